@@ -6,14 +6,17 @@
 #include <cstdint>
 
 extern "C" {
-// Mode 1 opens the modeless search window over the owner (created once and kept); mode 10
-// destroys it when it exists; other modes do nothing. Records the host window for later requests.
+// Mode 0 runs the delete dialog and mode 2 the consolidate dialog modally over the owner; mode 1
+// opens the modeless search window (created once and kept); mode 10 destroys it when it exists;
+// other modes do nothing. Records the host window for the library's requests.
 void CallStewardyDialog(HINSTANCE instance, HWND owner, HWND host, int32_t mode);
 // The search window while it exists, else 0.
 HWND StewardySearchWindow();
 }  // extern "C"
 
 namespace stewardy_mode {
+constexpr int32_t DeleteObjects = 0;
 constexpr int32_t OpenSearch = 1;
+constexpr int32_t Consolidate = 2;
 constexpr int32_t CloseSearch = 10;
 }  // namespace stewardy_mode

@@ -3,6 +3,8 @@
 // once, blocks handed over are freed (the simulation's when its window goes).
 #include "libs/tests/host_window_fixture.h"
 
+#include <gmock/gmock.h>
+
 #include "libs/admin/admin.h"
 #include "libs/dataimport/dataimport.h"
 #include "libs/exceptions/exceptions.h"
@@ -91,8 +93,8 @@ TEST_F(LibraryEntriesTest, HandedOverBlocks_AreFreedByTheLibrary) {
     EXPECT_EQ(presenter_->boxes().size(), 1u);
 }
 
-TEST_F(LibraryEntriesTest, CallExceptionDlg_TellsTheUser) {
-    CallExceptionDlg(frame_, host_);
-    ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_NE(presenter_->boxes()[0].text.find("not available"), std::string::npos);
+TEST_F(LibraryEntriesTest, CallExceptionDlg_RunsTheProcessExceptionsDialog) {
+    CallExceptionDlg(frame_, host_);  // no dialog driver: ended with Cancel, nothing stored
+    EXPECT_THAT(presenter_->dialogsShown(), testing::ElementsAre("#113"));
+    EXPECT_TRUE(presenter_->boxes().empty());
 }

@@ -389,9 +389,9 @@ void CTreeDialog::ReloadTree() {
 void CTreeDialog::PrintTree(const std::string& title, const std::string& subtitle) {
     if (!tree_.Window()) return;
     CListPrintJob job;
-    job.SetTitle(title);
-    job.SetSubtitle(subtitle);
+    job.SetHeaderText(title);
+    job.SetFooterText(subtitle);
     job.SetPageFormat("Page %d of %d");
     job.SetList(&tree_);
-    job.Print(window_);
+    job.Print();
 }

@@ -11,6 +11,7 @@
 #include "platform/win32/window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 struct TreeListCtrl::Impl {
@@ -29,6 +30,8 @@ struct TreeListCtrl::Impl {
     struct TreeListColumn {
         std::string title;
         int width = 0;
+        int format = 0;
+        std::vector<std::string> choices;
     };
 
     HWND list = 0;
@@ -43,6 +46,7 @@ struct TreeListCtrl::Impl {
     HWND editBox = 0;
     HTLITEM editItem = 0;
     int editColumn = -1;
+    int lastChoice = -1;
     std::function<void(HTLITEM, bool)> expandingHook;
     std::function<void(HTLITEM, int)> endEditHook;
 
@@ -154,17 +158,18 @@ void TreeListCtrl::SetImageList(HIMAGELIST images) {
     if (impl_->list) SendMessageA(impl_->list, LVM_SETIMAGELIST, LVSIL_SMALL, static_cast<LPARAM>(images));
 }
 
-int TreeListCtrl::InsertColumn(int index, const std::string& title, int width) {
+int TreeListCtrl::InsertColumn(int index, const std::string& title, int width, int format) {
     auto& cols = impl_->columns;
     index = std::clamp(index, 0, static_cast<int>(cols.size()));
-    cols.insert(cols.begin() + index, Impl::TreeListColumn{title, std::max(width, 0)});
+    cols.insert(cols.begin() + index, Impl::TreeListColumn{title, std::max(width, 0), format & LVCFMT_JUSTIFYMASK, {}});
     for (auto& [handle, n] : impl_->nodes) {
         if (n.texts.size() >= static_cast<size_t>(index)) n.texts.insert(n.texts.begin() + index, std::string());
         if (n.editModes.size() >= static_cast<size_t>(index)) n.editModes.insert(n.editModes.begin() + index, kTreeListNoEdit);
     }
     if (impl_->list) {
         LVCOLUMNA col;
-        col.mask = LVCF_TEXT | LVCF_WIDTH;
+        col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+        col.fmt = format & LVCFMT_JUSTIFYMASK;
         col.pszText = const_cast<LPSTR>(title.c_str());
         col.cx = std::max(width, 0);
         SendMessageA(impl_->list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&col));
@@ -195,6 +200,13 @@ int TreeListCtrl::ColumnWidth(int index) const {
 std::string TreeListCtrl::ColumnTitle(int index) const {
     return index >= 0 && index < ColumnCount() ? impl_->columns[static_cast<size_t>(index)].title : std::string();
 }
+int TreeListCtrl::ColumnFormat(int index) const {
+    return index >= 0 && index < ColumnCount() ? impl_->columns[static_cast<size_t>(index)].format : 0;
+}
+void TreeListCtrl::SetColumnChoices(int index, const std::vector<std::string>& choices) {
+    if (index >= 0 && index < ColumnCount()) impl_->columns[static_cast<size_t>(index)].choices = choices;
+}
+int TreeListCtrl::LastChoice() const { return impl_->lastChoice; }
 int TreeListCtrl::ColumnAt(int x) const {
     int right = 0;
     for (int c = 0; c < ColumnCount(); ++c) {
@@ -424,14 +436,28 @@ bool TreeListCtrl::BeginEdit(HTLITEM item, int column) {
     HWND parent = GetParent(impl_->list);
     POINT corner{cell.left, cell.top};
     MapWindowPoints(impl_->list, parent, &corner, 1);
-    impl_->editBox = CreateWindowExA(0, "Edit", Text(item, column).c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
-                                     corner.x, corner.y, cell.right - cell.left, cell.bottom - cell.top, parent,
-                                     static_cast<HMENU>(kEditBoxId), 0, nullptr);
-    if (!impl_->editBox) return false;
+    impl_->lastChoice = -1;
+    if (EditMode(item, column) == kTreeListEditDropList) {
+        const auto& choices = impl_->columns[static_cast<size_t>(column)].choices;
+        impl_->editBox = CreateWindowExA(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST,
+                                         corner.x, corner.y, cell.right - cell.left, (cell.bottom - cell.top) * 8,
+                                         parent, static_cast<HMENU>(kEditBoxId), 0, nullptr);
+        if (!impl_->editBox) return false;
+        for (const std::string& choice : choices)
+            SendMessageA(impl_->editBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(choice.c_str()));
+        const std::string current = Text(item, column);
+        for (size_t i = 0; i < choices.size(); ++i)
+            if (choices[i] == current) SendMessageA(impl_->editBox, CB_SETCURSEL, i, 0);
+    } else {
+        impl_->editBox = CreateWindowExA(0, "Edit", Text(item, column).c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
+                                         corner.x, corner.y, cell.right - cell.left, cell.bottom - cell.top, parent,
+                                         static_cast<HMENU>(kEditBoxId), 0, nullptr);
+        if (!impl_->editBox) return false;
+        SendMessageA(impl_->editBox, EM_SETSEL, 0, -1);
+    }
     impl_->editItem = item;
     impl_->editColumn = column;
     SetFocus(impl_->editBox);
-    SendMessageA(impl_->editBox, EM_SETSEL, 0, -1);
     return true;
 }
 
@@ -445,7 +471,19 @@ void TreeListCtrl::EndEdit(bool keep) {
     const HTLITEM item = impl_->editItem;
     const int column = impl_->editColumn;
     char text[256] = "";
-    GetWindowTextA(box, text, sizeof text);
+    const bool dropList = column >= 0 && column < ColumnCount() && EditMode(item, column) == kTreeListEditDropList;
+    if (dropList) {
+        const LRESULT chosen = SendMessageA(box, CB_GETCURSEL, 0, 0);
+        const auto& choices = impl_->columns[static_cast<size_t>(column)].choices;
+        if (chosen >= 0 && static_cast<size_t>(chosen) < choices.size()) {
+            impl_->lastChoice = static_cast<int>(chosen);
+            std::snprintf(text, sizeof text, "%s", choices[static_cast<size_t>(chosen)].c_str());
+        } else {
+            keep = false;  // nothing chosen: the cell keeps its text
+        }
+    } else {
+        GetWindowTextA(box, text, sizeof text);
+    }
     DestroyWindow(box);
     impl_->editItem = 0;
     impl_->editColumn = -1;
@@ -569,7 +607,7 @@ void AnchorLayout::StretchBetween(HWND, int controlId, int left, int top, int bo
 void AnchorLayout::Apply(HWND dialog) const {
     RECT client;
     GetClientRect(dialog, &client);
-    for (const Right& r : rights_) {
+    for (const RightAnchor& r : rights_) {
         HWND control = GetDlgItem(dialog, r.control);
         if (!control) continue;
         RECT box;
@@ -593,9 +631,52 @@ void AnchorLayout::Apply(HWND dialog) const {
         }
         MoveWindow(control, s.left, s.top, std::max(right - s.left, 0), std::max(client.bottom - s.top - s.bottom, 0), TRUE);
     }
+    ApplyTies(dialog);
+}
+
+void AnchorLayout::Tie(int controlId, Side side, int targetId, Side targetSide, int offset) {
+    ties_.push_back({controlId, side, targetId, targetSide, offset});
+}
+
+namespace {
+RECT ClientBoxOf(HWND dialog, HWND control) {
+    RECT box;
+    GetWindowRect(control, &box);
+    POINT corners[2] = {{box.left, box.top}, {box.right, box.bottom}};
+    ScreenToClient(dialog, &corners[0]);
+    ScreenToClient(dialog, &corners[1]);
+    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+LONG& SideOf(RECT& r, AnchorLayout::Side side) {
+    switch (side) {
+    case AnchorLayout::Left: return r.left;
+    case AnchorLayout::Top: return r.top;
+    case AnchorLayout::Right: return r.right;
+    default: return r.bottom;
+    }
+}
+}  // namespace
+
+void AnchorLayout::ApplyTies(HWND dialog) const {
+    for (const TieRule& t : ties_) {
+        HWND control = GetDlgItem(dialog, t.control);
+        if (!control) continue;
+        RECT target;
+        if (t.target == 0) {
+            GetClientRect(dialog, &target);
+        } else if (HWND other = GetDlgItem(dialog, t.target)) {
+            target = ClientBoxOf(dialog, other);
+        } else {
+            continue;
+        }
+        RECT box = ClientBoxOf(dialog, control);
+        SideOf(box, t.side) = SideOf(target, t.targetSide) + t.offset;
+        MoveWindow(control, box.left, box.top, std::max<LONG>(box.right - box.left, 0), std::max<LONG>(box.bottom - box.top, 0), TRUE);
+    }
 }
 
 void AnchorLayout::Clear() {
+    ties_.clear();
     rights_.clear();
     stretches_.clear();
 }

@@ -72,7 +72,6 @@ const Reach kReaches[] = {
     // Process
     {7769, "The automated model validation"},
     {131, "Data Server Error No: 1"},  // the process data dialog finds no code lists without an organisation
-    {8887, "The process exceptions"},
     {1415, "Business Measures are Ok"},  // without an organisation there are no measures to check
     {1410, "The design flow export"},
     {1411, "The design flow dump"},
@@ -203,6 +202,16 @@ TEST_F(FrameCommandTest, MeasureCommands_OpenTheMeasureDialogs) {
     }
 }
 
+// The process exceptions command runs the exceptions library's dialog (ended here with Cancel).
+TEST_F(FrameCommandTest, ProcessExceptions_OpensTheExceptionsDialog) {
+    const size_t before = presenter_->dialogsShown().size();
+    command(8887);
+    const std::vector<std::string> opened(presenter_->dialogsShown().begin() + static_cast<std::ptrdiff_t>(before),
+                                          presenter_->dialogsShown().end());
+    EXPECT_EQ(opened, std::vector<std::string>{"#113"});
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+}
+
 // The UML exchange reaches the process XML library: the import asks for the kind of UML diagram;
 // the export, with an organisation open, starts with the notes options of the process XML export.
 TEST_F(FrameCommandTest, UmlCommands_ReachTheProcessXmlLibrary) {
@@ -275,7 +284,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {1315, "Tracing classifications is not available in this version."},
         {1319, "Clearing the trace is not available in this version."},
         {7769, "The automated model validation is not available in this version."},
-        {8887, "The process exceptions are not available in this version."},
         {1409, "The design flow validation is not available in this version.", 5},
         {1410, "The design flow export is not available in this version.", 5},
         {1411, "The design flow dump is not available in this version.", 5},

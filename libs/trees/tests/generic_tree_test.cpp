@@ -276,7 +276,8 @@ TEST_F(GenericTreeTest, Print_WritesEveryRowUnderTheTitleWithThePageNumber) {
         job.SetList(&d.Tree());
         job.SetPageFormat("Page %d of %d");
         std::vector<std::string> rows;
-        for (const ListPrintRow& row : job.CollectRows()) rows.push_back(std::to_string(row.level) + row.texts[0]);
+        job.CollectRows();
+        for (const ListPrintRow& row : job.Rows()) rows.push_back(std::to_string(row.level) + row.text);
         EXPECT_EQ(rows, (std::vector<std::string>{"0A", "1B", "2C", "1L", "0D", "0E"})) << "collapsed items print too";
         EXPECT_EQ(job.PageText(2, 3), "Page 2 of 3");
         d.PrintTree("Folders", "All of them");

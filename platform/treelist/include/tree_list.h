@@ -22,8 +22,10 @@ constexpr HTLITEM TLI_ROOT = 0xFFFF0000u;
 constexpr HTLITEM TLI_FIRST = 0xFFFF0001u;
 constexpr HTLITEM TLI_LAST = 0xFFFF0002u;
 
-// Per-column in-place edit modes; 3 keeps the column read-only.
+// Per-column in-place edit modes; 3 keeps the column read-only; 2 offers a drop-down list of the
+// column's choices, whose end writes the chosen text into the cell.
 constexpr int kTreeListEditPlain = 0;
+constexpr int kTreeListEditDropList = 2;
 constexpr int kTreeListNoEdit = 3;
 
 // What a notification meant to the owner.
@@ -49,11 +51,15 @@ public:
     // Item tips, header and other style bits are the list view's; multiple selection is always on.
 
     // Columns.
-    int InsertColumn(int index, const std::string& title, int width);
+    // The format is the heading's alignment: LVCFMT_LEFT, LVCFMT_RIGHT or LVCFMT_CENTER.
+    int InsertColumn(int index, const std::string& title, int width, int format = 0);
     bool DeleteColumn(int index);
     int ColumnCount() const;
     int ColumnWidth(int index) const;
     std::string ColumnTitle(int index) const;
+    int ColumnFormat(int index) const;
+    // The texts the drop-down list of the column offers (edit mode 2).
+    void SetColumnChoices(int index, const std::vector<std::string>& choices);
     // The column that holds the horizontal position (columns counted from the left); -1 beyond.
     int ColumnAt(int x) const;
 
@@ -119,6 +125,8 @@ public:
     HWND EditBox() const;
     void EndEdit(bool keep);
     void SetEndEditHook(std::function<void(HTLITEM, int column)> hook);
+    // The entry chosen in the drop-down list that ended last; -1 when none was chosen.
+    int LastChoice() const;
 
     // A notification of the list view; what it meant. Handles NM_CLICK, NM_DBLCLK (which also
     // toggles the item), LVN_BEGINDRAG, LVN_COLUMNCLICK and LVN_ITEMCHANGED.
@@ -143,17 +151,32 @@ public:
     // Stretches the control between `left` and the left edge of `rightOf` minus `gap`, `top`
     // and `bottom` pixels from the client's edges.
     void StretchBetween(HWND dialog, int controlId, int left, int top, int bottom, int rightOfControl, int gap);
+    // Ties one side of the control to a side of the dialog's client area (target 0) or of another
+    // control, `offset` pixels from it (positive: right or down): the control stretches or shrinks
+    // to it. Ties apply in the order given, after the anchors and stretches; a control keeps the
+    // sides nothing ties (AnchorRight moves a control whole).
+    enum Side { Left, Top, Right, Bottom };
+    void Tie(int controlId, Side side, int targetId, Side targetSide, int offset);
     void Apply(HWND dialog) const;
     void Clear();
 
 private:
-    struct Right {
+    struct TieRule {
+        int control;
+        Side side;
+        int target;
+        Side targetSide;
+        int offset;
+    };
+    std::vector<TieRule> ties_;
+    void ApplyTies(HWND dialog) const;
+    struct RightAnchor {
         int control;
         int distance;
     };
     struct Stretch {
         int control, left, top, bottom, rightOf, gap;
     };
-    std::vector<Right> rights_;
+    std::vector<RightAnchor> rights_;
     std::vector<Stretch> stretches_;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/testing/platform_test.h"
 #include "platform/win32/commctrl.h"
+#include "platform/win32/controls.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/notify.h"
 #include "platform/win32/window.h"
@@ -149,6 +150,51 @@ TEST_F(TreeListTest, AnchorLayout_KeepsTheRightDistance) {
     GetWindowRect(list_, &list);
     GetWindowRect(button, &ok);
     EXPECT_EQ(ok.left - list.right, 8);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TreeListTest, AnchorLayout_TiesSidesToTheDialogAndToOtherControls) {
+    HWND button = CreateWindowExA(0, "Button", "Close", WS_CHILD | WS_VISIBLE, 320, 10, 60, 20, parent_,
+                                  static_cast<HMENU>(1), 0, nullptr);
+    ASSERT_NE(button, static_cast<HWND>(0));
+    AnchorLayout layout;
+    layout.Tie(1003, AnchorLayout::Top, 1, AnchorLayout::Bottom, 7);      // 7 below the button
+    layout.Tie(1003, AnchorLayout::Bottom, 0, AnchorLayout::Bottom, -14);  // 14 above the bottom
+    layout.Tie(1003, AnchorLayout::Right, 0, AnchorLayout::Right, -14);
+    layout.AnchorRight(parent_, 1, 20);  // the button moves whole
+    MoveWindow(parent_, 0, 0, 700, 500, TRUE);
+    layout.Apply(parent_);
+    RECT client, list, close;
+    GetClientRect(parent_, &client);
+    GetWindowRect(list_, &list);
+    GetWindowRect(button, &close);
+    POINT corners[4] = {{list.left, list.top}, {list.right, list.bottom}, {close.left, close.top}, {close.right, close.bottom}};
+    for (POINT& p : corners) ScreenToClient(parent_, &p);
+    EXPECT_EQ(corners[0].x, 0) << "the untied left side stays";
+    EXPECT_EQ(corners[0].y, corners[3].y + 7);
+    EXPECT_EQ(corners[1].y, client.bottom - 14);
+    EXPECT_EQ(corners[1].x, client.right - 14);
+    EXPECT_EQ(corners[3].x, client.right - 20);
+    EXPECT_EQ(corners[3].x - corners[2].x, 60) << "the button keeps its width";
+}
+
+TEST_F(TreeListTest, DropListEdit_WritesTheChosenTextAndTellsItsIndex) {
+    tree_.SetColumnChoices(1, {"Task", "Sub-Process"});
+    tree_.SetEditMode(a_, 1, kTreeListEditDropList);
+    tree_.Refresh();
+    ASSERT_TRUE(tree_.BeginEdit(a_, 1));
+    SendMessageA(tree_.EditBox(), CB_SETCURSEL, 1, 0);
+    tree_.EndEdit(true);
+    EXPECT_EQ(tree_.Text(a_, 1), "Sub-Process");
+    EXPECT_EQ(tree_.LastChoice(), 1);
+    ASSERT_TRUE(tree_.BeginEdit(a_, 1));
+    SendMessageA(tree_.EditBox(), CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    tree_.EndEdit(true);
+    EXPECT_EQ(tree_.Text(a_, 1), "Sub-Process") << "nothing chosen: the text stays";
+    EXPECT_EQ(tree_.LastChoice(), -1);
 }
 
 }  // namespace

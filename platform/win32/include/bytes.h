@@ -109,6 +109,13 @@ inline std::string load_trimmed(const void* base, size_t offset, size_t width) {
     return s;
 }
 
+// The text of a field without its leading and trailing blanks.
+inline std::string load_stripped(const void* base, size_t offset, size_t width) {
+    std::string s = load_trimmed(base, offset, width);
+    const size_t first = s.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : s.substr(first);
+}
+
 // Pads `text` with blanks to `chars` characters (longer texts are cut).
 inline std::string pad_text(std::string_view text, size_t chars) {
     std::string s(text.substr(0, chars));
