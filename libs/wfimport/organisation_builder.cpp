@@ -3,6 +3,7 @@
 #include "libs/wfimport/import_model.h"
 #include "libs/wfimport/import_text.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/files.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/presenter.h"
 #include "shared/recordfiles/table_file.h"
@@ -81,7 +82,8 @@ BuildResult BuildOrganisation(const ImportModel& model, const std::string& orgPa
     AddPhiRecord(tables);
     AddClassifications(tables);
 
-    const fs::path chosen(orgPath);
+    // The dialog hands out the path in Windows form.
+    const fs::path chosen(MapWindowsPath(orgPath));
     const fs::path target = chosen.parent_path() / chosen.stem();
     std::error_code error;
     if (fs::exists(target, error)) {
