@@ -96,8 +96,11 @@ BuildResult BuildOrganisation(const ImportModel& model, const std::string& orgPa
         Tell(options.owner, "The folder " + target.string() + " cannot be created: " + error.message());
         return BuildResult::FolderNotCreated;
     }
-    tables.SetOrganizationPath((staging / chosen.filename()).string());
+    const std::string organisationFile = (staging / chosen.filename()).string();
+    tables.SetOrganizationPath(organisationFile);
     tables.SetOrganizationName(chosen.stem().string());
+    if (options.beforeFileWrite) options.beforeFileWrite(organisationFile);
+    // The layer tells a failed write itself.
     if (tables.WriteOrganizationFile() != 0) {
         fs::remove_all(staging, error);
         return BuildResult::WriteFailed;
