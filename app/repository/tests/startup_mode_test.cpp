@@ -106,7 +106,9 @@ TEST_F(StartupPathTest, WorkflowDefinitionFile_GoesToTheImportAndNoOrganisationF
     ASSERT_EQ(presenter_->fileRequests().size(), 1u) << "the file named is not asked for";
     EXPECT_EQ(presenter_->fileRequests()[0].title, "Save Organization");
     EXPECT_TRUE(boxTexts().empty()) << testing::PrintToString(boxTexts());
-    EXPECT_TRUE(fs::is_regular_file(orgFolder_.file("Sales/Sales.org")));
+    ASSERT_TRUE(fs::is_regular_file(orgFolder_.file("Sales/Sales.org")));
+    EXPECT_EQ(OpenOrganization(orgFolder_.file("Sales/"), "Sales.org", true), 0) << "the program opens it";
+    EXPECT_EQ(CloseOrganization(), 0);
 }
 
 TEST_F(StartupPathTest, FirstDialog_CancelAnswersMinusOne) {
