@@ -3,6 +3,7 @@
 #include "libs/wfimport/import_model.h"
 #include "libs/wfimport/import_text.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/files.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/presenter.h"
 #include "shared/recordfiles/table_file.h"
@@ -81,7 +82,8 @@ BuildResult BuildOrganisation(const ImportModel& model, const std::string& orgPa
     AddPhiRecord(tables);
     AddClassifications(tables);
 
-    const fs::path chosen(orgPath);
+    // The dialog hands out the path in Windows form.
+    const fs::path chosen(MapWindowsPath(orgPath));
     const fs::path target = chosen.parent_path() / chosen.stem();
     std::error_code error;
     if (fs::exists(target, error)) {
@@ -94,8 +96,11 @@ BuildResult BuildOrganisation(const ImportModel& model, const std::string& orgPa
         Tell(options.owner, "The folder " + target.string() + " cannot be created: " + error.message());
         return BuildResult::FolderNotCreated;
     }
-    tables.SetOrganizationPath((staging / chosen.filename()).string());
+    const std::string organisationFile = (staging / chosen.filename()).string();
+    tables.SetOrganizationPath(organisationFile);
     tables.SetOrganizationName(chosen.stem().string());
+    if (options.beforeFileWrite) options.beforeFileWrite(organisationFile);
+    // The layer tells a failed write itself.
     if (tables.WriteOrganizationFile() != 0) {
         fs::remove_all(staging, error);
         return BuildResult::WriteFailed;

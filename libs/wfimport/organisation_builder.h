@@ -19,6 +19,9 @@ struct BuildOptions {
     std::string sysFilesPath;  // empty: "sysfiles.dat" beside the program
     HWND owner = 0;
     int32_t codePage = 0;  // 0: the system's code page
+    // Called with the path of every file just before it is written, in the order written (tests
+    // put an obstacle there to make that write fail).
+    std::function<void(const std::string& path)> beforeFileWrite;
 };
 
 // `orgPath` is the chosen ".org" file: Work/Sales.org gives Work/Sales/Sales.org.

@@ -1,11 +1,36 @@
-// The workflow-definition entry of Verimoss. Checking the file's version and starting the import
-// is the outside library's own; this version tells the user and starts nothing.
+// The workflow-definition entry of Verimoss: asks for a KVL file when given none and hands it to
+// the import library.
 #include "outside/verimoss/verimoss.h"
 
-#include "platform/win32/presenter.h"
+#include "libs/wfimport/quillon.h"
+#include "platform/win32/common_dialogs.h"
 
-extern "C" int32_t Get_Kvl_Ver(HINSTANCE, HWND owner, LPCSTR) {
-    MessageBoxA(owner, "The import of workflow definitions is not available in this version.", "Import KVL",
-                MB_OK | MB_ICONINFORMATION);
-    return 1;
+namespace {
+
+constexpr DWORD kPathSize = 260;
+
+bool AskKvlFile(HINSTANCE instance, HWND owner, char* path) {
+    OPENFILENAMEA ofn;
+    ofn.hwndOwner = owner;
+    ofn.hInstance = instance;
+    ofn.lpstrFilter = "KVL Files (*.kvl)\0*.kvl\0\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = kPathSize;
+    ofn.lpstrTitle = "Import KVL";
+    ofn.lpstrDefExt = "kvl";
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+    return GetOpenFileNameA(&ofn) != FALSE;
+}
+
+}  // namespace
+
+extern "C" int32_t Get_Kvl_Ver(HINSTANCE instance, HWND owner, LPCSTR path) {
+    char chosen[kPathSize] = "*.kvl";
+    if (!path || !*path) {
+        if (!AskKvlFile(instance, owner, chosen)) return 1;
+        path = chosen;
+    }
+    Parse_KVL(instance, owner, path);
+    return 0;
 }

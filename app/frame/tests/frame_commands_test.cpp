@@ -58,7 +58,6 @@ const Reach kReaches[] = {
     {7791, "Failed to connect to System Manager"},  // the server's tools are not set up here
     {5992, "The workflow monitor export"},
     {999, "The workflow monitor data import"},
-    {599, "The import of workflow definitions"},
     {6999, "employee"},
     {112, "The data import"},
     {111, "The data export"},
@@ -809,15 +808,34 @@ TEST_F(FrameCommandTest, Imports_UnsupportedCodePage_RefusedWithTheLocaleMessage
         presenter_->clear();
         const size_t asked = presenter_->fileRequests().size();
         command(c.id);
-        // The process XML import is built: it asks for its document; the UML import for the kind
-        // of UML diagram.
-        if (c.id == 497)
+        // The process XML and workflow-definition imports are built: they ask for their file; the
+        // UML import for the kind of UML diagram.
+        if (c.id == 497 || c.id == 599)
             EXPECT_EQ(presenter_->fileRequests().size(), asked + 1);
         else if (c.id == 4991)
             EXPECT_EQ(presenter_->dialogsShown(), std::vector<std::string>{"#1001"});
         else
             EXPECT_TRUE(shown(c.entry)) << c.id;
     }
+}
+
+// The workflow-definition import asks for the KVL file, then where the new organisation goes, and
+// writes it there.
+TEST_F(FrameCommandTest, ImportKvl_AsksForTheFileThenBuildsTheOrganisation) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    const std::string kvl = orgFile("defs.kvl");
+    std::ofstream(kvl) << "CODEPAGE 1252\nNODE 'Phoenix'\n\tOPERATING_SYSTEM HPUX\nEND 'Phoenix'\n";
+    presenter_->answerFile(kvl);
+    presenter_->answerFile(orgFile("Sales"));
+    command(599);
+    std::filesystem::current_path(previous);  // the save dialog changes it
+    ASSERT_EQ(presenter_->fileRequests().size(), 2u);
+    EXPECT_EQ(presenter_->fileRequests()[0].title, "Import KVL");
+    ASSERT_EQ(presenter_->fileRequests()[0].filters.size(), 1u);
+    EXPECT_EQ(presenter_->fileRequests()[0].filters[0].patterns, std::vector<std::string>{"*.kvl"});
+    EXPECT_EQ(presenter_->fileRequests()[1].title, "Save Organization");
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+    EXPECT_TRUE(std::filesystem::is_regular_file(orgFile("Sales/Sales.org")));
 }
 
 // The process XML import asks for the document first; cancelled, it ends without a word.

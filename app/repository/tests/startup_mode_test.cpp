@@ -26,12 +26,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr char kKvlRefusal[] = "The import of workflow definitions is not available in this version.";
 
 // The current folder is put back after each test: creating at the start-up path makes the new
 // organisation's folder current.
@@ -100,9 +99,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StartupPathTest, WorkflowDefinitionFile_GoesToTheImportAndNoOrganisationFollows) {
     Frame().commandLine = orgFolder_.file("defs.KVL");
+    std::ofstream(Frame().commandLine) << "CODEPAGE 1252\nNODE 'Phoenix'\n\tOPERATING_SYSTEM HPUX\nEND 'Phoenix'\n";
+    presenter_->answerFile(orgFolder_.file("Sales"));
     EXPECT_EQ(NewProcessWizard(0, 0, nullptr), startup_choice::ImportStarted);
     EXPECT_TRUE(presenter_->dialogsShown().empty());
-    EXPECT_THAT(boxTexts(), testing::ElementsAre(kKvlRefusal));
+    ASSERT_EQ(presenter_->fileRequests().size(), 1u) << "the file named is not asked for";
+    EXPECT_EQ(presenter_->fileRequests()[0].title, "Save Organization");
+    EXPECT_TRUE(boxTexts().empty()) << testing::PrintToString(boxTexts());
+    ASSERT_TRUE(fs::is_regular_file(orgFolder_.file("Sales/Sales.org")));
+    EXPECT_EQ(OpenOrganization(orgFolder_.file("Sales/"), "Sales.org", true), 0) << "the program opens it";
+    EXPECT_EQ(CloseOrganization(), 0);
 }
 
 TEST_F(StartupPathTest, FirstDialog_CancelAnswersMinusOne) {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -131,6 +132,23 @@ TEST_F(OrganisationBuilderTest, FolderThatCannotBeCreatedSaysSo) {
     EXPECT_NE(presenter_->boxes()[0].text, "Dirctory alredy exists");
     EXPECT_NE(presenter_->boxes()[0].text.find("cannot be created"), std::string::npos);
     EXPECT_EQ(EntriesIn(folder_.path()), 0u);
+}
+
+// A folder standing where a file is to be written makes that write fail.
+TEST_F(OrganisationBuilderTest, FailedFileWriteLeavesNeitherTargetNorStagingFolder) {
+    const ImportModel model = Parsed(kOneNodeFile);
+    BuildOptions options;
+    std::vector<std::string> files;
+    options.beforeFileWrite = [&files](const std::string& path) {
+        files.push_back(path);
+        fs::create_directory(path);
+    };
+    EXPECT_EQ(BuildOrganisation(model, folder_.file("Sales.org"), options), BuildResult::WriteFailed);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(fs::path(files[0]).filename(), "Sales.org");
+    ASSERT_FALSE(presenter_->boxes().empty()) << "the failure is told";
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Failure in File Creation");
+    EXPECT_EQ(EntriesIn(folder_.path()), 0u) << "no target folder, no staging folder";
 }
 
 TEST_F(OrganisationBuilderTest, MissingSystemFileCreatesNothing) {
