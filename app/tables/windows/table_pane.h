@@ -15,3 +15,10 @@ HWND SetUpTableWindow(HWND frame, const std::string& layout, const TableQuery& q
 // The layout number and name the pane shows (empty for no pane).
 std::string TablePaneLayout(HWND pane);
 std::string TablePaneLayoutName(HWND pane);
+// The chart pane beside the table (0 none): its right edge then drags the split between them.
+void SetTablePaneChart(HWND pane, HWND chart);
+HWND TablePaneChart(HWND pane);
+// The mouse-drag state shared by the panes and their frames: ' ' idle, 'C' column, 'R' row, 'W'
+// splitter.
+char TableDragState();
+void SetTableDragState(char state);
