@@ -374,9 +374,9 @@ void OnButtonUp(HWND window, Pane& p, int32_t x, int32_t y) {
 void OnMouseMove(HWND window, Pane& p, int32_t x, int32_t y) {
     if (DragState() != ' ') return;
     const int32_t strip = StripWidthOf(window);
-    if (AtSplitter(window, p, x)) SetCursor(LoadCursorA(0, IDC_SIZEWE));
-    else if (y < p.headerHeight && ColumnBorderAt(p, x, strip) >= 0) SetCursor(LoadCursorA(0, IDC_SIZEWE));
-    else if (x < strip && RowBoundaryAt(p, y)) SetCursor(LoadCursorA(0, IDC_SIZENS));
+    if (AtSplitter(window, p, x)) SetCursor(TableSizingCursor('C'));
+    else if (y < p.headerHeight && ColumnBorderAt(p, x, strip) >= 0) SetCursor(TableSizingCursor('C'));
+    else if (x < strip && RowBoundaryAt(p, y)) SetCursor(TableSizingCursor('R'));
     else SetCursor(LoadCursorA(0, IDC_ARROW));
 }
 

@@ -233,7 +233,7 @@ void StartSplitterDrag(HWND frame) {
     s->splitLine = -1;
     SetTableDragState('W');
     SetCapture(frame);
-    SetCursor(LoadCursorA(0, IDC_SIZEWE));
+    SetCursor(TableSizingCursor('C'));
     RECT bounds{};
     GetWindowRect(frame, &bounds);
     ClipCursor(&bounds);
@@ -242,7 +242,7 @@ void StartSplitterDrag(HWND frame) {
 void MoveSplitter(HWND frame, int32_t x) {
     ViewFrameData* s = StateOf(frame);
     if (!s || TableDragState() != 'W') return;
-    SetCursor(LoadCursorA(0, IDC_SIZEWE));
+    SetCursor(TableSizingCursor('C'));
     if (s->splitLine >= 0) InvertSplitLine(frame, s->splitLine);
     s->splitLine = x;
     InvertSplitLine(frame, x);
@@ -525,6 +525,16 @@ LRESULT ViewFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         break;
     }
     case WM_QUERYENDSESSION: return 1;
+    case WM_SYSCOMMAND:
+        // Maximising only fills the MDI client, so the frame keeps its caption and borders.
+        if ((wParam & 0xFFF0) == SC_MAXIMIZE) {
+            if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+            RECT area{};
+            GetClientRect(GetParent(window), &area);
+            MoveWindow(window, 0, 0, area.right, area.bottom, TRUE);
+            return 0;
+        }
+        break;
     case WM_KEYDOWN:
     case WM_KEYUP:
         // Both panes see the keys; Ctrl+F4 in the first may already have closed the frame.

@@ -14,6 +14,7 @@
 #include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
@@ -631,4 +632,50 @@ TEST_F(TableWindowsTest, ChartPane_BesideTheTable_SplitterAndSizeMoveTheBorder_L
     Pump();
     EXPECT_FALSE(IsWindow(second));
     EXPECT_EQ(OpenViewCount(), 1);
+}
+
+TEST_F(TableWindowsTest, Maximise_FillsTheClientAreaAsAnOrdinaryFrame) {
+    standardView();
+    account(1, "One", 1, 1);
+    HWND frame = openView();
+    ASSERT_NE(frame, 0u);
+    SendMessageA(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    RECT area{};
+    GetClientRect(client_, &area);
+    const RECT r = ChildRect(frame);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, area.right);
+    EXPECT_EQ(r.bottom, area.bottom);
+    EXPECT_FALSE(IsZoomed(frame));
+}
+
+TEST_F(TableWindowsTest, SizingCursors_RowAndColumnAreTheTablesOwnDrawnCursors) {
+    standardView();
+    account(1, "One", 1, 1);
+    account(2, "Two", 2, 2);
+    HWND pane = paneOf(openView());
+    ASSERT_NE(pane, 0u);
+    const HCURSOR row = TableSizingCursor('R');
+    const HCURSOR column = TableSizingCursor('C');
+    ASSERT_NE(row, 0u);
+    ASSERT_NE(column, 0u);
+    EXPECT_NE(row, column);
+    EXPECT_NE(row, LoadCursorA(0, IDC_SIZENS)) << "drawn, not the stock cursor";
+    EXPECT_NE(column, LoadCursorA(0, IDC_SIZEWE));
+    EXPECT_EQ(TableSizingCursor('R'), row) << "loaded once";
+    HCURSOR drawn = LoadCursorA(GetModuleHandleA(nullptr), "COLUM");
+    EXPECT_NE(drawn, 0u) << "registered under its name";
+    DestroyCursor(drawn);
+
+    const int32_t header = 50;
+    SendMessageA(pane, view_message::TableHeader, header, 0);
+    const int32_t height = TablePaneRowHeight(pane);
+    SendMessageA(pane, WM_MOUSEMOVE, 0, At(3, header + height + 1));
+    EXPECT_EQ(GetCursor(), row);
+    const int32_t border = TablePaneDrawnColumnLeft(pane, 0) + TablePaneColumnWidth(pane, 0);
+    SendMessageA(pane, WM_MOUSEMOVE, 0, At(border, 5));
+    EXPECT_EQ(GetCursor(), column);
+    SendMessageA(pane, WM_MOUSEMOVE, 0, At(border + 20, header + height / 2));
+    EXPECT_EQ(GetCursor(), LoadCursorA(0, IDC_ARROW));
 }
