@@ -443,6 +443,33 @@ void OperateCostCost(uint8_t op, const void* leftIn, const void* rightIn, void* 
     bytes::store_i32(out, cost_type::calendar, calendarId);
 }
 
+void ConvertToOrganisationUnits(int32_t kind, uint8_t* value) {
+    // Adding the value to a zero of the organisation's unit, calendar and currency converts it
+    // through the same arithmetic the formulas use.
+    const auto unit = static_cast<uint8_t>(OrgValues().durationUnit);
+    uint8_t zero[kCostBytes] = {};
+    switch (kind) {
+    case 7:
+        if (value[duration_type::unit] > 3) value[duration_type::unit] = unit;
+        zero[duration_type::unit] = unit;
+        bytes::store_i32(zero, duration_type::calendar, DefaultCalendarId());
+        OperateDurationDuration(typed_operator::Add, zero, value, value);
+        break;
+    case 8:
+        if (value[cost_type::unit] > 3) value[cost_type::unit] = unit;
+        bytes::store_i32(zero, cost_type::currency, OrgValues().currentCurrency);
+        zero[cost_type::unit] = unit;
+        bytes::store_i32(zero, cost_type::calendar, DefaultCalendarId());
+        OperateCostCost(typed_operator::Add, zero, value, value);
+        break;
+    case 9:
+        bytes::store_i32(zero, value_type::currency, OrgValues().currentCurrency);
+        OperateAmountAmount(typed_operator::Add, zero, value, value);
+        break;
+    default: break;
+    }
+}
+
 TypedOperation TypedValueOperationMatrix(int32_t leftKind, int32_t rightKind) {
     // Rows and columns: text, whole number, number, duration, cost, amount.
     static constexpr TypedOperation kMatrix[6][6] = {

@@ -56,6 +56,11 @@ void OperateCostCost(uint8_t op, const void* left, const void* right, void* resu
 // 0 and 1 give a Value_Type, 3 a float32, 4 the left operand.
 void OperateAmountAmount(uint8_t op, const void* left, const void* right, void* result);
 
+// A duration (kind 7), cost rate (8) or amount (9) in its stored form rewritten in place in the
+// organisation's default time unit, calendar and currency (a unit above 3 counts as the default
+// unit); other kinds stay as they are.
+void ConvertToOrganisationUnits(int32_t kind, uint8_t* value);
+
 // Fills the 312-byte buffer with the calendar whose id is in its first 32 bits, or calendar 1
 // when that one is missing; the buffer's other bytes stay as they were when neither exists.
 void ReadCalendarOrFirst(uint8_t* calendar);

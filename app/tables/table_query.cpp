@@ -4,6 +4,7 @@
 #include "app/tables/table_query.h"
 
 #include "app/base/message_boxes.h"
+#include "app/base/org_values.h"
 #include "app/base/typed_value_operations.h"
 #include "app/base/value_parsing.h"
 #include "app/store/record_walks.h"
@@ -51,6 +52,7 @@ constexpr const char* kHeaderCode = "HHH";
 constexpr int32_t kFirstHighlightSet = 500;
 constexpr int32_t kLongTextTable = 57;
 constexpr int32_t kElementTable = 15;
+constexpr uint8_t kUnifyUnits = 0;  // the preference "Units Of Output": Unify
 constexpr int32_t kConcatenation = 98;
 constexpr int32_t kFormula = 99;
 constexpr int32_t kCodedKind = 99;
@@ -697,6 +699,10 @@ int32_t QueryRun::run() {
             } else {
                 std::memcpy(out, record_.data() + d.position, static_cast<size_t>(std::min(columns[i].bytes, std::max(d.length, 0))));
                 if (d.kind == 0) out[columns[i].bytes - 1] = 0;
+                // Unless the organisation shows them as stored, durations, cost rates and amounts
+                // appear in its own time unit, calendar and currency.
+                if (d.kind >= 7 && d.kind <= 9 && OrgValues().unitsOfOutput == kUnifyUnits && columns[i].bytes >= StoredValueSize(d.kind))
+                    ConvertToOrganisationUnits(d.kind, out);
             }
         }
         for (size_t k = 0; k < sortFields_.size(); ++k) {

@@ -2,6 +2,7 @@
 // column limits, re-queries and sorting by three keys.
 #include "app/tables/table_query.h"
 
+#include "app/base/org_values.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/tables/tests/view_catalogue_fixture.h"
@@ -189,6 +190,108 @@ TEST_F(TableQueryTest, FormulaField_DividesAndAnIntegerDivisionByZeroStaysEmpty)
     EXPECT_EQ(bytes::load_i32(rows, 0), 4);
     EXPECT_EQ(bytes::load_i32(rows, 4), 0);
     GlobalUnlock(query_.rows);
+}
+
+TEST_F(TableQueryTest, DurationsAndCostRates_ShowInTheOrganisationsUnitUnlessShownAsStored) {
+    standardView();
+    // A duration at byte 69 (value, unit, calendar) and a cost rate at byte 4 (amount, currency,
+    // unit, calendar) of the fixture's rows.
+    catalogueField("007", "006", 69, 9, 7);
+    catalogueField("007", "007", 4, 13, 8);
+    viewField("010", "006", "000", "006", 7, 9, "Time");
+    viewField("010", "007", "000", "007", 8, 13, "Rate");
+    auto row = [&](int32_t key, float time, uint8_t timeUnit, float rate, uint8_t rateUnit) {
+        std::vector<uint8_t> r(79, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_f32(r.data(), 4, rate);
+        bytes::store_i32(r.data(), 8, 1);
+        r[12] = rateUnit;
+        bytes::store_i32(r.data(), 13, 77);
+        bytes::store_padded(r.data(), 20, 36, "Row");
+        bytes::store_f32(r.data(), 69, time);
+        r[73] = timeUnit;
+        bytes::store_i32(r.data(), 74, 77);
+        add(7, r);
+    };
+    // Calendar 77: 8 hours a day, 40 a week (packed hours and minutes).
+    std::vector<uint8_t> calendar(312, 0);
+    bytes::store_i32(calendar.data(), 0, 77);
+    bytes::store_i32(calendar.data(), 304, 8 << 16);
+    bytes::store_i32(calendar.data(), 308, 40 << 16);
+    ASSERT_EQ(RunRepoRequest(repo_op::LoadAndIndex, 8, 0, 0, nullptr).status, 0);
+    add(8, calendar);
+    OrgValues().currentCalendar = 77;
+    row(1, 2.0f, 1, 80.0f, 1);  // 2 days; 80 per day
+    row(2, 3.0f, 4, 5.0f, 4);   // no unit: the organisation's own
+    OrgValues().durationUnit = 2;  // hours
+    const int32_t rowLength = 9 + 13;
+    auto rows = [&]() {
+        HGLOBAL codes = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 8);
+        std::memcpy(GlobalLock(codes), "006\0" "007", 8);
+        GlobalUnlock(codes);
+        if (query_.columnCodes) GlobalFree(query_.columnCodes);
+        query_.columnCodes = codes;
+        query_.columnCount = 2;
+        EXPECT_EQ(run(0x23), 0);
+        EXPECT_EQ(query_.rowLength, rowLength);
+        std::vector<uint8_t> out(static_cast<size_t>(2 * rowLength));
+        std::memcpy(out.data(), GlobalLock(query_.rows), out.size());
+        GlobalUnlock(query_.rows);
+        return out;
+    };
+
+    OrgValues().unitsOfOutput = 0;  // Unify
+    std::vector<uint8_t> r = rows();
+    EXPECT_FLOAT_EQ(bytes::load_f32(r.data(), 0), 16.0f) << "2 days of 8 hours";
+    EXPECT_EQ(r[4], 2);
+    EXPECT_EQ(bytes::load_i32(r.data(), 5), 77);
+    EXPECT_FLOAT_EQ(bytes::load_f32(r.data(), 9), 10.0f) << "80 per day is 10 per hour";
+    EXPECT_EQ(r[17], 2);
+    EXPECT_FLOAT_EQ(bytes::load_f32(r.data(), rowLength), 3.0f);
+    EXPECT_EQ(r[rowLength + 4], 2) << "no unit counts as the organisation's";
+    EXPECT_FLOAT_EQ(bytes::load_f32(r.data(), rowLength + 9), 5.0f);
+
+    OrgValues().unitsOfOutput = 1;  // As Inputs
+    r = rows();
+    EXPECT_FLOAT_EQ(bytes::load_f32(r.data(), 0), 2.0f);
+    EXPECT_EQ(r[4], 1);
+    EXPECT_FLOAT_EQ(bytes::load_f32(r.data(), 9), 80.0f);
+    EXPECT_EQ(r[17], 1);
+    EXPECT_EQ(r[rowLength + 4], 4);
+}
+
+TEST_F(TableQueryTest, ProcessElements_SortedRowsAreGroupedUnderTheirTopLevelParent) {
+    ASSERT_NE(newProcess("Grouping"), 0);
+    // Own field codes: the shipped catalogue already describes table 15.
+    catalogueField("015", "901", 4, 4, 1);
+    catalogueField("015", "902", 12, 35, 0);
+    view("090", "Elements", "015", 1, "", "090", {{"002", 0}});
+    viewField("090", "001", "000", "901", 1, 4, "Id");
+    viewField("090", "002", "000", "902", 0, 35, "Name");
+    layout("090", "090", "Elements Layout", {"002"});
+    auto element = [](int32_t parent, int32_t id, const char* name) {
+        std::vector<uint8_t> e(667, 0);
+        bytes::store_i32(e.data(), 0, parent);
+        bytes::store_i32(e.data(), 4, id);
+        bytes::store_padded(e.data(), 12, 35, name);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, e.data()).status, 0);
+    };
+    element(0, 10, "Zulu");
+    element(10, 11, "Bravo");
+    element(0, 20, "Alpha");
+    element(20, 21, "Yankee");
+    element(20, 22, "Charlie");
+    element(99, 30, "Delta");  // its parent is not a row
+    element(11, 40, "Echo");   // a grandchild: only direct children follow their parent
+    query_.flags = 0x0F;
+    std::memcpy(query_.viewNumber, "090", 4);
+    ASSERT_EQ(RunTableQuery(query_), 0);
+    // Sorted: Alpha, Bravo, Charlie, Delta, Echo, Yankee, Zulu; then each top-level row takes its
+    // children along, the rest follow in sorted order.
+    EXPECT_EQ(keys(), (std::vector<int32_t>{20, 22, 21, 10, 11, 30, 40}));
+    query_.flags = 0x02;  // no sort: index order, no grouping
+    ASSERT_EQ(RunTableQuery(query_), 0);
+    EXPECT_EQ(keys(), (std::vector<int32_t>{10, 11, 20, 21, 22, 30, 40}));
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ void ViewCatalogueFixture::catalogueField(const char* table, const char* code, i
 
 void ViewCatalogueFixture::view(const char* number, const char* name, const char* primary, int32_t index,
                                 const char* criteria, const char* layoutNumber, std::vector<SortKey> keys,
-                                std::vector<Join> joins, uint8_t level) {
+                                std::vector<Join> joins, uint8_t level, uint8_t chartKind) {
     std::vector<uint8_t> r(261, 0);
     bytes::store_text(r.data(), 0, 4, number);
     bytes::store_text(r.data(), 4, 36, name);
@@ -59,7 +59,7 @@ void ViewCatalogueFixture::view(const char* number, const char* name, const char
         r[53 + i * 5 + 4] = keys[i].descending;
     }
     bytes::store_text(r.data(), 68, 4, layoutNumber);
-    r[72] = 0x80 | 0x7F;  // listed, no chart
+    r[72] = static_cast<uint8_t>(0x80 | chartKind);  // listed in the view menus
     for (size_t i = 0; i < joins.size(); ++i) {
         bytes::store_text(r.data(), 73 + i * 11, 4, joins[i].table);
         std::memcpy(r.data() + 73 + i * 11 + 4, joins[i].source, 3);
@@ -138,14 +138,14 @@ void ViewCatalogueFixture::account(int32_t key, const char* name, float amount, 
     add(7, r);
 }
 
-void ViewCatalogueFixture::standardView(const char* criteria, std::vector<SortKey> keys, uint8_t level) {
+void ViewCatalogueFixture::standardView(const char* criteria, std::vector<SortKey> keys, uint8_t level, uint8_t chartKind) {
     catalogueField("007", "HHH", 79, 0, 0);
     catalogueField("007", "000", 0, 4, 1);
     catalogueField("007", "002", 20, 36, 0);
     catalogueField("007", "003", 60, 4, 2);
     catalogueField("007", "004", 64, 4, 1);
     catalogueField("007", "005", 68, 1, 99, "001");
-    view("010", "Accounts", "007", 0, criteria, "010", std::move(keys), {}, level);
+    view("010", "Accounts", "007", 0, criteria, "010", std::move(keys), {}, level, chartKind);
     viewField("010", "001", "000", "002", 0, 36, "Name");
     viewField("010", "002", "000", "003", 2, 4, "Amount");
     viewField("010", "003", "000", "004", 1, 4, "Whole");

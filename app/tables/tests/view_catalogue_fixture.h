@@ -30,8 +30,10 @@ protected:
         const char* source;
         const char* code;
     };
+    // The chart kind 0x7F shows no chart pane; 0 to 2 a Gantt chart.
     static void view(const char* number, const char* name, const char* primary, int32_t index, const char* criteria,
-                     const char* layout, std::vector<SortKey> keys = {}, std::vector<Join> joins = {}, uint8_t level = 0);
+                     const char* layout, std::vector<SortKey> keys = {}, std::vector<Join> joins = {}, uint8_t level = 0,
+                     uint8_t chartKind = 0x7F);
     // Table 34: a view field.
     static void viewField(const char* view, const char* code, const char* join, const char* catalogueCode, uint8_t kind,
                           int32_t length, const char* name);
@@ -53,7 +55,8 @@ protected:
     // The standard view "010" over table 7 with fields 001 name (text 36), 002 amount (kind 2),
     // 003 whole (kind 1), 004 code (kind 99, list "001"), 005 key (kind 1); layout "010" shows
     // 005, 001, 002, 003.
-    static void standardView(const char* criteria = "", std::vector<SortKey> keys = {}, uint8_t level = 0);
+    static void standardView(const char* criteria = "", std::vector<SortKey> keys = {}, uint8_t level = 0,
+                             uint8_t chartKind = 0x7F);
 
     static std::vector<uint8_t> F32(float v);
     static std::vector<uint8_t> I32(int32_t v);

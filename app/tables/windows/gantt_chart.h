@@ -168,3 +168,7 @@ HWND ActiveTimeChart();
 GanttBarOptions* GanttBarOptionsOf(HWND chart);
 // Registers the classes of the time charts and connects the Gantt chart command.
 void InstallTimeCharts();
+// The program's active time chart (0 none): the last one created, clicked or whose view frame was
+// activated.
+HWND ActiveTimeChart();
+void SetActiveTimeChart(HWND chart);

@@ -73,7 +73,7 @@ struct Pane {
     HGLOBAL rows = 0;
     HGLOBAL rowStyles = 0;
     bool ctrl = false;
-    char drag = ' ';
+    HWND chart = 0;  // the frame's chart pane beside this one, 0 none
     int32_t dragIndex = -1;
     int32_t dragStart = 0;
     bool measured = false;
@@ -89,7 +89,17 @@ PanesState& Panes() {
     return state;
 }
 
-const win32::ResetRegistration kResetPanes([] { Panes() = PanesState{}; });
+// The mouse-drag state the panes share with their frames: ' ' idle, 'C' column width, 'R' row
+// height, 'W' the splitter between table and chart (the frame drives that one).
+char& DragState() {
+    static char state = ' ';
+    return state;
+}
+
+const win32::ResetRegistration kResetPanes([] {
+    Panes() = PanesState{};
+    DragState() = ' ';
+});
 
 Pane* PaneState(HWND pane) {
     auto it = Panes().panes.find(pane);
@@ -297,17 +307,28 @@ int32_t StripWidthOf(HWND window) {
     return strip;
 }
 
+// True within the grip of the right edge while a chart pane lies beside the table.
+bool AtSplitter(HWND window, const Pane& p, int32_t x) {
+    if (!p.chart || !IsWindow(p.chart)) return false;
+    RECT client{};
+    GetClientRect(window, &client);
+    return x > client.right - kBorderGrip;
+}
+
 void OnButtonDown(HWND window, Pane& p, int32_t x, int32_t y) {
     const int32_t strip = StripWidthOf(window);
-    if (y < p.headerHeight) {
+    if (AtSplitter(window, p, x)) {
+        DragState() = 'W';
+        SendMessageA(p.frame, view_message::Splitter, 0, 0);
+    } else if (y < p.headerHeight) {
         const int32_t column = ColumnBorderAt(p, x, strip);
         if (column < 0) return;
-        p.drag = 'C';
+        DragState() = 'C';
         p.dragIndex = column;
         p.dragStart = x;
         SetCapture(window);
     } else if (x < strip && RowBoundaryAt(p, y)) {
-        p.drag = 'R';
+        DragState() = 'R';
         p.dragStart = y;
         SetCapture(window);
     }
@@ -327,34 +348,36 @@ void ClickRow(const Pane& p, int32_t y) {
 }
 
 void OnButtonUp(HWND window, Pane& p, int32_t x, int32_t y) {
-    if (p.drag == ' ') {
+    if (DragState() == ' ') {
         ClickRow(p, y);
         return;
     }
-    if (p.drag == 'C' && p.dragIndex >= 0 && static_cast<size_t>(p.dragIndex) < p.columns.size()) {
+    if (DragState() == 'W') return;  // the frame ends the splitter drag
+    if (DragState() == 'C' && p.dragIndex >= 0 && static_cast<size_t>(p.dragIndex) < p.columns.size()) {
         PaneColumn& c = p.columns[static_cast<size_t>(p.dragIndex)];
         c.width = std::max(c.width + (x - p.dragStart), 1);
         InvalidateRect(window, nullptr, TRUE);
-    } else if (p.drag == 'R') {
+    } else if (DragState() == 'R') {
         const int32_t move = y - p.dragStart;
         if (std::abs(move) >= 4) {
             p.rowHeight = std::max(p.rowHeight + move, kMinimumRowHeight);
             InvalidateRect(window, nullptr, TRUE);
         }
     }
-    if (p.drag != ' ') {
+    if (DragState() != ' ') {
         ReleaseCapture();
         SendMessageA(p.frame, view_message::RowHeight, static_cast<WPARAM>(p.rowHeight), 0);
     }
-    p.drag = ' ';
+    DragState() = ' ';
     p.dragIndex = -1;
 }
 
 void OnMouseMove(HWND window, Pane& p, int32_t x, int32_t y) {
-    if (p.drag != ' ') return;
+    if (DragState() != ' ') return;
     const int32_t strip = StripWidthOf(window);
-    if (y < p.headerHeight && ColumnBorderAt(p, x, strip) >= 0) SetCursor(LoadCursorA(0, IDC_SIZEWE));
-    else if (x < strip && RowBoundaryAt(p, y)) SetCursor(LoadCursorA(0, IDC_SIZENS));
+    if (AtSplitter(window, p, x)) SetCursor(TableSizingCursor('C'));
+    else if (y < p.headerHeight && ColumnBorderAt(p, x, strip) >= 0) SetCursor(TableSizingCursor('C'));
+    else if (x < strip && RowBoundaryAt(p, y)) SetCursor(TableSizingCursor('R'));
     else SetCursor(LoadCursorA(0, IDC_ARROW));
 }
 
@@ -507,6 +530,18 @@ bool ReadTablePaneForPrint(HWND pane, TableLayout* layout) {
     }
     return true;
 }
+
+void SetTablePaneChart(HWND pane, HWND chart) {
+    if (Pane* p = PaneState(pane)) p->chart = chart;
+}
+
+HWND TablePaneChart(HWND pane) {
+    const Pane* p = PaneState(pane);
+    return p && p->chart && IsWindow(p->chart) ? p->chart : 0;
+}
+
+char TableDragState() { return DragState(); }
+void SetTableDragState(char state) { DragState() = state; }
 
 std::string TablePaneLayout(HWND pane) {
     const Pane* p = PaneState(pane);

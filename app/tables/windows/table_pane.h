@@ -19,3 +19,10 @@ std::string TablePaneLayoutName(HWND pane);
 struct TableLayout;
 // The pane's layout, rows and row fonts as the table printing reads them; false for another window.
 bool ReadTablePaneForPrint(HWND pane, TableLayout* layout);
+// The chart pane beside the table (0 none): its right edge then drags the split between them.
+void SetTablePaneChart(HWND pane, HWND chart);
+HWND TablePaneChart(HWND pane);
+// The mouse-drag state shared by the panes and their frames: ' ' idle, 'C' column, 'R' row, 'W'
+// splitter.
+char TableDragState();
+void SetTableDragState(char state);

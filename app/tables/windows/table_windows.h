@@ -23,6 +23,10 @@ constexpr UINT ChartHeader = 2024;
 constexpr UINT TableHeader = 2124;
 }  // namespace view_message
 
+// The tables' own sizing cursors, registered and loaded once: 'R' "ROW" over a row boundary, 'C'
+// "COLUM" over a column border and the splitter (the stock sizing cursors when they cannot be made).
+HCURSOR TableSizingCursor(char which);
+
 // Installs the frames' hooks into the view manager and the sort dialog of the table menu.
 void InstallTableWindows();
 

@@ -1,9 +1,10 @@
-// View frames: an MDI child per open view holding its query, with a table pane (and, once charts
-// come, a chart pane). The 74-byte view record in window long 0 keeps the kind letter ('D' made,
-// 'T' table), the view number and the pane windows, as every listed view window does; the query
-// and the header heights are the frame's own state here.
+// View frames: an MDI child per open view holding its query, with a table pane, a chart pane or
+// both side by side with a splitter between them. The 74-byte view record in window long 0 keeps
+// the kind letter, the view number and the pane windows (table at byte 5, chart at byte 9), as
+// every listed view window does; the query and the header heights are the frame's own state here.
 //
-// States: 'D' (created) -> 'T' (table pane built) -> 'D' again when a layout yields no pane.
+// Kinds: 'D' (created, no pane) -> 'T' (table), 'C' (chart) or 'B' (both); a layout that yields
+// no table pane turns 'B' into 'C' and 'T' into 'D'.
 #include "app/tables/windows/table_windows.h"
 #include "app/tables/windows/chart_window.h"
 #include "app/tables/windows/gantt_chart.h"
@@ -16,6 +17,8 @@
 #include "app/tables/view_catalogue.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/cursor.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
@@ -50,6 +53,7 @@ struct ViewFrameData {
     int32_t chartHeader = 0;
     int32_t sharedHeader = 0;
     HWND chart = 0;  // the chart pane (Gantt chart), 0 none
+    int32_t splitLine = -1;  // x of the inverted guide line while the splitter is dragged
 };
 
 struct ViewFramesState {
@@ -127,19 +131,6 @@ void SendQueryToFrame(HWND frame) {
     if (ViewFrameData* s = StateOf(frame)) SendMessageA(frame, view_message::NewQuery, 0, reinterpret_cast<LPARAM>(&s->query));
 }
 
-// Builds the table pane of the layout; the kind follows whether a pane came of it.
-void BuildTablePane(HWND frame, const std::string& layout) {
-    if (HWND old = PaneOf(frame)) DestroyWindow(old);
-    SetPane(frame, 0);
-    ViewFrameData* s = StateOf(frame);
-    HWND pane = s ? SetUpTableWindow(frame, layout, s->query, s->rowHeight) : 0;
-    SetPane(frame, pane);
-    SetKind(frame, pane ? 'T' : 'D');
-    RECT client{};
-    GetClientRect(frame, &client);
-    if (pane) MoveWindow(pane, 0, 0, client.right, client.bottom, TRUE);
-}
-
 void SetRowScrollRange(HWND frame, int32_t rows) {
     SetScrollRange(frame, SB_VERT, 0, std::max(rows - 1, 0), FALSE);
     SetScrollPos(frame, SB_VERT, 0, TRUE);
@@ -157,6 +148,40 @@ HWND ChartPaneOf(HWND frame) {
     return s && s->chart && IsWindow(s->chart) ? s->chart : 0;
 }
 
+// The chart pane in the frame's state, its record (bytes 9..12) and the table pane's record.
+void SetChartPane(HWND frame, HWND chart) {
+    if (ViewFrameData* s = StateOf(frame)) s->chart = chart;
+    if (uint8_t* r = LockRecord(frame)) {
+        bytes::store_u32(r, kChartWindowAt, static_cast<uint32_t>(chart));
+        UnlockRecord(frame);
+    }
+    if (HWND pane = PaneOf(frame)) SetTablePaneChart(pane, chart);
+}
+
+// Places the panes: table left and chart right halves ('B'), or the one there is filling the
+// frame ('T' table, 'C' chart, 'D' none).
+void PlacePanes(HWND frame) {
+    RECT client{};
+    GetClientRect(frame, &client);
+    HWND pane = PaneOf(frame), chart = ChartPaneOf(frame);
+    if (pane && chart) {
+        const int left = client.right / 2;
+        MoveWindow(pane, 0, 0, left, client.bottom, TRUE);
+        MoveWindow(chart, left, 0, client.right - left, client.bottom, TRUE);
+        SetTablePaneChart(pane, chart);
+        SetKind(frame, 'B');
+    } else if (pane) {
+        MoveWindow(pane, 0, 0, client.right, client.bottom, TRUE);
+        SetTablePaneChart(pane, 0);
+        SetKind(frame, 'T');
+    } else if (chart) {
+        MoveWindow(chart, 0, 0, client.right, client.bottom, TRUE);
+        SetKind(frame, 'C');
+    } else {
+        SetKind(frame, 'D');
+    }
+}
+
 std::vector<int32_t> RowKeysOf(const TableQuery& query) {
     std::vector<int32_t> keys;
     if (const auto* p = query.rowKeys ? static_cast<const uint8_t*>(GlobalLock(query.rowKeys)) : nullptr) {
@@ -166,25 +191,79 @@ std::vector<int32_t> RowKeysOf(const TableQuery& query) {
     return keys;
 }
 
+// Builds the table pane of the layout beside the chart pane there is; the kind follows.
+void BuildTablePane(HWND frame, const std::string& layout) {
+    if (HWND old = PaneOf(frame)) DestroyWindow(old);
+    SetPane(frame, 0);
+    ViewFrameData* s = StateOf(frame);
+    HWND pane = s ? SetUpTableWindow(frame, layout, s->query, s->rowHeight) : 0;
+    SetPane(frame, pane);
+    PlacePanes(frame);
+}
+
 // The chart pane of the view's chart kind (0 to 2 all show the Gantt chart): right of the table
 // pane ('B'), or filling the frame without one ('C').
 void CreateViewChart(HWND frame, int32_t kind) {
     ViewFrameData* s = StateOf(frame);
     if (!s || kind < 0 || kind > 2) return;
     if (HWND old = ChartPaneOf(frame)) DestroyWindow(old);
-    s->chart = 0;
+    SetChartPane(frame, 0);
+    HWND chart = CreateGanttChartWindow(frame, RowKeysOf(s->query), 0, 0, 0, 0);
+    if (!chart) {
+        PlacePanes(frame);
+        return;
+    }
+    SetChartPane(frame, chart);
+    PlacePanes(frame);
+    SendMessageA(chart, view_message::ChartHeader, static_cast<WPARAM>(std::max(s->sharedHeader, 0)), 0);
+}
+
+// The splitter between the panes (1164 from the table pane's right edge): the frame holds the
+// mouse inside itself and shows an inverted guide line until the button comes up.
+void InvertSplitLine(HWND frame, int32_t x) {
     RECT client{};
     GetClientRect(frame, &client);
-    HWND pane = PaneOf(frame);
-    int left = 0;
-    if (pane) {
-        left = client.right / 2;
-        MoveWindow(pane, 0, 0, left, client.bottom, TRUE);
-    }
-    s->chart = CreateGanttChartWindow(frame, RowKeysOf(s->query), left, 0, client.right - left, client.bottom);
-    if (!s->chart) return;
-    SetKind(frame, pane ? 'B' : 'C');
-    SendMessageA(s->chart, view_message::ChartHeader, static_cast<WPARAM>(std::max(s->sharedHeader, 0)), 0);
+    HDC dc = GetDC(frame);
+    PatBlt(dc, x, 0, 2, client.bottom, DSTINVERT);
+    ReleaseDC(frame, dc);
+}
+
+void StartSplitterDrag(HWND frame) {
+    ViewFrameData* s = StateOf(frame);
+    if (!s) return;
+    s->splitLine = -1;
+    SetTableDragState('W');
+    SetCapture(frame);
+    SetCursor(TableSizingCursor('C'));
+    RECT bounds{};
+    GetWindowRect(frame, &bounds);
+    ClipCursor(&bounds);
+}
+
+void MoveSplitter(HWND frame, int32_t x) {
+    ViewFrameData* s = StateOf(frame);
+    if (!s || TableDragState() != 'W') return;
+    SetCursor(TableSizingCursor('C'));
+    if (s->splitLine >= 0) InvertSplitLine(frame, s->splitLine);
+    s->splitLine = x;
+    InvertSplitLine(frame, x);
+}
+
+void EndSplitterDrag(HWND frame, int32_t x) {
+    ViewFrameData* s = StateOf(frame);
+    if (!s || TableDragState() != 'W') return;
+    if (s->splitLine >= 0) InvertSplitLine(frame, s->splitLine);
+    s->splitLine = -1;
+    ReleaseCapture();
+    ClipCursor(nullptr);
+    SetTableDragState(' ');
+    HWND pane = PaneOf(frame), chart = ChartPaneOf(frame);
+    if (!pane || !chart) return;
+    RECT client{};
+    GetClientRect(frame, &client);
+    const int split = std::clamp(static_cast<int>(x), 0, static_cast<int>(client.right));
+    MoveWindow(pane, 0, 0, split, client.bottom, TRUE);
+    MoveWindow(chart, split, 0, client.right - split, client.bottom, TRUE);
 }
 
 void LoadViewFrame(HWND frame) {
@@ -413,6 +492,11 @@ LRESULT ViewFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         break;
     }
     case WM_DESTROY: {
+        if (TableDragState() == 'W' && GetCapture() == window) {
+            ReleaseCapture();
+            ClipCursor(nullptr);
+            SetTableDragState(' ');
+        }
         if (Frames().active == window) {
             Frames().active = 0;
             RequestMenuState(menu_state::NoTableViewActive);
@@ -428,13 +512,11 @@ LRESULT ViewFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         HWND pane = PaneOf(window), chart = ChartPaneOf(window);
         const int width = LOWORD(lParam), height = HIWORD(lParam);
         if (pane && chart) {
-            // The table keeps its width; the chart takes the rest.
-            RECT table{}, pie{};
+            // The panes share what the frame gained or lost, half each.
+            RECT table{}, other{};
             GetClientRect(pane, &table);
-            GetClientRect(chart, &pie);
-            RECT rect{};
-            GetWindowRect(pane, &rect);
-            const int split = std::clamp(static_cast<int>(rect.right - rect.left), 0, width);
+            GetClientRect(chart, &other);
+            const int split = std::clamp(static_cast<int>(table.right + (width - table.right - other.right) / 2), 0, width);
             MoveWindow(pane, 0, 0, split, height, TRUE);
             MoveWindow(chart, split, 0, width - split, height, TRUE);
         } else if (chart) {
@@ -445,10 +527,35 @@ LRESULT ViewFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         break;
     }
     case WM_QUERYENDSESSION: return 1;
+    case WM_SYSCOMMAND:
+        // Maximising only fills the MDI client, so the frame keeps its caption and borders.
+        if ((wParam & 0xFFF0) == SC_MAXIMIZE) {
+            if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+            RECT area{};
+            GetClientRect(GetParent(window), &area);
+            MoveWindow(window, 0, 0, area.right, area.bottom, TRUE);
+            return 0;
+        }
+        break;
     case WM_KEYDOWN:
     case WM_KEYUP:
+        // Both panes see the keys; Ctrl+F4 in the first may already have closed the frame.
         if (HWND pane = PaneOf(window)) SendMessageA(pane, message, wParam, lParam);
+        if (IsWindow(window))
+            if (HWND chart = ChartPaneOf(window)) SendMessageA(chart, message, wParam, lParam);
         return 0;
+    case WM_MOUSEMOVE:
+        if (TableDragState() == 'W' && GetCapture() == window) {
+            MoveSplitter(window, static_cast<int16_t>(LOWORD(lParam)));
+            return 0;
+        }
+        break;
+    case WM_LBUTTONUP:
+        if (TableDragState() == 'W' && GetCapture() == window) {
+            EndSplitterDrag(window, static_cast<int16_t>(LOWORD(lParam)));
+            return 0;
+        }
+        break;
     case WM_VSCROLL: OnVerticalScroll(window, wParam, lParam); return 0;
     case WM_MDIACTIVATE:
         // The menus offer the table commands (sort, layouts, filters) while a view frame is active.
@@ -456,6 +563,7 @@ LRESULT ViewFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             SetFocus(window);
             if (!ActiveViewFrame()) RequestMenuState(kTableViewActive);
             Frames().active = window;
+            if (HWND chart = ChartPaneOf(window)) SetActiveTimeChart(chart);
         } else if (Frames().active == window) {
             Frames().active = 0;
             RequestMenuState(menu_state::NoTableViewActive);
@@ -468,6 +576,11 @@ LRESULT ViewFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         }
         if (message == view_message::Repaint) {
             if (HWND pane = PaneOf(window)) SendMessageA(pane, message, wParam, lParam);
+            if (HWND chart = ChartPaneOf(window)) InvalidateRect(chart, nullptr, FALSE);
+            return 0;
+        }
+        if (message == view_message::Splitter) {
+            StartSplitterDrag(window);
             return 0;
         }
         if (message == view_message::RowHeight) {

@@ -1,11 +1,11 @@
 // View frames with their table pane, driven by messages offscreen: opening views, the pane's sizing
 // rules and keys, change notices, the sort dialog's keys and the chart data of a table.
 #include "app/tables/windows/table_windows.h"
+#include "app/tables/windows/gantt_chart.h"
 #include "app/tables/windows/grid_lines_dialog.h"
 #include "app/tables/windows/table_pane.h"
 
 #include "app/printing/table_pages.h"
-#include "app/tables/windows/gantt_chart.h"
 
 #include "app/documents/process_slots.h"
 #include "app/tables/chart_data.h"
@@ -16,6 +16,7 @@
 #include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
@@ -600,4 +601,144 @@ TEST_F(TableWindowsTest, PrintLayout_HoldsThePanesColumnsAndRows_AndAnEmptyPaneN
         named = named || TableCellText(layout.columns[c].kind, layout.value(0, c), layout.columns[c].size) == "One";
     EXPECT_TRUE(named);
     EXPECT_FALSE(ReadTablePaneForPrint(frame_, &layout));
+// The left edge and width of a child in its parent's client coordinates.
+static RECT ChildRect(HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    POINT corner{r.left, r.top};
+    ScreenToClient(GetParent(child), &corner);
+    return RECT{corner.x, corner.y, corner.x + (r.right - r.left), corner.y + (r.bottom - r.top)};
+}
+
+TEST_F(TableWindowsTest, ChartPane_BesideTheTable_SplitterAndSizeMoveTheBorder_LayoutKeepsIt) {
+    standardView("", {}, 0, 0);  // chart kind 0: the Gantt chart
+    account(2, "Two", 2, 2);
+    account(1, "One", 1, 1);
+    HWND frame = openView();
+    ASSERT_NE(frame, 0u);
+    HWND pane = paneOf(frame);
+    HWND chart = FindWindowExA(frame, 0, "ChartWClass", nullptr);
+    ASSERT_NE(pane, 0u);
+    ASSERT_NE(chart, 0u);
+    EXPECT_EQ(ViewFrameKind(frame), 'B');
+    EXPECT_EQ(IsViewKindOpen('B'), 1);
+    // The record keeps the table pane at byte 5 and the chart at byte 9.
+    const auto* record = static_cast<const uint8_t*>(GlobalLock(static_cast<HGLOBAL>(GetWindowLongA(frame, 0))));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record[0], 'B');
+    EXPECT_EQ(static_cast<HWND>(bytes::load_u32(record, 5)), pane);
+    EXPECT_EQ(static_cast<HWND>(bytes::load_u32(record, 9)), chart);
+    GlobalUnlock(static_cast<HGLOBAL>(GetWindowLongA(frame, 0)));
+    EXPECT_EQ(TablePaneChart(pane), chart);
+    EXPECT_EQ(TimeChartStateOf(chart)->rows, (std::vector<int32_t>{1, 2})) << "the chart shows the query's rows";
+
+    RECT client{};
+    GetClientRect(frame, &client);
+    const int half = client.right / 2;
+    EXPECT_EQ(ChildRect(pane).left, 0);
+    EXPECT_EQ(ChildRect(pane).right, half);
+    EXPECT_EQ(ChildRect(chart).left, half);
+    EXPECT_EQ(ChildRect(chart).right, client.right);
+
+    // The splitter: pressed at the table's right edge, the frame takes the mouse; released at 120.
+    RECT table{};
+    GetClientRect(pane, &table);
+    SendMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, At(table.right - 1, 60));
+    EXPECT_EQ(TableDragState(), 'W');
+    EXPECT_EQ(GetCapture(), frame);
+    SendMessageA(frame, WM_MOUSEMOVE, MK_LBUTTON, At(150, 60));
+    SendMessageA(frame, WM_LBUTTONUP, 0, At(120, 60));
+    EXPECT_EQ(TableDragState(), ' ');
+    EXPECT_NE(GetCapture(), frame);
+    EXPECT_EQ(ChildRect(pane).right, 120);
+    EXPECT_EQ(ChildRect(chart).left, 120);
+    EXPECT_EQ(ChildRect(chart).right, client.right);
+    // Pressing inside the table is no splitter.
+    SendMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, At(60, 60));
+    SendMessageA(pane, WM_LBUTTONUP, 0, At(60, 60));
+    EXPECT_EQ(TableDragState(), ' ');
+
+    // A frame 100 pixels wider gives each pane half of them.
+    RECT outer = ChildRect(frame);
+    MoveWindow(frame, outer.left, outer.top, outer.right - outer.left + 100, outer.bottom - outer.top, TRUE);
+    GetClientRect(frame, &client);
+    EXPECT_EQ(ChildRect(pane).right, 170);
+    EXPECT_EQ(ChildRect(chart).left, 170);
+    EXPECT_EQ(ChildRect(chart).right, client.right);
+
+    // A new layout rebuilds the table in the left half, beside the same chart.
+    ASSERT_EQ(ViewFrameOperation(2, frame, 10), 0);
+    pane = paneOf(frame);
+    ASSERT_NE(pane, 0u);
+    EXPECT_EQ(ViewFrameKind(frame), 'B');
+    EXPECT_EQ(FindWindowExA(frame, 0, "ChartWClass", nullptr), chart);
+    EXPECT_EQ(ChildRect(pane).right, client.right / 2);
+    EXPECT_EQ(ChildRect(chart).left, client.right / 2);
+    EXPECT_EQ(TablePaneChart(pane), chart);
+
+    // A second frame activated, then the first again: its chart is the active chart.
+    HWND second = openView();
+    ASSERT_NE(second, 0u);
+    SendMessageA(client_, WM_MDIACTIVATE, static_cast<WPARAM>(frame), 0);
+    EXPECT_EQ(ActiveTimeChart(), chart);
+
+    // A layout without its record leaves no table: the chart fills the frame ('C').
+    ASSERT_EQ(ViewFrameOperation(2, frame, 77), 0);
+    EXPECT_EQ(paneOf(frame), 0u);
+    EXPECT_EQ(ViewFrameKind(frame), 'C');
+    EXPECT_EQ(ChildRect(chart).left, 0);
+    EXPECT_EQ(ChildRect(chart).right, client.right);
+
+    // Keys reach both panes; Ctrl+F4 closes the frame once.
+    SendMessageA(second, WM_KEYDOWN, VK_CONTROL, 0);
+    SendMessageA(second, WM_KEYDOWN, VK_F4, 0);
+    Pump();
+    EXPECT_FALSE(IsWindow(second));
+    EXPECT_EQ(OpenViewCount(), 1);
+}
+
+TEST_F(TableWindowsTest, Maximise_FillsTheClientAreaAsAnOrdinaryFrame) {
+    standardView();
+    account(1, "One", 1, 1);
+    HWND frame = openView();
+    ASSERT_NE(frame, 0u);
+    SendMessageA(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    RECT area{};
+    GetClientRect(client_, &area);
+    const RECT r = ChildRect(frame);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, area.right);
+    EXPECT_EQ(r.bottom, area.bottom);
+    EXPECT_FALSE(IsZoomed(frame));
+}
+
+TEST_F(TableWindowsTest, SizingCursors_RowAndColumnAreTheTablesOwnDrawnCursors) {
+    standardView();
+    account(1, "One", 1, 1);
+    account(2, "Two", 2, 2);
+    HWND pane = paneOf(openView());
+    ASSERT_NE(pane, 0u);
+    const HCURSOR row = TableSizingCursor('R');
+    const HCURSOR column = TableSizingCursor('C');
+    ASSERT_NE(row, 0u);
+    ASSERT_NE(column, 0u);
+    EXPECT_NE(row, column);
+    EXPECT_NE(row, LoadCursorA(0, IDC_SIZENS)) << "drawn, not the stock cursor";
+    EXPECT_NE(column, LoadCursorA(0, IDC_SIZEWE));
+    EXPECT_EQ(TableSizingCursor('R'), row) << "loaded once";
+    HCURSOR drawn = LoadCursorA(GetModuleHandleA(nullptr), "COLUM");
+    EXPECT_NE(drawn, 0u) << "registered under its name";
+    DestroyCursor(drawn);
+
+    const int32_t header = 50;
+    SendMessageA(pane, view_message::TableHeader, header, 0);
+    const int32_t height = TablePaneRowHeight(pane);
+    SendMessageA(pane, WM_MOUSEMOVE, 0, At(3, header + height + 1));
+    EXPECT_EQ(GetCursor(), row);
+    const int32_t border = TablePaneDrawnColumnLeft(pane, 0) + TablePaneColumnWidth(pane, 0);
+    SendMessageA(pane, WM_MOUSEMOVE, 0, At(border, 5));
+    EXPECT_EQ(GetCursor(), column);
+    SendMessageA(pane, WM_MOUSEMOVE, 0, At(border + 20, header + height / 2));
+    EXPECT_EQ(GetCursor(), LoadCursorA(0, IDC_ARROW));
 }
