@@ -341,11 +341,6 @@ LRESULT TimeChartWndProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(w, message, wParam, lParam);
 }
 
-HWND ActiveTimeChart() {
-    const HWND active = TimeCharts().active;
-    return active && IsWindow(active) ? active : 0;
-}
-
 void SetActiveTimeChart(HWND chart) { TimeCharts().active = chart; }
 
 void InstallTimeCharts() {

@@ -601,6 +601,8 @@ TEST_F(TableWindowsTest, PrintLayout_HoldsThePanesColumnsAndRows_AndAnEmptyPaneN
         named = named || TableCellText(layout.columns[c].kind, layout.value(0, c), layout.columns[c].size) == "One";
     EXPECT_TRUE(named);
     EXPECT_FALSE(ReadTablePaneForPrint(frame_, &layout));
+}
+
 // The left edge and width of a child in its parent's client coordinates.
 static RECT ChildRect(HWND child) {
     RECT r{};
