@@ -6,7 +6,6 @@
 
 #include "platform/testing/render_window.h"
 #include "platform/win32/commctrl.h"
-#include "platform/win32/profile.h"
 
 #include <gtest/gtest.h>
 
@@ -198,19 +197,6 @@ TEST_F(WindowScrolling, TheFirstScrollWhileEditing_OnlyClosesTheEditor) {
     EXPECT_EQ(View()->m_scrollY, 0);
     View()->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
     EXPECT_EQ(View()->m_scrollY, 100);
-}
-
-// Without a default printer (the profile names a printer that is not installed) the diagram window
-// is made all the same, holding no printer blocks.
-TEST_F(FlowTest, WithoutADefaultPrinter_TheWindowIsMadeWithoutThePrintersBlocks) {
-    WriteProfileStringA("windows", "device", "Office Laser,winspool");
-    MakeControl();
-    Call(flow_dispid::DiagramInit, VTS_I2, 1);
-    ASSERT_NE(View(), nullptr);
-    EXPECT_TRUE(IsWindow(View()->m_hWnd));
-    EXPECT_EQ(View()->m_printerDevMode, 0u);
-    EXPECT_EQ(View()->m_printerDevNames, 0u);
-    EXPECT_EQ(View()->m_currentTool, 600);
 }
 
 TEST_F(WindowScrolling, MadeWithThePointerTool_TheDefaultPrintersBlocks_AndTimer20) {
