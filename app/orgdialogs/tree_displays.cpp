@@ -504,8 +504,9 @@ void SendExpressionChoice(HWND window, const FieldChoiceRow& row) {
         return;
     }
     char name[kChosenNameBytes] = {};
-    const auto it = std::find(row.names.back().begin(), row.names.back().end(), '[');
-    bytes::store_text(name, 0, sizeof name, row.occurrences.back() >= 0 ? std::string(row.names.back().begin(), it) : row.names.back());
+    // A copy's name without its "[n]".
+    const std::string& shown = row.names.back();
+    bytes::store_text(name, 0, sizeof name, row.occurrences.back() >= 0 ? shown.substr(0, shown.rfind('[')) : shown);
     SendMessageA(parent, kExpressionFieldChosen, static_cast<WPARAM>(row.occurrences.back()), reinterpret_cast<LPARAM>(name));
 }
 
