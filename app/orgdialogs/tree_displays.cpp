@@ -40,8 +40,9 @@ constexpr UINT kExpressionTreeRefresh = 1147;
 constexpr UINT kExpressionFieldChosen = 2260;
 constexpr UINT kExpressionPathChosen = 2261;
 constexpr int32_t kMaxFieldDepth = 16;
-// Copies shown of a repeated member; a damaged count must not flood the list.
+// Copies shown of a repeated member, and rows of one tree: damaged counts must not flood the list.
 constexpr int32_t kMaxOccurrences = 1000;
+constexpr size_t kMaxFieldRows = 20000;
 constexpr int32_t kProcedureTable = 78;
 constexpr int32_t kProcedureNameIndex = 1;
 constexpr int32_t kProcedureLinkTable = 79;
@@ -160,7 +161,8 @@ template <typename Members>
 void AddFieldRows(const FieldTreeSource& source, const Members& members, const MemberLink& at, FieldChoiceRow path,
                   std::vector<FieldChoiceRow>& rows, int32_t occurrence = -1) {
     const auto it = source.fields.find(at.field);
-    if (it == source.fields.end() || static_cast<int32_t>(path.keys.size()) >= kMaxFieldDepth) return;
+    if (it == source.fields.end() || static_cast<int32_t>(path.keys.size()) >= kMaxFieldDepth || rows.size() >= kMaxFieldRows)
+        return;
     const bool cycle = std::find(path.keys.begin(), path.keys.end(), at.field) != path.keys.end();
     const std::string name = FieldNameOf(source, at.field);
     path.keys.push_back(at.field);

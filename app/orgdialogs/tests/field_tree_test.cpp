@@ -152,6 +152,16 @@ TEST_F(FieldTreeHostTest, AMemberOccurringThreeTimesShowsAGroupWithItsCopies) {
     EXPECT_EQ(g_fieldChoice.names, (std::vector<std::string>{"Order", "Phone"}));
 }
 
+TEST_F(FieldTreeHostTest, ADamagedOccurrenceCountShowsAtMostAThousandCopies) {
+    ASSERT_EQ(addOrgRecord(58, DataField(108, "Phone", 0, 0)), 0);
+    ASSERT_EQ(addOrgRecord(59, Member(4, 101, 108, 3, 0x7FFFFFFF)), 0);
+    ShowFieldTreeInHost(page_, 101, 0);
+    const std::vector<std::string> shown = rows();
+    ASSERT_EQ(shown.size(), 7u + 1000u);
+    EXPECT_EQ(shown[4], "    Phone");
+    EXPECT_EQ(shown[1004], "        Phone[999]");
+}
+
 std::vector<uint8_t> ProcedureObject(int32_t key, const std::string& name, uint8_t type) {
     std::vector<uint8_t> r(102, 0);
     bytes::store_i32(r.data(), 0, key);
