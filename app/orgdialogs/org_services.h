@@ -257,7 +257,13 @@ int32_t PrintTreeDisplayOfWindow(HWND window, int32_t mode);
 bool IsTreeDisplayWindow(HWND window);
 // Opens a list of processes chosen in the process tree (block of int32 ids, freed by the caller).
 void SetTreeProcessOpener(void (*opener)(HGLOBAL ids, int32_t count));
-void RegisterTreeHostClass(HINSTANCE instance, const char* className, int32_t data, int32_t mode);
+// The expression-tree host class: every data field with its members, or the structures of a given
+// field list (a block of 8-byte records, data-field key second) and the fields an expression may
+// name. A count of -1 sets path mode: a chosen row sends its path (2261) instead of its name (2260)
+// to the host's parent.
+void RegisterTreeHostClass(HINSTANCE instance, const char* className, int32_t fields, int32_t count);
+// Removes the tree of the expression-tree host.
+void ClearExpressionTreeHost();
 void RegisterFieldTreeHostClass(HINSTANCE instance, const char* className);
 // The procedure of the field-tree host class (GetHostCallback kind 2).
 WNDPROC FieldTreeHostProc();

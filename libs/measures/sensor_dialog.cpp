@@ -429,7 +429,14 @@ INT_PTR CALLBACK SensorDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM lPara
         LayOut(d, ComboData(d, kType));
         return TRUE;
     case WM_COMMAND: return SensorCommand(d, LOWORD(wParam), HIWORD(wParam));
-    case WM_DESTROY: State().links.clear(); return FALSE;
+    case WM_DESTROY:
+        // A dialog ended without Close (its owner destroyed) must not block the next opening.
+        State().links.clear();
+        if (State().window == d) {
+            State().window = 0;
+            State().owner = 0;
+        }
+        return FALSE;
     default: return FALSE;
     }
 }

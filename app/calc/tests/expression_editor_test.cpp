@@ -148,6 +148,40 @@ TEST_F(ExpressionEditorTest, ListsFunctionsAndButtonsInsertAtTheCaret) {
     EXPECT_EQ(texts, (std::vector<std::string>{" _BLOCK:", "OTHERWISE", "UPPER(5)  AND ", "UPPER(5)  AND", "A", "6", "2"}));
 }
 
+TEST_F(ExpressionEditorTest, AFieldClickedInTheTreeIsInsertedWithItsCopy) {
+    // Order's second member "Slot" occurs three times: a group with its copies [0] to [2].
+    addField(213, "Slot", 1);
+    addMember(2, kFieldOrder, 213, 3);
+    std::vector<std::string> rows;
+    std::vector<std::string> texts;
+    run([&](HWND dialog) {
+        HWND list = GetDlgItem(GetDlgItem(dialog, 9003), 1);
+        ASSERT_NE(list, 0u) << "the expression tree shows no rows";
+        for (LRESULT i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
+            char line[100] = {};
+            SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
+            rows.push_back(line);
+        }
+        // The user clicks a row: its name goes in at the caret, a copy's with its occurrence.
+        const auto click = [list](int row) {
+            RECT item{};
+            SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+            const LPARAM at = MAKELPARAM(item.left + 5, (item.top + item.bottom) / 2);
+            SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            SendMessageA(list, WM_LBUTTONUP, 0, at);
+        };
+        setText(dialog, "");
+        click(5);
+        texts.push_back(text(dialog));
+        setText(dialog, "");
+        click(1);
+        texts.push_back(text(dialog));
+        press(dialog, 2);
+    });
+    EXPECT_EQ(rows, (std::vector<std::string>{"Order", "    Total", "    Slot", "        Slot[0]", "        Slot[1]", "        Slot[2]"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Slot[2]", "Total"}));
+}
+
 std::vector<std::pair<int32_t, int32_t>> g_fieldsDialogCalls;
 
 TEST_F(ExpressionEditorTest, FieldsButtonRunsTheDataFieldsListAndRefills) {

@@ -211,6 +211,55 @@ TEST_F(FrameCommandTest, ProcessExceptions_OpensTheExceptionsDialog) {
     EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
 }
 
+// The sensors dialog's field tree is the host's expression tree in path mode: a field the user
+// clicks comes back as its path from the structure, and names the new sensor.
+TEST_F(FrameCommandTest, SensorsDialog_AFieldClickedInTheTreeBecomesTheSensorsField) {
+    createOrganisation();
+    const auto field = [](int32_t key, const char* name, uint8_t type) {
+        std::vector<uint8_t> r(348, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_padded(r.data(), 4, 36, name);
+        r[40] = type;
+        return r;
+    };
+    ASSERT_EQ(addOrgRecord(58, field(501, "Order", 4)), 0);
+    ASSERT_EQ(addOrgRecord(58, field(502, "Amount", 1)), 0);
+    std::vector<uint8_t> member(222, 0);
+    bytes::store_i32(member.data(), 0, 7);
+    bytes::store_i32(member.data(), 4, 501);
+    bytes::store_i32(member.data(), 8, 502);
+    bytes::store_i32(member.data(), 12, 1);
+    ASSERT_EQ(addOrgRecord(59, member), 0);
+    std::vector<std::string> rows;
+    std::string path, name;
+    presenter_->onDialog("SENSOR", [&](HWND dialog) {
+        HWND type = GetDlgItem(dialog, 107);
+        SendMessageA(type, CB_SETCURSEL, static_cast<WPARAM>(SendMessageA(type, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("FIELD"))), 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(107, CBN_SELCHANGE), static_cast<LPARAM>(type));
+        HWND list = GetDlgItem(GetDlgItem(dialog, 9003), 1);
+        for (LRESULT i = 0; list && i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
+            char line[100] = {};
+            SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
+            rows.push_back(line);
+        }
+        RECT item{};
+        SendMessageA(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+        const LPARAM at = MAKELPARAM(item.left + 5, (item.top + item.bottom) / 2);
+        SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageA(list, WM_LBUTTONUP, 0, at);
+        char text[200] = {};
+        GetDlgItemTextA(dialog, 109, text, sizeof text);
+        path = text;
+        GetDlgItemTextA(dialog, 101, text, sizeof text);
+        name = text;
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    command(1416);
+    EXPECT_EQ(rows, (std::vector<std::string>{"Order", "    Amount"}));
+    EXPECT_EQ(path, "Order.Amount");
+    EXPECT_EQ(name, "Order_Amount");
+}
+
 // The UML exchange reaches the process XML library: the import asks for the kind of UML diagram;
 // the export, with an organisation open, starts with the notes options of the process XML export.
 TEST_F(FrameCommandTest, UmlCommands_ReachTheProcessXmlLibrary) {

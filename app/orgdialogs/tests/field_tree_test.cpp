@@ -54,12 +54,13 @@ std::vector<uint8_t> DataField(int32_t key, const std::string& name, uint8_t typ
     return r;
 }
 
-std::vector<uint8_t> Member(int32_t key, int32_t structure, int32_t field, int32_t position) {
+std::vector<uint8_t> Member(int32_t key, int32_t structure, int32_t field, int32_t position, int32_t occurrences = 0) {
     std::vector<uint8_t> r(222, 0);
     bytes::store_i32(r.data(), 0, key);
     bytes::store_i32(r.data(), 4, structure);
     bytes::store_i32(r.data(), 8, field);
     bytes::store_i32(r.data(), 12, position);
+    bytes::store_i32(r.data(), 57, occurrences);
     return r;
 }
 
@@ -135,6 +136,31 @@ TEST_F(FieldTreeHostTest, AChosenFieldSendsItsPathByEntryKind) {
     EXPECT_EQ(g_fieldChoice.names, (std::vector<std::string>{"Case Id"}));
 }
 
+TEST_F(FieldTreeHostTest, AMemberOccurringThreeTimesShowsAGroupWithItsCopies) {
+    // "Phone" is Order's third member, stored with occurrence count 3.
+    ASSERT_EQ(addOrgRecord(58, DataField(108, "Phone", 0, 0)), 0);
+    ASSERT_EQ(addOrgRecord(59, Member(4, 101, 108, 3, 3)), 0);
+    ShowFieldTreeInHost(page_, 101, 0);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Order", "    Lines", "        Amount", "    Customer", "    Phone", "        Phone[0]",
+                                                "        Phone[1]", "        Phone[2]", "Case Id", "Due"}));
+    // A copy's path carries its occurrence; the group takes the whole field.
+    choose(6);
+    EXPECT_EQ(g_fieldChoice.records, (std::vector<int32_t>{101, -1, 108, 1}));
+    EXPECT_EQ(g_fieldChoice.names, (std::vector<std::string>{"Order", "Phone[1]"}));
+    choose(4);
+    EXPECT_EQ(g_fieldChoice.records, (std::vector<int32_t>{101, -1, 108, -1}));
+    EXPECT_EQ(g_fieldChoice.names, (std::vector<std::string>{"Order", "Phone"}));
+}
+
+TEST_F(FieldTreeHostTest, ADamagedOccurrenceCountShowsAtMostAThousandCopies) {
+    ASSERT_EQ(addOrgRecord(58, DataField(108, "Phone", 0, 0)), 0);
+    ASSERT_EQ(addOrgRecord(59, Member(4, 101, 108, 3, 0x7FFFFFFF)), 0);
+    ShowFieldTreeInHost(page_, 101, 0);
+    const std::vector<std::string> shown = rows();
+    ASSERT_EQ(shown.size(), 7u + 1000u);
+    EXPECT_EQ(shown[4], "    Phone");
+    EXPECT_EQ(shown[1004], "        Phone[999]");
+}
 
 std::vector<uint8_t> ProcedureObject(int32_t key, const std::string& name, uint8_t type) {
     std::vector<uint8_t> r(102, 0);
@@ -202,6 +228,134 @@ TEST_F(FieldTreeHostTest, AProcedureLinkedUnderItselfEndsItsBranch) {
         ASSERT_EQ(addOrgRecord(79, l), 0);
     ShowFieldTreeInHost(page_, 0, 12);
     EXPECT_EQ(rows(), (std::vector<std::string>{"Plan", "    Step", "        Plan"}));
+}
+
+// What the expression-tree host's parent receives: 2260 (occurrence, name) or 2261 (path records
+// of key, occurrence and member record, 45-byte names).
+struct ExpressionChoice {
+    UINT message = 0;
+    WPARAM value = 0;
+    std::string name;
+    std::vector<int32_t> records;
+    std::vector<std::string> names;
+};
+ExpressionChoice g_expressionChoice;
+
+LRESULT ExpressionChoiceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == 2260) {
+        g_expressionChoice = ExpressionChoice{message, wParam, reinterpret_cast<const char*>(lParam), {}, {}};
+        return 0;
+    }
+    if (message != 2261) return DefWindowProcA(window, message, wParam, lParam);
+    g_expressionChoice = ExpressionChoice{message, wParam, {}, {}, {}};
+    auto pair = static_cast<HGLOBAL>(lParam);
+    const auto* handles = static_cast<const uint8_t*>(GlobalLock(pair));
+    HGLOBAL records = bytes::load_u32(handles, 0), names = bytes::load_u32(handles, 4);
+    GlobalUnlock(pair);
+    EXPECT_EQ(GlobalSize(records), wParam * 12);
+    EXPECT_EQ(GlobalSize(names), wParam * 45);
+    const auto* r = static_cast<const uint8_t*>(GlobalLock(records));
+    const auto* n = static_cast<const uint8_t*>(GlobalLock(names));
+    for (WPARAM i = 0; i < wParam * 3; ++i) g_expressionChoice.records.push_back(bytes::load_i32(r, i * 4));
+    for (WPARAM i = 0; i < wParam; ++i) g_expressionChoice.names.push_back(bytes::load_text(n, i * 45, 45));
+    GlobalUnlock(records);
+    GlobalUnlock(names);
+    for (HGLOBAL block : {records, names, pair}) GlobalFree(block);
+    return 0;
+}
+
+class ExpressionTreeHostTest : public FieldTreeHostTest {
+protected:
+    void SetUp() override {
+        FieldTreeHostTest::SetUp();
+        ASSERT_EQ(addOrgRecord(58, DataField(108, "Phone", 0, 0)), 0);
+        ASSERT_EQ(addOrgRecord(59, Member(4, 101, 108, 3, 3)), 0);
+        WNDCLASSA c{};
+        c.lpfnWndProc = ExpressionChoiceProc;
+        c.lpszClassName = "ExpressionChoiceParent";
+        RegisterClassA(&c);
+        parent_ = CreateWindowExA(0, "ExpressionChoiceParent", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 400, 0, 0, 0, nullptr);
+        g_expressionChoice = ExpressionChoice{};
+    }
+    void TearDown() override {
+        DestroyWindow(parent_);
+        if (given_) GlobalFree(given_);
+        FieldTreeHostTest::TearDown();
+    }
+    // The editor's list: one 8-byte record (element key, structure key).
+    HGLOBAL givenList(int32_t structure) {
+        if (given_) GlobalFree(given_);
+        given_ = GlobalAlloc(GHND, 8);
+        auto* r = static_cast<uint8_t*>(GlobalLock(given_));
+        bytes::store_i32(r, 0, 77);
+        bytes::store_i32(r, 4, structure);
+        GlobalUnlock(given_);
+        return given_;
+    }
+    void makeHost() {
+        host_ = CreateWindowExA(0, "ExpressionTree", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 300, parent_, 0, 0, nullptr);
+        ASSERT_NE(host_, 0u);
+    }
+    // A mouse click on the row as the user gives it.
+    void click(int row) {
+        RECT item{};
+        ASSERT_NE(SendMessageA(list(), LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)), LB_ERR);
+        const LPARAM at = MAKELPARAM(item.left + 5, (item.top + item.bottom) / 2);
+        SendMessageA(list(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageA(list(), WM_LBUTTONUP, 0, at);
+    }
+    HWND parent_ = 0;
+    HGLOBAL given_ = 0;
+};
+
+TEST_F(ExpressionTreeHostTest, PathModeShowsEveryFieldAndAnswersThePathWithMemberRecords) {
+    RegisterTreeHostClass(GetModuleHandle(nullptr), "ExpressionTree", 0, -1);
+    makeHost();
+    // Every structure and every field with a flag at the top, a member only beneath its structure.
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Case Id", "Due", "Order", "    Lines", "        Amount", "    Customer", "    Phone",
+                                                "        Phone[0]", "        Phone[1]", "        Phone[2]"}));
+    const struct {
+        int row;
+        std::vector<int32_t> records;
+        std::vector<std::string> names;
+    } cases[] = {
+        {4, {101, -1, 0, 103, -1, 2, 104, -1, 3}, {"Order", "Lines", "Amount"}},
+        {9, {101, -1, 0, 108, 2, 4}, {"Order", "Phone[2]"}},
+        {6, {101, -1, 0, 108, -1, 4}, {"Order", "Phone"}},
+        {0, {105, -1, 0}, {"Case Id"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        g_expressionChoice = ExpressionChoice{};
+        click(c.row);
+        EXPECT_EQ(g_expressionChoice.message, 2261u);
+        EXPECT_EQ(g_expressionChoice.value, c.names.size());
+        EXPECT_EQ(g_expressionChoice.records, c.records);
+        EXPECT_EQ(g_expressionChoice.names, c.names);
+    }
+    ClearExpressionTreeHost();
+    EXPECT_EQ(list(), 0u);
+}
+
+TEST_F(ExpressionTreeHostTest, AGivenListShowsItsStructureFirstAndAnswersTheName) {
+    RegisterTreeHostClass(GetModuleHandle(nullptr), "ExpressionTree", static_cast<int32_t>(givenList(101)), 1);
+    makeHost();
+    // The given structure with its members, then the fields an expression may name; "Plain" never.
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Order", "    Lines", "        Amount", "    Customer", "    Phone", "        Phone[0]",
+                                                "        Phone[1]", "        Phone[2]", "Case Id", "Due"}));
+    click(6);
+    EXPECT_EQ(g_expressionChoice.message, 2260u);
+    EXPECT_EQ(static_cast<int32_t>(g_expressionChoice.value), 1);
+    EXPECT_EQ(g_expressionChoice.name, "Phone");
+    click(2);
+    EXPECT_EQ(static_cast<int32_t>(g_expressionChoice.value), -1);
+    EXPECT_EQ(g_expressionChoice.name, "Amount");
+    // 1147 replaces the list: "Lines" alone, then no list at all.
+    SendMessageA(host_, 1147, static_cast<WPARAM>(givenList(103)), 1);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Lines", "    Amount", "Case Id", "Due"}));
+    SendMessageA(host_, 1147, 0, 0);
+    EXPECT_EQ(rows().front(), "Case Id");
+    EXPECT_EQ(rows().size(), 10u);
 }
 
 }  // namespace
