@@ -44,6 +44,6 @@ void CPlimExport::ExportStateModels(ToolObject&, CMCategory*) {
 
 void CPlimExport::NoteNotExported() {
     if (!m_featuresLeftOut) return;
-    Warning("Warning : Attributes, operations, relationships, diagrams and state models are not exported to Plim in "
+    Warning("Warning : Diagrams and state models are not exported to Plim in "
             "this version.\n");
 }

@@ -31,6 +31,10 @@ class CMComElement;
 class CMDiagram;
 class CMStateActivityDiagram;
 class CMSwimLane;
+class CMAttribute;
+class CMOperation;
+class CMParameter;
+class CMComDiagram;
 
 // The texts of the export that the user reads in boxes (caption "Plim Export").
 namespace plim_text {
@@ -102,6 +106,22 @@ public:
     int ExportComponents(ToolObject& package, CMComCat* category);
     int ExportComponent(ToolObject& package, CMComElement* component);
     int ExportResidences(ToolObject& component, CMComElement* element);
+
+    // ---- Features of a classifier (holders: its "UMLClassifier" view, an operation's view) ----
+    int ExportAttributes(ToolObject& classifier, CMClass* cls);
+    int ExportAttribute(ToolObject& classifier, CMAttribute* attribute);
+    int ExportOperations(ToolObject& classifier, CMClass* cls);
+    int ExportOperation(ToolObject& classifier, CMOperation* operation);
+    int ExportReturnType(ToolObject& operation, CMOperation* modelOperation);
+    int ExportParameters(ToolObject& operation, CMOperation* modelOperation);
+    int ExportParameter(ToolObject& operation, CMParameter* parameter);
+    // Visibility code for a scope of the modeller's pages (1, 2, 3 -> 0, 1, 2; others 0).
+    static int VisibilityOfScope(int scope);
+
+    // ---- Relationships ----
+    int ExportGeneralizations(ToolObject& classifier, CMClass* cls);
+    int ExportAssociations(ToolObject& classifier, CMClass* cls);
+    int ExportDependencies(ToolObject& package, CMComDiagram* diagram);
 
     // ---- Phases still to come ----
     void ExportDiagrams(ToolObject& package, CMCategory* category);

@@ -293,6 +293,21 @@ std::vector<MemberSpec> Join(std::vector<MemberSpec> a, std::vector<MemberSpec> 
     return a;
 }
 
+// A new association (kind 12) from this classifier to the one given: it is kept in the list "65" of
+// the first, its two classifiers under "end1" and "end2"; the answer is its "UMLAssociation" face.
+MemberSpec NewAssociation() {
+    return Method(65, VTS_DISPATCH, VT_DISPATCH, [](ToolServer& t, ElementId self, WORD, const DispatchArgs& a, VARIANT* r) {
+        const ElementId first = BaseOf(t, self);
+        const ElementId second = BaseOf(t, t.ElementOf(a.Dispatch(0)));
+        if (second == 0) return t.Fail("The argument is not an element of this server");
+        const ElementId made = NewElement(t, 12, std::string());
+        t.Set(made, "end1", Value::OfObject(first));
+        t.Set(made, "end2", Value::OfObject(second));
+        t.List(first, "65").push_back(made);
+        return AnswerFace(t, made, "UMLAssociation", r);
+    });
+}
+
 }  // namespace
 
 const std::map<std::string, std::vector<MemberSpec>>& Kinds() {
@@ -316,12 +331,17 @@ const std::map<std::string, std::vector<MemberSpec>>& Kinds() {
         {"UMLActor", Classifier()},
         {"UMLUseCase", Classifier()},
         {"UMLComponent", Named({List(62)})},
-        {"UMLClassifier", Face({})},
+        {"UMLClassifier", Face({List(84), List(90), List(62), NewAssociation()})},
+        {"UMLNamedModelElement", Face({List(62)})},
+        {"UMLAttribute", Named({Property(88, VT_BSTR), Property(106, VT_I4), Property(104, VT_I4)})},
+        {"UMLOperation", Named({Property(87, VT_I4), List(91)})},
+        {"UMLParameter", Named({Property(88, VT_BSTR), Property(97, VT_I4)})},
         {"UMLElementResidence", Face({Property(83, VT_DISPATCH), Property(84, VT_DISPATCH)})},
-        {"UMLAssociation", Face({Property(83, VT_BSTR), Property(82, VT_BSTR), Property(96, VT_BSTR),
-                                 Property(95, VT_BSTR), List(120)})},
-        {"UMLDependency", Face({Property(83, VT_DISPATCH), Property(84, VT_DISPATCH)})},
-        {"UMLGeneralization", Face({Property(83, VT_DISPATCH), Property(84, VT_DISPATCH)})},
+        {"UMLAssociation", Named({Property(96, VT_BSTR), Property(94, VT_BOOL), Property(95, VT_BSTR),
+                                  Property(92, VT_I4), Property(83, VT_BSTR), Property(81, VT_BOOL),
+                                  Property(82, VT_BSTR), Property(79, VT_I4), Property(105, VT_I4), List(120)})},
+        {"UMLDependency", Named({Property(83, VT_DISPATCH), Property(84, VT_DISPATCH)})},
+        {"UMLGeneralization", Named({Property(83, VT_DISPATCH), Property(84, VT_DISPATCH)})},
         {"UMLStimulus", Face({})},
         {"UMLTransition", Face({})},
         {"UMLDiagram", Face({Property(52, VT_BSTR, "name"), Property(50, VT_BSTR), Property(75, VT_I4), List(78),
