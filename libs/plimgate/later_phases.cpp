@@ -1,4 +1,4 @@
-// The diagram and state-model phases of a Plim export, which this version does not fill yet: a
+// The parts of the diagram and state-model phases this version does not fill yet: a
 // model that holds what they would export gets one warning in the log, so that a run never reports
 // as exported what it left out.
 #include "libs/plimgate/plim_export.h"
@@ -6,18 +6,6 @@
 #include "libs/umlmodel/umlmodel.h"
 
 namespace {
-
-bool HasDiagrams(const CMCategory* category) {
-    if (!category) return false;
-    if (category->getClassDiagramsCount() > 0 || category->getUseCaseDiagramsCount() > 0 ||
-        category->getScenarioDiagramsCount() > 0) {
-        return true;
-    }
-    for (int i = 0; i < category->getCategoriesCount(); ++i) {
-        if (HasDiagrams(category->getCategoryAt(i))) return true;
-    }
-    return false;
-}
 
 bool HasComponentDiagrams(const CMComCat* category) {
     if (!category) return false;
@@ -30,10 +18,6 @@ bool HasComponentDiagrams(const CMComCat* category) {
 
 }  // namespace
 
-void CPlimExport::ExportDiagrams(ToolObject&, CMCategory* category) {
-    if (HasDiagrams(category)) m_featuresLeftOut = true;
-}
-
 void CPlimExport::ExportComponentDiagrams(ToolObject&, CMComCat* category) {
     if (HasComponentDiagrams(category)) m_featuresLeftOut = true;
 }
@@ -44,6 +28,6 @@ void CPlimExport::ExportStateModels(ToolObject&, CMCategory*) {
 
 void CPlimExport::NoteNotExported() {
     if (!m_featuresLeftOut) return;
-    Warning("Warning : Diagrams and state models are not exported to Plim in "
+    Warning("Warning : Sequence diagrams, component diagrams and state models are not exported to Plim in "
             "this version.\n");
 }

@@ -35,6 +35,8 @@ class CMAttribute;
 class CMOperation;
 class CMParameter;
 class CMComDiagram;
+class CMClassDiagram;
+class CMUseCaseDiagram;
 
 // The texts of the export that the user reads in boxes (caption "Plim Export").
 namespace plim_text {
@@ -123,8 +125,17 @@ public:
     int ExportAssociations(ToolObject& classifier, CMClass* cls);
     int ExportDependencies(ToolObject& package, CMComDiagram* diagram);
 
-    // ---- Phases still to come ----
+    // ---- Diagrams of logical packages ----
     void ExportDiagrams(ToolObject& package, CMCategory* category);
+    int ExportClassDiagrams(ToolObject& package, CMCategory* category);
+    int ExportUseCaseDiagrams(ToolObject& package, CMCategory* category);
+    int ExportSequenceDiagrams(ToolObject& package, CMCategory* category);
+    int ExportClassDiagram(ToolObject& package, CMClassDiagram* diagram);
+    int ExportUseCaseDiagram(ToolObject& package, CMUseCaseDiagram* diagram);
+    int ExportClassDiagramViews(ToolObject& view, CMClassDiagram* diagram);
+    int ExportUseCaseDiagramViews(ToolObject& view, CMUseCaseDiagram* diagram);
+
+    // ---- Phases still to come ----
     void ExportComponentDiagrams(ToolObject& package, CMComCat* category);
     void ExportStateModels(ToolObject& package, CMCategory* category);
 
@@ -159,14 +170,20 @@ private:
     void Footer();
     // The creation protocol: the element of `kind` with the face `face` for `element`, created in
     // `collection` and named; none (with the kind's error line logged) when the server refused.
+    // `more` runs inside the same guard after the naming (a diagram's type and styles).
     ToolObject CreateNamed(ToolObject& collection, int kind, const char* face, CMModelElement* element,
-                           const char* errorWithMessage, const char* errorWithoutMessage);
+                           const char* errorWithMessage, const char* errorWithoutMessage,
+                           const std::function<void(ToolObject&)>& more = {});
     void Register(ToolObject& typed, CMModelElement* element);
     void ApplyStereotype(ToolObject& typed, CMModelElement* element, const char* baseClass, const char* warning);
     void SetDocumentation(ToolObject& typed, CMModelElement* element);
     int ExportClassifier(ToolObject& package, CMClass* cls, int kind, const char* face, const char* baseClass,
                          const char* warning, const char* error, const char* unknownError);
     void NoteNotExported();
+    // A class or use-case diagram of the type in the package, registered, bound and documented.
+    ToolObject CreateDiagram(ToolObject& package, CMClassDiagram* diagram, int type);
+    void PlaceClassDiagramShapes(ToolObject& view, CMClassDiagram* diagram, bool useCases);
+    void PlaceClassDiagramConnectors(ToolObject& view, CMClassDiagram* diagram);
 
     CString m_strFile;
     CString m_strLogFile;

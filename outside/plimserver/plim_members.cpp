@@ -294,15 +294,19 @@ std::vector<MemberSpec> Join(std::vector<MemberSpec> a, std::vector<MemberSpec> 
 }
 
 // A new association (kind 12) from this classifier to the one given: it is kept in the list "65" of
-// the first, its two classifiers under "end1" and "end2"; the answer is its "UMLAssociation" face.
+// the first; its end list (120) holds its two ends, each with its classifier under "participant";
+// the answer is its "UMLAssociation" face.
 MemberSpec NewAssociation() {
     return Method(65, VTS_DISPATCH, VT_DISPATCH, [](ToolServer& t, ElementId self, WORD, const DispatchArgs& a, VARIANT* r) {
         const ElementId first = BaseOf(t, self);
         const ElementId second = BaseOf(t, t.ElementOf(a.Dispatch(0)));
         if (second == 0) return t.Fail("The argument is not an element of this server");
         const ElementId made = NewElement(t, 12, std::string());
-        t.Set(made, "end1", Value::OfObject(first));
-        t.Set(made, "end2", Value::OfObject(second));
+        for (const ElementId participant : {first, second}) {
+            const ElementId end = NewElement(t, kAssociationEndKind, std::string());
+            t.Set(end, "participant", Value::OfObject(participant));
+            t.List(made, "120").push_back(end);
+        }
         t.List(first, "65").push_back(made);
         return AnswerFace(t, made, "UMLAssociation", r);
     });

@@ -15,6 +15,11 @@ protected:
     std::vector<ElementId> ListOf(const Saved& saved, ElementId owner, const char* list) const {
         return saved.reader->List(owner, list);
     }
+    // The classifier at end 1 or 2 of a saved association.
+    static ElementId EndOf(const Saved& saved, ElementId association, size_t end) {
+        const std::vector<ElementId>& ends = saved.reader->List(association, "120");
+        return ends.size() == 2 ? saved.reader->Object(ends[end - 1], "participant") : 0;
+    }
     static std::vector<std::string> Names(const Saved& saved, const std::vector<ElementId>& ids) {
         std::vector<std::string> names;
         for (ElementId id : ids) names.push_back(saved.reader->Text(id, "name"));
@@ -175,8 +180,8 @@ TEST_F(PlimFeaturesTest, Associations_TakeEndsAggregationAndContainment_AndAreMa
 
     const ElementId holdsId = Named(saved, 12, "holds_lines");
     ASSERT_NE(holdsId, 0);
-    EXPECT_EQ(saved.reader->Object(holdsId, "end1"), orderId);
-    EXPECT_EQ(saved.reader->Object(holdsId, "end2"), lineId);
+    EXPECT_EQ(EndOf(saved, holdsId, 1), orderId);
+    EXPECT_EQ(EndOf(saved, holdsId, 2), lineId);
     EXPECT_EQ(saved.reader->Long(holdsId, "105"), 1);
     EXPECT_EQ(saved.reader->Text(holdsId, "96"), "the::order");
     EXPECT_FALSE(saved.reader->Bool(holdsId, "94"));
@@ -189,14 +194,14 @@ TEST_F(PlimFeaturesTest, Associations_TakeEndsAggregationAndContainment_AndAreMa
 
     const ElementId refersId = Named(saved, 12, "refers");
     ASSERT_NE(refersId, 0);
-    EXPECT_EQ(saved.reader->Object(refersId, "end1"), lineId);
+    EXPECT_EQ(EndOf(saved, refersId, 1), lineId);
     EXPECT_EQ(saved.reader->Long(refersId, "105"), 2);
     EXPECT_EQ(saved.reader->Long(refersId, "79"), 0);
 
     const ElementId nextId = Named(saved, 12, "next");
     ASSERT_NE(nextId, 0);
-    EXPECT_EQ(saved.reader->Object(nextId, "end1"), nodeId);
-    EXPECT_EQ(saved.reader->Object(nextId, "end2"), nodeId);
+    EXPECT_EQ(EndOf(saved, nextId, 1), nodeId);
+    EXPECT_EQ(EndOf(saved, nextId, 2), nodeId);
     EXPECT_EQ(saved.reader->Long(nextId, "105"), 0);
 }
 
