@@ -1,5 +1,5 @@
-// The diagram phase for logical packages: each package's class and use-case diagrams with their
-// views, walked depth first. Shapes go in before the connectors that join them; what the package
+// The diagram phase: each logical package's class and use-case diagrams and each component
+// package's component diagrams with their views, walked depth first. Shapes go in before the connectors that join them; what the package
 // phase did not export is left out of a diagram without a message.
 #include "libs/plimgate/plim_export.h"
 
@@ -17,6 +17,7 @@ constexpr DISPID kAttachStyle = 5;
 constexpr DISPID kBindToPackage = 80;
 constexpr int kClassDiagramType = 1;
 constexpr int kUseCaseDiagramType = 2;
+constexpr int kComponentDiagramType = 6;
 
 void ShowDiagramStep(const char* stage, const CString& name, int index, int count) {
     SetProgressText(stage);
@@ -97,10 +98,9 @@ int CPlimExport::ExportSequenceDiagrams(ToolObject& package, CMCategory* categor
     return 0;
 }
 
-ToolObject CPlimExport::CreateDiagram(ToolObject& package, CMClassDiagram* diagram, int type) {
+ToolObject CPlimExport::CreateDiagram(ToolObject& package, CMModelElement* diagram, int type) {
     ToolObject diagrams = CallTool(package, kPackageDiagrams);
-    CMModelElement* element = diagram;
-    ToolObject typed = CreateNamed(diagrams, plim_kind::Diagram, "UMLDiagram", element,
+    ToolObject typed = CreateNamed(diagrams, plim_kind::Diagram, "UMLDiagram", diagram,
                                    "Error : %s - Export diagram '%s' aborted.\n",
                                    "Error : Unknown exception - Export diagram '%s' aborted.\n", [&](ToolObject& made) {
                                        PutToolLong(made, kDiagramType, type);
@@ -192,5 +192,71 @@ int CPlimExport::ExportUseCaseDiagramViews(ToolObject& view, CMUseCaseDiagram* d
     if (IsNone(view) || !diagram) return 1;
     PlaceClassDiagramShapes(view, diagram, true);
     PlaceClassDiagramConnectors(view, diagram);
+    return 0;
+}
+
+int CPlimExport::ExportComponentDiagrams(ToolObject& package, CMComCat* category) {
+    if (IsNone(package) || !category) return 1;
+    const int count = category->getComDiagramsCount();
+    for (int i = 0; i < count; ++i) {
+        CMComDiagram* diagram = category->getComDiagramAt(i);
+        if (!diagram) continue;
+        ShowDiagramStep("Exporting component diagrams", diagram->getName(), i, count);
+        ExportComponentDiagram(package, diagram);
+    }
+    for (int i = 0; i < category->getComCatsCount(); ++i) {
+        CMComCat* sub = category->getComCatAt(i);
+        if (!sub) continue;
+        ToolObject subPackage;
+        try {
+            ToolObject element = FindElementByOid(sub);
+            if (IsNone(element)) continue;
+            subPackage = PlimFace(element, "UMLPackage");
+        } catch (const COleDispatchException&) {
+            // A package that cannot be reached keeps its diagrams out, silently.
+            continue;
+        }
+        ExportComponentDiagrams(subPackage, sub);
+    }
+    return 0;
+}
+
+int CPlimExport::ExportComponentDiagram(ToolObject& package, CMComDiagram* diagram) {
+    if (IsNone(package) || !diagram) return 1;
+    ToolObject view = CreateDiagram(package, diagram, kComponentDiagramType);
+    if (IsNone(view)) return 1;
+    // The dependencies first, so that their views find them.
+    ExportDependencies(package, diagram);
+    ExportComponentDiagramViews(view, diagram);
+    return 0;
+}
+
+int CPlimExport::ExportComponentDiagramViews(ToolObject& view, CMComDiagram* diagram) {
+    if (IsNone(view) || !diagram) return 1;
+    m_viewMap.clear();
+    const int packages = diagram->getComCatsCount();
+    for (int i = 0; i < packages; ++i) {
+        CMComCat* shown = diagram->getComCatAt(i);
+        if (!shown) continue;
+        ToolObject element = FindElementByOid(shown);
+        if (IsNone(element)) continue;
+        ShowDiagramStep("Exporting diagram category views", shown->getName(), i, packages);
+        ExportShapeItem(&view, &element, diagram, shown, ToolObject());
+    }
+    const int components = diagram->getComElementsCount();
+    for (int i = 0; i < components; ++i) {
+        CMComElement* shown = diagram->getComElementAt(i);
+        if (!shown) continue;
+        ToolObject element = FindElementByOid(shown);
+        if (IsNone(element)) continue;
+        ShowDiagramStep("Exporting diagram component views", shown->getName(), i, components);
+        ExportShapeItem(&view, &element, diagram, shown, ToolObject());
+    }
+    for (int i = 0; i < diagram->getComDependenciesCount(); ++i) {
+        CMComDependency* shown = diagram->getComDependencyAt(i);
+        if (!shown) continue;
+        ToolObject element = FindElementByOid(shown);
+        if (!IsNone(element)) ExportConnectorItem(&view, &element, diagram, shown);
+    }
     return 0;
 }

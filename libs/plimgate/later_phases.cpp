@@ -5,29 +5,12 @@
 
 #include "libs/umlmodel/umlmodel.h"
 
-namespace {
-
-bool HasComponentDiagrams(const CMComCat* category) {
-    if (!category) return false;
-    if (category->getComDiagramsCount() > 0) return true;
-    for (int i = 0; i < category->getComCatsCount(); ++i) {
-        if (HasComponentDiagrams(category->getComCatAt(i))) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-void CPlimExport::ExportComponentDiagrams(ToolObject&, CMComCat* category) {
-    if (HasComponentDiagrams(category)) m_featuresLeftOut = true;
-}
-
 void CPlimExport::ExportStateModels(ToolObject&, CMCategory*) {
     if (m_pModel && m_pModel->GetStateModelsCount() > 0) m_featuresLeftOut = true;
 }
 
 void CPlimExport::NoteNotExported() {
     if (!m_featuresLeftOut) return;
-    Warning("Warning : Sequence diagrams, component diagrams and state models are not exported to Plim in "
+    Warning("Warning : Sequence diagrams and state models are not exported to Plim in "
             "this version.\n");
 }

@@ -135,8 +135,12 @@ public:
     int ExportClassDiagramViews(ToolObject& view, CMClassDiagram* diagram);
     int ExportUseCaseDiagramViews(ToolObject& view, CMUseCaseDiagram* diagram);
 
+    // ---- Component diagrams ----
+    int ExportComponentDiagrams(ToolObject& package, CMComCat* category);
+    int ExportComponentDiagram(ToolObject& package, CMComDiagram* diagram);
+    int ExportComponentDiagramViews(ToolObject& view, CMComDiagram* diagram);
+
     // ---- Phases still to come ----
-    void ExportComponentDiagrams(ToolObject& package, CMComCat* category);
     void ExportStateModels(ToolObject& package, CMCategory* category);
 
     // ---- State, read by tests ----
@@ -180,8 +184,8 @@ private:
     int ExportClassifier(ToolObject& package, CMClass* cls, int kind, const char* face, const char* baseClass,
                          const char* warning, const char* error, const char* unknownError);
     void NoteNotExported();
-    // A class or use-case diagram of the type in the package, registered, bound and documented.
-    ToolObject CreateDiagram(ToolObject& package, CMClassDiagram* diagram, int type);
+    // A diagram of the type in the package, registered, bound and documented.
+    ToolObject CreateDiagram(ToolObject& package, CMModelElement* diagram, int type);
     void PlaceClassDiagramShapes(ToolObject& view, CMClassDiagram* diagram, bool useCases);
     void PlaceClassDiagramConnectors(ToolObject& view, CMClassDiagram* diagram);
 

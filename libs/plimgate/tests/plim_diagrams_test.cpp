@@ -135,4 +135,45 @@ TEST_F(PlimDiagramsTest, ViewFailure_EndsThePackagesDiagrams_ButNotItsSubPackage
     EXPECT_EQ(saved.reader->List(innerDiagram, "78").size(), 1u);
 }
 
+TEST_F(PlimDiagramsTest, ComponentDiagrams_MakeADependencyOnce_AndItsViewInEachDiagram) {
+    CMComCat* root = model_->getRootComCat();
+    CString billingName("Billing"), ledgerName("Ledger"), subName("Shared");
+    CMComElement* billing = root->addComElement(&billingName, 0);
+    CMComElement* ledger = root->addComElement(&ledgerName, 0);
+    CMComCat* shared = root->addNewComCat(&subName);
+    CMComDiagram* first = root->addComDiagram("First");
+    CMComDiagram* second = root->addComDiagram("Second");
+    CMComDiagram* inner = shared->addComDiagram("Inner");
+    for (CMComDiagram* d : {first, second}) {
+        d->insertComElement(billing);
+        d->insertComElement(ledger);
+        Show(billing, d);
+        Show(ledger, d, RECT{200, 10, 300, 80});
+    }
+    first->insertComCat(shared);
+    Show(shared, first, RECT{10, 200, 100, 300});
+    CMComDependency* uses = first->addComDependency(billing->getOID(), ledger->getOID());
+    ASSERT_NE(uses, nullptr);
+    uses->setName("uses");
+    second->insertComDependency(uses);
+    Show(uses, first);
+    Show(uses, second);
+    Export();
+    EXPECT_EQ(presenter_->boxes().back().text, "Export completed successfully.") << LogText();
+    Saved saved = OpenSaved(SavedFile());
+    ASSERT_EQ(plimserver::ElementsOfKind(*saved.reader, saved.model, 49).size(), 1u);
+    for (const char* name : {"First", "Second"}) {
+        SCOPED_TRACE(name);
+        const ElementId diagram = Named(saved, 52, name);
+        ASSERT_NE(diagram, 0);
+        EXPECT_EQ(saved.reader->Long(diagram, "75"), 6);
+        EXPECT_EQ(Subjects(saved, diagram).back(), "49:uses");
+    }
+    EXPECT_EQ(Subjects(saved, Named(saved, 52, "First")),
+              (std::vector<std::string>{"114:Shared", "35:Billing", "35:Ledger", "49:uses"}));
+    const ElementId innerDiagram = Named(saved, 52, "Inner");
+    ASSERT_NE(innerDiagram, 0);
+    EXPECT_EQ(saved.reader->Object(innerDiagram, "package"), Named(saved, 114, "Shared"));
+}
+
 }  // namespace
