@@ -25,19 +25,9 @@ void ShowDiagramStep(const char* stage, const CString& name, int index, int coun
     SetProgressRange(static_cast<short>(index), static_cast<short>(count));
 }
 
-void AttachStyle(ToolObject& styles, ToolObject& style, short position) {
+void AttachStyle(ToolObject& styles, ToolObject& style, int position) {
     styles.InvokeHelper(kAttachStyle, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_DISPATCH VTS_I2, style.m_lpDispatch,
                         position);
-}
-
-// Scenario diagrams the export treats as sequence diagrams: all but collaboration diagrams of type 1.
-int SequenceDiagramCount(const CMCategory* category) {
-    int count = 0;
-    for (int i = 0; i < category->getScenarioDiagramsCount(); ++i) {
-        const CMScenarioDiagram* diagram = category->getScenarioDiagramAt(i);
-        if (diagram && diagram->getType() != 1) ++count;
-    }
-    return count;
 }
 
 }  // namespace
@@ -91,11 +81,13 @@ int CPlimExport::ExportUseCaseDiagrams(ToolObject& package, CMCategory* category
     return 0;
 }
 
-int CPlimExport::ExportSequenceDiagrams(ToolObject& package, CMCategory* category) {
-    if (IsNone(package) || !category) return 1;
-    // Sequence diagrams are not made yet: the run says so once in its log.
-    if (SequenceDiagramCount(category) > 0) m_featuresLeftOut = true;
-    return 0;
+void CPlimExport::AttachDiagramStyles(ToolObject& diagram) {
+    // Only a complete style table is used: a diagram gets all its styles or none.
+    if (!m_pStyles || !m_pStyles->Loaded()) return;
+    ToolObject styles = CallTool(diagram, kDiagramStyles);
+    AttachStyle(styles, m_pStyles->Style(CPlimViewStyles::DiagramAppearance), 1);
+    AttachStyle(styles, m_pStyles->Style(CPlimViewStyles::DiagramAppearanceStatechart), 2);
+    if (!IsNone(m_diagramPrintStyle)) AttachStyle(styles, m_diagramPrintStyle, 3);
 }
 
 ToolObject CPlimExport::CreateDiagram(ToolObject& package, CMModelElement* diagram, int type) {
@@ -104,11 +96,7 @@ ToolObject CPlimExport::CreateDiagram(ToolObject& package, CMModelElement* diagr
                                    "Error : %s - Export diagram '%s' aborted.\n",
                                    "Error : Unknown exception - Export diagram '%s' aborted.\n", [&](ToolObject& made) {
                                        PutToolLong(made, kDiagramType, type);
-                                       if (!m_pStyles || !m_pStyles->Loaded()) return;
-                                       ToolObject styles = CallTool(made, kDiagramStyles);
-                                       AttachStyle(styles, m_pStyles->Style(CPlimViewStyles::DiagramAppearance), 1);
-                                       AttachStyle(styles, m_pStyles->Style(CPlimViewStyles::DiagramAppearanceStatechart), 2);
-                                       if (!IsNone(m_diagramPrintStyle)) AttachStyle(styles, m_diagramPrintStyle, 3);
+                                       AttachDiagramStyles(made);
                                    });
     if (IsNone(typed)) return typed;
     diagrams.ReleaseDispatch();

@@ -1,6 +1,5 @@
-// The parts of the diagram and state-model phases this version does not fill yet: a
-// model that holds what they would export gets one warning in the log, so that a run never reports
-// as exported what it left out.
+// The state-model phase, which this version does not fill yet: a model that holds state models gets
+// one warning in the log, so that a run never reports as exported what it left out.
 #include "libs/plimgate/plim_export.h"
 
 #include "libs/umlmodel/umlmodel.h"
@@ -11,6 +10,5 @@ void CPlimExport::ExportStateModels(ToolObject&, CMCategory*) {
 
 void CPlimExport::NoteNotExported() {
     if (!m_featuresLeftOut) return;
-    Warning("Warning : Sequence diagrams and state models are not exported to Plim in "
-            "this version.\n");
+    Warning("Warning : State models are not exported to Plim in this version.\n");
 }

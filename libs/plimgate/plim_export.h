@@ -37,6 +37,9 @@ class CMParameter;
 class CMComDiagram;
 class CMClassDiagram;
 class CMUseCaseDiagram;
+class CMScenarioDiagram;
+class CMScenarioObject;
+class CMMessage;
 
 // The texts of the export that the user reads in boxes (caption "Plim Export").
 namespace plim_text {
@@ -135,6 +138,14 @@ public:
     int ExportClassDiagramViews(ToolObject& view, CMClassDiagram* diagram);
     int ExportUseCaseDiagramViews(ToolObject& view, CMUseCaseDiagram* diagram);
 
+    // ---- Sequence diagrams (holders: the collaboration and interaction instances) ----
+    int ExportSequenceDiagram(ToolObject& collaboration, CMScenarioDiagram* diagram);
+    int ExportSequenceObjects(ToolObject& collaboration, ToolObject& interaction, CMScenarioDiagram* diagram);
+    int ExportSequenceObject(ToolObject& collaboration, ToolObject& interaction, CMScenarioObject* object);
+    int ExportSequenceMessages(ToolObject& collaboration, ToolObject& interaction, CMScenarioDiagram* diagram);
+    int ExportSequenceMessage(ToolObject& collaboration, ToolObject& interaction, CMMessage* message);
+    int ExportSequenceDiagramViews(ToolObject& view, CMScenarioDiagram* diagram);
+
     // ---- Component diagrams ----
     int ExportComponentDiagrams(ToolObject& package, CMComCat* category);
     int ExportComponentDiagram(ToolObject& package, CMComDiagram* diagram);
@@ -184,6 +195,8 @@ private:
     int ExportClassifier(ToolObject& package, CMClass* cls, int kind, const char* face, const char* baseClass,
                          const char* warning, const char* error, const char* unknownError);
     void NoteNotExported();
+    // The diagram styles at positions 1 to 3 when the style table is loaded.
+    void AttachDiagramStyles(ToolObject& diagram);
     // A diagram of the type in the package, registered, bound and documented.
     ToolObject CreateDiagram(ToolObject& package, CMModelElement* diagram, int type);
     void PlaceClassDiagramShapes(ToolObject& view, CMClassDiagram* diagram, bool useCases);

@@ -140,6 +140,8 @@ std::vector<MemberSpec> CollectionMembers(bool styleList) {
     // A new element of a kind code at a position.
     m.push_back(Method(5, VTS_I2 VTS_I2, VT_DISPATCH, [](ToolServer& t, ElementId self, WORD, const DispatchArgs& a, VARIANT* r) {
         const ElementId made = NewElement(t, a.I2(0), std::string());
+        // The owner by number only, so that a walk of the model never goes back up.
+        t.Set(made, "owner", Value::OfLong(static_cast<int32_t>(t.Long(self, "of"))));
         const HRESULT hr = InsertAt(t, self, a.I2(1), made);
         return FAILED(hr) ? hr : t.AnswerObject(r, made);
     }));
@@ -312,6 +314,15 @@ MemberSpec NewAssociation() {
     });
 }
 
+// A new element of the kind code given, kept under the dispatch id; the answer is its named face.
+MemberSpec NewPart(DISPID id, const char* face) {
+    return Method(id, VTS_I2, VT_DISPATCH, [id, face](ToolServer& t, ElementId self, WORD, const DispatchArgs& a, VARIANT* r) {
+        const ElementId made = NewElement(t, a.I2(0), std::string());
+        t.Set(BaseOf(t, self), KeyOf(id), Value::OfObject(made));
+        return AnswerFace(t, made, face, r);
+    });
+}
+
 }  // namespace
 
 const std::map<std::string, std::vector<MemberSpec>>& Kinds() {
@@ -346,7 +357,17 @@ const std::map<std::string, std::vector<MemberSpec>>& Kinds() {
                                   Property(82, VT_BSTR), Property(79, VT_I4), Property(105, VT_I4), List(120)})},
         {"UMLDependency", Named({Property(83, VT_DISPATCH), Property(84, VT_DISPATCH)})},
         {"UMLGeneralization", Named({Property(83, VT_DISPATCH), Property(84, VT_DISPATCH)})},
-        {"UMLStimulus", Face({})},
+        {"UMLStimulus", Named({NewPart(76, "UMLCallAction"), NewPart(84, "UMLMessageEnd"), NewPart(80, "UMLMessageEnd")})},
+        {"UMLCallAction", Face({TakeElement(85, "operation"), Property(74, VT_BOOL)})},
+        {"UMLMessageEnd", Face({TakeElement(75, "lifeline")})},
+        {"UMLCollaborationInstance",
+         Face({List(80), List(78),
+               Method(1, VTS_NONE, VT_DISPATCH, [](ToolServer& t, ElementId self, WORD, const DispatchArgs&, VARIANT* r) {
+                   return AnswerFace(t, t.Long(BaseOf(t, self), "owner"), "UMLPackage", r);
+               })})},
+        {"UMLInteractionInstance", Face({List(60), List(77), List(82), TakeElement(55, "diagram")})},
+        {"UMLObject", Named({Property(76, VT_BSTR), TakeElement(82, "classifier")})},
+        {"UMLLifeline", Named({TakeElement(80, "object"), List(78, kind::StyleList)})},
         {"UMLTransition", Face({})},
         {"UMLDiagram", Face({Property(52, VT_BSTR, "name"), Property(50, VT_BSTR), Property(75, VT_I4), List(78),
                              List(12, kind::StyleList), TakeElement(80, "package")})},
