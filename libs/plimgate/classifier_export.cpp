@@ -116,12 +116,14 @@ int CPlimExport::ExportClassifier(ToolObject& package, CMClass* cls, int kind, c
     PutToolBool(typed, kAbstract, cls->getAbstract() ? TRUE : FALSE);
     PutToolLong(typed, kPersistence, cls->getPersistance() ? 0 : 1);
     SetDocumentation(typed, cls);
-    // Features and relationships are not exported yet: the run says so once in its log.
-    const bool useCase = kind == kUseCase.code;
-    if ((!useCase && (cls->getAttributesCount() > 0 || cls->getOperationsCount() > 0)) ||
-        cls->getGeneralizationsCount() > 0 || cls->getRolesCount() > 0) {
-        m_featuresLeftOut = true;
+    ToolObject classifier = PlimTypedFace(typed, "UMLClassifier");
+    // A use case keeps no attributes or operations even when the model holds some.
+    if (kind != kUseCase.code) {
+        ExportAttributes(classifier, cls);
+        ExportOperations(classifier, cls);
     }
+    ExportGeneralizations(classifier, cls);
+    ExportAssociations(classifier, cls);
     return 0;
 }
 

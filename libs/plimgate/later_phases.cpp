@@ -1,42 +1,8 @@
-// The diagram and state-model phases of a Plim export, which this version does not fill yet: a
-// model that holds what they would export gets one warning in the log, so that a run never reports
-// as exported what it left out.
+// The state-model phase, which this version does not fill yet: a model that holds state models gets
+// one warning in the log, so that a run never reports as exported what it left out.
 #include "libs/plimgate/plim_export.h"
 
 #include "libs/umlmodel/umlmodel.h"
-
-namespace {
-
-bool HasDiagrams(const CMCategory* category) {
-    if (!category) return false;
-    if (category->getClassDiagramsCount() > 0 || category->getUseCaseDiagramsCount() > 0 ||
-        category->getScenarioDiagramsCount() > 0) {
-        return true;
-    }
-    for (int i = 0; i < category->getCategoriesCount(); ++i) {
-        if (HasDiagrams(category->getCategoryAt(i))) return true;
-    }
-    return false;
-}
-
-bool HasComponentDiagrams(const CMComCat* category) {
-    if (!category) return false;
-    if (category->getComDiagramsCount() > 0) return true;
-    for (int i = 0; i < category->getComCatsCount(); ++i) {
-        if (HasComponentDiagrams(category->getComCatAt(i))) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-void CPlimExport::ExportDiagrams(ToolObject&, CMCategory* category) {
-    if (HasDiagrams(category)) m_featuresLeftOut = true;
-}
-
-void CPlimExport::ExportComponentDiagrams(ToolObject&, CMComCat* category) {
-    if (HasComponentDiagrams(category)) m_featuresLeftOut = true;
-}
 
 void CPlimExport::ExportStateModels(ToolObject&, CMCategory*) {
     if (m_pModel && m_pModel->GetStateModelsCount() > 0) m_featuresLeftOut = true;
@@ -44,6 +10,5 @@ void CPlimExport::ExportStateModels(ToolObject&, CMCategory*) {
 
 void CPlimExport::NoteNotExported() {
     if (!m_featuresLeftOut) return;
-    Warning("Warning : Attributes, operations, relationships, diagrams and state models are not exported to Plim in "
-            "this version.\n");
+    Warning("Warning : State models are not exported to Plim in this version.\n");
 }

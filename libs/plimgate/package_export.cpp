@@ -31,12 +31,14 @@ void ShowStep(const char* stage, const CString& name, int index, int count) {
 }  // namespace
 
 ToolObject CPlimExport::CreateNamed(ToolObject& collection, int kind, const char* face, CMModelElement* element,
-                                    const char* errorWithMessage, const char* errorWithoutMessage) {
+                                    const char* errorWithMessage, const char* errorWithoutMessage,
+                                    const std::function<void(ToolObject&)>& more) {
     const CString name = element->getName();
     try {
         ToolObject made = PlimAppend(collection, kind);
         ToolObject typed = PlimFace(made, face);
         PutToolText(typed, plim_dispid::TypedName, MakeValidName(name));
+        if (more && !IsNone(typed)) more(typed);
         // A server that answers none without raising has still refused the element.
         if (!IsNone(typed)) return typed;
     } catch (const COleDispatchException& e) {

@@ -31,6 +31,15 @@ class CMComElement;
 class CMDiagram;
 class CMStateActivityDiagram;
 class CMSwimLane;
+class CMAttribute;
+class CMOperation;
+class CMParameter;
+class CMComDiagram;
+class CMClassDiagram;
+class CMUseCaseDiagram;
+class CMScenarioDiagram;
+class CMScenarioObject;
+class CMMessage;
 
 // The texts of the export that the user reads in boxes (caption "Plim Export").
 namespace plim_text {
@@ -103,9 +112,46 @@ public:
     int ExportComponent(ToolObject& package, CMComElement* component);
     int ExportResidences(ToolObject& component, CMComElement* element);
 
-    // ---- Phases still to come ----
+    // ---- Features of a classifier (holders: its "UMLClassifier" view, an operation's view) ----
+    int ExportAttributes(ToolObject& classifier, CMClass* cls);
+    int ExportAttribute(ToolObject& classifier, CMAttribute* attribute);
+    int ExportOperations(ToolObject& classifier, CMClass* cls);
+    int ExportOperation(ToolObject& classifier, CMOperation* operation);
+    int ExportReturnType(ToolObject& operation, CMOperation* modelOperation);
+    int ExportParameters(ToolObject& operation, CMOperation* modelOperation);
+    int ExportParameter(ToolObject& operation, CMParameter* parameter);
+    // Visibility code for a scope of the modeller's pages (1, 2, 3 -> 0, 1, 2; others 0).
+    static int VisibilityOfScope(int scope);
+
+    // ---- Relationships ----
+    int ExportGeneralizations(ToolObject& classifier, CMClass* cls);
+    int ExportAssociations(ToolObject& classifier, CMClass* cls);
+    int ExportDependencies(ToolObject& package, CMComDiagram* diagram);
+
+    // ---- Diagrams of logical packages ----
     void ExportDiagrams(ToolObject& package, CMCategory* category);
-    void ExportComponentDiagrams(ToolObject& package, CMComCat* category);
+    int ExportClassDiagrams(ToolObject& package, CMCategory* category);
+    int ExportUseCaseDiagrams(ToolObject& package, CMCategory* category);
+    int ExportSequenceDiagrams(ToolObject& package, CMCategory* category);
+    int ExportClassDiagram(ToolObject& package, CMClassDiagram* diagram);
+    int ExportUseCaseDiagram(ToolObject& package, CMUseCaseDiagram* diagram);
+    int ExportClassDiagramViews(ToolObject& view, CMClassDiagram* diagram);
+    int ExportUseCaseDiagramViews(ToolObject& view, CMUseCaseDiagram* diagram);
+
+    // ---- Sequence diagrams (holders: the collaboration and interaction instances) ----
+    int ExportSequenceDiagram(ToolObject& collaboration, CMScenarioDiagram* diagram);
+    int ExportSequenceObjects(ToolObject& collaboration, ToolObject& interaction, CMScenarioDiagram* diagram);
+    int ExportSequenceObject(ToolObject& collaboration, ToolObject& interaction, CMScenarioObject* object);
+    int ExportSequenceMessages(ToolObject& collaboration, ToolObject& interaction, CMScenarioDiagram* diagram);
+    int ExportSequenceMessage(ToolObject& collaboration, ToolObject& interaction, CMMessage* message);
+    int ExportSequenceDiagramViews(ToolObject& view, CMScenarioDiagram* diagram);
+
+    // ---- Component diagrams ----
+    int ExportComponentDiagrams(ToolObject& package, CMComCat* category);
+    int ExportComponentDiagram(ToolObject& package, CMComDiagram* diagram);
+    int ExportComponentDiagramViews(ToolObject& view, CMComDiagram* diagram);
+
+    // ---- Phases still to come ----
     void ExportStateModels(ToolObject& package, CMCategory* category);
 
     // ---- State, read by tests ----
@@ -139,14 +185,22 @@ private:
     void Footer();
     // The creation protocol: the element of `kind` with the face `face` for `element`, created in
     // `collection` and named; none (with the kind's error line logged) when the server refused.
+    // `more` runs inside the same guard after the naming (a diagram's type and styles).
     ToolObject CreateNamed(ToolObject& collection, int kind, const char* face, CMModelElement* element,
-                           const char* errorWithMessage, const char* errorWithoutMessage);
+                           const char* errorWithMessage, const char* errorWithoutMessage,
+                           const std::function<void(ToolObject&)>& more = {});
     void Register(ToolObject& typed, CMModelElement* element);
     void ApplyStereotype(ToolObject& typed, CMModelElement* element, const char* baseClass, const char* warning);
     void SetDocumentation(ToolObject& typed, CMModelElement* element);
     int ExportClassifier(ToolObject& package, CMClass* cls, int kind, const char* face, const char* baseClass,
                          const char* warning, const char* error, const char* unknownError);
     void NoteNotExported();
+    // The diagram styles at positions 1 to 3 when the style table is loaded.
+    void AttachDiagramStyles(ToolObject& diagram);
+    // A diagram of the type in the package, registered, bound and documented.
+    ToolObject CreateDiagram(ToolObject& package, CMModelElement* diagram, int type);
+    void PlaceClassDiagramShapes(ToolObject& view, CMClassDiagram* diagram, bool useCases);
+    void PlaceClassDiagramConnectors(ToolObject& view, CMClassDiagram* diagram);
 
     CString m_strFile;
     CString m_strLogFile;

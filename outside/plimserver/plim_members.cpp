@@ -140,6 +140,8 @@ std::vector<MemberSpec> CollectionMembers(bool styleList) {
     // A new element of a kind code at a position.
     m.push_back(Method(5, VTS_I2 VTS_I2, VT_DISPATCH, [](ToolServer& t, ElementId self, WORD, const DispatchArgs& a, VARIANT* r) {
         const ElementId made = NewElement(t, a.I2(0), std::string());
+        // The owner by number only, so that a walk of the model never goes back up.
+        t.Set(made, "owner", Value::OfLong(static_cast<int32_t>(t.Long(self, "of"))));
         const HRESULT hr = InsertAt(t, self, a.I2(1), made);
         return FAILED(hr) ? hr : t.AnswerObject(r, made);
     }));
@@ -293,6 +295,34 @@ std::vector<MemberSpec> Join(std::vector<MemberSpec> a, std::vector<MemberSpec> 
     return a;
 }
 
+// A new association (kind 12) from this classifier to the one given: it is kept in the list "65" of
+// the first; its end list (120) holds its two ends, each with its classifier under "participant";
+// the answer is its "UMLAssociation" face.
+MemberSpec NewAssociation() {
+    return Method(65, VTS_DISPATCH, VT_DISPATCH, [](ToolServer& t, ElementId self, WORD, const DispatchArgs& a, VARIANT* r) {
+        const ElementId first = BaseOf(t, self);
+        const ElementId second = BaseOf(t, t.ElementOf(a.Dispatch(0)));
+        if (second == 0) return t.Fail("The argument is not an element of this server");
+        const ElementId made = NewElement(t, 12, std::string());
+        for (const ElementId participant : {first, second}) {
+            const ElementId end = NewElement(t, kAssociationEndKind, std::string());
+            t.Set(end, "participant", Value::OfObject(participant));
+            t.List(made, "120").push_back(end);
+        }
+        t.List(first, "65").push_back(made);
+        return AnswerFace(t, made, "UMLAssociation", r);
+    });
+}
+
+// A new element of the kind code given, kept under the dispatch id; the answer is its named face.
+MemberSpec NewPart(DISPID id, const char* face) {
+    return Method(id, VTS_I2, VT_DISPATCH, [id, face](ToolServer& t, ElementId self, WORD, const DispatchArgs& a, VARIANT* r) {
+        const ElementId made = NewElement(t, a.I2(0), std::string());
+        t.Set(BaseOf(t, self), KeyOf(id), Value::OfObject(made));
+        return AnswerFace(t, made, face, r);
+    });
+}
+
 }  // namespace
 
 const std::map<std::string, std::vector<MemberSpec>>& Kinds() {
@@ -316,13 +346,28 @@ const std::map<std::string, std::vector<MemberSpec>>& Kinds() {
         {"UMLActor", Classifier()},
         {"UMLUseCase", Classifier()},
         {"UMLComponent", Named({List(62)})},
-        {"UMLClassifier", Face({})},
+        {"UMLClassifier", Face({List(84), List(90), List(62), NewAssociation()})},
+        {"UMLNamedModelElement", Face({List(62)})},
+        {"UMLAttribute", Named({Property(88, VT_BSTR), Property(106, VT_I4), Property(104, VT_I4)})},
+        {"UMLOperation", Named({Property(87, VT_I4), List(91)})},
+        {"UMLParameter", Named({Property(88, VT_BSTR), Property(97, VT_I4)})},
         {"UMLElementResidence", Face({Property(83, VT_DISPATCH), Property(84, VT_DISPATCH)})},
-        {"UMLAssociation", Face({Property(83, VT_BSTR), Property(82, VT_BSTR), Property(96, VT_BSTR),
-                                 Property(95, VT_BSTR), List(120)})},
-        {"UMLDependency", Face({Property(83, VT_DISPATCH), Property(84, VT_DISPATCH)})},
-        {"UMLGeneralization", Face({Property(83, VT_DISPATCH), Property(84, VT_DISPATCH)})},
-        {"UMLStimulus", Face({})},
+        {"UMLAssociation", Named({Property(96, VT_BSTR), Property(94, VT_BOOL), Property(95, VT_BSTR),
+                                  Property(92, VT_I4), Property(83, VT_BSTR), Property(81, VT_BOOL),
+                                  Property(82, VT_BSTR), Property(79, VT_I4), Property(105, VT_I4), List(120)})},
+        {"UMLDependency", Named({Property(83, VT_DISPATCH), Property(84, VT_DISPATCH)})},
+        {"UMLGeneralization", Named({Property(83, VT_DISPATCH), Property(84, VT_DISPATCH)})},
+        {"UMLStimulus", Named({NewPart(76, "UMLCallAction"), NewPart(84, "UMLMessageEnd"), NewPart(80, "UMLMessageEnd")})},
+        {"UMLCallAction", Face({TakeElement(85, "operation"), Property(74, VT_BOOL)})},
+        {"UMLMessageEnd", Face({TakeElement(75, "lifeline")})},
+        {"UMLCollaborationInstance",
+         Face({List(80), List(78),
+               Method(1, VTS_NONE, VT_DISPATCH, [](ToolServer& t, ElementId self, WORD, const DispatchArgs&, VARIANT* r) {
+                   return AnswerFace(t, t.Long(BaseOf(t, self), "owner"), "UMLPackage", r);
+               })})},
+        {"UMLInteractionInstance", Face({List(60), List(77), List(82), TakeElement(55, "diagram")})},
+        {"UMLObject", Named({Property(76, VT_BSTR), TakeElement(82, "classifier")})},
+        {"UMLLifeline", Named({TakeElement(80, "object"), List(78, kind::StyleList)})},
         {"UMLTransition", Face({})},
         {"UMLDiagram", Face({Property(52, VT_BSTR, "name"), Property(50, VT_BSTR), Property(75, VT_I4), List(78),
                              List(12, kind::StyleList), TakeElement(80, "package")})},

@@ -21,6 +21,7 @@ inline constexpr int16_t kStereotypeKind = 143;
 // Codes of our own for what the export never creates.
 inline constexpr int16_t kProfileKind = 122;
 inline constexpr int16_t kStyleKind = 157;
+inline constexpr int16_t kAssociationEndKind = 13;
 
 // The members of every kind and face.
 const std::map<std::string, std::vector<toolserver::MemberSpec>>& Kinds();

@@ -175,7 +175,7 @@ TEST_F(PlimViewsTest, ShapeItem_IsPlacedFromItsItemView_OncePerDiagram) {
     CMClassDiagram* classes = root_->addClassDiagram("Classes");
     ShowItem(order, classes, RECT{100, 50, 300, 170});
     Start();
-    // The run so far has noted once that diagrams are left to a later version.
+    // Warnings of the run so far.
     const int before = run_->Warnings();
     ToolObject element = run_->FindElementByOid(order);
     ASSERT_FALSE(IsNone(element));
