@@ -1,0 +1,146 @@
+// The Gantt bar and time scale options: their defaults, the height and year checks, the spin's
+// floor, and set 1 "default" stored when an organisation has none.
+#include "app/orgdialogs/chart_format_options.h"
+
+#include "app/documents/view_tables.h"
+#include "app/orgdialogs/option_sets.h"
+#include "app/testing/organisation_fixture.h"
+#include "platform/testing/beside_program.h"
+#include "platform/win32/bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+TEST(GanttBarOptionsTest, Defaults_WhiteSolidTwelvePixelBarsAndArialFonts) {
+    std::vector<uint8_t> block(672, 0xAB), fonts(60 * 68, 0xAB);
+    SetDefaultGanttBarOptions(block.data(), fonts.data());
+    for (int bar = 0; bar < 12; ++bar) {
+        SCOPED_TRACE(bar);
+        EXPECT_EQ(bytes::load_i32(block.data(), bar * 52u), 12);
+        EXPECT_EQ(bytes::load_u32(block.data(), bar * 52u + 4), 0x00FFFFFFu);
+        EXPECT_EQ(bytes::load_i32(block.data(), bar * 52u + 8), 10);
+        for (int position = 0; position < 5; ++position) EXPECT_EQ(bytes::load_i32(block.data(), bar * 52u + 12 + position * 8u), 0);
+    }
+    EXPECT_EQ(bytes::load_i32(block.data(), 628), 0);
+    EXPECT_EQ(block[632], 0);
+    for (int font : {0, 59}) {
+        const uint8_t* f = fonts.data() + font * 68;
+        EXPECT_EQ(bytes::load_u32(f, 4), 0u);
+        EXPECT_EQ(bytes::load_i32(f, 8), -12);
+        EXPECT_EQ(bytes::load_i32(f, 24), 500);
+        EXPECT_STREQ(reinterpret_cast<const char*>(f + 36), "Arial");
+    }
+}
+
+TEST(GanttBarOptionsTest, ListEntriesMapToBlockOrder) {
+    const int32_t expected[12] = {0, 1, 2, 6, 7, 8, 9, 10, 11, 3, 4, 5};
+    for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(BarBlockIndexOfListEntry(i), expected[i]) << i;
+}
+
+TEST(GanttBarOptionsTest, ScaleStepsHeight_TwoToHundredAccepted) {
+    const struct {
+        const char* text;
+        int32_t answer;
+        int32_t height;
+    } cases[] = {{"1", 1138, -1}, {"101", 1138, -1}, {"2", 0, 2}, {"100", 0, 100}, {"abc", 1138, -1}, {"", 1138, -1}, {"-5", 1138, -1}, {" 40 ", 0, 40}};
+    for (const auto& c : cases) {
+        int32_t height = -1;
+        EXPECT_EQ(ReadBarHeightText(c.text, &height), c.answer) << c.text;
+        EXPECT_EQ(height, c.height) << c.text;
+    }
+}
+
+TEST(TimeScaleOptionsTest, Defaults_TheDocumentedValues) {
+    std::vector<uint8_t> o(107, 0xCD), fonts(2 * 68, 0xCD);
+    SetDefaultTimeScaleOptions(o.data(), fonts.data());
+    const int32_t words[][2] = {{0, 1993}, {4, 1996}, {8, 70}, {12, 15}, {16, 15}, {20, 6}, {24, 5}, {28, 5}, {32, 1}};
+    for (const auto& w : words) EXPECT_EQ(bytes::load_i32(o.data(), static_cast<size_t>(w[0])), w[1]) << w[0];
+    EXPECT_EQ(bytes::load_u16(o.data(), 36), 6);
+    EXPECT_EQ(bytes::load_u16(o.data(), 38), 6);
+    EXPECT_EQ(o[40], 1);
+    EXPECT_EQ(o[41], 1);
+    EXPECT_EQ(o[42], 0);
+    EXPECT_EQ(bytes::load_u32(o.data(), 43), 0x00C0C0C0u);
+    EXPECT_EQ(bytes::load_u32(o.data(), 47), 0x00808000u);
+    EXPECT_EQ(bytes::load_u32(o.data(), 51), 0x00C0C0C0u);
+    EXPECT_EQ(bytes::load_i32(fonts.data(), 8), -16);
+    EXPECT_EQ(std::memcmp(fonts.data(), fonts.data() + 68, 68), 0);
+    EXPECT_TRUE(TimeScaleOptionErrors(o.data()).empty());
+}
+
+TEST(TimeScaleOptionsTest, Validation_YearsAndUnits) {
+    const struct {
+        int32_t start, end, major, minor;
+        std::vector<int32_t> errors;
+    } cases[] = {
+        {1985, 1985, 6, 5, {}},           // the lowest year, start and end equal
+        {1984, 1990, 6, 5, {342}},        // typed 1984
+        {1990, 1989, 6, 5, {342}},        // end before start
+        {1990, 1991, 5, 6, {341}},        // MONTHS over QUARTERS
+        {1990, 1991, 5, 5, {}},           // equal units
+        {1984, 1991, 5, 6, {341, 342}},   // both in one check
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> o(107), fonts(2 * 68);
+        SetDefaultTimeScaleOptions(o.data(), fonts.data());
+        bytes::store_i32(o.data(), 0, c.start);
+        bytes::store_i32(o.data(), 4, c.end);
+        bytes::store_i32(o.data(), 20, c.major);
+        bytes::store_i32(o.data(), 24, c.minor);
+        EXPECT_EQ(TimeScaleOptionErrors(o.data()), c.errors) << c.start << " " << c.end << " " << c.major << " " << c.minor;
+    }
+}
+
+TEST(TimeScaleOptionsTest, Spin_StopsAt1985) {
+    EXPECT_EQ(SpinTimeScaleYear(1986, -1), 1985);
+    EXPECT_EQ(SpinTimeScaleYear(1985, -1), 1985);
+    EXPECT_EQ(SpinTimeScaleYear(1984, 1), 1985);
+    EXPECT_EQ(SpinTimeScaleYear(1999, 1), 2000);
+}
+
+class ChartOptionLoadTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        OrganisationFixture::SetUp();
+        createOrganisation();
+        const std::string views = orgFolder() + "viewfils.dat";
+        std::filesystem::copy_file(BesideTestProgram("viewfils.dat"), views);
+        SetViewFilePath(views);
+        ASSERT_EQ(LoadViewTables(), 0);
+    }
+    void TearDown() override {
+        CloseViewTables();
+        SetViewFilePath("");
+        OrganisationFixture::TearDown();
+    }
+    static bool HasSetOne(int32_t kind) {
+        for (const OptionSetEntry& e : OptionSetEntries(kind))
+            if (e.set == 1 && e.name == "default") return true;
+        return false;
+    }
+};
+
+TEST_F(ChartOptionLoadTest, NoStoredSet_DefaultsStoredAsSetOne) {
+    for (int32_t kind : {2, 3}) {
+        SCOPED_TRACE(kind);
+        if (HasSetOne(kind)) GTEST_SKIP() << "the view file brings a set 1";
+        // No chart window: the loaders still store set 1 and answer that nothing was applied.
+        EXPECT_EQ(kind == 2 ? LoadGanttBarOptions(0) : LoadTimeScaleOptions(0), 1);
+        EXPECT_TRUE(HasSetOne(kind));
+        const size_t before = OptionSetEntries(kind).size();
+        kind == 2 ? LoadGanttBarOptions(0) : LoadTimeScaleOptions(0);
+        EXPECT_EQ(OptionSetEntries(kind).size(), before) << "a second window loads set 1, stores nothing";
+    }
+}
+
+TEST(ChartOptionLoadWithoutOrganisation, NothingLoadedNothingShown) {
+    EXPECT_EQ(LoadGanttBarOptions(0), 1);
+    EXPECT_EQ(LoadTimeScaleOptions(0), 1);
+}
+
+}  // namespace
