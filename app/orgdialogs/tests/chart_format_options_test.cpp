@@ -3,10 +3,18 @@
 #include "app/orgdialogs/chart_format_options.h"
 
 #include "app/documents/view_tables.h"
+#include "app/base/message_boxes.h"
+#include "app/orgdialogs/option_dialogs.h"
 #include "app/orgdialogs/option_sets.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/testing/beside_program.h"
 #include "platform/win32/bytes.h"
+#include "platform/testing/render_window.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/scroll.h"
+#include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +144,91 @@ TEST_F(ChartOptionLoadTest, NoStoredSet_DefaultsStoredAsSetOne) {
         kind == 2 ? LoadGanttBarOptions(0) : LoadTimeScaleOptions(0);
         EXPECT_EQ(OptionSetEntries(kind).size(), before) << "a second window loads set 1, stores nothing";
     }
+}
+
+void Press(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+void Pick(HWND dialog, int combo, int entry) {
+    SendDlgItemMessageA(dialog, combo, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE), static_cast<LPARAM>(GetDlgItem(dialog, combo)));
+}
+std::string ScaleItemText(HWND dialog, int id) {
+    char text[64] = "";
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+struct CopiedScale {
+    int calls = 0;
+    int32_t start = 0, minorUnit = 0;
+};
+CopiedScale& Copied() {
+    static CopiedScale copied;
+    return copied;
+}
+HWND& FakeChart() {
+    static HWND chart = 0;
+    return chart;
+}
+
+TEST_F(ChartOptionLoadTest, TimeScaleDialog_ChecksYearsAndUnitsOnAddUpdateOkAndApply) {
+    EnsureGuiForTests();
+    FakeChart() = CreateWindowExA(0, "Static", "chart", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    Copied() = CopiedScale{};
+    GanttChartHooks hooks;
+    hooks.activeChart = [] { return FakeChart(); };
+    hooks.copyTimeScale = [](HWND, const uint8_t* o, const uint8_t*, const uint8_t*) {
+        ++Copied().calls;
+        Copied().start = bytes::load_i32(o, 0);
+        Copied().minorUnit = bytes::load_i32(o, 24);
+        return 0;
+    };
+    SetGanttChartHooks(hooks);
+    std::string spun, labelAfterUnit;
+    bool scaleDisabledAtStart = false;
+    presenter_->onDialog("TIMESCALE", [&](HWND d) {
+        scaleDisabledAtStart = !IsWindowEnabled(GetDlgItem(d, 110));
+        SetDlgItemTextA(d, 121, "Decade");
+        SetDlgItemTextA(d, 110, "1984");
+        Press(d, 402);  // 342
+        SetDlgItemTextA(d, 110, "1990");
+        SetDlgItemTextA(d, 111, "1999");
+        Pick(d, 70, 4);  // MONTHS over QUARTERS
+        Pick(d, 73, 5);
+        labelAfterUnit = ScaleItemText(d, 106);
+        Press(d, 407);  // 341, the dialog stays
+        Pick(d, 73, 2);  // DAYS
+        Press(d, 402);   // stored
+        // The spin stops at 1985 (start field when no year field has the focus).
+        SetDlgItemTextA(d, 110, "1986");
+        for (int i = 0; i < 3; ++i) SendMessageA(d, WM_VSCROLL, SB_LINEDOWN, static_cast<LPARAM>(GetDlgItem(d, 109)));
+        spun = ScaleItemText(d, 110);
+        // Select the stored set: Apply goes to the chart; a 1984 start is refused there and on Update.
+        const LRESULT at = SendDlgItemMessageA(d, 401, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Decade"));
+        SendDlgItemMessageA(d, 401, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(401, LBN_SELCHANGE), static_cast<LPARAM>(GetDlgItem(d, 401)));
+        Press(d, 406);  // applied
+        SetDlgItemTextA(d, 110, "1984");
+        Press(d, 406);  // 342
+        Press(d, 402);  // 342
+        Press(d, 2);
+    });
+    EXPECT_EQ(ShowTimeScaleDialog(0), IDCANCEL);
+    EXPECT_TRUE(scaleDisabledAtStart);
+    EXPECT_EQ(labelAfterUnit, "None");
+    EXPECT_EQ(spun, "1985");
+    ASSERT_EQ(presenter_->boxes().size(), 4u);
+    EXPECT_EQ(presenter_->boxes()[0].text, FormatCatalogMessage(342, 0));
+    EXPECT_EQ(presenter_->boxes()[1].text, FormatCatalogMessage(341, 0));
+    EXPECT_EQ(presenter_->boxes()[2].text, FormatCatalogMessage(342, 0));
+    EXPECT_EQ(presenter_->boxes()[3].text, FormatCatalogMessage(342, 0));
+    EXPECT_EQ(Copied().calls, 1);
+    EXPECT_EQ(Copied().start, 1990);
+    EXPECT_EQ(Copied().minorUnit, 3);
+    int stored = 0;
+    for (const OptionSetEntry& e : OptionSetEntries(3)) stored += e.name == "Decade";
+    EXPECT_EQ(stored, 1);
+    SetGanttChartHooks(GanttChartHooks{});
+    DestroyWindow(FakeChart());
 }
 
 TEST(ChartOptionLoadWithoutOrganisation, NothingLoadedNothingShown) {
