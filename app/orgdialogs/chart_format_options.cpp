@@ -153,6 +153,9 @@ int32_t TextHeight(const uint8_t* font) {
 
 }  // namespace
 
+OptionSetBuffers GanttBarSetBuffers(uint8_t* block, uint8_t* fonts) { return BarBuffers(block, fonts); }
+OptionSetBuffers TimeScaleSetBuffers(uint8_t* block, uint8_t* fonts) { return ScaleBuffers(block, fonts); }
+
 void SetGanttChartHooks(const GanttChartHooks& hooks) { Hooks() = hooks; }
 const GanttChartHooks& InstalledGanttChartHooks() { return Hooks(); }
 

@@ -5,6 +5,7 @@
 // which the time scale reaches its record and the format dialogs find the window to apply to.
 #pragma once
 
+#include "app/orgdialogs/option_sets.h"
 #include "platform/win32/types.h"
 
 #include <cstdint>
@@ -32,6 +33,10 @@ void SetGanttChartHooks(const GanttChartHooks& hooks);
 const GanttChartHooks& InstalledGanttChartHooks();
 
 // ---- Gantt bar options ----
+
+// The option-set view of a bar block (672 bytes) with its 60 fonts, and of a time scale block.
+OptionSetBuffers GanttBarSetBuffers(uint8_t* block, uint8_t* fonts);
+OptionSetBuffers TimeScaleSetBuffers(uint8_t* block, uint8_t* fonts);
 
 // The block entry of a bar-kind list entry (0-8 the offered kinds; 9-11 the sub-task kinds).
 int32_t BarBlockIndexOfListEntry(int32_t listEntry);

@@ -16,4 +16,3 @@ int32_t NotAvailable(HWND owner, const char* what) {
 }  // namespace
 
 int32_t ShowDrawOptionDialog(HWND owner) { return NotAvailable(owner, "The dialog \"Drawing Options\""); }
-int32_t ShowBarOptionDialog(HWND owner) { return NotAvailable(owner, "The dialog \"Gantt Chart Options\""); }

@@ -231,6 +231,60 @@ TEST_F(ChartOptionLoadTest, TimeScaleDialog_ChecksYearsAndUnitsOnAddUpdateOkAndA
     DestroyWindow(FakeChart());
 }
 
+void DoubleClickGridRow(HWND dialog, int row) {
+    SendDlgItemMessageA(dialog, 208, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(208, LBN_DBLCLK), static_cast<LPARAM>(GetDlgItem(dialog, 208)));
+}
+std::string GridRow(HWND dialog, int row) {
+    char text[256] = "";
+    SendDlgItemMessageA(dialog, 208, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// "SCALESTEPS" refuses 1 and 101 with 1138 and stays open; 2 and 100 are taken. The set stored
+// carries the edited height and field, and the sub-task entries travel with it.
+TEST_F(ChartOptionLoadTest, BarOptionDialog_HeightStepsAndStoredSet) {
+    EnsureGuiForTests();
+    std::string heightRow, fieldRow, gridWhenInactive;
+    presenter_->onDialog("BAROPTION", [&](HWND d) {
+        gridWhenInactive = IsWindowEnabled(GetDlgItem(d, 204)) ? "enabled" : "disabled";
+        SetDlgItemTextA(d, 121, "Thick");  // activates the grid
+        presenter_->onDialog("SCALESTEPS", [](HWND h) {
+            for (const char* text : {"1", "101", "abc", "100"}) {
+                SetDlgItemTextA(h, 101, text);
+                Press(h, IDOK);  // refused three times, then 100 is taken and the dialog ends
+            }
+        });
+        DoubleClickGridRow(d, 2);
+        heightRow = GridRow(d, 2);
+        presenter_->onDialog("FIELD", [](HWND f) {
+            Pick(f, 101, 2);
+            Press(f, IDOK);
+        });
+        DoubleClickGridRow(d, 11);  // inside text field
+        fieldRow = GridRow(d, 11);
+        Press(d, 402);  // stored
+        Press(d, 2);
+    });
+    EXPECT_EQ(ShowBarOptionDialog(0), IDCANCEL);
+    EXPECT_EQ(gridWhenInactive, "disabled");
+    ASSERT_EQ(presenter_->boxes().size(), 3u);
+    for (const auto& box : presenter_->boxes()) EXPECT_EQ(box.text, FormatCatalogMessage(1138, 0));
+    EXPECT_NE(heightRow.find("\t100"), std::string::npos) << heightRow;
+    EXPECT_NE(fieldRow.find("\tAbbreviation"), std::string::npos) << fieldRow;
+    int32_t set = 0;
+    for (const OptionSetEntry& e : OptionSetEntries(2))
+        if (e.name == "Thick") set = e.set;
+    ASSERT_NE(set, 0);
+    std::vector<uint8_t> block(672), fonts(60 * 68);
+    OptionSetBuffers b = GanttBarSetBuffers(block.data(), fonts.data());
+    ASSERT_EQ(LoadOptionSet(2, set, b), 0);
+    EXPECT_EQ(bytes::load_i32(block.data(), 0), 100);
+    EXPECT_EQ(bytes::load_i32(block.data(), 12 + 4 * 8), 2);
+    EXPECT_EQ(bytes::load_i32(block.data(), 4 * 52), 12) << "a sub-task entry keeps its default";
+    EXPECT_EQ(bytes::load_i32(block.data(), 624), set);
+}
+
 TEST(ChartOptionLoadWithoutOrganisation, NothingLoadedNothingShown) {
     EXPECT_EQ(LoadGanttBarOptions(0), 1);
     EXPECT_EQ(LoadTimeScaleOptions(0), 1);
