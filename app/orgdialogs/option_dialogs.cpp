@@ -16,5 +16,3 @@ int32_t NotAvailable(HWND owner, const char* what) {
 }  // namespace
 
 int32_t ShowDrawOptionDialog(HWND owner) { return NotAvailable(owner, "The dialog \"Drawing Options\""); }
-int32_t ShowTimeScaleDialog(HWND owner) { return NotAvailable(owner, "The time scale options dialog"); }
-int32_t ShowBarOptionDialog(HWND owner) { return NotAvailable(owner, "The dialog \"Gantt Chart Options\""); }

@@ -63,8 +63,8 @@ const Reach kReaches[] = {
     {111, "The data export"},
     // Edit, Format
     {5511, "\"Drawing Options\""},
-    {703, "The time scale options"},
-    {60, "\"Gantt Chart Options\""},
+    {703, "Data Server Error No: 13"},  // the time scale sets: no option table without an organisation
+    {60, "Data Server Error No: 13"},  // the Gantt bar sets: no option table without an organisation
     {8889, "The notes headers"},
     // Repository
     {308, "not enough memory"},  // without an organisation the calendar tables are missing (status 13)
@@ -361,8 +361,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {6004, "The program activities matrix is not available in this version."},
         // Table and Format
         {5511, "The dialog \"Drawing Options\" is not available in this version."},
-        {703, "The time scale options dialog is not available in this version."},
-        {60, "The dialog \"Gantt Chart Options\" is not available in this version."},
         {8889, "The notes headers are not available in this version."},
     };
     createOrganisation();

@@ -9,7 +9,9 @@
 #include "app/base/frame_state.h"
 #include "app/documents/process_record_reads.h"
 #include "app/documents/process_slots.h"
+#include "app/orgdialogs/chart_format_options.h"
 #include "app/orgdialogs/option_dialogs.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -32,6 +35,7 @@ struct TimeChartEntry {
     GanttBarOptions options;
     bool ctrl = false;
     RECT trackBox{};  // the date box shown while the thumb is dragged; empty when none
+    std::vector<uint8_t> barBlockSeen;  // the window-long-4 block as last taken into `options`
 };
 
 struct TimeChartsState {
@@ -193,6 +197,93 @@ void OnHorizontalScroll(HWND w, TimeChartEntry& e, int code, int thumb) {
     UpdateThumb(w, s);
 }
 
+LOGFONTA LogFontOf(const uint8_t* bytesOfFont) {
+    LOGFONTA font{};
+    std::memcpy(&font, bytesOfFont, std::min<size_t>(sizeof font, 60));
+    font.lfFaceName[sizeof font.lfFaceName - 1] = 0;
+    return font;
+}
+
+// The bar settings block of window long 4 (written by the bar options) into the chart's options
+// whenever it changed since it was last taken.
+void TakeBarBlock(HWND w, TimeChartEntry& e) {
+    const HGLOBAL handle = static_cast<HGLOBAL>(GetWindowLongA(w, kChartBarBlockLong));
+    const auto* block = handle ? static_cast<const uint8_t*>(GlobalLock(handle)) : nullptr;
+    if (!block) return;
+    if (e.barBlockSeen.size() != static_cast<size_t>(kChartBarBlockBytes) ||
+        std::memcmp(e.barBlockSeen.data(), block, e.barBlockSeen.size()) != 0) {
+        e.barBlockSeen.assign(block, block + kChartBarBlockBytes);
+        e.options.mode = bytes::load_i32(block, 0);
+        for (int bar = 0; bar < kGanttBarKinds; ++bar) {
+            const uint8_t* from = block + 8 + bar * kChartBarBarBytes;
+            GanttBarStyle& style = e.options.styles[bar];
+            style.height = bytes::load_i32(from, 0);
+            style.colour = bytes::load_u32(from, 4);
+            style.pattern = bytes::load_i32(from, 8);
+            for (int position = 0; position < 5; ++position) {
+                const uint8_t* label = from + 12 + position * 68;
+                style.labels[position].choice = bytes::load_i32(label, 0);
+                style.labels[position].font = LogFontOf(label + 4);
+                style.labels[position].colour = bytes::load_u32(label, 64);
+            }
+        }
+    }
+    GlobalUnlock(handle);
+}
+
+// The chart's own options into its window-long-4 block, so the block says what the chart shows.
+void StoreBarBlock(HWND w, TimeChartEntry& e) {
+    const HGLOBAL handle = static_cast<HGLOBAL>(GetWindowLongA(w, kChartBarBlockLong));
+    auto* block = handle ? static_cast<uint8_t*>(GlobalLock(handle)) : nullptr;
+    if (!block) return;
+    bytes::store_i32(block, 0, e.options.mode);
+    for (int bar = 0; bar < kGanttBarKinds; ++bar) {
+        uint8_t* to = block + 8 + bar * kChartBarBarBytes;
+        const GanttBarStyle& style = e.options.styles[bar];
+        bytes::store_i32(to, 0, style.height);
+        bytes::store_u32(to, 4, style.colour);
+        bytes::store_i32(to, 8, style.pattern);
+        for (int position = 0; position < 5; ++position) {
+            uint8_t* label = to + 12 + position * 68;
+            bytes::store_i32(label, 0, style.labels[position].choice);
+            std::memcpy(label + 4, &style.labels[position].font, std::min<size_t>(sizeof(LOGFONTA), 60));
+            bytes::store_u32(label, 64, style.labels[position].colour);
+        }
+    }
+    e.barBlockSeen.assign(block, block + kChartBarBlockBytes);
+    GlobalUnlock(handle);
+}
+
+int32_t CopyTimeScale(HWND chart, const uint8_t* o, const uint8_t* majorFont, const uint8_t* minorFont) {
+    TimeChartEntry* e = EntryOf(chart);
+    if (!e) return 0;
+    TimeChartState& s = e->state;
+    const int32_t start = bytes::load_i32(o, 0), end = bytes::load_i32(o, 4);
+    const int32_t changed = start != s.baseYear || end != s.endYear ? 1 : 0;
+    s.baseYear = start;
+    s.endYear = end;
+    s.unitWidth = std::max(1, bytes::load_i32(o, 8));
+    s.upperHeight = bytes::load_i32(o, 12);
+    s.lowerHeight = bytes::load_i32(o, 16);
+    s.upperUnit = bytes::load_i32(o, 20);
+    s.lowerUnit = bytes::load_i32(o, 24);
+    s.upperStyle = bytes::load_i32(o, 28);
+    s.lowerStyle = bytes::load_i32(o, 32);
+    s.upperAlignment = static_cast<int16_t>(bytes::load_u16(o, 36));
+    s.lowerAlignment = static_cast<int16_t>(bytes::load_u16(o, 38));
+    s.upperLinesThroughRows = o[40] != 0;
+    s.lowerLinesThroughRows = o[41] != 0;
+    s.rowLines = o[42] != 0;
+    s.rowLineColour = bytes::load_u32(o, 43);
+    s.upperLineColour = bytes::load_u32(o, 47);
+    s.lowerLineColour = bytes::load_u32(o, 51);
+    s.upperFont = LogFontOf(majorFont + 8);
+    s.upperTextColour = bytes::load_u32(majorFont, 4);
+    s.lowerFont = LogFontOf(minorFont + 8);
+    s.lowerTextColour = bytes::load_u32(minorFont, 4);
+    return changed;
+}
+
 void OnTimeChartCreate(HWND w) {
     TimeCharts().charts[w] = std::move(TimeCharts().pending);
     TimeCharts().pending = TimeChartEntry{};
@@ -204,6 +295,12 @@ void OnTimeChartCreate(HWND w) {
     DefaultBarOptions(&e.options);
     TimeCharts().active = w;
     AlignOrReset(w, s, s.lowerUnit, true);
+    SetWindowLongA(w, kChartBarBlockLong, static_cast<LONG>(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kChartBarBlockBytes)));
+    StoreBarBlock(w, e);
+    if (s.kind == time_chart_kind::Gantt) {
+        LoadTimeScaleOptions(w);
+        LoadGanttBarOptions(w);
+    }
     SendMessageA(w, time_chart_message::ScrollToStart, 0, 0);
 }
 
@@ -221,6 +318,7 @@ HWND ActiveTimeChart() {
 
 GanttBarOptions* GanttBarOptionsOf(HWND chart) {
     TimeChartEntry* e = EntryOf(chart);
+    if (e) TakeBarBlock(chart, *e);
     return e ? &e->options : nullptr;
 }
 
@@ -245,6 +343,10 @@ LRESULT TimeChartWndProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE: OnTimeChartCreate(w); return 0;
     case WM_DESTROY:
         if (e && e->state.kind == time_chart_kind::Resources) ForgetResourceChart(GetParent(w));
+        if (const HGLOBAL block = static_cast<HGLOBAL>(GetWindowLongA(w, kChartBarBlockLong))) {
+            SetWindowLongA(w, kChartBarBlockLong, 0);
+            GlobalFree(block);
+        }
         TimeCharts().charts.erase(w);
         if (TimeCharts().active == w) TimeCharts().active = 0;
         return 0;
@@ -252,6 +354,7 @@ LRESULT TimeChartWndProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
         if (e) {
+            TakeBarBlock(w, *e);
             if (e->state.kind == time_chart_kind::Resources) PlaceResourceChartPanes(w);
             RECT client{};
             GetClientRect(w, &client);
@@ -345,6 +448,14 @@ void SetActiveTimeChart(HWND chart) { TimeCharts().active = chart; }
 
 void InstallTimeCharts() {
     InstallResourceChartClasses();
+    GanttChartHooks hooks;
+    hooks.activeChart = [] {
+        const HWND chart = ActiveTimeChart();
+        const TimeChartState* s = chart ? TimeChartStateOf(chart) : nullptr;
+        return s && s->kind == time_chart_kind::Gantt ? chart : HWND{0};
+    };
+    hooks.copyTimeScale = CopyTimeScale;
+    SetGanttChartHooks(hooks);
     WNDCLASSA chart{};
     if (GetClassInfoA(0, kTimeChartClassName, &chart) && chart.lpfnWndProc == TimeChartWndProc) return;
     chart = WNDCLASSA{};

@@ -5,6 +5,10 @@
 
 #include "app/base/org_values.h"
 #include "app/documents/process_slots.h"
+#include "app/documents/view_tables.h"
+#include "app/orgdialogs/chart_format_options.h"
+#include "app/orgdialogs/option_sets.h"
+#include "platform/testing/beside_program.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/testing/render_window.h"
@@ -17,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -377,3 +382,76 @@ TEST_F(GanttChartTest, ThumbTracking_ShowsTheDateInABoxAndReleaseMovesThere) {
 }
 
 }  // namespace
+
+// A new Gantt chart window of an organisation with no stored bar or time scale options gets set 1
+// "default": white, solid, 12-pixel bars without texts and the scale over 1993-1996.
+class GanttChartOptionsTest : public GanttChartTest {
+protected:
+    void SetUp() override {
+        GanttChartTest::SetUp();
+        createOrganisation();
+        const std::string views = orgFolder() + "viewfils.dat";
+        std::filesystem::copy_file(BesideTestProgram("viewfils.dat"), views);
+        SetViewFilePath(views);
+        ASSERT_EQ(LoadViewTables(), 0);
+    }
+    void TearDown() override {
+        CloseViewTables();
+        SetViewFilePath("");
+        GanttChartTest::TearDown();
+    }
+};
+
+TEST_F(GanttChartOptionsTest, NewWindow_GetsSetOneDefaults) {
+    HWND chart = CreateGanttChartWindow(parent_, {}, 0, 0, 600, 250);
+    ASSERT_NE(chart, HWND{0});
+    const GanttBarOptions* o = GanttBarOptionsOf(chart);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->mode, 0);
+    for (int bar = 0; bar < 12; ++bar) {
+        SCOPED_TRACE(bar);
+        EXPECT_EQ(o->styles[bar].height, 12);
+        EXPECT_EQ(o->styles[bar].colour, RGB(255, 255, 255));
+        EXPECT_EQ(o->styles[bar].pattern, 10);
+        for (const GanttBarLabel& label : o->styles[bar].labels) {
+            EXPECT_EQ(label.choice, 0);
+            EXPECT_EQ(label.font.lfHeight, -12);
+        }
+    }
+    const TimeChartState* s = TimeChartStateOf(chart);
+    EXPECT_EQ(s->baseYear, 1993);
+    EXPECT_EQ(s->endYear, 1996);
+    EXPECT_EQ(s->unitWidth, 70);
+    EXPECT_EQ(s->upperUnit, 6);
+    EXPECT_EQ(s->lowerUnit, 5);
+    EXPECT_EQ(s->upperLineColour, RGB(0, 128, 128));
+    EXPECT_STREQ(s->upperFont.lfFaceName, "Arial");
+    EXPECT_EQ(s->leftDate.year, 1993);
+    bool barsDefault = false, scaleDefault = false;
+    for (const OptionSetEntry& e : OptionSetEntries(2)) barsDefault |= e.set == 1 && e.name == "default";
+    for (const OptionSetEntry& e : OptionSetEntries(3)) scaleDefault |= e.set == 1 && e.name == "default";
+    EXPECT_TRUE(barsDefault);
+    EXPECT_TRUE(scaleDefault);
+    DestroyWindow(chart);
+}
+
+// Bar options applied to the chart's window-long-4 block reach what it draws, the sub-task kinds too.
+TEST_F(GanttChartOptionsTest, ApplyGanttBarOptions_ReachesTheChart) {
+    HWND chart = CreateGanttChartWindow(parent_, {}, 0, 0, 600, 250);
+    std::vector<uint8_t> block(672), fonts(60 * 68);
+    SetDefaultGanttBarOptions(block.data(), fonts.data());
+    bytes::store_i32(block.data(), 628, 3);
+    bytes::store_u32(block.data(), 7 * 52 + 4, RGB(1, 2, 3));  // non-critical sub-process, list entry 4
+    bytes::store_i32(block.data(), 4 * 52, 30);                // non-critical sub-task, list entry 10
+    bytes::store_i32(block.data(), 4 * 52 + 12 + 4 * 8, 2);    // its inside text: abbreviation
+    bytes::store_u32(fonts.data(), (10 * 5 + 4) * 68 + 4, RGB(9, 8, 7));
+    ASSERT_EQ(ApplyGanttBarOptions(chart, block.data(), fonts.data()), 0);
+    const GanttBarOptions* o = GanttBarOptionsOf(chart);
+    EXPECT_EQ(o->mode, 3);
+    EXPECT_EQ(o->styles[7].colour, RGB(1, 2, 3));
+    EXPECT_EQ(o->styles[4].height, 30);
+    EXPECT_EQ(o->styles[4].labels[4].choice, 2);
+    EXPECT_EQ(o->styles[4].labels[4].colour, RGB(9, 8, 7));
+    EXPECT_EQ(ApplyGanttBarOptions(0, block.data(), fonts.data()), 1);
+    DestroyWindow(chart);
+}

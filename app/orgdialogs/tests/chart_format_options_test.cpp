@@ -1,0 +1,293 @@
+// The Gantt bar and time scale options: their defaults, the height and year checks, the spin's
+// floor, and set 1 "default" stored when an organisation has none.
+#include "app/orgdialogs/chart_format_options.h"
+
+#include "app/documents/view_tables.h"
+#include "app/base/message_boxes.h"
+#include "app/orgdialogs/option_dialogs.h"
+#include "app/orgdialogs/option_sets.h"
+#include "app/testing/organisation_fixture.h"
+#include "platform/testing/beside_program.h"
+#include "platform/win32/bytes.h"
+#include "platform/testing/render_window.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/scroll.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+TEST(GanttBarOptionsTest, Defaults_WhiteSolidTwelvePixelBarsAndArialFonts) {
+    std::vector<uint8_t> block(672, 0xAB), fonts(60 * 68, 0xAB);
+    SetDefaultGanttBarOptions(block.data(), fonts.data());
+    for (int bar = 0; bar < 12; ++bar) {
+        SCOPED_TRACE(bar);
+        EXPECT_EQ(bytes::load_i32(block.data(), bar * 52u), 12);
+        EXPECT_EQ(bytes::load_u32(block.data(), bar * 52u + 4), 0x00FFFFFFu);
+        EXPECT_EQ(bytes::load_i32(block.data(), bar * 52u + 8), 10);
+        for (int position = 0; position < 5; ++position) EXPECT_EQ(bytes::load_i32(block.data(), bar * 52u + 12 + position * 8u), 0);
+    }
+    EXPECT_EQ(bytes::load_i32(block.data(), 628), 0);
+    EXPECT_EQ(block[632], 0);
+    for (int font : {0, 59}) {
+        const uint8_t* f = fonts.data() + font * 68;
+        EXPECT_EQ(bytes::load_u32(f, 4), 0u);
+        EXPECT_EQ(bytes::load_i32(f, 8), -12);
+        EXPECT_EQ(bytes::load_i32(f, 24), 500);
+        EXPECT_STREQ(reinterpret_cast<const char*>(f + 36), "Arial");
+    }
+}
+
+TEST(GanttBarOptionsTest, ListEntriesMapToBlockOrder) {
+    const int32_t expected[12] = {0, 1, 2, 6, 7, 8, 9, 10, 11, 3, 4, 5};
+    for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(BarBlockIndexOfListEntry(i), expected[i]) << i;
+}
+
+TEST(GanttBarOptionsTest, ScaleStepsHeight_TwoToHundredAccepted) {
+    const struct {
+        const char* text;
+        int32_t answer;
+        int32_t height;
+    } cases[] = {{"1", 1138, -1}, {"101", 1138, -1}, {"2", 0, 2}, {"100", 0, 100}, {"abc", 1138, -1}, {"", 1138, -1}, {"-5", 1138, -1}, {" 40 ", 0, 40}};
+    for (const auto& c : cases) {
+        int32_t height = -1;
+        EXPECT_EQ(ReadBarHeightText(c.text, &height), c.answer) << c.text;
+        EXPECT_EQ(height, c.height) << c.text;
+    }
+}
+
+TEST(TimeScaleOptionsTest, Defaults_TheDocumentedValues) {
+    std::vector<uint8_t> o(107, 0xCD), fonts(2 * 68, 0xCD);
+    SetDefaultTimeScaleOptions(o.data(), fonts.data());
+    const int32_t words[][2] = {{0, 1993}, {4, 1996}, {8, 70}, {12, 15}, {16, 15}, {20, 6}, {24, 5}, {28, 5}, {32, 1}};
+    for (const auto& w : words) EXPECT_EQ(bytes::load_i32(o.data(), static_cast<size_t>(w[0])), w[1]) << w[0];
+    EXPECT_EQ(bytes::load_u16(o.data(), 36), 6);
+    EXPECT_EQ(bytes::load_u16(o.data(), 38), 6);
+    EXPECT_EQ(o[40], 1);
+    EXPECT_EQ(o[41], 1);
+    EXPECT_EQ(o[42], 0);
+    EXPECT_EQ(bytes::load_u32(o.data(), 43), 0x00C0C0C0u);
+    EXPECT_EQ(bytes::load_u32(o.data(), 47), 0x00808000u);
+    EXPECT_EQ(bytes::load_u32(o.data(), 51), 0x00C0C0C0u);
+    EXPECT_EQ(bytes::load_i32(fonts.data(), 8), -16);
+    EXPECT_EQ(std::memcmp(fonts.data(), fonts.data() + 68, 68), 0);
+    EXPECT_TRUE(TimeScaleOptionErrors(o.data()).empty());
+}
+
+TEST(TimeScaleOptionsTest, Validation_YearsAndUnits) {
+    const struct {
+        int32_t start, end, major, minor;
+        std::vector<int32_t> errors;
+    } cases[] = {
+        {1985, 1985, 6, 5, {}},           // the lowest year, start and end equal
+        {1984, 1990, 6, 5, {342}},        // typed 1984
+        {1990, 1989, 6, 5, {342}},        // end before start
+        {1990, 1991, 5, 6, {341}},        // MONTHS over QUARTERS
+        {1990, 1991, 5, 5, {}},           // equal units
+        {1984, 1991, 5, 6, {341, 342}},   // both in one check
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> o(107), fonts(2 * 68);
+        SetDefaultTimeScaleOptions(o.data(), fonts.data());
+        bytes::store_i32(o.data(), 0, c.start);
+        bytes::store_i32(o.data(), 4, c.end);
+        bytes::store_i32(o.data(), 20, c.major);
+        bytes::store_i32(o.data(), 24, c.minor);
+        EXPECT_EQ(TimeScaleOptionErrors(o.data()), c.errors) << c.start << " " << c.end << " " << c.major << " " << c.minor;
+    }
+}
+
+TEST(TimeScaleOptionsTest, Spin_StopsAt1985) {
+    EXPECT_EQ(SpinTimeScaleYear(1986, -1), 1985);
+    EXPECT_EQ(SpinTimeScaleYear(1985, -1), 1985);
+    EXPECT_EQ(SpinTimeScaleYear(1984, 1), 1985);
+    EXPECT_EQ(SpinTimeScaleYear(1999, 1), 2000);
+}
+
+class ChartOptionLoadTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        OrganisationFixture::SetUp();
+        createOrganisation();
+        const std::string views = orgFolder() + "viewfils.dat";
+        std::filesystem::copy_file(BesideTestProgram("viewfils.dat"), views);
+        SetViewFilePath(views);
+        ASSERT_EQ(LoadViewTables(), 0);
+    }
+    void TearDown() override {
+        CloseViewTables();
+        SetViewFilePath("");
+        OrganisationFixture::TearDown();
+    }
+    static bool HasSetOne(int32_t kind) {
+        for (const OptionSetEntry& e : OptionSetEntries(kind))
+            if (e.set == 1 && e.name == "default") return true;
+        return false;
+    }
+};
+
+TEST_F(ChartOptionLoadTest, NoStoredSet_DefaultsStoredAsSetOne) {
+    for (int32_t kind : {2, 3}) {
+        SCOPED_TRACE(kind);
+        if (HasSetOne(kind)) GTEST_SKIP() << "the view file brings a set 1";
+        // No chart window: the loaders still store set 1 and answer that nothing was applied.
+        EXPECT_EQ(kind == 2 ? LoadGanttBarOptions(0) : LoadTimeScaleOptions(0), 1);
+        EXPECT_TRUE(HasSetOne(kind));
+        const size_t before = OptionSetEntries(kind).size();
+        kind == 2 ? LoadGanttBarOptions(0) : LoadTimeScaleOptions(0);
+        EXPECT_EQ(OptionSetEntries(kind).size(), before) << "a second window loads set 1, stores nothing";
+    }
+}
+
+void Press(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+void Pick(HWND dialog, int combo, int entry) {
+    SendDlgItemMessageA(dialog, combo, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE), static_cast<LPARAM>(GetDlgItem(dialog, combo)));
+}
+std::string ScaleItemText(HWND dialog, int id) {
+    char text[64] = "";
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+struct CopiedScale {
+    int calls = 0;
+    int32_t start = 0, minorUnit = 0;
+};
+CopiedScale& Copied() {
+    static CopiedScale copied;
+    return copied;
+}
+HWND& FakeChart() {
+    static HWND chart = 0;
+    return chart;
+}
+
+TEST_F(ChartOptionLoadTest, TimeScaleDialog_ChecksYearsAndUnitsOnAddUpdateOkAndApply) {
+    EnsureGuiForTests();
+    FakeChart() = CreateWindowExA(0, "Static", "chart", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    Copied() = CopiedScale{};
+    GanttChartHooks hooks;
+    hooks.activeChart = [] { return FakeChart(); };
+    hooks.copyTimeScale = [](HWND, const uint8_t* o, const uint8_t*, const uint8_t*) {
+        ++Copied().calls;
+        Copied().start = bytes::load_i32(o, 0);
+        Copied().minorUnit = bytes::load_i32(o, 24);
+        return 0;
+    };
+    SetGanttChartHooks(hooks);
+    std::string spun, labelAfterUnit;
+    bool scaleDisabledAtStart = false;
+    presenter_->onDialog("TIMESCALE", [&](HWND d) {
+        scaleDisabledAtStart = !IsWindowEnabled(GetDlgItem(d, 110));
+        SetDlgItemTextA(d, 121, "Decade");
+        SetDlgItemTextA(d, 110, "1984");
+        Press(d, 402);  // 342
+        SetDlgItemTextA(d, 110, "1990");
+        SetDlgItemTextA(d, 111, "1999");
+        Pick(d, 70, 4);  // MONTHS over QUARTERS
+        Pick(d, 73, 5);
+        labelAfterUnit = ScaleItemText(d, 106);
+        Press(d, 407);  // 341, the dialog stays
+        Pick(d, 73, 2);  // DAYS
+        Press(d, 402);   // stored
+        // The spin stops at 1985 (start field when no year field has the focus).
+        SetDlgItemTextA(d, 110, "1986");
+        for (int i = 0; i < 3; ++i) SendMessageA(d, WM_VSCROLL, SB_LINEDOWN, static_cast<LPARAM>(GetDlgItem(d, 109)));
+        spun = ScaleItemText(d, 110);
+        // Select the stored set: Apply goes to the chart; a 1984 start is refused there and on Update.
+        const LRESULT at = SendDlgItemMessageA(d, 401, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Decade"));
+        SendDlgItemMessageA(d, 401, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(401, LBN_SELCHANGE), static_cast<LPARAM>(GetDlgItem(d, 401)));
+        Press(d, 406);  // applied
+        SetDlgItemTextA(d, 110, "1984");
+        Press(d, 406);  // 342
+        Press(d, 402);  // 342
+        Press(d, 2);
+    });
+    EXPECT_EQ(ShowTimeScaleDialog(0), IDCANCEL);
+    EXPECT_TRUE(scaleDisabledAtStart);
+    EXPECT_EQ(labelAfterUnit, "None");
+    EXPECT_EQ(spun, "1985");
+    ASSERT_EQ(presenter_->boxes().size(), 4u);
+    EXPECT_EQ(presenter_->boxes()[0].text, FormatCatalogMessage(342, 0));
+    EXPECT_EQ(presenter_->boxes()[1].text, FormatCatalogMessage(341, 0));
+    EXPECT_EQ(presenter_->boxes()[2].text, FormatCatalogMessage(342, 0));
+    EXPECT_EQ(presenter_->boxes()[3].text, FormatCatalogMessage(342, 0));
+    EXPECT_EQ(Copied().calls, 1);
+    EXPECT_EQ(Copied().start, 1990);
+    EXPECT_EQ(Copied().minorUnit, 3);
+    int stored = 0;
+    for (const OptionSetEntry& e : OptionSetEntries(3)) stored += e.name == "Decade";
+    EXPECT_EQ(stored, 1);
+    SetGanttChartHooks(GanttChartHooks{});
+    DestroyWindow(FakeChart());
+}
+
+void DoubleClickGridRow(HWND dialog, int row) {
+    SendDlgItemMessageA(dialog, 208, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(208, LBN_DBLCLK), static_cast<LPARAM>(GetDlgItem(dialog, 208)));
+}
+std::string GridRow(HWND dialog, int row) {
+    char text[256] = "";
+    SendDlgItemMessageA(dialog, 208, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// "SCALESTEPS" refuses 1 and 101 with 1138 and stays open; 2 and 100 are taken. The set stored
+// carries the edited height and field, and the sub-task entries travel with it.
+TEST_F(ChartOptionLoadTest, BarOptionDialog_HeightStepsAndStoredSet) {
+    EnsureGuiForTests();
+    std::string heightRow, fieldRow, gridWhenInactive;
+    presenter_->onDialog("BAROPTION", [&](HWND d) {
+        gridWhenInactive = IsWindowEnabled(GetDlgItem(d, 204)) ? "enabled" : "disabled";
+        SetDlgItemTextA(d, 121, "Thick");  // activates the grid
+        presenter_->onDialog("SCALESTEPS", [](HWND h) {
+            for (const char* text : {"1", "101", "abc", "100"}) {
+                SetDlgItemTextA(h, 101, text);
+                Press(h, IDOK);  // refused three times, then 100 is taken and the dialog ends
+            }
+        });
+        DoubleClickGridRow(d, 2);
+        heightRow = GridRow(d, 2);
+        presenter_->onDialog("FIELD", [](HWND f) {
+            Pick(f, 101, 2);
+            Press(f, IDOK);
+        });
+        DoubleClickGridRow(d, 11);  // inside text field
+        fieldRow = GridRow(d, 11);
+        Press(d, 402);  // stored
+        Press(d, 2);
+    });
+    EXPECT_EQ(ShowBarOptionDialog(0), IDCANCEL);
+    EXPECT_EQ(gridWhenInactive, "disabled");
+    ASSERT_EQ(presenter_->boxes().size(), 3u);
+    for (const auto& box : presenter_->boxes()) EXPECT_EQ(box.text, FormatCatalogMessage(1138, 0));
+    EXPECT_NE(heightRow.find("\t100"), std::string::npos) << heightRow;
+    EXPECT_NE(fieldRow.find("\tAbbreviation"), std::string::npos) << fieldRow;
+    int32_t set = 0;
+    for (const OptionSetEntry& e : OptionSetEntries(2))
+        if (e.name == "Thick") set = e.set;
+    ASSERT_NE(set, 0);
+    std::vector<uint8_t> block(672), fonts(60 * 68);
+    OptionSetBuffers b = GanttBarSetBuffers(block.data(), fonts.data());
+    ASSERT_EQ(LoadOptionSet(2, set, b), 0);
+    EXPECT_EQ(bytes::load_i32(block.data(), 0), 100);
+    EXPECT_EQ(bytes::load_i32(block.data(), 12 + 4 * 8), 2);
+    EXPECT_EQ(bytes::load_i32(block.data(), 4 * 52), 12) << "a sub-task entry keeps its default";
+    EXPECT_EQ(bytes::load_i32(block.data(), 624), set);
+}
+
+TEST(ChartOptionLoadWithoutOrganisation, NothingLoadedNothingShown) {
+    EXPECT_EQ(LoadGanttBarOptions(0), 1);
+    EXPECT_EQ(LoadTimeScaleOptions(0), 1);
+}
+
+}  // namespace
