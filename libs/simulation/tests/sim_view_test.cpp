@@ -216,6 +216,9 @@ TEST_F(SimViewTest, CreateSim_LoadsTheCurrentProcessAndShowsItAtOnce) {
     EXPECT_EQ(view->processes[0]->initialTask->displayName, "Initial Task");
     EXPECT_EQ(view->ShownDiagram(), view->expandedDiagram.get());
     EXPECT_TRUE(presenter_->boxes().empty());
+    // The loading progress window has gone and the view takes the mouse again.
+    EXPECT_EQ(view->progressWindow, 0u);
+    EXPECT_TRUE(IsWindowEnabled(view->window));
 }
 
 TEST_F(SimViewTest, AChildOfAnotherInstance_GetsNoViewAndItsInstanceIsReturned) {
