@@ -13,6 +13,8 @@
 
 #include "libs/simtables/simtables.h"
 
+#include "shared/records/simulation_records.h"
+
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
@@ -23,19 +25,6 @@
 #include <vector>
 
 namespace {
-
-namespace task_row {
-constexpr size_t size = 302;
-constexpr size_t key = 0, name = 8, nameBytes = 254;
-constexpr size_t averageTotal = 262, averageWait = 266, averageHeld = 270, averageService = 274;
-constexpr size_t longestQueue = 278, jobs = 282, throughput = 286, waiting = 290, meanQueue = 294, cost = 298;
-}  // namespace task_row
-
-namespace resource_row {
-constexpr size_t size = 320;
-constexpr size_t row = 0, unit = 4, key = 8, name = 16, nameBytes = 236, entryName = 252, entryNameBytes = 40;
-constexpr size_t demands = 292, idle = 296, busy = 300, idlePercent = 304, peak = 308, cost = 312, wait = 316;
-}  // namespace resource_row
 
 namespace job_row {
 constexpr size_t size = 364;
@@ -50,40 +39,45 @@ constexpr uint8_t kPassedOverJob = 7;
 
 int32_t Whole(double value) { return static_cast<int32_t>(value); }
 
+// The task row in the tables library's terms: the four averages, then the cost, the jobs through
+// the element, its throughput and its queue figures.
 void FillTaskRow(uint8_t* r, CSimElement* e) {
-    bytes::store_i32(r, task_row::key, e->key());
-    bytes::store_text(r, task_row::name, task_row::nameBytes, e->displayName);
+    namespace t = sim_task_result;
+    bytes::store_i32(r, t::number, e->key());
+    bytes::store_text(r, t::name, t::name_bytes, e->displayName);
     const int32_t n = e->completed;
     if (n <= 0) return;  // the ten values stay 0
     const double jobs = n;
-    bytes::store_i32(r, task_row::averageTotal,
+    bytes::store_i32(r, t::total,
                      Whole((static_cast<double>(e->readyTime) + e->resourceWaitTime + e->serviceTime + e->offHoursTime) / jobs));
-    bytes::store_i32(r, task_row::averageWait, Whole(e->readyTime / jobs));
-    bytes::store_i32(r, task_row::averageHeld, Whole((static_cast<double>(e->resourceWaitTime) + e->offHoursTime) / jobs));
-    bytes::store_i32(r, task_row::averageService, Whole(e->serviceTime / jobs));
-    bytes::store_i32(r, task_row::longestQueue, e->longestQueue);
-    bytes::store_f32(r, task_row::jobs, static_cast<float>(n));
+    bytes::store_i32(r, t::working, Whole(e->readyTime / jobs));
+    bytes::store_i32(r, t::a_blocked, Whole((static_cast<double>(e->resourceWaitTime) + e->offHoursTime) / jobs));
+    bytes::store_i32(r, t::r_blocked, Whole(e->serviceTime / jobs));
+    bytes::store_f32(r, t::cost, e->resourceCost);
+    bytes::store_f32(r, t::completed, static_cast<float>(n));
     const int64_t span = SecondsBetween(e->lastCompletionTime, e->firstStartTime);
-    bytes::store_f32(r, task_row::throughput, span != 0 ? static_cast<float>(jobs / static_cast<double>(span)) : 0.0f);
-    bytes::store_i32(r, task_row::waiting, e->waiting);
-    bytes::store_i32(r, task_row::meanQueue, Whole(e->meanQueue));
-    bytes::store_i32(r, task_row::cost, Whole(e->resourceCost));
+    bytes::store_f32(r, t::throughput, span != 0 ? static_cast<float>(jobs / static_cast<double>(span)) : 0.0f);
+    bytes::store_i32(r, t::max_queue, e->longestQueue);
+    bytes::store_i32(r, t::average_queue, Whole(e->meanQueue));
+    bytes::store_i32(r, t::queue_duration, Whole(e->meanQueueSeconds));
 }
 
+// The resource row: the entry's busy unit-seconds are its first total and the idle ones its
+// second, so the percentage is the utilisation and the second total's cost the idle cost.
 void FillResourceRow(uint8_t* r, int32_t row, const SimResource& resource, const SimAvailability& entry) {
-    bytes::store_i32(r, resource_row::row, row);
-    bytes::store_i32(r, resource_row::unit, entry.unitKey);
-    bytes::store_i32(r, resource_row::key, resource.key);
-    bytes::store_text(r, resource_row::name, resource_row::nameBytes, resource.name);
-    bytes::store_text(r, resource_row::entryName, resource_row::entryNameBytes, std::string());
-    bytes::store_i32(r, resource_row::demands, entry.demandCount);
-    bytes::store_i32(r, resource_row::idle, Whole(entry.idleUnitSeconds));
-    bytes::store_i32(r, resource_row::busy, Whole(entry.busyUnitSeconds));
+    namespace t = sim_resource_result;
+    bytes::store_i32(r, t::number, row);
+    bytes::store_f32(r, t::availability, entry.capacity);
+    bytes::store_i32(r, 8, resource.key);
+    bytes::store_text(r, t::name, t::name_bytes, resource.name);
+    bytes::store_f32(r, t::max_used, entry.peak);
+    bytes::store_i32(r, t::busy, Whole(entry.busyUnitSeconds));
+    bytes::store_i32(r, t::idle, Whole(entry.idleUnitSeconds));
     const int32_t both = Whole(static_cast<double>(entry.idleUnitSeconds) + entry.busyUnitSeconds);
-    bytes::store_f32(r, resource_row::idlePercent, both != 0 ? entry.idleUnitSeconds * 100.0f / static_cast<float>(both) : 0.0f);
-    bytes::store_i32(r, resource_row::peak, Whole(entry.peak));
-    bytes::store_f32(r, resource_row::cost, resource.costPerSecond * entry.busyUnitSeconds);
-    bytes::store_i32(r, resource_row::wait, Whole(entry.waitSeconds));
+    bytes::store_f32(r, t::utilisation, both != 0 ? entry.busyUnitSeconds * 100.0f / static_cast<float>(both) : 0.0f);
+    const float idleCost = resource.costPerSecond * entry.idleUnitSeconds;
+    bytes::store_f32(r, t::idle_cost, idleCost);
+    bytes::store_f32(r, t::total_cost, idleCost + entry.cost);
 }
 
 HGLOBAL RowBlock(const std::vector<std::vector<uint8_t>>& rows, size_t size) {
@@ -197,7 +191,7 @@ HGLOBAL MakeSimulationDataBlock(CSimulationView* view, CSimRun& run) {
     for (size_t p = 0; p < view->processes.size(); ++p) {
         CSimProcess* process = view->processes[p];
         auto add = [&tasks](CSimElement* e) {
-            tasks.emplace_back(task_row::size, 0);
+            tasks.emplace_back(sim_task_result::size, 0);
             FillTaskRow(tasks.back().data(), e);
         };
         if (p != 0) add(process);
@@ -210,13 +204,13 @@ HGLOBAL MakeSimulationDataBlock(CSimulationView* view, CSimRun& run) {
             if (!entry->used) continue;
             run.CloseEntryStatistics(entry.get());
             entry->resultRow = static_cast<int32_t>(resources.size()) + 1;
-            resources.emplace_back(resource_row::size, 0);
+            resources.emplace_back(sim_resource_result::size, 0);
             FillResourceRow(resources.back().data(), entry->resultRow, *resource, *entry);
         }
     }
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 16);
-    HGLOBAL taskBlock = RowBlock(tasks, task_row::size);
-    HGLOBAL resourceBlock = RowBlock(resources, resource_row::size);
+    HGLOBAL taskBlock = RowBlock(tasks, sim_task_result::size);
+    HGLOBAL resourceBlock = RowBlock(resources, sim_resource_result::size);
     if (block == 0 || taskBlock == 0 || resourceBlock == 0) {
         for (HGLOBAL b : {block, taskBlock, resourceBlock})
             if (b != 0) GlobalFree(b);

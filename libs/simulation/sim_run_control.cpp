@@ -211,6 +211,11 @@ bool CSimulationView::RunCommand(int32_t code) {
     }
     case LeaveRun:
         if (s < sim_run_state::SteppedPause) return true;
+        if (tableWindow != 0) {
+            // The results belong to the run being left.
+            DestroyWindow(tableWindow);
+            tableWindow = 0;
+        }
         closeRun();
         runState = sim_run_state::ExpandedProcess;
         if (mdiChild) SetWindowTextA(mdiChild, "Expanded Process");

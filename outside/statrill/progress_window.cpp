@@ -97,6 +97,8 @@ LRESULT CALLBACK StatrillWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         break;
     case WM_DESTROY:
         if (w) {
+            // The owner was disabled while the progress showed; it takes input again.
+            if (w->owner != 0 && IsWindow(w->owner)) EnableWindow(w->owner, TRUE);
             if (w->data) GlobalFree(w->data);
             StatrillWindows().erase(hwnd);
         }

@@ -540,11 +540,17 @@ TEST_F(SimRunTest, DataBlock_TaskAndResourceRows) {
     clerk->idleUnitSeconds = 300;
     clerk->busyUnitSeconds = 100;
     clerk->demandCount = 4;
+    clerk->peak = 2;
+    clerk->cost = 70;  // the busy time and the uses, as the run charged them
     idle->completed = 0;
     check->completed = 2;
     check->readyTime = 100;
     check->resourceWaitTime = 50;
     check->serviceTime = 250;
+    check->resourceCost = 12.5f;
+    check->longestQueue = 3;
+    check->meanQueue = 1.5f;
+    check->meanQueueSeconds = 42.7f;
     check->firstStartTime = At(2026, 12, 14, 9);
     check->lastCompletionTime = At(2026, 12, 14, 9, 0, 40);
     clerk->lastAccrual = run_->clock;
@@ -554,27 +560,35 @@ TEST_F(SimRunTest, DataBlock_TaskAndResourceRows) {
     ASSERT_EQ(bytes::load_i32(d, 0), 2);
     ASSERT_EQ(bytes::load_i32(d, 8), 1);
     const HGLOBAL taskRows = bytes::load_u32(d, 4), resourceRows = bytes::load_u32(d, 12);
+    // The task row as the tables window reads it: four averages, cost, jobs, throughput, queues.
     const auto* t = static_cast<const uint8_t*>(GlobalLock(taskRows));
     EXPECT_EQ(bytes::load_i32(t, 0), 10);
-    EXPECT_EQ(bytes::load_text(t, 8, 254), "Check");
+    EXPECT_EQ(bytes::load_text(t, 8, 250), "Check");
+    EXPECT_EQ(bytes::load_i32(t, 258), 0);  // black rows
     EXPECT_EQ(bytes::load_i32(t, 262), 200);
     EXPECT_EQ(bytes::load_i32(t, 266), 50);
     EXPECT_EQ(bytes::load_i32(t, 270), 25);
     EXPECT_EQ(bytes::load_i32(t, 274), 125);
+    EXPECT_FLOAT_EQ(bytes::load_f32(t, 278), 12.5f);
     EXPECT_FLOAT_EQ(bytes::load_f32(t, 282), 2.0f);
     EXPECT_FLOAT_EQ(bytes::load_f32(t, 286), 0.05f);
+    EXPECT_EQ(bytes::load_i32(t, 290), 3);
+    EXPECT_EQ(bytes::load_i32(t, 294), 1);
+    EXPECT_EQ(bytes::load_i32(t, 298), 42);
     EXPECT_EQ(bytes::load_i32(t + 302, 0), 11);
     for (size_t at = 262; at < 302; at += 4) EXPECT_EQ(bytes::load_i32(t + 302, at), 0) << at;
+    // The resource row: busy first, idle second; utilisation, idle cost and total cost.
     const auto* r = static_cast<const uint8_t*>(GlobalLock(resourceRows));
     EXPECT_EQ(bytes::load_i32(r, 0), 1);
     EXPECT_EQ(clerk->resultRow, 1);
-    EXPECT_EQ(bytes::load_i32(r, 8), 1);
+    EXPECT_FLOAT_EQ(bytes::load_f32(r, 4), 2.0f);
     EXPECT_EQ(bytes::load_text(r, 16, 236), "Clerk");
-    EXPECT_EQ(bytes::load_i32(r, 292), 4);
-    EXPECT_EQ(bytes::load_i32(r, 296), 300);
-    EXPECT_EQ(bytes::load_i32(r, 300), 100);
-    EXPECT_FLOAT_EQ(bytes::load_f32(r, 304), 75.0f);
-    EXPECT_FLOAT_EQ(bytes::load_f32(r, 312), 50.0f);
+    EXPECT_FLOAT_EQ(bytes::load_f32(r, 292), 2.0f);
+    EXPECT_EQ(bytes::load_i32(r, 296), 100);
+    EXPECT_EQ(bytes::load_i32(r, 300), 300);
+    EXPECT_FLOAT_EQ(bytes::load_f32(r, 304), 25.0f);
+    EXPECT_FLOAT_EQ(bytes::load_f32(r, 312), 150.0f);
+    EXPECT_FLOAT_EQ(bytes::load_f32(r, 316), 220.0f);
     GlobalUnlock(resourceRows);
     GlobalUnlock(taskRows);
     GlobalUnlock(data);

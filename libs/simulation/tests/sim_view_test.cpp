@@ -11,7 +11,9 @@
 #include "libs/simulation/sim_link.h"
 #include "libs/simulation/sim_space_window.h"
 
+#include "libs/simtables/sim_tables_state.h"
 #include "libs/singletable/single_table_window.h"
+#include "shared/sheetgrid/sheet_grid.h"
 #include "libs/tests/recording_host.h"
 
 #include "platform/testing/scripted_presenter.h"
@@ -214,6 +216,9 @@ TEST_F(SimViewTest, CreateSim_LoadsTheCurrentProcessAndShowsItAtOnce) {
     EXPECT_EQ(view->processes[0]->initialTask->displayName, "Initial Task");
     EXPECT_EQ(view->ShownDiagram(), view->expandedDiagram.get());
     EXPECT_TRUE(presenter_->boxes().empty());
+    // The loading progress window has gone and the view takes the mouse again.
+    EXPECT_EQ(view->progressWindow, 0u);
+    EXPECT_TRUE(IsWindowEnabled(view->window));
 }
 
 TEST_F(SimViewTest, AChildOfAnotherInstance_GetsNoViewAndItsInstanceIsReturned) {
@@ -615,6 +620,69 @@ TEST_F(SimViewTest, RunCommands_EnterPlayPauseStopOptionsAndLeave) {
     EXPECT_EQ(files(), 4);
     SendMessageA(client_, WM_MDIDESTROY, static_cast<WPARAM>(child), 0);
     EXPECT_EQ(files(), 0);
+}
+
+// At the end of a run the results go to the simulation tables window of the tables library, a child
+// of the view: its tasks table lists the loaded process's tasks and its jobs table the run's jobs.
+TEST_F(SimViewTest, RunCommands_ACompletedRunsRowsReachTheTablesWindow) {
+    TempFolder folder;
+    HWND child = makeChild(0, 900, 700);
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    const std::string base = folder.file("CS2ORDERS1");
+    host_->onMessage = [&base](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+        if (message == 1335 && lParam) std::strcpy(reinterpret_cast<char*>(lParam) + 268, base.c_str());
+        return 0;
+    };
+    // Orders: its Initial Task, then Pack and Ship.
+    ElementRecord top = WaveRecord(4, 1, "Orders");
+    bytes::store_i32(top.data(), 273, 10);
+    auto* process = static_cast<CSimProcess*>(view->AdoptElement(MakeSimElement(view, nullptr, top)));
+    CSimElement* initial =
+        view->AdoptElement(new CSimInitialTask(view, nullptr, WaveRecord(1, 900, "Initial Task"), process));
+    process->initialTask = initial;
+    view->processes.assign(1, process);
+    view->currentProcess = process;
+    CSimElement* pack = view->AdoptElement(MakeSimElement(view, process, WaveRecord(1, 31, "Pack")));
+    CSimElement* ship = view->AdoptElement(MakeSimElement(view, process, WaveRecord(1, 32, "Ship")));
+    std::array<uint8_t, 137> connector{};
+    MakeSimLink(view, initial, pack, connector.data());
+    MakeSimLink(view, pack, ship, connector.data());
+    process->children = {pack, ship, initial};
+
+    SendMessageA(view->window, 1224, 17, 0);
+    EXPECT_EQ(view->tableWindow, 0u);
+    SendMessageA(view->window, 1224, 19, 0);
+    ASSERT_EQ(view->runState, 4);
+    EXPECT_EQ(pack->completed, 5);
+    ASSERT_NE(view->tableWindow, 0u);
+    EXPECT_EQ(view->tableWindow, SimTables().window);
+    EXPECT_EQ(GetParent(view->tableWindow), view->window);
+    EXPECT_EQ(title(view->tableWindow), "PARENT OF SS");
+    EXPECT_NE(GetWindowLongA(view->tableWindow, GWL_STYLE) & WS_VISIBLE, 0);
+
+    const std::vector<std::string> tasks{"Pack ", "Ship "};
+    CSheetGrid* taskGrid = GridOfTable(3);
+    ASSERT_NE(taskGrid, nullptr);
+    for (size_t i = 0; i < tasks.size(); ++i) EXPECT_EQ(taskGrid->GetCellText(static_cast<int32_t>(i) + 1, 1), tasks[i]) << i;
+    EXPECT_EQ(GridOfTable(4)->GetCellText(1, 1), tasks[0]);
+
+    // The five jobs of the defaults, each completed, then the Average and Total rows.
+    CSheetGrid* jobs = GridOfTable(1);
+    ASSERT_NE(jobs, nullptr);
+    for (int32_t row = 1; row <= 5; ++row) EXPECT_EQ(jobs->GetCellText(row, 1), "Job No " + std::to_string(row) + " ") << row;
+    EXPECT_EQ(jobs->GetCellText(6, 1), "Average ");
+    EXPECT_EQ(jobs->GetCellText(7, 11), "Total ");
+
+    // A second run replaces the window; leaving the simulation takes it away.
+    SendMessageA(view->window, 1224, 19, 0);
+    SendMessageA(view->window, 1224, 19, 0);
+    EXPECT_EQ(view->runState, 4);
+    EXPECT_EQ(view->tableWindow, SimTables().window);
+    EXPECT_TRUE(presenter_->boxes().size() >= 2u);
+    for (const auto& box : presenter_->boxes()) EXPECT_NE(box.text, "Cannot run more than one instance");
+    SendMessageA(view->window, 1224, 16, 0);
+    EXPECT_FALSE(IsWindow(SimTables().window));
 }
 
 // A continuous run with a command waiting in the queue: leaving, or closing the window, arrives
