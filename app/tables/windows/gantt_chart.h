@@ -168,3 +168,5 @@ HWND ActiveTimeChart();
 GanttBarOptions* GanttBarOptionsOf(HWND chart);
 // Registers the classes of the time charts and connects the Gantt chart command.
 void InstallTimeCharts();
+// Hands the printing the chart pane of the active view frame (its Gantt print and preview).
+void InstallGanttPrinting();
