@@ -75,9 +75,9 @@ int32_t GanttChartSlices(double span, int32_t unitsPerPage, int32_t firstPiece) 
     return rest <= 0 ? 0 : static_cast<int32_t>(std::ceil(rest / unitsPerPage));
 }
 
-bool PlanGanttPages(HDC dc, HWND rangeOwner, const TotalsSpec& spec, GanttPagePlan* plan) {
+bool PlanGanttPages(HDC dc, HWND owner, bool askRange, const TotalsSpec& spec, GanttPagePlan* plan) {
     *plan = GanttPagePlan{};
-    if (!Source().open || !Source().open(rangeOwner, &plan->chart)) return false;
+    if (!Source().open || !Source().open(owner, askRange, &plan->chart)) return false;
     if (LayOutGanttPages(dc, spec, plan)) return true;
     CloseGanttPages();
     return false;
@@ -173,7 +173,7 @@ int32_t PrintGanttWindow(HWND owner, const uint8_t* totalsBlock, bool metrics) {
     if (metrics) ApplyWindowPageSetup();
     SetupPrintMetrics(check);
     GanttPagePlan plan;
-    const bool opened = PlanGanttPages(check, owner, spec, &plan);
+    const bool opened = PlanGanttPages(check, owner, true, spec, &plan);
     DeleteDC(check);
     if (!opened) {
         restore();

@@ -19,10 +19,10 @@ struct GanttPrintChart {
     double span = 0;          // scale units from the running date to the range's end
 };
 struct GanttPrintSource {
-    // Reads the active window's chart and fixes its running date: with an owner the user chooses
-    // the range in "RANGE" under it, without one the chart's own dates are used. False when there
-    // is no chart or the range was cancelled.
-    bool (*open)(HWND owner, GanttPrintChart* chart) = nullptr;
+    // Reads the active window's chart and fixes its running date: with `askRange` the user chooses
+    // the range in "RANGE" over the owner, else the chart's own dates are used. False when there is
+    // no chart or the range was cancelled.
+    bool (*open)(HWND owner, bool askRange, GanttPrintChart* chart) = nullptr;
     // Draws the chart into the area from `firstRow`, its left edge `cellOffset` cells after the
     // running date, in printing mode.
     void (*draw)(HDC dc, const RECT& area, int32_t firstRow, int32_t cellOffset) = nullptr;
@@ -47,7 +47,7 @@ struct GanttPagePlan {
 // Opens the chart (see GanttPrintSource::open) and lays out its pages on a context set up for
 // print mode 2 (metrics computed). False when there is no chart, the range was cancelled or no row
 // fits a page; `close` is then already done.
-bool PlanGanttPages(HDC dc, HWND rangeOwner, const TotalsSpec& spec, GanttPagePlan* plan);
+bool PlanGanttPages(HDC dc, HWND owner, bool askRange, const TotalsSpec& spec, GanttPagePlan* plan);
 // Lays out the pages of the chart already opened in the plan again, for another context.
 bool LayOutGanttPages(HDC dc, const TotalsSpec& spec, GanttPagePlan* plan);
 void CloseGanttPages();

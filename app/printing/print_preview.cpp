@@ -258,7 +258,7 @@ void BuildPreviewPages(PreviewState& p) {
                                       (s.pageArea.bottom - s.pageArea.top) / sc);
     } else if (p.mode == 2 && p.recorder) {
         // The preview shows the chart's own dates; only the print job asks for a range.
-        p.ganttOpen = PlanGanttPages(p.recorder, 0, LastTotalsSpec(), &p.gantt);
+        p.ganttOpen = PlanGanttPages(p.recorder, p.dialog, false, LastTotalsSpec(), &p.gantt);
         p.rowPages = p.ganttOpen ? p.gantt.rowPages : 0;
         p.columnPages = p.ganttOpen ? p.gantt.perRowPage() : 0;
     } else if (p.recorder) {

@@ -60,13 +60,13 @@ struct FakeGantt {
     int32_t rows = 3;
     double span = 0;
     int32_t opened = 0, closed = 0;
-    HWND rangeOwner = 0;
+    int32_t rangeAsked = 0;
 };
 FakeGantt g_gantt;
-bool FakeGanttOpen(HWND owner, GanttPrintChart* chart) {
+bool FakeGanttOpen(HWND, bool askRange, GanttPrintChart* chart) {
     if (!g_gantt.present) return false;
     ++g_gantt.opened;
-    g_gantt.rangeOwner = owner;
+    g_gantt.rangeAsked += askRange ? 1 : 0;
     chart->rows = g_gantt.rows;
     chart->bandsHeight = 40;
     chart->rowHeight = 30;
@@ -525,6 +525,7 @@ TEST_F(TablePrintTest, GanttOfTwoTableColumnPagesAndThreeSlices_PrintsFivePagesP
     EXPECT_NE(pages[0].find("Region"), std::string::npos);
     EXPECT_NE(pages[2].find("Amount"), std::string::npos);
     EXPECT_EQ(g_gantt.opened, 1);
+    EXPECT_EQ(g_gantt.rangeAsked, 1);
     EXPECT_EQ(g_gantt.closed, 1);
 }
 
@@ -586,5 +587,5 @@ TEST_F(TablePrintTest, PreviewOfAGantt_PagesThroughTableAndSlicesAndDown) {
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(g_gantt.opened, 1);
     EXPECT_EQ(g_gantt.closed, 1);
-    EXPECT_EQ(g_gantt.rangeOwner, 0u);  // the preview shows the chart's own dates
+    EXPECT_EQ(g_gantt.rangeAsked, 0);  // the preview shows the chart's own dates
 }

@@ -1,5 +1,6 @@
 // What the Gantt print job reads of a view frame's chart pane: its rows, bands and cells, the range
 // to print (the chart's years, or what the user chooses in "RANGE") and its bars drawn for a page.
+#include "app/documents/process_slots.h"
 #include "app/printing/gantt_printing.h"
 #include "app/tables/print_range.h"
 #include "app/tables/windows/gantt_chart.h"
@@ -12,6 +13,7 @@ namespace {
 struct GanttPrintRun {
     HWND chart = 0;
     ChartDate running;
+    int32_t previousProcess = 0;
 };
 GanttPrintRun& Run() {
     static GanttPrintRun run;
@@ -24,11 +26,14 @@ HWND PrintedChart() {
     return chart && TimeChartStateOf(chart) && GanttBarOptionsOf(chart) ? chart : 0;
 }
 
-bool OpenGanttPrint(HWND owner, GanttPrintChart* out) {
+bool OpenGanttPrint(HWND owner, bool askRange, GanttPrintChart* out) {
     HWND chart = PrintedChart();
     if (!chart) return false;
     const TimeChartState& s = *TimeChartStateOf(chart);
     const int32_t unit = s.lowerUnit;
+    // The bars read the chart's process; the one current before comes back in `close`.
+    const int32_t previous = CurrentProcessId();
+    if (s.processId != 0 && s.processId != previous) SelectCurrentProcess(s.processId);
     ChartDate start;
     start.year = s.baseYear;
     ChartDate end;
@@ -37,11 +42,14 @@ bool OpenGanttPrint(HWND owner, GanttPrintChart* out) {
     end.day = 31;
     end.hour = 24;
     end.dayNumber = DaysInYearSpan(s.baseYear, s.endYear + 1) - 1;
-    if (owner && AskPrintRange(owner, &start, &end, unit, s.baseYear) != IDOK) return false;
+    if (askRange && AskPrintRange(owner, &start, &end, unit, s.baseYear) != IDOK) {
+        if (CurrentProcessId() != previous && previous != 0) SelectCurrentProcess(previous);
+        return false;
+    }
     AlignChartDateForward(&start, unit);
     ChartDate running = start;
     RewindChartDate(unit, 1, &running);
-    Run() = GanttPrintRun{chart, running};
+    Run() = GanttPrintRun{chart, running, previous};
     out->rows = TimeChartRowCount(s);
     out->bandsHeight = s.upperHeight + s.lowerHeight;
     out->rowHeight = s.rowHeight;
@@ -59,7 +67,11 @@ void DrawGanttPrint(HDC dc, const RECT& area, int32_t firstRow, int32_t cellOffs
     DrawGanttChart(dc, area.left, area.top, area.right, area.bottom, firstRow, state, *GanttBarOptionsOf(chart), true);
 }
 
-void CloseGanttPrint() { Run() = GanttPrintRun{}; }
+void CloseGanttPrint() {
+    const int32_t previous = Run().previousProcess;
+    if (previous != 0 && CurrentProcessId() != previous) SelectCurrentProcess(previous);
+    Run() = GanttPrintRun{};
+}
 
 }  // namespace
 
