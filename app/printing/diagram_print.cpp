@@ -1,6 +1,8 @@
 // The diagram print job and the Print command's dispatch over the active window.
 #include "app/printing/diagram_print.h"
 
+#include "app/printing/gantt_printing.h"
+
 #include "app/base/frame_state.h"
 #include "app/base/message_boxes.h"
 #include "app/base/round_outline.h"
@@ -282,7 +284,7 @@ void PrintActiveWindow() {
     } else if (active.window && (active.kind == 'B' || active.kind == 'C')) {
         SetPrintMode(2);
         ApplyWindowPageSetup();
-        ShowNotAvailable(0, "Printing the chart");
+        PrintGanttWindow(MainFrameWindow(), nullptr, false);
     } else if (active.window) {
         SetPrintMode(1);
         switch (active.kind) {

@@ -7,6 +7,7 @@
 #include "app/base/frame_state.h"
 #include "app/base/message_boxes.h"
 #include "app/printing/diagram_print.h"
+#include "app/printing/gantt_printing.h"
 #include "app/printing/page_settings.h"
 #include "app/printing/print_commands.h"
 #include "app/printing/print_jobs.h"
@@ -53,6 +54,9 @@ struct PreviewState {
     int32_t column = 0, row = 0;
     // Table: pages and the shown row and column page (from 1).
     int32_t rowPages = 0, columnPages = 1, rowPage = 1, columnPage = 1;
+    // Gantt: the pages of the chart; columnPage runs through the table part and the slices.
+    GanttPagePlan gantt;
+    bool ganttOpen = false;
 };
 
 PreviewState& Preview() {
@@ -114,6 +118,13 @@ void ShowPreviewPosition(PreviewState& p) {
         const int32_t k = s.pageOrder == 1 ? p.row * p.grid.across + p.column : p.column * p.grid.down + p.row;
         SetPreviewNumber(d, pp::kPageField, s.firstPage + k);
         SetPreviewNumber(d, pp::kLastPageField, p.grid.across * p.grid.down + s.firstPage - 1);
+    } else if (p.mode == 2) {
+        EnablePreviewButton(d, pp::kPrevious, p.columnPage > 1);
+        EnablePreviewButton(d, pp::kNext, p.columnPage < p.gantt.perRowPage());
+        EnablePreviewButton(d, pp::kUp, p.rowPage > 1);
+        EnablePreviewButton(d, pp::kDown, p.rowPage < p.gantt.rowPages);
+        SetPreviewNumber(d, pp::kPageField, GanttPrintedPage(p.gantt, p.rowPage, p.columnPage));
+        SetPreviewNumber(d, pp::kLastPageField, PageSettingsOf(2).firstPage + p.gantt.rowPages * p.gantt.perRowPage() - 1);
     } else {
         const PageSettings& s = PageSettingsOf(3);
         EnablePreviewButton(d, pp::kPrevious, p.columnPage > 1);
@@ -157,6 +168,8 @@ bool RecordPreviewPage(PreviewState& p) {
         const int32_t k = s.pageOrder == 1 ? p.row * p.grid.across + p.column : p.column * p.grid.down + p.row;
         const POINT origin = p.grid.origins[static_cast<size_t>(p.row * p.grid.across + p.column)];
         PaintDiagramPage(rec, origin.x, origin.y, k + 1, width, height);
+    } else if (p.mode == 2) {
+        painted = PaintGanttPosition(rec, p.gantt, p.rowPage, p.columnPage, width, height);
     } else {
         SetTablePageMapping(rec);
         painted = PaintTablePage(rec, p.rowPage, width, height, p.columnPage, 2, false);
@@ -210,6 +223,8 @@ bool RenderPreviewPage(PreviewState& p) {
 }
 
 void FreePreviewPrinter(PreviewState& p) {
+    if (p.ganttOpen) CloseGanttPages();
+    p.ganttOpen = false;
     if (p.recorder) DeleteDC(p.recorder);
     if (p.printer) DeleteDC(p.printer);
     p.recorder = p.printer = 0;
@@ -226,7 +241,7 @@ void BuildPreviewPages(PreviewState& p) {
     for (int id : {pp::kPrevious, pp::kNext, pp::kUp, pp::kDown}) EnablePreviewButton(d, id, true);
     p.column = p.row = 0;
     p.rowPage = p.columnPage = 1;
-    if (p.mode != 1 && p.mode != 3) {
+    if (p.mode < 1 || p.mode > 3) {
         EndDialog(d, 0);
         return;
     }
@@ -241,6 +256,11 @@ void BuildPreviewPages(PreviewState& p) {
         GetLevelExtent(&maxX, &maxY);
         p.grid = BuildDiagramPageGrid(maxX, maxY, (s.pageArea.right - s.pageArea.left) / sc,
                                       (s.pageArea.bottom - s.pageArea.top) / sc);
+    } else if (p.mode == 2 && p.recorder) {
+        // The preview shows the chart's own dates; only the print job asks for a range.
+        p.ganttOpen = PlanGanttPages(p.recorder, p.dialog, false, LastTotalsSpec(), &p.gantt);
+        p.rowPages = p.ganttOpen ? p.gantt.rowPages : 0;
+        p.columnPages = p.ganttOpen ? p.gantt.perRowPage() : 0;
     } else if (p.recorder) {
         SetTablePageMapping(p.recorder);
         p.rowPages = CountTablePages(p.recorder, LastTotalsSpec(), &p.columnPages);
@@ -289,6 +309,10 @@ void PrintFromPreview(PreviewState& p) {
     p.showsPageNumbers = false;
     if (p.mode == 1) {
         PrintDiagramWindow(p.dialog, false);
+    } else if (p.mode == 2) {
+        uint8_t block[kTotalsPrintBlockBytes];
+        EncodeTotalsSpec(LastTotalsSpec(), block);
+        PrintGanttWindow(p.dialog, block, true);
     } else {
         uint8_t block[kTotalsPrintBlockBytes];
         EncodeTotalsSpec(LastTotalsSpec(), block);
@@ -479,11 +503,6 @@ int32_t OpenPrintPreview(const uint8_t* totalsBlock) {
         return 1;
     }
     DeleteDC(check);
-    if (mode == 2) {
-        ShowNotAvailable(0, "The print preview of a Gantt chart");
-        SetPrintMode(previous);
-        return 1;
-    }
     SetPrintMode(mode);
     SetPrinterOrientation(PageSettingsOf(mode).orientation);
     RegisterPreviewTemplate();

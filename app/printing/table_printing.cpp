@@ -208,6 +208,14 @@ int32_t CountTablePages(HDC dc, const TotalsSpec& spec, int32_t* columnPages) {
     return static_cast<int32_t>(pass.rowPages.size());
 }
 
+int32_t TableColumnPageWidth(HDC dc, const TotalsSpec& spec, int32_t columnPage) {
+    TablePass pass;
+    if (!LayOutTable(dc, spec, &pass) || columnPage < 1 || columnPage > static_cast<int32_t>(pass.columnPages.size())) return 0;
+    int32_t width = 0;
+    for (int32_t c : pass.columnPages[static_cast<size_t>(columnPage - 1)]) width += pass.layout.columns[static_cast<size_t>(c)].width;
+    return width;
+}
+
 bool PaintTablePage(HDC dc, int32_t rowPage, int32_t pageWidth, int32_t pageHeight, int32_t columnPage, int32_t,
                     bool bodyOnly) {
     TablePass pass;

@@ -24,6 +24,9 @@ int32_t OpenPrintPreview(const uint8_t* totalsBlock);
 // uses: row pages (answered) and column pages (out, at least 1); 0 row pages when there is no
 // table or no row fits a page.
 int32_t CountTablePages(HDC dc, const TotalsSpec& spec, int32_t* columnPages);
+// The width in logical units of the columns of a column page (from 1) of the active table; 0 when
+// there is no such page.
+int32_t TableColumnPageWidth(HDC dc, const TotalsSpec& spec, int32_t columnPage);
 // Paints row page and column page (from 1) of the active table with the last spec: frame, header,
 // footer and legend (unless `bodyOnly`), heading row and lines. `pageWidth` and `pageHeight` are in
 // device pixels; mode 0 print, 2 preview. False when there is nothing to paint.

@@ -82,12 +82,6 @@ int32_t ParseRangeDateTime(ChartDate* date, char* dateText, const char* timeText
     return 1;
 }
 
-int32_t GanttChartSlices(double span, int32_t unitsPerPage, int32_t firstPiece) {
-    if (unitsPerPage <= 0 || span <= 0) return 0;
-    const double rest = firstPiece < unitsPerPage ? span - firstPiece : span;
-    return rest <= 0 ? 0 : static_cast<int32_t>(std::ceil(rest / unitsPerPage));
-}
-
 std::string FormatRangeDate(const ChartDate& d) {
     const std::string sep = LocaleText(LOCALE_SDATE, "/");
     const int order = std::atoi(LocaleText(LOCALE_IDATE, "0").c_str());

@@ -1,5 +1,5 @@
 // The time range of a printed Gantt chart: the date and time texts of the range dialog parsed into a
-// chart date, and how many chart slices a row page needs beside the table part.
+// chart date.
 #pragma once
 
 #include "app/tables/chart_dates.h"
@@ -14,10 +14,6 @@
 // 0 to 60; the date text (at least 13 bytes) then holds the packed "YYYYMMDDhhmm". Else 0 and
 // nothing changes.
 int32_t ParseRangeDateTime(ChartDate* date, char* dateText, const char* timeText);
-
-// Chart slices of a row page: `span` scale units of the range, `unitsPerPage` (U) on a full chart
-// page, `firstPiece` (F) beside the table on its last column page.
-int32_t GanttChartSlices(double span, int32_t unitsPerPage, int32_t firstPiece);
 
 // A date as the range dialog shows it: day, month and year in the locale's order and separator,
 // so that ParseRangeDateTime reads it back.

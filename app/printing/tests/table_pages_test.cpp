@@ -1,5 +1,6 @@
 // Cutting a table into printed pages: page order of row and column pages, rows and their sub and
 // grand totals on row pages, repeated break values, narrow break columns and column pages.
+#include "app/printing/gantt_printing.h"
 #include "app/printing/table_pages.h"
 
 #include "platform/win32/bytes.h"
@@ -168,3 +169,16 @@ TEST(TablePages, TotalsBlock_DecodesTheSeventyOneBytes) {
 }
 
 }  // namespace
+TEST(GanttPages, ChartSlices_TwoTableColumnPagesAndThreeSlicesMakeFivePagesPerRowPage) {
+    struct Case { double span; int32_t u, f; int32_t slices; };
+    const Case cases[] = {
+        {26, 10, 4, 3},   // 4 beside the table, then 10 + 10 + 2
+        {24, 10, 4, 2},
+        {25, 10, 10, 3},  // no narrow piece: the whole span in full slices
+        {3, 10, 4, 0},    // all beside the table
+        {5, 0, 0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GanttChartSlices(c.span, c.u, c.f), c.slices) << c.span;
+    EXPECT_EQ(2 + GanttChartSlices(26, 10, 4), 5);
+}
+

@@ -2,6 +2,7 @@
 // no printer, no table window, cancel) and the print preview of diagrams and tables: its buttons
 // and page fields while paging, zoom, printing from the preview, and the size of its page bitmap.
 #include "app/printing/diagram_print.h"
+#include "app/printing/gantt_printing.h"
 #include "app/printing/page_settings.h"
 #include "app/printing/print_commands.h"
 #include "app/printing/print_preview.h"
@@ -52,6 +53,32 @@ bool FakeReader(HWND, TableLayout* t) {
     t->rowFonts.assign(static_cast<size_t>(g_table.rows), 0);
     return true;
 }
+
+// The chart the fake Gantt source shows: each drawn slice writes its first cell and row.
+struct FakeGantt {
+    bool present = true;
+    int32_t rows = 3;
+    double span = 0;
+    int32_t opened = 0, closed = 0;
+    int32_t rangeAsked = 0;
+};
+FakeGantt g_gantt;
+bool FakeGanttOpen(HWND, bool askRange, GanttPrintChart* chart) {
+    if (!g_gantt.present) return false;
+    ++g_gantt.opened;
+    g_gantt.rangeAsked += askRange ? 1 : 0;
+    chart->rows = g_gantt.rows;
+    chart->bandsHeight = 40;
+    chart->rowHeight = 30;
+    chart->cellWidth = 100;
+    chart->span = g_gantt.span;
+    return true;
+}
+void FakeGanttDraw(HDC dc, const RECT& area, int32_t firstRow, int32_t cellOffset) {
+    const std::string text = "Slice " + std::to_string(cellOffset) + " row " + std::to_string(firstRow);
+    TextOutA(dc, area.left + 10, area.top + 10, text.c_str(), static_cast<int>(text.size()));
+}
+void FakeGanttClose() { ++g_gantt.closed; }
 
 // The diagram level the fake editor shows.
 struct PreviewLevel {
@@ -114,7 +141,14 @@ protected:
         g_previewLevel = PreviewLevel{};
         SetDiagramPrintServices({PreviewLevelExtent, PreviewLevelPaint});
         SetTableLayoutReader(FakeReader);
+        g_gantt = FakeGantt{};
+        SetGanttPrintSource({FakeGanttOpen, FakeGanttDraw, FakeGanttClose});
         ResetPageSettings(0);
+        PageSettings& c = PageSettingsOf(2);
+        c.leftMargin = c.topMargin = c.rightMargin = c.bottomMargin = 0.5f;
+        c.firstPage = 1;
+        c.legendOn = 0;
+        std::strcpy(c.footer, "Page No &P");
         PageSettings& s = PageSettingsOf(3);
         s.leftMargin = s.topMargin = s.rightMargin = s.bottomMargin = 0.5f;
         s.firstPage = 1;
@@ -141,7 +175,19 @@ protected:
         return text;
     }
     static void press(HWND d, int id) { SendMessageA(d, WM_COMMAND, static_cast<WPARAM>(id), 0); }
+    // The chart settings' area on the PDF printer in logical units, and its rows per page for the
+    // fake chart.
+    std::pair<int32_t, int32_t> chartArea() {
+        const int32_t previous = SetPrintMode(2);
+        HDC dc = CreatePrinterDC(PageSettingsOf(2), nullptr, nullptr);
+        SetupPrintMetrics(dc);
+        DeleteDC(dc);
+        SetPrintMode(previous);
+        const PageSettings& s = PageSettingsOf(2);
+        return {(s.tableArea.right - s.tableArea.left) / s.scale, RowsPerPage(s.tableArea, 40 * s.scale, 30, s.scale)};
+    }
     void TearDown() override {
+        SetGanttPrintSource({});
         DestroyWindow(frame_);
         Frame().mdiClient = 0;
         OrganisationFixture::TearDown();
@@ -445,15 +491,101 @@ TEST_F(TablePrintTest, PreviewSetup_RunsPageSetupAndBuildsThePagesAgain) {
     PreviewActiveWindow();
 }
 
-TEST_F(TablePrintTest, PreviewOfAChartTable_SaysTheGanttPreviewIsNotAvailable) {
+TEST_F(TablePrintTest, GanttOfTwoTableColumnPagesAndThreeSlices_PrintsFivePagesPerRowPageInTheSettingsOrder) {
+    const auto [width, rowsPerPage] = chartArea();
+    ASSERT_GT(rowsPerPage, 1);
+    // Two table columns of more than half the area: one per column page; the second leaves F cells
+    // of 100 beside it, a full page holds U.
+    g_table.columnWidth = width * 3 / 5;
+    const int32_t u = width / 100, f = (width - g_table.columnWidth) / 100;
+    ASSERT_LT(f, u);
+    g_gantt.span = f + 2 * u + 1;
+    g_gantt.rows = g_table.rows = rowsPerPage + 1;  // two row pages
+    openTableWindow('B');
+    presenter_->answerPrint(pdf());
+    EXPECT_EQ(PrintGanttWindow(0, nullptr, false), 0);
+    const std::vector<std::string> pages = pdfPages("Table.pdf");
+    ASSERT_EQ(pages.size(), 10u);
+    const std::string second = " row " + std::to_string(rowsPerPage);
+    // "Down, Then Over": both row pages of each position before the next position.
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"", true}, {"", false}, {"Slice 0 row 0", true}, {"Slice 0" + second, false},
+        {"Slice " + std::to_string(f) + " row 0", true}, {"Slice " + std::to_string(f) + second, false},
+        {"Slice " + std::to_string(f + u) + " row 0", true}, {"Slice " + std::to_string(f + u) + second, false},
+        {"Slice " + std::to_string(f + 2 * u) + " row 0", true}, {"Slice " + std::to_string(f + 2 * u) + second, false},
+    };
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_NE(pages[i].find("Page No " + std::to_string(i + 1)), std::string::npos);
+        if (expected[i].first.empty()) EXPECT_EQ(count(pages[i], "Slice"), 0);
+        else EXPECT_EQ(count(pages[i], expected[i].first), 1);
+        EXPECT_EQ(count(pages[i], "Slice"), expected[i].first.empty() ? 0 : 1);
+    }
+    // The table part: its first column on position 1, its second beside the chart's narrow piece.
+    EXPECT_NE(pages[0].find("Region"), std::string::npos);
+    EXPECT_NE(pages[2].find("Amount"), std::string::npos);
+    EXPECT_EQ(g_gantt.opened, 1);
+    EXPECT_EQ(g_gantt.rangeAsked, 1);
+    EXPECT_EQ(g_gantt.closed, 1);
+}
+
+TEST_F(TablePrintTest, GanttAcrossThenDown_AndAChartWithoutTable_PrintsOnlySlices) {
+    const auto [width, rowsPerPage] = chartArea();
+    const int32_t u = width / 100;
+    g_gantt.span = 2 * u;  // two full slices, no table part
+    g_gantt.rows = 2;
+    PageSettingsOf(2).pageOrder = 1;
     openTableWindow('C');
-    bool opened = false;
+    presenter_->answerPrint(pdf());
+    EXPECT_EQ(PrintGanttWindow(0, nullptr, false), 0);
+    const std::vector<std::string> pages = pdfPages("Table.pdf");
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(count(pages[0], "Slice 0 row 0"), 1);
+    EXPECT_EQ(count(pages[1], "Slice " + std::to_string(u) + " row 0"), 1);
+    EXPECT_EQ(count(pages[0], "Region"), 0);
+}
+
+TEST_F(TablePrintTest, GanttPrint_NoChartOrNoPrinter_PrintsNothing) {
+    openTableWindow('C');
+    g_gantt.present = false;  // no chart pane, or the range cancelled
+    EXPECT_EQ(PrintGanttWindow(0, nullptr, false), 1);
+    EXPECT_TRUE(presenter_->printRequests().empty());
+    EXPECT_FALSE(std::filesystem::exists(output_.file("Table.pdf")));
+    g_gantt.present = true;
+    WriteProfileStringA("windows", "device", "Office Laser,winspool");
+    EXPECT_EQ(PrintGanttWindow(0, nullptr, false), 0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "No Printer Installed");
+    EXPECT_EQ(g_gantt.opened, 0);
+}
+
+TEST_F(TablePrintTest, PreviewOfAGantt_PagesThroughTableAndSlicesAndDown) {
+    const auto [width, rowsPerPage] = chartArea();
+    g_table.columnWidth = width * 3 / 5;
+    const int32_t u = width / 100, f = (width - g_table.columnWidth) / 100;
+    g_gantt.span = f + u;  // one full slice after the narrow piece
+    g_gantt.rows = g_table.rows = rowsPerPage + 1;
+    openTableWindow('B');
+    std::vector<std::string> seen;
     presenter_->onDialog("PREVIEW", [&](HWND d) {
-        opened = true;
+        auto state = [&] {
+            seen.push_back(field(d, 103) + "/" + field(d, 104) + (enabled(d, 113) ? " <" : "") +
+                           (enabled(d, 112) ? " >" : "") + (enabled(d, 114) ? " U" : "") + (enabled(d, 115) ? " D" : ""));
+        };
+        state();
+        for (int i = 0; i < 3; ++i) {
+            press(d, 112);
+            state();
+        }
+        press(d, 115);
+        state();
         press(d, IDCANCEL);
     });
-    EXPECT_EQ(OpenPrintPreview(nullptr), 1);
-    EXPECT_FALSE(opened);
-    ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_NE(presenter_->boxes()[0].text.find("not available"), std::string::npos);
+    EXPECT_EQ(OpenPrintPreview(nullptr), 0);
+    // Three positions per row page (two table column pages, one slice), two row pages: 6 pages.
+    const std::vector<std::string> expected = {"1/6 > D", "3/6 < > D", "5/6 < D", "5/6 < D", "6/6 < U"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(g_gantt.opened, 1);
+    EXPECT_EQ(g_gantt.closed, 1);
+    EXPECT_EQ(g_gantt.rangeAsked, 0);  // the preview shows the chart's own dates
 }

@@ -72,19 +72,6 @@ TEST(PrintRange, WeeksScale_MovesAWednesdayStartToTheNextDayNumberDivisibleBySev
     }
 }
 
-TEST(PrintRange, ChartSlices_TwoTableColumnPagesAndThreeSlicesMakeFivePagesPerRowPage) {
-    struct Case { double span; int32_t u, f; int32_t slices; };
-    const Case cases[] = {
-        {26, 10, 4, 3},   // 4 beside the table, then 10 + 10 + 2
-        {24, 10, 4, 2},
-        {25, 10, 10, 3},  // no narrow piece: the whole span in full slices
-        {3, 10, 4, 0},    // all beside the table
-        {5, 0, 0, 0},
-    };
-    for (const Case& c : cases) EXPECT_EQ(GanttChartSlices(c.span, c.u, c.f), c.slices) << c.span;
-    EXPECT_EQ(2 + GanttChartSlices(26, 10, 4), 5);
-}
-
 class PrintRangeDialogTest : public PlatformTest {
 protected:
     static ChartDate At(int year, int month, int day, int hour, int minute) {

@@ -168,7 +168,7 @@ HWND ActiveTimeChart();
 GanttBarOptions* GanttBarOptionsOf(HWND chart);
 // Registers the classes of the time charts and connects the Gantt chart command.
 void InstallTimeCharts();
-// The program's active time chart (0 none): the last one created, clicked or whose view frame was
-// activated.
-HWND ActiveTimeChart();
+// Makes a chart the program's active time chart (its view frame was activated).
 void SetActiveTimeChart(HWND chart);
+// Hands the printing the chart pane of the active view frame (its Gantt print and preview).
+void InstallGanttPrinting();

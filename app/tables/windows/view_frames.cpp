@@ -418,6 +418,7 @@ void InstallTableWindows() {
     hooks.shownLayout = ShownLayoutHook;
     SetViewFrameHooks(hooks);
     SetTableLayoutReader(ReadTablePaneForPrint);
+    InstallGanttPrinting();
 }
 
 HWND ActiveViewFrame() {

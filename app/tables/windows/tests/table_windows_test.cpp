@@ -5,7 +5,14 @@
 #include "app/tables/windows/grid_lines_dialog.h"
 #include "app/tables/windows/table_pane.h"
 
+#include "app/printing/gantt_printing.h"
+#include "app/printing/page_settings.h"
 #include "app/printing/table_pages.h"
+#include "app/tables/print_range.h"
+#include "app/base/frame_state.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/win32/print.h"
+#include "platform/win32/profile.h"
 
 #include "app/documents/process_slots.h"
 #include "app/tables/chart_data.h"
@@ -26,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -575,6 +583,71 @@ TEST_F(TableWindowsTest, ActivitySchedule_OpensWithAGanttPaneOverTheTablesRows) 
     SetInnerMdiClient(0);
     DestroyWindow(process);
     EXPECT_EQ(ActiveTimeChart(), 0u);
+}
+
+// The Activity Schedule prints its table and its Gantt pane over the range chosen in "RANGE": the
+// table's rows on the first page, the chart's slices after the table's column pages.
+TEST_F(TableWindowsTest, ActivitySchedule_PrintsTheTableAndTheChartSlicesOfTheChosenRange) {
+    const int32_t id = newProcess("Orders");
+    ASSERT_NE(id, 0);
+    HWND process = CreateWindowExA(0, "TableTestFrame", "process", WS_OVERLAPPEDWINDOW, 0, 0, 800, 500, 0, 0, 0, nullptr);
+    CLIENTCREATESTRUCT ccs{};
+    HWND client = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 800, 500, process, 0, 0, &ccs);
+    ProcessSlots().slots[static_cast<size_t>(FindProcessSlot(id))].window = process;
+    SetInnerMdiClient(client);
+    ASSERT_EQ(SelectCurrentProcess(id), 0);
+    ASSERT_EQ(addElement(1, "Take order", 1), 0);
+    ASSERT_EQ(addElement(2, "Ship goods", 1), 0);
+    ASSERT_EQ(DispatchViewCommand(21005), 0);
+    HWND chart = ViewFrameChartPane(OpenViewAt(OpenViewCount() - 1));
+    ASSERT_NE(chart, 0u);
+    const int32_t base = TimeChartStateOf(chart)->baseYear;
+    TempFolder output;
+    WriteProfileStringA("procyra", "PrintFolder", output.path().c_str());
+    const HWND frameClient = Frame().mdiClient;
+    Frame().mdiClient = client;  // the view is the active window of the printing
+    ResetPageSettings(0);
+    PageSettings& c = PageSettingsOf(2);
+    c.leftMargin = c.topMargin = c.rightMargin = c.bottomMargin = 0.5f;
+    c.legendOn = c.headerOn = 0;
+
+    ChartDate start, end;
+    start.year = end.year = base;
+    end.month = 12;
+    end.day = 31;
+    int ranges = 0;
+    presenter_->onDialog("RANGE", [&](HWND d) {
+        ++ranges;
+        SetDlgItemTextA(d, 101, FormatRangeDate(start).c_str());
+        SetDlgItemTextA(d, 102, "24:0");  // hours count from 1: the end of the day before the first
+        SetDlgItemTextA(d, 103, FormatRangeDate(end).c_str());
+        SetDlgItemTextA(d, 104, "24:0");
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    PrintDialogAnswer a;
+    a.choice.printer = "PDF";
+    a.choice.orientation = 2;
+    a.range = PD_ALLPAGES;
+    presenter_->answerPrint(a);
+    EXPECT_EQ(PrintGanttWindow(0, nullptr, false), 0);
+    EXPECT_EQ(ranges, 1);
+    std::string text;
+    if (FILE* pipe = popen(("pdftotext -layout '" + output.file("Table.pdf") + "' - 2>/dev/null").c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+        pclose(pipe);
+    }
+    std::vector<std::string> pages;
+    for (size_t from = 0, at = text.find('\f'); at != std::string::npos; from = at + 1, at = text.find('\f', from))
+        pages.push_back(text.substr(from, at - from));
+    // A year of 20-unit days is far wider than a page: the chart goes on over several slices.
+    ASSERT_GE(pages.size(), 3u) << text;
+    EXPECT_NE(pages[0].find("Take"), std::string::npos) << pages[0];  // the narrow Activity column cuts the names
+    EXPECT_NE(pages[0].find("Ship"), std::string::npos);
+    EXPECT_EQ(pages.back().find("Take"), std::string::npos) << "the last slice is chart only";
+    Frame().mdiClient = frameClient;
+    SetInnerMdiClient(0);
+    DestroyWindow(process);
 }
 
 // The pane hands the printing its columns, rows and fonts; a pane without rows hands over none.
