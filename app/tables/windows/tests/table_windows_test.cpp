@@ -601,6 +601,10 @@ TEST_F(TableWindowsTest, ActivitySchedule_PrintsTheTableAndTheChartSlicesOfTheCh
     ASSERT_EQ(DispatchViewCommand(21005), 0);
     HWND chart = ViewFrameChartPane(OpenViewAt(OpenViewCount() - 1));
     ASSERT_NE(chart, 0u);
+    // The scale this test slices: 20-pixel days under months, whatever options the organisation holds.
+    TimeChartStateOf(chart)->lowerUnit = scale_unit::Day;
+    TimeChartStateOf(chart)->upperUnit = scale_unit::Month;
+    TimeChartStateOf(chart)->unitWidth = 20;
     const int32_t base = TimeChartStateOf(chart)->baseYear;
     TempFolder output;
     WriteProfileStringA("procyra", "PrintFolder", output.path().c_str());
