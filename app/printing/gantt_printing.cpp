@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int32_t kGanttHeaderRoom = 400, kGanttTextRoom = 300;
-constexpr int32_t kMaxGanttPagesOffered = 1000;
 
 GanttPrintSource& Source() {
     static GanttPrintSource source;
@@ -181,21 +180,7 @@ int32_t PrintGanttWindow(HWND owner, const uint8_t* totalsBlock, bool metrics) {
     }
 
     PRINTDLGA dialog;
-    GetDefaultPrintSetup(&dialog);
-    dialog.hwndOwner = owner;
-    dialog.Flags = PD_RETURNDC | PD_NOSELECTION;
-    dialog.nMinPage = static_cast<WORD>(std::clamp(s.firstPage, 0, 0xFFFF));
-    dialog.nMaxPage = static_cast<WORD>(std::clamp(s.firstPage + kMaxGanttPagesOffered, 0, 0xFFFF));
-    dialog.nFromPage = dialog.nToPage = 1;
-    if (spec.dataCount > 0) {
-        const int32_t last = std::atoi(spec.lastPage.c_str());
-        const int32_t to = last > 0 ? last : dialog.nMaxPage;
-        int32_t from = std::atoi(spec.firstPage.c_str());
-        if (from == 0 || from > to) from = 1;
-        dialog.nToPage = static_cast<WORD>(std::clamp(to, 0, 0xFFFF));
-        dialog.nFromPage = static_cast<WORD>(from);
-    }
-    dialog.nCopies = 1;
+    SetUpTablePrintDialog(&dialog, owner, s.firstPage, spec);
 
     PrintJobSpec job;
     job.owner = owner;

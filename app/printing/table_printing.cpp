@@ -248,6 +248,24 @@ bool PaintTablePage(HDC dc, int32_t rowPage, int32_t pageWidth, int32_t pageHeig
     return true;
 }
 
+void SetUpTablePrintDialog(PRINTDLGA* dialog, HWND owner, int32_t firstPage, const TotalsSpec& spec) {
+    GetDefaultPrintSetup(dialog);
+    dialog->hwndOwner = owner;
+    dialog->Flags = PD_RETURNDC | PD_NOSELECTION;
+    dialog->nMinPage = static_cast<WORD>(std::clamp(firstPage, 0, 0xFFFF));
+    dialog->nMaxPage = static_cast<WORD>(std::clamp(firstPage + kMaxTablePagesOffered, 0, 0xFFFF));
+    dialog->nFromPage = dialog->nToPage = 1;
+    if (spec.dataCount > 0) {
+        const int32_t last = std::atoi(spec.lastPage.c_str());
+        const int32_t to = last > 0 ? last : dialog->nMaxPage;
+        int32_t from = std::atoi(spec.firstPage.c_str());
+        if (from == 0 || from > to) from = 1;
+        dialog->nToPage = static_cast<WORD>(std::clamp(to, 0, 0xFFFF));
+        dialog->nFromPage = static_cast<WORD>(from);
+    }
+    dialog->nCopies = 1;
+}
+
 int32_t PrintTableWindow(HWND owner, const uint8_t* totalsBlock) {
     const int32_t previous = SetPrintMode(3);
     PageSettings& s = PageSettingsOf(3);
@@ -266,21 +284,7 @@ int32_t PrintTableWindow(HWND owner, const uint8_t* totalsBlock) {
         return 0;
     }
     PRINTDLGA dialog;
-    GetDefaultPrintSetup(&dialog);
-    dialog.hwndOwner = owner;
-    dialog.Flags = PD_RETURNDC | PD_NOSELECTION;
-    dialog.nMinPage = static_cast<WORD>(std::clamp(s.firstPage, 0, 0xFFFF));
-    dialog.nMaxPage = static_cast<WORD>(std::clamp(s.firstPage + kMaxTablePagesOffered, 0, 0xFFFF));
-    dialog.nFromPage = dialog.nToPage = 1;
-    if (spec.dataCount > 0) {
-        const int32_t last = std::atoi(spec.lastPage.c_str());
-        const int32_t to = last > 0 ? last : dialog.nMaxPage;
-        int32_t from = std::atoi(spec.firstPage.c_str());
-        if (from == 0 || from > to) from = 1;
-        dialog.nToPage = static_cast<WORD>(std::clamp(to, 0, 0xFFFF));
-        dialog.nFromPage = static_cast<WORD>(from);
-    }
-    dialog.nCopies = 1;
+    SetUpTablePrintDialog(&dialog, owner, s.firstPage, spec);
 
     int32_t rowPages = 0, columnPages = 1;
     PrintJobSpec job;

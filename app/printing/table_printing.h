@@ -13,6 +13,11 @@ constexpr int32_t kTotalsPrintBlockBytes = 71;
 // The spec of the last table print or preview (read again by the preview's Print).
 TotalsSpec& LastTotalsSpec();
 
+struct PRINTDLGA;
+// The print dialog of a table or Gantt print: the default printer's setup over the owner, pages from
+// the first page number up to a thousand beyond it, the spec's page range when it totals, one copy.
+void SetUpTablePrintDialog(PRINTDLGA* dialog, HWND owner, int32_t firstPage, const TotalsSpec& spec);
+
 // Prints the active table view page by page over the owner: 0 printed (or no printer, after the
 // message "No Printer Installed"), 1 cancelled, aborted or failed.
 int32_t PrintTableWindow(HWND owner, const uint8_t* totalsBlock);
