@@ -99,6 +99,8 @@ COLORREF TableColour(int32_t index) { return kTableColours[std::clamp(index, 0, 
 
 int TableLineStyle(int32_t index) { return kTableLineStyles[std::clamp(index, 0, kTableLineStyleCount - 1)]; }
 
+int TableLineWidth(int32_t index) { return std::clamp(index, 0, kTableLineStyleCount - 1) == 4 ? 2 : 1; }
+
 void SetViewMdiClient(HWND client) { ViewManagerInstance().mdiClient = client; }
 HWND ViewMdiClient() { return FrameMdiClient(); }
 void SetInnerMdiClient(HWND client) { ViewManagerInstance().innerClient = client; }

@@ -58,6 +58,8 @@ constexpr int32_t kTableLineStyleCount = 5;
 // The table colour and the pen style of an index (clamped into the tables).
 COLORREF TableColour(int32_t index);
 int TableLineStyle(int32_t index);
+// The pen width of a line style: the dash-dot line is drawn two pixels thick, the others one.
+int TableLineWidth(int32_t index);
 
 // What the view frames (table windows) give the view manager, installed when they start: opening a
 // frame for a view number (0 when none is made), running a frame operation (1 load, 2 apply layout,

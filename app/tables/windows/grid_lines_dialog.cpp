@@ -84,7 +84,7 @@ void DrawGridLinesItem(const DRAWITEMSTRUCT& item) {
     const auto index = static_cast<int32_t>(item.itemID);
     if (item.CtlID == kStyleCombo) {
         FillRect(item.hDC, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        HPEN pen = CreatePen(TableLineStyle(index), index == 4 ? 2 : 1, RGB(0, 0, 0));
+        HPEN pen = CreatePen(TableLineStyle(index), TableLineWidth(index), RGB(0, 0, 0));
         HGDIOBJ old = SelectObject(item.hDC, pen);
         const int y = (r.top + r.bottom) / 2;
         MoveToEx(item.hDC, r.left + 4, y, nullptr);

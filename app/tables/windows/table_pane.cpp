@@ -180,8 +180,7 @@ std::vector<int32_t> ColumnLefts(const Pane& p, int32_t strip) {
 }
 
 void DrawGridLine(HDC dc, int x1, int y1, int x2, int y2, int32_t style, int32_t colour) {
-    const int s = std::clamp(style, 0, kTableLineStyleCount - 1);
-    HPEN pen = CreatePen(TableLineStyle(s), s == 4 ? 2 : 1, TableColour(colour));
+    HPEN pen = CreatePen(TableLineStyle(style), TableLineWidth(style), TableColour(colour));
     HGDIOBJ old = SelectObject(dc, pen);
     MoveToEx(dc, x1, y1, nullptr);
     LineTo(dc, x2, y2);
