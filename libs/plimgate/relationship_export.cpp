@@ -5,6 +5,7 @@
 
 #include "libs/plimgate/plim_calls.h"
 #include "libs/plimgate/plim_kinds.h"
+#include "libs/plimgate/plim_refusal.h"
 #include "libs/umlmodel/umlmodel.h"
 
 namespace {
@@ -39,18 +40,6 @@ int AggregationCode(const CMRole* a, const CMRole* b) {
 
 int ContainmentCode(const CMRole* role) { return role->getContainment() == kByReference ? 0 : 2; }
 
-// One relationship refused by the server: its line with the two end names, counted once.
-void Refused(CPlimExport& run, const COleDispatchException& e, const char* withMessage, const char* withoutMessage,
-             const CString& from, const CString& to) {
-    CString text = ToolErrorText(e);
-    text.Trim();
-    if (text.IsEmpty()) {
-        run.Error(withoutMessage, static_cast<const char*>(from), static_cast<const char*>(to));
-    } else {
-        run.Error(withMessage, static_cast<const char*>(text), static_cast<const char*>(from), static_cast<const char*>(to));
-    }
-}
-
 }  // namespace
 
 int CPlimExport::ExportGeneralizations(ToolObject& classifier, CMClass* cls) {
@@ -73,7 +62,7 @@ int CPlimExport::ExportGeneralizations(ToolObject& classifier, CMClass* cls) {
             PutToolObject(typed, kSecondEnd, parentView);
             PutToolText(typed, plim_dispid::TypedName, MakeValidName(g->getName()));
         } catch (const COleDispatchException& e) {
-            Refused(*this, e, kGeneralizationError, kGeneralizationUnknown, child->getName(), parent->getName());
+            LogRefusal(*this, &e, kGeneralizationError, kGeneralizationUnknown, child->getName(), parent->getName());
             continue;
         }
         Register(typed, g);
@@ -98,7 +87,7 @@ int CPlimExport::ExportGeneralizations(ToolObject& classifier, CMClass* cls) {
             PutToolObject(typed, kSecondEnd, classifier);
             PutToolText(typed, plim_dispid::TypedName, MakeValidName(g->getName()));
         } catch (const COleDispatchException& e) {
-            Refused(*this, e, kGeneralizationError, kGeneralizationUnknown, child->getName(), parent->getName());
+            LogRefusal(*this, &e, kGeneralizationError, kGeneralizationUnknown, child->getName(), parent->getName());
             continue;
         }
         Register(typed, g);
@@ -131,7 +120,7 @@ int CPlimExport::ExportAssociations(ToolObject& classifier, CMClass* cls) {
             typed = CallTool(viewA, kNewAssociation, viewB);
             PutToolText(typed, plim_dispid::TypedName, MakeValidName(association->getName()));
         } catch (const COleDispatchException& e) {
-            Refused(*this, e, kAssociationError, kAssociationUnknown, nameA, nameB);
+            LogRefusal(*this, &e, kAssociationError, kAssociationUnknown, nameA, nameB);
             continue;
         }
         if (IsNone(typed)) {
@@ -188,7 +177,7 @@ int CPlimExport::ExportDependencies(ToolObject& package, CMComDiagram* diagram) 
             typed = PlimFace(PlimAppend(relations, plim_kind::Dependency), "UMLDependency");
             PutToolText(typed, plim_dispid::TypedName, MakeValidName(dependency->getName()));
         } catch (const COleDispatchException& e) {
-            Refused(*this, e, kDependencyError, kDependencyUnknown, source->getName(), target->getName());
+            LogRefusal(*this, &e, kDependencyError, kDependencyUnknown, source->getName(), target->getName());
             continue;
         }
         PutToolObject(typed, kFirstEnd, sourceElement);
