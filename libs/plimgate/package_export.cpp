@@ -52,6 +52,10 @@ void CPlimExport::Register(ToolObject& typed, CMModelElement* element) {
     if (!id.IsEmpty()) m_oidMap[OidKey(element)] = id;
 }
 
+bool CPlimExport::FirstMeeting(CMModelElement* element) {
+    return element && m_elementsMet.insert(OidKey(element)).second;
+}
+
 void CPlimExport::ApplyStereotype(ToolObject& typed, CMModelElement* element, const char* baseClass,
                                   const char* warning) {
     const CString stereotype = element->getStereoType();

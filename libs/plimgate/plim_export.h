@@ -242,7 +242,8 @@ private:
                                const CString& ownerName);
     // The top state of a behaviour as its "UMLCompositeState" view.
     ToolObject TopStateOf(ToolObject& behaviour);
-    // True the first time the element is met by the state-model phase: made (or given up) once.
+    // True the first time an exporter meets the element: what several diagrams show (a vertex, a
+    // transition, an object flow, a dependency) is made, or given up, once.
     bool FirstMeeting(CMModelElement* element);
     // One vertex in the top state's collection 91: made, named, put in its swimlane's partition
     // (inside the guard), registered and stereotyped; none when refused.
@@ -290,7 +291,7 @@ private:
     ToolObject m_diagramPrintStyle;
     CMModel* m_pModel = nullptr;
     CString m_startTime;
-    std::set<CString> m_stateModelMet;
+    std::set<CString> m_elementsMet;
 };
 
 // Tests watch the run enter its diagram phase (1) and its state-model phase (2) and may act there as

@@ -160,8 +160,8 @@ int CPlimExport::ExportDependencies(ToolObject& package, CMComDiagram* diagram) 
     for (int i = 0; i < diagram->getComDependenciesCount(); ++i) {
         CMComDependency* dependency = diagram->getComDependencyAt(i);
         if (!dependency) continue;
-        // Shown on an earlier diagram too: made there already, once is enough.
-        if (!IsNone(FindElementByOid(dependency))) continue;
+        // Shown on an earlier diagram too: made (or refused) there already, once is enough.
+        if (!FirstMeeting(dependency)) continue;
         CMModelElement* source = ComponentOrPackage(root, dependency->getSourceID());
         if (!source) continue;
         ToolObject sourceElement = FindElementByOid(source);

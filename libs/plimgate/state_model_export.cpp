@@ -53,12 +53,6 @@ ToolObject CallWithLong(ToolObject& object, DISPID id, int value) {
     return ToolObject(result);
 }
 
-CString OidText(const CMModelElement* element) {
-    CString text;
-    text.Format("%i", static_cast<int>(element->getOID()));
-    return text;
-}
-
 // One diagram of the state model whose Plim diagram was made, with the behaviour it belongs to.
 struct MadeDiagram {
     ToolObject view;
@@ -211,10 +205,6 @@ ToolObject CPlimExport::TopStateOf(ToolObject& behaviour) {
     ToolObject top = GetToolObject(behaviour, kTopState);
     if (IsNone(top)) return top;
     return PlimFace(top, "UMLCompositeState");
-}
-
-bool CPlimExport::FirstMeeting(CMModelElement* element) {
-    return element && m_stateModelMet.insert(OidText(element)).second;
 }
 
 int CPlimExport::ExportStateDiagramElements(ToolObject& behaviour, CMStateActivityDiagram* diagram) {

@@ -330,7 +330,13 @@ protected:
         CMComDiagram* wiring = components->addComDiagram("Wiring");
         wiring->insertComElement(billing);
         wiring->insertComElement(ledger);
-        wiring->addComDependency(billing->getOID(), ledger->getOID())->setName("uses");
+        CMComDependency* uses = wiring->addComDependency(billing->getOID(), ledger->getOID());
+        uses->setName("uses");
+        // A second diagram shows the dependency too: it is made, or given up, once.
+        CMComDiagram* again = components->addComDiagram("Again");
+        again->insertComElement(billing);
+        again->insertComElement(ledger);
+        again->insertComDependency(uses);
         CMScenarioDiagram* talk = root_->addScenarioDiagram("Talk", 2);
         CString aName("a"), bName("b");
         CMScenarioObject* a = talk->addScenarioObject(order, &aName);
