@@ -114,6 +114,9 @@ int CPlimExport::ExportAssociations(ToolObject& classifier, CMClass* cls) {
             ToolObject elementA = FindElementByOid(a->getClass());
             ToolObject elementB = FindElementByOid(b->getClass());
             if (IsNone(elementA) || IsNone(elementB)) continue;
+            // Both ends exist: this is the one try, which the other role of a self-association
+            // does not repeat when it was refused.
+            if (!FirstMeeting(association)) continue;
             ToolObject viewA = PlimFace(elementA, "UMLClassifier");
             ToolObject viewB = PlimFace(elementB, "UMLClassifier");
             if (IsNone(viewA) || IsNone(viewB)) continue;

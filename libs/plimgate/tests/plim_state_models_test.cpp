@@ -318,10 +318,20 @@ struct RefusalRow {
 
 class PlimKindRefusalTest : public PlimStateModelTest, public ::testing::WithParamInterface<RefusalRow> {
 protected:
-    // A model with a component diagram, a sequence diagram and a state model with both kinds of
-    // diagram.
+    // A model with features and relationships, a component diagram, a sequence diagram and a
+    // state model with both kinds of diagram.
     void BuildModel() {
+        CMClass* base = Class(root_, "Base");
         CMClass* order = Class(root_, "Order");
+        CMClass* line = Class(root_, "Line");
+        root_->addGeneralization(base, order)->setName("kind");
+        root_->addAssociation(order, line, 0)->setName("has");
+        root_->addAssociation(line, line, 0)->setName("next");
+        order->addAttribute("due");
+        order->addAttribute("paid");
+        CMOperation* op = order->addOperation("a::b");
+        op->setReturnType("int");
+        op->addNewParameter("x::y");
         CMOperation* handle = order->addOperation("handle");
         CMComCat* components = model_->getRootComCat();
         CString billingName("Billing"), ledgerName("Ledger");
@@ -384,7 +394,7 @@ protected:
     std::string Folder(const char* name) const { return (std::filesystem::path(folder_) / name).string(); }
 };
 
-constexpr int kCountedKinds[] = {49, 33, 88, 110, 92, 144, 141, 6, 37, 81, 70, 52, 5, 48, 111, 159, 116, 173, 169, 27, 115};
+constexpr int kCountedKinds[] = {29, 16, 113, 76, 12, 49, 33, 88, 110, 92, 144, 141, 6, 37, 81, 70, 52, 5, 48, 111, 159, 116, 173, 169, 27, 115};
 
 TEST_P(PlimKindRefusalTest, RefusedCreation_CostsOnlyThatElement_AndIsCountedOnce) {
     const RefusalRow row = GetParam();
@@ -417,6 +427,22 @@ TEST_P(PlimKindRefusalTest, RefusedCreation_CostsOnlyThatElement_AndIsCountedOnc
 INSTANTIATE_TEST_SUITE_P(
     EachKind, PlimKindRefusalTest,
     ::testing::Values(
+        RefusalRow{"attribute", "UMLAttribute", 52, "due", "Error : Refused - Export attribute 'due' aborted.\n",
+                   {{16, 1}}},
+        // A refused operation loses its return parameter and parameters.
+        RefusalRow{"operation", "UMLOperation", 52, "a_b", "Error : Refused - Export operation 'a::b' aborted.\n",
+                   {{113, 1}, {115, 2}}},
+        RefusalRow{"returnType", "UMLParameter", 97, "3",
+                   "Error : Refused - Export operation 'a::b' return type aborted.\n", {{115, 1}}},
+        RefusalRow{"parameter", "UMLParameter", 52, "x_y",
+                   "Error : Refused - Export parameter 'x::y' of operation 'a_b' aborted.\n", {{115, 1}}},
+        RefusalRow{"generalization", "UMLGeneralization", 52, "kind",
+                   "Error : Refused - Couldn't create generalization from 'Order' to 'Base'.\n", {{76, 1}}},
+        RefusalRow{"association", "UMLAssociation", 52, "has",
+                   "Error : Refused - Couldn't create association from 'Order' to 'Line'.\n", {{12, 1}}},
+        // Both roles of a self-association lead to it: it is tried once.
+        RefusalRow{"selfAssociation", "UMLAssociation", 52, "next",
+                   "Error : Refused - Couldn't create association from 'Line' to 'Line'.\n", {{12, 1}}},
         RefusalRow{"dependency", "UMLDependency", 52, "uses",
                    "Error : Refused - Couldn't create dependency from 'Billing' to 'Ledger'.\n", {{49, 1}}},
         // The collaboration instance carries the package's sequence diagrams with it.
