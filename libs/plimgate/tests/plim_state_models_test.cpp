@@ -427,6 +427,11 @@ TEST_P(PlimKindRefusalTest, RefusedCreation_CostsOnlyThatElement_AndIsCountedOnc
 INSTANTIATE_TEST_SUITE_P(
     EachKind, PlimKindRefusalTest,
     ::testing::Values(
+        // A class refused: its features, the relationships it ends and its state model go, without
+        // further lines; the sequence objects of that class stay, without their classifier.
+        RefusalRow{"classWithStateModel", "UMLClass", 52, "Order", "Error : Refused - Export class 'Order' aborted.\n",
+                   {{29, 1},  {16, 2},  {113, 2}, {115, 3}, {76, 1},  {12, 1},  {141, 1}, {6, 1},  {37, 3},  {81, 1},
+                    {70, 1},  {52, 2},  {116, 1}, {5, 1},   {48, 1},  {159, 1}, {111, 1}, {173, 1}, {169, 5}, {27, 1}}},
         RefusalRow{"attribute", "UMLAttribute", 52, "due", "Error : Refused - Export attribute 'due' aborted.\n",
                    {{16, 1}}},
         // A refused operation loses its return parameter and parameters.
