@@ -19,12 +19,6 @@ constexpr int kClassDiagramType = 1;
 constexpr int kUseCaseDiagramType = 2;
 constexpr int kComponentDiagramType = 6;
 
-void ShowDiagramStep(const char* stage, const CString& name, int index, int count) {
-    SetProgressText(stage);
-    StepProgress(name);
-    SetProgressRange(static_cast<short>(index), static_cast<short>(count));
-}
-
 void AttachStyle(ToolObject& styles, ToolObject& style, int position) {
     styles.InvokeHelper(kAttachStyle, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_DISPATCH VTS_I2, style.m_lpDispatch,
                         position);
@@ -63,7 +57,7 @@ int CPlimExport::ExportClassDiagrams(ToolObject& package, CMCategory* category) 
     for (int i = 0; i < count; ++i) {
         CMClassDiagram* diagram = category->getClassDiagramAt(i);
         if (!diagram) continue;
-        ShowDiagramStep("Exporting class diagrams", diagram->getName(), i, count);
+        PlimShowStep("Exporting class diagrams", diagram->getName(), i, count);
         ExportClassDiagram(package, diagram);
     }
     return 0;
@@ -75,7 +69,7 @@ int CPlimExport::ExportUseCaseDiagrams(ToolObject& package, CMCategory* category
     for (int i = 0; i < count; ++i) {
         CMUseCaseDiagram* diagram = category->getUseCaseDiagramAt(i);
         if (!diagram) continue;
-        ShowDiagramStep("Exporting use case diagrams", diagram->getName(), i, count);
+        PlimShowStep("Exporting use case diagrams", diagram->getName(), i, count);
         ExportUseCaseDiagram(package, diagram);
     }
     return 0;
@@ -90,18 +84,21 @@ void CPlimExport::AttachDiagramStyles(ToolObject& diagram) {
     if (!IsNone(m_diagramPrintStyle)) AttachStyle(styles, m_diagramPrintStyle, 3);
 }
 
-ToolObject CPlimExport::CreateDiagram(ToolObject& package, CMModelElement* diagram, int type) {
-    ToolObject diagrams = CallTool(package, kPackageDiagrams);
-    ToolObject typed = CreateNamed(diagrams, plim_kind::Diagram, "UMLDiagram", diagram,
-                                   "Error : %s - Export diagram '%s' aborted.\n",
-                                   "Error : Unknown exception - Export diagram '%s' aborted.\n", [&](ToolObject& made) {
-                                       PutToolLong(made, kDiagramType, type);
-                                       AttachDiagramStyles(made);
-                                   });
+ToolObject CPlimExport::CreateDiagram(ToolObject& owner, CMModelElement* diagram, int type, const char* errorWithMessage,
+                                      const char* errorWithoutMessage) {
+    ToolObject diagrams = CallTool(owner, kPackageDiagrams);
+    ToolObject typed = CreateNamed(
+        diagrams, plim_kind::Diagram, "UMLDiagram", diagram,
+        errorWithMessage ? errorWithMessage : "Error : %s - Export diagram '%s' aborted.\n",
+        errorWithoutMessage ? errorWithoutMessage : "Error : Unknown exception - Export diagram '%s' aborted.\n",
+        [&](ToolObject& made) {
+            PutToolLong(made, kDiagramType, type);
+            AttachDiagramStyles(made);
+        });
     if (IsNone(typed)) return typed;
     diagrams.ReleaseDispatch();
     Register(typed, diagram);
-    CallToolVoid(typed, kBindToPackage, package);
+    CallToolVoid(typed, kBindToPackage, owner);
     SetDocumentation(typed, diagram);
     return typed;
 }
@@ -130,7 +127,7 @@ void CPlimExport::PlaceClassDiagramShapes(ToolObject& view, CMClassDiagram* diag
         if (!shown) continue;
         ToolObject element = FindElementByOid(shown);
         if (IsNone(element)) continue;
-        ShowDiagramStep("Exporting diagram category views", shown->getName(), i, packages);
+        PlimShowStep("Exporting diagram category views", shown->getName(), i, packages);
         ExportShapeItem(&view, &element, diagram, shown, ToolObject());
     }
     const int classes = diagram->getClassesCount();
@@ -139,7 +136,7 @@ void CPlimExport::PlaceClassDiagramShapes(ToolObject& view, CMClassDiagram* diag
         if (!shown) continue;
         ToolObject element = FindElementByOid(shown);
         if (IsNone(element)) continue;
-        ShowDiagramStep("Exporting diagram class views", shown->getName(), i, classes);
+        PlimShowStep("Exporting diagram class views", shown->getName(), i, classes);
         ExportShapeItem(&view, &element, diagram, shown, ToolObject());
     }
     if (!useCases) return;
@@ -149,7 +146,7 @@ void CPlimExport::PlaceClassDiagramShapes(ToolObject& view, CMClassDiagram* diag
         if (!shown) continue;
         ToolObject element = FindElementByOid(shown);
         if (IsNone(element)) continue;
-        ShowDiagramStep("Exporting diagram use case views", shown->getName(), i, count);
+        PlimShowStep("Exporting diagram use case views", shown->getName(), i, count);
         ExportShapeItem(&view, &element, diagram, shown, ToolObject());
     }
 }
@@ -189,7 +186,7 @@ int CPlimExport::ExportComponentDiagrams(ToolObject& package, CMComCat* category
     for (int i = 0; i < count; ++i) {
         CMComDiagram* diagram = category->getComDiagramAt(i);
         if (!diagram) continue;
-        ShowDiagramStep("Exporting component diagrams", diagram->getName(), i, count);
+        PlimShowStep("Exporting component diagrams", diagram->getName(), i, count);
         ExportComponentDiagram(package, diagram);
     }
     for (int i = 0; i < category->getComCatsCount(); ++i) {
@@ -228,7 +225,7 @@ int CPlimExport::ExportComponentDiagramViews(ToolObject& view, CMComDiagram* dia
         if (!shown) continue;
         ToolObject element = FindElementByOid(shown);
         if (IsNone(element)) continue;
-        ShowDiagramStep("Exporting diagram category views", shown->getName(), i, packages);
+        PlimShowStep("Exporting diagram category views", shown->getName(), i, packages);
         ExportShapeItem(&view, &element, diagram, shown, ToolObject());
     }
     const int components = diagram->getComElementsCount();
@@ -237,7 +234,7 @@ int CPlimExport::ExportComponentDiagramViews(ToolObject& view, CMComDiagram* dia
         if (!shown) continue;
         ToolObject element = FindElementByOid(shown);
         if (IsNone(element)) continue;
-        ShowDiagramStep("Exporting diagram component views", shown->getName(), i, components);
+        PlimShowStep("Exporting diagram component views", shown->getName(), i, components);
         ExportShapeItem(&view, &element, diagram, shown, ToolObject());
     }
     for (int i = 0; i < diagram->getComDependenciesCount(); ++i) {

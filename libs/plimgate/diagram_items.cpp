@@ -188,11 +188,17 @@ int CPlimExport::ExportConnectorItem(ToolObject* diagram, ToolObject* relationsh
         break;
     }
     case plim_kind::Transition: {
+        // A transition or an object flow: both join their source and target elements.
         PlimFace(*relationship, "UMLTransition");
-        auto* transition = dynamic_cast<CMTransition*>(modelRelationship);
-        if (!transition) return 1;
-        firstElement = FindElementByOid(transition->GetSourceElement());
-        secondElement = FindElementByOid(transition->GetTargetElement());
+        if (auto* transition = dynamic_cast<CMTransition*>(modelRelationship)) {
+            firstElement = FindElementByOid(transition->GetSourceElement());
+            secondElement = FindElementByOid(transition->GetTargetElement());
+        } else if (auto* flow = dynamic_cast<CMObjectFlow*>(modelRelationship)) {
+            firstElement = FindElementByOid(flow->GetSourceElement());
+            secondElement = FindElementByOid(flow->GetTargetElement());
+        } else {
+            return 1;
+        }
         break;
     }
     default:

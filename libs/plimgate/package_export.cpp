@@ -22,12 +22,6 @@ CString OidKey(const CMModelElement* element) {
     return text;
 }
 
-void ShowStep(const char* stage, const CString& name, int index, int count) {
-    SetProgressText(stage);
-    StepProgress(name);
-    SetProgressRange(static_cast<short>(index), static_cast<short>(count));
-}
-
 }  // namespace
 
 ToolObject CPlimExport::CreateNamed(ToolObject& collection, int kind, const char* face, CMModelElement* element,
@@ -56,6 +50,10 @@ ToolObject CPlimExport::CreateNamed(ToolObject& collection, int kind, const char
 void CPlimExport::Register(ToolObject& typed, CMModelElement* element) {
     const CString id = PlimId(PlimTypedFace(typed, "QvsElement"));
     if (!id.IsEmpty()) m_oidMap[OidKey(element)] = id;
+}
+
+bool CPlimExport::FirstMeeting(CMModelElement* element) {
+    return element && m_elementsMet.insert(OidKey(element)).second;
 }
 
 void CPlimExport::ApplyStereotype(ToolObject& typed, CMModelElement* element, const char* baseClass,
@@ -93,7 +91,7 @@ int CPlimExport::ExportPackage(ToolObject& package, CMCategory* category) {
     for (int i = 0; i < count; ++i) {
         CMCategory* sub = category->getCategoryAt(i);
         if (!sub) continue;
-        ShowStep("Exporting packages", sub->getName(), i, count);
+        PlimShowStep("Exporting packages", sub->getName(), i, count);
         ToolObject made = CreateNamed(subPackages, plim_kind::Package, "UMLPackage", sub, kPackageError, kPackageUnknownError);
         if (!IsNone(made)) ExportPackage(made, sub);
     }
@@ -111,7 +109,7 @@ int CPlimExport::ExportComponentPackage(ToolObject& package, CMComCat* category)
     for (int i = 0; i < count; ++i) {
         CMComCat* sub = category->getComCatAt(i);
         if (!sub) continue;
-        ShowStep("Exporting component packages", sub->getName(), i, count);
+        PlimShowStep("Exporting component packages", sub->getName(), i, count);
         ToolObject made = CreateNamed(subPackages, plim_kind::Package, "UMLPackage", sub, kPackageError, kPackageUnknownError);
         if (!IsNone(made)) ExportComponentPackage(made, sub);
     }

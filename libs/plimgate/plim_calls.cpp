@@ -1,6 +1,8 @@
 // The model server's shared calls; each raises the server's error as the driver throws it.
 #include "libs/plimgate/plim_calls.h"
 
+#include "shared/bridgekit/bridge_progress.h"
+
 int PlimCount(ToolObject& collection) { return GetToolShort(collection, plim_dispid::Count); }
 
 ToolObject PlimMember(ToolObject& collection, int index) {
@@ -21,6 +23,18 @@ ToolObject PlimCreate(ToolObject& collection, int kind, int position) {
 }
 
 ToolObject PlimAppend(ToolObject& collection, int kind) { return PlimCreate(collection, kind, PlimCount(collection) + 1); }
+
+void PlimAppendMember(ToolObject& collection, ToolObject& member) {
+    const int position = PlimCount(collection) + 1;
+    collection.InvokeHelper(plim_dispid::Create, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_DISPATCH VTS_I2,
+                            member.m_lpDispatch, position);
+}
+
+void PlimShowStep(const char* stage, const CString& name, int index, int count) {
+    SetProgressText(stage);
+    StepProgress(name);
+    SetProgressRange(static_cast<short>(index), static_cast<short>(count));
+}
 
 ToolObject PlimFace(ToolObject& base, const char* face) { return CallTool(base, plim_dispid::FaceOfBase, face); }
 

@@ -26,6 +26,10 @@ ToolObject PlimMember(ToolObject& collection, int index);
 ToolObject PlimCreate(ToolObject& collection, int kind, int position);
 // A new element of the kind at the end of the collection.
 ToolObject PlimAppend(ToolObject& collection, int kind);
+// Puts an existing element at the end of a member list (5 with the element and count + 1).
+void PlimAppendMember(ToolObject& collection, ToolObject& member);
+// Shows an exporter's stage, the element's name and its place in the progress window.
+void PlimShowStep(const char* stage, const CString& name, int index, int count);
 ToolObject PlimFace(ToolObject& base, const char* face);
 ToolObject PlimTypedFace(ToolObject& typed, const char* face);
 CString PlimId(ToolObject& base);

@@ -314,7 +314,6 @@ void CPlimExport::ExportModel(CMModel* model) {
         if (g_phaseProbe) g_phaseProbe(*this, 2);
         ExportStateModels(m_logicalPackage, root);
     });
-    NoteNotExported();
 }
 
 void CPlimExport::SaveAndReport() {

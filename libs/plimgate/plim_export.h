@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 class CMModel;
 class CMModelElement;
@@ -40,6 +41,10 @@ class CMUseCaseDiagram;
 class CMScenarioDiagram;
 class CMScenarioObject;
 class CMMessage;
+class CMStateModel;
+class CMAbstractState;
+class CMTransition;
+class CMEvent;
 
 // The texts of the export that the user reads in boxes (caption "Plim Export").
 namespace plim_text {
@@ -151,8 +156,41 @@ public:
     int ExportComponentDiagram(ToolObject& package, CMComDiagram* diagram);
     int ExportComponentDiagramViews(ToolObject& view, CMComDiagram* diagram);
 
-    // ---- Phases still to come ----
-    void ExportStateModels(ToolObject& package, CMCategory* category);
+    // ---- State models (holders: the package's "UMLPackage" view, the classifier's "UMLClassifier"
+    // view, a behaviour's "UMLStateMachine" or "UMLActivityGraph" view, its top state's
+    // "UMLCompositeState" view, a Plim diagram's "UMLDiagram" view) ----
+    int ExportStateModels(ToolObject& package, CMCategory* category);
+    int ExportPackageStateModel(ToolObject& package, CMCategory* category);
+    int ExportClassifierStateModel(ToolObject& classifier, CMClass* cls);
+    // The Plim diagram made for the state or activity diagram in the behaviour (none when refused),
+    // registered, bound and documented; its elements and views come in later passes.
+    ToolObject ExportStateDiagram(ToolObject& stateMachine, CMStateActivityDiagram* diagram);
+    ToolObject ExportActivityDiagram(ToolObject& activityGraph, CMStateActivityDiagram* diagram);
+    // The vertices (and partitions) the diagram shows, each made once per export.
+    int ExportStateDiagramElements(ToolObject& behaviour, CMStateActivityDiagram* diagram);
+    int ExportActivityDiagramElements(ToolObject& behaviour, CMStateActivityDiagram* diagram);
+    // The transitions (and object flows) leaving what the diagram shows, each made once per export.
+    int ExportDiagramConnections(ToolObject& behaviour, CMStateActivityDiagram* diagram);
+    int ExportStateDiagramViews(ToolObject& view, CMStateActivityDiagram* diagram);
+    int ExportActivityDiagramViews(ToolObject& view, CMStateActivityDiagram* diagram);
+    // Vertices, partitions and actions.
+    int ExportPartitions(ToolObject& activityGraph, CMStateActivityDiagram* diagram);
+    int ExportStateVertices(ToolObject& top, CMStateActivityDiagram* diagram);
+    int ExportActivityVertices(ToolObject& top, CMStateActivityDiagram* diagram);
+    int ExportDecisionVertices(ToolObject& top, CMStateActivityDiagram* diagram);
+    int ExportObjectFlowStates(ToolObject& top, CMStateActivityDiagram* diagram);
+    int ExportSynchronizationVertices(ToolObject& top, CMStateActivityDiagram* diagram);
+    int ExportStateActions(ToolObject& state, CMAbstractState* modelState);
+    int AddToPartition(ToolObject partition, ToolObject element);
+    // Transitions, object flows and call events.
+    int ExportDiagramTransitions(ToolObject& top, CMStateActivityDiagram* diagram);
+    int ExportStateTransitions(ToolObject& top, CMStateActivityDiagram* diagram);
+    int ExportActivityTransitions(ToolObject& top, CMStateActivityDiagram* diagram);
+    int ExportDecisionTransitions(ToolObject& top, CMStateActivityDiagram* diagram);
+    int ExportSynchronizationTransitions(ToolObject& top, CMStateActivityDiagram* diagram);
+    int ExportObjectFlows(ToolObject& top, CMStateActivityDiagram* diagram);
+    int ExportTransition(CMTransition* transition, CMModelElement* source, CMModelElement* target);
+    int ExportCallEvent(ToolObject& transition, CMEvent* event);
 
     // ---- State, read by tests ----
     int Errors() const { return m_nErrors; }
@@ -194,11 +232,36 @@ private:
     void SetDocumentation(ToolObject& typed, CMModelElement* element);
     int ExportClassifier(ToolObject& package, CMClass* cls, int kind, const char* face, const char* baseClass,
                          const char* warning, const char* error, const char* unknownError);
-    void NoteNotExported();
+    // The behaviours of one state model in the owner's collection, then its diagrams: every
+    // diagram first, then the vertices of all of them, then their transitions, then the views, so
+    // that each element is made once and found by every diagram whatever their order.
+    int ExportStateModel(ToolObject& owner, CMStateModel* stateModel, DISPID behaviours, const char* ownerWord,
+                         const CString& ownerName);
+    ToolObject CreateBehaviour(ToolObject& owner, DISPID behaviours, int kind, const char* face,
+                               CMStateModel* stateModel, const char* errorWithMessage, const char* errorWithoutMessage,
+                               const CString& ownerName);
+    // The top state of a behaviour as its "UMLCompositeState" view.
+    ToolObject TopStateOf(ToolObject& behaviour);
+    // True the first time an exporter meets the element: what several diagrams show (a vertex, a
+    // transition, an object flow, a dependency) is made, or given up, once.
+    bool FirstMeeting(CMModelElement* element);
+    // One vertex in the top state's collection 91: made, named, put in its swimlane's partition
+    // (inside the guard), registered and stereotyped; none when refused.
+    ToolObject CreateVertex(ToolObject& top, CMModelElement* element, int kind, const char* face, CMModelElement* swimLane,
+                            const char* baseClass, const char* warning, const char* error, const char* unknownError,
+                            const std::function<void(ToolObject&)>& more = {});
+    // A transition for the model transition or object flow from the source's vertex (collection 62)
+    // to the target element seen through `targetFace`, named, with `more` inside the same guard;
+    // then registered, stereotyped and documented. 1 when refused (with the line naming the three
+    // elements) or when an end has no element.
+    int CreateTransition(CMModelElement* connection, CMModelElement* source, CMModelElement* target,
+                         const char* targetFace, const char* warning, const std::function<void(ToolObject&)>& more = {});
     // The diagram styles at positions 1 to 3 when the style table is loaded.
     void AttachDiagramStyles(ToolObject& diagram);
-    // A diagram of the type in the package, registered, bound and documented.
-    ToolObject CreateDiagram(ToolObject& package, CMModelElement* diagram, int type);
+    // A diagram of the type in the owner (a package or a behaviour), registered, bound to the owner
+    // and documented; the error lines name the diagram (the package diagrams' lines by default).
+    ToolObject CreateDiagram(ToolObject& owner, CMModelElement* diagram, int type, const char* errorWithMessage = nullptr,
+                             const char* errorWithoutMessage = nullptr);
     void PlaceClassDiagramShapes(ToolObject& view, CMClassDiagram* diagram, bool useCases);
     void PlaceClassDiagramConnectors(ToolObject& view, CMClassDiagram* diagram);
 
@@ -228,7 +291,7 @@ private:
     ToolObject m_diagramPrintStyle;
     CMModel* m_pModel = nullptr;
     CString m_startTime;
-    bool m_featuresLeftOut = false;
+    std::set<CString> m_elementsMet;
 };
 
 // Tests watch the run enter its diagram phase (1) and its state-model phase (2) and may act there as

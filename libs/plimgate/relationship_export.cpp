@@ -5,6 +5,7 @@
 
 #include "libs/plimgate/plim_calls.h"
 #include "libs/plimgate/plim_kinds.h"
+#include "libs/plimgate/plim_refusal.h"
 #include "libs/umlmodel/umlmodel.h"
 
 namespace {
@@ -39,18 +40,6 @@ int AggregationCode(const CMRole* a, const CMRole* b) {
 
 int ContainmentCode(const CMRole* role) { return role->getContainment() == kByReference ? 0 : 2; }
 
-// One relationship refused by the server: its line with the two end names, counted once.
-void Refused(CPlimExport& run, const COleDispatchException& e, const char* withMessage, const char* withoutMessage,
-             const CString& from, const CString& to) {
-    CString text = ToolErrorText(e);
-    text.Trim();
-    if (text.IsEmpty()) {
-        run.Error(withoutMessage, static_cast<const char*>(from), static_cast<const char*>(to));
-    } else {
-        run.Error(withMessage, static_cast<const char*>(text), static_cast<const char*>(from), static_cast<const char*>(to));
-    }
-}
-
 }  // namespace
 
 int CPlimExport::ExportGeneralizations(ToolObject& classifier, CMClass* cls) {
@@ -73,7 +62,7 @@ int CPlimExport::ExportGeneralizations(ToolObject& classifier, CMClass* cls) {
             PutToolObject(typed, kSecondEnd, parentView);
             PutToolText(typed, plim_dispid::TypedName, MakeValidName(g->getName()));
         } catch (const COleDispatchException& e) {
-            Refused(*this, e, kGeneralizationError, kGeneralizationUnknown, child->getName(), parent->getName());
+            LogRefusal(*this, &e, kGeneralizationError, kGeneralizationUnknown, child->getName(), parent->getName());
             continue;
         }
         Register(typed, g);
@@ -98,7 +87,7 @@ int CPlimExport::ExportGeneralizations(ToolObject& classifier, CMClass* cls) {
             PutToolObject(typed, kSecondEnd, classifier);
             PutToolText(typed, plim_dispid::TypedName, MakeValidName(g->getName()));
         } catch (const COleDispatchException& e) {
-            Refused(*this, e, kGeneralizationError, kGeneralizationUnknown, child->getName(), parent->getName());
+            LogRefusal(*this, &e, kGeneralizationError, kGeneralizationUnknown, child->getName(), parent->getName());
             continue;
         }
         Register(typed, g);
@@ -125,13 +114,16 @@ int CPlimExport::ExportAssociations(ToolObject& classifier, CMClass* cls) {
             ToolObject elementA = FindElementByOid(a->getClass());
             ToolObject elementB = FindElementByOid(b->getClass());
             if (IsNone(elementA) || IsNone(elementB)) continue;
+            // Both ends exist: this is the one try, which the other role of a self-association
+            // does not repeat when it was refused.
+            if (!FirstMeeting(association)) continue;
             ToolObject viewA = PlimFace(elementA, "UMLClassifier");
             ToolObject viewB = PlimFace(elementB, "UMLClassifier");
             if (IsNone(viewA) || IsNone(viewB)) continue;
             typed = CallTool(viewA, kNewAssociation, viewB);
             PutToolText(typed, plim_dispid::TypedName, MakeValidName(association->getName()));
         } catch (const COleDispatchException& e) {
-            Refused(*this, e, kAssociationError, kAssociationUnknown, nameA, nameB);
+            LogRefusal(*this, &e, kAssociationError, kAssociationUnknown, nameA, nameB);
             continue;
         }
         if (IsNone(typed)) {
@@ -171,8 +163,8 @@ int CPlimExport::ExportDependencies(ToolObject& package, CMComDiagram* diagram) 
     for (int i = 0; i < diagram->getComDependenciesCount(); ++i) {
         CMComDependency* dependency = diagram->getComDependencyAt(i);
         if (!dependency) continue;
-        // Shown on an earlier diagram too: made there already, once is enough.
-        if (!IsNone(FindElementByOid(dependency))) continue;
+        // Shown on an earlier diagram too: made (or refused) there already, once is enough.
+        if (!FirstMeeting(dependency)) continue;
         CMModelElement* source = ComponentOrPackage(root, dependency->getSourceID());
         if (!source) continue;
         ToolObject sourceElement = FindElementByOid(source);
@@ -188,7 +180,7 @@ int CPlimExport::ExportDependencies(ToolObject& package, CMComDiagram* diagram) 
             typed = PlimFace(PlimAppend(relations, plim_kind::Dependency), "UMLDependency");
             PutToolText(typed, plim_dispid::TypedName, MakeValidName(dependency->getName()));
         } catch (const COleDispatchException& e) {
-            Refused(*this, e, kDependencyError, kDependencyUnknown, source->getName(), target->getName());
+            LogRefusal(*this, &e, kDependencyError, kDependencyUnknown, source->getName(), target->getName());
             continue;
         }
         PutToolObject(typed, kFirstEnd, sourceElement);

@@ -34,22 +34,10 @@ constexpr DISPID kElementById = 24;
 constexpr int kSequenceDiagramType = 3;
 constexpr unsigned short kAsynchronousCode = 2;
 
-void ShowSequenceStep(const char* stage, const CString& name, int index, int count) {
-    SetProgressText(stage);
-    StepProgress(name);
-    SetProgressRange(static_cast<short>(index), static_cast<short>(count));
-}
-
 ToolObject CallWithCode(ToolObject& object, DISPID id, int code) {
     IDispatch* result = nullptr;
     object.InvokeHelper(id, DISPATCH_METHOD, VT_DISPATCH, &result, VTS_I2, code);
     return ToolObject(result);
-}
-
-void AppendTo(ToolObject& collection, ToolObject& member) {
-    const int position = PlimCount(collection) + 1;
-    collection.InvokeHelper(plim_dispid::Create, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_DISPATCH VTS_I2,
-                            member.m_lpDispatch, position);
 }
 
 // A failure of the message's own checks, with its text.
@@ -89,7 +77,7 @@ int CPlimExport::ExportSequenceDiagrams(ToolObject& package, CMCategory* categor
     for (int i = 0; i < category->getScenarioDiagramsCount(); ++i) {
         CMScenarioDiagram* diagram = category->getScenarioDiagramAt(i);
         if (!diagram || diagram->getType() == 1) continue;
-        ShowSequenceStep("Exporting diagram use case views", diagram->getName(), k, count);
+        PlimShowStep("Exporting diagram use case views", diagram->getName(), k, count);
         ++k;
         ExportSequenceDiagram(collaboration, diagram);
     }
@@ -135,7 +123,7 @@ int CPlimExport::ExportSequenceObjects(ToolObject& collaboration, ToolObject& in
     for (int i = 0; i < count; ++i) {
         CMScenarioObject* object = diagram->getScenarioObjectAt(i);
         if (!object) continue;
-        ShowSequenceStep("Exporting sequence objects", object->getName(), i, count);
+        PlimShowStep("Exporting sequence objects", object->getName(), i, count);
         ExportSequenceObject(collaboration, interaction, object);
     }
     return 0;
@@ -182,7 +170,7 @@ int CPlimExport::ExportSequenceMessages(ToolObject& collaboration, ToolObject& i
     for (int i = 0; i < count; ++i) {
         CMMessage* message = diagram->getMessageAt(i);
         if (!message) continue;
-        ShowSequenceStep("Exporting sequence objects", message->getName(), i, count);
+        PlimShowStep("Exporting sequence objects", message->getName(), i, count);
         ExportSequenceMessage(collaboration, interaction, message);
     }
     return 0;
@@ -221,9 +209,9 @@ int CPlimExport::ExportSequenceMessage(ToolObject&, ToolObject& interaction, CMM
             CallToolVoid(action, kCalledOperation, calledOperation);
         }
         ToolObject sentEnds = CallTool(senderLifeline, kLifelineEnds);
-        AppendTo(sentEnds, sending);
+        PlimAppendMember(sentEnds, sending);
         ToolObject receivedEnds = CallTool(receiverLifeline, kLifelineEnds);
-        AppendTo(receivedEnds, receiving);
+        PlimAppendMember(receivedEnds, receiving);
     } catch (const MessageFailure& failure) {
         Error("Error : %s - Export message '%s' aborted.\n", failure.text, static_cast<const char*>(name));
         return 1;
@@ -260,7 +248,7 @@ int CPlimExport::ExportSequenceDiagramViews(ToolObject& view, CMScenarioDiagram*
         } catch (const COleDispatchException&) {
             continue;
         }
-        ShowSequenceStep("Exporting sequence object views", object->getName(), i, objects);
+        PlimShowStep("Exporting sequence object views", object->getName(), i, objects);
         ExportShapeItem(&view, &lifeline, diagram, object, ToolObject());
     }
     const int messages = diagram->getMessagesCount();
@@ -269,7 +257,7 @@ int CPlimExport::ExportSequenceDiagramViews(ToolObject& view, CMScenarioDiagram*
         if (!message) continue;
         ToolObject element = FindElementByOid(message);
         if (IsNone(element)) continue;
-        ShowSequenceStep("Exporting sequence message views", message->getName(), i, messages);
+        PlimShowStep("Exporting sequence message views", message->getName(), i, messages);
         ExportConnectorItem(&view, &element, diagram, message);
     }
     return 0;

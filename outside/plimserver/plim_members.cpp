@@ -323,6 +323,16 @@ MemberSpec NewPart(DISPID id, const char* face) {
     });
 }
 
+// A behaviour's top state: a new element of the 32-bit kind code given, kept as "top"; the answer is
+// the element itself.
+MemberSpec TopState() {
+    return Method(75, VTS_I4, VT_DISPATCH, [](ToolServer& t, ElementId self, WORD, const DispatchArgs& a, VARIANT* r) {
+        const ElementId made = NewElement(t, static_cast<int16_t>(a.I4(0)), std::string());
+        t.Set(BaseOf(t, self), "top", Value::OfObject(made));
+        return t.AnswerObject(r, made);
+    });
+}
+
 }  // namespace
 
 const std::map<std::string, std::vector<MemberSpec>>& Kinds() {
@@ -337,7 +347,8 @@ const std::map<std::string, std::vector<MemberSpec>>& Kinds() {
         {kind::Collection, CollectionMembers(false)},
         {kind::StyleList, CollectionMembers(true)},
         // Model elements.
-        {"UMLPackage", Named({ReadOnly(Property(3, VT_DISPATCH, "model")), List(86), List(80), List(60), List(82)})},
+        {"UMLPackage", Named({ReadOnly(Property(3, VT_DISPATCH, "model")), List(86), List(80), List(60), List(82),
+                              List(92)})},
         {"UMLModel", Face({ReadOnly(Property(3, VT_DISPATCH, "model")), Property(52, VT_BSTR, "name"), Mark(118), List(105)})},
         {"UMLProfile", Face({List(18)})},
         {"UMLStyle", Face({Property(35, VT_BSTR, "name")})},
@@ -346,7 +357,7 @@ const std::map<std::string, std::vector<MemberSpec>>& Kinds() {
         {"UMLActor", Classifier()},
         {"UMLUseCase", Classifier()},
         {"UMLComponent", Named({List(62)})},
-        {"UMLClassifier", Face({List(84), List(90), List(62), NewAssociation()})},
+        {"UMLClassifier", Face({List(84), List(90), List(62), List(94), NewAssociation()})},
         {"UMLNamedModelElement", Face({List(62)})},
         {"UMLAttribute", Named({Property(88, VT_BSTR), Property(106, VT_I4), Property(104, VT_I4)})},
         {"UMLOperation", Named({Property(87, VT_I4), List(91)})},
@@ -368,7 +379,21 @@ const std::map<std::string, std::vector<MemberSpec>>& Kinds() {
         {"UMLInteractionInstance", Face({List(60), List(77), List(82), TakeElement(55, "diagram")})},
         {"UMLObject", Named({Property(76, VT_BSTR), TakeElement(82, "classifier")})},
         {"UMLLifeline", Named({TakeElement(80, "object"), List(78, kind::StyleList)})},
-        {"UMLTransition", Face({})},
+        {"UMLTransition", Named({TakeElement(86, "source"), TakeElement(89, "target"), List(92)})},
+        {"UMLCallEvent", Named({List(75)})},
+        // Behaviours: their diagrams, partitions and the top state made by code (75) and read (74).
+        {"UMLStateMachine", Named({List(60), TopState(), ReadOnly(Property(74, VT_DISPATCH, "top"))})},
+        {"UMLActivityGraph", Named({List(60), List(79), TopState(), ReadOnly(Property(74, VT_DISPATCH, "top"))})},
+        {"UMLCompositeState", Named({List(91)})},
+        // Vertices: outgoing transitions (62); a state's do, entry and exit actions (80, 82, 84).
+        {"UMLStateVertex", Named({List(62)})},
+        {"UMLState", Face({List(80), List(82), List(84)})},
+        {"UMLActivity", Named({})},
+        {"UMLDecision", Named({})},
+        {"UMLSynchronization", Named({})},
+        {"UMLObjectFlowState", Named({TakeElement(89, "type"), TakeElement(92, "inState")})},
+        {"UMLPartition", Named({List(75, kind::StyleList)})},
+        {"UMLUninterpretedAction", Named({})},
         {"UMLDiagram", Face({Property(52, VT_BSTR, "name"), Property(50, VT_BSTR), Property(75, VT_I4), List(78),
                              List(12, kind::StyleList), TakeElement(80, "package")})},
         // Views.

@@ -1,6 +1,5 @@
-// One export of a model with every element kind this version carries over, read back by the
-// stand-in's reader and walked against the source model: names after MakeValidName, kinds, ends
-// and the views of each diagram.
+// One export of a model with every element kind, read back by the stand-in's reader and walked
+// against the source model: names after MakeValidName, kinds, ends and the views of each diagram.
 #include "libs/plimgate/tests/plim_test_support.h"
 
 #include "libs/plimgate/plim_export.h"
@@ -86,6 +85,36 @@ TEST_F(PlimWholeModelTest, SavedModel_EqualsTheSource) {
     CMComDependency* uses = wiring->addComDependency(billing->getOID(), ledger->getOID());
     uses->setName("uses");
     for (const CMModelElement* e : std::initializer_list<const CMModelElement*>{billing, ledger, uses}) Show(e, wiring);
+    // The order's state model: two state diagrams share the state "Paid", which the first shows a
+    // transition to; an activity diagram fills a box by an object flow.
+    CMStateModel* life = order->GetStateModel();
+    life->setName("Order life");
+    CString placingName("Placing"), shippingName("Shipping"), packingName("Packing");
+    CString newName("New"), paidName("Paid"), sentName("Sent"), packName("Pack"), boxName("Box");
+    CMStateActivityDiagram* placing = life->CreateStateActivityDiagram(&placingName, 0);
+    CMStateActivityDiagram* shipping = life->CreateStateActivityDiagram(&shippingName, 0);
+    CMStateActivityDiagram* packing = life->CreateStateActivityDiagram(&packingName, 1);
+    CMState* fresh = life->CreateState(&newName, 0);
+    CMState* paid = life->CreateState(&paidName, 0);
+    CMState* sent = life->CreateState(&sentName, 0);
+    placing->InsertState(fresh);
+    placing->InsertState(paid);
+    shipping->InsertState(paid);
+    shipping->InsertState(sent);
+    CMTransition* pay = fresh->AddTransition(paid);
+    pay->setName("pay");
+    CMTransition* ship = paid->AddTransition(sent);
+    ship->setName("ship");
+    CMActivity* pack = life->CreateActivity(&packName);
+    CMObjectInst* box = life->CreateObjectInst(&boxName);
+    box->SetClass(line);
+    packing->InsertActivity(pack);
+    packing->InsertObjectInst(box);
+    CMObjectFlow* fill = packing->CreateObjectFlow(pack, box);
+    fill->setName("fill");
+    for (const CMModelElement* e : std::initializer_list<const CMModelElement*>{fresh, paid, pay}) Show(e, placing);
+    for (const CMModelElement* e : std::initializer_list<const CMModelElement*>{paid, sent, ship}) Show(e, shipping);
+    for (const CMModelElement* e : std::initializer_list<const CMModelElement*>{pack, box, fill}) Show(e, packing);
 
     Export();
     EXPECT_EQ(presenter_->boxes().back().text, "Export completed successfully.") << LogText();
@@ -97,10 +126,24 @@ TEST_F(PlimWholeModelTest, SavedModel_EqualsTheSource) {
         {"Clerk", 7},        {"Take order", 175}, {"total", 16},  {"add", 113},     {"ReturnParam", 115},
         {"item", 115},       {"isA", 76},      {"holds", 12},     {"runs", 12},     {"Billing", 35},
         {"Ledger", 35},      {"uses", 49},     {"Classes", 52},   {"Use cases", 52}, {"Ordering", 52},
-        {"Wiring", 52},      {"a", 110},       {"b", 110},        {"a", 92},        {"b", 92}};
-    EXPECT_EQ(Walk(saved, {114, 29, 7, 175, 16, 113, 115, 76, 12, 35, 49, 52, 110, 92}), expected);
+        {"Wiring", 52},      {"a", 110},       {"b", 110},        {"a", 92},        {"b", 92},
+        // The state model: a state machine and an activity graph, each with its top state; the
+        // shared state once.
+        {"Order life", 141}, {"Order life", 6}, {"TOP", 37},       {"TOP", 37},      {"New", 37},
+        {"Paid", 37},        {"Sent", 37},     {"pay", 169},      {"ship", 169},    {"fill", 169},
+        {"Pack", 5},         {"Box", 111},     {"Placing", 52},   {"Shipping", 52}, {"Packing", 52}};
+    EXPECT_EQ(Walk(saved, {114, 29, 7, 175, 16, 113, 115, 76, 12, 35, 49, 52, 110, 92, 141, 6, 37, 169, 5, 111}),
+              expected);
+    // The ends: the transition to the shared state and the one from it join the same element.
+    const ElementId paidId = Named(saved, 37, "Paid");
+    EXPECT_EQ(saved.reader->Object(Named(saved, 169, "pay"), "target"), paidId);
+    EXPECT_EQ(saved.reader->Object(Named(saved, 169, "ship"), "source"), paidId);
+    EXPECT_EQ(saved.reader->Object(Named(saved, 169, "fill"), "source"), Named(saved, 5, "Pack"));
+    EXPECT_EQ(saved.reader->Object(Named(saved, 169, "fill"), "target"), Named(saved, 111, "Box"));
+    EXPECT_EQ(saved.reader->Object(Named(saved, 111, "Box"), "type"), Named(saved, 29, "Line"));
     // The views per diagram: one per element shown.
-    const std::map<std::string, size_t> views = {{"Classes", 5}, {"Use cases", 3}, {"Ordering", 3}, {"Wiring", 3}};
+    const std::map<std::string, size_t> views = {{"Classes", 5}, {"Use cases", 3}, {"Ordering", 3}, {"Wiring", 3},
+                                                 {"Placing", 3}, {"Shipping", 3}, {"Packing", 3}};
     for (const auto& [name, count] : views) {
         SCOPED_TRACE(name);
         const ElementId diagram = Named(saved, 52, name);

@@ -163,6 +163,36 @@ TEST_F(PlimServerTest, SavedModel_IsReadByItsOwnReader_WithTheValuesAsGiven) {
                  COleDispatchException);
 }
 
+TEST_F(PlimServerTest, Behaviour_MakesItsTopStateByCode_AndAPartitionTakesExistingElements) {
+    Driver behaviours = Call(package_, 92);
+    Driver machine = Call(Add(behaviours, 141, 1), 29, "UMLStateMachine");
+    IDispatch* made = nullptr;
+    machine.InvokeHelper(75, DISPATCH_METHOD, VT_DISPATCH, &made, VTS_I4, 37);
+    Driver top(made);
+    SHORT kind = 0;
+    top.GetProperty(6, VT_I2, &kind);
+    EXPECT_EQ(kind, 37);
+    EXPECT_EQ(Get(machine, 74).m_lpDispatch, top.m_lpDispatch);
+    // The top state's vertices; a vertex's transition keeps its two ends.
+    Driver vertices = Call(Call(top, 29, "UMLCompositeState"), 91);
+    Driver first = Add(vertices, 81, 1);
+    Driver second = Add(vertices, 37, 2);
+    Driver outgoing = Call(Call(first, 29, "UMLStateVertex"), 62);
+    Driver transition = Call(Add(outgoing, 169, 1), 29, "UMLTransition");
+    transition.InvokeHelper(89, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_DISPATCH, second.m_lpDispatch);
+    const ElementId secondId = server_->ElementOf(second.m_lpDispatch);
+    EXPECT_EQ(server_->Object(server_->List(server_->ElementOf(first.m_lpDispatch), "62")[0], "target"), secondId);
+
+    Driver partition = Call(Add(behaviours, 116, 2), 29, "UMLPartition");
+    Driver contents = Call(partition, 75);
+    contents.InvokeHelper(5, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_DISPATCH VTS_I2, second.m_lpDispatch, 1);
+    SHORT count = 0;
+    contents.GetProperty(3, VT_I2, &count);
+    EXPECT_EQ(count, 1);
+    EXPECT_THROW(contents.InvokeHelper(5, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_DISPATCH VTS_I2, second.m_lpDispatch, 3),
+                 COleDispatchException);
+}
+
 TEST_F(PlimServerTest, NewModel_HoldsTheProfilesTheOptionsAskFor) {
     plimserver::Options o;
     o.defaultProfile = false;
