@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -91,16 +92,23 @@ struct FieldTreeSource {
 
 FieldTreeSource ReadFieldTreeSource() {
     FieldTreeSource source;
+    int32_t nextKey = 1;
     const int32_t fieldLock = LockRepoTable(kFieldKeyTable, kFieldNameIndex);
     if (fieldLock != repo_lock::Failed) {
         CopyRecordsInIndexOrder(kFieldKeyTable, kFieldNameIndex, source.byName);
+        // Asked while the table is loaded: unloaded, it would answer 0.
+        nextKey = NextRepoKey(kFieldKeyTable);
         ReleaseRepoTable(fieldLock, kFieldKeyTable, kFieldNameIndex);
     }
     source.byName.erase(std::remove_if(source.byName.begin(), source.byName.end(), [](const auto& r) { return r.size() < 122; }),
                         source.byName.end());
-    for (const auto& r : source.byName) source.fields[bytes::load_i32(r.data(), 0)] = r;
+    for (const auto& r : source.byName) {
+        const int32_t key = bytes::load_i32(r.data(), 0);
+        source.fields[key] = r;
+        if (key < std::numeric_limits<int32_t>::max()) nextKey = std::max(nextKey, key + 1);
+    }
     // Synthetic ids of copies and groups lie past every data-field key.
-    FieldTreeSyntheticId() = NextRepoKey(kFieldKeyTable);
+    FieldTreeSyntheticId() = nextKey;
     std::vector<std::vector<uint8_t>> members;
     const int32_t memberLock = LockRepoTable(kFieldMemberTable, 0);
     if (memberLock != repo_lock::Failed) {

@@ -3,6 +3,7 @@
 #include "app/orgdialogs/org_services.h"
 #include "app/orgdialogs/tree_display.h"
 
+#include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -185,6 +186,19 @@ TEST_F(FieldTreeHostTest, AMemberOccurringThreeTimesShowsAGroupWithItsCopies) {
     choose(4);
     EXPECT_EQ(g_fieldChoice.records, (std::vector<int32_t>{101, -1, 108, -1}));
     EXPECT_EQ(g_fieldChoice.names, (std::vector<std::string>{"Order", "Phone"}));
+}
+
+TEST_F(FieldTreeHostTest, CopiesGetIdsPastEveryFieldWhenTheTablesWereNotLoaded) {
+    // As after opening an organisation: the tables are on disk and not loaded when the tree is read.
+    ASSERT_EQ(addOrgRecord(58, DataField(108, "Phone", 0, 0)), 0);
+    ASSERT_EQ(addOrgRecord(59, Member(4, 101, 108, 3, 3)), 0);
+    for (int32_t table : {58, 59}) ASSERT_EQ(RunRepoRequest(repo_op::WriteBackAndClose, table, 0, 0, nullptr).status, 0);
+    ShowFieldTreeInHost(page_, 101, 0);
+    expand(3);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Order", "    Lines", "    Customer", "    Phone []", "        Phone[0]", "        Phone[1]",
+                                                "        Phone[2]", "Case Id", "Due"}));
+    for (const CTreeDisplay::TreeRow& r : display()->rows)
+        if (r.baseId || r.groupId) EXPECT_GT(r.id, 108);
 }
 
 TEST_F(FieldTreeHostTest, ADamagedOccurrenceCountShowsAtMostAThousandCopies) {
