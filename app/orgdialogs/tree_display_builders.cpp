@@ -306,8 +306,7 @@ int32_t InsertFieldNode(CTreeDisplay& d, int32_t parent, int32_t child, int32_t 
     std::vector<int32_t> standing = parent == 0 ? std::vector<int32_t>{} : NodesStandingFor(d, parent);
     if (standing.empty()) {
         // A parent met first: it becomes a top-level node (parent 0: the child itself).
-        if (parent == 0) d.LinkTreeNodes(0, first, 0);
-        else d.LinkTreeNodes(parent, first, 0);
+        d.LinkTreeNodes(parent, first, 0);
         if (parent != 0) d.SetLastChildLink(parent, FieldTreeLinkValue());
         standing = parent == 0 ? std::vector<int32_t>{} : std::vector<int32_t>{d.FindTreeNode(parent)};
         if (count != 0 && d.FindTreeNode(first) >= 0) makeCopy(d.FindTreeNode(first));
