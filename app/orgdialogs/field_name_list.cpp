@@ -1,6 +1,7 @@
 #include "app/orgdialogs/field_name_list.h"
 
 #include "app/orgdialogs/tree_display.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/test_reset.h"
 
 #include <vector>
@@ -18,14 +19,28 @@ struct FieldNameListState {
     std::vector<FieldNameEntry> entries;
     size_t lastFound = 0;
     int32_t mode = 0;
+    std::vector<FieldLinkRecord> links;
+    int32_t syntheticId = 0;
+    int32_t linkValue = 0;
+    bool pathMode = false;
+    FieldChoicePath choice;
 };
+
+void FreeChoiceBlocks(FieldChoicePath& path) {
+    for (HGLOBAL block : {path.records, path.names})
+        if (block) GlobalFree(block);
+    path = FieldChoicePath{};
+}
 
 FieldNameListState& FieldNames() {
     static FieldNameListState state;
     return state;
 }
 
-const win32::ResetRegistration kResetFieldNameList([] { FieldNames() = FieldNameListState{}; });
+const win32::ResetRegistration kResetFieldNameList([] {
+    FreeChoiceBlocks(FieldNames().choice);
+    FieldNames() = FieldNameListState{};
+});
 
 const FieldNameEntry* FindFieldEntry(int32_t key) {
     auto& s = FieldNames();
@@ -66,6 +81,23 @@ const char* TypeLabel(int32_t type) {
 }  // namespace
 
 int32_t& FieldTreeMode() { return FieldNames().mode; }
+
+std::vector<FieldLinkRecord>& FieldLinkTable() { return FieldNames().links; }
+int32_t& FieldTreeSyntheticId() { return FieldNames().syntheticId; }
+int32_t& FieldTreeLinkValue() { return FieldNames().linkValue; }
+int32_t TakeSyntheticFieldId() { return FieldNames().syntheticId++; }
+bool& ExpressionTreePathMode() { return FieldNames().pathMode; }
+
+void StoreFieldChoicePath(const FieldChoicePath& path) {
+    FreeChoiceBlocks(FieldNames().choice);
+    FieldNames().choice = path;
+}
+
+FieldChoicePath TakeFieldChoicePath() {
+    const FieldChoicePath path = FieldNames().choice;
+    FieldNames().choice = FieldChoicePath{};
+    return path;
+}
 
 void AppendFieldNameEntry(int32_t key, int32_t flag, int32_t type, const std::string& name) {
     FieldNames().entries.push_back({key, flag, type, name.substr(0, 36)});

@@ -3,12 +3,42 @@
 // they are shown, and the type labels that follow the names.
 #pragma once
 
+#include "platform/win32/types.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Field-tree modes: 1 data-field chooser, 2 expression tree, 3 data-structure editor, 4
 // procedure-tree editor, 5 procedure-tree chooser.
 int32_t& FieldTreeMode();
+
+// The links a field-tree build has added (parent key, child key, position, link value), in order;
+// the insertion skips a link it already holds, and the builder's last pass places each member.
+struct FieldLinkRecord {
+    int32_t parent = 0;
+    int32_t child = 0;
+    int32_t position = 0;
+    int32_t link = 0;
+};
+std::vector<FieldLinkRecord>& FieldLinkTable();
+// The next synthetic node id of the field displays (set past the data-field keys when the table is
+// opened) and the link value the next inserted link carries (the member record's key).
+int32_t& FieldTreeSyntheticId();
+int32_t& FieldTreeLinkValue();
+int32_t TakeSyntheticFieldId();
+
+// The expression tree answers a choice with its path (registered with count -1) instead of its name.
+bool& ExpressionTreePathMode();
+// The path of the last field chosen (two movable blocks and the record count) until its receiver
+// takes it; a newer choice frees one not taken.
+struct FieldChoicePath {
+    HGLOBAL records = 0;
+    HGLOBAL names = 0;
+    int32_t count = 0;
+};
+void StoreFieldChoicePath(const FieldChoicePath& path);
+FieldChoicePath TakeFieldChoicePath();
 
 // Appends an entry (key, flag byte of the data field, type, name of at most 36 characters).
 void AppendFieldNameEntry(int32_t key, int32_t flag, int32_t type, const std::string& name);

@@ -268,10 +268,10 @@ void RegisterFieldTreeHostClass(HINSTANCE instance, const char* className);
 // The procedure of the field-tree host class (GetHostCallback kind 2).
 WNDPROC FieldTreeHostProc();
 // Shows, in the field-tree host, the chooser of a structure (`value`): the structure with its members,
-// then the other fields that the entry kind (`mode`) offers. A double-clicked field is sent to the
-// reply window as 2258 (entry kind 0) or 2259 with wParam the path's length and lParam a block of two
-// handles: the path's records (data field key, -1) and its 245-byte names, top-level field first
-// (the receiver frees them). Entry kinds 10 to 19 (procedure trees) show nothing.
+// then the other fields that the entry kind (`mode`) offers; entry kinds 10 to 19 show the procedure
+// tree of kind entry - 10. A chosen field is sent to the reply window as 2258 (entry kind 0) or 2259
+// with wParam the path's length and lParam a block of two handles: the path's records (data field
+// key, occurrence index) and its 245-byte names, top-level field first (the receiver frees them).
 LRESULT ShowFieldTreeInHost(HWND replyWindow, WPARAM value, int32_t mode);
 // Removes the tree from the field-tree host.
 void ClearFieldTreeHost();

@@ -121,10 +121,19 @@ public:
     int32_t MoveChildDown(int32_t parentId, int32_t position);
     void SwapChildToPosition(int32_t childId, int32_t parentId, int32_t place, int32_t linkValue);
     void MoveChildBefore(int32_t firstId, int32_t secondId, int32_t parentId);
+    // Puts a member (and the run of its copies) at a 1-based place among the parent's children and
+    // passes the order on to the parent's copies.
+    void ApplyMemberPosition(int32_t childId, int32_t parentId, int32_t position, int32_t linkValue);
     void CopyChildList(int32_t node, int32_t count, const TreeLink* entries);
     int32_t FindChildByLink(int32_t parentId, int32_t childId, int32_t linkValue, int32_t* position) const;
     void SetLastChildLink(int32_t parentId, int32_t linkValue);
     int32_t ReplaceChildLink(int32_t parentNode, int32_t linkValue, int32_t newValue);
+
+    // The path from the root down to a row as two new movable blocks (the caller frees them): records
+    // of 8 bytes {id, occurrence index} with 245-byte names, or with the links 12 bytes {id,
+    // occurrence index, link value} with 45-byte names; `count` records, none for an empty display.
+    void BuildRowPath(int32_t row, HGLOBAL* records, HGLOBAL* names, int32_t* count) const;
+    void BuildRowPathWithLinks(int32_t row, HGLOBAL* records, HGLOBAL* names, int32_t* count) const;
 
     // The node's text by title, trailing blanks removed; `text` unchanged for other titles.
     void GetTreeNodeText(int32_t id, std::string& text) const;
@@ -217,6 +226,7 @@ private:
     void AppendRow(const TreeRow& row);
     void CollectDescendants(int32_t node);
     void CollectAncestors(int32_t node);
+    void BuildPathBlocks(int32_t row, bool withLinks, HGLOBAL* records, HGLOBAL* names, int32_t* count) const;
 };
 
 // The bitmap names in load order; the drawing uses "padlock" (6) and "procpat" (16).
@@ -239,6 +249,16 @@ void RegisterTreeDisplayResources(HINSTANCE instance);
 // owner; the frame. The display is CurrentTreeDisplay(tree_kind::StructureFields) until it ends with
 // its frame.
 HWND CreateStructureFieldsDisplay(HWND owner);
+// A new Data Fields (chooser, first hint "Ok Entry") or Expression display in a frame window in the
+// owner, without tool bar and state bar; the frame. Recorded as CurrentTreeDisplay of its title.
+HWND CreateDataFieldsDisplay(HWND owner);
+HWND CreateExpressionDisplay(HWND owner);
+// Inserts a member link into a Data Fields or Expression display, where a structure met at several
+// places carries its members at each: a member occurring `count` times (nonzero) becomes an
+// occurrence-group node with `count` copies. The link value is FieldTreeLinkValue(). A link already in
+// the FieldLinkTable is skipped. 0 done, 1 refused as a cycle (message text set).
+int32_t InsertFieldLink(CTreeDisplay& display, int32_t parent, int32_t child, int32_t collapsed, int32_t count);
+int32_t InsertFieldNode(CTreeDisplay& display, int32_t parent, int32_t child, int32_t collapsed, int32_t count);
 
 // The recorded display of a windowed kind (null when none); the link-check display (null when none).
 CTreeDisplay* FindTreeDisplayByTitle(const char* title);

@@ -2,6 +2,7 @@
 // link lists (a link that would close a cycle ends the list and is reported in the state bar), the
 // registry that gives each frame window its display, the unit check of the organisation chart, the
 // windowless link check of structure nesting, and the hand-off of a display to printing.
+#include "app/orgdialogs/field_name_list.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/orgdialogs/tree_display.h"
 #include "app/orgdialogs/tree_display_registry.h"
@@ -239,6 +240,120 @@ HWND CreateStructureFieldsDisplay(HWND owner) {
     CTreeDisplay* d = StartDisplay(tree_kind::StructureFields);
     d->CreateRowMarks();
     return d->CreateTreeFrame(owner);
+}
+
+namespace {
+
+// Copies shown of a repeated member: a damaged occurrence count must not flood the display.
+constexpr int32_t kMaxFieldCopies = 1000;
+
+// A field display without tool bar and state bar.
+HWND CreateFieldDisplay(const char* title, HWND owner) {
+    if (!owner) return 0;
+    CTreeDisplay* d = StartDisplay(title);
+    d->barHeight = 0;
+    d->CreateRowMarks();
+    if (std::strcmp(title, tree_kind::DataFields) == 0) d->hints[0] = bytes::pad_text("Ok Entry", 39);
+    HWND frame = d->CreateTreeFrame(owner);
+    if (d->toolBar) ShowWindow(d->toolBar, SW_HIDE);
+    if (d->stateBar) ShowWindow(d->stateBar, SW_HIDE);
+    return frame;
+}
+
+// The nodes that stand for a field: its own and its copies'.
+std::vector<int32_t> NodesStandingFor(const CTreeDisplay& d, int32_t id) {
+    std::vector<int32_t> found;
+    for (size_t i = 0; i < d.nodes.size(); ++i)
+        if (d.nodes[i].marker != CTreeDisplay::kDeletedMarker && (d.nodes[i].id == id || d.nodes[i].baseId == id))
+            found.push_back(static_cast<int32_t>(i));
+    return found;
+}
+
+// Links a node (by index) to the child id with the current link value; a node the link creates is
+// collapsed when asked.
+void LinkFieldChild(CTreeDisplay& d, int32_t parentNode, int32_t childId, bool collapse) {
+    const size_t before = d.nodes.size();
+    const int32_t parentId = d.nodes[static_cast<size_t>(parentNode)].id;
+    d.LinkTreeNodes(parentId, childId, 0);
+    d.SetLastChildLink(parentId, FieldTreeLinkValue());
+    if (collapse)
+        for (size_t i = before; i < d.nodes.size(); ++i) d.nodes[i].collapsed = 1;
+}
+
+}  // namespace
+
+HWND CreateDataFieldsDisplay(HWND owner) { return CreateFieldDisplay(tree_kind::DataFields, owner); }
+
+HWND CreateExpressionDisplay(HWND owner) { return CreateFieldDisplay(tree_kind::Expression, owner); }
+
+int32_t InsertFieldNode(CTreeDisplay& d, int32_t parent, int32_t child, int32_t collapsed, int32_t count) {
+    count = std::clamp(count, 0, kMaxFieldCopies);
+    const int32_t template_ = d.FindTreeNode(child);
+    const bool hadNode = template_ >= 0;
+    if (!d.CanLinkTreeNodes(parent, child)) {
+        d.SetMessageText("Error ! " + d.NodeText(child) + " cannot be a field in " + d.NodeText(parent));
+        return 1;
+    }
+    const int32_t first = count != 0 ? TakeSyntheticFieldId() : child;
+    const std::vector<CTreeDisplay::TreeLink> inherited =
+        hadNode ? d.nodes[static_cast<size_t>(template_)].children : std::vector<CTreeDisplay::TreeLink>{};
+    // A copy: the field as its base, the template's members as its own.
+    const auto makeCopy = [&](int32_t node) {
+        CTreeDisplay::TreeNode& n = d.nodes[static_cast<size_t>(node)];
+        n.baseId = child;
+        if (!inherited.empty()) d.CopyChildList(node, static_cast<int32_t>(inherited.size()), inherited.data());
+    };
+    std::vector<int32_t> standing = parent == 0 ? std::vector<int32_t>{} : NodesStandingFor(d, parent);
+    if (standing.empty()) {
+        // A parent met first: it becomes a top-level node (parent 0: the child itself).
+        d.LinkTreeNodes(parent, first, 0);
+        if (parent != 0) d.SetLastChildLink(parent, FieldTreeLinkValue());
+        standing = parent == 0 ? std::vector<int32_t>{} : std::vector<int32_t>{d.FindTreeNode(parent)};
+        if (count != 0 && d.FindTreeNode(first) >= 0) makeCopy(d.FindTreeNode(first));
+        for (int32_t p : standing)
+            for (int32_t i = 1; i < count; ++i) {
+                LinkFieldChild(d, p, TakeSyntheticFieldId(), collapsed != 0);
+                makeCopy(static_cast<int32_t>(d.nodes.size()) - 1);
+            }
+    } else {
+        for (int32_t p : standing) {
+            LinkFieldChild(d, p, first, collapsed != 0);
+            if (count == 0) continue;
+            makeCopy(d.FindTreeNode(first));
+            for (int32_t i = 1; i < count; ++i) {
+                LinkFieldChild(d, p, TakeSyntheticFieldId(), collapsed != 0);
+                makeCopy(static_cast<int32_t>(d.nodes.size()) - 1);
+            }
+        }
+    }
+    // A field met first here takes the members its copies already carry.
+    if (!hadNode && !d.nodes.empty()) {
+        const size_t last = d.nodes.size() - 1;
+        for (size_t i = 0; i < d.nodes.size(); ++i)
+            if (d.nodes[i].baseId == child) {
+                if (i != last && !d.nodes[i].children.empty())
+                    d.CopyChildList(static_cast<int32_t>(last), static_cast<int32_t>(d.nodes[i].children.size()),
+                                    d.nodes[i].children.data());
+                break;
+            }
+    }
+    return 0;
+}
+
+int32_t InsertFieldLink(CTreeDisplay& d, int32_t parent, int32_t child, int32_t collapsed, int32_t count) {
+    count = std::clamp(count, 0, kMaxFieldCopies);
+    const int32_t link = FieldTreeLinkValue();
+    for (const FieldLinkRecord& r : FieldLinkTable())
+        if (r.parent == parent && r.child == child && r.link == link) return 0;
+    if (count != 0) {
+        // The occurrence group stands for the field; its copies hang below it.
+        const int32_t group = TakeSyntheticFieldId();
+        if (InsertFieldNode(d, parent, group, collapsed, 0) != 0) return 1;
+        const int32_t node = d.FindTreeNode(group);
+        if (node >= 0) d.nodes[static_cast<size_t>(node)].groupId = child;
+        parent = group;
+    }
+    return InsertFieldNode(d, parent, child, collapsed, count);
 }
 
 CTreeDisplay* FindTreeDisplayByTitle(const char* title) {

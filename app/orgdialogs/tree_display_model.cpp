@@ -399,7 +399,9 @@ int32_t CTreeDisplay::FindParentRow(int32_t row, int32_t* position) const {
     const TreeRow& r = rows[static_cast<size_t>(row)];
     for (int32_t p = row - 1; p >= 0; --p) {
         const TreeRow& above = rows[static_cast<size_t>(p)];
-        if (above.level + 1 == r.level && HasParentId(above.id, r.id)) {
+        // A copy's members are reached through a copied child list, which their parent lists do not
+        // record: the node the row was reached from counts as its parent too.
+        if (above.level + 1 == r.level && (above.node == r.parentNode || HasParentId(above.id, r.id))) {
             if (position) *position = passed;
             return p;
         }
@@ -512,6 +514,79 @@ void CTreeDisplay::MoveChildBefore(int32_t firstId, int32_t secondId, int32_t pa
     kids.insert(kids.begin() + early, moving);
 }
 
+void CTreeDisplay::ApplyMemberPosition(int32_t childId, int32_t parentId, int32_t position, int32_t linkValue) {
+    int32_t parent = FindTreeNode(parentId);
+    bool throughGroup = false;
+    if (parent < 0) {
+        if (parentId == 0) return;
+        // A repeated structure: its first copy follows its occurrence-group node.
+        for (size_t i = 0; i + 1 < nodes.size(); ++i)
+            if (nodes[i].groupId == parentId) {
+                parent = static_cast<int32_t>(i + 1);
+                throughGroup = true;
+                break;
+            }
+        if (parent < 0) return;
+    }
+    std::vector<TreeLink>& kids = nodes[static_cast<size_t>(parent)].children;
+    if (position >= 1 && static_cast<int32_t>(kids.size()) >= position) {
+        // Runs: consecutive copies of one field form one run, every other entry is a run of its own.
+        struct Run {
+            size_t start, length;
+            int32_t name;
+        };
+        std::vector<Run> runs;
+        for (size_t i = 0; i < kids.size();) {
+            const TreeNode& first = nodes[static_cast<size_t>(kids[i].node)];
+            size_t length = 1;
+            if (first.baseId != 0)
+                while (i + length < kids.size() && nodes[static_cast<size_t>(kids[i + length].node)].baseId == first.baseId) ++length;
+            runs.push_back({i, length, first.baseId ? first.baseId : first.groupId ? first.groupId : first.id});
+            i += length;
+        }
+        size_t moving = kids.size();
+        for (size_t i = 0; i < kids.size() && moving == kids.size(); ++i) {
+            const TreeNode& c = nodes[static_cast<size_t>(kids[i].node)];
+            if ((c.groupId == childId && kids[i].value == linkValue) || (c.groupId == 0 && c.id == childId)) moving = i;
+        }
+        if (moving < kids.size()) {
+            size_t movingLength = 1;
+            for (const Run& r : runs)
+                if (r.name == childId) {
+                    movingLength = r.length;
+                    break;
+                }
+            movingLength = std::min(movingLength, kids.size() - moving);
+            const Run& target = runs[std::min(static_cast<size_t>(position), runs.size()) - 1];
+            const size_t a = std::min(moving, target.start), b = std::max(moving, target.start);
+            const size_t aLength = a == moving ? movingLength : target.length, bLength = a == moving ? target.length : movingLength;
+            // Exchange the two runs, the entries between them keeping their order; overlapping runs stay.
+            if (a != b && a + aLength <= b) {
+                std::vector<TreeLink> order(kids.begin(), kids.begin() + static_cast<std::ptrdiff_t>(a));
+                order.insert(order.end(), kids.begin() + static_cast<std::ptrdiff_t>(b), kids.begin() + static_cast<std::ptrdiff_t>(b + bLength));
+                order.insert(order.end(), kids.begin() + static_cast<std::ptrdiff_t>(a + aLength), kids.begin() + static_cast<std::ptrdiff_t>(b));
+                order.insert(order.end(), kids.begin() + static_cast<std::ptrdiff_t>(a), kids.begin() + static_cast<std::ptrdiff_t>(a + aLength));
+                order.insert(order.end(), kids.begin() + static_cast<std::ptrdiff_t>(b + bLength), kids.end());
+                kids = std::move(order);
+            }
+        }
+    } else {
+        return;
+    }
+    // The parent's copies show their members in the same order.
+    const std::vector<TreeLink> order = nodes[static_cast<size_t>(parent)].children;
+    if (order.empty()) return;
+    if (throughGroup) {
+        for (size_t i = static_cast<size_t>(parent) + 1; i < nodes.size() && nodes[i].baseId == parentId; ++i)
+            nodes[i].children = nodes[i - 1].children;
+        return;
+    }
+    size_t first = 0;
+    while (first < nodes.size() && nodes[first].baseId != parentId) ++first;
+    for (size_t i = first; i < nodes.size() && nodes[i].baseId == parentId; ++i)
+        if (static_cast<int32_t>(i) != parent) nodes[i].children = order;
+}
+
 void CTreeDisplay::CopyChildList(int32_t node, int32_t count, const TreeLink* entries) {
     if (count <= 0 || node < 0 || node >= static_cast<int32_t>(nodes.size())) return;
     nodes[static_cast<size_t>(node)].children.assign(entries, entries + count);
@@ -543,6 +618,77 @@ int32_t CTreeDisplay::ReplaceChildLink(int32_t parentNode, int32_t linkValue, in
             return parentNode + 1;
         }
     return 0;
+}
+
+namespace {
+
+struct RowPathRecord {
+    int32_t id = 0;
+    int32_t occurrence = -1;
+    int32_t link = 0;
+    int32_t group = 0;
+};
+
+void FreePathBlocks(HGLOBAL records, HGLOBAL names) {
+    for (HGLOBAL block : {records, names}) {
+        if (!block) continue;
+        while (GlobalFlags(block) & GMEM_LOCKCOUNT) GlobalUnlock(block);
+        GlobalFree(block);
+    }
+}
+
+}  // namespace
+
+void CTreeDisplay::BuildPathBlocks(int32_t row, bool withLinks, HGLOBAL* records, HGLOBAL* names, int32_t* count) const {
+    *records = 0;
+    *names = 0;
+    *count = 0;
+    if (rows.empty() || row < 0 || row >= static_cast<int32_t>(rows.size())) return;
+    // From the row up to its root (row 0 ends the walk), then root first.
+    std::vector<RowPathRecord> path;
+    for (int32_t at = row; at >= 0 && path.size() <= rows.size();) {
+        const TreeRow& r = rows[static_cast<size_t>(at)];
+        path.push_back({r.baseId != 0 ? r.baseId : r.id, r.occurrence - 1, r.linkValue, r.groupId});
+        if (at == 0) break;
+        at = FindParentRow(at, nullptr);
+    }
+    std::reverse(path.begin(), path.end());
+    // An occurrence group stands for its field only when it is the row chosen.
+    std::vector<RowPathRecord> kept;
+    for (size_t i = 0; i < path.size(); ++i) {
+        if (path[i].group == 0) kept.push_back(path[i]);
+        else if (i + 1 == path.size()) kept.push_back({path[i].group, -1, path[i].link, 0});
+    }
+    const size_t recordBytes = withLinks ? 12 : 8, nameBytes = withLinks ? 45 : 245;
+    HGLOBAL r = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kept.size() * recordBytes);
+    HGLOBAL n = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kept.size() * nameBytes);
+    auto* rp = r ? static_cast<uint8_t*>(GlobalLock(r)) : nullptr;
+    auto* np = n ? static_cast<uint8_t*>(GlobalLock(n)) : nullptr;
+    if (!rp || !np) {
+        FreePathBlocks(r, n);
+        return;
+    }
+    for (size_t i = 0; i < kept.size(); ++i) {
+        bytes::store_i32(rp, i * recordBytes, kept[i].id);
+        bytes::store_i32(rp, i * recordBytes + 4, kept[i].occurrence);
+        if (withLinks) bytes::store_i32(rp, i * recordBytes + 8, kept[i].link);
+        std::string name = NodeText(kept[i].id);
+        if (kept[i].occurrence >= 0) name += "[" + std::to_string(kept[i].occurrence) + "]";
+        bytes::store_text(np, i * nameBytes, nameBytes, name);
+    }
+    GlobalUnlock(r);
+    GlobalUnlock(n);
+    *records = r;
+    *names = n;
+    *count = static_cast<int32_t>(kept.size());
+}
+
+void CTreeDisplay::BuildRowPath(int32_t row, HGLOBAL* records, HGLOBAL* names, int32_t* count) const {
+    BuildPathBlocks(row, false, records, names, count);
+}
+
+void CTreeDisplay::BuildRowPathWithLinks(int32_t row, HGLOBAL* records, HGLOBAL* names, int32_t* count) const {
+    BuildPathBlocks(row, true, records, names, count);
 }
 
 void CTreeDisplay::GetTreeNodeText(int32_t id, std::string& text) const {

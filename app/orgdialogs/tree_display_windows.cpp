@@ -1,11 +1,13 @@
 // The windows of a tree display: the tree window (painting, scrolling, selection, collapsing,
 // dragging), the tool bar (launch, lock, unlock, across, down, select and deselect all, eight level
 // buttons) and the state bar (message and hints). Each finds its display through its frame.
+#include "app/orgdialogs/field_name_list.h"
 #include "app/orgdialogs/tree_display.h"
 #include "app/orgdialogs/tree_display_registry.h"
 
 #include "app/documents/record_getters.h"
 
+#include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
@@ -23,6 +25,9 @@ namespace {
 
 constexpr COLORREF kPanelGrey = RGB(192, 192, 192);
 constexpr int32_t kNoHint = 10;
+constexpr UINT kFieldChoice = 1339;
+constexpr UINT kFieldChosen = 2258, kFieldNameChosen = 2260, kFieldPathChosen = 2261;
+constexpr size_t kChoiceNameBytes = 100;
 
 // Shared by all displays.
 struct TreeWindowsShared {
@@ -116,6 +121,56 @@ void ToggleCollapse(CTreeDisplay& d, HWND window, int32_t x, int32_t y) {
     d.ClearRowMarks();
 }
 
+// The 8-byte block of a choice's two handles, 0 when memory runs out.
+HGLOBAL PairBlock(HGLOBAL records, HGLOBAL names) {
+    HGLOBAL pair = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 8);
+    auto* p = pair ? static_cast<uint8_t*>(GlobalLock(pair)) : nullptr;
+    if (!p) {
+        if (pair) GlobalFree(pair);
+        return 0;
+    }
+    bytes::store_u32(p, 0, records);
+    bytes::store_u32(p, 4, names);
+    GlobalUnlock(pair);
+    return pair;
+}
+
+// A row chosen in a field display goes to the host's parent: the expression tree in path mode sends
+// the path with the member records' keys (2261, the receiver frees the blocks), else the field's
+// name and the copy's index (2260, the buffer valid during the call).
+void SendFieldChoice(CTreeDisplay& d) {
+    const CTreeDisplay::TreeRow& row = d.rows[static_cast<size_t>(d.selectedRow)];
+    const CTreeDisplay::TreeNode& node = d.nodes[static_cast<size_t>(row.node)];
+    const int32_t field = node.baseId != 0 ? node.baseId : node.groupId != 0 ? node.groupId : node.id;
+    HWND owner = OwnerOf(d);
+    HWND parent = owner ? GetParent(owner) : 0;
+    if (!parent) return;
+    if (ExpressionTreePathMode() && d.HasTitle(tree_kind::Expression)) {
+        FieldChoicePath path;
+        d.BuildRowPathWithLinks(d.selectedRow, &path.records, &path.names, &path.count);
+        StoreFieldChoicePath(path);
+        HGLOBAL pair = PairBlock(path.records, path.names);
+        if (!pair) return;
+        TakeFieldChoicePath();
+        SendMessageA(parent, kFieldPathChosen, static_cast<WPARAM>(path.count), static_cast<LPARAM>(pair));
+        return;
+    }
+    char name[kChoiceNameBytes] = {};
+    bytes::store_text(name, 0, sizeof name, GetFieldName(field));
+    SendMessageA(parent, kFieldNameChosen, static_cast<WPARAM>(row.occurrence - 1), reinterpret_cast<LPARAM>(name));
+}
+
+// The field chosen in the Data Fields display: its path is kept for the host, which 2258 tells.
+void ChooseDataField(CTreeDisplay& d) {
+    if (d.selectedRow < 0 || d.selectedRow >= static_cast<int32_t>(d.rows.size())) return;
+    const int32_t id = d.rows[static_cast<size_t>(d.selectedRow)].id;
+    if (FieldTreeMode() != 5 && d.IsTreeRoot(id) && d.CountChildren(id) > 0 && IsFieldChoiceRefused(id)) return;
+    FieldChoicePath path;
+    d.BuildRowPath(d.selectedRow, &path.records, &path.names, &path.count);
+    StoreFieldChoicePath(path);
+    SendOwner(d, kFieldChosen, 0, 0);
+}
+
 void LeftButtonUp(CTreeDisplay& d, HWND window, WPARAM keys, int32_t x, int32_t y) {
     TreeWindowsShared& s = Shared();
     RECT client{};
@@ -176,6 +231,8 @@ void LeftButtonUp(CTreeDisplay& d, HWND window, WPARAM keys, int32_t x, int32_t 
         }
         return;
     }
+    if ((FieldTreeMode() == 5 || d.HasTitle(tree_kind::Expression) || d.HasTitle(tree_kind::DataFields)) && d.selectedRow >= 0)
+        SendFieldChoice(d);
     if (drop && d.selectedRow >= 0) {
         SendOwner(d, tree_msg::RowPair, drop == 1 ? 1 : 0,
                   static_cast<LPARAM>(static_cast<uint32_t>(d.rows[static_cast<size_t>(d.selectedRow)].id) << 16));
@@ -195,7 +252,8 @@ void LeftButtonUp(CTreeDisplay& d, HWND window, WPARAM keys, int32_t x, int32_t 
                     return;
                 }
             }
-            if (d.HasTitle(tree_kind::DataFields)) SendMessageA(d.toolBar, 1339, 0, 0);
+            // The procedure chooser (mode 5) answers its choice the same way.
+            if (d.HasTitle(tree_kind::DataFields)) SendMessageA(d.toolBar, kFieldChoice, 0, 0);
             if (d.HasTitle(tree_kind::StructureFields) && d.selectedRow >= 0)
                 SendOwner(d, tree_msg::RowPair, 0, d.GetRowParentPair(d.selectedRow, nullptr));
         }
@@ -379,6 +437,10 @@ void WriteLockStates(CTreeDisplay& d) {
 void ToolBarButtonDown(CTreeDisplay& d, HWND bar, int32_t x, int32_t y) {
     const bool processTree = d.HasTitle(tree_kind::ProcessTree);
     auto on = [&](int32_t left) { return HitToolBarButton(d.barHeight, x, y, left, d.bitmapTop) != 0; };
+    if (d.HasTitle(tree_kind::DataFields) && on(d.launchLeft)) {
+        ChooseDataField(d);
+        return;
+    }
     if (processTree && on(d.launchLeft)) {
         HGLOBAL ids = 0;
         int32_t count = 0;
@@ -467,6 +529,9 @@ LRESULT TreeToolBarWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     switch (message) {
     case WM_CREATE: return 0;
     case WM_DESTROY: return 1;
+    case kFieldChoice:
+        ChooseDataField(d);
+        return 0;
     case tree_msg::Relayout: {
         RECT r{};
         GetClientRect(d.frame, &r);

@@ -4,6 +4,7 @@
 
 #include "app/calc/expressions/expression_editor.h"
 #include "app/calc/expressions/expression_rows.h"
+#include "app/testing/field_tree_driver.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -155,30 +156,20 @@ TEST_F(ExpressionEditorTest, AFieldClickedInTheTreeIsInsertedWithItsCopy) {
     std::vector<std::string> rows;
     std::vector<std::string> texts;
     run([&](HWND dialog) {
-        HWND list = GetDlgItem(GetDlgItem(dialog, 9003), 1);
-        ASSERT_NE(list, 0u) << "the expression tree shows no rows";
-        for (LRESULT i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
-            char line[100] = {};
-            SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
-            rows.push_back(line);
-        }
+        ASSERT_NE(GetDlgItem(dialog, 9003), 0u);
+        field_tree_driver::OpenAll(tree_kind::Expression);
+        rows = field_tree_driver::Lines(tree_kind::Expression);
+        ASSERT_FALSE(rows.empty()) << "the expression tree shows no rows";
         // The user clicks a row: its name goes in at the caret, a copy's with its occurrence.
-        const auto click = [list](int row) {
-            RECT item{};
-            SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-            const LPARAM at = MAKELPARAM(item.left + 5, (item.top + item.bottom) / 2);
-            SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-            SendMessageA(list, WM_LBUTTONUP, 0, at);
-        };
         setText(dialog, "");
-        click(5);
+        EXPECT_TRUE(field_tree_driver::ChooseLine(tree_kind::Expression, "        Slot[2]"));
         texts.push_back(text(dialog));
         setText(dialog, "");
-        click(1);
+        EXPECT_TRUE(field_tree_driver::ChooseLine(tree_kind::Expression, "    Total"));
         texts.push_back(text(dialog));
         press(dialog, 2);
     });
-    EXPECT_EQ(rows, (std::vector<std::string>{"Order", "    Total", "    Slot", "        Slot[0]", "        Slot[1]", "        Slot[2]"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"Order", "    Total", "    Slot []", "        Slot[0]", "        Slot[1]", "        Slot[2]"}));
     EXPECT_EQ(texts, (std::vector<std::string>{"Slot[2]", "Total"}));
 }
 

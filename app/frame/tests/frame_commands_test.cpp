@@ -12,6 +12,7 @@
 #include "app/documents/organisation_files.h"
 #include "app/documents/predefined_views.h"
 #include "app/documents/process_save.h"
+#include "app/testing/field_tree_driver.h"
 #include "app/frame/frame_resources.h"
 #include "app/frame/organisation_commands.h"
 #include "app/frame/sheet_launchers.h"
@@ -236,17 +237,8 @@ TEST_F(FrameCommandTest, SensorsDialog_AFieldClickedInTheTreeBecomesTheSensorsFi
         HWND type = GetDlgItem(dialog, 107);
         SendMessageA(type, CB_SETCURSEL, static_cast<WPARAM>(SendMessageA(type, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("FIELD"))), 0);
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(107, CBN_SELCHANGE), static_cast<LPARAM>(type));
-        HWND list = GetDlgItem(GetDlgItem(dialog, 9003), 1);
-        for (LRESULT i = 0; list && i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
-            char line[100] = {};
-            SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
-            rows.push_back(line);
-        }
-        RECT item{};
-        SendMessageA(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
-        const LPARAM at = MAKELPARAM(item.left + 5, (item.top + item.bottom) / 2);
-        SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessageA(list, WM_LBUTTONUP, 0, at);
+        rows = field_tree_driver::Lines(tree_kind::Expression);
+        EXPECT_TRUE(field_tree_driver::ChooseLine(tree_kind::Expression, "    Amount"));
         char text[200] = {};
         GetDlgItemTextA(dialog, 109, text, sizeof text);
         path = text;

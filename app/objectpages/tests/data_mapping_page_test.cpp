@@ -8,6 +8,7 @@
 
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/host/object_dialog_host.h"
+#include "app/testing/field_tree_driver.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/phi/data_mapping_rows.h"
 #include "app/objectpages/phi/phi_pages.h"
@@ -78,16 +79,11 @@ struct DataMappingUser {
         SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
         SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     }
-    // Double-clicks the tree's line of the field (its name after the depth's indent).
+    // Clicks the tree's line of the field (its name after the depth's indent; a whole array is its
+    // group line "Name []").
     void pickInTree(const std::string& line) const {
-        HWND tree = GetDlgItem(page, 8003);
-        ASSERT_NE(tree, 0u);
-        HWND list = GetDlgItem(tree, 1);
-        ASSERT_NE(list, 0u) << "no tree shown";
-        const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(line.c_str()));
-        ASSERT_GE(at, 0) << line << " is not offered";
-        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
-        SendMessageA(tree, WM_COMMAND, MAKEWPARAM(1, LBN_DBLCLK), static_cast<LPARAM>(list));
+        ASSERT_NE(GetDlgItem(page, 8003), 0u);
+        ASSERT_TRUE(field_tree_driver::ChooseLine(tree_kind::DataFields, line)) << line << " is not offered";
     }
     void pick(int32_t row, const std::string& source, const std::string& target) const {
         if (!source.empty()) {
@@ -312,7 +308,7 @@ TEST_F(DataMappingPageTest, ThePhiPageMapsTheFieldsOfTheTaskBeforeToThoseOfTheTa
         user.pick(0, "    Customer", "    CustName");
         cellText = ItemTextOf(user.page, 111);
         // Int into Char: the row is marked.
-        user.pick(1, "    Amount", "    LinesIn");
+        user.pick(1, "    Amount", "    LinesIn []");
         rows = user.shownRows(3);
         refusedTypes = validate(user.page);
         // Without the target the row is marked on a 3-column page too.
@@ -357,7 +353,7 @@ TEST_F(DataMappingPageTest, ThePhiPageMapsTheFieldsOfTheTaskBeforeToThoseOfTheTa
 
 TEST_F(DataMappingPageTest, TheStoredMappingIsShownAgainAndAnUncheckedControlConnectorMarksTheLink) {
     runPhi([&](HWND, const DataMappingUser& user) {
-        user.pick(0, "    Lines", "    LinesIn");
+        user.pick(0, "    Lines []", "    LinesIn []");
         CheckDlgButton(user.page, 123, BST_UNCHECKED);
     });
     std::vector<std::string> rows;

@@ -1,7 +1,9 @@
 // The field-tree host that the object pages embed: the chooser of a structure and the reply a
 // chosen field sends to the page.
 #include "app/orgdialogs/org_services.h"
+#include "app/orgdialogs/tree_display.h"
 
+#include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -90,47 +92,78 @@ protected:
         DestroyWindow(page_);
         OrganisationFixture::TearDown();
     }
-    HWND list() const { return GetDlgItem(host_, 1); }
+    CTreeDisplay* display() const { return CurrentTreeDisplay(title_); }
+    // The rows as the vertical tree draws them, indented by level: a group as "Name []", a copy as
+    // "Name[n]".
     std::vector<std::string> rows() const {
         std::vector<std::string> out;
-        const LRESULT n = SendMessageA(list(), LB_GETCOUNT, 0, 0);
-        for (LRESULT i = 0; i < n; ++i) {
-            char text[300] = {};
-            SendMessageA(list(), LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-            out.push_back(text);
+        const CTreeDisplay* d = display();
+        if (!d) return out;
+        for (const CTreeDisplay::TreeRow& r : d->rows) {
+            std::string text = r.baseId ? d->NodeText(r.baseId) : r.groupId ? d->NodeText(r.groupId) + " []" : d->NodeText(r.id);
+            if (r.occurrence) text += "[" + std::to_string(r.occurrence - 1) + "]";
+            out.push_back(std::string(static_cast<size_t>(r.level - 1) * 4, ' ') + text);
         }
         return out;
     }
+    LPARAM rowPoint(int row) const {
+        const CTreeDisplay* d = display();
+        const int32_t level = d->rows[static_cast<size_t>(row)].level;
+        return MAKELPARAM((level - 1) * d->indent + 4 * level + 2, (row - d->scrollV) * d->rowHeight + 2);
+    }
+    // A right click opens (or closes) a collapsed node; a left click chooses the row.
+    void expand(int row) { SendMessageA(display()->tree, WM_RBUTTONDOWN, MK_RBUTTON, rowPoint(row)); }
     void choose(int row) {
-        SendMessageA(list(), LB_SETCURSEL, static_cast<WPARAM>(row), 0);
-        SendMessageA(host_, WM_COMMAND, MAKEWPARAM(1, LBN_DBLCLK), static_cast<LPARAM>(list()));
+        ASSERT_NE(display(), nullptr);
+        ASSERT_LT(static_cast<size_t>(row), display()->rows.size());
+        SendMessageA(display()->tree, WM_LBUTTONDOWN, MK_LBUTTON, rowPoint(row));
+        SendMessageA(display()->tree, WM_LBUTTONUP, 0, rowPoint(row));
+    }
+    int frames() const {
+        int n = 0;
+        for (HWND w = GetWindow(host_, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) ++n;
+        return n;
     }
     HWND page_ = 0;
     HWND host_ = 0;
+    const char* title_ = tree_kind::DataFields;
 };
 
 TEST_F(FieldTreeHostTest, ShowsTheStructureWithItsMembersThenTheOfferedFields) {
     EXPECT_EQ(ShowFieldTreeInHost(page_, 101, 0), 0);
+    // The members in their stored positions, the member structure closed until it is opened.
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Order", "    Lines", "    Customer", "Case Id", "Due"}));
+    expand(1);
     EXPECT_EQ(rows(), (std::vector<std::string>{"Order", "    Lines", "        Amount", "    Customer", "Case Id", "Due"}));
-    // Entry kind 23 offers only fields of flag 5; a key that is no structure shows nothing.
+    // Entry kind 23 offers only fields of flag 5; a key that is no structure shows an empty tree.
     ShowFieldTreeInHost(page_, 101, 23);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Order", "    Lines", "        Amount", "    Customer", "Due"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Order", "    Lines", "    Customer", "Due"}));
+    EXPECT_EQ(frames(), 1);
     ShowFieldTreeInHost(page_, 102, 0);
+    ASSERT_NE(display(), nullptr);
     EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(frames(), 1);
     ShowFieldTreeInHost(page_, 101, 0);
     ClearFieldTreeHost();
-    EXPECT_EQ(list(), 0u);
+    EXPECT_EQ(display(), nullptr);
+    EXPECT_EQ(frames(), 0);
+    ClearFieldTreeHost();
+    EXPECT_EQ(frames(), 0);
 }
 
 TEST_F(FieldTreeHostTest, AChosenFieldSendsItsPathByEntryKind) {
     ShowFieldTreeInHost(page_, 101, 0);
+    // The chooser's own structure (flag 0) is no field to choose.
+    choose(0);
+    EXPECT_EQ(g_fieldChoice.message, 0u);
+    expand(1);
     choose(2);
     EXPECT_EQ(g_fieldChoice.message, 2258u);
     EXPECT_EQ(g_fieldChoice.count, 3u);
     EXPECT_EQ(g_fieldChoice.records, (std::vector<int32_t>{101, -1, 103, -1, 104, -1}));
     EXPECT_EQ(g_fieldChoice.names, (std::vector<std::string>{"Order", "Lines", "Amount"}));
     ShowFieldTreeInHost(page_, 101, 1);
-    choose(4);
+    choose(3);
     EXPECT_EQ(g_fieldChoice.message, 2259u);
     EXPECT_EQ(g_fieldChoice.records, (std::vector<int32_t>{105, -1}));
     EXPECT_EQ(g_fieldChoice.names, (std::vector<std::string>{"Case Id"}));
@@ -141,9 +174,12 @@ TEST_F(FieldTreeHostTest, AMemberOccurringThreeTimesShowsAGroupWithItsCopies) {
     ASSERT_EQ(addOrgRecord(58, DataField(108, "Phone", 0, 0)), 0);
     ASSERT_EQ(addOrgRecord(59, Member(4, 101, 108, 3, 3)), 0);
     ShowFieldTreeInHost(page_, 101, 0);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Order", "    Lines", "        Amount", "    Customer", "    Phone", "        Phone[0]",
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Order", "    Lines", "    Customer", "    Phone []", "Case Id", "Due"}));
+    expand(3);
+    expand(1);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Order", "    Lines", "        Amount", "    Customer", "    Phone []", "        Phone[0]",
                                                 "        Phone[1]", "        Phone[2]", "Case Id", "Due"}));
-    // A copy's path carries its occurrence; the group takes the whole field.
+    // A copy's path carries its occurrence and leaves the group out; the group takes the whole field.
     choose(6);
     EXPECT_EQ(g_fieldChoice.records, (std::vector<int32_t>{101, -1, 108, 1}));
     EXPECT_EQ(g_fieldChoice.names, (std::vector<std::string>{"Order", "Phone[1]"}));
@@ -152,14 +188,29 @@ TEST_F(FieldTreeHostTest, AMemberOccurringThreeTimesShowsAGroupWithItsCopies) {
     EXPECT_EQ(g_fieldChoice.names, (std::vector<std::string>{"Order", "Phone"}));
 }
 
+TEST_F(FieldTreeHostTest, CopiesGetIdsPastEveryFieldWhenTheTablesWereNotLoaded) {
+    // As after opening an organisation: the tables are on disk and not loaded when the tree is read.
+    ASSERT_EQ(addOrgRecord(58, DataField(108, "Phone", 0, 0)), 0);
+    ASSERT_EQ(addOrgRecord(59, Member(4, 101, 108, 3, 3)), 0);
+    for (int32_t table : {58, 59}) ASSERT_EQ(RunRepoRequest(repo_op::WriteBackAndClose, table, 0, 0, nullptr).status, 0);
+    ShowFieldTreeInHost(page_, 101, 0);
+    expand(3);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Order", "    Lines", "    Customer", "    Phone []", "        Phone[0]", "        Phone[1]",
+                                                "        Phone[2]", "Case Id", "Due"}));
+    for (const CTreeDisplay::TreeRow& r : display()->rows) {
+        if (r.baseId || r.groupId) EXPECT_GT(r.id, 108);
+    }
+}
+
 TEST_F(FieldTreeHostTest, ADamagedOccurrenceCountShowsAtMostAThousandCopies) {
     ASSERT_EQ(addOrgRecord(58, DataField(108, "Phone", 0, 0)), 0);
     ASSERT_EQ(addOrgRecord(59, Member(4, 101, 108, 3, 0x7FFFFFFF)), 0);
     ShowFieldTreeInHost(page_, 101, 0);
+    expand(3);
     const std::vector<std::string> shown = rows();
-    ASSERT_EQ(shown.size(), 7u + 1000u);
-    EXPECT_EQ(shown[4], "    Phone");
-    EXPECT_EQ(shown[1004], "        Phone[999]");
+    ASSERT_EQ(shown.size(), 6u + 1000u);
+    EXPECT_EQ(shown[3], "    Phone []");
+    EXPECT_EQ(shown[1003], "        Phone[999]");
 }
 
 std::vector<uint8_t> ProcedureObject(int32_t key, const std::string& name, uint8_t type) {
@@ -227,7 +278,8 @@ TEST_F(FieldTreeHostTest, AProcedureLinkedUnderItselfEndsItsBranch) {
     for (const auto& l : {ProcedureLink(1, 301, 302, 1, 2), ProcedureLink(2, 302, 301, 1, 2)})
         ASSERT_EQ(addOrgRecord(79, l), 0);
     ShowFieldTreeInHost(page_, 0, 12);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Plan", "    Step", "        Plan"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Plan", "    Step"}));
+    EXPECT_EQ(display()->message, "Error ! Plan cannot be a field in Step");
 }
 
 // What the expression-tree host's parent receives: 2260 (occurrence, name) or 2261 (path records
@@ -293,17 +345,11 @@ protected:
         return given_;
     }
     void makeHost() {
+        title_ = tree_kind::Expression;
         host_ = CreateWindowExA(0, "ExpressionTree", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 300, parent_, 0, 0, nullptr);
         ASSERT_NE(host_, 0u);
     }
-    // A mouse click on the row as the user gives it.
-    void click(int row) {
-        RECT item{};
-        ASSERT_NE(SendMessageA(list(), LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)), LB_ERR);
-        const LPARAM at = MAKELPARAM(item.left + 5, (item.top + item.bottom) / 2);
-        SendMessageA(list(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessageA(list(), WM_LBUTTONUP, 0, at);
-    }
+    void click(int row) { choose(row); }
     HWND parent_ = 0;
     HGLOBAL given_ = 0;
 };
@@ -312,7 +358,9 @@ TEST_F(ExpressionTreeHostTest, PathModeShowsEveryFieldAndAnswersThePathWithMembe
     RegisterTreeHostClass(GetModuleHandle(nullptr), "ExpressionTree", 0, -1);
     makeHost();
     // Every structure and every field with a flag at the top, a member only beneath its structure.
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Case Id", "Due", "Order", "    Lines", "        Amount", "    Customer", "    Phone",
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Case Id", "Due", "Order", "    Lines", "        Amount", "    Customer", "    Phone []"}));
+    expand(6);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Case Id", "Due", "Order", "    Lines", "        Amount", "    Customer", "    Phone []",
                                                 "        Phone[0]", "        Phone[1]", "        Phone[2]"}));
     const struct {
         int row;
@@ -334,14 +382,18 @@ TEST_F(ExpressionTreeHostTest, PathModeShowsEveryFieldAndAnswersThePathWithMembe
         EXPECT_EQ(g_expressionChoice.names, c.names);
     }
     ClearExpressionTreeHost();
-    EXPECT_EQ(list(), 0u);
+    EXPECT_EQ(display(), nullptr);
+    EXPECT_EQ(frames(), 0);
 }
 
 TEST_F(ExpressionTreeHostTest, AGivenListShowsItsStructureFirstAndAnswersTheName) {
     RegisterTreeHostClass(GetModuleHandle(nullptr), "ExpressionTree", static_cast<int32_t>(givenList(101)), 1);
     makeHost();
     // The given structure with its members, then the fields an expression may name; "Plain" never.
-    EXPECT_EQ(rows(), (std::vector<std::string>{"Order", "    Lines", "        Amount", "    Customer", "    Phone", "        Phone[0]",
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Order", "    Lines", "    Customer", "    Phone []", "Case Id", "Due"}));
+    expand(3);
+    expand(1);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Order", "    Lines", "        Amount", "    Customer", "    Phone []", "        Phone[0]",
                                                 "        Phone[1]", "        Phone[2]", "Case Id", "Due"}));
     click(6);
     EXPECT_EQ(g_expressionChoice.message, 2260u);
@@ -355,7 +407,8 @@ TEST_F(ExpressionTreeHostTest, AGivenListShowsItsStructureFirstAndAnswersTheName
     EXPECT_EQ(rows(), (std::vector<std::string>{"Lines", "    Amount", "Case Id", "Due"}));
     SendMessageA(host_, 1147, 0, 0);
     EXPECT_EQ(rows().front(), "Case Id");
-    EXPECT_EQ(rows().size(), 10u);
+    EXPECT_EQ(rows().size(), 7u);
+    EXPECT_EQ(frames(), 1);
 }
 
 }  // namespace

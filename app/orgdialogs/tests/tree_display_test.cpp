@@ -1,6 +1,7 @@
 // The tree displays: the model (links, loop check, roots, rows, copy numbers, levels, row pairs),
 // the drawing on a recording context (connector elbows and colours, page counts), the builders
 // with their cycle reports, the link check, the windows (level buttons, launch, lock) and printing.
+#include "app/orgdialogs/field_name_list.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/orgdialogs/tree_display.h"
 
@@ -122,6 +123,173 @@ TEST(TreeDisplayModel, CopiesOfOneFieldAreNumberedAndShownFromZero) {
     DeleteDC(dc);
     DeleteObject(canvas);
     EXPECT_EQ(suffixes, (std::vector<std::string>{"[0]", "[1]", "[2]"}));
+}
+
+// The path of a row as its two blocks hold it: the records' int32s and the names.
+struct RowPath {
+    std::vector<int32_t> records;
+    std::vector<std::string> names;
+};
+
+RowPath PathOfRow(const CTreeDisplay& d, int32_t row, bool withLinks) {
+    HGLOBAL records = 0, names = 0;
+    int32_t count = -1;
+    if (withLinks) d.BuildRowPathWithLinks(row, &records, &names, &count);
+    else d.BuildRowPath(row, &records, &names, &count);
+    RowPath path;
+    const size_t ints = withLinks ? 3 : 2, nameBytes = withLinks ? 45 : 245;
+    if (count <= 0) {
+        EXPECT_EQ(records, 0u);
+        EXPECT_EQ(names, 0u);
+        return path;
+    }
+    EXPECT_EQ(GlobalSize(records), static_cast<size_t>(count) * ints * 4);
+    EXPECT_EQ(GlobalSize(names), static_cast<size_t>(count) * nameBytes);
+    const auto* r = static_cast<const uint8_t*>(GlobalLock(records));
+    const auto* n = static_cast<const uint8_t*>(GlobalLock(names));
+    for (size_t i = 0; i < static_cast<size_t>(count) * ints; ++i) path.records.push_back(bytes::load_i32(r, i * 4));
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i) path.names.push_back(bytes::load_text(n, i * nameBytes, nameBytes));
+    GlobalUnlock(records);
+    GlobalUnlock(names);
+    GlobalFree(records);
+    GlobalFree(names);
+    return path;
+}
+
+// Order (10) and Invoice (15) both hold Line (20, link 1 and 2); Line holds Phone (30) three times
+// (link 3), and Phone holds Digits (40, link 4). Synthetic ids start at 1000.
+class FieldInsertion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FreeFieldNameList();
+        FieldLinkTable().clear();
+        for (const auto& [key, name] : std::vector<std::pair<int32_t, const char*>>{
+                 {10, "Order"}, {15, "Invoice"}, {20, "Line"}, {30, "Phone"}, {40, "Digits"}})
+            AppendFieldNameEntry(key, 0, 4, name);
+        d.title_ = tree_kind::Expression;
+        FieldTreeSyntheticId() = 1000;
+        insert(0, 10, 0, 0);
+        insert(0, 15, 0, 0);
+        insert(10, 20, 1, 0);
+        insert(15, 20, 2, 0);
+        insert(20, 30, 3, 3);
+        insert(30, 40, 4, 0);
+        d.RebuildTreeRows();
+    }
+    void TearDown() override {
+        FreeFieldNameList();
+        FieldLinkTable().clear();
+    }
+    int32_t insert(int32_t parent, int32_t child, int32_t link, int32_t count) {
+        FieldTreeLinkValue() = link;
+        const int32_t answer = InsertFieldLink(d, parent, child, 0, count);
+        FieldLinkTable().push_back({parent, child, 1, link});
+        return answer;
+    }
+    std::vector<std::string> lines() const {
+        std::vector<std::string> out;
+        for (const TreeRow& r : d.rows) {
+            std::string text = r.baseId ? d.NodeText(r.baseId) : r.groupId ? d.NodeText(r.groupId) + " []" : d.NodeText(r.id);
+            if (r.occurrence) text += "[" + std::to_string(r.occurrence - 1) + "]";
+            out.push_back(std::string(static_cast<size_t>(r.level - 1) * 2, ' ') + text);
+        }
+        return out;
+    }
+    CTreeDisplay d;
+};
+
+TEST_F(FieldInsertion, ARepeatedMemberIsAGroupWithItsCopiesUnderEveryPlaceOfItsStructure) {
+    const std::vector<std::string> underOne = {"  Line", "    Phone []", "      Phone[0]", "        Digits", "      Phone[1]",
+                                               "        Digits", "      Phone[2]", "        Digits"};
+    std::vector<std::string> expected{"Order"};
+    expected.insert(expected.end(), underOne.begin(), underOne.end());
+    expected.push_back("Invoice");
+    expected.insert(expected.end(), underOne.begin(), underOne.end());
+    EXPECT_EQ(lines(), expected);
+    // The group stands for Phone; the copies carry Phone as their base and synthetic ids.
+    const TreeRow& group = d.rows[2];
+    EXPECT_EQ(group.groupId, 30);
+    EXPECT_GE(group.id, 1000);
+    for (int row : {3, 5, 7}) {
+        EXPECT_EQ(d.rows[static_cast<size_t>(row)].baseId, 30);
+        EXPECT_EQ(d.rows[static_cast<size_t>(row)].linkValue, 3);
+    }
+    // A link the table already holds is skipped; a cycle is refused with its text.
+    const size_t nodes = d.nodes.size();
+    FieldTreeLinkValue() = 1;
+    EXPECT_EQ(InsertFieldLink(d, 10, 20, 0, 0), 0);
+    EXPECT_EQ(d.CountChildren(10), 1);
+    FieldTreeLinkValue() = 9;
+    EXPECT_EQ(InsertFieldLink(d, 20, 10, 0, 0), 1);
+    EXPECT_EQ(d.message, "Error ! Order cannot be a field in Line");
+    EXPECT_EQ(d.CountChildren(20), 1);
+    EXPECT_EQ(d.nodes.size(), nodes);
+}
+
+TEST_F(FieldInsertion, RowPathsRunFromTheRootAndLeaveTheGroupOut) {
+    // Invoice > Line > Phone[1] > Digits, and the group itself chosen.
+    const int32_t digitsOfSecondCopy = 15, group = 11;
+    ASSERT_EQ(lines()[static_cast<size_t>(digitsOfSecondCopy)], "        Digits");
+    EXPECT_EQ(PathOfRow(d, digitsOfSecondCopy, false).records, (std::vector<int32_t>{15, -1, 20, -1, 30, 1, 40, -1}));
+    EXPECT_EQ(PathOfRow(d, digitsOfSecondCopy, false).names, (std::vector<std::string>{"Invoice", "Line", "Phone[1]", "Digits"}));
+    EXPECT_EQ(PathOfRow(d, digitsOfSecondCopy, true).records, (std::vector<int32_t>{15, -1, 0, 20, -1, 2, 30, 1, 3, 40, -1, 4}));
+    EXPECT_EQ(PathOfRow(d, group, true).records, (std::vector<int32_t>{15, -1, 0, 20, -1, 2, 30, -1, 3}));
+    EXPECT_EQ(PathOfRow(d, group, true).names, (std::vector<std::string>{"Invoice", "Line", "Phone"}));
+    EXPECT_EQ(PathOfRow(d, 0, false).records, (std::vector<int32_t>{10, -1}));
+    // Copies made from a field that already had its members take them as a copied child list: their
+    // rows still lead up through the copy.
+    CTreeDisplay copied;
+    copied.title_ = tree_kind::Expression;
+    FieldTreeSyntheticId() = 2000;
+    FieldLinkTable().clear();
+    FieldTreeLinkValue() = 0;
+    InsertFieldLink(copied, 0, 30, 0, 0);
+    FieldTreeLinkValue() = 4;
+    InsertFieldLink(copied, 30, 40, 0, 0);
+    FieldTreeLinkValue() = 0;
+    InsertFieldLink(copied, 0, 20, 0, 0);
+    FieldTreeLinkValue() = 3;
+    InsertFieldLink(copied, 20, 30, 0, 2);
+    copied.RebuildTreeRows();
+    // Phone, Digits, Line, Phone [], Phone[0], Digits, Phone[1], Digits
+    ASSERT_EQ(copied.rows.size(), 8u);
+    EXPECT_EQ(PathOfRow(copied, 7, false).records, (std::vector<int32_t>{20, -1, 30, 1, 40, -1}));
+    // Past the rows, and an empty display: no path.
+    EXPECT_TRUE(PathOfRow(d, static_cast<int32_t>(d.rows.size()), false).records.empty());
+    CTreeDisplay empty;
+    EXPECT_TRUE(PathOfRow(empty, 0, true).records.empty());
+}
+
+TEST_F(FieldInsertion, ApplyMemberPositionMovesAMemberAndPassesTheOrderToTheCopies) {
+    // Line gets a second member, Code (50, link 5), stored before Phone's group.
+    AppendFieldNameEntry(50, 0, 0, "Code");
+    insert(20, 50, 5, 0);
+    auto childIds = [this](int32_t node) {
+        std::vector<int32_t> ids;
+        for (const auto& l : d.nodes[static_cast<size_t>(node)].children) {
+            const auto& c = d.nodes[static_cast<size_t>(l.node)];
+            ids.push_back(c.groupId ? c.groupId : c.id);
+        }
+        return ids;
+    };
+    const int32_t line = d.FindTreeNode(20);
+    EXPECT_EQ(childIds(line), (std::vector<int32_t>{30, 50}));
+    d.ApplyMemberPosition(50, 20, 1, 5);
+    EXPECT_EQ(childIds(line), (std::vector<int32_t>{50, 30}));
+    // Position beyond the children, an unknown parent: nothing moves.
+    d.ApplyMemberPosition(30, 20, 3, 3);
+    d.ApplyMemberPosition(30, 77, 1, 3);
+    EXPECT_EQ(childIds(line), (std::vector<int32_t>{50, 30}));
+    // Phone is repeated: its first copy follows the group node, the later copies take its order.
+    AppendFieldNameEntry(60, 0, 0, "Area");
+    insert(30, 60, 6, 0);
+    std::vector<int32_t> copies;
+    for (size_t i = 0; i < d.nodes.size(); ++i)
+        if (d.nodes[i].baseId == 30) copies.push_back(static_cast<int32_t>(i));
+    ASSERT_EQ(copies.size(), 3u);
+    ASSERT_EQ(childIds(copies[0]), (std::vector<int32_t>{40, 60}));
+    d.ApplyMemberPosition(60, 30, 1, 6);
+    for (int32_t copy : copies) EXPECT_EQ(childIds(copy), (std::vector<int32_t>{60, 40})) << copy;
 }
 
 TEST(TreeDisplayModel, ShowTreeLevels_CollapsesBelowTheLevel) {
