@@ -34,6 +34,7 @@ int CNodeList::Add(const CTNode& node) {
     made->id = node.id;
     made->layerMark = node.layerMark;
     made->layer = node.layer;
+    made->lane = node.lane;
     made->bend = node.bend;
     made->nested = node.nested;
     nodes_.push_back(made);
@@ -160,7 +161,7 @@ void CGraph::LayerScan(bool givesOrphansLayerOne, int* highest) {
     }
 }
 
-void CGraph::AssignLayers(Layers& layers, int startId) {
+void CGraph::AssignLayers(Layers& layers, int startId, bool keepLoners) {
     CNodesPtrList predecessors;
     for (CTNode* node : m_nodes) {
         node->layerMark = -1;
@@ -194,16 +195,21 @@ void CGraph::AssignLayers(Layers& layers, int startId) {
         layers.emplace_back();
         for (CTNode* node : m_nodes) {
             if (node->layer != layer) continue;
-            if (layer == 0 && GetSuccessors(successors, *node) == 0) continue;  // unconnected: placed last
+            if (!keepLoners && layer == 0 && GetSuccessors(successors, *node) == 0) continue;  // unconnected: placed last
             layers.back().Add(node);
         }
     }
 }
 
-void CGraph::BreakCycles() {
+void CGraph::BreakCycles() { BreakCyclesAmong(nullptr, 0); }
+
+void CGraph::BreakCyclesAmong(bool (*within)(const CTNode&, int), int lane) {
     CGraph scratch;
-    for (const CTNode* node : m_nodes) scratch.AddNode(*node);
-    for (const CEdge* edge : m_edges) scratch.AddEdgeById(edge->source, edge->target);
+    auto inside = [&](const CTNode* node) { return node && (!within || within(*node, lane)); };
+    for (const CTNode* node : m_nodes)
+        if (inside(node)) scratch.AddNode(*node);
+    for (const CEdge* edge : m_edges)
+        if (inside(Find(edge->source)) && inside(Find(edge->target))) scratch.AddEdgeById(edge->source, edge->target);
     std::vector<int> front, back;
     CNodesPtrList list, other;
     auto take = [&](CTNode* node, std::vector<int>& into, bool atHead) {
@@ -241,7 +247,7 @@ void CGraph::BreakCycles() {
     for (CEdge* edge : m_edges) {
         const CTNode* source = Find(edge->source);
         const CTNode* target = Find(edge->target);
-        if (!source || !target || source->order <= target->order) continue;
+        if (!inside(source) || !inside(target) || source->order <= target->order) continue;
         std::swap(edge->source, edge->target);
         edge->reversed = 1;
     }
@@ -413,6 +419,7 @@ float CGraph::NodePull(const CTNode& node) const {
         if (other == INT_MIN) continue;
         if (const CTNode* n = Find(other)) {
             sum += static_cast<float>(n->y - node.y);
+            if (node.bend && !n->bend) sum *= m_bendPullWeight;
             ++count;
         }
     }
