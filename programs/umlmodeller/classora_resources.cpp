@@ -2,6 +2,8 @@
 #include "programs/umlmodeller/classora_resources.h"
 
 #include "programs/umlmodeller/classora_ids.h"
+#include "programs/umlmodeller/scenario_dialogs.h"
+#include "programs/umlmodeller/state_sheets.h"
 
 #include "platform/mfc/ui/wnd.h"
 #include "platform/win32/controls.h"
@@ -154,4 +156,6 @@ void RegisterClassoraResources() {
     RegisterNewDiagramDialog(instance);
     RegisterLocaleOptionDialog(instance);
     RegisterSheetTemplates();
+    RegisterScenarioDialogTemplates();
+    RegisterStateSheetTemplates();
 }

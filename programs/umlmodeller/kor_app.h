@@ -128,6 +128,9 @@ public:
     void ShowDiagramProperties(CMModelElement* diagram);
     // TRUE when the dialog ended with OK.
     BOOL ShowGeneralizationProperties(CMGeneralization* generalization);
+    // The sheet or dialog of a state or activity diagram element, chosen by its class type: state,
+    // activity, action, transition, swimlane.
+    void ShowStateElementProperties(CMModelElement* element);
     // The class chooser at the mouse: a chosen class, or null with *answer IDOK ("Create New
     // Class ") or IDCANCEL (Escape).
     CMClass* ChooseClass(int* answer);
