@@ -245,6 +245,8 @@ void CDiagramView::ForwardCommands() {
     MapCommand(id::PrintPreview, [call] { call(flow_dispid::PrintPreview); });
     MapCommand(id::PrintSetup, [call] { call(flow_dispid::PrintSetup); });
     MapCommand(id::Layout, [this] {
+        // The control leaves state and activity diagrams to the modeller's own layout.
+        if (IsStateView()) return LayoutActivityDiagram(0);
         if (m_bControlReady) m_flow.InvokeHelper(flow_dispid::Layout, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I2 VTS_I4, 1, 0);
     });
     MapCommand(id::CloseDiagram, [this] {

@@ -2,6 +2,8 @@
 // separator, transitions and renames refused by the model, and deleting a lane with its content.
 #include "programs/umlmodeller/tests/classora_fixture.h"
 
+#include "programs/umlmodeller/activity_layout.h"
+
 #include "libs/umlmodel/umlmodel.h"
 
 #include "platform/com/dispatch.h"
@@ -41,6 +43,15 @@ protected:
         return newX;
     }
     int CentreX(const CNode* node) { return (node->m_rect.left + node->m_rect.right) / 2; }
+    int CentreY(const CNode* node) { return (node->m_rect.top + node->m_rect.bottom) / 2; }
+    // A link drawn between two objects as the user draws one; its id, 0 when refused.
+    int Link(const CNode* from, const CNode* to, ShapeKindFlags kind) {
+        VARIANT result;
+        VariantInit(&result);
+        InvokeHelper(view->Control(), flow_dispid::ConnectTwoNode, DISPATCH_METHOD, &result, VTS_I2 VTS_I2 VTS_PI2,
+                     static_cast<int>(from->m_id), static_cast<int>(to->m_id), &kind);
+        return result.iVal;
+    }
 
     CDiagramDoc* document = nullptr;
     CDiagramView* view = nullptr;
@@ -145,6 +156,75 @@ TEST_F(ActivityViewTest, DeletingALane_DeletesWhatLiesInIt_AndEmptiesTheUndoStac
     VariantInit(&canUndo);
     InvokeHelper(view->Control(), flow_dispid::CanUndo, DISPATCH_METHOD, &canUndo, VTS_NONE);
     EXPECT_FALSE(canUndo.boolVal);
+}
+
+// ---- Automatic layout ------------------------------------------------------------------------------
+
+TEST(ActivityLayoutSpacing, FromTheLargestObjectAndTheGrid) {
+    struct Case {
+        int widest, tallest, grid, h, v, margin;
+    };
+    const Case cases[] = {
+        {101, 41, 0, 141, 57, 70},
+        {101, 41, 10, 130, 50, 60},
+        {41, 101, 0, 57, 141, 70},
+    };
+    for (const Case& c : cases) {
+        const ActivitySpacing s = ActivityLayoutSpacing(c.widest, c.tallest, c.grid);
+        EXPECT_EQ(s.h, c.h) << c.widest << " " << c.grid;
+        EXPECT_EQ(s.v, c.v) << c.widest << " " << c.grid;
+        EXPECT_EQ(s.margin, c.margin) << c.widest << " " << c.grid;
+    }
+}
+
+TEST_F(ActivityViewTest, Layout_WithoutLanes_AChainStandsInOneRow_OneSpacingApart) {
+    CNode* a = Draw(kActivityShape, 500, 400);
+    CNode* b = Draw(kActivityShape, 100, 100);
+    CNode* c = Draw(kActivityShape, 300, 600);
+    ASSERT_NE(Link(a, b, kTransitionLink), 0);
+    ASSERT_NE(Link(b, c, kTransitionLink), 0);
+    const int width = a->m_rect.right - a->m_rect.left;
+    const int height = a->m_rect.bottom - a->m_rect.top;
+    ASSERT_EQ(width, 100);
+    ASSERT_EQ(height, 30);
+    view->LayoutActivityDiagram(0);
+    // h = trunc(1.4 x 100) = 140, v = trunc(1.4 x 30) = 42; rows start 50 units down.
+    EXPECT_EQ(CentreX(a), 140);
+    EXPECT_EQ(CentreX(b), 280);
+    EXPECT_EQ(CentreX(c), 420);
+    for (const CNode* n : {a, b, c}) EXPECT_EQ(CentreY(n), 21 + 50);
+    EXPECT_EQ(view->SwimLanes().Count(), 0);
+}
+
+TEST_F(ActivityViewTest, Layout_AnEmptyLaneBetweenTwoFullOnesIsTwoSpacingsWide) {
+    Draw(kSwimlaneShape, 200, 100);
+    Draw(kSwimlaneShape, 400, 100);
+    Draw(kSwimlaneShape, 600, 100);
+    CNode* first = Draw(kActivityShape, 100, 100);
+    CNode* third = Draw(kActivityShape, 500, 100);
+    ASSERT_NE(Link(first, third, kTransitionLink), 0);
+    view->LayoutActivityDiagram(0);
+    const SwimLaneList& lanes = view->SwimLanes();
+    ASSERT_EQ(lanes.Count(), 3);
+    // Lane 1 ends one spacing (140) right of its activity at 140.
+    EXPECT_EQ(lanes.At(0)->start, 0);
+    EXPECT_EQ(lanes.At(0)->end, 280);
+    EXPECT_EQ(lanes.At(1)->start, 280);
+    EXPECT_EQ(lanes.At(1)->end, 280 + 2 * 140);
+    EXPECT_EQ(lanes.At(2)->start, 560);
+    // The third lane's activity stands in its own layers, right of the empty one.
+    EXPECT_GT(CentreX(third), 560);
+    EXPECT_LT(CentreX(third), lanes.At(2)->end);
+}
+
+TEST_F(ActivityViewTest, Layout_TwoSeparatorsAtOneX_EachLaneIsTakenOnce) {
+    Draw(kSwimlaneShape, 200, 100);
+    CNode* second = Draw(kSwimlaneShape, 400, 100);
+    Draw(kActivityShape, 100, 100);
+    ASSERT_TRUE(second);
+    OffsetRect(&second->m_rect, -200, 0);
+    view->LayoutActivityDiagram(0);
+    EXPECT_EQ(view->SwimLanes().Count(), 2);
 }
 
 }  // namespace
