@@ -249,6 +249,13 @@ void CDiagramView::ForwardCommands() {
         if (IsStateView()) return LayoutActivityDiagram(0);
         if (m_bControlReady) m_flow.InvokeHelper(flow_dispid::Layout, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I2 VTS_I4, 1, 0);
     });
+    // The rules exports belong to the sequence view alone.
+    for (UINT rules : {id::RulesXml, id::RulesTovex}) {
+        MapCommand(rules, [this, rules] {
+            if (Document() && Document()->Kind() == kSequenceDocs) OnRulesExport(rules);
+        });
+        MapUpdateCommandUI(rules, [this](CCmdUI* ui) { ui->Enable(Document() && Document()->Kind() == kSequenceDocs); });
+    }
     MapCommand(id::CloseDiagram, [this] {
         if (CDiagramDoc* document = Document())
             if (CFrameWnd* frame = document->Frame(); frame && KorApp()) KorApp()->HideDiagramFrame(frame);

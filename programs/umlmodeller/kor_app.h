@@ -10,6 +10,8 @@
 #include "platform/mfc/ui/docview.h"
 #include "platform/mfc/ui/winapp.h"
 
+#include "shared/bridgekit/item_view.h"
+
 #include <string>
 #include <vector>
 
@@ -147,6 +149,18 @@ public:
     void CollectAttributeStereotypes(std::vector<CString>& list) const;
     void CollectOperationStereotypes(std::vector<CString>& list) const;
 
+    // ---- The external UML tools (tool_exchange.cpp) ----
+    // One entry per element of every open diagram that draws it: the element's and the diagram's
+    // OIDs and class types and the object's rectangle (a sequence message: (0, y, 0, y) at its start).
+    void BuildItemViewList(CItemViewList* list);
+    // Draws an imported class (6) or use case (12) diagram from the positions of the list.
+    void DrawImportedDiagram(CDiagramDoc* document, const CItemViewList* list, int diagramType);
+    // Documents for the state models' diagrams, their elements placed from the list.
+    void BuildStateActivityDocuments(const CItemViewList* list);
+    void OnExportToMirrow();
+    void OnExportToPlim();
+    void OnImportFromMirrow();
+
     // ---- Model XML and the transformer ----
     void OnExportModelXml();
     void OnImportModelXml();
@@ -209,3 +223,9 @@ private:
 
 // The program's application object.
 CKorApp* KorApp();
+
+// Deletes every entry of an exchange list and empties it.
+void DeleteItemViews(CItemViewList* list);
+// Where an imported element is drawn: the centre of its rectangle halved, a coordinate of 20 or
+// less becoming 50.
+POINT ImportedCentre(const RECT& rect);
