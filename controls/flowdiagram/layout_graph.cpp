@@ -368,16 +368,17 @@ void CGraph::RestoreLayerOrder(Layers& layers, CNodesPtrList& layer) {
     for (CNodesPtrList& each : layers) insertionSort(each, [](const CTNode* n) { return n->order; });
 }
 
+float CGraph::MeanOrder(const CTNode& node, bool ofPredecessors) const {
+    CNodesPtrList neighbours;
+    const int count = ofPredecessors ? GetPredecessors(neighbours, node) : GetSuccessors(neighbours, node);
+    float sum = 0.0f;
+    for (const CTNode* n : neighbours) sum += static_cast<float>(n->order);
+    return count > 0 ? sum / static_cast<float>(count) : 0.0f;
+}
+
 void CGraph::ReduceCrossings(Layers& layers) {
     if (layers.empty()) return;
-    CNodesPtrList neighbours;
-    // The mean order of a node's predecessors (or successors), one entry per edge; 0 without any.
-    auto meanOrder = [&](CTNode* node, bool ofPredecessors) {
-        const int count = ofPredecessors ? GetPredecessors(neighbours, *node) : GetSuccessors(neighbours, *node);
-        float sum = 0.0f;
-        for (const CTNode* n : neighbours) sum += static_cast<float>(n->order);
-        return count > 0 ? sum / static_cast<float>(count) : 0.0f;
-    };
+    auto meanOrder = [this](CTNode* node, bool ofPredecessors) { return MeanOrder(*node, ofPredecessors); };
     auto upSweep = [&] {
         for (int l = static_cast<int>(layers.size()) - 2; l >= 0; --l) {
             for (CTNode* node : layers[l]) node->barycentre = meanOrder(node, false);

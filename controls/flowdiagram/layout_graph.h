@@ -172,6 +172,8 @@ private:
     void RestoreOrders(Layers& layers);
     void RestoreLayerOrder(Layers& layers, CNodesPtrList& layer);
     void ReduceCrossings(Layers& layers);
+    // The mean order of a node's predecessors (or successors), one entry per edge; 0 without any.
+    float MeanOrder(const CTNode& node, bool ofPredecessors) const;
     float NodePull(const CTNode& node) const;
     void PlaceCoordinates(Layers& layers);
     std::vector<std::vector<CTNode*>> BuildBlocks(const CNodesPtrList& layer) const;

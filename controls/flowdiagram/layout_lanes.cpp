@@ -119,13 +119,7 @@ void CGraph::AssignLaneLayers(Layers& layers, int laneCount) {
 
 void CGraph::ReduceCrossingsLayered(Layers& layers) {
     if (layers.empty()) return;
-    CNodesPtrList neighbours;
-    auto meanOrder = [&](CTNode* node, bool ofPredecessors) {
-        const int count = ofPredecessors ? GetPredecessors(neighbours, *node) : GetSuccessors(neighbours, *node);
-        float sum = 0.0f;
-        for (const CTNode* n : neighbours) sum += static_cast<float>(n->order);
-        return count > 0 ? sum / static_cast<float>(count) : 0.0f;
-    };
+    auto meanOrder = [this](CTNode* node, bool ofPredecessors) { return MeanOrder(*node, ofPredecessors); };
     const int last = static_cast<int>(layers.size()) - 1;
     for (int pass = 0; pass < 2; ++pass) {
         int before = TotalCrossings(layers);

@@ -135,10 +135,7 @@ void CDiagramView::LayoutActivityDiagram(BYTE fromImport) {
 
     // Lanes by the position of their separators, in diagram units while they are ordered.
     SwimLaneList byPosition;
-    for (int i = 0; i < diagram->GetSwimLanesCount(); ++i) {
-        CMSwimLane* lane = diagram->GetSwimLaneAt(i);
-        CNode* separator = FindNodeByOid(lane->getOID());
-        if (!separator) continue;
+    for (auto [lane, separator] : LaneSeparators()) {
         auto record = std::make_unique<SwimLaneData>();
         record->separator = separator;
         record->pLane = lane;
@@ -196,13 +193,8 @@ void CDiagramView::LayoutActivityDiagram(BYTE fromImport) {
     int right = 0;
     for (const SwimLaneData* lane : ordered) {
         int rightmost = 0;
-        auto widen = [&](const CMTransiantState* element) {
-            if (element->GetSwimLane() != lane->pLane) return;
+        for (const CMTransiantState* element : ElementsInLane(diagram, lane->pLane))
             if (const CNode* node = FindNodeByOid(element->getOID())) rightmost = std::max(rightmost, NodeCentreX(node));
-        };
-        for (int i = 0; i < diagram->GetActivitiesCount(); ++i) widen(diagram->GetActivityAt(i));
-        for (int i = 0; i < diagram->GetDecisionsCount(); ++i) widen(diagram->GetDecisionAt(i));
-        for (int i = 0; i < diagram->GetStatesCount(); ++i) widen(diagram->GetStateAt(i));
         int end = rightmost > 0 ? rightmost + spacing.h : right + 2 * spacing.h + (spacing.h == 0 ? std::abs(static_cast<int>(width)) : 0);
         if (g > 0) end = (g * static_cast<int>(std::ceil(2.0 * end / g))) / 2;
         auto record = std::make_unique<SwimLaneData>();

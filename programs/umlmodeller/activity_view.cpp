@@ -86,15 +86,20 @@ void CDiagramView::AssignObjectsToLane(CMSwimLane* lane, int start, int end) {
     });
 }
 
+std::vector<std::pair<CMSwimLane*, CNode*>> CDiagramView::LaneSeparators() const {
+    std::vector<std::pair<CMSwimLane*, CNode*>> lanes;
+    const CMStateActivityDiagram* diagram = StateDiagram();
+    for (int i = 0; diagram && i < diagram->GetSwimLanesCount(); ++i)
+        if (CNode* separator = FindNodeByOid(diagram->GetSwimLaneAt(i)->getOID())) lanes.emplace_back(diagram->GetSwimLaneAt(i), separator);
+    return lanes;
+}
+
 void CDiagramView::RebuildSwimLanes() {
     m_swimLanes.Clear();
     CMStateActivityDiagram* diagram = StateDiagram();
     if (!diagram) return;
     const int scale = GridScale();
-    for (int i = 0; i < diagram->GetSwimLanesCount(); ++i) {
-        CMSwimLane* lane = diagram->GetSwimLaneAt(i);
-        CNode* separator = FindNodeByOid(lane->getOID());
-        if (!separator) continue;
+    for (auto [lane, separator] : LaneSeparators()) {
         auto record = std::make_unique<SwimLaneData>();
         record->separator = separator;
         record->pLane = lane;
@@ -226,14 +231,7 @@ void CDiagramView::StateDeleteNode(CNode* node) {
             if (SwimLaneData* right = m_swimLanes.RightNeighbour(record)) right->start = left ? left->end : 0;
         }
         // What lies in the lane goes with it.
-        std::vector<CMTransiantState*> inLane;
-        for (int i = 0; i < diagram->GetActivitiesCount(); ++i)
-            if (diagram->GetActivityAt(i)->GetSwimLane() == lane) inLane.push_back(diagram->GetActivityAt(i));
-        for (int i = 0; i < diagram->GetDecisionsCount(); ++i)
-            if (diagram->GetDecisionAt(i)->GetSwimLane() == lane) inLane.push_back(diagram->GetDecisionAt(i));
-        for (int i = 0; i < diagram->GetStatesCount(); ++i)
-            if (diagram->GetStateAt(i)->GetSwimLane() == lane) inLane.push_back(diagram->GetStateAt(i));
-        for (CMTransiantState* element : inLane) {
+        for (CMTransiantState* element : ElementsInLane(diagram, lane)) {
             const LONG elementOid = element->getOID();
             // Not recorded: deleting a lane empties the undo stacks, and nothing may come back alone.
             if (CNode* object = FindNodeByOid(elementOid)) DeleteNode(object->m_id, TRUE, FALSE);
@@ -301,16 +299,12 @@ void CDiagramView::StateMoveNode(CNode* node, LONG* oldX, LONG* oldY, LONG* newX
         // The border cannot pass the right edge of its left neighbour or of anything in its lane.
         const SwimLaneData* left = m_swimLanes.LeftNeighbour(record);
         int least = left && left->separator ? left->separator->m_rect.right * 100 / s : 0;
-        auto widen = [&](const CMTransiantState* element) {
-            if (element->GetSwimLane() != record->pLane) return;
+        for (const CMTransiantState* element : ElementsInLane(diagram, record->pLane)) {
             const CNode* object = FindNodeByOid(element->getOID());
-            if (!object) return;
+            if (!object) continue;
             const RECT& r = object->m_rect;
             least = std::max(least, ((r.right - r.left) / 2) * 100 / s + ((r.left + r.right) / 2) * 100 / s);
-        };
-        for (int i = 0; i < diagram->GetActivitiesCount(); ++i) widen(diagram->GetActivityAt(i));
-        for (int i = 0; i < diagram->GetDecisionsCount(); ++i) widen(diagram->GetDecisionAt(i));
-        for (int i = 0; i < diagram->GetStatesCount(); ++i) widen(diagram->GetStateAt(i));
+        }
         if (d < least) {
             *newX = s * least / 100;
             d = least;

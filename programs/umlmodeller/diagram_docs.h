@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class CArchive;
 class CMModelElement;
@@ -145,6 +147,8 @@ public:
     // Arranges the activity diagram in layers, one group of layers per swimlane, then fits the lanes.
     void LayoutActivityDiagram(BYTE fromImport);
     void FillElementObject(CMModelElement* element, CNode* node);
+    // The diagram's swimlanes that have a separator object, in model order, with that object.
+    std::vector<std::pair<CMSwimLane*, CNode*>> LaneSeparators() const;
 
     // ---- Collaboration and sequence views (scenario_view.cpp) ----
     void FillScenarioObject(CMScenarioObject* object, CNode* node);

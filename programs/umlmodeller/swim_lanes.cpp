@@ -1,6 +1,8 @@
 // The swimlane records of an activity diagram and their neighbours.
 #include "programs/umlmodeller/swim_lanes.h"
 
+#include "libs/umlmodel/umlmodel.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <set>
@@ -65,4 +67,16 @@ void SwimLaneList::ShiftFrom(SwimLaneData* record, int shift) {
         r->start += shift;
         r->end += shift;
     }
+}
+
+std::vector<CMTransiantState*> ElementsInLane(const CMStateActivityDiagram* diagram, const CMSwimLane* lane) {
+    std::vector<CMTransiantState*> elements;
+    if (!diagram || !lane) return elements;
+    for (int i = 0; i < diagram->GetActivitiesCount(); ++i)
+        if (diagram->GetActivityAt(i)->GetSwimLane() == lane) elements.push_back(diagram->GetActivityAt(i));
+    for (int i = 0; i < diagram->GetDecisionsCount(); ++i)
+        if (diagram->GetDecisionAt(i)->GetSwimLane() == lane) elements.push_back(diagram->GetDecisionAt(i));
+    for (int i = 0; i < diagram->GetStatesCount(); ++i)
+        if (diagram->GetStateAt(i)->GetSwimLane() == lane) elements.push_back(diagram->GetStateAt(i));
+    return elements;
 }

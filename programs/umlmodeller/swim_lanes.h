@@ -11,6 +11,8 @@
 
 class CNode;
 class CMSwimLane;
+class CMStateActivityDiagram;
+class CMTransiantState;
 
 struct SwimLaneData {
     CNode* separator = nullptr;
@@ -50,3 +52,6 @@ private:
 // Diagram units to model units and back, for a scale (0 is taken as 100; its sign is ignored).
 int LaneScale(long gridWidth);
 inline int ToLaneUnits(int x, int scale) { return x * 100 / scale; }
+
+// The activities, then the decisions, then the states of the diagram that lie in the lane.
+std::vector<CMTransiantState*> ElementsInLane(const CMStateActivityDiagram* diagram, const CMSwimLane* lane);

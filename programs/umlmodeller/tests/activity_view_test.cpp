@@ -44,14 +44,6 @@ protected:
     }
     int CentreX(const CNode* node) { return (node->m_rect.left + node->m_rect.right) / 2; }
     int CentreY(const CNode* node) { return (node->m_rect.top + node->m_rect.bottom) / 2; }
-    // A link drawn between two objects as the user draws one; its id, 0 when refused.
-    int Link(const CNode* from, const CNode* to, ShapeKindFlags kind) {
-        VARIANT result;
-        VariantInit(&result);
-        InvokeHelper(view->Control(), flow_dispid::ConnectTwoNode, DISPATCH_METHOD, &result, VTS_I2 VTS_I2 VTS_PI2,
-                     static_cast<int>(from->m_id), static_cast<int>(to->m_id), &kind);
-        return result.iVal;
-    }
 
     CDiagramDoc* document = nullptr;
     CDiagramView* view = nullptr;
@@ -181,8 +173,8 @@ TEST_F(ActivityViewTest, Layout_WithoutLanes_AChainStandsInOneRow_OneSpacingApar
     CNode* a = Draw(kActivityShape, 500, 400);
     CNode* b = Draw(kActivityShape, 100, 100);
     CNode* c = Draw(kActivityShape, 300, 600);
-    ASSERT_NE(Link(a, b, kTransitionLink), 0);
-    ASSERT_NE(Link(b, c, kTransitionLink), 0);
+    ASSERT_NE(Connect(document, a, b, kTransitionLink), nullptr);
+    ASSERT_NE(Connect(document, b, c, kTransitionLink), nullptr);
     const int width = a->m_rect.right - a->m_rect.left;
     const int height = a->m_rect.bottom - a->m_rect.top;
     ASSERT_EQ(width, 100);
@@ -202,7 +194,7 @@ TEST_F(ActivityViewTest, Layout_AnEmptyLaneBetweenTwoFullOnesIsTwoSpacingsWide) 
     Draw(kSwimlaneShape, 600, 100);
     CNode* first = Draw(kActivityShape, 100, 100);
     CNode* third = Draw(kActivityShape, 500, 100);
-    ASSERT_NE(Link(first, third, kTransitionLink), 0);
+    ASSERT_NE(Connect(document, first, third, kTransitionLink), nullptr);
     view->LayoutActivityDiagram(0);
     const SwimLaneList& lanes = view->SwimLanes();
     ASSERT_EQ(lanes.Count(), 3);

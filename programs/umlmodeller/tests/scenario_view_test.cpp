@@ -38,14 +38,6 @@ protected:
         const uint16_t id = view->CreateNewNode(x, y, kind);
         return id ? view->FindNodeById(id) : nullptr;
     }
-    CNode* Link(CDiagramDoc* document, const CNode* from, const CNode* to, ShapeKindFlags kind) {
-        VARIANT result;
-        VariantInit(&result);
-        CDiagramView* view = document->FirstView();
-        InvokeHelper(view->Control(), flow_dispid::ConnectTwoNode, DISPATCH_METHOD, &result, VTS_I2 VTS_I2 VTS_PI2,
-                     static_cast<int>(from->m_id), static_cast<int>(to->m_id), &kind);
-        return result.iVal > 0 ? view->FindNodeById(static_cast<uint16_t>(result.iVal)) : nullptr;
-    }
     static CMScenarioDiagram* Diagram(CDiagramDoc* document) { return static_cast<CMScenarioDiagram*>(document->GetDiagram()); }
     CMClass* ClassWithOperations(const char* name, int count) {
         CMClass* cls = NamedClass(root, name);
@@ -76,8 +68,8 @@ TEST_F(ScenarioViewTest, MessagesOfTwoSequenceDiagramsAreNumberedOnFromOneCounte
     CNode* b = Draw(one, kSequenceObject, 300, 100);
     CNode* c = Draw(two, kSequenceObject, 100, 100);
     CNode* d = Draw(two, kSequenceObject, 300, 100);
-    CNode* first = Link(one, a, b, kSynchronousMessage);
-    CNode* second = Link(two, c, d, kSynchronousMessage);
+    CNode* first = Connect(one, a, b, kSynchronousMessage);
+    CNode* second = Connect(two, c, d, kSynchronousMessage);
     ASSERT_TRUE(first && second);
     // "Message " and the number, with a blank between.
     const std::string prefix = "Message  ";
@@ -135,8 +127,8 @@ TEST_F(ScenarioViewTest, GivingAnObjectAClass_KeepsOneCopyOfEachMessage_AndTheAr
     CDiagramDoc* talk = Open(kCollaborationDocs, "Talk", 0);
     CNode* a = Draw(talk, kCollaborationObject, 100, 100);
     CNode* b = Draw(talk, kCollaborationObject, 400, 100);
-    CNode* out = Link(talk, a, b, kSynchronousMessage);
-    CNode* back = Link(talk, b, a, kSynchronousMessage);
+    CNode* out = Connect(talk, a, b, kSynchronousMessage);
+    CNode* back = Connect(talk, b, a, kSynchronousMessage);
     ASSERT_TRUE(out && back);
     CMScenarioDiagram* diagram = Diagram(talk);
     CMScenarioObject* old = diagram->findScenarioObject(a->m_modelOid);

@@ -29,14 +29,6 @@ protected:
     }
     ~ToolExchangeTest() override { DeleteItemViews(&list); }
     CMClassDiagram* Main() { return static_cast<CMClassDiagram*>(Documents(kClassDocs).at(0)->GetDiagram()); }
-    CNode* Link(CDiagramDoc* document, const CNode* from, const CNode* to, ShapeKindFlags kind) {
-        VARIANT result;
-        VariantInit(&result);
-        CDiagramView* view = document->FirstView();
-        InvokeHelper(view->Control(), flow_dispid::ConnectTwoNode, DISPATCH_METHOD, &result, VTS_I2 VTS_I2 VTS_PI2,
-                     static_cast<int>(from->m_id), static_cast<int>(to->m_id), &kind);
-        return result.iVal > 0 ? view->FindNodeById(static_cast<uint16_t>(result.iVal)) : nullptr;
-    }
     // A sequence diagram "Buy" with objects a and b and the messages "order" a -> b and "ship" b -> a.
     CDiagramDoc* TwoMessages() {
         CDiagramDoc* document = app().OpenDiagramDocument(kSequenceDocs, "Buy", TRUE);
@@ -44,8 +36,8 @@ protected:
         CDiagramView* view = document->FirstView();
         CNode* a = view->FindNodeById(view->CreateNewNode(100, 100, kLifeline));
         CNode* b = view->FindNodeById(view->CreateNewNode(400, 100, kLifeline));
-        CNode* first = Link(document, a, b, kCallMessage);
-        CNode* second = Link(document, b, a, kCallMessage);
+        CNode* first = Connect(document, a, b, kCallMessage);
+        CNode* second = Connect(document, b, a, kCallMessage);
         auto* diagram = static_cast<CMScenarioDiagram*>(document->GetDiagram());
         diagram->findMessage(first->m_modelOid)->setName("order");
         diagram->findMessage(second->m_modelOid)->setName("ship");
