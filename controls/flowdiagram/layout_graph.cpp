@@ -34,6 +34,7 @@ int CNodeList::Add(const CTNode& node) {
     made->id = node.id;
     made->layerMark = node.layerMark;
     made->layer = node.layer;
+    made->lane = node.lane;
     made->bend = node.bend;
     made->nested = node.nested;
     nodes_.push_back(made);
@@ -160,7 +161,7 @@ void CGraph::LayerScan(bool givesOrphansLayerOne, int* highest) {
     }
 }
 
-void CGraph::AssignLayers(Layers& layers, int startId) {
+void CGraph::AssignLayers(Layers& layers, int startId, bool keepLoners) {
     CNodesPtrList predecessors;
     for (CTNode* node : m_nodes) {
         node->layerMark = -1;
@@ -194,16 +195,21 @@ void CGraph::AssignLayers(Layers& layers, int startId) {
         layers.emplace_back();
         for (CTNode* node : m_nodes) {
             if (node->layer != layer) continue;
-            if (layer == 0 && GetSuccessors(successors, *node) == 0) continue;  // unconnected: placed last
+            if (!keepLoners && layer == 0 && GetSuccessors(successors, *node) == 0) continue;  // unconnected: placed last
             layers.back().Add(node);
         }
     }
 }
 
-void CGraph::BreakCycles() {
+void CGraph::BreakCycles() { BreakCyclesAmong(nullptr, 0); }
+
+void CGraph::BreakCyclesAmong(bool (*within)(const CTNode&, int), int lane) {
     CGraph scratch;
-    for (const CTNode* node : m_nodes) scratch.AddNode(*node);
-    for (const CEdge* edge : m_edges) scratch.AddEdgeById(edge->source, edge->target);
+    auto inside = [&](const CTNode* node) { return node && (!within || within(*node, lane)); };
+    for (const CTNode* node : m_nodes)
+        if (inside(node)) scratch.AddNode(*node);
+    for (const CEdge* edge : m_edges)
+        if (inside(Find(edge->source)) && inside(Find(edge->target))) scratch.AddEdgeById(edge->source, edge->target);
     std::vector<int> front, back;
     CNodesPtrList list, other;
     auto take = [&](CTNode* node, std::vector<int>& into, bool atHead) {
@@ -241,7 +247,7 @@ void CGraph::BreakCycles() {
     for (CEdge* edge : m_edges) {
         const CTNode* source = Find(edge->source);
         const CTNode* target = Find(edge->target);
-        if (!source || !target || source->order <= target->order) continue;
+        if (!inside(source) || !inside(target) || source->order <= target->order) continue;
         std::swap(edge->source, edge->target);
         edge->reversed = 1;
     }
@@ -362,16 +368,17 @@ void CGraph::RestoreLayerOrder(Layers& layers, CNodesPtrList& layer) {
     for (CNodesPtrList& each : layers) insertionSort(each, [](const CTNode* n) { return n->order; });
 }
 
+float CGraph::MeanOrder(const CTNode& node, bool ofPredecessors) const {
+    CNodesPtrList neighbours;
+    const int count = ofPredecessors ? GetPredecessors(neighbours, node) : GetSuccessors(neighbours, node);
+    float sum = 0.0f;
+    for (const CTNode* n : neighbours) sum += static_cast<float>(n->order);
+    return count > 0 ? sum / static_cast<float>(count) : 0.0f;
+}
+
 void CGraph::ReduceCrossings(Layers& layers) {
     if (layers.empty()) return;
-    CNodesPtrList neighbours;
-    // The mean order of a node's predecessors (or successors), one entry per edge; 0 without any.
-    auto meanOrder = [&](CTNode* node, bool ofPredecessors) {
-        const int count = ofPredecessors ? GetPredecessors(neighbours, *node) : GetSuccessors(neighbours, *node);
-        float sum = 0.0f;
-        for (const CTNode* n : neighbours) sum += static_cast<float>(n->order);
-        return count > 0 ? sum / static_cast<float>(count) : 0.0f;
-    };
+    auto meanOrder = [this](CTNode* node, bool ofPredecessors) { return MeanOrder(*node, ofPredecessors); };
     auto upSweep = [&] {
         for (int l = static_cast<int>(layers.size()) - 2; l >= 0; --l) {
             for (CTNode* node : layers[l]) node->barycentre = meanOrder(node, false);
@@ -413,6 +420,7 @@ float CGraph::NodePull(const CTNode& node) const {
         if (other == INT_MIN) continue;
         if (const CTNode* n = Find(other)) {
             sum += static_cast<float>(n->y - node.y);
+            if (node.bend && !n->bend) sum *= m_bendPullWeight;
             ++count;
         }
     }

@@ -29,6 +29,9 @@ public:
     int id = -1;
     int layerMark = -1;  // -1 while the layering has not placed the node, 0 once it has
     int layer = 0;
+    // The swimlane group of the node in a layering by lanes: 0 to n - 1 for the lanes, n for a node
+    // whose element lies in none, -1 for a node without an element.
+    int lane = 0;
     int order = 0;       // 1-based place in the layer
     int savedOrder = 0;
     float barycentre = 0.0f;
@@ -76,7 +79,7 @@ public:
     void Clear();
     // The first node with the id (linear), null when none.
     CTNode* Lookup(int id) const;
-    // A new node copying x, y, id, layer mark, layer, bend flag and nested graph; returns its place.
+    // A new node copying x, y, id, layer mark, layer, lane, bend flag and nested graph; returns its place.
     int Add(const CTNode& node);
     void RemoveAt(int index);
     int GetCount() const { return static_cast<int>(nodes_.size()); }
@@ -90,6 +93,14 @@ public:
 
 private:
     std::vector<CTNode*> nodes_;
+};
+
+// What the modeller's arrangement does beyond the control's: layers grouped by lane, a bend node's
+// pull made stronger by each edge to a real node, and empty rows closed up at the end.
+struct LayeredLayoutOptions {
+    int laneCount = 0;             // 0: layering by longest path
+    float bendPullWeight = 1.0f;   // 1: no weighting
+    bool compactRows = false;
 };
 
 class CGraph {
@@ -116,6 +127,11 @@ public:
     // Orientation 2 exchanges the axes at the end; start id -1 (or one no node has) means none.
     void ComputeLayout(int orientation, int startId);
     void Arrange(int orientation) { ComputeLayout(orientation, -1); }
+    // The modeller's arrangement (mode 2 exchanges the axes at the end): lane layering with
+    // laneCount > 0, bend pulls weighted by 1.5 and row compaction. Bend ids start above the
+    // largest id of a real node, so they never name an object.
+    void Arrange(int mode, int startId, int laneCount) { ArrangeLayered(mode, startId, {laneCount, 1.5f, true}); }
+    void ArrangeLayered(int mode, int startId, const LayeredLayoutOptions& options);
 
     // The step a block pulled by `pull` aims at: whole steps, a remainder of half a step or more
     // rounded up (for a pull towards smaller y, 10/17 of a step or more).
@@ -136,7 +152,16 @@ private:
     CTNode* Find(int id) const { return m_nodes.Lookup(id); }
     bool HasPredecessor(const CTNode& node) const;
     bool HasSuccessor(const CTNode& node) const;
-    void AssignLayers(Layers& layers, int startId);
+    // Unconnected sources stay out of the layer lists unless `keepLoners` (they get their own column).
+    void AssignLayers(Layers& layers, int startId, bool keepLoners = false);
+    void AssignLaneLayers(Layers& layers, int laneCount);
+    // Places the nodes of lane `lane`, from layer `base`; false when a cycle left one unplaced.
+    bool PlaceLane(int lane, int base, int* top);
+    // The cycle breaker over the nodes `within` accepts (all when null) and the edges between them.
+    void BreakCyclesAmong(bool (*within)(const CTNode&, int), int lane);
+    void ReduceCrossingsLayered(Layers& layers);
+    void PlaceBlocksLayered(Layers& layers);
+    void CompactEmptyRows();
     void LayerScan(bool givesOrphansLayerOne, int* highest);
     void BreakCycles();
     void InsertBendNodes();
@@ -147,6 +172,8 @@ private:
     void RestoreOrders(Layers& layers);
     void RestoreLayerOrder(Layers& layers, CNodesPtrList& layer);
     void ReduceCrossings(Layers& layers);
+    // The mean order of a node's predecessors (or successors), one entry per edge; 0 without any.
+    float MeanOrder(const CTNode& node, bool ofPredecessors) const;
     float NodePull(const CTNode& node) const;
     void PlaceCoordinates(Layers& layers);
     std::vector<std::vector<CTNode*>> BuildBlocks(const CNodesPtrList& layer) const;
@@ -155,4 +182,6 @@ private:
     void Normalize(bool horizontal);
     void Compact(bool rows);
     bool IsBandUsed(bool rows, int from, int to) const;
+
+    float m_bendPullWeight = 1.0f;
 };

@@ -16,4 +16,7 @@ extern "C" {
 int MirrowExport(HWND owner, CMModel* model, CString toolFile, CItemViewList* itemViews);
 // The same for the model in a model file, opened here and closed again; no component model.
 int MirrowFileExport(HWND owner, CString modelFile, CString toolFile, CItemViewList* itemViews);
+// Reading a file of the tool into the empty model is not available yet: the user is told so, the
+// model and the item views stay as they are.
+int MirrowImport(HWND owner, CString toolFile, CMModel* model, CItemViewList* itemViews);
 }  // extern "C"

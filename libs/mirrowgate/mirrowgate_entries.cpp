@@ -38,3 +38,9 @@ extern "C" int MirrowExport(HWND owner, CMModel* model, CString toolFile, CItemV
 extern "C" int MirrowFileExport(HWND owner, CString modelFile, CString toolFile, CItemViewList* itemViews) {
     return RunExchange(owner, [&] { CMirrowExport exchange(modelFile, toolFile, itemViews); });
 }
+
+extern "C" int MirrowImport(HWND owner, CString, CMModel*, CItemViewList*) {
+    g_hOwnerWnd = owner;
+    ShowExportMessage("The import from Sorbeck Mirrow is not available.");
+    return 0;
+}

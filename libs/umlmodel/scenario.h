@@ -55,6 +55,7 @@ public:
     // The diagram's reaction to a change routed by its package.
     void notify(char kind, char operation, void* element);
     void addObserver(CModelObserver* observer);
+    void removeObserver(CModelObserver* observer);
     void notifyObservers(char kind, char operation, void* element);
 
 private:

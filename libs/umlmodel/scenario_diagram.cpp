@@ -174,6 +174,10 @@ void CMScenarioDiagram::addObserver(CModelObserver* observer) {
     umlmodel_detail::AddObserverOnce(m_observers, observer);
 }
 
+void CMScenarioDiagram::removeObserver(CModelObserver* observer) {
+    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+}
+
 void CMScenarioDiagram::notifyObservers(char kind, char operation, void* element) {
     umlmodel_detail::TellObservers(m_observers, kind, operation, element);
 }

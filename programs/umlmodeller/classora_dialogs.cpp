@@ -95,7 +95,8 @@ void CCPOptionDlg::OnOK() {
     EndDialog(IDOK);
 }
 
-CString AskFilePath(HWND owner, bool save, const char* filter, const char* defaultExtension) {
+CString AskFilePath(HWND owner, bool save, const char* filter, const char* defaultExtension, bool askOverwrite,
+                    bool startInWorkingFolder) {
     char path[MAX_PATH] = {};
     char folder[MAX_PATH] = {};
     GetCurrentDirectoryA(sizeof folder, folder);
@@ -104,9 +105,9 @@ CString AskFilePath(HWND owner, bool save, const char* filter, const char* defau
     ofn.lpstrFilter = filter;
     ofn.lpstrFile = path;
     ofn.nMaxFile = sizeof path;
-    ofn.lpstrInitialDir = folder;
+    ofn.lpstrInitialDir = startInWorkingFolder ? folder : nullptr;
     ofn.lpstrDefExt = defaultExtension;
-    ofn.Flags = OFN_HIDEREADONLY | (save ? OFN_OVERWRITEPROMPT : 0);
+    ofn.Flags = OFN_HIDEREADONLY | (save && askOverwrite ? OFN_OVERWRITEPROMPT : 0);
     const BOOL chosen = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
     return chosen ? CString(path) : CString();
 }

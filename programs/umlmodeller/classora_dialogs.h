@@ -36,5 +36,7 @@ CString SystemLocaleExplanation();
 
 // The file Open or Save dialog over the current working folder with the filter (text and pattern
 // pairs, each ended by a zero) and default extension, the read-only box hidden; the path chosen,
-// empty when cancelled. Saving asks before overwriting.
-CString AskFilePath(HWND owner, bool save, const char* filter, const char* defaultExtension);
+// empty when cancelled. Saving asks before overwriting unless told not to; the dialog may also start
+// where the system chooses instead of the working folder.
+CString AskFilePath(HWND owner, bool save, const char* filter, const char* defaultExtension, bool askOverwrite = true,
+                    bool startInWorkingFolder = true);

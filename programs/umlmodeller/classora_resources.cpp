@@ -2,6 +2,8 @@
 #include "programs/umlmodeller/classora_resources.h"
 
 #include "programs/umlmodeller/classora_ids.h"
+#include "programs/umlmodeller/scenario_dialogs.h"
+#include "programs/umlmodeller/state_sheets.h"
 
 #include "platform/mfc/ui/wnd.h"
 #include "platform/win32/controls.h"
@@ -31,13 +33,20 @@ const MenuTemplateItem kMainMenu[] = {
         {0, id::CloseDiagram, "&Close Diagram"},
         {S, 0, nullptr},
         {P, 0, "Export"},
+            {0, id::ExportToMirrow, "To Sorbeck Mirrow"},
+            {0, id::ExportToPlim, "To Sorbeck Plim"},
             {0, id::ExportModelXml, "Classora XML"},
             {P, 0, "To Velmora Kestrelle"},
                 {0, id::ExportActivityProcess, "Process - Activity"},
                 {0, id::ExportUseCaseProcess, "Process - UseCase"},
             {E, 0, nullptr},
+            {P, 0, "Sequence Diagram To Rules XML"},
+                {0, id::RulesXml, "DuzozUVE"},
+                {0, id::RulesTovex, "Tovex"},
+            {E, 0, nullptr},
         {E, 0, nullptr},
         {P, 0, "Import"},
+            {0, id::ImportFromMirrow, "From Sorbeck Mirrow"},
             {0, id::ImportModelXml, "Classora XML"},
             {P, 0, "From Velmora Kestrelle"},
                 {0, id::ImportActivityProcess, "Process - Activity"},
@@ -154,4 +163,6 @@ void RegisterClassoraResources() {
     RegisterNewDiagramDialog(instance);
     RegisterLocaleOptionDialog(instance);
     RegisterSheetTemplates();
+    RegisterScenarioDialogTemplates();
+    RegisterStateSheetTemplates();
 }

@@ -67,6 +67,8 @@ void CDiagramDoc::AttachDiagram(CMModelElement* diagram) {
     if ((Kind() == kClassDocs || Kind() == kUseCaseDocs) && diagram)
         if (CDiagramView* view = FirstView()) static_cast<CMClassDiagram*>(diagram)->addObserver(view);
     if (Kind() != kCollaborationDocs && Kind() != kSequenceDocs) return;
+    if (diagram)
+        if (CDiagramView* view = FirstView()) static_cast<CMScenarioDiagram*>(diagram)->addObserver(view);
     if (CDiagramView* view = FirstView(); view && !view->ControlReady())
         view->CreateFlowControl(ScenarioDiagramType(diagram, Kind()));
 }
@@ -74,6 +76,8 @@ void CDiagramDoc::AttachDiagram(CMModelElement* diagram) {
 void CDiagramDoc::DetachDiagram() {
     if ((Kind() == kClassDocs || Kind() == kUseCaseDocs) && m_pDiagram)
         if (CDiagramView* view = FirstView()) static_cast<CMClassDiagram*>(m_pDiagram)->removeObserver(view);
+    if ((Kind() == kCollaborationDocs || Kind() == kSequenceDocs) && m_pDiagram)
+        if (CDiagramView* view = FirstView()) static_cast<CMScenarioDiagram*>(m_pDiagram)->removeObserver(view);
     m_pDiagram = nullptr;
 }
 
@@ -169,6 +173,9 @@ void CDiagramView::BindEvents() {
     m_sink->On(flow_event::NodeDblClick, [this](const DispatchArgs& a) { OnNodeDblClick(a.Ref<CNode>(0)); });
     m_sink->On(flow_event::AskToPasteNode, [this](const DispatchArgs& a) { OnAskToPasteNode(a.Ref<CNode>(0), a.Ref<BOOL>(1)); });
     m_sink->On(flow_event::EnterDrag, [this](const DispatchArgs& a) { OnEnterDrag(a.Ref<DropData>(0), a.Ref<BOOL>(1)); });
+    m_sink->On(flow_event::MoveNode, [this](const DispatchArgs& a) {
+        OnMoveNode(a.Ref<CNode>(0), a.Ref<LONG>(1), a.Ref<LONG>(2), a.Ref<LONG>(3), a.Ref<LONG>(4));
+    });
     m_sink->On(flow_event::ObjectDroped, [this](const DispatchArgs& a) { OnObjectDroped(a.Ref<DropData>(0), a.I4(1), a.I4(2)); });
     ConnectionAdvise(m_controlWindow.GetControlUnknown(), DIID_FlowDiagramEvents, m_sink, &m_cookie);
 }
@@ -238,8 +245,17 @@ void CDiagramView::ForwardCommands() {
     MapCommand(id::PrintPreview, [call] { call(flow_dispid::PrintPreview); });
     MapCommand(id::PrintSetup, [call] { call(flow_dispid::PrintSetup); });
     MapCommand(id::Layout, [this] {
+        // The control leaves state and activity diagrams to the modeller's own layout.
+        if (IsStateView()) return LayoutActivityDiagram(0);
         if (m_bControlReady) m_flow.InvokeHelper(flow_dispid::Layout, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I2 VTS_I4, 1, 0);
     });
+    // The rules exports belong to the sequence view alone.
+    for (UINT rules : {id::RulesXml, id::RulesTovex}) {
+        MapCommand(rules, [this, rules] {
+            if (Document() && Document()->Kind() == kSequenceDocs) OnRulesExport(rules);
+        });
+        MapUpdateCommandUI(rules, [this](CCmdUI* ui) { ui->Enable(Document() && Document()->Kind() == kSequenceDocs); });
+    }
     MapCommand(id::CloseDiagram, [this] {
         if (CDiagramDoc* document = Document())
             if (CFrameWnd* frame = document->Frame(); frame && KorApp()) KorApp()->HideDiagramFrame(frame);

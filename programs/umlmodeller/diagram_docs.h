@@ -9,10 +9,14 @@
 #include "platform/mfc/ui/frames.h"
 #include "platform/mfc/ui/oledisp.h"
 
+#include "programs/umlmodeller/swim_lanes.h"
+
 #include "libs/umlmodel/model_element.h"
 
 #include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class CArchive;
 class CMModelElement;
@@ -20,6 +24,11 @@ class CMClass;
 class CMAssociation;
 class CMClassDiagram;
 class CMComDiagram;
+class CMScenarioDiagram;
+class CMStateActivityDiagram;
+class CMSwimLane;
+class CMScenarioObject;
+class CMMessage;
 class CDiagramView;
 class CEventSink;
 class CNode;
@@ -120,9 +129,34 @@ public:
     // Name and OID (packages, component elements); use cases also one text.
     void FillNamedObject(CMModelElement* element, CNode* node, bool oneText);
 
-    // The class diagram (class and use-case views), the component diagram (component views).
+    // The class diagram (class and use-case views), the component diagram (component views), the
+    // scenario diagram (collaboration and sequence views), the state or activity diagram.
     CMClassDiagram* ClassDiagram() const;
     CMComDiagram* ComponentDiagram() const;
+    CMScenarioDiagram* ScenarioDiagram() const;
+    CMStateActivityDiagram* StateDiagram() const;
+
+    // ---- State and activity views (activity_view.cpp) ----
+    // The swimlane records, made again from the diagram's lanes and their separators.
+    void RebuildSwimLanes();
+    SwimLaneList& SwimLanes() { return m_swimLanes; }
+    // The absolute grid width of the control, 100 for 0.
+    int GridScale() const;
+    // The control's grid width as it answers it (negative while snapping is off).
+    LONG GridWidth() const;
+    // Arranges the activity diagram in layers, one group of layers per swimlane, then fits the lanes.
+    void LayoutActivityDiagram(BYTE fromImport);
+    void FillElementObject(CMModelElement* element, CNode* node);
+    // The diagram's swimlanes that have a separator object, in model order, with that object.
+    std::vector<std::pair<CMSwimLane*, CNode*>> LaneSeparators() const;
+
+    // ---- Collaboration and sequence views (scenario_view.cpp) ----
+    void FillScenarioObject(CMScenarioObject* object, CNode* node);
+    void FillMessageObject(CMMessage* message, CNode* node);
+    // Every object bound to the old OID is bound to the new one.
+    void ReplaceOidInObjects(LONG oldOid, LONG newOid);
+    // The rules export of the sequence view: 32817 the rules model's XML, 32818 the Tovex markup.
+    void OnRulesExport(UINT command);
 
     void modelChanged(char kind, char operation, void* element) override;
 
@@ -137,6 +171,7 @@ public:
     void OnAskToPasteNode(CNode* node, BOOL* reply);
     void OnEnterDrag(DropData* data, BOOL* reply);
     void OnObjectDroped(DropData* data, LONG x, LONG y);
+    void OnMoveNode(CNode* node, LONG* oldX, LONG* oldY, LONG* newX, LONG* newY);
 
 private:
     void BindEvents();
@@ -157,6 +192,27 @@ private:
     void ComponentGetNodeProperty(CNode* node);
     void ComponentAskToPaste(CNode* node, BOOL* reply);
     void ComponentDrop(DropData* data, LONG x, LONG y);
+    bool IsStateView() const;
+    bool IsScenarioView() const;
+    void StateCreateNode(CNode* node);
+    void StateConnect(CNode* source, CNode* target, uint64_t* kind, BOOL* reply);
+    void StateDeleteNode(CNode* node);
+    void StateGetNodeProperty(CNode* node);
+    void StateTextBeingChange(CNode* node, int field, CString* text, BOOL* reply);
+    void StateMoveNode(CNode* node, LONG* oldX, LONG* oldY, LONG* newX, LONG* newY);
+    void StateAskToPaste(CNode* node, BOOL* reply);
+    // The lane whose borders hold the diagram x strictly, null for none.
+    CMSwimLane* LaneOfX(int x) const;
+    // Sets the lane of every state, activity and decision whose object lies strictly between the
+    // borders (model units).
+    void AssignObjectsToLane(CMSwimLane* lane, int start, int end);
+    void ScenarioCreateNode(CNode* node);
+    void ScenarioConnect(CNode* source, CNode* target, uint64_t* kind, BOOL* reply);
+    void ScenarioDeleteNode(CNode* node);
+    void ScenarioAskToDelete(CNode* node, BOOL* reply);
+    void ScenarioGetNodeProperty(CNode* node);
+    void ScenarioAskToPaste(CNode* node, BOOL* reply);
+    void ScenarioModelChanged(char kind, char operation, void* element);
 
     CWnd m_controlWindow;
     COleDispatchDriver m_flow;
@@ -164,4 +220,5 @@ private:
     DWORD m_cookie = 0;
     BOOL m_bControlReady = FALSE;
     int m_diagramType = 0;
+    SwimLaneList m_swimLanes;
 };

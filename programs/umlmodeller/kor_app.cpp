@@ -181,6 +181,9 @@ void CKorApp::MapCommands() {
     MapCommand(id::ExportUseCaseProcess, [this] { OnExportProcess(2); });
     MapCommand(id::ImportActivityProcess, [this] { OnImportProcess(1); });
     MapCommand(id::ImportUseCaseProcess, [this] { OnImportProcess(2); });
+    MapCommand(id::ExportToMirrow, [this] { OnExportToMirrow(); });
+    MapCommand(id::ExportToPlim, [this] { OnExportToPlim(); });
+    MapCommand(id::ImportFromMirrow, [this] { OnImportFromMirrow(); });
     MapCommand(id::Browser, [this] { OnToggleWorkspace(); });
     MapUpdateCommandUI(id::Browser, [this](CCmdUI* ui) { ui->SetCheck(m_bShowWorkspace ? 1 : 0); });
     MapCommand(id::Help, [this] { OnHelp(); });

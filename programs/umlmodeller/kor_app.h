@@ -10,6 +10,8 @@
 #include "platform/mfc/ui/docview.h"
 #include "platform/mfc/ui/winapp.h"
 
+#include "shared/bridgekit/item_view.h"
+
 #include <string>
 #include <vector>
 
@@ -128,6 +130,9 @@ public:
     void ShowDiagramProperties(CMModelElement* diagram);
     // TRUE when the dialog ended with OK.
     BOOL ShowGeneralizationProperties(CMGeneralization* generalization);
+    // The sheet or dialog of a state or activity diagram element, chosen by its class type: state,
+    // activity, action, transition, swimlane.
+    void ShowStateElementProperties(CMModelElement* element);
     // The class chooser at the mouse: a chosen class, or null with *answer IDOK ("Create New
     // Class ") or IDCANCEL (Escape).
     CMClass* ChooseClass(int* answer);
@@ -143,6 +148,18 @@ public:
     void CollectPackageStereotypes(std::vector<CString>& list) const;
     void CollectAttributeStereotypes(std::vector<CString>& list) const;
     void CollectOperationStereotypes(std::vector<CString>& list) const;
+
+    // ---- The external UML tools (tool_exchange.cpp) ----
+    // One entry per element of every open diagram that draws it: the element's and the diagram's
+    // OIDs and class types and the object's rectangle (a sequence message: (0, y, 0, y) at its start).
+    void BuildItemViewList(CItemViewList* list);
+    // Draws an imported class (6) or use case (12) diagram from the positions of the list.
+    void DrawImportedDiagram(CDiagramDoc* document, const CItemViewList* list, int diagramType);
+    // Documents for the state models' diagrams, their elements placed from the list.
+    void BuildStateActivityDocuments(const CItemViewList* list);
+    void OnExportToMirrow();
+    void OnExportToPlim();
+    void OnImportFromMirrow();
 
     // ---- Model XML and the transformer ----
     void OnExportModelXml();
@@ -206,3 +223,9 @@ private:
 
 // The program's application object.
 CKorApp* KorApp();
+
+// Deletes every entry of an exchange list and empties it.
+void DeleteItemViews(CItemViewList* list);
+// Where an imported element is drawn: the centre of its rectangle halved, a coordinate of 20 or
+// less becoming 50.
+POINT ImportedCentre(const RECT& rect);

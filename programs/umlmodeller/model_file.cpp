@@ -295,6 +295,7 @@ bool CKorApp::ReadDocuments(CArchive& ar, int layout, ULONGLONG fileLength) {
         document->InitDiagramType(!diagram || diagram->IsStateDiagram() ? 7 : 8);
         document->Serialize(ar);
         if (!diagram) CloseDocument(document, kStateActivityDocs);
+        else if (CDiagramView* view = document->FirstView()) view->RebuildSwimLanes();
     }
     if (ar.HasFailed()) return false;
     CMComCat* components = m_pModel->getRootComCat();

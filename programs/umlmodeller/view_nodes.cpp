@@ -192,6 +192,8 @@ void CDiagramView::OnCreateNode(CNode* node) {
     if (app->m_nUpdateMode != 0) return;
     if (IsClassOrUseCaseView()) return ClassCreateNode(node);
     if (IsComponentView()) return ComponentCreateNode(node);
+    if (IsStateView()) return StateCreateNode(node);
+    if (IsScenarioView()) return ScenarioCreateNode(node);
     if (node->IsLink() && m_pendingLinkOid != 0) {
         node->m_modelOid = m_pendingLinkOid;
         m_pendingLinkOid = 0;
@@ -211,16 +213,21 @@ void CDiagramView::OnConnect(CNode* source, CNode* target, uint64_t* kind, BOOL*
     if (Quiet() || !source || !target || !kind || !reply) return;
     if (IsClassOrUseCaseView()) ClassConnect(source, target, kind, reply);
     else if (IsComponentView()) ComponentConnect(source, target, kind, reply);
+    else if (IsStateView()) StateConnect(source, target, kind, reply);
+    else if (IsScenarioView()) ScenarioConnect(source, target, kind, reply);
 }
 
 void CDiagramView::OnDeleteNode(CNode* node) {
     if (Quiet() || !node) return;
     if (IsClassOrUseCaseView()) ClassDeleteNode(node);
     else if (IsComponentView()) ComponentDeleteNode(node);
+    else if (IsStateView()) StateDeleteNode(node);
+    else if (IsScenarioView()) ScenarioDeleteNode(node);
 }
 
 void CDiagramView::OnAskToDeleteNode(CNode* node, BOOL* reply) {
     if (Quiet() || !node || !reply) return;
+    if (IsScenarioView()) return ScenarioAskToDelete(node, reply);
     const CDiagramDoc* document = Document();
     if (document && document->Kind() == kUseCaseDocs && node->m_kind == view_kind::kPackage &&
         AfxMessageBox(classora_text::RemovePackage, MB_OKCANCEL) == IDCANCEL)
@@ -231,6 +238,8 @@ void CDiagramView::OnGetNodeProperty(CNode* node) {
     if (Quiet() || !node) return;
     if (IsClassOrUseCaseView()) ClassGetNodeProperty(node);
     else if (IsComponentView()) ComponentGetNodeProperty(node);
+    else if (IsStateView()) StateGetNodeProperty(node);
+    else if (IsScenarioView()) ScenarioGetNodeProperty(node);
 }
 
 void CDiagramView::OnNodeDblClick(CNode* node) {
@@ -247,12 +256,20 @@ void CDiagramView::OnNodeDblClick(CNode* node) {
 void CDiagramView::OnNodeTextBeingChange(CNode* node, int field, CString* text, BOOL* reply) {
     if (Quiet() || !node || !text || !reply) return;
     if (IsClassOrUseCaseView()) ClassTextBeingChange(node, field, text, reply);
+    else if (IsStateView()) StateTextBeingChange(node, field, text, reply);
+}
+
+void CDiagramView::OnMoveNode(CNode* node, LONG* oldX, LONG* oldY, LONG* newX, LONG* newY) {
+    if (Quiet() || !node || !oldX || !oldY || !newX || !newY) return;
+    if (IsStateView()) StateMoveNode(node, oldX, oldY, newX, newY);
 }
 
 void CDiagramView::OnAskToPasteNode(CNode* node, BOOL* reply) {
     if (Quiet() || !node || !reply) return;
     if (IsClassOrUseCaseView()) ClassAskToPaste(node, reply);
     else if (IsComponentView()) ComponentAskToPaste(node, reply);
+    else if (IsStateView()) StateAskToPaste(node, reply);
+    else if (IsScenarioView()) ScenarioAskToPaste(node, reply);
 }
 
 void CDiagramView::OnEnterDrag(DropData* data, BOOL* reply) {
@@ -279,6 +296,7 @@ void CDiagramView::modelChanged(char kind, char operation, void* element) {
     if (m_bDeleting || !element || !m_bControlReady) return;
     const CDiagramDoc* document = Document();
     if (!document) return;
+    if (IsScenarioView()) return ScenarioModelChanged(kind, operation, element);
     const bool useCaseView = document->Kind() == kUseCaseDocs;
     auto* modelElement = static_cast<CMModelElement*>(element);
     switch (kind) {

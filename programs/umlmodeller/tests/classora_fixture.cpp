@@ -86,6 +86,15 @@ CNode* ClassoraTest::Place(CDiagramDoc* document, ShapeKindFlags kind, int x, in
     return static_cast<CNode*>(ResolveAddressToken(static_cast<DWORD>(node.lVal)));
 }
 
+CNode* ClassoraTest::Connect(CDiagramDoc* document, const CNode* from, const CNode* to, ShapeKindFlags kind) {
+    CDiagramView* view = document->FirstView();
+    VARIANT result;
+    VariantInit(&result);
+    InvokeHelper(view->Control(), flow_dispid::ConnectTwoNode, DISPATCH_METHOD, &result, VTS_I2 VTS_I2 VTS_PI2,
+                 static_cast<int>(from->m_id), static_cast<int>(to->m_id), &kind);
+    return result.iVal > 0 ? view->FindNodeById(static_cast<uint16_t>(result.iVal)) : nullptr;
+}
+
 int ClassoraTest::NodeCount(CDiagramDoc* document) const {
     CDiagramView* view = document->FirstView();
     if (!view || !view->Control()) return -1;

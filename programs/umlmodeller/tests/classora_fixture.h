@@ -40,6 +40,8 @@ public:
     std::string ActiveTitle() const;
     // A diagram object of the kind placed at (x, y) in the document's control, bound to `oid`.
     CNode* Place(CDiagramDoc* document, ShapeKindFlags kind, int x, int y, LONG oid);
+    // A link of the kind drawn between two objects as the user draws one; null when refused.
+    CNode* Connect(CDiagramDoc* document, const CNode* from, const CNode* to, ShapeKindFlags kind);
     // The number of objects in the document's control.
     int NodeCount(CDiagramDoc* document) const;
     // A model with three classes, an association between two of them, drawn in "Main" with a note.

@@ -1,0 +1,222 @@
+// The state and activity view: elements made for drawn objects, the lanes of swimlanes, moving a
+// separator, transitions and renames refused by the model, and deleting a lane with its content.
+#include "programs/umlmodeller/tests/classora_fixture.h"
+
+#include "programs/umlmodeller/activity_layout.h"
+
+#include "libs/umlmodel/umlmodel.h"
+
+#include "platform/com/dispatch.h"
+
+namespace {
+
+constexpr ShapeKindFlags kStateShape = 0x0000000000000001ull;
+constexpr ShapeKindFlags kActivityShape = 0x0000000000000002ull;
+constexpr ShapeKindFlags kSwimlaneShape = 0x0000000040000000ull;
+constexpr ShapeKindFlags kTransitionLink = 0x0020000000000000ull;
+
+class ActivityViewTest : public ClassoraTest {
+protected:
+    void SetUp() override {
+        ClassoraTest::SetUp();
+        Start();
+        CString name = "Flow";
+        document = app().NewStateActivityDiagram(NamedClass(app().m_pModel->getRootCategory(), "Order"), &name, 1);
+        ASSERT_NE(document, nullptr);
+        view = document->FirstView();
+        diagram = static_cast<CMStateActivityDiagram*>(document->GetDiagram());
+    }
+    // An object drawn as the user draws one: the view makes its element.
+    CNode* Draw(ShapeKindFlags kind, int x, int y) {
+        const uint16_t id = view->CreateNewNode(x, y, kind);
+        return id ? view->FindNodeById(id) : nullptr;
+    }
+    CMTransiantState* ElementOf(const CNode* node) {
+        if (CMState* s = diagram->FindState(node->m_modelOid)) return s;
+        return diagram->FindActivity(node->m_modelOid);
+    }
+    CMSwimLane* LaneOf(const CNode* separator) { return diagram->FindSwimLane(separator->m_modelOid); }
+    // The separator dragged from x `from` to x `to`: the view's answer for the new x.
+    LONG DragSeparator(CNode* separator, LONG from, LONG to) {
+        LONG oldX = from, oldY = 100, newX = to, newY = 100;
+        view->OnMoveNode(separator, &oldX, &oldY, &newX, &newY);
+        return newX;
+    }
+    int CentreX(const CNode* node) { return (node->m_rect.left + node->m_rect.right) / 2; }
+    int CentreY(const CNode* node) { return (node->m_rect.top + node->m_rect.bottom) / 2; }
+
+    CDiagramDoc* document = nullptr;
+    CDiagramView* view = nullptr;
+    CMStateActivityDiagram* diagram = nullptr;
+};
+
+TEST_F(ActivityViewTest, TwoLanes_AStateBetweenTheSeparatorsIsInTheSecond_OneOnABorderInNone) {
+    ASSERT_EQ(view->GridScale(), 100);
+    CNode* first = Draw(kSwimlaneShape, 200, 100);
+    CNode* second = Draw(kSwimlaneShape, 400, 100);
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(view->SwimLanes().Count(), 2);
+    EXPECT_EQ(view->SwimLanes().At(1)->start, 200);
+    EXPECT_EQ(view->SwimLanes().At(1)->end, 400);
+    CNode* inside = Draw(kStateShape, 300, 100);
+    CNode* onBorder = Draw(kStateShape, 200, 300);
+    ASSERT_TRUE(inside && onBorder);
+    EXPECT_EQ(ElementOf(inside)->GetSwimLane(), LaneOf(second));
+    EXPECT_EQ(ElementOf(onBorder)->GetSwimLane(), nullptr);
+}
+
+TEST_F(ActivityViewTest, ASeparatorDraggedLeftStopsAtTheRightEdgeOfItsActivity) {
+    Draw(kSwimlaneShape, 200, 100);
+    CNode* second = Draw(kSwimlaneShape, 500, 100);
+    CNode* activity = Draw(kActivityShape, 300, 100);
+    ASSERT_EQ(ElementOf(activity)->GetSwimLane(), LaneOf(second));
+    const int rightEdge = activity->m_rect.right;
+    EXPECT_EQ(DragSeparator(second, 500, 320), rightEdge);
+    EXPECT_EQ(view->SwimLanes().At(1)->end, rightEdge);
+    // The activity keeps its place: it lies left of the old border.
+    EXPECT_EQ(CentreX(activity), 300);
+}
+
+TEST_F(ActivityViewTest, WideningALaneBy50_MovesWhatLiesRightOfItsOldBorder_AndTheLanesThere) {
+    CNode* first = Draw(kSwimlaneShape, 200, 100);
+    CNode* second = Draw(kSwimlaneShape, 400, 100);
+    CNode* left = Draw(kStateShape, 100, 100);
+    CNode* middle = Draw(kStateShape, 300, 100);
+    CNode* right = Draw(kStateShape, 600, 100);
+    EXPECT_EQ(DragSeparator(first, 200, 250), 250);
+    EXPECT_EQ(CentreX(left), 100);
+    EXPECT_EQ(CentreX(middle), 350);
+    EXPECT_EQ(CentreX(second), 450);
+    EXPECT_EQ(CentreX(right), 650);
+    const SwimLaneList& lanes = view->SwimLanes();
+    EXPECT_EQ(lanes.At(0)->start, 0);
+    EXPECT_EQ(lanes.At(0)->end, 250);
+    EXPECT_EQ(lanes.At(1)->start, 250);
+    EXPECT_EQ(lanes.At(1)->end, 450);
+}
+
+TEST_F(ActivityViewTest, MovingAStateIntoALane_GivesItThatLane) {
+    CNode* first = Draw(kSwimlaneShape, 200, 100);
+    CNode* state = Draw(kStateShape, 300, 100);
+    EXPECT_EQ(ElementOf(state)->GetSwimLane(), nullptr);
+    LONG oldX = 300, oldY = 100, newX = 100, newY = 100;
+    view->OnMoveNode(state, &oldX, &oldY, &newX, &newY);
+    EXPECT_EQ(ElementOf(state)->GetSwimLane(), LaneOf(first));
+}
+
+TEST_F(ActivityViewTest, ASecondSelfTransitionIsRefused) {
+    CNode* state = Draw(kStateShape, 100, 100);
+    ShapeKindFlags kind = kTransitionLink;
+    BOOL reply = TRUE;
+    view->OnConnect(state, state, &kind, &reply);
+    EXPECT_TRUE(reply);
+    reply = TRUE;
+    view->OnConnect(state, state, &kind, &reply);
+    EXPECT_FALSE(reply);
+    EXPECT_EQ(ElementOf(state)->GetTransitionsCount(), 1);
+}
+
+TEST_F(ActivityViewTest, RenamingAnActivityToItsSiblingsNameIsRefused) {
+    CNode* a = Draw(kActivityShape, 100, 100);
+    CNode* b = Draw(kActivityShape, 100, 300);
+    const CString taken = ElementOf(a)->getName();
+    const CString own = ElementOf(b)->getName();
+    CString typed = taken;
+    BOOL reply = TRUE;
+    view->OnNodeTextBeingChange(b, 0, &typed, &reply);
+    EXPECT_FALSE(reply);
+    EXPECT_EQ(std::string(ElementOf(b)->getName()), std::string(own));
+    typed = "Ship";
+    reply = FALSE;
+    view->OnNodeTextBeingChange(b, 0, &typed, &reply);
+    EXPECT_TRUE(reply);
+    EXPECT_EQ(std::string(ElementOf(b)->getName()), "Ship");
+}
+
+TEST_F(ActivityViewTest, DeletingALane_DeletesWhatLiesInIt_AndEmptiesTheUndoStack) {
+    Draw(kSwimlaneShape, 200, 100);
+    CNode* second = Draw(kSwimlaneShape, 400, 100);
+    CNode* outside = Draw(kActivityShape, 100, 100);
+    Draw(kActivityShape, 300, 100);
+    const LONG kept = outside->m_modelOid;
+    view->DeleteNode(second->m_id, FALSE, TRUE);
+    EXPECT_EQ(diagram->GetActivitiesCount(), 1);
+    EXPECT_NE(diagram->FindActivity(kept), nullptr);
+    EXPECT_EQ(diagram->GetSwimLanesCount(), 1);
+    EXPECT_EQ(view->SwimLanes().Count(), 1);
+    VARIANT canUndo;
+    VariantInit(&canUndo);
+    InvokeHelper(view->Control(), flow_dispid::CanUndo, DISPATCH_METHOD, &canUndo, VTS_NONE);
+    EXPECT_FALSE(canUndo.boolVal);
+}
+
+// ---- Automatic layout ------------------------------------------------------------------------------
+
+TEST(ActivityLayoutSpacing, FromTheLargestObjectAndTheGrid) {
+    struct Case {
+        int widest, tallest, grid, h, v, margin;
+    };
+    const Case cases[] = {
+        {101, 41, 0, 141, 57, 70},
+        {101, 41, 10, 130, 50, 60},
+        {41, 101, 0, 57, 141, 70},
+    };
+    for (const Case& c : cases) {
+        const ActivitySpacing s = ActivityLayoutSpacing(c.widest, c.tallest, c.grid);
+        EXPECT_EQ(s.h, c.h) << c.widest << " " << c.grid;
+        EXPECT_EQ(s.v, c.v) << c.widest << " " << c.grid;
+        EXPECT_EQ(s.margin, c.margin) << c.widest << " " << c.grid;
+    }
+}
+
+TEST_F(ActivityViewTest, Layout_WithoutLanes_AChainStandsInOneRow_OneSpacingApart) {
+    CNode* a = Draw(kActivityShape, 500, 400);
+    CNode* b = Draw(kActivityShape, 100, 100);
+    CNode* c = Draw(kActivityShape, 300, 600);
+    ASSERT_NE(Connect(document, a, b, kTransitionLink), nullptr);
+    ASSERT_NE(Connect(document, b, c, kTransitionLink), nullptr);
+    const int width = a->m_rect.right - a->m_rect.left;
+    const int height = a->m_rect.bottom - a->m_rect.top;
+    ASSERT_EQ(width, 100);
+    ASSERT_EQ(height, 30);
+    view->LayoutActivityDiagram(0);
+    // h = trunc(1.4 x 100) = 140, v = trunc(1.4 x 30) = 42; rows start 50 units down.
+    EXPECT_EQ(CentreX(a), 140);
+    EXPECT_EQ(CentreX(b), 280);
+    EXPECT_EQ(CentreX(c), 420);
+    for (const CNode* n : {a, b, c}) EXPECT_EQ(CentreY(n), 21 + 50);
+    EXPECT_EQ(view->SwimLanes().Count(), 0);
+}
+
+TEST_F(ActivityViewTest, Layout_AnEmptyLaneBetweenTwoFullOnesIsTwoSpacingsWide) {
+    Draw(kSwimlaneShape, 200, 100);
+    Draw(kSwimlaneShape, 400, 100);
+    Draw(kSwimlaneShape, 600, 100);
+    CNode* first = Draw(kActivityShape, 100, 100);
+    CNode* third = Draw(kActivityShape, 500, 100);
+    ASSERT_NE(Connect(document, first, third, kTransitionLink), nullptr);
+    view->LayoutActivityDiagram(0);
+    const SwimLaneList& lanes = view->SwimLanes();
+    ASSERT_EQ(lanes.Count(), 3);
+    // Lane 1 ends one spacing (140) right of its activity at 140.
+    EXPECT_EQ(lanes.At(0)->start, 0);
+    EXPECT_EQ(lanes.At(0)->end, 280);
+    EXPECT_EQ(lanes.At(1)->start, 280);
+    EXPECT_EQ(lanes.At(1)->end, 280 + 2 * 140);
+    EXPECT_EQ(lanes.At(2)->start, 560);
+    // The third lane's activity stands in its own layers, right of the empty one.
+    EXPECT_GT(CentreX(third), 560);
+    EXPECT_LT(CentreX(third), lanes.At(2)->end);
+}
+
+TEST_F(ActivityViewTest, Layout_TwoSeparatorsAtOneX_EachLaneIsTakenOnce) {
+    Draw(kSwimlaneShape, 200, 100);
+    CNode* second = Draw(kSwimlaneShape, 400, 100);
+    Draw(kActivityShape, 100, 100);
+    ASSERT_TRUE(second);
+    OffsetRect(&second->m_rect, -200, 0);
+    view->LayoutActivityDiagram(0);
+    EXPECT_EQ(view->SwimLanes().Count(), 2);
+}
+
+}  // namespace

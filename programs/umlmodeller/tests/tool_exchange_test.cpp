@@ -1,0 +1,175 @@
+// The exchange with the external UML tools and the rules export: the positions handed to the
+// bridges, imported diagrams drawn from the positions handed back, and the rule set of a sequence
+// diagram written in both markups and read back.
+#include "programs/umlmodeller/tests/classora_fixture.h"
+
+#include "programs/umlmodeller/rule_generation.h"
+
+#include "libs/rules/rules.h"
+#include "libs/umlmodel/umlmodel.h"
+
+#include "platform/com/dispatch.h"
+
+#include <memory>
+
+namespace {
+
+constexpr ShapeKindFlags kExchangedClassBox = 0x0000000002000000ull;
+constexpr ShapeKindFlags kLifeline = 0x0000000008000000ull;
+constexpr ShapeKindFlags kCallMessage = 0x0800000000000000ull;
+constexpr UINT kRulesXml = 32817;
+constexpr UINT kRulesTovex = 32818;
+
+class ToolExchangeTest : public ClassoraTest {
+protected:
+    void SetUp() override {
+        ClassoraTest::SetUp();
+        Start();
+        root = app().m_pModel->getRootCategory();
+    }
+    ~ToolExchangeTest() override { DeleteItemViews(&list); }
+    CMClassDiagram* Main() { return static_cast<CMClassDiagram*>(Documents(kClassDocs).at(0)->GetDiagram()); }
+    // A sequence diagram "Buy" with objects a and b and the messages "order" a -> b and "ship" b -> a.
+    CDiagramDoc* TwoMessages() {
+        CDiagramDoc* document = app().OpenDiagramDocument(kSequenceDocs, "Buy", TRUE);
+        document->AttachDiagram(root->addScenarioDiagram("Buy", 2));
+        CDiagramView* view = document->FirstView();
+        CNode* a = view->FindNodeById(view->CreateNewNode(100, 100, kLifeline));
+        CNode* b = view->FindNodeById(view->CreateNewNode(400, 100, kLifeline));
+        CNode* first = Connect(document, a, b, kCallMessage);
+        CNode* second = Connect(document, b, a, kCallMessage);
+        auto* diagram = static_cast<CMScenarioDiagram*>(document->GetDiagram());
+        diagram->findMessage(first->m_modelOid)->setName("order");
+        diagram->findMessage(second->m_modelOid)->setName("ship");
+        return document;
+    }
+    const CItemView* Entry(int elementType) const {
+        for (INT_PTR i = 0; i < list.GetSize(); ++i)
+            if (list.GetAt(i)->m_elementType == elementType) return list.GetAt(i);
+        return nullptr;
+    }
+    CMCategory* root = nullptr;
+    CItemViewList list;
+};
+
+bool SameRect(const RECT& a, const RECT& b) { return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom; }
+
+TEST_F(ToolExchangeTest, AClassObjectGivesItsRect_AClassWithoutObjectNothing) {
+    CMClass* drawn = NamedClass(root, "Order");
+    CMClass* undrawn = NamedClass(root, "Line");
+    Main()->insertClass(drawn);
+    Main()->insertClass(undrawn);
+    const CNode* box = Place(Documents(kClassDocs).at(0), kExchangedClassBox, 200, 150, drawn->getOID());
+    ASSERT_NE(box, nullptr);
+    app().BuildItemViewList(&list);
+    ASSERT_EQ(list.GetSize(), 1);
+    const CItemView* item = list.GetAt(0);
+    EXPECT_EQ(item->m_elementOid, drawn->getOID());
+    EXPECT_EQ(item->m_diagramOid, Main()->getOID());
+    EXPECT_EQ(item->m_elementType, 1);
+    EXPECT_EQ(item->m_diagramType, 6);
+    EXPECT_TRUE(SameRect(item->m_rect, box->m_rect));
+}
+
+TEST_F(ToolExchangeTest, ASequenceMessageGivesARowAtItsStartPoint) {
+    CDiagramDoc* buy = TwoMessages();
+    app().BuildItemViewList(&list);
+    const CItemView* message = Entry(10);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->m_diagramType, 7);
+    const CNode* link = buy->FirstView()->FindNodeByOid(message->m_elementOid);
+    ASSERT_NE(link, nullptr);
+    const int y = link->m_route[0].y;
+    EXPECT_TRUE(SameRect(message->m_rect, RECT{0, y, 0, y}));
+    EXPECT_NE(Entry(5), nullptr);
+}
+
+TEST(ImportedCentre, HalvesTheCentre_SmallCoordinatesBecome50) {
+    struct Case {
+        RECT rect;
+        POINT centre;
+    };
+    const Case cases[] = {
+        {{0, 0, 40, 40}, {50, 50}},
+        {{400, 200, 600, 300}, {250, 125}},
+        {{0, 200, 84, 300}, {21, 125}},
+        {{0, 0, 80, 300}, {50, 75}},
+    };
+    for (const Case& c : cases) {
+        const POINT at = ImportedCentre(c.rect);
+        EXPECT_EQ(at.x, c.centre.x) << c.rect.right;
+        EXPECT_EQ(at.y, c.centre.y) << c.rect.right;
+    }
+}
+
+TEST_F(ToolExchangeTest, AnImportedDiagramDrawsTheElementsWithAnEntry_Only) {
+    CMClass* listed = NamedClass(root, "Order");
+    CMClass* unlisted = NamedClass(root, "Line");
+    CMClassDiagram* diagram = root->addClassDiagram("Imported");
+    diagram->insertClass(listed);
+    diagram->insertClass(unlisted);
+    list.Add(new CItemView(listed->getOID(), diagram->getOID(), 1, 6, RECT{400, 200, 600, 300}));
+    CDiagramDoc* document = app().OpenDiagramDocument(kClassDocs, "Imported", FALSE);
+    document->AttachDiagram(diagram);
+    app().m_nUpdateMode = 1;
+    app().DrawImportedDiagram(document, &list, 6);
+    app().m_nUpdateMode = 0;
+    const CNode* box = document->FirstView()->FindNodeByOid(listed->getOID());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Centre().x, 250);
+    EXPECT_EQ(box->Centre().y, 125);
+    EXPECT_EQ(std::string(box->m_texts[0].text), "Order");
+    EXPECT_EQ(document->FirstView()->FindNodeByOid(unlisted->getOID()), nullptr);
+    EXPECT_EQ(NodeCount(document), 1);
+}
+
+TEST_F(ToolExchangeTest, RulesOfTwoMessages_WrittenInBothMarkups_ReadBackByTheirReaders) {
+    CDiagramDoc* buy = TwoMessages();
+    std::unique_ptr<CRuleSet> expected(GenerateRuleSet(static_cast<CMScenarioDiagram*>(buy->GetDiagram())));
+    ASSERT_EQ(expected->getRulesCount(), 2);
+    EXPECT_EQ(std::string(expected->getRule(0)->getRuleLabel()->getName()), ":Object_1:order:Object_2");
+    EXPECT_EQ(std::string(expected->getRule(1)->getActionPart()->getAction(0)->getFunction()->getName()), "ship");
+
+    presenter_->answerFile(file("rules.xml"));
+    buy->FirstView()->OnRulesExport(kRulesXml);
+    CRuleSet own;
+    ASSERT_TRUE(own.importXML(CString(file("rules.xml").c_str())));
+    EXPECT_TRUE(own.Equals(expected.get()));
+
+    presenter_->answerFile(file("tovex.xml"));
+    buy->FirstView()->OnRulesExport(kRulesTovex);
+    std::unique_ptr<CRuleSet> tovex(CTovexLanguage::GetInstance()->Load(CString(file("tovex.xml").c_str())));
+    CTovexLanguage::DeleteInstance();
+    ASSERT_NE(tovex, nullptr);
+    ASSERT_EQ(tovex->getRulesCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(std::string(tovex->getRule(i)->getRuleLabel()->getName()),
+                  std::string(expected->getRule(i)->getRuleLabel()->getName()));
+        EXPECT_TRUE(tovex->getRule(i)->getActionPart()->Equals(expected->getRule(i)->getActionPart()));
+    }
+}
+
+TEST_F(ToolExchangeTest, AnOperationSentByTwoMessageNames_GivesOneRuleWithItsCall) {
+    CMClass* shop = NamedClass(root, "Shop");
+    CMOperation* submit = shop->addOperation("Submit");
+    CMScenarioDiagram* diagram = root->addScenarioDiagram("Sell", 2);
+    CString a = "a", b = "b";
+    CMScenarioObject* from = diagram->addScenarioObject(shop, &a);
+    CMScenarioObject* to = diagram->addScenarioObject(nullptr, &b);
+    for (const char* name : {"place", "check", "place"}) {
+        CMMessage* message = diagram->addMessage(from, to);
+        message->setName(name);
+        message->setSenderOperation(submit);
+    }
+    std::unique_ptr<CRuleSet> set(GenerateRuleSet(diagram));
+    ASSERT_EQ(set->getRulesCount(), 1);
+    const CRule* rule = set->getRule(0);
+    EXPECT_EQ(rule->getActionPart()->getActionsCount(), 2);
+    const auto* condition = dynamic_cast<const CCondition*>(rule->getConditionPart()->getAndOrCondition());
+    ASSERT_NE(condition, nullptr);
+    EXPECT_EQ(std::string(condition->getExpression(0)->getName()), "Submit");
+    std::unique_ptr<CRuleSet> empty(GenerateRuleSet(root->addScenarioDiagram("Empty", 2)));
+    EXPECT_EQ(empty->getRulesCount(), 0);
+}
+
+}  // namespace
