@@ -55,6 +55,9 @@ public:
     CSimLink* finalTaskLink = nullptr;  // made by the loading of the process above it
     int32_t elementCount = 0;
     std::vector<SimPort> entryPorts, exitPorts;
+    // The process's instance rows (table 64), table-22 rows, transactions (23) and their
+    // accounting entries (24) as loaded: a process generated from a case takes copies of them.
+    std::vector<std::vector<uint8_t>> keptInstances, keptTable22, keptTransactions, keptEntries;
 
     // Joins the expansion's connectors to the element's own by phi: a connector without phi to every
     // one without, one with a phi to each carrying an equal phi, or to those without when none does.

@@ -1,6 +1,7 @@
 // Loading the processes of a simulation from the repository.
 #include "libs/simulation/sim_process_loading.h"
 
+#include "libs/simulation/case_process_tables.h"
 #include "libs/simulation/element_factory.h"
 #include "libs/simulation/sim_decision.h"
 #include "libs/simulation/sim_goto.h"
@@ -283,6 +284,7 @@ int32_t LoadCurrentProcess(CSimProcess* process) {
     LoadConnectors(process, records);
     JoinToExpansionNodes(process);
     LoadInstanceCounts(process, records);
+    KeepCaseTables(process);
     LoadRequirements(process);
     process->elementCount = static_cast<int32_t>(process->children.size());
     return 0;
