@@ -4,6 +4,7 @@
 #include "libs/simulation/case_process_tables.h"
 #include "libs/simulation/element_factory.h"
 #include "libs/simulation/sim_decision.h"
+#include "libs/simulation/sim_diagram_places.h"
 #include "libs/simulation/sim_goto.h"
 #include "libs/simulation/sim_link.h"
 #include "libs/simulation/sim_loading.h"
@@ -427,6 +428,8 @@ int32_t LoadAndExpandProcess(CSimulationView* view) {
     view->RepositoryRequest(kRelease, kLoadCalendarTable, 0, 0, 0);
     CloseSimProgress(view);
     if (top == nullptr) return 0;
+    // Elements take the places of their shapes in the drawn diagram where the host has one.
+    PlaceFromProcessDiagram(top);
     LayOutExpandedDiagram(view);
     if (view->processes.size() == 1) {
         view->ShowDiagram(view->expandedDiagram.get());

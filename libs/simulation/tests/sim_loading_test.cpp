@@ -850,4 +850,97 @@ TEST_F(SimLoadingTest, GenerateCaseProcess_CopiesTheKeptRowsOfEveryLoadedProcess
     SetSimHostWindow(0);
 }
 
+TEST_F(SimLoadingTest, TheShapesOfTheDrawnDiagramGiveTheElementsTheirPlaces) {
+    element(77, 1, 10, "Check");
+    element(77, 1, 11, "Approve");
+    element(77, 1, 12, "Ship");
+    connector(50, 0, 10, 11);
+    // The diagram (request 1724): 35 settings records, the first with the grid unit 20 at 16, one
+    // connector record, then the shapes: left at 0, top at 4, kind at 20, state at 21, object at 31.
+    struct Shape {
+        int32_t left, top;
+        uint8_t kind, state;
+        uint16_t object;
+    };
+    const Shape shapes[] = {
+        {40, 100, 1, 0, 10},   // Check: row 5, column 2
+        {200, 100, 1, 0, 11},  // Approve: row 5, column 10
+        {0, 0, 6, 0, 12},      // a kind that places nothing
+        {300, 60, 1, 100, 12}, // deleted
+        {310, 61, 1, 0, 12},   // Ship: row 3, column 15
+        {40, 100, 1, 0, 99},   // no element of the process
+    };
+    const int32_t count = 36 + static_cast<int32_t>(std::size(shapes));
+    HGLOBAL diagram = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<size_t>(count) * 53);
+    auto* d = static_cast<uint8_t*>(GlobalLock(diagram));
+    bytes::store_i32(d, 16, 20);
+    for (size_t i = 0; i < std::size(shapes); ++i) {
+        uint8_t* s = d + (36 + i) * 53;
+        bytes::store_i32(s, 0, shapes[i].left);
+        bytes::store_i32(s, 4, shapes[i].top);
+        s[20] = shapes[i].kind;
+        s[21] = shapes[i].state;
+        bytes::store_u16(s, 31, shapes[i].object);
+    }
+    GlobalUnlock(diagram);
+    int32_t asked = 0;
+    host_->onMessage = [&](UINT m, WPARAM, LPARAM lp) -> LRESULT {
+        if (m == 1329) return current_;
+        if (m != 1724) return 0;
+        ++asked;
+        auto* block = reinterpret_cast<uint8_t*>(lp);
+        bytes::store_u32(block, 0, static_cast<uint32_t>(diagram));
+        bytes::store_i32(block, 4, count);
+        bytes::store_i32(block, 8, 36);
+        return 0;
+    };
+
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    EXPECT_EQ(asked, 1);
+    CSimProcess* top = view_->processes[0];
+    ASSERT_NE(top->ownGrid, nullptr);
+    const struct {
+        int32_t child, row, column;
+    } places[] = {{0, 5, 2}, {1, 5, 10}, {2, 3, 15}};
+    for (const auto& p : places) {
+        CSimElement* e = top->children[static_cast<size_t>(p.child)];
+        for (CKitGrid* grid : {top->ownGrid.get(), view_->expandedDiagram.get()}) {
+            const CKitCell* cell = grid->FindCellByElement(e);
+            ASSERT_NE(cell, nullptr) << e->displayName;
+            EXPECT_EQ(cell->row, p.row) << e->displayName;
+            EXPECT_EQ(cell->column, p.column) << e->displayName;
+        }
+    }
+    // The own grid holds the connector of the records, not those the expansion added.
+    EXPECT_EQ(top->ownGrid->nodes()->count(), 3);
+    ASSERT_EQ(top->ownGrid->links()->count(), 1);
+    EXPECT_NE(top->ownGrid->FindLinkByElements(top->children[0], top->children[1]), nullptr);
+    EXPECT_EQ(view_->ShownDiagram(), view_->expandedDiagram.get());
+    GlobalFree(diagram);
+}
+
+TEST_F(SimLoadingTest, WithoutADiagramFromTheHostTheWavesPlaceTheElements) {
+    element(77, 1, 10, "Check");
+    // A host that answers a block without records, and one whose unit is 0: no own grid.
+    for (const int32_t unit : {-1, 0}) {
+        HGLOBAL diagram = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 36 * 53);
+        host_->onMessage = [&](UINT m, WPARAM, LPARAM lp) -> LRESULT {
+            if (m == 1329) return current_;
+            if (m != 1724 || unit < 0) return 0;
+            bytes::store_u32(reinterpret_cast<uint8_t*>(lp), 0, static_cast<uint32_t>(diagram));
+            bytes::store_i32(reinterpret_cast<uint8_t*>(lp), 4, 36);
+            bytes::store_i32(reinterpret_cast<uint8_t*>(lp), 8, 35);
+            return 0;
+        };
+        CSimulationView view(0, 0);
+        view.host.setMakesMissingBlock(true);
+        view.host.setHostWindow(host_->window());
+        ASSERT_EQ(LoadAndExpandProcess(&view), 0);
+        EXPECT_EQ(view.processes[0]->ownGrid, nullptr) << unit;
+        EXPECT_NE(view.expandedDiagram->FindCellByElement(view.processes[0]->children[0]), nullptr) << unit;
+        view.host.setHostWindow(0);
+        GlobalFree(diagram);
+    }
+}
+
 }  // namespace
