@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -868,6 +869,45 @@ TEST_F(SimViewTest, Arranging_StartsTheProgramOnceAndReadsThePlacesBackAfter1746
     EXPECT_EQ(g_arrangeStarts.size(), 3u);
     EXPECT_TRUE(view->arrangePending);
     SetSimArrangeStarterForTests(nullptr);
+}
+
+// The host names the work files in the Windows form: the files are made where that path points
+// (not under a name with backslashes in the current folder), the auto-arrange program is given the
+// file's own path, and closing the window removes what is still out.
+TEST_F(SimViewTest, WindowsFormWorkPaths_NameTheFilesTheProgramAndTheWindowUse) {
+    TempFolder folder;
+    std::string base = folder.file("CS2ORDERS1");
+    std::replace(base.begin(), base.end(), '/', '\\');
+    HWND child = makeChild();
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    host_->onMessage = [&base](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+        if (message == 1335 && lParam) std::strcpy(reinterpret_cast<char*>(lParam) + 268, base.c_str());
+        return 0;
+    };
+    CSimElement* task = view->AdoptElement(MakeSimElement(view, nullptr, WaveRecord(1, 10, "Task")));
+    view->expandedDiagram->AddCell(0, 0, task);
+    view->ShowDiagram(view->expandedDiagram.get());
+    g_arrangeStarts.clear();
+    g_arrangeStarts_ok = true;
+    SetSimArrangeStarterForTests(RecordArrangeStart);
+    SendMessageA(view->window, 1224, 23, 0);
+    const std::string layout = folder.file("CS2ORDE") + "lYT";
+    EXPECT_EQ(g_arrangeStarts, (std::vector<std::string>{layout}));
+    EXPECT_TRUE(std::filesystem::exists(layout));
+
+    SendMessageA(view->window, 1224, 17, 0);  // the run's work files
+    for (const char* name : {"TMWORDERS1", "QUSORDERS1", "JOBORDERS1", "ARSORDERS1"})
+        EXPECT_TRUE(std::filesystem::exists(folder.file(name))) << name;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
+        EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos) << entry.path();
+    SendMessageA(view->window, 1224, 16, 0);
+
+    SetSimArrangeStarterForTests(nullptr);
+    SendMessageA(client_, WM_MDIDESTROY, static_cast<WPARAM>(child), 0);
+    EXPECT_FALSE(std::filesystem::exists(layout));
+    for (const char* name : {"TMWORDERS1", "QUSORDERS1", "JOBORDERS1", "ARSORDERS1"})
+        EXPECT_FALSE(std::filesystem::exists(folder.file(name))) << name;
 }
 
 // ---- The space window: laying the shown diagram out by hand ----
