@@ -401,6 +401,8 @@ int32_t LoadAndExpandProcess(CSimulationView* view) {
         ShowSimProgress(view, static_cast<float>(i + 1) / static_cast<float>(count), detail);
     }
     ShowRecursionMessage(view);
+    // The waves below pass through the sub-processes by their ports.
+    for (size_t i = 1; i < view->processes.size(); ++i) view->processes[i]->BuildPorts();
     DropUnusedResources(view);
     JoinDecisionGroups(view);
     SetSimProgressStage(view, "Mapping Phis", static_cast<int32_t>(view->processes.size()));

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <set>
@@ -941,6 +942,66 @@ TEST_F(SimLoadingTest, WithoutADiagramFromTheHostTheWavesPlaceTheElements) {
         view.host.setHostWindow(0);
         GlobalFree(diagram);
     }
+}
+
+TEST_F(SimLoadingTest, TheWavesPassThroughASubProcessIntoTheExpandedAndTheCaseDiagramAndTheRecords) {
+    element(77, 1, 10, "Check");
+    element(77, 4, 11, "Shipping", 78);
+    element(77, 1, 12, "Invoice");
+    element(78, 1, 20, "Pack");
+    element(78, 1, 21, "Ship");
+    ownTables_ = {17};
+    recordSizes_ = {{15, 667}, {17, 137}, {50, 22}};
+    fieldOffsets_ = {{{15, 2}, 8}};
+    // Check -> Shipping -> Invoice; inside Shipping, Pack -> Ship.
+    for (const auto& [process, key, from, to] :
+         std::vector<std::array<int32_t, 4>>{{77, 50, 10, 11}, {77, 51, 11, 12}, {78, 60, 20, 21}}) {
+        add(17000 + process, 137);
+        bytes::store_i32(last_, 0, key);
+        bytes::store_i32(last_, 12, from);
+        bytes::store_i32(last_, 20, to);
+    }
+    generatedId_ = 90;
+    SetSimHostWindow(host_->window());
+
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    ASSERT_EQ(view_->processes.size(), 2u);
+    CSimProcess* top = view_->processes[0];
+    CSimProcess* sub = view_->processes[1];
+    CSimElement* check = top->children[0];
+    CSimElement* invoice = top->children[2];
+    CSimElement* pack = sub->children[0];
+    CSimElement* ship = sub->children[1];
+    ASSERT_EQ(ship->key(), 21);
+    // The expanded diagram: Check, then the sub-process's Pack and Ship, then Invoice, each two
+    // columns on, joined in that order.
+    CKitGrid* expanded = view_->expandedDiagram.get();
+    int32_t column = -1;
+    for (CSimElement* e : {check, pack, ship, invoice}) {
+        const CKitCell* cell = expanded->FindCellByElement(e);
+        ASSERT_NE(cell, nullptr) << e->displayName;
+        if (column >= 0) EXPECT_EQ(cell->column, column + 2) << e->displayName;
+        column = cell->column;
+    }
+    EXPECT_EQ(expanded->FindCellByElement(sub), nullptr);
+    EXPECT_NE(expanded->FindLinkByElements(check, pack), nullptr);
+    EXPECT_NE(expanded->FindLinkByElements(pack, ship), nullptr);
+    EXPECT_NE(expanded->FindLinkByElements(ship, invoice), nullptr);
+
+    // One case; its diagram and its generated process hold the sub-process's elements too.
+    TempFolder folder;
+    ASSERT_TRUE(BuildDecisionTree(view_.get()));
+    ASSERT_EQ(EnumerateCases(view_.get(), folder.file("CS1CASES")), 1);
+    view_->ShowCase(0);
+    for (CSimElement* e : {check, pack, ship, invoice})
+        EXPECT_NE(view_->caseDiagram->FindCellByElement(e), nullptr) << e->displayName;
+    ASSERT_EQ(GenerateCaseProcess(view_.get(), true), 90);
+    std::vector<std::string> names;
+    const Table& written = tables_[15090];
+    for (size_t at = 0; at + 667 <= written.bytes.size(); at += 667)
+        names.push_back(bytes::load_trimmed(written.bytes.data() + at, 12, 36));
+    EXPECT_EQ(names, (std::vector<std::string>{"Check", "Pack", "Ship", "Invoice"}));
+    SetSimHostWindow(0);
 }
 
 }  // namespace
