@@ -757,6 +757,15 @@ TEST_F(SimViewTest, RunCommands_ACompletedRunsRowsReachTheTablesWindow) {
     MakeSimLink(view, initial, pack, connector.data());
     MakeSimLink(view, pack, ship, connector.data());
     process->children = {pack, ship, initial};
+    // The case table seen and left first takes nothing from the results' window.
+    g_arrangeStarts_ok = true;
+    SetSimArrangeStarterForTests(RecordArrangeStart);
+    SendMessageA(view->window, 1224, 14, 0);
+    SendMessageA(view->window, 1746, 0, 0);
+    ASSERT_NE(view->tableWindow, 0u);
+    SendMessageA(view->window, 1224, 13, 0);
+    ASSERT_EQ(view->tableWindow, 0u);
+    SetSimArrangeStarterForTests(nullptr);
 
     SendMessageA(view->window, 1224, 17, 0);
     EXPECT_EQ(view->tableWindow, 0u);
