@@ -74,7 +74,8 @@ void CSimulationView::Arrange(int32_t code) {
     }
     _lclose(file);
     if (mainDiagram) layoutMode = 3;
-    if (written != 0 || !ArrangeStarter()(path)) {
+    // The program reads the file by its own path, not the Windows form the host gave.
+    if (written != 0 || !ArrangeStarter()(MapWindowsPath(path))) {
         // Nothing will come back: the diagram keeps its places, and arranging and the choice of
         // case rows go on working.
         DeleteFileA(path.c_str());

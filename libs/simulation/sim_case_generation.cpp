@@ -1,9 +1,11 @@
 // A process generated from the case shown: the host makes a new "(Generated) ..." process, the
 // elements on the case's path write themselves into it (wave 114, case_process_records.cpp), and
-// the decisions' choices of the case are listed in its table 50. The reports ask for one case the
-// same way and get its block back.
+// the decisions' choices of the case are listed in its table 50; the loaded processes' kept rows
+// follow (case_process_tables.cpp). The reports ask for one case the same way and get its block
+// back.
 #include "libs/simulation/sim_case_generation.h"
 
+#include "libs/simulation/case_process_tables.h"
 #include "libs/simulation/sim_case_enumeration.h"
 #include "libs/simulation/sim_decision.h"
 #include "libs/simulation/sim_host.h"
@@ -90,6 +92,7 @@ int32_t GenerateCaseProcess(CSimulationView* view, bool noDialog) {
         if (choice == 0 || decision == nullptr) continue;
         AddChoiceRecord(view, ++sequence, decision->key(), decision->GroupRoot()->BranchKey(choice - 1));
     }
+    CopyKeptCaseTables(view);
     ClearWaveStates(view);
     view->host.selectProcess(id);
     return id;

@@ -101,7 +101,8 @@ CSimElement* CSimLink::targetElement() const { return static_cast<CSimElement*>(
 bool CSimLink::Deliver(SimMessage& message, SimMessageData data) {
     CSimElement* to = targetElement();
     if (to == nullptr) return false;
-    if (to->TypeId() == kProcessType) data = SimMessageData{nullptr, phi, 0};
+    // A process element passes the message on by the phi of the connector it came over.
+    if (to->TypeId() == kProcessType) data.phi = phi;
     return to->ReceiveMessage(message, this, data);
 }
 

@@ -152,6 +152,32 @@ bool CSimFinalTask::HandleMessage(SimMessage& message) {
     return CSimElement::HandleMessage(message);
 }
 
+bool CSimProcess::ReceiveMessage(SimMessage& message, CSimLink* link, SimMessageData data) {
+    switch (message.kind) {
+    case sim_kind::MarkExpansion: return CSimElement::ReceiveMessage(message, link, data);
+    case sim_kind::LayOutExpansion:
+    case sim_kind::EnumerateChoices:
+    case sim_kind::ShowCase:
+    case sim_kind::WriteCase:
+    case sim_kind::ProbeGoTo:
+    case sim_kind::RearmLoopStart: break;
+    default: return false;
+    }
+    if (link == nullptr) return false;
+    const bool entering = link->targetElement() == this;
+    // The ports are copied: a delivery may run waves that reach this element again.
+    const std::vector<SimPort> ports = entering ? entryPorts : exitPorts;
+    for (const SimPort& port : ports) {
+        if ((entering ? port.outer : port.inner) != link) continue;
+        CSimLink* along = entering ? port.inner : port.outer;
+        if (along == nullptr) continue;
+        SimMessageData carried = data;
+        carried.phi = along->phi;
+        along->Deliver(message, carried);
+    }
+    return false;
+}
+
 void CSimProcess::BuildPorts() {
     entryPorts.clear();
     exitPorts.clear();

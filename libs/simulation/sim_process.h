@@ -30,9 +30,12 @@ public:
     int32_t TypeId() override { return sim_type::Process; }
     KitExtent Extent() override { return KitExtent{0.3f, 0.3f, 0.4f, 0.4f}; }
     KitExtent PortExtent(CKitLinkElement* link, int32_t side) override;
-    // Waves enter an expansion through its ports, which its loading builds; until then a process
-    // element takes none.
-    bool ReceiveMessage(SimMessage&, CSimLink*, SimMessageData) override { return false; }
+    // Waves pass through the expansion by its ports: one arriving over a connector of the process
+    // around goes on along the inner connector of every entry port of that connector, one leaving
+    // the expansion (handed on by its Final Task) along the outer connector of every exit port of
+    // that inner connector. The marking wave (22) joins at the element itself and goes on from it.
+    // Without ports (not built yet) nothing passes.
+    bool ReceiveMessage(SimMessage& message, CSimLink* link, SimMessageData data) override;
 
     // The view's expanded diagram while the expansion is shown; none otherwise.
     CKitGrid* ExpandedGrid();
@@ -55,6 +58,9 @@ public:
     CSimLink* finalTaskLink = nullptr;  // made by the loading of the process above it
     int32_t elementCount = 0;
     std::vector<SimPort> entryPorts, exitPorts;
+    // The process's instance rows (table 64), table-22 rows, transactions (23) and their
+    // accounting entries (24) as loaded: a process generated from a case takes copies of them.
+    std::vector<std::vector<uint8_t>> keptInstances, keptTable22, keptTransactions, keptEntries;
 
     // Joins the expansion's connectors to the element's own by phi: a connector without phi to every
     // one without, one with a phi to each carrying an equal phi, or to those without when none does.

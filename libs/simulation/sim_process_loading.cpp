@@ -1,8 +1,10 @@
 // Loading the processes of a simulation from the repository.
 #include "libs/simulation/sim_process_loading.h"
 
+#include "libs/simulation/case_process_tables.h"
 #include "libs/simulation/element_factory.h"
 #include "libs/simulation/sim_decision.h"
+#include "libs/simulation/sim_diagram_places.h"
 #include "libs/simulation/sim_goto.h"
 #include "libs/simulation/sim_link.h"
 #include "libs/simulation/sim_loading.h"
@@ -283,6 +285,7 @@ int32_t LoadCurrentProcess(CSimProcess* process) {
     LoadConnectors(process, records);
     JoinToExpansionNodes(process);
     LoadInstanceCounts(process, records);
+    KeepCaseTables(process);
     LoadRequirements(process);
     process->elementCount = static_cast<int32_t>(process->children.size());
     return 0;
@@ -398,6 +401,8 @@ int32_t LoadAndExpandProcess(CSimulationView* view) {
         ShowSimProgress(view, static_cast<float>(i + 1) / static_cast<float>(count), detail);
     }
     ShowRecursionMessage(view);
+    // The waves below pass through the sub-processes by their ports.
+    for (size_t i = 1; i < view->processes.size(); ++i) view->processes[i]->BuildPorts();
     DropUnusedResources(view);
     JoinDecisionGroups(view);
     SetSimProgressStage(view, "Mapping Phis", static_cast<int32_t>(view->processes.size()));
@@ -425,6 +430,8 @@ int32_t LoadAndExpandProcess(CSimulationView* view) {
     view->RepositoryRequest(kRelease, kLoadCalendarTable, 0, 0, 0);
     CloseSimProgress(view);
     if (top == nullptr) return 0;
+    // Elements take the places of their shapes in the drawn diagram where the host has one.
+    PlaceFromProcessDiagram(top);
     LayOutExpandedDiagram(view);
     if (view->processes.size() == 1) {
         view->ShowDiagram(view->expandedDiagram.get());

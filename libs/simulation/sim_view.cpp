@@ -10,6 +10,7 @@
 #include "libs/simulation/sim_run.h"
 #include "libs/simulation/sim_settings.h"
 
+#include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
@@ -81,11 +82,11 @@ void CSimulationView::destroyView() {
     if (caseRowsFile != HFILE_ERROR) {
         _lclose(caseRowsFile);
         caseRowsFile = HFILE_ERROR;
-        std::remove(caseRowsPath.c_str());
+        DeleteFileA(caseRowsPath.c_str());
     }
     caseIndex.clear();
     // A layout file still out with the auto-arrange program is not read back any more.
-    if (!layoutPath.empty()) std::remove(layoutPath.c_str());
+    if (!layoutPath.empty()) DeleteFileA(layoutPath.c_str());
     layoutPath.clear();
     layoutGrid = nullptr;
     arrangePending = false;

@@ -1,5 +1,7 @@
 #include "libs/simulation/sim_work_file.h"
 
+#include "platform/win32/files.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,11 +16,12 @@ SimWorkFile::~SimWorkFile() { CloseAndRemove(); }
 
 int32_t SimWorkFile::Create(const std::string& path, size_t slotBytes) {
     CloseAndRemove();
-    path_ = path;
+    // The host names work files in the Windows form; the file is made where that path points.
+    path_ = MapWindowsPath(path);
     slotBytes_ = slotBytes;
     dataBytes_ = 0;
     failed_ = false;
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd_ < 0 || slotBytes == 0 || !grow(kFirstMapBytes)) {
         failed_ = true;
         return 1;

@@ -40,7 +40,7 @@ constexpr const char* kConnectorColumns[] = {"From", "To", "Control Exp"};
 bool StartAutoArrange(const char* path) {
     // The program's 1746 comes back as a post between programs, which this program must take.
     if (!ListenForCrossPosts()) return false;
-    HANDLE program = SpawnProcess({ProgramFolder() + kAutoArrangeProgram, path});
+    HANDLE program = SpawnProcess({ProgramFolder() + kAutoArrangeProgram, MapWindowsPath(path)});
     if (program == 0) return false;
     CloseHandle(program);
     return true;

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <set>
@@ -727,6 +728,279 @@ TEST_F(SimLoadingTest, GenerateCaseProcess_WritesThePathOfTheCaseAndReadsBackThe
     EXPECT_EQ(pairs, (std::vector<std::pair<int32_t, int32_t>>{{2, 3}}));
     EXPECT_EQ(readPairs, pairs);
     again.host.setHostWindow(0);
+    SetSimHostWindow(0);
+}
+
+TEST_F(SimLoadingTest, GenerateCaseProcess_CopiesTheKeptRowsOfEveryLoadedProcess) {
+    element(77, 1, 10, "Check");
+    element(77, 4, 11, "Orders", 78);
+    element(77, 1, 12, "Pack");
+    element(77, 1, 40, "Inner");
+    bytes::store_i32(last_, 0, 5);  // inside another element: not loaded, so not written
+    element(78, 1, 20, "Wrap");
+    element(78, 1, 21, "Hidden");
+    bytes::store_i32(last_, 0, 6);
+    // Instance rows (table 64): 77 keys 3 and 5, 78 key 1, each naming a data field at 4.
+    const struct {
+        int32_t process, key, field;
+    } instances[] = {{77, 3, 601}, {77, 5, 602}, {78, 1, 603}};
+    for (const auto& i : instances) {
+        add(64000 + i.process, 56);
+        bytes::store_i32(last_, 0, i.key);
+        bytes::store_i32(last_, 4, i.field);
+        last_[8] = '2';
+    }
+    // Table-22 rows: 77 key 4, 78 key 4 again and key 5.
+    const struct {
+        int32_t process, key;
+        uint8_t mark;
+    } rows22[] = {{77, 4, 0x41}, {78, 4, 0x42}, {78, 5, 0x43}};
+    for (const auto& r : rows22) {
+        add(22000 + r.process, 28);
+        bytes::store_i32(last_, 0, r.key);
+        last_[27] = r.mark;
+    }
+    // Transactions (table 23, element at 4) with their entries (table 24, owner at 4): 77 has
+    // transaction 7 of Check, 8 of an element not loaded and 9 of Pack; 78 has a transaction 7 too,
+    // of an element not loaded: its entry must not join 77's transaction 7.
+    const struct {
+        int32_t process, key, element;
+    } transactions[] = {{77, 7, 10}, {77, 8, 40}, {77, 9, 12}, {78, 7, 21}};
+    for (const auto& t : transactions) {
+        add(23000 + t.process, 81);
+        bytes::store_i32(last_, 0, t.key);
+        bytes::store_i32(last_, 4, t.element);
+        bytes::store_i32(last_, 44, 601);
+    }
+    const struct {
+        int32_t process, key, owner;
+        float share;
+    } entries[] = {{77, 1, 7, 60}, {77, 2, 8, 100}, {77, 3, 7, 40}, {77, 4, 9, 90}, {78, 1, 7, 100}};
+    for (const auto& e : entries) {
+        add(24000 + e.process, 37);
+        bytes::store_i32(last_, 0, e.key);
+        bytes::store_i32(last_, 4, e.owner);
+        bytes::store_f32(last_, 13, e.share);
+    }
+    ownTables_ = {16, 17, 18, 21, 22, 23, 24, 50, 64};
+    recordSizes_ = {{15, 667}, {16, 126}, {17, 137}, {18, 58}, {21, 47}, {22, 28}, {23, 81}, {24, 37}, {50, 22}, {64, 56}};
+    fieldOffsets_ = {{{15, 2}, 8}, {{16, 1}, 4}};
+    generatedId_ = 90;
+    SetSimHostWindow(host_->window());
+
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    ASSERT_EQ(view_->processes.size(), 2u);
+    TempFolder folder;
+    ASSERT_TRUE(BuildDecisionTree(view_.get()));
+    ASSERT_EQ(EnumerateCases(view_.get(), folder.file("CS1CASES")), 1);
+    view_->ShowCase(0);
+    const size_t before = host_->requests.size();
+    ASSERT_EQ(GenerateCaseProcess(view_.get(), true), 90);
+
+    std::map<std::string, int32_t> writtenKeys;
+    const Table& written = tables_[15090];
+    for (size_t at = 0; at + 667 <= written.bytes.size(); at += 667)
+        writtenKeys[bytes::load_trimmed(written.bytes.data() + at, 12, 36)] = bytes::load_i32(written.bytes.data() + at, 4);
+    ASSERT_TRUE(writtenKeys.count("Check") && writtenKeys.count("Pack"));
+
+    // Table 64: one sequence from 1 in the new process, the rest of each row as it was.
+    const Table& t64 = tables_[64090];
+    ASSERT_EQ(t64.bytes.size(), 3u * 56u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(bytes::load_i32(t64.bytes.data() + i * 56, 0), static_cast<int32_t>(i + 1)) << i;
+        EXPECT_EQ(bytes::load_i32(t64.bytes.data() + i * 56, 4), instances[i].field) << i;
+        EXPECT_EQ(t64.bytes[i * 56 + 8], '2') << i;
+    }
+    // Table 22: unchanged; a row whose key the new process already holds is not added twice.
+    const Table& t22 = tables_[22090];
+    ASSERT_EQ(t22.bytes.size(), 2u * 28u);
+    EXPECT_EQ(bytes::load_i32(t22.bytes.data(), 0), 4);
+    EXPECT_EQ(t22.bytes[27], 0x41);
+    EXPECT_EQ(bytes::load_i32(t22.bytes.data() + 28, 0), 5);
+    EXPECT_EQ(t22.bytes[28 + 27], 0x43);
+    // Table 23: the transactions of written elements, numbered on and pointing to the new elements.
+    const Table& t23 = tables_[23090];
+    ASSERT_EQ(t23.bytes.size(), 2u * 81u);
+    EXPECT_EQ(bytes::load_i32(t23.bytes.data(), 0), 1);
+    EXPECT_EQ(bytes::load_i32(t23.bytes.data(), 4), writtenKeys["Check"]);
+    EXPECT_EQ(bytes::load_i32(t23.bytes.data(), 44), 601);
+    EXPECT_EQ(bytes::load_i32(t23.bytes.data() + 81, 0), 2);
+    EXPECT_EQ(bytes::load_i32(t23.bytes.data() + 81, 4), writtenKeys["Pack"]);
+    // Table 24: the entries of those transactions only, in their own sequence, owned by the new
+    // numbers.
+    const Table& t24 = tables_[24090];
+    ASSERT_EQ(t24.bytes.size(), 3u * 37u);
+    const struct {
+        int32_t key, owner;
+        float share;
+    } copied[] = {{1, 1, 60}, {2, 1, 40}, {3, 2, 90}};
+    for (size_t i = 0; i < std::size(copied); ++i) {
+        EXPECT_EQ(bytes::load_i32(t24.bytes.data() + i * 37, 0), copied[i].key) << i;
+        EXPECT_EQ(bytes::load_i32(t24.bytes.data() + i * 37, 4), copied[i].owner) << i;
+        EXPECT_FLOAT_EQ(bytes::load_f32(t24.bytes.data() + i * 37, 13), copied[i].share) << i;
+    }
+    // Per process: its instance rows, its table-22 rows, then each transaction after its entries.
+    std::vector<int32_t> order;
+    for (size_t i = before; i < host_->requests.size(); ++i) {
+        const RecordedRequest& r = host_->requests[i];
+        if (r.operation == 201 && (r.table == 22 || r.table == 23 || r.table == 24 || r.table == 64))
+            order.push_back(r.table);
+    }
+    EXPECT_EQ(order, (std::vector<int32_t>{64, 64, 22, 24, 24, 23, 24, 23, 64, 22}));
+    EXPECT_EQ(current_, 90);
+    SetSimHostWindow(0);
+}
+
+TEST_F(SimLoadingTest, TheShapesOfTheDrawnDiagramGiveTheElementsTheirPlaces) {
+    element(77, 1, 10, "Check");
+    element(77, 1, 11, "Approve");
+    element(77, 1, 12, "Ship");
+    connector(50, 0, 10, 11);
+    // The diagram (request 1724): 35 settings records, the first with the grid unit 20 at 16, one
+    // connector record, then the shapes: left at 0, top at 4, kind at 20, state at 21, object at 31.
+    struct Shape {
+        int32_t left, top;
+        uint8_t kind, state;
+        uint16_t object;
+    };
+    const Shape shapes[] = {
+        {40, 100, 1, 0, 10},   // Check: row 5, column 2
+        {200, 100, 1, 0, 11},  // Approve: row 5, column 10
+        {0, 0, 6, 0, 12},      // a kind that places nothing
+        {300, 60, 1, 100, 12}, // deleted
+        {310, 61, 1, 0, 12},   // Ship: row 3, column 15
+        {40, 100, 1, 0, 99},   // no element of the process
+    };
+    const int32_t count = 36 + static_cast<int32_t>(std::size(shapes));
+    HGLOBAL diagram = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<size_t>(count) * 53);
+    auto* d = static_cast<uint8_t*>(GlobalLock(diagram));
+    bytes::store_i32(d, 16, 20);
+    for (size_t i = 0; i < std::size(shapes); ++i) {
+        uint8_t* s = d + (36 + i) * 53;
+        bytes::store_i32(s, 0, shapes[i].left);
+        bytes::store_i32(s, 4, shapes[i].top);
+        s[20] = shapes[i].kind;
+        s[21] = shapes[i].state;
+        bytes::store_u16(s, 31, shapes[i].object);
+    }
+    GlobalUnlock(diagram);
+    int32_t asked = 0;
+    host_->onMessage = [&](UINT m, WPARAM, LPARAM lp) -> LRESULT {
+        if (m == 1329) return current_;
+        if (m != 1724) return 0;
+        ++asked;
+        auto* block = reinterpret_cast<uint8_t*>(lp);
+        bytes::store_u32(block, 0, static_cast<uint32_t>(diagram));
+        bytes::store_i32(block, 4, count);
+        bytes::store_i32(block, 8, 36);
+        return 0;
+    };
+
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    EXPECT_EQ(asked, 1);
+    CSimProcess* top = view_->processes[0];
+    ASSERT_NE(top->ownGrid, nullptr);
+    const struct {
+        int32_t child, row, column;
+    } places[] = {{0, 5, 2}, {1, 5, 10}, {2, 3, 15}};
+    for (const auto& p : places) {
+        CSimElement* e = top->children[static_cast<size_t>(p.child)];
+        for (CKitGrid* grid : {top->ownGrid.get(), view_->expandedDiagram.get()}) {
+            const CKitCell* cell = grid->FindCellByElement(e);
+            ASSERT_NE(cell, nullptr) << e->displayName;
+            EXPECT_EQ(cell->row, p.row) << e->displayName;
+            EXPECT_EQ(cell->column, p.column) << e->displayName;
+        }
+    }
+    // The own grid holds the connector of the records, not those the expansion added.
+    EXPECT_EQ(top->ownGrid->nodes()->count(), 3);
+    ASSERT_EQ(top->ownGrid->links()->count(), 1);
+    EXPECT_NE(top->ownGrid->FindLinkByElements(top->children[0], top->children[1]), nullptr);
+    EXPECT_EQ(view_->ShownDiagram(), view_->expandedDiagram.get());
+    GlobalFree(diagram);
+}
+
+TEST_F(SimLoadingTest, WithoutADiagramFromTheHostTheWavesPlaceTheElements) {
+    element(77, 1, 10, "Check");
+    // A host that answers a block without records, and one whose unit is 0: no own grid.
+    for (const int32_t unit : {-1, 0}) {
+        HGLOBAL diagram = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 36 * 53);
+        host_->onMessage = [&](UINT m, WPARAM, LPARAM lp) -> LRESULT {
+            if (m == 1329) return current_;
+            if (m != 1724 || unit < 0) return 0;
+            bytes::store_u32(reinterpret_cast<uint8_t*>(lp), 0, static_cast<uint32_t>(diagram));
+            bytes::store_i32(reinterpret_cast<uint8_t*>(lp), 4, 36);
+            bytes::store_i32(reinterpret_cast<uint8_t*>(lp), 8, 35);
+            return 0;
+        };
+        CSimulationView view(0, 0);
+        view.host.setMakesMissingBlock(true);
+        view.host.setHostWindow(host_->window());
+        ASSERT_EQ(LoadAndExpandProcess(&view), 0);
+        EXPECT_EQ(view.processes[0]->ownGrid, nullptr) << unit;
+        EXPECT_NE(view.expandedDiagram->FindCellByElement(view.processes[0]->children[0]), nullptr) << unit;
+        view.host.setHostWindow(0);
+        GlobalFree(diagram);
+    }
+}
+
+TEST_F(SimLoadingTest, TheWavesPassThroughASubProcessIntoTheExpandedAndTheCaseDiagramAndTheRecords) {
+    element(77, 1, 10, "Check");
+    element(77, 4, 11, "Shipping", 78);
+    element(77, 1, 12, "Invoice");
+    element(78, 1, 20, "Pack");
+    element(78, 1, 21, "Ship");
+    ownTables_ = {17};
+    recordSizes_ = {{15, 667}, {17, 137}, {50, 22}};
+    fieldOffsets_ = {{{15, 2}, 8}};
+    // Check -> Shipping -> Invoice; inside Shipping, Pack -> Ship.
+    for (const auto& [process, key, from, to] :
+         std::vector<std::array<int32_t, 4>>{{77, 50, 10, 11}, {77, 51, 11, 12}, {78, 60, 20, 21}}) {
+        add(17000 + process, 137);
+        bytes::store_i32(last_, 0, key);
+        bytes::store_i32(last_, 12, from);
+        bytes::store_i32(last_, 20, to);
+    }
+    generatedId_ = 90;
+    SetSimHostWindow(host_->window());
+
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    ASSERT_EQ(view_->processes.size(), 2u);
+    CSimProcess* top = view_->processes[0];
+    CSimProcess* sub = view_->processes[1];
+    CSimElement* check = top->children[0];
+    CSimElement* invoice = top->children[2];
+    CSimElement* pack = sub->children[0];
+    CSimElement* ship = sub->children[1];
+    ASSERT_EQ(ship->key(), 21);
+    // The expanded diagram: Check, then the sub-process's Pack and Ship, then Invoice, each two
+    // columns on, joined in that order.
+    CKitGrid* expanded = view_->expandedDiagram.get();
+    int32_t column = -1;
+    for (CSimElement* e : {check, pack, ship, invoice}) {
+        const CKitCell* cell = expanded->FindCellByElement(e);
+        ASSERT_NE(cell, nullptr) << e->displayName;
+        if (column >= 0) EXPECT_EQ(cell->column, column + 2) << e->displayName;
+        column = cell->column;
+    }
+    EXPECT_EQ(expanded->FindCellByElement(sub), nullptr);
+    EXPECT_NE(expanded->FindLinkByElements(check, pack), nullptr);
+    EXPECT_NE(expanded->FindLinkByElements(pack, ship), nullptr);
+    EXPECT_NE(expanded->FindLinkByElements(ship, invoice), nullptr);
+
+    // One case; its diagram and its generated process hold the sub-process's elements too.
+    TempFolder folder;
+    ASSERT_TRUE(BuildDecisionTree(view_.get()));
+    ASSERT_EQ(EnumerateCases(view_.get(), folder.file("CS1CASES")), 1);
+    view_->ShowCase(0);
+    for (CSimElement* e : {check, pack, ship, invoice})
+        EXPECT_NE(view_->caseDiagram->FindCellByElement(e), nullptr) << e->displayName;
+    ASSERT_EQ(GenerateCaseProcess(view_.get(), true), 90);
+    std::vector<std::string> names;
+    const Table& written = tables_[15090];
+    for (size_t at = 0; at + 667 <= written.bytes.size(); at += 667)
+        names.push_back(bytes::load_trimmed(written.bytes.data() + at, 12, 36));
+    EXPECT_EQ(names, (std::vector<std::string>{"Check", "Pack", "Ship", "Invoice"}));
     SetSimHostWindow(0);
 }
 

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -547,6 +548,113 @@ TEST_F(SimViewTest, CasesCommand_ListsTheCasesMostProbableFirstAndARowShowsItsPa
     EXPECT_FALSE(std::filesystem::exists(base));
 }
 
+TEST_F(SimViewTest, GenerateCommand_WritesTheSelectedCaseAsAProcessTheHostShows) {
+    TempFolder folder;
+    const std::string base = folder.file("CS2GEN1AB");
+    HWND child = makeChild();
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    std::vector<std::pair<WPARAM, LPARAM>> newProcess;
+    std::vector<WPARAM> shown, current;
+    int32_t answerId = 90;
+    host_->onMessage = [&](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == 1332) {
+            newProcess.push_back({wParam, lParam});
+            return answerId;
+        }
+        if (message == 1334) shown.push_back(wParam);
+        if (message == 1330) current.push_back(wParam);
+        if (message != 1335 || lParam == 0) return 0;
+        std::strcpy(reinterpret_cast<char*>(lParam) + 268, base.c_str());
+        if (wParam == 0) bytes::store_i32(reinterpret_cast<uint8_t*>(lParam), 4, 0);  // all cases
+        return 0;
+    };
+    // The element records added to the process current at the time, by name.
+    std::vector<std::pair<int32_t, std::string>> written;
+    int32_t currentId = 10;
+    host_->answer = [&](const RecordedRequest& r) -> ScriptedReply {
+        if (r.operation == 201 && r.table == 15) {
+            if (!current.empty()) currentId = static_cast<int32_t>(current.back());
+            written.push_back({currentId, bytes::load_trimmed(ResolveAddressToken(r.key), 12, 36)});
+        }
+        return ScriptedReply{r.operation == 201 ? 0 : 23};
+    };
+    ElementRecord top = WaveRecord(4, 1, "Orders");
+    bytes::store_i32(top.data(), 273, 10);
+    auto* process = static_cast<CSimProcess*>(view->AdoptElement(MakeSimElement(view, nullptr, top)));
+    CSimElement* initial =
+        view->AdoptElement(new CSimInitialTask(view, nullptr, WaveRecord(1, 900, "Initial Task"), process));
+    process->initialTask = initial;
+    view->processes.push_back(process);
+    view->currentProcess = process;
+    auto* decision = static_cast<CSimDecision*>(view->AdoptElement(MakeSimElement(view, process, WaveRecord(8, 30, "In stock?"))));
+    CSimElement* pack = view->AdoptElement(MakeSimElement(view, process, WaveRecord(1, 31, "Pack")));
+    CSimElement* back = view->AdoptElement(MakeSimElement(view, process, WaveRecord(1, 32, "Return")));
+    for (CSimElement* e : {static_cast<CSimElement*>(decision), pack, back}) process->children.push_back(e);
+    auto join = [view](CSimElement* from, CSimElement* to, int32_t key) {
+        std::array<uint8_t, 137> connector{};
+        bytes::store_i32(connector.data(), 64, key);
+        MakeSimLink(view, from, to, connector.data());
+    };
+    join(initial, decision, 0);
+    join(decision, pack, 31);
+    join(decision, back, 32);
+    decision->AddBranch(31, "Yes", 0.3f);
+    decision->AddBranch(32, "No", 0.7f);
+    decision->SortAndNormaliseBranches();
+    g_arrangeStarts.clear();
+    g_arrangeStarts_ok = true;
+    SetSimArrangeStarterForTests(RecordArrangeStart);
+
+    // Outside the case view the command does nothing.
+    SendMessageA(view->window, 1224, 15, 0);
+    EXPECT_TRUE(newProcess.empty());
+
+    SendMessageA(view->window, 1224, 14, 0);
+    SendMessageA(view->window, 1746, 0, 0);
+    ASSERT_EQ(view->runState, 1);
+    SendMessageA(view->window, 1836, 0, 2);  // the 30 % case: Pack
+    ASSERT_EQ(view->caseShown, 1);
+    const size_t starts = g_arrangeStarts.size();
+
+    // The case shown is the one selected: written at once, the user naming the process (wParam
+    // 0, the main process's id in lParam); the host shows the new process and no case is shown.
+    SendMessageA(view->window, 1224, 15, 0);
+    ASSERT_EQ(newProcess.size(), 1u);
+    EXPECT_EQ(newProcess[0], (std::pair<WPARAM, LPARAM>{0, 10}));
+    EXPECT_EQ(written, (std::vector<std::pair<int32_t, std::string>>{{90, "Pack"}}));
+    EXPECT_EQ(shown, (std::vector<WPARAM>{90}));
+    EXPECT_EQ(view->caseShown, -1);
+    EXPECT_EQ(g_arrangeStarts.size(), starts);
+
+    // Again, with no case shown: the selected case is shown and arranged first, then written.
+    SendMessageA(view->window, 1746, 0, 0);
+    written.clear();
+    answerId = 91;
+    SendMessageA(view->window, 1224, 15, 0);
+    EXPECT_EQ(g_arrangeStarts.size(), starts + 1);
+    EXPECT_EQ(view->layoutMode, 2);
+    EXPECT_EQ(view->ShownDiagram(), view->caseDiagram.get());
+    EXPECT_NE(view->caseDiagram->FindCellByElement(pack), nullptr);
+    EXPECT_EQ(written, (std::vector<std::pair<int32_t, std::string>>{{91, "Pack"}}));
+    EXPECT_EQ(shown, (std::vector<WPARAM>{90, 91}));
+    SendMessageA(view->window, 1746, 0, 0);
+
+    // A naming dialog the user cancels makes no process: nothing is written or shown.
+    SendMessageA(view->window, 1836, 0, 1);  // the 70 % case: Return
+    written.clear();
+    answerId = 0;
+    SendMessageA(view->window, 1224, 15, 0);
+    EXPECT_EQ(newProcess.size(), 3u);
+    EXPECT_TRUE(written.empty());
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(view->caseShown, 0);
+    EXPECT_TRUE(presenter_->boxes().empty());
+
+    SetSimArrangeStarterForTests(nullptr);
+    SendMessageA(client_, WM_MDIDESTROY, static_cast<WPARAM>(child), 0);
+}
+
 TEST_F(SimViewTest, RunCommands_EnterPlayPauseStopOptionsAndLeave) {
     TempFolder folder;
     HWND child = makeChild();
@@ -649,6 +757,15 @@ TEST_F(SimViewTest, RunCommands_ACompletedRunsRowsReachTheTablesWindow) {
     MakeSimLink(view, initial, pack, connector.data());
     MakeSimLink(view, pack, ship, connector.data());
     process->children = {pack, ship, initial};
+    // The case table seen and left first takes nothing from the results' window.
+    g_arrangeStarts_ok = true;
+    SetSimArrangeStarterForTests(RecordArrangeStart);
+    SendMessageA(view->window, 1224, 14, 0);
+    SendMessageA(view->window, 1746, 0, 0);
+    ASSERT_NE(view->tableWindow, 0u);
+    SendMessageA(view->window, 1224, 13, 0);
+    ASSERT_EQ(view->tableWindow, 0u);
+    SetSimArrangeStarterForTests(nullptr);
 
     SendMessageA(view->window, 1224, 17, 0);
     EXPECT_EQ(view->tableWindow, 0u);
@@ -761,6 +878,45 @@ TEST_F(SimViewTest, Arranging_StartsTheProgramOnceAndReadsThePlacesBackAfter1746
     EXPECT_EQ(g_arrangeStarts.size(), 3u);
     EXPECT_TRUE(view->arrangePending);
     SetSimArrangeStarterForTests(nullptr);
+}
+
+// The host names the work files in the Windows form: the files are made where that path points
+// (not under a name with backslashes in the current folder), the auto-arrange program is given the
+// file's own path, and closing the window removes what is still out.
+TEST_F(SimViewTest, WindowsFormWorkPaths_NameTheFilesTheProgramAndTheWindowUse) {
+    TempFolder folder;
+    std::string base = folder.file("CS2ORDERS1");
+    std::replace(base.begin(), base.end(), '/', '\\');
+    HWND child = makeChild();
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    host_->onMessage = [&base](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+        if (message == 1335 && lParam) std::strcpy(reinterpret_cast<char*>(lParam) + 268, base.c_str());
+        return 0;
+    };
+    CSimElement* task = view->AdoptElement(MakeSimElement(view, nullptr, WaveRecord(1, 10, "Task")));
+    view->expandedDiagram->AddCell(0, 0, task);
+    view->ShowDiagram(view->expandedDiagram.get());
+    g_arrangeStarts.clear();
+    g_arrangeStarts_ok = true;
+    SetSimArrangeStarterForTests(RecordArrangeStart);
+    SendMessageA(view->window, 1224, 23, 0);
+    const std::string layout = folder.file("CS2ORDE") + "lYT";
+    EXPECT_EQ(g_arrangeStarts, (std::vector<std::string>{layout}));
+    EXPECT_TRUE(std::filesystem::exists(layout));
+
+    SendMessageA(view->window, 1224, 17, 0);  // the run's work files
+    for (const char* name : {"TMWORDERS1", "QUSORDERS1", "JOBORDERS1", "ARSORDERS1"})
+        EXPECT_TRUE(std::filesystem::exists(folder.file(name))) << name;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
+        EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos) << entry.path();
+    SendMessageA(view->window, 1224, 16, 0);
+
+    SetSimArrangeStarterForTests(nullptr);
+    SendMessageA(client_, WM_MDIDESTROY, static_cast<WPARAM>(child), 0);
+    EXPECT_FALSE(std::filesystem::exists(layout));
+    for (const char* name : {"TMWORDERS1", "QUSORDERS1", "JOBORDERS1", "ARSORDERS1"})
+        EXPECT_FALSE(std::filesystem::exists(folder.file(name))) << name;
 }
 
 // ---- The space window: laying the shown diagram out by hand ----

@@ -258,4 +258,45 @@ TEST_F(Windows, ClassRegistrationRules) {
     EXPECT_EQ(GetClassNameA(h, name, sizeof name), 0);
 }
 
+// Two libraries that name their windows alike each get a window of their own class, whichever
+// registered first; one library registering its name twice keeps its first class.
+LRESULT CALLBACK FirstModuleProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return m == WM_USER + 1 ? 1 : DefWindowProcA(w, m, wp, lp);
+}
+LRESULT CALLBACK SecondModuleProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    return m == WM_USER + 1 ? 2 : DefWindowProcA(w, m, wp, lp);
+}
+
+TEST_F(Windows, ClassesOfOneNameFromTwoModules) {
+    const HINSTANCE first = GetModuleHandleA("FirstLibrary");
+    const HINSTANCE second = GetModuleHandleA("SecondLibrary");
+    WNDCLASSA wc{};
+    wc.lpszClassName = "SHARED_NAME";
+    wc.lpfnWndProc = FirstModuleProc;
+    wc.hInstance = first;
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    wc.lpfnWndProc = SecondModuleProc;
+    wc.hInstance = second;
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    wc.lpfnWndProc = DefWindowProcA;
+    EXPECT_EQ(RegisterClassA(&wc), 0);  // the second library again
+    EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
+
+    HWND a = CreateWindowExA(0, "SHARED_NAME", "a", 0, 0, 0, 10, 10, 0, 0, first, nullptr);
+    HWND b = CreateWindowExA(0, "shared_name", "b", 0, 0, 0, 10, 10, 0, 0, second, nullptr);
+    HWND c = CreateWindowExA(0, "SHARED_NAME", "c", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    EXPECT_EQ(SendMessageA(a, WM_USER + 1, 0, 0), 1);
+    EXPECT_EQ(SendMessageA(b, WM_USER + 1, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(c, WM_USER + 1, 0, 0), 1);  // no module named: the first class
+    WNDCLASSA info{};
+    ASSERT_TRUE(GetClassInfoA(second, "SHARED_NAME", &info));
+    EXPECT_EQ(info.lpfnWndProc, SecondModuleProc);
+    EXPECT_FALSE(UnregisterClassA("SHARED_NAME", second));  // b still open
+    DestroyWindow(b);
+    EXPECT_TRUE(UnregisterClassA("SHARED_NAME", second));
+    HWND d = CreateWindowExA(0, "SHARED_NAME", "d", 0, 0, 0, 10, 10, 0, 0, second, nullptr);
+    EXPECT_EQ(SendMessageA(d, WM_USER + 1, 0, 0), 1);  // its own class gone: the first one
+    for (HWND w : {a, c, d}) DestroyWindow(w);
+}
+
 }  // namespace

@@ -21,6 +21,23 @@ std::string ResourceName(LPCSTR name) {
     return name;
 }
 
+std::string ClassKey(const std::string& name) {
+    std::string key = name;
+    for (char& c : key) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+WindowClass* FindWindowClass(LPCSTR className, HINSTANCE instance) {
+    auto& s = WindowState();
+    const std::string name = ResourceName(className);
+    if (instance != 0) {
+        auto own = s.moduleClasses.find({ClassKey(name), instance});
+        if (own != s.moduleClasses.end()) return own->second.get();
+    }
+    auto it = s.classes.find(name);
+    return it != s.classes.end() ? it->second.get() : nullptr;
+}
+
 }  // namespace win32
 
 using namespace win32;
@@ -32,7 +49,11 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
     }
     auto& s = WindowState();
     std::string name = ResourceName(wc->lpszClassName);
-    if (s.classes.count(name)) {
+    auto first = s.classes.find(name);
+    // Another module's class of the same name leaves this module free to register its own.
+    const bool ofAnotherModule = first != s.classes.end() && wc->hInstance != 0 && first->second->instance != 0 &&
+                                 first->second->instance != wc->hInstance;
+    if ((first != s.classes.end() && !ofAnotherModule) || s.moduleClasses.count({ClassKey(name), wc->hInstance})) {
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
     }
@@ -55,7 +76,10 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
     c->extra.assign(static_cast<size_t>(wc->cbClsExtra), 0);
     c->atom = s.nextAtom++;
     ATOM atom = c->atom;
-    s.classes[name] = std::move(c);
+    if (ofAnotherModule)
+        s.moduleClasses[{ClassKey(name), wc->hInstance}] = std::move(c);
+    else
+        s.classes[name] = std::move(c);
     return atom;
 }
 
@@ -78,8 +102,17 @@ ATOM RegisterClassA(const WNDCLASSA* wc) {
     return RegisterClassExA(&ex);
 }
 
-BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance) {
     auto& s = WindowState();
+    auto own = s.moduleClasses.find({ClassKey(ResourceName(className)), instance});
+    if (own != s.moduleClasses.end()) {
+        if (own->second->windows > 0) {
+            SetLastError(ERROR_CLASS_HAS_WINDOWS);
+            return FALSE;
+        }
+        s.moduleClasses.erase(own);
+        return TRUE;
+    }
     auto it = s.classes.find(ResourceName(className));
     if (it == s.classes.end()) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
@@ -93,14 +126,13 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
     return TRUE;
 }
 
-BOOL GetClassInfoA(HINSTANCE, LPCSTR className, WNDCLASSA* wc) {
-    auto& s = WindowState();
-    auto it = s.classes.find(ResourceName(className));
-    if (it == s.classes.end() || !wc) {
+BOOL GetClassInfoA(HINSTANCE instance, LPCSTR className, WNDCLASSA* wc) {
+    const WindowClass* found = FindWindowClass(className, instance);
+    if (found == nullptr || !wc) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
-    const WindowClass& c = *it->second;
+    const WindowClass& c = *found;
     wc->style = c.style;
     wc->lpfnWndProc = c.proc;
     wc->cbClsExtra = c.clsExtra;

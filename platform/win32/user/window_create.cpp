@@ -25,12 +25,11 @@ using namespace win32;
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     auto& s = WindowState();
-    auto it = s.classes.find(ResourceName(className));
-    if (it == s.classes.end()) {
+    WindowClass* cls = FindWindowClass(className, instance);
+    if (cls == nullptr) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return 0;
     }
-    WindowClass* cls = it->second.get();
     if (parent == HWND_MESSAGE) parent = 0;
     if (parent && parent != EnsureDesktopWindow() && !FindWindowRecord(parent)) return 0;
     if ((style & WS_CHILD) && !parent) {

@@ -53,6 +53,7 @@ void resetWindows() {
     std::vector<HWND> all = s.topLevel;
     for (HWND h : all) DestroyWindow(h);
     s.classes.clear();
+    s.moduleClasses.clear();
     s.windows.clear();
     s.topLevel.clear();
     s.desktop = s.focus = s.active = s.capture = 0;

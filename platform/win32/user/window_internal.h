@@ -63,6 +63,9 @@ class Presentation;
 // no record pointer is held across a call into a window procedure.
 struct WindowManagerState {
     std::map<std::string, std::unique_ptr<WindowClass>, CaseInsensitiveLess> classes;
+    // A class of a name already taken, registered by another module: each module that registers a
+    // name has a class of its own, as two libraries may name their windows alike.
+    std::map<std::pair<std::string, HINSTANCE>, std::unique_ptr<WindowClass>> moduleClasses;
     HandleTable<Window> windows{HandleKind::Window};
     std::vector<HWND> topLevel;  // top of the z-order first
     HWND desktop = 0;
@@ -76,6 +79,11 @@ struct WindowManagerState {
 };
 
 WindowManagerState& WindowState();
+// The class of the name that the module registered, else the first class of that name; null when
+// there is none.
+WindowClass* FindWindowClass(LPCSTR className, HINSTANCE instance);
+// The key of a class name among the module classes (names compare without case).
+std::string ClassKey(const std::string& name);
 Window* FindWindowRecord(HWND hwnd);  // null (last error 1400) when hwnd is not a live window
 HWND TopLevelOf(HWND hwnd);
 // A window's children, top of the z-order first; empty for no window (last error left alone).

@@ -1,0 +1,78 @@
+#include "libs/simulation/sim_diagram_places.h"
+
+#include "libs/simulation/sim_diagrams.h"
+#include "libs/simulation/sim_link.h"
+#include "libs/simulation/sim_process.h"
+#include "libs/simulation/sim_view.h"
+
+#include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/window.h"
+#include "shared/diagramkit/kit_grid.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr UINT kDiagramRecordsRequest = 1724;
+// The reply block: the records handle (the host's own, never freed here), their count, and the
+// index after the last connector record.
+constexpr size_t kReplyBytes = 12, kReplyRecords = 0, kReplyCount = 4, kReplyShapesFrom = 8;
+// A diagram record (53 bytes): left and top edge, the grid unit (in the first record), kind, state
+// and the object id of the element it shows. The first 35 records are the diagram's settings.
+constexpr size_t kDiagramRecordBytes = 53, kShapeLeft = 0, kShapeTop = 4, kDiagramUnit = 16, kShapeKind = 20,
+                 kShapeState = 21, kShapeObject = 31;
+constexpr int32_t kFirstDiagramShape = 35;
+constexpr uint8_t kDeletedShape = 100;
+
+// Shapes of kinds 6, 7 and 18 stand for no element of the simulation.
+bool PlacesNoElement(uint8_t kind) { return kind == 6 || kind == 7 || kind == 18; }
+
+CSimElement* ChildShownBy(const CSimProcess* top, int32_t objectId) {
+    for (CSimElement* child : top->children)
+        if (child != top->initialTask && child != top->finalTask && (child->key() & 0xFFFF) == objectId) return child;
+    return nullptr;
+}
+
+}  // namespace
+
+bool PlaceFromProcessDiagram(CSimProcess* top) {
+    CSimulationView* view = top != nullptr ? top->view() : nullptr;
+    if (view == nullptr || view->host.hostWindow() == 0 || view->expandedDiagram == nullptr) return false;
+    std::array<uint8_t, kReplyBytes> reply{};
+    SendMessageA(view->host.hostWindow(), kDiagramRecordsRequest, 0, reinterpret_cast<LPARAM>(reply.data()));
+    const auto records = static_cast<HGLOBAL>(bytes::load_u32(reply.data(), kReplyRecords));
+    const int32_t count = bytes::load_i32(reply.data(), kReplyCount);
+    if (records == 0 || count <= 0) return false;
+    const auto* diagram = static_cast<const uint8_t*>(GlobalLock(records));
+    if (diagram == nullptr) return false;
+    // A count beyond the block is not read past its end.
+    const auto n = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(count), GlobalSize(records) / kDiagramRecordBytes));
+    const int32_t unit = n > 0 ? bytes::load_i32(diagram, kDiagramUnit) : 0;
+    if (unit <= 0) {
+        GlobalUnlock(records);
+        return false;
+    }
+    top->ownGrid = std::make_unique<CKitGrid>(*view->expandedDiagram);
+    CKitGrid* grid = top->ownGrid.get();
+    const int32_t shapesFrom = std::clamp(bytes::load_i32(reply.data(), kReplyShapesFrom), kFirstDiagramShape, n);
+    for (int32_t i = shapesFrom; i < n; ++i) {
+        const uint8_t* shape = diagram + static_cast<size_t>(i) * kDiagramRecordBytes;
+        if (PlacesNoElement(shape[kShapeKind]) || shape[kShapeState] == kDeletedShape) continue;
+        CSimElement* child = ChildShownBy(top, bytes::load_u16(shape, kShapeObject));
+        if (child == nullptr || grid->FindCellByElement(child) != nullptr) continue;
+        const int32_t row = std::max(0, bytes::load_i32(shape, kShapeTop) / unit);
+        const int32_t column = std::max(0, bytes::load_i32(shape, kShapeLeft) / unit);
+        AddCellAtFreeRow(grid, row, column, child);
+    }
+    GlobalUnlock(records);
+    // The connectors of records join the placed elements; those the expansion added are not drawn.
+    for (CSimLink* link : top->connectors) {
+        if (link == nullptr || link->addedByExpansion) continue;
+        CKitCell* from = grid->FindCellByElement(link->sourceElement());
+        CKitCell* to = grid->FindCellByElement(link->targetElement());
+        if (from != nullptr && to != nullptr && grid->FindLinkByCells(from, to) == nullptr) grid->AddLink(link, from, to);
+    }
+    return true;
+}
