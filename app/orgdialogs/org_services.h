@@ -68,8 +68,9 @@ void FreeDrawOptionBuffers();
 // The buffers while allocated (0 otherwise): index 0 the first, 1 the second.
 HGLOBAL BarOptionBuffer(int32_t index);
 HGLOBAL DrawOptionBuffer(int32_t index);
-// The drawing options of a diagram window's process as it starts: the default set for a process not
-// stored yet, the set named in the diagram (set 1 when it is missing) for one opened from its file.
+// The drawing options of a diagram: set 1 for a new process (record values only) and a new
+// window (stored as defaults when missing), the process's own set (else set 1) for an opened one.
+void InitDrawOptionsForNewProcess();
 void ApplyDrawOptionsToDiagram();
 void ApplyDrawOptionFonts();
 

@@ -62,7 +62,7 @@ const Reach kReaches[] = {
     {112, "The data import"},
     {111, "The data export"},
     // Edit, Format
-    {5511, "\"Drawing Options\""},
+    {5511, "Data Server Error No: 13"},  // the drawing sets: no option table without an organisation
     {703, "Data Server Error No: 13"},  // the time scale sets: no option table without an organisation
     {60, "Data Server Error No: 13"},  // the Gantt bar sets: no option table without an organisation
     {8889, "The notes headers"},
@@ -359,8 +359,7 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {6002, "The data elements matrix is not available in this version."},
         {6003, "The program elements matrix is not available in this version."},
         {6004, "The program activities matrix is not available in this version."},
-        // Table and Format
-        {5511, "The dialog \"Drawing Options\" is not available in this version."},
+        // Table
         {8889, "The notes headers are not available in this version."},
     };
     createOrganisation();
