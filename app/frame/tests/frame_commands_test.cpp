@@ -136,9 +136,6 @@ const Reach kReaches[] = {
     {701, "not enough memory"},  // nor the option table of the preference sets
     {1302, "The process data dialog"},
     {1305, "Data Server Error No: 1"},
-    {1315, "Tracing classifications"},
-    {1318, "Tracing phis"},
-    {1319, "Clearing the trace"},
     {5001, "Data Server Error No: 1"},
     {6587, "Data Server Error No: 1"},
     {6588, "Data Server Error No: 1"},
@@ -328,9 +325,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         // Repository: process data
         {499, "The data structures tree is not available in this version."},
         // Edit and Process
-        {1318, "Tracing phis is not available in this version."},
-        {1315, "Tracing classifications is not available in this version."},
-        {1319, "Clearing the trace is not available in this version."},
         {7769, "The automated model validation is not available in this version."},
         {1409, "The design flow validation is not available in this version.", 5},
         {1410, "The design flow export is not available in this version.", 5},
