@@ -153,7 +153,10 @@ int32_t UpdatePartnerRoleValues(int32_t elementId);
 // process is current again afterwards and the processes it opened are closed.
 int32_t CheckProcessNesting(int32_t processId);
 bool ProcessHasSubOrExternalProcesses(int32_t processId);
-// 0 or 1: whether the design rules of a kind-4 process reject the element (53-byte record).
+// 1 when, in a design flow, the element record's shape lies in a row that assigns something and the
+// record (667 bytes, passed as it would be written) disagrees with it; else 0. Nothing changes.
+int32_t BreaksDesignRow(const uint8_t* record);
+// 0 when the element record may take its values, 1 when they would break its design row.
 int32_t IsDesignElementAllowed(const uint8_t* element);
 void GetDesignOwnerName(uint8_t ownerType, int32_t ownerKey, char* text);
 // The label text of a diagram shape for catalogue message 720: the type name (variant 0) or the owner
@@ -176,6 +179,8 @@ DesignRowFinder SetDesignRowFinder(DesignRowFinder finder);
 struct DesignRuleChecks {
     int32_t (*getRowAssignment)(int32_t shapeIndex, int32_t* assignment) = nullptr;
     int32_t (*checkRowConsistency)(int32_t shapeIndex, const uint8_t* record) = nullptr;
+    // The shape of an element record by its kind and key (0 none).
+    int32_t (*findShape)(int32_t kind, int32_t objectId) = nullptr;
 };
 DesignRuleChecks SetDesignRuleChecks(const DesignRuleChecks& checks);
 // In a design flow (current process kind 4): when the row under the shape assigns something and the
