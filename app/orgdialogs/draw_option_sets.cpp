@@ -3,6 +3,7 @@
 #include "app/orgdialogs/draw_option_sets.h"
 
 #include "app/documents/drawing_options_layout.h"
+#include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/orgdialogs/org_services.h"
@@ -302,29 +303,33 @@ namespace {
 
 constexpr int32_t kDrawDefaultSet = 1;
 
-// Set 1 into the working buffers; when it is missing, the defaults stored as set 1 under `name`.
-int32_t LoadOrStoreSetOne(const DrawOptionWork& work, bool withFonts, const char* name) {
-    OptionCounters counters;
-    ScanOptionCounters(option_set_kind::Drawing, counters);
-    if (LoadDrawOptionSet(kDrawDefaultSet, work.record, work.fonts, withFonts) == 0) return 0;
+// The option tables can be reached: an organisation is open and its view tables answer. Asked
+// without a message, so that a window opened without them shows nothing.
+bool OptionTablesReachable() {
+    if (!Organisation().open) return false;
+    int32_t status = 0;
+    OptionSetEntries(option_set_kind::Drawing, &status);
+    return status == 0;
+}
+
+// Set 1 into the working buffers; when it is missing, the defaults, stored as set 1 under `name`
+// unless the organisation is read-only.
+void LoadOrStoreSetOne(const DrawOptionWork& work, bool withFonts, const char* name) {
+    if (LoadDrawOptionSet(kDrawDefaultSet, work.record, work.fonts, withFonts) == 0) return;
     SetDefaultDrawOptions(work.record, work.fonts);
     bytes::store_i32(work.record, kDrawSetNumber, kDrawDefaultSet);
     std::memset(work.record + kDrawSetName, 0, static_cast<size_t>(kOptionSetNameChars));
     std::strncpy(reinterpret_cast<char*>(work.record + kDrawSetName), name, static_cast<size_t>(kOptionSetNameChars - 1));
+    if (Organisation().readOnly) return;
+    OptionCounters counters;
+    if (ScanOptionCounters(option_set_kind::Drawing, counters) != 0) return;
     OptionSetBuffers b = DrawOptionSetBuffers(work.record, work.fonts);
     SaveOptionSet(option_set_kind::Drawing, kDrawDefaultSet, b, counters);
-    return 1;
-}
-
-bool OptionTablesOpen() {
-    const RepoTableEntry* options = FindRepoTable(53);
-    const RepoTableEntry* fonts = FindRepoTable(43);
-    return options && fonts && options->records && fonts->records;
 }
 
 // Without an organisation's option tables there is no set to apply: the diagram keeps its own
 // defaults, of which only the background is left to the option set (white).
-void ApplyBuiltInDefaults(const DrawOptionWork&, DrawApplyMode) {
+void ApplyBuiltInDefaults() {
     CurrentDiagramRecords diagram;
     if (diagram.header()) bytes::store_u32(diagram.header(), dop::kBackgroundColour, RGB(255, 255, 255));
 }
@@ -334,7 +339,7 @@ void ApplyBuiltInDefaults(const DrawOptionWork&, DrawApplyMode) {
 void InitDrawOptionsForNewProcess() {
     DrawOptionWork work;
     if (!work.ok()) return;
-    if (!OptionTablesOpen()) return ApplyBuiltInDefaults(work, DrawApplyMode::NewProcess);
+    if (!OptionTablesReachable()) return ApplyBuiltInDefaults();
     LoadOrStoreSetOne(work, false, "default");
     ApplyDrawOptions(DrawApplyMode::NewProcess, work.record, work.fonts);
 }
@@ -342,7 +347,7 @@ void InitDrawOptionsForNewProcess() {
 void ApplyDrawOptionsToDiagram() {
     DrawOptionWork work;
     if (!work.ok()) return;
-    if (!OptionTablesOpen()) return ApplyBuiltInDefaults(work, DrawApplyMode::NewWindow);
+    if (!OptionTablesReachable()) return ApplyBuiltInDefaults();
     LoadOrStoreSetOne(work, true, "Default");
     // A new window's options are no edit of the user's: the changed mark stays as it was.
     ApplyDrawOptions(DrawApplyMode::NewWindow, work.record, work.fonts);
@@ -351,10 +356,8 @@ void ApplyDrawOptionsToDiagram() {
 void ApplyDrawOptionFonts() {
     DrawOptionWork work;
     if (!work.ok()) return;
-    if (!OptionTablesOpen()) return ApplyBuiltInDefaults(work, DrawApplyMode::OpenedProcess);
+    if (!OptionTablesReachable()) return ApplyBuiltInDefaults();
     const int32_t applied = CurrentDiagramOptionSet();
-    OptionCounters counters;
-    ScanOptionCounters(option_set_kind::Drawing, counters);
     // A set deleted since it was applied gives way to set 1.
     if (LoadDrawOptionSet(applied, work.record, work.fonts, true) != 0 &&
         LoadDrawOptionSet(kDrawDefaultSet, work.record, work.fonts, true) != 0)
