@@ -303,13 +303,14 @@ namespace {
 
 constexpr int32_t kDrawDefaultSet = 1;
 
-// The option tables can be reached: an organisation is open and its view tables answer. Asked
-// without a message, so that a window opened without them shows nothing.
+// The option tables are in memory: an organisation is open and its view tables loaded. The
+// loaders do not load the view file themselves, so that opening a window never writes sets into
+// a view file that nothing else had read.
 bool OptionTablesReachable() {
     if (!Organisation().open) return false;
-    int32_t status = 0;
-    OptionSetEntries(option_set_kind::Drawing, &status);
-    return status == 0;
+    const RepoTableEntry* options = FindRepoTable(53);
+    const RepoTableEntry* fonts = FindRepoTable(43);
+    return options && fonts && options->records && fonts->records;
 }
 
 // Set 1 into the working buffers; when it is missing, the defaults, stored as set 1 under `name`
