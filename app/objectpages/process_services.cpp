@@ -11,6 +11,7 @@
 #include "app/documents/process_list.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
+#include "app/orgdialogs/org_services.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"

@@ -21,6 +21,7 @@
 #include "shared/records/org_model_records.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 namespace {
 
 constexpr int kDocumentControl = 993;
+constexpr int32_t kNoAttachment = 1;
 // A stored document that names a program: it is not run.
 constexpr char kDocumentIsProgram[] = "The attached document is a program and is not opened: \"";
 
@@ -49,30 +51,57 @@ std::string AttachmentPath(int32_t key) {
     return path;
 }
 
-// The open dialog titled "Select Path" over `filter` (pairs ending with an empty pair); the chosen
-// path replaces `path`. False when cancelled.
-bool BrowseFile(HWND owner, const char* filter, const char* extension, const char* folder, DWORD index, std::string& path) {
-    char file[MAX_PATH] = "";
-    lstrcpynA(file, path.c_str(), sizeof file);
-    OPENFILENAMEA ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter;
-    ofn.nFilterIndex = index;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = folder;
-    ofn.lpstrTitle = "Select Path";
-    ofn.lpstrDefExt = extension;
-    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameA(&ofn)) return false;
-    path = file;
-    return true;
+constexpr char kInvalidFileText[] = "Invalid File Name returned Error #";
+constexpr int32_t kCommonDialogFailed = 80;
+
+struct FileCheckType {
+    int32_t type;
+    const char* extensions;  // accepted, separated by '|'
+    bool warn;               // the warning box before the dialog opens again
+};
+constexpr FileCheckType kCheckTypes[] = {
+    {2, "BMP|TIF|CUT|PCX", false}, {3, "XLS", false},           {4, "VBP|FRM", false},
+    {5, "EXE", false},             {6, "EXE|VBP|FRM|XLS", true}, {11, "EXE|BAT|COM|PIF", true},
+    {15, "EXE|BAT|COM|PIF", true}, {12, "EXE|BAT|COM|PIF|CMD", true},
+};
+
+// The file's extension in capitals ("" without one).
+std::string UpperExtension(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    const size_t separator = path.find_last_of("/\\");
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return std::string();
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+bool ExtensionAccepted(const char* accepted, const std::string& extension) {
+    std::string list = accepted;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t bar = list.find('|', start);
+        if (list.compare(start, bar == std::string::npos ? std::string::npos : bar - start, extension) == 0 && !extension.empty())
+            return true;
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    return false;
+}
+
+// A command line of a program and its arguments, joined by blanks, is at most this long; a longer
+// one is refused rather than cut, since a cut would start the program on another file.
+constexpr size_t kLongestCommandLine = 259;
+
+bool FitsCommandLine(const std::vector<std::string>& arguments) {
+    size_t length = 0;
+    for (const std::string& a : arguments) length += a.size() + 1;
+    return length - 1 <= kLongestCommandLine;
 }
 
 // A program and its arguments go to the new process as a list, never as one command line: a stored
 // path with blanks, quotes or separators names exactly one program or file. False when it did not start.
 bool StartProgram(const std::vector<std::string>& arguments) {
-    if (arguments.empty() || arguments.front().empty()) return false;
+    if (arguments.empty() || arguments.front().empty() || !FitsCommandLine(arguments)) return false;
     HANDLE started = SpawnProcess(arguments);
     if (!started) return false;
     CloseHandle(started);
@@ -97,13 +126,75 @@ std::string DocumentPath(const std::string& document) {
 // that no program takes it for one of its options ("-x", "+cmd").
 std::string PathArgument(const std::string& path) { return path.empty() || path[0] == '/' ? path : "./" + path; }
 
-void RunCommandLine(const std::string& program, const std::string& argument, int) {
+bool RunCommandLine(const std::string& program, const std::string& argument, int) {
     std::vector<std::string> arguments{program};
     if (!argument.empty()) arguments.push_back(argument);
-    StartProgram(arguments);
+    return StartProgram(arguments);
+}
+
+// The program at `beside` in the program folder when it exists, else one the user picks.
+bool ProgramBesideOrPicked(HWND owner, const char* beside, const char* filter, std::string& program) {
+    program = ProgramFolder() + beside;
+    if (GetFileAttributesA(program.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    program.clear();
+    return BrowseFileOfType(owner, filter, "exe", nullptr, 1, 0, program) == 1;
 }
 
 }  // namespace
+
+int32_t BrowseFileOfType(HWND owner, const char* filter, const char* extension, const char* folder, int32_t filterIndex,
+                         int32_t checkType, std::string& path) {
+    const FileCheckType* check = nullptr;
+    for (const FileCheckType& c : kCheckTypes)
+        if (c.type == checkType) check = &c;
+    for (;;) {
+        char file[MAX_PATH] = "";
+        lstrcpynA(file, path.c_str(), sizeof file);
+        OPENFILENAMEA ofn;
+        ofn.hwndOwner = owner;
+        ofn.lpstrFilter = filter;
+        ofn.nFilterIndex = static_cast<DWORD>(filterIndex);
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrInitialDir = folder;
+        ofn.lpstrTitle = "Select Path";
+        ofn.lpstrDefExt = extension;
+        ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+        if (!GetOpenFileNameA(&ofn)) {
+            const DWORD error = CommDlgExtendedError();
+            if (error == FNERR_INVALIDFILENAME) path.clear();
+            else if (error != 0) ShowCatalogError(owner, kCommonDialogFailed, 0);
+            return 0;
+        }
+        if (!check || ExtensionAccepted(check->extensions, UpperExtension(file))) {
+            path = file;
+            return 1;
+        }
+        if (check->warn) MessageBoxA(owner, kInvalidFileText, "WARNING", MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+int32_t OpenWithExcel(HWND owner, const char* path) {
+    std::string program;
+    if (!ProgramBesideOrPicked(owner, "EXCEL/EXCEL.exe", "Excel (*.exe)\0*.exe\0\0", program)) return 1;
+    return RunCommandLine(program, path ? std::string(path, strnlen(path, MAX_PATH)) : std::string(), SW_SHOWNORMAL) ? 0 : 1;
+}
+
+int32_t RunAttachedFile(HWND owner, const char* path) {
+    if (!path || !*path) return 1;
+    const std::string file(path, strnlen(path, MAX_PATH));
+    const size_t dot = file.find_last_of('.');
+    const std::string exact = dot == std::string::npos ? std::string() : file.substr(dot + 1);
+    if (exact == "WPF") {
+        std::string filler;
+        if (!ProgramBesideOrPicked(owner, "INFORMS/FFWIN.exe", "Form Filler (*.exe)\0*.exe\0\0", filler)) return 1;
+        return RunCommandLine(filler, file, SW_SHOWNORMAL) ? 0 : 1;
+    }
+    const std::string upper = UpperExtension(file);
+    if (upper == "EXE") return StartProgram({file}) ? 0 : 1;
+    if (upper == "XLS") return OpenWithExcel(owner, file.c_str());
+    return 1;
+}
 
 void ShowAttachmentName(HWND dialog, int32_t attachmentKey, int32_t controlId) {
     SetDlgItemTextA(dialog, controlId, "");
@@ -122,7 +213,10 @@ int32_t DeleteAttachment(int32_t key) {
     while (key != 0 && status == repo_status::Ok && std::find(seen.begin(), seen.end(), key) == seen.end()) {
         seen.push_back(key);
         std::vector<uint8_t> record;
-        if (FindFirstRecord(at::table.number, 0, &key, record) != repo_status::Ok || record.size() < at::size.bytes) break;
+        if (FindFirstRecord(at::table.number, 0, &key, record) != repo_status::Ok || record.size() < at::size.bytes) {
+            if (seen.size() == 1) return kNoAttachment;  // nothing deleted is no success
+            break;
+        }
         const records::RecordView view(record.data(), record.size());
         key = view.get(at::further_attachment);
         // The record's note texts go with it; one that cannot be deleted is only left unused.
@@ -150,7 +244,7 @@ int32_t OpenDocumentFile(HWND owner, const char* path) {
         return 0;
     }
     std::string editor;
-    if (BrowseFile(owner, "Text editor (*.exe)\0*.exe\0\0", "exe", nullptr, 1, editor))
+    if (BrowseFileOfType(owner, "Text editor (*.exe)\0*.exe\0\0", "exe", nullptr, 1, 0, editor))
         RunCommandLine(editor, PathArgument(MapWindowsPath(full)), SW_SHOWNORMAL);
     return 0;
 }
@@ -179,6 +273,7 @@ int32_t RunProgramWithArgs(int32_t firstKey, const char* text, int32_t secondKey
         // The text holds the arguments as a program's command line would: split, never interpreted.
         for (std::string& argument : SplitCommandLine(text)) arguments.push_back(std::move(argument));
     }
+    if (!FitsCommandLine(arguments)) return 3;
     return StartProgram(arguments) ? 0 : 2;
 }
 
@@ -199,13 +294,16 @@ int32_t BrowseAttachmentFile(HWND owner, char* path, int32_t type) {
     path[0] = '\0';
     const char* filter;
     const char* extension = "exe";
+    int32_t check = 0;
     switch (type) {
     case 1:
     case 5:
+        check = 11;
         filter = "Executable(*.exe)\0*.exe\0Dynamic Link Lib(*.dll)\0*.dll\0Batch(*.bat)\0*.bat\0Com(*.com)\0*.com\0"
                  "Pif(*.pif)\0*.pif\0\0";
         break;
     case 2:
+        check = 12;
         filter = "Executable(*.exe)\0*.exe\0Dynamic Link Lib(*.dll)\0*.dll\0Batch(*.bat)\0*.bat\0Com(*.com)\0*.com\0"
                  "Pif(*.pif)\0*.pif\0Cmd(*.cmd)\0*.cmd\0\0";
         break;
@@ -219,7 +317,7 @@ int32_t BrowseAttachmentFile(HWND owner, char* path, int32_t type) {
                  "Bitmap file(*.bmp)\0*.bmp\0\0";
         break;
     }
-    if (!BrowseFile(owner, filter, extension, nullptr, 1, chosen)) return 0;
+    if (!BrowseFileOfType(owner, filter, extension, nullptr, 1, check, chosen)) return 0;
     lstrcpynA(path, chosen.c_str(), MAX_PATH);
     return 1;
 }
@@ -230,26 +328,26 @@ int32_t AttachDocumentByType(HWND owner, int32_t type, int32_t option) {
     switch (type) {
     case 0: if (!stored.empty()) RunCommandLine(stored, "", SW_SHOWMAXIMIZED); break;
     case 2:
-        if (BrowseFile(owner, "WP Files (*.doc)\0*.doc\0\0", "doc", nullptr, 1, chosen)) {
+        if (BrowseFileOfType(owner, "WP Files (*.doc)\0*.doc\0\0", "doc", nullptr, 1, 0, chosen)) {
             SetDlgItemTextA(owner, kDocumentControl, chosen.c_str());
             OpenDocumentFile(owner, chosen.c_str());
         }
         break;
     case 4:
-        if (BrowseFile(owner, "Images(*.bmp;*.pcx;*.tif;*.cut)\0*.bmp;*.pcx;*.tif;*.cut\0\0", "bmp", nullptr, 4, chosen))
+        if (BrowseFileOfType(owner, "Images(*.bmp;*.pcx;*.tif;*.cut)\0*.bmp;*.pcx;*.tif;*.cut\0\0", "bmp", nullptr, 4, 2, chosen))
             SetDlgItemTextA(owner, kDocumentControl, chosen.c_str());
         break;
     case 5:
-        if (BrowseFile(owner, "Exe,Excel,Form or File(*.exe;*.xls;*.doc;*.vbp;*.frm)\0*.exe;*.xls;*.doc;*.vbp;*.frm\0\0",
-                       "exe", nullptr, 4, chosen))
+        if (BrowseFileOfType(owner, "Exe,Excel,Form or File(*.exe;*.xls;*.doc;*.vbp;*.frm)\0*.exe;*.xls;*.doc;*.vbp;*.frm\0\0",
+                       "exe", nullptr, 4, 6, chosen))
             SetDlgItemTextA(owner, kDocumentControl, chosen.c_str());
         break;
-    case 6: if (!stored.empty()) RunCommandLine(stored, "", SW_SHOWMAXIMIZED); break;
+    case 6: RunAttachedFile(owner, stored.c_str()); break;
     case 7:
-        if (BrowseFile(owner, "Excel Files (*.xls)\0*.xls\0\0", "xls", nullptr, 1, chosen))
+        if (BrowseFileOfType(owner, "Excel Files (*.xls)\0*.xls\0\0", "xls", nullptr, 1, 3, chosen))
             SetDlgItemTextA(owner, kDocumentControl, chosen.c_str());
         break;
-    case 8:
+    case 8: if (!stored.empty()) OpenWithExcel(owner, stored.c_str()); break;
     case 11: if (!stored.empty()) OpenDocumentFile(owner, stored.c_str()); break;
     default: break;
     }

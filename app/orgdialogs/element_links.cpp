@@ -236,11 +236,7 @@ bool ProcessHasSubOrExternalProcesses(int32_t processId) {
     return found;
 }
 
-int32_t IsDesignElementAllowed(const uint8_t*) {
-    // Design rules live in the rows of design-flow processes (kind 4), which come with the
-    // design-flow validation; without rows no element breaks one.
-    return 0;
-}
+int32_t IsDesignElementAllowed(const uint8_t* element) { return BreaksDesignRow(element); }
 
 void GetDesignOwnerName(uint8_t ownerType, int32_t ownerKey, char* text) {
     if (!text) return;
@@ -300,6 +296,17 @@ int32_t CheckDesignElementRules(HWND owner, int32_t shapeIndex, const uint8_t* r
     if (rules.checkRowConsistency(shapeIndex, record) == 0) return 0;
     ShowCatalogError(owner, kBrokenRule, shapeIndex);
     return kBrokenRule;
+}
+
+int32_t BreaksDesignRow(const uint8_t* record) {
+    namespace er = records::element_record;
+    const DesignRuleChecks& rules = DesignLabelHooks().rules;
+    if (!record || !rules.getRowAssignment || !rules.checkRowConsistency || !rules.findShape || !IsDesignFlowCurrent()) return 0;
+    const int32_t shape = rules.findShape(record[er::kind.offset], bytes::load_i32(record, er::key.offset));
+    if (shape <= 0) return 0;
+    int32_t assignment[4] = {};
+    if (rules.getRowAssignment(shape, assignment) != 0) return 0;
+    return rules.checkRowConsistency(shape, record) != 0 ? 1 : 0;
 }
 
 int32_t ShowDesignOwnerInPage(HWND page, int32_t mode, int32_t shapeIndex, const DesignOwnerSelectors& selectors) {

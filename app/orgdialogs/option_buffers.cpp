@@ -1,13 +1,8 @@
 // The settings buffers of the format options: the Gantt bar options (a 672-byte block and a font
 // table of 60 entries of 68 bytes) and the drawing options (a 1858-byte block and a font table of
-// 26 entries), allocated at start-up and freed at exit; and the drawing options that a new process
-// gets from the option set named "default".
+// 26 entries), allocated at start-up and freed at exit.
 #include "app/orgdialogs/org_services.h"
 
-#include "app/documents/process_slots.h"
-#include "app/store/repo_state.h"
-#include "app/store/repository.h"
-#include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/test_reset.h"
 
@@ -45,26 +40,7 @@ bool AllocPair(HGLOBAL (&pair)[2], SIZE_T first, SIZE_T second) {
     return false;
 }
 
-// Stored option sets do not exist in this version, so set 1 is its defaults. Of them, the diagram's
-// own defaults lack only the background colour (header record 1, byte 31), which set 1 makes white.
-constexpr size_t kDiagramBackgroundOffset = 53 + 31;
-constexpr uint32_t kDefaultSetBackground = 0x00FFFFFF;
-
-void ApplyDefaultOptionSet() {
-    const RepoTableEntry* table = FindRepoTable(kDiagramTable);
-    if (!ProcessSlots().allocated || CurrentProcessId() == 0 || !table || !table->records) return;
-    if (GlobalSize(table->records) < 35 * 53) return;
-    if (auto* header = static_cast<uint8_t*>(GlobalLock(table->records))) {
-        bytes::store_u32(header, kDiagramBackgroundOffset, kDefaultSetBackground);
-        GlobalUnlock(table->records);
-    }
-}
-
 }  // namespace
-
-void ApplyDrawOptionsToDiagram() { ApplyDefaultOptionSet(); }
-
-void ApplyDrawOptionFonts() { ApplyDefaultOptionSet(); }
 
 int32_t AllocBarOptionBuffers() {
     AllocPair(Buffers().bar, kBarOptionBytes, kBarOptionBytes2);

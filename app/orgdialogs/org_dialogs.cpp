@@ -13,13 +13,3 @@ int32_t OpenProcessDataDialog(HWND owner) {
     return 0;
 }
 
-int32_t TraceElementsCommand(HWND owner, int32_t kind) {
-    switch (kind) {
-    case 0: ShowNotAvailable(owner, "Tracing phis"); break;
-    case 1: ShowNotAvailable(owner, "Tracing classifications"); break;
-    case 9: ShowNotAvailable(owner, "Clearing the trace"); break;
-    default: ShowNotAvailable(owner, "Tracing elements"); break;
-    }
-    return 0;
-}
-

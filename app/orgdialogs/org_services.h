@@ -68,8 +68,9 @@ void FreeDrawOptionBuffers();
 // The buffers while allocated (0 otherwise): index 0 the first, 1 the second.
 HGLOBAL BarOptionBuffer(int32_t index);
 HGLOBAL DrawOptionBuffer(int32_t index);
-// The drawing options of a diagram window's process as it starts: the default set for a process not
-// stored yet, the set named in the diagram (set 1 when it is missing) for one opened from its file.
+// The drawing options of a diagram: set 1 for a new process (record values only) and a new
+// window (stored as defaults when missing), the process's own set (else set 1) for an opened one.
+void InitDrawOptionsForNewProcess();
 void ApplyDrawOptionsToDiagram();
 void ApplyDrawOptionFonts();
 
@@ -152,7 +153,10 @@ int32_t UpdatePartnerRoleValues(int32_t elementId);
 // process is current again afterwards and the processes it opened are closed.
 int32_t CheckProcessNesting(int32_t processId);
 bool ProcessHasSubOrExternalProcesses(int32_t processId);
-// 0 or 1: whether the design rules of a kind-4 process reject the element (53-byte record).
+// 1 when, in a design flow, the element record's shape lies in a row that assigns something and the
+// record (667 bytes, passed as it would be written) disagrees with it; else 0. Nothing changes.
+int32_t BreaksDesignRow(const uint8_t* record);
+// 0 when the element record may take its values, 1 when they would break its design row.
 int32_t IsDesignElementAllowed(const uint8_t* element);
 void GetDesignOwnerName(uint8_t ownerType, int32_t ownerKey, char* text);
 // The label text of a diagram shape for catalogue message 720: the type name (variant 0) or the owner
@@ -175,6 +179,8 @@ DesignRowFinder SetDesignRowFinder(DesignRowFinder finder);
 struct DesignRuleChecks {
     int32_t (*getRowAssignment)(int32_t shapeIndex, int32_t* assignment) = nullptr;
     int32_t (*checkRowConsistency)(int32_t shapeIndex, const uint8_t* record) = nullptr;
+    // The shape of an element record by its kind and key (0 none).
+    int32_t (*findShape)(int32_t kind, int32_t objectId) = nullptr;
 };
 DesignRuleChecks SetDesignRuleChecks(const DesignRuleChecks& checks);
 // In a design flow (current process kind 4): when the row under the shape assigns something and the
@@ -284,7 +290,10 @@ int32_t ShowOrgHeaderDialog(HWND owner);
 int32_t ShowCurrencyAddDialog(HWND owner);
 int32_t OpenProcessDataDialog(HWND owner);
 int32_t OpenStructureListDialog(HWND owner, int32_t value, int32_t kind);
-int32_t TraceElementsCommand(HWND owner, int32_t kind);
+// Mode 1 traces a classification value chosen in "PHICLASS", 0 the selected phi, 9 clears the trace;
+// 0 done, 1 not done (also without a current process). The title of the last trace or clear.
+int32_t TraceElementsCommand(HWND owner, int32_t mode);
+std::string CurrentTraceTitle();
 // The procedure report of the process's procedure (nothing when it has none), or with process id 0
 // of the procedures chosen in "PROCEDSEL", written into one RTF document with a page break between
 // procedures: 0, or -1 when no file was chosen or it could not be created (and when the report is
@@ -311,9 +320,22 @@ int32_t ShowNotesDialog(HWND owner, uint8_t* record);
 int32_t ShowNotesDialogPlain(HWND owner, uint8_t* record);
 int32_t AttachDocumentByType(HWND owner, int32_t type, int32_t option);
 void ShowAttachmentName(HWND dialog, int32_t attachmentKey, int32_t controlId);
-// Deletes the attachment record (table 44) of the key with the further attachment it links to; 0
-// (also when there is none) or the status of the failed deletion.
+// Deletes the attachment record (table 44) of the key with the further attachment it links to and
+// the note texts of each; 0, 1 when there is no such record, or the status of the failed deletion.
 int32_t DeleteAttachment(int32_t key);
+// The open dialog "Select Path" over `filter` (pairs ending with an empty pair), starting with
+// `path` as its file name and repeated until the chosen file's extension suits the check type
+// (0 any; 2 BMP TIF CUT PCX; 3 XLS; 4 VBP FRM; 5 EXE, silently; 6 EXE VBP FRM XLS; 11 and 15 EXE BAT
+// COM PIF; 12 those and CMD, each after the box "Invalid File Name returned Error #"). 1 with the
+// chosen path in `path`; 0 when cancelled (`path` kept) or the name was invalid (`path` emptied).
+int32_t BrowseFileOfType(HWND owner, const char* filter, const char* extension, const char* folder, int32_t filterIndex,
+                         int32_t checkType, std::string& path);
+// Opens a spreadsheet with the program at "EXCEL/EXCEL.exe" beside this one, or one the user picks;
+// 0 started, 1 cancelled or refused.
+int32_t OpenWithExcel(HWND owner, const char* path);
+// Runs an attached file by its extension: ".WPF" (exactly) with the form filler, ".EXE" itself,
+// ".XLS" with the spreadsheet program; 0 started, 1 otherwise.
+int32_t RunAttachedFile(HWND owner, const char* path);
 int32_t OpenDocumentFile(HWND owner, const char* path);
 // The modelling program beside this one, which StartUmlModeller starts with the model file.
 std::string UmlModellerProgram();
@@ -323,7 +345,8 @@ int32_t StartUmlModeller(HWND owner, const char* filePath);
 INT_PTR StartFormDesigner(HWND owner, const char* formName);
 // Starts the program of the first attachment (table 44) with the second attachment's path (none for
 // key 0) and the text's arguments, each passed as its own argument: 0 started, 1 no program is
-// recorded, 2 it could not be started.
+// recorded, 2 it could not be started, 3 refused: together longer than a command line's 259
+// characters.
 int32_t RunProgramWithArgs(int32_t firstKey, const char* text, int32_t secondKey);
 // Starts the UML modeller on the model file of the first UML link (table 95) of the application key:
 // 0, or 1 when no link names a model.

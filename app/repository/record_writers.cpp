@@ -269,7 +269,12 @@ int32_t ApplyTaskValuesToElements(int32_t taskKey) {
         std::memcpy(name, t + kTaskName, kElementNameWidth - 1);
         WriterSetName(e, name, 0);
         std::memcpy(e + kElText, t + kTaskText, 4);
-        if (IsDesignElementAllowed(e) == 0) {
+        // The row rules judge the element as it would be written with the task's owners.
+        Record proposed = r;
+        bytes::store_i32(proposed.data(), kElRole, bytes::load_i32(t, kTaskRole));
+        bytes::store_i32(proposed.data(), kElUnit, bytes::load_i32(t, kTaskUnit));
+        bytes::store_i32(proposed.data(), kElFunction, bytes::load_i32(t, kTaskValue));
+        if (IsDesignElementAllowed(proposed.data()) == 0) {
             const int32_t role = bytes::load_i32(t, kTaskRole);
             if (role != bytes::load_i32(e, kElRole)) {
                 const int32_t roleStatus = SetElementRole(e, role);

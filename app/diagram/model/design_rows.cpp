@@ -344,5 +344,5 @@ namespace {
 // The organisation dialogs' status box and element rules reach the rows through these.
 int32_t DesignElementLabelRow(int32_t y, uint8_t* row) { return FindDesignRow(y, row); }
 [[maybe_unused]] const bool kDesignRowHooksInstalled =
-    (SetDesignRowFinder(DesignElementLabelRow), SetDesignRuleChecks({GetRowAssignment, CheckRowConsistency}), true);
+    (SetDesignRowFinder(DesignElementLabelRow), SetDesignRuleChecks({GetRowAssignment, CheckRowConsistency, FindShapeOfObject}), true);
 }  // namespace

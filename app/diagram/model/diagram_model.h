@@ -79,8 +79,6 @@ int32_t FindStrayDomainSetting();
 int32_t LayoutGeneratedProcess();
 // Writes the default drawing options into the reserved records 0..34 of a new process's array.
 void InitDefaultDrawOptions(uint8_t* elements);
-// Gives the process just registered the drawing options record named "default".
-void InitDrawOptionsForNewProcess();
 // A new movable 339-byte block with the current diagram's drawing style (grid, pens, and nine
 // shape groups' brushes, fonts, fields and colours) for a library that draws diagrams of its own;
 // 0 on failure. The receiver owns it.

@@ -9,6 +9,7 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/base/message_boxes.h"
+#include "app/orgdialogs/draw_option_sets.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/store/repo_state.h"
 #include "app/store/repository.h"
@@ -249,16 +250,8 @@ void FreeDrawOptionObjects2() { DeleteDiagramOptionObjects(true); }
 namespace {
 // Every new process starts with the default drawing options, whoever creates it.
 [[maybe_unused]] const bool kNewProcessesGetDefaultOptions = (SetNewDiagramOptionsHook(InitDefaultDrawOptions), true);
+// The drawing options dialog marks the diagram changed and lays out its tool box after an Apply.
+[[maybe_unused]] const bool kDrawOptionHooksInstalled =
+    (SetDrawOptionDiagramHooks(DrawOptionDiagramHooks{SetDialogChanged, ShowToolboxButtonsThroughHook}), true);
 }  // namespace
 
-void InitDrawOptionsForNewProcess() {
-    // The stored option sets come with the drawing options dialog; until then the "default" set is
-    // the built-in defaults, written into the header records of the current diagram.
-    const RepoTableEntry* table = FindRepoTable(kDiagramTable);
-    if (!ProcessSlots().allocated || CurrentProcessId() == 0 || !table || !table->records) return;
-    if (GlobalSize(table->records) < static_cast<SIZE_T>(35 * diagram_element::kBytes)) return;
-    if (auto* elements = static_cast<uint8_t*>(GlobalLock(table->records))) {
-        InitDefaultDrawOptions(elements);
-        GlobalUnlock(table->records);
-    }
-}

@@ -3,6 +3,7 @@
 
 #include "app/diagram/model/connector_rules.h"
 #include "app/diagram/model/diagram_state.h"
+#include "app/orgdialogs/org_services.h"
 #include "platform/win32/bytes.h"
 
 #include <string>

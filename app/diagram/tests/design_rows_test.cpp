@@ -515,9 +515,40 @@ TEST_F(DesignRowsTest, RowRules_AssignmentConsistencyMessageAndOwner) {
     EXPECT_TRUE(ShownOwners().empty());
 }
 
+// The refresh of element records asks whether new owners would break the row of the record's own
+// shape, found by its kind and key; outside a design flow nothing breaks a row.
+TEST_F(DesignRowsTest, BreaksDesignRow_JudgesTheRecordAtItsOwnShape) {
+    drawTwoRows({{1, 300, 130, 380, 170, 31}, {1, 300, 20, 380, 60, 33}});
+    auto keyed = [](std::vector<uint8_t> r, int32_t key) {
+        bytes::store_i32(r.data(), 4, key);
+        return r;
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> record;
+        int32_t breaks;
+    } cases[] = {
+        {"the row's unit", keyed(ElementValues(1, 1, 0, 0, 0), 30), 0},
+        {"another unit", keyed(ElementValues(1, 2, 0, 0, 0), 30), 1},
+        {"the row's role", keyed(ElementValues(1, 0, 5, 0, 0), 31), 0},
+        {"another role", keyed(ElementValues(1, 0, 6, 0, 0), 31), 1},
+        {"above every row", keyed(ElementValues(1, 2, 6, 0, 0), 33), 0},
+        {"no shape of that key", keyed(ElementValues(1, 2, 6, 0, 0), 99), 0},
+        {"no shape of that kind", keyed(ElementValues(4, 2, 6, 0, 0), 30), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BreaksDesignRow(c.record.data()), c.breaks) << c.name;
+        EXPECT_EQ(IsDesignElementAllowed(c.record.data()), c.breaks) << c.name;
+    }
+    EXPECT_TRUE(presenter_->boxes().empty());
+    SelectCurrentProcess(newProcess("Plain", 3));
+    for (const auto& c : cases) EXPECT_EQ(BreaksDesignRow(c.record.data()), 0) << c.name;
+}
+
 TEST(DesignRowHooks, TheOrganisationDialogsReachTheRowRulesThroughInstalledHooks) {
     const DesignRuleChecks installed = SetDesignRuleChecks({});
     EXPECT_EQ(installed.getRowAssignment, &GetRowAssignment);
     EXPECT_EQ(installed.checkRowConsistency, &CheckRowConsistency);
+    EXPECT_EQ(installed.findShape, &FindShapeOfObject);
     SetDesignRuleChecks(installed);
 }

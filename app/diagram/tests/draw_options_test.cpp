@@ -2,6 +2,7 @@
 #include "app/diagram/tests/diagram_fixture.h"
 
 #include "app/diagram/model/draw_options.h"
+#include "app/orgdialogs/org_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 

@@ -63,7 +63,7 @@ const Reach kReaches[] = {
     {112, "The data import"},
     {111, "The data export"},
     // Edit, Format
-    {5511, "\"Drawing Options\""},
+    {5511, "Data Server Error No: 13"},  // the drawing sets: no option table without an organisation
     {703, "Data Server Error No: 13"},  // the time scale sets: no option table without an organisation
     {60, "Data Server Error No: 13"},  // the Gantt bar sets: no option table without an organisation
     {8889, "The notes headers"},
@@ -137,9 +137,6 @@ const Reach kReaches[] = {
     {701, "not enough memory"},  // nor the option table of the preference sets
     {1302, "The process data dialog"},
     {1305, "Data Server Error No: 1"},
-    {1315, "Tracing classifications"},
-    {1318, "Tracing phis"},
-    {1319, "Clearing the trace"},
     {5001, "Data Server Error No: 1"},
     {6587, "Data Server Error No: 1"},
     {6588, "Data Server Error No: 1"},
@@ -320,9 +317,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         // Repository: process data
         {499, "The data structures tree is not available in this version."},
         // Edit and Process
-        {1318, "Tracing phis is not available in this version."},
-        {1315, "Tracing classifications is not available in this version."},
-        {1319, "Clearing the trace is not available in this version."},
         {7769, "The automated model validation is not available in this version."},
         {1409, "The design flow validation is not available in this version.", 5},
         {1410, "The design flow export is not available in this version.", 5},
@@ -351,8 +345,7 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {6002, "The data elements matrix is not available in this version."},
         {6003, "The program elements matrix is not available in this version."},
         {6004, "The program activities matrix is not available in this version."},
-        // Table and Format
-        {5511, "The dialog \"Drawing Options\" is not available in this version."},
+        // Table
         {8889, "The notes headers are not available in this version."},
     };
     createOrganisation();

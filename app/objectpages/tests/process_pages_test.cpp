@@ -776,18 +776,38 @@ TEST_F(PartnerProcessElementTest, RefusalsKeepTheDialogOpenWithTheirCatalogueNum
         {"A name of thirty-six characters, too", 0, 3},
         {"Flow", 0, 317},
         {nullptr, 1, 4},
+        {nullptr, 2, 166},  // the process that holds the element
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         presenter_->clear();
         const int32_t key = open(0, [&](HWND dialog) {
-            if (c.pick) choose(dialog, 1013, orderHandling_);
+            if (c.pick == 1) choose(dialog, 1013, orderHandling_);
+            else if (c.pick == 2) {
+                // The holding process as the list would offer it.
+                const LRESULT at = SendDlgItemMessageA(dialog, 1013, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Trade"));
+                SendDlgItemMessageA(dialog, 1013, CB_SETITEMDATA, static_cast<WPARAM>(at), trade_);
+                choose(dialog, 1013, trade_);
+            }
             else SetDlgItemTextA(dialog, 1013, c.typed);
         });
         EXPECT_EQ(key, 0);
         EXPECT_EQ(boxTexts(), std::vector<std::string>{catalogueText(c.code)});
         EXPECT_EQ(CurrentProcessId(), trade_);
     }
+}
+
+// A typed name of 35 characters or fewer is shown padded with blanks to 35 as the dialog takes it.
+TEST_F(PartnerProcessElementTest, ATypedShorterNameIsPaddedToThirtyFive) {
+    std::string shown;
+    open(0, [&](HWND dialog) {
+        SetDlgItemTextA(dialog, 1013, "Short");
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        char text[64] = "";
+        GetDlgItemTextA(dialog, 1013, text, sizeof text);
+        shown = text;
+    });
+    EXPECT_EQ(shown, std::string("Short") + std::string(30, ' '));
 }
 
 HWND PageOfTemplate(const char* name, int* position = nullptr) {

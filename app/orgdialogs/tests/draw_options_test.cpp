@@ -1,0 +1,268 @@
+// The drawing options as named sets: the defaults, set 1 for a new window, the tool box move when
+// a set with another tool box position is applied, a deleted set falling back to set 1 on reopening,
+// and the "DRAWOPTION" dialog storing, refusing and applying sets.
+#include "app/orgdialogs/draw_option_sets.h"
+
+#include "app/base/message_boxes.h"
+#include "app/documents/process_slots.h"
+#include "app/documents/view_tables.h"
+#include "app/orgdialogs/option_dialogs.h"
+#include "app/orgdialogs/option_sets.h"
+#include "app/orgdialogs/org_services.h"
+#include "app/store/repo_state.h"
+#include "app/store/repository.h"
+#include "app/testing/organisation_fixture.h"
+#include "platform/testing/beside_program.h"
+#include "platform/testing/render_window.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+TEST(DrawOptionDefaultsTest, GeneralItemsKindBlocksAndFonts) {
+    std::vector<uint8_t> r(1858, 0xAB), fonts(26 * 68, 0xAB);
+    SetDefaultDrawOptions(r.data(), fonts.data());
+    const struct {
+        int offset;
+        int32_t value;
+    } words[] = {
+        {46, 0},  {50, 2}, {54, 0x0000FF},   // marked line: solid, 2, red
+        {58, 0},  {62, 2}, {66, 0xFF0000},   // unmarked line: blue
+        {70, 0},  {74, 1}, {78, 0xC0C0C0},   // grid line: silver
+        {82, 1},  {90, 0xFFFFFF},            // tool box on top, white background
+        {94, 1},  {106, 1}, {118, 1},        // status bar, arrowhead, allocation mark
+        {138, 0xC0C0C0},                     // descendant phi colour
+        {142 + 8, 0x808000},                 // block 0 (task) fill (0, 128, 128)
+        {142 + 12, 10}, {142 + 20, 0x808000},  // solid pattern in the fill colour
+        {142 + 36, 1}, {142 + 40, 1},        // upper field: description, task kind
+        {142 + 60, 5},                       // lower field: elapsed and working durations
+        {142 + 84, 1},                       // first status-bar field
+        {142 + 3 * 132 + 36, 4}, {142 + 3 * 132 + 40, 4},  // external block: division, kind 4 in the defaults
+        {142 + 5 * 132 + 80, 0x400080},      // decision's lower font colour (128, 0, 64)
+        {142 + 5 * 132 + 8, 0xFF0000},       // decision fill blue
+        {142 + 11 * 132 + 8, 0},             // activity group black
+        {142 + 12 * 132 + 40, 18},           // bundle kind
+        {142 + 12 * 132 + 48, 24}, {142 + 12 * 132 + 72, 25},  // bundle's font numbers 24 and 25
+    };
+    for (const auto& w : words) EXPECT_EQ(bytes::load_i32(r.data(), static_cast<size_t>(w.offset)), w.value) << w.offset;
+    for (int font : {0, 25}) {
+        const uint8_t* f = fonts.data() + font * 68;
+        EXPECT_EQ(bytes::load_i32(f, 0), 0);
+        EXPECT_EQ(bytes::load_u32(f, 4), 0u);
+        EXPECT_EQ(bytes::load_i32(f, 8), -16);
+        EXPECT_EQ(bytes::load_i32(f, 24), 500);
+        EXPECT_EQ(f[8 + 23], 1);
+        EXPECT_EQ(f[8 + 27], 0x22);
+        EXPECT_STREQ(reinterpret_cast<const char*>(f + 36), "Arial");
+    }
+    SetDrawOptionFontIndexes(r.data());
+    EXPECT_EQ(bytes::load_i32(r.data(), 142 + 3 * 132 + 40), 5) << "after set-up every block carries its own kind";
+}
+
+// A diagram of the current process: its header records and elements, read and written in place.
+uint8_t* DiagramRecords() {
+    const RepoTableEntry* table = FindRepoTable(14);
+    if (!table || !table->records) return nullptr;
+    auto* p = static_cast<uint8_t*>(GlobalLock(table->records));
+    GlobalUnlock(table->records);
+    return p;
+}
+int32_t DiagramCount() { return FindRepoTable(14)->liveCount; }
+
+void AddDiagramRecord(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t bend, uint8_t kind) {
+    std::vector<uint8_t> e(53, 0);
+    bytes::store_i32(e.data(), 0, x1);
+    bytes::store_i32(e.data(), 4, y1);
+    bytes::store_i32(e.data(), 8, x2);
+    bytes::store_i32(e.data(), 12, y2);
+    bytes::store_i32(e.data(), 16, bend);
+    e[20] = kind;
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 14, 1, 0, e.data()).status, 0);
+}
+
+struct Coordinates {
+    int32_t x1, y1, x2, y2, bend;
+    bool operator==(const Coordinates& o) const { return x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2 && bend == o.bend; }
+};
+std::vector<Coordinates> ElementCoordinates() {
+    std::vector<Coordinates> all;
+    const uint8_t* d = DiagramRecords();
+    for (int32_t i = 35; i < DiagramCount(); ++i) {
+        const uint8_t* e = d + i * 53;
+        all.push_back({bytes::load_i32(e, 0), bytes::load_i32(e, 4), bytes::load_i32(e, 8), bytes::load_i32(e, 12), bytes::load_i32(e, 16)});
+    }
+    return all;
+}
+
+void PressDrawButton(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+void SelectListed(HWND dialog, const char* name) {
+    const LRESULT at = SendDlgItemMessageA(dialog, 401, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+    SendDlgItemMessageA(dialog, 401, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(401, LBN_SELCHANGE), 0);
+}
+
+class DrawOptionSetTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        OrganisationFixture::SetUp();
+        createOrganisation();
+        const std::string views = orgFolder() + "viewfils.dat";
+        std::filesystem::copy_file(BesideTestProgram("viewfils.dat"), views);
+        SetViewFilePath(views);
+        ASSERT_EQ(LoadViewTables(), 0);
+        process_ = newProcess("Order Handling");
+        ASSERT_NE(process_, 0);
+        ASSERT_NE(DiagramRecords(), nullptr);
+        DiagramRecords()[22] = 1;  // the tool box along the top
+    }
+    void TearDown() override {
+        CloseViewTables();
+        SetViewFilePath("");
+        OrganisationFixture::TearDown();
+    }
+    static int32_t StoreSet(const char* name, void (*edit)(uint8_t* record)) {
+        std::vector<uint8_t> r(1858), fonts(26 * 68);
+        SetDefaultDrawOptions(r.data(), fonts.data());
+        edit(r.data());
+        std::strcpy(reinterpret_cast<char*>(r.data() + 4), name);
+        OptionCounters counters;
+        EXPECT_EQ(ScanOptionCounters(4, counters), 0);
+        const int32_t set = NextOptionSetNumber(counters);
+        OptionSetBuffers b = DrawOptionSetBuffers(r.data(), fonts.data());
+        EXPECT_EQ(SaveOptionSet(4, set, b, counters), 0);
+        return set;
+    }
+    static int32_t SetOf(const char* name) {
+        for (const OptionSetEntry& e : OptionSetEntries(4))
+            if (e.name == name) return e.set;
+        return 0;
+    }
+    int32_t process_ = 0;
+};
+
+TEST_F(DrawOptionSetTest, NewWindowWithoutStoredSet_DefaultsStoredAsSetOneAndApplied) {
+    ASSERT_EQ(SetOf("Default"), 0) << "the view file brings no drawing set";
+    ApplyDrawOptionsToDiagram();
+    EXPECT_EQ(SetOf("Default"), 1);
+    const uint8_t* h = DiagramRecords();
+    EXPECT_EQ(bytes::load_i32(h, 133), 1);
+    EXPECT_EQ(bytes::load_u32(h, 84), 0xFFFFFFu);
+    EXPECT_EQ(bytes::load_u32(h, 31), 0x0000FFu);
+    EXPECT_EQ(h[75], 1);
+    EXPECT_EQ(bytes::load_u32(h, 159 + 106 * 1 + 35), 0x808000u) << "the task group's fill";
+    EXPECT_NE(bytes::load_u32(h, 159 + 106 * 1 + 23), 0u) << "the task group's upper font";
+}
+
+// Position 2 over 1: every element 23 pixels up and 29 right, a bend with them (a shape's word 16
+// is no bend), a straight
+// connector's -1 kept; position 1 again restores every coordinate.
+TEST_F(DrawOptionSetTest, ToolboxPositionTwoOverOne_MovesElementsAndBackRestores) {
+    AddDiagramRecord(100, 40, 160, 80, 0, 1);
+    AddDiagramRecord(160, 60, 300, 60, 230, 7);
+    AddDiagramRecord(160, 60, 300, 60, -1, 7);
+    const std::vector<Coordinates> before = ElementCoordinates();
+    ASSERT_EQ(before.size(), 3u);
+    std::vector<uint8_t> r(1858), fonts(26 * 68);
+    SetDefaultDrawOptions(r.data(), fonts.data());
+    bytes::store_i32(r.data(), 82, 2);
+    ASSERT_EQ(ApplyDrawOptions(DrawApplyMode::DialogApply, r.data(), fonts.data()), 0);
+    const std::vector<Coordinates> moved = ElementCoordinates();
+    EXPECT_TRUE(moved[0] == (Coordinates{129, 17, 189, 57, 0})) << moved[0].x1 << "," << moved[0].y1 << " bend " << moved[0].bend;
+    EXPECT_TRUE(moved[1] == (Coordinates{189, 37, 329, 37, 259}));
+    EXPECT_TRUE(moved[2] == (Coordinates{189, 37, 329, 37, -1}));
+    EXPECT_EQ(DiagramRecords()[22], 2);
+    bytes::store_i32(r.data(), 82, 1);
+    ApplyDrawOptions(DrawApplyMode::DialogApply, r.data(), fonts.data());
+    EXPECT_TRUE(ElementCoordinates() == before);
+    // A new process's options never move its elements.
+    bytes::store_i32(r.data(), 82, 2);
+    ApplyDrawOptions(DrawApplyMode::NewProcess, r.data(), fonts.data());
+    EXPECT_TRUE(ElementCoordinates() == before);
+    EXPECT_EQ(DiagramRecords()[22], 2);
+}
+
+TEST_F(DrawOptionSetTest, ReopenedProcessWhoseSetWasDeleted_GetsSetOne) {
+    ApplyDrawOptionsToDiagram();  // stores set 1
+    const int32_t green = StoreSet("Green", [](uint8_t* r) { bytes::store_i32(r, 142 + 8, 0x00FF00); });
+    ASSERT_GT(green, 1);
+    // Applied set kept with the process, then reopened: its own colours.
+    bytes::store_i32(DiagramRecords(), 133, green);
+    ApplyDrawOptionFonts();
+    EXPECT_EQ(bytes::load_u32(DiagramRecords(), 159 + 106 + 35), 0x00FF00u);
+    EXPECT_EQ(bytes::load_i32(DiagramRecords(), 133), green);
+    std::vector<uint8_t> r(1858), fonts(26 * 68);
+    ASSERT_EQ(LoadDrawOptionSet(green, r.data(), fonts.data(), true), 0);
+    OptionSetBuffers b = DrawOptionSetBuffers(r.data(), fonts.data());
+    ASSERT_EQ(DeleteOptionSet(4, green, b), 0);
+    ApplyDrawOptionFonts();
+    EXPECT_EQ(bytes::load_i32(DiagramRecords(), 133), 1);
+    EXPECT_EQ(bytes::load_u32(DiagramRecords(), 159 + 106 + 35), 0x808000u);
+}
+
+TEST_F(DrawOptionSetTest, NewProcessTakesSetOneRecordButKeepsTheFontTable) {
+    StoreSet("default", [](uint8_t* r) { bytes::store_i32(r, 142 + 8, 0x123456); });
+    {
+        DrawOptionWork work;
+        ASSERT_TRUE(work.ok());
+        SetDefaultDrawOptions(work.record, work.fonts);
+        bytes::store_i32(work.fonts, 8, -30);  // the font table as the last load left it
+    }
+    InitDrawOptionsForNewProcess();
+    EXPECT_EQ(bytes::load_u32(DiagramRecords(), 159 + 106 + 35), 0x123456u);
+    DrawOptionWork work;
+    EXPECT_EQ(bytes::load_i32(work.fonts, 8), -30);
+}
+
+// The dialog: an empty name shows message 2; "Wide" is added with the preview's record; selecting
+// it and Apply gives the diagram its number and marks nothing without a diagram window.
+TEST_F(DrawOptionSetTest, Dialog_EmptyNameRefusedAddedSetListedAndApplied) {
+    EnsureGuiForTests();
+    HWND view = CreateWindowExA(0, "Static", "diagram", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    ProcessSlots().currentDiagram.viewWindow = view;
+    bool applyEnabledOnNew = true, applyEnabledOnSelect = false;
+    std::string shownName;
+    presenter_->onDialog("DRAWOPTION", [&](HWND d) {
+        applyEnabledOnNew = IsWindowEnabled(GetDlgItem(d, 406));
+        PressDrawButton(d, 402);  // no name: message 2
+        SetDlgItemTextA(d, 103, "Wide");
+        PressDrawButton(d, 402);
+        SelectListed(d, "Wide");
+        applyEnabledOnSelect = IsWindowEnabled(GetDlgItem(d, 406));
+        char text[64] = "";
+        GetDlgItemTextA(d, 103, text, sizeof text);
+        shownName = text;
+        PressDrawButton(d, 406);
+        PressDrawButton(d, 2);
+    });
+    EXPECT_EQ(ShowDrawOptionDialog(0), IDCANCEL);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, FormatCatalogMessage(2, 0));
+    EXPECT_FALSE(applyEnabledOnNew);
+    EXPECT_TRUE(applyEnabledOnSelect);
+    EXPECT_EQ(shownName, "Wide");
+    const int32_t wide = SetOf("Wide");
+    ASSERT_NE(wide, 0);
+    EXPECT_EQ(bytes::load_i32(DiagramRecords(), 133), wide);
+    ProcessSlots().currentDiagram.viewWindow = 0;
+    DestroyWindow(view);
+}
+
+TEST(DrawOptionDialogWithoutOrganisation, ShowsTheStoreErrorAndEnds) {
+    EnsureGuiForTests();
+    ScriptedPresenter presenter;
+    EXPECT_EQ(ShowDrawOptionDialog(0), IDCANCEL);
+    ASSERT_EQ(presenter.boxes().size(), 1u);
+    EXPECT_NE(presenter.boxes()[0].text.find("Data Server Error No: 13"), std::string::npos) << presenter.boxes()[0].text;
+}
+
+}  // namespace
