@@ -7,12 +7,13 @@
 #include "app/wfvalidation/validation_checks.h"
 #include "app/wfvalidation/validation_findings.h"
 #include "app/wfvalidation/validation_progress.h"
+#include "app/wfvalidation/validation_report.h"
 
 namespace vs = validation_step;
 
 namespace {
 
-ValidationReportOpener g_reportOpener = nullptr;
+ValidationReportOpener g_reportOpener = OpenValidationReport;
 
 struct Step {
     const char* text;
@@ -71,7 +72,15 @@ bool AnyReleaseAbove(int32_t table, int32_t key, size_t releaseAt, int32_t relea
 
 }  // namespace
 
-void SetValidationReportOpener(ValidationReportOpener opener) { g_reportOpener = opener; }
+void SetValidationReportOpener(ValidationReportOpener opener) {
+    g_reportOpener = opener ? opener : OpenValidationReport;
+}
+
+const char* ValidationStepText(int32_t step) {
+    if (step >= 0 && step < vs::kErrorSteps) return kErrorSteps[step].text;
+    if (step >= vs::kErrorSteps && step < vs::kCount) return kWarningSteps[step - vs::kErrorSteps].text;
+    return "";
+}
 
 int32_t RunValidationErrorChecks(ValidationResults& results) {
     OpenValidationProgressDialog("Drenn Validation", vs::kErrorSteps);
@@ -100,9 +109,11 @@ void ReadMonitorReadiness(ValidationResults& results) {
     uint8_t header[kProcessHeaderSize] = {};
     const int32_t id = CurrentProcessId();
     if (id == 0 || ReadCurrentProcessHeader(header) != 0) return;
+    // The audit flag: byte 10 of the last workflow setting whose one-byte key at byte 8 is 0.
     RecordCopies settings;
-    if (RecordsWithKey(94, 2, 0, settings) && !settings.empty())
-        results.auditFlagValid = RecordByte(settings.back(), 10) == 1 ? 1 : 0;
+    if (RecordsInOrder(94, 0, settings))
+        for (const auto& r : settings)
+            if (RecordByte(r, 8) == 0) results.auditFlagValid = RecordByte(r, 10) == 1 ? 1 : 0;
     uint8_t process[kProcessRecordSize] = {};
     if (ReadOpenProcessRecord(id, process) == 0) results.validFromValid = header[292] != 0 && process[605] != 0 ? 1 : 0;
 }

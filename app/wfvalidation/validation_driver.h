@@ -21,6 +21,10 @@ int32_t HasNewerEngineRelease(int32_t release);
 // Sets the two monitor readiness flags of the results.
 void ReadMonitorReadiness(ValidationResults& results);
 
-// The report that a menu run shows (installed by the report window; none: the run shows nothing).
+// The progress text of a step (validation_step numbering).
+const char* ValidationStepText(int32_t step);
+
+// The report that a menu run shows: the report window, or the opener a test installs (null: the
+// report window again).
 using ValidationReportOpener = void (*)(const ValidationResults& results);
 void SetValidationReportOpener(ValidationReportOpener opener);

@@ -53,8 +53,8 @@ private:
     bool incomplete_ = false;
 };
 
-// The most records any finding list may hold while a test sets it (0: no limit); a growth beyond
-// it fails as a failed reallocation does.
+// The most records any finding list may hold while a test sets it (0: no limit; negative: none);
+// a growth beyond it fails as a failed reallocation does.
 void SetFindingListLimitForTests(int32_t records);
 
 // The steps of a run, in their order: ten error steps, then thirteen warning steps.
