@@ -417,6 +417,9 @@ LRESULT CALLBACK ValidationReportWndProc(HWND window, UINT message, WPARAM wPara
         if (wParam == validation_report::kSave) {
             const std::string remembered = Report().fileName;
             result = SaveValidationReport(window, Report().fileType, remembered.c_str());
+        } else if (wParam == validation_report::kSaveAsAsked) {
+            // The frame's Export of a spreadsheet window: always asks for the name.
+            result = SaveValidationReport(window, Report().fileType, "");
         } else if (wParam == validation_report::kPrint) {
             result = Report().grid ? PrintReportGrid(window, Report().grid) : 1;
         } else if (wParam == validation_report::kSaveAs) {

@@ -1,6 +1,7 @@
 // The validation report: an MDI child of kind 11 whose window of class "DupWClass" holds one
 // spreadsheet grid with a section per check that found something, saved as a spreadsheet file and
-// printed on WM_COMMAND 24333 (save), 24347 (save under the path in lParam) and 24335 (print).
+// printed on WM_COMMAND 24333 (save), 24334 (save under a name asked for: the frame's Export),
+// 24347 (save under the path in lParam) and 24335 (print).
 #pragma once
 
 #include "platform/win32/types.h"
@@ -11,6 +12,7 @@ struct ValidationResults;
 
 namespace validation_report {
 constexpr WPARAM kSave = 24333;
+constexpr WPARAM kSaveAsAsked = 24334;
 constexpr WPARAM kPrint = 24335;
 constexpr WPARAM kSaveAs = 24347;
 constexpr int kExtraBytes = 12;

@@ -186,6 +186,45 @@ TEST_F(ConnectionTest, PrecedingActivity_DirectlyBeforeOrTwoStepsBack) {
     EXPECT_EQ(IsActivityUpstreamOf(3, 1, 1), 1);
 }
 
+TEST_F(ConnectionTest, StateOfTheActivityDirectlyBeforeOrTwoStepsBack) {
+    // Tasks 1 -> 2 -> 3 with engine activity names; task 3's end condition asks for a state.
+    struct Case {
+        const char* text;
+        int32_t findings;
+    } const cases[] = {{"_State(\"ACT2\")", 0}, {"_State(\"ACT1\")", 1}, {"_State(\"NOSUCH\")", 1}};
+    int32_t expression = 10;
+    for (const Case& c : cases) {
+        ASSERT_NE(newProcess("State" + std::to_string(expression)), 0);
+        draw({{7, 160, 120, 300, 120, 0}, {7, 360, 120, 500, 120, 0}},
+             {{1, 100, 100, 160, 140, 1}, {1, 300, 100, 360, 140, 2}, {1, 500, 100, 560, 140, 3}});
+        for (int32_t key = 1; key <= 3; ++key) {
+            std::vector<uint8_t> t = elementRecord(key, 1, "Step " + std::to_string(key));
+            PutText(t, 515, "ACT" + std::to_string(key), 35);
+            PutInt(t, 404, 50);
+            if (key == 3) PutInt(t, 400, expression);
+            addElementRecord(t);
+        }
+        std::vector<uint8_t> row(94, 0);
+        PutInt(row, 0, expression);
+        PutText(row, 4, "00");
+        PutByte(row, 7, 10);
+        PutByte(row, 8, '4');
+        PutText(row, 10, c.text);
+        {
+            RepoTableLock lock(69, 0);
+            ASSERT_EQ(RunRepoRequest(repo_op::Add, 69, 1, 0, row.data()).status, 0);
+        }
+        ++expression;
+        FindingList list;
+        EXPECT_EQ(CheckExpressions(list), c.findings) << c.text;
+        if (c.findings == 1) {
+            EXPECT_EQ(list.kind(0), 1);
+            EXPECT_EQ(list.message(0).rfind("The _State Activity ", 0), 0u) << list.message(0);
+            EXPECT_NE(list.message(0).find(std::string(c.text).substr(8, 4)), std::string::npos) << list.message(0);
+        }
+    }
+}
+
 class ContainerTest : public ValidationFixture {
 protected:
     static void field(int32_t key, const std::string& name, uint8_t type, int32_t arraySize = 0) {

@@ -120,6 +120,10 @@ TEST_F(ValidationReportTest, CleanRun_OneNoErrorsLine_SavedTwiceAndReadBack) {
     SendMessageA(report, WM_COMMAND, validation_report::kSaveAs, reinterpret_cast<LPARAM>(book.c_str()));
     EXPECT_EQ(presenter_->fileRequests().size(), 1u);
     EXPECT_EQ(GridReadFile(copy, book.c_str(), 4), 0);
+    // The frame's Export asks again; a cancel is silent.
+    presenter_->cancelFile();
+    SendMessageA(report, WM_COMMAND, 24334, 0);
+    EXPECT_EQ(presenter_->fileRequests().size(), 2u);
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 
