@@ -333,17 +333,23 @@ int32_t PrintReportGrid(HWND owner, HWND g) {
     job.owner = owner;
     job.documentName = "Drenn Workflow Validation Report";
     job.dialog = &dialog;
+    // Ten-point text at the printer's resolution, made when the job knows its context.
+    HFONT font = 0;
     job.prepare = [&](HDC dc, const PRINTDLGA&, int32_t* from, int32_t* to) {
+        font = CreateFontA(-(GetDeviceCaps(dc, LOGPIXELSY) * 10 / 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+        HGDIOBJ previous = font ? SelectObject(dc, font) : 0;
         TEXTMETRICA metrics{};
         GetTextMetricsA(dc, &metrics);
         lineHeight = std::max<int32_t>(1, metrics.tmHeight + metrics.tmExternalLeading);
         charWidth = std::max<int32_t>(1, metrics.tmAveCharWidth);
         linesPerPage = std::max<int32_t>(1, GetDeviceCaps(dc, VERTRES) / lineHeight - 2);
+        if (previous) SelectObject(dc, previous);
         *from = 1;
         *to = (rows + linesPerPage - 1) / linesPerPage;
         return *to >= 1;
     };
     job.paintPage = [&](HDC dc, int32_t page) {
+        HGDIOBJ previous = font ? SelectObject(dc, font) : 0;
         const int32_t first = (page - 1) * linesPerPage + 1;
         for (int32_t r = first; r < first + linesPerPage && r <= rows; ++r) {
             int32_t x = charWidth * 2;
@@ -359,9 +365,12 @@ int32_t PrintReportGrid(HWND owner, HWND g) {
                 x += std::min<int32_t>(width, 256 * 60) * charWidth / 256;
             }
         }
+        if (previous) SelectObject(dc, previous);
         return true;
     };
-    return RunPrintJob(job) == 0 ? 0 : kCancelled;
+    const int32_t printed = RunPrintJob(job);
+    if (font) DeleteObject(font);
+    return printed == 0 ? 0 : kCancelled;
 }
 
 }  // namespace

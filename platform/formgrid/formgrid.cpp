@@ -174,7 +174,7 @@ void PaintGrid(HWND grid, GridState& s) {
             const std::string* text = CellAt(s, r, c, false);
             if (text && !text->empty()) {
                 RECT t{x + 2, y, x + w - 2, y + kGridRowHeight};
-                DrawTextA(dc, text->c_str(), -1, &t, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+                DrawTextA(dc, text->c_str(), -1, &t, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
             }
         }
         x += w;
