@@ -1,6 +1,7 @@
 // The grid's sheet as a file: alignment, fitted widths and display switches, the save dialog, and
 // the writing of a workbook (libxlsxwriter) or of tab-separated text.
 #include "platform/formgrid/formgrid.h"
+#include "platform/formgrid/formgrid_text.h"
 #include "formgrid_sheet.h"
 
 #include "platform/win32/common_dialogs.h"
@@ -63,7 +64,7 @@ const FormGridFontRange* FontOf(const FormGridSheet& sheet, int32_t row, int32_t
 
 // A cell of tab-delimited text: in double quotes (inner ones doubled) when it holds a tab, a line
 // break or a double quote, so that it reads back whole.
-std::string QuotedCell(const std::string& text) {
+std::string QuotedCellText(const std::string& text) {
     if (text.find_first_of("\t\r\n\"") == std::string::npos) return text;
     std::string out = "\"";
     for (char c : text) {
@@ -74,7 +75,7 @@ std::string QuotedCell(const std::string& text) {
 }
 
 // The rows of tab-delimited text, quoted cells unquoted; false for a quote left open.
-bool ParseText(const std::string& data, std::vector<std::vector<std::string>>& rows) {
+bool ParseDelimitedRows(const std::string& data, std::vector<std::vector<std::string>>& rows) {
     rows.assign(1, {std::string()});
     bool quoted = false;
     for (size_t i = 0; i < data.size(); ++i) {
@@ -111,7 +112,7 @@ bool WriteText(const FormGridSheet& sheet, const std::string& path) {
     for (int32_t row = 1; row <= rows; ++row) {
         for (int32_t column = 1; column <= columns; ++column) {
             if (column > 1) out << '\t';
-            if (const std::string* text = SheetCellText(sheet, row, column)) out << QuotedCell(*text);
+            if (const std::string* text = SheetCellText(sheet, row, column)) out << QuotedCellText(*text);
         }
         out << "\r\n";
     }
@@ -326,7 +327,7 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
             return form_grid_error::writeFailed;
         }
         const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!ParseText(data, rows)) {
+        if (!ParseDelimitedRows(data, rows)) {
             *sheet.lastError = std::string("The file is not tab-delimited text: ") + path;
             return form_grid_error::general;
         }
@@ -354,3 +355,9 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
     GridSetMaxCol(grid, columns);
     return 0;
 }
+
+bool ParseGridText(const std::string& data, std::vector<std::vector<std::string>>& rows) {
+    return ParseDelimitedRows(data, rows);
+}
+
+std::string GridTextCell(const std::string& text) { return QuotedCellText(text); }
