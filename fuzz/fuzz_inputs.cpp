@@ -34,6 +34,7 @@
 #include "fuzz/dbase_table_harness.h"
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
+#include "fuzz/grid_text_harness.h"
 #include "fuzz/workbook_harness.h"
 #include "fuzz/sysfiles_currency_harness.h"
 #include "fuzz/sheet_cells_harness.h"
@@ -675,6 +676,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::BoSchema: return "boschema";
     case FuzzTarget::TablePreferences: return "tablepreferences";
     case FuzzTarget::SheetCells: return "sheetcells";
+    case FuzzTarget::GridText: return "gridtext";
     }
     return "unknown";
 }
@@ -788,6 +790,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::BoSchema: return RunBoSchemaInput(data, size);
     case FuzzTarget::TablePreferences: return RunTablePreferencesInput(data, size);
     case FuzzTarget::SheetCells: return RunSheetCellsInput(Folder("sheetcells"), data, size);
+    case FuzzTarget::GridText: return RunGridTextInput(data, size);
     }
     return 0;
 }

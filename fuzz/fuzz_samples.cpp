@@ -26,6 +26,7 @@
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/sysfiles_currency_harness.h"
+#include "fuzz/grid_text_harness.h"
 #include "fuzz/sheet_cells_harness.h"
 #include "fuzz/table_preferences_harness.h"
 #include "fuzz/workbook_harness.h"
@@ -176,6 +177,7 @@ std::vector<FuzzSample> FuzzSeeds() {
     for (auto& [name, bytes] : TablePreferencesSeeds())
         add(FuzzTarget::TablePreferences, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : SheetCellsSeeds()) add(FuzzTarget::SheetCells, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : GridTextSeeds()) add(FuzzTarget::GridText, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile

@@ -27,6 +27,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/window.h"
+#include "shared/grid/form_grid.h"
 
 #include <iterator>
 
@@ -73,7 +74,7 @@ const MainWindowClass kClasses[] = {
     {kHoverTipClassName, 0, 0, false, SmallBoxWndProc, kNone, true},
     {kPreviewClassName, HVD, 4, true, _Wnd_Proc, kGrey, true},
     {"PIPClass", HVD, 4, true, PipClassWndProc, kGrey, true},
-    {"Form1Class", HVD, 16, false, PendingWindowProc, kWhite, true},
+    {kFormGridHostClass, HVD, 16, false, FormGridWndProc, kWhite, true},
 };
 
 HBRUSH BrushOf(ClassBackground background) {

@@ -4,6 +4,7 @@
 #include "app/wfvalidation/wfvalidation_services.h"
 
 #include "app/base/dialog_buttons.h"
+#include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
@@ -11,6 +12,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
@@ -100,13 +102,56 @@ void UpdateNoop(HWND dialog) {
     EnableWindow(GetDlgItem(dialog, kNoopBox), late);
 }
 
+// The diagram type of the current process (byte 240 of its header); 0 when none is current.
+uint8_t CurrentDiagramType() {
+    uint8_t header[kProcessHeaderSize] = {};
+    if (CurrentProcessId() == 0 || ReadCurrentProcessHeader(header) != 0) return 0;
+    return header[240];
+}
+
+RECT ControlRect(HWND dialog, int id) {
+    RECT r{};
+    HWND control = GetDlgItem(dialog, id);
+    GetWindowRect(control, &r);
+    MapWindowPoints(0, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// A process of diagram type 4 offers only the WPDL and SQL targets: the engine releases go, and the
+// second group with its two buttons takes their place in a dialog of half the height.
+void ShowOnlyOtherTargets(HWND dialog) {
+    const RECT group = ControlRect(dialog, 130), first = ControlRect(dialog, 1112), second = ControlRect(dialog, 1113);
+    for (int id : {130, 1112, 1113, 1114, 1115, 1116, 1117, kNoopBox}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+    auto moveTo = [&](int id, const RECT& to) {
+        const RECT from = ControlRect(dialog, id);
+        MoveWindow(GetDlgItem(dialog, id), to.left, to.top, from.right - from.left, from.bottom - from.top, TRUE);
+    };
+    moveTo(131, group);
+    moveTo(kWpdlButton, first);
+    moveTo(kSqlButton, second);
+    RECT window{};
+    GetWindowRect(dialog, &window);
+    MoveWindow(dialog, window.left, window.top, window.right - window.left, (window.bottom - window.top) / 2, TRUE);
+    CheckDlgButton(dialog, 1114, BST_UNCHECKED);
+    CheckDlgButton(dialog, kWpdlButton, BST_CHECKED);
+}
+
 INT_PTR TargetProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
         CheckDlgButton(dialog, 1114, BST_CHECKED);
         UpdateNoop(dialog);
+        if (CurrentDiagramType() == 4) ShowOnlyOtherTargets(dialog);
         return TRUE;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(dialog, &ps);
+        static const int32_t kFramed[] = {130, 131};
+        DrawDialogControlFrames(dc, dialog, kFramed, 0, 1, 1);
+        EndPaint(dialog, &ps);
+        return TRUE;
+    }
     case WM_COMMAND: {
         auto* state = reinterpret_cast<TargetDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
         const int id = LOWORD(wParam);

@@ -1,8 +1,8 @@
-// Workflow export validation as the frame and the host services use it: the small look-ups of the
-// current process. The validation runs, the design-flow commands and the
-// monitor data exchange come with the workflow export validation itself; in this version they
-// tell the user that they are not available.
+// Workflow export validation as the frame and the host services use it: the validation runs and
+// the small look-ups of the current process. The design-flow commands and the monitor data
+// exchange tell the user that they are not available in this version.
 #include "app/wfvalidation/wfvalidation_services.h"
+#include "app/wfvalidation/validation_driver.h"
 
 #include "app/base/message_boxes.h"
 #include "app/diagram/model/diagram_model.h"
@@ -41,12 +41,9 @@ void ImportMonitorData(HINSTANCE, HWND owner) { ShowNotAvailable(owner, "The wor
 
 void ExportToMonitor(HINSTANCE, HWND owner) { ShowNotAvailable(owner, "The workflow monitor export"); }
 
-void RunWorkflowExportValidation(int32_t, int32_t) { ShowNotAvailable(0, "The workflow export validation"); }
+void RunWorkflowExportValidation(int32_t variant, int32_t mode) { ValidateWorkflowProcess(variant, mode); }
 
-int32_t RunEngineValidation(int32_t) {
-    ShowNotAvailable(0, "The workflow engine validation");
-    return kEngineValidationNotClean;
-}
+int32_t RunEngineValidation(int32_t level) { return CheckProcessForExport(level); }
 
 int32_t ValidateDesignFlow(int32_t, uint8_t*) {
     ShowNotAvailable(0, "The design flow validation");

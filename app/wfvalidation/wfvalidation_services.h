@@ -22,10 +22,9 @@ constexpr int32_t kTessawayTarget = 3;
 void ImportMonitorData(HINSTANCE instance, HWND owner);
 void ExportToMonitor(HINSTANCE instance, HWND owner);
 ExportTarget RunExportDialog(HWND owner);
+// The menu validation (variant 0 extensive, 1 quick; mode 1 shows the report): ValidateWorkflowProcess.
 void RunWorkflowExportValidation(int32_t variant, int32_t mode);
-// The summary code of the engine validation of the current process (0: nothing found). Not built
-// in this version: it says so and answers -1, not clean, for a process nobody checked.
-constexpr int32_t kEngineValidationNotClean = -1;
+// The export check of host message 4215 for the engine release level: CheckProcessForExport.
 int32_t RunEngineValidation(int32_t level);
 
 // The export-options block (21 bytes, owned by the caller, updated in place): owner window at 0,

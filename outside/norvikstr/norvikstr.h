@@ -38,4 +38,8 @@ int32_t CheckEng(const char* text, int32_t mode, char* work);
 // Checks a short object name (a domain name, blank-padded to 8 characters): 1 to 8 letters, digits
 // or underscores starting with a letter. Non-zero, after a box, when it is not acceptable.
 int32_t CheckShortObjectName(const char* text);
+// Checks a name that a workflow engine keeps in a field of `room` bytes with its terminator: 1 to
+// room - 1 letters, digits or underscores starting with a letter. Non-zero when it is not, with the
+// reason in `error` (100 bytes, may be null); no box is shown.
+int32_t Check_Norvik_String(const char* text, int32_t room, char* error);
 }  // extern "C"

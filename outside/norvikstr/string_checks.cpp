@@ -6,6 +6,7 @@
 #include "platform/win32/presenter.h"
 #include "shared/hostclient/library_host.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -123,4 +124,11 @@ extern "C" int32_t CheckShortObjectName(const char* text) {
     const int32_t result = CheckIdentifier(TrimBlanks(text != nullptr ? text : ""), kShortNameChars);
     if (result != 0) TellRefusal(0, result);
     return result;
+}
+
+extern "C" int32_t Check_Norvik_String(const char* text, int32_t room, char* error) {
+    const std::string name = text ? TrimBlanks(text) : std::string();
+    const int32_t reason = room < 2 ? kTooLong : CheckIdentifier(name, static_cast<size_t>(room - 1));
+    if (error) std::snprintf(error, 100, "%s", reason ? ReasonText(reason) : "");
+    return reason;
 }

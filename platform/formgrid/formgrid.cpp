@@ -48,6 +48,7 @@ struct GridState {
     bool typing = false;      // the next typed character continues the cell's text
     int32_t dragColumn = 0;   // the column whose right divider is being dragged
     std::vector<FormGridFontRange> fontRanges;  // fonts set on selections, later ones over earlier
+    std::vector<FormGridBorderRange> borders;   // borders set on selections
     FormGridLayout layout;
     std::string lastError;    // the text of the last write error
 };
@@ -173,7 +174,7 @@ void PaintGrid(HWND grid, GridState& s) {
             const std::string* text = CellAt(s, r, c, false);
             if (text && !text->empty()) {
                 RECT t{x + 2, y, x + w - 2, y + kGridRowHeight};
-                DrawTextA(dc, text->c_str(), -1, &t, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+                DrawTextA(dc, text->c_str(), -1, &t, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
             }
         }
         x += w;
@@ -191,6 +192,16 @@ void PaintGrid(HWND grid, GridState& s) {
     }
     MoveToEx(dc, 0, s.headerHeight - 1, nullptr);
     LineTo(dc, right, s.headerHeight - 1);
+    for (const FormGridBorderRange& b : s.borders) {
+        if (b.outline == 0) continue;
+        RECT first{}, last{};
+        if (GridCellRect(grid, std::max(b.row1, s.topRow), std::max(b.column1, s.leftCol), &first) != 0) continue;
+        int32_t lastRow = std::min(b.row2, s.maxRow), lastColumn = std::min(b.column2, s.maxCol);
+        while (lastRow > b.row1 && GridCellRect(grid, lastRow, lastColumn, &last) != 0) --lastRow;
+        if (GridCellRect(grid, lastRow, lastColumn, &last) != 0) last = first;
+        RECT frame{first.left, first.top, last.right, last.bottom};
+        FrameRect(dc, &frame, black);
+    }
     RECT active{};
     if (showSel && GridCellRect(grid, s.activeRow, s.activeCol, &active) == 0) {
         FrameRect(dc, &active, black);
@@ -518,6 +529,7 @@ bool FormGridSheetOf(HWND grid, FormGridSheet* sheet) {
     sheet->selRow2 = s->selRow2;
     sheet->selCol2 = s->selCol2;
     sheet->fontRanges = &s->fontRanges;
+    sheet->borders = &s->borders;
     sheet->layout = &s->layout;
     sheet->lastError = &s->lastError;
     sheet->columnWidths.clear();

@@ -1,11 +1,14 @@
 // The grid's sheet as a file: alignment, fitted widths and display switches, the save dialog, and
 // the writing of a workbook (libxlsxwriter) or of tab-separated text.
 #include "platform/formgrid/formgrid.h"
+#include "platform/formgrid/formgrid_text.h"
 #include "formgrid_sheet.h"
 
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/files.h"
 #include "platform/win32/strings.h"
+
+#include "platform/formgrid/workbook.h"
 
 #include <xlsxwriter.h>
 
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <tuple>
 
@@ -58,6 +62,49 @@ const FormGridFontRange* FontOf(const FormGridSheet& sheet, int32_t row, int32_t
     return nullptr;
 }
 
+// A cell of tab-delimited text: in double quotes (inner ones doubled) when it holds a tab, a line
+// break or a double quote, so that it reads back whole.
+std::string QuotedCellText(const std::string& text) {
+    if (text.find_first_of("\t\r\n\"") == std::string::npos) return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The rows of tab-delimited text, quoted cells unquoted; false for a quote left open.
+bool ParseDelimitedRows(const std::string& data, std::vector<std::vector<std::string>>& rows) {
+    rows.assign(1, {std::string()});
+    bool quoted = false;
+    for (size_t i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        std::string& cell = rows.back().back();
+        if (quoted) {
+            if (c == '"' && i + 1 < data.size() && data[i + 1] == '"') {
+                cell += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == '"' && cell.empty()) {
+            quoted = true;
+        } else if (c == '\t') {
+            rows.back().emplace_back();
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
+            rows.push_back({std::string()});
+        } else {
+            cell += c;
+        }
+    }
+    if (rows.back().size() == 1 && rows.back()[0].empty()) rows.pop_back();
+    return !quoted;
+}
+
 bool WriteText(const FormGridSheet& sheet, const std::string& path) {
     std::ofstream out(MapWindowsPath(path), std::ios::binary | std::ios::trunc);
     if (!out) return false;
@@ -65,7 +112,7 @@ bool WriteText(const FormGridSheet& sheet, const std::string& path) {
     for (int32_t row = 1; row <= rows; ++row) {
         for (int32_t column = 1; column <= columns; ++column) {
             if (column > 1) out << '\t';
-            if (const std::string* text = SheetCellText(sheet, row, column)) out << *text;
+            if (const std::string* text = SheetCellText(sheet, row, column)) out << QuotedCellText(*text);
         }
         out << "\r\n";
     }
@@ -219,3 +266,98 @@ int32_t GridGetErrorText(HWND grid, int32_t code, char* buffer, int32_t size) {
     std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());
     return 0;
 }
+
+int32_t GridSetFontColor(HWND grid, COLORREF colour) {
+    char name[32] = {};
+    int32_t size = 0, style = 0;
+    COLORREF old = 0;
+    if (GridGetFont(grid, name, &size, &style, &old) != 0) return 1;
+    return GridSetFont(grid, name, size, style, colour);
+}
+
+int32_t GridSetFontSize(HWND grid, int32_t points) {
+    char name[32] = {};
+    int32_t size = 0, style = 0;
+    COLORREF colour = 0;
+    if (points <= 0 || GridGetFont(grid, name, &size, &style, &colour) != 0) return 1;
+    return GridSetFont(grid, name, points * 20, style, colour);
+}
+
+int32_t GridSetBorder(HWND grid, int32_t outline, int32_t left, int32_t right, int32_t top, int32_t bottom,
+                      int32_t shade, COLORREF colour) {
+    FormGridSheet sheet;
+    if (!FormGridSheetOf(grid, &sheet)) return 1;
+    sheet.borders->push_back(FormGridBorderRange{sheet.selRow1, sheet.selCol1, sheet.selRow2, sheet.selCol2, outline,
+                                                 left, right, top, bottom, shade, colour});
+    InvalidateRect(grid, nullptr, TRUE);
+    return 0;
+}
+
+int32_t GridGetBorderCount(HWND grid, int32_t* count) {
+    FormGridSheet sheet;
+    if (!FormGridSheetOf(grid, &sheet) || !count) return 1;
+    *count = static_cast<int32_t>(sheet.borders->size());
+    return 0;
+}
+
+int32_t GridAutoRowHeight(HWND grid, int32_t row1, int32_t column1, int32_t row2, int32_t column2) {
+    FormGridSheet sheet;
+    return FormGridSheetOf(grid, &sheet) && row1 >= 1 && column1 >= 1 && row2 >= row1 && column2 >= column1 ? 0 : 1;
+}
+
+int32_t GridSetAllowFormulas(HWND grid, int32_t allow) {
+    return WithSheet(grid, [](FormGridSheet& s, int32_t v) { s.layout->allowFormulas = v != 0; }, allow);
+}
+
+int32_t GridSetPrintProperty(HWND grid, int32_t property, double value) {
+    FormGridSheet sheet;
+    if (!FormGridSheetOf(grid, &sheet)) return 1;
+    sheet.layout->printProperties[property] = value;
+    return 0;
+}
+
+int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
+    FormGridSheet sheet;
+    if (!FormGridSheetOf(grid, &sheet) || path == nullptr || *path == '\0') return form_grid_error::general;
+    std::vector<std::vector<std::string>> rows;
+    if (type == 1 || type == form_grid_file::text) {
+        std::ifstream in(MapWindowsPath(path), std::ios::binary);
+        if (!in) {
+            *sheet.lastError = std::string("Cannot read the file ") + path;
+            return form_grid_error::writeFailed;
+        }
+        const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!ParseDelimitedRows(data, rows)) {
+            *sheet.lastError = std::string("The file is not tab-delimited text: ") + path;
+            return form_grid_error::general;
+        }
+    } else {
+        Workbook book;
+        if (book.read(MapWindowsPath(path)) != 0) {
+            *sheet.lastError = std::string("Cannot read the workbook ") + path;
+            return form_grid_error::writeFailed;
+        }
+        book.setCurrentSheet(1);
+        for (int32_t r = 1; r <= book.lastRow(); ++r) {
+            rows.emplace_back();
+            for (int32_t c = 1; c <= book.lastColumn(); ++c) rows.back().push_back(book.text(r, c));
+        }
+    }
+    sheet.cells->clear();
+    int32_t columns = 1;
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            if (!rows[r][c].empty())
+                GridSetCellText(grid, static_cast<int32_t>(r + 1), static_cast<int32_t>(c + 1), rows[r][c].c_str());
+            columns = std::max(columns, static_cast<int32_t>(c + 1));
+        }
+    GridSetMaxRow(grid, std::max<int32_t>(1, static_cast<int32_t>(rows.size())));
+    GridSetMaxCol(grid, columns);
+    return 0;
+}
+
+bool ParseGridText(const std::string& data, std::vector<std::vector<std::string>>& rows) {
+    return ParseDelimitedRows(data, rows);
+}
+
+std::string GridTextCell(const std::string& text) { return QuotedCellText(text); }

@@ -4,6 +4,7 @@
 #include "platform/win32/types.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,14 @@ struct FormGridFontRange {
     COLORREF colour = 0;
 };
 
+// A border set on a selection: outline and the four sides (0 none, 1 thin line, others thicker),
+// shade and colour.
+struct FormGridBorderRange {
+    int32_t row1 = 1, column1 = 1, row2 = 1, column2 = 1;
+    int32_t outline = 0, left = 0, right = 0, top = 0, bottom = 0, shade = 0;
+    COLORREF colour = 0;
+};
+
 // Alignment and display switches of the sheet.
 struct FormGridLayout {
     int32_t horizontal = 1;  // 1 general, 2 left, 3 centre, 4 right
@@ -25,6 +34,8 @@ struct FormGridLayout {
     bool showGridlines = true;
     bool showColumnHeadings = true;
     bool showRowHeadings = true;
+    bool allowFormulas = true;
+    std::map<int32_t, double> printProperties;  // kept with the sheet for its printing
 };
 
 struct FormGridSheet {
@@ -33,6 +44,7 @@ struct FormGridSheet {
     int32_t selRow1 = 1, selCol1 = 1, selRow2 = 1, selCol2 = 1;
     std::vector<int32_t> columnWidths;  // 1/256 characters, from column 1
     std::vector<FormGridFontRange>* fontRanges = nullptr;
+    std::vector<FormGridBorderRange>* borders = nullptr;
     FormGridLayout* layout = nullptr;
     std::string* lastError = nullptr;
 };

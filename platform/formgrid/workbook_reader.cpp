@@ -11,6 +11,7 @@
 #include <libxml/tree.h>
 #include <zip.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +96,26 @@ std::string Content(const xmlNode* node) {
     return out;
 }
 
+// The file format's escape of a character that XML cannot hold ("_x000D_" for a carriage return)
+// decoded; "_x005F_" stands for the underscore of a text that looks like an escape itself.
+std::string DecodeEscapes(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_' &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2])) && std::isxdigit(static_cast<unsigned char>(text[i + 3])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 4])) && std::isxdigit(static_cast<unsigned char>(text[i + 5]))) {
+            const unsigned long code = std::strtoul(text.substr(i + 2, 4).c_str(), nullptr, 16);
+            if (code < 0x80) {
+                out += static_cast<char>(code);
+                i += 6;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 // A string item: its own <t>, or the <t> of each run.
 std::string StringItem(const xmlNode* item) {
     std::string out;
@@ -105,7 +126,7 @@ std::string StringItem(const xmlNode* item) {
             out += Content(Child(child, "t"));
         }
     }
-    return out;
+    return DecodeEscapes(out);
 }
 
 bool ReadNumber(const std::string& text, double* value) {

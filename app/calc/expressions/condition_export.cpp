@@ -101,7 +101,7 @@ int32_t BuildConditionExpression(int32_t itemCount, void* items, int32_t ownerSt
     // Row numbers have two digits: a larger count cannot describe stored rows.
     if (itemCount <= 0 || itemCount > expression_row::kMaxRows || rows == nullptr || text == nullptr)
         return kNoConditionText;
-    if (wParam != kSkipExportCheck && CheckRowsForExport(itemCount, rows, ownerStructure) != 0) return kNoConditionText;
+    if (wParam != kSkipExportCheck && ValidateConditionFields(itemCount, rows, ownerStructure) != 0) return kNoConditionText;
 
     BuildFieldList();
     std::vector<std::vector<uint8_t>> sorted;

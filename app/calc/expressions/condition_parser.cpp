@@ -9,6 +9,7 @@
 #include "app/base/code_page_text.h"
 #include "app/base/value_parsing.h"
 #include "app/diagram/model/flow_lookups.h"
+#include "app/diagram/model/upstream_walks.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/diagram/model/diagram_state.h"
@@ -719,7 +720,7 @@ int32_t ConditionParser::TryFunctionOperand(const std::string& token) {
             }
             for (const auto& e : elements) {
                 if (e.size() > 350 && (e[350] == 1 || IsActivitySubProcess(e)) &&
-                    IsNearestPrecedingActivity(request_.currentElementId, 0, bytes::load_i32(e.data(), 4)))
+                    IsPrecedingActivity(request_.currentElementId, 0, bytes::load_i32(e.data(), 4)))
                     ok = true;
             }
             if (!ok) return 38;

@@ -27,7 +27,7 @@ int32_t CheckFieldPath(const uint8_t* operand, int32_t ownerStructure) {
         const int32_t index = bytes::load_i32(operand, kReferencePairs + pair * 8 + 4);
         if (field == 0) break;
         char name[40];
-        if (ReadDataFieldNameById(name, field) < 0) return kMissingField;
+        if (ReadDataFieldByKey(name, field) < 0) return kMissingField;
         // The member's array size in its structure, or the field's own for fields that belong to
         // no structure; -1 when the field is not a member there.
         const int32_t size = GetDataFieldOrStructLink(parent, field);
@@ -40,7 +40,7 @@ int32_t CheckFieldPath(const uint8_t* operand, int32_t ownerStructure) {
 
 }  // namespace
 
-int32_t CheckRowsForExport(int32_t count, const uint8_t* rows, int32_t ownerStructure) {
+int32_t ValidateConditionFields(int32_t count, const uint8_t* rows, int32_t ownerStructure) {
     if (rows == nullptr || count <= 0) return kMissingField;
     for (int32_t r = 0; r < count; ++r) {
         const uint8_t* row = rows + static_cast<size_t>(r) * kCheckedRowBytes;

@@ -9,4 +9,4 @@
 // and each later component is a member of the component before it; a subscript must lie below the
 // array size there. 0 when they pass; -1 a field that does not exist, 4 a first component outside
 // the owner structure, 5 a later component outside its structure, 6 a subscript out of range.
-int32_t CheckRowsForExport(int32_t count, const uint8_t* rows, int32_t ownerStructure);
+int32_t ValidateConditionFields(int32_t count, const uint8_t* rows, int32_t ownerStructure);

@@ -297,7 +297,7 @@ void InitialiseEditor(HWND dialog) {
         for (int32_t i = 0; i < r.structureCount; ++i) {
             const int32_t structure = bytes::load_i32(pairs, static_cast<size_t>(i) * 8 + 4);
             char name[40] = {};
-            ReadDataFieldNameById(name, structure);
+            ReadDataFieldByKey(name, structure);
             const LRESULT row = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
             SendMessageA(combo, CB_SETITEMDATA, static_cast<WPARAM>(row), structure);
         }

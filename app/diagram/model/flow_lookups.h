@@ -6,12 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-// Whether the process element (a task, or else a sub-process) lies upstream of the current element:
-// reachable from its shape by following incoming connectors any number of steps.
+// Whether the process element (a task, or else a sub-process) lies upstream of the current element
+// (of the kind; 0 any): the walk of IsActivityUpstreamOf (upstream_walks.h).
 bool IsActivityUpstream(int32_t currentId, int32_t currentKind, int32_t elementId);
-// Whether the element is reached from the current element through incoming connectors passing only
-// elements that are neither tasks nor sub-processes.
-bool IsNearestPrecedingActivity(int32_t currentId, int32_t currentKind, int32_t elementId);
 // Whether conditions of the element (table-15 key) may ask for states: false for a sub-process
 // whose process is not exported as an activity (or cannot be read), and when the element table
 // cannot be read; true otherwise, also when the element is not found.
@@ -20,4 +17,4 @@ bool AllowsStateConditions(int32_t elementId);
 bool IsActivitySubProcess(const std::vector<uint8_t>& element);
 // The name of the data field (table 58) into a 40-byte buffer; its kind byte (121), -1 when the
 // field is not found (the buffer then empty).
-int32_t ReadDataFieldNameById(char* buffer, int32_t fieldId);
+int32_t ReadDataFieldByKey(char* buffer, int32_t fieldId);

@@ -504,7 +504,16 @@ TEST_F(FrameCommandActionTest, WorkflowModelValidation_OnlyInModesOneAndSixOverA
     HWND diagram = CreateGeneralPurposeChild(innerClientOf(window_), 1);
     ASSERT_TRUE(diagram);
     command(1401);
-    EXPECT_TRUE(shown("The workflow export validation"));
+    EXPECT_FALSE(shown("The workflow export validation"));
+    // The quick validation ran and opened its report among the frame's windows.
+    bool report = false;
+    for (HWND child : ChildrenOf(MdiClientWindow())) {
+        if (TitleOf(child).find("Validation Report") == std::string::npos) continue;
+        report = true;
+        DestroyWindow(child);
+    }
+    EXPECT_TRUE(report);
+    SendMessageA(MdiClientWindow(), WM_MDIACTIVATE, static_cast<WPARAM>(window_), 0);  // the process again
 
     // An integrator process goes to the integrator check, which reports no success it did not find.
     uint8_t record[records::process_record::size.bytes] = {};

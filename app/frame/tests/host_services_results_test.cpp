@@ -1,5 +1,5 @@
-// What services answer for work they do not do in this version, and the length that 1340 takes:
-// the engine validation (4215) is not clean for a process nobody checked. Renaming a data name in
+// What services answer for work they do not do in this version, and the length that 1340 takes;
+// the engine validation (4215) answers the export check of the current process. Renaming a data name in
 // every process (2184), carrying a change into every process (2111) or into the open processes
 // (2118) answers 0 in the block and touches nothing beyond it. Blocks are built at the protocol's offsets, stated
 // here as numbers.
@@ -45,10 +45,19 @@ protected:
     SmallOrganisation small_;
 };
 
-TEST_F(HostServiceResultsTest, EngineValidation4215_NotBuilt_AnswersNotCleanAndSaysSo) {
+TEST_F(HostServiceResultsTest, EngineValidation4215_AnswersTheExportCheckOfTheCurrentProcess) {
     open(small_.processes[0]);
-    EXPECT_EQ(send(4215, 1, 0), -1);
-    EXPECT_THAT(texts(), testing::ElementsAre("The workflow engine validation is not available in this version."));
+    EXPECT_EQ(send(4215, 3, 0), 0);
+    EXPECT_TRUE(texts().empty());
+    // A Prexil server (table 91, type 4) without a queue: engine errors, -1; of a newer release, -3.
+    std::vector<uint8_t> server(280, 0);
+    bytes::store_i32(server.data(), 0, 1);
+    server[14] = 4;
+    server[250] = 6;
+    ASSERT_EQ(addOrgRecord(91, server), 0);
+    EXPECT_EQ(send(4215, 6, 0), -1);
+    EXPECT_EQ(send(4215, 3, 0), -3);
+    EXPECT_TRUE(texts().empty());
 }
 
 // 2111: +0 h32 owner; +4 in/out i32 object kind, then the result; +8 i32 object key.

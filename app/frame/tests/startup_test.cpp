@@ -16,6 +16,7 @@
 #include "app/frame/window_classes.h"
 #include "app/repository/startup_choice.h"
 #include "libs/currency/currency.h"
+#include "platform/formgrid/formgrid.h"
 #include "libs/currency/currency_file.h"
 #include "libs/dataimport/dataimport.h"
 #include "libs/documents/documents.h"
@@ -216,6 +217,15 @@ TEST_F(StartupTest, UnregisterWindowClasses_LeavesFrameClassesAndTakesReportClas
     for (const char* kept : {"OruWClass", "DLLCommClass", "SmallBoxClass", "PendroClass", "PIPClass", "Form1Class"})
         EXPECT_TRUE(GetClassInfo(instance(), kept, &info)) << kept;
     UnregisterWindowClasses();  // nothing left to take: no harm
+}
+
+TEST_F(StartupTest, SpreadsheetHostClass_HostsAGridControl) {
+    ASSERT_EQ(RegisterWindowClasses(instance()), 1);
+    RegisterFormGridClass(instance());
+    HWND host = CreateWindow("Form1Class", "", WS_OVERLAPPED, 0, 0, 200, 100, 0, 0, instance(), nullptr);
+    ASSERT_TRUE(host);
+    EXPECT_TRUE(IsFormGrid(static_cast<HWND>(GetWindowLong(host, 0))));
+    DestroyWindow(host);
 }
 
 TEST_F(StartupTest, ComponentForm_OldControlColourMessage_AnswersZero) {

@@ -195,3 +195,46 @@ TEST_F(ExportDialogsTest, FindSelectedObjectElement_FirstComboEntryFindsNothing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExportDialogsTest, RunExportOptionsDialog_MainframeBoxByRelease) {
+    struct Case {
+        uint8_t release;
+        bool enabled;
+    } const cases[] = {{3, false}, {4, true}, {6, true}, {0, false}};
+    for (const Case& c : cases) {
+        uint8_t block[eo::kBytes] = {};
+        block[eo::kRelease] = c.release;
+        block[eo::kMainframe] = 1;  // a choice of an earlier run: the box still opens clear
+        bool enabled = !c.enabled, checked = true;
+        presenter_->onDialog("EXPORTOPTDLG", [&](HWND dialog) {
+            enabled = IsWindowEnabled(GetDlgItem(dialog, 644)) != FALSE;
+            checked = IsDlgButtonChecked(dialog, 644) != 0;
+            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_EQ(RunExportOptionsDialog(block), 0);
+        EXPECT_EQ(enabled, c.enabled) << int(c.release);
+        EXPECT_FALSE(checked) << int(c.release);
+        EXPECT_EQ(block[eo::kRelease], c.release);
+        EXPECT_EQ(block[eo::kMainframe], 0);
+    }
+}
+
+TEST_F(ExportDialogsTest, RunExportDialog_DiagramTypeFourOffersWpdlAndSqlOnly) {
+    setProcessType(0);
+    uint8_t header[421] = {};
+    ASSERT_EQ(ReadCurrentProcessHeader(header), 0);
+    header[240] = 4;
+    ASSERT_EQ(WriteCurrentProcessHeader(header), 0);
+    presenter_->onDialog("EXPORTDLG", [](HWND dialog) {
+        for (int id : {130, 1112, 1117, 1130}) EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, id))) << id;
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 104)));
+        EXPECT_TRUE(IsDlgButtonChecked(dialog, 104));
+        EXPECT_FALSE(IsDlgButtonChecked(dialog, 1114));
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(RunExportDialog(0).target, 4);
+}
+
+}  // namespace

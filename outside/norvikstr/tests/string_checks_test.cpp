@@ -97,3 +97,19 @@ TEST_F(StringChecksTest, CheckShortObjectName_EightIdentifierChars) {
 }
 
 }  // namespace
+
+TEST(NorvikString, Check_Norvik_String_EngineNamesOfTheRoom) {
+    struct Case {
+        const char* text;
+        int32_t room;
+        bool refused;
+    } const cases[] = {
+        {"PRX1", 10, false}, {"ABCDEFGHI", 10, false}, {"ABCDEFGHIJ", 10, true}, {"", 10, true},
+        {"1PRX", 10, true},  {"PR X", 10, true},        {"PR_X  ", 10, false},   {nullptr, 10, true},
+    };
+    for (const Case& c : cases) {
+        char error[100] = "unchanged";
+        EXPECT_EQ(Check_Norvik_String(c.text, c.room, error) != 0, c.refused) << (c.text ? c.text : "null");
+        EXPECT_EQ(error[0] != 0, c.refused) << (c.text ? c.text : "null");
+    }
+}

@@ -92,7 +92,24 @@ int32_t GridSetShowGridlines(HWND grid, int32_t show);
 int32_t GridSetShowColHeading(HWND grid, int32_t show);
 int32_t GridSetShowRowHeading(HWND grid, int32_t show);
 
-// File types of the sheet: 1 and 5 tab-separated text, 2, 4 and 11 an ".xlsx" workbook.
+// The selection's font with another colour, or another size in points (the rest as GridGetFont).
+int32_t GridSetFontColor(HWND grid, COLORREF colour);
+int32_t GridSetFontSize(HWND grid, int32_t points);
+// A border around the selection: outline and sides (0 none, 1 thin), shade and colour; the outline
+// is drawn round the range. GridGetBorderCount: the number of borders set.
+int32_t GridSetBorder(HWND grid, int32_t outline, int32_t left, int32_t right, int32_t top, int32_t bottom,
+                      int32_t shade, COLORREF colour);
+int32_t GridGetBorderCount(HWND grid, int32_t* count);
+// Fits the rows' heights to their texts; rows here have one height, so it checks its range only.
+int32_t GridAutoRowHeight(HWND grid, int32_t row1, int32_t column1, int32_t row2, int32_t column2);
+// Whether typed entries starting with "=" are formulas; kept with the sheet.
+int32_t GridSetAllowFormulas(HWND grid, int32_t allow);
+// Print properties of the sheet by number (35-39 and 60 switches, 42 and 44 margins), kept with it.
+int32_t GridSetPrintProperty(HWND grid, int32_t property, double value);
+
+// File types of the sheet: 1 and 5 tab-delimited text (a cell holding a tab, a line break or a
+// double quote is written in double quotes with inner quotes doubled; lines end in CR LF), 2, 4
+// and 11 an ".xlsx" workbook.
 namespace form_grid_file {
 constexpr int32_t text = 5;
 constexpr int32_t workbook = 4;
@@ -114,6 +131,10 @@ int32_t GridPrepareWrite(HWND grid);
 // widths; types 1 and 5 as tab-separated lines ending in CR LF. 0, or 11 when the file could not be
 // written (the error text then says why).
 int32_t GridWriteFile(HWND grid, const char* path, int32_t type);
+// Reads a file of the type written by GridWriteFile into the grid, replacing its cells; the rows
+// and columns shown become those of the file. 0; 11 when it cannot be read; 1 for a text file with
+// an open quote or a missing argument (the grid unchanged then).
+int32_t GridReadFile(HWND grid, const char* path, int32_t type);
 // "General Error" for 1, "Operation canceled." for 23, the last write error for 11, else
 // "Error <code>"; cut to size - 1 characters.
 int32_t GridGetErrorText(HWND grid, int32_t code, char* buffer, int32_t size);

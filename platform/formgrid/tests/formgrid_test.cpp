@@ -4,11 +4,13 @@
 #include "platform/formgrid/formgrid.h"
 
 #include "platform/testing/platform_test.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,67 @@ TEST_F(FormGridTest, SortMovesWholeRowsByTheKeyColumnStably) {
     ASSERT_EQ(GridSort(grid_, 1, 1, 4, 3, 1, byNumberDown, 1), 0);
     EXPECT_EQ(cell(1, 2), "100");  // numbers compare as numbers
     EXPECT_EQ(cell(2, 2), "40");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormGridTest, SavedSheetsReadBackUnchanged_TextAndWorkbook) {
+    TempFolder folder;
+    const char* texts[][3] = {{"Invalid or Duplicated \r\n Task & Process Names", "", ""},
+                              {"Name", "RN", "Type"},
+                              {"Say \"hi\"\tthere", "03", "Task"}};
+    GridSetMaxCol(grid_, 3);
+    for (int32_t r = 0; r < 3; ++r)
+        for (int32_t c = 0; c < 3; ++c) GridSetCellText(grid_, r + 1, c + 1, texts[r][c]);
+    GridSetMaxRow(grid_, 3);
+    for (int32_t type : {5, 4}) {
+        const std::string path = folder.file(type == 5 ? "report.txt" : "report.xlsx");
+        ASSERT_EQ(GridWriteFile(grid_, path.c_str(), type), 0);
+        HWND copy = CreateWindowExA(0, kFormGridClass, "", WS_CHILD, 0, 0, 300, 200, host_, 0, 0, nullptr);
+        ASSERT_EQ(GridReadFile(copy, path.c_str(), type), 0) << type;
+        int32_t rows = 0, columns = 0;
+        GridGetMaxRow(copy, &rows);
+        GridGetMaxCol(copy, &columns);
+        EXPECT_EQ(rows, 3) << type;
+        EXPECT_EQ(columns, 3) << type;
+        for (int32_t r = 0; r < 3; ++r)
+            for (int32_t c = 0; c < 3; ++c) {
+                char text[100] = {};
+                GridGetCellText(copy, r + 1, c + 1, text, sizeof text);
+                EXPECT_STREQ(text, texts[r][c]) << type << " " << r << " " << c;
+            }
+        DestroyWindow(copy);
+    }
+    // A truncated text (a quote left open) and a missing file: refused, the grid unchanged.
+    const std::string broken = folder.file("broken.txt");
+    {
+        std::FILE* f = std::fopen(broken.c_str(), "wb");
+        std::fputs("A\t\"open", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(GridReadFile(grid_, broken.c_str(), 5), 1);
+    EXPECT_EQ(GridReadFile(grid_, folder.file("missing.xlsx").c_str(), 4), 11);
+    EXPECT_EQ(cell(2, 2), "RN");
+}
+
+TEST_F(FormGridTest, FontColourSizeAndBordersOnTheSelection) {
+    GridSelectRange(grid_, 1, 1, 2, 4);
+    ASSERT_EQ(GridSetFontColor(grid_, RGB(0, 0, 255)), 0);
+    ASSERT_EQ(GridSetFontSize(grid_, 11), 0);
+    char name[32] = {};
+    int32_t size = 0, style = 0;
+    COLORREF colour = 0;
+    ASSERT_EQ(GridGetFont(grid_, name, &size, &style, &colour), 0);
+    EXPECT_EQ(size, 220);
+    EXPECT_EQ(colour, RGB(0, 0, 255));
+    ASSERT_EQ(GridSetBorder(grid_, 6, 1, 1, 1, 1, 0, 0), 0);
+    int32_t borders = 0;
+    ASSERT_EQ(GridGetBorderCount(grid_, &borders), 0);
+    EXPECT_EQ(borders, 1);
+    EXPECT_EQ(GridSetFontSize(grid_, 0), 1);
+    EXPECT_EQ(GridSetBorder(host_, 6, 1, 1, 1, 1, 0, 0), 1);
 }
 
 }  // namespace
