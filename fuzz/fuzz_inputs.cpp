@@ -32,6 +32,7 @@
 #include "fuzz/kvl_harness.h"
 #include "fuzz/delimited_text_harness.h"
 #include "fuzz/dbase_table_harness.h"
+#include "fuzz/paradox_table_harness.h"
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/workbook_harness.h"
@@ -675,6 +676,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::BoSchema: return "boschema";
     case FuzzTarget::TablePreferences: return "tablepreferences";
     case FuzzTarget::SheetCells: return "sheetcells";
+    case FuzzTarget::ParadoxTable: return "paradoxtable";
     }
     return "unknown";
 }
@@ -788,6 +790,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::BoSchema: return RunBoSchemaInput(data, size);
     case FuzzTarget::TablePreferences: return RunTablePreferencesInput(data, size);
     case FuzzTarget::SheetCells: return RunSheetCellsInput(Folder("sheetcells"), data, size);
+    case FuzzTarget::ParadoxTable: return RunParadoxTableInput(Folder("paradoxtable"), data, size);
     }
     return 0;
 }

@@ -60,5 +60,5 @@ private:
     std::string errorText_;
 };
 
-// The message for a damaged table file.
-constexpr const char* kTableDamagedText = "The table is damaged.";
+// The message for a file whose version byte is not that of a dBase table.
+constexpr const char* kNotDbaseText = "The file is not a dBase table.";

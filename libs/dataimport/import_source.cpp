@@ -28,6 +28,23 @@ const char* SourceErrorText(int32_t code) {
     return kSourceErrorTexts[code];
 }
 
+int32_t MapDatabaseEngineType(int32_t engineType) {
+    switch (engineType) {
+        case 1: return kSourceText;
+        case 2: return kSourceDate;
+        case 4: return kSourceYesNo;
+        case 5:
+        case 12: return kSourceInteger;
+        case 6:
+        case 13: return kSourceInteger32;
+        case 7: return kSourceDecimal;
+        case 10: return kSourceTime;
+        case 11: return kSourceDateTime;
+        case 14: return kSourceEngineFloat;
+        default: return kSourceOther;
+    }
+}
+
 std::optional<std::string> CImportSource::TakeErrorText() {
     const char* text = SourceErrorText(error_);
     error_ = kNoSourceError;

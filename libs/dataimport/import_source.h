@@ -46,6 +46,12 @@ enum SourceError : int32_t {
 // The text shown for a source error code, or null for none.
 const char* SourceErrorText(int32_t code);
 
+// The message for a table file whose counts, lengths or links do not fit the file.
+constexpr const char* kTableDamagedText = "The table is damaged.";
+
+// The internal type of a database engine field type (both database sources).
+int32_t MapDatabaseEngineType(int32_t engineType);
+
 struct SourceField {
     std::string name;
     int32_t type = kSourceText;
@@ -90,6 +96,11 @@ public:
         fileName_ = fileName;
     }
     void SetOwner(HWND owner) { owner_ = owner; }
+    // Makes later reads of the field deliver it as another internal type (the mapping step reads
+    // a decimal column as integer for an integer destination, a number as text for a text one).
+    void ReadFieldAs(int32_t field, int32_t type) {
+        if (field >= 0 && field < FieldCount()) fields_[static_cast<size_t>(field)].type = type;
+    }
 
 protected:
     // Failure with `code` left pending; answers 0.
