@@ -17,7 +17,7 @@ enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTe
                         Archive, SettingsStore, CurrencyFiles, ConditionText, BitmapFiles, OldOrganisation,
                         ProcessXml, Workbook, ModelFile, MeasureExpression, ToolsAnswer, SysFilesCurrency, Kvl,
                         DelimitedText, DbaseTable, NodeObject, BoSchema, TablePreferences, SheetCells,
-                        ParadoxTable };
+                        ParadoxTable, StaffFile };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -36,7 +36,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::ToolsAnswer, FuzzTarget::SysFilesCurrency,
                                               FuzzTarget::Kvl, FuzzTarget::DelimitedText,
                                               FuzzTarget::DbaseTable, FuzzTarget::NodeObject, FuzzTarget::BoSchema, FuzzTarget::TablePreferences,
-                                              FuzzTarget::SheetCells, FuzzTarget::ParadoxTable};
+                                              FuzzTarget::SheetCells, FuzzTarget::ParadoxTable,
+                                              FuzzTarget::StaffFile};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
@@ -45,7 +46,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
 // "settingsstore", "currencyfiles", "conditiontext", "bitmapfiles", "oldorganisation",
 // "processxml", "workbook", "modelfile", "measureexpression", "toolsanswer",
 // "sysfilescurrency", "kvl", "delimitedtext", "dbasetable", "nodeobject", "boschema", "tablepreferences",
-// "sheetcells", "paradoxtable"), which names its program (fuzz_<name>) and
+// "sheetcells", "paradoxtable", "stafffile"), which names its program (fuzz_<name>) and
 // its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 

@@ -205,3 +205,17 @@ ConvertedValue ConvertForField(const DestinationField& field, const SourceValue&
             return Stored(TextColumnValue(ValueAsText(value)));
     }
 }
+
+std::optional<int32_t> SourceReadType(int32_t sourceType, int32_t destinationKind, int32_t sourceKind) {
+    const int32_t d = DestinationTypeNumber(destinationKind);
+    if (sourceType == kSourceInteger && d == 0) return kSourceText;
+    // A fraction read for an integer field is cut towards zero, from a database table as from text.
+    if (sourceType == kSourceDecimal && d == 1) return kSourceInteger;
+    if (sourceType == kSourceInteger && d == 2 && sourceKind == kTextFileSource) return kSourceDecimal;
+    if (sourceType == kSourceText && (d == 7 || d == 8 || d == 10 || d == 11 || d == 12 || d == 13)) return kSourceText;
+    if ((sourceType == kSourceInteger || sourceType == kSourceDecimal) && d == 10) return sourceType;
+    // A 32-bit integer column holds the same values as an integer field.
+    if (sourceType == kSourceInteger32 && d == 1) return sourceType;
+    if (sourceType == d) return sourceType;
+    return std::nullopt;
+}

@@ -53,3 +53,7 @@ std::string ValueAsText(const SourceValue& value);
 
 // "Binary" or a beginning of it (any case) gives 2, every other text 0.
 uint8_t DecisionTypeOf(const std::string& text);
+
+// The type a source field is read as for a destination field of `destinationKind`, by the type
+// rules of the mapping step; none when the two do not fit.
+std::optional<int32_t> SourceReadType(int32_t sourceType, int32_t destinationKind, int32_t sourceKind);

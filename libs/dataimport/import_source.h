@@ -81,8 +81,10 @@ public:
     virtual int32_t PreviousRecord() = 0;
     virtual int32_t ReadStructure() = 0;
     virtual int32_t MapEngineType(int32_t engineType) const = 0;
-    // 1 when the user chose a file; the file name and folder are then set.
+    // 1 when the user chose a file; the file name and folder are then set. Otherwise the wizard
+    // result tells why: Cancel (2) or Previous (102).
     virtual int32_t SelectFile();
+    int32_t WizardResult() const { return wizardResult_; }
 
     const std::vector<SourceField>& Fields() const { return fields_; }
     int32_t FieldCount() const { return static_cast<int32_t>(fields_.size()); }
@@ -120,4 +122,10 @@ protected:
     bool opened_ = false;
     int32_t error_ = kNoSourceError;
     int32_t filterIndex_ = 0;
+    int32_t wizardResult_ = 0;
 };
+
+// Wizard result codes.
+constexpr int32_t kWizardFinish = 1;
+constexpr int32_t kWizardCancel = 2;
+constexpr int32_t kWizardPrevious = 102;

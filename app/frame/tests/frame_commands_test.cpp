@@ -323,7 +323,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         // closed first.
         {108, "Close all open processes before using this command."},
         {109, "Close all open processes before using this command."},
-        {112, "The data import is not available in this version."},
         {5992, "The workflow monitor export is not available in this version."},
         // Repository: process data
         {499, "The data structures tree is not available in this version."},
@@ -375,6 +374,14 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         command(c.id);
         EXPECT_THAT(texts(), testing::ElementsAre(c.text));
     }
+    // The data import opens its wizard at the table type; cancelled there, it says nothing.
+    SetEditingMode(8);
+    presenter_->clear();
+    const size_t shown = presenter_->dialogsShown().size();
+    command(112);
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+    ASSERT_EQ(presenter_->dialogsShown().size(), shown + 1);
+    EXPECT_EQ(presenter_->dialogsShown().back(), "#300");
     // The resource requirements chart asks for its resource; cancelled, it opens nothing.
     SetEditingMode(0);
     presenter_->clear();
