@@ -8,7 +8,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 
 namespace {
@@ -16,7 +15,6 @@ namespace {
 constexpr size_t kDbfHeaderBytes = 32;
 constexpr size_t kDescriptorBytes = 32;
 constexpr uint8_t kDescriptorEnd = 0x0D;
-constexpr size_t kMaxTableBytes = size_t{1} << 30;
 
 std::string StoredText(const uint8_t* at, size_t length) {
     std::string text(reinterpret_cast<const char*>(at), length);
@@ -46,41 +44,6 @@ bool IsDbfVersion(uint8_t version) {
 }
 
 }  // namespace
-
-int32_t CDbfSource::MapEngineType(int32_t engineType) const { return MapDatabaseEngineType(engineType); }
-
-int32_t CDbfSource::Failed(const char* text) {
-    status_ = 1;
-    errorText_ = text;
-    return 0;
-}
-
-std::optional<std::string> CDbfSource::TakeErrorText() {
-    if (status_ == 0) return CImportSource::TakeErrorText();
-    status_ = 0;
-    return errorText_;
-}
-
-int32_t CDbfSource::Open() {
-    Close();
-    status_ = 0;
-    if (!SelectFile()) return 0;
-    return OpenChosenFile();
-}
-
-int32_t CDbfSource::OpenChosenFile() {
-    bytes_.clear();
-    opened_ = false;
-    std::ifstream in(FullPath(), std::ios::binary);
-    if (!in) return Fail(kOpenFileError);
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > kMaxTableBytes) return Failed(kTableDamagedText);
-    in.seekg(0, std::ios::beg);
-    bytes_.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes_.data()), size)) return Fail(kFileAccessError);
-    return ReadStructure();
-}
 
 int32_t CDbfSource::ReadStructure() {
     fields_.clear();

@@ -70,6 +70,7 @@ void RegisterSkipTemplate() {
 }
 
 INT_PTR SkipDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message >= WM_CTLCOLORBTN && message <= WM_CTLCOLORSTATIC) return ImportDialogColour(message, wParam);
     if (message == WM_INITDIALOG) {
         SetDlgItemTextA(dialog, kSkipText, reinterpret_cast<const char*>(lParam));
         return TRUE;
@@ -85,6 +86,7 @@ INT_PTR SkipDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 INT_PTR MapDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message >= WM_CTLCOLORBTN && message <= WM_CTLCOLORSTATIC) return ImportDialogColour(message, wParam);
     if (message == WM_INITDIALOG) SetWindowLongPtrA(dialog, DWLP_USER, lParam);
     auto* map = reinterpret_cast<CFieldMapDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
     return map ? map->Handle(dialog, message, wParam, lParam) : FALSE;

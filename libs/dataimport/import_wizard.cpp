@@ -11,6 +11,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
@@ -61,6 +62,7 @@ void RegisterTableTypeTemplate() {
 }
 
 INT_PTR TableTypeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    if (message >= WM_CTLCOLORBTN && message <= WM_CTLCOLORSTATIC) return ImportDialogColour(message, wParam);
     HWND list = GetDlgItem(dialog, kTableTypeList);
     if (message == WM_INITDIALOG) {
         const bool database = DatabaseTablesOffered();
@@ -172,6 +174,18 @@ void ShowImportError(HWND owner, const std::string& text) {
     else if (Settings().captionFlag)
         caption = "Zelt Kestrelle Error";
     MessageBoxA(owner, text.c_str(), caption, MB_OK | MB_ICONERROR);
+}
+
+INT_PTR ImportDialogColour(UINT message, WPARAM wParam) {
+    const ImportSettings& s = Settings();
+    if (message == WM_CTLCOLORDLG) return static_cast<INT_PTR>(s.dialogBrush);
+    if ((message == WM_CTLCOLORBTN || message == WM_CTLCOLORSTATIC) && s.controlBrush) {
+        HDC dc = static_cast<HDC>(wParam);
+        SetBkColor(dc, s.controlBackground);
+        SetTextColor(dc, s.controlText);
+        return static_cast<INT_PTR>(s.controlBrush);
+    }
+    return 0;
 }
 
 bool DatabaseTablesOffered() { return GetProfileIntA("Data Import", "DatabaseTables", 1) != 0; }

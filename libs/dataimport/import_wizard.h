@@ -25,5 +25,10 @@ const ImportSettings& CurrentImportSettings();
 // else "Zelt Kestrelle Error" when the block's caption flag is set, else none.
 void ShowImportError(HWND owner, const std::string& text);
 
+// The answer of a wizard dialog to a control-colour message: the block's dialog brush for the
+// dialog body, its control brush and colours for buttons and static texts; 0 when the block gave
+// no brush (the standard colours).
+INT_PTR ImportDialogColour(UINT message, WPARAM wParam);
+
 // Whether the dBase and Paradox table types are offered (a setting can switch them off).
 bool DatabaseTablesOffered();

@@ -9,7 +9,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <set>
 
 namespace {
@@ -28,7 +27,6 @@ constexpr size_t kPxLaterEncryption = 0x5C;
 constexpr size_t kPxShortHeader = 0x58;  // versions 3 and 3.5: the field list follows here
 constexpr size_t kPxLongHeader = 0x78;   // versions 4 to 7 carry 32 more bytes first
 constexpr size_t kPxBlockHeader = 6;
-constexpr size_t kMaxParadoxBytes = size_t{1} << 30;
 
 // Paradox field types.
 constexpr uint8_t kPxAlpha = 0x01;
@@ -151,41 +149,6 @@ std::vector<uint8_t> FloatValue(double number) {
 }
 
 }  // namespace
-
-int32_t CParadoxSource::MapEngineType(int32_t engineType) const { return MapDatabaseEngineType(engineType); }
-
-int32_t CParadoxSource::Failed(const char* text) {
-    status_ = 1;
-    errorText_ = text;
-    return 0;
-}
-
-std::optional<std::string> CParadoxSource::TakeErrorText() {
-    if (status_ == 0) return CImportSource::TakeErrorText();
-    status_ = 0;
-    return errorText_;
-}
-
-int32_t CParadoxSource::Open() {
-    Close();
-    status_ = 0;
-    if (!SelectFile()) return 0;
-    return OpenChosenFile();
-}
-
-int32_t CParadoxSource::OpenChosenFile() {
-    bytes_.clear();
-    opened_ = false;
-    std::ifstream in(FullPath(), std::ios::binary);
-    if (!in) return Fail(kOpenFileError);
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > kMaxParadoxBytes) return Failed(kTableDamagedText);
-    in.seekg(0, std::ios::beg);
-    bytes_.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes_.data()), size)) return Fail(kFileAccessError);
-    return ReadStructure();
-}
 
 int32_t CParadoxSource::ReadStructure() {
     fields_.clear();

@@ -2,7 +2,7 @@
 // (header, field list, data blocks followed along their chain) behind the source interface.
 #pragma once
 
-#include "libs/dataimport/import_source.h"
+#include "libs/dataimport/database_source.h"
 
 // Engine field types the Paradox columns are given.
 enum ParadoxEngineType : int32_t {
@@ -18,28 +18,20 @@ enum ParadoxEngineType : int32_t {
     kParadoxOther = 99,
 };
 
-class CParadoxSource : public CImportSource {
+class CParadoxSource : public CDatabaseSource {
 public:
     int32_t SourceKind() const override { return kParadoxSource; }
-    std::optional<std::string> TakeErrorText() override;
     // Text zero-ended; short, long and auto-increment as a 32-bit integer; number and money as a
     // 32-bit float (or cut to a 32-bit integer when the field is read as integer); logical as one
     // byte; dates as "YYYYMMDD", times as "HH:MM:SS", time stamps as both; none for a blank value.
     std::optional<std::vector<uint8_t>> GetFieldValue(int32_t field) override;
-    int32_t Open() override;
     int32_t Close() override;
     // Both go to the first row.
     int32_t FirstRecord() override;
-    int32_t LastRecord() override { return FirstRecord(); }
     // Both go to the next row.
     int32_t NextRecord() override;
-    int32_t PreviousRecord() override { return NextRecord(); }
     int32_t ReadStructure() override;
-    int32_t MapEngineType(int32_t engineType) const override;
-    const char* DriverName() const { return "PARADOX"; }
-
-    // Opens the file already set (after the file dialog).
-    int32_t OpenChosenFile();
+    const char* DriverName() const override { return "PARADOX"; }
 
 protected:
     std::vector<std::pair<std::string, std::string>> FileFilters() const override {
@@ -47,7 +39,6 @@ protected:
     }
 
 private:
-    int32_t Failed(const char* text);
     int32_t ReadBlockList();
     bool EnterBlock(size_t listIndex);
     struct Column {
@@ -59,7 +50,6 @@ private:
         size_t offset = 0;
         size_t rows = 0;
     };
-    std::vector<uint8_t> bytes_;
     std::vector<Column> columns_;
     std::vector<Block> blocks_;
     size_t headerLength_ = 0;
@@ -67,9 +57,6 @@ private:
     size_t blockLength_ = 0;
     size_t block_ = 0;
     size_t row_ = 0;
-    bool onRow_ = false;
-    int32_t status_ = 0;
-    std::string errorText_;
 };
 
 // The message for a table this reader does not read: an encrypted table.

@@ -3,6 +3,8 @@
 // (offered only for the custom-delimited file type).
 #include "libs/dataimport/text_source.h"
 
+#include "libs/dataimport/import_wizard.h"
+
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/messages.h"
@@ -46,6 +48,7 @@ struct FormatChoice {
 };
 
 INT_PTR FormatDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message >= WM_CTLCOLORBTN && message <= WM_CTLCOLORSTATIC) return ImportDialogColour(message, wParam);
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
         auto* source = reinterpret_cast<CTextSource*>(lParam);

@@ -6,6 +6,7 @@
 #include "libs/tests/host_window_fixture.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/profile.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,16 @@ TEST_F(EmployeeImportTest, KnownUserIdIsNotAddedAgain) {
     EXPECT_EQ(anns, 1);
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_NE(presenter_->boxes()[0].text.find("1 employees were already in the organisation"), std::string::npos);
+}
+
+TEST_F(EmployeeImportTest, EmptyPasswordTakesTheConfiguredDefault) {
+    WritePrivateProfileStringA("Employees", "DefaultPassword", "Kx9-start", "fields.ini");
+    Run("head\n" + Line({{1, "cid"}, {2, ""}}) + "\n");
+    WritePrivateProfileStringA("Employees", "DefaultPassword", nullptr, "fields.ini");
+    const auto employees = Records(26, 483);
+    const auto* cid = ByText(employees, 52, 36, "cid");
+    ASSERT_NE(cid, nullptr);
+    EXPECT_EQ(bytes::load_trimmed(cid->data(), 88, 36), "Kx9-start");
 }
 
 TEST_F(EmployeeImportTest, RefusedFilesLeaveTheOrganisationUnchanged) {
