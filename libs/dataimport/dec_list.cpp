@@ -13,6 +13,7 @@ constexpr const char* kDecListClass = "DecList Parent";
 constexpr int kListId = 1;
 constexpr int kComboId = 2;
 constexpr const char* kBlankRow = "   ";
+constexpr int kComboHeight = 20;
 
 LRESULT CALLBACK DecListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CREATE) {
@@ -45,7 +46,7 @@ DecList::DecList(HWND owner, const RECT& place, std::vector<DecListItem> items) 
     if (!parent_) return;
     list_ = CreateWindowExA(WS_EX_CLIENTEDGE, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, 0, 0,
                             width, height, parent_, static_cast<HMENU>(kListId), 0, nullptr);
-    combo_ = CreateWindowExA(0, "ComboBox", "", WS_CHILD | CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, 0, 0, width, 200,
+    combo_ = CreateWindowExA(0, "ComboBox", "", WS_CHILD | CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, 0, 0, width, kComboHeight,
                              parent_, static_cast<HMENU>(kComboId), 0, nullptr);
     Rebuild();
 }
@@ -106,7 +107,9 @@ void DecList::SelectRow(int32_t row) {
                  0);
     RECT r{0, 0, 0, 0};
     SendMessageA(list_, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
-    SetWindowPos(combo_, HWND_TOP, r.left, r.top, r.right - r.left, 200, SWP_SHOWWINDOW);
+    // The field covers its row; the list it drops is the control's own.
+    const int height = std::max(static_cast<int>(r.bottom - r.top), kComboHeight);
+    SetWindowPos(combo_, HWND_TOP, r.left, r.top, r.right - r.left, height, SWP_SHOWWINDOW);
 }
 
 void DecList::Choose() {

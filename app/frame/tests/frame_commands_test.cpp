@@ -58,8 +58,6 @@ const Reach kReaches[] = {
     {7791, "Failed to connect to System Manager"},  // the server's tools are not set up here
     {5992, "The workflow monitor export"},
     {999, "The workflow monitor data import"},
-    {6999, "employee"},
-    {112, "The data import"},
     {111, "The data export"},
     // Edit, Format
     {5511, "\"Drawing Options\""},
@@ -162,6 +160,17 @@ TEST_F(FrameCommandTest, Commands_EachReachesItsEntry) {
         command(r.id);
         EXPECT_TRUE(shown(r.fragment)) << testing::PrintToString(texts());
     }
+}
+
+// The data import opens its wizard at the table type and the employee import asks for its file;
+// both end quietly when cancelled there.
+TEST_F(FrameCommandTest, ImportCommands_OpenTheWizardAndTheEmployeeFile) {
+    command(112);
+    EXPECT_THAT(presenter_->dialogsShown(), testing::ElementsAre("#300"));
+    command(6999);
+    ASSERT_EQ(presenter_->fileRequests().size(), 1u);
+    EXPECT_EQ(presenter_->fileRequests()[0].title, "Open Employee Text File");
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
 }
 
 // Preview with no window to preview does nothing; Multiple Print opens "Print Batch", whose cancel
