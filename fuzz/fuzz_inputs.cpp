@@ -32,6 +32,8 @@
 #include "fuzz/kvl_harness.h"
 #include "fuzz/delimited_text_harness.h"
 #include "fuzz/dbase_table_harness.h"
+#include "fuzz/paradox_table_harness.h"
+#include "fuzz/staff_file_harness.h"
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/grid_text_harness.h"
@@ -677,6 +679,8 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::TablePreferences: return "tablepreferences";
     case FuzzTarget::SheetCells: return "sheetcells";
     case FuzzTarget::GridText: return "gridtext";
+    case FuzzTarget::ParadoxTable: return "paradoxtable";
+    case FuzzTarget::StaffFile: return "stafffile";
     }
     return "unknown";
 }
@@ -791,6 +795,8 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::TablePreferences: return RunTablePreferencesInput(data, size);
     case FuzzTarget::SheetCells: return RunSheetCellsInput(Folder("sheetcells"), data, size);
     case FuzzTarget::GridText: return RunGridTextInput(data, size);
+    case FuzzTarget::ParadoxTable: return RunParadoxTableInput(Folder("paradoxtable"), data, size);
+    case FuzzTarget::StaffFile: return RunStaffFileInput(data, size);
     }
     return 0;
 }

@@ -16,7 +16,8 @@ enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTe
                         DiagramSection, LayoutFile, ModelXmlImport, ModelXmlReaders, TableFiles, ToolModel, UmlTextModel,
                         Archive, SettingsStore, CurrencyFiles, ConditionText, BitmapFiles, OldOrganisation,
                         ProcessXml, Workbook, ModelFile, MeasureExpression, ToolsAnswer, SysFilesCurrency, Kvl,
-                        DelimitedText, DbaseTable, NodeObject, BoSchema, TablePreferences, SheetCells, GridText };
+                        DelimitedText, DbaseTable, NodeObject, BoSchema, TablePreferences, SheetCells,
+                        ParadoxTable, StaffFile, GridText };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -35,7 +36,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::ToolsAnswer, FuzzTarget::SysFilesCurrency,
                                               FuzzTarget::Kvl, FuzzTarget::DelimitedText,
                                               FuzzTarget::DbaseTable, FuzzTarget::NodeObject, FuzzTarget::BoSchema, FuzzTarget::TablePreferences,
-                                              FuzzTarget::SheetCells, FuzzTarget::GridText};
+                                              FuzzTarget::SheetCells, FuzzTarget::ParadoxTable,
+                                              FuzzTarget::StaffFile, FuzzTarget::GridText};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
@@ -44,7 +46,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
 // "settingsstore", "currencyfiles", "conditiontext", "bitmapfiles", "oldorganisation",
 // "processxml", "workbook", "modelfile", "measureexpression", "toolsanswer",
 // "sysfilescurrency", "kvl", "delimitedtext", "dbasetable", "nodeobject", "boschema", "tablepreferences",
-// "sheetcells", "gridtext"), which names its program (fuzz_<name>) and
+// "sheetcells", "paradoxtable", "stafffile", "gridtext"), which names its program (fuzz_<name>) and
 // its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 

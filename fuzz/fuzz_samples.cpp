@@ -23,6 +23,8 @@
 #include "fuzz/kvl_harness.h"
 #include "fuzz/delimited_text_harness.h"
 #include "fuzz/dbase_table_harness.h"
+#include "fuzz/paradox_table_harness.h"
+#include "fuzz/staff_file_harness.h"
 #include "fuzz/currency_files_harness.h"
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/sysfiles_currency_harness.h"
@@ -178,6 +180,8 @@ std::vector<FuzzSample> FuzzSeeds() {
         add(FuzzTarget::TablePreferences, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : SheetCellsSeeds()) add(FuzzTarget::SheetCells, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : GridTextSeeds()) add(FuzzTarget::GridText, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : ParadoxTableSeeds()) add(FuzzTarget::ParadoxTable, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : StaffFileSeeds()) add(FuzzTarget::StaffFile, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 
 namespace {
@@ -15,7 +15,6 @@ namespace {
 constexpr size_t kDbfHeaderBytes = 32;
 constexpr size_t kDescriptorBytes = 32;
 constexpr uint8_t kDescriptorEnd = 0x0D;
-constexpr size_t kMaxTableBytes = size_t{1} << 30;
 
 std::string StoredText(const uint8_t* at, size_t length) {
     std::string text(reinterpret_cast<const char*>(at), length);
@@ -37,57 +36,14 @@ int32_t DbfEngineTypeOf(char kind) {
     }
 }
 
+// dBase III to 5 (low bits 3, with or without memo flags), dBase 7 (4) and the FoxPro tables (0x30
+// to 0x32), which keep the same header and descriptors.
+bool IsDbfVersion(uint8_t version) {
+    const uint8_t level = version & 0x07;
+    return level == 3 || level == 4 || version == 0x30 || version == 0x31 || version == 0x32;
+}
+
 }  // namespace
-
-int32_t CDbfSource::MapEngineType(int32_t engineType) const {
-    switch (engineType) {
-        case 1: return kSourceText;
-        case 2: return kSourceDate;
-        case 4: return kSourceYesNo;
-        case 5:
-        case 12: return kSourceInteger;
-        case 6:
-        case 13: return kSourceInteger32;
-        case 7: return kSourceDecimal;
-        case 10: return kSourceTime;
-        case 11: return kSourceDateTime;
-        case 14: return kSourceEngineFloat;
-        default: return kSourceOther;
-    }
-}
-
-int32_t CDbfSource::Failed(const char* text) {
-    status_ = 1;
-    errorText_ = text;
-    return 0;
-}
-
-std::optional<std::string> CDbfSource::TakeErrorText() {
-    if (status_ == 0) return CImportSource::TakeErrorText();
-    status_ = 0;
-    return errorText_;
-}
-
-int32_t CDbfSource::Open() {
-    Close();
-    status_ = 0;
-    if (!SelectFile()) return 0;
-    return OpenChosenFile();
-}
-
-int32_t CDbfSource::OpenChosenFile() {
-    bytes_.clear();
-    opened_ = false;
-    std::ifstream in(FullPath(), std::ios::binary);
-    if (!in) return Fail(kOpenFileError);
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > kMaxTableBytes) return Failed(kTableDamagedText);
-    in.seekg(0, std::ios::beg);
-    bytes_.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes_.data()), size)) return Fail(kFileAccessError);
-    return ReadStructure();
-}
 
 int32_t CDbfSource::ReadStructure() {
     fields_.clear();
@@ -95,6 +51,7 @@ int32_t CDbfSource::ReadStructure() {
     opened_ = false;
     onRow_ = false;
     if (bytes_.size() < kDbfHeaderBytes + 1) return Failed(kTableDamagedText);
+    if (!IsDbfVersion(bytes_[0])) return Failed(kNotDbaseText);
     recordCount_ = bytes::load_u32(bytes_.data(), 4);
     headerLength_ = bytes::load_u16(bytes_.data(), 8);
     recordLength_ = bytes::load_u16(bytes_.data(), 10);
@@ -181,6 +138,17 @@ std::optional<std::vector<uint8_t>> CDbfSource::GetFieldValue(int32_t field) {
             number = std::clamp(number, static_cast<double>(-FLT_MAX), static_cast<double>(FLT_MAX));
             value.resize(4);
             bytes::store_f32(value.data(), 0, static_cast<float>(number));
+            return value;
+        }
+        case kSourceInteger:
+        case kSourceInteger32: {
+            // A numeric column read for an integer field: the fraction is cut towards zero.
+            char* end = nullptr;
+            double number = std::strtod(text.c_str() + first, &end);
+            if (end == text.c_str() + first || !(number == number)) return std::nullopt;
+            number = std::clamp(std::trunc(number), -2147483648.0, 2147483647.0);
+            value.resize(4);
+            bytes::store_i32(value.data(), 0, static_cast<int32_t>(number));
             return value;
         }
         case kSourceYesNo: {

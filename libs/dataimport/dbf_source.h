@@ -2,7 +2,7 @@
 // terminator, records with their deletion flag) behind the source interface.
 #pragma once
 
-#include "libs/dataimport/import_source.h"
+#include "libs/dataimport/database_source.h"
 
 // Engine field types the dBase columns are given.
 enum DbfEngineType : int32_t {
@@ -14,27 +14,19 @@ enum DbfEngineType : int32_t {
     kEngineOther = 99,
 };
 
-class CDbfSource : public CImportSource {
+class CDbfSource : public CDatabaseSource {
 public:
     int32_t SourceKind() const override { return kDBaseSource; }
-    std::optional<std::string> TakeErrorText() override;
     // Text as a zero-ended string, N and F as a 32-bit float, I as a 32-bit integer, L as one byte
     // 0 or 1, D and other types as the stored text; none for a blank value.
     std::optional<std::vector<uint8_t>> GetFieldValue(int32_t field) override;
-    int32_t Open() override;
     int32_t Close() override;
     // Both go to the first row that is not deleted.
     int32_t FirstRecord() override;
-    int32_t LastRecord() override { return FirstRecord(); }
     // Both go to the next row that is not deleted.
     int32_t NextRecord() override;
-    int32_t PreviousRecord() override { return NextRecord(); }
     int32_t ReadStructure() override;
-    int32_t MapEngineType(int32_t engineType) const override;
-    const char* DriverName() const { return "DBASE"; }
-
-    // Opens the file already set (after the file dialog).
-    int32_t OpenChosenFile();
+    const char* DriverName() const override { return "DBASE"; }
 
 protected:
     std::vector<std::pair<std::string, std::string>> FileFilters() const override {
@@ -42,23 +34,18 @@ protected:
     }
 
 private:
-    int32_t Failed(const char* text);
     int32_t MoveFrom(uint32_t record);
     struct Column {
         size_t offset = 0;
         size_t length = 0;
         char kind = 0;
     };
-    std::vector<uint8_t> bytes_;
     std::vector<Column> columns_;
     uint32_t recordCount_ = 0;
     size_t headerLength_ = 0;
     size_t recordLength_ = 0;
     uint32_t current_ = 0;
-    bool onRow_ = false;
-    int32_t status_ = 0;
-    std::string errorText_;
 };
 
-// The message for a damaged table file.
-constexpr const char* kTableDamagedText = "The table is damaged.";
+// The message for a file whose version byte is not that of a dBase table.
+constexpr const char* kNotDbaseText = "The file is not a dBase table.";

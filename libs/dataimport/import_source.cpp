@@ -2,6 +2,7 @@
 #include "libs/dataimport/import_source.h"
 
 #include "platform/win32/common_dialogs.h"
+#include "platform/win32/files.h"
 
 #include <cstring>
 
@@ -28,6 +29,23 @@ const char* SourceErrorText(int32_t code) {
     return kSourceErrorTexts[code];
 }
 
+int32_t MapDatabaseEngineType(int32_t engineType) {
+    switch (engineType) {
+        case 1: return kSourceText;
+        case 2: return kSourceDate;
+        case 4: return kSourceYesNo;
+        case 5:
+        case 12: return kSourceInteger;
+        case 6:
+        case 13: return kSourceInteger32;
+        case 7: return kSourceDecimal;
+        case 10: return kSourceTime;
+        case 11: return kSourceDateTime;
+        case 14: return kSourceEngineFloat;
+        default: return kSourceOther;
+    }
+}
+
 std::optional<std::string> CImportSource::TakeErrorText() {
     const char* text = SourceErrorText(error_);
     error_ = kNoSourceError;
@@ -36,9 +54,9 @@ std::optional<std::string> CImportSource::TakeErrorText() {
 }
 
 std::string CImportSource::FullPath() const {
-    if (folder_.empty()) return fileName_;
+    if (folder_.empty()) return MapWindowsPath(fileName_);
     const char last = folder_.back();
-    return last == '/' || last == '\\' ? folder_ + fileName_ : folder_ + "/" + fileName_;
+    return MapWindowsPath(last == '/' || last == '\\' ? folder_ + fileName_ : folder_ + "/" + fileName_);
 }
 
 int32_t CImportSource::SelectFile() {
@@ -63,7 +81,11 @@ int32_t CImportSource::SelectFile() {
     ofn.nMaxFileTitle = sizeof title;
     ofn.lpstrTitle = "Import (Select Table)";
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameA(&ofn) || path[0] == '\0') return 0;
+    wizardResult_ = 0;
+    if (!GetOpenFileNameA(&ofn) || path[0] == '\0') {
+        wizardResult_ = kWizardCancel;
+        return 0;
+    }
     filterIndex_ = ofn.nFilterIndex > 0 ? static_cast<int32_t>(ofn.nFilterIndex) - 1 : 0;
     const std::string full(path);
     const size_t cut = full.find_last_of("/\\");

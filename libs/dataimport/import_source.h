@@ -46,6 +46,12 @@ enum SourceError : int32_t {
 // The text shown for a source error code, or null for none.
 const char* SourceErrorText(int32_t code);
 
+// The message for a table file whose counts, lengths or links do not fit the file.
+constexpr const char* kTableDamagedText = "The table is damaged.";
+
+// The internal type of a database engine field type (both database sources).
+int32_t MapDatabaseEngineType(int32_t engineType);
+
 struct SourceField {
     std::string name;
     int32_t type = kSourceText;
@@ -75,8 +81,10 @@ public:
     virtual int32_t PreviousRecord() = 0;
     virtual int32_t ReadStructure() = 0;
     virtual int32_t MapEngineType(int32_t engineType) const = 0;
-    // 1 when the user chose a file; the file name and folder are then set.
+    // 1 when the user chose a file; the file name and folder are then set. Otherwise the wizard
+    // result tells why: Cancel (2) or Previous (102).
     virtual int32_t SelectFile();
+    int32_t WizardResult() const { return wizardResult_; }
 
     const std::vector<SourceField>& Fields() const { return fields_; }
     int32_t FieldCount() const { return static_cast<int32_t>(fields_.size()); }
@@ -90,6 +98,11 @@ public:
         fileName_ = fileName;
     }
     void SetOwner(HWND owner) { owner_ = owner; }
+    // Makes later reads of the field deliver it as another internal type (the mapping step reads
+    // a decimal column as integer for an integer destination, a number as text for a text one).
+    void ReadFieldAs(int32_t field, int32_t type) {
+        if (field >= 0 && field < FieldCount()) fields_[static_cast<size_t>(field)].type = type;
+    }
 
 protected:
     // Failure with `code` left pending; answers 0.
@@ -109,4 +122,10 @@ protected:
     bool opened_ = false;
     int32_t error_ = kNoSourceError;
     int32_t filterIndex_ = 0;
+    int32_t wizardResult_ = 0;
 };
+
+// Wizard result codes.
+constexpr int32_t kWizardFinish = 1;
+constexpr int32_t kWizardCancel = 2;
+constexpr int32_t kWizardPrevious = 102;

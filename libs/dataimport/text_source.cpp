@@ -2,7 +2,7 @@
 #include "libs/dataimport/text_source.h"
 
 #include "platform/win32/bytes.h"
-#include "shared/hostclient/library_host.h"
+#include "shared/hostclient/code_page_line.h"
 
 #include <algorithm>
 #include <array>
@@ -16,15 +16,6 @@
 namespace {
 
 constexpr size_t kMaxFieldText = 300;
-constexpr size_t kOrgSettingsRecordBytes = 416;
-constexpr size_t kOrgCodePageAt = 184;
-constexpr size_t kCodePageLineLimit = 100;
-
-int32_t HostOrganisationCodePage() {
-    std::array<uint8_t, kOrgSettingsRecordBytes> settings{};
-    LibraryHost().RequestReadOrgSettings(settings.data());
-    return bytes::load_i32(settings.data(), kOrgCodePageAt);
-}
 
 std::string TrimRight(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -98,6 +89,7 @@ int32_t CTextSource::Open() {
     error_ = kNoSourceError;
     if (!SelectFile()) return 0;
     delimiterKind_ = filterIndex_;
+    if (!ChooseFormat()) return 0;
     return OpenChosenFile();
 }
 
@@ -133,15 +125,12 @@ int32_t CTextSource::CheckCodePage() {
         }
         line.push_back(static_cast<char>(byte));
     }
-    size_t first = line.find_first_not_of(' ');
-    std::string trimmed = first == std::string::npos ? std::string() : TrimRight(line.substr(first));
-    if (!ended || line.size() < 13 || line.size() > 99 || trimmed.compare(0, 8, "CODEPAGE") != 0) {
+    const std::optional<int32_t> codePage = ended ? CodePageOfLine(line) : std::nullopt;
+    if (!codePage) {
         if (std::fseek(file_, 0, SEEK_SET) != 0) return Fail(kFileAccessError);
         return 1;
     }
-    trimmed.replace(0, 8, 8, ' ');
-    const int32_t codePage = ReadInteger(trimmed.c_str());
-    if (codePage == 1252 || codePage == organisationCodePage()) return 1;
+    if (CodePageAccepted(*codePage, organisationCodePage())) return 1;
     std::fclose(file_);
     file_ = nullptr;
     opened_ = false;

@@ -38,6 +38,10 @@ public:
     void SetQualifier(uint8_t q) { qualifier_ = q; }
     void SetHeaderRow(bool header) { headerRow_ = header; }
     char Delimiter() const { return delimiter_; }
+    int32_t DelimiterKind() const { return delimiterKind_; }
+    char CustomDelimiter() const { return customDelimiter_; }
+    uint8_t Qualifier() const { return qualifier_; }
+    bool HeaderRow() const { return headerRow_; }
     const std::string& CurrentRow() const { return row_; }
 
     // The organisation's code page; by default asked of the host.
@@ -55,6 +59,8 @@ protected:
     std::vector<std::pair<std::string, std::string>> FileFilters() const override;
 
 private:
+    // The text-format options after the file was chosen: 1 Next, else the wizard result is set.
+    int32_t ChooseFormat();
     int32_t CheckCodePage();
     bool ReadByte(uint8_t& byte);
 

@@ -53,10 +53,6 @@ constexpr size_t kMaxRoleRecords = 200, kShownRoleRecords = 199;
 constexpr size_t kEmplNameLimit = 32, kEmplEmailLimit = 99;
 
 // Where the default password is kept: a setting of the user's, with the built-in default.
-constexpr const char* kPasswordSettingsFile = "fields.ini";
-constexpr const char* kPasswordSection = "Employees";
-constexpr const char* kPasswordKey = "DefaultPassword";
-constexpr const char* kBuiltInPassword = "tembrick";
 
 namespace emplc {
 constexpr int kUserId = 451, kUnit = 470, kRole = 301, kList = 401, kListLabel = 85, kLastName = 453,
@@ -698,13 +694,6 @@ std::string ShownEmployeeUserId() { return EmplUserId(); }
 
 std::string ShownEmployeeLastName() {
     return TrimmedText(bytes::load_text(EmployeeSheet().record.data(), employee_rec::last_name, employee_rec::name_bytes));
-}
-
-std::string DefaultEmployeePassword() {
-    char text[employee_rec::name_bytes] = {};
-    GetPrivateProfileStringA(kPasswordSection, kPasswordKey, kBuiltInPassword, text, sizeof text - 3, kPasswordSettingsFile);
-    const std::string password = TrimmedText(text);
-    return password.empty() ? kBuiltInPassword : password;
 }
 
 void RunEmployeeSheet(HWND owner, int32_t openingMode) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/win32/types.h"
+#include "shared/records/employee_password.h"
 
 #include <cstdint>
 #include <string>
@@ -17,4 +18,3 @@ void RunEmployeeSheet(HWND owner, int32_t openingMode);
 std::string ShownEmployeeUserId();
 std::string ShownEmployeeLastName();
 // The password an employee gets when none is typed (a setting; "tembrick" when none is set).
-std::string DefaultEmployeePassword();

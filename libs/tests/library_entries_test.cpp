@@ -87,10 +87,10 @@ TEST_F(LibraryEntriesTest, HandedOverBlocks_AreFreedByTheLibrary) {
     HWND child = CreateWindowExA(0, "LibraryTestFrame", "", WS_CHILD, 0, 0, 300, 200, frame_, 0, 0, nullptr);
     _Create_SIM(0, host_, child, header);
     EXPECT_NE(GetWindow(child, GW_CHILD), 0u);
-    IVeskD(frame_, host_, settings);
+    IVeskD(frame_, host_, settings);  // no dialog driver: ended with Cancel at the table type
     DestroyWindow(child);
     EXPECT_EQ(GlobalLiveCount(), live);
-    EXPECT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_TRUE(presenter_->boxes().empty());
 }
 
 TEST_F(LibraryEntriesTest, CallExceptionDlg_RunsTheProcessExceptionsDialog) {

@@ -257,6 +257,9 @@ public:
     // A new employee (table 26) also gets its employee-role record (table 27) once it was added.
     int32_t Append();
     int32_t SetFieldAsString(int32_t field, const char* value, int32_t pad);
+    // Fills a field of the record being built with the field's width of raw bytes from `value`
+    // whatever its type: the one-byte code columns, which a text value cannot fill.
+    int32_t SetFieldBytes(int32_t field, const void* value);
     int32_t SetField(int32_t, OruType&) { return 1; }
     int32_t ConfirmAppend();
     // 1 when done or nothing was to be done (not the employee table), 0 when a request failed.

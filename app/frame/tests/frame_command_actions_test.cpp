@@ -245,7 +245,7 @@ TEST_F(FrameCommandActionTest, DataImportAndExport_TheLibrariesFreeTheBlocks) {
     command(112);
     command(111);
     EXPECT_EQ(GlobalLiveCount(), live);
-    EXPECT_TRUE(shown("The data import"));
+    EXPECT_THAT(presenter_->dialogsShown(), testing::Contains("#300"));  // the import wizard, cancelled
     EXPECT_TRUE(shown("The data export"));
 }
 

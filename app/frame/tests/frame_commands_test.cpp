@@ -59,8 +59,6 @@ const Reach kReaches[] = {
     {7791, "Failed to connect to System Manager"},  // the server's tools are not set up here
     {5992, "The workflow monitor export"},
     {999, "The workflow monitor data import"},
-    {6999, "employee"},
-    {112, "The data import"},
     {111, "The data export"},
     // Edit, Format
     {5511, "Data Server Error No: 13"},  // the drawing sets: no option table without an organisation
@@ -160,6 +158,17 @@ TEST_F(FrameCommandTest, Commands_EachReachesItsEntry) {
         command(r.id);
         EXPECT_TRUE(shown(r.fragment)) << testing::PrintToString(texts());
     }
+}
+
+// The data import opens its wizard at the table type and the employee import asks for its file;
+// both end quietly when cancelled there.
+TEST_F(FrameCommandTest, ImportCommands_OpenTheWizardAndTheEmployeeFile) {
+    command(112);
+    EXPECT_THAT(presenter_->dialogsShown(), testing::ElementsAre("#300"));
+    command(6999);
+    ASSERT_EQ(presenter_->fileRequests().size(), 1u);
+    EXPECT_EQ(presenter_->fileRequests()[0].title, "Open Employee Text File");
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
 }
 
 // Preview with no window to preview does nothing; Multiple Print opens "Print Batch", whose cancel
@@ -312,7 +321,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         // closed first.
         {108, "Close all open processes before using this command."},
         {109, "Close all open processes before using this command."},
-        {112, "The data import is not available in this version."},
         {5992, "The workflow monitor export is not available in this version."},
         // Repository: process data
         {499, "The data structures tree is not available in this version."},
@@ -360,6 +368,14 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         command(c.id);
         EXPECT_THAT(texts(), testing::ElementsAre(c.text));
     }
+    // The data import opens its wizard at the table type; cancelled there, it says nothing.
+    SetEditingMode(8);
+    presenter_->clear();
+    const size_t shown = presenter_->dialogsShown().size();
+    command(112);
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+    ASSERT_EQ(presenter_->dialogsShown().size(), shown + 1);
+    EXPECT_EQ(presenter_->dialogsShown().back(), "#300");
     // The resource requirements chart asks for its resource; cancelled, it opens nothing.
     SetEditingMode(0);
     presenter_->clear();

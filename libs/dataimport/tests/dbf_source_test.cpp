@@ -138,6 +138,25 @@ TEST_F(DbfSourceTest, DamagedHeadersAreRefused) {
     }
     CDbfSource& s = Source(good);
     EXPECT_EQ(s.OpenChosenFile(), 1);
+    for (uint8_t version : {0x00, 0x02, 0x45, 0xFF}) {  // a foreign file, dBase II, others
+        std::string foreign = good;
+        foreign[0] = static_cast<char>(version);
+        CDbfSource& f = Source(foreign);
+        EXPECT_EQ(f.OpenChosenFile(), 0) << int(version);
+        EXPECT_EQ(f.TakeErrorText(), "The file is not a dBase table.") << int(version);
+    }
+}
+
+TEST_F(DbfSourceTest, NumericColumnReadAsIntegerIsCutTowardsZero) {
+    CDbfSource& s = Source(DbfBytes({{"N", 'N', 6}}, {"    2.9", "   -2.9", "       ", "   7.00"}));
+    ASSERT_EQ(s.OpenChosenFile(), 1);
+    s.ReadFieldAs(0, 1);
+    std::vector<std::string> seen;
+    for (int32_t ok = s.FirstRecord(); ok; ok = s.NextRecord()) {
+        auto v = s.GetFieldValue(0);
+        seen.push_back(v ? std::to_string(bytes::load_i32(v->data(), 0)) : "blank");
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"2", "-2", "blank", "7"}));
 }
 
 }  // namespace

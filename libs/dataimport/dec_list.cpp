@@ -1,0 +1,138 @@
+// The pick list control of the mapping step.
+#include "libs/dataimport/dec_list.h"
+
+#include "platform/win32/controls.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kDecListClass = "DecList Parent";
+constexpr int kListId = 1;
+constexpr int kComboId = 2;
+constexpr const char* kBlankRow = "   ";
+constexpr int kComboHeight = 20;
+
+LRESULT CALLBACK DecListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* list = reinterpret_cast<DecList*>(GetWindowLongPtrA(window, 0));
+    if (list) return list->Handle(window, message, wParam, lParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+bool RegisterDecListClass() {
+    WNDCLASSA existing{};
+    if (GetClassInfoA(0, kDecListClass, &existing)) return true;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DecListProc;
+    wc.cbWndExtra = 8;
+    wc.lpszClassName = kDecListClass;
+    return RegisterClassA(&wc) != 0;
+}
+
+}  // namespace
+
+DecList::DecList(HWND owner, const RECT& place, std::vector<DecListItem> items) : items_(std::move(items)) {
+    if (!RegisterDecListClass()) return;
+    const int width = static_cast<int>(place.right - place.left);
+    const int height = static_cast<int>(place.bottom - place.top);
+    parent_ = CreateWindowExA(0, kDecListClass, "", WS_CHILD | WS_VISIBLE, place.left, place.top, width, height, owner,
+                              0, 0, this);
+    if (!parent_) return;
+    list_ = CreateWindowExA(WS_EX_CLIENTEDGE, "ListBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY, 0, 0,
+                            width, height, parent_, static_cast<HMENU>(kListId), 0, nullptr);
+    combo_ = CreateWindowExA(0, "ComboBox", "", WS_CHILD | CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, 0, 0, width, kComboHeight,
+                             parent_, static_cast<HMENU>(kComboId), 0, nullptr);
+    Rebuild();
+}
+
+DecList::~DecList() {
+    if (parent_ && IsWindow(parent_)) {
+        SetWindowLongPtrA(parent_, 0, 0);
+        DestroyWindow(parent_);
+    }
+}
+
+void DecList::SetItems(std::vector<DecListItem> items) {
+    items_ = std::move(items);
+    Rebuild();
+}
+
+void DecList::Clear() { SetItems({}); }
+
+std::vector<int32_t> DecList::GetRowValues() const {
+    std::vector<int32_t> values;
+    for (int32_t chosen : rows_) values.push_back(chosen < 0 ? -1 : items_[static_cast<size_t>(chosen)].value);
+    return values;
+}
+
+std::string DecList::RowText(int32_t row) const {
+    const int32_t chosen = rows_[static_cast<size_t>(row)];
+    return chosen < 0 ? kBlankRow : items_[static_cast<size_t>(chosen)].name;
+}
+
+void DecList::Rebuild() {
+    rows_.assign(items_.size(), -1);
+    row_ = -1;
+    if (!list_) return;
+    SendMessageA(list_, LB_RESETCONTENT, 0, 0);
+    for (size_t i = 0; i < rows_.size(); ++i) SendMessageA(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kBlankRow));
+    SendMessageA(combo_, CB_RESETCONTENT, 0, 0);
+    ShowWindow(combo_, SW_HIDE);
+}
+
+void DecList::SelectRow(int32_t row) {
+    if (row < 0 || row >= static_cast<int32_t>(rows_.size())) return;
+    row_ = row;
+    // The combo box offers the blank entry and every item no other row holds.
+    SendMessageA(combo_, CB_RESETCONTENT, 0, 0);
+    const LRESULT blank = SendMessageA(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kBlankRow));
+    SendMessageA(combo_, CB_SETITEMDATA, static_cast<WPARAM>(blank), -1);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const bool elsewhere = std::any_of(rows_.begin(), rows_.end(), [&](int32_t c) { return c == static_cast<int32_t>(i); }) &&
+                               rows_[static_cast<size_t>(row)] != static_cast<int32_t>(i);
+        if (elsewhere) continue;
+        const LRESULT at = SendMessageA(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items_[i].name.c_str()));
+        SendMessageA(combo_, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(i));
+    }
+    const std::string current = RowText(row);
+    SendMessageA(combo_, CB_SETCURSEL,
+                 static_cast<WPARAM>(SendMessageA(combo_, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                  reinterpret_cast<LPARAM>(current.c_str()))),
+                 0);
+    RECT r{0, 0, 0, 0};
+    SendMessageA(list_, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+    // The field covers its row; the list it drops is the control's own.
+    const int height = std::max(static_cast<int>(r.bottom - r.top), kComboHeight);
+    SetWindowPos(combo_, HWND_TOP, r.left, r.top, r.right - r.left, height, SWP_SHOWWINDOW);
+}
+
+void DecList::Choose() {
+    if (row_ < 0) return;
+    const LRESULT at = SendMessageA(combo_, CB_GETCURSEL, 0, 0);
+    if (at < 0) return;
+    rows_[static_cast<size_t>(row_)] = static_cast<int32_t>(SendMessageA(combo_, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+    const std::string text = RowText(row_);
+    SendMessageA(list_, LB_DELETESTRING, static_cast<WPARAM>(row_), 0);
+    SendMessageA(list_, LB_INSERTSTRING, static_cast<WPARAM>(row_), reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageA(list_, LB_SETCURSEL, static_cast<WPARAM>(row_), 0);
+}
+
+LRESULT DecList::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) {
+        if (LOWORD(wParam) == kListId && (HIWORD(wParam) == LBN_SELCHANGE || HIWORD(wParam) == LBN_DBLCLK)) {
+            SelectRow(static_cast<int32_t>(SendMessageA(list_, LB_GETCURSEL, 0, 0)));
+            return 0;
+        }
+        if (LOWORD(wParam) == kComboId && (HIWORD(wParam) == CBN_SELCHANGE || HIWORD(wParam) == CBN_SELENDOK)) {
+            Choose();
+            return 0;
+        }
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}

@@ -1,0 +1,222 @@
+// Writing imported rows into the organisation: duplicates asked about and skipped, references
+// created with the keys they must have, units, functions and media told apart from records of
+// other kinds in their shared tables, and decisions with their choices from "Choices" rows.
+#include "libs/dataimport/destination_writer.h"
+
+#include "libs/dataimport/dataimport.h"
+#include "libs/dataimport/text_source.h"
+#include "libs/tests/host_window_fixture.h"
+#include "libs/typedvalues/typedvalues.h"
+#include "platform/win32/bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+class DestinationWriterTest : public HostWindowFixture {
+protected:
+    void SetUp() override {
+        HostWindowFixture::SetUp();
+        SETCOMMWIN(host_);
+        SetCommWndIngestor(host_);
+    }
+
+    // A comma-separated source with a header row and no qualifier.
+    CTextSource& Csv(const std::string& content) {
+        const std::string path = orgFile("import.csv");
+        std::ofstream(path, std::ios::binary) << content;
+        source_ = std::make_unique<CTextSource>();
+        source_->organisationCodePage = [] { return 1252; };
+        source_->SetFile(orgFolder(), "import.csv");
+        source_->SetDelimiterKind(1);
+        source_->SetQualifier(kNoQualifier);
+        source_->SetHeaderRow(true);
+        EXPECT_EQ(source_->OpenChosenFile(), 1);
+        return *source_;
+    }
+
+    // Imports the source into the destination with the pairs (source field, offered field).
+    int32_t Import(int32_t destination, const std::vector<MappingPair>& pairs, std::vector<int32_t> answers = {}) {
+        CDestinationWriter writer(destination, ImportDefaults{});
+        EXPECT_EQ(writer.OpenDestination(), 1);
+        return writer.WriteRecords(
+            *source_, pairs,
+            [&](const std::string& text) {
+                questions_.push_back(text);
+                const int32_t a = answers.empty() ? kSkipYes : answers.front();
+                if (!answers.empty()) answers.erase(answers.begin());
+                return a;
+            },
+            [&](const std::string& text) { errors_.push_back(text); });
+    }
+
+    // Every record of a table as (key, column text or number) through the record access.
+    struct Row {
+        int32_t key;
+        std::string name;
+        std::vector<uint8_t> column;
+    };
+    static std::vector<Row> Rows(int32_t table, int32_t keyColumn, int32_t nameColumn, int32_t otherColumn = -1,
+                                 size_t otherWidth = 4) {
+        std::vector<Row> rows;
+        File file(table);
+        if (!file.Open()) return rows;
+        file.OpenIndex(keyColumn);
+        file.SetCurrIndex(keyColumn);
+        for (int32_t ok = file.FirstRecord(); ok; ok = file.NextRecord()) {
+            Row r;
+            char* key = file.GetFieldAsString(keyColumn);
+            r.key = key ? bytes::load_i32(key, 0) : -1;
+            ReleaseTypedOutput(key);
+            char* name = file.GetFieldAsString(nameColumn);
+            r.name = name ? name : "";
+            while (!r.name.empty() && r.name.back() == ' ') r.name.pop_back();
+            ReleaseTypedOutput(name);
+            if (otherColumn >= 0) {
+                char* other = file.GetFieldAsString(otherColumn);
+                if (other) r.column.assign(other, other + otherWidth);
+                ReleaseTypedOutput(other);
+            }
+            rows.push_back(r);
+        }
+        file.Close();
+        return rows;
+    }
+    static const Row* Named(const std::vector<Row>& rows, const std::string& name) {
+        for (const Row& r : rows)
+            if (r.name == name) return &r;
+        return nullptr;
+    }
+    static int32_t LastKey(int32_t table, int32_t keyColumn) {
+        const auto rows = Rows(table, keyColumn, keyColumn);
+        return rows.empty() ? 0 : rows.back().key;
+    }
+
+    std::unique_ptr<CTextSource> source_;
+    std::vector<std::string> questions_;
+    std::vector<std::string> errors_;
+};
+
+TEST_F(DestinationWriterTest, DuplicateLocationsAreAskedAboutAndYesToAllSkipsTheRest) {
+    const int32_t before = LastKey(30, 0);
+    Csv("Name,City\nDepot,Ulm\nStore,Bonn\nDepot,Kiel\nDepot,Jena\nYard,Linz\n");
+    EXPECT_EQ(Import(1, {{0, 0}, {1, 2}}, {kSkipYesToAll}), 1);
+    EXPECT_EQ(questions_, (std::vector<std::string>{"Field Name Depot duplicated. Skip record?"}));
+    const auto rows = Rows(30, 0, 1);
+    std::vector<std::string> names;
+    for (const Row& r : rows)
+        if (r.key > before) names.push_back(r.name + "@" + std::to_string(r.key - before));
+    EXPECT_EQ(names, (std::vector<std::string>{"Depot@1", "Store@2", "Yard@3"}));
+}
+
+TEST_F(DestinationWriterTest, CancelInTheSkipQuestionEndsTheImportKeepingWrittenRows) {
+    Csv("Name\nDepot\nDepot\nYard\n");
+    EXPECT_EQ(Import(1, {{0, 0}}, {kSkipCancel}), 1);
+    EXPECT_EQ(questions_.size(), 1u);
+    const auto rows = Rows(30, 0, 1);
+    EXPECT_NE(Named(rows, "Depot"), nullptr);
+    EXPECT_EQ(Named(rows, "Yard"), nullptr);
+}
+
+TEST_F(DestinationWriterTest, TaskNamingAnUnknownUnitCreatesItWithTheNextUnitKey) {
+    const int32_t lastUnit = LastKey(2, 0);
+    Csv("Name,Unit,Time\nCheck order,Logistics,2.5h\nShip,Logistics,h\n");
+    // Offered fields of the tasks: 0 "Name", 1 "Organization Unit", 4 "Elapsed Duration".
+    EXPECT_EQ(Import(5, {{0, 0}, {1, 1}, {2, 4}}, {kSkipYes}), 1);
+    EXPECT_EQ(questions_, (std::vector<std::string>{"Field Elapsed Duration h value out of range. Skip record?"}));
+    const auto units = Rows(2, 0, 1);
+    const Row* unit = Named(units, "Logistics");
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->key, lastUnit + 1);
+    const auto tasks = Rows(10, 0, 2, 3);
+    const Row* task = Named(tasks, "Check order");
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(bytes::load_i32(task->column.data(), 0), lastUnit + 1);
+    EXPECT_EQ(Named(tasks, "Ship"), nullptr);
+}
+
+TEST_F(DestinationWriterTest, UnitNamingAnUnknownHeadUnitKeepsItsKeyAndTheHeadTakesTheNext) {
+    const int32_t last = LastKey(2, 0);
+    Csv("Name,Head\nPacking,Operations\nOperations,\nLoading,Operations\n");
+    EXPECT_EQ(Import(0, {{0, 0}, {1, 1}}, {kSkipYes}), 1);
+    // The head unit made for the first row is the unit the second row names: a duplicate.
+    EXPECT_EQ(questions_, (std::vector<std::string>{"Field Name Operations duplicated. Skip record?"}));
+    const auto units = Rows(2, 0, 1, 2);
+    const Row* packing = Named(units, "Packing");
+    const Row* operations = Named(units, "Operations");
+    const Row* loading = Named(units, "Loading");
+    ASSERT_TRUE(packing && operations && loading);
+    EXPECT_EQ(packing->key, last + 1);
+    EXPECT_EQ(operations->key, last + 2);
+    EXPECT_EQ(loading->key, last + 3);
+    EXPECT_EQ(bytes::load_i32(packing->column.data(), 0), last + 2);
+    EXPECT_EQ(bytes::load_i32(loading->column.data(), 0), last + 2);
+}
+
+TEST_F(DestinationWriterTest, FunctionMayShareItsNameWithAUnitButNotWithAnotherFunction) {
+    Csv("Name\nReview\n");
+    Import(0, {{0, 0}});
+    Csv("Name\nReview\nReview\n");
+    Import(11, {{0, 0}});
+    EXPECT_EQ(questions_, (std::vector<std::string>{"Field Function Name Review duplicated. Skip record?"}));
+    std::vector<int> kinds;  // the kind byte at offset 56: 0 a unit, 2 a function
+    for (const Row& r : Rows(2, 0, 1, 6, 1))
+        if (r.name == "Review") kinds.push_back(r.column[0]);
+    EXPECT_EQ(kinds, (std::vector<int>{0, 2}));
+}
+
+TEST_F(DestinationWriterTest, MediumMayShareItsNameWithADelayReasonButNotWithAnotherMedium) {
+    Csv("Name\nPost\n");
+    Import(3, {{0, 0}});
+    Csv("Name\nPost\nPost\n");
+    Import(2, {{0, 0}});
+    EXPECT_EQ(questions_, (std::vector<std::string>{"Field Name Post duplicated. Skip record?"}));
+}
+
+TEST_F(DestinationWriterTest, BinaryChoiceCreatesATwoWayDecisionWithBothOutcomes) {
+    Csv("Answer,Pad,Type,Decision,Choice,Percent\nYes,x,Binary,Approve,Accept,60\nx,x,Multiple,Route,Left,30\n"
+        "x,x,Mult,Route,Right,70\nx,x,Multiple,Route,Left,35\n");
+    // Offered fields of the choices: 0 "Choice Name", 1 "Decision Name", 2 "Percent", 3 "Type".
+    EXPECT_EQ(WriteChoices(*source_, {{4, 0}, {3, 1}, {5, 2}, {2, 3}}), 1);
+    struct Choice {
+        std::string name;
+        int32_t decision;
+        float percent;
+        int outcome;
+    };
+    auto decisions = call(311, 39, 0);
+    ASSERT_EQ(decisions.status, 0);
+    std::map<std::string, std::pair<int32_t, int>> decisionOf;
+    {
+        const auto* records = static_cast<const uint8_t*>(GlobalLock(decisions.records));
+        for (int32_t i = 0; i < decisions.count; ++i) {
+            const uint8_t* d = records + static_cast<size_t>(i) * 56;
+            decisionOf[bytes::load_trimmed(d, 4, 36)] = {bytes::load_i32(d, 0), d[48]};
+        }
+        GlobalUnlock(decisions.records);
+    }
+    ASSERT_EQ(decisionOf.count("Approve"), 1u);
+    ASSERT_EQ(decisionOf.count("Route"), 1u);
+    EXPECT_EQ(decisionOf["Approve"].second, 2);
+    EXPECT_EQ(decisionOf["Route"].second, 0);
+    auto choices = call(311, 47, 0);
+    ASSERT_EQ(choices.status, 0);
+    std::vector<std::string> seen;
+    const auto* records = static_cast<const uint8_t*>(GlobalLock(choices.records));
+    for (int32_t i = 0; i < choices.count; ++i) {
+        const uint8_t* c = records + static_cast<size_t>(i) * 78;
+        const int32_t decision = bytes::load_i32(c, 40);
+        const std::string owner = decision == decisionOf["Approve"].first ? "Approve" : decision == decisionOf["Route"].first ? "Route" : "?";
+        char line[120];
+        std::snprintf(line, sizeof line, "%s:%s:%g:%d", owner.c_str(), bytes::load_trimmed(c, 4, 36).c_str(),
+                      bytes::load_f32(c, 45), c[49]);
+        seen.push_back(line);
+    }
+    GlobalUnlock(choices.records);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"Approve:Accept:60:1", "Approve:No:0:0", "Route:Left:35:2", "Route:Right:70:2"}));
+}
+
+}  // namespace

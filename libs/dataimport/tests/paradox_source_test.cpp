@@ -1,0 +1,214 @@
+// The Paradox table source over files the tests write: every column type with its engine type and
+// value, blanks as no value, rows followed along the block chain, a number read as integer cut
+// towards zero, and damaged, encrypted and foreign files refused with their message.
+#include "libs/dataimport/paradox_source.h"
+
+#include "platform/win32/bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+struct PxColumn {
+    const char* name;
+    uint8_t type;
+    uint8_t width;
+};
+
+// A Paradox table of one-kilobyte blocks: header (field list at 0x78 from version 5 on, else at
+// 0x58), table name of 79 bytes (261 for version 12), field names, then the blocks in `order`,
+// each holding its share of the rows and linked to the next block of the order.
+std::string PxBytes(const std::vector<PxColumn>& columns, const std::vector<std::vector<std::string>>& blockRows,
+                    uint8_t version = 12, std::vector<uint16_t> order = {}) {
+    size_t recordLength = 0;
+    for (const PxColumn& c : columns) recordLength += c.width;
+    const size_t fieldList = version >= 5 ? 0x78 : 0x58;
+    std::string names;
+    for (const PxColumn& c : columns) names += std::string(c.name) + '\0';
+    const size_t headerLength = 0x800;
+    std::string b(headerLength, '\0');
+    bytes::store_u16(b.data(), 0x00, static_cast<uint16_t>(recordLength));
+    bytes::store_u16(b.data(), 0x02, static_cast<uint16_t>(headerLength));
+    b[0x04] = 2;
+    b[0x05] = 1;
+    size_t rows = 0;
+    for (const auto& r : blockRows) rows += r.size();
+    bytes::store_u32(b.data(), 0x06, static_cast<uint32_t>(rows));
+    if (order.empty())
+        for (size_t i = 0; i < blockRows.size(); ++i) order.push_back(static_cast<uint16_t>(i + 1));
+    bytes::store_u16(b.data(), 0x0C, static_cast<uint16_t>(blockRows.size()));
+    bytes::store_u16(b.data(), 0x0E, order.empty() ? 0 : order.front());
+    bytes::store_u16(b.data(), 0x21, static_cast<uint16_t>(columns.size()));
+    b[0x39] = static_cast<char>(version);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        b[fieldList + 2 * i] = static_cast<char>(columns[i].type);
+        b[fieldList + 2 * i + 1] = static_cast<char>(columns[i].width);
+    }
+    const size_t namesAt = fieldList + columns.size() * 6 + 4 + (version >= 12 ? 261 : 79);
+    b.replace(namesAt, names.size(), names);
+    for (size_t n = 1; n <= blockRows.size(); ++n) {
+        std::string block(0x400, '\0');
+        const auto place = std::find(order.begin(), order.end(), n);
+        const uint16_t next = place != order.end() && place + 1 != order.end() ? *(place + 1) : 0;
+        bytes::store_u16(block.data(), 0, next);
+        const auto& r = blockRows[n - 1];
+        bytes::store_i16(block.data(), 4, static_cast<int16_t>((static_cast<int>(r.size()) - 1) * static_cast<int>(recordLength)));
+        for (size_t i = 0; i < r.size(); ++i) {
+            EXPECT_EQ(r[i].size(), recordLength);
+            block.replace(6 + i * recordLength, recordLength, r[i]);
+        }
+        b += block;
+    }
+    return b;
+}
+
+std::string Big(uint64_t v, size_t width) {
+    std::string s(width, '\0');
+    for (size_t i = 0; i < width; ++i) s[width - 1 - i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+std::string PxInt(int64_t v, size_t width) {
+    const uint64_t sign = uint64_t{1} << (width * 8 - 1);
+    return Big((static_cast<uint64_t>(v) & ((sign << 1) - 1)) ^ sign, width);
+}
+std::string PxDouble(double d) {
+    uint64_t v;
+    std::memcpy(&v, &d, 8);
+    v = (v & (uint64_t{1} << 63)) ? ~v : v ^ (uint64_t{1} << 63);
+    return Big(v, 8);
+}
+std::string Alpha(const std::string& s, size_t width) { return s + std::string(width - s.size(), '\0'); }
+
+class ParadoxSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / ("pxsource_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    CParadoxSource& Source(const std::string& content) {
+        std::ofstream(folder_ / "t.db", std::ios::binary) << content;
+        source_ = std::make_unique<CParadoxSource>();
+        source_->SetFile(folder_.string(), "t.db");
+        return *source_;
+    }
+    static std::string Text(CParadoxSource& s, int32_t f) {
+        auto v = s.GetFieldValue(f);
+        return v ? std::string(reinterpret_cast<const char*>(v->data())) : "<none>";
+    }
+    std::filesystem::path folder_;
+    std::unique_ptr<CParadoxSource> source_;
+};
+
+const std::vector<PxColumn> kAll = {{"Name", 0x01, 8}, {"Day", 0x02, 4},   {"Small", 0x03, 2},  {"Count", 0x04, 4},
+                                    {"Cost", 0x05, 8}, {"Rate", 0x06, 8},  {"Done", 0x09, 1},   {"At", 0x14, 4},
+                                    {"Stamp", 0x15, 8}, {"Id", 0x16, 4},   {"Memo", 0x0C, 10}};
+// 2024-01-31 is day 738916 counted from 1 January of year 1 as day 1.
+const std::string kFullRow = Alpha("Check", 8) + PxInt(738916, 4) + PxInt(-3, 2) + PxInt(70000, 4) +
+                             PxDouble(19.99) + PxDouble(-2.75) + "\x81" + PxInt(3723000, 4) +
+                             PxDouble(738916.0 * 86400000 + 3723000) + PxInt(5, 4) + Alpha("note", 10);
+const std::string kBlankRow(61, '\0');
+
+TEST_F(ParadoxSourceTest, EveryColumnTypeReadsBackInEveryVersion) {
+    for (uint8_t version : {3, 4, 9, 11, 12}) {
+        CParadoxSource& s = Source(PxBytes(kAll, {{kFullRow, kBlankRow}}, version));
+        ASSERT_EQ(s.OpenChosenFile(), 1) << int(version);
+        EXPECT_EQ(s.SourceKind(), 1);
+        EXPECT_STREQ(s.DriverName(), "PARADOX");
+        ASSERT_EQ(s.FieldCount(), 11);
+        const int32_t types[] = {0, 4, 1, 9, 2, 2, 7, 5, 6, 9, 99};
+        for (size_t i = 0; i < 11; ++i) {
+            EXPECT_EQ(s.Fields()[i].type, types[i]) << i;
+            EXPECT_EQ(s.Fields()[i].name, kAll[i].name);
+        }
+        ASSERT_EQ(s.FirstRecord(), 1);
+        EXPECT_EQ(Text(s, 0), "Check");
+        EXPECT_EQ(Text(s, 1), "20240131");
+        EXPECT_EQ(bytes::load_i32(s.GetFieldValue(2)->data(), 0), -3);
+        EXPECT_EQ(bytes::load_i32(s.GetFieldValue(3)->data(), 0), 70000);
+        EXPECT_FLOAT_EQ(bytes::load_f32(s.GetFieldValue(4)->data(), 0), 19.99f);
+        EXPECT_FLOAT_EQ(bytes::load_f32(s.GetFieldValue(5)->data(), 0), -2.75f);
+        EXPECT_EQ(s.GetFieldValue(6)->at(0), 1);
+        EXPECT_EQ(Text(s, 7), "01:02:03");
+        EXPECT_EQ(Text(s, 8), "20240131 01:02:03");
+        EXPECT_EQ(bytes::load_i32(s.GetFieldValue(9)->data(), 0), 5);
+        EXPECT_EQ(Text(s, 10), "note");
+        ASSERT_EQ(s.NextRecord(), 1);
+        for (int32_t f = 0; f < 11; ++f) EXPECT_FALSE(s.GetFieldValue(f).has_value()) << f;
+        EXPECT_EQ(s.NextRecord(), 0);
+        EXPECT_EQ(s.LastRecord(), 1);  // the first row, as FirstRecord
+        EXPECT_EQ(Text(s, 0), "Check");
+        EXPECT_EQ(s.Close(), 1);
+    }
+}
+
+TEST_F(ParadoxSourceTest, RowsFollowTheBlockChainAndNumbersReadAsIntegerAreCutTowardsZero) {
+    const std::vector<PxColumn> cols = {{"N", 0x06, 8}};
+    // Block 2 comes first in the chain, then block 1; an empty block in between holds no rows.
+    CParadoxSource& s = Source(PxBytes(cols, {{PxDouble(-2.9)}, {PxDouble(2.9), PxDouble(7.5)}, {}}, 12, {2, 3, 1}));
+    ASSERT_EQ(s.OpenChosenFile(), 1);
+    s.ReadFieldAs(0, 1);
+    std::vector<int32_t> seen;
+    for (int32_t ok = s.FirstRecord(); ok; ok = s.NextRecord()) seen.push_back(bytes::load_i32(s.GetFieldValue(0)->data(), 0));
+    EXPECT_EQ(seen, (std::vector<int32_t>{2, 7, -2}));
+}
+
+TEST_F(ParadoxSourceTest, DamagedEncryptedAndForeignFilesAreRefused) {
+    const std::vector<PxColumn> cols = {{"A", 0x01, 4}};
+    const std::string good = PxBytes(cols, {{Alpha("ab", 4)}, {Alpha("cd", 4)}});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    };
+    std::vector<Case> cases;
+    std::string loop = good;
+    bytes::store_u16(loop.data(), 0x800 + 0x400, 1);  // block 2 links back to block 1
+    cases.push_back({"chain looping", loop, "The table is damaged."});
+    std::string outside = good;
+    bytes::store_u16(outside.data(), 0x800, 9);
+    cases.push_back({"link past the block count", outside, "The table is damaged."});
+    std::string counted = good;
+    bytes::store_u16(counted.data(), 0x0C, 5);
+    bytes::store_u16(counted.data(), 0x800, 5);
+    cases.push_back({"link past the file's end", counted, "The table is damaged."});
+    std::string tooMany = good;
+    bytes::store_i16(tooMany.data(), 0x800 + 4, 4 * 300);
+    cases.push_back({"more rows than the block holds", tooMany, "The table is damaged."});
+    std::string header = good;
+    bytes::store_u16(header.data(), 0x02, 0xF000);
+    cases.push_back({"header length past the end", header, "The table is damaged."});
+    std::string wide = good;
+    wide[0x78 + 1] = 9;
+    cases.push_back({"field wider than its record", wide, "The table is damaged."});
+    std::string badNumber = PxBytes({{"N", 0x06, 4}}, {});
+    cases.push_back({"number of the wrong width", badNumber, "The table is damaged."});
+    cases.push_back({"cut inside the header", good.substr(0, 0x40), "The table is damaged."});
+    cases.push_back({"cut inside a block", good.substr(0, 0x800 + 0x500), "The table is damaged."});
+    std::string encrypted = good;
+    bytes::store_u32(encrypted.data(), 0x5C, 0x12345678);
+    cases.push_back({"encrypted", encrypted, "Encrypted tables are not supported."});
+    std::string oldEncrypted = PxBytes(cols, {{Alpha("ab", 4)}}, 4);
+    bytes::store_u32(oldEncrypted.data(), 0x25, 1);
+    cases.push_back({"encrypted, version 3.5", oldEncrypted, "Encrypted tables are not supported."});
+    std::string version = good;
+    version[0x39] = 13;
+    cases.push_back({"unknown version", version, "The file is not a Paradox table of a supported version."});
+    std::string index = good;
+    index[0x04] = 1;
+    cases.push_back({"a primary index file", index, "The file is not a Paradox table of a supported version."});
+    for (const Case& c : cases) {
+        CParadoxSource& s = Source(c.bytes);
+        EXPECT_EQ(s.OpenChosenFile(), 0) << c.what;
+        EXPECT_EQ(s.TakeErrorText(), c.message) << c.what;
+        EXPECT_EQ(s.FirstRecord(), 0) << c.what;
+    }
+    EXPECT_EQ(Source(good).OpenChosenFile(), 1);
+}
+
+}  // namespace
