@@ -49,6 +49,7 @@ enum CostControl : int {
     kCpReset = 140, kCpPayback = 1008, kCpPaybackUnit = 1009, kCpDiscount = 733, kCpGrid = 9002, kCpRowHeight = 450,
     kCpCostAverageLabel = 111, kCpBurdenAverageLabel = 112, kCpInsertRow = 141, kCpDeleteRow = 142,
     kCpCalcAverage = 150, kCpRecalculate = 155, kCpApplication = 8252, kCpResource = 825, kCpRun = 990,
+    kCpNoFiguresReason = 1239,
 };
 constexpr size_t kHdrKind = 240;
 constexpr size_t kHdrVolume = 326;
@@ -188,8 +189,21 @@ void PrepareCostGrid(HWND page) {
     RepaintPageGrid(g);
 }
 
+// Why the process cost shows nothing (or 0): the page would otherwise stay silent about it.
+constexpr char kNoReportReason[] =
+    "Process Cost: none, because no simulation report of this process is open; a generated case process "
+    "works it out here.";
+constexpr char kNoRoleReason[] = "Process Cost: 0, because no task has a role assigned (the task's staff page assigns one).";
+
+bool HasRoleUsage() {
+    for (const CostRecordImage& c : ProcessPageRecordState().costs)
+        if (c[26] != 0) return true;
+    return false;
+}
+
 void RefreshCostFigures(HWND page, bool reset) {
     auto& s = CostPage();
+    SetItemText(page, kCpNoFiguresReason, "");
     std::memset(s.figures, 0, sizeof s.figures);
     const uint8_t* h = WorkingHeader();
     const int32_t currency = OrgValues().currentCurrency;
@@ -203,7 +217,9 @@ void RefreshCostFigures(HWND page, bool reset) {
     if (h[kHdrKind] == 2) {
         for (int id : {kCpCalcAverage, kCpCostAverageLabel, kCpBurdenAverageLabel}) ShowItem(page, id, false);
         ComputeProcessCostTotals(s.figures);
+        if (!HasRoleUsage()) SetItemText(page, kCpNoFiguresReason, kNoRoleReason);
     } else if (ReadSimulatedCostFromReport(s.figures) != 0) {
+        SetItemText(page, kCpNoFiguresReason, kNoReportReason);
         return;
     }
     const float cost = bytes::load_f32(s.figures, 44);
@@ -509,6 +525,7 @@ const DialogItem kCostPageItems[] = {
     {IDC_STATIC, "Static", "Discount Rate", 0, 190, 62, 80, 10},
     {kCpDiscount, "Edit", "", ES_AUTOHSCROLL, 275, 60, 40, 12},
     {IDC_STATIC, "Static", "%", 0, 318, 62, 10, 10},
+    {kCpNoFiguresReason, "Static", "", 0, 155, 74, 215, 17},
     {IDC_STATIC, "Static", "Additional Costs", 0, 7, 92, 80, 10},
     {.id = kCpRowHeight, .kind = "Edit", .style = ES_AUTOHSCROLL, .x = 330, .y = 90, .cx = 20, .cy = 12, .hidden = true},
     {kCpGrid, "FormClass", "", WS_BORDER, 7, 104, 362, 74},

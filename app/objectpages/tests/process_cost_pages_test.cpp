@@ -17,12 +17,15 @@
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
+#include "platform/testing/dialog_layout.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -469,6 +472,46 @@ TEST_F(ProcessCostPagesTest, OneTimeCostIsShownAndUnreadReportFiguresLeaveTheirT
         if (c[26] == 0 && c[17] == 1) AddPercentCostShare(c, &oneTime);
     }
     EXPECT_FLOAT_EQ(oneTime, 200.0f);
+}
+
+// Where the page has no process cost to show, a line of its own says why; where it has one, the
+// line is empty. It fits its place and lies over none of the figures.
+TEST_F(ProcessCostPagesTest, APageWithoutProcessCostSaysWhy) {
+    const std::string noReport =
+        "Process Cost: none, because no simulation report of this process is open; a generated case process "
+        "works it out here.";
+    const std::string noRole = "Process Cost: 0, because no task has a role assigned (the task's staff page assigns one).";
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        bool withRoleUsage;
+        std::string reason;
+    } cases[] = {{"standard process", 3, true, noReport},
+                 {"generated case process with a role", 2, true, ""},
+                 {"generated case process without roles", 2, false, noRole}};
+    EnsureGuiForTests();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ObjectDialogWorkingData().processHeader[240] = c.kind;
+        openBoth();
+        std::vector<CostRecordImage>& costs = ProcessPageRecordState().costs;
+        if (!c.withRoleUsage)
+            costs.erase(std::remove_if(costs.begin(), costs.end(), [](const CostRecordImage& r) { return r[26] != 0; }),
+                        costs.end());
+        SetDlgItemTextA(cost_, 1239, "stale");
+        ShowWindow(host_, SW_SHOW);
+        ShowWindow(cost_, SW_SHOW);
+        ASSERT_TRUE(IsWindowVisible(GetDlgItem(cost_, 1239)));
+        SendMessageA(cost_, 1177, 0, 0);
+        EXPECT_EQ(CostPageText(cost_, 1239), c.reason);
+        if (c.kind == 2) EXPECT_EQ(CostPageText(cost_, 1234), CostAmountText(0.0f));
+        EXPECT_THAT(DialogLayoutFaults(cost_), testing::IsEmpty());
+        for (HWND page : pages_) {
+            SendMessageA(page, 1176, 0, 0);
+            DestroyWindow(page);
+        }
+        pages_.clear();
+    }
 }
 
 TEST_F(ProcessCostPagesTest, PrimaryProcessOfAnotherProcedureIsRefusedWith739) {

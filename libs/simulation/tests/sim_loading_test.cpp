@@ -42,7 +42,12 @@ protected:
         view_->host.setMakesMissingBlock(true);
         view_->host.setHostWindow(host_->window());
         host_->answer = [this](const RecordedRequest& r) -> ScriptedReply {
+            // Tables a test keeps out of memory answer as the repository does until they are loaded.
+            if (r.operation == 103) loaded_.insert(r.table);
+            if (r.operation == 112) loaded_.erase(r.table);
             if (r.operation == 103 || r.operation == 112) return ScriptedReply{0};
+            if ((r.operation == 311 || r.operation == 301) && unloaded_.count(r.table) && !loaded_.count(r.table))
+                return ScriptedReply{1};
             // Element records (and the tables a test names) are those of the current process.
             const int32_t tableKey = r.table == 15 || ownTables_.count(r.table) ? r.table * 1000 + current_ : r.table;
             if (r.operation == 201) {
@@ -173,6 +178,7 @@ protected:
     std::set<int32_t> ownTables_;
     std::map<int32_t, size_t> recordSizes_;
     std::map<std::pair<int32_t, int32_t>, size_t> fieldOffsets_;
+    std::set<int32_t> unloaded_, loaded_;
     int32_t generatedId_ = 0;
     std::vector<int32_t> generatedAsked_;
     uint8_t* last_ = nullptr;
@@ -430,6 +436,38 @@ TEST_F(SimLoadingTest, ResourceAssignmentsBecomeRequirementsThatARunServes) {
     EXPECT_EQ(check->lastCompletionTime.hour, 11);
     EXPECT_FLOAT_EQ(van->availability->busyUnitSeconds, 2 * 1800.0f);
     EXPECT_FLOAT_EQ(clerk->availability->busyUnitSeconds, 1.5f * 7200.0f);
+}
+
+// An open process need not hold its task values (18) and resource assignments (21) in memory: each
+// is loaded for its read and put back, and the task keeps its requirement.
+TEST_F(SimLoadingTest, TaskValuesAndAssignmentsNotInMemoryAreLoadedForTheirReadAndPutBack) {
+    unloaded_ = {18, 21};
+    add(3, 218);
+    bytes::store_i32(last_, 0, 3);
+    std::memset(last_ + 4, ' ', 36);
+    std::memcpy(last_ + 4, "Clerk", 5);
+    last_[40] = 2;
+    element(77, 1, 10, "Check");
+    bytes::store_i32(last_, 255, 3);
+    add(18, 58);
+    bytes::store_i32(last_, 0, 1);
+    bytes::store_i32(last_, 4, 10);
+    add(21, 47);
+    bytes::store_i32(last_, 0, 1);
+    bytes::store_i32(last_, 4, 10);
+    bytes::store_i32(last_, 8, 1);
+    bytes::store_i32(last_, 12, 3);
+    bytes::store_f32(last_, 17, 1.0f);
+    bytes::store_f32(last_, 21, 8.0f);
+    last_[25] = 2;
+    last_[27] = 1;
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    CSimElement* check = view_->processes[0]->children[0];
+    ASSERT_EQ(check->requirements.size(), 1u);
+    EXPECT_EQ(check->mainResourceName, "Clerk");
+    EXPECT_EQ(check->requirements[0]->resourceKind, 2);
+    EXPECT_FLOAT_EQ(check->requirements[0]->units, 1.0f);
+    EXPECT_TRUE(loaded_.empty()) << "both tables are closed again";
 }
 
 TEST_F(SimLoadingTest, AnInstanceRecordGivesATaskItsFactorAndAProcessElementItsRepeats) {
