@@ -23,9 +23,13 @@ int32_t WalkHostTable(int32_t table, int32_t field, int32_t minimumSize,
     return WalkHostTable(LibraryHost(), table, field, minimumSize, visit);
 }
 
-int32_t WalkHostTable(const HostServiceClient& host, int32_t table, int32_t field, int32_t minimumSize,
-                      const std::function<void(const uint8_t* record)>& visit) {
+namespace {
+
+// `refused` tells whether the server refused the access itself (not an answer about the records).
+int32_t WalkReadyHostTable(const HostServiceClient& host, int32_t table, int32_t field, int32_t minimumSize,
+                           const std::function<void(const uint8_t* record)>& visit, bool* refused) {
     const HostRepoReply reply = host.SendHostRequest({kWalkAccessRequest, table, 0, field, 0});
+    *refused = reply.status != 0;
     if (reply.status != 0) return reply.status;
     const int32_t size = reply.recordNumber;
     if (size < minimumSize || reply.records == 0 || reply.block == 0) return kWalkRecordsTooSmall;
@@ -44,6 +48,20 @@ int32_t WalkHostTable(const HostServiceClient& host, int32_t table, int32_t fiel
     if (order) GlobalUnlock(reply.block);
     if (records) GlobalUnlock(reply.records);
     return 0;
+}
+
+}  // namespace
+
+int32_t WalkHostTable(const HostServiceClient& host, int32_t table, int32_t field, int32_t minimumSize,
+                      const std::function<void(const uint8_t* record)>& visit) {
+    bool refused = false;
+    const int32_t status = WalkReadyHostTable(host, table, field, minimumSize, visit, &refused);
+    if (!refused || (status != kFindNoIndex && status != kFindNotLoaded)) return status;
+    // A table without the index, or not loaded, is made available for the walk and put back as it
+    // was afterwards, as for the search.
+    const HostTableStep step(host, table, field);
+    if (!step.available()) return status;
+    return WalkReadyHostTable(host, table, field, minimumSize, visit, &refused);
 }
 
 FoundHostRecords FindHostRecords(int32_t table, int32_t field, const void* key, size_t keyBytes) {

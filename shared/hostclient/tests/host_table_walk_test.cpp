@@ -18,6 +18,8 @@ struct SearchHost {
     int32_t firstStatus = 0;
     bool ready = false;
     std::vector<int32_t> operations;
+    HGLOBAL walkRecords = 0;  // the table's records as 311 hands them out (the host's own)
+    HGLOBAL walkOrder = 0;
 };
 
 SearchHost& SearchServed() {
@@ -37,6 +39,13 @@ LRESULT SearchHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     if (operation == 102 || operation == 103) s.ready = true;
     if (operation == 105) s.ready = false;
     if (operation == 311 && !s.ready) status = s.firstStatus;
+    if (operation == 311 && status == 0 && s.walkRecords != 0) {
+        // Two 8-byte records, listed in the order second, first.
+        bytes::store_i32(p, 4, 2);
+        bytes::store_i32(p, 8, 8);
+        bytes::store_u32(p, 12, static_cast<uint32_t>(s.walkRecords));
+        bytes::store_u32(p, 16, static_cast<uint32_t>(s.walkOrder));
+    }
     if (operation == 301) {
         if (!s.ready && s.firstStatus != 0) {
             status = s.firstStatus;
@@ -106,6 +115,47 @@ TEST_F(HostTableSearchTest, ATableNotReadyIsMadeAvailableForTheSearchAndPutBack)
         ASSERT_EQ(found.count(), c.count);
         if (c.count == 2) EXPECT_EQ(bytes::load_i32(found.record(1), 0), 9);
     }
+}
+
+// The walk (311) of a table that is not ready makes it available the same way, and only then.
+TEST_F(HostTableSearchTest, ATableNotReadyIsMadeAvailableForTheWalkAndPutBack) {
+    struct Case {
+        const char* what;
+        int32_t firstStatus;
+        std::vector<int32_t> operations;
+        int32_t status;
+        std::vector<int32_t> visited;
+    };
+    const Case cases[] = {
+        {"ready: one request", 0, {311}, 0, {22, 11}},
+        {"no index on the field: built, walked, dropped", 17, {311, 311, 102, 311, 105}, 0, {22, 11}},
+        {"not loaded: loaded, walked, dropped and closed", 1, {311, 311, 103, 311, 105, 112}, 0, {22, 11}},
+    };
+    HGLOBAL records = GlobalAlloc(GHND, 16);
+    auto* r = static_cast<uint8_t*>(GlobalLock(records));
+    bytes::store_i32(r, 0, 11);
+    bytes::store_i32(r, 8, 22);
+    GlobalUnlock(records);
+    HGLOBAL order = GlobalAlloc(GHND, 8);
+    auto* o = static_cast<uint8_t*>(GlobalLock(order));
+    bytes::store_i32(o, 0, 1);
+    bytes::store_i32(o, 4, 0);
+    GlobalUnlock(order);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SearchServed() = SearchHost{};
+        SearchServed().firstStatus = c.firstStatus;
+        SearchServed().walkRecords = records;
+        SearchServed().walkOrder = order;
+        std::vector<int32_t> visited;
+        const int32_t status =
+            WalkHostTable(client_, 58, 0, 8, [&](const uint8_t* record) { visited.push_back(bytes::load_i32(record, 0)); });
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(SearchServed().operations, c.operations);
+        EXPECT_EQ(visited, c.visited);
+    }
+    GlobalFree(order);
+    GlobalFree(records);
 }
 
 }  // namespace
