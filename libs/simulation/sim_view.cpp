@@ -10,6 +10,7 @@
 #include "libs/simulation/sim_run.h"
 #include "libs/simulation/sim_settings.h"
 
+#include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
