@@ -17,6 +17,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/cursor.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/process.h"
 #include "platform/win32/scroll.h"
 #include "platform/win32/window.h"

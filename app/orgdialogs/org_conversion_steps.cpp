@@ -12,6 +12,7 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/files.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 #include "shared/recordfiles/container_io.h"

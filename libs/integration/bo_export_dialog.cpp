@@ -15,6 +15,7 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/notify.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
 #include <cstdio>

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "libs/integration/jy_components.h"
+#include "platform/win32/types.h"
 
 #include <cstdint>
 #include <functional>

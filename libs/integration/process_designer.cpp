@@ -14,6 +14,7 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 #include "shared/hostclient/host_table_walk.h"
 #include "shared/hostclient/library_host.h"

@@ -7,6 +7,7 @@
 #include "libs/integration/text_rules.h"
 
 #include "platform/win32/bytes.h"
+#include "platform/win32/window.h"
 #include "shared/hostclient/host_table_walk.h"
 #include "shared/hostclient/library_host.h"
 #include "shared/records/org_data_records.h"

@@ -14,6 +14,7 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 #include "shared/hostclient/form_control_layout.h"
 #include "shared/hostclient/library_host.h"

@@ -13,6 +13,7 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 #include "shared/calendar/notes_block.h"
 #include "shared/hostclient/library_host.h"

@@ -7,6 +7,7 @@
 // lies in another process (their links, kept per process, are not here); a name one of those uses
 // is refused on Add as used in another process.
 #include "libs/measures/expression_checker.h"
+#include "libs/measures/equation_store.h"
 #include "libs/measures/measure_dialogs.h"
 #include "libs/measures/measure_language.h"
 #include "libs/measures/measure_tables.h"

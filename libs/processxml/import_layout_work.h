@@ -3,6 +3,7 @@
 // layout adds to and from the boundary, and the lanes (horizontal chains) they are cut into.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <utility>

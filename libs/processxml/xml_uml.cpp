@@ -11,6 +11,7 @@
 #include "libs/processxml/xml_run.h"
 #include "platform/win32/files.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/process.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/window.h"

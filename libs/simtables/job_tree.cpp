@@ -1,5 +1,7 @@
 #include "libs/simtables/job_tree.h"
 
+#include <cstddef>
+
 int32_t CJobTree::FindJobTreeNode(int32_t id) const {
     for (size_t i = 0; i < nodes.size(); ++i)
         if (nodes[i].id == id) return static_cast<int32_t>(i);

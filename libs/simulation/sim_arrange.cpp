@@ -11,10 +11,12 @@
 
 #include "platform/win32/cross_post.h"
 #include "platform/win32/files.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/process.h"
 #include "platform/win32/window.h"
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/kit_layout_file.h"
+#include "shared/diagramkit/kit_toolbar.h"
 
 #include <memory>
 #include <string>

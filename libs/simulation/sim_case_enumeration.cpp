@@ -10,6 +10,7 @@
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
 
 #include <algorithm>

@@ -9,6 +9,8 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/strings.h"
+#include "platform/win32/window.h"
+#include "shared/diagramkit/kit_toolbar.h"
 #include "shared/hostclient/host_table_lock.h"
 #include "shared/hostclient/host_table_walk.h"
 #include "shared/records/org_model_records.h"

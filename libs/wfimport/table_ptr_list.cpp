@@ -1,5 +1,7 @@
 #include "libs/wfimport/table_ptr_list.h"
 
+#include <cstddef>
+
 namespace {
 
 void GrowWhenFull(TablePtrList& list) {

@@ -7,6 +7,7 @@
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/files.h"
 #include "platform/win32/strings.h"
+#include "platform/win32/window.h"
 
 #include "platform/formgrid/workbook.h"
 

@@ -11,6 +11,7 @@
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/dragdrop.h"
+#include "platform/win32/presenter.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "programs/umlmodeller/main_frame.h"
 #include "programs/umlmodeller/sheet_ids.h"
 
+#include "controls/flowdiagram/flowdiagram.h"
 #include "libs/umlmodel/umlmodel.h"
 
 #include "platform/win32/commctrl.h"
@@ -15,6 +16,7 @@
 #include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
 namespace sid = sheet_id;

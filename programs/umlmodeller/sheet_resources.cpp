@@ -6,6 +6,7 @@
 #include "platform/win32/commctrl.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/presenter.h"
 
 #include <iterator>
 

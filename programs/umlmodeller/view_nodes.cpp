@@ -1,6 +1,7 @@
 // The view's side of the control's objects: walking and finding them, having them redrawn, made
 // and deleted, and writing model elements into them; and the events, handed to the handlers of
 // the view's kind.
+#include "programs/umlmodeller/classora_ids.h"
 #include "programs/umlmodeller/compartments.h"
 #include "programs/umlmodeller/diagram_docs.h"
 #include "programs/umlmodeller/kor_app.h"
@@ -13,6 +14,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/dragdrop.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
 
 CMCategory* CKorApp::RootPackage() const { return m_pModel ? m_pModel->getRootCategory() : nullptr; }
 

@@ -11,6 +11,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/test_render.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"

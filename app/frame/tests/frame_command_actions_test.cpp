@@ -35,6 +35,7 @@
 #include "shared/records/org_data_records.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/org_structure_records.h"
+#include "shared/records/process_records.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -826,6 +826,15 @@ void ReloadListsKeepingTexts(HWND page) {
     }
 }
 
+// The phi's image is the document its attachment (byte 98) names, opened as the notes pages open
+// an object's document; a phi without one says so.
+void ShowPhiImage(HWND page) {
+    const int32_t phi = PhiNotesOwner();
+    const int32_t image = phi > 0 ? GetPhiTextKey(phi, 1) : 0;
+    if (image == 0) ShowCatalogError(Host(page), 1120, 0);
+    else AttachDocumentByType(page, 11, image);
+}
+
 bool OnPhiCommand(HWND page, int id, int code) {
     auto& s = General();
     if (s.filling) return false;
@@ -870,7 +879,7 @@ bool OnPhiCommand(HWND page, int id, int code) {
         ReloadListsKeepingTexts(page);
         return true;
     case kPgImageButton:
-        if (code == BN_CLICKED) ShowNotAvailable(Host(page), "The phi image");
+        if (code == BN_CLICKED) ShowPhiImage(page);
         return true;
     case kPgFieldsButton:
         if (code != BN_CLICKED) return true;

@@ -267,6 +267,34 @@ TEST_F(PhiPagesTest, GeneralPageChecks) {
     }
 }
 
+// I&mage (990) opens the document the phi's attachment (byte 98, table 44) names; a phi without one
+// says so. The attached image is gone from the disk here, so the opener asks for a program instead.
+TEST_F(PhiPagesTest, ImageButton_OpensThePhisAttachedImageOrSaysThereIsNone) {
+    std::vector<uint8_t> attachment(369, 0);
+    bytes::store_i32(attachment.data(), 0, 7);
+    bytes::store_text(attachment.data(), 4, 256, "/nonexistent-procyra/order.bmp");
+    ASSERT_EQ(addOrgRecord(44, attachment), 0);
+    std::vector<std::vector<uint8_t>> found;
+    ASSERT_TRUE(FindRecordsLocked(12, 0, order_, found));
+    ASSERT_EQ(found.size(), 1u);
+    bytes::store_i32(found[0].data(), 98, 7);
+    ASSERT_EQ(WriteRepoRecordLocked(repo_write::Update, 12, found[0].data()), 0);
+
+    run(0, [&](HWND, HWND general) {
+        pick(general, invoice_);
+        SendMessageA(general, WM_COMMAND, MAKEWPARAM(990, BN_CLICKED), 0);
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        EXPECT_EQ(presenter_->boxes()[0].text, "This object has no document to open.");
+        EXPECT_TRUE(presenter_->fileRequests().empty());
+        pick(general, order_);
+        SendMessageA(general, WM_COMMAND, MAKEWPARAM(990, BN_CLICKED), 0);
+        EXPECT_EQ(presenter_->boxes().size(), 1u);
+        ASSERT_EQ(presenter_->fileRequests().size(), 1u);
+        ASSERT_FALSE(presenter_->fileRequests()[0].filters.empty());
+        EXPECT_EQ(presenter_->fileRequests()[0].filters[0].description, "Text editor (*.exe)");
+    }, 2);
+}
+
 // 4471 is 70007's low 16 bits: another use, never a stand-in for the one chosen.
 TEST_F(PhiPagesTest, AUseKeyAbove16BitsIsTheUseTaken) {
     addUse(4471, invoice_, "Invoice", "03", '0', 1);

@@ -11,6 +11,7 @@
 
 #include "app/base/frame_state.h"
 #include "app/testing/organisation_fixture.h"
+#include "platform/testing/render_window.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"

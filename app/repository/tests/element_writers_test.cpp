@@ -166,7 +166,7 @@ Bytes TaskRecord(int32_t key, const char* name, int32_t unit, int32_t role) {
 
 // Task (1) and External Process (3) elements take the task's name, unit and role; only the task
 // element gets a task-values record (table 18, element at 4) and a role assignment (table 21,
-// element at 4). An External Entity (5) names its unit and gets neither.
+// element at 4). An External Entity (5) names its unit and gets neither, as does a Process (4).
 TEST_F(ElementWritersTest, TaskExternalProcessAndExternalEntityElements) {
     ASSERT_EQ(addOrgRecord(10, TaskRecord(31, "Review", 2, 1)), 0);
     struct Case {
@@ -196,6 +196,12 @@ TEST_F(ElementWritersTest, TaskExternalProcessAndExternalEntityElements) {
         EXPECT_EQ(RecordsNaming(18, 4, key), c.values);
         EXPECT_EQ(RecordsNaming(21, 4, key), c.assignments);
     }
+    // A Process element (4) gets neither either.
+    const int32_t process = AddElementForRepoObject(4, org_.processes[0].id);
+    ASSERT_NE(process, 0);
+    EXPECT_EQ(ReadElement(process)[350], 4);
+    EXPECT_EQ(RecordsNaming(18, 4, process), 0u);
+    EXPECT_EQ(RecordsNaming(21, 4, process), 0u);
 }
 
 TEST_F(ElementWritersTest, SubProcessElementsCarryTheirValuesIntoTheirProcess) {

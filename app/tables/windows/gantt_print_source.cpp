@@ -5,7 +5,9 @@
 #include "app/tables/print_range.h"
 #include "app/tables/windows/gantt_chart.h"
 #include "app/tables/windows/table_windows.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
+#include "platform/win32/window.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"

@@ -15,6 +15,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/scroll.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"

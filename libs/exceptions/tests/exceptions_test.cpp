@@ -176,6 +176,44 @@ TEST_F(ExceptionsTest, Open_ListsTheDecisionsCausesTasksAndFiftyEmptyRows) {
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 
+// A decision's kind of branching is its 32-bit class at element byte 259 (0 multiple, 2 two-way),
+// not its Exclusive/Inclusive/Complex type at byte 510: a multiple decision typed Complex still
+// lists its choice elements, and a two-way one typed Exclusive lists the choices of its links.
+TEST_F(ExceptionsTest, Open_BranchesByTheDecisionClassAt259_NotTheTypeAt510) {
+    std::vector<uint8_t> approve;
+    {
+        HostTableLock elements(client_, 15, 1);
+        for (const auto& e : elements.records(667))
+            if (bytes::load_i32(e.data(), 4) == 10) approve = e;
+    }
+    ASSERT_EQ(approve.size(), 667u);
+    approve[510] = 2;
+    ASSERT_EQ(RunRepoRequest(repo_op::Update, 15, 1, 1, approve.data()).status, 0);
+    addElement(20, "Paid", 8, "04");
+    std::vector<uint8_t> paid;
+    {
+        HostTableLock elements(client_, 15, 1);
+        for (const auto& e : elements.records(667))
+            if (bytes::load_i32(e.data(), 4) == 20) paid = e;
+    }
+    ASSERT_EQ(paid.size(), 667u);
+    bytes::store_i32(paid.data(), 259, 2);
+    ASSERT_EQ(RunRepoRequest(repo_op::Update, 15, 1, 1, paid.data()).status, 0);
+    for (auto [key, choice] : {std::pair{31, 72}, std::pair{32, 71}}) {
+        std::vector<uint8_t> link(137, 0);
+        bytes::store_i32(link.data(), 0, key);
+        bytes::store_i32(link.data(), 12, 20);
+        bytes::store_i32(link.data(), 20, 2);
+        bytes::store_i32(link.data(), 64, choice);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 17, 1, 0, link.data()).status, 0);
+    }
+    run([&](CProcessExceptionsDlg& d) {
+        std::vector<std::string> choices;
+        for (HTLITEM item : d.Choices().tree.Descendants(TLI_ROOT)) choices.push_back(d.Choices().tree.Text(item));
+        EXPECT_THAT(choices, ElementsAre("Approve--01", "Yes", "No", "Paid--04", "No", "Yes"));
+    }, IDCANCEL);
+}
+
 TEST_F(ExceptionsTest, OK_ChecksTheRowsAndStaysOpen) {
     struct Case {
         const char* name;

@@ -100,9 +100,9 @@ TEST_F(EquationDialogTest, KeypadWritesAndAddStoresAndReopens) {
         EXPECT_TRUE(presenter().boxes().empty());
         EXPECT_EQ(SendDlgItemMessageA(d, kName, CB_GETCOUNT, 0, 0), 1);
     });
-    EXPECT_EQ(NextEquationKey(), 2);
+    EXPECT_EQ(measures::NextEquationKey(), 2);
     char text[500] = {};
-    ASSERT_EQ(BuildEquationText(1, text), 1);
+    ASSERT_EQ(measures::BuildEquationText(1, text), 1);
     EXPECT_EQ(std::string(text), " 7 + 2 ");
     EXPECT_EQ(_Validate_Equation_Syntax(0, host_, 1), 0);
     Run([&](HWND d) {
@@ -144,7 +144,7 @@ TEST_F(EquationDialogTest, UpdateOfANewNameAsksFirst) {
         Click(d, kUpdate);
         EXPECT_EQ(SendDlgItemMessageA(d, kName, CB_GETCOUNT, 0, 0), 1);
     });
-    EXPECT_EQ(NextEquationKey(), 2);
+    EXPECT_EQ(measures::NextEquationKey(), 2);
 }
 
 TEST_F(EquationDialogTest, ARefusedStoreShowsMessageZeroWithItsStatus) {

@@ -5,6 +5,7 @@
 #include "libs/simulation/sim_case_enumeration.h"
 
 #include "platform/testing/temp_folder.h"
+#include "platform/win32/memory.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "platform/win32/cursor.h"
 #include "platform/win32/drawing_log.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/window.h"
 #include "shared/diagramkit/kit_grid.h"
 
 #include <gtest/gtest.h>

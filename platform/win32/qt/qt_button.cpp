@@ -6,6 +6,7 @@
 
 #include "gdi/icons_internal.h"
 #include "gdi/window_surface.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
 #include "user/control_internal.h"
 

@@ -2,6 +2,7 @@
 // controls' state, and what the user does in them comes back as the controls' notifications; a modal
 // dialog driven through its widgets; owner drawing and WM_CTLCOLOR colours reach the screen.
 #include "dialog_test_support.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
 #include "present_fixture.h"
 

@@ -1,6 +1,7 @@
 // Tests of the registry store: keys and values round-trip through "registry.ini", key paths and
 // value names without regard to case, the Windows return codes (missing key or value, more data,
 // bad or closed handles, no more items), deletes, access rights, and a store file edited by hand.
+#include "platform/win32/files.h"
 #include "platform/win32/profile.h"
 
 #include "platform/testing/platform_test.h"

@@ -1,6 +1,7 @@
 // Text: fonts by height and face, metrics, extents, TextOut alignment and the current position,
 // opaque backgrounds, escapement, DrawText's layout flags as a table, and the font enumeration.
 #include "gdi_fixture.h"
+#include "platform/win32/strings.h"
 
 #include <algorithm>
 #include <cstring>

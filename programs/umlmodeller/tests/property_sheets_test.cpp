@@ -1,6 +1,7 @@
 // The property sheets: names and their limit, the top-level package, new attributes, deletions
 // that reach every diagram and close the documents of deleted diagrams, and component stereotypes
 // that pick the shape.
+#include "programs/umlmodeller/classora_dialogs.h"
 #include "programs/umlmodeller/tests/classora_fixture.h"
 
 #include "programs/umlmodeller/property_sheets.h"

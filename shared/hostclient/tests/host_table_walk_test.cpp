@@ -18,8 +18,11 @@ struct SearchHost {
     int32_t firstStatus = 0;
     bool ready = false;
     std::vector<int32_t> operations;
-    HGLOBAL walkRecords = 0;  // the table's records as 311 hands them out (the host's own)
+    // Request 311 (walk) answers these when set: records of `walkSize` bytes and their order.
+    HGLOBAL walkRecords = 0;
     HGLOBAL walkOrder = 0;
+    int32_t walkCount = 0;
+    int32_t walkSize = 0;
 };
 
 SearchHost& SearchServed() {
@@ -40,9 +43,8 @@ LRESULT SearchHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     if (operation == 105) s.ready = false;
     if (operation == 311 && !s.ready) status = s.firstStatus;
     if (operation == 311 && status == 0 && s.walkRecords != 0) {
-        // Two 8-byte records, listed in the order second, first.
-        bytes::store_i32(p, 4, 2);
-        bytes::store_i32(p, 8, 8);
+        bytes::store_i32(p, 4, s.walkCount);
+        bytes::store_i32(p, 8, s.walkSize);
         bytes::store_u32(p, 12, static_cast<uint32_t>(s.walkRecords));
         bytes::store_u32(p, 16, static_cast<uint32_t>(s.walkOrder));
     }
@@ -147,6 +149,8 @@ TEST_F(HostTableSearchTest, ATableNotReadyIsMadeAvailableForTheWalkAndPutBack) {
         SearchServed().firstStatus = c.firstStatus;
         SearchServed().walkRecords = records;
         SearchServed().walkOrder = order;
+        SearchServed().walkCount = 2;
+        SearchServed().walkSize = 8;
         std::vector<int32_t> visited;
         const int32_t status =
             WalkHostTable(client_, 58, 0, 8, [&](const uint8_t* record) { visited.push_back(bytes::load_i32(record, 0)); });
@@ -156,6 +160,33 @@ TEST_F(HostTableSearchTest, ATableNotReadyIsMadeAvailableForTheWalkAndPutBack) {
     }
     GlobalFree(order);
     GlobalFree(records);
+}
+
+// The records block has no room after its last record: the record in the last slot is visited, an
+// order entry naming a slot past the block is not.
+TEST_F(HostTableSearchTest, Walk_VisitsTheRecordInTheLastSlotOfABlockWithoutSpareRoom) {
+    SearchHost& s = SearchServed();
+    s.walkSize = 12;
+    s.walkRecords = GlobalAlloc(GHND, 3 * 12);
+    s.walkOrder = GlobalAlloc(GHND, 4 * 4);
+    ASSERT_EQ(GlobalSize(s.walkRecords), 36u);
+    auto* records = static_cast<uint8_t*>(GlobalLock(s.walkRecords));
+    for (int32_t slot = 0; slot < 3; ++slot) bytes::store_i32(records, static_cast<size_t>(slot) * 12, 100 + slot);
+    GlobalUnlock(s.walkRecords);
+    auto* order = static_cast<uint8_t*>(GlobalLock(s.walkOrder));
+    const int32_t slots[] = {2, 0, 3, 1};
+    for (size_t i = 0; i < 4; ++i) bytes::store_i32(order, i * 4, slots[i]);
+    GlobalUnlock(s.walkOrder);
+    s.walkCount = 4;
+    s.ready = true;
+
+    std::vector<int32_t> keys;
+    EXPECT_EQ(WalkHostTable(client_, 58, 0, 12, [&](const uint8_t* r) { keys.push_back(bytes::load_i32(r, 0)); }), 0);
+    EXPECT_EQ(keys, (std::vector<int32_t>{102, 100, 101}));
+    EXPECT_EQ(WalkHostTable(client_, 58, 0, 13, [&](const uint8_t*) { ADD_FAILURE() << "records too small"; }), 17);
+
+    GlobalFree(s.walkRecords);
+    GlobalFree(s.walkOrder);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/print.h"
 #include "platform/win32/profile.h"
+#include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
