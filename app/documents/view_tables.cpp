@@ -2,7 +2,8 @@
 // is opened before any of them is loaded; it stays attached until the repository stops, and a second
 // load while it is attached keeps it (re-reading its directory would change the counts of tables
 // already in memory). A table of the organisation file (the option chunks) is loaded with the
-// organisation: while none is open it is left out here, and it is left to the organisation's close.
+// organisation: while none is open it is left out here, loaded when one opens, and left to the
+// organisation's close.
 #include "app/documents/view_tables.h"
 
 #include "app/documents/container_files.h"
@@ -48,6 +49,17 @@ int32_t AttachViewFile() {
     return OpenViewFile(ViewFilePath()) == 0 ? 0 : 1;
 }
 
+// The option chunks with their indexes on kind, kind and set, and chunk; a table of the
+// organisation file, so nothing while no organisation is attached.
+int32_t LoadOptionChunks() {
+    static constexpr int32_t kIndexedFields[] = {1, 3, 5};
+    if (int32_t status = RequestViewTable(repo_op::LoadTable, kOptionChunkTable); status != 0) return status;
+    for (int32_t field : kIndexedFields)
+        if (int32_t status = RequestViewTable(repo_op::IndexField, kOptionChunkTable, field); status != 0) return status;
+    RequestViewTable(repo_op::IndexField, kOptionChunkTable, 6);  // not needed by every organisation
+    return 0;
+}
+
 // A fresh start of the views: no process kind is current.
 void ResetViewState() { ProcessSlots().currentKind = kNoProcessKind; }
 
@@ -74,14 +86,17 @@ int32_t LoadViewTables() {
         {repo_op::IndexField, 33, 2},   {repo_op::LoadAndIndex, 35, 1}, {repo_op::LoadTable, 36, 0},
         {repo_op::LoadTable, 38, 0},    {repo_op::IndexField, 38, 3},   {repo_op::LoadAndIndex, 42, 3},
         {repo_op::LoadTable, 43, 0},    {repo_op::LoadTable, kMessageTable, 0},
-        {repo_op::LoadTable, kOptionChunkTable, 0}, {repo_op::IndexField, kOptionChunkTable, 1},
-        {repo_op::IndexField, kOptionChunkTable, 3}, {repo_op::IndexField, kOptionChunkTable, 5},
     };
     for (const Step& step : kSteps)
         if (int32_t status = RequestViewTable(step.operation, step.table, step.field); status != 0) return status;
-    RequestViewTable(repo_op::IndexField, kOptionChunkTable, 6);  // not needed by every organisation
+    if (int32_t status = LoadOptionChunks(); status != 0) return status;
     ResetViewState();
     return 0;
+}
+
+int32_t LoadOrganisationViewTables() {
+    if (!RepoServer().organisation.attached()) return repo_status::Ok;
+    return LoadOptionChunks();
 }
 
 void CloseViewTables() {

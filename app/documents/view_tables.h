@@ -17,5 +17,9 @@ void SetViewFilePath(const std::string& path);
 // opened or is not a view file of this program (its message shown); else the first failing
 // repository status (nothing shown).
 int32_t LoadViewTables();
+// Loads and indexes the view tables kept in the organisation file (the option chunks, which the
+// start-up load leaves out while no organisation is open): called once an organisation is open.
+// 0, also while none is attached; else the first failing repository status.
+int32_t LoadOrganisationViewTables();
 // Closes the view tables (whatever each answers) and frees the predefined view list.
 void CloseViewTables();

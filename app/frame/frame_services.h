@@ -11,7 +11,8 @@
 constexpr int32_t kOrganisationCoreTables[] = {2, 3, 11, 8, 5, 12, 10, 39, 47};
 
 // Opens the tables in order and stops at the first failing status, which it returns (the later
-// tables stay unopened); when all opened it ends the diagram's paste mode and returns 0.
+// tables stay unopened); when all opened it loads the option sets the organisation file keeps (a
+// failure there left to the option users), ends the diagram's paste mode and returns 0.
 int32_t OpenOrganisationTables();
 // Closes them in the same order; the first failing status, else 0.
 int32_t CloseOrganisationTables();

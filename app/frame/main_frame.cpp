@@ -3,7 +3,9 @@
 
 #include "app/base/frame_state.h"
 #include "app/base/help_bar.h"
+#include "app/base/message_boxes.h"
 #include "app/base/typed_value_operations.h"
+#include "app/base/value_parsing.h"
 #include "app/calc/expressions/expression_editor.h"
 #include "app/calc/process_calculation.h"
 #include "app/calc/reports/procedure_report.h"
@@ -29,6 +31,7 @@
 #include "app/objectpages/data_mappings.h"
 #include "app/objectpages/process/process_costs.h"
 #include "app/objectpages/process_services.h"
+#include "app/orgdialogs/filter_values.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/printing/documentation/multiple_print.h"
 #include "app/printing/rtf_writer.h"
@@ -40,6 +43,7 @@
 #include "app/repository/process_windows.h"
 #include "app/repository/record_writers.h"
 #include "app/repository/startup_choice.h"
+#include "app/tables/table_query.h"
 #include "app/tables/view_services.h"
 #include "app/tables/windows/table_windows.h"
 #include "app/diagram/model/design_rows.h"
@@ -50,6 +54,8 @@
 #include "platform/win32/menu.h"
 #include "platform/win32/window.h"
 #include "shared/records/process_records.h"
+
+#include <cstring>
 
 namespace {
 
@@ -137,6 +143,21 @@ void RunStartupChoice(HWND frame) {
     }
 }
 
+// A table view's criterion whose operands are asked as it runs: the values come back in their stored
+// form. The dialog leaves the second value as typed; one that cannot be stored is refused here
+// rather than compared as something else.
+static bool AskFilterValues(int32_t kind, const char* prompts[2], uint8_t* values[2], int32_t count) {
+    char typed[2][kFilterValueChars + 1] = {};
+    FilterValuePrompt asked[2] = {{kind, 0, prompts[0], typed[0]}, {kind, 0, prompts[1], typed[1]}};
+    if (ShowFilterValuesDialog(MainFrameWindow(), count, asked) != 0) return false;
+    if (count > 1 && ParseValueByType(kind, typed[1], nullptr, 0) != 0) {
+        ShowErrorBox(MainFrameWindow(), InvalidFilterValueText(kind), 0, MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    for (int32_t k = 0; k < count && k < 2; ++k) std::memcpy(values[k], typed[k], sizeof typed[k]);
+    return true;
+}
+
 void InstallProcedureReportServices() {
     SetProcedureReportServices({AskRtfFileName, CreateRtfDocument, WriteProcedureReport, WriteRtfPageBreak, CloseRtfDocument,
                                 LoadProcedureCombo});
@@ -163,6 +184,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetRefreshElementsService(RefreshElementsFromRepository);
     SetExpressionFieldsDialogHook(ShowDataFieldsDialog);
     InstallProcedureReportServices();
+    SetFilterValuesPrompt(AskFilterValues);
     SetElementRecordUpdater(UpdateElementRecordValues);
     SetProcessDataRoleWriters({SetElementRole, UpdateElementRoleAssignments});
     InstallCostShareRoutines();

@@ -116,12 +116,6 @@ void DefaultFontRecord(uint8_t* font, int32_t height, bool arial) {
     bytes::store_i32(log, 16, 500);
 }
 
-bool OptionTablesLoaded() {
-    const RepoTableEntry* options = FindRepoTable(53);
-    const RepoTableEntry* fonts = FindRepoTable(43);
-    return options && fonts && options->records && fonts->records;
-}
-
 void StoreName(uint8_t* block, int32_t offset, const char* name) {
     std::memset(block + offset, 0, static_cast<size_t>(kOptionSetNameChars));
     std::strncpy(reinterpret_cast<char*>(block + offset), name, static_cast<size_t>(kOptionSetNameChars - 1));

@@ -307,10 +307,7 @@ constexpr int32_t kDrawDefaultSet = 1;
 // loaders do not load the view file themselves, so that opening a window never writes sets into
 // a view file that nothing else had read.
 bool OptionTablesReachable() {
-    if (!Organisation().open) return false;
-    const RepoTableEntry* options = FindRepoTable(53);
-    const RepoTableEntry* fonts = FindRepoTable(43);
-    return options && fonts && options->records && fonts->records;
+    return Organisation().open && OptionTablesLoaded();
 }
 
 // Set 1 into the working buffers; when it is missing, the defaults, stored as set 1 under `name`

@@ -5,6 +5,7 @@
 
 #include "app/base/message_boxes.h"
 #include "app/store/repo_locks.h"
+#include "app/store/repo_state.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -305,6 +306,12 @@ int32_t ReplaceOptionSet(int32_t kind, int32_t set, OptionSetBuffers& buffers, O
     const int32_t status = SaveOptionSet(kind, set, buffers, counters);
     if (status != 0) return status;
     return DeleteRecords(oldFonts, oldChunks, oldCount);
+}
+
+bool OptionTablesLoaded() {
+    const RepoTableEntry* options = FindRepoTable(kOptionTable);
+    const RepoTableEntry* fonts = FindRepoTable(kFontTable);
+    return options && fonts && options->loaded() && fonts->loaded();
 }
 
 void WriteBackOptionTables() {

@@ -48,6 +48,8 @@ struct OptionSetEntry {
     int32_t set = 0;
 };
 
+// Tables 53 and 43 are in memory: loaded with the view tables and the organisation.
+bool OptionTablesLoaded();
 // Recomputes the counters; 0 or the first failing repository status (shown).
 int32_t ScanOptionCounters(int32_t kind, OptionCounters& counters);
 // The sets of the kind (their chunk-0 names), sorted by name; `status` gets 0 or the request's status.

@@ -6,11 +6,18 @@
 #include "app/base/frame_state.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_slots.h"
+#include "app/documents/view_tables.h"
 #include "app/frame/about_box.h"
+#include "app/frame/close_organisation.h"
 #include "app/frame/frame_autosave.h"
 #include "app/frame/hover_tips.h"
 #include "app/frame/organisation_commands.h"
+#include "app/orgdialogs/chart_format_options.h"
+#include "app/orgdialogs/draw_option_sets.h"
+#include "app/orgdialogs/option_sets.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/store/repo_state.h"
+#include "platform/testing/beside_program.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/presenter.h"
@@ -19,6 +26,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -305,6 +314,40 @@ TEST_F(OrganisationCommandTest, Open_WhileOrganisationOpenAndProcessRefuses_Chan
     SendMessage(frame_, WM_COMMAND, MAKEWPARAM(102, 0), 0);
     EXPECT_TRUE(g_requests.empty()) << "the refused close ends the command";
     EXPECT_TRUE(Organisation().open);
+}
+
+// The program loads the view tables at start-up, before any organisation is open; the option sets
+// of the organisation file must still be there when its first diagram and Gantt chart open. The view
+// file is a copy, as the sets' fonts are written back into it.
+TEST_F(OrganisationCommandTest, New_AfterStartupViewTables_DiagramAndGanttChartFindSetOne) {
+    const std::string views = orgFolder() + "viewfils.dat";
+    std::filesystem::copy_file(BesideTestProgram("viewfils.dat"), views);
+    SetViewFilePath(views);
+    ASSERT_EQ(LoadViewTables(), 0);
+    EXPECT_FALSE(FindRepoTable(53)->loaded()) << "no organisation is open yet";
+
+    g_fileAnswer = 1;
+    SendMessage(frame_, WM_COMMAND, MAKEWPARAM(101, 1), 0);
+    ASSERT_TRUE(Organisation().open);
+    ASSERT_GT(newProcess("Order Handling"), 0);
+
+    auto setNamed = [](int32_t kind, const char* name) {
+        for (const OptionSetEntry& e : OptionSetEntries(kind))
+            if (e.name == name) return e.set;
+        return 0;
+    };
+    // What a diagram window and a Gantt chart do as they open, before anything lists the sets.
+    ApplyDrawOptionsToDiagram();
+    LoadGanttBarOptions(0);
+    LoadTimeScaleOptions(0);
+    EXPECT_EQ(setNamed(4, "Default"), 1);
+    EXPECT_EQ(setNamed(2, "default"), 1);
+    EXPECT_EQ(setNamed(3, "default"), 1);
+
+    CloseOrganisation();
+    EXPECT_FALSE(FindRepoTable(53)->loaded()) << "closed with the organisation";
+    CloseViewTables();
+    SetViewFilePath("");
 }
 
 }  // namespace

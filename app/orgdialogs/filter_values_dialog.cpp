@@ -1,0 +1,172 @@
+// The filter values dialog: one or two labelled edits, or a list of choices for a coded field.
+#include "app/orgdialogs/filter_values.h"
+
+#include "app/base/message_boxes.h"
+#include "app/base/value_parsing.h"
+#include "app/store/repository.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kFilterTemplate = "ACCFLTRS";
+constexpr int kFirstLabel = 201;
+constexpr int kSecondLabel = 202;
+constexpr int kFirstEdit = 101;
+constexpr int kSecondEdit = 102;
+constexpr int kChoiceCombo = 301;
+constexpr int32_t kChoiceTable = 37;
+constexpr int32_t kChoiceBytes = 32;
+constexpr int32_t kChoiceText = 5;
+
+struct FilterDialogState {
+    int32_t count = 0;
+    FilterValuePrompt* prompts = nullptr;
+    std::vector<std::string> choices;
+};
+
+FilterDialogState& FilterState() {
+    static FilterDialogState state;
+    return state;
+}
+
+void RegisterFilterTemplate() {
+    static const DialogItem items[] = {
+        {kFirstLabel, "Static", ""},
+        {kFirstEdit, "Edit", nullptr, ES_AUTOHSCROLL | WS_BORDER},
+        {kChoiceCombo, "ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL, -1, -1, 0, 60, 0, true},
+        {kSecondLabel, "Static", ""},
+        {kSecondEdit, "Edit", nullptr, ES_AUTOHSCROLL | WS_BORDER},
+        {0, nullptr, nullptr},
+        {IDOK, "Button", "&OK", BS_DEFPUSHBUTTON},
+        {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON},
+    };
+    DialogTemplate dialog;
+    dialog.caption = "Filter Values";
+    dialog.cx = 200;
+    dialog.items = items;
+    dialog.count = sizeof items / sizeof items[0];
+    RegisterDialogTemplate(0, kFilterTemplate, dialog);
+}
+
+// The texts of the choice list (its records' text from byte 5).
+std::vector<std::string> LoadChoices(int32_t key) {
+    std::vector<std::string> texts;
+    RepoReply reply = RunRepoRequest(repo_op::FindAll, kChoiceTable, 0, 0, &key);
+    if (reply.status != 0 || !reply.block) return texts;
+    if (const auto* p = static_cast<const uint8_t*>(GlobalLock(reply.block))) {
+        for (int32_t i = 0; i < reply.count; ++i) {
+            const char* text = reinterpret_cast<const char*>(p + static_cast<size_t>(i) * kChoiceBytes + kChoiceText);
+            texts.emplace_back(text, strnlen(text, kChoiceBytes - kChoiceText));
+        }
+        GlobalUnlock(reply.block);
+    }
+    GlobalFree(reply.block);
+    return texts;
+}
+
+void InitFilterDialog(HWND dialog) {
+    const FilterDialogState& s = FilterState();
+    const FilterValuePrompt& first = s.prompts[0];
+    SetDlgItemTextA(dialog, kFirstLabel, first.label);
+    SendDlgItemMessageA(dialog, kFirstEdit, EM_LIMITTEXT, kFilterValueChars, 0);
+    if (s.count > 1) {
+        SetDlgItemTextA(dialog, kSecondLabel, s.prompts[1].label);
+        SendDlgItemMessageA(dialog, kSecondEdit, EM_LIMITTEXT, kFilterValueChars, 0);
+    } else {
+        ShowWindow(GetDlgItem(dialog, kSecondLabel), SW_HIDE);
+        ShowWindow(GetDlgItem(dialog, kSecondEdit), SW_HIDE);
+    }
+    HWND combo = GetDlgItem(dialog, kChoiceCombo);
+    if (first.kind != kFilterChoiceKind) {
+        ShowWindow(combo, SW_HIDE);
+        return;
+    }
+    ShowWindow(GetDlgItem(dialog, kFirstEdit), SW_HIDE);
+    ShowWindow(combo, SW_SHOW);
+    for (const std::string& text : s.choices) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageA(combo, CB_SETCURSEL, 0, 0);
+}
+
+// The first value into its buffer, checked by its kind; the second as typed. False keeps the dialog.
+bool ReadFilterValues(HWND dialog) {
+    const FilterDialogState& s = FilterState();
+    const FilterValuePrompt& first = s.prompts[0];
+    std::memset(first.value, 0, kFilterValueChars + 1);
+    if (first.kind == kFilterChoiceKind) {
+        // The list holds only the choices, so a selection is valid; none is refused below.
+        const LRESULT at = SendDlgItemMessageA(dialog, kChoiceCombo, CB_GETCURSEL, 0, 0);
+        if (at >= 0 && static_cast<size_t>(at) < s.choices.size())
+            std::strncpy(first.value, s.choices[static_cast<size_t>(at)].c_str(), kFilterValueChars);
+        if (first.value[0] == 0) {
+            ShowErrorBox(dialog, InvalidFilterValueText(first.kind), 0, MB_OK | MB_ICONSTOP);
+            return false;
+        }
+    } else {
+        GetDlgItemTextA(dialog, kFirstEdit, first.value, kFilterValueChars + 1);
+        if (ParseValueByType(first.kind, first.value, nullptr, 0) != 0) {
+            ShowErrorBox(dialog, InvalidFilterValueText(first.kind), 0, MB_OK | MB_ICONSTOP);
+            SetFocus(GetDlgItem(dialog, kFirstEdit));
+            return false;
+        }
+    }
+    if (s.count > 1) {
+        std::memset(s.prompts[1].value, 0, kFilterValueChars + 1);
+        GetDlgItemTextA(dialog, kSecondEdit, s.prompts[1].value, kFilterValueChars + 1);
+    }
+    return true;
+}
+
+INT_PTR CALLBACK FilterValuesDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        InitFilterDialog(dialog);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            if (ReadFilterValues(dialog)) EndDialog(dialog, 0);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, 1);
+            return TRUE;
+        }
+        return FALSE;
+    default: return FALSE;
+    }
+}
+
+}  // namespace
+
+const char* InvalidFilterValueText(int32_t kind) {
+    switch (kind) {
+    case 0: return "Invalid value";
+    case 1: case 2: case 3: return "Invalid Number";
+    case 4: return "Invalid Date";
+    case 5: return "Invalid Time";
+    case 6: return "Invalid Date & Time";
+    case 7: return "Invalid Duration";
+    case 8: return "Invalid Cost";
+    default: return "";
+    }
+}
+
+int32_t ShowFilterValuesDialog(HWND owner, int32_t count, FilterValuePrompt* prompts) {
+    if (count <= 0 || !prompts) return 0;
+    RegisterFilterTemplate();
+    FilterDialogState& s = FilterState();
+    s.count = std::min(count, 2);
+    s.prompts = prompts;
+    if (prompts[0].kind == kFilterChoiceKind) s.choices = LoadChoices(prompts[0].key);
+    const INT_PTR result = DialogBoxParamA(GetModuleHandle(nullptr), kFilterTemplate, owner, FilterValuesDlgProc, 0);
+    s = FilterDialogState{};
+    return result == 0 ? 0 : 1;
+}
