@@ -109,6 +109,15 @@ void FitTo(HWND d, int frame) {
     SetWindowPos(d, 0, 0, 0, dialog.right - dialog.left, box.bottom + 10 - dialog.top, SWP_NOMOVE | SWP_NOZORDER);
 }
 
+// The tree frame, which holds the tree and the business measures list, follows the field frame
+// instead of lying inside it: the field part ends with the tree frame.
+void FitToFieldPart(HWND d) {
+    RECT field{}, tree{};
+    GetWindowRect(GetDlgItem(d, kFieldFrame), &field);
+    GetWindowRect(GetDlgItem(d, kTreeFrame), &tree);
+    FitTo(d, tree.bottom > field.bottom ? kTreeFrame : kFieldFrame);
+}
+
 void ShowAll(HWND d, std::initializer_list<int> ids, bool shown) {
     for (int id : ids) ShowControl(d, id, shown);
 }
@@ -135,14 +144,14 @@ void LayOut(HWND d, int32_t type) {
             ShowAll(d, shapePart, false);
             EmptyShapes(d);
         }
-        FitTo(d, kFieldFrame);
+        FitToFieldPart(d);
     } else if (type == 6) {
         ShowAll(d, measurePart, true);
         ShowAll(d, {kFieldFrame, kFieldLabel, kField}, true);
         ShowAll(d, {kTreeFrame, kTree}, false);
         ShowAll(d, shapePart, false);
         EmptyShapes(d);
-        FitTo(d, kFieldFrame);
+        FitToFieldPart(d);
     } else {
         ShowAll(d, {kFieldFrame, kFieldLabel, kField, kTreeFrame, kTree}, false);
         ShowAll(d, measurePart, false);

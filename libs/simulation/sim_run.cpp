@@ -88,7 +88,7 @@ int32_t CSimRun::CreateWorkFiles(const std::string& baseText) {
     deferred.clear();
     deferredHead = 0;
     if (view) view->streams.ResetRandomStreams();
-    jobsCreated = jobCounter = jobsCompleted = stepCounter = 0;
+    jobsCreated = jobCounter = jobsCompleted = stepCounter = titleJobs = 0;
     ended = false;
     faultShown = false;
     if (failed) RecordFault("The simulation work files cannot be made", "Simulation");
@@ -104,7 +104,7 @@ void CSimRun::Close() {
 
 void CSimRun::SetUp(const SimTime& start) {
     if (view) view->streams.ResetRandomStreams();
-    jobsCreated = jobCounter = jobsCompleted = stepCounter = 0;
+    jobsCreated = jobCounter = jobsCompleted = stepCounter = titleJobs = 0;
     counted = 0;
     totalElapsed = totalWorking = 0;
     sum = SimJobRecord{};
@@ -298,6 +298,9 @@ bool CSimRun::MainStep() {
         if (tree.Pending() < 1 || tree.TakeEarliest(next, false) || next.time != entry.time) break;
         tree.TakeEarliest(entry, true);
     }
+    // The title was made before this instant's events: jobs they completed must show too, or the
+    // last instant's completions never reach it.
+    if (jobsCompleted != titleJobs) showTitle();
     ++stepCounter;
     if (records.Faulted() || tree.Failed()) {
         if (!faultShown) RecordFault("A simulation work file cannot be written", "Simulation");
@@ -342,6 +345,7 @@ void CSimRun::showTitle() {
     if (jobsCompleted < 0) number[places++] = '-';
     while (places > 0 && at + 1 < sizeof title) title[at++] = number[--places];
     title[at] = 0;
+    titleJobs = jobsCompleted;
     ++titleUpdates;
     if (view && view->mdiChild) SetWindowTextA(view->mdiChild, title);
 }

@@ -108,6 +108,7 @@ public:
     int32_t stepCounter = 0;
     int32_t titleUpdates = 0;
     char title[160] = "";  // the last title shown (kept without allocation: it changes every instant)
+    int32_t titleJobs = 0;  // the completed-job count the title shows
     bool ended = false;
     bool faultShown = false;
     // Arrival state.

@@ -528,6 +528,22 @@ TEST_F(FramePartsTest, HelpBar_ShowsCatalogueTextsByNumberAndTheModeName) {
     EXPECT_EQ(HelpBarText(), "Advanced Mode") << "no text: the mode's name";
 }
 
+// The chart windows register their buttons' tips as help texts 63, 54, 60 and the resource chart
+// as 62; the system data's catalogue gives each its button's name.
+TEST_F(FramePartsTest, HoverTip_ChartToolBarTipsHaveTheirCatalogueTexts) {
+    HWND frame = makeFrame();
+    CreateHelpBar(frame);
+    ASSERT_TRUE(HelpBarWindow());
+    const struct {
+        int32_t help;
+        const char* text;
+    } tips[] = {{63, "Print"}, {54, "Preview"}, {60, "Options"}, {62, "Resources"}};
+    for (const auto& tip : tips) {
+        ShowHelpBarText(tip.help);
+        EXPECT_EQ(HelpBarText(), tip.text) << tip.help;
+    }
+}
+
 TEST_F(FramePartsTest, HoverTip_PlacedThreePixelsBelowTheWindow) {
     HWND frame = makeFrame();
     ShowWindow(frame, SW_SHOW);

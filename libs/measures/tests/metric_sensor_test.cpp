@@ -261,10 +261,37 @@ TEST_F(SensorDialog, TypesPresetTheReturnTypeAndFitTheDialogToTheirPart) {
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, kSensorField)));
         SelectComboText(d, kSensorType, "FIELD");
         EXPECT_EQ(Text(d, kReturnType), "INVALID");
-        EXPECT_EQ(BottomGap(d, 132), 10);
+        EXPECT_EQ(BottomGap(d, 133), 10);  // the tree's frame follows the field frame
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 9003)));
         Click(d, 205);
         EXPECT_EQ(BottomGap(d, 130), 10);
+    });
+}
+
+// Every shown control, the buttons at the right and the field tree included, lies inside the
+// client area for each type, without the user resizing the window.
+TEST_F(SensorDialog, EveryShownControlLiesInsideTheWindowForEachType) {
+    Run([&](HWND d) {
+        const char* const types[] = {"", "COUNT", "FIELD", "ACTIVITY INPUT FIELD", "Business Measure"};
+        for (const char* type : types) {
+            SCOPED_TRACE(type);
+            if (*type) SelectComboText(d, kSensorType, type);
+            RECT client{};
+            GetClientRect(d, &client);
+            for (int id : {2, 205, 201, 203, 204, 302, 101, 107, 108, 109, 9003, 112, 130, 131, 132, 133, 103, 104}) {
+                HWND control = GetDlgItem(d, id);
+                if (!control || !IsWindowVisible(control)) continue;
+                RECT box{};
+                GetWindowRect(control, &box);
+                POINT topLeft{box.left, box.top}, bottomRight{box.right, box.bottom};
+                ScreenToClient(d, &topLeft);
+                ScreenToClient(d, &bottomRight);
+                EXPECT_GE(topLeft.x, 0) << id;
+                EXPECT_GE(topLeft.y, 0) << id;
+                EXPECT_LE(bottomRight.x, client.right) << id;
+                EXPECT_LE(bottomRight.y, client.bottom) << id;
+            }
+        }
     });
 }
 

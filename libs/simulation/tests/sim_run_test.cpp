@@ -21,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -220,6 +221,17 @@ TEST_F(SimRunTest, EventsOfOneSecondAreOneInstantWithOneTitle) {
     EXPECT_STREQ(run_->title, "Process Simulation at 2026/12/14 09:30:00 Jobs Completed: 0");
     EXPECT_EQ(run_->tree.Pending(), 1);
     EXPECT_EQ(run_->stepCounter, 1);
+}
+
+TEST_F(SimRunTest, TheTitleCountsEveryCompletedJobOfTheRun) {
+    chain({task(10, "Check")});
+    start(At(2026, 12, 14, 9));
+    runToEnd();
+    ASSERT_EQ(jobs().size(), 5u);
+    const std::string shown = run_->title;
+    const std::string tail = " Jobs Completed: 5";
+    ASSERT_GE(shown.size(), tail.size());
+    EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail) << shown;
 }
 
 TEST_F(SimRunTest, AStreamRepeatsItsJobFileAndClosingLeavesNoWorkFile) {

@@ -510,9 +510,10 @@ private:
         int needed = lines.empty() ? (entries_.empty() ? 2 * kMargin : flowEnd - kGap + kMargin) : top - kGap + kMargin;
         width_ = t_.cx > 0 ? t_.cx : content_ + 2 * kMargin;
         height_ = std::max(t_.cy, needed);
+        // A control placed beyond the template's size is still shown: the dialog grows to it.
         for (size_t i : explicit_) {
-            if (t_.cx <= 0) width_ = std::max<int>(width_, rects_[i].right + kMargin);
-            if (t_.cy <= 0) height_ = std::max<int>(height_, rects_[i].bottom + kMargin);
+            width_ = std::max<int>(width_, rects_[i].right + kMargin);
+            height_ = std::max<int>(height_, rects_[i].bottom + kMargin);
         }
     }
 
