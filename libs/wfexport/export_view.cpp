@@ -208,7 +208,11 @@ void CKvlExportView::ToolCommand(int32_t command) {
             for (int32_t i = 0; i < kvl_view::HierarchyButtons; ++i) SetButton(i, KitButtonNormal);
         break;
     }
-    case kvl_command::WriteFile: WriteKvlFile(); break;
+    case kvl_command::WriteFile:
+        // Only an enabled write button writes: a failed validation or unfinished layouts keep it off,
+        // whichever way the command arrives.
+        if (toolBar == nullptr || toolBar->rememberedState == KitButtonNormal) WriteKvlFile();
+        break;
     case kvl_command::Close: PostMessageA(mdiChild, WM_CLOSE, 0, 0); break;
     case kvl_command::Print: Print(0); break;
     case kvl_command::IntegrationServer: CallExportProcessDlg(WrenfoldInstance(), mdiChild, hostWindow()); break;

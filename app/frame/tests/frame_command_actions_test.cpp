@@ -23,6 +23,7 @@
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
 #include "app/wfvalidation/wfvalidation_services.h"
+#include "libs/wfexport/export_view.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -36,6 +37,7 @@
 #include "shared/records/org_model_records.h"
 #include "shared/records/org_structure_records.h"
 #include "shared/records/process_records.h"
+#include "shared/diagramkit/kit_toolbar.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -43,7 +45,9 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 
@@ -471,6 +475,58 @@ TEST_F(FrameCommandActionTest, ExportTargets_ByTarget_TheirViewOrNothing) {
         EXPECT_FALSE(shown("could not arrange")) << testing::PrintToString(texts());
     }
 }
+
+// The workflow definition export asks the frame's engine validation (4215) about each process: a
+// process it passes can be written, the file opening in the viewer; one it fails (a Prexil server
+// without a queue) is named in a box, the write button stays disabled and no file is written.
+class KvlExportThroughFrameTest : public FrameCommandActionTest {
+protected:
+    void exportAndWrite(bool failing) {
+        savedProcessInWindow("Order Handling");
+        if (failing) {
+            std::vector<uint8_t> server(280, 0);
+            bytes::store_i32(server.data(), 0, 1);
+            server[14] = 4;
+            server[250] = 6;
+            ASSERT_EQ(addOrgRecord(91, server), 0);
+        }
+        RecordingOpener opener;
+        presenter_->onDialog("EXPORTOPTDLG", [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDOK, 0); });
+        ExportCurrentProcessTo(12, 0);
+        CKvlExportView* view = nullptr;
+        for (HWND w : ChildrenOf(innerClientOf(window_)))
+            if (KvlExportViewOf(w) != nullptr) view = KvlExportViewOf(w);
+        ASSERT_NE(view, nullptr);
+        // The auto-arrange program runs as a process of its own; its answer comes as a message.
+        for (int i = 0; i < 3000 && view->toolBar->rememberedState == 99; ++i) {
+            MSG msg{};
+            while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const std::string workPath = view->workPath;
+        const std::string kvlPath = workPath.substr(0, workPath.size() - 3) + "KVL";
+        // The System Manager note and the expansion note come either way; only a failed check is named.
+        EXPECT_EQ(shown("Export will be disabled"), failing) << testing::PrintToString(texts());
+        EXPECT_EQ(view->toolBar->rememberedState, failing ? 2 : 0);
+        PressToolButtonById(view->toolBar, 18);
+        if (failing) {
+            EXPECT_FALSE(std::filesystem::exists(kvlPath)) << kvlPath;
+            EXPECT_FALSE(opener.opened());
+            return;
+        }
+        opener.waitForIt();
+        ASSERT_TRUE(opener.opened());
+        EXPECT_EQ(opener.openedPath(), kvlPath);
+        std::ifstream file(kvlPath);
+        std::string firstLine;
+        std::getline(file, firstLine);
+        EXPECT_EQ(firstLine, "/" + std::string(53, '*') + "\r");
+    }
+};
+
+TEST_F(KvlExportThroughFrameTest, AProcessTheCheckPasses_IsWrittenAndOpened) { exportAndWrite(false); }
+
+TEST_F(KvlExportThroughFrameTest, AProcessTheCheckFails_IsNamedAndNotWritten) { exportAndWrite(true); }
 
 TEST_F(FrameCommandActionTest, ExportToImaging_ProcessWithSubProcesses_Refused) {
     savedProcessInWindow();
