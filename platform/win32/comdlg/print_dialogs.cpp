@@ -144,6 +144,9 @@ BOOL PrintDlgA(PRINTDLGA* pd) {
         answer.choice = request.initial;
         if (!CurrentPresenter().choosePrint(request, &answer)) return FALSE;
         applyChoice(answer.choice, &printer, &dm);
+        // A file chosen in the dialog is where the pages go: the output of the printer's names
+        // and of the context made here, taken by the document's start when it names none.
+        if (!answer.outputFile.empty()) printer.port = answer.outputFile;
         int copies = answer.choice.copies > 0 ? answer.choice.copies : 1;
         if (!(pd->Flags & PD_PRINTSETUP)) {
             pd->Flags &= ~(PD_PAGENUMS | PD_SELECTION | PD_PRINTTOFILE | PD_COLLATE);

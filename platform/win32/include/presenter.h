@@ -148,6 +148,9 @@ struct PrintDialogAnswer {
     int fromPage = 0;
     int toPage = 0;
     bool printToFile = false;
+    // The file the pages go to when the dialog chose one (a path of the file system); empty for
+    // the printer's own place.
+    std::string outputFile;
 };
 struct PageSetupRequest {
     HWND owner = 0;

@@ -56,6 +56,7 @@ struct PrinterDevice {
     // Printing: the PDF under a temporary name beside the file it becomes at EndDoc (or, for a job
     // to the print service, in the temporary folder until it is sent).
     std::string docName;
+    std::string output;  // the output the context was made for; a file there takes a document naming none
     std::string target;  // the file DOCINFO named; empty: "<document name>.pdf" in `folder`
     bool toService = false;
     std::string folder;

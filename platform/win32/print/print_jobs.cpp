@@ -95,7 +95,7 @@ int failWith(DWORD error) {
     return SP_ERROR;
 }
 
-HDC createPrinterDc(LPCSTR driver, LPCSTR device, const DEVMODEA* init, bool informationOnly) {
+HDC createPrinterDc(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* init, bool informationOnly) {
     if ((!device || !*device) && driver && strcasecmp(driver, "DISPLAY") == 0) return GetDC(0);
     PrinterEntry printer;
     if (!device || !FindPrinter(device, &printer)) {
@@ -109,6 +109,7 @@ HDC createPrinterDc(LPCSTR driver, LPCSTR device, const DEVMODEA* init, bool inf
     d->sheet = SheetGeometryOf(d->devMode);
     if (d->service) ServicePrintableArea(printer.name, d->devMode, &d->sheet);
     d->informationOnly = informationOnly;
+    if (output) d->output = output;
     return NewPrinterDc(std::move(d));
 }
 
@@ -171,12 +172,12 @@ PrinterDevice* PrinterDeviceOf(HDC hdc, DeviceContext** context) {
 
 using namespace win32;
 
-HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR, const DEVMODEA* init) {
-    return createPrinterDc(driver, device, init, false);
+HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* init) {
+    return createPrinterDc(driver, device, output, init, false);
 }
 
-HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR, const DEVMODEA* init) {
-    return createPrinterDc(driver, device, init, true);
+HDC CreateICA(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODEA* init) {
+    return createPrinterDc(driver, device, output, init, true);
 }
 
 int SetAbortProc(HDC hdc, ABORTPROC proc) {
@@ -198,8 +199,12 @@ int StartDocA(HDC hdc, const DOCINFOA* info) {
     d->jobId = g_nextJob++;
     if (!d->preview) {
         d->toService = false;
-        if (namesFile(info->lpszOutput)) {
-            d->target = fileSystemPath(info->lpszOutput);
+        // The document's own output first, else a file the context was made for.
+        const char* output = namesFile(info->lpszOutput) ? info->lpszOutput
+                             : namesFile(d->output.c_str()) ? d->output.c_str()
+                                                             : nullptr;
+        if (output) {
+            d->target = fileSystemPath(output);
             d->folder = FolderOf(d->target);
         } else if (d->service) {
             d->toService = true;

@@ -258,6 +258,8 @@ bool Presenter::choosePrint(const PrintDialogRequest& r, PrintDialogAnswer* answ
     default: answer->range = PD_ALLPAGES; break;
     }
     answer->printToFile = false;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        answer->outputFile = QFile::encodeName(printer.outputFileName()).toStdString();
     return true;
 }
 

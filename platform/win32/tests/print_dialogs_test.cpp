@@ -122,6 +122,52 @@ TEST_F(PrintDialogs, Answer_ComesBackIntoTheStructureAndBlocks) {
     DeleteDC(pd.hDC);
 }
 
+// A file chosen in the dialog (print to a PDF file) is where the document goes: the printer's
+// names carry it as their output, and a document that names no output of its own is written there,
+// not under its own name in the print folder.
+TEST_F(PrintDialogs, AFileChosenInTheDialog_TakesTheDocument) {
+    TempFolder chosen;
+    const std::string file = chosen.file("chosen report.pdf");
+    PRINTDLGA pd;
+    pd.Flags = PD_RETURNDC | PD_NOSELECTION;
+    PrintDialogAnswer answer;
+    answer.choice.printer = "PDF";
+    answer.outputFile = file;
+    presenter_->answerPrint(answer);
+    ASSERT_TRUE(PrintDlgA(&pd));
+    keep(pd.hDevMode);
+    keep(pd.hDevNames);
+    EXPECT_EQ(devNamesOf(pd.hDevNames), "winspool|PDF|" + file + "|1");
+    ASSERT_NE(pd.hDC, 0u);
+    DOCINFOA doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = "Report";
+    ASSERT_GT(StartDocA(pd.hDC, &doc), 0);
+    ASSERT_GT(StartPage(pd.hDC), 0);
+    drawTestPage(pd.hDC, 1);
+    ASSERT_GT(EndPage(pd.hDC), 0);
+    ASSERT_GT(EndDoc(pd.hDC), 0);
+    DeleteDC(pd.hDC);
+    EXPECT_EQ(renderPdf(file).size(), 1u) << "the one page in the chosen file";
+    EXPECT_TRUE(outputFiles().empty()) << "nothing under the document's name in the print folder";
+
+    // Without a chosen file the document goes to the print folder under its own name, as before.
+    PRINTDLGA plain;
+    plain.Flags = PD_RETURNDC | PD_NOSELECTION;
+    PrintDialogAnswer toPrinter;
+    toPrinter.choice.printer = "PDF";
+    presenter_->answerPrint(toPrinter);
+    ASSERT_TRUE(PrintDlgA(&plain));
+    keep(plain.hDevMode);
+    keep(plain.hDevNames);
+    ASSERT_GT(StartDocA(plain.hDC, &doc), 0);
+    ASSERT_GT(StartPage(plain.hDC), 0);
+    ASSERT_GT(EndPage(plain.hDC), 0);
+    ASSERT_GT(EndDoc(plain.hDC), 0);
+    DeleteDC(plain.hDC);
+    EXPECT_EQ(outputFiles(), std::vector<std::string>{"Report.pdf"});
+}
+
 TEST_F(PrintDialogs, DevModeCopies_StayInTheDeviceMode) {
     PRINTDLGA pd;
     pd.Flags = PD_USEDEVMODECOPIES;
