@@ -452,7 +452,7 @@ void CActionDlg::OnOK() {
     EndDialog(IDOK);
 }
 
-// ---- Transition Specification ------------------------------------------------------------------------
+// ---- Transition sheet ----------------------------------------------------------------------------------
 
 CTransitionSheet::CTransitionSheet(CMTransition* transition) : CPropertySheet("Transition Specification") {
     m_general.m_transition = m_detail.m_transition = transition;
@@ -585,7 +585,7 @@ bool CTransDetailDlg::IsModified() const {
     return modified;
 }
 
-// ---- Swimlane Specification --------------------------------------------------------------------------
+// ---- Swimlane dialog -----------------------------------------------------------------------------------
 
 CSwimlaneDlg::CSwimlaneDlg(CMSwimLane* lane) : CDialog(state_sheet::SwimlaneDialog, nullptr), m_lane(lane) {}
 

@@ -1,6 +1,6 @@
 // The property sheets and dialogs of state and activity diagrams: a state's or an activity's sheet
-// (General, Transitions, Actions), an action's "Action Details", a transition's "Transition
-// Specification" (General, Detail) and the "Swimlane Specification" dialog. All edit the model.
+// (General, Transitions, Actions), an action's "Action Details", a transition's sheet (General,
+// Detail) and a swimlane's dialog. All edit the model.
 #pragma once
 
 #include "programs/umlmodeller/property_sheets.h"
