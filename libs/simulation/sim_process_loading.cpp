@@ -17,7 +17,6 @@
 #include "platform/win32/bytes.h"
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/kit_layout_file.h"
-#include "shared/hostclient/host_table_step.h"
 #include "shared/hostclient/host_table_walk.h"
 
 #include <algorithm>
@@ -180,23 +179,17 @@ void JoinToExpansionNodes(CSimProcess* process) {
 // availability entry for the child's organisation unit, assignments to one entry adding their units.
 void LoadRequirements(CSimProcess* process) {
     CSimulationView* view = process->view();
-    // Neither table need be loaded while the process is open: each is made available for its read.
+    // Neither table need be loaded while the process is open: the walk makes each available for its read.
     std::vector<std::array<uint8_t, kTaskValuesBytes>> activities;
-    {
-        const HostTableStep step(view->host, kTaskValuesTable, 0);
-        WalkHostTable(view->host, kTaskValuesTable, 0, static_cast<int32_t>(kTaskValuesBytes), [&](const uint8_t* r) {
-            activities.emplace_back();
-            std::memcpy(activities.back().data(), r, kTaskValuesBytes);
-        });
-    }
+    WalkHostTable(view->host, kTaskValuesTable, 0, static_cast<int32_t>(kTaskValuesBytes), [&](const uint8_t* r) {
+        activities.emplace_back();
+        std::memcpy(activities.back().data(), r, kTaskValuesBytes);
+    });
     std::vector<std::array<uint8_t, kAssignmentBytes>> assignments;
-    {
-        const HostTableStep step(view->host, kAssignmentTable, 0);
-        WalkHostTable(view->host, kAssignmentTable, 0, static_cast<int32_t>(kAssignmentBytes), [&](const uint8_t* r) {
-            assignments.emplace_back();
-            std::memcpy(assignments.back().data(), r, kAssignmentBytes);
-        });
-    }
+    WalkHostTable(view->host, kAssignmentTable, 0, static_cast<int32_t>(kAssignmentBytes), [&](const uint8_t* r) {
+        assignments.emplace_back();
+        std::memcpy(assignments.back().data(), r, kAssignmentBytes);
+    });
     for (const auto& activity : activities) {
         CSimElement* child = ChildWithKey(process, bytes::load_i32(activity.data(), kTaskValuesElement));
         if (child == nullptr) continue;
