@@ -313,15 +313,8 @@ void SetUp(HWND dialog) {
     for (const char* name : kBarKindNames) SendDlgItemMessageA(dialog, kBarKind, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     const int tabs[1] = {110};
     SendDlgItemMessageA(dialog, kGrid, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(tabs));
-    if (ScanOptionCounters(option_set_kind::GanttBars, s.counters) != 0) {
-        EndDialog(dialog, IDCANCEL);
-        return;
-    }
-    ListOptionSets(option_set_kind::GanttBars, GetDlgItem(dialog, org_list::kList));
+    if (!OpenOptionSetList(dialog, option_set_kind::GanttBars, s.counters)) return;
     s.mode = 1;
-    SetDlgItemTextA(dialog, org_list::kNew, "Cl&ear");
-    SetDlgItemTextA(dialog, org_list::kNext, "&Add");
-    EnableWindow(GetDlgItem(dialog, org_list::kDelete), FALSE);
     StartNew(dialog);
 }
 

@@ -155,15 +155,8 @@ void SetUp(HWND dialog) {
     HWND shown = 0;
     _Wnd_Coords(&shown, size);
     if (shown) s.preview = shown;
-    if (ScanOptionCounters(option_set_kind::Drawing, s.counters) != 0) {
-        EndDialog(dialog, IDCANCEL);
-        return;
-    }
-    ListOptionSets(option_set_kind::Drawing, GetDlgItem(dialog, org_list::kList));
+    if (!OpenOptionSetList(dialog, option_set_kind::Drawing, s.counters)) return;
     s.mode = 1;
-    SetDlgItemTextA(dialog, org_list::kNew, "Cl&ear");
-    SetDlgItemTextA(dialog, org_list::kNext, "&Add");
-    EnableWindow(GetDlgItem(dialog, org_list::kDelete), FALSE);
     StartNew(dialog);
 }
 

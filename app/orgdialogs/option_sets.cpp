@@ -4,6 +4,7 @@
 #include "app/orgdialogs/option_sets.h"
 
 #include "app/base/message_boxes.h"
+#include "app/orgdialogs/org_list_dialog.h"
 #include "app/store/repo_locks.h"
 #include "app/store/repo_state.h"
 #include "app/store/repository.h"
@@ -221,6 +222,18 @@ void ListOptionSets(int32_t kind, HWND list) {
         const LRESULT at = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.name.c_str()));
         if (at >= 0) SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(at), entry.set);
     }
+}
+
+bool OpenOptionSetList(HWND dialog, int32_t kind, OptionCounters& counters) {
+    if (ScanOptionCounters(kind, counters) != 0) {
+        EndDialog(dialog, IDCANCEL);
+        return false;
+    }
+    ListOptionSets(kind, GetDlgItem(dialog, org_list::kList));
+    SetDlgItemTextA(dialog, org_list::kNew, "Cl&ear");
+    SetDlgItemTextA(dialog, org_list::kNext, "&Add");
+    EnableWindow(GetDlgItem(dialog, org_list::kDelete), FALSE);
+    return true;
 }
 
 int32_t SaveOptionSet(int32_t kind, int32_t set, OptionSetBuffers& buffers, OptionCounters& counters) {

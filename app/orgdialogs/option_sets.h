@@ -56,6 +56,10 @@ int32_t ScanOptionCounters(int32_t kind, OptionCounters& counters);
 std::vector<OptionSetEntry> OptionSetEntries(int32_t kind, int32_t* status = nullptr);
 // Fills the list box with the sets' names, each with its set number as item data.
 void ListOptionSets(int32_t kind, HWND list);
+// Opens a named-set dialog on the kind's sets: counters scanned, the sets listed, "Cl&ear" and
+// "&Add" on its new and next buttons, Delete off. False when the option tables cannot be read: the
+// failure was shown and the dialog ended (IDCANCEL).
+bool OpenOptionSetList(HWND dialog, int32_t kind, OptionCounters& counters);
 // Stores the fonts as new records (their ids into the block), the set number, chunk 0 with the
 // block's name and the block's chunks, each under a new id; 0 or the first failing status (shown).
 // A set number outside 1-99 stores nothing and gives 19.

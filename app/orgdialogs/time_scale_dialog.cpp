@@ -306,16 +306,8 @@ void SetUp(HWND dialog) {
             SendDlgItemMessageA(dialog, combo, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(colour));
         }
     SetScrollRange(GetDlgItem(dialog, kSpin), SB_CTL, 0, 100, FALSE);
-    // Without the option tables (no organisation) the failure is shown and the dialog ends.
-    if (ScanOptionCounters(option_set_kind::TimeScale, s.counters) != 0) {
-        EndDialog(dialog, IDCANCEL);
-        return;
-    }
-    ListOptionSets(option_set_kind::TimeScale, GetDlgItem(dialog, org_list::kList));
+    if (!OpenOptionSetList(dialog, option_set_kind::TimeScale, s.counters)) return;
     s.mode = 1;
-    SetDlgItemTextA(dialog, org_list::kNew, "Cl&ear");
-    SetDlgItemTextA(dialog, org_list::kNext, "&Add");
-    EnableWindow(GetDlgItem(dialog, org_list::kDelete), FALSE);
     StartNew(dialog);
 }
 
