@@ -1,21 +1,28 @@
-// tidyform <layout file>: the auto-arrange program. It arranges the layout exchange file in place
-// and tells the window named in the file, in the program that started it, with message 1746. Ends
-// with 0 (arranged and told), 1 (the file could not be read or written, or the caller not told),
-// 2 (wrong arguments or a broken header).
-#include "programs/autoarrange/layout_exchange.h"
+// tidyform <layout file>: the auto-arrange program (tidyform_app.h). The whole rest of the command
+// line is the file's path; the window named in the file, in the program that started this one, is
+// told when the file is rewritten.
+#include "programs/autoarrange/tidyform_app.h"
 
-#include "platform/win32/cross_post.h"
+#include "platform/win32/app.h"
 
+#include <cstdio>
+#include <string>
 #include <unistd.h>
 
-namespace {
-constexpr UINT kArrangeFinished = 1746;
-}  // namespace
-
 int main(int argc, char** argv) {
-    if (argc != 2) return 2;
-    const LayoutExchangeResult result = ArrangeLayoutFile(argv[1]);
-    if (result.status != 0) return result.status;
-    const DWORD caller = static_cast<DWORD>(::getppid());
-    return PostMessageToProgram(caller, result.notify, kArrangeFinished, 0, 0) ? 0 : 1;
+    // Taken before the toolkit sees the arguments, so that nothing of the path is read as its option.
+    const std::string path = TidyformCommandLinePath(argc, argv);
+    if (!PlatformStartup(argc, argv)) {
+        std::fprintf(stderr, "tidyform: no display to show the progress on\n");
+        return tidyform_exit::NotWrittenOrTold;
+    }
+    int exitCode = tidyform_exit::NotWrittenOrTold;
+    {
+        CTidyformApp app;
+        app.m_path = path;
+        app.m_callerProcess = static_cast<DWORD>(::getppid());
+        exitCode = AfxWinMain(&app);
+    }
+    PlatformShutdown();
+    return exitCode;
 }

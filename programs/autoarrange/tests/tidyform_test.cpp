@@ -1,8 +1,11 @@
-// The auto-arrange program: what it does to the layout exchange file (header and node records
-// written back, every node in its place; a broken header arranges nothing), and runs of the program
-// that tell a window of this test with 1746 through the post between programs: a window that has
-// gone gets nothing, and a connection from another user's program delivers nothing.
-#include "programs/autoarrange/layout_exchange.h"
+// The auto-arrange program as a program: its start without a path, its progress dialog (one run
+// on the first tick, nothing when cancelled first), files it refuses, and runs of the program that
+// tell a window of this test with 1746 through the post between programs, after the file is
+// rewritten: a window that has gone gets nothing, and a connection from another user's program
+// delivers nothing.
+#include "tidyform_test_files.h"
+
+#include "programs/autoarrange/tidyform_app.h"
 
 #include "platform/testing/platform_test.h"
 #include "platform/testing/temp_folder.h"
@@ -22,6 +25,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,30 +33,15 @@
 namespace {
 
 std::vector<UINT> g_received;
+std::string g_watched;                 // the layout file of the run
+std::vector<uint8_t> g_fileAtNotice;  // its bytes when 1746 came
 
 LRESULT CALLBACK NotifiedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == 1746) g_received.push_back(message);
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// Three nodes (column, row) and one link, telling the window.
-std::vector<uint8_t> LayoutBytes(HWND window) {
-    std::vector<uint8_t> b(12 + 3 * 16 + 20, 0);
-    bytes::store_i32(b.data(), 0, 3);
-    bytes::store_i32(b.data(), 4, 1);
-    bytes::store_u32(b.data(), 8, window);
-    const int32_t places[3][2] = {{4, 2}, {0, 0}, {7, 1}};
-    for (int i = 0; i < 3; ++i) {
-        uint8_t* node = b.data() + 12 + i * 16;
-        bytes::store_i32(node, 0, i + 1);
-        bytes::store_i32(node, 4, places[i][0]);
-        bytes::store_i32(node, 8, places[i][1]);
-        bytes::store_i32(node, 12, i == 1 ? 99 : 1);
+    if (message == 1746) {
+        g_received.push_back(message);
+        if (!g_watched.empty()) g_fileAtNotice = ReadAll(g_watched);
     }
-    uint8_t* link = b.data() + 12 + 48;
-    bytes::store_i32(link, 4, 2);
-    bytes::store_f32(link, 12, -1.0f);
-    return b;
+    return DefWindowProcA(window, message, wParam, lParam);
 }
 
 class TidyformTest : public PlatformTest {
@@ -64,6 +53,8 @@ protected:
         c.lpszClassName = "TidyformNotified";
         RegisterClassA(&c);
         g_received.clear();
+        g_watched.clear();
+        g_fileAtNotice.clear();
         window_ = CreateWindowExA(0, "TidyformNotified", "", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
         ASSERT_TRUE(ListenForCrossPosts());
     }
@@ -97,42 +88,147 @@ protected:
     TempFolder folder_;
 };
 
-TEST_F(TidyformTest, TheFileKeepsItsPlacesAndABrokenHeaderArrangesNothing) {
-    std::vector<uint8_t> b = LayoutBytes(77);
-    const std::vector<uint8_t> before = b;
-    const LayoutExchangeResult r = ArrangeLayoutBytes(b);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.notify, 77u);
-    EXPECT_EQ(r.nodes, 3);
-    EXPECT_EQ(b, before);
-    const struct {
-        int32_t nodes, links;
-        size_t size;
-    } broken[] = {{-1, 0, 60}, {0, -1, 60}, {4, 0, 60}, {3, 0, 11}};
-    for (const auto& c : broken) {
-        std::vector<uint8_t> bad = LayoutBytes(77);
-        bad.resize(c.size);
-        if (c.size >= 12) {
-            bytes::store_i32(bad.data(), 0, c.nodes);
-            bytes::store_i32(bad.data(), 4, c.links);
-        }
-        EXPECT_EQ(ArrangeLayoutBytes(bad).status, 2) << c.nodes << " " << c.size;
-    }
-    EXPECT_EQ(ArrangeLayoutFile(folder_.file("missing.lYT")).status, 1);
+// The program in this process, on a path: the dialog runs until its tick has done the work.
+int RunInProcess(ScriptedPresenter* presenter, const std::string& path, bool cancelFirst = false) {
+    if (!cancelFirst) presenter->onDialog("#102", [](HWND) {});
+    CTidyformApp app;
+    app.m_path = path;
+    app.m_callerProcess = static_cast<DWORD>(getpid());
+    EXPECT_FALSE(app.InitInstance());
+    return app.ExitInstance();
 }
 
-// A folder with a blank in its name: the program gets the path as one argument.
-TEST_F(TidyformTest, TheProgramRewritesTheFileAndPostsToTheWindow) {
+TEST_F(TidyformTest, NoPath_SaysSoAndWritesNothing) {
+    const std::string before = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.path());
+    CTidyformApp app;
+    EXPECT_FALSE(app.InitInstance());
+    std::filesystem::current_path(before);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "No file specified");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "LayOut");
+    EXPECT_EQ(presenter_->boxes()[0].style & 0xFF, MB_OK | MB_ICONWARNING);
+    EXPECT_TRUE(presenter_->dialogsShown().empty());
+    EXPECT_EQ(app.ExitInstance(), 2);
+    EXPECT_TRUE(std::filesystem::is_empty(folder_.path()));
+}
+
+// The dialog's first tick lays the file out, rewrites it and tells the window once; a later tick
+// does not run again. Cancel before the first tick leaves the file and tells nobody.
+TEST_F(TidyformTest, Dialog_OneRunOnTheFirstTick_CancelFirstDoesNothing) {
+    const std::string path = folder_.file("ORDERS.lYT");
+    const std::vector<uint8_t> file = ChainFile(window_);
+    WriteAll(path, file);
+    EXPECT_EQ(RunInProcess(presenter_.get(), path, true), 3);
+    EXPECT_EQ(ReadAll(path), file);
+    pump(300);
+    EXPECT_TRUE(g_received.empty());
+
+    g_watched = path;
+    EXPECT_EQ(RunInProcess(presenter_.get(), path), 0);
+    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"#102", "#102"}));
+    EXPECT_TRUE(presenter_->boxes().empty());
+    pump(3000);
+    EXPECT_EQ(g_received, (std::vector<UINT>{1746}));
+    EXPECT_EQ(g_fileAtNotice, Arranged(file));
+
+    CTidyformApp app;
+    app.m_path = path;
+    app.RunLayoutOnce(0);
+    const std::vector<uint8_t> once = ReadAll(path);
+    WriteAll(path, file);
+    app.RunLayoutOnce(0);  // a second tick
+    EXPECT_EQ(ReadAll(path), file);
+    EXPECT_EQ(once, Arranged(file));
+}
+
+// Files whose counts do not fit: said in a box, left as they were, nobody told.
+TEST_F(TidyformTest, RefusedFiles_ASayAndTheFileLeftAsItWas) {
+    const std::vector<uint8_t> good = LayoutFile({{'A'}, {'B'}}, {{0, 1}}, window_);
+    struct Case {
+        const char* name;
+        int32_t nodes, links;
+        size_t size;
+        const char* text;
+    } cases[] = {
+        {"one link record short", 2, 1, 12 + 32 + 19, "shorter than its header says"},
+        {"a node record more than there is", 3, 1, 12 + 32 + 20, "shorter than its header says"},
+        {"no whole header", 2, 1, 11, "shorter than its header says"},
+        {"empty", 2, 1, 0, "shorter than its header says"},
+        {"negative nodes", -1, 1, 12 + 32 + 20, "negative count"},
+        {"negative links", 2, -5, 12 + 32 + 20, "negative count"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = good;
+        bytes::store_i32(bad.data(), 0, c.nodes);
+        bytes::store_i32(bad.data(), 4, c.links);
+        bad.resize(c.size);
+        TidyformLayout layout;
+        EXPECT_EQ(layout.LoadLayout(bad), std::string(c.text).find("negative") != std::string::npos
+                                             ? LayoutRead::NegativeCount
+                                             : LayoutRead::Short) << c.name;
+        EXPECT_EQ(layout.nodeCount(), 0) << c.name;
+
+        const std::string path = folder_.file("BAD.lYT");
+        WriteAll(path, bad);
+        presenter_->clear();
+        EXPECT_EQ(RunInProcess(presenter_.get(), path), 2) << c.name;
+        ASSERT_EQ(presenter_->boxes().size(), 1u) << c.name;
+        EXPECT_NE(presenter_->boxes()[0].text.find(c.text), std::string::npos) << presenter_->boxes()[0].text;
+        EXPECT_EQ(presenter_->boxes()[0].caption, "LayOut");
+        EXPECT_EQ(ReadAll(path), bad) << c.name;
+    }
+    pump(300);
+    EXPECT_TRUE(g_received.empty());
+}
+
+// A file that cannot be read: the run goes on with nothing, writes a bare header (window 0) and
+// tells nobody.
+TEST_F(TidyformTest, MissingFile_ABareHeaderAndNobodyTold) {
+    const std::string path = folder_.file("MISSING.lYT");
+    EXPECT_EQ(RunInProcess(presenter_.get(), path), 0);
+    EXPECT_EQ(ReadAll(path), std::vector<uint8_t>(12, 0));
+    pump(300);
+    EXPECT_TRUE(g_received.empty());
+}
+
+// A write that fails leaves the file as the caller wrote it.
+TEST_F(TidyformTest, AFailedWriteLeavesTheFileWhole) {
+    const std::string path = folder_.file("KEPT.lYT");
+    const std::vector<uint8_t> file = ChainFile(window_);
+    WriteAll(path, file);
+    // The rewrite cannot be made: a folder, not empty, has its name.
+    ASSERT_TRUE(std::filesystem::create_directory(path + ".tidy"));
+    folder_.write("KEPT.lYT.tidy/in", "x");
+    TidyformLayout layout;
+    ASSERT_EQ(layout.ReadLayoutFile(path), LayoutRead::Read);
+    layout.AssignLevels();
+    layout.CompactColumns();
+    EXPECT_FALSE(layout.WriteLayoutFile(path));
+    EXPECT_EQ(ReadAll(path), file);
+    // Told all the same: the caller reads back its own places.
+    g_watched = path;
+    EXPECT_EQ(RunInProcess(presenter_.get(), path), 1);
+    pump(3000);
+    EXPECT_EQ(g_received, (std::vector<UINT>{1746}));
+    EXPECT_EQ(g_fileAtNotice, file);
+}
+
+// A folder with a blank in its name: the program gets the path as one argument, rewrites the file
+// and, only then, tells the window, once.
+TEST_F(TidyformTest, TheProgramRewritesTheFileAndThenPostsToTheWindow) {
     ASSERT_EQ(mkdir(folder_.file("with blank").c_str(), 0700), 0);
     const std::string path = folder_.file("with blank") + "/ORDERS.lYT";
-    const std::vector<uint8_t> b = LayoutBytes(window_);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    const std::vector<uint8_t> b = LayoutFile({{'A'}, {'D', 99}, {'Y'}, {'N'}}, {{0, 1}, {1, 3, 2}, {1, 2, 0}}, window_);
+    WriteAll(path, b);
+    g_watched = path;
     EXPECT_EQ(runProgram(path), 0);
     pump(5000);
+    pump(300);
     EXPECT_EQ(g_received, (std::vector<UINT>{1746}));
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(after, b);
+    EXPECT_EQ(g_fileAtNotice, Arranged(b));
+    EXPECT_EQ(ReadAll(path), Arranged(b));
+    EXPECT_NE(ReadAll(path), b);
     // The socket folder is the user's alone.
     struct stat info {};
     ASSERT_EQ(stat(CrossPostFolder().c_str(), &info), 0);
@@ -144,7 +240,7 @@ TEST_F(TidyformTest, AClosedWindowGetsNothing) {
     HWND gone = CreateWindowExA(0, "TidyformNotified", "", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
     DestroyWindow(gone);
     const std::string path = folder_.file("GONE.lYT");
-    const std::vector<uint8_t> b = LayoutBytes(gone);
+    const std::vector<uint8_t> b = ChainFile(gone);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     EXPECT_EQ(runProgram(path), 0) << "the post is sent; the receiver drops it";
     pump(1000);

@@ -1,0 +1,115 @@
+// The application object and its progress dialog: one run on the dialog's first timer tick.
+#include "programs/autoarrange/tidyform_app.h"
+
+#include "platform/win32/cross_post.h"
+#include "platform/win32/cursor.h"
+#include "platform/win32/icons.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/window.h"
+
+#include <new>
+
+namespace {
+
+constexpr char kCaption[] = "LayOut";
+constexpr char kProgramName[] = "tidyform";
+
+void Say(HWND owner, const char* text) { MessageBoxA(owner, text, kCaption, MB_OK | MB_ICONEXCLAMATION); }
+
+}  // namespace
+
+std::string TidyformCommandLinePath(int argc, char** argv) {
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) path += ' ';
+        path += argv[i];
+    }
+    return path;
+}
+
+CTidyformApp::CTidyformApp() : CWinApp(kProgramName) {}
+
+BOOL CTidyformApp::InitInstance() {
+    RegisterTidyformResources();
+    if (m_path.empty()) {
+        MessageBoxA(0, "No file specified", kCaption, MB_OK | MB_ICONWARNING);
+        m_pMainWnd = nullptr;
+        m_exitCode = tidyform_exit::Refused;
+        return FALSE;
+    }
+    CLayoutProgressDlg dialog(this);
+    m_pMainWnd = &dialog;
+    dialog.DoModal();
+    m_pMainWnd = nullptr;
+    return FALSE;
+}
+
+void CTidyformApp::RunLayoutOnce(HWND dialog) {
+    if (m_started) return;
+    m_started = true;
+    int stage = 1;
+    LayoutRead read = LayoutRead::NotOpened;
+    try {
+        std::vector<uint8_t> bytes;
+        read = TidyformLayout::ReadLayoutBytes(m_path, &bytes);
+        stage = 2;
+        if (read == LayoutRead::Read) read = m_layout.LoadLayout(bytes);
+        else m_layout.FreeLayout();  // an unreadable file: no nodes, no links, no window
+        stage = 3;
+        if (read == LayoutRead::Read || read == LayoutRead::NotOpened) {
+            const HCURSOR previous = SetCursor(LoadCursor(0, IDC_WAIT));
+            m_layout.AssignLevels();
+            SetCursor(previous);
+            m_layout.CompactColumns();
+        }
+    } catch (const std::bad_alloc&) {
+        m_layout.FreeLayout();
+        const char* texts[] = {"Memory Leak! 1", "Memory Leak! 2", "Memory Leak! 3"};
+        MessageBoxA(dialog, texts[stage - 1], kCaption, MB_OK);
+        m_exitCode = tidyform_exit::Refused;
+        SendMessageA(dialog, tidyform_id::LayoutDone, 0, 0);
+        return;
+    }
+    if (read == LayoutRead::Short || read == LayoutRead::NegativeCount) {
+        // Nothing the caller could read back: the file stays as it is and the caller is not told.
+        Say(dialog, read == LayoutRead::Short
+                        ? "The layout file is shorter than its header says. It was left as it was."
+                        : "The layout file's header gives a negative count. It was left as it was.");
+        m_exitCode = tidyform_exit::Refused;
+        SendMessageA(dialog, tidyform_id::LayoutDone, 0, 0);
+        return;
+    }
+    const BOOL written = m_layout.WriteLayoutFile(m_path);
+    const HWND notify = m_layout.notifyWindow();
+    m_layout.FreeLayout();
+    SendMessageA(dialog, tidyform_id::LayoutDone, 0, 0);
+    // A file that could not be written is still as the caller wrote it, so the caller, told, keeps
+    // its places.
+    const BOOL told = notify != 0 && PostMessageToProgram(m_callerProcess, notify, tidyform_id::CallerNotice, 0, 0);
+    m_exitCode = written && (told || notify == 0) ? tidyform_exit::Done : tidyform_exit::NotWrittenOrTold;
+}
+
+CLayoutProgressDlg::CLayoutProgressDlg(CTidyformApp* app, CWnd* parent)
+    : CDialog(tidyform_id::ProgressTemplate, parent), app_(app) {}
+
+BOOL CLayoutProgressDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    const HICON icon = LoadIcon(0, MAKEINTRESOURCE(tidyform_id::ProgramIcon));
+    SendMessageA(m_hWnd, WM_SETICON, 1, static_cast<LPARAM>(icon));
+    SendMessageA(m_hWnd, WM_SETICON, 0, static_cast<LPARAM>(icon));
+    if (SetTimer(m_hWnd, tidyform_id::Timer, tidyform_id::TimerPeriod, nullptr) != tidyform_id::Timer)
+        MessageBoxA(m_hWnd, "Can not SetTimer !", kProgramName, MB_OK);
+    return TRUE;
+}
+
+LRESULT CLayoutProgressDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER) {
+        app_->RunLayoutOnce(m_hWnd);
+    } else if (message == tidyform_id::LayoutDone) {
+        KillTimer(m_hWnd, tidyform_id::Timer);
+        EndDialog(IDOK);
+        return 1;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
