@@ -1,11 +1,12 @@
 // The read-back must never place an element that the old grid did not hold, place one twice, or
-// join a link that the old grid did not have.
+// join a link that the old grid did not have; the auto-arrange program must refuse a file whose
+// counts do not fit, and lay out every node of the others on a cell of its own.
 #include "fuzz/layout_file_harness.h"
 
 #include "fuzz/fuzz_inputs.h"
 
 #include "platform/win32/bytes.h"
-#include "programs/autoarrange/layout_exchange.h"
+#include "programs/autoarrange/tidyform_layout.h"
 #include "platform/win32/files.h"
 #include "shared/diagramkit/kit_element.h"
 #include "shared/diagramkit/kit_grid.h"
@@ -88,14 +89,42 @@ int RunLayoutFileInput(const std::string& folder, const uint8_t* data, size_t si
         FuzzRequire(graph.grid->FindLinkByElements(link->from->element, link->to->element) != nullptr,
                     "a joined link is one of the grid's");
     }
-    // The auto-arrange program's reading of the same file: it arranges only what the file holds, and
-    // (placing nothing yet) changes no byte.
-    std::vector<uint8_t> arranged(data, data + size);
-    const LayoutExchangeResult result = ArrangeLayoutBytes(arranged);
-    FuzzRequire(result.status == 0 || result.status == 2, "the program answers arranged or broken");
-    if (result.status == 0)
-        FuzzRequire(12 + static_cast<size_t>(result.nodes) * 16 <= size, "the program arranges only the records there");
-    FuzzRequire(std::equal(arranged.begin(), arranged.end(), data), "the program moves no node yet");
+    // The auto-arrange program's reading of the same file: it takes only files whose counts fit
+    // their size, and lays out every node once, each on a cell of its own, with every kept link
+    // written back between placed nodes.
+    TidyformLayout layout;
+    const std::vector<uint8_t> input(data, data + size);
+    const LayoutRead read = layout.LoadLayout(input);
+    if (read != LayoutRead::Read) {
+        FuzzRequire(read == LayoutRead::Short || read == LayoutRead::NegativeCount, "a refusal says why");
+        FuzzRequire(layout.nodeCount() == 0 && layout.linkCount() == 0, "a refused file keeps nothing");
+        return 0;
+    }
+    const size_t nodes = static_cast<size_t>(layout.nodeCount());
+    const size_t linksGiven = static_cast<size_t>(bytes::load_i32(data, 4));
+    FuzzRequire(12 + nodes * 16 + linksGiven * 20 <= size, "the records read are in the file");
+    FuzzRequire(static_cast<size_t>(layout.linkCount()) <= linksGiven, "cleaning keeps at most the links given");
+    layout.AssignLevels();
+    layout.CompactColumns();
+    const std::vector<uint8_t> out = layout.LayoutBytes();
+    FuzzRequire(out.size() == 12 + nodes * 16 + static_cast<size_t>(layout.linkCount()) * 20, "the rewrite has its size");
+    std::multiset<int32_t> given, written;
+    std::set<std::pair<int32_t, int32_t>> cells;
+    for (size_t i = 0; i < nodes; ++i) {
+        given.insert(bytes::load_i32(data, 12 + 16 * i));
+        const uint8_t* record = out.data() + 12 + 16 * i;
+        written.insert(bytes::load_i32(record, 0));
+        const int32_t row = bytes::load_i32(record, 4), column = bytes::load_i32(record, 8);
+        FuzzRequire(row >= 1 && column >= 1, "every node is placed");
+        FuzzRequire(cells.insert({row, column}).second, "no two nodes share a cell");
+    }
+    FuzzRequire(given == written, "every node is written once");
+    for (size_t k = 0; k < static_cast<size_t>(layout.linkCount()); ++k) {
+        const uint8_t* record = out.data() + 12 + nodes * 16 + 20 * k;
+        const int32_t from = bytes::load_i32(record, 0), to = bytes::load_i32(record, 4);
+        FuzzRequire(from >= 0 && static_cast<size_t>(from) < nodes && to >= 0 && static_cast<size_t>(to) < nodes,
+                    "a written link joins two written records");
+    }
     return 0;
 }
 
@@ -114,5 +143,13 @@ std::vector<std::pair<std::string, std::string>> LayoutFileSeeds(const std::stri
         bytes::store_i32(arranged.data(), 12 + 16 * i + 4, order[i][1]);
         bytes::store_i32(arranged.data(), 12 + 16 * i + 8, order[i][2]);
     }
-    return {{"as-written", written}, {"arranged", arranged}};
+    // A rework loop: a link back from the last node to the second.
+    std::string looped = written;
+    std::string back(20, '\0');
+    bytes::store_i32(back.data(), 0, 3);
+    bytes::store_i32(back.data(), 4, 1);
+    bytes::store_i32(back.data(), 8, 9);
+    looped += back;
+    bytes::store_i32(looped.data(), 4, bytes::load_i32(looped.data(), 4) + 1);
+    return {{"as-written", written}, {"arranged", arranged}, {"looped", looped}};
 }

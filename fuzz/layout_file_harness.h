@@ -1,7 +1,8 @@
 // The harness of the layout exchange file's readers: the kit's read-back (ReadLayoutFile) builds a
 // new grid of four nodes and three links from the input, which stands in for the file that the
-// auto-arrange program rewrote, and the auto-arrange program reads and arranges the input as it
-// would the file the kit wrote. Its seeds are files the kit writes.
+// auto-arrange program rewrote, and the auto-arrange program reads and lays out the input as it
+// would the file the kit wrote. Its seeds are files the kit writes, as written and as laid out,
+// and a graph with a rework loop.
 #pragma once
 
 #include <cstddef>

@@ -1,10 +1,10 @@
-// The application object and its progress dialog: one run on the dialog's first timer tick.
+// The application object: start-up, and the one run that the progress dialog's first timer tick
+// starts. On disk the layout file is, at every moment, the caller's or the rewritten one, whole;
+// the caller is told only when the rewritten one (or, after a failed write, its own) is there.
 #include "programs/autoarrange/tidyform_app.h"
 
 #include "platform/win32/cross_post.h"
 #include "platform/win32/cursor.h"
-#include "platform/win32/icons.h"
-#include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
@@ -12,8 +12,7 @@
 
 namespace {
 
-constexpr char kCaption[] = "LayOut";
-constexpr char kProgramName[] = "tidyform";
+using tidyform_text::kCaption;
 
 void Say(HWND owner, const char* text) { MessageBoxA(owner, text, kCaption, MB_OK | MB_ICONEXCLAMATION); }
 
@@ -28,7 +27,7 @@ std::string TidyformCommandLinePath(int argc, char** argv) {
     return path;
 }
 
-CTidyformApp::CTidyformApp() : CWinApp(kProgramName) {}
+CTidyformApp::CTidyformApp() : CWinApp(tidyform_text::kProgramName) {}
 
 BOOL CTidyformApp::InitInstance() {
     RegisterTidyformResources();
@@ -88,28 +87,4 @@ void CTidyformApp::RunLayoutOnce(HWND dialog) {
     // its places.
     const BOOL told = notify != 0 && PostMessageToProgram(m_callerProcess, notify, tidyform_id::CallerNotice, 0, 0);
     m_exitCode = written && (told || notify == 0) ? tidyform_exit::Done : tidyform_exit::NotWrittenOrTold;
-}
-
-CLayoutProgressDlg::CLayoutProgressDlg(CTidyformApp* app, CWnd* parent)
-    : CDialog(tidyform_id::ProgressTemplate, parent), app_(app) {}
-
-BOOL CLayoutProgressDlg::OnInitDialog() {
-    CDialog::OnInitDialog();
-    const HICON icon = LoadIcon(0, MAKEINTRESOURCE(tidyform_id::ProgramIcon));
-    SendMessageA(m_hWnd, WM_SETICON, 1, static_cast<LPARAM>(icon));
-    SendMessageA(m_hWnd, WM_SETICON, 0, static_cast<LPARAM>(icon));
-    if (SetTimer(m_hWnd, tidyform_id::Timer, tidyform_id::TimerPeriod, nullptr) != tidyform_id::Timer)
-        MessageBoxA(m_hWnd, "Can not SetTimer !", kProgramName, MB_OK);
-    return TRUE;
-}
-
-LRESULT CLayoutProgressDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_TIMER) {
-        app_->RunLayoutOnce(m_hWnd);
-    } else if (message == tidyform_id::LayoutDone) {
-        KillTimer(m_hWnd, tidyform_id::Timer);
-        EndDialog(IDOK);
-        return 1;
-    }
-    return CDialog::WindowProc(message, wParam, lParam);
 }

@@ -35,8 +35,14 @@ constexpr UINT LayoutDone = 1124;      // from the dialog to itself: the run is 
 constexpr UINT CallerNotice = 1746;    // to the caller's window: the file is rewritten
 }  // namespace tidyform_id
 
+namespace tidyform_text {
+constexpr char kCaption[] = "LayOut";
+constexpr char kProgramName[] = "tidyform";
+}  // namespace tidyform_text
+
 // Registers the progress dialog's template and the program's icons (once).
 void RegisterTidyformResources();
+void RegisterLayoutProgressTemplate();
 
 class CTidyformApp : public CWinApp {
 public:

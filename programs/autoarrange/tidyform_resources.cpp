@@ -1,11 +1,8 @@
-// The progress dialog's template (102: a picture in a sunken frame over Cancel) and the program's
-// icons (128 the program's, 132 the picture: three boxes in a column, joined).
+// The program's resources: its icons (128 the program's, 132 the progress dialog's picture, both
+// three boxes in a column, joined) and the progress dialog's template.
 #include "programs/autoarrange/tidyform_app.h"
 
-#include "platform/win32/controls.h"
-#include "platform/win32/dialog.h"
 #include "platform/win32/icons.h"
-#include "platform/win32/presenter.h"
 
 #include <vector>
 
@@ -37,16 +34,5 @@ void RegisterTidyformResources() {
     const std::vector<DWORD> picture = BoxesPicture(32);
     RegisterIconResource(0, MAKEINTRESOURCE(tidyform_id::ProgramIcon), 32, 32, picture.data());
     RegisterIconResource(0, MAKEINTRESOURCE(tidyform_id::ProgressIcon), 32, 32, picture.data());
-    static const DialogItem items[] = {
-        {tidyform_id::Picture, "Static", "#132", SS_ICON | SS_CENTERIMAGE | SS_SUNKEN, 77, 17, 18, 20},
-        {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 62, 46, 50, 14},
-    };
-    DialogTemplate dialog;
-    dialog.caption = "Layout in Progress";
-    dialog.exStyle = WS_EX_APPWINDOW;
-    dialog.cx = 185;
-    dialog.cy = 72;
-    dialog.items = items;
-    dialog.count = sizeof items / sizeof items[0];
-    RegisterDialogTemplate(0, MAKEINTRESOURCE(tidyform_id::ProgressTemplate), dialog);
+    RegisterLayoutProgressTemplate();
 }

@@ -1,0 +1,49 @@
+// The progress dialog (template 102: a picture in a sunken frame over Cancel): its timer starts
+// the application's one run, whose end (1124) closes it.
+#include "programs/autoarrange/tidyform_app.h"
+
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/icons.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/window.h"
+
+void RegisterLayoutProgressTemplate() {
+    static const DialogItem items[] = {
+        {tidyform_id::Picture, "Static", "#132", SS_ICON | SS_CENTERIMAGE | SS_SUNKEN, 77, 17, 18, 20},
+        {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 62, 46, 50, 14},
+    };
+    DialogTemplate dialog;
+    dialog.caption = "Layout in Progress";
+    dialog.exStyle = WS_EX_APPWINDOW;
+    dialog.cx = 185;
+    dialog.cy = 72;
+    dialog.items = items;
+    dialog.count = sizeof items / sizeof items[0];
+    RegisterDialogTemplate(0, MAKEINTRESOURCE(tidyform_id::ProgressTemplate), dialog);
+}
+
+CLayoutProgressDlg::CLayoutProgressDlg(CTidyformApp* app, CWnd* parent)
+    : CDialog(tidyform_id::ProgressTemplate, parent), app_(app) {}
+
+BOOL CLayoutProgressDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    const HICON icon = LoadIcon(0, MAKEINTRESOURCE(tidyform_id::ProgramIcon));
+    SendMessageA(m_hWnd, WM_SETICON, 1, static_cast<LPARAM>(icon));
+    SendMessageA(m_hWnd, WM_SETICON, 0, static_cast<LPARAM>(icon));
+    if (SetTimer(m_hWnd, tidyform_id::Timer, tidyform_id::TimerPeriod, nullptr) != tidyform_id::Timer)
+        MessageBoxA(m_hWnd, "Can not SetTimer !", tidyform_text::kProgramName, MB_OK);
+    return TRUE;
+}
+
+LRESULT CLayoutProgressDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER) {
+        app_->RunLayoutOnce(m_hWnd);
+    } else if (message == tidyform_id::LayoutDone) {
+        KillTimer(m_hWnd, tidyform_id::Timer);
+        EndDialog(IDOK);
+        return 1;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
