@@ -49,25 +49,16 @@ void TidyformLayout::CollectSuccessors(int32_t node, std::vector<int32_t>* into)
         if (link.from == node) into->push_back(link.to);
 }
 
-void TidyformLayout::CollectReadyChildren(int32_t node, std::vector<int32_t>* into) const {
+// The targets of the node's links whose predecessors are all placed (ready) or not (blocked).
+void TidyformLayout::CollectChildren(int32_t node, bool ready, std::vector<int32_t>* into) const {
     std::vector<int32_t> children, predecessors;
     CollectSuccessors(node, &children);
     for (int32_t child : children) {
         predecessors.clear();
         CollectPredecessors(child, &predecessors);
-        if (std::all_of(predecessors.begin(), predecessors.end(), [&](int32_t p) { return IsPlaced(p); }))
-            into->push_back(child);
-    }
-}
-
-void TidyformLayout::CollectBlockedChildren(int32_t node, std::vector<int32_t>* into) const {
-    std::vector<int32_t> children, predecessors;
-    CollectSuccessors(node, &children);
-    for (int32_t child : children) {
-        predecessors.clear();
-        CollectPredecessors(child, &predecessors);
-        if (!std::all_of(predecessors.begin(), predecessors.end(), [&](int32_t p) { return IsPlaced(p); }))
-            into->push_back(child);
+        const bool allPlaced =
+            std::all_of(predecessors.begin(), predecessors.end(), [&](int32_t p) { return IsPlaced(p); });
+        if (allPlaced == ready) into->push_back(child);
     }
 }
 
@@ -151,9 +142,7 @@ int32_t TidyformLayout::FirstFreePosition(int32_t x) const {
     return x;
 }
 
-void TidyformLayout::PositionReadyChildren(int32_t node, int32_t p, const std::vector<int32_t>& ready,
-                                           std::vector<int32_t>* positions) {
-    (void)node;
+void TidyformLayout::PositionReadyChildren(int32_t p, const std::vector<int32_t>& ready, std::vector<int32_t>* positions) {
     int32_t j = p;
     for (int32_t child : ready) {
         const LayoutEntry& entry = inputEntries_[static_cast<size_t>(child)];
@@ -222,7 +211,7 @@ void TidyformLayout::PlaceLevelItem(size_t q, int32_t level) {
     }
 
     std::vector<int32_t> positions;
-    PositionReadyChildren(n, p, ready, &positions);
+    PositionReadyChildren(p, ready, &positions);
     if (input.kind == kLayoutDecisionKind) {
         // The yes branches first, then (after a free column when there is no yes branch) the no
         // branches; the children still waiting for other predecessors keep columns further right.

@@ -89,8 +89,9 @@ private:
     std::vector<int32_t> CollectRoots() const;
     void CollectPredecessors(int32_t node, std::vector<int32_t>* into) const;
     void CollectSuccessors(int32_t node, std::vector<int32_t>* into) const;
-    void CollectReadyChildren(int32_t node, std::vector<int32_t>* into) const;
-    void CollectBlockedChildren(int32_t node, std::vector<int32_t>* into) const;
+    void CollectReadyChildren(int32_t node, std::vector<int32_t>* into) const { CollectChildren(node, true, into); }
+    void CollectBlockedChildren(int32_t node, std::vector<int32_t>* into) const { CollectChildren(node, false, into); }
+    void CollectChildren(int32_t node, bool ready, std::vector<int32_t>* into) const;
     const LayoutLink* FindLink(int32_t from, int32_t to) const;
     int32_t FindPlacedEntryById(int32_t id) const;
     bool IsCellFree(int32_t level, int32_t position) const;
@@ -99,8 +100,7 @@ private:
 
     void MarkBackLinks();
     void PlaceLevelItem(size_t q, int32_t level);
-    void PositionReadyChildren(int32_t node, int32_t p, const std::vector<int32_t>& ready,
-                               std::vector<int32_t>* positions);
+    void PositionReadyChildren(int32_t p, const std::vector<int32_t>& ready, std::vector<int32_t>* positions);
     int32_t FirstFreePosition(int32_t x) const;
     void MoveMarkedRoots();
     void PlaceUnlinkedNodes(int32_t first);
