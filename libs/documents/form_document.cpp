@@ -278,7 +278,9 @@ LRESULT CALLBACK DocumentWndProc(HWND window, UINT message, WPARAM wParam, LPARA
             const UINT id = LOWORD(wParam);
             const int32_t status = RunCommand(window, *doc, id, lParam);
             if (status == -1) break;
-            if (id != 1 && id != 5) ShowStatus(window, doc->grid, status);
+            // Close may have taken the window with it.
+            if (const FormDocumentState* after = StateOf(window); after != nullptr && id != 1 && id != 5)
+                ShowStatus(window, after->grid, status);
             return 0;
         }
         break;
