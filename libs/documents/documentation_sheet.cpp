@@ -510,7 +510,7 @@ int32_t SheetWriter::build() {
 }  // namespace
 
 int32_t BuildDocumentationSheet(HWND grid, DocumentationInputs& inputs) {
-    if (grid == 0) return 0;
+    // Without a grid every grid call does nothing; the files are still read through.
     SheetWriter writer(grid, inputs);
     return writer.build();
 }

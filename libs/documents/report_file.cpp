@@ -111,6 +111,7 @@ int32_t ReportDataFile::loadBytes(std::string bytes, std::string* problem) {
         walk.take("annotations", count(report_count::Annotations) < 0 ? -1 : 0, 1) &&
         walk.take("organisation units", count(report_count::OrgUnits) < 0 ? -1 : 0, 1);
     if (!whole) return 3;
+    end_ = walk.place;
     bytes_ = std::move(bytes);
     rewind();
     return 0;

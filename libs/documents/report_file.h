@@ -62,11 +62,14 @@ public:
     ReportRecord next(size_t size);
     void skip(size_t size, int64_t count);
     void rewind() { place_ = report_layout::Signature + report_layout::Process; }
+    // Whether every counted record has been handed out.
+    bool allRead() const { return place_ == end_; }
 
 private:
     const unsigned char* data(size_t offset) const { return reinterpret_cast<const unsigned char*>(bytes_.data()) + offset; }
     std::string bytes_;
     size_t place_ = 0;
+    size_t end_ = 0;  // the end of the last counted record
 };
 
 // True when the file opens, 372 bytes can be read and the first 352 are all 0xF5.
