@@ -408,7 +408,9 @@ int32_t SheetWriter::phis(int32_t h) {
     for (int32_t c = 0; c < 5; ++c) put(header, c + 1, titles[c]);
     box(header, 1, header, 5);
     align(header, 1, header, 5, 3, 1);
-    GridAutoColWidth(grid_, header, 1, header, 5, 0);
+    // Column 2 keeps the wide width every block gives it: the notes stand there.
+    GridAutoColWidth(grid_, header, 1, header, 1, 0);
+    GridAutoColWidth(grid_, header, 3, header, 5, 0);
     int32_t row = header + 1;
     for (int32_t i = 0; i < count; ++i) {
         const ReportRecord phi = in_.report.next(Phi);

@@ -291,6 +291,12 @@ LRESULT CALLBACK DocumentWndProc(HWND window, UINT message, WPARAM wParam, LPARA
             TrackPopupMenu(doc->popup, TPM_LEFTBUTTON, at.x, at.y, 0, window, nullptr);
         }
         return 0;
+    case WM_CONTEXTMENU:
+        // A right click on the sheet reaches the document from the grid, at screen coordinates.
+        if (FormDocumentState* doc = StateOf(window))
+            TrackPopupMenu(doc->popup, TPM_LEFTBUTTON, static_cast<int16_t>(LOWORD(lParam)),
+                           static_cast<int16_t>(HIWORD(lParam)), 0, window, nullptr);
+        return 0;
     case WM_DESTROY:
         if (FormDocumentState* doc = StateOf(window)) {
             if (doc->popup) DestroyMenu(doc->popup);

@@ -91,6 +91,14 @@ int ColumnPixels(const GridState& s, int32_t column) {
     return static_cast<int>(static_cast<int64_t>(width) * s.charWidth / 256);
 }
 
+// The colour of the font last set on a range holding the cell, else the grid's.
+COLORREF CellColour(const GridState& s, int32_t row, int32_t column) {
+    for (auto range = s.fontRanges.rbegin(); range != s.fontRanges.rend(); ++range)
+        if (row >= range->row1 && row <= range->row2 && column >= range->column1 && column <= range->column2)
+            return range->colour;
+    return s.fontColour;
+}
+
 void Repaint(HWND grid, const GridState& s) {
     if (!s.redrawSuspended) InvalidateRect(grid, nullptr, TRUE);
 }
@@ -176,12 +184,15 @@ void PaintGrid(HWND grid, GridState& s) {
             const std::string* text = CellAt(s, r, c, false);
             if (text && !text->empty()) {
                 RECT t{x + 2, y, x + w - 2, y + kGridRowHeight};
+                SetTextColor(dc, CellColour(s, r, c));
                 DrawTextA(dc, text->c_str(), -1, &t, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
             }
         }
         x += w;
         MoveToEx(dc, x - 1, 0, nullptr);
-        LineTo(dc, x - 1, std::min<int>(rc.bottom, s.headerHeight + (s.maxRow - s.topRow + 1) * kGridRowHeight));
+        LineTo(dc, x - 1, s.layout.showGridlines
+                              ? std::min<int>(rc.bottom, s.headerHeight + (s.maxRow - s.topRow + 1) * kGridRowHeight)
+                              : s.headerHeight);
     }
     const int right = x;
     int y = s.headerHeight;
@@ -190,7 +201,7 @@ void PaintGrid(HWND grid, GridState& s) {
         const std::string n = std::to_string(r);
         DrawTextA(dc, n.c_str(), -1, &number, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         MoveToEx(dc, 0, y + kGridRowHeight - 1, nullptr);
-        LineTo(dc, right, y + kGridRowHeight - 1);
+        LineTo(dc, s.layout.showGridlines ? right : kGridRowHeaderWidth, y + kGridRowHeight - 1);
     }
     MoveToEx(dc, 0, s.headerHeight - 1, nullptr);
     LineTo(dc, right, s.headerHeight - 1);

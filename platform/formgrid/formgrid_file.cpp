@@ -210,6 +210,8 @@ int32_t GridAutoColWidth(HWND grid, int32_t row1, int32_t column1, int32_t row2,
         size_t longest = 0;
         for (int32_t row = row1; row <= row2; ++row)
             if (const std::string* text = SheetCellText(sheet, row, column)) longest = std::max(longest, text->size());
+        // A column without a text in the range has nothing to fit and keeps its width.
+        if (longest == 0) continue;
         GridSetColWidth(grid, column, column, static_cast<int32_t>(std::max<size_t>(longest + 1, 2) * 256), 0);
     }
     return 0;

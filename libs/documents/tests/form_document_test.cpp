@@ -57,6 +57,12 @@ TEST_F(FormDocumentTest, TheRightButtonShowsTheCommandsInTheirOrder) {
         EXPECT_EQ(GetMenuItemID(menu, i), expected[static_cast<size_t>(i)].first) << i;
         EXPECT_EQ(text, expected[static_cast<size_t>(i)].second) << i;
     }
+    // A right click on the sheet itself shows the same menu.
+    presenter_->choosePopupCommand(24346);
+    SendMessageA(grid(document), WM_RBUTTONUP, 0, MAKELPARAM(50, 60));
+    while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    ASSERT_EQ(presenter_->popupMenus().size(), 2u);
+    EXPECT_EQ(presenter_->popupMenus()[1].menu, menu);
     // The chosen command ran: the sort dialog, which the grid does not offer, says so.
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text, "This command is not available here.");

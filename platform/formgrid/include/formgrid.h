@@ -101,8 +101,8 @@ int32_t GridCellRect(HWND grid, int32_t row, int32_t column, RECT* rect);
 // Alignment of the sheet's cells: horizontal 1 general, 2 left, 3 centre, 4 right; vertical 1 top,
 // 2 centre, 3 bottom; the orientation is not kept.
 int32_t GridSetAlignment(HWND grid, int32_t horizontal, int32_t wrap, int32_t vertical, int32_t orientation);
-// Fits the widths of columns column1..column2 to their longest text in rows row1..row2 (at least
-// the heading's width when flag is 0).
+// Fits the widths of columns column1..column2 to their longest text in rows row1..row2; a column
+// without a text there keeps its width.
 int32_t GridAutoColWidth(HWND grid, int32_t row1, int32_t column1, int32_t row2, int32_t column2, int32_t flag);
 // Display switches kept with the sheet.
 int32_t GridSetAllowResize(HWND grid, int32_t allow);

@@ -197,6 +197,15 @@ TEST_F(GridApiTest, EditsMoveCopyAndClearTheSelection) {
     EXPECT_EQ(GridEditClear(grid_, 3), 0);
     EXPECT_EQ(cell(grid_, 5, 1), "");
     EXPECT_EQ(cell(grid_, 2, 2), "");
+    // Fitting widths: a column with texts fits the longest, one without keeps its width.
+    GridSetCellText(grid_, 1, 1, "twelve chars");
+    GridSetColWidth(grid_, 2, 2, 12000, 0);
+    EXPECT_EQ(GridAutoColWidth(grid_, 1, 1, 5, 2, 0), 0);
+    int32_t first = 0, second = 0;
+    GridGetColWidth(grid_, 1, &first);
+    GridGetColWidth(grid_, 2, &second);
+    EXPECT_EQ(first, 13 * 256);
+    EXPECT_EQ(second, 12000);
 }
 
 TEST_F(GridApiTest, ASheetSavedAsAWorkbookReadsBackEqual) {
