@@ -2,6 +2,8 @@
 
 #include "fuzz/fuzz_inputs.h"
 
+#include "app/printing/documentation_run.h"
+
 #include "libs/documents/documents_internal.h"
 #include "libs/documents/tests/report_fixture.h"
 #include "shared/rtfwriter/rtf_writer.h"
@@ -14,18 +16,6 @@
 #include <iterator>
 
 namespace {
-
-HGLOBAL ReadNote(HFILE notes, int32_t* lines) {
-    if (lines) *lines = 1;
-    std::string text;
-    unsigned char byte = 0;
-    while (_lread(notes, &byte, 1) == 1 && byte != 0xF5) text += static_cast<char>(byte);
-    if (text.empty()) return 0;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
-    GlobalUnlock(block);
-    return block;
-}
 
 void FormatValue(int32_t kind, const void* value, char* text, int32_t size, int32_t) {
     float number = 0;
@@ -57,7 +47,7 @@ int RunDocumentationFilesInput(const std::string& folder, const uint8_t* data, s
 
     DocumentationInputs inputs;
     std::string problem;
-    const int32_t code = OpenDocumentationInputs(reportPath.c_str(), notesPath.c_str(), FormatValue, ReadNote, 0,
+    const int32_t code = OpenDocumentationInputs(reportPath.c_str(), notesPath.c_str(), FormatValue, ReadNextNoteEntry, 0,
                                                  &inputs, &problem);
     if (code != 0) {
         FuzzRequire(!problem.empty(), "a refused file says why");
@@ -67,7 +57,7 @@ int RunDocumentationFilesInput(const std::string& folder, const uint8_t* data, s
     FuzzRequire(inputs.report.allRead(), "the sheet reads every counted record");
     CloseDocumentationInputs(&inputs);
 
-    FuzzRequire(OpenDocumentationInputs(reportPath.c_str(), notesPath.c_str(), FormatValue, ReadNote, 0, &inputs,
+    FuzzRequire(OpenDocumentationInputs(reportPath.c_str(), notesPath.c_str(), FormatValue, ReadNextNoteEntry, 0, &inputs,
                                         &problem) == 0,
                 "accepted files are accepted again");
     FuzzRequire(CreateRtfDocument(rtfPath.c_str()) != 0, "the notes document is created");

@@ -70,6 +70,13 @@ TEST_F(DocumentationSheetTest, RefusedInputsShowAMessageAndMakeNoWindow) {
         EXPECT_EQ(presenter_->boxes()[0].text, c.box);
         EXPECT_EQ(childCount(), 0);
     }
+    // Without a host that tells its build number, the product flag names the caption.
+    folder_.write("DOCprocess.PRC", badSignature);
+    presenter_->clear();
+    EXPECT_EQ(_Create_Form_Document(pane_, reportPath().c_str(), notesPath().c_str(), TestFormatter, TestNoteReader, 0, 1),
+              0u);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Zelt Kestrelle Error");
     // Only the first 352 bytes are the signature.
     std::string late = valid.bytes();
     late[360] = '\0';
