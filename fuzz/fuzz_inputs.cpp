@@ -38,6 +38,7 @@
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/grid_text_harness.h"
 #include "fuzz/workbook_harness.h"
+#include "fuzz/documentation_files_harness.h"
 #include "fuzz/sysfiles_currency_harness.h"
 #include "fuzz/sheet_cells_harness.h"
 #include "fuzz/table_preferences_harness.h"
@@ -679,6 +680,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::TablePreferences: return "tablepreferences";
     case FuzzTarget::SheetCells: return "sheetcells";
     case FuzzTarget::GridText: return "gridtext";
+    case FuzzTarget::DocumentationFiles: return "documentationfiles";
     case FuzzTarget::ParadoxTable: return "paradoxtable";
     case FuzzTarget::StaffFile: return "stafffile";
     }
@@ -795,6 +797,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::TablePreferences: return RunTablePreferencesInput(data, size);
     case FuzzTarget::SheetCells: return RunSheetCellsInput(Folder("sheetcells"), data, size);
     case FuzzTarget::GridText: return RunGridTextInput(data, size);
+    case FuzzTarget::DocumentationFiles: return RunDocumentationFilesInput(Folder("documentationfiles"), data, size);
     case FuzzTarget::ParadoxTable: return RunParadoxTableInput(Folder("paradoxtable"), data, size);
     case FuzzTarget::StaffFile: return RunStaffFileInput(data, size);
     }

@@ -32,6 +32,7 @@
 #include "fuzz/sheet_cells_harness.h"
 #include "fuzz/table_preferences_harness.h"
 #include "fuzz/workbook_harness.h"
+#include "fuzz/documentation_files_harness.h"
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
@@ -180,6 +181,8 @@ std::vector<FuzzSample> FuzzSeeds() {
         add(FuzzTarget::TablePreferences, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : SheetCellsSeeds()) add(FuzzTarget::SheetCells, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : GridTextSeeds()) add(FuzzTarget::GridText, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : DocumentationFilesSeeds())
+        add(FuzzTarget::DocumentationFiles, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : ParadoxTableSeeds()) add(FuzzTarget::ParadoxTable, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : StaffFileSeeds()) add(FuzzTarget::StaffFile, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.

@@ -39,7 +39,7 @@ const LibraryBinding kBindings[] = {
     {"SetCommWndNorvikstr", "Norvikstr", SetCommWndNorvikstr},
     {"SetCommWndIngestor", "Ingestor", SetCommWndIngestor},
     {"SetCommWndVeskexp", "Veskexp", SetCommWndVeskexp},
-    {"SetCommWndDocument", "Document", SetCommWndDocument},
+    {"SetCommWndDocument", "Document", [](HWND host) { SetCommWndDocument(host); }},
 };
 
 }  // namespace

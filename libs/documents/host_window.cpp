@@ -4,6 +4,9 @@
 
 #include "shared/hostclient/library_host.h"
 
-extern "C" void SetCommWndDocument(HWND window) { LibraryHost().setHostWindow(window); }
+extern "C" HWND SetCommWndDocument(HWND window) {
+    LibraryHost().setHostWindow(window);
+    return window;
+}
 
 extern "C" HWND DocumentHostWindow() { return LibraryHost().hostWindow(); }

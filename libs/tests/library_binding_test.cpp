@@ -30,6 +30,7 @@ struct Binding {
 
 void SetQuantel(HWND w) { SETCOMMWIN(w); }
 void SetFields(HWND w) { SetCommWndFields(w); }
+void SetDocument(HWND w) { SetCommWndDocument(w); }
 
 const Binding kBindings[] = {
     {"SetHWnd", SetHWnd, CurrixHostWindow},
@@ -40,7 +41,7 @@ const Binding kBindings[] = {
     {"SetCommWndKavora", SetCommWndKavora, KavoraHostWindow},
     {"SetCommWndStaffin", SetCommWndStaffin, StaffinHostWindow},
     {"SetCommWndIngestor", SetCommWndIngestor, IngestorHostWindow},
-    {"SetCommWndDocument", SetCommWndDocument, DocumentHostWindow},
+    {"SetCommWndDocument", SetDocument, DocumentHostWindow},
 };
 
 class LibraryBindingTest : public HostWindowFixture {

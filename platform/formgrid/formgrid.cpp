@@ -13,13 +13,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int32_t kGridRowLimit = 1000000;
-constexpr int32_t kGridColumnLimit = 256;
+constexpr int32_t kGridRowLimit = kFormGridMaxRow;
+constexpr int32_t kGridColumnLimit = kFormGridMaxColumn;
 constexpr int32_t kGridDefaultWidth = 256 * 9;
 constexpr int kGridRowHeight = 18;
 constexpr int kGridRowHeaderWidth = 34;
@@ -51,6 +52,7 @@ struct GridState {
     std::vector<FormGridBorderRange> borders;   // borders set on selections
     FormGridLayout layout;
     std::string lastError;    // the text of the last write error
+    std::map<int32_t, int32_t> otherProperties;  // switches kept for their owner, by number
 };
 
 GridState* GridOf(HWND grid) {
@@ -87,6 +89,14 @@ int ColumnPixels(const GridState& s, int32_t column) {
     const int32_t width = column <= static_cast<int32_t>(s.columns.size()) ? s.columns[static_cast<size_t>(column - 1)].width
                                                                          : kGridDefaultWidth;
     return static_cast<int>(static_cast<int64_t>(width) * s.charWidth / 256);
+}
+
+// The colour of the font last set on a range holding the cell, else the grid's.
+COLORREF CellColour(const GridState& s, int32_t row, int32_t column) {
+    for (auto range = s.fontRanges.rbegin(); range != s.fontRanges.rend(); ++range)
+        if (row >= range->row1 && row <= range->row2 && column >= range->column1 && column <= range->column2)
+            return range->colour;
+    return s.fontColour;
 }
 
 void Repaint(HWND grid, const GridState& s) {
@@ -174,12 +184,15 @@ void PaintGrid(HWND grid, GridState& s) {
             const std::string* text = CellAt(s, r, c, false);
             if (text && !text->empty()) {
                 RECT t{x + 2, y, x + w - 2, y + kGridRowHeight};
+                SetTextColor(dc, CellColour(s, r, c));
                 DrawTextA(dc, text->c_str(), -1, &t, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
             }
         }
         x += w;
         MoveToEx(dc, x - 1, 0, nullptr);
-        LineTo(dc, x - 1, std::min<int>(rc.bottom, s.headerHeight + (s.maxRow - s.topRow + 1) * kGridRowHeight));
+        LineTo(dc, x - 1, s.layout.showGridlines
+                              ? std::min<int>(rc.bottom, s.headerHeight + (s.maxRow - s.topRow + 1) * kGridRowHeight)
+                              : s.headerHeight);
     }
     const int right = x;
     int y = s.headerHeight;
@@ -188,7 +201,7 @@ void PaintGrid(HWND grid, GridState& s) {
         const std::string n = std::to_string(r);
         DrawTextA(dc, n.c_str(), -1, &number, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         MoveToEx(dc, 0, y + kGridRowHeight - 1, nullptr);
-        LineTo(dc, right, y + kGridRowHeight - 1);
+        LineTo(dc, s.layout.showGridlines ? right : kGridRowHeaderWidth, y + kGridRowHeight - 1);
     }
     MoveToEx(dc, 0, s.headerHeight - 1, nullptr);
     LineTo(dc, right, s.headerHeight - 1);
@@ -379,6 +392,7 @@ BOOL UnregisterFormGridClass(HINSTANCE instance) { return UnregisterClassA(kForm
 bool IsFormGrid(HWND grid) { return GridOf(grid) != nullptr; }
 
 int32_t GridSetCellText(HWND grid, int32_t row, int32_t column, const char* text) {
+    if (row == 0 || column == 0) return -1;
     GridState* s = GridOf(grid);
     if (!s || !text || !ValidCell(row, column)) return 1;
     *CellAt(*s, row, column, true) = text;
@@ -400,6 +414,9 @@ int32_t GridGetCellText(HWND grid, int32_t row, int32_t column, char* buffer, in
 int32_t GridSetMaxRow(HWND grid, int32_t rows) {
     GridState* s = GridOf(grid);
     if (!s) return 1;
+    if (rows == 0) rows = 1;
+    // A negative count reaches the grid unchanged, which keeps the rows it shows.
+    if (rows < 0) return 0;
     s->maxRow = std::clamp(rows, 1, kGridRowLimit);
     s->activeRow = std::min(s->activeRow, s->maxRow);
     s->topRow = std::min(s->topRow, s->maxRow);
@@ -433,13 +450,19 @@ int32_t GridGetMaxCol(HWND grid, int32_t* columns) {
 
 int32_t GridSetColWidth(HWND grid, int32_t firstColumn, int32_t lastColumn, int32_t width, int32_t) {
     GridState* s = GridOf(grid);
-    if (!s || firstColumn < 1 || lastColumn < firstColumn || lastColumn > kGridColumnLimit || width < 0) return 1;
+    if (!s) return 1;
+    firstColumn = std::max(firstColumn, 1);
+    lastColumn = std::max(lastColumn, 1);
+    width = std::max(width, 1);
+    if (firstColumn > lastColumn) std::swap(firstColumn, lastColumn);
+    if (lastColumn > kGridColumnLimit) return 1;
     for (int32_t c = firstColumn; c <= lastColumn; ++c) ColumnAt(*s, c).width = width;
     Repaint(grid, *s);
     return 0;
 }
 
 int32_t GridGetColWidth(HWND grid, int32_t column, int32_t* width) {
+    if (column < 1) return -1;
     GridState* s = GridOf(grid);
     if (!s || !width || column < 1 || column > kGridColumnLimit) return 1;
     *width = ColumnAt(*s, column).width;
@@ -456,15 +479,39 @@ int32_t GridSetColHeading(HWND grid, int32_t column, const char* text) {
 
 int32_t GridSelectRange(HWND grid, int32_t row1, int32_t column1, int32_t row2, int32_t column2) {
     GridState* s = GridOf(grid);
-    if (!s || !ValidCell(row1, column1) || !ValidCell(row2, column2)) return 1;
-    s->selRow1 = std::min(row1, row2);
-    s->selRow2 = std::max(row1, row2);
-    s->selCol1 = std::min(column1, column2);
-    s->selCol2 = std::max(column1, column2);
-    s->activeRow = std::min(row1, s->maxRow);
-    s->activeCol = std::min(column1, s->maxCol);
+    if (!s) return 1;
+    // Bounds below 1 become 1, a reversed range collapses to its first row or column, and the
+    // range is clipped to the rows and columns shown.
+    row1 = std::min(std::max(row1, 1), s->maxRow);
+    column1 = std::min(std::max(column1, 1), s->maxCol);
+    row2 = std::min(std::max(row2, row1), s->maxRow);
+    column2 = std::min(std::max(column2, column1), s->maxCol);
+    s->selRow1 = row1;
+    s->selRow2 = row2;
+    s->selCol1 = column1;
+    s->selCol2 = column2;
+    s->activeRow = row1;
+    s->activeCol = column1;
     s->typing = false;
     Repaint(grid, *s);
+    return 0;
+}
+
+int32_t GridGetSelection(HWND grid, int32_t index, int32_t* row1, int32_t* column1, int32_t* row2, int32_t* column2) {
+    GridState* s = GridOf(grid);
+    if (!s || index != 0 || !row1 || !column1 || !row2 || !column2) return 1;
+    *row1 = s->selRow1;
+    *column1 = s->selCol1;
+    *row2 = s->selRow2;
+    *column2 = s->selCol2;
+    return 0;
+}
+
+int32_t GridGetRowHeight(HWND grid, int32_t row, int32_t* height) {
+    if (row < 1) return -1;
+    GridState* s = GridOf(grid);
+    if (!s || !height || row > kGridRowLimit) return 1;
+    *height = kGridRowHeight * 15;  // every row has one height: pixels at 96 per inch in twips
     return 0;
 }
 
@@ -483,7 +530,7 @@ int32_t GridSetActiveCell(HWND grid, int32_t row, int32_t column) {
     return 0;
 }
 
-int32_t GridGetFont(HWND grid, char* name, int32_t* size, int32_t* style, COLORREF* colour) {
+int32_t FormGridGetFont(HWND grid, char* name, int32_t* size, int32_t* style, COLORREF* colour) {
     GridState* s = GridOf(grid);
     if (!s || !name || !size || !style || !colour) return 1;
     std::memcpy(name, s->fontName, sizeof s->fontName);
@@ -504,7 +551,7 @@ int32_t GridGetFont(HWND grid, char* name, int32_t* size, int32_t* style, COLORR
     return 0;
 }
 
-int32_t GridSetFont(HWND grid, const char* name, int32_t size, int32_t style, COLORREF colour) {
+int32_t FormGridSetFont(HWND grid, const char* name, int32_t size, int32_t style, COLORREF colour) {
     GridState* s = GridOf(grid);
     if (!s || !name) return 1;
     std::memset(s->fontName, 0, sizeof s->fontName);
@@ -567,6 +614,65 @@ bool GridAllowsInCellEditing(HWND grid) {
 int32_t GridSetHScrollBar(HWND grid, int32_t mode) { return SetGridMode(grid, mode, &GridState::hScroll); }
 int32_t GridSetVScrollBar(HWND grid, int32_t mode) { return SetGridMode(grid, mode, &GridState::vScroll); }
 int32_t GridSetShowSelections(HWND grid, int32_t mode) { return SetGridMode(grid, mode, &GridState::showSelections); }
+
+namespace {
+// The switches with an effect here, by number; the others are kept as they were set.
+bool* GridSwitch(GridState& s, int32_t number) {
+    switch (number) {
+    case 14: return &s.layout.showGridlines;
+    case 15: return &s.layout.showRowHeadings;
+    case 21: return &s.layout.allowResize;
+    case 23: return &s.layout.allowFormulas;
+    case 24: return &s.inCellEditing;
+    case 26: return &s.allowFill;
+    case 27: return &s.allowMove;
+    case 59: return &s.layout.showColumnHeadings;
+    case 67: return &s.allowDelete;
+    case 72: return &s.redrawSuspended;
+    default: return nullptr;
+    }
+}
+int32_t* GridMode(GridState& s, int32_t number) {
+    switch (number) {
+    case 6: return &s.hScroll;
+    case 16: return &s.showSelections;
+    case 25: return &s.vScroll;
+    default: return nullptr;
+    }
+}
+int32_t DefaultGridProperty(int32_t number) {
+    switch (number) {
+    case 22: case 63: case 64: case 86: case 97: return 1;  // selections, arrows, tabs, enter down, zeros
+    default: return 0;
+    }
+}
+}  // namespace
+
+int32_t FormGridGetProperty(HWND grid, int32_t number, int32_t* value) {
+    GridState* s = GridOf(grid);
+    if (!s || !value) return 1;
+    if (bool* flag = GridSwitch(*s, number)) *value = *flag ? 1 : 0;
+    else if (int32_t* mode = GridMode(*s, number)) *value = *mode;
+    else if (auto found = s->otherProperties.find(number); found != s->otherProperties.end()) *value = found->second;
+    else *value = DefaultGridProperty(number);
+    return 0;
+}
+
+int32_t FormGridSetProperty(HWND grid, int32_t number, int32_t value) {
+    GridState* s = GridOf(grid);
+    if (!s) return 1;
+    if (bool* flag = GridSwitch(*s, number)) {
+        *flag = value != 0;
+        if (number == 24) s->typing = false;
+    } else if (int32_t* mode = GridMode(*s, number)) {
+        if (value < 0 || value > 2) return 1;
+        *mode = value;
+    } else {
+        s->otherProperties[number] = value;
+    }
+    Repaint(grid, *s);
+    return 0;
+}
 
 int32_t GridSetProperty72(HWND grid, int32_t suspend) {
     GridState* s = GridOf(grid);

@@ -175,6 +175,20 @@ bool WriteWorkbook(const FormGridSheet& sheet, const std::string& path) {
     return true;
 }
 
+// A stored column width back in 1/256 characters: the file keeps the width of the column's pixels
+// (seven to a character, five of padding), so the pixels are what comes back.
+int32_t WidthFromCharacters(double characters) {
+    const int pixels = static_cast<int>(characters * 7 + 0.5) - 5;
+    return std::max(1, static_cast<int32_t>(static_cast<double>(std::max(pixels, 0)) * 256 / 7 + 0.5));
+}
+
+FormGridFontRange FontRangeOf(int32_t row, int32_t column, const WorkbookFont& font) {
+    FormGridFontRange range{row, column, row, column, font.name, static_cast<int32_t>(font.points * 20 + 0.5), 0, 0};
+    range.style = (font.bold ? 1 : 0) | (font.italic ? 2 : 0) | (font.underline ? 4 : 0);
+    range.colour = ((font.rgb >> 16) & 0xFF) | (font.rgb & 0xFF00) | ((font.rgb & 0xFF) << 16);
+    return range;
+}
+
 // The save dialog's filters, 0-based, and the file type of each.
 constexpr int32_t kFilterTypes[] = {1, 2, form_grid_file::largeWorkbook};
 
@@ -196,6 +210,8 @@ int32_t GridAutoColWidth(HWND grid, int32_t row1, int32_t column1, int32_t row2,
         size_t longest = 0;
         for (int32_t row = row1; row <= row2; ++row)
             if (const std::string* text = SheetCellText(sheet, row, column)) longest = std::max(longest, text->size());
+        // A column without a text in the range has nothing to fit and keeps its width.
+        if (longest == 0) continue;
         GridSetColWidth(grid, column, column, static_cast<int32_t>(std::max<size_t>(longest + 1, 2) * 256), 0);
     }
     return 0;
@@ -257,13 +273,13 @@ int32_t GridWriteFile(HWND grid, const char* path, int32_t type) {
 }
 
 int32_t GridGetErrorText(HWND grid, int32_t code, char* buffer, int32_t size) {
-    if (buffer == nullptr || size < 1) return 1;
     FormGridSheet sheet;
+    if (buffer == nullptr || size < 1 || !FormGridSheetOf(grid, &sheet)) return 0;
     std::string text = "Error " + std::to_string(code);
     if (code == form_grid_error::general) text = "General Error";
     else if (code == form_grid_error::cancelled) text = "Operation canceled.";
-    else if (code == form_grid_error::writeFailed && FormGridSheetOf(grid, &sheet) && !sheet.lastError->empty())
-        text = *sheet.lastError;
+    else if (code == form_grid_error::notAvailable) text = "This command is not available here.";
+    else if (code == form_grid_error::writeFailed && !sheet.lastError->empty()) text = *sheet.lastError;
     std::snprintf(buffer, static_cast<size_t>(size), "%s", text.c_str());
     return 0;
 }
@@ -272,16 +288,16 @@ int32_t GridSetFontColor(HWND grid, COLORREF colour) {
     char name[32] = {};
     int32_t size = 0, style = 0;
     COLORREF old = 0;
-    if (GridGetFont(grid, name, &size, &style, &old) != 0) return 1;
-    return GridSetFont(grid, name, size, style, colour);
+    if (FormGridGetFont(grid, name, &size, &style, &old) != 0) return 1;
+    return FormGridSetFont(grid, name, size, style, colour);
 }
 
 int32_t GridSetFontSize(HWND grid, int32_t points) {
     char name[32] = {};
     int32_t size = 0, style = 0;
     COLORREF colour = 0;
-    if (points <= 0 || GridGetFont(grid, name, &size, &style, &colour) != 0) return 1;
-    return GridSetFont(grid, name, points * 20, style, colour);
+    if (points <= 0 || FormGridGetFont(grid, name, &size, &style, &colour) != 0) return 1;
+    return FormGridSetFont(grid, name, points * 20, style, colour);
 }
 
 int32_t GridSetBorder(HWND grid, int32_t outline, int32_t left, int32_t right, int32_t top, int32_t bottom,
@@ -321,6 +337,8 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
     FormGridSheet sheet;
     if (!FormGridSheetOf(grid, &sheet) || path == nullptr || *path == '\0') return form_grid_error::general;
     std::vector<std::vector<std::string>> rows;
+    std::map<int32_t, int32_t> widths;
+    std::vector<FormGridFontRange> fonts;
     if (type == 1 || type == form_grid_file::text) {
         std::ifstream in(MapWindowsPath(path), std::ios::binary);
         if (!in) {
@@ -339,12 +357,23 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
             return form_grid_error::writeFailed;
         }
         book.setCurrentSheet(1);
+        if (book.lastRow() > kFormGridMaxRow || book.lastColumn() > kFormGridMaxColumn) {
+            *sheet.lastError = std::string("The workbook has cells beyond the sheet's last row or column: ") + path;
+            return form_grid_error::writeFailed;
+        }
         for (int32_t r = 1; r <= book.lastRow(); ++r) {
             rows.emplace_back();
             for (int32_t c = 1; c <= book.lastColumn(); ++c) rows.back().push_back(book.text(r, c));
         }
+        const Workbook::Sheet& first = book.sheets().front();
+        for (const auto& [column, characters] : first.columnWidths)
+            if (column <= kFormGridMaxColumn) widths[column] = WidthFromCharacters(characters);
+        for (const auto& [r, cells] : first.rows)
+            for (const auto& [c, cell] : cells)
+                if (cell.hasFont) fonts.push_back(FontRangeOf(r, c, cell.font));
     }
     sheet.cells->clear();
+    sheet.fontRanges->clear();
     int32_t columns = 1;
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t c = 0; c < rows[r].size(); ++c) {
@@ -352,6 +381,8 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
                 GridSetCellText(grid, static_cast<int32_t>(r + 1), static_cast<int32_t>(c + 1), rows[r][c].c_str());
             columns = std::max(columns, static_cast<int32_t>(c + 1));
         }
+    for (const auto& [column, width] : widths) GridSetColWidth(grid, column, column, width, 0);
+    sheet.fontRanges->insert(sheet.fontRanges->end(), fonts.begin(), fonts.end());
     GridSetMaxRow(grid, std::max<int32_t>(1, static_cast<int32_t>(rows.size())));
     GridSetMaxCol(grid, columns);
     return 0;

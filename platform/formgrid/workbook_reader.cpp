@@ -11,6 +11,7 @@
 #include <libxml/tree.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -163,7 +164,31 @@ std::string BuiltInFormat(int32_t id) {
 struct Parts {
     std::vector<std::string> sharedStrings;
     std::vector<std::string> styleFormats;  // by cell style index
+    std::vector<int32_t> styleFonts;        // by cell style index: the font's index
+    std::vector<WorkbookFont> fonts;
 };
+
+// "FF0000FF" (alpha, red, green, blue) -> 0x0000FF.
+uint32_t ReadRgb(const std::string& argb) {
+    if (argb.size() != 8) return 0;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(argb.c_str(), &end, 16);
+    return end && *end == '\0' ? static_cast<uint32_t>(value & 0xFFFFFF) : 0;
+}
+
+WorkbookFont ReadFont(const xmlNode* font) {
+    WorkbookFont out;
+    out.name = Utf8ToCodePage(Attribute(Child(font, "name") ? Child(font, "name") : font, "val"));
+    if (const xmlNode* size = Child(font, "sz")) {
+        double points = 0;
+        if (ReadNumber(Attribute(size, "val"), &points) && points > 0 && points < 1000) out.points = points;
+    }
+    out.bold = Child(font, "b") != nullptr;
+    out.italic = Child(font, "i") != nullptr;
+    out.underline = Child(font, "u") != nullptr;
+    if (const xmlNode* colour = Child(font, "color")) out.rgb = ReadRgb(Attribute(colour, "rgb"));
+    return out;
+}
 
 int32_t ReadSharedStrings(zip_t* archive, Parts* parts) {
     std::string bytes;
@@ -195,12 +220,20 @@ int32_t ReadStyles(zip_t* archive, Parts* parts) {
             if (Named(f, "numFmt")) custom[std::atoi(Attribute(f, "numFmtId").c_str())] = Utf8ToCodePage(Attribute(f, "formatCode"));
         }
     }
+    if (const xmlNode* fonts = Child(root, "fonts")) {
+        for (const xmlNode* font = fonts->children; font; font = font->next)
+            if (Named(font, "font")) parts->fonts.push_back(ReadFont(font));
+    }
     if (const xmlNode* xfs = Child(root, "cellXfs")) {
         for (const xmlNode* xf = xfs->children; xf; xf = xf->next) {
             if (!Named(xf, "xf")) continue;
             int32_t id = std::atoi(Attribute(xf, "numFmtId").c_str());
             auto it = custom.find(id);
             parts->styleFormats.push_back(it != custom.end() ? it->second : BuiltInFormat(id));
+            const long font = std::strtol(Attribute(xf, "fontId").c_str(), nullptr, 10);
+            if (font < 0 || static_cast<size_t>(font) >= std::max<size_t>(parts->fonts.size(), 1))
+                return workbook_error::Damaged;
+            parts->styleFonts.push_back(static_cast<int32_t>(font));
         }
     }
     return workbook_error::None;
@@ -213,6 +246,17 @@ int32_t ReadSheet(zip_t* archive, const std::string& partName, const Parts& part
     XmlDocument document = ParsePart(bytes);
     const xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
     if (!Named(root, "worksheet")) return workbook_error::Damaged;
+    if (const xmlNode* columns = Child(root, "cols")) {
+        for (const xmlNode* col = columns->children; col; col = col->next) {
+            if (!Named(col, "col")) continue;
+            const long first = std::strtol(Attribute(col, "min").c_str(), nullptr, 10);
+            const long last = std::strtol(Attribute(col, "max").c_str(), nullptr, 10);
+            double width = 0;
+            if (first < 1 || last < first || last > kWorkbookMaxColumn) return workbook_error::Damaged;
+            if (!ReadNumber(Attribute(col, "width"), &width) || width < 0 || width > 255) continue;
+            for (long c = first; c <= last; ++c) sheet->columnWidths[static_cast<int32_t>(c)] = width;
+        }
+    }
     const xmlNode* data = Child(root, "sheetData");
     int32_t rowNumber = 0;
     for (const xmlNode* row = data ? data->children : nullptr; row; row = row->next) {
@@ -237,6 +281,12 @@ int32_t ReadSheet(zip_t* archive, const std::string& partName, const Parts& part
                 long style = std::strtol(Attribute(c, "s").c_str(), nullptr, 10);
                 if (style < 0 || static_cast<size_t>(style) > parts.styleFormats.size() + 1) return workbook_error::Damaged;
                 if (static_cast<size_t>(style) < parts.styleFormats.size()) cell.format = parts.styleFormats[static_cast<size_t>(style)];
+                // Font 0 is the workbook's default: only other fonts belong to the cell.
+                if (static_cast<size_t>(style) < parts.styleFonts.size() && parts.styleFonts[static_cast<size_t>(style)] > 0 &&
+                    static_cast<size_t>(parts.styleFonts[static_cast<size_t>(style)]) < parts.fonts.size()) {
+                    cell.hasFont = true;
+                    cell.font = parts.fonts[static_cast<size_t>(parts.styleFonts[static_cast<size_t>(style)])];
+                }
             }
             const std::string type = Attribute(c, "t");
             const xmlNode* formula = Child(c, "f");
@@ -263,7 +313,7 @@ int32_t ReadSheet(zip_t* archive, const std::string& partName, const Parts& part
                 cell.number = number;
                 cell.entry = WorkbookNumberText(number);
             }
-            if (cell.entry.empty() && cell.format.empty()) continue;
+            if (cell.entry.empty() && cell.format.empty() && !cell.hasFont) continue;
             sheet->rows[r][col] = std::move(cell);
         }
     }

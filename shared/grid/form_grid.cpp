@@ -78,22 +78,26 @@ void MoveFormGrid(HWND control, int x, int y, int width, int height) {
     MoveWindow(control, 0, 0, width, height, TRUE);
 }
 
+int32_t GridDestroyStub() { return 0; }
+void GridDestroyHook() {}
+
 int32_t GridGetFont(HWND control, char* name, int32_t nameSize, int32_t* size, int32_t* bold, int32_t* italic,
                     int32_t* underline, int32_t* strikeout, COLORREF* colour, int32_t* outline, int32_t* shadow) {
+    if (name != nullptr && nameSize > 0) name[0] = '\0';
+    for (int32_t* out : {size, bold, italic, underline, strikeout, outline, shadow})
+        if (out) *out = 0;
+    if (colour) *colour = 0;
     if (control == 0) return 0;
     char face[32] = {};
     int32_t twentieths = 0, style = 0;
     COLORREF c = 0;
-    if (GridGetFont(control, face, &twentieths, &style, &c) != 0) return 0;
+    if (FormGridGetFont(control, face, &twentieths, &style, &c) != 0) return 0;
     if (name != nullptr && nameSize > 0) std::snprintf(name, static_cast<size_t>(nameSize), "%s", face);
     if (size) *size = twentieths;
-    if (bold) *bold = (style & 1) != 0;
-    if (italic) *italic = (style & 2) != 0;
-    if (underline) *underline = (style & 4) != 0;
-    if (strikeout) *strikeout = 0;
+    if (bold) *bold = (style & 1) != 0 ? 1 : 0;
+    if (italic) *italic = (style & 2) != 0 ? 1 : 0;
+    if (underline) *underline = (style & 4) != 0 ? 1 : 0;
     if (colour) *colour = c;
-    if (outline) *outline = 0;
-    if (shadow) *shadow = 0;
     return 0;
 }
 
@@ -103,7 +107,7 @@ int32_t GridSetFont(HWND control, const char*, int32_t points, int32_t bold, int
     LOGFONTA system{};
     GetObjectA(GetStockObject(SYSTEM_FONT), static_cast<int>(sizeof system), &system);
     const int32_t style = (bold ? 1 : 0) | (italic ? 2 : 0) | (underline ? 4 : 0);
-    GridSetFont(control, system.lfFaceName, points * 20, style, colour);
+    FormGridSetFont(control, system.lfFaceName, points * 20, style, colour);
     return 0;
 }
 

@@ -417,14 +417,14 @@ void CGridPage::SetGridSystemFont() {
     char name[32] = {};
     int32_t size = 0, style = 0;
     COLORREF colour = 0;
-    GridGetFont(grid, name, &size, &style, &colour);
+    FormGridGetFont(grid, name, &size, &style, &colour);
     int32_t rows = 1;
     GridGetMaxRow(grid, &rows);
     GridSelectRange(grid, 1, 1, rows, visibleColumns_);
     if (PRIMARYLANGID(GetSystemDefaultLangID()) == 9) return;
     LOGFONTA system{};
     GetObjectA(GetStockObject(DEFAULT_GUI_FONT), static_cast<int>(sizeof system), &system);
-    GridSetFont(grid, system.lfFaceName, size / FontSizeDivisor(), style, colour);
+    FormGridSetFont(grid, system.lfFaceName, size / FontSizeDivisor(), style, colour);
 }
 
 void CGridPage::SetUpGrid() {

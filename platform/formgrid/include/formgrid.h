@@ -14,6 +14,9 @@
 #include <cstdint>
 
 inline constexpr const char* kFormGridClass = "FormGrid";
+// The largest row and column a grid holds.
+constexpr int32_t kFormGridMaxRow = 1000000;
+constexpr int32_t kFormGridMaxColumn = 256;
 
 namespace form_grid_event {
 constexpr WORD SelectionChanged = 4;
@@ -25,31 +28,46 @@ BOOL RegisterFormGridClass(HINSTANCE instance);
 BOOL UnregisterFormGridClass(HINSTANCE instance);
 bool IsFormGrid(HWND grid);
 
-// Cells.
+// Cells. Row or column 0: -1 and nothing written.
 int32_t GridSetCellText(HWND grid, int32_t row, int32_t column, const char* text);
 // Copies the cell's text cut to size - 1 characters (an empty text for a cell never written).
 int32_t GridGetCellText(HWND grid, int32_t row, int32_t column, char* buffer, int32_t size);
 // Number of displayed rows and columns (at least 1); cells beyond them keep their texts, hidden.
+// Rows 0 become 1 and a negative row count leaves the rows as they are; columns below 1 become 1.
 int32_t GridSetMaxRow(HWND grid, int32_t rows);
 int32_t GridSetMaxCol(HWND grid, int32_t columns);
 int32_t GridGetMaxRow(HWND grid, int32_t* rows);
 int32_t GridGetMaxCol(HWND grid, int32_t* columns);
 
-// Columns: width in 1/256 of the average character width (0 hides the column).
+// Columns: width in 1/256 of the average character width. Columns and widths below 1 become 1 and
+// a reversed pair of columns is swapped. GridGetColWidth: -1 for a column below 1 (width untouched).
 int32_t GridSetColWidth(HWND grid, int32_t firstColumn, int32_t lastColumn, int32_t width, int32_t notUsed);
 int32_t GridGetColWidth(HWND grid, int32_t column, int32_t* width);
 int32_t GridSetColHeading(HWND grid, int32_t column, const char* text);
 
 // Selection and the active cell: selecting a range makes its first cell active. Neither raises
-// event 4 (only the user's moves do).
+// event 4 (only the user's moves do). Bounds below 1 become 1; a second row or column before the
+// first collapses to it; the range is clipped to the rows and columns shown.
 int32_t GridSelectRange(HWND grid, int32_t row1, int32_t column1, int32_t row2, int32_t column2);
+// The bounds of selection `index` (only 0: the grid has one selection).
+int32_t GridGetSelection(HWND grid, int32_t index, int32_t* row1, int32_t* column1, int32_t* row2, int32_t* column2);
+// The height of a row in twips (every row has one height); -1 for a row below 1.
+int32_t GridGetRowHeight(HWND grid, int32_t row, int32_t* height);
 int32_t GridGetActiveCell(HWND grid, int32_t* row, int32_t* column);
 int32_t GridSetActiveCell(HWND grid, int32_t row, int32_t column);
 
 // Font of the selection (one font for the whole grid here): face name (up to 31 characters), size
 // in twentieths of a point, style flags (1 bold, 2 italic, 4 underline) and colour.
-int32_t GridGetFont(HWND grid, char* name, int32_t* size, int32_t* style, COLORREF* colour);
-int32_t GridSetFont(HWND grid, const char* name, int32_t size, int32_t style, COLORREF colour);
+int32_t FormGridGetFont(HWND grid, char* name, int32_t* size, int32_t* style, COLORREF* colour);
+int32_t FormGridSetFont(HWND grid, const char* name, int32_t size, int32_t style, COLORREF colour);
+
+// The grid's switches and modes by number: 14 grid lines, 15 row headings, 59 column headings, 21
+// resizing, 23 formulas, 24 in-cell editing, 26 fill range, 27 move range, 67 Delete key, 72 redraw
+// suspended; modes (0 to 2) 6 horizontal and 25 vertical scroll bar, 16 selections shown. Any other
+// number is kept as set (unset: 1 for 22 selections, 63 arrows, 64 tabs, 86 Enter moves down, 97
+// zero values; otherwise 0).
+int32_t FormGridGetProperty(HWND grid, int32_t number, int32_t* value);
+int32_t FormGridSetProperty(HWND grid, int32_t number, int32_t value);
 
 // Permissions: typing into the active cell, clearing cells with Delete, filling and moving ranges.
 int32_t GridSetAllowInCellEditing(HWND grid, int32_t allow);
@@ -83,8 +101,8 @@ int32_t GridCellRect(HWND grid, int32_t row, int32_t column, RECT* rect);
 // Alignment of the sheet's cells: horizontal 1 general, 2 left, 3 centre, 4 right; vertical 1 top,
 // 2 centre, 3 bottom; the orientation is not kept.
 int32_t GridSetAlignment(HWND grid, int32_t horizontal, int32_t wrap, int32_t vertical, int32_t orientation);
-// Fits the widths of columns column1..column2 to their longest text in rows row1..row2 (at least
-// the heading's width when flag is 0).
+// Fits the widths of columns column1..column2 to their longest text in rows row1..row2; a column
+// without a text there keeps its width.
 int32_t GridAutoColWidth(HWND grid, int32_t row1, int32_t column1, int32_t row2, int32_t column2, int32_t flag);
 // Display switches kept with the sheet.
 int32_t GridSetAllowResize(HWND grid, int32_t allow);
@@ -92,7 +110,7 @@ int32_t GridSetShowGridlines(HWND grid, int32_t show);
 int32_t GridSetShowColHeading(HWND grid, int32_t show);
 int32_t GridSetShowRowHeading(HWND grid, int32_t show);
 
-// The selection's font with another colour, or another size in points (the rest as GridGetFont).
+// The selection's font with another colour, or another size in points (the rest as FormGridGetFont).
 int32_t GridSetFontColor(HWND grid, COLORREF colour);
 int32_t GridSetFontSize(HWND grid, int32_t points);
 // A border around the selection: outline and sides (0 none, 1 thin), shade and colour; the outline
@@ -118,6 +136,7 @@ constexpr int32_t largeWorkbook = 11;
 namespace form_grid_error {
 constexpr int32_t general = 1;
 constexpr int32_t writeFailed = 11;
+constexpr int32_t notAvailable = 12;  // a command the grid does not offer here
 constexpr int32_t cancelled = 23;
 }  // namespace form_grid_error
 // The save dialog (through the presenter) offering text (type 1), workbook (2) and large workbook
@@ -132,9 +151,12 @@ int32_t GridPrepareWrite(HWND grid);
 // written (the error text then says why).
 int32_t GridWriteFile(HWND grid, const char* path, int32_t type);
 // Reads a file of the type written by GridWriteFile into the grid, replacing its cells; the rows
-// and columns shown become those of the file. 0; 11 when it cannot be read; 1 for a text file with
-// an open quote or a missing argument (the grid unchanged then).
+// and columns shown become those of the file, and a workbook's column widths and cell fonts come
+// with it. 0; 11 when it cannot be read (no workbook, a damaged part, a cell past the grid's last
+// row or column); 1 for a text file with an open quote or a missing argument. The grid is unchanged
+// after an error and the error text says why.
 int32_t GridReadFile(HWND grid, const char* path, int32_t type);
-// "General Error" for 1, "Operation canceled." for 23, the last write error for 11, else
-// "Error <code>"; cut to size - 1 characters.
+// "General Error" for 1, "Operation canceled." for 23, the last write error for 11, "This command
+// is not available here." for 12, else "Error <code>"; cut to size - 1 characters. Always 0; the
+// buffer is left as it was for a window that is not a grid.
 int32_t GridGetErrorText(HWND grid, int32_t code, char* buffer, int32_t size);

@@ -34,11 +34,22 @@ constexpr int32_t WholeRows = 3;  // whole rows (columns -1) are inserted or del
 constexpr int32_t kWorkbookMaxRow = 1048576;
 constexpr int32_t kWorkbookMaxColumn = 16384;
 
+// A cell's font as a workbook stores it (only cells whose style names a font other than the
+// workbook's default have one).
+struct WorkbookFont {
+    std::string name;
+    double points = 0;
+    bool bold = false, italic = false, underline = false;
+    uint32_t rgb = 0;  // 0xRRGGBB
+};
+
 struct WorkbookCell {
     std::string entry;   // as written: a text, a number's text, or a formula with its '='
     std::string format;  // number format ("" General)
     bool isNumber = false;
     double number = 0;   // the number of a number cell; the value last computed of a formula
+    bool hasFont = false;
+    WorkbookFont font;   // read from a file; not written by Workbook::write
 };
 
 class Workbook {
@@ -101,6 +112,7 @@ public:
     struct Sheet {
         std::string name;
         std::map<int32_t, std::map<int32_t, WorkbookCell>> rows;
+        std::map<int32_t, double> columnWidths;  // read from a file: column -> width in characters
     };
     const std::vector<Sheet>& sheets() const { return sheets_; }
     std::vector<Sheet>& sheetsForReading() { return sheets_; }

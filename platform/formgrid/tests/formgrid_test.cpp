@@ -86,9 +86,9 @@ TEST_F(FormGridTest, CellsSizesAndHeadingsKeepWhatWasSet) {
     char name[32] = {};
     int32_t size = 0, style = 0;
     COLORREF colour = 1;
-    EXPECT_EQ(GridGetFont(grid_, name, &size, &style, &colour), 0);
-    EXPECT_EQ(GridSetFont(grid_, "Serif", size / 2, 1, colour), 0);
-    EXPECT_EQ(GridGetFont(grid_, name, &size, &style, &colour), 0);
+    EXPECT_EQ(FormGridGetFont(grid_, name, &size, &style, &colour), 0);
+    EXPECT_EQ(FormGridSetFont(grid_, "Serif", size / 2, 1, colour), 0);
+    EXPECT_EQ(FormGridGetFont(grid_, name, &size, &style, &colour), 0);
     EXPECT_STREQ(name, "Serif");
     EXPECT_EQ(style, 1);
 }
@@ -103,11 +103,11 @@ TEST_F(FormGridTest, OperationsOnMissingGridsOrArgumentsAnswerOne) {
         {"text of no window", GridSetCellText(0, 1, 1, "x")},
         {"text of a plain window", GridSetCellText(host_, 1, 1, "x")},
         {"no text", GridSetCellText(grid_, 1, 1, nullptr)},
-        {"row 0", GridSetCellText(grid_, 0, 1, "x")},
+        {"row -1", GridSetCellText(grid_, -1, 1, "x")},
         {"no buffer", GridGetCellText(grid_, 1, 1, nullptr, 8)},
         {"size 0", GridGetCellText(grid_, 1, 1, text, 0)},
         {"no out value", GridGetMaxRow(grid_, nullptr)},
-        {"widths backwards", GridSetColWidth(grid_, 3, 2, 100, 0)},
+        {"widths past the last column", GridSetColWidth(grid_, 2, 300, 100, 0)},
         {"scroll mode 3", GridSetHScrollBar(grid_, 3)},
         {"sort without keys", GridSort(grid_, 1, 1, 2, 2, 1, nullptr, 0)},
         {"active cell of a plain window", GridGetActiveCell(host_, &n, &n)},
@@ -236,7 +236,7 @@ TEST_F(FormGridTest, FontColourSizeAndBordersOnTheSelection) {
     char name[32] = {};
     int32_t size = 0, style = 0;
     COLORREF colour = 0;
-    ASSERT_EQ(GridGetFont(grid_, name, &size, &style, &colour), 0);
+    ASSERT_EQ(FormGridGetFont(grid_, name, &size, &style, &colour), 0);
     EXPECT_EQ(size, 220);
     EXPECT_EQ(colour, RGB(0, 0, 255));
     ASSERT_EQ(GridSetBorder(grid_, 6, 1, 1, 1, 1, 0, 0), 0);

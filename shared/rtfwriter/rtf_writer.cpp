@@ -1,10 +1,8 @@
 // The RTF writer. Text runs escape every byte; table cells escape the three bytes RTF gives a
 // meaning ("\", "{", "}") the same way, so that a stored name or note can never open a group or
 // write a control word of its own.
-#include "app/printing/rtf_writer.h"
+#include "shared/rtfwriter/rtf_writer.h"
 
-#include "app/documents/organisation_files.h"
-#include "platform/win32/common_dialogs.h"
 #include "platform/win32/files.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/presenter.h"
@@ -206,25 +204,4 @@ void CloseRtfDocument(int32_t show) {
     // Only the program associated with the document: the word processors of the other system have
     // no counterpart here, and their names would start unrelated programs of this one.
     if (show) ShellExecuteA(0, "open", s.path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-int32_t AskRtfFileName(HWND owner, std::string* path) {
-    if (path) path->clear();
-    char file[MAX_PATH + 1] = {};
-    const std::string folder = Organisation().folder;
-    OPENFILENAMEA ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = "rtf file\0*.rtf\0\0";
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (!GetSaveFileNameA(&ofn) || file[0] == 0) return -1;
-    std::string chosen = file;
-    const size_t slash = chosen.find_last_of("/\\");
-    const size_t dot = chosen.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) chosen += ".rtf";
-    if (path) *path = chosen;
-    return 0;
 }

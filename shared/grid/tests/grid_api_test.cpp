@@ -1,0 +1,298 @@
+// The grid API's argument rules, the switches by name, the edits of the selection, and the sheet
+// kept in a workbook file: what is saved reads back, a foreign or damaged workbook changes nothing.
+#include "shared/grid/form_grid.h"
+
+#include "platform/formgrid/formgrid.h"
+#include "platform/formgrid/workbook.h"
+#include "platform/testing/platform_test.h"
+#include "platform/testing/scripted_presenter.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+class GridApiTest : public PlatformTest {
+protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        presenter_ = std::make_unique<ScriptedPresenter>();
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "GridApiTestParent";
+        RegisterClassA(&wc);
+        parent_ = CreateWindowExA(0, "GridApiTestParent", "", WS_OVERLAPPEDWINDOW, 0, 0, 500, 300, 0, 0, 0, nullptr);
+        ASSERT_EQ(CreateFormGridWindow(parent_, &grid_), 0);
+        ASSERT_TRUE(IsFormGrid(grid_));
+    }
+    void TearDown() override {
+        DestroyWindow(parent_);
+        presenter_.reset();
+        PlatformTest::TearDown();
+    }
+    std::string cell(HWND grid, int32_t row, int32_t column) {
+        char text[300] = {};
+        GridGetCellText(grid, row, column, text, sizeof text);
+        return text;
+    }
+    HWND newGrid() {
+        HWND other = 0;
+        EXPECT_EQ(CreateFormGridWindow(parent_, &other), 0);
+        return other;
+    }
+    std::unique_ptr<ScriptedPresenter> presenter_;
+    TempFolder folder_;
+    HWND parent_ = 0, grid_ = 0;
+};
+
+TEST_F(GridApiTest, ArgumentsOutOfRangeAreRaisedClippedOrRefused) {
+    GridSetMaxRow(grid_, 10);
+    GridSetMaxCol(grid_, 6);
+    int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    // (0, 0, 0, 0) selects (1, 1).
+    EXPECT_EQ(GridSelectRange(grid_, 0, 0, 0, 0), 0);
+    GridGetSelection(grid_, 0, &r1, &c1, &r2, &c2);
+    EXPECT_EQ((std::vector<int32_t>{r1, c1, r2, c2}), (std::vector<int32_t>{1, 1, 1, 1}));
+    // Past the shown rows and columns: clipped; reversed: collapsed to the first row and column.
+    GridSelectRange(grid_, 8, 5, 40, 40);
+    GridGetSelection(grid_, 0, &r1, &c1, &r2, &c2);
+    EXPECT_EQ((std::vector<int32_t>{r1, c1, r2, c2}), (std::vector<int32_t>{8, 5, 10, 6}));
+    GridSelectRange(grid_, 4, 3, 2, 1);
+    GridGetSelection(grid_, 0, &r1, &c1, &r2, &c2);
+    EXPECT_EQ((std::vector<int32_t>{r1, c1, r2, c2}), (std::vector<int32_t>{4, 3, 4, 3}));
+
+    // Columns 5 to 2 at width 0: columns 2 to 5 at width 1.
+    EXPECT_EQ(GridSetColWidth(grid_, 5, 2, 0, 0), 0);
+    for (int32_t column = 2; column <= 5; ++column) {
+        int32_t width = 0;
+        GridGetColWidth(grid_, column, &width);
+        EXPECT_EQ(width, 1) << column;
+    }
+    int32_t width = 77, height = 77;
+    EXPECT_EQ(GridGetColWidth(grid_, 0, &width), -1);
+    EXPECT_EQ(GridGetRowHeight(grid_, 0, &height), -1);
+    EXPECT_EQ(width, 77);
+    EXPECT_EQ(height, 77);
+
+    // Rows: 0 becomes 1, -3 passes on (and the grid keeps its rows); columns below 1 become 1.
+    int32_t rows = 0, columns = 0;
+    GridSetMaxRow(grid_, 0);
+    GridGetMaxRow(grid_, &rows);
+    EXPECT_EQ(rows, 1);
+    GridSetMaxRow(grid_, 7);
+    EXPECT_EQ(GridSetMaxRow(grid_, -3), 0);
+    GridGetMaxRow(grid_, &rows);
+    EXPECT_EQ(rows, 7);
+    GridSetMaxCol(grid_, -3);
+    GridGetMaxCol(grid_, &columns);
+    EXPECT_EQ(columns, 1);
+
+    // Row or column 0: -1 and nothing written; a negative row reaches the grid, which refuses it.
+    EXPECT_EQ(GridSetCellText(grid_, 0, 2, "x"), -1);
+    EXPECT_EQ(GridSetCellText(grid_, 2, 0, "x"), -1);
+    EXPECT_EQ(GridSetCellText(grid_, -2, 1, "x"), 1);
+}
+
+TEST_F(GridApiTest, ErrorTextsAndTheCancelledSaveDialog) {
+    char text[64] = "untouched";
+    EXPECT_EQ(GridGetErrorText(grid_, 1, text, sizeof text), 0);
+    EXPECT_STREQ(text, "General Error");
+    std::strcpy(text, "untouched");
+    EXPECT_EQ(GridGetErrorText(0, 1, text, sizeof text), 0);
+    EXPECT_STREQ(text, "untouched");
+    EXPECT_EQ(GridGetErrorString(grid_, 23), "Operation canceled.");
+
+    char path[64] = "before";
+    int32_t type = 4;
+    presenter_->cancelFile();
+    EXPECT_EQ(GridSaveFileDialog(grid_, "Save As", path, sizeof path, &type), 23);
+    EXPECT_STREQ(path, "before");
+    EXPECT_EQ(type, 4);
+}
+
+TEST_F(GridApiTest, NullControlsAnswerZeroAndTheFontIsClearedFirst) {
+    char name[16] = "x";
+    int32_t size = 9, bold = 9, italic = 9, underline = 9, strike = 9, outline = 9, shadow = 9;
+    COLORREF colour = 9;
+    EXPECT_EQ(GridGetFont(0, name, sizeof name, &size, &bold, &italic, &underline, &strike, &colour, &outline, &shadow), 0);
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(size + bold + italic + underline + strike + outline + shadow + static_cast<int32_t>(colour), 0);
+    int32_t value = 5;
+    EXPECT_EQ(GridGetShowFormulas(0, &value), 0);
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(GridEditCopy(0), 0);
+    EXPECT_EQ(GridPrint(0, 0), 0);
+}
+
+TEST_F(GridApiTest, SwitchesReadBackWhatWasSet) {
+    struct Case {
+        const char* what;
+        int32_t (*set)(HWND, int32_t);
+        int32_t (*get)(HWND, int32_t*);
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"formulas shown", GridSetShowFormulas, GridGetShowFormulas, 1},
+        {"zero values", GridSetShowZeroValues, GridGetShowZeroValues, 0},
+        {"arrows", GridSetAllowArrows, GridGetAllowArrows, 0},
+        {"tabs", GridSetAllowTabs, GridGetAllowTabs, 0},
+        {"enter moves down", GridSetEnterMovesDown, GridGetEnterMovesDown, 0},
+        {"selections", GridSetAllowSelections, GridGetAllowSelections, 0},
+        {"grid lines", GridSetShowGridlines, GridGetShowGridlines, 0},
+        {"row heading", GridSetShowRowHeading, GridGetShowRowHeading, 0},
+        {"column heading", GridSetShowColHeading, GridGetShowColHeading, 0},
+        {"resize", GridSetAllowResize, GridGetAllowResize, 0},
+        {"in-cell editing", GridSetAllowInCellEditing, GridGetAllowInCellEditing, 0},
+        {"fill range", GridSetAllowFillRange, GridGetAllowFillRange, 0},
+        {"move range", GridSetAllowMoveRange, GridGetAllowMoveRange, 0},
+        {"delete", GridSetAllowDelete, GridGetAllowDelete, 0},
+        {"formulas allowed", GridSetAllowFormulas, GridGetAllowFormulas, 0},
+        {"vertical scroll bar", GridSetVScrollBar, GridGetVScrollBar, 0},
+        {"horizontal scroll bar", GridSetHScrollBar, GridGetHScrollBar, 1},
+        {"selections shown", GridSetShowSelections, GridGetShowSelections, 1},
+    };
+    for (const Case& c : cases) {
+        int32_t value = -1;
+        EXPECT_EQ(c.set(grid_, c.value), 0) << c.what;
+        EXPECT_EQ(c.get(grid_, &value), 0) << c.what;
+        EXPECT_EQ(value, c.value) << c.what;
+    }
+    // A command the grid does not offer says so.
+    const int32_t status = GridSortDialog(grid_);
+    EXPECT_EQ(status, 12);
+    EXPECT_EQ(GridGetErrorString(grid_, status), "This command is not available here.");
+}
+
+TEST_F(GridApiTest, EditsMoveCopyAndClearTheSelection) {
+    GridSetMaxRow(grid_, 5);
+    GridSetMaxCol(grid_, 3);
+    for (int32_t r = 1; r <= 4; ++r)
+        for (int32_t c = 1; c <= 3; ++c) GridSetCellText(grid_, r, c, (std::to_string(r) + "," + std::to_string(c)).c_str());
+    // Delete row 2 (whole rows): rows below move up.
+    GridSelectRange(grid_, 2, 1, 2, 3);
+    EXPECT_EQ(GridEditDelete(grid_, 1), 0);
+    EXPECT_EQ(cell(grid_, 2, 1), "3,1");
+    EXPECT_EQ(cell(grid_, 3, 3), "4,3");
+    EXPECT_EQ(cell(grid_, 4, 1), "");
+    // Insert at row 1, column 2 only: that column moves down, the others stay.
+    GridSelectRange(grid_, 1, 2, 1, 2);
+    EXPECT_EQ(GridEditInsert(grid_, 2), 0);
+    EXPECT_EQ(cell(grid_, 1, 2), "");
+    EXPECT_EQ(cell(grid_, 2, 2), "1,2");
+    EXPECT_EQ(cell(grid_, 1, 1), "1,1");
+    // Copy a tab-bearing text and paste it elsewhere; cut clears the source.
+    GridSetCellText(grid_, 1, 3, "a\tb");
+    GridSelectRange(grid_, 1, 3, 1, 3);
+    EXPECT_EQ(GridEditCut(grid_), 0);
+    EXPECT_EQ(cell(grid_, 1, 3), "");
+    GridSelectRange(grid_, 5, 1, 5, 1);
+    EXPECT_EQ(GridEditPaste(grid_), 0);
+    EXPECT_EQ(cell(grid_, 5, 1), "a\tb");
+    GridSelectRange(grid_, 1, 1, 5, 3);
+    EXPECT_EQ(GridEditClear(grid_, 3), 0);
+    EXPECT_EQ(cell(grid_, 5, 1), "");
+    EXPECT_EQ(cell(grid_, 2, 2), "");
+    // Fitting widths: a column with texts fits the longest, one without keeps its width.
+    GridSetCellText(grid_, 1, 1, "twelve chars");
+    GridSetColWidth(grid_, 2, 2, 12000, 0);
+    EXPECT_EQ(GridAutoColWidth(grid_, 1, 1, 5, 2, 0), 0);
+    int32_t first = 0, second = 0;
+    GridGetColWidth(grid_, 1, &first);
+    GridGetColWidth(grid_, 2, &second);
+    EXPECT_EQ(first, 13 * 256);
+    EXPECT_EQ(second, 12000);
+}
+
+TEST_F(GridApiTest, ASheetSavedAsAWorkbookReadsBackEqual) {
+    GridSetMaxRow(grid_, 3);
+    GridSetMaxCol(grid_, 3);
+    GridSetCellText(grid_, 1, 1, "Process Documentation Report");
+    GridSetCellText(grid_, 2, 1, "12.5");
+    GridSetCellText(grid_, 2, 2, "-3");
+    GridSetCellText(grid_, 1, 2, "(1,2)");
+    GridSetCellText(grid_, 3, 3, "\xC4pfel & {braces}");
+    GridSetColWidth(grid_, 1, 1, 5120, 0);
+    GridSetColWidth(grid_, 2, 2, 2560, 0);
+    GridSetColWidth(grid_, 3, 3, 12000, 0);
+    GridSelectRange(grid_, 1, 1, 1, 2);
+    GridSetFont(grid_, nullptr, 14, 1, 0, 1, 0, RGB(255, 0, 0), 0, 0);
+    GridSelectRange(grid_, 3, 3, 3, 3);
+    GridSetFont(grid_, nullptr, 9, 0, 1, 0, 0, RGB(0, 0, 255), 0, 0);
+    const std::string path = folder_.file("sheet.xlsx");
+    ASSERT_EQ(GridWriteFile(grid_, path.c_str(), 4), 0);
+
+    HWND back = newGrid();
+    ASSERT_EQ(GridReadFile(back, path.c_str(), 4), 0);
+    for (int32_t r = 1; r <= 3; ++r)
+        for (int32_t c = 1; c <= 3; ++c) EXPECT_EQ(cell(back, r, c), cell(grid_, r, c)) << r << "," << c;
+    for (int32_t column = 1; column <= 3; ++column) {
+        int32_t written = 0, read = 0;
+        GridGetColWidth(grid_, column, &written);
+        GridGetColWidth(back, column, &read);
+        // The file keeps whole pixels of seven to a character.
+        EXPECT_NEAR(read, written, 256 / 7) << column;
+    }
+    int32_t w1 = 0;
+    GridGetColWidth(back, 1, &w1);
+    EXPECT_EQ(w1, 5120);
+    struct Font {
+        int32_t size, bold, italic, underline;
+        COLORREF colour;
+    };
+    auto fontAt = [&](HWND grid, int32_t row, int32_t column) {
+        GridSelectRange(grid, row, column, row, column);
+        char name[32] = {};
+        Font f{};
+        int32_t s = 0, o = 0, sh = 0;
+        GridGetFont(grid, name, sizeof name, &f.size, &f.bold, &f.italic, &f.underline, &s, &f.colour, &o, &sh);
+        return f;
+    };
+    for (auto [row, column] : {std::pair{1, 1}, std::pair{1, 2}, std::pair{3, 3}}) {
+        const Font a = fontAt(grid_, row, column), b = fontAt(back, row, column);
+        EXPECT_EQ(b.size, a.size) << row << "," << column;
+        EXPECT_EQ(b.bold, a.bold);
+        EXPECT_EQ(b.italic, a.italic);
+        EXPECT_EQ(b.underline, a.underline);
+        EXPECT_EQ(b.colour, a.colour);
+    }
+    EXPECT_EQ(fontAt(back, 1, 1).size, 280);
+    EXPECT_EQ(fontAt(back, 3, 3).colour, RGB(0, 0, 255));
+}
+
+TEST_F(GridApiTest, AForeignOrDamagedWorkbookIsRefusedAndChangesNothing) {
+    GridSetMaxRow(grid_, 2);
+    GridSetCellText(grid_, 1, 1, "kept");
+    // A workbook with a cell in column 257, one past the grid's last.
+    Workbook wide;
+    wide.setEntry(1, 257, "too far");
+    ASSERT_EQ(wide.write(folder_.file("too-wide.xlsx")), 0);
+    // A workbook whose sheet part is renamed: the workbook names a part the archive lacks.
+    Workbook plain;
+    plain.setEntry(1, 1, "x");
+    ASSERT_EQ(plain.write(folder_.file("good.xlsx")), 0);
+    std::string bytes = folder_.read("good.xlsx");
+    for (size_t at = bytes.find("worksheets/sheet1.xml"); at != std::string::npos;
+         at = bytes.find("worksheets/sheet1.xml", at + 1))
+        bytes[at + 16] = '9';
+    folder_.write("no-sheet-part.xlsx", bytes);
+    folder_.write("not-a-zip.xlsx", "this is plain text, not an archive");
+    struct Case {
+        const char* file;
+    };
+    const Case cases[] = {{"not-a-zip.xlsx"}, {"missing.xlsx"}, {"too-wide.xlsx"}, {"no-sheet-part.xlsx"}};
+    for (const Case& c : cases) {
+        const std::string path = folder_.file(c.file);
+        EXPECT_EQ(GridReadFile(grid_, path.c_str(), 4), 11) << c.file;
+        EXPECT_EQ(cell(grid_, 1, 1), "kept") << c.file;
+        char text[200] = {};
+        GridGetErrorText(grid_, 11, text, sizeof text);
+        EXPECT_NE(std::string(text).find(c.file), std::string::npos) << text;
+    }
+}
+
+}  // namespace
