@@ -521,7 +521,11 @@ int CollectGoToObjects(XMLProcess& process) {
         const std::string label = bytes::load_text(found.record(i), kShpLabelAt, kShpLabelWidth);
         goTo->SetName(XMLObj::Trimmed(label));
         goTo->SetRecordNumber(FormatOccurrenceNumber(GoToOccurrences().Next(label)));
-        goTo->SetDescription(bytes::load_text(found.record(i), kShpNameAt, kShpNameWidth));
+        // The blanks that fill the field are the record's, not the description's: an imported
+        // description comes back as the document gave it.
+        std::string description = bytes::load_text(found.record(i), kShpNameAt, kShpNameWidth);
+        description.erase(description.find_last_not_of(' ') + 1);
+        goTo->SetDescription(description);
         goTo->SetRework(found.record(i)[kShpReworkAt]);
         goTo->SetTable(kShpElementTable);
         goTo->SetProcessLevel(1);

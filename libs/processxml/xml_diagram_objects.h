@@ -237,6 +237,7 @@ public:
 
 private:
     int DefinitionId(XMLOrg& root, int notesNumber);
+    void ReadExpiration(XMLOrg& root, const IXMLDOMNode& node);
 };
 
 // A sub-process shape: stands for another process of the organisation.

@@ -17,11 +17,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace {
 
 constexpr size_t kImpRecordIdAt = 0, kImpFileNameAt = 4, kImpFileNameWidth = 128, kImpKindAt = 132, kImpValue377At = 377;
-constexpr size_t kImpNameAt = 141, kImpNameWidth = 235, kImpInputAt = 448, kImpOutputAt = 452, kImpValue468At = 468, kImpNotesAt = 542;
+constexpr size_t kImpNameAt = 141, kImpNameWidth = 235, kImpInputAt = 448, kImpOutputAt = 452, kImpValue468At = 468, kImpNotesAt = 542, kImpGlobalAt = 652;
 constexpr size_t kImpHeaderNameAt = 4, kImpHeaderKindAt = 240, kImpValidFromAt = 292, kImpIdentifierAt = 356, kImpIdentifierWidth = 35;
 constexpr size_t kImpHeaderFlagsAt = 317;
 constexpr uint8_t kImpStandardProcess = 3;
@@ -119,6 +120,15 @@ void XMLProcess::ImportContent(const IXMLDOMNode& node) {
     if (const IXMLDOMElement role = FindChildElement(node, "RoleName"); role && GetAttribute(role, text, "Name")) {
         const XMLObj* found = root->FindChildByName(4, text);
         SetRole(found ? found->GetId() : XMLResource::CreateByName(*root, text, 2));
+    }
+
+    // The containers the export writes come back; a name the document does not define keeps the
+    // default structure.
+    if (const IXMLDOMElement dataFlow = FindChildElement(node, "DataFlow")) {
+        for (const auto& [tag, at] : {std::pair<const char*, size_t>{"InputContainer", kImpInputAt}, {"OutputContainer", kImpOutputAt},
+                                      {"GlobalContainer", kImpGlobalAt}})
+            if (const IXMLDOMElement container = FindChildElement(dataFlow, tag))
+                if (const int32_t field = root->NamedDataFieldId(container)) bytes::store_i32(record_.data(), at, field);
     }
 
     for (const DiagramSection& section : kImpSections) {

@@ -315,8 +315,8 @@ TEST_F(ProcessExportTest, FixtureProcesses_ElementsAsTheDiagramHoldsThem) {
                                         "ExternalEntityObject(ExternalEntityName[Name=Customer],ExternalEntityRN[RN=01],ExternalEntityObjectLayout(HorizontalCell[Count=110],VerticalCell[Count=2],Color(Red[Count=170],Green[Count=170],Blue[Count=170])))",
                                         "ExternalEntityObject(ExternalEntityName[Name=Customer],ExternalEntityRN[RN=02],ExternalEntityObjectLayout(HorizontalCell[Count=120],VerticalCell[Count=2],Color(Red[Count=170],Green[Count=170],Blue[Count=170])))"}));
     EXPECT_EQ(Children(process, "GoToObjects"),
-              (std::vector<std::string>{"GoToObject(GoToName[Name=A],GoToDescription[Description=Rework loop                        ],GoToRework[Rework=No])",
-                                        "GoToObject(GoToName[Name=A],GoToRN[RN=01],GoToDescription[Description=Rework loop                        ],GoToRework[Rework=Yes])"}));
+              (std::vector<std::string>{"GoToObject(GoToName[Name=A],GoToDescription[Description=Rework loop],GoToRework[Rework=No])",
+                                        "GoToObject(GoToName[Name=A],GoToRN[RN=01],GoToDescription[Description=Rework loop],GoToRework[Rework=Yes])"}));
     EXPECT_EQ(Children(process, "PhiObjects"),
               (std::vector<std::string>{"PhiObject(PhiName[Name=Order form],PhiType(PhiTypeName[Name=Letter],PhiTypeCategory[Category=PaperDocument]))"}));
     const std::vector<std::string> decisions = Children(process, "DecisionObjects");

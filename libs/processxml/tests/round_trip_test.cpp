@@ -109,11 +109,11 @@ TEST_F(RoundTripTest, ImportedOrganisation_ExportsTheSameDocument) {
 // flow and view options comes back. Left out of the comparison: the layout cells of connectors and
 // shapes, which the import's own layout recomputes, and the valid-from date, the import's day.
 const char kProcesses[] =
-    "<Process><ProcessName Name=\"Order\"/><ProcessType Type=\"StandardProcess\"/><ExportType Type=\"Process\"/>"
+    "<Process><ProcessName Name=\"Order\"/><ProcessNotes><Notes>Orders of the shop</Notes></ProcessNotes><ProcessType Type=\"StandardProcess\"/><ExportType Type=\"Process\"/>"
     "<RoleName Name=\"Clerk\"/><OrganizationUnitName Name=\"Sales\"/><DataFlow><InputContainer>"
     "<DataFieldName Name=\"Default Data Structure\"/></InputContainer><OutputContainer>"
-    "<DataFieldName Name=\"Default Data Structure\"/></OutputContainer></DataFlow><ViewOptions>"
-    "<TaskObjectViewOptions><UpperText Text=\"TaskObjectName\"/><LowerText Text=\"ElapsedDuration\"/>"
+    "<DataFieldName Name=\"Default Data Structure\"/></OutputContainer><GlobalContainer><DataFieldName Name=\"Address\"/>"
+    "</GlobalContainer></DataFlow><ViewOptions><TaskObjectViewOptions><UpperText Text=\"TaskObjectName\"/><LowerText Text=\"ElapsedDuration\"/>"
     "<LowerText Text=\"WorkingDuration\"/></TaskObjectViewOptions><PhiObjectViewOptions>"
     "<UpperText Text=\"PhiObjectName\"/><LowerText Text=\"PhiTypeName\"/></PhiObjectViewOptions>"
     "<ExternalProcessObjectViewOptions><UpperText Text=\"ExternalEntityName\"/>"
@@ -127,22 +127,40 @@ const char kProcesses[] =
     "<TaskObject><TaskName Name=\"Check\"/><RoleName Name=\"Clerk\"/><ElapsedDuration>"
     "<Duration Value=\"2.500000\" Unit=\"Hour\"/></ElapsedDuration><WorkingDuration>"
     "<Duration Value=\"1.000000\" Unit=\"Minute\"/></WorkingDuration><TaskInputContainer>"
-    "<DataFieldName Name=\"Default Data Structure\"/></TaskInputContainer><TaskOutputContainer>"
+    "<DataFieldName Name=\"Address\"/></TaskInputContainer><TaskOutputContainer>"
     "<DataFieldName Name=\"Default Data Structure\"/></TaskOutputContainer><TaskAutomation>"
-    "<StartExecution Type=\"Manual\"/><EndExecution Type=\"Manual\"/></TaskAutomation></TaskObject><TaskObject>"
+    "<StartExecution Type=\"Automatic\"/><EndExecution Type=\"Manual\"/><StartCondition Type=\"WaitAllInputs\"/></TaskAutomation>"
+    "<Expiration Type=\"Duration\"><Duration Value=\"3.000000\" Unit=\"Day\"/></Expiration></TaskObject><TaskObject>"
     "<TaskName Name=\"Ship\"/><ElapsedDuration><Duration Value=\"1.000000\" Unit=\"Hour\"/></ElapsedDuration>"
     "<WorkingDuration><Duration Value=\"1.000000\" Unit=\"Hour\"/></WorkingDuration><TaskInputContainer>"
-    "<DataFieldName Name=\"Default Data Structure\"/></TaskInputContainer><TaskOutputContainer>"
-    "<DataFieldName Name=\"Default Data Structure\"/></TaskOutputContainer><TaskAutomation>"
-    "<StartExecution Type=\"Manual\"/><EndExecution Type=\"Manual\"/></TaskAutomation></TaskObject></TaskObjects>"
+    "<DataFieldName Name=\"Address\"/></TaskInputContainer><TaskOutputContainer>"
+    "<DataFieldName Name=\"Address\"/></TaskOutputContainer><TaskAutomation>"
+    "<StartExecution Type=\"Manual\"/><EndExecution Type=\"Automatic\"/><StartCondition Type=\"WaitOneInput\"/></TaskAutomation>"
+    "<Expiration Type=\"TakenFromInputContainer\"><TakenFromInputContainer QualifiedName=\"Address.Street\"/></Expiration>"
+    "</TaskObject></TaskObjects><PhiObjects><PhiObject><PhiName Name=\"Order\"/><PhiType><PhiTypeName Name=\"Form\"/>"
+    "<PhiTypeCategory Category=\"ElectronicDocument\"/></PhiType></PhiObject></PhiObjects><ProcessObjects><ProcessObject>"
+    "<ProcessName Name=\"Billing\"/><ProcessAutomation><StartExecution Type=\"Automatic\"/><EndExecution Type=\"Automatic\"/>"
+    "<StartCondition Type=\"WaitOneInput\"/></ProcessAutomation></ProcessObject></ProcessObjects>"
     "<DecisionObjects><DecisionObject><DecisionName Name=\"Approved\"/><DecisionType Type=\"Boolean\"/><ChoiceObjects>"
     "<ChoiceObject><ChoiceName Name=\"Yes\"/><ChoiceType Type=\"True\"/><ChoicePercent Percent=\"50.000000\"/>"
-    "</ChoiceObject></ChoiceObjects></DecisionObject></DecisionObjects><Connectors><Connector><Source>"
+    "</ChoiceObject><ChoiceObject><ChoiceName Name=\"No\"/><ChoiceType Type=\"False\"/><ChoicePercent Percent=\"50.000000\"/>"
+    "</ChoiceObject></ChoiceObjects></DecisionObject></DecisionObjects><ExternalEntityObjects><ExternalEntityObject>"
+    "<ExternalEntityName Name=\"Customer\"/></ExternalEntityObject></ExternalEntityObjects><GoToObjects><GoToObject>"
+    "<GoToName Name=\"A1\"/><GoToDescription Description=\"Again\"/><GoToRework Rework=\"Yes\"/></GoToObject></GoToObjects>"
+    "<Connectors><Connector><Source><SourceName Name=\"Customer\"/><SourceType Type=\"ExternalEntityObject\"/></Source><Target>"
+    "<TargetName Name=\"Check\"/><TargetType Type=\"TaskObject\"/></Target><ConnectorType Type=\"Control\"/></Connector>"
+    "<Connector><Source>"
     "<SourceName Name=\"Check\"/><SourceType Type=\"TaskObject\"/></Source><Target><TargetName Name=\"Approved\"/>"
-    "<TargetType Type=\"DecisionObject\"/></Target><ConnectorType Type=\"Control\"/></Connector><Connector><Source>"
+    "<TargetType Type=\"DecisionObject\"/></Target><ConnectorPhi><PhiName Name=\"Order\"/><PhiLayout><HorizontalCell Count=\"0\"/>"
+    "<VerticalCell Count=\"0\"/><Color><Red Count=\"0\"/><Green Count=\"0\"/><Blue Count=\"0\"/></Color></PhiLayout></ConnectorPhi><ConnectorType Type=\"Control\"/></Connector><Connector><Source>"
     "<SourceName Name=\"Approved\"/><SourceType Type=\"DecisionObject\"/></Source><Target><TargetName Name=\"Ship\"/>"
     "<TargetType Type=\"TaskObject\"/></Target><ConnectorChoice><ChoiceName Name=\"Yes\"/><ChoiceType Type=\"True\"/>"
-    "</ConnectorChoice><ConnectorType Type=\"Control\"/></Connector></Connectors></Process><Process>"
+    "</ConnectorChoice><ConnectorType Type=\"Control\"/></Connector><Connector><Source><SourceName Name=\"Ship\"/>"
+    "<SourceType Type=\"TaskObject\"/></Source><Target><TargetName Name=\"Billing\"/><TargetType Type=\"ProcessObject\"/></Target>"
+    "<ConnectorType Type=\"Control\"/></Connector><Connector><Source><SourceName Name=\"Approved\"/><SourceType Type=\"DecisionObject\"/>"
+    "</Source><Target><TargetName Name=\"A1\"/><TargetType Type=\"GoToObject\"/></Target><ConnectorChoice><ChoiceName Name=\"No\"/>"
+    "<ChoiceType Type=\"False\"/></ConnectorChoice><ConnectorType Type=\"Control\"/></Connector></Connectors><AnnotationObjects><AnnotationObject><AnnotationNotes>"
+    "<Notes>Check twice</Notes></AnnotationNotes></AnnotationObject></AnnotationObjects></Process><Process>"
     "<ProcessName Name=\"Billing\"/><ProcessType Type=\"LineOfVisibility\"/><ExportType Type=\"Process\"/><DataFlow>"
     "<InputContainer><DataFieldName Name=\"Default Data Structure\"/></InputContainer><OutputContainer>"
     "<DataFieldName Name=\"Default Data Structure\"/></OutputContainer></DataFlow><ViewOptions>"
@@ -199,7 +217,8 @@ TEST_F(RoundTripTest, ImportedProcesses_ExportTheSameDocument) {
     presenter_->answerFile(in_.file("exported.xml"));
     ASSERT_EQ(Create_XML(0, host_), 0) << testing::PrintToString(BoxTexts());
     ExpectValidAndKeep(in_.file("exported.xml"), "round_trip_processes_exported.xml");
-    const std::vector<std::string> recomputed = {"ConnectorLayout", "ValidFrom", "TaskObjectLayout", "DecisionObjectLayout", "ExternalProcessObjectLayout"};
+    const std::vector<std::string> recomputed = {"ConnectorLayout", "ValidFrom", "TaskObjectLayout", "DecisionObjectLayout", "ExternalProcessObjectLayout",
+                                                "ProcessObjectLayout", "ExternalEntityObjectLayout", "GoToObjectLayout", "AnnotationObjectLayout", "PhiLayout"};
     EXPECT_EQ(CanonicalWithout(in_.file("exported.xml"), recomputed), CanonicalWithout(in_.file("fixture.xml"), recomputed));
 }
 
