@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -247,6 +248,91 @@ TEST_F(ProcessImportTest, PhiThatNoConnectorCarries_IsNotStored) {
     int phiBoxes = 0;
     for (size_t i = 35; i < diagram.size(); ++i) phiBoxes += diagram[i][20] == 6 ? 1 : 0;
     EXPECT_EQ(phiBoxes, 1);
+}
+
+// A task's containers, automation and expiration and the process's containers come back as the
+// export wrote them; what names nothing the document defines, or a value no export writes, leaves
+// the new record as it was.
+TEST_F(ProcessImportTest, ContainersAutomationAndExpiration_ReadOrLeftAsTheyWere) {
+    const std::string fields =
+        "<DataFields><DataField><DataFieldName Name=\"Address\"/><DataFieldType Type=\"Structure\"/></DataField>"
+        "<DataField><DataFieldName Name=\"Street\"/><DataFieldType Type=\"Char\"/><DataFieldSize Count=\"40\"/></DataField></DataFields>"
+        "<DataStructures><DataStructure><DataStructureHeaderField><DataFieldName Name=\"Address\"/></DataStructureHeaderField>"
+        "<DataStructureElements><DataStructureElement><DataFieldName Name=\"Street\"/><DataFieldType Type=\"Char\"/></DataStructureElement>"
+        "</DataStructureElements></DataStructure></DataStructures>";
+    struct Row {
+        const char* task;
+        const char* inner;
+        bool addressInput;   // input container: Address, else the default structure
+        uint8_t start, end, condition;
+        uint8_t expiration;  // 0 none, 1 from the input container (Street), 2 a duration
+        float expirationValue;
+        uint8_t expirationUnit;
+    };
+    const Row rows[] = {
+        {"Plain", "", false, 0, 0, 0, 0, 0, 0},
+        {"Read", "<TaskInputContainer><DataFieldName Name=\"Address\"/></TaskInputContainer><TaskAutomation><StartExecution Type=\"Automatic\"/>"
+                 "<EndExecution Type=\"Automatic\"/><StartCondition Type=\"WaitAllInputs\"/></TaskAutomation><Expiration Type=\"Duration\">"
+                 "<Duration Value=\"3.000000\" Unit=\"Day\"/></Expiration>",
+         true, 1, 1, 2, 2, 3.0f, 1},
+        {"Path", "<TaskInputContainer><DataFieldName Name=\"Address\"/></TaskInputContainer><TaskAutomation><StartExecution Type=\"Manual\"/>"
+                 "<EndExecution Type=\"Automatic\"/><StartCondition Type=\"WaitOneInput\"/></TaskAutomation><Expiration Type=\"TakenFromInputContainer\">"
+                 "<TakenFromInputContainer QualifiedName=\"Address.Street\"/></Expiration>",
+         true, 0, 1, 1, 1, 0, 0},
+        {"Unknown", "<TaskInputContainer><DataFieldName Name=\"Nowhere\"/></TaskInputContainer><TaskAutomation><StartExecution Type=\"Sometimes\"/>"
+                    "<StartCondition Type=\"WaitForever\"/></TaskAutomation><Expiration Type=\"TakenFromInputContainer\">"
+                    "<TakenFromInputContainer QualifiedName=\"Address.Nowhere\"/></Expiration>",
+         false, 0, 0, 0, 0, 0, 0},
+        {"BadUnit", "<Expiration Type=\"Duration\"><Duration Value=\"3.000000\" Unit=\"Fortnight\"/></Expiration>", false, 0, 0, 0, 0, 0, 0},
+        {"NoDot", "<Expiration Type=\"TakenFromInputContainer\"><TakenFromInputContainer QualifiedName=\"Street\"/></Expiration>", false, 0, 0, 0, 0, 0, 0},
+    };
+    std::string tasks;
+    for (const Row& row : rows) tasks += Task(row.task, row.inner);
+    Import(ProcessXmlText("", fields,
+                          "<Process><ProcessName Name=\"P\"/><DataFlow><InputContainer><DataFieldName Name=\"Nowhere\"/></InputContainer>"
+                          "<OutputContainer><DataFieldName Name=\"Address\"/></OutputContainer><GlobalContainer><DataFieldName Name=\"Address\"/>"
+                          "</GlobalContainer></DataFlow><TaskObjects>" + tasks + "</TaskObjects></Process>"));
+    std::map<std::string, int32_t> fieldIds;
+    for (const auto& r : Records(58)) fieldIds[TrimName(bytes::load_text(r.data(), 4, 36))] = Int32At(r, 0);
+    ASSERT_TRUE(fieldIds.count("Address") && fieldIds.count("Street") && fieldIds.count("Default Data Structure"));
+
+    const auto process = Processes().at("P");
+    EXPECT_EQ(Int32At(process, 448), fieldIds["Default Data Structure"]);
+    EXPECT_EQ(Int32At(process, 452), fieldIds["Address"]);
+    EXPECT_EQ(Int32At(process, 652), fieldIds["Address"]);
+
+    const RecordList elements = ProcessRecords("P", 15);
+    ASSERT_EQ(elements.size(), std::size(rows));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.task);
+        const auto it = std::find_if(elements.begin(), elements.end(), [&](const auto& r) { return TrimName(bytes::load_text(r.data(), 12, 235)) == row.task; });
+        ASSERT_NE(it, elements.end());
+        const auto& r = *it;
+        EXPECT_EQ(Int32At(r, 379), fieldIds[row.addressInput ? "Address" : "Default Data Structure"]);
+        EXPECT_EQ(Int32At(r, 404), fieldIds["Default Data Structure"]);
+        EXPECT_EQ(r[416], row.start);
+        EXPECT_EQ(r[417], row.end);
+        EXPECT_EQ(r[567], row.condition);
+        EXPECT_EQ(r[635], row.expiration);
+        EXPECT_EQ(Int32At(r, 636), row.expiration == 1 ? fieldIds["Street"] : 0);
+        EXPECT_FLOAT_EQ(bytes::load_f32(r.data(), 640), row.expirationValue);
+        EXPECT_EQ(r[644], row.expirationUnit);
+    }
+}
+
+// A sub-process shape's automation comes back; its process is made up as an empty one.
+TEST_F(ProcessImportTest, SubProcessAutomation_IsRead) {
+    Import(ProcessXmlText("", "",
+                          "<Process><ProcessName Name=\"P\"/><ProcessObjects><ProcessObject><ProcessName Name=\"Sub\"/><ProcessAutomation>"
+                          "<StartExecution Type=\"Automatic\"/><EndExecution Type=\"Manual\"/><StartCondition Type=\"WaitAllInputs\"/>"
+                          "</ProcessAutomation></ProcessObject></ProcessObjects></Process>"));
+    const RecordList elements = ProcessRecords("P", 15);
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(elements[0][350], 4);
+    EXPECT_EQ(elements[0][416], 1);
+    EXPECT_EQ(elements[0][417], 0);
+    EXPECT_EQ(elements[0][567], 2);
+    EXPECT_EQ(Int32At(elements[0], 273), Int32At(Processes().at("Sub"), 0));
 }
 
 }  // namespace
