@@ -226,6 +226,10 @@ public:
     int RegisterByName(const std::string& name, int listKind);
     void SetTaskKind(int listKind);
 
+    // Reads the task's initial values from its own mapping; ExportInitialValues writes those of one
+    // side under the container's element.
+    void BuildInitialValues();
+    void ExportInitialValues(uint8_t side, const IXMLDOMElement& container) const;
     // Initial values of the task's input (side 1) and output (side 0) containers.
     struct InitialValue {
         uint8_t side;

@@ -464,6 +464,7 @@ int CollectTaskObjects(XMLProcess& process) {
                 task->entityName = NameInList(*task, 2, bytes::load_i32(r.data(), kTkUnitAt));
             }
             task->ComputeLayout();
+            if (kind == 1) task->BuildInitialValues();
             list->Elements().push_back(task);
         }
     }
@@ -484,9 +485,15 @@ void XMLPTask::ExportContent() {
     ExportDuration(own, "ElapsedDuration", bytes::load_f32(record_.data(), kTkElapsedAt), record_[kTkElapsedUnitAt]);
     ExportDuration(own, "WorkingDuration", bytes::load_f32(record_.data(), kTkWorkingAt), record_[kTkWorkingUnitAt]);
     XMLOrg* root = FindOrg(this);
-    for (const auto& [tag, at] : {std::pair<const char*, size_t>{"TaskInputContainer", kTkInputAt}, {"TaskOutputContainer", kTkOutputAt}}) {
-        const IXMLDOMElement container = CreateChildElement(own, tag);
-        if (XMLObj* field = root ? root->FindChildById(8, bytes::load_i32(record_.data(), at)) : nullptr) field->CreateNameElement(container);
+    struct Container {
+        const char* tag;
+        size_t at;
+        uint8_t side;
+    };
+    for (const Container& c : {Container{"TaskInputContainer", kTkInputAt, 1}, Container{"TaskOutputContainer", kTkOutputAt, 0}}) {
+        const IXMLDOMElement container = CreateChildElement(own, c.tag);
+        if (XMLObj* field = root ? root->FindChildById(8, bytes::load_i32(record_.data(), c.at)) : nullptr) field->CreateNameElement(container);
+        ExportInitialValues(c.side, container);
     }
     ExportAutomation(own, "TaskAutomation", record_);
     const uint8_t expiration = record_[kTkExpirationKindAt];
