@@ -229,6 +229,8 @@ public:
     // Reads the task's initial values from its own mapping; ExportInitialValues writes those of one
     // side under the container's element.
     void BuildInitialValues();
+    // The initial values of the TaskInputContainer and TaskOutputContainer elements (import).
+    void ReadInitialValues(const IXMLDOMNode& node);
     void ExportInitialValues(uint8_t side, const IXMLDOMElement& container) const;
     // Initial values of the task's input (side 1) and output (side 0) containers.
     struct InitialValue {

@@ -80,6 +80,11 @@ public:
     // The process's own notes element; the new notes id, 0 when none.
     int ImportProcessNotes(const IXMLDOMNode& node) override;
     int StoreRecord() override;
+    // Reads the initial values and data mappings of the process's DataFlow element (after its
+    // diagram objects, which the mappings name); StoreDataFlow writes them into the process file:
+    // 0, or 1 when a record could not be stored.
+    void ReadDataFlow(const IXMLDOMNode& node);
+    int StoreDataFlow();
     // Stores the process record, writes its process file with the records of its objects and the
     // laid-out diagram. 0, or 1 when a record could not be stored or the layout ran out of memory.
     int WriteBack() override;

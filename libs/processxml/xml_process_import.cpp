@@ -142,6 +142,7 @@ void XMLProcess::ImportContent(const IXMLDOMNode& node) {
         }
     }
     DropUnconnectedPhis();
+    ReadDataFlow(node);
 }
 
 int XMLProcess::ImportProcessNotes(const IXMLDOMNode& node) {
@@ -220,6 +221,7 @@ int XMLProcess::WriteBack() {
     }
     if (!failed) failed = StoreRecord();
     if (!failed) failed = WriteBackLists();
+    if (!failed) failed = StoreDataFlow();
     if (!failed && processFile_->FindTable(14) && processFile_->FindTable(15) && processFile_->FindTable(17))
         failed = LayoutImportedProcess(*processFile_);
     if (!failed) {

@@ -195,6 +195,7 @@ void XMLPTask::ImportContent(const IXMLDOMNode& node) {
             if (const int32_t field = root->NamedDataFieldId(container)) bytes::store_i32(record_.data(), at, field);
     ReadAutomation(node, "TaskAutomation", record_);
     ReadExpiration(*root, node);
+    ReadInitialValues(node);
 }
 
 void XMLPTask::ReadExpiration(XMLOrg& root, const IXMLDOMNode& node) {
