@@ -117,6 +117,10 @@ public:
     const std::vector<std::string>& UpperTexts() const { return upperTexts_; }
     const std::vector<std::string>& LowerTexts() const { return lowerTexts_; }
     void ExportViewOptions();
+    // The display codes the ViewOptions element names (import), and their entries in a diagram's
+    // reserved records; kinds the element does not name keep what the layout wrote.
+    void ReadViewOptions(const IXMLDOMNode& node);
+    void StoreViewOptions(uint8_t* entries, int32_t count) const;
     // Connector indices ending / starting in the shape, in index order. Mode 0: connectors with an
     // object id only; 1 every connector; 2 without a repeat of one with the same coordinates and level.
     std::vector<int32_t> ConnectorsEndingIn(int32_t shape, int mode) const;
@@ -149,6 +153,11 @@ private:
     std::unique_ptr<ProcessTableFile> processFile_;
     std::vector<InitialValue> initialValues_;
     std::vector<MappingEntry> mappings_;
+    struct ViewCodes {
+        int entry;
+        uint8_t upper, lower;
+    };
+    std::vector<ViewCodes> viewCodes_;
     void AddMappingEntries(int32_t mapping, int32_t source, int32_t target, int32_t direction);
     void ExportInitialValues(uint8_t container, const IXMLDOMElement& element) const;
     void ExportDataMapping(const IXMLDOMElement& dataFlow) const;

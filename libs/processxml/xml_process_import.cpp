@@ -143,6 +143,7 @@ void XMLProcess::ImportContent(const IXMLDOMNode& node) {
     }
     DropUnconnectedPhis();
     ReadDataFlow(node);
+    ReadViewOptions(node);
 }
 
 int XMLProcess::ImportProcessNotes(const IXMLDOMNode& node) {
@@ -230,6 +231,7 @@ int XMLProcess::WriteBack() {
             const std::string name = Trimmed(bytes::load_text(header_.data(), kImpHeaderNameAt, kImpNameWidth));
             const std::string folder = Trimmed(tables->GetFolder());
             if (records) {
+                StoreViewOptions(records, static_cast<int32_t>(diagram->recordCount()));
                 Adjust_draw(records, diagram->lastConnectorIndex, static_cast<int32_t>(diagram->recordCount()), name.c_str(), folder.c_str());
                 GlobalUnlock(diagram->records());
             }
