@@ -729,6 +729,22 @@ void XMLPPhi::ImportContent(const IXMLDOMNode& node) {
         const XMLObj* known = root->FindChildByName(16, name);
         bytes::store_i32(record_.data(), kShpUseTypeAt, known ? known->GetId() : XMLPhiType::CreateByName(*root, name));
     }
+    importedStates.clear();
+    const IXMLDOMElement states = FindChildElement(node, "PhiObjectStates");
+    for (IXMLDOMNode child = states ? states.firstChild() : IXMLDOMNode(); child; child = child.nextSibling()) {
+        if (child.nodeType() != NODE_ELEMENT || child.nodeName() != "PhiObjectState") continue;
+        ImportedState state;
+        const IXMLDOMElement stateName = FindChildElement(child, "PhiStateName");
+        const IXMLDOMElement phiSource = FindChildElement(child, "PhiSource");
+        const IXMLDOMElement source = phiSource ? FindChildElement(phiSource, "Source") : IXMLDOMElement();
+        const IXMLDOMElement sourceName = source ? FindChildElement(source, "SourceName") : IXMLDOMElement();
+        const IXMLDOMElement sourceType = source ? FindChildElement(source, "SourceType") : IXMLDOMElement();
+        if (!stateName || !GetAttribute(stateName, state.state, "Name") || !sourceName || !GetAttribute(sourceName, state.sourceName, "Name") ||
+            !sourceType || !GetAttribute(sourceType, state.sourceType, "Type"))
+            continue;
+        state.sourceNumber = ReadRecordNumber(source, "SourceRN");
+        importedStates.push_back(state);
+    }
 }
 
 int XMLPPhi::CreateByName(const std::string& name) {

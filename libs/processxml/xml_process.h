@@ -94,6 +94,8 @@ public:
     int CreateByName(const std::string& name);
     // Removes the phi objects that no connector carries.
     void DropUnconnectedPhis();
+    // Gives the connectors that carry a phi from a source the state the document names for it.
+    void ApplyPhiStates();
 
     void SetKind(uint8_t kind);
     void SetRole(int32_t role);

@@ -142,8 +142,28 @@ void XMLProcess::ImportContent(const IXMLDOMNode& node) {
         }
     }
     DropUnconnectedPhis();
+    ApplyPhiStates();
     ReadDataFlow(node);
     ReadViewOptions(node);
+}
+
+void XMLProcess::ApplyPhiStates() {
+    XMLOrg* root = FindOrg(this);
+    const std::vector<XMLObj*>* phis = FindChildList(23);
+    const std::vector<XMLObj*>* connectors = FindChildList(28);
+    if (!root || !phis || !connectors) return;
+    for (XMLObj* object : *phis) {
+        const auto* phi = static_cast<XMLPPhi*>(object);
+        const XMLObj* definition = root->FindChildByName(15, phi->GetName());
+        for (const XMLPPhi::ImportedState& s : phi->importedStates) {
+            // A state the phi does not have, or a source the process does not hold, says nothing.
+            const XMLObj* state = definition ? definition->FindChildByName(17, s.state) : nullptr;
+            const int sourceList = ListKindOfTag(s.sourceType);
+            const XMLObj* source = sourceList ? FindChildByNameAndNumber(sourceList, s.sourceName, s.sourceNumber) : nullptr;
+            if (!state || !source) continue;
+            for (XMLObj* connector : *connectors) static_cast<XMLPConnector*>(connector)->SetPhiState(phi->GetId(), source->GetId(), state->GetId());
+        }
+    }
 }
 
 int XMLProcess::ImportProcessNotes(const IXMLDOMNode& node) {
