@@ -7,15 +7,23 @@
 #include "libs/processxml/tests/kept_documents.h"
 
 #include "libs/processxml/xml_obj.h"
+#include "platform/win32/bytes.h"
 
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/tests/diagram_fixture.h"
 #include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/window.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include <sys/stat.h>
 
@@ -242,6 +250,69 @@ TEST_F(RoundTripTest, ImportedProcesses_ExportTheSameDocument) {
     const std::vector<std::string> recomputed = {"ConnectorLayout", "ValidFrom", "TaskObjectLayout", "DecisionObjectLayout", "ExternalProcessObjectLayout",
                                                 "ProcessObjectLayout", "ExternalEntityObjectLayout", "GoToObjectLayout", "AnnotationObjectLayout", "PhiLayout"};
     EXPECT_EQ(CanonicalWithout(in_.file("exported.xml"), recomputed), CanonicalWithout(in_.file("fixture.xml"), recomputed));
+}
+
+// The imported organisation opens in the main program and each imported diagram paints its shapes
+// where its records put them, none over another.
+TEST_F(RoundTripTest, ImportedDiagrams_PaintWithoutOverlappingShapes) {
+    EnsureGuiForTests();
+    std::string processData = kProcessData;
+    const std::string check = "<RoleName Name=\"Clerk\"/></Task>";
+    processData.insert(processData.find(check) + check.size(), "<Task><TaskName Name=\"Ship\"/></Task><Task><TaskName Name=\"Invoice\"/></Task>");
+    ASSERT_EQ(Import(ProcessXmlText(kOrganisation, processData, kProcesses), "Painted", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
+    ASSERT_EQ(CloseOrganization(), 0);
+    ASSERT_EQ(OpenOrganization(in_.file("Painted/"), "Painted.org", true), 0);
+    RegisterDiagramEditorClasses();
+
+    std::map<std::string, int32_t> processes;
+    for (const auto& r : Records(45, "Painted")) {
+        std::string name = bytes::load_text(r.data(), 141, 235);
+        name.erase(name.find_last_not_of(' ') + 1);
+        processes[name] = bytes::load_i32(r.data(), 0);
+    }
+    ASSERT_EQ(processes.size(), 2u);
+    for (const auto& [name, id] : processes) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+        ASSERT_EQ(ProcessSlots().currentId, id);
+        HWND view = CreateWindowExA(0, "draw_Class", "", WS_OVERLAPPED, 0, 0, 100, 100, 0, 0, 0, nullptr);
+        ASSERT_NE(view, 0u);
+        RECT client{};
+        GetClientRect(view, &client);
+        SetWindowPos(view, 0, 0, 0, 2400 - client.right, 900 - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
+        SetWindowLongA(view, 0, id);
+        CurrentDiagram().viewWindow = view;
+        SendMessageA(view, 2024, 0, 0);
+        InvalidateRect(view, nullptr, TRUE);
+        const RenderedImage image = RenderWindowToImage(view);
+        ASSERT_FALSE(image.empty());
+
+        ElementArray array;
+        ASSERT_TRUE(array.ok());
+        std::vector<RECT> shapes;
+        for (int32_t i = array.lastConnector() + 1; i < array.count(); ++i) {
+            const uint8_t* e = array.at(i);
+            if (IsElementDeleted(e)) continue;
+            shapes.push_back({bytes::load_i32(e, 0), bytes::load_i32(e, 4), bytes::load_i32(e, 8), bytes::load_i32(e, 12)});
+        }
+        ASSERT_GE(shapes.size(), 2u);
+        for (size_t a = 0; a < shapes.size(); ++a) {
+            const RECT& r = shapes[a];
+            // Drawn: the shape's area is not the background's white alone.
+            EXPECT_GT(r.right, r.left);
+            EXPECT_GT(r.bottom, r.top);
+            const int inside = (r.right - r.left) * (r.bottom - r.top);
+            EXPECT_LT(image.count(r, RGB(255, 255, 255)), inside) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+            for (size_t b = a + 1; b < shapes.size(); ++b) {
+                const RECT& o = shapes[b];
+                EXPECT_TRUE(r.right <= o.left || o.right <= r.left || r.bottom <= o.top || o.bottom <= r.top)
+                    << "shapes " << a << " and " << b << " overlap";
+            }
+        }
+        CurrentDiagram().viewWindow = 0;
+        DestroyWindow(view);
+        CloseProcess(id);
+    }
 }
 
 }  // namespace
