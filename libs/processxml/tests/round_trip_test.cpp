@@ -146,7 +146,7 @@ const char kProcesses[] =
     "<UpperText Text=\"ChoiceObjectName\"/><LowerText Text=\"ChoicePercent\"/></ChoiceObjectViewOptions>"
     "<ExternalEntityObjectViewOptions><UpperText Text=\"ExternalEntityName\"/>"
     "<LowerText Text=\"ExternalEntityObjectName\"/></ExternalEntityObjectViewOptions></ViewOptions><TaskObjects>"
-    "<TaskObject><TaskName Name=\"Check\"/><ApplicationName Name=\"Ledger\"/><RoleName Name=\"Clerk\"/><ElapsedDuration>"
+    "<TaskObject><TaskName Name=\"Check\"/><TaskNotes><Notes>Look closely</Notes></TaskNotes><ApplicationName Name=\"Ledger\"/><RoleName Name=\"Clerk\"/><ElapsedDuration>"
     "<Duration Value=\"2.500000\" Unit=\"Hour\"/></ElapsedDuration><WorkingDuration>"
     "<Duration Value=\"1.000000\" Unit=\"Minute\"/></WorkingDuration><TaskInputContainer>"
     "<DataFieldName Name=\"Address\"/><InitialValues><InitialValue QualifiedName=\"Address.Street\" Value=\"Side 2\"/></InitialValues>"
@@ -236,6 +236,8 @@ TEST_F(RoundTripTest, ImportedProcesses_ExportTheSameDocument) {
     std::string processData = kProcessData;
     const std::string check = "<RoleName Name=\"Clerk\"/></Task>";
     processData.insert(processData.find(check) + check.size(), "<Task><TaskName Name=\"Ship\"/></Task><Task><TaskName Name=\"Invoice\"/></Task>");
+    const std::string checkName = "<Task><TaskName Name=\"Check\"/>";
+    processData.insert(processData.find(checkName) + checkName.size(), "<TaskNotes><Notes>Look closely</Notes></TaskNotes>");
     const std::string document = ProcessXmlText(kOrganisation, processData, kProcesses);
     ASSERT_EQ(Import(document, "Processes", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
     ExpectValidAndKeep(in_.file("fixture.xml"), "round_trip_processes_fixture.xml");
@@ -259,6 +261,8 @@ TEST_F(RoundTripTest, ImportedDiagrams_PaintWithoutOverlappingShapes) {
     std::string processData = kProcessData;
     const std::string check = "<RoleName Name=\"Clerk\"/></Task>";
     processData.insert(processData.find(check) + check.size(), "<Task><TaskName Name=\"Ship\"/></Task><Task><TaskName Name=\"Invoice\"/></Task>");
+    const std::string checkName = "<Task><TaskName Name=\"Check\"/>";
+    processData.insert(processData.find(checkName) + checkName.size(), "<TaskNotes><Notes>Look closely</Notes></TaskNotes>");
     ASSERT_EQ(Import(ProcessXmlText(kOrganisation, processData, kProcesses), "Painted", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
     ASSERT_EQ(CloseOrganization(), 0);
     ASSERT_EQ(OpenOrganization(in_.file("Painted/"), "Painted.org", true), 0);
