@@ -34,6 +34,20 @@ std::string DottedPath(const std::vector<Row>& rows, Level levelOf, Field fieldN
     return path;
 }
 
+// The InitialValues element under a container with one InitialValue per chosen entry; nothing when
+// no entry is chosen.
+template <class Values, class Chosen>
+void WriteInitialValues(const IXMLDOMElement& container, const Values& entries, Chosen chosen) {
+    IXMLDOMElement values;
+    for (const auto& v : entries) {
+        if (!chosen(v)) continue;
+        if (!values) values = XMLObj::CreateChildElement(container, "InitialValues");
+        const IXMLDOMElement value = XMLObj::CreateChildElement(values, "InitialValue");
+        XMLObj::SetAttribute(value, "QualifiedName", v.qualifiedName);
+        XMLObj::SetAttribute(value, "Value", v.value);
+    }
+}
+
 }  // namespace
 
 std::string XMLProcess::FieldName(int32_t dataField) const {
@@ -176,14 +190,7 @@ void XMLProcess::ExportDataFlow() {
 }
 
 void XMLProcess::ExportInitialValues(uint8_t container, const IXMLDOMElement& element) const {
-    IXMLDOMElement values;
-    for (const InitialValue& v : initialValues_) {
-        if (v.container != container) continue;
-        if (!values) values = CreateChildElement(element, "InitialValues");
-        const IXMLDOMElement value = CreateChildElement(values, "InitialValue");
-        SetAttribute(value, "QualifiedName", v.qualifiedName);
-        SetAttribute(value, "Value", v.value);
-    }
+    WriteInitialValues(element, initialValues_, [&](const InitialValue& v) { return v.container == container; });
 }
 
 void XMLProcess::ExportDataMapping(const IXMLDOMElement& dataFlow) const {
@@ -266,12 +273,5 @@ void XMLPTask::BuildInitialValues() {
 }
 
 void XMLPTask::ExportInitialValues(uint8_t side, const IXMLDOMElement& container) const {
-    IXMLDOMElement values;
-    for (const InitialValue& v : initialValues) {
-        if (v.side != side) continue;
-        if (!values) values = CreateChildElement(container, "InitialValues");
-        const IXMLDOMElement value = CreateChildElement(values, "InitialValue");
-        SetAttribute(value, "QualifiedName", v.qualifiedName);
-        SetAttribute(value, "Value", v.value);
-    }
+    WriteInitialValues(container, initialValues, [&](const InitialValue& v) { return v.side == side; });
 }
