@@ -157,6 +157,32 @@ std::vector<std::pair<std::string, std::string>> ProcessXmlSeeds() {
         "<TargetType Type=\"TaskObject\"/></Target><ConnectorChoice><ChoiceName Name=\"Yes\"/></ConnectorChoice></Connector>"
         "<Connector><Source><SourceName Name=\"C\"/><SourceType Type=\"TaskObject\"/></Source><Target><TargetName Name=\"B\"/>"
         "<TargetType Type=\"TaskObject\"/></Target></Connector></Connectors></Process></Processes>";
+    // The data flow, view options, task settings and phi states the import reads back: values and
+    // mappings whose paths and ends are partly unknown.
+    const std::string flow =
+        "<Processes><Process><ProcessName Name=\"Flow\"/><DataFlow><InputContainer><DataFieldName Name=\"Nowhere\"/><InitialValues>"
+        "<InitialValue QualifiedName=\"Order.Name\" Value=\"Kim\"/><InitialValue QualifiedName=\"..\" Value=\"\"/></InitialValues>"
+        "</InputContainer><GlobalContainer><InitialValues><InitialValue QualifiedName=\"Name\" Value=\"x\"/></InitialValues>"
+        "</GlobalContainer><DataMapping><Mapping><Source><SourceName Name=\"Source\"/></Source><SourceField QualifiedName=\"Name\"/>"
+        "<Target><TargetName Name=\"A\"/><TargetType Type=\"TaskObject\"/></Target><TargetField QualifiedName=\"Order.Name\"/>"
+        "<DirectionType Type=\"Loop\"/></Mapping><Mapping><Source><SourceName Name=\"A\"/><SourceType Type=\"TaskObject\"/>"
+        "</Source><Target><TargetName Name=\"Ghost\"/><TargetType Type=\"ProcessObject\"/></Target></Mapping><Mapping/></DataMapping>"
+        "</DataFlow><ViewOptions><TaskObjectViewOptions><UpperText Text=\"RoleName\"/><LowerText Text=\"Nothing\"/>"
+        "</TaskObjectViewOptions><PhiObjectViewOptions><UpperText Text=\"PhiStateName\"/></PhiObjectViewOptions>"
+        "<ExternalProcessObjectViewOptions/><ProcessObjectViewOptions/><DecisionObjectViewOptions/><ChoiceObjectViewOptions/>"
+        "<ExternalEntityObjectViewOptions/></ViewOptions>"
+        "<TaskObjects><TaskObject><TaskName Name=\"A\"/><TaskInputContainer><DataFieldName Name=\"Order\"/><InitialValues>"
+        "<InitialValue QualifiedName=\"Order.Name\" Value=\"Ann\"/></InitialValues></TaskInputContainer><TaskAutomation>"
+        "<StartExecution Type=\"Automatic\"/><StartCondition Type=\"WaitAllInputs\"/></TaskAutomation><Expiration "
+        "Type=\"TakenFromInputContainer\"><TakenFromInputContainer QualifiedName=\"Order.Name\"/></Expiration></TaskObject>"
+        "<TaskObject><TaskName Name=\"B\"/><Expiration Type=\"Duration\"><Duration Value=\"-1\" Unit=\"Day\"/></Expiration>"
+        "</TaskObject></TaskObjects><PhiObjects><PhiObject><PhiName Name=\"Form\"/><PhiObjectStates><PhiObjectState>"
+        "<PhiStateName Name=\"Open\"/><PhiSource><Source><SourceName Name=\"A\"/><SourceType Type=\"TaskObject\"/></Source>"
+        "</PhiSource></PhiObjectState></PhiObjectStates></PhiObject></PhiObjects><Connectors><Connector><Source>"
+        "<SourceName Name=\"A\"/><SourceType Type=\"TaskObject\"/></Source><Target><TargetName Name=\"B\"/>"
+        "<TargetType Type=\"TaskObject\"/></Target><ConnectorPhi><PhiName Name=\"Form\"/><PhiLayout><HorizontalCell Count=\"1\"/>"
+        "<VerticalCell Count=\"1\"/><Bitmap Name=\"f.bmp\"/></PhiLayout></ConnectorPhi><ConnectorType Type=\"Data\"/></Connector>"
+        "</Connectors></Process></Processes>";
     auto document = [](const std::string& org, const std::string& data, const std::string& tail) {
         return "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n<BRVL><RepositoryData><OrganizationData>" + org +
                "</OrganizationData><ProcessData>" + data + "</ProcessData></RepositoryData>" + tail + "</BRVL>\n";
@@ -165,5 +191,6 @@ std::vector<std::pair<std::string, std::string>> ProcessXmlSeeds() {
             {"process-connectors", document("", "", processes)},
             {"process-shapes", document("", "", shapes)},
             {"process-whole", document("", processData, whole)},
+            {"process-data-flow", document("", processData, flow)},
             {"empty", document("", "", "")}};
 }

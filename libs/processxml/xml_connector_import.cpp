@@ -16,7 +16,7 @@
 namespace {
 
 constexpr size_t kCiLinkIdAt = 0, kCiPhiAt = 4, kCiSourceAt = 12, kCiTargetAt = 20, kCiValue56At = 56, kCiChoiceAt = 64;
-constexpr size_t kCiTextAt = 73, kCiTextWidth = 35;
+constexpr size_t kCiTextAt = 73, kCiTextWidth = 35, kCiStateAt = 69, kCiDataAt = 120;
 constexpr size_t kCiAssignmentBytes = 28;
 constexpr size_t kCiDefinitionAt = 8;
 constexpr int kCiDecisionList = 26, kCiChoiceList = 29, kCiPhiList = 23;
@@ -89,6 +89,10 @@ void XMLPConnector::ImportContent(const IXMLDOMNode& node) {
     bytes::store_i32(link.data(), kCiSourceAt, source);
     bytes::store_i32(link.data(), kCiTargetAt, target);
     bytes::store_i32(link.data(), kCiChoiceAt, 0);
+    // A data connector says so in its link, which the export reads back.
+    std::string type;
+    if (const IXMLDOMElement typeElement = FindChildElement(node, "ConnectorType"); typeElement && GetAttribute(typeElement, type, "Type") && type == "Data")
+        link[kCiDataAt] = 1;
     const bool usable = (phi && target) || (phi && source) || (source && target) || (source && sourceList == kCiDecisionList);
     if (!usable || source == target || IsDuplicate()) return;
     if (sourceList != kCiDecisionList) {
@@ -217,6 +221,12 @@ bool XMLPConnector::IsDuplicate() const {
             other->targetNumber == targetNumber)
             return true;
     return false;
+}
+
+void XMLPConnector::SetPhiState(int32_t phiUse, int32_t source, int32_t state) {
+    for (std::vector<uint8_t>* record : {&link, &secondLink_})
+        if (record->size() >= kCiStateAt + 4 && bytes::load_i32(record->data(), kCiPhiAt) == phiUse && bytes::load_i32(record->data(), kCiSourceAt) == source)
+            bytes::store_i32(record->data(), kCiStateAt, state);
 }
 
 bool XMLPConnector::CarriesPhi(int32_t phiId) const {

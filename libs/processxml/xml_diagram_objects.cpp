@@ -521,7 +521,11 @@ int CollectGoToObjects(XMLProcess& process) {
         const std::string label = bytes::load_text(found.record(i), kShpLabelAt, kShpLabelWidth);
         goTo->SetName(XMLObj::Trimmed(label));
         goTo->SetRecordNumber(FormatOccurrenceNumber(GoToOccurrences().Next(label)));
-        goTo->SetDescription(bytes::load_text(found.record(i), kShpNameAt, kShpNameWidth));
+        // The blanks that fill the field are the record's, not the description's: an imported
+        // description comes back as the document gave it.
+        std::string description = bytes::load_text(found.record(i), kShpNameAt, kShpNameWidth);
+        description.erase(description.find_last_not_of(' ') + 1);
+        goTo->SetDescription(description);
         goTo->SetRework(found.record(i)[kShpReworkAt]);
         goTo->SetTable(kShpElementTable);
         goTo->SetProcessLevel(1);
@@ -724,6 +728,22 @@ void XMLPPhi::ImportContent(const IXMLDOMNode& node) {
     if (typeName && GetAttribute(typeName, name, "Name")) {
         const XMLObj* known = root->FindChildByName(16, name);
         bytes::store_i32(record_.data(), kShpUseTypeAt, known ? known->GetId() : XMLPhiType::CreateByName(*root, name));
+    }
+    importedStates.clear();
+    const IXMLDOMElement states = FindChildElement(node, "PhiObjectStates");
+    for (IXMLDOMNode child = states ? states.firstChild() : IXMLDOMNode(); child; child = child.nextSibling()) {
+        if (child.nodeType() != NODE_ELEMENT || child.nodeName() != "PhiObjectState") continue;
+        ImportedState state;
+        const IXMLDOMElement stateName = FindChildElement(child, "PhiStateName");
+        const IXMLDOMElement phiSource = FindChildElement(child, "PhiSource");
+        const IXMLDOMElement source = phiSource ? FindChildElement(phiSource, "Source") : IXMLDOMElement();
+        const IXMLDOMElement sourceName = source ? FindChildElement(source, "SourceName") : IXMLDOMElement();
+        const IXMLDOMElement sourceType = source ? FindChildElement(source, "SourceType") : IXMLDOMElement();
+        if (!stateName || !GetAttribute(stateName, state.state, "Name") || !sourceName || !GetAttribute(sourceName, state.sourceName, "Name") ||
+            !sourceType || !GetAttribute(sourceType, state.sourceType, "Type"))
+            continue;
+        state.sourceNumber = ReadRecordNumber(source, "SourceRN");
+        importedStates.push_back(state);
     }
 }
 

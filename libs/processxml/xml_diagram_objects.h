@@ -118,6 +118,15 @@ public:
     int CreateByName(const std::string& name);
     int PhiTypeFound() const { return phiTypeFlag_; }
     int Category() const { return category_; }
+    // The states the document gives the phi, each with the source that sends it in that state
+    // (import); the process puts them on the connectors once those are read.
+    struct ImportedState {
+        std::string state;
+        std::string sourceName;
+        std::string sourceNumber;
+        std::string sourceType;
+    };
+    std::vector<ImportedState> importedStates;
 
 private:
     int phiTypeFlag_ = -1;
@@ -173,6 +182,8 @@ public:
     void FillRecord(int) override;
     void ImportContent(const IXMLDOMNode& node) override;
     int StoreRecord() override;
+    // Gives the link records that carry that phi use from that source element the phi's state.
+    void SetPhiState(int32_t phiUse, int32_t source, int32_t state);
     // Whether the link records this connector stores carry that phi use.
     bool CarriesPhi(int32_t phiId) const;
     // 8 when the source is a Boolean decision, else 0.
@@ -226,6 +237,12 @@ public:
     int RegisterByName(const std::string& name, int listKind);
     void SetTaskKind(int listKind);
 
+    // Reads the task's initial values from its own mapping; ExportInitialValues writes those of one
+    // side under the container's element.
+    void BuildInitialValues();
+    // The initial values of the TaskInputContainer and TaskOutputContainer elements (import).
+    void ReadInitialValues(const IXMLDOMNode& node);
+    void ExportInitialValues(uint8_t side, const IXMLDOMElement& container) const;
     // Initial values of the task's input (side 1) and output (side 0) containers.
     struct InitialValue {
         uint8_t side;
@@ -237,6 +254,7 @@ public:
 
 private:
     int DefinitionId(XMLOrg& root, int notesNumber);
+    void ReadExpiration(XMLOrg& root, const IXMLDOMNode& node);
 };
 
 // A sub-process shape: stands for another process of the organisation.

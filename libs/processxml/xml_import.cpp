@@ -239,6 +239,14 @@ int XMLOrg::DefaultDataStructureId() {
     return field ? field->GetId() : 0;
 }
 
+int XMLOrg::NamedDataFieldId(const IXMLDOMNode& container) {
+    const IXMLDOMElement reference = FindChildElement(container, "DataFieldName");
+    std::string name;
+    if (!reference || !GetAttribute(reference, name, "Name")) return 0;
+    const XMLObj* field = FindChildByName(kImportDataFieldList, Trimmed(name));
+    return field ? field->GetId() : 0;
+}
+
 void XMLOrg::EnsureDefaultDataStructure() {
     if (!FindList(kImportDataFieldList) || FindChildByName(kImportDataFieldList, kDefaultStructure)) return;
     // The field's identifier is the host's, made from its name as for every new data field.

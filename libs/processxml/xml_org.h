@@ -66,6 +66,9 @@ public:
     void EnsureDefaultDataStructure();
     // The id of that data field, filed first when missing; 0 without a DataFields list.
     int DefaultDataStructureId();
+    // The id of the data field a container element names through its DataFieldName child; 0 when the
+    // element names none or a field the document does not define.
+    int NamedDataFieldId(const IXMLDOMNode& container);
     // Appends every imported record to the organisation tables and the process files, then writes
     // the organisation file. 0; 1 when a record could not be stored (the user is told that the
     // import was aborted, and no organisation file is written) or the file could not be written.

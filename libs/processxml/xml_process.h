@@ -80,6 +80,11 @@ public:
     // The process's own notes element; the new notes id, 0 when none.
     int ImportProcessNotes(const IXMLDOMNode& node) override;
     int StoreRecord() override;
+    // Reads the initial values and data mappings of the process's DataFlow element (after its
+    // diagram objects, which the mappings name); StoreDataFlow writes them into the process file:
+    // 0, or 1 when a record could not be stored.
+    void ReadDataFlow(const IXMLDOMNode& node);
+    int StoreDataFlow();
     // Stores the process record, writes its process file with the records of its objects and the
     // laid-out diagram. 0, or 1 when a record could not be stored or the layout ran out of memory.
     int WriteBack() override;
@@ -89,6 +94,8 @@ public:
     int CreateByName(const std::string& name);
     // Removes the phi objects that no connector carries.
     void DropUnconnectedPhis();
+    // Gives the connectors that carry a phi from a source the state the document names for it.
+    void ApplyPhiStates();
 
     void SetKind(uint8_t kind);
     void SetRole(int32_t role);
@@ -112,6 +119,10 @@ public:
     const std::vector<std::string>& UpperTexts() const { return upperTexts_; }
     const std::vector<std::string>& LowerTexts() const { return lowerTexts_; }
     void ExportViewOptions();
+    // The display codes the ViewOptions element names (import), and their entries in a diagram's
+    // reserved records; kinds the element does not name keep what the layout wrote.
+    void ReadViewOptions(const IXMLDOMNode& node);
+    void StoreViewOptions(uint8_t* entries, int32_t count) const;
     // Connector indices ending / starting in the shape, in index order. Mode 0: connectors with an
     // object id only; 1 every connector; 2 without a repeat of one with the same coordinates and level.
     std::vector<int32_t> ConnectorsEndingIn(int32_t shape, int mode) const;
@@ -144,6 +155,11 @@ private:
     std::unique_ptr<ProcessTableFile> processFile_;
     std::vector<InitialValue> initialValues_;
     std::vector<MappingEntry> mappings_;
+    struct ViewCodes {
+        int entry;
+        uint8_t upper, lower;
+    };
+    std::vector<ViewCodes> viewCodes_;
     void AddMappingEntries(int32_t mapping, int32_t source, int32_t target, int32_t direction);
     void ExportInitialValues(uint8_t container, const IXMLDOMElement& element) const;
     void ExportDataMapping(const IXMLDOMElement& dataFlow) const;

@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kDfInputAt = 448, kDfOutputAt = 452, kDfGlobalAt = 652;
 constexpr size_t kIvChainAt = 4, kIvLevelAt = 8, kIvFieldAt = 12, kIvValueFlagAt = 16, kIvContainerAt = 57, kIvTextAt = 58, kIvRowBytes = 80;
 constexpr size_t kMapIdAt = 0, kMapSourceAt = 8, kMapTargetAt = 12, kMapDirectionAt = 61, kMapGlobalAt = 62, kMapRowBytes = 75;
-constexpr size_t kPairAt = 8, kPairSideAt = 12, kPairLevelAt = 13, kPairFieldAt = 17, kPairRowBytes = 79;
+constexpr size_t kPairAt = 8, kPairSideAt = 12, kPairLevelAt = 13, kPairFieldAt = 17, kPairTextAt = 61, kPairRowBytes = 79;
 constexpr size_t kTextAt = 5;
 constexpr int kDfDataFieldList = 8;
 
@@ -32,6 +32,20 @@ std::string DottedPath(const std::vector<Row>& rows, Level levelOf, Field fieldN
     std::string path;
     for (int32_t level = 0; byLevel.count(level); ++level) path += (level == 0 ? "" : ".") + byLevel[level];
     return path;
+}
+
+// The InitialValues element under a container with one InitialValue per chosen entry; nothing when
+// no entry is chosen.
+template <class Values, class Chosen>
+void WriteInitialValues(const IXMLDOMElement& container, const Values& entries, Chosen chosen) {
+    IXMLDOMElement values;
+    for (const auto& v : entries) {
+        if (!chosen(v)) continue;
+        if (!values) values = XMLObj::CreateChildElement(container, "InitialValues");
+        const IXMLDOMElement value = XMLObj::CreateChildElement(values, "InitialValue");
+        XMLObj::SetAttribute(value, "QualifiedName", v.qualifiedName);
+        XMLObj::SetAttribute(value, "Value", v.value);
+    }
 }
 
 }  // namespace
@@ -176,14 +190,7 @@ void XMLProcess::ExportDataFlow() {
 }
 
 void XMLProcess::ExportInitialValues(uint8_t container, const IXMLDOMElement& element) const {
-    IXMLDOMElement values;
-    for (const InitialValue& v : initialValues_) {
-        if (v.container != container) continue;
-        if (!values) values = CreateChildElement(element, "InitialValues");
-        const IXMLDOMElement value = CreateChildElement(values, "InitialValue");
-        SetAttribute(value, "QualifiedName", v.qualifiedName);
-        SetAttribute(value, "Value", v.value);
-    }
+    WriteInitialValues(element, initialValues_, [&](const InitialValue& v) { return v.container == container; });
 }
 
 void XMLProcess::ExportDataMapping(const IXMLDOMElement& dataFlow) const {
@@ -217,4 +224,54 @@ void XMLProcess::ExportDataMapping(const IXMLDOMElement& dataFlow) const {
         SetAttribute(CreateChildElement(mapping, "TargetField"), "QualifiedName", m.targetField);
         if (m.direction != -1) SetAttribute(CreateChildElement(mapping, "DirectionType"), "Type", m.direction == 0 ? "Loop" : "Default");
     }
+}
+
+// A task's initial values are the field pairs of its own mapping (the task mapped to itself, with a
+// direction other than 1) whose rows all lie on one side: the side says the container, the last
+// level's row the value.
+void XMLPTask::BuildInitialValues() {
+    initialValues.clear();
+    XMLObj* owner = FindProcess(this);
+    if (!owner || !owner->IsRuntimeClass("XMLProcess")) return;
+    const auto& process = static_cast<const XMLProcess&>(*owner);
+    FoundHostRecords mappings;
+    {
+        const HostTableLock lock(LibraryHost(), 70, 2);
+        mappings = FindHostRecordsByKey(70, 2, ElementId());
+    }
+    if (mappings.status != 0 || mappings.recordSize < kMapRowBytes) return;
+    const uint8_t* own = nullptr;
+    for (size_t i = 0; i < mappings.count() && !own; ++i) {
+        const uint8_t* r = mappings.record(i);
+        if (bytes::load_i32(r, kMapSourceAt) == bytes::load_i32(r, kMapTargetAt) && r[kMapDirectionAt] != 1) own = r;
+    }
+    if (!own) return;
+    FoundHostRecords pairs;
+    {
+        const HostTableLock lock(LibraryHost(), 71, 1);
+        pairs = FindHostRecordsByKey(71, 1, bytes::load_i32(own, kMapIdAt));
+    }
+    if (pairs.status != 0 || pairs.recordSize < kPairRowBytes) return;
+    int32_t highest = 0;
+    for (size_t i = 0; i < pairs.count(); ++i) highest = std::max(highest, bytes::load_i32(pairs.record(i), kPairAt));
+    for (int32_t pair = 0; pair <= highest; ++pair) {
+        std::vector<const uint8_t*> rows;
+        for (size_t i = 0; i < pairs.count(); ++i)
+            if (bytes::load_i32(pairs.record(i), kPairAt) == pair) rows.push_back(pairs.record(i));
+        if (rows.empty()) continue;
+        const uint8_t side = rows.front()[kPairSideAt];
+        if (std::any_of(rows.begin(), rows.end(), [&](const uint8_t* r) { return r[kPairSideAt] != side; })) continue;
+        const auto last = std::find_if(rows.begin(), rows.end(),
+                                       [&](const uint8_t* r) { return bytes::load_i32(r, kPairLevelAt) + 1 == static_cast<int32_t>(rows.size()); });
+        // A chain without the row of its last level carries no value.
+        if (last == rows.end()) continue;
+        const int32_t field = bytes::load_i32(*last, kPairFieldAt);
+        const std::string path = DottedPath(rows, [](const uint8_t* r) { return bytes::load_i32(r, kPairLevelAt); },
+                                            [&](const uint8_t* r) { return process.FieldName(bytes::load_i32(r, kPairFieldAt)); });
+        initialValues.push_back({side, XMLProcess::FormatInitialValue(XMLProcess::ReadTextById(bytes::load_i32(*last, kPairTextAt)), process.FieldType(field)), path});
+    }
+}
+
+void XMLPTask::ExportInitialValues(uint8_t side, const IXMLDOMElement& container) const {
+    WriteInitialValues(container, initialValues, [&](const InitialValue& v) { return v.side == side; });
 }

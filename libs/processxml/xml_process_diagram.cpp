@@ -9,6 +9,7 @@
 #include "platform/win32/bytes.h"
 #include "shared/hostclient/host_table_walk.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -107,6 +108,52 @@ void XMLProcess::ExportViewOptions() {
         text(upperTexts_, 2 * k + 1, "UpperText");
         text(lowerTexts_, 2 * k, "LowerText");
         text(lowerTexts_, 2 * k + 1, "LowerText");
+    }
+}
+
+namespace {
+
+// The display code of a kind whose items are those texts; -1 when no code shows them.
+int DisplayCodeOf(const std::string& tag, const std::vector<std::string>& texts) {
+    for (int code = 0; code <= 8; ++code) {
+        const auto items = DisplayItems(tag, code);
+        std::vector<std::string> shown;
+        for (const std::string& item : {items.first, items.second})
+            if (!item.empty()) shown.push_back(item);
+        if (shown == texts) return code;
+    }
+    return -1;
+}
+
+}  // namespace
+
+void XMLProcess::ReadViewOptions(const IXMLDOMNode& node) {
+    viewCodes_.clear();
+    const IXMLDOMElement options = FindChildElement(node, "ViewOptions");
+    if (!options) return;
+    for (const ViewKind& k : kDiaViewKinds) {
+        const IXMLDOMElement kind = FindChildElement(options, std::string(k.tag) + "ViewOptions");
+        // Two kinds share one entry; the first one the document names sets it.
+        if (!kind || std::any_of(viewCodes_.begin(), viewCodes_.end(), [&](const ViewCodes& v) { return v.entry == k.entry; })) continue;
+        std::vector<std::string> upper, lower;
+        for (IXMLDOMNode child = kind.firstChild(); child; child = child.nextSibling()) {
+            if (child.nodeType() != NODE_ELEMENT) continue;
+            std::string text;
+            if (!GetAttribute(IXMLDOMElement(child), text, "Text")) continue;
+            if (child.nodeName() == "UpperText") upper.push_back(text);
+            if (child.nodeName() == "LowerText") lower.push_back(text);
+        }
+        const int upperCode = DisplayCodeOf(k.tag, upper), lowerCode = DisplayCodeOf(k.tag, lower);
+        if (upperCode >= 0 && lowerCode >= 0) viewCodes_.push_back({k.entry, static_cast<uint8_t>(upperCode), static_cast<uint8_t>(lowerCode)});
+    }
+}
+
+void XMLProcess::StoreViewOptions(uint8_t* entries, int32_t count) const {
+    for (const ViewCodes& v : viewCodes_) {
+        if (v.entry >= count) continue;
+        uint8_t* entry = entries + static_cast<size_t>(v.entry) * kDiaEntryBytes;
+        entry[20] = v.upper;
+        entry[21] = v.lower;
     }
 }
 

@@ -17,11 +17,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace {
 
 constexpr size_t kImpRecordIdAt = 0, kImpFileNameAt = 4, kImpFileNameWidth = 128, kImpKindAt = 132, kImpValue377At = 377;
-constexpr size_t kImpNameAt = 141, kImpNameWidth = 235, kImpInputAt = 448, kImpOutputAt = 452, kImpValue468At = 468, kImpNotesAt = 542;
+constexpr size_t kImpNameAt = 141, kImpNameWidth = 235, kImpInputAt = 448, kImpOutputAt = 452, kImpValue468At = 468, kImpNotesAt = 542, kImpGlobalAt = 652;
 constexpr size_t kImpHeaderNameAt = 4, kImpHeaderKindAt = 240, kImpValidFromAt = 292, kImpIdentifierAt = 356, kImpIdentifierWidth = 35;
 constexpr size_t kImpHeaderFlagsAt = 317;
 constexpr uint8_t kImpStandardProcess = 3;
@@ -121,6 +122,15 @@ void XMLProcess::ImportContent(const IXMLDOMNode& node) {
         SetRole(found ? found->GetId() : XMLResource::CreateByName(*root, text, 2));
     }
 
+    // The containers the export writes come back; a name the document does not define keeps the
+    // default structure.
+    if (const IXMLDOMElement dataFlow = FindChildElement(node, "DataFlow")) {
+        for (const auto& [tag, at] : {std::pair<const char*, size_t>{"InputContainer", kImpInputAt}, {"OutputContainer", kImpOutputAt},
+                                      {"GlobalContainer", kImpGlobalAt}})
+            if (const IXMLDOMElement container = FindChildElement(dataFlow, tag))
+                if (const int32_t field = root->NamedDataFieldId(container)) bytes::store_i32(record_.data(), at, field);
+    }
+
     for (const DiagramSection& section : kImpSections) {
         const IXMLDOMElement list = FindChildElement(node, section.list);
         if (!list) continue;
@@ -132,6 +142,28 @@ void XMLProcess::ImportContent(const IXMLDOMNode& node) {
         }
     }
     DropUnconnectedPhis();
+    ApplyPhiStates();
+    ReadDataFlow(node);
+    ReadViewOptions(node);
+}
+
+void XMLProcess::ApplyPhiStates() {
+    XMLOrg* root = FindOrg(this);
+    const std::vector<XMLObj*>* phis = FindChildList(23);
+    const std::vector<XMLObj*>* connectors = FindChildList(28);
+    if (!root || !phis || !connectors) return;
+    for (XMLObj* object : *phis) {
+        const auto* phi = static_cast<XMLPPhi*>(object);
+        const XMLObj* definition = root->FindChildByName(15, phi->GetName());
+        for (const XMLPPhi::ImportedState& s : phi->importedStates) {
+            // A state the phi does not have, or a source the process does not hold, says nothing.
+            const XMLObj* state = definition ? definition->FindChildByName(17, s.state) : nullptr;
+            const int sourceList = ListKindOfTag(s.sourceType);
+            const XMLObj* source = sourceList ? FindChildByNameAndNumber(sourceList, s.sourceName, s.sourceNumber) : nullptr;
+            if (!state || !source) continue;
+            for (XMLObj* connector : *connectors) static_cast<XMLPConnector*>(connector)->SetPhiState(phi->GetId(), source->GetId(), state->GetId());
+        }
+    }
 }
 
 int XMLProcess::ImportProcessNotes(const IXMLDOMNode& node) {
@@ -210,6 +242,7 @@ int XMLProcess::WriteBack() {
     }
     if (!failed) failed = StoreRecord();
     if (!failed) failed = WriteBackLists();
+    if (!failed) failed = StoreDataFlow();
     if (!failed && processFile_->FindTable(14) && processFile_->FindTable(15) && processFile_->FindTable(17))
         failed = LayoutImportedProcess(*processFile_);
     if (!failed) {
@@ -218,6 +251,7 @@ int XMLProcess::WriteBack() {
             const std::string name = Trimmed(bytes::load_text(header_.data(), kImpHeaderNameAt, kImpNameWidth));
             const std::string folder = Trimmed(tables->GetFolder());
             if (records) {
+                StoreViewOptions(records, static_cast<int32_t>(diagram->recordCount()));
                 Adjust_draw(records, diagram->lastConnectorIndex, static_cast<int32_t>(diagram->recordCount()), name.c_str(), folder.c_str());
                 GlobalUnlock(diagram->records());
             }

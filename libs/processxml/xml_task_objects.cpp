@@ -26,6 +26,8 @@ constexpr size_t kTkIdAt = 4, kTkDefinitionAt = 8, kTkNameAt = 12, kTkNameWidth 
 constexpr size_t kTkUnitAt = 251, kTkRoleAt = 255, kTkFunctionAt = 259, kTkElapsedAt = 263, kTkElapsedUnitAt = 267, kTkValue268At = 268;
 constexpr size_t kTkProcessAt = 273, kTkKindAt = 350, kTkWorkingAt = 360, kTkWorkingUnitAt = 364, kTkInputAt = 379, kTkOutputAt = 404;
 constexpr size_t kTkApplicationAt = 412, kTkNotesAt = 454, kTkIdentifierAt = 515, kTkIdentifierWidth = 35, kTkValue624At = 624;
+constexpr size_t kTkExpirationKindAt = 635, kTkExpirationFieldAt = 636, kTkExpirationValueAt = 640, kTkExpirationUnitAt = 644;
+constexpr size_t kTkStartAt = 416, kTkEndAt = 417, kTkEndConditionAt = 400, kTkStartConditionAt = 567;
 constexpr uint8_t kTkHourUnit = 2;
 constexpr int kTkTaskList = 21, kTkExternalList = 22, kTkProcessObjectList = 30;
 
@@ -43,11 +45,8 @@ int DefaultContainer(XMLObj& object) {
     return root ? root->DefaultDataStructureId() : 0;
 }
 
-// Value and unit of a Duration element below the element of that name; false when either is missing
-// or not readable.
-bool ReadDuration(const IXMLDOMNode& node, const char* name, float& value, int& unit) {
-    const IXMLDOMElement outer = XMLObj::FindChildElement(node, name);
-    const IXMLDOMElement duration = outer ? XMLObj::FindChildElement(outer, "Duration") : IXMLDOMElement();
+// Value and unit of a Duration element; false when either is missing or not readable.
+bool ReadDurationElement(const IXMLDOMElement& duration, float& value, int& unit) {
     std::string valueText, unitText;
     if (!duration || !XMLObj::GetAttribute(duration, valueText, "Value") || !XMLObj::GetAttribute(duration, unitText, "Unit")) return false;
     char* end = nullptr;
@@ -56,6 +55,28 @@ bool ReadDuration(const IXMLDOMNode& node, const char* name, float& value, int& 
     if (end == valueText.c_str() || *end != 0 || unit < 0 || !(number >= 0) || number > 1e30) return false;
     value = static_cast<float>(number);
     return true;
+}
+
+// The same of the Duration inside the element of that name.
+bool ReadDuration(const IXMLDOMNode& node, const char* name, float& value, int& unit) {
+    const IXMLDOMElement outer = XMLObj::FindChildElement(node, name);
+    return ReadDurationElement(outer ? XMLObj::FindChildElement(outer, "Duration") : IXMLDOMElement(), value, unit);
+}
+
+// The start and end execution and the start condition of a shape's automation element, as the
+// export writes them; what is missing or unknown stays as the record has it.
+void ReadAutomation(const IXMLDOMNode& node, const char* tag, std::vector<uint8_t>& record) {
+    const IXMLDOMElement automation = XMLObj::FindChildElement(node, tag);
+    if (!automation) return;
+    std::string text;
+    for (const auto& [name, at] : {std::pair<const char*, size_t>{"StartExecution", kTkStartAt}, {"EndExecution", kTkEndAt}}) {
+        const IXMLDOMElement execution = XMLObj::FindChildElement(automation, name);
+        if (execution && XMLObj::GetAttribute(execution, text, "Type") && (text == "Automatic" || text == "Manual"))
+            record[at] = text == "Automatic" ? 1 : 0;
+    }
+    const IXMLDOMElement start = XMLObj::FindChildElement(automation, "StartCondition");
+    if (start && XMLObj::GetAttribute(start, text, "Type") && (text == "WaitOneInput" || text == "WaitAllInputs"))
+        record[kTkStartConditionAt] = text == "WaitOneInput" ? 1 : 2;
 }
 
 void StoreIdentifier(std::vector<uint8_t>& record, const std::string& name, const std::string& number) {
@@ -156,18 +177,50 @@ void XMLPTask::ImportContent(const IXMLDOMNode& node) {
         if (named("ExternalEntityName"))
             bytes::store_i32(record_.data(), kTkUnitAt, NamedId(*root, 2, text, [&] { return XMLOrgUnit::CreateByName(*root, text, 2); }));
     }
-    // The durations the export writes come back, so that a document imported and exported again
-    // says the same.
+    // The durations, containers, automation and expiration the export writes come back, so that a
+    // document imported and exported again says the same.
     float value = 0;
     int unit = 0;
     if (ReadDuration(node, "ElapsedDuration", value, unit)) {
         bytes::store_f32(record_.data(), kTkElapsedAt, value);
         record_[kTkElapsedUnitAt] = static_cast<uint8_t>(unit);
     }
-    if (!IsExternal() && ReadDuration(node, "WorkingDuration", value, unit)) {
+    if (IsExternal()) return;
+    if (ReadDuration(node, "WorkingDuration", value, unit)) {
         bytes::store_f32(record_.data(), kTkWorkingAt, value);
         record_[kTkWorkingUnitAt] = static_cast<uint8_t>(unit);
     }
+    for (const auto& [tag, at] : {std::pair<const char*, size_t>{"TaskInputContainer", kTkInputAt}, {"TaskOutputContainer", kTkOutputAt}})
+        if (const IXMLDOMElement container = FindChildElement(node, tag))
+            if (const int32_t field = root->NamedDataFieldId(container)) bytes::store_i32(record_.data(), at, field);
+    ReadAutomation(node, "TaskAutomation", record_);
+    ReadExpiration(*root, node);
+    ReadInitialValues(node);
+}
+
+void XMLPTask::ReadExpiration(XMLOrg& root, const IXMLDOMNode& node) {
+    const IXMLDOMElement expiration = FindChildElement(node, "Expiration");
+    std::string type;
+    if (!expiration || !GetAttribute(expiration, type, "Type")) return;
+    if (type == "Duration") {
+        float value = 0;
+        int unit = 0;
+        if (!ReadDurationElement(FindChildElement(expiration, "Duration"), value, unit)) return;
+        record_[kTkExpirationKindAt] = 2;
+        bytes::store_f32(record_.data(), kTkExpirationValueAt, value);
+        record_[kTkExpirationUnitAt] = static_cast<uint8_t>(unit);
+        return;
+    }
+    // The path runs from the input container through nested structures to the field; its last name
+    // is the field.
+    const IXMLDOMElement taken = FindChildElement(expiration, "TakenFromInputContainer");
+    std::string path;
+    if (type != "TakenFromInputContainer" || !taken || !GetAttribute(taken, path, "QualifiedName")) return;
+    const size_t dot = path.rfind('.');
+    const XMLObj* field = dot == std::string::npos ? nullptr : root.FindChildByName(8, Trimmed(path.substr(dot + 1)));
+    if (!field) return;
+    record_[kTkExpirationKindAt] = 1;
+    bytes::store_i32(record_.data(), kTkExpirationFieldAt, field->GetId());
 }
 
 void XMLPTask::FinishImport() {
@@ -267,6 +320,7 @@ void XMLPProcess::ImportContent(const IXMLDOMNode& node) {
     SetRecordNumber(ReadRecordNumber(node, "ProcessRN"));
     bytes::store_text(record_.data(), kTkNumberAt, kTkNumberWidth, GetRecordNumber());
     StoreIdentifier(record_, GetName(), GetRecordNumber());
+    ReadAutomation(node, "ProcessAutomation", record_);
     LinkProcess();
 }
 
@@ -319,8 +373,7 @@ void ImportProcessObjectElement(XMLProcess& process, const IXMLDOMNode& node) {
 
 namespace {
 
-constexpr size_t kTkExpirationKindAt = 635, kTkExpirationFieldAt = 636, kTkExpirationValueAt = 640, kTkExpirationUnitAt = 644;
-constexpr size_t kTkStartAt = 416, kTkEndAt = 417, kTkEndConditionAt = 400, kTkStartConditionAt = 567, kTkDefinitionNotesAt = 284;
+constexpr size_t kTkDefinitionNotesAt = 284;
 
 // The current process's element records of one kind, in the order of its index on the kind.
 FoundHostRecords ShapesOfKind(uint8_t kind) {
@@ -412,6 +465,7 @@ int CollectTaskObjects(XMLProcess& process) {
                 task->entityName = NameInList(*task, 2, bytes::load_i32(r.data(), kTkUnitAt));
             }
             task->ComputeLayout();
+            if (kind == 1) task->BuildInitialValues();
             list->Elements().push_back(task);
         }
     }
@@ -432,9 +486,15 @@ void XMLPTask::ExportContent() {
     ExportDuration(own, "ElapsedDuration", bytes::load_f32(record_.data(), kTkElapsedAt), record_[kTkElapsedUnitAt]);
     ExportDuration(own, "WorkingDuration", bytes::load_f32(record_.data(), kTkWorkingAt), record_[kTkWorkingUnitAt]);
     XMLOrg* root = FindOrg(this);
-    for (const auto& [tag, at] : {std::pair<const char*, size_t>{"TaskInputContainer", kTkInputAt}, {"TaskOutputContainer", kTkOutputAt}}) {
-        const IXMLDOMElement container = CreateChildElement(own, tag);
-        if (XMLObj* field = root ? root->FindChildById(8, bytes::load_i32(record_.data(), at)) : nullptr) field->CreateNameElement(container);
+    struct Container {
+        const char* tag;
+        size_t at;
+        uint8_t side;
+    };
+    for (const Container& c : {Container{"TaskInputContainer", kTkInputAt, 1}, Container{"TaskOutputContainer", kTkOutputAt, 0}}) {
+        const IXMLDOMElement container = CreateChildElement(own, c.tag);
+        if (XMLObj* field = root ? root->FindChildById(8, bytes::load_i32(record_.data(), c.at)) : nullptr) field->CreateNameElement(container);
+        ExportInitialValues(c.side, container);
     }
     ExportAutomation(own, "TaskAutomation", record_);
     const uint8_t expiration = record_[kTkExpirationKindAt];

@@ -315,8 +315,8 @@ TEST_F(ProcessExportTest, FixtureProcesses_ElementsAsTheDiagramHoldsThem) {
                                         "ExternalEntityObject(ExternalEntityName[Name=Customer],ExternalEntityRN[RN=01],ExternalEntityObjectLayout(HorizontalCell[Count=110],VerticalCell[Count=2],Color(Red[Count=170],Green[Count=170],Blue[Count=170])))",
                                         "ExternalEntityObject(ExternalEntityName[Name=Customer],ExternalEntityRN[RN=02],ExternalEntityObjectLayout(HorizontalCell[Count=120],VerticalCell[Count=2],Color(Red[Count=170],Green[Count=170],Blue[Count=170])))"}));
     EXPECT_EQ(Children(process, "GoToObjects"),
-              (std::vector<std::string>{"GoToObject(GoToName[Name=A],GoToDescription[Description=Rework loop                        ],GoToRework[Rework=No])",
-                                        "GoToObject(GoToName[Name=A],GoToRN[RN=01],GoToDescription[Description=Rework loop                        ],GoToRework[Rework=Yes])"}));
+              (std::vector<std::string>{"GoToObject(GoToName[Name=A],GoToDescription[Description=Rework loop],GoToRework[Rework=No])",
+                                        "GoToObject(GoToName[Name=A],GoToRN[RN=01],GoToDescription[Description=Rework loop],GoToRework[Rework=Yes])"}));
     EXPECT_EQ(Children(process, "PhiObjects"),
               (std::vector<std::string>{"PhiObject(PhiName[Name=Order form],PhiType(PhiTypeName[Name=Letter],PhiTypeCategory[Category=PaperDocument]))"}));
     const std::vector<std::string> decisions = Children(process, "DecisionObjects");
@@ -482,6 +482,58 @@ TEST_F(ProcessExportTest, DataFlowAndTaskShapes_AsTheRecordsHoldThem) {
     ASSERT_EQ(externals.size(), 1u);
     EXPECT_EQ(externals[0].substr(0, externals[0].find(",ExternalProcessObjectLayout")),
               "ExternalProcessObject(ExternalProcessName[Name=Bank],ElapsedDuration(Duration[Value=0.000000,Unit=Week])");
+}
+
+// A task's initial values come from its own mapping (to itself, direction not 1): each field pair
+// whose rows lie on one side is one value, side 1 in the input container, side 0 in the output; a
+// pair with rows on both sides, a chain without its last level and a mapping with direction 1 give
+// none.
+TEST_F(ProcessExportTest, TaskInitialValues_FromTheTasksOwnMapping) {
+    const char* fields[] = {"Order", "Customer", "Name", "Total"};
+    for (int32_t i = 0; i < 4; ++i) {
+        std::vector<uint8_t> field(348, 0);
+        bytes::store_i32(field.data(), 0, 21 + i);
+        bytes::store_padded(field.data(), 4, 36, fields[i]);
+        ASSERT_EQ(addOrgRecord(58, field), 0);
+    }
+    const int32_t id = newProcess("Values");
+    ASSERT_NE(id, 0);
+    for (const auto& [key, name] : {std::pair<int32_t, const char*>{3, "Pack"}, {4, "Send"}}) {
+        std::vector<uint8_t> task = ElementRecord(key, name, 1);
+        bytes::store_i32(task.data(), 379, 21);
+        bytes::store_i32(task.data(), 404, 24);
+        Add(15, task);
+        Add(14, DiagramEntry(100 * key, 20, 100 * key + 60, 60, 1, key));
+    }
+    auto valued = [](std::vector<uint8_t> row, int32_t text) {
+        bytes::store_i32(row.data(), 61, text);
+        return row;
+    };
+    Add(70, MappingRow(20, 3, 3, 0));
+    Add(71, PairRow(1, 20, 0, 1, 0, 21));
+    Add(71, valued(PairRow(2, 20, 0, 1, 1, 22), 600));  // input: Order.Customer = Lee
+    Add(71, valued(PairRow(3, 20, 1, 0, 0, 24), 601));  // output: Total = 12
+    Add(71, valued(PairRow(4, 20, 2, 0, 0, 23), 602));  // both sides: a mapping, no value
+    Add(71, valued(PairRow(5, 20, 2, 1, 0, 23), 602));
+    Add(71, PairRow(6, 20, 3, 1, 0, 21));               // chain without its last level
+    Add(71, valued(PairRow(7, 20, 3, 1, 2, 23), 602));
+    Add(70, MappingRow(21, 4, 4, 1));                    // direction 1: no initial values
+    Add(71, valued(PairRow(8, 21, 0, 1, 0, 23), 602));
+    Add(108, TextRow(600, "Lee"));
+    Add(108, TextRow(601, "12"));
+    Add(108, TextRow(602, "x"));
+    ASSERT_EQ(SaveProcess(id, true), 0);
+
+    const IXMLDOMDocument document = Export("task_values.xml");
+    const IXMLDOMElement process = ProcessElement(document, "Values");
+    ASSERT_TRUE(process);
+    const std::vector<std::string> tasks = Children(process, "TaskObjects");
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_NE(tasks[0].find("TaskInputContainer(DataFieldName[Name=Order],InitialValues(InitialValue[QualifiedName=Order.Customer,Value=Lee])),"
+                            "TaskOutputContainer(DataFieldName[Name=Total],InitialValues(InitialValue[QualifiedName=Total,Value=12]))"),
+              std::string::npos)
+        << tasks[0];
+    EXPECT_NE(tasks[1].find("TaskInputContainer(DataFieldName[Name=Order]),TaskOutputContainer(DataFieldName[Name=Total])"), std::string::npos) << tasks[1];
 }
 
 TEST_F(ProcessExportTest, ClosedProcess_OpenedAndClosedAgain_OneThatCannotOpen_SkippedAndNamed) {

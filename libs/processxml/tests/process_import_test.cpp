@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -247,6 +248,181 @@ TEST_F(ProcessImportTest, PhiThatNoConnectorCarries_IsNotStored) {
     int phiBoxes = 0;
     for (size_t i = 35; i < diagram.size(); ++i) phiBoxes += diagram[i][20] == 6 ? 1 : 0;
     EXPECT_EQ(phiBoxes, 1);
+}
+
+// A task's containers, automation and expiration and the process's containers come back as the
+// export wrote them; what names nothing the document defines, or a value no export writes, leaves
+// the new record as it was.
+TEST_F(ProcessImportTest, ContainersAutomationAndExpiration_ReadOrLeftAsTheyWere) {
+    const std::string fields =
+        "<DataFields><DataField><DataFieldName Name=\"Address\"/><DataFieldType Type=\"Structure\"/></DataField>"
+        "<DataField><DataFieldName Name=\"Street\"/><DataFieldType Type=\"Char\"/><DataFieldSize Count=\"40\"/></DataField></DataFields>"
+        "<DataStructures><DataStructure><DataStructureHeaderField><DataFieldName Name=\"Address\"/></DataStructureHeaderField>"
+        "<DataStructureElements><DataStructureElement><DataFieldName Name=\"Street\"/><DataFieldType Type=\"Char\"/></DataStructureElement>"
+        "</DataStructureElements></DataStructure></DataStructures>";
+    struct Row {
+        const char* task;
+        const char* inner;
+        bool addressInput;   // input container: Address, else the default structure
+        uint8_t start, end, condition;
+        uint8_t expiration;  // 0 none, 1 from the input container (Street), 2 a duration
+        float expirationValue;
+        uint8_t expirationUnit;
+    };
+    const Row rows[] = {
+        {"Plain", "", false, 0, 0, 0, 0, 0, 0},
+        {"Read", "<TaskInputContainer><DataFieldName Name=\"Address\"/></TaskInputContainer><TaskAutomation><StartExecution Type=\"Automatic\"/>"
+                 "<EndExecution Type=\"Automatic\"/><StartCondition Type=\"WaitAllInputs\"/></TaskAutomation><Expiration Type=\"Duration\">"
+                 "<Duration Value=\"3.000000\" Unit=\"Day\"/></Expiration>",
+         true, 1, 1, 2, 2, 3.0f, 1},
+        {"Path", "<TaskInputContainer><DataFieldName Name=\"Address\"/></TaskInputContainer><TaskAutomation><StartExecution Type=\"Manual\"/>"
+                 "<EndExecution Type=\"Automatic\"/><StartCondition Type=\"WaitOneInput\"/></TaskAutomation><Expiration Type=\"TakenFromInputContainer\">"
+                 "<TakenFromInputContainer QualifiedName=\"Address.Street\"/></Expiration>",
+         true, 0, 1, 1, 1, 0, 0},
+        {"Unknown", "<TaskInputContainer><DataFieldName Name=\"Nowhere\"/></TaskInputContainer><TaskAutomation><StartExecution Type=\"Sometimes\"/>"
+                    "<StartCondition Type=\"WaitForever\"/></TaskAutomation><Expiration Type=\"TakenFromInputContainer\">"
+                    "<TakenFromInputContainer QualifiedName=\"Address.Nowhere\"/></Expiration>",
+         false, 0, 0, 0, 0, 0, 0},
+        {"BadUnit", "<Expiration Type=\"Duration\"><Duration Value=\"3.000000\" Unit=\"Fortnight\"/></Expiration>", false, 0, 0, 0, 0, 0, 0},
+        {"NoDot", "<Expiration Type=\"TakenFromInputContainer\"><TakenFromInputContainer QualifiedName=\"Street\"/></Expiration>", false, 0, 0, 0, 0, 0, 0},
+    };
+    std::string tasks;
+    for (const Row& row : rows) tasks += Task(row.task, row.inner);
+    Import(ProcessXmlText("", fields,
+                          "<Process><ProcessName Name=\"P\"/><DataFlow><InputContainer><DataFieldName Name=\"Nowhere\"/></InputContainer>"
+                          "<OutputContainer><DataFieldName Name=\"Address\"/></OutputContainer><GlobalContainer><DataFieldName Name=\"Address\"/>"
+                          "</GlobalContainer></DataFlow><TaskObjects>" + tasks + "</TaskObjects></Process>"));
+    std::map<std::string, int32_t> fieldIds;
+    for (const auto& r : Records(58)) fieldIds[TrimName(bytes::load_text(r.data(), 4, 36))] = Int32At(r, 0);
+    ASSERT_TRUE(fieldIds.count("Address") && fieldIds.count("Street") && fieldIds.count("Default Data Structure"));
+
+    const auto process = Processes().at("P");
+    EXPECT_EQ(Int32At(process, 448), fieldIds["Default Data Structure"]);
+    EXPECT_EQ(Int32At(process, 452), fieldIds["Address"]);
+    EXPECT_EQ(Int32At(process, 652), fieldIds["Address"]);
+
+    const RecordList elements = ProcessRecords("P", 15);
+    ASSERT_EQ(elements.size(), std::size(rows));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.task);
+        const auto it = std::find_if(elements.begin(), elements.end(), [&](const auto& r) { return TrimName(bytes::load_text(r.data(), 12, 235)) == row.task; });
+        ASSERT_NE(it, elements.end());
+        const auto& r = *it;
+        EXPECT_EQ(Int32At(r, 379), fieldIds[row.addressInput ? "Address" : "Default Data Structure"]);
+        EXPECT_EQ(Int32At(r, 404), fieldIds["Default Data Structure"]);
+        EXPECT_EQ(r[416], row.start);
+        EXPECT_EQ(r[417], row.end);
+        EXPECT_EQ(r[567], row.condition);
+        EXPECT_EQ(r[635], row.expiration);
+        EXPECT_EQ(Int32At(r, 636), row.expiration == 1 ? fieldIds["Street"] : 0);
+        EXPECT_FLOAT_EQ(bytes::load_f32(r.data(), 640), row.expirationValue);
+        EXPECT_EQ(r[644], row.expirationUnit);
+    }
+}
+
+// A sub-process shape's automation comes back; its process is made up as an empty one.
+TEST_F(ProcessImportTest, SubProcessAutomation_IsRead) {
+    Import(ProcessXmlText("", "",
+                          "<Process><ProcessName Name=\"P\"/><ProcessObjects><ProcessObject><ProcessName Name=\"Sub\"/><ProcessAutomation>"
+                          "<StartExecution Type=\"Automatic\"/><EndExecution Type=\"Manual\"/><StartCondition Type=\"WaitAllInputs\"/>"
+                          "</ProcessAutomation></ProcessObject></ProcessObjects></Process>"));
+    const RecordList elements = ProcessRecords("P", 15);
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(elements[0][350], 4);
+    EXPECT_EQ(elements[0][416], 1);
+    EXPECT_EQ(elements[0][417], 0);
+    EXPECT_EQ(elements[0][567], 2);
+    EXPECT_EQ(Int32At(elements[0], 273), Int32At(Processes().at("Sub"), 0));
+}
+
+// The data flow's records: a value chain per initial value whose path names fields of the document
+// (the last row carries the value); a mapping row per mapping whose ends the process holds, with one
+// field pair when both paths name fields; a task's initial values in a loop of its own stored first.
+// A path naming an unknown field, a mapping to an unknown shape and a mapping without its source are
+// left out.
+TEST_F(ProcessImportTest, DataFlow_ValueChainsMappingsAndTaskValues) {
+    const std::string fields =
+        "<DataFields><DataField><DataFieldName Name=\"Order\"/><DataFieldType Type=\"Structure\"/></DataField>"
+        "<DataField><DataFieldName Name=\"Name\"/><DataFieldType Type=\"Char\"/><DataFieldSize Count=\"40\"/></DataField></DataFields>";
+    Import(ProcessXmlText("", fields,
+                          "<Process><ProcessName Name=\"P\"/><DataFlow><InputContainer><DataFieldName Name=\"Order\"/><InitialValues>"
+                          "<InitialValue QualifiedName=\"Order.Name\" Value=\"Kim\"/><InitialValue QualifiedName=\"Order.Nowhere\" Value=\"x\"/>"
+                          "</InitialValues></InputContainer><GlobalContainer><DataFieldName Name=\"Order\"/><InitialValues>"
+                          "<InitialValue QualifiedName=\"Name\" Value=\"Lee\"/></InitialValues></GlobalContainer><DataMapping>"
+                          "<Mapping><Source><SourceName Name=\"Source\"/></Source><SourceField QualifiedName=\"Order.Name\"/><Target>"
+                          "<TargetName Name=\"A\"/><TargetType Type=\"TaskObject\"/></Target><TargetField QualifiedName=\"Name\"/></Mapping>"
+                          "<Mapping><Source><SourceName Name=\"A\"/><SourceType Type=\"TaskObject\"/></Source><SourceField QualifiedName=\"Name\"/>"
+                          "<Target><TargetName Name=\"GlobalContainer\"/></Target><TargetField QualifiedName=\"Nowhere\"/></Mapping>"
+                          "<Mapping><Source><SourceName Name=\"Ghost\"/><SourceType Type=\"TaskObject\"/></Source><SourceField QualifiedName=\"Name\"/>"
+                          "<Target><TargetName Name=\"A\"/><TargetType Type=\"TaskObject\"/></Target><TargetField QualifiedName=\"Name\"/></Mapping>"
+                          "<Mapping><SourceField QualifiedName=\"Name\"/><Target><TargetName Name=\"A\"/><TargetType Type=\"TaskObject\"/></Target>"
+                          "<TargetField QualifiedName=\"Name\"/></Mapping></DataMapping></DataFlow><TaskObjects>" +
+                              Task("A", "<TaskInputContainer><DataFieldName Name=\"Order\"/><InitialValues><InitialValue QualifiedName=\"Order.Name\" "
+                                        "Value=\"Ann\"/></InitialValues></TaskInputContainer>") +
+                              "</TaskObjects></Process>"));
+    std::map<std::string, int32_t> fieldIds;
+    for (const auto& r : Records(58)) fieldIds[TrimName(bytes::load_text(r.data(), 4, 36))] = Int32At(r, 0);
+    const RecordList elements = ProcessRecords("P", 15);
+    ASSERT_EQ(elements.size(), 1u) << ::testing::PrintToString(BoxTexts());
+    const int32_t task = Int32At(elements[0], 4);
+    std::map<int32_t, std::string> texts;
+    for (const auto& r : ProcessRecords("P", 108)) texts[Int32At(r, 0)] = TrimName(bytes::load_text(r.data(), 5, 355));
+
+    // Order.Name = Kim in the input (chain 1, two rows), Name = Lee in the global container (chain 2).
+    const RecordList chains = ProcessRecords("P", 97);
+    ASSERT_EQ(chains.size(), 3u);
+    struct ChainRow {
+        int32_t chain, level;
+        const char* field;
+        uint8_t carries, container;
+        const char* value;
+    };
+    const ChainRow expected[] = {{1, 0, "Order", 0, 0, ""}, {1, 1, "Name", 1, 0, "Kim"}, {2, 0, "Name", 1, 2, "Lee"}};
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const auto& r = chains[i];
+        EXPECT_EQ(Int32At(r, 4), expected[i].chain);
+        EXPECT_EQ(Int32At(r, 8), expected[i].level);
+        EXPECT_EQ(Int32At(r, 12), fieldIds[expected[i].field]);
+        EXPECT_EQ(r[16], expected[i].carries);
+        EXPECT_EQ(r[57], expected[i].container);
+        EXPECT_EQ(expected[i].carries ? texts[Int32At(r, 58)] : std::string(), expected[i].value);
+    }
+
+    // The task's own loop first, then input -> A and A -> global container (no pair: one path names
+    // no field); the mappings to and from unknown ends are not stored.
+    const RecordList mappings = ProcessRecords("P", 70);
+    ASSERT_EQ(mappings.size(), 3u);
+    EXPECT_EQ(Int32At(mappings[0], 8), task);
+    EXPECT_EQ(Int32At(mappings[0], 12), task);
+    EXPECT_EQ(mappings[0][61], 0);
+    EXPECT_EQ(Int32At(mappings[1], 8), 0);
+    EXPECT_EQ(Int32At(mappings[1], 12), task);
+    EXPECT_EQ(Int32At(mappings[2], 8), task);
+    EXPECT_EQ(Int32At(mappings[2], 12), 0);
+    EXPECT_EQ(mappings[2][62], 1);
+    const RecordList pairs = ProcessRecords("P", 71);
+    ASSERT_EQ(pairs.size(), 5u);
+    struct PairRowWanted {
+        int32_t mapping, pair;
+        uint8_t side;
+        int32_t level;
+        const char* field;
+        const char* value;
+    };
+    const PairRowWanted wanted[] = {{Int32At(mappings[0], 0), 0, 1, 0, "Order", ""}, {Int32At(mappings[0], 0), 0, 1, 1, "Name", "Ann"},
+                                    {Int32At(mappings[1], 0), 0, 0, 0, "Order", ""}, {Int32At(mappings[1], 0), 0, 0, 1, "Name", ""},
+                                    {Int32At(mappings[1], 0), 0, 1, 0, "Name", ""}};
+    for (size_t i = 0; i < std::size(wanted); ++i) {
+        SCOPED_TRACE(i);
+        const auto& r = pairs[i];
+        EXPECT_EQ(Int32At(r, 4), wanted[i].mapping);
+        EXPECT_EQ(Int32At(r, 8), wanted[i].pair);
+        EXPECT_EQ(r[12], wanted[i].side);
+        EXPECT_EQ(Int32At(r, 13), wanted[i].level);
+        EXPECT_EQ(Int32At(r, 17), fieldIds[wanted[i].field]);
+        EXPECT_EQ(Int32At(r, 61) != 0 ? texts[Int32At(r, 61)] : std::string(), wanted[i].value);
+    }
 }
 
 }  // namespace

@@ -7,15 +7,23 @@
 #include "libs/processxml/tests/kept_documents.h"
 
 #include "libs/processxml/xml_obj.h"
+#include "platform/win32/bytes.h"
 
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/tests/diagram_fixture.h"
 #include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/window.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include <sys/stat.h>
 
@@ -109,11 +117,25 @@ TEST_F(RoundTripTest, ImportedOrganisation_ExportsTheSameDocument) {
 // flow and view options comes back. Left out of the comparison: the layout cells of connectors and
 // shapes, which the import's own layout recomputes, and the valid-from date, the import's day.
 const char kProcesses[] =
-    "<Process><ProcessName Name=\"Order\"/><ProcessType Type=\"StandardProcess\"/><ExportType Type=\"Process\"/>"
+    "<Process><ProcessName Name=\"Order\"/><ProcessNotes><Notes>Orders of the shop</Notes></ProcessNotes><ProcessType Type=\"StandardProcess\"/><ExportType Type=\"Process\"/>"
     "<RoleName Name=\"Clerk\"/><OrganizationUnitName Name=\"Sales\"/><DataFlow><InputContainer>"
-    "<DataFieldName Name=\"Default Data Structure\"/></InputContainer><OutputContainer>"
-    "<DataFieldName Name=\"Default Data Structure\"/></OutputContainer></DataFlow><ViewOptions>"
-    "<TaskObjectViewOptions><UpperText Text=\"TaskObjectName\"/><LowerText Text=\"ElapsedDuration\"/>"
+    "<DataFieldName Name=\"Default Data Structure\"/><InitialValues><InitialValue QualifiedName=\"Address.Street\" Value=\"Main Road 1\"/>"
+    "<InitialValue QualifiedName=\"Address\" Value=\"\"/></InitialValues></InputContainer><OutputContainer>"
+    "<DataFieldName Name=\"Default Data Structure\"/></OutputContainer><GlobalContainer><DataFieldName Name=\"Address\"/>"
+    "<InitialValues><InitialValue QualifiedName=\"Address.Street\" Value=\"Dock\"/></InitialValues></GlobalContainer><DataMapping>"
+    "<Mapping><Source><SourceName Name=\"Source\"/></Source><SourceField QualifiedName=\"Address.Street\"/><Target>"
+    "<TargetName Name=\"Check\"/><TargetType Type=\"TaskObject\"/></Target><TargetField QualifiedName=\"Address\"/></Mapping>"
+    "<Mapping><Source><SourceName Name=\"Check\"/><SourceType Type=\"TaskObject\"/></Source><SourceField QualifiedName=\"Address\"/>"
+    "<Target><TargetName Name=\"Check\"/><TargetType Type=\"TaskObject\"/></Target><TargetField QualifiedName=\"Address.Street\"/>"
+    "<DirectionType Type=\"Loop\"/></Mapping><Mapping><Source><SourceName Name=\"Check\"/><SourceType Type=\"TaskObject\"/></Source>"
+    "<SourceField QualifiedName=\"\"/><Target><TargetName Name=\"Check\"/><TargetType Type=\"TaskObject\"/></Target>"
+    "<TargetField QualifiedName=\"\"/><DirectionType Type=\"Default\"/></Mapping><Mapping><Source><SourceName Name=\"Ship\"/>"
+    "<SourceType Type=\"TaskObject\"/></Source><SourceField QualifiedName=\"Address.Street\"/><Target>"
+    "<TargetName Name=\"GlobalContainer\"/></Target><TargetField QualifiedName=\"Address.Street\"/></Mapping><Mapping><Source>"
+    "<SourceName Name=\"Ship\"/><SourceType Type=\"TaskObject\"/></Source><SourceField QualifiedName=\"Address\"/><Target>"
+    "<TargetName Name=\"Billing\"/><TargetType Type=\"ProcessObject\"/></Target><TargetField QualifiedName=\"Address\"/></Mapping>"
+    "<Mapping><Source><SourceName Name=\"Ship\"/><SourceType Type=\"TaskObject\"/></Source><SourceField QualifiedName=\"Address\"/>"
+    "<Target><TargetName Name=\"Sink\"/></Target><TargetField QualifiedName=\"Address\"/></Mapping></DataMapping></DataFlow><ViewOptions><TaskObjectViewOptions><UpperText Text=\"TaskObjectName\"/><LowerText Text=\"ElapsedDuration\"/>"
     "<LowerText Text=\"WorkingDuration\"/></TaskObjectViewOptions><PhiObjectViewOptions>"
     "<UpperText Text=\"PhiObjectName\"/><LowerText Text=\"PhiTypeName\"/></PhiObjectViewOptions>"
     "<ExternalProcessObjectViewOptions><UpperText Text=\"ExternalEntityName\"/>"
@@ -124,31 +146,57 @@ const char kProcesses[] =
     "<UpperText Text=\"ChoiceObjectName\"/><LowerText Text=\"ChoicePercent\"/></ChoiceObjectViewOptions>"
     "<ExternalEntityObjectViewOptions><UpperText Text=\"ExternalEntityName\"/>"
     "<LowerText Text=\"ExternalEntityObjectName\"/></ExternalEntityObjectViewOptions></ViewOptions><TaskObjects>"
-    "<TaskObject><TaskName Name=\"Check\"/><RoleName Name=\"Clerk\"/><ElapsedDuration>"
+    "<TaskObject><TaskName Name=\"Check\"/><TaskNotes><Notes>Look closely</Notes></TaskNotes><ApplicationName Name=\"Ledger\"/><RoleName Name=\"Clerk\"/><ElapsedDuration>"
     "<Duration Value=\"2.500000\" Unit=\"Hour\"/></ElapsedDuration><WorkingDuration>"
     "<Duration Value=\"1.000000\" Unit=\"Minute\"/></WorkingDuration><TaskInputContainer>"
-    "<DataFieldName Name=\"Default Data Structure\"/></TaskInputContainer><TaskOutputContainer>"
-    "<DataFieldName Name=\"Default Data Structure\"/></TaskOutputContainer><TaskAutomation>"
-    "<StartExecution Type=\"Manual\"/><EndExecution Type=\"Manual\"/></TaskAutomation></TaskObject><TaskObject>"
+    "<DataFieldName Name=\"Address\"/><InitialValues><InitialValue QualifiedName=\"Address.Street\" Value=\"Side 2\"/></InitialValues>"
+    "</TaskInputContainer><TaskOutputContainer><DataFieldName Name=\"Default Data Structure\"/><InitialValues>"
+    "<InitialValue QualifiedName=\"Address\" Value=\"Out\"/></InitialValues></TaskOutputContainer><TaskAutomation>"
+    "<StartExecution Type=\"Automatic\"/><EndExecution Type=\"Manual\"/><StartCondition Type=\"WaitAllInputs\"/></TaskAutomation>"
+    "<Expiration Type=\"Duration\"><Duration Value=\"3.000000\" Unit=\"Day\"/></Expiration></TaskObject><TaskObject>"
     "<TaskName Name=\"Ship\"/><ElapsedDuration><Duration Value=\"1.000000\" Unit=\"Hour\"/></ElapsedDuration>"
     "<WorkingDuration><Duration Value=\"1.000000\" Unit=\"Hour\"/></WorkingDuration><TaskInputContainer>"
-    "<DataFieldName Name=\"Default Data Structure\"/></TaskInputContainer><TaskOutputContainer>"
-    "<DataFieldName Name=\"Default Data Structure\"/></TaskOutputContainer><TaskAutomation>"
-    "<StartExecution Type=\"Manual\"/><EndExecution Type=\"Manual\"/></TaskAutomation></TaskObject></TaskObjects>"
+    "<DataFieldName Name=\"Address\"/></TaskInputContainer><TaskOutputContainer>"
+    "<DataFieldName Name=\"Address\"/></TaskOutputContainer><TaskAutomation>"
+    "<StartExecution Type=\"Manual\"/><EndExecution Type=\"Automatic\"/><StartCondition Type=\"WaitOneInput\"/></TaskAutomation>"
+    "<Expiration Type=\"TakenFromInputContainer\"><TakenFromInputContainer QualifiedName=\"Address.Street\"/></Expiration>"
+    "</TaskObject><TaskObject><TaskName Name=\"Ship\"/><TaskRN RN=\"01\"/><ElapsedDuration><Duration Value=\"1.000000\" Unit=\"Hour\"/>"
+    "</ElapsedDuration><WorkingDuration><Duration Value=\"1.000000\" Unit=\"Hour\"/></WorkingDuration><TaskInputContainer>"
+    "<DataFieldName Name=\"Default Data Structure\"/></TaskInputContainer><TaskOutputContainer><DataFieldName Name=\"Default Data Structure\"/>"
+    "</TaskOutputContainer><TaskAutomation><StartExecution Type=\"Manual\"/><EndExecution Type=\"Manual\"/></TaskAutomation></TaskObject>"
+    "</TaskObjects><PhiObjects><PhiObject><PhiName Name=\"Order\"/><PhiType><PhiTypeName Name=\"Form\"/>"
+    "<PhiTypeCategory Category=\"ElectronicDocument\"/></PhiType><PhiObjectStates><PhiObjectState><PhiStateName Name=\"Open\"/>"
+    "<PhiSource><Source><SourceName Name=\"Check\"/><SourceType Type=\"TaskObject\"/></Source></PhiSource></PhiObjectState>"
+    "</PhiObjectStates></PhiObject></PhiObjects><ProcessObjects><ProcessObject>"
+    "<ProcessName Name=\"Billing\"/><ProcessAutomation><StartExecution Type=\"Automatic\"/><EndExecution Type=\"Automatic\"/>"
+    "<StartCondition Type=\"WaitOneInput\"/></ProcessAutomation></ProcessObject></ProcessObjects>"
     "<DecisionObjects><DecisionObject><DecisionName Name=\"Approved\"/><DecisionType Type=\"Boolean\"/><ChoiceObjects>"
-    "<ChoiceObject><ChoiceName Name=\"Yes\"/><ChoiceType Type=\"True\"/><ChoicePercent Percent=\"50.000000\"/>"
-    "</ChoiceObject></ChoiceObjects></DecisionObject></DecisionObjects><Connectors><Connector><Source>"
+    "<ChoiceObject><ChoiceName Name=\"Yes\"/><ChoiceType Type=\"True\"/><ChoicePercent Percent=\"70.000000\"/>"
+    "</ChoiceObject><ChoiceObject><ChoiceName Name=\"No\"/><ChoiceType Type=\"False\"/><ChoicePercent Percent=\"30.000000\"/>"
+    "</ChoiceObject></ChoiceObjects></DecisionObject></DecisionObjects><ExternalEntityObjects><ExternalEntityObject>"
+    "<ExternalEntityName Name=\"Customer\"/></ExternalEntityObject></ExternalEntityObjects><GoToObjects><GoToObject>"
+    "<GoToName Name=\"A1\"/><GoToDescription Description=\"Again\"/><GoToRework Rework=\"Yes\"/></GoToObject></GoToObjects>"
+    "<Connectors><Connector><Source><SourceName Name=\"Customer\"/><SourceType Type=\"ExternalEntityObject\"/></Source><Target>"
+    "<TargetName Name=\"Check\"/><TargetType Type=\"TaskObject\"/></Target><ConnectorType Type=\"Control\"/></Connector>"
+    "<Connector><Source>"
     "<SourceName Name=\"Check\"/><SourceType Type=\"TaskObject\"/></Source><Target><TargetName Name=\"Approved\"/>"
-    "<TargetType Type=\"DecisionObject\"/></Target><ConnectorType Type=\"Control\"/></Connector><Connector><Source>"
+    "<TargetType Type=\"DecisionObject\"/></Target><ConnectorPhi><PhiName Name=\"Order\"/><PhiLayout><HorizontalCell Count=\"0\"/>"
+    "<VerticalCell Count=\"0\"/><Color><Red Count=\"0\"/><Green Count=\"0\"/><Blue Count=\"0\"/></Color></PhiLayout></ConnectorPhi><ConnectorType Type=\"Control\"/></Connector><Connector><Source>"
     "<SourceName Name=\"Approved\"/><SourceType Type=\"DecisionObject\"/></Source><Target><TargetName Name=\"Ship\"/>"
     "<TargetType Type=\"TaskObject\"/></Target><ConnectorChoice><ChoiceName Name=\"Yes\"/><ChoiceType Type=\"True\"/>"
-    "</ConnectorChoice><ConnectorType Type=\"Control\"/></Connector></Connectors></Process><Process>"
+    "</ConnectorChoice><ConnectorType Type=\"Control\"/></Connector><Connector><Source><SourceName Name=\"Ship\"/>"
+    "<SourceType Type=\"TaskObject\"/></Source><Target><TargetName Name=\"Billing\"/><TargetType Type=\"ProcessObject\"/></Target>"
+    "<ConnectorType Type=\"ControlAndData\"/></Connector><Connector><Source><SourceName Name=\"Ship\"/><SourceType Type=\"TaskObject\"/>"
+    "</Source><Target><TargetName Name=\"Ship\"/><TargetRN RN=\"01\"/><TargetType Type=\"TaskObject\"/></Target>"
+    "<ConnectorType Type=\"Data\"/></Connector><Connector><Source><SourceName Name=\"Approved\"/><SourceType Type=\"DecisionObject\"/>"
+    "</Source><Target><TargetName Name=\"A1\"/><TargetType Type=\"GoToObject\"/></Target><ConnectorChoice><ChoiceName Name=\"No\"/>"
+    "<ChoiceType Type=\"False\"/></ConnectorChoice><ConnectorType Type=\"Control\"/></Connector></Connectors><AnnotationObjects><AnnotationObject><AnnotationNotes>"
+    "<Notes>Check twice</Notes></AnnotationNotes></AnnotationObject></AnnotationObjects></Process><Process>"
     "<ProcessName Name=\"Billing\"/><ProcessType Type=\"LineOfVisibility\"/><ExportType Type=\"Process\"/><DataFlow>"
     "<InputContainer><DataFieldName Name=\"Default Data Structure\"/></InputContainer><OutputContainer>"
     "<DataFieldName Name=\"Default Data Structure\"/></OutputContainer></DataFlow><ViewOptions>"
-    "<TaskObjectViewOptions><UpperText Text=\"TaskObjectName\"/><LowerText Text=\"ElapsedDuration\"/>"
-    "<LowerText Text=\"WorkingDuration\"/></TaskObjectViewOptions><PhiObjectViewOptions>"
-    "<UpperText Text=\"PhiObjectName\"/><LowerText Text=\"PhiTypeName\"/></PhiObjectViewOptions>"
+    "<TaskObjectViewOptions><UpperText Text=\"RoleName\"/><LowerText Text=\"OrganizationUnitName\"/></TaskObjectViewOptions>"
+    "<PhiObjectViewOptions><UpperText Text=\"PhiStateName\"/></PhiObjectViewOptions>"
     "<ExternalProcessObjectViewOptions><UpperText Text=\"ExternalEntityName\"/>"
     "<LowerText Text=\"ExternalProcessObjectName\"/></ExternalProcessObjectViewOptions><ProcessObjectViewOptions>"
     "<UpperText Text=\"ProcessObjectName\"/><LowerText Text=\"OrganizationUnitName\"/></ProcessObjectViewOptions>"
@@ -188,6 +236,8 @@ TEST_F(RoundTripTest, ImportedProcesses_ExportTheSameDocument) {
     std::string processData = kProcessData;
     const std::string check = "<RoleName Name=\"Clerk\"/></Task>";
     processData.insert(processData.find(check) + check.size(), "<Task><TaskName Name=\"Ship\"/></Task><Task><TaskName Name=\"Invoice\"/></Task>");
+    const std::string checkName = "<Task><TaskName Name=\"Check\"/>";
+    processData.insert(processData.find(checkName) + checkName.size(), "<TaskNotes><Notes>Look closely</Notes></TaskNotes>");
     const std::string document = ProcessXmlText(kOrganisation, processData, kProcesses);
     ASSERT_EQ(Import(document, "Processes", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
     ExpectValidAndKeep(in_.file("fixture.xml"), "round_trip_processes_fixture.xml");
@@ -199,8 +249,74 @@ TEST_F(RoundTripTest, ImportedProcesses_ExportTheSameDocument) {
     presenter_->answerFile(in_.file("exported.xml"));
     ASSERT_EQ(Create_XML(0, host_), 0) << testing::PrintToString(BoxTexts());
     ExpectValidAndKeep(in_.file("exported.xml"), "round_trip_processes_exported.xml");
-    const std::vector<std::string> recomputed = {"ConnectorLayout", "ValidFrom", "TaskObjectLayout", "DecisionObjectLayout", "ExternalProcessObjectLayout"};
+    const std::vector<std::string> recomputed = {"ConnectorLayout", "ValidFrom", "TaskObjectLayout", "DecisionObjectLayout", "ExternalProcessObjectLayout",
+                                                "ProcessObjectLayout", "ExternalEntityObjectLayout", "GoToObjectLayout", "AnnotationObjectLayout", "PhiLayout"};
     EXPECT_EQ(CanonicalWithout(in_.file("exported.xml"), recomputed), CanonicalWithout(in_.file("fixture.xml"), recomputed));
+}
+
+// The imported organisation opens in the main program and each imported diagram paints its shapes
+// where its records put them, none over another.
+TEST_F(RoundTripTest, ImportedDiagrams_PaintWithoutOverlappingShapes) {
+    EnsureGuiForTests();
+    std::string processData = kProcessData;
+    const std::string check = "<RoleName Name=\"Clerk\"/></Task>";
+    processData.insert(processData.find(check) + check.size(), "<Task><TaskName Name=\"Ship\"/></Task><Task><TaskName Name=\"Invoice\"/></Task>");
+    const std::string checkName = "<Task><TaskName Name=\"Check\"/>";
+    processData.insert(processData.find(checkName) + checkName.size(), "<TaskNotes><Notes>Look closely</Notes></TaskNotes>");
+    ASSERT_EQ(Import(ProcessXmlText(kOrganisation, processData, kProcesses), "Painted", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
+    ASSERT_EQ(CloseOrganization(), 0);
+    ASSERT_EQ(OpenOrganization(in_.file("Painted/"), "Painted.org", true), 0);
+    RegisterDiagramEditorClasses();
+
+    std::map<std::string, int32_t> processes;
+    for (const auto& r : Records(45, "Painted")) {
+        std::string name = bytes::load_text(r.data(), 141, 235);
+        name.erase(name.find_last_not_of(' ') + 1);
+        processes[name] = bytes::load_i32(r.data(), 0);
+    }
+    ASSERT_EQ(processes.size(), 2u);
+    for (const auto& [name, id] : processes) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+        ASSERT_EQ(ProcessSlots().currentId, id);
+        HWND view = CreateWindowExA(0, "draw_Class", "", WS_OVERLAPPED, 0, 0, 100, 100, 0, 0, 0, nullptr);
+        ASSERT_NE(view, 0u);
+        RECT client{};
+        GetClientRect(view, &client);
+        SetWindowPos(view, 0, 0, 0, 2400 - client.right, 900 - client.bottom, SWP_NOMOVE | SWP_NOZORDER);
+        SetWindowLongA(view, 0, id);
+        CurrentDiagram().viewWindow = view;
+        SendMessageA(view, 2024, 0, 0);
+        InvalidateRect(view, nullptr, TRUE);
+        const RenderedImage image = RenderWindowToImage(view);
+        ASSERT_FALSE(image.empty());
+
+        ElementArray array;
+        ASSERT_TRUE(array.ok());
+        std::vector<RECT> shapes;
+        for (int32_t i = array.lastConnector() + 1; i < array.count(); ++i) {
+            const uint8_t* e = array.at(i);
+            if (IsElementDeleted(e)) continue;
+            shapes.push_back({bytes::load_i32(e, 0), bytes::load_i32(e, 4), bytes::load_i32(e, 8), bytes::load_i32(e, 12)});
+        }
+        ASSERT_GE(shapes.size(), 2u);
+        for (size_t a = 0; a < shapes.size(); ++a) {
+            const RECT& r = shapes[a];
+            // Drawn: the shape's area is not the background's white alone.
+            EXPECT_GT(r.right, r.left);
+            EXPECT_GT(r.bottom, r.top);
+            const int inside = (r.right - r.left) * (r.bottom - r.top);
+            EXPECT_LT(image.count(r, RGB(255, 255, 255)), inside) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+            for (size_t b = a + 1; b < shapes.size(); ++b) {
+                const RECT& o = shapes[b];
+                EXPECT_TRUE(r.right <= o.left || o.right <= r.left || r.bottom <= o.top || o.bottom <= r.top)
+                    << "shapes " << a << " and " << b << " overlap";
+            }
+        }
+        CurrentDiagram().viewWindow = 0;
+        DestroyWindow(view);
+        CloseProcess(id);
+    }
 }
 
 }  // namespace
