@@ -197,8 +197,46 @@ TEST_F(StationViewTest, APressOnAStationMovedThreePixelsLeavesItInPlace) {
     const CKitCell* moved = grid->FindCellByElement(model.stations.back().get());
     ASSERT_NE(moved, nullptr);
     EXPECT_EQ(moved->column, 3);
-    grid->RemoveCell(const_cast<CKitCell*>(moved));
+    delete moved;  // leaves the grid
     model.stations.pop_back();
+}
+
+TEST_F(StationViewTest, TheTablesHeightMovesTheDiagramOnlyWhenItChanges) {
+    CStationView* view = open();
+    ASSERT_NE(view, nullptr);
+    RECT before{};
+    GetWindowRect(view->space->window, &before);
+    SendMessageA(view->window, 1835, 100, 0);
+    RECT first{};
+    GetWindowRect(view->space->window, &first);
+    EXPECT_EQ(first.bottom - first.top, view->height - 100 - 19);
+    EXPECT_EQ(view->tableRect.top, view->height - 100 + 8);
+    // The same height again: nothing moves, even after the diagram was moved by hand.
+    MoveWindow(view->space->window, 0, 22, view->width, 50, TRUE);
+    SendMessageA(view->window, 1835, 100, 0);
+    RECT again{};
+    GetWindowRect(view->space->window, &again);
+    EXPECT_EQ(again.bottom - again.top, 50);
+}
+
+TEST_F(StationViewTest, ASubProcessThatCannotBeOpenedIsNamedAndLeftOut) {
+    const int32_t id = newProcess("Orders");
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(SaveProcess(id, true), 0);
+    ASSERT_EQ(addElement(1, "Scan", 1), 0);
+    ASSERT_EQ(addElement(2, "Billing", 4), 0);  // calls process 0, which no one can open
+    child_ = newChild();
+    presenter_->clear();
+    ASSERT_EQ(_Create_Timbrel(0, host_, child_, GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 339)), 0);
+    CStationView* view = StationViewOf(child_);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->model->skippedProcesses, std::vector<std::string>{"Billing"});
+    bool named = false;
+    for (const auto& box : presenter_->boxes())
+        named = named || box.text == "The sub-process \"Billing\" could not be opened. It is left out of the station view.";
+    EXPECT_TRUE(named);
+    // The current process stays the one shown.
+    EXPECT_EQ(CurrentProcessId(), id);
 }
 
 TEST(StationLayoutFileTest, PathHasItsLastThreeCharactersReplaced) {
