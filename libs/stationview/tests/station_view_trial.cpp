@@ -11,6 +11,7 @@
 #include "libs/stationview/stationview.h"
 #include "libs/tests/host_window_fixture.h"
 
+#include "app/documents/process_save.h"
 #include "app/store/repository.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
@@ -27,6 +28,7 @@
 namespace {
 
 HWND g_host = 0;
+HWND g_view = 0;
 std::vector<uint8_t> g_diagram;
 int32_t g_lastConnector = 0;
 
@@ -49,6 +51,14 @@ LRESULT CALLBACK TrialHostProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 LRESULT CALLBACK TrialFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_SIZE)
         if (HWND child = GetWindow(w, GW_CHILD)) MoveWindow(child, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
+    if (m == WM_TIMER && wp == 2) {
+        KillTimer(w, 2);
+        // -1 once the auto-arrange program's answer was read back.
+        if (CStationView* v = g_view != 0 && IsWindow(g_view) ? StationViewOf(g_view) : nullptr)
+            std::printf("layout state: %d\n", v->layoutState);
+        std::fflush(stdout);
+        return 0;
+    }
     if (m == WM_TIMER) PostQuitMessage(0);
     return DefWindowProcA(w, m, wp, lp);
 }
@@ -70,6 +80,7 @@ TEST_F(StationViewTrial, Run) {
     EnsureGuiForTests();
     const int32_t id = newProcess("Mail room");
     ASSERT_GT(id, 0);
+    ASSERT_EQ(SaveProcess(id, true), 0);  // so that it has its work files
     StationSourceBuilder b;
     b.element(1, "Scan mail", 1, 1, 0)
         .element(2, "Approved?", 8, 1, 2)
@@ -130,6 +141,8 @@ TEST_F(StationViewTrial, Run) {
                                 0, 0, nullptr);
     SetWindowLongA(view, 0, static_cast<LONG>(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 74)));
     _Create_Timbrel(0, host, view, GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 339));
+    g_view = view;
+    SetTimer(window, 2, 5000, nullptr);
     if (CStationView* v = StationViewOf(view)) {
         std::printf("work file: %s\nlayout file: %s\nroutes: %zu\n", v->workPath.c_str(), v->layoutPath.c_str(),
                     v->model->routes.size());
