@@ -1,16 +1,26 @@
-// The station view entry. The stations, dockets and routes come with the station view export;
-// until then the entry frees the header block it owns and tells the user in the window made for
-// the view.
+// The station view entry: builds the view in the MDI child that the main program made for it and
+// runs its start.
 #include "libs/stationview/stationview.h"
 
-#include "platform/win32/memory.h"
-#include "platform/win32/presenter.h"
-#include "platform/win32/strings.h"
+#include "libs/stationview/station_view.h"
 
-extern "C" int32_t _Create_Timbrel(HINSTANCE, HWND, HWND child, HGLOBAL processHeader) {
-    if (processHeader) GlobalFree(processHeader);
-    char caption[64] = "";
-    LoadStringA(0, 11895, caption, sizeof caption);
-    MessageBoxA(child, "The station view is not available in this version.", caption, MB_OK | MB_ICONINFORMATION);
-    return 1;
+#include "platform/win32/memory.h"
+#include "platform/win32/window.h"
+
+extern "C" int32_t _Create_Timbrel(HINSTANCE instance, HWND host, HWND child, HGLOBAL processHeader) {
+    // A child of another instance is not this call's to fill: nothing is made, and the block,
+    // which nobody else would free, goes.
+    const auto childInstance = static_cast<HINSTANCE>(GetWindowLongA(child, GWL_HINSTANCE));
+    if (childInstance != 0 && childInstance != instance) {
+        if (processHeader != 0) GlobalFree(processHeader);
+        return static_cast<int32_t>(childInstance);
+    }
+    auto* view = new CStationView(host, child, processHeader);
+    view->CreateKitWindow();
+    if (view->window == 0) {
+        delete view;
+        return 0;
+    }
+    view->Start();
+    return 0;
 }

@@ -7,7 +7,8 @@
 #include <cstdint>
 
 extern "C" {
-// Builds the station view in the child. The library owns the process header block from the call
-// on and frees it. 0 when the view was built, 1 when not.
+// Builds the station view in the child; the library owns the process header block from the call
+// on and frees it. 0, or the child's instance when the child belongs to another instance (nothing
+// is made then).
 int32_t _Create_Timbrel(HINSTANCE instance, HWND host, HWND child, HGLOBAL processHeader);
 }  // extern "C"

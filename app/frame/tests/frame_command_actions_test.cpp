@@ -433,7 +433,7 @@ TEST_F(FrameCommandActionTest, ExportTargets_ByTarget_TheirViewOrNothing) {
         uint8_t kind;
         const char* fragment;  // the box shown, or null
     } cases[] = {
-        {1, "Qoris Panorel View", 14, "station view"},
+        {1, "Qoris Panorel View", 14, nullptr},
         {3, "Tessaway View", 16, "Tessaway view"},
         // The workflow definition export shows its validation notes; the auto-arrange program beside
         // the program (built with these tests) starts, so no note says it could not arrange.

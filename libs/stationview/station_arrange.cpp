@@ -1,0 +1,67 @@
+// Handing the station diagram to the auto-arrange program and taking its layout back. The program
+// is started by its absolute path in the program folder with the layout file's path as its one
+// argument (no shell reads it); its answer, message 1746, is taken once and only while this view
+// awaits it.
+#include "libs/stationview/station_view.h"
+
+#include "libs/stationview/station_space_window.h"
+
+#include "platform/win32/cross_post.h"
+#include "platform/win32/files.h"
+#include "platform/win32/process.h"
+#include "platform/win32/window.h"
+#include "shared/diagramkit/kit_grid.h"
+#include "shared/diagramkit/kit_layout_file.h"
+
+namespace {
+
+constexpr char kArrangeProgram[] = "tidyform";
+
+bool StartArrangeProgram(const std::string& path) {
+    if (!ListenForCrossPosts()) return false;
+    HANDLE program = SpawnProcess({ProgramFolder() + kArrangeProgram, MapWindowsPath(path)});
+    if (program == 0) return false;
+    CloseHandle(program);
+    return true;
+}
+
+StationArrangeStarter& ArrangeStarter() {
+    static StationArrangeStarter starter = StartArrangeProgram;
+    return starter;
+}
+
+}  // namespace
+
+void SetStationArrangeStarterForTests(StationArrangeStarter starter) {
+    ArrangeStarter() = starter != nullptr ? starter : StartArrangeProgram;
+}
+
+void CStationView::HandOverToTidyform() {
+    if (layoutState != 0 || model == nullptr || model->derivedGrid == nullptr) return;
+    std::string first;
+    hostClient().workFilePaths(window, 1, nullptr, &first, &workPath);
+    layoutPath = LayoutPathOf(workPath);
+    if (layoutPath.empty()) return;
+    const HFILE file = _lcreat(layoutPath.c_str(), 0);
+    if (file == HFILE_ERROR) return;
+    const int32_t written = WriteLayoutFile(model->derivedGrid.get(), file, window);
+    _lclose(file);
+    // Without the program nothing comes back: the derived grid stays as it is.
+    if (written != 0 || !ArrangeStarter()(layoutPath)) return;
+    layoutState = 1;
+}
+
+void CStationView::ReloadArrangedLayout() {
+    if (layoutState != 1 || model == nullptr || model->derivedGrid == nullptr) return;
+    layoutState = -1;
+    const HFILE file = _lopen(layoutPath.c_str(), OF_READ);
+    if (file == HFILE_ERROR) return;  // the derived grid keeps its places
+    auto arranged = std::make_unique<CKitGrid>(*model->derivedGrid);
+    ReadLayoutFile(arranged.get(), file, model->derivedGrid.get());
+    _lclose(file);
+    if (space != nullptr) space->SetGrid(nullptr);
+    model->derivedGrid = std::move(arranged);  // the old grid goes with its nodes and links
+    RelinkElements(model->derivedGrid.get());
+    model->derivedGrid->RouteAllLinks();
+    if (space != nullptr) space->SetGrid(model->derivedGrid.get());
+}

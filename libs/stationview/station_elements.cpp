@@ -1,0 +1,189 @@
+// The station view's elements and links, and how each draws itself in its cell.
+#include "libs/stationview/station_elements.h"
+
+#include "libs/stationview/process_model.h"
+
+#include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
+#include "shared/diagramkit/kit_grid.h"
+#include "shared/diagramkit/kit_shapes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr COLORREF kRouteColour = RGB(0, 0, 255);
+constexpr COLORREF kLoopRouteColour = RGB(255, 0, 0);
+constexpr COLORREF kPhiFill = RGB(255, 0, 0);
+constexpr COLORREF kModelFill = RGB(0, 255, 255);
+constexpr COLORREF kElementFill = RGB(255, 255, 255);
+
+struct ShapeBox {
+    int32_t kind;
+    KitExtent extent;  // column offset, row offset, width, height
+};
+constexpr ShapeBox kShapeBoxes[] = {
+    {station_kind::Task, {0.25f, 0.35f, 0.5f, 0.3f}},           {station_kind::ExternalProcess, {0.2f, 0.35f, 0.6f, 0.25f}},
+    {station_kind::SubProcess, {0.25f, 0.35f, 0.5f, 0.3f}},     {station_kind::ExternalEntity, {0.2f, 0.35f, 0.6f, 0.25f}},
+    {station_kind::Decision, {0.25f, 0.5f, 0.5f, 0.0f}},        {station_kind::GoTo, {0.4f, 0.4f, 0.2f, 0.2f}},
+    {station_kind::Stop, {0.35f, 0.4f, 0.3f, 0.2f}},            {station_kind::Choice, {0.4f, 0.4f, 0.2f, 0.2f}},
+};
+
+// A text centred and word-wrapped in a band of the cell (fractions of the cell down it).
+void DrawCellText(HDC dc, CKitGrid* grid, float row, float column, float top, float bottom, const std::string& text) {
+    if (text.empty() || grid == nullptr) return;
+    const POINT a = grid->CellToPixel(row + top, column + 0.05f);
+    const POINT b = grid->CellToPixel(row + bottom, column + 0.98f);
+    RECT box{a.x, a.y, b.x, b.y};
+    const int previous = SetBkMode(dc, TRANSPARENT);
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CENTER | DT_WORDBREAK);
+    SetBkMode(dc, previous);
+}
+
+void DrawFilled(CKitElement* element, HDC dc, CKitGrid* grid, float row, float column, COLORREF fill) {
+    HBRUSH brush = CreateSolidBrush(fill);
+    HGDIOBJ old = SelectObject(dc, brush);
+    element->CKitElement::DrawInCell(dc, grid, row, column);
+    SelectObject(dc, old);
+    DeleteObject(brush);
+}
+
+}  // namespace
+
+std::string TrimPaddedName(const std::string& text) {
+    std::string s = text.substr(0, text.find('\0'));
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+CPhiElement::CPhiElement(CKitOwner* owner, CKitShape* shape, const PhiUseRecordBytes& use)
+    : CKitElement(owner, shape), record(use),
+      name(TrimPaddedName(bytes::load_text(use.data(), phi_use_record::name, phi_use_record::name_width))) {
+    InitialiseWithValues(nullptr, name.c_str(), useId(), 0);
+}
+
+int32_t CPhiElement::useId() const { return bytes::load_i32(record.data(), phi_use_record::id); }
+
+bool CPhiElement::SamePhiAs(const CPhiElement* other) const {
+    if (other == nullptr) return false;
+    const uint8_t* a = record.data();
+    const uint8_t* b = other->record.data();
+    return bytes::load_i32(a, phi_use_record::phi_key) == bytes::load_i32(b, phi_use_record::phi_key) &&
+           std::memcmp(a + phi_use_record::suffix, b + phi_use_record::suffix, phi_use_record::suffix_width) == 0 &&
+           a[phi_use_record::compare_byte] == b[phi_use_record::compare_byte];
+}
+
+std::unique_ptr<CPhiElement> CPhiElement::CopyWithId(int32_t id) const {
+    PhiUseRecordBytes copy = record;
+    bytes::store_i32(copy.data(), phi_use_record::id, id);
+    auto phi = std::make_unique<CPhiElement>(owner(), const_cast<CPhiElement*>(this)->GetShape(), copy);
+    phi->branchText = branchText;
+    if (docketClass != nullptr) phi->docketClass = std::make_unique<CDocketClass>(*docketClass);
+    phi->copiedFrom = this;
+    return phi;
+}
+
+void CPhiElement::DrawInCell(HDC dc, CKitGrid* grid, float row, float column) {
+    DrawFilled(this, dc, grid, row, column, kPhiFill);
+    DrawCellText(dc, grid, row, column, 0.7f, 0.98f, name);
+}
+
+CProcessElement::CProcessElement(CKitOwner* owner, CKitShape* shape, const ElementRecordBytes& r, CProcessModel* m)
+    : CKitElement(owner, shape), record(r), kind(r[element_record::kind]),
+      name(TrimPaddedName(bytes::load_text(r.data(), element_record::name, element_record::name_width))),
+      secondText(TrimPaddedName(bytes::load_text(r.data(), element_record::second_text, element_record::second_text_width))),
+      model(m) {
+    InitialiseWithValues(nullptr, name.c_str(), number(), kind);
+}
+
+int32_t CProcessElement::number() const { return bytes::load_i32(record.data(), element_record::number); }
+int32_t CProcessElement::objectKey() const { return bytes::load_i32(record.data(), element_record::object_key); }
+
+KitExtent CProcessElement::Extent() {
+    for (const ShapeBox& box : kShapeBoxes)
+        if (box.kind == kind) return box.extent;
+    return KitExtent{0.25f, 0.35f, 0.5f, 0.3f};
+}
+
+void CProcessElement::DrawInCell(HDC dc, CKitGrid* grid, float row, float column) {
+    if (kind == station_kind::BoundaryTask) return;  // the Initial and Final Task are not drawn
+    const COLORREF fill = kind == station_kind::SubProcess ? kModelFill
+                          : kind == station_kind::Choice ? kPhiFill
+                                                         : kElementFill;
+    DrawFilled(this, dc, grid, row, column, fill);
+    DrawCellText(dc, grid, row, column, 0.66f, 0.98f, name);
+}
+
+CKitObject* CProcessElement::OwningProcessElement() { return model; }
+
+CFlowState* CProcessElement::FindFlowState(int32_t runId) {
+    for (CFlowState& s : flowStates)
+        if (s.runId == runId) return &s;
+    return nullptr;
+}
+
+CFlowState& CProcessElement::FlowState(int32_t runId) {
+    if (CFlowState* s = FindFlowState(runId)) return *s;
+    flowStates.push_back(CFlowState{});
+    flowStates.back().runId = runId;
+    return flowStates.back();
+}
+
+int32_t CProcessElement::PortIndexOfLink(const CElementLink* link, const CPhiElement* phi) const {
+    int32_t port = 0;
+    for (const CElementLink* in : incoming) {
+        if (in->phis.empty()) {
+            if (in == link) return port;
+            ++port;
+            continue;
+        }
+        for (const CPhiElement* p : in->phis) {
+            if (in == link && (phi == nullptr || p == phi)) return port;
+            ++port;
+        }
+    }
+    return -1;
+}
+
+int32_t CProcessElement::PortCount() const {
+    int32_t ports = 0;
+    for (const CElementLink* in : incoming) ports += in->phis.empty() ? 1 : static_cast<int32_t>(in->phis.size());
+    return ports;
+}
+
+CStationElement::CStationElement(CKitOwner* owner, CKitShape* shape, const CProcessElement& t)
+    : CKitElement(owner, shape), record(t.record), name(t.name), secondText(t.secondText), task(&t) {
+    InitialiseWithValues(nullptr, name.c_str(), t.number(), station_kind::Task);
+}
+
+void CStationElement::DrawInCell(HDC dc, CKitGrid* grid, float row, float column) {
+    CKitElement::DrawInCell(dc, grid, row, column);
+    DrawCellText(dc, grid, row, column, 0.66f, 0.98f, name);
+    DrawCellText(dc, grid, row, column, 0.05f, 0.32f, secondText);
+}
+
+CDocketElement::CDocketElement(CKitOwner* owner, CKitShape* shape, const CDocketEntry& entry)
+    : CKitElement(owner, shape),
+      docketClass(entry.phi != nullptr && entry.phi->docketClass != nullptr ? *entry.phi->docketClass : CDocketClass{}),
+      state(entry.state), sourceStation(entry.station), phi(entry.phi) {
+    InitialiseWithValues(nullptr, docketClass.name.c_str(), 0, station_kind::Phi);
+}
+
+void CDocketElement::DrawInCell(HDC dc, CKitGrid* grid, float row, float column) {
+    DrawFilled(this, dc, grid, row, column, kPhiFill);
+    DrawCellText(dc, grid, row, column, 0.7f, 0.98f, state);
+    DrawCellText(dc, grid, row, column, 0.05f, 0.32f, docketClass.name);
+}
+
+CElementLink::CElementLink(CKitOwner* owner, CProcessElement* source, CProcessElement* target, CPhiElement* p,
+                           int32_t connector, int32_t state, int32_t implicitKind, COLORREF colour)
+    : CKitLinkElement(owner, source, target, colour, 0), from(source), to(target), phi(p), connectorId(connector),
+      stateNumber(state), implicit(implicitKind) {
+    if (from != nullptr) from->outgoing.push_back(this);
+    if (to != nullptr) to->incoming.push_back(this);
+}
+
+CRouteLink::CRouteLink(CKitOwner* owner, CStationElement* source, CStationElement* next, CDocketElement* d, bool isLoop)
+    : CKitLinkElement(owner, source, next, isLoop ? kLoopRouteColour : kRouteColour, 0), sourceStation(source),
+      nextStation(next), docket(d), loop(isLoop) {}

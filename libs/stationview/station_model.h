@@ -1,0 +1,119 @@
+// CStationModel: what the station view derives from the current process, apart from its windows.
+// It owns the process models, the model grid they are laid into, and each derivation's stations,
+// dockets and routes with the derived grid that shows them.
+//
+// Stations are found by running tokens (flow events) from the main model's Initial Task through
+// the links: an arrival sets the input port of its link and queues the element once every port was
+// reached; the pump hands queued events to their elements in turn, so the depth of calls never
+// grows with the process. Run ids: 1 the derivation, 333 reachability and go-to loops.
+#pragma once
+
+#include "libs/stationview/process_model.h"
+#include "shared/diagramkit/kit_object.h"
+#include "shared/diagramkit/slot_pool.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CKitGrid;
+class CKitShape;
+
+namespace flow_code {
+constexpr int32_t CarryPhisBack = 21;
+constexpr int32_t Derive = 110;
+constexpr int32_t ClearStates = 112;
+constexpr int32_t CarryPhi = 211;
+constexpr int32_t Reach = 222;
+constexpr int32_t LoopTest = 333;
+}  // namespace flow_code
+
+namespace flow_run {
+constexpr int32_t Derivation = 1;
+constexpr int32_t Reachability = 333;
+}  // namespace flow_run
+
+struct CFlowEvent {
+    int32_t runId = 0;
+    int32_t code = 0;
+    int32_t value = 0;
+    std::vector<CDocketEntry> entries;
+    CPhiElement* phi = nullptr;
+};
+
+struct CQueuedFlowEvent {
+    CFlowEvent event;
+    CProcessElement* target = nullptr;
+    CProcessElement* sender = nullptr;  // the go-to that passed it on (join arrivals)
+};
+
+// 0 when a port is 0; else from 8: a 6 gives 6 unless the result is 9, a 7 gives 7 unless it is 6,
+// a 9 gives 9.
+uint8_t MergePortStates(const uint8_t* ports, int32_t count);
+
+class CStationModel : public CKitOwner {
+    // First, so that it goes last: every kit list of the elements and grids lives in it.
+    CSlotPool pool_;
+
+public:
+    CStationModel();
+    ~CStationModel() override;
+    CStationModel(const CStationModel&) = delete;
+    CStationModel& operator=(const CStationModel&) = delete;
+
+    CSlotPool* KitSlotPool() override { return &pool_; }
+
+    // The main model of the current process, loaded from its source and placed into the model grid.
+    CProcessModel* BuildMainModel(int32_t processId, const ProcessSource& source);
+    // Reachability run and the pairing of the go-tos with the same key.
+    void PairGoToElements();
+    // Stations, dockets and routes anew, in a new derived grid.
+    void DeriveStations();
+
+    // The flow machinery.
+    void QueueFlowEvent(CProcessElement* target, const CFlowEvent& event, CProcessElement* sender = nullptr);
+    void PumpFlowEvents();
+    void DeliverThroughLink(const CFlowEvent& event, CElementLink* link);
+    void PassFlowEvent(CProcessElement* element, const CFlowEvent& event);
+    void ArriveAtPort(CProcessElement* element, const CFlowEvent& event, CElementLink* link, CPhiElement* phi);
+    void ReceiveFlowEvent(CProcessElement* element, const CFlowEvent& event, CProcessElement* sender);
+
+    // Shape painters, one per element family, and the two pictures.
+    CKitShape* ShapeForKind(int32_t kind);
+    CKitShape* PhiShape();
+    CKitShape* StationShape();
+    // The view sets the pictures it drew; they belong to it.
+    void SetPictures(HBITMAP station, HBITMAP stop);
+
+    HPEN gridPen = 0;
+    std::vector<std::unique_ptr<CProcessModel>> models;
+    CProcessModel* mainModel = nullptr;
+    std::vector<CProcessElement*> goTos;
+    std::unique_ptr<CKitGrid> modelGrid;
+    std::unique_ptr<CKitGrid> derivedGrid;
+    std::vector<std::unique_ptr<CStationElement>> stations;
+    std::vector<std::unique_ptr<CDocketElement>> dockets;
+    std::vector<std::unique_ptr<CRouteLink>> routes;
+    std::vector<std::string> skippedProcesses;  // sub-processes that could not be opened
+    int32_t pushPasses = 0;                     // of the last push of link targets to the right
+
+private:
+    void layIntoModelGrid(CProcessModel* model);
+    void receiveDerivation(CProcessElement* element, const CFlowEvent& event, CProcessElement* sender);
+    void receiveReach(CProcessElement* element, const CFlowEvent& event);
+    void passDocketsOn(CProcessElement* element, const CFlowEvent& event, CStationElement* station);
+    void passStateDockets(CProcessElement* decision, const CFlowEvent& event);
+    void passGoTo(CProcessElement* goTo, const CFlowEvent& event);
+    void carryPhi(CProcessElement* element, CPhiElement* phi);
+    CStationElement* makeStation(CProcessElement* task);
+    void addDocketRoute(CStationElement* station, const CDocketEntry& entry, bool loop);
+    void addLoopRoutes();
+    void linkRoutes();
+
+    std::deque<CQueuedFlowEvent> queue_;
+    std::vector<std::unique_ptr<CKitShape>> shapes_;
+    HBITMAP stationPicture_ = 0;
+    HBITMAP stopPicture_ = 0;
+};

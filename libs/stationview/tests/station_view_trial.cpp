@@ -1,0 +1,163 @@
+// A trial of the station view for a person to try under a display (not a ctest): an organisation
+// with the imaging process "Mail room" (Scan mail -> Invoice -> "Approved?" -> Pay (branch 3) or
+// Return (branch 5); Pay -> Receipt -> File), the main program's host services, and the view on a
+// window of its own. The process's drawing comes from a stand-in for the host's diagram service;
+// the records are read from the repository. The auto-arrange program is the real one.
+// Runs for the seconds in STATION_TRIAL_SECONDS (default 60).
+//   QT_QPA_PLATFORM=xcb DISPLAY=:28 timbrel_trial
+#include "station_source_builder.h"
+
+#include "libs/stationview/station_view.h"
+#include "libs/stationview/stationview.h"
+#include "libs/tests/host_window_fixture.h"
+
+#include "app/documents/process_save.h"
+#include "app/store/repository.h"
+#include "platform/testing/render_window.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+HWND g_host = 0;
+HWND g_view = 0;
+std::vector<uint8_t> g_diagram;
+int32_t g_lastConnector = 0;
+
+// Hands every message to the host but the diagram request, answered from the trial's drawing.
+LRESULT CALLBACK TrialHostProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == 1724) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, g_diagram.size());
+        std::memcpy(GlobalLock(block), g_diagram.data(), g_diagram.size());
+        GlobalUnlock(block);
+        auto* reply = reinterpret_cast<uint8_t*>(lp);
+        bytes::store_u32(reply, 0, static_cast<uint32_t>(block));
+        bytes::store_i32(reply, 4, static_cast<int32_t>(g_diagram.size() / 53));
+        bytes::store_i32(reply, 8, g_lastConnector);
+        return 0;
+    }
+    if (m >= WM_USER && g_host != 0) return SendMessageA(g_host, m, wp, lp);
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+LRESULT CALLBACK TrialFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_SIZE)
+        if (HWND child = GetWindow(w, GW_CHILD)) MoveWindow(child, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
+    if (m == WM_TIMER && wp == 2) {
+        KillTimer(w, 2);
+        // -1 once the auto-arrange program's answer was read back.
+        if (CStationView* v = g_view != 0 && IsWindow(g_view) ? StationViewOf(g_view) : nullptr)
+            std::printf("layout state: %d\n", v->layoutState);
+        std::fflush(stdout);
+        return 0;
+    }
+    if (m == WM_TIMER) PostQuitMessage(0);
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+LRESULT CALLBACK TrialChildProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_SIZE)
+        if (HWND view = GetWindow(w, GW_CHILD)) MoveWindow(view, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
+    if (m == WM_CLOSE) {
+        DestroyWindow(w);
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(w, m, wp, lp);
+}
+
+class StationViewTrial : public HostWindowFixture {};
+
+TEST_F(StationViewTrial, Run) {
+    EnsureGuiForTests();
+    const int32_t id = newProcess("Mail room");
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(SaveProcess(id, true), 0);  // so that it has its work files
+    StationSourceBuilder b;
+    b.element(1, "Scan mail", 1, 1, 0)
+        .element(2, "Approved?", 8, 1, 2)
+        .element(3, "Pay", 1, 0, 4)
+        .element(4, "Return", 1, 2, 4)
+        .element(5, "File", 1, 0, 6)
+        .phiUse(10, 5, "Invoice", "00", true)
+        .phiUse(11, 6, "Receipt", "A1", true)
+        .connector(1, 1, 2, 10, 0, 1, 1)
+        .connector(2, 2, 3, 10, 3, 0, 3)
+        .connector(3, 2, 4, 10, 5, 2, 3)
+        .connector(4, 3, 5, 11, 0, 0, 5);
+    const ProcessSource source = b.build();
+    for (const ElementRecordBytes& r : source.elements) {
+        std::vector<uint8_t> record(r.begin(), r.end());
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, record.data()).status, 0);
+    }
+    for (const PhiUseSource& use : source.phiUses) {
+        std::vector<uint8_t> record(use.record.begin(), use.record.end());
+        bytes::store_i32(record.data(), 70, bytes::load_i32(record.data(), 4));  // its phi type
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 16, 1, 0, record.data()).status, 0);
+    }
+    for (auto record : source.connectors) ASSERT_EQ(RunRepoRequest(repo_op::Add, 17, 1, 0, record.data()).status, 0);
+    for (int32_t key : {5, 6}) {
+        std::vector<uint8_t> type(65, 0);
+        bytes::store_i32(type.data(), 0, key);
+        bytes::store_padded(type.data(), 4, 36, key == 5 ? "Invoice" : "Receipt");
+        type[40] = '0';
+        ASSERT_EQ(addOrgRecord(11, type), 0);
+    }
+    g_diagram = source.diagram;
+    g_lastConnector = source.lastConnector;
+    g_host = host_;
+
+    presenter_.reset();  // the real boxes and dialogs
+    SetStationArrangeStarterForTests(nullptr);
+    WNDCLASSA hostClass{};
+    hostClass.lpfnWndProc = TrialHostProc;
+    hostClass.cbWndExtra = 4;
+    hostClass.lpszClassName = "StationTrialHost";
+    RegisterClassA(&hostClass);
+    HWND host = CreateWindowExA(0, "StationTrialHost", "", 0, 0, 0, 10, 10, frame_, 0, 0, nullptr);
+    SetWindowLongA(host, 0, GetWindowLongA(host_, 0));  // the host's repository block
+    WNDCLASSA frame{};
+    frame.lpfnWndProc = TrialFrameProc;
+    frame.lpszClassName = "StationTrialFrame";
+    RegisterClassA(&frame);
+    WNDCLASSA child{};
+    child.lpfnWndProc = TrialChildProc;
+    child.cbWndExtra = 4;
+    child.lpszClassName = "StationTrialChild";
+    RegisterClassA(&child);
+    HWND window = CreateWindowExA(0, "StationTrialFrame", "Qoris Panorel View - Mail room", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                  0, 0, 760, 620, 0, 0, 0, nullptr);
+    RECT client{};
+    GetClientRect(window, &client);
+    HWND view = CreateWindowExA(0, "StationTrialChild", "", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, window,
+                                0, 0, nullptr);
+    SetWindowLongA(view, 0, static_cast<LONG>(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 74)));
+    _Create_Timbrel(0, host, view, GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 339));
+    g_view = view;
+    SetTimer(window, 2, 5000, nullptr);
+    if (CStationView* v = StationViewOf(view)) {
+        std::printf("work file: %s\nlayout file: %s\nroutes: %zu\n", v->workPath.c_str(), v->layoutPath.c_str(),
+                    v->model->routes.size());
+        std::fflush(stdout);
+    }
+    const char* seconds = std::getenv("STATION_TRIAL_SECONDS");
+    SetTimer(window, 1, static_cast<UINT>((seconds != nullptr ? std::atoi(seconds) : 60) * 1000), nullptr);
+    MSG msg{};
+    while (GetMessageA(&msg, 0, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    if (IsWindow(window)) DestroyWindow(window);
+    DestroyWindow(host);
+    g_host = 0;
+}
+
+}  // namespace
