@@ -17,7 +17,7 @@ enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTe
                         Archive, SettingsStore, CurrencyFiles, ConditionText, BitmapFiles, OldOrganisation,
                         ProcessXml, Workbook, ModelFile, MeasureExpression, ToolsAnswer, SysFilesCurrency, Kvl,
                         DelimitedText, DbaseTable, NodeObject, BoSchema, TablePreferences, SheetCells,
-                        ParadoxTable, StaffFile, GridText };
+                        ParadoxTable, StaffFile, GridText, TemplateFile };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -37,7 +37,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::Kvl, FuzzTarget::DelimitedText,
                                               FuzzTarget::DbaseTable, FuzzTarget::NodeObject, FuzzTarget::BoSchema, FuzzTarget::TablePreferences,
                                               FuzzTarget::SheetCells, FuzzTarget::ParadoxTable,
-                                              FuzzTarget::StaffFile, FuzzTarget::GridText};
+                                              FuzzTarget::StaffFile, FuzzTarget::GridText,
+                                              FuzzTarget::TemplateFile};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
