@@ -3,14 +3,15 @@
 // then deletes what the host allows, but only after a good write. Paste adds the objects of a block
 // under new ids above the largest, the first one's top-left corner on the paste point and the rest
 // kept in their arrangement, each after asking the host and each one undo step. Printing draws
-// the diagram on one page of the printer chosen in the set-up (else the default one); the print preview and the
-// template dialog are not in this version and say so.
+// the diagram on one page of the printer chosen in the set-up (else the default one); the print preview is not in
+// this version and says so; the template dialog opens over the diagram's template.
 #include "controls/flowdiagram/main_view.h"
 
 #include "controls/flowdiagram/diagram_frame.h"
 #include "controls/flowdiagram/flow_control.h"
 #include "controls/flowdiagram/flow_module.h"
 #include "controls/flowdiagram/node_clipboard.h"
+#include "controls/flowdiagram/template_dialog.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/window.h"
 #include "platform/mfc/archive.h"
@@ -28,7 +29,6 @@
 namespace {
 
 constexpr const char* kPreviewNotAvailable = "Print preview is not available in this version.";
-constexpr const char* kTemplatesNotAvailable = "The template editor is not available in this version.";
 constexpr const char* kDiagramDocument = "Diagram";
 
 BOOL continuePrinting(HDC, int) { return TRUE; }
@@ -191,6 +191,7 @@ void CMainView::ShowPrintSetup() {
     if (setup.hDevMode) GlobalFree(setup.hDevMode);
 }
 
-void CMainView::OpenTemplateEditor(int, const DiagramTemplate&, DiagramTemplate&) {
-    MessageBoxA(m_hWnd, kTemplatesNotAvailable, nullptr, MB_OK | MB_ICONINFORMATION);
+void CMainView::OpenTemplateEditor(int kind, const DiagramTemplate& defaults, DiagramTemplate& current) {
+    COptionTemplates dialog(kind, defaults, &current, this, this);
+    dialog.DoModal();
 }
