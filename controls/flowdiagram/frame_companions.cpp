@@ -7,6 +7,7 @@
 
 CRulers::CRulers(const DiagramTemplate& diagram, CFrame* frame) : template_(diagram), frame_(frame) {
     const records::RecordView ruler = diagram.Ruler();
+    m_switch = ruler.get(ruler_settings::rulerSwitch) != 0;
     m_horizontalShown = ruler.get(ruler_settings::horizontalEnabled) != 0;
     m_verticalShown = ruler.get(ruler_settings::verticalEnabled) != 0;
 }

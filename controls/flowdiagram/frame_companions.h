@@ -13,6 +13,7 @@ public:
     // The rulers read the grid width from the template itself.
     CRulers(const DiagramTemplate& diagram, CFrame* frame);
     int m_thickness = 0;
+    BOOL m_switch = FALSE;  // the rulers are painted only while it is on (printing turns it off)
     BOOL m_horizontalShown = FALSE;
     BOOL m_verticalShown = FALSE;
 
