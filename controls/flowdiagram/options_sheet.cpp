@@ -6,6 +6,7 @@
 #include "controls/flowdiagram/flow_module.h"
 #include "controls/flowdiagram/main_view.h"
 #include "controls/flowdiagram/template_dialog.h"
+#include "controls/flowdiagram/text_templates.h"
 #include "platform/win32/commctrl.h"
 #include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
@@ -460,6 +461,8 @@ COptionsSheet::COptionsSheet(CWnd* parent)
     registerPages();
     AddPage(&m_activatePage);
     AddPage(&m_optionPage);
+    m_textPage = std::make_unique<CTextPage>();
+    AddPage(m_textPage.get());
 }
 
 COptionsSheet::~COptionsSheet() {

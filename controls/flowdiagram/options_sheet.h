@@ -126,6 +126,7 @@ public:
     uint16_t m_kind = 0;
     CActivateShapePage m_activatePage;
     COptionPage m_optionPage;
+    std::unique_ptr<COptionsPage> m_textPage;
     int m_shape = -1;
     int m_comboIndex = 0;
 };

@@ -5,6 +5,7 @@
 #include "controls/flowdiagram/shape_sets.h"
 #include "controls/flowdiagram/template_dialog.h"
 #include "controls/flowdiagram/template_store.h"
+#include "controls/flowdiagram/text_templates.h"
 #include "flow_fixture.h"
 
 #include "platform/win32/commctrl.h"
@@ -349,5 +350,138 @@ TEST(OptionsSheetRules, SliderRanges_LineEntries_AndWhatThePagesList) {
     EXPECT_EQ(LineEntryOfStyle(2, 4), 2);
     EXPECT_EQ(LineEntryOfStyle(0, 5), -1);
 }
+
+// ---- The text templates ---------------------------------------------------------------------------
+
+namespace text_templates_tests {
+
+class TextTemplates : public TemplateDialog {
+protected:
+    // A stored template whose first listed shape is the first of the kind wanted (a link or not),
+    // holding the given placements; returns its slot.
+    int StoreWithFirstShape(bool link, std::vector<uint16_t> placements) {
+        TemplateRecords records;
+        records.push_back(Record("Texts", 1, 0));
+        int slot = -1;
+        for (const ShapeDefinition& shape : records[0]->options.shapes)
+            if (ListedOnPages(shape) && IsLinkKind(shape.kindFlags) == link && shape.kindFlags != shape_kind::kClass) {
+                slot = shape.slot;
+                break;
+            }
+        EXPECT_GE(slot, 0);
+        for (ShapeDefinition& shape : records[0]->options.shapes)
+            if (shape.slot < slot) shape.active = 0;
+        ShapeDefinition& shape = records[0]->options.shapes[slot];
+        shape.textCount = static_cast<uint16_t>(placements.size());
+        for (size_t i = 0; i < placements.size(); ++i) {
+            shape.texts[i].placement = placements[i];
+            shape.texts[i].text = ("t" + std::to_string(i)).c_str();
+        }
+        Store(std::move(records));
+        return slot;
+    }
+    // Opens the dialog, Modify, the sheet's Text page; runs `onPage`, then leaves the sheet with OK.
+    void OnTextPage(std::function<void(HWND page)> onPage) {
+        presenter_->onDialog("Template Setting", [onPage](HWND sheet) {
+            SendMessageA(sheet, PSM_SETCURSEL, 2, 0);
+            onPage(Page(sheet));
+            SendMessageA(sheet, WM_COMMAND, IDOK, 0);
+        });
+        OpenDialog([](HWND dialog) { Click(dialog, template_dialog::kModify); });
+    }
+    static std::vector<std::string> ComboTexts(HWND dialog, int id) {
+        std::vector<std::string> texts;
+        HWND combo = GetDlgItem(dialog, id);
+        const int count = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            char text[64] = {};
+            SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            texts.emplace_back(text);
+        }
+        return texts;
+    }
+};
+
+TEST_F(TextTemplates, TheNinthAdd_IsRefused) {
+    StoreWithFirstShape(false, {1, 2, 3, 4, 5, 6, 7, 8});
+    OnTextPage([](HWND page) { Click(page, text_page::kAdd); });
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"You are allowed to add only 8 positions"});
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Warning");
+}
+
+TEST_F(TextTemplates, ALinkOffersLeftRightInside_AndANewTemplateHoldsTwoBlanks) {
+    const int slot = StoreWithFirstShape(true, {});
+    std::vector<std::string> offered;
+    presenter_->onDialog("#259", [&](HWND dialog) {
+        offered = ComboTexts(dialog, text_page::kPosition);
+        HWND combo = GetDlgItem(dialog, text_page::kPosition);
+        SendMessageA(combo, CB_SETCURSEL, 1, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(text_page::kPosition, CBN_SELCHANGE), static_cast<LPARAM>(combo));
+        Click(dialog, IDOK);
+    });
+    OnTextPage([](HWND page) { Click(page, text_page::kAdd); });
+    EXPECT_EQ(offered, (std::vector<std::string>{"Left", "Right", "Inside"}));
+    const TemplateRecords stored = Stored();
+    const ShapeDefinition& shape = stored[0]->options.shapes[slot];
+    ASSERT_EQ(shape.textCount, 1);
+    EXPECT_EQ(shape.texts[0].placement, 3);
+    EXPECT_EQ(shape.texts[0].text, "  ");
+    ShapeDefinition full = shape;
+    full.textCount = 3;
+    EXPECT_FALSE(CanAddTextTemplate(full));
+    full.kindFlags = 0x4;
+    EXPECT_TRUE(CanAddTextTemplate(full));
+}
+
+TEST_F(TextTemplates, ATakenPosition_IsRefused_AndThePositionStays) {
+    const int slot = StoreWithFirstShape(false, {5, 2});
+    presenter_->onDialog("#259", [&](HWND dialog) {
+        HWND combo = GetDlgItem(dialog, text_page::kPosition);
+        // Editing shows every position; "Top" (code 2) is the second template's.
+        SendMessageA(combo, CB_SETCURSEL, 1, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(text_page::kPosition, CBN_SELCHANGE), static_cast<LPARAM>(combo));
+        char shown[64] = {};
+        GetDlgItemTextA(dialog, text_page::kPosition, shown, sizeof shown);
+        EXPECT_STREQ(shown, "Inside");
+        Click(dialog, IDOK);
+    });
+    OnTextPage([](HWND page) {
+        LVITEMA item{};
+        item.stateMask = LVIS_SELECTED;
+        item.state = LVIS_SELECTED;
+        SendMessageA(GetDlgItem(page, text_page::kPositions), LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+        Click(page, text_page::kEdit);
+    });
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"This Position Already Exists, Select another one ."});
+    EXPECT_EQ(Stored()[0]->options.shapes[slot].texts[0].placement, 5);
+}
+
+TEST(TextTemplateRules, DeletingTheFirstOfThree_MovesTheOthersDownWhole) {
+    ShapeDefinition shape;
+    shape.textCount = 3;
+    for (int i = 0; i < 3; ++i) {
+        shape.texts[i].placement = static_cast<uint16_t>(i + 1);
+        shape.texts[i].align = static_cast<uint16_t>(i);
+        shape.texts[i].text = std::to_string(i).c_str();
+        shape.texts[i].color = static_cast<COLORREF>(0x10 * i);
+    }
+    RemoveTextTemplate(shape, 0);
+    ASSERT_EQ(shape.textCount, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(shape.texts[i].placement, i + 2);
+        EXPECT_EQ(shape.texts[i].align, i + 1);
+        EXPECT_EQ(shape.texts[i].text, std::to_string(i + 1).c_str());
+        EXPECT_EQ(shape.texts[i].color, static_cast<COLORREF>(0x10 * (i + 1)));
+    }
+    EXPECT_EQ(PlacementName(12), nullptr);
+    EXPECT_STREQ(PlacementName(13), "Inside-Top-Left");
+    ShapeDefinition plain;
+    plain.kindFlags = 0x4;
+    EXPECT_EQ(AllowedPlacements(plain).size(), 12u);
+    plain.kindFlags = shape_kind::kClass;
+    EXPECT_FALSE(CanDeleteTextTemplate(plain));
+}
+
+}  // namespace text_templates_tests
 
 }  // namespace
