@@ -461,6 +461,7 @@ COptionsSheet::COptionsSheet(CWnd* parent)
     registerPages();
     AddPage(&m_activatePage);
     AddPage(&m_optionPage);
+    AddPage(&m_rulesPage);
     m_textPage = std::make_unique<CTextPage>();
     AddPage(m_textPage.get());
 }

@@ -13,6 +13,7 @@ class CMainView;
 
 inline constexpr int kActivateShapesPage = 257;
 inline constexpr int kShapeDefaultPage = 105;
+inline constexpr int kRulesPage = 256;
 
 namespace options_sheet {
 inline constexpr int kShapeList = 1000;
@@ -37,6 +38,22 @@ inline constexpr int kHeightSlider = 1022;
 inline constexpr int kWidthText = 1010;
 inline constexpr int kHeightText = 1011;
 }  // namespace options_sheet
+
+namespace rules_page {
+inline constexpr int kInShapes = 1033;
+inline constexpr int kOutShapes = 1034;
+inline constexpr int kInLeft = 1014;  // then Top, Right, Bottom: bits 1, 2, 4, 8 of the in-sides
+inline constexpr int kInTop = 1015;
+inline constexpr int kInRight = 1016;
+inline constexpr int kInBottom = 1017;
+inline constexpr int kOutLeft = 1029;
+inline constexpr int kOutTop = 1030;
+inline constexpr int kOutRight = 1031;
+inline constexpr int kOutBottom = 1032;
+}  // namespace rules_page
+
+// A kind is in a mask when they share a set bit.
+bool KindInMask(uint64_t kind, uint64_t mask);
 
 // ---- Rules of the pages, on their own ------------------------------------------------------------
 // The pages list a shape when it is active and is none of the group, the text field and the self
@@ -112,6 +129,21 @@ private:
     void sliderMoved(int id);
 };
 
+class CRulesPage : public COptionsPage {
+public:
+    CRulesPage();
+    BOOL OnInitDialog() override;
+    BOOL OnSetActive() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // The mask the two lists edit: the current shape's in-kinds or out-kinds; null without a shape.
+    uint64_t* mask() const;
+    void refresh();
+    void moveKinds(int fromList, bool all, bool add);
+    bool m_outMask = false;
+};
+
 class COptionsSheet : public CPropertySheet {
 public:
     explicit COptionsSheet(CWnd* parent);
@@ -126,6 +158,7 @@ public:
     uint16_t m_kind = 0;
     CActivateShapePage m_activatePage;
     COptionPage m_optionPage;
+    CRulesPage m_rulesPage;
     std::unique_ptr<COptionsPage> m_textPage;
     int m_shape = -1;
     int m_comboIndex = 0;

@@ -383,7 +383,7 @@ protected:
     // Opens the dialog, Modify, the sheet's Text page; runs `onPage`, then leaves the sheet with OK.
     void OnTextPage(std::function<void(HWND page)> onPage) {
         presenter_->onDialog("Template Setting", [onPage](HWND sheet) {
-            SendMessageA(sheet, PSM_SETCURSEL, 2, 0);
+            SendMessageA(sheet, PSM_SETCURSEL, 3, 0);
             onPage(Page(sheet));
             SendMessageA(sheet, WM_COMMAND, IDOK, 0);
         });
@@ -454,6 +454,27 @@ TEST_F(TextTemplates, ATakenPosition_IsRefused_AndThePositionStays) {
     });
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"This Position Already Exists, Select another one ."});
     EXPECT_EQ(Stored()[0]->options.shapes[slot].texts[0].placement, 5);
+}
+
+TEST_F(TextTemplates, RulesPage_ALinksSideBoxesAreClearedAndOff_AndAddAllFillsItsInKinds) {
+    const int link = StoreWithFirstShape(true, {});
+    bool linkBoxesOff = true;
+    presenter_->onDialog("Template Setting", [&](HWND sheet) {
+        SendMessageA(sheet, PSM_SETCURSEL, 2, 0);
+        HWND page = Page(sheet);
+        for (int id : {1014, 1015, 1016, 1017, 1029, 1030, 1031, 1032})
+            linkBoxesOff = linkBoxesOff && !IsWindowEnabled(GetDlgItem(page, id)) &&
+                           IsDlgButtonChecked(page, id) == BST_UNCHECKED;
+        // Every listed shape into the link's in-kinds.
+        Click(page, options_sheet::kMoveAllIn);
+        SendMessageA(sheet, WM_COMMAND, IDOK, 0);
+    });
+    OpenDialog([](HWND dialog) { Click(dialog, template_dialog::kModify); });
+    EXPECT_TRUE(linkBoxesOff);
+    const TemplateRecords stored = Stored();
+    const DiagramTemplate& t = stored[0]->options;
+    for (const ShapeDefinition& shape : t.shapes)
+        if (ListedOnPages(shape)) EXPECT_TRUE(KindInMask(shape.kindFlags, t.shapes[link].inShapesMask)) << shape.slot;
 }
 
 TEST(TextTemplateRules, DeletingTheFirstOfThree_MovesTheOthersDownWhole) {
