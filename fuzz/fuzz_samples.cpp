@@ -7,6 +7,7 @@
 
 #include "fuzz/transformer_input_harness.h"
 #include "fuzz/diagram_section_harness.h"
+#include "fuzz/template_file_harness.h"
 #include "fuzz/node_object_harness.h"
 #include "fuzz/layout_file_harness.h"
 #include "fuzz/model_file_harness.h"
@@ -183,6 +184,7 @@ std::vector<FuzzSample> FuzzSeeds() {
     for (auto& [name, bytes] : GridTextSeeds()) add(FuzzTarget::GridText, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : DocumentationFilesSeeds())
         add(FuzzTarget::DocumentationFiles, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : TemplateFileSeeds()) add(FuzzTarget::TemplateFile, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : ParadoxTableSeeds()) add(FuzzTarget::ParadoxTable, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : StaffFileSeeds()) add(FuzzTarget::StaffFile, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.
@@ -266,6 +268,8 @@ std::vector<FuzzSample> FuzzReproducers() {
     }
     // The flow diagram control's diagram section: a count past its array is refused whole.
     for (auto& [name, bytes] : DiagramSectionReproducers()) add(FuzzTarget::DiagramSection, name.c_str(), std::move(bytes), 1);
+    // The diagram template file: a count or a length past the data gives no templates.
+    for (auto& [name, bytes] : TemplateFileReproducers()) add(FuzzTarget::TemplateFile, name.c_str(), std::move(bytes), 1);
     // The clipboard block "Node Object": a count or a record that breaks its bounds adds nothing.
     for (auto& [name, bytes] : NodeObjectReproducers()) add(FuzzTarget::NodeObject, name.c_str(), std::move(bytes), 1);
     // The tool stand-in's model file: cut short, another program's JSON, a reference to no element.

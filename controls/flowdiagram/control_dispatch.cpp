@@ -131,7 +131,7 @@ void CQz_FlowCtrl::AddDispatchMembers() {
                    return S_OK;
                }});
     AddMember({id::PrintDiagram, "PrintDiagram", DISPATCH_METHOD, VTS_NONE, VT_EMPTY,
-               withView([](CMainView& view, const DispatchArgs&) { view.PrintDiagramView(); })});
+               withView([](CMainView& view, const DispatchArgs&) { view.PrintDiagramPages(); })});
     AddMember({id::CreateNewNode, "CreateNewNode", DISPATCH_METHOD, VTS_I4 VTS_I4 VTS_PI2, VT_I2,
                [this](WORD, const DispatchArgs& a, VARIANT* r) {
                    CMainView* view = View();
@@ -254,7 +254,7 @@ void CQz_FlowCtrl::AddDispatchMembers() {
                    return S_OK;
                }});
     AddMember({id::PrintSetup, "PrintSetup", DISPATCH_METHOD, VTS_NONE, VT_EMPTY,
-               withView([](CMainView& view, const DispatchArgs&) { view.ShowPrintSetup(); })});
+               withView([](CMainView& view, const DispatchArgs&) { view.SetupPrinter(); })});
     AddMember({id::ToolBarStatus, "ToolBarStatus", DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT, VTS_I2, VT_BOOL,
                [this](WORD kind, const DispatchArgs& a, VARIANT* r) {
                    if (kind == DISPATCH_PROPERTYPUT) {

@@ -32,15 +32,6 @@ const bool kClassFiled = [] {
     return true;
 }();
 
-// The folder of the running program, with its separator.
-std::string programFolder() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(0, path, sizeof path);
-    std::string folder(path);
-    const size_t slash = folder.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
-}
-
 // The middle of a sequence object's life line.
 int lifelineX(const CNode& node) {
     const RECT bar = node.LifelineBar();
@@ -201,8 +192,7 @@ BOOL CQz_FlowCtrl::DiagramInit(int16_t type) {
 }
 
 void CQz_FlowCtrl::LoadCurrentDefaultTemplate(int16_t type) {
-    const std::string store = programFolder() + "Option.opt";
-    LoadDefaultTemplate(store.c_str(), type, &m_template);
+    LoadDefaultTemplate(TemplateReadPath().c_str(), type, &m_template);
     SetBackColor(m_template.backgroundColour);
 }
 

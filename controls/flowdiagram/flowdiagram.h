@@ -342,6 +342,10 @@ private:
 // The value times the factor in single precision, truncated toward zero, plus 1 when the dropped
 // fraction is more than one half.
 void ScaleCoordinate(int32_t& value, float factor);
+// One object's geometry scaled by the factor: a link's route points; a swimlane's left edge only
+// (its width and height stay); any other object's connection points, its new bounds going to
+// `bounds` for the caller to fit the object to (TRUE then).
+BOOL ScaleNodeGeometry(CNode& node, float factor, RECT* bounds);
 
 // The control's diagram objects by node id, in ascending id order. The map owns nothing: the
 // control deletes its objects.

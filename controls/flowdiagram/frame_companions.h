@@ -1,6 +1,6 @@
-// What the frame keeps beside its bars and view: the rulers along the view and the bird's-eye
-// window. This version of the rulers takes no room and paints nothing; the bird's-eye window shows
-// the diagram reduced and tells the frame when the user closes it.
+// What the frame keeps beside its bars and view: the rulers along the view (in pixels, inches,
+// centimetres, grid cells, or the names of sequence objects or swimlanes) and the bird's-eye window,
+// which shows the diagram reduced and tells the frame when the user closes it.
 #pragma once
 
 #include "platform/mfc/ui/wnd.h"
@@ -10,26 +10,48 @@ struct DiagramTemplate;
 
 class CRulers {
 public:
-    // The rulers read the grid width from the template itself.
+    // Copies the template's ruler settings; the grid width is read from the template at each paint.
     CRulers(const DiagramTemplate& diagram, CFrame* frame);
-    int m_thickness = 0;
+    ~CRulers();
+    CRulers(const CRulers&) = delete;
+    CRulers& operator=(const CRulers&) = delete;
+
+    int m_thickness = 0;    // the height of "HH" in the ruler font plus 8
+    BOOL m_switch = FALSE;  // the rulers are painted only while it is on (printing turns it off)
     BOOL m_horizontalShown = FALSE;
     BOOL m_verticalShown = FALSE;
+    int m_horizontalUnit = 0;  // 0 pixels, 1 inches, 2 centimetres, 3 and 4 grid cells, 5 sequence objects, 6 swimlanes
+    int m_verticalUnit = 0;
+    COLORREF m_textColour = 0;
+    LOGFONTA m_font;
 
-    // After a frame layout: the two ruler rectangles beside the view's rectangle.
+    // After a frame layout: the two ruler rectangles and the corner beside the view's rectangle.
     void Reposition(const RECT& view);
     void Paint(HDC dc);
     // 0: the horizontal ruler scrolled, 1: the vertical one.
     void Scrolled(int bar, int position);
     void CleanUp();
     int GridWidth() const;
+    const RECT& HorizontalRect() const { return horizontal_; }
+    const RECT& VerticalRect() const { return vertical_; }
+    const RECT& CornerRect() const { return corner_; }
 
 private:
+    void paintHorizontal(HDC dc, int h);
+    void paintVertical(HDC dc, int v);
     const DiagramTemplate& template_;
     CFrame* frame_;
+    HFONT horizontalFont_ = 0;
+    HFONT verticalFont_ = 0;
     RECT horizontal_{0, 0, 0, 0};
     RECT vertical_{0, 0, 0, 0};
+    RECT corner_{0, 0, 0, 0};
+    RECT view_{0, 0, 0, 0};
 };
+
+// Pixels of a centimetre from a device's pixels and millimetres, kept to a multiple of 4 (a
+// remainder of 1 is dropped, 2 or 3 rounds up).
+int CentimetrePixels(int pixels, int millimetres);
 
 // The bird's-eye window: the diagram at a tenth of its size under a grid of cells, each as large
 // as the view's client area, the cell last clicked framed in green; a click on a cell scrolls the

@@ -44,6 +44,14 @@ inline constexpr int kLinkText = 1000;
 }  // namespace drag_mode
 
 class CMainView;
+class CPrintData;
+class CPrintingDialog;
+
+// Where one printed page starts in the printed copy's coordinates.
+struct PrintPageRecord {
+    int32_t x = 0;
+    int32_t y = 0;
+};
 
 // The view as a drop target: the host decides on entry whether the drag may be dropped, and gets
 // the drop at its point in diagram coordinates; the view itself makes nothing of it.
@@ -103,9 +111,16 @@ public:
     CActionStack m_history{this};
     CViewDropTarget m_dropTarget{this};
     BOOL m_dragAccepted = FALSE;  // the host accepted the drag now over the window
-    CString m_printer;  // chosen in the printer set-up; empty: the default printer
     HGLOBAL m_printerDevMode = 0;   // the default printer's, asked at creation; 0 without one
     HGLOBAL m_printerDevNames = 0;
+    // Printing: the origin of every page in the printed copy's coordinates, the preview's copy (print
+    // mode 2), the band and ruler switches kept while printing, and the progress dialog of a job.
+    std::vector<PrintPageRecord> m_pages;
+    CPrintData* m_printCopy = nullptr;
+    BOOL m_printSwitchesSaved = FALSE;
+    int32_t m_savedBandsSwitch = 0;
+    BOOL m_savedRulerSwitch = FALSE;
+    CPrintingDialog* m_printingDialog = nullptr;
 
     CQz_FlowCtrl* Control() const;
     CFrame* Frame() const;
@@ -179,9 +194,15 @@ public:
     void CopySelection();
     void CutSelection();
     void PasteNodes();
-    void PrintDiagramView();
+    // The diagram cut into pages of the printer (see print_pages.cpp).
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
+    void OnEndPrinting(CDC* dc, CPrintInfo* info) override;
+    // The print job with its dialog and progress dialog; the printer set-up.
+    void PrintDiagramPages();
+    void SetupPrinter();
     void ShowPrintPreview();
-    void ShowPrintSetup();
     // The template dialog for the kind over a default and the current template.
     void OpenTemplateEditor(int kind, const struct DiagramTemplate& defaults, struct DiagramTemplate& current);
 

@@ -38,6 +38,36 @@ void ScaleCoordinate(int32_t& value, float factor) {
     value = truncated;
 }
 
+BOOL ScaleNodeGeometry(CNode& node, float f, RECT* bounds) {
+    if (node.IsLink()) {
+        for (int i = 0; i < node.m_routeCount && i < kRoutePointCount; ++i) {
+            ScaleCoordinate(node.m_route[i].x, f);
+            ScaleCoordinate(node.m_route[i].y, f);
+        }
+        return FALSE;
+    }
+    if (node.m_kind == shape_kind::kSwimlane) {
+        int32_t left = node.m_rect.left;
+        ScaleCoordinate(left, f);
+        const int shift = left - node.m_rect.left;
+        node.m_rect.left += shift;
+        node.m_rect.right += shift;
+        for (NodePart& part : node.m_parts) {
+            part.rect.left += shift;
+            part.rect.right += shift;
+        }
+        return FALSE;
+    }
+    RECT r = node.m_rect;
+    for (LONG* v : {&r.left, &r.top, &r.right, &r.bottom}) ScaleCoordinate(*v, f);
+    for (int i = 0; i <= node.m_lastPort && i < kConnectionPointCount; ++i) {
+        ScaleCoordinate(node.m_ports[i].x, f);
+        ScaleCoordinate(node.m_ports[i].y, f);
+    }
+    *bounds = r;
+    return TRUE;
+}
+
 NodeRecord::NodeRecord() {
     m_name = "No name";
     for (NodeText& t : m_texts) {

@@ -2,15 +2,15 @@
 // selected shape) on the clipboard as "Node Object" with the first one's texts as plain text; cut
 // then deletes what the host allows, but only after a good write. Paste adds the objects of a block
 // under new ids above the largest, the first one's top-left corner on the paste point and the rest
-// kept in their arrangement, each after asking the host and each one undo step. Printing draws
-// the diagram on one page of the printer chosen in the set-up (else the default one); the print preview and the
-// template dialog are not in this version and say so.
+// kept in their arrangement, each after asking the host and each one undo step. The template
+// dialog opens over the diagram's template.
 #include "controls/flowdiagram/main_view.h"
 
 #include "controls/flowdiagram/diagram_frame.h"
 #include "controls/flowdiagram/flow_control.h"
 #include "controls/flowdiagram/flow_module.h"
 #include "controls/flowdiagram/node_clipboard.h"
+#include "controls/flowdiagram/template_dialog.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/window.h"
 #include "platform/mfc/archive.h"
@@ -24,16 +24,6 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-
-namespace {
-
-constexpr const char* kPreviewNotAvailable = "Print preview is not available in this version.";
-constexpr const char* kTemplatesNotAvailable = "The template editor is not available in this version.";
-constexpr const char* kDiagramDocument = "Diagram";
-
-BOOL continuePrinting(HDC, int) { return TRUE; }
-
-}  // namespace
 
 std::vector<const CNode*> CMainView::CollectForClipboard(bool* cancelled) const {
     std::vector<const CNode*> chosen;
@@ -150,47 +140,7 @@ void CMainView::PasteNodes() {
     }
 }
 
-void CMainView::PrintDiagramView() {
-    const CQz_FlowCtrl* control = Control();
-    if (!control) return;
-    char printer[256] = {};
-    DWORD size = sizeof printer;
-    if (m_printer.IsEmpty() && !GetDefaultPrinterA(printer, &size)) return;
-    HDC dc = CreateDCA(nullptr, m_printer.IsEmpty() ? printer : static_cast<const char*>(m_printer), nullptr, nullptr);
-    if (!dc) return;
-    SetAbortProc(dc, &continuePrinting);
-    DOCINFOA info;
-    info.lpszDocName = kDiagramDocument;
-    if (StartDocA(dc, &info) > 0) {
-        StartPage(dc);
-        for (bool links : {false, true})
-            for (const auto& [id, node] : control->m_nodes)
-                if (node->IsLink() == links) node->Draw(dc, 0, m_gridWidth);
-        EndPage(dc);
-        EndDoc(dc);
-    }
-    DeleteDC(dc);
-}
-
-void CMainView::ShowPrintPreview() { MessageBoxA(m_hWnd, kPreviewNotAvailable, nullptr, MB_OK | MB_ICONINFORMATION); }
-
-void CMainView::ShowPrintSetup() {
-    PRINTDLGA setup;
-    setup.hwndOwner = m_hWnd;
-    setup.Flags = PD_PRINTSETUP;
-    if (!PrintDlgA(&setup)) return;
-    // The printer chosen becomes the one the diagram prints on.
-    if (setup.hDevNames) {
-        if (const auto* names = static_cast<const DEVNAMES*>(GlobalLock(setup.hDevNames))) {
-            const char* device = reinterpret_cast<const char*>(names) + names->wDeviceOffset;
-            m_printer = device;
-            GlobalUnlock(setup.hDevNames);
-        }
-        GlobalFree(setup.hDevNames);
-    }
-    if (setup.hDevMode) GlobalFree(setup.hDevMode);
-}
-
-void CMainView::OpenTemplateEditor(int, const DiagramTemplate&, DiagramTemplate&) {
-    MessageBoxA(m_hWnd, kTemplatesNotAvailable, nullptr, MB_OK | MB_ICONINFORMATION);
+void CMainView::OpenTemplateEditor(int kind, const DiagramTemplate& defaults, DiagramTemplate& current) {
+    COptionTemplates dialog(kind, defaults, &current, this, this);
+    dialog.DoModal();
 }

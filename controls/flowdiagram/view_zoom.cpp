@@ -20,31 +20,8 @@ void CMainView::SetZoom(int g, BOOL centre) {
     control->m_template.gridWidth = g;
 
     for (const auto& [id, node] : control->m_nodes) {
-        if (node->IsLink()) {
-            for (int i = 0; i < node->m_routeCount && i < kRoutePointCount; ++i) {
-                ScaleCoordinate(node->m_route[i].x, f);
-                ScaleCoordinate(node->m_route[i].y, f);
-            }
-        } else if (node->m_kind == shape_kind::kSwimlane) {
-            // Only the left edge scales; the swimlane keeps its width and its height.
-            int32_t left = node->m_rect.left;
-            ScaleCoordinate(left, f);
-            const int shift = left - node->m_rect.left;
-            node->m_rect.left += shift;
-            node->m_rect.right += shift;
-            for (NodePart& part : node->m_parts) {
-                part.rect.left += shift;
-                part.rect.right += shift;
-            }
-        } else {
-            RECT r = node->m_rect;
-            for (LONG* v : {&r.left, &r.top, &r.right, &r.bottom}) ScaleCoordinate(*v, f);
-            for (int i = 0; i <= node->m_lastPort && i < kConnectionPointCount; ++i) {
-                ScaleCoordinate(node->m_ports[i].x, f);
-                ScaleCoordinate(node->m_ports[i].y, f);
-            }
-            SetNodeRect(node, r);
-        }
+        RECT bounds;
+        if (ScaleNodeGeometry(*node, f, &bounds)) SetNodeRect(node, bounds);
     }
     for (const auto& [id, node] : control->m_nodes) {
         if (!node->IsPlainNode()) continue;

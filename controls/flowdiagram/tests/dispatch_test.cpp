@@ -64,8 +64,11 @@ TEST_F(DispatchTest, EveryMember_IsCalledByIdAndName_WithItsParameterKinds) {
     EXPECT_EQ(invoke(6, DISPATCH_METHOD, VTS_BOOL, TRUE), S_OK);
     EXPECT_EQ(invoke(7, DISPATCH_METHOD, VTS_I2, 1), S_OK);
     EXPECT_EQ(invoke(8, DISPATCH_METHOD, VTS_BOOL, FALSE), S_OK);
+    PrintDialogAnswer toPdf;
+    toPdf.choice.printer = "PDF";
+    presenter_->answerPrint(toPdf);
     EXPECT_EQ(invoke(9, DISPATCH_METHOD, VTS_NONE), S_OK);
-    EXPECT_TRUE(std::filesystem::exists(settings_.file("Diagram.pdf"))) << "printed on the default printer";
+    EXPECT_TRUE(std::filesystem::exists(settings_.file("Diagram.pdf"))) << "printed on the printer chosen in the dialog";
     EXPECT_EQ(invoke(10, DISPATCH_METHOD, VTS_I4 VTS_I4 VTS_PI2, 600, 200, &kind), S_OK);
     EXPECT_EQ(invoke(11, DISPATCH_METHOD, VTS_I2 VTS_I2 VTS_PI2, 1, 2, &association), S_OK);
     EXPECT_EQ(invoke(14, DISPATCH_METHOD, VTS_NONE), S_OK);

@@ -1,7 +1,8 @@
 // A small host for trying the flow diagram control by hand: a window with the control in it, set
 // up as a class diagram. It answers the control's events as a host would (new objects get a model
 // id; a double click opens the editor on an object's name) and prints them, one line each, so a
-// trial can follow what the control told its host. Its Edit menu undoes, redoes and lays out.
+// trial can follow what the control told its host. Its Edit menu undoes, redoes and lays out; its
+// Diagram menu opens the templates dialog, the print preview, the print dialog and the printer set-up.
 #include "controls/flowdiagram/flowdiagram.h"
 
 #include "platform/com/dispatch.h"
@@ -21,6 +22,10 @@ IDispatch* g_dispatch = nullptr;
 constexpr UINT kUndo = 100;
 constexpr UINT kRedo = 101;
 constexpr UINT kLayout = 102;
+constexpr UINT kTemplates = 103;
+constexpr UINT kPreview = 104;
+constexpr UINT kPrint = 105;
+constexpr UINT kPrintSetup = 106;
 
 LRESULT CALLBACK hostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -31,6 +36,12 @@ LRESULT CALLBACK hostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case kLayout:
             InvokeHelper(g_dispatch, flow_dispid::Layout, DISPATCH_METHOD, nullptr, VTS_I2 VTS_I4, 2, 0);
             return 0;
+        case kTemplates:
+            InvokeHelper(g_dispatch, flow_dispid::EditTemplate, DISPATCH_METHOD, nullptr, VTS_I2, kClassDiagram);
+            return 0;
+        case kPreview: InvokeHelper(g_dispatch, flow_dispid::PrintPreview, DISPATCH_METHOD, nullptr, VTS_NONE); return 0;
+        case kPrint: InvokeHelper(g_dispatch, flow_dispid::PrintDiagram, DISPATCH_METHOD, nullptr, VTS_NONE); return 0;
+        case kPrintSetup: InvokeHelper(g_dispatch, flow_dispid::PrintSetup, DISPATCH_METHOD, nullptr, VTS_NONE); return 0;
         default: return DefWindowProcA(hwnd, message, wParam, lParam);
         }
     case WM_SIZE:
@@ -60,8 +71,14 @@ int main(int argc, char** argv) {
     AppendMenuA(edit, MF_STRING, kUndo, "&Undo");
     AppendMenuA(edit, MF_STRING, kRedo, "&Redo");
     AppendMenuA(edit, MF_STRING, kLayout, "&Layout");
+    HMENU diagram = CreatePopupMenu();
+    AppendMenuA(diagram, MF_STRING, kTemplates, "&Templates...");
+    AppendMenuA(diagram, MF_STRING, kPreview, "Print Pre&view");
+    AppendMenuA(diagram, MF_STRING, kPrint, "&Print...");
+    AppendMenuA(diagram, MF_STRING, kPrintSetup, "Print &Setup...");
     HMENU bar = CreateMenu();
     AppendMenuA(bar, MF_POPUP, edit, "&Edit");
+    AppendMenuA(bar, MF_POPUP, diagram, "&Diagram");
     SetMenu(host, bar);
     RECT client;
     GetClientRect(host, &client);

@@ -1,0 +1,100 @@
+// The template file harness. Properties: a refused file gives no templates and is not changed; a
+// file read well holds counts within their arrays and, written out and read back, is written to the
+// same bytes again.
+#include "fuzz/template_file_harness.h"
+
+#include "fuzz/fuzz_inputs.h"
+
+#include "controls/flowdiagram/shape_sets.h"
+#include "controls/flowdiagram/template_store.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void put(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::unique_ptr<TemplateRecord> record(int kind, const char* name, uint16_t isDefault) {
+    auto made = std::make_unique<TemplateRecord>();
+    BuildGenericTemplate(made->options);
+    ConstructionButtons buttons;
+    ApplyDiagramKind(kind, made->options, buttons);
+    made->options.name = name;
+    made->kind = static_cast<uint16_t>(kind);
+    made->isDefault = isDefault;
+    return made;
+}
+
+std::string written(const TemplateRecords& records) {
+    const std::string path = FuzzWorkFolder("templatefile-seeds") + "Option.opt";
+    if (WriteTemplateFile(path, records) != kTemplatesRead) return {};
+    return bytesOf(path);
+}
+
+std::string oneDefault() {
+    TemplateRecords records;
+    records.push_back(record(1, "Blue classes", 1));
+    records.back()->options.backgroundColour = 0x00FFE0C0;
+    return written(records);
+}
+
+}  // namespace
+
+int RunTemplateFile(const std::string& folder, const uint8_t* data, size_t size) {
+    const std::string path = folder + "Option.opt";
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    put(path, input);
+    TemplateRecords records;
+    if (ReadTemplateFile(path, records) != kTemplatesRead) {
+        FuzzRequire(records.empty(), "a refused file gives no templates");
+        FuzzRequire(bytesOf(path) == input, "a refused file is left as it was");
+        return 1;
+    }
+    for (const auto& r : records)
+        for (const ShapeDefinition& shape : r->options.shapes)
+            FuzzRequire(shape.primitiveCount <= 10 && shape.textCount <= 8, "every count read lies within its array");
+    FuzzRequire(WriteTemplateFile(path, records) == kTemplatesRead, "templates read are written");
+    const std::string first = bytesOf(path);
+    TemplateRecords again;
+    FuzzRequire(ReadTemplateFile(path, again) == kTemplatesRead && again.size() == records.size(),
+                "a file written reads back");
+    FuzzRequire(WriteTemplateFile(path, again) == kTemplatesRead && bytesOf(path) == first,
+                "a file read back is written as it was");
+    return 0;
+}
+
+std::vector<std::pair<std::string, std::string>> TemplateFileSeeds() {
+    std::vector<std::pair<std::string, std::string>> seeds;
+    seeds.emplace_back("no-template", written(TemplateRecords{}));
+    seeds.emplace_back("one-class-default", oneDefault());
+    TemplateRecords three;
+    three.push_back(record(5, "Sequence A", 0));
+    three.push_back(record(8, "Lanes", 1));
+    three.push_back(record(5, "Sequence B", 1));
+    three.back()->options.shapes[3].texts[7].text = std::string(300, 'x').c_str();
+    seeds.emplace_back("three-of-two-kinds", written(three));
+    return seeds;
+}
+
+std::vector<std::pair<std::string, std::string>> TemplateFileReproducers() {
+    const std::string good = oneDefault();
+    std::vector<std::pair<std::string, std::string>> found;
+    if (good.size() < 2000) return found;
+    found.emplace_back("cut-short", good.substr(0, good.size() / 2));
+    found.emplace_back("count-past-the-data", std::string("\x02\x00\x00\x00", 4) + good.substr(4));
+    // The first shape's text count: after the count, the head with its 12-letter name, the
+    // background, the band and ruler blocks, and ten of the shape's words.
+    std::string texts = good;
+    texts.replace(4 + 2 + 4 + 4 + 13 + 4 + 1030 + 88 + 20, 2, std::string("\x09\x00", 2));
+    found.emplace_back("text-count-9", texts);
+    return found;
+}
