@@ -5,6 +5,7 @@
 #include "app/objectpages/process/process_data_frame.h"
 
 #include "app/base/message_boxes.h"
+#include "app/base/page_answer.h"
 #include "app/diagram/model/diagram_model.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
@@ -54,13 +55,6 @@ ProcessDataFrameState& FrameState() {
 }
 
 HWND ValuePage() { return FrameState().pages[kValuePageIndex]; }
-
-bool PageRefuses(HWND page, UINT message, WPARAM wParam) {
-    if (!page) return false;
-    int refuse = 0;
-    SendMessageA(page, message, wParam, reinterpret_cast<LPARAM>(&refuse));
-    return refuse != 0;
-}
 
 // The page under the fourth tab; any failure leaves the frame without a page.
 void CreateProcessValuePage(HWND frame) {
@@ -121,7 +115,7 @@ void ReleaseProcessDataFrame() {
     auto& s = FrameState();
     bool keepBlock = false;
     if (HWND page = ValuePage()) {
-        keepBlock = PageRefuses(page, opm::PageClosing, 0);
+        keepBlock = PageRefused(page, opm::PageClosing, 0);
         DestroyWindow(page);
     }
     if (s.valueBlock && !keepBlock) {
@@ -150,7 +144,7 @@ void CloseProcessDataDialog(HWND frame) {
 
 void AcceptProcessData(HWND frame, WPARAM command) {
     HWND page = ValuePage();
-    if (PageRefuses(page, opm::PageValidate, 0) || PageRefuses(page, opm::PageSave, command)) return;
+    if (PageRefused(page, opm::PageValidate, 0) || PageRefused(page, opm::PageSave, command)) return;
     SetDialogChanged(CurrentDiagramWindow());
     SetViewChangesPending(true);
     BroadcastChangeNotice('O');
@@ -164,7 +158,7 @@ void OnFrameTabChanged() {
     HWND page = chosen >= 0 && chosen < kFrameTabCount ? s.pages[chosen] : 0;
     if (page) {
         ShowWindow(page, SW_SHOW);
-        PageRefuses(page, opm::PageActivated, 0);
+        PageRefused(page, opm::PageActivated, 0);
         SetFocus(s.tab);
     } else if (s.pendingTab >= 0) {
         SendMessageA(s.tab, TCM_SETCURSEL, static_cast<WPARAM>(s.pendingTab), 0);
