@@ -14,6 +14,7 @@
 #include "app/frame/sheet_launchers.h"
 #include "app/frame/tool_windows.h"
 #include "app/objectpages/object_dialogs.h"
+#include "app/objectpages/process/process_data_frame.h"
 #include "app/orgdialogs/option_dialogs.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/repository/editing_mode.h"

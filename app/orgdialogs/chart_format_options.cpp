@@ -258,6 +258,14 @@ int32_t ApplyTimeScaleOptions(HWND chart, uint8_t* options, uint8_t* fonts) {
     return 0;
 }
 
+void EnsureDefaultTimeScaleSet() {
+    if (!OptionTablesLoaded()) return;
+    std::vector<uint8_t> options(kTimeScaleOptionBytes), fonts(static_cast<size_t>(kTimeScaleFontCount * kFontBytes));
+    OptionSetBuffers buffers = ScaleBuffers(options.data(), fonts.data());
+    LoadSetOne(option_set_kind::TimeScale, buffers, SetDefaultTimeScaleOptions);
+    WriteBackOptionTables();
+}
+
 int32_t LoadTimeScaleOptions(HWND chart) {
     if (!OptionTablesLoaded()) return 1;
     std::vector<uint8_t> options(kTimeScaleOptionBytes), fonts(static_cast<size_t>(kTimeScaleFontCount * kFontBytes));

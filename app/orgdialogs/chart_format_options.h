@@ -63,3 +63,6 @@ int32_t SpinTimeScaleYear(int32_t year, int32_t step);
 // message 1224 (minor unit, 1 when a year changed). 0, or 1 without a chart or hook.
 int32_t ApplyTimeScaleOptions(HWND chart, uint8_t* options, uint8_t* fonts);
 int32_t LoadTimeScaleOptions(HWND chart);
+// Stores the defaults as set 1 "default" of the time scale sets when the organisation has no set 1
+// yet (nothing without the option tables).
+void EnsureDefaultTimeScaleSet();

@@ -288,7 +288,6 @@ void ClearFieldTreeHost();
 int32_t RunCalendarDialog(HWND owner);
 int32_t ShowOrgHeaderDialog(HWND owner);
 int32_t ShowCurrencyAddDialog(HWND owner);
-int32_t OpenProcessDataDialog(HWND owner);
 int32_t OpenStructureListDialog(HWND owner, int32_t value, int32_t kind);
 // Mode 1 traces a classification value chosen in "PHICLASS", 0 the selected phi, 9 clears the trace;
 // 0 done, 1 not done (also without a current process). The title of the last trace or clear.

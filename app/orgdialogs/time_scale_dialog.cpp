@@ -306,6 +306,8 @@ void SetUp(HWND dialog) {
             SendDlgItemMessageA(dialog, combo, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(colour));
         }
     SetScrollRange(GetDlgItem(dialog, kSpin), SB_CTL, 0, 100, FALSE);
+    // The list shows set 1 "default" at once, as a Gantt chart window would have stored it.
+    EnsureDefaultTimeScaleSet();
     if (!OpenOptionSetList(dialog, option_set_kind::TimeScale, s.counters)) return;
     s.mode = 1;
     StartNew(dialog);
@@ -366,47 +368,50 @@ INT_PTR CALLBACK TimeScaleDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 }
 
 void RegisterTimeScaleTemplate() {
+    // Two columns, major left and minor right, each ending in its font sample with the font button
+    // beside it; the label combos are wide enough for the longest picture.
     static const DialogItem items[] = {
-        {0, "Static", "&Name"},
-        {kName, "Edit", nullptr, ES_AUTOHSCROLL},
-        {org_list::kList, "ListBox", nullptr, LBS_NOTIFY | LBS_SORT | WS_VSCROLL, -1, -1, 0, 40},
-        {131, "Static", ""},
-        {0, "Static", "Start Year"},
-        {kStart, "Edit", nullptr, ES_AUTOHSCROLL},
-        {0, "Static", "End Year"},
-        {kEnd, "Edit", nullptr, ES_AUTOHSCROLL},
-        {kSpin, "ScrollBar", nullptr, SBS_VERT},
-        {0, "Static", "Minor Width"},
-        {kMinorWidth, "ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL, -1, -1, 60, 100},
-        {0, "Static", "Horizontal Line"},
-        {kHorizontalLine, "ComboBox", nullptr, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, -1, -1, 60, 100},
-        {kHorizontalCheck, "Button", "&Horizontal Separator", BS_AUTOCHECKBOX},
-        {0, "Static", "Major Unit"},
-        {kMajorUnit, "ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL, -1, -1, 90, 100},
-        {kMajorLabel, "ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL, -1, -1, 90, 100},
-        {kMajorAlign, "ComboBox", nullptr, CBS_DROPDOWNLIST, -1, -1, 90, 60},
-        {kMajorLine, "ComboBox", nullptr, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, -1, -1, 90, 100},
-        {kMajorSample, "Static", ""},
-        {kMajorFont, "Button", "<", BS_PUSHBUTTON},
-        {kMajorCheck, "Button", "&Major Separator", BS_AUTOCHECKBOX},
-        {0, "Static", "Minor Unit"},
-        {kMinorUnit, "ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL, -1, -1, 90, 100},
-        {kMinorLabel, "ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL, -1, -1, 90, 100},
-        {kMinorAlign, "ComboBox", nullptr, CBS_DROPDOWNLIST, -1, -1, 90, 60},
-        {kMinorLine, "ComboBox", nullptr, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, -1, -1, 90, 100},
-        {kMinorSample, "Static", ""},
-        {kMinorFont, "Button", "<", BS_PUSHBUTTON},
-        {kMinorCheck, "Button", "M&inor Separator", BS_AUTOCHECKBOX},
-        {org_list::kNew, "Button", "&New", BS_PUSHBUTTON},
-        {org_list::kNext, "Button", "Ne&xt", BS_DEFPUSHBUTTON},
-        {org_list::kDelete, "Button", "&Delete", BS_PUSHBUTTON},
-        {org_list::kApply, "Button", "A&pply", BS_PUSHBUTTON},
-        {org_list::kOk, "Button", "&OK", BS_PUSHBUTTON},
-        {org_list::kCancel, "Button", "&Cancel", BS_PUSHBUTTON},
+        {0, "Static", "&Name", 0, 7, 9, 28, 8},
+        {kName, "Edit", nullptr, ES_AUTOHSCROLL, 38, 7, 170, 12},
+        {org_list::kList, "ListBox", nullptr, LBS_NOTIFY | LBS_SORT | WS_VSCROLL, 7, 24, 201, 46},
+        {131, "Button", "", BS_GROUPBOX, 4, 74, 312, 150},
+        {0, "Static", "Start Year", 0, 10, 86, 38, 8},
+        {kStart, "Edit", nullptr, ES_AUTOHSCROLL, 50, 84, 36, 12},
+        {kSpin, "ScrollBar", nullptr, SBS_VERT, 87, 84, 9, 12},
+        {0, "Static", "End Year", 0, 102, 86, 32, 8},
+        {kEnd, "Edit", nullptr, ES_AUTOHSCROLL, 136, 84, 36, 12},
+        {0, "Static", "Minor Width", 0, 184, 86, 42, 8},
+        {kMinorWidth, "ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL, 228, 84, 50, 100},
+        {0, "Static", "Horizontal Line", 0, 10, 104, 56, 8},
+        {kHorizontalLine, "ComboBox", nullptr, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 68, 102, 60, 100},
+        {kHorizontalCheck, "Button", "&Horizontal Separator", BS_AUTOCHECKBOX, 140, 103, 100, 10},
+        {0, "Static", "Major Unit", 0, 10, 120, 60, 8},
+        {kMajorUnit, "ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL, 10, 130, 146, 100},
+        {kMajorLabel, "ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL, 10, 146, 146, 100},
+        {kMajorAlign, "ComboBox", nullptr, CBS_DROPDOWNLIST, 10, 162, 146, 60},
+        {kMajorLine, "ComboBox", nullptr, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 10, 178, 146, 100},
+        {kMajorSample, "Static", "", 0, 10, 195, 122, 10},
+        {kMajorFont, "Button", "<", BS_PUSHBUTTON, 136, 194, 20, 12},
+        {kMajorCheck, "Button", "&Major Separator", BS_AUTOCHECKBOX, 10, 210, 100, 10},
+        {0, "Static", "Minor Unit", 0, 162, 120, 60, 8},
+        {kMinorUnit, "ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL, 162, 130, 146, 100},
+        {kMinorLabel, "ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL, 162, 146, 146, 100},
+        {kMinorAlign, "ComboBox", nullptr, CBS_DROPDOWNLIST, 162, 162, 146, 60},
+        {kMinorLine, "ComboBox", nullptr, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 162, 178, 146, 100},
+        {kMinorSample, "Static", "", 0, 162, 195, 122, 10},
+        {kMinorFont, "Button", "<", BS_PUSHBUTTON, 288, 194, 20, 12},
+        {kMinorCheck, "Button", "M&inor Separator", BS_AUTOCHECKBOX, 162, 210, 100, 10},
+        {org_list::kNew, "Button", "&New", BS_PUSHBUTTON, 7, 230, 46, 14},
+        {org_list::kNext, "Button", "Ne&xt", BS_DEFPUSHBUTTON, 59, 230, 46, 14},
+        {org_list::kDelete, "Button", "&Delete", BS_PUSHBUTTON, 111, 230, 46, 14},
+        {org_list::kApply, "Button", "A&pply", BS_PUSHBUTTON, 163, 230, 46, 14},
+        {org_list::kOk, "Button", "&OK", BS_PUSHBUTTON, 215, 230, 46, 14},
+        {org_list::kCancel, "Button", "&Cancel", BS_PUSHBUTTON, 267, 230, 46, 14},
     };
     DialogTemplate dialog;
     dialog.caption = "Time Scale Options";
-    dialog.cx = 280;
+    dialog.cx = 320;
+    dialog.cy = 251;
     dialog.items = items;
     dialog.count = sizeof items / sizeof items[0];
     RegisterDialogTemplate(0, kTemplate, dialog);

@@ -3,6 +3,8 @@
 // durations and the classifications.
 #pragma once
 
+#include "app/base/page_answer.h"
+
 #include "platform/mfc/ui/dialogs.h"
 
 #include <cstdint>
@@ -85,8 +87,6 @@ private:
 
 // Number text as the cells show it (the program's fraction digits).
 std::string FormatCellNumber(double value);
-// The ends of the page protocol on another page: true when it refused.
-bool PageRefused(HWND page, UINT message, WPARAM wParam);
 
 CGridPage* NewTaskDurationPage();
 // The classification page opens its tables before its window is made: false (after telling the

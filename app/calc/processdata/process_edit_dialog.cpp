@@ -363,13 +363,6 @@ std::string FormatCellNumber(double value) {
     return text;
 }
 
-bool PageRefused(HWND page, UINT message, WPARAM wParam) {
-    if (!page) return false;
-    int refuse = 0;
-    SendMessageA(page, message, wParam, reinterpret_cast<LPARAM>(&refuse));
-    return refuse != 0;
-}
-
 CGridPage::CGridPage(UINT templateId, std::vector<GridPageColumn> columns, int32_t visibleColumns)
     : columns_(std::move(columns)), visibleColumns_(visibleColumns) {
     m_lpszTemplateName = MAKEINTRESOURCE(static_cast<WORD>(templateId));

@@ -133,7 +133,7 @@ const Reach kReaches[] = {
     {569, "Data Server Error No: 1"},
     {403, "Data Server Error No: 1"},
     {701, "not enough memory"},  // nor the option table of the preference sets
-    {1302, "The process data dialog"},
+    {1302, "not enough memory"},  // the process data dialog cannot open its tables (status 13)
     {1305, "Data Server Error No: 1"},
     {5001, "Data Server Error No: 1"},
     {6587, "Data Server Error No: 1"},
@@ -667,6 +667,26 @@ TEST_F(FrameCommandTest, Command1301_WithAProcessShown_OpensTheProcessSetOfTheTa
     EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"SAMPLESpat"}));
     ASSERT_FALSE(tabs.empty());
     EXPECT_EQ(tabs.front(), "General");
+}
+
+TEST_F(FrameCommandTest, Command1302_WithAProcessShown_OpensTheProcessDataDialog) {
+    createOrganisation();
+    makeProcessWindow(newProcess("Order Handling"), 0);
+    int selected = -1;
+    std::string name;
+    presenter_->onDialog("SAMPLESpat", [&](HWND dialog) {
+        selected = static_cast<int>(SendDlgItemMessageA(dialog, 109, TCM_GETCURSEL, 0, 0));
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            char text[64] = {};
+            if (GetDlgItem(child, 9002) && GetDlgItemTextA(child, 240, text, sizeof text) > 0) name = text;
+        }
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    command(1302);
+    EXPECT_TRUE(presenter_->boxes().empty()) << testing::PrintToString(texts());
+    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"SAMPLESpat"}));
+    EXPECT_EQ(selected, 3);
+    EXPECT_EQ(name, "Order Handling");
 }
 
 TEST_F(FrameCommandTest, Command304_WithAnOrganisation_OpensTheLocationsDialog) {

@@ -37,6 +37,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/commctrl.h"
 #include "platform/win32/commctrl_bars.h"
+#include "app/base/page_answer.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
@@ -483,14 +484,6 @@ LRESULT PageTabSubclassProc(HWND tab, UINT message, WPARAM wParam, LPARAM lParam
 
 // ---- The page protocol ----
 
-// Sends a protocol message whose lParam points to an int the page sets to refuse; true when refused.
-bool RefusedBy(HWND page, UINT message, WPARAM wParam) {
-    if (!page) return false;
-    int refuse = 0;
-    SendMessageA(page, message, wParam, reinterpret_cast<LPARAM>(&refuse));
-    return refuse != 0;
-}
-
 int32_t ValidateCurrentPage(int32_t leaving, int32_t index) {
     auto& s = PageSet();
     if (index < 0) return -1;
@@ -504,9 +497,9 @@ int32_t ValidateCurrentPage(int32_t leaving, int32_t index) {
         }
     }
     if (s.setCode == page_set_code::Task && leaving == 0 && index != PositionOf(0) && index != PositionOf(5)) {
-        if (RefusedBy(PageAt(PositionOf(0)), opm::PageValidate, 0)) return -1;
+        if (PageRefused(PageAt(PositionOf(0)), opm::PageValidate, 0)) return -1;
     }
-    if (index < s.count && RefusedBy(PageAt(index), opm::PageValidate, static_cast<WPARAM>(leaving))) return -1;
+    if (index < s.count && PageRefused(PageAt(index), opm::PageValidate, static_cast<WPARAM>(leaving))) return -1;
     return 0;
 }
 
@@ -518,20 +511,20 @@ int32_t ShowSelectedPage(int32_t previous, bool noValidation) {
     HWND page = PageAt(index);
     switch (s.setCode) {
     case page_set_code::Process:
-        if (index == PositionOf(3)) RefusedBy(page, opm::PageRefresh, 0);
+        if (index == PositionOf(3)) PageRefused(page, opm::PageRefresh, 0);
         break;
     case page_set_code::Phi:
-        if (index == PositionOf(2)) RefusedBy(page, opm::PageRefresh, 0);
-        if (index == PositionOf(3) && RefusedBy(PageAt(0), opm::PageRefresh, 0)) return -1;
+        if (index == PositionOf(2)) PageRefused(page, opm::PageRefresh, 0);
+        if (index == PositionOf(3) && PageRefused(PageAt(0), opm::PageRefresh, 0)) return -1;
         break;
     case page_set_code::PartnerInteraction:
-        if (index == PositionOf(2)) RefusedBy(page, opm::PageRefresh, 0);
+        if (index == PositionOf(2)) PageRefused(page, opm::PageRefresh, 0);
         break;
     case page_set_code::Task:
-        if (index == PositionOf(8) && RefusedBy(PageAt(PositionOf(0)), opm::PageRefresh, 0)) return -1;
+        if (index == PositionOf(8) && PageRefused(PageAt(PositionOf(0)), opm::PageRefresh, 0)) return -1;
         break;
     case page_set_code::ProcessElement:
-        if (index == PositionOf(3) && RefusedBy(page, opm::PageEnterCheck, 0)) return -1;
+        if (index == PositionOf(3) && PageRefused(page, opm::PageEnterCheck, 0)) return -1;
         break;
     default: break;
     }
@@ -553,7 +546,7 @@ int32_t SwitchPageOnTabChange(int32_t controlId, int32_t previous) {
 
 int32_t SavePages(WPARAM command) {
     auto& s = PageSet();
-    const auto save = [&](int32_t position) { return RefusedBy(PageAt(position), opm::PageSave, command); };
+    const auto save = [&](int32_t position) { return PageRefused(PageAt(position), opm::PageSave, command); };
     switch (s.setCode) {
     case page_set_code::Task: {
         const int32_t general = PositionOf(0);
@@ -597,7 +590,7 @@ void ClosePages() {
     bool told = true;
     for (int32_t i = 0; i < kMaxPages; ++i) {
         if (!s.pages[i]) continue;
-        if (told && RefusedBy(s.pages[i], opm::PageClosing, 0)) told = false;
+        if (told && PageRefused(s.pages[i], opm::PageClosing, 0)) told = false;
         DestroyWindow(s.pages[i]);
         s.pages[i] = 0;
     }

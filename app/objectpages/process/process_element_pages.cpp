@@ -30,6 +30,7 @@
 #include "app/objectpages/decision/single_dialogs.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/page_controls.h"
+#include "app/objectpages/process/process_data_frame.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/process_services.h"
 #include "app/objectpages/task/staff_page.h"

@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -70,11 +71,21 @@ struct ProcessVariablesState {
     int32_t valueCount = 0;
     std::vector<int32_t> unshownFields;
 };
-ProcessVariablesState& PvState() {
-    static ProcessVariablesState state;
-    return state;
+// A page opened while another is live (the process data dialog over the process dialog's Fields
+// tab) works on a state of its own, so that closing it leaves the other page's rows and grid as
+// they were. Each state keeps its address: the grid control points into it.
+std::vector<std::unique_ptr<ProcessVariablesState>>& PvStates() {
+    static std::vector<std::unique_ptr<ProcessVariablesState>> states;
+    if (states.empty()) states.push_back(std::make_unique<ProcessVariablesState>());
+    return states;
 }
-const win32::ResetRegistration kResetProcessVariables([] { PvState() = ProcessVariablesState{}; });
+ProcessVariablesState& PvState() { return *PvStates().back(); }
+void CloseTopPvState() {
+    auto& states = PvStates();
+    if (states.size() > 1) states.pop_back();
+    else *states.back() = ProcessVariablesState{};
+}
+const win32::ResetRegistration kResetProcessVariables([] { PvStates().clear(); });
 
 uint8_t* PvRow(int32_t row) { return PvState().rows.data() + static_cast<size_t>(row) * kPvRowBytes; }
 int32_t PvField(int32_t row) { return bytes::load_i32(PvRow(row), 0); }
@@ -412,12 +423,13 @@ int32_t PrepareProcessVariablesInHost(HWND host) { return AllocProcessValueBuffe
 }  // namespace
 
 int32_t AllocProcessValueBuffers(HWND, HGLOBAL values) {
-    auto& s = PvState();
     try {
-        s = ProcessVariablesState{};
+        if (PvState().page) PvStates().push_back(std::make_unique<ProcessVariablesState>());
+        else PvState() = ProcessVariablesState{};
     } catch (const std::bad_alloc&) {
         return 1;
     }
+    auto& s = PvState();
     if (values && GlobalSize(values) >= kPvBlockBytes) s.valueBlock = values;
     DefinePvColumns();
     s.prepared = true;
@@ -461,7 +473,7 @@ INT_PTR ProcessVariablesDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM l
         ShowToolboxButtonsThroughHook(s.exportType);
         if (HWND diagram = CurrentDiagramWindow()) InvalidateRect(diagram, nullptr, TRUE);
         ReleasePageGrid(s.grid);
-        s = ProcessVariablesState{};
+        CloseTopPvState();
         AnswerPageHost(lParam, 0);
         return TRUE;
     case opm::PageActivated:

@@ -3,6 +3,7 @@
 
 #include "app/base/message_boxes.h"
 #include "app/documents/record_getters.h"
+#include "app/objectpages/process/process_data_frame.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/orgdialogs/option_dialogs.h"
 #include "app/orgdialogs/org_services.h"

@@ -797,6 +797,38 @@ TEST_F(PartnerProcessElementTest, RefusalsKeepTheDialogOpenWithTheirCatalogueNum
     }
 }
 
+// An OK that made a process for a typed name and was then refused leaves that process to the next
+// attempt; Cancel closes it unsaved, and the holding process stays current.
+TEST_F(PartnerProcessElementTest, CancelAfterARefusedOkClosesTheProcessThatOkMade) {
+    const int32_t first = bytes::load_i32(storedElement(open(0, [](HWND d) { SetDlgItemTextA(d, 1013, "First Partner"); })).data(), 273);
+    ASSERT_NE(first, 0);
+    // An element of the same kind already names the process the next attempt will make: refusal 4.
+    addElement(80, "Holder", 4);
+    std::vector<std::vector<uint8_t>> found;
+    ASSERT_TRUE(FindRecordsLocked(15, 1, 80, found) && !found.empty());
+    bytes::store_i32(found[0].data(), 273, first + 1);
+    ASSERT_EQ(WriteRepoRecordLocked(2, 15, found[0].data()), 0);
+    presenter_->clear();
+    bool openWhileRefused = false;
+    presenter_->onDialog("PIPPROCESS", [&](HWND dialog) {
+        SetDlgItemTextA(dialog, 1013, "Second Partner");
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        uint8_t record[734] = {};
+        openWhileRefused = IsWindow(dialog) && ReadOpenProcessRecord(first + 1, record) == 0;
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    int32_t key = 0;
+    OpenProcessElementDialog(0, &key);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{catalogueText(4)});
+    EXPECT_TRUE(openWhileRefused);
+    uint8_t record[734] = {};
+    EXPECT_NE(ReadOpenProcessRecord(first + 1, record), 0);  // closed
+    EXPECT_NE(ReadProcessRecord(first + 1, record), 0);      // and never saved
+    EXPECT_EQ(FindOpenProcessByName(bytes::pad_text("Second Partner", 235).c_str(), 0), 0);
+    EXPECT_EQ(CurrentProcessId(), trade_);
+    EXPECT_EQ(key, 0);
+}
+
 // A typed name of 35 characters or fewer is shown padded with blanks to 35 as the dialog takes it.
 TEST_F(PartnerProcessElementTest, ATypedShorterNameIsPaddedToThirtyFive) {
     std::string shown;
@@ -953,12 +985,17 @@ TEST_F(ProcessElementDialogTest, SheetButtonsOpenTheInstalledSheetsAndTheListsKe
     SheetCallLog().clear();
     std::string repetition;
     LRESULT entries = 0;
+    int frameTabs = 0;
     std::vector<std::string> boxes;
     run(0, [&](HWND, HWND general) {
         SendDlgItemMessageA(general, 1011, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Amount"));
         for (int id : {824, 825, 1332, 1030, 10301, 1330}) Click(general, id);
         repetition = SelectedEntryText(general, 1011);
         entries = SendDlgItemMessageA(general, 1011, CB_GETCOUNT, 0, 0);
+        presenter_->onDialog("SAMPLESpat", [&](HWND frame) {
+            frameTabs = static_cast<int>(SendDlgItemMessageA(frame, 109, TCM_GETITEMCOUNT, 0, 0));
+            SendMessageA(frame, WM_COMMAND, IDCANCEL, 0);
+        });
         Click(general, 610);
         SetProcessPageSheets({});
         Click(general, 824);
@@ -967,8 +1004,8 @@ TEST_F(ProcessElementDialogTest, SheetButtonsOpenTheInstalledSheetsAndTheListsKe
     EXPECT_EQ(SheetCallLog(), (std::vector<std::string>{"org 0", "roles 2", "org 2", "employees 1", "fields 1 -1", "servers 0"}));
     EXPECT_EQ(repetition, "Amount");
     EXPECT_EQ(entries, 2);  // the field added in the list is offered at once
-    EXPECT_EQ(boxes, (std::vector<std::string>{"The process data dialog is not available in this version.",
-                                               "The organisation sheet is not available in this version."}));
+    EXPECT_EQ(frameTabs, 5);  // the process data dialog, over this one
+    EXPECT_EQ(boxes, (std::vector<std::string>{"The organisation sheet is not available in this version."}));
     // The information page opens the same sheets.
     SetProcessPageSheets(RecordingPageSheets());
     SheetCallLog().clear();

@@ -299,3 +299,136 @@ TEST_F(ProcessValuePageTest, PaintingFramesTheProcessName) {
     EXPECT_GE(image.count(RECT{corner.x - 1, corner.y - 1, corner.x, end.y}, grey), end.y - corner.y);
     EXPECT_GE(image.count(RECT{corner.x - 1, corner.y - 1, end.x, corner.y}, grey), end.x - corner.x);
 }
+
+// ---- The process data dialog: the frame over the value page ----
+
+#include "app/objectpages/process/process_data_frame.h"
+#include "platform/win32/notify.h"
+
+namespace {
+
+// The fixture's Fields tab stays open under the frame, as when the process dialog's button opens it.
+class ProcessDataFrameTest : public ProcessVariablesTest {
+protected:
+    static std::vector<std::string> tabCaptions(HWND tab) {
+        std::vector<std::string> out;
+        const int n = static_cast<int>(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char text[40] = {};
+            TCITEMA item;
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = sizeof text;
+            SendMessageA(tab, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            out.push_back(text);
+        }
+        return out;
+    }
+    // The page of the frame: the one child dialog that holds the value grid.
+    static HWND valuePage(HWND frame) {
+        for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (GetDlgItem(child, 9002)) return child;
+        return 0;
+    }
+    static void chooseTab(HWND frame, int index) {
+        HWND tab = GetDlgItem(frame, 109);
+        NMHDR header{tab, 109, static_cast<UINT>(TCN_SELCHANGING)};
+        SendMessageA(frame, WM_NOTIFY, 109, reinterpret_cast<LPARAM>(&header));
+        SendMessageA(tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+        header.code = static_cast<UINT>(TCN_SELCHANGE);
+        SendMessageA(frame, WM_NOTIFY, 109, reinterpret_cast<LPARAM>(&header));
+    }
+    static void addValue(int32_t key, int32_t field, const char* value) {
+        std::vector<uint8_t> record(56, 0);
+        bytes::store_i32(record.data(), 0, key);
+        bytes::store_i32(record.data(), 4, field);
+        std::strncpy(reinterpret_cast<char*>(record.data() + 8), value, 35);
+        ASSERT_EQ(WriteRepoRecordLocked(repo_write::Add, 64, record.data()), 0);
+    }
+};
+
+}  // namespace
+
+TEST_F(ProcessDataFrameTest, TabsShowTheValuePageUnderTheFourthAndAcceleratorsReachIt) {
+    addValue(3, kFloat, "2.5");
+    std::vector<std::string> captions;
+    int selected = -1, chosenAfterTabOne = -1;
+    bool pageShown = false, openAfterRefusal = false;
+    std::string name;
+    presenter_->onDialog("SAMPLESpat", [&](HWND frame) {
+        HWND tab = GetDlgItem(frame, 109);
+        captions = tabCaptions(tab);
+        selected = static_cast<int>(SendMessageA(tab, TCM_GETCURSEL, 0, 0));
+        HWND page = valuePage(frame);
+        ASSERT_NE(page, HWND{});
+        pageShown = IsWindowVisible(page) != 0;
+        char text[64] = {};
+        GetDlgItemTextA(page, 240, text, sizeof text);
+        name = text;
+        // A tab without a page cannot be chosen.
+        chooseTab(frame, 1);
+        chosenAfterTabOne = static_cast<int>(SendMessageA(tab, TCM_GETCURSEL, 0, 0));
+        // A refused validation (a data field twice) keeps the frame open and stores nothing.
+        SetProcessValueRow(0, {kInt, "5", 0});
+        SetProcessValueRow(1, {kInt, "6", 0});
+        SendMessageA(frame, WM_COMMAND, 80, 0);  // "&O" stands for the page's OK
+        openAfterRefusal = IsWindow(frame) && presenter_->boxes().size() == 1;
+        SetProcessValueRow(1, {kFloat, "7.5", 0});
+        SendMessageA(frame, WM_COMMAND, 80, 0);
+    });
+    OpenProcessDataDialog(0);
+    EXPECT_EQ(captions, (std::vector<std::string>{"General", "Tab 1", "Tab 2", "Tab 3", "Tab 4"}));
+    EXPECT_EQ(selected, 3);
+    EXPECT_TRUE(pageShown);
+    EXPECT_EQ(name, "Variables");
+    EXPECT_EQ(chosenAfterTabOne, 3);
+    EXPECT_TRUE(openAfterRefusal);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);  // message 60 once, for the refusal
+    const auto now = values();
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(bytes::load_i32(now[0].data(), 4), kFloat);
+    EXPECT_STREQ(reinterpret_cast<const char*>(now[0].data() + 8), "7.5");
+    EXPECT_EQ(bytes::load_i32(now[1].data(), 4), kInt);
+}
+
+TEST_F(ProcessDataFrameTest, CancelStoresNothingAndLeavesTheFieldsTabBelowAsItWas) {
+    addValue(3, kFloat, "2.5");
+    // The Fields tab below holds an edited row and an edited process record copy.
+    setRows({{kChar, "kept", 0}});
+    uint8_t* record = ObjectDialogWorkingData().processRecord;
+    for (const bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "ended from outside" : "Cancel");
+        bytes::store_i32(record, 580, 4711);
+        presenter_->onDialog("SAMPLESpat", [&](HWND frame) {
+            SetProcessValueRow(0, {kInt, "9", 0});
+            if (ended) EndDialog(frame, IDCANCEL);
+            else SendMessageA(frame, WM_COMMAND, 81, 0);  // "&C" stands for the page's Cancel
+        });
+        OpenProcessDataDialog(0);
+        EXPECT_TRUE(presenter_->boxes().empty());
+        const auto now = values();
+        ASSERT_EQ(now.size(), 1u);
+        EXPECT_STREQ(reinterpret_cast<const char*>(now[0].data() + 8), "2.5");
+        EXPECT_EQ(bytes::load_i32(record, 580), 4711);
+        // The Fields tab saves its own row, not the frame's.
+        ASSERT_EQ(send(object_page_message::PageValidate), 0);
+        const PageGrid* grid = FindPageGrid(GetDlgItem(page_, 9002));
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->text(0, 2), "kept");
+    }
+}
+
+TEST_F(ProcessDataFrameTest, WithoutAnOpenProcessTheFrameHasNoPageAndCancelCloses) {
+    const int32_t current = ProcessSlots().currentId;
+    ProcessSlots().currentId = 0;
+    HWND page = HWND{1};
+    presenter_->onDialog("SAMPLESpat", [&](HWND frame) {
+        page = valuePage(frame);
+        SendMessageA(frame, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(OpenProcessDataDialog(0), 0);
+    ProcessSlots().currentId = current;
+    EXPECT_EQ(page, HWND{});
+    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"SAMPLESpat"}));
+    EXPECT_TRUE(presenter_->boxes().empty());
+}

@@ -740,7 +740,9 @@ TEST_F(TransactionGridsTest, AccountsAndVariableButtonsReloadTheirLists) {
         variableListed = lists(9002, "Refund");
         for (const auto& box : presenter_->boxes()) boxes.push_back(box.text);
     }, 2);
-    EXPECT_EQ(boxes, (std::vector<std::string>{"The process data dialog is not available in this version."}));
+    // The variables button opened the process data dialog (cancelled at once) before reloading.
+    EXPECT_TRUE(boxes.empty()) << testing::PrintToString(boxes);
+    EXPECT_EQ(std::count(presenter_->dialogsShown().begin(), presenter_->dialogsShown().end(), "SAMPLESpat"), 1);
     EXPECT_TRUE(accountListed);
     EXPECT_TRUE(variableListed);
 }

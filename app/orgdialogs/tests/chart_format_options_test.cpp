@@ -8,16 +8,19 @@
 #include "app/orgdialogs/option_sets.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/testing/beside_program.h"
+#include "platform/testing/dialog_layout.h"
 #include "platform/win32/bytes.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -227,6 +230,123 @@ TEST_F(ChartOptionLoadTest, TimeScaleDialog_ChecksYearsAndUnitsOnAddUpdateOkAndA
     int stored = 0;
     for (const OptionSetEntry& e : OptionSetEntries(3)) stored += e.name == "Decade";
     EXPECT_EQ(stored, 1);
+    SetGanttChartHooks(GanttChartHooks{});
+    DestroyWindow(FakeChart());
+}
+
+RECT ItemRect(HWND dialog, int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    return r;
+}
+
+TEST_F(ChartOptionLoadTest, TimeScaleDialog_ListsSetOneAtOnceAndKeepsEachFontButtonBesideItsSample) {
+    EnsureGuiForTests();
+    std::vector<std::string> listed, faults;
+    RECT majorSample{}, majorButton{}, minorSample{}, minorButton{}, ok{}, label{};
+    int pictureWidth = 0;
+    presenter_->onDialog("TIMESCALE", [&](HWND d) {
+        const int count = static_cast<int>(SendDlgItemMessageA(d, 401, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            char text[64] = "";
+            SendDlgItemMessageA(d, 401, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            listed.push_back(text);
+        }
+        majorSample = ItemRect(d, 120);
+        majorButton = ItemRect(d, 119);
+        minorSample = ItemRect(d, 115);
+        minorButton = ItemRect(d, 114);
+        ok = ItemRect(d, 407);
+        label = ItemRect(d, 105);
+        // The longest picture: QUARTERS' last label.
+        SetDlgItemTextA(d, 121, "Wide");
+        Pick(d, 70, 5);
+        Pick(d, 105, 5);
+        HWND combo = GetDlgItem(d, 105);
+        char picture[64] = "";
+        GetWindowTextA(combo, picture, sizeof picture);
+        EXPECT_STREQ(picture, "Qtr 1 , MMM ,  gg yyyy");
+        HDC dc = GetDC(combo);
+        HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(SendMessageA(combo, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        GetTextExtentPoint32A(dc, picture, static_cast<int>(std::strlen(picture)), &size);
+        SelectObject(dc, old);
+        ReleaseDC(combo, dc);
+        pictureWidth = size.cx;
+        faults = DialogLayoutFaults(d);
+        Press(d, 2);
+    });
+    ShowTimeScaleDialog(0);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "default"), listed.end()) << testing::PrintToString(listed);
+    EXPECT_TRUE(HasSetOne(3));
+    for (const auto& [sample, button] : {std::pair{majorSample, majorButton}, std::pair{minorSample, minorButton}}) {
+        EXPECT_GE(button.left, sample.right);             // right of its sample
+        EXPECT_LT(button.left - sample.right, 10);        // and next to it
+        EXPECT_LT(button.top, sample.bottom);             // on the sample's row
+        EXPECT_GT(button.bottom, sample.top);
+        EXPECT_LT(button.bottom, ok.top);                 // not in the button row
+    }
+    EXPECT_GT(minorSample.left, majorButton.right);  // the minor column is right of the major one
+    // The picture fits beside the combo's arrow.
+    EXPECT_LE(pictureWidth + GetSystemMetrics(SM_CXVSCROLL) + 6, label.right - label.left);
+    EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
+}
+
+struct CopiedFonts {
+    std::string majorFace, minorFace;
+    uint32_t majorColour = 1, minorColour = 1;
+    int majorCharset = -1;
+};
+CopiedFonts& Fonts() {
+    static CopiedFonts fonts;
+    return fonts;
+}
+
+// The font chooser's answer is taken only when it is confirmed: a cancelled one keeps the face,
+// colour and character set.
+TEST_F(ChartOptionLoadTest, TimeScaleDialog_CancelledFontChooserChangesNothing) {
+    EnsureGuiForTests();
+    FakeChart() = CreateWindowExA(0, "Static", "chart", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    Fonts() = CopiedFonts{};
+    GanttChartHooks hooks;
+    hooks.activeChart = [] { return FakeChart(); };
+    hooks.copyTimeScale = [](HWND, const uint8_t*, const uint8_t* major, const uint8_t* minor) {
+        Fonts().majorFace = reinterpret_cast<const char*>(major + 36);
+        Fonts().minorFace = reinterpret_cast<const char*>(minor + 36);
+        Fonts().majorColour = bytes::load_u32(major, 4);
+        Fonts().minorColour = bytes::load_u32(minor, 4);
+        Fonts().majorCharset = major[31];
+        return 0;
+    };
+    SetGanttChartHooks(hooks);
+    std::string majorSample, minorSample;
+    presenter_->onDialog("TIMESCALE", [&](HWND d) {
+        const LRESULT at = SendDlgItemMessageA(d, 401, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("default"));
+        ASSERT_GE(at, 0);
+        SendDlgItemMessageA(d, 401, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(401, LBN_SELCHANGE), static_cast<LPARAM>(GetDlgItem(d, 401)));
+        presenter_->cancelFont();
+        Press(d, 119);
+        FontChoice courier;
+        courier.face = "Courier New";
+        courier.pointSizeTenths = 120;
+        courier.color = RGB(255, 0, 0);
+        presenter_->answerFont(courier);
+        Press(d, 114);
+        majorSample = ScaleItemText(d, 120);
+        minorSample = ScaleItemText(d, 115);
+        Press(d, 406);
+        Press(d, 2);
+    });
+    ShowTimeScaleDialog(0);
+    EXPECT_EQ(presenter_->fontRequests().size(), 2u);
+    EXPECT_EQ(majorSample, "Arial");
+    EXPECT_EQ(minorSample, "Courier New");
+    EXPECT_EQ(Fonts().majorFace, "Arial");
+    EXPECT_EQ(Fonts().majorColour, 0u);
+    EXPECT_EQ(Fonts().majorCharset, 1);
+    EXPECT_EQ(Fonts().minorFace, "Courier New");
+    EXPECT_EQ(Fonts().minorColour, static_cast<uint32_t>(RGB(255, 0, 0)));
     SetGanttChartHooks(GanttChartHooks{});
     DestroyWindow(FakeChart());
 }
