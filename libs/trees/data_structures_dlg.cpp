@@ -31,14 +31,14 @@ using structure_ids::kDataFields;
 using structure_ids::kNotes;
 using structure_ids::kOk;
 
-constexpr int kColA = 345;
-constexpr int kColB = 402;
-constexpr int kBw = 52;
+constexpr int kColA = 314;
+constexpr int kColB = 386;
+constexpr int kBw = 68;
 constexpr int kBh = 14;
 constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
 
 const DialogItem kStructureItems[] = {
-    {tree_ids::kTree, WC_LISTVIEWA, "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 4, 6, 335, 328},
+    {tree_ids::kTree, WC_LISTVIEWA, "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 4, 6, 304, 328},
     {kOk, "Button", "OK", kButton, kColA, 6, kBw, kBh},
     {IDCANCEL, "Button", "Cancel", kButton, kColB, 6, kBw, kBh},
     {kAddField, "Button", "&Add Field", kButton, kColB, 26, kBw, kBh},
@@ -147,7 +147,8 @@ bool CDataStructuresDlg::OnInitDialog() {
     const int d2 = AnchorLayout::DistanceFromRight(window_, kOk) + 1;
     for (int id : kBesideCancelIds) layout_.AnchorRight(window_, id, d1);
     for (int id : kBesideOkIds) layout_.AnchorRight(window_, id, d2);
-    layout_.StretchBetween(window_, tree_ids::kTree, 4, 6, 6, kAddField, 12);
+    // The tree ends left of the first column of buttons.
+    layout_.StretchBetween(window_, tree_ids::kTree, 4, 6, 6, kOk, 12);
     layout_.Apply(window_);
     if (HWND button = GetDlgItem(window_, kDataFields)) SetFocus(button);
     radio_ = 0;
@@ -490,6 +491,7 @@ void CDataStructuresDlg::LoadStructureTree() {
     snapshot_ = TakeSnapshot();
     if (skipped) ShowTreeMessage(9, MB_OK);
     SortTopLevelStructures();
+    tree_.Refresh();
 }
 
 std::vector<std::vector<uint8_t>> CDataStructuresDlg::TakeSnapshot() const {

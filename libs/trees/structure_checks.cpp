@@ -211,6 +211,9 @@ bool CDataStructuresDlg::CheckRepeatedNames(HTLITEM row, int column) {
     const std::vector<HTLITEM> children = tree_.Children(row);
     for (size_t q = 0; q < children.size(); ++q) {
         if (tree_.HasChildren(children[q]) && !CheckRepeatedNames(children[q], column)) return false;
+        // Empty names are not repeated names: outside the integration mode the columns are not
+        // even shown, and members of fields without such names could never be saved.
+        if (tree_.Text(children[q], column).empty()) continue;
         for (size_t p = q + 1; p < children.size(); ++p) {
             if (tree_.Text(children[q], column) != tree_.Text(children[p], column)) continue;
             SelectOnly({children[q], children[p]});

@@ -290,6 +290,31 @@ TEST_F(DataStructuresTest, FieldHeldTwice_ALongNameIsCutWithATilde) {
     expectAlias(long35, false, long35.substr(0, 33) + "~1");
 }
 
+TEST_F(DataStructuresTest, RepeatedDrennNames_KeepOkOpen_EmptyNamesDoNot) {
+    addField(100, "Alpha", 4);
+    addField(101, "Beta", 4);
+    addField(102, "Fee", 0);
+    addField(103, "Gum", 1);
+    addMember(300, 100, 102, "Dup", "S1");
+    addMember(301, 100, 103, "Dup", "S2");
+    addMember(302, 101, 102, "", "S3");
+    addMember(303, 101, 103, "", "S4");
+    const auto before = members();
+    bool openAfterOk = false;
+    run([&](CDataStructuresDlg& d) {
+        SendMessageA(d.Window(), WM_COMMAND, structure_ids::kOk, 0);
+        openAfterOk = IsWindow(d.Window()) != 0;
+        const HTLITEM alpha = rowsNamed(d, "Alpha")[0];
+        EXPECT_EQ(d.SelectionArray(), d.Tree().Children(alpha));
+        d.Tree().SetText(d.Tree().Children(alpha)[1], 2, "Other");
+        d.EndMemberCellEdit(d.Tree().Children(alpha)[1], 2);
+    });
+    EXPECT_TRUE(openAfterOk);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Repeated Drenn Name\nSwitch mode to Drenn mode to solve the repetition."});
+    ASSERT_EQ(members().size(), 4u);
+    EXPECT_NE(members(), before);
+}
+
 TEST_F(DataStructuresTest, GlobalContainer_RefusesArraysAndRepeatedFields) {
     std::vector<uint8_t> process(734, 0);
     bytes::store_i32(process.data(), 0, 900);
