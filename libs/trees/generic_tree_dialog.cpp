@@ -120,9 +120,9 @@ CTreeDialog::~CTreeDialog() {
 
 int32_t CTreeDialog::DoModal() {
     HINSTANCE instance = GetModuleHandle(nullptr);
-    RegisterDialogTemplate(instance, MAKEINTRESOURCE(kTemplate), kTreeTemplate);
+    RegisterDialogTemplate(instance, MAKEINTRESOURCE(templateId_), template_ ? *template_ : kTreeTemplate);
     StartingTreeDialog() = this;
-    const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCE(kTemplate), owner_, TreeDialogProc, 0);
+    const INT_PTR result = DialogBoxParamA(instance, MAKEINTRESOURCE(templateId_), owner_, TreeDialogProc, 0);
     StartingTreeDialog() = nullptr;
     return static_cast<int32_t>(result);
 }

@@ -10,6 +10,8 @@
 #include "platform/treelist/tree_list.h"
 #include "platform/win32/types.h"
 
+struct DialogTemplate;
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -161,7 +163,7 @@ public:
     HTLITEM SelectedItem() const;
 
     // Message handling of the dialog window.
-    intptr_t HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual intptr_t HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 protected:
     virtual bool OnInitDialog();
@@ -192,6 +194,9 @@ protected:
     std::unique_ptr<TreeItemData> rootData_;
     bool capturing_ = false;
     std::string caption_ = "Tree Dialog";
+    // The template the dialog runs on: 1008 unless a dialog of its own layout sets another.
+    int templateId_ = tree_ids::kTemplate;
+    const DialogTemplate* template_ = nullptr;
 };
 
 // The dialog object of a tree dialog window (while it runs), else null.

@@ -1,29 +1,18 @@
 // The exports of the tree dialogs. Each keeps the host-services window for the call and runs its
 // dialog: the organisation trees, the locations tree, the exception causes trees and the processes
-// tree. The data-structures editor tells the user that it is not available.
+// tree, and the data-structures editor.
 #include "libs/trees/trees.h"
 
 #include "libs/trees/org_unit_trees.h"
 #include "libs/trees/causes_tree.h"
+#include "libs/trees/data_structures_dlg.h"
 #include "libs/trees/processes_tree.h"
 #include "libs/trees/locations_tree.h"
 #include "libs/trees/tree_host.h"
-#include "platform/win32/presenter.h"
-#include "platform/win32/strings.h"
-
-#include <string>
 
 namespace {
 
 void Begin(HWND host) { LibraryHost().setHostWindow(host); }
-
-int32_t NotAvailable(HWND owner, const char* what) {
-    char caption[64] = "";
-    LoadStringA(0, 11895, caption, sizeof caption);
-    const std::string text = std::string(what) + " is not available in this version.";
-    MessageBoxA(owner, text.c_str(), caption, MB_OK | MB_ICONINFORMATION);
-    return IDCANCEL;
-}
 
 }  // namespace
 
@@ -61,7 +50,6 @@ extern "C" int32_t CallCausesTreeDlg(HINSTANCE, HWND owner, HWND host, int32_t m
     return RunOrgTree<CCausesTreeEditDialog>(owner, host, mode);
 }
 
-extern "C" int32_t CallDialog(HINSTANCE, HWND owner, HWND host, int32_t) {
-    Begin(host);
-    return NotAvailable(owner, "The data structures tree");
+extern "C" int32_t CallDialog(HINSTANCE, HWND owner, HWND host, int32_t mode) {
+    return RunOrgTree<CDataStructuresDlg>(owner, host, mode);
 }

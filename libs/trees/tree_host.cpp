@@ -40,11 +40,24 @@ std::string TrimmedRecordText(const uint8_t* record, size_t offset, size_t width
 
 std::string TreeString(int id) {
     static const std::map<int, std::string> strings = {
+        {2, "Cannot save data structures, the file could not be opened."},
+        {3, "Some data fields could not be deleted. Save aborted."},
+        {4, "Failed to write data structures to file. Save aborted"},
         {5, "Failed to save file."},
+        {6, "New Drenn Name is invalid. Old value is restored.\n Max Length 36 Character and can't start with numeric value."},
+        {8, "Repeated Drenn Name"},
+        {9, "Recursive structures has been detected and adjusted"},
+        {10, "Invalid global container\n\t Fields within global container struct can't be an array."},
+        {11, "Invalid global container\n\t Fields within global container structure shoudn't be duplicated."},
         {12, "Do you want to save changes?"},
         {14, "Recursive loop has been detected and adjusted"},
+        {17, "New System Manager name is invalid. Old value is restored.\n Max Length 80 Byte and can't start with numeric value."},
+        {18, "Repeated System Manager Name"},
         {19, "Repeated Resource Name"},
+        {20, "Repeated Drenn Name\nSwitch mode to Drenn mode to solve the repetition."},
+        {21, "Repeated System Manager Name\nSwitch mode to Drenn mode to solve the repetition."},
         {22, "Available Number is not a valid number.\n Max Available Number = 99,999.\n Old value will be restored"},
+        {23, "Array Number is not a valid number.\n Max Array Number = 99,999.\n Old value will be restored"},
     };
     auto it = strings.find(id);
     return it == strings.end() ? std::string() : it->second;

@@ -42,7 +42,7 @@ int ShowTreeErrorBox(HWND owner, const std::string& text, const char* ignored, U
 // The text of a record's field, cut at its first zero and trimmed of blanks at both ends.
 std::string TrimmedRecordText(const uint8_t* record, size_t offset, size_t width);
 
-// The library's own strings by number (5, 12, 14, 19, 22); empty for an unknown number.
+// The library's own strings by number; empty for an unknown number.
 std::string TreeString(int id);
 
 // Locks the table on the field for the object's lifetime and releases it with the code it got.

@@ -376,7 +376,7 @@ HTLITEM TreeListCtrl::CopyItem(HTLITEM item, HTLITEM newParent, HTLITEM after) {
         n.expanded = source.expanded;
         impl_->link(copy, p.parent, p.after);
         if (!top) top = copy;
-        for (auto it = source.children.rbegin(); it != source.children.rend(); ++it) stack.push_back({*it, copy, TLI_FIRST});
+        for (auto it = source.children.rbegin(); it != source.children.rend(); ++it) stack.push_back({*it, copy, TLI_LAST});
     }
     return top;
 }

@@ -322,8 +322,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {108, "Close all open processes before using this command."},
         {109, "Close all open processes before using this command."},
         {5992, "The workflow monitor export is not available in this version."},
-        // Repository: process data
-        {499, "The data structures tree is not available in this version."},
         // Edit and Process
         {7769, "The automated model validation is not available in this version."},
         {1409, "The design flow validation is not available in this version.", 5},
@@ -368,8 +366,15 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         command(c.id);
         EXPECT_THAT(texts(), testing::ElementsAre(c.text));
     }
-    // The data import opens its wizard at the table type; cancelled there, it says nothing.
+    // The data structures tree opens its editor (template 1001) over the organisation.
     SetEditingMode(8);
+    presenter_->clear();
+    const size_t editors = presenter_->dialogsShown().size();
+    command(499);
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+    ASSERT_EQ(presenter_->dialogsShown().size(), editors + 1);
+    EXPECT_EQ(presenter_->dialogsShown().back(), "#1001");
+    // The data import opens its wizard at the table type; cancelled there, it says nothing.
     presenter_->clear();
     const size_t shown = presenter_->dialogsShown().size();
     command(112);
@@ -466,19 +471,25 @@ TEST_F(FrameCommandTest, PrinterSetup_ShowsThePageSetupOfTheProgramsPrinterOverT
 TEST_F(FrameCommandTest, OrganisationCommands_WithoutOrganisation_DoNothing_WithOne_ReachTheirEntries) {
     const Reach cases[] = {
         {7790, "Failed to connect to System Manager"},
-        {499, "The data structures tree"},
     };
     for (const Reach& r : cases) {
         presenter_->clear();
         command(r.id);
         EXPECT_TRUE(presenter_->boxes().empty()) << r.id;
     }
+    // The data structures tree opens its editor (template 1001) only over an organisation.
+    command(499);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_TRUE(presenter_->dialogsShown().empty());
     createOrganisation();
     for (const Reach& r : cases) {
         presenter_->clear();
         command(r.id);
         EXPECT_TRUE(shown(r.fragment)) << r.id;
     }
+    presenter_->clear();
+    command(499);
+    EXPECT_EQ(presenter_->dialogsShown(), std::vector<std::string>{"#1001"});
 }
 
 TEST_F(FrameCommandTest, ExportZeltXml_WithAnOrganisation_AsksWhichNotesToExport) {

@@ -83,7 +83,7 @@ TEST_F(WriteBackQuestionTest, AsksWithItsOwnTextAndOpensOnlyOnOk) {
              ClickItem(d, kWbNext);
              SelectListEntry(d, "Order");
          },
-         1030, editor, {"The data structures tree is not available in this version."}, 0},
+         1030, editor, {}, 1},
     };
     for (const Case& c : cases) {
         for (int answer : {IDCANCEL, IDOK}) {

@@ -19,6 +19,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -98,6 +99,23 @@ TEST_F(ProcessesTreeTest, LoopsSelfCallsAndMissingProcesses_AreMarkedRed_WithOne
         EXPECT_TRUE(dlg.LoopFound());
     });
     EXPECT_EQ(CurrentProcessId(), d) << "the current process is the same after the graph is read";
+}
+
+TEST_F(ProcessesTreeTest, AProcessThatCannotBeOpened_IsMarked_NeverReadFromTheCurrentOne) {
+    const int32_t real = newProcess("Real");
+    ASSERT_TRUE(real);
+    addTask(real, 2, "Check");
+    store(real, true);
+    // Listed by the organisation, but without a process file.
+    std::vector<uint8_t> ghost(734, 0);
+    bytes::store_i32(ghost.data(), 0, 4242);
+    std::memset(ghost.data() + 141, ' ', 40);
+    std::memcpy(ghost.data() + 141, "Ghost", 5);
+    ASSERT_EQ(addOrgRecord(45, ghost), 0);
+    run([&](CProcessesTreeDlg& dlg) {
+        EXPECT_THAT(shape(dlg), UnorderedElementsAre("Real<:3", "Check<Real:5", "Ghost<:9"));
+    });
+    EXPECT_EQ(CurrentProcessId(), real);
 }
 
 TEST_F(ProcessesTreeTest, Lock_MakesTheLoopImageTen_UnlockWithoutSelectionSaysSo) {

@@ -173,11 +173,17 @@ TEST_F(TreeDialogsTest, OrganisationTreeWithoutHostWindow_StaysEmptyAndSaysNothi
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 
-TEST_F(TreeDialogsTest, DataStructuresEditor_TellsTheUserItIsNotAvailable) {
+TEST_F(TreeDialogsTest, DataStructuresEditor_OpensItsTreeAndCancelClosesIt) {
+    std::string caption;
+    presenter_->onDialog("#1001", [&](HWND window) {
+        char text[64] = "";
+        GetWindowTextA(window, text, sizeof text);
+        caption = text;
+        SendMessageA(window, WM_COMMAND, IDCANCEL, 0);
+    });
     EXPECT_EQ(CallDialog(0, frame_, host_, 0), IDCANCEL);
-    ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_NE(presenter_->boxes()[0].text.find("data structures tree"), std::string::npos);
-    EXPECT_TRUE(presenter_->dialogsShown().empty());
+    EXPECT_EQ(caption, "Data Structures Tree");
+    EXPECT_TRUE(presenter_->boxes().empty());
 }
 
 }  // namespace

@@ -92,6 +92,21 @@ TEST_F(TreeListTest, MoveAndCopy_RefuseATargetInsideTheirOwnBranch) {
     EXPECT_FALSE(tree_.IsItem(b_)) << "the subtree goes with its item";
 }
 
+TEST_F(TreeListTest, Copy_KeepsTheOrderOfChildrenAtEveryDepth) {
+    const HTLITEM e = tree_.InsertItem(b_, TLI_LAST, "E", 2);
+    tree_.InsertItem(c_, TLI_LAST, "C1", 2);
+    tree_.InsertItem(c_, TLI_LAST, "C2", 2);
+    tree_.InsertItem(b_, TLI_LAST, "F", 2);
+    const HTLITEM copy = tree_.CopyItem(b_, d_, TLI_LAST);
+    ASSERT_NE(copy, 0u);
+    std::vector<std::string> sources, copies;
+    for (HTLITEM item : tree_.Descendants(b_)) sources.push_back(tree_.Text(item));
+    for (HTLITEM item : tree_.Descendants(copy)) copies.push_back(tree_.Text(item));
+    EXPECT_EQ(sources, (std::vector<std::string>{"C", "C1", "C2", "E", "F"}));
+    EXPECT_EQ(copies, sources);
+    EXPECT_TRUE(tree_.IsItem(e));
+}
+
 TEST_F(TreeListTest, ColumnsAndEditing) {
     EXPECT_EQ(tree_.ColumnAt(0), 0);
     EXPECT_EQ(tree_.ColumnAt(99), 0);
