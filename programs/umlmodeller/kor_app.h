@@ -105,8 +105,10 @@ public:
     void CloseDiagramDocument(const CString& name);
     void HideDiagramFrame(CFrameWnd* frame);
     void ShowDocument(CDocument* document, BOOL selectTab);
-    // Documents for the model's diagrams: every kind (selector 0) or only the one named (1).
-    void RebuildDiagramDocuments(int selector, const CString& name);
+    // Documents drawn from the model for its diagrams: every diagram but the component diagrams
+    // (kind 0), or those of one kind (1 class, 2 use case, 3 scenario, 4 state and activity) with
+    // the name; `arrange` runs each diagram's layout.
+    void OpenModelDiagrams(int arrange, int kind, CString name);
     void OpenComponentDiagramDocuments(CMComCat* package, BOOL all, const CString& name);
     // Close the documents of the state model's diagrams; of the component package's diagrams and
     // its sub-packages'; of every diagram that leaves the model with the package (its own, its
