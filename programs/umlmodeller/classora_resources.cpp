@@ -165,4 +165,5 @@ void RegisterClassoraResources() {
     RegisterSheetTemplates();
     RegisterScenarioDialogTemplates();
     RegisterStateSheetTemplates();
+    RegisterClassoraIcons();
 }

@@ -85,7 +85,7 @@ void CKorApp::ShowDocument(CDocument* document, BOOL selectTab) {
     if (CMainFrame* main = MainFrame()) main->MDIActivate(frame);
     RefreshModelViews();
     if (selectTab)
-        if (CMainFrame* main = MainFrame()) main->m_wndTabs.ActivateDiagramTab(document->GetTitle());
+        if (CMainFrame* main = MainFrame()) main->m_wndTabs.SelectTabByTitle(document->GetTitle());
 }
 
 void CKorApp::NewDiagram(CMModelElement* owner, BOOL ownerIsUseCase) {
@@ -188,7 +188,7 @@ void CKorApp::ShowClassDiagramByName(const CString& name) {
                 frame->ShowWindow(SW_SHOW);
                 if (CMainFrame* main = MainFrame()) {
                     main->MDIActivate(frame);
-                    main->m_wndTabs.ActivateDiagramTab(name);
+                    main->m_wndTabs.SelectTabByTitle(name);
                 }
             }
             return;

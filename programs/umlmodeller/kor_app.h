@@ -105,6 +105,8 @@ public:
     void CloseDiagramDocument(const CString& name);
     void HideDiagramFrame(CFrameWnd* frame);
     void ShowDocument(CDocument* document, BOOL selectTab);
+    // Class, use-case, collaboration and sequence diagrams make their package the current one.
+    void SetCurrentPackageFromDocument(CDocument* document);
     // Documents drawn from the model for its diagrams: every diagram but the component diagrams
     // (kind 0), or those of one kind (1 class, 2 use case, 3 scenario, 4 state and activity) with
     // the name; `arrange` runs each diagram's layout.

@@ -133,7 +133,7 @@ void CKorApp::OnOpenModel() {
     }
     OpenModelFile(path);
     RefreshModelViews();
-    if (CMainFrame* frame = MainFrame()) frame->m_wndTabs.SelectTabAt(0);
+    if (CMainFrame* frame = MainFrame()) frame->m_wndTabs.SelectTabByIndex(0);
 }
 
 int CKorApp::OpenModelFile(CString path) {
