@@ -33,8 +33,8 @@ protected:
         for (int i = 0; i < tabs->TabControl()->GetItemCount(); ++i) images.push_back(tabs->TabControl()->GetItemImage(i));
         return images;
     }
-    CDiagramDoc* Open(int kind, const char* title, CMModelElement* diagram) {
-        CDiagramDoc* document = app().OpenDiagramDocument(kind, title, TRUE);
+    CDiagramDoc* Open(int kind, const char* title, CMModelElement* diagram, BOOL visible = TRUE) {
+        CDiagramDoc* document = app().OpenDiagramDocument(kind, title, visible);
         document->AttachDiagram(diagram);
         return document;
     }
@@ -84,9 +84,10 @@ TEST_F(TabViewTest, TwoDocumentsOfOneTitle_TheLaterInTemplateOrderIsActivated) {
 
 TEST_F(TabViewTest, ARebuild_SelectsTheSameDiagramAgain_AClosedOneActivatesNothing) {
     CDiagramDoc* buy = Open(kSequenceDocs, "Buy", root->addScenarioDiagram("Buy", 2));
+    Open(kClassDocs, "Aaa", root->addClassDiagram("Aaa"), FALSE);
     tabs->RebuildTabs();
     ASSERT_GE(tabs->SelectTabByTitle("Buy"), 0);
-    Open(kClassDocs, "Aaa", root->addClassDiagram("Aaa"));
+    ASSERT_EQ(ActiveDocument(), buy);
     tabs->RebuildTabs();
     const int selected = tabs->TabControl()->GetCurSel();
     ASSERT_GE(selected, 0);
