@@ -2,6 +2,7 @@
 #include "programs/umlmodeller/classora_resources.h"
 
 #include "programs/umlmodeller/classora_ids.h"
+#include "programs/umlmodeller/diagram_dialogs.h"
 #include "programs/umlmodeller/scenario_dialogs.h"
 #include "programs/umlmodeller/state_sheets.h"
 
@@ -166,4 +167,5 @@ void RegisterClassoraResources() {
     RegisterScenarioDialogTemplates();
     RegisterStateSheetTemplates();
     RegisterClassoraIcons();
+    RegisterDiagramDialogTemplates();
 }

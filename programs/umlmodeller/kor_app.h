@@ -111,6 +111,10 @@ public:
     // (kind 0), or those of one kind (1 class, 2 use case, 3 scenario, 4 state and activity) with
     // the name; `arrange` runs each diagram's layout.
     void OpenModelDiagrams(int arrange, int kind, CString name);
+    // Asks the name of a new component diagram of the package, then makes, opens and shows it.
+    CDiagramDoc* NewComponentDiagram(CMComCat* package);
+    // The Diagram Property dialog of a state or activity diagram or of a component diagram.
+    void ShowDiagramDialog(CMModelElement* diagram);
     void OpenComponentDiagramDocuments(CMComCat* package, BOOL all, const CString& name);
     // Close the documents of the state model's diagrams; of the component package's diagrams and
     // its sub-packages'; of every diagram that leaves the model with the package (its own, its

@@ -653,6 +653,7 @@ void CKorApp::ShowStateElementProperties(CMModelElement* element) {
         sheet.DoModal();
         return;
     }
+    case uml_type::StateActivityDiagram: ShowDiagramDialog(element); return;
     case uml_type::SwimLane: {
         CSwimlaneDlg dialog(static_cast<CMSwimLane*>(element));
         dialog.DoModal();
