@@ -120,6 +120,8 @@ public:
     // its sub-packages'; of every diagram that leaves the model with the package (its own, its
     // sub-packages', and the state models of it and of its classes and use cases).
     void CloseStateModelDiagrams(CMStateModel* stateModel);
+    // In every open state or activity view, the objects bound to the OID are deleted.
+    void RemoveElementFromActivityViews(LONG oid);
     void CloseComponentDiagrams(CMComCat* package);
     void ClosePackageDiagrams(CMCategory* package);
     // The open documents of a kind.

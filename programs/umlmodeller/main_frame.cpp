@@ -4,7 +4,6 @@
 #include "programs/umlmodeller/classora_ids.h"
 #include "programs/umlmodeller/kor_app.h"
 
-IMPLEMENT_DYNAMIC(Cws, CControlBar)
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 
 BOOL CreateDockedBar(CControlBar* bar, CMainFrame* frame, const char* caption, UINT id, DWORD sides, DWORD side,
@@ -15,11 +14,6 @@ BOOL CreateDockedBar(CControlBar* bar, CMainFrame* frame, const char* caption, U
     bar->SetBarStyle(side);
     bar->EnableDocking(sides);
     return frame->DockControlBar(bar, side);
-}
-
-BOOL Cws::Create(CMainFrame* frame) {
-    return CreateDockedBar(this, frame, "Model Tree", classora_id::ModelTreeBar, CBRS_ALIGN_LEFT | CBRS_ALIGN_BOTTOM,
-                           CBRS_ALIGN_LEFT, 200, 100);
 }
 
 int CMainFrame::OnCreate(CREATESTRUCT* cs) {

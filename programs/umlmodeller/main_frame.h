@@ -9,18 +9,49 @@
 #include "platform/mfc/ui/frames.h"
 
 class CMainFrame;
+class DropData;
 
 // Makes the bar's window as a child of the frame and docks it on the side.
 BOOL CreateDockedBar(CControlBar* bar, CMainFrame* frame, const char* caption, UINT id, DWORD sides, DWORD side,
                      int width, int height);
 
-// The model tree bar.
+// The model tree bar: the whole model as a tree over the documentation of the element under the
+// pointer. Items carry their element's OID (the top item, the model, none) and an image per kind;
+// commands find elements by that OID, never by their text.
 class Cws : public CControlBar, public CModelObserver {
     DECLARE_DYNAMIC(Cws)
 public:
+    Cws() = default;
+    ~Cws() override;
     BOOL Create(CMainFrame* frame);
-    void RebuildModelTree() {}
-    void modelChanged(char, char, void*) override {}
+    // The tree made again from the model, every item expanded.
+    void RebuildModelTree();
+    // Class changes and deletions rebuild the tree; deleted diagrams and packages close their windows.
+    void modelChanged(char kind, char operation, void* element) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    // What the tree's notifications and commands run, on the selected item.
+    void OnItemDoubleClick();
+    // The shortcut menu of the selected item (none for the top item or a state model).
+    void ShowContextMenu(POINT screen);
+    void OnProperties();
+    void OnDelete();
+    void OnNewElement(UINT command);
+    // The drag data of the selected item: its OID in its kind's format; false for an item that
+    // cannot be dragged.
+    bool BuildDragData(DropData* data) const;
+    void OnBeginDrag();
+    CTreeCtrl* Tree() const { return m_pTree; }
+
+private:
+    void ArrangeChildren();
+    CTreeCtrl* m_pTree = nullptr;
+    CWnd m_hideButton;
+    CEdit m_documentation;
+    CImageList m_images;
+    CFont m_font;
+    CMainFrame* m_pParent = nullptr;
+    bool m_created = false;
 };
 
 // The tab strip: one tab per open diagram document, in template order, with the document's title
