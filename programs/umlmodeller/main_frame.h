@@ -32,7 +32,9 @@ public:
 
     // What the tree's notifications and commands run, on the selected item.
     void OnItemDoubleClick();
-    // The shortcut menu of the selected item (none for the top item or a state model).
+    // The shortcut menu of the selected item, which the caller destroys; none for no item, the top
+    // item or a state model.
+    HMENU BuildContextMenu() const;
     void ShowContextMenu(POINT screen);
     void OnProperties();
     void OnDelete();

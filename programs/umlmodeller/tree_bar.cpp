@@ -422,11 +422,11 @@ void Cws::OnItemDoubleClick() {
     if (main) main->m_wndTabs.SelectTabByTitle(text);
 }
 
-void Cws::ShowContextMenu(POINT screen) {
+HMENU Cws::BuildContextMenu() const {
     const HTREEITEM item = m_pTree ? m_pTree->GetSelectedItem() : 0;
-    if (!item || item == m_pTree->GetRootItem()) return;
+    if (!item || item == m_pTree->GetRootItem()) return 0;
     const int picture = m_pTree->GetItemImage(item);
-    if (picture == image::StateModel) return;
+    if (picture == image::StateModel) return 0;
     HMENU menu = CreatePopupMenu();
     HMENU newMenu = CreatePopupMenu();
     AppendMenuA(newMenu, MF_STRING, command::NewDiagram, "Diagram");
@@ -448,6 +448,12 @@ void Cws::ShowContextMenu(POINT screen) {
     } else {
         EnableMenuItem(menu, 0, MF_BYPOSITION | MF_GRAYED);
     }
+    return menu;
+}
+
+void Cws::ShowContextMenu(POINT screen) {
+    const HMENU menu = BuildContextMenu();
+    if (!menu) return;
     TrackPopupMenu(menu, TPM_RIGHTBUTTON, screen.x, screen.y, 0, GetSafeHwnd(), nullptr);
     DestroyMenu(menu);
 }
