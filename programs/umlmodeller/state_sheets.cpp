@@ -199,6 +199,21 @@ void RegisterStateSheetTemplates() {
         t.count = count;
         RegisterDialogTemplate(instance, MAKEINTRESOURCE(id), t);
     };
+    static const DialogItem decisionGeneral[] = {
+        label("Name:", 9), {I(stctl::Name), "Edit", "", kEdit, 70, 7, 180, 13},
+        label("Stereotype:", 27), {I(stctl::Stereotype), "ComboBox", "", kCombo, 70, 25, 180, 100},
+        label("Owner:", 45), {I(stctl::Owner), "Edit", "", kReadOnly, 70, 43, 180, 13},
+        label("Swimlane:", 63), {I(stctl::Swimlane), "Edit", "", kReadOnly, 70, 61, 180, 13},
+        label("Documentation:", 81), {I(stctl::Documentation), "Edit", "", kText, 7, 91, 243, 90},
+    };
+    static const DialogItem synchronizationGeneral[] = {
+        label("Name:", 9), {I(stctl::Name), "Edit", "", kEdit, 70, 7, 180, 13},
+        label("Stereotype:", 27), {I(stctl::Stereotype), "ComboBox", "", kCombo, 70, 25, 180, 100},
+        label("Owner:", 45), {I(stctl::Owner), "Edit", "", kReadOnly, 70, 43, 180, 13},
+        label("Documentation:", 63), {I(stctl::Documentation), "Edit", "", kText, 7, 73, 243, 108},
+    };
+    page(state_sheet::DecisionGeneralPage, "General", decisionGeneral, std::size(decisionGeneral));
+    page(state_sheet::SynchronizationGeneralPage, "General", synchronizationGeneral, std::size(synchronizationGeneral));
     page(state_sheet::GeneralPage, "General", general, std::size(general));
     page(state_sheet::TransitionsPage, "Transitions", transitions, std::size(transitions));
     page(state_sheet::ActionsPage, "Actions", actions, std::size(actions));
@@ -211,7 +226,8 @@ void RegisterStateSheetTemplates() {
 // ---- State and activity sheet ------------------------------------------------------------------------
 
 CAbstractSheet::CAbstractSheet(const char* caption, CMAbstractState* state) : CPropertySheet(caption) {
-    m_general.m_state = m_transitions.m_state = m_actions.m_state = state;
+    m_general.m_state = m_actions.m_state = state;
+    m_transitions.m_state = state;
     AddPage(&m_general);
     AddPage(&m_transitions);
     AddPage(&m_actions);
@@ -633,6 +649,83 @@ void CSwimlaneDlg::OnOK() {
 
 // ---- The opener --------------------------------------------------------------------------------------
 
+// ---- Decision and synchronization sheets ------------------------------------------------------------
+
+CNodeSheet::CNodeSheet(const char* caption, UINT generalTemplate, CMTransiantState* node)
+    : CPropertySheet(caption), m_general(generalTemplate) {
+    m_general.m_node = m_transitions.m_state = node;
+    AddPage(&m_general);
+    AddPage(&m_transitions);
+}
+
+CNodeSheet::~CNodeSheet() {
+    while (GetPageCount() > 0) RemovePage(0);
+}
+
+BOOL CNodeSheet::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT command = LOWORD(wParam);
+    if ((command == IDOK || command == sheet_id::ApplyNow) && GetActivePage() == &m_general) m_general.Update();
+    return CPropertySheet::OnCommand(wParam, lParam);
+}
+
+BOOL CNodeGenDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT control = LOWORD(wParam);
+    const UINT code = HIWORD(wParam);
+    if ((control == stctl::Name || control == stctl::Documentation) && code == EN_CHANGE) Changed();
+    else if (control == stctl::Stereotype && (code == CBN_EDITCHANGE || code == CBN_SELCHANGE)) Changed();
+    else return CModelPage::OnCommand(wParam, lParam);
+    return TRUE;
+}
+
+void CNodeGenDlg::Fill() {
+    m_filling = true;
+    for (UINT id : {stctl::Name, stctl::Owner, stctl::Swimlane, stctl::Documentation}) SetText(id, "");
+    FillList(stctl::Stereotype, {});
+    if (m_node) {
+        SetText(stctl::Name, m_node->getName());
+        // Every distinct stereotype of the state model's elements of this kind, letter case ignored,
+        // in the form met first; however many there are.
+        std::vector<CString> stereotypes;
+        const CMStateModel* stateModel = m_node->GetStateModel();
+        const bool decision = m_node->getClassType() == uml_type::Decision;
+        const int count = !stateModel ? 0 : decision ? stateModel->GetDecisionsCount() : stateModel->GetSynchronizationsCount();
+        for (int i = 0; i < count; ++i) {
+            const CMModelElement* element = decision ? static_cast<const CMModelElement*>(stateModel->GetDecisionAt(i))
+                                                     : stateModel->GetSynchronizationAt(i);
+            const CString stereotype = element->getStereoType();
+            if (stereotype.IsEmpty()) continue;
+            bool known = false;
+            for (const CString& st : stereotypes) known = known || st.CompareNoCase(stereotype) == 0;
+            if (!known) stereotypes.push_back(stereotype);
+        }
+        FillList(stctl::Stereotype, stereotypes);
+        SelectEntry(stctl::Stereotype, m_node->getStereoType());
+        SetText(stctl::Stereotype, m_node->getStereoType());
+        SetText(stctl::Owner, OwnerName(stateModel));
+        if (decision)
+            if (const CMSwimLane* lane = m_node->GetSwimLane()) SetText(stctl::Swimlane, lane->getName());
+        SetText(stctl::Documentation, m_node->getDocumentation());
+    }
+    m_filling = false;
+    m_modified = false;
+    SetModified(FALSE);
+}
+
+bool CNodeGenDlg::Update() {
+    if (!m_node || !m_hWnd) return true;
+    m_node->setName(Text(stctl::Name));
+    m_node->setStereoType(Text(stctl::Stereotype));
+    m_node->setDocumentation(Text(stctl::Documentation));
+    m_modified = false;
+    return true;
+}
+
+bool CNodeGenDlg::IsModified() const {
+    if (!m_node) return false;
+    return Text(stctl::Name) != m_node->getName() || Text(stctl::Stereotype) != m_node->getStereoType() ||
+           Text(stctl::Documentation) != m_node->getDocumentation();
+}
+
 void CKorApp::ShowStateElementProperties(CMModelElement* element) {
     if (!element) return;
     switch (element->getClassType()) {
@@ -654,14 +747,25 @@ void CKorApp::ShowStateElementProperties(CMModelElement* element) {
         return;
     }
     case uml_type::StateActivityDiagram: ShowDiagramDialog(element); return;
+    case uml_type::Decision: {
+        CNodeSheet sheet("Decision Properties", state_sheet::DecisionGeneralPage, static_cast<CMTransiantState*>(element));
+        sheet.DoModal();
+        return;
+    }
+    case uml_type::Synchronization: {
+        CNodeSheet sheet("Synchronization Properties", state_sheet::SynchronizationGeneralPage,
+                         static_cast<CMTransiantState*>(element));
+        sheet.DoModal();
+        return;
+    }
     case uml_type::SwimLane: {
         CSwimlaneDlg dialog(static_cast<CMSwimLane*>(element));
         dialog.DoModal();
         return;
     }
     default:
-        // Decisions, synchronisation bars, object instances and object flows have their dialogs
-        // elsewhere; they are not part of this program yet.
+        // Object instances and object flows have their sheets elsewhere; they are not part of this
+        // program yet.
         AfxMessageBox("The properties of this element are not available.", MB_OK);
         return;
     }

@@ -6,6 +6,9 @@
 #include "programs/umlmodeller/property_sheets.h"
 
 class CMAbstractState;
+class CMTransiantState;
+class CMDecision;
+class CMSynchronization;
 class CMAction;
 class CMSwimLane;
 class CMTransition;
@@ -18,6 +21,8 @@ inline constexpr UINT TransitionDetailPage = 197;
 inline constexpr UINT SwimlaneDialog = 201;
 inline constexpr UINT ActionDialog = 203;
 inline constexpr UINT ActionsPage = 204;
+inline constexpr UINT DecisionGeneralPage = 210;
+inline constexpr UINT SynchronizationGeneralPage = 215;
 }  // namespace state_sheet
 
 void RegisterStateSheetTemplates();
@@ -40,7 +45,7 @@ public:
     void Fill() override;
     bool Update() override { return true; }
     void OpenRow(int row);
-    CMAbstractState* m_state = nullptr;
+    CMTransiantState* m_state = nullptr;
 };
 
 class CActionListDlg : public CModelPage {
@@ -66,6 +71,28 @@ public:
     CAbstractGenDlg m_general;
     CTransListDlg m_transitions;
     CActionListDlg m_actions;
+};
+
+// The General page of a decision (with its swimlane) or a synchronization bar.
+class CNodeGenDlg : public CModelPage {
+public:
+    explicit CNodeGenDlg(UINT templateId) : CModelPage(templateId) {}
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void Fill() override;
+    bool Update() override;
+    bool IsModified() const override;
+    CMTransiantState* m_node = nullptr;
+};
+
+// "Decision Properties" and "Synchronization Properties": General and Transitions. OK or Apply
+// applies the General page only while it is the active page (leaving it changed asked already).
+class CNodeSheet : public CPropertySheet {
+public:
+    CNodeSheet(const char* caption, UINT generalTemplate, CMTransiantState* node);
+    ~CNodeSheet() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    CNodeGenDlg m_general;
+    CTransListDlg m_transitions;
 };
 
 class CActionDlg : public CDialog {
