@@ -356,7 +356,13 @@ BOOL Cws::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) 
                 if (result) *result = 1;
                 return TRUE;
             }
-            case TVN_BEGINDRAG: OnBeginDrag(); return TRUE;
+            case TVN_BEGINDRAG: {
+                // The item pressed is the one dragged, whether or not it was selected before.
+                const auto* notice = reinterpret_cast<const NMTREEVIEW*>(lParam);
+                if (notice->itemNew.hItem) m_pTree->SelectItem(notice->itemNew.hItem);
+                OnBeginDrag();
+                return TRUE;
+            }
             case TVN_SELCHANGED: {
                 const HTREEITEM item = m_pTree->GetSelectedItem();
                 const LONG oid = item ? static_cast<LONG>(m_pTree->GetItemData(item)) : 0;
