@@ -9,6 +9,7 @@ class CMAbstractState;
 class CMTransiantState;
 class CMDecision;
 class CMSynchronization;
+class CMObjectInst;
 class CMAction;
 class CMSwimLane;
 class CMTransition;
@@ -23,6 +24,7 @@ inline constexpr UINT ActionDialog = 203;
 inline constexpr UINT ActionsPage = 204;
 inline constexpr UINT DecisionGeneralPage = 210;
 inline constexpr UINT SynchronizationGeneralPage = 215;
+inline constexpr UINT ObjectInstanceGeneralPage = 212;
 }  // namespace state_sheet
 
 void RegisterStateSheetTemplates();
@@ -93,6 +95,27 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     CNodeGenDlg m_general;
     CTransListDlg m_transitions;
+};
+
+// The General page of an object instance: name, class, state, stereotype, persistence, multiple
+// instances and documentation.
+class CObjInstGen : public CModelPage {
+public:
+    CObjInstGen() : CModelPage(state_sheet::ObjectInstanceGeneralPage) {}
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void Fill() override;
+    bool Update() override;
+    bool IsModified() const override;
+    CMObjectInst* m_object = nullptr;
+};
+
+// "Object Instance Specification".
+class CObjInstSheet : public CPropertySheet {
+public:
+    explicit CObjInstSheet(CMObjectInst* object);
+    ~CObjInstSheet() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    CObjInstGen m_general;
 };
 
 class CActionDlg : public CDialog {

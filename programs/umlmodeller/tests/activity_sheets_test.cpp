@@ -99,3 +99,34 @@ TEST_F(ActivitySheetsTest, LeavingAChangedGeneralPage_AsksSaveChanges_OkOnTransi
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ActivitySheetsTest, ObjectInstance_Persistence1ShowsPersistent_NoneClearsTheClass) {
+    CString objectName = "Slip";
+    CMObjectInst* slip = stateModel->CreateObjectInst(&objectName);
+    CMClass* order = app().m_pModel->getRootCategory()->findClassAll(CString("Order"));
+    ASSERT_NE(order, nullptr);
+    slip->SetPersistence(1);
+    slip->SetClass(order);
+    bool persistent = false, isStatic = true, transient = true;
+    presenter_->onDialog("Object Instance Specification", [&](HWND sheet) {
+        HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+        persistent = IsDlgButtonChecked(page, 1015) == BST_CHECKED;
+        isStatic = IsDlgButtonChecked(page, 1068) == BST_CHECKED;
+        transient = IsDlgButtonChecked(page, 1012) == BST_CHECKED;
+        HWND classes = GetDlgItem(page, 1013);
+        const LRESULT none = SendMessageA(classes, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("<None>"));
+        SendMessageA(classes, CB_SETCURSEL, static_cast<WPARAM>(none), 0);
+        SendMessageA(page, WM_COMMAND, MAKEWPARAM(1013, CBN_SELCHANGE), static_cast<LPARAM>(classes));
+        SendMessageA(sheet, WM_COMMAND, IDOK, 0);
+    });
+    app().ShowStateElementProperties(slip);
+    EXPECT_TRUE(persistent);
+    EXPECT_FALSE(isStatic);
+    EXPECT_FALSE(transient);
+    EXPECT_EQ(slip->GetClass(), nullptr);
+    EXPECT_EQ(slip->GetPersistence(), 1);
+}
+
+}  // namespace
