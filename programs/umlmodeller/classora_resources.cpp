@@ -2,6 +2,7 @@
 #include "programs/umlmodeller/classora_resources.h"
 
 #include "programs/umlmodeller/classora_ids.h"
+#include "programs/umlmodeller/diagram_dialogs.h"
 #include "programs/umlmodeller/scenario_dialogs.h"
 #include "programs/umlmodeller/state_sheets.h"
 
@@ -165,4 +166,6 @@ void RegisterClassoraResources() {
     RegisterSheetTemplates();
     RegisterScenarioDialogTemplates();
     RegisterStateSheetTemplates();
+    RegisterClassoraIcons();
+    RegisterDiagramDialogTemplates();
 }

@@ -5,3 +5,5 @@
 void RegisterClassoraResources();
 // The templates of the property sheets' pages and the class chooser (sheet_resources.cpp).
 void RegisterSheetTemplates();
+// The icons of the model tree and the tab strip (classora_icons.cpp).
+void RegisterClassoraIcons();

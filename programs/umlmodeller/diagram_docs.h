@@ -120,6 +120,12 @@ public:
     void DeleteNode(uint16_t id, BOOL silent, BOOL storeAction);
     // A new object of the kind centred on (x, y): its id, 0 when none was made.
     uint16_t CreateNewNode(int x, int y, uint64_t kind);
+    // A link of the kind from one object to another, as the control makes it; null when refused.
+    CNode* ConnectTwoNodes(const CNode* from, const CNode* to, uint64_t kind);
+    // The Layout command's arrangement (state and activity views: their own layout, as after an
+    // import); then the undo history emptied, so that drawing from the model cannot be undone.
+    void ArrangeDiagram();
+    void ClearActionStack();
     void ActivateEditField(uint16_t id, int field);
     uint16_t SelectedNode() const;
 

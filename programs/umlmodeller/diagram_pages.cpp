@@ -40,7 +40,7 @@ CString SelectedRowOf(HWND list) {
 
 void ActivateTab(const CString& name) {
     if (name.IsEmpty()) return;
-    if (CMainFrame* main = KorApp()->MainFrame()) main->m_wndTabs.ActivateDiagramTab(name);
+    if (CMainFrame* main = KorApp()->MainFrame()) main->m_wndTabs.SelectTabByTitle(name);
 }
 
 // Whether a class or use-case diagram shows the element of the owner kind.

@@ -85,7 +85,7 @@ void CKorApp::ShowDocument(CDocument* document, BOOL selectTab) {
     if (CMainFrame* main = MainFrame()) main->MDIActivate(frame);
     RefreshModelViews();
     if (selectTab)
-        if (CMainFrame* main = MainFrame()) main->m_wndTabs.ActivateDiagramTab(document->GetTitle());
+        if (CMainFrame* main = MainFrame()) main->m_wndTabs.SelectTabByTitle(document->GetTitle());
 }
 
 void CKorApp::NewDiagram(CMModelElement* owner, BOOL ownerIsUseCase) {
@@ -188,7 +188,7 @@ void CKorApp::ShowClassDiagramByName(const CString& name) {
                 frame->ShowWindow(SW_SHOW);
                 if (CMainFrame* main = MainFrame()) {
                     main->MDIActivate(frame);
-                    main->m_wndTabs.ActivateDiagramTab(name);
+                    main->m_wndTabs.SelectTabByTitle(name);
                 }
             }
             return;
@@ -212,45 +212,6 @@ void CKorApp::HideDiagramFrame(CFrameWnd* frame) {
 }
 
 // ---- Documents for the diagrams of a model -----------------------------------------------------------
-
-void CKorApp::RebuildDiagramDocuments(int selector, const CString& name) {
-    if (!m_pModel || !m_pModel->getRootCategory()) return;
-    auto wanted = [&](const CMModelElement* diagram) { return selector == 0 || diagram->getName() == name; };
-    CTypedPtrArray<CPtrArray, CMCategory*> packages;
-    m_pModel->getRootCategory()->getAllCategoriesList(&packages);
-    for (INT_PTR p = 0; p < packages.GetSize(); ++p) {
-        CTypedPtrArray<CPtrArray, CMDiagram*> diagrams;
-        packages[p]->getDiagramsList(&diagrams);
-        for (INT_PTR d = 0; d < diagrams.GetSize(); ++d) {
-            CMDiagram* diagram = diagrams[d];
-            if (!wanted(diagram)) continue;
-            int kind = kClassDocs;
-            switch (diagram->getClassType()) {
-            case 6: kind = kClassDocs; break;
-            case 12: kind = kUseCaseDocs; break;
-            case 7: {
-                const char type = static_cast<CMScenarioDiagram*>(static_cast<CMModelElement*>(diagram))->getType();
-                kind = type >= 2 ? kSequenceDocs : kCollaborationDocs;
-                break;
-            }
-            default: continue;
-            }
-            if (CDiagramDoc* document = OpenDiagramDocument(kind, diagram->getName(), FALSE))
-                document->AttachDiagram(diagram);
-        }
-    }
-    for (int s = 0; s < m_pModel->GetStateModelsCount(); ++s) {
-        CMStateModel* stateModel = m_pModel->GetStateModelAt(s);
-        for (int d = 0; d < stateModel->GetStateActivityDiagramsCount(); ++d) {
-            CMStateActivityDiagram* diagram = stateModel->GetStateActivityDiagramAt(d);
-            if (!wanted(diagram)) continue;
-            if (CDiagramDoc* document = OpenDiagramDocument(kStateActivityDocs, diagram->getName(), FALSE)) {
-                document->AttachDiagram(diagram);
-                document->InitDiagramType(diagram->IsStateDiagram() ? 7 : 8);
-            }
-        }
-    }
-}
 
 void CKorApp::OpenComponentDiagramDocuments(CMComCat* package, BOOL all, const CString& name) {
     // Each package's diagrams, then its sub-packages, with a stack of its own.

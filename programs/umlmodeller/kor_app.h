@@ -105,13 +105,23 @@ public:
     void CloseDiagramDocument(const CString& name);
     void HideDiagramFrame(CFrameWnd* frame);
     void ShowDocument(CDocument* document, BOOL selectTab);
-    // Documents for the model's diagrams: every kind (selector 0) or only the one named (1).
-    void RebuildDiagramDocuments(int selector, const CString& name);
+    // Class, use-case, collaboration and sequence diagrams make their package the current one.
+    void SetCurrentPackageFromDocument(CDocument* document);
+    // Documents drawn from the model for its diagrams: every diagram but the component diagrams
+    // (kind 0), or those of one kind (1 class, 2 use case, 3 scenario, 4 state and activity) with
+    // the name; `arrange` runs each diagram's layout.
+    void OpenModelDiagrams(int arrange, int kind, CString name);
+    // Asks the name of a new component diagram of the package, then makes, opens and shows it.
+    CDiagramDoc* NewComponentDiagram(CMComCat* package);
+    // The Diagram Property dialog of a state or activity diagram or of a component diagram.
+    void ShowDiagramDialog(CMModelElement* diagram);
     void OpenComponentDiagramDocuments(CMComCat* package, BOOL all, const CString& name);
     // Close the documents of the state model's diagrams; of the component package's diagrams and
     // its sub-packages'; of every diagram that leaves the model with the package (its own, its
     // sub-packages', and the state models of it and of its classes and use cases).
     void CloseStateModelDiagrams(CMStateModel* stateModel);
+    // In every open state or activity view, the objects bound to the OID are deleted.
+    void RemoveElementFromActivityViews(LONG oid);
     void CloseComponentDiagrams(CMComCat* package);
     void ClosePackageDiagrams(CMCategory* package);
     // The open documents of a kind.

@@ -4,31 +4,16 @@
 #include "programs/umlmodeller/classora_ids.h"
 #include "programs/umlmodeller/kor_app.h"
 
-IMPLEMENT_DYNAMIC(Cws, CControlBar)
-IMPLEMENT_DYNAMIC(CTabView, CControlBar)
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 
-namespace {
-
-BOOL CreateBar(CControlBar* bar, CMainFrame* frame, const char* caption, UINT id, DWORD sides, DWORD side,
-               int width, int height) {
+BOOL CreateDockedBar(CControlBar* bar, CMainFrame* frame, const char* caption, UINT id, DWORD sides, DWORD side,
+                     int width, int height) {
     if (!bar->CreateEx(0, nullptr, caption, WS_CHILD | WS_VISIBLE, 100, 100, width, height, frame->GetSafeHwnd(),
                        static_cast<HMENU>(id)))
         return FALSE;
     bar->SetBarStyle(side);
     bar->EnableDocking(sides);
     return frame->DockControlBar(bar, side);
-}
-
-}  // namespace
-
-BOOL Cws::Create(CMainFrame* frame) {
-    return CreateBar(this, frame, "Model Tree", classora_id::ModelTreeBar, CBRS_ALIGN_LEFT | CBRS_ALIGN_BOTTOM,
-                     CBRS_ALIGN_LEFT, 200, 100);
-}
-
-BOOL CTabView::Create(CMainFrame* frame) {
-    return CreateBar(this, frame, "tab Project", classora_id::TabBar, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_BOTTOM, 100, 24);
 }
 
 int CMainFrame::OnCreate(CREATESTRUCT* cs) {

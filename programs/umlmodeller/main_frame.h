@@ -1,33 +1,93 @@
 // The modeller's main window: an MDI frame with the tool bar, the model tree bar docked left and
-// the tab bar docked at the bottom. The two bars are still bare: they exist, dock and follow the
-// Browser command, and their rebuilds show nothing yet.
+// the tab strip docked at the bottom. The tree bar is still bare: it exists, docks and follows the
+// Browser command, and its rebuild shows nothing yet.
 #pragma once
 
 #include "libs/umlmodel/model_element.h"
 
+#include "platform/mfc/ui/commctrls.h"
 #include "platform/mfc/ui/frames.h"
 
 class CMainFrame;
+class DropData;
 
-// The model tree bar.
+// Makes the bar's window as a child of the frame and docks it on the side.
+BOOL CreateDockedBar(CControlBar* bar, CMainFrame* frame, const char* caption, UINT id, DWORD sides, DWORD side,
+                     int width, int height);
+
+// The model tree bar: the whole model as a tree over the documentation of the element under the
+// pointer. Items carry their element's OID (the top item, the model, none) and an image per kind;
+// commands find elements by that OID, never by their text.
 class Cws : public CControlBar, public CModelObserver {
     DECLARE_DYNAMIC(Cws)
 public:
+    Cws() = default;
+    ~Cws() override;
     BOOL Create(CMainFrame* frame);
-    void RebuildModelTree() {}
-    void modelChanged(char, char, void*) override {}
+    // The tree made again from the model, every item expanded.
+    void RebuildModelTree();
+    // Class changes and deletions rebuild the tree; deleted diagrams and packages close their windows.
+    void modelChanged(char kind, char operation, void* element) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    // What the tree's notifications and commands run, on the selected item.
+    void OnItemDoubleClick();
+    // The shortcut menu of the selected item, which the caller destroys; none for no item, the top
+    // item or a state model.
+    HMENU BuildContextMenu() const;
+    void ShowContextMenu(POINT screen);
+    void OnProperties();
+    void OnDelete();
+    void OnNewElement(UINT command);
+    // The drag data of the selected item: its OID in its kind's format; false for an item that
+    // cannot be dragged.
+    bool BuildDragData(DropData* data) const;
+    void OnBeginDrag();
+    CTreeCtrl* Tree() const { return m_pTree; }
+
+private:
+    void ArrangeChildren();
+    CTreeCtrl* m_pTree = nullptr;
+    CWnd m_hideButton;
+    CEdit m_documentation;
+    CImageList m_images;
+    CFont m_font;
+    CMainFrame* m_pParent = nullptr;
+    bool m_created = false;
 };
 
-// The tab bar: one tab per diagram document.
+// The tab strip: one tab per open diagram document, in template order, with the document's title
+// and an icon of its kind. Clicking a tab brings that diagram's window to the front.
 class CTabView : public CControlBar, public CModelObserver {
     DECLARE_DYNAMIC(CTabView)
 public:
+    CTabView() = default;
+    ~CTabView() override;
     BOOL Create(CMainFrame* frame);
-    void RebuildTabs() {}
-    void SelectTabAt(int) {}
-    // The tab's index, -1 when no tab carries the name.
-    int ActivateDiagramTab(const CString&) { return -1; }
-    void modelChanged(char, char, void*) override {}
+    // The tabs made again from the open documents; the tab selected before is selected again.
+    void RebuildTabs();
+    // Selects the first tab whose text equals the title and activates its document: its index, or
+    // -1 when no tab carries the title.
+    int SelectTabByTitle(CString title);
+    // Selects the tab and activates its document when the index is below the number of tabs.
+    void SelectTabByIndex(int index);
+    // Brings the selected tab's document to the front (the last of its title in template order).
+    void ActivateSelectedTab();
+    // Scenario objects, class diagrams and scenario diagrams added, changed or deleted rebuild the
+    // tabs; every other notice waits for the next refresh.
+    void modelChanged(char kind, char operation, void* element) override;
+    // Always 30 pixels high and as wide as the main window.
+    CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
+    CSize CalcDynamicLayout(int length, DWORD mode) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    CTabCtrl* TabControl() const { return m_pTabCtrl; }
+
+private:
+    CSize BarSize();
+    CTabCtrl* m_pTabCtrl = nullptr;
+    CImageList m_images;
+    CFont m_font;
+    CMainFrame* m_pParent = nullptr;
 };
 
 class CMainFrame : public CMDIFrameWnd {

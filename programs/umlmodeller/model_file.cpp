@@ -133,7 +133,7 @@ void CKorApp::OnOpenModel() {
     }
     OpenModelFile(path);
     RefreshModelViews();
-    if (CMainFrame* frame = MainFrame()) frame->m_wndTabs.SelectTabAt(0);
+    if (CMainFrame* frame = MainFrame()) frame->m_wndTabs.SelectTabByIndex(0);
 }
 
 int CKorApp::OpenModelFile(CString path) {
@@ -199,7 +199,7 @@ void CKorApp::RestoreSnapshot(const std::vector<BYTE>& snapshot, const CString& 
 ModelReadResult CKorApp::ConvertModel() {
     MessageBoxA(0, classora_text::NeedsConversion, classora_text::ConversionCaption, MB_OK);
     m_nUpdateMode = 1;
-    RebuildDiagramDocuments(0, CString());
+    OpenModelDiagrams(1, 0, CString());
     m_nUpdateMode = 0;
     return ModelReadResult::Converted;
 }

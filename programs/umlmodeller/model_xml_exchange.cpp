@@ -88,7 +88,7 @@ static bool ImportInto(CKorApp& app, const CString& path) {
         app.CloseModel(FALSE);
         return false;
     }
-    app.RebuildDiagramDocuments(0, CString());
+    app.OpenModelDiagrams(1, 0, CString());
     app.OpenComponentDiagramDocuments(app.m_pModel->getRootComCat(), TRUE, CString());
     app.RefreshModelViews();
     app.m_nUpdateMode = 0;

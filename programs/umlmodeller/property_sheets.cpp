@@ -625,7 +625,7 @@ void CCatDiagram::Add() {
 void CCatDiagram::View() {
     const CString name = SelectedRow();
     if (name.IsEmpty()) return;
-    if (CMainFrame* main = App()->MainFrame()) main->m_wndTabs.ActivateDiagramTab(name);
+    if (CMainFrame* main = App()->MainFrame()) main->m_wndTabs.SelectTabByTitle(name);
 }
 
 void CCatDiagram::Delete() {

@@ -75,8 +75,11 @@ CRule* AddMessageRule(const CMMessage* message, CRuleSet* set, bool withConditio
         conditions.setAndOrCondition(&condition);
     }
     rule.setConditionPart(&conditions);
-    set->addRule(&rule);
-    return set->getRule(set->getRulesCount() - 1);
+    if (set->addRule(&rule)) return set->getRule(set->getRulesCount() - 1);
+    // Refused as a duplicate: further actions join the equal rule the set holds, never another one.
+    for (int r = 0; r < set->getRulesCount(); ++r)
+        if (set->getRule(r)->Equals(&rule)) return set->getRule(r);
+    return nullptr;
 }
 
 bool RuleConditionMatches(const CMMessage* message, const CRule* rule) {

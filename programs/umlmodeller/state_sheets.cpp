@@ -50,6 +50,14 @@ constexpr UINT Target = 1009;
 // Swimlane
 constexpr UINT LaneClass = 1013;
 constexpr UINT LaneOwner = 1017;
+// Object instance
+constexpr UINT ObjectClass = 1013;
+constexpr UINT ObjectState = 1014;
+constexpr UINT ObjectStereotype = 1004;
+constexpr UINT Persistent = 1015;
+constexpr UINT Static = 1068;
+constexpr UINT Transient = 1012;
+constexpr UINT MultipleInstances = 1069;
 }  // namespace stctl
 
 constexpr int kLongestName = 235;
@@ -199,6 +207,34 @@ void RegisterStateSheetTemplates() {
         t.count = count;
         RegisterDialogTemplate(instance, MAKEINTRESOURCE(id), t);
     };
+    static const DialogItem decisionGeneral[] = {
+        label("Name:", 9), {I(stctl::Name), "Edit", "", kEdit, 70, 7, 180, 13},
+        label("Stereotype:", 27), {I(stctl::Stereotype), "ComboBox", "", kCombo, 70, 25, 180, 100},
+        label("Owner:", 45), {I(stctl::Owner), "Edit", "", kReadOnly, 70, 43, 180, 13},
+        label("Swimlane:", 63), {I(stctl::Swimlane), "Edit", "", kReadOnly, 70, 61, 180, 13},
+        label("Documentation:", 81), {I(stctl::Documentation), "Edit", "", kText, 7, 91, 243, 90},
+    };
+    static const DialogItem synchronizationGeneral[] = {
+        label("Name:", 9), {I(stctl::Name), "Edit", "", kEdit, 70, 7, 180, 13},
+        label("Stereotype:", 27), {I(stctl::Stereotype), "ComboBox", "", kCombo, 70, 25, 180, 100},
+        label("Owner:", 45), {I(stctl::Owner), "Edit", "", kReadOnly, 70, 43, 180, 13},
+        label("Documentation:", 63), {I(stctl::Documentation), "Edit", "", kText, 7, 73, 243, 108},
+    };
+    static const DialogItem objectGeneral[] = {
+        label("Name:", 9), {I(stctl::Name), "Edit", "", kEdit, 70, 7, 180, 13},
+        label("Class:", 27), {I(stctl::ObjectClass), "ComboBox", "", kCombo | CBS_SORT, 70, 25, 180, 100},
+        label("State:", 45), {I(stctl::ObjectState), "ComboBox", "", kCombo | CBS_SORT, 70, 43, 180, 100},
+        label("Stereotype:", 63), {I(stctl::ObjectStereotype), "ComboBox", "", kCombo, 70, 61, 180, 100},
+        {0, "Button", "Persistence", BS_GROUPBOX, 7, 80, 243, 26},
+        {I(stctl::Persistent), "Button", "Persistent", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 15, 91, 70, 10},
+        {I(stctl::Static), "Button", "Static", BS_AUTORADIOBUTTON, 95, 91, 70, 10},
+        {I(stctl::Transient), "Button", "Transient", BS_AUTORADIOBUTTON, 175, 91, 70, 10},
+        {I(stctl::MultipleInstances), "Button", "Multiple instances", BS_AUTOCHECKBOX | WS_TABSTOP, 7, 112, 100, 10},
+        label("Documentation:", 130), {I(stctl::Documentation), "Edit", "", kEdit, 70, 128, 180, 13},
+    };
+    page(state_sheet::ObjectInstanceGeneralPage, "General", objectGeneral, std::size(objectGeneral));
+    page(state_sheet::DecisionGeneralPage, "General", decisionGeneral, std::size(decisionGeneral));
+    page(state_sheet::SynchronizationGeneralPage, "General", synchronizationGeneral, std::size(synchronizationGeneral));
     page(state_sheet::GeneralPage, "General", general, std::size(general));
     page(state_sheet::TransitionsPage, "Transitions", transitions, std::size(transitions));
     page(state_sheet::ActionsPage, "Actions", actions, std::size(actions));
@@ -211,7 +247,8 @@ void RegisterStateSheetTemplates() {
 // ---- State and activity sheet ------------------------------------------------------------------------
 
 CAbstractSheet::CAbstractSheet(const char* caption, CMAbstractState* state) : CPropertySheet(caption) {
-    m_general.m_state = m_transitions.m_state = m_actions.m_state = state;
+    m_general.m_state = m_actions.m_state = state;
+    m_transitions.m_state = state;
     AddPage(&m_general);
     AddPage(&m_transitions);
     AddPage(&m_actions);
@@ -633,6 +670,198 @@ void CSwimlaneDlg::OnOK() {
 
 // ---- The opener --------------------------------------------------------------------------------------
 
+// ---- Decision and synchronization sheets ------------------------------------------------------------
+
+CNodeSheet::CNodeSheet(const char* caption, UINT generalTemplate, CMTransiantState* node)
+    : CPropertySheet(caption), m_general(generalTemplate) {
+    m_general.m_node = m_transitions.m_state = node;
+    AddPage(&m_general);
+    AddPage(&m_transitions);
+}
+
+CNodeSheet::~CNodeSheet() {
+    while (GetPageCount() > 0) RemovePage(0);
+}
+
+BOOL CNodeSheet::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT command = LOWORD(wParam);
+    if ((command == IDOK || command == sheet_id::ApplyNow) && GetActivePage() == &m_general) m_general.Update();
+    return CPropertySheet::OnCommand(wParam, lParam);
+}
+
+BOOL CNodeGenDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT control = LOWORD(wParam);
+    const UINT code = HIWORD(wParam);
+    if ((control == stctl::Name || control == stctl::Documentation) && code == EN_CHANGE) Changed();
+    else if (control == stctl::Stereotype && (code == CBN_EDITCHANGE || code == CBN_SELCHANGE)) Changed();
+    else return CModelPage::OnCommand(wParam, lParam);
+    return TRUE;
+}
+
+void CNodeGenDlg::Fill() {
+    m_filling = true;
+    for (UINT id : {stctl::Name, stctl::Owner, stctl::Swimlane, stctl::Documentation}) SetText(id, "");
+    FillList(stctl::Stereotype, {});
+    if (m_node) {
+        SetText(stctl::Name, m_node->getName());
+        // Every distinct stereotype of the state model's elements of this kind, letter case ignored,
+        // in the form met first; however many there are.
+        std::vector<CString> stereotypes;
+        const CMStateModel* stateModel = m_node->GetStateModel();
+        const bool decision = m_node->getClassType() == uml_type::Decision;
+        const int count = !stateModel ? 0 : decision ? stateModel->GetDecisionsCount() : stateModel->GetSynchronizationsCount();
+        for (int i = 0; i < count; ++i) {
+            const CMModelElement* element = decision ? static_cast<const CMModelElement*>(stateModel->GetDecisionAt(i))
+                                                     : stateModel->GetSynchronizationAt(i);
+            const CString stereotype = element->getStereoType();
+            if (stereotype.IsEmpty()) continue;
+            bool known = false;
+            for (const CString& st : stereotypes) known = known || st.CompareNoCase(stereotype) == 0;
+            if (!known) stereotypes.push_back(stereotype);
+        }
+        FillList(stctl::Stereotype, stereotypes);
+        SelectEntry(stctl::Stereotype, m_node->getStereoType());
+        SetText(stctl::Stereotype, m_node->getStereoType());
+        SetText(stctl::Owner, OwnerName(stateModel));
+        if (decision)
+            if (const CMSwimLane* lane = m_node->GetSwimLane()) SetText(stctl::Swimlane, lane->getName());
+        SetText(stctl::Documentation, m_node->getDocumentation());
+    }
+    m_filling = false;
+    m_modified = false;
+    SetModified(FALSE);
+}
+
+bool CNodeGenDlg::Update() {
+    if (!m_node || !m_hWnd) return true;
+    m_node->setName(Text(stctl::Name));
+    m_node->setStereoType(Text(stctl::Stereotype));
+    m_node->setDocumentation(Text(stctl::Documentation));
+    m_modified = false;
+    return true;
+}
+
+bool CNodeGenDlg::IsModified() const {
+    if (!m_node) return false;
+    return Text(stctl::Name) != m_node->getName() || Text(stctl::Stereotype) != m_node->getStereoType() ||
+           Text(stctl::Documentation) != m_node->getDocumentation();
+}
+
+// ---- Object instance sheet ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kNoChoice = "<None>";
+// Persistence values 0 Static, 1 Persistent, 2 Transient, with their buttons.
+constexpr UINT kPersistenceButtons[] = {stctl::Static, stctl::Persistent, stctl::Transient};
+
+}  // namespace
+
+CObjInstSheet::CObjInstSheet(CMObjectInst* object) : CPropertySheet("Object Instance Specification") {
+    m_general.m_object = object;
+    AddPage(&m_general);
+}
+
+CObjInstSheet::~CObjInstSheet() {
+    while (GetPageCount() > 0) RemovePage(0);
+}
+
+BOOL CObjInstSheet::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT command = LOWORD(wParam);
+    if ((command == IDOK || command == sheet_id::ApplyNow) && GetActivePage() == &m_general) m_general.Update();
+    return CPropertySheet::OnCommand(wParam, lParam);
+}
+
+BOOL CObjInstGen::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT control = LOWORD(wParam);
+    const UINT code = HIWORD(wParam);
+    const bool edit = (control == stctl::Name || control == stctl::Documentation) && code == EN_CHANGE;
+    const bool choice = (control == stctl::ObjectClass || control == stctl::ObjectState || control == stctl::ObjectStereotype) &&
+                        (code == CBN_SELCHANGE || (control == stctl::ObjectStereotype && code == CBN_EDITCHANGE));
+    const bool click = (control == stctl::MultipleInstances || control == stctl::Persistent || control == stctl::Static ||
+                        control == stctl::Transient) &&
+                       code == BN_CLICKED;
+    if (!edit && !choice && !click) return CModelPage::OnCommand(wParam, lParam);
+    Changed();
+    return TRUE;
+}
+
+void CObjInstGen::Fill() {
+    m_filling = true;
+    if (m_object) {
+        SetText(stctl::Name, m_object->getName());
+        std::vector<CString> classes{kNoChoice};
+        if (CKorApp* app = KorApp(); app && app->RootPackage()) {
+            CTypedPtrArray<CPtrArray, CMClass*> all;
+            app->RootPackage()->getAllClassesList(&all);
+            for (INT_PTR i = 0; i < all.GetSize(); ++i) classes.push_back(all[i]->getName());
+        }
+        FillList(stctl::ObjectClass, classes);
+        SelectEntry(stctl::ObjectClass, m_object->GetClass() ? m_object->GetClass()->getName() : CString(kNoChoice));
+        std::vector<CString> states{kNoChoice};
+        std::vector<CString> stereotypes;
+        if (const CMStateModel* stateModel = m_object->GetStateModel()) {
+            for (int i = 0; i < stateModel->GetStatesCount(); ++i) states.push_back(stateModel->GetStateAt(i)->getName());
+            for (int i = 0; i < stateModel->GetObjectInstsCount(); ++i) {
+                const CString stereotype = stateModel->GetObjectInstAt(i)->getStereoType();
+                if (stereotype.IsEmpty()) continue;
+                bool known = false;
+                for (const CString& st : stereotypes) known = known || st.CompareNoCase(stereotype) == 0;
+                if (!known) stereotypes.push_back(stereotype);
+            }
+        }
+        FillList(stctl::ObjectState, states);
+        SelectEntry(stctl::ObjectState, m_object->GetState() ? m_object->GetState()->getName() : CString(kNoChoice));
+        FillList(stctl::ObjectStereotype, stereotypes);
+        SelectEntry(stctl::ObjectStereotype, m_object->getStereoType());
+        SetText(stctl::ObjectStereotype, m_object->getStereoType());
+        for (int value = 0; value < 3; ++value) Check(kPersistenceButtons[value], m_object->GetPersistence() == value);
+        Check(stctl::MultipleInstances, m_object->GetMultipleInstances() != 0);
+        SetText(stctl::Documentation, m_object->getDocumentation());
+    }
+    m_filling = false;
+    m_modified = false;
+    SetModified(FALSE);
+}
+
+bool CObjInstGen::IsModified() const {
+    if (!m_object) return false;
+    auto changed = [&](UINT id, const CString& value) {
+        const CString text = Text(id);
+        return !text.IsEmpty() && text != value;
+    };
+    CString stereotype = Text(stctl::ObjectStereotype);
+    stereotype.Trim();
+    bool persistence = false;
+    for (int value = 0; value < 3; ++value) persistence = persistence || Checked(kPersistenceButtons[value]) != (m_object->GetPersistence() == value);
+    return changed(stctl::Name, m_object->getName()) ||
+           (!stereotype.IsEmpty() && stereotype != kNoChoice && stereotype != m_object->getStereoType()) ||
+           changed(stctl::Documentation, m_object->getDocumentation()) ||
+           Checked(stctl::MultipleInstances) != (m_object->GetMultipleInstances() != 0) || persistence ||
+           (m_object->GetClass() && changed(stctl::ObjectClass, m_object->GetClass()->getName())) ||
+           (m_object->GetState() && changed(stctl::ObjectState, m_object->GetState()->getName()));
+}
+
+bool CObjInstGen::Update() {
+    if (!m_object || !m_hWnd) return true;
+    m_object->setName(Text(stctl::Name));
+    m_object->setStereoType(Text(stctl::ObjectStereotype));
+    m_object->setDocumentation(Text(stctl::Documentation));
+    for (int value = 0; value < 3; ++value)
+        if (Checked(kPersistenceButtons[value])) m_object->SetPersistence(value);
+    m_object->SetMultipleInstances(Checked(stctl::MultipleInstances) ? 1 : 0);
+    const CString cls = SelectedEntry(stctl::ObjectClass);
+    if (cls.IsEmpty() || cls == kNoChoice) m_object->SetClass(nullptr);
+    else if (CKorApp* app = KorApp(); app && app->RootPackage())
+        if (CMClass* found = app->RootPackage()->findClassAll(cls)) m_object->SetClass(found);
+    const CString state = SelectedEntry(stctl::ObjectState);
+    if (state.IsEmpty() || state == kNoChoice) m_object->SetState(nullptr);
+    else if (CMStateModel* stateModel = m_object->GetStateModel())
+        if (CMState* found = stateModel->FindState(state)) m_object->SetState(found);
+    m_modified = false;
+    return true;
+}
+
 void CKorApp::ShowStateElementProperties(CMModelElement* element) {
     if (!element) return;
     switch (element->getClassType()) {
@@ -653,14 +882,30 @@ void CKorApp::ShowStateElementProperties(CMModelElement* element) {
         sheet.DoModal();
         return;
     }
+    case uml_type::StateActivityDiagram: ShowDiagramDialog(element); return;
+    case uml_type::ObjectInstance: {
+        CObjInstSheet sheet(static_cast<CMObjectInst*>(element));
+        sheet.DoModal();
+        return;
+    }
+    case uml_type::Decision: {
+        CNodeSheet sheet("Decision Properties", state_sheet::DecisionGeneralPage, static_cast<CMTransiantState*>(element));
+        sheet.DoModal();
+        return;
+    }
+    case uml_type::Synchronization: {
+        CNodeSheet sheet("Synchronization Properties", state_sheet::SynchronizationGeneralPage,
+                         static_cast<CMTransiantState*>(element));
+        sheet.DoModal();
+        return;
+    }
     case uml_type::SwimLane: {
         CSwimlaneDlg dialog(static_cast<CMSwimLane*>(element));
         dialog.DoModal();
         return;
     }
     default:
-        // Decisions, synchronisation bars, object instances and object flows have their dialogs
-        // elsewhere; they are not part of this program yet.
+        // Object flows have their dialog elsewhere; it is not part of this program yet.
         AfxMessageBox("The properties of this element are not available.", MB_OK);
         return;
     }

@@ -6,6 +6,10 @@
 #include "programs/umlmodeller/property_sheets.h"
 
 class CMAbstractState;
+class CMTransiantState;
+class CMDecision;
+class CMSynchronization;
+class CMObjectInst;
 class CMAction;
 class CMSwimLane;
 class CMTransition;
@@ -18,6 +22,9 @@ inline constexpr UINT TransitionDetailPage = 197;
 inline constexpr UINT SwimlaneDialog = 201;
 inline constexpr UINT ActionDialog = 203;
 inline constexpr UINT ActionsPage = 204;
+inline constexpr UINT DecisionGeneralPage = 210;
+inline constexpr UINT SynchronizationGeneralPage = 215;
+inline constexpr UINT ObjectInstanceGeneralPage = 212;
 }  // namespace state_sheet
 
 void RegisterStateSheetTemplates();
@@ -40,7 +47,7 @@ public:
     void Fill() override;
     bool Update() override { return true; }
     void OpenRow(int row);
-    CMAbstractState* m_state = nullptr;
+    CMTransiantState* m_state = nullptr;
 };
 
 class CActionListDlg : public CModelPage {
@@ -66,6 +73,49 @@ public:
     CAbstractGenDlg m_general;
     CTransListDlg m_transitions;
     CActionListDlg m_actions;
+};
+
+// The General page of a decision (with its swimlane) or a synchronization bar.
+class CNodeGenDlg : public CModelPage {
+public:
+    explicit CNodeGenDlg(UINT templateId) : CModelPage(templateId) {}
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void Fill() override;
+    bool Update() override;
+    bool IsModified() const override;
+    CMTransiantState* m_node = nullptr;
+};
+
+// "Decision Properties" and "Synchronization Properties": General and Transitions. OK or Apply
+// applies the General page only while it is the active page (leaving it changed asked already).
+class CNodeSheet : public CPropertySheet {
+public:
+    CNodeSheet(const char* caption, UINT generalTemplate, CMTransiantState* node);
+    ~CNodeSheet() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    CNodeGenDlg m_general;
+    CTransListDlg m_transitions;
+};
+
+// The General page of an object instance: name, class, state, stereotype, persistence, multiple
+// instances and documentation.
+class CObjInstGen : public CModelPage {
+public:
+    CObjInstGen() : CModelPage(state_sheet::ObjectInstanceGeneralPage) {}
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void Fill() override;
+    bool Update() override;
+    bool IsModified() const override;
+    CMObjectInst* m_object = nullptr;
+};
+
+// "Object Instance Specification".
+class CObjInstSheet : public CPropertySheet {
+public:
+    explicit CObjInstSheet(CMObjectInst* object);
+    ~CObjInstSheet() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    CObjInstGen m_general;
 };
 
 class CActionDlg : public CDialog {

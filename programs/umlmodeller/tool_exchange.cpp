@@ -147,19 +147,12 @@ void CKorApp::DrawImportedDiagram(CDiagramDoc* document, const CItemViewList* li
         });
         return found;
     };
-    auto connect = [&](CNode* from, CNode* to, ShapeKindFlags kind) -> CNode* {
-        VARIANT result;
-        VariantInit(&result);
-        InvokeHelper(view->Control(), flow_dispid::ConnectTwoNode, DISPATCH_METHOD, &result, VTS_I2 VTS_I2 VTS_PI2,
-                     static_cast<int>(from->m_id), static_cast<int>(to->m_id), &kind);
-        return result.iVal > 0 ? view->FindNodeById(static_cast<uint16_t>(result.iVal)) : nullptr;
-    };
     for (int i = 0; i < diagram->getGeneralizationsCount(); ++i) {
         CMGeneralization* generalization = diagram->getGeneralizationAt(i);
         CNode* derived = generalization->getDrivedClass() ? lastBound(generalization->getDrivedClass()->getOID()) : nullptr;
         CNode* super = generalization->getSuperClass() ? lastBound(generalization->getSuperClass()->getOID()) : nullptr;
         if (!derived || !super) continue;
-        if (CNode* link = connect(derived, super, kGeneralizationLink)) {
+        if (CNode* link = view->ConnectTwoNodes(derived, super, kGeneralizationLink)) {
             link->m_modelOid = generalization->getOID();
             link->m_textCount = 1;
             link->m_texts[0].text = generalization->getName();
@@ -174,7 +167,7 @@ void CKorApp::DrawImportedDiagram(CDiagramDoc* document, const CItemViewList* li
         CNode* from = a && a->getClass() ? lastBound(a->getClass()->getOID()) : nullptr;
         CNode* to = b && b->getClass() ? lastBound(b->getClass()->getOID()) : nullptr;
         if (!from || !to) continue;
-        if (CNode* link = connect(from, to, kAssociationLink)) {
+        if (CNode* link = view->ConnectTwoNodes(from, to, kAssociationLink)) {
             link->m_modelOid = association->getOID();
             view->FillAssociationObject(association, link);
         }

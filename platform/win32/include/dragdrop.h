@@ -57,3 +57,11 @@ DWORD DragEnterWindow(HWND window, DropData* data, DWORD keyState, POINT client)
 DWORD DragOverWindow(HWND window, DropData* data, DWORD keyState, POINT client);
 void DragLeaveWindow(HWND window);
 DWORD DropOnWindow(HWND window, DropData* data, DWORD keyState, POINT client);
+
+// A drag of the data that starts at the source window, with the effects the source allows (an OLE
+// drag source's modal loop): the effect of the drop, DROPEFFECT_NONE when nothing took it. The
+// presentation runs the drag; without one (no display) nothing is dragged.
+DWORD DoDragDrop(HWND source, const DropData* data, DWORD allowedEffects);
+using DragSourceRunner = DWORD (*)(HWND source, const DropData* data, DWORD allowedEffects);
+// The presentation's drag loop; null removes it.
+void SetDragSourceRunner(DragSourceRunner runner);

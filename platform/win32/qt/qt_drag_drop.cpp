@@ -8,6 +8,7 @@
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDropEvent>
@@ -75,5 +76,35 @@ void win32::DeliverDragEvent(HWND hwnd, QEvent* event) {
     case QEvent::DragMove: answer(e, DragOverWindow(hwnd, &data, keyStateOf(e), client)); break;
     case QEvent::Drop: answer(e, DropOnWindow(hwnd, &data, keyStateOf(e), client)); break;
     default: event->ignore(); break;
+    }
+}
+
+// The drag that a window starts: each format of the data under its MIME type (text as text), run
+// by the toolkit until the drop or its end.
+DWORD win32::RunQtDrag(HWND source, const DropData* data, DWORD allowedEffects) {
+    QWidget* widget = WidgetOf(source);
+    if (!widget || !data) return DROPEFFECT_NONE;
+    auto* mime = new QMimeData;
+    for (UINT format : data->Formats()) {
+        const std::string bytes = data->GetBytes(format);
+        if (format == CF_TEXT) {
+            mime->setText(QString::fromStdString(CodePageToUtf8(bytes.c_str())));
+            continue;
+        }
+        char name[256] = {};
+        if (GetClipboardFormatNameA(format, name, sizeof name) <= 0) continue;
+        mime->setData(QString::fromStdString(MimeTypeOfFormatName(name)), QByteArray(bytes.data(), static_cast<int>(bytes.size())));
+    }
+    auto* drag = new QDrag(widget);
+    drag->setMimeData(mime);
+    Qt::DropActions actions;
+    if (allowedEffects & DROPEFFECT_COPY) actions |= Qt::CopyAction;
+    if (allowedEffects & DROPEFFECT_MOVE) actions |= Qt::MoveAction;
+    if (allowedEffects & DROPEFFECT_LINK) actions |= Qt::LinkAction;
+    switch (drag->exec(actions, Qt::CopyAction)) {
+    case Qt::CopyAction: return DROPEFFECT_COPY;
+    case Qt::MoveAction: return DROPEFFECT_MOVE;
+    case Qt::LinkAction: return DROPEFFECT_LINK;
+    default: return DROPEFFECT_NONE;
     }
 }

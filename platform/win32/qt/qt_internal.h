@@ -9,6 +9,8 @@
 
 class QWidget;
 
+class DropData;
+
 namespace win32 {
 
 void InstallQtPresentation();
@@ -95,6 +97,8 @@ bool NonClientMouse(HWND hwnd, QWidget* windowWidget, QMouseEvent* event, int ox
 void DeliverMouseEvent(HWND hwnd, QWidget* client, QMouseEvent* event);
 // A drag entering, moving over, leaving or dropped on a window's client area (qt_drag_drop.cpp).
 void DeliverDragEvent(HWND hwnd, QEvent* event);
+// The toolkit's drag loop behind DoDragDrop.
+DWORD RunQtDrag(HWND source, const DropData* data, DWORD allowedEffects);
 void DeliverWheelEvent(HWND hwnd, QWidget* client, QWheelEvent* event);
 void DeliverKeyEvent(HWND hwnd, QKeyEvent* event);
 // Input-method events (qt_ime_input) as the composition messages: a painted window's go to the focus

@@ -5,6 +5,7 @@
 // surface. The window records stay the truth: widgets follow them, and what the window system does
 // to a top-level widget (move, size, close, activation) goes back as messages.
 #include "qt/qt_internal.h"
+#include "platform/win32/dragdrop.h"
 
 #include "platform/win32/test_render.h"
 
@@ -429,12 +430,14 @@ void win32::InstallQtPresentation() {
     if (!g_qtPresentation) g_qtPresentation = new QtPresentation;
     SetPresentation(g_qtPresentation);
     SetMenuChangedCallback(menusChanged);
+    SetDragSourceRunner(RunQtDrag);
     StartCaretBlinking();
     ConnectSessionEnd();
 }
 
 void win32::RemoveQtPresentation() {
     StopCaretBlinking();
+    SetDragSourceRunner(nullptr);
     SetMenuChangedCallback(nullptr);
     SetPresentation(nullptr);
     delete g_qtPresentation;

@@ -115,3 +115,14 @@ DWORD DropOnWindow(HWND window, DropData* data, DWORD keyState, POINT client) {
     }
     return target->OnDrop(window, data, effect, client) ? effect : DROPEFFECT_NONE;
 }
+
+namespace {
+DragSourceRunner g_dragSourceRunner = nullptr;
+}  // namespace
+
+void SetDragSourceRunner(DragSourceRunner runner) { g_dragSourceRunner = runner; }
+
+DWORD DoDragDrop(HWND source, const DropData* data, DWORD allowedEffects) {
+    if (!data || allowedEffects == DROPEFFECT_NONE || !g_dragSourceRunner) return DROPEFFECT_NONE;
+    return g_dragSourceRunner(source, data, allowedEffects);
+}
