@@ -143,6 +143,10 @@ void MakeKvlName(const HostServiceClient& host, char* name) {
     std::memcpy(name, quoted.c_str(), quoted.size() + 1);
 }
 
+std::string KvlStructureName(const KvlStructure* s) {
+    return s != nullptr && !s->name.empty() ? s->name : "'Default Data Structure'";
+}
+
 int32_t DoubleConditionQuotes(char* text, int32_t limit) {
     if (text == nullptr || limit <= 0) return 0;
     std::string doubled;

@@ -47,6 +47,9 @@ void CutAtCharacter(std::string& text, size_t limit);
 void MakeKvlName(const HostServiceClient& host, char* name);
 std::string MakeKvlName(const HostServiceClient& host, const std::string& name);
 
+// The structure's KVL name; 'Default Data Structure' for none or a nameless one.
+std::string KvlStructureName(const KvlStructure* structure);
+
 // Doubles every double quote of the text in place, reading at most limit - 1 bytes; the new
 // length. The buffer holds `limit` bytes and the result is cut at a character within it.
 int32_t DoubleConditionQuotes(char* text, int32_t limit);
