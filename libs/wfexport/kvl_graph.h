@@ -21,6 +21,8 @@
 
 class CKvlActivity;
 class CKvlActivityNode;
+struct KvlPerson;
+struct KvlRole;
 class CKvlExportView;
 class CKvlProcess;
 class KvlControlConnector;
@@ -106,6 +108,16 @@ struct KvlBranch {
     int32_t rowCount = 0;
 };
 
+// A staff assignment of an activity (table 66): a person entry (flag 1) or a role entry (flag 0);
+// a member id that is not 0 takes the person or role from that container member.
+struct KvlStaffEntry {
+    KvlPerson* person = nullptr;
+    KvlRole* role = nullptr;
+    uint8_t coordinator = 0;
+    int32_t member = 0;
+    uint8_t flag = 0;
+};
+
 // A node of the graph, built from an element record.
 class CKvlActivityNode {
 public:
@@ -141,6 +153,7 @@ public:
     int32_t position[2] = {0, 0};
     bool positioned = false;
     std::vector<KvlProgram*> programs;  // the first is the activity's own program
+    std::vector<KvlStaffEntry> staff;
     std::vector<KvlControlLink*> incoming;
     std::vector<KvlControlLink*> outgoing;
     std::vector<std::unique_ptr<KvlWalkRecord>> walks;

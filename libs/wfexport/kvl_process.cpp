@@ -308,6 +308,8 @@ int32_t CKvlProcess::BuildProcessGraph() {
                 ReadWorkflowSettings(view, node->ElementId(), processId, node->settings.data(), node->auditBlock.data());
         }
     }
+    LoadStaffAssignments(this);
+    LoadActivityPrograms(this);
     for (CKvlActivityNode* node : activities)
         if (node->Type() == KvlNodeType::ProgramActivity && SameText(node->EngineName(), kNoopName)) hasNoopActivity = true;
     if (NoopRule()) {

@@ -109,4 +109,8 @@ private:
 
 // The first record of table 94 for the element (when `elementId` is not 0) or for the process key:
 // 28 setting bytes from offset 9 and 9 audit bytes from offset 37; every byte 10 when there is none.
+// The staff assignments (table 66) and the further programs (table 21) of the process's activities.
+void LoadStaffAssignments(CKvlProcess* process);
+void LoadActivityPrograms(CKvlProcess* process);
+
 void ReadWorkflowSettings(CKvlExportView* view, int32_t elementId, int32_t processKey, uint8_t* settings, uint8_t* tail);

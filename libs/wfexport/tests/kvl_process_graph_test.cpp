@@ -562,6 +562,158 @@ TEST_F(KvlProcessGraphTest, ProcessTakenFrom_WithoutTheMember_NamesTheProcessPla
     for (const std::string& l : lines) EXPECT_EQ(l.find("TAKEN_FROM"), std::string::npos) << l;
 }
 
+// A structure Order (701) with the string member Approver (702) and the long member Days (703),
+// the roles A (11) and B (12), the person Ann (21) and the organisation Sales (31).
+class KvlStaffLinesTest : public KvlProcessGraphTest {
+protected:
+    void SetUp() override {
+        KvlProcessGraphTest::SetUp();
+        addRecord(58, Field(701, "Order", 4));
+        addRecord(58, Field(702, "Approver", 9));
+        addRecord(58, Field(703, "Days", 1));
+        addRecord(59, Member(1, 701, 702, 1, "Approver"));
+        addRecord(59, Member(2, 701, 703, 2, "Days"));
+        addRecord(3, Resource(11, "A", 2));
+        addRecord(3, Resource(12, "B", 2));
+        auto person = Blank(483);
+        bytes::store_i32(person.data(), 0, 21);
+        bytes::store_text(person.data(), 52, 36, "Ann");
+        addRecord(26, person);
+        auto unit = Blank(85);
+        bytes::store_i32(unit.data(), 0, 31);
+        bytes::store_padded(unit.data(), 4, 36, "Sales");
+        addRecord(2, unit);
+    }
+    static std::vector<uint8_t> Field(int32_t id, const char* name, uint8_t type) {
+        auto r = Blank(348);
+        bytes::store_i32(r.data(), 0, id);
+        bytes::store_padded(r.data(), 4, 36, name);
+        r[40] = type;
+        bytes::store_text(r.data(), 126, 36, name);
+        return r;
+    }
+    static std::vector<uint8_t> Member(int32_t id, int32_t structure, int32_t field, int32_t position, const char* name) {
+        auto r = Blank(222);
+        bytes::store_i32(r.data(), 0, id);
+        bytes::store_i32(r.data(), 4, structure);
+        bytes::store_i32(r.data(), 8, field);
+        bytes::store_i32(r.data(), 12, position);
+        bytes::store_text(r.data(), 17, 36, name);
+        return r;
+    }
+    static std::vector<uint8_t> Resource(int32_t id, const char* name, uint8_t kind) {
+        auto r = Blank(218);
+        bytes::store_i32(r.data(), 0, id);
+        bytes::store_padded(r.data(), 4, 36, name);
+        r[40] = kind;
+        return r;
+    }
+    // A staff assignment of element 1 (table 66): a role, a person or a member.
+    static void staff(int32_t key, int32_t role, int32_t person, int32_t member, uint8_t flag) {
+        auto r = Blank(28);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 4, 1);
+        bytes::store_i32(r.data(), 8, role);
+        bytes::store_i32(r.data(), 12, person);
+        bytes::store_i32(r.data(), 17, member);
+        r[21] = flag;
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 66, 1, 0, r.data()).status, 0);
+    }
+    // The process P with the activity DoIt (input structure Order), its record changed by `more`.
+    void activity(const std::function<void(uint8_t*)>& more) {
+        bareProcess("P");
+        element(1, "Do it", 1, "DoIt", 0, [&](uint8_t* r) {
+            bytes::store_i32(r, 379, 701);
+            if (more) more(r);
+        });
+    }
+    Lines statement(int32_t target, uint8_t release = 9) {
+        const Lines lines = written(target, 0, release);
+        const bool earlier = view != nullptr && view->releaseCode < 30000;
+        return Between(lines, earlier ? "PROGRAM_ACTIVITY 'DoIt'" : "PROGRAM_ACTIVITY  'DoIt'", earlier ? "END 'DoIt'" : "\tEND 'DoIt'");
+    }
+    static bool Has(const Lines& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+};
+
+TEST_F(KvlStaffLinesTest, RolesNamedAndTakenFromAMember_OneDoneByAndContinuations) {
+    activity([](uint8_t* r) { bytes::store_i32(r, 251, 31); });
+    staff(1, 11, 0, 0, 0);
+    staff(2, 12, 0, 0, 0);
+    staff(3, 0, 0, 702, 0);
+    const Lines lines = statement(13, 5);
+    ASSERT_EQ(view->releaseCode, 30400);
+    const auto at = std::find(lines.begin(), lines.end(), "\tDONE_BY  MEMBER OF ROLE 'A'");
+    ASSERT_NE(at, lines.end());
+    ASSERT_LT(at + 3, lines.end());
+    EXPECT_EQ(*(at + 1), "\t  'B'");
+    EXPECT_EQ(*(at + 2), "\t ROLE TAKEN_FROM 'Approver'");
+    // The range 0 to 9 writes no LEVEL line; the organisation follows.
+    EXPECT_EQ(*(at + 3), "\tDONE_BY ORGANIZATION  'Sales'  MEMBERS_ONLY");
+}
+
+TEST_F(KvlStaffLinesTest, OnlyARoleFromAMember_LevelRangeAndNoOrganisation) {
+    activity([](uint8_t* r) { bytes::store_i32(r, 423, 2); });
+    staff(1, 0, 0, 702, 0);
+    Lines lines = statement(13, 5);
+    EXPECT_TRUE(Has(lines, "\tDONE_BY  MEMBER OF ROLE TAKEN_FROM 'Approver'"));
+    EXPECT_TRUE(Has(lines, "\tDONE_BY LEVEL 2 .. 9 "));
+    // No organisation: the staff lines end there.
+    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find("ORGANIZATION") != std::string::npos; }));
+}
+
+TEST_F(KvlStaffLinesTest, EarlierDialect_RolesLevelsAndPersons) {
+    activity([](uint8_t* r) {
+        bytes::store_i32(r, 423, 2);
+        bytes::store_i32(r, 251, 31);
+        r[431] = 1;
+    });
+    staff(1, 11, 0, 0, 0);
+    staff(2, 0, 21, 0, 1);
+    const Lines lines = statement(18);
+    ASSERT_EQ(view->releaseCode, 20300);
+    EXPECT_TRUE(Has(lines, "\tDONE_BY MEMBER OF ROLE 'A'"));
+    EXPECT_TRUE(Has(lines, "\tDONE_BY LEVEL 2 .. 9"));
+    EXPECT_TRUE(Has(lines, "\tDONE_BY ORGANIZATION 'Sales' INCLUDE_CHILD_ORGANIZATIONS"));
+}
+
+TEST_F(KvlStaffLinesTest, PersonsNotificationsAndExpiration) {
+    activity([](uint8_t* r) {
+        r[418] = 7;
+        r[432] = 2;  // the manager
+        bytes::store_f32(r, 437, 90.5f);
+        r[441] = 3;  // minutes
+        r[601] = 0;
+        bytes::store_f32(r, 482, 0);
+        r[486] = 1;
+        r[635] = 1;
+        bytes::store_i32(r, 636, 703);
+    });
+    staff(1, 0, 21, 0, 1);
+    staff(2, 0, 0, 702, 1);
+    const Lines lines = statement(13, 5);
+    EXPECT_TRUE(Has(lines, "\tDONE_BY  PERSON 'Ann'"));
+    EXPECT_TRUE(Has(lines, "\t PERSON TAKEN_FROM 'Approver'"));
+    EXPECT_TRUE(Has(lines, "\tNOTIFICATION TO MANAGER AFTER  90 MINUTES"));
+    EXPECT_TRUE(Has(lines, "\tSECOND_NOTIFICATION AFTER  0 DAYS"));
+    EXPECT_TRUE(Has(lines, "\tEXPIRATION AFTER  TAKEN_FROM 'Days'"));
+}
+
+TEST_F(KvlStaffLinesTest, StarterOfAnotherActivity_NamedByItsQuotedName) {
+    bareProcess("P");
+    element(1, "Do it", 1, "DoIt", 0, [](uint8_t* r) {
+        r[418] = 6;
+        bytes::store_i32(r, 419, 2);
+    });
+    element(2, "Check", 1, "Check");
+    link(1, 1, 2);
+    Lines lines = written(13, 0, 5);
+    EXPECT_TRUE(Has(lines, "\tDONE_BY EXCLUDE STARTER_OF_ACTIVITY 'Check'"));
+    lines = written(18);
+    EXPECT_TRUE(Has(lines, "\tDONE_BY NOT STARTER_OF_ACTIVITY 'Check'"));
+}
+
 class KvlSettingsLinesTest : public KvlProcessGraphTest {
 protected:
     Lines settingsLines(const std::array<uint8_t, 28>& settings, const std::array<uint8_t, 9>& audit, int32_t release) {
