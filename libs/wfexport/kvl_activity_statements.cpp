@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int32_t kExpirationRelease = 30300;
+constexpr int32_t kGlobalConnectorRelease = 30302;
 
 // The element record's fields that the statements read.
 namespace act {
@@ -188,6 +189,19 @@ void WriteBlockPart(CKvlActivity* a, HFILE file) {
     WriteProcessBody(block, file);
 }
 
+// After the statement: the activity's loop and default connectors, those to the process's SINK and
+// from its SOURCE, and with `global` those of the global container.
+void WriteActivityDataConnectors(const CKvlActivity* a, HFILE file, bool global) {
+    const CKvlProcess* p = a->node->enclosing;
+    WriteDataConnectors(file, a, a, 0);
+    if (p == nullptr) return;
+    if (a->node->dataToSink) WriteDataConnectors(file, a, p->sinkExport, 0);
+    if (a->node->dataFromSource) WriteDataConnectors(file, p->sourceExport, a, 0);
+    if (!global) return;
+    WriteDataConnectors(file, p->sourceExport, a, 1);
+    WriteDataConnectors(file, a, p->sinkExport, 1);
+}
+
 }  // namespace
 
 bool FindActivityMemberPath(const CKvlActivity* a, int32_t member, std::string* out) {
@@ -239,7 +253,9 @@ void WriteEarlierActivity(CKvlActivity* a, HFILE file) {
         }
     }
     WriteLayout(a, file);
-    if (!block) WriteKvlLine(file, "END " + a->kvlName);
+    if (block) return;
+    WriteKvlLine(file, "END " + a->kvlName);
+    WriteActivityDataConnectors(a, file, false);
 }
 
 void WriteActivity(CKvlActivity* a, HFILE file) {
@@ -257,4 +273,5 @@ void WriteActivity(CKvlActivity* a, HFILE file) {
     else if (block) WriteBlockPart(a, file);
     else WriteProcessPart(a, file);
     WriteKvlLine(file, "\tEND " + a->kvlName);
+    if (!block) WriteActivityDataConnectors(a, file, a->view->releaseCode >= kGlobalConnectorRelease);
 }

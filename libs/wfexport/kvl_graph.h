@@ -29,6 +29,7 @@ class KvlControlConnector;
 struct KvlPathRecord;
 struct KvlProgram;
 struct KvlStructure;
+struct KvlStructureMember;
 
 enum class KvlNodeType : int32_t {
     Activity = 0,
@@ -118,6 +119,25 @@ struct KvlStaffEntry {
     uint8_t flag = 0;
 };
 
+// One member-to-member mapping of a data connection: kind 0 both sides mapped, 1 only the target
+// side, 2 only the source side. Each side keeps its member path, one member per step, with the
+// step's array index (-1 none).
+struct KvlDataConnector {
+    static constexpr size_t kMaximumSteps = 30;
+
+    uint8_t kind = 0;
+    int32_t group = 0;
+    CKvlActivityNode* source = nullptr;
+    CKvlActivityNode* target = nullptr;
+    std::vector<const KvlStructureMember*> sourceMembers;
+    std::vector<const KvlStructureMember*> targetMembers;
+    std::array<int32_t, kMaximumSteps> sourceIndexes{};
+    std::array<int32_t, kMaximumSteps> targetIndexes{};
+    std::string mappingText;
+    bool loop = false;
+    bool global = false;
+};
+
 // A node of the graph, built from an element record.
 class CKvlActivityNode {
 public:
@@ -154,6 +174,10 @@ public:
     bool positioned = false;
     std::vector<KvlProgram*> programs;  // the first is the activity's own program
     std::vector<KvlStaffEntry> staff;
+    // The data connectors whose target is this node (kinds 0 and 1) or whose source it is (kind 2).
+    std::vector<std::unique_ptr<KvlDataConnector>> dataConnectors;
+    bool dataToSink = false;
+    bool dataFromSource = false;
     std::vector<KvlControlLink*> incoming;
     std::vector<KvlControlLink*> outgoing;
     std::vector<std::unique_ptr<KvlWalkRecord>> walks;

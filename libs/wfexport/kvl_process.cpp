@@ -319,6 +319,7 @@ int32_t CKvlProcess::BuildProcessGraph() {
     }
     source = makePseudoNode(KvlPseudoKind::Source, "SOURCE", ++largest, inputContainer);
     sink = makePseudoNode(KvlPseudoKind::Sink, "Sink", ++largest, outputContainer);
+    LoadDataConnectors(this);
     readLinks(0);
     collectBranches();
     return status;

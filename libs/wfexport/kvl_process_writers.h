@@ -11,6 +11,7 @@
 class CKvlActivity;
 class CKvlExportView;
 class CKvlProcess;
+struct KvlDataConnector;
 
 // The process's settings (audit, notification mode, refresh, keep periods, autonomy) and then its
 // activities' defaults; `settings` 28 bytes, `audit` 9.
@@ -42,6 +43,13 @@ void WriteExpiration(const CKvlActivity* activity, HFILE file);
 std::string StarterReference(const CKvlActivity* activity, int32_t processKey, int32_t nodeId);
 // Whether the activity's notification is one the earlier dialect writes.
 bool HasEarlierNotification(const CKvlActivity* activity);
+
+// The data connectors from A to B (kvl_data_connectors.cpp); `globalForm` 1 writes the global
+// container's form. The header line of the ordinary form, and the member paths of a connector
+// without apostrophes.
+void WriteDataConnectors(HFILE file, const CKvlActivity* a, const CKvlActivity* b, int32_t globalForm);
+std::string DataConnectorHeader(const CKvlActivity* a, const CKvlActivity* b, bool loop);
+void DataConnectorPaths(const KvlDataConnector& connector, std::string* source, std::string* target);
 
 // An activity statement in the earlier dialect and in the messaging dialect.
 void WriteEarlierActivity(CKvlActivity* activity, HFILE file);

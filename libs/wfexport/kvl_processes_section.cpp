@@ -211,7 +211,10 @@ void WriteProcessBody(CKvlProcess* process, HFILE file) {
     for (CKvlActivityNode* node : process->activities) {
         CKvlActivity* a = node->exportNode;
         if (a == nullptr) continue;
-        // SOURCE's data connectors toward SINK come with the data connector writers.
+        if (a->kind == CKvlActivity::Source && view->targetByte >= 14) {
+            WriteDataConnectors(file, a, process->sinkExport, 1);
+            if (view->targetByte > 14) WriteDataConnectors(file, a, process->sinkExport, 0);
+        }
         if (a->kind == CKvlActivity::Program || a->kind == CKvlActivity::ProcessOrBlock) WriteActivity(a, file);
     }
     for (const auto& c : process->exportConnectors) WriteControlStatement(c.get(), GridOf(process), file);

@@ -714,6 +714,149 @@ TEST_F(KvlStaffLinesTest, StarterOfAnotherActivity_NamedByItsQuotedName) {
     EXPECT_TRUE(Has(lines, "\tDONE_BY NOT STARTER_OF_ACTIVITY 'Check'"));
 }
 
+// Data connections of the process (table 70) and their mapping steps (table 71) over the structure
+// Order of the staff fixture.
+class KvlDataConnectorsTest : public KvlStaffLinesTest {
+protected:
+    static void connection(int32_t key, int32_t from, int32_t to, uint8_t loop = 0, uint8_t noMapping = 0) {
+        auto r = Blank(75);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 8, from);
+        bytes::store_i32(r.data(), 12, to);
+        r[60] = noMapping;
+        r[61] = loop;
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 70, 1, 0, r.data()).status, 0);
+    }
+    static void step(int32_t key, int32_t connection, int32_t group, uint8_t side, int32_t number, int32_t member,
+                     int32_t index = -1) {
+        auto r = Blank(79);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 4, connection);
+        bytes::store_i32(r.data(), 8, group);
+        r[12] = side;
+        bytes::store_i32(r.data(), 13, number);
+        bytes::store_i32(r.data(), 17, member);
+        bytes::store_i32(r.data(), 57, index);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 71, 1, 0, r.data()).status, 0);
+    }
+    static void structured(int32_t key, const std::string& engine) {
+        element(key, engine, 1, engine, 0, [](uint8_t* r) {
+            bytes::store_i32(r, 379, 701);
+            bytes::store_i32(r, 404, 701);
+        });
+    }
+    // The activity's layout position from its LAYOUT line.
+    static std::pair<int32_t, int32_t> LayoutOf(const Lines& statement) {
+        int x = 0, y = 0;
+        for (const std::string& l : statement)
+            if (std::sscanf(l.c_str(), "\tLAYOUT   XPOS=%d   YPOS=%d", &x, &y) == 2 || std::sscanf(l.c_str(), "\tLAYOUT   XPOS %d   YPOS %d", &x, &y) == 2)
+                break;
+        return {x, y};
+    }
+};
+
+TEST_F(KvlDataConnectorsTest, TwoMappingsOfOnePair_OneHeaderAndTwoMapLines) {
+    bareProcess("P");
+    structured(1, "A");
+    structured(2, "B");
+    link(1, 1, 2);
+    connection(1, 1, 2);
+    step(1, 1, 0, 0, 0, 702);
+    step(2, 1, 0, 1, 0, 702);
+    step(3, 1, 1, 0, 0, 703, 2);
+    step(4, 1, 1, 1, 0, 703);
+    const Lines lines = written(13, 0, 5);
+    const Lines data = Between(lines, "DATA FROM", "\tMAP 'Days");
+    EXPECT_EQ(data, (Lines{"DATA FROM 'A' TO 'B'", "\tMAP 'Approver' TO 'Approver'", "\tMAP 'Days[2]' TO 'Days'"}));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("DATA FROM", 0) == 0; }), 1);
+    // The data connectors follow the CONTROL statement of the pair.
+    const auto control = std::find(lines.begin(), lines.end(), "CONTROL FROM 'A' TO 'B'");
+    const auto header = std::find(lines.begin(), lines.end(), "DATA FROM 'A' TO 'B'");
+    EXPECT_LT(control, header);
+
+    // The global container's form between two activities writes nothing.
+    CKvlProcess* process = view->processes.front().get();
+    CKvlActivity* a = process->FindNodeByEngineName("A")->exportNode;
+    CKvlActivity* b = process->FindNodeByEngineName("B")->exportNode;
+    const std::string path = tools_.file("global.txt");
+    HFILE file = _lcreat(path.c_str(), 0);
+    WriteDataConnectors(file, a, b, 1);
+    WriteDataConnectors(file, a, b, 0);
+    _lclose(file);
+    EXPECT_EQ(KvlFileLines(path), (Lines{"DATA FROM 'A' TO 'B'", "\tMAP 'Approver' TO 'Approver'", "\tMAP 'Days[2]' TO 'Days'"}));
+}
+
+TEST_F(KvlDataConnectorsTest, AnUnmappedPairWritesNothing) {
+    bareProcess("P");
+    structured(1, "A");
+    structured(2, "B");
+    link(1, 1, 2);
+    connection(1, 1, 2, 0, 1);
+    connection(2, 1, 2);
+    step(1, 2, 0, 0, 0, 702);
+    step(2, 2, 0, 1, 0, 702);
+    const Lines lines = written(13, 0, 5);
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("DATA FROM", 0) == 0; }));
+}
+
+TEST_F(KvlDataConnectorsTest, AnActivityOntoItself_LoopAndDefaultWithTheirLayoutLines) {
+    bareProcess("P");
+    structured(1, "A");
+    connection(1, 1, 1);
+    step(1, 1, 0, 0, 0, 702);
+    step(2, 1, 0, 1, 0, 703);
+    Lines lines = written(18);
+    ASSERT_EQ(view->releaseCode, 20300);
+    auto [x, y] = LayoutOf(lines);
+    auto end = std::find(lines.begin(), lines.end(), "END 'A'");
+    ASSERT_NE(end, lines.end());
+    ASSERT_LE(end + 5, lines.end());
+    EXPECT_EQ(Lines(end + 1, end + 5),
+              (Lines{"DATA FROM 'A' TO 'A'", "\tMAP 'Approver' TO 'Days'",
+                     "\tLAYOUT   XPOS " + std::to_string(x + 200) + "   YPOS " + std::to_string(y + 100),
+                     "\t         XPOS " + std::to_string(x + 100) + "   YPOS " + std::to_string(y + 200)}));
+
+    lines = written(13, 0, 5);
+    end = std::find(lines.begin(), lines.end(), "\tEND 'A'");
+    ASSERT_NE(end, lines.end());
+    ASSERT_LE(end + 2, lines.end());
+    EXPECT_EQ(*(end + 1), "DATA LOOP 'A'");
+}
+
+TEST_F(KvlDataConnectorsTest, TheLoopFlag_MakesADefaultConnectorInTheMessagingReleases) {
+    bareProcess("P");
+    structured(1, "A");
+    connection(1, 1, 1, 1);
+    step(1, 1, 0, 0, 0, 702);
+    step(2, 1, 0, 1, 0, 703);
+    const Lines lines = written(13, 0, 5);
+    auto [x, y] = LayoutOf(lines);
+    const auto end = std::find(lines.begin(), lines.end(), "\tEND 'A'");
+    ASSERT_NE(end, lines.end());
+    ASSERT_LE(end + 5, lines.end());
+    EXPECT_EQ(Lines(end + 1, end + 5),
+              (Lines{"DATA DEFAULT 'A'", "\tMAP 'Approver' TO 'Days'",
+                     "\tLAYOUT   XPOS " + std::to_string(x + 100) + "   YPOS " + std::to_string(y - 200),
+                     "\t         XPOS " + std::to_string(x + 200) + "   YPOS " + std::to_string(y - 100)}));
+}
+
+TEST_F(KvlDataConnectorsTest, AMemberPathLongerThanThirtySteps_IsRefusedAndNamed) {
+    // Structures 1000 .. 1031, each holding the next as its only member.
+    for (int32_t i = 0; i <= 31; ++i) addRecord(58, Field(1000 + i, ("S" + std::to_string(i)).c_str(), 4));
+    for (int32_t i = 0; i < 31; ++i)
+        addRecord(59, Member(100 + i, 1000 + i, 1001 + i, 1, ("M" + std::to_string(i + 1)).c_str()));
+    bareProcess("P");
+    element(1, "Deep", 1, "Deep", 0, [](uint8_t* r) { bytes::store_i32(r, 404, 1000); });
+    structured(2, "B");
+    link(1, 1, 2);
+    connection(1, 1, 2);
+    for (int32_t i = 0; i < 31; ++i) step(1 + i, 1, 0, 0, i, 1001 + i);
+    step(40, 1, 0, 1, 0, 702);
+    const Lines lines = written(13, 0, 5);
+    EXPECT_EQ(boxesStartingWith("The data mapping of \"B\"").size(), 1u);
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("DATA FROM", 0) == 0; }));
+}
+
 class KvlSettingsLinesTest : public KvlProcessGraphTest {
 protected:
     Lines settingsLines(const std::array<uint8_t, 28>& settings, const std::array<uint8_t, 9>& audit, int32_t release) {
