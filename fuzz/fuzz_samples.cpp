@@ -262,6 +262,7 @@ std::vector<FuzzSample> FuzzReproducers() {
         add(FuzzTarget::Srml, "unknown-unary-operator-word", changed, 1);
     }
     // The flow diagram control's diagram section: a count past its array is refused whole.
+    for (auto& [name, bytes] : KvlExportedOrganisations()) add(FuzzTarget::Kvl, name.c_str(), std::move(bytes), 1);
     for (auto& [name, bytes] : DiagramSectionReproducers()) add(FuzzTarget::DiagramSection, name.c_str(), std::move(bytes), 1);
     // The clipboard block "Node Object": a count or a record that breaks its bounds adds nothing.
     for (auto& [name, bytes] : NodeObjectReproducers()) add(FuzzTarget::NodeObject, name.c_str(), std::move(bytes), 1);

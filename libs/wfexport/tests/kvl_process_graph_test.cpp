@@ -29,7 +29,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -855,6 +857,146 @@ TEST_F(KvlDataConnectorsTest, AMemberPathLongerThanThirtySteps_IsRefusedAndNamed
     const Lines lines = written(13, 0, 5);
     EXPECT_EQ(boxesStartingWith("The data mapping of \"B\"").size(), 1u);
     EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("DATA FROM", 0) == 0; }));
+}
+
+// A whole organisation: the process Order (Take order, a decision, the sub-process Ship and the
+// activity Reject) and the process Ship it calls, the structure Order, persons with a level and
+// roles, the program Calc with two platforms, a domain with a group, a system and servers, a queue
+// manager and a node.
+class KvlWholeOrganisationTest : public KvlDataConnectorsTest {
+protected:
+    void organisation() {
+        auto role = Resource(41, "Calc", 3);
+        addRecord(3, role);
+        for (auto [id, kind, path] : {std::tuple{51, 1, "C:\\calc.exe"}, std::tuple{52, 3, "/opt/calc"}}) {
+            auto p = Blank(369);
+            bytes::store_i32(p.data(), 0, id);
+            bytes::store_text(p.data(), 4, 256, path);
+            p[260] = static_cast<uint8_t>(kind);
+            bytes::store_i32(p.data(), 356, 41);
+            addRecord(44, p);
+        }
+        auto person = Blank(483);
+        bytes::store_i32(person.data(), 0, 22);
+        bytes::store_text(person.data(), 52, 36, "Bob");
+        bytes::store_i32(person.data(), 48, 3);
+        bytes::store_text(person.data(), 88, 36, "abc");
+        person[466] = 1;
+        bytes::store_i32(person.data(), 40, 31);
+        addRecord(26, person);
+        auto assignment = Blank(32);
+        bytes::store_i32(assignment.data(), 0, 1);
+        bytes::store_i32(assignment.data(), 4, 22);
+        bytes::store_i32(assignment.data(), 8, 11);
+        addRecord(27, assignment);
+        auto level = Blank(69);
+        level[0] = 7;
+        bytes::store_i32(level.data(), 1, 900);
+        bytes::store_text(level.data(), 5, 36, "Senior");
+        bytes::store_i32(level.data(), 41, 3);
+        addRecord(6, level);
+        const auto node = [](int32_t id, const char* name, uint8_t kind, int32_t parent) {
+            auto r = Blank(200);
+            bytes::store_i32(r.data(), 0, id);
+            bytes::store_text(r.data(), 4, 10, name);
+            r[14] = kind;
+            bytes::store_i32(r.data(), 16, parent);
+            return r;
+        };
+        addRecord(90, node(1, "Dom", 0, 0));
+        auto group = node(2, "Grp", 1, 1);
+        group[140] = 1;
+        addRecord(90, group);
+        auto system = node(3, "Sys", 2, 2);
+        system[140] = 1;
+        addRecord(90, system);
+        for (auto [id, name, kind] : {std::tuple{10, "Clean", 0}, std::tuple{11, "Exec", 3}}) {
+            auto r = Blank(280);
+            bytes::store_i32(r.data(), 0, id);
+            bytes::store_text(r.data(), 4, 10, name);
+            r[14] = static_cast<uint8_t>(kind);
+            bytes::store_i32(r.data(), 15, 3);
+            addRecord(91, r);
+        }
+        for (auto [id, name, kind] : {std::tuple{1, "QM1", 1}, std::tuple{2, "Machine", 0}}) {
+            auto r = Blank(110);
+            bytes::store_i32(r.data(), 0, id);
+            bytes::store_text(r.data(), 4, 36, name);
+            r[40] = static_cast<uint8_t>(kind);
+            r[45] = 5;
+            bytes::store_text(r.data(), 46, 36, "QM.ONE");
+            addRecord(92, r);
+        }
+
+        const int32_t ship = newProcess("Ship");
+        element(1, "Pack", 1, "Pack", 0, [](uint8_t* r) { bytes::store_i32(r, 412, 41); });
+        ASSERT_EQ(drawElementShape(1, 1), 0);
+        ASSERT_EQ(SaveProcess(ship, true), 0);
+        ASSERT_EQ(CloseProcess(ship), 0);
+        bareProcess("Order");
+        element(1, "Take order", 1, "Take", 0, [](uint8_t* r) {
+            bytes::store_i32(r, 379, 701);
+            bytes::store_i32(r, 404, 701);
+            bytes::store_i32(r, 412, 41);
+        });
+        decision(2, "Amount?", 7, 8);
+        element(3, "Ship", 4, "Ship", ship, [](uint8_t* r) { bytes::store_i32(r, 379, 701); });
+        structured(4, "Reject");
+        choice(501, true);
+        choice(502, false);
+        link(1, 1, 2);
+        link(2, 2, 3, 501);
+        link(3, 2, 4, 502);
+        conditions[7] = "Amount > 100";
+        conditions[8] = "OTHERWISE";
+        staff(1, 11, 0, 0, 0);
+        connection(1, 1, 4);
+        step(1, 1, 0, 0, 0, 702);
+        step(2, 1, 0, 1, 0, 702);
+    }
+};
+
+TEST_F(KvlWholeOrganisationTest, ExportsInEverySeriesRelease_EachFileEndsWithItsLastProcess) {
+    organisation();
+    struct Release {
+        int32_t target;
+        uint8_t choice;
+        int32_t code;
+    } const releases[] = {{18, 0, 20300}, {12, 9, 30102}, {13, 1, 30200}, {13, 2, 30300},
+                          {13, 3, 30302}, {13, 5, 30400}, {13, 6, 30500}};
+    const char* seeds = std::getenv("PROCYRA_KVL_SEEDS");  // where to keep the files, when set
+    for (const Release& r : releases) {
+        SCOPED_TRACE(r.code);
+        options = {1, 1, r.choice, 1};
+        view = openExport(r.target);
+        ASSERT_NE(view, nullptr);
+        SendMessageA(view->window, 1224, 18, 0);
+        ASSERT_EQ(view->releaseCode, r.code);
+        bool crLf = false;
+        const Lines lines = KvlFileLines(workFile("KVL"), &crLf);
+        EXPECT_TRUE(crLf);
+        ASSERT_FALSE(lines.empty());
+        std::string lastProcess;
+        for (const std::string& l : lines)
+            if (l.rfind("PROCESS '", 0) == 0) lastProcess = l.substr(8, l.find('\'', 9) - 7);
+        EXPECT_EQ(lines.back(), "END " + lastProcess);
+        const bool messaging = r.code > 30000;
+        for (const char* wanted : {"STRUCTURE 'Order'", "PROGRAM 'Calc'('Default Data Structure','Default Data Structure')",
+                                   "PERSON 'Bob'", "ROLE 'A'", "ORGANIZATION 'Sales'", "UPDATE PERSON 'Ann'",
+                                   "DATA FROM 'Take' TO 'Reject'", "\tMAP 'Approver' TO 'Approver'"})
+            EXPECT_TRUE(Has(lines, wanted)) << wanted;
+        EXPECT_TRUE(Has(lines, messaging ? "\tDONE_BY  MEMBER OF ROLE 'A'" : "\tDONE_BY MEMBER OF ROLE 'A'"));
+        EXPECT_EQ(Has(lines, "QUEUE_MANAGER 'QM1'"), messaging);
+        EXPECT_EQ(Has(lines, "NODE 'Machine'"), messaging);
+        EXPECT_EQ(Has(lines, "\tPASSWORD %616263"), messaging);
+        EXPECT_EQ(Has(lines, "\tLEVEL 9"), !messaging);
+        if (seeds != nullptr) {
+            const std::string copy = std::string(seeds) + "/organisation_" + std::to_string(r.code) + ".kvl";
+            std::filesystem::copy_file(workFile("KVL"), copy, std::filesystem::copy_options::overwrite_existing);
+        }
+        SendMessageA(view->window, 1224, 19, 0);
+        pump();
+    }
 }
 
 class KvlSettingsLinesTest : public KvlProcessGraphTest {
