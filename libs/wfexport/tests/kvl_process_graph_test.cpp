@@ -999,6 +999,76 @@ TEST_F(KvlWholeOrganisationTest, ExportsInEverySeriesRelease_EachFileEndsWithIts
     }
 }
 
+TEST_F(KvlProcessGraphTest, SpaceWindow_ADraggedNodeMovesItsLayoutLine_KeysZoomAndBendsToggle) {
+    bareProcess("P");
+    element(1, "First", 1, "A");
+    element(2, "Second", 1, "B");
+    link(1, 1, 2);
+    options = {0, 1, 5, 0};
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    CKvlSpaceWindow* space = view->shownWindow;
+    ASSERT_NE(space, nullptr);
+    CKitGrid* grid = space->grid();
+    CKvlActivity* b = view->processes.front()->FindNodeByEngineName("B")->exportNode;
+    CKitCell* cell = grid->FindCellByElement(b);
+    ASSERT_NE(cell, nullptr);
+    const int32_t row = cell->row, column = cell->column;
+    int32_t freeColumn = column + 2;
+    while (grid->GetCellAt(row, freeColumn) != nullptr) ++freeColumn;
+    const auto centre = [&](int32_t r, int32_t c) {
+        const RECT rect = grid->GetCellRect(r, c);
+        return MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    };
+    SendMessageA(space->window, WM_LBUTTONDOWN, MK_LBUTTON, centre(row, column));
+    SendMessageA(space->window, WM_MOUSEMOVE, MK_LBUTTON, centre(row, freeColumn));
+    SendMessageA(space->window, WM_LBUTTONUP, 0, centre(row, freeColumn));
+    ASSERT_NE(grid->FindCellByElement(b), nullptr);
+    EXPECT_EQ(grid->FindCellByElement(b)->column, freeColumn);
+    SendMessageA(view->window, 1224, 18, 0);
+    const Lines lines = KvlFileLines(workFile("KVL"));
+    const Lines statement = Between(lines, "PROGRAM_ACTIVITY  'B'", "\tEND 'B'");
+    ASSERT_GE(statement.size(), 2u);
+    EXPECT_EQ(statement[1], "\tLAYOUT   XPOS " + std::to_string(freeColumn * 700 - 9835) + "   YPOS " +
+                                std::to_string(9824 - row * 300));
+
+    // A click that does not move shows the node's box; a drop on a taken cell leaves the node.
+    CKvlActivity* a = view->processes.front()->FindNodeByEngineName("A")->exportNode;
+    CKitCell* aCell = grid->FindCellByElement(a);
+    ASSERT_NE(aCell, nullptr);
+    const int32_t aRow = aCell->row, aColumn = aCell->column;
+    SendMessageA(space->window, WM_LBUTTONDOWN, MK_LBUTTON, centre(aRow, aColumn));
+    SendMessageA(space->window, WM_LBUTTONUP, 0, centre(row, freeColumn));
+    EXPECT_EQ(grid->FindCellByElement(a)->column, aColumn);
+    SendMessageA(space->window, WM_LBUTTONDOWN, MK_LBUTTON, centre(aRow, aColumn));
+    SendMessageA(space->window, WM_LBUTTONUP, 0, centre(aRow, aColumn));
+    EXPECT_TRUE(a->boxShown);
+
+    const int32_t width = grid->cellWidth;
+    SendMessageA(space->window, WM_KEYDOWN, 10, 0);
+    EXPECT_GT(grid->cellWidth, width);
+    SendMessageA(space->window, WM_KEYDOWN, 11, 0);
+    EXPECT_EQ(grid->cellWidth, width);
+
+    // Right clicks on a connector between two rows: a bend goes, a straight one gets one, and loses it.
+    CKitLink* route = grid->FindLinkByElements(a, b);
+    ASSERT_NE(route, nullptr);
+    ASSERT_NE(route->fromRow, route->toRow);
+    const auto rightClick = [&](float r, float c) {
+        const POINT p = grid->CellToPixel(r, c);
+        SendMessageA(space->window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
+    };
+    if (route->bendColumn >= 0) {
+        rightClick(route->fromRow, route->fromColumn + 0.3f);
+        EXPECT_EQ(route->bendColumn, -1);
+    }
+    const float middleRow = (route->fromRow + route->toRow) / 2, middleColumn = (route->fromColumn + route->toColumn) / 2;
+    rightClick(middleRow, middleColumn);
+    EXPECT_NEAR(route->bendColumn, middleColumn, 0.05);
+    rightClick(middleRow, middleColumn);
+    EXPECT_EQ(route->bendColumn, -1);
+}
+
 class KvlSettingsLinesTest : public KvlProcessGraphTest {
 protected:
     Lines settingsLines(const std::array<uint8_t, 28>& settings, const std::array<uint8_t, 9>& audit, int32_t release) {
