@@ -214,6 +214,10 @@ public:
     int32_t TypeId() override { return 1; }
     KitExtent Extent() override { return KitExtent{0.3f, 0.3f, 0.4f, 0.4f}; }
 
+    // The node's picture among the view's bitmaps (0 when it has none), drawn in the middle of the
+    // node's shape.
+    HBITMAP Picture() const;
+    void DrawNodePicture(HDC dc, const RECT& shape) const;
     // The process the activity starts (a process activity or block), else null.
     CKvlProcess* StartedProcess() const;
     bool IsBlock() const;

@@ -18,6 +18,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/drawing_log.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/print_manager.h"
 #include "shared/diagramkit/kit_grid.h"
@@ -1067,6 +1068,47 @@ TEST_F(KvlProcessGraphTest, SpaceWindow_ADraggedNodeMovesItsLayoutLine_KeysZoomA
     EXPECT_NEAR(route->bendColumn, middleColumn, 0.05);
     rightClick(middleRow, middleColumn);
     EXPECT_EQ(route->bendColumn, -1);
+}
+
+TEST_F(KvlProcessGraphTest, TheViewDrawsEveryNodeWithItsPictureAndLabel) {
+    decisionProcess();
+    options = {0, 1, 5, 0};
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    for (const char* picture : {"NORVIKPPROC", "NORVIKPROC", "NORVIKBLOCK", "NORVIKSOURCE", "NORVIKSINK", "STOPOL",
+                                "NORVIKDescribe1", "NORVIKDescribe2", "NORVIKError", "NORVIKError2", "NORVIKPP23"})
+    {
+        HBITMAP loaded = LoadBitmapA(GetModuleHandleA("Wrenfold"), picture);
+        EXPECT_NE(loaded, HBITMAP{0}) << picture;
+        DeleteObject(loaded);
+    }
+    CKitGrid* grid = view->shownWindow->grid();
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, 1200, 900);
+    ReleaseDC(0, screen);
+    HGDIOBJ kept = SelectObject(dc, canvas);
+    ASSERT_TRUE(StartDrawingLog(dc));
+    PAINTSTRUCT paint{};
+    paint.rcPaint = RECT{0, 0, 1200, 900};
+    grid->Paint(dc, paint);
+    const std::vector<DrawCall> calls = StopDrawingLog(dc);
+    std::vector<std::string> labels;
+    size_t pictures = 0;
+    for (const DrawCall& c : calls) {
+        if (c.name == "DrawText") labels.push_back(c.text);
+        if (c.name == "StretchBlt") ++pictures;
+    }
+    size_t nodes = 0;
+    for (const auto& a : view->processes.front()->exportActivities) {
+        ++nodes;
+        EXPECT_NE(std::find(labels.begin(), labels.end(), std::string(a->Name())), labels.end()) << a->Name();
+    }
+    EXPECT_EQ(nodes, 5u);  // SOURCE, Check, Approve, Reject, SINK
+    EXPECT_EQ(pictures, nodes);
+    SelectObject(dc, kept);
+    DeleteObject(canvas);
+    DeleteDC(dc);
 }
 
 class KvlSettingsLinesTest : public KvlProcessGraphTest {
