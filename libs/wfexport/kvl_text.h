@@ -9,6 +9,7 @@
 // once and does not place the file.
 #pragma once
 
+#include "libs/wfmodel/kvl_writer.h"
 #include "platform/win32/types.h"
 
 #include <cstddef>
@@ -38,9 +39,7 @@ void ResetKvlLineFailure();
 // "/*" and 46 "=", the name right-aligned in 30 characters, 48 "=" and "*/".
 void WriteSectionBanner(HFILE file, const char* name);
 
-// Cuts the text to at most `limit` bytes without splitting a double-byte character: a lead byte
-// whose trail byte would lie at or beyond the limit goes with everything behind it.
-void CutAtCharacter(std::string& text, size_t limit);
+// Names, descriptions and nodes are cut by the model library's CutAtCharacter (kvl_writer.h).
 
 // The quoted KVL name: an apostrophe, at most 32 bytes of the name as the host normalises it
 // (service 1339), an apostrophe; at most 35 bytes in all. `name` holds at least 36 bytes.
