@@ -91,8 +91,7 @@ LRESULT CKvlSpaceWindow::OnLButtonUp(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     }
     const CKitCell* there = grid_->GetCellAt(to.row, to.column);
     if (to.row < 0 || to.column < 0 || (there != nullptr && there->element != nullptr)) return 0;  // taken: stays
-    grid_->MoveCell(w, node, to.row, to.column);
-    grid_->RouteAllLinks();
+    grid_->MoveCell(w, node, to.row, to.column);  // routes the node's own connectors again, no others
     InvalidateRect(w, nullptr, TRUE);
     return 0;
 }
