@@ -5,6 +5,10 @@
 #include "libs/wfimport/kvl_parser.h"
 #include "libs/wfimport/organisation_builder.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -54,4 +58,15 @@ std::vector<std::pair<std::string, std::string>> KvlSeeds() {
          "\tOPERATING_SYSTEM WINNT\r\n\tRELATED_SYSTEM 'SYS1'\r\n\tQUEUE_MANAGER 'QM1'\r\nEND 'Phoenix'\r\n"
          "NODE Atlas\r\n\tOPERATING_SYSTEM MAINVAULT\r\nEND Atlas\r\n"},
     };
+}
+
+std::vector<std::pair<std::string, std::string>> KvlExportedOrganisations() {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(PROCYRA_KVL_SEED_DIR)) {
+        if (entry.path().extension() != ".kvl") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files.push_back({entry.path().stem().string(), std::string(std::istreambuf_iterator<char>(in), {})});
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }

@@ -15,3 +15,7 @@
 // beside it), 1 when it refused it.
 int RunKvlInput(const std::string& orgPath, const uint8_t* data, size_t size);
 std::vector<std::pair<std::string, std::string>> KvlSeeds();
+// The files the workflow-definition export writes of one whole organisation, one per release
+// (fuzz/seeds/kvl). The import does not read all their sections yet: it refuses them with one
+// message, which the replay holds it to until it reads them (then they become seeds).
+std::vector<std::pair<std::string, std::string>> KvlExportedOrganisations();

@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr char kActivityDefaultStructure[] = "'Default Data Structure'";
+constexpr int32_t kExpirationRelease = 30300;
+constexpr int32_t kGlobalConnectorRelease = 30302;
 
 // The element record's fields that the statements read.
 namespace act {
@@ -43,9 +44,7 @@ uint8_t Byte(const CKvlActivity* a, size_t at) { return Record(a)[at]; }
 int32_t Int(const CKvlActivity* a, size_t at) { return bytes::load_i32(Record(a), at); }
 
 std::string Signature(const CKvlActivity* a) {
-    const std::string in = a->input != nullptr && !a->input->name.empty() ? a->input->name : kActivityDefaultStructure;
-    const std::string out = a->output != nullptr && !a->output->name.empty() ? a->output->name : kActivityDefaultStructure;
-    return "(" + in + "," + out + ")";
+    return "(" + KvlStructureName(a->input) + "," + KvlStructureName(a->output) + ")";
 }
 
 bool IsProgram(const CKvlActivity* a) { return a->kind == CKvlActivity::Program; }
@@ -100,13 +99,6 @@ void WriteLayout(const CKvlActivity* a, HFILE file) {
     WriteKvlLine(file, line.data());
 }
 
-// The member's path in the activity's input structure, else in its output structure.
-bool FindActivityMemberPath(const CKvlActivity* a, int32_t member, std::string* out) {
-    const CKvlExportObjects& objects = a->view->objects;
-    return (a->input != nullptr && FindMemberPath(*a->input, objects, member, 0, out)) ||
-           (a->output != nullptr && FindMemberPath(*a->output, objects, member, 0, out));
-}
-
 std::string DefinedInInput(const CKvlActivity* a, int32_t fieldId) {
     const KvlDataField* field = a->view->objects.FindDataField(fieldId);
     return field != nullptr ? field->kvlName + " DEFINED_IN INPUT_CONTAINER" : std::string();
@@ -116,6 +108,8 @@ void WriteActivityCommon(CKvlActivity* a, HFILE file) {
     WriteSupportTools(a, file);
     WriteStartLine(a, file);
     WriteExitLine(a, file);
+    WriteNotification(a, file);
+    if (a->view->releaseCode >= kExpirationRelease) WriteExpiration(a, file);
     switch (Byte(a, act::prioritySource)) {
     case 0: WriteKvlLine(file, "\tPRIORITY " + std::to_string(Int(a, act::priority))); break;
     case 1: {
@@ -126,6 +120,7 @@ void WriteActivityCommon(CKvlActivity* a, HFILE file) {
     case 2: WriteKvlLine(file, "\tPRIORITY DEFINED_IN INPUT_CONTAINER"); break;
     default: break;
     }
+    WriteStaff(a, file);
 }
 
 void WriteProgramPart(CKvlActivity* a, HFILE file) {
@@ -194,7 +189,26 @@ void WriteBlockPart(CKvlActivity* a, HFILE file) {
     WriteProcessBody(block, file);
 }
 
+// After the statement: the activity's loop and default connectors, those to the process's SINK and
+// from its SOURCE, and with `global` those of the global container.
+void WriteActivityDataConnectors(const CKvlActivity* a, HFILE file, bool global) {
+    const CKvlProcess* p = a->node->enclosing;
+    WriteDataConnectors(file, a, a, 0);
+    if (p == nullptr) return;
+    if (a->node->dataToSink) WriteDataConnectors(file, a, p->sinkExport, 0);
+    if (a->node->dataFromSource) WriteDataConnectors(file, p->sourceExport, a, 0);
+    if (!global) return;
+    WriteDataConnectors(file, p->sourceExport, a, 1);
+    WriteDataConnectors(file, a, p->sinkExport, 1);
+}
+
 }  // namespace
+
+bool FindActivityMemberPath(const CKvlActivity* a, int32_t member, std::string* out) {
+    const CKvlExportObjects& objects = a->view->objects;
+    return (a->input != nullptr && FindMemberPath(*a->input, objects, member, 0, out)) ||
+           (a->output != nullptr && FindMemberPath(*a->output, objects, member, 0, out));
+}
 
 void WriteEarlierActivity(CKvlActivity* a, HFILE file) {
     if (a->kind == CKvlActivity::Source || a->kind == CKvlActivity::Sink) return;
@@ -211,13 +225,19 @@ void WriteEarlierActivity(CKvlActivity* a, HFILE file) {
     WriteExitLine(a, file);
     if (a->node->duration != 0) {
         const std::string phrase = FormatActivityDuration(a->node->duration, a->node->durationUnit);
-        if (!phrase.empty()) WriteKvlLine(file, "\tDURATION " + phrase);
+        if (!phrase.empty() && HasEarlierNotification(a)) {
+            WriteKvlLine(file, "\tDURATION " + phrase + " THEN");
+            WriteEarlierNotify(a, file);
+        } else if (!phrase.empty()) {
+            WriteKvlLine(file, "\tDURATION " + phrase);
+        }
     }
     if (IsProgram(a)) {
         if (Byte(a, act::prioritySource) == 1) WriteKvlLine(file, "\tPRIORITY DEFINED_IN INPUT_CONTAINER");
         else WriteKvlLine(file, "\tPRIORITY " + std::to_string(Int(a, act::priority)));
     }
     WriteSupportTools(a, file);
+    if (!block) WriteEarlierStaff(a, file);
     if (IsProcessActivity(a)) {
         CKvlExportObjects& objects = a->view->objects;
         if (Byte(a, act::unitSource) == 0) {
@@ -233,7 +253,9 @@ void WriteEarlierActivity(CKvlActivity* a, HFILE file) {
         }
     }
     WriteLayout(a, file);
-    if (!block) WriteKvlLine(file, "END " + a->kvlName);
+    if (block) return;
+    WriteKvlLine(file, "END " + a->kvlName);
+    WriteActivityDataConnectors(a, file, false);
 }
 
 void WriteActivity(CKvlActivity* a, HFILE file) {
@@ -251,4 +273,5 @@ void WriteActivity(CKvlActivity* a, HFILE file) {
     else if (block) WriteBlockPart(a, file);
     else WriteProcessPart(a, file);
     WriteKvlLine(file, "\tEND " + a->kvlName);
+    if (!block) WriteActivityDataConnectors(a, file, a->view->releaseCode >= kGlobalConnectorRelease);
 }

@@ -5,6 +5,7 @@
 #include "libs/wfexport/export_view.h"
 #include "libs/wfexport/kvl_graph.h"
 #include "libs/wfexport/kvl_process.h"
+#include "libs/wfexport/kvl_process_writers.h"
 #include "libs/wfexport/kvl_text.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
@@ -141,13 +142,26 @@ std::string ControlConditionText(KvlControlConnector* connector, size_t limit) {
     return connector->conditions.empty() ? "NULL" : joined;
 }
 
+namespace {
+void WriteControlLines(KvlControlConnector* connector, CKitGrid* grid, HFILE file);
+}  // namespace
+
 void WriteControlStatement(KvlControlConnector* connector, CKitGrid* grid, HFILE file) {
     CKvlActivity* from = connector->from;
     CKvlActivity* to = connector->to;
     if (from == nullptr || to == nullptr) return;
     const bool pseudo = from->kind == CKvlActivity::Source || from->kind == CKvlActivity::Sink ||
                         to->kind == CKvlActivity::Source || to->kind == CKvlActivity::Sink;
-    if (pseudo || connector->control == 0) return;  // data connectors of the pair come with their writers
+    if (pseudo) return;  // SOURCE's and SINK's data connectors follow the activity's statement
+    if (connector->control != 0) WriteControlLines(connector, grid, file);
+    WriteDataConnectors(file, from, to, 0);
+}
+
+namespace {
+
+void WriteControlLines(KvlControlConnector* connector, CKitGrid* grid, HFILE file) {
+    CKvlActivity* from = connector->from;
+    CKvlActivity* to = connector->to;
     CKvlExportView* view = connector->view;
     WriteKvlLine(file, "CONTROL FROM " + from->kvlName + " TO " + to->kvlName);
     bool otherwise = false;
@@ -202,3 +216,5 @@ void WriteControlStatement(KvlControlConnector* connector, CKitGrid* grid, HFILE
     }
     if (second.x != 0 && second.y != 0) WriteKvlLine(file, format(second, !firstWritten));
 }
+
+}  // namespace

@@ -9,6 +9,7 @@
 // which shares the file with the export's own lines.
 #include "libs/wfexport/export_view.h"
 
+#include "libs/wfexport/kvl_organisation_sections.h"
 #include "libs/wfexport/kvl_process.h"
 #include "libs/wfexport/kvl_text.h"
 #include "libs/wfmodel/wfmodel.h"
@@ -163,7 +164,7 @@ void CKvlExportView::WriteKvlFile() {
     if (releaseCode >= kvl_view::FirstMessagingRelease && organisation) {
         WriteFileBanner(file, "Norvik DrennWorkFlow");
         manager->exportKVLHeader(releaseCode);
-        // The levels in the UPDATE LEVEL form come with the staff sections.
+        WriteMessagingLevels(KvlSectionContext{file, host, objects, releaseCode});
     } else {
         WriteFileBanner(file, "Norvik Fluxten");
         WriteKvlLine(file, EarlierHeaderLine(releaseCode));
@@ -180,17 +181,26 @@ void CKvlExportView::WriteKvlFile() {
     if (placed) ShellExecuteA(window, "open", path.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
-void CKvlExportView::writeOrganisationSections(CKVLMgr* manager, HFILE, bool serverFlag) {
+void CKvlExportView::writeOrganisationSections(CKVLMgr* manager, HFILE file, bool serverFlag) {
     const bool messaging = releaseCode > kvl_view::FirstMessagingRelease;
+    const KvlSectionContext c{file, hostClient(), objects, releaseCode, serverFlag};
     for (const SectionRule& rule : kSectionOrder) {
         if ((rule.messagingOnly && !messaging) || (rule.needsServers && !serverFlag)) continue;
         switch (rule.section) {
+        case OrganisationSection::Structures: WriteStructuresSection(c); break;
+        case OrganisationSection::ProcessCategories: WriteProcessCategories(c); break;
         case OrganisationSection::Domains: manager->exportDomains(); break;
+        case OrganisationSection::Programs: WriteProgramsSection(c); break;
         case OrganisationSection::SystemGroups: manager->exportSYSGroups(); break;
         case OrganisationSection::Systems: manager->exportSystems(); break;
+        case OrganisationSection::LevelsAndPersons: WriteLevelsAndPersons(c); break;
+        case OrganisationSection::PersonUpdates: WritePersonUpdates(c); break;
+        case OrganisationSection::Roles: WriteRolesSection(c); break;
+        case OrganisationSection::Organizations: WriteOrganizationsSection(c); break;
+        case OrganisationSection::OrganizationUpdates: WriteOrganizationUpdates(c); break;
         case OrganisationSection::Servers: manager->exportServers(); break;
-        // The structures, programs, staff and messaging sections come with their writers.
-        default: break;
+        case OrganisationSection::QueueManagersAndNodes: WriteQueueManagersAndNodes(c); break;
+        case OrganisationSection::ProgramExecutionAgents: WriteProgramExecutionAgents(c); break;
         }
     }
 }

@@ -209,6 +209,32 @@ bool CKvlActivity::IsBlock() const {
     return p != nullptr && p->blockFlag != 0;
 }
 
+HBITMAP CKvlActivity::Picture() const {
+    // The view's pictures: program, process and block of its engine, then SOURCE and SINK.
+    size_t index = 0;
+    switch (kind) {
+    case Program: index = 0; break;
+    case ProcessOrBlock: index = IsBlock() ? 2 : 1; break;
+    case Source: index = 3; break;
+    case Sink: index = 4; break;
+    }
+    return index < view->bitmaps.size() ? view->bitmaps[index] : 0;
+}
+
+void CKvlActivity::DrawNodePicture(HDC dc, const RECT& r) const {
+    HBITMAP picture = Picture();
+    BITMAP info{};
+    if (picture == 0 || GetObjectA(picture, sizeof info, &info) == 0) return;
+    const int32_t side = std::min(r.right - r.left, r.bottom - r.top) * 3 / 5;
+    if (side <= 0) return;
+    const int32_t left = (r.left + r.right - side) / 2, top = (r.top + r.bottom - side) / 2;
+    HDC source = CreateCompatibleDC(dc);
+    HGDIOBJ kept = SelectObject(source, picture);
+    StretchBlt(dc, left, top, side, side, source, 0, 0, info.bmWidth, info.bmHeight, SRCAND);
+    SelectObject(source, kept);
+    DeleteDC(source);
+}
+
 void CKvlActivity::DrawInCell(HDC dc, CKitGrid* grid, float row, float column) {
     if (grid == nullptr) return;
     const RECT r = rectInCell(grid, row, column);
@@ -219,6 +245,7 @@ void CKvlActivity::DrawInCell(HDC dc, CKitGrid* grid, float row, float column) {
     else Rectangle(dc, r.left, r.top, r.right, r.bottom);
     SelectObject(dc, oldBrush);
     DeleteObject(brush);
+    DrawNodePicture(dc, r);
     RECT text = r;
     text.top = r.bottom + 2;
     text.bottom = r.bottom + (r.bottom - r.top);

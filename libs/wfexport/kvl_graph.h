@@ -21,12 +21,15 @@
 
 class CKvlActivity;
 class CKvlActivityNode;
+struct KvlPerson;
+struct KvlRole;
 class CKvlExportView;
 class CKvlProcess;
 class KvlControlConnector;
 struct KvlPathRecord;
 struct KvlProgram;
 struct KvlStructure;
+struct KvlStructureMember;
 
 enum class KvlNodeType : int32_t {
     Activity = 0,
@@ -106,6 +109,35 @@ struct KvlBranch {
     int32_t rowCount = 0;
 };
 
+// A staff assignment of an activity (table 66): a person entry (flag 1) or a role entry (flag 0);
+// a member id that is not 0 takes the person or role from that container member.
+struct KvlStaffEntry {
+    KvlPerson* person = nullptr;
+    KvlRole* role = nullptr;
+    uint8_t coordinator = 0;
+    int32_t member = 0;
+    uint8_t flag = 0;
+};
+
+// One member-to-member mapping of a data connection: kind 0 both sides mapped, 1 only the target
+// side, 2 only the source side. Each side keeps its member path, one member per step, with the
+// step's array index (-1 none).
+struct KvlDataConnector {
+    static constexpr size_t kMaximumSteps = 30;
+
+    uint8_t kind = 0;
+    int32_t group = 0;
+    CKvlActivityNode* source = nullptr;
+    CKvlActivityNode* target = nullptr;
+    std::vector<const KvlStructureMember*> sourceMembers;
+    std::vector<const KvlStructureMember*> targetMembers;
+    std::array<int32_t, kMaximumSteps> sourceIndexes{};
+    std::array<int32_t, kMaximumSteps> targetIndexes{};
+    std::string mappingText;
+    bool loop = false;
+    bool global = false;
+};
+
 // A node of the graph, built from an element record.
 class CKvlActivityNode {
 public:
@@ -141,6 +173,11 @@ public:
     int32_t position[2] = {0, 0};
     bool positioned = false;
     std::vector<KvlProgram*> programs;  // the first is the activity's own program
+    std::vector<KvlStaffEntry> staff;
+    // The data connectors whose target is this node (kinds 0 and 1) or whose source it is (kind 2).
+    std::vector<std::unique_ptr<KvlDataConnector>> dataConnectors;
+    bool dataToSink = false;
+    bool dataFromSource = false;
     std::vector<KvlControlLink*> incoming;
     std::vector<KvlControlLink*> outgoing;
     std::vector<std::unique_ptr<KvlWalkRecord>> walks;
@@ -177,6 +214,10 @@ public:
     int32_t TypeId() override { return 1; }
     KitExtent Extent() override { return KitExtent{0.3f, 0.3f, 0.4f, 0.4f}; }
 
+    // The node's picture among the view's bitmaps (0 when it has none), drawn in the middle of the
+    // node's shape.
+    HBITMAP Picture() const;
+    void DrawNodePicture(HDC dc, const RECT& shape) const;
     // The process the activity starts (a process activity or block), else null.
     CKvlProcess* StartedProcess() const;
     bool IsBlock() const;

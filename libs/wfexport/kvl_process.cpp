@@ -308,6 +308,8 @@ int32_t CKvlProcess::BuildProcessGraph() {
                 ReadWorkflowSettings(view, node->ElementId(), processId, node->settings.data(), node->auditBlock.data());
         }
     }
+    LoadStaffAssignments(this);
+    LoadActivityPrograms(this);
     for (CKvlActivityNode* node : activities)
         if (node->Type() == KvlNodeType::ProgramActivity && SameText(node->EngineName(), kNoopName)) hasNoopActivity = true;
     if (NoopRule()) {
@@ -317,6 +319,7 @@ int32_t CKvlProcess::BuildProcessGraph() {
     }
     source = makePseudoNode(KvlPseudoKind::Source, "SOURCE", ++largest, inputContainer);
     sink = makePseudoNode(KvlPseudoKind::Sink, "Sink", ++largest, outputContainer);
+    LoadDataConnectors(this);
     readLinks(0);
     collectBranches();
     return status;

@@ -97,6 +97,8 @@ public:
     bool hasSourceLink = false;
     bool hasSinkLink = false;
     bool hasSinkDataLink = false;
+    // Pairs whose data connection maps no member.
+    std::vector<std::pair<CKvlActivityNode*, CKvlActivityNode*>> unmappedPairs;
 
 private:
     CKvlActivityNode* addNode(std::unique_ptr<CKvlActivityNode> node);
@@ -109,4 +111,12 @@ private:
 
 // The first record of table 94 for the element (when `elementId` is not 0) or for the process key:
 // 28 setting bytes from offset 9 and 9 audit bytes from offset 37; every byte 10 when there is none.
+// The staff assignments (table 66) and the further programs (table 21) of the process's activities.
+void LoadStaffAssignments(CKvlProcess* process);
+void LoadActivityPrograms(CKvlProcess* process);
+// The data connectors of the process's data connections (tables 70 and 71, texts of table 108).
+// A member path longer than a connector keeps is refused with a message naming the activity.
+void LoadDataConnectors(CKvlProcess* process);
+bool IsUnmappedPairAbsent(const CKvlProcess* process, const CKvlActivityNode* source, const CKvlActivityNode* target);
+
 void ReadWorkflowSettings(CKvlExportView* view, int32_t elementId, int32_t processKey, uint8_t* settings, uint8_t* tail);

@@ -16,11 +16,8 @@
 
 namespace {
 
-constexpr char kDefaultStructure[] = "'Default Data Structure'";
 constexpr char kEarlierWindow[] = "WINDOW  '4111 20 78 497 320 4119 0 0 0 0 100 -9108 9490 12 1 0'";
 constexpr int32_t kGlobalContainerRelease = 30302;
-
-std::string StructureName(const KvlStructure* s) { return s != nullptr && !s->name.empty() ? s->name : kDefaultStructure; }
 
 CKitGrid* GridOf(const CKvlProcess* process) {
     return process->window != nullptr ? process->window->grid() : nullptr;
@@ -115,8 +112,8 @@ void WriteEarlierProcessHeader(CKvlProcess* process, HFILE file) {
     const HostServiceClient& host = view->hostClient();
     const CKvlExportObjects& objects = view->objects;
     if (process->blockFlag == 0) {
-        WriteKvlLine(file, "PROCESS '" + process->name + "' (" + StructureName(process->inputContainer) + "," +
-                               StructureName(process->outputContainer) + ")");
+        WriteKvlLine(file, "PROCESS '" + process->name + "' (" + KvlStructureName(process->inputContainer) + "," +
+                               KvlStructureName(process->outputContainer) + ")");
         if (const KvlOrganisationUnit* c = objects.FindOrganisationUnit(process->categoryId); c != nullptr && process->categoryId != 0)
             WriteKvlLine(file, "\t CATEGORY " + c->name);
         if (process->audit != 0) WriteKvlLine(file, "\tAUDIT");
@@ -167,8 +164,8 @@ void WriteProcessHeader(CKvlProcess* process, HFILE file) {
     const HostServiceClient& host = view->hostClient();
     const CKvlExportObjects& objects = view->objects;
     const bool globalContainer = view->releaseCode >= kGlobalContainerRelease;
-    WriteKvlLine(file, "PROCESS '" + process->name + "' (" + StructureName(process->inputContainer) + "," +
-                           StructureName(process->outputContainer) + ")");
+    WriteKvlLine(file, "PROCESS '" + process->name + "' (" + KvlStructureName(process->inputContainer) + "," +
+                           KvlStructureName(process->outputContainer) + ")");
     WriteKvlLine(file, "WINDOW VIEW_REFERENCE_POINT XPOS -8500 YPOS 9490");
     WriteKvlLine(file, "WINDOW PAPERSIZE WIDTH 20000 HEIGHT 20000");
     if (process->notesId != 0) {
@@ -176,7 +173,7 @@ void WriteProcessHeader(CKvlProcess* process, HFILE file) {
         WriteHostTextLine(file, host, process->notesId, 2);
     }
     if (globalContainer && process->globalContainerId != 0)
-        WriteKvlLine(file, "\tGLOBAL_CONTAINER RELATED_STRUCTURE " + StructureName(process->globalContainer) +
+        WriteKvlLine(file, "\tGLOBAL_CONTAINER RELATED_STRUCTURE " + KvlStructureName(process->globalContainer) +
                                (process->globalContainerFlag == 0 ? " NO_QUERIES" : ""));
     if (globalContainer && !process->globalContainerText.empty())
         WriteKvlLine(file, "\tTABLE_NAME '" + process->globalContainerText + "'");
@@ -214,7 +211,10 @@ void WriteProcessBody(CKvlProcess* process, HFILE file) {
     for (CKvlActivityNode* node : process->activities) {
         CKvlActivity* a = node->exportNode;
         if (a == nullptr) continue;
-        // SOURCE's data connectors toward SINK come with the data connector writers.
+        if (a->kind == CKvlActivity::Source && view->targetByte >= 14) {
+            WriteDataConnectors(file, a, process->sinkExport, 1);
+            if (view->targetByte > 14) WriteDataConnectors(file, a, process->sinkExport, 0);
+        }
         if (a->kind == CKvlActivity::Program || a->kind == CKvlActivity::ProcessOrBlock) WriteActivity(a, file);
     }
     for (const auto& c : process->exportConnectors) WriteControlStatement(c.get(), GridOf(process), file);

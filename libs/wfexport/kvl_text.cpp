@@ -60,12 +60,11 @@ HostTextKind HostTextKindOf(int32_t kind) {
 
 // The host's text with its delimiter: apostrophes unless it holds one (its double quotes then
 // turn into apostrophes and it goes between double quotes), cut at the limit.
-std::string QuotedHostText(std::string text, int32_t limit, bool scanCharacters, char* delimiter) {
+std::string QuotedHostText(std::string text, int32_t limit, char* delimiter) {
     std::vector<char> bytes(text.begin(), text.end());
     *delimiter = !bytes.empty() && RemoveAllQuotes2(bytes.data(), static_cast<int32_t>(bytes.size())) == 2 ? '"' : '\'';
     text.assign(bytes.begin(), bytes.end());
-    if (scanCharacters) CutAtCharacter(text, static_cast<size_t>(limit));
-    else if (text.size() > static_cast<size_t>(limit)) text.resize(static_cast<size_t>(limit));
+    CutAtCharacter(text, static_cast<size_t>(limit));
     return text;
 }
 
@@ -107,22 +106,6 @@ void WriteSectionBanner(HFILE file, const char* name) {
     WriteKvlLine(file, std::string(48, '=') + "*/");
 }
 
-void CutAtCharacter(std::string& text, size_t limit) {
-    if (text.size() <= limit) return;
-    for (size_t i = 0; i < limit;) {
-        if (IsDBCSLeadByte(static_cast<BYTE>(text[i]))) {
-            if (i + 1 >= limit) {
-                text.resize(i);
-                return;
-            }
-            i += 2;
-        } else {
-            ++i;
-        }
-    }
-    text.resize(limit);
-}
-
 std::string MakeKvlName(const HostServiceClient& host, const std::string& name) {
     std::string quoted = "'" + name.substr(0, strnlen(name.c_str(), name.size()));
     CutAtCharacter(quoted, kNameCut);
@@ -143,6 +126,10 @@ void MakeKvlName(const HostServiceClient& host, char* name) {
     std::memcpy(name, quoted.c_str(), quoted.size() + 1);
 }
 
+std::string KvlStructureName(const KvlStructure* s) {
+    return s != nullptr && !s->name.empty() ? s->name : "'Default Data Structure'";
+}
+
 int32_t DoubleConditionQuotes(char* text, int32_t limit) {
     if (text == nullptr || limit <= 0) return 0;
     std::string doubled;
@@ -159,7 +146,7 @@ bool WriteHostTextLine(HFILE file, const HostServiceClient& host, int32_t textId
     if (textId == 0) return true;
     const HostTextKind k = HostTextKindOf(kind);
     char delimiter = '\'';
-    const std::string text = QuotedHostText(host.noteText(k.service, textId), k.limit, true, &delimiter);
+    const std::string text = QuotedHostText(host.noteText(k.service, textId), k.limit, &delimiter);
     if (text.empty()) return true;
     const std::string keyword = kind == 1 ? Replace(k.keyword, environment != nullptr ? environment : "") : k.keyword;
     WriteKvlLine(file, "\t" + keyword + " " + delimiter + text + delimiter + (k.semicolon ? ";" : ""));
@@ -172,11 +159,10 @@ void WriteActivityTexts(HFILE file, const HostServiceClient& host, int32_t textI
         const char* keyword;
         UINT service;
         int32_t limit;
-        bool scan;
-    } lines[] = {{"DESCRIPTION", 1541, kDescriptionLimit, false}, {"DOCUMENTATION", 1441, kDocumentationLimit, true}};
+    } lines[] = {{"DESCRIPTION", 1541, kDescriptionLimit}, {"DOCUMENTATION", 1441, kDocumentationLimit}};
     for (const auto& l : lines) {
         char delimiter = '\'';
-        const std::string text = QuotedHostText(host.noteText(l.service, textId), l.limit, l.scan, &delimiter);
+        const std::string text = QuotedHostText(host.noteText(l.service, textId), l.limit, &delimiter);
         if (!text.empty()) WriteKvlLine(file, std::string("\t") + l.keyword + " " + delimiter + text + delimiter);
     }
 }

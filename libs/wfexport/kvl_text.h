@@ -9,6 +9,7 @@
 // once and does not place the file.
 #pragma once
 
+#include "libs/wfmodel/kvl_writer.h"
 #include "platform/win32/types.h"
 
 #include <cstddef>
@@ -38,14 +39,15 @@ void ResetKvlLineFailure();
 // "/*" and 46 "=", the name right-aligned in 30 characters, 48 "=" and "*/".
 void WriteSectionBanner(HFILE file, const char* name);
 
-// Cuts the text to at most `limit` bytes without splitting a double-byte character: a lead byte
-// whose trail byte would lie at or beyond the limit goes with everything behind it.
-void CutAtCharacter(std::string& text, size_t limit);
+// Names, descriptions and nodes are cut by the model library's CutAtCharacter (kvl_writer.h).
 
 // The quoted KVL name: an apostrophe, at most 32 bytes of the name as the host normalises it
 // (service 1339), an apostrophe; at most 35 bytes in all. `name` holds at least 36 bytes.
 void MakeKvlName(const HostServiceClient& host, char* name);
 std::string MakeKvlName(const HostServiceClient& host, const std::string& name);
+
+// The structure's KVL name; 'Default Data Structure' for none or a nameless one.
+std::string KvlStructureName(const KvlStructure* structure);
 
 // Doubles every double quote of the text in place, reading at most limit - 1 bytes; the new
 // length. The buffer holds `limit` bytes and the result is cut at a character within it.

@@ -14,6 +14,9 @@
 namespace {
 
 constexpr size_t kProcessNameRoom = 260;  // what the hierarchy window gives
+constexpr WPARAM kZoomInKey = 10;
+constexpr WPARAM kZoomOutKey = 11;
+constexpr float kBendMargin = 0.17f;  // a new bend keeps this far from the connector's ends
 
 }  // namespace
 
@@ -54,15 +57,69 @@ LRESULT CKvlSpaceWindow::OnPrivateMessage(HWND, UINT message, WPARAM wParam, LPA
 
 LRESULT CKvlSpaceWindow::OnLButtonDown(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     const POINT at{static_cast<int16_t>(LOWORD(lp)), static_cast<int16_t>(HIWORD(lp))};
+    SetFocus(w);
     if (grid_ != nullptr) {
         const KitCellPosition cell = grid_->PixelToCell(at.x, at.y);
         CKitCell* node = grid_->GetCellAt(cell.row, cell.column);
-        if (node != nullptr && node->element != nullptr && node->element->TypeId() == 1) {
-            static_cast<CKvlActivity*>(node->element)->ToggleAnnotationBox(w, grid_.get(), at);
+        if (node != nullptr && node->element != nullptr) {
+            dragged_ = node;
+            pressedAt_ = at;
+            SetCapture(w);
             return 0;
         }
     }
     return CKitScrollPane::OnLButtonDown(w, m, wp, lp);
+}
+
+LRESULT CKvlSpaceWindow::OnMouseMove(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (dragged_ == nullptr) return CKitScrollPane::OnMouseMove(w, m, wp, lp);
+    return 0;
+}
+
+LRESULT CKvlSpaceWindow::OnLButtonUp(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    CKitCell* node = dragged_;
+    dragged_ = nullptr;
+    if (node == nullptr || grid_ == nullptr) return CKitScrollPane::OnLButtonUp(w, m, wp, lp);
+    ReleaseCapture();
+    const POINT at{static_cast<int16_t>(LOWORD(lp)), static_cast<int16_t>(HIWORD(lp))};
+    const KitCellPosition from = grid_->PixelToCell(pressedAt_.x, pressedAt_.y);
+    const KitCellPosition to = grid_->PixelToCell(at.x, at.y);
+    if (to.row == from.row && to.column == from.column) {
+        // A click: the node's box.
+        if (node->element->TypeId() == 1) static_cast<CKvlActivity*>(node->element)->ToggleAnnotationBox(w, grid_.get(), at);
+        return 0;
+    }
+    const CKitCell* there = grid_->GetCellAt(to.row, to.column);
+    if (to.row < 0 || to.column < 0 || (there != nullptr && there->element != nullptr)) return 0;  // taken: stays
+    grid_->MoveCell(w, node, to.row, to.column);  // routes the node's own connectors again, no others
+    InvalidateRect(w, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT CKvlSpaceWindow::OnRButtonDown(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    const POINT at{static_cast<int16_t>(LOWORD(lp)), static_cast<int16_t>(HIWORD(lp))};
+    CKitLink* link = grid_ != nullptr ? grid_->HitLink(at.x, at.y) : nullptr;
+    if (link == nullptr) return CKitScrollPane::OnRButtonDown(w, m, wp, lp);
+    if (link->fromRow == link->toRow) return 0;  // a connector along one row has no bend
+    if (link->bendColumn >= 0) {
+        link->bendColumn = -1;
+    } else {
+        const float lower = std::min(link->fromColumn, link->toColumn), upper = std::max(link->fromColumn, link->toColumn);
+        const float column = grid_->PixelToCellF(at.x, at.y).column;
+        link->bendColumn = upper - lower < 2 * kBendMargin ? (lower + upper) / 2
+                                                           : std::clamp(column, lower + kBendMargin, upper - kBendMargin);
+    }
+    InvalidateRect(w, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT CKvlSpaceWindow::OnKeyDown(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    switch (wp) {
+    case kZoomInKey: ZoomCommand(kvl_command::ZoomIn); return 0;
+    case kZoomOutKey: ZoomCommand(kvl_command::ZoomOut); return 0;
+    case 'X': InvalidateRect(w, nullptr, TRUE); return 0;
+    default: return CKitScrollPane::OnKeyDown(w, m, wp, lp);
+    }
 }
 
 void CKvlSpaceWindow::ReplaceGrid(std::unique_ptr<CKitGrid> grid) {

@@ -185,25 +185,27 @@ void CKVLMgr::exportDesc(const CModelElement& element) {
         if (s.text.IsEmpty()) continue;
         std::vector<char> text(static_cast<const char*>(s.text), static_cast<const char*>(s.text) + s.text.GetLength());
         const char delimiter = RemoveAllQuotes2(text.data(), static_cast<int32_t>(text.size())) == 2 ? '"' : '\'';
-        int length = static_cast<int>(text.size());
-        if (length > s.limit) {
-            // No character is split: a lead byte in the last kept place goes too.
-            length = s.limit;
-            for (int i = 0; i < length;) {
-                if (IsDBCSLeadByte(static_cast<BYTE>(text[static_cast<size_t>(i)]))) {
-                    if (i == length - 1) {
-                        length = i;
-                        break;
-                    }
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            }
-        }
-        line_ = CString(s.keyword) + delimiter + CString(text.data(), length) + delimiter;
+        std::string kept(text.data(), text.size());
+        CutAtCharacter(kept, static_cast<size_t>(s.limit));
+        line_ = CString(s.keyword) + delimiter + CString(kept.c_str()) + delimiter;
         addLine();
     }
+}
+
+void CutAtCharacter(std::string& text, size_t limit) {
+    if (text.size() <= limit) return;
+    for (size_t i = 0; i < limit;) {
+        if (IsDBCSLeadByte(static_cast<BYTE>(text[i]))) {
+            if (i + 1 >= limit) {
+                text.resize(i);
+                return;
+            }
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    text.resize(limit);
 }
 
 extern "C" int32_t RemoveAllQuotes(char* text, int32_t length) {

@@ -12,7 +12,14 @@
 #include "libs/wfmodel/workflow_model.h"
 #include "platform/win32/types.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+
+// Cuts KVL text (a name, a description, a node) to at most `limit` bytes without splitting a
+// double-byte character of the active code page: a lead byte whose trail byte would lie at or
+// beyond the limit goes with everything behind it. Every KVL writer cuts through this routine.
+void CutAtCharacter(std::string& text, size_t limit);
 
 class CKVLMgr {
 public:

@@ -222,6 +222,7 @@ void KvlExportFixture::addGraphElement(int32_t key, const std::string& name, uin
     bytes::store_i32(r.data(), 273, process);
     r[350] = kind;
     bytes::store_text(r.data(), 515, 36, engine);
+    bytes::store_i32(r.data(), 427, 9);  // the level range 0 to 9 the main program gives a new task
     if (more) more(r.data());
     ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, r.data()).status, 0);
 }

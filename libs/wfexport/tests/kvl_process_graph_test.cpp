@@ -18,6 +18,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/drawing_log.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/print_manager.h"
 #include "shared/diagramkit/kit_grid.h"
@@ -29,7 +30,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -560,6 +563,552 @@ TEST_F(KvlProcessGraphTest, ProcessTakenFrom_WithoutTheMember_NamesTheProcessPla
     ASSERT_EQ(view->releaseCode, 30400);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "\tPROCESS 'Beta'"), lines.end());
     for (const std::string& l : lines) EXPECT_EQ(l.find("TAKEN_FROM"), std::string::npos) << l;
+}
+
+// A structure Order (701) with the string member Approver (702) and the long member Days (703),
+// the roles A (11) and B (12), the person Ann (21) and the organisation Sales (31).
+class KvlStaffLinesTest : public KvlProcessGraphTest {
+protected:
+    void SetUp() override {
+        KvlProcessGraphTest::SetUp();
+        addRecord(58, Field(701, "Order", 4));
+        addRecord(58, Field(702, "Approver", 9));
+        addRecord(58, Field(703, "Days", 1));
+        addRecord(59, Member(1, 701, 702, 1, "Approver"));
+        addRecord(59, Member(2, 701, 703, 2, "Days"));
+        addRecord(3, Resource(11, "A", 2));
+        addRecord(3, Resource(12, "B", 2));
+        auto person = Blank(483);
+        bytes::store_i32(person.data(), 0, 21);
+        bytes::store_text(person.data(), 52, 36, "Ann");
+        addRecord(26, person);
+        auto unit = Blank(85);
+        bytes::store_i32(unit.data(), 0, 31);
+        bytes::store_padded(unit.data(), 4, 36, "Sales");
+        addRecord(2, unit);
+    }
+    static std::vector<uint8_t> Field(int32_t id, const char* name, uint8_t type) {
+        auto r = Blank(348);
+        bytes::store_i32(r.data(), 0, id);
+        bytes::store_padded(r.data(), 4, 36, name);
+        r[40] = type;
+        bytes::store_text(r.data(), 126, 36, name);
+        return r;
+    }
+    static std::vector<uint8_t> Member(int32_t id, int32_t structure, int32_t field, int32_t position, const char* name) {
+        auto r = Blank(222);
+        bytes::store_i32(r.data(), 0, id);
+        bytes::store_i32(r.data(), 4, structure);
+        bytes::store_i32(r.data(), 8, field);
+        bytes::store_i32(r.data(), 12, position);
+        bytes::store_text(r.data(), 17, 36, name);
+        return r;
+    }
+    static std::vector<uint8_t> Resource(int32_t id, const char* name, uint8_t kind) {
+        auto r = Blank(218);
+        bytes::store_i32(r.data(), 0, id);
+        bytes::store_padded(r.data(), 4, 36, name);
+        r[40] = kind;
+        return r;
+    }
+    // A staff assignment of element 1 (table 66): a role, a person or a member.
+    static void staff(int32_t key, int32_t role, int32_t person, int32_t member, uint8_t flag) {
+        auto r = Blank(28);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 4, 1);
+        bytes::store_i32(r.data(), 8, role);
+        bytes::store_i32(r.data(), 12, person);
+        bytes::store_i32(r.data(), 17, member);
+        r[21] = flag;
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 66, 1, 0, r.data()).status, 0);
+    }
+    // The process P with the activity DoIt (input structure Order), its record changed by `more`.
+    void activity(const std::function<void(uint8_t*)>& more) {
+        bareProcess("P");
+        element(1, "Do it", 1, "DoIt", 0, [&](uint8_t* r) {
+            bytes::store_i32(r, 379, 701);
+            if (more) more(r);
+        });
+    }
+    Lines statement(int32_t target, uint8_t release = 9) {
+        const Lines lines = written(target, 0, release);
+        const bool earlier = view != nullptr && view->releaseCode < 30000;
+        return Between(lines, earlier ? "PROGRAM_ACTIVITY 'DoIt'" : "PROGRAM_ACTIVITY  'DoIt'", earlier ? "END 'DoIt'" : "\tEND 'DoIt'");
+    }
+    static bool Has(const Lines& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+};
+
+TEST_F(KvlStaffLinesTest, RolesNamedAndTakenFromAMember_OneDoneByAndContinuations) {
+    activity([](uint8_t* r) { bytes::store_i32(r, 251, 31); });
+    staff(1, 11, 0, 0, 0);
+    staff(2, 12, 0, 0, 0);
+    staff(3, 0, 0, 702, 0);
+    const Lines lines = statement(13, 5);
+    ASSERT_EQ(view->releaseCode, 30400);
+    const auto at = std::find(lines.begin(), lines.end(), "\tDONE_BY  MEMBER OF ROLE 'A'");
+    ASSERT_NE(at, lines.end());
+    ASSERT_LT(at + 3, lines.end());
+    EXPECT_EQ(*(at + 1), "\t  'B'");
+    EXPECT_EQ(*(at + 2), "\t ROLE TAKEN_FROM 'Approver'");
+    // The range 0 to 9 writes no LEVEL line; the organisation follows.
+    EXPECT_EQ(*(at + 3), "\tDONE_BY ORGANIZATION  'Sales'  MEMBERS_ONLY");
+}
+
+TEST_F(KvlStaffLinesTest, OnlyARoleFromAMember_LevelRangeAndNoOrganisation) {
+    activity([](uint8_t* r) { bytes::store_i32(r, 423, 2); });
+    staff(1, 0, 0, 702, 0);
+    Lines lines = statement(13, 5);
+    EXPECT_TRUE(Has(lines, "\tDONE_BY  MEMBER OF ROLE TAKEN_FROM 'Approver'"));
+    EXPECT_TRUE(Has(lines, "\tDONE_BY LEVEL 2 .. 9 "));
+    // No organisation: the staff lines end there.
+    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find("ORGANIZATION") != std::string::npos; }));
+}
+
+TEST_F(KvlStaffLinesTest, EarlierDialect_RolesLevelsAndPersons) {
+    activity([](uint8_t* r) {
+        bytes::store_i32(r, 423, 2);
+        bytes::store_i32(r, 251, 31);
+        r[431] = 1;
+    });
+    staff(1, 11, 0, 0, 0);
+    staff(2, 0, 21, 0, 1);
+    const Lines lines = statement(18);
+    ASSERT_EQ(view->releaseCode, 20300);
+    EXPECT_TRUE(Has(lines, "\tDONE_BY MEMBER OF ROLE 'A'"));
+    EXPECT_TRUE(Has(lines, "\tDONE_BY LEVEL 2 .. 9"));
+    EXPECT_TRUE(Has(lines, "\tDONE_BY ORGANIZATION 'Sales' INCLUDE_CHILD_ORGANIZATIONS"));
+}
+
+TEST_F(KvlStaffLinesTest, PersonsNotificationsAndExpiration) {
+    activity([](uint8_t* r) {
+        r[418] = 7;
+        r[432] = 2;  // the manager
+        bytes::store_f32(r, 437, 90.5f);
+        r[441] = 3;  // minutes
+        r[601] = 0;
+        bytes::store_f32(r, 482, 0);
+        r[486] = 1;
+        r[635] = 1;
+        bytes::store_i32(r, 636, 703);
+    });
+    staff(1, 0, 21, 0, 1);
+    staff(2, 0, 0, 702, 1);
+    const Lines lines = statement(13, 5);
+    EXPECT_TRUE(Has(lines, "\tDONE_BY  PERSON 'Ann'"));
+    EXPECT_TRUE(Has(lines, "\t PERSON TAKEN_FROM 'Approver'"));
+    EXPECT_TRUE(Has(lines, "\tNOTIFICATION TO MANAGER AFTER  90 MINUTES"));
+    EXPECT_TRUE(Has(lines, "\tSECOND_NOTIFICATION AFTER  0 DAYS"));
+    EXPECT_TRUE(Has(lines, "\tEXPIRATION AFTER  TAKEN_FROM 'Days'"));
+}
+
+TEST_F(KvlStaffLinesTest, StarterOfAnotherActivity_NamedByItsQuotedName) {
+    bareProcess("P");
+    element(1, "Do it", 1, "DoIt", 0, [](uint8_t* r) {
+        r[418] = 6;
+        bytes::store_i32(r, 419, 2);
+    });
+    element(2, "Check", 1, "Check");
+    link(1, 1, 2);
+    Lines lines = written(13, 0, 5);
+    EXPECT_TRUE(Has(lines, "\tDONE_BY EXCLUDE STARTER_OF_ACTIVITY 'Check'"));
+    lines = written(18);
+    EXPECT_TRUE(Has(lines, "\tDONE_BY NOT STARTER_OF_ACTIVITY 'Check'"));
+}
+
+// Data connections of the process (table 70) and their mapping steps (table 71) over the structure
+// Order of the staff fixture.
+class KvlDataConnectorsTest : public KvlStaffLinesTest {
+protected:
+    static void connection(int32_t key, int32_t from, int32_t to, uint8_t loop = 0, uint8_t noMapping = 0) {
+        auto r = Blank(75);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 8, from);
+        bytes::store_i32(r.data(), 12, to);
+        r[60] = noMapping;
+        r[61] = loop;
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 70, 1, 0, r.data()).status, 0);
+    }
+    static void step(int32_t key, int32_t connection, int32_t group, uint8_t side, int32_t number, int32_t member,
+                     int32_t index = -1) {
+        auto r = Blank(79);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 4, connection);
+        bytes::store_i32(r.data(), 8, group);
+        r[12] = side;
+        bytes::store_i32(r.data(), 13, number);
+        bytes::store_i32(r.data(), 17, member);
+        bytes::store_i32(r.data(), 57, index);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 71, 1, 0, r.data()).status, 0);
+    }
+    static void structured(int32_t key, const std::string& engine) {
+        element(key, engine, 1, engine, 0, [](uint8_t* r) {
+            bytes::store_i32(r, 379, 701);
+            bytes::store_i32(r, 404, 701);
+        });
+    }
+    // The activity's layout position from its LAYOUT line.
+    static std::pair<int32_t, int32_t> LayoutOf(const Lines& statement) {
+        int x = 0, y = 0;
+        for (const std::string& l : statement)
+            if (std::sscanf(l.c_str(), "\tLAYOUT   XPOS=%d   YPOS=%d", &x, &y) == 2 || std::sscanf(l.c_str(), "\tLAYOUT   XPOS %d   YPOS %d", &x, &y) == 2)
+                break;
+        return {x, y};
+    }
+};
+
+TEST_F(KvlDataConnectorsTest, TwoMappingsOfOnePair_OneHeaderAndTwoMapLines) {
+    bareProcess("P");
+    structured(1, "A");
+    structured(2, "B");
+    link(1, 1, 2);
+    connection(1, 1, 2);
+    step(1, 1, 0, 0, 0, 702);
+    step(2, 1, 0, 1, 0, 702);
+    step(3, 1, 1, 0, 0, 703, 2);
+    step(4, 1, 1, 1, 0, 703);
+    const Lines lines = written(13, 0, 5);
+    const Lines data = Between(lines, "DATA FROM", "\tMAP 'Days");
+    EXPECT_EQ(data, (Lines{"DATA FROM 'A' TO 'B'", "\tMAP 'Approver' TO 'Approver'", "\tMAP 'Days[2]' TO 'Days'"}));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("DATA FROM", 0) == 0; }), 1);
+    // The data connectors follow the CONTROL statement of the pair.
+    const auto control = std::find(lines.begin(), lines.end(), "CONTROL FROM 'A' TO 'B'");
+    const auto header = std::find(lines.begin(), lines.end(), "DATA FROM 'A' TO 'B'");
+    EXPECT_LT(control, header);
+
+    // The global container's form between two activities writes nothing.
+    CKvlProcess* process = view->processes.front().get();
+    CKvlActivity* a = process->FindNodeByEngineName("A")->exportNode;
+    CKvlActivity* b = process->FindNodeByEngineName("B")->exportNode;
+    const std::string path = tools_.file("global.txt");
+    HFILE file = _lcreat(path.c_str(), 0);
+    WriteDataConnectors(file, a, b, 1);
+    WriteDataConnectors(file, a, b, 0);
+    _lclose(file);
+    EXPECT_EQ(KvlFileLines(path), (Lines{"DATA FROM 'A' TO 'B'", "\tMAP 'Approver' TO 'Approver'", "\tMAP 'Days[2]' TO 'Days'"}));
+}
+
+TEST_F(KvlDataConnectorsTest, AnUnmappedPairWritesNothing) {
+    bareProcess("P");
+    structured(1, "A");
+    structured(2, "B");
+    link(1, 1, 2);
+    connection(1, 1, 2, 0, 1);
+    connection(2, 1, 2);
+    step(1, 2, 0, 0, 0, 702);
+    step(2, 2, 0, 1, 0, 702);
+    const Lines lines = written(13, 0, 5);
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("DATA FROM", 0) == 0; }));
+}
+
+TEST_F(KvlDataConnectorsTest, AnActivityOntoItself_LoopAndDefaultWithTheirLayoutLines) {
+    bareProcess("P");
+    structured(1, "A");
+    connection(1, 1, 1);
+    step(1, 1, 0, 0, 0, 702);
+    step(2, 1, 0, 1, 0, 703);
+    Lines lines = written(18);
+    ASSERT_EQ(view->releaseCode, 20300);
+    auto [x, y] = LayoutOf(lines);
+    auto end = std::find(lines.begin(), lines.end(), "END 'A'");
+    ASSERT_NE(end, lines.end());
+    ASSERT_LE(end + 5, lines.end());
+    EXPECT_EQ(Lines(end + 1, end + 5),
+              (Lines{"DATA FROM 'A' TO 'A'", "\tMAP 'Approver' TO 'Days'",
+                     "\tLAYOUT   XPOS " + std::to_string(x + 200) + "   YPOS " + std::to_string(y + 100),
+                     "\t         XPOS " + std::to_string(x + 100) + "   YPOS " + std::to_string(y + 200)}));
+
+    lines = written(13, 0, 5);
+    end = std::find(lines.begin(), lines.end(), "\tEND 'A'");
+    ASSERT_NE(end, lines.end());
+    ASSERT_LE(end + 2, lines.end());
+    EXPECT_EQ(*(end + 1), "DATA LOOP 'A'");
+}
+
+TEST_F(KvlDataConnectorsTest, TheLoopFlag_MakesADefaultConnectorInTheMessagingReleases) {
+    bareProcess("P");
+    structured(1, "A");
+    connection(1, 1, 1, 1);
+    step(1, 1, 0, 0, 0, 702);
+    step(2, 1, 0, 1, 0, 703);
+    const Lines lines = written(13, 0, 5);
+    auto [x, y] = LayoutOf(lines);
+    const auto end = std::find(lines.begin(), lines.end(), "\tEND 'A'");
+    ASSERT_NE(end, lines.end());
+    ASSERT_LE(end + 5, lines.end());
+    EXPECT_EQ(Lines(end + 1, end + 5),
+              (Lines{"DATA DEFAULT 'A'", "\tMAP 'Approver' TO 'Days'",
+                     "\tLAYOUT   XPOS " + std::to_string(x + 100) + "   YPOS " + std::to_string(y - 200),
+                     "\t         XPOS " + std::to_string(x + 200) + "   YPOS " + std::to_string(y - 100)}));
+}
+
+TEST_F(KvlDataConnectorsTest, AMemberPathLongerThanThirtySteps_IsRefusedAndNamed) {
+    // Structures 1000 .. 1031, each holding the next as its only member.
+    for (int32_t i = 0; i <= 31; ++i) addRecord(58, Field(1000 + i, ("S" + std::to_string(i)).c_str(), 4));
+    for (int32_t i = 0; i < 31; ++i)
+        addRecord(59, Member(100 + i, 1000 + i, 1001 + i, 1, ("M" + std::to_string(i + 1)).c_str()));
+    bareProcess("P");
+    element(1, "Deep", 1, "Deep", 0, [](uint8_t* r) { bytes::store_i32(r, 404, 1000); });
+    structured(2, "B");
+    link(1, 1, 2);
+    connection(1, 1, 2);
+    for (int32_t i = 0; i < 31; ++i) step(1 + i, 1, 0, 0, i, 1001 + i);
+    step(40, 1, 0, 1, 0, 702);
+    const Lines lines = written(13, 0, 5);
+    EXPECT_EQ(boxesStartingWith("The data mapping of \"B\"").size(), 1u);
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("DATA FROM", 0) == 0; }));
+}
+
+// A whole organisation: the process Order (Take order, a decision, the sub-process Ship and the
+// activity Reject) and the process Ship it calls, the structure Order, persons with a level and
+// roles, the program Calc with two platforms, a domain with a group, a system and servers, a queue
+// manager and a node.
+class KvlWholeOrganisationTest : public KvlDataConnectorsTest {
+protected:
+    void organisation() {
+        auto role = Resource(41, "Calc", 3);
+        addRecord(3, role);
+        for (auto [id, kind, path] : {std::tuple{51, 1, "C:\\calc.exe"}, std::tuple{52, 3, "/opt/calc"}}) {
+            auto p = Blank(369);
+            bytes::store_i32(p.data(), 0, id);
+            bytes::store_text(p.data(), 4, 256, path);
+            p[260] = static_cast<uint8_t>(kind);
+            bytes::store_i32(p.data(), 356, 41);
+            addRecord(44, p);
+        }
+        auto person = Blank(483);
+        bytes::store_i32(person.data(), 0, 22);
+        bytes::store_text(person.data(), 52, 36, "Bob");
+        bytes::store_i32(person.data(), 48, 3);
+        bytes::store_text(person.data(), 88, 36, "abc");
+        person[466] = 1;
+        bytes::store_i32(person.data(), 40, 31);
+        addRecord(26, person);
+        auto assignment = Blank(32);
+        bytes::store_i32(assignment.data(), 0, 1);
+        bytes::store_i32(assignment.data(), 4, 22);
+        bytes::store_i32(assignment.data(), 8, 11);
+        addRecord(27, assignment);
+        auto level = Blank(69);
+        level[0] = 7;
+        bytes::store_i32(level.data(), 1, 900);
+        bytes::store_text(level.data(), 5, 36, "Senior");
+        bytes::store_i32(level.data(), 41, 3);
+        addRecord(6, level);
+        const auto node = [](int32_t id, const char* name, uint8_t kind, int32_t parent) {
+            auto r = Blank(200);
+            bytes::store_i32(r.data(), 0, id);
+            bytes::store_text(r.data(), 4, 10, name);
+            r[14] = kind;
+            bytes::store_i32(r.data(), 16, parent);
+            return r;
+        };
+        addRecord(90, node(1, "Dom", 0, 0));
+        auto group = node(2, "Grp", 1, 1);
+        group[140] = 1;
+        addRecord(90, group);
+        auto system = node(3, "Sys", 2, 2);
+        system[140] = 1;
+        addRecord(90, system);
+        for (auto [id, name, kind] : {std::tuple{10, "Clean", 0}, std::tuple{11, "Exec", 3}}) {
+            auto r = Blank(280);
+            bytes::store_i32(r.data(), 0, id);
+            bytes::store_text(r.data(), 4, 10, name);
+            r[14] = static_cast<uint8_t>(kind);
+            bytes::store_i32(r.data(), 15, 3);
+            addRecord(91, r);
+        }
+        for (auto [id, name, kind] : {std::tuple{1, "QM1", 1}, std::tuple{2, "Machine", 0}}) {
+            auto r = Blank(110);
+            bytes::store_i32(r.data(), 0, id);
+            bytes::store_text(r.data(), 4, 36, name);
+            r[40] = static_cast<uint8_t>(kind);
+            r[45] = 5;
+            bytes::store_text(r.data(), 46, 36, "QM.ONE");
+            addRecord(92, r);
+        }
+
+        const int32_t ship = newProcess("Ship");
+        element(1, "Pack", 1, "Pack", 0, [](uint8_t* r) { bytes::store_i32(r, 412, 41); });
+        ASSERT_EQ(drawElementShape(1, 1), 0);
+        ASSERT_EQ(SaveProcess(ship, true), 0);
+        ASSERT_EQ(CloseProcess(ship), 0);
+        bareProcess("Order");
+        element(1, "Take order", 1, "Take", 0, [](uint8_t* r) {
+            bytes::store_i32(r, 379, 701);
+            bytes::store_i32(r, 404, 701);
+            bytes::store_i32(r, 412, 41);
+        });
+        decision(2, "Amount?", 7, 8);
+        element(3, "Ship", 4, "Ship", ship, [](uint8_t* r) { bytes::store_i32(r, 379, 701); });
+        structured(4, "Reject");
+        choice(501, true);
+        choice(502, false);
+        link(1, 1, 2);
+        link(2, 2, 3, 501);
+        link(3, 2, 4, 502);
+        conditions[7] = "Amount > 100";
+        conditions[8] = "OTHERWISE";
+        staff(1, 11, 0, 0, 0);
+        connection(1, 1, 4);
+        step(1, 1, 0, 0, 0, 702);
+        step(2, 1, 0, 1, 0, 702);
+    }
+};
+
+TEST_F(KvlWholeOrganisationTest, ExportsInEverySeriesRelease_EachFileEndsWithItsLastProcess) {
+    organisation();
+    struct Release {
+        int32_t target;
+        uint8_t choice;
+        int32_t code;
+    } const releases[] = {{18, 0, 20300}, {12, 9, 30102}, {13, 1, 30200}, {13, 2, 30300},
+                          {13, 3, 30302}, {13, 5, 30400}, {13, 6, 30500}};
+    const char* seeds = std::getenv("PROCYRA_KVL_SEEDS");  // where to keep the files, when set
+    for (const Release& r : releases) {
+        SCOPED_TRACE(r.code);
+        options = {1, 1, r.choice, 1};
+        view = openExport(r.target);
+        ASSERT_NE(view, nullptr);
+        SendMessageA(view->window, 1224, 18, 0);
+        ASSERT_EQ(view->releaseCode, r.code);
+        bool crLf = false;
+        const Lines lines = KvlFileLines(workFile("KVL"), &crLf);
+        EXPECT_TRUE(crLf);
+        ASSERT_FALSE(lines.empty());
+        std::string lastProcess;
+        for (const std::string& l : lines)
+            if (l.rfind("PROCESS '", 0) == 0) lastProcess = l.substr(8, l.find('\'', 9) - 7);
+        EXPECT_EQ(lines.back(), "END " + lastProcess);
+        const bool messaging = r.code > 30000;
+        for (const char* wanted : {"STRUCTURE 'Order'", "PROGRAM 'Calc'('Default Data Structure','Default Data Structure')",
+                                   "PERSON 'Bob'", "ROLE 'A'", "ORGANIZATION 'Sales'", "UPDATE PERSON 'Ann'",
+                                   "DATA FROM 'Take' TO 'Reject'", "\tMAP 'Approver' TO 'Approver'"})
+            EXPECT_TRUE(Has(lines, wanted)) << wanted;
+        EXPECT_TRUE(Has(lines, messaging ? "\tDONE_BY  MEMBER OF ROLE 'A'" : "\tDONE_BY MEMBER OF ROLE 'A'"));
+        EXPECT_EQ(Has(lines, "QUEUE_MANAGER 'QM1'"), messaging);
+        EXPECT_EQ(Has(lines, "NODE 'Machine'"), messaging);
+        EXPECT_EQ(Has(lines, "\tPASSWORD %616263"), messaging);
+        EXPECT_EQ(Has(lines, "\tLEVEL 9"), !messaging);
+        if (seeds != nullptr) {
+            const std::string copy = std::string(seeds) + "/organisation_" + std::to_string(r.code) + ".kvl";
+            std::filesystem::copy_file(workFile("KVL"), copy, std::filesystem::copy_options::overwrite_existing);
+        }
+        SendMessageA(view->window, 1224, 19, 0);
+        pump();
+    }
+}
+
+TEST_F(KvlProcessGraphTest, SpaceWindow_ADraggedNodeMovesItsLayoutLine_KeysZoomAndBendsToggle) {
+    bareProcess("P");
+    element(1, "First", 1, "A");
+    element(2, "Second", 1, "B");
+    link(1, 1, 2);
+    options = {0, 1, 5, 0};
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    CKvlSpaceWindow* space = view->shownWindow;
+    ASSERT_NE(space, nullptr);
+    CKitGrid* grid = space->grid();
+    CKvlActivity* b = view->processes.front()->FindNodeByEngineName("B")->exportNode;
+    CKitCell* cell = grid->FindCellByElement(b);
+    ASSERT_NE(cell, nullptr);
+    const int32_t row = cell->row, column = cell->column;
+    int32_t freeColumn = column + 2;
+    while (grid->GetCellAt(row, freeColumn) != nullptr) ++freeColumn;
+    const auto centre = [&](int32_t r, int32_t c) {
+        const RECT rect = grid->GetCellRect(r, c);
+        return MAKELPARAM((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    };
+    SendMessageA(space->window, WM_LBUTTONDOWN, MK_LBUTTON, centre(row, column));
+    SendMessageA(space->window, WM_MOUSEMOVE, MK_LBUTTON, centre(row, freeColumn));
+    SendMessageA(space->window, WM_LBUTTONUP, 0, centre(row, freeColumn));
+    ASSERT_NE(grid->FindCellByElement(b), nullptr);
+    EXPECT_EQ(grid->FindCellByElement(b)->column, freeColumn);
+    SendMessageA(view->window, 1224, 18, 0);
+    const Lines lines = KvlFileLines(workFile("KVL"));
+    const Lines statement = Between(lines, "PROGRAM_ACTIVITY  'B'", "\tEND 'B'");
+    ASSERT_GE(statement.size(), 2u);
+    EXPECT_EQ(statement[1], "\tLAYOUT   XPOS " + std::to_string(freeColumn * 700 - 9835) + "   YPOS " +
+                                std::to_string(9824 - row * 300));
+
+    // A click that does not move shows the node's box; a drop on a taken cell leaves the node.
+    CKvlActivity* a = view->processes.front()->FindNodeByEngineName("A")->exportNode;
+    CKitCell* aCell = grid->FindCellByElement(a);
+    ASSERT_NE(aCell, nullptr);
+    const int32_t aRow = aCell->row, aColumn = aCell->column;
+    SendMessageA(space->window, WM_LBUTTONDOWN, MK_LBUTTON, centre(aRow, aColumn));
+    SendMessageA(space->window, WM_LBUTTONUP, 0, centre(row, freeColumn));
+    EXPECT_EQ(grid->FindCellByElement(a)->column, aColumn);
+    SendMessageA(space->window, WM_LBUTTONDOWN, MK_LBUTTON, centre(aRow, aColumn));
+    SendMessageA(space->window, WM_LBUTTONUP, 0, centre(aRow, aColumn));
+    EXPECT_TRUE(a->boxShown);
+
+    const int32_t width = grid->cellWidth;
+    SendMessageA(space->window, WM_KEYDOWN, 10, 0);
+    EXPECT_GT(grid->cellWidth, width);
+    SendMessageA(space->window, WM_KEYDOWN, 11, 0);
+    EXPECT_EQ(grid->cellWidth, width);
+
+    // Right clicks on a connector between two rows: a bend goes, a straight one gets one, and loses it.
+    CKitLink* route = grid->FindLinkByElements(a, b);
+    ASSERT_NE(route, nullptr);
+    ASSERT_NE(route->fromRow, route->toRow);
+    const auto rightClick = [&](float r, float c) {
+        const POINT p = grid->CellToPixel(r, c);
+        SendMessageA(space->window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
+    };
+    if (route->bendColumn >= 0) {
+        rightClick(route->fromRow, route->fromColumn + 0.3f);
+        EXPECT_EQ(route->bendColumn, -1);
+    }
+    const float middleRow = (route->fromRow + route->toRow) / 2, middleColumn = (route->fromColumn + route->toColumn) / 2;
+    rightClick(middleRow, middleColumn);
+    EXPECT_NEAR(route->bendColumn, middleColumn, 0.05);
+    rightClick(middleRow, middleColumn);
+    EXPECT_EQ(route->bendColumn, -1);
+}
+
+TEST_F(KvlProcessGraphTest, TheViewDrawsEveryNodeWithItsPictureAndLabel) {
+    decisionProcess();
+    options = {0, 1, 5, 0};
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    for (const char* picture : {"NORVIKPPROC", "NORVIKPROC", "NORVIKBLOCK", "NORVIKSOURCE", "NORVIKSINK", "STOPOL",
+                                "NORVIKDescribe1", "NORVIKDescribe2", "NORVIKError", "NORVIKError2", "NORVIKPP23"})
+    {
+        HBITMAP loaded = LoadBitmapA(GetModuleHandleA("Wrenfold"), picture);
+        EXPECT_NE(loaded, HBITMAP{0}) << picture;
+        DeleteObject(loaded);
+    }
+    CKitGrid* grid = view->shownWindow->grid();
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, 1200, 900);
+    ReleaseDC(0, screen);
+    HGDIOBJ kept = SelectObject(dc, canvas);
+    ASSERT_TRUE(StartDrawingLog(dc));
+    PAINTSTRUCT paint{};
+    paint.rcPaint = RECT{0, 0, 1200, 900};
+    grid->Paint(dc, paint);
+    const std::vector<DrawCall> calls = StopDrawingLog(dc);
+    std::vector<std::string> labels;
+    size_t pictures = 0;
+    for (const DrawCall& c : calls) {
+        if (c.name == "DrawText") labels.push_back(c.text);
+        if (c.name == "StretchBlt") ++pictures;
+    }
+    size_t nodes = 0;
+    for (const auto& a : view->processes.front()->exportActivities) {
+        ++nodes;
+        EXPECT_NE(std::find(labels.begin(), labels.end(), std::string(a->Name())), labels.end()) << a->Name();
+    }
+    EXPECT_EQ(nodes, 5u);  // SOURCE, Check, Approve, Reject, SINK
+    EXPECT_EQ(pictures, nodes);
+    SelectObject(dc, kept);
+    DeleteObject(canvas);
+    DeleteDC(dc);
 }
 
 class KvlSettingsLinesTest : public KvlProcessGraphTest {

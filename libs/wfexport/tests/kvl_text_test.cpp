@@ -14,6 +14,7 @@
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
+#include "platform/win32/strings.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,22 @@ TEST_F(KvlTextTest, HostTextLines_DelimiterAndLimitByKind) {
     bool nothing = false;
     EXPECT_TRUE(linesOf([&](HFILE f) { nothing = WriteHostTextLine(f, client_, 0, 0); }).empty());
     EXPECT_TRUE(nothing);
+}
+
+TEST_F(KvlTextTest, ActivityDescription_IsCutWithoutSplittingADoubleByteCharacter) {
+    currentProcess("Order Handling");
+    SetActiveCodePage(932);
+    // A two-byte character in bytes 254 and 255: the description keeps 253 bytes.
+    const int32_t id = Text("<Notes><Note4>" + std::string(253, 'a') + "\x82\xA0" + "tail</Note4></Notes>");
+    const Lines lines = linesOf([&](HFILE f) { WriteActivityTexts(f, client_, id); });
+    SetActiveCodePage(1252);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "\tDESCRIPTION '" + std::string(253, 'a') + "'");
+    std::string name = std::string(31, 'n') + "\x82\xA0";
+    SetActiveCodePage(932);
+    CutAtCharacter(name, 32);
+    SetActiveCodePage(1252);
+    EXPECT_EQ(name, std::string(31, 'n'));
 }
 
 TEST_F(KvlTextTest, ConditionQuotes_AreDoubledWithinTheBuffer) {

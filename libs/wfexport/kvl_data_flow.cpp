@@ -1,0 +1,230 @@
+// What flows along a process graph and who does the work: the data connectors of the process's
+// data connections, the staff assignments and further programs of the activities, read from the
+// process's own tables while it is the host's current process.
+#include "libs/wfexport/export_objects.h"
+#include "libs/wfexport/export_view.h"
+#include "libs/wfexport/kvl_process.h"
+#include "platform/win32/bytes.h"
+#include "shared/hostclient/host_table_lock.h"
+#include "shared/records/process_link_records.h"
+#include "shared/records/process_records.h"
+#include "shared/notesxml/library_message_boxes.h"
+#include "platform/win32/window.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+namespace sa = records::staff_assignment_table;
+namespace ra = records::role_assignment_table;
+
+constexpr int32_t kStaffTable = 66;
+constexpr int32_t kActivityProgramTable = 21;
+constexpr uint8_t kProgramAssignment = 3;
+constexpr size_t kMostActivityPrograms = 20;
+
+namespace dc = records::data_mapping_table;
+namespace dm = records::data_mapping_row_table;
+namespace tr = records::text_record;
+
+constexpr int32_t kConnectionTable = 70;
+constexpr int32_t kMappingStepTable = 71;
+constexpr int32_t kTextTable = 108;
+constexpr records::Int32Field kStepNumber{13};
+constexpr records::ByteField kNoMapping{60};
+constexpr records::ByteField kLoopFlag{61};
+constexpr records::ByteField kGlobalFlag{62};
+constexpr size_t kMappingTextLimit = 255;
+constexpr size_t kTextLimit = 254;
+
+KvlStructure* NodeContainer(const CKvlActivityNode* node, bool input) {
+    const CKvlExportObjects& o = node->view->objects;
+    KvlStructure* s = o.FindStructure(bytes::load_i32(node->element.data(), input ? 379 : 404));
+    return s != nullptr ? s : o.defaultStructure;
+}
+
+const KvlStructureMember* FindMemberOf(const KvlStructure* s, int32_t fieldId) {
+    if (s == nullptr) return nullptr;
+    for (const KvlStructureMember& m : s->members)
+        if (m.field != nullptr && m.field->id() == fieldId) return &m;
+    return nullptr;
+}
+
+// The text of a text record (table 108), without trailing blanks; empty for id 0 or none.
+std::string ReadTextById(const std::vector<std::vector<uint8_t>>& texts, int32_t id) {
+    if (id == 0) return {};
+    for (const auto& bytes : texts) {
+        const records::RecordView r(bytes.data(), bytes.size());
+        if (r.get(tr::key) != id) continue;
+        std::string text = r.get(tr::text);
+        if (text.size() > kTextLimit) text.resize(kTextLimit);
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    }
+    return {};
+}
+
+struct ConnectionContext {
+    CKvlProcess* process;
+    const std::vector<records::RecordView>& steps;  // of one connection
+    const std::vector<std::vector<uint8_t>>& texts;
+    CKvlActivityNode* source;
+    CKvlActivityNode* target;
+    bool loop;
+    bool global;
+};
+
+enum class SideResult { Done, TooLong };
+
+// One side of a connector: its steps of the group in step order, resolved in the context.
+SideResult BuildSide(const ConnectionContext& c, int32_t group, uint8_t side, KvlStructure* context,
+                     std::unique_ptr<KvlDataConnector>& connector) {
+    const CKvlExportObjects& o = c.process->view->objects;
+    for (int32_t step = 0;; ++step) {
+        auto found = std::find_if(c.steps.begin(), c.steps.end(), [&](const records::RecordView& r) {
+            return r.get(dm::side) == side && r.get(dm::pair_row) == group && r.get(kStepNumber) == step;
+        });
+        if (found == c.steps.end()) return SideResult::Done;
+        const std::string text = ReadTextById(c.texts, found->get(dm::text_row));
+        const int32_t memberId = found->get(dm::data_field);
+        const KvlStructureMember* member = FindMemberOf(context, memberId);
+        if (member == nullptr && step == 0) {
+            // The step may name a structure: its member in the context stands for it.
+            if (const KvlStructure* named = o.FindStructure(memberId)) member = FindMemberOf(context, named->id);
+        }
+        context = o.FindStructure(memberId);
+        if (member == nullptr) continue;
+        if (connector == nullptr) {
+            connector = std::make_unique<KvlDataConnector>();
+            connector->sourceIndexes.fill(-1);
+            connector->targetIndexes.fill(-1);
+        }
+        auto& members = side == 0 ? connector->sourceMembers : connector->targetMembers;
+        auto& indexes = side == 0 ? connector->sourceIndexes : connector->targetIndexes;
+        if (members.size() >= KvlDataConnector::kMaximumSteps) return SideResult::TooLong;
+        indexes[members.size()] = found->get(dm::array_index);
+        members.push_back(member);
+        if (!text.empty()) connector->mappingText = text.substr(0, kMappingTextLimit);
+    }
+}
+
+// The connector of one group: null when neither side maps a member.
+std::unique_ptr<KvlDataConnector> BuildConnector(const ConnectionContext& c, int32_t group, bool* tooLong) {
+    KvlStructure* sourceContext = c.global ? (c.source == c.process->source ? c.process->globalContainer : NodeContainer(c.source, false))
+                                           : NodeContainer(c.source, c.loop);
+    KvlStructure* targetContext = c.global ? (c.target == c.process->sink ? c.process->globalContainer : NodeContainer(c.target, true))
+                                           : NodeContainer(c.target, !c.loop);
+    std::unique_ptr<KvlDataConnector> connector;
+    if (BuildSide(c, group, 0, sourceContext, connector) == SideResult::TooLong ||
+        BuildSide(c, group, 1, targetContext, connector) == SideResult::TooLong) {
+        *tooLong = true;
+        return nullptr;
+    }
+    if (connector == nullptr) return nullptr;
+    const bool sourceSide = !connector->sourceMembers.empty(), targetSide = !connector->targetMembers.empty();
+    if (!sourceSide && !targetSide) return nullptr;
+    connector->kind = sourceSide && targetSide ? 0 : sourceSide ? 2 : 1;
+    connector->group = group;
+    connector->source = c.source;
+    connector->target = c.target;
+    connector->global = c.global;
+    return connector;
+}
+
+}  // namespace
+
+bool IsUnmappedPairAbsent(const CKvlProcess* process, const CKvlActivityNode* source, const CKvlActivityNode* target) {
+    for (const auto& pair : process->unmappedPairs)
+        if (pair.first == source && pair.second == target) return false;
+    return true;
+}
+
+void LoadDataConnectors(CKvlProcess* process) {
+    const HostServiceClient& host = process->view->hostClient();
+    const auto connections = HostTableLock(host, kConnectionTable, 0).records(dc::size.bytes);
+    const auto stepRecords = HostTableLock(host, kMappingStepTable, 0).records(dm::size.bytes);
+    const auto texts = HostTableLock(host, kTextTable, 0).records(tr::size.bytes);
+    for (const auto& bytes : connections) {
+        const records::RecordView r(bytes.data(), bytes.size());
+        CKvlActivityNode* source = r.get(dc::source_element) != 0 ? process->FindNodeByElementId(r.get(dc::source_element)) : nullptr;
+        CKvlActivityNode* target = r.get(dc::target_element) != 0 ? process->FindNodeByElementId(r.get(dc::target_element)) : nullptr;
+        if (target == nullptr) target = process->sink;
+        if (source == nullptr) source = process->noop != nullptr && target != process->sink ? process->noop : process->source;
+        if (source == nullptr || target == nullptr) continue;
+        const bool global = r.get(kGlobalFlag) != 0;
+        if (r.get(kNoMapping) != 0 && !global) {
+            process->unmappedPairs.push_back({source, target});
+            continue;
+        }
+        std::vector<records::RecordView> steps;
+        for (const auto& s : stepRecords) {
+            const records::RecordView step(s.data(), s.size());
+            if (step.get(dm::mapping) == r.get(dc::key)) steps.push_back(step);
+        }
+        if (steps.empty()) continue;
+        const bool loopFlag = r.get(kLoopFlag) != 0;
+        const ConnectionContext c{process, steps, texts, source, target, source == target && loopFlag, global};
+        for (int32_t group = 0;; ++group) {
+            bool tooLong = false;
+            std::unique_ptr<KvlDataConnector> connector = BuildConnector(c, group, &tooLong);
+            if (tooLong) {
+                // A connector keeps 30 steps a side; a longer path would be cut into a wrong member.
+                const std::string text = "The data mapping of \"" + target->DisplayName() + "\" names a member path of more than " +
+                                         std::to_string(KvlDataConnector::kMaximumSteps) +
+                                         " steps. It is left out of the export.";
+                ShowProgramMessageBox(process->view->window, text.c_str(), MB_OK | MB_ICONWARNING);
+                continue;
+            }
+            if (connector == nullptr) break;
+            connector->loop = loopFlag;
+            CKvlActivityNode* owner = connector->kind == 2 ? source : target;
+            if (target == process->sink) {
+                source->dataToSink = true;
+                (global ? process->hasSinkDataLink : process->hasSinkLink) = true;
+            }
+            if (source == process->source) {
+                target->dataFromSource = true;
+                process->hasSourceLink = true;
+            }
+            owner->dataConnectors.push_back(std::move(connector));
+        }
+    }
+}
+
+void LoadStaffAssignments(CKvlProcess* process) {
+    const CKvlExportObjects& objects = process->view->objects;
+    for (const auto& bytes : HostTableLock(process->view->hostClient(), kStaffTable, 0).records(sa::size.bytes)) {
+        const records::RecordView r(bytes.data(), bytes.size());
+        CKvlActivityNode* node = process->FindNodeByElementId(r.get(sa::element));
+        if (node == nullptr) continue;
+        KvlStaffEntry entry;
+        entry.coordinator = r.get(records::ByteField{16});
+        if (const int32_t member = r.get(sa::data_field); member != 0) {
+            entry.member = member;
+            entry.flag = r.get(sa::employee_flag);
+        } else if (const int32_t person = r.get(sa::employee); person != 0) {
+            entry.person = objects.FindPerson(person);
+            if (entry.person == nullptr) continue;
+            entry.flag = 1;
+        } else {
+            entry.role = objects.FindRole(r.get(sa::resource));
+            if (entry.role == nullptr) continue;
+        }
+        node->staff.push_back(entry);
+    }
+}
+
+void LoadActivityPrograms(CKvlProcess* process) {
+    const CKvlExportObjects& objects = process->view->objects;
+    for (const auto& bytes : HostTableLock(process->view->hostClient(), kActivityProgramTable, 0).records(ra::size.bytes)) {
+        const records::RecordView r(bytes.data(), bytes.size());
+        CKvlActivityNode* node = process->FindNodeByElementId(r.get(ra::element));
+        if (node == nullptr || r.get(ra::role_kind) != kProgramAssignment) continue;
+        KvlProgram* program = objects.FindProgram(r.get(ra::role));
+        if (program == nullptr) continue;
+        program->exported = true;
+        if (!node->programs.empty() && node->programs.front() == program) continue;
+        if (node->programs.size() < kMostActivityPrograms) node->programs.push_back(program);
+    }
+}
