@@ -1,6 +1,7 @@
-// Writer of the documentation files of a process. So far it describes the process itself and its
-// notes; a process that holds objects (elements, phi uses, resource lines) or an organisation with
-// repository media is refused, so that no file claims a count it did not write.
+// Writer of the documentation files of a process. So far it describes the process, its notes, its
+// decisions, choices, external entities and go-tos; a process that holds tasks, sub-processes,
+// external processes, annotations, phi uses or resource lines, or an organisation with repository
+// media, is refused, so that no file claims a count it did not write.
 #include "app/printing/documentation_writer.h"
 
 #include "app/base/disk_space.h"
@@ -9,6 +10,7 @@
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/printing/documentation_sections.h"
 #include "app/printing/printing_services.h"
 #include "app/printing/process_side_files.h"
 #include "app/store/repository.h"
@@ -16,7 +18,9 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/test_reset.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -29,6 +33,26 @@ constexpr int32_t kPhiUseTable = 16;
 constexpr int32_t kResourceAssignmentTable = 21;
 constexpr int32_t kCodeTable = 6;
 constexpr uint8_t kRepositoryMediaKind = 3;
+// Tasks, external processes, sub-processes and annotations.
+constexpr uint8_t kKindsNotDescribed[] = {1, 3, 4, 13};
+// Indexes of the counts at 264 that the sections below fill.
+constexpr int kDecisionCount = 1;
+constexpr int kChoiceCount = 2;
+constexpr int kExternalEntityCount = 5;
+constexpr int kGoToCount = 6;
+
+using SectionWriter = int32_t (*)(FILE*, const std::vector<std::vector<uint8_t>>&);
+struct Section {
+    int countIndex;
+    SectionWriter write;
+    size_t recordBytes;
+};
+const Section kSections[] = {
+    {kDecisionCount, WriteDecisionSection, documentation_sections::kDecisionBytes},
+    {kChoiceCount, WriteChoiceSection, documentation_sections::kChoiceBytes},
+    {kExternalEntityCount, WriteExternalEntitySection, documentation_sections::kExternalEntityBytes},
+    {kGoToCount, WriteGoToSection, documentation_sections::kGoToBytes},
+};
 
 struct WriterState {
     bool diskShort = false;
@@ -87,8 +111,10 @@ int32_t RepositoryMediaCount() {
     return count;
 }
 
-bool HoldsObjectsNotDescribed() {
-    return TableRecordCount(kElementTable) != 0 || TableRecordCount(kPhiUseTable) != 0 ||
+bool HoldsObjectsNotDescribed(const std::vector<std::vector<uint8_t>>& elements) {
+    for (const std::vector<uint8_t>& e : elements)
+        if (std::find(std::begin(kKindsNotDescribed), std::end(kKindsNotDescribed), e[350]) != std::end(kKindsNotDescribed)) return true;
+    return TableRecordCount(kElementTable) < 0 || TableRecordCount(kPhiUseTable) != 0 ||
            TableRecordCount(kResourceAssignmentTable) != 0 || RepositoryMediaCount() > 0;
 }
 
@@ -187,7 +213,8 @@ int32_t WriteProcessDocumentation(int32_t processId) {
     const std::string notesPath = ProcessSideFilePath(folder, fileText.c_str(), "NOT");
     if (dataPath.empty() || notesPath.empty()) return -1;
     if (SelectCurrentProcess(processId) != 0) return -1;
-    if (HoldsObjectsNotDescribed()) return -1;
+    const std::vector<std::vector<uint8_t>> elements = CurrentProcessElements();
+    if (HoldsObjectsNotDescribed(elements)) return -1;
 
     FILE* data = std::fopen(dataPath.c_str(), "w+b");
     if (!data) return -1;
@@ -207,6 +234,24 @@ int32_t WriteProcessDocumentation(int32_t processId) {
     FillProcessDocumentationRecord(process.data(), record);
     bool written = WriteAll(data, mark, sizeof mark) && WriteAll(data, record, sizeof record);
     written = WriteFormReportText(notes, bytes::load_i32(process.data(), 510), df::kReportProcessNotes) == 0 && written;
+    int32_t counts[df::kSectionCount] = {};
+    for (const Section& section : kSections) {
+        if (!written) break;
+        // Room for every element's record with a link each way is asked for before a section.
+        const int64_t needed = static_cast<int64_t>(elements.size()) *
+                               static_cast<int64_t>(section.recordBytes + 2 * documentation_sections::kLinkBytes);
+        const int64_t room = FreeDiskBytes(folder);
+        if (room >= 0 && room < needed) {
+            Writer().diskShort = true;
+            break;
+        }
+        counts[section.countIndex] = section.write(data, elements);
+    }
+    if (written) {
+        for (int i = 0; i < df::kSectionCount; ++i) bytes::store_i32(record, df::kCountsOffset + 4 * static_cast<size_t>(i), counts[i]);
+        written = std::fseek(data, static_cast<long>(df::kMarkRecordBytes), SEEK_SET) == 0 && WriteAll(data, record, sizeof record) &&
+                  std::fseek(data, 0, SEEK_END) == 0;
+    }
     written = std::fclose(data) == 0 && written;
     written = std::fclose(notes) == 0 && written;
     if (!written) {

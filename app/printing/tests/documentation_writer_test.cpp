@@ -7,6 +7,7 @@
 #include "app/documents/long_texts.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
@@ -165,6 +166,81 @@ TEST_F(DocumentationWriterTest, AProcessWithoutElementsGivesTwoRecordsAndItsNote
     std::string read;
     EXPECT_EQ(ReadDocumentationStamp(side("DOC"), &read), 1);
     EXPECT_EQ(read, stamp);
+}
+
+// A table-15 record of the current process with the fields the sections read.
+void AddElementRecord(int32_t key, const std::string& name, uint8_t kind, const char* number = "00",
+                      const char* label = "", int32_t related = 0, uint8_t follow = 0) {
+    std::vector<uint8_t> e(667, 0);
+    bytes::store_i32(e.data(), 4, key);
+    std::memset(e.data() + 12, ' ', 236);
+    std::memcpy(e.data() + 12, name.data(), name.size());
+    std::memcpy(e.data() + 248, number, std::strlen(number));
+    bytes::store_i32(e.data(), 259, 2);
+    bytes::store_f32(e.data(), 263, 60.0f);
+    bytes::store_f32(e.data(), 360, 40.0f);
+    std::memcpy(e.data() + 277, label, std::strlen(label));
+    e[350] = kind;
+    e[353] = follow;
+    bytes::store_i32(e.data(), 384, related);
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, e.data()).status, 0);
+}
+
+void AddLink(int32_t key, int32_t from, int32_t to) {
+    std::vector<uint8_t> l(137, 0);
+    bytes::store_i32(l.data(), 0, key);
+    bytes::store_i32(l.data(), 12, from);
+    bytes::store_i32(l.data(), 20, to);
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 17, 1, 1, l.data()).status, 0);
+}
+
+TEST_F(DocumentationWriterTest, DecisionsChoicesEntitiesAndGoTosWithTheirLinks) {
+    ASSERT_EQ(SelectCurrentProcess(id_), 0);
+    AddElementRecord(10, "Approve", 8, "02");
+    AddElementRecord(11, "Yes", 12, "00", "", 10);
+    AddElementRecord(12, "Customer", 5);
+    AddElementRecord(13, "Customer", 5);
+    AddElementRecord(14, "Bank", 5);
+    AddElementRecord(15, "Jump", 10, "00", "A1");
+    AddLink(40, 12, 10);  // customer -> decision
+    AddLink(41, 10, 11);  // decision -> choice
+    ASSERT_EQ(WriteProcessDocumentation(id_), 0);
+    const std::vector<uint8_t> doc = FileBytes(side("DOC"));
+    // mark, process, decision + 2 links, choice + 1 link, Bank, Customer + 1 link, go-to
+    ASSERT_EQ(doc.size(), 744u + 564 + 2 * 1212 + 516 + 1212 + 262 + 262 + 1212 + 271);
+    const int32_t expectedCounts[11] = {0, 1, 1, 0, 0, 2, 1, 0, 0, 0, 0};
+    for (int n = 0; n < 11; ++n) EXPECT_EQ(bytes::load_i32(doc.data(), 372 + 264 + 4 * n), expectedCounts[n]) << n;
+    size_t at = 744;
+    EXPECT_EQ(bytes::load_i32(doc.data(), at), 3);
+    EXPECT_EQ(TextAt(doc, at + 4), "Approve\\02");
+    EXPECT_EQ(bytes::load_i32(doc.data(), at + 254), 2);
+    EXPECT_FLOAT_EQ(bytes::load_f32(doc.data(), at + 258), 60.0f);
+    EXPECT_EQ(TextAt(doc, at + 266), "Set");
+    EXPECT_EQ(bytes::load_i32(doc.data(), at + 556), 1);
+    EXPECT_EQ(bytes::load_i32(doc.data(), at + 560), 1);
+    at += 564;  // input link: from the customer
+    EXPECT_EQ(bytes::load_i32(doc.data(), at), 0);
+    EXPECT_EQ(TextAt(doc, at + 4), "None");
+    EXPECT_EQ(TextAt(doc, at + 254), "Customer");
+    EXPECT_EQ(TextAt(doc, at + 740), "EXTERNAL ENTITY");
+    at += 1212;  // output link: to the choice
+    EXPECT_EQ(TextAt(doc, at + 254), "Yes");
+    EXPECT_EQ(TextAt(doc, at + 740), "ANSWER");
+    at += 1212;
+    EXPECT_EQ(bytes::load_i32(doc.data(), at), 4);
+    EXPECT_EQ(TextAt(doc, at + 4), "Yes");
+    EXPECT_EQ(TextAt(doc, at + 258), "Approve\\02");
+    EXPECT_EQ(bytes::load_i32(doc.data(), at + 508), 1);
+    EXPECT_EQ(bytes::load_i32(doc.data(), at + 512), 0);
+    at += 516 + 1212;
+    EXPECT_EQ(TextAt(doc, at + 4), "Bank");
+    at += 262;
+    EXPECT_EQ(TextAt(doc, at + 4), "Customer");
+    EXPECT_EQ(bytes::load_i32(doc.data(), at + 258), 1);
+    at += 262 + 1212;
+    EXPECT_EQ(bytes::load_i32(doc.data(), at), 9);
+    EXPECT_EQ(TextAt(doc, at + 4), "A1 (Jump)");
+    EXPECT_EQ(TextAt(doc, at + 254), "A1");
 }
 
 TEST_F(DocumentationWriterTest, WithoutNotesTheNotesFileIsOneEndMark) {
