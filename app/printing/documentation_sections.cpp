@@ -3,6 +3,7 @@
 // field empty.
 #include "app/printing/documentation_sections.h"
 
+#include "app/printing/documentation_writer.h"
 #include "app/printing/printing_services.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
@@ -24,6 +25,14 @@ constexpr int32_t kCodesTable = 6;
 constexpr int32_t kChoicesTable = 47;
 constexpr size_t kElementBytes = 667;
 constexpr size_t kLinkRecordBytes = 137;
+constexpr int32_t kOrgUnitsTable = 2;
+constexpr int32_t kResourcesTable = 3;
+constexpr int32_t kTasksTable = 10;
+constexpr int32_t kTaskValuesTable = 18;
+constexpr int32_t kAssignmentsTable = 21;
+constexpr int32_t kVariablesTable = 64;
+constexpr size_t kAssignmentBytes = 47;
+constexpr uint8_t kTaskKind = 1;
 constexpr uint8_t kDecisionKind = 8;
 constexpr uint8_t kChoiceKind = 12;
 constexpr uint8_t kExternalEntityKind = 5;
@@ -62,6 +71,14 @@ std::string NameByKey(int32_t table, size_t recordSize, size_t keyOffset, int32_
     for (const std::vector<uint8_t>& r : TableRecords(table, recordSize))
         if (r.size() >= nameOffset + width && bytes::load_i32(r.data(), keyOffset) == key) return SectionField(r.data(), nameOffset, width);
     return {};
+}
+
+// The 32-bit value at `valueOffset` of the record keyed by `key`; 0 when none.
+int32_t NameByKeyValue(int32_t table, size_t recordSize, size_t keyOffset, int32_t key, size_t valueOffset) {
+    if (key == 0) return 0;
+    for (const std::vector<uint8_t>& r : TableRecords(table, recordSize))
+        if (r.size() >= valueOffset + 4 && bytes::load_i32(r.data(), keyOffset) == key) return bytes::load_i32(r.data(), valueOffset);
+    return 0;
 }
 
 const uint8_t* ElementByKey(const std::vector<std::vector<uint8_t>>& elements, int32_t key) {
@@ -217,6 +234,92 @@ int32_t WriteGoToSection(FILE* data, const std::vector<std::vector<uint8_t>>& el
         const std::string text = CutAndTrimText(CutAndTrimText(label, 49) + " (" + CutAndTrimText(SectionField(e, 12, 236), 236), 49) + ")";
         SectionPut(r, 4, text, 250);
         SectionPut(r, 254, label, 17);
+        if (WriteRecord(data, r)) ++written;
+    }
+    return written;
+}
+
+namespace {
+
+// A duration of 9 bytes: value, unit, calendar key.
+void PutDuration(std::vector<uint8_t>& r, size_t offset, const uint8_t* element, size_t valueOffset, size_t unitOffset) {
+    std::memcpy(r.data() + offset, element + valueOffset, 4);
+    r[offset + 4] = element[unitOffset];
+    std::memcpy(r.data() + offset + 5, element + 268, 4);
+}
+
+std::vector<uint8_t> ResourceRecord(const uint8_t* a) {
+    std::vector<uint8_t> r(ds::kResourceBytes, 0);
+    bytes::store_i32(r.data(), 0, 8);
+    const std::string name = CutAndTrimText(NameByKey(kResourcesTable, 218, 0, bytes::load_i32(a, 12), 4, 36), 35);
+    SectionPut(r, 4, CutAndTrimText(name, 49), 250);
+    bytes::store_i32(r.data(), 254, static_cast<int32_t>(bytes::load_f32(a, 17)));
+    std::memcpy(r.data() + 258, a + 21, 4);
+    r[262] = a[25];
+    return r;
+}
+
+}  // namespace
+
+int32_t WriteTaskSection(FILE* data, FILE* notes, const std::vector<std::vector<uint8_t>>& elements) {
+    int32_t written = 0;
+    const std::vector<std::vector<uint8_t>> assignments = TableRecords(kAssignmentsTable, kAssignmentBytes);
+    const std::vector<std::vector<uint8_t>> taskValues = TableRecords(kTaskValuesTable, 58);
+    for (const uint8_t* e : OfKind(elements, kTaskKind)) {
+        std::vector<uint8_t> r(ds::kTaskBytes, 0);
+        bytes::store_i32(r.data(), 0, 2);
+        SectionPut(r, 4, ElementDisplayName(e, 249), 250);
+        SectionPut(r, 254, SectionField(e, 277, 4), 9);
+        SectionPut(r, 263, CutAndTrimText(NameByKey(kOrgUnitsTable, 85, 0, bytes::load_i32(e, 251), 4, 36), 235), 236);
+        SectionPut(r, 499, CutAndTrimText(NameByKey(kResourcesTable, 218, 0, bytes::load_i32(e, 255), 4, 36), 235), 236);
+        SectionPut(r, 735, CutAndTrimText(NameByKey(kOrgUnitsTable, 85, 0, bytes::load_i32(e, 259), 4, 36), 235), 236);
+        const int32_t variable = bytes::load_i32(e, 388);
+        SectionPut(r, 971, CutAndTrimText(NameByKey(kCodesTable, 69, 1, variable, 5, 36), 235), 236);
+        const std::string repetition = NameByKey(kVariablesTable, 56, 4, variable, 8, 8);
+        bytes::store_i32(r.data(), 1207, std::atoi(repetition.c_str()));
+        PutDuration(r, 1211, e, 263, 267);
+        PutDuration(r, 1220, e, 360, 364);
+        const int32_t key = bytes::load_i32(e, 4);
+        for (const std::vector<uint8_t>& values : taskValues) {
+            if (values.size() < 36 || bytes::load_i32(values.data(), 4) != key) continue;
+            for (size_t n = 0; n < 5; ++n)
+                SectionPut(r, 1229 + 36 * n, NameByKey(kCodesTable, 69, 1, bytes::load_i32(values.data(), 16 + 4 * n), 5, 36), 36);
+            break;
+        }
+        // The task with its links, then its resource lines, whose count goes into it afterwards.
+        const long start = std::ftell(data);
+        std::vector<uint8_t> withLinks = r;
+        if (!WriteWithLinks(data, withLinks, e, elements, 1409, 1413)) continue;
+        ++written;
+        int32_t lines = 0;
+        for (const std::vector<uint8_t>& a : assignments) {
+            if (a.size() < kAssignmentBytes || bytes::load_i32(a.data(), 4) != key) continue;
+            if (bytes::load_i32(a.data(), 12) == bytes::load_i32(e, 255) && bytes::load_f32(a.data(), 17) == 1.0f) continue;
+            std::vector<uint8_t> line = ResourceRecord(a.data());
+            if (WriteRecord(data, line)) ++lines;
+        }
+        if (lines != 0) {
+            bytes::store_i32(withLinks.data(), 1417, lines);
+            const long end = std::ftell(data);
+            std::fseek(data, start, SEEK_SET);
+            WriteRecord(data, withLinks);
+            std::fseek(data, end, SEEK_SET);
+        }
+        WriteFormReportText(notes, NameByKeyValue(kTasksTable, 384, 0, bytes::load_i32(e, 8), 284), documentation_file::kTaskNotes);
+    }
+    return written;
+}
+
+int32_t WriteResourceSection(FILE* data, const std::vector<std::vector<uint8_t>>& elements) {
+    std::vector<std::vector<uint8_t>> assignments = TableRecords(kAssignmentsTable, kAssignmentBytes);
+    std::stable_sort(assignments.begin(), assignments.end(), [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        return bytes::load_i32(a.data(), 12) < bytes::load_i32(b.data(), 12);
+    });
+    int32_t written = 0;
+    for (const std::vector<uint8_t>& a : assignments) {
+        if (a.size() < kAssignmentBytes) continue;
+        std::vector<uint8_t> r = ResourceRecord(a.data());
+        if (const uint8_t* owner = ElementByKey(elements, bytes::load_i32(a.data(), 4))) SectionPut(r, 267, ElementDisplayName(owner, 249), 250);
         if (WriteRecord(data, r)) ++written;
     }
     return written;

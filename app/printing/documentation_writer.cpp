@@ -1,6 +1,6 @@
 // Writer of the documentation files of a process. So far it describes the process, its notes, its
-// decisions, choices, external entities and go-tos; a process that holds tasks, sub-processes,
-// external processes, annotations, phi uses or resource lines, or an organisation with repository
+// tasks, decisions, choices, external entities, go-tos and resources; a process that holds
+// sub-processes, external processes, annotations or phi uses, or an organisation with repository
 // media, is refused, so that no file claims a count it did not write.
 #include "app/printing/documentation_writer.h"
 
@@ -30,16 +30,17 @@ namespace df = documentation_file;
 constexpr int64_t kLeastFreeBytes = 102400;
 constexpr int32_t kElementTable = 15;
 constexpr int32_t kPhiUseTable = 16;
-constexpr int32_t kResourceAssignmentTable = 21;
 constexpr int32_t kCodeTable = 6;
 constexpr uint8_t kRepositoryMediaKind = 3;
-// Tasks, external processes, sub-processes and annotations.
-constexpr uint8_t kKindsNotDescribed[] = {1, 3, 4, 13};
+// External processes, sub-processes and annotations.
+constexpr uint8_t kKindsNotDescribed[] = {3, 4, 13};
 // Indexes of the counts at 264 that the sections below fill.
+constexpr int kTaskCount = 0;
 constexpr int kDecisionCount = 1;
 constexpr int kChoiceCount = 2;
 constexpr int kExternalEntityCount = 5;
 constexpr int kGoToCount = 6;
+constexpr int kResourceCount = 8;
 
 using SectionWriter = int32_t (*)(FILE*, const std::vector<std::vector<uint8_t>>&);
 struct Section {
@@ -52,6 +53,7 @@ const Section kSections[] = {
     {kChoiceCount, WriteChoiceSection, documentation_sections::kChoiceBytes},
     {kExternalEntityCount, WriteExternalEntitySection, documentation_sections::kExternalEntityBytes},
     {kGoToCount, WriteGoToSection, documentation_sections::kGoToBytes},
+    {kResourceCount, WriteResourceSection, documentation_sections::kResourceBytes},
 };
 
 struct WriterState {
@@ -114,8 +116,7 @@ int32_t RepositoryMediaCount() {
 bool HoldsObjectsNotDescribed(const std::vector<std::vector<uint8_t>>& elements) {
     for (const std::vector<uint8_t>& e : elements)
         if (std::find(std::begin(kKindsNotDescribed), std::end(kKindsNotDescribed), e[350]) != std::end(kKindsNotDescribed)) return true;
-    return TableRecordCount(kElementTable) < 0 || TableRecordCount(kPhiUseTable) != 0 ||
-           TableRecordCount(kResourceAssignmentTable) != 0 || RepositoryMediaCount() > 0;
+    return TableRecordCount(kElementTable) < 0 || TableRecordCount(kPhiUseTable) != 0 || RepositoryMediaCount() > 0;
 }
 
 bool WriteAll(FILE* file, const uint8_t* data, size_t size) { return std::fwrite(data, 1, size, file) == size; }
@@ -235,7 +236,14 @@ int32_t WriteProcessDocumentation(int32_t processId) {
     bool written = WriteAll(data, mark, sizeof mark) && WriteAll(data, record, sizeof record);
     written = WriteFormReportText(notes, bytes::load_i32(process.data(), 510), df::kReportProcessNotes) == 0 && written;
     int32_t counts[df::kSectionCount] = {};
+    if (written) {
+        const int64_t needed = static_cast<int64_t>(elements.size()) * static_cast<int64_t>(documentation_sections::kTaskBytes);
+        const int64_t room = FreeDiskBytes(folder);
+        if (room >= 0 && room < needed) Writer().diskShort = true;
+        else counts[kTaskCount] = WriteTaskSection(data, notes, elements);
+    }
     for (const Section& section : kSections) {
+        if (Writer().diskShort) break;
         if (!written) break;
         // Room for every element's record with a link each way is asked for before a section.
         const int64_t needed = static_cast<int64_t>(elements.size()) *

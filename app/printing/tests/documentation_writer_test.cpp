@@ -243,6 +243,53 @@ TEST_F(DocumentationWriterTest, DecisionsChoicesEntitiesAndGoTosWithTheirLinks) 
     EXPECT_EQ(TextAt(doc, at + 254), "A1");
 }
 
+void AddAssignment(int32_t key, int32_t element, int32_t role, float share) {
+    std::vector<uint8_t> a(47, 0);
+    bytes::store_i32(a.data(), 0, key);
+    bytes::store_i32(a.data(), 4, element);
+    bytes::store_i32(a.data(), 12, role);
+    bytes::store_f32(a.data(), 17, share);
+    bytes::store_f32(a.data(), 21, 1.5f);
+    a[25] = 2;
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 21, 1, 1, a.data()).status, 0);
+}
+
+TEST_F(DocumentationWriterTest, ATaskIsFollowedByItsLinksAndResourceLines) {
+    ASSERT_EQ(SelectCurrentProcess(id_), 0);
+    AddElementRecord(20, "Check", 1, "01", "CHK");
+    AddElementRecord(21, "Client", 5);
+    AddElementRecord(22, "Supplier", 5);
+    AddLink(50, 21, 20);
+    AddLink(51, 22, 20);
+    AddAssignment(60, 20, 0, 1.0f);   // the own resource (0 here) with 1.0: no line
+    AddAssignment(61, 20, 9, 2.0f);
+    ASSERT_EQ(WriteProcessDocumentation(id_), 0);
+    const std::vector<uint8_t> doc = FileBytes(side("DOC"));
+    // task + 2 links + 1 resource line, two entities with a link each, the resource section (2)
+    ASSERT_EQ(doc.size(), 744u + 1421 + 2 * 1212 + 517 + 2 * (262 + 1212) + 2 * 517);
+    EXPECT_EQ(bytes::load_i32(doc.data(), 372 + 264), 1);
+    EXPECT_EQ(bytes::load_i32(doc.data(), 372 + 264 + 4 * 8), 2);
+    const size_t task = 744;
+    EXPECT_EQ(bytes::load_i32(doc.data(), task), 2);
+    EXPECT_EQ(TextAt(doc, task + 4), "Check\\01");
+    EXPECT_EQ(TextAt(doc, task + 254), "CHK");
+    EXPECT_EQ(bytes::load_i32(doc.data(), task + 1409), 2);
+    EXPECT_EQ(bytes::load_i32(doc.data(), task + 1413), 0);
+    EXPECT_EQ(bytes::load_i32(doc.data(), task + 1417), 1);
+    EXPECT_EQ(TextAt(doc, task + 1421 + 254), "Client");
+    EXPECT_EQ(TextAt(doc, task + 1421 + 1212 + 254), "Supplier");
+    const size_t line = task + 1421 + 2 * 1212;
+    EXPECT_EQ(bytes::load_i32(doc.data(), line), 8);
+    EXPECT_EQ(bytes::load_i32(doc.data(), line + 254), 2);
+    EXPECT_FLOAT_EQ(bytes::load_f32(doc.data(), line + 258), 1.5f);
+    EXPECT_EQ(doc[line + 262], 2);
+    const size_t resources = line + 517 + 2 * (262 + 1212);
+    EXPECT_EQ(TextAt(doc, resources + 267), "Check\\01");
+    // The process notes and the task's notes: two end marks.
+    const std::vector<uint8_t> notes = FileBytes(side("NOT"));
+    EXPECT_EQ(std::string(notes.begin(), notes.end()), "\xF5\xF5");
+}
+
 TEST_F(DocumentationWriterTest, WithoutNotesTheNotesFileIsOneEndMark) {
     ASSERT_EQ(WriteProcessDocumentation(id_), 0);
     const std::vector<uint8_t> notes = FileBytes(side("NOT"));
@@ -260,7 +307,7 @@ TEST_F(DocumentationWriterTest, RefusalsWriteNothing) {
     // A process with an element the writer does not describe yet.
     SetNotesPrintFormatter(BracketNotes);
     ASSERT_EQ(SelectCurrentProcess(id_), 0);
-    ASSERT_EQ(addElement(5, "Start", 1), 0);
+    ASSERT_EQ(addElement(5, "Sub", 4), 0);
     EXPECT_EQ(WriteProcessDocumentation(id_), -1);
     EXPECT_FALSE(std::filesystem::exists(side("DOC")));
     EXPECT_FALSE(DocumentationDiskShort());
