@@ -205,10 +205,16 @@ void CreateDocumentation(HWND dialog) {
         const bool openedHere = OpenEntryProcess(*e, &ok);
         if (!ok) continue;
         EnableWindow(dialog, FALSE);
-        WriteProcessDocumentation(e->id);
+        const int32_t written = WriteProcessDocumentation(e->id);
         EnableWindow(dialog, TRUE);
         if (openedHere) CloseProcess(e->id);
-        if (DocumentationDiskShort()) ShowErrorBox(dialog, "Not Enough Disk Space", 0, MB_OK);
+        if (DocumentationDiskShort()) {
+            ShowErrorBox(dialog, "Not Enough Disk Space", 0, MB_OK);
+        } else if (written != 0) {
+            // The writer leaves no file behind when it refuses; say so rather than look done.
+            const std::string text = "The documentation files of " + e->name + " could not be written.";
+            ShowErrorBox(dialog, text.c_str(), 0, MB_OK);
+        }
     }
     if (remembered > 0) SelectCurrentProcess(remembered);
 }

@@ -109,6 +109,15 @@ TEST_F(CalcDocDialogTest, CreateAsksBeforeWritingAgainAndKeepsTheCurrentProcess)
     EXPECT_EQ(FileText(orgFile("NOTWFzz.aab")), "\xF5");
 }
 
+TEST_F(CalcDocDialogTest, CreateThatCannotWriteTheFilesSaysSo) {
+    const int32_t empty = namedProcess("Empty", 3, "BPDWFzz.aab");
+    std::filesystem::create_directory(orgFile("DOCWFzz.aab"));
+    drive({empty}, {calc_doc::kCreate, IDCANCEL});
+    ShowCalculationDocDialog(0, -1, -1);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "The documentation files of Empty could not be written.");
+}
+
 TEST_F(CalcDocDialogTest, OpenWithoutDocumentationShowsNothing) {
     const int32_t empty = namedProcess("Empty", 3, "BPDWFzz.aab");
     drive({empty}, {calc_doc::kOpen, IDCANCEL}, true);
