@@ -34,6 +34,7 @@
 #include "app/orgdialogs/filter_values.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/printing/documentation/multiple_print.h"
+#include "app/printing/documentation_writer.h"
 #include "app/printing/rtf_writer.h"
 #include "app/repository/list_fillers.h"
 #include "app/repository/old_org_conversion.h"
@@ -175,6 +176,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     InstallMenuStateUpdater();
     SetProcessNameEditor(EditProcessDescription);
     SetProcessTotalsHook(CalculateAndTotalProcess);
+    SetNotesPrintFormatter(FormatNotesForPrint);
     InstallProcessUpgradeSteps();
     InstallObjectDialogFillers();
     InstallObjectDialogSheets();

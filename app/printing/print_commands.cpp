@@ -15,5 +15,4 @@ void PreviewActiveWindow() {
     OpenPrintPreview(nullptr);
     SetCursor(old);
 }
-void ShowCalculationDocDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The dialog \"Documentation Report\""); }
 void WriteSystemDesignDocument(int32_t) { ShowNotAvailable(0, "The system design documents"); }

@@ -27,7 +27,5 @@ void RunPrinterPageSetup(HWND owner);
 int32_t ShowPageSetupDialog(HWND owner);
 // The same dialog for the preview and the print engine (`param` 1: Preview and Print disabled).
 int32_t RunPageSetupDialog(HWND owner, int32_t param);
-// The calculation documentation dialog of the process (mode -1 from the frame).
-void ShowCalculationDocDialog(HWND owner, int32_t processId, int32_t mode);
 // The system-design document of the command (1500-1514) for the current design-flow process.
 void WriteSystemDesignDocument(int32_t commandId);

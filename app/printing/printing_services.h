@@ -29,12 +29,12 @@ constexpr int Documentation = 2;
 
 // 1 when the report file (kind 1) or documentation file (kind 2) of the process exists in the
 // organisation folder, else 0 (and for other kinds).
-int HasDerivedFiles(const char* processFileName, int kind);
+int ProcessSideFileExists(const char* processFileName, int kind);
 // Kind 1 deletes the report file; kind 2 the notes file, the documentation file and its text
 // companion, in this order. Returns the result of the last deletion (0 when it succeeded); other
 // kinds do nothing and return 0.
-int RemoveOrgTempFiles(const char* processFileName, int kind);
-// The paths in the organisation folder of the files RemoveOrgTempFiles deletes for the kind, in its
+int RemoveProcessSideFiles(const char* processFileName, int kind);
+// The paths in the organisation folder of the files RemoveProcessSideFiles deletes for the kind, in its
 // order, whether they exist or not; empty for other kinds and for a process file name that is not a
 // bare file name.
-std::vector<std::string> DerivedFilePaths(const char* processFileName, int kind);
+std::vector<std::string> ProcessSideFilePaths(const char* processFileName, int kind);

@@ -37,7 +37,7 @@ std::string TextCompanionPath(const std::string& path) {
     return path.substr(0, path.size() - std::strlen(kTextCompanionEnding)) + kTextCompanionEnding;
 }
 
-int HasDerivedFilesIn(const std::string& folder, const char* processFileName, int kind) {
+int ProcessSideFileExistsIn(const std::string& folder, const char* processFileName, int kind) {
     switch (kind) {
     case derived_files::Reports: return FileExists(ProcessSideFilePath(folder, processFileName, kReportPrefix)) ? 1 : 0;
     case derived_files::Documentation:
@@ -46,7 +46,7 @@ int HasDerivedFilesIn(const std::string& folder, const char* processFileName, in
     }
 }
 
-std::vector<std::string> DerivedFilePathsIn(const std::string& folder, const char* processFileName, int kind) {
+std::vector<std::string> ProcessSideFilePathsIn(const std::string& folder, const char* processFileName, int kind) {
     if (kind == derived_files::Reports) {
         std::string report = ProcessSideFilePath(folder, processFileName, kReportPrefix);
         if (report.empty()) return {};
@@ -60,21 +60,21 @@ std::vector<std::string> DerivedFilePathsIn(const std::string& folder, const cha
     return {notes, documentation, companion};
 }
 
-int RemoveDerivedFilesIn(const std::string& folder, const char* processFileName, int kind) {
+int RemoveProcessSideFilesIn(const std::string& folder, const char* processFileName, int kind) {
     if (kind != derived_files::Reports && kind != derived_files::Documentation) return 0;
     int result = 1;
-    for (const std::string& path : DerivedFilePathsIn(folder, processFileName, kind)) result = DeleteSideFile(path);
+    for (const std::string& path : ProcessSideFilePathsIn(folder, processFileName, kind)) result = DeleteSideFile(path);
     return result;
 }
 
-int HasDerivedFiles(const char* processFileName, int kind) {
-    return HasDerivedFilesIn(Organisation().folder, processFileName, kind);
+int ProcessSideFileExists(const char* processFileName, int kind) {
+    return ProcessSideFileExistsIn(Organisation().folder, processFileName, kind);
 }
 
-int RemoveOrgTempFiles(const char* processFileName, int kind) {
-    return RemoveDerivedFilesIn(Organisation().folder, processFileName, kind);
+int RemoveProcessSideFiles(const char* processFileName, int kind) {
+    return RemoveProcessSideFilesIn(Organisation().folder, processFileName, kind);
 }
 
-std::vector<std::string> DerivedFilePaths(const char* processFileName, int kind) {
-    return DerivedFilePathsIn(Organisation().folder, processFileName, kind);
+std::vector<std::string> ProcessSideFilePaths(const char* processFileName, int kind) {
+    return ProcessSideFilePathsIn(Organisation().folder, processFileName, kind);
 }

@@ -11,6 +11,6 @@ std::string ProcessSideFilePath(const std::string& folder, const char* processFi
 // The same path with its last three characters replaced by "TXT".
 std::string TextCompanionPath(const std::string& path);
 
-int HasDerivedFilesIn(const std::string& folder, const char* processFileName, int kind);
-std::vector<std::string> DerivedFilePathsIn(const std::string& folder, const char* processFileName, int kind);
-int RemoveDerivedFilesIn(const std::string& folder, const char* processFileName, int kind);
+int ProcessSideFileExistsIn(const std::string& folder, const char* processFileName, int kind);
+std::vector<std::string> ProcessSideFilePathsIn(const std::string& folder, const char* processFileName, int kind);
+int RemoveProcessSideFilesIn(const std::string& folder, const char* processFileName, int kind);

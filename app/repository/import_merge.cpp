@@ -666,7 +666,7 @@ std::set<std::string> OwnedFileNames() {
         const std::string file = bytes::load_text(p.data(), kMergeProcessFileAt, kMergeProcessFileBytes);
         owned.insert(LowerName(file));
         for (const int kind : {derived_files::Reports, derived_files::Documentation})
-            for (const std::string& path : DerivedFilePaths(file.c_str(), kind))
+            for (const std::string& path : ProcessSideFilePaths(file.c_str(), kind))
                 owned.insert(LowerName(path.substr(path.find_last_of("\\/") + 1)));
     }
     return owned;

@@ -143,7 +143,7 @@ bool RemoveExistingProcess(int32_t existing) {
         if (const std::string path = OrgStoredPath(fileName, kProcessFileNameChars); !path.empty()) {
             RememberImportTargetFile(path);
             for (const int kind : {derived_files::Reports, derived_files::Documentation})
-                for (const std::string& path : DerivedFilePaths(fileName.c_str(), kind)) RememberImportTargetFile(path);
+                for (const std::string& path : ProcessSideFilePaths(fileName.c_str(), kind)) RememberImportTargetFile(path);
         }
     }
     return RemoveProcessFromOrganization(existing) == 0;

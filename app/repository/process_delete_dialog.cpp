@@ -85,7 +85,7 @@ void ListProcessesWithDerivedFiles(HWND dialog, int32_t fileKind) {
         const uint8_t kind = r[pr::process_kind.offset];
         if (kind != listed_kind::Standard && kind != listed_kind::LineOfVisibility) return;
         const std::string file = records::RecordView(r, pr::size).get(pr::file_name);
-        if (HasDerivedFiles(file.c_str(), fileKind) == 0) return;
+        if (ProcessSideFileExists(file.c_str(), fileKind) == 0) return;
         const LRESULT at = SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ListedNameOf(r).c_str()));
         if (at >= 0) SendMessage(list, LB_SETITEMDATA, static_cast<WPARAM>(at), bytes::load_i32(r, 0));
     });
@@ -96,7 +96,7 @@ void ListProcessesWithDerivedFiles(HWND dialog, int32_t fileKind) {
 
 void DeleteDerivedFiles(int32_t id, int32_t fileKind) {
     std::string file;
-    if (GetProcessFileName(file, id) == 0) RemoveOrgTempFiles(file.c_str(), fileKind);
+    if (GetProcessFileName(file, id) == 0) RemoveProcessSideFiles(file.c_str(), fileKind);
 }
 
 void DeleteProcess(HWND dialog, int32_t id) {

@@ -75,8 +75,8 @@ int32_t RemoveProcessFromOrganization(int32_t processId) {
         DeleteLongText(notes, 0);
         if (const int32_t status = SaveOrgTextsTable(); status != 0) return status;
     }
-    RemoveOrgTempFiles(fileName.c_str(), derived_files::Reports);
-    RemoveOrgTempFiles(fileName.c_str(), derived_files::Documentation);
+    RemoveProcessSideFiles(fileName.c_str(), derived_files::Reports);
+    RemoveProcessSideFiles(fileName.c_str(), derived_files::Documentation);
     {
         TableLocks runs(74, 0, 1);
         TableLocks details(85, 0, 1);

@@ -82,7 +82,6 @@ const Reach kReaches[] = {
     {4090, "\"Export Reports\""},
     {4093, "\"Comparison Report\""},
     {4094, "\"Redesign Report\""},
-    {4095, "\"Documentation Report\""},
     {4096, "The tasks report"},
     {4097, "The phis report"},
     {4098, "The business rules report"},
@@ -168,6 +167,18 @@ TEST_F(FrameCommandTest, ImportCommands_OpenTheWizardAndTheEmployeeFile) {
     command(6999);
     ASSERT_EQ(presenter_->fileRequests().size(), 1u);
     EXPECT_EQ(presenter_->fileRequests()[0].title, "Open Employee Text File");
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+}
+
+// The standard documentation report opens "Documentation Report" ("CALCDOC"); Cancel ends it quietly.
+TEST_F(FrameCommandTest, DocumentationCommand_OpensTheDocumentationReportDialog) {
+    int dialogs = 0;
+    presenter_->onDialog("CALCDOC", [&](HWND dialog) {
+        ++dialogs;
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    command(4095);
+    EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
 }
 
@@ -342,7 +353,6 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {4092, "The dialog \"Summary Reports\" is not available in this version."},
         {4093, "The dialog \"Comparison Report\" is not available in this version."},
         {4094, "The dialog \"Redesign Report\" is not available in this version."},
-        {4095, "The dialog \"Documentation Report\" is not available in this version."},
         {4096, "The tasks report is not available in this version."},
         {4097, "The phis report is not available in this version."},
         {4098, "The business rules report is not available in this version."},

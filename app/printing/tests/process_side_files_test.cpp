@@ -44,58 +44,58 @@ TEST_F(ProcessSideFilesTest, ProcessSideFilePath_Cases) {
     EXPECT_EQ(ProcessSideFilePath("", "BPDWFaa.aab", "REP"), "");
 }
 
-TEST_F(ProcessSideFilesTest, HasDerivedFiles_ByKind) {
+TEST_F(ProcessSideFilesTest, ProcessSideFileExists_ByKind) {
     folder_.write("REPWFaa.aab", "report");
-    EXPECT_EQ(HasDerivedFilesIn(org(), "BPDWFaa.aab", derived_files::Reports), 1);
-    EXPECT_EQ(HasDerivedFilesIn(org(), "BPDWFaa.aab", derived_files::Documentation), 0);
+    EXPECT_EQ(ProcessSideFileExistsIn(org(), "BPDWFaa.aab", derived_files::Reports), 1);
+    EXPECT_EQ(ProcessSideFileExistsIn(org(), "BPDWFaa.aab", derived_files::Documentation), 0);
     folder_.write("DOCWFaa.aab", "doc");
-    EXPECT_EQ(HasDerivedFilesIn(org(), "BPDWFaa.aab", derived_files::Documentation), 1);
-    EXPECT_EQ(HasDerivedFilesIn(org(), "BPDWFaa.aab", 3), 0);
-    EXPECT_EQ(HasDerivedFilesIn(org(), "BPDWFaa.aac", derived_files::Reports), 0);
+    EXPECT_EQ(ProcessSideFileExistsIn(org(), "BPDWFaa.aab", derived_files::Documentation), 1);
+    EXPECT_EQ(ProcessSideFileExistsIn(org(), "BPDWFaa.aab", 3), 0);
+    EXPECT_EQ(ProcessSideFileExistsIn(org(), "BPDWFaa.aac", derived_files::Reports), 0);
 }
 
-TEST_F(ProcessSideFilesTest, RemoveDerivedFiles_Reports_DeletesOnlyTheReport) {
+TEST_F(ProcessSideFilesTest, RemoveProcessSideFiles_Reports_DeletesOnlyTheReport) {
     folder_.write("REPWFaa.aab", "report");
     folder_.write("DOCWFaa.aab", "doc");
-    EXPECT_EQ(RemoveDerivedFilesIn(org(), "BPDWFaa.aab", derived_files::Reports), 0);
+    EXPECT_EQ(RemoveProcessSideFilesIn(org(), "BPDWFaa.aab", derived_files::Reports), 0);
     EXPECT_FALSE(exists("REPWFaa.aab"));
     EXPECT_TRUE(exists("DOCWFaa.aab"));
-    EXPECT_NE(RemoveDerivedFilesIn(org(), "BPDWFaa.aab", derived_files::Reports), 0);
+    EXPECT_NE(RemoveProcessSideFilesIn(org(), "BPDWFaa.aab", derived_files::Reports), 0);
 }
 
-TEST_F(ProcessSideFilesTest, RemoveDerivedFiles_Documentation_DeletesAllThreeAndReportsTheLast) {
+TEST_F(ProcessSideFilesTest, RemoveProcessSideFiles_Documentation_DeletesAllThreeAndReportsTheLast) {
     folder_.write("NOTWFaa.aab", "notes");
     folder_.write("DOCWFaa.aab", "doc");
     folder_.write("DOCWFaa.TXT", "text");
     folder_.write("REPWFaa.aab", "report");
-    EXPECT_EQ(RemoveDerivedFilesIn(org(), "BPDWFaa.aab", derived_files::Documentation), 0);
+    EXPECT_EQ(RemoveProcessSideFilesIn(org(), "BPDWFaa.aab", derived_files::Documentation), 0);
     EXPECT_FALSE(exists("NOTWFaa.aab"));
     EXPECT_FALSE(exists("DOCWFaa.aab"));
     EXPECT_FALSE(exists("DOCWFaa.TXT"));
     EXPECT_TRUE(exists("REPWFaa.aab"));
 }
 
-TEST_F(ProcessSideFilesTest, RemoveDerivedFiles_OnlyTheDataFile_RemovesItAndReportsTheMissingCompanion) {
+TEST_F(ProcessSideFilesTest, RemoveProcessSideFiles_OnlyTheDataFile_RemovesItAndReportsTheMissingCompanion) {
     folder_.write("DOCWFaa.aab", "doc");
-    EXPECT_NE(RemoveDerivedFilesIn(org(), "BPDWFaa.aab", derived_files::Documentation), 0);
+    EXPECT_NE(RemoveProcessSideFilesIn(org(), "BPDWFaa.aab", derived_files::Documentation), 0);
     EXPECT_FALSE(exists("DOCWFaa.aab"));
 }
 
-TEST_F(ProcessSideFilesTest, RemoveDerivedFiles_OtherKind_DoesNothing) {
+TEST_F(ProcessSideFilesTest, RemoveProcessSideFiles_OtherKind_DoesNothing) {
     folder_.write("REPWFaa.aab", "report");
-    EXPECT_EQ(RemoveDerivedFilesIn(org(), "BPDWFaa.aab", 0), 0);
+    EXPECT_EQ(RemoveProcessSideFilesIn(org(), "BPDWFaa.aab", 0), 0);
     EXPECT_TRUE(exists("REPWFaa.aab"));
 }
 
 class DerivedFilesOfTheOrganisationTest : public OrganisationFixture {};
 
 TEST_F(DerivedFilesOfTheOrganisationTest, PublicCalls_WorkInTheOpenOrganisationFolder) {
-    EXPECT_EQ(HasDerivedFiles("BPDWFaa.aab", derived_files::Reports), 0);
-    EXPECT_NE(RemoveOrgTempFiles("BPDWFaa.aab", derived_files::Reports), 0);
+    EXPECT_EQ(ProcessSideFileExists("BPDWFaa.aab", derived_files::Reports), 0);
+    EXPECT_NE(RemoveProcessSideFiles("BPDWFaa.aab", derived_files::Reports), 0);
     createOrganisation();
     orgFolder_.write("REPWFaa.aab", "report");
-    EXPECT_EQ(HasDerivedFiles("BPDWFaa.aab", derived_files::Reports), 1);
-    EXPECT_EQ(RemoveOrgTempFiles("BPDWFaa.aab", derived_files::Reports), 0);
+    EXPECT_EQ(ProcessSideFileExists("BPDWFaa.aab", derived_files::Reports), 1);
+    EXPECT_EQ(RemoveProcessSideFiles("BPDWFaa.aab", derived_files::Reports), 0);
     EXPECT_FALSE(std::filesystem::exists(orgFolder_.file("REPWFaa.aab")));
 }
 
