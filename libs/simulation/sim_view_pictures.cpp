@@ -33,19 +33,13 @@ void ErrorMarkGlyph(const KitInk& k) {
     k.line(23, 9, 9, 23, kWhite, 3);
 }
 
-void StopGlyph(const KitInk& k) {
-    k.polygon(std::array<POINT, 8>{POINT{10, 1}, POINT{22, 1}, POINT{31, 10}, POINT{31, 22}, POINT{22, 31}, POINT{10, 31},
-                                   POINT{1, 22}, POINT{1, 10}},
-              kRed, kBlack);
-    k.fill(8, 14, 24, 18, kWhite);
-}
 
 struct ViewPicture {
     const char* name;
     KitGlyph glyph;
 };
 constexpr ViewPicture kViewPictures[] = {{"AGENTE", AgentE}, {"AGENTM", AgentM}, {"AGENTH", AgentH},
-                                         {"TRAY", TrayGlyph}, {"ErrorMARK", ErrorMarkGlyph}, {"STOPOL", StopGlyph}};
+                                         {"TRAY", TrayGlyph}, {"ErrorMARK", ErrorMarkGlyph}, {"STOPOL", KitStopGlyph}};
 
 // Cursors, 32 x 32: a cross of arrows (insert row or column), a vertical and a horizontal double
 // arrow, and a pen.

@@ -33,18 +33,12 @@ void StationGlyph(const KitInk& k) {
     k.line(29, 25, 29, 31, kBlack, 2);
 }
 
-void StopGlyph(const KitInk& k) {
-    k.polygon(std::array<POINT, 8>{POINT{10, 1}, POINT{22, 1}, POINT{31, 10}, POINT{31, 22}, POINT{22, 31}, POINT{10, 31},
-                                   POINT{1, 22}, POINT{1, 10}},
-              kRed, kBlack);
-    k.fill(8, 14, 24, 18, kWhite);
-}
 
 struct Picture {
     const char* name;
     KitGlyph glyph;
 };
-constexpr Picture kPictures[] = {{"STATION", StationGlyph}, {"STOPOL", StopGlyph}};
+constexpr Picture kPictures[] = {{"STATION", StationGlyph}, {"STOPOL", KitStopGlyph}};
 
 constexpr KitToolPicture kToolPictures[] = {
     {"HAND", 2, KitHandGlyph}, {"REDUCE", 2, KitReduceGlyph}, {"BLOW", 2, KitBlowUpGlyph},

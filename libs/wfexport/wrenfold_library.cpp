@@ -89,12 +89,6 @@ void SinkGlyph(const KitInk& k) {
     k.polygon(std::array<POINT, 3>{POINT{6, 12}, POINT{11, 16}, POINT{6, 20}}, kBlack, kBlack);
     k.ellipse(10, 6, 30, 26, kRed, kBlack);
 }
-void StopGlyph(const KitInk& k) {
-    k.polygon(std::array<POINT, 8>{POINT{10, 1}, POINT{22, 1}, POINT{31, 10}, POINT{31, 22}, POINT{22, 31}, POINT{10, 31},
-                                   POINT{1, 22}, POINT{1, 10}},
-              kRed, kBlack);
-    k.fill(8, 14, 24, 18, kWhite);
-}
 // A described node: a note page (the mask keeps only the page).
 void DescribeGlyph(const KitInk& k) {
     k.polygon(std::array<POINT, 5>{POINT{6, 2}, POINT{20, 2}, POINT{26, 8}, POINT{26, 30}, POINT{6, 30}}, kYellow, kBlack);
@@ -120,7 +114,7 @@ struct NodePicture {
 constexpr NodePicture kNodePictures[] = {
     {"NORVIKPP23", EarlierProgramGlyph}, {"NORVIKPR23", EarlierProcessGlyph}, {"NORVIKBL23", EarlierBlockGlyph},
     {"NORVIKPPROC", ProgramGlyph},       {"NORVIKPROC", ProcessGlyph},        {"NORVIKBLOCK", BlockGlyph},
-    {"NORVIKSOURCE", SourceGlyph},       {"NORVIKSINK", SinkGlyph},           {"STOPOL", StopGlyph},
+    {"NORVIKSOURCE", SourceGlyph},       {"NORVIKSINK", SinkGlyph},           {"STOPOL", KitStopGlyph},
     {"NORVIKDescribe1", DescribeGlyph},  {"NORVIKDescribe2", DescribeMaskGlyph},
     {"NORVIKError", ErrorGlyph},         {"NORVIKError2", ErrorMaskGlyph},
 };

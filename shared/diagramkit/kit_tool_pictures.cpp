@@ -124,6 +124,13 @@ void KitHandGlyph(const KitInk& k) {
     k.box(8, 10, 17, 16, kWhite, kBlack);
 }
 
+void KitStopGlyph(const KitInk& k) {
+    k.polygon(std::array<POINT, 8>{POINT{10, 1}, POINT{22, 1}, POINT{31, 10}, POINT{31, 22}, POINT{22, 31}, POINT{10, 31},
+                                   POINT{1, 22}, POINT{1, 10}},
+              kRed, kBlack);
+    k.fill(8, 14, 24, 18, kWhite);
+}
+
 void KitPrinterGlyph(const KitInk& k) {
     k.box(8, 2, 18, 9, kWhite, kBlack);
     k.box(4, 8, 22, 15, kSilver, kBlack);

@@ -63,6 +63,8 @@ void KitBlowUpGlyph(const KitInk& k);
 void KitPrinterGlyph(const KitInk& k);
 void KitDoorGlyph(const KitInk& k);
 void KitGenerateGlyph(const KitInk& k);
+// The 32 x 32 stop picture ("STOPOL") of the diagram windows: a red octagon with a white bar.
+void KitStopGlyph(const KitInk& k);
 
 // A picture of its own size (not a button face): the background, then the glyph; as a 4-bit DIB
 // file image, empty when it cannot be drawn.
