@@ -60,7 +60,7 @@ void CSimulationView::Arrange(int32_t code) {
     std::string namePath, basePath;
     SimWorkFilePaths(window, 1, nullptr, &namePath, &basePath);
     if (basePath.size() < 3) return;
-    const std::string path = basePath.substr(0, basePath.size() - 3) + "lYT";
+    const std::string path = KitWorkFileSibling(basePath, kKitLayoutExtension);
     const HFILE file = _lcreat(path.c_str(), 0);
     if (file == HFILE_ERROR) return;
     int32_t written = 0;

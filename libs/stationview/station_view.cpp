@@ -12,6 +12,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 #include "shared/diagramkit/kit_grid.h"
+#include "shared/diagramkit/kit_layout_file.h"
 #include "shared/diagramkit/kit_toolbar.h"
 
 #include <array>
@@ -37,12 +38,7 @@ constexpr StationTool kStationTools[] = {
 
 }  // namespace
 
-std::string LayoutPathOf(const std::string& workPath) {
-    if (workPath.empty()) return workPath;
-    std::string path = workPath;
-    path.replace(path.size() >= 3 ? path.size() - 3 : 0, std::string::npos, "lYT");
-    return path;
-}
+std::string LayoutPathOf(const std::string& workPath) { return KitWorkFileSibling(workPath, kKitLayoutExtension); }
 
 CStationView::CStationView(HWND host, HWND child, HGLOBAL block)
     : CKitHostWindow(nullptr, TimbrelInstance(), host), mdiChild(child), headerBlock(block),

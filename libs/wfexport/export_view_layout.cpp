@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr char kLayoutExtension[] = "lYT";
 constexpr char kConnectorExtension[] = "KCT";
 constexpr char kAutoArrangeProgram[] = "tidyform";
 constexpr char kFinishedText[] = "Drenn Expansion is finished successfully";
@@ -52,11 +51,6 @@ KvlLayoutStarter& LayoutStarter() {
 }
 
 // The path with its last three characters replaced.
-std::string WithExtension(std::string path, const char* extension) {
-    if (path.empty()) return path;
-    path.replace(path.size() >= 3 ? path.size() - 3 : 0, std::string::npos, extension);
-    return path;
-}
 
 }  // namespace
 
@@ -73,7 +67,7 @@ void CKvlExportView::startLayout() {
     host.selectProcess(root->processId);
     std::string path;
     host.workFilePaths(window, 1, nullptr, nullptr, &path);
-    layoutPath = WithExtension(path, kLayoutExtension);
+    layoutPath = KitWorkFileSibling(path, kKitLayoutExtension);
     bool started = false;
     if (!layoutPath.empty() && process->window != nullptr) {
         const HFILE file = _lcreat(layoutPath.c_str(), 0);
@@ -142,7 +136,7 @@ void CKvlExportView::ShowProcess(CKvlProcess* process) {
 
 void CKvlExportView::buildConnectorTable(CKvlProcess* process) {
     if (connectorFile != HFILE_ERROR) _lclose(connectorFile);
-    connectorPath = WithExtension(workPath, kConnectorExtension);
+    connectorPath = KitWorkFileSibling(workPath, kConnectorExtension);
     connectorFile = connectorPath.empty() ? HFILE_ERROR : _lcreat(connectorPath.c_str(), 0);
     HGLOBAL names = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, unitab_record::name_bytes * std::size(kConnectorColumns));
     HGLOBAL record = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, unitab_record::size);

@@ -76,6 +76,13 @@ int32_t NodeIndex(const CSlotList* nodes, const CKitCell* node) {
 
 }  // namespace
 
+std::string KitWorkFileSibling(const std::string& workPath, const char* extension) {
+    if (workPath.empty()) return workPath;
+    std::string path = workPath;
+    path.replace(path.size() >= 3 ? path.size() - 3 : 0, std::string::npos, extension);
+    return path;
+}
+
 int32_t WriteLayoutFile(CKitGrid* grid, HFILE file, HWND notify) {
     if (grid == nullptr || file == HFILE_ERROR) return -1;
     const CSlotList* nodes = grid->nodes();

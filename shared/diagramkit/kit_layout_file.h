@@ -13,10 +13,16 @@
 #include "platform/win32/types.h"
 
 #include <cstdint>
+#include <string>
 
 class CKitGrid;
 
 constexpr int32_t kKitLayoutDecisionKind = 99;
+constexpr const char kKitLayoutExtension[] = "lYT";
+
+// A file beside the host's work file: its path with the last three characters replaced by
+// `extension` (a path shorter than three characters is replaced whole); an empty path stays empty.
+std::string KitWorkFileSibling(const std::string& workPath, const char* extension);
 
 // Writes from offset 0 of the open file and leaves it open: the header with the list counts, every
 // node, every link whose two ends are different nodes of the grid and which has an element, and the
