@@ -15,6 +15,7 @@
 #include "app/printing/process_side_files.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/files.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/test_reset.h"
 
@@ -136,7 +137,7 @@ void FillDocumentationMark(uint8_t* record, int month, int day, int year, int ho
 
 int32_t ReadDocumentationStamp(const std::string& path, std::string* stamp) {
     if (stamp) stamp->clear();
-    FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    FILE* file = path.empty() ? nullptr : std::fopen(MapWindowsPath(path).c_str(), "rb");
     if (!file) return 0;
     uint8_t record[df::kMarkRecordBytes] = {};
     const size_t got = std::fread(record, 1, sizeof record, file);
@@ -210,9 +211,12 @@ int32_t WriteProcessDocumentation(int32_t processId) {
     if (ReadOpenProcessRecord(processId, process.data()) != 0) return -1;
     const char* fileName = reinterpret_cast<const char*>(process.data() + 4);
     const std::string fileText(fileName, strnlen(fileName, 128));
-    const std::string dataPath = ProcessSideFilePath(folder, fileText.c_str(), "DOC");
-    const std::string notesPath = ProcessSideFilePath(folder, fileText.c_str(), "NOT");
-    if (dataPath.empty() || notesPath.empty()) return -1;
+    // The folder is kept in the program's Windows form; the C library needs the file system's path.
+    const std::string dataName = ProcessSideFilePath(folder, fileText.c_str(), "DOC");
+    const std::string notesName = ProcessSideFilePath(folder, fileText.c_str(), "NOT");
+    if (dataName.empty() || notesName.empty()) return -1;
+    const std::string dataPath = MapWindowsPath(dataName);
+    const std::string notesPath = MapWindowsPath(notesName);
     if (SelectCurrentProcess(processId) != 0) return -1;
     const std::vector<std::vector<uint8_t>> elements = CurrentProcessElements();
     if (HoldsObjectsNotDescribed(elements)) return -1;

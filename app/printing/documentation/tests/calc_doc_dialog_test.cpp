@@ -2,6 +2,7 @@
 // and the current process afterwards.
 #include "app/printing/documentation/calc_doc_dialog.h"
 
+#include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/testing/organisation_fixture.h"
@@ -13,6 +14,7 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +118,20 @@ TEST_F(CalcDocDialogTest, CreateThatCannotWriteTheFilesSaysSo) {
     ShowCalculationDocDialog(0, -1, -1);
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text, "The documentation files of Empty could not be written.");
+}
+
+// The organisation's folder is kept in the Windows form the program shows and stores; the files
+// still land in that folder, under their own names.
+TEST_F(CalcDocDialogTest, CreateWritesIntoAFolderKeptInWindowsForm) {
+    const int32_t empty = namedProcess("Empty", 3, "BPDWFzz.aab");
+    std::string folder = Organisation().folder;
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    Organisation().folder = folder;
+    drive({empty}, {calc_doc::kCreate, IDCANCEL});
+    ShowCalculationDocDialog(0, -1, -1);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(FileText(orgFile("DOCWFzz.aab")).size(), 744u);
+    EXPECT_EQ(FileText(orgFile("NOTWFzz.aab")), "\xF5");
 }
 
 TEST_F(CalcDocDialogTest, OpenWithoutDocumentationShowsNothing) {
