@@ -109,7 +109,7 @@ public:
     CMObjectInst* m_object = nullptr;
 };
 
-// "Object Instance Specification".
+// The property sheet of an object instance; for now its General page only.
 class CObjInstSheet : public CPropertySheet {
 public:
     explicit CObjInstSheet(CMObjectInst* object);
