@@ -7,22 +7,18 @@
 #include "libs/processxml/xml_org.h"
 #include "libs/processxml/xml_process.h"
 #include "libs/processxml/xml_run.h"
-#include "platform/win32/bytes.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
-#include "shared/hostclient/library_host.h"
+#include "shared/hostclient/code_page_line.h"
 #include "shared/xmlencoding/xml_encoding_names.h"
 
 #include <iconv.h>
 
-#include <array>
 
 using namespace xml_files;
 
 namespace {
 
-constexpr int kOrgSettingsBytes = 416;
-constexpr size_t kCodePageAt = 184;
 constexpr char kNoParser[] = "MS Parser version 3.0 not installed";
 constexpr char kSaveFailed[] = "Error Saving XML Document";
 constexpr char kBuildFailed[] = "Error Building XML Document";
@@ -33,12 +29,6 @@ bool ConverterKnows(const std::string& encoding) {
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     iconv_close(cd);
     return true;
-}
-
-int OrganisationCodePage() {
-    std::array<uint8_t, kOrgSettingsBytes> settings{};
-    LibraryHost().RequestReadOrgSettings(settings.data());
-    return bytes::load_i32(settings.data(), kCodePageAt);
 }
 
 void ShowError(const char* text) { ShowXmlErrorBox(XmlRun().host, text, nullptr, MB_OK | MB_ICONERROR); }
@@ -94,7 +84,7 @@ std::string WriteProcessXml(HINSTANCE instance, HWND host, int umlMode, uint8_t*
         return {};
     }
 
-    const std::string encoding = GetEncodingName(OrganisationCodePage());
+    const std::string encoding = GetEncodingName(HostOrganisationCodePage());
     const std::string skeleton = "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?> \r\n <BRVL> \r\n </BRVL>";
     try {
         if (!document.loadXML(skeleton.c_str())) throw XmlDomError{static_cast<HRESULT>(0x80004005L)};

@@ -8,12 +8,11 @@
 #include "libs/wfmodel/kvl_writer.h"
 
 #include "libs/wfmodel/wfmodel.h"
-#include "platform/win32/bytes.h"
 #include "platform/win32/dbcs.h"
 #include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
-#include "shared/hostclient/library_host.h"
+#include "shared/hostclient/code_page_line.h"
 
 #include <array>
 #include <string>
@@ -22,8 +21,6 @@
 namespace {
 
 constexpr char kKvlFileErrorCaption[] = "Velmora Kestrelle error";
-constexpr uint32_t kOrgSettingsBytes = 416;
-constexpr uint32_t kOrgCodePageOffset = 184;
 constexpr int kDescriptionLimit = 254;
 constexpr int kDocumentationLimit = 4096;
 constexpr size_t kFileErrorTextLimit = 1024;
@@ -129,11 +126,7 @@ void CKVLMgr::Export(int32_t releaseCode) {
 
 void CKVLMgr::exportKVLHeader(int32_t releaseCode) {
     release_ = releaseCode;
-    // Without an open organisation the host leaves the record alone: the active code page stays.
-    std::array<uint8_t, kOrgSettingsBytes> settings{};
-    bytes::store_i32(settings.data(), kOrgCodePageOffset, static_cast<int32_t>(GetACP()));
-    LibraryHost().RequestReadOrgSettings(settings.data());
-    line_ = CString(("CODEPAGE " + std::to_string(bytes::load_i32(settings.data(), kOrgCodePageOffset))).c_str());
+    line_ = CString(("CODEPAGE " + std::to_string(HostOrganisationCodePage())).c_str());
     addLine();
     line_ = kOtherReleaseLine;
     for (const ReleaseLine& r : kReleaseLines)

@@ -1,6 +1,7 @@
 #include "shared/hostclient/code_page_line.h"
 
 #include "platform/win32/bytes.h"
+#include "platform/win32/strings.h"
 #include "shared/hostclient/library_host.h"
 
 #include <array>
@@ -34,7 +35,9 @@ bool CodePageAccepted(int32_t codePage, int32_t organisationCodePage) {
 }
 
 int32_t HostOrganisationCodePage() {
+    // Without an open organisation the host leaves the record alone: the active code page stays.
     std::array<uint8_t, kOrgSettingsRecordBytes> settings{};
+    bytes::store_i32(settings.data(), kOrgCodePageAt, static_cast<int32_t>(GetACP()));
     LibraryHost().RequestReadOrgSettings(settings.data());
     return bytes::load_i32(settings.data(), kOrgCodePageAt);
 }

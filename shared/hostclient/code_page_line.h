@@ -13,7 +13,7 @@ std::optional<int32_t> CodePageOfLine(const std::string& line);
 // 1252 is read on any organisation; another code page only on an organisation that has it.
 bool CodePageAccepted(int32_t codePage, int32_t organisationCodePage);
 // The code page of the open organisation (offset 184 of the organisation settings record), asked
-// of the library's host window.
+// of the library's host window; the active code page when no organisation is open.
 int32_t HostOrganisationCodePage();
 
 // Bytes read before a missing line feed shows the first line is not a code-page line.
