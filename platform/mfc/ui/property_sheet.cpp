@@ -3,6 +3,8 @@
 // sheet's notifications through its OnSetActive, OnKillActive, OnApply, OnReset and OnQueryCancel.
 #include "platform/mfc/ui/dialogs.h"
 
+#include <algorithm>
+
 #include "platform/mfc/ui/winapp.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
@@ -35,6 +37,12 @@ CPropertyPage::CPropertyPage(const DialogTemplate* dialog, const char* caption) 
         m_psp.dwFlags |= PSP_USETITLE;
         m_psp.pszTitle = title_;
     }
+}
+
+CPropertyPage::~CPropertyPage() {
+    if (!sheet_) return;
+    auto& pages = sheet_->pages_;
+    pages.erase(std::remove(pages.begin(), pages.end(), this), pages.end());
 }
 
 INT_PTR CALLBACK CPropertyPage::PageProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {

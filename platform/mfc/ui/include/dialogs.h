@@ -89,6 +89,8 @@ class CPropertyPage : public CDialog {
 public:
     explicit CPropertyPage(UINT templateId, UINT captionId = 0);
     CPropertyPage(const DialogTemplate* dialog, const char* caption);
+    // A page that goes before its sheet leaves the sheet's list.
+    ~CPropertyPage() override;
 
     virtual BOOL OnSetActive();    // loads the members again when the page is shown again; TRUE
     virtual BOOL OnKillActive();   // saves the controls into the members; FALSE keeps the page up

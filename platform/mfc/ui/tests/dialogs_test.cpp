@@ -231,6 +231,19 @@ TEST_F(DialogsTest, PropertySheet_PageThatRefusesToBeLeft_KeepsTheSheetOnIt) {
     EXPECT_EQ(g_pageLog, (std::vector<std::string>{"general active", "general leave", "general leave", "general reset"}));
 }
 
+TEST_F(DialogsTest, PropertySheet_PageDestroyedBeforeTheSheet_LeavesIt) {
+    // Pages that are members of a derived sheet, or deleted by their owner, go before the sheet.
+    CPropertySheet sheet("Options");
+    auto* general = new NamePage(310, "general", "one");
+    NamePage details(311, "details", "two");
+    sheet.AddPage(general);
+    sheet.AddPage(&details);
+    delete general;
+    EXPECT_EQ(sheet.GetPageCount(), 1);
+    EXPECT_EQ(sheet.GetPage(0), &details);
+    EXPECT_EQ(details.GetSheet(), &sheet);
+}
+
 TEST_F(DialogsTest, PropertySheet_WithoutPages_Fails) {
     CPropertySheet sheet("Empty");
     EXPECT_EQ(sheet.DoModal(), -1);
