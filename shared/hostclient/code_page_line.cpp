@@ -5,7 +5,6 @@
 #include "shared/hostclient/library_host.h"
 
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -24,7 +23,6 @@ std::optional<int32_t> CodePageOfLine(const std::string& line) {
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
     if (trimmed.compare(0, 8, "CODEPAGE") != 0) return std::nullopt;
     trimmed.replace(0, 8, 8, ' ');
-    errno = 0;
     const long long number = std::strtoll(trimmed.c_str(), nullptr, 10);
     if (number > INT32_MAX || number < INT32_MIN) return INT32_MAX;
     return static_cast<int32_t>(number);
