@@ -860,14 +860,16 @@ bool CObjInstGen::Update() {
 
 BOOL CObjFlowList::OnInitDialog() {
     CPropertyPage::OnInitDialog();
-    RECT page{0, 0, 0, 0};
-    ::GetClientRect(m_hWnd, &page);
+    // The list spans the page; its one column fills the list without a horizontal scroll bar.
+    HWND list = StateItem(m_hWnd, stctl::FlowList);
+    RECT client{0, 0, 0, 0};
+    ::GetClientRect(list, &client);
     LVCOLUMNA column;
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
     column.fmt = LVCFMT_LEFT;
-    column.cx = page.right - page.left;
+    column.cx = client.right - client.left;
     column.pszText = const_cast<char*>("Name");
-    ::SendMessageA(StateItem(m_hWnd, stctl::FlowList), LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+    ::SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
     return TRUE;
 }
 

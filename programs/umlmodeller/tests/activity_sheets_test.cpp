@@ -195,12 +195,13 @@ protected:
     CMObjectFlow* consumes = nullptr;
 };
 
-TEST_F(ObjectFlowSheetsTest, TheSheetsFlowPages_ListTheFlowsEndingAndStartingAtTheObject_InOneLeftColumnAsWideAsThePage) {
+TEST_F(ObjectFlowSheetsTest, TheSheetsFlowPages_ListTheFlowsEndingAndStartingAtTheObject_InOneLeftColumnAcrossThePage) {
     Flow(ship, slip, "returned");
     std::vector<std::string> tabs;
     std::vector<std::string> incoming, outgoing;
     std::string heading;
-    int format = -1, width = 0, pageWidth = 1;
+    int format = -1, width = 0, listWidth = 1;
+    double listSpan = 0;
     presenter_->onDialog("Object Instance Specification", [&](HWND sheet) {
         HWND tab = PropSheet_GetTabControl(sheet);
         for (int i = 0; i < static_cast<int>(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0)); ++i) {
@@ -223,9 +224,13 @@ TEST_F(ObjectFlowSheetsTest, TheSheetsFlowPages_ListTheFlowsEndingAndStartingAtT
         heading = text;
         format = column.fmt;
         width = column.cx;
-        RECT page{0, 0, 0, 0};
-        GetClientRect(PropSheet_GetCurrentPageHwnd(sheet), &page);
-        pageWidth = page.right - page.left;
+        RECT client{0, 0, 0, 0};
+        GetClientRect(list, &client);
+        listWidth = client.right - client.left;
+        RECT page{0, 0, 0, 0}, box{0, 0, 0, 0};
+        GetWindowRect(PropSheet_GetCurrentPageHwnd(sheet), &page);
+        GetWindowRect(list, &box);
+        listSpan = static_cast<double>(box.right - box.left) / (page.right - page.left);
         EXPECT_FALSE(SendMessageA(list, LVM_GETCOLUMNA, 1, reinterpret_cast<LPARAM>(&column)));
         outgoing = FlowRows(FlowPage(sheet, 2));
         SendMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
@@ -236,7 +241,8 @@ TEST_F(ObjectFlowSheetsTest, TheSheetsFlowPages_ListTheFlowsEndingAndStartingAtT
     EXPECT_EQ(outgoing, std::vector<std::string>{"consumes"});
     EXPECT_EQ(heading, "Name");
     EXPECT_EQ(format, 0);
-    EXPECT_EQ(width, pageWidth);
+    EXPECT_EQ(width, listWidth);  // no horizontal scroll bar
+    EXPECT_GT(listSpan, 0.9);
 }
 
 TEST_F(ObjectFlowSheetsTest, DoubleClickingARow_EditsItsFlow_TheRowShowsTheNewNameAtOnce) {
