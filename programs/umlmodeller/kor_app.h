@@ -141,7 +141,8 @@ public:
     // TRUE when the dialog ended with OK.
     BOOL ShowGeneralizationProperties(CMGeneralization* generalization);
     // The sheet or dialog of a state or activity diagram element, chosen by its class type: state,
-    // activity, action, transition, swimlane.
+    // activity, decision, synchronization, swimlane, state diagram, action, transition, object
+    // flow, object instance; nothing for other types.
     void ShowStateElementProperties(CMModelElement* element);
     // The class chooser at the mouse: a chosen class, or null with *answer IDOK ("Create New
     // Class ") or IDCANCEL (Escape).
@@ -158,6 +159,9 @@ public:
     void CollectPackageStereotypes(std::vector<CString>& list) const;
     void CollectAttributeStereotypes(std::vector<CString>& list) const;
     void CollectOperationStereotypes(std::vector<CString>& list) const;
+    // Those of the state model's elements of one class type: states (16), activities (17),
+    // decisions (18), synchronizations (19), object flows (26) or object instances (27).
+    static void CollectStateModelStereotypes(const CMStateModel* stateModel, int classType, std::vector<CString>& list);
 
     // ---- The external UML tools (tool_exchange.cpp) ----
     // One entry per element of every open diagram that draws it: the element's and the diagram's

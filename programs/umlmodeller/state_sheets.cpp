@@ -58,6 +58,9 @@ constexpr UINT Persistent = 1015;
 constexpr UINT Static = 1068;
 constexpr UINT Transient = 1012;
 constexpr UINT MultipleInstances = 1069;
+// Object flows
+constexpr UINT FlowList = 1114;
+constexpr UINT FlowClass = 1040;
 }  // namespace stctl
 
 constexpr int kLongestName = 235;
@@ -232,7 +235,21 @@ void RegisterStateSheetTemplates() {
         {I(stctl::MultipleInstances), "Button", "Multiple instances", BS_AUTOCHECKBOX | WS_TABSTOP, 7, 112, 100, 10},
         label("Documentation:", 130), {I(stctl::Documentation), "Edit", "", kEdit, 70, 128, 180, 13},
     };
+    static const DialogItem flowList[] = {
+        {I(stctl::FlowList), "SysListView32", "", kReport, 7, 7, 243, 176},
+    };
+    static const DialogItem objectFlow[] = {
+        label("Name:", 9), {I(stctl::Name), "Edit", "", kEdit, 70, 7, 150, 13},
+        label("Stereotype:", 27), {I(stctl::Stereotype), "ComboBox", "", kCombo, 70, 25, 150, 100},
+        label("Class:", 45), {I(stctl::FlowClass), "Edit", "", kReadOnly, 70, 43, 150, 13},
+        label("Documentation:", 63), {I(stctl::Documentation), "Edit", "", kText, 7, 73, 213, 60},
+        {IDOK, "Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 116, 140, 50, 14},
+        {IDCANCEL, "Button", "Cancel", kButton, 170, 140, 50, 14},
+    };
     page(state_sheet::ObjectInstanceGeneralPage, "General", objectGeneral, std::size(objectGeneral));
+    page(state_sheet::IncomingFlowsPage, "Incoming Objects Flows", flowList, std::size(flowList));
+    page(state_sheet::OutgoingFlowsPage, "Outgoing Object Flows", flowList, std::size(flowList));
+    dialog(state_sheet::ObjectFlowDialog, "ObjectFlow Specification", objectFlow, std::size(objectFlow), 227, 161);
     page(state_sheet::DecisionGeneralPage, "General", decisionGeneral, std::size(decisionGeneral));
     page(state_sheet::SynchronizationGeneralPage, "General", synchronizationGeneral, std::size(synchronizationGeneral));
     page(state_sheet::GeneralPage, "General", general, std::size(general));
@@ -282,17 +299,7 @@ void CAbstractGenDlg::Fill() {
         // Every distinct stereotype of the state model's activities (or states), however many.
         std::vector<CString> stereotypes;
         const CMStateModel* stateModel = m_state->GetStateModel();
-        const bool activity = m_state->getClassType() == uml_type::Activity;
-        const int count = !stateModel ? 0 : activity ? stateModel->GetActivitiesCount() : stateModel->GetStatesCount();
-        for (int i = 0; i < count; ++i) {
-            const CMModelElement* element = activity ? static_cast<const CMModelElement*>(stateModel->GetActivityAt(i))
-                                                     : stateModel->GetStateAt(i);
-            const CString stereotype = element->getStereoType();
-            if (stereotype.IsEmpty()) continue;
-            bool known = false;
-            for (const CString& s : stereotypes) known = known || s.CompareNoCase(stereotype) == 0;
-            if (!known) stereotypes.push_back(stereotype);
-        }
+        CKorApp::CollectStateModelStereotypes(stateModel, m_state->getClassType(), stereotypes);
         FillList(stctl::Stereotype, stereotypes);
         SelectEntry(stctl::Stereotype, m_state->getStereoType());
         SetText(stctl::Stereotype, m_state->getStereoType());
@@ -709,16 +716,7 @@ void CNodeGenDlg::Fill() {
         std::vector<CString> stereotypes;
         const CMStateModel* stateModel = m_node->GetStateModel();
         const bool decision = m_node->getClassType() == uml_type::Decision;
-        const int count = !stateModel ? 0 : decision ? stateModel->GetDecisionsCount() : stateModel->GetSynchronizationsCount();
-        for (int i = 0; i < count; ++i) {
-            const CMModelElement* element = decision ? static_cast<const CMModelElement*>(stateModel->GetDecisionAt(i))
-                                                     : stateModel->GetSynchronizationAt(i);
-            const CString stereotype = element->getStereoType();
-            if (stereotype.IsEmpty()) continue;
-            bool known = false;
-            for (const CString& st : stereotypes) known = known || st.CompareNoCase(stereotype) == 0;
-            if (!known) stereotypes.push_back(stereotype);
-        }
+        CKorApp::CollectStateModelStereotypes(stateModel, m_node->getClassType(), stereotypes);
         FillList(stctl::Stereotype, stereotypes);
         SelectEntry(stctl::Stereotype, m_node->getStereoType());
         SetText(stctl::Stereotype, m_node->getStereoType());
@@ -758,8 +756,10 @@ constexpr UINT kPersistenceButtons[] = {stctl::Static, stctl::Persistent, stctl:
 }  // namespace
 
 CObjInstSheet::CObjInstSheet(CMObjectInst* object) : CPropertySheet("Object Instance Specification") {
-    m_general.m_object = object;
+    m_general.m_object = m_incoming.m_object = m_outgoing.m_object = object;
     AddPage(&m_general);
+    AddPage(&m_incoming);
+    AddPage(&m_outgoing);
 }
 
 CObjInstSheet::~CObjInstSheet() {
@@ -802,13 +802,7 @@ void CObjInstGen::Fill() {
         std::vector<CString> stereotypes;
         if (const CMStateModel* stateModel = m_object->GetStateModel()) {
             for (int i = 0; i < stateModel->GetStatesCount(); ++i) states.push_back(stateModel->GetStateAt(i)->getName());
-            for (int i = 0; i < stateModel->GetObjectInstsCount(); ++i) {
-                const CString stereotype = stateModel->GetObjectInstAt(i)->getStereoType();
-                if (stereotype.IsEmpty()) continue;
-                bool known = false;
-                for (const CString& st : stereotypes) known = known || st.CompareNoCase(stereotype) == 0;
-                if (!known) stereotypes.push_back(stereotype);
-            }
+            CKorApp::CollectStateModelStereotypes(stateModel, uml_type::ObjectInstance, stereotypes);
         }
         FillList(stctl::ObjectState, states);
         SelectEntry(stctl::ObjectState, m_object->GetState() ? m_object->GetState()->getName() : CString(kNoChoice));
@@ -862,6 +856,96 @@ bool CObjInstGen::Update() {
     return true;
 }
 
+// ---- Object flows ------------------------------------------------------------------------------------
+
+BOOL CObjFlowList::OnInitDialog() {
+    CPropertyPage::OnInitDialog();
+    // The list spans the page; its one column fills the list without a horizontal scroll bar.
+    HWND list = StateItem(m_hWnd, stctl::FlowList);
+    RECT client{0, 0, 0, 0};
+    ::GetClientRect(list, &client);
+    LVCOLUMNA column;
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    column.fmt = LVCFMT_LEFT;
+    column.cx = client.right - client.left;
+    column.pszText = const_cast<char*>("Name");
+    ::SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+    return TRUE;
+}
+
+void CObjFlowList::Fill() {
+    HWND list = StateItem(m_hWnd, stctl::FlowList);
+    ::SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+    m_flowOids.clear();
+    const CMStateModel* stateModel = m_object ? m_object->GetStateModel() : nullptr;
+    if (!stateModel) return;
+    for (int i = 0; i < stateModel->GetObjectFlowsCount(); ++i) {
+        const CMObjectFlow* flow = stateModel->GetObjectFlowAt(i);
+        if (!flow || !m_object->IsEquale(m_incoming ? flow->GetTargetElement() : flow->GetSourceElement())) continue;
+        AddRow(list, {flow->getName()}, flow->getOID());
+        m_flowOids.push_back(flow->getOID());
+    }
+}
+
+void CObjFlowList::OpenRow(int row) {
+    HWND list = StateItem(m_hWnd, stctl::FlowList);
+    if (row < 0) row = static_cast<int>(::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    if (row < 0 || static_cast<size_t>(row) >= m_flowOids.size() || !m_object) return;
+    CMStateModel* stateModel = m_object->GetStateModel();
+    CMObjectFlow* flow = stateModel ? stateModel->FindObjectFlow(m_flowOids[static_cast<size_t>(row)]) : nullptr;
+    if (!flow) return;
+    KorApp()->ShowStateElementProperties(flow);
+    LVITEMA item;
+    item.iSubItem = 0;
+    const CString name = flow->getName();
+    item.pszText = const_cast<char*>(static_cast<const char*>(name));
+    ::SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+BOOL CObjFlowList::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header && header->idFrom == stctl::FlowList && header->code == NM_DBLCLK) {
+        OpenRow(-1);
+        if (result) *result = 0;
+        return TRUE;
+    }
+    return CModelPage::OnNotify(wParam, lParam, result);
+}
+
+CObjFlowGen::CObjFlowGen(CMObjectFlow* flow) : CDialog(state_sheet::ObjectFlowDialog, nullptr), m_flow(flow) {}
+
+BOOL CObjFlowGen::OnInitDialog() {
+    CDialog::OnInitDialog();
+    if (!m_flow) return TRUE;
+    SetField(m_hWnd, stctl::Name, m_flow->getName());
+    const CMModelElement* source = m_flow->GetSourceElement();
+    SetField(m_hWnd, stctl::FlowClass, source && source->getClassType() == uml_type::Activity ? source->getName() : CString());
+    SetField(m_hWnd, stctl::Documentation, m_flow->getDocumentation());
+    std::vector<CString> stereotypes;
+    CKorApp::CollectStateModelStereotypes(m_flow->GetStateModel(), uml_type::ObjectFlow, stereotypes);
+    HWND combo = StateItem(m_hWnd, stctl::Stereotype);
+    ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    for (const CString& stereotype : stereotypes)
+        ::SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(stereotype)));
+    // The flow's own stereotype stays the text even when another one begins with it.
+    const CString own = m_flow->getStereoType();
+    ::SendMessageA(combo, CB_SETCURSEL,
+                   static_cast<WPARAM>(::SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                      reinterpret_cast<LPARAM>(static_cast<const char*>(own)))),
+                   0);
+    SetField(m_hWnd, stctl::Stereotype, own);
+    return TRUE;
+}
+
+void CObjFlowGen::OnOK() {
+    if (m_flow) {
+        m_flow->setName(ControlText(m_hWnd, stctl::Name));
+        m_flow->setDocumentation(ControlText(m_hWnd, stctl::Documentation));
+        m_flow->setStereoType(ControlText(m_hWnd, stctl::Stereotype));
+    }
+    EndDialog(IDOK);
+}
+
 void CKorApp::ShowStateElementProperties(CMModelElement* element) {
     if (!element) return;
     switch (element->getClassType()) {
@@ -904,9 +988,11 @@ void CKorApp::ShowStateElementProperties(CMModelElement* element) {
         dialog.DoModal();
         return;
     }
-    default:
-        // Object flows have their dialog elsewhere; it is not part of this program yet.
-        AfxMessageBox("The properties of this element are not available.", MB_OK);
+    case uml_type::ObjectFlow: {
+        CObjFlowGen dialog(static_cast<CMObjectFlow*>(element));
+        dialog.DoModal();
         return;
+    }
+    default: return;
     }
 }

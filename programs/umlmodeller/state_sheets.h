@@ -1,15 +1,19 @@
 // The property sheets and dialogs of state and activity diagrams: a state's or an activity's sheet
 // (General, Transitions, Actions), an action's "Action Details", a transition's sheet (General,
-// Detail) and a swimlane's dialog. All edit the model.
+// Detail), a swimlane's dialog, the decision, synchronization and object instance sheets and an
+// object flow's dialog. All edit the model.
 #pragma once
 
 #include "programs/umlmodeller/property_sheets.h"
+
+#include <vector>
 
 class CMAbstractState;
 class CMTransiantState;
 class CMDecision;
 class CMSynchronization;
 class CMObjectInst;
+class CMObjectFlow;
 class CMAction;
 class CMSwimLane;
 class CMTransition;
@@ -25,6 +29,9 @@ inline constexpr UINT ActionsPage = 204;
 inline constexpr UINT DecisionGeneralPage = 210;
 inline constexpr UINT SynchronizationGeneralPage = 215;
 inline constexpr UINT ObjectInstanceGeneralPage = 212;
+inline constexpr UINT IncomingFlowsPage = 211;
+inline constexpr UINT ObjectFlowDialog = 213;
+inline constexpr UINT OutgoingFlowsPage = 214;
 }  // namespace state_sheet
 
 void RegisterStateSheetTemplates();
@@ -109,13 +116,55 @@ public:
     CMObjectInst* m_object = nullptr;
 };
 
-// The property sheet of an object instance; for now its General page only.
+// The object flows that end at an object instance (incoming) or start from it (outgoing), by name,
+// in the state model's order; a double-click edits the row's flow.
+class CObjFlowList : public CModelPage {
+public:
+    CObjFlowList(UINT templateId, bool incoming) : CModelPage(templateId), m_incoming(incoming) {}
+    BOOL OnInitDialog() override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void Fill() override;
+    bool Update() override { return true; }
+    // The flow of the row (-1: the first selected row) in its dialog, then the row's text again.
+    void OpenRow(int row);
+
+    CMObjectInst* m_object = nullptr;
+    // The listed flows' OIDs, one per row in row order; as many as there are flows.
+    std::vector<LONG> m_flowOids;
+
+private:
+    bool m_incoming;
+};
+
+class CInFlowObj : public CObjFlowList {
+public:
+    CInFlowObj() : CObjFlowList(state_sheet::IncomingFlowsPage, true) {}
+};
+
+class COutFlowObj : public CObjFlowList {
+public:
+    COutFlowObj() : CObjFlowList(state_sheet::OutgoingFlowsPage, false) {}
+};
+
+// The property sheet of an object instance: General, Incoming and Outgoing object flows.
 class CObjInstSheet : public CPropertySheet {
 public:
     explicit CObjInstSheet(CMObjectInst* object);
     ~CObjInstSheet() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     CObjInstGen m_general;
+    CInFlowObj m_incoming;
+    COutFlowObj m_outgoing;
+};
+
+// "ObjectFlow Specification": an object flow's name, stereotype and documentation; the activity it
+// starts from is shown as its class.
+class CObjFlowGen : public CDialog {
+public:
+    explicit CObjFlowGen(CMObjectFlow* flow);
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    CMObjectFlow* m_flow;
 };
 
 class CActionDlg : public CDialog {

@@ -4,6 +4,8 @@
 
 #include "libs/umlmodel/umlmodel.h"
 
+#include <functional>
+
 namespace {
 
 void AppendStereotype(std::vector<CString>& list, const CString& stereotype) {
@@ -73,4 +75,25 @@ void CKorApp::CollectOperationStereotypes(std::vector<CString>& list) const {
     for (INT_PTR c = 0; c < classes.GetSize(); ++c)
         for (int o = 0; o < classes[c]->getOperationsCount(); ++o)
             AppendStereotype(list, classes[c]->getOperationAt(o)->getStereoType());
+}
+
+void CKorApp::CollectStateModelStereotypes(const CMStateModel* stateModel, int classType, std::vector<CString>& list) {
+    if (!stateModel) return;
+    auto walk = [&](int count, const std::function<const CMModelElement*(int)>& at) {
+        for (int i = 0; i < count; ++i)
+            if (const CMModelElement* element = at(i)) AppendStereotype(list, element->getStereoType());
+    };
+    switch (classType) {
+    case uml_type::State: walk(stateModel->GetStatesCount(), [&](int i) { return stateModel->GetStateAt(i); }); break;
+    case uml_type::Activity: walk(stateModel->GetActivitiesCount(), [&](int i) { return stateModel->GetActivityAt(i); }); break;
+    case uml_type::Decision: walk(stateModel->GetDecisionsCount(), [&](int i) { return stateModel->GetDecisionAt(i); }); break;
+    case uml_type::Synchronization:
+        walk(stateModel->GetSynchronizationsCount(), [&](int i) { return stateModel->GetSynchronizationAt(i); });
+        break;
+    case uml_type::ObjectFlow: walk(stateModel->GetObjectFlowsCount(), [&](int i) { return stateModel->GetObjectFlowAt(i); }); break;
+    case uml_type::ObjectInstance:
+        walk(stateModel->GetObjectInstsCount(), [&](int i) { return stateModel->GetObjectInstAt(i); });
+        break;
+    default: break;
+    }
 }
