@@ -544,8 +544,10 @@ void CGraph::ComputeLayout(int orientation, int startId) {
     PlaceCoordinates(layers);
     layers.clear();
 
-    // Unconnected nodes: one column below the first layer.
-    int bottom = m_cellHeight / 2;
+    // Unconnected nodes: one column below the first layer. Turned into a row (orientation 2) the
+    // column's cells must be as wide as the nodes are, or the nodes overlap.
+    const int along = orientation == 2 ? m_cellWidth : m_cellHeight;
+    int bottom = along / 2;
     int column = m_cellWidth / 2;
     CNodesPtrList roots;
     GetRoots(roots);
@@ -553,7 +555,7 @@ void CGraph::ComputeLayout(int orientation, int startId) {
     for (CTNode* root : roots) {
         if (HasSuccessor(*root)) {
             column = root->x;
-            if (bottom <= root->y) bottom = root->y + m_cellHeight;
+            if (bottom <= root->y) bottom = root->y + along;
         } else {
             root->x = root->y = 0;
             alone.push_back(root);
@@ -562,7 +564,7 @@ void CGraph::ComputeLayout(int orientation, int startId) {
     for (CTNode* node : alone) {
         node->x = column;
         node->y = bottom;
-        bottom += m_cellHeight;
+        bottom += along;
     }
     if (orientation == 2)
         for (CTNode* node : m_nodes) std::swap(node->x, node->y);

@@ -39,7 +39,8 @@ TEST_F(GraphTest, OneNode_EndsInTheFirstCell_AndTurnedWithTheAxes) {
     EXPECT_EQ(At(7).x, W / 2);
     EXPECT_EQ(At(7).y, H / 2);
     graph.Arrange(2);
-    EXPECT_EQ(At(7).x, H / 2);
+    // Turned, the node stands in a row of cells a cell width wide: half of one from the left.
+    EXPECT_EQ(At(7).x, W / 2);
     EXPECT_EQ(At(7).y, W / 2);
 }
 
@@ -115,6 +116,16 @@ TEST_F(GraphTest, UnconnectedNodes_FormAColumnBelowTheRootsWithSuccessors) {
     EXPECT_EQ(At(3).x, At(1).x);
     EXPECT_EQ(At(3).y, At(1).y + H);
     EXPECT_EQ(At(4).y, At(3).y + H);
+}
+
+TEST_F(GraphTest, UnconnectedNodesTurnedIntoARow_StandACellWidthApart) {
+    // Boxes as wide as the cell width allows must not overlap once the axes are exchanged.
+    AddNodes({1, 2, 3});
+    graph.Arrange(2);
+    EXPECT_EQ(At(1).x, 60);
+    EXPECT_EQ(At(2).x, 180);
+    EXPECT_EQ(At(3).x, 300);
+    for (int id : {1, 2, 3}) EXPECT_EQ(At(id).y, 60) << id;
 }
 
 TEST(GraphPull, AWholeStepOrASmallRemainder_IsUsedUnchanged) {
