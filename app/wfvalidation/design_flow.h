@@ -83,3 +83,11 @@ std::vector<int32_t> TargetsByBottom(int32_t index);
 // The name of an element record, trimmed and cut at `limit` characters.
 std::string RecordName(const std::vector<uint8_t>& record, size_t limit);
 }  // namespace design_flow
+
+// ---- Shapes inside shapes ----
+// Whether the element's rectangle lies wholly inside the shape's (each edge within the shape's).
+bool IsElementInsideShape(int32_t element, int32_t shape);
+// The elements after the last connector that lie wholly inside the shape, in array order.
+std::vector<int32_t> ListElementsInsideShape(int32_t shape);
+// The activity groups (kind 15) of the diagram, in array order.
+std::vector<int32_t> ListActivityGroups();

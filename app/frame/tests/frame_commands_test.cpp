@@ -71,8 +71,6 @@ const Reach kReaches[] = {
     {7769, "The automated model validation"},
     {131, "Data Server Error No: 1"},  // the process data dialog finds no code lists without an organisation
     {1415, "Business Measures are Ok"},  // without an organisation there are no measures to check
-    {1410, "The design flow export"},
-    {1411, "The design flow dump"},
     {1322, "The Gantt chart"},
     {1360, "There are no organization units to show in a chart."},
     // Report, Table
@@ -86,8 +84,6 @@ const Reach kReaches[] = {
     {4097, "The phis report"},
     {4098, "The business rules report"},
     {4099, "The external entities and processes report"},
-    {1500, "The system design documents"},
-    {1514, "The system design documents"},
     {6001, "The data flow matrix"},
     {6002, "The data elements matrix"},
     {6003, "The program elements matrix"},
@@ -157,6 +153,22 @@ TEST_F(FrameCommandTest, Commands_EachReachesItsEntry) {
         command(r.id);
         EXPECT_TRUE(shown(r.fragment)) << testing::PrintToString(texts());
     }
+}
+
+// Without an open design flow the design-flow export and the system-design documents do nothing;
+// the dump asks for its file and ends quietly when cancelled.
+TEST_F(FrameCommandTest, DesignFlowCommands_WithoutADesignFlow_ShowNothing) {
+    for (int32_t id : {1410, 1500, 1507, 1514}) {
+        SCOPED_TRACE(id);
+        presenter_->clear();
+        command(id);
+        EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+    }
+    EXPECT_TRUE(presenter_->fileRequests().empty());
+    command(1411);
+    ASSERT_EQ(presenter_->fileRequests().size(), 1u);
+    EXPECT_FALSE(presenter_->fileRequests()[0].save);
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
 }
 
 // The data import opens its wizard at the table type and the employee import asks for its file;
@@ -384,7 +396,23 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
     EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
     ASSERT_EQ(presenter_->dialogsShown().size(), editors + 1);
     EXPECT_EQ(presenter_->dialogsShown().back(), "#1001");
-    // The data import opens its wizard at the table type; cancelled there, it says nothing.
+    // Without an open design flow the design-flow export and the system-design documents do nothing;
+// the dump asks for its file and ends quietly when cancelled.
+TEST_F(FrameCommandTest, DesignFlowCommands_WithoutADesignFlow_ShowNothing) {
+    for (int32_t id : {1410, 1500, 1507, 1514}) {
+        SCOPED_TRACE(id);
+        presenter_->clear();
+        command(id);
+        EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+    }
+    EXPECT_TRUE(presenter_->fileRequests().empty());
+    command(1411);
+    ASSERT_EQ(presenter_->fileRequests().size(), 1u);
+    EXPECT_FALSE(presenter_->fileRequests()[0].save);
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+}
+
+// The data import opens its wizard at the table type; cancelled there, it says nothing.
     presenter_->clear();
     const size_t shown = presenter_->dialogsShown().size();
     command(112);
