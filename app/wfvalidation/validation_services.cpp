@@ -1,6 +1,5 @@
-// Workflow export validation as the frame and the host services use it: the validation runs and
-// the small look-ups of the current process. The design-flow commands and the monitor data
-// exchange tell the user that they are not available in this version.
+// Workflow export validation as the frame and the host services use it: the validation runs, the
+// design-flow checks' records and the small look-ups of the current process.
 #include "app/wfvalidation/wfvalidation_services.h"
 #include "app/wfvalidation/validation_driver.h"
 #include "app/wfvalidation/design_flow.h"
@@ -38,10 +37,6 @@ constexpr int32_t kDesignFlowMessages = 900;
 
 
 }  // namespace
-
-void ImportMonitorData(HINSTANCE, HWND owner) { ShowNotAvailable(owner, "The workflow monitor data import"); }
-
-void ExportToMonitor(HINSTANCE, HWND owner) { ShowNotAvailable(owner, "The workflow monitor export"); }
 
 void RunWorkflowExportValidation(int32_t variant, int32_t mode) { ValidateWorkflowProcess(variant, mode); }
 

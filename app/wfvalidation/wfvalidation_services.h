@@ -21,8 +21,27 @@ constexpr int32_t kStandardProcessTarget = 14;
 constexpr int32_t kFluxtenTarget = 5;
 constexpr int32_t kTessawayTarget = 3;
 
+// Import Monitor Data: the monitor's durations for the chosen processes go into copies named
+// "<name>-Act <n>"; the processes keep their planned values.
 void ImportMonitorData(HINSTANCE instance, HWND owner);
+// The choice of processes for the import (ids in order); installed by the frame. Without one
+// nothing is chosen.
+using MonitorProcessChooser = void (*)(HWND owner, std::vector<int32_t>& ids);
+MonitorProcessChooser SetMonitorProcessChooser(MonitorProcessChooser chooser);
+// The first free copy name: the name without trailing blanks cut to 27 characters, "-Act " and a
+// digit 0-9 (free when no open process and no process of the organisation has it); "" when all ten
+// are taken.
+std::string MakeActualProcessName(const std::string& processName);
+// Export To Monitor: the Java exporter beside the program writes the organisation as XML into the
+// chosen file, which is then opened.
 void ExportToMonitor(HINSTANCE instance, HWND owner);
+// The exporter's arguments, program first: Java, -jar, the jar beside the program, -zelt, the
+// organisation file and the target, each one argument whatever it holds.
+std::vector<std::string> MonitorExporterArguments(const std::string& java, const std::string& programFolder,
+                                                  const std::string& organisationPath, const std::string& target);
+// Runs the exporter and waits for it (tests replace it; null restores the real run).
+using MonitorExporterRunner = void (*)(const std::vector<std::string>& argv, const std::string& folder);
+MonitorExporterRunner SetMonitorExporterRunner(MonitorExporterRunner runner);
 ExportTarget RunExportDialog(HWND owner);
 // The menu validation (variant 0 extensive, 1 quick; mode 1 shows the report): ValidateWorkflowProcess.
 void RunWorkflowExportValidation(int32_t variant, int32_t mode);

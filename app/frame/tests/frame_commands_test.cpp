@@ -57,8 +57,6 @@ struct Reach {
 const Reach kReaches[] = {
     // File
     {7791, "Failed to connect to System Manager"},  // the server's tools are not set up here
-    {5992, "The workflow monitor export"},
-    {999, "The workflow monitor data import"},
     {111, "The data export"},
     // Edit, Format
     {5511, "Data Server Error No: 13"},  // the drawing sets: no option table without an organisation
@@ -168,6 +166,18 @@ TEST_F(FrameCommandTest, DesignFlowCommands_WithoutADesignFlow_ShowNothing) {
     command(1411);
     ASSERT_EQ(presenter_->fileRequests().size(), 1u);
     EXPECT_FALSE(presenter_->fileRequests()[0].save);
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+}
+
+// The monitor data import and the export to the monitor ask for their files first; cancelled
+// there, they end quietly.
+TEST_F(FrameCommandTest, MonitorCommands_AskForTheirFiles) {
+    command(999);
+    command(5992);
+    ASSERT_EQ(presenter_->fileRequests().size(), 2u);
+    EXPECT_EQ(presenter_->fileRequests()[0].title, "Select Workflow Monitor Data File");
+    EXPECT_EQ(presenter_->fileRequests()[1].title, "Export To Monitor");
+    EXPECT_TRUE(presenter_->fileRequests()[1].save);
     EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
 }
 
@@ -409,6 +419,18 @@ TEST_F(FrameCommandTest, DesignFlowCommands_WithoutADesignFlow_ShowNothing) {
     command(1411);
     ASSERT_EQ(presenter_->fileRequests().size(), 1u);
     EXPECT_FALSE(presenter_->fileRequests()[0].save);
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+}
+
+// The monitor data import and the export to the monitor ask for their files first; cancelled
+// there, they end quietly.
+TEST_F(FrameCommandTest, MonitorCommands_AskForTheirFiles) {
+    command(999);
+    command(5992);
+    ASSERT_EQ(presenter_->fileRequests().size(), 2u);
+    EXPECT_EQ(presenter_->fileRequests()[0].title, "Select Workflow Monitor Data File");
+    EXPECT_EQ(presenter_->fileRequests()[1].title, "Export To Monitor");
+    EXPECT_TRUE(presenter_->fileRequests()[1].save);
     EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
 }
 
