@@ -13,6 +13,7 @@
 #include "app/documents/long_texts.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
+#include "app/printing/rtf_writer.h"
 #include "app/store/repository.h"
 #include "app/wfvalidation/check_support.h"
 #include "platform/win32/bytes.h"
@@ -480,24 +481,7 @@ bool CopyInto(FILE* target, const std::string& path) {
 }  // namespace
 
 int32_t AskAdfFileName(HWND owner, std::string* path, bool save) {
-    if (path) path->clear();
-    char file[MAX_PATH + 1] = {};
-    const std::string folder = Organisation().folder;
-    OPENFILENAMEA ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = "ADF File\0*.adf\0\0";
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    ofn.Flags = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST);
-    if (!(save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn)) || file[0] == 0) return -1;
-    std::string chosen = file;
-    const size_t slash = chosen.find_last_of("/\\");
-    const size_t dot = chosen.find_last_of('.');
-    if (save && (dot == std::string::npos || (slash != std::string::npos && dot < slash))) chosen += ".ADF";
-    if (path) *path = chosen;
-    return 0;
+    return AskOrgFolderFileName(owner, "ADF File\0*.adf\0\0", ".ADF", save, path);
 }
 
 int32_t ExportDesignFlow(int32_t processId) {
