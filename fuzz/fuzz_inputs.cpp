@@ -40,6 +40,8 @@
 #include "fuzz/grid_text_harness.h"
 #include "fuzz/workbook_harness.h"
 #include "fuzz/documentation_files_harness.h"
+#include "fuzz/design_flow_file_harness.h"
+#include "fuzz/monitor_data_harness.h"
 #include "fuzz/sysfiles_currency_harness.h"
 #include "fuzz/sheet_cells_harness.h"
 #include "fuzz/table_preferences_harness.h"
@@ -683,6 +685,8 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::GridText: return "gridtext";
     case FuzzTarget::DocumentationFiles: return "documentationfiles";
     case FuzzTarget::TemplateFile: return "templatefile";
+    case FuzzTarget::DesignFlowFile: return "designflowfile";
+    case FuzzTarget::MonitorData: return "monitordata";
     case FuzzTarget::ParadoxTable: return "paradoxtable";
     case FuzzTarget::StaffFile: return "stafffile";
     }
@@ -801,6 +805,8 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::GridText: return RunGridTextInput(data, size);
     case FuzzTarget::DocumentationFiles: return RunDocumentationFilesInput(Folder("documentationfiles"), data, size);
     case FuzzTarget::TemplateFile: return RunTemplateFile(Folder("templatefile"), data, size);
+    case FuzzTarget::DesignFlowFile: return RunDesignFlowFileInput(Folder("designflowfile"), data, size);
+    case FuzzTarget::MonitorData: return RunMonitorDataInput(Folder("monitordata"), data, size);
     case FuzzTarget::ParadoxTable: return RunParadoxTableInput(Folder("paradoxtable"), data, size);
     case FuzzTarget::StaffFile: return RunStaffFileInput(data, size);
     }

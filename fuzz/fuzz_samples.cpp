@@ -34,6 +34,8 @@
 #include "fuzz/table_preferences_harness.h"
 #include "fuzz/workbook_harness.h"
 #include "fuzz/documentation_files_harness.h"
+#include "fuzz/design_flow_file_harness.h"
+#include "fuzz/monitor_data_harness.h"
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
@@ -185,6 +187,8 @@ std::vector<FuzzSample> FuzzSeeds() {
     for (auto& [name, bytes] : DocumentationFilesSeeds())
         add(FuzzTarget::DocumentationFiles, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : TemplateFileSeeds()) add(FuzzTarget::TemplateFile, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : DesignFlowFileSeeds()) add(FuzzTarget::DesignFlowFile, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : MonitorDataSeeds()) add(FuzzTarget::MonitorData, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : ParadoxTableSeeds()) add(FuzzTarget::ParadoxTable, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : StaffFileSeeds()) add(FuzzTarget::StaffFile, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.

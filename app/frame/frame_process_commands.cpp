@@ -80,21 +80,6 @@ constexpr int32_t FirstRelease = 12;
 constexpr int32_t LastRelease = 17;
 }  // namespace target
 
-// The result records of the design-flow checks: the check's work record (collect flag, element
-// count, work block, object id of the element in question) and the record shown afterwards
-// (result code, object id, and the two sub-process lists of the variant check).
-namespace design_check {
-constexpr size_t kBytes = 13;
-constexpr size_t kObjectId = 9;
-}  // namespace design_check
-namespace design_result {
-constexpr size_t kBytes = 16;
-constexpr size_t kCode = 0;
-constexpr size_t kObjectId = 4;
-constexpr size_t kTaskList = 8;
-constexpr size_t kPhiList = 12;
-}  // namespace design_result
-
 bool InWorkflowModes() {
     const int32_t mode = CurrentEditingMode();
     return mode == editing_modes::Fluxten || mode == editing_modes::Integration;

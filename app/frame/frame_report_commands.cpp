@@ -7,6 +7,7 @@
 #include "app/frame/active_views.h"
 #include "app/printing/documentation/calc_doc_dialog.h"
 #include "app/printing/print_commands.h"
+#include "app/wfvalidation/system_design.h"
 #include "app/tables/windows/grid_lines_dialog.h"
 #include "app/tables/view_services.h"
 #include "outside/reportane/reportane.h"

@@ -26,6 +26,7 @@
 #include "app/frame/sheet_launchers.h"
 #include "app/frame/single_instance.h"
 #include "app/frame/thread_hooks.h"
+#include "app/frame/used_in_processes_dialog.h"
 #include "app/frame/window_classes.h"
 #include "app/objectpages/calendar_hours.h"
 #include "app/objectpages/data_mappings.h"
@@ -47,18 +48,34 @@
 #include "app/tables/table_query.h"
 #include "app/tables/view_services.h"
 #include "app/tables/windows/table_windows.h"
+#include "app/wfvalidation/wfvalidation_services.h"
 #include "app/diagram/model/design_rows.h"
 #include "libs/currency/currency_file.h"
 #include "platform/formgrid/formgrid.h"
+#include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/window.h"
 #include "shared/records/process_records.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
+
+// The processes the monitor data import works on, chosen in "Select Processes".
+void ChooseMonitorProcesses(HWND owner, std::vector<int32_t>& ids) {
+    HGLOBAL list = 0;
+    int32_t count = 0;
+    if (SelectProcessesDialog(owner, &list, &count) != 1 || !list) return;
+    if (const auto* at = static_cast<const uint8_t*>(GlobalLock(list))) {
+        for (int32_t i = 0; i < count; ++i) ids.push_back(bytes::load_i32(at, static_cast<size_t>(i) * 4));
+        GlobalUnlock(list);
+    }
+    GlobalFree(list);
+}
 
 constexpr char kFrameCreationTitle[] = "Brevalto";   // replaced while the frame is created
 constexpr HMENU kMdiClientId = 1;
@@ -177,6 +194,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetProcessNameEditor(EditProcessDescription);
     SetProcessTotalsHook(CalculateAndTotalProcess);
     SetNotesPrintFormatter(FormatNotesForPrint);
+    SetMonitorProcessChooser(ChooseMonitorProcesses);
     InstallProcessUpgradeSteps();
     InstallObjectDialogFillers();
     InstallObjectDialogSheets();

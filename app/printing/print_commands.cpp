@@ -15,4 +15,3 @@ void PreviewActiveWindow() {
     OpenPrintPreview(nullptr);
     SetCursor(old);
 }
-void WriteSystemDesignDocument(int32_t) { ShowNotAvailable(0, "The system design documents"); }

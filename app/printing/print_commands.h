@@ -27,5 +27,3 @@ void RunPrinterPageSetup(HWND owner);
 int32_t ShowPageSetupDialog(HWND owner);
 // The same dialog for the preview and the print engine (`param` 1: Preview and Print disabled).
 int32_t RunPageSetupDialog(HWND owner, int32_t param);
-// The system-design document of the command (1500-1514) for the current design-flow process.
-void WriteSystemDesignDocument(int32_t commandId);

@@ -12,3 +12,8 @@
 // existing file is replaced; ".rtf" is appended to a name without extension. 0 with the path, or -1
 // and an empty path when cancelled.
 int32_t AskRtfFileName(HWND owner, std::string* path);
+// A Save As (save) or Open dialog with the filter (pairs of texts ending in an empty one) in the
+// organisation folder: the save dialog asks before an existing file is replaced and appends
+// `extension` (".rtf") to a name without one; the open dialog takes only an existing file. 0 with
+// the path, or -1 and an empty path when cancelled.
+int32_t AskOrgFolderFileName(HWND owner, const char* filter, const char* extension, bool save, std::string* path);

@@ -1,8 +1,8 @@
-// Workflow export validation as the frame and the host services use it: the validation runs and
-// the small look-ups of the current process. The design-flow commands and the monitor data
-// exchange tell the user that they are not available in this version.
+// Workflow export validation as the frame and the host services use it: the validation runs, the
+// design-flow checks' records and the small look-ups of the current process.
 #include "app/wfvalidation/wfvalidation_services.h"
 #include "app/wfvalidation/validation_driver.h"
+#include "app/wfvalidation/design_flow.h"
 
 #include "app/base/message_boxes.h"
 #include "app/diagram/model/diagram_model.h"
@@ -33,36 +33,64 @@ constexpr int32_t kStopKind = 11;
 constexpr size_t kStopStartTaskAt = 501;
 constexpr size_t kElementRecordBytes = 667;
 constexpr int kObjectCombo = 104;
+constexpr int32_t kDesignFlowMessages = 900;
 
 
 }  // namespace
-
-void ImportMonitorData(HINSTANCE, HWND owner) { ShowNotAvailable(owner, "The workflow monitor data import"); }
-
-void ExportToMonitor(HINSTANCE, HWND owner) { ShowNotAvailable(owner, "The workflow monitor export"); }
 
 void RunWorkflowExportValidation(int32_t variant, int32_t mode) { ValidateWorkflowProcess(variant, mode); }
 
 int32_t RunEngineValidation(int32_t level) { return CheckProcessForExport(level); }
 
-int32_t ValidateDesignFlow(int32_t, uint8_t*) {
-    ShowNotAvailable(0, "The design flow validation");
-    return 0;
+int32_t ValidateDesignFlow(int32_t processId, uint8_t* check) {
+    DesignFlowWork work;
+    work.collect = check && check[design_check::kCollect] != 0;
+    const int32_t result = RunDesignFlowCheck(processId, work);
+    if (!check) return result;
+    bytes::store_i32(check, design_check::kObjectId, work.objectId);
+    if (!work.collect) return result;
+    // The work block: each element followed by its mark flag, mark code, branch number and done flag.
+    const size_t n = work.elements.size();
+    HGLOBAL block = n ? GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, n * design_check::kEntryBytes) : 0;
+    if (auto* at = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr) {
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t* e = at + i * design_check::kEntryBytes;
+            std::memcpy(e, work.elements[i].data(), de::kBytes);
+            e[de::kBytes] = work.marks[i].flag;
+            e[de::kBytes + 1] = work.marks[i].code;
+            bytes::store_i32(e, de::kBytes + 2, work.marks[i].branch);
+            bytes::store_i32(e, de::kBytes + 6, work.marks[i].done);
+        }
+        GlobalUnlock(block);
+    }
+    bytes::store_i32(check, design_check::kCount, block ? static_cast<int32_t>(n) : 0);
+    bytes::store_u32(check, design_check::kBlock, static_cast<uint32_t>(block));
+    return result;
 }
 
-void ShowDesignFlowResult(const uint8_t*, int32_t) {}
-
-int32_t CheckDesignFlowVariant(int32_t, int32_t, int32_t, uint8_t*) {
-    ShowNotAvailable(0, "The design flow check");
-    return kDesignFlowNotChecked;
+void ShowDesignFlowResult(const uint8_t* result, int32_t) {
+    if (!result) return;
+    const int32_t code = bytes::load_i32(result, design_result::kCode);
+    const int32_t objectId = bytes::load_i32(result, design_result::kObjectId);
+    if (code < 0) {
+        ShowCatalogError(0, kDesignFlowMessages - code, objectId);
+        return;
+    }
+    ShowInfoBox(0, FormatCatalogMessage(kDesignFlowMessages, objectId).c_str(), 0, MB_OK | MB_ICONINFORMATION);
 }
 
-int32_t ExportDesignFlow(int32_t) {
-    ShowNotAvailable(0, "The design flow export");
-    return 0;
+int32_t CheckDesignFlowVariant(int32_t processId, int32_t variant, int32_t phiFilter, uint8_t* result) {
+    SubprocessLists lists;
+    const int32_t code = CheckSubprocessStructure(processId, variant, phiFilter, lists);
+    if (result) {
+        bytes::store_i32(result, design_result::kCode, code);
+        bytes::store_i32(result, design_result::kObjectId, 0);
+        bytes::store_u32(result, design_result::kTaskList, 0);
+        bytes::store_u32(result, design_result::kPhiList, 0);
+    }
+    // A process that cannot be opened was not checked: nothing to show.
+    return code == -29 ? kDesignFlowNotChecked : 0;
 }
-
-void DumpDesignFlowFile() { ShowNotAvailable(0, "The design flow dump"); }
 
 void FillCurrentProcessListBox(HWND dialog) {
     HWND list = GetDlgItem(dialog, kProcessList);

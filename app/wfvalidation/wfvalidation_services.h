@@ -6,7 +6,9 @@
 
 #include "platform/win32/types.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The answer of RunExportDialog.
@@ -19,8 +21,27 @@ constexpr int32_t kStandardProcessTarget = 14;
 constexpr int32_t kFluxtenTarget = 5;
 constexpr int32_t kTessawayTarget = 3;
 
+// Import Monitor Data: the monitor's durations for the chosen processes go into copies named
+// "<name>-Act <n>"; the processes keep their planned values.
 void ImportMonitorData(HINSTANCE instance, HWND owner);
+// The choice of processes for the import (ids in order); installed by the frame. Without one
+// nothing is chosen.
+using MonitorProcessChooser = void (*)(HWND owner, std::vector<int32_t>& ids);
+MonitorProcessChooser SetMonitorProcessChooser(MonitorProcessChooser chooser);
+// The first free copy name: the name without trailing blanks cut to 27 characters, "-Act " and a
+// digit 0-9 (free when no open process and no process of the organisation has it); "" when all ten
+// are taken.
+std::string MakeActualProcessName(const std::string& processName);
+// Export To Monitor: the Java exporter beside the program writes the organisation as XML into the
+// chosen file, which is then opened.
 void ExportToMonitor(HINSTANCE instance, HWND owner);
+// The exporter's arguments, program first: Java, -jar, the jar beside the program, -zelt, the
+// organisation file and the target, each one argument whatever it holds.
+std::vector<std::string> MonitorExporterArguments(const std::string& java, const std::string& programFolder,
+                                                  const std::string& organisationPath, const std::string& target);
+// Runs the exporter and waits for it (tests replace it; null restores the real run).
+using MonitorExporterRunner = void (*)(const std::vector<std::string>& argv, const std::string& folder);
+MonitorExporterRunner SetMonitorExporterRunner(MonitorExporterRunner runner);
 ExportTarget RunExportDialog(HWND owner);
 // The menu validation (variant 0 extensive, 1 quick; mode 1 shows the report): ValidateWorkflowProcess.
 void RunWorkflowExportValidation(int32_t variant, int32_t mode);
@@ -47,13 +68,45 @@ constexpr int32_t kListEntryBytes = 240;
 int32_t RunExportOptionsDialog(uint8_t* options);
 
 // ---- Design flow ----
-int32_t ValidateDesignFlow(int32_t processId, uint8_t* result);
+
+// The check's work record (13 bytes): collect flag (byte 0); element count (1), the work block (5)
+// and the object id of the element checked last (9). With collection the block holds one 63-byte
+// entry per diagram element: its 53 bytes, mark flag, mark code, branch number and done flag.
+namespace design_check {
+constexpr size_t kBytes = 13;
+constexpr size_t kCollect = 0;
+constexpr size_t kCount = 1;
+constexpr size_t kBlock = 5;
+constexpr size_t kObjectId = 9;
+constexpr size_t kEntryBytes = 63;
+}  // namespace design_check
+// The record that ShowDesignFlowResult shows: result code, object id, and the task and phi lists of
+// the sub-process check (0 when none).
+namespace design_result {
+constexpr size_t kBytes = 16;
+constexpr size_t kCode = 0;
+constexpr size_t kObjectId = 4;
+constexpr size_t kTaskList = 8;
+constexpr size_t kPhiList = 12;
+}  // namespace design_result
+// Validate Design Flow: 0 or positive when the process holds, else the code of the first rule broken
+// (-30 when it cannot be opened). `check` may be null.
+int32_t ValidateDesignFlow(int32_t processId, uint8_t* check);
+// A negative code shows message 900 + |code| completed by the element; else message 900 in an
+// information box.
 void ShowDesignFlowResult(const uint8_t* result, int32_t flag);
-// Not built in this version: it says so and answers 1 (not checked), the result record untouched.
+// The sub-process structure check on its own (variant 1 or 2): the result record filled, 0; 1 when
+// the process could not be opened (nothing to show).
 constexpr int32_t kDesignFlowNotChecked = 1;
 int32_t CheckDesignFlowVariant(int32_t processId, int32_t variant, int32_t flag, uint8_t* result);
+// Export Design Flow: the validation result, -30 when the process cannot be opened.
 int32_t ExportDesignFlow(int32_t processId);
+// Debug Exported File: asks for an ".adf" file and writes it as text to "DEBUG.WRI", then opens it.
 void DumpDesignFlowFile();
+// The dump of one file into another: 0; 1 when the design-flow file cannot be opened; 2 when it is
+// not a design-flow file (short of a header, or header and size disagree); 3 when the text file
+// cannot be written.
+int32_t WriteDesignFlowDump(const std::string& adfPath, const std::string& textPath);
 
 // ---- Look-ups in the current process ----
 

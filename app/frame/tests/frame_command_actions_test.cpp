@@ -387,20 +387,23 @@ TEST_F(FrameCommandActionTest, ElementIdentifierCheck597_HighlightsTheElementsOf
 
 // ---- Design flow ----
 
-// The design-flow checks are not built in this version: each command says so, and the check
-// answers that it did not run rather than a result of no errors.
-TEST_F(FrameCommandActionTest, DesignFlowChecks_1407And1408_SayTheyAreNotAvailableAndReportFailure) {
+// The sub-process structure checks run on the current process: one without elements holds, and the
+// result record says so; a process that cannot be opened is not checked and nothing is shown.
+TEST_F(FrameCommandActionTest, DesignFlowChecks_1407And1408_CheckTheCurrentProcess) {
     const int32_t id = savedProcessInWindow();
     for (WORD check : {WORD{1407}, WORD{1408}}) {
         SCOPED_TRACE(check);
         presenter_->clear();
         command(check);
-        EXPECT_THAT(texts(), testing::ElementsAre("The design flow check is not available in this version."));
+        EXPECT_THAT(texts(), testing::ElementsAre(catalogueText(900, 0)));
     }
-    std::array<uint8_t, 64> result{};
+    std::array<uint8_t, 16> result{};
+    result.fill(0xAA);
+    EXPECT_EQ(CheckDesignFlowVariant(id, 2, 0, result.data()), 0);
+    EXPECT_EQ(result, (std::array<uint8_t, 16>{}));
     presenter_->clear();
-    EXPECT_NE(CheckDesignFlowVariant(id, 2, 0, result.data()), 0);
-    EXPECT_EQ(result, (std::array<uint8_t, 64>{}));
+    EXPECT_EQ(CheckDesignFlowVariant(id + 1000, 2, 0, result.data()), 1);
+    EXPECT_EQ(bytes::load_i32(result.data(), 0), -29);
 }
 
 // ---- Export to a workflow engine ----

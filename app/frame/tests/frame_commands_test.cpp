@@ -57,8 +57,6 @@ struct Reach {
 const Reach kReaches[] = {
     // File
     {7791, "Failed to connect to System Manager"},  // the server's tools are not set up here
-    {5992, "The workflow monitor export"},
-    {999, "The workflow monitor data import"},
     {111, "The data export"},
     // Edit, Format
     {5511, "Data Server Error No: 13"},  // the drawing sets: no option table without an organisation
@@ -71,8 +69,6 @@ const Reach kReaches[] = {
     {7769, "The automated model validation"},
     {131, "Data Server Error No: 1"},  // the process data dialog finds no code lists without an organisation
     {1415, "Business Measures are Ok"},  // without an organisation there are no measures to check
-    {1410, "The design flow export"},
-    {1411, "The design flow dump"},
     {1322, "The Gantt chart"},
     {1360, "There are no organization units to show in a chart."},
     // Report, Table
@@ -86,8 +82,6 @@ const Reach kReaches[] = {
     {4097, "The phis report"},
     {4098, "The business rules report"},
     {4099, "The external entities and processes report"},
-    {1500, "The system design documents"},
-    {1514, "The system design documents"},
     {6001, "The data flow matrix"},
     {6002, "The data elements matrix"},
     {6003, "The program elements matrix"},
@@ -157,6 +151,34 @@ TEST_F(FrameCommandTest, Commands_EachReachesItsEntry) {
         command(r.id);
         EXPECT_TRUE(shown(r.fragment)) << testing::PrintToString(texts());
     }
+}
+
+// Without an open design flow the design-flow export and the system-design documents do nothing;
+// the dump asks for its file and ends quietly when cancelled.
+TEST_F(FrameCommandTest, DesignFlowCommands_WithoutADesignFlow_ShowNothing) {
+    for (int32_t id : {1410, 1500, 1507, 1514}) {
+        SCOPED_TRACE(id);
+        presenter_->clear();
+        command(id);
+        EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+    }
+    EXPECT_TRUE(presenter_->fileRequests().empty());
+    command(1411);
+    ASSERT_EQ(presenter_->fileRequests().size(), 1u);
+    EXPECT_FALSE(presenter_->fileRequests()[0].save);
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+}
+
+// The monitor data import and the export to the monitor ask for their files first; cancelled
+// there, they end quietly.
+TEST_F(FrameCommandTest, MonitorCommands_AskForTheirFiles) {
+    command(999);
+    command(5992);
+    ASSERT_EQ(presenter_->fileRequests().size(), 2u);
+    EXPECT_EQ(presenter_->fileRequests()[0].title, "Select Workflow Monitor Data File");
+    EXPECT_EQ(presenter_->fileRequests()[1].title, "Export To Monitor");
+    EXPECT_TRUE(presenter_->fileRequests()[1].save);
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
 }
 
 // The data import opens its wizard at the table type and the employee import asks for its file;
@@ -318,6 +340,24 @@ TEST_F(FrameCommandTest, StructureCommands_ReachTheUmlBridge) {
     EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
 }
 
+// The design-flow commands act on the process shown, in the line-of-visibility mode: validation
+// reports the result, the export asks for its ".adf" file (cancelled: nothing written or said).
+TEST_F(FrameCommandTest, DesignFlowCommands_RunOnTheShownProcess) {
+    createOrganisation();
+    const int32_t id = newProcess("Order Flow", 4);
+    ASSERT_EQ(SaveProcess(id, false), 0);
+    makeProcessWindow(id);
+    SetEditingMode(5);
+    presenter_->clear();
+    command(1409);
+    EXPECT_THAT(texts(), testing::ElementsAre("The design flow is valid."));
+    presenter_->clear();
+    command(1410);
+    ASSERT_EQ(presenter_->fileRequests().size(), 1u);
+    EXPECT_TRUE(presenter_->fileRequests()[0].save);
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+}
+
 // Every menu command whose dialog or window this version does not have yet says so under the name
 // of its own dialog, the name the user chose it by. Run with an organisation and a saved process
 // shown, in the editing mode whose menus hold the item (0 advanced).
@@ -332,12 +372,8 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         // closed first.
         {108, "Close all open processes before using this command."},
         {109, "Close all open processes before using this command."},
-        {5992, "The workflow monitor export is not available in this version."},
         // Edit and Process
         {7769, "The automated model validation is not available in this version."},
-        {1409, "The design flow validation is not available in this version.", 5},
-        {1410, "The design flow export is not available in this version.", 5},
-        {1411, "The design flow dump is not available in this version.", 5},
         // View
         {1322, "The Gantt chart is not available in this version."},
         // The quick charts run their query; this fixture has no view tables to read the fields from.
