@@ -332,6 +332,17 @@ int32_t CheckRowConsistency(int32_t index, const uint8_t* record) {
     return 0;
 }
 
+void FillDialogFromRow(int32_t index, uint8_t* record) {
+    if (record == nullptr || GetProcessDiagramType(CurrentProcessId()) != kDesignFlowDiagramType) return;
+    int32_t assigned[4] = {};
+    if (GetRowAssignment(index, assigned) != 0) return;
+    if (assigned[0] != 0) bytes::store_i32(record, kRowRoleAt, assigned[0]);
+    if (assigned[1] != 0) bytes::store_i32(record, kRowUnitAt, assigned[1]);
+    if (assigned[3] != 0) bytes::store_i32(record, kRowFunctionAt, assigned[3]);
+    const int32_t application = bytes::load_i32(record, kRowApplicationAt);
+    if (assigned[2] != 0 && application > 0 && application != assigned[2]) bytes::store_i32(record, kRowApplicationAt, -1);
+}
+
 ElementRecordUpdater SetElementRecordUpdater(ElementRecordUpdater updater) {
     return std::exchange(RowHooks().updater, updater);
 }

@@ -515,6 +515,37 @@ TEST_F(DesignRowsTest, RowRules_AssignmentConsistencyMessageAndOwner) {
     EXPECT_TRUE(ShownOwners().empty());
 }
 
+// An element dialog opened in a row starts with what the row assigns; an application row clears a
+// different application of the record.
+TEST_F(DesignRowsTest, FillDialogFromRow_TakesTheRowsKeysIntoTheDialogRecord) {
+    // Upper row (grid rows 3-6): Role 5; lower row (7-12): Org.Unit 1; from grid row 13: Application 4.
+    addRole(23, 3, 4);
+    const std::vector<int32_t> at = drawTwoRows({{14, 0, 520, 40, 540, 23}, {1, 300, 130, 380, 170, 31},
+                                                 {1, 300, 20, 380, 60, 33}, {1, 300, 560, 380, 600, 34}});
+    const int32_t lowerTask = at[2], upperTask = at[4], above = at[5], applicationTask = at[6];
+    struct Case {
+        const char* name;
+        int32_t index;
+        std::vector<uint8_t> record, filled;
+    } const cases[] = {
+        {"unit row", lowerTask, ElementValues(1, 2, 6, 7, 8), ElementValues(1, 1, 6, 7, 8)},
+        {"role row", upperTask, ElementValues(1, 2, 6, 7, 8), ElementValues(1, 2, 5, 7, 8)},
+        {"above every row", above, ElementValues(1, 2, 6, 7, 8), ElementValues(1, 2, 6, 7, 8)},
+        {"another application", applicationTask, ElementValues(1, 2, 6, 7, 8), ElementValues(1, 2, 6, 7, -1)},
+        {"the row's application", applicationTask, ElementValues(1, 2, 6, 7, 4), ElementValues(1, 2, 6, 7, 4)},
+        {"no application yet", applicationTask, ElementValues(1, 2, 6, 7, 0), ElementValues(1, 2, 6, 7, 0)},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> record = c.record;
+        FillDialogFromRow(c.index, record.data());
+        EXPECT_EQ(record, c.filled) << c.name;
+    }
+    SelectCurrentProcess(newProcess("Plain", 3));
+    std::vector<uint8_t> record = ElementValues(1, 2, 6, 7, 8);
+    FillDialogFromRow(lowerTask, record.data());
+    EXPECT_EQ(record, ElementValues(1, 2, 6, 7, 8)) << "outside a design flow";
+}
+
 // The refresh of element records asks whether new owners would break the row of the record's own
 // shape, found by its kind and key; outside a design flow nothing breaks a row.
 TEST_F(DesignRowsTest, BreaksDesignRow_JudgesTheRecordAtItsOwnShape) {
