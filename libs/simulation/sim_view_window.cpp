@@ -17,6 +17,7 @@
 #include "platform/win32/window.h"
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/kit_toolbar.h"
+#include "shared/hostclient/diagram_style_block.h"
 
 #include <string>
 #include <vector>
@@ -27,18 +28,6 @@ namespace {
 constexpr size_t kRecordContentWindow = 5;
 constexpr int32_t kTableInset = 5;
 
-namespace header_block {
-constexpr size_t gridStep = 0;
-constexpr size_t option = 4;
-constexpr size_t showGrid = 5;
-constexpr size_t pen = 6;
-constexpr size_t arrows = 10;
-constexpr size_t markedPen = 11;
-constexpr size_t unmarkedPen = 15;
-constexpr size_t firstFormat = 20;
-constexpr size_t formatBytes = 32;
-constexpr size_t bytes = 339;
-}  // namespace header_block
 
 // Text format records the view builds its formats from (record 3 is not used).
 constexpr int kUsedFormats[] = {0, 1, 2, 4, 5, 6, 7, 8};
@@ -271,29 +260,27 @@ void CSimulationView::LoadDisplaySettings() {
     gridPen = CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
     for (CKitGrid* grid : {expandedDiagram.get(), caseDiagram.get()})
         if (grid != nullptr) grid->gridPen = gridPen;
-    if (processHeader == 0 || GlobalSize(processHeader) < header_block::bytes) return;
-    const auto* b = static_cast<const uint8_t*>(GlobalLock(processHeader));
-    if (b == nullptr) return;
-    gridPenRecord.gridStep = bytes::load_i32(b, header_block::gridStep);
-    gridPenRecord.option = b[header_block::option];
-    gridPenRecord.showGrid = b[header_block::showGrid];
-    gridPenRecord.pen = bytes::load_i32(b, header_block::pen);
-    gridPenRecord.arrows = b[header_block::arrows];
-    markedPen = CopyOfPen(bytes::load_u32(b, header_block::markedPen));
-    unmarkedPen = CopyOfPen(bytes::load_u32(b, header_block::unmarkedPen));
+    DiagramStyleBlock b;
+    if (!ReadDiagramStyleBlock(processHeader, &b)) return;
+    gridPenRecord.gridStep = b.gridStep;
+    gridPenRecord.option = b.gridOption;
+    gridPenRecord.showGrid = b.showGrid;
+    gridPenRecord.pen = static_cast<int32_t>(b.gridPen);
+    gridPenRecord.arrows = b.arrows;
+    markedPen = CopyOfPen(b.markedPen);
+    unmarkedPen = CopyOfPen(b.unmarkedPen);
     for (int k : kUsedFormats) {
-        const uint8_t* f = b + header_block::firstFormat + header_block::formatBytes * static_cast<size_t>(k);
+        const DiagramTextStyle& f = b.styles[static_cast<size_t>(k)];
         SimKindDisplay& d = kindDisplay[static_cast<size_t>(k)];
-        d.fillBrush = bytes::load_u32(f, 0);
-        d.fillMode = f[4];
-        d.fonts[0] = bytes::load_u32(f, 5);
-        d.fonts[1] = bytes::load_u32(f, 9);
-        d.labelChoices[0] = f[21];
-        d.labelChoices[1] = f[22];
-        d.textColours[0] = bytes::load_u32(f, 23);
-        d.textColours[1] = bytes::load_u32(f, 27);
+        d.fillBrush = f.fillBrush;
+        d.fillMode = f.fillMode;
+        d.fonts[0] = f.fonts[0];
+        d.fonts[1] = f.fonts[1];
+        d.labelChoices[0] = f.selectors[0];
+        d.labelChoices[1] = f.selectors[1];
+        d.textColours[0] = f.textColours[0];
+        d.textColours[1] = f.textColours[1];
     }
-    GlobalUnlock(processHeader);
 }
 
 void CSimulationView::freeDisplaySettings() {
@@ -310,12 +297,9 @@ void CSimulationView::freeDisplaySettings() {
 void CSimulationView::onDisplaySettings(HGLOBAL block) {
     if (block == 0) return;
     SetProcessHeader(block);
-    uint32_t marked = 0, unmarked = 0;
-    if (const auto* b = static_cast<const uint8_t*>(GlobalLock(block))) {
-        marked = bytes::load_u32(b, header_block::markedPen);
-        unmarked = bytes::load_u32(b, header_block::unmarkedPen);
-        GlobalUnlock(block);
-    }
+    DiagramStyleBlock b;
+    const bool read = ReadDiagramStyleBlock(block, &b);
+    const uint32_t marked = read ? b.markedPen : 0, unmarked = read ? b.unmarkedPen : 0;
     const int32_t pens = static_cast<int32_t>(((marked & 0xFFFF) << 16) | (unmarked & 0xFFFF));
     for (CSimProcess* process : processes) {
         JobStateRecord context(sim_kind::DisplaySettings);

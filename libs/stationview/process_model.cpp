@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr COLORREF kPlainLinkColour = RGB(0, 0, 0);
-constexpr COLORREF kHighlightedLinkColour = RGB(255, 0, 0);
 constexpr int32_t kImplicitBoundaryLink = 1;
 constexpr int32_t kMaximumCarryDepth = 1000;
 
@@ -106,7 +104,7 @@ int32_t CProcessModel::NextPhiId() const {
 
 CElementLink* CProcessModel::addLink(CProcessElement* from, CProcessElement* to, CPhiElement* phi, int32_t id,
                                      int32_t state, int32_t implicit) {
-    links.push_back(std::make_unique<CElementLink>(view, from, to, phi, id, state, implicit, kPlainLinkColour));
+    links.push_back(std::make_unique<CElementLink>(view, from, to, phi, id, state, implicit, view->styles.plainLink));
     return links.back().get();
 }
 
@@ -332,7 +330,7 @@ void CProcessModel::PlaceFromDiagram(const ProcessSource& source) {
                 for (CPhiElement*& p : link->phis)
                     if (p == link->phi) p = drawn;
                 link->phi = drawn;
-                link->colour = connector[diagram_record::highlight] != 0 ? kHighlightedLinkColour : kPlainLinkColour;
+                link->colour = connector[diagram_record::highlight] != 0 ? view->styles.highlightedLink : view->styles.plainLink;
                 CKitCell* phiCell = localGrid->FindCellByElement(drawn);
                 if (from != nullptr && phiCell != nullptr) localGrid->AddLink(link.get(), from, phiCell);
                 if (phiCell != nullptr && to != nullptr) localGrid->AddLink(link.get(), phiCell, to);

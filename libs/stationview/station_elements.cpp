@@ -2,6 +2,7 @@
 #include "libs/stationview/station_elements.h"
 
 #include "libs/stationview/process_model.h"
+#include "libs/stationview/station_model.h"
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
@@ -30,16 +31,36 @@ constexpr ShapeBox kShapeBoxes[] = {
     {station_kind::Stop, {0.35f, 0.4f, 0.3f, 0.2f}},            {station_kind::Choice, {0.4f, 0.4f, 0.2f, 0.2f}},
 };
 
+// How a text is drawn: its font (0: the one selected) and colour (unless the context's is kept).
+struct TextLook {
+    HFONT font = 0;
+    bool coloured = false;
+    COLORREF colour = 0;
+};
+
+TextLook LookOf(const StationTextStyle& style, int box) {
+    return TextLook{style.fonts[static_cast<size_t>(box)], true, style.colours[static_cast<size_t>(box)]};
+}
+
 // A text centred and word-wrapped in a band of the cell (fractions of the cell down it).
-void DrawCellText(HDC dc, CKitGrid* grid, float row, float column, float top, float bottom, const std::string& text) {
+void DrawCellText(HDC dc, CKitGrid* grid, float row, float column, float top, float bottom, const std::string& text,
+                  const TextLook& look = {}) {
     if (text.empty() || grid == nullptr) return;
     const POINT a = grid->CellToPixel(row + top, column + 0.05f);
     const POINT b = grid->CellToPixel(row + bottom, column + 0.98f);
     RECT box{a.x, a.y, b.x, b.y};
     const int previous = SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ oldFont = look.font != 0 ? SelectObject(dc, look.font) : 0;
+    const COLORREF oldColour = look.coloured ? SetTextColor(dc, look.colour) : 0;
     DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CENTER | DT_WORDBREAK);
+    if (look.coloured) SetTextColor(dc, oldColour);
+    if (oldFont != 0) SelectObject(dc, oldFont);
     SetBkMode(dc, previous);
 }
+
+// The upper (box 1) and lower (box 2) text bands of a cell; phis and dockets keep their upper text
+// lower in the cell.
+constexpr float kUpperTop = 0.66f, kPhiUpperTop = 0.7f, kUpperBottom = 0.98f, kLowerTop = 0.05f, kLowerBottom = 0.32f;
 
 void DrawFilled(CKitElement* element, HDC dc, CKitGrid* grid, float row, float column, COLORREF fill) {
     HBRUSH brush = CreateSolidBrush(fill);
@@ -47,6 +68,91 @@ void DrawFilled(CKitElement* element, HDC dc, CKitGrid* grid, float row, float c
     element->CKitElement::DrawInCell(dc, grid, row, column);
     SelectObject(dc, old);
     DeleteObject(brush);
+}
+
+// Filled with the style's brush; white when it has none or asks for the organisation unit's colour
+// (the view does not read the units, so every unit counts as missing).
+void DrawStyled(CKitElement* element, HDC dc, CKitGrid* grid, float row, float column, const StationTextStyle& style) {
+    if (style.fill == 0 || style.unitColour) {
+        DrawFilled(element, dc, grid, row, column, kElementFill);
+        return;
+    }
+    HGDIOBJ old = SelectObject(dc, style.fill);
+    element->CKitElement::DrawInCell(dc, grid, row, column);
+    SelectObject(dc, old);
+}
+
+// The styles the main program gave the view; null when it gave none.
+const StationStyles* HostStylesOf(const CKitElement* element) {
+    const auto* view = dynamic_cast<const CStationModel*>(element->owner());
+    return view != nullptr && view->styles.fromHost ? &view->styles : nullptr;
+}
+
+// What a selector shows of an element: 1 the name, 2 the second text; 3 and 4 the organisation
+// unit's name, which the view does not read. External processes show their second text for 3 too.
+std::string SelectedText(const CProcessElement& e, uint8_t selector) {
+    switch (selector) {
+    case 1: return e.name;
+    case 2: return e.secondText;
+    case 3: return e.kind == station_kind::ExternalProcess ? e.secondText : std::string();
+    default: return {};
+    }
+}
+
+// A process element drawn with the host's styles.
+void DrawStyledElement(CProcessElement& e, HDC dc, CKitGrid* grid, float row, float column, const StationStyles& s) {
+    using namespace station_style;
+    const StationTextStyle& a = s.text[A];
+    const StationTextStyle& d = s.text[D];
+    const StationTextStyle& e5 = s.text[E];
+    const StationTextStyle& f = s.text[F];
+    auto upper = [&](const std::string& text, const TextLook& look) {
+        DrawCellText(dc, grid, row, column, kUpperTop, kUpperBottom, text, look);
+    };
+    auto lower = [&](const std::string& text, const TextLook& look) {
+        DrawCellText(dc, grid, row, column, kLowerTop, kLowerBottom, text, look);
+    };
+    switch (e.kind) {
+    case station_kind::Task:
+        DrawStyled(&e, dc, grid, row, column, a);
+        upper(SelectedText(e, a.selectors[0]), LookOf(a, 0));
+        lower(SelectedText(e, a.selectors[1]), LookOf(a, 1));
+        return;
+    case station_kind::ExternalProcess:
+        DrawStyled(&e, dc, grid, row, column, e5);
+        upper(SelectedText(e, d.selectors[0]), LookOf(d, 0));
+        lower(SelectedText(e, e5.selectors[1]), LookOf(e5, 1));
+        return;
+    case station_kind::ExternalEntity:
+        DrawStyled(&e, dc, grid, row, column, e5);
+        lower(SelectedText(e, e5.selectors[1]), LookOf(e5, 1));
+        return;
+    case station_kind::GoTo:
+        DrawStyled(&e, dc, grid, row, column, e5);
+        upper(e.name, LookOf(d, 0));
+        lower(e.secondText, LookOf(e5, 1));
+        return;
+    case station_kind::Stop:
+        e.CKitElement::DrawInCell(dc, grid, row, column);
+        upper(e.name, LookOf(d, 0));
+        return;
+    case station_kind::Choice:
+        DrawFilled(&e, dc, grid, row, column, kPhiFill);
+        upper(e.name, LookOf(f, 0));
+        return;
+    case station_kind::Decision:
+        DrawStyled(&e, dc, grid, row, column, StationTextStyle{f.fill, false, {}, {}, {}});
+        if (f.selectors[1] == 1) lower(e.name, LookOf(f, 1));
+        return;
+    case station_kind::SubProcess:
+        DrawFilled(&e, dc, grid, row, column, kModelFill);
+        upper(e.name, LookOf(a, 0));
+        return;
+    default:
+        DrawFilled(&e, dc, grid, row, column, kElementFill);
+        upper(e.name, {});
+        return;
+    }
 }
 
 }  // namespace
@@ -86,7 +192,17 @@ std::unique_ptr<CPhiElement> CPhiElement::CopyWithId(int32_t id) const {
 
 void CPhiElement::DrawInCell(HDC dc, CKitGrid* grid, float row, float column) {
     DrawFilled(this, dc, grid, row, column, kPhiFill);
-    DrawCellText(dc, grid, row, column, 0.7f, 0.98f, name);
+    const StationStyles* styles = HostStylesOf(this);
+    if (styles == nullptr) {
+        DrawCellText(dc, grid, row, column, kPhiUpperTop, kUpperBottom, name);
+        return;
+    }
+    const StationTextStyle& c = styles->text[station_style::C];
+    DrawCellText(dc, grid, row, column, kPhiUpperTop, kUpperBottom, branchText, LookOf(c, 0));
+    // The use's second text is its number suffix ("00" when it has none).
+    const std::string suffix = bytes::load_text(record.data(), phi_use_record::suffix, phi_use_record::suffix_width);
+    const std::string lowerText = c.selectors[1] == 1 ? name : c.selectors[1] == 2 && suffix != "00" ? suffix : std::string();
+    DrawCellText(dc, grid, row, column, kLowerTop, kLowerBottom, lowerText, LookOf(c, 1));
 }
 
 CProcessElement::CProcessElement(CKitOwner* owner, CKitShape* shape, const ElementRecordBytes& r, CProcessModel* m)
@@ -108,11 +224,15 @@ KitExtent CProcessElement::Extent() {
 
 void CProcessElement::DrawInCell(HDC dc, CKitGrid* grid, float row, float column) {
     if (kind == station_kind::BoundaryTask) return;  // the Initial and Final Task are not drawn
+    if (const StationStyles* styles = HostStylesOf(this)) {
+        DrawStyledElement(*this, dc, grid, row, column, *styles);
+        return;
+    }
     const COLORREF fill = kind == station_kind::SubProcess ? kModelFill
                           : kind == station_kind::Choice ? kPhiFill
                                                          : kElementFill;
     DrawFilled(this, dc, grid, row, column, fill);
-    DrawCellText(dc, grid, row, column, 0.66f, 0.98f, name);
+    DrawCellText(dc, grid, row, column, kUpperTop, kUpperBottom, name);
 }
 
 CKitObject* CProcessElement::OwningProcessElement() { return model; }
@@ -158,9 +278,13 @@ CStationElement::CStationElement(CKitOwner* owner, CKitShape* shape, const CProc
 }
 
 void CStationElement::DrawInCell(HDC dc, CKitGrid* grid, float row, float column) {
+    const StationStyles* styles = HostStylesOf(this);
+    const StationTextStyle* a = styles != nullptr ? &styles->text[station_style::A] : nullptr;
+    HGDIOBJ old = a != nullptr && a->fill != 0 ? SelectObject(dc, a->fill) : 0;
     CKitElement::DrawInCell(dc, grid, row, column);
-    DrawCellText(dc, grid, row, column, 0.66f, 0.98f, name);
-    DrawCellText(dc, grid, row, column, 0.05f, 0.32f, secondText);
+    if (old != 0) SelectObject(dc, old);
+    DrawCellText(dc, grid, row, column, kUpperTop, kUpperBottom, name, a != nullptr ? LookOf(*a, 0) : TextLook{});
+    DrawCellText(dc, grid, row, column, kLowerTop, kLowerBottom, secondText, a != nullptr ? LookOf(*a, 1) : TextLook{});
 }
 
 CDocketElement::CDocketElement(CKitOwner* owner, CKitShape* shape, const CDocketEntry& entry)
@@ -172,8 +296,10 @@ CDocketElement::CDocketElement(CKitOwner* owner, CKitShape* shape, const CDocket
 
 void CDocketElement::DrawInCell(HDC dc, CKitGrid* grid, float row, float column) {
     DrawFilled(this, dc, grid, row, column, kPhiFill);
-    DrawCellText(dc, grid, row, column, 0.7f, 0.98f, state);
-    DrawCellText(dc, grid, row, column, 0.05f, 0.32f, docketClass.name);
+    const StationStyles* styles = HostStylesOf(this);
+    const StationTextStyle* c = styles != nullptr ? &styles->text[station_style::C] : nullptr;
+    DrawCellText(dc, grid, row, column, kPhiUpperTop, kUpperBottom, state, c != nullptr ? LookOf(*c, 0) : TextLook{});
+    DrawCellText(dc, grid, row, column, kLowerTop, kLowerBottom, docketClass.name, c != nullptr ? LookOf(*c, 1) : TextLook{});
 }
 
 CElementLink::CElementLink(CKitOwner* owner, CProcessElement* source, CProcessElement* target, CPhiElement* p,

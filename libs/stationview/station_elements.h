@@ -69,6 +69,32 @@ constexpr size_t state = 64;
 }  // namespace connector_record
 
 using ElementRecordBytes = std::array<uint8_t, element_record::size>;
+
+// A text style of the main program's diagram: the fill brush (0: white), whether the organisation
+// unit's colour is asked for instead, and for each of the two text boxes the font (0: the one
+// selected in the context), what it shows (0 nothing, 1 the name, 2 the second text, 3 and 4 the
+// organisation unit's name) and its colour.
+struct StationTextStyle {
+    HBRUSH fill = 0;
+    bool unitColour = false;
+    std::array<HFONT, 2> fonts{};
+    std::array<uint8_t, 2> selectors{};
+    std::array<COLORREF, 2> colours{};
+};
+
+// The six styles the elements draw with, taken once from the main program's block: A tasks and
+// stations, B spare, C phis and dockets, D the first text of external processes, go-tos and stops,
+// E external processes, external entities and go-tos, F decisions and choices. Without a block
+// every element is white and shows its name.
+namespace station_style {
+constexpr int A = 0, B = 1, C = 2, D = 3, E = 4, F = 5;
+}  // namespace station_style
+struct StationStyles {
+    bool fromHost = false;
+    COLORREF plainLink = RGB(0, 0, 0);
+    COLORREF highlightedLink = RGB(255, 0, 0);
+    std::array<StationTextStyle, 6> text{};
+};
 using PhiUseRecordBytes = std::array<uint8_t, phi_use_record::size>;
 
 // What makes a phi a docket: its phi, name (trailing blanks cut) and suffix ("00" counts as none).

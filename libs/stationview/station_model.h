@@ -88,6 +88,7 @@ public:
     void SetPictures(HBITMAP station, HBITMAP stop);
 
     HPEN gridPen = 0;
+    StationStyles styles;
     std::vector<std::unique_ptr<CProcessModel>> models;
     CProcessModel* mainModel = nullptr;
     std::vector<CProcessElement*> goTos;

@@ -14,6 +14,7 @@
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/kit_layout_file.h"
 #include "shared/diagramkit/kit_toolbar.h"
+#include "shared/hostclient/diagram_style_block.h"
 
 #include <array>
 #include <cstring>
@@ -36,6 +37,39 @@ constexpr StationTool kStationTools[] = {
     {KitCommandButton, {"EXIT1", "EXIT2", "EXIT3"}, 157, station_command::Exit, 1310},
 };
 
+// A pen's colour; `otherwise` for no pen.
+COLORREF PenColour(uint32_t pen, COLORREF otherwise) {
+    LOGPEN description{};
+    if (pen == 0 || GetObjectA(static_cast<HGDIOBJ>(pen), sizeof description, &description) != sizeof description)
+        return otherwise;
+    return description.lopnColor;
+}
+
+// The link colours and the six text styles the elements draw with, from the main program's block.
+// Its nine styles are named by what they belong to in the diagram; the station view takes those
+// of tasks, PIPs (kept, unused), phis, external processes (their first text, go-tos and stops),
+// external entities (external processes, entities and go-tos) and decisions (with choices).
+StationStyles StylesFromBlock(HGLOBAL block) {
+    StationStyles styles;
+    DiagramStyleBlock b;
+    if (!ReadDiagramStyleBlock(block, &b)) return styles;
+    using namespace diagram_style;
+    constexpr StyleIndex kTaken[] = {Task, Pip, Phi, ExternalProcess, ExternalEntity, Decision};
+    styles.fromHost = true;
+    styles.plainLink = PenColour(b.unmarkedPen, styles.plainLink);
+    styles.highlightedLink = PenColour(b.markedPen, styles.highlightedLink);
+    for (size_t k = 0; k < styles.text.size(); ++k) {
+        const DiagramTextStyle& from = b.styles[kTaken[k]];
+        StationTextStyle& to = styles.text[k];
+        to.fill = static_cast<HBRUSH>(from.fillBrush);
+        to.unitColour = from.fillMode != 0;
+        to.fonts = {static_cast<HFONT>(from.fonts[0]), static_cast<HFONT>(from.fonts[1])};
+        to.selectors = from.selectors;
+        to.colours = {from.textColours[0], from.textColours[1]};
+    }
+    return styles;
+}
+
 }  // namespace
 
 std::string LayoutPathOf(const std::string& workPath) { return KitWorkFileSibling(workPath, kKitLayoutExtension); }
@@ -43,6 +77,7 @@ std::string LayoutPathOf(const std::string& workPath) { return KitWorkFileSiblin
 CStationView::CStationView(HWND host, HWND child, HGLOBAL block)
     : CKitHostWindow(nullptr, TimbrelInstance(), host), mdiChild(child), headerBlock(block),
       model(std::make_unique<CStationModel>()) {
+    model->styles = StylesFromBlock(block);
     parentWindow = child;
     style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     RegisterTimbrelPictures();
