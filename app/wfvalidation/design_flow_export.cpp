@@ -21,6 +21,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
+#include "shared/records/process_records.h"
 
 #include <algorithm>
 #include <array>
@@ -39,6 +40,18 @@ constexpr uint8_t kAdfTaskKind = 1, kAdfProcessKind = 4, kAdfPhiKind = 6, kAdfDe
 constexpr int32_t kWhite = 16777215;
 constexpr size_t kMultiTextFilled = 2960;
 constexpr size_t kTargetNameLimit = 35;
+
+// The abbreviation of the role a Role row assigns (row type 1, its owner a resource of table 3);
+// other rows have none.
+std::string RoleAbbreviation(const std::vector<uint8_t>& row) {
+    namespace er = records::element_record;
+    constexpr size_t kResourceAbbreviationAt = 130;
+    constexpr uint8_t kRoleRow = 1;
+    if (row.size() < er::size.bytes || row[er::owner_kind.offset] != kRoleRow) return {};
+    RecordCopies found;
+    if (!RecordsWithKey(3, 0, bytes::load_i32(row.data(), er::owner.offset), found) || found.empty()) return {};
+    return FixedText(found.front(), kResourceAbbreviationAt, 10);
+}
 
 struct ConnectorEntry {
     int32_t connector = 0;
@@ -345,7 +358,7 @@ private:
     bool role(int32_t index, const std::vector<uint8_t>& r) {
         ShapeRecord s = shape(17, index, 23);
         s.slot(0, 5, df::RecordName(r, 39));
-        s.slot(1, 2, "");
+        s.slot(1, 2, RoleAbbreviation(r));
         int32_t maxX = 0, maxY = 0;
         GetDiagramExtent(&maxX, &maxY);
         int32_t bottom = maxY / cell_;

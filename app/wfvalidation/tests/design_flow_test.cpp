@@ -221,6 +221,33 @@ TEST_F(DesignFlowTest, APhiBetweenTasksIsDroppedAndOneLineKeepsTheSecondConnecto
     EXPECT_EQ(ShortAt(d, line + 6), at[4]);
 }
 
+// A Role row's shape carries the abbreviation of the role its row assigns, the name of the row's
+// element, and the row's height in grid rows.
+TEST_F(DesignFlowTest, ARoleRowShapeCarriesTheAbbreviationOfItsRole) {
+    std::vector<uint8_t> clerk(218, ' ');
+    PutInt(clerk, 0, 8);
+    PutText(clerk, 4, "Clerk", 36);
+    clerk[40] = 2;
+    PutText(clerk, 130, "CLK", 10);
+    addOrg(3, clerk);
+    std::vector<uint8_t> row = elementRecord(3, 14, "Clerks");
+    row[487] = 1;
+    PutInt(row, 488, 8);
+    addElementRecord(row);
+    task(1, "Receive Order");
+    draw({}, {{14, 0, 80, 40, 100, 3}, {1, 100, 100, 160, 140, 1}});
+    const std::vector<uint8_t> d = ReadAll(exportTo("ROLE.adf"));
+    ASSERT_GE(d.size(), 14u + 2 * 280);
+    size_t role = 0;
+    for (size_t at = 14; at + 280 <= d.size() && at < 14 + 2 * 280; at += 280)
+        if (ShortAt(d, at) == 17) role = at;
+    ASSERT_NE(role, 0u) << "no Role shape";
+    EXPECT_EQ(ShortAt(d, role + 28), 5);
+    EXPECT_EQ(SlotText(d, role + 30), "Clerks");
+    EXPECT_EQ(ShortAt(d, role + 70), 2);
+    EXPECT_EQ(SlotText(d, role + 72), "CLK");
+}
+
 TEST_F(DesignFlowTest, CancelledSaveDialogWritesNothingAndSaysNothing) {
     task(1, "Receive Order");
     draw({}, {{1, 100, 100, 160, 140, 1}});
