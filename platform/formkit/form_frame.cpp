@@ -211,15 +211,15 @@ void CHyperFrame::OnRunMode() {
 }
 
 void CHyperFrame::GetCodeFromEditor() {
-    if (!m_scriptEditor || !m_pFrameOb) return;
+    CHyperRunView* view = GetRunView();
+    CHyperViewOb* viewOb = view ? view->GetViewOb() : nullptr;
+    if (!m_scriptEditor || !viewOb) return;
     const int length = GetWindowTextLengthA(m_scriptEditor);
     std::vector<char> text(static_cast<size_t>(length) + 1, 0);
     GetWindowTextA(m_scriptEditor, text.data(), length + 1);
-    CBasicRun* run = m_pFrameOb->EnsureScriptRun();
-    if (run->m_script != text.data()) {
-        run->m_script = text.data();
-        if (CHyperRunView* view = GetRunView())
-            if (view->GetDocument()) view->GetDocument()->SetModifiedFlag(TRUE);
+    if (viewOb->m_script != text.data()) {
+        viewOb->m_script = text.data();
+        if (view->GetDocument()) view->GetDocument()->SetModifiedFlag(TRUE);
     }
 }
 
@@ -234,7 +234,7 @@ void CHyperFrame::OnViewScript() {
         return;
     }
     if (view->IsRunMode()) return;
-    const CString script = m_pFrameOb && m_pFrameOb->m_pRun ? m_pFrameOb->m_pRun->m_script : CString();
+    const CString script = view->GetViewOb() ? view->GetViewOb()->m_script : CString();
     SetWindowTextA(m_scriptEditor, script);
     m_scriptShowing = TRUE;
     RECT r{0, 0, 0, 0};

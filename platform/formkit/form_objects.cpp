@@ -433,6 +433,7 @@ void CHyperViewOb::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         for (LONG s : m_settings) ar << static_cast<int>(s);
         m_font.Serialize(ar);
+        ar << m_script;
         return;
     }
     for (LONG& s : m_settings) {
@@ -441,11 +442,13 @@ void CHyperViewOb::Serialize(CArchive& ar) {
         s = v;
     }
     m_font.Serialize(ar);
+    ar >> m_script;
 }
 
 void CHyperViewOb::Assign(const CHyperViewOb& other) {
     std::memcpy(m_settings, other.m_settings, sizeof m_settings);
     m_font = other.m_font;
+    m_script = other.m_script;
 }
 
 void CHyperViewOb::GetPropList(CPropList&) {}

@@ -156,7 +156,7 @@ CString CHyperRunView::NextCode(const CString& base) const {
     }
 }
 
-CHyperOb* CHyperRunView::CreateObject(UINT tool, const RECT& rect, const std::vector<POINT>* points) {
+CHyperOb* CHyperRunView::CreateFormObject(UINT tool, const RECT& rect, const std::vector<POINT>* points) {
     CHyperOb* object = nullptr;
     if (IsPolyOb(tool)) {
         std::vector<POINT> line = points ? *points : std::vector<POINT>{{rect.left, rect.top}, {rect.right, rect.bottom}};
@@ -207,6 +207,10 @@ int CHyperRunView::IndexOf(const CHyperOb* object) const {
 }
 
 void CHyperRunView::DoSetupMode(int mode) {
+    // A form with a script runs without it, and says so once per run.
+    if (mode && !m_runMode && m_pViewOb && !m_pViewOb->m_script.IsEmpty() && vbsRun(GetSafeHwnd()) == kVbsNotAvailable)
+        MessageBoxA(GetSafeHwnd(), "No script engine is available: the form runs without its script.", "Run Mode",
+                    MB_OK | MB_ICONINFORMATION);
     m_runMode = mode != 0;
     m_selected = nullptr;
     m_drag = Drag::none;
@@ -445,7 +449,7 @@ void CHyperRunView::OnButtonUp(POINT at) {
         // A click without a drag places the object at the kit's default size.
         if (r.right - r.left < kMinimumDrag && r.bottom - r.top < kMinimumDrag) r = RECT{at.x, at.y, at.x + 80, at.y + 24};
         if (IsPolyOb(m_tool)) r = RECT{m_dragStart.x, m_dragStart.y, at.x, at.y};
-        if (CHyperOb* made = CreateObject(m_tool, r)) m_selected = made;
+        if (CHyperOb* made = CreateFormObject(m_tool, r)) m_selected = made;
         m_tool = formkit_id::Select;
     } else if ((drag == Drag::move || drag == Drag::resize) && (at.x != m_dragStart.x || at.y != m_dragStart.y)) {
         if (GetDocument()) GetDocument()->SetModifiedFlag(TRUE);

@@ -214,7 +214,7 @@ public:
     static BOOL CanMapToPoly(const std::vector<POINT>& points) { return points.size() >= 2; }
 };
 
-// The script-run object of a form: the form's script text and the kit's script value.
+// The script-run object of a form: the kit's script value and the text it was made from.
 class CBasicRun : public CObject {
     DECLARE_SERIAL(CBasicRun)
 public:
@@ -254,7 +254,7 @@ public:
     DWORD m_windowFlags = 0;
 };
 
-// The form's view object: its background colour, size and font.
+// The form's view object: its background colour, size, font and script.
 class CHyperViewOb : public CObject {
     DECLARE_SERIAL(CHyperViewOb)
 public:
@@ -270,6 +270,8 @@ public:
     // Four settings: the view mode, the form's height and width, the background colour.
     LONG m_settings[4] = {0, 0, 0, 0};
     CExtLF m_font;
+    // The form's script (the kit's script language), kept as text.
+    CString m_script;
     CHyperRunView* m_pView = nullptr;
     // Set by a program's view object that paints a picture behind the form.
     HBITMAP m_background = 0;

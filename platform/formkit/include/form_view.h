@@ -53,7 +53,7 @@ public:
     CRuntimeClass* ClassOfTool(UINT tool) const;
     // A new object of the tool's class with its rectangle, numbered after its base code, added at the
     // end of the list (a polyline through NewPolyOb); null when the tool makes nothing.
-    CHyperOb* CreateObject(UINT tool, const RECT& rect, const std::vector<POINT>* points = nullptr);
+    CHyperOb* CreateFormObject(UINT tool, const RECT& rect, const std::vector<POINT>* points = nullptr);
     virtual CHyperOb* NewPolyOb(const std::vector<POINT>& points);
     static BOOL IsPolyOb(UINT tool) { return tool == formkit_id::Polyline; }
     virtual CHyperViewOb* CreateViewObject();

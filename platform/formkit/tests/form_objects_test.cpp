@@ -104,7 +104,7 @@ TEST(FormObjects, FrameObjectAndViewObjectRoundTrip) {
     CHyperFrameOb frame;
     frame.m_name = "Panel";
     frame.m_formats = {"0.00", "#"};
-    frame.EnsureScriptRun()->m_script = "Sub Main\nEnd Sub";
+    frame.EnsureScriptRun()->m_scriptValue = 0x1234;
     const std::vector<BYTE> bytes = Store([&](CArchive& ar) { ar << static_cast<CObject*>(&frame); });
     CHyperFrameOb* read = nullptr;
     ASSERT_EQ(0, Load(bytes, [&](CArchive& ar) { ar >> read; }));
@@ -112,7 +112,7 @@ TEST(FormObjects, FrameObjectAndViewObjectRoundTrip) {
     EXPECT_EQ(CString("Panel"), read->m_name);
     ASSERT_EQ(2u, read->m_formats.size());
     ASSERT_NE(nullptr, read->m_pRun);
-    EXPECT_EQ(CString("Sub Main\nEnd Sub"), read->m_pRun->m_script);
+    EXPECT_EQ(0x1234u, read->m_pRun->m_scriptValue);
 }
 
 TEST(FormObjects, BaseNameIsTheFilePart) {
