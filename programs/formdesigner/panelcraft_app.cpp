@@ -47,6 +47,8 @@ LRESULT CALLBACK CloseMiniEditorHook(int code, WPARAM wParam, LPARAM lParam) {
 
 // ---- Main frame -------------------------------------------------------------------------------------
 
+namespace panelcraft {
+
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 
 CMainFrame::CMainFrame() {
@@ -101,6 +103,10 @@ void CMainFrame::OnSize(UINT type, int cx, int cy) {
     CMDIFrameWnd::OnSize(type, cx, cy);
     RecalcLayout();
 }
+
+}  // namespace panelcraft
+
+using panelcraft::CMainFrame;
 
 // ---- Application ------------------------------------------------------------------------------------
 

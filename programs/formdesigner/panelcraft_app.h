@@ -12,6 +12,9 @@
 
 #include <vector>
 
+// In a namespace of its own: the modeller's main frame has the same class name.
+namespace panelcraft {
+
 class CMainFrame : public CMDIFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
@@ -26,6 +29,8 @@ public:
     CControlBar m_wndStatusBar;
     HFONT m_formatFont = 0;
 };
+
+}  // namespace panelcraft
 
 class CPanelcraftApp : public CWinApp {
     DECLARE_DYNAMIC(CPanelcraftApp)
@@ -43,7 +48,7 @@ public:
     void OpenHelpFile();
     // Menu 129 while a form is open, else menu 128.
     void SyncMenu();
-    CMainFrame* MainFrame() const;
+    panelcraft::CMainFrame* MainFrame() const;
 
     // The recent-file list (4 entries) kept in the user's settings folder.
     void AddToRecentFileList(const char* path);

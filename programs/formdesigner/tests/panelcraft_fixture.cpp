@@ -73,7 +73,7 @@ void PanelcraftTest::WriteBytes(const std::string& path, const std::string& byte
 }
 
 CPanelcraftDoc* PanelcraftTest::ActiveDocument() const {
-    CMainFrame* frame = app_->MainFrame();
+    panelcraft::CMainFrame* frame = app_->MainFrame();
     CDocument* document = frame ? frame->GetActiveDocument() : nullptr;
     return dynamic_cast<CPanelcraftDoc*>(document);
 }
