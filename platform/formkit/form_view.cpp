@@ -2,6 +2,8 @@
 // reader of the stored view section.
 #include "platform/formkit/form_view.h"
 
+#include "platform/formkit/form_frame.h"
+
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
@@ -451,6 +453,9 @@ void CHyperRunView::OnButtonUp(POINT at) {
         if (IsPolyOb(m_tool)) r = RECT{m_dragStart.x, m_dragStart.y, at.x, at.y};
         if (CHyperOb* made = CreateFormObject(m_tool, r)) m_selected = made;
         m_tool = formkit_id::Select;
+        // The object bar shows the tool in use.
+        if (auto* frame = dynamic_cast<CHyperFrame*>(GetParentFrame()))
+            if (frame->GetObjectBar()) frame->GetObjectBar()->Invalidate();
     } else if ((drag == Drag::move || drag == Drag::resize) && (at.x != m_dragStart.x || at.y != m_dragStart.y)) {
         if (GetDocument()) GetDocument()->SetModifiedFlag(TRUE);
     }

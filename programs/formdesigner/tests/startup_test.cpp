@@ -79,3 +79,34 @@ TEST_F(StartupTest, RunModeAndScriptWindowItems) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StartupTest, CloseThroughTheMenu_LeavesNoFormAndMenu128) {
+    ASSERT_TRUE(Start());
+    app().MainFrame()->SendMessage(WM_COMMAND, 57602, 0);
+    EXPECT_TRUE(Documents().empty());
+    HMENU menu = GetMenu(app().MainFrame()->GetSafeHwnd());
+    char text[64] = {};
+    EXPECT_EQ(0, GetMenuStringA(menu, 57604, text, sizeof text, MF_BYCOMMAND));
+    EXPECT_GT(GetMenuStringA(menu, 57600, text, sizeof text, MF_BYCOMMAND), 0);
+    EXPECT_TRUE(Enabled(57600));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupTest, SaveAsOffersFormFilesAndAddsTheirExtension) {
+    ASSERT_TRUE(Start());
+    presenter_->answerFile(file("asked.pnq"));
+    app().MainFrame()->SendMessage(WM_COMMAND, 57604, 0);
+    ASSERT_EQ(1u, presenter_->fileRequests().size());
+    const FileDialogRequest& request = presenter_->fileRequests()[0];
+    ASSERT_FALSE(request.filters.empty());
+    EXPECT_EQ("Panelcraft Designer (*.pnq)", request.filters[0].description);
+    EXPECT_EQ("pnq", request.defaultExtension);
+    EXPECT_EQ(CString("asked.pnq"), ActiveDocument()->GetTitle());
+}
+
+}  // namespace
