@@ -174,6 +174,11 @@ CHyperOb* CHyperRunView::CreateFormObject(UINT tool, const RECT& rect, const std
     object->AdjustRect(&placed);
     object->SetRect(placed);
     object->SetCode(NextCode(object->BaseCode()));
+    // Texts, frames and buttons start with their code as their caption.
+    const ObShape shape = object->Shape();
+    if (shape == ObShape::text || shape == ObShape::frame || shape == ObShape::button || shape == ObShape::check ||
+        shape == ObShape::radio)
+        object->m_text = object->GetCode();
     m_objects.push_back(object);
     RegisterCode(object);
     if (GetDocument()) GetDocument()->SetModifiedFlag(TRUE);

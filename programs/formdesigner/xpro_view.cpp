@@ -20,6 +20,8 @@ IMPLEMENT_SERIAL(CXViewCont, CXViewContOb, 0)
 
 CXViewContOb::CXViewContOb() { SetRect(RECT{0, 0, 100, 100}); }
 
+CGroupInfo* CXViewContOb::SetGroupInfo() { return new CXGroupInfo; }
+
 CXViewCont::CXViewCont() {
     m_font = CExtLF(GetDefaultObjectFont());
     m_hasFont = TRUE;

@@ -30,6 +30,7 @@ public:
     std::unique_ptr<CProp> GetPropByID(int id) override;
     void GetPropList(CPropList& list) override;
     BOOL AdjustRect(RECT*) override { return 1; }
+    CGroupInfo* SetGroupInfo() override;
     void Draw(HDC dc, BOOL runMode) override;
 
     // Automation: "ViewTag" (1329) read and written, "GetObByCode" (1330), "Open" (1331), "Close" (1332).

@@ -10,6 +10,7 @@
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -30,6 +31,11 @@ TEST_F(FormFileTest, NewObjects_TextBearingGetMsShellDlg18_OthersTheKitDefault) 
     for (const Case& c : cases) {
         CHyperOb* object = view->CreateFormObject(c.tool, RECT{0, 0, 40, 20});
         ASSERT_NE(nullptr, object) << c.tool;
+        // Every object's group information carries the extra text.
+        EXPECT_TRUE(object->GroupInfo()->IsKindOf(RUNTIME_CLASS(CXGroupInfo))) << c.tool;
+        CPropList props;
+        object->GetPropList(props);
+        EXPECT_TRUE(std::any_of(props.begin(), props.end(), [](const auto& p) { return p->id == 103; })) << c.tool;
         EXPECT_EQ(c.designerFont, std::strcmp(object->m_font.lf.lfFaceName, "MS SHell Dlg") == 0) << c.tool;
         if (c.designerFont) {
             EXPECT_EQ(18, object->m_font.lf.lfHeight);
