@@ -99,6 +99,23 @@ TEST_F(PreviewWindowTest, ChangesGoToTheBuffersOfTheLatestLoad) {
     EXPECT_EQ(7, Word(firstRecord, 94));
 }
 
+TEST_F(PreviewWindowTest, WithNothingSelected_ThePanelShowsTheNameUnderTheMouseAndTheInstructions) {
+    Open(500, 300);
+    SetWord(record_, 82, 1);  // the tool bar at the top
+    _System_to_Dll(record_.data(), fonts_.data());
+    _System_to_Dll(record_.data(), fonts_.data());
+    RenderWindowToImage(window_);  // the opening effect
+    SendMessageA(window_, WM_MOUSEMOVE, 0, At(220, 10));
+    InvalidateRect(window_, nullptr, FALSE);
+    const RenderedImage image = RenderWindowToImage(window_);
+    // R 10, u 5, L 5: the name box from (5, 7) to (120, 40) in panel cyan with the name in it.
+    const RECT nameBox{5, 7, 120, 40};
+    EXPECT_GT(image.count(nameBox, RGB(81, 255, 255)), 0);
+    EXPECT_GT(image.countDark(RECT{10, 10, 120, 21}), 0);
+    // The first instruction on row 3 (y 40).
+    EXPECT_GT(image.countDark(RECT{5, 40, 150, 51}), 0);
+}
+
 TEST_F(PreviewWindowTest, SmallAndLargePreviewsOpenAndEndEveryEffect) {
     const std::string counter = ProgramFolder() + "ft.val";
     for (const char* effect : {"", "f", "o", "x"})
