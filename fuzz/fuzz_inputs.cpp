@@ -45,6 +45,7 @@
 #include "fuzz/sysfiles_currency_harness.h"
 #include "fuzz/sheet_cells_harness.h"
 #include "fuzz/table_preferences_harness.h"
+#include "fuzz/form_file_harness.h"
 
 #include "app/base/string_resources.h"
 #include "app/documents/long_texts.h"
@@ -687,6 +688,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::TemplateFile: return "templatefile";
     case FuzzTarget::DesignFlowFile: return "designflowfile";
     case FuzzTarget::MonitorData: return "monitordata";
+    case FuzzTarget::FormFile: return "formfile";
     case FuzzTarget::ParadoxTable: return "paradoxtable";
     case FuzzTarget::StaffFile: return "stafffile";
     }
@@ -807,6 +809,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::TemplateFile: return RunTemplateFile(Folder("templatefile"), data, size);
     case FuzzTarget::DesignFlowFile: return RunDesignFlowFileInput(Folder("designflowfile"), data, size);
     case FuzzTarget::MonitorData: return RunMonitorDataInput(Folder("monitordata"), data, size);
+    case FuzzTarget::FormFile: return RunFormFileInput(Folder("formfile"), data, size);
     case FuzzTarget::ParadoxTable: return RunParadoxTableInput(Folder("paradoxtable"), data, size);
     case FuzzTarget::StaffFile: return RunStaffFileInput(data, size);
     }

@@ -36,6 +36,7 @@
 #include "fuzz/documentation_files_harness.h"
 #include "fuzz/design_flow_file_harness.h"
 #include "fuzz/monitor_data_harness.h"
+#include "fuzz/form_file_harness.h"
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
@@ -189,6 +190,8 @@ std::vector<FuzzSample> FuzzSeeds() {
     for (auto& [name, bytes] : TemplateFileSeeds()) add(FuzzTarget::TemplateFile, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : DesignFlowFileSeeds()) add(FuzzTarget::DesignFlowFile, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : MonitorDataSeeds()) add(FuzzTarget::MonitorData, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : FormFileSeeds(FuzzWorkFolder("form-file-seeds")))
+        add(FuzzTarget::FormFile, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : ParadoxTableSeeds()) add(FuzzTarget::ParadoxTable, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : StaffFileSeeds()) add(FuzzTarget::StaffFile, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.
@@ -296,6 +299,9 @@ std::vector<FuzzSample> FuzzReproducers() {
     // converted, without a diagram section.
     add(FuzzTarget::ModelFile, "foreign-text", "this is not a model file", 1);
     add(FuzzTarget::ModelFile, "version-0", std::string(8, '\0'), 1);
+    // Form files: foreign bytes and a bare name are refused, nothing opened.
+    add(FuzzTarget::FormFile, "foreign-text", "this is not a form file", 1);
+    add(FuzzTarget::FormFile, "name-only", std::string("\x0BPanelcraftN", 12), 1);
     // The currency rename of the system data file: a header whose currency room leaves the file, or a
     // file shorter than its header, is refused and left as it was.
     add(FuzzTarget::SysFilesCurrency, "header-cut-at-100", SmallSysFilesWithCurrencies(2, 140).substr(0, 100), 1);

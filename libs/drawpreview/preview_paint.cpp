@@ -4,6 +4,8 @@
 
 #include "platform/win32/gdi.h"
 
+#include <cstring>
+
 namespace drawpreview {
 namespace {
 
@@ -106,6 +108,69 @@ void PaintPreview(HDC dc, const PreviewLayout& l, const PreviewSettings& s) {
         PaintSample(dc, SampleBox(l, i), kind, s.Of(kind));
     }
     PaintConnectors(dc, l, s);
+}
+
+namespace {
+
+// Bold "Arial" of the panel's row height and unit width.
+HFONT CreatePanelFont(const PreviewLayout& l) {
+    LOGFONTA lf{};
+    lf.lfHeight = l.panelRowHeight;
+    lf.lfWidth = l.panelUnit;
+    lf.lfWeight = 700;
+    lf.lfQuality = PROOF_QUALITY;
+    lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    std::strcpy(lf.lfFaceName, "Arial");
+    return CreateFontIndirectA(&lf);
+}
+
+void Line(HDC dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    MoveToEx(dc, x1, y1, nullptr);
+    LineTo(dc, x2, y2);
+}
+
+const char* const kInstructions[] = {"*Place cursor at target", " and click when cursor", " text reflects desired",
+                                     " object", "     ", "*After clicking,the options", " related to the selected",
+                                     " object are displayed", " on this page.", " Simply click options ",
+                                     " displayed in black", " and observe result on", " diagram"};
+
+}  // namespace
+
+void PaintHoverName(HDC dc, const PreviewLayout& l, const char* name) {
+    const int32_t u = l.panelUnit, R = l.panelRowHeight, L = l.panelLeft;
+    const auto Y = [&](int32_t row) { return R + row * R; };
+    FillBox(dc, Box{L + u - 5, Y(0) - 3, 23 * u + L, Y(0) + 3 * R}, kPanelColour);
+    HFONT font = CreatePanelFont(l);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, kPanelColour);
+    SetTextColor(dc, RGB(0, 0, 0));
+    if (name && *name) {
+        const int32_t a = L + u;
+        SIZE extent{0, 0};
+        GetTextExtentPoint32A(dc, name, static_cast<int>(std::strlen(name)), &extent);
+        const int32_t t = extent.cx;
+        TextOutA(dc, a, Y(0), name, static_cast<int>(std::strlen(name)));
+        HPEN white = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+        HGDIOBJ oldPen = SelectObject(dc, white);
+        Line(dc, a + t, Y(0) - 2, a + t, Y(0) + R + 2);
+        LineTo(dc, a - 2, Y(0) + R + 2);
+        Line(dc, a + t + 1, Y(0) - 3, a + t + 1, Y(0) + R + 3);
+        LineTo(dc, a - 3, Y(0) + R + 3);
+        HPEN grey = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
+        SelectObject(dc, grey);
+        Line(dc, a + t, Y(0) - 3, a - 3, Y(0) - 3);
+        LineTo(dc, a - 3, Y(0) + R + 3);
+        Line(dc, a + t - 1, Y(0) - 2, a - 2, Y(0) - 2);
+        LineTo(dc, a - 2, Y(0) + R + 2);
+        SelectObject(dc, oldPen);
+        DeleteObject(white);
+        DeleteObject(grey);
+    }
+    for (int32_t i = 0; i < 13; ++i)
+        TextOutA(dc, L, Y(3 + i), kInstructions[i], static_cast<int>(std::strlen(kInstructions[i])));
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
 }
 
 }  // namespace drawpreview

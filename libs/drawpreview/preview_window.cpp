@@ -36,6 +36,7 @@ struct PreviewState {
     HitKind currentHit = HitKind::nothing;
     int32_t currentKind = -1;
     const char* currentCursor = nullptr;
+    const char* hoverName = nullptr;  // shown in the panel while nothing is selected
 };
 
 PreviewState& State() {
@@ -162,12 +163,21 @@ void OnPreviewClick(int32_t x, int32_t y) {
     Repaint();
 }
 
+bool NothingSelected() { return State().selectedKind < 0 && State().selectedLine < 0; }
+
 void OnMouseMove(int32_t x, int32_t y) {
     PreviewState& s = State();
     const HitResult hit = HitTestSample(s.layout, s.settings, x, y);
     s.currentHit = hit.what;
     s.currentKind = hit.kind;
     s.currentCursor = hit.cursor;
+    if (NothingSelected() && !Same(hit.name, s.hoverName) && !(hit.name == nullptr && s.hoverName == nullptr)) {
+        s.hoverName = hit.name;
+        if (HDC dc = GetDC(s.window)) {
+            PaintHoverName(dc, s.layout, s.hoverName);
+            ReleaseDC(s.window, dc);
+        }
+    }
     SetCursor(LoadCursorA(0, IDC_ARROW));
 }
 
@@ -200,6 +210,7 @@ extern "C" LRESULT _Wnd_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_CREATE:
         s.firstPaintDone = false;
         s.inputGate = 0;
+        s.hoverName = nullptr;
         return 0;
     case WM_DESTROY:
         return 1;
@@ -212,6 +223,7 @@ extern "C" LRESULT _Wnd_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lP
             s.firstPaintDone = true;
             PlayOpeningTransition(dc);
         }
+        if (NothingSelected()) PaintHoverName(dc, s.layout, s.hoverName);
         EndPaint(window, &ps);
         return 0;
     }

@@ -114,6 +114,16 @@ bool CArchive::readExact(void* out, size_t count) {
     return true;
 }
 
+UINT CArchive::Peek(void* buffer, UINT count) {
+    if (!loading_ || HasFailed() || !file_) return 0;
+    if (count > buffer_.size()) count = static_cast<UINT>(buffer_.size());
+    while (bufferUsed_ - bufferRead_ < count && fillBuffer()) {
+    }
+    const UINT available = static_cast<UINT>(std::min<size_t>(count, bufferUsed_ - bufferRead_));
+    std::memcpy(buffer, buffer_.data() + bufferRead_, available);
+    return available;
+}
+
 void CArchive::writeBytes(const void* data, size_t count) {
     if (!usable(true)) return;
     const BYTE* src = static_cast<const BYTE*>(data);

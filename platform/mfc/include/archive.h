@@ -78,6 +78,9 @@ public:
 
     // The bytes read; a short read also fails the archive with endOfFile.
     UINT Read(void* buffer, UINT count);
+    // Loading: copies up to `count` of the next bytes without taking them (for markers that may or
+    // may not be there); how many there were. Never fails the archive.
+    UINT Peek(void* buffer, UINT count);
     void Write(const void* buffer, UINT count);
 
     CArchive& operator<<(BYTE v);

@@ -12,6 +12,8 @@
 #include "platform/win32/presenter.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
@@ -147,6 +149,24 @@ BOOL CDocument::DoSave(const char* path, BOOL replace) {
         ofn.lpstrFile = chosen;
         ofn.nMaxFile = MAX_PATH;
         ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+        // The template's filter name and extension (lines 4 and 5 of its document string), when it has them.
+        std::string filter;
+        std::string extension;
+        CString strings;
+        if (m_pDocTemplate && strings.LoadString(m_pDocTemplate->m_nIDResource)) {
+            std::vector<std::string> lines(1);
+            for (const char* c = strings; *c; ++c)
+                if (*c == '\n')
+                    lines.emplace_back();
+                else
+                    lines.back() += *c;
+            if (lines.size() > 4 && !lines[3].empty() && lines[4].size() > 1 && lines[4][0] == '.') {
+                extension = lines[4].substr(1);
+                filter = lines[3] + '\0' + "*" + lines[4] + '\0' + '\0';
+                ofn.lpstrFilter = filter.c_str();
+                ofn.lpstrDefExt = extension.c_str();
+            }
+        }
         if (!GetSaveFileNameA(&ofn)) return FALSE;
         target = chosen;
     }

@@ -357,8 +357,10 @@ CView* CMDIFrameWnd::GetActiveView() const {
 BOOL CMDIFrameWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
     if (CMDIChildWnd* child = MDIGetActive()) {
         child->routedByMainFrame_ = true;
+        // A command may close the child (a document's Close): its object is gone then.
+        const HWND childWindow = child->GetSafeHwnd();
         const BOOL handled = child->OnCmdMsg(id, code, extra, info);
-        child->routedByMainFrame_ = false;
+        if (::IsWindow(childWindow) && CWnd::FromHandlePermanent(childWindow) == child) child->routedByMainFrame_ = false;
         if (handled) return TRUE;
     }
     if (CWnd::OnCmdMsg(id, code, extra, info)) return TRUE;

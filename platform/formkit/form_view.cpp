@@ -1,0 +1,518 @@
+// The kit's form view: object list, tools, mouse editing, the property dialog, run mode and the
+// reader of the stored view section.
+#include "platform/formkit/form_view.h"
+
+#include "platform/formkit/form_frame.h"
+
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int kHandleSize = 6;
+constexpr int kMinimumDrag = 3;
+
+struct KitState {
+    bool hvw = false;
+    bool hob = false;
+    std::string debuggerTitle;
+};
+KitState& Kit() {
+    static KitState kit;
+    return kit;
+}
+
+RECT Normalised(POINT a, POINT b) {
+    return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+bool Inside(const RECT& r, POINT p, int slack = 0) {
+    return p.x >= std::min(r.left, r.right) - slack && p.x <= std::max(r.left, r.right) + slack &&
+           p.y >= std::min(r.top, r.bottom) - slack && p.y <= std::max(r.top, r.bottom) + slack;
+}
+
+POINT Corner(const RECT& r, int index) {
+    switch (index) {
+    case 0: return POINT{r.left, r.top};
+    case 1: return POINT{r.right, r.top};
+    case 2: return POINT{r.right, r.bottom};
+    default: return POINT{r.left, r.bottom};
+    }
+}
+
+// ---- Property dialog -------------------------------------------------------------------------------
+constexpr int kFirstField = 1000;
+
+struct PropertyDialogData {
+    CPropList* list;
+};
+
+INT_PTR CALLBACK PropertyDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    static PropertyDialogData* data = nullptr;
+    switch (message) {
+    case WM_INITDIALOG:
+        data = reinterpret_cast<PropertyDialogData*>(lParam);
+        for (size_t i = 0; i < data->list->size(); ++i)
+            SetDlgItemTextA(dialog, kFirstField + static_cast<int>(i), (*data->list)[i]->GetText());
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            for (size_t i = 0; i < data->list->size(); ++i) {
+                char text[1024] = {};
+                GetDlgItemTextA(dialog, kFirstField + static_cast<int>(i), text, sizeof text);
+                (*data->list)[i]->SetText(text);
+            }
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            EndDialog(dialog, IDCANCEL);
+            return TRUE;
+        }
+        return FALSE;
+    default: return FALSE;
+    }
+}
+
+}  // namespace
+
+// ---- Module start, scripts, utilities -------------------------------------------------------------
+
+void HvwInitModule() { Kit().hvw = true; }
+void HobInitModule() { Kit().hob = true; }
+void vbsInitializeDebugger(const char* title) { Kit().debuggerTitle = title ? title : ""; }
+void vbsInitializeDebugger(int) { Kit().debuggerTitle.clear(); }
+int vbsRun(HWND) { return kVbsNotAvailable; }
+BOOL HvwIsSDI() { return FALSE; }
+
+CString baseName(const CString& path) {
+    const std::string text = static_cast<const char*>(path);
+    const size_t slash = text.find_last_of("/\\");
+    return slash == std::string::npos ? path : CString(text.substr(slash + 1).c_str());
+}
+
+HWND OpenMiniEditor(HWND owner, const CString& script) {
+    HWND editor = CreateWindowExA(0, "Edit", "VBS Mini-Editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE | ES_MULTILINE, 40, 40,
+                                  420, 300, owner, 0, 0, nullptr);
+    if (editor && IsWindow(editor)) {
+        SendMessageA(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(script)));
+        return editor;
+    }
+    return 0;  // closed as soon as it was made
+}
+
+// ---- The view ---------------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CHyperRunView, CView)
+IMPLEMENT_DYNAMIC(CHyperFmtView, CHyperRunView)
+
+CHyperRunView::CHyperRunView() {
+    MapCommand(formkit_id::Properties, [this] { EditProperties(); });
+    MapCommand(formkit_id::EditDelete, [this] { DeleteSelected(); });
+    MapUpdateCommandUI(formkit_id::EditDelete, [this](CCmdUI* ui) { ui->Enable(!m_runMode && m_selected); });
+    MapUpdateCommandUI(formkit_id::Properties, [this](CCmdUI* ui) { ui->Enable(!m_runMode); });
+}
+
+CHyperRunView::~CHyperRunView() {
+    for (CHyperOb* object : m_objects) delete object;
+    delete m_pViewOb;
+}
+
+void CHyperRunView::RegisterObject(UINT tool, CRuntimeClass* objectClass) {
+    for (auto& entry : m_tools)
+        if (entry.first == tool) {
+            entry.second = objectClass;
+            return;
+        }
+    m_tools.emplace_back(tool, objectClass);
+}
+
+CRuntimeClass* CHyperRunView::ClassOfTool(UINT tool) const {
+    for (const auto& entry : m_tools)
+        if (entry.first == tool) return entry.second;
+    return nullptr;
+}
+
+CHyperOb* CHyperRunView::NewPolyOb(const std::vector<POINT>&) { return nullptr; }
+
+CHyperViewOb* CHyperRunView::CreateViewObject() {
+    auto* viewOb = new CHyperViewOb;
+    m_pViewOb = viewOb;
+    viewOb->SetParentView(this);
+    return viewOb;
+}
+
+CString CHyperRunView::NextCode(const CString& base) const {
+    for (int n = 1;; ++n) {
+        CString code;
+        code.Format("%s%d", static_cast<const char*>(base), n);
+        if (!FindByCode(code)) return code;
+    }
+}
+
+CHyperOb* CHyperRunView::CreateFormObject(UINT tool, const RECT& rect, const std::vector<POINT>* points) {
+    CHyperOb* object = nullptr;
+    if (IsPolyOb(tool)) {
+        std::vector<POINT> line = points ? *points : std::vector<POINT>{{rect.left, rect.top}, {rect.right, rect.bottom}};
+        object = NewPolyOb(line);
+        if (object) object->m_points = line;
+    } else if (CRuntimeClass* objectClass = ClassOfTool(tool)) {
+        CObject* made = objectClass->CreateObject();
+        object = made && made->IsKindOf(RUNTIME_CLASS(CHyperOb)) ? static_cast<CHyperOb*>(made) : nullptr;
+        if (!object) delete made;
+    }
+    if (!object) return nullptr;
+    RECT placed = rect;
+    object->AdjustRect(&placed);
+    object->SetRect(placed);
+    object->SetCode(NextCode(object->BaseCode()));
+    // Texts, frames and buttons start with their code as their caption.
+    const ObShape shape = object->Shape();
+    if (shape == ObShape::text || shape == ObShape::frame || shape == ObShape::button || shape == ObShape::check ||
+        shape == ObShape::radio)
+        object->m_text = object->GetCode();
+    m_objects.push_back(object);
+    RegisterCode(object);
+    if (GetDocument()) GetDocument()->SetModifiedFlag(TRUE);
+    if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+    return object;
+}
+
+void CHyperRunView::ResetContents() {
+    m_selected = nullptr;
+    for (CHyperOb* object : m_objects) delete object;
+    m_objects.clear();
+    m_codeMap.clear();
+    delete m_pViewOb;
+    m_pViewOb = nullptr;
+    CreateViewObject();
+}
+
+void CHyperRunView::RegisterCode(CHyperOb* object) { m_codeMap[static_cast<const char*>(object->GetCode())] = object; }
+
+void CHyperRunView::UnregisterCode(const CString& code) { m_codeMap.erase(static_cast<const char*>(code)); }
+
+CHyperOb* CHyperRunView::FindByCode(const CString& code) const {
+    const auto found = m_codeMap.find(static_cast<const char*>(code));
+    if (found != m_codeMap.end()) return found->second;
+    for (CHyperOb* object : m_objects)
+        if (object->GetCode() == code) return object;
+    return nullptr;
+}
+
+int CHyperRunView::IndexOf(const CHyperOb* object) const {
+    const auto found = std::find(m_objects.begin(), m_objects.end(), object);
+    return found == m_objects.end() ? -1 : static_cast<int>(found - m_objects.begin());
+}
+
+void CHyperRunView::DoSetupMode(int mode) {
+    // A form with a script runs without it, and says so once per run.
+    if (mode && !m_runMode && m_pViewOb && !m_pViewOb->m_script.IsEmpty() && vbsRun(GetSafeHwnd()) == kVbsNotAvailable)
+        MessageBoxA(GetSafeHwnd(), "No script engine is available: the form runs without its script.", "Run Mode",
+                    MB_OK | MB_ICONINFORMATION);
+    m_runMode = mode != 0;
+    m_selected = nullptr;
+    m_drag = Drag::none;
+    for (CHyperOb* object : m_objects) object->OnToolEvent(m_runMode ? 0 : 1);
+    if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+}
+
+CHyperOb* CHyperRunView::Selected() const { return IndexOf(m_selected) >= 0 ? m_selected : nullptr; }
+
+void CHyperRunView::Select(CHyperOb* object) {
+    m_selected = object;
+    if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+}
+
+void CHyperRunView::DeleteSelected() {
+    CHyperOb* object = Selected();
+    if (!object || m_runMode) return;
+    UnregisterCode(object->GetCode());
+    m_objects.erase(m_objects.begin() + IndexOf(object));
+    delete object;
+    m_selected = nullptr;
+    if (GetDocument()) GetDocument()->SetModifiedFlag(TRUE);
+    if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+}
+
+BOOL CHyperRunView::EditProperties() {
+    if (m_runMode) return FALSE;
+    CHyperOb* object = Selected();
+    CPropList list;
+    if (object) {
+        object->GetPropList(list);
+    } else if (m_pViewOb) {
+        m_pViewOb->GetPropList(list);
+    }
+    if (list.empty()) return FALSE;
+    // The template: one label and one field per property, then OK and Cancel.
+    std::vector<std::string> labels;
+    labels.reserve(list.size());
+    std::vector<DialogItem> items;
+    for (size_t i = 0; i < list.size(); ++i) {
+        labels.emplace_back(static_cast<const char*>(list[i]->name));
+        items.push_back(DialogItem{0, "Static", labels.back().c_str(), SS_LEFT});
+        items.push_back(DialogItem{kFirstField + static_cast<int>(i), "Edit", "", ES_AUTOHSCROLL});
+    }
+    items.push_back(DialogItem{IDOK, "Button", "OK", BS_DEFPUSHBUTTON});
+    items.push_back(DialogItem{IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON});
+    DialogTemplate dialog;
+    dialog.caption = "Properties";
+    dialog.cx = 220;
+    dialog.items = items.data();
+    dialog.count = items.size();
+    PropertyDialogData data{&list};
+    const CString oldCode = object ? object->GetCode() : CString();
+    const INT_PTR answer = DialogBoxIndirectParamA(0, &dialog, GetSafeHwnd(), PropertyDialogProc,
+                                                   reinterpret_cast<LPARAM>(&data));
+    if (answer != IDOK) return FALSE;
+    if (object) {
+        if (object->GetCode() != oldCode) {
+            UnregisterCode(oldCode);
+            RegisterCode(object);
+        }
+        object->Update();
+    } else if (m_pViewOb) {
+        m_pViewOb->Update();
+    }
+    if (GetDocument()) GetDocument()->SetModifiedFlag(TRUE);
+    if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+    return TRUE;
+}
+
+BOOL CHyperRunView::OnObjectDoubleClick(CHyperOb* object) {
+    if (!object || !object->IsControl()) return FALSE;
+    OpenMiniEditor(GetSafeHwnd(), CString());
+    return TRUE;
+}
+
+BOOL CHyperRunView::ReadViewSection(CArchive& ar) {
+    CVersionInfo version;
+    if (!version.IsMark(ar)) {
+        ar.Fail(CArchiveException::badSchema);
+        return FALSE;
+    }
+    CString empty;
+    WORD zero = 0;
+    int a = 0, b = 0;
+    ar >> empty >> a >> zero >> b;
+    m_viewSettingA = a;
+    m_viewSettingB = b;
+    ar.Read(m_rawViewData, sizeof m_rawViewData);
+    for (LONG& setting : m_viewSettings) {
+        int v = 0;
+        ar >> v;
+        setting = v;
+    }
+    WORD count = 0;
+    ar >> count;
+    if (ar.HasFailed()) return FALSE;
+    // Each record takes 6 bytes at least: a count the rest of the file cannot hold is damage.
+    const ULONGLONG position = ar.GetPosition();
+    const ULONGLONG length = ar.GetFile() ? ar.GetFile()->GetLength() : 0;
+    if (position > length || (static_cast<ULONGLONG>(count) + 1) * 6 > length - position) {
+        ar.Fail(CArchiveException::endOfFile);
+        return FALSE;
+    }
+    std::vector<CHyperOb*> read;
+    for (WORD i = 0; i < count && !ar.HasFailed(); ++i) {
+        int marker = 0;
+        ar >> marker;
+        const size_t before = ar.GetLoadedCount();
+        CHyperOb* object = nullptr;
+        ar >> object;
+        if (object && ar.GetLoadedCount() == before) {
+            ar.Fail(CArchiveException::badIndex);  // the same object twice: one list owns each
+            object = nullptr;
+        }
+        if (object) read.push_back(object);
+    }
+    int marker = 0;
+    ar >> marker;
+    CHyperViewOb* viewOb = nullptr;
+    if (!ar.HasFailed()) ar >> viewOb;
+    if (ar.HasFailed() || !viewOb) {
+        for (CHyperOb* object : read) delete object;
+        delete viewOb;
+        if (!ar.HasFailed()) ar.Fail(CArchiveException::badClass);
+        return FALSE;
+    }
+    for (CHyperOb* object : m_objects) delete object;
+    m_objects = read;
+    m_codeMap.clear();
+    for (CHyperOb* object : m_objects) RegisterCode(object);
+    delete m_pViewOb;
+    m_pViewOb = viewOb;
+    viewOb->SetParentView(this);
+    m_selected = nullptr;
+    return TRUE;
+}
+
+void CHyperRunView::OnInitialUpdate() {
+    if (!m_pViewOb) CreateViewObject();
+    CView::OnInitialUpdate();
+}
+
+void CHyperRunView::PaintBackground(HDC dc, const RECT& clip) {
+    HBRUSH brush = CreateSolidBrush(m_pViewOb ? m_pViewOb->BackgroundColour() : RGB(255, 255, 255));
+    FillRect(dc, &clip, brush);
+    DeleteObject(brush);
+}
+
+void CHyperRunView::OnDraw(CDC* cdc) {
+    HDC dc = cdc->GetSafeHdc();
+    RECT client{0, 0, 0, 0};
+    if (GetSafeHwnd()) ::GetClientRect(GetSafeHwnd(), &client);
+    PaintBackground(dc, client);
+    // Later objects first, so that earlier ones end up in front.
+    for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) (*it)->Draw(dc, m_runMode);
+    CHyperOb* selected = Selected();
+    if (!selected || m_runMode) return;
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    for (int i = 0; i < 4; ++i) {
+        const POINT c = Corner(selected->GetRect(), i);
+        RECT handle{c.x - kHandleSize / 2, c.y - kHandleSize / 2, c.x + kHandleSize / 2, c.y + kHandleSize / 2};
+        FillRect(dc, &handle, black);
+    }
+    DeleteObject(black);
+    if (m_drag == Drag::create) {
+        HGDIOBJ old = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        Rectangle(dc, m_dragRect.left, m_dragRect.top, m_dragRect.right, m_dragRect.bottom);
+        SelectObject(dc, old);
+    }
+}
+
+int CHyperRunView::HitHandle(const CHyperOb* object, POINT at) const {
+    for (int i = 0; i < 4; ++i) {
+        const POINT c = Corner(object->GetRect(), i);
+        if (std::abs(at.x - c.x) <= kHandleSize / 2 + 1 && std::abs(at.y - c.y) <= kHandleSize / 2 + 1) return i;
+    }
+    return -1;
+}
+
+void CHyperRunView::OnButtonDown(POINT at) {
+    if (m_runMode || m_lock) return;
+    m_dragStart = at;
+    if (m_tool != formkit_id::Select) {
+        m_drag = Drag::create;
+        m_dragRect = RECT{at.x, at.y, at.x, at.y};
+        return;
+    }
+    if (CHyperOb* selected = Selected()) {
+        m_handle = HitHandle(selected, at);
+        if (m_handle >= 0) {
+            m_drag = Drag::resize;
+            m_dragRect = selected->GetRect();
+            return;
+        }
+    }
+    m_selected = nullptr;
+    for (CHyperOb* object : m_objects)
+        if (Inside(object->GetRect(), at, 2)) {
+            m_selected = object;
+            break;
+        }
+    m_drag = m_selected ? Drag::move : Drag::none;
+    if (m_selected) m_dragRect = m_selected->GetRect();
+    if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+}
+
+void CHyperRunView::OnMouseMoveTo(POINT at) {
+    if (m_drag == Drag::none) return;
+    if (m_drag == Drag::create) m_dragRect = Normalised(m_dragStart, at);
+    CHyperOb* selected = Selected();
+    if (selected && m_drag == Drag::move) {
+        RECT r = m_dragRect;
+        OffsetRect(&r, at.x - m_dragStart.x, at.y - m_dragStart.y);
+        selected->SetRect(r);
+        selected->OnChangeRect();
+    }
+    if (selected && m_drag == Drag::resize) {
+        RECT r = m_dragRect;
+        if (m_handle == 0 || m_handle == 3) r.left = at.x;
+        if (m_handle == 1 || m_handle == 2) r.right = at.x;
+        if (m_handle == 0 || m_handle == 1) r.top = at.y;
+        if (m_handle == 2 || m_handle == 3) r.bottom = at.y;
+        selected->AdjustRect(&r);
+        selected->SetRect(r);
+        selected->OnChangeRect();
+    }
+    if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+}
+
+void CHyperRunView::OnButtonUp(POINT at) {
+    const Drag drag = m_drag;
+    m_drag = Drag::none;
+    if (drag == Drag::create) {
+        RECT r = Normalised(m_dragStart, at);
+        // A click without a drag places the object at the kit's default size.
+        if (r.right - r.left < kMinimumDrag && r.bottom - r.top < kMinimumDrag) r = RECT{at.x, at.y, at.x + 80, at.y + 24};
+        if (IsPolyOb(m_tool)) r = RECT{m_dragStart.x, m_dragStart.y, at.x, at.y};
+        if (CHyperOb* made = CreateFormObject(m_tool, r)) m_selected = made;
+        m_tool = formkit_id::Select;
+        // The object bar shows the tool in use.
+        if (auto* frame = dynamic_cast<CHyperFrame*>(GetParentFrame()))
+            if (frame->GetObjectBar()) frame->GetObjectBar()->Invalidate();
+    } else if ((drag == Drag::move || drag == Drag::resize) && (at.x != m_dragStart.x || at.y != m_dragStart.y)) {
+        if (GetDocument()) GetDocument()->SetModifiedFlag(TRUE);
+    }
+    if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+}
+
+BOOL CHyperRunView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        OnButtonDown(at);
+        *result = 0;
+        return TRUE;
+    case WM_MOUSEMOVE:
+        OnMouseMoveTo(at);
+        *result = 0;
+        return TRUE;
+    case WM_LBUTTONUP:
+        OnButtonUp(at);
+        *result = 0;
+        return TRUE;
+    case WM_LBUTTONDBLCLK: {
+        if (m_runMode) break;
+        CHyperOb* hit = nullptr;
+        for (CHyperOb* object : m_objects)
+            if (Inside(object->GetRect(), at, 2)) {
+                hit = object;
+                break;
+            }
+        if (hit && OnObjectDoubleClick(hit)) {
+            *result = 0;
+            return TRUE;
+        }
+        break;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_DELETE) {
+            DeleteSelected();
+            *result = 0;
+            return TRUE;
+        }
+        break;
+    default: break;
+    }
+    return CView::OnWndMsg(message, wParam, lParam, result);
+}
+
+BOOL CHyperRunView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
+    // The tools of the object bar: the view takes the one picked.
+    if (code == CN_COMMAND && !extra && !info && (id == formkit_id::Select || ClassOfTool(id) || IsPolyOb(id))) {
+        if (!m_runMode) m_tool = id;
+        return TRUE;
+    }
+    return CView::OnCmdMsg(id, code, extra, info);
+}

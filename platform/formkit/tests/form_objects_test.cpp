@@ -1,0 +1,125 @@
+// The kit's objects written and read back, version marks that may or may not be there, damaged
+// counts, and the tools of a view making numbered objects.
+#include "platform/formkit/form_view.h"
+
+#include "platform/mfc/file.h"
+#include "platform/testing/platform_test.h"
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class CTestButton : public CBtnRteOb {
+    DECLARE_SERIAL(CTestButton)
+};
+IMPLEMENT_SERIAL(CTestButton, CBtnRteOb, 0)
+
+std::vector<BYTE> Store(const std::function<void(CArchive&)>& write) {
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        write(ar);
+        ar.Close();
+    }
+    const UINT size = static_cast<UINT>(file.GetLength());
+    BYTE* block = file.Detach();
+    std::vector<BYTE> bytes(block, block + size);
+    std::free(block);
+    return bytes;
+}
+
+// Reads the bytes; the archive's error after the reader ran.
+int Load(std::vector<BYTE> bytes, const std::function<void(CArchive&)>& read) {
+    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+    CArchive ar(&file, CArchive::load);
+    read(ar);
+    return ar.GetError();
+}
+
+TEST(FormObjects, ObjectRoundTripKeepsCodeRectFontTextAndGroup) {
+    CTestButton button;
+    button.SetCode("Button7");
+    button.SetRect(RECT{10, 20, 110, 44});
+    button.m_text = "OK";
+    button.m_font.lf.lfHeight = 18;
+    std::strcpy(button.m_font.lf.lfFaceName, "MS SHell Dlg");
+    button.GroupInfo()->layer = 3;
+    const std::vector<BYTE> bytes = Store([&](CArchive& ar) { ar << static_cast<CObject*>(&button); });
+    CHyperOb* read = nullptr;
+    ASSERT_EQ(0, Load(bytes, [&](CArchive& ar) { ar >> read; }));
+    std::unique_ptr<CHyperOb> owned(read);
+    ASSERT_TRUE(read && read->IsKindOf(RUNTIME_CLASS(CTestButton)));
+    EXPECT_EQ(CString("Button7"), read->GetCode());
+    EXPECT_EQ(20, read->GetRect().top);
+    EXPECT_EQ(110, read->GetRect().right);
+    EXPECT_EQ(CString("OK"), read->m_text);
+    EXPECT_EQ(18, read->m_font.lf.lfHeight);
+    EXPECT_STREQ("MS SHell Dlg", read->m_font.lf.lfFaceName);
+    EXPECT_EQ(3, read->GroupInfo()->layer);
+    EXPECT_TRUE(read->IsControl());
+}
+
+TEST(FormObjects, TruncatedOrCountPastTheEnd_FailsWithoutAnObject) {
+    CTestButton button;
+    const std::vector<BYTE> bytes = Store([&](CArchive& ar) { ar << static_cast<CObject*>(&button); });
+    for (size_t cut : {bytes.size() - 1, bytes.size() / 2, size_t{3}}) {
+        CHyperOb* read = nullptr;
+        std::vector<BYTE> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+        EXPECT_NE(0, Load(part, [&](CArchive& ar) { ar >> read; })) << cut;
+        EXPECT_EQ(nullptr, read) << cut;
+    }
+}
+
+TEST(FormObjects, VersionMarkIsTakenOnlyWhenThere) {
+    const std::vector<BYTE> marked = Store([](CArchive& ar) {
+        CVersionInfo::Mark(ar, 2);
+        ar << 7;
+    });
+    // The mark: a 32-bit signature and the 16-bit version.
+    ASSERT_EQ(10u, marked.size());
+    EXPECT_EQ(2, marked[4]);
+    int value = 0;
+    CVersionInfo info;
+    EXPECT_EQ(0, Load(marked, [&](CArchive& ar) {
+                  EXPECT_TRUE(info.IsMark(ar));
+                  ar >> value;
+              }));
+    EXPECT_EQ(2, info.GetVer());
+    EXPECT_EQ(7, value);
+    const std::vector<BYTE> plain = Store([](CArchive& ar) { ar << 0x22222222 << 9; });
+    EXPECT_EQ(0, Load(plain, [&](CArchive& ar) {
+                  CVersionInfo none;
+                  EXPECT_FALSE(none.IsMark(ar));
+                  EXPECT_FALSE(CVersionInfo::Probe(ar, 0x33333333));
+                  EXPECT_TRUE(CVersionInfo::Probe(ar, 0x22222222));
+                  ar >> value;
+              }));
+    EXPECT_EQ(9, value);
+}
+
+TEST(FormObjects, FrameObjectAndViewObjectRoundTrip) {
+    CHyperFrameOb frame;
+    frame.m_name = "Panel";
+    frame.m_formats = {"0.00", "#"};
+    frame.EnsureScriptRun()->m_scriptValue = 0x1234;
+    const std::vector<BYTE> bytes = Store([&](CArchive& ar) { ar << static_cast<CObject*>(&frame); });
+    CHyperFrameOb* read = nullptr;
+    ASSERT_EQ(0, Load(bytes, [&](CArchive& ar) { ar >> read; }));
+    std::unique_ptr<CHyperFrameOb> owned(read);
+    EXPECT_EQ(CString("Panel"), read->m_name);
+    ASSERT_EQ(2u, read->m_formats.size());
+    ASSERT_NE(nullptr, read->m_pRun);
+    EXPECT_EQ(0x1234u, read->m_pRun->m_scriptValue);
+}
+
+TEST(FormObjects, BaseNameIsTheFilePart) {
+    EXPECT_EQ(CString("a.pnq"), baseName("C:\\forms\\a.pnq"));
+    EXPECT_EQ(CString("b.pnq"), baseName("/home/u/b.pnq"));
+    EXPECT_EQ(CString("c.pnq"), baseName("c.pnq"));
+    EXPECT_EQ(kVbsNotAvailable, vbsRun(0));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// Start-up with and without a form, the lock on New and Open, the menus, help and the small script
+// editor that never stays open.
+#include "programs/formdesigner/tests/panelcraft_fixture.h"
+
+#include "platform/formkit/form_view.h"
+#include "platform/win32/menu.h"
+#include "platform/win32/window.h"
+
+namespace {
+
+using StartupTest = PanelcraftTest;
+
+TEST_F(StartupTest, WithAFormPath_TheFormOpens_NewAndOpenStayDisabled) {
+    const std::string path = SavedForm("order.pnq");
+    ASSERT_TRUE(Start("\"" + path + "\""));
+    ASSERT_EQ(1u, Documents().size());
+    EXPECT_EQ(CString(path.c_str()), Documents()[0]->GetPathName());
+    EXPECT_TRUE(app().m_locked);
+    EXPECT_FALSE(app().m_startingUp);
+    EXPECT_FALSE(Enabled(57600));
+    EXPECT_FALSE(Enabled(57601));
+    EXPECT_TRUE(Enabled(57603));
+    // Closing the form does not lift the lock.
+    Documents()[0]->OnCloseDocument();
+    EXPECT_FALSE(Enabled(57600));
+    EXPECT_FALSE(Enabled(57601));
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+TEST_F(StartupTest, WithoutArgument_AnUntitledForm_EveryFileItemEnabled) {
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(1u, Documents().size());
+    EXPECT_TRUE(Documents()[0]->GetPathName().IsEmpty());
+    EXPECT_EQ(CString("Panelcraft1"), Documents()[0]->GetTitle());
+    EXPECT_FALSE(app().m_locked);
+    for (UINT command : {57600u, 57601u, 57603u, 57604u}) EXPECT_TRUE(Enabled(command)) << command;
+    // A form open: menu 129 with Save As.
+    HMENU menu = GetMenu(app().MainFrame()->GetSafeHwnd());
+    char text[64] = {};
+    EXPECT_GT(GetMenuStringA(menu, 57604, text, sizeof text, MF_BYCOMMAND), 0);
+}
+
+TEST_F(StartupTest, AFormThatCannotBeRead_EndsTheProgram) {
+    EXPECT_FALSE(Start("\"" + file("missing.pnq") + "\""));
+}
+
+TEST_F(StartupTest, TheMiniEditorClosesAtOnce) {
+    ASSERT_TRUE(Start());
+    CPanelcraftView* view = ViewOf(ActiveDocument());
+    EXPECT_EQ(0u, OpenMiniEditor(view->GetSafeHwnd(), "Sub Main"));
+    EXPECT_EQ(0u, FindWindowA(nullptr, "VBS Mini-Editor"));
+    // Another caption stays.
+    HWND other = CreateWindowExA(0, "Edit", "VBS Mini-Editor 2", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, 0, 0, 0, nullptr);
+    EXPECT_TRUE(IsWindow(other));
+    DestroyWindow(other);
+}
+
+TEST_F(StartupTest, HelpWithoutItsFile_SaysSo) {
+    ASSERT_TRUE(Start());
+    app().OpenHelpFile();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Couldn't find Panelcraft Designer help file !!"});
+    EXPECT_EQ("Norvik Velmora Kestrelle Panelcraft Designer", presenter_->boxes()[0].caption);
+}
+
+TEST_F(StartupTest, RunModeAndScriptWindowItems) {
+    ASSERT_TRUE(Start());
+    CPanelcraftView* view = ViewOf(ActiveDocument());
+    auto* frame = static_cast<CPanelcraftFrame*>(view->GetParentFrame());
+    frame->SendMessage(WM_COMMAND, 60415, 0);
+    EXPECT_TRUE(view->IsRunMode());
+    EXPECT_FALSE(Enabled(60599));  // no script window while running
+    frame->SendMessage(WM_COMMAND, 60415, 0);
+    EXPECT_FALSE(view->IsRunMode());
+    frame->SendMessage(WM_COMMAND, 60599, 0);
+    EXPECT_TRUE(frame->IsScriptShowing());
+    EXPECT_TRUE(Enabled(60599));
+    frame->SendMessage(WM_COMMAND, 60599, 0);
+    EXPECT_FALSE(frame->IsScriptShowing());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupTest, CloseThroughTheMenu_LeavesNoFormAndMenu128) {
+    ASSERT_TRUE(Start());
+    app().MainFrame()->SendMessage(WM_COMMAND, 57602, 0);
+    EXPECT_TRUE(Documents().empty());
+    HMENU menu = GetMenu(app().MainFrame()->GetSafeHwnd());
+    char text[64] = {};
+    EXPECT_EQ(0, GetMenuStringA(menu, 57604, text, sizeof text, MF_BYCOMMAND));
+    EXPECT_GT(GetMenuStringA(menu, 57600, text, sizeof text, MF_BYCOMMAND), 0);
+    EXPECT_TRUE(Enabled(57600));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupTest, SaveAsOffersFormFilesAndAddsTheirExtension) {
+    ASSERT_TRUE(Start());
+    presenter_->answerFile(file("asked.pnq"));
+    app().MainFrame()->SendMessage(WM_COMMAND, 57604, 0);
+    ASSERT_EQ(1u, presenter_->fileRequests().size());
+    const FileDialogRequest& request = presenter_->fileRequests()[0];
+    ASSERT_FALSE(request.filters.empty());
+    EXPECT_EQ("Panelcraft Designer (*.pnq)", request.filters[0].description);
+    EXPECT_EQ("pnq", request.defaultExtension);
+    EXPECT_EQ(CString("asked.pnq"), ActiveDocument()->GetTitle());
+}
+
+}  // namespace
