@@ -235,3 +235,13 @@ public:
     std::string StoredName() const { return sameNameCount ? name + std::to_string(sameNameCount) : name; }
     ImportActivity* FindActivity(const std::string& activityName) const;
 };
+
+// The connector tests of a process (by activity name).
+bool HasOutgoingDataConnector(const ImportProcess& p, const std::string& name);
+bool HasIncomingDataConnector(const ImportProcess& p, const std::string& name);
+bool HasOutgoingControlConnector(const ImportProcess& p, const std::string& name);
+bool HasIncomingControlConnector(const ImportProcess& p, const std::string& name);
+// 0 when a control connector joins the two, both program activities; else 1.
+int ConnectorJoinsPrograms(const ImportProcess& p, const std::string& from, const std::string& to);
+// Marks the first data connector with these ends as paralleled; 1 when found.
+int MarkDataConnector(ImportProcess& p, const std::string& from, const std::string& to);

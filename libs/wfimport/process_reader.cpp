@@ -9,12 +9,6 @@
 
 namespace {
 
-std::string Trimmed(std::string text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    const size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
 
 // The name leaf (934 or 935) among a node's children.
 std::string NameOf(const CParseNode* node) {
@@ -71,7 +65,7 @@ void ReadOnOff(ImportOnOffSettings& settings, const CParseNode* holder) {
         const int32_t n = s->production;
         if (n >= 532 && n <= 539) settings.values[(n - 532) / 2] = (n % 2 == 0) ? 1 : 0;
         else if (n >= 542 && n <= 547) settings.values[4 + (n - 542) / 2] = (n % 2 == 0) ? 1 : 0;
-        else if (n == 550 || n == 551) settings.filters[n - 550] = Trimmed(FirstChildText(s));
+        else if (n == 550 || n == 551) settings.filters[n - 550] = TrimmedText(FirstChildText(s));
     }
 }
 
