@@ -2,8 +2,10 @@
 
 #include "fuzz/fuzz_inputs.h"
 #include "libs/wfimport/import_model.h"
+#include "libs/wfimport/import_process.h"
 #include "libs/wfimport/kvl_parser.h"
 #include "libs/wfimport/organisation_builder.h"
+#include "libs/wfimport/process_file_writer.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -46,6 +48,9 @@ int RunKvlInput(const std::string& orgPath, const uint8_t* data, size_t size) {
     ImportModel model;
     model.WalkDefinitions(result.root);
     FuzzRequire(BuildOrganisation(model, orgPath, {}) == BuildResult::Written, "an accepted file is built");
+    const std::filesystem::path folder = std::filesystem::path(orgPath).parent_path() / std::filesystem::path(orgPath).stem();
+    for (const ImportProcess* process : model.processes())
+        FuzzRequire(std::filesystem::exists(folder / ProcessFileName(process->number)), "every process has its file");
     return 0;
 }
 

@@ -33,6 +33,7 @@ private:
     int32_t Number();
     int32_t NodeDefinition();
     int32_t NodeClause();
+    int32_t SkippedSection();
 
     // Processes, activities, connectors, time clauses and settings (kvl_process_grammar.cpp).
     int32_t ProcessDefinition();

@@ -15,7 +15,9 @@
 
 #include "libs/wfimport/kvl_grammar.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -119,6 +121,7 @@ int32_t KvlGrammar::SectionItem() {
     }
     if (At("NODE")) return Reduce(31, {NodeDefinition()});
     if (At("PROCESS")) return Reduce(19, {ProcessDefinition()});
+    if (const int32_t skipped = SkippedSection(); skipped != 0) return skipped;
     if (current_.kind == KvlTokenKind::Identifier) {
         result_.status = KvlParseStatus::UnknownSection;
         result_.line = current_.line;
@@ -129,6 +132,34 @@ int32_t KvlGrammar::SectionItem() {
         throw KvlParseStop{};
     }
     SyntaxError();
+}
+
+// Sections whose readers are still to come: read past, named to the user afterwards.
+int32_t KvlGrammar::SkippedSection() {
+    static const char* const kNotReadYet[] = {"LEVEL", "STRUCTURE", "DOMAIN", "GROUP", "SYSTEM", "SERVER", "PROGRAM",
+                                              "PERSON", "ROLE", "ORGANIZATION", "PROCESS_CATEGORY", "QUEUE_MANAGER"};
+    const bool update = At("UPDATE");
+    const KvlToken keyword = update ? Peek(1) : current_;
+    const bool known = keyword.kind == KvlTokenKind::Identifier &&
+                       std::any_of(std::begin(kNotReadYet), std::end(kNotReadYet), [&](const char* k) { return keyword.text == k; });
+    if (!known && !(update && keyword.text == "NODE")) return 0;
+    if (update) Shift();
+    Shift();
+    if (current_.kind != KvlTokenKind::Identifier && current_.kind != KvlTokenKind::String &&
+        current_.kind != KvlTokenKind::Integer)
+        SyntaxError();
+    const std::string name = current_.text;
+    Shift();
+    while (!(At("END") && Peek(1).text == name)) {
+        if (current_.kind == KvlTokenKind::End) SyntaxError();
+        Shift();
+    }
+    Shift();
+    Shift();
+    const std::string section = (update ? "UPDATE " : "") + keyword.text;
+    auto& skipped = result_.skippedSections;
+    if (std::find(skipped.begin(), skipped.end(), section) == skipped.end()) skipped.push_back(section);
+    return Reduce(0, {});
 }
 
 int32_t KvlGrammar::Name() {
