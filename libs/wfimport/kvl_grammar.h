@@ -60,4 +60,5 @@ private:
     KvlParseTree& tree_;
     KvlParseResult& result_;
     KvlToken current_;
+    int32_t blockDepth_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "libs/wfimport/kvl_grammar.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -366,6 +367,14 @@ int32_t KvlGrammar::Activity() {
 }
 
 int32_t KvlGrammar::Block() {
+    // Blocks nest by recursion here and in the readers: a bound keeps the stack safe.
+    if (++blockDepth_ > kKvlMaxNesting) {
+        result_.status = KvlParseStatus::TooLarge;
+        result_.line = current_.line;
+        result_.offset = current_.offset;
+        result_.message = "The blocks in line (" + std::to_string(current_.line) + ") of the KVL file are nested too deeply";
+        throw KvlParseStop{};
+    }
     Expect("BLOCK");
     const int32_t name = Name();
     const int32_t signature = Signature();
@@ -378,6 +387,7 @@ int32_t KvlGrammar::Block() {
         SyntaxError();
     }
     ExpectEnd();
+    --blockDepth_;
     return Reduce(705, {header, Reduce(715, {}), Reduce(719, {Reduce(718, clauses), Reduce(646, items)})});
 }
 

@@ -310,7 +310,7 @@ void AddActivityRecords(ProcessWriteContext& context, ImportProcess& p, ImportAc
             for (ExpressionRowBytes& row : rows) {
                 bytes::store_i32(row.data(), 0, a.exitConditionId);
                 row[84] = 1;
-                ProcessTable(p, 69) ? (void)ProcessTable(p, 69)->AppendRecord(row.data()) : (void)0;
+                if (TableFileDesc* t = ProcessTable(p, 69)) t->AppendRecord(row.data());
             }
         } else {
             // Nothing of a condition that does not convert is kept; the import names it at the end.

@@ -151,6 +151,25 @@ TEST_F(OrganisationBuilderTest, FailedFileWriteLeavesNeitherTargetNorStagingFold
     EXPECT_EQ(EntriesIn(folder_.path()), 0u) << "no target folder, no staging folder";
 }
 
+// Process files are written before the organisation file; the third write failing leaves nothing.
+TEST_F(OrganisationBuilderTest, FailedWriteOfTheThirdFileLeavesNothing) {
+    ImportModel model = Parsed("PROCESS 'A' ('S','S')\nEND 'A'\nPROCESS 'B' ('S','S')\nEND 'B'\n"
+                               "PROCESS 'C' ('S','S')\nEND 'C'\n");
+    BuildOptions options;
+    std::vector<std::string> files;
+    options.beforeFileWrite = [&files](const std::string& path) {
+        files.push_back(path);
+        if (files.size() == 3) fs::create_directory(path);
+    };
+    EXPECT_EQ(BuildOrganisation(model, folder_.file("Sales.org"), options), BuildResult::WriteFailed);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(fs::path(files[0]).filename(), "PPDAA001.prc");
+    EXPECT_EQ(fs::path(files[2]).filename(), "PPDAA003.prc");
+    ASSERT_FALSE(presenter_->boxes().empty()) << "the failure is told";
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Failure in File Creation");
+    EXPECT_EQ(EntriesIn(folder_.path()), 0u) << "no target folder, no staging folder";
+}
+
 TEST_F(OrganisationBuilderTest, MissingSystemFileCreatesNothing) {
     ImportModel model = Parsed(kOneNodeFile);
     BuildOptions options;

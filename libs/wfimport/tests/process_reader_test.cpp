@@ -214,4 +214,22 @@ TEST(ProcessReader, TheEarlierDialectsLinesAreRead) {
     EXPECT_EQ(p.controlConnectors.size(), 1u);
 }
 
+TEST(ProcessReader, BlocksNestedTooDeeplyAreRefusedWithOneMessage) {
+    std::string text = "PROCESS 'P' ('S','S')\n";
+    for (int i = 0; i < 100000; ++i) text += "BLOCK 'B'('S','S')\n";
+    Read r(text);
+    EXPECT_EQ(r.result.status, KvlParseStatus::TooLarge);
+    EXPECT_EQ(r.result.message, "The blocks in line (202) of the KVL file are nested too deeply");
+    EXPECT_EQ(r.result.root, nullptr);
+    EXPECT_TRUE(r.model.processes().empty());
+
+    std::string fits = "PROCESS 'P' ('S','S')\n";
+    for (int i = 0; i < 200; ++i) fits += "BLOCK 'B'('S','S')\n";
+    for (int i = 0; i < 200; ++i) fits += "END 'B'\n";
+    fits += "END 'P'\n";
+    Read deep(fits);
+    ASSERT_EQ(deep.result.status, KvlParseStatus::Accepted) << deep.result.message;
+    EXPECT_EQ(deep.model.processes().size(), 201u);
+}
+
 }  // namespace
