@@ -273,8 +273,9 @@ std::vector<FuzzSample> FuzzReproducers() {
         if (at != std::string::npos) changed.replace(at, word.size(), "operator =\"n ot\"");
         add(FuzzTarget::Srml, "unknown-unary-operator-word", changed, 1);
     }
+    // The KVL export's fixture in every release: each file is imported with all its processes.
+    for (auto& [name, bytes] : KvlExportedOrganisations()) add(FuzzTarget::Kvl, name.c_str(), std::move(bytes), 0);
     // The flow diagram control's diagram section: a count past its array is refused whole.
-    for (auto& [name, bytes] : KvlExportedOrganisations()) add(FuzzTarget::Kvl, name.c_str(), std::move(bytes), 1);
     for (auto& [name, bytes] : DiagramSectionReproducers()) add(FuzzTarget::DiagramSection, name.c_str(), std::move(bytes), 1);
     // The diagram template file: a count or a length past the data gives no templates.
     for (auto& [name, bytes] : TemplateFileReproducers()) add(FuzzTarget::TemplateFile, name.c_str(), std::move(bytes), 1);

@@ -2,8 +2,10 @@
 
 #include "fuzz/fuzz_inputs.h"
 #include "libs/wfimport/import_model.h"
+#include "libs/wfimport/import_process.h"
 #include "libs/wfimport/kvl_parser.h"
 #include "libs/wfimport/organisation_builder.h"
+#include "libs/wfimport/process_file_writer.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -46,6 +48,9 @@ int RunKvlInput(const std::string& orgPath, const uint8_t* data, size_t size) {
     ImportModel model;
     model.WalkDefinitions(result.root);
     FuzzRequire(BuildOrganisation(model, orgPath, {}) == BuildResult::Written, "an accepted file is built");
+    const std::filesystem::path folder = std::filesystem::path(orgPath).parent_path() / std::filesystem::path(orgPath).stem();
+    for (const ImportProcess* process : model.processes())
+        FuzzRequire(std::filesystem::exists(folder / ProcessFileName(process->number)), "every process has its file");
     return 0;
 }
 
@@ -57,6 +62,43 @@ std::vector<std::pair<std::string, std::string>> KvlSeeds() {
          "NODE 'Phoenix'\r\n\tDESCRIPTION 'Main machine'\r\n\tDOCUMENTATION 'Rack 2'\r\n"
          "\tOPERATING_SYSTEM WINNT\r\n\tRELATED_SYSTEM 'SYS1'\r\n\tQUEUE_MANAGER 'QM1'\r\nEND 'Phoenix'\r\n"
          "NODE Atlas\r\n\tOPERATING_SYSTEM MAINVAULT\r\nEND Atlas\r\n"},
+        {"processes",
+         "CODEPAGE 1252\r\nTW_RELEASE V3R4 0\r\n"
+         "PROCESS 'Order' ('Default Data Structure','Default Data Structure')\r\n"
+         "WINDOW VIEW_REFERENCE_POINT XPOS -8500 YPOS 9490\r\n\tVALID_FROM '2026-12-15 08:00'\r\n"
+         "\tDESCRIPTION 'Orders'\r\n\t CATEGORY 'Claims'\r\n\tPROCESS_ADMINISTRATOR 'Bob'\r\n"
+         "\tFULL AUDIT_TO_DRENN\r\n\tSTAFF CONTROL  AUTONOMY \r\n\tDO NOT PREFER_LOCAL_USERS\r\n"
+         "PROGRAM_ACTIVITY  'Take'('Default Data Structure','Default Data Structure')\r\n"
+         "\tLAYOUT   XPOS -9835   YPOS 9524\r\n\tSTART MANUAL WHEN ALL CONNECTORS TRUE\r\n"
+         "\tEXIT AUTOMATIC WHEN \"_RC = 0\"\r\n\tPRIORITY 3\r\n\tDONE_BY  MEMBER OF ROLE 'A'\r\n"
+         "\tDONE_BY LEVEL 2 .. 7\r\n\tSUPPORT_TOOL 'T1'\r\n\t'T2'\r\n\tPROGRAM 'Calc'\r\n"
+         "\tSYNCHRONIZATION NESTED\r\n\tEND 'Take'\r\n"
+         "PROGRAM_ACTIVITY 'TWCINTERNALNOOP'('Default Data Structure','Default Data Structure')\r\n"
+         "\tPROGRAM 'TWCINTERNALNOOP'\r\n\tEND 'TWCINTERNALNOOP'\r\n"
+         "BLOCK 'Loop'('Default Data Structure','Default Data Structure')\r\n"
+         "\tSTART WHEN ALL CONNECTORS TRUE\r\n\tEXIT WHEN \"_RC = 0\"\r\n"
+         "PROGRAM_ACTIVITY 'Inner'('Default Data Structure','Default Data Structure')\r\n\tEND 'Inner'\r\n"
+         "\tEND 'Loop'\r\n"
+         "PROCESS_ACTIVITY  'Ship'('Default Data Structure','Default Data Structure')\r\n"
+         "\tPROCESS 'Ship'\r\n\tEND 'Ship'\r\n"
+         "CONTROL FROM 'Take' TO 'Ship'\r\n\tLAYOUT  XPOS -10101   YPOS 9674\r\n\t        XPOS -10101   YPOS 9374\r\n"
+         "DATA FROM 'Take' TO 'Ship'\r\n\tMAP 'x' TO 'y'\r\nDATA DEFAULT 'Take'\r\n"
+         "END 'Order'\r\n"},
+        {"conditions",
+         "PROCESS 'P' ('S','S')\r\n"
+         "PROGRAM_ACTIVITY 'A'('S','S')\r\n\tEXIT AUTOMATIC WHEN \"(Amount > 100) AND UPPER(Name) = 'X'\"\r\n\tEND 'A'\r\n"
+         "PROGRAM_ACTIVITY 'B'('S','S')\r\n\tEND 'B'\r\n"
+         "CONTROL FROM 'A' TO 'B'\r\n\t WHEN \"_RC = 0 OR _State('B') = _Finished\"\r\n"
+         "CONTROL FROM 'A' TO 'A'\r\n\t  OTHERWISE\r\n"
+         "CONTROL FROM 'B' TO 'A'\r\n\t WHEN \"a MOD b = SUBSTR(Name, 1, 2)\"\r\n"
+         "END 'P'\r\n"},
+        {"time_clauses",
+         "PROCESS 'T' ('S','S')\r\n\tKEEP_PROCESSES 2 YEARS 3 HOURS \r\n\tKEEP_WORKITEMS FOREVER\r\n"
+         "\tNOTIFICATION AFTER 1 MONTHS 10000000 SECONDS\r\n"
+         "PROGRAM_ACTIVITY 'A'('S','S')\r\n\tNOTIFICATION TO MANAGER AFTER 1 DAYS 12 HOURS\r\n"
+         "\tSECOND_NOTIFICATION AFTER 90 MINUTES\r\n\tEXPIRATION AFTER 2 WEEKS 1 MONTHS\r\n"
+         "\tDURATION 3 HOURS THEN\r\n\tNOTIFY MANAGER  DURATION_FOR_DECISION 2 DAYS\r\n\tEND 'A'\r\n"
+         "END 'T'\r\n"},
     };
 }
 

@@ -56,6 +56,7 @@ void ImportModel::WalkSectionItem(const CParseNode* node) {
         case 23: updateMode_ = 2; break;
         case 24: updateMode_ = 1; break;
         case 31: ReadNodeDefinition(child); break;
+        case 19: ReadProcessDefinition(child); break;
         default: break;
         }
     }

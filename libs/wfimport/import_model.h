@@ -1,6 +1,7 @@
 // The import model: what a parsed KVL file defines, read from the parse tree by production number,
-// before anything is written. This build reads the node definitions (section 31); the sections of
-// the other kinds are refused by the parser until their readers exist.
+// before anything is written. This build reads the node definitions (section 31) and the process
+// definitions (section 19); the sections of the other kinds are refused by the parser until their
+// readers exist.
 #pragma once
 
 #include "libs/wfimport/kvl_parse_tree.h"
@@ -11,6 +12,7 @@
 #include <vector>
 
 class TableFileDesc;
+class ImportProcess;
 
 struct ImportNameRef {
     int32_t id = 0;
@@ -27,8 +29,57 @@ struct ImportNode {
     std::string name;
 };
 
+// A data item of the model (list 1): a declared member or a predefined item (kind not 0).
+struct ImportDataItem {
+    int32_t id = 0;
+    std::string name;
+    uint8_t type = 0;  // 0 STRING, 2 FLOAT, 3 BINARY, 4 structure, 7 LONG
+    uint8_t kind = 0;
+    int32_t occurrence = 0;
+};
+
+struct ImportStructureMember {
+    std::string name;
+    uint8_t type = 0;
+    std::string typeName;  // the structure of a structure-typed member
+    int32_t arraySize = 0;
+    int32_t occurrence = 0;
+    int32_t itemId = 0;
+};
+
+// A structure of the model (list 2).
+struct ImportStructure {
+    int32_t id = 0;
+    std::string name;
+    std::vector<ImportStructureMember> members;
+};
+
+struct ImportProgram {
+    int32_t id = 0;
+    std::string name;
+    uint8_t integrationCommand = 0;
+};
+
+// Staff objects (list 4): kind 1 person, 2 role, 3 organisation, 5 process category.
+struct ImportStaff {
+    int32_t id = 0;
+    uint8_t kind = 0;
+    std::string name;
+};
+
+struct ProcessReference {
+    std::string name;
+    std::string inputStructure;
+    std::string outputStructure;
+};
+
 class ImportModel {
 public:
+    ImportModel();
+    ~ImportModel();
+    ImportModel(ImportModel&&) noexcept;
+    ImportModel& operator=(ImportModel&&) noexcept;
+
     // Every definition under the goal, in file order.
     void WalkDefinitions(const CParseNode* root);
     void ReadNodeDefinition(const CParseNode* section);
@@ -38,12 +89,75 @@ public:
     const std::vector<std::unique_ptr<ImportNode>>& nodes() const { return nodes_; }
     int32_t updateMode() const { return updateMode_; }
 
+    // Processes (process_reader.cpp). A new process draws the next number and becomes current.
+    ImportProcess* ReadProcessDefinition(const CParseNode* section);
+    ImportProcess* NewProcess();
+    void AppendProcess(ImportProcess* process);  // into the process list, with its same-name count
+    int32_t CountProcessesNamed(const std::string& name) const;
+    ImportProcess* FindProcess(const std::string& name) const;
+    ImportProcess* FindUnflaggedProcess(const std::string& name) const;  // not a block
+    // The processes in the order they were completed (a block before its enclosing process).
+    const std::vector<ImportProcess*>& processes() const { return processList_; }
+    ImportProcess* currentProcess() const { return current_; }
+    void setCurrentProcess(ImportProcess* process) { current_ = process; }
+    std::vector<ProcessReference>& processReferences() { return references_; }
+    // Adds an empty process for every referenced process that no definition provides.
+    void AddReferencedProcesses();
+
+    // Data items, structures, programs, staff and the names of program activities.
+    std::vector<ImportDataItem>& items() { return items_; }
+    std::vector<ImportStructure>& structures() { return structures_; }
+    std::vector<ImportProgram>& programs() { return programs_; }
+    std::vector<ImportStaff>& staff() { return staff_; }
+    const std::vector<ImportProgram>& programs() const { return programs_; }
+    const std::vector<ImportStaff>& staff() const { return staff_; }
+    std::vector<ImportNameRef>& activityNames() { return activityNames_; }
+    // Appends the predefined items and structures ("_RC", "_ACTIVITY", ...) with the next ids.
+    void AddPredefinedItems();
+    const ImportDataItem* FindTypeByName(const std::string& name, uint8_t type) const;
+    const ImportDataItem* FindMember(const std::string& name, uint8_t type, int32_t occurrence) const;
+    const ImportDataItem* FindPredefinedItem(const std::string& name) const;
+    const ImportStructure* FindStructure(const std::string& name) const;
+    // The member named (or the structure itself when the names are equal: id only); -1 occurrence
+    // matches any. Nothing when neither is found.
+    const ImportStructureMember* FindStructureMember(const std::string& structure, const std::string& member,
+                                                     int32_t* id, int32_t occurrence = -1) const;
+    // The type name of a member (empty for a plain member or a predefined item), its type and occurrence.
+    std::string GetMemberType(const std::string& structure, const std::string& member, uint8_t* type,
+                              int32_t* occurrence) const;
+    // The id of the item the dotted path names from the structure; 0 when not found.
+    int32_t ResolveMemberPath(const std::string& path, const std::string& structure) const;
+    ImportProgram* FindProgram(const std::string& name);
+    ImportStaff* FindStaff(uint8_t kind, const std::string& name);
+    int32_t NextStaffId(uint8_t kind);
+    int32_t NextProgramId();
+
+    // Import-wide counters.
+    int32_t decisionCounter = 0;
+    int32_t choiceCounter = 0;
+    int32_t settingsCounter = 0;
+    int32_t longTextCounter = 0;
+    int32_t staffAssignmentCounter = 0;
+    int32_t resourceCounter = 0;
+
 private:
     void WalkDefinition(const CParseNode* node);
     void WalkSectionItem(const CParseNode* node);
     void ReadNodeClauses(ImportNode& node, const CParseNode* clauseList);
 
     std::vector<std::unique_ptr<ImportNode>> nodes_;
+    std::vector<std::unique_ptr<ImportProcess>> processStore_;
+    std::vector<ImportProcess*> processList_;
+    ImportProcess* current_ = nullptr;
+    int32_t processCounter_ = 0;
+    std::vector<ProcessReference> references_;
+    std::vector<ImportDataItem> items_;
+    std::vector<ImportStructure> structures_;
+    std::vector<ImportProgram> programs_;
+    std::vector<ImportStaff> staff_;
+    std::vector<ImportNameRef> activityNames_;
+    int32_t itemCounter_ = 0;
+    int32_t structureCounter_ = 0;
     int32_t table92Counter_ = 0;
     int32_t updateMode_ = 0;
 };

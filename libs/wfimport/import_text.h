@@ -29,3 +29,5 @@ namespace import_text {
 int32_t TrimBlanks(char* text, int32_t limit);
 }
 void TrimTrailingBlanks(std::string& text);
+// The text without leading and trailing blanks.
+std::string TrimmedText(const std::string& text);

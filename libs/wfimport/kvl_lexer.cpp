@@ -1,5 +1,7 @@
 #include "libs/wfimport/kvl_lexer.h"
 
+#include <cctype>
+
 namespace {
 
 bool IsNameStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -74,6 +76,11 @@ KvlToken KvlLexer::Next() {
             while (pos_ < text_.size() && IsDigit(static_cast<unsigned char>(text_[pos_]))) Advance();
             token.kind = KvlTokenKind::Float;
         }
+    } else if (c == '%' && pos_ + 1 < text_.size() && std::isxdigit(static_cast<unsigned char>(text_[pos_ + 1]))) {
+        // A password in its hexadecimal form: "%" and the hex digits, read as one word.
+        Advance();
+        while (pos_ < text_.size() && std::isxdigit(static_cast<unsigned char>(text_[pos_]))) Advance();
+        token.kind = KvlTokenKind::Identifier;
     } else if (c == '\'' || c == '"') {
         // A quoted name ends at the same quote on the same line.
         Advance();
@@ -89,7 +96,7 @@ KvlToken KvlLexer::Next() {
         token.text.assign(text_.substr(start + 1, pos_ - start - 1));
         Advance();
         return token;
-    } else if (c == ',' || c == ';' || c == '.' || c == '(' || c == ')' || c == '[' || c == ']' || c == '=' ||
+    } else if (c == ',' || c == ';' || c == ':' || c == '.' || c == '(' || c == ')' || c == '[' || c == ']' || c == '=' ||
                c == '{' || c == '}') {
         Advance();
         token.kind = KvlTokenKind::Punctuation;

@@ -13,15 +13,15 @@
 //   tokens: 934 identifier name, 935 string name, 936 real number, 937 integer
 #include "libs/wfimport/kvl_parser.h"
 
-#include "libs/wfimport/kvl_lexer.h"
+#include "libs/wfimport/kvl_grammar.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 namespace {
-
-struct ParseStop {};
 
 struct OperatingSystemKeyword {
     const char* keyword;
@@ -31,156 +31,195 @@ constexpr OperatingSystemKeyword kOperatingSystems[] = {
     {"ORVIOS", 597}, {"QUENIX", 598}, {"HPUX", 599}, {"WIN95", 601}, {"WINNT", 602}, {"MAINVAULT", 604},
 };
 
-class KvlGrammar {
-public:
-    KvlGrammar(std::string_view text, KvlParseTree& tree, KvlParseResult& result)
-        : lexer_(text), tree_(tree), result_(result) {
+}  // namespace
+
+KvlGrammar::KvlGrammar(std::string_view text, KvlParseTree& tree, KvlParseResult& result)
+    : lexer_(text), tree_(tree), result_(result) {
+    Shift();
+}
+
+int32_t KvlGrammar::Goal() {
+    const int32_t definitions = Definitions();
+    if (current_.kind != KvlTokenKind::End) SyntaxError();
+    return Reduce(1, {definitions});
+}
+
+void KvlGrammar::Shift() {
+    current_ = lexer_.Next();
+    if (current_.kind == KvlTokenKind::Bad) SyntaxError();
+}
+
+bool KvlGrammar::At(const char* keyword) const {
+    return current_.kind == KvlTokenKind::Identifier && current_.text == keyword;
+}
+
+bool KvlGrammar::AtPunctuation(char c) const {
+    return current_.kind == KvlTokenKind::Punctuation && current_.text.size() == 1 && current_.text[0] == c;
+}
+
+void KvlGrammar::Expect(const char* keyword) {
+    if (!At(keyword)) SyntaxError();
+    Shift();
+}
+
+void KvlGrammar::ExpectPunctuation(char c) {
+    if (!AtPunctuation(c)) SyntaxError();
+    Shift();
+}
+
+void KvlGrammar::SyntaxError() {
+    result_.status = KvlParseStatus::SyntaxError;
+    result_.line = current_.line;
+    result_.offset = current_.offset;
+    result_.token = current_.kind == KvlTokenKind::End ? std::string("EOF") : current_.text;
+    result_.message = KvlSyntaxErrorText(result_.line, result_.offset, result_.token);
+    throw KvlParseStop{};
+}
+
+int32_t KvlGrammar::Reduce(int32_t production, const std::vector<int32_t>& children) {
+    if (tree_.Count() >= kKvlMaxNodes) {
+        result_.status = KvlParseStatus::TooLarge;
+        result_.line = current_.line;
+        result_.message = "The KVL file is too large to import";
+        throw KvlParseStop{};
+    }
+    return tree_.ReduceProduction(production, children);
+}
+
+int32_t KvlGrammar::Token(int32_t production) {
+    const int32_t index = tree_.ReduceToken(production, current_.text);
+    Shift();
+    return index;
+}
+
+// A right-recursive list built from the right, so that its length costs no stack.
+int32_t KvlGrammar::FoldList(int32_t production, const std::vector<int32_t>& items) {
+    int32_t tail = 0;
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        tail = tail ? Reduce(production, {*it, tail}) : Reduce(production, {*it});
+    return tail;
+}
+
+int32_t KvlGrammar::Definitions() {
+    std::vector<int32_t> items;
+    while (current_.kind != KvlTokenKind::End) items.push_back(Reduce(20, {SectionItem()}));
+    if (items.empty()) SyntaxError();
+    return FoldList(18, items);
+}
+
+int32_t KvlGrammar::SectionItem() {
+    if (At("CODEPAGE")) {
         Shift();
+        if (current_.kind != KvlTokenKind::Integer) SyntaxError();
+        return Reduce(21, {Token(kKvlTokenNumber)});
     }
-
-    int32_t Goal() {
-        const int32_t definitions = Definitions();
-        if (current_.kind != KvlTokenKind::End) SyntaxError();
-        return Reduce(1, {definitions});
-    }
-
-private:
-    void Shift() {
-        current_ = lexer_.Next();
-        if (current_.kind == KvlTokenKind::Bad) SyntaxError();
-    }
-
-    bool At(const char* keyword) const {
-        return current_.kind == KvlTokenKind::Identifier && current_.text == keyword;
-    }
-
-    void Expect(const char* keyword) {
-        if (!At(keyword)) SyntaxError();
+    if (At("TW_RELEASE")) {
         Shift();
+        std::vector<int32_t> children{Name()};
+        if (current_.kind == KvlTokenKind::Integer) children.push_back(Token(kKvlTokenNumber));
+        return Reduce(22, children);
     }
-
-    [[noreturn]] void SyntaxError() {
-        result_.status = KvlParseStatus::SyntaxError;
+    if (At("NODE")) return Reduce(31, {NodeDefinition()});
+    if (At("PROCESS")) return Reduce(19, {ProcessDefinition()});
+    if (const int32_t skipped = SkippedSection(); skipped != 0) return skipped;
+    if (current_.kind == KvlTokenKind::Identifier) {
+        result_.status = KvlParseStatus::UnknownSection;
         result_.line = current_.line;
         result_.offset = current_.offset;
-        result_.token = current_.kind == KvlTokenKind::End ? std::string("EOF") : current_.text;
-        result_.message = KvlSyntaxErrorText(result_.line, result_.offset, result_.token);
-        throw ParseStop{};
+        result_.token = current_.text;
+        result_.message = "The KVL section (" + current_.text + ") in line (" + std::to_string(current_.line) +
+                          ") cannot be imported";
+        throw KvlParseStop{};
     }
+    SyntaxError();
+}
 
-    int32_t Reduce(int32_t production, const std::vector<int32_t>& children) {
-        if (tree_.Count() >= kKvlMaxNodes) {
-            result_.status = KvlParseStatus::TooLarge;
-            result_.line = current_.line;
-            result_.message = "The KVL file is too large to import";
-            throw ParseStop{};
-        }
-        return tree_.ReduceProduction(production, children);
-    }
-
-    int32_t Token(int32_t production) {
-        const int32_t index = tree_.ReduceToken(production, current_.text);
+// Sections whose readers are still to come: read past, named to the user afterwards.
+int32_t KvlGrammar::SkippedSection() {
+    static const char* const kNotReadYet[] = {"LEVEL", "STRUCTURE", "DOMAIN", "GROUP", "SYSTEM", "SERVER", "PROGRAM",
+                                              "PERSON", "ROLE", "ORGANIZATION", "PROCESS_CATEGORY", "QUEUE_MANAGER"};
+    const bool update = At("UPDATE");
+    const KvlToken keyword = update ? Peek(1) : current_;
+    const bool known = keyword.kind == KvlTokenKind::Identifier &&
+                       std::any_of(std::begin(kNotReadYet), std::end(kNotReadYet), [&](const char* k) { return keyword.text == k; });
+    if (!known && !(update && keyword.text == "NODE")) return 0;
+    if (update) Shift();
+    Shift();
+    if (current_.kind != KvlTokenKind::Identifier && current_.kind != KvlTokenKind::String &&
+        current_.kind != KvlTokenKind::Integer)
+        SyntaxError();
+    const std::string name = current_.text;
+    Shift();
+    while (!(At("END") && Peek(1).text == name)) {
+        if (current_.kind == KvlTokenKind::End) SyntaxError();
         Shift();
-        return index;
     }
+    Shift();
+    Shift();
+    const std::string section = (update ? "UPDATE " : "") + keyword.text;
+    auto& skipped = result_.skippedSections;
+    if (std::find(skipped.begin(), skipped.end(), section) == skipped.end()) skipped.push_back(section);
+    return Reduce(0, {});
+}
 
-    // A right-recursive list built from the right, so that its length costs no stack.
-    int32_t FoldList(int32_t production, const std::vector<int32_t>& items) {
-        int32_t tail = 0;
-        for (auto it = items.rbegin(); it != items.rend(); ++it)
-            tail = tail ? Reduce(production, {*it, tail}) : Reduce(production, {*it});
-        return tail;
+int32_t KvlGrammar::Name() {
+    if (current_.kind == KvlTokenKind::Identifier) return Token(kKvlTokenIdentifierName);
+    if (current_.kind == KvlTokenKind::String) return Token(kKvlTokenStringName);
+    SyntaxError();
+}
+
+int32_t KvlGrammar::StringText() {
+    if (current_.kind != KvlTokenKind::String) SyntaxError();
+    return Token(kKvlTokenStringName);
+}
+
+int32_t KvlGrammar::Number() {
+    if (current_.kind != KvlTokenKind::Integer) SyntaxError();
+    return Token(kKvlTokenNumber);
+}
+
+int32_t KvlGrammar::NodeDefinition() {
+    Expect("NODE");
+    const int32_t name = Reduce(588, {Name()});
+    std::vector<int32_t> clauses;
+    while (!At("END")) clauses.push_back(NodeClause());
+    Expect("END");
+    Name();  // the closing name repeats the node's; it makes no node of its own
+    if (clauses.empty()) return Reduce(587, {name});
+    return Reduce(587, {name, Reduce(591, {FoldList(593, clauses)})});
+}
+
+int32_t KvlGrammar::NodeClause() {
+    if (At("DESCRIPTION")) {
+        Shift();
+        return Reduce(594, {StringText()});
     }
-
-    int32_t Definitions() {
-        std::vector<int32_t> items;
-        while (current_.kind != KvlTokenKind::End) items.push_back(Reduce(20, {SectionItem()}));
-        if (items.empty()) SyntaxError();
-        return FoldList(18, items);
+    if (At("DOCUMENTATION")) {
+        Shift();
+        return Reduce(595, {StringText()});
     }
-
-    int32_t SectionItem() {
-        if (At("CODEPAGE")) {
-            Shift();
-            if (current_.kind != KvlTokenKind::Integer) SyntaxError();
-            return Reduce(21, {Token(kKvlTokenNumber)});
-        }
-        if (At("TW_RELEASE")) {
-            Shift();
-            std::vector<int32_t> children{Name()};
-            if (current_.kind == KvlTokenKind::Integer) children.push_back(Token(kKvlTokenNumber));
-            return Reduce(22, children);
-        }
-        if (At("NODE")) return Reduce(31, {NodeDefinition()});
-        if (current_.kind == KvlTokenKind::Identifier) {
-            result_.status = KvlParseStatus::UnknownSection;
-            result_.line = current_.line;
-            result_.offset = current_.offset;
-            result_.token = current_.text;
-            result_.message = "The KVL section (" + current_.text + ") in line (" + std::to_string(current_.line) +
-                              ") cannot be imported";
-            throw ParseStop{};
-        }
-        SyntaxError();
-    }
-
-    int32_t Name() {
-        if (current_.kind == KvlTokenKind::Identifier) return Token(kKvlTokenIdentifierName);
-        if (current_.kind == KvlTokenKind::String) return Token(kKvlTokenStringName);
-        SyntaxError();
-    }
-
-    int32_t StringText() {
-        if (current_.kind != KvlTokenKind::String) SyntaxError();
-        return Token(kKvlTokenStringName);
-    }
-
-    int32_t NodeDefinition() {
-        Expect("NODE");
-        const int32_t name = Reduce(588, {Name()});
-        std::vector<int32_t> clauses;
-        while (!At("END")) clauses.push_back(NodeClause());
-        Expect("END");
-        Name();  // the closing name repeats the node's; it makes no node of its own
-        if (clauses.empty()) return Reduce(587, {name});
-        return Reduce(587, {name, Reduce(591, {FoldList(593, clauses)})});
-    }
-
-    int32_t NodeClause() {
-        if (At("DESCRIPTION")) {
-            Shift();
-            return Reduce(594, {StringText()});
-        }
-        if (At("DOCUMENTATION")) {
-            Shift();
-            return Reduce(595, {StringText()});
-        }
-        if (At("OPERATING_SYSTEM")) {
-            Shift();
-            for (const auto& os : kOperatingSystems) {
-                if (At(os.keyword)) {
-                    Shift();
-                    return Reduce(596, {Reduce(os.production, {})});
-                }
+    if (At("OPERATING_SYSTEM")) {
+        Shift();
+        for (const auto& os : kOperatingSystems) {
+            if (At(os.keyword)) {
+                Shift();
+                return Reduce(596, {Reduce(os.production, {})});
             }
-            SyntaxError();
-        }
-        if (At("RELATED_SYSTEM")) {
-            Shift();
-            return Reduce(605, {Reduce(607, {Reduce(608, {Name()})})});
-        }
-        if (At("QUEUE_MANAGER")) {
-            Shift();
-            return Reduce(609, {Reduce(611, {Reduce(612, {Name()})})});
         }
         SyntaxError();
     }
+    if (At("RELATED_SYSTEM")) {
+        Shift();
+        return Reduce(605, {Reduce(607, {Reduce(608, {Name()})})});
+    }
+    if (At("QUEUE_MANAGER")) {
+        Shift();
+        return Reduce(609, {Reduce(611, {Reduce(612, {Name()})})});
+    }
+    SyntaxError();
+}
 
-    KvlLexer lexer_;
-    KvlParseTree& tree_;
-    KvlParseResult& result_;
-    KvlToken current_;
-};
+namespace {
 
 // Text that no KVL file holds: zero bytes (UTF-16, binary containers) and over-long lines.
 bool Refuse(std::string_view text, KvlParseResult& result) {
@@ -224,7 +263,7 @@ KvlParseResult ParseKvl(std::string_view text, KvlParseTree& tree) {
     try {
         KvlGrammar grammar(text, tree, result);
         result.root = tree.NodeAt(grammar.Goal());
-    } catch (const ParseStop&) {
+    } catch (const KvlParseStop&) {
         result.root = nullptr;
     }
     return result;

@@ -1,6 +1,9 @@
 #include "libs/wfimport/organisation_builder.h"
 
 #include "libs/wfimport/import_model.h"
+#include "libs/wfimport/import_process.h"
+#include "libs/wfimport/process_file_writer.h"
+#include "libs/wfimport/import_records.h"
 #include "libs/wfimport/import_text.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
@@ -64,9 +67,33 @@ void AddClassifications(CTableFile& tables) {
 
 void Tell(HWND owner, const std::string& text) { MessageBoxA(owner, text.c_str(), kErrorCaption, MB_OK); }
 
+// The programs the processes name as support tools and that no definition provides (table 3).
+void AddProgramRecords(const ImportModel& model, CTableFile& tables) {
+    TableFileDesc* table = tables.FindTable(3);
+    for (const ImportProgram& program : model.programs()) {
+        ImportRecord r(table, 218);
+        r.I32(0, program.id).Padded(4, 36, program.name).Byte(40, 3).I32(55, 1).I32(59, 1);
+        r.AppendTo(table);
+    }
+}
+
+// The process categories (table 2, kind 2, and table 78).
+void AddCategoryRecords(const ImportModel& model, CTableFile& tables) {
+    int32_t procedure = 0;
+    for (const ImportStaff& s : model.staff()) {
+        if (s.kind != 5) continue;
+        ImportRecord unit(tables.FindTable(2), 70);
+        unit.I32(0, s.id).Text(4, 36, s.name).Byte(56, 2).I32(57, 0xFFFFFF).I32(66, 0);
+        unit.AppendTo(tables.FindTable(2));
+        ImportRecord entry(tables.FindTable(78), 76);
+        entry.I32(0, ++procedure).Text(4, 36, s.name).Byte(40, 2).I32(60, 0).I32(72, s.id);
+        entry.AppendTo(tables.FindTable(78));
+    }
+}
+
 }  // namespace
 
-BuildResult BuildOrganisation(const ImportModel& model, const std::string& orgPath, const BuildOptions& options) {
+BuildResult BuildOrganisation(ImportModel& model, const std::string& orgPath, const BuildOptions& options) {
     TableFileOptions tableOptions;
     tableOptions.sysFilesPath = options.sysFilesPath;
     tableOptions.owner = options.owner;
@@ -81,6 +108,12 @@ BuildResult BuildOrganisation(const ImportModel& model, const std::string& orgPa
         for (const auto& node : model.nodes()) model.WriteNodeRecord(*node, *nodes);
     AddPhiRecord(tables);
     AddClassifications(tables);
+    if (model.items().empty()) model.AddPredefinedItems();
+    // Every category and program a process names gets its record before the processes are written.
+    CollectProcessReferences(model);
+    AddCategoryRecords(model, tables);
+    AddProgramRecords(model, tables);
+    model.AddReferencedProcesses();
 
     // The dialog hands out the path in Windows form.
     const fs::path chosen(MapWindowsPath(orgPath));
@@ -99,6 +132,14 @@ BuildResult BuildOrganisation(const ImportModel& model, const std::string& orgPa
     const std::string organisationFile = (staging / chosen.filename()).string();
     tables.SetOrganizationPath(organisationFile);
     tables.SetOrganizationName(chosen.stem().string());
+    ProcessWriteContext context{model, tables, staging.string() + "/", organisationFile, options.beforeFileWrite, {}};
+    for (ImportProcess* process : model.processes()) {
+        ResolveProcessReferences(context, *process);
+        if (WriteProcessFile(context, *process) != 0) {
+            fs::remove_all(staging, error);
+            return BuildResult::WriteFailed;
+        }
+    }
     if (options.beforeFileWrite) options.beforeFileWrite(organisationFile);
     // The layer tells a failed write itself.
     if (tables.WriteOrganizationFile() != 0) {
@@ -112,5 +153,8 @@ BuildResult BuildOrganisation(const ImportModel& model, const std::string& orgPa
         Tell(options.owner, "The folder " + target.string() + " cannot be created: " + error.message());
         return BuildResult::WriteFailed;
     }
+    // One summary of the conditions that were left out.
+    if (const std::string summary = ConditionFailureSummary(context.failures); !summary.empty())
+        MessageBoxA(options.owner, summary.c_str(), "Quillon", MB_OK);
     return BuildResult::Written;
 }

@@ -24,5 +24,6 @@ struct BuildOptions {
     std::function<void(const std::string& path)> beforeFileWrite;
 };
 
-// `orgPath` is the chosen ".org" file: Work/Sales.org gives Work/Sales/Sales.org.
-BuildResult BuildOrganisation(const ImportModel& model, const std::string& orgPath, const BuildOptions& options);
+// The model's processes are written as process files into the folder, and the model keeps the ids
+// and counters they drew. `orgPath` is the chosen ".org" file: Work/Sales.org gives Work/Sales/Sales.org.
+BuildResult BuildOrganisation(ImportModel& model, const std::string& orgPath, const BuildOptions& options);

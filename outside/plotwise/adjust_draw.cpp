@@ -4,3 +4,6 @@
 
 extern "C" void Adjust_draw(uint8_t* /*records*/, int32_t /*lastIndex*/, int32_t /*count*/, const char* /*processName*/,
                             const char* /*folder*/) {}
+
+extern "C" void CallArrange(void* /*recordBlock*/, int32_t /*lastIndex*/, int32_t /*count*/, const char* /*processName*/,
+                            const char* /*organisationPath*/) {}

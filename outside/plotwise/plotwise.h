@@ -10,3 +10,11 @@ extern "C" {
 // stay a valid diagram of the same count; this version leaves them as they are.
 void Adjust_draw(uint8_t* records, int32_t lastIndex, int32_t count, const char* processName, const char* folder);
 }
+
+extern "C" {
+// Plotwise's arrangement of a generated diagram, which the KVL import calls on the diagram of every
+// process file it writes (`recordBlock` the movable block of table-14 records, `lastIndex` the index
+// the diagram generation leaves in the table's descriptor, `count` the records). This version does
+// nothing: the import's own layout has already placed every shape, so the records stay as they are.
+void CallArrange(void* recordBlock, int32_t lastIndex, int32_t count, const char* processName, const char* organisationPath);
+}

@@ -143,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Refusal{"SyntaxError", "CODEPAGE 1252\nNODE 'A'\n\tDESCRIPTION  END 'A'\n",
                 "Error in KVL in line (3) offset (14)found (END) / Quillon"},
-        Refusal{"UnknownSection", "CODEPAGE 1252\nPROGRAM 'P'\nEND 'P'\n",
-                "The KVL section (PROGRAM) in line (2) cannot be imported / Quillon"},
+        Refusal{"UnknownSection", "CODEPAGE 1252\nMACRO 'P'\nEND 'P'\n",
+                "The KVL section (MACRO) in line (2) cannot be imported / Quillon"},
         Refusal{"MissingFile", nullptr, "Parse error in KVL - Press Enter to Cancel / Parse KVL"}),
     [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.label); });
 

@@ -63,7 +63,7 @@ protected:
 };
 
 TEST_F(OrganisationBuilderTest, OneNodeGivesTheOrganisationFolderAndItsRecords) {
-    const ImportModel model = Parsed(kOneNodeFile);
+    ImportModel model = Parsed(kOneNodeFile);
     ASSERT_EQ(model.nodes().size(), 1u);
     fs::create_directory(folder_.file("Work"));
     BuildOptions options;
@@ -113,7 +113,7 @@ TEST_F(OrganisationBuilderTest, OneNodeGivesTheOrganisationFolderAndItsRecords) 
 }
 
 TEST_F(OrganisationBuilderTest, SecondImportToTheSamePathIsRefusedAndWritesNothing) {
-    const ImportModel model = Parsed(kOneNodeFile);
+    ImportModel model = Parsed(kOneNodeFile);
     const std::string path = folder_.file("Sales.org");
     ASSERT_EQ(BuildOrganisation(model, path, {}), BuildResult::Written);
     const std::string before = Read(fs::path(folder_.file("Sales")) / "Sales.org");
@@ -126,7 +126,7 @@ TEST_F(OrganisationBuilderTest, SecondImportToTheSamePathIsRefusedAndWritesNothi
 }
 
 TEST_F(OrganisationBuilderTest, FolderThatCannotBeCreatedSaysSo) {
-    const ImportModel model = Parsed(kOneNodeFile);
+    ImportModel model = Parsed(kOneNodeFile);
     EXPECT_EQ(BuildOrganisation(model, folder_.file("Missing/Sales.org"), {}), BuildResult::FolderNotCreated);
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_NE(presenter_->boxes()[0].text, "Dirctory alredy exists");
@@ -136,7 +136,7 @@ TEST_F(OrganisationBuilderTest, FolderThatCannotBeCreatedSaysSo) {
 
 // A folder standing where a file is to be written makes that write fail.
 TEST_F(OrganisationBuilderTest, FailedFileWriteLeavesNeitherTargetNorStagingFolder) {
-    const ImportModel model = Parsed(kOneNodeFile);
+    ImportModel model = Parsed(kOneNodeFile);
     BuildOptions options;
     std::vector<std::string> files;
     options.beforeFileWrite = [&files](const std::string& path) {
@@ -151,8 +151,27 @@ TEST_F(OrganisationBuilderTest, FailedFileWriteLeavesNeitherTargetNorStagingFold
     EXPECT_EQ(EntriesIn(folder_.path()), 0u) << "no target folder, no staging folder";
 }
 
+// Process files are written before the organisation file; the third write failing leaves nothing.
+TEST_F(OrganisationBuilderTest, FailedWriteOfTheThirdFileLeavesNothing) {
+    ImportModel model = Parsed("PROCESS 'A' ('S','S')\nEND 'A'\nPROCESS 'B' ('S','S')\nEND 'B'\n"
+                               "PROCESS 'C' ('S','S')\nEND 'C'\n");
+    BuildOptions options;
+    std::vector<std::string> files;
+    options.beforeFileWrite = [&files](const std::string& path) {
+        files.push_back(path);
+        if (files.size() == 3) fs::create_directory(path);
+    };
+    EXPECT_EQ(BuildOrganisation(model, folder_.file("Sales.org"), options), BuildResult::WriteFailed);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(fs::path(files[0]).filename(), "PPDAA001.prc");
+    EXPECT_EQ(fs::path(files[2]).filename(), "PPDAA003.prc");
+    ASSERT_FALSE(presenter_->boxes().empty()) << "the failure is told";
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Failure in File Creation");
+    EXPECT_EQ(EntriesIn(folder_.path()), 0u) << "no target folder, no staging folder";
+}
+
 TEST_F(OrganisationBuilderTest, MissingSystemFileCreatesNothing) {
-    const ImportModel model = Parsed(kOneNodeFile);
+    ImportModel model = Parsed(kOneNodeFile);
     BuildOptions options;
     options.sysFilesPath = folder_.file("nowhere.dat");
     EXPECT_EQ(BuildOrganisation(model, folder_.file("Sales.org"), options), BuildResult::NoSystemFile);
@@ -163,7 +182,7 @@ TEST_F(OrganisationBuilderTest, MissingSystemFileCreatesNothing) {
 
 TEST_F(OrganisationBuilderTest, LongNodeNameStaysInsideItsField) {
     const std::string text = "NODE '" + std::string(40, 'n') + "' OPERATING_SYSTEM WINNT END X\n";
-    const ImportModel model = Parsed(text.c_str());
+    ImportModel model = Parsed(text.c_str());
     ASSERT_EQ(BuildOrganisation(model, folder_.file("Long.org"), {}), BuildResult::Written);
     const std::string org = Read(fs::path(folder_.file("Long")) / "Long.org");
     const char* node = org.data() + EntryOf(org, 92).offset;

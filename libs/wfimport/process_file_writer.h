@@ -1,0 +1,45 @@
+// Writes the imported processes: one process file "PPDAA%03d.prc" per process, block and referenced
+// process, with its header, elements, staff, exit conditions, resources, decisions and links, data
+// mappings, settings and laid-out diagram, and the organisation's records that go with them (the
+// process list, task records, decisions and choices).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CTableFile;
+class ImportModel;
+class ImportProcess;
+
+// A condition that did not convert: nothing of it is stored.
+struct ConditionFailure {
+    std::string process;
+    std::string activity;
+    int32_t code = 0;
+};
+
+struct ProcessWriteContext {
+    ImportModel& model;
+    CTableFile& organisation;
+    std::string folder;  // the folder the process files go to, with its trailing separator
+    std::string organisationPath;
+    std::function<void(const std::string& path)> beforeFileWrite;
+    std::vector<ConditionFailure> failures;
+};
+
+// "PPDAA001.prc"; four digits and more from 1000.
+std::string ProcessFileName(int32_t number);
+
+// Creates, before any staff or program record is written, the process categories and the
+// support-tool programs that the processes name and the model does not hold, so that every id a
+// process file or the process list names has its record.
+void CollectProcessReferences(ImportModel& model);
+
+void ResolveProcessReferences(ProcessWriteContext& context, ImportProcess& process);
+// 0, or 1 when the file could not be written (the user has been told).
+int WriteProcessFile(ProcessWriteContext& context, ImportProcess& process);
+
+// The summary of conditions that did not convert; empty when all did.
+std::string ConditionFailureSummary(const std::vector<ConditionFailure>& failures);

@@ -1,0 +1,253 @@
+// Imported processes written as process files: names and numbering, the process list, element,
+// resource and staff records, decisions with their choices and links, and the conditions and
+// references that must never dangle.
+#include "libs/wfimport/organisation_builder.h"
+
+#include "libs/wfimport/import_model.h"
+#include "libs/wfimport/import_process.h"
+#include "libs/wfimport/kvl_parser.h"
+#include "libs/wfimport/process_file_writer.h"
+#include "platform/testing/platform_test.h"
+#include "platform/testing/scripted_presenter.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/win32/bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The records of one table of a "V32" container (36 bytes of header, 20 per directory entry).
+struct Table {
+    int32_t size = 0;
+    std::vector<std::string> records;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+Table TableOf(const std::string& file, int32_t table) {
+    Table t;
+    if (file.size() < 36) return t;
+    const int32_t count = bytes::load_i32(file.data(), 8);
+    for (int32_t i = 0; i < count; ++i) {
+        const char* e = file.data() + 36 + 20 * i;
+        if (bytes::load_i32(e, 0) != table) continue;
+        t.size = bytes::load_i32(e, 4);
+        const int32_t n = bytes::load_i32(e, 8);
+        const int32_t offset = bytes::load_i32(e, 16);
+        for (int32_t r = 0; r < n; ++r) t.records.push_back(file.substr(static_cast<size_t>(offset + r * t.size), static_cast<size_t>(t.size)));
+    }
+    return t;
+}
+
+int32_t I32(const std::string& r, size_t at) { return bytes::load_i32(r.data(), at); }
+float F32(const std::string& r, size_t at) { return bytes::load_f32(r.data(), at); }
+std::string Text(const std::string& r, size_t at) { return std::string(r.c_str() + at); }
+
+class ProcessFileWriterTest : public PlatformTest {
+protected:
+    // Imports the text into Work/Org and answers the organisation file's bytes.
+    std::string Import(const std::string& text) {
+        KvlParseTree tree;
+        const KvlParseResult result = ParseKvl(text, tree);
+        EXPECT_EQ(result.status, KvlParseStatus::Accepted) << result.message;
+        model_.WalkDefinitions(result.root);
+        EXPECT_EQ(BuildOrganisation(model_, folder_.file("Org.org"), {}), BuildResult::Written);
+        return ReadFile(Folder() / "Org.org");
+    }
+    fs::path Folder() const { return fs::path(folder_.file("Org")); }
+    std::string Process(int32_t number) { return ReadFile(Folder() / ProcessFileName(number)); }
+
+    TempFolder folder_;
+    ImportModel model_;
+};
+
+TEST_F(ProcessFileWriterTest, AProcessHoldingABlock_TheBlockListedFirst_ASecondOrderStoredAsOrder1) {
+    const std::string org = Import("PROCESS 'Main' ('S','S')\n"
+                                   "BLOCK 'Loop'('S','S')\n"
+                                   "PROGRAM_ACTIVITY 'Inner'('S','S')\n\tEND 'Inner'\n"
+                                   "\tEND 'Loop'\n"
+                                   "END 'Main'\n"
+                                   "PROCESS 'Order' ('S','S')\nEND 'Order'\n"
+                                   "PROCESS 'Order' ('S','S')\nEND 'Order'\n");
+    for (int32_t n = 1; n <= 4; ++n) EXPECT_TRUE(fs::exists(Folder() / ProcessFileName(n))) << n;
+    EXPECT_EQ(ProcessFileName(1), "PPDAA001.prc");
+    EXPECT_EQ(ProcessFileName(1000), "PPDAA1000.prc");
+
+    const Table list = TableOf(org, 45);
+    ASSERT_EQ(list.records.size(), 4u);
+    EXPECT_EQ(I32(list.records[0], 0), 2);
+    EXPECT_EQ(Text(list.records[0], 4), "PPDAA002.prc");
+    EXPECT_EQ(list.records[0][628], 1);
+    EXPECT_EQ(Text(list.records[0], 141), "Loop" + std::string(231, ' '));
+    EXPECT_EQ(I32(list.records[1], 0), 1);
+    EXPECT_EQ(list.records[1][628], 0);
+    EXPECT_EQ(Text(list.records[3], 141), "Order1" + std::string(229, ' '));
+    EXPECT_EQ(list.records[1][132], 3);
+    EXPECT_EQ(I32(list.records[1], 468), 1);
+
+    const Table header = TableOf(Process(4), 13);
+    ASSERT_EQ(header.records.size(), 1u);
+    EXPECT_EQ(I32(header.records[0], 0), 4);
+    EXPECT_EQ(Text(header.records[0], 356), "Order1");
+    EXPECT_EQ(header.records[0][240], 3);
+    EXPECT_EQ(header.records[0][283], 1);  // no notification
+    EXPECT_EQ(Text(header.records[0], 292).substr(8), "080000");
+
+    // The block's element in the main process points at the block's own process.
+    const Table elements = TableOf(Process(1), 15);
+    ASSERT_EQ(elements.records.size(), 1u);
+    EXPECT_EQ(elements.records[0][350], 4);
+    EXPECT_EQ(I32(elements.records[0], 273), 2);
+    // Every file holds its diagram.
+    EXPECT_FALSE(TableOf(Process(2), 14).records.empty());
+}
+
+TEST_F(ProcessFileWriterTest, InstanceTextsTheSkippedNoopAndResourceRecords) {
+    const std::string org = Import("PROCESS 'P' ('S','S')\n"
+                                   "PROGRAM_ACTIVITY 'Step'('S','S')\n\tPROGRAM 'Calc'\n\tEND 'Step'\n"
+                                   "PROGRAM_ACTIVITY 'Step'('S','S')\n\tPROGRAM 'Calc'\n\tEND 'Step'\n"
+                                   "PROGRAM_ACTIVITY 'Step'('S','S')\n"
+                                   "\tSUPPORT_TOOL 'T1'\n\t'T2'\n\t'T3'\n\tPROGRAM 'Calc'\n"
+                                   "\tDONE_BY PERSON 'Ann'\n\tEXIT AUTOMATIC WHEN \"_RC = 0\"\n\tEND 'Step'\n"
+                                   "PROGRAM_ACTIVITY 'TWCINTERNALNOOP'('S','S')\n\tPROGRAM 'TWCINTERNALNOOP'\n"
+                                   "\tDONE_BY PERSON 'Ann'\n\tEXIT AUTOMATIC WHEN \"_RC = 0\"\n\tSUPPORT_TOOL 'T1'\n"
+                                   "\tEND 'TWCINTERNALNOOP'\n"
+                                   "END 'P'\n");
+    const std::string file = Process(1);
+    const Table elements = TableOf(file, 15);
+    ASSERT_EQ(elements.records.size(), 3u);  // none for the NOOP activity
+    const char* texts[] = {"00", "01", "02"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Text(elements.records[i], 248), texts[i]);
+        EXPECT_EQ(Text(elements.records[i], 515), "Step");
+        EXPECT_EQ(elements.records[i][350], 1);
+        EXPECT_EQ(I32(elements.records[i], 8), 1);  // one task record for the name
+    }
+    EXPECT_EQ(TableOf(file, 18).records.size(), 3u);
+    EXPECT_EQ(TableOf(file, 94).records.size(), 4u);  // three activities and the process
+    EXPECT_EQ(TableOf(file, 66).records.size(), 1u);
+    EXPECT_EQ(TableOf(file, 69).records.size(), 1u);
+    EXPECT_NE(I32(elements.records[2], 400), 0);
+    const Table resources = TableOf(file, 21);
+    ASSERT_EQ(resources.records.size(), 6u);  // one program each for the first two, four for the third
+    for (size_t i = 2; i < 5; ++i) EXPECT_EQ(resources.records[i][27], 0);
+    EXPECT_EQ(resources.records[5][27], 1);
+    EXPECT_EQ(I32(resources.records[5], 4), 3);
+    // Two task records: "Step" and, resolved although never written, "TWCINTERNALNOOP".
+    const Table tasks = TableOf(org, 10);
+    ASSERT_EQ(tasks.records.size(), 2u);
+    EXPECT_EQ(Text(tasks.records[1], 5).substr(0, 15), "TWCINTERNALNOOP");
+    // Every program a table-21 record names has its program record.
+    const Table programs = TableOf(org, 3);
+    for (const std::string& r : resources.records) {
+        const int32_t id = I32(r, 12);
+        if (id == 0) continue;  // "Calc" is defined by no program section of this file
+        bool found = false;
+        for (const std::string& p : programs.records) found = found || (I32(p, 0) == id && p[40] == 3);
+        EXPECT_TRUE(found) << id;
+    }
+}
+
+TEST_F(ProcessFileWriterTest, TheFirstTwoConditionalConnectors_DecisionsChoicesElementAndLinks) {
+    const std::string org = Import("PROCESS 'P' ('S','S')\n"
+                                   "PROGRAM_ACTIVITY 'A'('S','S')\n\tEND 'A'\n"
+                                   "PROGRAM_ACTIVITY 'B'('S','S')\n\tEND 'B'\n"
+                                   "PROGRAM_ACTIVITY 'C'('S','S')\n\tEND 'C'\n"
+                                   "CONTROL FROM 'A' TO 'B'\n\t WHEN \"_RC = 0\"\n"
+                                   "CONTROL FROM 'A' TO 'C'\n\t  OTHERWISE\n"
+                                   "CONTROL FROM 'B' TO 'C'\n"
+                                   "END 'P'\n");
+    const Table decisions = TableOf(org, 39);
+    ASSERT_EQ(decisions.records.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(I32(decisions.records[i], 0), i + 1);
+        const std::string name = "Decision" + std::to_string(i + 1);
+        EXPECT_EQ(Text(decisions.records[i], 4), name + std::string(35 - name.size(), ' '));
+        EXPECT_EQ(decisions.records[i][48], 2);
+    }
+    const Table choices = TableOf(org, 47);
+    ASSERT_EQ(choices.records.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        const std::string& c = choices.records[i];
+        EXPECT_EQ(I32(c, 0), i + 1);
+        EXPECT_EQ(Text(c, 4), std::string(i % 2 == 0 ? "Yes" : "No") + std::string(i % 2 == 0 ? 32 : 33, ' '));
+        EXPECT_EQ(I32(c, 40), i / 2 + 1);
+        EXPECT_EQ(F32(c, 45), 50.0f);
+        EXPECT_EQ(c[49], i % 2 == 0 ? 1 : 0);
+    }
+    const std::string file = Process(1);
+    const Table elements = TableOf(file, 15);
+    ASSERT_EQ(elements.records.size(), 5u);
+    const std::string& decision = elements.records[3];
+    EXPECT_EQ(I32(decision, 4), 4);
+    EXPECT_EQ(I32(decision, 8), 1);
+    EXPECT_EQ(decision[350], 8);
+    EXPECT_EQ(F32(decision, 263), 100.0f);
+    EXPECT_EQ(I32(decision, 259), 2);
+    EXPECT_EQ(I32(decision, 396), 1);  // the rows of "_RC = 0"
+    EXPECT_EQ(I32(elements.records[4], 396), 2);  // OTHERWISE
+    EXPECT_EQ(TableOf(file, 69).records.size(), 2u);
+    EXPECT_EQ(TableOf(file, 41).records.size(), 4u);
+
+    const Table links = TableOf(file, 17);
+    ASSERT_EQ(links.records.size(), 5u);
+    // Decision 1 -> B with the Yes choice, then A -> decision 1.
+    EXPECT_EQ(I32(links.records[0], 12), 4);
+    EXPECT_EQ(I32(links.records[0], 20), 2);
+    EXPECT_EQ(I32(links.records[0], 64), 1);
+    EXPECT_EQ(I32(links.records[1], 12), 1);
+    EXPECT_EQ(I32(links.records[1], 20), 4);
+    EXPECT_EQ(I32(links.records[1], 64), 0);
+    EXPECT_EQ(I32(links.records[2], 64), 3);
+    // B -> C plain, both program activities without a data connector: no phi.
+    EXPECT_EQ(I32(links.records[4], 4), 0);
+}
+
+TEST_F(ProcessFileWriterTest, AConditionThatDoesNotConvert_IsLeftOutAndNamedInOneSummary) {
+    Import("PROCESS 'P' ('S','S')\n"
+           "PROGRAM_ACTIVITY 'A'('S','S')\n\tEXIT AUTOMATIC WHEN \"Nowhere > 1\"\n\tEND 'A'\n"
+           "PROGRAM_ACTIVITY 'B'('S','S')\n\tEND 'B'\n"
+           "CONTROL FROM 'A' TO 'B'\n\t WHEN \"(Nothing > 1\"\n"
+           "END 'P'\n");
+    const std::string file = Process(1);
+    EXPECT_TRUE(TableOf(file, 69).records.empty());
+    const Table elements = TableOf(file, 15);
+    ASSERT_EQ(elements.records.size(), 3u);
+    EXPECT_EQ(I32(elements.records[0], 400), 0);
+    EXPECT_EQ(I32(elements.records[2], 396), 0);  // the decision keeps no condition id
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    const std::string text = presenter_->boxes()[0].text;
+    EXPECT_NE(text.find("Process \"P\", activity \"A\": error 32"), std::string::npos) << text;
+    EXPECT_NE(text.find("Process \"P\", activity \"A -> B\": error 32"), std::string::npos) << text;
+}
+
+TEST_F(ProcessFileWriterTest, ACategoryNoStaffSectionDefines_HasItsRecordAndIsSharedByName) {
+    const std::string org = Import("PROCESS 'P1' ('S','S')\n\t CATEGORY 'Claims'\nEND 'P1'\n"
+                                   "PROCESS 'P2' ('S','S')\n\t CATEGORY 'Claims'\nEND 'P2'\n");
+    const Table list = TableOf(org, 45);
+    ASSERT_EQ(list.records.size(), 2u);
+    const int32_t category = I32(list.records[0], 464);
+    EXPECT_NE(category, 0);
+    EXPECT_EQ(I32(list.records[1], 464), category);
+    const Table units = TableOf(org, 2);
+    bool found = false;
+    for (const std::string& u : units.records) found = found || (I32(u, 0) == category && u[56] == 2 && Text(u, 4) == "Claims");
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(TableOf(org, 78).records.empty());
+}
+
+}  // namespace
