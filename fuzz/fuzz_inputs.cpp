@@ -17,6 +17,7 @@
 #include "fuzz/transformer_input_harness.h"
 #include "fuzz/diagram_section_harness.h"
 #include "fuzz/template_file_harness.h"
+#include "fuzz/analysis_params_harness.h"
 #include "fuzz/node_object_harness.h"
 #include "fuzz/layout_file_harness.h"
 #include "fuzz/uml_model_harness.h"
@@ -683,6 +684,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::GridText: return "gridtext";
     case FuzzTarget::DocumentationFiles: return "documentationfiles";
     case FuzzTarget::TemplateFile: return "templatefile";
+    case FuzzTarget::AnalysisParams: return "analysisparams";
     case FuzzTarget::ParadoxTable: return "paradoxtable";
     case FuzzTarget::StaffFile: return "stafffile";
     }
@@ -801,6 +803,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::GridText: return RunGridTextInput(data, size);
     case FuzzTarget::DocumentationFiles: return RunDocumentationFilesInput(Folder("documentationfiles"), data, size);
     case FuzzTarget::TemplateFile: return RunTemplateFile(Folder("templatefile"), data, size);
+    case FuzzTarget::AnalysisParams: return RunAnalysisParamsInput(Folder("analysisparams"), data, size);
     case FuzzTarget::ParadoxTable: return RunParadoxTableInput(Folder("paradoxtable"), data, size);
     case FuzzTarget::StaffFile: return RunStaffFileInput(data, size);
     }

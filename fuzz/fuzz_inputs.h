@@ -17,7 +17,7 @@ enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTe
                         Archive, SettingsStore, CurrencyFiles, ConditionText, BitmapFiles, OldOrganisation,
                         ProcessXml, Workbook, ModelFile, MeasureExpression, ToolsAnswer, SysFilesCurrency, Kvl,
                         DelimitedText, DbaseTable, NodeObject, BoSchema, TablePreferences, SheetCells,
-                        ParadoxTable, StaffFile, GridText, DocumentationFiles, TemplateFile };
+                        ParadoxTable, StaffFile, GridText, DocumentationFiles, TemplateFile, AnalysisParams };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -38,7 +38,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::DbaseTable, FuzzTarget::NodeObject, FuzzTarget::BoSchema, FuzzTarget::TablePreferences,
                                               FuzzTarget::SheetCells, FuzzTarget::ParadoxTable,
                                               FuzzTarget::StaffFile, FuzzTarget::GridText,
-                                              FuzzTarget::DocumentationFiles, FuzzTarget::TemplateFile};
+                                              FuzzTarget::DocumentationFiles, FuzzTarget::TemplateFile,
+                                              FuzzTarget::AnalysisParams};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
@@ -48,7 +49,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
 // "processxml", "workbook", "modelfile", "measureexpression", "toolsanswer",
 // "sysfilescurrency", "kvl", "delimitedtext", "dbasetable", "nodeobject", "boschema", "tablepreferences",
 // "sheetcells", "paradoxtable", "stafffile", "gridtext", "documentationfiles",
-// "templatefile"), which names its program (fuzz_<name>) and
+// "templatefile", "analysisparams"), which names its program (fuzz_<name>) and
 // its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 

@@ -17,11 +17,6 @@ bool EndsWithNoCase(const std::string& text, const std::string& end) {
 
 }  // namespace
 
-std::string FolderOfPath(const std::string& path) {
-    const size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 std::string RtfNameFor(const std::string& name, const std::string& folder) {
     std::string rtf = name;
     if (EndsWithNoCase(rtf, ".xlsx")) rtf = rtf.substr(0, rtf.size() - 5) + ".rtf";

@@ -5,6 +5,7 @@
 
 #include "programs/analysis/report_book.h"
 
+#include "shared/recordfiles/table_file.h"
 #include "shared/rtfwriter/rtf_writer.h"
 
 #include <cstdint>
@@ -14,8 +15,6 @@
 // ".xls", any case) becomes ".rtf", any other name gets ".rtf" appended; a name without a folder is
 // put into `folder` (with its separator), so that nothing lands in the current folder unasked.
 std::string RtfNameFor(const std::string& name, const std::string& folder);
-// The folder of a path, with its separator; "" for a bare name.
-std::string FolderOfPath(const std::string& path);
 
 class CBookRtfExporter {
 public:
