@@ -22,7 +22,10 @@ constexpr const char* kRtfLineEnd = "\r\n";
 constexpr int32_t kRtfIndent = 0;  // never changed: every table starts at the left margin
 constexpr const char* kRtfBorderLook = "\\brdrs\\brdrw15\\brdrcf1";
 
-void OpenWithDesktop(const std::string& path) { ShellExecuteA(0, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL); }
+void OpenWithDesktop(const std::string& path, bool quiet) {
+    if (quiet) OpenDocumentA(0, path.c_str());
+    else ShellExecuteA(0, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
 
 RtfDocumentOpener& DocumentOpener() {
     static RtfDocumentOpener opener = OpenWithDesktop;
@@ -255,13 +258,14 @@ void RtfWriter::Raw(std::string_view bytes) { put(bytes); }
 void RtfWriter::Close(int32_t show) {
     if (!file_) return;
     put(std::string("\\par }") + kRtfLineEnd);
-    CloseAndView(show);
+    closeQuietly();
+    if (show) DocumentOpener()(path_, false);
 }
 
 void RtfWriter::CloseAndView(int32_t show) {
     if (!file_) return;
     closeQuietly();
-    if (show) DocumentOpener()(path_);
+    if (show) DocumentOpener()(path_, true);
 }
 
 RtfWriter& SharedRtfWriter() { return *SharedWriterSlot(); }

@@ -101,7 +101,8 @@ public:
     void Raw(std::string_view bytes);
     // "\par }" and a line end, closes the file; with `show` opens it with the desktop's opener.
     void Close(int32_t show);
-    // Closes the file as it is; with `show` opens it with the desktop's opener.
+    // Closes the file as it is; with `show` opens it with the desktop's opener, saying nothing
+    // when there is none.
     void CloseAndView(int32_t show);
 
 private:
@@ -115,9 +116,10 @@ private:
     bool plain_ = true;  // the plain form's rows and cell texts
 };
 
-// What opens a finished document for the user: the desktop's opener through the shell by default;
-// tests put a recorder. Null puts the default back.
-using RtfDocumentOpener = void (*)(const std::string& path);
+// What opens a finished document for the user: the desktop's opener through the shell by default,
+// which tells the user when there is none unless `quiet`; tests put a recorder. Null puts the
+// default back.
+using RtfDocumentOpener = void (*)(const std::string& path, bool quiet);
 void SetRtfDocumentOpener(RtfDocumentOpener opener);
 
 // The writer that the program's own reports share, one document at a time.

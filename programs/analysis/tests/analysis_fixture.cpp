@@ -26,7 +26,7 @@ void Record(HWND host, UINT message, WPARAM wParam, bool /*waits*/) {
     AnalysisTestMessages().push_back({host, message, wParam, message == 1203 ? ClipboardText() : std::string()});
 }
 
-void RecordOpened(const std::string& path) { AnalysisTestOpened().push_back(path); }
+void RecordOpened(const std::string& path, bool /*quiet*/) { AnalysisTestOpened().push_back(path); }
 
 }  // namespace
 
