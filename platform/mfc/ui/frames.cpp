@@ -357,8 +357,10 @@ CView* CMDIFrameWnd::GetActiveView() const {
 BOOL CMDIFrameWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) {
     if (CMDIChildWnd* child = MDIGetActive()) {
         child->routedByMainFrame_ = true;
+        const HWND childWindow = child->GetSafeHwnd();
         const BOOL handled = child->OnCmdMsg(id, code, extra, info);
-        child->routedByMainFrame_ = false;
+        // A command that closed the document (File Close) has destroyed the child and its object.
+        if (CWnd::FromHandlePermanent(childWindow) == child) child->routedByMainFrame_ = false;
         if (handled) return TRUE;
     }
     if (CWnd::OnCmdMsg(id, code, extra, info)) return TRUE;
