@@ -216,6 +216,11 @@ void CChildFrame::OnDestroy() {
 
 // ---- The document ----
 
+CGaugeonDoc::CGaugeonDoc() {
+    // The document never marks itself modified, so closing asks nothing.
+    MapCommand(gaugeon_id::FileClose, [this] { OnCloseDocument(); });
+}
+
 BOOL CGaugeonDoc::OnNewDocument() {
     if (!CDocument::OnNewDocument()) return FALSE;
     // The view made the report before: its title names the document.

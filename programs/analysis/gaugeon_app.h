@@ -71,6 +71,7 @@ public:
 class CGaugeonDoc : public CDocument {
     DECLARE_DYNCREATE(CGaugeonDoc)
 public:
+    CGaugeonDoc();
     BOOL OnNewDocument() override;
     // The document reads and writes nothing: opening a file only names the document.
     BOOL OnOpenDocument(const char* path) override;

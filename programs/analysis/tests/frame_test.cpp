@@ -139,6 +139,19 @@ TEST_F(GaugeonFrameTest, TypedCells_ReachTheRtfAndCopyPasteMovesThem) {
     EXPECT_NE(folder_.read("out/PSReport.rtf").find(" typed\\cell"), std::string::npos);
 }
 
+// Close ends the document window and brings back the menu without a document; New runs the report
+// of the parameter file again in a new view.
+TEST_F(GaugeonFrameTest, CloseThenNew_TheMenusFollow_AndTheReportRunsAgain) {
+    command(gaugeon_id::FileClose);
+    EXPECT_EQ(view(), nullptr);
+    EXPECT_EQ(GetMenuItemCount(::GetMenu(frame_)), 2);
+    command(gaugeon_id::FileNew);
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(gridText(5, 2), "five");
+    EXPECT_EQ(GetMenuItemCount(::GetMenu(frame_)), 4);
+    EXPECT_EQ(messages(), (std::vector<HostMessage>{{4711, 1194, frame_, ""}, {4711, 1194, frame_, ""}}));
+}
+
 TEST_F(GaugeonFrameTest, OpenThroughTheView_RemembersTheFileBelowTheRegistryKey) {
     Workbook other;
     other.setEntry(1, 1, "other");
