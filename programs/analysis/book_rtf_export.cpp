@@ -1,6 +1,8 @@
 // The workbook to RTF export.
 #include "programs/analysis/book_rtf_export.h"
 
+#include "programs/analysis/book_cells.h"
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -58,39 +60,21 @@ void CBookRtfExporter::exportBook() {
 }
 
 void CBookRtfExporter::writeSheet() {
-    const bool twips = control_->WidthUnitIsTwips() != 0;
     const int32_t rows = control_->LastRow(), columns = control_->LastColumn();
     const std::string name = control_->SheetName(control_->CurrentSheet());
-    int32_t total = 0;
-    for (int32_t c = 1; c <= columns; ++c) total += twips ? control_->ColumnWidthTwips(c) : control_->ColumnWidth256(c) / 256;
+    const int32_t total = BookColumnsWidth(*control_, 1, columns);
     const RtfTextFormat heading{20, 1, 1, 1, RtfAlign::Centre};
     writer_.Paragraphs(1);
     writer_.Text(name, &heading);
     writer_.Paragraphs(1);
     std::vector<RtfTableCell> cells(static_cast<size_t>(std::max(columns, 0)));
     for (int32_t row = 1; row <= rows; ++row) {
-        for (int32_t c = 1; c <= columns; ++c) cells[static_cast<size_t>(c - 1)] = cellOf(row, c, total, twips);
+        for (int32_t c = 1; c <= columns; ++c) cells[static_cast<size_t>(c - 1)] = cellOf(row, c, total);
         writer_.TableRow(cells.data(), columns);
     }
     writer_.EndTable();
 }
 
-RtfTableCell CBookRtfExporter::cellOf(int32_t row, int32_t column, int32_t totalWidth, bool twips) {
-    control_->SetActiveCell(row, column);
-    const BookCellLook& look = control_->ActiveLook();
-    RtfTableCell cell;
-    cell.text = control_->Entry(row, column).substr(0, kCellTextSlot);
-    cell.bold = look.font.bold;
-    cell.alignment = RtfAlignFromSheetCode(look.horizontal > 4 ? 0 : look.horizontal);
-    cell.border = 2;
-    cell.left = look.left;
-    cell.right = look.right;
-    cell.top = look.top;
-    cell.bottom = look.bottom;
-    // Columns all of width 0 share the row equally.
-    if (totalWidth > 0) {
-        const double width = twips ? control_->ColumnWidthTwips(column) : control_->ColumnWidth256(column) / 256.0;
-        cell.width = static_cast<float>(width / totalWidth);
-    }
-    return cell;
+RtfTableCell CBookRtfExporter::cellOf(int32_t row, int32_t column, int32_t totalWidth) {
+    return BookCellDescriptor(*control_, row, column, totalWidth, control_->Entry(row, column).substr(0, kCellTextSlot));
 }

@@ -30,7 +30,7 @@ private:
     void reset();
     void exportBook();
     void writeSheet();
-    RtfTableCell cellOf(int32_t row, int32_t column, int32_t totalWidth, bool twips);
+    RtfTableCell cellOf(int32_t row, int32_t column, int32_t totalWidth);
 
     ReportBook* control_ = nullptr;
     std::string sourceName_;

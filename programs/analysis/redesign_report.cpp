@@ -2,6 +2,7 @@
 #include "programs/analysis/redesign_report.h"
 
 #include "programs/analysis/analysis_host.h"
+#include "programs/analysis/book_cells.h"
 
 #include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
@@ -190,9 +191,7 @@ std::string CRedesignReport::continuedText(ReportBook* book, int32_t start, int3
 std::string CRedesignReport::buildTable(ReportBook* book, int32_t r) {
     int32_t r1 = number(r, 6), c1 = number(r, 7), r2 = number(r, 8), c2 = number(r, 9);
     if (c1 < 1 || c2 < c1 || r1 < 1) return {};
-    const bool twips = book->WidthUnitIsTwips() != 0;
-    int32_t total = 0;
-    for (int32_t c = c1; c <= c2; ++c) total += twips ? book->ColumnWidthTwips(c) : book->ColumnWidth256(c) / 256;
+    const int32_t total = BookColumnsWidth(*book, c1, c2);
     const int32_t last = book->LastRow();
     const auto firstEmptyFrom = [&](int32_t from) {
         for (int32_t row = from; row <= last; ++row)
@@ -224,24 +223,10 @@ std::string CRedesignReport::buildTable(ReportBook* book, int32_t r) {
     for (int32_t row = r1; row <= r2;) {
         int32_t extraRows = 0;
         for (int32_t c = c1; c <= c2; ++c) {
-            RtfTableCell& cell = cells[static_cast<size_t>(c - c1)];
             int32_t taken = 0;
-            cell = RtfTableCell{};
-            cell.text = continuedText(book, row, c, false, &taken);
+            std::string text = continuedText(book, row, c, false, &taken);
             extraRows = std::max(extraRows, taken - 1);
-            book->SetActiveCell(row, c);
-            const BookCellLook& look = book->ActiveLook();
-            cell.bold = look.font.bold;
-            cell.alignment = RtfAlignFromSheetCode(look.horizontal > 4 ? 0 : look.horizontal);
-            cell.border = 2;
-            cell.left = look.left;
-            cell.right = look.right;
-            cell.top = look.top;
-            cell.bottom = look.bottom;
-            if (total > 0) {
-                const double width = twips ? book->ColumnWidthTwips(c) : book->ColumnWidth256(c) / 256.0;
-                cell.width = static_cast<float>(width / total);
-            }
+            cells[static_cast<size_t>(c - c1)] = BookCellDescriptor(*book, row, c, total, std::move(text));
         }
         table = writer_.AppendTableRow(std::move(table), cells.data(), static_cast<int32_t>(cells.size()));
         row += 1 + extraRows;
