@@ -17,6 +17,7 @@
 #include "fuzz/transformer_input_harness.h"
 #include "fuzz/diagram_section_harness.h"
 #include "fuzz/template_file_harness.h"
+#include "fuzz/analysis_params_harness.h"
 #include "fuzz/node_object_harness.h"
 #include "fuzz/layout_file_harness.h"
 #include "fuzz/uml_model_harness.h"
@@ -689,6 +690,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::DesignFlowFile: return "designflowfile";
     case FuzzTarget::MonitorData: return "monitordata";
     case FuzzTarget::FormFile: return "formfile";
+    case FuzzTarget::AnalysisParams: return "analysisparams";
     case FuzzTarget::ParadoxTable: return "paradoxtable";
     case FuzzTarget::StaffFile: return "stafffile";
     }
@@ -810,6 +812,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::DesignFlowFile: return RunDesignFlowFileInput(Folder("designflowfile"), data, size);
     case FuzzTarget::MonitorData: return RunMonitorDataInput(Folder("monitordata"), data, size);
     case FuzzTarget::FormFile: return RunFormFileInput(Folder("formfile"), data, size);
+    case FuzzTarget::AnalysisParams: return RunAnalysisParamsInput(Folder("analysisparams"), data, size);
     case FuzzTarget::ParadoxTable: return RunParadoxTableInput(Folder("paradoxtable"), data, size);
     case FuzzTarget::StaffFile: return RunStaffFileInput(data, size);
     }

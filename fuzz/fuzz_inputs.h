@@ -18,7 +18,7 @@ enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTe
                         ProcessXml, Workbook, ModelFile, MeasureExpression, ToolsAnswer, SysFilesCurrency, Kvl,
                         DelimitedText, DbaseTable, NodeObject, BoSchema, TablePreferences, SheetCells,
                         ParadoxTable, StaffFile, GridText, DocumentationFiles, TemplateFile,
-                        DesignFlowFile, MonitorData, FormFile };
+                        DesignFlowFile, MonitorData, FormFile, AnalysisParams };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -41,7 +41,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::StaffFile, FuzzTarget::GridText,
                                               FuzzTarget::DocumentationFiles, FuzzTarget::TemplateFile,
                                               FuzzTarget::DesignFlowFile, FuzzTarget::MonitorData,
-                                              FuzzTarget::FormFile};
+                                              FuzzTarget::FormFile, FuzzTarget::AnalysisParams};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
@@ -51,7 +51,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
 // "processxml", "workbook", "modelfile", "measureexpression", "toolsanswer",
 // "sysfilescurrency", "kvl", "delimitedtext", "dbasetable", "nodeobject", "boschema", "tablepreferences",
 // "sheetcells", "paradoxtable", "stafffile", "gridtext", "documentationfiles",
-// "templatefile", "designflowfile", "monitordata", "formfile"), which names its program (fuzz_<name>) and
+// "templatefile", "designflowfile", "monitordata", "formfile",
+// "analysisparams"), which names its program (fuzz_<name>) and
 // its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 

@@ -8,6 +8,7 @@
 #include "fuzz/transformer_input_harness.h"
 #include "fuzz/diagram_section_harness.h"
 #include "fuzz/template_file_harness.h"
+#include "fuzz/analysis_params_harness.h"
 #include "fuzz/node_object_harness.h"
 #include "fuzz/layout_file_harness.h"
 #include "fuzz/model_file_harness.h"
@@ -192,6 +193,7 @@ std::vector<FuzzSample> FuzzSeeds() {
     for (auto& [name, bytes] : MonitorDataSeeds()) add(FuzzTarget::MonitorData, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : FormFileSeeds(FuzzWorkFolder("form-file-seeds")))
         add(FuzzTarget::FormFile, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : AnalysisParamsSeeds()) add(FuzzTarget::AnalysisParams, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : ParadoxTableSeeds()) add(FuzzTarget::ParadoxTable, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : StaffFileSeeds()) add(FuzzTarget::StaffFile, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.

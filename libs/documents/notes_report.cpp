@@ -14,11 +14,11 @@ namespace {
 
 using namespace report_layout;
 
-constexpr RtfTextFormat kTitleFormat{18, 1, 0, 1, 2};
-constexpr RtfTextFormat kHeadingFormat{14, 1, 0, 1, 0};
-constexpr RtfTextFormat kLabelFormat{12, 1, 0, 0, 0};
-constexpr RtfTextFormat kValueFormat{12, 0, 0, 0, 0};
-constexpr RtfTextFormat kNameLabelFormat{14, 1, 0, 0, 0};
+constexpr RtfTextFormat kTitleFormat{18, 1, 0, 1, RtfAlign::Centre};
+constexpr RtfTextFormat kHeadingFormat{14, 1, 0, 1};
+constexpr RtfTextFormat kLabelFormat{12, 1, 0, 0};
+constexpr RtfTextFormat kValueFormat{12, 0, 0, 0};
+constexpr RtfTextFormat kNameLabelFormat{14, 1, 0, 0};
 
 void WriteNoteParagraphs(DocumentationInputs& in, bool withLabel) {
     const std::string note = in.nextNote();

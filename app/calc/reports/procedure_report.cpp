@@ -65,13 +65,13 @@ constexpr int32_t kStateStrings = 1420, kDescriptionString = 1430, kWhenToUseStr
                   kRevisedString = 1470, kStateString = 1471, kResponsibleString = 1472, kProcessString = 1473,
                   kStepTypeStrings = 1600, kStopString = 1611;
 
-constexpr RtfTextFormat kReportTitleLook{18, 1, 0, 1, 2};
-constexpr RtfTextFormat kReportHeadingLook{14, 1, 0, 0, 0};
-constexpr RtfTextFormat kReportNumberLook{18, 1, 0, 0, 0};
-constexpr RtfTextFormat kReportLabelLook{10, 1, 0, 0, 0};
-constexpr RtfTextFormat kReportTextLook{10, 0, 0, 0, 0};
-constexpr RtfTextFormat kReportProcessLook{12, 1, 0, 0, 0};
-constexpr RtfTextFormat kReportProcessTextLook{12, 0, 0, 0, 0};
+constexpr RtfTextFormat kReportTitleLook{18, 1, 0, 1, RtfAlign::Centre};
+constexpr RtfTextFormat kReportHeadingLook{14, 1, 0, 0};
+constexpr RtfTextFormat kReportNumberLook{18, 1, 0, 0};
+constexpr RtfTextFormat kReportLabelLook{10, 1, 0, 0};
+constexpr RtfTextFormat kReportTextLook{10, 0, 0, 0};
+constexpr RtfTextFormat kReportProcessLook{12, 1, 0, 0};
+constexpr RtfTextFormat kReportProcessTextLook{12, 0, 0, 0};
 
 // ---- Records and texts ----
 
@@ -139,7 +139,8 @@ void WriteNoteParagraphs(const std::string& text, const RtfTextFormat& look) {
     }
 }
 
-RtfTableCell ReportCell(std::string text, int32_t bold, float width, int32_t alignment = 0, bool underlined = false) {
+RtfTableCell ReportCell(std::string text, int32_t bold, float width, RtfAlign alignment = RtfAlign::Left,
+                        bool underlined = false) {
     RtfTableCell c;
     c.text = std::move(text);
     c.bold = bold;
@@ -614,7 +615,7 @@ int32_t WriteProcedureHeader(int32_t procedure, int32_t queryProcess) {
         {kResponsibleString, EmployeeName(RecordI32(details, 34))},
     };
     for (const auto& [label, value] : labels) {
-        const RtfTableCell cells[] = {ReportCell("", 0, 0.5f, 2), ReportCell(ReportString(label), 1, 0.2f),
+        const RtfTableCell cells[] = {ReportCell("", 0, 0.5f, RtfAlign::Right), ReportCell(ReportString(label), 1, 0.2f),
                                       ReportCell(value, 1, 0.3f)};
         WriteRtfTableRow(cells, 3);
         WriteRtfIndentedParagraph();
@@ -647,10 +648,10 @@ int32_t WriteProcedureLinkTable(int32_t procedure, uint8_t kind) {
     if (links.empty()) return -1;
     const bool references = kind == 3;
     std::vector<RtfTableCell> header;
-    if (references) header.push_back(ReportCell("Location", 1, 0.2f, 2, true));
-    header.push_back(ReportCell("Number", 1, references ? 0.3f : 0.2f, references ? 0 : 2, true));
-    header.push_back(ReportCell("Name", 1, references ? 0.2f : 0.3f, 0, true));
-    header.push_back(ReportCell("Description", 1, references ? 0.3f : 0.2f, 0, true));
+    if (references) header.push_back(ReportCell("Location", 1, 0.2f, RtfAlign::Right, true));
+    header.push_back(ReportCell("Number", 1, references ? 0.3f : 0.2f, references ? RtfAlign::Left : RtfAlign::Right, true));
+    header.push_back(ReportCell("Name", 1, references ? 0.2f : 0.3f, RtfAlign::Left, true));
+    header.push_back(ReportCell("Description", 1, references ? 0.3f : 0.2f, RtfAlign::Left, true));
     WriteRtfTableRow(header.data(), static_cast<int32_t>(header.size()));
     WriteRtfIndentedParagraph();
     for (const ReportRecord& link : links) {
@@ -659,10 +660,10 @@ int32_t WriteProcedureLinkTable(int32_t procedure, uint8_t kind) {
         std::vector<RtfTableCell> row;
         if (references) {
             const uint8_t location = link[kLinkLocationByte];
-            row.push_back(ReportCell(location <= 2 ? TrimmedTo(ReportString(kLocationStrings + location), 10) : std::string(), 0, 0.2f, 2));
+            row.push_back(ReportCell(location <= 2 ? TrimmedTo(ReportString(kLocationStrings + location), 10) : std::string(), 0, 0.2f, RtfAlign::Right));
             row.push_back(ReportCell(ProcedureNumberPath(linked).substr(0, 15), 0, 0.3f));
         } else {
-            row.push_back(ReportCell(RecordText(target, 41, 15, 15), 0, 0.2f, 2));
+            row.push_back(ReportCell(RecordText(target, 41, 15, 15), 0, 0.2f, RtfAlign::Right));
         }
         row.push_back(ReportCell(RecordText(target, 4, 36, 35), 0, references ? 0.2f : 0.3f));
         row.push_back(ReportCell(NoteCellText(RecordI32(target, 60)), 0, references ? 0.3f : 0.2f));
@@ -691,7 +692,7 @@ int32_t WriteOtherProcesses(int32_t procedure, int32_t primary) {
     for (const ReportRecord& process : processes) {
         const int32_t id = RecordI32(process, 0);
         if (process.size() < prc::size.bytes || id == primary || RecordI32(process, 630) != procedure) continue;
-        const RtfTableCell cells[] = {ReportCell(std::to_string(++n) + ". ", 1, 0.125f, 2),
+        const RtfTableCell cells[] = {ReportCell(std::to_string(++n) + ". ", 1, 0.125f, RtfAlign::Right),
                                       ReportCell(RecordText(process, 141, 236, 235), 1, 0.375f),
                                       ReportCell(NoteCellText(RecordI32(process, 542)), 0, 0.5f)};
         WriteRtfTableRow(cells, 3);
@@ -703,9 +704,10 @@ int32_t WriteOtherProcesses(int32_t procedure, int32_t primary) {
 int32_t WriteStepTable(int32_t queryProcess) {
     const std::vector<StepReportRow> steps = QuerySteps(queryProcess);
     if (steps.empty()) return -1;
-    const RtfTableCell header[] = {ReportCell("#", 1, 1.0f / 9, 0, true), ReportCell("Step", 1, 2.0f / 9, 0, true),
-                                   ReportCell("Type", 1, 1.0f / 9, 0, true), ReportCell("Next", 1, 1.0f / 9, 0, true),
-                                   ReportCell("Description", 1, 4.0f / 9, 0, true)};
+    constexpr RtfAlign left = RtfAlign::Left;
+    const RtfTableCell header[] = {ReportCell("#", 1, 1.0f / 9, left, true), ReportCell("Step", 1, 2.0f / 9, left, true),
+                                   ReportCell("Type", 1, 1.0f / 9, left, true), ReportCell("Next", 1, 1.0f / 9, left, true),
+                                   ReportCell("Description", 1, 4.0f / 9, left, true)};
     WriteRtfTableRow(header, 5);
     for (const StepReportRow& s : steps) {
         std::string type;

@@ -8,6 +8,7 @@
 #include "platform/win32/locale.h"
 
 #include <functional>
+#include <vector>
 #include <string>
 
 namespace {
@@ -62,11 +63,11 @@ struct RunCase {
 
 TEST_F(RtfWriterTest, TextRuns_EscapeEveryByteAndCarryTheFormat) {
     const RunCase cases[] = {
-        {"Ab", {18, 1, 0, 1, 2}, true, false, "\\qc{\\fs36\\b\\ul \\'41\\'62}\r\n"},
-        {"x", {0, 0, 1, 0, 3}, true, false, "\\qr{\\i \\'78}\r\n"},
+        {"Ab", {18, 1, 0, 1, RtfAlign::Centre}, true, false, "\\qc{\\fs36\\b\\ul \\'41\\'62}\r\n"},
+        {"x", {0, 0, 1, 0, RtfAlign::Right}, true, false, "\\qr{\\i \\'78}\r\n"},
         {"{\\}", {}, false, false, "\\'7b\\'5c\\'7d\r\n"},
-        {"\xe9", {10, 1, 0, 0, 1}, true, true, "\\ql{\\fs20\\b \\'e9}\\par\r\n "},
-        {"", {14, 1, 0, 0, 0}, true, true, "\\ql{\\fs28\\b }\\par\r\n "},
+        {"\xe9", {10, 1, 0, 0, RtfAlign::Left}, true, true, "\\ql{\\fs20\\b \\'e9}\\par\r\n "},
+        {"", {14, 1, 0, 0, RtfAlign::Left}, true, true, "\\ql{\\fs28\\b }\\par\r\n "},
     };
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -83,11 +84,11 @@ TEST_F(RtfWriterTest, TextRuns_EscapeEveryByteAndCarryTheFormat) {
 TEST_F(RtfWriterTest, PlainRunsTabAndTwoColumnEdges) {
     EXPECT_EQ(body([] { WriteRtfText("AB", nullptr); }), "\\'41\\'42\r\n");
     EXPECT_EQ(body([] { WriteRtfText("\t", nullptr); }), "\\'09\r\n");
-    const RtfTextFormat bold12{12, 1, 0, 0, 2};
+    const RtfTextFormat bold12{12, 1, 0, 0, RtfAlign::Centre};
     EXPECT_EQ(body([&] { WriteRtfText("A", &bold12); }), "\\qc{\\fs24\\b \\'41}\r\n");
     struct Case { float first; const char* edges; };
     for (const Case& c : {Case{0.0f, "\\cellx4250\r\n\\cellx8500\r\n"}, Case{0.25f, "\\cellx2125\r\n\\cellx6375\r\n"}}) {
-        const RtfTableCell row[] = {{"a", 0, 0, 0, 0, 0, 0, 0, c.first}, {"b", 0, 0, 0, 0, 0, 0, 0, 0.0f}};
+        const RtfTableCell row[] = {{"a", 0, 0, 0, 0, 0, 0, RtfAlign::Left, c.first}, {"b", 0, 0, 0, 0, 0, 0, RtfAlign::Left, 0.0f}};
         EXPECT_NE(body([&] { WriteRtfTableRow(row, 2); }).find(c.edges), std::string::npos) << c.first;
     }
 }
@@ -107,7 +108,8 @@ TEST_F(RtfWriterTest, ParagraphsPageBreakAndIndentedStart) {
 // equal shares (8500 / 3 = 2833 twips each).
 TEST_F(RtfWriterTest, TableRows_BordersWidthsAlignmentAndBold) {
     const std::string b = "\\brdrs\\brdrw15\\brdrcf1\r\n";
-    const RtfTableCell header[] = {{"#", 1, 2, 0, 1, 0, 0, 2, 0.25f}, {"Step", 1, 2, 0, 1, 0, 0, 0, 0.75f}};
+    const RtfTableCell header[] = {{"#", 1, 2, 0, 1, 0, 0, RtfAlign::Right, 0.25f},
+                                   {"Step", 1, 2, 0, 1, 0, 0, RtfAlign::Left, 0.75f}};
     const std::string expectedHeader =
         "\\trowd \\trgaph108\\trleft-0\r\n\\trbrdrt" + b + "\\trbrdrl" + b + "\\trbrdrb" + b + "\\trbrdrr" + b + "\\trbrdrh" +
         b + "\\trbrdrv" + b + "\\clbrdrb" + b + "\\cellx2125\r\n\\clbrdrb" + b + "\\cellx8500\r\n" + "\r\n\\pard\\lang" +
@@ -115,7 +117,9 @@ TEST_F(RtfWriterTest, TableRows_BordersWidthsAlignmentAndBold) {
         "\r\n\\pard\\lang" + lcid() + "\\intbl \\row";
     EXPECT_EQ(body([&] { WriteRtfTableRow(header, 2); }), expectedHeader);
 
-    const RtfTableCell plain[] = {{"", 0, 0, 0, 0, 0, 0, 1, 0.0f}, {"a", 0, 0, 0, 0, 0, 0, 0, 0.0f}, {"b", 0, 7, 0, 0, 0, 0, 0, 0.0f}};
+    const RtfTableCell plain[] = {{"", 0, 0, 0, 0, 0, 0, RtfAlign::Centre, 0.0f},
+                                  {"a", 0, 0, 0, 0, 0, 0, RtfAlign::Left, 0.0f},
+                                  {"b", 0, 7, 0, 0, 0, 0, RtfAlign::Left, 0.0f}};
     const std::string expectedPlain =
         "\\trowd \\trgaph108\\trleft-0\\trhdr\r\n\\cellx2833\r\n\\cellx5666\r\n\\clbrdrt" + b + "\\clbrdrl" + b +
         "\\clbrdrb" + b + "\\clbrdrr" + b + "\\cellx8499\r\n" + "\r\n\\pard\\lang" + lcid() + "\r\n\\qc\\intbl  \\cell" +
@@ -206,6 +210,96 @@ TEST_F(RtfWriterTest, AskRtfFileName_AppendsTheExtensionAndReportsCancel) {
     EXPECT_TRUE(r.save);
     EXPECT_NE(r.flags & 0x2u, 0u);  // asks before replacing a file
     ASSERT_FALSE(r.filters.empty());
+}
+
+// The page forms of the analysis documents: the paper lines, the text width the cells share, the
+// row built as text, the table end, and cell texts with every byte from 0x80 escaped.
+class RtfPageFormTest : public PlatformTest {
+protected:
+    std::string document(RtfPage page, const std::function<void(RtfWriter&)>& writes, int32_t* width = nullptr) {
+        RtfWriter writer;
+        const std::string path = folder_.file("page.rtf");
+        EXPECT_EQ(writer.Create(path.c_str(), page), 1);
+        if (width) *width = writer.textWidth();
+        writes(writer);
+        writer.Close(0);
+        return folder_.read("page.rtf");
+    }
+    TempFolder folder_;
+};
+
+TEST_F(RtfPageFormTest, Headers_PortraitAndLandscape) {
+    struct Case {
+        RtfPage page;
+        int32_t width;
+        const char* paper;
+        const char* orientationLine;
+    };
+    const Case cases[] = {
+        {RtfPage::Portrait, 8648, "{\\vern57433}}\r\n\\paperw12242\\paperh15842\\margl1797\\margr1797 \r\n", "\\sectd\r\n\r\n\\linex0"},
+        {RtfPage::Landscape, 12962, "{\\vern57433}}\r\n\\paperw15842\\paperh12242\\margl1440\\margr1440\\margt1797\\margb1797 \r\n",
+         "\\sectd\r\n\\lndscpsxn\r\n\\linex0"},
+    };
+    for (const Case& c : cases) {
+        int32_t width = 0;
+        const std::string all = document(c.page, [](RtfWriter&) {}, &width);
+        EXPECT_EQ(width, c.width);
+        EXPECT_NE(all.find(c.paper), std::string::npos) << c.width;
+        EXPECT_NE(all.find(c.orientationLine), std::string::npos) << c.width;
+        EXPECT_NE(all.find("\\fcharset0\r\nDEFAULT_GUI_FONT ;}}"), std::string::npos);
+    }
+}
+
+TEST_F(RtfPageFormTest, Rows_WidthsAsShares_BordersPerSide_CellTexts) {
+    struct Case {
+        const char* name;
+        RtfPage page;
+        std::vector<RtfTableCell> cells;
+        std::vector<std::string> found;
+    };
+    RtfTableCell bold{"x", 1, 2};
+    RtfTableCell lines{"a\nb", 0, 2, 1, 0, 1, 0, RtfAlign::Centre};
+    RtfTableCell escaped{"{\\}\xe9\r\n", 0, 2, 0, 1, 0, 1, RtfAlign::Right};
+    const Case cases[] = {
+        {"shares", RtfPage::Portrait,
+         {{"", 0, 2, 0, 0, 0, 0, RtfAlign::Left, 0.5f}, {"", 0, 2, 0, 0, 0, 0, RtfAlign::Left, 0.25f},
+          {"", 0, 2, 0, 0, 0, 0, RtfAlign::Left, 0.25f}},
+         {"\\cellx4324\r\n\\cellx6486\r\n\\cellx8648\r\n"}},
+        {"equal shares", RtfPage::Landscape, {{"p", 0, 2}, {"q", 0, 2}, {"r", 0, 2}},
+         {"\\cellx4320\r\n\\cellx8640\r\n\\cellx12960\r\n"}},
+        {"bold", RtfPage::Portrait, {bold}, {" {\\b x}\\cell", "\\cellx8648\r\n\r\n\\pard\r\n\\intbl {\\b"}},
+        {"line feed and sides", RtfPage::Portrait, {lines},
+         {"\\clbrdrt\\brdrs\\brdrw15\\brdrcf1\r\n\\clbrdrl\\brdrs\\brdrw15\\brdrcf1\r\n\\cellx8648",
+          "\r\n\\pard\r\n\\qc\\intbl a\\line b\\cell\r\n\\pard\\intbl \\row "}},
+        {"escaped", RtfPage::Portrait, {escaped},
+         {"\\clbrdrb\\brdrs\\brdrw15\\brdrcf1\r\n\\clbrdrr\\brdrs\\brdrw15\\brdrcf1\r\n\\cellx8648",
+          "\\qr\\intbl \\'7b\\'5c\\'7d\\'e9\\line \\cell"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string built;
+        const std::string all = document(c.page, [&](RtfWriter& w) {
+            w.TableRow(c.cells.data(), static_cast<int32_t>(c.cells.size()));
+            w.EndTable();
+            built = w.AppendTableRow("so far", c.cells.data(), static_cast<int32_t>(c.cells.size())) + w.TableEndText();
+        });
+        for (const std::string& piece : c.found) EXPECT_NE(all.find(piece), std::string::npos) << piece;
+        const size_t row = all.find("\\trowd");
+        ASSERT_NE(row, std::string::npos);
+        EXPECT_EQ("so far" + all.substr(row, all.size() - row - 8), built);  // the same bytes, "\par }" aside
+        const std::string end = "\\row \\pard \\fi180\\li-0\r\n\\par }\r\n";
+        EXPECT_EQ(all.substr(all.size() - end.size()), end);
+    }
+}
+
+TEST_F(RtfPageFormTest, Paragraph_CentredTwentyPointsAllAttributes) {
+    const RtfTextFormat heading{20, 1, 1, 1, RtfAlign::Centre};
+    const std::string all = document(RtfPage::Landscape, [&](RtfWriter& w) { w.Text("A", &heading); });
+    EXPECT_NE(all.find("\\f4\\fs20\r\n\\qc{\\fs40\\b\\i\\ul \\'41}\r\n\\par }\r\n"), std::string::npos);
+    EXPECT_EQ(RtfAlignFromSheetCode(2), RtfAlign::Left);
+    EXPECT_EQ(RtfAlignFromSheetCode(3), RtfAlign::Centre);
+    EXPECT_EQ(RtfAlignFromSheetCode(4), RtfAlign::Right);
+    EXPECT_EQ(RtfAlignFromSheetCode(0), RtfAlign::Left);
 }
 
 }  // namespace

@@ -142,6 +142,18 @@ TEST_F(DocViewTest, Commands_GoViewDocumentTemplateWindowMainWindowApplication) 
     DestroyMenu(popup);
 }
 
+// A document command that closes the document destroys the window that routed it to the document;
+// the main window's routing must not touch the destroyed child afterwards.
+TEST_F(DocViewTest, ACommandThatClosesTheDocument_EndsItsWindowCleanly) {
+    CDocument* doc = app->OpenDocumentFile(nullptr);
+    ASSERT_NE(doc, nullptr);
+    const HWND child = FirstView(doc)->GetParentFrame()->GetSafeHwnd();
+    doc->MapCommand(720, [doc] { doc->OnCloseDocument(); });
+    main->SendMessage(WM_COMMAND, MAKEWPARAM(720, 0), 0);
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_EQ(main->MDIGetActive(), nullptr);
+}
+
 TEST_F(DocViewTest, SavedDocument_OpensAgainEqual_AndADamagedFileIsRefused) {
     auto* doc = static_cast<SketchDoc*>(app->OpenDocumentFile(nullptr));
     ASSERT_NE(doc, nullptr);
