@@ -38,9 +38,9 @@ constexpr uint8_t kRoleResource = 2, kApplicationResource = 3, kWorkstationResou
 constexpr int32_t kDescriptionSection = 0, kParticipantSection = 1, kSystemDesignSection = 2, kInputSection = 3,
                   kOutputSection = 4, kResponsibilitySection = 1;
 
-const RtfTextFormat kTitle{18, 1, 0, 1, 2};
-const RtfTextFormat kLabel{12, 1, 0, 0, 0};
-const RtfTextFormat kValue{10, 0, 0, 0, 0};
+const RtfTextFormat kTitle{18, 1, 0, 1, RtfAlign::Centre};
+const RtfTextFormat kLabel{12, 1, 0, 0};
+const RtfTextFormat kValue{10, 0, 0, 0};
 
 std::string Trimmed(std::string s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
