@@ -3,6 +3,7 @@
 #include "app/tables/windows/case_averages.h"
 
 #include "app/base/currency_reads.h"
+#include "app/base/frame_state.h"
 #include "app/base/message_boxes.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
@@ -60,7 +61,7 @@ public:
         SetWindowTextA(child_, "Condition Cases");
         const SimulationHooks& h = Hooks();
         if (h.create == nullptr) return false;
-        h.create(h.instance, h.host, child_, h.newHeader ? h.newHeader() : 0);
+        h.create(h.instance ? h.instance : ProgramInstance(), h.host, child_, h.newHeader ? h.newHeader() : 0);
         view_ = ContentOf(child_);
         return view_ != 0;
     }

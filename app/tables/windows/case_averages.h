@@ -22,7 +22,7 @@ public:
 };
 void SetCaseAveragingSourceForTests(CaseAveragingSource* source);  // null: the library's
 
-// How the frame's start-up hands over the simulation library's entry and a new display-settings
+// How the frame's start-up hands over (instance 0: the program's) the simulation library's entry and a new display-settings
 // block for it (both null until installed: the averaging then finds no simulation view).
 using SimulationCreator = int (*)(HINSTANCE instance, HWND host, HWND child, HGLOBAL processHeader);
 using ProcessHeaderMaker = HGLOBAL (*)();
