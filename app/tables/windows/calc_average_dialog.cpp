@@ -6,6 +6,7 @@
 #include "app/base/typed_value_text.h"
 #include "app/base/utc_clock.h"
 #include "app/documents/process_files.h"
+#include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
 #include "app/orgdialogs/date_time_entry.h"
 #include "app/tables/view_services.h"
@@ -180,7 +181,7 @@ INT_PTR CALLBACK CalcAverageDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
 
 }  // namespace
 
-INT_PTR ShowCalcAverageDialog(HWND owner, int32_t firstProcess, int32_t secondProcess) {
+INT_PTR RunCalcAverageDialog(HWND owner, int32_t firstProcess, int32_t secondProcess) {
     RegisterCalcAverageTemplate();
     CalcAverageState state;
     state.entries = ListReportProcesses();

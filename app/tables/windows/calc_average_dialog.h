@@ -16,4 +16,4 @@ constexpr int kDown = 108;
 }  // namespace calc_average_control
 
 // IDOK after a run, 0 on Cancel; the two processes (-1 for none) are selected in the list.
-INT_PTR ShowCalcAverageDialog(HWND owner, int32_t firstProcess, int32_t secondProcess);
+INT_PTR RunCalcAverageDialog(HWND owner, int32_t firstProcess, int32_t secondProcess);
