@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ struct GridState {
     FormGridLayout layout;
     std::string lastError;    // the text of the last write error
     std::map<int32_t, int16_t> rowHeights;  // twips, rows given their own height
+    std::set<std::pair<int32_t, int32_t>> numberCells;  // (row, column) of cells holding numbers
     int16_t defaultRowHeight = 0;           // twips; 0: the drawn row's height
     std::map<int32_t, int32_t> otherProperties;  // switches kept for their owner, by number
 };
@@ -399,6 +401,7 @@ int32_t GridSetCellText(HWND grid, int32_t row, int32_t column, const char* text
     GridState* s = GridOf(grid);
     if (!s || !text || !ValidCell(row, column)) return 1;
     *CellAt(*s, row, column, true) = text;
+    s->numberCells.erase({row, column});
     if (row == s->activeRow && column == s->activeCol) s->typing = false;
     Repaint(grid, *s);
     return 0;
@@ -420,6 +423,7 @@ int32_t GridSetCellEntry(HWND grid, int32_t row, int32_t column, const char* tex
     GridState* s = GridOf(grid);
     if (!s || !text || !ValidCell(row, column)) return 0;
     *CellAt(*s, row, column, true) = text;
+    s->numberCells.erase({row, column});
     if (row == s->activeRow && column == s->activeCol) s->typing = false;
     Repaint(grid, *s);
     return 0;
@@ -427,7 +431,9 @@ int32_t GridSetCellEntry(HWND grid, int32_t row, int32_t column, const char* tex
 
 int32_t GridSetCellNumber(HWND grid, int32_t row, int32_t column, double number) {
     if (row < 1 || column < 1) return -1;
-    return GridSetCellEntry(grid, row, column, WorkbookNumberText(number).c_str());
+    GridSetCellEntry(grid, row, column, WorkbookNumberText(number).c_str());
+    if (GridState* s = GridOf(grid); s != nullptr && ValidCell(row, column)) s->numberCells.insert({row, column});
+    return 0;
 }
 
 int32_t GridGetLastRow(HWND grid, int32_t* row) {
@@ -641,6 +647,7 @@ bool FormGridSheetOf(HWND grid, FormGridSheet* sheet) {
     sheet->borders = &s->borders;
     sheet->layout = &s->layout;
     sheet->lastError = &s->lastError;
+    sheet->numberCells = &s->numberCells;
     sheet->columnWidths.clear();
     for (const GridColumnInfo& c : s->columns) sheet->columnWidths.push_back(c.width);
     return true;

@@ -2,6 +2,7 @@
 // parent (event 4), a dragged divider tells it too (event 9); typing edits only when allowed; the
 // sort keeps rows together; operations on anything but a grid answer 1.
 #include "platform/formgrid/formgrid.h"
+#include "platform/formgrid/workbook.h"
 
 #include "platform/testing/platform_test.h"
 #include "platform/testing/temp_folder.h"
@@ -186,6 +187,34 @@ TEST_F(FormGridTest, ProgramMembers_CellsLastUsedAreaActiveCellAndRowHeights) {
     int32_t other = 0;
     GridGetRowHeight(grid_, 3, &other);
     EXPECT_NE(other, 750);
+}
+
+// A number set as a number is saved as one and comes back as one; the same text set as a text
+// stays a text, and a text written over a number makes the cell a text again.
+TEST_F(FormGridTest, ProgramMembers_NumbersStayNumbersThroughAWorkbook) {
+    TempFolder folder;
+    GridSetMaxRow(grid_, 2);
+    GridSetMaxCol(grid_, 3);
+    GridSetCellNumber(grid_, 1, 1, 2.5);
+    GridSetCellText(grid_, 1, 2, "2.5");
+    GridSetCellNumber(grid_, 1, 3, 7);
+    GridSetCellText(grid_, 1, 3, "seven");
+    const std::string path = folder.file("numbers.xlsx");
+    ASSERT_EQ(GridWriteFile(grid_, path.c_str(), 4), 0);
+    Workbook book;
+    ASSERT_EQ(book.read(path), 0);
+    EXPECT_DOUBLE_EQ(book.number(1, 1), 2.5);
+    EXPECT_DOUBLE_EQ(book.number(1, 2), 0.0);
+    EXPECT_EQ(book.text(1, 2), "2.5");
+    EXPECT_EQ(book.text(1, 3), "seven");
+    GridSetCellText(grid_, 1, 1, "");
+    ASSERT_EQ(GridReadFile(grid_, path.c_str(), 4), 0);
+    ASSERT_EQ(GridWriteFile(grid_, path.c_str(), 4), 0);
+    Workbook again;
+    ASSERT_EQ(again.read(path), 0);
+    EXPECT_DOUBLE_EQ(again.number(1, 1), 2.5);
+    EXPECT_EQ(again.text(1, 2), "2.5");
+    EXPECT_DOUBLE_EQ(again.number(1, 2), 0.0);
 }
 
 // Key n of the control's sort is the n-th array entry when the count reaches n, else 0: with a

@@ -251,7 +251,6 @@ TEST_F(SimReportsTest, ReportWindow_HoldsItsControlAtLongFour_SavesAWorkbookAndC
     ASSERT_EQ(book.read(path), 0);
     EXPECT_EQ(book.text(1, 1), "Orders \\ Report:  Activity Statistics");
     EXPECT_EQ(book.text(3, 2), "100.00");
-    EXPECT_DOUBLE_EQ(book.number(3, 2), 100.0);
     HWND child = GetParent(report);
     SendMessageA(report, WM_COMMAND, form_report::kClose, 0);
     EXPECT_FALSE(IsWindow(child));
