@@ -82,7 +82,10 @@ void ShowCalcAverageDialog(HWND owner, int32_t processId, int32_t secondProcessI
     if (ReportHooks().calcAverage) return ReportHooks().calcAverage(owner, processId, secondProcessId);
     ShowNotAvailable(owner, "The dialog \"Calculate Averages\"");
 }
-void ShowImprovementDialog(HWND owner, int32_t, int32_t mode) { ShowNotAvailable(owner, ImprovementDialogName(mode)); }
+void ShowImprovementDialog(HWND owner, int32_t processId, int32_t mode) {
+    if (ReportHooks().improvement) return ReportHooks().improvement(owner, processId, mode);
+    ShowNotAvailable(owner, ImprovementDialogName(mode));
+}
 void ShowCompareDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The dialog \"Comparison Report\""); }
 void ShowRedesignDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The dialog \"Redesign Report\""); }
 

@@ -1,6 +1,7 @@
 // The report dialogs and windows over a report file made by Calculate Averages from fake cases:
 // "CALC_AVERAGE" validation, "CREATE_REPORT" groups and decimals, report windows that save and
 // close, the simulated cost read from two reports, and the data matrices.
+#include "app/tables/windows/analysis_export.h"
 #include "app/tables/windows/calc_average_dialog.h"
 #include "app/tables/windows/case_averages.h"
 #include "app/tables/windows/data_matrices.h"
@@ -26,6 +27,12 @@
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <cstring>
 #include <string>
@@ -295,6 +302,143 @@ TEST_F(SimReportsTest, DataMatrices_MenuIdsTitles_AndNoGridLeavesTheWindowWithTh
     GridGetCellText(grid, 2, 1, corner, sizeof corner);
     EXPECT_STREQ(first, "Program Field Matrix");
     EXPECT_STREQ(corner, "Fields - Programs");
+}
+
+// All cells of a grid as texts, row by row.
+std::vector<std::vector<std::string>> Cells(HWND grid) {
+    int32_t rows = 0, columns = 0;
+    GridGetLastRow(grid, &rows);
+    GridGetLastCol(grid, &columns);
+    std::vector<std::vector<std::string>> out;
+    for (int32_t r = 1; r <= rows; ++r) {
+        out.emplace_back();
+        for (int32_t c = 1; c <= columns; ++c) {
+            char text[256] = {};
+            GridGetCellText(grid, r, c, text, sizeof text);
+            out.back().push_back(text);
+        }
+    }
+    return out;
+}
+
+HWND g_exportWait = 0;
+void CancelAtStepFive(int32_t step, HWND wait) {
+    if (step == 5) PostMessageA(wait, WM_COMMAND, MAKEWPARAM(106, BN_CLICKED), 0);
+}
+
+TEST_F(SimReportsTest, Export_MakesTheFolder_WritesTheWorkbooksThatLoadBackEqual) {
+    const int32_t id = averagedProcess();
+    HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD, 0, 0, 100, 20, frame_, static_cast<HMENU>(104), 0, nullptr);
+    const std::string folder = orgFile("new/reports");
+    SetWindowTextA(edit, folder.c_str());
+    ReportProcessEntry entry;
+    entry.id = id;
+    entry.open = true;
+    ASSERT_EQ(ExportAnalysisReports(frame_, 104, entry, 2), 0);
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+    HWND host = CreateWindowExA(0, "Static", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    for (const AnalysisExportStep& step : AnalysisExportSteps()) {
+        const std::string path = folder + "/" + step.file;
+        ASSERT_TRUE(FileExists(path)) << step.file;
+        HWND loaded = CreateWindowExA(0, kFormGridClass, "", WS_CHILD, 0, 0, 300, 200, host, 0, 0, nullptr);
+        ASSERT_EQ(GridReadFile(loaded, path.c_str(), 4), 0) << step.file;
+        if (step.code >= 0) {
+            HWND report = OpenSimReportWindow(step.code, id, true, 2, false);
+            ASSERT_NE(report, static_cast<HWND>(0)) << step.file;
+            EXPECT_EQ(Cells(loaded), Cells(SimReportControl(report))) << step.file;
+            SendMessageA(report, WM_COMMAND, form_report::kClose, 0);
+        } else {
+            char heading[64] = {};
+            GridGetCellText(loaded, 2, 29, heading, sizeof heading);
+            EXPECT_STREQ(heading, "Name");
+            GridGetCellText(loaded, 1, 25, heading, sizeof heading);
+            EXPECT_STREQ(heading, "Orders \\ Report: Business Process Resources");
+        }
+        DestroyWindow(loaded);
+    }
+    // A truncated or foreign file is refused with the grid's message; the open sheet stays.
+    HWND open = CreateWindowExA(0, kFormGridClass, "", WS_CHILD, 0, 0, 300, 200, host, 0, 0, nullptr);
+    GridSetCellText(open, 1, 1, "kept");
+    const std::string good = folder + "/pcct.xlsx";
+    std::ifstream in(good, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string& bad : {bytes.substr(0, bytes.size() / 2), std::string("PK\x03\x04 not a workbook")}) {
+        const std::string path = folder + "/bad.xlsx";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bad;
+        EXPECT_EQ(GridReadFile(open, path.c_str(), 4), 11);
+        char message[200] = {}, cell[16] = {};
+        GridGetErrorText(open, 11, message, sizeof message);
+        EXPECT_NE(std::string(message).find("Cannot read the workbook"), std::string::npos);
+        GridGetCellText(open, 1, 1, cell, sizeof cell);
+        EXPECT_STREQ(cell, "kept");
+    }
+    DestroyWindow(host);
+}
+
+TEST_F(SimReportsTest, Export_CancelInStepFiveKeepsTheFirstFive_NoToOverwriteGivesMinusTwo) {
+    const int32_t id = averagedProcess();
+    HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD, 0, 0, 100, 20, frame_, static_cast<HMENU>(104), 0, nullptr);
+    const std::string folder = orgFile("reports");
+    SetWindowTextA(edit, folder.c_str());
+    ReportProcessEntry entry;
+    entry.id = id;
+    entry.open = true;
+    SetExportStepHookForTests(CancelAtStepFive);
+    EXPECT_EQ(ExportAnalysisReports(frame_, 104, entry, -1), -3);
+    SetExportStepHookForTests(nullptr);
+    EXPECT_TRUE(IsWindowEnabled(frame_));
+    const auto& steps = AnalysisExportSteps();
+    for (size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(FileExists(folder + "/" + steps[i].file), i < 5) << steps[i].file;
+    presenter_->clear();
+    presenter_->answer(IDNO);
+    EXPECT_EQ(ExportAnalysisReports(frame_, 104, entry, -1), -2);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Analysis Reports already exist in this subdirectory overwrite ?"}));
+    EXPECT_FALSE(FileExists(folder + "/pctt.xlsx"));
+}
+
+TEST(AnalysisParams, TempparmLinesByKind) {
+    AnalysisParams compare;
+    compare.kind = 3;
+    compare.dialog = static_cast<HWND>(4242);
+    compare.locale = 1033;
+    compare.first = "C:\\org\\reports1";
+    compare.output = "C:\\org\\output\\compare.xlsx";
+    compare.second = "C:\\org\\reports2";
+    EXPECT_EQ(AnalysisParamText(compare),
+              "3\r\n4242\r\n1033\r\n\"C:\\org\\reports1\\\"\r\n\"C:\\org\\output\\compare.xlsx\"\r\n\"C:\\org\\reports2\\\"\r\n");
+    AnalysisParams summary;
+    summary.kind = 2;
+    summary.dialog = static_cast<HWND>(7);
+    summary.first = "R";
+    summary.output = "O";
+    summary.viewed = true;
+    EXPECT_EQ(AnalysisParamText(summary), "2\r\n7\r\n0\r\n\"R\\\"\r\n\"O\"\r\n\r\n");
+    AnalysisParams redesign;
+    redesign.kind = 4;
+    redesign.first = "c.xlsx";
+    redesign.output = "r.rtf";
+    redesign.second = "s.xlsx";
+    redesign.extra = "extra1.xlsx";
+    EXPECT_EQ(AnalysisParamText(redesign), "4\r\n0\r\n0\r\n\"c.xlsx\"\r\n\"r.rtf\"\r\n\"s.xlsx\"\r\n\"extra1.xlsx\"\r\n");
+
+    // Written into a new private folder per run.
+    std::string first, second;
+    ASSERT_EQ(WriteAnalysisParamFile(AnalysisParamText(compare), &first), 0);
+    ASSERT_EQ(WriteAnalysisParamFile(AnalysisParamText(compare), &second), 0);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.substr(first.size() - 9), "/tempparm");
+    std::ifstream in(first, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, AnalysisParamText(compare));
+    struct stat info {};
+    ASSERT_EQ(stat(first.substr(0, first.size() - 9).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(WriteAnalysisParamFile("", &first), -1);
+    for (const std::string& p : {first, second}) {
+        std::remove(p.c_str());
+        rmdir(p.substr(0, p.size() - 9).c_str());
+    }
 }
 
 TEST(ReportKinds, TitlesStylesFiguresAndConverters) {
