@@ -5,6 +5,7 @@
 
 #include "platform/formgrid/formgrid.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/messages.h"
@@ -86,7 +87,8 @@ extern "C" HWND _Create_Form_Report(HWND child, const char* reportPath, const ui
     }
     const std::string title = bytes::load_text(description, form_report::kTitle, form_report::kTitleBytes);
     ReportSheet sheet;
-    if (BuildReportSheet(reportPath, figures, style, label ? label : "", title, durationUnit, decimals, sheet) != 0) return 0;
+    // The organisation's paths may come in Windows form.
+    if (BuildReportSheet(MapWindowsPath(reportPath), figures, style, label ? label : "", title, durationUnit, decimals, sheet) != 0) return 0;
 
     const HINSTANCE instance = static_cast<HINSTANCE>(GetWindowLongA(child, GWL_HINSTANCE));
     WNDCLASSA wc{};

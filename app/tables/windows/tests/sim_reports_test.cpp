@@ -264,6 +264,21 @@ TEST_F(SimReportsTest, ReportWindow_HoldsItsControlAtLongFour_SavesAWorkbookAndC
     EXPECT_FALSE(IsWindow(report));
 }
 
+// The organisation's folder may be kept in Windows form; Report reads the file all the same.
+TEST_F(SimReportsTest, ReportWindow_ReadsAReportFileNamedInWindowsForm) {
+    averagedProcess();
+    std::string windowsForm = orgFile("REPWF000123");
+    for (char& c : windowsForm)
+        if (c == '/') c = '\\';
+    HWND child = CreateGeneralPurposeChild(client_, 11);
+    const std::vector<uint8_t> description = BuildSimReportDescription(6, "Orders");
+    HWND report = _Create_Form_Report(child, windowsForm.c_str(), description.data(), nullptr, 2, "Number of Hours", 2, 2);
+    ASSERT_NE(report, static_cast<HWND>(0));
+    char cell[64] = {};
+    GridGetCellText(SimReportControl(report), 3, 2, cell, sizeof cell);
+    EXPECT_STREQ(cell, "100.00");
+}
+
 TEST_F(SimReportsTest, SimulatedCost_ReadsTheHoursAndTheCostCells) {
     const int32_t id = averagedProcess();
     SelectCurrentProcess(id);
