@@ -21,6 +21,7 @@
 #include "app/repository/editing_mode.h"
 #include "app/repository/org_chart_window.h"
 #include "app/repository/process_commands.h"
+#include "app/tables/sensor_markers.h"
 #include "app/tables/view_services.h"
 #include "app/wfvalidation/wfvalidation_services.h"
 #include "libs/exceptions/exceptions.h"
@@ -225,6 +226,8 @@ CommandResult ShowSensors(const FrameCommand& c) {
         return kDefaultProcessing;
     }
     SetShowSensorsOption(ToggleMenuCheck(c.frame, c.id, ShowSensorsOption()));
+    SetSensorMarkersShown(ShowSensorsOption() != 0);
+    if (HWND view = GetProcessViewWindow(CurrentProcess())) InvalidateRect(view, nullptr, TRUE);
     return kDefaultProcessing;
 }
 

@@ -68,10 +68,10 @@ CommandResult SystemDesignDocument(const FrameCommand& c) {
 
 CommandResult Matrix(const FrameCommand& c) {
     switch (c.id) {
-    case 6001: OpenDataFlowMatrix(); break;
-    case 6002: OpenDataElementMatrix(); break;
-    case 6003: OpenProgramFieldMatrix(); break;
-    case 6004: OpenProgramActivitiesMatrix(); break;
+    case 6001: OpenProgramActivitiesMatrix(); break;
+    case 6002: OpenDataFlowMatrix(); break;
+    case 6003: OpenDataElementMatrix(); break;
+    case 6004: OpenProgramFieldMatrix(); break;
     default: break;
     }
     return 0;

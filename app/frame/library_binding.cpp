@@ -2,6 +2,8 @@
 // or export stops the program before it runs.
 #include "app/frame/library_binding.h"
 
+#include "app/diagram/model/diagram_model.h"
+#include "app/tables/windows/case_averages.h"
 #include "libs/currency/currency.h"
 #include "libs/dataimport/dataimport.h"
 #include "libs/documents/documents.h"
@@ -51,4 +53,6 @@ const LibraryBinding* LibraryBindingTable(size_t* count) {
 
 void BindLibraries(HWND hostWindow) {
     for (const LibraryBinding& binding : kBindings) binding.bind(hostWindow);
+    // Calculate Averages builds its simulations through the library's entry like the menu's.
+    SetSimulationCreator(_Create_SIM, NewDiagramStyleBlock, 0, hostWindow);
 }

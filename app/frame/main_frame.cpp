@@ -10,6 +10,7 @@
 #include "app/calc/process_calculation.h"
 #include "app/calc/reports/procedure_report.h"
 #include "app/diagram/diagram_painting.h"
+#include "app/tables/sensor_markers.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/toolbox.h"
 #include "app/documents/process_files.h"
@@ -216,6 +217,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetStaleMappingsCleanup(DropStaleMappingsOfConnector);
     InstallDiagramPrintServices();
     InstallTableWindows();
+    SetSensorMarksHook(DrawSensorMarkers);
     SetTableRowSelector(SelectElementOfTableRow);
     SetBatchProcessWindows({ShowProcessInWindow, [] {
                                 if (HWND frame = MainFrameWindow()) SendMessageA(frame, WM_COMMAND, frame_command::CloseProcess, 0);

@@ -1,9 +1,10 @@
-// The checks of the performance measures run before a workflow export: every sensor (table 100)
-// must name a process of the organisation, and every measure (table 102) must belong to one and
+// The checks of the performance measures (command 1406 and before a workflow export): every sensor
+// (table 100) must name a process of the organisation and an object that is still in it, and every measure (table 102) must belong to one and
 // name only sensors that exist, and its stored expression must pass the measures library's check,
 // which the caller hands in.
 #include "app/tables/view_services.h"
 
+#include "app/documents/process_files.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
@@ -30,14 +31,42 @@ std::vector<std::vector<uint8_t>> ReadAllByIndex(int32_t table, int32_t field) {
 
 bool ProcessExists(int32_t id) {
     uint8_t record[kProcessRecordSize];
-    return id != 0 && ReadProcessRecord(id, record) == 0;
+    return id != 0 && (ReadOpenProcessRecord(id, record) == 0 || ReadProcessRecord(id, record) == 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the sensor's object is still in its process: a phi (kind 6), a connector link (kind 7),
+// or an element of that kind. The process is opened for the look-up when it is not open.
+bool SensorObjectExists(const std::vector<uint8_t>& sensor) {
+    const int32_t process = bytes::load_i32(sensor.data(), 4);
+    const int32_t object = bytes::load_i32(sensor.data(), 8);
+    const uint8_t kind = sensor[12];
+    const int32_t before = CurrentProcessId();
+    bool opened = false;
+    if (SelectCurrentProcess(process) != 0) {
+        if (OpenProcess(process, nullptr, false, false) != 0) return false;
+        opened = true;
+    }
+    bool found = false;
+    const int32_t table = kind == 6 ? 16 : kind == 7 ? 17 : 15;
+    WalkTableInIndexOrder(table, 0, [&](const uint8_t* r) {
+        if (table == 15) found = found || (bytes::load_i32(r, 4) == object && r[350] == kind);
+        else found = found || bytes::load_i32(r, 0) == object;
+    });
+    if (opened) CloseProcess(process);
+    if (before != 0) SelectCurrentProcess(before);
+    return found;
 }
 
 }  // namespace
 
 int32_t CheckSensors() {
     for (const auto& sensor : ReadAllByIndex(kSensorTable, 1)) {
-        if (!ProcessExists(bytes::load_i32(sensor.data(), 4))) return 1;
+        if (sensor.size() < 17 || !ProcessExists(bytes::load_i32(sensor.data(), 4))) return 1;
+        if (!SensorObjectExists(sensor)) return 1;
     }
     return 0;
 }
@@ -54,7 +83,8 @@ int32_t ValidateMeasureEquations(int32_t (*checkSyntax)(int32_t equationKey)) {
             if (c[9] == 1 && !sensors.count(bytes::load_i32(c.data(), 15))) return 1;
             if (c[59] == 1 && !sensors.count(bytes::load_i32(c.data(), 65))) return 1;
         }
-        if (checkSyntax != nullptr && checkSyntax(id) != 0) return 1;
+        // An equation nobody checked is not reported as valid.
+        if (checkSyntax == nullptr || checkSyntax(id) != 0) return 1;
     }
     return 0;
 }

@@ -46,24 +46,51 @@ const char* SimulationReportTitle(int32_t code) {
     return nullptr;
 }
 
+ReportWindowHooks& ReportHooks() {
+    static ReportWindowHooks hooks;
+    return hooks;
+}
+
 }  // namespace
 
-void OpenDataFlowMatrix() { ShowNotAvailable(0, "The data flow matrix"); }
-void OpenDataElementMatrix() { ShowNotAvailable(0, "The data elements matrix"); }
-void OpenProgramFieldMatrix() { ShowNotAvailable(0, "The program elements matrix"); }
-void OpenProgramActivitiesMatrix() { ShowNotAvailable(0, "The program activities matrix"); }
-void ShowCreateReportDialog(HWND owner, int32_t code, int32_t) {
+void SetReportWindowHooks(const ReportWindowHooks& hooks) { ReportHooks() = hooks; }
+
+void OpenProgramActivitiesMatrix() {
+    if (ReportHooks().matrix) return ReportHooks().matrix(6001);
+    ShowNotAvailable(0, "The program activities matrix");
+}
+void OpenDataFlowMatrix() {
+    if (ReportHooks().matrix) return ReportHooks().matrix(6002);
+    ShowNotAvailable(0, "The data flow matrix");
+}
+void OpenDataElementMatrix() {
+    if (ReportHooks().matrix) return ReportHooks().matrix(6003);
+    ShowNotAvailable(0, "The data elements matrix");
+}
+void OpenProgramFieldMatrix() {
+    if (ReportHooks().matrix) return ReportHooks().matrix(6004);
+    ShowNotAvailable(0, "The program elements matrix");
+}
+void ShowCreateReportDialog(HWND owner, int32_t code, int32_t processId) {
+    if (ReportHooks().createReport) return ReportHooks().createReport(owner, code, processId);
     // The notice names the report the user chose, not the dialog that would list it.
     const char* title = SimulationReportTitle(code);
     ShowNotAvailable(owner, title ? (std::string("The report \"") + title + "\"").c_str()
                                   : "The dialog \"Weighted Average Reports\"");
 }
-void ShowCalcAverageDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The dialog \"Calculate Averages\""); }
-void ShowImprovementDialog(HWND owner, int32_t, int32_t mode) { ShowNotAvailable(owner, ImprovementDialogName(mode)); }
+void ShowCalcAverageDialog(HWND owner, int32_t processId, int32_t secondProcessId) {
+    if (ReportHooks().calcAverage) return ReportHooks().calcAverage(owner, processId, secondProcessId);
+    ShowNotAvailable(owner, "The dialog \"Calculate Averages\"");
+}
+void ShowImprovementDialog(HWND owner, int32_t processId, int32_t mode) {
+    if (ReportHooks().improvement) return ReportHooks().improvement(owner, processId, mode);
+    ShowNotAvailable(owner, ImprovementDialogName(mode));
+}
 void ShowCompareDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The dialog \"Comparison Report\""); }
 void ShowRedesignDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The dialog \"Redesign Report\""); }
 
-int32_t ReadSimulatedCostFromReport(uint8_t* /*figures*/) {
+int32_t ReadSimulatedCostFromReport(uint8_t* figures) {
+    if (ReportHooks().simulatedCost) return ReportHooks().simulatedCost(figures);
     // The simulation reports come with the report windows; until then no report of the current
     // process is ever open, so there are no simulated figures to read.
     return -1;

@@ -162,7 +162,19 @@ void OpenDataElementMatrix();
 void OpenProgramFieldMatrix();
 void OpenProgramActivitiesMatrix();
 void ShowCreateReportDialog(HWND owner, int32_t reportNumber, int32_t processId);
-void ShowCalcAverageDialog(HWND owner, int32_t processId, int32_t mode);
+// The "Calculate Averages" dialog with one or two processes chosen (-1 for none).
+void ShowCalcAverageDialog(HWND owner, int32_t processId, int32_t secondProcessId);
+
+// The simulation reports and data matrices come with the table windows, which install them at
+// start-up; a null entry leaves the command's "not available" notice.
+struct ReportWindowHooks {
+    void (*calcAverage)(HWND owner, int32_t processId, int32_t secondProcessId) = nullptr;
+    void (*createReport)(HWND owner, int32_t reportNumber, int32_t processId) = nullptr;
+    void (*matrix)(int32_t menuId) = nullptr;  // 6001 to 6004
+    void (*improvement)(HWND owner, int32_t processId, int32_t mode) = nullptr;
+    int32_t (*simulatedCost)(uint8_t* figures) = nullptr;
+};
+void SetReportWindowHooks(const ReportWindowHooks& hooks);
 void ShowImprovementDialog(HWND owner, int32_t processId, int32_t variant);
 void ShowCompareDialog(HWND owner, int32_t processId, int32_t variant);
 void ShowRedesignDialog(HWND owner, int32_t processId, int32_t variant);

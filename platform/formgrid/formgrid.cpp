@@ -3,6 +3,7 @@
 // the owner allows it.
 #include "platform/formgrid/formgrid.h"
 #include "formgrid_sheet.h"
+#include "platform/formgrid/workbook.h"
 
 #include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,9 @@ struct GridState {
     std::vector<FormGridBorderRange> borders;   // borders set on selections
     FormGridLayout layout;
     std::string lastError;    // the text of the last write error
+    std::map<int32_t, int16_t> rowHeights;  // twips, rows given their own height
+    std::set<std::pair<int32_t, int32_t>> numberCells;  // (row, column) of cells holding numbers
+    int16_t defaultRowHeight = 0;           // twips; 0: the drawn row's height
     std::map<int32_t, int32_t> otherProperties;  // switches kept for their owner, by number
 };
 
@@ -396,18 +401,77 @@ int32_t GridSetCellText(HWND grid, int32_t row, int32_t column, const char* text
     GridState* s = GridOf(grid);
     if (!s || !text || !ValidCell(row, column)) return 1;
     *CellAt(*s, row, column, true) = text;
+    s->numberCells.erase({row, column});
     if (row == s->activeRow && column == s->activeCol) s->typing = false;
     Repaint(grid, *s);
     return 0;
 }
 
 int32_t GridGetCellText(HWND grid, int32_t row, int32_t column, char* buffer, int32_t size) {
+    if (row < 1 || column < 1) return -1;
     GridState* s = GridOf(grid);
-    if (!s || !buffer || size <= 0 || !ValidCell(row, column)) return 1;
+    if (!s || !buffer || size <= 0 || !ValidCell(row, column)) return 0;
     const std::string* text = CellAt(*s, row, column, false);
     const size_t n = text ? std::min(text->size(), static_cast<size_t>(size - 1)) : 0;
     if (n) std::memcpy(buffer, text->data(), n);
     buffer[n] = '\0';
+    return 0;
+}
+
+int32_t GridSetCellEntry(HWND grid, int32_t row, int32_t column, const char* text) {
+    if (row < 1 || column < 1) return -1;
+    GridState* s = GridOf(grid);
+    if (!s || !text || !ValidCell(row, column)) return 0;
+    *CellAt(*s, row, column, true) = text;
+    s->numberCells.erase({row, column});
+    if (row == s->activeRow && column == s->activeCol) s->typing = false;
+    Repaint(grid, *s);
+    return 0;
+}
+
+int32_t GridSetCellNumber(HWND grid, int32_t row, int32_t column, double number) {
+    if (row < 1 || column < 1) return -1;
+    GridSetCellEntry(grid, row, column, WorkbookNumberText(number).c_str());
+    if (GridState* s = GridOf(grid); s != nullptr && ValidCell(row, column)) s->numberCells.insert({row, column});
+    return 0;
+}
+
+int32_t GridGetLastRow(HWND grid, int32_t* row) {
+    GridState* s = GridOf(grid);
+    if (!s || !row) return 0;
+    *row = 0;
+    for (size_t r = s->cells.size(); r > 0; --r) {
+        const auto& cells = s->cells[r - 1];
+        if (std::any_of(cells.begin(), cells.end(), [](const std::string& t) { return !t.empty(); })) {
+            *row = static_cast<int32_t>(r);
+            break;
+        }
+    }
+    return 0;
+}
+
+int32_t GridGetLastCol(HWND grid, int32_t* column) {
+    GridState* s = GridOf(grid);
+    if (!s || !column) return 0;
+    *column = 0;
+    for (const auto& cells : s->cells)
+        for (size_t c = cells.size(); c > 0; --c)
+            if (!cells[c - 1].empty()) {
+                *column = std::max(*column, static_cast<int32_t>(c));
+                break;
+            }
+    return 0;
+}
+
+int32_t GridSetRowHeight(HWND grid, int32_t firstRow, int32_t lastRow, int32_t height, int32_t defaultFlag) {
+    GridState* s = GridOf(grid);
+    if (!s) return 0;
+    if (defaultFlag) {
+        s->rowHeights.clear();
+        s->defaultRowHeight = static_cast<int16_t>(height);
+        return 0;
+    }
+    for (int32_t r = std::max(firstRow, 1); r <= lastRow && r <= kGridRowLimit; ++r) s->rowHeights[r] = static_cast<int16_t>(height);
     return 0;
 }
 
@@ -470,8 +534,9 @@ int32_t GridGetColWidth(HWND grid, int32_t column, int32_t* width) {
 }
 
 int32_t GridSetColHeading(HWND grid, int32_t column, const char* text) {
+    if (column < 1) return -1;
     GridState* s = GridOf(grid);
-    if (!s || !text || column < 1 || column > kGridColumnLimit) return 1;
+    if (!s || !text || column > kGridColumnLimit) return 0;
     ColumnAt(*s, column).heading = text;
     Repaint(grid, *s);
     return 0;
@@ -511,21 +576,24 @@ int32_t GridGetRowHeight(HWND grid, int32_t row, int32_t* height) {
     if (row < 1) return -1;
     GridState* s = GridOf(grid);
     if (!s || !height || row > kGridRowLimit) return 1;
-    *height = kGridRowHeight * 15;  // every row has one height: pixels at 96 per inch in twips
+    // Heights are kept in twips; a row without its own has the default, the drawn row's height.
+    const auto own = s->rowHeights.find(row);
+    *height = own != s->rowHeights.end() ? own->second : (s->defaultRowHeight > 0 ? s->defaultRowHeight : kGridRowHeight * 15);
     return 0;
 }
 
 int32_t GridGetActiveCell(HWND grid, int32_t* row, int32_t* column) {
     GridState* s = GridOf(grid);
-    if (!s || !row || !column) return 1;
+    if (!s || !row || !column) return 0;
     *row = s->activeRow;
     *column = s->activeCol;
     return 0;
 }
 
 int32_t GridSetActiveCell(HWND grid, int32_t row, int32_t column) {
+    if (row < 1 || column < 1) return -1;
     GridState* s = GridOf(grid);
-    if (!s || !ValidCell(row, column)) return 1;
+    if (!s || !ValidCell(row, column)) return 0;
     MoveActive(grid, *s, row, column, false);
     return 0;
 }
@@ -579,6 +647,7 @@ bool FormGridSheetOf(HWND grid, FormGridSheet* sheet) {
     sheet->borders = &s->borders;
     sheet->layout = &s->layout;
     sheet->lastError = &s->lastError;
+    sheet->numberCells = &s->numberCells;
     sheet->columnWidths.clear();
     for (const GridColumnInfo& c : s->columns) sheet->columnWidths.push_back(c.width);
     return true;
@@ -684,14 +753,14 @@ int32_t GridSetProperty72(HWND grid, int32_t suspend) {
 
 int32_t GridGetProperty82(HWND grid, int16_t* value) {
     GridState* s = GridOf(grid);
-    if (!s || !value) return 1;
+    if (!s || !value) return 0;
     *value = s->headerHeight;
     return 0;
 }
 
 int32_t GridSetProperty82(HWND grid, int16_t value) {
     GridState* s = GridOf(grid);
-    if (!s || value < 0) return 1;
+    if (!s || value < 0) return 0;
     s->headerHeight = value;
     Repaint(grid, *s);
     return 0;
@@ -708,9 +777,23 @@ bool GridNumber(const std::string& text, double* value) {
 
 int32_t GridSort(HWND grid, int32_t row1, int32_t column1, int32_t row2, int32_t column2, int32_t byRows,
                  const int32_t* keys, int32_t keyCount) {
+    // The control takes three keys: key n is the n-th entry when the count reaches n, else 0.
+    int32_t three[3] = {};
+    for (int32_t k = 0; k < 3; ++k) three[k] = keys != nullptr && keyCount > k ? keys[k] : 0;
+    return FormGridSortRange(grid, row1, column1, row2, column2, byRows, three[0], three[1], three[2]);
+}
+
+int32_t FormGridSortRange(HWND grid, int32_t row1, int32_t column1, int32_t row2, int32_t column2, int32_t byRows,
+                          int32_t key1, int32_t key2, int32_t key3) {
     GridState* s = GridOf(grid);
-    if (!s || !keys || keyCount <= 0 || !byRows || !ValidCell(row1, column1) || !ValidCell(row2, column2) ||
-        row2 < row1 || column2 < column1)
+    if (!s) return 0;
+    std::vector<int32_t> keyList;
+    for (int32_t key : {key1, key2, key3})
+        if (key != 0) keyList.push_back(key);
+    const int32_t* keys = keyList.data();
+    const auto keyCount = static_cast<int32_t>(keyList.size());
+    if (keyCount == 0 || !byRows || !ValidCell(row1, column1) || !ValidCell(row2, column2) || row2 < row1 ||
+        column2 < column1)
         return 1;
     for (int32_t k = 0; k < keyCount; ++k) {
         const int32_t c = std::abs(keys[k]);

@@ -14,6 +14,8 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <set>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -162,6 +164,12 @@ bool WriteWorkbook(const FormGridSheet& sheet, const std::string& path) {
         for (int32_t column = 1; column <= static_cast<int32_t>(cells.size()) && !failed; ++column) {
             const std::string& text = cells[static_cast<size_t>(column - 1)];
             if (text.empty()) continue;
+            if (sheet.numberCells != nullptr && sheet.numberCells->count({row, column}) != 0) {
+                failed = worksheet_write_number(page, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1),
+                                                std::strtod(text.c_str(), nullptr),
+                                                formatFor(FontOf(sheet, row, column))) != LXW_NO_ERROR;
+                continue;
+            }
             failed = worksheet_write_string(page, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1),
                                             CodePageToUtf8(text).c_str(),
                                             formatFor(FontOf(sheet, row, column))) != LXW_NO_ERROR;
@@ -339,6 +347,7 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
     std::vector<std::vector<std::string>> rows;
     std::map<int32_t, int32_t> widths;
     std::vector<FormGridFontRange> fonts;
+    std::set<std::pair<int32_t, int32_t>> numbers;
     if (type == 1 || type == form_grid_file::text) {
         std::ifstream in(MapWindowsPath(path), std::ios::binary);
         if (!in) {
@@ -369,11 +378,14 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
         for (const auto& [column, characters] : first.columnWidths)
             if (column <= kFormGridMaxColumn) widths[column] = WidthFromCharacters(characters);
         for (const auto& [r, cells] : first.rows)
-            for (const auto& [c, cell] : cells)
+            for (const auto& [c, cell] : cells) {
                 if (cell.hasFont) fonts.push_back(FontRangeOf(r, c, cell.font));
+                if (cell.isNumber && !cell.entry.empty() && cell.entry[0] != '=') numbers.insert({r, c});
+            }
     }
     sheet.cells->clear();
     sheet.fontRanges->clear();
+    if (sheet.numberCells != nullptr) sheet.numberCells->clear();
     int32_t columns = 1;
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t c = 0; c < rows[r].size(); ++c) {
@@ -383,6 +395,7 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
         }
     for (const auto& [column, width] : widths) GridSetColWidth(grid, column, column, width, 0);
     sheet.fontRanges->insert(sheet.fontRanges->end(), fonts.begin(), fonts.end());
+    if (sheet.numberCells != nullptr) *sheet.numberCells = numbers;
     GridSetMaxRow(grid, std::max<int32_t>(1, static_cast<int32_t>(rows.size())));
     GridSetMaxCol(grid, columns);
     return 0;

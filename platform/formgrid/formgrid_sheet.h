@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,7 @@ struct FormGridSheet {
     std::vector<FormGridBorderRange>* borders = nullptr;
     FormGridLayout* layout = nullptr;
     std::string* lastError = nullptr;
+    std::set<std::pair<int32_t, int32_t>>* numberCells = nullptr;  // (row, column) written as numbers
 };
 
 // False for a window that is not a grid.

@@ -21,6 +21,7 @@
 #include "app/repository/editing_mode.h"
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
+#include "app/tables/windows/table_windows.h"
 #include "platform/testing/beside_program.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
@@ -72,20 +73,12 @@ const Reach kReaches[] = {
     {1322, "The Gantt chart"},
     {1360, "There are no organization units to show in a chart."},
     // Report, Table
-    {4080, "\"Calculate Averages\""},
-    {4000, "\"Cases Cycle Times\""},
-    {4054, "\"Functions\""},
-    {4090, "\"Export Reports\""},
     {4093, "\"Comparison Report\""},
     {4094, "\"Redesign Report\""},
     {4096, "The tasks report"},
     {4097, "The phis report"},
     {4098, "The business rules report"},
     {4099, "The external entities and processes report"},
-    {6001, "The data flow matrix"},
-    {6002, "The data elements matrix"},
-    {6003, "The program elements matrix"},
-    {6004, "The program activities matrix"},
     // The router, through the table and through its own ranges
     {300, "Data Server Error No:"},  // the organisation information needs an organisation
     {302, "not enough memory"},  // nor the organisation units
@@ -380,23 +373,12 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         {25000, "View File Error"},
         {25012, "View File Error"},
         // Report
-        {4000, "The report \"Cases Cycle Times\" is not available in this version."},
-        {4001, "The report \"Cases Process Times\" is not available in this version."},
-        {4054, "The report \"Functions\" is not available in this version."},
-        {4080, "The dialog \"Calculate Averages\" is not available in this version."},
-        {4090, "The dialog \"Export Reports\" is not available in this version."},
-        {4091, "The dialog \"Process Cases Reports\" is not available in this version."},
-        {4092, "The dialog \"Summary Reports\" is not available in this version."},
         {4093, "The dialog \"Comparison Report\" is not available in this version."},
         {4094, "The dialog \"Redesign Report\" is not available in this version."},
         {4096, "The tasks report is not available in this version."},
         {4097, "The phis report is not available in this version."},
         {4098, "The business rules report is not available in this version."},
         {4099, "The external entities and processes report is not available in this version."},
-        {6001, "The data flow matrix is not available in this version."},
-        {6002, "The data elements matrix is not available in this version."},
-        {6003, "The program elements matrix is not available in this version."},
-        {6004, "The program activities matrix is not available in this version."},
         // Table
         {8889, "The notes headers are not available in this version."},
     };
@@ -434,6 +416,48 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
     EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
     EXPECT_THAT(presenter_->dialogsShown(), testing::Contains("RESOURCES"));
     FreePredefinedViewList();
+}
+
+// The simulation report commands open their dialogs (cancelled here), and the matrix commands open
+// the matrix of their own menu id.
+TEST_F(FrameCommandTest, ReportCommands_OpenTheirDialogs_MatricesOpenByTheirMenuIds) {
+    InstallSimulationReports();  // as the frame's start-up does
+    createOrganisation();
+    const int32_t id = newProcess("Order Handling");
+    ASSERT_EQ(SaveProcess(id, false), 0);
+    makeProcessWindow(id);
+    const struct {
+        WORD id;
+        const char* dialog;
+    } dialogs[] = {{4000, "CREATE_REPORT"}, {4006, "CREATE_REPORT"}, {4054, "CREATE_REPORT"}, {4080, "CALC_AVERAGE"},
+                   {4090, "IMPROVEMENT"},   {4091, "IMPROVEMENT"},   {4092, "IMPROVEMENT"}};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.id);
+        presenter_->clear();
+        const size_t before = presenter_->dialogsShown().size();
+        command(d.id);
+        EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+        ASSERT_EQ(presenter_->dialogsShown().size(), before + 1);
+        EXPECT_EQ(presenter_->dialogsShown().back(), d.dialog);
+    }
+    const struct {
+        WORD id;
+        const char* title;
+    } matrices[] = {{6001, "Program Activities Matrix"}, {6002, "Data Flow Matrix"}, {6003, "Data Element Matrix"},
+                    {6004, "Program Field Matrix"}};
+    for (const auto& m : matrices) {
+        SCOPED_TRACE(m.id);
+        presenter_->clear();
+        const int32_t views = OpenViewCount();
+        command(m.id);
+        EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+        ASSERT_EQ(OpenViewCount(), views + 1);
+        HWND matrix = GetWindow(OpenViewAt(views), GW_CHILD);
+        char name[64] = {};
+        GetClassNameA(matrix, name, sizeof name);
+        EXPECT_STREQ(name, m.title);
+    }
+    SetReportWindowHooks({});
 }
 
 // The integration-server commands of the integration editing mode open the library's dialogs; without

@@ -29,6 +29,8 @@ HCURSOR TableSizingCursor(char which);
 
 // Installs the frames' hooks into the view manager and the sort dialog of the table menu.
 void InstallTableWindows();
+// The simulation reports, report windows and data matrices (part of InstallTableWindows).
+void InstallSimulationReports();
 
 LRESULT ViewFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT TableWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

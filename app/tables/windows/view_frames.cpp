@@ -419,6 +419,7 @@ void InstallTableWindows() {
     SetViewFrameHooks(hooks);
     SetTableLayoutReader(ReadTablePaneForPrint);
     InstallGanttPrinting();
+    InstallSimulationReports();
 }
 
 HWND ActiveViewFrame() {

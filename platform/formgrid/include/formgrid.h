@@ -30,8 +30,19 @@ bool IsFormGrid(HWND grid);
 
 // Cells. Row or column 0: -1 and nothing written.
 int32_t GridSetCellText(HWND grid, int32_t row, int32_t column, const char* text);
+// The members the main program calls by the control's operations answer -1 for a row or column
+// below 1 and 0 otherwise, also when `grid` is no grid (nothing is done then).
 // Copies the cell's text cut to size - 1 characters (an empty text for a cell never written).
 int32_t GridGetCellText(HWND grid, int32_t row, int32_t column, char* buffer, int32_t size);
+// A cell's entry as typed (a text, a number's text or a formula), and a number (written in the
+// shortest plain notation, which a saved workbook keeps as a number).
+int32_t GridSetCellEntry(HWND grid, int32_t row, int32_t column, const char* text);
+int32_t GridSetCellNumber(HWND grid, int32_t row, int32_t column, double number);
+// The last row and column holding a text (0 for an empty sheet).
+int32_t GridGetLastRow(HWND grid, int32_t* row);
+int32_t GridGetLastCol(HWND grid, int32_t* column);
+// Row heights in twips for rows firstRow..lastRow; with `defaultFlag` the height of every row.
+int32_t GridSetRowHeight(HWND grid, int32_t firstRow, int32_t lastRow, int32_t height, int32_t defaultFlag);
 // Number of displayed rows and columns (at least 1); cells beyond them keep their texts, hidden.
 // Rows 0 become 1 and a negative row count leaves the rows as they are; columns below 1 become 1.
 int32_t GridSetMaxRow(HWND grid, int32_t rows);
@@ -51,7 +62,7 @@ int32_t GridSetColHeading(HWND grid, int32_t column, const char* text);
 int32_t GridSelectRange(HWND grid, int32_t row1, int32_t column1, int32_t row2, int32_t column2);
 // The bounds of selection `index` (only 0: the grid has one selection).
 int32_t GridGetSelection(HWND grid, int32_t index, int32_t* row1, int32_t* column1, int32_t* row2, int32_t* column2);
-// The height of a row in twips (every row has one height); -1 for a row below 1.
+// The height of a row in twips (its own or the default); -1 for a row below 1.
 int32_t GridGetRowHeight(HWND grid, int32_t row, int32_t* height);
 int32_t GridGetActiveCell(HWND grid, int32_t* row, int32_t* column);
 int32_t GridSetActiveCell(HWND grid, int32_t row, int32_t column);
@@ -91,8 +102,12 @@ int32_t GridSetProperty82(HWND grid, int16_t value);
 // Sorts rows row1..row2 (byRows non-zero) by the texts of the key columns, in order (a negative
 // key column sorts that key descending), moving the cells of columns column1..column2 with them.
 // Texts that both read as numbers compare as numbers. The sort is stable.
+// GridSort passes the control up to three keys (entries beyond `keyCount` as 0, which sorts by
+// nothing); FormGridSortRange is the control's sort: 1 for a range or key column out of place.
 int32_t GridSort(HWND grid, int32_t row1, int32_t column1, int32_t row2, int32_t column2, int32_t byRows,
                  const int32_t* keys, int32_t keyCount);
+int32_t FormGridSortRange(HWND grid, int32_t row1, int32_t column1, int32_t row2, int32_t column2, int32_t byRows,
+                          int32_t key1, int32_t key2, int32_t key3);
 
 // The pixel rectangle of a cell in the grid's client area (tests drive the mouse with it); 1 when
 // the cell is not shown.

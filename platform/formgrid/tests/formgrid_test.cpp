@@ -2,6 +2,7 @@
 // parent (event 4), a dragged divider tells it too (event 9); typing edits only when allowed; the
 // sort keeps rows together; operations on anything but a grid answer 1.
 #include "platform/formgrid/formgrid.h"
+#include "platform/formgrid/workbook.h"
 
 #include "platform/testing/platform_test.h"
 #include "platform/testing/temp_folder.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -104,15 +106,140 @@ TEST_F(FormGridTest, OperationsOnMissingGridsOrArgumentsAnswerOne) {
         {"text of a plain window", GridSetCellText(host_, 1, 1, "x")},
         {"no text", GridSetCellText(grid_, 1, 1, nullptr)},
         {"row -1", GridSetCellText(grid_, -1, 1, "x")},
-        {"no buffer", GridGetCellText(grid_, 1, 1, nullptr, 8)},
-        {"size 0", GridGetCellText(grid_, 1, 1, text, 0)},
         {"no out value", GridGetMaxRow(grid_, nullptr)},
         {"widths past the last column", GridSetColWidth(grid_, 2, 300, 100, 0)},
         {"scroll mode 3", GridSetHScrollBar(grid_, 3)},
         {"sort without keys", GridSort(grid_, 1, 1, 2, 2, 1, nullptr, 0)},
-        {"active cell of a plain window", GridGetActiveCell(host_, &n, &n)},
     };
     for (const auto& c : cases) EXPECT_EQ(c.result, 1) << c.what;
+    (void)text;
+}
+
+// The members the main program calls: -1 for a row or column below 1 (before anything else), 0
+// and nothing done without a control.
+TEST_F(FormGridTest, ProgramMembersAnswerMinusOneBelowRowOneAndZeroWithoutAControl) {
+    char text[8] = "keep";
+    int32_t n = 7;
+    int16_t h = 7;
+    const int32_t keys[] = {1};
+    const struct {
+        const char* what;
+        int32_t result, expected;
+    } cases[] = {
+        {"text of row 0", GridGetCellText(grid_, 0, 1, text, 8), -1},
+        {"text of column 0 without a control", GridGetCellText(0, 1, 0, text, 8), -1},
+        {"active cell row 0", GridSetActiveCell(grid_, 0, 1), -1},
+        {"heading of column 0", GridSetColHeading(grid_, 0, "x"), -1},
+        {"entry of row 0", GridSetCellEntry(grid_, 0, 1, "x"), -1},
+        {"number of column 0", GridSetCellNumber(0, 1, 0, 1.5), -1},
+        {"text without a control", GridGetCellText(0, 1, 1, text, 8), 0},
+        {"active cell without a control", GridGetActiveCell(host_, &n, &n), 0},
+        {"active cell set without a control", GridSetActiveCell(0, 2, 2), 0},
+        {"heading without a control", GridSetColHeading(0, 1, "x"), 0},
+        {"entry without a control", GridSetCellEntry(0, 1, 1, "x"), 0},
+        {"number without a control", GridSetCellNumber(host_, 1, 1, 2.0), 0},
+        {"property 82 without a control", GridGetProperty82(0, &h), 0},
+        {"property 82 set without a control", GridSetProperty82(0, 3), 0},
+        {"sort without a control", GridSort(0, 1, 1, 2, 2, 1, keys, 1), 0},
+        {"last row without a control", GridGetLastRow(0, &n), 0},
+        {"last column without a control", GridGetLastCol(0, &n), 0},
+        {"row height without a control", GridSetRowHeight(0, 2, 2, 750, 0), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.result, c.expected) << c.what;
+    EXPECT_STREQ(text, "keep");
+    EXPECT_EQ(n, 7);
+    EXPECT_EQ(h, 7);
+}
+
+TEST_F(FormGridTest, ProgramMembers_CellsLastUsedAreaActiveCellAndRowHeights) {
+    GridSetMaxRow(grid_, 10);
+    GridSetMaxCol(grid_, 6);
+    // A 300-character cell read into a 256-byte buffer: 255 characters and a zero.
+    const std::string long_(300, 'w');
+    ASSERT_EQ(GridSetCellText(grid_, 2, 3, long_.c_str()), 0);
+    char buffer[256];
+    std::memset(buffer, 'x', sizeof buffer);
+    ASSERT_EQ(GridGetCellText(grid_, 2, 3, buffer, 256), 0);
+    EXPECT_EQ(std::strlen(buffer), 255u);
+    EXPECT_EQ(buffer[255], '\0');
+
+    ASSERT_EQ(GridSetCellNumber(grid_, 4, 5, 2.5), 0);
+    ASSERT_EQ(GridSetCellEntry(grid_, 3, 1, "=A1"), 0);
+    char cell[16] = {};
+    GridGetCellText(grid_, 4, 5, cell, sizeof cell);
+    EXPECT_STREQ(cell, "2.5");
+    int32_t row = 0, column = 0;
+    GridGetLastRow(grid_, &row);
+    GridGetLastCol(grid_, &column);
+    EXPECT_EQ(row, 4);
+    EXPECT_EQ(column, 5);
+
+    ASSERT_EQ(GridSetActiveCell(grid_, 3, 2), 0);
+    EXPECT_EQ(GridSetActiveCell(grid_, 0, 4), -1);
+    GridGetActiveCell(grid_, &row, &column);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(column, 2);
+
+    int32_t height = 0;
+    ASSERT_EQ(GridSetRowHeight(grid_, 2, 2, 750, 0), 0);
+    GridGetRowHeight(grid_, 2, &height);
+    EXPECT_EQ(height, 750);
+    int32_t other = 0;
+    GridGetRowHeight(grid_, 3, &other);
+    EXPECT_NE(other, 750);
+}
+
+// A number set as a number is saved as one and comes back as one; the same text set as a text
+// stays a text, and a text written over a number makes the cell a text again.
+TEST_F(FormGridTest, ProgramMembers_NumbersStayNumbersThroughAWorkbook) {
+    TempFolder folder;
+    GridSetMaxRow(grid_, 2);
+    GridSetMaxCol(grid_, 3);
+    GridSetCellNumber(grid_, 1, 1, 2.5);
+    GridSetCellText(grid_, 1, 2, "2.5");
+    GridSetCellNumber(grid_, 1, 3, 7);
+    GridSetCellText(grid_, 1, 3, "seven");
+    const std::string path = folder.file("numbers.xlsx");
+    ASSERT_EQ(GridWriteFile(grid_, path.c_str(), 4), 0);
+    Workbook book;
+    ASSERT_EQ(book.read(path), 0);
+    EXPECT_DOUBLE_EQ(book.number(1, 1), 2.5);
+    EXPECT_DOUBLE_EQ(book.number(1, 2), 0.0);
+    EXPECT_EQ(book.text(1, 2), "2.5");
+    EXPECT_EQ(book.text(1, 3), "seven");
+    GridSetCellText(grid_, 1, 1, "");
+    ASSERT_EQ(GridReadFile(grid_, path.c_str(), 4), 0);
+    ASSERT_EQ(GridWriteFile(grid_, path.c_str(), 4), 0);
+    Workbook again;
+    ASSERT_EQ(again.read(path), 0);
+    EXPECT_DOUBLE_EQ(again.number(1, 1), 2.5);
+    EXPECT_EQ(again.text(1, 2), "2.5");
+    EXPECT_DOUBLE_EQ(again.number(1, 2), 0.0);
+}
+
+// Key n of the control's sort is the n-th array entry when the count reaches n, else 0: with a
+// count of 2 the third entry of the array is not used.
+TEST_F(FormGridTest, ProgramSort_PassesTheCountedKeysAndZeroForTheRest) {
+    GridSetMaxRow(grid_, 4);
+    GridSetMaxCol(grid_, 3);
+    const char* rows[4][3] = {{"b", "2", "x"}, {"a", "9", "z"}, {"b", "1", "y"}, {"a", "3", "w"}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) GridSetCellText(grid_, r + 1, c + 1, rows[r][c]);
+    const int32_t keys[] = {1, 2, -3};
+    ASSERT_EQ(GridSort(grid_, 1, 1, 4, 3, 1, keys, 2), 0);
+    const char* sorted[4] = {"3", "9", "1", "2"};
+    for (int r = 0; r < 4; ++r) {
+        char text[8] = {};
+        GridGetCellText(grid_, r + 1, 2, text, sizeof text);
+        EXPECT_STREQ(text, sorted[r]) << r;
+    }
+    // One key: rows equal on it keep their order, whatever the second entry says.
+    ASSERT_EQ(GridSort(grid_, 1, 1, 4, 3, 1, keys + 1, 1), 0);
+    const int32_t byThird[] = {-3, 1};
+    ASSERT_EQ(GridSort(grid_, 1, 1, 4, 3, 1, byThird, 1), 0);
+    char first[8] = {};
+    GridGetCellText(grid_, 1, 3, first, sizeof first);
+    EXPECT_STREQ(first, "z");
 }
 
 TEST_F(FormGridTest, ClicksAndKeysMoveTheActiveCellAndTellTheParent) {

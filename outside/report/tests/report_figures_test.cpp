@@ -1,0 +1,115 @@
+// The sheets Report makes of a report file: the weighted average over the cases, the per-case rows
+// with their label row, conditions and resources, and a file that is no report file.
+#include "outside/report/report_figures.h"
+
+#include "platform/testing/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kRec = 10892;
+
+void PutF(std::vector<uint8_t>& f, size_t at, float v) { std::memcpy(f.data() + at, &v, 4); }
+void PutI(std::vector<uint8_t>& f, size_t at, int32_t v) { std::memcpy(f.data() + at, &v, 4); }
+void PutS(std::vector<uint8_t>& f, size_t at, const char* s) { std::memcpy(f.data() + at, s, std::strlen(s)); }
+
+// One condition, one resource, two cases of 40 % (resource time 10 h) and 60 % (20 h).
+std::vector<uint8_t> TwoCaseFile() {
+    std::vector<uint8_t> f(6 * kRec, 0);
+    std::memset(f.data(), 0xE5, 10872);
+    const size_t s = kRec;
+    PutS(f, s, "Orders");
+    PutF(f, s + 274, 100);
+    PutI(f, s + 294, 1);
+    PutI(f, s + 298, 2);
+    PutI(f, s + 302, 1);
+    PutS(f, 2 * kRec + 7610, "In stock?");
+    PutS(f, 2 * kRec + 8230, "Yes");
+    PutF(f, 2 * kRec + 274, 40);
+    PutS(f, 3 * kRec, "Clerk");
+    PutF(f, 3 * kRec + 278, 3);
+    for (int c = 0; c < 2; ++c) {
+        const size_t r = (4 + static_cast<size_t>(c)) * kRec;
+        PutS(f, r, c == 0 ? "Case 1" : "Case 2");
+        PutF(f, r + 274, c == 0 ? 40.0f : 60.0f);
+        PutF(f, r + 10813, c == 0 ? 10.0f : 20.0f);
+        f[r + 10813 + 4] = 2;  // hours
+        PutF(f, r + 10884, c == 0 ? 100.0f : 200.0f);
+        PutS(f, r + 319, "$");
+    }
+    return f;
+}
+
+std::string Write(const TempFolder& folder, const std::vector<uint8_t>& bytes) {
+    const std::string path = folder.file("REPWF000123");
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+TEST(ReportFigures, WeightedAverageRowAndCaseRows) {
+    TempFolder folder;
+    const std::string path = Write(folder, TwoCaseFile());
+    ReportSheet sheet;
+    // " Resource Times": row 3 column 3 holds the weighted resource time, 0.4 x 10 + 0.6 x 20.
+    ASSERT_EQ(BuildReportSheet(path, {1, 4, 38, 29}, 2, "Number of Hours", "Orders \\ Report:  Resource Times", 2, 2, sheet), 0);
+    ASSERT_EQ(sheet.size(), 3u);
+    EXPECT_EQ(sheet[0][0], "Orders \\ Report:  Resource Times");
+    EXPECT_EQ(sheet[1][2], "Resource Time");
+    EXPECT_EQ(sheet[2][0], "Orders");
+    EXPECT_EQ(sheet[2][1], "100.00");
+    EXPECT_EQ(sheet[2][2], "16.00");
+    // In days.
+    ASSERT_EQ(BuildReportSheet(path, {1, 4, 38}, 2, "Number of Hours", "t", 1, 3, sheet), 0);
+    EXPECT_EQ(sheet[2][2], "0.667");
+    // " Total Costs": the cost with its currency sign.
+    ASSERT_EQ(BuildReportSheet(path, {1, 4, 26}, 2, "Weighted Average", "t", -1, 0, sheet), 0);
+    EXPECT_EQ(sheet[2][2], "$160");
+    // Cases: one row per case, then the label row.
+    ASSERT_EQ(BuildReportSheet(path, {1, 4, 38}, 1, "Weighted Average", "t", 2, 1, sheet), 0);
+    ASSERT_EQ(sheet.size(), 5u);
+    EXPECT_EQ(sheet[2][0], "Case 1");
+    EXPECT_EQ(sheet[3][2], "20.0");
+    EXPECT_EQ(sheet[4][0], "Weighted Average");
+    EXPECT_EQ(sheet[4][2], "16.0");
+}
+
+TEST(ReportFigures, ConditionsAndResources) {
+    TempFolder folder;
+    const std::string path = Write(folder, TwoCaseFile());
+    ReportSheet sheet;
+    ASSERT_EQ(BuildReportSheet(path, {1, 15, 16}, 6, " ", "t", -1, 0, sheet), 0);
+    ASSERT_EQ(sheet.size(), 3u);
+    EXPECT_EQ(sheet[2], (std::vector<std::string>{"In stock?", "Yes", "40"}));
+    ASSERT_EQ(BuildReportSheet(path, {1, 30, 45, 5}, 7, " ", "t", -1, 0, sheet), 0);
+    EXPECT_EQ(sheet[2][0], "Clerk");
+    EXPECT_EQ(sheet[2][1], "3");
+}
+
+TEST(ReportFigures, ForeignOrShortFilesAreRefused) {
+    TempFolder folder;
+    ReportSheet sheet;
+    std::vector<uint8_t> file = TwoCaseFile();
+    file[100] = 0;
+    EXPECT_EQ(BuildReportSheet(Write(folder, file), {1}, 2, "", "t", -1, 0, sheet), 1);
+    file = TwoCaseFile();
+    file.resize(kRec + 10);
+    EXPECT_EQ(BuildReportSheet(Write(folder, file), {1}, 2, "", "t", -1, 0, sheet), 1);
+    file = TwoCaseFile();
+    PutI(file, kRec + 294, 900);  // more conditions than the file holds
+    EXPECT_EQ(BuildReportSheet(Write(folder, file), {1}, 2, "", "t", -1, 0, sheet), 1);
+    EXPECT_EQ(BuildReportSheet(folder.file("none"), {1}, 2, "", "t", -1, 0, sheet), 1);
+    // Cases counted beyond the file's end are not read.
+    file = TwoCaseFile();
+    PutI(file, kRec + 298, 50);
+    ASSERT_EQ(BuildReportSheet(Write(folder, file), {1, 4}, 1, "Weighted Average", "t", -1, 0, sheet), 0);
+    EXPECT_EQ(sheet.size(), 5u);
+}
+
+}  // namespace
