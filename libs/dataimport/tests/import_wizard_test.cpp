@@ -84,7 +84,7 @@ protected:
         RegisterClassA(&wc);
         relay_ = CreateWindowExA(0, "ImportRelay", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
         // The request block is the host's own, so requests written into the relay reach it.
-        SetWindowLongPtrA(relay_, 0, GetWindowLongPtrA(host_, 0));
+        SetWindowLongA(relay_, 0, GetWindowLongA(host_, 0));
         RealHost() = host_;
         Forwarded().clear();
     }
