@@ -274,6 +274,33 @@ TEST_F(ImportWizardTest, ASourceErrorIsShownAndTheTableTypeAskedAgain) {
     EXPECT_TRUE(Forwarded().empty());
 }
 
+TEST_F(ImportWizardTest, DuplicateNamesAskInTheSkipDialogAndYesToAllSkipsTheRest) {
+    ChooseType("Delimited Text Files");
+    QuotedTexts();
+    presenter_->answerFile(Csv("Name\n\"Depot\"\n\"Store\"\n\"Depot\"\n\"Depot\"\n\"Yard\"\n"), 1);
+    presenter_->onDialog("IDD_IMPORTDATADLG", [](HWND d) {
+        auto* map = reinterpret_cast<CFieldMapDialog*>(GetWindowLongPtrA(d, DWLP_USER));
+        ChooseInCombo(GetDlgItem(d, 101), 101, "Locations");
+        Pick(map->SourceList(), 0, "Name");
+        Pick(map->DestinationList(), 0, "Name");
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    std::vector<std::string> questions;
+    presenter_->onDialog("#120", [&](HWND d) {
+        char text[128] = "";
+        GetDlgItemTextA(d, 106, text, sizeof text);
+        questions.push_back(text);
+        SendMessageA(d, WM_COMMAND, 105, 0);  // "Yes to &All"
+    });
+    Run();
+    EXPECT_EQ(questions, (std::vector<std::string>{"Field Name Depot duplicated. Skip record?"}));
+    const auto cities = ColumnByName(30, 1, 1, 0);
+    std::vector<std::string> names;
+    for (const auto& [name, value] : cities) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Depot", "Store", "Yard"}));
+    EXPECT_EQ(Forwarded(), (std::vector<UINT>{1874}));
+}
+
 // Rows of the tables below: a full row, a row of blanks but for the names, and (dBase only) a
 // deleted row, which is never imported.
 std::string Left(const std::string& text, size_t width) { return text + std::string(width - text.size(), ' '); }
