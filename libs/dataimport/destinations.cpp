@@ -108,19 +108,22 @@ std::vector<DestinationField> BuildFields() {
         // Chart of Accounts
         Key(7, 0), Text(7, 1, "Account Code"), Text(7, 2, "Name", kMustMap | kUnique), List(7, 3, "", L2, 8),
         List(7, 4, "", L2, 0), List(7, 5, "Cash", L2, 16), List(7, 6, "Type", L11, 25), Plain(7, 7, T),
-        // Tasks
+        // Tasks. The task record's fields run on from the abbreviation straight to the working
+        // duration and from the new-task flag straight to the five list and classification codes,
+        // so those columns are numbered as the record access counts them; the value cleared in a
+        // new task (field 12) stands where no field is.
         Key(10, 0), Plain(10, 1, R, 1), Text(10, 2, "Name", kName), Ref(10, 3, "Organization Unit", 2, 0, 1),
         Ref(10, 4, "Resource", 3, 0, 1, 2, 2), Ref(10, 5, "Function", 2, 0, 1, 6, 2), Plain(10, 6, I),
         Number(10, 7, "Elapsed Duration", W, "1.0"), Plain(10, 8, U), Text(10, 9, "Abbrevation"),
-        Number(10, 11, "Working Duration", W, "1.0"), Plain(10, 12, U), Plain(10, 14, I), Plain(10, 15, I),
-        Plain(10, 16, I), Plain(10, 17, T), List(10, 18, "Value-Added", L8, 30), List(10, 19, "Quality Control", L8, 30),
-        List(10, 20, "Workflow", L8, 30), Ref(10, 21, "Classification 4", 6, 1, 2, 3, 4),
-        Ref(10, 22, "Classification 5", 6, 1, 2, 3, 5),
-        // External Process
+        Number(10, 10, "Working Duration", W, "1.0"), Plain(10, 11, U), Plain(10, 13, I), Plain(10, 14, I),
+        Plain(10, 15, I), Plain(10, 12, I), List(10, 16, "Value-Added", L8, 30), List(10, 17, "Quality Control", L8, 30),
+        List(10, 18, "Workflow", L8, 30), Ref(10, 19, "Classification 4", 6, 1, 2, 3, 4),
+        Ref(10, 20, "Classification 5", 6, 1, 2, 3, 5),
+        // External Process, over the same record fields as the tasks.
         Key(10, 0), Plain(10, 1, R, 3), Text(10, 2, "Name", kName), Ref(10, 3, "External Entity", 2, 0, 1, 6, 1),
         Plain(10, 4, I), Plain(10, 5, I), Plain(10, 6, I), Number(10, 7, "Elapsed Duration", W, "1.0"),
-        Plain(10, 8, U), Text(10, 9, "Abbrevation"), Plain(10, 11, W, 0, "1.0"), Plain(10, 12, U), Plain(10, 14, I),
-        Plain(10, 15, I),
+        Plain(10, 8, U), Text(10, 9, "Abbrevation"), Plain(10, 10, W, 0, "1.0"), Plain(10, 11, U), Plain(10, 13, I),
+        Plain(10, 14, I),
         // Resources
         Key(3, 0), Text(3, 1, "Name", kName), Plain(3, 2, R, 2), Number(3, 3, "Standard Cost", D, "0.0"),
         Plain(3, 4, U), Number(3, 5, "Overtime Cost", D, "0.0"), Plain(3, 6, U), Number(3, 7, "Per Unit Cost", D, "0.0"),

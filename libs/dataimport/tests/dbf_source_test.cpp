@@ -1,53 +1,21 @@
 // The dBase table source over files the tests write: every column type with its engine type and
 // value, blanks as no value, deleted rows skipped, and damaged headers refused.
 #include "libs/dataimport/dbf_source.h"
+#include "libs/dataimport/tests/table_files.h"
 
 #include "platform/win32/bytes.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
 namespace {
 
-struct DbfColumn {
-    const char* name;
-    char kind;
-    uint8_t length;
-};
-
-// A dBase III table: 32-byte header, 32-byte descriptors, 0x0D, then the records.
-std::string DbfBytes(const std::vector<DbfColumn>& columns, const std::vector<std::string>& records) {
-    const size_t headerLength = 32 + 32 * columns.size() + 1;
-    size_t recordLength = 1;
-    for (const DbfColumn& c : columns) recordLength += c.length;
-    std::string b(headerLength, '\0');
-    b[0] = 0x03;
-    bytes::store_u32(b.data(), 4, static_cast<uint32_t>(records.size()));
-    bytes::store_u16(b.data(), 8, static_cast<uint16_t>(headerLength));
-    bytes::store_u16(b.data(), 10, static_cast<uint16_t>(recordLength));
-    for (size_t i = 0; i < columns.size(); ++i) {
-        char* d = b.data() + 32 + 32 * i;
-        std::memcpy(d, columns[i].name, std::strlen(columns[i].name));
-        d[11] = columns[i].kind;
-        d[16] = static_cast<char>(columns[i].length);
-    }
-    b[headerLength - 1] = 0x0D;
-    for (const std::string& r : records) {
-        EXPECT_EQ(r.size(), recordLength);
-        b += r;
-    }
-    return b + "\x1A";
-}
-
-std::string Int32Bytes(int32_t v) {
-    std::string s(4, '\0');
-    bytes::store_i32(s.data(), 0, v);
-    return s;
-}
+using table_files::DbfBytes;
+using table_files::DbfColumn;
+using table_files::Int32Bytes;
 
 class DbfSourceTest : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include "libs/tests/host_window_fixture.h"
 #include "libs/typedvalues/typedvalues.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,47 @@ TEST_F(DestinationWriterTest, TaskNamingAnUnknownUnitCreatesItWithTheNextUnitKey
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(bytes::load_i32(task->column.data(), 0), lastUnit + 1);
     EXPECT_EQ(Named(tasks, "Ship"), nullptr);
+}
+
+TEST_F(DestinationWriterTest, TaskDurationsListsAndClassificationsLandWhereTheTaskRecordHoldsThem) {
+    Csv("Name,Working,Added,Quality,Class\nPack,3d,No Value Added,Not Quality Control,Fragile\n");
+    // Offered fields of the tasks: 0 "Name", 6 "Working Duration", 7 "Value-Added", 8 "Quality
+    // Control", 10 "Classification 4".
+    EXPECT_EQ(Import(5, {{0, 0}, {1, 6}, {2, 7}, {3, 8}, {4, 10}}), 1);
+    EXPECT_TRUE(questions_.empty());
+    // The 384-byte task record: name at 5, working duration at 271 with its unit at 275, value
+    // added, quality control, workflow and the two classifications at 289, 293, 297, 301, 305.
+    RepoReply reply = call(311, 10, 0);
+    if (reply.status == 1) {
+        call(103, 10, 0);
+        reply = call(311, 10, 0);
+    }
+    if (reply.status == 17) {
+        call(102, 10, 0);
+        reply = call(311, 10, 0);
+    }
+    ASSERT_EQ(reply.status, 0);
+    const auto* index = static_cast<const uint8_t*>(GlobalLock(reply.block));
+    const auto* records = static_cast<const uint8_t*>(GlobalLock(reply.records));
+    const uint8_t* pack = nullptr;
+    for (int32_t i = 0; i < reply.count; ++i) {
+        const uint8_t* r = records + static_cast<size_t>(bytes::load_i32(index, static_cast<size_t>(i) * 4)) * 384;
+        if (bytes::load_trimmed(r, 5, 236) == "Pack") pack = r;
+    }
+    ASSERT_NE(pack, nullptr);
+    EXPECT_FLOAT_EQ(bytes::load_f32(pack, 271), 3.0f);
+    EXPECT_EQ(pack[275], 1);                        // days
+    // The three lists count through one list of eight texts from "Real Value Added" on.
+    EXPECT_EQ(bytes::load_i32(pack, 289), 3);       // "No Value Added"
+    EXPECT_EQ(bytes::load_i32(pack, 293), 5);       // "Not Quality Control"
+    EXPECT_EQ(bytes::load_i32(pack, 297), 0);       // workflow not mapped
+    const auto classes = Rows(6, 1, 2);
+    const Row* fragile = Named(classes, "Fragile");
+    ASSERT_NE(fragile, nullptr);
+    EXPECT_EQ(bytes::load_i32(pack, 301), fragile->key);
+    EXPECT_EQ(bytes::load_i32(pack, 305), 0);
+    GlobalUnlock(reply.records);
+    GlobalUnlock(reply.block);
 }
 
 TEST_F(DestinationWriterTest, UnitNamingAnUnknownHeadUnitKeepsItsKeyAndTheHeadTakesTheNext) {

@@ -1,12 +1,15 @@
 // The data import wizard run headless: the table types offered, Cancel and Previous at each step,
-// the checks of Finish in the mapping dialog, and a delimited file of three tasks imported with
-// exactly one message 1874 to the host.
+// the checks of Finish in the mapping dialog, a delimited file of three tasks imported with
+// exactly one message 1874 to the host, dBase and Paradox tables with every column type imported
+// into the destinations their values fit, and windows that cannot be made.
 #include "libs/dataimport/dataimport.h"
 #include "libs/dataimport/field_map_dialog.h"
 #include "libs/dataimport/import_wizard.h"
+#include "libs/dataimport/tests/table_files.h"
 
 #include "libs/tests/host_window_fixture.h"
 #include "libs/typedvalues/typedvalues.h"
+#include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/memory.h"
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -80,7 +84,7 @@ protected:
         RegisterClassA(&wc);
         relay_ = CreateWindowExA(0, "ImportRelay", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
         // The request block is the host's own, so requests written into the relay reach it.
-        SetWindowLongPtrA(relay_, 0, GetWindowLongPtrA(host_, 0));
+        SetWindowLongA(relay_, 0, GetWindowLongA(host_, 0));
         RealHost() = host_;
         Forwarded().clear();
     }
@@ -134,6 +138,30 @@ protected:
         }
         tasks.Close();
         return names;
+    }
+    // One column of every record of a table by the record's name (trailing blanks removed): `width`
+    // raw bytes, or the text without its trailing blanks when `width` is 0.
+    static std::map<std::string, std::string> ColumnByName(int32_t table, int32_t nameColumn, int32_t column,
+                                                           size_t width) {
+        std::map<std::string, std::string> values;
+        File file(table);
+        if (!file.Open()) return values;
+        file.OpenIndex(0);
+        file.SetCurrIndex(0);
+        for (int32_t ok = file.FirstRecord(); ok; ok = file.NextRecord()) {
+            char* name = file.GetFieldAsString(nameColumn);
+            char* value = file.GetFieldAsString(column);
+            std::string text = width ? std::string(value ? value : "", value ? width : 0) : (value ? value : "");
+            if (!width)
+                while (!text.empty() && text.back() == ' ') text.pop_back();
+            std::string key = name ? name : "";
+            while (!key.empty() && key.back() == ' ') key.pop_back();
+            values[key] = text;
+            ReleaseTypedOutput(name);
+            ReleaseTypedOutput(value);
+        }
+        file.Close();
+        return values;
     }
     std::vector<std::string> BoxTexts() const {
         std::vector<std::string> texts;
@@ -244,6 +272,240 @@ TEST_F(ImportWizardTest, ASourceErrorIsShownAndTheTableTypeAskedAgain) {
     EXPECT_EQ(types, 2);
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Could not open binary file"}));
     EXPECT_TRUE(Forwarded().empty());
+}
+
+TEST_F(ImportWizardTest, DuplicateNamesAskInTheSkipDialogAndYesToAllSkipsTheRest) {
+    ChooseType("Delimited Text Files");
+    QuotedTexts();
+    presenter_->answerFile(Csv("Name\n\"Depot\"\n\"Store\"\n\"Depot\"\n\"Depot\"\n\"Yard\"\n"), 1);
+    presenter_->onDialog("IDD_IMPORTDATADLG", [](HWND d) {
+        auto* map = reinterpret_cast<CFieldMapDialog*>(GetWindowLongPtrA(d, DWLP_USER));
+        ChooseInCombo(GetDlgItem(d, 101), 101, "Locations");
+        Pick(map->SourceList(), 0, "Name");
+        Pick(map->DestinationList(), 0, "Name");
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    std::vector<std::string> questions;
+    presenter_->onDialog("#120", [&](HWND d) {
+        char text[128] = "";
+        GetDlgItemTextA(d, 106, text, sizeof text);
+        questions.push_back(text);
+        SendMessageA(d, WM_COMMAND, 105, 0);  // "Yes to &All"
+    });
+    Run();
+    EXPECT_EQ(questions, (std::vector<std::string>{"Field Name Depot duplicated. Skip record?"}));
+    const auto cities = ColumnByName(30, 1, 1, 0);
+    std::vector<std::string> names;
+    for (const auto& [name, value] : cities) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Depot", "Store", "Yard"}));
+    EXPECT_EQ(Forwarded(), (std::vector<UINT>{1874}));
+}
+
+// Rows of the tables below: a full row, a row of blanks but for the names, and (dBase only) a
+// deleted row, which is never imported.
+std::string Left(const std::string& text, size_t width) { return text + std::string(width - text.size(), ' '); }
+std::string Right(const std::string& text, size_t width) { return std::string(width - text.size(), ' ') + text; }
+
+std::string DbfTable() {
+    using table_files::DbfBytes;
+    using table_files::Int32Bytes;
+    const std::vector<table_files::DbfColumn> columns = {
+        {"NAME", 'C', 10},  {"KIND", 'C', 6},  {"ALIAS", 'C', 6}, {"ACCESS", 'C', 8}, {"COPIES", 'N', 5}, {"COUNT", 'I', 4},
+        {"COST", 'N', 7},   {"RATE", 'F', 5},  {"ACTIVE", 'L', 1}, {"DUE", 'D', 8},   {"NOTE", 'M', 10}};
+    const std::string full = " " + Left("Order no", 10) + Left("Int", 6) + Left("ord", 6) + Left("Single", 8) +
+                             Right("2.9", 5) + Int32Bytes(7) + Right("12.50", 7) + Right("0.75", 5) + "T" + "20240131" +
+                             Right("12", 10);
+    const std::string deleted = "*" + Left("Gone", 10) + Left("Int", 6) + Left("gone", 6) + Left("Single", 8) +
+                                Right("1", 5) + Int32Bytes(1) + Right("1", 7) + Right("1", 5) + "T" + "20240101" +
+                                Right("", 10);
+    const std::string blanks = " " + Left("Due date", 10) + Left("Char", 6) + Left("", 6) + Left("Multiple", 8) +
+                               Right("", 5) + Int32Bytes(0) + Right("", 7) + Right("", 5) + " " + Left("", 8) +
+                               Right("", 10);
+    return DbfBytes(columns, {full, deleted, blanks});
+}
+
+std::string ParadoxTable() {
+    using table_files::Alpha;
+    using table_files::PxDouble;
+    using table_files::PxInt;
+    const std::vector<table_files::PxColumn> columns = {
+        {"NAME", 0x01, 10},  {"KIND", 0x01, 6}, {"ALIAS", 0x01, 6}, {"ACCESS", 0x01, 8}, {"COPIES", 0x06, 8},
+        {"COUNT", 0x04, 4},  {"COST", 0x05, 8}, {"RATE", 0x06, 8},  {"ACTIVE", 0x09, 1}, {"DUE", 0x02, 4},
+        {"NOTE", 0x0C, 10},  {"SMALL", 0x03, 2}, {"AT", 0x14, 4},   {"STAMP", 0x15, 8}};
+    // 2024-01-31 is day 738916 counted from 1 January of year 1 as day 1.
+    const std::string full = Alpha("Order no", 10) + Alpha("Int", 6) + Alpha("ord", 6) + Alpha("Single", 8) +
+                             PxDouble(2.9) + PxInt(7, 4) + PxDouble(12.5) + PxDouble(0.75) + "\x81" + PxInt(738916, 4) +
+                             Alpha("note", 10) + PxInt(-3, 2) + PxInt(3723000, 4) +
+                             PxDouble(738916.0 * 86400000 + 3723000);
+    const std::string blanks = Alpha("Due date", 10) + Alpha("Char", 6) + Alpha("", 6) + Alpha("Multiple", 8) +
+                               std::string(8 + 4 + 8 + 8 + 1 + 4 + 10 + 2 + 4 + 8, '\0');
+    // Two blocks, the second first in the chain.
+    return table_files::PxBytes(columns, {{blanks}, {full}}, 12, {2, 1});
+}
+
+float FloatIn(const std::string& raw) { return raw.size() >= 4 ? bytes::load_f32(raw.data(), 0) : -1.0f; }
+int32_t IntegerIn(const std::string& raw) { return raw.size() >= 4 ? bytes::load_i32(raw.data(), 0) : -1; }
+int ByteIn(const std::string& raw) { return raw.empty() ? -1 : static_cast<unsigned char>(raw[0]); }
+
+// Row i of a mapping: source field, destination field.
+using MappingRows = std::vector<std::pair<std::string, std::string>>;
+
+class TableImportTest : public ImportWizardTest {
+protected:
+    // Imports the table once per destination through every step of the wizard. In the Employees
+    // run the columns no destination field takes are first tried on "Person ID" and refused.
+    void ImportEverywhere(const std::string& type, const std::string& fileName, const std::string& content,
+                          const std::vector<std::string>& refused, const MappingRows& employeeRows) {
+        const std::string path = orgFile(fileName);
+        std::ofstream(path, std::ios::binary) << content;
+        const std::vector<std::pair<std::string, MappingRows>> runs = {
+            {"Data Field", {{"NAME", "Name"}, {"KIND", "Type"}, {"ALIAS", "Alias"}, {"COPIES", "Array"}}},
+            {"Resources", {{"NAME", "Name"}, {"COST", "Standard Cost"}, {"RATE", "Overtime Cost"}}},
+            {"Phis",
+             {{"NAME", "Name"}, {"ACCESS", "Single Access"}, {"COUNT", "Max Number of Copies"}, {"KIND", "Phi Type"}}},
+            {"Employees", employeeRows},
+        };
+        ChooseType(type);
+        size_t run = 0;
+        presenter_->onDialog("IDD_IMPORTDATADLG", [&](HWND d) {
+            auto* map = reinterpret_cast<CFieldMapDialog*>(GetWindowLongPtrA(d, DWLP_USER));
+            char source[64] = "";
+            GetDlgItemTextA(d, 108, source, sizeof source);
+            EXPECT_EQ(source, fileName);
+            const auto& [destination, rows] = runs[run++];
+            ChooseInCombo(GetDlgItem(d, 101), 101, destination);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                Pick(map->SourceList(), static_cast<int>(i), rows[i].first);
+                Pick(map->DestinationList(), static_cast<int>(i), rows[i].second);
+            }
+            if (destination == "Employees") {
+                for (const std::string& column : refused) {
+                    Pick(map->SourceList(), 1, column);
+                    Pick(map->DestinationList(), 1, "Person ID");
+                    SendMessageA(d, WM_COMMAND, IDOK, 0);
+                }
+                Pick(map->SourceList(), 1, rows[1].first);
+                Pick(map->DestinationList(), 1, rows[1].second);
+            }
+            SendMessageA(d, WM_COMMAND, IDOK, 0);
+        });
+        for (size_t i = 0; i < runs.size(); ++i) {
+            presenter_->answerFile(path);
+            Run();
+        }
+        EXPECT_EQ(run, runs.size());
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>(refused.size(), "Person ID type missmatch"));
+        EXPECT_EQ(Forwarded(), std::vector<UINT>(runs.size(), 1874));
+    }
+
+    // What the runs above wrote, the same for either table type.
+    void ExpectEveryValueWritten() {
+        // Data Field (table 58): type byte from the list "Char", "Int"...; alias; array cut to 2.
+        const auto types = ColumnByName(58, 1, 2, 1);
+        const auto aliases = ColumnByName(58, 1, 3, 0);
+        const auto arrays = ColumnByName(58, 1, 5, 4);
+        EXPECT_EQ(types.count("Gone"), 0u);  // the deleted row
+        ASSERT_EQ(types.count("Order no"), 1u);
+        ASSERT_EQ(types.count("Due date"), 1u);
+        EXPECT_EQ(ByteIn(types.at("Order no")), 1);
+        EXPECT_EQ(ByteIn(types.at("Due date")), 0);
+        EXPECT_EQ(aliases.at("Order no"), "ord");
+        EXPECT_EQ(aliases.at("Due date"), "");
+        EXPECT_EQ(IntegerIn(arrays.at("Order no")), 2);
+        EXPECT_EQ(IntegerIn(arrays.at("Due date")), 0);
+        // Resources (table 3): the two costs, blanks as the default 0.0.
+        const auto standard = ColumnByName(3, 1, 3, 4);
+        const auto overtime = ColumnByName(3, 1, 5, 4);
+        ASSERT_EQ(standard.count("Order no"), 1u);
+        ASSERT_EQ(standard.count("Due date"), 1u);
+        EXPECT_FLOAT_EQ(FloatIn(standard.at("Order no")), 12.5f);
+        EXPECT_FLOAT_EQ(FloatIn(overtime.at("Order no")), 0.75f);
+        EXPECT_FLOAT_EQ(FloatIn(standard.at("Due date")), 0.0f);
+        EXPECT_FLOAT_EQ(FloatIn(overtime.at("Due date")), 0.0f);
+        // Phis (table 12): access "Single" 0 / "Multiple" 1, copies from the 32-bit column, the phi
+        // type created by its name in table 11.
+        const auto access = ColumnByName(12, 1, 3, 1);
+        const auto copies = ColumnByName(12, 1, 4, 4);
+        const auto phiTypes = ColumnByName(12, 1, 6, 4);
+        const auto phiTypeKeys = ColumnByName(11, 1, 0, 4);
+        ASSERT_EQ(access.count("Order no"), 1u);
+        ASSERT_EQ(access.count("Due date"), 1u);
+        EXPECT_EQ(ByteIn(access.at("Order no")), 0);
+        EXPECT_EQ(ByteIn(access.at("Due date")), 1);
+        EXPECT_EQ(IntegerIn(copies.at("Order no")), 7);
+        EXPECT_EQ(IntegerIn(copies.at("Due date")), 0);
+        ASSERT_EQ(phiTypeKeys.count("Int"), 1u);
+        EXPECT_EQ(IntegerIn(phiTypes.at("Order no")), IntegerIn(phiTypeKeys.at("Int")));
+        // Employees (table 26, user id in column 5): the absent flag from the yes/no column.
+        const auto absent = ColumnByName(26, 5, 14, 1);
+        ASSERT_EQ(absent.count("Order no"), 1u);
+        ASSERT_EQ(absent.count("Due date"), 1u);
+        EXPECT_EQ(ByteIn(absent.at("Order no")), 1);
+        EXPECT_EQ(ByteIn(absent.at("Due date")), 0);
+    }
+};
+
+TEST_F(TableImportTest, DBaseTableWithEveryColumnTypeThroughTheWizard) {
+    ImportEverywhere("DBase Files", "staff.dbf", DbfTable(), {"DUE", "NOTE"},
+                     {{"NAME", "User ID"}, {"ACTIVE", "Absent Flag"}});
+    ExpectEveryValueWritten();
+}
+
+TEST_F(TableImportTest, ParadoxTableWithEveryColumnTypeThroughTheWizard) {
+    ImportEverywhere("Paradox Files", "staff.db", ParadoxTable(), {"DUE", "NOTE", "AT", "STAMP"},
+                     {{"NAME", "User ID"}, {"ACTIVE", "Absent Flag"}, {"SMALL", "Phone"}});
+    ExpectEveryValueWritten();
+    // A short integer onto a text field is read as its text.
+    const auto phones = ColumnByName(26, 5, 10, 0);
+    EXPECT_EQ(phones.at("Order no"), "-3");
+    EXPECT_EQ(phones.at("Due date"), "");
+}
+
+// A window procedure that refuses to make its window.
+LRESULT CALLBACK RefusingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) return FALSE;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+TEST_F(ImportWizardTest, AWindowThatCannotBeMadeShowsABoxAndReturnsToTheHost) {
+    struct Case {
+        const char* className;  // taken over by a class whose windows cannot be made
+        bool tableChosen;       // the table type and the table are chosen before it
+        const char* box;
+    };
+    const Case cases[] = {
+        {"ListBox", false, "The table type window could not be opened."},
+        {"ComboBox", true, "The field mapping window could not be opened."},
+        {"DecList Parent", true, "The pick lists could not be made."},
+    };
+    const std::string path = orgFile("one.dbf");
+    std::ofstream(path, std::ios::binary) << table_files::DbfBytes({{"NAME", 'C', 4}}, {" Solo"});
+    ChooseType("DBase Files");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        presenter_->clear();
+        Forwarded().clear();
+        if (c.tableChosen) presenter_->answerFile(path);
+        WNDCLASSA own{};
+        const bool hadClass = GetClassInfoA(0, c.className, &own) != 0;
+        if (hadClass) {
+            ASSERT_TRUE(UnregisterClassA(c.className, 0));
+        }
+        WNDCLASSA refusing{};
+        refusing.lpfnWndProc = RefusingWindowProc;
+        refusing.cbWndExtra = 8;
+        refusing.lpszClassName = c.className;
+        ASSERT_NE(RegisterClassA(&refusing), 0);
+        Run();  // returns here: the host goes on
+        UnregisterClassA(c.className, 0);
+        if (hadClass) {
+            own.lpszClassName = c.className;
+            ASSERT_NE(RegisterClassA(&own), 0);
+        }
+        EXPECT_EQ(BoxTexts(), (std::vector<std::string>{c.box}));
+        EXPECT_TRUE(Forwarded().empty());
+        EXPECT_TRUE(IsWindowEnabled(frame_));
+    }
 }
 
 }  // namespace

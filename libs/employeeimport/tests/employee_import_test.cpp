@@ -1,12 +1,14 @@
 // The employee import into an organisation through the main program's host window: employees with
 // their passwords, phones, units, roles and authorisations; repeated and known user ids; units
-// that exist reused; the summary; and refused files that leave the organisation unchanged.
+// that exist reused; the summary; refused files that leave the organisation unchanged; and a
+// repository request that fails, which stops the writing and is told in the summary.
 #include "libs/employeeimport/employeeimport.h"
 
 #include "libs/tests/host_window_fixture.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/profile.h"
+#include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,43 @@
 #include <map>
 
 namespace {
+
+// The repository request a relay answers itself with a failing status: the nth request of this
+// operation on this table.
+struct Refusal {
+    int32_t operation = 0;
+    int32_t table = 0;
+    int32_t nth = 0;
+    int32_t status = 0;
+    int32_t seen = 0;
+};
+Refusal& Refused() {
+    static Refusal refusal;
+    return refusal;
+}
+HWND& RealHost() {
+    static HWND host = 0;
+    return host;
+}
+
+// Stands between the import and the host window: refuses the request named by Refused() and hands
+// every other message on. It shares the host's request block.
+LRESULT CALLBACK RefusingRelayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == 1224) {
+        const auto block = static_cast<HGLOBAL>(GetWindowLongA(window, 0));
+        auto* p = static_cast<uint8_t*>(GlobalLock(block));
+        Refusal& r = Refused();
+        const bool refuse = p && bytes::load_i32(p, 0) == r.operation && bytes::load_i32(p, 4) == r.table && ++r.seen == r.nth;
+        if (refuse) {
+            bytes::store_i32(p, 0, r.status);
+            for (size_t at : {4, 8, 12, 16}) bytes::store_i32(p, at, 0);
+        }
+        if (p) GlobalUnlock(block);
+        if (refuse) return static_cast<LRESULT>(block);
+    }
+    if (message >= 1024 && RealHost()) return SendMessageA(RealHost(), message, wParam, lParam);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
 
 class EmployeeImportTest : public HostWindowFixture {
 protected:
@@ -164,6 +203,70 @@ TEST_F(EmployeeImportTest, RefusedFilesLeaveTheOrganisationUnchanged) {
         EXPECT_EQ(presenter_->boxes()[0].caption, "Import Error");
         EXPECT_EQ(Records(26, 483).size(), before);
     }
+}
+
+TEST_F(EmployeeImportTest, AFailedRequestStopsTheWritingAndTheSummaryTellsIt) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = RefusingRelayProc;
+    wc.cbWndExtra = 8;
+    wc.lpszClassName = "StaffRelay";
+    RegisterClassA(&wc);
+    HWND relay = CreateWindowExA(0, "StaffRelay", "", 0, 0, 0, 0, 0, 0, 0, 0, nullptr);
+    ASSERT_NE(relay, 0u);
+    RealHost() = host_;
+    struct Case {
+        const char* what;
+        Refusal refusal;
+        std::vector<std::string> added;  // user ids found in table 26 afterwards
+        int32_t assignmentsAdded;
+        const char* summary;
+    };
+    // Each case imports two employees, the second with its own role; user ids differ per case.
+    const Case cases[] = {
+        {"the second employee's record refused", {201, 26, 2, 5}, {"ann1"}, 1,
+         "1 employees imported; 0 units, 2 roles and 0 functions added.\n"
+         "0 employees were already in the organisation; 0 lines without a user id or with a repeated one were left "
+         "out.\nWriting to the organisation failed (table 26, status 5); the import stopped there."},
+        {"a table refused while loading", {311, 90, 1, 9}, {}, 0,
+         "0 employees imported; 0 units, 0 roles and 0 functions added.\n"
+         "0 employees were already in the organisation; 0 lines without a user id or with a repeated one were left "
+         "out.\nWriting to the organisation failed (table 90, status 9); the import stopped there."},
+        {"the employees not written back", {111, 26, 1, 7}, {"ann3", "bob3"}, 2,
+         "2 employees imported; 0 units, 2 roles and 0 functions added.\n"
+         "0 employees were already in the organisation; 0 lines without a user id or with a repeated one were left "
+         "out.\nWriting to the organisation failed (table 26, status 7); the import stopped there."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string suffix = std::to_string(++n);
+        presenter_->clear();
+        Refused() = c.refusal;
+        const size_t assignmentsBefore = Records(27, 32).size();
+        // The host's request block.
+        SetWindowLongA(relay, 0, GetWindowLongA(host_, 0));
+        ASSERT_NE(GetWindowLongA(relay, 0), 0);
+        const std::string path = orgFile("staff.txt");
+        std::ofstream(path, std::ios::binary)
+            << "head\n" + Line({{1, "ann" + suffix}, {5, "Clerk" + suffix}}) + "\n" +
+                   Line({{1, "bob" + suffix}, {5, "Buyer" + suffix}}) + "\n";
+        presenter_->answerFile(path);
+        Import_employee(0, frame_, relay);
+        Refused() = Refusal{};
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        EXPECT_EQ(presenter_->boxes()[0].text, c.summary);
+        EXPECT_EQ(presenter_->boxes()[0].style & MB_ICONERROR, MB_ICONERROR);
+        std::vector<std::string> added;
+        for (const auto& e : Records(26, 483)) {
+            const std::string userId = bytes::load_trimmed(e.data(), 52, 36);
+            if (userId.size() > suffix.size() && userId.compare(userId.size() - suffix.size(), suffix.size(), suffix) == 0)
+                added.push_back(userId);
+        }
+        EXPECT_EQ(added, c.added);
+        EXPECT_EQ(Records(27, 32).size(), assignmentsBefore + static_cast<size_t>(c.assignmentsAdded));
+    }
+    RealHost() = 0;
+    DestroyWindow(relay);
 }
 
 }  // namespace
