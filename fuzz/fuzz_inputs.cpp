@@ -58,6 +58,7 @@
 #include "app/documents/view_tables.h"
 #include "app/store/repo_state.h"
 #include "app/store/repository.h"
+#include "platform/win32/bytes.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
@@ -70,6 +71,7 @@
 #include "shared/records/process_records.h"
 #include "shared/records/system_records.h"
 #include "shared/records/view_records.h"
+#include "shared/recordfiles/container_io.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -163,6 +165,30 @@ void RemoveWorkFolder() {
     if (!State().work.empty()) fs::remove_all(State().work, ignored);
 }
 
+// The organisation file at `path` rewritten with each table's room cut to its records (at least
+// one): the same organisation in a few kilobytes instead of the room a new file gets. Every input
+// of the container harnesses is written, read and rewritten whole, so their speed follows its size.
+bool CompactOrganisationFile(const std::string& path) {
+    std::string file = FuzzFileBytes(path);
+    if (file.size() < static_cast<size_t>(kContainerHeaderSize)) return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
+    const int32_t entries = bytes::load_i32(bytes, 8);
+    if (entries <= 0 || static_cast<size_t>(kContainerHeaderSize) + static_cast<size_t>(entries) * kContainerDirEntrySize > file.size())
+        return false;
+    std::vector<ContainerTableRoom> rooms;
+    for (int32_t i = 0; i < entries; ++i) {
+        const ContainerDirEntry e = LoadDirEntry(bytes + kContainerHeaderSize + static_cast<size_t>(i) * kContainerDirEntrySize);
+        const size_t recordBytes = static_cast<size_t>(e.count) * static_cast<size_t>(e.recordSize);
+        if (e.count < 0 || e.recordSize <= 0 || e.offset < 0 || static_cast<size_t>(e.offset) + recordBytes > file.size())
+            return false;
+        rooms.push_back({e.table, e.recordSize, e.count, std::max(e.count, 1), bytes + e.offset, recordBytes});
+    }
+    const std::vector<uint8_t> compact = BuildContainerFile(rooms, bytes::load_i32(bytes, 4));
+    if (compact.empty()) return false;
+    WriteWhole(path, compact.data(), compact.size());
+    return true;
+}
+
 // An organisation of two saved processes with elements and notes, made as the program makes one.
 bool MakeSampleOrganisation(const std::string& folder) {
     struct Plan {
@@ -208,7 +234,7 @@ bool MakeSampleOrganisation(const std::string& folder) {
         }
         if (CloseProcess(id) != 0) return false;
     }
-    return CloseOrganization() == 0;
+    return CloseOrganization() == 0 && CompactOrganisationFile(folder + kSampleOrganisation);
 }
 
 // A copy of the sample organisation's folder for one harness.

@@ -277,6 +277,16 @@ std::vector<FuzzSample> FuzzReproducers() {
     }
     // The KVL export's fixture in every release: each file is imported with all its processes.
     for (auto& [name, bytes] : KvlExportedOrganisations()) add(FuzzTarget::Kvl, name.c_str(), std::move(bytes), 0);
+    // An SRML pattern holding an element that is no expression reads with an operand the writer
+    // leaves out: written and read back, the set lacks that operand (found by the fuzzer).
+    for (const RuleFileSeed& seed : RuleFileSeeds()) {
+        if (seed.kind != RuleFileKind::Srml) continue;
+        std::string changed = seed.bytes;
+        const std::string pattern = "objectVariable = \"o\">";
+        const size_t at = changed.find(pattern);
+        if (at != std::string::npos) changed.insert(at + pattern.size(), "<assert className = \"Invoice\"></assert>");
+        add(FuzzTarget::Srml, "pattern-holding-an-assert", changed, 0);
+    }
     // The flow diagram control's diagram section: a count past its array is refused whole.
     for (auto& [name, bytes] : DiagramSectionReproducers()) add(FuzzTarget::DiagramSection, name.c_str(), std::move(bytes), 1);
     // The diagram template file: a count or a length past the data gives no templates.

@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -30,6 +34,24 @@ TEST(FuzzReplay, SeedsAreAccepted_ReproducersGiveTheirResult) {
         EXPECT_EQ(RunFuzzInput(reproducer.target, reproducer.bytes), *reproducer.expected);
     }
     PlatformResetForTests();
+}
+
+// The fuzz script runs, by default, every harness the build makes: a harness left out of its list is
+// never fuzzed.
+TEST(FuzzReplay, TheFuzzScriptRunsEveryHarness) {
+    std::ifstream in(PROCYRA_FUZZ_SCRIPT);
+    ASSERT_TRUE(in) << PROCYRA_FUZZ_SCRIPT;
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t start = script.find("HARNESSES=\"${*:-");
+    ASSERT_NE(start, std::string::npos);
+    const size_t end = script.find('}', start);
+    ASSERT_NE(end, std::string::npos);
+    std::istringstream list(script.substr(start + 16, end - start - 16));
+    std::vector<std::string> names{std::istream_iterator<std::string>(list), std::istream_iterator<std::string>()};
+    for (FuzzTarget target : kFuzzTargets) {
+        EXPECT_EQ(std::count(names.begin(), names.end(), FuzzTargetName(target)), 1) << FuzzTargetName(target);
+    }
+    EXPECT_EQ(names.size(), std::size(kFuzzTargets));
 }
 
 }  // namespace

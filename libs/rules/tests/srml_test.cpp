@@ -139,6 +139,35 @@ TEST_F(SrmlTest, Assert_ReadsBackWithItsClassAsLastArgument) {
     }
 }
 
+// A child of a pattern that is no expression reads as an operand without expression, which the
+// writer leaves out: the set written reads back with the pattern's other operands only.
+TEST_F(SrmlTest, PatternChildThatIsNoExpression_ReadsAsAnEmptyOperandThatIsNotWritten) {
+    std::unique_ptr<CRuleSet> set = load(
+        "<ruleset><rule name=\"r\"><conditionPart><simpleCondition className=\"Order\" objectVariable=\"o\">"
+        "<assert className=\"Invoice\"/><variable name=\"v\"/></simpleCondition></conditionPart>"
+        "<actionPart><retract><variable name=\"o\"/></retract></actionPart></rule></ruleset>");
+    ASSERT_NE(set, nullptr) << lastError();
+    auto* pattern = dynamic_cast<CCondition*>(set->getRule(0)->getConditionPart()->getAndOrCondition());
+    ASSERT_NE(pattern, nullptr);
+    auto* function = dynamic_cast<CFunction*>(pattern->getExpression(0));
+    ASSERT_NE(function, nullptr);
+    ASSERT_EQ(function->getArgumentsCount(), 3);
+    EXPECT_EQ(function->getArity(), 3);
+    EXPECT_EQ(function->getArgument(0)->getExpressionsCount(), 0);
+
+    ASSERT_TRUE(save(*set)) << lastError();
+    const std::string written = folder_.read("out.srml");
+    EXPECT_EQ(written.find("assert className = \"Invoice\""), std::string::npos);
+    std::unique_ptr<CRuleSet> again(srml().Load(CString(folder_.file("out.srml").c_str())));
+    ASSERT_NE(again, nullptr) << lastError();
+    auto* reread = dynamic_cast<CFunction*>(
+        dynamic_cast<CCondition*>(again->getRule(0)->getConditionPart()->getAndOrCondition())->getExpression(0));
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->getArgumentsCount(), 2) << "the variable, then the object variable";
+    ASSERT_TRUE(save(*again, "again.srml")) << lastError();
+    EXPECT_EQ(folder_.read("again.srml"), written);
+}
+
 TEST_F(SrmlTest, SaveFaults_GiveTheirTextAndWriteNoFile) {
     auto pattern = Pattern("P", {});
     auto retract = Action(Function("retract", {Variable("x").get()}, 0).get());

@@ -457,6 +457,62 @@ TEST(ArchiveCollections, WordToObjectMap_WritesCountKeysAndObjectsInEntryOrder) 
     EXPECT_EQ(pos, nullptr);
 }
 
+// The collections that read objects stop at the archive's failure: cut at every byte, they hold only
+// objects read whole (a partly read one is never added, and the leak check sees none left over),
+// and the archive tells the caller the read failed.
+TEST(ArchiveCollections, ObjectArrayAndWordMap_CutAnywhere_HoldOnlyWholeObjectsAndShowTheFailure) {
+    CTestNote first, second, third;
+    first.text = "first";
+    second.text = "second";
+    third.text = "third";
+    CObArray array;
+    array.Add(&first);
+    array.Add(&second);
+    array.Add(&third);
+    CTypedPtrMap<CMapWordToOb, WORD, CTestNote*> map;
+    map.SetAt(1, &first);
+    map.SetAt(2, &second);
+    map.SetAt(3, &third);
+    const Bytes arrayBytes = storeBytes([&](CArchive& ar) { array.Serialize(ar); });
+    const Bytes mapBytes = storeBytes([&](CArchive& ar) { map.Serialize(ar); });
+    array.RemoveAll();
+    map.RemoveAll();
+    const CString texts[] = {"first", "second", "third"};
+
+    for (size_t cut = 0; cut < arrayBytes.size(); ++cut) {
+        LoadArchive in(Bytes(arrayBytes.begin(), arrayBytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+        CObArray back;
+        back.Serialize(in.ar());
+        std::vector<std::unique_ptr<CObject>> owned;
+        for (INT_PTR i = 0; i < back.GetSize(); ++i) owned.emplace_back(back[i]);
+        EXPECT_EQ(in.ar().GetError(), CArchiveException::endOfFile) << cut;
+        ASSERT_LT(back.GetSize(), 3) << cut;
+        for (INT_PTR i = 0; i < back.GetSize(); ++i) {
+            const auto* note = dynamic_cast<const CTestNote*>(back[i]);
+            ASSERT_NE(note, nullptr) << cut;
+            EXPECT_EQ(note->text, texts[i]) << cut;
+        }
+    }
+    for (size_t cut = 0; cut < mapBytes.size(); ++cut) {
+        LoadArchive in(Bytes(mapBytes.begin(), mapBytes.begin() + static_cast<std::ptrdiff_t>(cut)));
+        CTypedPtrMap<CMapWordToOb, WORD, CTestNote*> back;
+        back.Serialize(in.ar());
+        std::vector<std::unique_ptr<CTestNote>> owned;
+        POSITION pos = back.GetStartPosition();
+        while (pos) {
+            WORD key = 0;
+            CTestNote* value = nullptr;
+            back.GetNextAssoc(pos, key, value);
+            owned.emplace_back(value);
+            ASSERT_NE(value, nullptr) << cut;
+            ASSERT_TRUE(key >= 1 && key <= 3) << cut;
+            EXPECT_EQ(value->text, texts[key - 1]) << cut;
+        }
+        EXPECT_EQ(in.ar().GetError(), CArchiveException::endOfFile) << cut;
+        EXPECT_LT(back.GetCount(), 3) << cut;
+    }
+}
+
 TEST(ArchiveCollections, StringArrayAndStringMap_RoundTrip) {
     CStringArray array;
     array.Add("one");

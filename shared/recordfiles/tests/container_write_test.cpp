@@ -1,0 +1,99 @@
+// A table written back into its container: the header of a tagged file (bytes 8-11) then counts the
+// entries its directory holds, whatever it held before; in an untagged file the same bytes are the
+// first entry's record count and keep it.
+#include "shared/recordfiles/container_io.h"
+
+#include "platform/testing/platform_test.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/win32/bytes.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class ContainerWriteTest : public PlatformTest {
+protected:
+    TempFolder folder_;
+};
+
+// Three tables of 8-byte records: 3 with room for 2, 4 with room for 1, 5 with room for 2.
+std::vector<ContainerTableRoom> ThreeTables() {
+    return {{3, 8, 1, 2, nullptr, 0}, {4, 8, 1, 1, nullptr, 0}, {5, 8, 2, 2, nullptr, 0}};
+}
+
+TEST_F(ContainerWriteTest, TableWrittenBack_HeaderCountsTheDirectorysEntries) {
+    struct Case {
+        const char* name;
+        int32_t headerCount;  // bytes 8-11 before the write
+        int32_t live;         // records written; more than 2 grows the room
+    };
+    const Case cases[] = {
+        {"a count of 7,536,709, room enough", 7536709, 2},
+        {"a count of 7,536,709, the room grows", 7536709, 3},
+        {"a count one short", 2, 1},
+        {"a count of 0", 0, 1},
+        {"a negative count", -1, 2},
+        {"the true count", 3, 2},
+    };
+    const std::vector<uint8_t> records(8 * 3, 0x5A);
+    const std::vector<int32_t> slots = {0, 1, 2};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContainerPlace place;
+        std::vector<uint8_t> file = BuildContainerFile(ThreeTables(), 47, &place.directory);
+        ASSERT_FALSE(file.empty());
+        bytes::store_i32(file.data(), 8, c.headerCount);
+        folder_.write("ORG.ORG", std::string(file.begin(), file.end()));
+        place.path = folder_.file("ORG.ORG");
+        place.directoryOffset = 36;
+
+        const std::vector<int32_t> live(slots.begin(), slots.begin() + c.live);
+        TableWriteBack write;
+        write.entryIndex = 0;
+        write.recordSize = 8;
+        write.records = records.data();
+        write.liveSlots = &live;
+        WriteBackOutcome outcome;
+        ASSERT_EQ(WriteTableIntoContainer(place, write, outcome), 0);
+
+        const std::string after = folder_.read("ORG.ORG");
+        EXPECT_EQ(bytes::load_i32(after.data(), 8), 3);
+        EXPECT_EQ(after.substr(0, 8), std::string(reinterpret_cast<const char*>(file.data()), 8)) << "tag and version";
+        EXPECT_EQ(bytes::load_i32(after.data(), 36 + 8), c.live) << "the table's count";
+        EXPECT_EQ(outcome.grew, c.live > 2);
+    }
+}
+
+// A system data file has no header: bytes 8-11 are its first entry's record count.
+TEST_F(ContainerWriteTest, UntaggedFile_BytesEightToElevenStayTheFirstEntrysCount) {
+    std::vector<uint8_t> tagged = BuildContainerFile(ThreeTables(), 47);
+    ASSERT_FALSE(tagged.empty());
+    // The same directory and rooms without the header, each offset 36 lower.
+    std::vector<uint8_t> file(tagged.begin() + 36, tagged.end());
+    ContainerPlace place;
+    for (int i = 0; i < 3; ++i) {
+        ContainerDirEntry e = LoadDirEntry(file.data() + 20 * i);
+        e.offset -= 36;
+        StoreDirEntry(file.data() + 20 * i, e);
+        place.directory.push_back(e);
+    }
+    folder_.write("sysfiles.dat", std::string(file.begin(), file.end()));
+    place.path = folder_.file("sysfiles.dat");
+    place.directoryOffset = 0;
+
+    const std::vector<uint8_t> records(8 * 2, 0x33);
+    const std::vector<int32_t> live = {0, 1};
+    TableWriteBack write;
+    write.entryIndex = 2;
+    write.recordSize = 8;
+    write.records = records.data();
+    write.liveSlots = &live;
+    WriteBackOutcome outcome;
+    ASSERT_EQ(WriteTableIntoContainer(place, write, outcome), 0);
+    const std::string after = folder_.read("sysfiles.dat");
+    EXPECT_EQ(bytes::load_i32(after.data(), 8), 1) << "table 3's count";
+    EXPECT_EQ(bytes::load_i32(after.data(), 40 + 8), 2) << "table 5's count";
+}
+
+}  // namespace
