@@ -98,10 +98,8 @@ int ColumnPixels(const GridState& s, int32_t column) {
 
 // The colour of the font last set on a range holding the cell, else the grid's.
 COLORREF CellColour(const GridState& s, int32_t row, int32_t column) {
-    for (auto range = s.fontRanges.rbegin(); range != s.fontRanges.rend(); ++range)
-        if (row >= range->row1 && row <= range->row2 && column >= range->column1 && column <= range->column2)
-            return range->colour;
-    return s.fontColour;
+    const FormGridFontRange* range = FontRangeAt(s.fontRanges, row, column);
+    return range ? range->colour : s.fontColour;
 }
 
 void Repaint(HWND grid, const GridState& s) {
@@ -605,16 +603,12 @@ int32_t FormGridGetFont(HWND grid, char* name, int32_t* size, int32_t* style, CO
     *size = s->fontSize;
     *style = s->fontStyle;
     *colour = s->fontColour;
-    for (auto range = s->fontRanges.rbegin(); range != s->fontRanges.rend(); ++range) {
-        if (s->activeRow < range->row1 || s->activeRow > range->row2 || s->activeCol < range->column1 ||
-            s->activeCol > range->column2)
-            continue;
+    if (const FormGridFontRange* range = FontRangeAt(s->fontRanges, s->activeRow, s->activeCol)) {
         std::memset(name, 0, sizeof s->fontName);
         std::strncpy(name, range->name.c_str(), sizeof s->fontName - 1);
         *size = range->size;
         *style = range->style;
         *colour = range->colour;
-        break;
     }
     return 0;
 }

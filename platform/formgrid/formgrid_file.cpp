@@ -59,10 +59,7 @@ int32_t LastUsedColumn(const FormGridSheet& sheet) {
 }
 
 const FormGridFontRange* FontOf(const FormGridSheet& sheet, int32_t row, int32_t column) {
-    for (auto range = sheet.fontRanges->rbegin(); range != sheet.fontRanges->rend(); ++range)
-        if (row >= range->row1 && row <= range->row2 && column >= range->column1 && column <= range->column2)
-            return &*range;
-    return nullptr;
+    return FontRangeAt(*sheet.fontRanges, row, column);
 }
 
 // A cell of tab-delimited text: in double quotes (inner ones doubled) when it holds a tab, a line
@@ -406,3 +403,10 @@ bool ParseGridText(const std::string& data, std::vector<std::vector<std::string>
 }
 
 std::string GridTextCell(const std::string& text) { return QuotedCellText(text); }
+
+const FormGridFontRange* FontRangeAt(const std::vector<FormGridFontRange>& ranges, int32_t row, int32_t column) {
+    for (auto range = ranges.rbegin(); range != ranges.rend(); ++range)
+        if (row >= range->row1 && row <= range->row2 && column >= range->column1 && column <= range->column2)
+            return &*range;
+    return nullptr;
+}

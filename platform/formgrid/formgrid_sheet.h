@@ -54,3 +54,5 @@ struct FormGridSheet {
 
 // False for a window that is not a grid.
 bool FormGridSheetOf(HWND grid, FormGridSheet* sheet);
+// The font set last on a range that holds the cell (later ranges lie over earlier ones), or none.
+const FormGridFontRange* FontRangeAt(const std::vector<FormGridFontRange>& ranges, int32_t row, int32_t column);
