@@ -323,5 +323,15 @@ std::vector<FuzzSample> FuzzReproducers() {
     add(FuzzTarget::SysFilesCurrency, "currencies-at-minus-8", SmallSysFilesWithCurrencies(2, -8), 1);
     add(FuzzTarget::SysFilesCurrency, "capacity-0x7fffffff", SmallSysFilesWithCurrencies(0x7FFFFFFF, 140), 1);
     add(FuzzTarget::SysFilesCurrency, "no-currency-entry", WithInt(SmallSysFilesWithCurrencies(2, 140), 40, 6), 1);
+    // A documentation announcing more annotations than its notes file holds notes is refused: the
+    // sheet read one note per annotation, past the end of the notes, without end (found by the fuzzer).
+    for (auto& [name, bytes] : DocumentationFilesSeeds()) {
+        if (bytes.size() < 2) continue;
+        const size_t notes = static_cast<uint8_t>(bytes[0]) | (static_cast<size_t>(static_cast<uint8_t>(bytes[1])) << 8);
+        const size_t annotations = 2 + notes + 372 + 304;
+        if (annotations + 4 > bytes.size()) continue;
+        add(FuzzTarget::DocumentationFiles, "annotations-2000000000", WithInt(bytes, annotations, 2000000000), 1);
+        break;
+    }
     return found;
 }

@@ -40,7 +40,14 @@ int32_t OpenDocumentationInputs(const char* reportPath, const char* notesPath, D
     if (reportPath == nullptr) return 1;
     if (int32_t code = inputs->report.load(reportPath, problem)) return code;
     const std::string notes = notesPath ? notesPath : "";
-    if (!notes.empty() && CheckNotesFile(notes, problem) != 0) return 3;
+    int64_t entries = 0;
+    if (!notes.empty() && CheckNotesFile(notes, problem, &entries) != 0) return 3;
+    // Each annotation is described by a note of its own; a count beyond the notes is no documentation
+    // of ours and would have the sheet read past the notes without end.
+    if (inputs->report.count(report_count::Annotations) > entries) {
+        if (problem) *problem = "the notes file holds fewer notes than the annotations need";
+        return 3;
+    }
     inputs->notes = notes.empty() ? HFILE_ERROR : _lopen(notes.c_str(), OF_READ);
     inputs->format = format;
     inputs->note = note;

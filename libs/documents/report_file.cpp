@@ -145,9 +145,11 @@ int32_t CheckNotesBytes(const std::string& bytes, std::string* problem) {
     return 0;
 }
 
-int32_t CheckNotesFile(const std::string& path, std::string* problem) {
+int32_t CheckNotesFile(const std::string& path, std::string* problem, int64_t* entries) {
+    if (entries) *entries = 0;
     std::string bytes;
     if (ReadWhole(path, &bytes) != 0) return 0;  // no notes file: every note is empty
+    if (entries) *entries = std::count(bytes.begin(), bytes.end(), static_cast<char>(report_layout::Mark));
     return CheckNotesBytes(bytes, problem);
 }
 

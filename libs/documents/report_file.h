@@ -77,7 +77,8 @@ bool IsReportDataFile(const std::string& path);
 
 // The notes file: a missing file holds no notes; a file whose last note has no end mark is damaged.
 // 0, or 3 with `problem` set.
-int32_t CheckNotesFile(const std::string& path, std::string* problem);
+// `entries` (when given) receives the number of notes the file holds (0 without a file).
+int32_t CheckNotesFile(const std::string& path, std::string* problem, int64_t* entries = nullptr);
 int32_t CheckNotesBytes(const std::string& bytes, std::string* problem);
 
 // The notes file's entries in order; an empty entry is an empty text.

@@ -49,6 +49,8 @@ TEST_F(DocumentationSheetTest, RefusedInputsShowAMessageAndMakeNoWindow) {
     shortLinks.add(task + ReportFixture::record(ReportFixture::kPhiLink, 9, "Order form"));
     ReportFixture negative("Order");
     negative.count(292, -4);
+    ReportFixture annotations("Order");
+    annotations.count(304, 2000000000);  // each annotation reads one note: the sheet would never end
     const Case cases[] = {
         {"byte 351 of the signature", badSignature, "", "No Document File"},
         {"shorter than the signature", std::string(300, '\xF5'), "", "No Document File"},
@@ -59,6 +61,8 @@ TEST_F(DocumentationSheetTest, RefusedInputsShowAMessageAndMakeNoWindow) {
         {"a negative count", negative.bytes(), "", "The documentation cannot be shown: a negative count of phis."},
         {"notes without an end mark", valid.bytes(), "a note\r\nwithout its mark",
          "The documentation cannot be shown: the notes file's last note has no end mark."},
+        {"more annotations than notes", annotations.bytes(), "process\xF5task\xF5",
+         "The documentation cannot be shown: the notes file holds fewer notes than the annotations need."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
