@@ -2,6 +2,7 @@
 // modules (with a stereotype from their kind and the classes they realise), and component diagrams
 // show their modules and subsystems where the modeller had them, with the dependencies between them.
 #include "libs/mirrowgate/mirrow_export.h"
+#include "libs/mirrowgate/view_placement.h"
 
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
@@ -55,9 +56,9 @@ const char* ModuleStereotype(const CMComElement* element, CString* own) {
 // A view placed where the modeller had the shape: twice the centre of the recorded box.
 void PlaceView(ToolObject& view, const CItemView* item) {
     if (!item || IsNone(view)) return;
-    const RECT& r = item->m_rect;
-    PutToolShort(view, kViewX, ((r.left + r.right) / 2) * 2);
-    PutToolShort(view, kViewY, ((r.top + r.bottom) / 2) * 2);
+    const ToolViewPosition position = ToolViewPositionOf(item->m_rect);
+    PutToolShort(view, kViewX, position.x);
+    PutToolShort(view, kViewY, position.y);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // made once, from whichever of its ends is exported while the other is already in the tool; the
 // pair arrays remember which relations were made and under which tool identifier.
 #include "libs/mirrowgate/mirrow_export.h"
+#include "libs/mirrowgate/element_id_maps.h"
 
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
@@ -55,12 +56,6 @@ constexpr DISPID ContainmentValue = 202;
 
 // A model scope as the tool's export control: 0 stays 0, any other s becomes s - 1.
 int ExportControlOf(int scope) { return scope == 0 ? 0 : scope - 1; }
-
-CString OidText(LONG oid) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%ld", static_cast<long>(oid));
-    return CString(text);
-}
 
 CString Trimmed(CString text) {
     std::string s = text.str();

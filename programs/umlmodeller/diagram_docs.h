@@ -228,3 +228,10 @@ private:
     int m_diagramType = 0;
     SwimLaneList m_swimLanes;
 };
+
+// The node kind of a state of the kind (0 normal, 1 start, 2 end; any other drawn as normal).
+uint64_t StateKindBit(int stateKind);
+// The transitions of the diagram's activities, decisions, states and bars and the object flows of
+// its state model, as links between the nodes bound to their ends; a link with an end not drawn is
+// left out.
+void DrawStateDiagramLinks(CDiagramView* view, CMStateActivityDiagram* diagram);

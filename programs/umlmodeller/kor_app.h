@@ -169,8 +169,9 @@ public:
     void BuildItemViewList(CItemViewList* list);
     // Draws an imported class (6) or use case (12) diagram from the positions of the list.
     void DrawImportedDiagram(CDiagramDoc* document, const CItemViewList* list, int diagramType);
-    // Documents for the state models' diagrams, their elements placed from the list.
-    void BuildStateActivityDocuments(const CItemViewList* list);
+    // A window for every state and activity diagram of the model, each element drawn where the
+    // list places it (ImportedStateNodePosition), an element without an entry left out with its links.
+    void OpenImportedStateDiagrams(const CItemViewList* list);
     void OnExportToMirrow();
     void OnExportToPlim();
     void OnImportFromMirrow();
@@ -243,3 +244,6 @@ void DeleteItemViews(CItemViewList* list);
 // Where an imported element is drawn: the centre of its rectangle halved, a coordinate of 20 or
 // less becoming 50.
 POINT ImportedCentre(const RECT& rect);
+// Where an imported state-diagram element is drawn: a third of its rectangle's centre, a swim lane
+// at the centre's full height.
+POINT ImportedStateNodePosition(const RECT& rect, bool swimLane);

@@ -135,6 +135,8 @@ void DrawScenarioDiagram(CDiagramView* view, CMScenarioDiagram* diagram, bool se
     }
 }
 
+}  // namespace
+
 ShapeKindFlags StateKindBit(int stateKind) {
     switch (stateKind) {
     case 1: return Bit(10);
@@ -142,6 +144,8 @@ ShapeKindFlags StateKindBit(int stateKind) {
     default: return Bit(0);  // any other kind is drawn as a normal state
     }
 }
+
+namespace {
 
 void DrawStateActivityDiagram(CDiagramView* view, CMStateActivityDiagram* diagram) {
     auto column = [&](int x, ShapeKindFlags kind, int count, const std::function<CMModelElement*(int)>& at) {
@@ -173,6 +177,13 @@ void DrawStateActivityDiagram(CDiagramView* view, CMStateActivityDiagram* diagra
                 view->FillElementObject(bar, node);
         }
     }
+    DrawStateDiagramLinks(view, diagram);
+}
+
+}  // namespace
+
+void DrawStateDiagramLinks(CDiagramView* view, CMStateActivityDiagram* diagram) {
+    if (!view || !diagram) return;
     auto transitionsOf = [&](CMTransiantState* element) {
         for (int t = 0; element && t < element->GetTransitionsCount(); ++t) {
             CMTransition* transition = element->GetTransitionAt(t);
@@ -198,8 +209,6 @@ void DrawStateActivityDiagram(CDiagramView* view, CMStateActivityDiagram* diagra
             }
         }
 }
-
-}  // namespace
 
 // ---- The view's calls for drawing from the model ----------------------------------------------------
 

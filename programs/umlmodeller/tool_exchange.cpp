@@ -174,11 +174,16 @@ void CKorApp::DrawImportedDiagram(CDiagramDoc* document, const CItemViewList* li
     }
 }
 
-void CKorApp::BuildStateActivityDocuments(const CItemViewList* list) {
+POINT ImportedStateNodePosition(const RECT& rect, bool swimLane) {
+    const LONG centreY = (rect.top + rect.bottom) / 2;
+    return POINT{(rect.left + rect.right) / 2 / 3, swimLane ? centreY : centreY / 3};
+}
+
+void CKorApp::OpenImportedStateDiagrams(const CItemViewList* list) {
     if (!m_pModel) return;
     for (int s = 0; s < m_pModel->GetStateModelsCount(); ++s) {
         CMStateModel* stateModel = m_pModel->GetStateModelAt(s);
-        for (int d = 0; d < stateModel->GetStateActivityDiagramsCount(); ++d) {
+        for (int d = 0; stateModel && d < stateModel->GetStateActivityDiagramsCount(); ++d) {
             CMStateActivityDiagram* diagram = stateModel->GetStateActivityDiagramAt(d);
             CDiagramDoc* document = OpenDiagramDocument(kStateActivityDocs, diagram->getName(), FALSE);
             if (!document) continue;
@@ -186,26 +191,28 @@ void CKorApp::BuildStateActivityDocuments(const CItemViewList* list) {
             document->InitDiagramType(diagram->IsStateDiagram() ? 7 : 8);
             CDiagramView* view = document->FirstView();
             if (!view) continue;
+            // No layout runs: the drawing keeps the tool's arrangement, and what the tool showed
+            // without a view stays out of the window.
             auto place = [&](CMModelElement* element, int elementType, ShapeKindFlags kind) {
                 const CItemView* item = FindItemView(element->getOID(), elementType, diagram->getOID(), 21, list);
                 if (!item) return;
-                const POINT at = ImportedCentre(item->m_rect);
+                const POINT at = ImportedStateNodePosition(item->m_rect, elementType == 20);
                 if (const uint16_t id = view->CreateNewNode(at.x, at.y, kind))
                     if (CNode* node = view->FindNodeById(id)) view->FillElementObject(element, node);
             };
-            for (int i = 0; i < diagram->GetObjectInstsCount(); ++i) place(diagram->GetObjectInstAt(i), 27, 0x4);
+            for (int i = 0; i < diagram->GetActivitiesCount(); ++i) place(diagram->GetActivityAt(i), 17, 0x2);
+            for (int i = 0; i < diagram->GetDecisionsCount(); ++i) place(diagram->GetDecisionAt(i), 18, 0x10);
             for (int i = 0; i < diagram->GetStatesCount(); ++i) {
                 CMState* state = diagram->GetStateAt(i);
-                const int kind = state->GetStateKind();
-                place(state, 16, kind == 1 ? 0x400 : kind == 2 ? 0x20000000 : 0x1);
+                place(state, 16, StateKindBit(state->GetStateKind()));
             }
-            for (int i = 0; i < diagram->GetSwimLanesCount(); ++i) place(diagram->GetSwimLaneAt(i), 20, 0x40000000);
+            for (int i = 0; i < diagram->GetObjectInstsCount(); ++i) place(diagram->GetObjectInstAt(i), 27, 0x4);
             for (int i = 0; i < diagram->GetSynchronizationsCount(); ++i) {
                 CMSynchronization* bar = diagram->GetSynchronizationAt(i);
                 place(bar, 19, bar->IsHorizontal() ? 0x0000000100000000ull : 0x0000000200000000ull);
             }
-            for (int i = 0; i < diagram->GetActivitiesCount(); ++i) place(diagram->GetActivityAt(i), 17, 0x2);
-            for (int i = 0; i < diagram->GetDecisionsCount(); ++i) place(diagram->GetDecisionAt(i), 18, 0x10);
+            for (int i = 0; i < diagram->GetSwimLanesCount(); ++i) place(diagram->GetSwimLaneAt(i), 20, 0x40000000);
+            DrawStateDiagramLinks(view, diagram);
         }
     }
 }
@@ -241,7 +248,7 @@ void CKorApp::OnImportFromMirrow() {
     CItemViewList list;
     MirrowImport(OwnerWindow(), path, m_pModel, &list);
     m_nUpdateMode = 1;
-    BuildStateActivityDocuments(&list);
+    OpenImportedStateDiagrams(&list);
     CTypedPtrArray<CPtrArray, CMCategory*> packages;
     m_pModel->getRootCategory()->getAllCategoriesList(&packages);
     for (INT_PTR p = 0; p < packages.GetSize(); ++p) {

@@ -123,6 +123,66 @@ TEST_F(ToolExchangeTest, AnImportedDiagramDrawsTheElementsWithAnEntry_Only) {
     EXPECT_EQ(NodeCount(document), 1);
 }
 
+TEST(ImportedStateNodePosition, IsAThirdOfTheCentre_ASwimLaneKeepsTheCentresHeight) {
+    struct Case {
+        RECT rect;
+        bool swimLane;
+        POINT at;
+    };
+    const Case cases[] = {
+        {{300, 600, 900, 1200}, false, {200, 300}},
+        {{0, 0, 600, 3000}, true, {100, 1500}},
+        {{0, 0, 600, 3000}, false, {100, 500}},
+        {{0, 0, 5, 5}, false, {0, 0}},
+        {{10, 20, 40, 50}, false, {8, 11}},
+    };
+    for (const Case& c : cases) {
+        const POINT at = ImportedStateNodePosition(c.rect, c.swimLane);
+        EXPECT_EQ(at.x, c.at.x) << c.rect.right << "," << c.rect.bottom;
+        EXPECT_EQ(at.y, c.at.y) << c.rect.right << "," << c.rect.bottom;
+    }
+}
+
+TEST_F(ToolExchangeTest, ImportedActivityDiagram_DrawsListedElementsWhereTheToolHadThem_AndOnlyTheirLinks) {
+    CMClass* order = NamedClass(root, "Order");
+    CString name = "Flow";
+    CMStateActivityDiagram* diagram = order->GetStateModel()->CreateStateActivityDiagram(&name, 1);
+    CMActivity* pick = diagram->CreateInsertActivity();
+    CMActivity* pack = diagram->CreateInsertActivity();
+    CMActivity* unlisted = diagram->CreateInsertActivity();
+    ASSERT_NE(pick->AddTransition(pack), nullptr);
+    ASSERT_NE(pick->AddTransition(unlisted), nullptr);
+    list.Add(new CItemView(pick->getOID(), diagram->getOID(), 17, 21, RECT{300, 600, 900, 1200}));
+    list.Add(new CItemView(pack->getOID(), diagram->getOID(), 17, 21, RECT{300, 1500, 900, 2100}));
+    // Recorded for another diagram only: not this diagram's entry.
+    list.Add(new CItemView(unlisted->getOID(), diagram->getOID() + 1000, 17, 21, RECT{0, 0, 600, 600}));
+
+    app().m_nUpdateMode = 1;
+    app().OpenImportedStateDiagrams(&list);
+    app().m_nUpdateMode = 0;
+    const std::vector<CDiagramDoc*> documents = Documents(kStateActivityDocs);
+    ASSERT_EQ(documents.size(), 1u);
+    const CDiagramView* view = documents[0]->FirstView();
+    const CNode* first = view->FindNodeByOid(pick->getOID());
+    const CNode* second = view->FindNodeByOid(pack->getOID());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->Centre().x, 200);
+    EXPECT_EQ(first->Centre().y, 300);
+    EXPECT_EQ(second->Centre().x, 200);
+    EXPECT_EQ(second->Centre().y, 600);
+    EXPECT_EQ(view->FindNodeByOid(unlisted->getOID()), nullptr);
+    EXPECT_NE(view->FindNodeByOid(pick->GetTransitionAt(0)->getOID()), nullptr);
+    EXPECT_EQ(view->FindNodeByOid(pick->GetTransitionAt(1)->getOID()), nullptr);
+    EXPECT_EQ(NodeCount(documents[0]), 3);  // two activities and one transition
+}
+
+TEST_F(ToolExchangeTest, ImportedModelWithoutStateModels_OpensNoStateWindow) {
+    const size_t before = Documents(kStateActivityDocs).size();
+    app().OpenImportedStateDiagrams(&list);
+    EXPECT_EQ(Documents(kStateActivityDocs).size(), before);
+}
+
 TEST_F(ToolExchangeTest, RulesOfTwoMessages_WrittenInBothMarkups_ReadBackByTheirReaders) {
     CDiagramDoc* buy = TwoMessages();
     std::unique_ptr<CRuleSet> expected(GenerateRuleSet(static_cast<CMScenarioDiagram*>(buy->GetDiagram())));
