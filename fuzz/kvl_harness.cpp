@@ -92,6 +92,13 @@ std::vector<std::pair<std::string, std::string>> KvlSeeds() {
          "CONTROL FROM 'A' TO 'A'\r\n\t  OTHERWISE\r\n"
          "CONTROL FROM 'B' TO 'A'\r\n\t WHEN \"a MOD b = SUBSTR(Name, 1, 2)\"\r\n"
          "END 'P'\r\n"},
+        {"structures",
+         "CODEPAGE 1252\r\nTW_RELEASE V3R4 0\r\n"
+         "STRUCTURE 'T'\r\n\tDESCRIPTION 'A pair'\r\n\t 'X', 'Y' :\tLONG    (3);\r\n"
+         "\t 'Blob' :\tBINARY  ;\r\nEND 'T'\r\n"
+         "STRUCTURE 'U'\r\n\t 'First' :\tT;\r\n\t 'Second' :\tT;\r\n"
+         "\t 'X' :\tSTRING  \r\n\tDESCRIPTION 'A text'\r\n\tDOCUMENTATION 'More';\r\nEND 'U'\r\n"
+         "STRUCTURE 'Default Data Structure'\r\nEND 'Default Data Structure'\r\n"},
         {"time_clauses",
          "PROCESS 'T' ('S','S')\r\n\tKEEP_PROCESSES 2 YEARS 3 HOURS \r\n\tKEEP_WORKITEMS FOREVER\r\n"
          "\tNOTIFICATION AFTER 1 MONTHS 10000000 SECONDS\r\n"

@@ -35,6 +35,10 @@ private:
     int32_t NodeClause();
     int32_t SkippedSection();
 
+    // Structures and their members (kvl_structure_grammar.cpp).
+    int32_t StructureDefinition();
+    int32_t MemberDeclaration();
+
     // Processes, activities, connectors, time clauses and settings (kvl_process_grammar.cpp).
     int32_t ProcessDefinition();
     int32_t ProcessHeader(const char* keyword, int32_t header);

@@ -108,7 +108,10 @@ BuildResult BuildOrganisation(ImportModel& model, const std::string& orgPath, co
         for (const auto& node : model.nodes()) model.WriteNodeRecord(*node, *nodes);
     AddPhiRecord(tables);
     AddClassifications(tables);
-    if (model.items().empty()) model.AddPredefinedItems();
+    model.AddPredefinedItems();
+    model.ResolveStructureMembers();
+    model.WriteDataFields(tables.FindTable(58));
+    model.WriteStructureMembers(tables.FindTable(59));
     // Every category and program a process names gets its record before the processes are written.
     CollectProcessReferences(model);
     AddCategoryRecords(model, tables);
