@@ -58,6 +58,7 @@ void ImportModel::WalkSectionItem(const CParseNode* node) {
         case 31: ReadNodeDefinition(child); break;
         case 19: ReadProcessDefinition(child); break;
         case 25: ReadStructureSection(child); break;
+        case 26: ReadProgramDefinition(child); break;
         default: break;
         }
     }
