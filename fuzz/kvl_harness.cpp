@@ -92,6 +92,25 @@ std::vector<std::pair<std::string, std::string>> KvlSeeds() {
          "CONTROL FROM 'A' TO 'A'\r\n\t  OTHERWISE\r\n"
          "CONTROL FROM 'B' TO 'A'\r\n\t WHEN \"a MOD b = SUBSTR(Name, 1, 2)\"\r\n"
          "END 'P'\r\n"},
+        {"structures",
+         "CODEPAGE 1252\r\nTW_RELEASE V3R4 0\r\n"
+         "STRUCTURE 'T'\r\n\tDESCRIPTION 'A pair'\r\n\t 'X', 'Y' :\tLONG    (3);\r\n"
+         "\t 'Blob' :\tBINARY  ;\r\nEND 'T'\r\n"
+         "STRUCTURE 'U'\r\n\t 'First' :\tT;\r\n\t 'Second' :\tT;\r\n"
+         "\t 'X' :\tSTRING  \r\n\tDESCRIPTION 'A text'\r\n\tDOCUMENTATION 'More';\r\nEND 'U'\r\n"
+         "STRUCTURE 'Default Data Structure'\r\nEND 'Default Data Structure'\r\n"},
+        {"programs",
+         "CODEPAGE 1252\r\nTW_RELEASE V3R4 0\r\n"
+         "PROGRAM 'Calc'('Default Data Structure','Default Data Structure')\r\n\tDESCRIPTION 'Adds'\r\n"
+         "\tSTRUCTURES_FROM_ACTIVITY\r\n\tUNATTENDED\r\n\tNO INPUT_CONTAINER_ACCESS\r\n\tOUTPUT_CONTAINER_ACCESS\r\n"
+         "\tEXECUTION_USER AGENT\r\n\tEXECUTION_MODE NORMAL\r\n\tTRUSTED\r\n"
+         "\tWIN95 EXE  PATH_AND_FILENAME 'C:\\calc.exe'\r\n\t PARAMETER '\"a\"'\r\n\t WORKING_DIRECTORY 'C:\\w'\r\n"
+         "\t DO NOT INHERIT ENVIRONMENT\r\n\t STYLE VISIBLE\r\n\t START FOREGROUND\r\n"
+         "\tWINNT DLL  PATH_AND_FILENAME 'x.dll'\r\n\t ENTRY_POINT 'e'\r\n\t KEEP_LOADED\r\n\t FENCED_MODE\r\n"
+         "\tORVIOS EXE  PATH_AND_FILENAME 'P'\r\n\tQUENIX EXE  PATH_AND_FILENAME '/opt/calc'\r\n\t STYLE MINIMIZED\r\n"
+         "END 'Calc'\r\n"
+         "PROGRAM 'Old'('S','S')\r\n\tTCPIP ADDRESS '1.2.3.4'\r\n\tWINDOWS PATH_AND_FILENAME 'a.bat'\r\n"
+         "\tWINDOWS NO AUTOCLOSE\r\n\tHPUX PATH_AND_FILENAME '/x'\r\n\tHPUX USER_ID 'Bob'\r\nEND 'Old'\r\n"},
         {"time_clauses",
          "PROCESS 'T' ('S','S')\r\n\tKEEP_PROCESSES 2 YEARS 3 HOURS \r\n\tKEEP_WORKITEMS FOREVER\r\n"
          "\tNOTIFICATION AFTER 1 MONTHS 10000000 SECONDS\r\n"

@@ -125,10 +125,6 @@ bool StartsNoCase(const std::string& text, size_t at, const char* word) {
     return true;
 }
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 Token TextToken(uint8_t kind, uint8_t type, const std::string& text) {
     Token t;

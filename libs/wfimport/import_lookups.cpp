@@ -4,6 +4,7 @@
 #include "libs/wfimport/import_text.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -33,34 +34,55 @@ constexpr PredefinedItem kPredefinedItems[] = {
     {"CoordinatorOfRole", kString, 1, "_ACTIVITY_INFO"},
     {"Organization", kString, 1, "_ACTIVITY_INFO"},
     {"OrganizationType", kLong, 1, "_ACTIVITY_INFO"},
+    {"LowerLevel", kLong, 1, "_ACTIVITY_INFO"},
+    {"UpperLevel", kLong, 1, "_ACTIVITY_INFO"},
+    {"People", kString, 1, "_ACTIVITY_INFO"},
+    {"PersonToNotify", kString, 1, "_ACTIVITY_INFO"},
+    {"Duration", kLong, 1, "_ACTIVITY_INFO"},
+    {"Duration2", kLong, 1, "_ACTIVITY_INFO"},
+    {"Priority", kLong, 1, "_ACTIVITY_INFO"},
+    {"_PROCESS_MODEL", kString, 4, nullptr},
 };
 
 }  // namespace
 
 void ImportModel::AddPredefinedItems() {
+    if (predefinedAdded_) return;
+    predefinedAdded_ = true;
+    ImportStructure* parent = nullptr;
     for (const PredefinedItem& p : kPredefinedItems) {
+        if (std::string_view(p.name) == "Default Data Structure") {
+            // A file that declares it keeps its own, marked as the default one.
+            auto declared = std::find_if(structures_.begin(), structures_.end(),
+                                         [&](const ImportStructure& s) { return s.name == p.name; });
+            if (declared != structures_.end()) {
+                declared->predefined = 1;
+                for (ImportDataItem& i : items_)
+                    if (i.id == declared->ownItemId) i.kind = p.kind;
+                continue;
+            }
+        }
         ImportDataItem item;
         item.id = ++itemCounter_;
         item.name = p.name;
         item.type = p.type;
         item.kind = p.kind;
         items_.push_back(item);
-        if (p.type == kStructure && !FindStructure(p.name)) {
+        if (p.type == kStructure) {
             ImportStructure s;
             s.id = ++structureCounter_;
             s.name = p.name;
+            s.predefined = 1;
+            s.ownItemId = item.id;
             structures_.push_back(s);
+            parent = &structures_.back();
         }
-        if (p.parent) {
-            auto parent = std::find_if(structures_.begin(), structures_.end(),
-                                       [&](const ImportStructure& s) { return s.name == p.parent; });
-            if (parent != structures_.end()) {
-                ImportStructureMember m;
-                m.name = p.name;
-                m.type = p.type;
-                m.itemId = item.id;
-                parent->members.push_back(m);
-            }
+        if (p.parent && parent) {
+            ImportStructureMember m;
+            m.name = p.name;
+            m.type = p.type;
+            m.itemId = item.id;
+            parent->members.push_back(m);
         }
     }
 }

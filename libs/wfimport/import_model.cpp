@@ -57,6 +57,8 @@ void ImportModel::WalkSectionItem(const CParseNode* node) {
         case 24: updateMode_ = 1; break;
         case 31: ReadNodeDefinition(child); break;
         case 19: ReadProcessDefinition(child); break;
+        case 25: ReadStructureSection(child); break;
+        case 26: ReadProgramDefinition(child); break;
         default: break;
         }
     }

@@ -1,7 +1,7 @@
 // The import model: what a parsed KVL file defines, read from the parse tree by production number,
-// before anything is written. This build reads the node definitions (section 31) and the process
-// definitions (section 19); the sections of the other kinds are refused by the parser until their
-// readers exist.
+// before anything is written. This build reads the node definitions (section 31), the structures
+// (section 25) and the process definitions (section 19); the parser reads past the sections of the
+// other kinds and names them to the user.
 #pragma once
 
 #include "libs/wfimport/kvl_parse_tree.h"
@@ -36,6 +36,10 @@ struct ImportDataItem {
     uint8_t type = 0;  // 0 STRING, 2 FLOAT, 3 BINARY, 4 structure, 7 LONG
     uint8_t kind = 0;
     int32_t occurrence = 0;
+    int32_t arraySize = 0;
+    int32_t baseItemId = 0;  // an occurrence copy of a structure: the first structure's own item
+    std::string description;
+    std::string documentation;
 };
 
 struct ImportStructureMember {
@@ -44,7 +48,9 @@ struct ImportStructureMember {
     std::string typeName;  // the structure of a structure-typed member
     int32_t arraySize = 0;
     int32_t occurrence = 0;
-    int32_t itemId = 0;
+    int32_t itemId = 0;  // the data field the member stands for
+    std::string description;
+    std::string documentation;
 };
 
 // A structure of the model (list 2).
@@ -52,13 +58,57 @@ struct ImportStructure {
     int32_t id = 0;
     std::string name;
     std::vector<ImportStructureMember> members;
+    std::string description;
+    std::string documentation;
+    uint8_t predefined = 0;
+    int32_t occurrence = 0;  // 0 for a declared structure, k for its k-th copy
+    int32_t ownItemId = 0;   // the type-4 data field that stands for the structure
+};
+
+// One platform block of a program (kinds 1 Windows, 2 Orvios, 3 Quenix, 4 HP-UX, 5 Windows NT, 6 Solaris).
+struct ImportPlatform {
+    int32_t recordId = 0;
+    int32_t kind = 0;
+    std::string parameter;
+    std::string path;
+    std::string entryPoint;
+    std::string workingDirectory;
+    std::string environment;
+    uint8_t inheritEnvironment = 0;
+    uint8_t foreground = 0;
+    uint8_t noAutoClose = 0;
+    uint8_t windowStyle = 0;
+    uint8_t kindGiven = 10;  // 1 DLL, 0 EXE, 10 when the file did not say
+    uint8_t fenced = 0;
+    uint8_t keepLoaded = 0;
+    uint8_t dllV2 = 0;
+    int32_t workingDirectoryId = 0;
 };
 
 struct ImportProgram {
     int32_t id = 0;
     std::string name;
     uint8_t integrationCommand = 0;
+    std::string inputStructure;
+    std::string outputStructure;
+    std::string description;
+    std::string documentation;
+    uint8_t structureSource = 1;
+    uint8_t unattended = 0;
+    uint8_t executionMode = 10;
+    uint8_t executionUser = 10;
+    uint8_t inputAccess = 10;
+    uint8_t outputAccess = 10;
+    uint8_t trusted = 10;
+    std::vector<ImportPlatform> platforms;
+    int32_t inputStructureId = 0;
+    int32_t outputStructureId = 0;
 };
+
+// The implementation kind of a platform's path: by its last three characters, else by the given kind
+// (when not 10), else by the three characters after its first dot; 0 EXE, 1 DLL, 2 COM, 3 CMD, 4 BAT, 5 PIF.
+uint8_t FileTypeOfPath(const std::string& path, uint8_t given);
+uint8_t ImplementationKindOf(const std::string& path, uint8_t given);
 
 // Staff objects (list 4): kind 1 person, 2 role, 3 organisation, 5 process category.
 struct ImportStaff {
@@ -112,8 +162,22 @@ public:
     const std::vector<ImportProgram>& programs() const { return programs_; }
     const std::vector<ImportStaff>& staff() const { return staff_; }
     std::vector<ImportNameRef>& activityNames() { return activityNames_; }
-    // Appends the predefined items and structures ("_RC", "_ACTIVITY", ...) with the next ids.
+    // Appends the predefined items and structures ("_RC", "_ACTIVITY", ...) with the next ids, once.
     void AddPredefinedItems();
+    // Structures (structure_reader.cpp): the declarations of one section, then, when everything is
+    // read, the members of structure type bound to their structures' data fields.
+    void ReadStructureSection(const CParseNode* section);
+    void ResolveStructureMembers();
+    // Programs (program_reader.cpp): one per section; resolved and written by the builder.
+    void ReadProgramDefinition(const CParseNode* section);
+    void ResolvePrograms();
+    // Tables 3, 60 and 44; "TWCINTERNALNOOP" only when some other activity uses it.
+    void WritePrograms(TableFileDesc* programs, TableFileDesc* links, TableFileDesc* platforms) const;
+    bool OnlyNoopActivitiesUse() const;
+    // Table 58 for every data item (and table 117 for none: no default verbs are made here), table 59
+    // for every member of every structure.
+    void WriteDataFields(TableFileDesc* fields) const;
+    void WriteStructureMembers(TableFileDesc* members);
     const ImportDataItem* FindTypeByName(const std::string& name, uint8_t type) const;
     const ImportDataItem* FindMember(const std::string& name, uint8_t type, int32_t occurrence) const;
     const ImportDataItem* FindPredefinedItem(const std::string& name) const;
@@ -144,6 +208,9 @@ private:
     void WalkDefinition(const CParseNode* node);
     void WalkSectionItem(const CParseNode* node);
     void ReadNodeClauses(ImportNode& node, const CParseNode* clauseList);
+    void ReadStructure(const CParseNode* structure);
+    void CompleteStructure(ImportStructure structure);
+    int32_t CountMembersNamed(const std::string& name) const;
 
     std::vector<std::unique_ptr<ImportNode>> nodes_;
     std::vector<std::unique_ptr<ImportProcess>> processStore_;
@@ -158,6 +225,9 @@ private:
     std::vector<ImportNameRef> activityNames_;
     int32_t itemCounter_ = 0;
     int32_t structureCounter_ = 0;
+    int32_t memberCounter_ = 0;
+    int32_t platformRecordCounter_ = 0;
+    bool predefinedAdded_ = false;
     int32_t table92Counter_ = 0;
     int32_t updateMode_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "libs/wfimport/import_text.h"
 
+#include <cctype>
+
 #include "platform/win32/dbcs.h"
 
 #include <cerrno>
@@ -111,4 +113,9 @@ std::string TrimmedText(const std::string& text) {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
 }

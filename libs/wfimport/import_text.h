@@ -31,3 +31,6 @@ int32_t TrimBlanks(char* text, int32_t limit);
 void TrimTrailingBlanks(std::string& text);
 // The text without leading and trailing blanks.
 std::string TrimmedText(const std::string& text);
+
+// The text with its ASCII letters in upper case.
+std::string Upper(std::string text);

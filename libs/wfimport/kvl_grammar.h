@@ -35,6 +35,16 @@ private:
     int32_t NodeClause();
     int32_t SkippedSection();
 
+    // Structures and their members (kvl_structure_grammar.cpp).
+    int32_t StructureDefinition();
+    int32_t MemberDeclaration();
+
+    // Programs and their platforms (kvl_program_grammar.cpp).
+    int32_t ProgramDefinition();
+    int32_t ProgramClause();
+    int32_t PlatformBlock();
+    int32_t PlatformClauseOf(int32_t family);
+
     // Processes, activities, connectors, time clauses and settings (kvl_process_grammar.cpp).
     int32_t ProcessDefinition();
     int32_t ProcessHeader(const char* keyword, int32_t header);

@@ -101,3 +101,15 @@ const char* ProductionName(int32_t production) {
     default: return "Other";
     }
 }
+
+std::string NameOf(const CParseNode* node) {
+    for (const CParseNode* c = node ? node->firstChild : nullptr; c; c = c->next)
+        if (c->production == kKvlTokenIdentifierName || c->production == kKvlTokenStringName) return LeafText(c);
+    return {};
+}
+
+const CParseNode* ChildOf(const CParseNode* node, int32_t production) {
+    for (const CParseNode* c = node ? node->firstChild : nullptr; c; c = c->next)
+        if (c->production == production) return c;
+    return nullptr;
+}

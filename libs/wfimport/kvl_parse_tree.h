@@ -64,6 +64,10 @@ void SetLeafText(CParseLeaf* leaf, std::string_view text);
 std::string LeafText(const CParseNode* node);
 int32_t LeafNumber(const CParseNode* node);  // 0 when the text is no decimal number
 std::string FirstChildText(const CParseNode* node);
+// The name leaf (934 or 935) among a node's children; empty when there is none.
+std::string NameOf(const CParseNode* node);
+// The first child of that production; none when there is none.
+const CParseNode* ChildOf(const CParseNode* node, int32_t production);
 // The clause number of a clause node: its first child read as a number when that is a 937 leaf.
 int32_t ClauseNumber(const CParseNode* node);
 // Name of a production for the debug display ("Other" for the ones without a name).

@@ -4,6 +4,8 @@
 //   definition (20)   : section item, one of 21 to 31
 //   21                : CODEPAGE number
 //   22                : TW_RELEASE name number?
+//   25                : structure (kvl_structure_grammar.cpp)
+//   26                : program (kvl_program_grammar.cpp)
 //   31                : node (587)
 //   587               : NODE name(588) clauses(591)? END name
 //   591               : clause list (593)
@@ -121,6 +123,8 @@ int32_t KvlGrammar::SectionItem() {
     }
     if (At("NODE")) return Reduce(31, {NodeDefinition()});
     if (At("PROCESS")) return Reduce(19, {ProcessDefinition()});
+    if (At("STRUCTURE")) return StructureDefinition();
+    if (At("PROGRAM")) return ProgramDefinition();
     if (const int32_t skipped = SkippedSection(); skipped != 0) return skipped;
     if (current_.kind == KvlTokenKind::Identifier) {
         result_.status = KvlParseStatus::UnknownSection;
@@ -136,7 +140,7 @@ int32_t KvlGrammar::SectionItem() {
 
 // Sections whose readers are still to come: read past, named to the user afterwards.
 int32_t KvlGrammar::SkippedSection() {
-    static const char* const kNotReadYet[] = {"LEVEL", "STRUCTURE", "DOMAIN", "GROUP", "SYSTEM", "SERVER", "PROGRAM",
+    static const char* const kNotReadYet[] = {"LEVEL", "DOMAIN", "GROUP", "SYSTEM", "SERVER",
                                               "PERSON", "ROLE", "ORGANIZATION", "PROCESS_CATEGORY", "QUEUE_MANAGER"};
     const bool update = At("UPDATE");
     const KvlToken keyword = update ? Peek(1) : current_;

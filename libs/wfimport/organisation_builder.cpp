@@ -67,16 +67,6 @@ void AddClassifications(CTableFile& tables) {
 
 void Tell(HWND owner, const std::string& text) { MessageBoxA(owner, text.c_str(), kErrorCaption, MB_OK); }
 
-// The programs the processes name as support tools and that no definition provides (table 3).
-void AddProgramRecords(const ImportModel& model, CTableFile& tables) {
-    TableFileDesc* table = tables.FindTable(3);
-    for (const ImportProgram& program : model.programs()) {
-        ImportRecord r(table, 218);
-        r.I32(0, program.id).Padded(4, 36, program.name).Byte(40, 3).I32(55, 1).I32(59, 1);
-        r.AppendTo(table);
-    }
-}
-
 // The process categories (table 2, kind 2, and table 78).
 void AddCategoryRecords(const ImportModel& model, CTableFile& tables) {
     int32_t procedure = 0;
@@ -108,11 +98,15 @@ BuildResult BuildOrganisation(ImportModel& model, const std::string& orgPath, co
         for (const auto& node : model.nodes()) model.WriteNodeRecord(*node, *nodes);
     AddPhiRecord(tables);
     AddClassifications(tables);
-    if (model.items().empty()) model.AddPredefinedItems();
+    model.AddPredefinedItems();
+    model.ResolveStructureMembers();
+    model.WriteDataFields(tables.FindTable(58));
+    model.WriteStructureMembers(tables.FindTable(59));
     // Every category and program a process names gets its record before the processes are written.
     CollectProcessReferences(model);
     AddCategoryRecords(model, tables);
-    AddProgramRecords(model, tables);
+    model.ResolvePrograms();
+    model.WritePrograms(tables.FindTable(3), tables.FindTable(60), tables.FindTable(44));
     model.AddReferencedProcesses();
 
     // The dialog hands out the path in Windows form.

@@ -10,19 +10,6 @@
 namespace {
 
 
-// The name leaf (934 or 935) among a node's children.
-std::string NameOf(const CParseNode* node) {
-    for (const CParseNode* c = node ? node->firstChild : nullptr; c; c = c->next)
-        if (c->production == kKvlTokenIdentifierName || c->production == kKvlTokenStringName) return LeafText(c);
-    return {};
-}
-
-const CParseNode* ChildOf(const CParseNode* node, int32_t production) {
-    for (const CParseNode* c = node ? node->firstChild : nullptr; c; c = c->next)
-        if (c->production == production) return c;
-    return nullptr;
-}
-
 KvlTimeValue FoldedTime(const CParseNode* clause) {
     KvlTimeValue value = InitTimeValue();
     ReadTimeClause(value, clause);

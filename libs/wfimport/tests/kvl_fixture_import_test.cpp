@@ -62,8 +62,8 @@ TEST_F(KvlFixtureImportTest, EveryReleaseImports_EachProcessWithItsElementsLinks
         EXPECT_EQ(TableRecords(order, 15), 5);  // Take, Ship, Reject and two decisions
         EXPECT_EQ(TableRecords(order, 17), 4);  // two links per decision; the data connector runs beside one
         EXPECT_GT(TableRecords(order, 14), 0);
-        // "(Amount > 100)" names a member of a structure, and structures are not imported yet: only
-        // OTHERWISE's row, and the left-out condition named in the one summary.
+        // "(Amount > 100)" names no member of the fixture's structures (Order holds Approver and Days):
+        // only OTHERWISE's row, and the left-out condition named in the one summary.
         EXPECT_EQ(TableRecords(order, 69), 1);
         const std::string ship = ReadExport(folder / "PPDAA002.prc");
         EXPECT_EQ(TableRecords(ship, 15), 1);

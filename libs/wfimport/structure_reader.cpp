@@ -1,0 +1,201 @@
+// The structures of a KVL file: declarations read from the parse tree into data items (list 1) and
+// structures (list 2), members of structure type bound to the structures' data fields, and the
+// data-field (table 58) and structure-member (table 59) records written from them.
+#include "libs/wfimport/import_model.h"
+
+#include "libs/wfimport/import_records.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kStructureKind = 4;
+constexpr uint8_t kBinaryType = 3;
+
+// The items of a right-recursive list, in order, whatever the nesting.
+std::vector<const CParseNode*> ListItems(const CParseNode* list) {
+    std::vector<const CParseNode*> items;
+    for (const CParseNode* node = list; node;) {
+        const CParseNode* nested = nullptr;
+        for (const CParseNode* child = node->firstChild; child; child = child->next) {
+            if (child->production == list->production) nested = child;
+            else items.push_back(child);
+        }
+        node = nested;
+    }
+    return items;
+}
+
+}  // namespace
+
+void ImportModel::ReadStructureSection(const CParseNode* section) {
+    for (const CParseNode* child = section->firstChild; child; child = child->next)
+        if (child->production == 33) ReadStructure(child);
+}
+
+void ImportModel::ReadStructure(const CParseNode* node) {
+    ImportStructure structure;
+    structure.id = ++structureCounter_;
+    structure.name = NameOf(ChildOf(node, 34));
+    const CParseNode* body = ChildOf(node, 37);
+    if (const CParseNode* settings = ChildOf(body, 39)) {
+        for (const CParseNode* s : ListItems(settings)) {
+            if (s->production == 40) structure.description = FirstChildText(s);
+            if (s->production == 41) structure.documentation = FirstChildText(s);
+        }
+    }
+    const CParseNode* members = ChildOf(body, 43);
+    for (const CParseNode* declaration : members ? ListItems(members) : std::vector<const CParseNode*>{}) {
+        if (declaration->production != 44) continue;
+        ImportStructureMember first;
+        std::vector<std::string> names;
+        for (const CParseNode* c = declaration->firstChild; c; c = c->next) {
+            switch (c->production) {
+            case 45:
+                for (const CParseNode* n = c->firstChild; n; n = n->next) {
+                    if (n->IsLeaf()) names.push_back(LeafText(n));
+                    else if (n->production == 47)
+                        for (const CParseNode* further : ListItems(n)) names.push_back(LeafText(further));
+                }
+                break;
+            case 48: first.type = 0; break;
+            case 49: first.type = 7; break;
+            case 50: first.type = 2; break;
+            case 51:
+                first.typeName = FirstChildText(c);
+                first.type = first.typeName == "BINARY" ? kBinaryType : kStructureKind;
+                if (first.type == kBinaryType) first.typeName.clear();
+                break;
+            case 53:
+            case 54: first.arraySize = LeafNumber(c->firstChild); break;
+            case 56:
+                for (const CParseNode* s : ListItems(c)) {
+                    if (s->production == 57) first.description = FirstChildText(s);
+                    if (s->production == 58) first.documentation = FirstChildText(s);
+                }
+                break;
+            default: break;
+            }
+        }
+        // Further names of one declaration share its type and array size; the texts stay the first's.
+        for (size_t n = 0; n < names.size(); ++n) {
+            ImportStructureMember member = first;
+            member.name = names[n];
+            if (n > 0) member.description.clear(), member.documentation.clear();
+            member.itemId = ++itemCounter_;
+            structure.members.push_back(member);
+        }
+    }
+    CompleteStructure(std::move(structure));
+}
+
+int32_t ImportModel::CountMembersNamed(const std::string& name) const {
+    return static_cast<int32_t>(std::count_if(items_.begin(), items_.end(), [&](const ImportDataItem& i) { return i.name == name; }));
+}
+
+void ImportModel::CompleteStructure(ImportStructure structure) {
+    if (const ImportDataItem* own = FindTypeByName(structure.name, kStructureKind)) {
+        structure.ownItemId = own->id;
+    } else {
+        ImportDataItem item;
+        item.id = ++itemCounter_;
+        item.name = structure.name;
+        item.type = kStructureKind;
+        item.description = structure.description;
+        item.documentation = structure.documentation;
+        items_.push_back(item);
+        structure.ownItemId = item.id;
+    }
+    for (size_t i = 0; i < structure.members.size(); ++i) {
+        ImportStructureMember& m = structure.members[i];
+        if (m.type == kStructureKind) {
+            m.occurrence = static_cast<int32_t>(std::count_if(structure.members.begin(), structure.members.begin() + static_cast<ptrdiff_t>(i),
+                                                              [&](const ImportStructureMember& e) {
+                                                                  return e.type == kStructureKind && e.typeName == m.typeName;
+                                                              }));
+            continue;
+        }
+        // A member named like a data field of its type stands for that field.
+        if (const ImportDataItem* existing = FindTypeByName(m.name, m.type)) {
+            m.itemId = existing->id;
+            continue;
+        }
+        ImportDataItem item;
+        item.id = m.itemId;
+        item.name = m.name;
+        item.type = m.type;
+        item.arraySize = m.arraySize;
+        item.description = m.description;
+        item.documentation = m.documentation;
+        item.occurrence = CountMembersNamed(m.name);
+        m.occurrence = item.occurrence;
+        items_.push_back(item);
+    }
+    structures_.push_back(std::move(structure));
+}
+
+void ImportModel::ResolveStructureMembers() {
+    // Copies made here join the list; they hold no members of structure type of their own to bind.
+    const size_t declared = structures_.size();
+    for (size_t s = 0; s < declared; ++s) {
+        for (size_t i = 0; i < structures_[s].members.size(); ++i) {
+            ImportStructureMember m = structures_[s].members[i];
+            if (m.type != kStructureKind) continue;
+            auto withOccurrence = [&](int32_t occurrence) -> const ImportStructure* {
+                for (const ImportStructure& t : structures_)
+                    if (t.name == m.typeName && t.occurrence == occurrence) return &t;
+                return nullptr;
+            };
+            if (const ImportStructure* found = withOccurrence(m.occurrence)) {
+                structures_[s].members[i].itemId = found->ownItemId;
+                continue;
+            }
+            const ImportStructure* base = m.occurrence > 0 ? withOccurrence(0) : nullptr;
+            if (!base) continue;  // a structure the file never declares: the member keeps its own id
+            ImportStructure copy;
+            copy.id = ++structureCounter_;
+            copy.name = base->name;
+            copy.documentation = base->documentation;
+            copy.predefined = base->predefined;
+            copy.members = base->members;
+            copy.occurrence = m.occurrence;
+            ImportDataItem item;
+            item.id = ++itemCounter_;
+            item.name = base->name;
+            item.type = kStructureKind;
+            item.documentation = base->documentation;
+            item.occurrence = m.occurrence;
+            item.baseItemId = base->ownItemId;
+            copy.ownItemId = item.id;
+            items_.push_back(item);
+            structures_[s].members[i].itemId = item.id;
+            structures_.push_back(std::move(copy));
+        }
+    }
+}
+
+void ImportModel::WriteDataFields(TableFileDesc* fields) const {
+    for (const ImportDataItem& item : items_) {
+        const std::string name = item.occurrence != 0 ? item.name + std::to_string(item.occurrence) : item.name;
+        ImportRecord r(fields, 348);
+        // Long texts of descriptions are not written yet: text id 0.
+        r.I32(0, item.id).Text(4, 36, name).Byte(40, item.type).Text(41, 36, name).I32(113, item.arraySize).I32(117, 0);
+        r.Byte(121, item.kind).Text(126, 36, item.name).I32(162, item.baseItemId);
+        r.AppendTo(fields);
+    }
+}
+
+void ImportModel::WriteStructureMembers(TableFileDesc* members) {
+    for (const ImportStructure& s : structures_) {
+        for (size_t i = 0; i < s.members.size(); ++i) {
+            const ImportStructureMember& m = s.members[i];
+            ImportRecord r(members, 222);
+            r.I32(0, ++memberCounter_).I32(4, s.ownItemId).I32(8, m.itemId).I32(12, static_cast<int32_t>(i + 1));
+            r.Byte(16, s.predefined).Text(17, 36, m.name).I32(53, 0).I32(57, m.arraySize);
+            r.AppendTo(members);
+        }
+    }
+}

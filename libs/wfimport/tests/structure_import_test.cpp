@@ -1,0 +1,170 @@
+// Structures of a KVL file as data fields (table 58) and structure members (table 59): reuse of a
+// field by name and type, numbered names, the default data structure, BINARY, structure-typed members.
+#include "libs/wfimport/import_model.h"
+#include "libs/wfimport/kvl_parser.h"
+#include "libs/wfimport/organisation_builder.h"
+#include "libs/wfimport/tests/organisation_tables.h"
+#include "platform/testing/platform_test.h"
+#include "platform/testing/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Fields {
+    std::vector<std::string> fields;   // table 58
+    std::vector<std::string> members;  // table 59
+
+    std::vector<const std::string*> Named(const std::string& name) const {
+        std::vector<const std::string*> found;
+        for (const std::string& r : fields)
+            if (Text(r, 4) == name) found.push_back(&r);
+        return found;
+    }
+    std::vector<const std::string*> MembersOf(int32_t ownItem) const {
+        std::vector<const std::string*> found;
+        for (const std::string& r : members)
+            if (I32(r, 4) == ownItem) found.push_back(&r);
+        return found;
+    }
+};
+
+class StructureImportTest : public PlatformTest {
+protected:
+    Fields Import(const std::string& text, const std::string& org = "Org") {
+        KvlParseTree tree;
+        const KvlParseResult result = ParseKvl(text, tree);
+        EXPECT_EQ(result.status, KvlParseStatus::Accepted) << result.message;
+        EXPECT_TRUE(result.skippedSections.empty());
+        ImportModel model;
+        model.WalkDefinitions(result.root);
+        EXPECT_EQ(BuildOrganisation(model, folder_.file(org + ".org"), {}), BuildResult::Written);
+        const std::string bytes = ReadFile(std::filesystem::path(folder_.file(org)) / (org + ".org"));
+        return {TableOf(bytes, 58).records, TableOf(bytes, 59).records};
+    }
+    TempFolder folder_;
+};
+
+struct StructureCase {
+    const char* name;
+    const char* kvl;
+    std::function<void(const Fields&)> check;
+};
+
+TEST_F(StructureImportTest, StructureDeclarationsAsDataFieldsAndMembers) {
+    const StructureCase cases[] = {
+        {"a member named like a field of its type reuses the field",
+         "STRUCTURE 'A'\n 'Amount' :\tLONG    ;\nEND 'A'\nSTRUCTURE 'B'\n 'Amount' :\tLONG    ;\nEND 'B'\n",
+         [](const Fields& f) {
+             const auto amount = f.Named("Amount");
+             ASSERT_EQ(amount.size(), 1u);
+             EXPECT_EQ((*amount[0])[40], 7);
+             int32_t uses = 0;
+             for (const std::string& m : f.members)
+                 if (Text(m, 17) == "Amount") {
+                     ++uses;
+                     EXPECT_EQ(I32(m, 8), I32(*amount[0], 0));
+                 }
+             EXPECT_EQ(uses, 2);
+         }},
+        {"two Amount members of different types give Amount and Amount1",
+         "STRUCTURE 'A'\n 'Amount' :\tSTRING  ;\nEND 'A'\nSTRUCTURE 'B'\n 'Amount' :\tFLOAT   ;\nEND 'B'\n",
+         [](const Fields& f) {
+             ASSERT_EQ(f.Named("Amount").size(), 1u);
+             ASSERT_EQ(f.Named("Amount1").size(), 1u);
+             EXPECT_EQ((*f.Named("Amount")[0])[40], 0);
+             EXPECT_EQ((*f.Named("Amount1")[0])[40], 2);
+             EXPECT_EQ(Text(*f.Named("Amount1")[0], 41), "Amount1");
+             EXPECT_EQ(Text(*f.Named("Amount1")[0], 126), "Amount");
+         }},
+        {"a declared default data structure is the only one, kind 2",
+         "STRUCTURE 'Default Data Structure'\n 'Note' :\tSTRING  ;\nEND 'Default Data Structure'\n",
+         [](const Fields& f) {
+             const auto dds = f.Named("Default Data Structure");
+             ASSERT_EQ(dds.size(), 1u);
+             EXPECT_EQ((*dds[0])[40], 4);
+             EXPECT_EQ((*dds[0])[121], 2);
+             const auto members = f.MembersOf(I32(*dds[0], 0));
+             ASSERT_EQ(members.size(), 1u);
+             EXPECT_EQ(Text(*members[0], 17), "Note");
+             EXPECT_EQ((*members[0])[16], 1);
+         }},
+        {"BINARY is a field type, not a structure",
+         "STRUCTURE 'S'\n 'Blob' :\tBINARY  (16);\nEND 'S'\n",
+         [](const Fields& f) {
+             const auto blob = f.Named("Blob");
+             ASSERT_EQ(blob.size(), 1u);
+             EXPECT_EQ((*blob[0])[40], 3);
+             EXPECT_EQ(I32(*blob[0], 113), 16);
+             EXPECT_TRUE(f.Named("BINARY").empty());
+         }},
+        {"two members of one structure type refer to T and to a second field T1",
+         "STRUCTURE 'T'\n 'X' :\tLONG    ;\nEND 'T'\nSTRUCTURE 'U'\n 'First' :\tT;\n 'Second' :\tT;\nEND 'U'\n",
+         [](const Fields& f) {
+             ASSERT_EQ(f.Named("T").size(), 1u);
+             ASSERT_EQ(f.Named("T1").size(), 1u);
+             const int32_t t = I32(*f.Named("T")[0], 0);
+             const int32_t t1 = I32(*f.Named("T1")[0], 0);
+             EXPECT_EQ(I32(*f.Named("T1")[0], 162), t);
+             EXPECT_EQ(Text(*f.Named("T1")[0], 126), "T");
+             const auto members = f.MembersOf(I32(*f.Named("U")[0], 0));
+             ASSERT_EQ(members.size(), 2u);
+             EXPECT_EQ(I32(*members[0], 8), t);
+             EXPECT_EQ(I32(*members[0], 12), 1);
+             EXPECT_EQ(I32(*members[1], 8), t1);
+             EXPECT_EQ(I32(*members[1], 12), 2);
+         }},
+        {"a member of a structure never declared keeps an id no field has",
+         "STRUCTURE 'U'\n 'Ghost' :\tNowhere;\nEND 'U'\n",
+         [](const Fields& f) {
+             const auto members = f.MembersOf(I32(*f.Named("U")[0], 0));
+             ASSERT_EQ(members.size(), 1u);
+             EXPECT_NE(I32(*members[0], 8), 0);
+             for (const std::string& r : f.fields) EXPECT_NE(I32(r, 0), I32(*members[0], 8));
+         }},
+        {"further names, arrays and texts of one declaration",
+         "STRUCTURE 'S'\n DESCRIPTION \"about S\"\n 'a', 'b' :\tLONG    (3)\n DESCRIPTION \"about a\";\nEND 'S'\n",
+         [](const Fields& f) {
+             ASSERT_EQ(f.Named("a").size(), 1u);
+             ASSERT_EQ(f.Named("b").size(), 1u);
+             EXPECT_EQ((*f.Named("b")[0])[40], 7);
+             EXPECT_EQ(I32(*f.Named("b")[0], 113), 3);
+             EXPECT_EQ(f.MembersOf(I32(*f.Named("S")[0], 0)).size(), 2u);
+         }},
+        {"without a declaration the predefined items and the default structure are written",
+         "STRUCTURE 'S'\nEND 'S'\n",
+         [](const Fields& f) {
+             ASSERT_EQ(f.Named("Default Data Structure").size(), 1u);
+             EXPECT_EQ((*f.Named("Default Data Structure")[0])[121], 2);
+             ASSERT_EQ(f.Named("_PROCESS_MODEL").size(), 1u);
+             EXPECT_EQ((*f.Named("_PROCESS_MODEL")[0])[121], 4);
+             ASSERT_EQ(f.Named("_ACTIVITY_INFO").size(), 1u);
+             const auto info = f.MembersOf(I32(*f.Named("_ACTIVITY_INFO")[0], 0));
+             ASSERT_EQ(info.size(), 11u);
+             EXPECT_EQ(Text(*info[10], 17), "Priority");
+             EXPECT_EQ((*info[10])[16], 1);
+             EXPECT_EQ(f.fields.size(), 24u);  // 23 predefined and S
+         }},
+    };
+    int32_t n = 0;
+    for (const StructureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check(Import(c.kvl, "Org" + std::to_string(++n)));
+    }
+}
+
+TEST_F(StructureImportTest, AStructureWithoutItsSemicolonOrEndIsASyntaxError) {
+    for (const char* text : {"STRUCTURE 'S'\n 'a' :\tLONG\nEND 'S'\n", "STRUCTURE 'S'\n 'a' :\tLONG ;\n",
+                             "STRUCTURE 'S'\n 'a' LONG ;\nEND 'S'\n", "STRUCTURE 'S'\n 'a' :\tLONG (x);\nEND 'S'\n"}) {
+        KvlParseTree tree;
+        const KvlParseResult result = ParseKvl(text, tree);
+        EXPECT_EQ(result.status, KvlParseStatus::SyntaxError) << text;
+        EXPECT_NE(result.message.find("Error in KVL in line ("), std::string::npos);
+    }
+}
+
+}  // namespace
