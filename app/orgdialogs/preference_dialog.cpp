@@ -18,6 +18,7 @@
 #include "platform/win32/locale.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 #include "shared/calendar/locale_date_formats.h"
 

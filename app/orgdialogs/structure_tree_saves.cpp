@@ -8,6 +8,7 @@
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,6 +8,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The shape every print job of the main program runs in (see print_jobs.h).
 #include "app/printing/print_jobs.h"
 
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/print.h"
 #include "platform/win32/window.h"

@@ -4,7 +4,9 @@
 #include "app/printing/print_jobs.h"
 
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/menu.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 

@@ -10,6 +10,8 @@
 #include "app/printing/print_jobs.h"
 
 #include "app/base/message_boxes.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 

@@ -14,6 +14,7 @@
 #include "app/wfvalidation/check_support.h"
 #include "app/wfvalidation/validation_findings.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/presenter.h"
 
 #include <algorithm>
 #include <cctype>

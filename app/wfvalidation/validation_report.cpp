@@ -15,6 +15,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/icons.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/print.h"
 #include "platform/win32/window.h"
 #include "shared/grid/form_grid.h"

@@ -11,6 +11,7 @@
 #include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/prsht.h"
 #include "platform/win32/window.h"
 

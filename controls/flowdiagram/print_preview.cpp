@@ -11,6 +11,7 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/print.h"
 #include "platform/win32/window.h"
 

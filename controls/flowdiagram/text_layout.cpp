@@ -6,6 +6,7 @@
 #include "controls/flowdiagram/text_metrics.h"
 
 #include "platform/win32/gdi.h"
+#include "platform/win32/window.h"
 
 #include <algorithm>
 #include <cmath>

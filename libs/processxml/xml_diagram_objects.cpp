@@ -10,6 +10,7 @@
 #include "shared/hostclient/host_table_lock.h"
 #include "shared/hostclient/host_table_walk.h"
 #include "shared/hostclient/library_host.h"
+#include "shared/recordfiles/process_table_file.h"
 
 #include <algorithm>
 #include <cstdio>

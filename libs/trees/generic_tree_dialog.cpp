@@ -7,6 +7,7 @@
 #include "platform/win32/commctrl.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/notify.h"
 #include "platform/win32/presenter.h"

@@ -5,6 +5,7 @@
 #include "libs/wfexport/export_view.h"
 #include "libs/wfexport/kvl_process.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/presenter.h"
 #include "shared/hostclient/host_table_lock.h"
 #include "shared/records/process_link_records.h"
 #include "shared/records/process_records.h"

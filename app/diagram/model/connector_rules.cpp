@@ -12,6 +12,7 @@
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/presenter.h"
 
 #include <algorithm>
 #include <cmath>

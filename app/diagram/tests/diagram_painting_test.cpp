@@ -11,6 +11,7 @@
 #include "app/diagram/shape_text_layout.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/process_slots.h"
+#include "app/orgdialogs/org_services.h"
 #include "app/store/repository.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"

@@ -7,6 +7,7 @@
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/notesxml/notes_xml.h"
 
 #include <gtest/gtest.h>
 

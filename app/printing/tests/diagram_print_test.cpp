@@ -13,6 +13,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/print.h"
 #include "platform/win32/profile.h"
+#include "platform/win32/window.h"
 
 #include <cstdio>
 #include <cstring>

@@ -8,6 +8,7 @@
 #include "libs/processxml/tests/kept_documents.h"
 
 #include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/window.h"
 
 #include <filesystem>
