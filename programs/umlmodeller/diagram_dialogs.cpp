@@ -6,6 +6,7 @@
 #include "programs/umlmodeller/diagram_docs.h"
 #include "programs/umlmodeller/kor_app.h"
 #include "programs/umlmodeller/main_frame.h"
+#include "programs/umlmodeller/property_sheets.h"
 
 #include "libs/umlmodel/umlmodel.h"
 
@@ -22,14 +23,6 @@ namespace {
 namespace dd = diagram_dialog;
 
 constexpr int kLongestDiagramName = 235;
-
-CString ItemText(HWND dialog, int item) {
-    const HWND control = ::GetDlgItem(dialog, item);
-    const int length = control ? ::GetWindowTextLengthA(control) : 0;
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    if (control) ::GetWindowTextA(control, text.data(), length + 1);
-    return CString(text.c_str());
-}
 
 }  // namespace
 
@@ -60,7 +53,7 @@ BOOL CActDiagramDlg::OnInitDialog() {
 
 void CActDiagramDlg::OnOK() {
     const HWND self = GetSafeHwnd();
-    const CString name = ItemText(self, dd::Name);
+    const CString name = ControlText(self, dd::Name);
     if (name.GetLength() > kLongestDiagramName) {
         ::MessageBoxA(self, "Sorry,can not accept more than 235 bytes", nullptr, MB_OK);
         return;
@@ -81,7 +74,7 @@ void CActDiagramDlg::OnOK() {
         diagram->setName(name);
         if (app) app->RetitleDiagramDocument(current, name);
     }
-    diagram->setDocumentation(ItemText(self, dd::Documentation));
+    diagram->setDocumentation(ControlText(self, dd::Documentation));
     if (!m_componentMode) m_pDiagram->SetVisible(::IsDlgButtonChecked(self, dd::Visible) == BST_CHECKED ? 1 : 0);
     m_name = diagram->getName();
     EndDialog(IDOK);
@@ -99,7 +92,7 @@ BOOL AddCompdlg::OnInitDialog() {
 
 void AddCompdlg::OnOK() {
     const HWND self = GetSafeHwnd();
-    const CString name = ItemText(self, dd::NewComponentName);
+    const CString name = ControlText(self, dd::NewComponentName);
     if (name.GetLength() > kLongestDiagramName) {
         // The limit is 235 bytes; the message has always said 35.
         ::MessageBoxA(self, "Sorry,can not accept more than 35 bytes", nullptr, MB_OK);

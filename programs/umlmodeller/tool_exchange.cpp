@@ -62,13 +62,11 @@ void CKorApp::BuildItemViewList(CItemViewList* list) {
             case kClassDocs:
             case kUseCaseDocs: {
                 auto* d = static_cast<CMClassDiagram*>(element);
-                AddShown(list, document, 1, 6, [d] { return d->getClassesCount(); }, [d](int i) { return d->getClassAt(i); });
-                AddShown(list, document, 4, 6, [d] { return d->getCategoriesCount(); }, [d](int i) { return d->getCategoryAt(i); });
-                AddShown(list, document, 11, 6, [d] { return d->getUseCasesCount(); }, [d](int i) { return d->getUseCaseAt(i); });
                 // A use-case diagram's entries carry its own class type.
-                if (kind == kUseCaseDocs)
-                    for (INT_PTR i = 0; i < list->GetSize(); ++i)
-                        if (list->GetAt(i)->m_diagramOid == d->getOID()) list->GetAt(i)->m_diagramType = 12;
+                const int type = kind == kUseCaseDocs ? 12 : 6;
+                AddShown(list, document, 1, type, [d] { return d->getClassesCount(); }, [d](int i) { return d->getClassAt(i); });
+                AddShown(list, document, 4, type, [d] { return d->getCategoriesCount(); }, [d](int i) { return d->getCategoryAt(i); });
+                AddShown(list, document, 11, type, [d] { return d->getUseCasesCount(); }, [d](int i) { return d->getUseCaseAt(i); });
                 break;
             }
             case kCollaborationDocs:
