@@ -4,15 +4,13 @@
 #include "libs/mirrowgate/mirrow_export.h"
 
 #include "libs/mirrowgate/state_model_export.h"
+#include "libs/mirrowgate/tool_version.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 #include "shared/bridgekit/bridge_progress.h"
 
-#include <cctype>
-#include <cstdlib>
 #include <exception>
-#include <string>
 
 namespace {
 
@@ -28,18 +26,6 @@ constexpr DISPID Version = 231;
 constexpr DISPID kModelRootCategory = 417;
 constexpr DISPID kModelRootSubsystem = 418;
 constexpr DISPID kCategoryApplication = 12523;
-
-// The major version in a version text: the digits before the first point, leading white space
-// skipped; 0 when the text has no point.
-int MajorVersion(const CString& version) {
-    std::string text = version.str();
-    size_t start = 0;
-    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start]))) ++start;
-    text.erase(0, start);
-    const size_t point = text.find('.');
-    if (point == std::string::npos) return 0;
-    return std::atoi(text.substr(0, point).c_str());
-}
 
 void ShowToolError(const COleDispatchException& error) {
     const CString text = ToolErrorText(error);

@@ -16,7 +16,10 @@ extern "C" {
 int MirrowExport(HWND owner, CMModel* model, CString toolFile, CItemViewList* itemViews);
 // The same for the model in a model file, opened here and closed again; no component model.
 int MirrowFileExport(HWND owner, CString modelFile, CString toolFile, CItemViewList* itemViews);
-// Reading a file of the tool into the empty model is not available yet: the user is told so, the
-// model and the item views stay as they are.
+// A model file of the tool read into the new, empty model; a record of every diagram element's
+// place (in the tool's units) is appended to the item views. After a tool error the model is empty.
 int MirrowImport(HWND owner, CString toolFile, CMModel* model, CItemViewList* itemViews);
+// The same into a model that the import makes and saves as `modelFile`, without the component
+// model; refused while the process holds a model.
+int MirrowFileImport(HWND owner, CString toolFile, CString modelFile, CItemViewList* itemViews);
 }  // extern "C"

@@ -3,6 +3,7 @@
 #include "libs/mirrowgate/mirrowgate.h"
 
 #include "libs/mirrowgate/mirrow_export.h"
+#include "libs/mirrowgate/mirrow_import.h"
 #include "shared/bridgekit/bridge_progress.h"
 
 #include <exception>
@@ -39,8 +40,10 @@ extern "C" int MirrowFileExport(HWND owner, CString modelFile, CString toolFile,
     return RunExchange(owner, [&] { CMirrowExport exchange(modelFile, toolFile, itemViews); });
 }
 
-extern "C" int MirrowImport(HWND owner, CString, CMModel*, CItemViewList*) {
-    g_hOwnerWnd = owner;
-    ShowExportMessage("The import from Sorbeck Mirrow is not available.");
-    return 0;
+extern "C" int MirrowImport(HWND owner, CString toolFile, CMModel* model, CItemViewList* itemViews) {
+    return RunExchange(owner, [&] { CMirrowImport exchange(toolFile, model, itemViews); });
+}
+
+extern "C" int MirrowFileImport(HWND owner, CString toolFile, CString modelFile, CItemViewList* itemViews) {
+    return RunExchange(owner, [&] { CMirrowImport exchange(toolFile, modelFile, itemViews); });
 }

@@ -1,32 +1,252 @@
-// The state-model export is not built yet: a model whose classes or use cases hold state models is
-// exported without them, and the user is told so once, instead of the export passing them over in
-// silence.
+// The state-model export: the package walk over classes and use cases, and each state model's
+// activities, decisions, states, bars, swimlanes, object instances with their flows, actions and
+// transitions made in the tool, every element and flow recorded in both maps.
 #include "libs/mirrowgate/state_model_export.h"
 
+#include "libs/mirrowgate/element_id_maps.h"
 #include "libs/umlmodel/umlmodel.h"
-#include "platform/win32/presenter.h"
-#include "platform/win32/window.h"
+#include "shared/bridgekit/bridge_progress.h"
+
+#include <cstdlib>
 
 namespace {
 
-bool HoldsStateModels(const CMCategory* package) {
-    CTypedPtrArray<CPtrArray, CMClass*> classes;
-    package->getAllClassesList(&classes);
-    for (INT_PTR i = 0; i < classes.GetSize(); ++i) {
-        if (classes[i] && classes[i]->HasStateModel()) return true;
+namespace machine_dispid {
+constexpr DISPID States = 220;
+constexpr DISPID Activities = 12711;
+constexpr DISPID ActivitiesProperty = 12730;
+constexpr DISPID Decisions = 12736;
+constexpr DISPID Synchronizations = 12782;
+constexpr DISPID AddState = 217;
+constexpr DISPID AddActivity = 12738;
+constexpr DISPID AddDecision = 12739;
+constexpr DISPID AddSynchronization = 12784;
+constexpr DISPID AddSwimLane = 12779;
+constexpr DISPID AddObjectInstance = 12852;
+}  // namespace machine_dispid
+
+constexpr DISPID kCategoryClasses = 413;
+constexpr DISPID kCategoryUseCases = 446;
+constexpr DISPID kCategorySubCategories = 414;
+constexpr DISPID kClassCreateMachine = 12598;
+constexpr DISPID kClassMachine = 463;
+constexpr DISPID kUseCaseCreateMachine = 12700;
+constexpr DISPID kUseCaseMachine = 420;
+constexpr DISPID kStateKind = 423;
+constexpr DISPID kKindValue = 202;
+constexpr DISPID kAddDoAction = 12639;
+constexpr DISPID kAddEntryAction = 12637;
+constexpr DISPID kAddExitAction = 12638;
+constexpr DISPID kInstanceClassName = 412;
+constexpr DISPID kInstanceState = 12790;
+constexpr DISPID kInstancePersistence = 12651;
+constexpr DISPID kInstanceMultiple = 413;
+constexpr DISPID kInstanceAddFlow = 12843;
+constexpr DISPID kActivityAddFlow = 12839;
+constexpr DISPID kVertexAddTransition = 12814;
+
+constexpr int kStateType = 16;
+constexpr int kActivityType = 17;
+constexpr int kDecisionType = 18;
+constexpr int kSynchronizationType = 19;
+
+void Record(LONG oid, ToolObject& made) {
+    const CString id = ToolUniqueId(made);
+    ElementIdMap().SetAt(OidText(oid), id);
+    ReverseElementIdMap().SetAt(id, OidText(oid));
+}
+
+void PutTexts(ToolObject& made, const CMModelElement* element) {
+    PutToolText(made, tool_dispid::Documentation, element->getDocumentation());
+    PutToolText(made, tool_dispid::Stereotype, element->getStereoType());
+}
+
+// Creates the tool element of each model element of one kind; `extras` runs on every made pair.
+template <class Count, class At, class Extras>
+void ExportElements(ToolObject& machine, const char* phase, DISPID create, Count count, At at, Extras extras) {
+    SetProgressText(phase);
+    SetProgressRange(0, static_cast<short>(count()));
+    for (int i = 0; i < count(); ++i) {
+        auto* element = at(i);
+        if (!element) continue;
+        ToolObject made = CallTool(machine, create, static_cast<const char*>(element->getName()));
+        if (IsNone(made)) continue;
+        Record(element->getOID(), made);
+        PutTexts(made, element);
+        extras(made, element);
     }
-    CTypedPtrArray<CPtrArray, CMUseCase*> useCases;
-    package->getAllUseCasesList(&useCases);
-    for (INT_PTR i = 0; i < useCases.GetSize(); ++i) {
-        if (useCases[i] && useCases[i]->HasStateModel()) return true;
+}
+
+void ExportActions(ToolObject& vertex, CMAbstractState* state) {
+    for (int i = 0; i < state->GetActionsCount(); ++i) {
+        CMAction* action = state->GetActionAt(i);
+        if (!action) continue;
+        DISPID create = 0;
+        switch (action->GetActionType()) {
+        case 1: create = kAddDoAction; break;
+        case 2: create = kAddEntryAction; break;
+        case 3: create = kAddExitAction; break;
+        default: continue;  // plain and event actions are not the tool's
+        }
+        CallTool(vertex, create, static_cast<const char*>(action->getName()));
     }
-    return false;
+}
+
+LONG ReverseOid(const CString& toolId) {
+    CString text;
+    if (!ReverseElementIdMap().Lookup(toolId, text)) return 0;
+    return std::strtol(text, nullptr, 10);
+}
+
+void ExportVertexTransitions(ToolObject& vertex, CMTransiantState* modelVertex, ToolObject& machine) {
+    for (int i = 0; i < modelVertex->GetTransitionsCount(); ++i) {
+        CMTransition* transition = modelVertex->GetTransitionAt(i);
+        CMModelElement* target = transition ? transition->GetTargetElement() : nullptr;
+        if (!target) continue;
+        DISPID collection = 0;
+        switch (target->getClassType()) {
+        case kStateType: collection = machine_dispid::States; break;
+        case kActivityType: collection = machine_dispid::ActivitiesProperty; break;
+        case kDecisionType: collection = machine_dispid::Decisions; break;
+        case kSynchronizationType: collection = machine_dispid::Synchronizations; break;
+        default: continue;
+        }
+        ToolObject targets = collection == machine_dispid::ActivitiesProperty ? GetToolObject(machine, collection)
+                                                                                 : CallTool(machine, collection);
+        ToolObject toolTarget = FindExportedElement(targets, target->getOID());
+        if (IsNone(toolTarget)) continue;
+        const CMEvent* event = transition->GetTriggerEvent();
+        const CString eventName = event ? event->getName() : CString();
+        IDispatch* made = nullptr;
+        vertex.InvokeHelper(kVertexAddTransition, DISPATCH_METHOD, VT_DISPATCH, &made, VTS_BSTR VTS_DISPATCH,
+                            event ? static_cast<const char*>(eventName) : nullptr, toolTarget.m_lpDispatch);
+        ToolObject toolTransition(made);
+        if (IsNone(toolTransition)) continue;
+        PutToolText(toolTransition, tool_dispid::Name, transition->getName());
+        PutToolText(toolTransition, tool_dispid::Documentation, transition->getDocumentation());
+    }
+}
+
+void ExportTransitions(ToolObject& machine, CMStateModel* stateModel) {
+    const DISPID passes[] = {machine_dispid::Activities, machine_dispid::Decisions, machine_dispid::States,
+                             machine_dispid::Synchronizations};
+    for (DISPID pass : passes) {
+        ToolObject vertices = CallTool(machine, pass);
+        for (int i = 1; i <= ToolCount(vertices); ++i) {
+            ToolObject vertex = ToolItem(vertices, i);
+            const LONG oid = ReverseOid(ToolUniqueId(vertex));
+            if (oid == 0) continue;
+            CMTransiantState* modelVertex = nullptr;
+            switch (pass) {
+            case machine_dispid::Activities: modelVertex = stateModel->FindActivity(oid); break;
+            case machine_dispid::Decisions: modelVertex = stateModel->FindDecision(oid); break;
+            case machine_dispid::States: modelVertex = stateModel->FindState(oid); break;
+            default: modelVertex = stateModel->FindSynchronization(oid); break;
+            }
+            if (modelVertex) ExportVertexTransitions(vertex, modelVertex, machine);
+        }
+    }
+}
+
+void ExportObjectFlows(ToolObject& machine, ToolObject& toolInstance, CMObjectInst* instance, CMStateModel* stateModel) {
+    for (int i = 0; i < stateModel->GetObjectFlowsCount(); ++i) {
+        CMObjectFlow* flow = stateModel->GetObjectFlowAt(i);
+        if (!flow) continue;
+        ToolObject made;
+        ToolObject activities = CallTool(machine, machine_dispid::Activities);
+        if (flow->GetSourceElement() && flow->GetSourceElement()->IsEquale(instance)) {
+            ToolObject activity = FindExportedElement(activities, flow->GetTargetElement() ? flow->GetTargetElement()->getOID() : 0);
+            if (!IsNone(activity)) made = CallTool(toolInstance, kInstanceAddFlow, activity);
+        } else if (flow->GetTargetElement() && flow->GetTargetElement()->IsEquale(instance)) {
+            ToolObject activity = FindExportedElement(activities, flow->GetSourceElement() ? flow->GetSourceElement()->getOID() : 0);
+            if (!IsNone(activity)) made = CallTool(activity, kActivityAddFlow, toolInstance);
+        }
+        if (IsNone(made)) continue;
+        Record(flow->getOID(), made);
+        PutToolText(made, tool_dispid::Name, flow->getName());
+        PutTexts(made, flow);
+    }
+}
+
+// A class's or use case's state model into the tool element's state machine, made for it.
+void ExportOwnerStateModel(ToolObject& toolOwner, CMClass* owner, DISPID create, DISPID machineId, CItemViewList* itemViews) {
+    if (!owner || !owner->HasStateModel()) return;
+    CMStateModel* stateModel = owner->GetStateModel();
+    CallToolVoid(toolOwner, create);
+    ToolObject machine = GetToolObject(toolOwner, machineId);
+    if (IsNone(machine) || !stateModel) return;
+    ExportStateMachine(machine, stateModel);
+    ExportStateModelDiagrams(machine, stateModel, itemViews);
 }
 
 }  // namespace
 
-void ExportPackageStateModels(ToolObject&, CMCategory* package, CItemViewList*) {
-    if (!package || !HoldsStateModels(package)) return;
-    MessageBoxA(GetFocus(), "The export of state models to Sorbeck Mirrow is not available in this version.",
-                "Export", MB_OK | MB_ICONINFORMATION);
+ToolObject FindExportedElement(ToolObject& collection, LONG oid) {
+    CString id;
+    if (!ElementIdMap().Lookup(OidText(oid), id)) return ToolObject();
+    for (int i = 1; i <= ToolCount(collection); ++i) {
+        ToolObject item = ToolItem(collection, i);
+        if (!IsNone(item) && ToolUniqueId(item) == id) return item;
+    }
+    return ToolObject();
+}
+
+void ExportStateMachine(ToolObject& machine, CMStateModel* m) {
+    SetProgressText("Export A State Model");
+    auto none = [](ToolObject&, CMModelElement*) {};
+    ExportElements(machine, "Export Activities", machine_dispid::AddActivity, [m] { return m->GetActivitiesCount(); },
+                   [m](int i) { return m->GetActivityAt(i); }, [](ToolObject& made, CMActivity* a) { ExportActions(made, a); });
+    ExportElements(machine, "Export Decisions", machine_dispid::AddDecision, [m] { return m->GetDecisionsCount(); },
+                   [m](int i) { return m->GetDecisionAt(i); }, none);
+    ExportElements(machine, "Export States", machine_dispid::AddState, [m] { return m->GetStatesCount(); },
+                   [m](int i) { return m->GetStateAt(i); }, [](ToolObject& made, CMState* s) {
+                       ToolObject kind = GetToolObject(made, kStateKind);
+                       PutToolShort(kind, kKindValue, s->GetStateKind());
+                       ExportActions(made, s);
+                   });
+    ExportElements(machine, "Export Synchronizations", machine_dispid::AddSynchronization,
+                   [m] { return m->GetSynchronizationsCount(); }, [m](int i) { return m->GetSynchronizationAt(i); }, none);
+    ExportElements(machine, "Export SwimeLanes", machine_dispid::AddSwimLane, [m] { return m->GetSwimLanesCount(); },
+                   [m](int i) { return m->GetSwimLaneAt(i); }, none);
+    ExportElements(machine, "Export ObjectInstances", machine_dispid::AddObjectInstance,
+                   [m] { return m->GetObjectInstsCount(); }, [m](int i) { return m->GetObjectInstAt(i); },
+                   [&machine, m](ToolObject& made, CMObjectInst* instance) {
+                       if (const CMClass* cls = instance->GetClass()) PutToolText(made, kInstanceClassName, cls->getName());
+                       if (const CMState* state = instance->GetState()) {
+                           ToolObject states = CallTool(machine, machine_dispid::States);
+                           ToolObject toolState = FindExportedElement(states, state->getOID());
+                           if (!IsNone(toolState)) PutToolObject(made, kInstanceState, toolState);
+                       }
+                       PutToolShort(made, kInstancePersistence, instance->GetPersistence());
+                       PutToolBool(made, kInstanceMultiple, instance->GetMultipleInstances() ? TRUE : FALSE);
+                       ExportObjectFlows(machine, made, instance, m);
+                   });
+    ExportTransitions(machine, m);
+}
+
+void ExportPackageStateModels(ToolObject& toolPackage, CMCategory* package, CItemViewList* itemViews) {
+    if (IsNone(toolPackage) || !package) return;
+    ClearElementIdMaps();
+    ToolObject classes = GetToolObject(toolPackage, kCategoryClasses);
+    const int classCount = ToolCount(classes);
+    for (int i = 1; i <= classCount; ++i) {
+        ToolObject toolClass = ToolItem(classes, i);
+        if (IsNone(toolClass)) continue;
+        ExportOwnerStateModel(toolClass, package->findClass(ToolName(toolClass)), kClassCreateMachine, kClassMachine, itemViews);
+    }
+    ToolObject useCases = GetToolObject(toolPackage, kCategoryUseCases);
+    const int useCaseCount = ToolCount(useCases);
+    for (int i = 1; i <= useCaseCount; ++i) {
+        ToolObject toolUseCase = ToolItem(useCases, i);
+        if (IsNone(toolUseCase)) continue;
+        ExportOwnerStateModel(toolUseCase, package->findUseCase(ToolName(toolUseCase)), kUseCaseCreateMachine,
+                              kUseCaseMachine, itemViews);
+    }
+    ToolObject subPackages = GetToolObject(toolPackage, kCategorySubCategories);
+    for (int i = 1; i <= ToolCount(subPackages); ++i) {
+        ToolObject toolSub = ToolItem(subPackages, i);
+        if (IsNone(toolSub)) continue;
+        if (CMCategory* sub = package->findCategory(ToolName(toolSub))) ExportPackageStateModels(toolSub, sub, itemViews);
+    }
+    ClearElementIdMaps();
 }

@@ -27,7 +27,7 @@ IUnknown* StartTool() {
     auto tool = std::make_shared<ToolServer>(kProgId);
     std::map<std::string, std::vector<toolserver::MemberSpec>> kinds;
     for (const Member& m : Members()) kinds[m.kind].push_back(m.spec);
-    for (const char* k : {kind::ExportControl, kind::Containment, kind::View}) kinds[k];
+    for (const char* k : {kind::ExportControl, kind::Containment, kind::View, kind::StateKind}) kinds[k];
     for (auto& [name, members] : kinds) tool->DefineKind(name, std::move(members));
 
     const ElementId application = tool->Create(kind::Application);

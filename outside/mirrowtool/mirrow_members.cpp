@@ -1,6 +1,7 @@
 // The one table of the tool's members: for each kind of tool object, the dispatch ids the bridges
 // call, how (method or property, arguments, result), what the stand-in does, and which exchange
 // calls it. A dispatch id that a kind does not list fails as the tool's error.
+#include "outside/mirrowtool/member_forms.h"
 #include "outside/mirrowtool/mirrow_model.h"
 #include "outside/mirrowtool/mirrowtool.h"
 
@@ -12,86 +13,9 @@ namespace mirrowtool {
 
 namespace {
 
-using toolserver::MemberCall;
-using toolserver::MemberSpec;
-
-constexpr WORD kMethod = DISPATCH_METHOD;
-constexpr WORD kGet = DISPATCH_PROPERTYGET;
-constexpr WORD kGetPut = DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT;
-
-// ---- Members of common forms ----
-
-MemberSpec TextProperty(DISPID id, const char* name, std::string key, WORD kinds = kGetPut) {
-    return {id, name, kinds, VTS_NONE, VT_BSTR, [key](ToolServer& t, ElementId self, WORD how, const DispatchArgs& a, VARIANT* r) {
-                if (how == DISPATCH_PROPERTYPUT) {
-                    t.Set(self, key, Value::OfText(a.Text(0)));
-                    return S_OK;
-                }
-                return ToolServer::AnswerText(r, t.Text(self, key));
-            }};
-}
-
-MemberSpec ShortProperty(DISPID id, const char* name, std::string key) {
-    return {id, name, kGetPut, VTS_NONE, VT_I2, [key](ToolServer& t, ElementId self, WORD how, const DispatchArgs& a, VARIANT* r) {
-                if (how == DISPATCH_PROPERTYPUT) {
-                    t.Set(self, key, Value::OfShort(a.I2(0)));
-                    return S_OK;
-                }
-                return ToolServer::AnswerShort(r, t.Short(self, key));
-            }};
-}
-
-MemberSpec BoolProperty(DISPID id, const char* name, std::string key) {
-    return {id, name, kGetPut, VTS_NONE, VT_BOOL, [key](ToolServer& t, ElementId self, WORD how, const DispatchArgs& a, VARIANT* r) {
-                if (how == DISPATCH_PROPERTYPUT) {
-                    t.Set(self, key, Value::OfBool(a.Bool(0) != FALSE));
-                    return S_OK;
-                }
-                return ToolServer::AnswerBool(r, t.Bool(self, key));
-            }};
-}
-
-MemberSpec ObjectProperty(DISPID id, const char* name, std::string key) {
-    return {id, name, kGet, VTS_NONE, VT_DISPATCH, [key](ToolServer& t, ElementId self, WORD, const DispatchArgs&, VARIANT* r) {
-                return t.AnswerObject(r, t.Object(self, key));
-            }};
-}
-
-// A list of the element answered as a collection, as a property or as a method.
-MemberSpec ListMember(DISPID id, const char* name, std::string list, WORD kinds) {
-    return {id, name, kinds, VTS_NONE, VT_DISPATCH, [list](ToolServer& t, ElementId self, WORD, const DispatchArgs&, VARIANT* r) {
-                return t.AnswerCollection(r, t.List(self, list));
-            }};
-}
-
-MemberSpec Computed(DISPID id, const char* name, WORD kinds, const char* params, VARTYPE result, MemberCall call) {
-    return {id, name, kinds, params, result, std::move(call)};
-}
-
-MemberSpec UniqueId() {
-    return {102, "GetUniqueID", kMethod, VTS_NONE, VT_BSTR, [](ToolServer& t, ElementId self, WORD, const DispatchArgs&, VARIANT* r) {
-                const toolserver::Element* e = t.Find(self);
-                return ToolServer::AnswerText(r, e ? e->uid : std::string());
-            }};
-}
+using namespace forms;
 
 // ---- What the members do ----
-
-// An element of a dispatch argument of this tool, of one of the kinds; 0 otherwise.
-ElementId ArgumentElement(const ToolServer& t, const DispatchArgs& a, UINT index, std::vector<std::string> kinds) {
-    const ElementId id = t.ElementOf(a.Dispatch(index));
-    return std::find(kinds.begin(), kinds.end(), t.KindOf(id)) != kinds.end() ? id : 0;
-}
-
-// A new named element appended to a list of `self`, with the owner noted under `ownerKey`.
-MemberCall AddNamed(const char* kindName, std::string list, std::string ownerKey = std::string()) {
-    return [=](ToolServer& t, ElementId self, WORD, const DispatchArgs& a, VARIANT* r) {
-        const ElementId made = NewNamed(t, kindName, a.Text(0));
-        if (!ownerKey.empty()) t.Set(made, ownerKey, Value::OfObject(self));
-        t.List(self, list).push_back(made);
-        return t.AnswerObject(r, made);
-    };
-}
 
 ElementId NewExportControl(ToolServer& t) {
     const ElementId control = t.Create(kind::ExportControl);
@@ -195,22 +119,6 @@ MemberCall ShowOnDiagram(std::vector<std::string> kinds) {
 MemberCall ShownCollection(std::vector<std::string> kinds) {
     return [kinds](ToolServer& t, ElementId self, WORD, const DispatchArgs&, VARIANT* r) {
         return t.AnswerCollection(r, ShownOfKinds(t, self, kinds));
-    };
-}
-
-MemberCall ViewCollection(std::vector<std::string> kinds) {
-    return [kinds](ToolServer& t, ElementId self, WORD, const DispatchArgs&, VARIANT* r) {
-        return t.AnswerCollection(r, ViewsOfKinds(t, self, kinds));
-    };
-}
-
-// A relation drawn on a diagram (a view without a shape of its own); FALSE when drawn already.
-MemberCall ShowRelation(std::vector<std::string> kinds) {
-    return [kinds](ToolServer& t, ElementId self, WORD, const DispatchArgs& a, VARIANT* r) {
-        const ElementId relation = ArgumentElement(t, a, 0, kinds);
-        if (relation == 0 || ViewOf(t, self, relation) != 0) return ToolServer::AnswerBool(r, false);
-        AddView(t, self, relation, 0, 0);
-        return ToolServer::AnswerBool(r, true);
     };
 }
 
@@ -327,22 +235,6 @@ HRESULT ExitCall(ToolServer& t, ElementId self, WORD, const DispatchArgs&, VARIA
 }
 
 // ---- The table ----
-
-constexpr const char* kEvery = "every exchange";
-constexpr const char* kExport = "model export";
-constexpr const char* kImport = "model import";
-constexpr const char* kStructures = "structure exchange";
-constexpr const char* kExportImport = "model export and import";
-constexpr const char* kExportStructures = "model export, structure export";
-constexpr const char* kImportStructures = "model import, structure import";
-
-// Name, documentation, stereotype and unique identifier of every model element.
-void AddElementMembers(std::vector<Member>& table, const char* kindName) {
-    table.push_back({kindName, TextProperty(100, "Name", "name"), kEvery});
-    table.push_back({kindName, TextProperty(203, "Documentation", "documentation"), kEvery});
-    table.push_back({kindName, TextProperty(212, "Stereotype", "stereotype"), kEvery});
-    table.push_back({kindName, UniqueId(), kEvery});
-}
 
 std::vector<Member> BuildMembers() {
     using namespace kind;
@@ -545,6 +437,7 @@ std::vector<Member> BuildMembers() {
     t.push_back({ComponentDiagram, Computed(424, "AddModule", kMethod, VTS_DISPATCH, VT_DISPATCH, ShowComponent(Module)), kExport});
     t.push_back({ComponentDiagram, Computed(426, "AddSubsystem", kMethod, VTS_DISPATCH, VT_DISPATCH, ShowComponent(Subsystem)), kExport});
     t.push_back({ComponentDiagram, Computed(12787, "AddRelationView", kMethod, VTS_DISPATCH, VT_BOOL, ShowRelation({Dependency})), kExport});
+    AddStateMachineMembers(t);
     return t;
 }
 

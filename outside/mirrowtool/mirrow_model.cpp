@@ -150,4 +150,30 @@ bool ShowOnClassDiagram(ToolServer& tool, ElementId diagram, ElementId element) 
     return true;
 }
 
+ElementId NewStateMachine(ToolServer& tool) {
+    const ElementId machine = NewNamed(tool, kind::StateMachine, "");
+    const ElementId diagram = NewNamed(tool, kind::StateDiagram, "State Diagram");
+    tool.Set(diagram, "activityDiagram", Value::OfBool(false));
+    tool.List(machine, "diagrams").push_back(diagram);
+    return machine;
+}
+
+std::vector<ElementId> MachineVertices(const ToolServer& tool, ElementId machine) {
+    std::vector<ElementId> vertices;
+    for (const char* list : {"activities", "decisions", "states", "synchronizations"}) {
+        const std::vector<ElementId>& own = tool.List(machine, list);
+        vertices.insert(vertices.end(), own.begin(), own.end());
+    }
+    return vertices;
+}
+
+std::vector<ElementId> MachineTransitions(const ToolServer& tool, ElementId machine) {
+    std::vector<ElementId> transitions;
+    for (ElementId vertex : MachineVertices(tool, machine)) {
+        const std::vector<ElementId>& own = tool.List(vertex, "transitions");
+        transitions.insert(transitions.end(), own.begin(), own.end());
+    }
+    return transitions;
+}
+
 }  // namespace mirrowtool

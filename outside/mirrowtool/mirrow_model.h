@@ -37,6 +37,19 @@ inline constexpr const char* Module = "Module";
 inline constexpr const char* Dependency = "Dependency";
 inline constexpr const char* ComponentDiagram = "ComponentDiagram";
 inline constexpr const char* View = "View";
+// State machines (of a category, class or use case) and what they hold.
+inline constexpr const char* StateMachineOwner = "StateMachineOwner";
+inline constexpr const char* StateMachine = "StateMachine";
+inline constexpr const char* State = "State";
+inline constexpr const char* StateKind = "StateKind";
+inline constexpr const char* Activity = "Activity";
+inline constexpr const char* Decision = "Decision";
+inline constexpr const char* Synchronization = "Synchronization";
+inline constexpr const char* SwimLane = "SwimLane";
+inline constexpr const char* Transition = "Transition";
+inline constexpr const char* Action = "Action";
+inline constexpr const char* ObjectFlow = "ObjectFlow";
+inline constexpr const char* StateDiagram = "StateDiagram";
 }  // namespace kind
 
 // The application is the first element of every started tool.
@@ -71,5 +84,12 @@ std::vector<ElementId> ViewsOfKinds(const ToolServer& tool, ElementId diagram, s
 // every association and inherit relation between it and what the diagram shows, as the tool draws
 // them by itself.
 bool ShowOnClassDiagram(ToolServer& tool, ElementId diagram, ElementId element);
+
+// A new state machine: it comes with one state diagram, as the tool makes it.
+ElementId NewStateMachine(ToolServer& tool);
+// The state machine's vertices (activities, decisions, states, synchronization bars) and every
+// transition that leaves one of them.
+std::vector<ElementId> MachineVertices(const ToolServer& tool, ElementId machine);
+std::vector<ElementId> MachineTransitions(const ToolServer& tool, ElementId machine);
 
 }  // namespace mirrowtool

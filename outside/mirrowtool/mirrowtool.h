@@ -35,6 +35,8 @@ struct Member {
     const char* caller;
 };
 const std::vector<Member>& Members();
+// The members of the state-machine kinds (part of Members()).
+void AddStateMachineMembers(std::vector<Member>& table);
 
 // The application element of a started tool and the model it has open (0 when none).
 toolserver::ElementId Application(const toolserver::ToolServer& tool);

@@ -183,7 +183,7 @@ void CKorApp::OpenImportedStateDiagrams(const CItemViewList* list) {
         CMStateModel* stateModel = m_pModel->GetStateModelAt(s);
         for (int d = 0; stateModel && d < stateModel->GetStateActivityDiagramsCount(); ++d) {
             CMStateActivityDiagram* diagram = stateModel->GetStateActivityDiagramAt(d);
-            CDiagramDoc* document = OpenDiagramDocument(kStateActivityDocs, diagram->getName(), FALSE);
+            CDiagramDoc* document = OpenDiagramDocument(kStateActivityDocs, diagram->getName(), TRUE);
             if (!document) continue;
             document->AttachDiagram(diagram);
             document->InitDiagramType(diagram->IsStateDiagram() ? 7 : 8);

@@ -106,6 +106,12 @@ BOOL CallToolBool(ToolObject& object, DISPID id, ToolObject& argument) {
     return value;
 }
 
+BOOL CallToolBool(ToolObject& object, DISPID id) {
+    BOOL value = FALSE;
+    if (!IsNone(object)) object.InvokeHelper(id, DISPATCH_METHOD, VT_BOOL, &value, VTS_NONE);
+    return value;
+}
+
 SHORT CallToolShort(ToolObject& object, DISPID id) {
     SHORT value = 0;
     if (!IsNone(object)) object.InvokeHelper(id, DISPATCH_METHOD, VT_I2, &value, VTS_NONE);

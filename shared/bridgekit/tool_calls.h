@@ -44,6 +44,7 @@ ToolObject CallTool(ToolObject& object, DISPID id, const char* first, const char
 ToolObject CallTool(ToolObject& object, DISPID id, ToolObject& argument);
 // Methods answering a text, a BOOL, a short, or nothing.
 CString CallToolText(ToolObject& object, DISPID id);
+BOOL CallToolBool(ToolObject& object, DISPID id);
 BOOL CallToolBool(ToolObject& object, DISPID id, ToolObject& argument);
 SHORT CallToolShort(ToolObject& object, DISPID id);
 void CallToolVoid(ToolObject& object, DISPID id);

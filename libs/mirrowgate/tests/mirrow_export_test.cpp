@@ -174,9 +174,12 @@ TEST_F(MirrowExportTest, StateModels_FollowOnlyForVersionSevenOrLater) {
         options.version = c.version;
         mirrowtool::SetOptions(options);
         EXPECT_EQ(Export(sample.model), 0);
-        bool told = false;
-        for (const std::string& text : BoxTexts()) told |= text.find("state models") != std::string::npos;
-        EXPECT_EQ(told, c.stateExport);
+        EXPECT_TRUE(BoxTexts().empty());
+        // The class's state-machine creation, and every call on a state machine, only from version 7.
+        EXPECT_EQ(!Calls(12598, "Class").empty(), c.stateExport);
+        bool machineCalls = false;
+        for (const CallRecord& call : tool_->Calls()) machineCalls |= call.object == "StateMachine";
+        EXPECT_EQ(machineCalls, c.stateExport);
         EXPECT_EQ(Calls(231, "Application").size(), 1u);
     }
 }

@@ -162,6 +162,9 @@ TEST_F(ToolExchangeTest, ImportedActivityDiagram_DrawsListedElementsWhereTheTool
     app().m_nUpdateMode = 0;
     const std::vector<CDiagramDoc*> documents = Documents(kStateActivityDocs);
     ASSERT_EQ(documents.size(), 1u);
+    // The imported diagram's window is shown, not opened hidden.
+    ASSERT_NE(documents[0]->Frame(), nullptr);
+    EXPECT_TRUE(documents[0]->Frame()->IsWindowVisible());
     const CDiagramView* view = documents[0]->FirstView();
     const CNode* first = view->FindNodeByOid(pick->getOID());
     const CNode* second = view->FindNodeByOid(pack->getOID());

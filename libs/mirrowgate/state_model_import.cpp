@@ -1,0 +1,208 @@
+// The state-model import: the package walk over a category's own state machines, its classes' and
+// use cases' and its sub-categories; each state machine's activities, decisions, states, object
+// instances with their object flows, bars and swimlanes, every element's identifier recorded in
+// ElementIdMap.
+#include "libs/mirrowgate/state_model_import.h"
+
+#include "libs/mirrowgate/element_id_maps.h"
+#include "libs/umlmodel/umlmodel.h"
+#include "shared/bridgekit/bridge_progress.h"
+
+namespace {
+
+namespace machine_dispid {
+constexpr DISPID Activities = 12711;
+constexpr DISPID Decisions = 12736;
+constexpr DISPID States = 220;
+constexpr DISPID ObjectInstances = 12850;
+constexpr DISPID Synchronizations = 12782;
+constexpr DISPID SwimLanes = 12729;
+}  // namespace machine_dispid
+
+constexpr DISPID kCategoryMachineOwner = 12790;
+constexpr DISPID kOwnerMachines = 12744;
+constexpr DISPID kCategoryClasses = 413;
+constexpr DISPID kCategoryUseCases = 446;
+constexpr DISPID kCategorySubCategories = 414;
+constexpr DISPID kClassMachine = 463;
+constexpr DISPID kUseCaseMachine = 420;
+constexpr DISPID kStateKind = 423;
+constexpr DISPID kKindValue = 202;
+constexpr DISPID kDoActions = 12627;
+constexpr DISPID kEntryActions = 12625;
+constexpr DISPID kExitActions = 12626;
+constexpr DISPID kInstanceClass = 415;
+constexpr DISPID kInstancePersistence = 12651;
+constexpr DISPID kInstanceMultiple = 413;
+constexpr DISPID kInstanceFlows = 12854;
+constexpr DISPID kActivityFlows = 12853;
+constexpr DISPID kFlowSource = 12608;
+constexpr DISPID kFlowTarget = 12609;
+
+// The name to create an element under: null for an empty tool name, so the model numbers it.
+CString* CreationName(ToolObject& element, CString* name) {
+    *name = ToolName(element);
+    return name->IsEmpty() ? nullptr : name;
+}
+
+void CopyTexts(ToolObject& from, CMModelElement* to, bool documentation) {
+    if (documentation) to->setDocumentation(GetToolText(from, tool_dispid::Documentation));
+    to->setStereoType(GetToolText(from, tool_dispid::Stereotype));
+}
+
+void ImportActions(ToolObject& vertex, CMAbstractState* state) {
+    ToolObject doActions = CallTool(vertex, kDoActions);
+    for (int i = 1; i <= ToolCount(doActions); ++i) {
+        ToolObject action = ToolItem(doActions, i);
+        state->AddDoAction(ToolName(action));
+    }
+    ToolObject entryActions = CallTool(vertex, kEntryActions);
+    for (int i = 1; i <= ToolCount(entryActions); ++i) {
+        ToolObject action = ToolItem(entryActions, i);
+        state->AddEntryAction(ToolName(action));
+    }
+    ToolObject exitActions = CallTool(vertex, kExitActions);
+    for (int i = 1; i <= ToolCount(exitActions); ++i) {
+        ToolObject action = ToolItem(exitActions, i);
+        state->AddExitAction(ToolName(action));
+    }
+}
+
+// One element step: the collection's elements created, recorded and given their texts and extras.
+template <class Create, class Extras>
+void ImportElements(ToolObject& machine, const char* phase, DISPID list, bool property, bool documentation, Create create,
+                    Extras extras) {
+    ToolObject elements = property ? GetToolObject(machine, list) : CallTool(machine, list);
+    SetProgressText(phase);
+    SetProgressRange(0, static_cast<short>(ToolCount(elements)));
+    for (int i = 1; i <= ToolCount(elements); ++i) {
+        ToolObject element = ToolItem(elements, i);
+        if (IsNone(element)) continue;
+        CString name;
+        auto* made = create(CreationName(element, &name), element);
+        if (!made) continue;
+        RecordElementOid(ToolUniqueId(element), made->getOID());
+        CopyTexts(element, made, documentation);
+        extras(element, made);
+    }
+}
+
+void ImportObjectFlows(ToolObject& machine, CMStateModel* stateModel) {
+    auto createFlow = [stateModel](ToolObject& flow, CMModelElement* source, CMModelElement* target) {
+        if (CMObjectFlow* made = stateModel->CreateObjectFlow(source, target)) {
+            made->setName(ToolName(flow));
+            CopyTexts(flow, made, true);
+        }
+    };
+    ToolObject instances = CallTool(machine, machine_dispid::ObjectInstances);
+    for (int i = 1; i <= ToolCount(instances); ++i) {
+        ToolObject instance = ToolItem(instances, i);
+        const CString ownId = ToolUniqueId(instance);
+        CMObjectInst* modelInstance = stateModel->FindObjectInst(LookUpElementOid(ownId));
+        if (!modelInstance) continue;
+        ToolObject flows = CallTool(instance, kInstanceFlows);
+        for (int f = 1; f <= ToolCount(flows); ++f) {
+            ToolObject flow = ToolItem(flows, f);
+            ToolObject target = CallTool(flow, kFlowTarget);
+            if (ToolUniqueId(target) != ownId) continue;
+            ToolObject source = CallTool(flow, kFlowSource);
+            if (CMActivity* activity = stateModel->FindActivity(LookUpElementOid(ToolUniqueId(source))))
+                createFlow(flow, activity, modelInstance);
+        }
+    }
+    ToolObject activities = CallTool(machine, machine_dispid::Activities);
+    for (int i = 1; i <= ToolCount(activities); ++i) {
+        ToolObject activity = ToolItem(activities, i);
+        const CString ownId = ToolUniqueId(activity);
+        CMActivity* modelActivity = stateModel->FindActivity(LookUpElementOid(ownId));
+        if (!modelActivity) continue;
+        ToolObject flows = CallTool(activity, kActivityFlows);
+        for (int f = 1; f <= ToolCount(flows); ++f) {
+            ToolObject flow = ToolItem(flows, f);
+            ToolObject target = CallTool(flow, kFlowTarget);
+            if (ToolUniqueId(target) != ownId) continue;
+            ToolObject source = CallTool(flow, kFlowSource);
+            if (CMObjectInst* instance = stateModel->FindObjectInst(LookUpElementOid(ToolUniqueId(source))))
+                createFlow(flow, instance, modelActivity);
+        }
+    }
+}
+
+void ImportOwnerMachine(ToolObject& owner, DISPID machineId, CMClass* modelOwner, CItemViewList* itemViews) {
+    ToolObject machine = GetToolObject(owner, machineId);
+    if (IsNone(machine) || !modelOwner) return;
+    CMStateModel* stateModel = modelOwner->GetStateModel();
+    if (!stateModel) return;
+    ImportStateMachine(machine, stateModel);
+    ImportStateModelDiagrams(machine, stateModel, itemViews);
+}
+
+}  // namespace
+
+void ImportStateMachine(ToolObject& machine, CMStateModel* m) {
+    if (IsNone(machine) || !m) return;
+    SetProgressText("Import A State Model");
+    auto none = [](ToolObject&, CMModelElement*) {};
+    ImportElements(machine, "Import Activities", machine_dispid::Activities, false, true,
+                   [m](CString* name, ToolObject&) { return m->CreateActivity(name); },
+                   [](ToolObject& element, CMActivity* made) { ImportActions(element, made); });
+    ImportElements(machine, "Import Decisions", machine_dispid::Decisions, false, true,
+                   [m](CString* name, ToolObject&) { return m->CreateDecision(name); }, none);
+    ImportElements(machine, "Import States", machine_dispid::States, false, true,
+                   [m](CString* name, ToolObject& element) {
+                       ToolObject kind = GetToolObject(element, kStateKind);
+                       return m->CreateState(name, GetToolShort(kind, kKindValue));
+                   },
+                   [](ToolObject& element, CMState* made) { ImportActions(element, made); });
+    CMCategory* modelRoot = m->GetModel() ? m->GetModel()->getRootCategory() : nullptr;
+    ImportElements(machine, "Import ObjectInstances", machine_dispid::ObjectInstances, false, true,
+                   [m](CString* name, ToolObject&) { return m->CreateObjectInst(name); },
+                   [modelRoot](ToolObject& element, CMObjectInst* made) {
+                       ToolObject toolClass = CallTool(element, kInstanceClass);
+                       if (!IsNone(toolClass) && modelRoot)
+                           if (CMClass* cls = modelRoot->findClass(ToolName(toolClass))) made->SetClass(cls);
+                       made->SetPersistence(GetToolShort(element, kInstancePersistence));
+                       made->SetMultipleInstances(GetToolBool(element, kInstanceMultiple) ? 1 : 0);
+                   });
+    ImportObjectFlows(machine, m);
+    // Every bar comes in vertical; a diagram that shows it horizontal has it re-created.
+    ImportElements(machine, "Import Synchronizations", machine_dispid::Synchronizations, false, true,
+                   [m](CString* name, ToolObject&) { return m->CreateSynchronization(name, 0); }, none);
+    ImportElements(machine, "Import SwimeLanes", machine_dispid::SwimLanes, true, false,
+                   [m](CString* name, ToolObject&) { return m->CreateSwimLane(name); }, none);
+}
+
+void ImportPackageStateModels(ToolObject& toolPackage, CMCategory* package, CItemViewList* itemViews) {
+    if (IsNone(toolPackage) || !package) return;
+    ClearElementIdMaps();
+    ToolObject owner = GetToolObject(toolPackage, kCategoryMachineOwner);
+    ToolObject machines = GetToolObject(owner, kOwnerMachines);
+    for (int i = 1; i <= ToolCount(machines); ++i) {
+        ToolObject machine = ToolItem(machines, i);
+        if (IsNone(machine)) continue;
+        CMStateModel* stateModel = package->GetStateModel();
+        ImportStateMachine(machine, stateModel);
+        ImportStateModelDiagrams(machine, stateModel, itemViews);
+    }
+    ToolObject classes = GetToolObject(toolPackage, kCategoryClasses);
+    const int classCount = ToolCount(classes);
+    for (int i = 1; i <= classCount; ++i) {
+        ToolObject toolClass = ToolItem(classes, i);
+        if (IsNone(toolClass) || IsNone(GetToolObject(toolClass, kClassMachine))) continue;
+        ImportOwnerMachine(toolClass, kClassMachine, package->findClass(ToolName(toolClass)), itemViews);
+    }
+    ToolObject useCases = GetToolObject(toolPackage, kCategoryUseCases);
+    const int useCaseCount = ToolCount(useCases);
+    for (int i = 1; i <= useCaseCount; ++i) {
+        ToolObject toolUseCase = ToolItem(useCases, i);
+        if (IsNone(toolUseCase) || IsNone(GetToolObject(toolUseCase, kUseCaseMachine))) continue;
+        ImportOwnerMachine(toolUseCase, kUseCaseMachine, package->findUseCase(ToolName(toolUseCase)), itemViews);
+    }
+    ToolObject subs = GetToolObject(toolPackage, kCategorySubCategories);
+    for (int i = 1; i <= ToolCount(subs); ++i) {
+        ToolObject sub = ToolItem(subs, i);
+        if (IsNone(sub)) continue;
+        if (CMCategory* found = package->findCategory(ToolName(sub))) ImportPackageStateModels(sub, found, itemViews);
+    }
+    ClearElementIdMaps();
+}
