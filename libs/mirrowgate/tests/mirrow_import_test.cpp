@@ -66,8 +66,13 @@ std::vector<std::string> DescribeModel(CMModel* model) {
         for (int i = 0; i < package->getUseCasesCount(); ++i) add("usecase " + where + " " + Str(package->getUseCaseAt(i)->getName()));
         for (int i = 0; i < package->getAssociationsCount(); ++i) {
             CMAssociation* a = package->getAssociationAt(i);
-            add("association " + Str(a->getRoleA()->getClass()->getName()) + "-" + Str(a->getRoleB()->getClass()->getName()) + " " +
-                Str(a->getRoleA()->getCardinality()) + "/" + Str(a->getRoleB()->getCardinality()) + " " + Str(a->getRoleB()->getName()));
+            // Which end comes first depends on the class the tool made the association from.
+            auto end = [](const CMRole* role) {
+                return Str(role->getClass()->getName()) + "[" + Str(role->getCardinality()) + " " + Str(role->getName()) + "]";
+            };
+            std::string ends[] = {end(a->getRoleA()), end(a->getRoleB())};
+            std::sort(std::begin(ends), std::end(ends));
+            add("association " + ends[0] + "-" + ends[1]);
         }
         for (int i = 0; i < package->getGeneralizationsCount(); ++i) {
             CMGeneralization* g = package->getGeneralizationAt(i);
@@ -107,10 +112,14 @@ std::vector<std::string> DescribeModel(CMModel* model) {
                 add(owner + "   transition " + Str(v->getName()) + "->" + Str(v->GetTransitionAt(t)->GetTargetElement()->getName()) + " " +
                     Str(v->GetTransitionAt(t)->getName()));
         };
+        // The tool keeps do, entry and exit actions apart: their kinds and names count, not their order.
         auto actions = [](CMAbstractState* v) {
-            std::string text;
+            std::vector<std::string> each;
             for (int a = 0; a < v->GetActionsCount(); ++a)
-                text += " " + std::to_string(v->GetActionAt(a)->GetActionType()) + ":" + Str(v->GetActionAt(a)->getName());
+                each.push_back(std::to_string(v->GetActionAt(a)->GetActionType()) + ":" + Str(v->GetActionAt(a)->getName()));
+            std::sort(each.begin(), each.end());
+            std::string text;
+            for (const std::string& e : each) text += " " + e;
             return text;
         };
         for (int i = 0; i < m->GetActivitiesCount(); ++i) vertex("activity", m->GetActivityAt(i), actions(m->GetActivityAt(i)));
@@ -252,6 +261,169 @@ TEST_F(MirrowImportTest, FileTheToolCannotRead_IsToldAndNothingIsImported) {
     EXPECT_EQ(model->getRootCategory()->getClassesCount(), 0);
     EXPECT_TRUE(tool_->Bool(mirrowtool::kApplicationElement, "ended"));
     EXPECT_EQ(views_.GetSize(), 0);
+}
+
+CString Name(const char* text) { return CString(text); }
+
+// A model within what the exchange carries both ways: nested packages, classes with features,
+// associations, same-package generalizations, use cases, class, use-case and sequence diagrams,
+// state and activity models with every vertex kind, transitions, swimlanes, a component model.
+struct RoundTripModel {
+    CMModel* model = nullptr;
+    CMActivity* pick = nullptr;
+    CMStateActivityDiagram* flow = nullptr;
+    CMComElement* service = nullptr;
+    CMComDiagram* deployment = nullptr;
+};
+
+RoundTripModel BuildRoundTripModel(CItemViewList* views) {
+    RoundTripModel r;
+    r.model = CMModel::newModel();
+    CMCategory* root = r.model->createRootCategory();
+    CString n = Name("Sales");
+    CMCategory* sales = root->addNewCategory(&n);
+    n = Name("Billing");
+    CMCategory* billing = sales->addNewCategory(&n);
+    n = Name("Party");
+    CMClass* party = root->addNewClass(&n, 0);
+    n = Name("Customer");
+    CMClass* customer = sales->addNewClass(&n, 0);
+    CMAttribute* name = customer->addAttribute("name");
+    name->setType("CString");
+    name->setScope(1);
+    CMAttribute* count = customer->addAttribute("count");
+    count->setType("int");
+    count->setScope(3);
+    CMOperation* order = customer->addOperation("order");
+    order->setReturnType("BOOL");
+    order->setScope(2);
+    order->addNewParameter("quantity")->setType("int");
+    order->addNewParameter("note")->setType("CString");
+    n = Name("Vip");
+    CMClass* vip = sales->addNewClass(&n, 0);
+    sales->addGeneralization(customer, vip);
+    root->addGeneralization(party, root->addNewClass(&(n = Name("Supplier")), 0));
+    n = Name("Invoice");
+    CMClass* invoice = billing->addNewClass(&n, 0);
+    CMAssociation* billed = sales->addAssociation(customer, invoice, 0);
+    billed->getRoleA()->setCardinality("1");
+    billed->getRoleB()->setCardinality("0..n");
+    billed->getRoleA()->setName("customer");
+    billed->getRoleB()->setName("invoices");
+    n = Name("Place Order");
+    CMUseCase* placeOrder = sales->addUseCase(&n);
+    CMClassDiagram* overview = sales->addClassDiagram("Overview");
+    overview->insertClass(customer);
+    overview->insertClass(vip);
+    overview->insertClass(invoice);
+    overview->insertAssociation(billed);
+    overview->insertGeneralization(vip->getGeneralizationAt(0));
+    CMUseCaseDiagram* cases = sales->addUseCaseDiagram("Cases");
+    cases->insertUseCase(placeOrder);
+    CMScenarioDiagram* ordering = sales->addScenarioDiagram("Ordering", 2);
+    n = Name("buyer");
+    CMScenarioObject* buyer = ordering->addScenarioObject(customer, &n);
+    n = Name("bill");
+    CMScenarioObject* bill = ordering->addScenarioObject(invoice, &n);
+    ordering->addMessage(buyer, bill)->setName("issue");
+    ordering->addMessage(bill, buyer)->setName("pay");
+    CMScenarioDiagram* talking = sales->addScenarioDiagram("Talking", 1);
+    n = Name("a");
+    talking->addScenarioObject(customer, &n);
+
+    // Customer's life: a state diagram with every state kind, a decision and a horizontal bar.
+    CMStateModel* life = customer->GetStateModel();
+    CMStateActivityDiagram* states = life->CreateStateActivityDiagram(&(n = Name("Life")), 0);
+    CMState* start = states->CreateInsertState(1);
+    CMState* active = life->CreateState(&(n = Name("Active")), 0);
+    states->InsertState(active);
+    active->AddEntryAction("greet");
+    active->AddDoAction("serve");
+    active->AddExitAction("leave");
+    CMState* closed = life->CreateState(&(n = Name("Closed")), 2);
+    states->InsertState(closed);
+    CMDecision* check = life->CreateDecision(&(n = Name("Check")));
+    states->InsertDecision(check);
+    CMSynchronization* join = life->CreateSynchronization(&(n = Name("Join")), 1);
+    states->InsertSynchronization(join);
+    start->AddTransition(active)->setName("open");
+    active->AddTransition(check)->setName("ask");
+    check->AddTransition(join)->setName("yes");
+    join->AddTransition(closed)->setName("done");
+
+    // Place Order's flow: a state diagram first (it takes the tool's own diagram), then an activity
+    // diagram with activities, a vertical bar, a swimlane and an object instance with its flows.
+    CMStateModel* flowModel = placeOrder->GetStateModel();
+    CMStateActivityDiagram* orderStates = flowModel->CreateStateActivityDiagram(&(n = Name("Order States")), 0);
+    CMState* open = flowModel->CreateState(&(n = Name("Open")), 0);
+    orderStates->InsertState(open);
+    r.flow = flowModel->CreateStateActivityDiagram(&(n = Name("Order Flow")), 1);
+    r.pick = flowModel->CreateActivity(&(n = Name("Pick")));
+    r.pick->AddDoAction("pack");
+    CMActivity* ship = flowModel->CreateActivity(&(n = Name("Ship")));
+    CMSynchronization* fork = flowModel->CreateSynchronization(&(n = Name("Fork")), 0);
+    CMSwimLane* desk = flowModel->CreateSwimLane(&(n = Name("Desk")));
+    CMObjectInst* parcel = flowModel->CreateObjectInst(&(n = Name("Parcel")));
+    parcel->SetPersistence(1);
+    for (CMActivity* a : {r.pick, ship}) r.flow->InsertActivity(a);
+    r.flow->InsertSynchronization(fork);
+    r.flow->InsertSwimLane(desk);
+    r.flow->InsertObjectInst(parcel);
+    r.pick->AddTransition(fork)->setName("picked");
+    fork->AddTransition(ship)->setName("go");
+    r.flow->CreateObjectFlow(r.pick, parcel);
+    r.flow->CreateObjectFlow(parcel, ship);
+    views->Add(new CItemView(r.pick->getOID(), r.flow->getOID(), 17, 21, RECT{100, 200, 250, 450}));
+    views->Add(new CItemView(ship->getOID(), r.flow->getOID(), 17, 21, RECT{400, 200, 850, 450}));
+
+    CMComCat* components = r.model->getRootComCat();
+    n = Name("Server");
+    CMComCat* server = components->addNewComCat(&n);
+    r.deployment = server->addComDiagram("Deployment");
+    n = Name("Order Service");
+    r.service = r.deployment->addComElement(&n, 3);
+    r.service->AddClass(customer);
+    n = Name("Database");
+    CMComElement* database = r.deployment->addComElement(&n, 4);
+    r.deployment->addComDependency(r.service->getOID(), database->getOID());
+    views->Add(new CItemView(r.service->getOID(), r.deployment->getOID(), 29, 30, RECT{50, 60, 250, 200}));
+    return r;
+}
+
+TEST_F(MirrowImportTest, RoundTrip_AModelExportedAndImported_IsTheSameModel_WithItsViewsWhereTheExportPutThem) {
+    UmlModelResetForTests();
+    CItemViewList exportViews;
+    RoundTripModel original = BuildRoundTripModel(&exportViews);
+    const std::vector<std::string> expected = DescribeModel(original.model);
+    EXPECT_EQ(MirrowExport(0, original.model, CString(file_.c_str()), &exportViews), 0);
+    for (INT_PTR i = 0; i < exportViews.GetSize(); ++i) delete exportViews[i];
+    exportViews.RemoveAll();
+    EXPECT_TRUE(BoxTexts().empty());
+    ASSERT_TRUE(std::filesystem::exists(file_));
+
+    CMModel* imported = FreshModel();
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(Import(imported), 0);
+    EXPECT_TRUE(BoxTexts().empty());
+    const std::vector<std::string> described = DescribeModel(imported);
+    EXPECT_EQ(described.size(), expected.size());
+    for (size_t i = 0; i < std::min(described.size(), expected.size()); ++i) EXPECT_EQ(described[i], expected[i]);
+
+    // The places the export wrote: twice the recorded box's centre.
+    CMStateModel* flowModel = imported->getRootCategory()->findUseCaseAll(CString("Place Order"))->GetStateModel();
+    CMActivity* pick = flowModel->FindActivity(CString("Pick"));
+    ASSERT_NE(pick, nullptr);
+    const CItemView* pickView = Record(pick->getOID(), 17);
+    ASSERT_NE(pickView, nullptr);
+    EXPECT_EQ(pickView->m_rect.left, 350);
+    EXPECT_EQ(pickView->m_rect.top, 650);
+    CMComElement* service = imported->getRootComCat()->findComElementAll(CString("Order Service"));
+    ASSERT_NE(service, nullptr);
+    const CItemView* serviceView = Record(service->getOID(), 29);
+    ASSERT_NE(serviceView, nullptr);
+    EXPECT_EQ(serviceView->m_rect.left, 300);
+    EXPECT_EQ(serviceView->m_rect.top, 260);
+    EXPECT_EQ(serviceView->m_diagramType, 30);
 }
 
 }  // namespace
