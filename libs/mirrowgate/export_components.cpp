@@ -45,9 +45,9 @@ constexpr int kComponentDiagramType = 30;
 const char* ModuleStereotype(const CMComElement* element, CString* own) {
     switch (element->getType()) {
     case 0: *own = element->getStereoType(); return *own;
-    case 1: return "Subprogram Declaration";
-    case 2: return "Package Declaration";
-    case 3: return "Task Declaration";
+    case 1: return "Subprogram Specification";
+    case 2: return "Package Specification";
+    case 3: return "Task Specification";
     case 4: return "Database";
     default: return nullptr;
     }
