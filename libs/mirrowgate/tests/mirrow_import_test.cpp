@@ -1,6 +1,8 @@
 // The model import from the modelling tool's stand-in, and the round trip through it: a model
 // exported to a file by the tool and imported into a fresh model, the tool models the import is
 // given, what the user is told, and how a run ends.
+#include "libs/mirrowgate/tests/exchange_fixture.h"
+
 #include "libs/mirrowgate/mirrow_import.h"
 #include "libs/mirrowgate/mirrowgate.h"
 
@@ -31,8 +33,7 @@ using toolserver::ElementId;
 using toolserver::ToolServer;
 using toolserver::Value;
 namespace kind = mirrowtool::kind;
-
-HWND ProgressWindow() { return FindWindowA(nullptr, "Progress"); }
+using MirrowImportTest = MirrowExchangeTest;
 
 std::string Str(const CString& text) { return text.str(); }
 
@@ -173,84 +174,6 @@ std::vector<std::string> DescribeModel(CMModel* model) {
     std::sort(lines.begin(), lines.end());
     return lines;
 }
-
-class MirrowImportTest : public PlatformTest {
-protected:
-    void SetUp() override {
-        PlatformTest::SetUp();
-        RegisterMirrowTool();
-        mirrowtool::SetStartHook([this](const std::shared_ptr<ToolServer>& tool) {
-            tool_ = tool;
-            tools_.push_back(tool);
-            if (prepare_) prepare_(*tool);
-        });
-        file_ = (std::filesystem::path(settings_.path()) / "model.mdl").string();
-    }
-    void TearDown() override {
-        DeleteViews();
-        mirrowtool::SetStartHook(nullptr);
-        mirrowtool::SetOptions(mirrowtool::Options{});
-        RegisterMirrowTool();
-        tool_.reset();
-        tools_.clear();
-        PlatformTest::TearDown();
-    }
-    void DeleteViews() {
-        for (INT_PTR i = 0; i < views_.GetSize(); ++i) delete views_.GetAt(i);
-        views_.RemoveAll();
-    }
-    // A fresh model, as the modeller makes one for an import.
-    CMModel* FreshModel() {
-        UmlModelResetForTests();
-        CMModel* model = CMModel::newModel();
-        if (model) model->createRootCategory();
-        return model;
-    }
-    int Import(CMModel* model) { return MirrowImport(0, CString(file_.c_str()), model, &views_); }
-
-    // A tool model built by `build` and saved as the file the import reads.
-    void WriteToolModel(const std::function<void(ToolServer&, ElementId model, ElementId root)>& build) {
-        ToolObject app;
-        ASSERT_TRUE(app.CreateDispatch("Mirrow.Application"));
-        ToolServer& tool = *tool_;
-        const ElementId model = mirrowtool::NewModel(tool);
-        build(tool, model, tool.Object(model, "rootCategory"));
-        ASSERT_TRUE(tool.Save(file_, model));
-        app.ReleaseDispatch();
-    }
-    static ElementId Add(ToolServer& t, ElementId owner, const char* list, const char* kindName, const std::string& name) {
-        const ElementId made = mirrowtool::NewNamed(t, kindName, name);
-        t.List(owner, list).push_back(made);
-        return made;
-    }
-    static ElementId AddClass(ToolServer& t, ElementId category, const std::string& name) {
-        const ElementId made = Add(t, category, "classes", kind::Class, name);
-        t.Set(made, "category", Value::OfObject(category));
-        return made;
-    }
-    static ElementId AddView(ToolServer& t, ElementId diagram, ElementId element, int x, int y, int w, int h) {
-        const ElementId view = mirrowtool::AddView(t, diagram, element, static_cast<int16_t>(w), static_cast<int16_t>(h));
-        t.Set(view, "x", Value::OfShort(static_cast<int16_t>(x)));
-        t.Set(view, "y", Value::OfShort(static_cast<int16_t>(y)));
-        return view;
-    }
-    std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& box : presenter_->boxes()) texts.push_back(box.text);
-        return texts;
-    }
-    const CItemView* Record(LONG oid, int type) const {
-        for (INT_PTR i = 0; i < views_.GetSize(); ++i)
-            if (views_[i]->m_elementOid == oid && views_[i]->m_elementType == type) return views_[i];
-        return nullptr;
-    }
-
-    std::string file_;
-    CItemViewList views_;
-    std::shared_ptr<ToolServer> tool_;
-    std::vector<std::shared_ptr<ToolServer>> tools_;
-    std::function<void(ToolServer&)> prepare_;
-};
 
 TEST_F(MirrowImportTest, FileTheToolCannotRead_IsToldAndNothingIsImported) {
     std::ofstream(file_) << "not a model";
@@ -424,6 +347,224 @@ TEST_F(MirrowImportTest, RoundTrip_AModelExportedAndImported_IsTheSameModel_With
     EXPECT_EQ(serviceView->m_rect.left, 300);
     EXPECT_EQ(serviceView->m_rect.top, 260);
     EXPECT_EQ(serviceView->m_diagramType, 30);
+}
+
+// An association of the tool between two classes, listed at both.
+ElementId Associate(ToolServer& t, ElementId a, ElementId b) {
+    auto role = [&t](ElementId cls) {
+        const ElementId r = mirrowtool::NewNamed(t, kind::Role, "");
+        t.Set(r, "class", Value::OfObject(cls));
+        return r;
+    };
+    const ElementId association = mirrowtool::NewNamed(t, kind::Association, "");
+    t.Set(association, "roleA", Value::OfObject(role(a)));
+    t.Set(association, "roleB", Value::OfObject(role(b)));
+    t.List(a, "associations").push_back(association);
+    t.List(b, "associations").push_back(association);
+    return association;
+}
+
+ElementId Inherit(ToolServer& t, ElementId derived, ElementId super) {
+    const ElementId relation = mirrowtool::NewNamed(t, kind::InheritRelation, "");
+    t.Set(relation, "superclass", Value::OfObject(super));
+    t.List(derived, "inheritRelations").push_back(relation);
+    return relation;
+}
+
+CMCategory* PackageNamed(CMModel* model, const char* name) { return model->getRootCategory()->findCategory(CString(name)); }
+
+TEST_F(MirrowImportTest, Elements_SameNamedCategoryAndLaterSuperclassAreSkipped_AnAssociationOfTwoClassesIsMadeOnce) {
+    WriteToolModel([](ToolServer& t, ElementId, ElementId root) {
+        const ElementId left = AddClass(t, root, "Left");
+        const ElementId right = AddClass(t, root, "Right");
+        Associate(t, left, right);
+        Inherit(t, right, left);
+        const ElementId sub = AddClass(t, root, "Sub");
+        const ElementId first = Add(t, root, "categories", kind::Category, "A");
+        AddClass(t, first, "Inner");
+        Add(t, first, "categories", kind::Category, "Deep");
+        const ElementId second = Add(t, root, "categories", kind::Category, "A");
+        AddClass(t, second, "Second");
+        Add(t, second, "categories", kind::Category, "Deeper");
+        const ElementId later = Add(t, root, "categories", kind::Category, "Later");
+        Inherit(t, sub, AddClass(t, later, "Top"));
+    });
+    CMModel* model = FreshModel();
+    EXPECT_EQ(Import(model), 0);
+    EXPECT_TRUE(BoxTexts().empty());
+    CMCategory* root = model->getRootCategory();
+    EXPECT_NE(root->findClassAll(CString("Inner")), nullptr);
+    EXPECT_NE(PackageNamed(model, "Deep"), nullptr);
+    EXPECT_EQ(root->findClassAll(CString("Second")), nullptr);
+    EXPECT_EQ(PackageNamed(model, "Deeper"), nullptr);
+    EXPECT_EQ(root->getAssociationsCount(), 1);
+    // The generalization within the package is made; the one whose superclass came later is not.
+    CTypedPtrArray<CPtrArray, CMGeneralization*> generalizations;
+    root->getAllGeneralizationsList(&generalizations);
+    ASSERT_EQ(generalizations.GetSize(), 1);
+    EXPECT_EQ(generalizations[0]->getDrivedClass()->getName(), CString("Right"));
+    EXPECT_NE(root->findClassAll(CString("Top")), nullptr);
+    EXPECT_EQ(root->findClassAll(CString("Sub"))->getGeneralizationsCount(), 0);
+}
+
+TEST_F(MirrowImportTest, Features_ScopeFromTheExportControl_AndAnEmptyParameterTypeStaysEmpty) {
+    WriteToolModel([](ToolServer& t, ElementId, ElementId root) {
+        const ElementId cls = AddClass(t, root, "Order");
+        Add(t, cls, "attributes", kind::Attribute, "plain");  // no export control
+        const ElementId controlled = Add(t, cls, "attributes", kind::Attribute, "controlled");
+        const ElementId control = t.Create(kind::ExportControl);
+        t.Set(control, "value", Value::OfShort(0));
+        t.Set(controlled, "exportControl", Value::OfObject(control));
+        const ElementId operation = Add(t, cls, "operations", kind::Operation, "place");
+        const ElementId parameter = Add(t, operation, "parameters", kind::Parameter, "note");
+        t.Set(parameter, "type", Value::OfText(""));
+    });
+    CMModel* model = FreshModel();
+    EXPECT_EQ(Import(model), 0);
+    CMClass* order = model->getRootCategory()->findClassAll(CString("Order"));
+    ASSERT_NE(order, nullptr);
+    ASSERT_EQ(order->getAttributesCount(), 2);
+    EXPECT_EQ(order->getAttributeAt(0)->getScope(), 0);
+    EXPECT_EQ(order->getAttributeAt(1)->getScope(), 1);
+    ASSERT_EQ(order->getOperationsCount(), 1);
+    ASSERT_EQ(order->getOperationAt(0)->getParametersCount(), 1);
+    EXPECT_EQ(order->getOperationAt(0)->getParameterAt(0)->getType(), CString(""));
+}
+
+TEST_F(MirrowImportTest, Diagrams_MainInThreeCategoriesStaysApart_AClassWithoutViewGetsAnEmptyRecord) {
+    WriteToolModel([](ToolServer& t, ElementId model, ElementId root) {
+        const ElementId order = AddClass(t, root, "Order");
+        for (ElementId category : {root, Add(t, root, "categories", kind::Category, "A"), Add(t, root, "categories", kind::Category, "B")}) {
+            const ElementId diagram = Add(t, category, "classDiagrams", kind::ClassDiagram, "Main");
+            if (category == root) AddView(t, diagram, order, 10, 20, 120, 100);
+        }
+        const ElementId subsystem = t.Object(model, "rootSubsystem");
+        Add(t, subsystem, "componentDiagrams", kind::ComponentDiagram, "Main");
+    });
+    CMModel* model = FreshModel();
+    // The tool answers no view for the class the diagram shows.
+    prepare_ = [](ToolServer& tool) { tool.RefuseOn(427, "ClassDiagram"); };
+    EXPECT_EQ(Import(model), 0);
+    CMCategory* root = model->getRootCategory();
+    ASSERT_EQ(root->getClassDiagramsCount(), 1);
+    EXPECT_EQ(root->getClassDiagramAt(0)->getName(), CString("Main"));
+    EXPECT_EQ(PackageNamed(model, "A")->getClassDiagramAt(0)->getName(), CString("Main1"));
+    EXPECT_EQ(PackageNamed(model, "B")->getClassDiagramAt(0)->getName(), CString("Main2"));
+    // The component diagram comes after the three: its name is taken, the first free form is not.
+    ASSERT_EQ(model->getRootComCat()->getComDiagramsCount(), 1);
+    EXPECT_EQ(model->getRootComCat()->getComDiagramAt(0)->getName(), CString("Main3"));
+    const CItemView* record = Record(root->findClassAll(CString("Order"))->getOID(), 1);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->m_diagramType, 6);
+    EXPECT_EQ(record->m_rect.left, 0);
+    EXPECT_EQ(record->m_rect.top, 0);
+    EXPECT_EQ(record->m_rect.right, 0);
+    EXPECT_EQ(record->m_rect.bottom, 0);
+}
+
+TEST_F(MirrowImportTest, OneComponentDiagram_IntoAModelWithoutOne_KeepsItsName_AndItsShapesTheirPlaces) {
+    WriteToolModel([](ToolServer& t, ElementId model, ElementId) {
+        const ElementId subsystem = t.Object(model, "rootSubsystem");
+        const ElementId module = Add(t, subsystem, "modules", kind::Module, "Engine");
+        t.Set(module, "stereotype", Value::OfText("Database"));
+        const ElementId diagram = Add(t, subsystem, "componentDiagrams", kind::ComponentDiagram, "Main");
+        t.Set(diagram, "owner", Value::OfObject(subsystem));
+        AddView(t, diagram, module, 30, 40, 150, 80);
+    });
+    CMModel* model = FreshModel();
+    EXPECT_EQ(Import(model), 0);
+    ASSERT_EQ(model->getRootComCat()->getComDiagramsCount(), 1);
+    CMComDiagram* diagram = model->getRootComCat()->getComDiagramAt(0);
+    EXPECT_EQ(diagram->getName(), CString("Main"));
+    CMComElement* engine = model->getRootComCat()->findComElementAll(CString("Engine"));
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->getType(), 4);
+    EXPECT_EQ(engine->getStereoType(), CString("Data base"));
+    const CItemView* record = Record(engine->getOID(), 29);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->m_diagramOid, diagram->getOID());
+    EXPECT_EQ(record->m_rect.left, 30);
+    EXPECT_EQ(record->m_rect.top, 40);
+    EXPECT_EQ(record->m_rect.right, 180);
+    EXPECT_EQ(record->m_rect.bottom, 120);
+}
+
+TEST_F(MirrowImportTest, SequenceKinds_TwoIsACollaborationDiagram_EveryOtherKindASequenceDiagram) {
+    const int kinds[] = {0, 1, 2, 3};
+    WriteToolModel([&kinds](ToolServer& t, ElementId, ElementId root) {
+        for (int k : kinds) {
+            const ElementId diagram = Add(t, root, "scenarioDiagrams", kind::ScenarioDiagram, "Kind" + std::to_string(k));
+            t.Set(diagram, "kind", Value::OfShort(static_cast<int16_t>(k)));
+        }
+    });
+    CMModel* model = FreshModel();
+    EXPECT_EQ(Import(model), 0);
+    const char expected[] = {2, 2, 1, 2};
+    CMCategory* root = model->getRootCategory();
+    ASSERT_EQ(root->getScenarioDiagramsCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(root->getScenarioDiagramAt(i)->getName(), CString(("Kind" + std::to_string(kinds[i])).c_str()));
+        EXPECT_EQ(root->getScenarioDiagramAt(i)->getType(), expected[i]) << "kind " << kinds[i];
+        EXPECT_EQ(ScenarioDiagramTypeOfKind(kinds[i]), expected[i]);
+    }
+}
+
+// An error the tool raises midway is caught at the export: shown, the tool ended, the progress
+// window closed, and the caller's model left empty with no records.
+TEST_F(MirrowImportTest, ToolErrorMidway_IsShown_EndsTheTool_AndLeavesTheModelEmpty) {
+    WriteToolModel([](ToolServer& t, ElementId, ElementId root) {
+        const ElementId order = AddClass(t, root, "Order");
+        Add(t, root, "categories", kind::Category, "Sales");
+        const ElementId diagram = Add(t, root, "classDiagrams", kind::ClassDiagram, "Main");
+        AddView(t, diagram, order, 10, 20, 120, 100);
+    });
+    CMModel* model = FreshModel();
+    prepare_ = [](ToolServer& tool) { tool.FailOn(416, "The model file is damaged.", "ClassDiagram"); };
+    EXPECT_EQ(Import(model), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The model file is damaged."});
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Import Error");
+    EXPECT_TRUE(tool_->Bool(mirrowtool::kApplicationElement, "ended"));
+    EXPECT_EQ(tool_->Calls().back().dispid, 212);
+    EXPECT_EQ(ProgressWindow(), HWND{0});
+    CMCategory* root = model->getRootCategory();
+    EXPECT_EQ(root->getClassesCount(), 0);
+    EXPECT_EQ(root->getCategoriesCount(), 0);
+    EXPECT_EQ(root->getClassDiagramsCount(), 0);
+    EXPECT_EQ(views_.GetSize(), 0);
+}
+
+TEST_F(MirrowImportTest, FileImport_WritesItsOwnModelWithoutComponents_AndIsRefusedWhileAModelIsOpen) {
+    WriteToolModel([](ToolServer& t, ElementId model, ElementId root) {
+        AddClass(t, root, "Order");
+        Add(t, t.Object(model, "rootSubsystem"), "modules", kind::Module, "Engine");
+    });
+    const std::string modelFile = (std::filesystem::path(settings_.path()) / "imported.kmd").string();
+    FreshModel();
+    EXPECT_EQ(MirrowFileImport(0, CString(file_.c_str()), CString(modelFile.c_str()), &views_), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Cannot create new model"});
+    EXPECT_FALSE(std::filesystem::exists(modelFile));
+    EXPECT_TRUE(tool_->Bool(mirrowtool::kApplicationElement, "ended"));
+
+    presenter_->clear();
+    UmlModelResetForTests();
+    EXPECT_EQ(MirrowFileImport(0, CString(file_.c_str()), CString(modelFile.c_str()), &views_), 0);
+    EXPECT_TRUE(BoxTexts().empty());
+    ASSERT_TRUE(std::filesystem::exists(modelFile));
+    EXPECT_EQ(CMModel::getCurrentModel(), nullptr);
+    CMModel* reopened = CMModel::openModel(CString(modelFile.c_str()), 0);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_NE(reopened->getRootCategory()->findClassAll(CString("Order")), nullptr);
+    EXPECT_EQ(reopened->getRootComCat()->getComElementsCount(), 0);
+}
+
+TEST_F(MirrowImportTest, NoModelOrNoTool_IsToldOnce) {
+    EXPECT_EQ(Import(nullptr), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"No valid model"});
+    EXPECT_TRUE(tools_.empty());
+    presenter_->clear();
+    UnregisterMirrowTool();
+    EXPECT_EQ(Import(FreshModel()), 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Cannot Initialize Sorbeck Mirrow"});
 }
 
 }  // namespace
