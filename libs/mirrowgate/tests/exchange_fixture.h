@@ -71,6 +71,7 @@ protected:
         ASSERT_TRUE(tool.Save(file_, model));
         app.ReleaseDispatch();
     }
+public:
     static ElementId Add(ToolServer& t, ElementId owner, const char* list, const char* kindName, const std::string& name) {
         const ElementId made = mirrowtool::NewNamed(t, kindName, name);
         t.List(owner, list).push_back(made);
@@ -94,6 +95,7 @@ protected:
             if (call.dispid == dispid && call.object == kind) found.push_back(call);
         return found;
     }
+protected:
     std::vector<std::string> BoxTexts() const {
         std::vector<std::string> texts;
         for (const auto& box : presenter_->boxes()) texts.push_back(box.text);
