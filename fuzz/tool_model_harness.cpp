@@ -3,11 +3,17 @@
 #include "fuzz/tool_model_harness.h"
 
 #include "fuzz/fuzz_inputs.h"
+#include "libs/mirrowgate/mirrowgate.h"
+#include "libs/umlmodel/model_testing.h"
+#include "libs/umlmodel/umlmodel.h"
+#include "outside/mirrowtool/mirrow_model.h"
 #include "outside/mirrowtool/mirrowtool.h"
 #include "outside/plimserver/plimserver.h"
 #include "outside/toolserver/tool_server.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,6 +58,29 @@ int OpenWith(const std::string& path, const std::function<std::shared_ptr<ToolSe
     return 0;
 }
 
+// The model import reads a tool model that the modelling tool opened into a fresh model: whatever the
+// model holds, the import ends, and every record it appends names a known kind of element and diagram.
+void ImportIntoFreshModel(const std::string& path) {
+    UmlModelResetForTests();
+    CMModel* model = CMModel::newModel();
+    if (!model) return;
+    model->createRootCategory();
+    CItemViewList records;
+    MirrowImport(0, CString(path.c_str()), model, &records);
+    static const int elementTypes[] = {1, 2, 3, 4, 5, 11, 16, 17, 18, 19, 20, 27, 28, 29};
+    static const int diagramTypes[] = {6, 7, 12, 21, 30};
+    for (INT_PTR i = 0; i < records.GetSize(); ++i) {
+        const CItemView* record = records[i];
+        FuzzRequire(std::find(std::begin(elementTypes), std::end(elementTypes), record->m_elementType) != std::end(elementTypes),
+                    "an imported record names a kind of element the import places");
+        FuzzRequire(std::find(std::begin(diagramTypes), std::end(diagramTypes), record->m_diagramType) != std::end(diagramTypes),
+                    "an imported record names a kind of diagram");
+        delete record;
+    }
+    records.RemoveAll();
+    UmlModelResetForTests();
+}
+
 }  // namespace
 
 int RunToolModelFile(const std::string& folder, const uint8_t* data, size_t size) {
@@ -61,6 +90,7 @@ int RunToolModelFile(const std::string& folder, const uint8_t* data, size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     const int mirrow = OpenWith(path, &NewToolServer);
+    if (mirrow == 0) ImportIntoFreshModel(path);
     const int plim = OpenWith(path, &plimserver::NewReader);
     return mirrow == 0 || plim == 0 ? 0 : 1;
 }
@@ -88,6 +118,39 @@ std::vector<std::pair<std::string, std::string>> ToolModelSeedFiles() {
     tool.List(root, "views").push_back(view);
     tool.List(root, "views").push_back(view);
     seeds.emplace_back("classes-and-views", tool.Serialize(model));
+
+    // A model with a class whose state machine has an activity diagram: activities with a
+    // transition, a bar shown horizontally, a swimlane, each with a view.
+    auto machines = NewToolServer();
+    ToolServer& m = *machines;
+    const ElementId machineModel = mirrowtool::NewModel(m);
+    const ElementId machineRoot = m.Object(machineModel, "rootCategory");
+    const ElementId customer = mirrowtool::NewNamed(m, "Class", "Customer");
+    m.Set(customer, "category", Value::OfObject(machineRoot));
+    m.List(machineRoot, "classes").push_back(customer);
+    const ElementId machine = mirrowtool::NewStateMachine(m);
+    m.Set(customer, "stateMachine", Value::OfObject(machine));
+    const ElementId diagram = m.List(machine, "diagrams").front();
+    m.Set(diagram, "activityDiagram", Value::OfBool(true));
+    ElementId previous = 0;
+    for (const char* name : {"Pick", "Ship"}) {
+        const ElementId activity = mirrowtool::NewNamed(m, "Activity", name);
+        m.List(machine, "activities").push_back(activity);
+        mirrowtool::AddView(m, diagram, activity, 150, 80);
+        if (previous) {
+            const ElementId transition = mirrowtool::NewNamed(m, "Transition", "go");
+            m.Set(transition, "target", Value::OfObject(activity));
+            m.List(previous, "transitions").push_back(transition);
+        }
+        previous = activity;
+    }
+    const ElementId bar = mirrowtool::NewNamed(m, "Synchronization", "Join");
+    m.List(machine, "synchronizations").push_back(bar);
+    m.Set(mirrowtool::AddView(m, diagram, bar, 150, 20), "horizontal", Value::OfBool(true));
+    const ElementId lane = mirrowtool::NewNamed(m, "SwimLane", "Desk");
+    m.List(machine, "swimLanes").push_back(lane);
+    mirrowtool::AddView(m, diagram, lane, 600, 1000);
+    seeds.emplace_back("state-machine", m.Serialize(machineModel));
 
     // A model of the development environment's model server, with a view's 32-bit and double values.
     auto plim = plimserver::NewReader();

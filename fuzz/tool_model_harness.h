@@ -1,6 +1,7 @@
 // The harness of the tool stand-ins' model file reader (ToolServer::Open): an input is opened as a
 // model file of the modelling tool's and of the model server's stand-in; a model that opens is
-// written again and read back, and both readings must describe the same model. Seeds are files the
+// written again and read back, and both readings must describe the same model; a model the
+// modelling tool's stand-in opens is also imported into a fresh UML model. Seeds are files the
 // servers write.
 #pragma once
 
