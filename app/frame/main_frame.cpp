@@ -165,9 +165,10 @@ void RunStartupChoice(HWND frame) {
 // A table view's criterion whose operands are asked as it runs: the values come back in their stored
 // form. The dialog leaves the second value as typed; one that cannot be stored is refused here
 // rather than compared as something else.
-static bool AskFilterValues(int32_t kind, const char* prompts[2], uint8_t* values[2], int32_t count) {
+static bool AskFilterValues(int32_t kind, const char* codeList, const char* prompts[2], uint8_t* values[2],
+                            int32_t count) {
     char typed[2][kFilterValueChars + 1] = {};
-    FilterValuePrompt asked[2] = {{kind, 0, prompts[0], typed[0]}, {kind, 0, prompts[1], typed[1]}};
+    FilterValuePrompt asked[2] = {{kind, codeList, prompts[0], typed[0]}, {kind, codeList, prompts[1], typed[1]}};
     if (ShowFilterValuesDialog(MainFrameWindow(), count, asked) != 0) return false;
     if (count > 1 && ParseValueByType(kind, typed[1], nullptr, 0) != 0) {
         ShowErrorBox(MainFrameWindow(), InvalidFilterValueText(kind), 0, MB_OK | MB_ICONSTOP);

@@ -12,7 +12,7 @@ constexpr int32_t kFilterValueChars = 35;
 
 struct FilterValuePrompt {
     int32_t kind = 0;        // field kind 0-8, or kFilterChoiceKind
-    int32_t key = 0;         // the choice list's key (table 37)
+    const char* codeList = "";  // the choice list's key (table 37), three characters
     const char* label = "";  // shown beside the value
     char* value = nullptr;   // kFilterValueChars + 1 bytes: the typed value, then its stored form
 };

@@ -3,10 +3,10 @@
 
 #include "app/base/message_boxes.h"
 #include "app/base/value_parsing.h"
+#include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
-#include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
@@ -31,7 +31,7 @@ constexpr int32_t kChoiceText = 5;
 struct FilterDialogState {
     int32_t count = 0;
     FilterValuePrompt* prompts = nullptr;
-    std::vector<std::string> choices;
+    std::vector<uint8_t> choices;  // 32-byte code-list records
 };
 
 FilterDialogState& FilterState() {
@@ -58,20 +58,29 @@ void RegisterFilterTemplate() {
     RegisterDialogTemplate(0, kFilterTemplate, dialog);
 }
 
-// The texts of the choice list (its records' text from byte 5).
-std::vector<std::string> LoadChoices(int32_t key) {
-    std::vector<std::string> texts;
-    RepoReply reply = RunRepoRequest(repo_op::FindAll, kChoiceTable, 0, 0, &key);
-    if (reply.status != 0 || !reply.block) return texts;
-    if (const auto* p = static_cast<const uint8_t*>(GlobalLock(reply.block))) {
-        for (int32_t i = 0; i < reply.count; ++i) {
-            const char* text = reinterpret_cast<const char*>(p + static_cast<size_t>(i) * kChoiceBytes + kChoiceText);
-            texts.emplace_back(text, strnlen(text, kChoiceBytes - kChoiceText));
-        }
-        GlobalUnlock(reply.block);
+// The choice list's records (key, code byte, text from byte 5), in the order the search returns them.
+std::vector<uint8_t> LoadChoices(const char* codeList) {
+    std::vector<uint8_t> records;
+    char key[4] = {};
+    std::strncpy(key, codeList ? codeList : "", 3);
+    if (key[0] == 0) return records;
+    RepoTableLock lock(kChoiceTable, 0);
+    if (lock.failed()) return records;
+    std::vector<std::vector<uint8_t>> found;
+    if (FindRecords(kChoiceTable, 0, key, found) != 0) return records;
+    for (const auto& r : found) {
+        const size_t at = records.size();
+        records.resize(at + kChoiceBytes, 0);
+        std::memcpy(records.data() + at, r.data(), std::min<size_t>(kChoiceBytes, r.size()));
     }
-    GlobalFree(reply.block);
-    return texts;
+    return records;
+}
+
+int32_t ChoiceCount(const FilterDialogState& s) { return static_cast<int32_t>(s.choices.size() / kChoiceBytes); }
+
+std::string ChoiceText(const FilterDialogState& s, int32_t i) {
+    const char* text = reinterpret_cast<const char*>(s.choices.data() + static_cast<size_t>(i) * kChoiceBytes + kChoiceText);
+    return std::string(text, strnlen(text, kChoiceBytes - kChoiceText));
 }
 
 void InitFilterDialog(HWND dialog) {
@@ -93,21 +102,23 @@ void InitFilterDialog(HWND dialog) {
     }
     ShowWindow(GetDlgItem(dialog, kFirstEdit), SW_HIDE);
     ShowWindow(combo, SW_SHOW);
-    for (const std::string& text : s.choices) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    for (int32_t i = 0; i < ChoiceCount(s); ++i)
+        SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ChoiceText(s, i).c_str()));
     SendMessageA(combo, CB_SETCURSEL, 0, 0);
 }
 
 // The first value into its buffer, checked by its kind; the second as typed. False keeps the dialog.
 bool ReadFilterValues(HWND dialog) {
-    const FilterDialogState& s = FilterState();
+    FilterDialogState& s = FilterState();
     const FilterValuePrompt& first = s.prompts[0];
     std::memset(first.value, 0, kFilterValueChars + 1);
     if (first.kind == kFilterChoiceKind) {
-        // The list holds only the choices, so a selection is valid; none is refused below.
+        // The chosen text becomes its code byte through the loaded list; no choice, or an empty
+        // list, is refused.
         const LRESULT at = SendDlgItemMessageA(dialog, kChoiceCombo, CB_GETCURSEL, 0, 0);
-        if (at >= 0 && static_cast<size_t>(at) < s.choices.size())
-            std::strncpy(first.value, s.choices[static_cast<size_t>(at)].c_str(), kFilterValueChars);
-        if (first.value[0] == 0) {
+        if (at >= 0 && at < ChoiceCount(s))
+            std::strncpy(first.value, ChoiceText(s, static_cast<int32_t>(at)).c_str(), kFilterValueChars);
+        if (first.value[0] == 0 || ParseValueByType(first.kind, first.value, s.choices.data(), ChoiceCount(s)) != 0) {
             ShowErrorBox(dialog, InvalidFilterValueText(first.kind), 0, MB_OK | MB_ICONSTOP);
             return false;
         }
@@ -166,7 +177,7 @@ int32_t ShowFilterValuesDialog(HWND owner, int32_t count, FilterValuePrompt* pro
     FilterDialogState& s = FilterState();
     s.count = std::min(count, 2);
     s.prompts = prompts;
-    if (prompts[0].kind == kFilterChoiceKind) s.choices = LoadChoices(prompts[0].key);
+    if (prompts[0].kind == kFilterChoiceKind) s.choices = LoadChoices(prompts[0].codeList);
     const INT_PTR result = DialogBoxParamA(GetModuleHandle(nullptr), kFilterTemplate, owner, FilterValuesDlgProc, 0);
     s = FilterDialogState{};
     return result == 0 ? 0 : 1;

@@ -42,21 +42,10 @@ int32_t FieldIndexByName(const CriteriaContext& c, const std::string& name) {
     return -1;
 }
 
-// The code list of a view field: its join position picks the table of the view definition, the
-// catalogue entry of that table names the list.
+// The code list of a coded view field, sorted by code text.
 void ReadFieldCodes(const uint8_t* view, const uint8_t* field, CriteriaField& out) {
-    const int32_t join = std::atoi(bytes::load_text(field, vf::join_position.offset, 3).c_str());
-    std::string table;
-    if (join == 0) table = bytes::load_text(view, vd::primary_table.offset, 4);
-    else if (join <= 10)
-        table = bytes::load_text(view, vd::joins.offset + (join - 1) * view_catalogue::kJoinEntryBytes, 4);
-    else return;
-    uint8_t catalogue[view_catalogue::kCatalogueFieldBytes] = {};
-    const std::string code = bytes::load_text(field, vf::catalogue_code.offset, 4);
-    if (ReadCatalogueField(table.c_str(), code.c_str(), catalogue) != 0) return;
-    namespace fc = records::field_catalogue_table;
-    const std::string list = bytes::load_text(catalogue, fc::code_list.offset, 4);
-    if (list.empty() || list == "000") return;
+    const std::string list = ViewFieldCodeListKey(view, field);
+    if (list.empty()) return;
     std::vector<std::vector<uint8_t>> codes;
     const std::vector<char> key = ViewTextKey({list});
     if (FindViewTableRecords(records::code_list_table::table.number, records::code_list_table::list_key_index, key.data(), 4,

@@ -407,7 +407,13 @@ bool QueryRun::prepareGroup(const std::vector<Bytes>& items, Group& group) {
                 ShowNotAvailable(0, "The dialog asking for filter values");
                 return false;
             }
-            if (!PromptHook()(fieldKind, texts, outs, operands)) return false;
+            std::string codeList;
+            if (fieldKind == 99) {
+                Bytes field(view_catalogue::kViewFieldBytes);
+                if (ReadViewField(q_.viewNumber, Text(item, kItemField, 4).c_str(), field.data()) == 0)
+                    codeList = ViewFieldCodeListKey(def_.data(), field.data());
+            }
+            if (!PromptHook()(fieldKind, codeList.c_str(), texts, outs, operands)) return false;
         }
         for (int32_t k = 0; k < operands; ++k) {
             if (kinds[k] == 1) {

@@ -62,6 +62,8 @@ int32_t QueryColumnBytes(int32_t kind, int32_t length);
 
 // The answer to criteria whose operands are asked when the query runs: fills the operand areas (one
 // or two prompts, 36 bytes each) with the values in the field kind's stored form; false when the
-// user cancels. Installed by the organisation dialogs; without it such a query fails.
-using FilterValuesPrompt = bool (*)(int32_t kind, const char* prompts[2], uint8_t* values[2], int32_t count);
+// user cancels. A coded field's values come from its code list (the three-character key, empty for
+// other kinds). Installed by the organisation dialogs; without it such a query fails.
+using FilterValuesPrompt = bool (*)(int32_t kind, const char* codeList, const char* prompts[2], uint8_t* values[2],
+                                    int32_t count);
 void SetFilterValuesPrompt(FilterValuesPrompt prompt);

@@ -12,6 +12,7 @@
 #include "shared/records/view_records.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -141,6 +142,22 @@ int32_t ReadCatalogueField(const char* tableNumber, const char* fieldCode, uint8
 int32_t ReadJoinRecord(const char* joinCode, uint8_t* out) {
     namespace jd = vr::join_definition_table;
     return ReadFirst(jd::table.number, jd::join_code_index, ViewTextKey({KeyPart(joinCode)}), out, view_catalogue::kJoinBytes);
+}
+
+std::string ViewFieldCodeListKey(const uint8_t* view, const uint8_t* field) {
+    namespace vf = vr::view_field_table;
+    namespace vd = vr::view_definition;
+    namespace fc = vr::field_catalogue_table;
+    const int32_t join = std::atoi(bytes::load_text(field, vf::join_position.offset, 3).c_str());
+    std::string table;
+    if (join == 0) table = bytes::load_text(view, vd::primary_table.offset, 4);
+    else if (join <= 10) table = bytes::load_text(view, vd::joins.offset + (join - 1) * view_catalogue::kJoinEntryBytes, 4);
+    else return {};
+    uint8_t catalogue[view_catalogue::kCatalogueFieldBytes] = {};
+    const std::string code = bytes::load_text(field, vf::catalogue_code.offset, 4);
+    if (ReadCatalogueField(table.c_str(), code.c_str(), catalogue) != 0) return {};
+    const std::string list = bytes::load_text(catalogue, fc::code_list.offset, 4);
+    return list == "000" ? std::string() : list;
 }
 
 int32_t StoreViewDefinition(const uint8_t* definition) {

@@ -33,6 +33,10 @@ int32_t ReadViewDefinition(const char* viewNumber, uint8_t* out);
 int32_t ReadViewField(const char* viewNumber, const char* fieldCode, uint8_t* out);
 int32_t ReadCatalogueField(const char* tableNumber, const char* fieldCode, uint8_t* out);
 int32_t ReadJoinRecord(const char* joinCode, uint8_t* out);
+// The code-list key (three characters) of a view field of a coded kind: its join position picks the
+// table of the view definition, that table's catalogue entry names the list; empty for none ("000")
+// or when a record is missing.
+std::string ViewFieldCodeListKey(const uint8_t* view, const uint8_t* field);
 // Stores a whole view definition over the one with its number (update 202); the status.
 int32_t StoreViewDefinition(const uint8_t* definition);
 

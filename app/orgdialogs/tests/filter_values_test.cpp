@@ -3,6 +3,13 @@
 // typed; Cancel and a count of 0.
 #include "app/orgdialogs/filter_values.h"
 
+#include "app/documents/view_tables.h"
+#include "app/store/repository.h"
+#include "app/testing/organisation_fixture.h"
+#include "platform/testing/beside_program.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/files.h"
+
 #include "platform/testing/render_window.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
@@ -12,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,7 +42,7 @@ TEST(FilterValuesDialogTest, InvalidFirstValueShownByKindAndTheDialogStays) {
     for (const auto& c : cases) {
         ScriptedPresenter presenter;
         char first[36] = {}, second[36] = {};
-        FilterValuePrompt prompts[2] = {{c.kind, 0, "From", first}, {c.kind, 0, "To", second}};
+        FilterValuePrompt prompts[2] = {{c.kind, "", "From", first}, {c.kind, "", "To", second}};
         bool stayed = false;
         presenter.onDialog("ACCFLTRS", [&](HWND d) {
             SetDlgItemTextA(d, 101, c.typed);
@@ -54,7 +62,7 @@ TEST(FilterValuesDialogTest, AcceptedValueStoredSecondAsTypedOneHidesTheSecondRo
     EnsureGuiForTests();
     ScriptedPresenter presenter;
     char first[36] = {}, second[36] = {};
-    FilterValuePrompt prompts[2] = {{1, 0, "At least", first}, {1, 0, "At most", second}};
+    FilterValuePrompt prompts[2] = {{1, "", "At least", first}, {1, "", "At most", second}};
     std::string label;
     presenter.onDialog("ACCFLTRS", [&](HWND d) {
         char text[64] = "";
@@ -80,6 +88,78 @@ TEST(FilterValuesDialogTest, AcceptedValueStoredSecondAsTypedOneHidesTheSecondRo
     EXPECT_FALSE(secondShown);
     EXPECT_FALSE(comboShown);
     EXPECT_EQ(ShowFilterValuesDialog(0, 0, prompts), 0) << "nothing to ask";
+}
+
+// A coded field's value is picked from its code list (table 37 records of the prompt's list key):
+// the combo shows that list's texts only, and the chosen text is stored as its code byte.
+class FilterValuesChoiceTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        OrganisationFixture::SetUp();
+        createOrganisation();
+        const std::string copy = orgFile("viewfils.dat");
+        ASSERT_TRUE(CopyFileA(BesideTestProgram("viewfils.dat").c_str(), copy.c_str(), FALSE));
+        SetViewFilePath(copy);
+        ASSERT_EQ(LoadViewTables(), 0);
+        code("001", 1, "Asset");
+        code("002", 7, "Equity");
+        code("001", 2, "Liability");
+    }
+    void TearDown() override {
+        CloseViewTables();
+        OrganisationFixture::TearDown();
+    }
+    static void code(const char* list, uint8_t value, const char* text) {
+        std::vector<uint8_t> r(32, 0);
+        std::memcpy(r.data(), list, 3);
+        r[4] = value;
+        std::memcpy(r.data() + 5, text, std::strlen(text));
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 37, 1, 0, r.data()).status, 0);
+    }
+};
+
+TEST_F(FilterValuesChoiceTest, TheListsTextsAreOfferedAndTheChosenOneIsStoredAsItsCode) {
+    EnsureGuiForTests();
+    ScriptedPresenter presenter;
+    char first[36] = {};
+    FilterValuePrompt prompts[1] = {{99, "001", "Kind", first}};
+    std::vector<std::string> offered;
+    bool editShown = true;
+    presenter.onDialog("ACCFLTRS", [&](HWND d) {
+        HWND combo = GetDlgItem(d, 301);
+        const auto count = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            char text[64] = "";
+            SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            offered.push_back(text);
+        }
+        editShown = IsWindowVisible(GetDlgItem(d, 101)) != FALSE;
+        SendMessageA(combo, CB_SETCURSEL, 1, 0);
+        PressFilterButton(d, 1);
+        if (!presenter.boxes().empty()) PressFilterButton(d, 2);  // refused: end rather than wait
+    });
+    EXPECT_EQ(ShowFilterValuesDialog(0, 1, prompts), 0);
+    EXPECT_EQ(offered, (std::vector<std::string>{"Asset", "Liability"}));
+    EXPECT_FALSE(editShown);
+    EXPECT_TRUE(presenter.boxes().empty());
+    EXPECT_EQ(static_cast<uint8_t>(first[0]), 2) << "the code byte of Liability";
+    EXPECT_EQ(first[1], 0);
+}
+
+TEST_F(FilterValuesChoiceTest, AnEmptyListIsRefusedAndTheDialogStays) {
+    EnsureGuiForTests();
+    ScriptedPresenter presenter;
+    char first[36] = {};
+    FilterValuePrompt prompts[1] = {{99, "005", "Kind", first}};
+    bool stayed = false;
+    presenter.onDialog("ACCFLTRS", [&](HWND d) {
+        PressFilterButton(d, 1);
+        stayed = IsWindow(d) != FALSE;
+        PressFilterButton(d, 2);
+    });
+    EXPECT_EQ(ShowFilterValuesDialog(0, 1, prompts), 1);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(presenter.boxes().size(), 1u);
 }
 
 }  // namespace

@@ -99,6 +99,33 @@ TEST_F(TableQueryTest, SecondSet_FiltersOnlyWhenLoaded) {
     EXPECT_EQ(keys(), (std::vector<int32_t>{2}));
 }
 
+// A criterion on a coded field whose value is asked as the query runs: the prompt is given the
+// field's code list, and the code it answers selects the records.
+TEST_F(TableQueryTest, PromptedCodedField_IsAskedWithItsCodeListAndFiltersByTheAnsweredCode) {
+    static std::string askedList;
+    static int32_t askedKind = 0;
+    askedList.clear();
+    SetFilterValuesPrompt([](int32_t kind, const char* codeList, const char* prompts[2], uint8_t* values[2], int32_t) {
+        askedKind = kind;
+        askedList = codeList;
+        EXPECT_STREQ(prompts[0], "Which kind?");
+        values[0][0] = 2;
+        values[0][1] = 0;
+        return true;
+    });
+    standardView("001");
+    const std::string prompt = "Which kind?";
+    criteriaSet("010", "001", 0, {{"004", 1, std::vector<uint8_t>(prompt.begin(), prompt.end()), {}, 0, 3}});
+    account(1, "Asset", 0, 0, 1);
+    account(2, "Liability", 0, 0, 2);
+    account(3, "Loan", 0, 0, 2);
+    ASSERT_EQ(run(0x0F), 0);
+    SetFilterValuesPrompt(nullptr);
+    EXPECT_EQ(askedKind, 99);
+    EXPECT_EQ(askedList, "001");
+    EXPECT_EQ(keys(), (std::vector<int32_t>{2, 3}));
+}
+
 TEST_F(TableQueryTest, HighlightSets_FromFiveHundredOnly_FirstMatchWins) {
     standardView();
     criteriaSet("010", "499", 7, {});
