@@ -10,6 +10,7 @@
 #include "app/documents/process_slots.h"
 #include "app/store/repository.h"
 #include "platform/formgrid/formgrid.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/window.h"

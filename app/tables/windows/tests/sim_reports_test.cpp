@@ -19,6 +19,7 @@
 #include "outside/report/report.h"
 #include "platform/formgrid/formgrid.h"
 #include "platform/formgrid/workbook.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
