@@ -2,13 +2,19 @@
 // both duration modes, element, link and assignment times, resource costs spread over the
 // resources, classification values and organisation units, the counts and the ratios.
 #include "app/tables/windows/case_figures.h"
+#include "app/tables/windows/case_averages.h"
 
 #include "app/calc/process_calculation.h"
 #include "app/calc/tests/calc_fixture.h"
 #include "app/documents/process_files.h"
 #include "app/store/repository.h"
+#include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/files.h"
+#include "platform/win32/mdi.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +237,91 @@ TEST_F(CaseFiguresTest, WithoutAStartDateThePathTimesStayUnsetAndTheSwitchStays)
     EXPECT_EQ(I(r, 10732 + 5), 1);
     EXPECT_FLOAT_EQ(F(r, 10858), 8.0f);  // the other figures are still computed
     EXPECT_EQ(CalculationValues().durationMode, 0);
+}
+
+// One decision whose one branch is the whole case: the case process is the fixture's process.
+class OneCase : public CaseAveragingSource {
+public:
+    explicit OneCase(int32_t generated) : generated_(generated) {}
+    bool Start(int32_t) override { return true; }
+    HGLOBAL CaseList(int32_t) override {
+        HGLOBAL branch = Block(40);
+        auto* b = static_cast<uint8_t*>(GlobalLock(branch));
+        bytes::store_f32(b, 0, 100.0f);
+        bytes::store_text(b, 4, 36, "Yes");
+        GlobalUnlock(branch);
+        HGLOBAL decision = Block(44);
+        auto* d = static_cast<uint8_t*>(GlobalLock(decision));
+        bytes::store_i32(d, 0, 1);
+        bytes::store_text(d, 4, 36, "In stock?");
+        bytes::store_u32(d, 40, static_cast<uint32_t>(branch));
+        GlobalUnlock(decision);
+        HGLOBAL list = Block(12);
+        auto* l = static_cast<uint8_t*>(GlobalLock(list));
+        bytes::store_i32(l, 0, 1);
+        bytes::store_i32(l, 4, 1);
+        bytes::store_u32(l, 8, static_cast<uint32_t>(decision));
+        GlobalUnlock(list);
+        return list;
+    }
+    HGLOBAL CaseOf(int32_t) override {
+        HGLOBAL c = Block(16);
+        auto* p = static_cast<uint8_t*>(GlobalLock(c));
+        bytes::store_i32(p, 0, generated_);
+        bytes::store_f32(p, 4, 100.0f);
+        GlobalUnlock(c);
+        return c;
+    }
+    void Finish() override {}
+
+private:
+    static HGLOBAL Block(size_t size) { return GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size); }
+    int32_t generated_;
+};
+
+LRESULT FiguresFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefFrameProcA(w, 0, m, wp, lp); }
+
+TEST_F(CaseFiguresTest, TheRunCompletesEachResourceRecordWithItsWeightedTimeAndCost) {
+    EnsureGuiForTests();
+    WNDCLASSA frameClass{};
+    frameClass.lpfnWndProc = FiguresFrameProc;
+    frameClass.lpszClassName = "FiguresTestFrame";
+    RegisterClassA(&frameClass);
+    HWND frame = CreateWindowExA(0, "FiguresTestFrame", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, 0, 0, 0, nullptr);
+    CLIENTCREATESTRUCT ccs{};
+    HWND client = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 600, 400, frame, 0, 0, &ccs);
+    SetViewMdiClient(client);
+
+    // The case process: one task with 3 hours of the clerk, twice ((3 x 50 + 10) x 2 = 320).
+    element(1, 1, 8, 16, false);
+    resource(7, 2, 50, 10);
+    assignment(1, 1, 0, 7, 2, 2, 3);
+    const int32_t averaged = newProcess("Orders", 3);
+    ASSERT_NE(averaged, 0);
+    std::vector<uint8_t> record(734, 0);
+    ASSERT_EQ(ReadOpenProcessRecord(averaged, record.data()), 0);
+    bytes::store_text(record.data(), 4, 128, "BPDWF000123");
+    ASSERT_EQ(WriteOpenProcessRecord(averaged, record.data()), 0);
+    OneCase source(processId_);
+    SetCaseAveragingSourceForTests(&source);
+    EXPECT_EQ(RunCaseAveragesForProcess(0, averaged, true, 3, 100.0f, 0, "20240108080000"), 0);
+    SetCaseAveragingSourceForTests(nullptr);
+    ResetViewServicesForTests();
+    DestroyWindow(frame);
+
+    std::ifstream in(orgFile("REPWF000123"), std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Stamp, summary, one condition, one resource record, one case.
+    ASSERT_EQ(file.size(), 5u * 10892);
+    const std::vector<uint8_t> res(file.begin() + 3 * 10892, file.begin() + 4 * 10892);
+    EXPECT_EQ(T(res, 0), "Clerk");
+    EXPECT_FLOAT_EQ(F(res, 10732), 6.0f);  // 3 h x 100 % x 2
+    EXPECT_EQ(res[10736], 2);
+    EXPECT_FLOAT_EQ(F(res, 10876), 320.0f);
+    EXPECT_EQ(I(res, 10880), 1);
+    const std::vector<uint8_t> c(file.begin() + 4 * 10892, file.end());
+    EXPECT_FLOAT_EQ(F(c, 10732), 8.0f);  // Monday 08:00 to 16:00
+    EXPECT_FLOAT_EQ(F(c, 10719), 320.0f);
 }
 
 }  // namespace
