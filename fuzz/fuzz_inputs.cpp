@@ -18,6 +18,7 @@
 #include "fuzz/diagram_section_harness.h"
 #include "fuzz/template_file_harness.h"
 #include "fuzz/analysis_params_harness.h"
+#include "fuzz/report_file_harness.h"
 #include "fuzz/node_object_harness.h"
 #include "fuzz/layout_file_harness.h"
 #include "fuzz/uml_model_harness.h"
@@ -717,6 +718,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::MonitorData: return "monitordata";
     case FuzzTarget::FormFile: return "formfile";
     case FuzzTarget::AnalysisParams: return "analysisparams";
+    case FuzzTarget::ReportFile: return "reportfile";
     case FuzzTarget::ParadoxTable: return "paradoxtable";
     case FuzzTarget::StaffFile: return "stafffile";
     }
@@ -839,6 +841,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::MonitorData: return RunMonitorDataInput(Folder("monitordata"), data, size);
     case FuzzTarget::FormFile: return RunFormFileInput(Folder("formfile"), data, size);
     case FuzzTarget::AnalysisParams: return RunAnalysisParamsInput(Folder("analysisparams"), data, size);
+    case FuzzTarget::ReportFile: return RunReportFileInput(Folder("reportfile"), data, size);
     case FuzzTarget::ParadoxTable: return RunParadoxTableInput(Folder("paradoxtable"), data, size);
     case FuzzTarget::StaffFile: return RunStaffFileInput(data, size);
     }

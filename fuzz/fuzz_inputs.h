@@ -18,7 +18,7 @@ enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTe
                         ProcessXml, Workbook, ModelFile, MeasureExpression, ToolsAnswer, SysFilesCurrency, Kvl,
                         DelimitedText, DbaseTable, NodeObject, BoSchema, TablePreferences, SheetCells,
                         ParadoxTable, StaffFile, GridText, DocumentationFiles, TemplateFile,
-                        DesignFlowFile, MonitorData, FormFile, AnalysisParams };
+                        DesignFlowFile, MonitorData, FormFile, AnalysisParams, ReportFile };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -41,7 +41,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::StaffFile, FuzzTarget::GridText,
                                               FuzzTarget::DocumentationFiles, FuzzTarget::TemplateFile,
                                               FuzzTarget::DesignFlowFile, FuzzTarget::MonitorData,
-                                              FuzzTarget::FormFile, FuzzTarget::AnalysisParams};
+                                              FuzzTarget::FormFile, FuzzTarget::AnalysisParams,
+                                              FuzzTarget::ReportFile};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
@@ -52,7 +53,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
 // "sysfilescurrency", "kvl", "delimitedtext", "dbasetable", "nodeobject", "boschema", "tablepreferences",
 // "sheetcells", "paradoxtable", "stafffile", "gridtext", "documentationfiles",
 // "templatefile", "designflowfile", "monitordata", "formfile",
-// "analysisparams"), which names its program (fuzz_<name>) and
+// "analysisparams", "reportfile"), which names its program (fuzz_<name>) and
 // its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 

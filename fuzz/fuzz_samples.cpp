@@ -9,6 +9,7 @@
 #include "fuzz/diagram_section_harness.h"
 #include "fuzz/template_file_harness.h"
 #include "fuzz/analysis_params_harness.h"
+#include "fuzz/report_file_harness.h"
 #include "fuzz/node_object_harness.h"
 #include "fuzz/layout_file_harness.h"
 #include "fuzz/model_file_harness.h"
@@ -194,6 +195,7 @@ std::vector<FuzzSample> FuzzSeeds() {
     for (auto& [name, bytes] : FormFileSeeds(FuzzWorkFolder("form-file-seeds")))
         add(FuzzTarget::FormFile, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : AnalysisParamsSeeds()) add(FuzzTarget::AnalysisParams, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : ReportFileSeeds()) add(FuzzTarget::ReportFile, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : ParadoxTableSeeds()) add(FuzzTarget::ParadoxTable, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : StaffFileSeeds()) add(FuzzTarget::StaffFile, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.

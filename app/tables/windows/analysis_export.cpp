@@ -1,12 +1,11 @@
 // The export of the report workbooks, "tempparm", the wait dialog and the folder checks.
 #include "app/tables/windows/analysis_export.h"
+#include "app/tables/windows/analysis_sheets.h"
 
 #include "app/base/message_boxes.h"
-#include "app/calc/costs/process_cost_comparison.h"
 #include "app/documents/organisation_files.h"
 #include "app/tables/windows/sim_report_window.h"
 #include "outside/report/report.h"
-#include "platform/formgrid/formgrid.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -16,11 +15,11 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
-#include "shared/grid/form_grid.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -109,89 +108,6 @@ bool MakeFolders(const std::string& path) {
     }
     struct stat info {};
     return stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// A hidden window holding a grid for the process information sheet.
-struct HiddenGrid {
-    HiddenGrid() {
-        WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.lpszClassName = "ProcInfoWClass";
-        RegisterClassA(&wc);
-        window = CreateWindowExA(0, "ProcInfoWClass", "Report - (Untitled)", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, 0, 0, 0, nullptr);
-        if (window) CreateFormGridWindow(window, &grid);
-    }
-    ~HiddenGrid() {
-        if (window) DestroyWindow(window);
-    }
-    HWND window = 0, grid = 0;
-};
-
-// The process information sheet: the saved Resources workbook moved to column 25 with the
-// availability columns, the headings, and the process's cost rows by kind.
-int32_t BuildProcessInfoSheet(const ReportProcessEntry& process, const std::string& path) {
-    HiddenGrid sheet;
-    if (sheet.grid == 0) return -1;
-    const HWND g = sheet.grid;
-    GridSetMaxCol(g, 35);
-    if (GridReadFile(g, path.c_str(), form_grid_file::workbook) == 0) {
-        int32_t lastRow = 0, lastColumn = 0;
-        GridGetLastRow(g, &lastRow);
-        GridGetLastCol(g, &lastColumn);
-        GridSetMaxCol(g, 35);
-        GridSetMaxRow(g, std::max(lastRow, 2));
-        for (int32_t r = 1; r <= lastRow; ++r)
-            for (int32_t c = std::min(lastColumn, 11); c >= 1; --c) {
-                char text[256] = {};
-                GridGetCellText(g, r, c, text, sizeof text);
-                GridSetCellText(g, r, c + 24, text);
-                GridSetCellText(g, r, c, "");
-            }
-        for (int32_t r = 3; r < lastRow; ++r)
-            for (int32_t c = 29; c <= 33; ++c) GridSetCellText(g, r, c, "0");
-    }
-    struct Heading {
-        int32_t column;
-        const char* top;
-        const char* below;
-    };
-    static const Heading kHeadings[] = {
-        {1, "Indirect Costs", "Type of\r\nIndirect Cost"}, {2, "", "Cost"},
-        {4, "Dedicated\r\nIndirect Costs", "Dedicated\r\nIndirect Items"}, {5, "", "Cost"},
-        {7, "Distributed\r\nIndirect Costs", "Distributed\r\nIndirect Items"}, {8, "", "Cost"},
-        {10, "One Time Costs", "Type of\r\nOne Time Cost"}, {11, "", "Cost"},
-        {13, "Dedicated\r\nOne Time Costs", "Dedicated\r\nOne Time Items"}, {14, "", "Cost"},
-        {16, "Distributed\r\nOne Time Costs", "Distributed\r\nOne Time Items"}, {17, "", "Cost"},
-        {19, "Compare Resource\r\nRequirments", "Type Of Resource"}, {20, "", "Number Required"},
-        {22, "Indirect Costs", "Indirect Costs"}, {23, "", "Cost"},
-        {29, "Total Available", "Name"}, {30, "", "Allocated"}, {31, "", "Percent used"}, {32, "", "HPY"},
-        {33, "", "Hours available\r\nPer Year"},
-    };
-    GridSetMaxCol(g, 35);
-    for (const Heading& h : kHeadings) {
-        if (*h.top) GridSetCellText(g, 1, h.column, h.top);
-        GridSetCellText(g, 2, h.column, h.below);
-    }
-    static const int32_t kKindColumns[][2] = {{4, 1}, {1, 4}, {2, 7}, {8, 10}, {5, 13}, {6, 16}, {9, 19}, {3, 22}};
-    int32_t maxRow = 2;
-    GridGetMaxRow(g, &maxRow);
-    for (const auto& [kind, column] : kKindColumns) {
-        HGLOBAL block = 0;
-        const int32_t rows = LoadProcessCostRows(&block, process.id, kind);
-        if (block == 0) continue;
-        if (const auto* r = static_cast<const uint8_t*>(GlobalLock(block))) {
-            GridSetMaxRow(g, std::max(maxRow, rows + 3));
-            for (int32_t i = 0; i < rows; ++i) {
-                const uint8_t* row = r + static_cast<size_t>(i) * cost_comparison::ItemRowBytes;
-                GridSetCellText(g, i + 3, column, bytes::load_trimmed(row, 0, cost_comparison::LabelBytes).c_str());
-                GridSetCellText(g, i + 3, column + 1,
-                                bytes::load_trimmed(row, cost_comparison::LabelBytes, cost_comparison::ValueBytes).c_str());
-            }
-            GlobalUnlock(block);
-        }
-        GlobalFree(block);
-    }
-    return GridWriteFile(g, path.c_str(), form_grid_file::workbook) == 0 ? 0 : -1;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"
 
 #include <algorithm>

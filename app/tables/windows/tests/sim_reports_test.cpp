@@ -14,10 +14,12 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/tables/view_services.h"
+#include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "outside/report/report.h"
 #include "platform/formgrid/formgrid.h"
 #include "platform/formgrid/workbook.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -483,6 +485,44 @@ TEST(ReportKinds, TitlesStylesFiguresAndConverters) {
     EXPECT_STREQ(AccessKindText(2), "Update");
     EXPECT_STREQ(AccessKindText(4), "");
     EXPECT_STREQ(ElementKindText(15), "Activity Group");
+}
+
+TEST_F(SimReportsTest, DataFlowMatrix_APhiOutOfAndIntoOneElementIsInAndOut) {
+    processWithFile("BPDWF000123");
+    ASSERT_EQ(addElement(1, "Pick", 1), 0);
+    ASSERT_EQ(addElement(2, "Pack", 1), 0);
+    ASSERT_EQ(addElement(3, "Customer", 5), 0);
+    for (const auto& [key, name] : {std::pair{100, "Order"}, std::pair{101, "Invoice"}}) {
+        std::vector<uint8_t> phi(126, 0);
+        bytes::store_i32(phi.data(), 0, key);
+        bytes::store_padded(phi.data(), 8, 36, name);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 16, 1, 0, phi.data()).status, 0);
+    }
+    // (connector, phi, source, target): the order flows Customer -> Pick -> Pack, the invoice
+    // Pack -> Customer; a connector of a phi that is no column changes nothing.
+    const int32_t connectors[][4] = {{1, 100, 3, 1}, {2, 100, 1, 2}, {3, 101, 2, 3}, {4, 999, 2, 1}};
+    for (const auto& c : connectors) {
+        std::vector<uint8_t> link(137, 0);
+        bytes::store_i32(link.data(), 0, c[0]);
+        bytes::store_i32(link.data(), 4, c[1]);
+        bytes::store_i32(link.data(), 12, c[2]);
+        bytes::store_i32(link.data(), 20, c[3]);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 17, 1, 0, link.data()).status, 0);
+    }
+    OpenDataFlowMatrix();
+    HWND child = GetWindow(client_, GW_CHILD);
+    ASSERT_NE(child, static_cast<HWND>(0));
+    // The phis in name order from column 3, the elements in name order from row 3.
+    HWND grid = MatrixGridOf(GetWindow(child, GW_CHILD));
+    ASSERT_TRUE(IsFormGrid(grid));
+    const std::vector<std::vector<std::string>> expected = {
+        {"Orders:Data Flow Matrix", "", "", ""},
+        {"Objects - Phis", "Type", "Invoice", "Order"},
+        {"Customer", "External Entity", "I", "O"},
+        {"Pack", "Task", "O", "I"},
+        {"Pick", "Task", "", "I/O"},
+    };
+    EXPECT_EQ(Cells(grid), expected);
 }
 
 }  // namespace

@@ -1,0 +1,330 @@
+// The process information and redesign sheets, each built on a hidden spreadsheet control.
+#include "app/tables/windows/analysis_sheets.h"
+
+#include "app/base/typed_value_text.h"
+#include "app/calc/costs/process_cost_comparison.h"
+#include "app/calc/reports/procedure_report.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
+#include "app/orgdialogs/org_services.h"
+#include "app/store/record_walks.h"
+#include "platform/formgrid/formgrid.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/files.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/window.h"
+#include "shared/grid/form_grid.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A hidden window of its own class holding a grid.
+struct SheetHost {
+    explicit SheetHost(const char* className) {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = className;
+        RegisterClassA(&wc);
+        window = CreateWindowExA(0, className, "Report - (Untitled)", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, 0, 0, 0, nullptr);
+        if (window) CreateFormGridWindow(window, &grid);
+    }
+    ~SheetHost() {
+        if (window) DestroyWindow(window);
+    }
+    HWND window = 0, grid = 0;
+};
+
+// Thin borders round and between the cells of the range.
+void BoxRange(HWND g, int32_t row1, int32_t column1, int32_t row2, int32_t column2) {
+    GridSelectRange(g, row1, column1, row2, column2);
+    GridSetBorder(g, 1, 1, 1, 1, 1, 0, 0);
+    GridSelectRange(g, 1, 1, 1, 1);
+}
+
+std::string TrimRight(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    return text;
+}
+
+// Process information sheet: kind 10 rows (resource name and four numbers) into columns 29 to 33
+// of the row whose column-25 name matches, searched from row 3 to the first empty name.
+void PlaceUsageRows(HWND g, int32_t processId) {
+    HGLOBAL block = 0;
+    const int32_t rows = LoadProcessCostRows(&block, processId, cost_comparison::RoleUsageKind);
+    if (block == 0) return;
+    if (const auto* r = static_cast<const uint8_t*>(GlobalLock(block))) {
+        int32_t lastRow = 0;
+        GridGetLastRow(g, &lastRow);
+        for (int32_t i = 0; i < rows; ++i) {
+            const uint8_t* row = r + static_cast<size_t>(i) * cost_comparison::UsageRowBytes;
+            const std::string name = bytes::load_trimmed(row, 0, cost_comparison::LabelBytes);
+            for (int32_t at = 3; at <= lastRow; ++at) {
+                char held[256] = {};
+                GridGetCellText(g, at, 25, held, sizeof held);
+                if (held[0] == '\0') break;
+                if (TrimRight(held) != name) continue;
+                GridSetCellText(g, at, 29, name.c_str());
+                for (int32_t k = 0; k < 4; ++k) {
+                    const size_t offset = cost_comparison::LabelBytes + static_cast<size_t>(k) * cost_comparison::ValueBytes;
+                    GridSetCellText(g, at, 30 + k, bytes::load_trimmed(row, offset, cost_comparison::ValueBytes).c_str());
+                }
+                break;
+            }
+        }
+        GlobalUnlock(block);
+    }
+    GlobalFree(block);
+}
+
+// ---- The redesign sheet ----
+
+// A process made current for the sheet, opened for the moment when it is not open.
+class ProcessForSheet {
+public:
+    ProcessForSheet(int32_t id, bool open) : id_(id) {
+        if (!open && id != 0 && OpenProcess(id, nullptr, false, false) == 0) opened_ = true;
+    }
+    ~ProcessForSheet() {
+        if (opened_) CloseProcess(id_);
+    }
+    bool select() const { return id_ != 0 && SelectCurrentProcess(id_) == 0; }
+    ProcessForSheet(const ProcessForSheet&) = delete;
+    ProcessForSheet& operator=(const ProcessForSheet&) = delete;
+
+private:
+    int32_t id_;
+    bool opened_ = false;
+};
+
+// A text in pieces of 255 characters down from (row, column), "<Continued>" beside each further
+// piece; the number of rows used (1 for an empty text).
+int32_t PutPieces(HWND g, int32_t row, int32_t column, const std::string& text) {
+    int32_t used = 0;
+    for (size_t at = 0; at == 0 || at < text.size(); at += 255) {
+        GridSetCellText(g, row + used, column, text.substr(at, 255).c_str());
+        if (used > 0) GridSetCellText(g, row + used, column - 1, "<Continued>");
+        ++used;
+        if (text.empty()) break;
+    }
+    return used;
+}
+
+std::string NoteKeyText(int32_t key) {
+    if (key == 0) return {};
+    std::vector<char> buffer(65536, '\0');
+    ReadNoteTextInto(key, buffer.data(), static_cast<int32_t>(buffer.size()));
+    return buffer.data();
+}
+
+std::string ProcessNotesOf(int32_t id) {
+    int32_t length = 0;
+    HGLOBAL block = CopyProcessNotesText(id, &length);
+    std::string text;
+    if (block) {
+        if (const auto* p = static_cast<const char*>(GlobalLock(block))) {
+            text.assign(p, static_cast<size_t>(std::max(length, 0)));
+            text = text.c_str();
+            GlobalUnlock(block);
+        }
+        GlobalFree(block);
+    }
+    return text;
+}
+
+std::string AmountText(float value, int32_t decimals) {
+    char text[128] = {};
+    FormatNumberText(value, decimals, text);
+    return text;
+}
+
+// The procedures of kind `kind` (issues 6, goals 4, policies 0) linked to the process.
+std::vector<std::vector<uint8_t>> LinkedProcedures(int32_t process, uint8_t kind) {
+    std::vector<std::vector<uint8_t>> links, out;
+    FindRecordsLocked(84, 2, process, links);
+    for (const auto& link : links) {
+        if (link.size() < 12) continue;
+        std::vector<std::vector<uint8_t>> found;
+        if (!FindRecordsLocked(78, 0, bytes::load_i32(link.data(), 4), found)) continue;
+        for (const auto& p : found)
+            if (p.size() >= 64 && p[40] == kind) {
+                out.push_back(p);
+                break;
+            }
+    }
+    return out;
+}
+
+// One group: each record's name in the first column, its notes in pieces in the next; goals leave
+// their third column (the result) to the template. Boxed from row 2 over the group's columns.
+void PutGroup(HWND g, int32_t firstColumn, int32_t lastColumn, const std::vector<std::vector<uint8_t>>& records) {
+    int32_t row = 3;
+    for (const auto& r : records) {
+        GridSetCellText(g, row, firstColumn, bytes::load_trimmed(r.data(), 4, 36).c_str());
+        row += PutPieces(g, row, firstColumn + 1, NoteKeyText(bytes::load_i32(r.data(), 60)));
+    }
+    BoxRange(g, 2, firstColumn, std::max(2, row - 1), lastColumn);
+}
+
+std::string JoinPhis(const std::vector<PhiReportRow>& rows) {
+    std::string text;
+    for (const PhiReportRow& r : rows) text += (text.empty() ? "" : ", ") + TrimRight(r.name);
+    return text;
+}
+
+}  // namespace
+
+int32_t BuildProcessInfoSheet(const ReportProcessEntry& process, const std::string& path) {
+    SheetHost sheet("ProcInfoWClass");
+    if (sheet.grid == 0) return -1;
+    const HWND g = sheet.grid;
+    GridSetMaxCol(g, 35);
+    if (GridReadFile(g, path.c_str(), form_grid_file::workbook) == 0) {
+        int32_t lastRow = 0, lastColumn = 0;
+        GridGetLastRow(g, &lastRow);
+        GridGetLastCol(g, &lastColumn);
+        GridSetMaxCol(g, 35);
+        GridSetMaxRow(g, std::max(lastRow, 2));
+        for (int32_t r = 1; r <= lastRow; ++r)
+            for (int32_t c = std::min(lastColumn, 11); c >= 1; --c) {
+                char text[256] = {};
+                GridGetCellText(g, r, c, text, sizeof text);
+                GridSetCellText(g, r, c + 24, text);
+                GridSetCellText(g, r, c, "");
+            }
+        for (int32_t r = 3; r < lastRow; ++r)
+            for (int32_t c = 29; c <= 33; ++c) GridSetCellText(g, r, c, "0");
+    }
+    struct Heading {
+        int32_t column;
+        const char* top;
+        const char* below;
+    };
+    static const Heading kHeadings[] = {
+        {1, "Indirect Costs", "Type of\r\nIndirect Cost"}, {2, "", "Cost"},
+        {4, "Dedicated\r\nIndirect Costs", "Dedicated\r\nIndirect Items"}, {5, "", "Cost"},
+        {7, "Distributed\r\nIndirect Costs", "Distributed\r\nIndirect Items"}, {8, "", "Cost"},
+        {10, "One Time Costs", "Type of\r\nOne Time Cost"}, {11, "", "Cost"},
+        {13, "Dedicated\r\nOne Time Costs", "Dedicated\r\nOne Time Items"}, {14, "", "Cost"},
+        {16, "Distributed\r\nOne Time Costs", "Distributed\r\nOne Time Items"}, {17, "", "Cost"},
+        {19, "Compare Resource\r\nRequirments", "Type Of Resource"}, {20, "", "Number Required"},
+        {22, "Indirect Costs", "Indirect Costs"}, {23, "", "Cost"},
+        {29, "Total Available", "Name"}, {30, "", "Allocated"}, {31, "", "Percent used"}, {32, "", "HPY"},
+        {33, "", "Hours available\r\nPer Year"},
+    };
+    GridSetMaxCol(g, 35);
+    for (const Heading& h : kHeadings) {
+        if (*h.top) GridSetCellText(g, 1, h.column, h.top);
+        GridSetCellText(g, 2, h.column, h.below);
+    }
+    static const int32_t kKindColumns[][2] = {{4, 1}, {1, 4}, {2, 7}, {8, 10}, {5, 13}, {6, 16}, {9, 19}, {3, 22}};
+    int32_t maxRow = 2;
+    GridGetMaxRow(g, &maxRow);
+    for (const auto& [kind, column] : kKindColumns) {
+        HGLOBAL block = 0;
+        const int32_t rows = LoadProcessCostRows(&block, process.id, kind);
+        if (block == 0) continue;
+        if (const auto* r = static_cast<const uint8_t*>(GlobalLock(block))) {
+            maxRow = std::max(maxRow, rows + 2);
+            GridSetMaxRow(g, maxRow);
+            for (int32_t i = 0; i < rows; ++i) {
+                const uint8_t* row = r + static_cast<size_t>(i) * cost_comparison::ItemRowBytes;
+                GridSetCellText(g, i + 3, column, bytes::load_trimmed(row, 0, cost_comparison::LabelBytes).c_str());
+                GridSetCellText(g, i + 3, column + 1,
+                                bytes::load_trimmed(row, cost_comparison::LabelBytes, cost_comparison::ValueBytes).c_str());
+            }
+            GlobalUnlock(block);
+            if (rows > 0) BoxRange(g, 3, column, rows + 2, column + 1);
+        }
+        GlobalFree(block);
+    }
+    PlaceUsageRows(g, process.id);
+    return GridWriteFile(g, path.c_str(), form_grid_file::workbook) == 0 ? 0 : -1;
+}
+
+const char* RedesignUnitWord(uint8_t unit) {
+    static const char* const kWords[] = {" weeks", " days", " hours", " minutes", " seconds", " years", " months", "Fortnight"};
+    return unit < std::size(kWords) ? kWords[unit] : "";
+}
+
+int32_t BuildRedesignSheet(int32_t asIs, bool asIsOpen, int32_t toBe, bool toBeOpen, int32_t decimals) {
+    SheetHost sheet("ExtWClass");
+    if (sheet.grid == 0) return -1;
+    const HWND g = sheet.grid;
+    const std::string folder = ProgramFolder();
+    const std::string target = folder + "extra1.xlsx";
+    const int32_t before = CurrentProcessId();
+    GridSetMaxCol(g, 18);
+    if (GridReadFile(g, (folder + "extra.xlsx").c_str(), form_grid_file::workbook) != 0) {
+        static const std::pair<int32_t, const char*> kHeadings[] = {
+            {4, "Issue Name"}, {5, "Issue Description"}, {7, "Goal Name"}, {8, "Goal Description"}, {9, "Goal Result"},
+            {11, "As-Is Policies Name"}, {12, "As-Is Policies Description"}, {14, "To-Be Policies Name"},
+            {15, "To-Be Policies Description"}, {17, "Input Phis"}, {18, "Output Phis"}};
+        for (const auto& [column, text] : kHeadings) GridSetCellText(g, 2, column, text);
+        BoxRange(g, 2, 17, 2, 18);
+    }
+    GridSetMaxCol(g, 18);
+
+    uint8_t settings[416] = {};
+    if (ReadOrgSettings(settings) == 0) {
+        GridSetCellText(g, 1, 2, TrimRight(bytes::load_text(settings, 15, 35)).c_str());
+        GridSetCellNumber(g, 3, 2, bytes::load_f32(settings, 50));
+    }
+    {
+        ProcessForSheet first(asIs, asIsOpen);
+        ProcessForSheet second(toBe, toBeOpen);
+        // Each process's cost comparisons with the other: kind 13 as a number, 11 and 12 as texts.
+        for (const auto& [process, other, column] : {std::tuple{asIs, toBe, 3}, std::tuple{toBe, asIs, 2}}) {
+            float value = 0;
+            CompareProcessCosts(process, cost_comparison::OneTimeCost, &value, other);
+            GridSetCellNumber(g, 2, column, value);
+            CompareProcessCosts(process, cost_comparison::NetPresentValue, &value, other);
+            GridSetCellText(g, 10, column, AmountText(value, decimals).c_str());
+            CompareProcessCosts(process, cost_comparison::MonthlyReturnRate, &value, other);
+            GridSetCellText(g, 11, column, AmountText(value, decimals).c_str());
+        }
+        uint8_t asIsHeader[kProcessHeaderSize] = {}, toBeHeader[kProcessHeaderSize] = {};
+        ReadProcessHeader(asIs, asIsHeader);
+        ReadProcessHeader(toBe, toBeHeader);
+        GridSetCellNumber(g, 7, 2, bytes::load_f32(asIsHeader, 347));
+        GridSetCellNumber(g, 8, 2, bytes::load_f32(toBeHeader, 347));
+        uint8_t record[734] = {};
+        if (ReadOpenProcessRecord(toBe, record) == 0)
+            GridSetCellText(g, 12, 2, TrimRight(bytes::load_text(record, 141, 235)).c_str());
+        PutPieces(g, 13, 2, ProcessNotesOf(toBe));
+        std::vector<std::vector<uint8_t>> employees;
+        if (FindRecordsLocked(26, 0, bytes::load_i32(toBeHeader, 322), employees) && !employees.empty() &&
+            employees[0].size() >= 453) {
+            const uint8_t* e = employees[0].data();
+            std::string name;
+            for (size_t at : {124u, 160u, 196u}) {
+                const std::string part = bytes::load_trimmed(e, at, 36);
+                if (!part.empty()) name += (name.empty() ? "" : " ") + part;
+            }
+            GridSetCellText(g, 4, 2, name.c_str());
+            PutPieces(g, 5, 2, NoteKeyText(bytes::load_i32(e, 449)));
+        }
+        char number[64] = {};
+        std::snprintf(number, sizeof number, "%g", static_cast<double>(bytes::load_f32(toBeHeader, 326)));
+        GridSetCellText(g, 6, 2, (std::string(number) + RedesignUnitWord(toBeHeader[330])).c_str());
+        GridSetCellText(g, 9, 2, (AmountText(bytes::load_f32(toBeHeader, 351), decimals) + RedesignUnitWord(toBeHeader[355])).c_str());
+
+        PutGroup(g, 4, 5, LinkedProcedures(toBe, 6));
+        PutGroup(g, 7, 9, LinkedProcedures(toBe, 4));
+        PutGroup(g, 11, 12, LinkedProcedures(asIs, 0));
+        PutGroup(g, 14, 15, LinkedProcedures(toBe, 0));
+        if (second.select()) {
+            GridSetCellText(g, 3, 17, JoinPhis(BuildPhiReportRows(0)).c_str());
+            GridSetCellText(g, 3, 18, JoinPhis(BuildPhiReportRows(1)).c_str());
+        }
+    }
+    if (before != 0) SelectCurrentProcess(before);
+    return GridWriteFile(g, target.c_str(), form_grid_file::workbook) == 0 ? 0 : -1;
+}

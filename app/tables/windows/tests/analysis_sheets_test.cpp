@@ -1,0 +1,191 @@
+// The process information sheet over a saved Resources workbook, with the process's cost rows and
+// role usage, and the redesign sheet of an as-is and a to-be process.
+#include "app/tables/windows/analysis_sheets.h"
+
+#include "app/base/typed_value_text.h"
+#include "app/calc/costs/process_cost_comparison.h"
+#include "app/calc/tests/calc_fixture.h"
+#include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
+#include "app/store/repository.h"
+#include "platform/formgrid/formgrid.h"
+#include "platform/testing/render_window.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/files.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+int32_t NoOneTimeShare(const uint8_t*, float*) { return 0; }
+int32_t CountIndirectShare(const uint8_t* item, float* total, float, int32_t) {
+    *total += bytes::load_f32(item, 9);
+    return 0;
+}
+void NoProcessFigures(uint8_t*) {}
+float ThreeUnits(int32_t) { return 3.0f; }
+float YearVolume(const uint8_t*) { return 1200.0f; }
+
+// A grid on a window of its own, for writing and reading workbooks.
+struct TestGrid {
+    TestGrid() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "SheetTestHost";
+        RegisterClassA(&wc);
+        window = CreateWindowExA(0, "SheetTestHost", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+        RegisterFormGridClass(GetModuleHandle(nullptr));
+        grid = CreateWindowExA(0, kFormGridClass, "", WS_CHILD, 0, 0, 400, 300, window, 0, 0, nullptr);
+    }
+    ~TestGrid() { DestroyWindow(window); }
+    std::string cell(int32_t row, int32_t column) const {
+        char text[512] = {};
+        GridGetCellText(grid, row, column, text, sizeof text);
+        return text;
+    }
+    HWND window = 0, grid = 0;
+};
+
+class AnalysisSheetsTest : public CalcFixture {
+protected:
+    void SetUp() override {
+        EnsureGuiForTests();
+        CalcFixture::SetUp();
+        SetCostShareRoutines({NoOneTimeShare, CountIndirectShare, NoProcessFigures, ThreeUnits, YearVolume});
+        for (auto [key, name] : {std::pair{7, "Clerk"}, {8, "Printer"}}) {
+            std::vector<uint8_t> r(218, 0);
+            bytes::store_i32(r.data(), 0, key);
+            std::memset(r.data() + 4, ' ', 35);
+            std::memcpy(r.data() + 4, name, std::strlen(name));
+            ASSERT_EQ(addOrgRecord(3, r), 0);
+        }
+    }
+    void TearDown() override {
+        SetCostShareRoutines({});
+        CalcFixture::TearDown();
+    }
+    // A process with one indirect item of the clerk (2 a case) and the clerk's role usage (50 %
+    // of 1000 hours a year); it stays open.
+    static int32_t costedProcess(const std::string& name) {
+        const int32_t id = newProcess(name, 3);
+        EXPECT_EQ(SelectCurrentProcess(id), 0);
+        std::vector<uint8_t> header(421, 0);
+        EXPECT_EQ(ReadProcessHeader(id, header.data()), 0);
+        bytes::store_f32(header.data(), 326, 100.0f);
+        header[330] = 6;
+        bytes::store_f32(header.data(), 347, 4.5f);
+        bytes::store_f32(header.data(), 351, 12.0f);
+        header[355] = 6;
+        EXPECT_EQ(UpdateProcessHeader(id, header.data()), 0);
+        for (int32_t key : {1, 2}) {
+            std::vector<uint8_t> r(54, 0);
+            bytes::store_i32(r.data(), 0, key);
+            bytes::store_i32(r.data(), 4, 7);
+            bytes::store_f32(r.data(), 9, key == 1 ? 2.0f : 0.0f);
+            bytes::store_f32(r.data(), 13, 100.0f);
+            if (key == 2) {
+                bytes::store_f32(r.data(), 18, 50.0f);
+                bytes::store_f32(r.data(), 22, 1000.0f);
+                r[26] = 1;
+            }
+            EXPECT_EQ(RunRepoRequest(repo_op::Add, 86, 0, 0, r.data()).status, 0);
+        }
+        return id;
+    }
+};
+
+std::string Number(float v) {
+    char text[256] = {};
+    FormatTypedValue(2, &v, text, 0);
+    return std::string(text).substr(0, 19);
+}
+
+TEST_F(AnalysisSheetsTest, ProcessInfoSheetMovesTheResourcesAsideAndPlacesTheCostRows) {
+    const int32_t id = costedProcess("Orders");
+    const std::string path = orgFile("procinf.xlsx");
+    {
+        TestGrid resources;
+        const char* rows[][2] = {{"Resources", ""}, {"Resource", "Quantity"}, {"Clerk", "3"}, {"Printer", "1"}, {"Total", "4"}};
+        for (int32_t r = 0; r < 5; ++r)
+            for (int32_t c = 0; c < 2; ++c) GridSetCellText(resources.grid, r + 1, c + 1, rows[r][c]);
+        ASSERT_EQ(GridWriteFile(resources.grid, path.c_str(), form_grid_file::workbook), 0);
+    }
+    ReportProcessEntry entry;
+    entry.id = id;
+    entry.open = true;
+    ASSERT_EQ(BuildProcessInfoSheet(entry, path), 0);
+
+    TestGrid sheet;
+    ASSERT_EQ(GridReadFile(sheet.grid, path.c_str(), form_grid_file::workbook), 0);
+    EXPECT_EQ(sheet.cell(3, 25), "Clerk");
+    EXPECT_EQ(sheet.cell(5, 25), "Total");
+    EXPECT_EQ(sheet.cell(3, 26), "3");
+    EXPECT_EQ(sheet.cell(1, 1), "Indirect Costs");
+    EXPECT_EQ(sheet.cell(2, 1), "Type of\r\nIndirect Cost");
+    EXPECT_EQ(sheet.cell(2, 33), "Hours available\r\nPer Year");
+    // Cost kind 1 (indirect items) from row 3 in columns 4 and 5.
+    EXPECT_EQ(sheet.cell(3, 4), "Clerk");
+    EXPECT_FALSE(sheet.cell(3, 5).empty());
+    // The clerk's usage row: name, units, hours a year, percent used, hours used; the printer keeps
+    // its zeros and the total row none.
+    const std::vector<std::string> usage = {"Clerk", Number(3), Number(1000), Number(50), Number(1500)};
+    for (int32_t c = 0; c < 5; ++c) EXPECT_EQ(sheet.cell(3, 29 + c), usage[static_cast<size_t>(c)]) << c;
+    for (int32_t c = 29; c <= 33; ++c) EXPECT_EQ(sheet.cell(4, c), "0") << c;
+    EXPECT_EQ(sheet.cell(5, 29), "");
+}
+
+TEST_F(AnalysisSheetsTest, RedesignSheetOfAnAsIsAndAToBeProcess) {
+    std::vector<uint8_t> settings(416, 0);
+    ASSERT_EQ(ReadOrgSettings(settings.data()), 0);
+    std::memset(settings.data() + 15, ' ', 35);
+    std::memcpy(settings.data() + 15, "Acme", 4);
+    bytes::store_f32(settings.data(), 50, 0.5f);
+    ASSERT_EQ(WriteOrgSettings(settings.data()), 0);
+    const int32_t asIs = costedProcess("As Is");
+    const int32_t toBe = costedProcess("To Be");
+    setNotes(toBe, std::string(255, 'a') + "tail");
+    // An issue linked to the to-be process.
+    std::vector<uint8_t> issue(102, 0);
+    bytes::store_i32(issue.data(), 0, 40);
+    std::memset(issue.data() + 4, ' ', 35);
+    std::memcpy(issue.data() + 4, "Slow approval", 13);
+    issue[40] = 6;
+    ASSERT_EQ(addOrgRecord(78, issue), 0);
+    std::vector<uint8_t> link(38, 0);
+    bytes::store_i32(link.data(), 0, 1);
+    bytes::store_i32(link.data(), 4, 40);
+    bytes::store_i32(link.data(), 8, toBe);
+    ASSERT_EQ(addOrgRecord(84, link), 0);
+    ASSERT_EQ(SelectCurrentProcess(asIs), 0);
+
+    ASSERT_EQ(BuildRedesignSheet(asIs, true, toBe, true, 2), 0);
+    EXPECT_EQ(CurrentProcessId(), asIs);
+    const std::string path = ProgramFolder() + "extra1.xlsx";
+    TestGrid sheet;
+    ASSERT_EQ(GridReadFile(sheet.grid, path.c_str(), form_grid_file::workbook), 0);
+    std::remove(path.c_str());
+    EXPECT_EQ(sheet.cell(1, 2), "Acme");
+    EXPECT_EQ(sheet.cell(3, 2), "0.5");
+    EXPECT_EQ(sheet.cell(2, 4), "Issue Name");
+    EXPECT_EQ(sheet.cell(2, 18), "Output Phis");
+    EXPECT_EQ(sheet.cell(7, 2), "4.5");
+    EXPECT_EQ(sheet.cell(8, 2), "4.5");
+    EXPECT_EQ(sheet.cell(12, 2), "To Be");
+    EXPECT_EQ(sheet.cell(13, 2), std::string(255, 'a'));
+    EXPECT_EQ(sheet.cell(14, 1), "<Continued>");
+    EXPECT_EQ(sheet.cell(14, 2), "tail");
+    EXPECT_EQ(sheet.cell(6, 2), "100 months");
+    EXPECT_EQ(sheet.cell(3, 4), "Slow approval");
+    EXPECT_EQ(sheet.cell(3, 7), "");  // no goal
+    EXPECT_STREQ(RedesignUnitWord(7), "Fortnight");
+    EXPECT_STREQ(RedesignUnitWord(8), "");
+}
+
+}  // namespace
