@@ -127,6 +127,11 @@ int32_t CProcessModel::Load(const ProcessSource& source) {
         } else {
             element = std::make_unique<CProcessElement>(view, view->ShapeForKind(kind), r, this);
         }
+        const auto unit = source.units.find(bytes::load_i32(r.data(), element_record::unit));
+        if (unit != source.units.end()) {
+            element->unitName = unit->second.name;
+            element->unitColour = unit->second.colour;
+        }
         highest = std::max(highest, element->number());
         elements.push_back(std::move(element));
     }

@@ -9,6 +9,7 @@
 #include "libs/stationview/station_elements.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ struct PhiUseSource {
     std::vector<uint8_t> pixels;
 };
 
+// An organisation unit (table 2) that an element names: its name (trailing blanks cut) and colour.
+struct OrgUnitSource {
+    std::string name;
+    COLORREF colour = RGB(255, 255, 255);
+};
+
 struct ProcessSource {
     // The status of each read (0 when it succeeded); a failed read ends loading as the records stand.
     int32_t elementStatus = 0;
@@ -49,6 +56,7 @@ struct ProcessSource {
     std::vector<PhiUseSource> phiUses;
     std::vector<std::vector<uint8_t>> connectors;  // 137 bytes each
     std::vector<std::string> choiceTexts;          // by state number, from table 47 (unused slots empty)
+    std::map<int32_t, OrgUnitSource> units;        // by key: the units the elements name that could be read
     std::vector<uint8_t> diagram;                  // the diagram array, 53 bytes a record
     int32_t lastConnector = 0;                     // index of the last connector record
 };

@@ -40,7 +40,7 @@ constexpr size_t number = 4;
 constexpr size_t object_key = 8;
 constexpr size_t name = 12;
 constexpr size_t name_width = 236;
-constexpr size_t unit = 251;
+constexpr size_t unit = 251;  // organisation unit key (table 2)
 constexpr size_t sub_process = 273;
 constexpr size_t second_text = 277;
 constexpr size_t second_text_width = 36;
@@ -167,6 +167,9 @@ public:
     int32_t kind;
     std::string name;
     std::string secondText;
+    // Its organisation unit (record byte 251): name and colour; empty and white without one.
+    std::string unitName;
+    COLORREF unitColour = RGB(255, 255, 255);
     CProcessModel* model;
     std::vector<CElementLink*> incoming;
     std::vector<CElementLink*> outgoing;

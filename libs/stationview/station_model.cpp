@@ -4,6 +4,7 @@
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/locale.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 #include "shared/diagramkit/kit_grid.h"
@@ -17,6 +18,7 @@ namespace {
 // A run that never settles (a process drawn against every rule) stops after this many events.
 constexpr int64_t kMostEventsOfOneRun = 2000000;
 constexpr COLORREF kGridLineColour = RGB(192, 192, 192);
+constexpr LCID kUsEnglish = 1033;
 constexpr size_t kStopShape = 8;
 constexpr size_t kStationShape = 9;
 
@@ -57,6 +59,10 @@ uint8_t MergePortStates(const uint8_t* ports, int32_t count) {
 
 CStationModel::CStationModel() {
     gridPen = CreatePen(PS_SOLID, 1, kGridLineColour);
+    usEnglish = GetSystemDefaultLCID() == kUsEnglish;
+    textFont = usEnglish ? CreateFontA(14, 5, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                       PROOF_QUALITY, VARIABLE_PITCH | FF_ROMAN, "Times New Roman")
+                         : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
     KitGridSettings settings;
     settings.gridPen = gridPen;
     modelGrid = std::make_unique<CKitGrid>(this, settings);
@@ -73,6 +79,20 @@ CStationModel::~CStationModel() {
     while (!models.empty()) models.pop_back();  // nested models last to first
     shapes_.clear();
     if (gridPen != 0) DeleteObject(gridPen);
+    if (usEnglish && textFont != 0) DeleteObject(textFont);
+}
+
+void CStationModel::ApplyGridSettings(const KitGridSettings& settings) {
+    KitGridSettings taken = settings;
+    taken.gridPen = gridPen;
+    if (taken.cellSize <= 0) taken.cellSize = modelGrid->cellWidth;
+    if (taken.zoomStep <= 0) taken.zoomStep = static_cast<int8_t>(modelGrid->zoomStepX);
+    for (CKitGrid* grid : {modelGrid.get(), derivedGrid.get()}) grid->ApplyGridSettings(taken);
+}
+
+HFONT CStationModel::TextFont(HFONT styleFont) const {
+    if (!usEnglish) return textFont;
+    return styleFont != 0 ? styleFont : textFont;
 }
 
 void CStationModel::SetPictures(HBITMAP station, HBITMAP stop) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "libs/stationview/process_model.h"
+#include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/kit_object.h"
 #include "shared/diagramkit/slot_pool.h"
 
@@ -86,8 +87,17 @@ public:
     CKitShape* StationShape();
     // The view sets the pictures it drew; they belong to it.
     void SetPictures(HBITMAP station, HBITMAP stop);
+    // The grids take the main program's cell size, zoom step and flags; their lines keep the
+    // view's own pen. A cell size or zoom step of 0 or less keeps the one the grids have.
+    void ApplyGridSettings(const KitGridSettings& settings);
+    // The font a text is drawn with: the style's (the view's own for none) on a US English system,
+    // else the stock system font.
+    HFONT TextFont(HFONT styleFont) const;
 
     HPEN gridPen = 0;
+    // "Times New Roman" on a US English system (locale 1033), else the stock system font.
+    HFONT textFont = 0;
+    bool usEnglish = false;
     StationStyles styles;
     std::vector<std::unique_ptr<CProcessModel>> models;
     CProcessModel* mainModel = nullptr;

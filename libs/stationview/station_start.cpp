@@ -25,6 +25,10 @@ constexpr int32_t kConnectorTable = 17;
 constexpr int32_t kPhiTypeTable = 11;
 constexpr int32_t kPictureTable = 51;
 constexpr int32_t kChoiceTable = 47;
+constexpr int32_t kUnitTable = 2;
+constexpr size_t kUnitName = 4;
+constexpr size_t kUnitNameWidth = 36;
+constexpr size_t kUnitColour = 57;
 constexpr size_t kPhiTypePicture = 45;
 constexpr size_t kPicturePixels = 25;
 constexpr size_t kChoiceText = 4;
@@ -41,6 +45,16 @@ ProcessSource ReadCurrentProcess(const HostServiceClient& host) {
         std::memcpy(source.elements.back().data(), r, element_record::size);
     });
     if (source.elementStatus != 0) return source;
+    // The organisation units the elements name; a unit that cannot be read is left out (its
+    // elements show no unit name and count as white).
+    for (const ElementRecordBytes& r : source.elements) {
+        const int32_t key = bytes::load_i32(r.data(), element_record::unit);
+        if (key == 0 || source.units.count(key) != 0) continue;
+        FoundHostRecords unit = FindHostRecordsByKey(host, kUnitTable, 0, key);
+        if (unit.status != 0 || unit.count() == 0 || unit.recordSize < kUnitColour + 4) continue;
+        source.units[key] = OrgUnitSource{TrimPaddedName(bytes::load_text(unit.record(0), kUnitName, kUnitNameWidth)),
+                                          bytes::load_u32(unit.record(0), kUnitColour)};
+    }
     source.phiStatus = WalkHostTable(host, kPhiUseTable, 0, static_cast<int32_t>(phi_use_record::size), [&](const uint8_t* r) {
         source.phiUses.emplace_back();
         std::memcpy(source.phiUses.back().record.data(), r, phi_use_record::size);

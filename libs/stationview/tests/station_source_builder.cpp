@@ -64,6 +64,19 @@ StationSourceBuilder& StationSourceBuilder::connector(int32_t id, int32_t from, 
     return *this;
 }
 
+StationSourceBuilder& StationSourceBuilder::unit(int32_t number, int32_t key, const std::string& name, COLORREF colour) {
+    for (ElementRecordBytes& r : source_.elements)
+        if (bytes::load_i32(r.data(), 4) == number) bytes::store_i32(r.data(), 251, key);
+    source_.units[key] = OrgUnitSource{name, colour};
+    return *this;
+}
+
+StationSourceBuilder& StationSourceBuilder::secondText(int32_t number, const std::string& text) {
+    for (ElementRecordBytes& r : source_.elements)
+        if (bytes::load_i32(r.data(), 4) == number) bytes::store_padded(r.data(), 277, 36, text);
+    return *this;
+}
+
 StationSourceBuilder& StationSourceBuilder::gridStep(int32_t step) {
     step_ = step;
     return *this;

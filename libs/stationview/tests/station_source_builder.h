@@ -21,6 +21,9 @@ public:
     StationSourceBuilder& connector(int32_t id, int32_t from, int32_t to, int32_t phiUse = 0, int32_t state = 0,
                                     int32_t phiRow = -1, int32_t phiColumn = -1);
     StationSourceBuilder& gridStep(int32_t step);
+    // The element's organisation unit (key, name, colour; the unit is readable) and second text.
+    StationSourceBuilder& unit(int32_t number, int32_t key, const std::string& name, COLORREF colour);
+    StationSourceBuilder& secondText(int32_t number, const std::string& text);
     // The source with the connector records first (35 on), then the shapes.
     ProcessSource build() const;
 
