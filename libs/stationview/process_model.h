@@ -76,9 +76,19 @@ public:
     int32_t NextPhiId() const;
     CProcessElement* ElementNumbered(int32_t number) const;
 
+    // A link of this model; it joins the element lists of its ends.
+    CElementLink* AddLink(CProcessElement* from, CProcessElement* to, CPhiElement* phi, int32_t id, int32_t state,
+                          int32_t implicit);
+    // The next id for a link the model adds.
+    int32_t NextLinkId() const;
+
     CStationModel* view;
     CProcessModel* enclosing;
     bool openedHere = false;
+    bool loaded = false;  // its process was read (a nested one that could not be opened was not)
+    // Laying into the view's model grid: done, and the cell its local grid's top left goes to.
+    bool laidIn = false;
+    int32_t originRow = 0, originColumn = 0, minimumRow = 0, minimumColumn = 0;
     std::vector<std::unique_ptr<CProcessElement>> elements;
     std::vector<std::unique_ptr<CPhiElement>> phis;
     std::vector<std::unique_ptr<CElementLink>> links;
@@ -88,8 +98,6 @@ public:
     std::unique_ptr<CKitGrid> localGrid;
 
 private:
-    CElementLink* addLink(CProcessElement* from, CProcessElement* to, CPhiElement* phi, int32_t id, int32_t state,
-                          int32_t implicit);
     void loadPhis(const ProcessSource& source);
     void loadLinks(const ProcessSource& source);
     void addImplicitLinks();

@@ -124,7 +124,15 @@ public:
     std::string branchText = "0";
     std::unique_ptr<CDocketClass> docketClass;
     const CPhiElement* copiedFrom = nullptr;
+    // At a sub-process boundary: the outer phi this inner one stands for (docket entries name it),
+    // and whether it was joined there as the phi going in or the one coming out.
+    CPhiElement* standsFor = nullptr;
+    bool joinedIn = false;
+    bool joinedOut = false;
 };
+
+// The phi a docket entry names for a phi on a link: the outer phi it stands for, else itself.
+inline CPhiElement* EntryPhi(CPhiElement* phi) { return phi != nullptr && phi->standsFor != nullptr ? phi->standsFor : phi; }
 
 // A docket entry: a docket phi on its way, the station it left (none from an Initial Task) and its
 // state text ("0" without a state).
@@ -212,6 +220,16 @@ public:
     CPhiElement* phi;
 };
 
+class CElementLink;
+
+// Where an event that came through a link goes on at a sub-process boundary: through `link`
+// (for its phi `linkPhi`, all its phis when none), when it came for `atPhi` (any when none).
+struct CLinkPartner {
+    CPhiElement* atPhi = nullptr;
+    CElementLink* link = nullptr;
+    CPhiElement* linkPhi = nullptr;
+};
+
 // A connector of a process model, or a link the model adds from its Initial Task or to its Final
 // Task (implicit 1) or at a sub-process boundary (implicit 2).
 class CElementLink : public CKitLinkElement {
@@ -226,6 +244,12 @@ public:
     int32_t connectorId;
     int32_t stateNumber;
     int32_t implicit;
+    // At a sub-process boundary: the kinds from the element on its other side (1 an Initial or
+    // Final Task with a phi, 2 without; 6 a sub-process with one phi, 7 with a list, 8 without;
+    // 9 any other element with a phi, 10 without), and where its events go on.
+    int32_t inboundKind = 0;
+    int32_t outboundKind = 0;
+    std::vector<CLinkPartner> partners;
 };
 
 // A route of a derivation: a docket that leaves its source station for the next one.

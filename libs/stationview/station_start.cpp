@@ -102,26 +102,21 @@ ProcessSource ReadCurrentProcess(const HostServiceClient& host) {
 void CStationView::Start() {
     const HostServiceClient& host = hostClient();
     const int32_t current = host.workspaceProcessId();
-    // The main process: opened for the read when it is not open, closed again after it.
-    const int32_t opened = host.openProcess(current);
-    if (opened == kOpenedHere || opened == kOpenAlready) {
+    // Each process is opened for its read when it is not open, and closed again after it; the
+    // current process is selected again in every case. One that cannot be opened is not read (a
+    // sub-process is then left out and named, never read from whatever process is current).
+    model->BuildModels(current, [&](int32_t id, ProcessSource* source) {
+        const int32_t opened = host.openProcess(id);
+        if (opened != kOpenedHere && opened != kOpenAlready) {
+            host.selectProcess(current);
+            return false;
+        }
+        host.selectProcess(id);
+        *source = ReadCurrentProcess(host);
+        if (opened == kOpenedHere) host.closeProcess(id);
         host.selectProcess(current);
-        model->BuildMainModel(current, ReadCurrentProcess(host));
-        if (opened == kOpenedHere) host.closeProcess(current);
-        host.selectProcess(current);
-    } else {
-        model->BuildMainModel(current, ProcessSource{});
-    }
-    // A sub-process that cannot be opened is left out and named, never read from whatever process
-    // happens to be current.
-    for (const auto& e : model->mainModel->elements) {
-        if (e->kind != station_kind::SubProcess) continue;
-        const int32_t calls = bytes::load_i32(e->record.data(), element_record::sub_process);
-        const int32_t status = host.openProcess(calls);
-        if (status == kOpenedHere) host.closeProcess(calls);
-        if (status != kOpenedHere && status != kOpenAlready) model->skippedProcesses.push_back(e->name);
-        host.selectProcess(current);
-    }
+        return true;
+    });
     for (const std::string& name : model->skippedProcesses) {
         const std::string text = "The sub-process \"" + name + "\" could not be opened. It is left out of the station view.";
         MessageBoxA(window, text.c_str(), "Station View", MB_OK | MB_ICONWARNING);

@@ -30,6 +30,13 @@ StationSourceBuilder& StationSourceBuilder::element(int32_t number, const std::s
     return *this;
 }
 
+StationSourceBuilder& StationSourceBuilder::subProcess(int32_t number, const std::string& name, int32_t processId,
+                                                       int32_t row, int32_t column) {
+    element(number, name, 4, row, column);
+    bytes::store_i32(source_.elements.back().data(), 273, processId);
+    return *this;
+}
+
 StationSourceBuilder& StationSourceBuilder::phiUse(int32_t id, int32_t phiKey, const std::string& name,
                                                    const std::string& suffix, bool typeFound) {
     PhiUseSource use;

@@ -12,6 +12,8 @@ public:
     StationSourceBuilder();
     // An element record (table 15) drawn at (row, column) of a 100-unit grid, or not drawn (-1).
     StationSourceBuilder& element(int32_t number, const std::string& name, uint8_t kind, int32_t row = -1, int32_t column = -1);
+    // A sub-process element (kind 4) calling the process, drawn at (row, column).
+    StationSourceBuilder& subProcess(int32_t number, const std::string& name, int32_t processId, int32_t row, int32_t column);
     // A phi use (table 16) whose phi type was found or not.
     StationSourceBuilder& phiUse(int32_t id, int32_t phiKey, const std::string& name, const std::string& suffix, bool typeFound);
     // A phi shape of the use drawn at (row, column).
