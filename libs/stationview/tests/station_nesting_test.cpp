@@ -178,6 +178,36 @@ TEST(SubProcessTest, ANestedModelIsLaidInTheBlockOfItsElement) {
     EXPECT_NE(CellOf(grid, nested), Cell(-1, -1));
 }
 
+// Start -Invoice-> Billing -(no phi)-> Audit -(no phi)-> File; Billing hands its Invoice out, Audit
+// takes one in. The link between the two sub-processes gets Billing's phi as a listed one.
+TEST(SubProcessTest, BoundaryKindsAndAPhiListedOnTheLinkBetweenTwoSubProcesses) {
+    StationSourceBuilder outer;
+    outer.subProcess(2, "Billing", kNested, 0, 2)
+        .subProcess(3, "Audit", kNested + 1, 0, 4)
+        .element(4, "File", kTask, 0, 6)
+        .phiUse(10, 100, "Invoice", "", true)
+        .connector(1, 0, 2, 10, 0, 0, 1)
+        .connector(2, 2, 3)
+        .connector(3, 3, 4);
+    StationSourceBuilder audit;
+    audit.element(1, "Review", kTask, 0, 1).phiUse(5, 100, "Invoice", "", true).connector(1, 0, 1, 5, 0, 0, 0);
+    CStationModel model;
+    Derive(model, {{kMain, outer.build()}, {kNested, NestedBilling().build()}, {kNested + 1, audit.build()}});
+    ASSERT_EQ(model.models.size(), 3u);
+    CProcessModel* billing = model.models[1];
+    CProcessModel* auditModel = model.models[2];
+    CElementLink* fromStart = billing->incoming[0];
+    CElementLink* between = auditModel->incoming[0];
+    CElementLink* toFile = model.mainModel->ElementNumbered(4)->incoming[0];
+    EXPECT_EQ(fromStart->inboundKind, 1) << "from the Initial Task with a phi";
+    EXPECT_EQ(between->outboundKind, 7) << "was 8, a sub-process without a phi, until it took Billing's phi";
+    EXPECT_EQ(between->inboundKind, 7);
+    ASSERT_EQ(between->phis.size(), 1u);
+    EXPECT_EQ(between->phis[0]->name, "Invoice");
+    EXPECT_EQ(toFile->outboundKind, 10) << "to a task, without a phi";
+    EXPECT_EQ(Routes(model), (std::vector<RouteRow>{{"-", "Check", "Invoice"}, {"Check", "Sign", "Receipt"}, {"Sign", "Review", "Invoice"}}));
+}
+
 TEST(SubProcessTest, WhatFindsNoPartnerIsTiedToTheEnclosingStartOrEnd) {
     // Inside, Check takes a Memo that no outer link brings, and the Invoice that comes in is taken
     // by nothing inside.
