@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <tuple>
@@ -206,6 +207,39 @@ TEST(SubProcessTest, BoundaryKindsAndAPhiListedOnTheLinkBetweenTwoSubProcesses) 
     EXPECT_EQ(between->phis[0]->name, "Invoice");
     EXPECT_EQ(toFile->outboundKind, 10) << "to a task, without a phi";
     EXPECT_EQ(Routes(model), (std::vector<RouteRow>{{"-", "Check", "Invoice"}, {"Check", "Sign", "Receipt"}, {"Sign", "Review", "Invoice"}}));
+}
+
+// With more than one model the model grid closes its empty rows and columns; with one it keeps them
+// (the first ModelGridTest keeps an empty row).
+TEST(SubProcessTest, WithANestedModelTheModelGridHasNoEmptyRowOrColumn) {
+    StationSourceBuilder outer;
+    outer.element(1, "Scan", kTask, 0, 0)
+        .subProcess(2, "Billing", kNested, 0, 3)
+        .element(3, "File", kTask, 3, 7)
+        .phiUse(10, 100, "Invoice", "", true)
+        .connector(1, 1, 2, 10, 0, 0, 1)
+        .connector(2, 2, 3, 10, 0, 2, 5);
+    CStationModel model;
+    model.BuildModels(kMain, Reader({{kMain, outer.build()}, {kNested, NestedBilling().build()}}));
+    const CKitGrid& grid = *model.modelGrid;
+    std::map<int32_t, int> rows, columns;
+    int32_t lastRow = 0, lastColumn = 0;
+    for (int32_t i = 0; i < grid.nodes()->count(); ++i) {
+        const auto* node = grid.nodes()->at<CKitCell>(i);
+        ++rows[node->row];
+        ++columns[node->column];
+        lastRow = std::max(lastRow, node->row);
+        lastColumn = std::max(lastColumn, node->column);
+    }
+    for (int32_t r = 0; r <= lastRow; ++r) EXPECT_GT(rows[r], 0) << "row " << r;
+    for (int32_t c = 0; c <= lastColumn; ++c) EXPECT_GT(columns[c], 0) << "column " << c;
+    EXPECT_EQ(lastRow, 2) << "Scan's row, the Invoice's row between, File's row";
+    // The order of the drawing stays: Scan left of the nested tasks, File right of them.
+    const Cell scan = CellOf(grid, model.mainModel->ElementNumbered(1));
+    const Cell check = CellOf(grid, Named(model.models[1], "Check"));
+    const Cell file = CellOf(grid, model.mainModel->ElementNumbered(3));
+    EXPECT_LT(scan.second, check.second);
+    EXPECT_LT(check.second, file.second);
 }
 
 TEST(SubProcessTest, WhatFindsNoPartnerIsTiedToTheEnclosingStartOrEnd) {
