@@ -24,14 +24,14 @@ void DrawTextInBox(HDC dc, HFONT font, COLORREF colour, const char* text, const 
     HFONT copy = font != 0 && GetObjectA(font, sizeof description, &description) != 0 ? CreateFontIndirectA(&description) : 0;
     HGDIOBJ oldFont = copy != 0 ? SelectObject(dc, copy) : 0;
     const COLORREF oldColour = SetTextColor(dc, colour);
-    SetBkMode(dc, TRANSPARENT);
+    const int oldBackground = SetBkMode(dc, TRANSPARENT);
     DrawTextA(dc, text, -1, &area, DT_CENTER | DT_WORDBREAK);
     if (copy != 0) {
         SelectObject(dc, oldFont);
         DeleteObject(copy);
     }
     SetTextColor(dc, oldColour);
-    SetBkMode(dc, OPAQUE);
+    SetBkMode(dc, oldBackground != 0 ? oldBackground : OPAQUE);
     SetWindowExtEx(dc, windowExtent.cx, windowExtent.cy, nullptr);
     SetViewportExtEx(dc, viewportExtent.cx, viewportExtent.cy, nullptr);
     SetMapMode(dc, oldMode != 0 ? oldMode : MM_TEXT);
