@@ -1,10 +1,11 @@
 // The element factory of the simulation (an element for each kind of a table-15 element record)
-// and two text routines the element classes share.
+// and a text routine the element classes share.
 #pragma once
 
 #include "libs/simulation/sim_element.h"
 
 #include "platform/win32/gdi_types.h"
+#include "shared/diagramkit/kit_text.h"
 #include "platform/win32/types.h"
 
 #include <cstdint>
@@ -16,7 +17,3 @@ CSimElement* MakeSimElement(CSimulationView* view, CSimProcess* owningProcess, c
 
 // Ends the text within the width and clears every byte after it, trailing blanks included.
 void FixTextField(char* text, int32_t width);
-
-// The text word-wrapped and centred in the box (two points in logical units), its font scaled to
-// the box's width.
-void DrawTextInBox(HDC dc, HFONT font, COLORREF colour, const char* text, const RECT& box);

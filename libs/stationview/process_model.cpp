@@ -102,7 +102,13 @@ int32_t CProcessModel::NextPhiId() const {
     return next;
 }
 
-CElementLink* CProcessModel::addLink(CProcessElement* from, CProcessElement* to, CPhiElement* phi, int32_t id,
+int32_t CProcessModel::NextLinkId() const {
+    int32_t id = 0;
+    for (const auto& l : links) id = std::max(id, l->connectorId);
+    return id + 1;
+}
+
+CElementLink* CProcessModel::AddLink(CProcessElement* from, CProcessElement* to, CPhiElement* phi, int32_t id,
                                      int32_t state, int32_t implicit) {
     links.push_back(std::make_unique<CElementLink>(view, from, to, phi, id, state, implicit, view->styles.plainLink));
     return links.back().get();
@@ -123,9 +129,15 @@ int32_t CProcessModel::Load(const ProcessSource& source) {
                 nestsItself = m->processId() == calls;
             if (nestsItself) continue;
             auto nested = std::make_unique<CProcessModel>(view, r, this);
+            view->models.push_back(nested.get());  // read in its turn
             element = std::move(nested);
         } else {
             element = std::make_unique<CProcessElement>(view, view->ShapeForKind(kind), r, this);
+        }
+        const auto unit = source.units.find(bytes::load_i32(r.data(), element_record::unit));
+        if (unit != source.units.end()) {
+            element->unitName = unit->second.name;
+            element->unitColour = unit->second.colour;
         }
         highest = std::max(highest, element->number());
         elements.push_back(std::move(element));
@@ -206,7 +218,7 @@ void CProcessModel::loadLinks(const ProcessSource& source) {
         if (phi != nullptr && state >= 0 && static_cast<size_t>(state) < source.choiceTexts.size() &&
             !source.choiceTexts[static_cast<size_t>(state)].empty())
             phi->branchText = source.choiceTexts[static_cast<size_t>(state)];
-        addLink(from, to, phi, bytes::load_i32(r.data(), connector_record::id), state, 0);
+        AddLink(from, to, phi, bytes::load_i32(r.data(), connector_record::id), state, 0);
     }
 }
 
@@ -228,7 +240,7 @@ void CProcessModel::addImplicitLinks() {
             } else if (subProcess) {
                 continue;
             } else {
-                addLink(initialTask, e, nullptr, ++id, 0, kImplicitBoundaryLink);
+                AddLink(initialTask, e, nullptr, ++id, 0, kImplicitBoundaryLink);
             }
         }
         if (noOutgoing) {
@@ -236,7 +248,7 @@ void CProcessModel::addImplicitLinks() {
                 e->goToSide = 2;
                 view->goTos.push_back(e);
             } else if (!subProcess) {
-                addLink(e, finalTask, nullptr, ++id, 0, kImplicitBoundaryLink);
+                AddLink(e, finalTask, nullptr, ++id, 0, kImplicitBoundaryLink);
             }
         }
     }

@@ -9,6 +9,7 @@
 #include "libs/stationview/station_elements.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ struct PhiUseSource {
     std::vector<uint8_t> pixels;
 };
 
+// An organisation unit (table 2) that an element names: its name (trailing blanks cut) and colour.
+struct OrgUnitSource {
+    std::string name;
+    COLORREF colour = RGB(255, 255, 255);
+};
+
 struct ProcessSource {
     // The status of each read (0 when it succeeded); a failed read ends loading as the records stand.
     int32_t elementStatus = 0;
@@ -49,6 +56,7 @@ struct ProcessSource {
     std::vector<PhiUseSource> phiUses;
     std::vector<std::vector<uint8_t>> connectors;  // 137 bytes each
     std::vector<std::string> choiceTexts;          // by state number, from table 47 (unused slots empty)
+    std::map<int32_t, OrgUnitSource> units;        // by key: the units the elements name that could be read
     std::vector<uint8_t> diagram;                  // the diagram array, 53 bytes a record
     int32_t lastConnector = 0;                     // index of the last connector record
 };
@@ -68,9 +76,19 @@ public:
     int32_t NextPhiId() const;
     CProcessElement* ElementNumbered(int32_t number) const;
 
+    // A link of this model; it joins the element lists of its ends.
+    CElementLink* AddLink(CProcessElement* from, CProcessElement* to, CPhiElement* phi, int32_t id, int32_t state,
+                          int32_t implicit);
+    // The next id for a link the model adds.
+    int32_t NextLinkId() const;
+
     CStationModel* view;
     CProcessModel* enclosing;
     bool openedHere = false;
+    bool loaded = false;  // its process was read (a nested one that could not be opened was not)
+    // Laying into the view's model grid: done, and the cell its local grid's top left goes to.
+    bool laidIn = false;
+    int32_t originRow = 0, originColumn = 0, minimumRow = 0, minimumColumn = 0;
     std::vector<std::unique_ptr<CProcessElement>> elements;
     std::vector<std::unique_ptr<CPhiElement>> phis;
     std::vector<std::unique_ptr<CElementLink>> links;
@@ -80,8 +98,6 @@ public:
     std::unique_ptr<CKitGrid> localGrid;
 
 private:
-    CElementLink* addLink(CProcessElement* from, CProcessElement* to, CPhiElement* phi, int32_t id, int32_t state,
-                          int32_t implicit);
     void loadPhis(const ProcessSource& source);
     void loadLinks(const ProcessSource& source);
     void addImplicitLinks();

@@ -8,6 +8,7 @@
 #include "platform/win32/gdi.h"
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/kit_shapes.h"
+#include "shared/diagramkit/kit_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,31 +32,35 @@ constexpr ShapeBox kShapeBoxes[] = {
     {station_kind::Stop, {0.35f, 0.4f, 0.3f, 0.2f}},            {station_kind::Choice, {0.4f, 0.4f, 0.2f, 0.2f}},
 };
 
-// How a text is drawn: its font (0: the one selected) and colour (unless the context's is kept).
+// How a text is drawn: its font (0: the one selected) and colour.
 struct TextLook {
     HFONT font = 0;
-    bool coloured = false;
-    COLORREF colour = 0;
+    COLORREF colour = RGB(0, 0, 0);
 };
 
-TextLook LookOf(const StationTextStyle& style, int box) {
-    return TextLook{style.fonts[static_cast<size_t>(box)], true, style.colours[static_cast<size_t>(box)]};
+// The view the element belongs to; null for an element of another owner.
+const CStationModel* ViewOf(const CKitElement* element) { return dynamic_cast<const CStationModel*>(element->owner()); }
+
+TextLook LookOf(const CKitElement* element, const StationTextStyle& style, int box) {
+    const CStationModel* view = ViewOf(element);
+    const HFONT font = style.fonts[static_cast<size_t>(box)];
+    return TextLook{view != nullptr ? view->TextFont(font) : font, style.colours[static_cast<size_t>(box)]};
 }
 
-// A text centred and word-wrapped in a band of the cell (fractions of the cell down it).
+// The look of a text that no style gives: the view's own font, black.
+TextLook PlainLook(const CKitElement* element) {
+    const CStationModel* view = ViewOf(element);
+    return TextLook{view != nullptr ? view->TextFont(0) : HFONT{0}, RGB(0, 0, 0)};
+}
+
+// A text centred and word-wrapped in a band of the cell (fractions of the cell down it), scaled
+// with the cell so that it follows the zoom.
 void DrawCellText(HDC dc, CKitGrid* grid, float row, float column, float top, float bottom, const std::string& text,
-                  const TextLook& look = {}) {
+                  const TextLook& look) {
     if (text.empty() || grid == nullptr) return;
     const POINT a = grid->CellToPixel(row + top, column + 0.05f);
     const POINT b = grid->CellToPixel(row + bottom, column + 0.98f);
-    RECT box{a.x, a.y, b.x, b.y};
-    const int previous = SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ oldFont = look.font != 0 ? SelectObject(dc, look.font) : 0;
-    const COLORREF oldColour = look.coloured ? SetTextColor(dc, look.colour) : 0;
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &box, DT_CENTER | DT_WORDBREAK);
-    if (look.coloured) SetTextColor(dc, oldColour);
-    if (oldFont != 0) SelectObject(dc, oldFont);
-    SetBkMode(dc, previous);
+    DrawTextInBox(dc, look.font, look.colour, text.c_str(), RECT{a.x, a.y, b.x, b.y});
 }
 
 // The upper (box 1) and lower (box 2) text bands of a cell; phis and dockets keep their upper text
@@ -70,11 +75,12 @@ void DrawFilled(CKitElement* element, HDC dc, CKitGrid* grid, float row, float c
     DeleteObject(brush);
 }
 
-// Filled with the style's brush; white when it has none or asks for the organisation unit's colour
-// (the view does not read the units, so every unit counts as missing).
-void DrawStyled(CKitElement* element, HDC dc, CKitGrid* grid, float row, float column, const StationTextStyle& style) {
+// Filled with the style's brush (white without one), or with the organisation unit's colour when
+// the style asks for it (white for an element without a unit).
+void DrawStyled(CKitElement* element, HDC dc, CKitGrid* grid, float row, float column, const StationTextStyle& style,
+                COLORREF unitColour = kElementFill) {
     if (style.fill == 0 || style.unitColour) {
-        DrawFilled(element, dc, grid, row, column, kElementFill);
+        DrawFilled(element, dc, grid, row, column, style.unitColour ? unitColour : kElementFill);
         return;
     }
     HGDIOBJ old = SelectObject(dc, style.fill);
@@ -84,17 +90,19 @@ void DrawStyled(CKitElement* element, HDC dc, CKitGrid* grid, float row, float c
 
 // The styles the main program gave the view; null when it gave none.
 const StationStyles* HostStylesOf(const CKitElement* element) {
-    const auto* view = dynamic_cast<const CStationModel*>(element->owner());
+    const CStationModel* view = ViewOf(element);
     return view != nullptr && view->styles.fromHost ? &view->styles : nullptr;
 }
 
-// What a selector shows of an element: 1 the name, 2 the second text; 3 and 4 the organisation
-// unit's name, which the view does not read. External processes show their second text for 3 too.
+// What a selector shows of an element: 1 the name, 2 the second text, 3 and 4 the organisation
+// unit's name; for external processes 2 and 3 the second text and 4 the unit's name.
 std::string SelectedText(const CProcessElement& e, uint8_t selector) {
+    const bool externalProcess = e.kind == station_kind::ExternalProcess;
     switch (selector) {
     case 1: return e.name;
     case 2: return e.secondText;
-    case 3: return e.kind == station_kind::ExternalProcess ? e.secondText : std::string();
+    case 3: return externalProcess ? e.secondText : e.unitName;
+    case 4: return e.unitName;
     default: return {};
     }
 }
@@ -114,43 +122,43 @@ void DrawStyledElement(CProcessElement& e, HDC dc, CKitGrid* grid, float row, fl
     };
     switch (e.kind) {
     case station_kind::Task:
-        DrawStyled(&e, dc, grid, row, column, a);
-        upper(SelectedText(e, a.selectors[0]), LookOf(a, 0));
-        lower(SelectedText(e, a.selectors[1]), LookOf(a, 1));
+        DrawStyled(&e, dc, grid, row, column, a, e.unitColour);
+        upper(SelectedText(e, a.selectors[0]), LookOf(&e, a, 0));
+        lower(SelectedText(e, a.selectors[1]), LookOf(&e, a, 1));
         return;
     case station_kind::ExternalProcess:
-        DrawStyled(&e, dc, grid, row, column, e5);
-        upper(SelectedText(e, d.selectors[0]), LookOf(d, 0));
-        lower(SelectedText(e, e5.selectors[1]), LookOf(e5, 1));
+        DrawStyled(&e, dc, grid, row, column, e5, e.unitColour);
+        upper(SelectedText(e, d.selectors[0]), LookOf(&e, d, 0));
+        lower(SelectedText(e, e5.selectors[1]), LookOf(&e, e5, 1));
         return;
     case station_kind::ExternalEntity:
-        DrawStyled(&e, dc, grid, row, column, e5);
-        lower(SelectedText(e, e5.selectors[1]), LookOf(e5, 1));
+        DrawStyled(&e, dc, grid, row, column, e5, e.unitColour);
+        lower(SelectedText(e, e5.selectors[1]), LookOf(&e, e5, 1));
         return;
     case station_kind::GoTo:
-        DrawStyled(&e, dc, grid, row, column, e5);
-        upper(e.name, LookOf(d, 0));
-        lower(e.secondText, LookOf(e5, 1));
+        DrawStyled(&e, dc, grid, row, column, e5, e.unitColour);
+        upper(e.name, LookOf(&e, d, 0));
+        lower(e.secondText, LookOf(&e, e5, 1));
         return;
     case station_kind::Stop:
         e.CKitElement::DrawInCell(dc, grid, row, column);
-        upper(e.name, LookOf(d, 0));
+        upper(e.name, LookOf(&e, d, 0));
         return;
     case station_kind::Choice:
         DrawFilled(&e, dc, grid, row, column, kPhiFill);
-        upper(e.name, LookOf(f, 0));
+        upper(e.name, LookOf(&e, f, 0));
         return;
     case station_kind::Decision:
         DrawStyled(&e, dc, grid, row, column, StationTextStyle{f.fill, false, {}, {}, {}});
-        if (f.selectors[1] == 1) lower(e.name, LookOf(f, 1));
+        if (f.selectors[1] == 1) lower(e.name, LookOf(&e, f, 1));
         return;
     case station_kind::SubProcess:
         DrawFilled(&e, dc, grid, row, column, kModelFill);
-        upper(e.name, LookOf(a, 0));
+        upper(e.name, LookOf(&e, a, 0));
         return;
     default:
         DrawFilled(&e, dc, grid, row, column, kElementFill);
-        upper(e.name, {});
+        upper(e.name, PlainLook(&e));
         return;
     }
 }
@@ -194,15 +202,15 @@ void CPhiElement::DrawInCell(HDC dc, CKitGrid* grid, float row, float column) {
     DrawFilled(this, dc, grid, row, column, kPhiFill);
     const StationStyles* styles = HostStylesOf(this);
     if (styles == nullptr) {
-        DrawCellText(dc, grid, row, column, kPhiUpperTop, kUpperBottom, name);
+        DrawCellText(dc, grid, row, column, kPhiUpperTop, kUpperBottom, name, PlainLook(this));
         return;
     }
     const StationTextStyle& c = styles->text[station_style::C];
-    DrawCellText(dc, grid, row, column, kPhiUpperTop, kUpperBottom, branchText, LookOf(c, 0));
+    DrawCellText(dc, grid, row, column, kPhiUpperTop, kUpperBottom, branchText, LookOf(this, c, 0));
     // The use's second text is its number suffix ("00" when it has none).
     const std::string suffix = bytes::load_text(record.data(), phi_use_record::suffix, phi_use_record::suffix_width);
     const std::string lowerText = c.selectors[1] == 1 ? name : c.selectors[1] == 2 && suffix != "00" ? suffix : std::string();
-    DrawCellText(dc, grid, row, column, kLowerTop, kLowerBottom, lowerText, LookOf(c, 1));
+    DrawCellText(dc, grid, row, column, kLowerTop, kLowerBottom, lowerText, LookOf(this, c, 1));
 }
 
 CProcessElement::CProcessElement(CKitOwner* owner, CKitShape* shape, const ElementRecordBytes& r, CProcessModel* m)
@@ -232,7 +240,7 @@ void CProcessElement::DrawInCell(HDC dc, CKitGrid* grid, float row, float column
                           : kind == station_kind::Choice ? kPhiFill
                                                          : kElementFill;
     DrawFilled(this, dc, grid, row, column, fill);
-    DrawCellText(dc, grid, row, column, kUpperTop, kUpperBottom, name);
+    DrawCellText(dc, grid, row, column, kUpperTop, kUpperBottom, name, PlainLook(this));
 }
 
 CKitObject* CProcessElement::OwningProcessElement() { return model; }
@@ -283,8 +291,8 @@ void CStationElement::DrawInCell(HDC dc, CKitGrid* grid, float row, float column
     HGDIOBJ old = a != nullptr && a->fill != 0 ? SelectObject(dc, a->fill) : 0;
     CKitElement::DrawInCell(dc, grid, row, column);
     if (old != 0) SelectObject(dc, old);
-    DrawCellText(dc, grid, row, column, kUpperTop, kUpperBottom, name, a != nullptr ? LookOf(*a, 0) : TextLook{});
-    DrawCellText(dc, grid, row, column, kLowerTop, kLowerBottom, secondText, a != nullptr ? LookOf(*a, 1) : TextLook{});
+    DrawCellText(dc, grid, row, column, kUpperTop, kUpperBottom, name, a != nullptr ? LookOf(this, *a, 0) : PlainLook(this));
+    DrawCellText(dc, grid, row, column, kLowerTop, kLowerBottom, secondText, a != nullptr ? LookOf(this, *a, 1) : PlainLook(this));
 }
 
 CDocketElement::CDocketElement(CKitOwner* owner, CKitShape* shape, const CDocketEntry& entry)
@@ -298,8 +306,8 @@ void CDocketElement::DrawInCell(HDC dc, CKitGrid* grid, float row, float column)
     DrawFilled(this, dc, grid, row, column, kPhiFill);
     const StationStyles* styles = HostStylesOf(this);
     const StationTextStyle* c = styles != nullptr ? &styles->text[station_style::C] : nullptr;
-    DrawCellText(dc, grid, row, column, kPhiUpperTop, kUpperBottom, state, c != nullptr ? LookOf(*c, 0) : TextLook{});
-    DrawCellText(dc, grid, row, column, kLowerTop, kLowerBottom, docketClass.name, c != nullptr ? LookOf(*c, 1) : TextLook{});
+    DrawCellText(dc, grid, row, column, kPhiUpperTop, kUpperBottom, state, c != nullptr ? LookOf(this, *c, 0) : PlainLook(this));
+    DrawCellText(dc, grid, row, column, kLowerTop, kLowerBottom, docketClass.name, c != nullptr ? LookOf(this, *c, 1) : PlainLook(this));
 }
 
 CElementLink::CElementLink(CKitOwner* owner, CProcessElement* source, CProcessElement* target, CPhiElement* p,

@@ -40,7 +40,7 @@ constexpr size_t number = 4;
 constexpr size_t object_key = 8;
 constexpr size_t name = 12;
 constexpr size_t name_width = 236;
-constexpr size_t unit = 251;
+constexpr size_t unit = 251;  // organisation unit key (table 2)
 constexpr size_t sub_process = 273;
 constexpr size_t second_text = 277;
 constexpr size_t second_text_width = 36;
@@ -124,7 +124,15 @@ public:
     std::string branchText = "0";
     std::unique_ptr<CDocketClass> docketClass;
     const CPhiElement* copiedFrom = nullptr;
+    // At a sub-process boundary: the outer phi this inner one stands for (docket entries name it),
+    // and whether it was joined there as the phi going in or the one coming out.
+    CPhiElement* standsFor = nullptr;
+    bool joinedIn = false;
+    bool joinedOut = false;
 };
+
+// The phi a docket entry names for a phi on a link: the outer phi it stands for, else itself.
+inline CPhiElement* EntryPhi(CPhiElement* phi) { return phi != nullptr && phi->standsFor != nullptr ? phi->standsFor : phi; }
 
 // A docket entry: a docket phi on its way, the station it left (none from an Initial Task) and its
 // state text ("0" without a state).
@@ -167,6 +175,9 @@ public:
     int32_t kind;
     std::string name;
     std::string secondText;
+    // Its organisation unit (record byte 251): name and colour; empty and white without one.
+    std::string unitName;
+    COLORREF unitColour = RGB(255, 255, 255);
     CProcessModel* model;
     std::vector<CElementLink*> incoming;
     std::vector<CElementLink*> outgoing;
@@ -209,6 +220,16 @@ public:
     CPhiElement* phi;
 };
 
+class CElementLink;
+
+// Where an event that came through a link goes on at a sub-process boundary: through `link`
+// (for its phi `linkPhi`, all its phis when none), when it came for `atPhi` (any when none).
+struct CLinkPartner {
+    CPhiElement* atPhi = nullptr;
+    CElementLink* link = nullptr;
+    CPhiElement* linkPhi = nullptr;
+};
+
 // A connector of a process model, or a link the model adds from its Initial Task or to its Final
 // Task (implicit 1) or at a sub-process boundary (implicit 2).
 class CElementLink : public CKitLinkElement {
@@ -223,6 +244,12 @@ public:
     int32_t connectorId;
     int32_t stateNumber;
     int32_t implicit;
+    // At a sub-process boundary: the kinds from the element on its other side (1 an Initial or
+    // Final Task with a phi, 2 without; 6 a sub-process with one phi, 7 with a list, 8 without;
+    // 9 any other element with a phi, 10 without), and where its events go on.
+    int32_t inboundKind = 0;
+    int32_t outboundKind = 0;
+    std::vector<CLinkPartner> partners;
 };
 
 // A route of a derivation: a docket that leaves its source station for the next one.

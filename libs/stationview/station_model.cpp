@@ -4,6 +4,7 @@
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/locale.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 #include "shared/diagramkit/kit_grid.h"
@@ -17,6 +18,7 @@ namespace {
 // A run that never settles (a process drawn against every rule) stops after this many events.
 constexpr int64_t kMostEventsOfOneRun = 2000000;
 constexpr COLORREF kGridLineColour = RGB(192, 192, 192);
+constexpr LCID kUsEnglish = 1033;
 constexpr size_t kStopShape = 8;
 constexpr size_t kStationShape = 9;
 
@@ -57,6 +59,10 @@ uint8_t MergePortStates(const uint8_t* ports, int32_t count) {
 
 CStationModel::CStationModel() {
     gridPen = CreatePen(PS_SOLID, 1, kGridLineColour);
+    usEnglish = GetSystemDefaultLCID() == kUsEnglish;
+    textFont = usEnglish ? CreateFontA(14, 5, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                       PROOF_QUALITY, VARIABLE_PITCH | FF_ROMAN, "Times New Roman")
+                         : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
     KitGridSettings settings;
     settings.gridPen = gridPen;
     modelGrid = std::make_unique<CKitGrid>(this, settings);
@@ -70,9 +76,25 @@ CStationModel::~CStationModel() {
     dockets.clear();
     stations.clear();
     goTos.clear();
-    while (!models.empty()) models.pop_back();  // nested models last to first
+    models.clear();
+    mainModel = nullptr;
+    ownedMainModel.reset();  // its nested models with it
     shapes_.clear();
     if (gridPen != 0) DeleteObject(gridPen);
+    if (usEnglish && textFont != 0) DeleteObject(textFont);
+}
+
+void CStationModel::ApplyGridSettings(const KitGridSettings& settings) {
+    KitGridSettings taken = settings;
+    taken.gridPen = gridPen;
+    if (taken.cellSize <= 0) taken.cellSize = modelGrid->cellWidth;
+    if (taken.zoomStep <= 0) taken.zoomStep = static_cast<int8_t>(modelGrid->zoomStepX);
+    for (CKitGrid* grid : {modelGrid.get(), derivedGrid.get()}) grid->ApplyGridSettings(taken);
+}
+
+HFONT CStationModel::TextFont(HFONT styleFont) const {
+    if (!usEnglish) return textFont;
+    return styleFont != 0 ? styleFont : textFont;
 }
 
 void CStationModel::SetPictures(HBITMAP station, HBITMAP stop) {
@@ -121,30 +143,111 @@ CKitShape* CStationModel::StationShape() {
 }
 
 CProcessModel* CStationModel::BuildMainModel(int32_t processId, const ProcessSource& source) {
+    return BuildModels(processId, [&](int32_t id, ProcessSource* out) {
+        if (id != processId) return false;
+        *out = source;
+        return true;
+    });
+}
+
+CProcessModel* CStationModel::BuildModels(int32_t processId, const ProcessReader& read) {
     ElementRecordBytes record = MadeUpElementRecord(0, "Main Pat", station_kind::SubProcess);
     bytes::store_i32(record.data(), element_record::sub_process, processId);
-    models.push_back(std::make_unique<CProcessModel>(this, record, nullptr));
-    mainModel = models.back().get();
+    ownedMainModel = std::make_unique<CProcessModel>(this, record, nullptr);
+    mainModel = ownedMainModel.get();
     mainModel->name = "Main";
-    mainModel->Load(source);
-    mainModel->PlaceFromDiagram(source);
-    layIntoModelGrid(mainModel);
+    models.assign(1, mainModel);
+    // Loading a model adds the models nested in it to the list, which is walked as it grows.
+    for (size_t i = 0; i < models.size(); ++i) {
+        CProcessModel* model = models[i];
+        ProcessSource source;
+        const bool readable = read(model->processId(), &source);
+        if (!readable && model != mainModel) {
+            skippedProcesses.push_back(model->name);
+            continue;
+        }
+        model->Load(readable ? source : ProcessSource{});
+        model->PlaceFromDiagram(readable ? source : ProcessSource{});
+        model->loaded = model->initialTask != nullptr;
+    }
+    modelGrid->AddCell(0, 0, mainModel);
+    joinBoundaries();
+    // In list order, so that a nested model's block opens once the model around it lies in the grid.
+    for (CProcessModel* model : models) {
+        if (model == mainModel) beginLayIn(model);
+        else QueueFlowEvent(model, CFlowEvent{flow_run::LayInNested, flow_code::LayInNested, 0, {}, nullptr});
+        PumpFlowEvents();
+        placeUnreached(model);
+    }
+    if (models.size() > 1) modelGrid->Compact();
     return mainModel;
 }
 
-void CStationModel::layIntoModelGrid(CProcessModel* model) {
-    if (model->localGrid == nullptr) return;
-    const RECT bounds = model->localGrid->GetBounds();  // columns left/right, rows top/bottom
-    const int32_t top = bounds.bottom >= bounds.top ? bounds.top : 0;
-    const int32_t left = bounds.right >= bounds.left ? bounds.left : 0;
-    CSlotList* nodes = model->localGrid->nodes();
-    for (int32_t i = 0; i < nodes->count(); ++i) {
-        auto* node = nodes->at<CKitCell>(i);
-        if (node == nullptr || node->element == nullptr) continue;
-        const int32_t row = node->row - top, column = node->column - left;
-        if (modelGrid->GetCellAt(row, column) != nullptr) continue;
-        modelGrid->AddCell(row, column, node->element);
+void CStationModel::beginLayIn(CProcessModel* model) {
+    if (model->laidIn || !model->loaded) return;
+    model->laidIn = true;
+    CKitCell* node = modelGrid->FindCellByElement(model);
+    if (node == nullptr) node = modelGrid->AddCell(0, modelGrid->FindFreeColumn(0, 0), model);  // never reached
+    if (node == nullptr) return;
+    const RECT bounds = model->localGrid != nullptr ? model->localGrid->GetBounds() : RECT{1, 1, 0, 0};
+    const bool empty = bounds.right < bounds.left || bounds.bottom < bounds.top;
+    model->originRow = node->row;
+    model->originColumn = node->column;
+    model->minimumRow = empty ? 0 : bounds.top;
+    model->minimumColumn = empty ? 0 : bounds.left;
+    if (!empty) modelGrid->MakeRoomForBlock(node->row, node->column, bounds.bottom - bounds.top + 1, bounds.right - bounds.left + 1);
+    QueueFlowEvent(model->initialTask, CFlowEvent{flow_run::LayIn, flow_code::LayIn, 0, {}, nullptr});
+}
+
+CKitCell* CStationModel::placeInModelGrid(CProcessModel* model, CKitElement* element) {
+    if (element == nullptr) return nullptr;
+    if (CKitCell* there = modelGrid->FindCellByElement(element)) return there;
+    if (model == nullptr || !model->laidIn || model->localGrid == nullptr) return nullptr;
+    const CKitCell* local = model->localGrid->FindCellByElement(element);
+    if (local == nullptr) return nullptr;
+    const int32_t row = std::clamp(model->originRow + local->row - model->minimumRow, 0, kKitLargestGridIndex);
+    const int32_t column = std::clamp(model->originColumn + local->column - model->minimumColumn, 0, kKitLargestGridIndex);
+    modelGrid->MakeRoomAt(row, column);
+    return modelGrid->AddCell(row, column, element);
+}
+
+void CStationModel::receiveLayIn(CProcessElement* e, const CFlowEvent& event) {
+    CFlowState& state = e->FlowState(event.runId);
+    if (state.passes > 0) return;  // once per run
+    state.passes = 1;
+    state.state = 6;
+    if (event.code == flow_code::LayInNested) {
+        if (isBoundary(e)) beginLayIn(static_cast<CProcessModel*>(e));
+        else PassFlowEvent(e, event);
+        return;
     }
+    CProcessModel* model = e->model;
+    if (IsInitial(e)) {
+        for (CElementLink* out : e->outgoing) placeInModelGrid(model, out->phi);
+        PassFlowEvent(e, event);
+        for (CProcessElement* g : goTos)
+            if (g->model == model && g->goToSide == 1) QueueFlowEvent(g, event);
+        return;
+    }
+    CKitCell* node = placeInModelGrid(model, e);
+    for (CElementLink* out : e->outgoing) {
+        CKitCell* phi = placeInModelGrid(model, out->phi);
+        if (node != nullptr && phi != nullptr) modelGrid->AddLink(out, node, phi);
+    }
+    for (CElementLink* in : e->incoming) {
+        if (in->implicit != 0) continue;
+        CKitCell* from = in->phi != nullptr ? modelGrid->FindCellByElement(in->phi) : nullptr;
+        if (from == nullptr && in->from != nullptr) from = modelGrid->FindCellByElement(in->from);
+        if (from != nullptr && node != nullptr && from != node) modelGrid->AddLink(in, from, node);
+    }
+    PassFlowEvent(e, event);
+}
+
+void CStationModel::placeUnreached(CProcessModel* model) {
+    if (!model->laidIn || model->localGrid == nullptr) return;
+    CSlotList* nodes = model->localGrid->nodes();
+    for (int32_t i = 0; i < nodes->count(); ++i)
+        if (auto* node = nodes->at<CKitCell>(i); node != nullptr) placeInModelGrid(model, node->element);
     CSlotList* links = model->localGrid->links();
     for (int32_t i = 0; i < links->count(); ++i) {
         auto* link = links->at<CKitLink>(i);
@@ -153,6 +256,11 @@ void CStationModel::layIntoModelGrid(CProcessModel* model) {
         CKitCell* to = modelGrid->FindCellByElement(link->to->element);
         if (from != nullptr && to != nullptr && from != to) modelGrid->AddLink(link->element, from, to);
     }
+}
+
+bool CStationModel::isBoundary(const CProcessElement* e) const {
+    return e != nullptr && e != mainModel && e->kind == station_kind::SubProcess &&
+           static_cast<const CProcessModel*>(e)->loaded;
 }
 
 // ---- the flow machinery ----
@@ -188,10 +296,22 @@ void CStationModel::PassFlowEvent(CProcessElement* element, const CFlowEvent& ev
 }
 
 void CStationModel::ArriveAtPort(CProcessElement* e, const CFlowEvent& event, CElementLink* link, CPhiElement* phi) {
+    const bool passesThrough = event.code == flow_code::Derive || event.code == flow_code::Reach || event.code == flow_code::LoopTest;
+    // A nested model hands what reaches it through its boundary links on.
+    if (passesThrough && isBoundary(e)) {
+        passThroughPartners(event, link, phi);
+        return;
+    }
     CFlowState& state = e->FlowState(event.runId);
     const int32_t port = e->PortIndexOfLink(link, phi);
     if (port < 0 || port >= static_cast<int32_t>(CFlowState::kPorts)) {
-        MessageBoxA(GetFocus(), e->name.c_str(), "invalid ind", MB_OK);
+        if (event.code == flow_code::LayIn || event.code == flow_code::LayInNested) MessageBoxA(GetFocus(), "Invalid Nex", e->name.c_str(), MB_OK);
+        else MessageBoxA(GetFocus(), e->name.c_str(), "invalid ind", MB_OK);
+        return;
+    }
+    if (event.code == flow_code::LayIn || event.code == flow_code::LayInNested) {
+        state.ports[static_cast<size_t>(port)] = 6;
+        if (MergeOf(e, state) != 0) QueueFlowEvent(e, event);
         return;
     }
     if (event.code == flow_code::Derive) {
@@ -200,12 +320,11 @@ void CStationModel::ArriveAtPort(CProcessElement* e, const CFlowEvent& event, CE
         const uint8_t merge = MergeOf(e, state);
         if (merge != 0 && merge != 9) QueueFlowEvent(e, event);
         else state.state = 1;
-        return;
-    }
-    if (event.code == flow_code::Reach || event.code == flow_code::LoopTest) {
+    } else if (event.code == flow_code::Reach || event.code == flow_code::LoopTest) {
         state.ports[static_cast<size_t>(port)] = static_cast<uint8_t>(event.value & 0xFF);
         if (MergeOf(e, state) != 0) QueueFlowEvent(e, event);
     }
+    if (passesThrough) passThroughPartners(event, link, phi);
 }
 
 void CStationModel::ReceiveFlowEvent(CProcessElement* e, const CFlowEvent& event, CProcessElement* sender) {
@@ -220,6 +339,8 @@ void CStationModel::ReceiveFlowEvent(CProcessElement* e, const CFlowEvent& event
             }
         return;
     case flow_code::Derive: receiveDerivation(e, event, sender); return;
+    case flow_code::LayIn:
+    case flow_code::LayInNested: receiveLayIn(e, event); return;
     case flow_code::Reach:
     case flow_code::LoopTest: receiveReach(e, event); return;
     default: return;
@@ -232,7 +353,7 @@ void CStationModel::passDocketsOn(CProcessElement* e, const CFlowEvent& event, C
         if (link->to == nullptr) continue;
         const auto portEvent = [&](CPhiElement* phi) {
             CFlowEvent out{event.runId, event.code, event.value, {}, nullptr};
-            if (IsDocketPhi(phi)) out.entries.push_back(CDocketEntry{phi, station, "0"});
+            if (IsDocketPhi(phi)) out.entries.push_back(CDocketEntry{EntryPhi(phi), station, "0"});
             return out;
         };
         if (link->phis.empty()) {
@@ -506,7 +627,7 @@ void CStationModel::DeriveStations() {
     routes.clear();
     dockets.clear();
     stations.clear();
-    for (const auto& model : models) ReceiveFlowEvent(model.get(), CFlowEvent{flow_run::Derivation, flow_code::ClearStates, 0, {}, nullptr}, nullptr);
+    for (CProcessModel* model : models) ReceiveFlowEvent(model, CFlowEvent{flow_run::Derivation, flow_code::ClearStates, 0, {}, nullptr}, nullptr);
     if (mainModel == nullptr) return;
     QueueFlowEvent(mainModel->initialTask, CFlowEvent{flow_run::Derivation, flow_code::Derive, 0, {}, nullptr});
     PumpFlowEvents();

@@ -25,6 +25,10 @@ constexpr int32_t kConnectorTable = 17;
 constexpr int32_t kPhiTypeTable = 11;
 constexpr int32_t kPictureTable = 51;
 constexpr int32_t kChoiceTable = 47;
+constexpr int32_t kUnitTable = 2;
+constexpr size_t kUnitName = 4;
+constexpr size_t kUnitNameWidth = 36;
+constexpr size_t kUnitColour = 57;
 constexpr size_t kPhiTypePicture = 45;
 constexpr size_t kPicturePixels = 25;
 constexpr size_t kChoiceText = 4;
@@ -41,6 +45,16 @@ ProcessSource ReadCurrentProcess(const HostServiceClient& host) {
         std::memcpy(source.elements.back().data(), r, element_record::size);
     });
     if (source.elementStatus != 0) return source;
+    // The organisation units the elements name; a unit that cannot be read is left out (its
+    // elements show no unit name and count as white).
+    for (const ElementRecordBytes& r : source.elements) {
+        const int32_t key = bytes::load_i32(r.data(), element_record::unit);
+        if (key == 0 || source.units.count(key) != 0) continue;
+        FoundHostRecords unit = FindHostRecordsByKey(host, kUnitTable, 0, key);
+        if (unit.status != 0 || unit.count() == 0 || unit.recordSize < kUnitColour + 4) continue;
+        source.units[key] = OrgUnitSource{TrimPaddedName(bytes::load_text(unit.record(0), kUnitName, kUnitNameWidth)),
+                                          bytes::load_u32(unit.record(0), kUnitColour)};
+    }
     source.phiStatus = WalkHostTable(host, kPhiUseTable, 0, static_cast<int32_t>(phi_use_record::size), [&](const uint8_t* r) {
         source.phiUses.emplace_back();
         std::memcpy(source.phiUses.back().record.data(), r, phi_use_record::size);
@@ -88,26 +102,21 @@ ProcessSource ReadCurrentProcess(const HostServiceClient& host) {
 void CStationView::Start() {
     const HostServiceClient& host = hostClient();
     const int32_t current = host.workspaceProcessId();
-    // The main process: opened for the read when it is not open, closed again after it.
-    const int32_t opened = host.openProcess(current);
-    if (opened == kOpenedHere || opened == kOpenAlready) {
+    // Each process is opened for its read when it is not open, and closed again after it; the
+    // current process is selected again in every case. One that cannot be opened is not read (a
+    // sub-process is then left out and named, never read from whatever process is current).
+    model->BuildModels(current, [&](int32_t id, ProcessSource* source) {
+        const int32_t opened = host.openProcess(id);
+        if (opened != kOpenedHere && opened != kOpenAlready) {
+            host.selectProcess(current);
+            return false;
+        }
+        host.selectProcess(id);
+        *source = ReadCurrentProcess(host);
+        if (opened == kOpenedHere) host.closeProcess(id);
         host.selectProcess(current);
-        model->BuildMainModel(current, ReadCurrentProcess(host));
-        if (opened == kOpenedHere) host.closeProcess(current);
-        host.selectProcess(current);
-    } else {
-        model->BuildMainModel(current, ProcessSource{});
-    }
-    // A sub-process that cannot be opened is left out and named, never read from whatever process
-    // happens to be current.
-    for (const auto& e : model->mainModel->elements) {
-        if (e->kind != station_kind::SubProcess) continue;
-        const int32_t calls = bytes::load_i32(e->record.data(), element_record::sub_process);
-        const int32_t status = host.openProcess(calls);
-        if (status == kOpenedHere) host.closeProcess(calls);
-        if (status != kOpenedHere && status != kOpenAlready) model->skippedProcesses.push_back(e->name);
-        host.selectProcess(current);
-    }
+        return true;
+    });
     for (const std::string& name : model->skippedProcesses) {
         const std::string text = "The sub-process \"" + name + "\" could not be opened. It is left out of the station view.";
         MessageBoxA(window, text.c_str(), "Station View", MB_OK | MB_ICONWARNING);

@@ -49,10 +49,10 @@ COLORREF PenColour(uint32_t pen, COLORREF otherwise) {
 // Its nine styles are named by what they belong to in the diagram; the station view takes those
 // of tasks, PIPs (kept, unused), phis, external processes (their first text, go-tos and stops),
 // external entities (external processes, entities and go-tos) and decisions (with choices).
-StationStyles StylesFromBlock(HGLOBAL block) {
+StationStyles StylesFromBlock(const DiagramStyleBlock* block) {
     StationStyles styles;
-    DiagramStyleBlock b;
-    if (!ReadDiagramStyleBlock(block, &b)) return styles;
+    if (block == nullptr) return styles;
+    const DiagramStyleBlock& b = *block;
     using namespace diagram_style;
     constexpr StyleIndex kTaken[] = {Task, Pip, Phi, ExternalProcess, ExternalEntity, Decision};
     styles.fromHost = true;
@@ -77,7 +77,19 @@ std::string LayoutPathOf(const std::string& workPath) { return KitWorkFileSiblin
 CStationView::CStationView(HWND host, HWND child, HGLOBAL block)
     : CKitHostWindow(nullptr, TimbrelInstance(), host), mdiChild(child), headerBlock(block),
       model(std::make_unique<CStationModel>()) {
-    model->styles = StylesFromBlock(block);
+    DiagramStyleBlock read;
+    const bool hasBlock = ReadDiagramStyleBlock(block, &read);
+    model->styles = StylesFromBlock(hasBlock ? &read : nullptr);
+    if (hasBlock) {
+        // The block starts with the grid settings as the kit takes them: cell size, zoom step, a
+        // flag the kit keeps, the grid pen (the view draws its own) and the arrow flag.
+        KitGridSettings grid;
+        grid.cellSize = read.gridStep;
+        grid.zoomStep = static_cast<int8_t>(read.gridOption);
+        grid.unread = read.showGrid;
+        grid.arrows = read.arrows;
+        model->ApplyGridSettings(grid);
+    }
     parentWindow = child;
     style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     RegisterTimbrelPictures();

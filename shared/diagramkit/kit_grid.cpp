@@ -351,6 +351,31 @@ void CKitGrid::ShiftRowRight(int32_t row, int32_t firstColumn) {
     for (auto it = moving.rbegin(); it != moving.rend(); ++it) MoveCell(0, *it, row, (*it)->column + 1);
 }
 
+void CKitGrid::MakeRoomAt(int32_t row, int32_t column) {
+    CKitCell* taken = GetCellAt(row, column);
+    if (taken == nullptr) return;
+    MoveCellKeepLinks(taken, row, FindFreeColumn(row, column + 1));
+}
+
+void CKitGrid::MakeRoomForBlock(int32_t row, int32_t column, int32_t rows, int32_t columns) {
+    if (rows > 1) InsertRows(row + 1, rows - 1);
+    if (columns > 1) InsertColumns(column + 1, columns - 1);
+}
+
+void CKitGrid::Compact() {
+    const RECT bounds = GetBounds();
+    if (bounds.right < bounds.left || bounds.bottom < bounds.top) return;
+    const auto used = [](CSlotList* headers, int32_t index) {
+        for (CKitGridHeader* h : ItemsOf<CKitGridHeader>(headers))
+            if (h->index == index) return h->firstCell != nullptr;
+        return false;
+    };
+    for (int32_t row = bounds.bottom; row >= 0; --row)
+        if (!used(rowHeaders_, row)) DeleteRow(row);
+    for (int32_t column = bounds.right; column >= 0; --column)
+        if (!used(columnHeaders_, column)) DeleteColumn(column);
+}
+
 void CKitGrid::deleteLine(const KitGridAxis& axis, CSlotList* headers, int32_t line) {
     int32_t position = 0;
     CKitGridHeader* header = FindHeader(headers, line, &position);

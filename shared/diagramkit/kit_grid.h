@@ -127,6 +127,15 @@ public:
     virtual void InsertColumns(int32_t firstColumn, int32_t count);
     virtual void ShiftBandRight(int32_t firstRow, int32_t firstColumn, int32_t rowCount, int32_t distance);
     virtual void ShiftRowRight(int32_t row, int32_t firstColumn);
+    // Frees the cell: a node there moves, with its links, to the first free cell right of it in its
+    // row. Nothing else moves.
+    virtual void MakeRoomAt(int32_t row, int32_t column);
+    // Frees a block of rows x columns whose top left cell is (row, column), all but that cell:
+    // rows - 1 rows are inserted below the row and columns - 1 columns right of the column.
+    virtual void MakeRoomForBlock(int32_t row, int32_t column, int32_t rows, int32_t columns);
+    // Removes every row and column without a node between row 0 (column 0) and the last one used,
+    // so that the nodes close up towards the top left.
+    virtual void Compact();
     // Only an empty row (column) goes; everything below (right of) it moves up (left) one.
     virtual void DeleteRow(int32_t row);
     virtual void DeleteColumn(int32_t column);

@@ -13,6 +13,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/drawing_log.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/locale.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 #include "shared/diagramkit/kit_grid.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr uint8_t kDrawnTask = 1, kDrawnDecision = 8;
+constexpr uint8_t kDrawnTask = 1, kDrawnExternalProcess = 3, kDrawnDecision = 8;
 
 class StationDrawingTest : public ::testing::Test {
 protected:
@@ -38,7 +39,13 @@ protected:
         ReleaseDC(0, screen);
         old_ = SelectObject(dc_, bitmap_);
         StationSourceBuilder b;
-        b.element(1, "Scan", kDrawnTask, 0, 0).element(2, "Approved?", kDrawnDecision, 0, 2);
+        b.element(1, "Scan", kDrawnTask, 0, 0)
+            .element(2, "Approved?", kDrawnDecision, 0, 2)
+            .element(3, "Sort", kDrawnTask, 1, 0)
+            .unit(3, 5, "Mail room", RGB(10, 20, 30))
+            .element(4, "Post", kDrawnExternalProcess, 1, 2)
+            .secondText(4, "Daily")
+            .unit(4, 5, "Mail room", RGB(10, 20, 30));
         model_.BuildMainModel(7, b.build());
         font_ = CreateFontA(-20, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
         green_ = CreateSolidBrush(RGB(0, 128, 0));
@@ -139,6 +146,106 @@ TEST_F(StationDrawingTest, ADecisionShowsItsNameBelowOnlyWhenStyleFsSecondSelect
             EXPECT_EQ(shown[0].textColor, RGB(4, 5, 6));
         }
     }
+}
+
+TEST_F(StationDrawingTest, SelectorsThreeAndFourShowTheUnitsNameAndItsColourFillsWhenAsked) {
+    model_.styles.fromHost = true;
+    struct Case {
+        const char* what;
+        uint8_t upper, lower;
+        bool unitColour;
+        std::vector<std::string> texts;
+        COLORREF fill;
+    } cases[] = {
+        {"3 above, 4 below", 3, 4, false, {"Mail room", "Mail room"}, RGB(0, 128, 0)},
+        {"name above, 3 below, the unit's colour", 1, 3, true, {"Sort", "Mail room"}, RGB(10, 20, 30)},
+        {"second text (none) above, 4 below", 2, 4, false, {"Mail room"}, RGB(0, 128, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model_.styles.text[station_style::A] = style(c.upper, c.lower);
+        model_.styles.text[station_style::A].unitColour = c.unitColour;
+        const std::vector<DrawCall> calls = draw(element("Sort"));
+        EXPECT_EQ(fillOf(calls), c.fill);
+        std::vector<std::string> drawn;
+        for (const DrawCall& t : texts(calls)) drawn.push_back(t.text);
+        EXPECT_EQ(drawn, c.texts);
+    }
+    // An external process shows its second text for 2 and 3, its unit's name for 4 (first text by
+    // style D, second by style E).
+    for (uint8_t selector : {2, 3, 4}) {
+        SCOPED_TRACE(static_cast<int>(selector));
+        model_.styles.text[station_style::D] = style(selector, 0);
+        model_.styles.text[station_style::E] = style(0, selector);
+        const std::vector<DrawCall> calls = draw(element("Post"));
+        const std::string expected = selector == 4 ? "Mail room" : "Daily";
+        ASSERT_EQ(texts(calls).size(), 2u);
+        EXPECT_EQ(texts(calls)[0].text, expected);
+        EXPECT_EQ(texts(calls)[1].text, expected);
+    }
+}
+
+// Texts scale with the cell: drawn in a cell twice as large, the text's box stays the same in the
+// context's logical units while the font keeps its logical height.
+TEST_F(StationDrawingTest, TextsGrowWithTheCellSize) {
+    std::vector<DrawCall> shown[2];
+    int32_t sizes[2] = {40, 80};
+    for (int i = 0; i < 2; ++i) {
+        model_.modelGrid->cellWidth = model_.modelGrid->cellHeight = sizes[i];
+        shown[i] = texts(draw(element("Scan")));
+        ASSERT_EQ(shown[i].size(), 1u);
+        ASSERT_EQ(shown[i][0].args.size(), 4u);
+    }
+    const int narrow = shown[0][0].args[2] - shown[0][0].args[0];
+    const int wide = shown[1][0].args[2] - shown[1][0].args[0];
+    EXPECT_NEAR(narrow, 144, 12) << "1440 logical units across ten times the box";
+    EXPECT_NEAR(wide, narrow, 12);
+    EXPECT_EQ(shown[0][0].fontHeight, shown[1][0].fontHeight);
+}
+
+// The view's own font is "Times New Roman" on a US English system; on any other system every text,
+// those with a style font too, is drawn in the stock system font.
+TEST(StationFontTest, TimesNewRomanOnlyOnAUsEnglishSystem) {
+    EnsureGuiForTests();
+    LOGFONTA system{};
+    GetObjectA(GetStockObject(SYSTEM_FONT), sizeof system, &system);
+    HFONT styleFont = CreateFontA(-20, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    struct Case {
+        LCID locale;
+        bool styled;
+        std::string face;
+    } cases[] = {{1033, false, "Times New Roman"}, {1033, true, "Arial"}, {0x0407, false, system.lfFaceName},
+                 {0x0407, true, system.lfFaceName}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.locale) + (c.styled ? " styled" : " plain"));
+        SetSystemLocaleForTests(c.locale);
+        CStationModel model;
+        StationSourceBuilder b;
+        b.element(1, "Scan", kDrawnTask, 0, 0);
+        model.BuildMainModel(7, b.build());
+        if (c.styled) {
+            model.styles.fromHost = true;
+            model.styles.text[station_style::A].fonts = {styleFont, styleFont};
+            model.styles.text[station_style::A].selectors = {1, 0};
+        }
+        HDC screen = GetDC(0);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 100, 100);
+        ReleaseDC(0, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        StartDrawingLog(dc);
+        model.mainModel->ElementNumbered(1)->DrawInCell(dc, model.modelGrid.get(), 0, 0);
+        std::vector<DrawCall> calls = StopDrawingLog(dc);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        std::string face;
+        for (const DrawCall& call : calls)
+            if (call.name == "DrawText") face = call.fontFace;
+        EXPECT_EQ(face, c.face);
+    }
+    SetSystemLocaleForTests(0);
+    DeleteObject(styleFont);
 }
 
 // A block as the main program lays it out: grid step 0, flags 4 and 5, pens at 6, 11 and 15, and
@@ -246,6 +353,43 @@ TEST_F(StationViewStylesTest, TheViewTakesSixOfTheNineStylesAndTheLinkColours) {
     }
     EXPECT_TRUE(s.text[station_style::E].unitColour) << "the external entities' style asks for the unit's colour";
     DestroyWindow(child);
+    DeleteObject(plain);
+    DeleteObject(marked);
+}
+
+// The grids take the block's cell size, zoom step and arrow flag; their lines are the view's own
+// silver pen. A cell size of 0 or less keeps 40.
+TEST_F(StationViewStylesTest, TheGridsTakeTheBlocksCellSizeAndZoomStepWithTheirOwnPen) {
+    const int32_t id = newProcess("Orders");
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(SaveProcess(id, true), 0);
+    ASSERT_EQ(addElement(1, "Scan", 1), 0);
+    HPEN plain = CreatePen(PS_SOLID, 1, RGB(0, 0, 200));
+    HPEN marked = CreatePen(PS_SOLID, 1, RGB(200, 0, 0));
+    for (int32_t step : {136, 0, -3}) {
+        SCOPED_TRACE(step);
+        HGLOBAL block = StyleBlock(339, plain, marked);
+        auto* b = static_cast<uint8_t*>(GlobalLock(block));
+        bytes::store_i32(b, 0, step);
+        b[4] = 12;
+        bytes::store_u32(b, 6, static_cast<uint32_t>(plain));
+        GlobalUnlock(block);
+        HWND child = newChild();
+        ASSERT_EQ(_Create_Timbrel(0, host_, child, block), 0);
+        CStationView* view = StationViewOf(child);
+        ASSERT_NE(view, nullptr);
+        for (const CKitGrid* grid : {view->model->modelGrid.get(), view->model->derivedGrid.get()}) {
+            EXPECT_EQ(grid->cellWidth, step > 0 ? step : 40);
+            EXPECT_EQ(grid->zoomStepX, 12);
+            EXPECT_EQ(grid->arrows, 1);
+            EXPECT_EQ(grid->gridPen, view->model->gridPen);
+        }
+        LOGPEN pen{};
+        ASSERT_EQ(GetObjectA(view->model->gridPen, sizeof pen, &pen), static_cast<int>(sizeof pen));
+        EXPECT_EQ(pen.lopnColor, RGB(192, 192, 192));
+        EXPECT_EQ(pen.lopnWidth.x, 1);
+        DestroyWindow(child);
+    }
     DeleteObject(plain);
     DeleteObject(marked);
 }

@@ -30,6 +30,13 @@ StationSourceBuilder& StationSourceBuilder::element(int32_t number, const std::s
     return *this;
 }
 
+StationSourceBuilder& StationSourceBuilder::subProcess(int32_t number, const std::string& name, int32_t processId,
+                                                       int32_t row, int32_t column) {
+    element(number, name, 4, row, column);
+    bytes::store_i32(source_.elements.back().data(), 273, processId);
+    return *this;
+}
+
 StationSourceBuilder& StationSourceBuilder::phiUse(int32_t id, int32_t phiKey, const std::string& name,
                                                    const std::string& suffix, bool typeFound) {
     PhiUseSource use;
@@ -61,6 +68,19 @@ StationSourceBuilder& StationSourceBuilder::connector(int32_t id, int32_t from, 
         const int32_t x = phiColumn * 100 + 40, y = phiRow * 100 + 40;
         connectorShapes_.push_back(Shape(x, y, x + 300, y, 7, id));
     }
+    return *this;
+}
+
+StationSourceBuilder& StationSourceBuilder::unit(int32_t number, int32_t key, const std::string& name, COLORREF colour) {
+    for (ElementRecordBytes& r : source_.elements)
+        if (bytes::load_i32(r.data(), 4) == number) bytes::store_i32(r.data(), 251, key);
+    source_.units[key] = OrgUnitSource{name, colour};
+    return *this;
+}
+
+StationSourceBuilder& StationSourceBuilder::secondText(int32_t number, const std::string& text) {
+    for (ElementRecordBytes& r : source_.elements)
+        if (bytes::load_i32(r.data(), 4) == number) bytes::store_padded(r.data(), 277, 36, text);
     return *this;
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
+#include "app/store/repository.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
@@ -17,12 +18,15 @@
 #include "platform/win32/window.h"
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/kit_layout_file.h"
+#include "shared/records/org_structure_records.h"
+#include "shared/records/process_records.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -237,6 +241,42 @@ TEST_F(StationViewTest, ASubProcessThatCannotBeOpenedIsNamedAndLeftOut) {
     EXPECT_TRUE(named);
     // The current process stays the one shown.
     EXPECT_EQ(CurrentProcessId(), id);
+}
+
+// The units that elements name are read from the organisation (table 2): name and colour; a key
+// that names no unit leaves the element without one (no name, white).
+TEST_F(StationViewTest, ElementsTakeTheNameAndColourOfTheirOrganisationUnit) {
+    namespace unit = records::org_unit_table;
+    namespace el = records::element_record;
+    const int32_t id = newProcess("Orders");
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(SaveProcess(id, true), 0);
+    records::RecordBuffer mailRoom(unit::size);
+    mailRoom.set(unit::key, 5);
+    mailRoom.set(unit::name, "Mail room");
+    mailRoom.set(unit::colour, static_cast<int32_t>(RGB(10, 20, 30)));
+    ASSERT_EQ(addOrgRecord(2, std::vector<uint8_t>(mailRoom.data(), mailRoom.data() + unit::size.bytes)), 0);
+    for (const auto& [key, name, unitKey] : {std::make_tuple(1, "Scan", 5), std::make_tuple(2, "File", 9)}) {
+        records::RecordBuffer element(el::size);
+        element.set(el::key, key);
+        element.set(el::name, name);
+        element.set(el::kind, 1);
+        element.set(el::unit, unitKey);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, element.data()).status, 0);
+        ASSERT_EQ(drawElementShape(key, 1), 0);
+    }
+    child_ = newChild();
+    ASSERT_EQ(_Create_Timbrel(0, host_, child_, GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 339)), 0);
+    CStationView* view = StationViewOf(child_);
+    ASSERT_NE(view, nullptr);
+    const CProcessElement* scan = view->model->mainModel->ElementNumbered(1);
+    const CProcessElement* file = view->model->mainModel->ElementNumbered(2);
+    ASSERT_NE(scan, nullptr);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(scan->unitName, "Mail room");
+    EXPECT_EQ(scan->unitColour, RGB(10, 20, 30));
+    EXPECT_EQ(file->unitName, "");
+    EXPECT_EQ(file->unitColour, RGB(255, 255, 255));
 }
 
 TEST(StationLayoutFileTest, PathHasItsLastThreeCharactersReplaced) {

@@ -3,7 +3,9 @@
 // Return (branch 5); Pay -> Receipt -> File), the main program's host services, and the view on a
 // window of its own. The process's drawing comes from a stand-in for the host's diagram service;
 // the records are read from the repository. The auto-arrange program is the real one.
-// Runs for the seconds in STATION_TRIAL_SECONDS (default 60).
+// Runs for the seconds in STATION_TRIAL_SECONDS (default 60). With STATION_TRIAL_NESTED set, "Mail
+// room" hands its Invoice to the sub-process "Billing" (Check -> Memo -> Sign) between Pay and File,
+// and the view gets a style block as the main program makes it (cells of 100 pixels, names shown).
 //   QT_QPA_PLATFORM=xcb DISPLAY=:28 timbrel_trial
 #include "station_source_builder.h"
 
@@ -21,27 +23,36 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace {
 
 HWND g_host = 0;
 HWND g_view = 0;
-std::vector<uint8_t> g_diagram;
-int32_t g_lastConnector = 0;
+struct TrialDrawing {
+    std::vector<uint8_t> diagram;
+    int32_t lastConnector = 0;
+};
+std::map<int32_t, TrialDrawing> g_drawings;  // by process id
+int32_t g_selected = 0;
 
 // Hands every message to the host but the diagram request, answered from the trial's drawing.
 LRESULT CALLBACK TrialHostProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == 1330) g_selected = static_cast<int32_t>(wp);  // the process the next request is for
     if (m == 1724) {
-        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, g_diagram.size());
-        std::memcpy(GlobalLock(block), g_diagram.data(), g_diagram.size());
+        const TrialDrawing& d = g_drawings[g_selected];
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, std::max<size_t>(d.diagram.size(), 1));
+        if (!d.diagram.empty()) std::memcpy(GlobalLock(block), d.diagram.data(), d.diagram.size());
         GlobalUnlock(block);
         auto* reply = reinterpret_cast<uint8_t*>(lp);
         bytes::store_u32(reply, 0, static_cast<uint32_t>(block));
-        bytes::store_i32(reply, 4, static_cast<int32_t>(g_diagram.size() / 53));
-        bytes::store_i32(reply, 8, g_lastConnector);
+        bytes::store_i32(reply, 4, static_cast<int32_t>(d.diagram.size() / 53));
+        bytes::store_i32(reply, 8, d.lastConnector);
         return 0;
     }
     if (m >= WM_USER && g_host != 0) return SendMessageA(g_host, m, wp, lp);
@@ -76,24 +87,8 @@ LRESULT CALLBACK TrialChildProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 
 class StationViewTrial : public HostWindowFixture {};
 
-TEST_F(StationViewTrial, Run) {
-    EnsureGuiForTests();
-    const int32_t id = newProcess("Mail room");
-    ASSERT_GT(id, 0);
-    ASSERT_EQ(SaveProcess(id, true), 0);  // so that it has its work files
-    StationSourceBuilder b;
-    b.element(1, "Scan mail", 1, 1, 0)
-        .element(2, "Approved?", 8, 1, 2)
-        .element(3, "Pay", 1, 0, 4)
-        .element(4, "Return", 1, 2, 4)
-        .element(5, "File", 1, 0, 6)
-        .phiUse(10, 5, "Invoice", "00", true)
-        .phiUse(11, 6, "Receipt", "A1", true)
-        .connector(1, 1, 2, 10, 0, 1, 1)
-        .connector(2, 2, 3, 10, 3, 0, 3)
-        .connector(3, 2, 4, 10, 5, 2, 3)
-        .connector(4, 3, 5, 11, 0, 0, 5);
-    const ProcessSource source = b.build();
+// Adds the records of the source to the current process; phi uses take the phi type of their key.
+void AddProcessRecords(const ProcessSource& source) {
     for (const ElementRecordBytes& r : source.elements) {
         std::vector<uint8_t> record(r.begin(), r.end());
         ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, record.data()).status, 0);
@@ -104,15 +99,75 @@ TEST_F(StationViewTrial, Run) {
         ASSERT_EQ(RunRepoRequest(repo_op::Add, 16, 1, 0, record.data()).status, 0);
     }
     for (auto record : source.connectors) ASSERT_EQ(RunRepoRequest(repo_op::Add, 17, 1, 0, record.data()).status, 0);
-    for (int32_t key : {5, 6}) {
+}
+
+// A style block as the main program makes it: cells of 100 pixels, zoom step 10, arrows, and every
+// style showing the name above (phis their name below too), without fonts or fills of its own.
+HGLOBAL TrialStyleBlock() {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 339);
+    auto* b = static_cast<uint8_t*>(GlobalLock(block));
+    bytes::store_i32(b, 0, 100);
+    b[4] = 10;
+    b[5] = 1;
+    b[10] = 1;
+    for (size_t k = 0; k < 9; ++k) {
+        b[20 + 32 * k + 21] = 1;
+        b[20 + 32 * k + 22] = k == 2 ? 1 : 0;
+    }
+    GlobalUnlock(block);
+    return block;
+}
+
+TEST_F(StationViewTrial, Run) {
+    EnsureGuiForTests();
+    const bool nested = std::getenv("STATION_TRIAL_NESTED") != nullptr;
+    for (int32_t key : {5, 6, 7}) {
         std::vector<uint8_t> type(65, 0);
         bytes::store_i32(type.data(), 0, key);
-        bytes::store_padded(type.data(), 4, 36, key == 5 ? "Invoice" : "Receipt");
+        bytes::store_padded(type.data(), 4, 36, key == 5 ? "Invoice" : key == 6 ? "Receipt" : "Memo");
         type[40] = '0';
         ASSERT_EQ(addOrgRecord(11, type), 0);
     }
-    g_diagram = source.diagram;
-    g_lastConnector = source.lastConnector;
+    int32_t billing = 0;
+    if (nested) {
+        billing = newProcess("Billing");
+        ASSERT_GT(billing, 0);
+        ASSERT_EQ(SaveProcess(billing, true), 0);
+        StationSourceBuilder inner;
+        inner.element(1, "Check", 1, 0, 1)
+            .element(2, "Sign", 1, 0, 3)
+            .phiUse(1, 5, "Invoice", "00", true)
+            .phiUse(2, 7, "Memo", "00", true)
+            .connector(1, 0, 1, 1, 0, 0, 0)
+            .connector(2, 1, 2, 2, 0, 0, 2)
+            .connector(3, 2, 0, 1, 0, 0, 4);
+        const ProcessSource source = inner.build();
+        AddProcessRecords(source);
+        g_drawings[billing] = TrialDrawing{source.diagram, source.lastConnector};
+    }
+    const int32_t id = newProcess("Mail room");
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(SaveProcess(id, true), 0);  // so that it has its work files
+    StationSourceBuilder b;
+    b.element(1, "Scan mail", 1, 1, 0)
+        .element(2, "Approved?", 8, 1, 2)
+        .element(3, "Pay", 1, 0, 4)
+        .element(4, "Return", 1, 2, 4)
+        .element(5, "File", 1, 0, nested ? 8 : 6)
+        .phiUse(10, 5, "Invoice", "00", true)
+        .phiUse(11, 6, "Receipt", "A1", true)
+        .connector(1, 1, 2, 10, 0, 1, 1)
+        .connector(2, 2, 3, 10, 3, 0, 3)
+        .connector(3, 2, 4, 10, 5, 2, 3);
+    if (nested) {
+        b.subProcess(6, "Billing", billing, 0, 6).connector(4, 3, 6, 10, 0, 0, 5).connector(5, 6, 5, 10, 0, 0, 7);
+    } else {
+        b.connector(4, 3, 5, 11, 0, 0, 5);
+    }
+    const ProcessSource source = b.build();
+    AddProcessRecords(source);
+    g_drawings[id] = TrialDrawing{source.diagram, source.lastConnector};
+    g_selected = id;
     g_host = host_;
 
     presenter_.reset();  // the real boxes and dialogs
@@ -140,7 +195,7 @@ TEST_F(StationViewTrial, Run) {
     HWND view = CreateWindowExA(0, "StationTrialChild", "", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, window,
                                 0, 0, nullptr);
     SetWindowLongA(view, 0, static_cast<LONG>(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 74)));
-    _Create_Timbrel(0, host, view, GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 339));
+    _Create_Timbrel(0, host, view, nested ? TrialStyleBlock() : GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 339));
     g_view = view;
     SetTimer(window, 2, 5000, nullptr);
     if (CStationView* v = StationViewOf(view)) {

@@ -260,6 +260,52 @@ TEST_F(KitGridTest, ShiftRowRight_AndShiftBandRight_MoveTheRightmostFirst) {
     EXPECT_EQ(rowChainColumns(2), (std::vector<int32_t>{5}));
 }
 
+TEST_F(KitGridTest, MakeRoomAt_MovesOnlyTheNodeThereToTheFirstFreeCellRightOfIt) {
+    CKitCell* a = fx().node(0, 1);
+    CKitElement* b = fx().node(0, 2)->element;
+    CKitElement* c = fx().node(0, 4)->element;
+    CKitCell* below = fx().node(1, 2);
+    fx().link(a, grid().GetCellAt(0, 2));
+    grid().MakeRoomAt(0, 2);
+    EXPECT_EQ(rowChainColumns(0), (std::vector<int32_t>{1, 3, 4}));
+    EXPECT_EQ(grid().GetCellAt(0, 3)->element, b);
+    EXPECT_EQ(grid().GetCellAt(0, 4)->element, c);
+    EXPECT_EQ(grid().GetCellAt(1, 2), below);
+    ASSERT_EQ(grid().links()->count(), 1);
+    EXPECT_EQ(grid().FindLinkByElements(a->element, b)->to, grid().GetCellAt(0, 3)) << "the link follows the node";
+    grid().MakeRoomAt(0, 3);  // the next free cell lies past the node at 4, which stays
+    EXPECT_EQ(rowChainColumns(0), (std::vector<int32_t>{1, 4, 5}));
+    EXPECT_EQ(grid().GetCellAt(0, 4)->element, c);
+    EXPECT_EQ(grid().GetCellAt(0, 5)->element, b);
+    grid().MakeRoomAt(0, 0);  // a free cell: nothing moves
+    EXPECT_EQ(rowChainColumns(0), (std::vector<int32_t>{1, 4, 5}));
+}
+
+TEST_F(KitGridTest, MakeRoomForBlock_FreesAllButItsTopLeftCellAndCompactClosesTheGapsAgain) {
+    CKitElement* origin = fx().node(1, 1)->element;
+    CKitElement* right = fx().node(1, 2)->element;
+    CKitElement* below = fx().node(2, 1)->element;
+    CKitElement* corner = fx().node(0, 0)->element;
+    grid().MakeRoomForBlock(1, 1, 3, 4);
+    EXPECT_EQ(grid().GetCellAt(1, 1)->element, origin);
+    EXPECT_EQ(grid().GetCellAt(1, 5)->element, right);
+    EXPECT_EQ(grid().GetCellAt(4, 1)->element, below);
+    EXPECT_EQ(grid().GetCellAt(0, 0)->element, corner);
+    for (int32_t row = 1; row < 4; ++row)
+        for (int32_t column = 1; column < 5; ++column)
+            if (row != 1 || column != 1) EXPECT_EQ(grid().GetCellAt(row, column), nullptr) << row << "," << column;
+    grid().MakeRoomForBlock(0, 0, 1, 1);  // a block of one cell moves nothing
+    EXPECT_EQ(grid().GetCellAt(1, 5)->element, right);
+    fx().node(7, 9);
+    grid().Compact();
+    EXPECT_EQ(grid().GetCellAt(0, 0)->element, corner);
+    EXPECT_EQ(grid().GetCellAt(1, 1)->element, origin);
+    EXPECT_EQ(grid().GetCellAt(1, 2)->element, right);
+    EXPECT_EQ(grid().GetCellAt(2, 1)->element, below);
+    ASSERT_NE(grid().GetCellAt(3, 3), nullptr) << "the far node closes up too";
+    EXPECT_EQ(grid().nodes()->count(), 5);
+}
+
 TEST_F(KitGridTest, Selection_NotifiesTheWindowsParentAndKeepsOneThingSelected) {
     struct Notice {
         WPARAM kind;

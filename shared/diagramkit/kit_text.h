@@ -1,0 +1,11 @@
+// Texts of kit elements: word-wrapped and centred in a box of the cell, scaled with the box so
+// that they grow and shrink with the zoom.
+#pragma once
+
+#include "platform/win32/gdi_types.h"
+#include "platform/win32/types.h"
+
+// The text word-wrapped and centred in the box (two points in logical units), its font scaled to
+// the box's width: 1440 logical units across ten times the box's width in pixels. A font of 0
+// keeps the one selected.
+void DrawTextInBox(HDC dc, HFONT font, COLORREF colour, const char* text, const RECT& box);
