@@ -4,6 +4,7 @@
 
 #include "platform/mfc/file.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/print_manager.h"
 #include "platform/win32/window.h"
 
 #include <algorithm>
@@ -380,6 +381,57 @@ POINT CHyperRunView::ToForm(POINT client) const {
     return POINT{client.x * 100 / m_zoom, client.y * 100 / m_zoom};
 }
 
+// ---- Printing ----------------------------------------------------------------------------------------
+
+RECT CHyperRunView::FormExtent() const {
+    if (m_pViewOb && m_pViewOb->m_settings[1] > 0 && m_pViewOb->m_settings[2] > 0)
+        return RECT{0, 0, m_pViewOb->m_settings[2], m_pViewOb->m_settings[1]};
+    RECT extent{0, 0, 1, 1};
+    for (CHyperOb* object : m_objects) {
+        const RECT r = object->GetRect();
+        extent.right = std::max<LONG>(extent.right, std::max(r.left, r.right) + 1);
+        extent.bottom = std::max<LONG>(extent.bottom, std::max(r.top, r.bottom) + 1);
+    }
+    return extent;
+}
+
+BOOL CHyperRunView::OnPreparePrinting(CPrintInfo* info) {
+    info->SetMaxPage(1);
+    return DoPreparePrinting(info);
+}
+
+void CHyperRunView::OnPrepareDC(CDC* dc, CPrintInfo* info) {
+    CView::OnPrepareDC(dc, info);
+    if (!dc || !dc->GetSafeHdc() || !info) return;
+    // Screen pixels (96 to the inch) onto the printer's dots.
+    HDC printer = dc->GetSafeHdc();
+    SetMapMode(printer, MM_ANISOTROPIC);
+    SetWindowExtEx(printer, 96, 96, nullptr);
+    SetViewportExtEx(printer, GetDeviceCaps(printer, LOGPIXELSX), GetDeviceCaps(printer, LOGPIXELSY), nullptr);
+}
+
+void CHyperRunView::OnPrint(CDC* dc, CPrintInfo*) {
+    if (dc) DrawForm(dc->GetSafeHdc(), FALSE);
+}
+
+namespace {
+void PaintFormPage(void* view, HDC dc, int32_t, int32_t) { static_cast<CHyperRunView*>(view)->DrawForm(dc, FALSE); }
+}  // namespace
+
+void CHyperRunView::OnFilePrintPreview() {
+    PrintContentsPainter painter;
+    painter.paint = PaintFormPage;
+    painter.context = this;
+    PrintJobRecord job;
+    job.contents = &painter;
+    job.across = 1;
+    job.down = 1;
+    job.page = FormExtent();
+    job.contentsPage = SIZE{job.page.right - job.page.left, job.page.bottom - job.page.top};
+    CWnd* top = GetTopLevelParent();
+    Printer_Manager(print_manager_mode::Preview, top ? top->m_hWnd : GetSafeHwnd(), job);
+}
+
 // ---- Commands ----------------------------------------------------------------------------------------
 
 void CHyperRunView::RegisterEditingCommands() {
@@ -387,6 +439,8 @@ void CHyperRunView::RegisterEditingCommands() {
     const auto editing = [this](size_t least) {
         return [this, least](CCmdUI* ui) { ui->Enable(!m_runMode && Selection().size() >= least); };
     };
+    MapCommand(id::FilePrint, [this] { OnFilePrint(); });
+    MapCommand(id::FilePrintPreview, [this] { OnFilePrintPreview(); });
     MapCommand(id::EditUndo, [this] { Undo(); });
     MapCommand(id::EditRedo, [this] { Redo(); });
     MapUpdateCommandUI(id::EditUndo, [this](CCmdUI* ui) { ui->Enable(!m_runMode && CanUndo()); });

@@ -50,6 +50,8 @@ constexpr UINT Zoom100 = 60564;
 constexpr UINT Group = 60565;
 constexpr UINT Ungroup = 60566;
 constexpr UINT Regroup = 60567;
+constexpr UINT FilePrint = 57607;
+constexpr UINT FilePrintPreview = 57609;
 }  // namespace formkit_id
 
 // Start-up of the kit's modules and of its script debugger support (a title; -1 at exit).
@@ -146,6 +148,14 @@ public:
     void SetZoom(int percent);
     // The form as printed: every object at its size, no handles.
     void DrawForm(HDC dc, BOOL screen);
+    // Where the form lies: its size when the view object gives one, else around its objects.
+    RECT FormExtent() const;
+    // Printing: one page with the form at its screen size; the preview shows that page in the print
+    // manager's preview window.
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnPrepareDC(CDC* dc, CPrintInfo* info) override;
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
+    void OnFilePrintPreview();
     // The property dialog of the selected object (the form's view object when none is selected):
     // its properties as text fields; OK stores them. TRUE when stored.
     BOOL EditProperties();

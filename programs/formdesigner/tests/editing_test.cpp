@@ -5,9 +5,14 @@
 
 #include "platform/formkit/form_view.h"
 #include "platform/testing/render_window.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/print_manager.h"
+#include "platform/win32/profile.h"
 #include "platform/win32/window.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -261,6 +266,48 @@ TEST_F(EditingTest, ToolbarAndStatusBarItemsShowAndHideTheirBars) {
     EXPECT_FALSE(frame->m_wndStatusBar.IsVisible());
     Command(59393);
     EXPECT_TRUE(frame->m_wndStatusBar.IsVisible());
+}
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+TEST_F(EditingTest, PrintWritesTheFormOnOnePage_PreviewShowsIt) {
+    TempFolder output;
+    WriteProfileStringA("procyra", "PrintFolder", output.path().c_str());
+    PrintDialogAnswer answer;
+    answer.choice.printer = "PDF";
+    presenter_->answerPrint(answer);
+    EXPECT_TRUE(Enabled(57607));
+    Command(57607);
+    ASSERT_EQ(1u, presenter_->printRequests().size());
+    const std::string pdf = output.file("Panelcraft1.pdf");
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const std::string info = Shell("pdfinfo '" + pdf + "' 2>/dev/null");
+    int pages = -1;
+    if (const size_t at = info.find("Pages:"); at != std::string::npos) std::sscanf(info.c_str() + at, "Pages: %d", &pages);
+    EXPECT_EQ(1, pages);
+    const std::string text = Shell("pdftotext '" + pdf + "' - 2>/dev/null");
+    EXPECT_NE(std::string::npos, text.find("Button1"));
+    EXPECT_NE(std::string::npos, text.find("Button3"));
+    // Cancelled: nothing more is printed.
+    presenter_->cancelPrint();
+    Command(57607);
+    EXPECT_EQ(1u, std::distance(std::filesystem::directory_iterator(output.path()), std::filesystem::directory_iterator()));
+    // The preview opens its window on the one page.
+    Command(57609);
+    HWND preview = PrintPreviewWindow();
+    ASSERT_NE(0u, preview);
+    char caption[64] = {};
+    GetWindowTextA(preview, caption, sizeof caption);
+    EXPECT_STREQ("Print Preview - Page 1 of 1", caption);
+    DestroyWindow(preview);
 }
 
 }  // namespace
