@@ -59,13 +59,14 @@ CMainFrame::CMainFrame() {
     MapUpdateCommandUI(id::FileNew, unlessLocked);
     MapUpdateCommandUI(id::FileOpen, unlessLocked);
     MapUpdateCommandUI(id::FileSaveAs, unlessLocked);
-    // View > Toolbars > Standard and View > Status Bar show or hide their bar.
+    // View > Toolbars > Standard and Layout Bar, and View > Status Bar show or hide their bar.
     const auto toggle = [this](UINT command, CControlBar* bar) {
         MapCommand(command, [this, bar] { ShowControlBar(bar, !bar->IsVisible(), FALSE); });
         MapUpdateCommandUI(command, [bar](CCmdUI* ui) { ui->SetCheck(bar->IsVisible() ? 1 : 0); });
     };
     toggle(id::ViewToolbar, &m_wndToolBar);
     toggle(id::ViewStatusBar, &m_wndStatusBar);
+    toggle(formkit_id::LayoutBar, &m_wndLayoutBar);
 }
 
 CMainFrame::~CMainFrame() {

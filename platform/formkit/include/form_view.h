@@ -50,6 +50,8 @@ constexpr UINT Zoom100 = 60564;
 constexpr UINT Group = 60565;
 constexpr UINT Ungroup = 60566;
 constexpr UINT Regroup = 60567;
+constexpr UINT ObjectBar = 60431;   // F2
+constexpr UINT LayoutBar = 60430;   // Shift+F2
 constexpr UINT FilePrint = 57607;
 constexpr UINT FilePrintPreview = 57609;
 }  // namespace formkit_id

@@ -3,6 +3,7 @@
 // Shift and with groups, and the Toolbar and Status Bar items.
 #include "programs/formdesigner/tests/panelcraft_fixture.h"
 
+#include "platform/formkit/form_frame.h"
 #include "platform/formkit/form_view.h"
 #include "platform/testing/render_window.h"
 #include "platform/testing/temp_folder.h"
@@ -266,6 +267,19 @@ TEST_F(EditingTest, ToolbarAndStatusBarItemsShowAndHideTheirBars) {
     EXPECT_FALSE(frame->m_wndStatusBar.IsVisible());
     Command(59393);
     EXPECT_TRUE(frame->m_wndStatusBar.IsVisible());
+    Command(60430);  // Layout Bar
+    EXPECT_FALSE(frame->m_wndLayoutBar.IsVisible());
+    Command(60430);
+    EXPECT_TRUE(frame->m_wndLayoutBar.IsVisible());
+    // Object Bar: the form frame's tool bar.
+    auto* child = static_cast<CHyperFrame*>(view_->GetParentFrame());
+    ASSERT_NE(nullptr, child->GetObjectBar());
+    EXPECT_TRUE(Enabled(60431));
+    EXPECT_TRUE(child->GetObjectBar()->IsVisible());
+    Command(60431);
+    EXPECT_FALSE(child->GetObjectBar()->IsVisible());
+    Command(60431);
+    EXPECT_TRUE(child->GetObjectBar()->IsVisible());
 }
 
 std::string Shell(const std::string& command) {
