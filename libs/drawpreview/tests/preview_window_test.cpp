@@ -7,6 +7,7 @@
 #include "platform/testing/render_window.h"
 #include "platform/testing/window_rule.h"
 #include "platform/win32/common_dialogs.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 #include "platform/win32/files.h"
@@ -246,6 +247,13 @@ TEST_F(PreviewWindowTest, EntityAndProcessShareOneItem_GreyOptionsDoNothing) {
     ClickOption(2, "entity", 3);
     EXPECT_EQ(4, Word(record_, 598));  // item 3's lower field
     Click(kEntity[0], kEntity[1]);      // the entity's panel, with the same settings
+    // The cursor: the cross over an option, the arrow over a grey one.
+    const drawpreview::Box entityOption = OptionBox(0, "entity", 3);
+    SendMessageA(window_, WM_MOUSEMOVE, 0, At(entityOption.left + 2, entityOption.top + 2));
+    EXPECT_EQ(LoadCursorA(0, IDC_CROSS), GetCursor());
+    const drawpreview::Box grey = OptionBox(0, "process", 2);
+    SendMessageA(window_, WM_MOUSEMOVE, 0, At(grey.left + 2, grey.top + 2));
+    EXPECT_EQ(LoadCursorA(0, IDC_ARROW), GetCursor());
     ClickOption(0, "process", 2);       // grey: nothing happens
     EXPECT_EQ(0, Word(record_, 574));
     EXPECT_EQ(4, Word(record_, 598));
