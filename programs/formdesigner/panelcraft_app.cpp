@@ -13,6 +13,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/process.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/window.h"

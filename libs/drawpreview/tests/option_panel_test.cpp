@@ -158,7 +158,9 @@ TEST_F(OptionPanelTest, ShapeOptionsByKind) {
     // or status groups, and only the upper FONT word.
     auto options = Options(9);
     for (const PanelOption& o : options) {
-        if (o.what == PanelOption::choice) EXPECT_EQ(2, o.group) << o.text;
+        if (o.what == PanelOption::choice) {
+            EXPECT_EQ(2, o.group) << o.text;
+        }
         EXPECT_NE(PanelOption::lowerFont, o.what);
     }
     ASSERT_NE(nullptr, Find(options, "none", 2));
@@ -287,8 +289,11 @@ TEST_F(OptionPanelTest, AChoiceSetsItsGroupsField) {
         const PreviewKindRecord changed = WithOption(r, o);
         EXPECT_EQ(c.code, GroupCode(changed, c.group)) << c.group;
         EXPECT_EQ(RGB(1, 2, 3), changed.colour);
-        for (int32_t g = 0; g < 8; ++g)
-            if (g != c.group) EXPECT_EQ(GroupCode(r, g), GroupCode(changed, g)) << c.group << " " << g;
+        for (int32_t g = 0; g < 8; ++g) {
+            if (g != c.group) {
+                EXPECT_EQ(GroupCode(r, g), GroupCode(changed, g)) << c.group << " " << g;
+            }
+        }
     }
 }
 
@@ -318,9 +323,15 @@ TEST_F(OptionPanelTest, ShapePanelsDrawTheirHeadingsFramesAndSeparators) {
     DrawShapeOptionPanel(dc_, layout_, r, 0);
     calls = StopDrawingLog(dc_);
     for (const DrawCall& c : calls) {
-        if (c.text == "DEFAULT COLOR") EXPECT_EQ(RGB(255, 0, 0), c.textColor);
-        if (c.text == "process" || c.text == "std dur.") EXPECT_EQ(RGB(192, 192, 192), c.textColor);
-        if (c.text == "entity") EXPECT_EQ(RGB(0, 0, 0), c.textColor);
+        if (c.text == "DEFAULT COLOR") {
+            EXPECT_EQ(RGB(255, 0, 0), c.textColor);
+        }
+        if (c.text == "process" || c.text == "std dur.") {
+            EXPECT_EQ(RGB(192, 192, 192), c.textColor);
+        }
+        if (c.text == "entity") {
+            EXPECT_EQ(RGB(0, 0, 0), c.textColor);
+        }
     }
     // The annotation: "DISPLAY", "ANNOTATION", one "FONT" and three separators.
     StartDrawingLog(dc_);
