@@ -68,6 +68,10 @@ CMainFrame::CMainFrame() {
     toggle(id::ViewToolbar, &m_wndToolBar);
     toggle(id::ViewStatusBar, &m_wndStatusBar);
     toggle(formkit_id::LayoutBar, &m_wndLayoutBar);
+    // The Window menu: the forms' frames cascaded, tiled, or their icons arranged.
+    MapCommand(id::Cascade, [this] { MDICascade(); });
+    MapCommand(id::Tile, [this] { MDITile(); });
+    MapCommand(id::ArrangeIcons, [this] { ::SendMessageA(m_hWndMDIClient, WM_MDIICONARRANGE, 0, 0); });
 }
 
 CMainFrame::~CMainFrame() {
@@ -131,6 +135,7 @@ CPanelcraftApp::CPanelcraftApp() : CWinApp(panelcraft_text::AppTitle) {
     MapCommand(id::FileOpen, [this] { OnFileOpen(); });
     MapCommand(id::About, [this] { OnAbout(); });
     MapCommand(id::Help, [this] { OpenHelpFile(); });
+    MapCommand(id::PrintSetup, [this] { OnFilePrintSetup(); });
     MapCommand(id::Exit, [this] {
         if (m_pMainWnd) m_pMainWnd->SendMessage(WM_CLOSE);
     });

@@ -8,6 +8,7 @@
 #include "platform/testing/render_window.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/print.h"
 #include "platform/win32/print_manager.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/window.h"
@@ -253,6 +254,29 @@ TEST_F(EditingTest, ZoomScalesTheFormAndTheMouse) {
     EXPECT_EQ(100, view_->Zoom());
 }
 
+TEST_F(EditingTest, TheWindowMenuCascadesAndTilesTheForms) {
+    Command(57600);  // a second form
+    ASSERT_EQ(2u, Documents().size());
+    for (UINT command : {57650u, 57651u, 57649u}) EXPECT_TRUE(Enabled(command)) << command;
+    Command(57651);  // Tile: the two frames side by side or one above the other, not overlapping
+    std::vector<RECT> frames;
+    for (CDocument* document : Documents()) {
+        RECT r{};
+        ::GetWindowRect(ViewOf(document)->GetParentFrame()->GetSafeHwnd(), &r);
+        frames.push_back(r);
+    }
+    RECT overlap{};
+    EXPECT_FALSE(IntersectRect(&overlap, &frames[0], &frames[1]));
+    Command(57650);  // Cascade: overlapping again
+    frames.clear();
+    for (CDocument* document : Documents()) {
+        RECT r{};
+        ::GetWindowRect(ViewOf(document)->GetParentFrame()->GetSafeHwnd(), &r);
+        frames.push_back(r);
+    }
+    EXPECT_TRUE(IntersectRect(&overlap, &frames[0], &frames[1]));
+}
+
 TEST_F(EditingTest, ToolbarAndStatusBarItemsShowAndHideTheirBars) {
     auto* frame = app().MainFrame();
     EXPECT_TRUE(Enabled(59392));
@@ -314,6 +338,20 @@ TEST_F(EditingTest, PrintWritesTheFormOnOnePage_PreviewShowsIt) {
     presenter_->cancelPrint();
     Command(57607);
     EXPECT_EQ(1u, std::distance(std::filesystem::directory_iterator(output.path()), std::filesystem::directory_iterator()));
+    // Print Setup makes the printer chosen the current one, which the next Print starts from.
+    PrintDialogAnswer landscape;
+    landscape.choice.printer = "PDF";
+    landscape.choice.orientation = 2;
+    presenter_->answerPrint(landscape);
+    EXPECT_TRUE(Enabled(57606));
+    Command(57606);
+    ASSERT_EQ(3u, presenter_->printRequests().size());
+    EXPECT_TRUE(presenter_->printRequests()[2].flags & PD_PRINTSETUP);
+    ASSERT_NE(0u, app().m_hDevMode);
+    presenter_->cancelPrint();
+    Command(57607);
+    ASSERT_EQ(4u, presenter_->printRequests().size());
+    EXPECT_EQ(2, presenter_->printRequests()[3].initial.orientation);
     // The preview opens its window on the one page.
     Command(57609);
     HWND preview = PrintPreviewWindow();
