@@ -22,27 +22,6 @@ constexpr const char* kKindCursors[kKindCount] = {
     "entitycur", "phicur",  "processcur", "subprocesscur", "taskcur", "subtaskcur", "paramcur", "nodecur", "condcur",
     "annotcur",  "rolecur", "multicur",   "acgrpcur",      "",        "bundcur",    "jytaskcur", "krovitaskcur"};
 
-const char* KindName(int32_t kind) {
-    switch (kind) {
-    case kExternalEntity:
-    case kExternalProcess: return "Ext.Process & Entity";
-    case kPhi: return "Phi";
-    case kProcess: return "Process";
-    case kTask:
-    case kJyTask:
-    case kKroviTask: return "Task,SM Task,Krovi Task";
-    case kDecisionParameter: return "Decision Parameter";
-    case kGoTo: return "Go To";
-    case kChoice: return "Choice";
-    case kAnnotation: return "Annotation";
-    case kRole: return "Role";
-    case kMultiInstance: return "Multi-Instance";
-    case kActivityGroup: return "Activity Group";
-    case kPartnerInteraction: return "Partner Interaction";
-    default: return nullptr;
-    }
-}
-
 void SampleSize(const PreviewLayout& l, int32_t kind, int32_t& w, int32_t& h) {
     const int32_t W = l.width, H = l.height;
     w = W / 20;
@@ -145,6 +124,28 @@ int32_t KindOfCursor(const char* cursor) {
     for (int32_t k = 0; k < kKindCount; ++k)
         if (*kKindCursors[k] && std::strcmp(kKindCursors[k], cursor) == 0) return k;
     return -1;
+}
+
+const char* KindName(int32_t kind) {
+    switch (kind) {
+    case kExternalEntity:
+    case kExternalProcess: return "Ext.Process & Entity";
+    case kPhi: return "Phi";
+    case kProcess: return "Process";
+    case kSubTask: return "Sub Task";
+    case kTask:
+    case kJyTask:
+    case kKroviTask: return "Task,SM Task,Krovi Task";
+    case kDecisionParameter: return "Decision Parameter";
+    case kGoTo: return "Go To";
+    case kChoice: return "Choice";
+    case kAnnotation: return "Annotation";
+    case kRole: return "Role";
+    case kMultiInstance: return "Multi-Instance";
+    case kActivityGroup: return "Activity Group";
+    case kPartnerInteraction: return "Partner Interaction";
+    default: return nullptr;
+    }
 }
 
 HitResult HitTestSample(const PreviewLayout& l, const PreviewSettings& settings, int32_t x, int32_t y) {

@@ -40,7 +40,7 @@ const SamplePlace& SampleAt(int32_t index);
 Box SampleBox(const PreviewLayout& layout, int32_t index);
 
 // What the hit test found.
-enum class HitKind { nothing, markedLine, unmarkedLine, markedArrow, unmarkedArrow, toolBar, statusBar, sample, gridLine, background };
+enum class HitKind { nothing, panelOption, markedLine, unmarkedLine, markedArrow, unmarkedArrow, toolBar, statusBar, sample, gridLine, background };
 
 struct HitResult {
     HitKind what = HitKind::nothing;
@@ -55,5 +55,7 @@ HitResult HitTestSample(const PreviewLayout& layout, const PreviewSettings& sett
 const char* KindCursor(int32_t kind);
 // The kind whose cursor is `cursor`, or -1.
 int32_t KindOfCursor(const char* cursor);
+// The name the panel shows for a kind; nullptr for kind 13.
+const char* KindName(int32_t kind);
 
 }  // namespace drawpreview

@@ -4,12 +4,15 @@
 #include "libs/drawpreview/drawpreview.h"
 
 #include "libs/drawpreview/opening_transition.h"
+#include "libs/drawpreview/option_panel.h"
 #include "libs/drawpreview/preview_layout.h"
 #include "libs/drawpreview/preview_paint.h"
 #include "libs/drawpreview/preview_settings.h"
 
+#include "platform/win32/common_dialogs.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/locale.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
@@ -37,11 +40,23 @@ struct PreviewState {
     int32_t currentKind = -1;
     const char* currentCursor = nullptr;
     const char* hoverName = nullptr;  // shown in the panel while nothing is selected
+    // What the last hover over the panel found: a shape option (with the record it would give) or
+    // a list entry.
+    PanelOption candidate;
+    PreviewKindRecord candidateRecord;
+    LineListHit candidateEntry;
+    // The colour chooser's custom colours, kept for the life of the process.
+    COLORREF customColours[16] = {};
 };
 
 PreviewState& State() {
     static PreviewState state;
     return state;
+}
+
+PanelSelection Selection() {
+    const PreviewState& s = State();
+    return PanelSelection{s.selectedKind, s.selectedLine, s.hoverName};
 }
 
 // The first paint: silver where the logo would stand, then the finished picture uncovered piece by
@@ -61,7 +76,7 @@ void PlayOpeningTransition(HDC dc) {
     HDC memory = CreateCompatibleDC(dc);
     HBITMAP picture = CreateCompatibleBitmap(dc, W, H);
     HGDIOBJ old = SelectObject(memory, picture);
-    PaintPreview(memory, s.layout, s.settings);
+    PaintPreview(memory, s.layout, s.settings, Selection());
     for (const Box& b : pieces) BitBlt(dc, b.left, b.top, b.right - b.left, b.bottom - b.top, memory, b.left, b.top, SRCCOPY);
     BitBlt(dc, 0, 0, W, H, memory, 0, 0, SRCCOPY);
     SelectObject(memory, old);
@@ -81,11 +96,39 @@ void Deselect() {
     s.selectedLine = -1;
 }
 
+// The new panel slides in over the one on screen: `kind` a shape kind, or `line` a line kind.
+struct NewPanel {
+    int32_t kind;
+    int32_t line;
+};
+
+void DrawNewPanel(HDC dc, void* context) {
+    const NewPanel& panel = *static_cast<const NewPanel*>(context);
+    PreviewState& s = State();
+    if (panel.kind >= 0)
+        DrawShapeOptionPanel(dc, s.layout, s.settings.Of(panel.kind), panel.kind);
+    else
+        DrawLineOptionPanel(dc, s.layout, s.settings, panel.line);
+}
+
+void Slide(NewPanel panel) {
+    PreviewState& s = State();
+    if (!s.window || !s.firstPaintDone) return;
+    if (HDC dc = GetDC(s.window)) {
+        SlideInOptionPanel(dc, s.layout, DrawNewPanel, &panel);
+        ReleaseDC(s.window, dc);
+    }
+}
+
 void SelectKind(int32_t kind) {
     PreviewState& s = State();
     const auto taskLike = [](int32_t k) { return k == kTask || k == kJyTask || k == kKroviTask; };
     if (s.selectedKind == kind || (taskLike(kind) && taskLike(s.selectedKind) && (kind == kTask || s.selectedKind == kTask)))
         return;
+    const bool nothingBefore = s.selectedKind < 0 && s.selectedLine < 0;
+    const bool entityPair = (kind == kExternalEntity && s.selectedKind == kExternalProcess) ||
+                            (kind == kExternalProcess && s.selectedKind == kExternalEntity);
+    if (!nothingBefore && !entityPair) Slide(NewPanel{kind, -1});
     s.selectedKind = kind;
     s.selectedLine = -1;
     s.highlightedKind = kind;
@@ -95,6 +138,7 @@ void SelectKind(int32_t kind) {
 void SelectLine(int32_t line) {
     PreviewState& s = State();
     if (s.selectedLine == line) return;
+    if (s.selectedKind >= 0 || s.selectedLine >= 0) Slide(NewPanel{-1, line});
     s.selectedLine = line;
     s.selectedKind = -1;
     Repaint();
@@ -105,9 +149,70 @@ bool InOptionPanel(int32_t x, int32_t y) {
     return x >= 1 && x <= l.panelWidth && y >= 1 && y <= 30 * l.panelRowHeight;
 }
 
+// The standard colour dialog on a colour; Cancel leaves it as it was.
+void ChooseKindColour(uint32_t& colour) {
+    PreviewState& s = State();
+    CHOOSECOLORA cc;
+    cc.hwndOwner = GetParent(s.window);
+    cc.rgbResult = colour;
+    cc.lpCustColors = s.customColours;
+    cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+    ChooseColorA(&cc);
+    colour = cc.rgbResult;
+}
+
+// The standard font dialog on a caption's font, starting from the system locale's character set;
+// the dialog's colour (unchanged after Cancel) becomes the font colour.
+void ChooseKindFont(LogicalFont& font, uint32_t& colour) {
+    PreviewState& s = State();
+    LOGFONTA lf = LogFontFromBytes(font.data());
+    lf.lfCharSet = static_cast<BYTE>(LocaleFontCharSet(GetSystemDefaultLCID()));
+    CHOOSEFONTA cf;
+    cf.hwndOwner = GetParent(s.window);
+    cf.lpLogFont = &lf;
+    cf.rgbColors = colour;
+    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_EFFECTS | CF_SELECTSCRIPT;
+    ChooseFontA(&cf);
+    LogFontToBytes(lf, font.data());
+    colour = cf.rgbColors;
+}
+
+void OnPanelClick() {
+    PreviewState& s = State();
+    PreviewSettings& set = s.settings;
+    if (s.selectedLine >= 0) {
+        ApplyLineEntry(set, s.selectedLine, s.candidateEntry);
+        if (s.selectedLine == kBackgroundSelected)
+            WriteBackBackground(set, s.host);
+        else
+            WriteBackLine(set, s.selectedLine, s.host);
+        Repaint();
+        return;
+    }
+    const int32_t kind = s.selectedKind;
+    if (kind < 0) return;
+    PreviewKindRecord& record = set.Of(kind);
+    switch (s.candidate.what) {
+    case PanelOption::swatch: ChooseKindColour(record.colour); break;
+    case PanelOption::upperFont: ChooseKindFont(record.upperFont, record.upperFontColour); break;
+    case PanelOption::lowerFont: ChooseKindFont(record.lowerFont, record.lowerFontColour); break;
+    case PanelOption::choice: record = s.candidateRecord; break;
+    }
+    // The external entity and the external process always carry the same settings.
+    if (kind == kExternalEntity) set.kinds[kExternalProcess] = record;
+    if (kind == kExternalProcess) set.kinds[kExternalEntity] = record;
+    WriteBackItemFonts(set, kind, s.host);
+    WriteBackShapeItem(set, kind, s.host);
+    Repaint();
+}
+
 void OnPreviewClick(int32_t x, int32_t y) {
     PreviewState& s = State();
     PreviewSettings& set = s.settings;
+    if (s.currentHit == HitKind::panelOption) {
+        OnPanelClick();
+        return;
+    }
     if ((s.selectedKind >= 0 || (s.selectedLine >= 0 && s.selectedLine < kBackgroundSelected)) && InOptionPanel(x, y))
         return;
     switch (s.currentHit) {
@@ -150,6 +255,7 @@ void OnPreviewClick(int32_t x, int32_t y) {
     case HitKind::unmarkedLine: SelectLine(kUnmarkedLine); return;
     case HitKind::gridLine: SelectLine(kGridLine); return;
     case HitKind::background: SelectLine(kBackgroundSelected); return;
+    case HitKind::panelOption:
     case HitKind::nothing: break;
     }
     const PreviewLayout& l = s.layout;
@@ -165,8 +271,35 @@ void OnPreviewClick(int32_t x, int32_t y) {
 
 bool NothingSelected() { return State().selectedKind < 0 && State().selectedLine < 0; }
 
+// The panel's options under the point, when something is selected: kept as the candidate.
+bool HoverPanel(int32_t x, int32_t y) {
+    PreviewState& s = State();
+    if (s.selectedLine >= 0) {
+        LineListHit entry;
+        if (!HitTestLineLists(s.layout, s.selectedLine, x, y, &entry)) return false;
+        s.candidateEntry = entry;
+        return true;
+    }
+    if (s.selectedKind < 0) return false;
+    HDC dc = GetDC(s.window);
+    const std::vector<PanelOption> options = ShapeOptions(dc, s.layout, s.selectedKind);
+    ReleaseDC(s.window, dc);
+    const PanelOption* found = HitTestShapeOptions(options, x, y);
+    if (!found) return false;
+    s.candidate = *found;
+    s.candidateRecord = WithOption(s.settings.Of(s.selectedKind), *found);
+    return true;
+}
+
 void OnMouseMove(int32_t x, int32_t y) {
     PreviewState& s = State();
+    if (HoverPanel(x, y)) {
+        s.currentHit = HitKind::panelOption;
+        s.currentKind = -1;
+        s.currentCursor = nullptr;
+        SetCursor(LoadCursorA(0, IDC_CROSS));
+        return;
+    }
     const HitResult hit = HitTestSample(s.layout, s.settings, x, y);
     s.currentHit = hit.what;
     s.currentKind = hit.kind;
@@ -218,12 +351,11 @@ extern "C" LRESULT _Wnd_Proc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
         if (s.firstPaintDone) {
-            PaintPreview(dc, s.layout, s.settings);
+            PaintPreview(dc, s.layout, s.settings, Selection());
         } else {
             s.firstPaintDone = true;
             PlayOpeningTransition(dc);
         }
-        if (NothingSelected()) PaintHoverName(dc, s.layout, s.hoverName);
         EndPaint(window, &ps);
         return 0;
     }

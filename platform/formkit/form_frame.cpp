@@ -146,6 +146,14 @@ IMPLEMENT_DYNAMIC(CHyperFrame, CMDIChildWnd)
 CHyperFrame::CHyperFrame() {
     MapCommand(formkit_id::RunMode, [this] { OnRunMode(); });
     MapCommand(formkit_id::ScriptWindow, [this] { OnViewScript(); });
+    // View > Toolbars > Object Bar shows or hides the frame's object bar.
+    MapCommand(formkit_id::ObjectBar, [this] {
+        if (m_pObjectBar) ShowControlBar(m_pObjectBar, !m_pObjectBar->IsVisible(), FALSE);
+    });
+    MapUpdateCommandUI(formkit_id::ObjectBar, [this](CCmdUI* ui) {
+        ui->Enable(m_pObjectBar != nullptr);
+        ui->SetCheck(m_pObjectBar && m_pObjectBar->IsVisible() ? 1 : 0);
+    });
 }
 
 CHyperFrame::~CHyperFrame() {

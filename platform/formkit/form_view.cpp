@@ -117,8 +117,9 @@ IMPLEMENT_DYNAMIC(CHyperFmtView, CHyperRunView)
 CHyperRunView::CHyperRunView() {
     MapCommand(formkit_id::Properties, [this] { EditProperties(); });
     MapCommand(formkit_id::EditDelete, [this] { DeleteSelected(); });
-    MapUpdateCommandUI(formkit_id::EditDelete, [this](CCmdUI* ui) { ui->Enable(!m_runMode && m_selected); });
+    MapUpdateCommandUI(formkit_id::EditDelete, [this](CCmdUI* ui) { ui->Enable(!m_runMode && Selected()); });
     MapUpdateCommandUI(formkit_id::Properties, [this](CCmdUI* ui) { ui->Enable(!m_runMode); });
+    RegisterEditingCommands();
 }
 
 CHyperRunView::~CHyperRunView() {
@@ -187,7 +188,9 @@ CHyperOb* CHyperRunView::CreateFormObject(UINT tool, const RECT& rect, const std
 }
 
 void CHyperRunView::ResetContents() {
-    m_selected = nullptr;
+    m_selection.clear();
+    m_undo.clear();
+    m_redo.clear();
     for (CHyperOb* object : m_objects) delete object;
     m_objects.clear();
     m_codeMap.clear();
@@ -219,28 +222,36 @@ void CHyperRunView::DoSetupMode(int mode) {
         MessageBoxA(GetSafeHwnd(), "No script engine is available: the form runs without its script.", "Run Mode",
                     MB_OK | MB_ICONINFORMATION);
     m_runMode = mode != 0;
-    m_selected = nullptr;
+    m_selection.clear();
     m_drag = Drag::none;
     for (CHyperOb* object : m_objects) object->OnToolEvent(m_runMode ? 0 : 1);
     if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
 }
 
-CHyperOb* CHyperRunView::Selected() const { return IndexOf(m_selected) >= 0 ? m_selected : nullptr; }
+CHyperOb* CHyperRunView::Selected() const {
+    for (CHyperOb* object : m_selection)
+        if (IndexOf(object) >= 0) return object;
+    return nullptr;
+}
 
-void CHyperRunView::Select(CHyperOb* object) {
-    m_selected = object;
-    if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+std::vector<CHyperOb*> CHyperRunView::Selection() const {
+    std::vector<CHyperOb*> out;
+    for (CHyperOb* object : m_selection)
+        if (IndexOf(object) >= 0) out.push_back(object);
+    return out;
 }
 
 void CHyperRunView::DeleteSelected() {
-    CHyperOb* object = Selected();
-    if (!object || m_runMode) return;
-    UnregisterCode(object->GetCode());
-    m_objects.erase(m_objects.begin() + IndexOf(object));
-    delete object;
-    m_selected = nullptr;
-    if (GetDocument()) GetDocument()->SetModifiedFlag(TRUE);
-    if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+    const std::vector<CHyperOb*> selection = Selection();
+    if (selection.empty() || m_runMode) return;
+    CheckPoint();
+    for (CHyperOb* object : selection) {
+        UnregisterCode(object->GetCode());
+        m_objects.erase(m_objects.begin() + IndexOf(object));
+        delete object;
+    }
+    m_selection.clear();
+    Changed();
 }
 
 BOOL CHyperRunView::EditProperties() {
@@ -271,9 +282,12 @@ BOOL CHyperRunView::EditProperties() {
     dialog.count = items.size();
     PropertyDialogData data{&list};
     const CString oldCode = object ? object->GetCode() : CString();
+    const Snapshot before = TakeSnapshot();
     const INT_PTR answer = DialogBoxIndirectParamA(0, &dialog, GetSafeHwnd(), PropertyDialogProc,
                                                    reinterpret_cast<LPARAM>(&data));
     if (answer != IDOK) return FALSE;
+    m_undo.push_back(before);
+    m_redo.clear();
     if (object) {
         if (object->GetCode() != oldCode) {
             UnregisterCode(oldCode);
@@ -352,7 +366,9 @@ BOOL CHyperRunView::ReadViewSection(CArchive& ar) {
     delete m_pViewOb;
     m_pViewOb = viewOb;
     viewOb->SetParentView(this);
-    m_selected = nullptr;
+    m_selection.clear();
+    m_undo.clear();
+    m_redo.clear();
     return TRUE;
 }
 
@@ -367,27 +383,42 @@ void CHyperRunView::PaintBackground(HDC dc, const RECT& clip) {
     DeleteObject(brush);
 }
 
-void CHyperRunView::OnDraw(CDC* cdc) {
-    HDC dc = cdc->GetSafeHdc();
+void CHyperRunView::OnDraw(CDC* cdc) { DrawForm(cdc->GetSafeHdc(), TRUE); }
+
+void CHyperRunView::DrawForm(HDC dc, BOOL screen) {
     RECT client{0, 0, 0, 0};
     if (GetSafeHwnd()) ::GetClientRect(GetSafeHwnd(), &client);
-    PaintBackground(dc, client);
+    const bool zoomed = screen && !m_runMode && m_zoom != 100;
+    if (zoomed) {
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 100, 100, nullptr);
+        SetViewportExtEx(dc, m_zoom, m_zoom, nullptr);
+        client.right = client.right * 100 / m_zoom;
+        client.bottom = client.bottom * 100 / m_zoom;
+    }
+    if (screen) PaintBackground(dc, client);
     // Later objects first, so that earlier ones end up in front.
     for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) (*it)->Draw(dc, m_runMode);
-    CHyperOb* selected = Selected();
-    if (!selected || m_runMode) return;
-    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
-    for (int i = 0; i < 4; ++i) {
-        const POINT c = Corner(selected->GetRect(), i);
-        RECT handle{c.x - kHandleSize / 2, c.y - kHandleSize / 2, c.x + kHandleSize / 2, c.y + kHandleSize / 2};
-        FillRect(dc, &handle, black);
+    const std::vector<CHyperOb*> selection = Selection();
+    if (screen && !m_runMode && !selection.empty()) {
+        HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+        HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+        for (CHyperOb* object : selection)
+            for (int i = 0; i < 4; ++i) {
+                const POINT c = Corner(object->GetRect(), i);
+                RECT handle{c.x - kHandleSize / 2, c.y - kHandleSize / 2, c.x + kHandleSize / 2, c.y + kHandleSize / 2};
+                // The first selected object's handles are black, the others' grey.
+                FillRect(dc, &handle, object == selection.front() ? black : grey);
+            }
+        DeleteObject(black);
+        DeleteObject(grey);
     }
-    DeleteObject(black);
-    if (m_drag == Drag::create) {
+    if (screen && m_drag == Drag::create) {
         HGDIOBJ old = SelectObject(dc, GetStockObject(NULL_BRUSH));
         Rectangle(dc, m_dragRect.left, m_dragRect.top, m_dragRect.right, m_dragRect.bottom);
         SelectObject(dc, old);
     }
+    if (zoomed) SetMapMode(dc, MM_TEXT);
 }
 
 int CHyperRunView::HitHandle(const CHyperOb* object, POINT at) const {
@@ -398,7 +429,7 @@ int CHyperRunView::HitHandle(const CHyperOb* object, POINT at) const {
     return -1;
 }
 
-void CHyperRunView::OnButtonDown(POINT at) {
+void CHyperRunView::OnButtonDown(POINT at, BOOL extend) {
     if (m_runMode || m_lock) return;
     m_dragStart = at;
     if (m_tool != formkit_id::Select) {
@@ -406,34 +437,49 @@ void CHyperRunView::OnButtonDown(POINT at) {
         m_dragRect = RECT{at.x, at.y, at.x, at.y};
         return;
     }
-    if (CHyperOb* selected = Selected()) {
+    if (CHyperOb* selected = Selected(); selected && !extend) {
         m_handle = HitHandle(selected, at);
         if (m_handle >= 0) {
             m_drag = Drag::resize;
             m_dragRect = selected->GetRect();
+            m_beforeDrag = TakeSnapshot();
             return;
         }
     }
-    m_selected = nullptr;
+    CHyperOb* hit = nullptr;
     for (CHyperOb* object : m_objects)
         if (Inside(object->GetRect(), at, 2)) {
-            m_selected = object;
+            hit = object;
             break;
         }
-    m_drag = m_selected ? Drag::move : Drag::none;
-    if (m_selected) m_dragRect = m_selected->GetRect();
-    if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+    if (extend) {
+        if (hit) ToggleSelect(hit);
+        m_drag = Drag::none;
+        Repaint();
+        return;
+    }
+    // A click on a selected object keeps the selection, so that all of it moves.
+    const std::vector<CHyperOb*> selection = Selection();
+    if (!hit || std::find(selection.begin(), selection.end(), hit) == selection.end()) Select(hit);
+    m_drag = hit ? Drag::move : Drag::none;
+    m_dragRects.clear();
+    for (CHyperOb* object : Selection()) m_dragRects.push_back(object->GetRect());
+    if (hit) m_beforeDrag = TakeSnapshot();
+    Repaint();
 }
 
 void CHyperRunView::OnMouseMoveTo(POINT at) {
     if (m_drag == Drag::none) return;
     if (m_drag == Drag::create) m_dragRect = Normalised(m_dragStart, at);
     CHyperOb* selected = Selected();
-    if (selected && m_drag == Drag::move) {
-        RECT r = m_dragRect;
-        OffsetRect(&r, at.x - m_dragStart.x, at.y - m_dragStart.y);
-        selected->SetRect(r);
-        selected->OnChangeRect();
+    if (m_drag == Drag::move) {
+        const std::vector<CHyperOb*> selection = Selection();
+        for (size_t i = 0; i < selection.size() && i < m_dragRects.size(); ++i) {
+            RECT r = m_dragRects[i];
+            OffsetRect(&r, at.x - m_dragStart.x, at.y - m_dragStart.y);
+            selection[i]->SetRect(r);
+            selection[i]->OnChangeRect();
+        }
     }
     if (selected && m_drag == Drag::resize) {
         RECT r = m_dragRect;
@@ -456,22 +502,29 @@ void CHyperRunView::OnButtonUp(POINT at) {
         // A click without a drag places the object at the kit's default size.
         if (r.right - r.left < kMinimumDrag && r.bottom - r.top < kMinimumDrag) r = RECT{at.x, at.y, at.x + 80, at.y + 24};
         if (IsPolyOb(m_tool)) r = RECT{m_dragStart.x, m_dragStart.y, at.x, at.y};
-        if (CHyperOb* made = CreateFormObject(m_tool, r)) m_selected = made;
+        const Snapshot before = TakeSnapshot();
+        if (CHyperOb* made = CreateFormObject(m_tool, r)) {
+            m_undo.push_back(before);
+            m_redo.clear();
+            m_selection.assign(1, made);
+        }
         m_tool = formkit_id::Select;
         // The object bar shows the tool in use.
         if (auto* frame = dynamic_cast<CHyperFrame*>(GetParentFrame()))
             if (frame->GetObjectBar()) frame->GetObjectBar()->Invalidate();
     } else if ((drag == Drag::move || drag == Drag::resize) && (at.x != m_dragStart.x || at.y != m_dragStart.y)) {
+        m_undo.push_back(m_beforeDrag);
+        m_redo.clear();
         if (GetDocument()) GetDocument()->SetModifiedFlag(TRUE);
     }
     if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
 }
 
 BOOL CHyperRunView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    const POINT at = ToForm(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     switch (message) {
     case WM_LBUTTONDOWN:
-        OnButtonDown(at);
+        OnButtonDown(at, (wParam & MK_SHIFT) != 0);
         *result = 0;
         return TRUE;
     case WM_MOUSEMOVE:

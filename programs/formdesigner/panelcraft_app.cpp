@@ -13,6 +13,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/process.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/window.h"
@@ -59,6 +60,18 @@ CMainFrame::CMainFrame() {
     MapUpdateCommandUI(id::FileNew, unlessLocked);
     MapUpdateCommandUI(id::FileOpen, unlessLocked);
     MapUpdateCommandUI(id::FileSaveAs, unlessLocked);
+    // View > Toolbars > Standard and Layout Bar, and View > Status Bar show or hide their bar.
+    const auto toggle = [this](UINT command, CControlBar* bar) {
+        MapCommand(command, [this, bar] { ShowControlBar(bar, !bar->IsVisible(), FALSE); });
+        MapUpdateCommandUI(command, [bar](CCmdUI* ui) { ui->SetCheck(bar->IsVisible() ? 1 : 0); });
+    };
+    toggle(id::ViewToolbar, &m_wndToolBar);
+    toggle(id::ViewStatusBar, &m_wndStatusBar);
+    toggle(formkit_id::LayoutBar, &m_wndLayoutBar);
+    // The Window menu: the forms' frames cascaded, tiled, or their icons arranged.
+    MapCommand(id::Cascade, [this] { MDICascade(); });
+    MapCommand(id::Tile, [this] { MDITile(); });
+    MapCommand(id::ArrangeIcons, [this] { ::SendMessageA(m_hWndMDIClient, WM_MDIICONARRANGE, 0, 0); });
 }
 
 CMainFrame::~CMainFrame() {
@@ -122,6 +135,7 @@ CPanelcraftApp::CPanelcraftApp() : CWinApp(panelcraft_text::AppTitle) {
     MapCommand(id::FileOpen, [this] { OnFileOpen(); });
     MapCommand(id::About, [this] { OnAbout(); });
     MapCommand(id::Help, [this] { OpenHelpFile(); });
+    MapCommand(id::PrintSetup, [this] { OnFilePrintSetup(); });
     MapCommand(id::Exit, [this] {
         if (m_pMainWnd) m_pMainWnd->SendMessage(WM_CLOSE);
     });

@@ -1,14 +1,18 @@
 // The preview window as the drawing options dialog drives it: the mouse gate of _System_to_Dll and
 // messages 1147 / 1148, clicks written into the latest buffers, and the opening effects rendered.
 #include "libs/drawpreview/drawpreview.h"
+#include "libs/drawpreview/option_panel.h"
 
 #include "platform/testing/platform_test.h"
 #include "platform/testing/render_window.h"
 #include "platform/testing/window_rule.h"
+#include "platform/win32/common_dialogs.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 #include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/locale.h"
 
 #include <cstdint>
 #include <cstring>
@@ -52,6 +56,28 @@ protected:
     void Click(int x, int y) {
         SendMessageA(window_, WM_MOUSEMOVE, 0, At(x, y));
         SendMessageA(window_, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
+    }
+    // Opens a 500 x 300 preview whose mouse acts at once.
+    void OpenLoaded() {
+        Open(500, 300);
+        _System_to_Dll(record_.data(), fonts_.data());
+        _System_to_Dll(record_.data(), fonts_.data());
+    }
+    // A click in the middle of a shape panel's option, found as the panel lays it out.
+    void ClickOption(int32_t kind, const char* text, int32_t group) {
+        const drawpreview::Box b = OptionBox(kind, text, group);
+        Click((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    }
+    drawpreview::Box OptionBox(int32_t kind, const char* text, int32_t group, int which = 0) {
+        HDC dc = CreateCompatibleDC(0);
+        const auto options = drawpreview::ShapeOptions(dc, drawpreview::ComputePreviewLayout(500, 300), kind);
+        DeleteDC(dc);
+        for (const drawpreview::PanelOption& o : options) {
+            const bool textMatches = text ? (o.text && std::strcmp(o.text, text) == 0) : o.what != drawpreview::PanelOption::choice;
+            if (textMatches && (text ? o.group == group : static_cast<int>(o.what) == group) && which-- == 0) return o.box;
+        }
+        ADD_FAILURE() << "no option " << (text ? text : "") << " in group " << group;
+        return drawpreview::Box{};
     }
     std::vector<uint8_t> record_ = std::vector<uint8_t>(1858, 0);
     std::vector<uint8_t> fonts_ = std::vector<uint8_t>(1768, 0);
@@ -142,6 +168,186 @@ TEST_F(PreviewWindowTest, SmallAndLargePreviewsOpenAndEndEveryEffect) {
     std::getline(in, left);
     EXPECT_EQ("x", left);  // "x" stays
     std::remove(counter.c_str());
+}
+
+// Points of the 500 x 300 sample: the marked connector M1, the background of cell (1, 0), the grid
+// line at X0 + 2 Wc, and the samples.
+constexpr int kMarkedLine[2] = {250, 119};
+constexpr int kBackground[2] = {275, 60};
+constexpr int kGridLine[2] = {300, 60};
+constexpr int kPhi[2] = {275, 120};
+constexpr int kTask[2] = {324, 120};
+constexpr int kProcess[2] = {374, 59};
+constexpr int kEntity[2] = {224, 120};
+constexpr int kExtProcess[2] = {424, 179};
+
+TEST_F(PreviewWindowTest, ListEntriesWriteTheLineRow_TheBackgroundTakesOnlyColours) {
+    OpenLoaded();
+    Click(kMarkedLine[0], kMarkedLine[1]);
+    struct Case {
+        int x, y;  // an entry of the lists (Style x 5-30, Width 45-70, Color 85-110; entry e at 10 + 10 (e + 3))
+        size_t offset;
+        int32_t expected;
+    };
+    const Case marked[] = {{15, 70, 46, 2}, {50, 80, 50, 4}, {95, 90, 54, static_cast<int32_t>(RGB(128, 0, 0))}};
+    for (const Case& c : marked) {
+        Click(c.x, c.y);
+        EXPECT_EQ(c.expected, Word(record_, c.offset)) << c.offset;
+    }
+    Click(140, 250);  // inside the panel but on no entry: ignored, the line stays selected
+    Click(15, 50);    // Style 1: solid
+    EXPECT_EQ(0, Word(record_, 46));
+    Click(kGridLine[0], kGridLine[1]);
+    Click(95, 70);  // colour 3, dark blue, into row 2
+    EXPECT_EQ(static_cast<int32_t>(RGB(0, 0, 160)), Word(record_, 46 + 24 + 8));
+    EXPECT_EQ(static_cast<int32_t>(RGB(128, 0, 0)), Word(record_, 54));  // the marked row kept
+    Click(kBackground[0], kBackground[1]);
+    SetWord(record_, 46 + 24, 7);
+    Click(15, 70);  // no Style list for the background: a click on an empty place
+    EXPECT_EQ(7, Word(record_, 46 + 24));
+    EXPECT_EQ(0, Word(record_, 90));
+    Click(kBackground[0], kBackground[1]);
+    Click(95, 130);  // colour 9, yellow
+    EXPECT_EQ(static_cast<int32_t>(RGB(255, 255, 0)), Word(record_, 90));
+}
+
+TEST_F(PreviewWindowTest, ShapeOptionsAreWrittenIntoTheKindsItem) {
+    OpenLoaded();
+    Click(kPhi[0], kPhi[1]);  // the phi: item 2 at 142 + 264
+    struct Case {
+        const char* text;
+        int32_t group;
+        size_t offset;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"state", 2, 442, 4},        // upper field: "state" is written as 4
+        {"type", 1, 430, 1},         // colour mode "type"
+        {"abbrv", 5, 502, 2},        // status field 2: "abbrv" is written as 2
+        {"name", 3, 466, 1},         // lower field
+    };
+    for (const Case& c : cases) {
+        ClickOption(1, c.text, c.group);
+        EXPECT_EQ(c.expected, Word(record_, c.offset)) << c.text;
+    }
+    // Patterns: hatch 2, then the solid box written as 10.
+    HDC dc = CreateCompatibleDC(0);
+    const auto options = drawpreview::ShapeOptions(dc, drawpreview::ComputePreviewLayout(500, 300), 1);
+    DeleteDC(dc);
+    for (const auto& o : options)
+        if (o.group == 0 && (o.code == 2 || o.code == 6)) {
+            Click((o.box.left + o.box.right) / 2, (o.box.top + o.box.bottom) / 2);
+            EXPECT_EQ(o.code == 2 ? 2 : 10, Word(record_, 418)) << o.code;
+        }
+}
+
+TEST_F(PreviewWindowTest, EntityAndProcessShareOneItem_GreyOptionsDoNothing) {
+    OpenLoaded();
+    Click(kExtProcess[0], kExtProcess[1]);
+    ClickOption(2, "entity", 3);
+    EXPECT_EQ(4, Word(record_, 598));  // item 3's lower field
+    Click(kEntity[0], kEntity[1]);      // the entity's panel, with the same settings
+    // The cursor: the cross over an option, the arrow over a grey one.
+    const drawpreview::Box entityOption = OptionBox(0, "entity", 3);
+    SendMessageA(window_, WM_MOUSEMOVE, 0, At(entityOption.left + 2, entityOption.top + 2));
+    EXPECT_EQ(LoadCursorA(0, IDC_CROSS), GetCursor());
+    const drawpreview::Box grey = OptionBox(0, "process", 2);
+    SendMessageA(window_, WM_MOUSEMOVE, 0, At(grey.left + 2, grey.top + 2));
+    EXPECT_EQ(LoadCursorA(0, IDC_ARROW), GetCursor());
+    ClickOption(0, "process", 2);       // grey: nothing happens
+    EXPECT_EQ(0, Word(record_, 574));
+    EXPECT_EQ(4, Word(record_, 598));
+    ClickOption(0, "none", 3);
+    EXPECT_EQ(0, Word(record_, 598));
+    // The selection moves on a click on a sample, and back to nothing on the margin.
+    Click(kTask[0], kTask[1]);
+    ClickOption(4, "resource", 2);
+    EXPECT_EQ(3, Word(record_, 178));  // the task is item 0
+    Click(460, 10);                     // above the diagram, right of the tool bar: nothing
+    const drawpreview::Box none = OptionBox(4, "none", 2);
+    Click((none.left + none.right) / 2, (none.top + none.bottom) / 2);
+    EXPECT_EQ(3, Word(record_, 178));  // the panel shows the instructions again
+}
+
+TEST_F(PreviewWindowTest, TheSwatchOpensTheColourChooser_CancelKeepsTheColour) {
+    SetWord(record_, 678, static_cast<int32_t>(RGB(9, 9, 9)));  // the process's colour (item 4)
+    OpenLoaded();
+    Click(kProcess[0], kProcess[1]);
+    const drawpreview::Box swatch = OptionBox(3, nullptr, static_cast<int>(drawpreview::PanelOption::swatch));
+    presenter_->answerColor(RGB(1, 2, 3));
+    Click(swatch.left + 1, swatch.top + 1);
+    ASSERT_EQ(1u, presenter_->colorRequests().size());
+    EXPECT_EQ(RGB(9, 9, 9), presenter_->colorRequests()[0].initial);
+    EXPECT_TRUE(presenter_->colorRequests()[0].flags & CC_FULLOPEN);
+    EXPECT_EQ(static_cast<int32_t>(RGB(1, 2, 3)), Word(record_, 678));
+    SetWord(record_, 678, 0);
+    presenter_->cancelColor();
+    Click(swatch.left + 1, swatch.top + 1);
+    EXPECT_EQ(2u, presenter_->colorRequests().size());
+    EXPECT_EQ(static_cast<int32_t>(RGB(1, 2, 3)), Word(record_, 678));  // the unchanged colour written back
+}
+
+TEST_F(PreviewWindowTest, TheFontWordsOpenTheFontChooserFromTheLocalesCharacterSet) {
+    SetSystemLocaleForTests(1041);  // Japanese
+    OpenLoaded();
+    Click(kTask[0], kTask[1]);
+    FontChoice chosen;
+    chosen.face = "Courier New";
+    chosen.pointSizeTenths = 120;
+    chosen.color = RGB(0, 128, 0);
+    chosen.charSet = 128;
+    presenter_->answerFont(chosen);
+    const drawpreview::Box upper = OptionBox(4, nullptr, static_cast<int>(drawpreview::PanelOption::upperFont));
+    Click(upper.left + 2, upper.top + 2);
+    ASSERT_EQ(1u, presenter_->fontRequests().size());
+    EXPECT_EQ(128, presenter_->fontRequests()[0].initial.charSet);
+    EXPECT_EQ(std::string("Courier New"), std::string(reinterpret_cast<const char*>(fonts_.data() + 8 + 28)));
+    EXPECT_EQ(static_cast<int32_t>(RGB(0, 128, 0)), Word(fonts_, 4));   // entry 0: the task's upper font
+    EXPECT_EQ(static_cast<int32_t>(RGB(0, 128, 0)), Word(record_, 198));  // and its colour in the record
+    presenter_->cancelFont();
+    const drawpreview::Box lower = OptionBox(4, nullptr, static_cast<int>(drawpreview::PanelOption::lowerFont));
+    SetWord(fonts_, 68 + 4, static_cast<int32_t>(RGB(7, 7, 7)));
+    Click(lower.left + 2, lower.top + 2);
+    EXPECT_EQ(2u, presenter_->fontRequests().size());
+    EXPECT_EQ(0, Word(fonts_, 68 + 4));   // Cancel: the colour as loaded is written back
+    EXPECT_EQ(128, fonts_[68 + 8 + 23]);  // entry 1 keeps the locale's character set after Cancel
+    SetSystemLocaleForTests(0);
+}
+
+TEST_F(PreviewWindowTest, TheSampleShowsItsFrameBarsCaptionsStatusFieldsAndHandles) {
+    SetWord(record_, 82, 2);   // the vertical tool bar
+    SetWord(record_, 94, 0);   // status bar hidden
+    SetWord(record_, 90, static_cast<int32_t>(RGB(255, 255, 255)));
+    SetWord(record_, 46 + 8, static_cast<int32_t>(RGB(0, 0, 255)));  // marked line blue
+    OpenLoaded();
+    RenderWindowToImage(window_);  // the opening effect
+    InvalidateRect(window_, nullptr, FALSE);
+    RenderedImage image = RenderWindowToImage(window_);
+    // The raised frame: teal outline and bevel, white rim, panel cyan face.
+    EXPECT_EQ(RGB(0, 128, 128), image.pixel(0, 150));
+    EXPECT_EQ(RGB(255, 255, 255), image.pixel(2, 150));
+    EXPECT_EQ(RGB(0, 128, 128), image.pixel(150, 150));
+    EXPECT_EQ(RGB(81, 255, 255), image.pixel(140, 290));
+    // "V" on the first box of the vertical bar (x 161 to 200, from y 31, 20 high).
+    EXPECT_GT(image.countDark(RECT{166, 36, 190, 50}), 0);
+    // "STATUS BAR OFF" on the hidden status bar.
+    EXPECT_GT(image.countDark(RECT{204, 274, 300, 295}), 0);
+    // No handles before a selection; the task's four after it (top one at x 322 to 328, y 104 to 110).
+    EXPECT_EQ(0, image.count(RECT{323, 105, 327, 109}, RGB(0, 0, 0)));
+    Click(kTask[0], kTask[1]);
+    image = RenderWindowToImage(window_);
+    EXPECT_EQ(16, image.count(RECT{323, 105, 327, 109}, RGB(0, 0, 0)));
+    EXPECT_EQ(16, image.count(RECT{323, 130, 327, 134}, RGB(0, 0, 0)));
+    // Shown status bar with the task's captions: a code 0 leaves 8u + 10 = 50 pixels, then the
+    // field's white outline at y Yb + 3.
+    SetWord(record_, 94, 1);
+    SetWord(record_, 142 + 12 * 8, 1);  // the task's second status field: the name
+    _System_to_Dll(record_.data(), fonts_.data());
+    Click(kTask[0], kTask[1]);
+    image = RenderWindowToImage(window_);
+    EXPECT_EQ(RGB(192, 192, 192), image.pixel(240, 273));
+    EXPECT_EQ(RGB(255, 255, 255), image.pixel(252, 273));
+    EXPECT_GT(image.countDark(RECT{255, 276, 300, 290}), 0);
 }
 
 }  // namespace

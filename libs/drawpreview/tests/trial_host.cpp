@@ -36,6 +36,10 @@ void FillRecord() {  // the rows after the dialog's 46 bytes
     for (uint32_t i = 0; i < 13; ++i) {
         Put(150 + 132 * i, colours[i]);
         Put(154 + 132 * i, 10);
+        Put(178 + 132 * i, 1);             // upper caption: the name
+        Put(202 + 132 * i, 2);             // lower caption: the second field
+        Put(142 + 132 * i + 12 * 7, 1);    // status fields 1 and 2
+        Put(142 + 132 * i + 12 * 8, 2);
     }
     for (size_t f = 0; f < 26; ++f) {
         LOGFONTA lf{};

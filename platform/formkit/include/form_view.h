@@ -20,6 +20,40 @@ constexpr UINT Properties = 60416;  // Ctrl+L
 constexpr UINT RunMode = 60415;     // Ctrl+E
 constexpr UINT ScriptWindow = 60599;
 constexpr UINT EditDelete = 57632;
+constexpr UINT EditCopy = 57634;
+constexpr UINT EditCut = 57635;
+constexpr UINT EditPaste = 57637;
+constexpr UINT EditUndo = 57643;
+constexpr UINT EditRedo = 57644;
+// Layout: align to the first selected object, space evenly, centre in the form, make same size.
+constexpr UINT AlignLeft = 60417;
+constexpr UINT AlignRight = 60418;
+constexpr UINT AlignTop = 60419;
+constexpr UINT AlignBottom = 60420;
+constexpr UINT SpaceAcross = 60421;
+constexpr UINT SpaceDown = 60422;
+constexpr UINT CenterVertical = 60423;
+constexpr UINT CenterHorizontal = 60424;
+constexpr UINT AlignVerticalCenter = 60425;
+constexpr UINT AlignHorizontalCenter = 60426;
+constexpr UINT SameWidth = 60427;
+constexpr UINT SameHeight = 60428;
+constexpr UINT SameSize = 60429;
+// Draw: order (earlier objects lie in front), zoom and groups.
+constexpr UINT BringToFront = 60439;
+constexpr UINT SendToBack = 60440;
+constexpr UINT BringForward = 60601;
+constexpr UINT SendBackward = 60602;
+constexpr UINT ZoomIn = 60561;
+constexpr UINT ZoomOut = 60562;
+constexpr UINT Zoom100 = 60564;
+constexpr UINT Group = 60565;
+constexpr UINT Ungroup = 60566;
+constexpr UINT Regroup = 60567;
+constexpr UINT ObjectBar = 60431;   // F2
+constexpr UINT LayoutBar = 60430;   // Shift+F2
+constexpr UINT FilePrint = 57607;
+constexpr UINT FilePrintPreview = 57609;
 }  // namespace formkit_id
 
 // Start-up of the kit's modules and of its script debugger support (a title; -1 at exit).
@@ -82,8 +116,48 @@ public:
     // ---- Editing ----
     UINT CurrentTool() const { return m_tool; }
     void SetCurrentTool(UINT tool) { m_tool = tool; }
+    // The first selected object (the one the others are aligned and sized to), or null.
     CHyperOb* Selected() const;
+    // Every selected object, the first one first.
+    std::vector<CHyperOb*> Selection() const;
+    // Selects the object and the other members of its group (null: nothing).
     void Select(CHyperOb* object);
+    // Adds the object (and its group) to the selection, or takes it out when it is in it.
+    void ToggleSelect(CHyperOb* object);
+
+    // ---- Commands of the Edit, Layout and Draw menus, on the selection ----
+    // A change the user can undo: the objects as they are now go on the undo stack.
+    void CheckPoint();
+    BOOL CanUndo() const { return !m_undo.empty(); }
+    BOOL CanRedo() const { return !m_redo.empty(); }
+    void Undo();
+    void Redo();
+    void CopySelection();
+    void CutSelection();
+    // The copied objects, placed 10 pixels lower right, renamed when their code is taken, selected.
+    void Paste();
+    static BOOL CanPaste();
+    void Align(UINT command);
+    void SpaceEvenly(BOOL across);
+    void CenterInForm(BOOL vertical);
+    void MakeSameSize(BOOL width, BOOL height);
+    void ChangeOrder(UINT command);
+    void GroupSelection();
+    void UngroupSelection();
+    void RegroupLast();
+    // The zoom in percent (25 to 400); editing and drawing scale with it.
+    int Zoom() const { return m_zoom; }
+    void SetZoom(int percent);
+    // The form as printed: every object at its size, no handles.
+    void DrawForm(HDC dc, BOOL screen);
+    // Where the form lies: its size when the view object gives one, else around its objects.
+    RECT FormExtent() const;
+    // Printing: one page with the form at its screen size; the preview shows that page in the print
+    // manager's preview window.
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnPrepareDC(CDC* dc, CPrintInfo* info) override;
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
+    void OnFilePrintPreview();
     // The property dialog of the selected object (the form's view object when none is selected):
     // its properties as text fields; OK stores them. TRUE when stored.
     BOOL EditProperties();
@@ -115,8 +189,9 @@ public:
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
     void OnInitialUpdate() override;
 
-    // Mouse editing, in client coordinates.
-    void OnButtonDown(POINT at);
+    // Mouse editing, in form coordinates (client coordinates at 100%); `extend` (Shift) adds to or
+    // takes from the selection.
+    void OnButtonDown(POINT at, BOOL extend = FALSE);
     void OnMouseMoveTo(POINT at);
     void OnButtonUp(POINT at);
     void DeleteSelected();
@@ -135,11 +210,29 @@ protected:
 private:
     enum class Drag { none, create, move, resize };
     int HitHandle(const CHyperOb* object, POINT at) const;
-    CHyperOb* m_selected = nullptr;
+    void RegisterEditingCommands();
+    // The objects as bytes, and back; the selection by code.
+    struct Snapshot {
+        std::vector<BYTE> objects;
+        std::vector<CString> selected;
+    };
+    Snapshot TakeSnapshot() const;
+    BOOL RestoreSnapshot(const Snapshot& snapshot);
+    // After a command changed objects: the document is modified and the view repainted.
+    void Changed();
+    void Repaint();
+    POINT ToForm(POINT client) const;
+    std::vector<CHyperOb*> m_selection;
     Drag m_drag = Drag::none;
     POINT m_dragStart{0, 0};
     RECT m_dragRect{0, 0, 0, 0};
+    std::vector<RECT> m_dragRects;  // every selected object's rectangle when a move began
     int m_handle = -1;
+    Snapshot m_beforeDrag;
+    std::vector<Snapshot> m_undo;
+    std::vector<Snapshot> m_redo;
+    std::vector<CString> m_lastUngrouped;
+    int m_zoom = 100;
 };
 
 // The formatted form view that programs derive from.

@@ -9,6 +9,7 @@
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/print.h"
 #include "platform/win32/presenter.h"
 
 #include <algorithm>
@@ -311,6 +312,32 @@ void CView::OnPrepareDC(CDC*, CPrintInfo* info) {
 
 void CView::OnPrint(CDC* dc, CPrintInfo*) { OnDraw(dc); }
 void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
+
+void CView::OnFilePrint() {
+    CPrintInfo info;
+    if (!OnPreparePrinting(&info) || !info.m_pd.hDC) return;
+    HDC printer = info.m_pd.hDC;
+    CDC dc(printer);
+    OnBeginPrinting(&dc, &info);
+    const CString title = m_pDocument ? m_pDocument->GetTitle() : CString();
+    DOCINFOA document;
+    document.lpszDocName = title;
+    bool printed = StartDocA(printer, &document) > 0;
+    for (UINT page = info.GetFromPage(); printed && page <= info.GetToPage(); ++page) {
+        info.m_nCurPage = page;
+        OnPrepareDC(&dc, &info);
+        if (!info.m_bContinuePrinting) break;
+        printed = StartPage(printer) > 0;
+        if (!printed) break;
+        OnPrint(&dc, &info);
+        printed = EndPage(printer) > 0;
+    }
+    if (printed)
+        EndDoc(printer);
+    else
+        AbortDoc(printer);
+    OnEndPrinting(&dc, &info);
+}
 
 void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
 void CView::OnUpdate(CView*, LPARAM, CObject*) { Invalidate(TRUE); }

@@ -5,6 +5,7 @@
 #include "platform/mfc/ui/frames.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/print.h"
 #include "ui_state.h"
 
 #include <algorithm>
@@ -103,4 +104,19 @@ int CWinApp::Run() {
     }
     const int exitCode = ExitInstance();
     return exitCode ? exitCode : static_cast<int>(msg.wParam);
+}
+
+void CWinApp::OnFilePrintSetup() {
+    PRINTDLGA pd;
+    pd.Flags = PD_PRINTSETUP;
+    pd.hwndOwner = m_pMainWnd ? m_pMainWnd->GetSafeHwnd() : 0;
+    pd.hDevMode = m_hDevMode;
+    pd.hDevNames = m_hDevNames;
+    if (!PrintDlgA(&pd)) return;
+    if (pd.hDC) DeleteDC(pd.hDC);
+    // Blocks the dialog replaced are freed; the new ones are the application's.
+    if (m_hDevMode && m_hDevMode != pd.hDevMode) GlobalFree(m_hDevMode);
+    if (m_hDevNames && m_hDevNames != pd.hDevNames) GlobalFree(m_hDevNames);
+    m_hDevMode = pd.hDevMode;
+    m_hDevNames = pd.hDevNames;
 }

@@ -132,10 +132,11 @@ TEST_P(LocaleTest, OpeningAFormChecksItsCodePage) {
         EXPECT_EQ("The default locale is Latin Locale - US, Western Europe -If you choose this option, the document "
                   "will be opened as read only document and changes can not be saved",
                   escapeLeftOpen[0]);
-        if (c.dialogChoice == 1)
+        if (c.dialogChoice == 1) {
             EXPECT_EQ("Your Current Locale is Japanese. If you choose this option, the document will be opened normally, "
                       "Latin Locale - US, Western Europe - data will not be affected.",
                       escapeLeftOpen[1]);
+        }
     }
     if (c.warning) {
         ASSERT_EQ(1u, presenter_->boxes().size());

@@ -119,6 +119,10 @@ public:
     virtual void OnPrepareDC(CDC* dc, CPrintInfo* info);
     virtual void OnPrint(CDC* dc, CPrintInfo* info);
     virtual void OnEndPrinting(CDC* dc, CPrintInfo* info);
+    // The standard File > Print command: the steps above on the DC the Print dialog gave, one page
+    // after the other (the range chosen, or until OnPrepareDC stops the job), as one document named
+    // after the view's document. Views map their Print command to it.
+    void OnFilePrint();
 
     // Adds the view to the document of the creation context (lpCreateParams).
     int OnCreate(CREATESTRUCT* cs) override;

@@ -34,6 +34,9 @@ public:
     virtual CDocument* OpenDocumentFile(const char* path);
     BOOL SaveAllModified();
     void CloseAllDocuments(BOOL endSession);
+    // The standard File > Print Setup command: the print dialog's setup form on the current printer;
+    // the printer chosen becomes the current one (Cancel keeps it).
+    void OnFilePrintSetup();
 
     CWnd* m_pMainWnd = nullptr;
     CString m_strAppName;
