@@ -1,10 +1,9 @@
 // The filter values dialog: one or two labelled edits, or a list of choices for a coded field.
 #include "app/orgdialogs/filter_values.h"
 
+#include "app/base/code_list.h"
 #include "app/base/message_boxes.h"
 #include "app/base/value_parsing.h"
-#include "app/store/record_walks.h"
-#include "app/store/repository.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/messages.h"
@@ -24,14 +23,13 @@ constexpr int kSecondLabel = 202;
 constexpr int kFirstEdit = 101;
 constexpr int kSecondEdit = 102;
 constexpr int kChoiceCombo = 301;
-constexpr int32_t kChoiceTable = 37;
 constexpr int32_t kChoiceBytes = 32;
 constexpr int32_t kChoiceText = 5;
 
 struct FilterDialogState {
     int32_t count = 0;
     FilterValuePrompt* prompts = nullptr;
-    std::vector<uint8_t> choices;  // 32-byte code-list records
+    std::vector<CodeListEntry> choices;
 };
 
 FilterDialogState& FilterState() {
@@ -58,28 +56,10 @@ void RegisterFilterTemplate() {
     RegisterDialogTemplate(0, kFilterTemplate, dialog);
 }
 
-// The choice list's records (key, code byte, text from byte 5), in the order the search returns them.
-std::vector<uint8_t> LoadChoices(const char* codeList) {
-    std::vector<uint8_t> records;
-    char key[4] = {};
-    std::strncpy(key, codeList ? codeList : "", 3);
-    if (key[0] == 0) return records;
-    RepoTableLock lock(kChoiceTable, 0);
-    if (lock.failed()) return records;
-    std::vector<std::vector<uint8_t>> found;
-    if (FindRecords(kChoiceTable, 0, key, found) != 0) return records;
-    for (const auto& r : found) {
-        const size_t at = records.size();
-        records.resize(at + kChoiceBytes, 0);
-        std::memcpy(records.data() + at, r.data(), std::min<size_t>(kChoiceBytes, r.size()));
-    }
-    return records;
-}
-
-int32_t ChoiceCount(const FilterDialogState& s) { return static_cast<int32_t>(s.choices.size() / kChoiceBytes); }
+int32_t ChoiceCount(const FilterDialogState& s) { return static_cast<int32_t>(s.choices.size()); }
 
 std::string ChoiceText(const FilterDialogState& s, int32_t i) {
-    const char* text = reinterpret_cast<const char*>(s.choices.data() + static_cast<size_t>(i) * kChoiceBytes + kChoiceText);
+    const char* text = reinterpret_cast<const char*>(s.choices[static_cast<size_t>(i)].data() + kChoiceText);
     return std::string(text, strnlen(text, kChoiceBytes - kChoiceText));
 }
 
@@ -177,7 +157,7 @@ int32_t ShowFilterValuesDialog(HWND owner, int32_t count, FilterValuePrompt* pro
     FilterDialogState& s = FilterState();
     s.count = std::min(count, 2);
     s.prompts = prompts;
-    if (prompts[0].kind == kFilterChoiceKind) s.choices = LoadChoices(prompts[0].codeList);
+    if (prompts[0].kind == kFilterChoiceKind) s.choices = ReadCodeList(prompts[0].codeList ? prompts[0].codeList : "");
     const INT_PTR result = DialogBoxParamA(GetModuleHandle(nullptr), kFilterTemplate, owner, FilterValuesDlgProc, 0);
     s = FilterDialogState{};
     return result == 0 ? 0 : 1;

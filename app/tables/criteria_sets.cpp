@@ -2,6 +2,7 @@
 // syntax, validation, and saving them back to table 38.
 #include "app/tables/criteria_sets.h"
 
+#include "app/base/code_list.h"
 #include "app/base/typed_value_text.h"
 #include "app/base/value_parsing.h"
 #include "app/store/padded_texts.h"
@@ -44,18 +45,7 @@ int32_t FieldIndexByName(const CriteriaContext& c, const std::string& name) {
 
 // The code list of a coded view field, sorted by code text.
 void ReadFieldCodes(const uint8_t* view, const uint8_t* field, CriteriaField& out) {
-    const std::string list = ViewFieldCodeListKey(view, field);
-    if (list.empty()) return;
-    std::vector<std::vector<uint8_t>> codes;
-    const std::vector<char> key = ViewTextKey({list});
-    if (FindViewTableRecords(records::code_list_table::table.number, records::code_list_table::list_key_index, key.data(), 4,
-                             codes) != 0)
-        return;
-    for (const auto& r : codes) {
-        std::array<uint8_t, 32> entry{};
-        std::memcpy(entry.data(), r.data(), std::min<size_t>(32, r.size()));
-        out.codes.push_back(entry);
-    }
+    out.codes = ReadCodeList(ViewFieldCodeListKey(view, field));
     std::stable_sort(out.codes.begin(), out.codes.end(), [](const auto& a, const auto& b) {
         return CompareComparableTexts(reinterpret_cast<const char*>(a.data() + 5), reinterpret_cast<const char*>(b.data() + 5),
                                       view_catalogue::kCodeTextBytes) < 0;

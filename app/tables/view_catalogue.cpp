@@ -2,6 +2,7 @@
 // amounts compare in one scale: hours under their calendar, money in the base currency.
 #include "app/tables/view_catalogue.h"
 
+#include "app/base/code_list.h"
 #include "app/base/currency_reads.h"
 #include "app/base/org_values.h"
 #include "app/store/record_walks.h"
@@ -170,10 +171,7 @@ int32_t StoreViewDefinition(const uint8_t* definition) {
 void LookUpCodeText(const char* listKey, uint8_t code, char* out) {
     namespace cl = vr::code_list_table;
     out[0] = '\0';
-    std::vector<std::vector<uint8_t>> codes;
-    const std::vector<char> key = ViewTextKey({KeyPart(listKey)});
-    if (FindViewTableRecords(cl::table.number, cl::list_key_index, key.data(), 4, codes) != 0) return;
-    for (const auto& r : codes) {
+    for (const CodeListEntry& r : ReadCodeList(std::string(KeyPart(listKey)))) {
         if (r[cl::code.offset] != code) continue;
         lstrcpynA(out, bytes::load_text(r.data(), cl::code_text.offset, cl::code_text.width).c_str(),
                   view_catalogue::kCodeTextBytes + 1);
