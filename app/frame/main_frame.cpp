@@ -58,6 +58,7 @@
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/menu.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 #include "shared/records/process_records.h"
 

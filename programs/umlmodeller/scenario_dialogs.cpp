@@ -11,6 +11,7 @@
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 
 #include <iterator>
 #include <vector>

@@ -9,6 +9,7 @@
 #include "libs/umlmodel/umlmodel.h"
 
 #include "platform/mfc/ui/wnd.h"
+#include "platform/win32/presenter.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "platform/win32/dragdrop.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/icons.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/popup_menu.h"
 #include "platform/win32/presenter.h"
