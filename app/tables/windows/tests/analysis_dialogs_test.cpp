@@ -1,0 +1,279 @@
+// The analysis dialogs' hand-off to the analysis program: the program started from the program
+// folder with the parameter file's path, the file's lines, the messages taken only from the
+// program started, the redesign program closed by its frame, and the step titles.
+#include "app/tables/windows/analysis_dialogs.h"
+#include "app/tables/windows/analysis_export.h"
+#include "app/tables/windows/analysis_start.h"
+#include "app/tables/windows/table_windows.h"
+
+#include "app/documents/organisation_files.h"
+#include "app/tables/view_services.h"
+#include "app/testing/organisation_fixture.h"
+#include "platform/win32/bytes.h"
+#include "platform/win32/clipboard.h"
+#include "platform/win32/cross_post.h"
+#include "platform/win32/dialog.h"
+#include "platform/win32/files.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
+#include "platform/win32/process.h"
+#include "platform/win32/window.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Start {
+    std::vector<std::string> argv;
+    std::string params;  // the parameter file's text when the program was started
+};
+std::vector<Start> g_starts;
+
+DWORD RecordStart(const std::vector<std::string>& argv) {
+    Start s{argv, {}};
+    if (argv.size() == 2) {
+        std::ifstream in(argv[1], std::ios::binary);
+        s.params.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    g_starts.push_back(s);
+    // The tests post the program's messages from this program.
+    return static_cast<DWORD>(getpid());
+}
+
+// A post from another program of the user (a child that only writes the post's bytes).
+void PostFromAnotherProgram(HWND window, UINT message, WPARAM wParam) {
+    const std::string path = CrossPostFolder() + "/" + std::to_string(getpid());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    uint8_t post[28] = {'P', 'C', 'Y', 'P'};
+    bytes::store_u32(post, 4, window);
+    bytes::store_u32(post, 8, message);
+    bytes::store_u64(post, 12, wParam);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) _exit(4);
+        _exit(write(fd, post, sizeof post) == static_cast<ssize_t>(sizeof post) ? 0 : 5);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+void Pump(int milliseconds) {
+    const DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
+    MSG msg;
+    while (GetTickCount() < end) {
+        while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        Sleep(5);
+    }
+}
+
+class AnalysisDialogsTest : public OrganisationFixture {
+protected:
+    void SetUp() override {
+        EnsureGuiForTests();
+        OrganisationFixture::SetUp();
+        createOrganisation();
+        g_starts.clear();
+        SetAnalysisProgramStarterForTests(RecordStart);
+        InstallSimulationReports();
+        ASSERT_TRUE(ListenForCrossPosts());
+        frame_ = CreateWindowExA(0, "Static", "analysis frame", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
+        // The comparo run's progress dialog is closed when it shows.
+        presenter_->onDialog("#1003", [](HWND d) { EndDialog(d, IDOK); });
+    }
+    void TearDown() override {
+        SetAnalysisProgramStarterForTests(nullptr);
+        SetReportWindowHooks({});
+        ResetViewServicesForTests();
+        if (IsWindow(frame_)) DestroyWindow(frame_);
+        OrganisationFixture::TearDown();
+    }
+    void click(HWND dialog, int id) {
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), static_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+    std::vector<std::string> boxes() {
+        std::vector<std::string> t;
+        for (const auto& b : presenter_->boxes()) t.push_back(b.text);
+        return t;
+    }
+    void writeFile(const std::string& path, const std::string& text) {
+        std::string folder = path.substr(0, path.rfind('/'));
+        mkdir(folder.c_str(), 0700);
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::string handle(HWND window) { return std::to_string(static_cast<uint32_t>(window)); }
+
+    HWND frame_ = 0;  // stands in for the analysis program's main frame
+};
+
+// OK: the program starts hidden from the program folder with a private parameter file of kind 4;
+// a message of another program is not taken; the program's 1194 closes its frame and ends the
+// dialog.
+TEST_F(AnalysisDialogsTest, Redesign_StartsTheProgramWithItsFile_TakesOnlyItsMessages_ClosesItsFrame) {
+    const int32_t id = newProcess("Orders", 3);
+    writeFile(orgFile("output/compare.xlsx"), "c");
+    writeFile(orgFile("output/summary.xlsx"), "s");
+    HWND dialog = 0;
+    presenter_->onDialog("REDESIGN", [&](HWND d) {
+        dialog = d;
+        click(d, IDOK);
+        ASSERT_EQ(g_starts.size(), 1u);
+        PostFromAnotherProgram(d, 1205, 0);
+        Pump(300);
+        EXPECT_TRUE(IsWindow(d));
+        ASSERT_TRUE(PostMessageToProgram(static_cast<DWORD>(getpid()), d, 1204, 3, 0));
+        ASSERT_TRUE(PostMessageToProgram(static_cast<DWORD>(getpid()), d, 1203, 1, 0));
+        ASSERT_TRUE(PostMessageToProgram(static_cast<DWORD>(getpid()), d, 1194, frame_, 0));
+    });
+    EXPECT_EQ(ShowRedesignReportDialog(frame_, id, 4), IDOK);
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    ASSERT_EQ(g_starts.size(), 1u);
+    const Start& s = g_starts[0];
+    ASSERT_EQ(s.argv.size(), 2u);
+    EXPECT_EQ(s.argv[0], ProgramFolder() + "gaugeon");
+    EXPECT_EQ(s.argv[1].substr(s.argv[1].size() - 9), "/tempparm");
+    EXPECT_NE(s.argv[1].find("procyra-analysis-"), std::string::npos);
+    EXPECT_EQ(s.params, "4\r\n" + handle(dialog) + "\r\n0\r\n\"" + orgFile("output/compare.xlsx") + "\"\r\n\"" +
+                            orgFile("output/redesign.rtf") + "\"\r\n\"" + orgFile("output/summary.xlsx") + "\"\r\n\"" +
+                            ProgramFolder() + "extra1.xlsx\"\r\n");
+    // The frame of the program got WM_CLOSE, through the program's own socket.
+    Pump(1000);
+    EXPECT_FALSE(IsWindow(frame_));
+}
+
+// 1205 of the program: "Cannot Generate Document", then as 1194.
+TEST_F(AnalysisDialogsTest, Redesign_AFailedReportIsToldAndEndsAsFinished) {
+    const int32_t id = newProcess("Orders", 3);
+    writeFile(orgFile("output/compare.xlsx"), "c");
+    writeFile(orgFile("output/summary.xlsx"), "s");
+    presenter_->onDialog("REDESIGN", [&](HWND d) {
+        click(d, IDOK);
+        ASSERT_TRUE(PostMessageToProgram(static_cast<DWORD>(getpid()), d, 1205, frame_, 0));
+    });
+    EXPECT_EQ(ShowRedesignReportDialog(frame_, id, 4), IDOK);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Cannot Generate Document"}));
+    Pump(1000);
+    EXPECT_FALSE(IsWindow(frame_));
+}
+
+// Missing workbooks or output name: the checks speak and nothing starts.
+TEST_F(AnalysisDialogsTest, Redesign_ChecksBeforeStarting) {
+    const int32_t id = newProcess("Orders", 3);
+    presenter_->onDialog("REDESIGN", [&](HWND d) {
+        SetDlgItemTextA(d, redesign_control::kOutput, "report.rtf");
+        click(d, IDOK);
+        SetDlgItemTextA(d, redesign_control::kOutput, orgFile("output/redesign.rtf").c_str());
+        click(d, IDOK);
+        click(d, redesign_control::kView);
+        click(d, IDCANCEL);
+    });
+    EXPECT_EQ(ShowRedesignReportDialog(frame_, id, 4), IDCANCEL);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Invalid output file name,please use correct name",
+                                                 orgFile("output/compare.xlsx") + " does not exist",
+                                                 orgFile("output/redesign.rtf") + " does not exist"}));
+    EXPECT_TRUE(g_starts.empty());
+}
+
+// The comparison: made first, then the program started on a kind-3 file; View Output needs the
+// output to exist.
+TEST_F(AnalysisDialogsTest, StartComparison_WritesKindThreeAndStarts_ViewNeedsTheOutput) {
+    HWND dialog = CreateWindowExA(0, "Static", "compare", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    auto edit = [&](int id, const std::string& text) {
+        HWND e = CreateWindowExA(0, "Edit", "", WS_CHILD, 0, 0, 100, 20, dialog, static_cast<HMENU>(id), 0, nullptr);
+        SetWindowTextA(e, text.c_str());
+    };
+    edit(compare_control::kFirstFolder, orgFile("reports1"));
+    edit(compare_control::kSecondFolder, orgFile("reports2"));
+    edit(compare_control::kOutput, orgFile("output/compare.xlsx"));
+    EXPECT_EQ(StartComparison(dialog, 30), static_cast<HWND>(0));
+    EXPECT_TRUE(g_starts.empty());
+    EXPECT_EQ(boxes(), (std::vector<std::string>{orgFile("output/compare.xlsx") + " does not exist"}));
+
+    EXPECT_EQ(StartComparison(dialog, 3), static_cast<HWND>(0));
+    ASSERT_EQ(g_starts.size(), 1u);
+    EXPECT_EQ(g_starts[0].argv[0], ProgramFolder() + "gaugeon");
+    EXPECT_EQ(g_starts[0].params, "3\r\n" + handle(dialog) + "\r\n0\r\n\"" + orgFile("reports1") + "\\\"\r\n\"" +
+                                      orgFile("output/compare.xlsx") + "\"\r\n\"" + orgFile("reports2") + "\\\"\r\n");
+    DestroyWindow(dialog);
+}
+
+// The summary: made first, then the program started on a kind-2 file (the viewed one with an
+// empty line 6); the process cases report needs exported reports and reads them itself.
+TEST_F(AnalysisDialogsTest, StartSummary_KindTwoAfterTheSummary_ViewedAddsALine_CasesNeedTheReports) {
+    HWND dialog = CreateWindowExA(0, "Static", "summary", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    auto edit = [&](int id, const std::string& text) {
+        HWND e = CreateWindowExA(0, "Edit", "", WS_CHILD, 0, 0, 100, 20, dialog, static_cast<HMENU>(id), 0, nullptr);
+        SetWindowTextA(e, text.c_str());
+    };
+    edit(improvement_control::kFolder, orgFile("reports"));
+    edit(improvement_control::kOutput, orgFile("output/summary.xlsx"));
+    const std::string lines = "\r\n" + handle(dialog) + "\r\n0\r\n\"" + orgFile("reports") + "\\\"\r\n\"" +
+                              orgFile("output/summary.xlsx") + "\"\r\n";
+    EXPECT_EQ(StartSummary(dialog, 1), static_cast<HWND>(0));
+    EXPECT_EQ(StartSummary(dialog, 20), static_cast<HWND>(0));
+    EXPECT_TRUE(g_starts.empty());
+    EXPECT_EQ(boxes(), (std::vector<std::string>{orgFile("reports") + " does not exist",
+                                                 orgFile("output/summary.xlsx") + " does not exist"}));
+    EXPECT_EQ(StartSummary(dialog, 2), static_cast<HWND>(0));
+    writeFile(orgFile("output/summary.xlsx"), "s");
+    EXPECT_EQ(StartSummary(dialog, 20), static_cast<HWND>(0));
+    writeFile(orgFile("reports/pcct.xlsx"), "p");
+    HWND wait = StartSummary(dialog, 1);
+    EXPECT_NE(wait, static_cast<HWND>(0)) << "the process cases report has its wait dialog";
+    CloseWaitDialog(dialog, wait);
+    ASSERT_EQ(g_starts.size(), 3u);
+    EXPECT_EQ(g_starts[0].params, "2" + lines);
+    EXPECT_EQ(g_starts[1].params, "2" + lines + "\r\n");
+    EXPECT_EQ(g_starts[2].params, "1" + lines);
+    for (const Start& s : g_starts) EXPECT_EQ(s.argv[0], ProgramFolder() + "gaugeon");
+    DestroyWindow(dialog);
+}
+
+// The title of a step: the one that came with the message (its block freed), else the clipboard's.
+TEST_F(AnalysisDialogsTest, StepTitle_FromTheMessageElseFromTheClipboard) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 14);
+    std::memcpy(GlobalLock(block), "Process Cases", 14);
+    GlobalUnlock(block);
+    EXPECT_EQ(TakeStepTitle(frame_, static_cast<LPARAM>(block)), "Process Cases");
+    EXPECT_EQ(GlobalLock(block), nullptr) << "freed";
+
+    ASSERT_TRUE(OpenClipboard(frame_));
+    EmptyClipboard();
+    HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, 10);
+    std::memcpy(GlobalLock(text), "Case Cost", 10);
+    GlobalUnlock(text);
+    SetClipboardData(CF_TEXT, text);
+    CloseClipboard();
+    EXPECT_EQ(TakeStepTitle(frame_, 0), "Case Cost");
+}
+
+TEST(AnalysisPaths, OutputNamesAndFolders) {
+    struct Case {
+        const char* path;
+        bool valid;
+    } cases[] = {
+        {"C:\\org\\output\\summary.xlsx", true}, {"/org/output/summary.xlsx", true}, {"/org/reports", true},
+        {"summary.xlsx", false}, {"/summary.xlsx", false}, {"/org/", false}, {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsValidAnalysisPath(c.path), c.valid) << c.path;
+    EXPECT_TRUE(IsValidAnalysisPath("/" + std::string(249, 'a').replace(10, 1, "/")));
+    EXPECT_FALSE(IsValidAnalysisPath("/" + std::string(250, 'a').replace(10, 1, "/")));
+}
+
+}  // namespace
