@@ -8,6 +8,7 @@
 #include "programs/analysis/gaugeon_ids.h"
 
 #include "platform/formgrid/formgrid.h"
+#include "platform/testing/render_window.h"
 #include "platform/testing/window_rule.h"
 #include "platform/win32/files.h"
 #include "platform/win32/menu.h"
@@ -174,9 +175,9 @@ TEST_F(GaugeonFrameTest, OpenThroughTheView_RemembersTheFileBelowTheRegistryKey)
 }
 
 // Print: the current sheet goes to the printer chosen (here the PDF printer) as a page that holds
-// the sheet's texts. Disabled: the page holds the ruled cells but none of the texts, not even the
-// header line, although the text extents on the printer's context are sound; the cause is open.
-TEST_F(GaugeonFrameTest, DISABLED_Print_APageHoldingTheSheetsTexts) {
+// the sheet's texts.
+TEST_F(GaugeonFrameTest, Print_APageHoldingTheSheetsTexts) {
+    EnsureGuiForTests();  // texts are drawn with the GUI's fonts
     TempFolder printed;
     WriteProfileStringA("procyra", "PrintFolder", printed.path().c_str());
     PrintDialogAnswer pdf;
