@@ -129,8 +129,9 @@ int32_t CheckFileExists(HWND dialog, int32_t editId) {
 bool IsValidAnalysisPath(const std::string& path) {
     if (path.empty() || path.size() > 250) return false;
     if (IsCompletePath(path.c_str())) return true;
-    const size_t separator = path.find_last_of('/');
-    return path[0] == '/' && separator != std::string::npos && separator > 0 && separator + 1 < path.size();
+    // The organisation's own paths are rooted without a drive ("\\org\\reports" or "/org/reports").
+    const size_t separator = path.find_last_of("/\\");
+    return (path[0] == '/' || path[0] == '\\') && separator > 0 && separator + 1 < path.size();
 }
 
 void FillAnalysisProcessCombo(HWND dialog, int32_t comboId, const std::vector<ReportProcessEntry>& entries, int32_t processId) {

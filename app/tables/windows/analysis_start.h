@@ -48,7 +48,7 @@ int32_t ShowClipboardProgress(HWND owner, HWND wait, int32_t step, LPARAM lParam
 int32_t CheckFileExists(HWND dialog, int32_t editId);
 
 // Whether a path may name an output file or a reports folder: at most 250 characters, a folder and
-// a name, as a drive path ("C:\org\out.xlsx") or an absolute one ("/org/out.xlsx").
+// a name, as a drive path ("C:\org\out.xlsx") or a rooted one ("\org\out.xlsx", "/org/out.xlsx").
 bool IsValidAnalysisPath(const std::string& path);
 
 // The process combos of an analysis dialog: filled with the entries, the process (low 16 bits)

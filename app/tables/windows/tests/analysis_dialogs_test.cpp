@@ -269,7 +269,9 @@ TEST(AnalysisPaths, OutputNamesAndFolders) {
         bool valid;
     } cases[] = {
         {"C:\\org\\output\\summary.xlsx", true}, {"/org/output/summary.xlsx", true}, {"/org/reports", true},
-        {"summary.xlsx", false}, {"/summary.xlsx", false}, {"/org/", false}, {"", false},
+        {"\\org\\reports", true}, {"\\org\\output/summary.xlsx", true},
+        {"summary.xlsx", false}, {"/summary.xlsx", false}, {"\\summary.xlsx", false}, {"/org/", false}, {"\\org\\", false},
+        {"org\\reports", false}, {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsValidAnalysisPath(c.path), c.valid) << c.path;
     EXPECT_TRUE(IsValidAnalysisPath("/" + std::string(249, 'a').replace(10, 1, "/")));
