@@ -19,7 +19,9 @@
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
+#include <filesystem>
 #include <map>
+#include <system_error>
 
 namespace {
 
@@ -36,6 +38,20 @@ DWORD SpawnAnalysisProgram(const std::vector<std::string>& argv) {
 AnalysisProgramStarter& Starter() {
     static AnalysisProgramStarter starter = SpawnAnalysisProgram;
     return starter;
+}
+
+// The private folders of this run's parameter files: the programs started may read their file
+// again (a New of the user) while this program runs; they go when it ends.
+struct ParamFolders {
+    std::vector<std::string> folders;
+    ~ParamFolders() {
+        std::error_code ignored;
+        for (const std::string& folder : folders) std::filesystem::remove_all(folder, ignored);
+    }
+};
+ParamFolders& OwnParamFolders() {
+    static ParamFolders folders;
+    return folders;
 }
 
 // The program each open dialog started last.
@@ -59,6 +75,7 @@ int32_t DefaultCurrencyLocale() {
 UINT StartAnalysisProgram(HWND dialog, const std::string& paramText) {
     std::string paramFile;
     if (WriteAnalysisParamFile(paramText, &paramFile) != 0) return 0;
+    OwnParamFolders().folders.push_back(std::filesystem::path(paramFile).parent_path().string());
     const std::string program = ProgramFolder() + kAnalysisProgram;
     if (!FileExists(program)) return ERROR_FILE_NOT_FOUND;
     const DWORD id = Starter()({program, paramFile});

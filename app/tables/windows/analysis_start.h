@@ -26,7 +26,8 @@ int32_t DefaultCurrencyLocale();
 
 // Writes the parameter text as "tempparm" into a private folder of this run and starts the
 // analysis program with its path, for the dialog: a result above 31 when it runs; 0 when the file
-// could not be written; else the start's error (2: the program is missing).
+// could not be written; else the start's error (2: the program is missing). The private folders
+// are removed when this program ends.
 UINT StartAnalysisProgram(HWND dialog, const std::string& paramText);
 // Posts WM_CLOSE to the frame window (from message 1194) of the program the dialog started;
 // nothing when the dialog started none.
