@@ -8,6 +8,7 @@
 #include "app/base/org_values.h"
 #include "app/calc/costs/process_cost_comparison.h"
 #include "app/documents/organisation_files.h"
+#include "app/objectpages/process_services.h"
 #include "app/tables/windows/calc_average_dialog.h"
 #include "app/tables/windows/sim_report_file.h"
 #include "libs/comparo/comparo.h"
@@ -89,7 +90,10 @@ int32_t Export(HWND dialog) {
         ShowErrorBox(dialog, "Select a Process", 0, MB_OK | MB_ICONSTOP);
         return -1;
     }
-    const int32_t result = ExportForAnalysisDialog(dialog, ic::kFolder, *e);
+    // The process information sheet reads the process's cost records: brought up to date first.
+    const ReportProcessEntry process = *e;
+    ComputeProcessTotals(process.id);
+    const int32_t result = ExportForAnalysisDialog(dialog, ic::kFolder, process);
     if (result == 0) g_exported = true;
     else if (result == -1) MessageBoxA(dialog, "You should Calc. Average First Then Export Reports ", "Note", MB_OK | MB_ICONINFORMATION);
     return result;

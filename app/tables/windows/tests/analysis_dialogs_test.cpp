@@ -5,8 +5,11 @@
 #include "app/tables/windows/analysis_export.h"
 #include "app/tables/windows/analysis_start.h"
 #include "app/tables/windows/table_windows.h"
+#include "app/tables/windows/case_averages.h"
 
 #include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
 #include "app/tables/view_services.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
@@ -14,6 +17,7 @@
 #include "platform/win32/cross_post.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/files.h"
+#include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
@@ -74,6 +78,45 @@ void PostFromAnotherProgram(HWND window, UINT message, WPARAM wParam) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+HGLOBAL NewCaseBlock(size_t size) { return GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size); }
+
+// Two cases of one decision, 40 and 60 percent, each generating no process of its own.
+class FortySixtyCases : public CaseAveragingSource {
+public:
+    bool Start(int32_t) override { return true; }
+    HGLOBAL CaseList(int32_t) override {
+        HGLOBAL branches = NewCaseBlock(80);
+        auto* b = static_cast<uint8_t*>(GlobalLock(branches));
+        bytes::store_f32(b, 0, 40.0f);
+        bytes::store_text(b, 4, 36, "Yes");
+        bytes::store_f32(b, 40, 60.0f);
+        bytes::store_text(b, 44, 36, "No");
+        GlobalUnlock(branches);
+        HGLOBAL decisions = NewCaseBlock(44);
+        auto* d = static_cast<uint8_t*>(GlobalLock(decisions));
+        bytes::store_i32(d, 0, 2);
+        bytes::store_text(d, 4, 36, "In stock?");
+        bytes::store_u32(d, 40, static_cast<uint32_t>(branches));
+        GlobalUnlock(decisions);
+        HGLOBAL list = NewCaseBlock(12);
+        auto* l = static_cast<uint8_t*>(GlobalLock(list));
+        bytes::store_i32(l, 0, 2);
+        bytes::store_i32(l, 4, 1);
+        bytes::store_u32(l, 8, static_cast<uint32_t>(decisions));
+        GlobalUnlock(list);
+        return list;
+    }
+    HGLOBAL CaseOf(int32_t index) override {
+        HGLOBAL c = NewCaseBlock(16);
+        auto* p = static_cast<uint8_t*>(GlobalLock(c));
+        bytes::store_i32(p, 0, 30000 + index);
+        bytes::store_f32(p, 4, index == 0 ? 40.0f : 60.0f);
+        GlobalUnlock(c);
+        return c;
+    }
+    void Finish() override {}
+};
+
 void Pump(int milliseconds) {
     const DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
     MSG msg;
@@ -94,18 +137,50 @@ protected:
         InstallSimulationReports();
         ASSERT_TRUE(ListenForCrossPosts());
         frame_ = CreateWindowExA(0, "Static", "analysis frame", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
-        // The comparo run's progress dialog is closed when it shows.
-        presenter_->onDialog("#1003", [](HWND d) { EndDialog(d, IDOK); });
+        // The report windows of an export are children of the program's MDI client.
+        WNDCLASSA main{};
+        main.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefFrameProcA(w, 0, m, wp, lp); };
+        main.lpszClassName = "AnalysisTestMain";
+        RegisterClassA(&main);
+        WNDCLASSA child{};
+        child.lpfnWndProc = GeneralPurposeWndProc;
+        child.cbWndExtra = 4;
+        child.lpszClassName = kGeneralPurposeClassName;
+        RegisterClassA(&child);
+        main_ = CreateWindowExA(0, "AnalysisTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, 0, 0, 0, nullptr);
+        CLIENTCREATESTRUCT ccs{};
+        HWND client = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, main_, 0, 0, &ccs);
+        SetViewMdiClient(client);
+        // The summary library's progress dialog runs its work when first painted, then is closed.
+        presenter_->onDialog("#1003", [](HWND d) {
+            SendMessageA(d, WM_PAINT, 0, 0);
+            EndDialog(d, IDOK);
+        });
     }
     void TearDown() override {
         SetAnalysisProgramStarterForTests(nullptr);
         SetReportWindowHooks({});
         ResetViewServicesForTests();
         if (IsWindow(frame_)) DestroyWindow(frame_);
+        DestroyWindow(main_);
         OrganisationFixture::TearDown();
     }
     void click(HWND dialog, int id) {
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), static_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
+    // A process with a report file made by Calculate Averages from two fake cases.
+    int32_t averagedProcess() {
+        const int32_t id = newProcess("Orders", 3);
+        uint8_t record[734] = {};
+        ReadOpenProcessRecord(id, record);
+        bytes::store_text(record, 4, 128, "BPDWF000123");
+        WriteOpenProcessRecord(id, record);
+        FortySixtyCases cases;
+        SetCaseAveragingSourceForTests(&cases);
+        EXPECT_EQ(RunCaseAveragesForProcess(0, id, true, 3, 100.0f, 0, ""), 0);
+        SetCaseAveragingSourceForTests(nullptr);
+        presenter_->clear();
+        return id;
     }
     std::vector<std::string> boxes() {
         std::vector<std::string> t;
@@ -120,6 +195,7 @@ protected:
     static std::string handle(HWND window) { return std::to_string(static_cast<uint32_t>(window)); }
 
     HWND frame_ = 0;  // stands in for the analysis program's main frame
+    HWND main_ = 0;   // the main program's frame with its MDI client
 };
 
 // OK: the program starts hidden from the program folder with a private parameter file of kind 4;
@@ -243,6 +319,79 @@ TEST_F(AnalysisDialogsTest, StartSummary_KindTwoAfterTheSummary_ViewedAddsALine_
     EXPECT_EQ(g_starts[2].params, "1" + lines);
     for (const Start& s : g_starts) EXPECT_EQ(s.argv[0], ProgramFolder() + "gaugeon");
     DestroyWindow(dialog);
+}
+
+// "Summary Reports" as a user runs it: Export Reports, then OK makes the summary, starts the
+// program on a kind-2 file and ends when the program's 1194 comes.
+TEST_F(AnalysisDialogsTest, SummaryDialog_ExportThenOkStartsTheProgram_ItsFinishEndsTheDialog) {
+    const int32_t id = averagedProcess();
+    HWND dialog = 0;
+    presenter_->onDialog("IMPROVEMENT", [&](HWND d) {
+        dialog = d;
+        char caption[64] = {};
+        GetWindowTextA(d, caption, sizeof caption);
+        EXPECT_STREQ(caption, "Summary Reports");
+        click(d, improvement_control::kExport);
+        EXPECT_TRUE(FileExists(orgFile("reports/procinf.xlsx")));
+        click(d, IDOK);
+        ASSERT_EQ(g_starts.size(), 1u);
+        ASSERT_TRUE(PostMessageToProgram(static_cast<DWORD>(getpid()), d, 1194, frame_, 0));
+    });
+    EXPECT_EQ(ShowExportReportsDialog(frame_, id, 2), IDOK);
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    ASSERT_EQ(g_starts.size(), 1u);
+    EXPECT_EQ(g_starts[0].argv[0], ProgramFolder() + "gaugeon");
+    EXPECT_EQ(g_starts[0].params, "2\r\n" + handle(dialog) + "\r\n0\r\n\"" + orgFile("reports") + "\\\"\r\n\"" +
+                                      orgFile("output/summary.xlsx") + "\"\r\n");
+    // The summary library wrote the workbook the program shows.
+    EXPECT_TRUE(FileExists(orgFile("output/summary.xlsx")));
+    Pump(300);
+    EXPECT_TRUE(IsWindow(frame_)) << "a summary program is left open for its user";
+}
+
+// "Comparison Report": View Output before an export gives the note; the summary library's return
+// code 0 (1202) shows the comparison again, another code is told and ends the run.
+TEST_F(AnalysisDialogsTest, CompareDialog_NoteBeforeExport_ComparoCodeZeroShowsAgain) {
+    const int32_t id = newProcess("Orders", 3);
+    writeFile(orgFile("output/compare.xlsx"), "c");
+    presenter_->onDialog("COMPARE", [&](HWND d) {
+        click(d, compare_control::kView);
+        EXPECT_TRUE(g_starts.empty());
+        SendMessageA(d, 1202, 0, 0);
+        EXPECT_EQ(g_starts.size(), 1u);
+        SendMessageA(d, 1202, 5, 0);
+        EXPECT_TRUE(IsWindow(d)) << "not closing: the dialog stays";
+        click(d, IDCANCEL);
+    });
+    EXPECT_EQ(ShowCompareReportDialog(frame_, id, 3), IDCANCEL);
+    // The comparison finds no reports in the folders and says so itself.
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"You should Calc. Average First Then Export Reports ",
+                                                 orgFile("reports1") + "\\bpbcs.xlsx cannot be read",
+                                                 "Comparo Finished with return code 5"}));
+    ASSERT_EQ(g_starts.size(), 1u);
+    EXPECT_EQ(g_starts[0].params.substr(0, 3), "3\r\n");
+}
+
+// A finished step in the wait dialog: the title that came with the message, or the label given;
+// the share of the steps.
+TEST_F(AnalysisDialogsTest, ClipboardProgress_ShowsTheStepsTitleAndShare) {
+    HWND wait = OpenWaitDialog(frame_, 16, true);
+    ASSERT_NE(wait, static_cast<HWND>(0));
+    auto item = [&](int id) {
+        char text[64] = {};
+        GetDlgItemTextA(wait, id, text, sizeof text);
+        return std::string(text);
+    };
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 10);
+    std::memcpy(GlobalLock(block), "Case Cost", 10);
+    GlobalUnlock(block);
+    EXPECT_EQ(ShowClipboardProgress(frame_, wait, 3, static_cast<LPARAM>(block)), 0);
+    EXPECT_EQ(item(102), "Case Cost");
+    EXPECT_EQ(item(105), "18.75");
+    EXPECT_EQ(ShowClipboardProgress(frame_, wait, 4, 0, "ReDesign Report"), 0);
+    EXPECT_EQ(item(102), "ReDesign Report");
+    EXPECT_EQ(item(105), "25.00");
+    CloseWaitDialog(frame_, wait);
 }
 
 // The title of a step: the one that came with the message (its block freed), else the clipboard's.
