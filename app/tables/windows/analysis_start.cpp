@@ -6,22 +6,26 @@
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
 #include "app/documents/organisation_files.h"
-#include "app/tables/windows/sim_report_file.h"
-#include "platform/win32/controls.h"
 #include "app/tables/windows/analysis_export.h"
+#include "app/tables/windows/sim_report_file.h"
 #include "libs/currency/currency.h"
 #include "platform/win32/clipboard.h"
+#include "platform/win32/controls.h"
 #include "platform/win32/cross_post.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/process.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
 #include <filesystem>
 #include <map>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
