@@ -47,7 +47,7 @@ INT_PTR ShowRedesignReportDialog(HWND owner, int32_t processId, int32_t mode);
 HWND StartRedesign(HWND dialog, int32_t kind);
 
 // The builder of the redesign sheet "extra1.xlsx" in the program folder (as-is process, its open
-// flag, to-be process, its open flag, shown): 0 or -1. Installed at start-up with the report
-// windows; without one the sheet is not made and the report takes the one there is.
-using RedesignSheetBuilder = int32_t (*)(int32_t asIs, bool asIsOpen, int32_t toBe, bool toBeOpen, bool show);
+// flag, to-be process, its open flag, the dialog's decimals): 0 or -1. Installed at start-up with
+// the report windows; without one the sheet is not made and the report takes the one there is.
+using RedesignSheetBuilder = int32_t (*)(int32_t asIs, bool asIsOpen, int32_t toBe, bool toBeOpen, int32_t decimals);
 void SetRedesignSheetBuilder(RedesignSheetBuilder builder);

@@ -94,7 +94,11 @@ bool Prepare(HWND dialog) {
         SetFocus(GetDlgItem(dialog, rc::kComparison));
         return false;
     }
-    return g_sheetBuilder == nullptr || g_sheetBuilder(asIs->id, asIs->open, toBe->id, toBe->open, false) == 0;
+    if (g_sheetBuilder == nullptr) return true;
+    BOOL ok = FALSE;
+    const auto decimals = static_cast<int32_t>(GetDlgItemInt(dialog, 109, &ok, FALSE));
+    // A sheet that cannot be built: the report does not start.
+    return g_sheetBuilder(asIs->id, asIs->open, toBe->id, toBe->open, ok ? decimals : 2) == 0;
 }
 
 // 1194 (wParam the program's frame window, or -2 when it was not started).

@@ -266,6 +266,44 @@ TEST_F(AnalysisDialogsTest, Redesign_ChecksBeforeStarting) {
     EXPECT_TRUE(g_starts.empty());
 }
 
+// The redesign sheet is built for the as-is and the to-be process with the dialog's decimals; a
+// sheet that cannot be built starts nothing.
+struct SheetCall {
+    int32_t asIs, toBe, decimals;
+};
+std::vector<SheetCall> g_sheetCalls;
+int32_t g_sheetResult = 0;
+int32_t RecordSheet(int32_t asIs, bool, int32_t toBe, bool, int32_t decimals) {
+    g_sheetCalls.push_back({asIs, toBe, decimals});
+    return g_sheetResult;
+}
+
+TEST_F(AnalysisDialogsTest, Redesign_BuildsTheSheetFirst_AFailedSheetStartsNothing) {
+    const int32_t id = newProcess("Orders", 3);
+    writeFile(orgFile("output/compare.xlsx"), "c");
+    writeFile(orgFile("output/summary.xlsx"), "s");
+    g_sheetCalls.clear();
+    g_sheetResult = -1;
+    SetRedesignSheetBuilder(RecordSheet);
+    presenter_->onDialog("REDESIGN", [&](HWND d) {
+        SetDlgItemTextA(d, 109, "3");
+        click(d, IDOK);
+        EXPECT_TRUE(g_starts.empty());
+        g_sheetResult = 0;
+        click(d, IDOK);
+        EXPECT_EQ(g_starts.size(), 1u);
+        ASSERT_TRUE(PostMessageToProgram(static_cast<DWORD>(getpid()), d, 1194, frame_, 0));
+    });
+    EXPECT_EQ(ShowRedesignReportDialog(frame_, id, 4), IDOK);
+    SetRedesignSheetBuilder(nullptr);
+    ASSERT_EQ(g_sheetCalls.size(), 2u);
+    EXPECT_EQ(g_sheetCalls[0].asIs, id);
+    EXPECT_EQ(g_sheetCalls[0].toBe, id);
+    EXPECT_EQ(g_sheetCalls[0].decimals, 3);
+    Pump(1000);
+    EXPECT_FALSE(IsWindow(frame_)) << "the program's frame was closed";
+}
+
 // The comparison: made first, then the program started on a kind-3 file; View Output needs the
 // output to exist.
 TEST_F(AnalysisDialogsTest, StartComparison_WritesKindThreeAndStarts_ViewNeedsTheOutput) {
