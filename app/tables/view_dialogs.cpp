@@ -86,8 +86,14 @@ void ShowImprovementDialog(HWND owner, int32_t processId, int32_t mode) {
     if (ReportHooks().improvement) return ReportHooks().improvement(owner, processId, mode);
     ShowNotAvailable(owner, ImprovementDialogName(mode));
 }
-void ShowCompareDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The dialog \"Comparison Report\""); }
-void ShowRedesignDialog(HWND owner, int32_t, int32_t) { ShowNotAvailable(owner, "The dialog \"Redesign Report\""); }
+void ShowCompareDialog(HWND owner, int32_t processId, int32_t mode) {
+    if (ReportHooks().compare) return ReportHooks().compare(owner, processId, mode);
+    ShowNotAvailable(owner, "The dialog \"Comparison Report\"");
+}
+void ShowRedesignDialog(HWND owner, int32_t processId, int32_t mode) {
+    if (ReportHooks().redesign) return ReportHooks().redesign(owner, processId, mode);
+    ShowNotAvailable(owner, "The dialog \"Redesign Report\"");
+}
 
 int32_t ReadSimulatedCostFromReport(uint8_t* figures) {
     if (ReportHooks().simulatedCost) return ReportHooks().simulatedCost(figures);

@@ -172,6 +172,8 @@ struct ReportWindowHooks {
     void (*createReport)(HWND owner, int32_t reportNumber, int32_t processId) = nullptr;
     void (*matrix)(int32_t menuId) = nullptr;  // 6001 to 6004
     void (*improvement)(HWND owner, int32_t processId, int32_t mode) = nullptr;
+    void (*compare)(HWND owner, int32_t processId, int32_t mode) = nullptr;
+    void (*redesign)(HWND owner, int32_t processId, int32_t mode) = nullptr;
     int32_t (*simulatedCost)(uint8_t* figures) = nullptr;
 };
 void SetReportWindowHooks(const ReportWindowHooks& hooks);

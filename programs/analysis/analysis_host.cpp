@@ -11,10 +11,17 @@
 
 namespace {
 
+constexpr size_t kTitleBlock = 40;
+
 // The host is the program that started this one; the post carries no reply, so a message that
 // must be taken first is posted as well (the host's loop handles posts in order).
-void PostBetweenPrograms(HWND host, UINT message, WPARAM wParam, bool /*waits*/) {
-    PostMessageToProgram(static_cast<DWORD>(::getppid()), host, message, wParam, 0);
+void PostBetweenPrograms(HWND host, UINT message, WPARAM wParam, const char* title, bool /*waits*/) {
+    const auto parent = static_cast<DWORD>(::getppid());
+    if (title != nullptr) {
+        PostMessageWithTextToProgram(parent, host, message, wParam, title);
+    } else {
+        PostMessageToProgram(parent, host, message, wParam, 0);
+    }
 }
 
 HostPoster& Poster() {
@@ -29,17 +36,23 @@ const win32::ResetRegistration kResetHostPoster([] { Poster() = PostBetweenProgr
 void SetHostPoster(HostPoster poster) { Poster() = poster ? poster : PostBetweenPrograms; }
 
 void PostToHost(HWND host, UINT message, WPARAM wParam) {
-    if (host != 0) Poster()(host, message, wParam, false);
+    if (host != 0) Poster()(host, message, wParam, nullptr, false);
 }
 
 void SendToHost(HWND host, UINT message, WPARAM wParam) {
-    if (host != 0) Poster()(host, message, wParam, true);
+    if (host != 0) Poster()(host, message, wParam, nullptr, true);
+}
+
+void PostStepToHost(HWND owner, HWND host, int32_t step, const std::string& title) {
+    if (host == 0) return;
+    PutStepTitle(owner, title);
+    const std::string cut = title.substr(0, kTitleBlock - 1);
+    Poster()(host, host_msg::StepDone, static_cast<WPARAM>(step), cut.c_str(), false);
 }
 
 bool PutStepTitle(HWND owner, const std::string& title) {
     if (!OpenClipboard(owner)) return false;
     EmptyClipboard();
-    constexpr size_t kTitleBlock = 40;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kTitleBlock);
     if (block != 0) {
         if (char* text = static_cast<char*>(GlobalLock(block))) {

@@ -5,6 +5,7 @@
 
 #include "platform/win32/types.h"
 
+#include <cstdint>
 #include <string>
 
 namespace host_msg {
@@ -15,8 +16,9 @@ constexpr UINT Failed = 1205;     // wParam: the main frame window
 }  // namespace host_msg
 
 // Delivers one message to the host window; `waits` for the messages the host must have taken
-// before the report goes on (1203 of the redesign report).
-using HostPoster = void (*)(HWND host, UINT message, WPARAM wParam, bool waits);
+// before the report goes on (1203 of the redesign report). `title`, when not null, is the step's
+// title carried with the message (the host's clipboard may not be this program's).
+using HostPoster = void (*)(HWND host, UINT message, WPARAM wParam, const char* title, bool waits);
 // Null puts the post between programs back.
 void SetHostPoster(HostPoster poster);
 
@@ -27,3 +29,5 @@ void SendToHost(HWND host, UINT message, WPARAM wParam);
 // Puts a step's title on the clipboard as text (cut to 39 bytes) for the host to show: false when the
 // clipboard could not be opened.
 bool PutStepTitle(HWND owner, const std::string& title);
+// 1203 for a step done: its title on the clipboard and, cut the same way, with the message.
+void PostStepToHost(HWND owner, HWND host, int32_t step, const std::string& title);

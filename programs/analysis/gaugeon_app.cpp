@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 IMPLEMENT_DYNAMIC(CGaugeonApp, CWinApp)
 IMPLEMENT_DYNAMIC(CMainFrame, CMDIFrameWnd)
@@ -108,8 +109,10 @@ BOOL CGaugeonApp::InitInstance() {
     }
     m_pMainWnd = frame;
     frame->ShowDocumentMenu(false);
-    // The ordering dialog closes this program by posting to its frame.
+    // The ordering dialog closes this program by posting to its frame; only the program that
+    // started this one may.
     ListenForCrossPosts();
+    TakeCrossPostsOnlyFrom(frame->GetSafeHwnd(), static_cast<DWORD>(::getppid()));
     OnFileNew();
     frame->ShowWindow(m_nCmdShow);
     ::UpdateWindow(frame->GetSafeHwnd());

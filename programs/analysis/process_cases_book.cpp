@@ -34,6 +34,5 @@ void CProcessCasesBook::fill() {
 }
 
 void CProcessCasesBook::progressStep(int32_t i) {
-    if (host_ != 0) PutStepTitle(owner_, kProcessCasesTable[i].title);
-    PostToHost(host_, host_msg::StepDone, static_cast<WPARAM>(i + 1));
+    PostStepToHost(owner_, host_, i + 1, kProcessCasesTable[i].title);
 }

@@ -69,7 +69,14 @@ constexpr int kUp = 110;
 constexpr int kDown = 111;
 constexpr int kUnit = 112;
 constexpr int kOutput = 113;
+constexpr int kFileType = 132;
+constexpr int kGenView = 200;
 constexpr int kExport = 201;
+constexpr int kView = 202;
 constexpr int kCalcAverage = 300;
 }  // namespace improvement_control
 INT_PTR ShowExportReportsDialog(HWND owner, int32_t processId, int32_t mode);
+// The report of the open "IMPROVEMENT" dialog: mode 0 exports, 1 starts the process cases report,
+// 2 the summary (made first by the summary library), 20 shows the summary made before. The wait
+// dialog of the process cases report, else 0.
+HWND StartSummary(HWND dialog, int32_t mode);

@@ -2,7 +2,9 @@
 #include "app/tables/windows/table_windows.h"
 
 #include "app/tables/view_services.h"
+#include "app/tables/windows/analysis_dialogs.h"
 #include "app/tables/windows/analysis_export.h"
+#include "app/tables/windows/analysis_sheets.h"
 #include "app/tables/windows/calc_average_dialog.h"
 #include "app/tables/windows/data_matrices.h"
 #include "app/tables/windows/sim_report_window.h"
@@ -13,6 +15,9 @@ void InstallSimulationReports() {
     hooks.createReport = [](HWND owner, int32_t code, int32_t process) { ShowSimReportDialog(owner, code, process); };
     hooks.matrix = [](int32_t menu) { OpenDataMatrix(menu); };
     hooks.improvement = [](HWND owner, int32_t process, int32_t mode) { ShowExportReportsDialog(owner, process, mode); };
+    hooks.compare = [](HWND owner, int32_t process, int32_t mode) { ShowCompareReportDialog(owner, process, mode); };
+    hooks.redesign = [](HWND owner, int32_t process, int32_t mode) { ShowRedesignReportDialog(owner, process, mode); };
     hooks.simulatedCost = ReadSimulatedCostFromReports;
     SetReportWindowHooks(hooks);
+    SetRedesignSheetBuilder(BuildRedesignSheet);
 }

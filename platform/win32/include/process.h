@@ -51,6 +51,8 @@ inline BOOL CreateProcess(LPCSTR a, LPSTR c, void* pa, void* ta, BOOL ih, DWORD 
 // Starts a program with an explicit argument list (the program itself first). 0 on failure.
 HANDLE SpawnProcess(const std::vector<std::string>& argv, const std::string& currentDirectory = {});
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
+// The process id of a started program; 0 for a handle that is not a process (last error set).
+DWORD GetProcessId(HANDLE process);
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
 BOOL CloseHandle(HANDLE object);

@@ -545,6 +545,13 @@ HANDLE SpawnProcess(const std::vector<std::string>& argv, const std::string& cur
     return handle;
 }
 
+DWORD GetProcessId(HANDLE process) {
+    ProcessState& s = processState();
+    std::lock_guard lock(s.mutex);
+    std::shared_ptr<Child> child = childOf(s, process);
+    return child ? static_cast<DWORD>(child->pid) : 0;
+}
+
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
     ProcessState& s = processState();
     std::lock_guard lock(s.mutex);

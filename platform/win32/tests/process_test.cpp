@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,6 +153,24 @@ TEST_F(ProcessTest, SpawnProcess_ProgramEnds_ExitCodeKept) {
         EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
         EXPECT_TRUE(CloseHandle(h));
     }
+}
+
+// The id of a started program is the one it runs under; a handle that is no process has none.
+TEST_F(ProcessTest, ProcessId_IsTheStartedProgramsOwn) {
+    const std::string pidFile = temp_.file("pid");
+    HANDLE h = SpawnProcess({script("ownid", "echo $$ > '" + pidFile + "'")});
+    ASSERT_NE(h, 0u);
+    const DWORD id = GetProcessId(h);
+    EXPECT_EQ(runToEnd(h), 0u);
+    std::ifstream in(pidFile);
+    DWORD written = 0;
+    in >> written;
+    EXPECT_GT(id, 0u);
+    EXPECT_EQ(id, written);
+    EXPECT_EQ(GetProcessId(h), id) << "kept after the end";
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_EQ(GetProcessId(h), 0u);
+    EXPECT_EQ(GetProcessId(0), 0u);
 }
 
 TEST_F(ProcessTest, Arguments_WithBlanksQuotesAndSemicolons_ArriveUnchanged) {

@@ -22,8 +22,9 @@ std::string ClipboardText() {
     return text;
 }
 
-void Record(HWND host, UINT message, WPARAM wParam, bool /*waits*/) {
-    AnalysisTestMessages().push_back({host, message, wParam, message == 1203 ? ClipboardText() : std::string()});
+void Record(HWND host, UINT message, WPARAM wParam, const char* title, bool /*waits*/) {
+    AnalysisTestMessages().push_back(
+        {host, message, wParam, message == 1203 ? ClipboardText() : std::string(), title ? title : "<none>"});
 }
 
 void RecordOpened(const std::string& path, bool /*quiet*/) { AnalysisTestOpened().push_back(path); }

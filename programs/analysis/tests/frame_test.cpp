@@ -8,13 +8,17 @@
 #include "programs/analysis/gaugeon_ids.h"
 
 #include "platform/formgrid/formgrid.h"
+#include "platform/testing/render_window.h"
 #include "platform/testing/window_rule.h"
 #include "platform/win32/files.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/print.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -168,6 +172,32 @@ TEST_F(GaugeonFrameTest, OpenThroughTheView_RemembersTheFileBelowTheRegistryKey)
     CRecentFiles loaded;
     loaded.Load("Gaugeon Reports", "Process Cases Report");
     EXPECT_EQ(loaded.Paths(), (std::vector<std::string>{"/f4", "/f3", "/f2", "/f1"}));
+}
+
+// Print: the current sheet goes to the printer chosen (here the PDF printer) as a page that holds
+// the sheet's texts.
+TEST_F(GaugeonFrameTest, Print_APageHoldingTheSheetsTexts) {
+    EnsureGuiForTests();  // texts are drawn with the GUI's fonts
+    TempFolder printed;
+    WriteProfileStringA("procyra", "PrintFolder", printed.path().c_str());
+    PrintDialogAnswer pdf;
+    pdf.choice.printer = "PDF";
+    pdf.range = PD_ALLPAGES;
+    presenter_->answerPrint(pdf);
+    command(gaugeon_id::Print);
+    WriteProfileStringA("procyra", "PrintFolder", nullptr);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(printed.path()))
+        if (entry.path().extension() == ".pdf") files.push_back(entry.path().string());
+    ASSERT_EQ(files.size(), 1u);
+    std::string text;
+    if (FILE* pipe = popen(("pdftotext -layout '" + files[0] + "' - 2>/dev/null").c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+        pclose(pipe);
+    }
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1) << "one page";
+    for (const char* cell : {"Summary", "row 2", "row 8", "five"}) EXPECT_NE(text.find(cell), std::string::npos) << cell << "\n" << text;
 }
 
 }  // namespace

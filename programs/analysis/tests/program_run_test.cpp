@@ -9,12 +9,19 @@
 #include "libs/comparo/fixture/report_folder.h"
 #include "libs/comparo/reports_run.h"
 
+#include "platform/win32/bytes.h"
 #include "platform/win32/cross_post.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/files.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/process.h"
 #include "platform/win32/window.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -22,10 +29,40 @@
 namespace {
 
 std::vector<std::pair<UINT, WPARAM>> g_posts;
+std::vector<std::string> g_titles;  // those that came with 1203
 
 LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message >= 1194 && message <= 1205) g_posts.emplace_back(message, wParam);
+    if (message == 1203 && lParam != 0) {
+        const auto block = static_cast<HGLOBAL>(lParam);
+        if (const char* text = static_cast<const char*>(GlobalLock(block))) {
+            g_titles.emplace_back(text);
+            GlobalUnlock(block);
+        }
+        GlobalFree(block);
+    }
     return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// WM_CLOSE to a window of the program from another program of the user (a child of this test, which
+// only writes the post's bytes to the program's socket).
+void CloseFromAnotherProgram(DWORD program, HWND window) {
+    const std::string path = CrossPostFolder() + "/" + std::to_string(program);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    uint8_t post[28] = {'P', 'C', 'Y', 'P'};
+    bytes::store_u32(post, 4, window);
+    bytes::store_u32(post, 8, WM_CLOSE);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) _exit(4);
+        _exit(write(fd, post, sizeof post) == static_cast<ssize_t>(sizeof post) ? 0 : 5);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 int32_t Dollar(int32_t, char* sign) {
@@ -44,6 +81,7 @@ protected:
         host_ = CreateWindowExA(0, "GaugeonTestHost", "", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
         ASSERT_TRUE(ListenForCrossPosts());
         g_posts.clear();
+        g_titles.clear();
     }
     void TearDown() override {
         if (process_ != 0) {
@@ -105,6 +143,27 @@ TEST_F(ProgramRunTest, Summary_ShownThen1194_ClosingTheFrameEndsTheProgram) {
     ASSERT_TRUE(pumpUntil(1194, 20000));
     EXPECT_NE(posted(1194), 0u);
     EXPECT_EQ(posted(1205), 0u);
+    // Only the program that started it may close it.
+    CloseFromAnotherProgram(pid_, static_cast<HWND>(posted(1194)));
+    EXPECT_EQ(WaitForSingleObject(process_, 1000), WAIT_TIMEOUT);
+    EXPECT_EQ(closeProgram(), 0);
+}
+
+// The process cases report: each step's title comes with its message, in order, so a host whose
+// clipboard is not the program's shows the right one.
+TEST_F(ProgramRunTest, ProcessCases_EachStepsTitleComesWithItsMessage) {
+    const std::string reports = folder_.path() + "/reports/";
+    std::filesystem::create_directories(reports);
+    ASSERT_TRUE(WriteReportFolder(reports, ReportFolderSpec{}));
+    start("1\r\n" + hostLine() + "1033\r\n\"" + reports + "\"\r\n\"" + folder_.path() + "/out/cases.xlsx\"\r\n");
+    ASSERT_TRUE(pumpUntil(1194, 30000));
+    EXPECT_EQ(posted(1205), 0u);
+    EXPECT_EQ(g_titles, (std::vector<std::string>{"Process Cases", "Cycle Times", "Process Times", "Total Times",
+                                                  "Labor Times", "Total Costs", "Value Added", "Quality Control",
+                                                  "WorkFlow", "Wait Time Index", "Concurrency Index", "Labor Index",
+                                                  "Electronic Doc. Index", "Real Value Index", "WorkFlow Index",
+                                                  "Activity Statistics"}));
+    EXPECT_TRUE(std::filesystem::exists(folder_.path() + "/out/cases.xlsx"));
     EXPECT_EQ(closeProgram(), 0);
 }
 

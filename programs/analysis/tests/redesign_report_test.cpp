@@ -183,4 +183,23 @@ TEST_F(RedesignReportTest, Failures_End1205_NoReportShown) {
     EXPECT_EQ(run.exportName, folder_.path() + "/RDReport.rtf");
 }
 
+// The template cut short while it is read (here once the steps are announced): the pieces read
+// are written, then 1205, and the report is not shown as if it were whole.
+std::string g_cutTemplate;
+void CutTemplateOnStepCount(HWND host, UINT message, WPARAM wParam, const char*, bool) {
+    if (message == 1204) std::filesystem::resize_file(g_cutTemplate, 1200);
+    AnalysisTestMessages().push_back({host, message, wParam, ""});
+}
+
+TEST_F(RedesignReportTest, TemplateCutShortWhileRead_Ends1205_NotShown) {
+    writePlaceholders({{"<Name>", "<Comparison>", "<Text>", 1, 1, 1, 0, 0, 0, 0}});
+    g_cutTemplate = folder_.file("Prr2.rtf");
+    SetHostPoster(CutTemplateOnStepCount);
+    std::string text = "{\\rtf1 <Name>";
+    text += std::string(2500 - text.size() - 1, ' ') + "}";
+    run(text);
+    EXPECT_EQ(messages(), (std::vector<HostMessage>{{4711, 1204, 3, ""}, {4711, 1203, 1, ""}, {4711, 1203, 2, ""}, {4711, 1205, frame_, ""}}));
+    EXPECT_TRUE(opened().empty());
+}
+
 }  // namespace

@@ -39,7 +39,12 @@ TEST_F(ReportKindsTest, Kind1_SixteenNamedSheets_SixteenStepsEachAfterItsTitle_T
     for (WPARAM i = 1; i <= 16; ++i) expected.push_back({4711, 1203, i, ""});
     expected.push_back({4711, 1194, frame_, ""});
     ASSERT_EQ(messages(), expected);
-    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(messages()[i].clipboard, kTitles[i]);
+    // Each title is on the clipboard and goes with its message, for a host that does not share it.
+    for (size_t i = 0; i < 16; ++i) {
+        EXPECT_EQ(messages()[i].clipboard, kTitles[i]);
+        EXPECT_EQ(messages()[i].title, kTitles[i]);
+    }
+    EXPECT_EQ(messages()[16].title, "<none>");
 
     // A source sheet's used range lands in the same cells of its sheet.
     Workbook source;

@@ -113,7 +113,20 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         // The redesign dialog closes the program it started; the others leave it to the user.
         if (g_child != 0 && g_kind == 4) PostMessageToProgram(g_child, static_cast<HWND>(wParam), WM_CLOSE, 0, 0);
         return 0;
-    case 1203: Log("1203 step " + std::to_string(wParam) + ": " + ClipboardLabel(window)); return 0;
+    case 1203: {
+        // The title comes with the message; the clipboard is the older way.
+        std::string title;
+        if (lParam != 0) {
+            const auto block = static_cast<HGLOBAL>(lParam);
+            if (const char* p = static_cast<const char*>(GlobalLock(block))) title = p;
+            GlobalUnlock(block);
+            GlobalFree(block);
+        } else {
+            title = ClipboardLabel(window);
+        }
+        Log("1203 step " + std::to_string(wParam) + ": " + title);
+        return 0;
+    }
     case 1204: Log("1204 steps " + std::to_string(wParam)); return 0;
     case 1205: Log("1205 failed"); return 0;
     case WM_DESTROY: PostQuitMessage(0); return 0;
