@@ -182,7 +182,9 @@ void UseGraph(int64_t shape, int64_t size) {
 
 // The bare longest path: the same records read the same way, the nodes ordered by counting their
 // predecessors, earliest starts and finishes as working seconds from the start; the finish as a stamp.
-std::string BareLongestPath() {
+// The three sides stay functions of their own, so that a profile (callgrind's inclusive counts)
+// tells them apart.
+[[gnu::noinline]] std::string BareLongestPath() {
     struct Node {
         int32_t key;
         int64_t duration;
@@ -242,6 +244,9 @@ std::string BareLongestPath() {
     return stamp;
 }
 
+[[gnu::noinline]] int32_t CriticalPathAsCommand() { return TraceCriticalPath(kStart, 1); }
+[[gnu::noinline]] int32_t CriticalPathForwardOnly() { return TraceCriticalPath(kStart, 0); }
+
 double ThreadSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -266,10 +271,10 @@ void SideBySide(benchmark::State& state) {
         bareFinish = BareLongestPath();
         bare.push_back(ThreadSeconds() - t);
         t = ThreadSeconds();
-        if (TraceCriticalPath(kStart, 1) != 0) Fail("TraceCriticalPath");
+        if (CriticalPathAsCommand() != 0) Fail("TraceCriticalPath");
         full.push_back(ThreadSeconds() - t);
         t = ThreadSeconds();
-        if (TraceCriticalPath(kStart, 0) != 0) Fail("TraceCriticalPath");
+        if (CriticalPathForwardOnly() != 0) Fail("TraceCriticalPath");
         forward.push_back(ThreadSeconds() - t);
         fullRatio.push_back(full.back() / bare.back());
         forwardRatio.push_back(forward.back() / bare.back());

@@ -403,8 +403,7 @@ void WorkingTimeLines::readDayRecords() {
     records.readable = status == repo_status::Ok;
 }
 
-WorkingTimeLines::Line* WorkingTimeLines::line(int32_t calendar) {
-    if (last_ != nullptr && lastKey_ == calendar) return last_;
+WorkingTimeLines::Line* WorkingTimeLines::findLine(int32_t calendar) {
     for (auto& [key, known] : lines_) {
         if (key != calendar) continue;
         last_ = known.get();

@@ -58,7 +58,7 @@ public:
     struct DayShape;
 
     // The line of a calendar, built when first asked; it lasts as long as the lines.
-    Line* line(int32_t calendar);
+    Line* line(int32_t calendar) { return last_ != nullptr && lastKey_ == calendar ? last_ : findLine(calendar); }
     // A duration's whole seconds on the line's calendar (days and weeks of its whole hours).
     static int64_t secondsOf(const Line* line, float value, uint8_t unit);
 
@@ -91,6 +91,7 @@ public:
 
 private:
     static bool usable(const Line* line);
+    Line* findLine(int32_t calendar);
     void loadWalk(int32_t calendar);
     void readDayRecords();
 

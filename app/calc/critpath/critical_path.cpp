@@ -111,17 +111,19 @@ public:
         for (int32_t n = 0; n < static_cast<int32_t>(keys.size()); ++n) sorted_.emplace_back(keys[n], n);
         std::stable_sort(sorted_.begin(), sorted_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     }
-    // The first node of the key; -1 for none.
+    // The first node of the key; -1 for none. The table's look-up stays small enough to inline.
     int32_t find(int32_t key) const {
-        if (sorted_.empty()) {
-            const int64_t at = static_cast<int64_t>(key) - low_;
-            return at >= 0 && at < static_cast<int64_t>(direct_.size()) ? direct_[static_cast<size_t>(at)] : -1;
-        }
+        if (!sorted_.empty()) return findSorted(key);
+        const uint64_t at = static_cast<uint64_t>(static_cast<int64_t>(key) - low_);
+        return at < direct_.size() ? direct_[at] : -1;
+    }
+
+private:
+    [[gnu::noinline]] int32_t findSorted(int32_t key) const {
         auto at = std::lower_bound(sorted_.begin(), sorted_.end(), std::pair<int32_t, int32_t>{key, INT32_MIN});
         return at != sorted_.end() && at->first == key ? at->second : -1;
     }
 
-private:
     int32_t low_ = 0;
     std::vector<int32_t> direct_;
     std::vector<std::pair<int32_t, int32_t>> sorted_;
@@ -146,9 +148,16 @@ struct PathGraph {
     LinkLists outgoing, incoming;
     std::vector<int32_t> order;   // the nodes both passes compute, predecessors first
     int32_t inGraph = 0;          // the nodes not left out
+    bool anyLeftOut = false;
+    // Both ends of each link while the lists are built: the links' ends without the rest of them.
+    std::vector<std::pair<int32_t, int32_t>> ends;
     NodeKeys nodeOfKey;
     // Each link record of table 17 as the run read it: its key and its link (-1 when skipped).
-    std::vector<int32_t> recordKeys, recordLinks;
+    struct LinkRecord {
+        int32_t key, link;
+    };
+    std::vector<LinkRecord> linkRecords;
+    std::vector<uint8_t> recordFlags;  // each link record's critical flag, from the chain
     WorkingTimeLines lines{CriticalPathCalendar()};
     Moment runStart = kNoMoment;
     Moment finish = kNoMoment;
@@ -188,15 +197,10 @@ int64_t LagSeconds(const PathLink& link, const WorkingTimeLines::Line* line) {
     return link.lagByCalendar ? WorkingTimeLines::secondsOf(line, link.lag, link.lagUnit) : link.lagSeconds;
 }
 
-// Both link lists of every node, each in the order of the links.
+// Both link lists of every node, each in the order of the links, from the counts of each node's
+// links the load left at first[n + 1].
 void BuildLinkLists(PathGraph& g) {
     const size_t n = g.nodes.size();
-    g.outgoing.first.assign(n + 1, 0);
-    g.incoming.first.assign(n + 1, 0);
-    for (const PathLink& link : g.links) {
-        if (link.source >= 0) ++g.outgoing.first[link.source + 1];
-        if (link.target >= 0) ++g.incoming.first[link.target + 1];
-    }
     for (size_t i = 0; i < n; ++i) {
         g.outgoing.first[i + 1] += g.outgoing.first[i];
         g.incoming.first[i + 1] += g.incoming.first[i];
@@ -205,10 +209,12 @@ void BuildLinkLists(PathGraph& g) {
     g.incoming.links.resize(g.incoming.first[n]);
     std::vector<int32_t> outAt(g.outgoing.first.begin(), g.outgoing.first.end() - 1);
     std::vector<int32_t> inAt(g.incoming.first.begin(), g.incoming.first.end() - 1);
-    for (int32_t l = 0; l < static_cast<int32_t>(g.links.size()); ++l) {
-        if (g.links[l].source >= 0) g.outgoing.links[outAt[g.links[l].source]++] = l;
-        if (g.links[l].target >= 0) g.incoming.links[inAt[g.links[l].target]++] = l;
+    for (int32_t l = 0; l < static_cast<int32_t>(g.ends.size()); ++l) {
+        const auto [source, target] = g.ends[l];
+        if (source >= 0) g.outgoing.links[outAt[source]++] = l;
+        if (target >= 0) g.incoming.links[inAt[target]++] = l;
     }
+    g.ends = {};
 }
 
 // True when the table's records are at least as long as the layout the run reads.
@@ -236,28 +242,31 @@ bool LoadCriticalPathGraph(PathGraph& g) {
                               [&](const uint8_t* record) { g.nodes.push_back(NodeOfRecord(record, mode)); }) != repo_status::Ok ||
         g.nodes.empty())
         return false;
-    {
-        std::vector<int32_t> keys(g.nodes.size());
-        for (size_t n = 0; n < g.nodes.size(); ++n) keys[n] = g.nodes[n].key;
-        g.nodeOfKey.build(keys);
-    }
-    g.times.assign(g.nodes.size(), NodeTimes{});
-    g.levels.assign(g.nodes.size(), 0);
-    for (PathNode& node : g.nodes) {
+    // One sweep over the nodes: keys, calendars and durations, and the nodes that may leave their
+    // owner out.
+    std::vector<int32_t> keys(g.nodes.size()), owning;
+    for (size_t n = 0; n < g.nodes.size(); ++n) {
+        PathNode& node = g.nodes[n];
+        keys[n] = node.key;
         node.line = g.lines.line(node.calendar);
         node.seconds = WorkingTimeLines::secondsOf(node.line, node.duration, node.unit);
+        if (node.owner != 0 && node.kind != kExternalEntityKind) owning.push_back(static_cast<int32_t>(n));
     }
+    g.nodeOfKey.build(keys);
+    g.times.assign(g.nodes.size(), NodeTimes{});
+    g.levels.assign(g.nodes.size(), 0);
     // A container is left out when it owns an element other than an external entity.
-    for (const PathNode& node : g.nodes) {
-        if (node.owner == 0 || node.kind == kExternalEntityKind) continue;
-        const int32_t owner = FindNode(g, node.owner);
-        if (owner >= 0 && g.nodes[owner].container) g.nodes[owner].leftOut = true;
+    for (const int32_t n : owning) {
+        const int32_t owner = FindNode(g, g.nodes[n].owner);
+        if (owner >= 0 && g.nodes[owner].container) g.anyLeftOut = g.nodes[owner].leftOut = true;
     }
+    g.outgoing.first.assign(g.nodes.size() + 1, 0);
+    g.incoming.first.assign(g.nodes.size() + 1, 0);
     bool missingEnd = false;
     const size_t linkRecords = LiveRecords(ln::table.number);
     g.links.reserve(linkRecords);
-    g.recordKeys.reserve(linkRecords);
-    g.recordLinks.reserve(linkRecords);
+    g.ends.reserve(linkRecords);
+    g.linkRecords.reserve(linkRecords);
     const int32_t status = WalkTableInIndexOrder(ln::table.number, ln::key_index, [&](const uint8_t* record) {
         PathLink link;
         link.key = bytes::load_i32(record, ln::key.offset);
@@ -266,18 +275,21 @@ bool LoadCriticalPathGraph(PathGraph& g) {
         link.lagUnit = record[ln::lag_unit.offset];
         link.calendar = bytes::load_i32(record, kLinkCalendar);
         link.lagByCalendar = link.lagUnit == duration_unit::Weeks || link.lagUnit == duration_unit::Days;
-        link.lagSeconds = DurationTotalSeconds(link.lag, link.lagUnit, 0, 0);
-        g.recordKeys.push_back(link.key);
-        g.recordLinks.push_back(-1);
+        link.lagSeconds = link.lag == 0.0f ? 0 : DurationTotalSeconds(link.lag, link.lagUnit, 0, 0);
+        g.linkRecords.push_back({link.key, -1});
         const int32_t sourceKey = bytes::load_i32(record, ln::source.offset);
         const int32_t targetKey = bytes::load_i32(record, ln::target.offset);
         if (sourceKey != 0 && (link.source = FindNode(g, sourceKey)) < 0) missingEnd = true;
         if (targetKey != 0 && (link.target = FindNode(g, targetKey)) < 0) missingEnd = true;
         if (missingEnd) return;
-        if ((link.source >= 0 && g.nodes[link.source].leftOut) || (link.target >= 0 && g.nodes[link.target].leftOut))
+        if (g.anyLeftOut &&
+            ((link.source >= 0 && g.nodes[link.source].leftOut) || (link.target >= 0 && g.nodes[link.target].leftOut)))
             return;
-        g.recordLinks.back() = static_cast<int32_t>(g.links.size());
+        g.linkRecords.back().link = static_cast<int32_t>(g.links.size());
         g.links.push_back(link);
+        g.ends.emplace_back(link.source, link.target);
+        if (link.source >= 0) ++g.outgoing.first[link.source + 1];
+        if (link.target >= 0) ++g.incoming.first[link.target + 1];
     });
     if (status != repo_status::Ok || missingEnd) return false;
     BuildLinkLists(g);
@@ -404,7 +416,7 @@ void ForwardPass(PathGraph& g) {
     g.order.reserve(count);
     g.inGraph = 0;
     for (int32_t n = 0; n < count; ++n) {
-        if (g.nodes[n].leftOut) continue;
+        if (g.anyLeftOut && g.nodes[n].leftOut) continue;
         ++g.inGraph;
         if (waitingFor[n] == 0) g.order.push_back(n);
     }
@@ -462,9 +474,25 @@ void MarkZeroSlackChain(PathGraph& g) {
         node.critical = !node.leftOut && node.forwardDone && node.backwardDone &&
                         g.lines.sameWorkingMoment(node.line, g.times[n].latestStart, g.times[n].earliestStart);
     }
-    for (PathLink& link : g.links)
-        link.critical = link.target >= 0 && g.nodes[link.target].critical &&
-                        (link.source < 0 || g.nodes[link.source].critical) && LinkBinds(g, link);
+    // The links in the order of their records, which also gives each record its flag: that of the
+    // first link of its key that has a target (records of one key are neighbours in key order).
+    const size_t count = g.linkRecords.size();
+    g.recordFlags.assign(count, 0);
+    for (size_t first = 0; first < count;) {
+        size_t end = first;
+        int32_t found = -1;
+        for (; end < count && g.linkRecords[end].key == g.linkRecords[first].key; ++end) {
+            const int32_t l = g.linkRecords[end].link;
+            if (l < 0) continue;
+            PathLink& link = g.links[l];
+            link.critical = link.target >= 0 && g.nodes[link.target].critical &&
+                            (link.source < 0 || g.nodes[link.source].critical) && LinkBinds(g, link);
+            if (found < 0 && link.target >= 0) found = l;
+        }
+        if (found >= 0 && g.links[found].critical)
+            for (; first < end; ++first) g.recordFlags[first] = 1;
+        first = end;
+    }
 }
 
 // Highlights the chain in the current diagram: the critical elements' shapes, the connectors of
@@ -540,26 +568,18 @@ int32_t NodeOfWalkedRecord(const PathGraph& g, const uint8_t* record, int32_t& c
     return FindNode(g, key);
 }
 
-// Each link record's critical flag: that of the first link of its key that has a target. Records
-// of one key are neighbours in key order.
+// Each link record's critical flag, as the chain found it.
 void StoreLinkFlags(const PathGraph& g) {
-    const size_t count = g.recordKeys.size();
-    std::vector<uint8_t> flags(count, 0);
-    for (size_t first = 0; first < count;) {
-        size_t end = first;
-        int32_t found = -1;
-        for (; end < count && g.recordKeys[end] == g.recordKeys[first]; ++end) {
-            const int32_t l = g.recordLinks[end];
-            if (found < 0 && l >= 0 && g.links[l].target >= 0) found = l;
-        }
-        std::fill(flags.begin() + first, flags.begin() + end, found >= 0 && g.links[found].critical ? 1 : 0);
-        first = end;
-    }
+    const size_t count = g.linkRecords.size();
+    const std::vector<uint8_t>& flags = g.recordFlags;
     size_t ordinal = 0;
     UpdateRecordsInIndexOrder(ln::table.number, ln::key_index, [&](uint8_t* record) {
         const int32_t key = bytes::load_i32(record, ln::key.offset);
-        const bool same = ordinal < count && g.recordKeys[ordinal] == key;
-        record[kLinkCriticalFlag] = same ? flags[ordinal] : 0;
+        const bool same = ordinal < count && g.linkRecords[ordinal].key == key;
+        const uint8_t flag = same ? flags[ordinal] : 0;
+        // A flag that stays as it was is not written: most links are not critical, and a record
+        // left alone keeps its memory clean.
+        if (record[kLinkCriticalFlag] != flag) record[kLinkCriticalFlag] = flag;
         ++ordinal;
     });
 }
