@@ -4,6 +4,7 @@
 
 #include "libs/processxml/import_layout.h"
 #include "libs/wfimport/condition_compiler.h"
+#include "libs/wfimport/import_long_text.h"
 #include "libs/wfimport/import_process.h"
 #include "libs/wfimport/import_records.h"
 #include "libs/wfimport/imported_connectors.h"
@@ -18,6 +19,10 @@
 namespace {
 
 constexpr uint8_t kStructureType = 4;
+
+ImportLongTexts LongTextsOf(ProcessWriteContext& context) {
+    return ImportLongTexts(context.model.longTextCounter, context.organisation.FindTable(57));
+}
 
 TableFileDesc* ProcessTable(ImportProcess& p, uint32_t n) { return p.file ? p.file->FindTable(n) : nullptr; }
 
@@ -141,7 +146,7 @@ void ResolveActivityReferences(ProcessWriteContext& context, ImportProcess& p, I
             TableFileDesc* tasks = context.organisation.FindTable(10);
             ImportRecord r(tasks, 301);
             r.I32(0, a.taskKey).Byte(4, 1).Padded(5, 36, a.name).F32(257, 1.0f).Byte(261, 2).F32(271, 1.0f).Byte(275, 2);
-            r.I32(284, 0).I32(289, 1).I32(293, 4).I32(297, 6);
+            r.I32(284, LongTextsOf(context).OfPair(a.description, a.documentation, 4)).I32(289, 1).I32(293, 4).I32(297, 6);
             r.AppendTo(tasks);
         }
     }
@@ -404,7 +409,8 @@ void AddProcessListEntry(ProcessWriteContext& context, ImportProcess& p) {
     ImportRecord r(list, 734);
     r.I32(0, p.number).Text(4, 128, ProcessFileName(p.number)).Byte(132, 3).Padded(141, 236, p.StoredName());
     r.I32(377, 1).I32(448, p.inputStructureId).I32(452, p.outputStructureId).I32(456, p.organisationId);
-    r.I32(460, p.roleId).I32(464, p.categoryId).I32(468, 1).I32(542, 0).Byte(628, p.block);
+    r.I32(460, p.roleId).I32(464, p.categoryId).I32(468, 1).Byte(628, p.block);
+    r.I32(542, LongTextsOf(context).OfPair(p.description, p.documentation, 4));
     r.I32(643, p.settingsId).I32(652, p.globalStructureId).Byte(656, p.globalQueries).Text(657, 75, p.globalTable);
     r.AppendTo(list);
 }
