@@ -111,6 +111,20 @@ std::vector<std::pair<std::string, std::string>> KvlSeeds() {
          "END 'Calc'\r\n"
          "PROGRAM 'Old'('S','S')\r\n\tTCPIP ADDRESS '1.2.3.4'\r\n\tWINDOWS PATH_AND_FILENAME 'a.bat'\r\n"
          "\tWINDOWS NO AUTOCLOSE\r\n\tHPUX PATH_AND_FILENAME '/x'\r\n\tHPUX USER_ID 'Bob'\r\nEND 'Old'\r\n"},
+        {"staff",
+         "CODEPAGE 1252\r\nTW_RELEASE V3R5 0\r\nUPDATE LEVEL 3\r\nEND 3\r\nLEVEL 4\r\n\tNAME 'Senior'\r\nEND 4\r\n"
+         "PERSON 'Ann'\r\n\tDESCRIPTION 'Lead'\r\n\tFIRST_NAME 'Ann'\r\n\tPASSWORD ''\r\n\tIS_NOT_ABSENT\r\n"
+         "\tDO NOT RESET_ABSENT\r\n\tAUTHORIZED_FOR  STAFF\r\n\tAUTHORIZED_FOR  PROCESS_CATEGORY ALL AS_ADMINISTRATOR\r\n"
+         "\tGROUP 'Grp'\r\n\tSYSTEM 'Sys'\r\nEND 'Ann'\r\n"
+         "PERSON 'Bob'\r\n\tLEVEL 3\r\n\tPASSWORD %616263\r\n\tPHONE \"555\"\r\n\tAUTHORIZED_FOR  WORKLIST_OF ALL\r\nEND 'Bob'\r\n"
+         "UPDATE PERSON 'Bob'\r\n\tSUBSTITUTE 'Ann'\r\n\tAUTHORIZED_FOR  PROCESS_CATEGORY 'Claims' AS_ADMINISTRATOR\r\n"
+         "\t\tAUTHORIZED_FOR  WORKLIST_OF 'Ann'\r\nEND 'Bob'\r\n"
+         "ROLE 'A'\r\n\tCOORDINATOR 'Ann'\r\n\tRELATED_PERSON 'Bob'\r\n\t\t 'Ann'\r\nEND 'A'\r\n"
+         "ORGANIZATION 'Sales'\r\n\tMANAGER 'Ann'\r\n\tRELATED_PERSON 'Bob'\r\nEND 'Sales'\r\n"
+         "UPDATE ORGANIZATION 'Sales'\r\n\tPARENT_ORGANIZATION 'Head'\r\nEND 'Sales'\r\n"
+         "PROCESS_CATEGORY 'Orders'\r\nEND 'Orders'\r\n"
+         "QUEUE_MANAGER 'QM1'\r\n\tDESCRIPTION 'First'\r\n\tSYSTEM DRENNOR\r\n\tQUEUE_MANAGER_NAME 'QM.ONE'\r\n"
+         "\tRELATED_SYSTEM 'Sys'\r\nEND 'QM1'\r\n"},
         {"time_clauses",
          "PROCESS 'T' ('S','S')\r\n\tKEEP_PROCESSES 2 YEARS 3 HOURS \r\n\tKEEP_WORKITEMS FOREVER\r\n"
          "\tNOTIFICATION AFTER 1 MONTHS 10000000 SECONDS\r\n"
