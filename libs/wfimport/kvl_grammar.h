@@ -48,6 +48,14 @@ private:
     std::vector<int32_t> NameList(std::initializer_list<const char*> stopWords);
     int32_t QueueManager();
 
+    // Domains, groups, systems and servers with their settings (kvl_topology_grammar.cpp).
+    static bool AtTopologyDefinition(const KvlToken& token);
+    int32_t TopologyDefinition();
+    int32_t ServerDefinition();
+    int32_t SettingsBlockItem();
+    int32_t TableClause(const void* tableBegin, const void* tableEnd);
+    int32_t TimeEvent();
+
     // Programs and their platforms (kvl_program_grammar.cpp).
     int32_t ProgramDefinition();
     int32_t ProgramClause();

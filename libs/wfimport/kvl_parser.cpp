@@ -8,6 +8,7 @@
 //   24                : the update mode of the definition that follows in the same item
 //   26                : program (kvl_program_grammar.cpp)
 //   28, 30            : staff and queue managers (kvl_staff_grammar.cpp)
+//   27, 29            : servers and topology (kvl_topology_grammar.cpp)
 //   31                : node (587)
 //   587               : NODE name(588) clauses(591)? END name
 //   591               : clause list (593)
@@ -108,10 +109,10 @@ int32_t KvlGrammar::Definitions() {
     std::vector<int32_t> items;
     while (current_.kind != KvlTokenKind::End) {
         // "UPDATE" before a staff definition: the update mode (24) holds for that definition.
-        if (At("UPDATE") && AtStaffDefinition(Peek(1))) {
+        if (At("UPDATE") && (AtStaffDefinition(Peek(1)) || AtTopologyDefinition(Peek(1)))) {
             Shift();
             const int32_t update = Reduce(24, {});
-            items.push_back(Reduce(20, {update, StaffDefinition()}));
+            items.push_back(Reduce(20, {update, AtStaffDefinition(current_) ? StaffDefinition() : TopologyDefinition()}));
             continue;
         }
         items.push_back(Reduce(20, {SectionItem()}));
@@ -138,6 +139,7 @@ int32_t KvlGrammar::SectionItem() {
     if (At("PROGRAM")) return ProgramDefinition();
     if (AtStaffDefinition(current_)) return StaffDefinition();
     if (At("QUEUE_MANAGER")) return QueueManager();
+    if (AtTopologyDefinition(current_)) return TopologyDefinition();
     if (const int32_t skipped = SkippedSection(); skipped != 0) return skipped;
     if (current_.kind == KvlTokenKind::Identifier) {
         result_.status = KvlParseStatus::UnknownSection;
@@ -153,7 +155,7 @@ int32_t KvlGrammar::SectionItem() {
 
 // Sections whose readers are still to come: read past, named to the user afterwards.
 int32_t KvlGrammar::SkippedSection() {
-    static const char* const kNotReadYet[] = {"DOMAIN", "GROUP", "SYSTEM", "SERVER"};
+    static const char* const kNotReadYet[] = {"PROGRAM_EXECUTION_AGENT"};
     const bool update = At("UPDATE");
     const KvlToken keyword = update ? Peek(1) : current_;
     const bool known = keyword.kind == KvlTokenKind::Identifier &&
