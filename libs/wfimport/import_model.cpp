@@ -64,6 +64,8 @@ void ImportModel::WalkSectionItem(const CParseNode* node) {
         case 26: ReadProgramDefinition(child); break;
         case 28: ReadStaffSection(child); break;
         case 30: ReadQueueManagerSection(child); break;
+        case 27: ReadServerDefinition(child); break;
+        case 29: ReadTopologySection(child); break;
         default: break;
         }
     }

@@ -4,6 +4,7 @@
 // other kinds and names them to the user.
 #pragma once
 
+#include "libs/wfimport/import_topology.h"
 #include "libs/wfimport/kvl_parse_tree.h"
 
 #include <cstdint>
@@ -243,6 +244,7 @@ public:
     void ReadQueueManagerSection(const CParseNode* section);
     // The builder's staff passes: updates checked, merged, then names resolved to ids.
     void ResolveStaff();
+    void ResolvePersonTopology(ImportStaff& person);
     // Tables 26, 27, 67 (persons), 3 (roles), 2 (organisations), 6 (levels); categories go through
     // WriteProcessCategories (tables 2 and 78).
     struct StaffTables {
@@ -256,6 +258,20 @@ public:
     };
     void WriteStaff(const StaffTables& tables, ImportLongTexts& texts);
     void WriteQueueManagers(TableFileDesc* table, ImportLongTexts& texts) const;
+
+    // Topology and servers (topology_reader.cpp).
+    void ReadTopologySection(const CParseNode* section);
+    void ReadServerDefinition(const CParseNode* section);
+    // Each server's system, created with its group and the domain "DOMAIN" when the file defines none.
+    void EnsureServerTopology();
+    // Names of topology nodes, nodes and queue managers to ids (after the staff's third pass).
+    void ResolveTopology();
+    void WriteServers(TableFileDesc* servers, ImportLongTexts& texts) const;
+    // Table 90 per node, table 91 per settings block, table 92 for a group's audit queue.
+    void WriteTopology(TableFileDesc* nodes, TableFileDesc* settings, TableFileDesc* queues, ImportLongTexts& texts);
+    ImportTopologyNode* FindTopology(uint8_t kind, const std::string& name);
+    const std::vector<std::unique_ptr<ImportTopologyNode>>& topology() const { return topology_; }
+    const std::vector<ImportServer>& servers() const { return servers_; }
     const std::vector<ImportQueueManager>& queueManagers() const { return queueManagers_; }
 
     // Import-wide counters.
@@ -285,6 +301,10 @@ private:
     std::vector<ImportProgram> programs_;
     std::vector<ImportStaff> staff_;
     std::vector<ImportQueueManager> queueManagers_;
+    std::vector<std::unique_ptr<ImportTopologyNode>> topology_;
+    std::vector<ImportServer> servers_;
+    int32_t topologyCounter_ = 0;
+    int32_t serverCounter_ = 0;
     int32_t personCounter_ = 0;
     int32_t levelCounter_ = 8;
     int32_t roleAssignmentCounter_ = 0;

@@ -88,15 +88,19 @@ BuildResult BuildOrganisation(ImportModel& model, const std::string& orgPath, co
     model.AddPredefinedItems();
     model.ResolveStructureMembers();
     model.ResolvePrograms();
+    model.EnsureServerTopology();
     model.ResolveStaff();
+    model.ResolveTopology();
     // Long-text ids follow the order in which the records are written.
     ImportLongTexts texts(model.longTextCounter, tables.FindTable(57));
     model.WriteDataFields(tables.FindTable(58), texts);
     model.WriteStructureMembers(tables.FindTable(59), texts);
     model.WritePrograms(tables.FindTable(3), tables.FindTable(60), tables.FindTable(44), texts);
+    model.WriteServers(tables.FindTable(91), texts);
     model.WriteStaff({tables.FindTable(26), tables.FindTable(27), tables.FindTable(67), tables.FindTable(3),
                       tables.FindTable(2), tables.FindTable(6), tables.FindTable(78)},
                      texts);
+    model.WriteTopology(tables.FindTable(90), tables.FindTable(91), tables.FindTable(92), texts);
     model.WriteQueueManagers(tables.FindTable(92), texts);
     if (TableFileDesc* nodes = tables.FindTable(92))
         for (const auto& node : model.nodes()) model.WriteNodeRecord(*node, *nodes, texts);

@@ -14,6 +14,7 @@
 #include "shared/recordfiles/table_file.h"
 
 #include <cstdio>
+#include <utility>
 #include <ctime>
 
 namespace {
@@ -431,8 +432,13 @@ std::string ProcessFileName(int32_t number) {
 
 void CollectProcessReferences(ImportModel& model) {
     for (ImportProcess* p : model.processes()) {
-        if (!p->category.empty() && !model.FindStaff(5, p->category))
-            model.staff().push_back({model.NextStaffId(5), 5, p->category});
+        if (!p->category.empty() && !model.FindStaff(5, p->category)) {
+            ImportStaff category;
+            category.id = model.NextStaffId(5);
+            category.kind = 5;
+            category.name = p->category;
+            model.staff().push_back(std::move(category));
+        }
         for (const auto& a : p->activities)
             for (const ImportNameRef& tool : a->supportTools)
                 if (!model.FindProgram(tool.name)) model.programs().push_back({model.NextProgramId(), tool.name, 0});

@@ -297,7 +297,7 @@ void ImportModel::ResolveStaff() {
     // By index: a category that a person names and the file does not define is appended here.
     for (size_t i = 0; i < staff_.size(); ++i) {
         if (staff_[i].kind == kPerson) {
-            // The topology (groups and systems) is not read by this import: no group or system ids.
+            ResolvePersonTopology(staff_[i]);
             staff_[i].substituteId = idOf(kPerson, staff_[i].substitute);
             staff_[i].organisationId = idOf(kOrganisation, staff_[i].organisationName);
             for (size_t e = 0; e < staff_[i].categories.size(); ++e) {
@@ -319,10 +319,27 @@ void ImportModel::ResolveStaff() {
             staff_[i].parentId = idOf(kOrganisation, staff_[i].parentName);
         }
     }
-    for (const auto& node : nodes_)
-        for (const ImportNameRef& listed : node->queueManagers)
-            for (ImportQueueManager& q : queueManagers_)
-                if (q.name == listed.name) q.nodeId = node->id;
+}
+
+// The person's group and system; without a system of that name the default system, and without one
+// the id a system would get that is created after a missing domain and group.
+void ImportModel::ResolvePersonTopology(ImportStaff& p) {
+    const ImportTopologyNode* group = p.groupName.empty() ? nullptr : FindTopology(1, p.groupName);
+    p.groupId = group ? group->id : 0;
+    if (const ImportTopologyNode* system = p.systemName.empty() ? nullptr : FindTopology(2, p.systemName)) {
+        p.systemId = system->id;
+        return;
+    }
+    bool domain = false, anyGroup = false;
+    for (const auto& n : topology_) {
+        if (n->kind == 2 && n->primary == 1) {
+            p.systemId = n->id;
+            return;
+        }
+        domain = domain || n->kind == 0;
+        anyGroup = anyGroup || n->kind == 1;
+    }
+    p.systemId = topologyCounter_ + (domain ? 0 : 1) + (anyGroup ? 0 : 1) + 1;
 }
 
 void ImportModel::WriteStaff(const StaffTables& t, ImportLongTexts& texts) {
