@@ -335,7 +335,9 @@ void AddActivityRecords(ProcessWriteContext& context, ImportProcess& p, ImportAc
     e.I32(412, a.programId).Byte(416, a.startMode).Byte(417, a.exitMode);
     e.Byte(432, a.notificationRecipient).I32(433, a.notificationPersonId);
     if (a.duration.unit <= kvl_time_unit::Seconds) e.F32(437, static_cast<float>(a.duration.value)).Byte(441, a.duration.unit);
-    else e.F32(437, 1.0f).Byte(441, 2);
+    else e.F32(437, 0.0f).Byte(441, 2);  // no duration: an export writes none
+    // The whole level range, as the main program gives a new task; a level assignment narrows it.
+    e.I32(427, 9);
     e.Byte(442, a.prioritySource);
     if (a.unitKind == 0) e.Byte(443, 1).I32(444, a.unitId);
     else if (a.unitKind == 1) e.Byte(443, 0).I32(444, a.unitId);

@@ -226,7 +226,7 @@ void ReadTopologyClauses(ImportTopologyNode& n, const CParseNode* node, int32_t&
         case 562: n.dllV2 = 1; break;
         case 563: n.dllV2 = 0; break;
         case 564: n.trusted = 1; break;
-        case 565: n.trusted = 2; break;
+        case 565: n.trusted = 0; break;  // "NOT TRUSTED": 0, as the main program and the export read it
         case 566: case 567: n.executionMode = static_cast<uint8_t>(p - 566); break;
         case 568: case 569: n.executionUser = static_cast<uint8_t>(p - 568); break;
         case 570: n.overwrite = 1; break;

@@ -165,7 +165,7 @@ TEST_F(TopologyImportTest, DomainsGroupsAndSystemsWithTheirSettings) {
     EXPECT_EQ(sys[135], 0);
     EXPECT_EQ(sys[134], 10);
     EXPECT_EQ(sys[58], 0);
-    EXPECT_EQ(sys[158], 2);
+    EXPECT_EQ(sys[158], 0);  // not trusted
     EXPECT_EQ(sys[159], 0);
     EXPECT_EQ(I32(sys, 160), 3);
     EXPECT_EQ(sys[164], 1);
