@@ -146,8 +146,9 @@ int32_t KvlGrammar::Person() {
             Shift();
             clauses.push_back(Number());
         } else if (At("PASSWORD")) {
+            // Any one word: a password of digits is no syntax error, whose message would show it.
             Shift();
-            clauses.push_back(Reduce(277, {Name()}));
+            clauses.push_back(Reduce(277, {current_.kind == KvlTokenKind::Integer ? Number() : Name()}));
         } else if (At("AUTHORIZED_FOR")) {
             Shift();
             if (const int32_t authority = find(kAuthorities)) {

@@ -154,10 +154,13 @@ TEST_F(StaffImportTest, LongNamesAndPasswordsStopAtTheirFields) {
     const std::string name(40, 'n');
     const std::string org = Import("PERSON '" + name + "'\n\tPASSWORD %" + std::string(80, 'A') + "\n\tFIRST_NAME '" +
                                    std::string(50, 'f') + "'\nEND '" + name + "'\n"
+                                   "PERSON 'Digits'\n\tPASSWORD 1234\nEND 'Digits'\n"
                                    "QUEUE_MANAGER '" + std::string(60, 'q') + "'\n\tQUEUE_MANAGER_NAME '" +
                                    std::string(60, 'm') + "'\nEND 'x'\n");
     const Table employees = TableOf(org, 26);
-    ASSERT_EQ(employees.records.size(), 1u);
+    ASSERT_EQ(employees.records.size(), 2u);
+    EXPECT_EQ(Text(employees.records[1], 88), "1234");
+    EXPECT_EQ(employees.records[1][466], 0);
     const std::string& p = employees.records[0];
     EXPECT_EQ(Text(p, 52), std::string(35, 'n'));
     EXPECT_EQ(Text(p, 88), std::string(35, '\xAA'));
