@@ -443,7 +443,12 @@ void CollectProcessReferences(ImportModel& model) {
         }
         for (const auto& a : p->activities)
             for (const ImportNameRef& tool : a->supportTools)
-                if (!model.FindProgram(tool.name)) model.programs().push_back({model.NextProgramId(), tool.name, 0});
+                if (!model.FindProgram(tool.name)) {
+                    ImportProgram program;
+                    program.id = model.NextProgramId();
+                    program.name = tool.name;
+                    model.programs().push_back(std::move(program));
+                }
     }
 }
 
