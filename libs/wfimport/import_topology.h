@@ -81,6 +81,7 @@ struct ImportTopologyNode {
     uint8_t externalRestart, unifiedLogon, retryMarker;
     std::string externalRestartContext;
     int32_t retryLimit = 0;
+    bool retryGiven = false;  // the clause was given (a domain's marker is 0 without it)
     std::vector<ImportServerSettings> servers;
     // Agent, process, activity, program and import defaults.
     uint8_t dllLoadMode;

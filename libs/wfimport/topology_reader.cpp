@@ -176,7 +176,7 @@ void ReadTopologyClauses(ImportTopologyNode& n, const CParseNode* node, int32_t&
         case 409: n.externalRestart = 1; break;
         case 410: n.externalRestartContext = FirstChildText(c); break;
         case 411: n.externalRestart = 0; break;
-        case 414: n.retryLimit = ClauseNumber(c), n.retryMarker = 0; break;
+        case 414: n.retryLimit = ClauseNumber(c), n.retryMarker = 0, n.retryGiven = true; break;
         case 487: n.sessionExpiration = TimeOf(c); break;
         case 488: n.sessionCheck = TimeOf(c); break;
         case 489: n.unifiedLogon = 1; break;
@@ -462,7 +462,11 @@ void ImportModel::WriteTopology(TableFileDesc* nodes, TableFileDesc* settings, T
         for (const ImportServerSettings& s : n.servers)
             if (s.type <= 3) serverMarkers[kMarkerOfType[s.type]] = 0;
         for (size_t i = 0; i < 4; ++i) r.Byte(145 + i, serverMarkers[i]);
-        r.Byte(149, n.systemQualifier.empty() && n.errorRetain.marker == kNotGiven ? kNotGiven : 0);
+        // The export reads the whole operation block under 149: it is not given only when none of its
+        // clauses is (the operation fields of 157 included), or the given ones would be lost.
+        const bool operationFields = n.maximumQuerySize != 0 || n.retryGiven || n.messageRetain.marker != kNotGiven ||
+                                     n.clientExpiration.marker != kNotGiven || n.layerRefresh.marker != kNotGiven;
+        r.Byte(149, n.systemQualifier.empty() && n.errorRetain.marker == kNotGiven && !operationFields ? kNotGiven : 0);
         r.Byte(150, AllNotGiven({n.sessionCheck.marker, n.sessionExpiration.marker, n.unifiedLogon}) ? kNotGiven : 0);
         r.Byte(151, AllNotGiven({serverMarkers[0], serverMarkers[1], serverMarkers[2], serverMarkers[3]}) ? kNotGiven : 0);
         r.Byte(152, n.dllLoadMode == kNotGiven ? kNotGiven : 0);

@@ -223,6 +223,21 @@ TEST_F(TopologyImportTest, DomainsGroupsAndSystemsWithTheirSettings) {
     EXPECT_EQ(I32(employees.records[1], 457), 6);
 }
 
+// The operation block is one block to the export: a group that gives only a retry limit or a message
+// retain period defines the block (marker 149 0) and keeps what it gives.
+TEST_F(TopologyImportTest, AnOperationBlockWithoutQualifierOrErrorRetainIsStillGiven) {
+    const std::string org = Import("UPDATE GROUP 'G'\nOPERATION\n  MESSAGE_RETRY_LIMIT 4\nEND 'G'\n"
+                                   "UPDATE GROUP 'H'\nOPERATION\n  MESSAGE_RETAIN_PERIOD 5 MINUTES \nEND 'H'\n"
+                                   "UPDATE GROUP 'K'\nEND 'K'\n");
+    const Table nodes = TableOf(org, 90);
+    ASSERT_EQ(nodes.records.size(), 3u);
+    EXPECT_EQ(nodes.records[0][149], 0);
+    EXPECT_EQ(I32(nodes.records[0], 160), 4);
+    EXPECT_EQ(nodes.records[1][149], 0);
+    EXPECT_EQ(nodes.records[1][105], 0);
+    EXPECT_EQ(nodes.records[2][149], 10);
+}
+
 TEST_F(TopologyImportTest, QueueManagersAndNodesMarkTheirSystems) {
     const std::string org = Import(
         "UPDATE SYSTEM 'A'\nEND 'A'\nUPDATE SYSTEM 'B'\nEND 'B'\nUPDATE SYSTEM 'C'\nEND 'C'\n"
