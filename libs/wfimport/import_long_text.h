@@ -18,7 +18,7 @@ public:
 
     // One text as the general note section; 0 for an empty text.
     int32_t Of(const std::string& text);
-    // The first text as note section `firstSection` (-1, or 4 for processes and programs), the
+    // The first text as note section `firstSection` (-1, or 4 for processes and tasks), the
     // second as section 6; 0 when both are empty.
     int32_t OfPair(const std::string& first, const std::string& second, int firstSection = -1);
 

@@ -170,9 +170,11 @@ void ImportModel::WritePrograms(TableFileDesc* programs, TableFileDesc* links, T
     const bool skipNoop = OnlyNoopActivitiesUse();
     for (const ImportProgram& program : programs_) {
         if (program.name == kNoopProgram && skipNoop) continue;
+        // The general section and section 6: those the main program's notes page of a program shows
+        // and the export reads.
         ImportRecord r(programs, 218);
         r.I32(0, program.id).Padded(4, 36, program.name).Byte(40, 3).I32(55, 1).I32(59, 1).Byte(84, program.structureSource);
-        r.I32(85, texts.OfPair(program.description, program.documentation, 4)).Byte(125, program.unattended).Byte(200, program.inputAccess).Byte(201, program.outputAccess);
+        r.I32(85, texts.OfPair(program.description, program.documentation)).Byte(125, program.unattended).Byte(200, program.inputAccess).Byte(201, program.outputAccess);
         r.Byte(202, program.executionUser).Byte(203, program.executionMode).Byte(204, program.trusted);
         r.AppendTo(programs);
         const int32_t structures[2] = {program.inputStructureId, program.outputStructureId};

@@ -215,14 +215,13 @@ TEST_F(KvlRoundTripTest, AFileOfEveryObjectKind_IsWrittenAgainUnchanged) {
     };
     ExpectSameStatements(withoutConditions(b), withoutConditions(ImportAndExport(joinedB, "EveryAgain", r)));
     EXPECT_NE(std::find(b.begin(), b.end(), "\t WHEN \"(Amount> 100 )\""), b.end());
-    // What the original file says is in the export of its organisation; not the program's description,
-    // which the import keeps as note section 4 and the export reads from the general section.
+    // What the original file says is in the export of its organisation.
     for (const char* wanted :
          {"UPDATE LEVEL 3", "\tNAME 'Senior'", "\tDESCRIPTION 'Who approves';", "PROCESS_CATEGORY 'Claims'",
           "UPDATE DOMAIN 'Dom'", "DESCRIPTION 'The domain'", "  FULL AUDIT_TO_DB", "  NOTIFICATION_MODE HOLD",
           "  KEEP_PROCESSES 2 DAYS ", "  CHECKOUT_POSSIBLE", "  FENCED_MODE", "  NOT TRUSTED", "  MESSAGE_RETRY_LIMIT 4",
           "  UNIFIED_LOGON", "  PRIMARY_SYSTEM", "  NUMBER_OF_INSTANCES 4", "  IMMEDIATE_CLEANUP", "  OVERWRITE",
-          "\t PARAMETER '-x'", "\tDESCRIPTION 'Leads'", "\tFIRST_NAME 'Ann'",
+          "\tDESCRIPTION 'Adds up'", "\t PARAMETER '-x'", "\tDESCRIPTION 'Leads'", "\tFIRST_NAME 'Ann'",
           "\tPHONE \"555\"", "\tPASSWORD %616263", "\tIS_ABSENT", "\tRESET_ABSENT", "\tSUBSTITUTE 'Ann'",
           "\tCOORDINATOR 'Ann'", "\tMANAGER 'Ann'", "\tPARENT_ORGANIZATION 'Head'", "UPDATE SERVER 'Exec'",
           "QUEUE_MANAGER 'QM1'", "\tQUEUE_MANAGER_NAME 'QM.ONE'", "NODE 'Machine'", "\tDESCRIPTION 'Takes orders'",
