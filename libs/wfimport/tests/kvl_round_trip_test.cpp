@@ -206,14 +206,7 @@ TEST_F(KvlRoundTripTest, AFileOfEveryObjectKind_IsWrittenAgainUnchanged) {
     ASSERT_FALSE(b.empty());
     std::string joinedB;
     for (const std::string& l : b) joinedB += l + "\n";
-    // A condition comes back inside one more pair of parentheses each time (the export encloses it,
-    // the import keeps the pair): the comparison leaves conditions out.
-    const auto withoutConditions = [](std::vector<std::string> lines) {
-        lines.erase(std::remove_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("\t WHEN ", 0) == 0; }),
-                    lines.end());
-        return lines;
-    };
-    ExpectSameStatements(withoutConditions(b), withoutConditions(ImportAndExport(joinedB, "EveryAgain", r)));
+    ExpectSameStatements(b, ImportAndExport(joinedB, "EveryAgain", r));
     EXPECT_NE(std::find(b.begin(), b.end(), "\t WHEN \"(Amount> 100 )\""), b.end());
     // What the original file says is in the export of its organisation.
     for (const char* wanted :
