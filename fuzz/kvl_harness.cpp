@@ -111,6 +111,37 @@ std::vector<std::pair<std::string, std::string>> KvlSeeds() {
          "END 'Calc'\r\n"
          "PROGRAM 'Old'('S','S')\r\n\tTCPIP ADDRESS '1.2.3.4'\r\n\tWINDOWS PATH_AND_FILENAME 'a.bat'\r\n"
          "\tWINDOWS NO AUTOCLOSE\r\n\tHPUX PATH_AND_FILENAME '/x'\r\n\tHPUX USER_ID 'Bob'\r\nEND 'Old'\r\n"},
+        {"staff",
+         "CODEPAGE 1252\r\nTW_RELEASE V3R5 0\r\nUPDATE LEVEL 3\r\nEND 3\r\nLEVEL 4\r\n\tNAME 'Senior'\r\nEND 4\r\n"
+         "PERSON 'Ann'\r\n\tDESCRIPTION 'Lead'\r\n\tFIRST_NAME 'Ann'\r\n\tPASSWORD ''\r\n\tIS_NOT_ABSENT\r\n"
+         "\tDO NOT RESET_ABSENT\r\n\tAUTHORIZED_FOR  STAFF\r\n\tAUTHORIZED_FOR  PROCESS_CATEGORY ALL AS_ADMINISTRATOR\r\n"
+         "\tGROUP 'Grp'\r\n\tSYSTEM 'Sys'\r\nEND 'Ann'\r\n"
+         "PERSON 'Bob'\r\n\tLEVEL 3\r\n\tPASSWORD %616263\r\n\tPHONE \"555\"\r\n\tAUTHORIZED_FOR  WORKLIST_OF ALL\r\nEND 'Bob'\r\n"
+         "UPDATE PERSON 'Bob'\r\n\tSUBSTITUTE 'Ann'\r\n\tAUTHORIZED_FOR  PROCESS_CATEGORY 'Claims' AS_ADMINISTRATOR\r\n"
+         "\t\tAUTHORIZED_FOR  WORKLIST_OF 'Ann'\r\nEND 'Bob'\r\n"
+         "ROLE 'A'\r\n\tCOORDINATOR 'Ann'\r\n\tRELATED_PERSON 'Bob'\r\n\t\t 'Ann'\r\nEND 'A'\r\n"
+         "ORGANIZATION 'Sales'\r\n\tMANAGER 'Ann'\r\n\tRELATED_PERSON 'Bob'\r\nEND 'Sales'\r\n"
+         "UPDATE ORGANIZATION 'Sales'\r\n\tPARENT_ORGANIZATION 'Head'\r\nEND 'Sales'\r\n"
+         "PROCESS_CATEGORY 'Orders'\r\nEND 'Orders'\r\n"
+         "QUEUE_MANAGER 'QM1'\r\n\tDESCRIPTION 'First'\r\n\tSYSTEM DRENNOR\r\n\tQUEUE_MANAGER_NAME 'QM.ONE'\r\n"
+         "\tRELATED_SYSTEM 'Sys'\r\nEND 'QM1'\r\n"},
+        {"topology",
+         "CODEPAGE 1252\r\nTW_RELEASE V3R5 0\r\nUPDATE DOMAIN 'Dom'\r\nMAXIMUM_MESSAGE_SIZE 5 KB\r\n"
+         "SERVER TYPE CLEANUP_SERVER\r\n  START_MODE DEFERRED\r\n  CLEANUP_TIME 1 DAYS \r\n"
+         "  START_TIME EVERY WEEK ON MONDAY AT 2:30\r\n  STOP_TIME EVERY DAY AT 4:0\r\n"
+         "PROGRAM_EXECUTION_AGENT\r\n  DLL_LOAD_MODE LIMITED\r\n  MAXIMUM_DLLS_LOADED 3\r\n"
+         "PROCESS\r\n  CONDENSED AUDIT_TO_DB\r\n  FILTER AUDIT_TO_DRENN\r\n  KEEP_PROCESSES FOREVER\r\n"
+         "   STAFF  NOTIFICATION  AUTONOMY \r\nOPERATION\r\n  OPERATION_MODE OPTIMISTIC\r\n"
+         "  MAXIMUM_QUERY_MESSAGE_SIZE 64B \r\n  MESSAGE_RETRY_LIMIT 2\r\nSESSION\r\n  UNIFIED_LOGON\r\nEND 'Dom'\r\n"
+         "UPDATE GROUP 'Grp'\r\nRELATED_DOMAIN 'Dom'\r\nAUDIT_QUEUE_MANAGER_NAME 'AQM'\r\nAUDIT_QUEUE_NAME 'AQ'\r\n"
+         "ACTIVITY\r\n  AUDIT_FILTER_DRENN \"21001\"\r\n  SUBSTITUTION\r\nEND 'Grp'\r\n"
+         "UPDATE SYSTEM 'Sys'\r\n  RELATED_GROUP 'Grp'\r\n  PRIMARY_SYSTEM\r\n  VERSION 3\r\n  RELEASE 5\r\n  LEVEL 0\r\n"
+         "SERVER TYPE PROGRAM_EXECUTION_SERVER\r\n  EXTERNAL_CONTROL PELD \r\n  EXTERNAL_CONTROL_CONTEXT 'c'\r\n"
+         "  IMPLEMENTATION_SUPPORT EXE \r\n  PLATFORM QUENIX\r\nPROGRAM\r\n  TRUSTED\r\nIMPORT\r\n  DO NOT OVERWRITE\r\n"
+         "END 'Sys'\r\n"
+         "SERVER 'U'\r\n  RELATED_GROUP 'G2'\r\n  RELATED_SYSTEM 'S2'\r\n  TYPE USER_DEFINED_PROGRAM_EXECUTION_SERVER\r\n"
+         "    DRENNSYSTEM DRENNOR\r\n    PHYSICAL_QUEUE_NAME \"PQ\"\r\n  VERSION 3\r\n  RELEASE 4\r\n  LEVEL 0\r\n"
+         "    MESSAGE_FORMAT XML \r\nEND 'U'\r\n"},
         {"time_clauses",
          "PROCESS 'T' ('S','S')\r\n\tKEEP_PROCESSES 2 YEARS 3 HOURS \r\n\tKEEP_WORKITEMS FOREVER\r\n"
          "\tNOTIFICATION AFTER 1 MONTHS 10000000 SECONDS\r\n"

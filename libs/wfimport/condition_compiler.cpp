@@ -666,3 +666,19 @@ void CollapseDoubledQuotes(std::string& text) {
     }
     text = out;
 }
+
+void StripEnclosingParentheses(std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    const size_t last = text.find_last_not_of(' ');
+    if (first == std::string::npos || text[first] != '(' || text[last] != ')' || last == first) return;
+    int32_t depth = 0;
+    bool quoted = false;
+    for (size_t i = first; i <= last; ++i) {
+        if (text[i] == '"') quoted = !quoted;
+        if (quoted) continue;
+        if (text[i] == '(') ++depth;
+        else if (text[i] == ')' && --depth == 0 && i != last) return;  // the first pair closes early
+    }
+    if (depth != 0 || quoted) return;
+    text = text.substr(first + 1, last - first - 1);
+}

@@ -32,3 +32,6 @@ int32_t ConvertCondition(const ImportModel& model, const ImportProcess* process,
 int FlattenNewlines(std::string& text);
 void SingleToDoubleQuotes(std::string& text);
 void CollapseDoubledQuotes(std::string& text);
+// Takes off one pair of parentheses that encloses the whole text (blanks around it dropped); texts in
+// double quotes do not count. Anything else stays as it is.
+void StripEnclosingParentheses(std::string& text);

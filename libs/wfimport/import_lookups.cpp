@@ -169,19 +169,24 @@ ImportProgram* ImportModel::FindProgram(const std::string& name) {
 
 ImportStaff* ImportModel::FindStaff(uint8_t kind, const std::string& name) {
     for (ImportStaff& s : staff_)
-        if (s.kind == kind && s.name == name) return &s;
+        if (s.kind == kind && s.name == name && !(s.updateMark && s.merged)) return &s;
     return nullptr;
 }
 
+// Ids of one table stay unique: organisations and categories share table 2, roles and programs table 3.
 int32_t ImportModel::NextStaffId(uint8_t kind) {
+    if (kind == 2) return NextProgramId();
     int32_t highest = 0;
+    const bool unit = kind == 3 || kind == 5;
     for (const ImportStaff& s : staff_)
-        if (s.kind == kind) highest = std::max(highest, s.id);
+        if (s.kind == kind || (unit && (s.kind == 3 || s.kind == 5))) highest = std::max(highest, s.id);
     return highest + 1;
 }
 
 int32_t ImportModel::NextProgramId() {
     int32_t highest = 0;
     for (const ImportProgram& p : programs_) highest = std::max(highest, p.id);
+    for (const ImportStaff& s : staff_)
+        if (s.kind == 2) highest = std::max(highest, s.id);
     return highest + 1;
 }

@@ -1,5 +1,6 @@
 #include "libs/wfimport/import_model.h"
 
+#include "libs/wfimport/import_long_text.h"
 #include "libs/wfimport/import_text.h"
 #include "platform/win32/bytes.h"
 #include "shared/records/org_data_records.h"
@@ -49,6 +50,8 @@ void ImportModel::WalkDefinition(const CParseNode* node) {
 }
 
 void ImportModel::WalkSectionItem(const CParseNode* node) {
+    // An update prefix (24) holds for the definition of its own item.
+    updateMode_ = 0;
     for (const CParseNode* child = node->firstChild; child; child = child->next) {
         switch (child->production) {
         case 21:
@@ -59,6 +62,10 @@ void ImportModel::WalkSectionItem(const CParseNode* node) {
         case 19: ReadProcessDefinition(child); break;
         case 25: ReadStructureSection(child); break;
         case 26: ReadProgramDefinition(child); break;
+        case 28: ReadStaffSection(child); break;
+        case 30: ReadQueueManagerSection(child); break;
+        case 27: ReadServerDefinition(child); break;
+        case 29: ReadTopologySection(child); break;
         default: break;
         }
     }
@@ -100,15 +107,14 @@ void ImportModel::ReadNodeClauses(ImportNode& node, const CParseNode* holder) {
     }
 }
 
-void ImportModel::WriteNodeRecord(const ImportNode& node, TableFileDesc& table) const {
+void ImportModel::WriteNodeRecord(const ImportNode& node, TableFileDesc& table, ImportLongTexts& texts) const {
     // The record as long as the table's, so that the append reads nothing behind it.
     std::vector<uint8_t> record(std::max<size_t>(qn::size.bytes, static_cast<size_t>(std::max(table.recordSize(), 0))), 0);
     bytes::store_i32(record.data(), qn::key.offset, node.id);
     PadToWidth(reinterpret_cast<char*>(record.data() + qn::name.offset), node.name.c_str(),
                static_cast<int32_t>(qn::name.width));
     record[qn::node_type.offset] = 0;
-    // Descriptions go to the long texts, which this build does not write yet: no long text.
-    bytes::store_i32(record.data(), qn::long_text.offset, 0);
+    bytes::store_i32(record.data(), qn::long_text.offset, texts.OfPair(node.description, node.documentation));
     record[qn::operating_system.offset] = node.operatingSystem;
     record[qn::default_flag.offset] = 1;
     table.AppendRecord(record.data());

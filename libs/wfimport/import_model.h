@@ -4,6 +4,7 @@
 // other kinds and names them to the user.
 #pragma once
 
+#include "libs/wfimport/import_topology.h"
 #include "libs/wfimport/kvl_parse_tree.h"
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class ImportLongTexts;
 class TableFileDesc;
 class ImportProcess;
 
@@ -110,11 +112,50 @@ struct ImportProgram {
 uint8_t FileTypeOfPath(const std::string& path, uint8_t given);
 uint8_t ImplementationKindOf(const std::string& path, uint8_t given);
 
-// Staff objects (list 4): kind 1 person, 2 role, 3 organisation, 5 process category.
+struct ImportCategoryEntry {
+    uint8_t administrator = 0;
+    std::string name;
+    int32_t id = 0;
+};
+
+// Staff objects (list 4): kind 1 person, 2 role, 3 organisation, 4 level, 5 process category. The id is
+// the person id, the role id (shared with the programs of table 3) or the unit id (organisations and
+// categories share table 2); a level's number is its id.
 struct ImportStaff {
     int32_t id = 0;
     uint8_t kind = 0;
     std::string name;
+    std::string description;
+    std::string secondText;
+    // Persons.
+    std::string personIdText, firstName, middleName, lastName, phone, secondPhone;
+    std::string substitute, organisationName, groupName, systemName;
+    std::string password;  // written to the organisation file only, which needs it; never shown
+    int32_t level = 0;
+    std::vector<ImportNameRef> roles;
+    std::vector<ImportCategoryEntry> categories;
+    std::vector<ImportNameRef> workLists;
+    uint8_t staffAuthority = 0, processAuthority = 0, topologyAuthority = 0, authorisationAuthority = 0;
+    uint8_t operationAuthority = 0, allCategories = 0, allCategoriesAdministrator = 0, allWorkLists = 0;
+    uint8_t absent = 0, resetAbsent = 0;
+    uint8_t listMode = 0;
+    int32_t currentCategory = -1;
+    int32_t substituteId = 0, organisationId = 0, groupId = 0, systemId = 0;
+    // Roles (coordinator) and organisations (manager, parent).
+    std::string leader, parentName;
+    std::vector<ImportNameRef> members;
+    int32_t leaderId = 0, parentId = 0;
+    uint8_t updateMark = 0, merged = 0;
+};
+
+struct ImportQueueManager {
+    int32_t id = 0;
+    std::string name;
+    std::string queueManagerName;
+    std::string description;
+    std::string documentation;
+    std::vector<ImportNameRef> relatedSystems;
+    int32_t nodeId = 0;
 };
 
 struct ProcessReference {
@@ -134,7 +175,7 @@ public:
     void WalkDefinitions(const CParseNode* root);
     void ReadNodeDefinition(const CParseNode* section);
     // One 110-byte record of table 92 for the node.
-    void WriteNodeRecord(const ImportNode& node, TableFileDesc& table) const;
+    void WriteNodeRecord(const ImportNode& node, TableFileDesc& table, ImportLongTexts& texts) const;
 
     const std::vector<std::unique_ptr<ImportNode>>& nodes() const { return nodes_; }
     int32_t updateMode() const { return updateMode_; }
@@ -172,12 +213,12 @@ public:
     void ReadProgramDefinition(const CParseNode* section);
     void ResolvePrograms();
     // Tables 3, 60 and 44; "TWCINTERNALNOOP" only when some other activity uses it.
-    void WritePrograms(TableFileDesc* programs, TableFileDesc* links, TableFileDesc* platforms) const;
+    void WritePrograms(TableFileDesc* programs, TableFileDesc* links, TableFileDesc* platforms, ImportLongTexts& texts) const;
     bool OnlyNoopActivitiesUse() const;
     // Table 58 for every data item (and table 117 for none: no default verbs are made here), table 59
     // for every member of every structure.
-    void WriteDataFields(TableFileDesc* fields) const;
-    void WriteStructureMembers(TableFileDesc* members);
+    void WriteDataFields(TableFileDesc* fields, ImportLongTexts& texts) const;
+    void WriteStructureMembers(TableFileDesc* members, ImportLongTexts& texts);
     const ImportDataItem* FindTypeByName(const std::string& name, uint8_t type) const;
     const ImportDataItem* FindMember(const std::string& name, uint8_t type, int32_t occurrence) const;
     const ImportDataItem* FindPredefinedItem(const std::string& name) const;
@@ -192,9 +233,46 @@ public:
     // The id of the item the dotted path names from the structure; 0 when not found.
     int32_t ResolveMemberPath(const std::string& path, const std::string& structure) const;
     ImportProgram* FindProgram(const std::string& name);
+    // The first object of the kind and name that is not an update merged into another.
     ImportStaff* FindStaff(uint8_t kind, const std::string& name);
     int32_t NextStaffId(uint8_t kind);
+    // Programs and roles share table 3.
     int32_t NextProgramId();
+
+    // Staff and queue managers (staff_reader.cpp).
+    void ReadStaffSection(const CParseNode* section);
+    void ReadQueueManagerSection(const CParseNode* section);
+    // The builder's staff passes: updates checked, merged, then names resolved to ids.
+    void ResolveStaff();
+    void ResolvePersonTopology(ImportStaff& person);
+    // Tables 26, 27, 67 (persons), 3 (roles), 2 (organisations), 6 (levels); categories go through
+    // WriteProcessCategories (tables 2 and 78).
+    struct StaffTables {
+        TableFileDesc* employees;
+        TableFileDesc* roleAssignments;
+        TableFileDesc* authorisations;
+        TableFileDesc* roles;
+        TableFileDesc* units;
+        TableFileDesc* levels;
+        TableFileDesc* categories;
+    };
+    void WriteStaff(const StaffTables& tables, ImportLongTexts& texts);
+    void WriteQueueManagers(TableFileDesc* table, ImportLongTexts& texts) const;
+
+    // Topology and servers (topology_reader.cpp).
+    void ReadTopologySection(const CParseNode* section);
+    void ReadServerDefinition(const CParseNode* section);
+    // Each server's system, created with its group and the domain "DOMAIN" when the file defines none.
+    void EnsureServerTopology();
+    // Names of topology nodes, nodes and queue managers to ids (after the staff's third pass).
+    void ResolveTopology();
+    void WriteServers(TableFileDesc* servers, ImportLongTexts& texts) const;
+    // Table 90 per node, table 91 per settings block, table 92 for a group's audit queue.
+    void WriteTopology(TableFileDesc* nodes, TableFileDesc* settings, TableFileDesc* queues, ImportLongTexts& texts);
+    ImportTopologyNode* FindTopology(uint8_t kind, const std::string& name);
+    const std::vector<std::unique_ptr<ImportTopologyNode>>& topology() const { return topology_; }
+    const std::vector<ImportServer>& servers() const { return servers_; }
+    const std::vector<ImportQueueManager>& queueManagers() const { return queueManagers_; }
 
     // Import-wide counters.
     int32_t decisionCounter = 0;
@@ -222,6 +300,16 @@ private:
     std::vector<ImportStructure> structures_;
     std::vector<ImportProgram> programs_;
     std::vector<ImportStaff> staff_;
+    std::vector<ImportQueueManager> queueManagers_;
+    std::vector<std::unique_ptr<ImportTopologyNode>> topology_;
+    std::vector<ImportServer> servers_;
+    int32_t topologyCounter_ = 0;
+    int32_t serverCounter_ = 0;
+    int32_t personCounter_ = 0;
+    int32_t levelCounter_ = 8;
+    int32_t roleAssignmentCounter_ = 0;
+    int32_t authorisationCounter_ = 0;
+    int32_t procedureCounter_ = 0;
     std::vector<ImportNameRef> activityNames_;
     int32_t itemCounter_ = 0;
     int32_t structureCounter_ = 0;

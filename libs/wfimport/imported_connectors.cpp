@@ -63,6 +63,8 @@ void WriteControlConnector(ProcessWriteContext& context, ImportProcess& p, Impor
         FlattenNewlines(text);
         SingleToDoubleQuotes(text);
         CollapseDoubledQuotes(text);
+        // The export encloses each condition in one pair: kept, it would grow at every round trip.
+        StripEnclosingParentheses(text);
     }
     int32_t conditionId = 0;
     if (!text.empty()) {

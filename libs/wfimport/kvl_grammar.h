@@ -5,6 +5,7 @@
 #include "libs/wfimport/kvl_lexer.h"
 #include "libs/wfimport/kvl_parser.h"
 
+#include <initializer_list>
 #include <vector>
 
 struct KvlParseStop {};
@@ -38,6 +39,22 @@ private:
     // Structures and their members (kvl_structure_grammar.cpp).
     int32_t StructureDefinition();
     int32_t MemberDeclaration();
+
+    // Staff and queue managers (kvl_staff_grammar.cpp).
+    static bool AtStaffDefinition(const KvlToken& token);
+    int32_t StaffDefinition();
+    int32_t Person();
+    int32_t StaffObject(const char* keyword, int32_t production, int32_t nameProduction, int32_t listProduction);
+    std::vector<int32_t> NameList(std::initializer_list<const char*> stopWords);
+    int32_t QueueManager();
+
+    // Domains, groups, systems and servers with their settings (kvl_topology_grammar.cpp).
+    static bool AtTopologyDefinition(const KvlToken& token);
+    int32_t TopologyDefinition();
+    int32_t ServerDefinition();
+    int32_t SettingsBlockItem();
+    int32_t TableClause(const void* tableBegin, const void* tableEnd);
+    int32_t TimeEvent();
 
     // Programs and their platforms (kvl_program_grammar.cpp).
     int32_t ProgramDefinition();

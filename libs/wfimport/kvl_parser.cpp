@@ -5,7 +5,10 @@
 //   21                : CODEPAGE number
 //   22                : TW_RELEASE name number?
 //   25                : structure (kvl_structure_grammar.cpp)
+//   24                : the update mode of the definition that follows in the same item
 //   26                : program (kvl_program_grammar.cpp)
+//   28, 30            : staff and queue managers (kvl_staff_grammar.cpp)
+//   27, 29            : servers and topology (kvl_topology_grammar.cpp)
 //   31                : node (587)
 //   587               : NODE name(588) clauses(591)? END name
 //   591               : clause list (593)
@@ -104,7 +107,16 @@ int32_t KvlGrammar::FoldList(int32_t production, const std::vector<int32_t>& ite
 
 int32_t KvlGrammar::Definitions() {
     std::vector<int32_t> items;
-    while (current_.kind != KvlTokenKind::End) items.push_back(Reduce(20, {SectionItem()}));
+    while (current_.kind != KvlTokenKind::End) {
+        // "UPDATE" before a staff definition: the update mode (24) holds for that definition.
+        if (At("UPDATE") && (AtStaffDefinition(Peek(1)) || AtTopologyDefinition(Peek(1)))) {
+            Shift();
+            const int32_t update = Reduce(24, {});
+            items.push_back(Reduce(20, {update, AtStaffDefinition(current_) ? StaffDefinition() : TopologyDefinition()}));
+            continue;
+        }
+        items.push_back(Reduce(20, {SectionItem()}));
+    }
     if (items.empty()) SyntaxError();
     return FoldList(18, items);
 }
@@ -125,6 +137,9 @@ int32_t KvlGrammar::SectionItem() {
     if (At("PROCESS")) return Reduce(19, {ProcessDefinition()});
     if (At("STRUCTURE")) return StructureDefinition();
     if (At("PROGRAM")) return ProgramDefinition();
+    if (AtStaffDefinition(current_)) return StaffDefinition();
+    if (At("QUEUE_MANAGER")) return QueueManager();
+    if (AtTopologyDefinition(current_)) return TopologyDefinition();
     if (const int32_t skipped = SkippedSection(); skipped != 0) return skipped;
     if (current_.kind == KvlTokenKind::Identifier) {
         result_.status = KvlParseStatus::UnknownSection;
@@ -140,8 +155,7 @@ int32_t KvlGrammar::SectionItem() {
 
 // Sections whose readers are still to come: read past, named to the user afterwards.
 int32_t KvlGrammar::SkippedSection() {
-    static const char* const kNotReadYet[] = {"LEVEL", "DOMAIN", "GROUP", "SYSTEM", "SERVER",
-                                              "PERSON", "ROLE", "ORGANIZATION", "PROCESS_CATEGORY", "QUEUE_MANAGER"};
+    static const char* const kNotReadYet[] = {"PROGRAM_EXECUTION_AGENT"};
     const bool update = At("UPDATE");
     const KvlToken keyword = update ? Peek(1) : current_;
     const bool known = keyword.kind == KvlTokenKind::Identifier &&

@@ -1,5 +1,6 @@
 #include "libs/wfimport/organisation_builder.h"
 
+#include "libs/wfimport/import_long_text.h"
 #include "libs/wfimport/import_model.h"
 #include "libs/wfimport/import_process.h"
 #include "libs/wfimport/process_file_writer.h"
@@ -67,20 +68,6 @@ void AddClassifications(CTableFile& tables) {
 
 void Tell(HWND owner, const std::string& text) { MessageBoxA(owner, text.c_str(), kErrorCaption, MB_OK); }
 
-// The process categories (table 2, kind 2, and table 78).
-void AddCategoryRecords(const ImportModel& model, CTableFile& tables) {
-    int32_t procedure = 0;
-    for (const ImportStaff& s : model.staff()) {
-        if (s.kind != 5) continue;
-        ImportRecord unit(tables.FindTable(2), 70);
-        unit.I32(0, s.id).Text(4, 36, s.name).Byte(56, 2).I32(57, 0xFFFFFF).I32(66, 0);
-        unit.AppendTo(tables.FindTable(2));
-        ImportRecord entry(tables.FindTable(78), 76);
-        entry.I32(0, ++procedure).Text(4, 36, s.name).Byte(40, 2).I32(60, 0).I32(72, s.id);
-        entry.AppendTo(tables.FindTable(78));
-    }
-}
-
 }  // namespace
 
 BuildResult BuildOrganisation(ImportModel& model, const std::string& orgPath, const BuildOptions& options) {
@@ -94,19 +81,29 @@ BuildResult BuildOrganisation(ImportModel& model, const std::string& orgPath, co
     CTableFile tables(options.codePage ? options.codePage : static_cast<int32_t>(GetACP()), tableOptions);
     if (!tables.loaded()) return BuildResult::NoSystemFile;
 
-    if (TableFileDesc* nodes = tables.FindTable(92))
-        for (const auto& node : model.nodes()) model.WriteNodeRecord(*node, *nodes);
     AddPhiRecord(tables);
     AddClassifications(tables);
-    model.AddPredefinedItems();
-    model.ResolveStructureMembers();
-    model.WriteDataFields(tables.FindTable(58));
-    model.WriteStructureMembers(tables.FindTable(59));
     // Every category and program a process names gets its record before the processes are written.
     CollectProcessReferences(model);
-    AddCategoryRecords(model, tables);
+    model.AddPredefinedItems();
+    model.ResolveStructureMembers();
     model.ResolvePrograms();
-    model.WritePrograms(tables.FindTable(3), tables.FindTable(60), tables.FindTable(44));
+    model.EnsureServerTopology();
+    model.ResolveStaff();
+    model.ResolveTopology();
+    // Long-text ids follow the order in which the records are written.
+    ImportLongTexts texts(model.longTextCounter, tables.FindTable(57));
+    model.WriteDataFields(tables.FindTable(58), texts);
+    model.WriteStructureMembers(tables.FindTable(59), texts);
+    model.WritePrograms(tables.FindTable(3), tables.FindTable(60), tables.FindTable(44), texts);
+    model.WriteServers(tables.FindTable(91), texts);
+    model.WriteStaff({tables.FindTable(26), tables.FindTable(27), tables.FindTable(67), tables.FindTable(3),
+                      tables.FindTable(2), tables.FindTable(6), tables.FindTable(78)},
+                     texts);
+    model.WriteTopology(tables.FindTable(90), tables.FindTable(91), tables.FindTable(92), texts);
+    model.WriteQueueManagers(tables.FindTable(92), texts);
+    if (TableFileDesc* nodes = tables.FindTable(92))
+        for (const auto& node : model.nodes()) model.WriteNodeRecord(*node, *nodes, texts);
     model.AddReferencedProcesses();
 
     // The dialog hands out the path in Windows form.

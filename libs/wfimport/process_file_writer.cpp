@@ -4,6 +4,7 @@
 
 #include "libs/processxml/import_layout.h"
 #include "libs/wfimport/condition_compiler.h"
+#include "libs/wfimport/import_long_text.h"
 #include "libs/wfimport/import_process.h"
 #include "libs/wfimport/import_records.h"
 #include "libs/wfimport/imported_connectors.h"
@@ -13,11 +14,16 @@
 #include "shared/recordfiles/table_file.h"
 
 #include <cstdio>
+#include <utility>
 #include <ctime>
 
 namespace {
 
 constexpr uint8_t kStructureType = 4;
+
+ImportLongTexts LongTextsOf(ProcessWriteContext& context) {
+    return ImportLongTexts(context.model.longTextCounter, context.organisation.FindTable(57));
+}
 
 TableFileDesc* ProcessTable(ImportProcess& p, uint32_t n) { return p.file ? p.file->FindTable(n) : nullptr; }
 
@@ -141,7 +147,7 @@ void ResolveActivityReferences(ProcessWriteContext& context, ImportProcess& p, I
             TableFileDesc* tasks = context.organisation.FindTable(10);
             ImportRecord r(tasks, 301);
             r.I32(0, a.taskKey).Byte(4, 1).Padded(5, 36, a.name).F32(257, 1.0f).Byte(261, 2).F32(271, 1.0f).Byte(275, 2);
-            r.I32(284, 0).I32(289, 1).I32(293, 4).I32(297, 6);
+            r.I32(284, LongTextsOf(context).OfPair(a.description, a.documentation, 4)).I32(289, 1).I32(293, 4).I32(297, 6);
             r.AppendTo(tasks);
         }
     }
@@ -329,7 +335,9 @@ void AddActivityRecords(ProcessWriteContext& context, ImportProcess& p, ImportAc
     e.I32(412, a.programId).Byte(416, a.startMode).Byte(417, a.exitMode);
     e.Byte(432, a.notificationRecipient).I32(433, a.notificationPersonId);
     if (a.duration.unit <= kvl_time_unit::Seconds) e.F32(437, static_cast<float>(a.duration.value)).Byte(441, a.duration.unit);
-    else e.F32(437, 1.0f).Byte(441, 2);
+    else e.F32(437, 0.0f).Byte(441, 2);  // no duration: an export writes none
+    // The whole level range, as the main program gives a new task; a level assignment narrows it.
+    e.I32(427, 9);
     e.Byte(442, a.prioritySource);
     if (a.unitKind == 0) e.Byte(443, 1).I32(444, a.unitId);
     else if (a.unitKind == 1) e.Byte(443, 0).I32(444, a.unitId);
@@ -404,7 +412,8 @@ void AddProcessListEntry(ProcessWriteContext& context, ImportProcess& p) {
     ImportRecord r(list, 734);
     r.I32(0, p.number).Text(4, 128, ProcessFileName(p.number)).Byte(132, 3).Padded(141, 236, p.StoredName());
     r.I32(377, 1).I32(448, p.inputStructureId).I32(452, p.outputStructureId).I32(456, p.organisationId);
-    r.I32(460, p.roleId).I32(464, p.categoryId).I32(468, 1).I32(542, 0).Byte(628, p.block);
+    r.I32(460, p.roleId).I32(464, p.categoryId).I32(468, 1).Byte(628, p.block);
+    r.I32(542, LongTextsOf(context).OfPair(p.description, p.documentation, 4));
     r.I32(643, p.settingsId).I32(652, p.globalStructureId).Byte(656, p.globalQueries).Text(657, 75, p.globalTable);
     r.AppendTo(list);
 }
@@ -425,11 +434,21 @@ std::string ProcessFileName(int32_t number) {
 
 void CollectProcessReferences(ImportModel& model) {
     for (ImportProcess* p : model.processes()) {
-        if (!p->category.empty() && !model.FindStaff(5, p->category))
-            model.staff().push_back({model.NextStaffId(5), 5, p->category});
+        if (!p->category.empty() && !model.FindStaff(5, p->category)) {
+            ImportStaff category;
+            category.id = model.NextStaffId(5);
+            category.kind = 5;
+            category.name = p->category;
+            model.staff().push_back(std::move(category));
+        }
         for (const auto& a : p->activities)
             for (const ImportNameRef& tool : a->supportTools)
-                if (!model.FindProgram(tool.name)) model.programs().push_back({model.NextProgramId(), tool.name, 0});
+                if (!model.FindProgram(tool.name)) {
+                    ImportProgram program;
+                    program.id = model.NextProgramId();
+                    program.name = tool.name;
+                    model.programs().push_back(std::move(program));
+                }
     }
 }
 

@@ -1,6 +1,8 @@
 // The programs of a KVL file: read from the parse tree, their structures and working directories
 // resolved, and written as program (table 3), structure-link (table 60) and platform (table 44) records.
 #include "libs/wfimport/import_model.h"
+#include "libs/wfimport/condition_compiler.h"
+#include "libs/wfimport/import_long_text.h"
 
 #include "libs/wfimport/import_process.h"
 #include "libs/wfimport/import_records.h"
@@ -163,14 +165,16 @@ bool ImportModel::OnlyNoopActivitiesUse() const {
     return true;
 }
 
-void ImportModel::WritePrograms(TableFileDesc* programs, TableFileDesc* links, TableFileDesc* platforms) const {
+void ImportModel::WritePrograms(TableFileDesc* programs, TableFileDesc* links, TableFileDesc* platforms,
+                                ImportLongTexts& texts) const {
     const bool skipNoop = OnlyNoopActivitiesUse();
     for (const ImportProgram& program : programs_) {
         if (program.name == kNoopProgram && skipNoop) continue;
-        // Long texts (description, parameters, environment) are not written yet: text ids 0.
+        // The general section and section 6: those the main program's notes page of a program shows
+        // and the export reads.
         ImportRecord r(programs, 218);
         r.I32(0, program.id).Padded(4, 36, program.name).Byte(40, 3).I32(55, 1).I32(59, 1).Byte(84, program.structureSource);
-        r.I32(85, 0).Byte(125, program.unattended).Byte(200, program.inputAccess).Byte(201, program.outputAccess);
+        r.I32(85, texts.OfPair(program.description, program.documentation)).Byte(125, program.unattended).Byte(200, program.inputAccess).Byte(201, program.outputAccess);
         r.Byte(202, program.executionUser).Byte(203, program.executionMode).Byte(204, program.trusted);
         r.AppendTo(programs);
         const int32_t structures[2] = {program.inputStructureId, program.outputStructureId};
@@ -182,11 +186,15 @@ void ImportModel::WritePrograms(TableFileDesc* programs, TableFileDesc* links, T
             link.AppendTo(links);
         }
         for (const ImportPlatform& p : program.platforms) {
+            // Within the 1,500 bytes of a single long text.
+            std::string parameter = p.parameter;
+            CollapseDoubledQuotes(parameter);
             ImportRecord record(platforms, 369);
             record.I32(0, p.recordId).Text(4, kPathWidth, p.path).Byte(260, static_cast<uint8_t>(p.kind));
             record.Byte(261, ImplementationKindOf(p.path, p.kindGiven)).Text(262, 36, p.entryPoint);
             record.Byte(335, p.inheritEnvironment).Byte(336, p.windowStyle).Byte(337, p.foreground).Byte(338, p.noAutoClose);
-            record.I32(344, 0).I32(348, 0).I32(352, p.workingDirectoryId).I32(356, program.id);
+            record.I32(344, texts.Of(parameter)).I32(348, texts.Of(p.environment));
+            record.I32(352, p.workingDirectoryId).I32(356, program.id);
             record.Byte(360, p.keepLoaded).Byte(361, p.fenced).Byte(362, p.dllV2);
             record.AppendTo(platforms);
             if (p.workingDirectoryId == 0) continue;

@@ -3,6 +3,7 @@
 // data-field (table 58) and structure-member (table 59) records written from them.
 #include "libs/wfimport/import_model.h"
 
+#include "libs/wfimport/import_long_text.h"
 #include "libs/wfimport/import_records.h"
 
 #include <algorithm>
@@ -177,24 +178,25 @@ void ImportModel::ResolveStructureMembers() {
     }
 }
 
-void ImportModel::WriteDataFields(TableFileDesc* fields) const {
+void ImportModel::WriteDataFields(TableFileDesc* fields, ImportLongTexts& texts) const {
     for (const ImportDataItem& item : items_) {
         const std::string name = item.occurrence != 0 ? item.name + std::to_string(item.occurrence) : item.name;
         ImportRecord r(fields, 348);
-        // Long texts of descriptions are not written yet: text id 0.
-        r.I32(0, item.id).Text(4, 36, name).Byte(40, item.type).Text(41, 36, name).I32(113, item.arraySize).I32(117, 0);
+        r.I32(0, item.id).Text(4, 36, name).Byte(40, item.type).Text(41, 36, name).I32(113, item.arraySize);
+        r.I32(117, texts.OfPair(item.description, item.documentation));
         r.Byte(121, item.kind).Text(126, 36, item.name).I32(162, item.baseItemId);
         r.AppendTo(fields);
     }
 }
 
-void ImportModel::WriteStructureMembers(TableFileDesc* members) {
+void ImportModel::WriteStructureMembers(TableFileDesc* members, ImportLongTexts& texts) {
     for (const ImportStructure& s : structures_) {
         for (size_t i = 0; i < s.members.size(); ++i) {
             const ImportStructureMember& m = s.members[i];
             ImportRecord r(members, 222);
             r.I32(0, ++memberCounter_).I32(4, s.ownItemId).I32(8, m.itemId).I32(12, static_cast<int32_t>(i + 1));
-            r.Byte(16, s.predefined).Text(17, 36, m.name).I32(53, 0).I32(57, m.arraySize);
+            r.Byte(16, s.predefined).Text(17, 36, m.name).I32(53, texts.OfPair(m.description, m.documentation));
+            r.I32(57, m.arraySize);
             r.AppendTo(members);
         }
     }

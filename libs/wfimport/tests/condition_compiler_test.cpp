@@ -182,6 +182,22 @@ TEST(ConditionCompiler, TextCleanUpBeforeAConversion) {
     EXPECT_EQ(FlattenNewlines(plain), 0);
 }
 
+// The export encloses every connector condition in one pair of parentheses; the import takes that
+// pair off again, so that a condition does not gain a pair at each round trip.
+TEST(ConditionCompiler, OnePairEnclosingTheWholeConditionIsTakenOff) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"(a > 1)", "a > 1"},          {"  (a > 1)  ", "a > 1"},   {"((a))", "(a)"},
+                 {"(a) AND (b)", "(a) AND (b)"}, {"(\")\" = a)", "\")\" = a"}, {"(a", "(a"},
+                 {"a > (1)", "a > (1)"},         {"", ""},                   {"()", ""}};
+    for (const auto& c : cases) {
+        std::string text = c.in;
+        StripEnclosingParentheses(text);
+        EXPECT_EQ(text, c.out) << c.in;
+    }
+}
+
 TEST(ConditionCallRewriter, BalancedCallsStayAndAnUnclosedCallLosesItsArguments) {
     const struct {
         const char* in;

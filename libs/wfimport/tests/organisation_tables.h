@@ -44,4 +44,12 @@ int32_t I32(const std::string& r, size_t at) { return bytes::load_i32(r.data(), 
 float F32(const std::string& r, size_t at) { return bytes::load_f32(r.data(), at); }
 std::string Text(const std::string& r, size_t at) { return std::string(r.c_str() + at); }
 
+// The record whose text at `at` is the name, alone or padded with blanks.
+const std::string* Named(const Table& table, size_t at, const std::string& name) {
+    for (const std::string& r : table.records)
+        if (Text(r, at).substr(0, name.size()) == name && (Text(r, at).size() == name.size() || Text(r, at)[name.size()] == ' '))
+            return &r;
+    return nullptr;
+}
+
 }  // namespace

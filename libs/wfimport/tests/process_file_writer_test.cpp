@@ -221,3 +221,28 @@ TEST_F(ProcessFileWriterTest, ACategoryNoStaffSectionDefines_HasItsRecordAndIsSh
 }
 
 }  // namespace
+
+namespace {
+
+// An activity without a level assignment keeps the whole level range 0 to 9 that the main program
+// gives a new task, and one without a duration has none (0.0), so that an export of the imported
+// process writes neither a level line nor a duration the file did not hold.
+TEST_F(ProcessFileWriterTest, AnActivityWithoutLevelsOrDurationKeepsTheRangeAndHasNoDuration) {
+    Import("PROCESS 'P' ('S','S')\n"
+           "PROGRAM_ACTIVITY 'Plain'('S','S')\n\tEND 'Plain'\n"
+           "PROGRAM_ACTIVITY 'Ranked'('S','S')\n\tDONE_BY LEVEL 2 .. 7\n\tDURATION 3 HOURS\n\tEND 'Ranked'\n"
+           "END 'P'\n");
+    const Table elements = TableOf(Process(1), 15);
+    ASSERT_EQ(elements.records.size(), 2u);
+    const std::string& plain = elements.records[0];
+    const std::string& ranked = elements.records[1];
+    EXPECT_EQ(I32(plain, 423), 0);
+    EXPECT_EQ(I32(plain, 427), 9);
+    EXPECT_EQ(F32(plain, 437), 0.0f);
+    EXPECT_EQ(I32(ranked, 423), 2);
+    EXPECT_EQ(I32(ranked, 427), 7);
+    EXPECT_EQ(F32(ranked, 437), 3.0f);
+    EXPECT_EQ(ranked[441], 2);
+}
+
+}  // namespace

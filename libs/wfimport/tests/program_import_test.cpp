@@ -45,13 +45,6 @@ protected:
     TempFolder folder_;
 };
 
-const std::string* Named(const Table& table, size_t at, const std::string& name) {
-    for (const std::string& r : table.records)
-        if (Text(r, at).substr(0, name.size()) == name && (Text(r, at).size() == name.size() || Text(r, at)[name.size()] == ' '))
-            return &r;
-    return nullptr;
-}
-
 TEST_F(ProgramImportTest, AProgramWithStructuresAndTwoPlatforms) {
     const std::string longPath(300, 'p');
     const std::string org = Import(

@@ -1,0 +1,268 @@
+// Domains, groups, systems and servers of a KVL file as topology records (table 90), server and
+// settings records (table 91) and audit-queue records (table 92), with the persons and queue
+// managers that name them.
+#include "libs/wfimport/import_model.h"
+#include "libs/wfimport/kvl_parser.h"
+#include "libs/wfimport/organisation_builder.h"
+#include "libs/wfimport/tests/organisation_tables.h"
+#include "platform/testing/platform_test.h"
+#include "platform/testing/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class TopologyImportTest : public PlatformTest {
+protected:
+    std::string Import(const std::string& text) {
+        KvlParseTree tree;
+        const KvlParseResult result = ParseKvl(text, tree);
+        EXPECT_EQ(result.status, KvlParseStatus::Accepted) << result.message;
+        EXPECT_TRUE(result.skippedSections.empty());
+        ImportModel model;
+        model.WalkDefinitions(result.root);
+        EXPECT_EQ(BuildOrganisation(model, folder_.file("Org.org"), {}), BuildResult::Written);
+        return ReadFile(std::filesystem::path(folder_.file("Org")) / "Org.org");
+    }
+    TempFolder folder_;
+};
+
+TEST_F(TopologyImportTest, ServersMakeTheirTopologyAndCarryTheirSettings) {
+    const std::string org = Import(
+        "SERVER 'PE1'\n  RELATED_GROUP 'NewGrp'\n  RELATED_SYSTEM 'S1'\n  TYPE PROGRAM_EXECUTION_SERVER\nEND 'PE1'\n"
+        "SERVER 'U1'\n  DESCRIPTION 'User server'\n  RELATED_GROUP 'NewGrp'\n  RELATED_SYSTEM 'S2'\n"
+        "  TYPE USER_DEFINED_PROGRAM_EXECUTION_SERVER\n    DRENNSYSTEM DRENNOR\n"
+        "    PHYSICAL_QUEUE_NAME \"PQ\"\n    QUEUE_MANAGER_NAME \"QM\"\n  VERSION 3\n  RELEASE 3\n  LEVEL 1\n"
+        "    MESSAGE_FORMAT JMS_XML \nEND 'U1'\n"
+        "SERVER 'U2'\n  RELATED_GROUP 'NewGrp'\n  RELATED_SYSTEM 'S2'\n"
+        "  TYPE USER_DEFINED_PROGRAM_EXECUTION_SERVER\n  VERSION 3\n  RELEASE 2\n  LEVEL 1\nEND 'U2'\n"
+        "SERVER 'AVeryLongServerName'\n  RELATED_GROUP 'NewGrp'\n  RELATED_SYSTEM 'S1'\n  TYPE EXECUTION_SERVER\n"
+        "END 'AVeryLongServerName'\n");
+    const Table servers = TableOf(org, 91);
+    ASSERT_EQ(servers.records.size(), 4u);
+    const std::string& pe = servers.records[0];
+    const std::string& u1 = servers.records[1];
+    EXPECT_EQ(pe[14], 3);
+    EXPECT_EQ(pe[148], 10);  // no platform clause
+    EXPECT_EQ(pe[28], 10);   // no external-control clause
+    EXPECT_EQ(pe[23], 10);   // no number of instances
+    EXPECT_EQ(pe[149], 0);
+    EXPECT_EQ(u1[14], 4);
+    EXPECT_EQ(u1[250], 0);  // (3, 3, 1) has no code
+    EXPECT_EQ(servers.records[2][250], 4);
+    EXPECT_EQ(u1[251], 1);
+    EXPECT_EQ(Text(u1, 150), "PQ");
+    EXPECT_EQ(Text(u1, 200), "QM");
+    EXPECT_NE(I32(u1, 19), 0);
+    EXPECT_EQ(Text(servers.records[3], 4), "AVeryLong");  // nine characters and the terminator
+    EXPECT_EQ(servers.records[3][14], 1);
+    // One domain "DOMAIN", one group, two systems; the first system is the default one.
+    const Table nodes = TableOf(org, 90);
+    ASSERT_EQ(nodes.records.size(), 4u);
+    const std::string* domain = Named(nodes, 4, "DOMAIN");
+    const std::string* group = Named(nodes, 4, "NewGrp");
+    const std::string* s1 = Named(nodes, 4, "S1");
+    const std::string* s2 = Named(nodes, 4, "S2");
+    ASSERT_TRUE(domain && group && s1 && s2);
+    EXPECT_EQ((*domain)[14], 0);
+    EXPECT_EQ((*group)[14], 1);
+    EXPECT_EQ(I32(*group, 16), I32(*domain, 0));
+    EXPECT_EQ(I32(*s1, 16), I32(*group, 0));
+    EXPECT_EQ(I32(*s2, 16), I32(*group, 0));
+    EXPECT_EQ((*s1)[15], 1);
+    EXPECT_EQ((*s2)[15], 0);
+    EXPECT_EQ(I32(pe, 15), I32(*s1, 0));
+    EXPECT_EQ(I32(u1, 15), I32(*s2, 0));
+}
+
+constexpr char kTopology[] =
+    "UPDATE DOMAIN 'Dom'\nMAXIMUM_MESSAGE_SIZE 5 KB\nEND 'Dom'\n"
+    "UPDATE DOMAIN 'Big'\nMAXIMUM_MESSAGE_SIZE UNLIMITED\nPROCESS\n  FULL AUDIT\n  STAFF  CONTROL  AUTONOMY \nEND 'Big'\n"
+    "UPDATE GROUP 'Grp'\nRELATED_DOMAIN 'Dom'\nEND 'Grp'\n"
+    "UPDATE GROUP 'Orphan'\nRELATED_DOMAIN 'Nowhere'\nAUDIT_QUEUE_MANAGER_NAME 'AQM'\nAUDIT_QUEUE_NAME 'AQ'\n"
+    "PROCESS\n  FULL AUDIT_TO_DB\n FULL AUTONOMY \nEND 'Orphan'\n"
+    "UPDATE SYSTEM 'Sys'\n  RELATED_GROUP 'Grp'\n  SYSTEM_IDENTIFIER 12\n"
+    "SERVER TYPE EXECUTION_SERVER\n  CHECK_INTERVAL 2 MINUTES \n  NUMBER_OF_INSTANCES 4\n  EXTERNAL_CONTROL NO\n"
+    "  NO IMMEDIATE_CLEANUP\n  NAVIGATION_TRANSACTION_THRESHOLD 9\n"
+    "SERVER TYPE SCHEDULING_SERVER\n  START_MODE DEFERRED\n  START_TIME EVERY WEEK ON TUESDAY AT 8:30\n"
+    "  STOP_TIME EVERY DAY AT 17:5\n"
+    "SERVER TYPE PROGRAM_EXECUTION_SERVER\n  IMPLEMENTATION_SUPPORT DLL EXTERNAL \n  PLATFORM WINNT\n  USER_SUPPORT PROGRAM\n"
+    "OPERATION\n  SYSTEM_QUALIFIER 'Q'\n  OPERATION_MODE ROBUST\n  EXTERNAL_RESTART PELD EXTERNAL_RESTART_CONTEXT 'ctx'\n"
+    "  MESSAGE_RETRY_LIMIT 3\n  ERROR_RETAIN_PERIOD 3 DAYS \n"
+    "SESSION\n  NO UNIFIED_LOGON\n"
+    "ACTIVITY\n  AUDIT_FILTER_DB \"21001 21002\"\n  CHECKOUT_POSSIBLE\n  DO NOT PREFER_LOCAL_USERS\n"
+    "PROGRAM\n  NOT TRUSTED\n  DO NOT KEEP_LOADED\n"
+    "IMPORT\n  OVERWRITE\nEND 'Sys'\n"
+    "UPDATE SERVER 'Exec'\n  RELATED_GROUP 'Grp'\n  RELATED_SYSTEM 'Sys'\n  TYPE EXECUTION_SERVER\nEND 'Exec'\n"
+    "PERSON 'Ann'\n\tGROUP 'Grp'\n\tSYSTEM 'Sys'\nEND 'Ann'\n"
+    "PERSON 'Bob'\nEND 'Bob'\n";
+
+TEST_F(TopologyImportTest, DomainsGroupsAndSystemsWithTheirSettings) {
+    const std::string org = Import(kTopology);
+    const Table nodes = TableOf(org, 90);
+    ASSERT_EQ(nodes.records.size(), 5u);  // the server's system is defined: nothing is created
+    const std::string& dom = *Named(nodes, 4, "Dom");
+    const std::string& big = *Named(nodes, 4, "Big");
+    const std::string& grp = *Named(nodes, 4, "Grp");
+    const std::string& orphan = *Named(nodes, 4, "Orphan");
+    const std::string& sys = *Named(nodes, 4, "Sys");
+    EXPECT_EQ(I32(dom, 41), 5000);
+    EXPECT_EQ(dom[45], 0);
+    EXPECT_EQ(big[45], 1);
+    EXPECT_EQ(I32(grp, 16), I32(dom, 0));
+    EXPECT_EQ(I32(orphan, 16), 0);
+    EXPECT_EQ(I32(sys, 16), I32(grp, 0));
+    EXPECT_EQ(I32(sys, 36), 12);
+    EXPECT_EQ(sys[40], 7);  // no VERSION, RELEASE, LEVEL: (3, 3, 2)
+
+    // A domain without settings: settings bytes and the retry marker 0; markers of time values (74),
+    // of the qualifier (63) and of numbers (51, 100) 10; blocks 145 to 149 and 151 10, 150, 152 to 157 0.
+    for (size_t at : {46, 56, 57, 58, 59, 60, 61, 62, 92, 93, 117, 118, 119, 120, 133, 139, 158, 159, 164, 169})
+        EXPECT_EQ(dom[at], 0) << "domain at " << at;
+    for (size_t at : {51, 63, 74, 80, 86, 94, 100, 105, 111, 121, 127, 145, 146, 147, 148, 149, 151})
+        EXPECT_EQ(dom[at], 10) << "domain at " << at;
+    for (size_t at : {150, 152, 153, 154, 155, 156, 157}) EXPECT_EQ(dom[at], 0) << "domain at " << at;
+    EXPECT_EQ(I32(dom, 170), 0);
+    EXPECT_EQ(I32(dom, 174), 0);
+    EXPECT_EQ(dom[140], 1);
+    // A group without settings: 10 everywhere except the autonomy parts; its numbers 0.
+    for (size_t at : {46, 51, 56, 62, 63, 74, 92, 93, 117, 118, 133, 139, 158, 159, 164, 169})
+        EXPECT_EQ(grp[at], 10) << "group at " << at;
+    for (size_t at = 145; at <= 157; ++at) EXPECT_EQ(grp[at], 10) << "group at " << at;
+    for (size_t at = 141; at <= 144; ++at) EXPECT_EQ(grp[at], 0) << "group at " << at;
+    EXPECT_EQ(I32(grp, 160), 0);
+    EXPECT_EQ(I32(grp, 170), -1);
+    // FULL AUDIT with or without "_TO_DB"; full autonomy, and the parts STAFF and CONTROL alone.
+    EXPECT_EQ(big[118], 1);
+    EXPECT_EQ(orphan[118], 1);
+    EXPECT_EQ(orphan[117], 1);
+    for (size_t at = 141; at <= 144; ++at) EXPECT_EQ(orphan[at], 1);
+    EXPECT_EQ(big[117], 0);
+    EXPECT_EQ(big[141], 1);
+    EXPECT_EQ(big[142], 0);
+    EXPECT_EQ(big[143], 0);
+    EXPECT_EQ(big[144], 1);
+    EXPECT_EQ(big[153], 0);
+    // The group's audit queue: a table-92 record of kind 2.
+    const Table queues = TableOf(org, 92);
+    ASSERT_EQ(queues.records.size(), 1u);
+    EXPECT_EQ(I32(orphan, 178), I32(queues.records[0], 0));
+    EXPECT_EQ(queues.records[0][40], 2);
+    EXPECT_EQ(Text(queues.records[0], 4), "AQ");
+    EXPECT_EQ(Text(queues.records[0], 46), "AQM");
+
+    // The system's own settings.
+    EXPECT_EQ(sys[63], 0);
+    EXPECT_EQ(Text(sys, 64), "Q");
+    EXPECT_EQ(sys[74], 0);
+    EXPECT_EQ(I32(sys, 75), 3);
+    EXPECT_EQ(sys[79], 1);  // days
+    EXPECT_EQ(sys[92], 0);
+    EXPECT_EQ(sys[93], 1);
+    EXPECT_EQ(sys[133], 1);
+    EXPECT_EQ(sys[135], 0);
+    EXPECT_EQ(sys[134], 10);
+    EXPECT_EQ(sys[58], 0);
+    EXPECT_EQ(sys[158], 0);  // not trusted
+    EXPECT_EQ(sys[159], 0);
+    EXPECT_EQ(I32(sys, 160), 3);
+    EXPECT_EQ(sys[164], 1);
+    EXPECT_NE(I32(sys, 165), 0);
+    EXPECT_GT(I32(sys, 174), 0);
+    EXPECT_EQ(I32(sys, 170), -1);
+    EXPECT_EQ(sys[145], 0);  // execution
+    EXPECT_EQ(sys[146], 0);  // scheduling
+    EXPECT_EQ(sys[147], 10);  // no clean-up block
+    EXPECT_EQ(sys[148], 0);  // program execution
+    EXPECT_EQ(sys[151], 0);
+    EXPECT_EQ(sys[150], 0);
+    EXPECT_EQ(sys[149], 0);
+
+    // Settings blocks in table 91 after the server record, owned by the system.
+    const Table t91 = TableOf(org, 91);
+    ASSERT_EQ(t91.records.size(), 4u);
+    EXPECT_EQ(Text(t91.records[0], 4), "Exec");
+    EXPECT_EQ(I32(t91.records[0], 15), I32(sys, 0));
+    const std::string& exec = t91.records[1];
+    const std::string& sched = t91.records[2];
+    const std::string& pes = t91.records[3];
+    EXPECT_EQ(Text(exec, 4), "EXECSRV");
+    EXPECT_EQ(exec[149], 1);
+    EXPECT_EQ(I32(exec, 15), I32(sys, 0));
+    EXPECT_EQ(exec[23], 0);
+    EXPECT_EQ(I32(exec, 24), 4);
+    EXPECT_EQ(exec[28], 0);
+    EXPECT_EQ(exec[65], 0);
+    EXPECT_EQ(I32(exec, 66), 2);
+    EXPECT_EQ(exec[70], 3);  // minutes
+    EXPECT_EQ(exec[92], 0);
+    EXPECT_EQ(I32(exec, 94), 9);
+    EXPECT_EQ(Text(sched, 4), "SCHEDSVR");
+    EXPECT_EQ(sched[71], 1);
+    EXPECT_EQ(sched[72], 2);
+    EXPECT_EQ(I32(sched, 73), 2);
+    EXPECT_EQ(Text(sched, 77), "0830");
+    EXPECT_EQ(sched[82], 1);
+    EXPECT_EQ(Text(sched, 87), "1705");
+    EXPECT_EQ(Text(pes, 4), "PESERVER");
+    EXPECT_EQ(pes[132], 0);
+    EXPECT_EQ(pes[134], 1);  // DLL
+    EXPECT_EQ(pes[133], 0);
+    EXPECT_EQ(pes[135], 1);  // EXTERNAL
+    EXPECT_EQ(pes[148], 5);
+    EXPECT_EQ(pes[146], 1);
+    EXPECT_EQ(pes[147], 10);
+
+    // Persons: Ann's group and system; Bob without a system gets the default one (none is primary
+    // here, so the id a new system would get).
+    const Table employees = TableOf(org, 26);
+    ASSERT_EQ(employees.records.size(), 2u);
+    EXPECT_EQ(I32(employees.records[0], 457), I32(sys, 0));
+    EXPECT_EQ(I32(employees.records[1], 457), 6);
+}
+
+// The operation block is one block to the export: a group that gives only a retry limit or a message
+// retain period defines the block (marker 149 0) and keeps what it gives.
+TEST_F(TopologyImportTest, AnOperationBlockWithoutQualifierOrErrorRetainIsStillGiven) {
+    const std::string org = Import("UPDATE GROUP 'G'\nOPERATION\n  MESSAGE_RETRY_LIMIT 4\nEND 'G'\n"
+                                   "UPDATE GROUP 'H'\nOPERATION\n  MESSAGE_RETAIN_PERIOD 5 MINUTES \nEND 'H'\n"
+                                   "UPDATE GROUP 'K'\nEND 'K'\n");
+    const Table nodes = TableOf(org, 90);
+    ASSERT_EQ(nodes.records.size(), 3u);
+    EXPECT_EQ(nodes.records[0][149], 0);
+    EXPECT_EQ(I32(nodes.records[0], 160), 4);
+    EXPECT_EQ(nodes.records[1][149], 0);
+    EXPECT_EQ(nodes.records[1][105], 0);
+    EXPECT_EQ(nodes.records[2][149], 10);
+}
+
+TEST_F(TopologyImportTest, QueueManagersAndNodesMarkTheirSystems) {
+    const std::string org = Import(
+        "UPDATE SYSTEM 'A'\nEND 'A'\nUPDATE SYSTEM 'B'\nEND 'B'\nUPDATE SYSTEM 'C'\nEND 'C'\n"
+        "QUEUE_MANAGER 'Q1'\n\tRELATED_SYSTEM 'A'\n\tRELATED_SYSTEM 'B'\n\tRELATED_SYSTEM 'C'\nEND 'Q1'\n"
+        "QUEUE_MANAGER 'Q2'\n\tRELATED_SYSTEM 'C'\nEND 'Q2'\n"
+        "NODE 'N'\n\tRELATED_SYSTEM 'B'\nEND 'N'\n");
+    const Table nodes = TableOf(org, 90);
+    const Table queues = TableOf(org, 92);
+    ASSERT_EQ(queues.records.size(), 3u);
+    const int32_t q1 = I32(*Named(queues, 4, "Q1"), 0), q2 = I32(*Named(queues, 4, "Q2"), 0);
+    EXPECT_EQ(I32(*Named(nodes, 4, "A"), 24), q1);
+    EXPECT_EQ(I32(*Named(nodes, 4, "B"), 24), q1);
+    EXPECT_EQ(I32(*Named(nodes, 4, "C"), 24), q2);  // the later one wins
+    EXPECT_EQ(I32(*Named(nodes, 4, "B"), 20), I32(*Named(queues, 4, "N"), 0));
+    EXPECT_EQ(I32(*Named(nodes, 4, "A"), 20), 0);
+}
+
+TEST_F(TopologyImportTest, TopologyClausesOutOfPlaceAreSyntaxErrors) {
+    for (const char* text : {"UPDATE DOMAIN 'D'\n  RELATED_GROUP 'G'\nEND 'D'\n", "UPDATE SYSTEM 'S'\nSERVER TYPE NOTHING\nEND 'S'\n",
+                             "UPDATE GROUP 'G'\nPROCESS\n  STAFF\nEND 'G'\n",
+                             "UPDATE SYSTEM 'S'\nSERVER TYPE SCHEDULING_SERVER\n  START_TIME EVERY WEEK AT 8:30\nEND 'S'\n",
+                             "SERVER 'X'\n  TYPE\nEND 'X'\n", "UPDATE DOMAIN 'D'\nMAXIMUM_MESSAGE_SIZE\nEND 'D'\n"}) {
+        KvlParseTree tree;
+        EXPECT_EQ(ParseKvl(text, tree).status, KvlParseStatus::SyntaxError) << text;
+    }
+}
+
+}  // namespace
