@@ -89,8 +89,13 @@ CNode* CMainView::CreateLink(int x1, int y1, int x2, int y2, int command, BOOL e
     link->m_modelOid = oid;
     control->m_nodes.SetAt(newId, link);
     link->RouteLink(source, target);
+    // Spreading the ends moves this link and the ends' other links: repaint where each was and is,
+    // so a link the host joins without a rubber line is painted too.
     for (CNode* end : {source, target}) {
-        end->ArrangeConnectionPoints(FALSE, nullptr, nullptr);
+        HRGN before = 0, after = 0;
+        end->ArrangeConnectionPoints(TRUE, &before, &after);
+        if (before) InvalidateRegion(before);
+        if (after) InvalidateRegion(after);
     }
     if (m_hWnd) UpdateWindow();
     if (source->m_kind == shape_kind::kSequenceObject || target->m_kind == shape_kind::kSequenceObject) {

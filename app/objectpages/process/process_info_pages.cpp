@@ -486,7 +486,8 @@ void OnClosing(HWND page) {
 
 // The first showing of the schedule page recalculates the times; only the figures the calculation
 // writes (durations, start and finish) are taken back, so unsaved edits of the information page
-// survive.
+// survive. The schedule work copy takes them too: the Schedule button recalculates the lead time
+// of one mode only and shows the copy's other one, which would otherwise be the one read before.
 void OnFirstRefresh(HWND page) {
     auto& s = InfoPages();
     if (s.refreshed) return;
@@ -494,9 +495,10 @@ void OnFirstRefresh(HWND page) {
     CalculateProcess(calculation_kind::TimesOnly);
     uint8_t fresh[kProcessRecordCopySize] = {};
     if (ReadOpenProcessRecord(CurrentProcessId(), fresh) == 0) {
-        uint8_t* r = WorkingRecord();
-        std::memcpy(r + kRecElapsed, fresh + kRecElapsed, 391 - kRecElapsed);
-        std::memcpy(r + kRecStart, fresh + kRecStart, 2 * kStampBytes);
+        for (uint8_t* r : {WorkingRecord(), s.scheduleCopy}) {
+            std::memcpy(r + kRecElapsed, fresh + kRecElapsed, 391 - kRecElapsed);
+            std::memcpy(r + kRecStart, fresh + kRecStart, 2 * kStampBytes);
+        }
     }
     ShowScheduleValues(page, WorkingRecord());
 }

@@ -3,7 +3,12 @@
 // side, a loop on a free side); nodes that cannot take an end; labels placed beside a link.
 #include "flow_fixture.h"
 
+#include "platform/testing/render_window.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -144,6 +149,34 @@ TEST_F(Links, ConnectTwoNode_JoinsTwoNodesById) {
     EXPECT_EQ(Call(flow_dispid::ConnectTwoNode, VTS_I2 VTS_I2 VTS_PI2, 1, 2, &unknown).iVal, 0);
     EXPECT_EQ(Call(flow_dispid::ConnectTwoNode, VTS_I2 VTS_I2 VTS_PI2, 1, 9, &kind).iVal, 0);
     EXPECT_EQ(control->m_nodes.Find(9), nullptr) << "no entry added by the lookup";
+}
+
+// A link joined by the host after the view was painted (an imported diagram) is painted along its
+// whole route, its bends included, not only where other objects' repaints happen to cross it.
+TEST_F(Links, ConnectTwoNode_OnAPaintedView_PaintsTheWholeRoute) {
+    CNode* c = Place(kClassTool, 450, 520);  // 370..530 x 480..560: below and right of a
+    Frame()->MoveWindow(0, 0, 900, 700, FALSE);
+    View()->m_selectedId = 0;
+    View()->m_selectedNode = nullptr;
+    ASSERT_FALSE(RenderWindowToImage(View()->m_hWnd).empty());  // everything pending painted
+    ShapeKindFlags kind = 0x0080000000000000;
+    const SHORT id = Call(flow_dispid::ConnectTwoNode, VTS_I2 VTS_I2 VTS_PI2, a->m_id, c->m_id, &kind).iVal;
+    const CNode* link = control->m_nodes.Find(static_cast<uint16_t>(id));
+    ASSERT_NE(link, nullptr);
+    ASSERT_GE(link->m_routeCount, 3) << "a route with a bend";
+    const RenderedImage image = RenderWindowToImage(View()->m_hWnd);
+    ASSERT_FALSE(image.empty());
+    // Every straight piece, 10 pixels clear of its ends (where corners round off and heads sit).
+    for (int i = 0; i + 1 < link->m_routeCount; ++i) {
+        const POINT p = link->m_route[i], n = link->m_route[i + 1];
+        const int length = std::abs(n.x - p.x) + std::abs(n.y - p.y);
+        for (int at = 10; at <= length - 10; ++at) {
+            const int x = p.x + (n.x - p.x) * at / length, y = p.y + (n.y - p.y) * at / length;
+            EXPECT_EQ(image.countDark(RECT{x - 1, y - 1, x + 2, y + 2}) > 0, true)
+                << "piece " << i << " at " << x << "," << y;
+            if (image.countDark(RECT{x - 1, y - 1, x + 2, y + 2}) == 0) break;
+        }
+    }
 }
 
 TEST_F(Links, Labels_SnapBesideTheLink) {

@@ -9,8 +9,11 @@
 #include "libs/umlmodel/umlmodel.h"
 
 #include "platform/com/dispatch.h"
+#include "platform/testing/render_window.h"
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -233,6 +236,57 @@ TEST_F(ToolExchangeTest, AnOperationSentByTwoMessageNames_GivesOneRuleWithItsCal
     EXPECT_EQ(std::string(condition->getExpression(0)->getName()), "Submit");
     std::unique_ptr<CRuleSet> empty(GenerateRuleSet(root->addScenarioDiagram("Empty", 2)));
     EXPECT_EQ(empty->getRulesCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The imported activity diagram as the window shows it: each transition painted along its whole
+// route, bends included (Activity 1 above and left of the decision, Activity 2 above and right).
+TEST_F(ToolExchangeTest, ImportedTransitions_ArePaintedAlongTheirWholeRoutes) {
+    CMClass* order = NamedClass(root, "Order");
+    CString name = "Flow";
+    CMStateActivityDiagram* diagram = order->GetStateModel()->CreateStateActivityDiagram(&name, 1);
+    CMActivity* first = diagram->CreateInsertActivity();
+    CMActivity* second = diagram->CreateInsertActivity();
+    CMDecision* decision = diagram->CreateInsertDecision();
+    ASSERT_NE(first->AddTransition(decision), nullptr);
+    ASSERT_NE(decision->AddTransition(second), nullptr);
+    list.Add(new CItemView(first->getOID(), diagram->getOID(), 17, 21, RECT{293, 250, 443, 400}));
+    list.Add(new CItemView(second->getOID(), diagram->getOID(), 17, 21, RECT{1043, 250, 1193, 400}));
+    list.Add(new CItemView(decision->getOID(), diagram->getOID(), 18, 21, RECT{700, 800, 800, 900}));
+    app().m_nUpdateMode = 1;
+    app().OpenImportedStateDiagrams(&list);
+    app().m_nUpdateMode = 0;
+    const CDiagramView* view = Documents(kStateActivityDocs).at(0)->FirstView();
+    HWND canvas = 0;  // the drawing area: the control's child without children of its own
+    EnumChildWindows(view->m_hWnd, [](HWND child, LPARAM found) -> BOOL {
+        char kind[64] = {};
+        GetClassNameA(child, kind, sizeof kind);
+        if (std::string(kind) == "ProcyraMfcWnd" && GetWindow(child, GW_CHILD) == 0) *reinterpret_cast<HWND*>(found) = child;
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&canvas));
+    ASSERT_NE(canvas, HWND(0));
+    const RenderedImage image = RenderWindowToImage(canvas);
+    ASSERT_FALSE(image.empty());
+    int links = 0;
+    view->ForEachNode([&](CNode* link) {
+        if (!link->IsLink()) return;
+        ++links;
+        for (int i = 0; i + 1 < link->m_routeCount; ++i) {
+            const POINT p = link->m_route[i], n = link->m_route[i + 1];
+            const int length = std::abs(n.x - p.x) + std::abs(n.y - p.y);
+            // Clear of the ends, where corners round off and the open arrowhead lies over the line.
+            for (int at = 10; at <= length - 20; ++at) {
+                const int x = p.x + (n.x - p.x) * at / length, y = p.y + (n.y - p.y) * at / length;
+                if (image.countDark(RECT{x - 1, y - 1, x + 2, y + 2}) > 0) continue;
+                ADD_FAILURE() << "link " << link->m_id << " piece " << i << " unpainted at " << x << "," << y;
+                break;
+            }
+        }
+    });
+    EXPECT_EQ(links, 2);
 }
 
 }  // namespace

@@ -204,6 +204,10 @@ TEST_F(ProjectCatalogue, EveryToolButtonsHoverTipHasAShortText) {
          {20, 21, 67, 819, 827, 68, 22, 71, 69, 70, 75, 74, 73, 79, 34, 38, 39, 41, 42, 24, 23, 25, 26, 27, 28, 72, 817,
           76, 77, 31, 32}},
         {"communication diagram", {24, 23, 61}},
+        // The simulation view's bars: the host hands on each button's tip number less 500.
+        {"simulation, process bar", {20, 24, 23, 54, 801, 802, 812, 811, 810}},
+        {"simulation, case bar", {20, 24, 23, 803, 804, 810}},
+        {"simulation, run bar", {20, 24, 23, 806, 805, 807, 808, 809, 818, 810}},
     };
     for (const auto& bar : bars)
         for (int32_t help : bar.helpNumbers) {
