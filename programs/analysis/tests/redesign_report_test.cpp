@@ -4,6 +4,7 @@
 // continuation rows, a "<" without ">" written whole, and the failures that end in 1205.
 #include "analysis_fixture.h"
 
+#include "programs/analysis/analysis_host.h"
 #include "programs/analysis/redesign_report.h"
 
 #include "platform/win32/locale.h"

@@ -12,6 +12,7 @@
 #include "app/documents/process_slots.h"
 #include "app/tables/view_services.h"
 #include "app/testing/organisation_fixture.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/clipboard.h"
 #include "platform/win32/cross_post.h"
