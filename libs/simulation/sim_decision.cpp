@@ -380,7 +380,9 @@ bool CSimDecision::HandleMessage(SimMessage& message) {
                 out.data = came;
             } else {
                 if (came.phi != nullptr || cameStatus == sim_status::Bypassed) continue;
-                out.sender = this;
+                // A written case holds no decision, so its link must come from the element the path
+                // came from, or the case process loses its flow through the decision.
+                out.sender = message.kind == sim_kind::WriteCase ? cameSender : this;
                 out.status = sim_status::Reached;
                 out.data = SimMessageData{};
             }

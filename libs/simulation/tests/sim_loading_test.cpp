@@ -742,8 +742,8 @@ TEST_F(SimLoadingTest, GenerateCaseProcess_WritesThePathOfTheCaseAndReadsBackThe
     EXPECT_EQ(bytes::load_i32(choices.bytes.data(), 8), 131);
     EXPECT_EQ(choices.bytes[12], ' ');
     EXPECT_EQ(choices.bytes[21], ' ');
-    // Links between written elements only: Pack -> Ship (the decision writes nothing, and a link
-    // from it without a phi has the decision as its sender).
+    // Links between written elements: Check -> Pack through the decision, which writes nothing
+    // itself and passes the link on from the element the path came from, and Pack -> Ship.
     std::vector<std::pair<int32_t, int32_t>> pairs;
     for (size_t at = 0; at + 137 <= tables_[17090].bytes.size(); at += 137)
         pairs.push_back({bytes::load_i32(tables_[17090].bytes.data() + at, 12),
@@ -763,7 +763,7 @@ TEST_F(SimLoadingTest, GenerateCaseProcess_WritesThePathOfTheCaseAndReadsBackThe
     std::vector<std::pair<int32_t, int32_t>> readPairs;
     for (CSimLink* l : reread->connectors)
         if (!l->addedByExpansion) readPairs.push_back({l->sourceElement()->key(), l->targetElement()->key()});
-    EXPECT_EQ(pairs, (std::vector<std::pair<int32_t, int32_t>>{{2, 3}}));
+    EXPECT_EQ(pairs, (std::vector<std::pair<int32_t, int32_t>>{{1, 2}, {2, 3}}));
     EXPECT_EQ(readPairs, pairs);
     again.host.setHostWindow(0);
     SetSimHostWindow(0);
