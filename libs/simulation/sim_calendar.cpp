@@ -314,7 +314,13 @@ void CSimCalendar::NextWorkingMoment(SimTime time, SimTime& out) const {
     SetTimeOfDay(out, periods[0].startHour, periods[0].startMinute, periods[0].startSecond);
 }
 
+void CSimCalendar::KeepShape() { keptAlwaysWorking_ = FindAlwaysWorking() ? 1 : 0; }
+
 bool CSimCalendar::AlwaysWorking() const {
+    return keptAlwaysWorking_ >= 0 ? keptAlwaysWorking_ != 0 : FindAlwaysWorking();
+}
+
+bool CSimCalendar::FindAlwaysWorking() const {
     if (specialDayCount != 0 || !specialDays.empty()) return false;
     for (const SimCalendarDay& d : days) {
         if (d.letter != 'W') return false;

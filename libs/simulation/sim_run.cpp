@@ -17,8 +17,10 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 namespace ks = sim_settings;
@@ -89,6 +91,7 @@ int32_t CSimRun::CreateWorkFiles(const std::string& baseText) {
     deferredHead = 0;
     if (view) view->streams.ResetRandomStreams();
     jobsCreated = jobCounter = jobsCompleted = stepCounter = titleJobs = 0;
+    titleCountAt = 0;
     ended = false;
     faultShown = false;
     if (failed) RecordFault("The simulation work files cannot be made", "Simulation");
@@ -105,11 +108,26 @@ void CSimRun::Close() {
 void CSimRun::SetUp(const SimTime& start) {
     if (view) view->streams.ResetRandomStreams();
     jobsCreated = jobCounter = jobsCompleted = stepCounter = titleJobs = 0;
+    titleCountAt = 0;
     counted = 0;
     totalElapsed = totalWorking = 0;
     sum = SimJobRecord{};
     streamNumber = bytes::load_i32(settings, ks::streamNumber);
     runCalendar = view ? view->Calendar(bytes::load_i32(settings, ks::runCalendar)) : nullptr;
+    if (view) {
+        // The calendars keep their shape for the run.
+        for (auto& c : view->calendars)
+            if (c.second) c.second->KeepShape();
+        for (auto& e : view->elements)
+            if (e->calendar) e->calendar->KeepShape();
+        for (auto& r : view->resources)
+            if (r->calendar) r->calendar->KeepShape();
+        for (auto& q : view->requirements)
+            if (q->calendar) const_cast<CSimCalendar*>(q->calendar)->KeepShape();
+        for (auto& l : view->links)
+            if (l->lagCalendar) l->lagCalendar->KeepShape();
+    }
+    if (runCalendar) runCalendar->KeepShape();
     startTime = start;
     NormaliseSimTime(startTime);
     clock = startTime;
@@ -321,20 +339,32 @@ void CSimRun::finish() {
 }
 
 void CSimRun::showTitle() {
-    char digits[16];
-    FormatSimDigits(clock, digits, sizeof digits);
-    char formatted[64];
-    if (!SimFormatClock(digits, formatted, sizeof formatted)) FormatSimTimestamp(clock, formatted, sizeof formatted);
-    // Put together by hand: the title changes with every instant of the run.
-    static const char head[] = "Process Simulation at ";
-    static const char middle[] = " Jobs Completed: ";
+    // Put together by hand: the title changes with every instant of the run. The text before the
+    // count is made once per instant; a second title in the instant changes the count only.
+    const bool sameClock = titleCountAt != 0 && clock.second == titleClock.second && clock.minute == titleClock.minute &&
+                           clock.hour == titleClock.hour && clock.day == titleClock.day &&
+                           clock.month == titleClock.month && clock.year == titleClock.year;
     size_t at = 0;
-    auto append = [this, &at](const char* text) {
-        while (*text && at + 1 < sizeof title) title[at++] = *text++;
-    };
-    append(head);
-    append(formatted);
-    append(middle);
+    if (sameClock) {
+        at = titleCountAt;
+    } else {
+        char digits[16];
+        FormatSimDigits(clock, digits, sizeof digits);
+        char formatted[64];
+        if (!SimFormatClock(digits, formatted, sizeof formatted)) FormatSimTimestamp(clock, formatted, sizeof formatted);
+        static const char head[] = "Process Simulation at ";
+        static const char middle[] = " Jobs Completed: ";
+        auto append = [this, &at](const char* text, size_t length) {
+            const size_t n = std::min(length, sizeof title - 1 - at);
+            std::memcpy(title + at, text, n);
+            at += n;
+        };
+        append(head, sizeof head - 1);
+        append(formatted, std::strlen(formatted));
+        append(middle, sizeof middle - 1);
+        titleClock = clock;
+        titleCountAt = at;
+    }
     char number[16];
     int64_t left = jobsCompleted < 0 ? -static_cast<int64_t>(jobsCompleted) : jobsCompleted;
     int places = 0;

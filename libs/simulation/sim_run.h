@@ -109,6 +109,8 @@ public:
     int32_t titleUpdates = 0;
     char title[160] = "";  // the last title shown (kept without allocation: it changes every instant)
     int32_t titleJobs = 0;  // the completed-job count the title shows
+    SimTime titleClock{};    // the clock the title's text up to the count was made for
+    size_t titleCountAt = 0;  // where the count starts in the title (0: no text made yet)
     bool ended = false;
     bool faultShown = false;
     // Arrival state.

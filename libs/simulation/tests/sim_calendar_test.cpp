@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -232,6 +233,26 @@ TEST_F(SimCalendarTest, APeriodEndingAt24_CountsOnIntoTheNextDay) {
     EXPECT_EQ(calendar->WorkingSecondsBetween(At(2024, 3, 5, 0, 15), At(2024, 3, 4, 23, 45)), 1800);
     EXPECT_EQ(calendar->WorkingSecondsBetween(At(2024, 3, 7, 1), At(2024, 3, 4, 23)), 2 * 86400 + 2 * 3600);
     EXPECT_EQ(Text(calendar->AddWorkingTime(At(2024, 3, 4, 23, 45), SimDuration{0.5f, 2})), "2024/03/05 00:15:00");
+}
+
+// A calendar kept as working every moment answers by its days again once it is kept anew after
+// they changed, as a run's set-up keeps them.
+TEST_F(SimCalendarTest, AKeptShapeIsFoundAgainWhenTheCalendarIsKeptAnew) {
+    auto calendar = CSimCalendar::BuiltIn();
+    for (auto& day : calendar->days) {
+        day = SimCalendarDay{};
+        day.letter = 'W';
+        day.periods[0] = WorkPeriod{0, 0, 0, 24, 0, 0};
+    }
+    calendar->KeepShape();
+    EXPECT_EQ(calendar->WorkingSecondsBetween(At(2024, 3, 5, 9), At(2024, 3, 4, 16)), 17 * 3600);
+    EXPECT_EQ(Text(calendar->AddWorkingTime(At(2024, 3, 9, 10), SimDuration{1, 2})), "2024/03/09 11:00:00");
+    auto office = Office();
+    std::copy(office->days, office->days + 7, calendar->days);
+    calendar->KeepShape();
+    EXPECT_EQ(calendar->WorkingSecondsBetween(At(2024, 3, 5, 9), At(2024, 3, 4, 16)),
+              office->WorkingSecondsBetween(At(2024, 3, 5, 9), At(2024, 3, 4, 16)));
+    EXPECT_EQ(Text(calendar->AddWorkingTime(At(2024, 3, 9, 10), SimDuration{1, 2})), "2024/03/11 09:00:00");
 }
 
 // A calendar that works every moment answers by plain seconds; it must answer as one whose days are
