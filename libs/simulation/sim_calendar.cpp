@@ -266,6 +266,11 @@ int32_t CSimCalendar::SecondsLeftInPeriod(SimTime time, SimTime& end) const {
     NormaliseSimTime(time);
     if (ignoreCalendar) return 0;
     end = time;
+    if (AlwaysWorking()) {
+        // The day's one period runs to 24:00.
+        SetTimeOfDay(end, 24, 0, 0);
+        return static_cast<int32_t>(SecondsBetween(end, time));
+    }
     char status = 'N';
     WorkPeriod periods[4];
     const int32_t n = GetDayPeriods(time, periods, status);
@@ -283,7 +288,7 @@ int32_t CSimCalendar::SecondsLeftInPeriod(SimTime time, SimTime& end) const {
 
 void CSimCalendar::NextWorkingMoment(SimTime time, SimTime& out) const {
     NormaliseSimTime(time);
-    if (ignoreCalendar) {
+    if (ignoreCalendar || AlwaysWorking()) {
         out = time;
         return;
     }

@@ -348,10 +348,20 @@ void CSimRun::showTitle() {
     if (sameClock) {
         at = titleCountAt;
     } else {
+        // The host formats the digits when it can; else the timestamp stands. The digits are the
+        // timestamp's own, read out of it.
+        char stamp[64];
+        FormatSimTimestamp(clock, stamp, sizeof stamp);
         char digits[16];
-        FormatSimDigits(clock, digits, sizeof digits);
+        if (std::strlen(stamp) == 19) {
+            static const int kDigitAt[14] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
+            for (int i = 0; i < 14; ++i) digits[i] = stamp[kDigitAt[i]];
+            digits[14] = 0;
+        } else {
+            FormatSimDigits(clock, digits, sizeof digits);
+        }
         char formatted[64];
-        if (!SimFormatClock(digits, formatted, sizeof formatted)) FormatSimTimestamp(clock, formatted, sizeof formatted);
+        const char* shown = SimFormatClock(digits, formatted, sizeof formatted) ? formatted : stamp;
         static const char head[] = "Process Simulation at ";
         static const char middle[] = " Jobs Completed: ";
         auto append = [this, &at](const char* text, size_t length) {
@@ -360,7 +370,7 @@ void CSimRun::showTitle() {
             at += n;
         };
         append(head, sizeof head - 1);
-        append(formatted, std::strlen(formatted));
+        append(shown, std::strlen(shown));
         append(middle, sizeof middle - 1);
         titleClock = clock;
         titleCountAt = at;
@@ -664,30 +674,20 @@ void CSimRun::moveVisit(CSimElement* element, SimQueueRecord& visit, bool toEnte
     int32_t& fromTail = toEntered ? element->arrivalTail : element->enteredTail;
     int32_t& toHead = toEntered ? element->enteredHead : element->arrivalHead;
     int32_t& toTail = toEntered ? element->enteredTail : element->arrivalTail;
-    SimQueueRecord other;
     if (previous >= 0) {
-        if (records.ReadQueue(previous, other) == 0) {
-            other.set(queue_rec::nextAtElement, next);
-            records.WriteQueue(other, true);
-        }
+        records.SetQueueLink(previous, queue_rec::nextAtElement, next);
     } else if (fromHead == own) {
         fromHead = next;
     }
     if (next >= 0) {
-        if (records.ReadQueue(next, other) == 0) {
-            other.set(queue_rec::previousAtElement, previous);
-            records.WriteQueue(other, true);
-        }
+        records.SetQueueLink(next, queue_rec::previousAtElement, previous);
     } else if (fromTail == own) {
         fromTail = previous;
     }
     visit.set(queue_rec::nextAtElement, -1);
     visit.set(queue_rec::previousAtElement, toTail);
     if (toTail >= 0) {
-        if (records.ReadQueue(toTail, other) == 0) {
-            other.set(queue_rec::nextAtElement, own);
-            records.WriteQueue(other, true);
-        }
+        records.SetQueueLink(toTail, queue_rec::nextAtElement, own);
     } else {
         toHead = own;
     }
@@ -891,7 +891,8 @@ void CSimRun::sampleQueue(CSimElement* e) {
     const int32_t type = e->TypeId();
     if (type != sim_type::Task && type != sim_type::ExternalProcess) return;
     const int32_t length = e->ready + e->waitingForResources;
-    if (length != e->lastQueueLength) {
+    // An empty queue adds nothing however long it stood: its span is not measured.
+    if (length != e->lastQueueLength && e->lastQueueLength != 0) {
         CSimCalendar* c = calendarOf(e);
         const double seconds = c ? static_cast<double>(c->WorkingSecondsBetween(clock, e->lastSampleTime))
                                  : static_cast<double>(SecondsBetween(clock, e->lastSampleTime));

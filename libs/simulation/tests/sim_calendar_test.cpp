@@ -270,6 +270,10 @@ TEST_F(SimCalendarTest, AnAllDayCalendar_AnswersAsItsPeriodsWouldAcrossTheZoneCh
         halves->days[d].periods[0] = WorkPeriod{0, 0, 0, 12, 0, 0};
         halves->days[d].periods[1] = WorkPeriod{12, 0, 0, 24, 0, 0};
     }
+    auto walked = CSimCalendar::BuiltIn();
+    std::copy(whole->days, whole->days + 7, walked->days);
+    walked->specialDays = SpecialDay(1, "19990101", 'W', {{0, 0, 24, 0}});
+    walked->specialDayCount = 1;
     // The night of the change to summer time has an hour less to work, that back to winter time
     // one more.
     EXPECT_EQ(halves->WorkingSecondsBetween(At(2024, 3, 31, 5), At(2024, 3, 30, 20)), 8 * 3600);
@@ -289,6 +293,15 @@ TEST_F(SimCalendarTest, AnAllDayCalendar_AnswersAsItsPeriodsWouldAcrossTheZoneCh
                     << Text(start) << " to " << Text(wholeEnd);
                 ASSERT_EQ(whole->WorkingSecondsBetween(start, wholeEnd), 0);
             }
+            // The seconds left in the day's period and the next working moment as a calendar of
+            // the same days answers by walking them (a special day long past keeps it walking).
+            SimTime wholeEnd, walkedEnd, wholeNext, walkedNext;
+            ASSERT_EQ(whole->SecondsLeftInPeriod(start, wholeEnd), walked->SecondsLeftInPeriod(start, walkedEnd))
+                << Text(start);
+            ASSERT_EQ(Text(wholeEnd), Text(walkedEnd)) << Text(start);
+            whole->NextWorkingMoment(start, wholeNext);
+            walked->NextWorkingMoment(start, walkedNext);
+            ASSERT_EQ(Text(wholeNext), Text(walkedNext)) << Text(start);
         }
     }
 }
