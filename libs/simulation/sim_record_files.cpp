@@ -11,15 +11,32 @@ void ClearLinks(uint8_t* record, uint32_t from, int32_t count) {
 }  // namespace
 
 SimTime LoadSimTime(const uint8_t* record, uint32_t offset) {
+    // Field by field, in the order they lie: every event reads a stamp or two.
+    const uint8_t* p = record + offset;
     SimTime t;
-    int32_t* fields[9] = {&t.second, &t.minute, &t.hour, &t.day, &t.month, &t.year, &t.weekday, &t.yearDay, &t.daylight};
-    for (uint32_t i = 0; i < 9; ++i) *fields[i] = bytes::load_i32(record, offset + 4 * i);
+    t.second = bytes::load_i32(p, 0);
+    t.minute = bytes::load_i32(p, 4);
+    t.hour = bytes::load_i32(p, 8);
+    t.day = bytes::load_i32(p, 12);
+    t.month = bytes::load_i32(p, 16);
+    t.year = bytes::load_i32(p, 20);
+    t.weekday = bytes::load_i32(p, 24);
+    t.yearDay = bytes::load_i32(p, 28);
+    t.daylight = bytes::load_i32(p, 32);
     return t;
 }
 
 void StoreSimTime(uint8_t* record, uint32_t offset, const SimTime& t) {
-    const int32_t fields[9] = {t.second, t.minute, t.hour, t.day, t.month, t.year, t.weekday, t.yearDay, t.daylight};
-    for (uint32_t i = 0; i < 9; ++i) bytes::store_i32(record, offset + 4 * i, fields[i]);
+    uint8_t* p = record + offset;
+    bytes::store_i32(p, 0, t.second);
+    bytes::store_i32(p, 4, t.minute);
+    bytes::store_i32(p, 8, t.hour);
+    bytes::store_i32(p, 12, t.day);
+    bytes::store_i32(p, 16, t.month);
+    bytes::store_i32(p, 20, t.year);
+    bytes::store_i32(p, 24, t.weekday);
+    bytes::store_i32(p, 28, t.yearDay);
+    bytes::store_i32(p, 32, t.daylight);
 }
 
 int32_t SimRunIds::IdOf(const void* object) {
