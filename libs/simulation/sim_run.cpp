@@ -156,6 +156,7 @@ void CSimRun::SetUp(const SimTime& start) {
         for (auto& q : view->requirements) ids.IdOf(q.get());
         for (CSimProcess* p : view->processes)
             if (p != SimTopProcess(view)) p->BuildPorts();
+        copyLinks();
     }
     jumping = nullptr;
     periodIndex = -1;
@@ -165,6 +166,32 @@ void CSimRun::SetUp(const SimTime& start) {
 }
 
 CSimElement* CSimRun::elementOf(int32_t id) const { return static_cast<CSimElement*>(ids.ObjectOf(id)); }
+
+void CSimRun::copyLinks() {
+    for (auto& e : view->elements) {
+        e->runOutgoing.clear();
+        for (int32_t i = 0; i < e->OutgoingCount(); ++i) e->runOutgoing.push_back(e->OutgoingLink(i));
+        e->runIncomingCount = e->IncomingCount();
+    }
+    for (auto& l : view->links) {
+        CSimElement* target = l->targetElement();
+        l->runTargetIndex = target ? target->IncomingLinkIndex(l.get()) : -1;
+    }
+}
+
+CSimLink* CSimRun::outgoingLink(CSimElement* e, int32_t i) {
+    if (static_cast<int32_t>(e->runOutgoing.size()) == e->OutgoingCount() && i >= 0 &&
+        i < static_cast<int32_t>(e->runOutgoing.size()))
+        return e->runOutgoing[static_cast<size_t>(i)];
+    return e->OutgoingLink(i);
+}
+
+int32_t CSimRun::targetIndex(CSimElement* target, CSimLink* link) {
+    if (link && link->runTargetIndex >= 0 && target->runIncomingCount == target->IncomingCount() &&
+        link->targetElement() == target)
+        return link->runTargetIndex;
+    return target->IncomingLinkIndex(link);
+}
 
 CSimCalendar* CSimRun::calendarOf(CSimElement* element) const {
     return element && element->calendar ? element->calendar : runCalendar;
@@ -264,8 +291,7 @@ void CSimRun::handleDeferred(const SimDeferredEvent& e) {
         SimJobRecord job;
         if (records.ReadJob(e.record, job) != 0) return;
         auto* link = static_cast<CSimLink*>(e.target);
-        if (CSimElement* target = link->targetElement())
-            ReceiveJob(target, job, target->IncomingLinkIndex(link), 6);
+        if (CSimElement* target = link->targetElement()) ReceiveJob(target, job, targetIndex(target, link), 6);
         if (job.writeNeeded()) records.WriteJob(job, false);
         return;
     }
@@ -413,7 +439,7 @@ bool CSimRun::handleTimed(const SimEventEntry& entry) {
         if (records.ReadJob(entry.record, job) != 0) return false;
         auto* link = static_cast<CSimLink*>(ids.ObjectOf(entry.element));
         if (link && link->targetElement())
-            ReceiveJob(link->targetElement(), job, link->targetElement()->IncomingLinkIndex(link), 6);
+            ReceiveJob(link->targetElement(), job, targetIndex(link->targetElement(), link), 6);
         if (job.writeNeeded()) records.WriteJob(job, false);
         return true;
     }
@@ -635,7 +661,7 @@ void CSimRun::EnterTopProcess(SimJobRecord& job) {
     CSimElement* initial = top ? top->initialTask : nullptr;
     if (!initial) return;
     for (int32_t i = 0; i < initial->OutgoingCount(); ++i) {
-        CSimLink* link = initial->OutgoingLink(i);
+        CSimLink* link = outgoingLink(initial, i);
         if (!link || !link->targetElement()) continue;
         if (link->lag > 0) {
             CSimCalendar* c = link->lagCalendar ? link->lagCalendar : calendarOf(initial);
@@ -643,7 +669,7 @@ void CSimRun::EnterTopProcess(SimJobRecord& job) {
             job.set(job_rec::transferTime, job.get(job_rec::transferTime) + static_cast<float>(seconds));
             job.Touch();
         }
-        ReceiveJob(link->targetElement(), job, link->targetElement()->IncomingLinkIndex(link), 6);
+        ReceiveJob(link->targetElement(), job, targetIndex(link->targetElement(), link), 6);
     }
     startTokens(top, job);
 }
@@ -1130,7 +1156,7 @@ void CSimRun::PassJobOn(CSimElement* e, SimJobRecord& job, uint8_t kind) {
     const int32_t n = e->OutgoingCount();
     for (int pass = 0; pass < 2; ++pass)
         for (int32_t i = 0; i < n; ++i) {
-            CSimLink* link = e->OutgoingLink(i);
+            CSimLink* link = outgoingLink(e, i);
             if (!link) continue;
             const bool toNode = IsExpansionNode(link->targetElement());
             if (toNode == (pass == 1)) sendAlong(link, job, kind);
@@ -1140,7 +1166,7 @@ void CSimRun::PassJobOn(CSimElement* e, SimJobRecord& job, uint8_t kind) {
 void CSimRun::sendAlong(CSimLink* link, SimJobRecord& job, uint8_t kind) {
     CSimElement* target = link->targetElement();
     if (!target) return;
-    const int32_t index = target->IncomingLinkIndex(link);
+    const int32_t index = targetIndex(target, link);
     CSimElement* source = link->sourceElement();
     if (kind == 18) {
         ReceiveJob(target, job, index, 18);

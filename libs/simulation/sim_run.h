@@ -157,6 +157,11 @@ private:
     void RecordFault(const char* text, const char* caption) override;
 
     CSimElement* elementOf(int32_t id) const;
+    // The connectors as the run's copies give them (see CSimElement::runOutgoing), else as the
+    // diagram's lists do.
+    CSimLink* outgoingLink(CSimElement* element, int32_t i);
+    int32_t targetIndex(CSimElement* target, CSimLink* link);
+    void copyLinks();
     CSimCalendar* calendarOf(CSimElement* element) const;
     CSimCalendar* calendarOf(const SimRequirement* requirement) const;
     void finish();
