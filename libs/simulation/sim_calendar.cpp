@@ -266,6 +266,11 @@ int32_t CSimCalendar::SecondsLeftInPeriod(SimTime time, SimTime& end) const {
     NormaliseSimTime(time);
     if (ignoreCalendar) return 0;
     end = time;
+    if (AlwaysWorking()) {
+        // The day's one period runs to 24:00.
+        SetTimeOfDay(end, 24, 0, 0);
+        return static_cast<int32_t>(SecondsBetween(end, time));
+    }
     char status = 'N';
     WorkPeriod periods[4];
     const int32_t n = GetDayPeriods(time, periods, status);
@@ -283,7 +288,7 @@ int32_t CSimCalendar::SecondsLeftInPeriod(SimTime time, SimTime& end) const {
 
 void CSimCalendar::NextWorkingMoment(SimTime time, SimTime& out) const {
     NormaliseSimTime(time);
-    if (ignoreCalendar) {
+    if (ignoreCalendar || AlwaysWorking()) {
         out = time;
         return;
     }
@@ -314,7 +319,13 @@ void CSimCalendar::NextWorkingMoment(SimTime time, SimTime& out) const {
     SetTimeOfDay(out, periods[0].startHour, periods[0].startMinute, periods[0].startSecond);
 }
 
+void CSimCalendar::KeepShape() { keptAlwaysWorking_ = FindAlwaysWorking() ? 1 : 0; }
+
 bool CSimCalendar::AlwaysWorking() const {
+    return keptAlwaysWorking_ >= 0 ? keptAlwaysWorking_ != 0 : FindAlwaysWorking();
+}
+
+bool CSimCalendar::FindAlwaysWorking() const {
     if (specialDayCount != 0 || !specialDays.empty()) return false;
     for (const SimCalendarDay& d : days) {
         if (d.letter != 'W') return false;

@@ -68,6 +68,10 @@ public:
     int64_t WorkingSecondsBetween(SimTime end, SimTime start) const;
     bool MoveToWorkingTime(SimTime& time) const;
     bool AdvanceToRecurrence(SimTime& time, int32_t kind, const char* pattern) const;
+    // Whether every moment is working time is found from the days now and kept until the next
+    // call: a run asks this of its calendars when it is set up, and their days do not change while
+    // it goes. Before the first call it is found afresh each time it is needed.
+    void KeepShape();
 
     uint8_t ignoreCalendar = 0;
     int32_t key = 1;
@@ -80,6 +84,8 @@ public:
 private:
     // Every day a working day of one period from 00:00 to 24:00, and no special day.
     bool AlwaysWorking() const;
+    bool FindAlwaysWorking() const;
+    int8_t keptAlwaysWorking_ = -1;  // -1 not kept
     // GetDayPeriods, going on past working days without working time; -1 is never answered:
     // kNoWorkingDay when no day with a period comes within 366 days.
     int32_t DayWithPeriods(SimTime& time, WorkPeriod periods[4], char& status) const;

@@ -118,6 +118,11 @@ public:
     SimTime firstStartTime{}, lastCompletionTime{};
     int32_t lastQueueLength = 0;
     int32_t enteredHead = -1, enteredTail = -1, arrivalHead = -1, arrivalTail = -1;
+    // The run's copy of its outgoing connectors and its count of incoming ones, made when a run is
+    // set up: the diagram's lists are reached through locked blocks, and every job passes them.
+    // A run uses them while the counts still agree with the lists.
+    std::vector<CSimLink*> runOutgoing;
+    int32_t runIncomingCount = -1;
 
     // Case data.
     std::unique_ptr<BranchChoiceList> choiceList;

@@ -84,6 +84,7 @@ public:
     float lag = 0;
     uint8_t lagUnit = 0;
     CSimCalendar* lagCalendar = nullptr;
+    int32_t runTargetIndex = -1;  // among its target's incoming connectors, found when a run is set up
     std::array<uint8_t, 136> connectorRecord{};
     uint8_t recordTail = 0;
     bool hasRecord = false;

@@ -11,15 +11,32 @@ void ClearLinks(uint8_t* record, uint32_t from, int32_t count) {
 }  // namespace
 
 SimTime LoadSimTime(const uint8_t* record, uint32_t offset) {
+    // Field by field, in the order they lie: every event reads a stamp or two.
+    const uint8_t* p = record + offset;
     SimTime t;
-    int32_t* fields[9] = {&t.second, &t.minute, &t.hour, &t.day, &t.month, &t.year, &t.weekday, &t.yearDay, &t.daylight};
-    for (uint32_t i = 0; i < 9; ++i) *fields[i] = bytes::load_i32(record, offset + 4 * i);
+    t.second = bytes::load_i32(p, 0);
+    t.minute = bytes::load_i32(p, 4);
+    t.hour = bytes::load_i32(p, 8);
+    t.day = bytes::load_i32(p, 12);
+    t.month = bytes::load_i32(p, 16);
+    t.year = bytes::load_i32(p, 20);
+    t.weekday = bytes::load_i32(p, 24);
+    t.yearDay = bytes::load_i32(p, 28);
+    t.daylight = bytes::load_i32(p, 32);
     return t;
 }
 
 void StoreSimTime(uint8_t* record, uint32_t offset, const SimTime& t) {
-    const int32_t fields[9] = {t.second, t.minute, t.hour, t.day, t.month, t.year, t.weekday, t.yearDay, t.daylight};
-    for (uint32_t i = 0; i < 9; ++i) bytes::store_i32(record, offset + 4 * i, fields[i]);
+    uint8_t* p = record + offset;
+    bytes::store_i32(p, 0, t.second);
+    bytes::store_i32(p, 4, t.minute);
+    bytes::store_i32(p, 8, t.hour);
+    bytes::store_i32(p, 12, t.day);
+    bytes::store_i32(p, 16, t.month);
+    bytes::store_i32(p, 20, t.year);
+    bytes::store_i32(p, 24, t.weekday);
+    bytes::store_i32(p, 28, t.yearDay);
+    bytes::store_i32(p, 32, t.daylight);
 }
 
 int32_t SimRunIds::IdOf(const void* object) {
@@ -74,6 +91,19 @@ size_t SimRunRecords::write(SimRecordFileBook& book, int32_t number, const uint8
     return written;
 }
 
+int32_t SimRunRecords::setLink(SimRecordFileBook& book, int32_t number, records::Int32Field field, int32_t value,
+                               uint32_t writeNeededOffset, const char* text, const char* caption) {
+    if (faulted_) return 1;
+    uint8_t* slot = book.file.StoredSlot(number);
+    if (!slot) {
+        fault(text, caption);
+        return 1;
+    }
+    bytes::store_i32(slot, field.offset, value);
+    slot[writeNeededOffset] = 0;
+    return 0;
+}
+
 int32_t SimRunRecords::ReadJob(int32_t number, SimJobRecord& out) {
     return read(job, number, out.bytes.data(), job_rec::kBytes, "Read_J_Rec Failed", "Read_J_Rec");
 }
@@ -124,14 +154,9 @@ void SimRunRecords::freeRecord(SimRecordFileBook& book, Record& record, records:
         record.set(link, -1);
         book.freedMarker = own;
     } else {
-        Record head;
-        if (read(book, book.freeHead, head.bytes.data(), head.bytes.size(), "Read of a simulation work file failed",
-                 book.file.Path().c_str()) == 0) {
-            // The forward link of a free record is the field just before its free-list link.
-            head.set(records::Int32Field{link.offset - 4}, own);
-            head.bytes[Record::kWriteNeededOffset] = 0;
-            write(book, book.freeHead, head.bytes.data(), head.bytes.size());
-        }
+        // The forward link of a free record is the field just before its free-list link.
+        setLink(book, book.freeHead, records::Int32Field{link.offset - 4}, own, Record::kWriteNeededOffset,
+                "Read of a simulation work file failed", book.file.Path().c_str());
         record.set(link, book.freeHead);
     }
     book.freeHead = own;
@@ -159,11 +184,7 @@ void SimRunRecords::CreateJob(int32_t serial, SimJobRecord* parent, const SimTim
         parent->set(job_rec::nextJob, number);
         out.set(job_rec::previousJob, lastJob);
     } else if (lastJob >= 0) {
-        SimJobRecord last;
-        if (ReadJob(lastJob, last) == 0) {
-            last.set(job_rec::nextJob, number);
-            WriteJob(last, true);
-        }
+        SetJobLink(lastJob, job_rec::nextJob, number);
         out.set(job_rec::previousJob, lastJob);
     }
     lastJob = number;
@@ -175,11 +196,7 @@ void SimRunRecords::CreateJob(int32_t serial, SimJobRecord* parent, const SimTim
         if (parent->get(job_rec::firstChild) < 0) {
             parent->set(job_rec::firstChild, number);
         } else {
-            SimJobRecord child;
-            if (ReadJob(lastChild, child) == 0) {
-                child.set(job_rec::nextSibling, number);
-                WriteJob(child, true);
-            }
+            SetJobLink(lastChild, job_rec::nextSibling, number);
             out.set(job_rec::previousSibling, lastChild);
         }
         parent->set(job_rec::lastChild, number);
@@ -203,11 +220,7 @@ void SimRunRecords::OpenVisit(int32_t elementId, SimJobRecord& j, SimQueueRecord
     ClearLinks(out.bytes.data(), queue_rec::nextAtElement.offset, 6);
     SimVisitLists lists = owners_.VisitListsOf(elementId);
     if (*lists.arrivalTail >= 0) {
-        SimQueueRecord tail;
-        if (ReadQueue(*lists.arrivalTail, tail) == 0) {
-            tail.set(queue_rec::nextAtElement, number);
-            WriteQueue(tail, true);
-        }
+        SetQueueLink(*lists.arrivalTail, queue_rec::nextAtElement, number);
         out.set(queue_rec::previousAtElement, *lists.arrivalTail);
     } else {
         *lists.arrivalHead = number;
@@ -215,11 +228,7 @@ void SimRunRecords::OpenVisit(int32_t elementId, SimJobRecord& j, SimQueueRecord
     *lists.arrivalTail = number;
     const int32_t lastVisit = j.get(job_rec::lastVisit);
     if (lastVisit >= 0) {
-        SimQueueRecord last;
-        if (ReadQueue(lastVisit, last) == 0) {
-            last.set(queue_rec::nextOfJob, number);
-            WriteQueue(last, true);
-        }
+        SetQueueLink(lastVisit, queue_rec::nextOfJob, number);
         out.set(queue_rec::previousOfJob, lastVisit);
     } else {
         j.set(job_rec::firstVisit, number);
@@ -242,11 +251,7 @@ void SimRunRecords::AddDemand(SimQueueRecord& visit, int32_t requirementId, cons
     SimDemandList list = owners_.DemandListOf(requirementId);
     ++*list.count;
     if (*list.tail >= 0) {
-        SimActivityResourceRecord tail;
-        if (ReadDemand(*list.tail, tail) == 0) {
-            tail.set(demand_rec::nextAtResource, number);
-            WriteDemand(tail, true);
-        }
+        SetDemandLink(*list.tail, demand_rec::nextAtResource, number);
         d.set(demand_rec::previousAtResource, *list.tail);
     } else {
         *list.head = number;
@@ -254,11 +259,7 @@ void SimRunRecords::AddDemand(SimQueueRecord& visit, int32_t requirementId, cons
     *list.tail = number;
     const int32_t last = visit.get(queue_rec::lastDemand);
     if (last >= 0) {
-        SimActivityResourceRecord previous;
-        if (ReadDemand(last, previous) == 0) {
-            previous.set(demand_rec::nextOfVisit, number);
-            WriteDemand(previous, true);
-        }
+        SetDemandLink(last, demand_rec::nextOfVisit, number);
         d.set(demand_rec::previousOfVisit, last);
     } else {
         visit.set(queue_rec::firstDemand, number);
@@ -275,20 +276,13 @@ void SimRunRecords::DeleteDemand(SimQueueRecord& visit, int32_t number) {
     if (ReadDemand(number, d) != 0) return;
     const int32_t previousOfVisit = d.get(demand_rec::previousOfVisit);
     const int32_t nextOfVisit = d.get(demand_rec::nextOfVisit);
-    SimActivityResourceRecord other;
     if (previousOfVisit >= 0) {
-        if (ReadDemand(previousOfVisit, other) == 0) {
-            other.set(demand_rec::nextOfVisit, nextOfVisit);
-            WriteDemand(other, true);
-        }
+        SetDemandLink(previousOfVisit, demand_rec::nextOfVisit, nextOfVisit);
     } else {
         visit.set(queue_rec::firstDemand, nextOfVisit);
     }
     if (nextOfVisit >= 0) {
-        if (ReadDemand(nextOfVisit, other) == 0) {
-            other.set(demand_rec::previousOfVisit, previousOfVisit);
-            WriteDemand(other, true);
-        }
+        SetDemandLink(nextOfVisit, demand_rec::previousOfVisit, previousOfVisit);
     } else {
         visit.set(queue_rec::lastDemand, previousOfVisit);
     }
@@ -299,18 +293,12 @@ void SimRunRecords::DeleteDemand(SimQueueRecord& visit, int32_t number) {
     const int32_t previousAt = d.get(demand_rec::previousAtResource);
     const int32_t nextAt = d.get(demand_rec::nextAtResource);
     if (previousAt >= 0) {
-        if (ReadDemand(previousAt, other) == 0) {
-            other.set(demand_rec::nextAtResource, nextAt);
-            WriteDemand(other, true);
-        }
+        SetDemandLink(previousAt, demand_rec::nextAtResource, nextAt);
     } else {
         *list.head = nextAt;
     }
     if (nextAt >= 0) {
-        if (ReadDemand(nextAt, other) == 0) {
-            other.set(demand_rec::previousAtResource, previousAt);
-            WriteDemand(other, true);
-        }
+        SetDemandLink(nextAt, demand_rec::previousAtResource, previousAt);
     } else {
         *list.tail = previousAt;
     }
@@ -331,15 +319,8 @@ void SimRunRecords::unlinkFromElement(SimQueueRecord& visit) {
         if (*lists.enteredHead == own) *lists.enteredHead = next;
         if (*lists.enteredTail == own) *lists.enteredTail = previous;
     }
-    SimQueueRecord other;
-    if (previous >= 0 && ReadQueue(previous, other) == 0) {
-        other.set(queue_rec::nextAtElement, next);
-        WriteQueue(other, true);
-    }
-    if (next >= 0 && ReadQueue(next, other) == 0) {
-        other.set(queue_rec::previousAtElement, previous);
-        WriteQueue(other, true);
-    }
+    if (previous >= 0) SetQueueLink(previous, queue_rec::nextAtElement, next);
+    if (next >= 0) SetQueueLink(next, queue_rec::previousAtElement, previous);
     visit.set(queue_rec::nextAtElement, -1);
     visit.set(queue_rec::previousAtElement, -1);
 }
@@ -379,29 +360,17 @@ int32_t SimRunRecords::DeleteJob(SimJobRecord& j) {
         if (other.get(job_rec::lastChild) == own) other.set(job_rec::lastChild, previousSibling);
         WriteJob(other, true);
     }
-    if (previousSibling >= 0 && ReadJob(previousSibling, other) == 0) {
-        other.set(job_rec::nextSibling, nextSibling);
-        WriteJob(other, true);
-    }
-    if (nextSibling >= 0 && ReadJob(nextSibling, other) == 0) {
-        other.set(job_rec::previousSibling, previousSibling);
-        WriteJob(other, true);
-    }
+    if (previousSibling >= 0) SetJobLink(previousSibling, job_rec::nextSibling, nextSibling);
+    if (nextSibling >= 0) SetJobLink(nextSibling, job_rec::previousSibling, previousSibling);
     const int32_t previous = j.get(job_rec::previousJob);
     const int32_t next = j.get(job_rec::nextJob);
     if (previous >= 0) {
-        if (ReadJob(previous, other) == 0) {
-            other.set(job_rec::nextJob, next);
-            WriteJob(other, true);
-        }
+        SetJobLink(previous, job_rec::nextJob, next);
     } else {
         firstJob = next;
     }
     if (next >= 0) {
-        if (ReadJob(next, other) == 0) {
-            other.set(job_rec::previousJob, previous);
-            WriteJob(other, true);
-        }
+        SetJobLink(next, job_rec::previousJob, previous);
     } else {
         lastJob = previous;
     }

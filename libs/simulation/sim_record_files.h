@@ -67,6 +67,20 @@ public:
     // 0, or 1 when fewer bytes than asked were written.
     int32_t WriteDemand(SimActivityResourceRecord& record, bool full);
 
+    // One link field of a stored record set in place, its write-needed byte cleared: what reading
+    // the record, setting the field and writing it in full leaves, without copying the record twice.
+    // 0, or 1 (reported as the read would be) when the record cannot be read.
+    int32_t SetJobLink(int32_t number, records::Int32Field field, int32_t value) {
+        return setLink(job, number, field, value, job_rec::writeNeeded.offset, "Read_J_Rec Failed", "Read_J_Rec");
+    }
+    int32_t SetQueueLink(int32_t number, records::Int32Field field, int32_t value) {
+        return setLink(queue, number, field, value, queue_rec::writeNeeded.offset, "Read_Q_Rec Failed", "Read_Q_Rec");
+    }
+    int32_t SetDemandLink(int32_t number, records::Int32Field field, int32_t value) {
+        return setLink(demand, number, field, value, demand_rec::writeNeeded.offset, "Read_AR_Rec Failed",
+                       "Read_AR_Rec");
+    }
+
     int32_t NewJobNumber() { return newNumber(job); }
     int32_t NewQueueNumber() { return newNumber(queue); }
     int32_t NewDemandNumber() { return newNumber(demand); }
@@ -93,6 +107,8 @@ private:
                  const char* caption);
     size_t write(SimRecordFileBook& book, int32_t number, const uint8_t* in, size_t bytes);
     void fault(const char* text, const char* caption);
+    int32_t setLink(SimRecordFileBook& book, int32_t number, records::Int32Field field, int32_t value,
+                    uint32_t writeNeededOffset, const char* text, const char* caption);
     // Pushes the record on its file's free list; `link` is its free-list field, `image` its bytes.
     template <class Record>
     void freeRecord(SimRecordFileBook& book, Record& record, records::Int32Field number, records::Int32Field link);

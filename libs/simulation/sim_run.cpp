@@ -17,8 +17,10 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 namespace ks = sim_settings;
@@ -89,6 +91,7 @@ int32_t CSimRun::CreateWorkFiles(const std::string& baseText) {
     deferredHead = 0;
     if (view) view->streams.ResetRandomStreams();
     jobsCreated = jobCounter = jobsCompleted = stepCounter = titleJobs = 0;
+    titleCountAt = 0;
     ended = false;
     faultShown = false;
     if (failed) RecordFault("The simulation work files cannot be made", "Simulation");
@@ -105,11 +108,26 @@ void CSimRun::Close() {
 void CSimRun::SetUp(const SimTime& start) {
     if (view) view->streams.ResetRandomStreams();
     jobsCreated = jobCounter = jobsCompleted = stepCounter = titleJobs = 0;
+    titleCountAt = 0;
     counted = 0;
     totalElapsed = totalWorking = 0;
     sum = SimJobRecord{};
     streamNumber = bytes::load_i32(settings, ks::streamNumber);
     runCalendar = view ? view->Calendar(bytes::load_i32(settings, ks::runCalendar)) : nullptr;
+    if (view) {
+        // The calendars keep their shape for the run.
+        for (auto& c : view->calendars)
+            if (c.second) c.second->KeepShape();
+        for (auto& e : view->elements)
+            if (e->calendar) e->calendar->KeepShape();
+        for (auto& r : view->resources)
+            if (r->calendar) r->calendar->KeepShape();
+        for (auto& q : view->requirements)
+            if (q->calendar) const_cast<CSimCalendar*>(q->calendar)->KeepShape();
+        for (auto& l : view->links)
+            if (l->lagCalendar) l->lagCalendar->KeepShape();
+    }
+    if (runCalendar) runCalendar->KeepShape();
     startTime = start;
     NormaliseSimTime(startTime);
     clock = startTime;
@@ -138,6 +156,7 @@ void CSimRun::SetUp(const SimTime& start) {
         for (auto& q : view->requirements) ids.IdOf(q.get());
         for (CSimProcess* p : view->processes)
             if (p != SimTopProcess(view)) p->BuildPorts();
+        copyLinks();
     }
     jumping = nullptr;
     periodIndex = -1;
@@ -147,6 +166,32 @@ void CSimRun::SetUp(const SimTime& start) {
 }
 
 CSimElement* CSimRun::elementOf(int32_t id) const { return static_cast<CSimElement*>(ids.ObjectOf(id)); }
+
+void CSimRun::copyLinks() {
+    for (auto& e : view->elements) {
+        e->runOutgoing.clear();
+        for (int32_t i = 0; i < e->OutgoingCount(); ++i) e->runOutgoing.push_back(e->OutgoingLink(i));
+        e->runIncomingCount = e->IncomingCount();
+    }
+    for (auto& l : view->links) {
+        CSimElement* target = l->targetElement();
+        l->runTargetIndex = target ? target->IncomingLinkIndex(l.get()) : -1;
+    }
+}
+
+CSimLink* CSimRun::outgoingLink(CSimElement* e, int32_t i) {
+    if (static_cast<int32_t>(e->runOutgoing.size()) == e->OutgoingCount() && i >= 0 &&
+        i < static_cast<int32_t>(e->runOutgoing.size()))
+        return e->runOutgoing[static_cast<size_t>(i)];
+    return e->OutgoingLink(i);
+}
+
+int32_t CSimRun::targetIndex(CSimElement* target, CSimLink* link) {
+    if (link && link->runTargetIndex >= 0 && target->runIncomingCount == target->IncomingCount() &&
+        link->targetElement() == target)
+        return link->runTargetIndex;
+    return target->IncomingLinkIndex(link);
+}
 
 CSimCalendar* CSimRun::calendarOf(CSimElement* element) const {
     return element && element->calendar ? element->calendar : runCalendar;
@@ -246,8 +291,7 @@ void CSimRun::handleDeferred(const SimDeferredEvent& e) {
         SimJobRecord job;
         if (records.ReadJob(e.record, job) != 0) return;
         auto* link = static_cast<CSimLink*>(e.target);
-        if (CSimElement* target = link->targetElement())
-            ReceiveJob(target, job, target->IncomingLinkIndex(link), 6);
+        if (CSimElement* target = link->targetElement()) ReceiveJob(target, job, targetIndex(target, link), 6);
         if (job.writeNeeded()) records.WriteJob(job, false);
         return;
     }
@@ -321,20 +365,42 @@ void CSimRun::finish() {
 }
 
 void CSimRun::showTitle() {
-    char digits[16];
-    FormatSimDigits(clock, digits, sizeof digits);
-    char formatted[64];
-    if (!SimFormatClock(digits, formatted, sizeof formatted)) FormatSimTimestamp(clock, formatted, sizeof formatted);
-    // Put together by hand: the title changes with every instant of the run.
-    static const char head[] = "Process Simulation at ";
-    static const char middle[] = " Jobs Completed: ";
+    // Put together by hand: the title changes with every instant of the run. The text before the
+    // count is made once per instant; a second title in the instant changes the count only.
+    const bool sameClock = titleCountAt != 0 && clock.second == titleClock.second && clock.minute == titleClock.minute &&
+                           clock.hour == titleClock.hour && clock.day == titleClock.day &&
+                           clock.month == titleClock.month && clock.year == titleClock.year;
     size_t at = 0;
-    auto append = [this, &at](const char* text) {
-        while (*text && at + 1 < sizeof title) title[at++] = *text++;
-    };
-    append(head);
-    append(formatted);
-    append(middle);
+    if (sameClock) {
+        at = titleCountAt;
+    } else {
+        // The host formats the digits when it can; else the timestamp stands. The digits are the
+        // timestamp's own, read out of it.
+        char stamp[64];
+        FormatSimTimestamp(clock, stamp, sizeof stamp);
+        char digits[16];
+        if (std::strlen(stamp) == 19) {
+            static const int kDigitAt[14] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
+            for (int i = 0; i < 14; ++i) digits[i] = stamp[kDigitAt[i]];
+            digits[14] = 0;
+        } else {
+            FormatSimDigits(clock, digits, sizeof digits);
+        }
+        char formatted[64];
+        const char* shown = SimFormatClock(digits, formatted, sizeof formatted) ? formatted : stamp;
+        static const char head[] = "Process Simulation at ";
+        static const char middle[] = " Jobs Completed: ";
+        auto append = [this, &at](const char* text, size_t length) {
+            const size_t n = std::min(length, sizeof title - 1 - at);
+            std::memcpy(title + at, text, n);
+            at += n;
+        };
+        append(head, sizeof head - 1);
+        append(shown, std::strlen(shown));
+        append(middle, sizeof middle - 1);
+        titleClock = clock;
+        titleCountAt = at;
+    }
     char number[16];
     int64_t left = jobsCompleted < 0 ? -static_cast<int64_t>(jobsCompleted) : jobsCompleted;
     int places = 0;
@@ -373,7 +439,7 @@ bool CSimRun::handleTimed(const SimEventEntry& entry) {
         if (records.ReadJob(entry.record, job) != 0) return false;
         auto* link = static_cast<CSimLink*>(ids.ObjectOf(entry.element));
         if (link && link->targetElement())
-            ReceiveJob(link->targetElement(), job, link->targetElement()->IncomingLinkIndex(link), 6);
+            ReceiveJob(link->targetElement(), job, targetIndex(link->targetElement(), link), 6);
         if (job.writeNeeded()) records.WriteJob(job, false);
         return true;
     }
@@ -595,7 +661,7 @@ void CSimRun::EnterTopProcess(SimJobRecord& job) {
     CSimElement* initial = top ? top->initialTask : nullptr;
     if (!initial) return;
     for (int32_t i = 0; i < initial->OutgoingCount(); ++i) {
-        CSimLink* link = initial->OutgoingLink(i);
+        CSimLink* link = outgoingLink(initial, i);
         if (!link || !link->targetElement()) continue;
         if (link->lag > 0) {
             CSimCalendar* c = link->lagCalendar ? link->lagCalendar : calendarOf(initial);
@@ -603,7 +669,7 @@ void CSimRun::EnterTopProcess(SimJobRecord& job) {
             job.set(job_rec::transferTime, job.get(job_rec::transferTime) + static_cast<float>(seconds));
             job.Touch();
         }
-        ReceiveJob(link->targetElement(), job, link->targetElement()->IncomingLinkIndex(link), 6);
+        ReceiveJob(link->targetElement(), job, targetIndex(link->targetElement(), link), 6);
     }
     startTokens(top, job);
 }
@@ -634,30 +700,20 @@ void CSimRun::moveVisit(CSimElement* element, SimQueueRecord& visit, bool toEnte
     int32_t& fromTail = toEntered ? element->arrivalTail : element->enteredTail;
     int32_t& toHead = toEntered ? element->enteredHead : element->arrivalHead;
     int32_t& toTail = toEntered ? element->enteredTail : element->arrivalTail;
-    SimQueueRecord other;
     if (previous >= 0) {
-        if (records.ReadQueue(previous, other) == 0) {
-            other.set(queue_rec::nextAtElement, next);
-            records.WriteQueue(other, true);
-        }
+        records.SetQueueLink(previous, queue_rec::nextAtElement, next);
     } else if (fromHead == own) {
         fromHead = next;
     }
     if (next >= 0) {
-        if (records.ReadQueue(next, other) == 0) {
-            other.set(queue_rec::previousAtElement, previous);
-            records.WriteQueue(other, true);
-        }
+        records.SetQueueLink(next, queue_rec::previousAtElement, previous);
     } else if (fromTail == own) {
         fromTail = previous;
     }
     visit.set(queue_rec::nextAtElement, -1);
     visit.set(queue_rec::previousAtElement, toTail);
     if (toTail >= 0) {
-        if (records.ReadQueue(toTail, other) == 0) {
-            other.set(queue_rec::nextAtElement, own);
-            records.WriteQueue(other, true);
-        }
+        records.SetQueueLink(toTail, queue_rec::nextAtElement, own);
     } else {
         toHead = own;
     }
@@ -861,7 +917,8 @@ void CSimRun::sampleQueue(CSimElement* e) {
     const int32_t type = e->TypeId();
     if (type != sim_type::Task && type != sim_type::ExternalProcess) return;
     const int32_t length = e->ready + e->waitingForResources;
-    if (length != e->lastQueueLength) {
+    // An empty queue adds nothing however long it stood: its span is not measured.
+    if (length != e->lastQueueLength && e->lastQueueLength != 0) {
         CSimCalendar* c = calendarOf(e);
         const double seconds = c ? static_cast<double>(c->WorkingSecondsBetween(clock, e->lastSampleTime))
                                  : static_cast<double>(SecondsBetween(clock, e->lastSampleTime));
@@ -1099,7 +1156,7 @@ void CSimRun::PassJobOn(CSimElement* e, SimJobRecord& job, uint8_t kind) {
     const int32_t n = e->OutgoingCount();
     for (int pass = 0; pass < 2; ++pass)
         for (int32_t i = 0; i < n; ++i) {
-            CSimLink* link = e->OutgoingLink(i);
+            CSimLink* link = outgoingLink(e, i);
             if (!link) continue;
             const bool toNode = IsExpansionNode(link->targetElement());
             if (toNode == (pass == 1)) sendAlong(link, job, kind);
@@ -1109,7 +1166,7 @@ void CSimRun::PassJobOn(CSimElement* e, SimJobRecord& job, uint8_t kind) {
 void CSimRun::sendAlong(CSimLink* link, SimJobRecord& job, uint8_t kind) {
     CSimElement* target = link->targetElement();
     if (!target) return;
-    const int32_t index = target->IncomingLinkIndex(link);
+    const int32_t index = targetIndex(target, link);
     CSimElement* source = link->sourceElement();
     if (kind == 18) {
         ReceiveJob(target, job, index, 18);

@@ -109,6 +109,8 @@ public:
     int32_t titleUpdates = 0;
     char title[160] = "";  // the last title shown (kept without allocation: it changes every instant)
     int32_t titleJobs = 0;  // the completed-job count the title shows
+    SimTime titleClock{};    // the clock the title's text up to the count was made for
+    size_t titleCountAt = 0;  // where the count starts in the title (0: no text made yet)
     bool ended = false;
     bool faultShown = false;
     // Arrival state.
@@ -155,6 +157,11 @@ private:
     void RecordFault(const char* text, const char* caption) override;
 
     CSimElement* elementOf(int32_t id) const;
+    // The connectors as the run's copies give them (see CSimElement::runOutgoing), else as the
+    // diagram's lists do.
+    CSimLink* outgoingLink(CSimElement* element, int32_t i);
+    int32_t targetIndex(CSimElement* target, CSimLink* link);
+    void copyLinks();
     CSimCalendar* calendarOf(CSimElement* element) const;
     CSimCalendar* calendarOf(const SimRequirement* requirement) const;
     void finish();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -23,19 +24,45 @@ constexpr int kMonthStartDays[2][12] = {
     {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335},
 };
 
-bool IsLeapYear(int64_t yearsSince1900) {
+constexpr bool LeapYearOf(int64_t yearsSince1900) {
     const int64_t y = yearsSince1900 + 1900;
     return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
 }
 
-int64_t FloorDivide(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+constexpr int64_t FloorDivide(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 // Days from 1 January 1970 to 1 January of the year (proleptic Gregorian).
-int64_t DaysBeforeYear(int64_t yearsSince1900) {
+constexpr int64_t DaysBeforeYearOf(int64_t yearsSince1900) {
     const int64_t y = yearsSince1900 + 1900 - 1;
     const int64_t leapDays = FloorDivide(y, 4) - FloorDivide(y, 100) + FloorDivide(y, 400);
     const int64_t leapDaysTo1970 = 1969 / 4 - 1969 / 100 + 1969 / 400;
     return (y - 1969) * 365 + (leapDays - leapDaysTo1970);
+}
+
+// The years 1900 to 2199 from a table: every event of a run asks for them, and the divisions add up.
+constexpr int32_t kTabledYears = 300;
+struct YearTable {
+    int64_t daysBefore[kTabledYears] = {};
+    bool leap[kTabledYears] = {};
+};
+constexpr YearTable MakeYearTable() {
+    YearTable t;
+    for (int32_t y = 0; y < kTabledYears; ++y) {
+        t.daysBefore[y] = DaysBeforeYearOf(y);
+        t.leap[y] = LeapYearOf(y);
+    }
+    return t;
+}
+constexpr YearTable kYears = MakeYearTable();
+
+bool IsLeapYear(int64_t yearsSince1900) {
+    if (yearsSince1900 >= 0 && yearsSince1900 < kTabledYears) return kYears.leap[yearsSince1900];
+    return LeapYearOf(yearsSince1900);
+}
+
+int64_t DaysBeforeYear(int64_t yearsSince1900) {
+    if (yearsSince1900 >= 0 && yearsSince1900 < kTabledYears) return kYears.daysBefore[yearsSince1900];
+    return DaysBeforeYearOf(yearsSince1900);
 }
 
 // The fields as seconds since 1970 read as UTC; the day of year need not be in range.
@@ -202,7 +229,78 @@ bool SameRequest(const Normalised& n, const SimTime& t) {
 int64_t NormaliseUncached(SimTime& time);
 }  // namespace
 
+namespace {
+// Days in each month, in common and leap years.
+constexpr int kMonthDays[2][12] = {
+    {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
+    {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
+};
+// Further from the ends of a stretch than any two offsets of a zone lie apart, a local time names
+// one instant only.
+constexpr int64_t kStretchMargin = 2 * kSecondsPerDay;
+
+// A request whose fields are in range and whose instant lies well inside the zone's current
+// stretch: its fields stay, the day of week and year and the daylight flag follow by arithmetic.
+// Most times a run normalises are of this kind (its clock, the stamps of its records).
+bool NormaliseInsideStretch(SimTime& time, int64_t& seconds) {
+    if (static_cast<uint32_t>(time.second) > 59 || static_cast<uint32_t>(time.minute) > 59 ||
+        static_cast<uint32_t>(time.hour) > 23 || static_cast<uint32_t>(time.month) > 11 || time.day < 1)
+        return false;
+    const int leap = IsLeapYear(time.year) ? 1 : 0;
+    if (time.day > kMonthDays[leap][time.month]) return false;
+    const ZoneStretch& s = Stretch();
+    const int32_t yearDay = kMonthStartDays[leap][time.month] + time.day - 1;
+    const int64_t days = DaysBeforeYear(time.year) + yearDay;
+    const int64_t t = days * kSecondsPerDay + time.hour * 3600 + time.minute * 60 + time.second - s.offset;
+    if (t < s.from + kStretchMargin || t >= s.to - kStretchMargin) return false;
+    time.weekday = static_cast<int32_t>(FloorDivide(days + 4, 7) * -7 + days + 4);  // 1 January 1970 was a Thursday
+    time.yearDay = yearDay;
+    time.daylight = s.daylight;
+    seconds = t;
+    return true;
+}
+
+// The last two times the stretch answered, by their fields: a run asks for its clock and a stamp
+// in turn, again and again. An answer from the stretch names one instant whatever the zone's
+// stretch is later, so these stay true until the zone itself changes (ResetSimTimeGuess).
+struct LastInsideStretch {
+    SimTime result[2];
+    int64_t seconds[2] = {0, 0};
+    bool valid[2] = {false, false};
+    int next = 0;
+};
+LastInsideStretch& LastInside() {
+    static LastInsideStretch last;
+    return last;
+}
+bool SameFields(const SimTime& a, const SimTime& b) {
+    return a.second == b.second && a.minute == b.minute && a.hour == b.hour && a.day == b.day && a.month == b.month &&
+           a.year == b.year;
+}
+int64_t NormaliseElsewhere(SimTime& time);
+}  // namespace
+
 int64_t NormaliseSimTime(SimTime& time) {
+    LastInsideStretch& last = LastInside();
+    for (int i = 0; i < 2; ++i)
+        if (last.valid[i] && SameFields(last.result[i], time)) {
+            time = last.result[i];
+            return last.seconds[i];
+        }
+    if (int64_t seconds = 0; NormaliseInsideStretch(time, seconds)) {
+        last.result[last.next] = time;
+        last.seconds[last.next] = seconds;
+        last.valid[last.next] = true;
+        last.next ^= 1;
+        return seconds;
+    }
+    return NormaliseElsewhere(time);
+}
+
+namespace {
+// Times out of range, near a change of the zone or outside its current stretch; kept out of line
+// so that the common case above stays small.
+[[gnu::noinline]] int64_t NormaliseElsewhere(SimTime& time) {
     NormalisedMemory& memory = Remembered();
     for (int i = 0; i < memory.count; ++i)
         if (SameRequest(memory.entries[i], time)) {
@@ -219,7 +317,6 @@ int64_t NormaliseSimTime(SimTime& time) {
     return made.seconds;
 }
 
-namespace {
 int64_t NormaliseUncached(SimTime& time) {
     time.daylight = -1;
     int32_t monthInYear = time.month % 12;
@@ -307,22 +404,26 @@ namespace {
 // for 0); false, with nothing written, when a field does not fit its width or the room is short.
 // Every instant of a run shows its time, so this avoids the formatted-print machinery.
 bool WriteTimeDigits(const SimTime& time, char* out, size_t size, const char separators[5]) {
-    const int32_t values[6] = {time.year + 1900, time.month + 1, time.day, time.hour, time.minute, time.second};
-    const int widths[6] = {4, 2, 2, 2, 2, 2};
+    const int32_t year = time.year + 1900;
+    const int32_t values[5] = {time.month + 1, time.day, time.hour, time.minute, time.second};
     size_t needed = 15;
     for (int i = 0; i < 5; ++i) needed += separators[i] != 0 ? 1 : 0;
-    if (size < needed) return false;
-    for (int i = 0; i < 6; ++i)
-        if (values[i] < 0 || values[i] >= (i == 0 ? 10000 : 100)) return false;
+    if (size < needed || static_cast<uint32_t>(year) >= 10000) return false;
+    for (int32_t v : values)
+        if (static_cast<uint32_t>(v) >= 100) return false;
+    // Two digits at a time from a table.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char* p = out;
-    for (int i = 0; i < 6; ++i) {
-        int32_t v = values[i];
-        for (int d = widths[i] - 1; d >= 0; --d) {
-            p[d] = static_cast<char>('0' + v % 10);
-            v /= 10;
-        }
-        p += widths[i];
-        if (i < 5 && separators[i] != 0) *p++ = separators[i];
+    std::memcpy(p, kPairs + 2 * (year / 100), 2);
+    std::memcpy(p + 2, kPairs + 2 * (year % 100), 2);
+    p += 4;
+    for (int i = 0; i < 5; ++i) {
+        if (separators[i] != 0) *p++ = separators[i];
+        std::memcpy(p, kPairs + 2 * values[i], 2);
+        p += 2;
     }
     *p = 0;
     return true;
@@ -356,4 +457,5 @@ void ResetSimTimeGuess() {
     OffsetGuess() = 0;
     Stretch() = ZoneStretch{};
     Remembered() = NormalisedMemory{};
+    LastInside() = LastInsideStretch{};
 }

@@ -50,26 +50,6 @@ bool SimWorkFile::grow(size_t needed) {
     return true;
 }
 
-int32_t SimWorkFile::Read(int32_t slot, void* out, size_t bytes) const {
-    if (failed_ || !map_ || slot < 0 || bytes > slotBytes_) return 1;
-    const size_t at = static_cast<size_t>(slot) * slotBytes_;
-    if (at + bytes > dataBytes_) return 1;
-    std::memcpy(out, map_ + at, bytes);
-    return 0;
-}
-
-size_t SimWorkFile::Write(int32_t slot, const void* in, size_t bytes) {
-    if (failed_ || !map_ || slot < 0 || bytes > slotBytes_) return 0;
-    const size_t at = static_cast<size_t>(slot) * slotBytes_;
-    if (!grow(at + slotBytes_)) {
-        failed_ = true;
-        return 0;
-    }
-    std::memcpy(map_ + at, in, bytes);
-    if (at + bytes > dataBytes_) dataBytes_ = at + bytes;
-    return bytes;
-}
-
 const uint8_t* SimWorkFile::Slot(int32_t slot) const {
     if (failed_ || !map_ || slot < 0) return nullptr;
     const size_t at = static_cast<size_t>(slot) * slotBytes_;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 class SimWorkFile {
@@ -20,11 +21,34 @@ public:
     int32_t Create(const std::string& path, size_t slotBytes);
     // Reads `bytes` (at most one slot) of slot n; 0, or 1 when the slot lies beyond the data written
     // so far or the file failed.
-    int32_t Read(int32_t slot, void* out, size_t bytes) const;
+    int32_t Read(int32_t slot, void* out, size_t bytes) const {
+        if (failed_ || !map_ || slot < 0 || bytes > slotBytes_) return 1;
+        const size_t at = static_cast<size_t>(slot) * slotBytes_;
+        if (at + bytes > dataBytes_) return 1;
+        std::memcpy(out, map_ + at, bytes);
+        return 0;
+    }
     // Writes the first `bytes` of slot n, growing the file; the bytes written (0 on failure).
-    size_t Write(int32_t slot, const void* in, size_t bytes);
+    size_t Write(int32_t slot, const void* in, size_t bytes) {
+        if (failed_ || !map_ || slot < 0 || bytes > slotBytes_) return 0;
+        const size_t at = static_cast<size_t>(slot) * slotBytes_;
+        if (at + slotBytes_ > mapBytes_ && !grow(at + slotBytes_)) {
+            failed_ = true;
+            return 0;
+        }
+        std::memcpy(map_ + at, in, bytes);
+        if (at + bytes > dataBytes_) dataBytes_ = at + bytes;
+        return bytes;
+    }
     // The mapped bytes of slot n for a reader that copies only part of it; null where Read fails.
     const uint8_t* Slot(int32_t slot) const;
+    // The mapped bytes of a whole slot already written, for a writer that changes a few of them;
+    // null where reading the whole slot fails.
+    uint8_t* StoredSlot(int32_t slot) {
+        if (failed_ || !map_ || slot < 0) return nullptr;
+        const size_t at = static_cast<size_t>(slot) * slotBytes_;
+        return at + slotBytes_ <= dataBytes_ ? map_ + at : nullptr;
+    }
     // The mapped bytes of slot n for a writer, the file grown to hold the whole slot; null when the
     // file failed or cannot grow (the failure is kept).
     uint8_t* WritableSlot(int32_t slot);
@@ -43,6 +67,7 @@ public:
     size_t SlotBytes() const { return slotBytes_; }
 
 private:
+    // Read and Write are in the header: every event of a run reads and writes records.
     bool grow(size_t needed);
     void unmap();
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -234,6 +235,26 @@ TEST_F(SimCalendarTest, APeriodEndingAt24_CountsOnIntoTheNextDay) {
     EXPECT_EQ(Text(calendar->AddWorkingTime(At(2024, 3, 4, 23, 45), SimDuration{0.5f, 2})), "2024/03/05 00:15:00");
 }
 
+// A calendar kept as working every moment answers by its days again once it is kept anew after
+// they changed, as a run's set-up keeps them.
+TEST_F(SimCalendarTest, AKeptShapeIsFoundAgainWhenTheCalendarIsKeptAnew) {
+    auto calendar = CSimCalendar::BuiltIn();
+    for (auto& day : calendar->days) {
+        day = SimCalendarDay{};
+        day.letter = 'W';
+        day.periods[0] = WorkPeriod{0, 0, 0, 24, 0, 0};
+    }
+    calendar->KeepShape();
+    EXPECT_EQ(calendar->WorkingSecondsBetween(At(2024, 3, 5, 9), At(2024, 3, 4, 16)), 17 * 3600);
+    EXPECT_EQ(Text(calendar->AddWorkingTime(At(2024, 3, 9, 10), SimDuration{1, 2})), "2024/03/09 11:00:00");
+    auto office = Office();
+    std::copy(office->days, office->days + 7, calendar->days);
+    calendar->KeepShape();
+    EXPECT_EQ(calendar->WorkingSecondsBetween(At(2024, 3, 5, 9), At(2024, 3, 4, 16)),
+              office->WorkingSecondsBetween(At(2024, 3, 5, 9), At(2024, 3, 4, 16)));
+    EXPECT_EQ(Text(calendar->AddWorkingTime(At(2024, 3, 9, 10), SimDuration{1, 2})), "2024/03/11 09:00:00");
+}
+
 // A calendar that works every moment answers by plain seconds; it must answer as one whose days are
 // cut into two periods (which walks the periods), also over the changes of the zone.
 TEST_F(SimCalendarTest, AnAllDayCalendar_AnswersAsItsPeriodsWouldAcrossTheZoneChanges) {
@@ -249,6 +270,10 @@ TEST_F(SimCalendarTest, AnAllDayCalendar_AnswersAsItsPeriodsWouldAcrossTheZoneCh
         halves->days[d].periods[0] = WorkPeriod{0, 0, 0, 12, 0, 0};
         halves->days[d].periods[1] = WorkPeriod{12, 0, 0, 24, 0, 0};
     }
+    auto walked = CSimCalendar::BuiltIn();
+    std::copy(whole->days, whole->days + 7, walked->days);
+    walked->specialDays = SpecialDay(1, "19990101", 'W', {{0, 0, 24, 0}});
+    walked->specialDayCount = 1;
     // The night of the change to summer time has an hour less to work, that back to winter time
     // one more.
     EXPECT_EQ(halves->WorkingSecondsBetween(At(2024, 3, 31, 5), At(2024, 3, 30, 20)), 8 * 3600);
@@ -268,6 +293,15 @@ TEST_F(SimCalendarTest, AnAllDayCalendar_AnswersAsItsPeriodsWouldAcrossTheZoneCh
                     << Text(start) << " to " << Text(wholeEnd);
                 ASSERT_EQ(whole->WorkingSecondsBetween(start, wholeEnd), 0);
             }
+            // The seconds left in the day's period and the next working moment as a calendar of
+            // the same days answers by walking them (a special day long past keeps it walking).
+            SimTime wholeEnd, walkedEnd, wholeNext, walkedNext;
+            ASSERT_EQ(whole->SecondsLeftInPeriod(start, wholeEnd), walked->SecondsLeftInPeriod(start, walkedEnd))
+                << Text(start);
+            ASSERT_EQ(Text(wholeEnd), Text(walkedEnd)) << Text(start);
+            whole->NextWorkingMoment(start, wholeNext);
+            walked->NextWorkingMoment(start, walkedNext);
+            ASSERT_EQ(Text(wholeNext), Text(walkedNext)) << Text(start);
         }
     }
 }

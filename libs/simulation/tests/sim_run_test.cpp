@@ -52,6 +52,24 @@ TEST_F(SimRunTest, TheDefaultsMakeFiveJobsTenWorkingMinutesApartThenComplete) {
     EXPECT_EQ(run_->tree.Pending(), 0);
 }
 
+// Connectors drawn after the run was set up are followed as the diagram has them: the run's own
+// copy of each element's connectors stands only while the counts agree.
+TEST_F(SimRunTest, AConnectorDrawnAfterSetUpCarriesTheJobs) {
+    CSimElement* a = task(10, "A");
+    chain({a});
+    start(At(2026, 12, 14, 9));
+    CSimElement* b = task(11, "B");
+    link(a, b);
+    link(b, final_);
+    runToEnd();
+    const std::vector<SimJobRecord> all = jobs();
+    ASSERT_EQ(all.size(), 5u);
+    for (const SimJobRecord& j : all) EXPECT_EQ(j.get(job_rec::state), 6);
+    EXPECT_EQ(a->completed, 5);
+    EXPECT_EQ(b->completed, 4) << "the first job came at set-up, before B was drawn";
+    EXPECT_EQ(run_->jobsCompleted, 5);
+}
+
 TEST_F(SimRunTest, ArrivalProfilesOpenOnlyInTheirPeriods) {
     const struct {
         const char* name;

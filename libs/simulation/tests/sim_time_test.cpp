@@ -120,6 +120,39 @@ TEST(SimTimeNormaliser, RandomFields_AsMktimeInBothZones) {
     }
 }
 
+// Fields in range, asked as a run asks them: times a little apart, each asked again after the next
+// one (the clock and a stamp in turn), through both changes of a year and back, in three zones.
+TEST(SimTimeNormaliser, InRangeFieldsAskedInTurn_AsMktime) {
+    for (const char* name : {"Europe/Berlin", "America/New_York", "UTC"}) {
+        PinnedZone zone(name);
+        std::mt19937 random(1729990800);
+        std::uniform_int_distribution<int64_t> step(1, 5 * 3600);
+        int64_t seconds = 1704067200;  // 1 January 2024 UTC
+        Fields previous{124, 0, 1, 0, 0, 0};
+        for (int i = 0; i < 4000; ++i) {
+            seconds += i == 2000 ? -300 * 86400 : step(random);
+            const std::time_t t = static_cast<std::time_t>(seconds);
+            std::tm tm{};
+            ASSERT_NE(localtime_r(&t, &tm), nullptr);
+            const Fields now{tm.tm_year, tm.tm_mon, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+            // The doubled hour of autumn names two instants; which one mktime takes depends on its
+            // own history, which this walk does not follow.
+            bool doubled = false;
+            for (const std::time_t other : {t - 3600, t + 3600}) {
+                std::tm o{};
+                localtime_r(&other, &o);
+                doubled |= o.tm_hour == tm.tm_hour && o.tm_min == tm.tm_min && o.tm_mday == tm.tm_mday;
+            }
+            if (doubled) continue;
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(seconds));
+            ExpectAsMktime(now);
+            ExpectAsMktime(previous);
+            ExpectAsMktime(now);
+            previous = now;
+        }
+    }
+}
+
 // Seconds to fields as the runtime's local conversion gives them, near and far from the changes
 // of the zone, one after the other as a run asks (the stretch between two changes is reused), and
 // again after a change of zone.

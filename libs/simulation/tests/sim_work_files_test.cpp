@@ -320,6 +320,64 @@ TEST_F(RecordFilesTest, JobsChainVisitsAndChildrenAndFreedNumbersComeBack) {
     EXPECT_TRUE(owners.faults.empty());
 }
 
+// A link set in place leaves each file as reading the record, setting the link and writing it in
+// full would: the other bytes as they were (a touched image's write-needed byte cleared too), and a
+// record that cannot be read reported as its read is.
+TEST_F(RecordFilesTest, ALinkSetInPlaceLeavesTheFileAsAFullRewrite) {
+    TempFolder otherFolder;
+    Owners otherOwners;
+    SimRunRecords twin{otherOwners};
+    ASSERT_EQ(twin.Create(otherFolder.file("JOB"), otherFolder.file("QUS"), otherFolder.file("ARS")), 0);
+    for (SimRunRecords* r : {&run, &twin}) {
+        SimJobRecord job;
+        r->CreateJob(1, nullptr, now, job);
+        SimQueueRecord visit;
+        r->OpenVisit(1, job, visit);
+        visit.set(queue_rec::serviceTime, 3.5f);
+        visit.Touch();
+        r->WriteQueue(visit, false);
+        visit.Touch();  // the write-needed byte raised on disk
+        r->job.file.Write(0, job.bytes.data(), job.bytes.size());
+        r->queue.file.Write(0, visit.bytes.data(), visit.bytes.size());
+        SimActivityResourceRecord demand;
+        demand.set(demand_rec::state, uint8_t{'W'});
+        demand.Touch();
+        r->AddDemand(visit, 5, now, demand);
+        r->demand.file.Write(0, demand.bytes.data(), demand.bytes.size());
+    }
+    EXPECT_EQ(run.SetJobLink(0, job_rec::nextSibling, 41), 0);
+    EXPECT_EQ(run.SetQueueLink(0, queue_rec::nextAtElement, 42), 0);
+    EXPECT_EQ(run.SetDemandLink(0, demand_rec::previousOfVisit, 43), 0);
+    SimJobRecord j;
+    ASSERT_EQ(twin.ReadJob(0, j), 0);
+    j.set(job_rec::nextSibling, 41);
+    twin.WriteJob(j, true);
+    SimQueueRecord q;
+    ASSERT_EQ(twin.ReadQueue(0, q), 0);
+    q.set(queue_rec::nextAtElement, 42);
+    twin.WriteQueue(q, true);
+    SimActivityResourceRecord d;
+    ASSERT_EQ(twin.ReadDemand(0, d), 0);
+    d.set(demand_rec::previousOfVisit, 43);
+    twin.WriteDemand(d, true);
+    for (const char* name : {"JOB", "QUS", "ARS"}) {
+        twin.job.file.Sync();
+        twin.queue.file.Sync();
+        twin.demand.file.Sync();
+        EXPECT_EQ(Disk(name), FileBytes(otherFolder.file(name))) << name;
+    }
+    const std::string qus = Disk("QUS");
+    EXPECT_EQ(I32At(qus, 295), 42);
+    EXPECT_EQ(qus[286], 0);
+    EXPECT_TRUE(owners.faults.empty());
+
+    EXPECT_EQ(run.SetQueueLink(3, queue_rec::nextAtElement, 1), 1);
+    EXPECT_EQ(run.SetJobLink(7, job_rec::nextJob, 1), 1);
+    ASSERT_EQ(owners.faults.size(), 1u);
+    EXPECT_EQ(owners.faults[0], "Read_Q_Rec Failed|Read_Q_Rec");
+    EXPECT_EQ(run.SetDemandLink(0, demand_rec::nextOfVisit, 1), 1) << "nothing after the fault";
+}
+
 TEST_F(RecordFilesTest, AFailedReadOrWriteIsReportedOnce) {
     SimJobRecord job;
     EXPECT_EQ(run.ReadJob(4, job), 1);
