@@ -262,6 +262,13 @@ std::vector<FuzzSample> FuzzReproducers() {
                 WithInt(older, table2 + 12, 300000000 / IntAt(older, table2 + 4)), 1);
     }
 
+    // A process record of id 0 opens (the organisation is sound) but its process is not opened: the
+    // open took a slot that no close could find, and its tables stayed loaded (found by the fuzzer).
+    {
+        const size_t list = EntryOf(org, 45);
+        add(FuzzTarget::Organisation, "process-id-0", WithInt(org, static_cast<size_t>(IntAt(org, list + 16)), 0), 0);
+    }
+
     // A process file: refused whole (13, with message 1).
     const std::string process = SampleProcessFile();
     const size_t elements = EntryOf(process, 15), diagram = EntryOf(process, 14);
