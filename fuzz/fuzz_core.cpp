@@ -3,10 +3,11 @@
 // organisation harnesses share one started server on the generated system data file: each input
 // ends with no more handles of the layer in use than the warm server had before it (so an input that
 // leaves a block, window or token behind is a finding); a harness that started from a clean program
-// for its own reader warms the server again. The process harness keeps the sample organisation open
-// from one input to the next and checks after each that the input left it whole; the view file
-// harness detaches the view tables after each input instead of starting a new program; the system
-// data file harness starts a clean program per input, as the file is the server's own. The long-text
+// for its own reader warms the server again. The process and other-organisation harnesses keep the
+// sample organisation open from one input to the next (each on its own copy) and check after each
+// that the input left it whole; the view file harness detaches the view tables after each input
+// instead of starting a new program; the system data file harness starts a clean program per input,
+// as the file is the server's own. The long-text
 // harness keeps one read-only organisation open between inputs and checks that each input leaves
 // its text tables as it found them. Needs the documents layer and what it stands on, nothing above.
 #include "fuzz/fuzz_core.h"
@@ -67,11 +68,12 @@ struct FuzzState {
     uint64_t textsStart = 0;   // the start under which the long-text organisation was opened
     uint64_t warmStart = 0;    // the start whose server the container harnesses share
     LiveHandleCounts warmHandles;  // what the warm server holds between inputs
-    // The process harness's organisation, kept open on the warm server between its inputs: whether
-    // it is open, what its tables held and the handles in use once it was.
-    bool processOrganisationOpen = false;
-    std::string processOrganisationRecords;
-    LiveHandleCounts processHandles;
+    // The organisation a harness keeps open on the warm server between its inputs (the process and
+    // other organisation harnesses, each on a copy of its own): its folder (empty when none is kept),
+    // what its tables held and the handles in use once it was open.
+    std::string keptFolder;
+    std::string keptRecords;
+    LiveHandleCounts keptHandles;
 };
 
 FuzzState& State() {
@@ -106,7 +108,7 @@ void CleanStart(const std::string& sysFiles) {
     FuzzResetPlatform();
     SetRepoSysFilesPath(sysFiles);
     SetViewFilePath(s.viewFile);
-    s.processOrganisationOpen = false;
+    s.keptFolder.clear();
     ++s.starts;
 }
 
@@ -203,7 +205,7 @@ void WarmServer() {
     FuzzState& s = State();
     if (s.warmStart == s.starts && s.starts != 0) {
         if (Organisation().open) CloseOrganization();
-        s.processOrganisationOpen = false;
+        s.keptFolder.clear();
         return;
     }
     CleanStartOnGeneratedFile();
@@ -241,7 +243,7 @@ void RequireNoMoreHandlesThan(LiveHandleCounts& kept) {
 // The end of a container input: nothing open, nothing of the layer left behind.
 void EndWarmInput() {
     if (Organisation().open) CloseOrganization();
-    State().processOrganisationOpen = false;
+    State().keptFolder.clear();
     RequireNoMoreHandlesThan(State().warmHandles);
 }
 
@@ -291,36 +293,6 @@ int RunOrganisation(const uint8_t* data, size_t size) {
 // The tables an import reads from its source, the bitmap library (read flat) among them.
 constexpr int32_t kOtherOrgTables[] = {45, 57, 44, 58, 3, 2, 6, 51, 10, 39, 47, 61, 90, 91};
 
-int RunOtherOrganisation(const uint8_t* data, size_t size) {
-    static const std::string folder = SampleCopy("otherorganisation");
-    WarmServer();
-    WriteWhole(folder + "OTHER.ORG", data, size);
-    // The open organisation gives the directory size the other file must have.
-    Require(OpenOrganization(folder, kSampleOrganisation, false) == 0, "the sample organisation opens");
-    int status = 1;
-    for (int32_t table : kOtherOrgTables) {
-        int32_t count = -1;
-        HGLOBAL block = ReadContainerTable(folder + "OTHER.ORG", table, &count);
-        const RepoTableEntry* t = FindRepoTable(table);
-        Require(t != nullptr, "the table is in the dictionary");
-        if (block == 0) {
-            Require(count == 0, "an unread table has no slots");
-            continue;
-        }
-        Require(count >= 0 && GlobalSize(block) >= static_cast<SIZE_T>(count) * static_cast<SIZE_T>(t->recordSize),
-                "the block holds every slot");
-        GlobalFree(block);
-        std::vector<std::vector<uint8_t>> records;
-        const int32_t recordSize = ReadContainerRecords(folder + "OTHER.ORG", table, records);
-        Require(recordSize == t->recordSize, "the records are read as the table's size");
-        Require(records.size() <= static_cast<size_t>(count), "no more records than slots");
-        for (const auto& r : records) Require(r.size() == static_cast<size_t>(recordSize), "each record whole");
-        if (table == 45) status = 0;
-    }
-    CloseOrganization();
-    EndWarmInput();
-    return status;
-}
 
 // Every live record of every organisation table, with the table's number and count: the open
 // organisation whole, as the server holds it.
@@ -348,40 +320,95 @@ bool NoProcessTableLoaded() {
     return true;
 }
 
-// The sample organisation, opened read-only on the warm server and kept open for the next process
-// inputs. Its first process is opened and closed once from the sample's own file, so that what the
-// first open makes and later ones reuse belongs to the state each input must leave.
-void EnsureProcessOrganisation(const std::string& folder) {
+// The sample organisation copied to `folder`, opened read-only on the warm server and kept open for
+// the harness's next inputs. True when it was opened now: the caller then runs what a first input
+// makes and later ones reuse, and calls KeepOrganisationAsItIs.
+bool OpenKeptOrganisation(const std::string& folder) {
     FuzzState& s = State();
-    if (s.processOrganisationOpen && s.warmStart == s.starts && s.starts != 0 && Organisation().open) return;
+    if (s.keptFolder == folder && s.warmStart == s.starts && s.starts != 0 && Organisation().open) return false;
     WarmServer();
-    fs::copy_file(FuzzSampleFolder() + s.processFile, folder + s.processFile, fs::copy_options::overwrite_existing);
     Require(OpenOrganization(folder, kSampleOrganisation, false) == 0, "the sample organisation opens");
-    Require(OpenProcess(s.processId, nullptr, false, true) == 0, "the sample process opens");
-    CloseProcess(s.processId);
-    s.processOrganisationRecords = OrganisationRecords();
-    s.processHandles = CountLiveHandles();
-    s.processOrganisationOpen = true;
+    return true;
+}
+
+// The kept organisation's state now is the one each later input must leave.
+void KeepOrganisationAsItIs(const std::string& folder) {
+    FuzzState& s = State();
+    s.keptRecords = OrganisationRecords();
+    s.keptHandles = CountLiveHandles();
+    s.keptFolder = folder;
+}
+
+// The end of an input on the kept organisation: still open, every table as it was, no process table
+// loaded and no more handles in use than before.
+void RequireKeptOrganisationWhole() {
+    FuzzState& s = State();
+    Require(Organisation().open, "the organisation stays open after an input");
+    Require(NoProcessTableLoaded(), "an input leaves no process table loaded");
+    Require(OrganisationRecords() == s.keptRecords, "an input leaves the organisation as it found it");
+    RequireNoMoreHandlesThan(s.keptHandles);
 }
 
 int RunProcess(const uint8_t* data, size_t size) {
     static const std::string folder = SampleCopy("process");
     FuzzState& s = State();
-    EnsureProcessOrganisation(folder);
+    if (OpenKeptOrganisation(folder)) {
+        // The sample's first process opened and closed once from its own file.
+        fs::copy_file(FuzzSampleFolder() + s.processFile, folder + s.processFile, fs::copy_options::overwrite_existing);
+        Require(OpenProcess(s.processId, nullptr, false, true) == 0, "the sample process opens");
+        CloseProcess(s.processId);
+        KeepOrganisationAsItIs(folder);
+    }
     WriteWhole(folder + s.processFile, data, size);
     // Read-only: the input is only read, and the organisation beside it never changes.
     uint8_t header[ph::size.bytes] = {};
     const int status = OpenProcess(s.processId, header, false, true);
     if (status == 0) CloseProcess(s.processId);
-    Require(Organisation().open, "the organisation stays open after a process input");
-    Require(NoProcessTableLoaded(), "a process input leaves no process table loaded");
-    Require(OrganisationRecords() == s.processOrganisationRecords, "a process input leaves the organisation as it found it");
-    RequireNoMoreHandlesThan(s.processHandles);
+    RequireKeptOrganisationWhole();
+    return status;
+}
+
+// Another organisation's file read table by table, as an import reads its source: 0 when its
+// process table could be read, else 1. The open organisation gives the directory size it must have.
+int ReadAsOtherOrganisation(const std::string& path) {
+    int status = 1;
+    for (int32_t table : kOtherOrgTables) {
+        int32_t count = -1;
+        HGLOBAL block = ReadContainerTable(path, table, &count);
+        const RepoTableEntry* t = FindRepoTable(table);
+        Require(t != nullptr, "the table is in the dictionary");
+        if (block == 0) {
+            Require(count == 0, "an unread table has no slots");
+            continue;
+        }
+        Require(count >= 0 && GlobalSize(block) >= static_cast<SIZE_T>(count) * static_cast<SIZE_T>(t->recordSize),
+                "the block holds every slot");
+        GlobalFree(block);
+        std::vector<std::vector<uint8_t>> records;
+        const int32_t recordSize = ReadContainerRecords(path, table, records);
+        Require(recordSize == t->recordSize, "the records are read as the table's size");
+        Require(records.size() <= static_cast<size_t>(count), "no more records than slots");
+        for (const auto& r : records) Require(r.size() == static_cast<size_t>(recordSize), "each record whole");
+        if (table == 45) status = 0;
+    }
+    return status;
+}
+
+int RunOtherOrganisation(const uint8_t* data, size_t size) {
+    static const std::string folder = SampleCopy("otherorganisation");
+    if (OpenKeptOrganisation(folder)) {
+        Require(ReadAsOtherOrganisation(folder + kSampleOrganisation) == 0, "the sample reads as another organisation");
+        KeepOrganisationAsItIs(folder);
+    }
+    WriteWhole(folder + "OTHER.ORG", data, size);
+    const int status = ReadAsOtherOrganisation(folder + "OTHER.ORG");
+    RequireKeptOrganisationWhole();
     return status;
 }
 
 // The view file detached as a new program finds it: every view table closed with all its indexes
-// (closing keeps the file's), and no view file attached.
+// (closing keeps the file's), the predefined view list freed and no view file attached. The message
+// catalogue, which a view load also asks for, stays loaded as the warm server keeps it.
 void DetachViewFile() {
     RepoServerState& server = RepoServer();
     for (size_t n = 0; n < server.tables.size(); ++n) {
@@ -409,7 +436,6 @@ int RunViewFile(const uint8_t* data, size_t size) {
         }
         RunRepoRequest(repo_op::WriteBack, vd::table.number, 0, 0, nullptr);
     }
-    CloseViewTables();
     DetachViewFile();
     SetViewFilePath(State().viewFile);
     EndWarmInput();
