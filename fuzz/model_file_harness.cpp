@@ -29,7 +29,15 @@ void WriteBytes(const std::string& path, const void* data, size_t size) {
 // The application as the program starts it; ended with its main window.
 class Modeller {
 public:
-    Modeller() : app_(std::make_unique<CKorApp>()) { started_ = app_->InitInstance(); }
+    Modeller() : app_(std::make_unique<CKorApp>()) {
+        started_ = app_->InitInstance();
+        // A small main window: the documents a file opens are painted at once, and no one looks at
+        // them, so their pixels are only cost.
+        if (started_ && app_->m_pMainWnd) {
+            app_->m_pMainWnd->ShowWindow(SW_RESTORE);
+            app_->m_pMainWnd->MoveWindow(0, 0, 320, 240);
+        }
+    }
     ~Modeller() {
         app_->CloseModel(FALSE);
         if (app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
