@@ -2,7 +2,7 @@
 // rebuild of the currency file.
 #include "fuzz/currency_files_harness.h"
 
-#include "fuzz/fuzz_inputs.h"
+#include "fuzz/fuzz_base.h"
 #include "libs/currency/currency.h"
 #include "libs/currency/currency_file.h"
 #include "platform/win32/bytes.h"
@@ -92,6 +92,11 @@ int RunCurrencyFilesInput(const std::string& folder, const uint8_t* data, size_t
     FuzzRequire(FuzzFileBytes(folder + "Currencies.dat") == after, "a second rebuild leaves the currency file unchanged");
     ResetCurrencyFilesForTests();
     return 0;
+}
+
+int RunCurrencyFilesFuzzInput(const uint8_t* data, size_t size) {
+    FuzzRequire(FuzzSetUpBase(), "the fuzz environment is set up");
+    return RunCurrencyFilesInput(FuzzWorkFolder("currencyfiles"), data, size);
 }
 
 std::vector<std::pair<std::string, std::string>> CurrencyFilesSeeds(const std::string& folder) {

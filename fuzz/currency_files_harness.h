@@ -16,4 +16,6 @@
 // 0 always; a broken property aborts. `folder` (with a trailing separator) takes the two files.
 int RunCurrencyFilesInput(const std::string& folder, const uint8_t* data, size_t size);
 // Named inputs (locale list, zero byte, currency file).
+// The harness's entry: the input's two files in the harness's work folder, after the set-up.
+int RunCurrencyFilesFuzzInput(const uint8_t* data, size_t size);
 std::vector<std::pair<std::string, std::string>> CurrencyFilesSeeds(const std::string& folder);

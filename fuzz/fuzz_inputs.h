@@ -6,6 +6,8 @@
 // their default button.
 #pragma once
 
+#include "fuzz/fuzz_base.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -57,16 +59,10 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
 // its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 
-// Prepares the environment once: a fresh work folder (removed at exit), the program's strings, a
-// quiet presenter, the generated "sysfiles.dat" and "viewfils.dat" beside the program, and a sample
-// organisation with two saved processes. False (with the reason on stderr) when it cannot.
+// Prepares the environment once: the shared ground of fuzz_base.h (a fresh work folder removed
+// however the harness ends, a quiet presenter), the program's strings, the generated "sysfiles.dat"
+// and "viewfils.dat" beside the program, and a sample organisation with two saved processes. False (with the reason on stderr) when it cannot.
 bool FuzzSetUp();
-
-// The whole content of a file; empty when it cannot be read.
-std::string FuzzFileBytes(const std::string& path);
-
-// A property of the program that an input broke aborts with `what`, so the fuzzer keeps the input.
-void FuzzRequire(bool holds, const char* what);
 
 // Runs one input. The result is the status of the reader: the start of the server (0 or 99), the
 // open of the organisation, process or view file, or 0 for notes, long texts and profiles, whose
@@ -100,10 +96,6 @@ inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
 std::string FuzzSampleFolder();
 std::string FuzzSampleOrganisation();
 std::string FuzzSampleProcessFile();
-// A folder of that name in the work folder (made when missing), with a trailing separator.
-std::string FuzzWorkFolder(const std::string& name);
-// The settings folder the program uses, with a trailing separator.
-std::string FuzzSettingsFolder();
 // Opens the organisation whose data fields the condition texts name (when not open already).
 void FuzzOpenConditionFields();
 // Opens the organisation whose bitmap library the icon files go to (when not open already).

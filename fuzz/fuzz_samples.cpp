@@ -252,6 +252,25 @@ std::vector<FuzzSample> FuzzReproducers() {
         add(FuzzTarget::Organisation, "process-file-name-changed", changed, 0);
     }
 
+    // An older organisation whose directory count, or a table's room, claims more than the file
+    // holds is refused before room is made for it: the conversion reserved up to 2 GB for what a file
+    // of a few kilobytes claimed (found by the fuzzer).
+    {
+        const std::string older = FuzzOlderSampleOrganisation(46);
+        const size_t table2 = EntryOf(older, 2);
+        add(FuzzTarget::OldOrganisation, "entry-count-16777285", WithInt(older, 8, 16777285), 1);
+        if (IntAt(older, table2 + 4) > 0)
+            add(FuzzTarget::OldOrganisation, "table-2-room-300-mb",
+                WithInt(older, table2 + 12, 300000000 / IntAt(older, table2 + 4)), 1);
+    }
+
+    // A process record of id 0 opens (the organisation is sound) but its process is not opened: the
+    // open took a slot that no close could find, and its tables stayed loaded (found by the fuzzer).
+    {
+        const size_t list = EntryOf(org, 45);
+        add(FuzzTarget::Organisation, "process-id-0", WithInt(org, static_cast<size_t>(IntAt(org, list + 16)), 0), 0);
+    }
+
     // A process file: refused whole (13, with message 1).
     const std::string process = SampleProcessFile();
     const size_t elements = EntryOf(process, 15), diagram = EntryOf(process, 14);

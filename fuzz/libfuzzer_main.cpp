@@ -1,14 +1,36 @@
-// One libFuzzer harness: PROCYRA_FUZZ_TARGET names the reader it feeds (a FuzzTarget).
-#include "fuzz/fuzz_inputs.h"
-
+// One libFuzzer harness. A harness of its own reader's libraries names its set-up and entry
+// (PROCYRA_FUZZ_SETUP, PROCYRA_FUZZ_ENTRY) and links only those; any other names its FuzzTarget
+// (PROCYRA_FUZZ_TARGET) and links every reader through the dispatch.
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
+#ifdef PROCYRA_FUZZ_ENTRY
+#include "fuzz/currency_files_harness.h"
+#include "fuzz/fuzz_base.h"
+#include "fuzz/fuzz_core.h"
+#include "fuzz/fuzz_inputs.h"
+#include "fuzz/old_organisation_harness.h"
+#include "fuzz/profiles_harness.h"
+#include "fuzz/settings_store_harness.h"
+#else
+#include "fuzz/fuzz_inputs.h"
+#endif
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+#ifdef PROCYRA_FUZZ_ENTRY
+    if (!PROCYRA_FUZZ_SETUP()) std::exit(1);
+#else
     if (!FuzzSetUp()) std::exit(1);
+#endif
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+#ifdef PROCYRA_FUZZ_ENTRY
+    PROCYRA_FUZZ_ENTRY(data, size);
+#else
     RunFuzzInput(FuzzTarget::PROCYRA_FUZZ_TARGET, data, size);
+#endif
     return 0;
 }

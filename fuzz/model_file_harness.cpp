@@ -1,8 +1,10 @@
 // The model file harness: the modeller's application started without its main window's show, with
 // a model of its own saved beside the input so that the question before opening is answered by a
-// save.
+// save. The application is started once and kept from one input to the next (its start takes
+// seconds), each input starting from its own model again.
 #include "fuzz/model_file_harness.h"
 
+#include "fuzz/fuzz_core.h"
 #include "fuzz/fuzz_inputs.h"
 
 #include "programs/umlmodeller/diagram_docs.h"
@@ -27,7 +29,15 @@ void WriteBytes(const std::string& path, const void* data, size_t size) {
 // The application as the program starts it; ended with its main window.
 class Modeller {
 public:
-    Modeller() : app_(std::make_unique<CKorApp>()) { started_ = app_->InitInstance(); }
+    Modeller() : app_(std::make_unique<CKorApp>()) {
+        started_ = app_->InitInstance();
+        // A small main window: the documents a file opens are painted at once, and no one looks at
+        // them, so their pixels are only cost.
+        if (started_ && app_->m_pMainWnd) {
+            app_->m_pMainWnd->ShowWindow(SW_RESTORE);
+            app_->m_pMainWnd->MoveWindow(0, 0, 320, 240);
+        }
+    }
     ~Modeller() {
         app_->CloseModel(FALSE);
         if (app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
@@ -99,13 +109,55 @@ void OpenEachKind(CKorApp* app) {
     app->OpenDiagramDocument(kComponentDocs, "Parts", TRUE)->AttachDiagram(app->m_pModel->getRootComCat()->addComDiagram("Parts"));
 }
 
+// The modeller the inputs share, the folder of its own model and that model's bytes.
+struct KeptModeller {
+    std::unique_ptr<Modeller> app;
+    std::string folder;
+    std::string own;
+};
+
+// Never destroyed: it is ended at exit by the clean-start ends, which run after static destructors
+// of objects made later than their registration.
+KeptModeller& Kept() {
+    static KeptModeller& kept = *new KeptModeller;
+    return kept;
+}
+
+void DropKeptModeller() {
+    Kept().app.reset();
+    Kept().folder.clear();
+    Kept().own.clear();
+}
+
+// The kept modeller holding its own model, saved in `folder` as "own.kmd": started (with classes
+// drawn) on the first input, the model reopened when an earlier input left another one open.
+Modeller& ModellerWithItsOwnModel(const std::string& folder) {
+    KeptModeller& kept = Kept();
+    if (kept.app && kept.folder != folder) DropKeptModeller();
+    const std::string path = folder + "own.kmd";
+    if (!kept.app) {
+        // The modeller holds the process's one model.
+        if (CMModel::getCurrentModel()) UmlModelResetForTests();
+        // Ended before a clean start resets the platform under its windows.
+        FuzzEndAtCleanStart(DropKeptModeller);
+        kept.app = std::make_unique<Modeller>();
+        FuzzRequire(kept.app->started(), "the modeller starts");
+        DrawClasses(kept.app->operator->());
+        kept.own = kept.app->SaveTo(path);
+        kept.folder = folder;
+    } else if ((*kept.app)->m_strModelFile != CString(path.c_str())) {
+        FuzzRequire((*kept.app)->OpenModelFile(path.c_str()) == 1, "the modeller's own model reopens");
+    }
+    return *kept.app;
+}
+
 }  // namespace
 
+bool ModelFileModellerKept() { return Kept().app != nullptr; }
+
 int RunModelFileInput(const std::string& folder, const uint8_t* data, size_t size) {
-    Modeller app;
-    FuzzRequire(app.started(), "the modeller starts");
-    DrawClasses(app.operator->());
-    const std::string own = app.SaveTo(folder + "own.kmd");
+    Modeller& app = ModellerWithItsOwnModel(folder);
+    const std::string& own = Kept().own;
     const std::string input = folder + "input.kmd";
     WriteBytes(input, data, size);
     const int opened = app->OpenModelFile(input.c_str());
@@ -114,8 +166,11 @@ int RunModelFileInput(const std::string& folder, const uint8_t* data, size_t siz
     FuzzRequire(FuzzFileBytes(input) == std::string(reinterpret_cast<const char*>(data), size),
                 "opening writes nothing");
     if (opened != 1) {
-        if (app->m_strModelFile == CString((folder + "own.kmd").c_str()))
+        if (app->m_strModelFile == CString((folder + "own.kmd").c_str())) {
             FuzzRequire(app.SaveTo(folder + "back.kmd") == own, "a refused file brings the model back whole");
+            // The same model as its own file holds: the next input starts from it as it is.
+            app->m_strModelFile = (folder + "own.kmd").c_str();
+        }
         return 1;
     }
     if (!app->m_bWritable) return 0;
@@ -128,6 +183,7 @@ int RunModelFileInput(const std::string& folder, const uint8_t* data, size_t siz
 
 std::vector<std::pair<std::string, std::string>> ModelFileSeeds(const std::string& folder) {
     std::vector<std::pair<std::string, std::string>> seeds;
+    DropKeptModeller();
     for (int plan = 0; plan < 3; ++plan) {
         // The modeller holds the process's one model.
         if (CMModel::getCurrentModel()) UmlModelResetForTests();

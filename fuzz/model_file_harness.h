@@ -12,6 +12,10 @@
 #include <vector>
 
 // 0 when the input opened as a model file with its diagrams, else 1. `folder` ends with a separator.
+// The modeller is started on the first input and kept for the next ones (ended before the next
+// clean start), each input starting from the modeller's own model.
 int RunModelFileInput(const std::string& folder, const uint8_t* data, size_t size);
+// Whether a modeller is kept from an earlier input.
+bool ModelFileModellerKept();
 // Model files the modeller writes: the default model, classes with a note, a document of each kind.
 std::vector<std::pair<std::string, std::string>> ModelFileSeeds(const std::string& folder);

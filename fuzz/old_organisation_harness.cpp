@@ -2,6 +2,7 @@
 // examination) and the upgrade sequence, watched through the files of the folder.
 #include "fuzz/old_organisation_harness.h"
 
+#include "fuzz/fuzz_core.h"
 #include "fuzz/fuzz_inputs.h"
 #include "app/documents/org_conversion_hook.h"
 #include "app/documents/organisation_files.h"
@@ -92,4 +93,48 @@ int RunOldOrganisationInput(const std::string& older, const std::string& folder,
     SetVersionFileFolder(versionFolder);
     ConversionInstalled conversion;
     return OpenConvertAndUpgrade(folder);
+}
+
+std::string FuzzOlderSampleOrganisation(int32_t version) {
+    return AsOlderFile(FuzzFileBytes(FuzzSampleFolder() + FuzzSampleOrganisation()), version);
+}
+
+namespace {
+
+// The data version older programs wrote the sample's files as: before the present one, after the
+// versions whose conversion asks for the currencies to be mapped.
+constexpr int32_t kOlderDataVersion = 46;
+
+}  // namespace
+
+int RunOldOrganisationFuzzInput(const uint8_t* data, size_t size) {
+    FuzzRequire(FuzzSetUp(), "the fuzz environment is set up");
+    static const std::string older = [] {
+        const std::string folder = FuzzWorkFolder("older-processes");
+        PrepareOlderProcessFiles(FuzzSampleFolder(), folder, kOlderDataVersion);
+        return folder;
+    }();
+    // No record-layout steps: the sample's records already have today's layout.
+    static const std::string versions = [] {
+        const std::string folder = FuzzWorkFolder("versions");
+        FuzzWriteFile(folder + "verfile.dat", nullptr, 0);
+        return folder;
+    }();
+    FuzzWarmServer();
+    // The first conversion on a server makes what later ones reuse (the progress window's two GDI
+    // objects and one other handle; the currency mapping's window), the same after every later one:
+    // the sample converted once, and once asked for its currencies, belongs to the warm state.
+    static uint64_t conversionWarmed = 0;
+    if (conversionWarmed != FuzzWarmStart()) {
+        for (int32_t version : {kOlderDataVersion, kOlderDataVersion - 1}) {
+            const std::string sample = FuzzOlderSampleOrganisation(version);
+            RunOldOrganisationInput(older, FuzzWorkFolder("oldorganisation"), versions,
+                                    reinterpret_cast<const uint8_t*>(sample.data()), sample.size());
+        }
+        FuzzRecountWarmHandles();
+        conversionWarmed = FuzzWarmStart();
+    }
+    const int status = RunOldOrganisationInput(older, FuzzWorkFolder("oldorganisation"), versions, data, size);
+    FuzzEndWarmInput();
+    return status;
 }

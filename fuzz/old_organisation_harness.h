@@ -20,3 +20,5 @@ int RunOldOrganisationInput(const std::string& older, const std::string& folder,
                             const uint8_t* data, size_t size);
 // Copies the sample's process files into `older` as version `version` wrote them.
 void PrepareOlderProcessFiles(const std::string& sample, const std::string& older, int32_t version);
+// The harness's entry: the input as an older organisation on the shared server, after the set-up.
+int RunOldOrganisationFuzzInput(const uint8_t* data, size_t size);

@@ -1,8 +1,9 @@
 // The settings store under the fuzzer. The store file is read again by every call, so the walk is
-// bounded (16 keys, 6 deep) to keep an input fast.
+// bounded (8 keys, 4 deep, each default value read whole once) to keep an input fast; the reads into
+// a buffer a byte short are made on the values the harness sets.
 #include "fuzz/settings_store_harness.h"
 
-#include "fuzz/fuzz_inputs.h"
+#include "fuzz/fuzz_base.h"
 #include "platform/win32/profile.h"
 
 #include <cstring>
@@ -12,8 +13,8 @@
 
 namespace {
 
-constexpr size_t kMaxWalkedKeys = 16;
-constexpr int kMaxWalkDepth = 6;
+constexpr size_t kMaxWalkedKeys = 8;
+constexpr int kMaxWalkDepth = 4;
 constexpr const char* kRootNames[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
 constexpr HKEY kRoots[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS};
 
@@ -25,15 +26,15 @@ void WriteStoreFile(const std::string& settings, const uint8_t* data, size_t siz
 
 // A value's type and bytes, or "-" when the key has none of that name. Asked for its size first,
 // then read into a buffer of exactly that size (so that the sanitizer sees a byte written past it)
-// and into one a byte short, which must be refused with the size it needs.
-std::string QueryValue(HKEY key, const char* name) {
+// and, when `shortToo`, into one a byte short, which must be refused with the size it needs.
+std::string QueryValue(HKEY key, const char* name, bool shortToo = true) {
     DWORD type = REG_NONE, size = 0;
     if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return "-";
     std::vector<BYTE> exact(size);
     DWORD got = size;
     FuzzRequire(RegQueryValueExA(key, name, nullptr, &type, exact.data(), &got) == ERROR_SUCCESS && got == size,
                 "a value fits the size the store gave for it");
-    if (size > 0) {
+    if (shortToo && size > 0) {
         std::vector<BYTE> shortBuffer(size - 1);
         DWORD shortSize = size - 1;
         FuzzRequire(RegQueryValueExA(key, name, nullptr, &type, shortBuffer.data(), &shortSize) ==
@@ -46,7 +47,7 @@ std::string QueryValue(HKEY key, const char* name) {
 
 // Every key under `key` (path and default value), depth first in the store's order.
 void WalkKeys(HKEY key, const std::string& path, int depth, std::vector<std::string>& out) {
-    out.push_back(path + " = " + QueryValue(key, nullptr));
+    out.push_back(path + " = " + QueryValue(key, nullptr, false));
     if (depth >= kMaxWalkDepth) return;
     for (DWORD index = 0; out.size() < kMaxWalkedKeys; ++index) {
         char name[260];
@@ -117,6 +118,11 @@ int RunSettingsStoreInput(const std::string& settings, const uint8_t* data, size
     std::error_code ignored;
     std::filesystem::remove(settings + "registry.ini", ignored);
     return 0;
+}
+
+int RunSettingsStoreFuzzInput(const uint8_t* data, size_t size) {
+    FuzzRequire(FuzzSetUpBase(), "the fuzz environment is set up");
+    return RunSettingsStoreInput(FuzzSettingsFolder(), data, size);
 }
 
 std::vector<std::pair<std::string, std::string>> SettingsStoreSeeds(const std::string& settings) {

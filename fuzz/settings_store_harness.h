@@ -15,4 +15,6 @@
 // trailing separator).
 int RunSettingsStoreInput(const std::string& settings, const uint8_t* data, size_t size);
 // Named store files written through the store's own calls, in a settings folder `settings`.
+// The harness's entry: the input as the store in the settings folder, after the set-up.
+int RunSettingsStoreFuzzInput(const uint8_t* data, size_t size);
 std::vector<std::pair<std::string, std::string>> SettingsStoreSeeds(const std::string& settings);

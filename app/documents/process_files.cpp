@@ -287,7 +287,8 @@ int32_t PrepareProcessTables() {
 int32_t OpenProcess(int32_t id, uint8_t* header, bool forWriting, bool showMessages) {
     if (FindProcessSlot(id) >= 0) return 10;
     std::string fileName;
-    if (GetProcessFileName(fileName, id) != 0) {
+    // 0 names no process: a slot of that id could never be found again, nor closed.
+    if (id == 0 || GetProcessFileName(fileName, id) != 0) {
         Message(showMessages, 486);
         return 14;
     }
@@ -297,7 +298,7 @@ int32_t OpenProcess(int32_t id, uint8_t* header, bool forWriting, bool showMessa
 int32_t OpenProcessForUpdate(int32_t id, uint8_t* header, bool forWriting, bool showMessages) {
     if (FindProcessSlot(id) >= 0) return 10;
     std::string fileName;
-    if (GetProcessFileName(fileName, id) != 0) {
+    if (id == 0 || GetProcessFileName(fileName, id) != 0) {
         Message(showMessages, 486);
         return 14;
     }

@@ -460,6 +460,8 @@ int32_t ConvertContainerTables(const std::string& oldPath, std::vector<uint8_t>&
         TableConverter& c = s.converters[static_cast<size_t>(e.table)];
         const int64_t bytes = RecordSpaceBytes(e.capacity, e.recordSize);
         if (bytes < 0 || bytes > kConvertedFileLimit) return 13;
+        // Room only for records the file holds: a damaged capacity may claim gigabytes.
+        if (!reader.fits(e.offset, bytes)) return 13;
         c.offset = e.offset;
         c.recordSize = e.recordSize;
         c.count = e.count;

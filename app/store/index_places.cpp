@@ -156,7 +156,8 @@ void DropIndexesOfKind(int32_t table, RepoIndexKind kind) {
 void DropAllIndexes(int32_t table) {
     RepoIndexPlaces* places = PlacesOf(table);
     if (!places) return;
-    for (auto& index : *places) index.reset();
+    for (auto& index : *places)
+        if (index) index.reset();
 }
 
 int RebuildAllIndexes(int32_t table) {

@@ -234,6 +234,7 @@ bool ContainerDirectorySound(const ContainerReader& file, int64_t directoryOffse
         directoryOffset + static_cast<int64_t>(directory.size()) * kContainerDirEntrySize;
     std::vector<bool> seen(RepoServer().tables.size(), false);
     std::vector<std::pair<int64_t, int64_t>> rooms;  // [offset, end) of every table that has room
+    rooms.reserve(directory.size());
     for (const ContainerDirEntry& e : directory) {
         const RepoTableEntry* t = FindRepoTable(e.table);
         if (!t || kinds.find(t->kind) == std::string_view::npos || seen[static_cast<size_t>(e.table)]) return false;

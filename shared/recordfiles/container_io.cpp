@@ -146,7 +146,8 @@ int32_t ContainerHeaderEntryCount(ContainerReader& reader) {
 int ReadContainerDirectory(ContainerReader& reader, int64_t offset, int32_t entries,
                            std::vector<ContainerDirEntry>& out) {
     int64_t bytes = RecordSpaceBytes(entries, kContainerDirEntrySize);
-    if (bytes < 0) return 14;
+    // Room only for entries the file holds: a count read from a damaged header may claim gigabytes.
+    if (bytes < 0 || !reader.fits(offset, bytes)) return 14;
     std::vector<uint8_t> raw(static_cast<size_t>(bytes));
     if (!reader.read(offset, raw.data(), bytes)) return 14;
     out.clear();

@@ -12,6 +12,7 @@
 #include "app/store/repo_state.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
 
 #include <gtest/gtest.h>
@@ -265,6 +266,48 @@ TEST_F(DamagedFilesTest, ProcessRecordWithoutItsFile_IsRemovedAndNamedInOneMessa
     presenter_->clear();
     ASSERT_EQ(OpenOrganization(orgFolder(), small.fileName, true), 0);
     EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+// A process record whose id is 0, the id that names no process, is not opened: the open went ahead
+// into a slot that no close could find, and the process's tables stayed loaded for good.
+TEST_F(DamagedFilesTest, ProcessRecordWithIdZero_IsNotOpened_NothingStaysLoaded) {
+    SmallOrganisation small = createSmallOrganisation();
+    ASSERT_EQ(CloseOrganization(), 0);
+    std::string file = FileBytes(orgFile(small.fileName));
+    const std::vector<ContainerDirEntry> d = EntriesAt(file, 36, static_cast<size_t>(RepoServer().orgTableCount));
+    size_t list = 0;
+    while (list < d.size() && d[list].table != 45) ++list;
+    ASSERT_LT(list, d.size());
+    bool changed = false;
+    for (int32_t i = 0; i < d[list].count; ++i) {
+        char* record = file.data() + d[list].offset + i * 734;
+        if (std::string(record + 4) != small.processes[0].fileName) continue;
+        bytes::store_i32(record, 0, 0);
+        changed = true;
+    }
+    ASSERT_TRUE(changed);
+    WriteBytes(orgFile(small.fileName), file);
+
+    for (bool forWriting : {false, true}) {
+        SCOPED_TRACE(forWriting ? "for writing" : "read-only");
+        ASSERT_EQ(OpenOrganization(orgFolder(), small.fileName, forWriting), 0);
+        const long blocks = CountLiveHandles().globalBlocks;
+        presenter_->clear();
+        uint8_t header[421] = {};
+        EXPECT_EQ(OpenProcess(0, header, forWriting, true), 14);
+        EXPECT_EQ(presenter_->boxes().size(), 1u);
+        EXPECT_EQ(ProcessSlots().openCount, 0);
+        EXPECT_EQ(ProcessSlots().currentId, 0);
+        for (size_t n = 0; n < RepoServer().tables.size(); ++n)
+            if (RepoServer().tables[n].kind == 'p' || RepoServer().tables[n].kind == 'd') {
+                EXPECT_FALSE(RepoServer().tables[n].loaded()) << n;
+            }
+        EXPECT_EQ(CountLiveHandles().globalBlocks, blocks);
+        // The other process opens and closes as before.
+        EXPECT_EQ(OpenProcess(small.processes[1].id, header, forWriting, true), 0);
+        EXPECT_EQ(CloseProcess(small.processes[1].id), 0);
+        ASSERT_EQ(CloseOrganization(), 0);
+    }
 }
 
 // One byte of a process's file name changed in the organisation file, and beside the intact file

@@ -12,6 +12,7 @@
 #include "app/store/repo_state.h"
 #include "app/testing/organisation_fixture.h"
 #include "outside/orvanti/orvanti.h"
+#include "platform/testing/largest_allocation.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/commctrl.h"
 #include "platform/win32/dialog.h"
@@ -282,6 +283,43 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"OpenedReadOnly", 46, false, false, IDOK, true, {"Organization Should be opened in Read/Write Mode"}},
                       RefusalCase{"NoVersionFile", 46, true, true, IDOK, true, {kInvalid}}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// What an older file only claims is refused before room is made for it: a directory count or a
+// table's room beyond the file. Each reserved its bytes (up to 2 GB) before its read failed.
+TEST_F(OrgConversionTest, DirectoryOrRoomBeyondTheFile_RefusedWithoutRoomForIt) {
+    struct Case {
+        const char* name;
+        int64_t at;       // the field changed: bytes 8-11 (the entry count) or an entry's capacity
+        int32_t value;
+    };
+    SmallOrganisation org = oldOrganisation(46);
+    const std::string file = FileBytes(orgFile(org.fileName));
+    ASSERT_GE(file.size(), 56u);
+    // The first table of records of some size: its capacity (bytes 12-15 of its entry) claims 300 MB.
+    int64_t entry = 36;
+    while (entry + 20 <= static_cast<int64_t>(file.size()) && bytes::load_i32(file.data(), entry + 4) <= 0) entry += 20;
+    ASSERT_LE(entry + 20, static_cast<int64_t>(file.size()));
+    const int32_t recordSize = bytes::load_i32(file.data(), entry + 4);
+    const Case cases[] = {
+        {"entry count 16,777,285", 8, 16777285},
+        {"a table's room of 300 MB", entry + 12, 300000000 / recordSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string changed = file;
+        bytes::store_i32(changed.data(), c.at, c.value);
+        WriteBytes(orgFile(org.fileName), changed);
+        const auto before = FolderContents(orgFolder());
+        presenter_->answer(IDOK);
+        LargestAllocation watch;
+        if (!watch.active()) GTEST_SKIP() << "allocations are watched only in sanitized builds";
+        EXPECT_NE(OpenOrganization(orgFolder(), org.fileName, true), 0);
+        EXPECT_LT(watch.bytes(), 16u << 20);
+        EXPECT_FALSE(Organisation().open);
+        EXPECT_EQ(FolderContents(orgFolder()), before);
+        presenter_->clear();
+    }
+}
 
 TEST_F(OrgConversionTest, CurrencyMappingCancelled_NothingConverted) {
     SmallOrganisation org = oldOrganisation(40);

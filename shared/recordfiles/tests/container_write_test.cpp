@@ -1,8 +1,10 @@
 // A table written back into its container: the header of a tagged file (bytes 8-11) then counts the
 // entries its directory holds, whatever it held before; in an untagged file the same bytes are the
-// first entry's record count and keep it.
+// first entry's record count and keep it. A directory read checks that its entries lie in the file
+// before it makes room for them.
 #include "shared/recordfiles/container_io.h"
 
+#include "platform/testing/largest_allocation.h"
 #include "platform/testing/platform_test.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
@@ -94,6 +96,31 @@ TEST_F(ContainerWriteTest, UntaggedFile_BytesEightToElevenStayTheFirstEntrysCoun
     const std::string after = folder_.read("sysfiles.dat");
     EXPECT_EQ(bytes::load_i32(after.data(), 8), 1) << "table 3's count";
     EXPECT_EQ(bytes::load_i32(after.data(), 40 + 8), 2) << "table 5's count";
+}
+
+// A count of entries that the file cannot hold is refused before room is made for them: a file of
+// a few bytes reserved 20 bytes an entry, up to 2 GB, before the read failed.
+TEST_F(ContainerWriteTest, DirectoryCountBeyondTheFile_RefusedWithoutRoomForIt) {
+    std::vector<uint8_t> file = BuildContainerFile(ThreeTables(), 47);
+    ASSERT_FALSE(file.empty());
+    folder_.write("ORG.ORG", std::string(file.begin(), file.end()));
+    // One entry more than the bytes from 36 to the end hold is the first count refused.
+    const int32_t past = static_cast<int32_t>((file.size() - 36) / 20) + 1;
+    const struct {
+        int32_t entries;
+        int expected;
+    } cases[] = {{3, 0}, {past - 1, 0}, {past, 14}, {16777285, 14}, {0x7FFFFFFF / 20, 14}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries);
+        ContainerReader reader;
+        ASSERT_TRUE(reader.open(folder_.file("ORG.ORG")));
+        std::vector<ContainerDirEntry> directory;
+        LargestAllocation watch;
+        if (!watch.active()) GTEST_SKIP() << "allocations are watched only in sanitized builds";
+        EXPECT_EQ(ReadContainerDirectory(reader, 36, c.entries, directory), c.expected);
+        EXPECT_LT(watch.bytes(), 1u << 20);
+        if (c.expected == 0) EXPECT_EQ(directory.size(), static_cast<size_t>(c.entries));
+    }
 }
 
 }  // namespace
