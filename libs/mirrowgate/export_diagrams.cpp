@@ -97,7 +97,7 @@ void CMirrowExport::ExportUseCaseDiagram(ToolObject& category, CMClassDiagram* d
     FillClassDiagram(toolDiagram, diagram);
 }
 
-// The steps a class and a use-case diagram share, then the tool finishes the diagram.
+// The steps a class and a use-case diagram share, then the tool lays the diagram out.
 void CMirrowExport::FillClassDiagram(ToolObject& toolDiagram, CMClassDiagram* diagram) {
     if (IsNone(toolDiagram)) return;
     AddPackageViews(toolDiagram, diagram);
