@@ -30,3 +30,9 @@ LONG LookUpElementOid(const CString& toolId) {
     if (!ElementIdMap().Lookup(toolId, text)) return 0;
     return static_cast<LONG>(std::strtol(text, nullptr, 10));
 }
+
+LONG LookUpReverseOid(const CString& toolId) {
+    CString text;
+    if (!ReverseElementIdMap().Lookup(toolId, text)) return 0;
+    return static_cast<LONG>(std::strtol(text, nullptr, 10));
+}

@@ -16,3 +16,5 @@ CString OidText(LONG oid);
 void RecordElementOid(const CString& toolId, LONG oid);
 // The OID recorded for the tool identifier; 0 (no element) when none is.
 LONG LookUpElementOid(const CString& toolId);
+// The OID ReverseElementIdMap holds for the tool identifier; 0 (no element) when none is.
+LONG LookUpReverseOid(const CString& toolId);

@@ -4,42 +4,11 @@
 #include "libs/mirrowgate/mirrow_export.h"
 #include "libs/mirrowgate/view_placement.h"
 
+#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
 
 namespace {
-
-namespace subsystem_dispid {
-constexpr DISPID AddModule = 416;
-constexpr DISPID AddSubsystem = 419;
-constexpr DISPID AddComponentDiagram = 418;
-constexpr DISPID Modules = 412;
-constexpr DISPID Subsystems = 413;
-constexpr DISPID DependOnModule = 430;
-constexpr DISPID DependOnSubsystem = 434;
-}  // namespace subsystem_dispid
-
-namespace module_dispid {
-constexpr DISPID DependOnModule = 419;
-constexpr DISPID DependOnSubsystem = 428;
-}  // namespace module_dispid
-
-namespace component_diagram_dispid {
-constexpr DISPID Documentation = 12656;
-constexpr DISPID Owner = 411;
-constexpr DISPID ShowModule = 424;
-constexpr DISPID ShowSubsystem = 426;
-constexpr DISPID ShowRelation = 12787;
-}  // namespace component_diagram_dispid
-
-constexpr DISPID kModelClassesNamed = 12474;
-constexpr DISPID kClassAssignToModule = 12522;
-constexpr DISPID kViewY = 202;
-constexpr DISPID kViewX = 203;
-
-constexpr int kComponentPackageType = 28;
-constexpr int kComponentElementType = 29;
-constexpr int kComponentDiagramType = 30;
 
 // The stereotype a module gets from its element's kind; null: none is set.
 const char* ModuleStereotype(const CMComElement* element, CString* own) {
@@ -57,8 +26,8 @@ const char* ModuleStereotype(const CMComElement* element, CString* own) {
 void PlaceView(ToolObject& view, const CItemView* item) {
     if (!item || IsNone(view)) return;
     const ToolViewPosition position = ToolViewPositionOf(item->m_rect);
-    PutToolShort(view, kViewX, position.x);
-    PutToolShort(view, kViewY, position.y);
+    PutToolShort(view, view_dispid::X, position.x);
+    PutToolShort(view, view_dispid::Y, position.y);
 }
 
 }  // namespace
@@ -105,12 +74,12 @@ void CMirrowExport::ExportComponentElement(ToolObject& module, CMComElement* ele
     for (int i = 0; i < element->getClassesCount(); ++i) {
         CMClass* cls = element->getClassAt(i);
         if (!cls) continue;
-        ToolObject classes = CallTool(m_toolModel, kModelClassesNamed, cls->getName());
+        ToolObject classes = CallTool(m_toolModel, model_dispid::ClassesNamed, cls->getName());
         const int count = ToolCount(classes);
         for (int k = 1; k <= count; ++k) {
             ToolObject toolClass = ToolItem(classes, k);
             if (!IsNone(toolClass)) {
-                toolClass.InvokeHelper(kClassAssignToModule, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_DISPATCH,
+                toolClass.InvokeHelper(class_dispid::AssignToModule, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_DISPATCH,
                                        module.m_lpDispatch);
             }
         }
@@ -128,8 +97,8 @@ void CMirrowExport::ExportComponentDiagram(ToolObject& toolDiagram, CMComDiagram
         ToolObject module = FindToolNamed(modules, element->getName());
         if (IsNone(module)) continue;
         ToolObject view = CallTool(toolDiagram, component_diagram_dispid::ShowModule, module);
-        PlaceView(view, FindItemView(element->getOID(), kComponentElementType, diagram->getOID(),
-                                     kComponentDiagramType, m_pItemViews));
+        PlaceView(view, FindItemView(element->getOID(), uml_type::ComElement, diagram->getOID(),
+                                     uml_type::ComDiagram, m_pItemViews));
     }
     for (int i = 0; i < diagram->getComCatsCount(); ++i) {
         CMComCat* package = diagram->getComCatAt(i);
@@ -139,8 +108,8 @@ void CMirrowExport::ExportComponentDiagram(ToolObject& toolDiagram, CMComDiagram
         ToolObject subsystem = FindToolNamed(subsystems, package->getName());
         if (IsNone(subsystem)) continue;
         ToolObject view = CallTool(toolDiagram, component_diagram_dispid::ShowSubsystem, subsystem);
-        PlaceView(view, FindItemView(package->getOID(), kComponentPackageType, diagram->getOID(),
-                                     kComponentDiagramType, m_pItemViews));
+        PlaceView(view, FindItemView(package->getOID(), uml_type::ComCategory, diagram->getOID(),
+                                     uml_type::ComDiagram, m_pItemViews));
     }
 }
 

@@ -3,6 +3,7 @@
 // features and takes away the associations the tool drew that the model's diagram does not show.
 #include "libs/mirrowgate/mirrow_export.h"
 
+#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
 
@@ -10,44 +11,6 @@
 #include <cstdlib>
 
 namespace {
-
-namespace category_dispid {
-constexpr DISPID AllCategories = 420;
-constexpr DISPID AddClassDiagram = 422;
-constexpr DISPID AddUseCaseDiagram = 12869;
-constexpr DISPID AddSequenceDiagram = 430;
-}  // namespace category_dispid
-
-namespace diagram_dispid {
-constexpr DISPID Finish = 204;
-constexpr DISPID ShowClass = 412;
-constexpr DISPID ShowCategory = 413;
-constexpr DISPID ShowUseCase = 423;
-constexpr DISPID ClassView = 427;
-constexpr DISPID Relations = 422;
-constexpr DISPID RemoveRelation = 421;
-}  // namespace diagram_dispid
-
-namespace view_dispid {
-constexpr DISPID Y = 202;
-constexpr DISPID X = 203;
-constexpr DISPID Height = 204;
-constexpr DISPID Width = 205;
-}  // namespace view_dispid
-
-constexpr DISPID kClassAttributes = 416;
-constexpr DISPID kClassOperations = 417;
-
-namespace sequence_dispid {
-constexpr DISPID Documentation = 12656;
-constexpr DISPID AddInstance = 422;
-constexpr DISPID ShowInstance = 419;
-constexpr DISPID Instances = 411;
-constexpr DISPID AddMessage = 416;
-constexpr DISPID Persistence = 12651;
-constexpr DISPID Frequency = 12653;
-constexpr DISPID Synchronization = 12652;
-}  // namespace sequence_dispid
 
 // A class view made to fit its features: 0.4 of its height (truncated) per attribute, per
 // operation plus one when it has operations, and three more, in 16-bit arithmetic; a view narrower
@@ -134,14 +97,14 @@ void CMirrowExport::ExportUseCaseDiagram(ToolObject& category, CMClassDiagram* d
     FillClassDiagram(toolDiagram, diagram);
 }
 
-// The steps a class and a use-case diagram share, then the tool finishes the diagram.
+// The steps a class and a use-case diagram share, then the tool lays the diagram out.
 void CMirrowExport::FillClassDiagram(ToolObject& toolDiagram, CMClassDiagram* diagram) {
     if (IsNone(toolDiagram)) return;
     AddPackageViews(toolDiagram, diagram);
     AddClassViews(toolDiagram, diagram);
     AddUseCaseViews(toolDiagram, diagram);
     RemoveHiddenAssociations(toolDiagram, diagram);
-    CallToolVoid(toolDiagram, diagram_dispid::Finish);
+    CallToolVoid(toolDiagram, class_diagram_dispid::Layout);
 }
 
 void CMirrowExport::AddPackageViews(ToolObject& toolDiagram, CMClassDiagram* diagram) {
@@ -149,7 +112,7 @@ void CMirrowExport::AddPackageViews(ToolObject& toolDiagram, CMClassDiagram* dia
         CMCategory* package = diagram->getCategoryAt(i);
         if (!package) continue;
         ToolObject category = FindToolCategory(package->getName());
-        CallToolBool(toolDiagram, diagram_dispid::ShowCategory, category);
+        CallToolBool(toolDiagram, class_diagram_dispid::ShowCategory, category);
     }
 }
 
@@ -159,11 +122,11 @@ void CMirrowExport::AddClassViews(ToolObject& toolDiagram, CMClassDiagram* diagr
         if (!cls) continue;
         ToolObject toolClass = FindToolClass(m_rootCategory, cls->getName());
         if (IsNone(toolClass)) continue;
-        if (!CallToolBool(toolDiagram, diagram_dispid::ShowClass, toolClass)) continue;
-        ToolObject view = CallTool(toolDiagram, diagram_dispid::ClassView, toolClass);
+        if (!CallToolBool(toolDiagram, class_diagram_dispid::ShowClass, toolClass)) continue;
+        ToolObject view = CallTool(toolDiagram, class_diagram_dispid::ClassView, toolClass);
         if (IsNone(view)) continue;
-        ToolObject attributes = GetToolObject(toolClass, kClassAttributes);
-        ToolObject operations = GetToolObject(toolClass, kClassOperations);
+        ToolObject attributes = GetToolObject(toolClass, class_dispid::Attributes);
+        ToolObject operations = GetToolObject(toolClass, class_dispid::Operations);
         EnlargeClassView(view, ToolCount(attributes), ToolCount(operations));
     }
 }
@@ -173,19 +136,19 @@ void CMirrowExport::AddUseCaseViews(ToolObject& toolDiagram, CMClassDiagram* dia
         CMUseCase* useCase = diagram->getUseCaseAt(i);
         if (!useCase) continue;
         ToolObject toolUseCase = FindToolUseCase(m_rootCategory, useCase->getName());
-        if (!IsNone(toolUseCase)) CallToolBool(toolDiagram, diagram_dispid::ShowUseCase, toolUseCase);
+        if (!IsNone(toolUseCase)) CallToolBool(toolDiagram, class_diagram_dispid::ShowUseCase, toolUseCase);
     }
 }
 
 // The tool draws every association between shown classes; those the model's diagram does not show
 // go again. Relations the pairs do not know (inherit relations among them) stay.
 void CMirrowExport::RemoveHiddenAssociations(ToolObject& toolDiagram, CMClassDiagram* diagram) {
-    ToolObject relations = CallTool(toolDiagram, diagram_dispid::Relations);
+    ToolObject relations = CallTool(toolDiagram, class_diagram_dispid::Relations);
     for (int i = 1; i <= ToolCount(relations); ++i) {
         ToolObject relation = ToolItem(relations, i);
         const CString oid = FindOidByToolId(ToolUniqueId(relation));
         if (!oid.IsEmpty() && DiagramShowsAssociation(diagram, oid) == 0) {
-            CallToolBool(toolDiagram, diagram_dispid::RemoveRelation, relation);
+            CallToolBool(toolDiagram, class_diagram_dispid::RemoveRelation, relation);
         }
     }
 }
@@ -218,18 +181,18 @@ void CMirrowExport::ExportScenarioDiagram(ToolObject& category, CMScenarioDiagra
                           static_cast<const char*>(diagram->getName()), kind);
     ToolObject toolDiagram(made);
     if (IsNone(toolDiagram)) return;
-    PutToolText(toolDiagram, sequence_dispid::Documentation, diagram->getDocumentation());
+    PutToolText(toolDiagram, scenario_diagram_dispid::Documentation, diagram->getDocumentation());
 
     for (int i = 0; i < diagram->getScenarioObjectsCount(); ++i) {
         CMScenarioObject* object = diagram->getScenarioObjectAt(i);
         if (!object) continue;
         CMClass* cls = object->getClass();
         ToolObject instance =
-            CallTool(toolDiagram, sequence_dispid::AddInstance, object->getName(), cls ? cls->getName() : CString());
+            CallTool(toolDiagram, scenario_diagram_dispid::AddObject, object->getName(), cls ? cls->getName() : CString());
         if (IsNone(instance)) continue;
         PutToolText(instance, tool_dispid::Documentation, object->getDocumentation());
-        PutToolShort(instance, sequence_dispid::Persistence, object->getPersistance());
-        toolDiagram.InvokeHelper(sequence_dispid::ShowInstance, DISPATCH_METHOD, VT_EMPTY, nullptr,
+        PutToolShort(instance, object_instance_dispid::Persistence, object->getPersistance());
+        toolDiagram.InvokeHelper(scenario_diagram_dispid::ShowObject, DISPATCH_METHOD, VT_EMPTY, nullptr,
                                  VTS_DISPATCH VTS_BOOL, instance.m_lpDispatch, FALSE);
     }
     for (int i = 0; i < diagram->getMessagesCount(); ++i) {
@@ -241,18 +204,18 @@ void CMirrowExport::ExportScenarioDiagram(ToolObject& category, CMScenarioDiagra
         ToolObject toolSender = FindObjectInstance(toolDiagram, sender->getName());
         if (IsNone(toolReceiver) || IsNone(toolSender)) continue;
         IDispatch* raw = nullptr;
-        toolDiagram.InvokeHelper(sequence_dispid::AddMessage, DISPATCH_METHOD, VT_DISPATCH, &raw,
+        toolDiagram.InvokeHelper(scenario_diagram_dispid::AddMessage, DISPATCH_METHOD, VT_DISPATCH, &raw,
                                  VTS_BSTR VTS_DISPATCH VTS_DISPATCH VTS_I2, static_cast<const char*>(message->getName()),
                                  toolSender.m_lpDispatch, toolReceiver.m_lpDispatch, message->getSeqNo() + 1);
         ToolObject toolMessage(raw);
         if (IsNone(toolMessage)) continue;
         PutToolText(toolMessage, tool_dispid::Documentation, message->getDocumentation());
-        PutToolShort(toolMessage, sequence_dispid::Frequency, message->getFrequency());
-        PutToolShort(toolMessage, sequence_dispid::Synchronization, message->getSynchronization());
+        PutToolShort(toolMessage, message_dispid::Frequency, message->getFrequency());
+        PutToolShort(toolMessage, message_dispid::Synchronization, message->getSynchronization());
     }
 }
 
 ToolObject CMirrowExport::FindObjectInstance(ToolObject& toolDiagram, const CString& name) {
-    ToolObject instances = CallTool(toolDiagram, sequence_dispid::Instances);
+    ToolObject instances = CallTool(toolDiagram, scenario_diagram_dispid::Objects);
     return FindToolNamed(instances, name);
 }

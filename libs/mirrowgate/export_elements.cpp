@@ -5,6 +5,7 @@
 #include "libs/mirrowgate/mirrow_export.h"
 #include "libs/mirrowgate/element_id_maps.h"
 
+#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
 
@@ -13,46 +14,6 @@
 #include <utility>
 
 namespace {
-
-namespace category_dispid {
-constexpr DISPID AllClasses = 419;
-constexpr DISPID AddClass = 421;
-constexpr DISPID AddCategory = 423;
-constexpr DISPID AllUseCases = 447;
-constexpr DISPID AddUseCase = 448;
-}  // namespace category_dispid
-
-namespace class_dispid {
-constexpr DISPID AddOperation = 427;
-constexpr DISPID AddAttribute = 428;
-constexpr DISPID AddAssociation = 429;
-constexpr DISPID AddInheritRelation = 437;
-}  // namespace class_dispid
-
-namespace use_case_dispid {
-constexpr DISPID Abstract = 412;
-constexpr DISPID AddInheritRelation = 421;
-constexpr DISPID AddAssociation = 430;
-}  // namespace use_case_dispid
-
-constexpr DISPID kAttributeExportControl = 415;
-constexpr DISPID kOperationReturnType = 412;
-constexpr DISPID kOperationExportControl = 414;
-constexpr DISPID kOperationAddParameter = 416;
-constexpr DISPID kParameterConst = 412;
-constexpr DISPID kExportControlValue = 202;
-
-namespace role_dispid {
-constexpr DISPID First = 413;
-constexpr DISPID Second = 414;
-constexpr DISPID Aggregate = 614;
-constexpr DISPID Navigable = 616;
-constexpr DISPID Cardinality = 617;
-constexpr DISPID Containment = 619;
-constexpr DISPID Class = 621;
-constexpr DISPID UseCase = 627;
-constexpr DISPID ContainmentValue = 202;
-}  // namespace role_dispid
 
 // A model scope as the tool's export control: 0 stays 0, any other s becomes s - 1.
 int ExportControlOf(int scope) { return scope == 0 ? 0 : scope - 1; }
@@ -71,7 +32,7 @@ void FillRole(ToolObject& toolRole, const CMRole* role) {
     PutToolText(toolRole, role_dispid::Cardinality, role->getCardinality());
     PutToolBool(toolRole, role_dispid::Navigable, role->getNavigable());
     ToolObject containment = GetToolObject(toolRole, role_dispid::Containment);
-    if (!IsNone(containment)) PutToolShort(containment, role_dispid::ContainmentValue, role->getContainment());
+    if (!IsNone(containment)) PutToolShort(containment, containment_dispid::Value, role->getContainment());
 }
 
 }  // namespace
@@ -123,8 +84,8 @@ int CMirrowExport::ExportAttribute(ToolObject& toolClass, CMAttribute* attribute
         CallTool(toolClass, class_dispid::AddAttribute, attribute->getName(), attribute->getType(), "");
     if (IsNone(toolAttribute)) return 0;
     PutToolText(toolAttribute, tool_dispid::Stereotype, attribute->getStereoType());
-    ToolObject control = GetToolObject(toolAttribute, kAttributeExportControl);
-    if (!IsNone(control)) PutToolShort(control, kExportControlValue, ExportControlOf(attribute->getScope()));
+    ToolObject control = GetToolObject(toolAttribute, attribute_dispid::ExportControl);
+    if (!IsNone(control)) PutToolShort(control, export_control_dispid::Value, ExportControlOf(attribute->getScope()));
     return 1;
 }
 
@@ -132,10 +93,10 @@ int CMirrowExport::ExportOperation(ToolObject& toolClass, CMOperation* operation
     ToolObject toolOperation =
         CallTool(toolClass, class_dispid::AddOperation, operation->getName(), operation->getReturnType());
     if (IsNone(toolOperation)) return 0;
-    PutToolText(toolOperation, kOperationReturnType, operation->getReturnType());
+    PutToolText(toolOperation, operation_dispid::ReturnType, operation->getReturnType());
     PutToolText(toolOperation, tool_dispid::Stereotype, operation->getStereoType());
-    ToolObject control = GetToolObject(toolOperation, kOperationExportControl);
-    if (!IsNone(control)) PutToolShort(control, kExportControlValue, ExportControlOf(operation->getScope()));
+    ToolObject control = GetToolObject(toolOperation, operation_dispid::ExportControl);
+    if (!IsNone(control)) PutToolShort(control, export_control_dispid::Value, ExportControlOf(operation->getScope()));
     for (int i = 0; i < operation->getParametersCount(); ++i) {
         if (CMParameter* parameter = operation->getParameterAt(i)) ExportParameter(toolOperation, parameter, i + 1);
     }
@@ -144,13 +105,13 @@ int CMirrowExport::ExportOperation(ToolObject& toolClass, CMOperation* operation
 
 int CMirrowExport::ExportParameter(ToolObject& toolOperation, CMParameter* parameter, int position) {
     IDispatch* made = nullptr;
-    toolOperation.InvokeHelper(kOperationAddParameter, DISPATCH_METHOD, VT_DISPATCH, &made,
+    toolOperation.InvokeHelper(operation_dispid::AddParameter, DISPATCH_METHOD, VT_DISPATCH, &made,
                                VTS_BSTR VTS_BSTR VTS_BSTR VTS_I2, static_cast<const char*>(parameter->getName()),
                                static_cast<const char*>(parameter->getType()),
                                static_cast<const char*>(parameter->getInitial()), position);
     ToolObject toolParameter(made);
     if (IsNone(toolParameter)) return 0;
-    PutToolBool(toolParameter, kParameterConst, parameter->getConst());
+    PutToolBool(toolParameter, parameter_dispid::Const, parameter->getConst());
     PutToolText(toolParameter, tool_dispid::Documentation, parameter->getDocumentation());
     return 1;
 }
@@ -305,8 +266,8 @@ int CMirrowExport::ExportAssociations(ToolObject& toolElement, CMClass* element,
         if (IsNone(toolAssociation)) continue;  // the pair stays, without a tool identifier
         static_cast<CMirrowRefIDs*>(m_associationIds.GetAt(index))->m_toolId = ToolUniqueId(toolAssociation);
         PutToolText(toolAssociation, tool_dispid::Stereotype, association->getStereoType());
-        ToolObject toolFirst = GetToolObject(toolAssociation, role_dispid::First);
-        ToolObject toolSecond = GetToolObject(toolAssociation, role_dispid::Second);
+        ToolObject toolFirst = GetToolObject(toolAssociation, association_dispid::RoleA);
+        ToolObject toolSecond = GetToolObject(toolAssociation, association_dispid::RoleB);
         if (IsNone(toolFirst) || IsNone(toolSecond)) continue;
         ToolObject firstEnd = GetToolObject(toolFirst, firstRoleEnd);
         if (Trimmed(first->getClass()->getName()) != Trimmed(ToolName(firstEnd))) std::swap(first, second);

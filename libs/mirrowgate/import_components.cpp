@@ -5,39 +5,13 @@
 #include "libs/mirrowgate/mirrow_import.h"
 
 #include "libs/mirrowgate/diagram_names.h"
+#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
 
 #include <cstring>
 
 namespace {
-
-namespace subsystem_dispid {
-constexpr DISPID Modules = 412;
-constexpr DISPID Subsystems = 413;
-constexpr DISPID ComponentDiagrams = 415;
-constexpr DISPID Dependencies = 12705;
-}  // namespace subsystem_dispid
-
-namespace module_dispid {
-constexpr DISPID Classes = 418;
-constexpr DISPID Dependencies = 421;
-constexpr DISPID DependenciesOn = 423;
-}  // namespace module_dispid
-
-namespace component_diagram_dispid {
-constexpr DISPID Documentation = 12656;
-constexpr DISPID ModuleViews = 422;
-constexpr DISPID SubsystemViews = 423;
-constexpr DISPID Owner = 411;
-}  // namespace component_diagram_dispid
-
-constexpr DISPID kSubsystemDependencySupplierName = 412;
-constexpr DISPID kModuleDependencySupplier = 12609;
-
-constexpr int kComponentPackageType = 28;
-constexpr int kComponentElementType = 29;
-constexpr int kComponentDiagramType = 30;
 
 struct ModuleKind {
     const char* stereotype;
@@ -142,7 +116,7 @@ void CMirrowImport::ImportComponentDiagramViews(ToolObject& diagram, CMComDiagra
         CMComElement* element = package->findComElementAll(ToolName(view));
         if (!element) continue;
         modelDiagram->insertComElement(element);
-        AddRecord(element->getOID(), modelDiagram->getOID(), kComponentElementType, kComponentDiagramType, ToolViewRect(view));
+        AddRecord(element->getOID(), modelDiagram->getOID(), uml_type::ComElement, uml_type::ComDiagram, ToolViewRect(view));
     }
     ToolObject subsystemViews = GetToolObject(diagram, component_diagram_dispid::SubsystemViews);
     const int subsystemCount = ToolCount(subsystemViews);
@@ -152,7 +126,7 @@ void CMirrowImport::ImportComponentDiagramViews(ToolObject& diagram, CMComDiagra
         CMComCat* shown = package->findComCat(ToolName(view));
         if (!shown) continue;
         modelDiagram->insertComCat(shown);
-        AddRecord(shown->getOID(), modelDiagram->getOID(), kComponentPackageType, kComponentDiagramType, ToolViewRect(view));
+        AddRecord(shown->getOID(), modelDiagram->getOID(), uml_type::ComCategory, uml_type::ComDiagram, ToolViewRect(view));
     }
     const int dependencyCount = package->getComDependenciesCount();
     for (int i = 0; i < dependencyCount; ++i) {
@@ -209,7 +183,7 @@ void CMirrowImport::ImportComponentDependencies(ToolObject& diagram, CMComDiagra
         const int count = ToolCount(dependencies);
         for (int d = 1; d <= count; ++d) {
             ToolObject dependency = ToolItem(dependencies, d);
-            const CString supplier = GetToolText(dependency, kSubsystemDependencySupplierName);
+            const CString supplier = GetToolText(dependency, dependency_dispid::SupplierName);
             LONG target = 0;
             if (CMComCat* targetPackage = root->findComCat(supplier)) target = targetPackage->getOID();
             else if (CMComElement* targetElement = package->findComElementAll(supplier)) target = targetElement->getOID();
@@ -226,7 +200,7 @@ void CMirrowImport::ImportComponentDependencies(ToolObject& diagram, CMComDiagra
 void CMirrowImport::ImportModuleDependency(ToolObject& dependency, LONG sourceOid, CMComDiagram* modelDiagram) {
     if (IsNone(dependency) || !modelDiagram) return;
     CMComCat* package = modelDiagram->getDiagramComCat();
-    ToolObject supplier = CallTool(dependency, kModuleDependencySupplier);
+    ToolObject supplier = CallTool(dependency, dependency_dispid::Supplier);
     const CString name = ToolName(supplier);
     LONG target = 0;
     if (CMComElement* element = package->findComElementAll(name)) target = element->getOID();

@@ -4,52 +4,11 @@
 #include "libs/mirrowgate/mirrow_import.h"
 
 #include "libs/mirrowgate/diagram_names.h"
+#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
 
 namespace {
-
-namespace category_dispid {
-constexpr DISPID ClassDiagrams = 416;
-constexpr DISPID ScenarioDiagrams = 418;
-constexpr DISPID SubCategories = 414;
-}  // namespace category_dispid
-
-namespace class_diagram_dispid {
-constexpr DISPID IsUseCaseDiagram = 426;
-constexpr DISPID Classes = 416;
-constexpr DISPID UseCases = 425;
-constexpr DISPID Categories = 417;
-constexpr DISPID Associations = 422;
-constexpr DISPID ClassView = 427;
-}  // namespace class_diagram_dispid
-
-namespace scenario_dispid {
-constexpr DISPID Kind = 418;
-constexpr DISPID Documentation = 12656;
-constexpr DISPID Objects = 411;
-constexpr DISPID Messages = 413;
-constexpr DISPID ObjectViews = 423;
-constexpr DISPID ObjectClass = 415;
-constexpr DISPID ObjectPersistence = 12651;
-constexpr DISPID Sender = 412;
-constexpr DISPID Receiver = 413;
-constexpr DISPID Frequency = 12653;
-constexpr DISPID Synchronization = 12652;
-}  // namespace scenario_dispid
-
-constexpr DISPID kClassInheritRelations = 423;
-constexpr DISPID kUseCaseInheritRelations = 433;
-
-constexpr int kClassType = 1;
-constexpr int kAssociationType = 2;
-constexpr int kGeneralizationType = 3;
-constexpr int kPackageType = 4;
-constexpr int kScenarioObjectType = 5;
-constexpr int kUseCaseType = 11;
-constexpr int kClassDiagramType = 6;
-constexpr int kSequenceDiagramType = 7;
-constexpr int kUseCaseDiagramType = 12;
 
 // The geometry FindViewGeometry answers (x, y, width, height) as a record's rectangle.
 RECT RecordRect(const RECT& geometry) {
@@ -113,7 +72,7 @@ void CMirrowImport::ImportClassDiagram(ToolObject& diagram, CMCategory* package)
     CMClassDiagram* modelDiagram =
         useCases ? static_cast<CMClassDiagram*>(package->addUseCaseDiagram(name)) : package->addClassDiagram(name);
     if (!modelDiagram) return;
-    const int type = useCases ? kUseCaseDiagramType : kClassDiagramType;
+    const int type = useCases ? uml_type::UseCaseDiagram : uml_type::ClassDiagram;
     ImportDiagramClasses(diagram, modelDiagram, type);
     ImportDiagramUseCases(diagram, modelDiagram, type);
     ImportDiagramPackages(diagram, modelDiagram, type);
@@ -130,7 +89,7 @@ void CMirrowImport::ImportDiagramClasses(ToolObject& diagram, CMClassDiagram* mo
         if (!cls) continue;
         // A class the diagram shows without a view still gets its record, all 0.
         ToolObject view = CallTool(diagram, class_diagram_dispid::ClassView, toolClass);
-        AddRecord(cls->getOID(), modelDiagram->getOID(), kClassType, diagramType, ToolViewRect(view));
+        AddRecord(cls->getOID(), modelDiagram->getOID(), uml_type::Class, diagramType, ToolViewRect(view));
         ImportClassGeneralizationViews(diagram, modelDiagram, diagramType, toolClass);
     }
 }
@@ -145,7 +104,7 @@ void CMirrowImport::ImportDiagramUseCases(ToolObject& diagram, CMClassDiagram* m
         if (!useCase) continue;
         RECT geometry;
         FindViewGeometry(diagram, ToolUniqueId(toolUseCase), &geometry);
-        AddRecord(useCase->getOID(), modelDiagram->getOID(), kUseCaseType, diagramType, RecordRect(geometry));
+        AddRecord(useCase->getOID(), modelDiagram->getOID(), uml_type::UseCase, diagramType, RecordRect(geometry));
         ImportUseCaseGeneralizationViews(diagram, modelDiagram, diagramType, toolUseCase);
     }
 }
@@ -162,12 +121,12 @@ void CMirrowImport::ImportDiagramPackages(ToolObject& diagram, CMClassDiagram* m
         modelDiagram->insertCategory(package);
         RECT geometry;
         FindViewGeometry(diagram, ToolUniqueId(category), &geometry);
-        AddRecord(package->getOID(), modelDiagram->getOID(), kPackageType, diagramType, RecordRect(geometry));
+        AddRecord(package->getOID(), modelDiagram->getOID(), uml_type::Category, diagramType, RecordRect(geometry));
     }
 }
 
 void CMirrowImport::ImportDiagramAssociations(ToolObject& diagram, CMClassDiagram* modelDiagram, int diagramType) {
-    ToolObject associations = CallTool(diagram, class_diagram_dispid::Associations);
+    ToolObject associations = CallTool(diagram, class_diagram_dispid::Relations);
     for (int i = 1; i <= ToolCount(associations); ++i) {
         ToolObject association = ToolItem(associations, i);
         if (IsNone(association)) continue;
@@ -177,13 +136,13 @@ void CMirrowImport::ImportDiagramAssociations(ToolObject& diagram, CMClassDiagra
         modelDiagram->insertAssociation(made);
         RECT geometry;
         FindViewGeometry(diagram, id, &geometry);
-        AddRecord(made->getOID(), modelDiagram->getOID(), kAssociationType, diagramType, RecordRect(geometry));
+        AddRecord(made->getOID(), modelDiagram->getOID(), uml_type::Association, diagramType, RecordRect(geometry));
     }
 }
 
 void CMirrowImport::ImportGeneralizationViews(ToolObject& diagram, CMClassDiagram* modelDiagram, int diagramType,
                                               ToolObject& element, bool useCase) {
-    ToolObject relations = CallTool(element, useCase ? kUseCaseInheritRelations : kClassInheritRelations);
+    ToolObject relations = CallTool(element, useCase ? use_case_dispid::InheritRelations : class_dispid::InheritRelations);
     for (int i = 1; i <= ToolCount(relations); ++i) {
         ToolObject relation = ToolItem(relations, i);
         if (IsNone(relation)) continue;
@@ -193,7 +152,7 @@ void CMirrowImport::ImportGeneralizationViews(ToolObject& diagram, CMClassDiagra
         CMGeneralization* made = FindImportedGeneralization(id);
         if (!made) continue;
         modelDiagram->insertGeneralization(made);
-        AddRecord(made->getOID(), modelDiagram->getOID(), kGeneralizationType, diagramType, RecordRect(geometry));
+        AddRecord(made->getOID(), modelDiagram->getOID(), uml_type::Generalization, diagramType, RecordRect(geometry));
     }
 }
 
@@ -209,31 +168,31 @@ void CMirrowImport::ImportUseCaseGeneralizationViews(ToolObject& diagram, CMClas
 
 void CMirrowImport::ImportScenarioDiagram(CMCategory* package, ToolObject& diagram) {
     if (IsNone(diagram) || !package) return;
-    const char type = ScenarioDiagramTypeOfKind(CallToolShort(diagram, scenario_dispid::Kind));
+    const char type = ScenarioDiagramTypeOfKind(CallToolShort(diagram, scenario_diagram_dispid::Kind));
     CMScenarioDiagram* modelDiagram = package->addScenarioDiagram(FreeDiagramName(m_pModel, ToolName(diagram)), type);
     if (!modelDiagram) return;
-    modelDiagram->setDocumentation(GetToolText(diagram, scenario_dispid::Documentation));
+    modelDiagram->setDocumentation(GetToolText(diagram, scenario_diagram_dispid::Documentation));
     CMCategory* root = m_pModel->getRootCategory();
-    ToolObject objects = CallTool(diagram, scenario_dispid::Objects);
+    ToolObject objects = CallTool(diagram, scenario_diagram_dispid::Objects);
     const int count = ToolCount(objects);
     for (int i = 1; i <= count; ++i) {
         ToolObject object = ToolItem(objects, i);
         if (IsNone(object)) continue;
-        ToolObject toolClass = CallTool(object, scenario_dispid::ObjectClass);
+        ToolObject toolClass = CallTool(object, object_instance_dispid::Class);
         CMClass* cls = IsNone(toolClass) ? nullptr : FindModelClass(root, toolClass);
         CString name = ToolName(object);
         CMScenarioObject* made = modelDiagram->addScenarioObject(cls, &name);
         if (!made) continue;
         made->setDocumentation(GetToolText(object, tool_dispid::Documentation));
-        made->setPersistance(GetToolShort(object, scenario_dispid::ObjectPersistence));
+        made->setPersistance(GetToolShort(object, object_instance_dispid::Persistence));
         ImportScenarioObjectView(&name, diagram, modelDiagram, made);
     }
-    ToolObject messages = CallTool(diagram, scenario_dispid::Messages);
+    ToolObject messages = CallTool(diagram, scenario_diagram_dispid::Messages);
     for (int i = 1; i <= ToolCount(messages); ++i) {
         ToolObject message = ToolItem(messages, i);
         if (IsNone(message)) continue;
-        ToolObject sender = CallTool(message, scenario_dispid::Sender);
-        ToolObject receiver = CallTool(message, scenario_dispid::Receiver);
+        ToolObject sender = CallTool(message, message_dispid::Sender);
+        ToolObject receiver = CallTool(message, message_dispid::Receiver);
         if (IsNone(sender) || IsNone(receiver)) continue;
         CString senderName = ToolName(sender);
         CString receiverName = ToolName(receiver);
@@ -244,19 +203,20 @@ void CMirrowImport::ImportScenarioDiagram(CMCategory* package, ToolObject& diagr
         if (!made) continue;
         made->setName(ToolName(message));
         made->setDocumentation(GetToolText(message, tool_dispid::Documentation));
-        made->setFrequency(static_cast<unsigned short>(GetToolShort(message, scenario_dispid::Frequency)));
-        made->setSynchronization(static_cast<unsigned short>(GetToolShort(message, scenario_dispid::Synchronization)));
+        made->setFrequency(static_cast<unsigned short>(GetToolShort(message, message_dispid::Frequency)));
+        made->setSynchronization(static_cast<unsigned short>(GetToolShort(message, message_dispid::Synchronization)));
     }
 }
 
 void CMirrowImport::ImportScenarioObjectView(CString* name, ToolObject& diagram, CMScenarioDiagram* modelDiagram,
                                              CMScenarioObject* object) {
-    ToolObject views = GetToolObject(diagram, scenario_dispid::ObjectViews);
+    ToolObject views = GetToolObject(diagram, scenario_diagram_dispid::ObjectViews);
     if (IsNone(views)) return;
     for (int i = 1; i <= ToolCount(views); ++i) {
         ToolObject view = ToolItem(views, i);
         if (ToolName(view) != *name) continue;
-        AddRecord(object->getOID(), modelDiagram->getOID(), kScenarioObjectType, kSequenceDiagramType, ToolViewRect(view));
+        AddRecord(object->getOID(), modelDiagram->getOID(), uml_type::ScenarioObject, uml_type::ScenarioDiagram,
+                  ToolViewRect(view));
         return;
     }
 }

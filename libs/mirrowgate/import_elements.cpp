@@ -3,76 +3,19 @@
 // generalizations of classes and of use cases, each relation made once through its pair.
 #include "libs/mirrowgate/mirrow_import.h"
 
+#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
 
 namespace {
 
-namespace category_dispid {
-constexpr DISPID Classes = 413;
-constexpr DISPID UseCases = 446;
-constexpr DISPID SubCategories = 414;
-}  // namespace category_dispid
-
-namespace class_dispid {
-constexpr DISPID Abstract = 412;
-constexpr DISPID Attributes = 416;
-constexpr DISPID Operations = 417;
-constexpr DISPID Associations = 425;
-constexpr DISPID InheritRelations = 423;
-}  // namespace class_dispid
-
-namespace use_case_dispid {
-constexpr DISPID Abstract = 412;
-constexpr DISPID Associations = 426;
-constexpr DISPID InheritRelations = 433;
-}  // namespace use_case_dispid
-
-namespace attribute_dispid {
-constexpr DISPID Type = 413;
-constexpr DISPID InitValue = 412;
-constexpr DISPID Static = 414;
-constexpr DISPID ExportControl = 415;
-}  // namespace attribute_dispid
-
-namespace operation_dispid {
-constexpr DISPID Postconditions = 420;
-constexpr DISPID Preconditions = 418;
-constexpr DISPID Semantics = 419;
-constexpr DISPID Virtual = 427;
-constexpr DISPID ReturnType = 412;
-constexpr DISPID ExportControl = 414;
-constexpr DISPID Parameters = 413;
-}  // namespace operation_dispid
-
-namespace parameter_dispid {
-constexpr DISPID Const = 412;
-constexpr DISPID InitValue = 414;
-constexpr DISPID Type = 413;
-}  // namespace parameter_dispid
-
-namespace role_dispid {
-constexpr DISPID Cardinality = 617;
-constexpr DISPID Aggregate = 614;
-constexpr DISPID Navigable = 616;
-constexpr DISPID Containment = 619;
-constexpr DISPID Class = 621;
-constexpr DISPID UseCase = 627;
-}  // namespace role_dispid
-
-constexpr DISPID kAssociationRoleA = 413;
-constexpr DISPID kAssociationRoleB = 414;
-constexpr DISPID kSuperclass = 12601;
-constexpr DISPID kParentName = 412;
-constexpr DISPID kValue = 202;
-
 // The scope of an attribute or operation: the tool's export-control value plus 1; 0 without one.
 int ScopeOf(ToolObject& element, DISPID exportControl) {
     ToolObject control = GetToolObject(element, exportControl);
-    return IsNone(control) ? 0 : GetToolShort(control, kValue) + 1;
+    return IsNone(control) ? 0 : GetToolShort(control, export_control_dispid::Value) + 1;
 }
 
-void CopyTexts(ToolObject& from, CMModelElement* to, bool name) {
+void CopyElementTexts(ToolObject& from, CMModelElement* to, bool name) {
     if (name) to->setName(ToolName(from));
     to->setDocumentation(GetToolText(from, tool_dispid::Documentation));
     to->setStereoType(GetToolText(from, tool_dispid::Stereotype));
@@ -237,8 +180,8 @@ int CMirrowImport::ImportAssociations(ToolObject& element, CMCategory* package, 
         if (IsNone(association)) continue;
         int index = -1;
         if (!RegisterAssociation(association, &index)) continue;
-        ToolObject roleA = GetToolObject(association, kAssociationRoleA);
-        ToolObject roleB = GetToolObject(association, kAssociationRoleB);
+        ToolObject roleA = GetToolObject(association, association_dispid::RoleA);
+        ToolObject roleB = GetToolObject(association, association_dispid::RoleB);
         // Without a role the pair stays, empty, so the association is not tried again.
         if (IsNone(roleA) || IsNone(roleB)) continue;
         const bool aggregate = GetToolBool(roleA, role_dispid::Aggregate) || GetToolBool(roleB, role_dispid::Aggregate);
@@ -258,7 +201,7 @@ int CMirrowImport::ImportAssociations(ToolObject& element, CMCategory* package, 
             continue;
         }
         SetPairOid(m_associationIds, index, made->getOID());
-        CopyTexts(association, made, true);
+        CopyElementTexts(association, made, true);
         ImportRole(roleA, made->getRoleA());
         ImportRole(roleB, made->getRoleB());
     }
@@ -275,12 +218,12 @@ int CMirrowImport::ImportUseCaseAssociations(ToolObject& useCase, CMCategory* pa
 
 int CMirrowImport::ImportRole(ToolObject& role, CMRole* modelRole) {
     if (IsNone(role) || !modelRole) return 1;
-    CopyTexts(role, modelRole, true);
+    CopyElementTexts(role, modelRole, true);
     modelRole->setCardinality(GetToolText(role, role_dispid::Cardinality));
     modelRole->setAggregate(GetToolBool(role, role_dispid::Aggregate) != FALSE);
     modelRole->setNavigable(GetToolBool(role, role_dispid::Navigable) != FALSE);
     ToolObject containment = GetToolObject(role, role_dispid::Containment);
-    if (!IsNone(containment)) modelRole->setContainment(static_cast<char>(GetToolShort(containment, kValue)));
+    if (!IsNone(containment)) modelRole->setContainment(static_cast<char>(GetToolShort(containment, containment_dispid::Value)));
     return 0;
 }
 
@@ -297,9 +240,9 @@ int CMirrowImport::ImportGeneralizations(ToolObject& element, CMCategory* packag
         if (!RegisterGeneralization(relation, &index)) continue;
         CMClass* super = nullptr;
         if (useCase) {
-            super = package->findUseCaseAll(GetToolText(relation, kParentName));
+            super = package->findUseCaseAll(GetToolText(relation, inherit_relation_dispid::SupplierName));
         } else {
-            ToolObject toolSuper = CallTool(relation, kSuperclass);
+            ToolObject toolSuper = CallTool(relation, inherit_relation_dispid::Superclass);
             super = FindModelClass(root, toolSuper);
         }
         CMGeneralization* made = super ? package->addGeneralization(super, derived) : nullptr;
@@ -308,7 +251,7 @@ int CMirrowImport::ImportGeneralizations(ToolObject& element, CMCategory* packag
             continue;
         }
         SetPairOid(m_generalizationIds, index, made->getOID());
-        CopyTexts(relation, made, true);
+        CopyElementTexts(relation, made, true);
     }
     return 0;
 }

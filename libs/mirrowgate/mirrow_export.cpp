@@ -3,6 +3,7 @@
 // the tool raises ends the run where it happens: its message is shown and the tool ends unsaved.
 #include "libs/mirrowgate/mirrow_export.h"
 
+#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/mirrowgate/state_model_export.h"
 #include "libs/mirrowgate/tool_version.h"
 #include "libs/umlmodel/umlmodel.h"
@@ -14,20 +15,7 @@
 
 namespace {
 
-constexpr char kToolProgId[] = "Mirrow.Application";
-
-namespace app_dispid {
-constexpr DISPID NewModel = 211;
-constexpr DISPID SaveModelAs = 215;
-constexpr DISPID Exit = 212;
-constexpr DISPID Version = 231;
-}  // namespace app_dispid
-
-constexpr DISPID kModelRootCategory = 417;
-constexpr DISPID kModelRootSubsystem = 418;
-constexpr DISPID kCategoryApplication = 12523;
-
-void ShowToolError(const COleDispatchException& error) {
+void ShowExportToolError(const COleDispatchException& error) {
     const CString text = ToolErrorText(error);
     ShowExportMessage(text.IsEmpty() ? export_text::ToolStopped : static_cast<const char*>(text));
 }
@@ -61,24 +49,24 @@ CMirrowExport::CMirrowExport(CString modelFile, CString toolFile, CItemViewList*
 
 void CMirrowExport::Start(const CString& toolFile, CItemViewList* itemViews) {
     m_strFile = toolFile;
-    if (!m_app.CreateDispatch(kToolProgId)) {
+    if (!m_app.CreateDispatch(kMirrowProgId)) {
         ShowExportMessage(export_text::NoTool);
         return;
     }
     try {
         m_toolModel = CallTool(m_app, app_dispid::NewModel);
         PutToolText(m_toolModel, tool_dispid::Name, "OutputFileName");
-        m_rootCategory = GetToolObject(m_toolModel, kModelRootCategory);
+        m_rootCategory = GetToolObject(m_toolModel, model_dispid::RootCategory);
         m_pItemViews = itemViews;
         m_progressOpen = OpenProgress() != nullptr;
         Run();
         if (!m_bOwnsModel) {
-            ToolObject rootSubsystem = GetToolObject(m_toolModel, kModelRootSubsystem);
+            ToolObject rootSubsystem = GetToolObject(m_toolModel, model_dispid::RootSubsystem);
             ExportComponentPackage(rootSubsystem, m_pModel->getRootComCat());
         }
         m_completed = true;
     } catch (const COleDispatchException& error) {
-        ShowToolError(error);
+        ShowExportToolError(error);
     } catch (const std::exception& error) {
         ShowExportMessage(error.what());
     }
@@ -102,13 +90,13 @@ void CMirrowExport::EndTool() {
             m_app.InvokeHelper(app_dispid::SaveModelAs, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR VTS_BOOL,
                                static_cast<const char*>(m_strFile), FALSE);
         } catch (const COleDispatchException& error) {
-            ShowToolError(error);
+            ShowExportToolError(error);
         }
     }
     try {
         CallToolVoid(m_app, app_dispid::Exit);
     } catch (const COleDispatchException& error) {
-        ShowToolError(error);
+        ShowExportToolError(error);
     }
     m_rootCategory.ReleaseDispatch();
     m_toolModel.ReleaseDispatch();
@@ -124,7 +112,7 @@ void CMirrowExport::ExportModel() {
     CMCategory* root = m_pModel->getRootCategory();
     ExportPackage(m_rootCategory, root);
     ExportDiagrams(root);
-    ToolObject application = GetToolObject(m_rootCategory, kCategoryApplication);
+    ToolObject application = GetToolObject(m_rootCategory, category_dispid::Application);
     if (MajorVersion(GetToolText(application, app_dispid::Version)) >= 7) {
         ExportPackageStateModels(m_rootCategory, root, m_pItemViews);
     }

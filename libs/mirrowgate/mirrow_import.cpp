@@ -6,6 +6,7 @@
 #include "libs/mirrowgate/mirrow_import.h"
 
 #include "libs/mirrowgate/element_id_maps.h"
+#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/mirrowgate/state_model_import.h"
 #include "libs/mirrowgate/tool_version.h"
 #include "libs/umlmodel/umlmodel.h"
@@ -18,28 +19,7 @@
 
 namespace {
 
-constexpr char kToolProgId[] = "Mirrow.Application";
-
-namespace app_dispid {
-constexpr DISPID OpenModel = 210;
-constexpr DISPID Exit = 212;
-constexpr DISPID Version = 231;
-}  // namespace app_dispid
-
-constexpr DISPID kModelRootCategory = 417;
-constexpr DISPID kModelRootSubsystem = 418;
-constexpr DISPID kCategoryApplication = 12523;
-constexpr DISPID kCategorySubCategories = 414;
-constexpr DISPID kClassCategory = 415;
-constexpr DISPID kUseCaseCategory = 413;
-constexpr DISPID kDiagramViews = 202;
-constexpr DISPID kViewItem = 221;
-constexpr DISPID kViewX = 203;
-constexpr DISPID kViewY = 202;
-constexpr DISPID kViewWidth = 205;
-constexpr DISPID kViewHeight = 204;
-
-void ShowToolError(const COleDispatchException& error) {
+void ShowImportToolError(const COleDispatchException& error) {
     const CString text = ToolErrorText(error);
     ShowImportMessage(text.IsEmpty() ? import_text::ToolStopped : static_cast<const char*>(text));
 }
@@ -53,25 +33,25 @@ void ShowImportMessage(const char* text) { MessageBoxA(GetFocus(), text, import_
 RECT ToolViewRect(ToolObject& view) {
     RECT rect{};
     if (IsNone(view)) return rect;
-    rect.left = GetToolShort(view, kViewX);
-    rect.top = GetToolShort(view, kViewY);
-    rect.right = rect.left + GetToolShort(view, kViewWidth);
-    rect.bottom = rect.top + GetToolShort(view, kViewHeight);
+    rect.left = GetToolShort(view, view_dispid::X);
+    rect.top = GetToolShort(view, view_dispid::Y);
+    rect.right = rect.left + GetToolShort(view, view_dispid::Width);
+    rect.bottom = rect.top + GetToolShort(view, view_dispid::Height);
     return rect;
 }
 
 int FindViewGeometry(ToolObject& diagram, CString toolId, RECT* out) {
     *out = RECT{};
-    ToolObject views = GetToolObject(diagram, kDiagramViews);
+    ToolObject views = GetToolObject(diagram, any_diagram_dispid::Views);
     if (IsNone(views)) return 0;
     for (int i = 1; i <= ToolCount(views); ++i) {
         ToolObject view = ToolItem(views, i);
-        ToolObject element = GetToolObject(view, kViewItem);
+        ToolObject element = GetToolObject(view, view_dispid::Item);
         if (IsNone(element)) continue;
-        const LONG x = GetToolShort(view, kViewX);
-        const LONG y = GetToolShort(view, kViewY);
-        const LONG width = GetToolShort(view, kViewWidth);
-        const LONG height = GetToolShort(view, kViewHeight);
+        const LONG x = GetToolShort(view, view_dispid::X);
+        const LONG y = GetToolShort(view, view_dispid::Y);
+        const LONG width = GetToolShort(view, view_dispid::Width);
+        const LONG height = GetToolShort(view, view_dispid::Height);
         if (ToolUniqueId(element) == toolId) {
             *out = RECT{x, y, width, height};
             return 1;
@@ -122,7 +102,7 @@ CMirrowImport::CMirrowImport(CString toolFile, CString modelFile, CItemViewList*
 }
 
 void CMirrowImport::Start(const CString& toolFile, CItemViewList* itemViews) {
-    if (!m_app.CreateDispatch(kToolProgId)) {
+    if (!m_app.CreateDispatch(kMirrowProgId)) {
         ShowImportMessage(import_text::NoTool);
         return;
     }
@@ -133,7 +113,7 @@ void CMirrowImport::Start(const CString& toolFile, CItemViewList* itemViews) {
             ShowImportMessage(import_text::NoFile);
             return;
         }
-        m_rootCategory = GetToolObject(m_toolModel, kModelRootCategory);
+        m_rootCategory = GetToolObject(m_toolModel, model_dispid::RootCategory);
         if (m_bOwnsModel) {
             // One model per process: none is made while the caller's model is open.
             m_pModel = CMModel::newModel();
@@ -147,12 +127,12 @@ void CMirrowImport::Start(const CString& toolFile, CItemViewList* itemViews) {
         m_progressOpen = OpenProgress() != nullptr;
         Run();
         if (!m_bOwnsModel) {
-            ToolObject rootSubsystem = GetToolObject(m_toolModel, kModelRootSubsystem);
+            ToolObject rootSubsystem = GetToolObject(m_toolModel, model_dispid::RootSubsystem);
             ImportComponentPackage(rootSubsystem, m_pModel->getRootComCat());
         }
         m_completed = true;
     } catch (const COleDispatchException& error) {
-        ShowToolError(error);
+        ShowImportToolError(error);
     } catch (const std::exception& error) {
         ShowImportMessage(error.what());
     }
@@ -186,7 +166,7 @@ void CMirrowImport::EndTool() {
     try {
         CallToolVoid(m_app, app_dispid::Exit);
     } catch (const COleDispatchException& error) {
-        ShowToolError(error);
+        ShowImportToolError(error);
     }
     m_app.ReleaseDispatch();
 }
@@ -200,7 +180,7 @@ void CMirrowImport::ImportLogicalView() {
     CMCategory* root = m_pModel->getRootCategory();
     ImportPackage(m_rootCategory, root);
     ImportPackageDiagrams(m_rootCategory);
-    ToolObject application = GetToolObject(m_rootCategory, kCategoryApplication);
+    ToolObject application = GetToolObject(m_rootCategory, category_dispid::Application);
     if (MajorVersion(GetToolText(application, app_dispid::Version)) >= 7) {
         ImportPackageStateModels(m_rootCategory, root, m_pItemViews);
     }
@@ -311,14 +291,14 @@ CMClass* FindInTree(CMCategory* package, const CString& name, ToolObject& toolPa
 
 CMClass* CMirrowImport::FindModelClass(CMCategory* start, ToolObject& toolClass) {
     if (IsNone(toolClass) || !start) return nullptr;
-    ToolObject toolPackage = GetToolObject(toolClass, kClassCategory);
+    ToolObject toolPackage = GetToolObject(toolClass, class_dispid::Category);
     return FindInTree(start, ToolName(toolClass), toolPackage, m_rootCategory,
                       [](CMCategory* p) { return p->getClassesCount(); }, [](CMCategory* p, int i) { return p->getClassAt(i); });
 }
 
 CMUseCase* CMirrowImport::FindModelUseCase(CMCategory* start, ToolObject& toolUseCase) {
     if (IsNone(toolUseCase) || !start) return nullptr;
-    ToolObject toolPackage = GetToolObject(toolUseCase, kUseCaseCategory);
+    ToolObject toolPackage = GetToolObject(toolUseCase, use_case_dispid::Category);
     return static_cast<CMUseCase*>(FindInTree(start, ToolName(toolUseCase), toolPackage, m_rootCategory,
                                               [](CMCategory* p) { return p->getUseCasesCount(); },
                                               [](CMCategory* p, int i) -> CMClass* { return p->getUseCaseAt(i); }));

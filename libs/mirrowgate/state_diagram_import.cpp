@@ -6,6 +6,7 @@
 
 #include "libs/mirrowgate/diagram_names.h"
 #include "libs/mirrowgate/element_id_maps.h"
+#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/mirrowgate/mirrow_import.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
@@ -14,41 +15,9 @@
 
 namespace {
 
-namespace machine_dispid {
-constexpr DISPID Diagrams = 12740;
-constexpr DISPID Activities = 12711;
-constexpr DISPID Decisions = 12736;
-constexpr DISPID States = 220;
-constexpr DISPID Synchronizations = 12782;
-}  // namespace machine_dispid
-
-namespace diagram_dispid {
-constexpr DISPID IsActivityDiagram = 12761;
-constexpr DISPID SwimLaneViews = 12794;
-constexpr DISPID ActivityViews = 12754;
-constexpr DISPID DecisionViews = 12755;
-constexpr DISPID StateViews = 424;
-constexpr DISPID SynchronizationViews = 12756;
-constexpr DISPID ObjectInstanceViews = 12845;
-}  // namespace diagram_dispid
-
-namespace view_dispid {
-constexpr DISPID Activity = 12741;
-constexpr DISPID Decision = 12742;
-constexpr DISPID State = 415;
-constexpr DISPID Synchronization = 12758;
-constexpr DISPID ObjectInstance = 409;
-constexpr DISPID Horizontal = 12789;
-}  // namespace view_dispid
-
-constexpr DISPID kVertexTransitions = 422;
-constexpr DISPID kTransitionTarget = 12812;
-
-constexpr int kStateDiagramType = 21;
-constexpr int kSynchronizationType = 19;
-
 void AddRecord(CItemViewList* itemViews, LONG elementOid, LONG diagramOid, int elementType, ToolObject& view) {
-    if (itemViews) itemViews->Add(new CItemView(elementOid, diagramOid, elementType, kStateDiagramType, ToolViewRect(view)));
+    if (itemViews)
+        itemViews->Add(new CItemView(elementOid, diagramOid, elementType, uml_type::StateActivityDiagram, ToolViewRect(view)));
 }
 
 // One view step: each view's element looked up through ElementIdMap and shown.
@@ -95,14 +64,14 @@ CMSynchronization* RecreateHorizontal(CMStateModel* stateModel, CMSynchronizatio
     }
     for (INT_PTR i = 0; itemViews && i < itemViews->GetSize(); ++i) {
         CItemView* item = itemViews->GetAt(i);
-        if (item->m_elementOid == oldOid && item->m_elementType == kSynchronizationType) item->m_elementOid = made->getOID();
+        if (item->m_elementOid == oldOid && item->m_elementType == uml_type::Synchronization) item->m_elementOid = made->getOID();
     }
     return made;
 }
 
 void ImportSynchronizationViews(ToolObject& toolDiagram, CMStateActivityDiagram* diagram, CItemViewList* itemViews,
                                 CMStateModel* stateModel) {
-    ToolObject views = CallTool(toolDiagram, diagram_dispid::SynchronizationViews);
+    ToolObject views = CallTool(toolDiagram, state_diagram_dispid::SynchronizationViews);
     for (int i = 1; i <= ToolCount(views); ++i) {
         ToolObject view = ToolItem(views, i);
         ToolObject element = CallTool(view, view_dispid::Synchronization);
@@ -114,36 +83,37 @@ void ImportSynchronizationViews(ToolObject& toolDiagram, CMStateActivityDiagram*
             if (!bar) continue;
         }
         diagram->InsertSynchronization(bar);
-        AddRecord(itemViews, bar->getOID(), diagram->getOID(), kSynchronizationType, view);
+        AddRecord(itemViews, bar->getOID(), diagram->getOID(), uml_type::Synchronization, view);
     }
 }
 
 void FillDiagram(ToolObject& toolDiagram, CMStateActivityDiagram* d, CItemViewList* itemViews, CMStateModel* m) {
     // Swimlane views show no element: their own name finds the swimlane.
-    ToolObject lanes = CallTool(toolDiagram, diagram_dispid::SwimLaneViews);
+    ToolObject lanes = CallTool(toolDiagram, state_diagram_dispid::SwimLaneViews);
     for (int i = 1; i <= ToolCount(lanes); ++i) {
         ToolObject view = ToolItem(lanes, i);
         CMSwimLane* lane = m->FindSwimLane(ToolName(view));
         if (!lane) continue;
         d->InsertSwimLane(lane);
-        AddRecord(itemViews, lane->getOID(), d->getOID(), 20, view);
+        AddRecord(itemViews, lane->getOID(), d->getOID(), uml_type::SwimLane, view);
     }
-    ImportViews(toolDiagram, d, itemViews, diagram_dispid::ActivityViews, view_dispid::Activity, 17,
+    ImportViews(toolDiagram, d, itemViews, state_diagram_dispid::ActivityViews, view_dispid::Activity, uml_type::Activity,
                 [m](LONG oid) { return m->FindActivity(oid); }, [d](CMActivity* e) { d->InsertActivity(e); });
-    ImportViews(toolDiagram, d, itemViews, diagram_dispid::DecisionViews, view_dispid::Decision, 18,
+    ImportViews(toolDiagram, d, itemViews, state_diagram_dispid::DecisionViews, view_dispid::Decision, uml_type::Decision,
                 [m](LONG oid) { return m->FindDecision(oid); }, [d](CMDecision* e) { d->InsertDecision(e); });
-    ImportViews(toolDiagram, d, itemViews, diagram_dispid::StateViews, view_dispid::State, 16,
+    ImportViews(toolDiagram, d, itemViews, state_diagram_dispid::StateViews, view_dispid::State, uml_type::State,
                 [m](LONG oid) { return m->FindState(oid); }, [d](CMState* e) { d->InsertState(e); });
     ImportSynchronizationViews(toolDiagram, d, itemViews, m);
-    ImportViews(toolDiagram, d, itemViews, diagram_dispid::ObjectInstanceViews, view_dispid::ObjectInstance, 27,
+    ImportViews(toolDiagram, d, itemViews, state_diagram_dispid::ObjectInstanceViews, view_dispid::ObjectInstance,
+                uml_type::ObjectInstance,
                 [m](LONG oid) { return m->FindObjectInst(oid); }, [d](CMObjectInst* e) { d->InsertObjectInst(e); });
 }
 
 void ImportVertexTransitions(ToolObject& vertex, CMTransiantState* modelVertex, CMStateModel* stateModel) {
-    ToolObject transitions = GetToolObject(vertex, kVertexTransitions);
+    ToolObject transitions = GetToolObject(vertex, vertex_dispid::Transitions);
     for (int i = 1; i <= ToolCount(transitions); ++i) {
         ToolObject transition = ToolItem(transitions, i);
-        ToolObject target = CallTool(transition, kTransitionTarget);
+        ToolObject target = CallTool(transition, transition_dispid::Target);
         const LONG oid = LookUpElementOid(ToolUniqueId(target));
         CMModelElement* found = stateModel->FindActivity(oid);
         if (!found) found = stateModel->FindDecision(oid);
@@ -162,14 +132,14 @@ void ImportVertexTransitions(ToolObject& vertex, CMTransiantState* modelVertex, 
 
 void ImportStateModelDiagrams(ToolObject& machine, CMStateModel* stateModel, CItemViewList* itemViews) {
     if (IsNone(machine) || !stateModel) return;
-    ToolObject diagrams = CallTool(machine, machine_dispid::Diagrams);
+    ToolObject diagrams = CallTool(machine, state_machine_dispid::Diagrams);
     SetProgressText("Import State Model Diagrams");
     SetProgressRange(0, static_cast<short>(ToolCount(diagrams)));
     for (int i = 1; i <= ToolCount(diagrams); ++i) {
         ToolObject toolDiagram = ToolItem(diagrams, i);
         if (IsNone(toolDiagram)) continue;
         CString name = FreeDiagramName(stateModel->GetModel(), ToolName(toolDiagram));
-        const int kind = GetToolBool(toolDiagram, diagram_dispid::IsActivityDiagram) ? 1 : 0;
+        const int kind = GetToolBool(toolDiagram, state_diagram_dispid::IsActivityDiagram) ? 1 : 0;
         CMStateActivityDiagram* diagram = stateModel->CreateStateActivityDiagram(&name, kind);
         if (!diagram) continue;
         FillDiagram(toolDiagram, diagram, itemViews, stateModel);
@@ -184,10 +154,10 @@ void ImportTransitions(ToolObject& machine, CMStateModel* m) {
         CMTransiantState* (*find)(CMStateModel*, LONG);
     };
     const Pass passes[] = {
-        {machine_dispid::Activities, [](CMStateModel* s, LONG oid) -> CMTransiantState* { return s->FindActivity(oid); }},
-        {machine_dispid::Decisions, [](CMStateModel* s, LONG oid) -> CMTransiantState* { return s->FindDecision(oid); }},
-        {machine_dispid::States, [](CMStateModel* s, LONG oid) -> CMTransiantState* { return s->FindState(oid); }},
-        {machine_dispid::Synchronizations,
+        {state_machine_dispid::Activities, [](CMStateModel* s, LONG oid) -> CMTransiantState* { return s->FindActivity(oid); }},
+        {state_machine_dispid::Decisions, [](CMStateModel* s, LONG oid) -> CMTransiantState* { return s->FindDecision(oid); }},
+        {state_machine_dispid::States, [](CMStateModel* s, LONG oid) -> CMTransiantState* { return s->FindState(oid); }},
+        {state_machine_dispid::Synchronizations,
          [](CMStateModel* s, LONG oid) -> CMTransiantState* { return s->FindSynchronization(oid); }},
     };
     for (const Pass& pass : passes) {

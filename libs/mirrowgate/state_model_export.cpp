@@ -4,51 +4,11 @@
 #include "libs/mirrowgate/state_model_export.h"
 
 #include "libs/mirrowgate/element_id_maps.h"
+#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
 
-#include <cstdlib>
-
 namespace {
-
-namespace machine_dispid {
-constexpr DISPID States = 220;
-constexpr DISPID Activities = 12711;
-constexpr DISPID ActivitiesProperty = 12730;
-constexpr DISPID Decisions = 12736;
-constexpr DISPID Synchronizations = 12782;
-constexpr DISPID AddState = 217;
-constexpr DISPID AddActivity = 12738;
-constexpr DISPID AddDecision = 12739;
-constexpr DISPID AddSynchronization = 12784;
-constexpr DISPID AddSwimLane = 12779;
-constexpr DISPID AddObjectInstance = 12852;
-}  // namespace machine_dispid
-
-constexpr DISPID kCategoryClasses = 413;
-constexpr DISPID kCategoryUseCases = 446;
-constexpr DISPID kCategorySubCategories = 414;
-constexpr DISPID kClassCreateMachine = 12598;
-constexpr DISPID kClassMachine = 463;
-constexpr DISPID kUseCaseCreateMachine = 12700;
-constexpr DISPID kUseCaseMachine = 420;
-constexpr DISPID kStateKind = 423;
-constexpr DISPID kKindValue = 202;
-constexpr DISPID kAddDoAction = 12639;
-constexpr DISPID kAddEntryAction = 12637;
-constexpr DISPID kAddExitAction = 12638;
-constexpr DISPID kInstanceClassName = 412;
-constexpr DISPID kInstanceState = 12790;
-constexpr DISPID kInstancePersistence = 12651;
-constexpr DISPID kInstanceMultiple = 413;
-constexpr DISPID kInstanceAddFlow = 12843;
-constexpr DISPID kActivityAddFlow = 12839;
-constexpr DISPID kVertexAddTransition = 12814;
-
-constexpr int kStateType = 16;
-constexpr int kActivityType = 17;
-constexpr int kDecisionType = 18;
-constexpr int kSynchronizationType = 19;
 
 void Record(LONG oid, ToolObject& made) {
     const CString id = ToolUniqueId(made);
@@ -83,19 +43,13 @@ void ExportActions(ToolObject& vertex, CMAbstractState* state) {
         if (!action) continue;
         DISPID create = 0;
         switch (action->GetActionType()) {
-        case 1: create = kAddDoAction; break;
-        case 2: create = kAddEntryAction; break;
-        case 3: create = kAddExitAction; break;
+        case 1: create = action_owner_dispid::AddDoAction; break;
+        case 2: create = action_owner_dispid::AddEntryAction; break;
+        case 3: create = action_owner_dispid::AddExitAction; break;
         default: continue;  // plain and event actions are not the tool's
         }
         CallTool(vertex, create, static_cast<const char*>(action->getName()));
     }
-}
-
-LONG ReverseOid(const CString& toolId) {
-    CString text;
-    if (!ReverseElementIdMap().Lookup(toolId, text)) return 0;
-    return std::strtol(text, nullptr, 10);
 }
 
 void ExportVertexTransitions(ToolObject& vertex, CMTransiantState* modelVertex, ToolObject& machine) {
@@ -105,20 +59,20 @@ void ExportVertexTransitions(ToolObject& vertex, CMTransiantState* modelVertex, 
         if (!target) continue;
         DISPID collection = 0;
         switch (target->getClassType()) {
-        case kStateType: collection = machine_dispid::States; break;
-        case kActivityType: collection = machine_dispid::ActivitiesProperty; break;
-        case kDecisionType: collection = machine_dispid::Decisions; break;
-        case kSynchronizationType: collection = machine_dispid::Synchronizations; break;
+        case uml_type::State: collection = state_machine_dispid::States; break;
+        case uml_type::Activity: collection = state_machine_dispid::ActivitiesProperty; break;
+        case uml_type::Decision: collection = state_machine_dispid::Decisions; break;
+        case uml_type::Synchronization: collection = state_machine_dispid::Synchronizations; break;
         default: continue;
         }
-        ToolObject targets = collection == machine_dispid::ActivitiesProperty ? GetToolObject(machine, collection)
+        ToolObject targets = collection == state_machine_dispid::ActivitiesProperty ? GetToolObject(machine, collection)
                                                                                  : CallTool(machine, collection);
         ToolObject toolTarget = FindExportedElement(targets, target->getOID());
         if (IsNone(toolTarget)) continue;
         const CMEvent* event = transition->GetTriggerEvent();
         const CString eventName = event ? event->getName() : CString();
         IDispatch* made = nullptr;
-        vertex.InvokeHelper(kVertexAddTransition, DISPATCH_METHOD, VT_DISPATCH, &made, VTS_BSTR VTS_DISPATCH,
+        vertex.InvokeHelper(vertex_dispid::AddTransition, DISPATCH_METHOD, VT_DISPATCH, &made, VTS_BSTR VTS_DISPATCH,
                             event ? static_cast<const char*>(eventName) : nullptr, toolTarget.m_lpDispatch);
         ToolObject toolTransition(made);
         if (IsNone(toolTransition)) continue;
@@ -128,19 +82,19 @@ void ExportVertexTransitions(ToolObject& vertex, CMTransiantState* modelVertex, 
 }
 
 void ExportTransitions(ToolObject& machine, CMStateModel* stateModel) {
-    const DISPID passes[] = {machine_dispid::Activities, machine_dispid::Decisions, machine_dispid::States,
-                             machine_dispid::Synchronizations};
+    const DISPID passes[] = {state_machine_dispid::Activities, state_machine_dispid::Decisions, state_machine_dispid::States,
+                             state_machine_dispid::Synchronizations};
     for (DISPID pass : passes) {
         ToolObject vertices = CallTool(machine, pass);
         for (int i = 1; i <= ToolCount(vertices); ++i) {
             ToolObject vertex = ToolItem(vertices, i);
-            const LONG oid = ReverseOid(ToolUniqueId(vertex));
+            const LONG oid = LookUpReverseOid(ToolUniqueId(vertex));
             if (oid == 0) continue;
             CMTransiantState* modelVertex = nullptr;
             switch (pass) {
-            case machine_dispid::Activities: modelVertex = stateModel->FindActivity(oid); break;
-            case machine_dispid::Decisions: modelVertex = stateModel->FindDecision(oid); break;
-            case machine_dispid::States: modelVertex = stateModel->FindState(oid); break;
+            case state_machine_dispid::Activities: modelVertex = stateModel->FindActivity(oid); break;
+            case state_machine_dispid::Decisions: modelVertex = stateModel->FindDecision(oid); break;
+            case state_machine_dispid::States: modelVertex = stateModel->FindState(oid); break;
             default: modelVertex = stateModel->FindSynchronization(oid); break;
             }
             if (modelVertex) ExportVertexTransitions(vertex, modelVertex, machine);
@@ -153,13 +107,13 @@ void ExportObjectFlows(ToolObject& machine, ToolObject& toolInstance, CMObjectIn
         CMObjectFlow* flow = stateModel->GetObjectFlowAt(i);
         if (!flow) continue;
         ToolObject made;
-        ToolObject activities = CallTool(machine, machine_dispid::Activities);
+        ToolObject activities = CallTool(machine, state_machine_dispid::Activities);
         if (flow->GetSourceElement() && flow->GetSourceElement()->IsEquale(instance)) {
             ToolObject activity = FindExportedElement(activities, flow->GetTargetElement() ? flow->GetTargetElement()->getOID() : 0);
-            if (!IsNone(activity)) made = CallTool(toolInstance, kInstanceAddFlow, activity);
+            if (!IsNone(activity)) made = CallTool(toolInstance, object_instance_dispid::AddObjectFlow, activity);
         } else if (flow->GetTargetElement() && flow->GetTargetElement()->IsEquale(instance)) {
             ToolObject activity = FindExportedElement(activities, flow->GetSourceElement() ? flow->GetSourceElement()->getOID() : 0);
-            if (!IsNone(activity)) made = CallTool(activity, kActivityAddFlow, toolInstance);
+            if (!IsNone(activity)) made = CallTool(activity, activity_dispid::AddObjectFlow, toolInstance);
         }
         if (IsNone(made)) continue;
         Record(flow->getOID(), made);
@@ -194,31 +148,32 @@ ToolObject FindExportedElement(ToolObject& collection, LONG oid) {
 void ExportStateMachine(ToolObject& machine, CMStateModel* m) {
     SetProgressText("Export A State Model");
     auto none = [](ToolObject&, CMModelElement*) {};
-    ExportElements(machine, "Export Activities", machine_dispid::AddActivity, [m] { return m->GetActivitiesCount(); },
+    ExportElements(machine, "Export Activities", state_machine_dispid::AddActivity, [m] { return m->GetActivitiesCount(); },
                    [m](int i) { return m->GetActivityAt(i); }, [](ToolObject& made, CMActivity* a) { ExportActions(made, a); });
-    ExportElements(machine, "Export Decisions", machine_dispid::AddDecision, [m] { return m->GetDecisionsCount(); },
+    ExportElements(machine, "Export Decisions", state_machine_dispid::AddDecision, [m] { return m->GetDecisionsCount(); },
                    [m](int i) { return m->GetDecisionAt(i); }, none);
-    ExportElements(machine, "Export States", machine_dispid::AddState, [m] { return m->GetStatesCount(); },
+    ExportElements(machine, "Export States", state_machine_dispid::AddState, [m] { return m->GetStatesCount(); },
                    [m](int i) { return m->GetStateAt(i); }, [](ToolObject& made, CMState* s) {
-                       ToolObject kind = GetToolObject(made, kStateKind);
-                       PutToolShort(kind, kKindValue, s->GetStateKind());
+                       ToolObject kind = GetToolObject(made, state_dispid::Kind);
+                       PutToolShort(kind, state_kind_dispid::Value, s->GetStateKind());
                        ExportActions(made, s);
                    });
-    ExportElements(machine, "Export Synchronizations", machine_dispid::AddSynchronization,
+    ExportElements(machine, "Export Synchronizations", state_machine_dispid::AddSynchronization,
                    [m] { return m->GetSynchronizationsCount(); }, [m](int i) { return m->GetSynchronizationAt(i); }, none);
-    ExportElements(machine, "Export SwimeLanes", machine_dispid::AddSwimLane, [m] { return m->GetSwimLanesCount(); },
+    ExportElements(machine, "Export SwimeLanes", state_machine_dispid::AddSwimLane, [m] { return m->GetSwimLanesCount(); },
                    [m](int i) { return m->GetSwimLaneAt(i); }, none);
-    ExportElements(machine, "Export ObjectInstances", machine_dispid::AddObjectInstance,
+    ExportElements(machine, "Export ObjectInstances", state_machine_dispid::AddObjectInstance,
                    [m] { return m->GetObjectInstsCount(); }, [m](int i) { return m->GetObjectInstAt(i); },
                    [&machine, m](ToolObject& made, CMObjectInst* instance) {
-                       if (const CMClass* cls = instance->GetClass()) PutToolText(made, kInstanceClassName, cls->getName());
+                       if (const CMClass* cls = instance->GetClass())
+                           PutToolText(made, object_instance_dispid::ClassName, cls->getName());
                        if (const CMState* state = instance->GetState()) {
-                           ToolObject states = CallTool(machine, machine_dispid::States);
+                           ToolObject states = CallTool(machine, state_machine_dispid::States);
                            ToolObject toolState = FindExportedElement(states, state->getOID());
-                           if (!IsNone(toolState)) PutToolObject(made, kInstanceState, toolState);
+                           if (!IsNone(toolState)) PutToolObject(made, object_instance_dispid::State, toolState);
                        }
-                       PutToolShort(made, kInstancePersistence, instance->GetPersistence());
-                       PutToolBool(made, kInstanceMultiple, instance->GetMultipleInstances() ? TRUE : FALSE);
+                       PutToolShort(made, object_instance_dispid::Persistence, instance->GetPersistence());
+                       PutToolBool(made, object_instance_dispid::Multiple, instance->GetMultipleInstances() ? TRUE : FALSE);
                        ExportObjectFlows(machine, made, instance, m);
                    });
     ExportTransitions(machine, m);
@@ -227,22 +182,23 @@ void ExportStateMachine(ToolObject& machine, CMStateModel* m) {
 void ExportPackageStateModels(ToolObject& toolPackage, CMCategory* package, CItemViewList* itemViews) {
     if (IsNone(toolPackage) || !package) return;
     ClearElementIdMaps();
-    ToolObject classes = GetToolObject(toolPackage, kCategoryClasses);
+    ToolObject classes = GetToolObject(toolPackage, category_dispid::Classes);
     const int classCount = ToolCount(classes);
     for (int i = 1; i <= classCount; ++i) {
         ToolObject toolClass = ToolItem(classes, i);
         if (IsNone(toolClass)) continue;
-        ExportOwnerStateModel(toolClass, package->findClass(ToolName(toolClass)), kClassCreateMachine, kClassMachine, itemViews);
+        ExportOwnerStateModel(toolClass, package->findClass(ToolName(toolClass)), class_dispid::CreateStateMachine,
+                              class_dispid::StateMachine, itemViews);
     }
-    ToolObject useCases = GetToolObject(toolPackage, kCategoryUseCases);
+    ToolObject useCases = GetToolObject(toolPackage, category_dispid::UseCases);
     const int useCaseCount = ToolCount(useCases);
     for (int i = 1; i <= useCaseCount; ++i) {
         ToolObject toolUseCase = ToolItem(useCases, i);
         if (IsNone(toolUseCase)) continue;
-        ExportOwnerStateModel(toolUseCase, package->findUseCase(ToolName(toolUseCase)), kUseCaseCreateMachine,
-                              kUseCaseMachine, itemViews);
+        ExportOwnerStateModel(toolUseCase, package->findUseCase(ToolName(toolUseCase)), use_case_dispid::CreateStateMachine,
+                              use_case_dispid::StateMachine, itemViews);
     }
-    ToolObject subPackages = GetToolObject(toolPackage, kCategorySubCategories);
+    ToolObject subPackages = GetToolObject(toolPackage, category_dispid::SubCategories);
     for (int i = 1; i <= ToolCount(subPackages); ++i) {
         ToolObject toolSub = ToolItem(subPackages, i);
         if (IsNone(toolSub)) continue;

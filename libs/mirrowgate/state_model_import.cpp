@@ -5,39 +5,11 @@
 #include "libs/mirrowgate/state_model_import.h"
 
 #include "libs/mirrowgate/element_id_maps.h"
+#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
 
 namespace {
-
-namespace machine_dispid {
-constexpr DISPID Activities = 12711;
-constexpr DISPID Decisions = 12736;
-constexpr DISPID States = 220;
-constexpr DISPID ObjectInstances = 12850;
-constexpr DISPID Synchronizations = 12782;
-constexpr DISPID SwimLanes = 12729;
-}  // namespace machine_dispid
-
-constexpr DISPID kCategoryMachineOwner = 12790;
-constexpr DISPID kOwnerMachines = 12744;
-constexpr DISPID kCategoryClasses = 413;
-constexpr DISPID kCategoryUseCases = 446;
-constexpr DISPID kCategorySubCategories = 414;
-constexpr DISPID kClassMachine = 463;
-constexpr DISPID kUseCaseMachine = 420;
-constexpr DISPID kStateKind = 423;
-constexpr DISPID kKindValue = 202;
-constexpr DISPID kDoActions = 12627;
-constexpr DISPID kEntryActions = 12625;
-constexpr DISPID kExitActions = 12626;
-constexpr DISPID kInstanceClass = 415;
-constexpr DISPID kInstancePersistence = 12651;
-constexpr DISPID kInstanceMultiple = 413;
-constexpr DISPID kInstanceFlows = 12854;
-constexpr DISPID kActivityFlows = 12853;
-constexpr DISPID kFlowSource = 12608;
-constexpr DISPID kFlowTarget = 12609;
 
 // The name to create an element under: null for an empty tool name, so the model numbers it.
 CString* CreationName(ToolObject& element, CString* name) {
@@ -45,23 +17,23 @@ CString* CreationName(ToolObject& element, CString* name) {
     return name->IsEmpty() ? nullptr : name;
 }
 
-void CopyTexts(ToolObject& from, CMModelElement* to, bool documentation) {
+void CopyMachineTexts(ToolObject& from, CMModelElement* to, bool documentation) {
     if (documentation) to->setDocumentation(GetToolText(from, tool_dispid::Documentation));
     to->setStereoType(GetToolText(from, tool_dispid::Stereotype));
 }
 
 void ImportActions(ToolObject& vertex, CMAbstractState* state) {
-    ToolObject doActions = CallTool(vertex, kDoActions);
+    ToolObject doActions = CallTool(vertex, action_owner_dispid::DoActions);
     for (int i = 1; i <= ToolCount(doActions); ++i) {
         ToolObject action = ToolItem(doActions, i);
         state->AddDoAction(ToolName(action));
     }
-    ToolObject entryActions = CallTool(vertex, kEntryActions);
+    ToolObject entryActions = CallTool(vertex, action_owner_dispid::EntryActions);
     for (int i = 1; i <= ToolCount(entryActions); ++i) {
         ToolObject action = ToolItem(entryActions, i);
         state->AddEntryAction(ToolName(action));
     }
-    ToolObject exitActions = CallTool(vertex, kExitActions);
+    ToolObject exitActions = CallTool(vertex, action_owner_dispid::ExitActions);
     for (int i = 1; i <= ToolCount(exitActions); ++i) {
         ToolObject action = ToolItem(exitActions, i);
         state->AddExitAction(ToolName(action));
@@ -82,7 +54,7 @@ void ImportElements(ToolObject& machine, const char* phase, DISPID list, bool pr
         auto* made = create(CreationName(element, &name), element);
         if (!made) continue;
         RecordElementOid(ToolUniqueId(element), made->getOID());
-        CopyTexts(element, made, documentation);
+        CopyMachineTexts(element, made, documentation);
         extras(element, made);
     }
 }
@@ -91,37 +63,37 @@ void ImportObjectFlows(ToolObject& machine, CMStateModel* stateModel) {
     auto createFlow = [stateModel](ToolObject& flow, CMModelElement* source, CMModelElement* target) {
         if (CMObjectFlow* made = stateModel->CreateObjectFlow(source, target)) {
             made->setName(ToolName(flow));
-            CopyTexts(flow, made, true);
+            CopyMachineTexts(flow, made, true);
         }
     };
-    ToolObject instances = CallTool(machine, machine_dispid::ObjectInstances);
+    ToolObject instances = CallTool(machine, state_machine_dispid::ObjectInstances);
     for (int i = 1; i <= ToolCount(instances); ++i) {
         ToolObject instance = ToolItem(instances, i);
         const CString ownId = ToolUniqueId(instance);
         CMObjectInst* modelInstance = stateModel->FindObjectInst(LookUpElementOid(ownId));
         if (!modelInstance) continue;
-        ToolObject flows = CallTool(instance, kInstanceFlows);
+        ToolObject flows = CallTool(instance, object_instance_dispid::ObjectFlows);
         for (int f = 1; f <= ToolCount(flows); ++f) {
             ToolObject flow = ToolItem(flows, f);
-            ToolObject target = CallTool(flow, kFlowTarget);
+            ToolObject target = CallTool(flow, object_flow_dispid::Target);
             if (ToolUniqueId(target) != ownId) continue;
-            ToolObject source = CallTool(flow, kFlowSource);
+            ToolObject source = CallTool(flow, object_flow_dispid::Source);
             if (CMActivity* activity = stateModel->FindActivity(LookUpElementOid(ToolUniqueId(source))))
                 createFlow(flow, activity, modelInstance);
         }
     }
-    ToolObject activities = CallTool(machine, machine_dispid::Activities);
+    ToolObject activities = CallTool(machine, state_machine_dispid::Activities);
     for (int i = 1; i <= ToolCount(activities); ++i) {
         ToolObject activity = ToolItem(activities, i);
         const CString ownId = ToolUniqueId(activity);
         CMActivity* modelActivity = stateModel->FindActivity(LookUpElementOid(ownId));
         if (!modelActivity) continue;
-        ToolObject flows = CallTool(activity, kActivityFlows);
+        ToolObject flows = CallTool(activity, activity_dispid::ObjectFlows);
         for (int f = 1; f <= ToolCount(flows); ++f) {
             ToolObject flow = ToolItem(flows, f);
-            ToolObject target = CallTool(flow, kFlowTarget);
+            ToolObject target = CallTool(flow, object_flow_dispid::Target);
             if (ToolUniqueId(target) != ownId) continue;
-            ToolObject source = CallTool(flow, kFlowSource);
+            ToolObject source = CallTool(flow, object_flow_dispid::Source);
             if (CMObjectInst* instance = stateModel->FindObjectInst(LookUpElementOid(ToolUniqueId(source))))
                 createFlow(flow, instance, modelActivity);
         }
@@ -143,40 +115,40 @@ void ImportStateMachine(ToolObject& machine, CMStateModel* m) {
     if (IsNone(machine) || !m) return;
     SetProgressText("Import A State Model");
     auto none = [](ToolObject&, CMModelElement*) {};
-    ImportElements(machine, "Import Activities", machine_dispid::Activities, false, true,
+    ImportElements(machine, "Import Activities", state_machine_dispid::Activities, false, true,
                    [m](CString* name, ToolObject&) { return m->CreateActivity(name); },
                    [](ToolObject& element, CMActivity* made) { ImportActions(element, made); });
-    ImportElements(machine, "Import Decisions", machine_dispid::Decisions, false, true,
+    ImportElements(machine, "Import Decisions", state_machine_dispid::Decisions, false, true,
                    [m](CString* name, ToolObject&) { return m->CreateDecision(name); }, none);
-    ImportElements(machine, "Import States", machine_dispid::States, false, true,
+    ImportElements(machine, "Import States", state_machine_dispid::States, false, true,
                    [m](CString* name, ToolObject& element) {
-                       ToolObject kind = GetToolObject(element, kStateKind);
-                       return m->CreateState(name, GetToolShort(kind, kKindValue));
+                       ToolObject kind = GetToolObject(element, state_dispid::Kind);
+                       return m->CreateState(name, GetToolShort(kind, state_kind_dispid::Value));
                    },
                    [](ToolObject& element, CMState* made) { ImportActions(element, made); });
     CMCategory* modelRoot = m->GetModel() ? m->GetModel()->getRootCategory() : nullptr;
-    ImportElements(machine, "Import ObjectInstances", machine_dispid::ObjectInstances, false, true,
+    ImportElements(machine, "Import ObjectInstances", state_machine_dispid::ObjectInstances, false, true,
                    [m](CString* name, ToolObject&) { return m->CreateObjectInst(name); },
                    [modelRoot](ToolObject& element, CMObjectInst* made) {
-                       ToolObject toolClass = CallTool(element, kInstanceClass);
+                       ToolObject toolClass = CallTool(element, object_instance_dispid::Class);
                        if (!IsNone(toolClass) && modelRoot)
                            if (CMClass* cls = modelRoot->findClass(ToolName(toolClass))) made->SetClass(cls);
-                       made->SetPersistence(GetToolShort(element, kInstancePersistence));
-                       made->SetMultipleInstances(GetToolBool(element, kInstanceMultiple) ? 1 : 0);
+                       made->SetPersistence(GetToolShort(element, object_instance_dispid::Persistence));
+                       made->SetMultipleInstances(GetToolBool(element, object_instance_dispid::Multiple) ? 1 : 0);
                    });
     ImportObjectFlows(machine, m);
     // Every bar comes in vertical; a diagram that shows it horizontal has it re-created.
-    ImportElements(machine, "Import Synchronizations", machine_dispid::Synchronizations, false, true,
+    ImportElements(machine, "Import Synchronizations", state_machine_dispid::Synchronizations, false, true,
                    [m](CString* name, ToolObject&) { return m->CreateSynchronization(name, 0); }, none);
-    ImportElements(machine, "Import SwimeLanes", machine_dispid::SwimLanes, true, false,
+    ImportElements(machine, "Import SwimeLanes", state_machine_dispid::SwimLanes, true, false,
                    [m](CString* name, ToolObject&) { return m->CreateSwimLane(name); }, none);
 }
 
 void ImportPackageStateModels(ToolObject& toolPackage, CMCategory* package, CItemViewList* itemViews) {
     if (IsNone(toolPackage) || !package) return;
     ClearElementIdMaps();
-    ToolObject owner = GetToolObject(toolPackage, kCategoryMachineOwner);
-    ToolObject machines = GetToolObject(owner, kOwnerMachines);
+    ToolObject owner = GetToolObject(toolPackage, category_dispid::StateMachineOwner);
+    ToolObject machines = GetToolObject(owner, state_machine_owner_dispid::StateMachines);
     for (int i = 1; i <= ToolCount(machines); ++i) {
         ToolObject machine = ToolItem(machines, i);
         if (IsNone(machine)) continue;
@@ -184,21 +156,21 @@ void ImportPackageStateModels(ToolObject& toolPackage, CMCategory* package, CIte
         ImportStateMachine(machine, stateModel);
         ImportStateModelDiagrams(machine, stateModel, itemViews);
     }
-    ToolObject classes = GetToolObject(toolPackage, kCategoryClasses);
+    ToolObject classes = GetToolObject(toolPackage, category_dispid::Classes);
     const int classCount = ToolCount(classes);
     for (int i = 1; i <= classCount; ++i) {
         ToolObject toolClass = ToolItem(classes, i);
-        if (IsNone(toolClass) || IsNone(GetToolObject(toolClass, kClassMachine))) continue;
-        ImportOwnerMachine(toolClass, kClassMachine, package->findClass(ToolName(toolClass)), itemViews);
+        if (IsNone(toolClass) || IsNone(GetToolObject(toolClass, class_dispid::StateMachine))) continue;
+        ImportOwnerMachine(toolClass, class_dispid::StateMachine, package->findClass(ToolName(toolClass)), itemViews);
     }
-    ToolObject useCases = GetToolObject(toolPackage, kCategoryUseCases);
+    ToolObject useCases = GetToolObject(toolPackage, category_dispid::UseCases);
     const int useCaseCount = ToolCount(useCases);
     for (int i = 1; i <= useCaseCount; ++i) {
         ToolObject toolUseCase = ToolItem(useCases, i);
-        if (IsNone(toolUseCase) || IsNone(GetToolObject(toolUseCase, kUseCaseMachine))) continue;
-        ImportOwnerMachine(toolUseCase, kUseCaseMachine, package->findUseCase(ToolName(toolUseCase)), itemViews);
+        if (IsNone(toolUseCase) || IsNone(GetToolObject(toolUseCase, use_case_dispid::StateMachine))) continue;
+        ImportOwnerMachine(toolUseCase, use_case_dispid::StateMachine, package->findUseCase(ToolName(toolUseCase)), itemViews);
     }
-    ToolObject subs = GetToolObject(toolPackage, kCategorySubCategories);
+    ToolObject subs = GetToolObject(toolPackage, category_dispid::SubCategories);
     for (int i = 1; i <= ToolCount(subs); ++i) {
         ToolObject sub = ToolItem(subs, i);
         if (IsNone(sub)) continue;

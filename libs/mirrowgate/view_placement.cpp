@@ -4,14 +4,11 @@
 
 namespace {
 
-constexpr int kSwimLaneElementType = 20;
-constexpr int kStateDiagramType = 21;
-
 int SwimLaneLeft(const CMStateActivityDiagram* diagram, int index, const CItemViewList* itemViews) {
     const CMSwimLane* swimLane = diagram->GetSwimLaneAt(index);
     if (!swimLane) return 0;
     const CItemView* item =
-        FindItemView(swimLane->getOID(), kSwimLaneElementType, diagram->getOID(), kStateDiagramType, itemViews);
+        FindItemView(swimLane->getOID(), uml_type::SwimLane, diagram->getOID(), uml_type::StateActivityDiagram, itemViews);
     return item ? static_cast<int>(item->m_rect.left) : 0;
 }
 

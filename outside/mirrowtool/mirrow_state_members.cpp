@@ -45,7 +45,7 @@ HRESULT AddState(ToolServer& t, ElementId self, WORD, const DispatchArgs& a, VAR
     return t.AnswerObject(r, state);
 }
 
-HRESULT AddObjectInstance(ToolServer& t, ElementId self, WORD, const DispatchArgs& a, VARIANT* r) {
+HRESULT AddMachineObjectInstance(ToolServer& t, ElementId self, WORD, const DispatchArgs& a, VARIANT* r) {
     const ElementId instance = NewNamed(t, kind::ObjectInstance, a.Text(0));
     t.Set(instance, "persistence", Value::OfShort(0));
     t.Set(instance, "multiple", Value::OfBool(false));
@@ -180,7 +180,7 @@ void AddStateMachineMembers(std::vector<Member>& t) {
     t.push_back({StateMachine, Computed(12784, "AddSynchronization", kMethod, VTS_BSTR, VT_DISPATCH, AddNamed(Synchronization, "synchronizations")), kExport});
     t.push_back({StateMachine, Computed(12800, "AddStateDiagram", kMethod, VTS_BSTR, VT_DISPATCH, AddDiagram(false)), kExport});
     t.push_back({StateMachine, Computed(12801, "AddActivityDiagram", kMethod, VTS_BSTR, VT_DISPATCH, AddDiagram(true)), kExport});
-    t.push_back({StateMachine, Computed(12852, "AddObjectInstance", kMethod, VTS_BSTR, VT_DISPATCH, AddObjectInstance), kExport});
+    t.push_back({StateMachine, Computed(12852, "AddObjectInstance", kMethod, VTS_BSTR, VT_DISPATCH, AddMachineObjectInstance), kExport});
     // Vertices, their actions and the state's kind.
     AddVertexMembers(t, Activity);
     AddActionMembers(t, Activity);

@@ -63,6 +63,19 @@ TEST_F(ElementIdMapsTest, ALaterRecordReplacesTheOidAndClearingEmptiesBothMaps) 
     EXPECT_EQ(LookUpElementOid("{bar}"), 0);
 }
 
+// The export's reverse map (tool identifier -> OID text) looked up the same way.
+TEST_F(ElementIdMapsTest, TheReverseMapAnswersTheOidOfAToolIdentifier_ZeroWhenItHasNone) {
+    ReverseElementIdMap().SetAt("{state}", "31");
+    ReverseElementIdMap().SetAt("{bar}", "-4");
+    EXPECT_EQ(LookUpReverseOid("{state}"), 31);
+    EXPECT_EQ(LookUpReverseOid("{bar}"), -4);
+    EXPECT_EQ(LookUpReverseOid("{STATE}"), 0);
+    EXPECT_EQ(LookUpReverseOid("{lane}"), 0);
+    // The forward map is not consulted.
+    RecordElementOid("{lane}", 7);
+    EXPECT_EQ(LookUpReverseOid("{lane}"), 0);
+}
+
 TEST(FirstFreeDiagramName, KeepsAFreeNameAndNumbersATakenOneToTheFirstFreeForm) {
     struct Case {
         std::vector<CString> taken;

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <fstream>
 
-std::string Shape(const IXMLDOMNode& node) {
+std::string TreeText(const IXMLDOMNode& node) {
     if (node.nodeType() == NODE_TEXT) return "\"" + node.text() + "\"";
     std::string out = node.nodeName();
     const IXMLDOMNamedNodeMap attributes = node.attributes();
@@ -30,7 +30,7 @@ std::string Shape(const IXMLDOMNode& node) {
         out += "(";
         bool first = true;
         for (IXMLDOMNode c = node.firstChild(); c; c = c.nextSibling()) {
-            out += (first ? "" : ",") + Shape(c);
+            out += (first ? "" : ",") + TreeText(c);
             first = false;
         }
         out += ")";
@@ -90,7 +90,7 @@ TEST_F(ElementBaseTest, Export_CommonPartOfEachElement_InSectionOrder) {
     File(root_, 20, new StandIn("XMLProcess", "Process", 20))->SetName("Order Handling");
 
     const IXMLDOMDocument document = Export("common_part.xml");
-    EXPECT_EQ(Shape(document.documentElement()),
+    EXPECT_EQ(TreeText(document.documentElement()),
               "BRVL(RepositoryData(OrganizationData(Resources(Resource(ResourceName[Name=Printer])),"
               "Employees(Employee(EmployeeName[UserId=kim]))),"
               "ProcessData(Tasks(Task(TaskName[Name=Order]),Task(TaskName[Name=Check]),"
@@ -107,7 +107,7 @@ TEST_F(ElementBaseTest, Export_SectionNotChosenOrEmptyOrAllCleared_WritesNoEleme
     cleared->SetSelected(0);
     root_.FindList(2)->SetExportFlag(0);
     const IXMLDOMDocument document = Export("sections.xml");
-    EXPECT_EQ(Shape(document.documentElement()),
+    EXPECT_EQ(TreeText(document.documentElement()),
               "BRVL(RepositoryData(OrganizationData(OrganizationUnits(OrganizationUnit(OrganizationUnitName[Name=Sales]))),"
               "ProcessData))");
 }
@@ -149,7 +149,7 @@ TEST_F(ElementBaseTest, Export_ShapeInAProcess_NamesWithoutObject_LayoutWithTheF
     scratch.putref_documentElement(top);
     process->SetListParentElement(top);
     process->Export();
-    EXPECT_EQ(Shape(top),
+    EXPECT_EQ(TreeText(top),
               "Processes(Process(ProcessName[Name=],"
               "TaskObjects(TaskObject(TaskName[Name=Approve],TaskRN[RN=01],TaskObjectLayout(HorizontalCell[Count=12],"
               "VerticalCell[Count=4],Color(Red[Count=17],Green[Count=34],Blue[Count=51]))),"
@@ -160,7 +160,7 @@ TEST_F(ElementBaseTest, Export_ShapeInAProcess_NamesWithoutObject_LayoutWithTheF
     decision->decisionType = 0;
     decision->SetListParentElement(top);
     decision->Export();
-    EXPECT_EQ(Shape(choice->GetOwnElement()),
+    EXPECT_EQ(TreeText(choice->GetOwnElement()),
               "ChoiceObject(ChoiceName[Name=High],ChoiceObjectLayout(HorizontalCell[Count=0],VerticalCell[Count=0]))");
 }
 
@@ -219,7 +219,7 @@ TEST_F(ElementBaseTest, DomSearches_DepthFirst_TextPassesOverElementsWithoutText
                           "<E><Notes><Notes>inner</Notes></Notes></E><D><Notes>second</Notes></D></A>"));
     const IXMLDOMElement a = d.documentElement();
     EXPECT_EQ(XMLObj::FindElement(a, "C").nodeName(), "C");
-    EXPECT_EQ(Shape(XMLObj::FindElement(a, "Notes")), "Notes");  // B's, first in document order
+    EXPECT_EQ(TreeText(XMLObj::FindElement(a, "Notes")), "Notes");  // B's, first in document order
     EXPECT_FALSE(XMLObj::FindElement(a, "Z"));
     std::string text;
     ASSERT_TRUE(XMLObj::GetElementText(a, text, "Notes"));

@@ -74,6 +74,6 @@ T* File(XMLObj& parent, int kind, T* object) {
 }
 
 // The element tree below a node as text: Tag[attribute=value,...](children) and "text" for text.
-std::string Shape(const IXMLDOMNode& node);
+std::string TreeText(const IXMLDOMNode& node);
 // A document loaded from the skeleton the export starts from, declaring the encoding.
 IXMLDOMDocument Skeleton(const std::string& encoding = "ISO-8859-15");

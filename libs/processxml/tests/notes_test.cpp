@@ -127,7 +127,7 @@ TEST_F(NotesTest, ExportTo_NotesElementWithTheChosenText_EmptyWithoutOne) {
     filled->SetParent(&root_);
     filled->AddNotes(0, "text & more");
     filled->ExportTo(d.documentElement());
-    EXPECT_EQ(Shape(d.documentElement()), "TaskNotes(Notes,Notes(\"text & more\"))");
+    EXPECT_EQ(TreeText(d.documentElement()), "TaskNotes(Notes,Notes(\"text & more\"))");
 }
 
 }  // namespace

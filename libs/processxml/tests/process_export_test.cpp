@@ -256,14 +256,14 @@ protected:
     }
     static std::string Child(const IXMLDOMNode& parent, const std::string& name) {
         for (IXMLDOMNode c = parent.firstChild(); c; c = c.nextSibling())
-            if (c.nodeName() == name) return ::Shape(c);
+            if (c.nodeName() == name) return TreeText(c);
         return "(none)";
     }
     static std::vector<std::string> Children(const IXMLDOMNode& parent, const std::string& list) {
         std::vector<std::string> out;
         for (IXMLDOMNode l = parent.firstChild(); l; l = l.nextSibling())
             if (l.nodeName() == list)
-                for (IXMLDOMNode c = l.firstChild(); c; c = c.nextSibling()) out.push_back(::Shape(c));
+                for (IXMLDOMNode c = l.firstChild(); c; c = c.nextSibling()) out.push_back(TreeText(c));
         return out;
     }
 
