@@ -200,10 +200,12 @@ TEST_F(StateImportTest, ABarMadeHorizontal_KeepsItsSwimLaneAndItsTransitionsEven
     EXPECT_EQ(bar->GetTransitionAt(0)->getName(), CString("wait"));
 }
 
+// "Invoice" comes first, so "Paid" is already imported when Order's transitions are read: only the
+// search within Order's own state model keeps "pay" out.
 TEST_F(StateImportTest, ATransitionToAnotherStateMachine_IsNotMade) {
     WriteToolModel([](ToolServer& t, ElementId, ElementId root) {
-        const ElementId here = ClassWithMachine(t, root, "Order");
         const ElementId there = ClassWithMachine(t, root, "Invoice");
+        const ElementId here = ClassWithMachine(t, root, "Order");
         const ElementId open = Add(t, here, "states", kind::State, "Open");
         const ElementId closed = Add(t, here, "states", kind::State, "Closed");
         const ElementId paid = Add(t, there, "states", kind::State, "Paid");
