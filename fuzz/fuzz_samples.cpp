@@ -319,6 +319,7 @@ std::vector<FuzzSample> FuzzReproducers() {
     add(FuzzTarget::ToolModel, "cut-short", toolModel.substr(0, toolModel.size() / 2), 1);
     add(FuzzTarget::ToolModel, "foreign-json", "{\"name\": \"not a tool model\", \"elements\": 3}", 1);
     add(FuzzTarget::ToolModel, "empty", "", 1);
+    for (auto& [name, bytes] : ToolModelReproducers()) add(FuzzTarget::ToolModel, name.c_str(), std::move(bytes), 0);
     // The settings store: a root's own values were dropped whenever the store was rewritten.
     add(FuzzTarget::SettingsStore, "value-on-a-root",
         "[HKEY_CURRENT_USER]\n@=sz:\"the root's own\"\n[HKEY_CURRENT_USER\\Software\\Maker]\n\"Count\"=dword:00000001\n", 0);

@@ -168,3 +168,22 @@ std::vector<std::pair<std::string, std::string>> ToolModelSeedFiles() {
     seeds.emplace_back("plim-model", plim->Serialize(plimModel));
     return seeds;
 }
+
+std::vector<std::pair<std::string, std::string>> ToolModelReproducers() {
+    // The diagram and state-model walks recursed through such a list until the stack ran out.
+    auto tool = NewToolServer();
+    ToolServer& t = *tool;
+    const ElementId model = mirrowtool::NewModel(t);
+    const ElementId root = t.Object(model, "rootCategory");
+    const ElementId diagram = mirrowtool::NewNamed(t, "ClassDiagram", "Main");
+    t.List(root, "classDiagrams").push_back(diagram);
+    const ElementId owner = t.Create("StateMachineOwner");
+    t.Set(root, "stateMachineOwner", Value::OfObject(owner));
+    const ElementId machine = mirrowtool::NewStateMachine(t);
+    t.List(owner, "stateMachines").push_back(machine);
+    const ElementId sub = mirrowtool::NewNamed(t, "Category", "A");
+    t.List(root, "categories").push_back(sub);
+    t.List(root, "categories").push_back(root);
+    t.List(sub, "categories").push_back(root);
+    return {{"category-listed-under-itself", t.Serialize(model)}};
+}

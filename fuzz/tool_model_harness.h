@@ -15,3 +15,5 @@
 int RunToolModelFile(const std::string& folder, const uint8_t* data, size_t size);
 // Named model files written by the server: an empty model, one with elements, lists and all value kinds.
 std::vector<std::pair<std::string, std::string>> ToolModelSeedFiles();
+// Model files that once broke the import: a category listed under itself and under its sub-category.
+std::vector<std::pair<std::string, std::string>> ToolModelReproducers();

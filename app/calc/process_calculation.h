@@ -34,6 +34,18 @@ int32_t CalculateProcess(int32_t kind);
 // table that cannot be read, a link to a missing element): the finish is then cleared and nothing
 // is stored.
 int32_t TraceCriticalPath(const char* startStamp, int32_t mark);
+// The finish of the current process's critical path from the start stamp (mark 0) in each duration
+// mode, elapsed then working; an empty stamp for a mode whose run yields no finish. The calculation
+// state is that of the working run afterwards.
+void TraceFinishInBothModes(const char* startStamp, char elapsedFinish[15], char workingFinish[15]);
+// A 9-byte typed duration: the value, its unit and its calendar.
+void MakeDuration(uint8_t* duration, float value, uint8_t unit, int32_t calendar);
+// A resource's (table 3) rate as a 13-byte cost (standard cost, currency, its unit, calendar) and its
+// cost per use; false when the resource is missing.
+bool ReadResourceRate(int32_t resource, uint8_t* rate, float* useCost);
+// The cost of a role assignment (table 21) into an 8-byte amount in the rate's currency: (its working
+// time, on the calendar given, x the rate + the cost per use) x its share.
+void RoleAssignmentCost(const uint8_t* assignment, const uint8_t* rate, float useCost, int32_t calendar, uint8_t* cost);
 // The lead time from the current start to the finish of a run in the current duration mode, into
 // the process record buffer (734 bytes) at the elapsed (mode 0) or working (mode 1) lead time;
 // the buffer is left as it was when the run yields no finish. Returns the buffer.

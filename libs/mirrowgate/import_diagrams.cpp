@@ -8,6 +8,8 @@
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
 
+#include <set>
+
 namespace {
 
 // The geometry FindViewGeometry answers (x, y, width, height) as a record's rectangle.
@@ -20,16 +22,27 @@ RECT RecordRect(const RECT& geometry) {
 // Sequence kind 2 is a collaboration diagram (type 1); 1 and every other kind a sequence diagram (2).
 char ScenarioDiagramTypeOfKind(int kind) { return kind == 2 ? 1 : 2; }
 
-void CMirrowImport::ImportPackageDiagrams(ToolObject& category) {
-    if (IsNone(category)) return;
-    ImportClassDiagrams(category);
-    ImportScenarioDiagrams(category);
+namespace {
+
+// A tool file may list a category under itself or under one of its sub-categories: each category,
+// known by its unique identifier, is walked once.
+void WalkPackageDiagrams(CMirrowImport& run, ToolObject& category, std::set<CString>& walked) {
+    if (IsNone(category) || !walked.insert(ToolUniqueId(category)).second) return;
+    run.ImportClassDiagrams(category);
+    run.ImportScenarioDiagrams(category);
     ToolObject subs = GetToolObject(category, category_dispid::SubCategories);
     const int count = ToolCount(subs);
     for (int i = 1; i <= count; ++i) {
         ToolObject sub = ToolItem(subs, i);
-        if (!IsNone(sub)) ImportPackageDiagrams(sub);
+        WalkPackageDiagrams(run, sub, walked);
     }
+}
+
+}  // namespace
+
+void CMirrowImport::ImportPackageDiagrams(ToolObject& category) {
+    std::set<CString> walked;
+    WalkPackageDiagrams(*this, category, walked);
 }
 
 namespace {

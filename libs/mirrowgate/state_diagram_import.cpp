@@ -11,6 +11,7 @@
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -36,13 +37,81 @@ void ImportViews(ToolObject& toolDiagram, CMStateActivityDiagram* diagram, CItem
     }
 }
 
-// The bar made horizontal: made anew under its name, texts and entries, put back into every diagram
-// that listed it, and every map entry and record of the old one moved to the new one.
+void CopyEvent(const CMEvent& from, CMEvent* to) {
+    to->setDocumentation(from.getDocumentation());
+    to->setStereoType(from.getStereoType());
+    to->SetArgument(from.GetArguments());
+    to->setCondition(from.GetCondition());
+}
+
+// Everything a transition carries besides its ends: texts, trigger event and trigger action.
+void CopyTransitionContent(const CMTransition& from, CMTransition* to) {
+    // setName trims: the one-blank name a transition is made with is left as made.
+    if (to->getName() != from.getName()) to->setName(from.getName());
+    to->setDocumentation(from.getDocumentation());
+    to->setStereoType(from.getStereoType());
+    if (const CMEvent* event = from.GetTriggerEvent()) CopyEvent(*event, to->CreateTriggerEvent(event->getName()));
+    if (const CMAction* action = from.GetTriggerAction()) {
+        CMAction* made = to->CreateTriggerAction(action->getName());
+        made->setDocumentation(action->getDocumentation());
+        made->setStereoType(action->getStereoType());
+        made->SetActionType(action->GetActionType());
+        made->SetArgument(action->GetArguments());
+        made->SetTarget(action->GetTarget());
+        if (const CMEvent* on = action->GetOnEvent()) CopyEvent(*on, made->CreateOnEvent(on->getName()));
+        if (const CMEvent* send = action->GetSendEvent()) CopyEvent(*send, made->CreateSendEvent(send->getName()));
+    }
+}
+
+// A transition into or out of a bar about to be deleted, its content held apart from the model.
+struct CarriedTransition {
+    CMTransiantState* source;  // null: the bar
+    CMModelElement* target;    // null: the bar
+    std::unique_ptr<CMTransition> content;
+};
+
+// Deleting a bar deletes its own transitions and every transition into it, in any state model of the
+// model: each is held here so that the new bar gets it back.
+std::vector<CarriedTransition> CarryTransitions(CMStateModel* stateModel, CMSynchronization* bar) {
+    std::vector<CarriedTransition> carried;
+    auto hold = [&](CMTransiantState* source, CMModelElement* target, const CMTransition& transition) {
+        auto content = std::make_unique<CMTransition>(stateModel);
+        CopyTransitionContent(transition, content.get());
+        carried.push_back({source, target, std::move(content)});
+    };
+    for (int i = 0; i < bar->GetTransitionsCount(); ++i) {
+        const CMTransition* transition = bar->GetTransitionAt(i);
+        CMModelElement* target = transition->GetTargetElement();
+        hold(nullptr, target == bar ? nullptr : target, *transition);
+    }
+    auto holdInto = [&](CMTransiantState* vertex) {
+        if (vertex == bar) return;
+        for (int i = 0; i < vertex->GetTransitionsCount(); ++i)
+            if (vertex->GetTransitionAt(i)->GetTargetElement() == bar) hold(vertex, nullptr, *vertex->GetTransitionAt(i));
+    };
+    CMModel* model = stateModel->GetModel();
+    const int models = model ? model->GetStateModelsCount() : 1;
+    for (int m = 0; m < models; ++m) {
+        CMStateModel* each = model ? model->GetStateModelAt(m) : stateModel;
+        if (!each) continue;
+        for (int i = 0; i < each->GetStatesCount(); ++i) holdInto(each->GetStateAt(i));
+        for (int i = 0; i < each->GetActivitiesCount(); ++i) holdInto(each->GetActivityAt(i));
+        for (int i = 0; i < each->GetDecisionsCount(); ++i) holdInto(each->GetDecisionAt(i));
+        for (int i = 0; i < each->GetSynchronizationsCount(); ++i) holdInto(each->GetSynchronizationAt(i));
+    }
+    return carried;
+}
+
+// The bar made horizontal: made anew under its name, texts, swimlane and entries, put back into every
+// diagram that listed it, its transitions made again, and every map entry and record of the old one
+// moved to the new one.
 CMSynchronization* RecreateHorizontal(CMStateModel* stateModel, CMSynchronization* bar, CItemViewList* itemViews) {
     const LONG oldOid = bar->getOID();
     CString name = bar->getName();
     const CString documentation = bar->getDocumentation();
     const CString stereotype = bar->getStereoType();
+    CMSwimLane* lane = bar->GetSwimLane();
+    std::vector<CarriedTransition> transitions = CarryTransitions(stateModel, bar);
     std::vector<CMStateActivityDiagram*> listing;
     for (int d = 0; d < stateModel->GetStateActivityDiagramsCount(); ++d) {
         CMStateActivityDiagram* diagram = stateModel->GetStateActivityDiagramAt(d);
@@ -54,7 +123,13 @@ CMSynchronization* RecreateHorizontal(CMStateModel* stateModel, CMSynchronizatio
     if (!made) return nullptr;
     made->setDocumentation(documentation);
     made->setStereoType(stereotype);
+    made->SetSwimLane(lane);
     for (CMStateActivityDiagram* diagram : listing) diagram->InsertSynchronization(made);
+    for (const CarriedTransition& carried : transitions) {
+        CMTransiantState* source = carried.source ? carried.source : made;
+        if (CMTransition* again = source->AddTransition(carried.target ? carried.target : made))
+            CopyTransitionContent(*carried.content, again);
+    }
     const CString oldText = OidText(oldOid);
     const CString newText = OidText(made->getOID());
     for (POSITION pos = ElementIdMap().GetStartPosition(); pos;) {

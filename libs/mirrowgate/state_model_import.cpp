@@ -9,6 +9,8 @@
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
 
+#include <set>
+
 namespace {
 
 // The name to create an element under: null for an empty tool name, so the model numbers it.
@@ -144,8 +146,13 @@ void ImportStateMachine(ToolObject& machine, CMStateModel* m) {
                    [m](CString* name, ToolObject&) { return m->CreateSwimLane(name); }, none);
 }
 
-void ImportPackageStateModels(ToolObject& toolPackage, CMCategory* package, CItemViewList* itemViews) {
-    if (IsNone(toolPackage) || !package) return;
+namespace {
+
+// A tool file may list a category under itself or under one of its sub-categories: each category,
+// known by its unique identifier, is walked once.
+void WalkPackageStateModels(ToolObject& toolPackage, CMCategory* package, CItemViewList* itemViews,
+                            std::set<CString>& walked) {
+    if (IsNone(toolPackage) || !package || !walked.insert(ToolUniqueId(toolPackage)).second) return;
     ClearElementIdMaps();
     ToolObject owner = GetToolObject(toolPackage, category_dispid::StateMachineOwner);
     ToolObject machines = GetToolObject(owner, state_machine_owner_dispid::StateMachines);
@@ -174,7 +181,14 @@ void ImportPackageStateModels(ToolObject& toolPackage, CMCategory* package, CIte
     for (int i = 1; i <= ToolCount(subs); ++i) {
         ToolObject sub = ToolItem(subs, i);
         if (IsNone(sub)) continue;
-        if (CMCategory* found = package->findCategory(ToolName(sub))) ImportPackageStateModels(sub, found, itemViews);
+        if (CMCategory* found = package->findCategory(ToolName(sub))) WalkPackageStateModels(sub, found, itemViews, walked);
     }
     ClearElementIdMaps();
+}
+
+}  // namespace
+
+void ImportPackageStateModels(ToolObject& toolPackage, CMCategory* package, CItemViewList* itemViews) {
+    std::set<CString> walked;
+    WalkPackageStateModels(toolPackage, package, itemViews, walked);
 }

@@ -13,22 +13,20 @@
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/hostclient/host_block_layouts.h"
 #include "shared/hostclient/host_table_walk.h"
+#include "shared/records/org_structure_records.h"
 
 #include <array>
 #include <cstring>
 
 namespace {
 
+namespace ou = records::org_unit_table;
 constexpr int32_t kElementTable = 15;
 constexpr int32_t kPhiUseTable = 16;
 constexpr int32_t kConnectorTable = 17;
 constexpr int32_t kPhiTypeTable = 11;
 constexpr int32_t kPictureTable = 51;
 constexpr int32_t kChoiceTable = 47;
-constexpr int32_t kUnitTable = 2;
-constexpr size_t kUnitName = 4;
-constexpr size_t kUnitNameWidth = 36;
-constexpr size_t kUnitColour = 57;
 constexpr size_t kPhiTypePicture = 45;
 constexpr size_t kPicturePixels = 25;
 constexpr size_t kChoiceText = 4;
@@ -50,10 +48,10 @@ ProcessSource ReadCurrentProcess(const HostServiceClient& host) {
     for (const ElementRecordBytes& r : source.elements) {
         const int32_t key = bytes::load_i32(r.data(), element_record::unit);
         if (key == 0 || source.units.count(key) != 0) continue;
-        FoundHostRecords unit = FindHostRecordsByKey(host, kUnitTable, 0, key);
-        if (unit.status != 0 || unit.count() == 0 || unit.recordSize < kUnitColour + 4) continue;
-        source.units[key] = OrgUnitSource{TrimPaddedName(bytes::load_text(unit.record(0), kUnitName, kUnitNameWidth)),
-                                          bytes::load_u32(unit.record(0), kUnitColour)};
+        FoundHostRecords unit = FindHostRecordsByKey(host, ou::table.number, ou::key_index, key);
+        if (unit.status != 0 || unit.count() == 0 || unit.recordSize < ou::colour.offset + ou::colour.width) continue;
+        source.units[key] = OrgUnitSource{TrimPaddedName(bytes::load_text(unit.record(0), ou::name.offset, ou::name.width)),
+                                          bytes::load_u32(unit.record(0), ou::colour.offset)};
     }
     source.phiStatus = WalkHostTable(host, kPhiUseTable, 0, static_cast<int32_t>(phi_use_record::size), [&](const uint8_t* r) {
         source.phiUses.emplace_back();

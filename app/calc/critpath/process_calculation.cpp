@@ -56,12 +56,6 @@ struct CalculationResults {
     uint8_t cost[kAmountBytes] = {};
 };
 
-void MakeDuration(uint8_t* duration, float value, uint8_t unit, int32_t calendar) {
-    bytes::store_f32(duration, 0, value);
-    duration[4] = unit;
-    bytes::store_i32(duration, 5, calendar);
-}
-
 // Adds to a running sum that the first value starts.
 void AddToSum(uint8_t* sum, bool& started, const uint8_t* duration) {
     if (!started) {
@@ -164,23 +158,6 @@ void CountPhiUses(CalculationResults& r) {
     ReleaseRepoTable(lock, kPhiUseTable, 0);
 }
 
-// The role's rate as a 13-byte Cost_Type and its per-use cost; false when the role is missing.
-bool ReadRoleRateAndUseCost(int32_t role, uint8_t* rate, float* useCost) {
-    const int32_t lock = LockRepoTable(rs::table.number, rs::key_index);
-    if (lock == repo_lock::Failed) return false;
-    std::vector<uint8_t> resource;
-    const bool found = FindFirstRecord(rs::table.number, rs::key_index, &role, resource) == repo_status::Ok &&
-                       resource.size() >= rs::size.bytes;
-    ReleaseRepoTable(lock, rs::table.number, rs::key_index);
-    if (!found) return false;
-    bytes::store_f32(rate, 0, bytes::load_f32(resource.data(), rs::standard_cost.offset));
-    bytes::store_i32(rate, 4, bytes::load_i32(resource.data(), rs::currency.offset));
-    rate[8] = resource[rs::standard_cost_unit.offset];
-    bytes::store_i32(rate, 9, bytes::load_i32(resource.data(), rs::calendar.offset));
-    *useCost = bytes::load_f32(resource.data(), rs::unit_cost.offset);
-    return true;
-}
-
 void SumRoleAssignmentCosts(CalculationResults& r) {
     std::vector<std::vector<uint8_t>> assignments;
     CopyRecordsInIndexOrder(ra::table.number, ra::key_index, assignments);
@@ -188,14 +165,10 @@ void SumRoleAssignmentCosts(CalculationResults& r) {
         const uint8_t* a = assignments[i].data();
         uint8_t rate[kCostBytes] = {};
         float useCost = 0.0f;
-        if (!ReadRoleRateAndUseCost(bytes::load_i32(a, ra::role.offset), rate, &useCost)) continue;
+        if (!ReadResourceRate(bytes::load_i32(a, ra::role.offset), rate, &useCost)) continue;
         if (i == 0) bytes::store_i32(r.cost, 4, bytes::load_i32(rate, 4));
-        uint8_t duration[kDurationBytes];
-        MakeDuration(duration, bytes::load_f32(a, ra::working_duration.offset), a[ra::working_unit.offset], 0);
         uint8_t cost[kAmountBytes] = {};
-        OperateDurationCost(typed_operator::Multiply, duration, rate, cost);
-        const float share = bytes::load_f32(a, ra::share.offset);
-        bytes::store_f32(cost, 0, (bytes::load_f32(cost, 0) + useCost) * share);
+        RoleAssignmentCost(a, rate, useCost, 0, cost);
         OperateAmountAmount(typed_operator::Add, r.cost, cost, r.cost);
     }
 }
@@ -227,19 +200,61 @@ void CalculateTimes(CalculationResults& r) {
     uint8_t ownMode = 0;
     if (GetProcessStartStamp(start, &ownMode) != 0) return;
     std::memcpy(values.currentProcessStart, start, kStampBytes);
-    for (uint8_t mode : {uint8_t{0}, uint8_t{1}}) {
-        values.durationMode = mode;
+    char finishes[2][kStampBytes] = {};
+    TraceFinishInBothModes(start, finishes[0], finishes[1]);
+    for (int mode = 0; mode < 2; ++mode) {
         uint8_t* lead = r.durations[mode == 0 ? kElapsedLead : kWorkingLead];
         MakeDuration(lead, 0.0f, 0, 0);
         // A graph that cannot be built yields no finish: the lead time stays 0.
-        if (TraceCriticalPath(start, 0) == 0 && values.projectFinish[0] != 0)
-            LeadTimeBetween(start, values.projectFinish, lead);
+        if (finishes[mode][0] != 0) LeadTimeBetween(start, finishes[mode], lead);
     }
     values.durationMode = ownMode;
     if (ownMode == 0) TraceCriticalPath(start, 0);
 }
 
 }  // namespace
+
+void MakeDuration(uint8_t* duration, float value, uint8_t unit, int32_t calendar) {
+    bytes::store_f32(duration, 0, value);
+    duration[4] = unit;
+    bytes::store_i32(duration, 5, calendar);
+}
+
+bool ReadResourceRate(int32_t resource, uint8_t* rate, float* useCost) {
+    const int32_t lock = LockRepoTable(rs::table.number, rs::key_index);
+    if (lock == repo_lock::Failed) return false;
+    std::vector<uint8_t> record;
+    const bool found = FindFirstRecord(rs::table.number, rs::key_index, &resource, record) == repo_status::Ok &&
+                       record.size() >= rs::size.bytes;
+    ReleaseRepoTable(lock, rs::table.number, rs::key_index);
+    if (!found) return false;
+    bytes::store_f32(rate, 0, bytes::load_f32(record.data(), rs::standard_cost.offset));
+    bytes::store_i32(rate, 4, bytes::load_i32(record.data(), rs::currency.offset));
+    rate[8] = record[rs::standard_cost_unit.offset];
+    bytes::store_i32(rate, 9, bytes::load_i32(record.data(), rs::calendar.offset));
+    *useCost = bytes::load_f32(record.data(), rs::unit_cost.offset);
+    return true;
+}
+
+void RoleAssignmentCost(const uint8_t* assignment, const uint8_t* rate, float useCost, int32_t calendar, uint8_t* cost) {
+    uint8_t duration[kDurationBytes];
+    MakeDuration(duration, bytes::load_f32(assignment, ra::working_duration.offset), assignment[ra::working_unit.offset],
+                 calendar);
+    OperateDurationCost(typed_operator::Multiply, duration, rate, cost);
+    const float share = bytes::load_f32(assignment, ra::share.offset);
+    bytes::store_f32(cost, 0, (bytes::load_f32(cost, 0) + useCost) * share);
+}
+
+void TraceFinishInBothModes(const char* startStamp, char elapsedFinish[15], char workingFinish[15]) {
+    CalculationState& values = CalculationValues();
+    for (uint8_t mode : {uint8_t{0}, uint8_t{1}}) {
+        values.durationMode = mode;
+        char* finish = mode == 0 ? elapsedFinish : workingFinish;
+        // A run whose graph cannot be built clears the finish.
+        if (TraceCriticalPath(startStamp, 0) == 0) std::memcpy(finish, values.projectFinish, sizeof values.projectFinish);
+        else std::memset(finish, 0, sizeof values.projectFinish);
+    }
+}
 
 int32_t CalculateProcess(int32_t kind) {
     if (CurrentProcessId() == 0) return 1;

@@ -36,13 +36,12 @@ namespace case_figure_steps {
 
 namespace as = records::role_assignment_table;
 namespace cv = records::classification_record;
+namespace ou = records::org_unit_table;
 constexpr int32_t kElementTable = 15;
 constexpr int32_t kLinkTable = 17;
 constexpr int32_t kAssignmentTable = 21;
-constexpr int32_t kResourceTable = 3;
 constexpr int32_t kClassSetTable = 18;
 constexpr int32_t kClassValueTable = 6;
-constexpr int32_t kUnitTable = 2;
 constexpr int32_t kPhiUseTable = 16;
 constexpr int32_t kPhiTypeTable = 11;
 constexpr int32_t kCalendarTable = 8;
@@ -64,11 +63,6 @@ constexpr size_t kPhiTypeCounts = 306, kClassSetCount = 314, kCostSign = 319, kC
 constexpr size_t kEntryTime = 40, kEntryCost = 49;  // within a unit or classification entry
 constexpr int32_t kClassValuesPerClass = 10;
 
-void MakeDuration(uint8_t* d, float value, uint8_t unit, int32_t calendar) {
-    bytes::store_f32(d, 0, value);
-    d[4] = unit;
-    bytes::store_i32(d, 5, calendar);
-}
 void ResetDuration(uint8_t* d) { MakeDuration(d, 0, kReportDurationUnit, 1); }
 
 // Calendar records by key for one case, read once each.
@@ -128,37 +122,31 @@ void CriticalPathTimes(uint8_t* r, const std::string& start) {
     if (IsDateTextEmpty(stamp) != 0) return;
     CalculationState& state = CalculationValues();
     const CalculationState before = state;
-    for (const uint8_t mode : {uint8_t{1}, uint8_t{0}}) {
-        state.durationMode = mode;
-        if (TraceCriticalPath(stamp, 0) != 0 || state.projectFinish[0] == 0) continue;
+    char finishes[2][kStampBytes] = {};
+    TraceFinishInBothModes(stamp, finishes[0], finishes[1]);
+    state = before;
+    for (int mode = 0; mode < 2; ++mode) {
+        if (finishes[mode][0] == 0) continue;
         int32_t days = 0;
         uint32_t timeOfDay = 0;
-        ElapsedBetweenStamps(stamp, state.projectFinish, &days, &timeOfDay);
+        ElapsedBetweenStamps(stamp, finishes[mode], &days, &timeOfDay);
         const float value = InReportUnit(days, timeOfDay);
         if (value == 0) continue;
         MakeDuration(r + (mode == 0 ? kPathElapsed : kPathWorking), value, kReportDurationUnit, 1);
     }
-    state = before;
 }
 
+// A resource's rate (a 13-byte cost: value, currency, unit, calendar) and its cost per use.
 struct ResourceRate {
     bool found = false;
-    float rate = 0, fixed = 0;
-    uint8_t unit = 0;
-    int32_t currency = 0, calendar = 0;
+    uint8_t cost[kCostBytes] = {};
+    float useCost = 0;
+    int32_t calendar() const { return bytes::load_i32(cost, 9); }
 };
 
 ResourceRate ReadRate(int32_t id) {
     ResourceRate rate;
-    std::vector<std::vector<uint8_t>> found;
-    if (!FindRecordsLocked(kResourceTable, 0, id, found) || found.empty() || found[0].size() < 63) return rate;
-    const uint8_t* res = found[0].data();
-    rate.found = true;
-    rate.rate = bytes::load_f32(res, 41);
-    rate.unit = res[45];
-    rate.fixed = bytes::load_f32(res, 51);
-    rate.currency = bytes::load_i32(res, 55);
-    rate.calendar = bytes::load_i32(res, 59);
+    rate.found = ReadResourceRate(id, rate.cost, &rate.useCost);
     return rate;
 }
 
@@ -175,17 +163,10 @@ AssignmentFigures FiguresOf(const uint8_t* a, const ResourceRate& rate) {
     AssignmentFigures f;
     f.quantity = bytes::load_f32(a, as::share.offset);
     const float time = bytes::load_f32(a, as::working_duration.offset);
-    MakeDuration(f.ownTime, time, a[as::working_unit.offset], rate.calendar);
-    MakeDuration(f.time, time * f.quantity, a[as::working_unit.offset], rate.calendar);
+    MakeDuration(f.ownTime, time, a[as::working_unit.offset], rate.calendar());
+    MakeDuration(f.time, time * f.quantity, a[as::working_unit.offset], rate.calendar());
     if (!rate.found) return f;
-    uint8_t costRate[kCostBytes] = {};
-    bytes::store_f32(costRate, 0, rate.rate);
-    bytes::store_i32(costRate, 4, rate.currency);
-    costRate[8] = rate.unit;
-    bytes::store_i32(costRate, 9, rate.calendar);
-    OperateDurationCost(typed_operator::Multiply, f.ownTime, costRate, f.cost);
-    bytes::store_f32(f.cost, 0, (bytes::load_f32(f.cost, 0) + rate.fixed) * f.quantity);
-    bytes::store_i32(f.cost, 4, rate.currency);
+    RoleAssignmentCost(a, rate.cost, rate.useCost, rate.calendar(), f.cost);
     f.costed = true;
     return f;
 }
@@ -247,7 +228,7 @@ void CostTask(CaseRecord& rec, const uint8_t* task, float percent, std::vector<C
     FindRecordsLocked(kAssignmentTable, as::element_index, bytes::load_i32(task, 4), assignments);
     const int32_t unit = bytes::load_i32(task, 259);
     std::vector<std::vector<uint8_t>> units;
-    if (unit != 0) FindRecordsLocked(kUnitTable, 0, unit, units);
+    if (unit != 0) FindRecordsLocked(ou::table.number, ou::key_index, unit, units);
     for (const auto& record : assignments) {
         if (record.size() < as::size.bytes) continue;
         const uint8_t* a = record.data();
@@ -258,7 +239,7 @@ void CostTask(CaseRecord& rec, const uint8_t* task, float percent, std::vector<C
         for (CaseResourceShare& share : shares) {
             if (share.resourceId != resource) continue;
             uint8_t hours[kDurationBytes];
-            MakeDuration(hours, 0, 2, rate.calendar);
+            MakeDuration(hours, 0, 2, rate.calendar());
             AddDuration(hours, f.ownTime);
             const float time = bytes::load_f32(hours, 0) * percent * 0.01f * std::trunc(f.quantity);
             const float cost = bytes::load_f32(f.cost, 0) * percent * 0.01f;
@@ -276,8 +257,9 @@ void CostTask(CaseRecord& rec, const uint8_t* task, float percent, std::vector<C
             }
         }
         for (const auto& u : units) {
-            if (u.size() < 40) continue;
-            CaseRecord::addTo(rec.unitEntry(unit, bytes::load_trimmed(u.data(), 4, 36)), f.ownTime, f.cost);
+            if (u.size() < ou::name.offset + ou::name.width) continue;
+            CaseRecord::addTo(rec.unitEntry(unit, bytes::load_trimmed(u.data(), ou::name.offset, ou::name.width)), f.ownTime,
+                              f.cost);
         }
     }
 }
@@ -420,9 +402,10 @@ void EnterOrganisationNames(CaseRecord& rec) {
         rec.classEntry(k - 1, bytes::load_i32(v.data(), cv::key.offset), &name);
     }
     std::vector<std::vector<uint8_t>> functions;
-    FindRecordsLocked(kUnitTable, 6, 2, functions);
+    FindRecordsLocked(ou::table.number, ou::kind_index, 2, functions);
     for (const auto& u : functions)
-        if (u.size() >= 40) rec.unitEntry(bytes::load_i32(u.data(), 0), bytes::load_trimmed(u.data(), 4, 36));
+        if (u.size() >= ou::name.offset + ou::name.width)
+            rec.unitEntry(bytes::load_i32(u.data(), ou::key.offset), bytes::load_trimmed(u.data(), ou::name.offset, ou::name.width));
 }
 
 }  // namespace case_figure_steps

@@ -557,6 +557,41 @@ TEST_F(MirrowImportTest, FileImport_WritesItsOwnModelWithoutComponents_AndIsRefu
     EXPECT_EQ(reopened->getRootComCat()->getComElementsCount(), 0);
 }
 
+// A tool file whose category lists itself, or its parent, among its sub-categories: the diagram and
+// state-model walks visit each category once and the import ends.
+TEST_F(MirrowImportTest, ACategoryListedUnderItselfOrItsSubCategory_IsWalkedOnce) {
+    for (const bool fromSub : {false, true}) {
+        SCOPED_TRACE(fromSub ? "the parent under its sub-category" : "the category under itself");
+        WriteToolModel([fromSub](ToolServer& t, ElementId, ElementId root) {
+            Add(t, root, "classDiagrams", kind::ClassDiagram, "Main");
+            const ElementId owner = t.Create(kind::StateMachineOwner);
+            t.Set(root, "stateMachineOwner", Value::OfObject(owner));
+            const ElementId machine = mirrowtool::NewStateMachine(t);
+            t.List(machine, "diagrams").clear();
+            t.List(owner, "stateMachines").push_back(machine);
+            Add(t, machine, "states", kind::State, "Draft");
+            Add(t, machine, "diagrams", kind::StateDiagram, "Life");
+            const ElementId sub = Add(t, root, "categories", kind::Category, "A");
+            Add(t, sub, "classDiagrams", kind::ClassDiagram, "Inner");
+            t.List(fromSub ? sub : root, "categories").push_back(root);
+        });
+        CMModel* model = FreshModel();
+        EXPECT_EQ(Import(model), 0);
+        // The element walk stops at the repeat by its name (one level down): each diagram is made once.
+        std::vector<std::string> diagrams;
+        CTypedPtrArray<CPtrArray, CMCategory*> packages;
+        model->getRootCategory()->getAllCategoriesList(&packages);
+        for (INT_PTR p = 0; p < packages.GetSize(); ++p)
+            for (int d = 0; d < packages[p]->getClassDiagramsCount(); ++d) diagrams.push_back(Str(packages[p]->getClassDiagramAt(d)->getName()));
+        std::sort(diagrams.begin(), diagrams.end());
+        EXPECT_EQ(diagrams, (std::vector<std::string>{"Inner", "Main"}));
+        ASSERT_EQ(model->GetStateModelsCount(), 1);
+        EXPECT_EQ(model->GetStateModelAt(0)->GetStatesCount(), 1);
+        EXPECT_EQ(model->GetStateModelAt(0)->GetStateActivityDiagramsCount(), 1);
+        DeleteViews();
+    }
+}
+
 TEST_F(MirrowImportTest, NoModelOrNoTool_IsToldOnce) {
     EXPECT_EQ(Import(nullptr), 0);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"No valid model"});

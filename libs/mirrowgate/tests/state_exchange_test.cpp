@@ -98,10 +98,114 @@ TEST_F(StateImportTest, ABarShownHorizontallyInOneOfTwoDiagrams_IsOneHorizontalB
     EXPECT_EQ(pick->GetTransitionAt(0)->GetTargetElement(), bar);
 }
 
+// Two state machines of one package share the bar "Join": the second shows it horizontal after the
+// first's transitions into and out of it were made; the re-created bar keeps them.
+TEST_F(StateImportTest, ABarMadeHorizontalByALaterStateMachine_KeepsTheTransitionsAlreadyImported) {
+    WriteToolModel([](ToolServer& t, ElementId, ElementId root) {
+        const ElementId owner = t.Create(kind::StateMachineOwner);
+        t.Set(root, "stateMachineOwner", Value::OfObject(owner));
+        std::vector<ElementId> machines;
+        for (int i = 0; i < 2; ++i) {
+            machines.push_back(mirrowtool::NewStateMachine(t));
+            t.List(machines.back(), "diagrams").clear();
+            t.List(owner, "stateMachines").push_back(machines.back());
+        }
+        const ElementId pick = Add(t, machines[0], "activities", kind::Activity, "Pick");
+        const ElementId join = Add(t, machines[0], "synchronizations", kind::Synchronization, "Join");
+        t.Set(Transition(t, pick, join, "picked"), "documentation", Value::OfText("All lines picked."));
+        Transition(t, join, pick, "again");
+        const ElementId first = Add(t, machines[0], "diagrams", kind::StateDiagram, "First");
+        t.Set(first, "activityDiagram", Value::OfBool(true));
+        AddView(t, first, pick, 10, 10, 150, 80);
+        t.Set(AddView(t, first, join, 100, 200, 150, 20), "horizontal", Value::OfBool(false));
+        const ElementId sameJoin = Add(t, machines[1], "synchronizations", kind::Synchronization, "Join");
+        const ElementId second = Add(t, machines[1], "diagrams", kind::StateDiagram, "Second");
+        t.Set(second, "activityDiagram", Value::OfBool(true));
+        t.Set(AddView(t, second, sameJoin, 300, 400, 150, 20), "horizontal", Value::OfBool(true));
+    });
+    CMModel* model = FreshModel();
+    EXPECT_EQ(Import(model), 0);
+    ASSERT_EQ(model->GetStateModelsCount(), 1);
+    CMStateModel* states = model->GetStateModelAt(0);
+    ASSERT_EQ(states->GetSynchronizationsCount(), 1);
+    CMSynchronization* bar = states->GetSynchronizationAt(0);
+    EXPECT_EQ(bar->IsHorizontal(), 1);
+    CMActivity* pick = states->FindActivity(CString("Pick"));
+    ASSERT_NE(pick, nullptr);
+    ASSERT_EQ(pick->GetTransitionsCount(), 1);
+    CMTransition* picked = pick->GetTransitionAt(0);
+    EXPECT_EQ(picked->GetTargetElement(), bar);
+    EXPECT_EQ(picked->GetSourceElement(), pick);
+    EXPECT_EQ(picked->getName(), CString("picked"));
+    EXPECT_EQ(picked->getDocumentation(), CString("All lines picked."));
+    ASSERT_EQ(bar->GetTransitionsCount(), 1);
+    EXPECT_EQ(bar->GetTransitionAt(0)->GetSourceElement(), bar);
+    EXPECT_EQ(bar->GetTransitionAt(0)->GetTargetElement(), pick);
+    EXPECT_EQ(bar->GetTransitionAt(0)->getName(), CString("again"));
+    EXPECT_EQ(states->FindTransition(picked->getOID()), picked);
+}
+
+// A bar the model already held, with a swimlane and transitions that carry events and an action,
+// keeps all of them when the tool shows it horizontal.
+TEST_F(StateImportTest, ABarMadeHorizontal_KeepsItsSwimLaneAndItsTransitionsEventsAndActions) {
+    WriteToolModel([](ToolServer& t, ElementId, ElementId root) {
+        const ElementId owner = t.Create(kind::StateMachineOwner);
+        t.Set(root, "stateMachineOwner", Value::OfObject(owner));
+        const ElementId machine = mirrowtool::NewStateMachine(t);
+        t.List(machine, "diagrams").clear();
+        t.List(owner, "stateMachines").push_back(machine);
+        const ElementId join = Add(t, machine, "synchronizations", kind::Synchronization, "Join");
+        const ElementId diagram = Add(t, machine, "diagrams", kind::StateDiagram, "Flow");
+        t.Set(diagram, "activityDiagram", Value::OfBool(true));
+        t.Set(AddView(t, diagram, join, 300, 400, 150, 20), "horizontal", Value::OfBool(true));
+    });
+    CMModel* model = FreshModel();
+    CMStateModel* states = model->getRootCategory()->GetStateModel();
+    ASSERT_NE(states, nullptr);
+    CString pickName("Pick"), joinName("Join"), laneName("Desk");
+    CMActivity* pick = states->CreateActivity(&pickName);
+    CMSynchronization* old = states->CreateSynchronization(&joinName, 0);
+    old->SetSwimLane(states->CreateSwimLane(&laneName));
+    CMTransition* in = pick->AddTransition(old);
+    in->CreateTriggerEvent("done")->setCondition("all picked");
+    CMAction* action = in->CreateTriggerAction("notify");
+    action->SetActionType(4);
+    action->CreateOnEvent("tick")->SetArgument("n");
+    action->CreateSendEvent("sent");
+    old->AddTransition(old)->setName("wait");
+    EXPECT_EQ(Import(model), 0);
+    ASSERT_EQ(states->GetSynchronizationsCount(), 1);
+    CMSynchronization* bar = states->GetSynchronizationAt(0);
+    EXPECT_EQ(bar->IsHorizontal(), 1);
+    ASSERT_NE(bar->GetSwimLane(), nullptr);
+    EXPECT_EQ(bar->GetSwimLane()->getName(), CString("Desk"));
+    ASSERT_EQ(pick->GetTransitionsCount(), 1);
+    CMTransition* again = pick->GetTransitionAt(0);
+    EXPECT_EQ(again->GetTargetElement(), bar);
+    EXPECT_EQ(again->getName(), CString(" "));
+    ASSERT_NE(again->GetTriggerEvent(), nullptr);
+    EXPECT_EQ(again->GetTriggerEvent()->getName(), CString("done"));
+    EXPECT_EQ(again->GetTriggerEvent()->GetCondition(), CString("all picked"));
+    ASSERT_NE(again->GetTriggerAction(), nullptr);
+    EXPECT_EQ(again->GetTriggerAction()->getName(), CString("notify"));
+    EXPECT_EQ(again->GetTriggerAction()->GetActionType(), 4);
+    ASSERT_NE(again->GetTriggerAction()->GetOnEvent(), nullptr);
+    EXPECT_EQ(again->GetTriggerAction()->GetOnEvent()->getName(), CString("tick"));
+    EXPECT_EQ(again->GetTriggerAction()->GetOnEvent()->GetArguments(), CString("n"));
+    ASSERT_NE(again->GetTriggerAction()->GetSendEvent(), nullptr);
+    EXPECT_EQ(again->GetTriggerAction()->GetSendEvent()->getName(), CString("sent"));
+    // A transition from the bar to itself goes from the new bar to the new bar.
+    ASSERT_EQ(bar->GetTransitionsCount(), 1);
+    EXPECT_EQ(bar->GetTransitionAt(0)->GetTargetElement(), bar);
+    EXPECT_EQ(bar->GetTransitionAt(0)->getName(), CString("wait"));
+}
+
+// "Invoice" comes first, so "Paid" is already imported when Order's transitions are read: only the
+// search within Order's own state model keeps "pay" out.
 TEST_F(StateImportTest, ATransitionToAnotherStateMachine_IsNotMade) {
     WriteToolModel([](ToolServer& t, ElementId, ElementId root) {
-        const ElementId here = ClassWithMachine(t, root, "Order");
         const ElementId there = ClassWithMachine(t, root, "Invoice");
+        const ElementId here = ClassWithMachine(t, root, "Order");
         const ElementId open = Add(t, here, "states", kind::State, "Open");
         const ElementId closed = Add(t, here, "states", kind::State, "Closed");
         const ElementId paid = Add(t, there, "states", kind::State, "Paid");
