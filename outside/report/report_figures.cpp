@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 
@@ -213,6 +214,40 @@ void EntryTable(const ReportFile& file, size_t first, int32_t count, const std::
     }
 }
 
+// "YYYYMMDDhhmmss" as "MM/DD/YYYY hh:mm", moved on by `hours`; empty for a text of other digits.
+std::string StampText(const std::string& digits, double hours) {
+    if (digits.size() < 12 || digits.find_first_not_of("0123456789") < 12) return "";
+    std::tm t{};
+    t.tm_year = std::stoi(digits.substr(0, 4)) - 1900;
+    t.tm_mon = std::stoi(digits.substr(4, 2)) - 1;
+    t.tm_mday = std::stoi(digits.substr(6, 2));
+    t.tm_hour = std::stoi(digits.substr(8, 2));
+    t.tm_min = std::stoi(digits.substr(10, 2));
+    const std::time_t at = timegm(&t) + static_cast<std::time_t>(hours * 3600.0 + 0.5);
+    std::tm moved{};
+    gmtime_r(&at, &moved);
+    char text[32];
+    std::strftime(text, sizeof text, "%m/%d/%Y %H:%M", &moved);
+    return text;
+}
+
+// The overview of the run (style 5): the process, the start of its cases, their end (the start
+// moved on by the longest elapsed cycle time), the number of process cases and the percentage
+// they represent.
+void OverviewRow(const ReportFile& file, int32_t decimals, ReportSheet& sheet) {
+    sheet.push_back({"Process", "Start", "End", "Process Cases", "Percent"});
+    std::string start;
+    double longest = 0, percent = 0;
+    for (int32_t i = 0; i < file.cases; ++i) {
+        const uint8_t* r = file.caseRecord(i);
+        if (start.empty()) start = Text(r, 236, 15);
+        longest = std::max(longest, DurationIn(r, 10732, 2));
+        percent += F32(r, 274);
+    }
+    sheet.push_back({Text(file.summary(), 0, 235), StampText(start, 0), StampText(start, longest),
+                     std::to_string(file.cases), Number(percent, decimals)});
+}
+
 }  // namespace
 
 std::string ReportFigureHeading(int32_t code) {
@@ -237,7 +272,7 @@ int32_t BuildReportSheet(const std::string& path, const std::vector<int32_t>& fi
                 EntryTable(file, 7606 + 620 * static_cast<size_t>(code - 60), 10, ReportFigureHeading(code), unit, decimals, sheet);
         break;
     case 4: EntryTable(file, 1406, 100, "Organisation Unit", unit, decimals, sheet); break;
-    case 5:
+    case 5: OverviewRow(file, decimals, sheet); break;
     case 6:
         sheet.push_back({"Condition", "Branch", "Percent"});
         for (int32_t i = 0; i < file.conditions; ++i) {

@@ -38,6 +38,12 @@ struct FormGridLayout {
     bool showRowHeadings = true;
     bool allowFormulas = true;
     std::map<int32_t, double> printProperties;  // kept with the sheet for its printing
+    // The printer and page chosen in the control's printer and page setup dialogs: the printer's
+    // name (empty: the default printer), its device mode as the dialog returned it (empty: the
+    // printer's own), and the margins in hundredths of a millimetre (left, top, right, bottom).
+    std::string printer;
+    std::vector<unsigned char> deviceMode;
+    int32_t marginLeft = 1905, marginTop = 2540, marginRight = 1905, marginBottom = 2540;
 };
 
 struct FormGridSheet {

@@ -217,9 +217,10 @@ int32_t NoVisibleEffect(HWND) { return 0; }
 
 int32_t GridAddPageBreak(HWND control) { return NotAvailable(control); }
 int32_t GridSetPrintArea(HWND control) { return NotAvailable(control); }
-int32_t GridPageSetupDialog(HWND control) { return NotAvailable(control); }
-int32_t GridPrint(HWND control, int32_t) { return NotAvailable(control); }
-int32_t GridPrinterSetupDialog(HWND control) { return NotAvailable(control); }
+int32_t GridPageSetupDialog(HWND control) { return control == 0 ? 0 : FormGridPageSetup(control); }
+// The flag is accepted and not used: the sheet prints on the printer chosen in its setup.
+int32_t GridPrint(HWND control, int32_t) { return control == 0 ? 0 : FormGridPrint(control); }
+int32_t GridPrinterSetupDialog(HWND control) { return control == 0 ? 0 : FormGridPrinterSetup(control); }
 int32_t GridAlignmentDialog(HWND control) { return NotAvailable(control); }
 int32_t GridBorderDialog(HWND control) { return NotAvailable(control); }
 int32_t GridFontDialog(HWND control) { return NotAvailable(control); }

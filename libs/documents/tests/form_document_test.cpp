@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 class FormDocumentTest : public DocumentsTest {
@@ -146,15 +148,29 @@ TEST_F(FormDocumentTest, NewOpenAndCloseOfferToSaveAChangedSheet) {
     EXPECT_FALSE(FormDocumentModified(document));
 }
 
-TEST_F(FormDocumentTest, PrintCommandsKeepTheirSettingsAndSayPrintingIsNotAvailable) {
+TEST_F(FormDocumentTest, PrintCommandsPrintTheSheetAndTheirDialogsMayBeCancelledQuietly) {
     // This system always has a printer (the built-in PDF one), so the printer check passes.
     const HWND document = openForm();
-    for (UINT id : {2u, 24335u, 24336u, 24337u}) {
-        presenter_->clear();
-        command(document, id);
-        ASSERT_EQ(presenter_->boxes().size(), 1u) << id;
-        EXPECT_EQ(presenter_->boxes()[0].text, "This command is not available here.") << id;
-    }
+    WriteProfileStringA("procyra", "PrintFolder", folder_.path().c_str());
+    presenter_->clear();
+    command(document, 2);  // the print area is not offered
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "This command is not available here.");
+    // Cancelled setups (status 23) show nothing.
+    presenter_->clear();
+    command(document, 24336);
+    command(document, 24337);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(presenter_->pageSetupRequests().size(), 1u);
+    EXPECT_EQ(presenter_->printRequests().size(), 1u);
+    // Print puts the sheet on the default printer ("Office Printer", a PDF file) without a dialog.
+    command(document, 24335);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(presenter_->printRequests().size(), 1u);
+    bool printed = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+        printed = printed || entry.path().extension() == ".pdf";
+    EXPECT_TRUE(printed);
     presenter_->clear();
     command(document, 3);  // a document command without a visible effect
     command(document, 24346);

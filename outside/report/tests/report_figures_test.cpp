@@ -92,6 +92,25 @@ TEST(ReportFigures, ConditionsAndResources) {
     EXPECT_EQ(sheet[2][1], "3");
 }
 
+TEST(ReportFigures, TheOverviewRowHoldsTheProcessCasesInColumnFour) {
+    TempFolder folder;
+    std::vector<uint8_t> file = TwoCaseFile();
+    for (int c = 0; c < 2; ++c) {
+        const size_t r = (4 + static_cast<size_t>(c)) * kRec;
+        PutS(file, r + 236, "20261215093000");
+        PutF(file, r + 10732, c == 0 ? 10.0f : 1.5f);
+        file[r + 10732 + 4] = c == 0 ? 2 : 1;  // 10 hours; 1.5 days = 36 hours
+    }
+    ReportSheet sheet;
+    ASSERT_EQ(BuildReportSheet(Write(folder, file), {1, 15, 16, 17, 19}, 5, " ", "t", -1, 0, sheet), 0);
+    ASSERT_EQ(sheet.size(), 3u);
+    EXPECT_EQ(sheet[2], (std::vector<std::string>{"Orders", "12/15/2026 09:30", "12/16/2026 21:30", "2", "100"}));
+    // Without cases: no start or end, no cases.
+    PutI(file, kRec + 298, 0);
+    ASSERT_EQ(BuildReportSheet(Write(folder, file), {1, 15, 16, 17, 19}, 5, " ", "t", -1, 0, sheet), 0);
+    EXPECT_EQ(sheet[2], (std::vector<std::string>{"Orders", "", "", "0", "0"}));
+}
+
 TEST(ReportFigures, ForeignOrShortFilesAreRefused) {
     TempFolder folder;
     ReportSheet sheet;

@@ -139,6 +139,16 @@ int32_t GridAutoRowHeight(HWND grid, int32_t row1, int32_t column1, int32_t row2
 int32_t GridSetAllowFormulas(HWND grid, int32_t allow);
 // Print properties of the sheet by number (35-39 and 60 switches, 42 and 44 margins), kept with it.
 int32_t GridSetPrintProperty(HWND grid, int32_t property, double value);
+// Printing the sheet on the platform's printers. The printer setup and page setup dialogs (through
+// the presenter) choose the printer, the paper and the margins kept with the sheet: 0, 23 when
+// cancelled, 1 when the dialog failed. Printing puts the used cells (rows and columns up to the last
+// holding a text) on pages of the chosen printer (else the default one) without a dialog, down the
+// rows first and then across, at the scale of print property 223 (percent, 100 when not set); the
+// job is named by the first window text up the grid's parents. 0 (also when there is nothing to
+// print), 1 when the printer or its job failed.
+int32_t FormGridPrinterSetup(HWND grid);
+int32_t FormGridPageSetup(HWND grid);
+int32_t FormGridPrint(HWND grid);
 
 // File types of the sheet: 1 and 5 tab-delimited text (a cell holding a tab, a line break or a
 // double quote is written in double quotes with inner quotes doubled; lines end in CR LF), 2, 4

@@ -5,13 +5,18 @@
 #include "platform/formgrid/formgrid.h"
 #include "platform/formgrid/workbook.h"
 #include "platform/testing/platform_test.h"
+#include "platform/testing/render_window.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/win32/print.h"
+#include "platform/win32/profile.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -293,6 +298,119 @@ TEST_F(GridApiTest, AForeignOrDamagedWorkbookIsRefusedAndChangesNothing) {
         GridGetErrorText(grid_, 11, text, sizeof text);
         EXPECT_NE(std::string(text).find(c.file), std::string::npos) << text;
     }
+}
+
+// ---- Printing ----
+
+std::string RunText(const std::string& command) {
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return text;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) text += line;
+    pclose(pipe);
+    return text;
+}
+
+class GridPrintTest : public GridApiTest {
+protected:
+    void SetUp() override {
+        GridApiTest::SetUp();
+        EnsureGuiForTests();  // the printer's texts are drawn with the GUI's fonts
+        WriteProfileStringA("procyra", "PrintFolder", output_.path().c_str());
+        SetWindowTextA(parent_, "Stock Matrix");
+    }
+    int pages(const std::string& pdf) {
+        const std::string info = RunText("pdfinfo '" + pdf + "' 2>/dev/null");
+        const size_t at = info.find("Pages:");
+        return at == std::string::npos ? 0 : std::stoi(info.substr(at + 6));
+    }
+    std::string pageText(const std::string& pdf, int page) {
+        const std::string p = std::to_string(page);
+        return RunText("pdftotext -layout -f " + p + " -l " + p + " '" + pdf + "' - 2>/dev/null");
+    }
+    // The page setup answered with the PDF printer, A4 in the given orientation and margins.
+    void pageSetupToPdf(int orientation, RECT margins) {
+        PageSetupAnswer answer;
+        answer.choice.printer = "PDF";
+        answer.choice.paperSize = 9;
+        answer.choice.orientation = orientation;
+        answer.margins = margins;
+        presenter_->answerPageSetup(answer);
+        ASSERT_EQ(GridPageSetupDialog(grid_), 0);
+    }
+    TempFolder output_;
+};
+
+TEST_F(GridPrintTest, APrintedSheetHoldsItsCellTextsOnThePrinterChosen) {
+    GridSetMaxRow(grid_, 4);
+    GridSetMaxCol(grid_, 4);
+    const char* rows[][4] = {{"Objects - Phis", "Type", "Invoice", "Order"},
+                             {"Customer", "External Entity", "I", "O"},
+                             {"Pick", "Task", "", "I/O"}};
+    for (int32_t r = 0; r < 3; ++r)
+        for (int32_t c = 0; c < 4; ++c) GridSetCellText(grid_, r + 1, c + 1, rows[r][c]);
+    GridSetCellNumber(grid_, 4, 2, 12.5);
+    GridSetColWidth(grid_, 1, 2, 256 * 20, 0);
+    GridSetCellText(grid_, 5, 3, "Cut at the next cell");
+    GridSetCellText(grid_, 5, 4, "x");
+    pageSetupToPdf(1, RECT{1000, 1000, 1000, 1000});
+    ASSERT_EQ(presenter_->pageSetupRequests().size(), 1u);
+    // The first page setup offers the margins a sheet starts with: 0.75 and 1 inch.
+    const RECT first = presenter_->pageSetupRequests()[0].margins;
+    EXPECT_EQ((std::vector<LONG>{first.left, first.top, first.right, first.bottom}),
+              (std::vector<LONG>{1905, 2540, 1905, 2540}));
+    // The flag is not used: no print dialog, the page goes to the printer of the page setup.
+    EXPECT_EQ(GridPrint(grid_, 1), 0);
+    EXPECT_TRUE(presenter_->printRequests().empty());
+    const std::string pdf = output_.file("Stock Matrix.pdf");
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(pages(pdf), 1);
+    const std::string text = pageText(pdf, 1);
+    for (const char* expected : {"Objects - Phis", "External Entity", "Invoice", "I/O", "Customer", "12.5"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+    EXPECT_EQ(text.find("Cut at the next cell"), std::string::npos) << text;
+    // The second page setup starts from what the first one kept.
+    pageSetupToPdf(2, RECT{500, 600, 700, 800});
+    const PageSetupRequest& again = presenter_->pageSetupRequests()[1];
+    EXPECT_EQ(again.initial.printer, "PDF");
+    EXPECT_EQ((std::vector<LONG>{again.margins.left, again.margins.top, again.margins.right, again.margins.bottom}),
+              (std::vector<LONG>{1000, 1000, 1000, 1000}));
+}
+
+TEST_F(GridPrintTest, ALongAndWideSheetGoesDownThenAcrossOnSeveralPages) {
+    GridSetMaxRow(grid_, 120);
+    GridSetMaxCol(grid_, 12);
+    for (int32_t r = 1; r <= 120; ++r) GridSetCellText(grid_, r, 1, ("Row " + std::to_string(r)).c_str());
+    GridSetCellText(grid_, 1, 12, "Far right");
+    pageSetupToPdf(1, RECT{1905, 2540, 1905, 2540});
+    ASSERT_EQ(GridPrint(grid_, 0), 0);
+    const std::string pdf = output_.file("Stock Matrix.pdf");
+    const int count = pages(pdf);
+    ASSERT_GE(count, 4) << "two bands of at least two pages";
+    ASSERT_EQ(count % 2, 0);
+    const std::string firstPage = pageText(pdf, 1), lastOfFirstBand = pageText(pdf, count / 2);
+    EXPECT_NE(firstPage.find("Row 1\n"), std::string::npos) << firstPage;
+    EXPECT_EQ(firstPage.find("Row 120"), std::string::npos);
+    EXPECT_NE(lastOfFirstBand.find("Row 120"), std::string::npos);
+    EXPECT_EQ(firstPage.find("Far right"), std::string::npos);
+    EXPECT_NE(pageText(pdf, count / 2 + 1).find("Far right"), std::string::npos);
+}
+
+TEST_F(GridPrintTest, CancelledSetupsKeepTheSettingsAndAnEmptySheetPrintsNothing) {
+    // Nothing scripted: each dialog is cancelled (23) and nothing changes.
+    EXPECT_EQ(GridPrinterSetupDialog(grid_), 23);
+    EXPECT_EQ(GridPageSetupDialog(grid_), 23);
+    ASSERT_EQ(presenter_->printRequests().size(), 1u);
+    EXPECT_NE(presenter_->printRequests()[0].flags & PD_PRINTSETUP, 0u);
+    PrintDialogAnswer setup;
+    setup.choice.printer = "PDF";
+    presenter_->answerPrint(setup);
+    EXPECT_EQ(GridPrinterSetupDialog(grid_), 0);
+    EXPECT_EQ(GridPrinterSetupDialog(grid_), 23);
+    EXPECT_EQ(presenter_->printRequests().back().initial.printer, "PDF");
+    EXPECT_EQ(GridPrint(grid_, 0), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(output_.path()));
 }
 
 }  // namespace

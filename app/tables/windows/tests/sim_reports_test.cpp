@@ -20,6 +20,8 @@
 #include "platform/formgrid/formgrid.h"
 #include "platform/formgrid/workbook.h"
 #include "platform/testing/render_window.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/win32/profile.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -33,6 +35,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -523,6 +527,30 @@ TEST_F(SimReportsTest, DataFlowMatrix_APhiOutOfAndIntoOneElementIsInAndOut) {
         {"Pick", "Task", "", "I/O"},
     };
     EXPECT_EQ(Cells(grid), expected);
+
+    // Page Setup chooses the PDF printer; Print puts the matrix's texts on its page.
+    TempFolder printed;
+    WriteProfileStringA("procyra", "PrintFolder", printed.path().c_str());
+    HWND matrix = GetWindow(child, GW_CHILD);
+    PageSetupAnswer setup;
+    setup.choice.printer = "PDF";
+    setup.choice.orientation = 2;
+    setup.margins = RECT{1000, 1000, 1000, 1000};
+    presenter_->answerPageSetup(setup);
+    SendMessageA(matrix, WM_COMMAND, 24336, 0);
+    ASSERT_EQ(presenter_->pageSetupRequests().size(), 1u);
+    SendMessageA(matrix, WM_COMMAND, 24335, 0);
+    const std::string pdf = printed.file("Data Flow Matrix.pdf");
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    std::string text;
+    if (FILE* pipe = popen(("pdftotext -layout '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, pipe)) text += line;
+        pclose(pipe);
+    }
+    for (const auto& row : expected)
+        for (const std::string& cell : row)
+            if (!cell.empty()) EXPECT_NE(text.find(cell), std::string::npos) << cell << " in\n" << text;
 }
 
 }  // namespace
