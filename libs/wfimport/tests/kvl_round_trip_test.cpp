@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,107 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// One container's tables: id -> record size and records.
+std::map<int32_t, std::pair<int32_t, std::vector<std::string>>> Tables(const std::string& file) {
+    std::map<int32_t, std::pair<int32_t, std::vector<std::string>>> tables;
+    if (file.size() < 36 || file.compare(0, 3, "V32") != 0) return tables;
+    for (int32_t i = 0; i < bytes::load_i32(file.data(), 8); ++i) {
+        const char* e = file.data() + 36 + 20 * i;
+        auto& t = tables[bytes::load_i32(e, 0)];
+        t.first = bytes::load_i32(e, 4);
+        for (int32_t r = 0; r < bytes::load_i32(e, 8); ++r)
+            t.second.push_back(file.substr(static_cast<size_t>(bytes::load_i32(e, 16) + t.first * r), static_cast<size_t>(t.first)));
+    }
+    return tables;
+}
+
+std::string Hex(const std::string& bytes, size_t at, size_t count) {
+    std::string out;
+    char two[4];
+    for (size_t i = at; i < at + count && i < bytes.size(); ++i) {
+        std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(bytes[i]));
+        out += two;
+    }
+    return out;
+}
+
+// Where the record of `first` and `second` differ: "offset: first | second" runs of differing bytes.
+std::string ByteDifferences(const std::string& first, const std::string& second) {
+    std::string out;
+    for (size_t i = 0; i < first.size() && i < second.size(); ++i) {
+        if (first[i] == second[i]) continue;
+        size_t end = i;
+        while (end < first.size() && end < second.size() && first[end] != second[end] && end - i < 16) ++end;
+        out += " @" + std::to_string(i) + ": " + Hex(first, i, end - i) + " | " + Hex(second, i, end - i);
+        i = end;
+    }
+    return out;
+}
+
+// The two organisations compared record by record, byte by byte, over every table of the
+// organisation file and of every process file (names, kinds, durations, conditions, structures,
+// staff, topology and settings all live in these records); each difference as one line
+// "file table N record R ...".
+std::vector<std::string> OrganisationDifferences(const fs::path& first, const fs::path& second) {
+    std::vector<std::string> differences;
+    std::map<std::string, std::pair<std::string, std::string>> files;
+    for (const fs::path& folder : {first, second})
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            // The main program's work files of the open process (its layout hand-off carries a
+            // window handle) are no part of the organisation.
+            if (name.rfind("CS", 0) == 0) continue;
+            std::string stem = name;
+            // The organisation file carries the organisation's own name.
+            if (entry.path().extension() == ".org") stem = "(organisation).org";
+            auto& pair = files[stem];
+            (folder == first ? pair.first : pair.second) = Whole(entry.path());
+        }
+    for (const auto& [name, pair] : files) {
+        auto a = Tables(pair.first);
+        auto b = Tables(pair.second);
+        for (auto* tables : {&a, &b}) {
+            // Structure links are numbered by a counter that runs on over every import of the
+            // session, and nothing refers to their number.
+            if (auto t = tables->find(60); t != tables->end())
+                for (std::string& r : t->second.second) bytes::store_i32(r.data(), 0, 0);
+            // Start condition 0 (no START clause) and 2 (WHEN ALL CONNECTORS TRUE) both mean all
+            // connectors to the main program and the export, which writes the clause for both.
+            if (auto t = tables->find(15); t != tables->end() && name != "(organisation).org")
+                for (std::string& r : t->second.second)
+                    if (r.size() > 567 && r[567] == 0) r[567] = 2;
+        }
+        if (a.empty() && b.empty()) {
+            if (pair.first != pair.second)
+                differences.push_back(name + " differs: " + std::to_string(pair.first.size()) + " | " +
+                                      std::to_string(pair.second.size()) + " bytes" + ByteDifferences(pair.first, pair.second));
+            continue;
+        }
+        std::map<int32_t, int> ids;
+        for (const auto& t : a) ids[t.first] = 1;
+        for (const auto& t : b) ids[t.first] = 1;
+        for (const auto& [id, unused] : ids) {
+            const auto at = a.find(id);
+            const auto bt = b.find(id);
+            const std::vector<std::string> none;
+            const auto& ra = at == a.end() ? none : at->second.second;
+            const auto& rb = bt == b.end() ? none : bt->second.second;
+            const std::string where = name + " table " + std::to_string(id);
+            if (ra.size() != rb.size())
+                differences.push_back(where + ": " + std::to_string(ra.size()) + " | " + std::to_string(rb.size()) + " records");
+            for (size_t r = 0; r < ra.size() && r < rb.size(); ++r)
+                if (ra[r] != rb[r]) differences.push_back(where + " record " + std::to_string(r) + ByteDifferences(ra[r], rb[r]));
+        }
+    }
+    return differences;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+}
+
 struct Release {
     int32_t target;
     uint8_t choice;
@@ -88,7 +190,8 @@ class KvlRoundTripTest : public KvlExportFixture {
 protected:
     // Imports the text as a new organisation, opens it and its process "Order" as the main program
     // does, exports the organisation in the release; the statements of the file written.
-    std::vector<std::string> ImportAndExport(const std::string& text, const std::string& name, const Release& r) {
+    std::vector<std::string> ImportAndExport(const std::string& text, const std::string& name, const Release& r,
+                                             std::string* wholeFile = nullptr) {
         KvlParseTree tree;
         const KvlParseResult result = ParseKvl(text, tree);
         EXPECT_EQ(result.status, KvlParseStatus::Accepted) << result.message;
@@ -117,6 +220,7 @@ protected:
         for (const auto& entry : fs::directory_iterator(folder))
             if (entry.path().extension() == ".KVL") written = entry.path().string();
         std::vector<std::string> statements = written.empty() ? std::vector<std::string>() : Statements(KvlFileLines(written));
+        if (wholeFile != nullptr && !written.empty()) *wholeFile = Whole(written);
         if (const char* keep = std::getenv("PROCYRA_ROUND_TRIP"); keep && !written.empty())
             fs::copy_file(written, std::string(keep) + "/" + name + ".kvl", fs::copy_options::overwrite_existing);
         SendMessageA(view->window, 1224, 19, 0);
@@ -151,6 +255,20 @@ TEST_F(KvlRoundTripTest, EveryReleaseOfTheFixture_ExportImportExportKeepsEverySt
         ASSERT_NE(unconvertible, before.end());
         before.erase(unconvertible);
         ExpectSameStatements(before, ImportAndExport(a, "Trip" + std::to_string(r.code), r));
+
+        // Without that condition, the organisation of A and the organisation of its export B agree
+        // record by record (with it, the first holds a decision without condition, the second a
+        // plain connector).
+        std::string withoutCondition = a;
+        const size_t at = withoutCondition.find("\t WHEN \"(Amount > 100)\"\r\n");
+        ASSERT_NE(at, std::string::npos);
+        withoutCondition.erase(at, std::string("\t WHEN \"(Amount > 100)\"\r\n").size());
+        const std::string first = "Plain" + std::to_string(r.code);
+        const std::string second = "PlainB" + std::to_string(r.code);
+        std::string b;
+        ExpectSameStatements(before, ImportAndExport(withoutCondition, first, r, &b));
+        ExpectSameStatements(before, ImportAndExport(b, second, r));
+        EXPECT_EQ(Joined(OrganisationDifferences(imports_.file(first), imports_.file(second))), "");
     }
 }
 
@@ -202,11 +320,16 @@ TEST_F(KvlRoundTripTest, AFileOfEveryObjectKind_IsWrittenAgainUnchanged) {
         "CONTROL FROM 'Take' TO 'Ship'\r\n\t WHEN \"Amount > 100\"\r\n"
         "END 'Order'\r\n";
     const Release r{13, 6, 30500};
-    const std::vector<std::string> b = ImportAndExport(a, "Every", r);
+    std::string wholeB;
+    const std::vector<std::string> b = ImportAndExport(a, "Every", r, &wholeB);
     ASSERT_FALSE(b.empty());
     std::string joinedB;
     for (const std::string& l : b) joinedB += l + "\n";
     ExpectSameStatements(b, ImportAndExport(joinedB, "EveryAgain", r));
+    // The organisation of the original file and that of its export agree record by record.
+    ASSERT_FALSE(wholeB.empty());
+    ImportAndExport(wholeB, "EveryFromB", r);
+    EXPECT_EQ(Joined(OrganisationDifferences(imports_.file("Every"), imports_.file("EveryFromB"))), "");
     EXPECT_NE(std::find(b.begin(), b.end(), "\t WHEN \"(Amount> 100 )\""), b.end());
     // What the original file says is in the export of its organisation.
     for (const char* wanted :
