@@ -9,6 +9,7 @@
 #include "libs/wfimport/organisation_builder.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/window.h"
@@ -22,7 +23,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -178,6 +182,97 @@ std::string Joined(const std::vector<std::string>& lines) {
     std::string all;
     for (const std::string& l : lines) all += l + "\n";
     return all;
+}
+
+std::string Trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// What an organisation says of its objects, by name (ids resolved to names, so that two
+// organisations numbering their records differently can be compared): processes, their activities
+// and connectors with durations and levels, structures and members with types and lengths, programs
+// and platforms, persons with levels, units, roles and password bytes, roles, units, levels, queue
+// managers and nodes, domains, groups and systems with their parents and settings bytes, servers with
+// their system and settings bytes.
+std::set<std::string> OrganisationFacts(const fs::path& folder) {
+    std::set<std::string> facts;
+    std::string orgFile;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string ext = entry.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (ext == ".org") orgFile = Whole(entry.path());
+    }
+    auto org = Tables(orgFile);
+    const auto records = [&](int32_t table) { return org[table].second; };
+    const auto nameOf = [&](int32_t table, size_t idAt, size_t nameAt, int32_t id) {
+        for (const std::string& r : records(table))
+            if (bytes::load_i32(r.data(), idAt) == id) return Trimmed(r.c_str() + nameAt);
+        return id == 0 ? std::string() : "#" + std::to_string(id);
+    };
+    for (const std::string& r : records(58))
+        facts.insert("field " + Trimmed(r.c_str() + 4) + " type " + std::to_string(r[40]) + " length " +
+                     std::to_string(bytes::load_i32(r.data(), 113)));
+    for (const std::string& r : records(59))
+        facts.insert("member " + nameOf(58, 0, 4, bytes::load_i32(r.data(), 4)) + "." + Trimmed(r.c_str() + 17) + " of " +
+                     nameOf(58, 0, 4, bytes::load_i32(r.data(), 8)) + " at " + std::to_string(bytes::load_i32(r.data(), 12)) +
+                     " length " + std::to_string(bytes::load_i32(r.data(), 57)));
+    for (const std::string& r : records(3)) facts.insert("resource " + Trimmed(r.c_str() + 4) + " kind " + std::to_string(r[40]));
+    for (const std::string& r : records(44))
+        facts.insert("platform " + nameOf(3, 0, 4, bytes::load_i32(r.data(), 356)) + " " + std::string(r.c_str() + 4) +
+                     " kind " + std::to_string(r[260]));
+    for (const std::string& r : records(2)) facts.insert("unit " + Trimmed(r.c_str() + 4));
+    for (const std::string& r : records(26))
+        facts.insert("person " + Trimmed(r.c_str() + 52) + " level " + std::to_string(bytes::load_i32(r.data(), 48)) +
+                     " unit " + nameOf(2, 0, 4, bytes::load_i32(r.data(), 40)) + " password " + Hex(r, 88, 36) +
+                     " coded " + std::to_string(r[466]));
+    for (const std::string& r : records(27))
+        facts.insert("role of " + nameOf(26, 0, 52, bytes::load_i32(r.data(), 4)) + ": " + nameOf(3, 0, 4, bytes::load_i32(r.data(), 8)));
+    for (const std::string& r : records(6))
+        facts.insert("level " + Trimmed(r.c_str() + 5) + " number " + std::to_string(bytes::load_i32(r.data(), 41)));
+    for (const std::string& r : records(92))
+        facts.insert("queue " + Trimmed(r.c_str() + 4) + " kind " + std::to_string(r[40]) + " name " + Trimmed(r.c_str() + 46));
+    for (const std::string& r : records(90))
+        facts.insert("topology " + std::string(r.c_str() + 4) + " kind " + std::to_string(r[14]) + " in " +
+                     nameOf(90, 0, 4, bytes::load_i32(r.data(), 16)) + " settings " + Hex(r, 20, r.size() - 20));
+    for (const std::string& r : records(91))
+        facts.insert("server " + std::string(r.c_str() + 4) + " kind " + std::to_string(r[14]) + " of " +
+                     nameOf(90, 0, 4, bytes::load_i32(r.data(), 15)) + " settings " + Hex(r, 19, r.size() - 19));
+    for (const std::string& list : records(45)) {
+        const std::string process = Trimmed(list.c_str() + 141);
+        facts.insert("process " + process + " kind " + std::to_string(list[132]));
+        auto file = Tables(Whole(folder / std::string(list.c_str() + 4)));
+        std::map<int32_t, std::string> elements;
+        for (const std::string& e : file[15].second)
+            elements[bytes::load_i32(e.data(), 4)] = e[515] != 0 ? std::string(e.c_str() + 515) : Trimmed(e.c_str() + 12);
+        for (const std::string& e : file[15].second) {
+            if (e[350] != 1 && e[350] != 4) continue;  // activities
+            // No duration is no duration, whatever its unit byte says.
+            char duration[64] = " no duration";
+            if (bytes::load_f32(e.data(), 437) != 0.0f)
+                std::snprintf(duration, sizeof duration, " duration %g unit %d", bytes::load_f32(e.data(), 437), e[441]);
+            const std::string engine = e.c_str() + 515;
+            facts.insert("activity " + process + "/" + engine + " kind " + std::to_string(e[350]) + " program " +
+                         nameOf(3, 0, 4, bytes::load_i32(e.data(), 412)) + " levels " +
+                         std::to_string(bytes::load_i32(e.data(), 423)) + ".." + std::to_string(bytes::load_i32(e.data(), 427)) +
+                         duration);
+            facts.insert("element " + process + "/" + engine + " named " + Trimmed(e.c_str() + 12));
+        }
+        for (const std::string& l : file[17].second)
+            facts.insert("connector " + process + "/" + elements[bytes::load_i32(l.data(), 12)] + " -> " +
+                         elements[bytes::load_i32(l.data(), 20)]);
+    }
+    return facts;
+}
+
+// The facts of one set missing from the other, each line marked "-" (first only) or "+" (second only).
+std::string FactDifferences(const std::set<std::string>& first, const std::set<std::string>& second) {
+    std::string out;
+    for (const std::string& f : first)
+        if (!second.count(f)) out += "- " + f + "\n";
+    for (const std::string& f : second)
+        if (!first.count(f)) out += "+ " + f + "\n";
+    return out;
 }
 
 struct Release {
@@ -343,6 +438,181 @@ TEST_F(KvlRoundTripTest, AFileOfEveryObjectKind_IsWrittenAgainUnchanged) {
           "QUEUE_MANAGER 'QM1'", "\tQUEUE_MANAGER_NAME 'QM.ONE'", "NODE 'Machine'", "\tDESCRIPTION 'Takes orders'",
           "\tDESCRIPTION 'Take it'", "\tDONE_BY LEVEL 2 .. 7 "})
         EXPECT_NE(std::find(b.begin(), b.end(), wanted), b.end()) << wanted;
+}
+
+}  // namespace
+
+namespace {
+
+// An organisation made in the main program's repository, as its dialogs store their records: the
+// structure Order, the role A, the program Calc with two platforms, the unit Sales, the persons Ann
+// and Bob (level, unit, coded password, role), a level, a domain with a group and a system, two
+// servers, a queue manager and a node, and the process Order with two activities and a connector.
+class KvlBuiltOrganisationTest : public KvlRoundTripTest {
+protected:
+    static std::vector<uint8_t> Field(int32_t id, const char* name, uint8_t type, int32_t length = 0) {
+        auto r = Blank(348);
+        bytes::store_i32(r.data(), 0, id);
+        bytes::store_padded(r.data(), 4, 36, name);
+        r[40] = type;
+        bytes::store_i32(r.data(), 113, length);
+        bytes::store_text(r.data(), 126, 36, name);
+        return r;
+    }
+    static std::vector<uint8_t> Member(int32_t id, int32_t structure, int32_t field, int32_t position, const char* name) {
+        auto r = Blank(222);
+        bytes::store_i32(r.data(), 0, id);
+        bytes::store_i32(r.data(), 4, structure);
+        bytes::store_i32(r.data(), 8, field);
+        bytes::store_i32(r.data(), 12, position);
+        bytes::store_text(r.data(), 17, 36, name);
+        return r;
+    }
+    static std::vector<uint8_t> Resource(int32_t id, const char* name, uint8_t kind) {
+        auto r = Blank(218);
+        bytes::store_i32(r.data(), 0, id);
+        bytes::store_padded(r.data(), 4, 36, name);
+        r[40] = kind;
+        return r;
+    }
+    void organisation() {
+        addRecord(58, Field(701, "Order", 4));
+        addRecord(58, Field(702, "Approver", 9));
+        addRecord(58, Field(703, "Days", 1));
+        addRecord(59, Member(1, 701, 702, 1, "Approver"));
+        addRecord(59, Member(2, 701, 703, 2, "Days"));
+        addRecord(3, Resource(11, "A", 2));
+        addRecord(3, Resource(41, "Calc", 3));
+        for (auto [id, kind, path] : {std::tuple{51, 1, "C:\\calc.exe"}, std::tuple{52, 3, "/opt/calc"}}) {
+            auto p = Blank(369);
+            bytes::store_i32(p.data(), 0, id);
+            bytes::store_text(p.data(), 4, 256, path);
+            p[260] = static_cast<uint8_t>(kind);
+            bytes::store_i32(p.data(), 356, 41);
+            addRecord(44, p);
+        }
+        auto unit = Blank(85);
+        bytes::store_i32(unit.data(), 0, 31);
+        bytes::store_padded(unit.data(), 4, 36, "Sales");
+        addRecord(2, unit);
+        for (auto [id, name] : {std::pair{21, "Ann"}, std::pair{22, "Bob"}}) {
+            auto person = Blank(483);
+            bytes::store_i32(person.data(), 0, id);
+            bytes::store_text(person.data(), 52, 36, name);
+            if (id == 22) {
+                bytes::store_i32(person.data(), 48, 3);
+                bytes::store_text(person.data(), 88, 36, "abc");
+                person[466] = 1;
+                bytes::store_i32(person.data(), 40, 31);
+            }
+            addRecord(26, person);
+        }
+        auto assignment = Blank(32);
+        bytes::store_i32(assignment.data(), 0, 1);
+        bytes::store_i32(assignment.data(), 4, 22);
+        bytes::store_i32(assignment.data(), 8, 11);
+        addRecord(27, assignment);
+        auto level = Blank(69);
+        level[0] = 7;
+        bytes::store_i32(level.data(), 1, 900);
+        bytes::store_text(level.data(), 5, 36, "Senior");
+        bytes::store_i32(level.data(), 41, 3);
+        addRecord(6, level);
+        const auto node = [](int32_t id, const char* name, uint8_t kind, int32_t parent) {
+            auto r = Blank(200);
+            bytes::store_i32(r.data(), 0, id);
+            bytes::store_text(r.data(), 4, 10, name);
+            r[14] = kind;
+            bytes::store_i32(r.data(), 16, parent);
+            return r;
+        };
+        addRecord(90, node(1, "Dom", 0, 0));
+        auto group = node(2, "Grp", 1, 1);
+        group[140] = 1;
+        addRecord(90, group);
+        auto system = node(3, "Sys", 2, 2);
+        system[140] = 1;
+        addRecord(90, system);
+        for (auto [id, name, kind] : {std::tuple{10, "Clean", 0}, std::tuple{11, "Exec", 3}}) {
+            auto r = Blank(280);
+            bytes::store_i32(r.data(), 0, id);
+            bytes::store_text(r.data(), 4, 10, name);
+            r[14] = static_cast<uint8_t>(kind);
+            bytes::store_i32(r.data(), 15, 3);
+            addRecord(91, r);
+        }
+        for (auto [id, name, kind] : {std::tuple{1, "QM1", 1}, std::tuple{2, "Machine", 0}}) {
+            auto r = Blank(110);
+            bytes::store_i32(r.data(), 0, id);
+            bytes::store_text(r.data(), 4, 36, name);
+            r[40] = static_cast<uint8_t>(kind);
+            r[45] = 5;
+            bytes::store_text(r.data(), 46, 36, "QM.ONE");
+            addRecord(92, r);
+        }
+        const int32_t order = newProcess("Order");
+        ASSERT_GT(order, 0);
+        ASSERT_EQ(SaveProcess(order, true), 0);
+        addGraphElement(1, "Take order", 1, "Take", 0, [](uint8_t* r) {
+            bytes::store_i32(r, 379, 701);
+            bytes::store_i32(r, 404, 701);
+            bytes::store_i32(r, 412, 41);
+            bytes::store_i32(r, 423, 2);
+            bytes::store_i32(r, 427, 7);
+            bytes::store_f32(r, 437, 90.0f);
+            r[441] = 3;
+        });
+        addGraphElement(2, "Reject", 1, "Reject", 0, [](uint8_t* r) {
+            bytes::store_i32(r, 379, 701);
+            bytes::store_i32(r, 404, 701);
+        });
+        addConnectorLink(1, 1, 2);
+        // A save keeps the elements that have their shapes.
+        ASSERT_EQ(drawElementShape(1, 1), 0);
+        ASSERT_EQ(drawElementShape(2, 1), 0);
+        ASSERT_EQ(SaveProcess(order, true), 0);
+    }
+};
+
+TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisationsAgreeByName) {
+    organisation();
+    const Release r{13, 6, 30500};
+    options = {1, 1, r.choice, 1};
+    CKvlExportView* view = openExport(r.target);
+    ASSERT_NE(view, nullptr);
+    SendMessageA(view->window, 1224, 18, 0);
+    ASSERT_EQ(view->releaseCode, r.code);
+    const std::string a = Whole(workFile("KVL"));
+    ASSERT_FALSE(a.empty());
+    if (const char* keep = std::getenv("PROCYRA_ROUND_TRIP"))
+        fs::copy_file(workFile("KVL"), std::string(keep) + "/BuiltA.kvl", fs::copy_options::overwrite_existing);
+    SendMessageA(view->window, 1224, 19, 0);
+    pump();
+    const std::set<std::string> built = OrganisationFacts(orgFolder());
+    for (const char* fact : {"person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 1",
+                             "role of Bob: A", "level Senior number 3", "platform Calc C:\\calc.exe kind 1",
+                             "platform Calc /opt/calc kind 3", "resource A kind 2", "unit Sales", "process Order kind 3",
+                             "member Order.Days of Days at 2 length 0", "queue QM1 kind 1 name QM.ONE",
+                             "connector Order/Take -> Reject", "activity Order/Reject kind 1 program  levels 0..9 no duration"})
+        EXPECT_TRUE(built.count(fact)) << fact;
+    ExpectSameStatements(Statements(Lines(a)), ImportAndExport(a, "Built", r));
+    const std::set<std::string> imported = OrganisationFacts(imports_.file("Built"));
+    // What the built organisation says that its import does not; the import adds its predefined
+    // structures and levels, which are no loss.
+    std::string lost;
+    for (const std::string& f : built)
+        if (!imported.count(f) && f.rfind("topology ", 0) != 0 && f.rfind("server ", 0) != 0) lost += f + "\n";
+    // What the language cannot carry: the element's own name beside the activity's (the file names
+    // the activity only), a duration in this release, a field type among those written as one word
+    // (9 STRING, 1 LONG), and a node's queue name.
+    EXPECT_EQ(lost, "activity Order/Take kind 1 program Calc levels 2..7 duration 90 unit 3\n"
+                    "element Order/Take named Take order\n"
+                    "field Approver type 9 length 0\n"
+                    "field Days type 1 length 0\n"
+                    "queue Machine kind 0 name QM.ONE\n");
+    for (const char* kept : {"activity Order/Take kind 1 program Calc levels 2..7 no duration", "element Order/Take named Take",
+                             "field Approver type 0 length 0", "field Days type 7 length 0", "queue Machine kind 0 name "})
+        EXPECT_TRUE(imported.count(kept)) << kept;
 }
 
 }  // namespace
