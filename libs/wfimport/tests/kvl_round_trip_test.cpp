@@ -10,6 +10,7 @@
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
+#include "app/documents/process_slots.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/window.h"
@@ -576,18 +577,7 @@ protected:
 
 TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisationsAgreeByName) {
     organisation();
-    const Release r{13, 6, 30500};
-    options = {1, 1, r.choice, 1};
-    CKvlExportView* view = openExport(r.target);
-    ASSERT_NE(view, nullptr);
-    SendMessageA(view->window, 1224, 18, 0);
-    ASSERT_EQ(view->releaseCode, r.code);
-    const std::string a = Whole(workFile("KVL"));
-    ASSERT_FALSE(a.empty());
-    if (const char* keep = std::getenv("PROCYRA_ROUND_TRIP"))
-        fs::copy_file(workFile("KVL"), std::string(keep) + "/BuiltA.kvl", fs::copy_options::overwrite_existing);
-    SendMessageA(view->window, 1224, 19, 0);
-    pump();
+    const int32_t order = CurrentProcessId();
     const std::set<std::string> built = OrganisationFacts(orgFolder());
     for (const char* fact : {"person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 1",
                              "role of Bob: A", "level Senior number 3", "platform Calc C:\\calc.exe kind 1",
@@ -595,24 +585,61 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
                              "member Order.Days of Days at 2 length 0", "queue QM1 kind 1 name QM.ONE",
                              "connector Order/Take -> Reject", "activity Order/Reject kind 1 program  levels 0..9 no duration"})
         EXPECT_TRUE(built.count(fact)) << fact;
-    ExpectSameStatements(Statements(Lines(a)), ImportAndExport(a, "Built", r));
-    const std::set<std::string> imported = OrganisationFacts(imports_.file("Built"));
-    // What the built organisation says that its import does not; the import adds its predefined
-    // structures and levels, which are no loss.
-    std::string lost;
-    for (const std::string& f : built)
-        if (!imported.count(f) && f.rfind("topology ", 0) != 0 && f.rfind("server ", 0) != 0) lost += f + "\n";
-    // What the language cannot carry: the element's own name beside the activity's (the file names
-    // the activity only), a duration in this release, a field type among those written as one word
-    // (9 STRING, 1 LONG), and a node's queue name.
-    EXPECT_EQ(lost, "activity Order/Take kind 1 program Calc levels 2..7 duration 90 unit 3\n"
-                    "element Order/Take named Take order\n"
-                    "field Approver type 9 length 0\n"
-                    "field Days type 1 length 0\n"
-                    "queue Machine kind 0 name QM.ONE\n");
-    for (const char* kept : {"activity Order/Take kind 1 program Calc levels 2..7 no duration", "element Order/Take named Take",
-                             "field Approver type 0 length 0", "field Days type 7 length 0", "queue Machine kind 0 name "})
-        EXPECT_TRUE(imported.count(kept)) << kept;
+    // What the language cannot carry in any release: the element's own name beside the activity's
+    // (the file names the activity only), a field type among those written as one word (9 STRING,
+    // 1 LONG), and (in the releases that write nodes) a node's queue name.
+    const std::string always = "element Order/Take named Take order\n"
+                               "field Approver type 9 length 0\n"
+                               "field Days type 1 length 0\n";
+    // The messaging releases write no duration of an activity; the earlier release writes no level
+    // names, no password and no queue managers or nodes.
+    const std::string duration = "activity Order/Take kind 1 program Calc levels 2..7 duration 90 unit 3\n";
+    const std::string node = "queue Machine kind 0 name QM.ONE\n";
+    const struct {
+        Release release;
+        std::string lost;
+    } cases[] = {
+        {{18, 0, 20300}, always + "level Senior number 3\n"
+                                  "person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 1\n" +
+                             node + "queue QM1 kind 1 name QM.ONE\n"},
+        {{12, 9, 30102}, duration + always + node},
+        {{13, 1, 30200}, duration + always + node},
+        {{13, 2, 30300}, duration + always + node},
+        {{13, 3, 30302}, duration + always + node},
+        {{13, 5, 30400}, duration + always + node},
+        {{13, 6, 30500}, duration + always + node},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.release.code);
+        // The built organisation, open with its process, as the main program left it.
+        ASSERT_EQ(CloseOrganization(), 0);
+        ASSERT_EQ(OpenOrganization(orgFolder(), "TEST.ORG", true), 0);
+        ASSERT_EQ(OpenProcess(order, nullptr, true, false), 0);
+        options = {1, 1, c.release.choice, 1};
+        CKvlExportView* view = openExport(c.release.target);
+        ASSERT_NE(view, nullptr);
+        SendMessageA(view->window, 1224, 18, 0);
+        ASSERT_EQ(view->releaseCode, c.release.code);
+        const std::string a = Whole(workFile("KVL"));
+        ASSERT_FALSE(a.empty());
+        if (const char* keep = std::getenv("PROCYRA_ROUND_TRIP"))
+            fs::copy_file(workFile("KVL"), std::string(keep) + "/Built" + std::to_string(c.release.code) + "A.kvl",
+                          fs::copy_options::overwrite_existing);
+        SendMessageA(view->window, 1224, 19, 0);
+        pump();
+        fs::remove(workFile("KVL"));
+        const std::string name = "Built" + std::to_string(c.release.code);
+        ExpectSameStatements(Statements(Lines(a)), ImportAndExport(a, name, c.release));
+        const std::set<std::string> imported = OrganisationFacts(imports_.file(name));
+        // What the built organisation says that its import does not; the import adds its predefined
+        // structures and levels, which are no loss.
+        std::string lost;
+        for (const std::string& f : built)
+            if (!imported.count(f) && f.rfind("topology ", 0) != 0 && f.rfind("server ", 0) != 0) lost += f + "\n";
+        EXPECT_EQ(lost, c.lost);
+        for (const char* kept : {"element Order/Take named Take", "field Approver type 0 length 0", "field Days type 7 length 0"})
+            EXPECT_TRUE(imported.count(kept)) << kept;
+    }
 }
 
 }  // namespace
