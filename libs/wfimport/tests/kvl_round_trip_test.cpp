@@ -222,7 +222,10 @@ std::set<std::string> OrganisationFacts(const fs::path& folder) {
     for (const std::string& r : records(44))
         facts.insert("platform " + nameOf(3, 0, 4, bytes::load_i32(r.data(), 356)) + " " + std::string(r.c_str() + 4) +
                      " kind " + std::to_string(r[260]));
-    for (const std::string& r : records(2)) facts.insert("unit " + Trimmed(r.c_str() + 4));
+    for (const std::string& r : records(2))
+        facts.insert("unit " + Trimmed(r.c_str() + 4) + " kind " + std::to_string(r[56]) + " in " +
+                     nameOf(2, 0, 4, bytes::load_i32(r.data(), 40)) + " led by " + nameOf(26, 0, 52, bytes::load_i32(r.data(), 62)));
+    for (const std::string& r : records(78)) facts.insert("category entry " + Trimmed(r.c_str() + 4) + " kind " + std::to_string(r[40]));
     for (const std::string& r : records(26))
         facts.insert("person " + Trimmed(r.c_str() + 52) + " level " + std::to_string(bytes::load_i32(r.data(), 48)) +
                      " unit " + nameOf(2, 0, 4, bytes::load_i32(r.data(), 40)) + " password " + Hex(r, 88, 36) +
@@ -446,7 +449,8 @@ TEST_F(KvlRoundTripTest, AFileOfEveryObjectKind_IsWrittenAgainUnchanged) {
 namespace {
 
 // An organisation made in the main program's repository, as its dialogs store their records: the
-// structure Order, the role A, the program Calc with two platforms, the unit Sales, the persons Ann
+// structure Order, the role A, the program Calc with two platforms, the units Head and Sales, the
+// category Claims, the persons Ann
 // and Bob (level, unit, coded password, role), a level, a domain with a group and a system, two
 // servers, a queue manager and a node, and the process Order with two activities and a connector.
 class KvlBuiltOrganisationTest : public KvlRoundTripTest {
@@ -492,10 +496,23 @@ protected:
             bytes::store_i32(p.data(), 356, 41);
             addRecord(44, p);
         }
-        auto unit = Blank(85);
-        bytes::store_i32(unit.data(), 0, 31);
-        bytes::store_padded(unit.data(), 4, 36, "Sales");
-        addRecord(2, unit);
+        // Units: Head, Sales under it led by Ann; the process category Claims.
+        for (auto [id, name, parent, leader, kind] :
+             {std::tuple{30, "Head", 0, 0, 0}, std::tuple{31, "Sales", 30, 21, 0}, std::tuple{32, "Claims", 0, 0, 2}}) {
+            auto unit = Blank(85);
+            bytes::store_i32(unit.data(), 0, id);
+            bytes::store_padded(unit.data(), 4, 36, name);
+            bytes::store_i32(unit.data(), 40, parent);
+            unit[56] = static_cast<uint8_t>(kind);
+            bytes::store_i32(unit.data(), 62, leader);
+            addRecord(2, unit);
+        }
+        auto category = Blank(200);  // at least the table's record size
+        bytes::store_i32(category.data(), 0, 1);
+        bytes::store_text(category.data(), 4, 36, "Claims");
+        category[40] = 2;
+        bytes::store_i32(category.data(), 72, 32);
+        addRecord(78, category);
         for (auto [id, name] : {std::pair{21, "Ann"}, std::pair{22, "Bob"}}) {
             auto person = Blank(483);
             bytes::store_i32(person.data(), 0, id);
@@ -581,7 +598,8 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
     const std::set<std::string> built = OrganisationFacts(orgFolder());
     for (const char* fact : {"person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 1",
                              "role of Bob: A", "level Senior number 3", "platform Calc C:\\calc.exe kind 1",
-                             "platform Calc /opt/calc kind 3", "resource A kind 2", "unit Sales", "process Order kind 3",
+                             "platform Calc /opt/calc kind 3", "resource A kind 2", "unit Sales kind 0 in Head led by Ann",
+                             "unit Head kind 0 in  led by ", "unit Claims kind 2 in  led by ", "category entry Claims kind 2", "process Order kind 3",
                              "member Order.Days of Days at 2 length 0", "queue QM1 kind 1 name QM.ONE",
                              "connector Order/Take -> Reject", "activity Order/Reject kind 1 program  levels 0..9 no duration"})
         EXPECT_TRUE(built.count(fact)) << fact;
@@ -591,17 +609,17 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
     const std::string always = "element Order/Take named Take order\n"
                                "field Approver type 9 length 0\n"
                                "field Days type 1 length 0\n";
-    // The messaging releases write no duration of an activity; the earlier release writes no level
-    // names, no password and no queue managers or nodes.
+    // The messaging releases write no duration of an activity; the earlier release writes no process
+    // categories, no level names, no password and no queue managers or nodes.
     const std::string duration = "activity Order/Take kind 1 program Calc levels 2..7 duration 90 unit 3\n";
     const std::string node = "queue Machine kind 0 name QM.ONE\n";
     const struct {
         Release release;
         std::string lost;
     } cases[] = {
-        {{18, 0, 20300}, always + "level Senior number 3\n"
+        {{18, 0, 20300}, "category entry Claims kind 2\n" + always + "level Senior number 3\n"
                                   "person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 1\n" +
-                             node + "queue QM1 kind 1 name QM.ONE\n"},
+                             node + "queue QM1 kind 1 name QM.ONE\nunit Claims kind 2 in  led by \n"},
         {{12, 9, 30102}, duration + always + node},
         {{13, 1, 30200}, duration + always + node},
         {{13, 2, 30300}, duration + always + node},
