@@ -7,6 +7,10 @@
 #include "libs/wfimport/import_model.h"
 #include "libs/wfimport/kvl_parser.h"
 #include "libs/wfimport/organisation_builder.h"
+#include "libs/objectfields/objectfields.h"
+#include "libs/objectfields/tests/fields_dialog_driver.h"
+#include "platform/testing/scripted_presenter.h"
+#include "platform/win32/dialog.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
@@ -450,8 +454,8 @@ namespace {
 
 // An organisation made in the main program's repository, as its dialogs store their records: the
 // structure Order, the role A, the program Calc with two platforms, the units Head and Sales, the
-// category Claims, the persons Ann
-// and Bob (level, unit, coded password, role), a level, a domain with a group and a system, two
+// category Claims, the persons Ann and Bob (level, unit, coded password, role) and Cyd (made in the
+// employee sheet, with the sheet's default password), a level, a domain with a group and a system, two
 // servers, a queue manager and a node, and the process Order with two activities and a connector.
 class KvlBuiltOrganisationTest : public KvlRoundTripTest {
 protected:
@@ -568,6 +572,24 @@ protected:
             bytes::store_text(r.data(), 46, 36, "QM.ONE");
             addRecord(92, r);
         }
+        // The person Cyd as a user makes one: the employee sheet, a user id and a last name typed,
+        // Next (the sheet gives the default password).
+        SetCommWndFields(host_);
+        presenter_->onDialog("EMPLSAMPLE", [](HWND sheet) {
+            HWND general = 0;
+            for (HWND w = GetWindow(sheet, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+                if (GetDlgItem(w, 451)) general = w;
+            if (general != 0) {
+                TypeInto(general, 451, "Cyd");
+                TypeInto(general, 453, "Lee");
+                ClickItem(general, 402);
+            }
+            if (general != 0 && IsWindow(general)) ClickItem(sheet, 2);
+            if (IsWindow(sheet)) EndDialog(sheet, 1);
+        });
+        int32_t value = 0, result = 0;
+        _Call_fields(frame_, host_, 6, 0, 0, 0, &value, 0, nullptr, nullptr, &result);
+        SetCommWndFields(0);
         const int32_t order = newProcess("Order");
         ASSERT_GT(order, 0);
         ASSERT_EQ(SaveProcess(order, true), 0);
@@ -596,6 +618,7 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
     organisation();
     const int32_t order = CurrentProcessId();
     const std::set<std::string> built = OrganisationFacts(orgFolder());
+    EXPECT_EQ(std::count_if(built.begin(), built.end(), [](const std::string& f) { return f.rfind("person Cyd level 0 unit  password ", 0) == 0; }), 1);
     for (const char* fact : {"person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 1",
                              "role of Bob: A", "level Senior number 3", "platform Calc C:\\calc.exe kind 1",
                              "platform Calc /opt/calc kind 3", "resource A kind 2", "unit Sales kind 0 in Head led by Ann",
@@ -618,7 +641,8 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
         std::string lost;
     } cases[] = {
         {{18, 0, 20300}, "category entry Claims kind 2\n" + always + "level Senior number 3\n"
-                                  "person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 1\n" +
+                                  "person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 1\n"
+                                  "person Cyd level 0 unit  password 74656d627269636b00000000000000000000000000000000000000000000000000000000 coded 0\n" +
                              node + "queue QM1 kind 1 name QM.ONE\nunit Claims kind 2 in  led by \n"},
         {{12, 9, 30102}, duration + always + node},
         {{13, 1, 30200}, duration + always + node},
