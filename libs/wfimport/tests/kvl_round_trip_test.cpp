@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -455,7 +456,7 @@ namespace {
 // An organisation made in the main program's repository, as its dialogs store their records: the
 // structure Order, the role A, the program Calc with two platforms, the units Head and Sales, the
 // category Claims, the persons Ann and Bob (level, unit, coded password, role) and Cyd (made in the
-// employee sheet, with the sheet's default password), a level, a domain with a group and a system, two
+// employee sheet, with the sheet's default password), the role Clerk (made in the roles sheet), a level, a domain with a group and a system, two
 // servers, a queue manager and a node, and the process Order with two activities and a connector.
 class KvlBuiltOrganisationTest : public KvlRoundTripTest {
 protected:
@@ -483,6 +484,21 @@ protected:
         bytes::store_padded(r.data(), 4, 36, name);
         r[40] = kind;
         return r;
+    }
+    // Runs the sheet of the dialog code; `drive` works its page holding the control, then the sheet
+    // is cancelled (what Next stored stays).
+    void RunSheet(const char* name, int32_t code, int control, const std::function<void(HWND)>& drive) {
+        presenter_->onDialog(name, [&](HWND sheet) {
+            HWND page = 0;
+            for (HWND w = GetWindow(sheet, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+                if (GetDlgItem(w, control)) page = w;
+            if (page != 0) drive(page);
+            if (page != 0 && IsWindow(page)) ClickItem(sheet, 2);
+            if (IsWindow(sheet)) EndDialog(sheet, 1);
+        });
+        int32_t value = 0, result = 0;
+        _Call_fields(frame_, host_, code, 0, 0, 0, &value, 0, nullptr, nullptr, &result);
+        EXPECT_TRUE(presenter_->boxes().empty()) << name;
     }
     void organisation() {
         addRecord(58, Field(701, "Order", 4));
@@ -572,23 +588,21 @@ protected:
             bytes::store_text(r.data(), 46, 36, "QM.ONE");
             addRecord(92, r);
         }
-        // The person Cyd as a user makes one: the employee sheet, a user id and a last name typed,
-        // Next (the sheet gives the default password).
+        // The person Cyd and the role Clerk as a user makes them: the employee sheet (user id and
+        // last name typed, Next; the sheet gives the default password) and the roles sheet (name,
+        // the first currency and calendar, Next).
         SetCommWndFields(host_);
-        presenter_->onDialog("EMPLSAMPLE", [](HWND sheet) {
-            HWND general = 0;
-            for (HWND w = GetWindow(sheet, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
-                if (GetDlgItem(w, 451)) general = w;
-            if (general != 0) {
-                TypeInto(general, 451, "Cyd");
-                TypeInto(general, 453, "Lee");
-                ClickItem(general, 402);
-            }
-            if (general != 0 && IsWindow(general)) ClickItem(sheet, 2);
-            if (IsWindow(sheet)) EndDialog(sheet, 1);
+        RunSheet("EMPLSAMPLE", 6, 451, [](HWND page) {
+            TypeInto(page, 451, "Cyd");
+            TypeInto(page, 453, "Lee");
+            ClickItem(page, 402);
         });
-        int32_t value = 0, result = 0;
-        _Call_fields(frame_, host_, 6, 0, 0, 0, &value, 0, nullptr, nullptr, &result);
+        RunSheet("HUMRESSAMPLE", 12, 225, [](HWND page) {
+            TypeInto(page, 450, "Clerk");
+            ChooseComboEntry(page, 631, 0);
+            ChooseComboEntry(page, 1010, 0);
+            ClickItem(page, 402);
+        });
         SetCommWndFields(0);
         const int32_t order = newProcess("Order");
         ASSERT_GT(order, 0);
@@ -619,6 +633,7 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
     const int32_t order = CurrentProcessId();
     const std::set<std::string> built = OrganisationFacts(orgFolder());
     EXPECT_EQ(std::count_if(built.begin(), built.end(), [](const std::string& f) { return f.rfind("person Cyd level 0 unit  password ", 0) == 0; }), 1);
+    EXPECT_TRUE(built.count("resource Clerk kind 2"));
     for (const char* fact : {"person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 1",
                              "role of Bob: A", "level Senior number 3", "platform Calc C:\\calc.exe kind 1",
                              "platform Calc /opt/calc kind 3", "resource A kind 2", "unit Sales kind 0 in Head led by Ann",
