@@ -456,7 +456,8 @@ namespace {
 // An organisation made in the main program's repository, as its dialogs store their records: the
 // structure Order, the role A, the program Calc with two platforms, the units Head and Sales, the
 // category Claims, the persons Ann and Bob (level, unit, coded password, role) and Cyd (made in the
-// employee sheet, with the sheet's default password), the role Clerk (made in the roles sheet), a level, a domain with a group and a system, two
+// employee sheet, with the sheet's default password), the role Clerk (made in the roles sheet), the unit
+// Field (made in the unit sheet), a level, a domain with a group and a system, two
 // servers, a queue manager and a node, and the process Order with two activities and a connector.
 class KvlBuiltOrganisationTest : public KvlRoundTripTest {
 protected:
@@ -588,9 +589,9 @@ protected:
             bytes::store_text(r.data(), 46, 36, "QM.ONE");
             addRecord(92, r);
         }
-        // The person Cyd and the role Clerk as a user makes them: the employee sheet (user id and
-        // last name typed, Next; the sheet gives the default password) and the roles sheet (name,
-        // the first currency and calendar, Next).
+        // The person Cyd, the role Clerk and the unit Field as a user makes them: the employee sheet
+        // (user id and last name typed, Next; the sheet gives the default password), the roles sheet
+        // (name, the first currency and calendar, Next) and the unit sheet (name, Next).
         SetCommWndFields(host_);
         RunSheet("EMPLSAMPLE", 6, 451, [](HWND page) {
             TypeInto(page, 451, "Cyd");
@@ -601,6 +602,10 @@ protected:
             TypeInto(page, 450, "Clerk");
             ChooseComboEntry(page, 631, 0);
             ChooseComboEntry(page, 1010, 0);
+            ClickItem(page, 402);
+        });
+        RunSheet("ORGUSAMPLE", 21, 1320, [](HWND page) {
+            TypeInto(page, 450, "Field");
             ClickItem(page, 402);
         });
         SetCommWndFields(0);
@@ -634,6 +639,7 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
     const std::set<std::string> built = OrganisationFacts(orgFolder());
     EXPECT_EQ(std::count_if(built.begin(), built.end(), [](const std::string& f) { return f.rfind("person Cyd level 0 unit  password ", 0) == 0; }), 1);
     EXPECT_TRUE(built.count("resource Clerk kind 2"));
+    EXPECT_TRUE(built.count("unit Field kind 0 in  led by "));
     for (const char* fact : {"person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 1",
                              "role of Bob: A", "level Senior number 3", "platform Calc C:\\calc.exe kind 1",
                              "platform Calc /opt/calc kind 3", "resource A kind 2", "unit Sales kind 0 in Head led by Ann",
