@@ -7,8 +7,14 @@
 #include "libs/wfimport/import_model.h"
 #include "libs/wfimport/kvl_parser.h"
 #include "libs/wfimport/organisation_builder.h"
+#include "libs/objectfields/objectfields.h"
+#include "libs/objectfields/tests/fields_dialog_driver.h"
+#include "platform/testing/scripted_presenter.h"
+#include "platform/win32/dialog.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
+#include "app/documents/process_slots.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/window.h"
@@ -16,12 +22,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,6 +89,201 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// One container's tables: id -> record size and records.
+std::map<int32_t, std::pair<int32_t, std::vector<std::string>>> Tables(const std::string& file) {
+    std::map<int32_t, std::pair<int32_t, std::vector<std::string>>> tables;
+    if (file.size() < 36 || file.compare(0, 3, "V32") != 0) return tables;
+    for (int32_t i = 0; i < bytes::load_i32(file.data(), 8); ++i) {
+        const char* e = file.data() + 36 + 20 * i;
+        auto& t = tables[bytes::load_i32(e, 0)];
+        t.first = bytes::load_i32(e, 4);
+        for (int32_t r = 0; r < bytes::load_i32(e, 8); ++r)
+            t.second.push_back(file.substr(static_cast<size_t>(bytes::load_i32(e, 16) + t.first * r), static_cast<size_t>(t.first)));
+    }
+    return tables;
+}
+
+std::string Hex(const std::string& bytes, size_t at, size_t count) {
+    std::string out;
+    char two[4];
+    for (size_t i = at; i < at + count && i < bytes.size(); ++i) {
+        std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(bytes[i]));
+        out += two;
+    }
+    return out;
+}
+
+// Where the record of `first` and `second` differ: "offset: first | second" runs of differing bytes.
+std::string ByteDifferences(const std::string& first, const std::string& second) {
+    std::string out;
+    for (size_t i = 0; i < first.size() && i < second.size(); ++i) {
+        if (first[i] == second[i]) continue;
+        size_t end = i;
+        while (end < first.size() && end < second.size() && first[end] != second[end] && end - i < 16) ++end;
+        out += " @" + std::to_string(i) + ": " + Hex(first, i, end - i) + " | " + Hex(second, i, end - i);
+        i = end;
+    }
+    return out;
+}
+
+// The two organisations compared record by record, byte by byte, over every table of the
+// organisation file and of every process file (names, kinds, durations, conditions, structures,
+// staff, topology and settings all live in these records); each difference as one line
+// "file table N record R ...".
+std::vector<std::string> OrganisationDifferences(const fs::path& first, const fs::path& second) {
+    std::vector<std::string> differences;
+    std::map<std::string, std::pair<std::string, std::string>> files;
+    for (const fs::path& folder : {first, second})
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            // The main program's work files of the open process (its layout hand-off carries a
+            // window handle) are no part of the organisation.
+            if (name.rfind("CS", 0) == 0) continue;
+            std::string stem = name;
+            // The organisation file carries the organisation's own name.
+            if (entry.path().extension() == ".org") stem = "(organisation).org";
+            auto& pair = files[stem];
+            (folder == first ? pair.first : pair.second) = Whole(entry.path());
+        }
+    for (const auto& [name, pair] : files) {
+        auto a = Tables(pair.first);
+        auto b = Tables(pair.second);
+        for (auto* tables : {&a, &b}) {
+            // Structure links are numbered by a counter that runs on over every import of the
+            // session, and nothing refers to their number.
+            if (auto t = tables->find(60); t != tables->end())
+                for (std::string& r : t->second.second) bytes::store_i32(r.data(), 0, 0);
+            // Start condition 0 (no START clause) and 2 (WHEN ALL CONNECTORS TRUE) both mean all
+            // connectors to the main program and the export, which writes the clause for both.
+            if (auto t = tables->find(15); t != tables->end() && name != "(organisation).org")
+                for (std::string& r : t->second.second)
+                    if (r.size() > 567 && r[567] == 0) r[567] = 2;
+        }
+        if (a.empty() && b.empty()) {
+            if (pair.first != pair.second)
+                differences.push_back(name + " differs: " + std::to_string(pair.first.size()) + " | " +
+                                      std::to_string(pair.second.size()) + " bytes" + ByteDifferences(pair.first, pair.second));
+            continue;
+        }
+        std::map<int32_t, int> ids;
+        for (const auto& t : a) ids[t.first] = 1;
+        for (const auto& t : b) ids[t.first] = 1;
+        for (const auto& [id, unused] : ids) {
+            const auto at = a.find(id);
+            const auto bt = b.find(id);
+            const std::vector<std::string> none;
+            const auto& ra = at == a.end() ? none : at->second.second;
+            const auto& rb = bt == b.end() ? none : bt->second.second;
+            const std::string where = name + " table " + std::to_string(id);
+            if (ra.size() != rb.size())
+                differences.push_back(where + ": " + std::to_string(ra.size()) + " | " + std::to_string(rb.size()) + " records");
+            for (size_t r = 0; r < ra.size() && r < rb.size(); ++r)
+                if (ra[r] != rb[r]) differences.push_back(where + " record " + std::to_string(r) + ByteDifferences(ra[r], rb[r]));
+        }
+    }
+    return differences;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+}
+
+std::string Trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+// What an organisation says of its objects, by name (ids resolved to names, so that two
+// organisations numbering their records differently can be compared): processes, their activities
+// and connectors with durations and levels, structures and members with types and lengths, programs
+// and platforms, persons with levels, units, roles and password bytes, roles, units, levels, queue
+// managers and nodes, domains, groups and systems with their parents and settings bytes, servers with
+// their system and settings bytes.
+std::set<std::string> OrganisationFacts(const fs::path& folder) {
+    std::set<std::string> facts;
+    std::string orgFile;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string ext = entry.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (ext == ".org") orgFile = Whole(entry.path());
+    }
+    auto org = Tables(orgFile);
+    const auto records = [&](int32_t table) { return org[table].second; };
+    const auto nameOf = [&](int32_t table, size_t idAt, size_t nameAt, int32_t id) {
+        for (const std::string& r : records(table))
+            if (bytes::load_i32(r.data(), idAt) == id) return Trimmed(r.c_str() + nameAt);
+        return id == 0 ? std::string() : "#" + std::to_string(id);
+    };
+    for (const std::string& r : records(58))
+        facts.insert("field " + Trimmed(r.c_str() + 4) + " type " + std::to_string(r[40]) + " length " +
+                     std::to_string(bytes::load_i32(r.data(), 113)));
+    for (const std::string& r : records(59))
+        facts.insert("member " + nameOf(58, 0, 4, bytes::load_i32(r.data(), 4)) + "." + Trimmed(r.c_str() + 17) + " of " +
+                     nameOf(58, 0, 4, bytes::load_i32(r.data(), 8)) + " at " + std::to_string(bytes::load_i32(r.data(), 12)) +
+                     " length " + std::to_string(bytes::load_i32(r.data(), 57)));
+    for (const std::string& r : records(3)) facts.insert("resource " + Trimmed(r.c_str() + 4) + " kind " + std::to_string(r[40]));
+    for (const std::string& r : records(44))
+        facts.insert("platform " + nameOf(3, 0, 4, bytes::load_i32(r.data(), 356)) + " " + std::string(r.c_str() + 4) +
+                     " kind " + std::to_string(r[260]));
+    for (const std::string& r : records(2))
+        facts.insert("unit " + Trimmed(r.c_str() + 4) + " kind " + std::to_string(r[56]) + " in " +
+                     nameOf(2, 0, 4, bytes::load_i32(r.data(), 40)) + " led by " + nameOf(26, 0, 52, bytes::load_i32(r.data(), 62)));
+    for (const std::string& r : records(78)) facts.insert("category entry " + Trimmed(r.c_str() + 4) + " kind " + std::to_string(r[40]));
+    for (const std::string& r : records(26))
+        facts.insert("person " + Trimmed(r.c_str() + 52) + " level " + std::to_string(bytes::load_i32(r.data(), 48)) +
+                     " unit " + nameOf(2, 0, 4, bytes::load_i32(r.data(), 40)) + " password " + Hex(r, 88, 36) +
+                     " coded " + std::to_string(r[466]));
+    for (const std::string& r : records(27))
+        facts.insert("role of " + nameOf(26, 0, 52, bytes::load_i32(r.data(), 4)) + ": " + nameOf(3, 0, 4, bytes::load_i32(r.data(), 8)));
+    for (const std::string& r : records(6))
+        facts.insert("level " + Trimmed(r.c_str() + 5) + " number " + std::to_string(bytes::load_i32(r.data(), 41)));
+    for (const std::string& r : records(92))
+        facts.insert("queue " + Trimmed(r.c_str() + 4) + " kind " + std::to_string(r[40]) + " name " + Trimmed(r.c_str() + 46));
+    for (const std::string& r : records(90))
+        facts.insert("topology " + std::string(r.c_str() + 4) + " kind " + std::to_string(r[14]) + " in " +
+                     nameOf(90, 0, 4, bytes::load_i32(r.data(), 16)) + " settings " + Hex(r, 20, r.size() - 20));
+    for (const std::string& r : records(91))
+        facts.insert("server " + std::string(r.c_str() + 4) + " kind " + std::to_string(r[14]) + " of " +
+                     nameOf(90, 0, 4, bytes::load_i32(r.data(), 15)) + " settings " + Hex(r, 19, r.size() - 19));
+    for (const std::string& list : records(45)) {
+        const std::string process = Trimmed(list.c_str() + 141);
+        facts.insert("process " + process + " kind " + std::to_string(list[132]));
+        auto file = Tables(Whole(folder / std::string(list.c_str() + 4)));
+        std::map<int32_t, std::string> elements;
+        for (const std::string& e : file[15].second)
+            elements[bytes::load_i32(e.data(), 4)] = e[515] != 0 ? std::string(e.c_str() + 515) : Trimmed(e.c_str() + 12);
+        for (const std::string& e : file[15].second) {
+            if (e[350] != 1 && e[350] != 4) continue;  // activities
+            // No duration is no duration, whatever its unit byte says.
+            char duration[64] = " no duration";
+            if (bytes::load_f32(e.data(), 437) != 0.0f)
+                std::snprintf(duration, sizeof duration, " duration %g unit %d", bytes::load_f32(e.data(), 437), e[441]);
+            const std::string engine = e.c_str() + 515;
+            facts.insert("activity " + process + "/" + engine + " kind " + std::to_string(e[350]) + " program " +
+                         nameOf(3, 0, 4, bytes::load_i32(e.data(), 412)) + " levels " +
+                         std::to_string(bytes::load_i32(e.data(), 423)) + ".." + std::to_string(bytes::load_i32(e.data(), 427)) +
+                         duration);
+            facts.insert("element " + process + "/" + engine + " named " + Trimmed(e.c_str() + 12));
+        }
+        for (const std::string& l : file[17].second)
+            facts.insert("connector " + process + "/" + elements[bytes::load_i32(l.data(), 12)] + " -> " +
+                         elements[bytes::load_i32(l.data(), 20)]);
+    }
+    return facts;
+}
+
+// The facts of one set missing from the other, each line marked "-" (first only) or "+" (second only).
+std::string FactDifferences(const std::set<std::string>& first, const std::set<std::string>& second) {
+    std::string out;
+    for (const std::string& f : first)
+        if (!second.count(f)) out += "- " + f + "\n";
+    for (const std::string& f : second)
+        if (!first.count(f)) out += "+ " + f + "\n";
+    return out;
+}
+
 struct Release {
     int32_t target;
     uint8_t choice;
@@ -88,7 +294,8 @@ class KvlRoundTripTest : public KvlExportFixture {
 protected:
     // Imports the text as a new organisation, opens it and its process "Order" as the main program
     // does, exports the organisation in the release; the statements of the file written.
-    std::vector<std::string> ImportAndExport(const std::string& text, const std::string& name, const Release& r) {
+    std::vector<std::string> ImportAndExport(const std::string& text, const std::string& name, const Release& r,
+                                             std::string* wholeFile = nullptr) {
         KvlParseTree tree;
         const KvlParseResult result = ParseKvl(text, tree);
         EXPECT_EQ(result.status, KvlParseStatus::Accepted) << result.message;
@@ -117,6 +324,7 @@ protected:
         for (const auto& entry : fs::directory_iterator(folder))
             if (entry.path().extension() == ".KVL") written = entry.path().string();
         std::vector<std::string> statements = written.empty() ? std::vector<std::string>() : Statements(KvlFileLines(written));
+        if (wholeFile != nullptr && !written.empty()) *wholeFile = Whole(written);
         if (const char* keep = std::getenv("PROCYRA_ROUND_TRIP"); keep && !written.empty())
             fs::copy_file(written, std::string(keep) + "/" + name + ".kvl", fs::copy_options::overwrite_existing);
         SendMessageA(view->window, 1224, 19, 0);
@@ -151,6 +359,20 @@ TEST_F(KvlRoundTripTest, EveryReleaseOfTheFixture_ExportImportExportKeepsEverySt
         ASSERT_NE(unconvertible, before.end());
         before.erase(unconvertible);
         ExpectSameStatements(before, ImportAndExport(a, "Trip" + std::to_string(r.code), r));
+
+        // Without that condition, the organisation of A and the organisation of its export B agree
+        // record by record (with it, the first holds a decision without condition, the second a
+        // plain connector).
+        std::string withoutCondition = a;
+        const size_t at = withoutCondition.find("\t WHEN \"(Amount > 100)\"\r\n");
+        ASSERT_NE(at, std::string::npos);
+        withoutCondition.erase(at, std::string("\t WHEN \"(Amount > 100)\"\r\n").size());
+        const std::string first = "Plain" + std::to_string(r.code);
+        const std::string second = "PlainB" + std::to_string(r.code);
+        std::string b;
+        ExpectSameStatements(before, ImportAndExport(withoutCondition, first, r, &b));
+        ExpectSameStatements(before, ImportAndExport(b, second, r));
+        EXPECT_EQ(Joined(OrganisationDifferences(imports_.file(first), imports_.file(second))), "");
     }
 }
 
@@ -202,11 +424,16 @@ TEST_F(KvlRoundTripTest, AFileOfEveryObjectKind_IsWrittenAgainUnchanged) {
         "CONTROL FROM 'Take' TO 'Ship'\r\n\t WHEN \"Amount > 100\"\r\n"
         "END 'Order'\r\n";
     const Release r{13, 6, 30500};
-    const std::vector<std::string> b = ImportAndExport(a, "Every", r);
+    std::string wholeB;
+    const std::vector<std::string> b = ImportAndExport(a, "Every", r, &wholeB);
     ASSERT_FALSE(b.empty());
     std::string joinedB;
     for (const std::string& l : b) joinedB += l + "\n";
     ExpectSameStatements(b, ImportAndExport(joinedB, "EveryAgain", r));
+    // The organisation of the original file and that of its export agree record by record.
+    ASSERT_FALSE(wholeB.empty());
+    ImportAndExport(wholeB, "EveryFromB", r);
+    EXPECT_EQ(Joined(OrganisationDifferences(imports_.file("Every"), imports_.file("EveryFromB"))), "");
     EXPECT_NE(std::find(b.begin(), b.end(), "\t WHEN \"(Amount> 100 )\""), b.end());
     // What the original file says is in the export of its organisation.
     for (const char* wanted :
@@ -220,6 +447,262 @@ TEST_F(KvlRoundTripTest, AFileOfEveryObjectKind_IsWrittenAgainUnchanged) {
           "QUEUE_MANAGER 'QM1'", "\tQUEUE_MANAGER_NAME 'QM.ONE'", "NODE 'Machine'", "\tDESCRIPTION 'Takes orders'",
           "\tDESCRIPTION 'Take it'", "\tDONE_BY LEVEL 2 .. 7 "})
         EXPECT_NE(std::find(b.begin(), b.end(), wanted), b.end()) << wanted;
+}
+
+}  // namespace
+
+namespace {
+
+// An organisation made in the main program's repository, as its dialogs store their records: the
+// structure Order, the role A, the program Calc with two platforms, the units Head and Sales, the
+// category Claims, the persons Ann and Bob (level, unit, coded password, role) and Cyd (made in the
+// employee sheet, with the sheet's default password), the role Clerk (made in the roles sheet), the unit
+// Field (made in the unit sheet), a level, a domain with a group and a system, two
+// servers, a queue manager and a node, and the process Order with two activities and a connector.
+class KvlBuiltOrganisationTest : public KvlRoundTripTest {
+protected:
+    static std::vector<uint8_t> Field(int32_t id, const char* name, uint8_t type, int32_t length = 0) {
+        auto r = Blank(348);
+        bytes::store_i32(r.data(), 0, id);
+        bytes::store_padded(r.data(), 4, 36, name);
+        r[40] = type;
+        bytes::store_i32(r.data(), 113, length);
+        bytes::store_text(r.data(), 126, 36, name);
+        return r;
+    }
+    static std::vector<uint8_t> Member(int32_t id, int32_t structure, int32_t field, int32_t position, const char* name) {
+        auto r = Blank(222);
+        bytes::store_i32(r.data(), 0, id);
+        bytes::store_i32(r.data(), 4, structure);
+        bytes::store_i32(r.data(), 8, field);
+        bytes::store_i32(r.data(), 12, position);
+        bytes::store_text(r.data(), 17, 36, name);
+        return r;
+    }
+    static std::vector<uint8_t> Resource(int32_t id, const char* name, uint8_t kind) {
+        auto r = Blank(218);
+        bytes::store_i32(r.data(), 0, id);
+        bytes::store_padded(r.data(), 4, 36, name);
+        r[40] = kind;
+        return r;
+    }
+    // Runs the sheet of the dialog code; `drive` works its page holding the control, then the sheet
+    // is cancelled (what Next stored stays).
+    void RunSheet(const char* name, int32_t code, int control, const std::function<void(HWND)>& drive) {
+        presenter_->onDialog(name, [&](HWND sheet) {
+            HWND page = 0;
+            for (HWND w = GetWindow(sheet, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+                if (GetDlgItem(w, control)) page = w;
+            if (page != 0) drive(page);
+            if (page != 0 && IsWindow(page)) ClickItem(sheet, 2);
+            if (IsWindow(sheet)) EndDialog(sheet, 1);
+        });
+        int32_t value = 0, result = 0;
+        _Call_fields(frame_, host_, code, 0, 0, 0, &value, 0, nullptr, nullptr, &result);
+        EXPECT_TRUE(presenter_->boxes().empty()) << name;
+    }
+    void organisation() {
+        addRecord(58, Field(701, "Order", 4));
+        addRecord(58, Field(702, "Approver", 9));
+        addRecord(58, Field(703, "Days", 1));
+        addRecord(59, Member(1, 701, 702, 1, "Approver"));
+        addRecord(59, Member(2, 701, 703, 2, "Days"));
+        addRecord(3, Resource(11, "A", 2));
+        addRecord(3, Resource(41, "Calc", 3));
+        for (auto [id, kind, path] : {std::tuple{51, 1, "C:\\calc.exe"}, std::tuple{52, 3, "/opt/calc"}}) {
+            auto p = Blank(369);
+            bytes::store_i32(p.data(), 0, id);
+            bytes::store_text(p.data(), 4, 256, path);
+            p[260] = static_cast<uint8_t>(kind);
+            bytes::store_i32(p.data(), 356, 41);
+            addRecord(44, p);
+        }
+        // Units: Head, Sales under it led by Ann; the process category Claims.
+        for (auto [id, name, parent, leader, kind] :
+             {std::tuple{30, "Head", 0, 0, 0}, std::tuple{31, "Sales", 30, 21, 0}, std::tuple{32, "Claims", 0, 0, 2}}) {
+            auto unit = Blank(85);
+            bytes::store_i32(unit.data(), 0, id);
+            bytes::store_padded(unit.data(), 4, 36, name);
+            bytes::store_i32(unit.data(), 40, parent);
+            unit[56] = static_cast<uint8_t>(kind);
+            bytes::store_i32(unit.data(), 62, leader);
+            addRecord(2, unit);
+        }
+        auto category = Blank(200);  // at least the table's record size
+        bytes::store_i32(category.data(), 0, 1);
+        bytes::store_text(category.data(), 4, 36, "Claims");
+        category[40] = 2;
+        bytes::store_i32(category.data(), 72, 32);
+        addRecord(78, category);
+        for (auto [id, name] : {std::pair{21, "Ann"}, std::pair{22, "Bob"}}) {
+            auto person = Blank(483);
+            bytes::store_i32(person.data(), 0, id);
+            bytes::store_text(person.data(), 52, 36, name);
+            if (id == 22) {
+                bytes::store_i32(person.data(), 48, 3);
+                bytes::store_text(person.data(), 88, 36, "abc");
+                person[466] = 1;
+                bytes::store_i32(person.data(), 40, 31);
+            }
+            addRecord(26, person);
+        }
+        auto assignment = Blank(32);
+        bytes::store_i32(assignment.data(), 0, 1);
+        bytes::store_i32(assignment.data(), 4, 22);
+        bytes::store_i32(assignment.data(), 8, 11);
+        addRecord(27, assignment);
+        auto level = Blank(69);
+        level[0] = 7;
+        bytes::store_i32(level.data(), 1, 900);
+        bytes::store_text(level.data(), 5, 36, "Senior");
+        bytes::store_i32(level.data(), 41, 3);
+        addRecord(6, level);
+        const auto node = [](int32_t id, const char* name, uint8_t kind, int32_t parent) {
+            auto r = Blank(200);
+            bytes::store_i32(r.data(), 0, id);
+            bytes::store_text(r.data(), 4, 10, name);
+            r[14] = kind;
+            bytes::store_i32(r.data(), 16, parent);
+            return r;
+        };
+        addRecord(90, node(1, "Dom", 0, 0));
+        auto group = node(2, "Grp", 1, 1);
+        group[140] = 1;
+        addRecord(90, group);
+        auto system = node(3, "Sys", 2, 2);
+        system[140] = 1;
+        addRecord(90, system);
+        for (auto [id, name, kind] : {std::tuple{10, "Clean", 0}, std::tuple{11, "Exec", 3}}) {
+            auto r = Blank(280);
+            bytes::store_i32(r.data(), 0, id);
+            bytes::store_text(r.data(), 4, 10, name);
+            r[14] = static_cast<uint8_t>(kind);
+            bytes::store_i32(r.data(), 15, 3);
+            addRecord(91, r);
+        }
+        for (auto [id, name, kind] : {std::tuple{1, "QM1", 1}, std::tuple{2, "Machine", 0}}) {
+            auto r = Blank(110);
+            bytes::store_i32(r.data(), 0, id);
+            bytes::store_text(r.data(), 4, 36, name);
+            r[40] = static_cast<uint8_t>(kind);
+            r[45] = 5;
+            bytes::store_text(r.data(), 46, 36, "QM.ONE");
+            addRecord(92, r);
+        }
+        // The person Cyd, the role Clerk and the unit Field as a user makes them: the employee sheet
+        // (user id and last name typed, Next; the sheet gives the default password), the roles sheet
+        // (name, the first currency and calendar, Next) and the unit sheet (name, Next).
+        SetCommWndFields(host_);
+        RunSheet("EMPLSAMPLE", 6, 451, [](HWND page) {
+            TypeInto(page, 451, "Cyd");
+            TypeInto(page, 453, "Lee");
+            ClickItem(page, 402);
+        });
+        RunSheet("HUMRESSAMPLE", 12, 225, [](HWND page) {
+            TypeInto(page, 450, "Clerk");
+            ChooseComboEntry(page, 631, 0);
+            ChooseComboEntry(page, 1010, 0);
+            ClickItem(page, 402);
+        });
+        RunSheet("ORGUSAMPLE", 21, 1320, [](HWND page) {
+            TypeInto(page, 450, "Field");
+            ClickItem(page, 402);
+        });
+        SetCommWndFields(0);
+        const int32_t order = newProcess("Order");
+        ASSERT_GT(order, 0);
+        ASSERT_EQ(SaveProcess(order, true), 0);
+        addGraphElement(1, "Take order", 1, "Take", 0, [](uint8_t* r) {
+            bytes::store_i32(r, 379, 701);
+            bytes::store_i32(r, 404, 701);
+            bytes::store_i32(r, 412, 41);
+            bytes::store_i32(r, 423, 2);
+            bytes::store_i32(r, 427, 7);
+            bytes::store_f32(r, 437, 90.0f);
+            r[441] = 3;
+        });
+        addGraphElement(2, "Reject", 1, "Reject", 0, [](uint8_t* r) {
+            bytes::store_i32(r, 379, 701);
+            bytes::store_i32(r, 404, 701);
+        });
+        addConnectorLink(1, 1, 2);
+        // A save keeps the elements that have their shapes.
+        ASSERT_EQ(drawElementShape(1, 1), 0);
+        ASSERT_EQ(drawElementShape(2, 1), 0);
+        ASSERT_EQ(SaveProcess(order, true), 0);
+    }
+};
+
+TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisationsAgreeByName) {
+    organisation();
+    const int32_t order = CurrentProcessId();
+    const std::set<std::string> built = OrganisationFacts(orgFolder());
+    EXPECT_EQ(std::count_if(built.begin(), built.end(), [](const std::string& f) { return f.rfind("person Cyd level 0 unit  password ", 0) == 0; }), 1);
+    EXPECT_TRUE(built.count("resource Clerk kind 2"));
+    EXPECT_TRUE(built.count("unit Field kind 0 in  led by "));
+    for (const char* fact : {"person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 1",
+                             "role of Bob: A", "level Senior number 3", "platform Calc C:\\calc.exe kind 1",
+                             "platform Calc /opt/calc kind 3", "resource A kind 2", "unit Sales kind 0 in Head led by Ann",
+                             "unit Head kind 0 in  led by ", "unit Claims kind 2 in  led by ", "category entry Claims kind 2", "process Order kind 3",
+                             "member Order.Days of Days at 2 length 0", "queue QM1 kind 1 name QM.ONE",
+                             "connector Order/Take -> Reject", "activity Order/Reject kind 1 program  levels 0..9 no duration"})
+        EXPECT_TRUE(built.count(fact)) << fact;
+    // What the language cannot carry in any release: the element's own name beside the activity's
+    // (the file names the activity only), a field type among those written as one word (9 STRING,
+    // 1 LONG), and (in the releases that write nodes) a node's queue name.
+    const std::string always = "element Order/Take named Take order\n"
+                               "field Approver type 9 length 0\n"
+                               "field Days type 1 length 0\n";
+    // The messaging releases write no duration of an activity; the earlier release writes no process
+    // categories, no level names, no password and no queue managers or nodes.
+    const std::string duration = "activity Order/Take kind 1 program Calc levels 2..7 duration 90 unit 3\n";
+    const std::string node = "queue Machine kind 0 name QM.ONE\n";
+    const struct {
+        Release release;
+        std::string lost;
+    } cases[] = {
+        {{18, 0, 20300}, "category entry Claims kind 2\n" + always + "level Senior number 3\n"
+                                  "person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 1\n"
+                                  "person Cyd level 0 unit  password 74656d627269636b00000000000000000000000000000000000000000000000000000000 coded 0\n" +
+                             node + "queue QM1 kind 1 name QM.ONE\nunit Claims kind 2 in  led by \n"},
+        {{12, 9, 30102}, duration + always + node},
+        {{13, 1, 30200}, duration + always + node},
+        {{13, 2, 30300}, duration + always + node},
+        {{13, 3, 30302}, duration + always + node},
+        {{13, 5, 30400}, duration + always + node},
+        {{13, 6, 30500}, duration + always + node},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.release.code);
+        // The built organisation, open with its process, as the main program left it.
+        ASSERT_EQ(CloseOrganization(), 0);
+        ASSERT_EQ(OpenOrganization(orgFolder(), "TEST.ORG", true), 0);
+        ASSERT_EQ(OpenProcess(order, nullptr, true, false), 0);
+        options = {1, 1, c.release.choice, 1};
+        CKvlExportView* view = openExport(c.release.target);
+        ASSERT_NE(view, nullptr);
+        SendMessageA(view->window, 1224, 18, 0);
+        ASSERT_EQ(view->releaseCode, c.release.code);
+        const std::string a = Whole(workFile("KVL"));
+        ASSERT_FALSE(a.empty());
+        if (const char* keep = std::getenv("PROCYRA_ROUND_TRIP"))
+            fs::copy_file(workFile("KVL"), std::string(keep) + "/Built" + std::to_string(c.release.code) + "A.kvl",
+                          fs::copy_options::overwrite_existing);
+        SendMessageA(view->window, 1224, 19, 0);
+        pump();
+        fs::remove(workFile("KVL"));
+        const std::string name = "Built" + std::to_string(c.release.code);
+        ExpectSameStatements(Statements(Lines(a)), ImportAndExport(a, name, c.release));
+        const std::set<std::string> imported = OrganisationFacts(imports_.file(name));
+        // What the built organisation says that its import does not; the import adds its predefined
+        // structures and levels, which are no loss.
+        std::string lost;
+        for (const std::string& f : built)
+            if (!imported.count(f) && f.rfind("topology ", 0) != 0 && f.rfind("server ", 0) != 0) lost += f + "\n";
+        EXPECT_EQ(lost, c.lost);
+        for (const char* kept : {"element Order/Take named Take", "field Approver type 0 length 0", "field Days type 7 length 0"})
+            EXPECT_TRUE(imported.count(kept)) << kept;
+    }
 }
 
 }  // namespace
