@@ -17,7 +17,9 @@
 #include "shared/grid/form_grid.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
+#include <cstddef>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -137,6 +139,24 @@ std::string ProcessNotesOf(int32_t id) {
         GlobalFree(block);
     }
     return text;
+}
+
+// A single-precision figure by its shortest decimal form, so that 0.1 stays 0.1 in a cell instead of
+// showing the binary tail of its widening (0.100000001490116).
+std::string FloatText(float value) {
+    char text[32] = {};
+    const auto result = std::to_chars(text, text + sizeof text - 1, value);
+    *result.ptr = '\0';
+    return text;
+}
+
+double FloatNumber(float value) { return std::strtod(FloatText(value).c_str(), nullptr); }
+
+// The process header keeps 1e-10 in place of an unset (zero) volume, burden or payback; that floor
+// is shown as the 0 it stands for.
+float HeaderFigure(const uint8_t* header, size_t offset) {
+    const float value = bytes::load_f32(header, offset);
+    return value <= 1e-10f ? 0.0f : value;
 }
 
 std::string AmountText(float value, int32_t decimals) {
@@ -275,7 +295,7 @@ int32_t BuildRedesignSheet(int32_t asIs, bool asIsOpen, int32_t toBe, bool toBeO
     uint8_t settings[416] = {};
     if (ReadOrgSettings(settings) == 0) {
         GridSetCellText(g, 1, 2, TrimRight(bytes::load_text(settings, 15, 35)).c_str());
-        GridSetCellNumber(g, 3, 2, bytes::load_f32(settings, 50));
+        GridSetCellNumber(g, 3, 2, FloatNumber(bytes::load_f32(settings, 50)));
     }
     {
         ProcessForSheet first(asIs, asIsOpen);
@@ -284,7 +304,7 @@ int32_t BuildRedesignSheet(int32_t asIs, bool asIsOpen, int32_t toBe, bool toBeO
         for (const auto& [process, other, column] : {std::tuple{asIs, toBe, 3}, std::tuple{toBe, asIs, 2}}) {
             float value = 0;
             CompareProcessCosts(process, cost_comparison::OneTimeCost, &value, other);
-            GridSetCellNumber(g, 2, column, value);
+            GridSetCellNumber(g, 2, column, FloatNumber(value));
             CompareProcessCosts(process, cost_comparison::NetPresentValue, &value, other);
             GridSetCellText(g, 10, column, AmountText(value, decimals).c_str());
             CompareProcessCosts(process, cost_comparison::MonthlyReturnRate, &value, other);
@@ -293,8 +313,8 @@ int32_t BuildRedesignSheet(int32_t asIs, bool asIsOpen, int32_t toBe, bool toBeO
         uint8_t asIsHeader[kProcessHeaderSize] = {}, toBeHeader[kProcessHeaderSize] = {};
         ReadProcessHeader(asIs, asIsHeader);
         ReadProcessHeader(toBe, toBeHeader);
-        GridSetCellNumber(g, 7, 2, bytes::load_f32(asIsHeader, 347));
-        GridSetCellNumber(g, 8, 2, bytes::load_f32(toBeHeader, 347));
+        GridSetCellNumber(g, 7, 2, FloatNumber(HeaderFigure(asIsHeader, 347)));
+        GridSetCellNumber(g, 8, 2, FloatNumber(HeaderFigure(toBeHeader, 347)));
         uint8_t record[734] = {};
         if (ReadOpenProcessRecord(toBe, record) == 0)
             GridSetCellText(g, 12, 2, TrimRight(bytes::load_text(record, 141, 235)).c_str());
@@ -311,10 +331,8 @@ int32_t BuildRedesignSheet(int32_t asIs, bool asIsOpen, int32_t toBe, bool toBeO
             GridSetCellText(g, 4, 2, name.c_str());
             PutPieces(g, 5, 2, NoteKeyText(bytes::load_i32(e, 449)));
         }
-        char number[64] = {};
-        std::snprintf(number, sizeof number, "%g", static_cast<double>(bytes::load_f32(toBeHeader, 326)));
-        GridSetCellText(g, 6, 2, (std::string(number) + RedesignUnitWord(toBeHeader[330])).c_str());
-        GridSetCellText(g, 9, 2, (AmountText(bytes::load_f32(toBeHeader, 351), decimals) + RedesignUnitWord(toBeHeader[355])).c_str());
+        GridSetCellText(g, 6, 2, (FloatText(HeaderFigure(toBeHeader, 326)) + RedesignUnitWord(toBeHeader[330])).c_str());
+        GridSetCellText(g, 9, 2, (AmountText(HeaderFigure(toBeHeader, 351), decimals) + RedesignUnitWord(toBeHeader[355])).c_str());
 
         PutGroup(g, 4, 5, LinkedProcedures(toBe, 6));
         PutGroup(g, 7, 9, LinkedProcedures(toBe, 4));

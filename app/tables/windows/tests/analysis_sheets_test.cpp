@@ -188,4 +188,49 @@ TEST_F(AnalysisSheetsTest, RedesignSheetOfAnAsIsAndAToBeProcess) {
     EXPECT_STREQ(RedesignUnitWord(8), "");
 }
 
+
+// The process upgrade keeps 1e-10 in place of an unset (zero) volume, burden or payback: the sheet
+// shows those as 0, and single-precision figures by the decimals they were entered with.
+TEST_F(AnalysisSheetsTest, RedesignSheetShowsHeaderFiguresAsEnteredAndTheKeptFloorAsZero) {
+    const int32_t asIs = costedProcess("As Is");
+    const int32_t toBe = costedProcess("To Be");
+    struct Case {
+        const char* what;
+        float asIsBurden, toBeBurden, toBeVolume;
+        uint8_t volumeUnit;
+        const char* volumeCell;
+        const char* asIsCell;
+        const char* toBeCell;
+    };
+    const Case cases[] = {
+        {"unset figures", 1e-10f, 1e-10f, 1e-10f, 0, "0 weeks", "0", "0"},
+        {"fractions", 0.1f, 12.3f, 2.7f, 1, "2.7 days", "0.1", "12.3"},
+    };
+    for (const Case& c : cases) {
+        for (auto [id, burden] : {std::pair{asIs, c.asIsBurden}, std::pair{toBe, c.toBeBurden}}) {
+            std::vector<uint8_t> header(421, 0);
+            ASSERT_EQ(ReadProcessHeader(id, header.data()), 0);
+            bytes::store_f32(header.data(), 347, burden);
+            if (id == toBe) {
+                bytes::store_f32(header.data(), 326, c.toBeVolume);
+                header[330] = c.volumeUnit;
+                bytes::store_f32(header.data(), 351, 1e-10f);
+                header[355] = 0;
+            }
+            ASSERT_EQ(UpdateProcessHeader(id, header.data()), 0);
+        }
+        ASSERT_EQ(BuildRedesignSheet(asIs, true, toBe, true, 2), 0) << c.what;
+        const std::string path = ProgramFolder() + "extra1.xlsx";
+        TestGrid sheet;
+        ASSERT_EQ(GridReadFile(sheet.grid, path.c_str(), form_grid_file::workbook), 0);
+        std::remove(path.c_str());
+        EXPECT_EQ(sheet.cell(6, 2), c.volumeCell) << c.what;
+        EXPECT_EQ(sheet.cell(7, 2), c.asIsCell) << c.what;
+        EXPECT_EQ(sheet.cell(8, 2), c.toBeCell) << c.what;
+        char zero[128] = {};
+        FormatNumberText(0.0, 2, zero);
+        EXPECT_EQ(sheet.cell(9, 2), std::string(zero) + " weeks") << c.what;
+    }
+}
+
 }  // namespace
