@@ -210,7 +210,7 @@ void BuildAnalysisTemplate(Workbook& book) {
     book.setCurrentSheet(15);
     Put(book, 1, 1, "General Info");
     const std::pair<int32_t, const char*> labels[] = {
-        {4, "Process"}, {5, "Process time"}, {6, "Process time in hours"}, {8, "Indirect costs"},
+        {4, "Process"}, {5, "Number of processes"}, {6, "Number of processes x hours per unit"}, {8, "Indirect costs"},
         {9, "One time costs"}, {13, "Total costs"}, {14, "Costs per case"}, {15, "Average case cost"},
         {16, "Time unit"}, {17, "Hours per unit"}};
     for (auto [row, text] : labels) Put(book, row, 1, text);
@@ -348,7 +348,7 @@ void BuildCompareTemplate(Workbook& book) {
     Put(book, 1, 1, "General Info");
     Headers(book, {{2, "Process 1"}, {3, "Process 2"}});
     const std::pair<int32_t, const char*> labels[] = {
-        {4, "Process"}, {5, "Process time"}, {6, "Process time in hours"}, {8, "Indirect costs"},
+        {4, "Process"}, {5, "Number of processes"}, {6, "Number of processes x hours per unit"}, {8, "Indirect costs"},
         {9, "One time costs"}, {13, "Total costs"}, {14, "Costs per case"}, {15, "Average case cost"},
         {16, "Time unit"}, {17, "Hours per unit"}, {22, "Summary"}, {23, "Folder"}};
     for (auto [row, text] : labels) Put(book, row, 1, text);
