@@ -148,7 +148,12 @@ int32_t WriteAnalysisParamFile(const std::string& text, std::string* path) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
-    if (!out || text.empty()) return -1;
+    if (!out || text.empty()) {
+        // Nothing may be handed over, so nothing of this run stays in the temporary folder.
+        std::remove(file.c_str());
+        rmdir(name.data());
+        return -1;
+    }
     if (path) *path = file;
     return 0;
 }

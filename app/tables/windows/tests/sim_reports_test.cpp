@@ -25,6 +25,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/files.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
@@ -35,6 +36,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -455,7 +457,21 @@ TEST(AnalysisParams, TempparmLinesByKind) {
     struct stat info {};
     ASSERT_EQ(stat(first.substr(0, first.size() - 9).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
-    EXPECT_EQ(WriteAnalysisParamFile("", &first), -1);
+    // A failed write leaves no folder behind.
+    const auto folders = [] {
+        char temp[260] = {};
+        GetTempPathA(sizeof temp, temp);
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(MapWindowsPath(temp)))
+            if (e.path().filename().string().rfind("procyra-analysis-", 0) == 0) names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = folders();
+    std::string failed;
+    EXPECT_EQ(WriteAnalysisParamFile("", &failed), -1);
+    EXPECT_TRUE(failed.empty());
+    EXPECT_EQ(folders(), before);
     for (const std::string& p : {first, second}) {
         std::remove(p.c_str());
         rmdir(p.substr(0, p.size() - 9).c_str());
