@@ -77,6 +77,27 @@ std::vector<uint8_t> DefaultLevel(const Records& defaults, int32_t levelNumber) 
 
 int32_t KeyOf(const std::vector<uint8_t>& r) { return r.empty() ? 0 : bytes::load_i32(r.data(), 0); }
 
+// The keys of the first default node (type 0) and default queue manager (type 1) of table 92; 0
+// where there is none. An imported organisation may hold other records under the keys a new one
+// gives its defaults.
+struct QueueKeys {
+    int32_t node = 0;
+    int32_t manager = 0;
+};
+
+QueueKeys DefaultQueueKeys() {
+    QueueKeys keys;
+    RepoTableLock byDefault(records::queue_node_record::table.number, qn::default_flag_index);
+    if (byDefault.failed()) return keys;
+    for (const std::vector<uint8_t>& r : DefaultRecords(records::queue_node_record::table.number, qn::default_flag_index)) {
+        const records::RecordView q(r.data(), r.size());
+        const uint8_t type = q.get(qn::node_type);
+        if (type == 0 && keys.node == 0) keys.node = q.get(qn::key);
+        if (type == 1 && keys.manager == 0) keys.manager = q.get(qn::key);
+    }
+    return keys;
+}
+
 int32_t AddLevel(int32_t levelNumber, UINT nameString, int32_t parent) {
     records::RecordBuffer record(wl::size);
     const int32_t key = NextRepoKey(records::workflow_level_record::table.number);
@@ -88,7 +109,14 @@ int32_t AddLevel(int32_t levelNumber, UINT nameString, int32_t parent) {
     InitWorkflowLevelRecord(record.data(), levelNumber);
     if (levelNumber != level::Domain) {
         record.set(wl::below_domain, 1);
-        if (levelNumber == level::System) SetByte(record.data(), 44, 7);
+        if (levelNumber == level::System) {
+            SetByte(record.data(), 44, 7);
+            // The system names the default node and queue manager that exist, made first when missing.
+            EnsureDefaultQueueManager();
+            const QueueKeys queues = DefaultQueueKeys();
+            record.set(wl::node, queues.node);
+            record.set(wl::queue_manager, queues.manager);
+        }
         SetInheritedSettings(record.data());
     }
     return WriteRepoRecord(repo_write::Add, records::workflow_level_record::table.number, record.data()) == repo_status::Ok ? key : 0;

@@ -11,6 +11,8 @@
 
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -225,6 +227,8 @@ TEST_F(DefaultRecordsTest, DomainGroupAndSystemWithTheirSettings) {
 TEST_F(DefaultRecordsTest, NodeAndQueueManager) {
     const TableRecords nodes = ReadTable(92);
     ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(IntAt(nodes[0], 0), 1);  // the system's node (byte 20)
+    EXPECT_EQ(IntAt(nodes[1], 0), 2);  // the system's queue manager (byte 24)
     EXPECT_EQ(TextAt(nodes[0], 4, 36), "Default Node");
     EXPECT_EQ(ByteAt(nodes[0], 40), 0);
     EXPECT_EQ(ByteAt(nodes[0], 86), 1);
@@ -286,6 +290,53 @@ TEST_F(DefaultRecordsTest, AMissingGroupIsAddedUnderTheDomainAndTheSystemFollows
     int newGroupServers = 0;
     for (auto& s : ReadTable(91)) newGroupServers += IntAt(s, 15) == 4;
     EXPECT_EQ(newGroupServers, 4);
+}
+
+// An imported organisation has no default workflow levels, and its own node and queue manager may
+// hold the keys 1 and 2 the other way round: the added system names the default node and queue
+// manager that table 92 actually holds (bytes 20 and 24), whichever keys they have.
+TEST_F(DefaultRecordsTest, TheAddedSystemNamesTheDefaultNodeAndQueueManagerOfTheTable) {
+    struct Case {
+        const char* what;
+        uint8_t importedDefault;  // default flag of the imported node and queue manager
+        const char* nodeName;     // the default node the system must name
+        const char* managerName;  // the default queue manager the system must name
+    };
+    const Case cases[] = {{"imported records are not defaults", 0, "Default Node", "TWCQM"},
+                          {"imported records are the defaults", 1, "Machine", "QM1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int32_t table : {90, 91, 92}) {
+            ASSERT_NE(LockRepoTable(table, 0), repo_lock::Failed);
+            for (auto& r : ReadTable(table)) ASSERT_EQ(RunRepoRequest(repo_op::Delete, table, 1, 0, r.data()).status, 0);
+            ASSERT_TRUE(ReadTable(table).empty());
+        }
+        auto addQueueRecord = [&](int32_t key, const char* name, uint8_t type) {
+            records::RecordBuffer q(records::queue_node_record::size);
+            q.set(records::queue_node_record::key, key);
+            q.set(records::queue_node_record::name, name);
+            q.set(records::queue_node_record::node_type, type);
+            q.set(records::queue_node_record::default_flag, c.importedDefault);
+            return addOrgRecord(92, q.bytes());
+        };
+        ASSERT_EQ(addQueueRecord(1, "QM1", 1), 0);
+        ASSERT_EQ(addQueueRecord(2, "Machine", 0), 0);
+
+        EnsureDefaultWorkflowSystem();
+        EnsureDefaultQueueManager();
+
+        std::map<std::string, int32_t> keyOfName;
+        for (auto& q : ReadTable(92)) keyOfName[TextAt(q, 4, 36)] = IntAt(q, 0);
+        ASSERT_TRUE(keyOfName.count(c.nodeName));
+        ASSERT_TRUE(keyOfName.count(c.managerName));
+        std::vector<std::vector<uint8_t>> systems;
+        for (auto& l : ReadTable(90))
+            if (ByteAt(l, 14) == 2) systems.push_back(l);
+        ASSERT_EQ(systems.size(), 1u);
+        EXPECT_EQ(TextAt(systems[0], 4, 10), "TWCSYS");
+        EXPECT_EQ(IntAt(systems[0], 20), keyOfName[c.nodeName]);
+        EXPECT_EQ(IntAt(systems[0], 24), keyOfName[c.managerName]);
+    }
 }
 
 TEST_F(DefaultRecordsTest, CleanServerRecordsKeepsTheLastDefaultServerOfAKindAndDropsOrphans) {
