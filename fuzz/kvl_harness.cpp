@@ -142,6 +142,11 @@ std::vector<std::pair<std::string, std::string>> KvlSeeds() {
          "SERVER 'U'\r\n  RELATED_GROUP 'G2'\r\n  RELATED_SYSTEM 'S2'\r\n  TYPE USER_DEFINED_PROGRAM_EXECUTION_SERVER\r\n"
          "    DRENNSYSTEM DRENNOR\r\n    PHYSICAL_QUEUE_NAME \"PQ\"\r\n  VERSION 3\r\n  RELEASE 4\r\n  LEVEL 0\r\n"
          "    MESSAGE_FORMAT XML \r\nEND 'U'\r\n"},
+        {"agent",
+         "CODEPAGE 1252\r\nTW_RELEASE V3R5 0\r\nGROUP 'Grp'\r\nEND 'Grp'\r\nPERSON 'Ann'\r\nEND 'Ann'\r\n"
+         "PROGRAM_EXECUTION_AGENT 'Agt'\r\n  RELATED_PERSON 'Ann'\r\n  DESCRIPTION 'Runs'\r\n  RELATED_GROUP 'Grp'\r\n"
+         "  RELATED_SYSTEM 'Sys'\r\n  DLL_LOAD_MODE LIMITED\r\n  MAXIMUM_DLLS_LOADED 8\r\n  MAXIMUM_TASKS_STARTED 5\r\n"
+         "END 'Agt'\r\nUPDATE PROGRAM_EXECUTION_AGENT A2\r\n  RELATED_PERSON 'Nobody'\r\nEND A2\r\n"},
         {"time_clauses",
          "PROCESS 'T' ('S','S')\r\n\tKEEP_PROCESSES 2 YEARS 3 HOURS \r\n\tKEEP_WORKITEMS FOREVER\r\n"
          "\tNOTIFICATION AFTER 1 MONTHS 10000000 SECONDS\r\n"

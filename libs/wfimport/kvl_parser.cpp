@@ -153,14 +153,11 @@ int32_t KvlGrammar::SectionItem() {
     SyntaxError();
 }
 
-// Sections whose readers are still to come: read past, named to the user afterwards.
+// Sections the import does not read (an update of a node): read past, named to the user afterwards.
 int32_t KvlGrammar::SkippedSection() {
-    static const char* const kNotReadYet[] = {"PROGRAM_EXECUTION_AGENT"};
     const bool update = At("UPDATE");
     const KvlToken keyword = update ? Peek(1) : current_;
-    const bool known = keyword.kind == KvlTokenKind::Identifier &&
-                       std::any_of(std::begin(kNotReadYet), std::end(kNotReadYet), [&](const char* k) { return keyword.text == k; });
-    if (!known && !(update && keyword.text == "NODE")) return 0;
+    if (!(update && keyword.kind == KvlTokenKind::Identifier && keyword.text == "NODE")) return 0;
     if (update) Shift();
     Shift();
     if (current_.kind != KvlTokenKind::Identifier && current_.kind != KvlTokenKind::String &&

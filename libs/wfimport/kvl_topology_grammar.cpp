@@ -8,6 +8,9 @@
 //         355 AUDIT_TOPIC_STRUCTURE; system clauses 365, 366, 367 RELATED_GROUP, 368 RELATED_NODE,
 //         369 QUEUE_MANAGER, 370 SYSTEM_IDENTIFIER n, 371 PRIMARY_SYSTEM, 372 NOT PRIMARY_SYSTEM,
 //         373 VERSION n, 374 RELEASE n, 375 LEVEL n
+//         PROGRAM_EXECUTION_AGENT 327 (376: name 377, block 380 with its clause list 382 and no settings
+//         list): 383 RELATED_PERSON, 384 DESCRIPTION, 385 DOCUMENTATION, 386 RELATED_GROUP,
+//         387 RELATED_SYSTEM, 388 holding one agent-default clause (495 .. 499, as in the block 392)
 //   settings blocks: 389 OPERATION (398), 390 SESSION (486), 391 SERVER TYPE x (415 execution 420,
 //         416 clean-up 441, 417 program execution 450, 418 scheduling 430), 392 PROGRAM_EXECUTION_AGENT
 //         (494), 393 PROCESS (501), 394 ACTIVITY (531), 395 PROGRAM (553), 396 IMPORT (1 clause)
@@ -201,6 +204,14 @@ constexpr ClauseForm kSystemClauses[] = {
     {{"LEVEL"}, 375, Arg::Number, 0},
 };
 
+constexpr ClauseForm kAgentClauses[] = {
+    {{"RELATED_PERSON"}, 383, Arg::Text, 0},
+    {{"DESCRIPTION"}, 384, Arg::Text, 0},
+    {{"DOCUMENTATION"}, 385, Arg::Text, 0},
+    {{"RELATED_GROUP"}, 386, Arg::Text, 0},
+    {{"RELATED_SYSTEM"}, 387, Arg::Text, 0},
+};
+
 struct ClauseTable {
     const ClauseForm* begin;
     const ClauseForm* end;
@@ -267,7 +278,7 @@ int32_t WordOf(const KvlToken& token, const WordProduction (&words)[N]) {
 }  // namespace
 
 bool KvlGrammar::AtTopologyDefinition(const KvlToken& token) {
-    static const char* const kWords[] = {"DOMAIN", "GROUP", "SYSTEM", "SERVER"};
+    static const char* const kWords[] = {"DOMAIN", "GROUP", "SYSTEM", "SERVER", "PROGRAM_EXECUTION_AGENT"};
     return token.kind == KvlTokenKind::Identifier &&
            std::any_of(std::begin(kWords), std::end(kWords), [&](const char* w) { return token.text == w; });
 }
@@ -403,6 +414,7 @@ int32_t KvlGrammar::TopologyDefinition() {
         {"DOMAIN", 324, 328, 329, 332, 334, 336, Table(kDomainClauses)},
         {"GROUP", 325, 340, 341, 344, 348, 346, Table(kGroupClauses)},
         {"SYSTEM", 326, 356, 357, 360, 364, 362, Table(kSystemClauses)},
+        {"PROGRAM_EXECUTION_AGENT", 327, 376, 377, 380, 382, 0, Table(kAgentClauses)},
     };
     const Kind* kind = nullptr;
     for (const Kind& k : kKinds)
@@ -412,12 +424,23 @@ int32_t KvlGrammar::TopologyDefinition() {
     const int32_t name = Reduce(kind->name, {Name()});
     std::vector<int32_t> clauses, settings;
     while (!At("END")) {
-        if (const int32_t c = TableClause(kind->clauses.begin, kind->clauses.end)) clauses.push_back(c);
-        else if (const int32_t s = SettingsBlockItem()) settings.push_back(s);
-        else SyntaxError();
+        if (const int32_t c = TableClause(kind->clauses.begin, kind->clauses.end)) {
+            clauses.push_back(c);
+        } else if (kind->settingsList == 0) {
+            // An agent gives its defaults among its clauses, without a settings block.
+            const int32_t d = TableClause(std::begin(kAgent), std::end(kAgent));
+            if (d == 0) SyntaxError();
+            clauses.push_back(Reduce(388, {d}));
+        } else if (const int32_t s = SettingsBlockItem()) {
+            settings.push_back(s);
+        } else {
+            SyntaxError();
+        }
     }
     ExpectEnd();
-    const int32_t block = Reduce(kind->block, {Reduce(kind->clauseList, clauses), Reduce(kind->settingsList, settings)});
+    std::vector<int32_t> body{Reduce(kind->clauseList, clauses)};
+    if (kind->settingsList != 0) body.push_back(Reduce(kind->settingsList, settings));
+    const int32_t block = Reduce(kind->block, body);
     return Reduce(29, {Reduce(kind->node, {Reduce(kind->body, {name, block})})});
 }
 

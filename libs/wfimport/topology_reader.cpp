@@ -130,19 +130,20 @@ void ReadTopologyClauses(ImportTopologyNode& n, const CParseNode* node, int32_t&
         switch (p) {
         case 328: case 340: case 356: case 332: case 344: case 360: case 334: case 348: case 364:
         case 336: case 346: case 362: case 389: case 390: case 392: case 393: case 394: case 395:
-        case 396: case 398: case 486: case 494: case 501: case 531: case 553:
+        case 396: case 398: case 486: case 494: case 501: case 531: case 553: case 376: case 380: case 382:
+        case 388:
             ReadTopologyClauses(n, c, serverCounter);
             break;
-        case 329: case 341: case 357: n.name = NameOf(c); break;
-        case 337: case 349: case 365: n.description = FirstChildText(c); break;
-        case 338: case 350: case 366: n.documentation = FirstChildText(c); break;
+        case 329: case 341: case 357: case 377: n.name = NameOf(c); break;
+        case 337: case 349: case 365: case 384: n.description = FirstChildText(c); break;
+        case 338: case 350: case 366: case 385: n.documentation = FirstChildText(c); break;
         case 339: ReadSize(c, n.maximumMessageSize, n.unlimited); break;
         case 351: n.relatedDomain = FirstChildText(c); break;
         case 352: n.parentGroup = FirstChildText(c); break;
         case 353: n.auditQueueManager = FirstChildText(c), n.auditQueueFlag = 1; break;
         case 354: n.auditQueue = FirstChildText(c), n.auditQueueFlag = 1; break;
         case 355: n.auditTopic = FirstChildText(c), n.auditQueueFlag = 1; break;
-        case 367: n.relatedGroup = FirstChildText(c); break;
+        case 367: case 386: n.relatedGroup = FirstChildText(c); break;
         case 368: n.nodeName = FirstChildText(c); break;
         case 369: n.queueManagerName = FirstChildText(c); break;
         case 370: n.systemIdentifier = ClauseNumber(c); break;
@@ -151,6 +152,8 @@ void ReadTopologyClauses(ImportTopologyNode& n, const CParseNode* node, int32_t&
         case 373: n.version = ClauseNumber(c); break;
         case 374: n.release = ClauseNumber(c); break;
         case 375: n.level = ClauseNumber(c); break;
+        case 383: n.agentPerson = FirstChildText(c); break;
+        case 387: n.relatedSystem = FirstChildText(c); break;
         case 391: {
             ImportServerSettings s(n.kind == kDomain ? 0 : kNotGiven);
             s.id = ++serverCounter;
@@ -304,7 +307,7 @@ uint8_t VersionCode(int32_t version, int32_t release, int32_t level, bool topolo
 
 void ImportModel::ReadTopologySection(const CParseNode* section) {
     for (const CParseNode* child = section->firstChild; child; child = child->next) {
-        if (child->production < 324 || child->production > 326) continue;
+        if (child->production < 324 || child->production > 327) continue;
         auto node = std::make_unique<ImportTopologyNode>(static_cast<uint8_t>(child->production - 324));
         node->id = ++topologyCounter_;
         ReadTopologyClauses(*node, child, serverCounter_);
@@ -453,7 +456,7 @@ void ImportModel::WriteTopology(TableFileDesc* nodes, TableFileDesc* settings, T
         PutTime(r, 121, n.keepWorkItems);
         PutTime(r, 127, n.keepProcesses);
         for (size_t i = 0; i < 7; ++i) r.Byte(133 + i, n.activity[i]);
-        r.Byte(140, n.kind != kSystem || n.primary == 1 ? 1 : 0);
+        r.Byte(140, n.kind == kDomain || n.kind == kGroup || n.primary == 1 ? 1 : 0);
         for (size_t i = 0; i < 4; ++i) r.Byte(141 + i, n.autonomy[i]);
         // Which server types the node gives settings for: 145 execution, 146 scheduling, 147 clean-up,
         // 148 program execution.

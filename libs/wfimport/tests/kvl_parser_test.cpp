@@ -133,7 +133,7 @@ TEST(KvlParser, RefusesForeignAndBrokenInputWithOneMessage) {
          "Error in KVL in line (2) offset (0)found (NODE)"},
         {"unknown section", "CODEPAGE 1252\nMACRO 'P'\nEND 'P'\n", KvlParseStatus::UnknownSection,
          "The KVL section (MACRO) in line (2) cannot be imported"},
-        {"section not read to its end", "CODEPAGE 1252\nPROGRAM_EXECUTION_AGENT 'P'\n\tDESCRIPTION 'x'\nEND 'Q'\n",
+        {"section not read to its end", "CODEPAGE 1252\nUPDATE NODE 'P'\n\tDESCRIPTION 'x'\nEND 'Q'\n",
          KvlParseStatus::SyntaxError, "Error in KVL in line (5) offset (0)found (EOF)"},
         {"unclosed comment", "CODEPAGE 1252 /* x", KvlParseStatus::SyntaxError,
          "Error in KVL in line (1) offset (14)found (/*)"},

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +51,14 @@ const std::string* Named(const Table& table, size_t at, const std::string& name)
         if (Text(r, at).substr(0, name.size()) == name && (Text(r, at).size() == name.size() || Text(r, at)[name.size()] == ' '))
             return &r;
     return nullptr;
+}
+
+// Long texts joined from their chunks (id, sequence, 128 bytes), by id.
+std::map<int32_t, std::string> LongTexts(const std::string& org) {
+    std::map<int32_t, std::string> texts;
+    for (const std::string& r : TableOf(org, 57).records) texts[I32(r, 0)] += r.substr(8, 128);
+    for (auto& [id, text] : texts) text = std::string(text.c_str());
+    return texts;
 }
 
 }  // namespace

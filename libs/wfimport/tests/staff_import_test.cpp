@@ -36,14 +36,6 @@ std::string Unpadded(std::string text) {
     return text;
 }
 
-// Long texts joined from their chunks (id, sequence, 128 bytes), by id.
-std::map<int32_t, std::string> LongTexts(const std::string& org) {
-    std::map<int32_t, std::string> texts;
-    for (const std::string& r : TableOf(org, 57).records) texts[I32(r, 0)] += r.substr(8, 128);
-    for (auto& [id, text] : texts) text = std::string(text.c_str());
-    return texts;
-}
-
 constexpr char kStaff[] =
     "CODEPAGE 1252\nTW_RELEASE V3R5 0\n"
     "UPDATE LEVEL 3\nEND 3\n"

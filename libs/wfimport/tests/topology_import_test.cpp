@@ -16,15 +16,15 @@ namespace {
 
 class TopologyImportTest : public PlatformTest {
 protected:
-    std::string Import(const std::string& text) {
+    std::string Import(const std::string& text, const std::string& name = "Org") {
         KvlParseTree tree;
         const KvlParseResult result = ParseKvl(text, tree);
         EXPECT_EQ(result.status, KvlParseStatus::Accepted) << result.message;
         EXPECT_TRUE(result.skippedSections.empty());
         ImportModel model;
         model.WalkDefinitions(result.root);
-        EXPECT_EQ(BuildOrganisation(model, folder_.file("Org.org"), {}), BuildResult::Written);
-        return ReadFile(std::filesystem::path(folder_.file("Org")) / "Org.org");
+        EXPECT_EQ(BuildOrganisation(model, folder_.file(name + ".org"), {}), BuildResult::Written);
+        return ReadFile(std::filesystem::path(folder_.file(name)) / (name + ".org"));
     }
     TempFolder folder_;
 };
@@ -255,11 +255,68 @@ TEST_F(TopologyImportTest, QueueManagersAndNodesMarkTheirSystems) {
     EXPECT_EQ(I32(*Named(nodes, 4, "A"), 20), 0);
 }
 
+// A program execution agent is a topology record of kind 3: its person (32), its group as parent (16)
+// and its DLL defaults (46, 47, 51/52 and the block marker 152); a system is no parent of it.
+TEST_F(TopologyImportTest, ProgramExecutionAgentsAreTopologyRecordsOfTheirPerson) {
+    const std::string staff = "GROUP 'Grp'\nEND 'Grp'\nSYSTEM 'Sys'\n  RELATED_GROUP 'Grp'\nEND 'Sys'\n"
+                              "PERSON 'Ann'\nEND 'Ann'\n";
+    struct Case {
+        const char* what;
+        const char* agent;
+        bool person, group, text;
+        int dllMode, maximumDlls, tasksMode, maximumTasks, marker;
+    };
+    const Case cases[] = {
+        {"every clause", "PROGRAM_EXECUTION_AGENT 'Agt'\n  RELATED_PERSON 'Ann'\n  DESCRIPTION 'Runs'\n"
+                         "  DOCUMENTATION 'More'\n  RELATED_GROUP 'Grp'\n  RELATED_SYSTEM 'Sys'\n"
+                         "  DLL_LOAD_MODE LIMITED\n  MAXIMUM_DLLS_LOADED 8\n  MAXIMUM_TASKS_STARTED 5\nEND 'Agt'\n",
+         true, true, true, 1, 8, 0, 5, 0},
+        {"only its person", "PROGRAM_EXECUTION_AGENT 'Agt'\n  RELATED_PERSON 'Ann'\nEND 'Agt'\n", true, false, false,
+         10, 0, 10, 0, 10},
+        {"person the file does not define", "PROGRAM_EXECUTION_AGENT Agt\n  RELATED_PERSON 'Nobody'\n"
+                                            "  DLL_LOAD_MODE UNLIMITED\nEND Agt\n",
+         false, false, false, 2, 0, 10, 0, 0},
+        {"update", "UPDATE PROGRAM_EXECUTION_AGENT 'Agt'\n  RELATED_PERSON 'Ann'\n  DLL_LOAD_MODE NO\nEND 'Agt'\n", true,
+         false, false, 0, 0, 10, 0, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string org = Import(staff + c.agent, "Org" + std::to_string(++n));
+        const Table nodes = TableOf(org, 90);
+        ASSERT_EQ(nodes.records.size(), 3u) << c.what;
+        const std::string* agent = Named(nodes, 4, "Agt");
+        const std::string* group = Named(nodes, 4, "Grp");
+        const Table employees = TableOf(org, 26);
+        const std::string* ann = Named(employees, 52, "Ann");
+        ASSERT_TRUE(agent && group && ann) << c.what;
+        const std::string& a = *agent;
+        EXPECT_EQ(a[14], 3) << c.what;
+        EXPECT_EQ(a[15], 0) << c.what;
+        EXPECT_EQ(a[140], 0) << c.what;  // neither domain, group nor primary system
+        EXPECT_EQ(I32(a, 32), c.person ? I32(*ann, 0) : 0) << c.what;
+        EXPECT_EQ(I32(a, 16), c.group ? I32(*group, 0) : 0) << c.what;
+        EXPECT_EQ(I32(a, 28) != 0, c.text) << c.what;
+        EXPECT_EQ(a[46], c.dllMode) << c.what;
+        EXPECT_EQ(I32(a, 47), c.maximumDlls) << c.what;
+        EXPECT_EQ(a[51], c.tasksMode) << c.what;
+        EXPECT_EQ(I32(a, 52), c.maximumTasks) << c.what;
+        EXPECT_EQ(a[152], c.marker) << c.what;
+        EXPECT_EQ(a[155], 10) << c.what;  // no program defaults
+        if (c.text) {
+            EXPECT_EQ(LongTexts(org)[I32(a, 28)], "<Notes><Note-1>Runs</Note-1><Note6>More</Note6></Notes>") << c.what;
+        }
+    }
+}
+
 TEST_F(TopologyImportTest, TopologyClausesOutOfPlaceAreSyntaxErrors) {
     for (const char* text : {"UPDATE DOMAIN 'D'\n  RELATED_GROUP 'G'\nEND 'D'\n", "UPDATE SYSTEM 'S'\nSERVER TYPE NOTHING\nEND 'S'\n",
                              "UPDATE GROUP 'G'\nPROCESS\n  STAFF\nEND 'G'\n",
                              "UPDATE SYSTEM 'S'\nSERVER TYPE SCHEDULING_SERVER\n  START_TIME EVERY WEEK AT 8:30\nEND 'S'\n",
-                             "SERVER 'X'\n  TYPE\nEND 'X'\n", "UPDATE DOMAIN 'D'\nMAXIMUM_MESSAGE_SIZE\nEND 'D'\n"}) {
+                             "SERVER 'X'\n  TYPE\nEND 'X'\n", "UPDATE DOMAIN 'D'\nMAXIMUM_MESSAGE_SIZE\nEND 'D'\n",
+                             "PROGRAM_EXECUTION_AGENT 'A'\nPROGRAM_EXECUTION_AGENT\n  DLL_LOAD_MODE NO\nEND 'A'\n",
+                             "PROGRAM_EXECUTION_AGENT 'A'\n  PRIMARY_SYSTEM\nEND 'A'\n",
+                             "PROGRAM_EXECUTION_AGENT 'A'\n  RELATED_PERSON\nEND 'A'\n",
+                             "PROGRAM_EXECUTION_AGENT\n  RELATED_PERSON 'Ann'\nEND\n"}) {
         KvlParseTree tree;
         EXPECT_EQ(ParseKvl(text, tree).status, KvlParseStatus::SyntaxError) << text;
     }
