@@ -75,10 +75,12 @@ bool RewriteProcessList(OtherOrgFile& file, int32_t entryIndex, const std::vecto
 
 bool IsPaddingSlot(int32_t slot, int32_t recordSize) { return IsProgressTick(slot, recordSize) != 0; }
 
-HGLOBAL ReadContainerTable(const std::string& path, int32_t table, int32_t* count) {
-    *count = 0;
-    OtherOrgFile file;
-    if (!ReadOtherOrgDirectory(path, file)) return 0;
+namespace {
+
+// Table `table` of a file whose directory is read and checked: its slots in a new block (the 64 KB
+// padding slots laid out as the open organisation has them), their number in `count` and the record
+// size in `recordSize`; 0 when the table is missing or its records lie outside the file.
+HGLOBAL ReadTableOfFile(OtherOrgFile& file, int32_t table, int32_t* count, int32_t* recordSize) {
     const int32_t index = EntryIndexOfTable(file.directory, table);
     if (index < 0) return 0;
     const ContainerDirEntry& entry = file.directory[static_cast<size_t>(index)];
@@ -107,22 +109,29 @@ HGLOBAL ReadContainerTable(const std::string& path, int32_t table, int32_t* coun
     }
     GlobalUnlock(block);
     *count = slots;
+    *recordSize = n;
     return block;
+}
+
+}  // namespace
+
+HGLOBAL ReadContainerTable(const std::string& path, int32_t table, int32_t* count) {
+    *count = 0;
+    OtherOrgFile file;
+    if (!ReadOtherOrgDirectory(path, file)) return 0;
+    int32_t size = 0;
+    return ReadTableOfFile(file, table, count, &size);
 }
 
 int32_t ReadContainerRecords(const std::string& path, int32_t table, std::vector<std::vector<uint8_t>>& out) {
     out.clear();
+    // One open and one directory check: the record size comes from the directory the slots were read by.
+    OtherOrgFile file;
+    if (!ReadOtherOrgDirectory(path, file)) return 0;
     int32_t slots = 0;
-    HGLOBAL block = ReadContainerTable(path, table, &slots);
-    if (!block) return 0;
     int32_t size = 0;
-    {
-        OtherOrgFile file;
-        if (ReadOtherOrgDirectory(path, file)) {
-            const int32_t index = EntryIndexOfTable(file.directory, table);
-            if (index >= 0) size = file.directory[static_cast<size_t>(index)].recordSize;
-        }
-    }
+    HGLOBAL block = ReadTableOfFile(file, table, &slots, &size);
+    if (!block) return 0;
     const auto* p = static_cast<const uint8_t*>(GlobalLock(block));
     const size_t room = GlobalSize(block);
     const bool padded = size > 0 && static_cast<int64_t>(slots) * size > kPaddedBlockBoundary && table != kAlwaysFlatTable;
