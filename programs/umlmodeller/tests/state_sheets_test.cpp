@@ -101,7 +101,7 @@ TEST_F(StateSheetsTest, TypingATriggerEvent_ThenCancel_LeavesNoEvent_ThenOkMakes
     CMTransition* transition = open->AddTransition(closed);
     ASSERT_EQ(transition->GetTriggerEvent(), nullptr);
     auto typeAndPress = [&](int button) {
-        presenter_->onDialog("Transition Specification", [button](HWND sheet) {
+        presenter_->onDialog("Transition Properties", [button](HWND sheet) {
             HWND page = PropSheet_GetCurrentPageHwnd(sheet);
             SetDlgItemTextA(page, 1117, "p");
             SetDlgItemTextA(page, 1117, "paid");
@@ -118,7 +118,7 @@ TEST_F(StateSheetsTest, TypingATriggerEvent_ThenCancel_LeavesNoEvent_ThenOkMakes
 
 TEST_F(StateSheetsTest, TheDetailPageWithoutATriggerEvent_MakesOneNamedBlankHoldingTheGuard) {
     CMTransition* transition = open->AddTransition(closed);
-    presenter_->onDialog("Transition Specification", [](HWND sheet) {
+    presenter_->onDialog("Transition Properties", [](HWND sheet) {
         SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
         HWND page = PropSheet_GetCurrentPageHwnd(sheet);
         SetDlgItemTextA(page, 1119, "x > 1");
