@@ -5,6 +5,7 @@
 #include "libs/mirrowgate/view_placement.h"
 
 #include "libs/mirrowgate/mirrow_dispids.h"
+#include "libs/mirrowgate/module_stereotypes.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
 
@@ -12,14 +13,13 @@ namespace {
 
 // The stereotype a module gets from its element's kind; null: none is set.
 const char* ModuleStereotype(const CMComElement* element, CString* own) {
-    switch (element->getType()) {
-    case 0: *own = element->getStereoType(); return *own;
-    case 1: return "Subprogram Specification";
-    case 2: return "Package Specification";
-    case 3: return "Task Specification";
-    case 4: return "Database";
-    default: return nullptr;
+    if (element->getType() == 0) {
+        *own = element->getStereoType();
+        return *own;
     }
+    for (const ModuleKind& k : kModuleKinds)
+        if (k.kind == element->getType()) return k.stereotype;
+    return nullptr;
 }
 
 // A view placed where the modeller had the shape: twice the centre of the recorded box.

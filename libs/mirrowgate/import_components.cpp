@@ -6,6 +6,7 @@
 
 #include "libs/mirrowgate/diagram_names.h"
 #include "libs/mirrowgate/mirrow_dispids.h"
+#include "libs/mirrowgate/module_stereotypes.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
 
@@ -13,19 +14,9 @@
 
 namespace {
 
-struct ModuleKind {
-    const char* stereotype;
-    int kind;
-    const char* name;
-};
-
 // The element's kind and stereotype from the module's stereotype (exact); anything else: 0, "Component".
 ModuleKind KindOfModule(const CString& stereotype) {
-    static const ModuleKind kinds[] = {{"Subprogram Specification", 1, "Subprogram"},
-                                       {"Package Specification", 2, "Package"},
-                                       {"Task Specification", 3, "Task"},
-                                       {"Database", 4, "Data base"}};
-    for (const ModuleKind& k : kinds)
+    for (const ModuleKind& k : kModuleKinds)
         if (std::strcmp(stereotype, k.stereotype) == 0) return k;
     return ModuleKind{"", 0, "Component"};
 }

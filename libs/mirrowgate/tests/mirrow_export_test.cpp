@@ -285,7 +285,7 @@ TEST_F(MirrowExportTest, ComponentShapes_StandAtTwiceTheCentreOfTheirItemView) {
 
     EXPECT_EQ(Puts(203, "View"), std::vector<std::string>{"40"});
     EXPECT_EQ(Puts(202, "View"), std::vector<std::string>{"60"});
-    EXPECT_EQ(Puts(212, "Module"), std::vector<std::string>{"Task Specification"});
+    EXPECT_EQ(Puts(212, "Module"), std::vector<std::string>{"Task Declaration"});
 }
 
 TEST_F(MirrowExportTest, SavedToolModel_HoldsTheWholeModel_AndOpensAgainEqual) {
