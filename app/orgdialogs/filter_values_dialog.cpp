@@ -4,11 +4,13 @@
 #include "app/base/code_list.h"
 #include "app/base/message_boxes.h"
 #include "app/base/value_parsing.h"
+#include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
+#include "shared/records/view_records.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,8 +25,6 @@ constexpr int kSecondLabel = 202;
 constexpr int kFirstEdit = 101;
 constexpr int kSecondEdit = 102;
 constexpr int kChoiceCombo = 301;
-constexpr int32_t kChoiceBytes = 32;
-constexpr int32_t kChoiceText = 5;
 
 struct FilterDialogState {
     int32_t count = 0;
@@ -59,8 +59,8 @@ void RegisterFilterTemplate() {
 int32_t ChoiceCount(const FilterDialogState& s) { return static_cast<int32_t>(s.choices.size()); }
 
 std::string ChoiceText(const FilterDialogState& s, int32_t i) {
-    const char* text = reinterpret_cast<const char*>(s.choices[static_cast<size_t>(i)].data() + kChoiceText);
-    return std::string(text, strnlen(text, kChoiceBytes - kChoiceText));
+    namespace cl = records::code_list_table;
+    return bytes::load_text(s.choices[static_cast<size_t>(i)].data(), cl::code_text.offset, cl::code_text.width);
 }
 
 void InitFilterDialog(HWND dialog) {
