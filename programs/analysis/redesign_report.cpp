@@ -84,10 +84,20 @@ CRedesignReport::CRedesignReport(HWND host, HWND frame, const std::string& compa
         PostToHost(host_, host_msg::Failed, frame_);
         return;
     }
-    const bool whole = processTemplate(in);
-    writer_.CloseAndView(whole ? 1 : 0);
-    // A report cut short by a read error is not shown as if it were whole.
-    if (!whole) PostToHost(host_, host_msg::Failed, frame_);
+    bool whole = false;
+    try {
+        whole = processTemplate(in);
+    } catch (...) {
+        writer_.Discard();  // a failing source workbook: the report run posts 1205
+        throw;
+    }
+    // A report cut short is neither shown nor left behind as if it were whole.
+    if (!whole) {
+        writer_.Discard();
+        PostToHost(host_, host_msg::Failed, frame_);
+        return;
+    }
+    writer_.CloseAndView(1);
 }
 
 bool CRedesignReport::processTemplate(std::ifstream& in) {

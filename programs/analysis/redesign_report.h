@@ -32,7 +32,8 @@ std::string LocalizeTemplateHeader(std::string piece);
 class CRedesignReport {
 public:
     // Runs the whole report. Failures post 1205 (the template or the report file not opened);
-    // a failing workbook call throws BookFailure to the report run, which posts 1205.
+    // a failing workbook call throws BookFailure to the report run, which posts 1205. A report
+    // cut short leaves no report file.
     CRedesignReport(HWND host, HWND frame, const std::string& comparison, const std::string& summary, const std::string& extra,
                     const std::string& reportPath, ReportBook* source);
 

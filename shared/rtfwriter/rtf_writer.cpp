@@ -268,6 +268,12 @@ void RtfWriter::CloseAndView(int32_t show) {
     if (show) DocumentOpener()(path_, true);
 }
 
+void RtfWriter::Discard() {
+    if (!file_) return;
+    closeQuietly();
+    DeleteFileA(path_.c_str());
+}
+
 RtfWriter& SharedRtfWriter() { return *SharedWriterSlot(); }
 
 int32_t CreateRtfDocument(const char* path) { return SharedRtfWriter().Create(path, RtfPage::Plain); }

@@ -104,6 +104,8 @@ public:
     // Closes the file as it is; with `show` opens it with the desktop's opener, saying nothing
     // when there is none.
     void CloseAndView(int32_t show);
+    // Closes the file and deletes it: a document cut short is not left behind as if it were one.
+    void Discard();
 
 private:
     void put(std::string_view text);

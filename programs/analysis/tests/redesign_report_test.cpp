@@ -198,9 +198,35 @@ TEST_F(RedesignReportTest, TemplateCutShortWhileRead_Ends1205_NotShown) {
     SetHostPoster(CutTemplateOnStepCount);
     std::string text = "{\\rtf1 <Name>";
     text += std::string(2500 - text.size() - 1, ' ') + "}";
-    run(text);
+    EXPECT_EQ(run(text), "<none>");  // the pieces written are not left behind as a report
     EXPECT_EQ(messages(), (std::vector<HostMessage>{{4711, 1204, 3, ""}, {4711, 1203, 1, ""}, {4711, 1203, 2, ""}, {4711, 1205, frame_, ""}}));
     EXPECT_TRUE(opened().empty());
+}
+
+// A source workbook that fails once the report file is open (here the summary, read for the second
+// piece) ends the report with 1205 and leaves no report file, neither an empty one nor the pieces
+// written before; an earlier report of that name goes too rather than stand for this one.
+TEST_F(RedesignReportTest, ASourceFailingAfterTheReportFileIsOpen_LeavesNoReportFile) {
+    writePlaceholders({{"<Name>", "<Comparison>", "<Text>", 1, 1, 1, 0, 0, 0, 0},
+                       {"<Sum>", "<Summary>", "<Text>", 1, 1, 1, 0, 0, 0, 0}});
+    std::string text = "{\\rtf1 <Name>";
+    text += std::string(1200 - text.size(), ' ') + "<Sum>}";
+    folder_.write("Prr2.rtf", text);
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "over an earlier report" : "no earlier report");
+        messages().clear();
+        std::filesystem::remove(folder_.file("r.rtf"));
+        if (earlier) folder_.write("r.rtf", "{\\rtf1 an earlier report}");
+        writeParams("4\r\n4711\r\n1033\r\n\"" + folder_.file("compare.xlsx") + "\"\r\n\"" + folder_.file("r.rtf") +
+                    "\"\r\n\"" + folder_.file("none.xlsx") + "\"\r\n\"" + folder_.file("extra.xlsx") + "\"\r\n");
+        AnalysisRun run;
+        ReportBook book;
+        RunReportOfNewView(run, &book, frame_);
+        EXPECT_EQ(messages(), (std::vector<HostMessage>{{4711, 1204, 2, ""}, {4711, 1203, 1, ""}, {4711, 1205, frame_, ""},
+                                                        {4711, 1194, frame_, ""}}));
+        EXPECT_TRUE(opened().empty());
+        EXPECT_FALSE(std::filesystem::exists(folder_.file("r.rtf")));
+    }
 }
 
 }  // namespace
