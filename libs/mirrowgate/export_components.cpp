@@ -4,10 +4,10 @@
 #include "libs/mirrowgate/mirrow_export.h"
 #include "libs/mirrowgate/view_placement.h"
 
-#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/mirrowgate/module_stereotypes.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
+#include "shared/bridgekit/mirrow_dispids.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // features and takes away the associations the tool drew that the model's diagram does not show.
 #include "libs/mirrowgate/mirrow_export.h"
 
-#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
+#include "shared/bridgekit/mirrow_dispids.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,9 +5,9 @@
 #include "libs/mirrowgate/mirrow_export.h"
 #include "libs/mirrowgate/element_id_maps.h"
 
-#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
+#include "shared/bridgekit/mirrow_dispids.h"
 
 #include <cstdio>
 #include <string>

@@ -5,10 +5,10 @@
 #include "libs/mirrowgate/mirrow_import.h"
 
 #include "libs/mirrowgate/diagram_names.h"
-#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/mirrowgate/module_stereotypes.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
+#include "shared/bridgekit/mirrow_dispids.h"
 
 #include <cstring>
 

@@ -4,9 +4,9 @@
 #include "libs/mirrowgate/mirrow_import.h"
 
 #include "libs/mirrowgate/diagram_names.h"
-#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
+#include "shared/bridgekit/mirrow_dispids.h"
 
 #include <set>
 

@@ -3,9 +3,9 @@
 // generalizations of classes and of use cases, each relation made once through its pair.
 #include "libs/mirrowgate/mirrow_import.h"
 
-#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
+#include "shared/bridgekit/mirrow_dispids.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // the tool raises ends the run where it happens: its message is shown and the tool ends unsaved.
 #include "libs/mirrowgate/mirrow_export.h"
 
-#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/mirrowgate/state_model_export.h"
 #include "libs/mirrowgate/tool_version.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 #include "shared/bridgekit/bridge_progress.h"
+#include "shared/bridgekit/mirrow_dispids.h"
 
 #include <exception>
 

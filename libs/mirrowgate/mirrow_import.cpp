@@ -6,13 +6,13 @@
 #include "libs/mirrowgate/mirrow_import.h"
 
 #include "libs/mirrowgate/element_id_maps.h"
-#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/mirrowgate/state_model_import.h"
 #include "libs/mirrowgate/tool_version.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 #include "shared/bridgekit/bridge_progress.h"
+#include "shared/bridgekit/mirrow_dispids.h"
 
 #include <cstdlib>
 #include <exception>

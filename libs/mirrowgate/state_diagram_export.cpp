@@ -5,10 +5,10 @@
 #include "libs/mirrowgate/state_model_export.h"
 
 #include "libs/mirrowgate/element_id_maps.h"
-#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/mirrowgate/view_placement.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
+#include "shared/bridgekit/mirrow_dispids.h"
 
 namespace {
 

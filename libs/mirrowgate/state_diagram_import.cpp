@@ -6,10 +6,10 @@
 
 #include "libs/mirrowgate/diagram_names.h"
 #include "libs/mirrowgate/element_id_maps.h"
-#include "libs/mirrowgate/mirrow_dispids.h"
 #include "libs/mirrowgate/mirrow_import.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "shared/bridgekit/bridge_progress.h"
+#include "shared/bridgekit/mirrow_dispids.h"
 
 #include <memory>
 #include <vector>

@@ -5,37 +5,9 @@
 
 #include "libs/umlbridges/struct_host.h"
 #include "shared/bridgekit/bridge_progress.h"
+#include "shared/bridgekit/mirrow_dispids.h"
 
 namespace {
-
-constexpr char kToolProgId[] = "Mirrow.Application";
-
-namespace dispid {
-constexpr DISPID OpenModel = 210;
-constexpr DISPID NewModel = 211;
-constexpr DISPID Exit = 212;
-constexpr DISPID SaveModelAs = 215;
-constexpr DISPID RootCategory = 417;
-constexpr DISPID ClassDiagrams = 416;
-constexpr DISPID AllClasses = 419;
-constexpr DISPID AddClass = 421;
-constexpr DISPID AddAttribute = 428;
-constexpr DISPID AddAssociation = 429;
-constexpr DISPID Attributes = 416;
-constexpr DISPID Associations = 425;
-constexpr DISPID AttributeType = 413;
-constexpr DISPID FirstRole = 413;
-constexpr DISPID SecondRole = 414;
-constexpr DISPID Aggregate = 614;
-constexpr DISPID Navigable = 616;
-constexpr DISPID Cardinality = 617;
-constexpr DISPID Containment = 619;
-constexpr DISPID ContainmentValue = 202;
-constexpr DISPID RoleClassName = 625;
-constexpr DISPID ShowClass = 412;
-constexpr DISPID ShowAssociation = 418;
-constexpr DISPID Finish = 204;
-}  // namespace dispid
 
 void ShowToolError(const COleDispatchException& error, const char* title) {
     const CString text = ToolErrorText(error);
@@ -47,14 +19,14 @@ void EndTool(ToolObject& app, const CString* saveAs, const char* title) {
     if (IsNone(app)) return;
     if (saveAs) {
         try {
-            app.InvokeHelper(dispid::SaveModelAs, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR VTS_BOOL,
+            app.InvokeHelper(app_dispid::SaveModelAs, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_BSTR VTS_BOOL,
                              static_cast<const char*>(*saveAs), FALSE);
         } catch (const COleDispatchException& error) {
             ShowToolError(error, title);
         }
     }
     try {
-        CallToolVoid(app, dispid::Exit);
+        CallToolVoid(app, app_dispid::Exit);
     } catch (const COleDispatchException& error) {
         ShowToolError(error, title);
     }
@@ -66,14 +38,14 @@ void EndTool(ToolObject& app, const CString* saveAs, const char* title) {
 // ---- Export ----
 
 CMirrowStructExport::CMirrowStructExport(CString file, CStructModel* model) : CStructExchange(model), m_file(file) {
-    if (!m_app.CreateDispatch(kToolProgId)) {
+    if (!m_app.CreateDispatch(kMirrowProgId)) {
         ShowStructError("Cannot Initialize Sorbeck Mirrow", "Export Error");
         return;
     }
     try {
-        m_toolModel = CallTool(m_app, dispid::NewModel);
+        m_toolModel = CallTool(m_app, app_dispid::NewModel);
         PutToolText(m_toolModel, tool_dispid::Name, m_pModel->m_name);
-        m_rootCategory = GetToolObject(m_toolModel, dispid::RootCategory);
+        m_rootCategory = GetToolObject(m_toolModel, model_dispid::RootCategory);
         HoldProgress();
         ExportClasses();
         ExportAssociations();
@@ -92,13 +64,13 @@ CMirrowStructExport::~CMirrowStructExport() {
 }
 
 ToolObject CMirrowStructExport::GetClassDiagram() {
-    ToolObject diagrams = GetToolObject(m_rootCategory, dispid::ClassDiagrams);
+    ToolObject diagrams = GetToolObject(m_rootCategory, category_dispid::ClassDiagrams);
     if (IsNone(diagrams) || ToolCount(diagrams) == 0) return ToolObject();
     return ToolItem(diagrams, 1);
 }
 
 ToolObject CMirrowStructExport::FindToolClass(const CString& name) {
-    ToolObject classes = CallTool(m_rootCategory, dispid::AllClasses);
+    ToolObject classes = CallTool(m_rootCategory, category_dispid::AllClasses);
     const int count = ToolCount(classes);
     for (int i = 1; i <= count; ++i) {
         ToolObject cls = ToolItem(classes, i);
@@ -117,15 +89,15 @@ void CMirrowStructExport::ExportClasses() {
     ShowRange(n);
     for (int i = 0; i < n; ++i) {
         auto* structure = static_cast<CStructClass*>(structures.GetAt(i));
-        ToolObject cls = CallTool(m_rootCategory, dispid::AddClass, structure->m_name);
+        ToolObject cls = CallTool(m_rootCategory, category_dispid::AddClass, structure->m_name);
         ShowStep(structure->m_name);
         for (int f = 0; f < structure->GetFieldCount(); ++f) {
             const CStructField* field = structure->GetField(f);
-            CallTool(cls, dispid::AddAttribute, StructAttributeName(*field), field->m_type, nullptr);
+            CallTool(cls, class_dispid::AddAttribute, StructAttributeName(*field), field->m_type, nullptr);
         }
-        if (!IsNone(diagram) && !IsNone(cls)) CallToolBool(diagram, dispid::ShowClass, cls);
+        if (!IsNone(diagram) && !IsNone(cls)) CallToolBool(diagram, class_diagram_dispid::ShowClass, cls);
     }
-    if (!IsNone(diagram)) CallToolVoid(diagram, dispid::Finish);
+    if (!IsNone(diagram)) CallToolVoid(diagram, class_diagram_dispid::Layout);
 }
 
 void CMirrowStructExport::ExportAssociations() {
@@ -142,38 +114,38 @@ void CMirrowStructExport::ExportAssociations() {
         ToolObject target = FindToolClass(association->m_targetName);
         ShowStep(association->m_name);
         if (IsNone(source) || IsNone(target)) continue;
-        ToolObject made = CallTool(target, dispid::AddAssociation, association->m_name, association->m_sourceName);
-        ToolObject first = GetToolObject(made, dispid::FirstRole);
-        ToolObject second = GetToolObject(made, dispid::SecondRole);
+        ToolObject made = CallTool(target, class_dispid::AddAssociation, association->m_name, association->m_sourceName);
+        ToolObject first = GetToolObject(made, association_dispid::RoleA);
+        ToolObject second = GetToolObject(made, association_dispid::RoleB);
         if (IsNone(first) || IsNone(second)) continue;
         PutToolText(second, tool_dispid::Name, "");
-        PutToolBool(second, dispid::Aggregate, FALSE);
-        PutToolBool(second, dispid::Navigable, FALSE);
+        PutToolBool(second, role_dispid::Aggregate, FALSE);
+        PutToolBool(second, role_dispid::Navigable, FALSE);
         PutToolText(first, tool_dispid::Name, association->m_name);
-        PutToolText(first, dispid::Cardinality, association->m_count);
-        PutToolBool(first, dispid::Aggregate, FALSE);
-        PutToolBool(first, dispid::Navigable, TRUE);
-        ToolObject containment = GetToolObject(first, dispid::Containment);
-        if (!IsNone(containment)) PutToolShort(containment, dispid::ContainmentValue, 1);
-        if (!IsNone(diagram)) CallToolBool(diagram, dispid::ShowAssociation, made);
+        PutToolText(first, role_dispid::Cardinality, association->m_count);
+        PutToolBool(first, role_dispid::Aggregate, FALSE);
+        PutToolBool(first, role_dispid::Navigable, TRUE);
+        ToolObject containment = GetToolObject(first, role_dispid::Containment);
+        if (!IsNone(containment)) PutToolShort(containment, containment_dispid::Value, 1);
+        if (!IsNone(diagram)) CallToolBool(diagram, class_diagram_dispid::ShowAssociation, made);
     }
-    if (!IsNone(diagram)) CallToolVoid(diagram, dispid::Finish);
+    if (!IsNone(diagram)) CallToolVoid(diagram, class_diagram_dispid::Layout);
 }
 
 // ---- Import ----
 
 CMirrowStructImport::CMirrowStructImport(CString file, CStructModel* model) : CStructExchange(model) {
-    if (!m_app.CreateDispatch(kToolProgId)) {
+    if (!m_app.CreateDispatch(kMirrowProgId)) {
         ShowStructError("Cannot Initialize Sorbeck Mirrow", "Import Error");
         return;
     }
     try {
-        m_toolModel = CallTool(m_app, dispid::OpenModel, file);
+        m_toolModel = CallTool(m_app, app_dispid::OpenModel, file);
         if (IsNone(m_toolModel)) {
             ShowStructError("Cannot Open Sorbeck Mirrow Model", "Import Error");
             return;
         }
-        m_rootCategory = GetToolObject(m_toolModel, dispid::RootCategory);
+        m_rootCategory = GetToolObject(m_toolModel, model_dispid::RootCategory);
         HoldProgress();
         ImportClasses();
         ImportAssociations();
@@ -190,7 +162,7 @@ CMirrowStructImport::~CMirrowStructImport() {
 }
 
 void CMirrowStructImport::ImportClasses() {
-    ToolObject classes = CallTool(m_rootCategory, dispid::AllClasses);
+    ToolObject classes = CallTool(m_rootCategory, category_dispid::AllClasses);
     const int n = ToolCount(classes);
     if (n == 0) return;
     ShowPhase("Extract Classes From Mirrow");
@@ -202,35 +174,35 @@ void CMirrowStructImport::ImportClasses() {
         ShowStep(name);
         CStructClass* structure = m_pModel->AddStructure(name);
         if (!structure) continue;
-        ToolObject attributes = GetToolObject(cls, dispid::Attributes);
+        ToolObject attributes = GetToolObject(cls, class_dispid::Attributes);
         for (int a = 1; a <= ToolCount(attributes); ++a) {
             ToolObject attribute = ToolItem(attributes, a);
             if (IsNone(attribute)) continue;
-            structure->AddField(ToolName(attribute), GetToolText(attribute, dispid::AttributeType), CString());
+            structure->AddField(ToolName(attribute), GetToolText(attribute, attribute_dispid::Type), CString());
         }
     }
 }
 
 void CMirrowStructImport::ImportAssociations() {
-    ToolObject classes = CallTool(m_rootCategory, dispid::AllClasses);
+    ToolObject classes = CallTool(m_rootCategory, category_dispid::AllClasses);
     for (int i = 1; i <= ToolCount(classes); ++i) {
         ToolObject cls = ToolItem(classes, i);
         if (IsNone(cls)) continue;
-        ToolObject associations = CallTool(cls, dispid::Associations);
+        ToolObject associations = CallTool(cls, class_dispid::Associations);
         if (IsNone(associations)) return;
         for (int k = 1; k <= ToolCount(associations); ++k) {
             ToolObject association = ToolItem(associations, k);
-            ToolObject first = GetToolObject(association, dispid::FirstRole);
-            ToolObject second = GetToolObject(association, dispid::SecondRole);
+            ToolObject first = GetToolObject(association, association_dispid::RoleA);
+            ToolObject second = GetToolObject(association, association_dispid::RoleB);
             if (IsNone(first) || IsNone(second)) continue;
-            const CString c = CallToolText(first, dispid::RoleClassName);
-            const CString b = CallToolText(second, dispid::RoleClassName);
+            const CString c = CallToolText(first, role_dispid::ClassName);
+            const CString b = CallToolText(second, role_dispid::ClassName);
             CString firstName = ToolName(first);
             if (firstName.IsEmpty()) firstName = CString("_") + c;
             CString secondName = ToolName(second);
             if (secondName.IsEmpty()) secondName = CString("_") + b;
-            if (GetToolBool(first, dispid::Navigable)) m_pModel->AddReferenceOnce(firstName, b, c);
-            if (GetToolBool(second, dispid::Navigable)) m_pModel->AddReferenceOnce(secondName, c, b);
+            if (GetToolBool(first, role_dispid::Navigable)) m_pModel->AddReferenceOnce(firstName, b, c);
+            if (GetToolBool(second, role_dispid::Navigable)) m_pModel->AddReferenceOnce(secondName, c, b);
         }
     }
 }

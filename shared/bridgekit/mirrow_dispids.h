@@ -1,5 +1,5 @@
-// The UML modelling tool's automation class and the dispatch ids Mirrowgate calls, one namespace per
-// class of tool object. The members every element and collection answers (name, unique identifier,
+// The UML modelling tool's automation class and the dispatch ids that the suite's bridges to it call
+// (the model exchange and the structure exchange), one namespace per class of tool object. The members every element and collection answers (name, unique identifier,
 // documentation, stereotype, count, item) are tool_dispid's (shared/bridgekit/tool_calls.h).
 #pragma once
 
@@ -112,6 +112,7 @@ constexpr DISPID Navigable = 616;
 constexpr DISPID Cardinality = 617;
 constexpr DISPID Containment = 619;
 constexpr DISPID Class = 621;
+constexpr DISPID ClassName = 625;  // the name of the role's class or use case
 constexpr DISPID UseCase = 627;
 }  // namespace role_dispid
 
@@ -132,6 +133,7 @@ constexpr DISPID ShowClass = 412;
 constexpr DISPID ShowCategory = 413;
 constexpr DISPID Classes = 416;
 constexpr DISPID Categories = 417;
+constexpr DISPID ShowAssociation = 418;
 constexpr DISPID RemoveRelation = 421;
 constexpr DISPID Relations = 422;
 constexpr DISPID ShowUseCase = 423;
