@@ -1,7 +1,5 @@
 // The import model: what a parsed KVL file defines, read from the parse tree by production number,
-// before anything is written. This build reads the node definitions (section 31), the structures
-// (section 25) and the process definitions (section 19); the parser reads past the sections of the
-// other kinds and names them to the user.
+// before anything is written.
 #pragma once
 
 #include "libs/wfimport/import_topology.h"
@@ -173,6 +171,7 @@ public:
 
     // Every definition under the goal, in file order.
     void WalkDefinitions(const CParseNode* root);
+    // A node; under an update (24), a node of that name read before takes the clauses given instead.
     void ReadNodeDefinition(const CParseNode* section);
     // One 110-byte record of table 92 for the node.
     void WriteNodeRecord(const ImportNode& node, TableFileDesc& table, ImportLongTexts& texts) const;
