@@ -211,8 +211,9 @@ public:
     // Programs (program_reader.cpp): one per section; resolved and written by the builder.
     void ReadProgramDefinition(const CParseNode* section);
     void ResolvePrograms();
-    // Tables 3, 60 and 44; "TWCINTERNALNOOP" only when some other activity uses it.
-    void WritePrograms(TableFileDesc* programs, TableFileDesc* links, TableFileDesc* platforms, ImportLongTexts& texts) const;
+    // Tables 3, 60 (links numbered from 1 in every import) and 44; "TWCINTERNALNOOP" only when some
+    // other activity uses it.
+    void WritePrograms(TableFileDesc* programs, TableFileDesc* links, TableFileDesc* platforms, ImportLongTexts& texts);
     bool OnlyNoopActivitiesUse() const;
     // Table 58 for every data item (and table 117 for none: no default verbs are made here), table 59
     // for every member of every structure.
@@ -314,6 +315,7 @@ private:
     int32_t structureCounter_ = 0;
     int32_t memberCounter_ = 0;
     int32_t platformRecordCounter_ = 0;
+    int32_t structureLinkCounter_ = 0;
     bool predefinedAdded_ = false;
     int32_t table92Counter_ = 0;
     int32_t updateMode_ = 0;

@@ -149,10 +149,6 @@ std::vector<std::string> OrganisationDifferences(const fs::path& first, const fs
         auto a = Tables(pair.first);
         auto b = Tables(pair.second);
         for (auto* tables : {&a, &b}) {
-            // Structure links are numbered by a counter that runs on over every import of the
-            // session, and nothing refers to their number.
-            if (auto t = tables->find(60); t != tables->end())
-                for (std::string& r : t->second.second) bytes::store_i32(r.data(), 0, 0);
             // Start condition 0 (no START clause) and 2 (WHEN ALL CONNECTORS TRUE) both mean all
             // connectors to the main program and the export, which writes the clause for both.
             if (auto t = tables->find(15); t != tables->end() && name != "(organisation).org")
