@@ -92,7 +92,7 @@ std::vector<std::string> BuildTopologyThroughDialogs(ScriptedPresenter& presente
         for (int id = 1002; id <= 1008; ++id) CheckDlgButton(dialog, id, id == 1006 ? BST_CHECKED : BST_UNCHECKED);
         ClickItem(dialog, kOk);
     });
-    RenameLevel(presenter, frame, host, 0, "Dom");
+    RenameLevel(presenter, frame, host, 0, "Dom", [](HWND general) { TypeInto(general, 2005, "The domain"); });
     RenameLevel(presenter, frame, host, 1, "Grp", [](HWND general) {
         TypeInto(general, 1005, "AUDIT.Q");
         TypeInto(general, 1006, "QM.ONE");

@@ -619,7 +619,7 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
                              "member Order.Days of Days at 2 length 0",
                              "connector Order/Take -> Reject", "activity Order/Reject kind 1 program  levels 0..9 no duration"})
         EXPECT_TRUE(built.count(fact)) << fact;
-    for (const char* fact : {"topology Grp: in Dom", "topology Grp: audit queue AUDIT.Q of QM.ONE", "topology Sys: in Grp",
+    for (const char* fact : {"topology Dom: notes '<Notes><Note-1>The domain</Note-1></Notes>'", "topology Grp: in Dom", "topology Grp: audit queue AUDIT.Q of QM.ONE", "topology Sys: in Grp",
                              "topology Sys: node Machine", "topology Sys: queue manager QM1", "topology Sys: identifier 7",
                              "queue QM1 kind 1: name QMONE", "queue QM1 kind 1: notes '<Notes><Note-1>First</Note-1></Notes>'",
                              "queue Machine kind 0: system 5", "server CLEANSVR kind 0 of Sys", "server EXECSVR kind 1 of Sys",
