@@ -62,6 +62,11 @@ std::vector<std::pair<std::string, std::string>> KvlSeeds() {
          "NODE 'Phoenix'\r\n\tDESCRIPTION 'Main machine'\r\n\tDOCUMENTATION 'Rack 2'\r\n"
          "\tOPERATING_SYSTEM WINNT\r\n\tRELATED_SYSTEM 'SYS1'\r\n\tQUEUE_MANAGER 'QM1'\r\nEND 'Phoenix'\r\n"
          "NODE Atlas\r\n\tOPERATING_SYSTEM MAINVAULT\r\nEND Atlas\r\n"},
+        {"node update",
+         "CODEPAGE 1252\r\nTW_RELEASE V3R4 0\r\nUPDATE SYSTEM 'SYS1'\r\nEND 'SYS1'\r\n"
+         "NODE 'Phoenix'\r\n\tOPERATING_SYSTEM WINNT\r\nEND 'Phoenix'\r\n"
+         "UPDATE NODE 'Phoenix'\r\n\tDESCRIPTION 'Moved'\r\n\tRELATED_SYSTEM 'SYS1'\r\nEND 'Phoenix'\r\n"
+         "UPDATE NODE 'Atlas'\r\n\tOPERATING_SYSTEM QUENIX\r\nEND 'Atlas'\r\n"},
         {"processes",
          "CODEPAGE 1252\r\nTW_RELEASE V3R4 0\r\n"
          "PROCESS 'Order' ('Default Data Structure','Default Data Structure')\r\n"

@@ -75,11 +75,31 @@ void ImportModel::ReadNodeDefinition(const CParseNode* section) {
     for (const CParseNode* child = section->firstChild; child; child = child->next) {
         if (child->production != 587) continue;
         auto node = std::make_unique<ImportNode>();
-        node->id = ++table92Counter_;
+        // An update leaves the operating system alone unless it names one.
+        if (updateMode_ == 1) node->operatingSystem = 0;
         for (const CParseNode* part = child->firstChild; part; part = part->next) {
             if (part->production == 588) node->name = FirstChildText(part);
             else if (part->production == 591) ReadNodeClauses(*node, part);
         }
+        ImportNode* target = nullptr;
+        if (updateMode_ == 1)
+            for (const auto& n : nodes_)
+                if (n->name == node->name) {
+                    target = n.get();
+                    break;
+                }
+        if (target) {
+            // An update of a node defined before changes only what it gives, and makes no record.
+            if (!node->description.empty()) target->description = node->description;
+            if (!node->documentation.empty()) target->documentation = node->documentation;
+            if (node->operatingSystem != 0) target->operatingSystem = node->operatingSystem;
+            target->systems.insert(target->systems.end(), node->systems.begin(), node->systems.end());
+            target->queueManagers.insert(target->queueManagers.end(), node->queueManagers.begin(), node->queueManagers.end());
+            continue;
+        }
+        // A node not defined before: the update is its definition.
+        if (node->operatingSystem == 0) node->operatingSystem = 1;
+        node->id = ++table92Counter_;
         nodes_.push_back(std::move(node));
     }
 }

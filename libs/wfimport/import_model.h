@@ -1,7 +1,5 @@
 // The import model: what a parsed KVL file defines, read from the parse tree by production number,
-// before anything is written. This build reads the node definitions (section 31), the structures
-// (section 25) and the process definitions (section 19); the parser reads past the sections of the
-// other kinds and names them to the user.
+// before anything is written.
 #pragma once
 
 #include "libs/wfimport/import_topology.h"
@@ -173,6 +171,7 @@ public:
 
     // Every definition under the goal, in file order.
     void WalkDefinitions(const CParseNode* root);
+    // A node; under an update (24), a node of that name read before takes the clauses given instead.
     void ReadNodeDefinition(const CParseNode* section);
     // One 110-byte record of table 92 for the node.
     void WriteNodeRecord(const ImportNode& node, TableFileDesc& table, ImportLongTexts& texts) const;
@@ -212,8 +211,9 @@ public:
     // Programs (program_reader.cpp): one per section; resolved and written by the builder.
     void ReadProgramDefinition(const CParseNode* section);
     void ResolvePrograms();
-    // Tables 3, 60 and 44; "TWCINTERNALNOOP" only when some other activity uses it.
-    void WritePrograms(TableFileDesc* programs, TableFileDesc* links, TableFileDesc* platforms, ImportLongTexts& texts) const;
+    // Tables 3, 60 (links numbered from 1 in every import) and 44; "TWCINTERNALNOOP" only when some
+    // other activity uses it.
+    void WritePrograms(TableFileDesc* programs, TableFileDesc* links, TableFileDesc* platforms, ImportLongTexts& texts);
     bool OnlyNoopActivitiesUse() const;
     // Table 58 for every data item (and table 117 for none: no default verbs are made here), table 59
     // for every member of every structure.
@@ -315,6 +315,7 @@ private:
     int32_t structureCounter_ = 0;
     int32_t memberCounter_ = 0;
     int32_t platformRecordCounter_ = 0;
+    int32_t structureLinkCounter_ = 0;
     bool predefinedAdded_ = false;
     int32_t table92Counter_ = 0;
     int32_t updateMode_ = 0;

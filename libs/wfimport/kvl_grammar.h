@@ -34,7 +34,6 @@ private:
     int32_t Number();
     int32_t NodeDefinition();
     int32_t NodeClause();
-    int32_t SkippedSection();
 
     // Structures and their members (kvl_structure_grammar.cpp).
     int32_t StructureDefinition();

@@ -49,9 +49,5 @@ extern "C" void Parse_KVL(HINSTANCE instance, HWND owner, const char* path) {
     BuildOptions options;
     options.owner = owner;
     // Tells its own failures.
-    if (BuildOrganisation(model, orgPath, options) == BuildResult::Written && !result.skippedSections.empty()) {
-        std::string sections;
-        for (const std::string& s : result.skippedSections) sections += (sections.empty() ? "" : ", ") + s;
-        MessageBoxA(owner, ("These sections of the KVL file are not imported: " + sections).c_str(), kLibraryCaption, MB_OK);
-    }
+    BuildOrganisation(model, orgPath, options);
 }

@@ -6,6 +6,7 @@
 //   22                : TW_RELEASE name number?
 //   25                : structure (kvl_structure_grammar.cpp)
 //   24                : the update mode of the definition that follows in the same item
+//                       (a staff, topology or node definition)
 //   26                : program (kvl_program_grammar.cpp)
 //   28, 30            : staff and queue managers (kvl_staff_grammar.cpp)
 //   27, 29            : servers and topology (kvl_topology_grammar.cpp)
@@ -20,9 +21,7 @@
 
 #include "libs/wfimport/kvl_grammar.h"
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -108,11 +107,17 @@ int32_t KvlGrammar::FoldList(int32_t production, const std::vector<int32_t>& ite
 int32_t KvlGrammar::Definitions() {
     std::vector<int32_t> items;
     while (current_.kind != KvlTokenKind::End) {
-        // "UPDATE" before a staff definition: the update mode (24) holds for that definition.
-        if (At("UPDATE") && (AtStaffDefinition(Peek(1)) || AtTopologyDefinition(Peek(1)))) {
+        // "UPDATE" before a staff, topology or node definition: the update mode (24) holds for that
+        // definition.
+        const KvlToken next = At("UPDATE") ? Peek(1) : KvlToken{};
+        const bool node = next.kind == KvlTokenKind::Identifier && next.text == "NODE";
+        if (AtStaffDefinition(next) || AtTopologyDefinition(next) || node) {
             Shift();
             const int32_t update = Reduce(24, {});
-            items.push_back(Reduce(20, {update, AtStaffDefinition(current_) ? StaffDefinition() : TopologyDefinition()}));
+            const int32_t definition = node                          ? Reduce(31, {NodeDefinition()})
+                                       : AtStaffDefinition(current_) ? StaffDefinition()
+                                                                     : TopologyDefinition();
+            items.push_back(Reduce(20, {update, definition}));
             continue;
         }
         items.push_back(Reduce(20, {SectionItem()}));
@@ -140,7 +145,6 @@ int32_t KvlGrammar::SectionItem() {
     if (AtStaffDefinition(current_)) return StaffDefinition();
     if (At("QUEUE_MANAGER")) return QueueManager();
     if (AtTopologyDefinition(current_)) return TopologyDefinition();
-    if (const int32_t skipped = SkippedSection(); skipped != 0) return skipped;
     if (current_.kind == KvlTokenKind::Identifier) {
         result_.status = KvlParseStatus::UnknownSection;
         result_.line = current_.line;
@@ -151,30 +155,6 @@ int32_t KvlGrammar::SectionItem() {
         throw KvlParseStop{};
     }
     SyntaxError();
-}
-
-// Sections the import does not read (an update of a node): read past, named to the user afterwards.
-int32_t KvlGrammar::SkippedSection() {
-    const bool update = At("UPDATE");
-    const KvlToken keyword = update ? Peek(1) : current_;
-    if (!(update && keyword.kind == KvlTokenKind::Identifier && keyword.text == "NODE")) return 0;
-    if (update) Shift();
-    Shift();
-    if (current_.kind != KvlTokenKind::Identifier && current_.kind != KvlTokenKind::String &&
-        current_.kind != KvlTokenKind::Integer)
-        SyntaxError();
-    const std::string name = current_.text;
-    Shift();
-    while (!(At("END") && Peek(1).text == name)) {
-        if (current_.kind == KvlTokenKind::End) SyntaxError();
-        Shift();
-    }
-    Shift();
-    Shift();
-    const std::string section = (update ? "UPDATE " : "") + keyword.text;
-    auto& skipped = result_.skippedSections;
-    if (std::find(skipped.begin(), skipped.end(), section) == skipped.end()) skipped.push_back(section);
-    return Reduce(0, {});
 }
 
 int32_t KvlGrammar::Name() {

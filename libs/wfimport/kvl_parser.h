@@ -20,9 +20,6 @@ struct KvlParseResult {
     int32_t offset = 0;
     std::string token;
     std::string message;  // empty when accepted
-    // Sections of kinds the import does not read yet, each keyword once in file order; they are
-    // read past to their END line, and the caller tells the user which were left out.
-    std::vector<std::string> skippedSections;
 };
 
 inline constexpr size_t kKvlMaxLineLength = 32768;

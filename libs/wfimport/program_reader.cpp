@@ -18,9 +18,6 @@ constexpr char kNoopProgram[] = "TWCINTERNALNOOP";
 constexpr const char* kFileTypes[] = {"EXE", "DLL", "COM", "CMD", "BAT", "PIF"};
 constexpr size_t kPathWidth = 256;
 
-// Links of programs to their structures are numbered across imports.
-int32_t g_structureLinkCounter = 0;
-
 int32_t FileTypeIndex(const std::string& text) {
     const std::string upper = Upper(text);
     for (int32_t i = 0; i < 6; ++i)
@@ -166,7 +163,7 @@ bool ImportModel::OnlyNoopActivitiesUse() const {
 }
 
 void ImportModel::WritePrograms(TableFileDesc* programs, TableFileDesc* links, TableFileDesc* platforms,
-                                ImportLongTexts& texts) const {
+                                ImportLongTexts& texts) {
     const bool skipNoop = OnlyNoopActivitiesUse();
     for (const ImportProgram& program : programs_) {
         if (program.name == kNoopProgram && skipNoop) continue;
@@ -181,7 +178,7 @@ void ImportModel::WritePrograms(TableFileDesc* programs, TableFileDesc* links, T
         for (int32_t side = 0; side < 2; ++side) {
             if (structures[side] == 0) continue;
             ImportRecord link(links, 27);
-            link.I32(0, ++g_structureLinkCounter).I32(4, program.id).I32(8, structures[side]).I32(12, side + 1);
+            link.I32(0, ++structureLinkCounter_).I32(4, program.id).I32(8, structures[side]).I32(12, side + 1);
             link.Byte(16, static_cast<uint8_t>(side));
             link.AppendTo(links);
         }

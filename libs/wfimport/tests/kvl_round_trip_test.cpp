@@ -7,6 +7,7 @@
 #include "libs/wfimport/import_model.h"
 #include "libs/wfimport/kvl_parser.h"
 #include "libs/wfimport/organisation_builder.h"
+#include "libs/wfimport/tests/kvl_built_topology.h"
 #include "libs/objectfields/objectfields.h"
 #include "libs/objectfields/tests/fields_dialog_driver.h"
 #include "platform/testing/scripted_presenter.h"
@@ -149,10 +150,6 @@ std::vector<std::string> OrganisationDifferences(const fs::path& first, const fs
         auto a = Tables(pair.first);
         auto b = Tables(pair.second);
         for (auto* tables : {&a, &b}) {
-            // Structure links are numbered by a counter that runs on over every import of the
-            // session, and nothing refers to their number.
-            if (auto t = tables->find(60); t != tables->end())
-                for (std::string& r : t->second.second) bytes::store_i32(r.data(), 0, 0);
             // Start condition 0 (no START clause) and 2 (WHEN ALL CONNECTORS TRUE) both mean all
             // connectors to the main program and the export, which writes the clause for both.
             if (auto t = tables->find(15); t != tables->end() && name != "(organisation).org")
@@ -185,6 +182,16 @@ std::vector<std::string> OrganisationDifferences(const fs::path& first, const fs
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+}
+
+// The lines of the text in sorted order, each ended by a line feed.
+std::string SortedLines(const std::string& text) {
+    std::set<std::string> lines;
+    for (const std::string& l : Lines(text))
+        if (!l.empty()) lines.insert(l);
     std::string all;
     for (const std::string& l : lines) all += l + "\n";
     return all;
@@ -239,14 +246,8 @@ std::set<std::string> OrganisationFacts(const fs::path& folder) {
         facts.insert("role of " + nameOf(26, 0, 52, bytes::load_i32(r.data(), 4)) + ": " + nameOf(3, 0, 4, bytes::load_i32(r.data(), 8)));
     for (const std::string& r : records(6))
         facts.insert("level " + Trimmed(r.c_str() + 5) + " number " + std::to_string(bytes::load_i32(r.data(), 41)));
-    for (const std::string& r : records(92))
-        facts.insert("queue " + Trimmed(r.c_str() + 4) + " kind " + std::to_string(r[40]) + " name " + Trimmed(r.c_str() + 46));
-    for (const std::string& r : records(90))
-        facts.insert("topology " + std::string(r.c_str() + 4) + " kind " + std::to_string(r[14]) + " in " +
-                     nameOf(90, 0, 4, bytes::load_i32(r.data(), 16)) + " settings " + Hex(r, 20, r.size() - 20));
-    for (const std::string& r : records(91))
-        facts.insert("server " + std::string(r.c_str() + 4) + " kind " + std::to_string(r[14]) + " of " +
-                     nameOf(90, 0, 4, bytes::load_i32(r.data(), 15)) + " settings " + Hex(r, 19, r.size() - 19));
+    const std::set<std::string> topology = TopologyFacts(orgFile);
+    facts.insert(topology.begin(), topology.end());
     for (const std::string& list : records(45)) {
         const std::string process = Trimmed(list.c_str() + 141);
         facts.insert("process " + process + " kind " + std::to_string(list[132]));
@@ -457,8 +458,8 @@ namespace {
 // structure Order, the role A, the program Calc with two platforms, the units Head and Sales, the
 // category Claims, the persons Ann and Bob (level, unit, coded password, role) and Cyd (made in the
 // employee sheet, with the sheet's default password), the role Clerk (made in the roles sheet), the unit
-// Field (made in the unit sheet), a level, a domain with a group and a system, two
-// servers, a queue manager and a node, and the process Order with two activities and a connector.
+// Field (made in the unit sheet), a level, the topology made in the main program's dialogs (see
+// kvl_built_topology.h), and the process Order with two activities and a connector.
 class KvlBuiltOrganisationTest : public KvlRoundTripTest {
 protected:
     static std::vector<uint8_t> Field(int32_t id, const char* name, uint8_t type, int32_t length = 0) {
@@ -557,38 +558,9 @@ protected:
         bytes::store_text(level.data(), 5, 36, "Senior");
         bytes::store_i32(level.data(), 41, 3);
         addRecord(6, level);
-        const auto node = [](int32_t id, const char* name, uint8_t kind, int32_t parent) {
-            auto r = Blank(200);
-            bytes::store_i32(r.data(), 0, id);
-            bytes::store_text(r.data(), 4, 10, name);
-            r[14] = kind;
-            bytes::store_i32(r.data(), 16, parent);
-            return r;
-        };
-        addRecord(90, node(1, "Dom", 0, 0));
-        auto group = node(2, "Grp", 1, 1);
-        group[140] = 1;
-        addRecord(90, group);
-        auto system = node(3, "Sys", 2, 2);
-        system[140] = 1;
-        addRecord(90, system);
-        for (auto [id, name, kind] : {std::tuple{10, "Clean", 0}, std::tuple{11, "Exec", 3}}) {
-            auto r = Blank(280);
-            bytes::store_i32(r.data(), 0, id);
-            bytes::store_text(r.data(), 4, 10, name);
-            r[14] = static_cast<uint8_t>(kind);
-            bytes::store_i32(r.data(), 15, 3);
-            addRecord(91, r);
-        }
-        for (auto [id, name, kind] : {std::tuple{1, "QM1", 1}, std::tuple{2, "Machine", 0}}) {
-            auto r = Blank(110);
-            bytes::store_i32(r.data(), 0, id);
-            bytes::store_text(r.data(), 4, 36, name);
-            r[40] = static_cast<uint8_t>(kind);
-            r[45] = 5;
-            bytes::store_text(r.data(), 46, 36, "QM.ONE");
-            addRecord(92, r);
-        }
+        // The domain, group and system with their servers, the queue managers and the node, made in
+        // the main program's dialogs.
+        EXPECT_EQ(BuildTopologyThroughDialogs(*presenter_, frame_, host_), std::vector<std::string>{});
         // The person Cyd, the role Clerk and the unit Field as a user makes them: the employee sheet
         // (user id and last name typed, Next; the sheet gives the default password), the roles sheet
         // (name, the first currency and calendar, Next) and the unit sheet (name, Next).
@@ -644,8 +616,14 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
                              "role of Bob: A", "level Senior number 3", "platform Calc C:\\calc.exe kind 1",
                              "platform Calc /opt/calc kind 3", "resource A kind 2", "unit Sales kind 0 in Head led by Ann",
                              "unit Head kind 0 in  led by ", "unit Claims kind 2 in  led by ", "category entry Claims kind 2", "process Order kind 3",
-                             "member Order.Days of Days at 2 length 0", "queue QM1 kind 1 name QM.ONE",
+                             "member Order.Days of Days at 2 length 0",
                              "connector Order/Take -> Reject", "activity Order/Reject kind 1 program  levels 0..9 no duration"})
+        EXPECT_TRUE(built.count(fact)) << fact;
+    for (const char* fact : {"topology Dom: notes '<Notes><Note-1>The domain</Note-1></Notes>'", "topology Grp: in Dom", "topology Grp: audit queue AUDIT.Q of QM.ONE", "topology Sys: in Grp",
+                             "topology Sys: node Machine", "topology Sys: queue manager QM1", "topology Sys: identifier 7",
+                             "queue QM1 kind 1: name QMONE", "queue QM1 kind 1: notes '<Notes><Note-1>First</Note-1></Notes>'",
+                             "queue Machine kind 0: system 5", "server CLEANSVR kind 0 of Sys", "server EXECSVR kind 1 of Sys",
+                             "server UPES kind 4 of Sys: physical queue 'Q.IN'", "server UPES kind 4 of Sys: version 8"})
         EXPECT_TRUE(built.count(fact)) << fact;
     // What the language cannot carry in any release: the element's own name beside the activity's
     // (the file names the activity only), a field type among those written as one word (9 STRING,
@@ -654,23 +632,61 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
                                "field Approver type 9 length 0\n"
                                "field Days type 1 length 0\n";
     // The messaging releases write no duration of an activity; the earlier release writes no process
-    // categories, no level names, no password and no queue managers or nodes.
+    // categories, no level names, no password, and no topology, servers, queue managers or nodes.
     const std::string duration = "activity Order/Take kind 1 program Calc levels 2..7 duration 90 unit 3\n";
-    const std::string node = "queue Machine kind 0 name QM.ONE\n";
+    // What the messaging releases cannot carry of the topology:
+    const std::string topology =
+        // a queue manager's node (no statement names one) and the default mark of one the user added
+        // (the import marks every queue manager);
+        "queue QM1 kind 1: default 0\nqueue QM1 kind 1: node Machine\nqueue TWCQM kind 1: node Machine\n"
+        // the settings of a system's own servers (a SERVER statement names the server, its group,
+        // system and kind only);
+        "server CLEANSVR kind 0 of Sys: check interval 5 unit 3\nserver CLEANSVR kind 0 of Sys: cleanup delay 1 unit 2\n"
+        "server CLEANSVR kind 0 of Sys: cleanup time 7 unit 1\nserver CLEANSVR kind 0 of Sys: start mode 1\n"
+        "server CLEANSVR kind 0 of Sys: start periodicity 1\nserver CLEANSVR kind 0 of Sys: stop periodicity 1\n"
+        "server CLEANSVR kind 0 of Sys: stop time '0600'\nserver EXECSVR kind 1 of Sys: check interval 5 unit 3\n"
+        "server EXECSVR kind 1 of Sys: context ''\nserver EXECSVR kind 1 of Sys: external control 0\n"
+        "server EXECSVR kind 1 of Sys: instances 0\nserver EXECSVR kind 1 of Sys: navigation threshold 1999999999\n"
+        // an empty start time (written as 0:0, read back as hour and minute); the scheduling start
+        // mode 2 (written as DEFERRED, read as 1) and the times it keeps (written for mode 1 only);
+        "server settings kind 0 of Dom: start time ''\nserver settings kind 0 of Sys: start time ''\n"
+        "server settings kind 2 of Dom: start mode 2\nserver settings kind 2 of Dom: start periodicity 1\n"
+        "server settings kind 2 of Dom: start time ''\nserver settings kind 2 of Dom: stop periodicity 1\n"
+        "server settings kind 2 of Dom: stop time '0600'\nserver settings kind 2 of Sys: start mode 2\n"
+        "server settings kind 2 of Sys: start periodicity 1\nserver settings kind 2 of Sys: start time ''\n"
+        "server settings kind 2 of Sys: stop periodicity 1\nserver settings kind 2 of Sys: stop time '0600'\n"
+        // the program execution server's check interval and maximum of started tasks (no line), its
+        // platform 0 and the two values without a clause (not given under a system);
+        "server settings kind 3 of Dom: check interval 5 unit 3\nserver settings kind 3 of Dom: tasks started 1\n"
+        "server settings kind 3 of Sys: check interval 5 unit 3\nserver settings kind 3 of Sys: platform 0\n"
+        "server settings kind 3 of Sys: tasks started 1\nserver settings kind 3 of Sys: value 136 0\n"
+        "server settings kind 3 of Sys: value 141 0\n"
+        // the tasking mode beside no maximum of tasks, the version of a domain and a group (read as
+        // 3.3.2), a group's own mark at 15 and the message size of groups and systems (a domain's
+        // clause only), a system's own empty event filters (read as taken from its group).
+        "topology Dom: tasks started 0\ntopology Dom: version 0\ntopology Grp: message size 1000000\n"
+        "topology Grp: primary 1\ntopology Grp: unlimited 0\ntopology Grp: version 0\ntopology Sys: audit filter 0\n"
+        "topology Sys: message size 1000000\ntopology Sys: messaging filter 0\ntopology Sys: tasks started 0\n"
+        "topology Sys: unlimited 0\ntopology TWCSYS: message size 117440512\ntopology TWCSYS: unlimited 0\n";
+    // Below 30300: no audit queue of a group, no version of a user-defined server, no messaging audit.
+    const std::string before30300 = "server UPES kind 4 of Sys: version 8\ntopology Grp: audit queue AUDIT.Q of QM.ONE\n"
+                                    "topology Sys: messaging audit 0\n";
+    // 30500 writes no message layer refresh interval.
+    const std::string refresh = "topology Dom: refresh interval 1 unit 2\ntopology Sys: refresh interval 1 unit 2\n";
     const struct {
         Release release;
         std::string lost;
     } cases[] = {
         {{18, 0, 20300}, "category entry Claims kind 2\n" + always + "level Senior number 3\n"
                                   "person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 1\n"
-                                  "person Cyd level 0 unit  password 74656d627269636b00000000000000000000000000000000000000000000000000000000 coded 0\n" +
-                             node + "queue QM1 kind 1 name QM.ONE\nunit Claims kind 2 in  led by \n"},
-        {{12, 9, 30102}, duration + always + node},
-        {{13, 1, 30200}, duration + always + node},
-        {{13, 2, 30300}, duration + always + node},
-        {{13, 3, 30302}, duration + always + node},
-        {{13, 5, 30400}, duration + always + node},
-        {{13, 6, 30500}, duration + always + node},
+                                  "person Cyd level 0 unit  password 74656d627269636b00000000000000000000000000000000000000000000000000000000 coded 0\n"
+                                  "unit Claims kind 2 in  led by \n"},
+        {{12, 9, 30102}, duration + always + topology + before30300},
+        {{13, 1, 30200}, duration + always + topology + before30300},
+        {{13, 2, 30300}, duration + always + topology},
+        {{13, 3, 30302}, duration + always + topology},
+        {{13, 5, 30400}, duration + always + topology},
+        {{13, 6, 30500}, duration + always + topology + refresh},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.release.code);
@@ -696,10 +712,18 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
         const std::set<std::string> imported = OrganisationFacts(imports_.file(name));
         // What the built organisation says that its import does not; the import adds its predefined
         // structures and levels, which are no loss.
+        const auto topologyFact = [](const std::string& f) {
+            return f.rfind("topology ", 0) == 0 || f.rfind("server ", 0) == 0 || f.rfind("queue ", 0) == 0;
+        };
+        // The earlier release writes no topology: its import holds none.
+        const bool earlier = c.release.code < 30000;
+        if (earlier) {
+            EXPECT_EQ(std::count_if(imported.begin(), imported.end(), topologyFact), 0);
+        }
         std::string lost;
         for (const std::string& f : built)
-            if (!imported.count(f) && f.rfind("topology ", 0) != 0 && f.rfind("server ", 0) != 0) lost += f + "\n";
-        EXPECT_EQ(lost, c.lost);
+            if (!imported.count(f) && !(earlier && topologyFact(f))) lost += f + "\n";
+        EXPECT_EQ(lost, SortedLines(c.lost));
         for (const char* kept : {"element Order/Take named Take", "field Approver type 0 length 0", "field Days type 7 length 0"})
             EXPECT_TRUE(imported.count(kept)) << kept;
     }

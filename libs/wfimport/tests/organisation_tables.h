@@ -19,14 +19,14 @@ struct Table {
     std::vector<std::string> records;
 };
 
-std::string ReadFile(const std::filesystem::path& path) {
+inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-Table TableOf(const std::string& file, int32_t table) {
+inline Table TableOf(const std::string& file, int32_t table) {
     Table t;
     if (file.size() < 36) return t;
     const int32_t count = bytes::load_i32(file.data(), 8);
@@ -41,12 +41,12 @@ Table TableOf(const std::string& file, int32_t table) {
     return t;
 }
 
-int32_t I32(const std::string& r, size_t at) { return bytes::load_i32(r.data(), at); }
-float F32(const std::string& r, size_t at) { return bytes::load_f32(r.data(), at); }
-std::string Text(const std::string& r, size_t at) { return std::string(r.c_str() + at); }
+inline int32_t I32(const std::string& r, size_t at) { return bytes::load_i32(r.data(), at); }
+inline float F32(const std::string& r, size_t at) { return bytes::load_f32(r.data(), at); }
+inline std::string Text(const std::string& r, size_t at) { return std::string(r.c_str() + at); }
 
 // The record whose text at `at` is the name, alone or padded with blanks.
-const std::string* Named(const Table& table, size_t at, const std::string& name) {
+inline const std::string* Named(const Table& table, size_t at, const std::string& name) {
     for (const std::string& r : table.records)
         if (Text(r, at).substr(0, name.size()) == name && (Text(r, at).size() == name.size() || Text(r, at)[name.size()] == ' '))
             return &r;
@@ -54,7 +54,7 @@ const std::string* Named(const Table& table, size_t at, const std::string& name)
 }
 
 // Long texts joined from their chunks (id, sequence, 128 bytes), by id.
-std::map<int32_t, std::string> LongTexts(const std::string& org) {
+inline std::map<int32_t, std::string> LongTexts(const std::string& org) {
     std::map<int32_t, std::string> texts;
     for (const std::string& r : TableOf(org, 57).records) texts[I32(r, 0)] += r.substr(8, 128);
     for (auto& [id, text] : texts) text = std::string(text.c_str());

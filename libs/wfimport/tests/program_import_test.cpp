@@ -32,18 +32,30 @@ TEST(ProgramImplementationKind, ByLastThreeCharactersTheGivenKindOrTheFirstDot) 
 
 class ProgramImportTest : public PlatformTest {
 protected:
-    std::string Import(const std::string& text) {
+    std::string Import(const std::string& text, const std::string& name = "Org") {
         KvlParseTree tree;
         const KvlParseResult result = ParseKvl(text, tree);
         EXPECT_EQ(result.status, KvlParseStatus::Accepted) << result.message;
-        EXPECT_TRUE(result.skippedSections.empty());
         ImportModel model;
         model.WalkDefinitions(result.root);
-        EXPECT_EQ(BuildOrganisation(model, folder_.file("Org.org"), {}), BuildResult::Written);
-        return ReadFile(std::filesystem::path(folder_.file("Org")) / "Org.org");
+        EXPECT_EQ(BuildOrganisation(model, folder_.file(name + ".org"), {}), BuildResult::Written);
+        return ReadFile(std::filesystem::path(folder_.file(name)) / (name + ".org"));
     }
     TempFolder folder_;
 };
+
+// Every import numbers its structure links (table 60, offset 0) from 1, however many ran before it.
+TEST_F(ProgramImportTest, EveryImportNumbersItsStructureLinksFromOne) {
+    const std::string text = "STRUCTURE 'S'\n\t 'Days' :\tLONG    ;\nEND 'S'\n"
+                             "PROGRAM 'P'('S','S')\n\tWINDOWS PATH_AND_FILENAME 'p.exe'\nEND 'P'\n";
+    for (const char* name : {"First", "Second", "Third"}) {
+        SCOPED_TRACE(name);
+        const Table links = TableOf(Import(text, name), 60);
+        ASSERT_EQ(links.records.size(), 2u);
+        EXPECT_EQ(I32(links.records[0], 0), 1);
+        EXPECT_EQ(I32(links.records[1], 0), 2);
+    }
+}
 
 TEST_F(ProgramImportTest, AProgramWithStructuresAndTwoPlatforms) {
     const std::string longPath(300, 'p');

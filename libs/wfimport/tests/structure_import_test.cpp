@@ -39,7 +39,6 @@ protected:
         KvlParseTree tree;
         const KvlParseResult result = ParseKvl(text, tree);
         EXPECT_EQ(result.status, KvlParseStatus::Accepted) << result.message;
-        EXPECT_TRUE(result.skippedSections.empty());
         ImportModel model;
         model.WalkDefinitions(result.root);
         EXPECT_EQ(BuildOrganisation(model, folder_.file(org + ".org"), {}), BuildResult::Written);
