@@ -18,12 +18,16 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/window.h"
+#include "platform/win32/commctrl_bars.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/messages.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -197,8 +201,9 @@ std::string Trimmed(std::string text) {
 
 // What an organisation says of its objects, by name (ids resolved to names, so that two
 // organisations numbering their records differently can be compared): processes, their activities
-// and connectors with durations and levels, structures and members with types and lengths, programs
-// and platforms, persons with levels, units, roles and password bytes, roles, units, levels, queue
+// and connectors with durations and levels, the rows of their conditions, structures and members with
+// types and lengths, programs and platforms, persons with levels, units, roles, authorisations and
+// password bytes, roles, units, levels, queue
 // managers and nodes, domains, groups and systems with their parents and settings bytes, servers with
 // their system and settings bytes.
 std::set<std::string> OrganisationFacts(const fs::path& folder) {
@@ -237,6 +242,10 @@ std::set<std::string> OrganisationFacts(const fs::path& folder) {
                      " coded " + std::to_string(r[466]));
     for (const std::string& r : records(27))
         facts.insert("role of " + nameOf(26, 0, 52, bytes::load_i32(r.data(), 4)) + ": " + nameOf(3, 0, 4, bytes::load_i32(r.data(), 8)));
+    for (const std::string& r : records(67))
+        facts.insert("authorisation of " + nameOf(26, 0, 52, bytes::load_i32(r.data(), 4)) + ": unit " +
+                     nameOf(2, 0, 4, bytes::load_i32(r.data(), 8)) + " person " + nameOf(26, 0, 52, bytes::load_i32(r.data(), 12)) +
+                     " kind " + std::to_string(r[16]) + " level " + std::to_string(r[17]));
     for (const std::string& r : records(6))
         facts.insert("level " + Trimmed(r.c_str() + 5) + " number " + std::to_string(bytes::load_i32(r.data(), 41)));
     for (const std::string& r : records(92))
@@ -270,6 +279,38 @@ std::set<std::string> OrganisationFacts(const fs::path& folder) {
         for (const std::string& l : file[17].second)
             facts.insert("connector " + process + "/" + elements[bytes::load_i32(l.data(), 12)] + " -> " +
                          elements[bytes::load_i32(l.data(), 20)]);
+        // Conditions: the rows of each condition (table 69) by the element and branch that name it,
+        // data references by the names of the fields they pass through, other operands as bytes.
+        const auto condition = [&](int32_t id) {
+            std::string rows;
+            for (const std::string& row : file[69].second) {
+                if (id == 0 || bytes::load_i32(row.data(), 0) != id) continue;
+                rows += " [" + std::string(row.c_str() + 4, strnlen(row.c_str() + 4, 3)) + " op " + std::to_string(row[7]);
+                for (size_t side : {8u, 46u}) {
+                    rows += " " + std::string(1, row[side] != 0 ? row[side] : '-') + "/" + std::to_string(row[side + 1]) + ":";
+                    if (row[side] == '1') {
+                        for (size_t e = 0; e < 4 && bytes::load_i32(row.data(), side + 6 + e * 8) != 0; ++e)
+                            rows += (e ? "." : "") + nameOf(58, 0, 4, bytes::load_i32(row.data(), side + 6 + e * 8)) + "(" +
+                                    std::to_string(bytes::load_i32(row.data(), side + 10 + e * 8)) + ")";
+                    } else {
+                        rows += Hex(row, side + 2, 36);
+                    }
+                }
+                rows += "]";
+            }
+            return rows;
+        };
+        for (const std::string& e : file[15].second) {
+            const std::string element = elements[bytes::load_i32(e.data(), 4)];
+            if (e[350] == 8) {
+                if (bytes::load_i32(e.data(), 396) != 0)
+                    facts.insert("condition " + process + "/" + element + " yes" + condition(bytes::load_i32(e.data(), 396)));
+                if (bytes::load_i32(e.data(), 400) != 0)
+                    facts.insert("condition " + process + "/" + element + " no" + condition(bytes::load_i32(e.data(), 400)));
+            } else if (bytes::load_i32(e.data(), 400) != 0) {
+                facts.insert("condition " + process + "/" + element + " exit" + condition(bytes::load_i32(e.data(), 400)));
+            }
+        }
     }
     return facts;
 }
@@ -453,12 +494,13 @@ TEST_F(KvlRoundTripTest, AFileOfEveryObjectKind_IsWrittenAgainUnchanged) {
 
 namespace {
 
-// An organisation made in the main program's repository, as its dialogs store their records: the
-// structure Order, the role A, the program Calc with two platforms, the units Head and Sales, the
-// category Claims, the persons Ann and Bob (level, unit, coded password, role) and Cyd (made in the
-// employee sheet, with the sheet's default password), the role Clerk (made in the roles sheet), the unit
-// Field (made in the unit sheet), a level, a domain with a group and a system, two
-// servers, a queue manager and a node, and the process Order with two activities and a connector.
+// An organisation made in the main program: through its sheets as a user works them, the persons Ann,
+// Bob (unit, main role, level, password, authorisations for a process category and for Ann's work
+// items) and Cyd, the units Head and Sales (under Head, led by Ann) and Field, the roles A and Clerk;
+// written into its repository as the dialogs store them, the structure Order, the program Calc with
+// two platforms, the process category Claims, a level, the topology (a domain with a group and a
+// system, two servers, a queue manager and a node) and the process Order with two activities and a
+// connector.
 class KvlBuiltOrganisationTest : public KvlRoundTripTest {
 protected:
     static std::vector<uint8_t> Field(int32_t id, const char* name, uint8_t type, int32_t length = 0) {
@@ -499,7 +541,67 @@ protected:
         });
         int32_t value = 0, result = 0;
         _Call_fields(frame_, host_, code, 0, 0, 0, &value, 0, nullptr, nullptr, &result);
-        EXPECT_TRUE(presenter_->boxes().empty()) << name;
+        EXPECT_EQ(BoxTexts(), "") << name;
+    }
+    // The texts of the boxes shown since the last call, one a line.
+    std::string BoxTexts() {
+        std::string texts;
+        for (const auto& box : presenter_->boxes()) texts += box.text + "\n";
+        presenter_->clear();
+        return texts;
+    }
+    // Chooses the entry of the combo box that has the text, and tells the page.
+    static void ChooseComboNamed(HWND page, int id, const char* text) {
+        // The lists show names padded to their field.
+        int at = -1;
+        const int count = static_cast<int>(SendDlgItemMessageA(page, id, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count && at < 0; ++i) {
+            char entry[300] = {};
+            SendDlgItemMessageA(page, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
+            if (Trimmed(entry) == text) at = i;
+        }
+        ASSERT_GE(at, 0) << text << " in " << id << ": " << ItemTextOf(page, id);
+        ChooseComboEntry(page, id, at);
+    }
+    // A click on the cell (row, column) of a two-column grid (weights 25 and 10 over the width less
+    // the scroll bar, rows at the height of control 450 below the title row), then the entry with the
+    // text chosen in the cell's drop list.
+    static void ChooseInGrid(HWND page, int gridId, int row, int column, const char* text) {
+        HWND grid = GetDlgItem(page, gridId);
+        ASSERT_NE(grid, HWND{0}) << gridId;
+        RECT place{}, reference{};
+        GetWindowRect(grid, &place);
+        GetWindowRect(GetDlgItem(page, 450), &reference);
+        const int rowHeight = reference.bottom - reference.top;
+        const double factor = (place.right - place.left - 20) / 35.0;
+        const int x = column == 0 ? static_cast<int>(factor * 25) / 2 : static_cast<int>(factor * 25) + static_cast<int>(factor * 10) / 2;
+        const int y = rowHeight + row * rowHeight + rowHeight / 2;
+        SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        SendMessageA(grid, WM_COMMAND, MAKEWPARAM(900, 0), 0);
+        HWND list = GetDlgItem(grid, 111);
+        ASSERT_NE(list, HWND{0});
+        const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+        ASSERT_GE(at, 0) << text << " among " << SendMessageA(list, LB_GETCOUNT, 0, 0);
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        SendMessageA(grid, WM_COMMAND, MAKEWPARAM(111, LBN_SELCHANGE), static_cast<LPARAM>(list));
+    }
+    // The employee sheet, worked across its pages by `drive` (given the sheet and a finder of the page
+    // holding a control), then cancelled (what Next stored stays).
+    void RunEmployeeSheet(const std::function<void(HWND, const std::function<HWND(int)>&)>& drive) {
+        presenter_->onDialog("EMPLSAMPLE", [&](HWND sheet) {
+            const auto pageWith = [sheet](int control) {
+                for (HWND w = GetWindow(sheet, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+                    if (GetDlgItem(w, control)) return w;
+                return HWND{0};
+            };
+            drive(sheet, pageWith);
+            if (HWND general = pageWith(451); general != 0 && IsWindow(general)) ClickItem(sheet, 2);
+            if (IsWindow(sheet)) EndDialog(sheet, 1);
+        });
+        int32_t value = 0, result = 0;
+        _Call_fields(frame_, host_, 6, 0, 0, 0, &value, 0, nullptr, nullptr, &result);
+        EXPECT_EQ(BoxTexts(), "") << "EMPLSAMPLE";
     }
     void organisation() {
         addRecord(58, Field(701, "Order", 4));
@@ -507,7 +609,6 @@ protected:
         addRecord(58, Field(703, "Days", 1));
         addRecord(59, Member(1, 701, 702, 1, "Approver"));
         addRecord(59, Member(2, 701, 703, 2, "Days"));
-        addRecord(3, Resource(11, "A", 2));
         addRecord(3, Resource(41, "Calc", 3));
         for (auto [id, kind, path] : {std::tuple{51, 1, "C:\\calc.exe"}, std::tuple{52, 3, "/opt/calc"}}) {
             auto p = Blank(369);
@@ -517,40 +618,18 @@ protected:
             bytes::store_i32(p.data(), 356, 41);
             addRecord(44, p);
         }
-        // Units: Head, Sales under it led by Ann; the process category Claims.
-        for (auto [id, name, parent, leader, kind] :
-             {std::tuple{30, "Head", 0, 0, 0}, std::tuple{31, "Sales", 30, 21, 0}, std::tuple{32, "Claims", 0, 0, 2}}) {
-            auto unit = Blank(85);
-            bytes::store_i32(unit.data(), 0, id);
-            bytes::store_padded(unit.data(), 4, 36, name);
-            bytes::store_i32(unit.data(), 40, parent);
-            unit[56] = static_cast<uint8_t>(kind);
-            bytes::store_i32(unit.data(), 62, leader);
-            addRecord(2, unit);
-        }
+        // The process category Claims (a unit of kind 2 with its category entry).
+        auto claims = Blank(85);
+        bytes::store_i32(claims.data(), 0, 32);
+        bytes::store_padded(claims.data(), 4, 36, "Claims");
+        claims[56] = 2;
+        addRecord(2, claims);
         auto category = Blank(200);  // at least the table's record size
         bytes::store_i32(category.data(), 0, 1);
         bytes::store_text(category.data(), 4, 36, "Claims");
         category[40] = 2;
         bytes::store_i32(category.data(), 72, 32);
         addRecord(78, category);
-        for (auto [id, name] : {std::pair{21, "Ann"}, std::pair{22, "Bob"}}) {
-            auto person = Blank(483);
-            bytes::store_i32(person.data(), 0, id);
-            bytes::store_text(person.data(), 52, 36, name);
-            if (id == 22) {
-                bytes::store_i32(person.data(), 48, 3);
-                bytes::store_text(person.data(), 88, 36, "abc");
-                person[466] = 1;
-                bytes::store_i32(person.data(), 40, 31);
-            }
-            addRecord(26, person);
-        }
-        auto assignment = Blank(32);
-        bytes::store_i32(assignment.data(), 0, 1);
-        bytes::store_i32(assignment.data(), 4, 22);
-        bytes::store_i32(assignment.data(), 8, 11);
-        addRecord(27, assignment);
         auto level = Blank(69);
         level[0] = 7;
         bytes::store_i32(level.data(), 1, 900);
@@ -593,6 +672,51 @@ protected:
         // (user id and last name typed, Next; the sheet gives the default password), the roles sheet
         // (name, the first currency and calendar, Next) and the unit sheet (name, Next).
         SetCommWndFields(host_);
+        // Ann (employee sheet), the units Head and Sales under it led by Ann (unit sheet), the role A
+        // (roles sheet), then Bob in the employee sheet: unit Sales and main role A on the General
+        // page, level 3 and the password "abc" on Details, on Authorization the category Claims as its
+        // administrator and the work items of Ann; one Next stores them all.
+        RunSheet("EMPLSAMPLE", 6, 451, [](HWND page) {
+            TypeInto(page, 451, "Ann");
+            TypeInto(page, 453, "Lee");
+            ClickItem(page, 402);
+        });
+        RunSheet("ORGUSAMPLE", 21, 1320, [](HWND page) {
+            TypeInto(page, 450, "Head");
+            ClickItem(page, 402);
+        });
+        RunSheet("ORGUSAMPLE", 21, 1320, [](HWND page) {
+            TypeInto(page, 450, "Sales");
+            ChooseComboNamed(page, 470, "Head");
+            ChooseComboNamed(page, 811, "Ann");
+            ClickItem(page, 402);
+        });
+        RunSheet("HUMRESSAMPLE", 12, 225, [](HWND page) {
+            TypeInto(page, 450, "A");
+            ChooseComboEntry(page, 631, 0);
+            ChooseComboEntry(page, 1010, 0);
+            ClickItem(page, 402);
+        });
+        RunEmployeeSheet([this](HWND sheet, const std::function<HWND(int)>& pageWith) {
+            HWND general = pageWith(451);
+            TypeInto(general, 451, "Bob");
+            TypeInto(general, 453, "Bo");
+            ChooseComboNamed(general, 470, "Sales");
+            ChooseComboNamed(general, 301, "A");
+            SendMessageA(GetDlgItem(sheet, 109), TCM_SETCURFOCUS, 1, 0);
+            HWND details = pageWith(9998);
+            ASSERT_NE(details, HWND{0});
+            SetDlgItemTextA(details, 260, "3");
+            SetDlgItemTextA(details, 222, "abc");
+            SetDlgItemTextA(details, 459, "abc");
+            SendMessageA(GetDlgItem(sheet, 109), TCM_SETCURFOCUS, 2, 0);
+            HWND authorization = pageWith(6431);
+            ASSERT_NE(authorization, HWND{0});
+            ChooseInGrid(authorization, 9002, 0, 0, "Claims");
+            ChooseInGrid(authorization, 9002, 0, 1, "Admin");
+            ChooseInGrid(authorization, 9003, 0, 0, "Ann");
+            ClickItem(authorization, 402);
+        });
         RunSheet("EMPLSAMPLE", 6, 451, [](HWND page) {
             TypeInto(page, 451, "Cyd");
             TypeInto(page, 453, "Lee");
@@ -633,6 +757,23 @@ protected:
     }
 };
 
+// The statements with each run of a person's AUTHORIZED_FOR lines sorted: the main program stores a
+// person's authorisations in the order its page saves them, the import those of process categories
+// before those of work lists, and the export writes them in stored order.
+std::vector<std::string> AuthorisationsInOrder(std::vector<std::string> statements) {
+    const auto isAuthorisation = [](const std::string& l) { return l.find("AUTHORIZED_FOR") != std::string::npos; };
+    for (auto at = statements.begin(); at != statements.end();) {
+        if (!isAuthorisation(*at)) {
+            ++at;
+            continue;
+        }
+        const auto end = std::find_if_not(at, statements.end(), isAuthorisation);
+        std::sort(at, end);
+        at = end;
+    }
+    return statements;
+}
+
 TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisationsAgreeByName) {
     organisation();
     const int32_t order = CurrentProcessId();
@@ -640,8 +781,9 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
     EXPECT_EQ(std::count_if(built.begin(), built.end(), [](const std::string& f) { return f.rfind("person Cyd level 0 unit  password ", 0) == 0; }), 1);
     EXPECT_TRUE(built.count("resource Clerk kind 2"));
     EXPECT_TRUE(built.count("unit Field kind 0 in  led by "));
-    for (const char* fact : {"person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 1",
-                             "role of Bob: A", "level Senior number 3", "platform Calc C:\\calc.exe kind 1",
+    for (const char* fact : {"person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 0",
+                             "role of Bob: A", "authorisation of Bob: unit Claims person  kind 0 level 1",
+                             "authorisation of Bob: unit  person Ann kind 1 level 0", "level Senior number 3", "platform Calc C:\\calc.exe kind 1",
                              "platform Calc /opt/calc kind 3", "resource A kind 2", "unit Sales kind 0 in Head led by Ann",
                              "unit Head kind 0 in  led by ", "unit Claims kind 2 in  led by ", "category entry Claims kind 2", "process Order kind 3",
                              "member Order.Days of Days at 2 length 0", "queue QM1 kind 1 name QM.ONE",
@@ -653,18 +795,20 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
     const std::string always = "element Order/Take named Take order\n"
                                "field Approver type 9 length 0\n"
                                "field Days type 1 length 0\n";
-    // The messaging releases write no duration of an activity; the earlier release writes no process
-    // categories, no level names, no password and no queue managers or nodes.
+    // The messaging releases write no duration of an activity; the earlier release writes no level
+    // names, no password and no queue managers or nodes (and no process category statement: Claims
+    // comes back through Bob's authorisation for it).
     const std::string duration = "activity Order/Take kind 1 program Calc levels 2..7 duration 90 unit 3\n";
     const std::string node = "queue Machine kind 0 name QM.ONE\n";
     const struct {
         Release release;
         std::string lost;
     } cases[] = {
-        {{18, 0, 20300}, "category entry Claims kind 2\n" + always + "level Senior number 3\n"
-                                  "person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 1\n"
+        {{18, 0, 20300}, always + "level Senior number 3\n"
+                                  "person Ann level 0 unit  password 74656d627269636b00000000000000000000000000000000000000000000000000000000 coded 0\n"
+                                  "person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 0\n"
                                   "person Cyd level 0 unit  password 74656d627269636b00000000000000000000000000000000000000000000000000000000 coded 0\n" +
-                             node + "queue QM1 kind 1 name QM.ONE\nunit Claims kind 2 in  led by \n"},
+                             node + "queue QM1 kind 1 name QM.ONE\n"},
         {{12, 9, 30102}, duration + always + node},
         {{13, 1, 30200}, duration + always + node},
         {{13, 2, 30300}, duration + always + node},
@@ -692,7 +836,7 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
         pump();
         fs::remove(workFile("KVL"));
         const std::string name = "Built" + std::to_string(c.release.code);
-        ExpectSameStatements(Statements(Lines(a)), ImportAndExport(a, name, c.release));
+        ExpectSameStatements(AuthorisationsInOrder(Statements(Lines(a))), AuthorisationsInOrder(ImportAndExport(a, name, c.release)));
         const std::set<std::string> imported = OrganisationFacts(imports_.file(name));
         // What the built organisation says that its import does not; the import adds its predefined
         // structures and levels, which are no loss.
