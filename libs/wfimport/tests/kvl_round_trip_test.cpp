@@ -18,6 +18,10 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/window.h"
+#include "app/store/record_walks.h"
+#include "app/orgdialogs/org_services.h"
+#include "app/orgdialogs/tree_display.h"
+#include "shared/hostclient/host_client.h"
 #include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/messages.h"
@@ -503,31 +507,6 @@ namespace {
 // connector.
 class KvlBuiltOrganisationTest : public KvlRoundTripTest {
 protected:
-    static std::vector<uint8_t> Field(int32_t id, const char* name, uint8_t type, int32_t length = 0) {
-        auto r = Blank(348);
-        bytes::store_i32(r.data(), 0, id);
-        bytes::store_padded(r.data(), 4, 36, name);
-        r[40] = type;
-        bytes::store_i32(r.data(), 113, length);
-        bytes::store_text(r.data(), 126, 36, name);
-        return r;
-    }
-    static std::vector<uint8_t> Member(int32_t id, int32_t structure, int32_t field, int32_t position, const char* name) {
-        auto r = Blank(222);
-        bytes::store_i32(r.data(), 0, id);
-        bytes::store_i32(r.data(), 4, structure);
-        bytes::store_i32(r.data(), 8, field);
-        bytes::store_i32(r.data(), 12, position);
-        bytes::store_text(r.data(), 17, 36, name);
-        return r;
-    }
-    static std::vector<uint8_t> Resource(int32_t id, const char* name, uint8_t kind) {
-        auto r = Blank(218);
-        bytes::store_i32(r.data(), 0, id);
-        bytes::store_padded(r.data(), 4, 36, name);
-        r[40] = kind;
-        return r;
-    }
     // Runs the sheet of the dialog code; `drive` works its page holding the control, then the sheet
     // is cancelled (what Next stored stays).
     void RunSheet(const char* name, int32_t code, int control, const std::function<void(HWND)>& drive) {
@@ -542,6 +521,52 @@ protected:
         int32_t value = 0, result = 0;
         _Call_fields(frame_, host_, code, 0, 0, 0, &value, 0, nullptr, nullptr, &result);
         EXPECT_EQ(BoxTexts(), "") << name;
+    }
+    // Runs the dialog of the code on the object; `drive` works it, then it is cancelled.
+    void RunDialog(const char* name, int32_t code, int32_t objectId, int32_t kind, const std::function<void(HWND)>& drive) {
+        presenter_->onDialog(name, [&](HWND dialog) {
+            drive(dialog);
+            if (IsWindow(dialog)) ClickItem(dialog, 2);
+            if (IsWindow(dialog)) EndDialog(dialog, 1);
+        });
+        int32_t value = 0, result = 0;
+        _Call_fields(frame_, host_, code, objectId, kind, 0, &value, 0, nullptr, nullptr, &result);
+        EXPECT_EQ(BoxTexts(), "") << name;
+    }
+    // The key of the record of the table whose name (at `nameAt`) is the text; 0 when none.
+    int32_t KeyNamed(int32_t table, size_t nameAt, const std::string& name) {
+        HostServiceClient host;
+        host.setHostWindow(host_);
+        const int32_t code = host.RequestLockRepoTable(table, 0);
+        std::vector<std::vector<uint8_t>> stored;
+        CopyRecordsInIndexOrder(table, 0, stored);
+        host.RequestReleaseRepoTable(code, table, 0);
+        for (const auto& r : stored)
+            if (Trimmed(bytes::load_text(r.data(), nameAt, 36)) == name) return bytes::load_i32(r.data(), 0);
+        return 0;
+    }
+    // A click on the cell (row, column) of the structure dialog's grid: columns weighted 5, 25, 7, 5
+    // and 36 over the width less the scroll bar, rows at the height of control 450 below the title.
+    static HWND GoToStructCell(HWND d, int row, int column) {
+        HWND grid = GetDlgItem(d, 9002);
+        RECT place{}, reference{};
+        GetWindowRect(grid, &place);
+        GetWindowRect(GetDlgItem(d, 450), &reference);
+        const int rowHeight = reference.bottom - reference.top;
+        const int weights[] = {5, 25, 7, 5, 36};
+        const double factor = (place.right - place.left - 20) / 78.0;
+        int left = 1;
+        for (int c = 0; c < column; ++c) left += static_cast<int>(factor * weights[c]);
+        const int x = left + static_cast<int>(factor * weights[column]) / 2;
+        const int y = rowHeight + row * rowHeight + rowHeight / 2;
+        SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        return grid;
+    }
+    static void TypeInStructGrid(HWND d, int row, int column, const char* text) {
+        HWND grid = GoToStructCell(d, row, column);
+        SetWindowTextA(GetDlgItem(grid, 100), text);
+        EXPECT_EQ(SendMessageA(grid, 1124, 0, 0), 0) << text;
     }
     // The texts of the boxes shown since the last call, one a line.
     std::string BoxTexts() {
@@ -604,20 +629,6 @@ protected:
         EXPECT_EQ(BoxTexts(), "") << "EMPLSAMPLE";
     }
     void organisation() {
-        addRecord(58, Field(701, "Order", 4));
-        addRecord(58, Field(702, "Approver", 9));
-        addRecord(58, Field(703, "Days", 1));
-        addRecord(59, Member(1, 701, 702, 1, "Approver"));
-        addRecord(59, Member(2, 701, 703, 2, "Days"));
-        addRecord(3, Resource(41, "Calc", 3));
-        for (auto [id, kind, path] : {std::tuple{51, 1, "C:\\calc.exe"}, std::tuple{52, 3, "/opt/calc"}}) {
-            auto p = Blank(369);
-            bytes::store_i32(p.data(), 0, id);
-            bytes::store_text(p.data(), 4, 256, path);
-            p[260] = static_cast<uint8_t>(kind);
-            bytes::store_i32(p.data(), 356, 41);
-            addRecord(44, p);
-        }
         // The process category Claims (a unit of kind 2 with its category entry).
         auto claims = Blank(85);
         bytes::store_i32(claims.data(), 0, 32);
@@ -697,6 +708,76 @@ protected:
             ChooseComboEntry(page, 1010, 0);
             ClickItem(page, 402);
         });
+        // The data fields Approver (type 9), Days (type 1) and the structure Order in the data fields
+        // dialog (name, type, Next each), Order's members in the structure tree and their member names
+        // in the structure's details (below); the program Calc in the applications sheet with a Windows
+        // program and a Quenix one (both EXE).
+        for (auto [name, type] : {std::pair{"Approver", 9}, std::pair{"Days", 1}, std::pair{"Order", 4}})
+            RunDialog("FIELDSADD", 1, -1, 1, [&](HWND d) {
+                TypeInto(d, 450, name);
+                ChooseComboEntry(d, 453, type);
+                ClickItem(d, 402);
+            });
+        const int32_t structure = KeyNamed(58, 4, "Order");
+        ASSERT_NE(structure, 0);
+        // Order's members: in the structure tree, Order selected, "Add Field" with Approver and Days
+        // chosen, OK; then their member names typed in the structure's details, OK.
+        presenter_->onDialog("STRUCTLIST", [&](HWND dialog) {
+            CTreeDisplay* tree = CurrentTreeDisplay(tree_kind::StructureFields);
+            ASSERT_NE(tree, nullptr);
+            tree->selectedRow = -1;
+            for (size_t r = 0; r < tree->rows.size(); ++r)
+                if (tree->rows[r].id == structure && tree->rows[r].level == 1) tree->selectedRow = static_cast<int32_t>(r);
+            ASSERT_GE(tree->selectedRow, 0);
+            SendMessageA(dialog, WM_COMMAND, 9010, 0);
+            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            if (IsWindow(dialog)) SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+        presenter_->onDialog("FIELDLIST", [&](HWND dialog) {
+            HWND list = GetDlgItem(dialog, 101);
+            const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+            for (int i = 0; i < count; ++i) {
+                char entry[300] = {};
+                SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
+                const std::string text = entry;
+                if (text.rfind("Approver", 0) == 0 || text.rfind("Days", 0) == 0)
+                    SendMessageA(list, LB_SETSEL, TRUE, static_cast<LPARAM>(i));
+            }
+            EXPECT_EQ(SendMessageA(list, LB_GETSELCOUNT, 0, 0), 2) << ItemTextOf(dialog, 101);
+            SendMessageA(dialog, WM_COMMAND, 123, 0);
+        });
+        OpenStructureListDialog(frame_, 0, 0);
+        EXPECT_EQ(BoxTexts(), "") << "STRUCTLIST";
+        RunDialog("STRUCTFIELDS", 5, structure, 0, [](HWND d) {
+            // Each member takes its field's name (the tree adds the chosen fields in its own order).
+            for (int row = 0; row < 2; ++row) {
+                char field[256] = {};
+                GetWindowTextA(GetDlgItem(GoToStructCell(d, row, 1), 100), field, sizeof field);
+                TypeInStructGrid(d, row, 4, Trimmed(field).c_str());
+            }
+            ClickItem(d, 407);
+        });
+        for (auto [tab, type, path] : {std::tuple{5, 0, "C:\\calc.exe"}, std::tuple{7, 0, "/opt/calc.exe"}})
+            RunSheet("RESSAMPLE", 17, 631, [&](HWND page) {
+                HWND sheet = GetParent(page);
+                if (tab == 5) {
+                    TypeInto(page, 450, "Calc");
+                    ChooseComboEntry(page, 631, 0);
+                    ChooseComboEntry(page, 1010, 0);
+                } else {
+                    SelectListEntry(page, "Calc");
+                }
+                SendMessageA(GetDlgItem(sheet, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(tab), 0);
+                HWND program = 0;
+                for (HWND w = GetWindow(sheet, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+                    if (IsWindowVisible(w) && GetDlgItem(w, 704)) program = w;
+                ASSERT_NE(program, HWND{0}) << tab;
+                ChooseComboEntry(program, 704, type);
+                TypeInto(program, 450, path);
+                ClickItem(program, 402);
+            });
+        const int32_t calc = KeyNamed(3, 4, "Calc");
+        ASSERT_NE(calc, 0);
         RunEmployeeSheet([this](HWND sheet, const std::function<HWND(int)>& pageWith) {
             HWND general = pageWith(451);
             TypeInto(general, 451, "Bob");
@@ -736,18 +817,18 @@ protected:
         const int32_t order = newProcess("Order");
         ASSERT_GT(order, 0);
         ASSERT_EQ(SaveProcess(order, true), 0);
-        addGraphElement(1, "Take order", 1, "Take", 0, [](uint8_t* r) {
-            bytes::store_i32(r, 379, 701);
-            bytes::store_i32(r, 404, 701);
-            bytes::store_i32(r, 412, 41);
+        addGraphElement(1, "Take order", 1, "Take", 0, [=](uint8_t* r) {
+            bytes::store_i32(r, 379, structure);
+            bytes::store_i32(r, 404, structure);
+            bytes::store_i32(r, 412, calc);
             bytes::store_i32(r, 423, 2);
             bytes::store_i32(r, 427, 7);
             bytes::store_f32(r, 437, 90.0f);
             r[441] = 3;
         });
-        addGraphElement(2, "Reject", 1, "Reject", 0, [](uint8_t* r) {
-            bytes::store_i32(r, 379, 701);
-            bytes::store_i32(r, 404, 701);
+        addGraphElement(2, "Reject", 1, "Reject", 0, [=](uint8_t* r) {
+            bytes::store_i32(r, 379, structure);
+            bytes::store_i32(r, 404, structure);
         });
         addConnectorLink(1, 1, 2);
         // A save keeps the elements that have their shapes.
@@ -781,12 +862,15 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
     EXPECT_EQ(std::count_if(built.begin(), built.end(), [](const std::string& f) { return f.rfind("person Cyd level 0 unit  password ", 0) == 0; }), 1);
     EXPECT_TRUE(built.count("resource Clerk kind 2"));
     EXPECT_TRUE(built.count("unit Field kind 0 in  led by "));
+    // The structure tree places the members in its own order.
+    for (const char* member : {"member Order.Approver of Approver at ", "member Order.Days of Days at "})
+        EXPECT_EQ(std::count_if(built.begin(), built.end(), [&](const std::string& f) { return f.rfind(member, 0) == 0; }), 1) << member;
     for (const char* fact : {"person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 0",
                              "role of Bob: A", "authorisation of Bob: unit Claims person  kind 0 level 1",
                              "authorisation of Bob: unit  person Ann kind 1 level 0", "level Senior number 3", "platform Calc C:\\calc.exe kind 1",
-                             "platform Calc /opt/calc kind 3", "resource A kind 2", "unit Sales kind 0 in Head led by Ann",
+                             "platform Calc /opt/calc.exe kind 3", "resource A kind 2", "unit Sales kind 0 in Head led by Ann",
                              "unit Head kind 0 in  led by ", "unit Claims kind 2 in  led by ", "category entry Claims kind 2", "process Order kind 3",
-                             "member Order.Days of Days at 2 length 0", "queue QM1 kind 1 name QM.ONE",
+                             "queue QM1 kind 1 name QM.ONE",
                              "connector Order/Take -> Reject", "activity Order/Reject kind 1 program  levels 0..9 no duration"})
         EXPECT_TRUE(built.count(fact)) << fact;
     // What the language cannot carry in any release: the element's own name beside the activity's
