@@ -19,6 +19,9 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/window.h"
 #include "app/store/record_walks.h"
+#include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/object_dialogs.h"
+#include "app/objectpages/tests/grid_window_class.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/orgdialogs/tree_display.h"
 #include "shared/hostclient/host_client.h"
@@ -283,21 +286,32 @@ std::set<std::string> OrganisationFacts(const fs::path& folder) {
         for (const std::string& l : file[17].second)
             facts.insert("connector " + process + "/" + elements[bytes::load_i32(l.data(), 12)] + " -> " +
                          elements[bytes::load_i32(l.data(), 20)]);
-        // Conditions: the rows of each condition (table 69) by the element and branch that name it,
-        // data references by the names of the fields they pass through, other operands as bytes.
+        // Conditions: the rows of each condition (table 69) by the element and branch that name it:
+        // row number, operator and each operand by its kind, a data reference by the names of the
+        // fields it passes through with their indexes (its type is its field's), a number by its value,
+        // other operands by their type and text.
         const auto condition = [&](int32_t id) {
             std::string rows;
             for (const std::string& row : file[69].second) {
                 if (id == 0 || bytes::load_i32(row.data(), 0) != id) continue;
                 rows += " [" + std::string(row.c_str() + 4, strnlen(row.c_str() + 4, 3)) + " op " + std::to_string(row[7]);
                 for (size_t side : {8u, 46u}) {
-                    rows += " " + std::string(1, row[side] != 0 ? row[side] : '-') + "/" + std::to_string(row[side + 1]) + ":";
-                    if (row[side] == '1') {
-                        for (size_t e = 0; e < 4 && bytes::load_i32(row.data(), side + 6 + e * 8) != 0; ++e)
-                            rows += (e ? "." : "") + nameOf(58, 0, 4, bytes::load_i32(row.data(), side + 6 + e * 8)) + "(" +
-                                    std::to_string(bytes::load_i32(row.data(), side + 10 + e * 8)) + ")";
+                    const char kind = row[side] != 0 ? row[side] : '-';
+                    const uint8_t type = static_cast<uint8_t>(row[side + 1]);
+                    const char* operand = row.data() + side + 2;
+                    rows += std::string(" ") + kind + ":";
+                    if (kind == '1') {
+                        for (size_t e = 0; e < 4 && bytes::load_i32(operand, 4 + e * 8) != 0; ++e)
+                            rows += (e ? "." : "") + nameOf(58, 0, 4, bytes::load_i32(operand, 4 + e * 8)) + "(" +
+                                    std::to_string(bytes::load_i32(operand, 8 + e * 8)) + ")";
+                    } else if (kind == '0' && type == 1) {
+                        rows += std::to_string(bytes::load_i32(operand, 0));
+                    } else if (kind == '0' && (type == 2 || type == 3)) {
+                        char value[32];
+                        std::snprintf(value, sizeof value, "%g", bytes::load_f32(operand, 0));
+                        rows += value;
                     } else {
-                        rows += Hex(row, side + 2, 36);
+                        rows += std::to_string(type) + " " + std::string(operand, strnlen(operand, 36));
                     }
                 }
                 rows += "]";
@@ -498,13 +512,15 @@ TEST_F(KvlRoundTripTest, AFileOfEveryObjectKind_IsWrittenAgainUnchanged) {
 
 namespace {
 
-// An organisation made in the main program: through its sheets as a user works them, the persons Ann,
-// Bob (unit, main role, level, password, authorisations for a process category and for Ann's work
-// items) and Cyd, the units Head and Sales (under Head, led by Ann) and Field, the roles A and Clerk;
-// written into its repository as the dialogs store them, the structure Order, the program Calc with
-// two platforms, the process category Claims, a level, the topology (a domain with a group and a
-// system, two servers, a queue manager and a node) and the process Order with two activities and a
-// connector.
+// An organisation made in the main program. Through its dialogs as a user works them: the data fields
+// Approver and Days and the structure Order with both as members (data fields dialog, structure tree,
+// structure details), the program Calc with a Windows and a Quenix program (applications sheet), the
+// persons Ann, Bob (unit, main role, level, password, authorisations for a process category and for
+// Ann's work items) and Cyd (employee sheet), the units Head, Sales (under Head, led by Ann) and Field
+// (unit sheet), the roles A and Clerk (roles sheet), and the end condition of the activity Take (task
+// dialog and expression editor). Written into its repository as the dialogs store them: the process
+// category Claims, the level Senior, the topology (a domain with a group and a system, two servers, a
+// queue manager and a node) and the process Order's two activities, their shapes and the connector.
 class KvlBuiltOrganisationTest : public KvlRoundTripTest {
 protected:
     // Runs the sheet of the dialog code; `drive` works its page holding the control, then the sheet
@@ -835,6 +851,29 @@ protected:
         ASSERT_EQ(drawElementShape(1, 1), 0);
         ASSERT_EQ(drawElementShape(2, 1), 0);
         ASSERT_EQ(SaveProcess(order, true), 0);
+        // Take's end condition, as a user gives it: the task dialog's automation page, "End Exp.",
+        // the condition typed in the expression editor, OK there and in the dialog.
+        RegisterGridWindowClasses();
+        ResetObjectDialogHostForTest();
+        presenter_->onDialog("SAMPLES", [&](HWND host) {
+            const std::vector<std::string> names = ObjectDialogPageTemplates();
+            const auto at = std::find(names.begin(), names.end(), "AUTOMATE");
+            ASSERT_NE(at, names.end());
+            SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(at - names.begin()), 0);
+            HWND automate = ObjectDialogPages()[static_cast<size_t>(at - names.begin())];
+            presenter_->onDialog("EXPNET", [&](HWND editor) {
+                SetDlgItemTextA(editor, 102, "Days > 5");
+                SendMessageA(editor, WM_COMMAND, IDOK, 0);
+            });
+            SendMessageA(automate, WM_COMMAND, MAKEWPARAM(630, BN_CLICKED), 0);
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 1, 0);
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
+        });
+        int32_t state = 1, key = 1, high = 0;
+        OpenObjectPropertyDialog(0, 1, &state, &key, &high, -1);
+        ResetObjectDialogHostForTest();
+        EXPECT_EQ(BoxTexts(), "") << "SAMPLES";
+        ASSERT_EQ(SaveProcess(order, true), 0);
     }
 };
 
@@ -871,7 +910,7 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
                              "platform Calc /opt/calc.exe kind 3", "resource A kind 2", "unit Sales kind 0 in Head led by Ann",
                              "unit Head kind 0 in  led by ", "unit Claims kind 2 in  led by ", "category entry Claims kind 2", "process Order kind 3",
                              "queue QM1 kind 1 name QM.ONE",
-                             "connector Order/Take -> Reject", "activity Order/Reject kind 1 program  levels 0..9 no duration"})
+                             "connector Order/Take -> Reject", "condition Order/Take exit [00 op 6 1:Days(-1) 0:5]", "activity Order/Reject kind 1 program  levels 0..9 no duration"})
         EXPECT_TRUE(built.count(fact)) << fact;
     // What the language cannot carry in any release: the element's own name beside the activity's
     // (the file names the activity only), a field type among those written as one word (9 STRING,
