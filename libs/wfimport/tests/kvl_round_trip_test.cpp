@@ -518,8 +518,8 @@ namespace {
 // persons Ann, Bob (unit, main role, level, password, authorisations for a process category and for
 // Ann's work items) and Cyd (employee sheet), the units Head, Sales (under Head, led by Ann) and Field
 // (unit sheet), the roles A and Clerk (roles sheet), and the end condition of the activity Take (task
-// dialog and expression editor). Written into its repository as the dialogs store them: the process
-// category Claims, the level Senior, the topology (a domain with a group and a system, two servers, a
+// dialog and expression editor), the process category Claims (functions list). Written into its
+// repository as the dialogs store them: the level Senior, the topology (a domain with a group and a system, two servers, a
 // queue manager and a node) and the process Order's two activities, their shapes and the connector.
 class KvlBuiltOrganisationTest : public KvlRoundTripTest {
 protected:
@@ -645,18 +645,6 @@ protected:
         EXPECT_EQ(BoxTexts(), "") << "EMPLSAMPLE";
     }
     void organisation() {
-        // The process category Claims (a unit of kind 2 with its category entry).
-        auto claims = Blank(85);
-        bytes::store_i32(claims.data(), 0, 32);
-        bytes::store_padded(claims.data(), 4, 36, "Claims");
-        claims[56] = 2;
-        addRecord(2, claims);
-        auto category = Blank(200);  // at least the table's record size
-        bytes::store_i32(category.data(), 0, 1);
-        bytes::store_text(category.data(), 4, 36, "Claims");
-        category[40] = 2;
-        bytes::store_i32(category.data(), 72, 32);
-        addRecord(78, category);
         auto level = Blank(69);
         level[0] = 7;
         bytes::store_i32(level.data(), 1, 900);
@@ -794,6 +782,12 @@ protected:
             });
         const int32_t calc = KeyNamed(3, 4, "Calc");
         ASSERT_NE(calc, 0);
+        // The process category Claims: a function of the functions list (name, OK), which brings its
+        // unit of kind 2.
+        RunDialog("POLICYLIST", 18, 0, 2, [](HWND d) {
+            TypeInto(d, 450, "Claims");
+            ClickItem(d, 407);
+        });
         RunEmployeeSheet([this](HWND sheet, const std::function<HWND(int)>& pageWith) {
             HWND general = pageWith(451);
             TypeInto(general, 451, "Bob");
