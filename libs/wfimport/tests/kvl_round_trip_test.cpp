@@ -514,13 +514,15 @@ namespace {
 
 // An organisation made in the main program. Through its dialogs as a user works them: the data fields
 // Approver and Days and the structure Order with both as members (data fields dialog, structure tree,
-// structure details), the program Calc with a Windows and a Quenix program (applications sheet), the
-// persons Ann, Bob (unit, main role, level, password, authorisations for a process category and for
-// Ann's work items) and Cyd (employee sheet), the units Head, Sales (under Head, led by Ann) and Field
-// (unit sheet), the roles A and Clerk (roles sheet), and the end condition of the activity Take (task
-// dialog and expression editor), the process category Claims (functions list). Written into its
-// repository as the dialogs store them: the level Senior, the topology (a domain with a group and a system, two servers, a
-// queue manager and a node) and the process Order's two activities, their shapes and the connector.
+// structure details), the program Calc with Order as its containers and a Windows and a Quenix program
+// (applications sheet), the persons Ann, Bob (unit, main role, level, password, authorisations for a
+// process category and for Ann's work items) and Cyd (employee sheet), the units Head, Sales (under
+// Head, led by Ann) and Field (unit sheet), the roles A and Clerk (roles sheet), the process category
+// Claims (functions list), and the process Order's activities (task dialog): Take order with Calc,
+// levels 2 to 7 and an end condition typed in the expression editor, and Reject. Written into its
+// repository as the dialogs would not: Take order's duration (no page of the task dialog gives it),
+// the two shapes and the connector, the level Senior and the topology (a domain with a group and a
+// system, two servers, a queue manager and a node).
 class KvlBuiltOrganisationTest : public KvlRoundTripTest {
 protected:
     // Runs the sheet of the dialog code; `drive` works its page holding the control, then the sheet
@@ -643,6 +645,49 @@ protected:
         int32_t value = 0, result = 0;
         _Call_fields(frame_, host_, 6, 0, 0, 0, &value, 0, nullptr, nullptr, &result);
         EXPECT_EQ(BoxTexts(), "") << "EMPLSAMPLE";
+    }
+    // A new task of the current process made in the task dialog: its name typed, the program chosen,
+    // the levels given on the staff page and the end condition typed in the expression editor (each
+    // when given), OK; the element's key.
+    int32_t MakeTask(const char* name, const char* program, const char* lowest, const char* highest, const char* condition) {
+        ResetObjectDialogHostForTest();
+        presenter_->onDialog("SAMPLES", [&](HWND host) {
+            const auto page = [&](const char* templateName) {
+                const std::vector<std::string> names = ObjectDialogPageTemplates();
+                const auto at = std::find(names.begin(), names.end(), templateName);
+                if (at == names.end()) return HWND{0};
+                SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(at - names.begin()), 0);
+                return ObjectDialogPages()[static_cast<size_t>(at - names.begin())];
+            };
+            HWND general = page("TASK");
+            ASSERT_NE(general, HWND{0});
+            SetDlgItemTextA(general, 1013, name);
+            if (program) ChooseComboNamed(general, 737, program);
+            if (lowest) {
+                HWND staff = page("STAFF");
+                ASSERT_NE(staff, HWND{0});
+                SendDlgItemMessageA(staff, 92, CB_SETCURSEL, 0, 0);
+                SendMessageA(staff, WM_COMMAND, MAKEWPARAM(92, CBN_SELCHANGE), static_cast<LPARAM>(GetDlgItem(staff, 92)));
+                SetDlgItemTextA(staff, 733, lowest);
+                SetDlgItemTextA(staff, 222, highest);
+            }
+            if (condition) {
+                HWND automate = page("AUTOMATE");
+                ASSERT_NE(automate, HWND{0});
+                presenter_->onDialog("EXPNET", [&](HWND editor) {
+                    SetDlgItemTextA(editor, 102, condition);
+                    SendMessageA(editor, WM_COMMAND, IDOK, 0);
+                });
+                SendMessageA(automate, WM_COMMAND, MAKEWPARAM(630, BN_CLICKED), 0);
+            }
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 1, 0);
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
+        });
+        int32_t state = 1, key = 0, high = 0;
+        OpenObjectPropertyDialog(0, 1, &state, &key, &high, -1);
+        ResetObjectDialogHostForTest();
+        EXPECT_EQ(BoxTexts(), "") << name;
+        return key;
     }
     void organisation() {
         auto level = Blank(69);
@@ -768,6 +813,14 @@ protected:
                     TypeInto(page, 450, "Calc");
                     ChooseComboEntry(page, 631, 0);
                     ChooseComboEntry(page, 1010, 0);
+                    // Its input and output containers: Order, on the Parameters page.
+                    SendMessageA(GetDlgItem(sheet, 109), TCM_SETCURFOCUS, 2, 0);
+                    HWND parameters = 0;
+                    for (HWND w = GetWindow(sheet, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+                        if (GetDlgItem(w, 9002) && GetDlgItem(w, 141) && GetDlgItem(w, 738)) parameters = w;
+                    ASSERT_NE(parameters, HWND{0});
+                    ChooseComboNamed(parameters, 737, "Order");
+                    ChooseComboNamed(parameters, 738, "Order");
                 } else {
                     SelectListEntry(page, "Calc");
                 }
@@ -827,46 +880,24 @@ protected:
         const int32_t order = newProcess("Order");
         ASSERT_GT(order, 0);
         ASSERT_EQ(SaveProcess(order, true), 0);
-        addGraphElement(1, "Take order", 1, "Take", 0, [=](uint8_t* r) {
-            bytes::store_i32(r, 379, structure);
-            bytes::store_i32(r, 404, structure);
-            bytes::store_i32(r, 412, calc);
-            bytes::store_i32(r, 423, 2);
-            bytes::store_i32(r, 427, 7);
-            bytes::store_f32(r, 437, 90.0f);
-            r[441] = 3;
-        });
-        addGraphElement(2, "Reject", 1, "Reject", 0, [=](uint8_t* r) {
-            bytes::store_i32(r, 379, structure);
-            bytes::store_i32(r, 404, structure);
-        });
-        addConnectorLink(1, 1, 2);
-        // A save keeps the elements that have their shapes.
-        ASSERT_EQ(drawElementShape(1, 1), 0);
-        ASSERT_EQ(drawElementShape(2, 1), 0);
-        ASSERT_EQ(SaveProcess(order, true), 0);
-        // Take's end condition, as a user gives it: the task dialog's automation page, "End Exp.",
-        // the condition typed in the expression editor, OK there and in the dialog.
+        // The activities as a user makes them in the task dialog: Take order with the program Calc (whose
+        // containers it takes), levels 2 to 7 on the staff page and the end condition typed in the
+        // expression editor of the automation page; Reject with its name only.
         RegisterGridWindowClasses();
-        ResetObjectDialogHostForTest();
-        presenter_->onDialog("SAMPLES", [&](HWND host) {
-            const std::vector<std::string> names = ObjectDialogPageTemplates();
-            const auto at = std::find(names.begin(), names.end(), "AUTOMATE");
-            ASSERT_NE(at, names.end());
-            SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(at - names.begin()), 0);
-            HWND automate = ObjectDialogPages()[static_cast<size_t>(at - names.begin())];
-            presenter_->onDialog("EXPNET", [&](HWND editor) {
-                SetDlgItemTextA(editor, 102, "Days > 5");
-                SendMessageA(editor, WM_COMMAND, IDOK, 0);
-            });
-            SendMessageA(automate, WM_COMMAND, MAKEWPARAM(630, BN_CLICKED), 0);
-            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 1, 0);
-            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
-        });
-        int32_t state = 1, key = 1, high = 0;
-        OpenObjectPropertyDialog(0, 1, &state, &key, &high, -1);
-        ResetObjectDialogHostForTest();
-        EXPECT_EQ(BoxTexts(), "") << "SAMPLES";
+        const int32_t take = MakeTask("Take order", "Calc", "2", "7", "Days > 5");
+        const int32_t reject = MakeTask("Reject", nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(take, 0);
+        ASSERT_NE(reject, 0);
+        // No page of the task dialog gives an activity's duration: written into its record.
+        std::vector<std::vector<uint8_t>> found;
+        ASSERT_TRUE(FindRecordsLocked(15, 1, take, found) && found.size() == 1);
+        bytes::store_f32(found[0].data(), 437, 90.0f);
+        found[0][441] = 3;
+        ASSERT_EQ(RunRepoRequest(repo_op::Update, 15, 1, 1, found[0].data()).status, 0);
+        addConnectorLink(1, take, reject);
+        // A save keeps the elements that have their shapes.
+        ASSERT_EQ(drawElementShape(take, 1), 0);
+        ASSERT_EQ(drawElementShape(reject, 1), 0);
         ASSERT_EQ(SaveProcess(order, true), 0);
     }
 };
@@ -904,18 +935,18 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
                              "platform Calc /opt/calc.exe kind 3", "resource A kind 2", "unit Sales kind 0 in Head led by Ann",
                              "unit Head kind 0 in  led by ", "unit Claims kind 2 in  led by ", "category entry Claims kind 2", "process Order kind 3",
                              "queue QM1 kind 1 name QM.ONE",
-                             "connector Order/Take -> Reject", "condition Order/Take exit [00 op 6 1:Days(-1) 0:5]", "activity Order/Reject kind 1 program  levels 0..9 no duration"})
+                             "connector Order/Take order -> Reject", "condition Order/Take order exit [00 op 6 1:Days(-1) 0:5]", "activity Order/Reject kind 1 program  levels 0..9 no duration"})
         EXPECT_TRUE(built.count(fact)) << fact;
-    // What the language cannot carry in any release: the element's own name beside the activity's
-    // (the file names the activity only), a field type among those written as one word (9 STRING,
-    // 1 LONG), and (in the releases that write nodes) a node's queue name.
-    const std::string always = "element Order/Take named Take order\n"
-                               "field Approver type 9 length 0\n"
+    // What the language cannot carry in any release: a field type among those written as one word
+    // (9 STRING, 1 LONG), and (in the releases that write nodes) a node's queue name. (The task dialog
+    // of this editing mode names the activity by its element, so no element name beside the
+    // activity's is lost here.)
+    const std::string always = "field Approver type 9 length 0\n"
                                "field Days type 1 length 0\n";
     // The messaging releases write no duration of an activity; the earlier release writes no level
     // names, no password and no queue managers or nodes (and no process category statement: Claims
     // comes back through Bob's authorisation for it).
-    const std::string duration = "activity Order/Take kind 1 program Calc levels 2..7 duration 90 unit 3\n";
+    const std::string duration = "activity Order/Take order kind 1 program Calc levels 2..7 duration 90 unit 3\n";
     const std::string node = "queue Machine kind 0 name QM.ONE\n";
     const struct {
         Release release;
@@ -961,7 +992,7 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
         for (const std::string& f : built)
             if (!imported.count(f) && f.rfind("topology ", 0) != 0 && f.rfind("server ", 0) != 0) lost += f + "\n";
         EXPECT_EQ(lost, c.lost);
-        for (const char* kept : {"element Order/Take named Take", "field Approver type 0 length 0", "field Days type 7 length 0"})
+        for (const char* kept : {"element Order/Take order named Take order", "field Approver type 0 length 0", "field Days type 7 length 0"})
             EXPECT_TRUE(imported.count(kept)) << kept;
     }
 }
