@@ -143,7 +143,9 @@ void CKvlProcess::readHeader() {
     const HostServiceClient& host = view->hostClient();
     CKvlExportObjects& objects = view->objects;
     std::array<uint8_t, kvl_view::ProcessRecordBlock> record{};
-    int32_t settingsKey = processId;
+    // Read by the process record's settings key only: a process without one has no settings (a record
+    // whose key happens to equal the process number is one of its activities').
+    int32_t settingsKey = 0;
     if (host.readProcessRecord(processId, record.data()) == 0) {
         const auto resolve = [&objects](int32_t id) {
             KvlStructure* s = id != 0 ? objects.FindStructure(id) : nullptr;
@@ -161,7 +163,7 @@ void CKvlProcess::readHeader() {
         roleId = bytes::load_i32(record.data(), pr::resource.offset);
         categoryId = bytes::load_i32(record.data(), pr::function.offset);
         notesId = bytes::load_i32(record.data(), pr::notes.offset);
-        if (const int32_t key = bytes::load_i32(record.data(), kRecordSettingsKey); key != 0) settingsKey = key;
+        settingsKey = bytes::load_i32(record.data(), kRecordSettingsKey);
     } else {
         inputContainer = outputContainer = globalContainer = objects.defaultStructure;
     }
@@ -525,6 +527,8 @@ bool CKvlProcess::OnWalkForward(KvlGraphMessage* message) {
 void ReadWorkflowSettings(CKvlExportView* view, int32_t elementId, int32_t processKey, uint8_t* settings, uint8_t* tail) {
     std::memset(settings, 10, 28);
     std::memset(tail, 10, 9);
+    // Key 0 names no process's record.
+    if (elementId == 0 && processKey == 0) return;
     bool found = false;
     WalkHostTable(view->hostClient(), kSettingsTable, 0, static_cast<int32_t>(kSettingsRecordBytes), [&](const uint8_t* r) {
         if (found) return;

@@ -116,7 +116,8 @@ const ImportStructureMember* ImportModel::FindStructureMember(const std::string&
     const ImportStructure* s = FindStructure(structure);
     if (!s) return nullptr;
     if (member == structure) {
-        if (id) *id = s->id;
+        // The structure as the organisation knows it: its own data field.
+        if (id) *id = s->ownItemId;
         return nullptr;
     }
     for (const ImportStructureMember& m : s->members) {

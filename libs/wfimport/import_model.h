@@ -223,7 +223,8 @@ public:
     const ImportDataItem* FindMember(const std::string& name, uint8_t type, int32_t occurrence) const;
     const ImportDataItem* FindPredefinedItem(const std::string& name) const;
     const ImportStructure* FindStructure(const std::string& name) const;
-    // The member named (or the structure itself when the names are equal: id only); -1 occurrence
+    // The member named (or the structure itself when the names are equal: the id of its own data
+    // field only); -1 occurrence
     // matches any. Nothing when neither is found.
     const ImportStructureMember* FindStructureMember(const std::string& structure, const std::string& member,
                                                      int32_t* id, int32_t occurrence = -1) const;

@@ -30,9 +30,9 @@ public:
         bytes_[offset] = v;
         return *this;
     }
-    // The text cut to width - 1 bytes and terminated.
+    // The text cut to width - 1 bytes, never inside a double-byte character, and terminated.
     ImportRecord& Text(size_t offset, size_t width, const std::string& text) {
-        const size_t n = std::min(text.size(), width - 1);
+        const size_t n = WholeCharacterBytes(text.data(), text.size(), width - 1);
         std::memcpy(bytes_.data() + offset, text.data(), n);
         bytes_[offset + n] = 0;
         return *this;

@@ -13,17 +13,6 @@ namespace {
 constexpr int32_t kTrimLimit = 1500;
 constexpr size_t kComponentNameWidth = 36;
 
-// How many bytes of `text` fit into `room` without cutting a double-byte character in two.
-size_t FittingBytes(const char* text, size_t length, size_t room) {
-    size_t i = 0;
-    while (i < length && i < room) {
-        const size_t step = (IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < length) ? 2 : 1;
-        if (i + step > room) break;
-        i += step;
-    }
-    return i;
-}
-
 bool ReadIndex(const std::string& text, int32_t& value) {
     if (text.empty()) return false;
     errno = 0;
@@ -36,10 +25,20 @@ bool ReadIndex(const std::string& text, int32_t& value) {
 
 }  // namespace
 
+size_t WholeCharacterBytes(const char* text, size_t length, size_t room) {
+    size_t i = 0;
+    while (i < length && i < room) {
+        const size_t step = (IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < length) ? 2 : 1;
+        if (i + step > room) break;
+        i += step;
+    }
+    return i;
+}
+
 void PadToWidth(char* field, const char* text, int32_t width) {
     if (width <= 0) return;
     const auto room = static_cast<size_t>(width - 1);
-    const size_t used = FittingBytes(text, std::strlen(text), room);
+    const size_t used = WholeCharacterBytes(text, std::strlen(text), room);
     std::memcpy(field, text, used);
     std::memset(field + used, ' ', room - used);
     field[room] = '\0';
@@ -55,7 +54,7 @@ std::string PadToWidth(const std::string& text, int32_t width) {
 int32_t ParsePathComponent(const std::string& component, char* name) {
     size_t open = component.find_first_of("[(");
     const std::string bare = component.substr(0, open);
-    const size_t used = FittingBytes(bare.c_str(), bare.size(), kComponentNameWidth - 1);
+    const size_t used = WholeCharacterBytes(bare.c_str(), bare.size(), kComponentNameWidth - 1);
     std::memcpy(name, bare.data(), used);
     name[used] = '\0';
     if (open == std::string::npos) return -1;

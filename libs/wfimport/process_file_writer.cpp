@@ -31,9 +31,7 @@ std::string CreationDate() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
-    char text[16] = {};
-    std::snprintf(text, sizeof text, "%04d%02d%02d", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday);
-    return text;
+    return FormatCreationDate(utc);
 }
 
 int32_t StructureId(const ImportModel& model, const std::string& name) {
@@ -425,6 +423,16 @@ void AddPhiUse(ImportProcess& p) {
 }
 
 }  // namespace
+
+std::string FormatCreationDate(const std::tm& utc) {
+    // Bounded so that the text always fits its eight characters.
+    const unsigned year = static_cast<unsigned>(utc.tm_year + 1900) % 10000u;
+    const unsigned month = static_cast<unsigned>(utc.tm_mon + 1) % 100u;
+    const unsigned day = static_cast<unsigned>(utc.tm_mday) % 100u;
+    char text[16] = {};
+    std::snprintf(text, sizeof text, "%04u%02u%02u", year, month, day);
+    return text;
+}
 
 std::string ProcessFileName(int32_t number) {
     char name[32] = {};

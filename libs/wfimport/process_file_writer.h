@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ struct ProcessWriteContext {
     std::function<void(const std::string& path)> beforeFileWrite;
     std::vector<ConditionFailure> failures;
 };
+
+// The valid-from date of a process header: "%04d%02d%02d" of the UTC date, always eight digits (a
+// year past 9999 keeps its last four).
+std::string FormatCreationDate(const std::tm& utc);
 
 // "PPDAA001.prc"; four digits and more from 1000.
 std::string ProcessFileName(int32_t number);

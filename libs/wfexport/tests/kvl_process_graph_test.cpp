@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <tuple>
 
@@ -467,6 +468,25 @@ TEST_F(KvlProcessGraphTest, MessagingDialect_TwoBlanksBehindProgramActivity) {
               (Lines{"PROCESS 'P' ('Default Data Structure','Default Data Structure')",
                      "WINDOW VIEW_REFERENCE_POINT XPOS -8500 YPOS 9490", "WINDOW PAPERSIZE WIDTH 20000 HEIGHT 20000"}));
     EXPECT_EQ(lines.back(), "END 'P'");
+}
+
+// A process without a settings record of its own (process record byte 643 is 0) has no settings: the
+// record of one of its activities (table 94: key at 0, element at 4), whatever its key, is that
+// activity's, and a zero there (keep 0 weeks) stays out of the process's statement.
+TEST_F(KvlProcessGraphTest, AnActivitysSettingsRecord_IsNotTakenForTheProcesss) {
+    const int32_t process = bareProcess("P");
+    element(1, "Do it", 1, "DoIt", 0, [](uint8_t* r) { bytes::store_i32(r, 611, 1); });
+    auto settings = Blank(70);
+    bytes::store_i32(settings.data(), 0, process);  // the activity's record happens to carry the process's number
+    bytes::store_i32(settings.data(), 4, 1);
+    settings[8] = 1;
+    std::memset(settings.data() + 25, 10, 7);
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 94, 0, 0, settings.data()).status, 0);
+    const Lines lines = written(13);
+    const Lines header = Between(lines, "PROCESS 'P'", "PROGRAM_ACTIVITY");
+    ASSERT_FALSE(header.empty());
+    for (const std::string& l : header) EXPECT_EQ(l.find("KEEP_"), std::string::npos) << l;
+    EXPECT_NE(std::find(header.begin(), header.end(), "\tWINDOW SHOW ALL CONNECTORS"), header.end());
 }
 
 TEST_F(KvlProcessGraphTest, ASubProcessTheHostCannotOpen_IsLeftOutAndNamed) {

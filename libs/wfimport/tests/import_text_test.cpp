@@ -1,5 +1,7 @@
 // The import's text routines: fixed-width names, member paths, quotes and trimming.
 #include "libs/wfimport/import_text.h"
+#include "libs/wfimport/import_records.h"
+#include "platform/win32/strings.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,27 @@ TEST(ImportText, PadToWidthWritesNothingBehindTheField) {
     EXPECT_EQ(record[35], '\0');
     EXPECT_EQ(record[36], '#');
     EXPECT_EQ(std::string(record, 35), std::string(35, 'x'));
+}
+
+// A record's text field cut at its width keeps double-byte characters whole (code page 932: 0x82 0xA0
+// is one character).
+TEST(ImportText, RecordTextsCutBeforeAHalfDoubleByteCharacter) {
+    SetActiveCodePage(932);
+    const struct {
+        std::string text;
+        std::string stored;
+    } cases[] = {
+        {"a\x82\xA0\x82\xA0", std::string("a\x82\xA0\0", 4)},   // the second character would end past the field
+        {"ab\x82\xA0", std::string("ab\0\0", 4)},                  // its lead byte would be the field's last
+        {"abc", std::string("abc\0", 4)},
+    };
+    for (const auto& c : cases) {
+        ImportRecord record(nullptr, 6);
+        record.Text(1, 4, c.text);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data()) + 1, 4), c.stored);
+        EXPECT_EQ(record.data()[5], 0);
+    }
+    SetActiveCodePage(1252);
 }
 
 TEST(ImportText, SplitMemberPathAndComponents) {

@@ -19,12 +19,23 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/window.h"
+#include "app/store/record_walks.h"
+#include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/object_dialogs.h"
+#include "app/objectpages/tests/grid_window_class.h"
+#include "app/orgdialogs/org_services.h"
+#include "app/orgdialogs/tree_display.h"
+#include "shared/hostclient/host_client.h"
+#include "platform/win32/commctrl_bars.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/messages.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -204,8 +215,9 @@ std::string Trimmed(std::string text) {
 
 // What an organisation says of its objects, by name (ids resolved to names, so that two
 // organisations numbering their records differently can be compared): processes, their activities
-// and connectors with durations and levels, structures and members with types and lengths, programs
-// and platforms, persons with levels, units, roles and password bytes, roles, units, levels, queue
+// and connectors with durations and levels, the rows of their conditions, structures and members with
+// types and lengths, programs and platforms, persons with levels, units, roles, authorisations and
+// password bytes, roles, units, levels, queue
 // managers and nodes, domains, groups and systems with their parents and settings bytes, servers with
 // their system and settings bytes.
 std::set<std::string> OrganisationFacts(const fs::path& folder) {
@@ -244,6 +256,10 @@ std::set<std::string> OrganisationFacts(const fs::path& folder) {
                      " coded " + std::to_string(r[466]));
     for (const std::string& r : records(27))
         facts.insert("role of " + nameOf(26, 0, 52, bytes::load_i32(r.data(), 4)) + ": " + nameOf(3, 0, 4, bytes::load_i32(r.data(), 8)));
+    for (const std::string& r : records(67))
+        facts.insert("authorisation of " + nameOf(26, 0, 52, bytes::load_i32(r.data(), 4)) + ": unit " +
+                     nameOf(2, 0, 4, bytes::load_i32(r.data(), 8)) + " person " + nameOf(26, 0, 52, bytes::load_i32(r.data(), 12)) +
+                     " kind " + std::to_string(r[16]) + " level " + std::to_string(r[17]));
     for (const std::string& r : records(6))
         facts.insert("level " + Trimmed(r.c_str() + 5) + " number " + std::to_string(bytes::load_i32(r.data(), 41)));
     const std::set<std::string> topology = TopologyFacts(orgFile);
@@ -271,6 +287,49 @@ std::set<std::string> OrganisationFacts(const fs::path& folder) {
         for (const std::string& l : file[17].second)
             facts.insert("connector " + process + "/" + elements[bytes::load_i32(l.data(), 12)] + " -> " +
                          elements[bytes::load_i32(l.data(), 20)]);
+        // Conditions: the rows of each condition (table 69) by the element and branch that name it:
+        // row number, operator and each operand by its kind, a data reference by the names of the
+        // fields it passes through with their indexes (its type is its field's), a number by its value,
+        // other operands by their type and text.
+        const auto condition = [&](int32_t id) {
+            std::string rows;
+            for (const std::string& row : file[69].second) {
+                if (id == 0 || bytes::load_i32(row.data(), 0) != id) continue;
+                rows += " [" + std::string(row.c_str() + 4, strnlen(row.c_str() + 4, 3)) + " op " + std::to_string(row[7]);
+                for (size_t side : {8u, 46u}) {
+                    const char kind = row[side] != 0 ? row[side] : '-';
+                    const uint8_t type = static_cast<uint8_t>(row[side + 1]);
+                    const char* operand = row.data() + side + 2;
+                    rows += std::string(" ") + kind + ":";
+                    if (kind == '1') {
+                        for (size_t e = 0; e < 4 && bytes::load_i32(operand, 4 + e * 8) != 0; ++e)
+                            rows += (e ? "." : "") + nameOf(58, 0, 4, bytes::load_i32(operand, 4 + e * 8)) + "(" +
+                                    std::to_string(bytes::load_i32(operand, 8 + e * 8)) + ")";
+                    } else if (kind == '0' && type == 1) {
+                        rows += std::to_string(bytes::load_i32(operand, 0));
+                    } else if (kind == '0' && (type == 2 || type == 3)) {
+                        char value[32];
+                        std::snprintf(value, sizeof value, "%g", bytes::load_f32(operand, 0));
+                        rows += value;
+                    } else {
+                        rows += std::to_string(type) + " " + std::string(operand, strnlen(operand, 36));
+                    }
+                }
+                rows += "]";
+            }
+            return rows;
+        };
+        for (const std::string& e : file[15].second) {
+            const std::string element = elements[bytes::load_i32(e.data(), 4)];
+            if (e[350] == 8) {
+                if (bytes::load_i32(e.data(), 396) != 0)
+                    facts.insert("condition " + process + "/" + element + " yes" + condition(bytes::load_i32(e.data(), 396)));
+                if (bytes::load_i32(e.data(), 400) != 0)
+                    facts.insert("condition " + process + "/" + element + " no" + condition(bytes::load_i32(e.data(), 400)));
+            } else if (bytes::load_i32(e.data(), 400) != 0) {
+                facts.insert("condition " + process + "/" + element + " exit" + condition(bytes::load_i32(e.data(), 400)));
+            }
+        }
     }
     return facts;
 }
@@ -454,39 +513,19 @@ TEST_F(KvlRoundTripTest, AFileOfEveryObjectKind_IsWrittenAgainUnchanged) {
 
 namespace {
 
-// An organisation made in the main program's repository, as its dialogs store their records: the
-// structure Order, the role A, the program Calc with two platforms, the units Head and Sales, the
-// category Claims, the persons Ann and Bob (level, unit, coded password, role) and Cyd (made in the
-// employee sheet, with the sheet's default password), the role Clerk (made in the roles sheet), the unit
-// Field (made in the unit sheet), a level, the topology made in the main program's dialogs (see
-// kvl_built_topology.h), and the process Order with two activities and a connector.
+// An organisation made in the main program. Through its dialogs as a user works them: the data fields
+// Approver and Days and the structure Order with both as members (data fields dialog, structure tree,
+// structure details), the program Calc with Order as its containers and a Windows and a Quenix program
+// (applications sheet), the persons Ann, Bob (unit, main role, level, password, authorisations for a
+// process category and for Ann's work items) and Cyd (employee sheet), the units Head, Sales (under
+// Head, led by Ann) and Field (unit sheet), the roles A and Clerk (roles sheet), the process category
+// Claims (functions list), and the process Order's activities (task dialog): Take order with Calc,
+// levels 2 to 7 and an end condition typed in the expression editor, and Reject. Written into its
+// repository as the dialogs would not: Take order's duration (no page of the task dialog gives it),
+// the two shapes and the connector, and the level Senior. The topology is made in the main program's
+// dialogs too (see kvl_built_topology.h).
 class KvlBuiltOrganisationTest : public KvlRoundTripTest {
 protected:
-    static std::vector<uint8_t> Field(int32_t id, const char* name, uint8_t type, int32_t length = 0) {
-        auto r = Blank(348);
-        bytes::store_i32(r.data(), 0, id);
-        bytes::store_padded(r.data(), 4, 36, name);
-        r[40] = type;
-        bytes::store_i32(r.data(), 113, length);
-        bytes::store_text(r.data(), 126, 36, name);
-        return r;
-    }
-    static std::vector<uint8_t> Member(int32_t id, int32_t structure, int32_t field, int32_t position, const char* name) {
-        auto r = Blank(222);
-        bytes::store_i32(r.data(), 0, id);
-        bytes::store_i32(r.data(), 4, structure);
-        bytes::store_i32(r.data(), 8, field);
-        bytes::store_i32(r.data(), 12, position);
-        bytes::store_text(r.data(), 17, 36, name);
-        return r;
-    }
-    static std::vector<uint8_t> Resource(int32_t id, const char* name, uint8_t kind) {
-        auto r = Blank(218);
-        bytes::store_i32(r.data(), 0, id);
-        bytes::store_padded(r.data(), 4, 36, name);
-        r[40] = kind;
-        return r;
-    }
     // Runs the sheet of the dialog code; `drive` works its page holding the control, then the sheet
     // is cancelled (what Next stored stays).
     void RunSheet(const char* name, int32_t code, int control, const std::function<void(HWND)>& drive) {
@@ -500,58 +539,158 @@ protected:
         });
         int32_t value = 0, result = 0;
         _Call_fields(frame_, host_, code, 0, 0, 0, &value, 0, nullptr, nullptr, &result);
-        EXPECT_TRUE(presenter_->boxes().empty()) << name;
+        EXPECT_EQ(BoxTexts(), "") << name;
+    }
+    // Runs the dialog of the code on the object; `drive` works it, then it is cancelled.
+    void RunDialog(const char* name, int32_t code, int32_t objectId, int32_t kind, const std::function<void(HWND)>& drive) {
+        presenter_->onDialog(name, [&](HWND dialog) {
+            drive(dialog);
+            if (IsWindow(dialog)) ClickItem(dialog, 2);
+            if (IsWindow(dialog)) EndDialog(dialog, 1);
+        });
+        int32_t value = 0, result = 0;
+        _Call_fields(frame_, host_, code, objectId, kind, 0, &value, 0, nullptr, nullptr, &result);
+        EXPECT_EQ(BoxTexts(), "") << name;
+    }
+    // The key of the record of the table whose name (at `nameAt`) is the text; 0 when none.
+    int32_t KeyNamed(int32_t table, size_t nameAt, const std::string& name) {
+        HostServiceClient host;
+        host.setHostWindow(host_);
+        const int32_t code = host.RequestLockRepoTable(table, 0);
+        std::vector<std::vector<uint8_t>> stored;
+        CopyRecordsInIndexOrder(table, 0, stored);
+        host.RequestReleaseRepoTable(code, table, 0);
+        for (const auto& r : stored)
+            if (Trimmed(bytes::load_text(r.data(), nameAt, 36)) == name) return bytes::load_i32(r.data(), 0);
+        return 0;
+    }
+    // A click on the cell (row, column) of the structure dialog's grid: columns weighted 5, 25, 7, 5
+    // and 36 over the width less the scroll bar, rows at the height of control 450 below the title.
+    static HWND GoToStructCell(HWND d, int row, int column) {
+        HWND grid = GetDlgItem(d, 9002);
+        RECT place{}, reference{};
+        GetWindowRect(grid, &place);
+        GetWindowRect(GetDlgItem(d, 450), &reference);
+        const int rowHeight = reference.bottom - reference.top;
+        const int weights[] = {5, 25, 7, 5, 36};
+        const double factor = (place.right - place.left - 20) / 78.0;
+        int left = 1;
+        for (int c = 0; c < column; ++c) left += static_cast<int>(factor * weights[c]);
+        const int x = left + static_cast<int>(factor * weights[column]) / 2;
+        const int y = rowHeight + row * rowHeight + rowHeight / 2;
+        SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        return grid;
+    }
+    static void TypeInStructGrid(HWND d, int row, int column, const char* text) {
+        HWND grid = GoToStructCell(d, row, column);
+        SetWindowTextA(GetDlgItem(grid, 100), text);
+        EXPECT_EQ(SendMessageA(grid, 1124, 0, 0), 0) << text;
+    }
+    // The texts of the boxes shown since the last call, one a line.
+    std::string BoxTexts() {
+        std::string texts;
+        for (const auto& box : presenter_->boxes()) texts += box.text + "\n";
+        presenter_->clear();
+        return texts;
+    }
+    // Chooses the entry of the combo box that has the text, and tells the page.
+    static void ChooseComboNamed(HWND page, int id, const char* text) {
+        // The lists show names padded to their field.
+        int at = -1;
+        const int count = static_cast<int>(SendDlgItemMessageA(page, id, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count && at < 0; ++i) {
+            char entry[300] = {};
+            SendDlgItemMessageA(page, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
+            if (Trimmed(entry) == text) at = i;
+        }
+        ASSERT_GE(at, 0) << text << " in " << id << ": " << ItemTextOf(page, id);
+        ChooseComboEntry(page, id, at);
+    }
+    // A click on the cell (row, column) of a two-column grid (weights 25 and 10 over the width less
+    // the scroll bar, rows at the height of control 450 below the title row), then the entry with the
+    // text chosen in the cell's drop list.
+    static void ChooseInGrid(HWND page, int gridId, int row, int column, const char* text) {
+        HWND grid = GetDlgItem(page, gridId);
+        ASSERT_NE(grid, HWND{0}) << gridId;
+        RECT place{}, reference{};
+        GetWindowRect(grid, &place);
+        GetWindowRect(GetDlgItem(page, 450), &reference);
+        const int rowHeight = reference.bottom - reference.top;
+        const double factor = (place.right - place.left - 20) / 35.0;
+        const int x = column == 0 ? static_cast<int>(factor * 25) / 2 : static_cast<int>(factor * 25) + static_cast<int>(factor * 10) / 2;
+        const int y = rowHeight + row * rowHeight + rowHeight / 2;
+        SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        SendMessageA(grid, WM_COMMAND, MAKEWPARAM(900, 0), 0);
+        HWND list = GetDlgItem(grid, 111);
+        ASSERT_NE(list, HWND{0});
+        const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+        ASSERT_GE(at, 0) << text << " among " << SendMessageA(list, LB_GETCOUNT, 0, 0);
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        SendMessageA(grid, WM_COMMAND, MAKEWPARAM(111, LBN_SELCHANGE), static_cast<LPARAM>(list));
+    }
+    // The employee sheet, worked across its pages by `drive` (given the sheet and a finder of the page
+    // holding a control), then cancelled (what Next stored stays).
+    void RunEmployeeSheet(const std::function<void(HWND, const std::function<HWND(int)>&)>& drive) {
+        presenter_->onDialog("EMPLSAMPLE", [&](HWND sheet) {
+            const auto pageWith = [sheet](int control) {
+                for (HWND w = GetWindow(sheet, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+                    if (GetDlgItem(w, control)) return w;
+                return HWND{0};
+            };
+            drive(sheet, pageWith);
+            if (HWND general = pageWith(451); general != 0 && IsWindow(general)) ClickItem(sheet, 2);
+            if (IsWindow(sheet)) EndDialog(sheet, 1);
+        });
+        int32_t value = 0, result = 0;
+        _Call_fields(frame_, host_, 6, 0, 0, 0, &value, 0, nullptr, nullptr, &result);
+        EXPECT_EQ(BoxTexts(), "") << "EMPLSAMPLE";
+    }
+    // A new task of the current process made in the task dialog: its name typed, the program chosen,
+    // the levels given on the staff page and the end condition typed in the expression editor (each
+    // when given), OK; the element's key.
+    int32_t MakeTask(const char* name, const char* program, const char* lowest, const char* highest, const char* condition) {
+        ResetObjectDialogHostForTest();
+        presenter_->onDialog("SAMPLES", [&](HWND host) {
+            const auto page = [&](const char* templateName) {
+                const std::vector<std::string> names = ObjectDialogPageTemplates();
+                const auto at = std::find(names.begin(), names.end(), templateName);
+                if (at == names.end()) return HWND{0};
+                SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(at - names.begin()), 0);
+                return ObjectDialogPages()[static_cast<size_t>(at - names.begin())];
+            };
+            HWND general = page("TASK");
+            ASSERT_NE(general, HWND{0});
+            SetDlgItemTextA(general, 1013, name);
+            if (program) ChooseComboNamed(general, 737, program);
+            if (lowest) {
+                HWND staff = page("STAFF");
+                ASSERT_NE(staff, HWND{0});
+                SendDlgItemMessageA(staff, 92, CB_SETCURSEL, 0, 0);
+                SendMessageA(staff, WM_COMMAND, MAKEWPARAM(92, CBN_SELCHANGE), static_cast<LPARAM>(GetDlgItem(staff, 92)));
+                SetDlgItemTextA(staff, 733, lowest);
+                SetDlgItemTextA(staff, 222, highest);
+            }
+            if (condition) {
+                HWND automate = page("AUTOMATE");
+                ASSERT_NE(automate, HWND{0});
+                presenter_->onDialog("EXPNET", [&](HWND editor) {
+                    SetDlgItemTextA(editor, 102, condition);
+                    SendMessageA(editor, WM_COMMAND, IDOK, 0);
+                });
+                SendMessageA(automate, WM_COMMAND, MAKEWPARAM(630, BN_CLICKED), 0);
+            }
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 1, 0);
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
+        });
+        int32_t state = 1, key = 0, high = 0;
+        OpenObjectPropertyDialog(0, 1, &state, &key, &high, -1);
+        ResetObjectDialogHostForTest();
+        EXPECT_EQ(BoxTexts(), "") << name;
+        return key;
     }
     void organisation() {
-        addRecord(58, Field(701, "Order", 4));
-        addRecord(58, Field(702, "Approver", 9));
-        addRecord(58, Field(703, "Days", 1));
-        addRecord(59, Member(1, 701, 702, 1, "Approver"));
-        addRecord(59, Member(2, 701, 703, 2, "Days"));
-        addRecord(3, Resource(11, "A", 2));
-        addRecord(3, Resource(41, "Calc", 3));
-        for (auto [id, kind, path] : {std::tuple{51, 1, "C:\\calc.exe"}, std::tuple{52, 3, "/opt/calc"}}) {
-            auto p = Blank(369);
-            bytes::store_i32(p.data(), 0, id);
-            bytes::store_text(p.data(), 4, 256, path);
-            p[260] = static_cast<uint8_t>(kind);
-            bytes::store_i32(p.data(), 356, 41);
-            addRecord(44, p);
-        }
-        // Units: Head, Sales under it led by Ann; the process category Claims.
-        for (auto [id, name, parent, leader, kind] :
-             {std::tuple{30, "Head", 0, 0, 0}, std::tuple{31, "Sales", 30, 21, 0}, std::tuple{32, "Claims", 0, 0, 2}}) {
-            auto unit = Blank(85);
-            bytes::store_i32(unit.data(), 0, id);
-            bytes::store_padded(unit.data(), 4, 36, name);
-            bytes::store_i32(unit.data(), 40, parent);
-            unit[56] = static_cast<uint8_t>(kind);
-            bytes::store_i32(unit.data(), 62, leader);
-            addRecord(2, unit);
-        }
-        auto category = Blank(200);  // at least the table's record size
-        bytes::store_i32(category.data(), 0, 1);
-        bytes::store_text(category.data(), 4, 36, "Claims");
-        category[40] = 2;
-        bytes::store_i32(category.data(), 72, 32);
-        addRecord(78, category);
-        for (auto [id, name] : {std::pair{21, "Ann"}, std::pair{22, "Bob"}}) {
-            auto person = Blank(483);
-            bytes::store_i32(person.data(), 0, id);
-            bytes::store_text(person.data(), 52, 36, name);
-            if (id == 22) {
-                bytes::store_i32(person.data(), 48, 3);
-                bytes::store_text(person.data(), 88, 36, "abc");
-                person[466] = 1;
-                bytes::store_i32(person.data(), 40, 31);
-            }
-            addRecord(26, person);
-        }
-        auto assignment = Blank(32);
-        bytes::store_i32(assignment.data(), 0, 1);
-        bytes::store_i32(assignment.data(), 4, 22);
-        bytes::store_i32(assignment.data(), 8, 11);
-        addRecord(27, assignment);
         auto level = Blank(69);
         level[0] = 7;
         bytes::store_i32(level.data(), 1, 900);
@@ -565,6 +704,135 @@ protected:
         // (user id and last name typed, Next; the sheet gives the default password), the roles sheet
         // (name, the first currency and calendar, Next) and the unit sheet (name, Next).
         SetCommWndFields(host_);
+        // Ann (employee sheet), the units Head and Sales under it led by Ann (unit sheet), the role A
+        // (roles sheet), then Bob in the employee sheet: unit Sales and main role A on the General
+        // page, level 3 and the password "abc" on Details, on Authorization the category Claims as its
+        // administrator and the work items of Ann; one Next stores them all.
+        RunSheet("EMPLSAMPLE", 6, 451, [](HWND page) {
+            TypeInto(page, 451, "Ann");
+            TypeInto(page, 453, "Lee");
+            ClickItem(page, 402);
+        });
+        RunSheet("ORGUSAMPLE", 21, 1320, [](HWND page) {
+            TypeInto(page, 450, "Head");
+            ClickItem(page, 402);
+        });
+        RunSheet("ORGUSAMPLE", 21, 1320, [](HWND page) {
+            TypeInto(page, 450, "Sales");
+            ChooseComboNamed(page, 470, "Head");
+            ChooseComboNamed(page, 811, "Ann");
+            ClickItem(page, 402);
+        });
+        RunSheet("HUMRESSAMPLE", 12, 225, [](HWND page) {
+            TypeInto(page, 450, "A");
+            ChooseComboEntry(page, 631, 0);
+            ChooseComboEntry(page, 1010, 0);
+            ClickItem(page, 402);
+        });
+        // The data fields Approver (type 9), Days (type 1) and the structure Order in the data fields
+        // dialog (name, type, Next each), Order's members in the structure tree and their member names
+        // in the structure's details (below); the program Calc in the applications sheet with a Windows
+        // program and a Quenix one (both EXE).
+        for (auto [name, type] : {std::pair{"Approver", 9}, std::pair{"Days", 1}, std::pair{"Order", 4}})
+            RunDialog("FIELDSADD", 1, -1, 1, [&](HWND d) {
+                TypeInto(d, 450, name);
+                ChooseComboEntry(d, 453, type);
+                ClickItem(d, 402);
+            });
+        const int32_t structure = KeyNamed(58, 4, "Order");
+        ASSERT_NE(structure, 0);
+        // Order's members: in the structure tree, Order selected, "Add Field" with Approver and Days
+        // chosen, OK; then their member names typed in the structure's details, OK.
+        presenter_->onDialog("STRUCTLIST", [&](HWND dialog) {
+            CTreeDisplay* tree = CurrentTreeDisplay(tree_kind::StructureFields);
+            ASSERT_NE(tree, nullptr);
+            tree->selectedRow = -1;
+            for (size_t r = 0; r < tree->rows.size(); ++r)
+                if (tree->rows[r].id == structure && tree->rows[r].level == 1) tree->selectedRow = static_cast<int32_t>(r);
+            ASSERT_GE(tree->selectedRow, 0);
+            SendMessageA(dialog, WM_COMMAND, 9010, 0);
+            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+            if (IsWindow(dialog)) SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+        presenter_->onDialog("FIELDLIST", [&](HWND dialog) {
+            HWND list = GetDlgItem(dialog, 101);
+            const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+            for (int i = 0; i < count; ++i) {
+                char entry[300] = {};
+                SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
+                const std::string text = entry;
+                if (text.rfind("Approver", 0) == 0 || text.rfind("Days", 0) == 0)
+                    SendMessageA(list, LB_SETSEL, TRUE, static_cast<LPARAM>(i));
+            }
+            EXPECT_EQ(SendMessageA(list, LB_GETSELCOUNT, 0, 0), 2) << ItemTextOf(dialog, 101);
+            SendMessageA(dialog, WM_COMMAND, 123, 0);
+        });
+        OpenStructureListDialog(frame_, 0, 0);
+        EXPECT_EQ(BoxTexts(), "") << "STRUCTLIST";
+        RunDialog("STRUCTFIELDS", 5, structure, 0, [](HWND d) {
+            // Each member takes its field's name (the tree adds the chosen fields in its own order).
+            for (int row = 0; row < 2; ++row) {
+                char field[256] = {};
+                GetWindowTextA(GetDlgItem(GoToStructCell(d, row, 1), 100), field, sizeof field);
+                TypeInStructGrid(d, row, 4, Trimmed(field).c_str());
+            }
+            ClickItem(d, 407);
+        });
+        for (auto [tab, type, path] : {std::tuple{5, 0, "C:\\calc.exe"}, std::tuple{7, 0, "/opt/calc.exe"}})
+            RunSheet("RESSAMPLE", 17, 631, [&](HWND page) {
+                HWND sheet = GetParent(page);
+                if (tab == 5) {
+                    TypeInto(page, 450, "Calc");
+                    ChooseComboEntry(page, 631, 0);
+                    ChooseComboEntry(page, 1010, 0);
+                    // Its input and output containers: Order, on the Parameters page.
+                    SendMessageA(GetDlgItem(sheet, 109), TCM_SETCURFOCUS, 2, 0);
+                    HWND parameters = 0;
+                    for (HWND w = GetWindow(sheet, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+                        if (GetDlgItem(w, 9002) && GetDlgItem(w, 141) && GetDlgItem(w, 738)) parameters = w;
+                    ASSERT_NE(parameters, HWND{0});
+                    ChooseComboNamed(parameters, 737, "Order");
+                    ChooseComboNamed(parameters, 738, "Order");
+                } else {
+                    SelectListEntry(page, "Calc");
+                }
+                SendMessageA(GetDlgItem(sheet, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(tab), 0);
+                HWND program = 0;
+                for (HWND w = GetWindow(sheet, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+                    if (IsWindowVisible(w) && GetDlgItem(w, 704)) program = w;
+                ASSERT_NE(program, HWND{0}) << tab;
+                ChooseComboEntry(program, 704, type);
+                TypeInto(program, 450, path);
+                ClickItem(program, 402);
+            });
+        const int32_t calc = KeyNamed(3, 4, "Calc");
+        ASSERT_NE(calc, 0);
+        // The process category Claims: a function of the functions list (name, OK), which brings its
+        // unit of kind 2.
+        RunDialog("POLICYLIST", 18, 0, 2, [](HWND d) {
+            TypeInto(d, 450, "Claims");
+            ClickItem(d, 407);
+        });
+        RunEmployeeSheet([this](HWND sheet, const std::function<HWND(int)>& pageWith) {
+            HWND general = pageWith(451);
+            TypeInto(general, 451, "Bob");
+            TypeInto(general, 453, "Bo");
+            ChooseComboNamed(general, 470, "Sales");
+            ChooseComboNamed(general, 301, "A");
+            SendMessageA(GetDlgItem(sheet, 109), TCM_SETCURFOCUS, 1, 0);
+            HWND details = pageWith(9998);
+            ASSERT_NE(details, HWND{0});
+            SetDlgItemTextA(details, 260, "3");
+            SetDlgItemTextA(details, 222, "abc");
+            SetDlgItemTextA(details, 459, "abc");
+            SendMessageA(GetDlgItem(sheet, 109), TCM_SETCURFOCUS, 2, 0);
+            HWND authorization = pageWith(6431);
+            ASSERT_NE(authorization, HWND{0});
+            ChooseInGrid(authorization, 9002, 0, 0, "Claims");
+            ChooseInGrid(authorization, 9002, 0, 1, "Admin");
+            ChooseInGrid(authorization, 9003, 0, 0, "Ann");
+            ClickItem(authorization, 402);
+        });
         RunSheet("EMPLSAMPLE", 6, 451, [](HWND page) {
             TypeInto(page, 451, "Cyd");
             TypeInto(page, 453, "Lee");
@@ -584,26 +852,44 @@ protected:
         const int32_t order = newProcess("Order");
         ASSERT_GT(order, 0);
         ASSERT_EQ(SaveProcess(order, true), 0);
-        addGraphElement(1, "Take order", 1, "Take", 0, [](uint8_t* r) {
-            bytes::store_i32(r, 379, 701);
-            bytes::store_i32(r, 404, 701);
-            bytes::store_i32(r, 412, 41);
-            bytes::store_i32(r, 423, 2);
-            bytes::store_i32(r, 427, 7);
-            bytes::store_f32(r, 437, 90.0f);
-            r[441] = 3;
-        });
-        addGraphElement(2, "Reject", 1, "Reject", 0, [](uint8_t* r) {
-            bytes::store_i32(r, 379, 701);
-            bytes::store_i32(r, 404, 701);
-        });
-        addConnectorLink(1, 1, 2);
+        // The activities as a user makes them in the task dialog: Take order with the program Calc (whose
+        // containers it takes), levels 2 to 7 on the staff page and the end condition typed in the
+        // expression editor of the automation page; Reject with its name only.
+        RegisterGridWindowClasses();
+        const int32_t take = MakeTask("Take order", "Calc", "2", "7", "Days > 5");
+        const int32_t reject = MakeTask("Reject", nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(take, 0);
+        ASSERT_NE(reject, 0);
+        // No page of the task dialog gives an activity's duration: written into its record.
+        std::vector<std::vector<uint8_t>> found;
+        ASSERT_TRUE(FindRecordsLocked(15, 1, take, found) && found.size() == 1);
+        bytes::store_f32(found[0].data(), 437, 90.0f);
+        found[0][441] = 3;
+        ASSERT_EQ(RunRepoRequest(repo_op::Update, 15, 1, 1, found[0].data()).status, 0);
+        addConnectorLink(1, take, reject);
         // A save keeps the elements that have their shapes.
-        ASSERT_EQ(drawElementShape(1, 1), 0);
-        ASSERT_EQ(drawElementShape(2, 1), 0);
+        ASSERT_EQ(drawElementShape(take, 1), 0);
+        ASSERT_EQ(drawElementShape(reject, 1), 0);
         ASSERT_EQ(SaveProcess(order, true), 0);
     }
 };
+
+// The statements with each run of a person's AUTHORIZED_FOR lines sorted: the main program stores a
+// person's authorisations in the order its page saves them, the import those of process categories
+// before those of work lists, and the export writes them in stored order.
+std::vector<std::string> AuthorisationsInOrder(std::vector<std::string> statements) {
+    const auto isAuthorisation = [](const std::string& l) { return l.find("AUTHORIZED_FOR") != std::string::npos; };
+    for (auto at = statements.begin(); at != statements.end();) {
+        if (!isAuthorisation(*at)) {
+            ++at;
+            continue;
+        }
+        const auto end = std::find_if_not(at, statements.end(), isAuthorisation);
+        std::sort(at, end);
+        at = end;
+    }
+    return statements;
+}
 
 TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisationsAgreeByName) {
     organisation();
@@ -612,12 +898,15 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
     EXPECT_EQ(std::count_if(built.begin(), built.end(), [](const std::string& f) { return f.rfind("person Cyd level 0 unit  password ", 0) == 0; }), 1);
     EXPECT_TRUE(built.count("resource Clerk kind 2"));
     EXPECT_TRUE(built.count("unit Field kind 0 in  led by "));
-    for (const char* fact : {"person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 1",
-                             "role of Bob: A", "level Senior number 3", "platform Calc C:\\calc.exe kind 1",
-                             "platform Calc /opt/calc kind 3", "resource A kind 2", "unit Sales kind 0 in Head led by Ann",
+    // The structure tree places the members in its own order.
+    for (const char* member : {"member Order.Approver of Approver at ", "member Order.Days of Days at "})
+        EXPECT_EQ(std::count_if(built.begin(), built.end(), [&](const std::string& f) { return f.rfind(member, 0) == 0; }), 1) << member;
+    for (const char* fact : {"person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 0",
+                             "role of Bob: A", "authorisation of Bob: unit Claims person  kind 0 level 1",
+                             "authorisation of Bob: unit  person Ann kind 1 level 0", "level Senior number 3", "platform Calc C:\\calc.exe kind 1",
+                             "platform Calc /opt/calc.exe kind 3", "resource A kind 2", "unit Sales kind 0 in Head led by Ann",
                              "unit Head kind 0 in  led by ", "unit Claims kind 2 in  led by ", "category entry Claims kind 2", "process Order kind 3",
-                             "member Order.Days of Days at 2 length 0",
-                             "connector Order/Take -> Reject", "activity Order/Reject kind 1 program  levels 0..9 no duration"})
+                             "connector Order/Take order -> Reject", "condition Order/Take order exit [00 op 6 1:Days(-1) 0:5]", "activity Order/Reject kind 1 program  levels 0..9 no duration"})
         EXPECT_TRUE(built.count(fact)) << fact;
     for (const char* fact : {"topology Dom: notes '<Notes><Note-1>The domain</Note-1></Notes>'", "topology Grp: in Dom", "topology Grp: audit queue AUDIT.Q of QM.ONE", "topology Sys: in Grp",
                              "topology Sys: node Machine", "topology Sys: queue manager QM1", "topology Sys: identifier 7",
@@ -625,15 +914,15 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
                              "queue Machine kind 0: system 5", "server CLEANSVR kind 0 of Sys", "server EXECSVR kind 1 of Sys",
                              "server UPES kind 4 of Sys: physical queue 'Q.IN'", "server UPES kind 4 of Sys: version 8"})
         EXPECT_TRUE(built.count(fact)) << fact;
-    // What the language cannot carry in any release: the element's own name beside the activity's
-    // (the file names the activity only), a field type among those written as one word (9 STRING,
-    // 1 LONG), and (in the releases that write nodes) a node's queue name.
-    const std::string always = "element Order/Take named Take order\n"
-                               "field Approver type 9 length 0\n"
+    // What the language cannot carry in any release: a field type among those written as one word
+    // (9 STRING, 1 LONG). (The task dialog of this editing mode names the activity by its element, so
+    // no element name beside the activity's is lost here.)
+    const std::string always = "field Approver type 9 length 0\n"
                                "field Days type 1 length 0\n";
-    // The messaging releases write no duration of an activity; the earlier release writes no process
-    // categories, no level names, no password, and no topology, servers, queue managers or nodes.
-    const std::string duration = "activity Order/Take kind 1 program Calc levels 2..7 duration 90 unit 3\n";
+    // The messaging releases write no duration of an activity; the earlier release writes no level
+    // names, no password and no topology, servers, queue managers or nodes (and no process category
+    // statement: Claims comes back through Bob's authorisation for it).
+    const std::string duration = "activity Order/Take order kind 1 program Calc levels 2..7 duration 90 unit 3\n";
     // What the messaging releases cannot carry of the topology:
     const std::string topology =
         // a queue manager's node (no statement names one) and the default mark of one the user added
@@ -677,10 +966,10 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
         Release release;
         std::string lost;
     } cases[] = {
-        {{18, 0, 20300}, "category entry Claims kind 2\n" + always + "level Senior number 3\n"
-                                  "person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 1\n"
-                                  "person Cyd level 0 unit  password 74656d627269636b00000000000000000000000000000000000000000000000000000000 coded 0\n"
-                                  "unit Claims kind 2 in  led by \n"},
+        {{18, 0, 20300}, always + "level Senior number 3\n"
+                                  "person Ann level 0 unit  password 74656d627269636b00000000000000000000000000000000000000000000000000000000 coded 0\n"
+                                  "person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 0\n"
+                                  "person Cyd level 0 unit  password 74656d627269636b00000000000000000000000000000000000000000000000000000000 coded 0\n"},
         {{12, 9, 30102}, duration + always + topology + before30300},
         {{13, 1, 30200}, duration + always + topology + before30300},
         {{13, 2, 30300}, duration + always + topology},
@@ -708,7 +997,7 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
         pump();
         fs::remove(workFile("KVL"));
         const std::string name = "Built" + std::to_string(c.release.code);
-        ExpectSameStatements(Statements(Lines(a)), ImportAndExport(a, name, c.release));
+        ExpectSameStatements(AuthorisationsInOrder(Statements(Lines(a))), AuthorisationsInOrder(ImportAndExport(a, name, c.release)));
         const std::set<std::string> imported = OrganisationFacts(imports_.file(name));
         // What the built organisation says that its import does not; the import adds its predefined
         // structures and levels, which are no loss.
@@ -724,7 +1013,7 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
         for (const std::string& f : built)
             if (!imported.count(f) && !(earlier && topologyFact(f))) lost += f + "\n";
         EXPECT_EQ(lost, SortedLines(c.lost));
-        for (const char* kept : {"element Order/Take named Take", "field Approver type 0 length 0", "field Days type 7 length 0"})
+        for (const char* kept : {"element Order/Take order named Take order", "field Approver type 0 length 0", "field Days type 7 length 0"})
             EXPECT_TRUE(imported.count(kept)) << kept;
     }
 }

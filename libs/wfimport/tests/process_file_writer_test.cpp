@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +86,21 @@ TEST_F(ProcessFileWriterTest, AProcessHoldingABlock_TheBlockListedFirst_ASecondO
     EXPECT_EQ(I32(elements.records[0], 273), 2);
     // Every file holds its diagram.
     EXPECT_FALSE(TableOf(Process(2), 14).records.empty());
+}
+
+// The header's valid-from stamp is the UTC date in eight digits, whatever the calendar holds.
+TEST(ProcessFileWriterDate, TheCreationDateIsEightDigitsOfYearMonthAndDay) {
+    const struct {
+        int year, month, day;
+        const char* text;
+    } cases[] = {{2026, 12, 16, "20261216"}, {1999, 1, 2, "19990102"}, {12026, 3, 4, "20260304"}};
+    for (const auto& c : cases) {
+        std::tm utc{};
+        utc.tm_year = c.year - 1900;
+        utc.tm_mon = c.month - 1;
+        utc.tm_mday = c.day;
+        EXPECT_EQ(FormatCreationDate(utc), c.text) << c.year;
+    }
 }
 
 TEST_F(ProcessFileWriterTest, InstanceTextsTheSkippedNoopAndResourceRecords) {

@@ -156,6 +156,29 @@ TEST_F(StructureImportTest, StructureDeclarationsAsDataFieldsAndMembers) {
     }
 }
 
+// A member name equal to the structure's own names the structure: the id answered is that of the
+// structure's own data field (type 4), the id the organisation knows it by.
+TEST_F(StructureImportTest, AMemberNamedLikeItsStructureAnswersTheStructuresDataField) {
+    KvlParseTree tree;
+    const KvlParseResult result =
+        ParseKvl("STRUCTURE 'A'\n 'x' :\tLONG    ;\nEND 'A'\nSTRUCTURE 'S'\n 'Amount' :\tLONG    ;\nEND 'S'\n", tree);
+    ASSERT_EQ(result.status, KvlParseStatus::Accepted) << result.message;
+    ImportModel model;
+    model.WalkDefinitions(result.root);
+    ASSERT_EQ(BuildOrganisation(model, folder_.file("Own.org"), {}), BuildResult::Written);
+    const Fields f{TableOf(ReadFile(std::filesystem::path(folder_.file("Own")) / "Own.org"), 58).records, {}};
+    const auto own = f.Named("S");
+    ASSERT_EQ(own.size(), 1u);
+    ASSERT_EQ((*own[0])[40], 4);
+    int32_t id = -1;
+    EXPECT_EQ(model.FindStructureMember("S", "S", &id), nullptr);
+    EXPECT_EQ(id, I32(*own[0], 0));
+    const auto amount = f.Named("Amount");
+    ASSERT_EQ(amount.size(), 1u);
+    EXPECT_NE(model.FindStructureMember("S", "Amount", &id), nullptr);
+    EXPECT_EQ(id, I32(*amount[0], 0));
+}
+
 TEST_F(StructureImportTest, AStructureWithoutItsSemicolonOrEndIsASyntaxError) {
     for (const char* text : {"STRUCTURE 'S'\n 'a' :\tLONG\nEND 'S'\n", "STRUCTURE 'S'\n 'a' :\tLONG ;\n",
                              "STRUCTURE 'S'\n 'a' LONG ;\nEND 'S'\n", "STRUCTURE 'S'\n 'a' :\tLONG (x);\nEND 'S'\n"}) {
