@@ -174,6 +174,18 @@ ImportStaff* ImportModel::FindStaff(uint8_t kind, const std::string& name) {
     return nullptr;
 }
 
+ImportNode* ImportModel::FindNode(const std::string& name) {
+    for (const auto& n : nodes_)
+        if (n->name == name) return n.get();
+    return nullptr;
+}
+
+ImportQueueManager* ImportModel::FindQueueManager(const std::string& name) {
+    for (ImportQueueManager& q : queueManagers_)
+        if (q.name == name) return &q;
+    return nullptr;
+}
+
 // Ids of one table stay unique: organisations and categories share table 2, roles and programs table 3.
 int32_t ImportModel::NextStaffId(uint8_t kind) {
     if (kind == 2) return NextProgramId();

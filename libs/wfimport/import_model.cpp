@@ -81,14 +81,7 @@ void ImportModel::ReadNodeDefinition(const CParseNode* section) {
             if (part->production == 588) node->name = FirstChildText(part);
             else if (part->production == 591) ReadNodeClauses(*node, part);
         }
-        ImportNode* target = nullptr;
-        if (updateMode_ == 1)
-            for (const auto& n : nodes_)
-                if (n->name == node->name) {
-                    target = n.get();
-                    break;
-                }
-        if (target) {
+        if (ImportNode* target = updateMode_ == 1 ? FindNode(node->name) : nullptr) {
             // An update of a node defined before changes only what it gives, and makes no record.
             if (!node->description.empty()) target->description = node->description;
             if (!node->documentation.empty()) target->documentation = node->documentation;

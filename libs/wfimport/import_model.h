@@ -236,6 +236,9 @@ public:
     ImportProgram* FindProgram(const std::string& name);
     // The first object of the kind and name that is not an update merged into another.
     ImportStaff* FindStaff(uint8_t kind, const std::string& name);
+    // The first node or queue manager of the name.
+    ImportNode* FindNode(const std::string& name);
+    ImportQueueManager* FindQueueManager(const std::string& name);
     int32_t NextStaffId(uint8_t kind);
     // Programs and roles share table 3.
     int32_t NextProgramId();

@@ -385,18 +385,16 @@ void ImportModel::ResolveTopology() {
         n->relatedSystemId = idOf(kSystem, n->relatedSystem);
         const ImportStaff* person = n->agentPerson.empty() ? nullptr : FindStaff(1, n->agentPerson);
         n->agentPersonId = person ? person->id : 0;
-        for (const ImportQueueManager& q : queueManagers_)
-            if (!n->queueManagerName.empty() && q.name == n->queueManagerName) n->queueManagerId = q.id;
-        for (const auto& node : nodes_)
-            if (!n->nodeName.empty() && node->name == n->nodeName) n->nodeId = node->id;
+        if (const ImportQueueManager* q = n->queueManagerName.empty() ? nullptr : FindQueueManager(n->queueManagerName))
+            n->queueManagerId = q->id;
+        if (const ImportNode* node = n->nodeName.empty() ? nullptr : FindNode(n->nodeName)) n->nodeId = node->id;
     }
     // Nodes name their systems and queue managers; queue managers their systems.
     for (const auto& node : nodes_) {
         for (const ImportNameRef& system : node->systems)
             if (ImportTopologyNode* s = FindTopology(kSystem, system.name)) s->nodeId = node->id;
         for (const ImportNameRef& listed : node->queueManagers)
-            for (ImportQueueManager& q : queueManagers_)
-                if (q.name == listed.name) q.nodeId = node->id;
+            if (ImportQueueManager* q = FindQueueManager(listed.name)) q->nodeId = node->id;
     }
     for (const ImportQueueManager& q : queueManagers_)
         for (const ImportNameRef& system : q.relatedSystems)

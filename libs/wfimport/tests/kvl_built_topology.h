@@ -19,7 +19,9 @@ class ScriptedPresenter;
 // message boxes shown on the way (none when every step was taken).
 std::vector<std::string> BuildTopologyThroughDialogs(ScriptedPresenter& presenter, HWND frame, HWND host);
 
-// The topology of an organisation file (its bytes) by name, ids resolved to names and texts, the other bytes of
-// each record as hexadecimal: domains, groups, systems and agents (table 90), servers and the server
-// settings of each level (table 91), queue managers, nodes and audit queues (table 92).
+// The topology of an organisation file (its bytes) by name, one fact per field, ids resolved to names
+// and texts: domains, groups, systems and agents (table 90), servers and the server settings of each
+// level (table 91), queue managers, nodes and audit queues (table 92). Bytes that only mark whether
+// another field is given (the tasking mode at 90:51, the block markers 90:149 to 157) are read
+// through the fields they mark, not compared themselves.
 std::set<std::string> TopologyFacts(const std::string& orgBytes);

@@ -255,6 +255,24 @@ TEST_F(TopologyImportTest, QueueManagersAndNodesMarkTheirSystems) {
     EXPECT_EQ(I32(*Named(nodes, 4, "A"), 20), 0);
 }
 
+// Two queue managers or two nodes of one name: a system naming it, and a node listing the queue
+// manager, take the first of them.
+TEST_F(TopologyImportTest, ANameGivenTwiceFindsTheFirstQueueManagerAndNode) {
+    const std::string org = Import(
+        "QUEUE_MANAGER 'Q'\nEND 'Q'\nQUEUE_MANAGER 'Q'\nEND 'Q'\n"
+        "NODE 'N'\nEND 'N'\nNODE 'N'\nEND 'N'\nNODE 'M'\n\tQUEUE_MANAGER 'Q'\nEND 'M'\n"
+        "UPDATE SYSTEM 'S'\n\tRELATED_NODE 'N'\n\tQUEUE_MANAGER 'Q'\nEND 'S'\n");
+    const Table queues = TableOf(org, 92);
+    ASSERT_EQ(queues.records.size(), 5u);
+    // Table 92 in file order: Q 1, Q 2, N 3, N 4, M 5.
+    const Table systems = TableOf(org, 90);
+    const std::string& system = *Named(systems, 4, "S");
+    EXPECT_EQ(I32(system, 20), 3);
+    EXPECT_EQ(I32(system, 24), 1);
+    EXPECT_EQ(I32(queues.records[0], 82), 5);
+    EXPECT_EQ(I32(queues.records[1], 82), 0);
+}
+
 // An update of a node read before changes only the clauses it gives (description and documentation
 // in the long text at 41, the operating system at 45, more systems at 90:20 and queue managers at
 // 92:82) and writes no second record; an update of a node the file never defined is its definition.
