@@ -43,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -290,10 +291,6 @@ int RunOrganisation(const uint8_t* data, size_t size) {
     return status;
 }
 
-// The tables an import reads from its source, the bitmap library (read flat) among them.
-constexpr int32_t kOtherOrgTables[] = {45, 57, 44, 58, 3, 2, 6, 51, 10, 39, 47, 61, 90, 91};
-
-
 // Every live record of every organisation table, with the table's number and count: the open
 // organisation whole, as the server holds it.
 std::string OrganisationRecords() {
@@ -368,30 +365,51 @@ int RunProcess(const uint8_t* data, size_t size) {
     return status;
 }
 
-// Another organisation's file read table by table, as an import reads its source: 0 when its
-// process table could be read, else 1. The open organisation gives the directory size it must have.
+// The slots of a block ReadContainerTable read, the padding slots left out.
+std::vector<std::vector<uint8_t>> BlockRecords(HGLOBAL block, int32_t table, int32_t count, int32_t recordSize) {
+    std::vector<std::vector<uint8_t>> records;
+    const auto* p = static_cast<const uint8_t*>(GlobalLock(block));
+    Require(p != nullptr, "a table's block can be locked");
+    const bool padded = static_cast<int64_t>(count) * recordSize > 65536 && table != 51;
+    for (int32_t slot = 0; slot < count; ++slot) {
+        if (padded && IsPaddingSlot(slot, recordSize)) continue;
+        const uint8_t* at = p + static_cast<size_t>(slot) * static_cast<size_t>(recordSize);
+        records.emplace_back(at, at + recordSize);
+    }
+    GlobalUnlock(block);
+    return records;
+}
+
+// Another organisation's file read as an import reads its source, every table from one open; the
+// process list (laid out around the 64 KB boundaries) and the bitmap library (always flat) also
+// read alone as blocks, which must hold the same records. 0 when its process table could be read,
+// else 1.
 int ReadAsOtherOrganisation(const std::string& path) {
-    int status = 1;
-    for (int32_t table : kOtherOrgTables) {
+    std::map<int32_t, std::vector<std::vector<uint8_t>>> tables;
+    const bool read = ReadAllContainerRecords(path, tables);
+    Require(read || tables.empty(), "an unread file gives no table");
+    for (const auto& [table, records] : tables) {
+        const RepoTableEntry* t = FindRepoTable(table);
+        Require(t != nullptr && t->kind == 'c', "a table read is one of the organisation file");
+        for (const auto& r : records) Require(r.size() == static_cast<size_t>(t->recordSize), "each record whole");
+    }
+    for (int32_t table : {45, 51}) {
         int32_t count = -1;
         HGLOBAL block = ReadContainerTable(path, table, &count);
-        const RepoTableEntry* t = FindRepoTable(table);
-        Require(t != nullptr, "the table is in the dictionary");
+        const auto it = tables.find(table);
         if (block == 0) {
             Require(count == 0, "an unread table has no slots");
+            Require(it == tables.end(), "a table read alone is read with the others");
             continue;
         }
-        Require(count >= 0 && GlobalSize(block) >= static_cast<SIZE_T>(count) * static_cast<SIZE_T>(t->recordSize),
+        Require(it != tables.end(), "a table read with the others is read alone");
+        const int32_t recordSize = FindRepoTable(table)->recordSize;
+        Require(count >= 0 && GlobalSize(block) >= static_cast<SIZE_T>(count) * static_cast<SIZE_T>(recordSize),
                 "the block holds every slot");
+        Require(BlockRecords(block, table, count, recordSize) == it->second, "a table read alone holds the same records");
         GlobalFree(block);
-        std::vector<std::vector<uint8_t>> records;
-        const int32_t recordSize = ReadContainerRecords(path, table, records);
-        Require(recordSize == t->recordSize, "the records are read as the table's size");
-        Require(records.size() <= static_cast<size_t>(count), "no more records than slots");
-        for (const auto& r : records) Require(r.size() == static_cast<size_t>(recordSize), "each record whole");
-        if (table == 45) status = 0;
     }
-    return status;
+    return tables.count(45) != 0 ? 0 : 1;
 }
 
 int RunOtherOrganisation(const uint8_t* data, size_t size) {

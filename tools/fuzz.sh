@@ -5,7 +5,8 @@
 # at low priority so that the machine stays usable. Prints the executions of each harness; an input
 # that crashes one, or breaks a property it checks, is kept in build-fuzz/findings/<harness>/ and
 # makes the script fail (earlier runs' findings stay there but do not count). The corpora grow in
-# build-fuzz/corpus/<harness>/ from run to run.
+# build-fuzz/corpus/<harness>/ from run to run. The build runs CMAKE_BUILD_PARALLEL_LEVEL compile jobs
+# at a time (default: half the cores, at least two; see tools/setup.sh).
 #   sh tools/fuzz.sh [SECONDS] [HARNESS ...]
 #   harnesses: sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel
 #              xmlfile rulesetxml tovex srml umlstatemodels umlcomponents transformerinput diagramsection

@@ -123,11 +123,12 @@ HGLOBAL ReadContainerTable(const std::string& path, int32_t table, int32_t* coun
     return ReadTableOfFile(file, table, count, &size);
 }
 
-int32_t ReadContainerRecords(const std::string& path, int32_t table, std::vector<std::vector<uint8_t>>& out) {
+namespace {
+
+// Table `table` of a file whose directory is read and checked, as record size and copies of its
+// records (padding slots left out); 0 when the table cannot be read.
+int32_t RecordsOfFile(OtherOrgFile& file, int32_t table, std::vector<std::vector<uint8_t>>& out) {
     out.clear();
-    // One open and one directory check: the record size comes from the directory the slots were read by.
-    OtherOrgFile file;
-    if (!ReadOtherOrgDirectory(path, file)) return 0;
     int32_t slots = 0;
     int32_t size = 0;
     HGLOBAL block = ReadTableOfFile(file, table, &slots, &size);
@@ -144,6 +145,27 @@ int32_t ReadContainerRecords(const std::string& path, int32_t table, std::vector
     if (p) GlobalUnlock(block);
     GlobalFree(block);
     return size;
+}
+
+}  // namespace
+
+int32_t ReadContainerRecords(const std::string& path, int32_t table, std::vector<std::vector<uint8_t>>& out) {
+    out.clear();
+    // One open and one directory check: the record size comes from the directory the slots were read by.
+    OtherOrgFile file;
+    if (!ReadOtherOrgDirectory(path, file)) return 0;
+    return RecordsOfFile(file, table, out);
+}
+
+bool ReadAllContainerRecords(const std::string& path, std::map<int32_t, std::vector<std::vector<uint8_t>>>& out) {
+    out.clear();
+    OtherOrgFile file;
+    if (!ReadOtherOrgDirectory(path, file)) return false;
+    for (const ContainerDirEntry& entry : file.directory) {
+        std::vector<std::vector<uint8_t>> records;
+        if (RecordsOfFile(file, entry.table, records) != 0) out.emplace(entry.table, std::move(records));
+    }
+    return true;
 }
 
 int32_t CopyProcessFileIntoOrganization(const std::string& sourcePath, uint8_t* record, int32_t presetId) {

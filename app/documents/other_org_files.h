@@ -8,6 +8,7 @@
 #include "platform/win32/types.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ HGLOBAL ReadContainerTable(const std::string& path, int32_t table, int32_t* coun
 // The same as record size and copies of the live records, padding slots left out; the record
 // size, or 0 when the table cannot be read.
 int32_t ReadContainerRecords(const std::string& path, int32_t table, std::vector<std::vector<uint8_t>>& out);
+// Every table of the organisation file at `path` read as ReadContainerRecords reads one, after one
+// open and one check of its directory: each table the directory lists that could be read, mapped to
+// its records. False, and `out` empty, when the file or its directory cannot be read.
+bool ReadAllContainerRecords(const std::string& path, std::map<int32_t, std::vector<std::vector<uint8_t>>>& out);
 
 // Copies the process file at `sourcePath` into the open organisation's folder under a new process
 // file name for the record's kind, gives it the id `presetId` (0: a new one) in its header and in

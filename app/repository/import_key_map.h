@@ -78,9 +78,10 @@ struct ImportSession {
     int32_t failure = 0;               // the status of the step that stopped the import, 0 none
     std::string failedStep;            // what that step did, for the message
     bool refused = false;              // a file name of the source was refused (and reported)
-    // The source's tables as read once (live records, padding left out); a table that could not be
-    // read is empty.
+    // The source's tables, all read at the first need from one open of the source file (live
+    // records, padding left out); a table that could not be read is empty.
     std::map<int32_t, std::vector<std::vector<uint8_t>>> sourceTables;
+    bool sourceRead = false;           // sourceTables holds what the source file gave
 };
 
 ImportSession& Import();

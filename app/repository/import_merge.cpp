@@ -727,13 +727,28 @@ int32_t MergeTable72() {
 
 std::string SourceOrganisationPath() { return JoinFolder(Import().sourceFolder, Import().sourceFile); }
 
+namespace {
+
+// Every table of the source read once: one open and one directory check for the whole import, and
+// every table taken from the same state of the file.
+void ReadSourceOnce() {
+    ImportSession& s = Import();
+    if (s.sourceRead) return;
+    s.sourceRead = true;
+    ReadAllContainerRecords(SourceOrganisationPath(), s.sourceTables);
+}
+
+}  // namespace
+
+bool SourceTableRead(int32_t table) {
+    ReadSourceOnce();
+    return Import().sourceTables.count(table) != 0;
+}
+
 const SourceRecords& SourceTable(int32_t table) {
-    auto& tables = Import().sourceTables;
-    auto it = tables.find(table);
-    if (it != tables.end()) return it->second;
-    SourceRecords records;
-    if (ReadContainerRecords(SourceOrganisationPath(), table, records) == 0) records.clear();
-    return tables.emplace(table, std::move(records)).first->second;
+    ReadSourceOnce();
+    // A table the file did not give reads as empty.
+    return Import().sourceTables[table];
 }
 
 int32_t CopyLongText(int32_t oldKey) {

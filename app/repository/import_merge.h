@@ -11,9 +11,12 @@
 
 using SourceRecords = std::vector<std::vector<uint8_t>>;
 
-// The live records of a source table, read once from the source organisation file of the running
-// import (empty when the table cannot be read).
+// The live records of a source table of the running import (empty when the table cannot be read).
+// The first call reads every table of the source organisation file from one open of it.
 const SourceRecords& SourceTable(int32_t table);
+// Whether the source organisation file gave table `table` (its records may be none); reads the
+// source as SourceTable does.
+bool SourceTableRead(int32_t table);
 // The source organisation file of the running import.
 std::string SourceOrganisationPath();
 

@@ -225,12 +225,11 @@ int32_t ImportSubProcessOnDemand(int32_t oldId) {
 int32_t ImportOrganizationRepository(HWND owner, HWND* progress) {
     *progress = 0;
     ImportSession& s = Import();
-    std::vector<std::vector<uint8_t>> records;
-    if (ReadContainerRecords(SourceOrganisationPath(), kSrcProcessTable, records) == 0) {
+    if (!SourceTableRead(kSrcProcessTable)) {
         ShowCatalogError(owner, kSrcDamagedSource, 0);
         return 1;
     }
-    s.sourceTables[kSrcProcessTable] = records;
+    const std::vector<std::vector<uint8_t>>& records = SourceTable(kSrcProcessTable);
     std::vector<int32_t> chosen;
     bool importAll = false;
     if (ChooseSourceProcesses(owner, records, chosen, importAll) == 0) return 1;

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -102,6 +103,33 @@ TEST_F(OtherOrgFilesTest, ReadContainerTable_RefusesWhatItCannotRead) {
     }
     int32_t count = -1;
     EXPECT_EQ(ReadContainerTable(orgFile("MISSING.ORG"), 45, &count), HGLOBAL{0});
+}
+
+TEST_F(OtherOrgFilesTest, ReadAllContainerRecords_GivesEveryTableAsReadAloneFromOneOpen) {
+    listProcesses(100);  // table 45 past one 64 KB boundary
+    std::map<int32_t, std::vector<std::vector<uint8_t>>> all;
+    ASSERT_TRUE(ReadAllContainerRecords(orgPath(), all));
+    ASSERT_EQ(all.count(45), 1u);
+    ASSERT_EQ(all.at(45).size(), 100u);
+    EXPECT_EQ(bytes::load_i32(all.at(45)[99].data(), 0), 100);
+    for (int32_t table : {44, 51, 57}) EXPECT_EQ(all.count(table), 1u) << table;
+    EXPECT_EQ(all.count(9999), 0u);
+    for (const auto& [table, records] : all) {
+        std::vector<std::vector<uint8_t>> alone;
+        EXPECT_NE(ReadContainerRecords(orgPath(), table, alone), 0) << table;
+        EXPECT_EQ(records, alone) << table;
+    }
+
+    const std::string whole = FileBytes(orgPath());
+    const std::string damaged[] = {whole.substr(0, 60), whole.substr(0, whole.size() / 2), std::string()};
+    for (const std::string& bytes : damaged) {
+        WriteBytes(orgFile("DAMAGED.ORG"), bytes);
+        EXPECT_FALSE(ReadAllContainerRecords(orgFile("DAMAGED.ORG"), all)) << bytes.size();
+        EXPECT_TRUE(all.empty()) << bytes.size();
+    }
+    all[1] = {};
+    EXPECT_FALSE(ReadAllContainerRecords(orgFile("MISSING.ORG"), all));
+    EXPECT_TRUE(all.empty());
 }
 
 TEST_F(OtherOrgFilesTest, KeepListedProcessRecords_KeepsListOrderAndDropsUnknownIds) {

@@ -679,6 +679,31 @@ TEST_F(ImportOrganisationTest, ASourceThatIsTruncatedIsRefusedBeforeAnythingIsWr
     EXPECT_EQ(Listing(orgFolder()), listing);
 }
 
+// The source is read whole once: a source cut while its processes are being chosen is imported as
+// it was when its process list was read, not with the tables read afterwards missing.
+TEST_F(ImportOrganisationTest, Command_ASourceCutWhileProcessesAreChosen_IsImportedAsItWasRead) {
+    buildSource();
+    buildTarget();
+    const std::string sourcePath = source_.file("SRC.ORG");
+    presenter_->answerFile(source_.path() + "/SRC.ORG");
+    presenter_->onDialog("PATSELECT", [&](HWND dialog) {
+        std::filesystem::resize_file(sourcePath, std::filesystem::file_size(sourcePath) / 2);
+        SendMessage(dialog, WM_COMMAND, 123, 0);
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(RunImportProcesses(0), 1);
+    EXPECT_TRUE(boxTexts().empty());
+    const auto resources = TableRecords(3);
+    const Record* clerk = ByName(resources, "Clerk~1");
+    ASSERT_NE(clerk, nullptr);
+    const auto units = TableRecords(2);
+    const Record* sales = ByName(units, "Sales");
+    ASSERT_NE(sales, nullptr);
+    EXPECT_EQ(bytes::load_i32(sales->data(), 44), Key(clerk));
+    EXPECT_NE(TextOf(bytes::load_i32(sales->data(), 66)).find("Sells things"), std::string::npos);
+    EXPECT_NE(ByName(TableRecords(5), "EUR"), nullptr);
+}
+
 // Where a crafted file name sits in the source organisation.
 enum class CraftedPlace { ProcessFile, AttachedFile };
 
