@@ -6,7 +6,7 @@
 # that crashes one, or breaks a property it checks, is kept in build-fuzz/findings/<harness>/ and
 # makes the script fail (earlier runs' findings stay there but do not count). The corpora grow in
 # build-fuzz/corpus/<harness>/ from run to run. The build runs CMAKE_BUILD_PARALLEL_LEVEL compile jobs
-# at a time (default: half the cores, at least two; see tools/setup.sh).
+# at a time (default: half the cores, at least two, so that the machine stays usable).
 #   sh tools/fuzz.sh [SECONDS] [HARNESS ...]
 #   harnesses: sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel
 #              xmlfile rulesetxml tovex srml umlstatemodels umlcomponents transformerinput diagramsection
@@ -37,6 +37,12 @@ SECONDS_EACH="${1:-60}"
 HARNESSES="${*:-sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel xmlfile rulesetxml tovex srml umlstatemodels umlcomponents transformerinput diagramsection layoutfile modelxmlimport modelxmlreaders tablefiles toolmodel umltextmodel archive settingsstore currencyfiles conditiontext bitmapfiles oldorganisation processxml workbook modelfile measureexpression toolsanswer sysfilescurrency kvl delimitedtext dbasetable nodeobject boschema tablepreferences sheetcells paradoxtable stafffile gridtext templatefile documentationfiles designflowfile monitordata formfile analysisparams reportfile}"
 JOBS="${JOBS:-4}"
 OUT=build-fuzz
+
+if [ -z "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ]; then
+  CMAKE_BUILD_PARALLEL_LEVEL=$(( $(nproc 2>/dev/null || echo 2) / 2 ))
+  [ "$CMAKE_BUILD_PARALLEL_LEVEL" -ge 2 ] || CMAKE_BUILD_PARALLEL_LEVEL=2
+fi
+export CMAKE_BUILD_PARALLEL_LEVEL
 
 TARGETS="fuzz_seeds"
 for h in $HARNESSES; do TARGETS="$TARGETS fuzz_$h"; done

@@ -1,9 +1,7 @@
 #!/bin/sh
 # Installs what the build needs and this machine lacks (quiet when all is there), then configures and
 # builds. Used by run.sh, test.sh and fuzz.sh: BUILD_DIR names the build folder, CMAKE_ARGS its
-# configuration, BUILD_TARGETS (optional) the targets to build instead of all, CMAKE_BUILD_PARALLEL_LEVEL
-# (optional) the compile jobs at a time: by default half the cores, at least two, so that a shared
-# machine stays usable and a two-core machine still builds on both.
+# configuration, BUILD_TARGETS (optional) the targets to build instead of all.
 set -e
 cd "$(dirname "$0")/.."
 
@@ -29,10 +27,4 @@ fi
 
 BUILD_DIR="${BUILD_DIR:-build}"
 cmake -S . -B "$BUILD_DIR" -G Ninja $CMAKE_ARGS >/dev/null
-jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-}"
-if [ -z "$jobs" ]; then
-  cores=$(nproc 2>/dev/null || echo 2)
-  jobs=$((cores / 2))
-  [ "$jobs" -ge 2 ] || jobs=2
-fi
-cmake --build "$BUILD_DIR" --parallel "$jobs" ${BUILD_TARGETS:+--target $BUILD_TARGETS}
+cmake --build "$BUILD_DIR" ${BUILD_TARGETS:+--target $BUILD_TARGETS}
