@@ -13,6 +13,10 @@
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/dialog.h"
 #include "app/documents/organisation_files.h"
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/tests/diagram_fixture.h"
+#include "app/diagram/toolbox.h"
+#include "platform/win32/cursor.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
@@ -339,16 +343,6 @@ std::set<std::string> OrganisationFacts(const fs::path& folder) {
     return facts;
 }
 
-// The facts of one set missing from the other, each line marked "-" (first only) or "+" (second only).
-std::string FactDifferences(const std::set<std::string>& first, const std::set<std::string>& second) {
-    std::string out;
-    for (const std::string& f : first)
-        if (!second.count(f)) out += "- " + f + "\n";
-    for (const std::string& f : second)
-        if (!first.count(f)) out += "+ " + f + "\n";
-    return out;
-}
-
 struct Release {
     int32_t target;
     uint8_t choice;
@@ -524,10 +518,11 @@ namespace {
 // (applications sheet), the persons Ann, Bob (unit, main role, level, password, authorisations for a
 // process category and for Ann's work items) and Cyd (employee sheet), the units Head, Sales (under
 // Head, led by Ann) and Field (unit sheet), the roles A and Clerk (roles sheet), the process category
-// Claims (functions list), the level 3 named Senior (levels list), and the process Order's activities
-// (task dialog): Take order with Calc, levels 2 to 7, an end condition typed in the expression editor
-// and a duration of 90 minutes after which the process administrator is notified, and Reject. Written
-// into its repository as the dialogs would not: the two shapes and the connector. The topology is made in the main program's
+// Claims (functions list), the level 3 named Senior (levels list), and in the process Order's diagram
+// window two task shapes placed with the toolbox, each opened in its task dialog (Take order with
+// Calc, levels 2 to 7, an end condition typed in the expression editor and a duration of 90 minutes
+// after which the process administrator is notified; Reject), and the connector between them drawn
+// with the connector tool. The process itself is made and saved by the program's routines. The topology is made in the main program's
 // dialogs too (see kvl_built_topology.h).
 class KvlBuiltOrganisationTest : public KvlRoundTripTest {
 protected:
@@ -652,13 +647,61 @@ protected:
         _Call_fields(frame_, host_, 6, 0, 0, 0, &value, 0, nullptr, nullptr, &result);
         EXPECT_EQ(BoxTexts(), "") << "EMPLSAMPLE";
     }
-    // A new task of the current process made in the task dialog: its name typed, the program chosen,
-    // the levels given on the staff page and the end condition typed in the expression editor (each
-    // when given), OK; the element's key.
-    int32_t MakeTask(const char* name, const char* program, const char* lowest, const char* highest, const char* condition,
-                     const char* minutes = nullptr) {
+    // A task shape placed in the diagram window with the toolbox's task tool at the point, then
+    // double-clicked: in its task dialog the name typed, the program chosen, the levels given on the
+    // staff page, the end condition typed in the expression editor and the duration given on the
+    // notification page (each when given), OK. The key of the element the shape now shows.
+    int32_t MakeTask(HWND view, POINT at, const char* name, const char* program, const char* lowest, const char* highest,
+                     const char* condition, const char* minutes = nullptr) {
+        ClickToolboxButton(3);  // the task tool
+        Drag(view, at, at);
+        ClickToolboxButton(1);  // the pointer
+        // The new shape: the task shape that shows no object yet (placed in the grid cell of the point).
+        int32_t shape = -1;
+        POINT centre{};
+        {
+            ElementArray array;
+            for (int32_t i = array.lastConnector() + 1; i < array.count(); ++i) {
+                const uint8_t* e = array.at(i);
+                if (e[20] == 1 && bytes::load_i32(e, 31) == 0) {
+                    shape = i;
+                    centre = {(bytes::load_i32(e, 0) + bytes::load_i32(e, 8)) / 2, (bytes::load_i32(e, 4) + bytes::load_i32(e, 12)) / 2};
+                }
+            }
+        }
+        EXPECT_GE(shape, 35) << name << ": no new task shape";
+        if (shape < 35) return 0;
+        DriveTaskDialog(name, program, lowest, highest, condition, minutes);
+        SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+        SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(centre.x, centre.y));
+        SendMessageA(view, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+        SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(centre.x, centre.y));
         ResetObjectDialogHostForTest();
-        presenter_->onDialog("SAMPLES", [&](HWND host) {
+        EXPECT_EQ(BoxTexts(), "") << name;
+        centres_[name] = centre;
+        ElementArray array;
+        return array.isElement(shape) ? bytes::load_i32(array.at(shape), 31) & 0xFFFF : 0;
+    }
+    // Where the shapes made by MakeTask lie, by their names.
+    std::map<std::string, POINT> centres_;
+    // A button of the diagram window's toolbox pressed.
+    static void ClickToolboxButton(int32_t button) {
+        HWND toolbox = CurrentDiagram().toolboxWindow;
+        ASSERT_NE(toolbox, HWND{0});
+        HWND b = ToolboxButtonWindow(toolbox, button);
+        ASSERT_NE(b, HWND{0}) << button;
+        SendMessageA(toolbox, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(b)), BN_CLICKED), static_cast<LPARAM>(b));
+    }
+    // The left button pressed at one point of the diagram window, moved and released at another.
+    static void Drag(HWND view, POINT from, POINT to) {
+        SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        SendMessageA(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    }
+    void DriveTaskDialog(const char* name, const char* program, const char* lowest, const char* highest, const char* condition,
+                         const char* minutes) {
+        ResetObjectDialogHostForTest();
+        presenter_->onDialog("SAMPLES", [=, this](HWND host) {
             const auto page = [&](const char* templateName) {
                 const std::vector<std::string> names = ObjectDialogPageTemplates();
                 const auto at = std::find(names.begin(), names.end(), templateName);
@@ -701,11 +744,6 @@ protected:
             if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 1, 0);
             if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
         });
-        int32_t state = 1, key = 0, high = 0;
-        OpenObjectPropertyDialog(0, 1, &state, &key, &high, -1);
-        ResetObjectDialogHostForTest();
-        EXPECT_EQ(BoxTexts(), "") << name;
-        return key;
     }
     void organisation() {
         // The domain, group and system with their servers, the queue managers and the node, made in
@@ -872,19 +910,33 @@ protected:
         const int32_t order = newProcess("Order");
         ASSERT_GT(order, 0);
         ASSERT_EQ(SaveProcess(order, true), 0);
-        // The activities as a user makes them in the task dialog: Take order with the program Calc (whose
-        // containers it takes), levels 2 to 7 on the staff page and the end condition typed in the
-        // expression editor of the automation page; Reject with its name only.
+        // The activities as a user makes them in the process's diagram window: each a shape placed with
+        // the task tool and its task dialog opened with a double click, Take order with the program Calc
+        // (whose containers it takes), levels 2 to 7 on the staff page, the end condition typed in the
+        // expression editor of the automation page and its duration on the notification page; Reject
+        // with its name only. Then the connector drawn from Take order to Reject with the connector tool.
         RegisterGridWindowClasses();
-        const int32_t take = MakeTask("Take order", "Calc", "2", "7", "Days > 5", "90");
-        const int32_t reject = MakeTask("Reject", nullptr, nullptr, nullptr, nullptr);
+        RegisterDiagramEditorClasses();
+        HWND view = CreateWindowExA(0, "draw_Class", "", WS_OVERLAPPED, 0, 0, 1000, 700, 0, 0, 0, nullptr);
+        ASSERT_NE(view, HWND{0});
+        // The pointer rests inside the window: no drag scrolls it.
+        POINT middle{500, 350};
+        ClientToScreen(view, &middle);
+        SetCursorPos(middle.x, middle.y);
+        SetWindowLongA(view, 0, order);
+        CurrentDiagram().viewWindow = view;
+        SendMessageA(view, 2024, 0, 0);
+        const int32_t take = MakeTask(view, {200, 220}, "Take order", "Calc", "2", "7", "Days > 5", "90");
+        const int32_t reject = MakeTask(view, {500, 220}, "Reject", nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(take, 0);
         ASSERT_NE(reject, 0);
-        addConnectorLink(1, take, reject);
-        // A save keeps the elements that have their shapes.
-        ASSERT_EQ(drawElementShape(take, 1), 0);
-        ASSERT_EQ(drawElementShape(reject, 1), 0);
+        ClickToolboxButton(2);  // the connector tool
+        Drag(view, centres_["Take order"], centres_["Reject"]);
+        ClickToolboxButton(1);
+        EXPECT_EQ(BoxTexts(), "") << "connector";
         ASSERT_EQ(SaveProcess(order, true), 0);
+        DestroyWindow(view);
+        CurrentDiagram().viewWindow = 0;
     }
 };
 
