@@ -13,6 +13,10 @@
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/dialog.h"
 #include "app/documents/organisation_files.h"
+#include "app/diagram/model/diagram_state.h"
+#include "app/diagram/tests/diagram_fixture.h"
+#include "app/diagram/toolbox.h"
+#include "platform/win32/cursor.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
@@ -25,6 +29,7 @@
 #include "app/objectpages/tests/grid_window_class.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/orgdialogs/tree_display.h"
+#include "app/repository/default_records.h"
 #include "shared/hostclient/host_client.h"
 #include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
@@ -283,6 +288,10 @@ std::set<std::string> OrganisationFacts(const fs::path& folder) {
                          std::to_string(bytes::load_i32(e.data(), 423)) + ".." + std::to_string(bytes::load_i32(e.data(), 427)) +
                          duration);
             facts.insert("element " + process + "/" + engine + " named " + Trimmed(e.c_str() + 12));
+            // Who is notified once the duration has passed, and whether a second notification follows.
+            if (e[432] != 0)
+                facts.insert("notification " + process + "/" + engine + " to " + std::to_string(e[432]) + " second " +
+                             std::to_string(e[601]));
         }
         for (const std::string& l : file[17].second)
             facts.insert("connector " + process + "/" + elements[bytes::load_i32(l.data(), 12)] + " -> " +
@@ -332,16 +341,6 @@ std::set<std::string> OrganisationFacts(const fs::path& folder) {
         }
     }
     return facts;
-}
-
-// The facts of one set missing from the other, each line marked "-" (first only) or "+" (second only).
-std::string FactDifferences(const std::set<std::string>& first, const std::set<std::string>& second) {
-    std::string out;
-    for (const std::string& f : first)
-        if (!second.count(f)) out += "- " + f + "\n";
-    for (const std::string& f : second)
-        if (!first.count(f)) out += "+ " + f + "\n";
-    return out;
 }
 
 struct Release {
@@ -519,10 +518,11 @@ namespace {
 // (applications sheet), the persons Ann, Bob (unit, main role, level, password, authorisations for a
 // process category and for Ann's work items) and Cyd (employee sheet), the units Head, Sales (under
 // Head, led by Ann) and Field (unit sheet), the roles A and Clerk (roles sheet), the process category
-// Claims (functions list), and the process Order's activities (task dialog): Take order with Calc,
-// levels 2 to 7 and an end condition typed in the expression editor, and Reject. Written into its
-// repository as the dialogs would not: Take order's duration (no page of the task dialog gives it),
-// the two shapes and the connector, and the level Senior. The topology is made in the main program's
+// Claims (functions list), the level 3 named Senior (levels list), and in the process Order's diagram
+// window two task shapes placed with the toolbox, each opened in its task dialog (Take order with
+// Calc, levels 2 to 7, an end condition typed in the expression editor and a duration of 90 minutes
+// after which the process administrator is notified; Reject), and the connector between them drawn
+// with the connector tool. The process itself is made and saved by the program's routines. The topology is made in the main program's
 // dialogs too (see kvl_built_topology.h).
 class KvlBuiltOrganisationTest : public KvlRoundTripTest {
 protected:
@@ -647,12 +647,61 @@ protected:
         _Call_fields(frame_, host_, 6, 0, 0, 0, &value, 0, nullptr, nullptr, &result);
         EXPECT_EQ(BoxTexts(), "") << "EMPLSAMPLE";
     }
-    // A new task of the current process made in the task dialog: its name typed, the program chosen,
-    // the levels given on the staff page and the end condition typed in the expression editor (each
-    // when given), OK; the element's key.
-    int32_t MakeTask(const char* name, const char* program, const char* lowest, const char* highest, const char* condition) {
+    // A task shape placed in the diagram window with the toolbox's task tool at the point, then
+    // double-clicked: in its task dialog the name typed, the program chosen, the levels given on the
+    // staff page, the end condition typed in the expression editor and the duration given on the
+    // notification page (each when given), OK. The key of the element the shape now shows.
+    int32_t MakeTask(HWND view, POINT at, const char* name, const char* program, const char* lowest, const char* highest,
+                     const char* condition, const char* minutes = nullptr) {
+        ClickToolboxButton(3);  // the task tool
+        Drag(view, at, at);
+        ClickToolboxButton(1);  // the pointer
+        // The new shape: the task shape that shows no object yet (placed in the grid cell of the point).
+        int32_t shape = -1;
+        POINT centre{};
+        {
+            ElementArray array;
+            for (int32_t i = array.lastConnector() + 1; i < array.count(); ++i) {
+                const uint8_t* e = array.at(i);
+                if (e[20] == 1 && bytes::load_i32(e, 31) == 0) {
+                    shape = i;
+                    centre = {(bytes::load_i32(e, 0) + bytes::load_i32(e, 8)) / 2, (bytes::load_i32(e, 4) + bytes::load_i32(e, 12)) / 2};
+                }
+            }
+        }
+        EXPECT_GE(shape, 35) << name << ": no new task shape";
+        if (shape < 35) return 0;
+        DriveTaskDialog(name, program, lowest, highest, condition, minutes);
+        SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+        SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(centre.x, centre.y));
+        SendMessageA(view, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+        SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(centre.x, centre.y));
         ResetObjectDialogHostForTest();
-        presenter_->onDialog("SAMPLES", [&](HWND host) {
+        EXPECT_EQ(BoxTexts(), "") << name;
+        centres_[name] = centre;
+        ElementArray array;
+        return array.isElement(shape) ? bytes::load_i32(array.at(shape), 31) & 0xFFFF : 0;
+    }
+    // Where the shapes made by MakeTask lie, by their names.
+    std::map<std::string, POINT> centres_;
+    // A button of the diagram window's toolbox pressed.
+    static void ClickToolboxButton(int32_t button) {
+        HWND toolbox = CurrentDiagram().toolboxWindow;
+        ASSERT_NE(toolbox, HWND{0});
+        HWND b = ToolboxButtonWindow(toolbox, button);
+        ASSERT_NE(b, HWND{0}) << button;
+        SendMessageA(toolbox, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(b)), BN_CLICKED), static_cast<LPARAM>(b));
+    }
+    // The left button pressed at one point of the diagram window, moved and released at another.
+    static void Drag(HWND view, POINT from, POINT to) {
+        SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        SendMessageA(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    }
+    void DriveTaskDialog(const char* name, const char* program, const char* lowest, const char* highest, const char* condition,
+                         const char* minutes) {
+        ResetObjectDialogHostForTest();
+        presenter_->onDialog("SAMPLES", [=, this](HWND host) {
             const auto page = [&](const char* templateName) {
                 const std::vector<std::string> names = ObjectDialogPageTemplates();
                 const auto at = std::find(names.begin(), names.end(), templateName);
@@ -681,22 +730,22 @@ protected:
                 });
                 SendMessageA(automate, WM_COMMAND, MAKEWPARAM(630, BN_CLICKED), 0);
             }
+            if (minutes) {
+                // The process administrator notified after the activity's duration, no second
+                // notification.
+                HWND notify = page("NOTIFY");
+                ASSERT_NE(notify, HWND{0});
+                ChooseComboEntry(notify, 93, 1);
+                CheckDlgButton(notify, 1037, BST_UNCHECKED);
+                ClickItem(notify, 1037);
+                SetDlgItemTextA(notify, 1008, minutes);
+                ChooseComboEntry(notify, 1009, 3);
+            }
             if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 1, 0);
             if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
         });
-        int32_t state = 1, key = 0, high = 0;
-        OpenObjectPropertyDialog(0, 1, &state, &key, &high, -1);
-        ResetObjectDialogHostForTest();
-        EXPECT_EQ(BoxTexts(), "") << name;
-        return key;
     }
     void organisation() {
-        auto level = Blank(69);
-        level[0] = 7;
-        bytes::store_i32(level.data(), 1, 900);
-        bytes::store_text(level.data(), 5, 36, "Senior");
-        bytes::store_i32(level.data(), 41, 3);
-        addRecord(6, level);
         // The domain, group and system with their servers, the queue managers and the node, made in
         // the main program's dialogs.
         EXPECT_EQ(BuildTopologyThroughDialogs(*presenter_, frame_, host_), std::vector<std::string>{});
@@ -704,6 +753,15 @@ protected:
         // (user id and last name typed, Next; the sheet gives the default password), the roles sheet
         // (name, the first currency and calendar, Next) and the unit sheet (name, Next).
         SetCommWndFields(host_);
+        // The level 3 named Senior in the levels list: the main program gives every new organisation
+        // its classification values and the levels 0 to 9; level 3 chosen, its name typed, OK.
+        AddDefaultClassifications();
+        RunDialog("CODENEW", 11, 7, 0, [](HWND d) {
+            SelectListEntry(d, "Level 3");
+            ASSERT_EQ(ItemTextOf(d, 1014), "3");
+            TypeInto(d, 450, "Senior");
+            ClickItem(d, 407);
+        });
         // Ann (employee sheet), the units Head and Sales under it led by Ann (unit sheet), the role A
         // (roles sheet), then Bob in the employee sheet: unit Sales and main role A on the General
         // page, level 3 and the password "abc" on Details, on Authorization the category Claims as its
@@ -852,25 +910,33 @@ protected:
         const int32_t order = newProcess("Order");
         ASSERT_GT(order, 0);
         ASSERT_EQ(SaveProcess(order, true), 0);
-        // The activities as a user makes them in the task dialog: Take order with the program Calc (whose
-        // containers it takes), levels 2 to 7 on the staff page and the end condition typed in the
-        // expression editor of the automation page; Reject with its name only.
+        // The activities as a user makes them in the process's diagram window: each a shape placed with
+        // the task tool and its task dialog opened with a double click, Take order with the program Calc
+        // (whose containers it takes), levels 2 to 7 on the staff page, the end condition typed in the
+        // expression editor of the automation page and its duration on the notification page; Reject
+        // with its name only. Then the connector drawn from Take order to Reject with the connector tool.
         RegisterGridWindowClasses();
-        const int32_t take = MakeTask("Take order", "Calc", "2", "7", "Days > 5");
-        const int32_t reject = MakeTask("Reject", nullptr, nullptr, nullptr, nullptr);
+        RegisterDiagramEditorClasses();
+        HWND view = CreateWindowExA(0, "draw_Class", "", WS_OVERLAPPED, 0, 0, 1000, 700, 0, 0, 0, nullptr);
+        ASSERT_NE(view, HWND{0});
+        // The pointer rests inside the window: no drag scrolls it.
+        POINT middle{500, 350};
+        ClientToScreen(view, &middle);
+        SetCursorPos(middle.x, middle.y);
+        SetWindowLongA(view, 0, order);
+        CurrentDiagram().viewWindow = view;
+        SendMessageA(view, 2024, 0, 0);
+        const int32_t take = MakeTask(view, {200, 220}, "Take order", "Calc", "2", "7", "Days > 5", "90");
+        const int32_t reject = MakeTask(view, {500, 220}, "Reject", nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(take, 0);
         ASSERT_NE(reject, 0);
-        // No page of the task dialog gives an activity's duration: written into its record.
-        std::vector<std::vector<uint8_t>> found;
-        ASSERT_TRUE(FindRecordsLocked(15, 1, take, found) && found.size() == 1);
-        bytes::store_f32(found[0].data(), 437, 90.0f);
-        found[0][441] = 3;
-        ASSERT_EQ(RunRepoRequest(repo_op::Update, 15, 1, 1, found[0].data()).status, 0);
-        addConnectorLink(1, take, reject);
-        // A save keeps the elements that have their shapes.
-        ASSERT_EQ(drawElementShape(take, 1), 0);
-        ASSERT_EQ(drawElementShape(reject, 1), 0);
+        ClickToolboxButton(2);  // the connector tool
+        Drag(view, centres_["Take order"], centres_["Reject"]);
+        ClickToolboxButton(1);
+        EXPECT_EQ(BoxTexts(), "") << "connector";
         ASSERT_EQ(SaveProcess(order, true), 0);
+        DestroyWindow(view);
+        CurrentDiagram().viewWindow = 0;
     }
 };
 
@@ -906,7 +972,8 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
                              "authorisation of Bob: unit  person Ann kind 1 level 0", "level Senior number 3", "platform Calc C:\\calc.exe kind 1",
                              "platform Calc /opt/calc.exe kind 3", "resource A kind 2", "unit Sales kind 0 in Head led by Ann",
                              "unit Head kind 0 in  led by ", "unit Claims kind 2 in  led by ", "category entry Claims kind 2", "process Order kind 3",
-                             "connector Order/Take order -> Reject", "condition Order/Take order exit [00 op 6 1:Days(-1) 0:5]", "activity Order/Reject kind 1 program  levels 0..9 no duration"})
+                             "connector Order/Take order -> Reject", "notification Order/Take order to 1 second 2",
+                             "activity Order/Take order kind 1 program Calc levels 2..7 duration 90 unit 3", "condition Order/Take order exit [00 op 6 1:Days(-1) 0:5]", "activity Order/Reject kind 1 program  levels 0..9 no duration"})
         EXPECT_TRUE(built.count(fact)) << fact;
     for (const char* fact : {"topology Dom: notes '<Notes><Note-1>The domain</Note-1></Notes>'", "topology Grp: in Dom", "topology Grp: audit queue AUDIT.Q of QM.ONE", "topology Sys: in Grp",
                              "topology Sys: node Machine", "topology Sys: queue manager QM1", "topology Sys: identifier 7",
@@ -919,10 +986,9 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
     // no element name beside the activity's is lost here.)
     const std::string always = "field Approver type 9 length 0\n"
                                "field Days type 1 length 0\n";
-    // The messaging releases write no duration of an activity; the earlier release writes no level
-    // names, no password and no topology, servers, queue managers or nodes (and no process category
-    // statement: Claims comes back through Bob's authorisation for it).
-    const std::string duration = "activity Order/Take order kind 1 program Calc levels 2..7 duration 90 unit 3\n";
+    // The earlier release writes no level names, no password and no topology, servers, queue managers
+    // or nodes (and no process category statement: Claims comes back through Bob's authorisation for
+    // it). The messaging releases carry an activity's duration in its notification.
     // What the messaging releases cannot carry of the topology:
     const std::string topology =
         // a queue manager's node (no statement names one) and the default mark of one the user added
@@ -970,12 +1036,12 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
                                   "person Ann level 0 unit  password 74656d627269636b00000000000000000000000000000000000000000000000000000000 coded 0\n"
                                   "person Bob level 3 unit Sales password 616263000000000000000000000000000000000000000000000000000000000000000000 coded 0\n"
                                   "person Cyd level 0 unit  password 74656d627269636b00000000000000000000000000000000000000000000000000000000 coded 0\n"},
-        {{12, 9, 30102}, duration + always + topology + before30300},
-        {{13, 1, 30200}, duration + always + topology + before30300},
-        {{13, 2, 30300}, duration + always + topology},
-        {{13, 3, 30302}, duration + always + topology},
-        {{13, 5, 30400}, duration + always + topology},
-        {{13, 6, 30500}, duration + always + topology + refresh},
+        {{12, 9, 30102}, always + topology + before30300},
+        {{13, 1, 30200}, always + topology + before30300},
+        {{13, 2, 30300}, always + topology},
+        {{13, 3, 30302}, always + topology},
+        {{13, 5, 30400}, always + topology},
+        {{13, 6, 30500}, always + topology + refresh},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.release.code);
