@@ -387,6 +387,47 @@ int64_t CSimCalendar::WorkingSecondsBetween(SimTime end, SimTime start) const {
     return total;
 }
 
+int64_t CSimCalendar::WorkingSecondsSince(const SimMoment& end, SimTime start) const {
+    const bool same = start.second == end.time.second && start.minute == end.time.minute &&
+                      start.hour == end.time.hour && start.day == end.time.day && start.month == end.time.month &&
+                      start.year == end.time.year;
+    if (ignoreCalendar) return same ? 0 : end.seconds - NormaliseSimTime(start);
+    if (AlwaysWorking()) {
+        // As WorkingSecondsBetween: the seconds between unless the zone's offset changed in between.
+        if (same) return 0;
+        const int64_t seconds = end.seconds - NormaliseSimTime(start);
+        if (seconds == end.wall - SimWallSeconds(start)) return seconds > 0 ? seconds : 0;
+    }
+    return WorkingSecondsBetween(end.time, start);
+}
+
+int64_t CSimCalendar::AddWorkingTimeAt(const SimMoment& start, SimDuration duration) const {
+    const int64_t remaining = DurationToSeconds(duration);
+    if (remaining == 0) return start.seconds;
+    // Both go on by the wall clock from the normalised start.
+    if (remaining > 0 && (AlwaysWorking() || ignoreCalendar)) return SimSecondsAfter(start.time, remaining);
+    SimTime end = AddWorkingTime(start.time, duration);
+    return NormaliseSimTime(end);
+}
+
+int32_t CSimCalendar::SecondsLeftInPeriodAt(const SimMoment& time, int64_t& endSeconds) const {
+    endSeconds = time.seconds;
+    if (ignoreCalendar) return 0;
+    SimTime end = time.time;
+    if (AlwaysWorking()) {
+        // 24:00 of the day, read from the day's midnight.
+        SetTimeOfDay(end, 0, 0, 0);
+        if (int64_t at = 0; SimSecondsAfterInStretch(end, 86400, at)) {
+            endSeconds = at;
+            return static_cast<int32_t>(at - time.seconds);
+        }
+        end = time.time;
+    }
+    const int32_t left = SecondsLeftInPeriod(time.time, end);
+    endSeconds = NormaliseSimTime(end);
+    return left;
+}
+
 bool CSimCalendar::MoveToWorkingTime(SimTime& time) const {
     NormaliseSimTime(time);
     if (ignoreCalendar) return false;

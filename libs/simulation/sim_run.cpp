@@ -167,6 +167,17 @@ void CSimRun::SetUp(const SimTime& start) {
 
 CSimElement* CSimRun::elementOf(int32_t id) const { return static_cast<CSimElement*>(ids.ObjectOf(id)); }
 
+void CSimRun::knowClock() {
+    clockKey_ = clock;
+    clockGeneration_ = SimZoneGeneration();
+    clockMoment_ = SimMomentOf(clock);
+    clockKnown_ = true;
+}
+
+int64_t CSimRun::secondsSince(CSimCalendar* c, const SimTime& from) {
+    return c ? c->WorkingSecondsSince(now(), from) : now().seconds - Seconds(from);
+}
+
 void CSimRun::copyLinks() {
     for (auto& e : view->elements) {
         e->runOutgoing.clear();
@@ -248,10 +259,13 @@ void CSimRun::RecordFault(const char* text, const char* caption) {
 // ---- Scheduling ----
 
 int32_t CSimRun::InsertEvent(void* target, const SimTime& time, SimQueueRecord* visit, int32_t type, int32_t record) {
+    return InsertEventAt(target, Seconds(time), visit, type, record);
+}
+
+int32_t CSimRun::InsertEventAt(void* target, int64_t seconds, SimQueueRecord* visit, int32_t type, int32_t record) {
     SimEventEntry e;
     e.element = ids.IdOf(target);
-    SimTime t = time;
-    e.time = static_cast<int32_t>(Seconds(t));
+    e.time = static_cast<int32_t>(seconds);
     e.type = type;
     e.record = visit ? visit->get(queue_rec::recordNumber) : record;
     const int32_t stamp = tree.Insert(e);
@@ -513,15 +527,15 @@ bool CSimRun::HandleJobArrival() {
     float next = interval;
     if (settings[ks::exponential] && view)
         next = static_cast<float>(view->streams.RandomExponential(0, interval, streamNumber));
-    SimTime at = clock;
+    int64_t at = now().seconds;
     if (runCalendar) {
         const uint8_t saved = runCalendar->ignoreCalendar;
         if (!workingOnly) runCalendar->ignoreCalendar = 1;
-        at = runCalendar->AddWorkingTime(clock, {next, intervalUnit});
+        at = runCalendar->AddWorkingTimeAt(now(), {next, intervalUnit});
         runCalendar->ignoreCalendar = saved;
     }
-    if (variable && SecondsBetween(at, periodEnd) >= 0) return false;
-    InsertEvent(nullptr, at, nullptr, sim_event::JobArrival, 0);
+    if (variable && at - Seconds(periodEnd) >= 0) return false;
+    InsertEventAt(nullptr, at, nullptr, sim_event::JobArrival, 0);
     return false;
 }
 
@@ -920,8 +934,7 @@ void CSimRun::sampleQueue(CSimElement* e) {
     // An empty queue adds nothing however long it stood: its span is not measured.
     if (length != e->lastQueueLength && e->lastQueueLength != 0) {
         CSimCalendar* c = calendarOf(e);
-        const double seconds = c ? static_cast<double>(c->WorkingSecondsBetween(clock, e->lastSampleTime))
-                                 : static_cast<double>(SecondsBetween(clock, e->lastSampleTime));
+        const double seconds = static_cast<double>(secondsSince(c, e->lastSampleTime));
         const double product = seconds * e->lastQueueLength;
         if (product != 0) {
             const int32_t old = e->queueSamples++;
@@ -941,9 +954,7 @@ void CSimRun::changeState(CSimElement* e, SimQueueRecord& visit, uint8_t request
     if (requested == from || requested == 1) return;
     CSimCalendar* c = calendarOf(e);
     auto elapsed = [&](CSimCalendar* cal) {
-        SimTime stamp = visit.time(queue_rec::stamp);
-        return cal ? static_cast<float>(cal->WorkingSecondsBetween(clock, stamp))
-                   : static_cast<float>(SecondsBetween(clock, stamp));
+        return static_cast<float>(secondsSince(cal, visit.time(queue_rec::stamp)));
     };
     auto add = [&visit](records::FloatField f, float v) { visit.set(f, visit.get(f) + v); };
     uint8_t to = requested;
@@ -1096,7 +1107,7 @@ bool CSimRun::startAttempt(CSimElement* e, SimQueueRecord& visit) {
 
 void CSimRun::tryService(CSimElement* e, SimQueueRecord& visit) {
     CSimCalendar* c = calendarOf(e);
-    if (c) {
+    if (c && !c->EveryMomentWorks()) {  // else the next working moment is the clock
         SimTime next;
         c->NextWorkingMoment(clock, next);
         if (SecondsBetween(next, clock) != 0) {
@@ -1117,8 +1128,7 @@ void CSimRun::tryService(CSimElement* e, SimQueueRecord& visit) {
             return;
         }
         if (e->durationFactor > 1) d.amount *= e->durationFactor;
-        const SimTime end = c ? c->AddWorkingTime(clock, d) : clock;
-        InsertEvent(e, end, &visit, sim_event::EndOfService, 0);
+        InsertEventAt(e, c ? c->AddWorkingTimeAt(now(), d) : now().seconds, &visit, sim_event::EndOfService, 0);
     }
     changeState(e, visit, 0);
 }
@@ -1276,9 +1286,8 @@ int32_t CSimRun::acquire(CSimElement* e, SimQueueRecord& visit) {
 void CSimRun::accrueEntry(SimAvailability* p) {
     CSimCalendar* c = p->resource ? p->resource->calendar : runCalendar;
     if (!c) c = runCalendar;
-    if (SecondsBetween(clock, p->lastAccrual) < 1) return;
-    const double seconds = c ? static_cast<double>(c->WorkingSecondsBetween(clock, p->lastAccrual))
-                             : static_cast<double>(SecondsBetween(clock, p->lastAccrual));
+    if (now().seconds - Seconds(p->lastAccrual) < 1) return;
+    const double seconds = static_cast<double>(secondsSince(c, p->lastAccrual));
     p->idleUnitSeconds += static_cast<float>((p->capacity - p->inUse) * seconds);
     p->busyUnitSeconds += static_cast<float>(p->inUse * seconds);
     p->lastAccrual = clock;
@@ -1292,8 +1301,7 @@ bool CSimRun::take(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRec
     if (p->capacity - p->inUse < q->units) return false;
     CSimCalendar* c = calendarOf(e);
     const SimTime stamp = d.time(demand_rec::stamp);
-    p->waitSeconds += c ? static_cast<float>(c->WorkingSecondsBetween(clock, stamp))
-                        : static_cast<float>(SecondsBetween(clock, stamp));
+    p->waitSeconds += static_cast<float>(secondsSince(c, stamp));
     accrueEntry(p);
     p->inUse += q->units;
     d.set(demand_rec::state, uint8_t{'K'});
@@ -1320,7 +1328,7 @@ void CSimRun::accrueDemand(SimQueueRecord& visit, SimActivityResourceRecord& d) 
     if (!q || d.get(demand_rec::state) != 'K') return;
     CSimCalendar* c = calendarOf(q);
     const SimTime stamp = d.time(demand_rec::stamp);
-    const int64_t seconds = c ? c->WorkingSecondsBetween(clock, stamp) : SecondsBetween(clock, stamp);
+    const int64_t seconds = secondsSince(c, stamp);
     if (seconds <= 0) return;
     d.set(demand_rec::workDone, d.get(demand_rec::workDone) + static_cast<int32_t>(seconds));
     if (q->availability && q->availability->resource) {
@@ -1350,12 +1358,15 @@ void CSimRun::release(CSimElement* e, SimQueueRecord& visit, SimActivityResource
 
 bool CSimRun::scheduleNext(CSimElement* e, SimQueueRecord& visit) {
     CSimCalendar* own = calendarOf(e);
-    SimTime end = clock;
-    int64_t best = own ? own->SecondsLeftInPeriod(clock, end) : 0;
+    int64_t end = now().seconds;
+    int64_t best = own ? own->SecondsLeftInPeriodAt(now(), end) : 0;
     if (best <= 0) best = INT64_MAX;
     int32_t type = sim_event::ElementPeriodEnded;
     void* target = e;
-    SimTime at = end;
+    int64_t at = end;
+    // A demand's end is found only if it is the event: most visits have one calendar.
+    CSimCalendar* atCalendar = nullptr;
+    int32_t atRemaining = 0;
     bool otherCalendar = false;
     bool open = false;
     int32_t least = INT32_MAX;
@@ -1377,33 +1388,36 @@ bool CSimRun::scheduleNext(CSimElement* e, SimQueueRecord& visit) {
             best = remaining;
             type = sim_event::DemandWorkDone;
             target = q;
-            at = c->AddWorkingTime(clock, {static_cast<float>(remaining), 4});
+            atCalendar = c;
+            atRemaining = remaining;
         }
         if (c && c != own) {
             otherCalendar = true;
-            SimTime resourceEnd = clock;
-            const int32_t left = c->SecondsLeftInPeriod(clock, resourceEnd);
+            int64_t resourceEnd = now().seconds;
+            const int32_t left = c->SecondsLeftInPeriodAt(now(), resourceEnd);
             if (left > 0 && left < best) {
                 best = left;
                 type = sim_event::ResourcePeriodEnded;
                 target = q;
                 at = resourceEnd;
+                atCalendar = nullptr;
             }
         }
     }
     if (!open) return false;
+    if (otherCalendar && atCalendar) at = atCalendar->AddWorkingTimeAt(now(), {static_cast<float>(atRemaining), 4});
     if (!otherCalendar) {
         if (least > 0) {
             type = sim_event::DemandWorkDone;
             target = leastRequirement;
-            at = own ? own->AddWorkingTime(clock, {static_cast<float>(least), 4}) : clock;
+            at = own ? own->AddWorkingTimeAt(now(), {static_cast<float>(least), 4}) : now().seconds;
         } else {
             type = sim_event::EndOfService;
             target = e;
-            at = clock;
+            at = now().seconds;
         }
     }
-    InsertEvent(target, at, &visit, type, 0);
+    InsertEventAt(target, at, &visit, type, 0);
     return true;
 }
 

@@ -80,6 +80,8 @@ public:
 
     // Scheduling, used by every part of the run.
     int32_t InsertEvent(void* target, const SimTime& time, SimQueueRecord* visit, int32_t type, int32_t record);
+    // The same at a time given as seconds since 1970.
+    int32_t InsertEventAt(void* target, int64_t seconds, SimQueueRecord* visit, int32_t type, int32_t record);
     void AddDeferredEvent(void* target, SimQueueRecord* visit, int32_t code, int32_t record = -1);
     void RunDeferredEvents();
 
@@ -157,6 +159,21 @@ private:
     void RecordFault(const char* text, const char* caption) override;
 
     CSimElement* elementOf(int32_t id) const;
+    // The clock as a moment, made again whenever the clock's fields changed (the tests set them).
+    const SimMoment& now() {
+        if (!clockKnown_ || clock.second != clockKey_.second || clock.minute != clockKey_.minute ||
+            clock.hour != clockKey_.hour || clock.day != clockKey_.day || clock.month != clockKey_.month ||
+            clock.year != clockKey_.year || clockGeneration_ != SimZoneGeneration())
+            knowClock();
+        return clockMoment_;
+    }
+    void knowClock();
+    // Working seconds (plain seconds without a calendar) from the time to the clock.
+    int64_t secondsSince(CSimCalendar* c, const SimTime& from);
+    SimMoment clockMoment_{};
+    SimTime clockKey_{};
+    uint32_t clockGeneration_ = 0;
+    bool clockKnown_ = false;
     // The connectors as the run's copies give them (see CSimElement::runOutgoing), else as the
     // diagram's lists do.
     CSimLink* outgoingLink(CSimElement* element, int32_t i);
