@@ -91,7 +91,7 @@ int32_t CSimRun::CreateWorkFiles(const std::string& baseText) {
     deferredHead = 0;
     if (view) view->streams.ResetRandomStreams();
     jobsCreated = jobCounter = jobsCompleted = stepCounter = titleJobs = 0;
-    titleCountAt = 0;
+    titleCountAt = titleTimeAt = 0;
     ended = false;
     faultShown = false;
     if (failed) RecordFault("The simulation work files cannot be made", "Simulation");
@@ -108,7 +108,7 @@ void CSimRun::Close() {
 void CSimRun::SetUp(const SimTime& start) {
     if (view) view->streams.ResetRandomStreams();
     jobsCreated = jobCounter = jobsCompleted = stepCounter = titleJobs = 0;
-    titleCountAt = 0;
+    titleCountAt = titleTimeAt = 0;
     counted = 0;
     totalElapsed = totalWorking = 0;
     sum = SimJobRecord{};
@@ -384,8 +384,21 @@ void CSimRun::showTitle() {
     const bool sameClock = titleCountAt != 0 && clock.second == titleClock.second && clock.minute == titleClock.minute &&
                            clock.hour == titleClock.hour && clock.day == titleClock.day &&
                            clock.month == titleClock.month && clock.year == titleClock.year;
+    const bool sameDay = titleTimeAt != 0 && clock.day == titleClock.day && clock.month == titleClock.month &&
+                         clock.year == titleClock.year;
     size_t at = 0;
     if (sameClock) {
+        at = titleCountAt;
+    } else if (sameDay && !SimClockFormatterPresent() && static_cast<uint32_t>(clock.hour) < 100 &&
+               static_cast<uint32_t>(clock.minute) < 100 && static_cast<uint32_t>(clock.second) < 100) {
+        // The timestamp's date stands for the whole day: only its time of day is written again.
+        char* p = title + titleTimeAt;
+        for (int32_t v : {clock.hour, clock.minute, clock.second}) {
+            p[0] = static_cast<char>('0' + v / 10);
+            p[1] = static_cast<char>('0' + v % 10);
+            p += 3;
+        }
+        titleClock = clock;
         at = titleCountAt;
     } else {
         // The host formats the digits when it can; else the timestamp stands. The digits are the
@@ -410,10 +423,14 @@ void CSimRun::showTitle() {
             at += n;
         };
         append(head, sizeof head - 1);
-        append(shown, std::strlen(shown));
+        const size_t shownAt = at;
+        const size_t shownLength = std::strlen(shown);
+        append(shown, shownLength);
         append(middle, sizeof middle - 1);
         titleClock = clock;
         titleCountAt = at;
+        // "YYYY/MM/DD hh:mm:ss" shown whole: its time of day is at 11.
+        titleTimeAt = shown == stamp && shownLength == 19 && at == shownAt + 19 + sizeof middle - 1 ? shownAt + 11 : 0;
     }
     char number[16];
     int64_t left = jobsCompleted < 0 ? -static_cast<int64_t>(jobsCompleted) : jobsCompleted;

@@ -113,6 +113,7 @@ public:
     int32_t titleJobs = 0;  // the completed-job count the title shows
     SimTime titleClock{};    // the clock the title's text up to the count was made for
     size_t titleCountAt = 0;  // where the count starts in the title (0: no text made yet)
+    size_t titleTimeAt = 0;   // where the time of day starts in a title showing the timestamp (0: none)
     bool ended = false;
     bool faultShown = false;
     // Arrival state.

@@ -241,6 +241,29 @@ TEST_F(SimRunTest, EventsOfOneSecondAreOneInstantWithOneTitle) {
     EXPECT_EQ(run_->stepCounter, 1);
 }
 
+TEST_F(SimRunTest, EachInstantsTitleShowsItsOwnDateAndTimeAcrossDaysAndYears) {
+    chain({task(10, "Check")});
+    setI32(49, 0);
+    start(At(2026, 12, 14, 9));
+    const struct {
+        SimTime at;
+        const char* shown;
+    } instants[] = {
+        {At(2026, 12, 14, 9, 30), "2026/12/14 09:30:00"},
+        {At(2026, 12, 14, 9, 30, 1), "2026/12/14 09:30:01"},
+        {At(2026, 12, 14, 23, 59, 59), "2026/12/14 23:59:59"},
+        {At(2026, 12, 15, 0, 0, 0), "2026/12/15 00:00:00"},
+        {At(2026, 12, 31, 23, 59, 59), "2026/12/31 23:59:59"},
+        {At(2027, 1, 1, 0, 0, 0), "2027/01/01 00:00:00"},
+        {At(2027, 1, 1, 17, 5, 9), "2027/01/01 17:05:09"},
+    };
+    for (const auto& i : instants) run_->InsertEvent(nullptr, i.at, nullptr, 77, 0);
+    for (const auto& i : instants) {
+        ASSERT_FALSE(run_->MainStep());
+        EXPECT_EQ(std::string(run_->title), std::string("Process Simulation at ") + i.shown + " Jobs Completed: 0");
+    }
+}
+
 TEST_F(SimRunTest, TheTitleCountsEveryCompletedJobOfTheRun) {
     chain({task(10, "Check")});
     start(At(2026, 12, 14, 9));
