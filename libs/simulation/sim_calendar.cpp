@@ -387,17 +387,21 @@ int64_t CSimCalendar::WorkingSecondsBetween(SimTime end, SimTime start) const {
     return total;
 }
 
-int64_t CSimCalendar::WorkingSecondsSince(const SimMoment& end, SimTime start) const {
-    const bool same = start.second == end.time.second && start.minute == end.time.minute &&
-                      start.hour == end.time.hour && start.day == end.time.day && start.month == end.time.month &&
-                      start.year == end.time.year;
-    if (ignoreCalendar) return same ? 0 : end.seconds - NormaliseSimTime(start);
-    if (AlwaysWorking()) {
-        // As WorkingSecondsBetween: the seconds between unless the zone's offset changed in between.
-        if (same) return 0;
-        const int64_t seconds = end.seconds - NormaliseSimTime(start);
-        if (seconds == end.wall - SimWallSeconds(start)) return seconds > 0 ? seconds : 0;
+int64_t CSimCalendar::WorkingSecondsSince(const SimMoment& end, const SimTime& start) const {
+    if (!ignoreCalendar && !AlwaysWorking()) return WorkingSecondsBetween(end.time, start);
+    if (start.second == end.time.second && start.minute == end.time.minute && start.hour == end.time.hour &&
+        start.day == end.time.day && start.month == end.time.month && start.year == end.time.year)
+        return 0;
+    int64_t at = 0, wall = 0;
+    if (!SimSecondsInStretch(start, at, wall)) {
+        SimTime normalised = start;
+        at = NormaliseSimTime(normalised);
+        wall = SimWallSeconds(normalised);
     }
+    const int64_t seconds = end.seconds - at;
+    if (ignoreCalendar) return seconds;
+    // As WorkingSecondsBetween: the seconds between unless the zone's offset changed in between.
+    if (seconds == end.wall - wall) return seconds > 0 ? seconds : 0;
     return WorkingSecondsBetween(end.time, start);
 }
 

@@ -70,7 +70,7 @@ public:
     // Three of the above for a moment (a normalised time with its seconds), answering in seconds
     // what the time-valued ones answer normalised: by arithmetic when every moment works, where a
     // run asks them at every event.
-    int64_t WorkingSecondsSince(const SimMoment& end, SimTime start) const;  // WorkingSecondsBetween
+    int64_t WorkingSecondsSince(const SimMoment& end, const SimTime& start) const;  // WorkingSecondsBetween
     int64_t AddWorkingTimeAt(const SimMoment& start, SimDuration duration) const;
     // The end of the period, as SecondsLeftInPeriod leaves it (the moment when it does not set it).
     int32_t SecondsLeftInPeriodAt(const SimMoment& time, int64_t& endSeconds) const;

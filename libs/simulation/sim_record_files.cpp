@@ -132,17 +132,16 @@ int32_t SimRunRecords::WriteDemand(SimActivityResourceRecord& r, bool full) {
 int32_t SimRunRecords::newNumber(SimRecordFileBook& book) {
     if (book.freedMarker < 0 || book.freeHead < 0) return book.count;
     const int32_t number = book.freeHead;
-    // The free-list link of each file is the field its records use for "previous".
-    uint8_t image[queue_rec::kBytes];
-    const size_t size = book.file.SlotBytes();
+    // The free-list link of each file is the field its records use for "previous"; only it is read.
     const uint32_t link = &book == &job ? job_rec::previousJob.offset
                           : &book == &queue ? queue_rec::previousAtElement.offset
                                             : demand_rec::previousAtResource.offset;
-    if (book.file.Read(number, image, size) != 0) {
+    const uint8_t* freed = book.file.StoredSlot(number);
+    if (!freed) {
         fault("Read of a simulation work file failed", book.file.Path().c_str());
         return book.count;
     }
-    book.freeHead = bytes::load_i32(image, link);
+    book.freeHead = bytes::load_i32(freed, link);
     return number;
 }
 

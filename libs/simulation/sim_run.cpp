@@ -175,7 +175,12 @@ void CSimRun::knowClock() {
 }
 
 int64_t CSimRun::secondsSince(CSimCalendar* c, const SimTime& from) {
-    return c ? c->WorkingSecondsSince(now(), from) : now().seconds - Seconds(from);
+    return c ? c->WorkingSecondsSince(now(), from) : now().seconds - secondsOf(from);
+}
+
+int64_t CSimRun::secondsOf(const SimTime& t) {
+    int64_t seconds = 0, wall = 0;
+    return SimSecondsInStretch(t, seconds, wall) ? seconds : Seconds(t);
 }
 
 void CSimRun::copyLinks() {
@@ -387,6 +392,7 @@ void CSimRun::showTitle() {
     const bool sameDay = titleTimeAt != 0 && clock.day == titleClock.day && clock.month == titleClock.month &&
                          clock.year == titleClock.year;
     size_t at = 0;
+    bool rebuilt = false;
     if (sameClock) {
         at = titleCountAt;
     } else if (sameDay && !SimClockFormatterPresent() && static_cast<uint32_t>(clock.hour) < 100 &&
@@ -429,19 +435,23 @@ void CSimRun::showTitle() {
         append(middle, sizeof middle - 1);
         titleClock = clock;
         titleCountAt = at;
+        rebuilt = true;
         // "YYYY/MM/DD hh:mm:ss" shown whole: its time of day is at 11.
         titleTimeAt = shown == stamp && shownLength == 19 && at == shownAt + 19 + sizeof middle - 1 ? shownAt + 11 : 0;
     }
-    char number[16];
-    int64_t left = jobsCompleted < 0 ? -static_cast<int64_t>(jobsCompleted) : jobsCompleted;
-    int places = 0;
-    do {
-        number[places++] = static_cast<char>('0' + left % 10);
-        left /= 10;
-    } while (left > 0);
-    if (jobsCompleted < 0) number[places++] = '-';
-    while (places > 0 && at + 1 < sizeof title) title[at++] = number[--places];
-    title[at] = 0;
+    // The count after the text stands until a job completes.
+    if (rebuilt || jobsCompleted != titleJobs) {
+        char number[16];
+        int64_t left = jobsCompleted < 0 ? -static_cast<int64_t>(jobsCompleted) : jobsCompleted;
+        int places = 0;
+        do {
+            number[places++] = static_cast<char>('0' + left % 10);
+            left /= 10;
+        } while (left > 0);
+        if (jobsCompleted < 0) number[places++] = '-';
+        while (places > 0 && at + 1 < sizeof title) title[at++] = number[--places];
+        title[at] = 0;
+    }
     titleJobs = jobsCompleted;
     ++titleUpdates;
     if (view && view->mdiChild) SetWindowTextA(view->mdiChild, title);
@@ -1303,7 +1313,7 @@ int32_t CSimRun::acquire(CSimElement* e, SimQueueRecord& visit) {
 void CSimRun::accrueEntry(SimAvailability* p) {
     CSimCalendar* c = p->resource ? p->resource->calendar : runCalendar;
     if (!c) c = runCalendar;
-    if (now().seconds - Seconds(p->lastAccrual) < 1) return;
+    if (now().seconds - secondsOf(p->lastAccrual) < 1) return;
     const double seconds = static_cast<double>(secondsSince(c, p->lastAccrual));
     p->idleUnitSeconds += static_cast<float>((p->capacity - p->inUse) * seconds);
     p->busyUnitSeconds += static_cast<float>(p->inUse * seconds);

@@ -171,6 +171,8 @@ private:
     void knowClock();
     // Working seconds (plain seconds without a calendar) from the time to the clock.
     int64_t secondsSince(CSimCalendar* c, const SimTime& from);
+    // NormaliseSimTime's seconds of the time (a copy).
+    int64_t secondsOf(const SimTime& t);
     SimMoment clockMoment_{};
     SimTime clockKey_{};
     uint32_t clockGeneration_ = 0;

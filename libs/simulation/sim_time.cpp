@@ -407,6 +407,16 @@ bool SimSecondsAfterInStretch(const SimTime& time, int64_t seconds, int64_t& out
            InsideStretch(days * kSecondsPerDay + time.hour * 3600 + time.minute * 60 + time.second + seconds, out);
 }
 
+bool SimSecondsInStretch(const SimTime& time, int64_t& seconds, int64_t& wall) {
+    int64_t days = 0;
+    int32_t yearDay = 0;
+    if (!DaysOfInRangeFields(time, days, yearDay)) return false;
+    const int64_t reading = days * kSecondsPerDay + time.hour * 3600 + time.minute * 60 + time.second;
+    if (!InsideStretch(reading, seconds)) return false;
+    wall = reading;
+    return true;
+}
+
 int64_t SimSecondsAfter(const SimTime& time, int64_t seconds) {
     if (int64_t t = 0; SimSecondsAfterInStretch(time, seconds, t)) return t;
     SimTime moved = time;

@@ -39,6 +39,11 @@ int64_t SimSecondsAfter(const SimTime& time, int64_t seconds);
 // Its arithmetic alone: false, `out` untouched, where the zone may change near the answer.
 bool SimSecondsAfterInStretch(const SimTime& time, int64_t seconds, int64_t& out);
 
+// NormaliseSimTime's seconds of a time and SimWallSeconds of the time it normalises to, without
+// touching the time: by arithmetic where its fields are all in range and its instant lies well
+// inside the zone's stretch, else false (the outputs untouched).
+bool SimSecondsInStretch(const SimTime& time, int64_t& seconds, int64_t& wall);
+
 // A normalised time with what a run asks of it again and again: its seconds since 1970 and its
 // wall-clock reading (SimWallSeconds).
 struct SimMoment {
