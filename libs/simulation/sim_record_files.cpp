@@ -39,8 +39,7 @@ void StoreSimTime(uint8_t* record, uint32_t offset, const SimTime& t) {
     bytes::store_i32(p, 32, t.daylight);
 }
 
-int32_t SimRunIds::IdOf(const void* object) {
-    if (!object) return 0;
+int32_t SimRunIds::lookUp(const void* object) {
     auto found = ids_.find(object);
     if (found != ids_.end()) return found->second;
     objects_.push_back(const_cast<void*>(object));
@@ -327,7 +326,7 @@ void SimRunRecords::unlinkFromElement(SimQueueRecord& visit) {
 void SimRunRecords::DeleteJobVisits(SimJobRecord& j, bool accumulate) {
     const int32_t own = j.get(job_rec::recordNumber);
     for (int32_t number = j.get(job_rec::firstVisit); number >= 0;) {
-        SimQueueRecord visit;
+        SimQueueRecord visit{kSimRecordUnread};
         if (ReadQueue(number, visit) != 0) break;
         const int32_t next = visit.get(queue_rec::nextOfJob);
         if (visit.get(queue_rec::job) != own) {

@@ -307,20 +307,20 @@ void CSimRun::handleDeferred(const SimDeferredEvent& e) {
         return;
     }
     if (e.code == ConnectorArrival) {
-        SimJobRecord job;
+        SimJobRecord job{kSimRecordUnread};
         if (records.ReadJob(e.record, job) != 0) return;
         auto* link = static_cast<CSimLink*>(e.target);
         if (CSimElement* target = link->targetElement()) ReceiveJob(target, job, targetIndex(target, link), 6);
         if (job.writeNeeded()) records.WriteJob(job, false);
         return;
     }
-    SimQueueRecord visit;
+    SimQueueRecord visit{kSimRecordUnread};
     if (records.ReadQueue(e.record, visit) != 0 || visit.get(queue_rec::pendingDeferred) != e.id) return;
     auto* element = static_cast<CSimElement*>(e.target);
     const uint8_t state = visit.get(queue_rec::state);
     if (e.code == PassOver || e.code == PassOverFromOutside) {
         if (state != 7 && state != 27) return;
-        SimJobRecord job;
+        SimJobRecord job{kSimRecordUnread};
         if (records.ReadJob(visit.get(queue_rec::job), job) != 0) return;
         PassJobOn(element, job, e.code == PassOver ? 7 : 27);
         if (job.writeNeeded()) records.WriteJob(job, false);
@@ -476,7 +476,7 @@ bool CSimRun::handleTimed(const SimEventEntry& entry) {
     case JobArrival: HandleJobArrival(); return true;
     case RatePeriod: HandleRatePeriod(); return true;
     case ConnectorArrival: {
-        SimJobRecord job;
+        SimJobRecord job{kSimRecordUnread};
         if (records.ReadJob(entry.record, job) != 0) return false;
         auto* link = static_cast<CSimLink*>(ids.ObjectOf(entry.element));
         if (link && link->targetElement())
@@ -491,7 +491,7 @@ bool CSimRun::handleTimed(const SimEventEntry& entry) {
     case ResourcePeriodEnded:
     case StartAttempt:
     case RetryAtResourceTime: {
-        SimQueueRecord visit;
+        SimQueueRecord visit{kSimRecordUnread};
         if (records.ReadQueue(entry.record, visit) != 0) return false;
         if (visit.get(queue_rec::eventStamp) != entry.stamp) return false;  // superseded
         CSimElement* element = elementOf(visit.get(queue_rec::element));
@@ -544,7 +544,7 @@ bool CSimRun::HandleJobArrival() {
             return false;
         }
     }
-    SimJobRecord job;
+    SimJobRecord job{kSimRecordUnread};
     CreateJobRecord(nullptr, job);
     ++jobsCreated;
     job.Touch();
@@ -773,7 +773,7 @@ void CSimRun::ReceiveJob(CSimElement* element, SimJobRecord& job, int32_t index,
         processReceives(static_cast<CSimProcess*>(element), job, index, kind);
         return;
     }
-    SimQueueRecord visit;
+    SimQueueRecord visit{kSimRecordUnread};
     if (!findVisit(element, job.get(job_rec::familyRoot), visit, false)) {
         if (records.Faulted()) return;
         records.OpenVisit(ids.IdOf(element), job, visit);
@@ -795,7 +795,7 @@ void CSimRun::ReceiveJob(CSimElement* element, SimJobRecord& job, int32_t index,
 }
 
 void CSimRun::finalTaskReceives(CSimElement* element, SimJobRecord& job, int32_t index, uint8_t kind) {
-    SimQueueRecord visit;
+    SimQueueRecord visit{kSimRecordUnread};
     if (!findVisit(element, job.get(job_rec::familyRoot), visit, false) &&
         !findVisit(element, job.get(job_rec::familyRoot), visit, true)) {
         if (records.Faulted()) return;
@@ -1164,7 +1164,7 @@ void CSimRun::endService(CSimElement* e, SimQueueRecord& visit) {
     if (visit.get(queue_rec::state) != 0) return;
     if (elementDuration(e).amount != 0) releaseAll(e, visit, true);
     changeState(e, visit, 6);
-    SimJobRecord job;
+    SimJobRecord job{kSimRecordUnread};
     if (records.ReadJob(visit.get(queue_rec::job), job) != 0) return;
     records.WriteQueue(visit, false);  // the successors may read it through the job's visits
     PassJobOn(e, job, 6);
@@ -1172,7 +1172,7 @@ void CSimRun::endService(CSimElement* e, SimQueueRecord& visit) {
     if (e->concurrencyLimit != 0) {
         const int32_t own = visit.get(queue_rec::recordNumber);
         for (int32_t n = e->enteredHead; n >= 0;) {
-            SimQueueRecord other;
+            SimQueueRecord other{kSimRecordUnread};
             if (records.ReadQueue(n, other) != 0) break;
             const int32_t next = other.get(queue_rec::nextAtElement);
             if (n != own && other.get(queue_rec::state) == 2) {
@@ -1525,7 +1525,7 @@ void CSimRun::resourceFreed(SimAvailability* p) {
         auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
         bool succeeded = false;
         if (d.get(demand_rec::state) == 'W' && q && q->units <= free) {
-            SimQueueRecord visit;
+            SimQueueRecord visit{kSimRecordUnread};
             if (records.ReadQueue(d.get(demand_rec::queueRecord), visit) != 0) return;
             const uint8_t state = visit.get(queue_rec::state);
             CSimElement* e = elementOf(visit.get(queue_rec::element));

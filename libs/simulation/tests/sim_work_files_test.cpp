@@ -166,7 +166,9 @@ TEST_F(EventTreeTest, MixedInsertsAndTakesLeaveInOrderAndTheFileShowsEveryNodeAs
             ASSERT_EQ(tree.Pending(), static_cast<int32_t>(reference.size()));
             if (op % 5000 == 4999) fileShowsTree();
         }
-        if (round == 0) EXPECT_GT(tree.NodeCount(), 20);
+        if (round == 0) {
+            EXPECT_GT(tree.NodeCount(), 20);
+        }
         SimEventEntry e;
         while (!reference.empty()) {
             ASSERT_FALSE(tree.TakeEarliest(e, true));
