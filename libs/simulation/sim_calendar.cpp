@@ -396,13 +396,13 @@ int64_t CSimCalendar::WorkingSecondsSince(const SimMoment& end, const SimTime& s
     if (!SimSecondsInStretch(start, at, wall)) {
         SimTime normalised = start;
         at = NormaliseSimTime(normalised);
-        wall = SimWallSeconds(normalised);
     }
     const int64_t seconds = end.seconds - at;
     if (ignoreCalendar) return seconds;
-    // As WorkingSecondsBetween: the seconds between unless the zone's offset changed in between.
-    if (seconds == end.wall - wall) return seconds > 0 ? seconds : 0;
-    return WorkingSecondsBetween(end.time, start);
+    // Every moment works: the seconds that pass, as walking the days' periods counts them also
+    // over a change of the zone; from the moment's own instant, which in the hour such a change
+    // repeats its fields alone do not name.
+    return seconds > 0 ? seconds : 0;
 }
 
 int64_t CSimCalendar::AddWorkingTimeAt(const SimMoment& start, SimDuration duration) const {

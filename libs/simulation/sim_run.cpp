@@ -346,6 +346,12 @@ bool CSimRun::MainStep() {
     SimEventEntry entry;
     if (tree.TakeEarliest(entry, true)) return true;
     clock = SimTimeFromSeconds(entry.time);
+    // The instant is the event's own: in the hour a change of the zone repeats, normalising the
+    // clock's fields could name the other one.
+    clockKey_ = clock;
+    clockGeneration_ = SimZoneGeneration();
+    clockMoment_ = {clock, entry.time, SimWallSeconds(clock)};
+    clockKnown_ = true;
     const float length = bytes::load_f32(settings, ks::runLength);
     if (clock.year > 135 || (length != 0 && SecondsBetween(clock, endTime) > 0)) {
         MessageBoxA(0, "Simulation Completed", "Status", MB_OK);

@@ -362,6 +362,26 @@ TEST_F(SimCalendarTest, AMomentsAnswersAreTheTimeAnswersNormalised) {
     }
 }
 
+// 02:22:25 comes twice on 29 October 2023 in Berlin: the moment's own instant decides how long
+// ago 01:45:23 was, not its fields.
+TEST_F(SimCalendarTest, AnAllDayCalendarCountsFromTheMomentsOwnInstantInTheRepeatedHour) {
+    pin("Europe/Berlin");
+    auto whole = CSimCalendar::BuiltIn();
+    for (int d = 0; d < 7; ++d) {
+        whole->days[d] = SimCalendarDay{};
+        whole->days[d].letter = 'W';
+        whole->days[d].periods[0] = WorkPeriod{0, 0, 0, 24, 0, 0};
+    }
+    whole->KeepShape();
+    const int64_t firstPass = 1698538945;  // 2023-10-29 00:22:25 UTC, 02:22:25 summer time
+    for (const auto& c : {std::pair<int64_t, int64_t>{firstPass, 2222}, {firstPass + 3600, 5822}}) {
+        const SimTime fields = SimTimeFromSeconds(c.first);
+        ASSERT_EQ(Text(fields), "2023/10/29 02:22:25");
+        const SimMoment moment{fields, c.first, SimWallSeconds(fields)};
+        EXPECT_EQ(whole->WorkingSecondsSince(moment, At(2023, 10, 29, 1, 45, 23)), c.second);
+    }
+}
+
 TEST_F(SimCalendarTest, MovesToWorkingTime_AndTheSecondsLeftInAPeriod) {
     auto calendar = Office();
     const struct {
