@@ -445,8 +445,18 @@ void CSimRun::showTitle() {
         // "YYYY/MM/DD hh:mm:ss" shown whole: its time of day is at 11.
         titleTimeAt = shown == stamp && shownLength == 19 && at == shownAt + 19 + sizeof middle - 1 ? shownAt + 11 : 0;
     }
-    // The count after the text stands until a job completes.
-    if (rebuilt || jobsCompleted != titleJobs) {
+    // The count after the text stands until a job completes; one more carries in its last digits.
+    bool carried = false;
+    if (!rebuilt && jobsCompleted == titleJobs + 1 && titleJobs >= 0 && titleLength > titleCountAt &&
+        titleLength + 1 < sizeof title) {
+        size_t i = titleLength;
+        while (i > titleCountAt && title[i - 1] == '9') title[--i] = '0';
+        if (i > titleCountAt) {
+            ++title[i - 1];
+            carried = true;
+        }
+    }
+    if (!carried && (rebuilt || jobsCompleted != titleJobs)) {
         char number[16];
         int64_t left = jobsCompleted < 0 ? -static_cast<int64_t>(jobsCompleted) : jobsCompleted;
         int places = 0;
@@ -457,6 +467,7 @@ void CSimRun::showTitle() {
         if (jobsCompleted < 0) number[places++] = '-';
         while (places > 0 && at + 1 < sizeof title) title[at++] = number[--places];
         title[at] = 0;
+        titleLength = at;
     }
     titleJobs = jobsCompleted;
     ++titleUpdates;
@@ -1265,7 +1276,14 @@ int32_t CSimRun::acquire(CSimElement* e, SimQueueRecord& visit) {
     // Resources outside their own working time.
     SimTime at = clock;
     SimRequirement* mover = nullptr;
-    for (bool again = true; again;) {
+    // Only a requirement on a calendar of its own can move the start: without one the demands are
+    // not read for it.
+    bool ownCalendars = false;
+    for (SimRequirement* q : e->requirements) {
+        CSimCalendar* c = calendarOf(q);
+        ownCalendars |= c && c != own;
+    }
+    for (bool again = ownCalendars; again;) {
         again = false;
         for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
             SimActivityResourceRecord d;

@@ -114,6 +114,7 @@ public:
     SimTime titleClock{};    // the clock the title's text up to the count was made for
     size_t titleCountAt = 0;  // where the count starts in the title (0: no text made yet)
     size_t titleTimeAt = 0;   // where the time of day starts in a title showing the timestamp (0: none)
+    size_t titleLength = 0;   // where the title's text ends
     bool ended = false;
     bool faultShown = false;
     // Arrival state.

@@ -262,10 +262,22 @@ bool DaysOfInRangeFields(const SimTime& time, int64_t& days, int32_t& yearDay) {
     if (static_cast<uint32_t>(time.second) > 59 || static_cast<uint32_t>(time.minute) > 59 ||
         static_cast<uint32_t>(time.hour) > 23 || static_cast<uint32_t>(time.month) > 11 || time.day < 1)
         return false;
-    const int leap = IsLeapYear(time.year) ? 1 : 0;
-    if (time.day > kMonthDays[leap][time.month]) return false;
-    yearDay = kMonthStartDays[leap][time.month] + time.day - 1;
-    days = DaysBeforeYear(time.year) + yearDay;
+    // The month asked for last is kept: a run's times lie in one month for long stretches.
+    static struct {
+        int32_t year = INT32_MIN, month = 0, length = 0, yearDayBefore = 0;
+        int64_t daysBefore = 0;
+    } last;
+    if (time.year != last.year || time.month != last.month) {
+        const int leap = IsLeapYear(time.year) ? 1 : 0;
+        last.length = kMonthDays[leap][time.month];
+        last.yearDayBefore = kMonthStartDays[leap][time.month];
+        last.daysBefore = DaysBeforeYear(time.year) + last.yearDayBefore;
+        last.year = time.year;
+        last.month = time.month;
+    }
+    if (time.day > last.length) return false;
+    yearDay = last.yearDayBefore + time.day - 1;
+    days = last.daysBefore + time.day - 1;
     return true;
 }
 
@@ -520,17 +532,10 @@ SimTime SimNeverTime() {
 
 bool IsSimNever(const SimTime& time) { return time.year >= kNeverYear; }
 
-namespace {
-uint32_t& ZoneGeneration() {
-    static uint32_t generation = 0;
-    return generation;
-}
-}  // namespace
-
-uint32_t SimZoneGeneration() { return ZoneGeneration(); }
+uint32_t g_simZoneGeneration = 0;
 
 void ResetSimTimeGuess() {
-    ++ZoneGeneration();
+    ++g_simZoneGeneration;
     OffsetGuess() = 0;
     Stretch() = ZoneStretch{};
     Remembered() = NormalisedMemory{};

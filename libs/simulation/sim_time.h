@@ -68,5 +68,7 @@ bool IsSimNever(const SimTime& time);
 // The offset guess starts again at 0 and the zone is asked afresh (after TZ changed; tests compare
 // with the runtime's conversion in step).
 void ResetSimTimeGuess();
-// Counts the resets above: seconds kept for a time are stale once it moved on.
-uint32_t SimZoneGeneration();
+// Counts the resets above: seconds kept for a time are stale once it moved on. Read at every
+// event, so a plain counter rather than a call.
+extern uint32_t g_simZoneGeneration;
+inline uint32_t SimZoneGeneration() { return g_simZoneGeneration; }
