@@ -75,19 +75,13 @@ void SimRunRecords::fault(const char* text, const char* caption) {
     owners_.RecordFault(text, caption);
 }
 
-int32_t SimRunRecords::read(SimRecordFileBook& book, int32_t number, uint8_t* out, size_t bytes, const char* text,
-                            const char* caption) {
-    if (faulted_) return 1;
-    if (book.file.Read(number, out, bytes) == 0) return 0;
+int32_t SimRunRecords::readFailed(const char* text, const char* caption) {
     fault(text, caption);
     return 1;
 }
 
-size_t SimRunRecords::write(SimRecordFileBook& book, int32_t number, const uint8_t* in, size_t bytes) {
-    if (faulted_) return 0;
-    const size_t written = book.file.Write(number, in, bytes);
-    if (written != bytes) fault("Write of a simulation work file failed", book.file.Path().c_str());
-    return written;
+void SimRunRecords::writeFailed(SimRecordFileBook& book) {
+    fault("Write of a simulation work file failed", book.file.Path().c_str());
 }
 
 int32_t SimRunRecords::setLink(SimRecordFileBook& book, int32_t number, records::Int32Field field, int32_t value,
@@ -101,31 +95,6 @@ int32_t SimRunRecords::setLink(SimRecordFileBook& book, int32_t number, records:
     bytes::store_i32(slot, field.offset, value);
     slot[writeNeededOffset] = 0;
     return 0;
-}
-
-int32_t SimRunRecords::ReadJob(int32_t number, SimJobRecord& out) {
-    return read(job, number, out.bytes.data(), job_rec::kBytes, "Read_J_Rec Failed", "Read_J_Rec");
-}
-int32_t SimRunRecords::ReadQueue(int32_t number, SimQueueRecord& out) {
-    return read(queue, number, out.bytes.data(), queue_rec::kBytes, "Read_Q_Rec Failed", "Read_Q_Rec");
-}
-int32_t SimRunRecords::ReadDemand(int32_t number, SimActivityResourceRecord& out) {
-    return read(demand, number, out.bytes.data(), demand_rec::kBytes, "Read_AR_Rec Failed", "Read_AR_Rec");
-}
-
-size_t SimRunRecords::WriteJob(SimJobRecord& r, bool full) {
-    r.set(job_rec::writeNeeded, uint8_t{0});
-    return write(job, r.get(job_rec::recordNumber), r.bytes.data(), full ? job_rec::kBytes : job_rec::kShortBytes);
-}
-size_t SimRunRecords::WriteQueue(SimQueueRecord& r, bool full) {
-    r.set(queue_rec::writeNeeded, uint8_t{0});
-    return write(queue, r.get(queue_rec::recordNumber), r.bytes.data(),
-                 full ? queue_rec::kBytes : queue_rec::kShortBytes);
-}
-int32_t SimRunRecords::WriteDemand(SimActivityResourceRecord& r, bool full) {
-    r.set(demand_rec::writeNeeded, uint8_t{0});
-    const size_t asked = full ? demand_rec::kBytes : demand_rec::kShortBytes;
-    return write(demand, r.get(demand_rec::recordNumber), r.bytes.data(), asked) == asked ? 0 : 1;
 }
 
 int32_t SimRunRecords::newNumber(SimRecordFileBook& book) {

@@ -1263,7 +1263,7 @@ int32_t CSimRun::makeDemands(CSimElement* e, SimQueueRecord& visit) {
     return made;
 }
 
-bool CSimRun::canServe(const SimActivityResourceRecord& d) {
+bool CSimRun::canServe(const records::RecordView& d) {
     const uint8_t state = d.get(demand_rec::state);
     if (state == 'K' || state == 'C') return true;
     auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
@@ -1311,8 +1311,9 @@ int32_t CSimRun::acquire(CSimElement* e, SimQueueRecord& visit) {
         return 2;
     }
     for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
-        SimActivityResourceRecord d;
-        if (records.ReadDemand(n, d) != 0) return 1;
+        bool read = false;
+        const records::RecordView d = records.PeekDemand(n, read);
+        if (!read) return 1;
         if (!canServe(d)) {
             changeState(e, visit, 4);
             return 1;
@@ -1423,8 +1424,9 @@ bool CSimRun::scheduleNext(CSimElement* e, SimQueueRecord& visit) {
     int32_t least = INT32_MAX;
     SimRequirement* leastRequirement = nullptr;
     for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
-        SimActivityResourceRecord d;
-        if (records.ReadDemand(n, d) != 0) return false;
+        bool read = false;
+        const records::RecordView d = records.PeekDemand(n, read);  // nothing is written in this loop
+        if (!read) return false;
         n = d.get(demand_rec::nextOfVisit);
         if (d.get(demand_rec::state) == 'C') continue;
         open = true;
@@ -1497,8 +1499,9 @@ void CSimRun::demandsWorked(CSimElement* e, SimQueueRecord& visit, int32_t code,
     }
     // Collected demands leave the visit.
     for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
-        SimActivityResourceRecord d;
-        if (records.ReadDemand(n, d) != 0) return;
+        bool read = false;
+        const records::RecordView d = records.PeekDemand(n, read);
+        if (!read) return;
         const int32_t next = d.get(demand_rec::nextOfVisit);
         if (d.get(demand_rec::state) == 'C') records.DeleteDemand(visit, n);
         n = next;

@@ -237,7 +237,7 @@ private:
     // Resources.
     int32_t makeDemands(CSimElement* element, SimQueueRecord& visit);
     int32_t acquire(CSimElement* element, SimQueueRecord& visit);
-    bool canServe(const SimActivityResourceRecord& demand);
+    bool canServe(const records::RecordView& demand);
     bool take(CSimElement* element, SimQueueRecord& visit, SimActivityResourceRecord& demand);
     void release(CSimElement* element, SimQueueRecord& visit, SimActivityResourceRecord& demand);
     void accrueEntry(SimAvailability* entry);
