@@ -387,6 +387,51 @@ int64_t CSimCalendar::WorkingSecondsBetween(SimTime end, SimTime start) const {
     return total;
 }
 
+int64_t CSimCalendar::WorkingSecondsSince(const SimMoment& end, const SimTime& start) const {
+    if (!ignoreCalendar && !AlwaysWorking()) return WorkingSecondsBetween(end.time, start);
+    if (start.second == end.time.second && start.minute == end.time.minute && start.hour == end.time.hour &&
+        start.day == end.time.day && start.month == end.time.month && start.year == end.time.year)
+        return 0;
+    int64_t at = 0, wall = 0;
+    if (!SimSecondsInStretch(start, at, wall)) {
+        SimTime normalised = start;
+        at = NormaliseSimTime(normalised);
+    }
+    const int64_t seconds = end.seconds - at;
+    if (ignoreCalendar) return seconds;
+    // Every moment works: the seconds that pass, as walking the days' periods counts them also
+    // over a change of the zone; from the moment's own instant, which in the hour such a change
+    // repeats its fields alone do not name.
+    return seconds > 0 ? seconds : 0;
+}
+
+int64_t CSimCalendar::AddWorkingTimeAt(const SimMoment& start, SimDuration duration) const {
+    const int64_t remaining = DurationToSeconds(duration);
+    if (remaining == 0) return start.seconds;
+    // Both go on by the wall clock from the normalised start.
+    if (remaining > 0 && (AlwaysWorking() || ignoreCalendar)) return SimSecondsAfter(start.time, remaining);
+    SimTime end = AddWorkingTime(start.time, duration);
+    return NormaliseSimTime(end);
+}
+
+int32_t CSimCalendar::SecondsLeftInPeriodAt(const SimMoment& time, int64_t& endSeconds) const {
+    endSeconds = time.seconds;
+    if (ignoreCalendar) return 0;
+    SimTime end = time.time;
+    if (AlwaysWorking()) {
+        // 24:00 of the day, read from the day's midnight.
+        SetTimeOfDay(end, 0, 0, 0);
+        if (int64_t at = 0; SimSecondsAfterInStretch(end, 86400, at)) {
+            endSeconds = at;
+            return static_cast<int32_t>(at - time.seconds);
+        }
+        end = time.time;
+    }
+    const int32_t left = SecondsLeftInPeriod(time.time, end);
+    endSeconds = NormaliseSimTime(end);
+    return left;
+}
+
 bool CSimCalendar::MoveToWorkingTime(SimTime& time) const {
     NormaliseSimTime(time);
     if (ignoreCalendar) return false;

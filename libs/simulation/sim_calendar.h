@@ -67,6 +67,15 @@ public:
     void NextWorkingMoment(SimTime time, SimTime& out) const;
     int64_t WorkingSecondsBetween(SimTime end, SimTime start) const;
     bool MoveToWorkingTime(SimTime& time) const;
+    // Three of the above for a moment (a normalised time with its seconds), answering in seconds
+    // what the time-valued ones answer normalised: by arithmetic when every moment works, where a
+    // run asks them at every event.
+    int64_t WorkingSecondsSince(const SimMoment& end, const SimTime& start) const;  // WorkingSecondsBetween
+    int64_t AddWorkingTimeAt(const SimMoment& start, SimDuration duration) const;
+    // The end of the period, as SecondsLeftInPeriod leaves it (the moment when it does not set it).
+    int32_t SecondsLeftInPeriodAt(const SimMoment& time, int64_t& endSeconds) const;
+    // Every moment counts as working time (no calendar, or one period of 24 hours every day).
+    bool EveryMomentWorks() const { return ignoreCalendar || AlwaysWorking(); }
     bool AdvanceToRecurrence(SimTime& time, int32_t kind, const char* pattern) const;
     // Whether every moment is working time is found from the days now and kept until the next
     // call: a run asks this of its calendars when it is set up, and their days do not change while

@@ -15,6 +15,9 @@ int32_t EntryChild(const SimEventNode& node, int32_t i) { return bytes::load_i32
 void SetEntryChild(SimEventNode& node, int32_t i, int32_t child) {
     bytes::store_i32(node.data(), EntryAt(i) + 20, child);
 }
+int32_t FieldAt(const uint8_t* node, uint32_t offset) { return bytes::load_i32(node, offset); }
+int32_t EntryTimeAt(const uint8_t* node, int32_t i) { return bytes::load_i32(node, EntryAt(i) + 12); }
+int32_t EntryChildAt(const uint8_t* node, int32_t i) { return bytes::load_i32(node, EntryAt(i) + 20); }
 // Opens a gap of one entry at i (count + 1 entries afterwards).
 void OpenGap(SimEventNode& node, int32_t i) {
     const int32_t n = Field(node, count);
@@ -84,6 +87,20 @@ void CopyLiveNode(uint8_t* to, const uint8_t* from) {
 }
 }  // namespace
 
+const uint8_t* SimEventTree::nodeBytes(int32_t n) const {
+    if (cache_ && n == root_) return cache_.get();
+    if (cache_ && n == leftmost_) return cache_.get() + kBytes;
+    return file_.Slot(n);
+}
+
+void SimEventTree::writeThrough(int32_t n, const uint8_t* image) {
+    if (uint8_t* slot = file_.WritableSlot(n)) {
+        CopyLiveNode(slot, image);
+    } else {
+        file_.Write(n, image, kBytes);
+    }
+}
+
 void SimEventTree::ReadNode(int32_t n, SimEventNode& out) const {
     if (cache_ && n == root_) {
         CopyLiveNode(out.data(), cache_.get());
@@ -98,13 +115,10 @@ void SimEventTree::ReadNode(int32_t n, SimEventNode& out) const {
 
 void SimEventTree::writeNode(const SimEventNode& node) {
     const int32_t n = Field(node, number);
+    // The leftmost leaf's image is kept only while it is not the root (reads take the root's first).
     if (cache_ && n == root_) CopyLiveNode(cache_.get(), node.data());
-    if (cache_ && n == leftmost_) CopyLiveNode(cache_.get() + kBytes, node.data());
-    if (uint8_t* slot = file_.WritableSlot(n)) {
-        CopyLiveNode(slot, node.data());
-    } else {
-        file_.Write(n, node.data(), kBytes);
-    }
+    else if (cache_ && n == leftmost_) CopyLiveNode(cache_.get() + kBytes, node.data());
+    writeThrough(n, node.data());
 }
 
 void SimEventTree::setChildParent(int32_t child, int32_t parentNumber) {
@@ -192,6 +206,7 @@ int32_t SimEventTree::Insert(SimEventEntry entry) {
     entry.stamp = ++stampCounter_;
     entry.child = -1;
     ++pending_;
+    if (root_ >= 0 && cache_ && insertInPlace(entry)) return entry.stamp;
     SimEventNode node;
     if (root_ < 0) {
         const int32_t n = allocNode(node);
@@ -221,6 +236,7 @@ int32_t SimEventTree::Insert(SimEventEntry entry) {
             SetField(node, parent, newRoot);
             writeNode(node);
             root_ = newRoot;
+            if (cache_ && Field(node, number) == leftmost_) CopyLiveNode(cache_.get() + kBytes, node.data());
             writeNode(top);
         }
         const int32_t splitNumber = Field(node, number);
@@ -235,7 +251,55 @@ int32_t SimEventTree::Insert(SimEventEntry entry) {
     return entry.stamp;
 }
 
+bool SimEventTree::insertInPlace(const SimEventEntry& entry) {
+    // Down from the root over the mapped nodes, without copying them; the leaf must be held as an
+    // image (the root or the leftmost leaf) and have room.
+    int32_t n = root_;
+    const uint8_t* p = nodeBytes(n);
+    while (p && FieldAt(p, rightmost) >= 0) {
+        const int32_t c = FieldAt(p, count);
+        int32_t i = 0;
+        while (i < c && EntryTimeAt(p, i) <= entry.time) ++i;
+        n = i < c ? EntryChildAt(p, i) : FieldAt(p, rightmost);
+        p = nodeBytes(n);
+    }
+    if (!p || (n != root_ && n != leftmost_)) return false;
+    const int32_t c = FieldAt(p, count);
+    if (c < 0 || c >= kEntries) return false;
+    uint8_t* leaf = cache_.get() + (n == root_ ? 0 : kBytes);
+    int32_t position = 0;
+    while (position < c && EntryTimeAt(leaf, position) <= entry.time) ++position;
+    std::memmove(leaf + EntryAt(position + 1), leaf + EntryAt(position), EntryAt(c - position));
+    bytes::store_i32(leaf, count, c + 1);
+    uint8_t* at = leaf + EntryAt(position);
+    bytes::store_i32(at, 0, entry.element);
+    bytes::store_i32(at, 4, entry.record);
+    bytes::store_i32(at, 8, entry.type);
+    bytes::store_i32(at, 12, entry.time);
+    bytes::store_i32(at, 16, entry.stamp);
+    bytes::store_i32(at, 20, entry.child);
+    writeThrough(n, leaf);
+    return true;
+}
+
 bool SimEventTree::TakeEarliest(SimEventEntry& out, bool remove) {
+    if (root_ >= 0 && leftmost_ >= 0 && cache_) {
+        // The leftmost leaf's first entry, read and taken out in its image; a leaf left short goes
+        // the long way, which rebalances it.
+        uint8_t* leaf = cache_.get() + (leftmost_ == root_ ? 0 : kBytes);
+        const int32_t c = FieldAt(leaf, count);
+        if (c > 0 && c <= kEntries && EntryChildAt(leaf, 0) < 0 && (!remove || leftmost_ == root_ || c - 1 >= kLeast)) {
+            const uint8_t* p = leaf;
+            out = {bytes::load_i32(p, 0),  bytes::load_i32(p, 4),  bytes::load_i32(p, 8),
+                   bytes::load_i32(p, 12), bytes::load_i32(p, 16), bytes::load_i32(p, 20)};
+            if (!remove) return false;
+            --pending_;
+            std::memmove(leaf, leaf + EntryAt(1), EntryAt(c - 1));
+            bytes::store_i32(leaf, count, c - 1);
+            writeThrough(leftmost_, leaf);
+            return false;
+        }
+    }
     SimEventNode node;
     if (root_ >= 0) {
         ReadNode(leftmost_ >= 0 ? leftmost_ : root_, node);

@@ -66,6 +66,12 @@ public:
 
 private:
     void writeNode(const SimEventNode& node);
+    // The bytes of node n where they are held (an image, else the mapped file); null where not.
+    const uint8_t* nodeBytes(int32_t n) const;
+    // The node's image copied to its place in the file.
+    void writeThrough(int32_t n, const uint8_t* image);
+    // Insert's common case: the entry goes into a leaf held as an image that has room.
+    bool insertInPlace(const SimEventEntry& entry);
     int32_t allocNode(SimEventNode& node);
     void freeNode(SimEventNode& node);
     void setChildParent(int32_t child, int32_t parent);

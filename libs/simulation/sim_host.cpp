@@ -90,6 +90,8 @@ bool SimFormatClock(const char* digits, char* out, size_t size) {
     return out[0] != 0;
 }
 
+bool SimClockFormatterPresent() { return LibraryHost().hostWindow() != 0; }
+
 // The pictures table is made available for the print and put back as it was: a table the host had
 // loaded already stays loaded.
 void SimPrintDiagram(CKitGrid* grid, int32_t mode) {

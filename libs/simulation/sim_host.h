@@ -42,6 +42,8 @@ void SimForwardHoverTip(HWND button, int32_t tip);
 // 26909 to the formatting host: the 14-digit date and time text in the user's date and time format.
 // False, and `out` empty, when no host formats it.
 bool SimFormatClock(const char* digits, char* out, size_t size);
+// Whether a host is there to format it (without one, SimFormatClock answers false).
+bool SimClockFormatterPresent();
 // 1827: prints the diagram through the host's print set-up, wParam 1 or 0 for its two modes, with
 // table 51 (the pictures) available during it.
 void SimPrintDiagram(CKitGrid* grid, int32_t mode);

@@ -39,8 +39,7 @@ void StoreSimTime(uint8_t* record, uint32_t offset, const SimTime& t) {
     bytes::store_i32(p, 32, t.daylight);
 }
 
-int32_t SimRunIds::IdOf(const void* object) {
-    if (!object) return 0;
+int32_t SimRunIds::lookUp(const void* object) {
     auto found = ids_.find(object);
     if (found != ids_.end()) return found->second;
     objects_.push_back(const_cast<void*>(object));
@@ -76,19 +75,13 @@ void SimRunRecords::fault(const char* text, const char* caption) {
     owners_.RecordFault(text, caption);
 }
 
-int32_t SimRunRecords::read(SimRecordFileBook& book, int32_t number, uint8_t* out, size_t bytes, const char* text,
-                            const char* caption) {
-    if (faulted_) return 1;
-    if (book.file.Read(number, out, bytes) == 0) return 0;
+int32_t SimRunRecords::readFailed(const char* text, const char* caption) {
     fault(text, caption);
     return 1;
 }
 
-size_t SimRunRecords::write(SimRecordFileBook& book, int32_t number, const uint8_t* in, size_t bytes) {
-    if (faulted_) return 0;
-    const size_t written = book.file.Write(number, in, bytes);
-    if (written != bytes) fault("Write of a simulation work file failed", book.file.Path().c_str());
-    return written;
+void SimRunRecords::writeFailed(SimRecordFileBook& book) {
+    fault("Write of a simulation work file failed", book.file.Path().c_str());
 }
 
 int32_t SimRunRecords::setLink(SimRecordFileBook& book, int32_t number, records::Int32Field field, int32_t value,
@@ -104,45 +97,19 @@ int32_t SimRunRecords::setLink(SimRecordFileBook& book, int32_t number, records:
     return 0;
 }
 
-int32_t SimRunRecords::ReadJob(int32_t number, SimJobRecord& out) {
-    return read(job, number, out.bytes.data(), job_rec::kBytes, "Read_J_Rec Failed", "Read_J_Rec");
-}
-int32_t SimRunRecords::ReadQueue(int32_t number, SimQueueRecord& out) {
-    return read(queue, number, out.bytes.data(), queue_rec::kBytes, "Read_Q_Rec Failed", "Read_Q_Rec");
-}
-int32_t SimRunRecords::ReadDemand(int32_t number, SimActivityResourceRecord& out) {
-    return read(demand, number, out.bytes.data(), demand_rec::kBytes, "Read_AR_Rec Failed", "Read_AR_Rec");
-}
-
-size_t SimRunRecords::WriteJob(SimJobRecord& r, bool full) {
-    r.set(job_rec::writeNeeded, uint8_t{0});
-    return write(job, r.get(job_rec::recordNumber), r.bytes.data(), full ? job_rec::kBytes : job_rec::kShortBytes);
-}
-size_t SimRunRecords::WriteQueue(SimQueueRecord& r, bool full) {
-    r.set(queue_rec::writeNeeded, uint8_t{0});
-    return write(queue, r.get(queue_rec::recordNumber), r.bytes.data(),
-                 full ? queue_rec::kBytes : queue_rec::kShortBytes);
-}
-int32_t SimRunRecords::WriteDemand(SimActivityResourceRecord& r, bool full) {
-    r.set(demand_rec::writeNeeded, uint8_t{0});
-    const size_t asked = full ? demand_rec::kBytes : demand_rec::kShortBytes;
-    return write(demand, r.get(demand_rec::recordNumber), r.bytes.data(), asked) == asked ? 0 : 1;
-}
-
 int32_t SimRunRecords::newNumber(SimRecordFileBook& book) {
     if (book.freedMarker < 0 || book.freeHead < 0) return book.count;
     const int32_t number = book.freeHead;
-    // The free-list link of each file is the field its records use for "previous".
-    uint8_t image[queue_rec::kBytes];
-    const size_t size = book.file.SlotBytes();
+    // The free-list link of each file is the field its records use for "previous"; only it is read.
     const uint32_t link = &book == &job ? job_rec::previousJob.offset
                           : &book == &queue ? queue_rec::previousAtElement.offset
                                             : demand_rec::previousAtResource.offset;
-    if (book.file.Read(number, image, size) != 0) {
+    const uint8_t* freed = book.file.StoredSlot(number);
+    if (!freed) {
         fault("Read of a simulation work file failed", book.file.Path().c_str());
         return book.count;
     }
-    book.freeHead = bytes::load_i32(image, link);
+    book.freeHead = bytes::load_i32(freed, link);
     return number;
 }
 
@@ -328,7 +295,7 @@ void SimRunRecords::unlinkFromElement(SimQueueRecord& visit) {
 void SimRunRecords::DeleteJobVisits(SimJobRecord& j, bool accumulate) {
     const int32_t own = j.get(job_rec::recordNumber);
     for (int32_t number = j.get(job_rec::firstVisit); number >= 0;) {
-        SimQueueRecord visit;
+        SimQueueRecord visit{kSimRecordUnread};
         if (ReadQueue(number, visit) != 0) break;
         const int32_t next = visit.get(queue_rec::nextOfJob);
         if (visit.get(queue_rec::job) != own) {

@@ -59,13 +59,38 @@ public:
     bool Faulted() const { return faulted_; }
 
     // Reads: 0 on success, 1 on failure. Writes set the image's write-needed byte to 0 first.
-    int32_t ReadJob(int32_t number, SimJobRecord& out);
-    int32_t ReadQueue(int32_t number, SimQueueRecord& out);
-    int32_t ReadDemand(int32_t number, SimActivityResourceRecord& out);
-    size_t WriteJob(SimJobRecord& record, bool full);
-    size_t WriteQueue(SimQueueRecord& record, bool full);
+    // In the header: every event reads and writes several records.
+    int32_t ReadJob(int32_t number, SimJobRecord& out) {
+        return read(job, number, out.bytes.data(), job_rec::kBytes, "Read_J_Rec Failed", "Read_J_Rec");
+    }
+    int32_t ReadQueue(int32_t number, SimQueueRecord& out) {
+        return read(queue, number, out.bytes.data(), queue_rec::kBytes, "Read_Q_Rec Failed", "Read_Q_Rec");
+    }
+    int32_t ReadDemand(int32_t number, SimActivityResourceRecord& out) {
+        return read(demand, number, out.bytes.data(), demand_rec::kBytes, "Read_AR_Rec Failed", "Read_AR_Rec");
+    }
+    size_t WriteJob(SimJobRecord& r, bool full) {
+        r.set(job_rec::writeNeeded, uint8_t{0});
+        return write(job, r.get(job_rec::recordNumber), r.bytes.data(), full ? job_rec::kBytes : job_rec::kShortBytes);
+    }
+    size_t WriteQueue(SimQueueRecord& r, bool full) {
+        r.set(queue_rec::writeNeeded, uint8_t{0});
+        return write(queue, r.get(queue_rec::recordNumber), r.bytes.data(),
+                     full ? queue_rec::kBytes : queue_rec::kShortBytes);
+    }
+    // The stored demand for a reader that only looks at it, without a copy; null (reported as
+    // ReadDemand reports it) where it cannot be read. Valid until a record is added.
+    records::RecordView PeekDemand(int32_t number, bool& ok) {
+        const uint8_t* stored = faulted_ ? nullptr : demand.file.Slot(number);
+        ok = stored != nullptr || readFailed("Read_AR_Rec Failed", "Read_AR_Rec") == 0;
+        return records::RecordView(stored, stored ? demand_rec::kBytes : 0);
+    }
     // 0, or 1 when fewer bytes than asked were written.
-    int32_t WriteDemand(SimActivityResourceRecord& record, bool full);
+    int32_t WriteDemand(SimActivityResourceRecord& r, bool full) {
+        r.set(demand_rec::writeNeeded, uint8_t{0});
+        const size_t asked = full ? demand_rec::kBytes : demand_rec::kShortBytes;
+        return write(demand, r.get(demand_rec::recordNumber), r.bytes.data(), asked) == asked ? 0 : 1;
+    }
 
     // One link field of a stored record set in place, its write-needed byte cleared: what reading
     // the record, setting the field and writing it in full leaves, without copying the record twice.
@@ -104,8 +129,19 @@ public:
 private:
     int32_t newNumber(SimRecordFileBook& book);
     int32_t read(SimRecordFileBook& book, int32_t number, uint8_t* out, size_t bytes, const char* text,
-                 const char* caption);
-    size_t write(SimRecordFileBook& book, int32_t number, const uint8_t* in, size_t bytes);
+                 const char* caption) {
+        if (!faulted_ && book.file.Read(number, out, bytes) == 0) return 0;
+        return readFailed(text, caption);
+    }
+    size_t write(SimRecordFileBook& book, int32_t number, const uint8_t* in, size_t bytes) {
+        if (faulted_) return 0;
+        const size_t written = book.file.Write(number, in, bytes);
+        if (written != bytes) writeFailed(book);
+        return written;
+    }
+    // The faults of the two above, kept out of their way: 1, reported once.
+    [[gnu::cold]] int32_t readFailed(const char* text, const char* caption);
+    [[gnu::cold]] void writeFailed(SimRecordFileBook& book);
     void fault(const char* text, const char* caption);
     int32_t setLink(SimRecordFileBook& book, int32_t number, records::Int32Field field, int32_t value,
                     uint32_t writeNeededOffset, const char* text, const char* caption);

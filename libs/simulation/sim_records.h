@@ -96,11 +96,18 @@ constexpr Int32Field nextOfVisit{67};
 constexpr Int32Field previousOfVisit{71};
 }  // namespace demand_rec
 
-// A record image of a fixed size with named access; `Touch` raises the write-needed byte.
+// Names an image left unset because a read fills it at once (every event reads several).
+struct SimRecordUnread {};
+constexpr SimRecordUnread kSimRecordUnread{};
+
+// A record image of a fixed size with named access, all zero when made; `Touch` raises the
+// write-needed byte.
 template <size_t N, uint32_t WriteNeededOffset>
 struct SimRecordImage {
     static constexpr uint32_t kWriteNeededOffset = WriteNeededOffset;
-    std::array<uint8_t, N> bytes{};
+    SimRecordImage() : bytes{} {}
+    explicit SimRecordImage(SimRecordUnread) {}
+    std::array<uint8_t, N> bytes;
 
     records::RecordSpan span() { return records::RecordSpan(bytes.data(), N); }
     records::RecordView view() const { return records::RecordView(bytes.data(), N); }
@@ -139,17 +146,33 @@ void SimRecordImage<N, W>::setTime(uint32_t offset, const SimTime& t) {
 // position + 1, 0 none. Filled once when the run's objects are known; ids stay valid for the run.
 class SimRunIds {
 public:
-    int32_t IdOf(const void* object);  // adds the object when it is new; 0 for null
+    // Adds the object when it is new; 0 for null. The last two answers are kept: every event asks
+    // for the ids of the same few objects.
+    int32_t IdOf(const void* object) {
+        if (!object) return 0;
+        if (object == recent_[0]) return recentIds_[0];
+        if (object == recent_[1]) return recentIds_[1];
+        const int32_t id = lookUp(object);
+        recent_[next_] = object;
+        recentIds_[next_] = id;
+        next_ ^= 1;
+        return id;
+    }
     void* ObjectOf(int32_t id) const {
         return id > 0 && static_cast<size_t>(id) <= objects_.size() ? objects_[static_cast<size_t>(id) - 1] : nullptr;
     }
     void Clear() {
         objects_.clear();
         ids_.clear();
+        recent_[0] = recent_[1] = nullptr;
     }
     size_t Count() const { return objects_.size(); }
 
 private:
+    int32_t lookUp(const void* object);
     std::vector<void*> objects_;
     std::unordered_map<const void*, int32_t> ids_;
+    const void* recent_[2] = {nullptr, nullptr};
+    int32_t recentIds_[2] = {0, 0};
+    int next_ = 0;
 };

@@ -91,7 +91,7 @@ int32_t CSimRun::CreateWorkFiles(const std::string& baseText) {
     deferredHead = 0;
     if (view) view->streams.ResetRandomStreams();
     jobsCreated = jobCounter = jobsCompleted = stepCounter = titleJobs = 0;
-    titleCountAt = 0;
+    titleCountAt = titleTimeAt = 0;
     ended = false;
     faultShown = false;
     if (failed) RecordFault("The simulation work files cannot be made", "Simulation");
@@ -108,7 +108,7 @@ void CSimRun::Close() {
 void CSimRun::SetUp(const SimTime& start) {
     if (view) view->streams.ResetRandomStreams();
     jobsCreated = jobCounter = jobsCompleted = stepCounter = titleJobs = 0;
-    titleCountAt = 0;
+    titleCountAt = titleTimeAt = 0;
     counted = 0;
     totalElapsed = totalWorking = 0;
     sum = SimJobRecord{};
@@ -166,6 +166,22 @@ void CSimRun::SetUp(const SimTime& start) {
 }
 
 CSimElement* CSimRun::elementOf(int32_t id) const { return static_cast<CSimElement*>(ids.ObjectOf(id)); }
+
+void CSimRun::knowClock() {
+    clockKey_ = clock;
+    clockGeneration_ = SimZoneGeneration();
+    clockMoment_ = SimMomentOf(clock);
+    clockKnown_ = true;
+}
+
+int64_t CSimRun::secondsSince(CSimCalendar* c, const SimTime& from) {
+    return c ? c->WorkingSecondsSince(now(), from) : now().seconds - secondsOf(from);
+}
+
+int64_t CSimRun::secondsOf(const SimTime& t) {
+    int64_t seconds = 0, wall = 0;
+    return SimSecondsInStretch(t, seconds, wall) ? seconds : Seconds(t);
+}
 
 void CSimRun::copyLinks() {
     for (auto& e : view->elements) {
@@ -248,10 +264,13 @@ void CSimRun::RecordFault(const char* text, const char* caption) {
 // ---- Scheduling ----
 
 int32_t CSimRun::InsertEvent(void* target, const SimTime& time, SimQueueRecord* visit, int32_t type, int32_t record) {
+    return InsertEventAt(target, Seconds(time), visit, type, record);
+}
+
+int32_t CSimRun::InsertEventAt(void* target, int64_t seconds, SimQueueRecord* visit, int32_t type, int32_t record) {
     SimEventEntry e;
     e.element = ids.IdOf(target);
-    SimTime t = time;
-    e.time = static_cast<int32_t>(Seconds(t));
+    e.time = static_cast<int32_t>(seconds);
     e.type = type;
     e.record = visit ? visit->get(queue_rec::recordNumber) : record;
     const int32_t stamp = tree.Insert(e);
@@ -288,20 +307,20 @@ void CSimRun::handleDeferred(const SimDeferredEvent& e) {
         return;
     }
     if (e.code == ConnectorArrival) {
-        SimJobRecord job;
+        SimJobRecord job{kSimRecordUnread};
         if (records.ReadJob(e.record, job) != 0) return;
         auto* link = static_cast<CSimLink*>(e.target);
         if (CSimElement* target = link->targetElement()) ReceiveJob(target, job, targetIndex(target, link), 6);
         if (job.writeNeeded()) records.WriteJob(job, false);
         return;
     }
-    SimQueueRecord visit;
+    SimQueueRecord visit{kSimRecordUnread};
     if (records.ReadQueue(e.record, visit) != 0 || visit.get(queue_rec::pendingDeferred) != e.id) return;
     auto* element = static_cast<CSimElement*>(e.target);
     const uint8_t state = visit.get(queue_rec::state);
     if (e.code == PassOver || e.code == PassOverFromOutside) {
         if (state != 7 && state != 27) return;
-        SimJobRecord job;
+        SimJobRecord job{kSimRecordUnread};
         if (records.ReadJob(visit.get(queue_rec::job), job) != 0) return;
         PassJobOn(element, job, e.code == PassOver ? 7 : 27);
         if (job.writeNeeded()) records.WriteJob(job, false);
@@ -327,6 +346,12 @@ bool CSimRun::MainStep() {
     SimEventEntry entry;
     if (tree.TakeEarliest(entry, true)) return true;
     clock = SimTimeFromSeconds(entry.time);
+    // The instant is the event's own: in the hour a change of the zone repeats, normalising the
+    // clock's fields could name the other one.
+    clockKey_ = clock;
+    clockGeneration_ = SimZoneGeneration();
+    clockMoment_ = {clock, entry.time, SimWallSeconds(clock)};
+    clockKnown_ = true;
     const float length = bytes::load_f32(settings, ks::runLength);
     if (clock.year > 135 || (length != 0 && SecondsBetween(clock, endTime) > 0)) {
         MessageBoxA(0, "Simulation Completed", "Status", MB_OK);
@@ -370,8 +395,22 @@ void CSimRun::showTitle() {
     const bool sameClock = titleCountAt != 0 && clock.second == titleClock.second && clock.minute == titleClock.minute &&
                            clock.hour == titleClock.hour && clock.day == titleClock.day &&
                            clock.month == titleClock.month && clock.year == titleClock.year;
+    const bool sameDay = titleTimeAt != 0 && clock.day == titleClock.day && clock.month == titleClock.month &&
+                         clock.year == titleClock.year;
     size_t at = 0;
+    bool rebuilt = false;
     if (sameClock) {
+        at = titleCountAt;
+    } else if (sameDay && !SimClockFormatterPresent() && static_cast<uint32_t>(clock.hour) < 100 &&
+               static_cast<uint32_t>(clock.minute) < 100 && static_cast<uint32_t>(clock.second) < 100) {
+        // The timestamp's date stands for the whole day: only its time of day is written again.
+        char* p = title + titleTimeAt;
+        for (int32_t v : {clock.hour, clock.minute, clock.second}) {
+            p[0] = static_cast<char>('0' + v / 10);
+            p[1] = static_cast<char>('0' + v % 10);
+            p += 3;
+        }
+        titleClock = clock;
         at = titleCountAt;
     } else {
         // The host formats the digits when it can; else the timestamp stands. The digits are the
@@ -396,21 +435,40 @@ void CSimRun::showTitle() {
             at += n;
         };
         append(head, sizeof head - 1);
-        append(shown, std::strlen(shown));
+        const size_t shownAt = at;
+        const size_t shownLength = std::strlen(shown);
+        append(shown, shownLength);
         append(middle, sizeof middle - 1);
         titleClock = clock;
         titleCountAt = at;
+        rebuilt = true;
+        // "YYYY/MM/DD hh:mm:ss" shown whole: its time of day is at 11.
+        titleTimeAt = shown == stamp && shownLength == 19 && at == shownAt + 19 + sizeof middle - 1 ? shownAt + 11 : 0;
     }
-    char number[16];
-    int64_t left = jobsCompleted < 0 ? -static_cast<int64_t>(jobsCompleted) : jobsCompleted;
-    int places = 0;
-    do {
-        number[places++] = static_cast<char>('0' + left % 10);
-        left /= 10;
-    } while (left > 0);
-    if (jobsCompleted < 0) number[places++] = '-';
-    while (places > 0 && at + 1 < sizeof title) title[at++] = number[--places];
-    title[at] = 0;
+    // The count after the text stands until a job completes; one more carries in its last digits.
+    bool carried = false;
+    if (!rebuilt && jobsCompleted == titleJobs + 1 && titleJobs >= 0 && titleLength > titleCountAt &&
+        titleLength + 1 < sizeof title) {
+        size_t i = titleLength;
+        while (i > titleCountAt && title[i - 1] == '9') title[--i] = '0';
+        if (i > titleCountAt) {
+            ++title[i - 1];
+            carried = true;
+        }
+    }
+    if (!carried && (rebuilt || jobsCompleted != titleJobs)) {
+        char number[16];
+        int64_t left = jobsCompleted < 0 ? -static_cast<int64_t>(jobsCompleted) : jobsCompleted;
+        int places = 0;
+        do {
+            number[places++] = static_cast<char>('0' + left % 10);
+            left /= 10;
+        } while (left > 0);
+        if (jobsCompleted < 0) number[places++] = '-';
+        while (places > 0 && at + 1 < sizeof title) title[at++] = number[--places];
+        title[at] = 0;
+        titleLength = at;
+    }
     titleJobs = jobsCompleted;
     ++titleUpdates;
     if (view && view->mdiChild) SetWindowTextA(view->mdiChild, title);
@@ -435,7 +493,7 @@ bool CSimRun::handleTimed(const SimEventEntry& entry) {
     case JobArrival: HandleJobArrival(); return true;
     case RatePeriod: HandleRatePeriod(); return true;
     case ConnectorArrival: {
-        SimJobRecord job;
+        SimJobRecord job{kSimRecordUnread};
         if (records.ReadJob(entry.record, job) != 0) return false;
         auto* link = static_cast<CSimLink*>(ids.ObjectOf(entry.element));
         if (link && link->targetElement())
@@ -450,7 +508,7 @@ bool CSimRun::handleTimed(const SimEventEntry& entry) {
     case ResourcePeriodEnded:
     case StartAttempt:
     case RetryAtResourceTime: {
-        SimQueueRecord visit;
+        SimQueueRecord visit{kSimRecordUnread};
         if (records.ReadQueue(entry.record, visit) != 0) return false;
         if (visit.get(queue_rec::eventStamp) != entry.stamp) return false;  // superseded
         CSimElement* element = elementOf(visit.get(queue_rec::element));
@@ -503,7 +561,7 @@ bool CSimRun::HandleJobArrival() {
             return false;
         }
     }
-    SimJobRecord job;
+    SimJobRecord job{kSimRecordUnread};
     CreateJobRecord(nullptr, job);
     ++jobsCreated;
     job.Touch();
@@ -513,15 +571,15 @@ bool CSimRun::HandleJobArrival() {
     float next = interval;
     if (settings[ks::exponential] && view)
         next = static_cast<float>(view->streams.RandomExponential(0, interval, streamNumber));
-    SimTime at = clock;
+    int64_t at = now().seconds;
     if (runCalendar) {
         const uint8_t saved = runCalendar->ignoreCalendar;
         if (!workingOnly) runCalendar->ignoreCalendar = 1;
-        at = runCalendar->AddWorkingTime(clock, {next, intervalUnit});
+        at = runCalendar->AddWorkingTimeAt(now(), {next, intervalUnit});
         runCalendar->ignoreCalendar = saved;
     }
-    if (variable && SecondsBetween(at, periodEnd) >= 0) return false;
-    InsertEvent(nullptr, at, nullptr, sim_event::JobArrival, 0);
+    if (variable && at - Seconds(periodEnd) >= 0) return false;
+    InsertEventAt(nullptr, at, nullptr, sim_event::JobArrival, 0);
     return false;
 }
 
@@ -732,7 +790,7 @@ void CSimRun::ReceiveJob(CSimElement* element, SimJobRecord& job, int32_t index,
         processReceives(static_cast<CSimProcess*>(element), job, index, kind);
         return;
     }
-    SimQueueRecord visit;
+    SimQueueRecord visit{kSimRecordUnread};
     if (!findVisit(element, job.get(job_rec::familyRoot), visit, false)) {
         if (records.Faulted()) return;
         records.OpenVisit(ids.IdOf(element), job, visit);
@@ -754,7 +812,7 @@ void CSimRun::ReceiveJob(CSimElement* element, SimJobRecord& job, int32_t index,
 }
 
 void CSimRun::finalTaskReceives(CSimElement* element, SimJobRecord& job, int32_t index, uint8_t kind) {
-    SimQueueRecord visit;
+    SimQueueRecord visit{kSimRecordUnread};
     if (!findVisit(element, job.get(job_rec::familyRoot), visit, false) &&
         !findVisit(element, job.get(job_rec::familyRoot), visit, true)) {
         if (records.Faulted()) return;
@@ -920,8 +978,7 @@ void CSimRun::sampleQueue(CSimElement* e) {
     // An empty queue adds nothing however long it stood: its span is not measured.
     if (length != e->lastQueueLength && e->lastQueueLength != 0) {
         CSimCalendar* c = calendarOf(e);
-        const double seconds = c ? static_cast<double>(c->WorkingSecondsBetween(clock, e->lastSampleTime))
-                                 : static_cast<double>(SecondsBetween(clock, e->lastSampleTime));
+        const double seconds = static_cast<double>(secondsSince(c, e->lastSampleTime));
         const double product = seconds * e->lastQueueLength;
         if (product != 0) {
             const int32_t old = e->queueSamples++;
@@ -941,9 +998,7 @@ void CSimRun::changeState(CSimElement* e, SimQueueRecord& visit, uint8_t request
     if (requested == from || requested == 1) return;
     CSimCalendar* c = calendarOf(e);
     auto elapsed = [&](CSimCalendar* cal) {
-        SimTime stamp = visit.time(queue_rec::stamp);
-        return cal ? static_cast<float>(cal->WorkingSecondsBetween(clock, stamp))
-                   : static_cast<float>(SecondsBetween(clock, stamp));
+        return static_cast<float>(secondsSince(cal, visit.time(queue_rec::stamp)));
     };
     auto add = [&visit](records::FloatField f, float v) { visit.set(f, visit.get(f) + v); };
     uint8_t to = requested;
@@ -1096,7 +1151,7 @@ bool CSimRun::startAttempt(CSimElement* e, SimQueueRecord& visit) {
 
 void CSimRun::tryService(CSimElement* e, SimQueueRecord& visit) {
     CSimCalendar* c = calendarOf(e);
-    if (c) {
+    if (c && !c->EveryMomentWorks()) {  // else the next working moment is the clock
         SimTime next;
         c->NextWorkingMoment(clock, next);
         if (SecondsBetween(next, clock) != 0) {
@@ -1117,8 +1172,7 @@ void CSimRun::tryService(CSimElement* e, SimQueueRecord& visit) {
             return;
         }
         if (e->durationFactor > 1) d.amount *= e->durationFactor;
-        const SimTime end = c ? c->AddWorkingTime(clock, d) : clock;
-        InsertEvent(e, end, &visit, sim_event::EndOfService, 0);
+        InsertEventAt(e, c ? c->AddWorkingTimeAt(now(), d) : now().seconds, &visit, sim_event::EndOfService, 0);
     }
     changeState(e, visit, 0);
 }
@@ -1127,7 +1181,7 @@ void CSimRun::endService(CSimElement* e, SimQueueRecord& visit) {
     if (visit.get(queue_rec::state) != 0) return;
     if (elementDuration(e).amount != 0) releaseAll(e, visit, true);
     changeState(e, visit, 6);
-    SimJobRecord job;
+    SimJobRecord job{kSimRecordUnread};
     if (records.ReadJob(visit.get(queue_rec::job), job) != 0) return;
     records.WriteQueue(visit, false);  // the successors may read it through the job's visits
     PassJobOn(e, job, 6);
@@ -1135,7 +1189,7 @@ void CSimRun::endService(CSimElement* e, SimQueueRecord& visit) {
     if (e->concurrencyLimit != 0) {
         const int32_t own = visit.get(queue_rec::recordNumber);
         for (int32_t n = e->enteredHead; n >= 0;) {
-            SimQueueRecord other;
+            SimQueueRecord other{kSimRecordUnread};
             if (records.ReadQueue(n, other) != 0) break;
             const int32_t next = other.get(queue_rec::nextAtElement);
             if (n != own && other.get(queue_rec::state) == 2) {
@@ -1209,7 +1263,7 @@ int32_t CSimRun::makeDemands(CSimElement* e, SimQueueRecord& visit) {
     return made;
 }
 
-bool CSimRun::canServe(const SimActivityResourceRecord& d) {
+bool CSimRun::canServe(const records::RecordView& d) {
     const uint8_t state = d.get(demand_rec::state);
     if (state == 'K' || state == 'C') return true;
     auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
@@ -1222,7 +1276,14 @@ int32_t CSimRun::acquire(CSimElement* e, SimQueueRecord& visit) {
     // Resources outside their own working time.
     SimTime at = clock;
     SimRequirement* mover = nullptr;
-    for (bool again = true; again;) {
+    // Only a requirement on a calendar of its own can move the start: without one the demands are
+    // not read for it.
+    bool ownCalendars = false;
+    for (SimRequirement* q : e->requirements) {
+        CSimCalendar* c = calendarOf(q);
+        ownCalendars |= c && c != own;
+    }
+    for (bool again = ownCalendars; again;) {
         again = false;
         for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
             SimActivityResourceRecord d;
@@ -1250,8 +1311,9 @@ int32_t CSimRun::acquire(CSimElement* e, SimQueueRecord& visit) {
         return 2;
     }
     for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
-        SimActivityResourceRecord d;
-        if (records.ReadDemand(n, d) != 0) return 1;
+        bool read = false;
+        const records::RecordView d = records.PeekDemand(n, read);
+        if (!read) return 1;
         if (!canServe(d)) {
             changeState(e, visit, 4);
             return 1;
@@ -1276,9 +1338,8 @@ int32_t CSimRun::acquire(CSimElement* e, SimQueueRecord& visit) {
 void CSimRun::accrueEntry(SimAvailability* p) {
     CSimCalendar* c = p->resource ? p->resource->calendar : runCalendar;
     if (!c) c = runCalendar;
-    if (SecondsBetween(clock, p->lastAccrual) < 1) return;
-    const double seconds = c ? static_cast<double>(c->WorkingSecondsBetween(clock, p->lastAccrual))
-                             : static_cast<double>(SecondsBetween(clock, p->lastAccrual));
+    if (now().seconds - secondsOf(p->lastAccrual) < 1) return;
+    const double seconds = static_cast<double>(secondsSince(c, p->lastAccrual));
     p->idleUnitSeconds += static_cast<float>((p->capacity - p->inUse) * seconds);
     p->busyUnitSeconds += static_cast<float>(p->inUse * seconds);
     p->lastAccrual = clock;
@@ -1292,8 +1353,7 @@ bool CSimRun::take(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRec
     if (p->capacity - p->inUse < q->units) return false;
     CSimCalendar* c = calendarOf(e);
     const SimTime stamp = d.time(demand_rec::stamp);
-    p->waitSeconds += c ? static_cast<float>(c->WorkingSecondsBetween(clock, stamp))
-                        : static_cast<float>(SecondsBetween(clock, stamp));
+    p->waitSeconds += static_cast<float>(secondsSince(c, stamp));
     accrueEntry(p);
     p->inUse += q->units;
     d.set(demand_rec::state, uint8_t{'K'});
@@ -1320,7 +1380,7 @@ void CSimRun::accrueDemand(SimQueueRecord& visit, SimActivityResourceRecord& d) 
     if (!q || d.get(demand_rec::state) != 'K') return;
     CSimCalendar* c = calendarOf(q);
     const SimTime stamp = d.time(demand_rec::stamp);
-    const int64_t seconds = c ? c->WorkingSecondsBetween(clock, stamp) : SecondsBetween(clock, stamp);
+    const int64_t seconds = secondsSince(c, stamp);
     if (seconds <= 0) return;
     d.set(demand_rec::workDone, d.get(demand_rec::workDone) + static_cast<int32_t>(seconds));
     if (q->availability && q->availability->resource) {
@@ -1350,19 +1410,23 @@ void CSimRun::release(CSimElement* e, SimQueueRecord& visit, SimActivityResource
 
 bool CSimRun::scheduleNext(CSimElement* e, SimQueueRecord& visit) {
     CSimCalendar* own = calendarOf(e);
-    SimTime end = clock;
-    int64_t best = own ? own->SecondsLeftInPeriod(clock, end) : 0;
+    int64_t end = now().seconds;
+    int64_t best = own ? own->SecondsLeftInPeriodAt(now(), end) : 0;
     if (best <= 0) best = INT64_MAX;
     int32_t type = sim_event::ElementPeriodEnded;
     void* target = e;
-    SimTime at = end;
+    int64_t at = end;
+    // A demand's end is found only if it is the event: most visits have one calendar.
+    CSimCalendar* atCalendar = nullptr;
+    int32_t atRemaining = 0;
     bool otherCalendar = false;
     bool open = false;
     int32_t least = INT32_MAX;
     SimRequirement* leastRequirement = nullptr;
     for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
-        SimActivityResourceRecord d;
-        if (records.ReadDemand(n, d) != 0) return false;
+        bool read = false;
+        const records::RecordView d = records.PeekDemand(n, read);  // nothing is written in this loop
+        if (!read) return false;
         n = d.get(demand_rec::nextOfVisit);
         if (d.get(demand_rec::state) == 'C') continue;
         open = true;
@@ -1377,33 +1441,36 @@ bool CSimRun::scheduleNext(CSimElement* e, SimQueueRecord& visit) {
             best = remaining;
             type = sim_event::DemandWorkDone;
             target = q;
-            at = c->AddWorkingTime(clock, {static_cast<float>(remaining), 4});
+            atCalendar = c;
+            atRemaining = remaining;
         }
         if (c && c != own) {
             otherCalendar = true;
-            SimTime resourceEnd = clock;
-            const int32_t left = c->SecondsLeftInPeriod(clock, resourceEnd);
+            int64_t resourceEnd = now().seconds;
+            const int32_t left = c->SecondsLeftInPeriodAt(now(), resourceEnd);
             if (left > 0 && left < best) {
                 best = left;
                 type = sim_event::ResourcePeriodEnded;
                 target = q;
                 at = resourceEnd;
+                atCalendar = nullptr;
             }
         }
     }
     if (!open) return false;
+    if (otherCalendar && atCalendar) at = atCalendar->AddWorkingTimeAt(now(), {static_cast<float>(atRemaining), 4});
     if (!otherCalendar) {
         if (least > 0) {
             type = sim_event::DemandWorkDone;
             target = leastRequirement;
-            at = own ? own->AddWorkingTime(clock, {static_cast<float>(least), 4}) : clock;
+            at = own ? own->AddWorkingTimeAt(now(), {static_cast<float>(least), 4}) : now().seconds;
         } else {
             type = sim_event::EndOfService;
             target = e;
-            at = clock;
+            at = now().seconds;
         }
     }
-    InsertEvent(target, at, &visit, type, 0);
+    InsertEventAt(target, at, &visit, type, 0);
     return true;
 }
 
@@ -1432,8 +1499,9 @@ void CSimRun::demandsWorked(CSimElement* e, SimQueueRecord& visit, int32_t code,
     }
     // Collected demands leave the visit.
     for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
-        SimActivityResourceRecord d;
-        if (records.ReadDemand(n, d) != 0) return;
+        bool read = false;
+        const records::RecordView d = records.PeekDemand(n, read);
+        if (!read) return;
         const int32_t next = d.get(demand_rec::nextOfVisit);
         if (d.get(demand_rec::state) == 'C') records.DeleteDemand(visit, n);
         n = next;
@@ -1484,7 +1552,7 @@ void CSimRun::resourceFreed(SimAvailability* p) {
         auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
         bool succeeded = false;
         if (d.get(demand_rec::state) == 'W' && q && q->units <= free) {
-            SimQueueRecord visit;
+            SimQueueRecord visit{kSimRecordUnread};
             if (records.ReadQueue(d.get(demand_rec::queueRecord), visit) != 0) return;
             const uint8_t state = visit.get(queue_rec::state);
             CSimElement* e = elementOf(visit.get(queue_rec::element));

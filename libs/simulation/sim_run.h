@@ -80,6 +80,8 @@ public:
 
     // Scheduling, used by every part of the run.
     int32_t InsertEvent(void* target, const SimTime& time, SimQueueRecord* visit, int32_t type, int32_t record);
+    // The same at a time given as seconds since 1970.
+    int32_t InsertEventAt(void* target, int64_t seconds, SimQueueRecord* visit, int32_t type, int32_t record);
     void AddDeferredEvent(void* target, SimQueueRecord* visit, int32_t code, int32_t record = -1);
     void RunDeferredEvents();
 
@@ -111,6 +113,8 @@ public:
     int32_t titleJobs = 0;  // the completed-job count the title shows
     SimTime titleClock{};    // the clock the title's text up to the count was made for
     size_t titleCountAt = 0;  // where the count starts in the title (0: no text made yet)
+    size_t titleTimeAt = 0;   // where the time of day starts in a title showing the timestamp (0: none)
+    size_t titleLength = 0;   // where the title's text ends
     bool ended = false;
     bool faultShown = false;
     // Arrival state.
@@ -157,6 +161,23 @@ private:
     void RecordFault(const char* text, const char* caption) override;
 
     CSimElement* elementOf(int32_t id) const;
+    // The clock as a moment, made again whenever the clock's fields changed (the tests set them).
+    const SimMoment& now() {
+        if (!clockKnown_ || clock.second != clockKey_.second || clock.minute != clockKey_.minute ||
+            clock.hour != clockKey_.hour || clock.day != clockKey_.day || clock.month != clockKey_.month ||
+            clock.year != clockKey_.year || clockGeneration_ != SimZoneGeneration())
+            knowClock();
+        return clockMoment_;
+    }
+    void knowClock();
+    // Working seconds (plain seconds without a calendar) from the time to the clock.
+    int64_t secondsSince(CSimCalendar* c, const SimTime& from);
+    // NormaliseSimTime's seconds of the time (a copy).
+    int64_t secondsOf(const SimTime& t);
+    SimMoment clockMoment_{};
+    SimTime clockKey_{};
+    uint32_t clockGeneration_ = 0;
+    bool clockKnown_ = false;
     // The connectors as the run's copies give them (see CSimElement::runOutgoing), else as the
     // diagram's lists do.
     CSimLink* outgoingLink(CSimElement* element, int32_t i);
@@ -216,7 +237,7 @@ private:
     // Resources.
     int32_t makeDemands(CSimElement* element, SimQueueRecord& visit);
     int32_t acquire(CSimElement* element, SimQueueRecord& visit);
-    bool canServe(const SimActivityResourceRecord& demand);
+    bool canServe(const records::RecordView& demand);
     bool take(CSimElement* element, SimQueueRecord& visit, SimActivityResourceRecord& demand);
     void release(CSimElement* element, SimQueueRecord& visit, SimActivityResourceRecord& demand);
     void accrueEntry(SimAvailability* entry);

@@ -8,6 +8,7 @@
 #include "libs/simulation/sim_time.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -169,17 +170,31 @@ LocalFields LocalAt(int64_t seconds) {
     const int64_t wall = seconds + s.offset;
     const int64_t days = FloorDivide(wall, kSecondsPerDay);
     const int64_t inDay = wall - days * kSecondsPerDay;
-    int64_t year = 0;
-    int month = 0, day = 0;
-    CivilFromDays(days, year, month, day);
-    local.tm.tm_sec = static_cast<int>(inDay % 60);
-    local.tm.tm_min = static_cast<int>(inDay / 60 % 60);
-    local.tm.tm_hour = static_cast<int>(inDay / 3600);
-    local.tm.tm_mday = day;
-    local.tm.tm_mon = month - 1;
-    local.tm.tm_year = static_cast<int>(year - 1900);
-    local.tm.tm_wday = static_cast<int>(FloorDivide(days + 4, 7) * -7 + days + 4);  // 1 January 1970 was a Thursday
-    local.tm.tm_yday = kMonthStartDays[IsLeapYear(year - 1900) ? 1 : 0][month - 1] + day - 1;
+    // The date of the last day asked for is kept: a run asks for many times of one day in turn.
+    static struct {
+        int64_t days = INT64_MIN;
+        int year = 0, month = 0, day = 0, weekday = 0, yearDay = 0;
+    } lastDay;
+    if (days != lastDay.days) {
+        int64_t year = 0;
+        int month = 0, day = 0;
+        CivilFromDays(days, year, month, day);
+        lastDay.days = days;
+        lastDay.year = static_cast<int>(year - 1900);
+        lastDay.month = month - 1;
+        lastDay.day = day;
+        lastDay.weekday = static_cast<int>(FloorDivide(days + 4, 7) * -7 + days + 4);  // 1 January 1970 was a Thursday
+        lastDay.yearDay = kMonthStartDays[IsLeapYear(year - 1900) ? 1 : 0][month - 1] + day - 1;
+    }
+    const int32_t inDaySeconds = static_cast<int32_t>(inDay);
+    local.tm.tm_sec = inDaySeconds % 60;
+    local.tm.tm_min = inDaySeconds / 60 % 60;
+    local.tm.tm_hour = inDaySeconds / 3600;
+    local.tm.tm_mday = lastDay.day;
+    local.tm.tm_mon = lastDay.month;
+    local.tm.tm_year = lastDay.year;
+    local.tm.tm_wday = lastDay.weekday;
+    local.tm.tm_yday = lastDay.yearDay;
     local.tm.tm_isdst = s.daylight;
     local.ok = true;
     return local;
@@ -242,17 +257,47 @@ constexpr int64_t kStretchMargin = 2 * kSecondsPerDay;
 // A request whose fields are in range and whose instant lies well inside the zone's current
 // stretch: its fields stay, the day of week and year and the daylight flag follow by arithmetic.
 // Most times a run normalises are of this kind (its clock, the stamps of its records).
-bool NormaliseInsideStretch(SimTime& time, int64_t& seconds) {
+// The day since 1970 and the day of the year of fields that are all in range; false when one is not.
+bool DaysOfInRangeFields(const SimTime& time, int64_t& days, int32_t& yearDay) {
     if (static_cast<uint32_t>(time.second) > 59 || static_cast<uint32_t>(time.minute) > 59 ||
         static_cast<uint32_t>(time.hour) > 23 || static_cast<uint32_t>(time.month) > 11 || time.day < 1)
         return false;
-    const int leap = IsLeapYear(time.year) ? 1 : 0;
-    if (time.day > kMonthDays[leap][time.month]) return false;
+    // The month asked for last is kept: a run's times lie in one month for long stretches.
+    static struct {
+        int32_t year = INT32_MIN, month = 0, length = 0, yearDayBefore = 0;
+        int64_t daysBefore = 0;
+    } last;
+    if (time.year != last.year || time.month != last.month) {
+        const int leap = IsLeapYear(time.year) ? 1 : 0;
+        last.length = kMonthDays[leap][time.month];
+        last.yearDayBefore = kMonthStartDays[leap][time.month];
+        last.daysBefore = DaysBeforeYear(time.year) + last.yearDayBefore;
+        last.year = time.year;
+        last.month = time.month;
+    }
+    if (time.day > last.length) return false;
+    yearDay = last.yearDayBefore + time.day - 1;
+    days = last.daysBefore + time.day - 1;
+    return true;
+}
+
+// The instant of a wall-clock reading (seconds since 1970 read as UTC) where it lies well inside
+// the zone's current stretch; false elsewhere.
+bool InsideStretch(int64_t wall, int64_t& seconds) {
     const ZoneStretch& s = Stretch();
-    const int32_t yearDay = kMonthStartDays[leap][time.month] + time.day - 1;
-    const int64_t days = DaysBeforeYear(time.year) + yearDay;
-    const int64_t t = days * kSecondsPerDay + time.hour * 3600 + time.minute * 60 + time.second - s.offset;
+    const int64_t t = wall - s.offset;
     if (t < s.from + kStretchMargin || t >= s.to - kStretchMargin) return false;
+    seconds = t;
+    return true;
+}
+
+bool NormaliseInsideStretch(SimTime& time, int64_t& seconds) {
+    int64_t days = 0;
+    int32_t yearDay = 0;
+    if (!DaysOfInRangeFields(time, days, yearDay)) return false;
+    const ZoneStretch& s = Stretch();
+    int64_t t = 0;
+    if (!InsideStretch(days * kSecondsPerDay + time.hour * 3600 + time.minute * 60 + time.second, t)) return false;
     time.weekday = static_cast<int32_t>(FloorDivide(days + 4, 7) * -7 + days + 4);  // 1 January 1970 was a Thursday
     time.yearDay = yearDay;
     time.daylight = s.daylight;
@@ -365,6 +410,40 @@ int64_t NormaliseUncached(SimTime& time) {
 }
 }  // namespace
 
+bool SimSecondsAfterInStretch(const SimTime& time, int64_t seconds, int64_t& out) {
+    // The moved fields read as UTC are the time's read so, plus the seconds: inside the stretch, far
+    // from a change of the zone, that reading names one instant, the one the normaliser finds.
+    int64_t days = 0;
+    int32_t yearDay = 0;
+    return seconds >= 0 && DaysOfInRangeFields(time, days, yearDay) &&
+           InsideStretch(days * kSecondsPerDay + time.hour * 3600 + time.minute * 60 + time.second + seconds, out);
+}
+
+bool SimSecondsInStretch(const SimTime& time, int64_t& seconds, int64_t& wall) {
+    int64_t days = 0;
+    int32_t yearDay = 0;
+    if (!DaysOfInRangeFields(time, days, yearDay)) return false;
+    const int64_t reading = days * kSecondsPerDay + time.hour * 3600 + time.minute * 60 + time.second;
+    if (!InsideStretch(reading, seconds)) return false;
+    wall = reading;
+    return true;
+}
+
+int64_t SimSecondsAfter(const SimTime& time, int64_t seconds) {
+    if (int64_t t = 0; SimSecondsAfterInStretch(time, seconds, t)) return t;
+    SimTime moved = time;
+    AddSecondsToTime(moved, seconds);
+    return NormaliseSimTime(moved);
+}
+
+SimMoment SimMomentOf(SimTime time) {
+    SimMoment m;
+    m.seconds = NormaliseSimTime(time);
+    m.time = time;
+    m.wall = SimWallSeconds(time);
+    return m;
+}
+
 int64_t SimWallSeconds(const SimTime& time) {
     return SecondsAsUtc(time.year, time.yearDay, time.hour, time.minute, time.second);
 }
@@ -453,7 +532,10 @@ SimTime SimNeverTime() {
 
 bool IsSimNever(const SimTime& time) { return time.year >= kNeverYear; }
 
+uint32_t g_simZoneGeneration = 0;
+
 void ResetSimTimeGuess() {
+    ++g_simZoneGeneration;
     OffsetGuess() = 0;
     Stretch() = ZoneStretch{};
     Remembered() = NormalisedMemory{};

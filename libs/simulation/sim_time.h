@@ -32,6 +32,27 @@ int64_t SimWallSeconds(const SimTime& time);
 SimTime SimTimeFromSeconds(int64_t seconds);
 // Seconds from b to a, both normalised (copies).
 int64_t SecondsBetween(SimTime a, SimTime b);
+// What NormaliseSimTime answers for the time's fields moved on by AddSecondsToTime(seconds), found
+// by arithmetic where the zone keeps one offset well around the answer (every event of a run asks
+// this of its clock), else by moving the fields and normalising them.
+int64_t SimSecondsAfter(const SimTime& time, int64_t seconds);
+// Its arithmetic alone: false, `out` untouched, where the zone may change near the answer.
+bool SimSecondsAfterInStretch(const SimTime& time, int64_t seconds, int64_t& out);
+
+// NormaliseSimTime's seconds of a time and SimWallSeconds of the time it normalises to, without
+// touching the time: by arithmetic where its fields are all in range and its instant lies well
+// inside the zone's stretch, else false (the outputs untouched).
+bool SimSecondsInStretch(const SimTime& time, int64_t& seconds, int64_t& wall);
+
+// A normalised time with what a run asks of it again and again: its seconds since 1970 and its
+// wall-clock reading (SimWallSeconds).
+struct SimMoment {
+    SimTime time;
+    int64_t seconds = 0;
+    int64_t wall = 0;
+};
+// The moment of a time's fields (normalised).
+SimMoment SimMomentOf(SimTime time);
 // Adds the seconds field by field with one carry each (second, minute, hour, then whole days into
 // the day of the month); the result is not normalised.
 void AddSecondsToTime(SimTime& time, int64_t seconds);
@@ -47,3 +68,7 @@ bool IsSimNever(const SimTime& time);
 // The offset guess starts again at 0 and the zone is asked afresh (after TZ changed; tests compare
 // with the runtime's conversion in step).
 void ResetSimTimeGuess();
+// Counts the resets above: seconds kept for a time are stale once it moved on. Read at every
+// event, so a plain counter rather than a call.
+extern uint32_t g_simZoneGeneration;
+inline uint32_t SimZoneGeneration() { return g_simZoneGeneration; }

@@ -12,6 +12,14 @@
 
 class SimWorkFile {
 public:
+    // A copy of a record's bytes through the library's copy: inlined with a known size, the
+    // compiler's own block move for a few hundred bytes is the slower one.
+    static void CopyBytes(void* to, const void* from, size_t bytes) {
+#if defined(__GNUC__)
+        asm("" : "+r"(bytes));
+#endif
+        std::memcpy(to, from, bytes);
+    }
     SimWorkFile() = default;
     ~SimWorkFile();
     SimWorkFile(const SimWorkFile&) = delete;
@@ -25,7 +33,7 @@ public:
         if (failed_ || !map_ || slot < 0 || bytes > slotBytes_) return 1;
         const size_t at = static_cast<size_t>(slot) * slotBytes_;
         if (at + bytes > dataBytes_) return 1;
-        std::memcpy(out, map_ + at, bytes);
+        CopyBytes(out, map_ + at, bytes);
         return 0;
     }
     // Writes the first `bytes` of slot n, growing the file; the bytes written (0 on failure).
@@ -36,7 +44,7 @@ public:
             failed_ = true;
             return 0;
         }
-        std::memcpy(map_ + at, in, bytes);
+        CopyBytes(map_ + at, in, bytes);
         if (at + bytes > dataBytes_) dataBytes_ = at + bytes;
         return bytes;
     }

@@ -306,6 +306,82 @@ TEST_F(SimCalendarTest, AnAllDayCalendar_AnswersAsItsPeriodsWouldAcrossTheZoneCh
     }
 }
 
+// A run asks with its clock as a moment (the normalised time with its seconds): the answers are the
+// time-valued ones normalised, for every kind of calendar, in both zones, over the changes.
+TEST_F(SimCalendarTest, AMomentsAnswersAreTheTimeAnswersNormalised) {
+    auto whole = CSimCalendar::BuiltIn();
+    for (int d = 0; d < 7; ++d) {
+        whole->days[d] = SimCalendarDay{};
+        whole->days[d].letter = 'W';
+        whole->days[d].periods[0] = WorkPeriod{0, 0, 0, 24, 0, 0};
+    }
+    auto office = Office();
+    auto ignoring = Office();
+    ignoring->ignoreCalendar = 1;
+    for (const char* zone : {"UTC", "Europe/Berlin"}) {
+        pin(zone);
+        for (CSimCalendar* calendar : {whole.get(), office.get(), ignoring.get()}) {
+            for (bool kept : {false, true}) {
+                if (kept) calendar->KeepShape();
+                for (const SimTime& around : {At(2024, 3, 28), At(2024, 10, 24), At(2024, 12, 30, 20)}) {
+                    for (int hours = 0; hours < 6 * 24; hours += 7) {
+                        SimTime start = around;
+                        start.hour += hours;
+                        start.minute = 59;
+                        start.second = hours % 60;
+                        NormaliseSimTime(start);
+                        const SimMoment moment = SimMomentOf(start);
+                        SimTime copy = start;
+                        ASSERT_EQ(moment.seconds, NormaliseSimTime(copy));
+                        for (int32_t span : {0, 1, 59, 1800, 5 * 3600, 2 * 86400 + 7}) {
+                            const SimDuration d{static_cast<float>(span), 4};
+                            SimTime end = calendar->AddWorkingTime(start, d);
+                            ASSERT_EQ(calendar->AddWorkingTimeAt(moment, d), NormaliseSimTime(end)) << Text(start) << " + " << span;
+                            SimTime moved = start;
+                            AddSecondsToTime(moved, span);
+                            SimTime movedCopy = moved;
+                            ASSERT_EQ(SimSecondsAfter(start, span), NormaliseSimTime(movedCopy)) << Text(start) << " + " << span;
+                            // Working seconds to the moment from times before, at and after it.
+                            SimTime earlier = start;
+                            earlier.second -= span;
+                            for (const SimTime& from : {earlier, start, moved}) {
+                                ASSERT_EQ(calendar->WorkingSecondsSince(moment, from),
+                                          calendar->WorkingSecondsBetween(start, from))
+                                    << Text(from) << " to " << Text(start);
+                            }
+                        }
+                        SimTime end = start;
+                        int64_t endSeconds = -1;
+                        ASSERT_EQ(calendar->SecondsLeftInPeriodAt(moment, endSeconds), calendar->SecondsLeftInPeriod(start, end))
+                            << Text(start);
+                        ASSERT_EQ(endSeconds, NormaliseSimTime(end)) << Text(start);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// 02:22:25 comes twice on 29 October 2023 in Berlin: the moment's own instant decides how long
+// ago 01:45:23 was, not its fields.
+TEST_F(SimCalendarTest, AnAllDayCalendarCountsFromTheMomentsOwnInstantInTheRepeatedHour) {
+    pin("Europe/Berlin");
+    auto whole = CSimCalendar::BuiltIn();
+    for (int d = 0; d < 7; ++d) {
+        whole->days[d] = SimCalendarDay{};
+        whole->days[d].letter = 'W';
+        whole->days[d].periods[0] = WorkPeriod{0, 0, 0, 24, 0, 0};
+    }
+    whole->KeepShape();
+    const int64_t firstPass = 1698538945;  // 2023-10-29 00:22:25 UTC, 02:22:25 summer time
+    for (const auto& c : {std::pair<int64_t, int64_t>{firstPass, 2222}, {firstPass + 3600, 5822}}) {
+        const SimTime fields = SimTimeFromSeconds(c.first);
+        ASSERT_EQ(Text(fields), "2023/10/29 02:22:25");
+        const SimMoment moment{fields, c.first, SimWallSeconds(fields)};
+        EXPECT_EQ(whole->WorkingSecondsSince(moment, At(2023, 10, 29, 1, 45, 23)), c.second);
+    }
+}
+
 TEST_F(SimCalendarTest, MovesToWorkingTime_AndTheSecondsLeftInAPeriod) {
     auto calendar = Office();
     const struct {

@@ -241,6 +241,35 @@ TEST_F(SimRunTest, EventsOfOneSecondAreOneInstantWithOneTitle) {
     EXPECT_EQ(run_->stepCounter, 1);
 }
 
+TEST_F(SimRunTest, EachInstantsTitleShowsItsOwnDateTimeAndCountAcrossDaysAndYears) {
+    chain({task(10, "Check")});
+    setI32(49, 0);
+    start(At(2026, 12, 14, 9));
+    // The count as the run's completions leave it before each instant.
+    const struct {
+        SimTime at;
+        int32_t completed;
+        const char* shown;
+    } instants[] = {
+        {At(2026, 12, 14, 9, 30), 0, "2026/12/14 09:30:00 Jobs Completed: 0"},
+        {At(2026, 12, 14, 9, 30, 1), 8, "2026/12/14 09:30:01 Jobs Completed: 8"},
+        {At(2026, 12, 14, 9, 30, 2), 9, "2026/12/14 09:30:02 Jobs Completed: 9"},
+        {At(2026, 12, 14, 23, 59, 59), 10, "2026/12/14 23:59:59 Jobs Completed: 10"},
+        {At(2026, 12, 15, 0, 0, 0), 11, "2026/12/15 00:00:00 Jobs Completed: 11"},
+        {At(2026, 12, 15, 0, 0, 1), 99, "2026/12/15 00:00:01 Jobs Completed: 99"},
+        {At(2026, 12, 15, 0, 0, 2), 100, "2026/12/15 00:00:02 Jobs Completed: 100"},
+        {At(2026, 12, 31, 23, 59, 59), 109, "2026/12/31 23:59:59 Jobs Completed: 109"},
+        {At(2027, 1, 1, 0, 0, 0), 110, "2027/01/01 00:00:00 Jobs Completed: 110"},
+        {At(2027, 1, 1, 17, 5, 9), 7, "2027/01/01 17:05:09 Jobs Completed: 7"},
+    };
+    for (const auto& i : instants) run_->InsertEvent(nullptr, i.at, nullptr, 77, 0);
+    for (const auto& i : instants) {
+        run_->jobsCompleted = i.completed;
+        ASSERT_FALSE(run_->MainStep());
+        EXPECT_EQ(std::string(run_->title), std::string("Process Simulation at ") + i.shown);
+    }
+}
+
 TEST_F(SimRunTest, TheTitleCountsEveryCompletedJobOfTheRun) {
     chain({task(10, "Check")});
     start(At(2026, 12, 14, 9));

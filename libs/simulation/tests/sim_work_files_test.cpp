@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -108,6 +110,74 @@ TEST_F(EventTreeTest, EqualTimesLeaveInInsertionOrderAcrossSplitsAndDrainToAnEmp
     EXPECT_EQ(EventNodeField(root, 4812), -1);
     EXPECT_EQ(tree.NodeCount(), 1);
     EXPECT_TRUE(tree.TakeEarliest(e, true));
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(EventTreeTest, MixedInsertsAndTakesLeaveInOrderAndTheFileShowsEveryNodeAsTheTreeDoes) {
+    // As a run uses the tree: events at or after the last one taken, many at equal times, inserts
+    // and takes interleaved while the tree grows to three levels and shrinks back to its root.
+    std::set<std::tuple<int32_t, int32_t, int32_t>> reference;  // time, stamp, record: in leaving order
+    uint32_t random = 12345;
+    auto next = [&random](uint32_t below) {
+        random = random * 1103515245u + 12345u;
+        return (random >> 8) % below;
+    };
+    int32_t now = 0, stamp = 0, record = 0;
+    auto fileShowsTree = [this]() {
+        ASSERT_EQ(tree.Sync(), 0);
+        const std::string file = FileBytes(folder.file("CS2TMW00001"));
+        std::vector<int32_t> todo{tree.Root()};
+        while (!todo.empty()) {
+            const int32_t n = todo.back();
+            todo.pop_back();
+            const SimEventNode node = Node(n);
+            const size_t at = static_cast<size_t>(n) * 4846;
+            ASSERT_LE(at + 4846, file.size());
+            const int32_t count = EventNodeField(node, 4800);
+            for (uint32_t field : {4800u, 4804u, 4808u, 4812u})
+                ASSERT_EQ(I32At(file, at + field), EventNodeField(node, field)) << n << " " << field;
+            ASSERT_EQ(file.compare(at, static_cast<size_t>(count) * 24, std::string(node.begin(), node.begin() + count * 24)), 0) << n;
+            if (EventNodeField(node, 4812) >= 0) {
+                for (int32_t i = 0; i < count; ++i) todo.push_back(LoadEventEntry(node, i).child);
+                todo.push_back(EventNodeField(node, 4812));
+            }
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        // Growing (more inserts than takes), then draining.
+        for (int32_t op = 0; op < 40000; ++op) {
+            const bool growing = op < 30000;
+            if (reference.empty() || next(100) < (growing ? 70u : 25u)) {
+                const int32_t time = now + static_cast<int32_t>(next(4) == 0 ? 0 : next(3000));
+                Insert(time, ++record);
+                reference.insert({time, ++stamp, record});
+            } else {
+                SimEventEntry peek, e;
+                ASSERT_FALSE(tree.TakeEarliest(peek, false));
+                ASSERT_FALSE(tree.TakeEarliest(e, true));
+                ASSERT_EQ(peek.stamp, e.stamp);
+                const auto [time, stampTaken, recordTaken] = *reference.begin();
+                ASSERT_EQ(e.time, time) << op;
+                ASSERT_EQ(e.stamp, stampTaken) << op;
+                ASSERT_EQ(e.record, recordTaken) << op;
+                now = e.time;
+                reference.erase(reference.begin());
+            }
+            ASSERT_EQ(tree.Pending(), static_cast<int32_t>(reference.size()));
+            if (op % 5000 == 4999) fileShowsTree();
+        }
+        if (round == 0) {
+            EXPECT_GT(tree.NodeCount(), 20);
+        }
+        SimEventEntry e;
+        while (!reference.empty()) {
+            ASSERT_FALSE(tree.TakeEarliest(e, true));
+            ASSERT_EQ(e.stamp, std::get<1>(*reference.begin()));
+            reference.erase(reference.begin());
+        }
+        fileShowsTree();
+        EXPECT_EQ(tree.NodeCount(), 1);
+    }
     EXPECT_TRUE(messages.texts.empty());
 }
 
