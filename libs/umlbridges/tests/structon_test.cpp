@@ -7,6 +7,7 @@
 #include "libs/umlbridges/struct_model.h"
 #include "libs/umlmodel/model_testing.h"
 #include "libs/umlmodel/umlmodel.h"
+#include "outside/mirrowtool/mirrow_model.h"
 #include "outside/mirrowtool/mirrowtool.h"
 #include "platform/testing/platform_test.h"
 #include "platform/win32/bytes.h"
@@ -468,6 +469,72 @@ TEST_F(StructonTest, ToolRoundTrip_BringsTheStructuresBack) {
     }
     EXPECT_EQ(entries["Order"], (std::vector<std::string>{"total[3]:Cost:10", "buyer:Customer:4"}));
     EXPECT_EQ(entries["Customer"], (std::vector<std::string>{"orders:Order:4"}));
+}
+
+// When the new tool model's root category holds a class diagram, each class made is shown on it
+// (412), each association made is shown (418), and the diagram is finished after the classes and
+// again after the associations (204). Without one, no call goes to a diagram.
+TEST_F(StructonTest, ToolExport_ShowsClassesAndAssociationsOnTheRootCategorysClassDiagram) {
+    for (const bool withDiagram : {false, true}) {
+        SCOPED_TRACE(withDiagram ? "with a class diagram" : "without a class diagram");
+        HoldOrdersAndCustomers();
+        ElementId diagram = 0;
+        mirrowtool::SetStartHook([&](const std::shared_ptr<ToolServer>& tool) {
+            tool_ = tool;
+            if (!withDiagram) return;
+            // The export asks the new model for its root category (417): give that category a
+            // class diagram before the call runs, as a tool whose new models hold one would.
+            ToolServer* server = tool.get();
+            tool->SetCallObserver([server, &diagram](const CallRecord& call) {
+                if (diagram != 0 || call.object != "Model" || call.dispid != 417) return;
+                const ElementId root = server->Object(server->FindByUid(call.uid), "rootCategory");
+                diagram = mirrowtool::NewNamed(*server, mirrowtool::kind::ClassDiagram, "Main");
+                server->List(root, "classDiagrams").push_back(diagram);
+            });
+        });
+        presenter_->answerFile(Path(withDiagram ? "shown.mdl" : "plain.mdl"), 1);
+        ASSERT_EQ(ExportStruct(host_), 0);
+        EXPECT_TRUE(BoxTexts().empty());
+        ASSERT_TRUE(tool_);
+
+        // An element as its kind and name; an association by the name of its first role, which
+        // the export gives the reference's name.
+        auto label = [&](ElementId element) {
+            const std::string kind = tool_->KindOf(element);
+            const ElementId named = kind == "Association" ? tool_->Object(element, "roleA") : element;
+            return kind + " " + tool_->Text(named, "name");
+        };
+        // The calls made on the diagram, each with the element it was given.
+        std::vector<std::string> diagramCalls;
+        for (const CallRecord& call : tool_->Calls()) {
+            EXPECT_EQ(call.result, S_OK) << call.object << " " << call.dispid;
+            if (call.object != "ClassDiagram") continue;
+            EXPECT_EQ(call.kind, DISPATCH_METHOD) << call.dispid;
+            std::string text = std::to_string(call.dispid);
+            for (const std::string& argument : call.arguments) {
+                const size_t space = argument.find(' ');
+                text += " " + (space == std::string::npos ? argument : label(tool_->FindByUid(argument.substr(space + 1))));
+            }
+            diagramCalls.push_back(text);
+        }
+        if (!withDiagram) {
+            EXPECT_TRUE(diagramCalls.empty());
+            tool_.reset();
+            presenter_->clear();
+            continue;
+        }
+        ASSERT_NE(diagram, 0);
+        EXPECT_EQ(diagramCalls, (std::vector<std::string>{"412 Class Order", "412 Class Customer", "204",
+                                                          "418 Association buyer", "418 Association orders", "204"}));
+
+        // What the diagram holds afterwards: both classes and both associations.
+        std::vector<std::string> shown;
+        for (ElementId element : mirrowtool::ShownOfKinds(*tool_, diagram, {"Class", "Association"}))
+            shown.push_back(label(element));
+        EXPECT_EQ(shown, (std::vector<std::string>{"Class Order", "Class Customer", "Association buyer",
+                                                   "Association orders"}));
+        tool_.reset();  // its observer refers to this round's diagram
+    }
 }
 
 TEST_F(StructonTest, ToolErrorMidway_IsShown_TheToolEndsUnsaved) {
