@@ -135,8 +135,7 @@ void StampOfMoment(Moment moment, char* out) {
 
 void StampWriter::write(Moment moment, char* out) {
     if (WriteStampWithoutDate(moment, out)) return;
-    static_assert(std::size(decltype(stamps_){}) == 512, "the hash below picks one of 512 stamps");
-    Stamp& stamp = stamps_[(static_cast<uint64_t>(moment) * 0x9E3779B97F4A7C15ull) >> 55];
+    Stamp& stamp = stamps_[(static_cast<uint64_t>(moment) * 0x9E3779B97F4A7C15ull) >> 51];  // one of 8192
     if (stamp.moment != moment) {
         const int64_t day = DayOfMoment(moment);
         Date& date = dates_[static_cast<uint64_t>(day) % std::size(dates_)];

@@ -40,8 +40,9 @@ private:
     };
     // By day number modulo their count: a run's times lie within some months, mostly.
     Date dates_[512];
-    // The times of a run fall on few distinct moments: most stamps are written again whole.
-    Stamp stamps_[512];
+    // The times of a run fall on few distinct moments, some thousands in a year of half hours: most
+    // stamps are written again whole.
+    std::vector<Stamp> stamps_ = std::vector<Stamp>(8192);
 };
 
 // The lines of the calendars one run meets, each built when first asked from the calendar record
