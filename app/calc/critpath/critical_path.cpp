@@ -177,6 +177,7 @@ struct PathGraph {
     };
     std::vector<LinkRecord> linkRecords;
     std::vector<uint8_t> recordCritical;  // each link record's link is critical
+    std::vector<int32_t> criticalFromSource;  // the places of the critical links with a source
     std::vector<uint8_t> recordFlags;  // each link record's critical flag, from the chain
     WorkingTimeLines lines{CriticalPathCalendar()};
     Moment runStart = kNoMoment;
@@ -541,12 +542,16 @@ void MarkZeroSlackChain(PathGraph& g) {
                         g.lines.sameWorkingMoment(node.line, late.start, late.startAt, early.start, early.startAt);
     }
     g.recordCritical.assign(g.linkRecords.size(), 0);
+    g.criticalFromSource.clear();
     for (int32_t group = 0; group <= count; ++group) {
         const bool fromSource = group < count;
         if (fromSource && !g.nodes[group].critical) continue;
         for (PathLink* link = g.out.begin(group); link != g.out.end(group); ++link) {
             link->critical = link->target >= 0 && g.nodes[link->target].critical && LinkBinds(g, *link, fromSource);
-            if (link->critical) g.recordCritical[g.out.recordOf[link - g.out.links.data()]] = 1;
+            if (!link->critical) continue;
+            const int32_t place = static_cast<int32_t>(link - g.out.links.data());
+            g.recordCritical[g.out.recordOf[place]] = 1;
+            if (fromSource) g.criticalFromSource.push_back(place);
         }
     }
     // Each record's flag is that of the first link of its key that has a target (records of one key
@@ -571,11 +576,9 @@ void MarkCriticalPath(const PathGraph& g) {
     const int32_t count = static_cast<int32_t>(g.nodes.size());
     // The critical links with a source; a critical element led to by none shows its first link.
     std::vector<uint8_t> reachedByCritical(count, 0);
-    for (int32_t place = 0; place < g.out.first[count]; ++place) {
-        const PathLink& link = g.out.links[place];
-        if (!link.critical) continue;
+    for (const int32_t place : g.criticalFromSource) {
         connectorKeys.insert(g.linkRecords[g.out.recordOf[place]].key);
-        reachedByCritical[link.target] = 1;
+        reachedByCritical[g.out.links[place].target] = 1;
     }
     for (int32_t n = 0; n < count; ++n) {
         if (!g.nodes[n].critical) continue;
