@@ -135,8 +135,7 @@ void StampOfMoment(Moment moment, char* out) {
 
 void StampWriter::write(Moment moment, char* out) {
     if (WriteStampWithoutDate(moment, out)) return;
-    static_assert(std::size(decltype(stamps_){}) == 512, "the hash below picks one of 512 stamps");
-    Stamp& stamp = stamps_[(static_cast<uint64_t>(moment) * 0x9E3779B97F4A7C15ull) >> 55];
+    Stamp& stamp = stamps_[(static_cast<uint64_t>(moment) * 0x9E3779B97F4A7C15ull) >> 51];  // one of 8192
     if (stamp.moment != moment) {
         const int64_t day = DayOfMoment(moment);
         Date& date = dates_[static_cast<uint64_t>(day) % std::size(dates_)];
@@ -295,6 +294,7 @@ struct WorkingTimeLines::Line {
         Moment at = kNoMoment;  // none taken yet
         int64_t key = 0;        // the seconds, doubled, and the direction
         Moment out = 0;
+        int64_t offset = 0;  // of out
     };
     std::vector<Step> steps;  // 4096, by a hash of start and key
     // A step is the moment's offset moved by the time and turned back into a moment: the offsets of
@@ -313,26 +313,25 @@ struct WorkingTimeLines::Line {
     std::vector<Reached> reached;  // 4096, by a hash of offset and direction
 
     // The moment `seconds` of working time from `at`: forward ending at a shift's end, backward at a
-    // shift's start; no time aligns forward (`latest`) or backward. False when the walk must answer.
-    bool move(Moment at, int64_t seconds, bool latest, Moment* out) {
-        if (steps.empty()) {
-            steps.resize(4096);
-            reached.resize(4096);
-        }
+    // shift's start; no time aligns forward (`latest`) or backward. *offset is that of `at`, or
+    // kUnknownOffset, and becomes the result's. False when the walk must answer.
+    bool move(Moment at, int64_t* offset, int64_t seconds, bool latest, Moment* out) {
+        const bool earliest = seconds > 0 || (seconds == 0 && !latest);
+        if (*offset != kUnknownOffset) return moveOffset(at, *offset + seconds, earliest, out, offset);
         const int64_t key = static_cast<int64_t>(static_cast<uint64_t>(seconds) << 1) | (latest ? 1 : 0);
         const uint64_t mix = static_cast<uint64_t>(at) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(key) * 0xC2B2AE3D27D4EB4Full;
         Step& step = steps[static_cast<size_t>(mix >> 52)];
         if (step.at == at && step.key == key) {
             *out = step.out;
+            *offset = step.offset;
             return true;
         }
-        if (!stepOnLine(at, seconds, latest, out)) return false;
-        step = Step{at, key, *out};
+        if (!stepOnLine(at, seconds, earliest, out, offset)) return false;
+        step = Step{at, key, *out, *offset};
         return true;
     }
     // The place of a moment, its day brought onto the line; null when the walk must answer.
     const Place* placeOf(Moment at) {
-        if (places.empty()) places.resize(4096);
         Place& place = places[static_cast<size_t>((static_cast<uint64_t>(at) * 0x9E3779B97F4A7C15ull) >> 52)];
         if (place.at == at) return &place;
         const int64_t day = DayOfMoment(at);
@@ -346,29 +345,49 @@ struct WorkingTimeLines::Line {
         }
         return &place;
     }
-    bool stepOnLine(Moment at, int64_t seconds, bool latest, Moment* out) {
-        const bool earliest = seconds > 0 || (seconds == 0 && !latest);
+    bool stepOnLine(Moment at, int64_t seconds, bool earliest, Moment* out, int64_t* offset) {
         const Place* found = placeOf(at);
         if (found == nullptr) return false;
         const Place& place = *found;
         // aligning: a moment inside a shift stays, as do a start forward and an end backward
         if (seconds == 0 && (earliest ? place.insideBackward : place.insideForward)) {
             *out = at;
+            *offset = place.offset;
             return true;
         }
-        const int64_t offset = place.offset + seconds;
-        const int64_t key = static_cast<int64_t>(static_cast<uint64_t>(offset) << 1) | (earliest ? 1 : 0);
-        Reached& end = reached[static_cast<size_t>((static_cast<uint64_t>(key) * 0xC2B2AE3D27D4EB4Full) >> 52)];
+        return moveOffset(at, place.offset + seconds, earliest, out, offset);
+    }
+    static int64_t reachedKey(int64_t offset, bool earliest) {
+        return static_cast<int64_t>(static_cast<uint64_t>(offset) << 1) | (earliest ? 1 : 0);
+    }
+    Reached& reachedSlot(int64_t key) {
+        return reached[static_cast<size_t>((static_cast<uint64_t>(key) * 0xC2B2AE3D27D4EB4Full) >> 52)];
+    }
+    // The moment found before for the offset, if any: most steps of a run end there.
+    bool reachedBefore(int64_t offset, bool earliest, Moment* out) {
+        const int64_t key = reachedKey(offset, earliest);
+        const Reached& end = reachedSlot(key);
+        if (end.key != key) return false;
+        *out = end.at;
+        return true;
+    }
+    // The earliest (else the latest) moment of the offset, sought from the day of `at`, a moment
+    // on the line. (Aligning a moment inside a shift gives the moment itself this way too.)
+    bool moveOffset(Moment at, int64_t offset, bool earliest, Moment* out, int64_t* outOffset) {
+        const int64_t key = reachedKey(offset, earliest);
+        Reached& end = reachedSlot(key);
         if (end.key == key) {
             *out = end.at;
+            *outOffset = offset;
             return true;
         }
         if (earliest ? !reachBefore(offset, true) || !reachAfter(offset, false)
                      : !reachBefore(offset, false) || !reachAfter(offset, true))
             return false;
-        const int64_t day = DayOfMoment(at);  // on the line: the line may have grown at its front
-        const size_t i = dayOfOffset(offset, static_cast<size_t>(day - firstDay), earliest);
+        const int64_t day = DayOfMoment(at) - firstDay;  // on the line: the line may have grown at its front
+        const size_t i = dayOfOffset(offset, day > 0 ? static_cast<size_t>(day) : 0, earliest);
         *out = earliest ? earliestAt(offset, i) : latestAt(offset, i);
+        *outOffset = offset;
         end = Reached{key, *out};
         return true;
     }
@@ -413,6 +432,9 @@ WorkingTimeLines::Line* WorkingTimeLines::findLine(int32_t calendar) {
     lines_.emplace_back(calendar, std::make_unique<Line>());
     std::unique_ptr<Line>& slot = lines_.back().second;
     slot->calendar = calendar;
+    slot->steps.resize(4096);
+    slot->places.resize(4096);
+    slot->reached.resize(4096);
     {
         Line& l = *slot;
         if (!dayRecords_) readDayRecords();
@@ -480,41 +502,80 @@ int64_t WorkingTimeLines::secondsOf(const Line* line, float value, uint8_t unit)
     return DurationTotalSeconds(value, unit, line->weekHours, line->dayHours);
 }
 
-Moment WorkingTimeLines::add(Line* l, Moment at, int64_t seconds, float value, uint8_t unit) {
-    if (at == kNoMoment || at == kLastMoment) return at;
+// A known offset belongs to a moment the line gave, never kNoMoment or kLastMoment.
+Moment WorkingTimeLines::add(Line* l, Moment at, int64_t* offset, int64_t seconds, float value, uint8_t unit) {
     Moment out = 0;
-    if (l->usable && l->move(at, seconds, true, &out)) return out;
-    loadWalk(l->calendar);
-    return ThroughStamps(at, [&](const char* in, char* stamp) { walk_.AddWorkingTime(in, value, unit, stamp); });
+    if (*offset != kUnknownOffset && l->usable && l->reachedBefore(*offset + seconds, seconds > 0, &out)) {
+        *offset += seconds;
+        return out;
+    }
+    return addOnLineOrWalk(l, at, offset, seconds, value, unit);
 }
 
-Moment WorkingTimeLines::subtract(Line* l, Moment at, int64_t seconds, float value, uint8_t unit) {
-    if (at == kNoMoment || at == kLastMoment) return at;
+Moment WorkingTimeLines::subtract(Line* l, Moment at, int64_t* offset, int64_t seconds, float value, uint8_t unit) {
     Moment out = 0;
-    if (l->usable && l->move(at, -seconds, false, &out)) return out;
-    loadWalk(l->calendar);
-    return ThroughStamps(at, [&](const char* in, char* stamp) { walk_.SubtractWorkingTime(in, value, unit, stamp); });
+    if (*offset != kUnknownOffset && l->usable && l->reachedBefore(*offset - seconds, seconds <= 0, &out)) {
+        *offset -= seconds;
+        return out;
+    }
+    return subtractOnLineOrWalk(l, at, offset, seconds, value, unit);
 }
 
-Moment WorkingTimeLines::applyScheduleRule(Line* l, Moment at, uint8_t ruleKind, const char* ruleText, int32_t direction) {
-    if (at == kNoMoment || at == kLastMoment) return at;
+Moment WorkingTimeLines::applyScheduleRule(Line* l, Moment at, int64_t* offset, uint8_t ruleKind, const char* ruleText,
+                                           int32_t direction) {
     const bool onlyAligns = direction != 0 || ruleKind < 1 || ruleKind > 4;
     Moment out = 0;
-    if (onlyAligns && l->usable && l->move(at, 0, direction == 0, &out)) return out;
-    loadWalk(l->calendar);
-    return ThroughStamps(at, [&](const char* in, char* stamp) {
-        std::memcpy(stamp, in, kStampBytes);
-        walk_.ApplyScheduleRule(stamp, ruleKind, ruleText, direction);
-    });
+    if (onlyAligns && *offset != kUnknownOffset && l->usable && l->reachedBefore(*offset, direction != 0, &out)) return out;
+    return ruleOnLineOrWalk(l, at, offset, ruleKind, ruleText, direction);
 }
 
-bool WorkingTimeLines::sameWorkingMoment(Line* l, Moment a, Moment b) {
+[[gnu::noinline]] Moment WorkingTimeLines::addOnLineOrWalk(Line* l, Moment at, int64_t* offset, int64_t seconds, float value, uint8_t unit) {
+    if (at != kNoMoment && at != kLastMoment) {
+        Moment out = 0;
+        if (l->usable && l->move(at, offset, seconds, true, &out)) return out;
+        loadWalk(l->calendar);
+        at = ThroughStamps(at, [&](const char* in, char* stamp) { walk_.AddWorkingTime(in, value, unit, stamp); });
+    }
+    *offset = kUnknownOffset;
+    return at;
+}
+
+[[gnu::noinline]] Moment WorkingTimeLines::subtractOnLineOrWalk(Line* l, Moment at, int64_t* offset, int64_t seconds, float value,
+                                              uint8_t unit) {
+    if (at != kNoMoment && at != kLastMoment) {
+        Moment out = 0;
+        if (l->usable && l->move(at, offset, -seconds, false, &out)) return out;
+        loadWalk(l->calendar);
+        at = ThroughStamps(at, [&](const char* in, char* stamp) { walk_.SubtractWorkingTime(in, value, unit, stamp); });
+    }
+    *offset = kUnknownOffset;
+    return at;
+}
+
+[[gnu::noinline]] Moment WorkingTimeLines::ruleOnLineOrWalk(Line* l, Moment at, int64_t* offset, uint8_t ruleKind, const char* ruleText,
+                                          int32_t direction) {
+    if (at != kNoMoment && at != kLastMoment) {
+        const bool onlyAligns = direction != 0 || ruleKind < 1 || ruleKind > 4;
+        Moment out = 0;
+        if (onlyAligns && l->usable && l->move(at, offset, 0, direction == 0, &out)) return out;
+        loadWalk(l->calendar);
+        at = ThroughStamps(at, [&](const char* in, char* stamp) {
+            std::memcpy(stamp, in, kStampBytes);
+            walk_.ApplyScheduleRule(stamp, ruleKind, ruleText, direction);
+        });
+    }
+    *offset = kUnknownOffset;
+    return at;
+}
+
+bool WorkingTimeLines::sameWorkingMoment(Line* l, Moment a, int64_t aOffset, Moment b, int64_t bOffset) {
     if (a == b) return true;
     if (a == kNoMoment || a == kLastMoment || b == kNoMoment || b == kLastMoment) return false;
     if (l->usable) {  // the places of moments a run meets again and again
-        const Line::Place* place = l->placeOf(a);
-        const int64_t offset = place != nullptr ? place->offset : 0;
-        if (place != nullptr && (place = l->placeOf(b)) != nullptr) return offset == place->offset;
+        const Line::Place* place = nullptr;
+        if (aOffset == kUnknownOffset && (place = l->placeOf(a)) != nullptr) aOffset = place->offset;
+        if (bOffset == kUnknownOffset && (place = l->placeOf(b)) != nullptr) bOffset = place->offset;
+        if (aOffset != kUnknownOffset && bOffset != kUnknownOffset) return aOffset == bOffset;
     }
     return add(l, a, 0, 0.0f, duration_unit::Hours) == add(l, b, 0, 0.0f, duration_unit::Hours);
 }

@@ -40,8 +40,9 @@ private:
     };
     // By day number modulo their count: a run's times lie within some months, mostly.
     Date dates_[512];
-    // The times of a run fall on few distinct moments: most stamps are written again whole.
-    Stamp stamps_[512];
+    // The times of a run fall on few distinct moments, some thousands in a year of half hours: most
+    // stamps are written again whole.
+    std::vector<Stamp> stamps_ = std::vector<Stamp>(8192);
 };
 
 // The lines of the calendars one run meets, each built when first asked from the calendar record
@@ -62,16 +63,39 @@ public:
     // A duration's whole seconds on the line's calendar (days and weeks of its whole hours).
     static int64_t secondsOf(const Line* line, float value, uint8_t unit);
 
+    // A moment's offset on a line is the working time before it, in seconds from where the line
+    // began; a step moves the offset and turns it back into a moment. A caller that keeps the
+    // offsets of the moments it got spares the line looking them up again.
+    static constexpr int64_t kUnknownOffset = INT64_MIN;
+
     // AddWorkingTime and SubtractWorkingTime of the walk: `seconds` the duration on the line's
     // calendar (secondsOf), value and unit what the walk is given where it must answer. kNoMoment
     // and kLastMoment come back unchanged.
-    Moment add(Line* line, Moment at, int64_t seconds, float value, uint8_t unit);
-    Moment subtract(Line* line, Moment at, int64_t seconds, float value, uint8_t unit);
+    Moment add(Line* line, Moment at, int64_t seconds, float value, uint8_t unit) {
+        int64_t offset = kUnknownOffset;
+        return add(line, at, &offset, seconds, value, unit);
+    }
+    Moment subtract(Line* line, Moment at, int64_t seconds, float value, uint8_t unit) {
+        int64_t offset = kUnknownOffset;
+        return subtract(line, at, &offset, seconds, value, unit);
+    }
     // ApplyScheduleRule of the walk (direction 0 forward with the rule, 1 backward).
-    Moment applyScheduleRule(Line* line, Moment at, uint8_t ruleKind, const char* ruleText, int32_t direction);
+    Moment applyScheduleRule(Line* line, Moment at, uint8_t ruleKind, const char* ruleText, int32_t direction) {
+        int64_t offset = kUnknownOffset;
+        return applyScheduleRule(line, at, &offset, ruleKind, ruleText, direction);
+    }
+    // The same with the offset of `at` on the line in *offset, or kUnknownOffset; *offset comes back
+    // as the result's offset, or kUnknownOffset where the walk answered.
+    Moment add(Line* line, Moment at, int64_t* offset, int64_t seconds, float value, uint8_t unit);
+    Moment subtract(Line* line, Moment at, int64_t* offset, int64_t seconds, float value, uint8_t unit);
+    Moment applyScheduleRule(Line* line, Moment at, int64_t* offset, uint8_t ruleKind, const char* ruleText,
+                             int32_t direction);
     // True when no working time of the calendar lies between the two moments (a shift's end and the
-    // next shift's start are one working moment).
-    bool sameWorkingMoment(Line* line, Moment a, Moment b);
+    // next shift's start are one working moment); with their offsets where known.
+    bool sameWorkingMoment(Line* line, Moment a, Moment b) {
+        return sameWorkingMoment(line, a, kUnknownOffset, b, kUnknownOffset);
+    }
+    bool sameWorkingMoment(Line* line, Moment a, int64_t aOffset, Moment b, int64_t bOffset);
 
     // The same by calendar key.
     Moment add(int32_t calendar, Moment at, float value, uint8_t unit) {
@@ -92,6 +116,11 @@ public:
 private:
     static bool usable(const Line* line);
     Line* findLine(int32_t calendar);
+    // The steps a known offset and a moment found for it before do not answer.
+    Moment addOnLineOrWalk(Line* line, Moment at, int64_t* offset, int64_t seconds, float value, uint8_t unit);
+    Moment subtractOnLineOrWalk(Line* line, Moment at, int64_t* offset, int64_t seconds, float value, uint8_t unit);
+    Moment ruleOnLineOrWalk(Line* line, Moment at, int64_t* offset, uint8_t ruleKind, const char* ruleText,
+                            int32_t direction);
     void loadWalk(int32_t calendar);
     void readDayRecords();
 

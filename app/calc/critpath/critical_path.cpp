@@ -54,12 +54,17 @@ constexpr uint8_t kChoiceKind = 12;
 constexpr UINT kStatusCaptionMessage = 1724;
 constexpr char kCriticalPathCaption[] = "Critical Path";
 
-// A node's four times, apart from the rest of it: the passes reach a node's links' other ends all
-// over the graph, and for those they need only the times.
-struct NodeTimes {
-    Moment earliestStart = kNoMoment, earliestFinish = kNoMoment;
-    Moment latestStart = kLastMoment, latestFinish = kLastMoment;
+constexpr int64_t kUnknownOffset = WorkingTimeLines::kUnknownOffset;
+
+// A node's earliest, or its latest, start and finish, apart from the rest of it: the passes reach a
+// node's links' other ends all over the graph, and for those they need only the times (the forward
+// pass the earliest, the backward pass the latest). Each time's offset on the line of the node's
+// calendar goes with it where known, so that a step from it needs no look-up.
+struct TimePair {
+    Moment start = kNoMoment, finish = kNoMoment;
+    int64_t startAt = kUnknownOffset, finishAt = kUnknownOffset;
 };
+constexpr TimePair kNoTimes{kNoMoment, kNoMoment}, kLastTimes{kLastMoment, kLastMoment};
 
 struct PathNode {
     int32_t key = 0;
@@ -79,20 +84,22 @@ struct PathNode {
     bool critical : 1 = false;
 };
 
+// What both passes read of a link, kept together and stored in the order of the links' sources, so
+// that a pass reads a node's links one after the other; its source is the node whose list holds it.
 struct PathLink {
     int64_t lagSeconds = 0;  // the lag's seconds when its unit counts alike on every calendar
     Moment imposed = kNoMoment;  // the time it imposes on its target, from the forward pass
-    int32_t key = 0;
-    int32_t source = -1;  // node indexes; -1 none
-    int32_t target = -1;
+    int32_t target = -1;  // node index; -1 none
     float lag = 0.0f;
-    int32_t calendar = 0;
+    int32_t calendar = 0;  // read for a link without a source
     uint8_t type = 0;  // 0 FS, 1 FF, 2 SS, 3 SF
     uint8_t lagUnit = 0;
     bool firstFromSource : 1 = false;  // the first link from its source to its target
     bool lagByCalendar : 1 = false;    // a lag in days or weeks: its seconds are the calendar's
     bool critical : 1 = false;
+    bool sameLine : 1 = false;  // its ends' calendars share a line: an offset on one holds on the other
 };
+static_assert(sizeof(PathLink) <= 32, "two links to a cache line");
 
 // Node indexes by element key: a table over the keys' range when they lie close together, as the
 // repository hands them out, else the keys sorted.
@@ -131,32 +138,46 @@ private:
 
 enum : uint8_t { kFinishToStart = 0, kFinishToFinish = 1, kStartToStart = 2, kStartToFinish = 3 };
 
-// The lists of a node's links in the order of table 17: links[first[n]] to links[first[n + 1]].
+// Lists of node indexes by node: links[first[n]] to links[first[n + 1]] are node n's.
 struct LinkLists {
     std::vector<int32_t> first, links;
 
     const int32_t* begin(int32_t n) const { return links.data() + first[n]; }
     const int32_t* end(int32_t n) const { return links.data() + first[n + 1]; }
-    bool empty(int32_t n) const { return first[n] == first[n + 1]; }
+};
+
+// The links grouped by source node, each group in the order of table 17 and the links without a
+// source last: links[first[n]] to links[first[n + 1]] leave node n, links[first[count]] to
+// links[first[count + 1]] have no source.
+struct SourceLists {
+    std::vector<int32_t> first;
+    std::vector<PathLink> links;
+    std::vector<int32_t> recordOf;  // each link's record in linkRecords
+
+    PathLink* begin(int32_t n) { return links.data() + first[n]; }
+    PathLink* end(int32_t n) { return links.data() + first[n + 1]; }
 };
 
 struct PathGraph {
-    std::vector<PathNode> nodes;  // in key order
-    std::vector<NodeTimes> times;  // of each node
-    std::vector<int32_t> levels;   // of each node
-    std::vector<PathLink> links;  // in key order of table 17, links of left-out containers skipped
-    LinkLists outgoing, incoming;
-    std::vector<int32_t> order;   // the nodes both passes compute, predecessors first
-    int32_t inGraph = 0;          // the nodes not left out
+    std::vector<PathNode> nodes;        // in key order
+    std::vector<TimePair> early, late;  // of each node
+    std::vector<int32_t> levels;        // of each node
+    SourceLists out;                    // the links, links of left-out containers skipped
+    std::vector<int32_t> incoming;      // how many links lead to each node
+    std::vector<int32_t> firstInKey;    // the key of the first of them in the order of table 17
+    std::vector<int32_t> order;         // the nodes both passes compute, predecessors first
+    int32_t inGraph = 0;                // the nodes not left out
     bool anyLeftOut = false;
-    // Both ends of each link while the lists are built: the links' ends without the rest of them.
-    std::vector<std::pair<int32_t, int32_t>> ends;
     NodeKeys nodeOfKey;
-    // Each link record of table 17 as the run read it: its key and its link (-1 when skipped).
+    // Each link record of table 17 as the run read it: its key, and whether it is a link of the
+    // graph and has a target.
     struct LinkRecord {
-        int32_t key, link;
+        int32_t key;
+        bool inGraph, hasTarget;
     };
     std::vector<LinkRecord> linkRecords;
+    std::vector<uint8_t> recordCritical;  // each link record's link is critical
+    std::vector<int32_t> criticalFromSource;  // the places of the critical links with a source
     std::vector<uint8_t> recordFlags;  // each link record's critical flag, from the chain
     WorkingTimeLines lines{CriticalPathCalendar()};
     Moment runStart = kNoMoment;
@@ -197,24 +218,27 @@ int64_t LagSeconds(const PathLink& link, const WorkingTimeLines::Line* line) {
     return link.lagByCalendar ? WorkingTimeLines::secondsOf(line, link.lag, link.lagUnit) : link.lagSeconds;
 }
 
-// Both link lists of every node, each in the order of the links, from the counts of each node's
-// links the load left at first[n + 1].
-void BuildLinkLists(PathGraph& g) {
-    const size_t n = g.nodes.size();
-    for (size_t i = 0; i < n; ++i) {
-        g.outgoing.first[i + 1] += g.outgoing.first[i];
-        g.incoming.first[i + 1] += g.incoming.first[i];
+// A link as read, before it takes its place among its source's links.
+struct LoadedLink {
+    PathLink link;
+    int32_t group;   // its source node, or the node count for none
+    int32_t record;  // in linkRecords
+};
+
+// The links in their source's groups, each group in the order read, from the counts of each group's
+// links the load left at first[group + 1].
+void GroupLinksBySource(PathGraph& g, const std::vector<LoadedLink>& loaded) {
+    SourceLists& out = g.out;
+    const size_t groups = out.first.size() - 1;
+    for (size_t i = 0; i < groups; ++i) out.first[i + 1] += out.first[i];
+    out.links.resize(loaded.size());
+    out.recordOf.resize(loaded.size());
+    std::vector<int32_t> at(out.first.begin(), out.first.end() - 1);
+    for (const LoadedLink& l : loaded) {
+        const int32_t place = at[l.group]++;
+        out.links[place] = l.link;
+        out.recordOf[place] = l.record;
     }
-    g.outgoing.links.resize(g.outgoing.first[n]);
-    g.incoming.links.resize(g.incoming.first[n]);
-    std::vector<int32_t> outAt(g.outgoing.first.begin(), g.outgoing.first.end() - 1);
-    std::vector<int32_t> inAt(g.incoming.first.begin(), g.incoming.first.end() - 1);
-    for (int32_t l = 0; l < static_cast<int32_t>(g.ends.size()); ++l) {
-        const auto [source, target] = g.ends[l];
-        if (source >= 0) g.outgoing.links[outAt[source]++] = l;
-        if (target >= 0) g.incoming.links[inAt[target]++] = l;
-    }
-    g.ends = {};
 }
 
 // True when the table's records are at least as long as the layout the run reads.
@@ -253,61 +277,73 @@ bool LoadCriticalPathGraph(PathGraph& g) {
         if (node.owner != 0 && node.kind != kExternalEntityKind) owning.push_back(static_cast<int32_t>(n));
     }
     g.nodeOfKey.build(keys);
-    g.times.assign(g.nodes.size(), NodeTimes{});
+    g.early.assign(g.nodes.size(), kNoTimes);
+    g.late.assign(g.nodes.size(), kLastTimes);
     g.levels.assign(g.nodes.size(), 0);
     // A container is left out when it owns an element other than an external entity.
     for (const int32_t n : owning) {
         const int32_t owner = FindNode(g, g.nodes[n].owner);
         if (owner >= 0 && g.nodes[owner].container) g.anyLeftOut = g.nodes[owner].leftOut = true;
     }
-    g.outgoing.first.assign(g.nodes.size() + 1, 0);
-    g.incoming.first.assign(g.nodes.size() + 1, 0);
+    const int32_t count = static_cast<int32_t>(g.nodes.size());
+    g.out.first.assign(static_cast<size_t>(count) + 2, 0);
+    g.incoming.assign(count, 0);
+    g.firstInKey.assign(count, 0);
     bool missingEnd = false;
     const size_t linkRecords = LiveRecords(ln::table.number);
-    g.links.reserve(linkRecords);
-    g.ends.reserve(linkRecords);
+    std::vector<LoadedLink> loaded;
+    loaded.reserve(linkRecords);
     g.linkRecords.reserve(linkRecords);
     const int32_t status = WalkTableInIndexOrder(ln::table.number, ln::key_index, [&](const uint8_t* record) {
-        PathLink link;
-        link.key = bytes::load_i32(record, ln::key.offset);
+        const int32_t key = bytes::load_i32(record, ln::key.offset);
+        g.linkRecords.push_back({key, false, false});
+        int32_t source = -1, target = -1;
+        const int32_t sourceKey = bytes::load_i32(record, ln::source.offset);
+        const int32_t targetKey = bytes::load_i32(record, ln::target.offset);
+        if (sourceKey != 0 && (source = FindNode(g, sourceKey)) < 0) missingEnd = true;
+        if (targetKey != 0 && (target = FindNode(g, targetKey)) < 0) missingEnd = true;
+        if (missingEnd) return;
+        if (g.anyLeftOut && ((source >= 0 && g.nodes[source].leftOut) || (target >= 0 && g.nodes[target].leftOut)))
+            return;
+        LoadedLink& l = loaded.emplace_back();
+        PathLink& link = l.link;
+        link.target = target;
         link.type = record[ln::dependency_type.offset];
         link.lag = bytes::load_f32(record, ln::lag_value.offset);
         link.lagUnit = record[ln::lag_unit.offset];
         link.calendar = bytes::load_i32(record, kLinkCalendar);
         link.lagByCalendar = link.lagUnit == duration_unit::Weeks || link.lagUnit == duration_unit::Days;
         link.lagSeconds = link.lag == 0.0f ? 0 : DurationTotalSeconds(link.lag, link.lagUnit, 0, 0);
-        g.linkRecords.push_back({link.key, -1});
-        const int32_t sourceKey = bytes::load_i32(record, ln::source.offset);
-        const int32_t targetKey = bytes::load_i32(record, ln::target.offset);
-        if (sourceKey != 0 && (link.source = FindNode(g, sourceKey)) < 0) missingEnd = true;
-        if (targetKey != 0 && (link.target = FindNode(g, targetKey)) < 0) missingEnd = true;
-        if (missingEnd) return;
-        if (g.anyLeftOut &&
-            ((link.source >= 0 && g.nodes[link.source].leftOut) || (link.target >= 0 && g.nodes[link.target].leftOut)))
-            return;
-        g.linkRecords.back().link = static_cast<int32_t>(g.links.size());
-        g.links.push_back(link);
-        g.ends.emplace_back(link.source, link.target);
-        if (link.source >= 0) ++g.outgoing.first[link.source + 1];
-        if (link.target >= 0) ++g.incoming.first[link.target + 1];
+        link.sameLine = source >= 0 && target >= 0 && g.nodes[source].line == g.nodes[target].line;
+        l.group = source >= 0 ? source : count;
+        l.record = static_cast<int32_t>(g.linkRecords.size()) - 1;
+        g.linkRecords.back().inGraph = true;
+        ++g.out.first[l.group + 1];
+        if (target < 0) return;
+        g.linkRecords.back().hasTarget = true;
+        if (g.incoming[target]++ == 0) g.firstInKey[target] = key;
     });
     if (status != repo_status::Ok || missingEnd) return false;
-    BuildLinkLists(g);
+    GroupLinksBySource(g, loaded);
     return true;
 }
 
 // What a link imposes on its target in the forward pass: the lagged time from its source's start or
-// finish on the source's calendar, or from the process start on the link's own calendar.
-Moment ImposedTime(PathGraph& g, const PathLink& link) {
-    if (link.source < 0) {
-        WorkingTimeLines::Line* line = g.lines.line(link.calendar);
-        return g.lines.add(line, g.runStart, LagSeconds(link, line), link.lag, link.lagUnit);
-    }
-    WorkingTimeLines::Line* line = g.nodes[link.source].line;
-    const NodeTimes& predecessor = g.times[link.source];
+// finish on the source's calendar; *offset becomes the time's offset on the source's line.
+Moment ImposedTime(PathGraph& g, const PathLink& link, WorkingTimeLines::Line* line, const TimePair& source,
+                   int64_t* offset) {
     const bool fromStart = link.type == kStartToStart || link.type == kStartToFinish;
-    return g.lines.add(line, fromStart ? predecessor.earliestStart : predecessor.earliestFinish, LagSeconds(link, line),
-                       link.lag, link.lagUnit);
+    *offset = fromStart ? source.startAt : source.finishAt;
+    return g.lines.add(line, fromStart ? source.start : source.finish, offset, LagSeconds(link, line), link.lag,
+                       link.lagUnit);
+}
+
+// A link without a source imposes the lagged process start on the link's own calendar, whose line
+// *line becomes.
+Moment ImposedTimeFromStart(PathGraph& g, const PathLink& link, WorkingTimeLines::Line** line, int64_t* offset) {
+    *line = g.lines.line(link.calendar);
+    *offset = kUnknownOffset;
+    return g.lines.add(*line, g.runStart, offset, LagSeconds(link, *line), link.lag, link.lagUnit);
 }
 
 // The start of every node from the process start: a node without links starts at the next working
@@ -319,90 +355,95 @@ std::vector<int32_t> SeedForwardPass(PathGraph& g) {
     const int32_t count = static_cast<int32_t>(g.nodes.size());
     std::vector<int32_t> waitingFor(count, 0), lastSeenBy(count, -1);
     for (int32_t n = 0; n < count; ++n) {
-        const PathNode& node = g.nodes[n];
-        NodeTimes& times = g.times[n];
-        if (g.incoming.empty(n)) {
-            if (node.leftOut) continue;
-            g.levels[n] = 1;
-            times.earliestStart = g.lines.add(node.line, g.runStart, 0, 0.0f, duration_unit::Hours);
-            continue;
+        if (g.incoming[n] != 0 || g.nodes[n].leftOut) continue;
+        g.levels[n] = 1;
+        TimePair& times = g.early[n];
+        times.start = g.lines.add(g.nodes[n].line, g.runStart, &times.startAt, 0, 0.0f, duration_unit::Hours);
+    }
+    for (PathLink* link = g.out.begin(count); link != g.out.end(count); ++link) {
+        const int32_t n = link->target;
+        if (n < 0 || g.nodes[n].leftOut) continue;
+        g.levels[n] = 1;
+        WorkingTimeLines::Line* line = nullptr;
+        int64_t offset = kUnknownOffset;
+        link->imposed = ImposedTimeFromStart(g, *link, &line, &offset);
+        TimePair& times = g.early[n];
+        if (link->imposed > times.start) {
+            times.start = link->imposed;
+            times.startAt = line == g.nodes[n].line ? offset : kUnknownOffset;
         }
-        for (const int32_t* l = g.incoming.begin(n); l != g.incoming.end(n); ++l) {
-            PathLink& link = g.links[*l];
-            if (link.source >= 0) {
-                if (lastSeenBy[link.source] == n) continue;
-                lastSeenBy[link.source] = n;
-                link.firstFromSource = true;
-                ++waitingFor[n];
-                continue;
-            }
-            if (node.leftOut) continue;
-            g.levels[n] = 1;
-            link.imposed = ImposedTime(g, link);
-            times.earliestStart = std::max(times.earliestStart, link.imposed);
+    }
+    for (int32_t n = 0; n < count; ++n) {
+        for (PathLink* link = g.out.begin(n); link != g.out.end(n); ++link) {
+            const int32_t target = link->target;
+            if (target < 0 || lastSeenBy[target] == n) continue;
+            lastSeenBy[target] = n;
+            link->firstFromSource = true;
+            ++waitingFor[target];
         }
     }
     return waitingFor;
 }
 
+// A step from a moment with a known offset depends on the offset alone: moved to another moment of
+// the same offset (as aligning does), a time computed from it stays as it is.
+bool SameOffset(int64_t a, int64_t b) { return a == b && a != kUnknownOffset; }
+
 void ComputeNodeForward(PathGraph& g, int32_t n) {
     const PathNode& node = g.nodes[n];
-    NodeTimes& t = g.times[n];
-    if (t.earliestStart < g.runStart) t.earliestStart = g.runStart;
-    const Moment candidate = g.lines.add(node.line, t.earliestStart, node.seconds, node.duration, node.unit);
+    TimePair& t = g.early[n];
+    if (t.start < g.runStart) {
+        t.start = g.runStart;
+        t.startAt = kUnknownOffset;
+    }
+    int64_t candidateAt = t.startAt;
+    const Moment candidate = g.lines.add(node.line, t.start, &candidateAt, node.seconds, node.duration, node.unit);
     bool finishOfStart = false;  // the earliest finish is the duration from the earliest start
-    if (t.earliestFinish < candidate) {
-        t.earliestFinish = candidate;
+    if (t.finish < candidate) {
+        t.finish = candidate;
+        t.finishAt = candidateAt;
         finishOfStart = true;
     } else {  // finish-type links dominate
-        t.earliestFinish = g.lines.add(node.line, t.earliestFinish, 0, 0.0f, duration_unit::Hours);
-        t.earliestStart = g.lines.subtract(node.line, t.earliestFinish, node.seconds, node.duration, node.unit);
+        t.finish = g.lines.add(node.line, t.finish, &t.finishAt, 0, 0.0f, duration_unit::Hours);
+        t.startAt = t.finishAt;
+        t.start = g.lines.subtract(node.line, t.finish, &t.startAt, node.seconds, node.duration, node.unit);
     }
-    const Moment start = t.earliestStart;
+    const Moment start = t.start;
+    const int64_t startAt = t.startAt;
     if (node.duration > 0.0f)
-        t.earliestStart = g.lines.applyScheduleRule(node.line, t.earliestStart, node.ruleKind, node.ruleText, 0);
-    if (!finishOfStart || t.earliestStart != start)
-        t.earliestFinish = g.lines.add(node.line, t.earliestStart, node.seconds, node.duration, node.unit);
-}
-
-void ForwardThroughLink(PathGraph& g, int32_t from, int32_t to, PathLink& link) {
-    NodeTimes& successor = g.times[to];
-    g.levels[to] = g.levels[from] + 1;
-    link.imposed = ImposedTime(g, link);
-    Moment& bound = link.type == kFinishToFinish || link.type == kStartToFinish ? successor.earliestFinish
-                                                                                 : successor.earliestStart;
-    if (link.imposed > bound) bound = link.imposed;
+        t.start = g.lines.applyScheduleRule(node.line, t.start, &t.startAt, node.ruleKind, node.ruleText, 0);
+    if (!finishOfStart || (t.start != start && !SameOffset(t.startAt, startAt))) {
+        t.finishAt = t.startAt;
+        t.finish = g.lines.add(node.line, t.start, &t.finishAt, node.seconds, node.duration, node.unit);
+    }
 }
 
 void ComputeNodeBackward(PathGraph& g, int32_t n) {
     const PathNode& node = g.nodes[n];
-    NodeTimes& t = g.times[n];
-    if (t.latestFinish > g.finish) t.latestFinish = g.finish;
-    const Moment candidate = g.lines.subtract(node.line, t.latestFinish, node.seconds, node.duration, node.unit);
+    TimePair& t = g.late[n];
+    if (t.finish > g.finish) {
+        t.finish = g.finish;
+        t.finishAt = kUnknownOffset;
+    }
+    int64_t candidateAt = t.finishAt;
+    const Moment candidate = g.lines.subtract(node.line, t.finish, &candidateAt, node.seconds, node.duration, node.unit);
     bool startOfFinish = false;  // the latest start is the duration before the latest finish
-    if (t.latestStart < candidate) {
-        t.latestFinish = g.lines.add(node.line, t.latestStart, node.seconds, node.duration, node.unit);
+    if (t.start < candidate) {
+        t.finishAt = t.startAt;
+        t.finish = g.lines.add(node.line, t.start, &t.finishAt, node.seconds, node.duration, node.unit);
     } else {
-        t.latestStart = candidate;
+        t.start = candidate;
+        t.startAt = candidateAt;
         startOfFinish = true;
     }
-    const Moment finish = t.latestFinish;
-    if (node.duration > 0.0f) t.latestFinish = g.lines.applyScheduleRule(node.line, t.latestFinish, 0, "", 1);
-    if (!startOfFinish || t.latestFinish != finish)
-        t.latestStart = g.lines.subtract(node.line, t.latestFinish, node.seconds, node.duration, node.unit);
-}
-
-// On the successor's calendar.
-void BackwardThroughLink(PathGraph& g, int32_t from, int32_t to, const PathLink& link) {
-    WorkingTimeLines::Line* line = g.nodes[from].line;
-    const NodeTimes& successor = g.times[from];
-    NodeTimes& predecessor = g.times[to];
-    const bool fromFinish = link.type == kFinishToFinish || link.type == kStartToFinish;
-    const Moment t = g.lines.subtract(line, fromFinish ? successor.latestFinish : successor.latestStart,
-                                      LagSeconds(link, line), link.lag, link.lagUnit);
-    Moment& bound = link.type == kStartToStart || link.type == kStartToFinish ? predecessor.latestStart
-                                                                               : predecessor.latestFinish;
-    if (t < bound) bound = t;
+    const Moment finish = t.finish;
+    const int64_t finishAt = t.finishAt;
+    if (node.duration > 0.0f)
+        t.finish = g.lines.applyScheduleRule(node.line, t.finish, &t.finishAt, 0, "", 1);
+    if (!startOfFinish || (t.finish != finish && !SameOffset(t.finishAt, finishAt))) {
+        t.startAt = t.finishAt;
+        t.start = g.lines.subtract(node.line, t.finish, &t.startAt, node.seconds, node.duration, node.unit);
+    }
 }
 
 // The forward pass finds the order both passes compute the nodes in: breadth-first from the nodes
@@ -425,71 +466,103 @@ void ForwardPass(PathGraph& g) {
         const int32_t n = g.order[head];
         g.nodes[n].forwardDone = true;
         ComputeNodeForward(g, n);
-        g.finish = std::max(g.finish, g.times[n].earliestFinish);
-        for (const int32_t* l = g.outgoing.begin(n); l != g.outgoing.end(n); ++l) {
-            PathLink& link = g.links[*l];
-            if (link.target < 0) continue;
-            ForwardThroughLink(g, n, link.target, link);
-            if (link.firstFromSource && --waitingFor[link.target] == 0) g.order.push_back(link.target);
+        const TimePair& times = g.early[n];
+        g.finish = std::max(g.finish, times.finish);
+        WorkingTimeLines::Line* line = g.nodes[n].line;
+        const int32_t level = g.levels[n] + 1;
+        for (PathLink* link = g.out.begin(n); link != g.out.end(n); ++link) {
+            const int32_t target = link->target;
+            if (target < 0) continue;
+            g.levels[target] = level;
+            int64_t offset = kUnknownOffset;
+            link->imposed = ImposedTime(g, *link, line, times, &offset);
+            TimePair& successor = g.early[target];
+            const bool toFinish = link->type == kFinishToFinish || link->type == kStartToFinish;
+            Moment& bound = toFinish ? successor.finish : successor.start;
+            if (link->imposed > bound) {
+                bound = link->imposed;
+                (toFinish ? successor.finishAt : successor.startAt) = link->sameLine ? offset : kUnknownOffset;
+            }
+            if (link->firstFromSource && --waitingFor[target] == 0) g.order.push_back(target);
         }
     }
 }
 
-// The same order backwards, from the process finish; a node whose successors could not all be
-// computed keeps its latest times unset.
+// The same order backwards, from the process finish: each node's latest times are bounded through
+// its links by its successors', each on the successor's calendar; a node whose successors could not
+// all be computed keeps its latest times unset.
 void BackwardPass(PathGraph& g) {
     // When the forward pass computed every node, each node's successors come before it here.
     const bool everyNodeComputed = static_cast<size_t>(g.inGraph) == g.order.size();
     for (auto at = g.order.rbegin(); at != g.order.rend(); ++at) {
         const int32_t n = *at;
         bool ready = true;
-        for (const int32_t* l = g.outgoing.begin(n); !everyNodeComputed && ready && l != g.outgoing.end(n); ++l) {
-            const int32_t target = g.links[*l].target;
-            ready = target < 0 || g.nodes[target].backwardDone;
-        }
+        for (const PathLink* link = g.out.begin(n); !everyNodeComputed && ready && link != g.out.end(n); ++link)
+            ready = link->target < 0 || g.nodes[link->target].backwardDone;
         if (!ready) continue;
         g.nodes[n].backwardDone = true;
-        ComputeNodeBackward(g, n);
-        for (const int32_t* l = g.incoming.begin(n); l != g.incoming.end(n); ++l) {
-            const PathLink& link = g.links[*l];
-            if (link.source >= 0) BackwardThroughLink(g, n, link.source, link);
+        TimePair& predecessor = g.late[n];
+        for (const PathLink* link = g.out.begin(n); link != g.out.end(n); ++link) {
+            const int32_t target = link->target;
+            if (target < 0) continue;
+            WorkingTimeLines::Line* line = g.nodes[target].line;
+            const TimePair& successor = g.late[target];
+            const bool fromFinish = link->type == kFinishToFinish || link->type == kStartToFinish;
+            int64_t offset = fromFinish ? successor.finishAt : successor.startAt;
+            const Moment t = g.lines.subtract(line, fromFinish ? successor.finish : successor.start, &offset,
+                                              LagSeconds(*link, line), link->lag, link->lagUnit);
+            const bool toStart = link->type == kStartToStart || link->type == kStartToFinish;
+            Moment& bound = toStart ? predecessor.start : predecessor.finish;
+            if (t < bound) {
+                bound = t;
+                (toStart ? predecessor.startAt : predecessor.finishAt) = link->sameLine ? offset : kUnknownOffset;
+            }
         }
+        ComputeNodeBackward(g, n);
     }
 }
 
 // A link binds when the time it imposes is its target's start (a start-type link, or one without
 // a source) or finish (a finish-type link), as a working moment of the target's calendar.
-bool LinkBinds(PathGraph& g, const PathLink& link) {
-    const NodeTimes& target = g.times[link.target];
-    const bool toFinish = link.source >= 0 && (link.type == kFinishToFinish || link.type == kStartToFinish);
-    const Moment bound = toFinish ? target.earliestFinish : target.earliestStart;
+bool LinkBinds(PathGraph& g, const PathLink& link, bool fromSource) {
+    const TimePair& target = g.early[link.target];
+    const bool toFinish = fromSource && (link.type == kFinishToFinish || link.type == kStartToFinish);
+    const Moment bound = toFinish ? target.finish : target.start;
     return link.imposed > bound || g.lines.sameWorkingMoment(g.nodes[link.target].line, link.imposed, bound);
 }
 
 // The chain without slack: critical elements start as late as they may, and a critical link binds
 // its target with both ends critical (a link without a source starts at the process start).
 void MarkZeroSlackChain(PathGraph& g) {
-    for (size_t n = 0; n < g.nodes.size(); ++n) {
+    const int32_t count = static_cast<int32_t>(g.nodes.size());
+    for (int32_t n = 0; n < count; ++n) {
         PathNode& node = g.nodes[n];
+        const TimePair &early = g.early[n], &late = g.late[n];
         node.critical = !node.leftOut && node.forwardDone && node.backwardDone &&
-                        g.lines.sameWorkingMoment(node.line, g.times[n].latestStart, g.times[n].earliestStart);
+                        g.lines.sameWorkingMoment(node.line, late.start, late.startAt, early.start, early.startAt);
     }
-    // The links in the order of their records, which also gives each record its flag: that of the
-    // first link of its key that has a target (records of one key are neighbours in key order).
-    const size_t count = g.linkRecords.size();
-    g.recordFlags.assign(count, 0);
-    for (size_t first = 0; first < count;) {
-        size_t end = first;
-        int32_t found = -1;
-        for (; end < count && g.linkRecords[end].key == g.linkRecords[first].key; ++end) {
-            const int32_t l = g.linkRecords[end].link;
-            if (l < 0) continue;
-            PathLink& link = g.links[l];
-            link.critical = link.target >= 0 && g.nodes[link.target].critical &&
-                            (link.source < 0 || g.nodes[link.source].critical) && LinkBinds(g, link);
-            if (found < 0 && link.target >= 0) found = l;
+    g.recordCritical.assign(g.linkRecords.size(), 0);
+    g.criticalFromSource.clear();
+    for (int32_t group = 0; group <= count; ++group) {
+        const bool fromSource = group < count;
+        if (fromSource && !g.nodes[group].critical) continue;
+        for (PathLink* link = g.out.begin(group); link != g.out.end(group); ++link) {
+            link->critical = link->target >= 0 && g.nodes[link->target].critical && LinkBinds(g, *link, fromSource);
+            if (!link->critical) continue;
+            const int32_t place = static_cast<int32_t>(link - g.out.links.data());
+            g.recordCritical[g.out.recordOf[place]] = 1;
+            if (fromSource) g.criticalFromSource.push_back(place);
         }
-        if (found >= 0 && g.links[found].critical)
+    }
+    // Each record's flag is that of the first link of its key that has a target (records of one key
+    // are neighbours in key order).
+    const size_t records = g.linkRecords.size();
+    g.recordFlags.assign(records, 0);
+    for (size_t first = 0; first < records;) {
+        size_t end = first, found = records;
+        for (; end < records && g.linkRecords[end].key == g.linkRecords[first].key; ++end)
+            if (found == records && g.linkRecords[end].inGraph && g.linkRecords[end].hasTarget) found = end;
+        if (found < records && g.recordCritical[found] != 0)
             for (; first < end; ++first) g.recordFlags[first] = 1;
         first = end;
     }
@@ -500,17 +573,17 @@ void MarkZeroSlackChain(PathGraph& g) {
 void MarkCriticalPath(const PathGraph& g) {
     namespace de = diagram_element;
     std::unordered_set<int32_t> shapeKeys, connectorKeys;
-    for (int32_t n = 0; n < static_cast<int32_t>(g.nodes.size()); ++n) {
+    const int32_t count = static_cast<int32_t>(g.nodes.size());
+    // The critical links with a source; a critical element led to by none shows its first link.
+    std::vector<uint8_t> reachedByCritical(count, 0);
+    for (const int32_t place : g.criticalFromSource) {
+        connectorKeys.insert(g.linkRecords[g.out.recordOf[place]].key);
+        reachedByCritical[g.out.links[place].target] = 1;
+    }
+    for (int32_t n = 0; n < count; ++n) {
         if (!g.nodes[n].critical) continue;
         shapeKeys.insert(g.nodes[n].key);
-        bool anyCritical = false;
-        for (const int32_t* l = g.incoming.begin(n); l != g.incoming.end(n); ++l) {
-            if (g.links[*l].source >= 0 && g.links[*l].critical) {
-                connectorKeys.insert(g.links[*l].key);
-                anyCritical = true;
-            }
-        }
-        if (!anyCritical && !g.incoming.empty(n)) connectorKeys.insert(g.links[*g.incoming.begin(n)].key);
+        if (reachedByCritical[n] == 0 && g.incoming[n] != 0) connectorKeys.insert(g.firstInKey[n]);
     }
     // Shapes carry only the low 16 bits of an object's key: a larger key matches no shape.
     auto matches = [](const std::unordered_set<int32_t>& keys, const uint8_t* e) {
@@ -593,10 +666,10 @@ struct StoredTimes {
 
 StoredTimes TimesOf(const PathGraph& g, int32_t n, StampWriter& writer) {
     StoredTimes t;
-    writer.write(g.times[n].earliestStart, t.earliestStart);
-    writer.write(g.times[n].earliestFinish, t.earliestFinish);
-    writer.write(g.times[n].latestStart, t.latestStart);
-    writer.write(g.times[n].latestFinish, t.latestFinish);
+    writer.write(g.early[n].start, t.earliestStart);
+    writer.write(g.early[n].finish, t.earliestFinish);
+    writer.write(g.late[n].start, t.latestStart);
+    writer.write(g.late[n].finish, t.latestFinish);
     t.level = g.levels[n];
     return t;
 }
@@ -610,7 +683,7 @@ std::unordered_map<int32_t, StoredTimes> RollUpContainerTimes(const PathGraph& g
     if (static_cast<size_t>(g.inGraph) == g.nodes.size()) return rolled;  // no container left out
     StampWriter writer;
     const int32_t count = static_cast<int32_t>(g.nodes.size());
-    LinkLists owned;  // owned elements by owner node, in the shape of the link lists
+    LinkLists owned;  // owned elements by owner node
     owned.first.assign(count + 1, 0);
     std::vector<int32_t> ownerOf(count, -1);
     for (int32_t m = 0; m < count; ++m) {
@@ -694,11 +767,11 @@ void StoreCriticalPathTimes(const PathGraph& g) {
             bytes::store_i32(record, kLevel, times.level);
             return;
         }
-        const NodeTimes& times = g.times[n];
-        writer.write(times.earliestStart, reinterpret_cast<char*>(record + kEarliestStart));
-        writer.write(times.earliestFinish, reinterpret_cast<char*>(record + kEarliestFinish));
-        writer.write(times.latestStart, reinterpret_cast<char*>(record + kLatestStart));
-        writer.write(times.latestFinish, reinterpret_cast<char*>(record + kLatestFinish));
+        const TimePair &early = g.early[n], &late = g.late[n];
+        writer.write(early.start, reinterpret_cast<char*>(record + kEarliestStart));
+        writer.write(early.finish, reinterpret_cast<char*>(record + kEarliestFinish));
+        writer.write(late.start, reinterpret_cast<char*>(record + kLatestStart));
+        writer.write(late.finish, reinterpret_cast<char*>(record + kLatestFinish));
         bytes::store_i32(record, kLevel, g.levels[n]);
     });
 }

@@ -236,6 +236,57 @@ TEST_F(WorkingTimeLineTest, StepsAskedAgainGiveTheWalksStamps) {
     }
 }
 
+// A run carries each time's offset from the step that gave it into the next step from it: chains
+// of steps, each from the last one's result with its offset, give the walk's stamps and offsets that
+// say the same as the moments (two moments of one offset are one working moment).
+TEST_F(WorkingTimeLineTest, StepsFromCarriedOffsetsGiveTheWalksStamps) {
+    WorkingCalendar walk(CalendarInstance::CriticalPath);
+    WorkingCalendar reference(CalendarInstance::CriticalPath);
+    WorkingTimeLines lines(walk);
+    std::mt19937 random(13);
+    std::vector<int32_t> calendars = {kOfficeCalendar, kSplitCalendar, kShortDayCalendar, kUnorderedCalendar, 999};
+    for (int32_t c = 0; c < kDrawnCalendars; ++c) calendars.push_back(kFirstDrawnCalendar + c);
+    const int64_t firstDay = DayNumberOfDate(2024, 1, 1);
+    int32_t known = 0;
+    for (int32_t calendar : calendars) {
+        reference.Load(calendar);
+        WorkingTimeLines::Line* line = lines.line(calendar);
+        for (int chain = 0; chain < 40; ++chain) {
+            Moment at = (firstDay + static_cast<int64_t>(random() % 60)) * 86400 + 900 * static_cast<int64_t>(random() % 96);
+            int64_t offset = WorkingTimeLines::kUnknownOffset;
+            std::vector<std::pair<Moment, int64_t>> met;
+            for (int step = 0; step < 25; ++step) {
+                const int op = static_cast<int>(random() % 4);
+                const float hours = static_cast<float>(static_cast<int>(random() % 33) - 8) / 4.0f;
+                const int64_t seconds = WorkingTimeLines::secondsOf(line, hours, duration_unit::Hours);
+                char from[kStampBytes], expected[kStampBytes] = {};
+                StampOfMoment(at, from);
+                std::strcpy(expected, from);
+                if (op == 0) {
+                    reference.AddWorkingTime(from, hours, duration_unit::Hours, expected);
+                    at = lines.add(line, at, &offset, seconds, hours, duration_unit::Hours);
+                } else if (op == 1) {
+                    reference.SubtractWorkingTime(from, hours, duration_unit::Hours, expected);
+                    at = lines.subtract(line, at, &offset, seconds, hours, duration_unit::Hours);
+                } else {
+                    reference.ApplyScheduleRule(expected, 0, "", op - 2);
+                    at = lines.applyScheduleRule(line, at, &offset, 0, "", op - 2);
+                }
+                ASSERT_EQ(StampText(at), std::string(expected))
+                    << "calendar " << calendar << " from " << from << " op " << op << " hours " << hours;
+                if (offset == WorkingTimeLines::kUnknownOffset) continue;
+                ++known;
+                for (const auto& [moment, momentOffset] : met)
+                    ASSERT_EQ(momentOffset == offset, lines.sameWorkingMoment(line, moment, at))
+                        << "calendar " << calendar << " " << StampText(moment) << " " << StampText(at);
+                met.emplace_back(at, offset);
+            }
+        }
+    }
+    // The line answered with offsets but where the walk had to.
+    EXPECT_GT(known, 40 * 25 * 12);
+}
+
 TEST_F(WorkingTimeLineTest, SameWorkingMomentAcrossEndsAndStarts) {
     WorkingCalendar walk(CalendarInstance::CriticalPath);
     WorkingTimeLines lines(walk);
