@@ -4,6 +4,7 @@
 
 #include "libs/wfimport/import_text.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/dbcs.h"
 #include "shared/recordfiles/table_file_desc.h"
 
 #include <algorithm>

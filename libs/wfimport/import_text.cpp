@@ -25,16 +25,6 @@ bool ReadIndex(const std::string& text, int32_t& value) {
 
 }  // namespace
 
-size_t WholeCharacterBytes(const char* text, size_t length, size_t room) {
-    size_t i = 0;
-    while (i < length && i < room) {
-        const size_t step = (IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < length) ? 2 : 1;
-        if (i + step > room) break;
-        i += step;
-    }
-    return i;
-}
-
 void PadToWidth(char* field, const char* text, int32_t width) {
     if (width <= 0) return;
     const auto room = static_cast<size_t>(width - 1);

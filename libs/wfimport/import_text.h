@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-// How many bytes of the text (length bytes) fit into `room` bytes without cutting a double-byte
-// character of the active code page in two.
-size_t WholeCharacterBytes(const char* text, size_t length, size_t room);
 // Fills `field` (width bytes) with the text cut to width - 1 characters, never splitting a
 // double-byte character, padded with blanks and terminated. Nothing is written past the field.
 void PadToWidth(char* field, const char* text, int32_t width);

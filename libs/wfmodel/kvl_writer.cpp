@@ -186,19 +186,7 @@ void CKVLMgr::exportDesc(const CModelElement& element) {
 }
 
 void CutAtCharacter(std::string& text, size_t limit) {
-    if (text.size() <= limit) return;
-    for (size_t i = 0; i < limit;) {
-        if (IsDBCSLeadByte(static_cast<BYTE>(text[i]))) {
-            if (i + 1 >= limit) {
-                text.resize(i);
-                return;
-            }
-            i += 2;
-        } else {
-            ++i;
-        }
-    }
-    text.resize(limit);
+    if (text.size() > limit) text.resize(WholeCharacterBytes(text.data(), text.size(), limit));
 }
 
 extern "C" int32_t RemoveAllQuotes(char* text, int32_t length) {

@@ -19,3 +19,8 @@ LPSTR CharNextExA(WORD codePage, LPCSTR current, DWORD flags);
 // The character before `current`, reading from `start` (double-byte text cannot be read
 // backwards); `start` when current is at or before it.
 LPSTR CharPrevExA(WORD codePage, LPCSTR start, LPCSTR current, DWORD flags);
+
+// How many bytes of the text (`length` bytes) fit into `room` bytes without cutting a character of
+// the active code page in two: a lead byte whose trail byte would fall outside goes. A lead byte that
+// is the text's last byte counts as a character of its own.
+size_t WholeCharacterBytes(const char* text, size_t length, size_t room);

@@ -37,6 +37,17 @@ LPSTR CharNextExA(WORD codePage, LPCSTR current, DWORD) {
     return p + 1;
 }
 
+size_t WholeCharacterBytes(const char* text, size_t length, size_t room) {
+    const UINT codePage = GetACP();
+    size_t i = 0;
+    while (i < length && i < room) {
+        const size_t step = (isLeadOf(codePage, static_cast<BYTE>(text[i])) && i + 1 < length) ? 2 : 1;
+        if (i + step > room) break;
+        i += step;
+    }
+    return i;
+}
+
 LPSTR CharPrevExA(WORD codePage, LPCSTR start, LPCSTR current, DWORD flags) {
     if (!start || !current) return const_cast<LPSTR>(start ? start : current);
     if (current <= start) return const_cast<LPSTR>(start);

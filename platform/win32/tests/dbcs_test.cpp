@@ -51,6 +51,20 @@ TEST_F(Dbcs, UnknownCodePage_IsRefused) {
 // "A", あ (82 A0), "B", ア (83 41: its trail byte is the letter 'A'), then a lone lead byte.
 const char kShiftJis[] = "A\x82\xA0" "B\x83\x41\x81";
 
+TEST_F(Dbcs, WholeCharacterBytes_NeverCutsACharacterInTwo) {
+    SetActiveCodePage(932);
+    const struct {
+        size_t length, room, fits;
+    } cases[] = {
+        {7, 0, 0}, {7, 1, 1}, {7, 2, 1}, {7, 3, 3}, {7, 4, 4}, {7, 5, 4}, {7, 6, 6}, {7, 7, 7}, {7, 9, 7},
+        {2, 9, 2},  // a lead byte at the end of the given length counts alone
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WholeCharacterBytes(kShiftJis, c.length, c.room), c.fits) << c.length << " in " << c.room;
+    SetActiveCodePage(1252);
+    EXPECT_EQ(WholeCharacterBytes(kShiftJis, 7, 2), 2u) << "single bytes elsewhere";
+}
+
 TEST_F(Dbcs, CharNextEx_StepsOverWholeCharacters) {
     std::vector<long> starts;
     for (const char* p = kShiftJis; *p; p = CharNextExA(932, p, 0)) starts.push_back(p - kShiftJis);
