@@ -307,7 +307,7 @@ int32_t CKvlProcess::BuildProcessGraph() {
                 }
             }
             if (node->Type() == KvlNodeType::ProgramActivity)
-                ReadWorkflowSettings(view, node->ElementId(), processId, node->settings.data(), node->auditBlock.data());
+                ReadWorkflowSettings(view, node->ElementId(), 0, node->settings.data(), node->auditBlock.data());
         }
     }
     LoadStaffAssignments(this);

@@ -489,6 +489,23 @@ TEST_F(KvlProcessGraphTest, AnActivitysSettingsRecord_IsNotTakenForTheProcesss) 
     EXPECT_NE(std::find(header.begin(), header.end(), "\tWINDOW SHOW ALL CONNECTORS"), header.end());
 }
 
+// An activity's settings are found by its element key alone: an element of key 0 (a damaged file)
+// takes the defaults, not a record that carries the process's number.
+TEST_F(KvlProcessGraphTest, AnActivityOfElementKeyZero_TakesNoRecordOfTheProcesssNumber) {
+    const int32_t process = bareProcess("P");
+    element(0, "Do it", 1, "DoIt");
+    auto settings = Blank(70);
+    bytes::store_i32(settings.data(), 0, process);
+    bytes::store_i32(settings.data(), 4, 5);
+    std::memset(settings.data() + 9, 1, 28);
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 94, 0, 0, settings.data()).status, 0);
+    const Lines lines = written(13);
+    const Lines activity = Between(lines, "PROGRAM_ACTIVITY", "END 'P'");
+    ASSERT_FALSE(activity.empty());
+    for (const std::string& l : activity)
+        for (const char* word : {"CHECKOUT", "SUBSTITUTION", "KEEP_"}) EXPECT_EQ(l.find(word), std::string::npos) << l;
+}
+
 TEST_F(KvlProcessGraphTest, ASubProcessTheHostCannotOpen_IsLeftOutAndNamed) {
     const int32_t b = newProcess("Beta");
     element(1, "Beta step", 1, "BS");
