@@ -392,7 +392,20 @@ protected:
         return statements;
     }
 
-    static void ExpectSameStatements(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+    // A process's valid-from stamp is not carried: the import stamps each process with the day it
+    // runs, at 08:00 (UTC), so A (written on any earlier day) and B differ there by design. The line's
+    // presence is still compared, and B's stamp must be the import's own.
+    static std::vector<std::string> WithoutValidFromDay(std::vector<std::string> statements, bool imported) {
+        for (std::string& s : statements) {
+            if (s.rfind("\tVALID_FROM '", 0) != 0) continue;
+            if (imported) EXPECT_TRUE(s.size() == 30 && s.compare(23, 7, " 08:00'") == 0) << s;
+            s = "\tVALID_FROM";
+        }
+        return statements;
+    }
+    static void ExpectSameStatements(const std::vector<std::string>& stated, const std::vector<std::string>& written) {
+        const std::vector<std::string> before = WithoutValidFromDay(stated, false);
+        const std::vector<std::string> after = WithoutValidFromDay(written, true);
         size_t i = 0;
         for (; i < before.size() && i < after.size(); ++i)
             if (before[i] != after[i]) break;
