@@ -14,7 +14,6 @@
 #include "platform/win32/dialog.h"
 #include "app/documents/organisation_files.h"
 #include "app/diagram/model/diagram_state.h"
-#include "app/diagram/tests/diagram_fixture.h"
 #include "app/diagram/toolbox.h"
 #include "platform/win32/cursor.h"
 #include "app/documents/process_files.h"
@@ -30,6 +29,11 @@
 #include "app/orgdialogs/org_services.h"
 #include "app/orgdialogs/tree_display.h"
 #include "app/repository/default_records.h"
+#include "app/repository/process_name_dialog.h"
+#include "app/repository/process_windows.h"
+#include "app/frame/main_frame.h"
+#include "app/frame/window_classes.h"
+#include "app/base/frame_state.h"
 #include "shared/hostclient/host_client.h"
 #include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
@@ -522,7 +526,8 @@ namespace {
 // window two task shapes placed with the toolbox, each opened in its task dialog (Take order with
 // Calc, levels 2 to 7, an end condition typed in the expression editor and a duration of 90 minutes
 // after which the process administrator is notified; Reject), and the connector between them drawn
-// with the connector tool. The process itself is made and saved by the program's routines. The topology is made in the main program's
+// with the connector tool. The process itself is made with File > New Process in the main program's
+// frame and named when File > Save asks for its name. The topology is made in the main program's
 // dialogs too (see kvl_built_topology.h).
 class KvlBuiltOrganisationTest : public KvlRoundTripTest {
 protected:
@@ -551,6 +556,17 @@ protected:
         int32_t value = 0, result = 0;
         _Call_fields(frame_, host_, code, objectId, kind, 0, &value, 0, nullptr, nullptr, &result);
         EXPECT_EQ(BoxTexts(), "") << name;
+    }
+    // The main program's frame with its MDI client as the start-up makes it, and the process name
+    // question the first save of a process asks; shown, as MDI activation passes only between
+    // visible windows.
+    static HWND OpenMainFrame() {
+        RegisterWindowClasses(GetModuleHandleA(nullptr));
+        RegisterProcessNameTemplate();
+        if (!CreateFrameWindows(GetModuleHandleA(nullptr))) return 0;
+        SetProcessNameEditor(EditProcessDescription);
+        ShowWindow(MainFrameWindow(), SW_SHOWNORMAL);
+        return MainFrameWindow();
     }
     // The key of the record of the table whose name (at `nameAt`) is the text; 0 when none.
     int32_t KeyNamed(int32_t table, size_t nameAt, const std::string& name) {
@@ -907,25 +923,36 @@ protected:
             ClickItem(page, 402);
         });
         SetCommWndFields(0);
-        const int32_t order = newProcess("Order");
+        // The process Order as a user makes it in the main program's frame: File > New Process opens
+        // an untitled process in its window, File > Save asks its name ("Order" typed, OK).
+        HWND mainFrame = OpenMainFrame();
+        ASSERT_NE(mainFrame, HWND{0});
+        SendMessageA(mainFrame, WM_COMMAND, MAKEWPARAM(1100, 0), 0);
+        const int32_t order = CurrentProcessId();
         ASSERT_GT(order, 0);
-        ASSERT_EQ(SaveProcess(order, true), 0);
+        HWND view = CurrentDiagram().viewWindow;
+        ASSERT_NE(view, HWND{0});
+        ASSERT_EQ(GetWindowLongA(view, 0), order);
+        presenter_->onDialog("PATDESC", [](HWND dialog) {
+            TypeInto(dialog, 450, "Order");
+            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
+        SendMessageA(mainFrame, WM_COMMAND, MAKEWPARAM(1102, 0), 0);
+        EXPECT_EQ(BoxTexts(), "") << "PATDESC";
+        ASSERT_EQ(KeyNamed(45, 141, "Order"), order);
+        char title[64] = {};
+        GetWindowTextA(GetProcessWindow(order), title, sizeof title);
+        EXPECT_STREQ(title, "Order");  // the window is retitled with the name given
         // The activities as a user makes them in the process's diagram window: each a shape placed with
         // the task tool and its task dialog opened with a double click, Take order with the program Calc
         // (whose containers it takes), levels 2 to 7 on the staff page, the end condition typed in the
         // expression editor of the automation page and its duration on the notification page; Reject
         // with its name only. Then the connector drawn from Take order to Reject with the connector tool.
         RegisterGridWindowClasses();
-        RegisterDiagramEditorClasses();
-        HWND view = CreateWindowExA(0, "draw_Class", "", WS_OVERLAPPED, 0, 0, 1000, 700, 0, 0, 0, nullptr);
-        ASSERT_NE(view, HWND{0});
         // The pointer rests inside the window: no drag scrolls it.
-        POINT middle{500, 350};
+        POINT middle{350, 300};
         ClientToScreen(view, &middle);
         SetCursorPos(middle.x, middle.y);
-        SetWindowLongA(view, 0, order);
-        CurrentDiagram().viewWindow = view;
-        SendMessageA(view, 2024, 0, 0);
         const int32_t take = MakeTask(view, {200, 220}, "Take order", "Calc", "2", "7", "Days > 5", "90");
         const int32_t reject = MakeTask(view, {500, 220}, "Reject", nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(take, 0);
@@ -934,9 +961,10 @@ protected:
         Drag(view, centres_["Take order"], centres_["Reject"]);
         ClickToolboxButton(1);
         EXPECT_EQ(BoxTexts(), "") << "connector";
-        ASSERT_EQ(SaveProcess(order, true), 0);
-        DestroyWindow(view);
-        CurrentDiagram().viewWindow = 0;
+        // File > Save again: the process has its name now, nothing is asked.
+        SendMessageA(mainFrame, WM_COMMAND, MAKEWPARAM(1102, 0), 0);
+        EXPECT_EQ(BoxTexts(), "") << "save";
+        EXPECT_EQ(CurrentProcessId(), order);
     }
 };
 
