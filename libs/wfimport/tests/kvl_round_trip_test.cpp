@@ -7,6 +7,7 @@
 #include "libs/wfimport/import_model.h"
 #include "libs/wfimport/kvl_parser.h"
 #include "libs/wfimport/organisation_builder.h"
+#include "libs/wfimport/tests/dialog_drivers.h"
 #include "libs/wfimport/tests/kvl_built_topology.h"
 #include "libs/objectfields/objectfields.h"
 #include "libs/objectfields/tests/fields_dialog_driver.h"
@@ -215,11 +216,6 @@ std::string SortedLines(const std::string& text) {
     std::string all;
     for (const std::string& l : lines) all += l + "\n";
     return all;
-}
-
-std::string Trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
 }
 
 // What an organisation says of its objects, by name (ids resolved to names, so that two
@@ -533,8 +529,8 @@ class KvlBuiltOrganisationTest : public KvlRoundTripTest {
 protected:
     // Runs the sheet of the dialog code; `drive` works its page holding the control, then the sheet
     // is cancelled (what Next stored stays).
-    void RunSheet(const char* name, int32_t code, int control, const std::function<void(HWND)>& drive) {
-        presenter_->onDialog(name, [&](HWND sheet) {
+    void RunSheet(const char* name, int32_t code, int control, std::function<void(HWND)> drive) {
+        presenter_->onDialog(name, [control, drive = std::move(drive)](HWND sheet) {
             HWND page = 0;
             for (HWND w = GetWindow(sheet, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
                 if (GetDlgItem(w, control)) page = w;
@@ -546,15 +542,9 @@ protected:
         _Call_fields(frame_, host_, code, 0, 0, 0, &value, 0, nullptr, nullptr, &result);
         EXPECT_EQ(BoxTexts(), "") << name;
     }
-    // Runs the dialog of the code on the object; `drive` works it, then it is cancelled.
-    void RunDialog(const char* name, int32_t code, int32_t objectId, int32_t kind, const std::function<void(HWND)>& drive) {
-        presenter_->onDialog(name, [&](HWND dialog) {
-            drive(dialog);
-            if (IsWindow(dialog)) ClickItem(dialog, 2);
-            if (IsWindow(dialog)) EndDialog(dialog, 1);
-        });
-        int32_t value = 0, result = 0;
-        _Call_fields(frame_, host_, code, objectId, kind, 0, &value, 0, nullptr, nullptr, &result);
+    // Runs the dialog of the code on the object; `drive` works it, then it is cancelled; no box shown.
+    void RunDialog(const char* name, int32_t code, int32_t objectId, int32_t kind, std::function<void(HWND)> drive) {
+        RunFieldsDialog(*presenter_, frame_, host_, name, code, objectId, kind, std::move(drive));
         EXPECT_EQ(BoxTexts(), "") << name;
     }
     // The main program's frame with its MDI client as the start-up makes it, and the process name
@@ -610,19 +600,6 @@ protected:
         presenter_->clear();
         return texts;
     }
-    // Chooses the entry of the combo box that has the text, and tells the page.
-    static void ChooseComboNamed(HWND page, int id, const char* text) {
-        // The lists show names padded to their field.
-        int at = -1;
-        const int count = static_cast<int>(SendDlgItemMessageA(page, id, CB_GETCOUNT, 0, 0));
-        for (int i = 0; i < count && at < 0; ++i) {
-            char entry[300] = {};
-            SendDlgItemMessageA(page, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
-            if (Trimmed(entry) == text) at = i;
-        }
-        ASSERT_GE(at, 0) << text << " in " << id << ": " << ItemTextOf(page, id);
-        ChooseComboEntry(page, id, at);
-    }
     // A click on the cell (row, column) of a two-column grid (weights 25 and 10 over the width less
     // the scroll bar, rows at the height of control 450 below the title row), then the entry with the
     // text chosen in the cell's drop list.
@@ -648,8 +625,8 @@ protected:
     }
     // The employee sheet, worked across its pages by `drive` (given the sheet and a finder of the page
     // holding a control), then cancelled (what Next stored stays).
-    void RunEmployeeSheet(const std::function<void(HWND, const std::function<HWND(int)>&)>& drive) {
-        presenter_->onDialog("EMPLSAMPLE", [&](HWND sheet) {
+    void RunEmployeeSheet(std::function<void(HWND, const std::function<HWND(int)>&)> drive) {
+        presenter_->onDialog("EMPLSAMPLE", [drive = std::move(drive)](HWND sheet) {
             const auto pageWith = [sheet](int control) {
                 for (HWND w = GetWindow(sheet, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
                     if (GetDlgItem(w, control)) return w;
@@ -740,7 +717,7 @@ protected:
             if (condition) {
                 HWND automate = page("AUTOMATE");
                 ASSERT_NE(automate, HWND{0});
-                presenter_->onDialog("EXPNET", [&](HWND editor) {
+                presenter_->onDialog("EXPNET", [condition](HWND editor) {
                     SetDlgItemTextA(editor, 102, condition);
                     SendMessageA(editor, WM_COMMAND, IDOK, 0);
                 });
@@ -808,7 +785,7 @@ protected:
         // in the structure's details (below); the program Calc in the applications sheet with a Windows
         // program and a Quenix one (both EXE).
         for (auto [name, type] : {std::pair{"Approver", 9}, std::pair{"Days", 1}, std::pair{"Order", 4}})
-            RunDialog("FIELDSADD", 1, -1, 1, [&](HWND d) {
+            RunDialog("FIELDSADD", 1, -1, 1, [name, type](HWND d) {
                 TypeInto(d, 450, name);
                 ChooseComboEntry(d, 453, type);
                 ClickItem(d, 402);
@@ -817,7 +794,7 @@ protected:
         ASSERT_NE(structure, 0);
         // Order's members: in the structure tree, Order selected, "Add Field" with Approver and Days
         // chosen, OK; then their member names typed in the structure's details, OK.
-        presenter_->onDialog("STRUCTLIST", [&](HWND dialog) {
+        presenter_->onDialog("STRUCTLIST", [structure](HWND dialog) {
             CTreeDisplay* tree = CurrentTreeDisplay(tree_kind::StructureFields);
             ASSERT_NE(tree, nullptr);
             tree->selectedRow = -1;
@@ -828,7 +805,7 @@ protected:
             SendMessageA(dialog, WM_COMMAND, IDOK, 0);
             if (IsWindow(dialog)) SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
         });
-        presenter_->onDialog("FIELDLIST", [&](HWND dialog) {
+        presenter_->onDialog("FIELDLIST", [](HWND dialog) {
             HWND list = GetDlgItem(dialog, 101);
             const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
             for (int i = 0; i < count; ++i) {
@@ -853,7 +830,7 @@ protected:
             ClickItem(d, 407);
         });
         for (auto [tab, type, path] : {std::tuple{5, 0, "C:\\calc.exe"}, std::tuple{7, 0, "/opt/calc.exe"}})
-            RunSheet("RESSAMPLE", 17, 631, [&](HWND page) {
+            RunSheet("RESSAMPLE", 17, 631, [tab, type, path](HWND page) {
                 HWND sheet = GetParent(page);
                 if (tab == 5) {
                     TypeInto(page, 450, "Calc");
