@@ -558,6 +558,11 @@ protected:
         ShowWindow(MainFrameWindow(), SW_SHOWNORMAL);
         return MainFrameWindow();
     }
+    // `_Call_fields` with the code and kind, answered by the driver already registered for its dialog.
+    void RunFieldsDialogAgain(int32_t code, int32_t kind) {
+        int32_t value = 0, result = 0;
+        _Call_fields(frame_, host_, code, 0, kind, 0, &value, 0, nullptr, nullptr, &result);
+    }
     // The key of the record of the table whose name (at `nameAt`) is the text; 0 when none.
     int32_t KeyNamed(int32_t table, size_t nameAt, const std::string& name) {
         HostServiceClient host;
@@ -742,10 +747,14 @@ protected:
         // The domain, group and system with their servers, the queue managers and the node, made in
         // the main program's dialogs.
         EXPECT_EQ(BuildTopologyThroughDialogs(*presenter_, frame_, host_), std::vector<std::string>{});
+        SetCommWndFields(host_);
+        // The node dialog opened again once the topology is made: the driver left registered for it
+        // still holds what it uses (it renames the node Machine again, which changes nothing).
+        RunFieldsDialogAgain(39, 0);
+        EXPECT_EQ(BoxTexts(), "") << "NODE again";
         // The person Cyd, the role Clerk and the unit Field as a user makes them: the employee sheet
         // (user id and last name typed, Next; the sheet gives the default password), the roles sheet
         // (name, the first currency and calendar, Next) and the unit sheet (name, Next).
-        SetCommWndFields(host_);
         // The level 3 named Senior in the levels list: the main program gives every new organisation
         // its classification values and the levels 0 to 9; level 3 chosen, its name typed, OK.
         AddDefaultClassifications();
