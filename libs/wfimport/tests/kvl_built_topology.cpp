@@ -3,6 +3,7 @@
 #include "app/repository/default_records.h"
 #include "libs/objectfields/objectfields.h"
 #include "libs/objectfields/tests/fields_dialog_driver.h"
+#include "libs/wfimport/tests/dialog_drivers.h"
 #include "libs/wfimport/tests/organisation_tables.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
@@ -26,19 +27,6 @@ namespace {
 
 constexpr int kOk = 407, kCancel = 2, kNext = 402, kName = 450;
 
-// Runs `_Call_fields` with the code and kind; the dialog of the template is handed to `drive`, then
-// cancelled when still open.
-void RunFieldsDialog(ScriptedPresenter& presenter, HWND frame, HWND host, const char* templateName, int32_t code,
-                     int32_t kind, const std::function<void(HWND)>& drive) {
-    presenter.onDialog(templateName, [&](HWND dialog) {
-        drive(dialog);
-        if (IsWindow(dialog) && GetDlgItem(dialog, kCancel)) ClickItem(dialog, kCancel);
-        if (IsWindow(dialog)) EndDialog(dialog, IDCANCEL);
-    });
-    int32_t value = 0, result = 0;
-    _Call_fields(frame, host, code, 0, kind, 0, &value, 0, nullptr, nullptr, &result);
-}
-
 // The page of a property sheet that holds the control.
 HWND PageWith(HWND sheet, int id) {
     for (HWND w = GetWindow(sheet, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
@@ -46,28 +34,17 @@ HWND PageWith(HWND sheet, int id) {
     return 0;
 }
 
-// Chooses the entry of a combo box with the text, as a user picks it.
-void ChooseComboText(HWND dialog, int id, const std::string& text) {
-    SendDlgItemMessageA(dialog, id, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
-    ClickItem(dialog, id, CBN_SELCHANGE);
-}
-
 // The domain sheet's general page (it holds the notes section combo 2006) for the kind: renamed,
 // and driven further by `more`, then OK.
 void RenameLevel(ScriptedPresenter& presenter, HWND frame, HWND host, int32_t kind, const std::string& name,
                  const std::function<void(HWND)>& more = {}) {
-    RunFieldsDialog(presenter, frame, host, "DOMAINSAMPLE", 37, kind, [&](HWND sheet) {
+    RunFieldsDialog(presenter, frame, host, "DOMAINSAMPLE", 37, 0, kind, [name, more](HWND sheet) {
         HWND general = PageWith(sheet, 2006);
         if (!general) return;
         TypeInto(general, kName, name);
         if (more) more(general);
         ClickItem(general, kOk);
     });
-}
-
-std::string Trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
 }
 
 }  // namespace
@@ -79,7 +56,7 @@ std::vector<std::string> BuildTopologyThroughDialogs(ScriptedPresenter& presente
     EnsureDefaultQueueManager();
     SetCommWndFields(host);
     // The queue manager QM1 beside the default one: New, name, its own name and a description, Next.
-    RunFieldsDialog(presenter, frame, host, "QUEUE", 39, 1, [](HWND dialog) {
+    RunFieldsDialog(presenter, frame, host, "QUEUE", 39, 0, 1, [](HWND dialog) {
         ClickItem(dialog, 1);  // New: the dialog opens on the default queue manager
         TypeInto(dialog, kName, "QM1");
         TypeInto(dialog, 2004, "QMONE");
@@ -87,7 +64,7 @@ std::vector<std::string> BuildTopologyThroughDialogs(ScriptedPresenter& presente
         ClickItem(dialog, kNext);
     });
     // The node: the default one renamed, on Windows NT.
-    RunFieldsDialog(presenter, frame, host, "NODE", 39, 0, [](HWND dialog) {
+    RunFieldsDialog(presenter, frame, host, "NODE", 39, 0, 0, [](HWND dialog) {
         TypeInto(dialog, kName, "Machine");
         for (int id = 1002; id <= 1008; ++id) CheckDlgButton(dialog, id, id == 1006 ? BST_CHECKED : BST_UNCHECKED);
         ClickItem(dialog, kOk);
@@ -119,14 +96,14 @@ std::vector<std::string> BuildTopologyThroughDialogs(ScriptedPresenter& presente
         ClickItem(general, kOk);
         if (IsWindow(server)) EndDialog(server, IDCANCEL);
     });
-    RunFieldsDialog(presenter, frame, host, "DOMAINSAMPLE", 37, 2, [](HWND sheet) {
+    RunFieldsDialog(presenter, frame, host, "DOMAINSAMPLE", 37, 0, 2, [](HWND sheet) {
         HWND general = PageWith(sheet, 2006);
         if (!general) return;
         TypeInto(general, kName, "Sys");
         TypeInto(general, 2007, "7");
-        ChooseComboText(general, 2002, "Grp");
-        ChooseComboText(general, 2003, "Machine");
-        ChooseComboText(general, 2004, "QM1");
+        ChooseComboNamed(general, 2002, "Grp");
+        ChooseComboNamed(general, 2003, "Machine");
+        ChooseComboNamed(general, 2004, "QM1");
         ClickItem(general, kNext);
         SelectListEntry(general, "Sys");
         HWND servers = PageWith(sheet, 1064);

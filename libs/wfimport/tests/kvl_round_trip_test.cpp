@@ -7,6 +7,7 @@
 #include "libs/wfimport/import_model.h"
 #include "libs/wfimport/kvl_parser.h"
 #include "libs/wfimport/organisation_builder.h"
+#include "libs/wfimport/tests/dialog_drivers.h"
 #include "libs/wfimport/tests/kvl_built_topology.h"
 #include "libs/objectfields/objectfields.h"
 #include "libs/objectfields/tests/fields_dialog_driver.h"
@@ -14,7 +15,6 @@
 #include "platform/win32/dialog.h"
 #include "app/documents/organisation_files.h"
 #include "app/diagram/model/diagram_state.h"
-#include "app/diagram/tests/diagram_fixture.h"
 #include "app/diagram/toolbox.h"
 #include "platform/win32/cursor.h"
 #include "app/documents/process_files.h"
@@ -30,6 +30,11 @@
 #include "app/orgdialogs/org_services.h"
 #include "app/orgdialogs/tree_display.h"
 #include "app/repository/default_records.h"
+#include "app/repository/process_name_dialog.h"
+#include "app/repository/process_windows.h"
+#include "app/frame/main_frame.h"
+#include "app/frame/window_classes.h"
+#include "app/base/frame_state.h"
 #include "shared/hostclient/host_client.h"
 #include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
@@ -77,7 +82,9 @@ std::map<std::string, int32_t> ProcessList(const std::string& org) {
     return list;
 }
 
-// The statements that must survive: from the code-page line on, without layout lines.
+// The statements that must survive: from the code-page line on, without layout lines and without
+// a process's valid-from date (the import reads it past and stamps each process it makes with the
+// day of the import at 08:00, so a file written on another day differs there).
 std::vector<std::string> Statements(const std::vector<std::string>& lines) {
     std::vector<std::string> kept;
     bool started = false;
@@ -85,7 +92,7 @@ std::vector<std::string> Statements(const std::vector<std::string>& lines) {
         started = started || l.rfind("CODEPAGE", 0) == 0;
         if (!started) continue;
         if (l.find("XPOS") != std::string::npos || l.find("YPOS") != std::string::npos ||
-            l.find("WINDOW") != std::string::npos)
+            l.find("WINDOW") != std::string::npos || l.rfind("\tVALID_FROM '", 0) == 0)
             continue;
         kept.push_back(l);
     }
@@ -211,11 +218,6 @@ std::string SortedLines(const std::string& text) {
     std::string all;
     for (const std::string& l : lines) all += l + "\n";
     return all;
-}
-
-std::string Trimmed(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
 }
 
 // What an organisation says of its objects, by name (ids resolved to names, so that two
@@ -535,14 +537,15 @@ namespace {
 // window two task shapes placed with the toolbox, each opened in its task dialog (Take order with
 // Calc, levels 2 to 7, an end condition typed in the expression editor and a duration of 90 minutes
 // after which the process administrator is notified; Reject), and the connector between them drawn
-// with the connector tool. The process itself is made and saved by the program's routines. The topology is made in the main program's
+// with the connector tool. The process itself is made with File > New Process in the main program's
+// frame and named when File > Save asks for its name. The topology is made in the main program's
 // dialogs too (see kvl_built_topology.h).
 class KvlBuiltOrganisationTest : public KvlRoundTripTest {
 protected:
     // Runs the sheet of the dialog code; `drive` works its page holding the control, then the sheet
     // is cancelled (what Next stored stays).
-    void RunSheet(const char* name, int32_t code, int control, const std::function<void(HWND)>& drive) {
-        presenter_->onDialog(name, [&](HWND sheet) {
+    void RunSheet(const char* name, int32_t code, int control, std::function<void(HWND)> drive) {
+        presenter_->onDialog(name, [control, drive = std::move(drive)](HWND sheet) {
             HWND page = 0;
             for (HWND w = GetWindow(sheet, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
                 if (GetDlgItem(w, control)) page = w;
@@ -554,16 +557,26 @@ protected:
         _Call_fields(frame_, host_, code, 0, 0, 0, &value, 0, nullptr, nullptr, &result);
         EXPECT_EQ(BoxTexts(), "") << name;
     }
-    // Runs the dialog of the code on the object; `drive` works it, then it is cancelled.
-    void RunDialog(const char* name, int32_t code, int32_t objectId, int32_t kind, const std::function<void(HWND)>& drive) {
-        presenter_->onDialog(name, [&](HWND dialog) {
-            drive(dialog);
-            if (IsWindow(dialog)) ClickItem(dialog, 2);
-            if (IsWindow(dialog)) EndDialog(dialog, 1);
-        });
-        int32_t value = 0, result = 0;
-        _Call_fields(frame_, host_, code, objectId, kind, 0, &value, 0, nullptr, nullptr, &result);
+    // Runs the dialog of the code on the object; `drive` works it, then it is cancelled; no box shown.
+    void RunDialog(const char* name, int32_t code, int32_t objectId, int32_t kind, std::function<void(HWND)> drive) {
+        RunFieldsDialog(*presenter_, frame_, host_, name, code, objectId, kind, std::move(drive));
         EXPECT_EQ(BoxTexts(), "") << name;
+    }
+    // The main program's frame with its MDI client as the start-up makes it, and the process name
+    // question the first save of a process asks; shown, as MDI activation passes only between
+    // visible windows.
+    static HWND OpenMainFrame() {
+        RegisterWindowClasses(GetModuleHandleA(nullptr));
+        RegisterProcessNameTemplate();
+        if (!CreateFrameWindows(GetModuleHandleA(nullptr))) return 0;
+        SetProcessNameEditor(EditProcessDescription);
+        ShowWindow(MainFrameWindow(), SW_SHOWNORMAL);
+        return MainFrameWindow();
+    }
+    // `_Call_fields` with the code and kind, answered by the driver already registered for its dialog.
+    void RunFieldsDialogAgain(int32_t code, int32_t kind) {
+        int32_t value = 0, result = 0;
+        _Call_fields(frame_, host_, code, 0, kind, 0, &value, 0, nullptr, nullptr, &result);
     }
     // The key of the record of the table whose name (at `nameAt`) is the text; 0 when none.
     int32_t KeyNamed(int32_t table, size_t nameAt, const std::string& name) {
@@ -607,19 +620,6 @@ protected:
         presenter_->clear();
         return texts;
     }
-    // Chooses the entry of the combo box that has the text, and tells the page.
-    static void ChooseComboNamed(HWND page, int id, const char* text) {
-        // The lists show names padded to their field.
-        int at = -1;
-        const int count = static_cast<int>(SendDlgItemMessageA(page, id, CB_GETCOUNT, 0, 0));
-        for (int i = 0; i < count && at < 0; ++i) {
-            char entry[300] = {};
-            SendDlgItemMessageA(page, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
-            if (Trimmed(entry) == text) at = i;
-        }
-        ASSERT_GE(at, 0) << text << " in " << id << ": " << ItemTextOf(page, id);
-        ChooseComboEntry(page, id, at);
-    }
     // A click on the cell (row, column) of a two-column grid (weights 25 and 10 over the width less
     // the scroll bar, rows at the height of control 450 below the title row), then the entry with the
     // text chosen in the cell's drop list.
@@ -645,8 +645,8 @@ protected:
     }
     // The employee sheet, worked across its pages by `drive` (given the sheet and a finder of the page
     // holding a control), then cancelled (what Next stored stays).
-    void RunEmployeeSheet(const std::function<void(HWND, const std::function<HWND(int)>&)>& drive) {
-        presenter_->onDialog("EMPLSAMPLE", [&](HWND sheet) {
+    void RunEmployeeSheet(std::function<void(HWND, const std::function<HWND(int)>&)> drive) {
+        presenter_->onDialog("EMPLSAMPLE", [drive = std::move(drive)](HWND sheet) {
             const auto pageWith = [sheet](int control) {
                 for (HWND w = GetWindow(sheet, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
                     if (GetDlgItem(w, control)) return w;
@@ -737,7 +737,7 @@ protected:
             if (condition) {
                 HWND automate = page("AUTOMATE");
                 ASSERT_NE(automate, HWND{0});
-                presenter_->onDialog("EXPNET", [&](HWND editor) {
+                presenter_->onDialog("EXPNET", [condition](HWND editor) {
                     SetDlgItemTextA(editor, 102, condition);
                     SendMessageA(editor, WM_COMMAND, IDOK, 0);
                 });
@@ -762,10 +762,14 @@ protected:
         // The domain, group and system with their servers, the queue managers and the node, made in
         // the main program's dialogs.
         EXPECT_EQ(BuildTopologyThroughDialogs(*presenter_, frame_, host_), std::vector<std::string>{});
+        SetCommWndFields(host_);
+        // The node dialog opened again once the topology is made: the driver left registered for it
+        // still holds what it uses (it renames the node Machine again, which changes nothing).
+        RunFieldsDialogAgain(39, 0);
+        EXPECT_EQ(BoxTexts(), "") << "NODE again";
         // The person Cyd, the role Clerk and the unit Field as a user makes them: the employee sheet
         // (user id and last name typed, Next; the sheet gives the default password), the roles sheet
         // (name, the first currency and calendar, Next) and the unit sheet (name, Next).
-        SetCommWndFields(host_);
         // The level 3 named Senior in the levels list: the main program gives every new organisation
         // its classification values and the levels 0 to 9; level 3 chosen, its name typed, OK.
         AddDefaultClassifications();
@@ -805,7 +809,7 @@ protected:
         // in the structure's details (below); the program Calc in the applications sheet with a Windows
         // program and a Quenix one (both EXE).
         for (auto [name, type] : {std::pair{"Approver", 9}, std::pair{"Days", 1}, std::pair{"Order", 4}})
-            RunDialog("FIELDSADD", 1, -1, 1, [&](HWND d) {
+            RunDialog("FIELDSADD", 1, -1, 1, [name, type](HWND d) {
                 TypeInto(d, 450, name);
                 ChooseComboEntry(d, 453, type);
                 ClickItem(d, 402);
@@ -814,7 +818,7 @@ protected:
         ASSERT_NE(structure, 0);
         // Order's members: in the structure tree, Order selected, "Add Field" with Approver and Days
         // chosen, OK; then their member names typed in the structure's details, OK.
-        presenter_->onDialog("STRUCTLIST", [&](HWND dialog) {
+        presenter_->onDialog("STRUCTLIST", [structure](HWND dialog) {
             CTreeDisplay* tree = CurrentTreeDisplay(tree_kind::StructureFields);
             ASSERT_NE(tree, nullptr);
             tree->selectedRow = -1;
@@ -825,7 +829,7 @@ protected:
             SendMessageA(dialog, WM_COMMAND, IDOK, 0);
             if (IsWindow(dialog)) SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
         });
-        presenter_->onDialog("FIELDLIST", [&](HWND dialog) {
+        presenter_->onDialog("FIELDLIST", [](HWND dialog) {
             HWND list = GetDlgItem(dialog, 101);
             const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
             for (int i = 0; i < count; ++i) {
@@ -850,7 +854,7 @@ protected:
             ClickItem(d, 407);
         });
         for (auto [tab, type, path] : {std::tuple{5, 0, "C:\\calc.exe"}, std::tuple{7, 0, "/opt/calc.exe"}})
-            RunSheet("RESSAMPLE", 17, 631, [&](HWND page) {
+            RunSheet("RESSAMPLE", 17, 631, [tab, type, path](HWND page) {
                 HWND sheet = GetParent(page);
                 if (tab == 5) {
                     TypeInto(page, 450, "Calc");
@@ -920,25 +924,36 @@ protected:
             ClickItem(page, 402);
         });
         SetCommWndFields(0);
-        const int32_t order = newProcess("Order");
+        // The process Order as a user makes it in the main program's frame: File > New Process opens
+        // an untitled process in its window, File > Save asks its name ("Order" typed, OK).
+        HWND mainFrame = OpenMainFrame();
+        ASSERT_NE(mainFrame, HWND{0});
+        SendMessageA(mainFrame, WM_COMMAND, MAKEWPARAM(1100, 0), 0);
+        const int32_t order = CurrentProcessId();
         ASSERT_GT(order, 0);
-        ASSERT_EQ(SaveProcess(order, true), 0);
+        HWND view = CurrentDiagram().viewWindow;
+        ASSERT_NE(view, HWND{0});
+        ASSERT_EQ(GetWindowLongA(view, 0), order);
+        presenter_->onDialog("PATDESC", [](HWND dialog) {
+            TypeInto(dialog, 450, "Order");
+            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
+        SendMessageA(mainFrame, WM_COMMAND, MAKEWPARAM(1102, 0), 0);
+        EXPECT_EQ(BoxTexts(), "") << "PATDESC";
+        ASSERT_EQ(KeyNamed(45, 141, "Order"), order);
+        char title[64] = {};
+        GetWindowTextA(GetProcessWindow(order), title, sizeof title);
+        EXPECT_STREQ(title, "Order");  // the window is retitled with the name given
         // The activities as a user makes them in the process's diagram window: each a shape placed with
         // the task tool and its task dialog opened with a double click, Take order with the program Calc
         // (whose containers it takes), levels 2 to 7 on the staff page, the end condition typed in the
         // expression editor of the automation page and its duration on the notification page; Reject
         // with its name only. Then the connector drawn from Take order to Reject with the connector tool.
         RegisterGridWindowClasses();
-        RegisterDiagramEditorClasses();
-        HWND view = CreateWindowExA(0, "draw_Class", "", WS_OVERLAPPED, 0, 0, 1000, 700, 0, 0, 0, nullptr);
-        ASSERT_NE(view, HWND{0});
         // The pointer rests inside the window: no drag scrolls it.
-        POINT middle{500, 350};
+        POINT middle{350, 300};
         ClientToScreen(view, &middle);
         SetCursorPos(middle.x, middle.y);
-        SetWindowLongA(view, 0, order);
-        CurrentDiagram().viewWindow = view;
-        SendMessageA(view, 2024, 0, 0);
         const int32_t take = MakeTask(view, {200, 220}, "Take order", "Calc", "2", "7", "Days > 5", "90");
         const int32_t reject = MakeTask(view, {500, 220}, "Reject", nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(take, 0);
@@ -947,9 +962,10 @@ protected:
         Drag(view, centres_["Take order"], centres_["Reject"]);
         ClickToolboxButton(1);
         EXPECT_EQ(BoxTexts(), "") << "connector";
-        ASSERT_EQ(SaveProcess(order, true), 0);
-        DestroyWindow(view);
-        CurrentDiagram().viewWindow = 0;
+        // File > Save again: the process has its name now, nothing is asked.
+        SendMessageA(mainFrame, WM_COMMAND, MAKEWPARAM(1102, 0), 0);
+        EXPECT_EQ(BoxTexts(), "") << "save";
+        EXPECT_EQ(CurrentProcessId(), order);
     }
 };
 
