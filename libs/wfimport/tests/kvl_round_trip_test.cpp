@@ -82,9 +82,8 @@ std::map<std::string, int32_t> ProcessList(const std::string& org) {
     return list;
 }
 
-// The statements that must survive: from the code-page line on, without layout lines and without
-// a process's valid-from date (the import reads it past and stamps each process it makes with the
-// day of the import at 08:00, so a file written on another day differs there).
+// The statements that must survive: from the code-page line on, without layout lines (a process's
+// valid-from line is compared without its day: see ExpectSameStatements).
 std::vector<std::string> Statements(const std::vector<std::string>& lines) {
     std::vector<std::string> kept;
     bool started = false;
@@ -92,7 +91,7 @@ std::vector<std::string> Statements(const std::vector<std::string>& lines) {
         started = started || l.rfind("CODEPAGE", 0) == 0;
         if (!started) continue;
         if (l.find("XPOS") != std::string::npos || l.find("YPOS") != std::string::npos ||
-            l.find("WINDOW") != std::string::npos || l.rfind("\tVALID_FROM '", 0) == 0)
+            l.find("WINDOW") != std::string::npos)
             continue;
         kept.push_back(l);
     }
