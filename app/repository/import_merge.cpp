@@ -747,8 +747,10 @@ bool SourceTableRead(int32_t table) {
 
 const SourceRecords& SourceTable(int32_t table) {
     ReadSourceOnce();
-    // A table the file did not give reads as empty.
-    return Import().sourceTables[table];
+    // A table the file did not give reads as empty, and is not added: SourceTableRead keeps saying so.
+    static const SourceRecords kNone;
+    const auto found = Import().sourceTables.find(table);
+    return found == Import().sourceTables.end() ? kNone : found->second;
 }
 
 int32_t CopyLongText(int32_t oldKey) {

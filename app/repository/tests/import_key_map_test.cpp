@@ -1,5 +1,6 @@
 // The import's key map (pairings, duplicates, look-ups of unknown keys) and numbered names.
 #include "app/repository/import_key_map.h"
+#include "app/repository/import_merge.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,18 @@ TEST(ImportKeyMapTest, SessionResetForgetsEverything) {
     EXPECT_EQ(Import().keyMap.size(), 0u);
     EXPECT_EQ(Import().rememberedAnswer, 0);
     EXPECT_FALSE(Import().importAll);
+}
+
+// A table the source did not give reads as empty and stays a table the source did not give.
+TEST(ImportKeyMapTest, ATableTheSourceLacksIsNotCountedAsReadOnceAskedFor) {
+    ResetImportSession();
+    Import().sourceRead = true;
+    Import().sourceTables[45] = {{1, 2, 3}};
+    EXPECT_TRUE(SourceTable(9999).empty());
+    EXPECT_FALSE(SourceTableRead(9999));
+    EXPECT_TRUE(SourceTableRead(45));
+    EXPECT_EQ(SourceTable(45).size(), 1u);
+    ResetImportSession();
 }
 
 }  // namespace
