@@ -3,6 +3,7 @@
 #include "platform/win32/bytes.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 using namespace event_node;
@@ -269,16 +270,22 @@ bool SimEventTree::insertInPlace(const SimEventEntry& entry) {
     uint8_t* leaf = cache_.get() + (n == root_ ? 0 : kBytes);
     int32_t position = 0;
     while (position < c && EntryTimeAt(leaf, position) <= entry.time) ++position;
-    std::memmove(leaf + EntryAt(position + 1), leaf + EntryAt(position), EntryAt(c - position));
-    bytes::store_i32(leaf, count, c + 1);
-    uint8_t* at = leaf + EntryAt(position);
-    bytes::store_i32(at, 0, entry.element);
-    bytes::store_i32(at, 4, entry.record);
-    bytes::store_i32(at, 8, entry.type);
-    bytes::store_i32(at, 12, entry.time);
-    bytes::store_i32(at, 16, entry.stamp);
-    bytes::store_i32(at, 20, entry.child);
-    writeThrough(n, leaf);
+    // The same change is made to the image and to the node's place in the file, which shows the
+    // image's live bytes: copying the image over would read back what was just stored in it.
+    uint8_t* slot = file_.StoredSlot(n);
+    for (uint8_t* node : {leaf, slot}) {
+        if (!node) continue;
+        std::memmove(node + EntryAt(position + 1), node + EntryAt(position), EntryAt(c - position));
+        bytes::store_i32(node, count, c + 1);
+        uint8_t* at = node + EntryAt(position);
+        bytes::store_i32(at, 0, entry.element);
+        bytes::store_i32(at, 4, entry.record);
+        bytes::store_i32(at, 8, entry.type);
+        bytes::store_i32(at, 12, entry.time);
+        bytes::store_i32(at, 16, entry.stamp);
+        bytes::store_i32(at, 20, entry.child);
+    }
+    if (!slot) writeThrough(n, leaf);
     return true;
 }
 
@@ -294,9 +301,13 @@ bool SimEventTree::TakeEarliest(SimEventEntry& out, bool remove) {
                    bytes::load_i32(p, 12), bytes::load_i32(p, 16), bytes::load_i32(p, 20)};
             if (!remove) return false;
             --pending_;
-            std::memmove(leaf, leaf + EntryAt(1), EntryAt(c - 1));
-            bytes::store_i32(leaf, count, c - 1);
-            writeThrough(leftmost_, leaf);
+            uint8_t* slot = file_.StoredSlot(leftmost_);
+            for (uint8_t* node : {leaf, slot}) {
+                if (!node) continue;
+                std::memmove(node, node + EntryAt(1), EntryAt(c - 1));
+                bytes::store_i32(node, count, c - 1);
+            }
+            if (!slot) writeThrough(leftmost_, leaf);
             return false;
         }
     }

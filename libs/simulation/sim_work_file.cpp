@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr size_t kFirstMapBytes = size_t{1} << 20;
+constexpr size_t kFirstMapBytes = size_t{1} << 16;
 }
 
 SimWorkFile::~SimWorkFile() { CloseAndRemove(); }
@@ -34,20 +34,27 @@ bool SimWorkFile::grow(size_t needed) {
     size_t size = mapBytes_ ? mapBytes_ : kFirstMapBytes;
     while (size < needed) size *= 2;
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
-    // The blocks are taken at once, so that a first write to a page neither has to find one nor
-    // faults on a full disk; a file system that cannot allocate ahead does so at the write.
-    const int allocated = ::posix_fallocate(fd_, static_cast<off_t>(mapBytes_), static_cast<off_t>(size - mapBytes_));
-    if (allocated == ENOSPC || allocated == EFBIG) return false;
     void* map = map_ ? ::mremap(map_, mapBytes_, size, MREMAP_MAYMOVE)
                      : ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd_, 0);
     if (map == MAP_FAILED) return false;
-#ifdef MADV_POPULATE_WRITE
-    // The new pages are made writable at once rather than by a fault each, where the kernel can.
-    (void)::madvise(static_cast<uint8_t*>(map) + mapBytes_, size - mapBytes_, MADV_POPULATE_WRITE);
-#endif
     map_ = static_cast<uint8_t*>(map);
+    const size_t from = mapBytes_;
     mapBytes_ = size;
-    return true;
+    return makeWritable(from, size);
+}
+
+bool SimWorkFile::makeWritable(size_t from, size_t to) {
+    // The new pages are made writable at once rather than by a fault each, and the file system
+    // takes the space for them there: a full disk fails here, not at a write through the mapping.
+    // No blocks are allocated ahead, so that a file removed at the end has none to give back.
+#ifdef MADV_POPULATE_WRITE
+    if (::madvise(map_ + from, to - from, MADV_POPULATE_WRITE) == 0) return true;
+    if (errno != EINVAL) return false;
+#endif
+    // A kernel that cannot do so: the blocks are taken ahead (a file system that cannot allocate
+    // ahead does so at the write).
+    const int allocated = ::posix_fallocate(fd_, static_cast<off_t>(from), static_cast<off_t>(to - from));
+    return allocated != ENOSPC && allocated != EFBIG;
 }
 
 const uint8_t* SimWorkFile::Slot(int32_t slot) const {

@@ -77,6 +77,9 @@ public:
 private:
     // Read and Write are in the header: every event of a run reads and writes records.
     bool grow(size_t needed);
+    // Makes [from, to) of the mapping writable, the file's space for it taken; false when the
+    // file system cannot give it.
+    bool makeWritable(size_t from, size_t to);
     void unmap();
 
     int fd_ = -1;

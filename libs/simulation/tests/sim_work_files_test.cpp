@@ -448,6 +448,28 @@ TEST_F(RecordFilesTest, ALinkSetInPlaceLeavesTheFileAsAFullRewrite) {
     EXPECT_EQ(run.SetDemandLink(0, demand_rec::nextOfVisit, 1), 1) << "nothing after the fault";
 }
 
+TEST_F(RecordFilesTest, RecordsWrittenWhileTheFileGrowsReadBackAndShowOnDisk) {
+    // 6,000 jobs of 155 bytes: the file grows several times on the way to 930,000 bytes.
+    SimJobRecord job;
+    for (int32_t i = 1; i <= 6000; ++i) run.CreateJob(i, nullptr, now, job);
+    ASSERT_FALSE(run.Faulted());
+    EXPECT_EQ(run.job.file.DataBytes(), 6000u * 155);
+    const std::string disk = Disk("JOB");
+    ASSERT_GE(disk.size(), 6000u * 155);
+    for (int32_t n : {0, 1, 421, 422, 845, 846, 1690, 3381, 5999}) {
+        SimJobRecord back;
+        ASSERT_EQ(run.ReadJob(n, back), 0) << n;
+        EXPECT_EQ(back.get(job_rec::recordNumber), n);
+        EXPECT_EQ(back.get(job_rec::serial), n + 1);
+        EXPECT_EQ(back.get(job_rec::previousJob), n - 1);
+        EXPECT_EQ(back.get(job_rec::nextJob), n < 5999 ? n + 1 : -1) << n;
+        EXPECT_EQ(disk.compare(static_cast<size_t>(n) * 155, 155, reinterpret_cast<const char*>(back.bytes.data()), 155), 0)
+            << n;
+    }
+    // Past the data the file runs on in zeros.
+    EXPECT_EQ(disk.find_first_not_of('\0', 6000u * 155), std::string::npos);
+}
+
 TEST_F(RecordFilesTest, AFailedReadOrWriteIsReportedOnce) {
     SimJobRecord job;
     EXPECT_EQ(run.ReadJob(4, job), 1);
