@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -270,7 +271,9 @@ int32_t CSimRun::InsertEvent(void* target, const SimTime& time, SimQueueRecord* 
 int32_t CSimRun::InsertEventAt(void* target, int64_t seconds, SimQueueRecord* visit, int32_t type, int32_t record) {
     SimEventEntry e;
     e.element = ids.IdOf(target);
-    e.time = static_cast<int32_t>(seconds);
+    // The tree keeps 32-bit seconds: "never" (2100) and anything past 2038 stay at the last second
+    // it can hold, which is past the run's last year and so ends the run, instead of wrapping to 1901+.
+    e.time = static_cast<int32_t>(std::clamp<int64_t>(seconds, INT32_MIN, INT32_MAX));
     e.type = type;
     e.record = visit ? visit->get(queue_rec::recordNumber) : record;
     const int32_t stamp = tree.Insert(e);

@@ -241,6 +241,17 @@ TEST_F(SimRunTest, EventsOfOneSecondAreOneInstantWithOneTitle) {
     EXPECT_EQ(run_->stepCounter, 1);
 }
 
+// "Never" (what a calendar without a working day answers) lies past the run's last year: an event
+// set for it ends the run there, rather than coming back as a time long before the start.
+TEST_F(SimRunTest, AnEventSetForNeverEndsTheRunAndTheClockNeverGoesBack) {
+    chain({task(10, "Check")});
+    setI32(49, 0);
+    start(At(2026, 12, 14, 9));
+    run_->InsertEvent(nullptr, SimNeverTime(), nullptr, 77, 0);
+    EXPECT_TRUE(run_->MainStep());
+    EXPECT_GE(run_->clock.year, 126);
+}
+
 TEST_F(SimRunTest, EachInstantsTitleShowsItsOwnDateTimeAndCountAcrossDaysAndYears) {
     chain({task(10, "Check")});
     setI32(49, 0);
