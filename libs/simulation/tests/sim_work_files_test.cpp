@@ -143,11 +143,19 @@ TEST_F(EventTreeTest, MixedInsertsAndTakesLeaveInOrderAndTheFileShowsEveryNodeAs
             }
         }
     };
+    auto depth = [this]() {
+        int32_t levels = 1;
+        for (int32_t n = tree.Root(); EventNodeField(Node(n), 4812) >= 0; n = LoadEventEntry(Node(n), 0).child) ++levels;
+        return levels;
+    };
     for (int round = 0; round < 3; ++round) {
-        // Growing (more inserts than takes), then draining.
-        for (int32_t op = 0; op < 40000; ++op) {
-            const bool growing = op < 30000;
-            if (reference.empty() || next(100) < (growing ? 70u : 25u)) {
+        // Growing (more inserts than takes: over 30,000 pending, three levels), then draining.
+        for (int32_t op = 0; op < 80000; ++op) {
+            const bool growing = op < 60000;
+            if (op == 60000) {
+                EXPECT_GE(depth(), 3);
+            }
+            if (reference.empty() || next(100) < (growing ? 80u : 25u)) {
                 const int32_t time = now + static_cast<int32_t>(next(4) == 0 ? 0 : next(3000));
                 Insert(time, ++record);
                 reference.insert({time, ++stamp, record});
