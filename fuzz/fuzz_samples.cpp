@@ -308,6 +308,14 @@ std::vector<FuzzSample> FuzzReproducers() {
         if (at != std::string::npos) changed.insert(at + pattern.size(), "<assert className = \"Invoice\"></assert>");
         add(FuzzTarget::Srml, "pattern-holding-an-assert", changed, 0);
     }
+    // A UML state model's trigger event whose own OID is 0: it was written back as none, followed by
+    // its record, and the written file no longer opened; the file is refused (found by the fuzzer).
+    for (const auto& [name, bytes] : UmlStateModelSeeds(FuzzWorkFolder("uml-seeds"))) {
+        const size_t at = bytes.find(std::string("\x04") + "open");
+        if (name == "sample" && at != std::string::npos && at >= 8 && IntAt(bytes, at - 8) != 0 &&
+            IntAt(bytes, at - 8) == IntAt(bytes, at - 4))
+            add(FuzzTarget::UmlStateModels, "trigger-event-of-oid-0", WithInt(bytes, at - 4, 0), 1);
+    }
     // The flow diagram control's diagram section: a count past its array is refused whole.
     for (auto& [name, bytes] : DiagramSectionReproducers()) add(FuzzTarget::DiagramSection, name.c_str(), std::move(bytes), 1);
     // The diagram template file: a count or a length past the data gives no templates.
