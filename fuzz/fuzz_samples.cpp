@@ -316,6 +316,9 @@ std::vector<FuzzSample> FuzzReproducers() {
             IntAt(bytes, at - 8) == IntAt(bytes, at - 4))
             add(FuzzTarget::UmlStateModels, "trigger-event-of-oid-0", WithInt(bytes, at - 4, 0), 1);
     }
+    // A NULL word keeps the first 35 characters typed: cut inside a quoted text, its rendering no
+    // longer reads back, which the condition harness took for a fault (found by the fuzzer).
+    add(FuzzTarget::ConditionText, "null-word-cut-inside-a-quote", "NULL \"" + std::string(30, 'x') + "\" = 3", 0);
     // The flow diagram control's diagram section: a count past its array is refused whole.
     for (auto& [name, bytes] : DiagramSectionReproducers()) add(FuzzTarget::DiagramSection, name.c_str(), std::move(bytes), 1);
     // The diagram template file: a count or a length past the data gives no templates.
