@@ -319,6 +319,10 @@ std::vector<FuzzSample> FuzzReproducers() {
     // A NULL word keeps the first 35 characters typed: cut inside a quoted text, its rendering no
     // longer reads back, which the condition harness took for a fault (found by the fuzzer).
     add(FuzzTarget::ConditionText, "null-word-cut-inside-a-quote", "NULL \"" + std::string(30, 'x') + "\" = 3", 0);
+    // A result table's cell whose 264-byte text field holds no terminator was read as 264 characters
+    // (found by the fuzzer): one column, one such cell.
+    add(FuzzTarget::SheetCells, "text-field-without-its-terminator", std::string(1, '\0') + std::string(264, 'b') +
+        std::string("\0\0\xFF\0\xC0\xC0\xC0\0", 8), 0);
     // The flow diagram control's diagram section: a count past its array is refused whole.
     for (auto& [name, bytes] : DiagramSectionReproducers()) add(FuzzTarget::DiagramSection, name.c_str(), std::move(bytes), 1);
     // The diagram template file: a count or a length past the data gives no templates.
