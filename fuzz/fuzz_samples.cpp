@@ -323,6 +323,13 @@ std::vector<FuzzSample> FuzzReproducers() {
     // (found by the fuzzer): one column, one such cell.
     add(FuzzTarget::SheetCells, "text-field-without-its-terminator", std::string(1, '\0') + std::string(264, 'b') +
         std::string("\0\0\xFF\0\xC0\xC0\xC0\0", 8), 0);
+    // A monitor data file naming a process with a zero byte, which no call can name, is refused
+    // (found by the fuzzer).
+    add(FuzzTarget::MonitorData, "process-name-with-a-zero-byte", std::string("WFMONITOR 1\r\nPROCESS A") + '\0' + "B\n", 1);
+    // A parameter file's quoted value may begin with a blank, which the harness took for a fault
+    // (found by the fuzzer).
+    add(FuzzTarget::AnalysisParams, "quoted-value-beginning-with-a-tab",
+        "1\r\n4711\r\n1033\r\n\"\t/home/out/\"\r\n\"/o.xlsx\"\r\n", 0);
     // The flow diagram control's diagram section: a count past its array is refused whole.
     for (auto& [name, bytes] : DiagramSectionReproducers()) add(FuzzTarget::DiagramSection, name.c_str(), std::move(bytes), 1);
     // The diagram template file: a count or a length past the data gives no templates.
