@@ -9,9 +9,12 @@
 
 namespace {
 
-void CheckParamLine(const std::string& line) {
+// Blanks before a line are skipped, but a quoted value may begin with one: only a file without
+// quotes gives lines that start with no blank.
+void CheckParamLine(const std::string& line, bool fileHasQuotes) {
     FuzzRequire(line.find('"') == std::string::npos, "a line keeps no quote");
-    FuzzRequire(line.empty() || (line.front() != ' ' && line.front() != '\t'), "a line starts with no blank");
+    if (!fileHasQuotes)
+        FuzzRequire(line.empty() || (line.front() != ' ' && line.front() != '\t'), "a line starts with no blank");
     FuzzRequire(line.empty() || std::string(" \t\r\n\v\f").find(line.back()) == std::string::npos,
                 "a line ends with no white space");
 }
@@ -26,7 +29,9 @@ int RunAnalysisParamsInput(const std::string& folder, const uint8_t* data, size_
     if (!ParseAnalysisParams(path, &params)) return 1;
     FuzzRequire(params.text == std::string(reinterpret_cast<const char*>(data), size), "the whole file is kept");
     FuzzRequire(params.kind >= '0' && params.kind <= '9', "the kind is a digit");
-    for (const std::string* line : {&params.line4, &params.line5, &params.line6, &params.line7}) CheckParamLine(*line);
+    const bool quotes = params.text.find('"') != std::string::npos;
+    for (const std::string* line : {&params.line4, &params.line5, &params.line6, &params.line7})
+        CheckParamLine(*line, quotes);
     FuzzRequire(params.line4.size() <= size && params.line7.size() <= size, "no line is longer than the file");
     FuzzRequire(ReadParamLine(params.text, static_cast<int32_t>(size) + 2).empty(), "a line past the end is empty");
     return 0;

@@ -308,6 +308,28 @@ std::vector<FuzzSample> FuzzReproducers() {
         if (at != std::string::npos) changed.insert(at + pattern.size(), "<assert className = \"Invoice\"></assert>");
         add(FuzzTarget::Srml, "pattern-holding-an-assert", changed, 0);
     }
+    // A UML state model's trigger event whose own OID is 0: it was written back as none, followed by
+    // its record, and the written file no longer opened; the file is refused (found by the fuzzer).
+    for (const auto& [name, bytes] : UmlStateModelSeeds(FuzzWorkFolder("uml-seeds"))) {
+        const size_t at = bytes.find(std::string("\x04") + "open");
+        if (name == "sample" && at != std::string::npos && at >= 8 && IntAt(bytes, at - 8) != 0 &&
+            IntAt(bytes, at - 8) == IntAt(bytes, at - 4))
+            add(FuzzTarget::UmlStateModels, "trigger-event-of-oid-0", WithInt(bytes, at - 4, 0), 1);
+    }
+    // A NULL word keeps the first 35 characters typed: cut inside a quoted text, its rendering no
+    // longer reads back, which the condition harness took for a fault (found by the fuzzer).
+    add(FuzzTarget::ConditionText, "null-word-cut-inside-a-quote", "NULL \"" + std::string(30, 'x') + "\" = 3", 0);
+    // A result table's cell whose 264-byte text field holds no terminator was read as 264 characters
+    // (found by the fuzzer): one column, one such cell.
+    add(FuzzTarget::SheetCells, "text-field-without-its-terminator", std::string(1, '\0') + std::string(264, 'b') +
+        std::string("\0\0\xFF\0\xC0\xC0\xC0\0", 8), 0);
+    // A monitor data file naming a process with a zero byte, which no call can name, is refused
+    // (found by the fuzzer).
+    add(FuzzTarget::MonitorData, "process-name-with-a-zero-byte", std::string("WFMONITOR 1\r\nPROCESS A") + '\0' + "B\n", 1);
+    // A parameter file's quoted value may begin with a blank, which the harness took for a fault
+    // (found by the fuzzer).
+    add(FuzzTarget::AnalysisParams, "quoted-value-beginning-with-a-tab",
+        "1\r\n4711\r\n1033\r\n\"\t/home/out/\"\r\n\"/o.xlsx\"\r\n", 0);
     // The flow diagram control's diagram section: a count past its array is refused whole.
     for (auto& [name, bytes] : DiagramSectionReproducers()) add(FuzzTarget::DiagramSection, name.c_str(), std::move(bytes), 1);
     // The diagram template file: a count or a length past the data gives no templates.

@@ -24,6 +24,8 @@ void SerializeOptional(CArchive& ar, T*& element, const Make& make) {
     if (oid == 0 || ar.HasFailed()) return;
     element = make();
     element->Serialize(ar);
+    // Its own OID stands for it when written: one of OID 0 would be written as none, before its record.
+    if (element->getOID() == 0) ar.Fail(CArchiveException::generic);
 }
 
 // Renames the element in the slot, or makes one of that name there; gives it.

@@ -47,6 +47,10 @@ bool Seconds(const std::string& text, int32_t* out) {
     return true;
 }
 
+// A name the calls can give: no tab (the activity line's separator) and no zero byte (the calls'
+// names end at the first).
+bool Nameable(const std::string& name) { return name.find_first_of(std::string("\t\0", 2)) == std::string::npos; }
+
 bool ParseMonitorFile(std::istream& in, std::map<std::string, MonitorProcess>& processes) {
     std::string line;
     size_t count = 0;
@@ -63,7 +67,7 @@ bool ParseMonitorFile(std::istream& in, std::map<std::string, MonitorProcess>& p
         if (line.empty() || line[0] == '#') continue;
         if (line.rfind("PROCESS ", 0) == 0) {
             const std::string name = WithoutTrailingBlanks(line.substr(8));
-            if (name.empty() || name.size() > kMaxName || name.find('\t') != std::string::npos) return false;
+            if (name.empty() || name.size() > kMaxName || !Nameable(name)) return false;
             process = &processes[name];
             continue;
         }
@@ -74,7 +78,7 @@ bool ParseMonitorFile(std::istream& in, std::map<std::string, MonitorProcess>& p
         if (tab2 == std::string::npos || rest.find('\t', tab2 + 1) != std::string::npos) return false;
         const std::string name = WithoutTrailingBlanks(rest.substr(0, tab1));
         MonitorActivity activity;
-        if (name.empty() || name.size() > kMaxName || !Seconds(rest.substr(tab1 + 1, tab2 - tab1 - 1), &activity.elapsed) ||
+        if (name.empty() || name.size() > kMaxName || !Nameable(name) || !Seconds(rest.substr(tab1 + 1, tab2 - tab1 - 1), &activity.elapsed) ||
             !Seconds(rest.substr(tab2 + 1), &activity.working))
             return false;
         (*process)[name] = activity;

@@ -29,7 +29,8 @@ bool ReadSheetCell(HFILE file, int64_t index, SheetCell* cell) {
     if (file == HFILE_ERROR || index < 0 || FileSeek64(file, at, FILE_BEGIN) != at ||
         _lread(file, record.data(), sheet_cell::size) != sheet_cell::size)
         return false;
-    cell->text = bytes::load_text(record.data(), sheet_cell::text, sheet_cell::text_bytes);
+    // The field's last byte is its terminator: a damaged record without one gives 263 characters.
+    cell->text = bytes::load_text(record.data(), sheet_cell::text, sheet_cell::text_bytes - 1);
     cell->textColour = bytes::load_u32(record.data(), sheet_cell::text_colour);
     cell->background = bytes::load_u32(record.data(), sheet_cell::background);
     return true;

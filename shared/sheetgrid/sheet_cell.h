@@ -23,7 +23,7 @@ SheetCell BlankSheetCell();
 // Byte offset of a cell index (from 0).
 inline int64_t SheetCellOffset(int64_t index) { return index * static_cast<int64_t>(sheet_cell::size); }
 
-// One whole record at `index`; false when the file does not hold it.
+// One whole record at `index` (its text up to 263 characters); false when the file does not hold it.
 bool ReadSheetCell(HFILE file, int64_t index, SheetCell* cell);
 // The text is cut to 263 characters. False when the record could not be written whole.
 bool WriteSheetCell(HFILE file, int64_t index, const SheetCell& cell);

@@ -30,7 +30,7 @@ TEST(MonteveTest, MonitorDataFileIsCheckedLineByLine) {
     TempFolder folder;
     const struct {
         const char* what;
-        const char* text;
+        std::string text;
         int32_t result;
     } cases[] = {
         {"a file with two processes", "WFMONITOR 1\r\n# measured\r\nPROCESS Order\r\nACTIVITY TAKE\t7200\t90\r\n\r\nPROCESS Invoice\n", 0},
@@ -41,6 +41,9 @@ TEST(MonteveTest, MonitorDataFileIsCheckedLineByLine) {
         {"a missing duration", "WFMONITOR 1\nPROCESS Order\nACTIVITY TAKE\t5\n", 2},
         {"an unknown line", "WFMONITOR 1\nPROCESS Order\nSTEP x\n", 2},
         {"an empty file", "", 2},
+        // No call can name a process or an activity whose name holds a zero byte (found by the fuzzer).
+        {"a process name with a zero byte", std::string("WFMONITOR 1\nPROCESS Order\nPROCESS A") + '\0' + "B\n", 2},
+        {"an activity name with a zero byte", std::string("WFMONITOR 1\nPROCESS Order\nACTIVITY T") + '\0' + "K\t1\t1\n", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

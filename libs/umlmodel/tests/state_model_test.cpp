@@ -1,11 +1,15 @@
 // State models: generated and given names, object flows only between an activity and an object
 // instance, action kinds and their on-event, trigger events and actions renamed in place, the
-// records of transitions and actions byte for byte, transitions that resolve once every node is
-// read, references a file does not resolve (skipped), and deletions that leave no reference to
-// what is gone.
+// records of transitions and actions byte for byte, an owned event or action of OID 0 (refused),
+// transitions that resolve once every node is read, references a file does not resolve (skipped),
+// and deletions that leave no reference to what is gone.
 #include "uml_test_support.h"
 
 #include "libs/umlmodel/sample_model.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -176,6 +180,45 @@ TEST_F(StateModels, Records_TransitionAndActionByteForByte) {
     const std::string stateA = header(a, "A") + Int32Bytes(0) + Int32Bytes(1) + transition + Int32Bytes(0) +
                                Int32Bytes(0) + Int32Bytes(0) + Int32Bytes(0);
     EXPECT_NE(bytes.find(stateA), std::string::npos);
+}
+
+TEST_F(StateModels, Loading_AnEventOrActionWhoseOwnOidIsZeroIsRefused) {
+    // An owned event or action stands behind its OID, 0 meaning none: one read with OID 0 was written
+    // as none followed by its record, and the file written no longer opened (found by the fuzzer).
+    CMState* a = state("A");
+    CMTransition* t = a->AddTransition(state("B"));
+    CMAction* action = a->AddEventAction("act", "ev");
+    const std::vector<std::pair<LONG, std::string>> owned = {
+        {t->CreateTriggerEvent("go")->getOID(), "go"},
+        {t->CreateTriggerAction("do")->getOID(), "do"},
+        {action->GetOnEvent()->getOID(), "ev"},
+        {action->CreateSendEvent("out")->getOID(), "out"},
+    };
+    const std::string file = path("zero.kmd");
+    model_->saveAs(file.c_str());
+    model_->close();
+    model_ = nullptr;
+    const std::string whole = ReadWholeFile(file);
+    for (const auto& [oid, name] : owned) {
+        const std::string record = Int32Bytes(oid) + Int32Bytes(oid) + TextBytes(name);
+        const size_t at = whole.find(record);
+        ASSERT_NE(at, std::string::npos) << name;
+        std::string damaged = whole;
+        damaged.replace(at + 4, 4, Int32Bytes(0));
+        WriteWholeFile(file, damaged);
+        presenter_->clear();
+        CMModel* read = CMModel::openModel(file.c_str(), 1);
+        EXPECT_EQ(read, nullptr) << name;
+        if (read) read->close();
+        ASSERT_EQ(presenter_->boxes().size(), 1u) << name;
+        EXPECT_EQ(presenter_->boxes()[0].text, "Invalid File's conetents") << name;
+        EXPECT_EQ(CMModel::getCurrentModel(), nullptr) << name;
+        EXPECT_EQ(ReadWholeFile(file), damaged) << name << ": left as it was";
+    }
+    WriteWholeFile(file, whole);
+    CMModel* read = CMModel::openModel(file.c_str(), 1);
+    EXPECT_NE(read, nullptr) << "the sound file opens";
+    if (read) read->close();
 }
 
 TEST_F(StateModels, Loading_ATransitionToALaterNodeResolves) {

@@ -1,6 +1,6 @@
 // The result-table grid's cell file: growth by as many rows as there are columns after a 64-bit
-// free-space check, cells refused outside the table, texts cut to their field, cells read past
-// 2 GB, and the grid's windows: selection of rows and zoom limits.
+// free-space check, cells refused outside the table, texts cut to their field (also when read), cells
+// read past 2 GB, and the grid's windows: selection of rows and zoom limits.
 #include "shared/sheetgrid/sheet_grid.h"
 
 #include "platform/testing/platform_test.h"
@@ -109,6 +109,17 @@ TEST_F(SheetGridTest, TextsAreCutToTheCellsFieldWithTheirBlank) {
     EXPECT_FLOAT_EQ(grid_.GetCellNumber(1, 1), 1234.5f);
     ASSERT_TRUE(grid_.SetCellText(1, 1, "Average", true));
     EXPECT_FLOAT_EQ(grid_.GetCellNumber(1, 1), 0.0f);
+}
+
+TEST_F(SheetGridTest, AFieldWithoutItsTerminatorReadsAsItsFirst263Characters) {
+    // A damaged file: all 264 bytes of the text field written (found by the fuzzer).
+    makeTable(1, 1);
+    std::vector<uint8_t> bytes(272, 'b');
+    bytes::store_u32(bytes.data(), 264, 0x00FF0000u);
+    bytes::store_u32(bytes.data(), 268, 0x00C0C0C0u);
+    ASSERT_EQ(FileSeek64(grid_.cellFile, 0, FILE_BEGIN), 0);
+    ASSERT_EQ(_lwrite(grid_.cellFile, bytes.data(), 272), 272u);
+    EXPECT_EQ(grid_.GetCellText(1, 1), std::string(263, 'b'));
 }
 
 TEST_F(SheetGridTest, FreeSpaceIsComparedInSixtyFourBitsWithTheGrowthsBytes) {
