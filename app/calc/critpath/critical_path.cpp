@@ -446,44 +446,58 @@ void ComputeNodeBackward(PathGraph& g, int32_t n) {
     }
 }
 
-// The forward pass finds the order both passes compute the nodes in: breadth-first from the nodes
-// without predecessors, each node once all its predecessors are done. Nodes on a cycle, and those
-// after one, never come free and stay out of it. The process finish is the latest earliest finish
-// of the nodes computed, none when none was.
+// Computes node n's earliest times and bounds its successors' through its links; a successor whose
+// last predecessor this was comes free: those before the sweep's place go on the freed list, the
+// others the sweep meets.
+void ComputeAndRelease(PathGraph& g, int32_t n, int32_t sweep, std::vector<int32_t>& waitingFor,
+                       std::vector<int32_t>& freed) {
+    g.order.push_back(n);
+    g.nodes[n].forwardDone = true;
+    ComputeNodeForward(g, n);
+    const TimePair& times = g.early[n];
+    g.finish = std::max(g.finish, times.finish);
+    WorkingTimeLines::Line* line = g.nodes[n].line;
+    const int32_t level = g.levels[n] + 1;
+    for (PathLink* link = g.out.begin(n); link != g.out.end(n); ++link) {
+        const int32_t target = link->target;
+        if (target < 0) continue;
+        g.levels[target] = std::max(g.levels[target], level);
+        int64_t offset = kUnknownOffset;
+        link->imposed = ImposedTime(g, *link, line, times, &offset);
+        TimePair& successor = g.early[target];
+        const bool toFinish = link->type == kFinishToFinish || link->type == kStartToFinish;
+        Moment& bound = toFinish ? successor.finish : successor.start;
+        if (link->imposed > bound) {
+            bound = link->imposed;
+            (toFinish ? successor.finishAt : successor.startAt) = link->sameLine ? offset : kUnknownOffset;
+        }
+        if (link->firstFromSource && --waitingFor[target] == 0 && target < sweep) freed.push_back(target);
+    }
+}
+
+// The forward pass finds the order both passes compute the nodes in: a sweep in key order computes
+// each node it meets whose predecessors are all done, and at once every node behind it that this
+// frees; so a graph whose links lead to later keys, as drawn processes mostly do, is read in
+// sequence. Nodes on a cycle, and those after one, never come free and stay out of it. A node's
+// level is one more than its predecessors' highest. The process finish is the latest earliest
+// finish of the nodes computed, none when none was.
 void ForwardPass(PathGraph& g) {
     std::vector<int32_t> waitingFor = SeedForwardPass(g);
     const int32_t count = static_cast<int32_t>(g.nodes.size());
     g.order.clear();
     g.order.reserve(count);
     g.inGraph = 0;
-    for (int32_t n = 0; n < count; ++n) {
-        if (g.anyLeftOut && g.nodes[n].leftOut) continue;
-        ++g.inGraph;
-        if (waitingFor[n] == 0) g.order.push_back(n);
-    }
     g.finish = kNoMoment;
-    for (size_t head = 0; head < g.order.size(); ++head) {
-        const int32_t n = g.order[head];
-        g.nodes[n].forwardDone = true;
-        ComputeNodeForward(g, n);
-        const TimePair& times = g.early[n];
-        g.finish = std::max(g.finish, times.finish);
-        WorkingTimeLines::Line* line = g.nodes[n].line;
-        const int32_t level = g.levels[n] + 1;
-        for (PathLink* link = g.out.begin(n); link != g.out.end(n); ++link) {
-            const int32_t target = link->target;
-            if (target < 0) continue;
-            g.levels[target] = level;
-            int64_t offset = kUnknownOffset;
-            link->imposed = ImposedTime(g, *link, line, times, &offset);
-            TimePair& successor = g.early[target];
-            const bool toFinish = link->type == kFinishToFinish || link->type == kStartToFinish;
-            Moment& bound = toFinish ? successor.finish : successor.start;
-            if (link->imposed > bound) {
-                bound = link->imposed;
-                (toFinish ? successor.finishAt : successor.startAt) = link->sameLine ? offset : kUnknownOffset;
-            }
-            if (link->firstFromSource && --waitingFor[target] == 0) g.order.push_back(target);
+    std::vector<int32_t> freed;
+    for (int32_t sweep = 0; sweep < count; ++sweep) {
+        if (g.anyLeftOut && g.nodes[sweep].leftOut) continue;
+        ++g.inGraph;
+        if (waitingFor[sweep] != 0) continue;
+        ComputeAndRelease(g, sweep, sweep, waitingFor, freed);
+        while (!freed.empty()) {
+            const int32_t n = freed.back();
+            freed.pop_back();
+            ComputeAndRelease(g, n, sweep, waitingFor, freed);
         }
     }
 }
