@@ -218,27 +218,25 @@ int64_t LagSeconds(const PathLink& link, const WorkingTimeLines::Line* line) {
     return link.lagByCalendar ? WorkingTimeLines::secondsOf(line, link.lag, link.lagUnit) : link.lagSeconds;
 }
 
-// A link as read, before it takes its place among its source's links.
-struct LoadedLink {
-    PathLink link;
-    int32_t group;   // its source node, or the node count for none
-    int32_t record;  // in linkRecords
-};
-
-// The links in their source's groups, each group in the order read, from the counts of each group's
-// links the load left at first[group + 1].
-void GroupLinksBySource(PathGraph& g, const std::vector<LoadedLink>& loaded) {
+// The links in their source's groups, each group in the order read, from the links as read (each
+// with its record), each one's group (its source node, or the node count for none) and the counts of
+// each group's links the load left at first[group + 1]. Links read in their groups' order stay
+// where they are.
+void GroupLinksBySource(PathGraph& g, const std::vector<int32_t>& groupOf, bool readInGroups) {
     SourceLists& out = g.out;
     const size_t groups = out.first.size() - 1;
     for (size_t i = 0; i < groups; ++i) out.first[i + 1] += out.first[i];
-    out.links.resize(loaded.size());
-    out.recordOf.resize(loaded.size());
+    if (readInGroups) return;
+    std::vector<PathLink> links(out.links.size());
+    std::vector<int32_t> recordOf(out.links.size());
     std::vector<int32_t> at(out.first.begin(), out.first.end() - 1);
-    for (const LoadedLink& l : loaded) {
-        const int32_t place = at[l.group]++;
-        out.links[place] = l.link;
-        out.recordOf[place] = l.record;
+    for (size_t i = 0; i < groupOf.size(); ++i) {
+        const int32_t place = at[groupOf[i]]++;
+        links[place] = out.links[i];
+        recordOf[place] = out.recordOf[i];
     }
+    out.links.swap(links);
+    out.recordOf.swap(recordOf);
 }
 
 // True when the table's records are at least as long as the layout the run reads.
@@ -291,8 +289,11 @@ bool LoadCriticalPathGraph(PathGraph& g) {
     g.firstInKey.assign(count, 0);
     bool missingEnd = false;
     const size_t linkRecords = LiveRecords(ln::table.number);
-    std::vector<LoadedLink> loaded;
-    loaded.reserve(linkRecords);
+    std::vector<int32_t> groupOf;
+    groupOf.reserve(linkRecords);
+    g.out.links.reserve(linkRecords);
+    g.out.recordOf.reserve(linkRecords);
+    bool readInGroups = true;
     g.linkRecords.reserve(linkRecords);
     const int32_t status = WalkTableInIndexOrder(ln::table.number, ln::key_index, [&](const uint8_t* record) {
         const int32_t key = bytes::load_i32(record, ln::key.offset);
@@ -305,8 +306,7 @@ bool LoadCriticalPathGraph(PathGraph& g) {
         if (missingEnd) return;
         if (g.anyLeftOut && ((source >= 0 && g.nodes[source].leftOut) || (target >= 0 && g.nodes[target].leftOut)))
             return;
-        LoadedLink& l = loaded.emplace_back();
-        PathLink& link = l.link;
+        PathLink& link = g.out.links.emplace_back();
         link.target = target;
         link.type = record[ln::dependency_type.offset];
         link.lag = bytes::load_f32(record, ln::lag_value.offset);
@@ -315,16 +315,18 @@ bool LoadCriticalPathGraph(PathGraph& g) {
         link.lagByCalendar = link.lagUnit == duration_unit::Weeks || link.lagUnit == duration_unit::Days;
         link.lagSeconds = link.lag == 0.0f ? 0 : DurationTotalSeconds(link.lag, link.lagUnit, 0, 0);
         link.sameLine = source >= 0 && target >= 0 && g.nodes[source].line == g.nodes[target].line;
-        l.group = source >= 0 ? source : count;
-        l.record = static_cast<int32_t>(g.linkRecords.size()) - 1;
+        const int32_t group = source >= 0 ? source : count;
+        readInGroups = readInGroups && (groupOf.empty() || groupOf.back() <= group);
+        groupOf.push_back(group);
+        g.out.recordOf.push_back(static_cast<int32_t>(g.linkRecords.size()) - 1);
         g.linkRecords.back().inGraph = true;
-        ++g.out.first[l.group + 1];
+        ++g.out.first[group + 1];
         if (target < 0) return;
         g.linkRecords.back().hasTarget = true;
         if (g.incoming[target]++ == 0) g.firstInKey[target] = key;
     });
     if (status != repo_status::Ok || missingEnd) return false;
-    GroupLinksBySource(g, loaded);
+    GroupLinksBySource(g, groupOf, readInGroups);
     return true;
 }
 
