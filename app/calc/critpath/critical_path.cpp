@@ -218,27 +218,25 @@ int64_t LagSeconds(const PathLink& link, const WorkingTimeLines::Line* line) {
     return link.lagByCalendar ? WorkingTimeLines::secondsOf(line, link.lag, link.lagUnit) : link.lagSeconds;
 }
 
-// A link as read, before it takes its place among its source's links.
-struct LoadedLink {
-    PathLink link;
-    int32_t group;   // its source node, or the node count for none
-    int32_t record;  // in linkRecords
-};
-
-// The links in their source's groups, each group in the order read, from the counts of each group's
-// links the load left at first[group + 1].
-void GroupLinksBySource(PathGraph& g, const std::vector<LoadedLink>& loaded) {
+// The links in their source's groups, each group in the order read, from the links as read (each
+// with its record), each one's group (its source node, or the node count for none) and the counts of
+// each group's links the load left at first[group + 1]. Links read in their groups' order stay
+// where they are.
+void GroupLinksBySource(PathGraph& g, const std::vector<int32_t>& groupOf, bool readInGroups) {
     SourceLists& out = g.out;
     const size_t groups = out.first.size() - 1;
     for (size_t i = 0; i < groups; ++i) out.first[i + 1] += out.first[i];
-    out.links.resize(loaded.size());
-    out.recordOf.resize(loaded.size());
+    if (readInGroups) return;
+    std::vector<PathLink> links(out.links.size());
+    std::vector<int32_t> recordOf(out.links.size());
     std::vector<int32_t> at(out.first.begin(), out.first.end() - 1);
-    for (const LoadedLink& l : loaded) {
-        const int32_t place = at[l.group]++;
-        out.links[place] = l.link;
-        out.recordOf[place] = l.record;
+    for (size_t i = 0; i < groupOf.size(); ++i) {
+        const int32_t place = at[groupOf[i]]++;
+        links[place] = out.links[i];
+        recordOf[place] = out.recordOf[i];
     }
+    out.links.swap(links);
+    out.recordOf.swap(recordOf);
 }
 
 // True when the table's records are at least as long as the layout the run reads.
@@ -291,8 +289,11 @@ bool LoadCriticalPathGraph(PathGraph& g) {
     g.firstInKey.assign(count, 0);
     bool missingEnd = false;
     const size_t linkRecords = LiveRecords(ln::table.number);
-    std::vector<LoadedLink> loaded;
-    loaded.reserve(linkRecords);
+    std::vector<int32_t> groupOf;
+    groupOf.reserve(linkRecords);
+    g.out.links.reserve(linkRecords);
+    g.out.recordOf.reserve(linkRecords);
+    bool readInGroups = true;
     g.linkRecords.reserve(linkRecords);
     const int32_t status = WalkTableInIndexOrder(ln::table.number, ln::key_index, [&](const uint8_t* record) {
         const int32_t key = bytes::load_i32(record, ln::key.offset);
@@ -305,8 +306,7 @@ bool LoadCriticalPathGraph(PathGraph& g) {
         if (missingEnd) return;
         if (g.anyLeftOut && ((source >= 0 && g.nodes[source].leftOut) || (target >= 0 && g.nodes[target].leftOut)))
             return;
-        LoadedLink& l = loaded.emplace_back();
-        PathLink& link = l.link;
+        PathLink& link = g.out.links.emplace_back();
         link.target = target;
         link.type = record[ln::dependency_type.offset];
         link.lag = bytes::load_f32(record, ln::lag_value.offset);
@@ -315,16 +315,18 @@ bool LoadCriticalPathGraph(PathGraph& g) {
         link.lagByCalendar = link.lagUnit == duration_unit::Weeks || link.lagUnit == duration_unit::Days;
         link.lagSeconds = link.lag == 0.0f ? 0 : DurationTotalSeconds(link.lag, link.lagUnit, 0, 0);
         link.sameLine = source >= 0 && target >= 0 && g.nodes[source].line == g.nodes[target].line;
-        l.group = source >= 0 ? source : count;
-        l.record = static_cast<int32_t>(g.linkRecords.size()) - 1;
+        const int32_t group = source >= 0 ? source : count;
+        readInGroups = readInGroups && (groupOf.empty() || groupOf.back() <= group);
+        groupOf.push_back(group);
+        g.out.recordOf.push_back(static_cast<int32_t>(g.linkRecords.size()) - 1);
         g.linkRecords.back().inGraph = true;
-        ++g.out.first[l.group + 1];
+        ++g.out.first[group + 1];
         if (target < 0) return;
         g.linkRecords.back().hasTarget = true;
         if (g.incoming[target]++ == 0) g.firstInKey[target] = key;
     });
     if (status != repo_status::Ok || missingEnd) return false;
-    GroupLinksBySource(g, loaded);
+    GroupLinksBySource(g, groupOf, readInGroups);
     return true;
 }
 
@@ -446,44 +448,58 @@ void ComputeNodeBackward(PathGraph& g, int32_t n) {
     }
 }
 
-// The forward pass finds the order both passes compute the nodes in: breadth-first from the nodes
-// without predecessors, each node once all its predecessors are done. Nodes on a cycle, and those
-// after one, never come free and stay out of it. The process finish is the latest earliest finish
-// of the nodes computed, none when none was.
+// Computes node n's earliest times and bounds its successors' through its links; a successor whose
+// last predecessor this was comes free: those before the sweep's place go on the freed list, the
+// others the sweep meets.
+void ComputeAndRelease(PathGraph& g, int32_t n, int32_t sweep, std::vector<int32_t>& waitingFor,
+                       std::vector<int32_t>& freed) {
+    g.order.push_back(n);
+    g.nodes[n].forwardDone = true;
+    ComputeNodeForward(g, n);
+    const TimePair& times = g.early[n];
+    g.finish = std::max(g.finish, times.finish);
+    WorkingTimeLines::Line* line = g.nodes[n].line;
+    const int32_t level = g.levels[n] + 1;
+    for (PathLink* link = g.out.begin(n); link != g.out.end(n); ++link) {
+        const int32_t target = link->target;
+        if (target < 0) continue;
+        g.levels[target] = std::max(g.levels[target], level);
+        int64_t offset = kUnknownOffset;
+        link->imposed = ImposedTime(g, *link, line, times, &offset);
+        TimePair& successor = g.early[target];
+        const bool toFinish = link->type == kFinishToFinish || link->type == kStartToFinish;
+        Moment& bound = toFinish ? successor.finish : successor.start;
+        if (link->imposed > bound) {
+            bound = link->imposed;
+            (toFinish ? successor.finishAt : successor.startAt) = link->sameLine ? offset : kUnknownOffset;
+        }
+        if (link->firstFromSource && --waitingFor[target] == 0 && target < sweep) freed.push_back(target);
+    }
+}
+
+// The forward pass finds the order both passes compute the nodes in: a sweep in key order computes
+// each node it meets whose predecessors are all done, and at once every node behind it that this
+// frees; so a graph whose links lead to later keys, as drawn processes mostly do, is read in
+// sequence. Nodes on a cycle, and those after one, never come free and stay out of it. A node's
+// level is one more than its predecessors' highest. The process finish is the latest earliest
+// finish of the nodes computed, none when none was.
 void ForwardPass(PathGraph& g) {
     std::vector<int32_t> waitingFor = SeedForwardPass(g);
     const int32_t count = static_cast<int32_t>(g.nodes.size());
     g.order.clear();
     g.order.reserve(count);
     g.inGraph = 0;
-    for (int32_t n = 0; n < count; ++n) {
-        if (g.anyLeftOut && g.nodes[n].leftOut) continue;
-        ++g.inGraph;
-        if (waitingFor[n] == 0) g.order.push_back(n);
-    }
     g.finish = kNoMoment;
-    for (size_t head = 0; head < g.order.size(); ++head) {
-        const int32_t n = g.order[head];
-        g.nodes[n].forwardDone = true;
-        ComputeNodeForward(g, n);
-        const TimePair& times = g.early[n];
-        g.finish = std::max(g.finish, times.finish);
-        WorkingTimeLines::Line* line = g.nodes[n].line;
-        const int32_t level = g.levels[n] + 1;
-        for (PathLink* link = g.out.begin(n); link != g.out.end(n); ++link) {
-            const int32_t target = link->target;
-            if (target < 0) continue;
-            g.levels[target] = level;
-            int64_t offset = kUnknownOffset;
-            link->imposed = ImposedTime(g, *link, line, times, &offset);
-            TimePair& successor = g.early[target];
-            const bool toFinish = link->type == kFinishToFinish || link->type == kStartToFinish;
-            Moment& bound = toFinish ? successor.finish : successor.start;
-            if (link->imposed > bound) {
-                bound = link->imposed;
-                (toFinish ? successor.finishAt : successor.startAt) = link->sameLine ? offset : kUnknownOffset;
-            }
-            if (link->firstFromSource && --waitingFor[target] == 0) g.order.push_back(target);
+    std::vector<int32_t> freed;
+    for (int32_t sweep = 0; sweep < count; ++sweep) {
+        if (g.anyLeftOut && g.nodes[sweep].leftOut) continue;
+        ++g.inGraph;
+        if (waitingFor[sweep] != 0) continue;
+        ComputeAndRelease(g, sweep, sweep, waitingFor, freed);
+        while (!freed.empty()) {
+            const int32_t n = freed.back();
+            freed.pop_back();
+            ComputeAndRelease(g, n, sweep, waitingFor, freed);
         }
     }
 }

@@ -1,11 +1,13 @@
 // The critical path on drawn diagrams of mixed links (all four kinds, lags and leads, links from the
 // process start, two links between one pair, decisions, two calendars, starts in and out of working
-// time) against a plain reference: the same rules worked out element by element in key order with
-// the calendar walk on stamps, without the run's working-time lines, remembered steps, link lists
-// or order. Every element's four times and critical flag, every link's flag and the finish agree.
+// time) against a plain reference: the same rules worked out element by element in the order drawn
+// with the calendar walk on stamps, without the run's working-time lines, remembered steps, link lists
+// or order. Every element's four times, level and critical flag, every link's flag and the finish
+// agree.
 #include "app/calc/calendar/working_calendar.h"
 #include "app/calc/process_calculation.h"
 #include "app/calc/tests/calc_fixture.h"
+#include "platform/win32/bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,7 @@ namespace reference_chain {
 
 // Element bytes 286, 301, 316, 331: earliest start and finish, latest start and finish; 383 the
 // critical flag; link byte 68 its flag.
-constexpr size_t kEs = 286, kEf = 301, kLs = 316, kLf = 331, kCritical = 383, kLinkCritical = 68;
+constexpr size_t kEs = 286, kEf = 301, kLs = 316, kLf = 331, kLevel = 346, kCritical = 383, kLinkCritical = 68;
 
 // A time as its stamp: "" before every moment, "9" after every moment; stamps of one length order
 // as their times do.
@@ -64,6 +66,7 @@ enum : uint8_t { FS, FF, SS, SF };
 
 struct Times {
     Stamp es, ef, ls = "9", lf = "9";
+    int32_t level = 1;  // one more than the highest of its predecessors'
     bool critical = false;
 };
 
@@ -73,7 +76,7 @@ struct Expected {
     Stamp finish;
 };
 
-// The reference: elements in key order (every link runs from a lower key to a higher one).
+// The reference: elements in the tasks' order (every link runs from an earlier task to a later one).
 Expected Reference(const std::vector<TaskSpec>& tasks, const std::vector<LinkSpec>& links, const Stamp& start) {
     Walk w;
     Expected x;
@@ -96,6 +99,7 @@ Expected Reference(const std::vector<TaskSpec>& tasks, const std::vector<LinkSpe
             linked = true;
             Stamp& bound = l.source != 0 && (l.type == FF || l.type == SF) ? e.ef : e.es;
             bound = std::max(bound, imposed(l));
+            if (l.source != 0) e.level = std::max(e.level, x.elements[l.source].level + 1);
         }
         if (!linked) e.es = w.add(c, start, 0.0f);
         e.es = std::max(e.es, start);
@@ -151,7 +155,7 @@ Expected Reference(const std::vector<TaskSpec>& tasks, const std::vector<LinkSpe
 class CriticalPathReferenceTest : public CalcFixture {};
 
 TEST_F(CriticalPathReferenceTest, DrawnDiagramsOfMixedLinksGiveTheReferencesTimesAndChain) {
-    std::mt19937 random(65);
+    std::mt19937 random(65), relabelling(66);
     const char* starts[] = {"20240108080000", "20240108123000", "20240106100000", "20240109161500"};
     int32_t criticalLinks = 0, linksDrawn = 0;
     for (int diagram = 0; diagram < 150; ++diagram) {
@@ -178,6 +182,15 @@ TEST_F(CriticalPathReferenceTest, DrawnDiagramsOfMixedLinksGiveTheReferencesTime
                 if (random() % 10 == 0) links.push_back({++linkKey, l.source, target, static_cast<uint8_t>(random() % 4), lag()});
             }
         }
+        // Every other diagram is drawn again under shuffled keys, so that links also lead from later
+        // keys to earlier ones (the tasks keep their order, which the reference computes in).
+        if (diagram % 2 == 1) {
+            std::vector<int32_t> keyOf(count + 1, 0);
+            for (int32_t key = 1; key <= count; ++key) keyOf[key] = key;
+            std::shuffle(keyOf.begin() + 1, keyOf.end(), relabelling);
+            for (TaskSpec& t : tasks) t.key = keyOf[t.key];
+            for (LinkSpec& l : links) l.source = keyOf[l.source], l.target = keyOf[l.target];
+        }
         for (const TaskSpec& t : tasks) addTask(t);
         for (const LinkSpec& l : links) addLink(l);
         const Expected x = Reference(tasks, links, start);
@@ -189,6 +202,7 @@ TEST_F(CriticalPathReferenceTest, DrawnDiagramsOfMixedLinksGiveTheReferencesTime
             EXPECT_EQ(text(e, kEf), times.ef) << "element " << key;
             EXPECT_EQ(text(e, kLs), times.ls) << "element " << key;
             EXPECT_EQ(text(e, kLf), times.lf) << "element " << key;
+            EXPECT_EQ(bytes::load_i32(e.data(), kLevel), times.level) << "element " << key;
             EXPECT_EQ(e[kCritical], times.critical ? 1 : 0) << "element " << key;
         }
         for (const auto& [key, critical] : x.links) {
