@@ -714,7 +714,9 @@ TEST_F(SimLoadingTest, GenerateCaseProcess_WritesThePathOfTheCaseAndReadsBackThe
         const uint8_t* r = written.bytes.data() + at;
         names.push_back(bytes::load_trimmed(r, 12, 36));
         EXPECT_EQ(bytes::load_i32(r, 4), static_cast<int32_t>(at / 667 - 1));
-        if (names.back() == "Check") EXPECT_EQ(bytes::load_text(r, 248, 2), "07");
+        if (names.back() == "Check") {
+            EXPECT_EQ(bytes::load_text(r, 248, 2), "07");
+        }
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Check", "Pack", "Ship"}));
     // The tasks' activities, and Check's 2.5 exclusive clerks as 1 (exclusive) and 1.5 (not).
@@ -1018,7 +1020,9 @@ TEST_F(SimLoadingTest, TheWavesPassThroughASubProcessIntoTheExpandedAndTheCaseDi
     for (CSimElement* e : {check, pack, ship, invoice}) {
         const CKitCell* cell = expanded->FindCellByElement(e);
         ASSERT_NE(cell, nullptr) << e->displayName;
-        if (column >= 0) EXPECT_EQ(cell->column, column + 2) << e->displayName;
+        if (column >= 0) {
+            EXPECT_EQ(cell->column, column + 2) << e->displayName;
+        }
         column = cell->column;
     }
     EXPECT_EQ(expanded->FindCellByElement(sub), nullptr);
