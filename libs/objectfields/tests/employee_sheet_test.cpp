@@ -118,16 +118,7 @@ protected:
     // A click on the cell (row, column) of a grid: columns weighted 25 and 10 over the width less
     // the scroll bar, rows at the height of control 450 below the title row.
     void goTo(int gridId, int row, int column) {
-        HWND grid = GetDlgItem(details(), gridId);
-        RECT place{}, reference{};
-        GetWindowRect(grid, &place);
-        GetWindowRect(GetDlgItem(details(), 450), &reference);
-        const int rowHeight = reference.bottom - reference.top;
-        const double factor = (place.right - place.left - 20) / 35.0;
-        const int x = column == 0 ? static_cast<int>(factor * 25) / 2 : static_cast<int>(factor * 25) + static_cast<int>(factor * 10) / 2;
-        const int y = rowHeight + row * rowHeight + rowHeight / 2;
-        SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
-        SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        ClickGridCell(GetDlgItem(details(), gridId), GetDlgItem(details(), 450), {25, 10}, row, column);
     }
     LRESULT typeCell(int gridId, int row, const std::string& text) {
         goTo(gridId, row, 1);
@@ -853,16 +844,7 @@ protected:
     }
     // A click on a cell of a grid of the Authorization page (a second column weighted 10 to 25).
     void goToAuth(int gridId, int row, int column = 0) {
-        HWND grid = GetDlgItem(authorization(), gridId);
-        RECT place{}, reference{};
-        GetWindowRect(grid, &place);
-        GetWindowRect(GetDlgItem(authorization(), 450), &reference);
-        const int rowHeight = reference.bottom - reference.top;
-        const double factor = (place.right - place.left - 20) / 35.0;
-        const int x = column == 0 ? static_cast<int>(factor * 25) / 2 : static_cast<int>(factor * 25) + static_cast<int>(factor * 10) / 2;
-        const int y = rowHeight + row * rowHeight + rowHeight / 2;
-        SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
-        SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        ClickGridCell(GetDlgItem(authorization(), gridId), GetDlgItem(authorization(), 450), {25, 10}, row, column);
     }
     void chooseInAuthGrid(int gridId, int row, const std::string& name, int column = 0) {
         goToAuth(gridId, row, column);

@@ -37,3 +37,24 @@ bool IsItemVisible(HWND dialog, int id) {
 }
 
 bool IsItemEnabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+
+void ClickGridCell(HWND grid, HWND rowReference, std::initializer_list<int> weights, int row, int column) {
+    RECT place{}, reference{};
+    GetWindowRect(grid, &place);
+    GetWindowRect(rowReference, &reference);
+    const int rowHeight = reference.bottom - reference.top;
+    int total = 0;
+    for (int w : weights) total += w;
+    const double factor = (place.right - place.left - 20) / static_cast<double>(total);
+    int left = 0, c = 0;
+    for (int w : weights) {
+        if (c++ == column) {
+            left += static_cast<int>(factor * w) / 2;
+            break;
+        }
+        left += static_cast<int>(factor * w);
+    }
+    const LPARAM at = MAKELPARAM(static_cast<WORD>(left), static_cast<WORD>(rowHeight + row * rowHeight + rowHeight / 2));
+    SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(grid, WM_LBUTTONUP, 0, at);
+}

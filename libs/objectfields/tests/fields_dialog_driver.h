@@ -4,6 +4,7 @@
 
 #include "platform/win32/types.h"
 
+#include <initializer_list>
 #include <string>
 
 // A click on a button (or a notification code of another control) as WM_COMMAND to the dialog.
@@ -17,4 +18,8 @@ void ChooseComboEntry(HWND dialog, int id, int index);
 // The texts of a list box or combo box, in order.
 std::string ItemTextOf(HWND dialog, int id);
 bool IsItemVisible(HWND dialog, int id);
+// A click (button down and up) in the middle of cell (row, column) of a grid that lays out its
+// columns by their weights over its width less the scroll bar, and its rows, below the title row,
+// at the height of `rowReference` (the dialog's control 450 or another edit of one line).
+void ClickGridCell(HWND grid, HWND rowReference, std::initializer_list<int> weights, int row, int column);
 bool IsItemEnabled(HWND dialog, int id);

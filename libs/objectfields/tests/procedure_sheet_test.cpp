@@ -173,16 +173,7 @@ protected:
 
     // Column 0 "Loc." (weight 10), 1 "Procedure" (25), 2 "#." (10).
     void goTo(int row, int column) {
-        HWND grid = GetDlgItem(general(), kProcGrid);
-        RECT place{}, reference{};
-        GetWindowRect(grid, &place);
-        GetWindowRect(GetDlgItem(general(), kProcName), &reference);
-        const int rowHeight = reference.bottom - reference.top;
-        const double factor = (place.right - place.left - 20) / 45.0;
-        const int x = column == 0 ? static_cast<int>(factor * 10) / 2 : static_cast<int>(factor * 10) + static_cast<int>(factor * 25) / 2;
-        const int y = rowHeight + row * rowHeight + rowHeight / 2;
-        SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
-        SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        ClickGridCell(GetDlgItem(general(), kProcGrid), GetDlgItem(general(), kProcName), {10, 25, 10}, row, column);
     }
     void choose(int row, int column, const std::string& entry) {
         goTo(row, column);

@@ -57,16 +57,7 @@ protected:
     HWND grid() const { return GetDlgItem(general(), kGrid); }
     // A click on the cell (row, column): columns weighted 25 and 10 over the width less the scroll
     // bar, rows at the height of control 450 below the title row.
-    void goTo(int row, int column) {
-        RECT place{}, reference{};
-        GetWindowRect(grid(), &place);
-        GetWindowRect(GetDlgItem(general(), kName), &reference);
-        const int rowHeight = reference.bottom - reference.top;
-        const double factor = (place.right - place.left - 20) / 35.0;
-        const int x = column == 0 ? static_cast<int>(factor * 25) / 2 : static_cast<int>(factor * 25) + static_cast<int>(factor * 10) / 2;
-        const int y = rowHeight + row * rowHeight + rowHeight / 2;
-        SendMessageA(grid(), WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
-    }
+    void goTo(int row, int column) { ClickGridCell(grid(), GetDlgItem(general(), kName), {25, 10}, row, column); }
     LRESULT typeCell(const std::string& text) {
         SetWindowTextA(GetDlgItem(grid(), kEditor), text.c_str());
         return SendMessageA(grid(), kLeaveCell, 0, 0);

@@ -96,17 +96,7 @@ protected:
     // 7, 5, 36 over the width less the scroll bar) and its rows at the height of control 450, below
     // the title row.
     static void goTo(HWND d, int row, int column) {
-        RECT place{}, reference{};
-        GetWindowRect(grid(d), &place);
-        GetWindowRect(GetDlgItem(d, 450), &reference);
-        const int rowHeight = reference.bottom - reference.top;
-        const int weights[] = {5, 25, 7, 5, 36};
-        const double factor = (place.right - place.left - 20) / 78.0;
-        int left = 1;
-        for (int c = 0; c < column; ++c) left += static_cast<int>(factor * weights[c]);
-        const int x = left + static_cast<int>(factor * weights[column]) / 2;
-        const int y = rowHeight + row * rowHeight + rowHeight / 2;
-        SendMessageA(grid(d), WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        ClickGridCell(grid(d), GetDlgItem(d, 450), {5, 25, 7, 5, 36}, row, column);
     }
     // Types into the current cell and ends the edit; the grid's answer (non-zero: refused).
     static LRESULT typeCell(HWND d, const std::string& text) {

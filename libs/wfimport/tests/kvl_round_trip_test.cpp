@@ -593,18 +593,7 @@ protected:
     // and 36 over the width less the scroll bar, rows at the height of control 450 below the title.
     static HWND GoToStructCell(HWND d, int row, int column) {
         HWND grid = GetDlgItem(d, 9002);
-        RECT place{}, reference{};
-        GetWindowRect(grid, &place);
-        GetWindowRect(GetDlgItem(d, 450), &reference);
-        const int rowHeight = reference.bottom - reference.top;
-        const int weights[] = {5, 25, 7, 5, 36};
-        const double factor = (place.right - place.left - 20) / 78.0;
-        int left = 1;
-        for (int c = 0; c < column; ++c) left += static_cast<int>(factor * weights[c]);
-        const int x = left + static_cast<int>(factor * weights[column]) / 2;
-        const int y = rowHeight + row * rowHeight + rowHeight / 2;
-        SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
-        SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        ClickGridCell(grid, GetDlgItem(d, 450), {5, 25, 7, 5, 36}, row, column);
         return grid;
     }
     static void TypeInStructGrid(HWND d, int row, int column, const char* text) {
@@ -625,15 +614,7 @@ protected:
     static void ChooseInGrid(HWND page, int gridId, int row, int column, const char* text) {
         HWND grid = GetDlgItem(page, gridId);
         ASSERT_NE(grid, HWND{0}) << gridId;
-        RECT place{}, reference{};
-        GetWindowRect(grid, &place);
-        GetWindowRect(GetDlgItem(page, 450), &reference);
-        const int rowHeight = reference.bottom - reference.top;
-        const double factor = (place.right - place.left - 20) / 35.0;
-        const int x = column == 0 ? static_cast<int>(factor * 25) / 2 : static_cast<int>(factor * 25) + static_cast<int>(factor * 10) / 2;
-        const int y = rowHeight + row * rowHeight + rowHeight / 2;
-        SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
-        SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+        ClickGridCell(grid, GetDlgItem(page, 450), {25, 10}, row, column);
         SendMessageA(grid, WM_COMMAND, MAKEWPARAM(900, 0), 0);
         HWND list = GetDlgItem(grid, 111);
         ASSERT_NE(list, HWND{0});
