@@ -84,17 +84,16 @@ struct PathNode {
     bool critical : 1 = false;
 };
 
-// What both passes read of a link, kept together and stored in the order of the links' sources, so
-// that a pass reads a node's links one after the other; its source is the node whose list holds it.
+// What both passes read of a link, kept together and stored in the order of the links' targets, so
+// that a pass reads a node's links one after the other; its target is the node whose list holds it.
 struct PathLink {
     int64_t lagSeconds = 0;  // the lag's seconds when its unit counts alike on every calendar
     Moment imposed = kNoMoment;  // the time it imposes on its target, from the forward pass
-    int32_t target = -1;  // node index; -1 none
+    int32_t source = -1;  // node index; -1 none
     float lag = 0.0f;
     int32_t calendar = 0;  // read for a link without a source
     uint8_t type = 0;  // 0 FS, 1 FF, 2 SS, 3 SF
     uint8_t lagUnit = 0;
-    bool firstFromSource : 1 = false;  // the first link from its source to its target
     bool lagByCalendar : 1 = false;    // a lag in days or weeks: its seconds are the calendar's
     bool critical : 1 = false;
     bool sameLine : 1 = false;  // its ends' calendars share a line: an offset on one holds on the other
@@ -146,10 +145,10 @@ struct LinkLists {
     const int32_t* end(int32_t n) const { return links.data() + first[n + 1]; }
 };
 
-// The links grouped by source node, each group in the order of table 17 and the links without a
-// source last: links[first[n]] to links[first[n + 1]] leave node n, links[first[count]] to
-// links[first[count + 1]] have no source.
-struct SourceLists {
+// The links grouped by target node, each group in the order of table 17 and the links without a
+// target last: links[first[n]] to links[first[n + 1]] lead to node n, links[first[count]] to
+// links[first[count + 1]] have no target.
+struct TargetLists {
     std::vector<int32_t> first;
     std::vector<PathLink> links;
     std::vector<int32_t> recordOf;  // each link's record in linkRecords
@@ -162,7 +161,8 @@ struct PathGraph {
     std::vector<PathNode> nodes;        // in key order
     std::vector<TimePair> early, late;  // of each node
     std::vector<int32_t> levels;        // of each node
-    SourceLists out;                    // the links, links of left-out containers skipped
+    TargetLists in;                     // the links, links of left-out containers skipped
+    bool linksLeadForward = true;       // every link with both ends leads to a later node
     std::vector<int32_t> incoming;      // how many links lead to each node
     std::vector<int32_t> firstInKey;    // the key of the first of them in the order of table 17
     std::vector<int32_t> order;         // the nodes both passes compute, predecessors first
@@ -177,7 +177,10 @@ struct PathGraph {
     };
     std::vector<LinkRecord> linkRecords;
     std::vector<uint8_t> recordCritical;  // each link record's link is critical
-    std::vector<int32_t> criticalFromSource;  // the places of the critical links with a source
+    struct CriticalLink {
+        int32_t record, target;
+    };
+    std::vector<CriticalLink> criticalFromSource;  // the critical links with a source
     std::vector<uint8_t> recordFlags;  // each link record's critical flag, from the chain
     WorkingTimeLines lines{CriticalPathCalendar()};
     Moment runStart = kNoMoment;
@@ -218,12 +221,12 @@ int64_t LagSeconds(const PathLink& link, const WorkingTimeLines::Line* line) {
     return link.lagByCalendar ? WorkingTimeLines::secondsOf(line, link.lag, link.lagUnit) : link.lagSeconds;
 }
 
-// The links in their source's groups, each group in the order read, from the links as read (each
-// with its record), each one's group (its source node, or the node count for none) and the counts of
-// each group's links the load left at first[group + 1]. Links read in their groups' order stay
-// where they are.
-void GroupLinksBySource(PathGraph& g, const std::vector<int32_t>& groupOf, bool readInGroups) {
-    SourceLists& out = g.out;
+// The links in their target's groups, each group in the order read, from the links as read (each
+// with its record), each one's group (its target node, or the node count for none) and the counts of
+// each group's links the load left at first[group + 1]. Links read in their groups' order (table 17
+// lists a process's links by target as it draws them) stay where they are.
+void GroupLinksByTarget(PathGraph& g, const std::vector<int32_t>& groupOf, bool readInGroups) {
+    TargetLists& out = g.in;
     const size_t groups = out.first.size() - 1;
     for (size_t i = 0; i < groups; ++i) out.first[i + 1] += out.first[i];
     if (readInGroups) return;
@@ -284,15 +287,15 @@ bool LoadCriticalPathGraph(PathGraph& g) {
         if (owner >= 0 && g.nodes[owner].container) g.anyLeftOut = g.nodes[owner].leftOut = true;
     }
     const int32_t count = static_cast<int32_t>(g.nodes.size());
-    g.out.first.assign(static_cast<size_t>(count) + 2, 0);
+    g.in.first.assign(static_cast<size_t>(count) + 2, 0);
     g.incoming.assign(count, 0);
     g.firstInKey.assign(count, 0);
     bool missingEnd = false;
     const size_t linkRecords = LiveRecords(ln::table.number);
     std::vector<int32_t> groupOf;
     groupOf.reserve(linkRecords);
-    g.out.links.reserve(linkRecords);
-    g.out.recordOf.reserve(linkRecords);
+    g.in.links.reserve(linkRecords);
+    g.in.recordOf.reserve(linkRecords);
     bool readInGroups = true;
     g.linkRecords.reserve(linkRecords);
     const int32_t status = WalkTableInIndexOrder(ln::table.number, ln::key_index, [&](const uint8_t* record) {
@@ -306,8 +309,8 @@ bool LoadCriticalPathGraph(PathGraph& g) {
         if (missingEnd) return;
         if (g.anyLeftOut && ((source >= 0 && g.nodes[source].leftOut) || (target >= 0 && g.nodes[target].leftOut)))
             return;
-        PathLink& link = g.out.links.emplace_back();
-        link.target = target;
+        PathLink& link = g.in.links.emplace_back();
+        link.source = source;
         link.type = record[ln::dependency_type.offset];
         link.lag = bytes::load_f32(record, ln::lag_value.offset);
         link.lagUnit = record[ln::lag_unit.offset];
@@ -315,18 +318,19 @@ bool LoadCriticalPathGraph(PathGraph& g) {
         link.lagByCalendar = link.lagUnit == duration_unit::Weeks || link.lagUnit == duration_unit::Days;
         link.lagSeconds = link.lag == 0.0f ? 0 : DurationTotalSeconds(link.lag, link.lagUnit, 0, 0);
         link.sameLine = source >= 0 && target >= 0 && g.nodes[source].line == g.nodes[target].line;
-        const int32_t group = source >= 0 ? source : count;
+        const int32_t group = target >= 0 ? target : count;
+        if (source >= 0 && target >= 0 && source >= target) g.linksLeadForward = false;
         readInGroups = readInGroups && (groupOf.empty() || groupOf.back() <= group);
         groupOf.push_back(group);
-        g.out.recordOf.push_back(static_cast<int32_t>(g.linkRecords.size()) - 1);
+        g.in.recordOf.push_back(static_cast<int32_t>(g.linkRecords.size()) - 1);
         g.linkRecords.back().inGraph = true;
-        ++g.out.first[group + 1];
+        ++g.in.first[group + 1];
         if (target < 0) return;
         g.linkRecords.back().hasTarget = true;
         if (g.incoming[target]++ == 0) g.firstInKey[target] = key;
     });
     if (status != repo_status::Ok || missingEnd) return false;
-    GroupLinksBySource(g, groupOf, readInGroups);
+    GroupLinksByTarget(g, groupOf, readInGroups);
     return true;
 }
 
@@ -350,41 +354,30 @@ Moment ImposedTimeFromStart(PathGraph& g, const PathLink& link, WorkingTimeLines
 
 // The start of every node from the process start: a node without links starts at the next working
 // moment of its own calendar, and each link without a source holds its target's start at the
-// lagged process start on the link's calendar, wherever it stands in the node's list. Returns how
-// many distinct predecessors each node waits for, a node counting each predecessor once however
-// many links join them (the first link from each is marked).
-std::vector<int32_t> SeedForwardPass(PathGraph& g) {
+// lagged process start on the link's calendar, wherever it stands in the node's list.
+void SeedForwardPass(PathGraph& g) {
     const int32_t count = static_cast<int32_t>(g.nodes.size());
-    std::vector<int32_t> waitingFor(count, 0), lastSeenBy(count, -1);
     for (int32_t n = 0; n < count; ++n) {
-        if (g.incoming[n] != 0 || g.nodes[n].leftOut) continue;
-        g.levels[n] = 1;
-        TimePair& times = g.early[n];
-        times.start = g.lines.add(g.nodes[n].line, g.runStart, &times.startAt, 0, 0.0f, duration_unit::Hours);
-    }
-    for (PathLink* link = g.out.begin(count); link != g.out.end(count); ++link) {
-        const int32_t n = link->target;
-        if (n < 0 || g.nodes[n].leftOut) continue;
-        g.levels[n] = 1;
-        WorkingTimeLines::Line* line = nullptr;
-        int64_t offset = kUnknownOffset;
-        link->imposed = ImposedTimeFromStart(g, *link, &line, &offset);
-        TimePair& times = g.early[n];
-        if (link->imposed > times.start) {
-            times.start = link->imposed;
-            times.startAt = line == g.nodes[n].line ? offset : kUnknownOffset;
+        if (g.nodes[n].leftOut) continue;
+        if (g.incoming[n] == 0) {
+            g.levels[n] = 1;
+            TimePair& times = g.early[n];
+            times.start = g.lines.add(g.nodes[n].line, g.runStart, &times.startAt, 0, 0.0f, duration_unit::Hours);
+            continue;
+        }
+        for (PathLink* link = g.in.begin(n); link != g.in.end(n); ++link) {
+            if (link->source >= 0) continue;
+            g.levels[n] = 1;
+            WorkingTimeLines::Line* line = nullptr;
+            int64_t offset = kUnknownOffset;
+            link->imposed = ImposedTimeFromStart(g, *link, &line, &offset);
+            TimePair& times = g.early[n];
+            if (link->imposed > times.start) {
+                times.start = link->imposed;
+                times.startAt = line == g.nodes[n].line ? offset : kUnknownOffset;
+            }
         }
     }
-    for (int32_t n = 0; n < count; ++n) {
-        for (PathLink* link = g.out.begin(n); link != g.out.end(n); ++link) {
-            const int32_t target = link->target;
-            if (target < 0 || lastSeenBy[target] == n) continue;
-            lastSeenBy[target] = n;
-            link->firstFromSource = true;
-            ++waitingFor[target];
-        }
-    }
-    return waitingFor;
 }
 
 // A step from a moment with a known offset depends on the offset alone: moved to another moment of
@@ -448,103 +441,143 @@ void ComputeNodeBackward(PathGraph& g, int32_t n) {
     }
 }
 
-// Computes node n's earliest times and bounds its successors' through its links; a successor whose
-// last predecessor this was comes free: those before the sweep's place go on the freed list, the
-// others the sweep meets.
-void ComputeAndRelease(PathGraph& g, int32_t n, int32_t sweep, std::vector<int32_t>& waitingFor,
-                       std::vector<int32_t>& freed) {
+// Bounds node n's earliest times through its links by its predecessors', all computed, then
+// computes them.
+void PullAndCompute(PathGraph& g, int32_t n) {
     g.order.push_back(n);
     g.nodes[n].forwardDone = true;
-    ComputeNodeForward(g, n);
-    const TimePair& times = g.early[n];
-    g.finish = std::max(g.finish, times.finish);
-    WorkingTimeLines::Line* line = g.nodes[n].line;
-    const int32_t level = g.levels[n] + 1;
-    for (PathLink* link = g.out.begin(n); link != g.out.end(n); ++link) {
-        const int32_t target = link->target;
-        if (target < 0) continue;
-        g.levels[target] = std::max(g.levels[target], level);
+    TimePair& times = g.early[n];
+    int32_t level = g.levels[n];
+    for (PathLink* link = g.in.begin(n); link != g.in.end(n); ++link) {
+        const int32_t source = link->source;
+        if (source < 0) continue;
+        level = std::max(level, g.levels[source] + 1);
         int64_t offset = kUnknownOffset;
-        link->imposed = ImposedTime(g, *link, line, times, &offset);
-        TimePair& successor = g.early[target];
+        link->imposed = ImposedTime(g, *link, g.nodes[source].line, g.early[source], &offset);
         const bool toFinish = link->type == kFinishToFinish || link->type == kStartToFinish;
-        Moment& bound = toFinish ? successor.finish : successor.start;
+        Moment& bound = toFinish ? times.finish : times.start;
         if (link->imposed > bound) {
             bound = link->imposed;
-            (toFinish ? successor.finishAt : successor.startAt) = link->sameLine ? offset : kUnknownOffset;
+            (toFinish ? times.finishAt : times.startAt) = link->sameLine ? offset : kUnknownOffset;
         }
-        if (link->firstFromSource && --waitingFor[target] == 0 && target < sweep) freed.push_back(target);
     }
+    g.levels[n] = level;
+    ComputeNodeForward(g, n);
+    g.finish = std::max(g.finish, times.finish);
 }
 
 // The forward pass finds the order both passes compute the nodes in: a sweep in key order computes
 // each node it meets whose predecessors are all done, and at once every node behind it that this
 // frees; so a graph whose links lead to later keys, as drawn processes mostly do, is read in
-// sequence. Nodes on a cycle, and those after one, never come free and stay out of it. A node's
-// level is one more than its predecessors' highest. The process finish is the latest earliest
-// finish of the nodes computed, none when none was.
+// sequence, and then needs no count of what each node waits for. Nodes on a cycle, and those after
+// one, never come free and stay out of it. A node's level is one more than its predecessors'
+// highest. The process finish is the latest earliest finish of the nodes computed, none when none
+// was.
 void ForwardPass(PathGraph& g) {
-    std::vector<int32_t> waitingFor = SeedForwardPass(g);
+    SeedForwardPass(g);
     const int32_t count = static_cast<int32_t>(g.nodes.size());
     g.order.clear();
     g.order.reserve(count);
     g.inGraph = 0;
     g.finish = kNoMoment;
+    if (g.linksLeadForward) {
+        for (int32_t n = 0; n < count; ++n) {
+            if (g.anyLeftOut && g.nodes[n].leftOut) continue;
+            ++g.inGraph;
+            PullAndCompute(g, n);
+        }
+        return;
+    }
+    // How many links from a source each node waits for, and each node's successors by those links.
+    std::vector<int32_t> waitingFor(count, 0);
+    LinkLists successors;
+    successors.first.assign(static_cast<size_t>(count) + 1, 0);
+    for (int32_t n = 0; n < count; ++n)
+        for (const PathLink* link = g.in.begin(n); link != g.in.end(n); ++link)
+            if (link->source >= 0) {
+                ++waitingFor[n];
+                ++successors.first[link->source + 1];
+            }
+    for (int32_t n = 0; n < count; ++n) successors.first[n + 1] += successors.first[n];
+    successors.links.resize(successors.first[count]);
+    std::vector<int32_t> at(successors.first.begin(), successors.first.end() - 1);
+    for (int32_t n = 0; n < count; ++n)
+        for (const PathLink* link = g.in.begin(n); link != g.in.end(n); ++link)
+            if (link->source >= 0) successors.links[at[link->source]++] = n;
     std::vector<int32_t> freed;
+    auto computeAndRelease = [&](int32_t n, int32_t sweep) {
+        PullAndCompute(g, n);
+        for (const int32_t* target = successors.begin(n); target != successors.end(n); ++target)
+            if (--waitingFor[*target] == 0 && *target < sweep) freed.push_back(*target);
+    };
     for (int32_t sweep = 0; sweep < count; ++sweep) {
         if (g.anyLeftOut && g.nodes[sweep].leftOut) continue;
         ++g.inGraph;
         if (waitingFor[sweep] != 0) continue;
-        ComputeAndRelease(g, sweep, sweep, waitingFor, freed);
+        computeAndRelease(sweep, sweep);
         while (!freed.empty()) {
             const int32_t n = freed.back();
             freed.pop_back();
-            ComputeAndRelease(g, n, sweep, waitingFor, freed);
+            computeAndRelease(n, sweep);
         }
     }
 }
 
-// The same order backwards, from the process finish: each node's latest times are bounded through
-// its links by its successors', each on the successor's calendar; a node whose successors could not
-// all be computed keeps its latest times unset.
+// The same order backwards, from the process finish: each node's latest times, bounded by its
+// successors' through its links, are computed, and then bound its predecessors', each on the node's
+// calendar; a node whose successors could not all be computed keeps its latest times unset.
 void BackwardPass(PathGraph& g) {
+    const int32_t count = static_cast<int32_t>(g.nodes.size());
     // When the forward pass computed every node, each node's successors come before it here.
     const bool everyNodeComputed = static_cast<size_t>(g.inGraph) == g.order.size();
+    std::vector<uint8_t> blocked;  // a successor of the node is not computed
+    if (!everyNodeComputed) {
+        blocked.assign(count, 0);
+        for (int32_t n = 0; n < count; ++n)
+            if (!g.nodes[n].forwardDone)
+                for (const PathLink* link = g.in.begin(n); link != g.in.end(n); ++link)
+                    if (link->source >= 0) blocked[link->source] = 1;
+    }
     for (auto at = g.order.rbegin(); at != g.order.rend(); ++at) {
         const int32_t n = *at;
-        bool ready = true;
-        for (const PathLink* link = g.out.begin(n); !everyNodeComputed && ready && link != g.out.end(n); ++link)
-            ready = link->target < 0 || g.nodes[link->target].backwardDone;
-        if (!ready) continue;
+        if (!everyNodeComputed && blocked[n] != 0) {
+            for (const PathLink* link = g.in.begin(n); link != g.in.end(n); ++link)
+                if (link->source >= 0) blocked[link->source] = 1;
+            continue;
+        }
         g.nodes[n].backwardDone = true;
-        TimePair& predecessor = g.late[n];
-        for (const PathLink* link = g.out.begin(n); link != g.out.end(n); ++link) {
-            const int32_t target = link->target;
-            if (target < 0) continue;
-            WorkingTimeLines::Line* line = g.nodes[target].line;
-            const TimePair& successor = g.late[target];
+        ComputeNodeBackward(g, n);
+        WorkingTimeLines::Line* line = g.nodes[n].line;
+        const TimePair& successor = g.late[n];
+        for (const PathLink* link = g.in.begin(n); link != g.in.end(n); ++link) {
+            const int32_t source = link->source;
+            if (source < 0) continue;
             const bool fromFinish = link->type == kFinishToFinish || link->type == kStartToFinish;
             int64_t offset = fromFinish ? successor.finishAt : successor.startAt;
             const Moment t = g.lines.subtract(line, fromFinish ? successor.finish : successor.start, &offset,
                                               LagSeconds(*link, line), link->lag, link->lagUnit);
             const bool toStart = link->type == kStartToStart || link->type == kStartToFinish;
+            TimePair& predecessor = g.late[source];
             Moment& bound = toStart ? predecessor.start : predecessor.finish;
             if (t < bound) {
                 bound = t;
                 (toStart ? predecessor.startAt : predecessor.finishAt) = link->sameLine ? offset : kUnknownOffset;
             }
         }
-        ComputeNodeBackward(g, n);
     }
+    // A node left out of the pass was bounded by the successors that were computed: it stays unset.
+    if (!everyNodeComputed)
+        for (int32_t n = 0; n < count; ++n)
+            if (!g.nodes[n].backwardDone) g.late[n] = kLastTimes;
 }
 
 // A link binds when the time it imposes is its target's start (a start-type link, or one without
 // a source) or finish (a finish-type link), as a working moment of the target's calendar.
-bool LinkBinds(PathGraph& g, const PathLink& link, bool fromSource) {
-    const TimePair& target = g.early[link.target];
-    const bool toFinish = fromSource && (link.type == kFinishToFinish || link.type == kStartToFinish);
-    const Moment bound = toFinish ? target.finish : target.start;
-    return link.imposed > bound || g.lines.sameWorkingMoment(g.nodes[link.target].line, link.imposed, bound);
+bool LinkBinds(PathGraph& g, const PathLink& link, int32_t target) {
+    const TimePair& times = g.early[target];
+    const bool toFinish = link.source >= 0 && (link.type == kFinishToFinish || link.type == kStartToFinish);
+    const Moment bound = toFinish ? times.finish : times.start;
+    return link.imposed > bound || g.lines.sameWorkingMoment(g.nodes[target].line, link.imposed, bound);
 }
 
 // The chain without slack: critical elements start as late as they may, and a critical link binds
@@ -559,15 +592,15 @@ void MarkZeroSlackChain(PathGraph& g) {
     }
     g.recordCritical.assign(g.linkRecords.size(), 0);
     g.criticalFromSource.clear();
-    for (int32_t group = 0; group <= count; ++group) {
-        const bool fromSource = group < count;
-        if (fromSource && !g.nodes[group].critical) continue;
-        for (PathLink* link = g.out.begin(group); link != g.out.end(group); ++link) {
-            link->critical = link->target >= 0 && g.nodes[link->target].critical && LinkBinds(g, *link, fromSource);
+    for (int32_t n = 0; n < count; ++n) {
+        if (!g.nodes[n].critical) continue;
+        for (PathLink* link = g.in.begin(n); link != g.in.end(n); ++link) {
+            const bool fromSource = link->source >= 0;
+            link->critical = (!fromSource || g.nodes[link->source].critical) && LinkBinds(g, *link, n);
             if (!link->critical) continue;
-            const int32_t place = static_cast<int32_t>(link - g.out.links.data());
-            g.recordCritical[g.out.recordOf[place]] = 1;
-            if (fromSource) g.criticalFromSource.push_back(place);
+            const int32_t record = g.in.recordOf[link - g.in.links.data()];
+            g.recordCritical[record] = 1;
+            if (fromSource) g.criticalFromSource.push_back({record, n});
         }
     }
     // Each record's flag is that of the first link of its key that has a target (records of one key
@@ -592,9 +625,9 @@ void MarkCriticalPath(const PathGraph& g) {
     const int32_t count = static_cast<int32_t>(g.nodes.size());
     // The critical links with a source; a critical element led to by none shows its first link.
     std::vector<uint8_t> reachedByCritical(count, 0);
-    for (const int32_t place : g.criticalFromSource) {
-        connectorKeys.insert(g.linkRecords[g.out.recordOf[place]].key);
-        reachedByCritical[g.out.links[place].target] = 1;
+    for (const PathGraph::CriticalLink& link : g.criticalFromSource) {
+        connectorKeys.insert(g.linkRecords[link.record].key);
+        reachedByCritical[link.target] = 1;
     }
     for (int32_t n = 0; n < count; ++n) {
         if (!g.nodes[n].critical) continue;

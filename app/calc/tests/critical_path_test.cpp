@@ -182,6 +182,7 @@ TEST_F(CriticalPathTest, ElementLeadingIntoACycleHasNoLatestTimes) {
     EXPECT_EQ(finish(), "20240108110000");
     EXPECT_EQ(text(element(1), kEf), "20240108100000");
     EXPECT_EQ(text(element(1), kLs), "9");  // its successor on the cycle was never computed
+    EXPECT_EQ(text(element(1), kLf), "9");  // nor bounded by the successor that was
     EXPECT_EQ(text(element(4), kLs), "20240108100000");
     EXPECT_EQ(text(element(4), kLf), "20240108110000");
     EXPECT_EQ(element(1)[kCritical], 0);
