@@ -56,6 +56,13 @@ void ReadTimeClause(KvlTimeValue& value, const CParseNode* clause) {
     }
 }
 
+KvlTimeValue FoldedTime(const CParseNode* clause) {
+    KvlTimeValue value = InitTimeValue();
+    ReadTimeClause(value, clause);
+    FoldTimeValue(value);
+    return value;
+}
+
 uint8_t FoldTimeValue(KvlTimeValue& v) {
     if (v.specialForm == 1) return v.unit = unit::Forever;
     if (v.specialForm == 2) return v.unit = unit::Never;

@@ -41,3 +41,5 @@ void ReadTimeClause(KvlTimeValue& value, const CParseNode* clause);
 // but weeks is given). A value of 999999 or more is made coarser down to weeks. The result is always
 // a unit of the main program (0 to 4), or 10 / 11 / 12.
 uint8_t FoldTimeValue(KvlTimeValue& value);
+// A time clause node read and folded.
+KvlTimeValue FoldedTime(const CParseNode* clause);

@@ -10,13 +10,6 @@
 namespace {
 
 
-KvlTimeValue FoldedTime(const CParseNode* clause) {
-    KvlTimeValue value = InitTimeValue();
-    ReadTimeClause(value, clause);
-    FoldTimeValue(value);
-    return value;
-}
-
 // Settings of productions 514 to 529 into a process.
 void ReadSettings(ImportProcess& p, const CParseNode* holder) {
     for (const CParseNode* s = holder->firstChild; s; s = s->next) {

@@ -19,9 +19,7 @@ constexpr size_t kQueueField = 50;
 constexpr size_t kContextField = 103;
 
 ImportTimeField TimeOf(const CParseNode* clause) {
-    KvlTimeValue v = InitTimeValue();
-    ReadTimeClause(v, clause);
-    FoldTimeValue(v);
+    const KvlTimeValue v = FoldedTime(clause);
     return {0, v.value, v.unit};
 }
 
