@@ -229,21 +229,11 @@ LONG CMirrowImport::PairOid(const CPtrArray& pairs, const CString& toolId) const
 }
 
 CMAssociation* FindAssociationByOID(CMCategory* start, LONG oid) {
-    if (!start) return nullptr;
-    CTypedPtrArray<CPtrArray, CMAssociation*> all;
-    start->getAllAssociationsList(&all);
-    for (INT_PTR i = 0; i < all.GetSize(); ++i)
-        if (all[i] && all[i]->getOID() == oid) return all[i];
-    return nullptr;
+    return start ? static_cast<CMAssociation*>(start->findElement(uml_type::Association, oid)) : nullptr;
 }
 
 CMGeneralization* FindGeneralizationByOID(CMCategory* start, LONG oid) {
-    if (!start) return nullptr;
-    CTypedPtrArray<CPtrArray, CMGeneralization*> all;
-    start->getAllGeneralizationsList(&all);
-    for (INT_PTR i = 0; i < all.GetSize(); ++i)
-        if (all[i] && all[i]->getOID() == oid) return all[i];
-    return nullptr;
+    return start ? static_cast<CMGeneralization*>(start->findElement(uml_type::Generalization, oid)) : nullptr;
 }
 
 CMAssociation* CMirrowImport::FindImportedAssociation(CString toolId) {
