@@ -389,9 +389,7 @@ int64_t CSimCalendar::WorkingSecondsBetween(SimTime end, SimTime start) const {
 
 int64_t CSimCalendar::WorkingSecondsSince(const SimMoment& end, const SimTime& start) const {
     if (!ignoreCalendar && !AlwaysWorking()) return WorkingSecondsBetween(end.time, start);
-    if (start.second == end.time.second && start.minute == end.time.minute && start.hour == end.time.hour &&
-        start.day == end.time.day && start.month == end.time.month && start.year == end.time.year)
-        return 0;
+    if (SameSimFields(start, end.time)) return 0;
     int64_t at = 0, wall = 0;
     if (!SimSecondsInStretch(start, at, wall)) {
         SimTime normalised = start;

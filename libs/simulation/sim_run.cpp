@@ -395,9 +395,7 @@ void CSimRun::finish() {
 void CSimRun::showTitle() {
     // Put together by hand: the title changes with every instant of the run. The text before the
     // count is made once per instant; a second title in the instant changes the count only.
-    const bool sameClock = titleCountAt != 0 && clock.second == titleClock.second && clock.minute == titleClock.minute &&
-                           clock.hour == titleClock.hour && clock.day == titleClock.day &&
-                           clock.month == titleClock.month && clock.year == titleClock.year;
+    const bool sameClock = titleCountAt != 0 && SameSimFields(clock, titleClock);
     const bool sameDay = titleTimeAt != 0 && clock.day == titleClock.day && clock.month == titleClock.month &&
                          clock.year == titleClock.year;
     size_t at = 0;

@@ -163,9 +163,7 @@ private:
     CSimElement* elementOf(int32_t id) const;
     // The clock as a moment, made again whenever the clock's fields changed (the tests set them).
     const SimMoment& now() {
-        if (!clockKnown_ || clock.second != clockKey_.second || clock.minute != clockKey_.minute ||
-            clock.hour != clockKey_.hour || clock.day != clockKey_.day || clock.month != clockKey_.month ||
-            clock.year != clockKey_.year || clockGeneration_ != SimZoneGeneration())
+        if (!clockKnown_ || !SameSimFields(clock, clockKey_) || clockGeneration_ != SimZoneGeneration())
             knowClock();
         return clockMoment_;
     }

@@ -318,17 +318,13 @@ LastInsideStretch& LastInside() {
     static LastInsideStretch last;
     return last;
 }
-bool SameFields(const SimTime& a, const SimTime& b) {
-    return a.second == b.second && a.minute == b.minute && a.hour == b.hour && a.day == b.day && a.month == b.month &&
-           a.year == b.year;
-}
 int64_t NormaliseElsewhere(SimTime& time);
 }  // namespace
 
 int64_t NormaliseSimTime(SimTime& time) {
     LastInsideStretch& last = LastInside();
     for (int i = 0; i < 2; ++i)
-        if (last.valid[i] && SameFields(last.result[i], time)) {
+        if (last.valid[i] && SameSimFields(last.result[i], time)) {
             time = last.result[i];
             return last.seconds[i];
         }

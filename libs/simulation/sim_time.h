@@ -61,6 +61,12 @@ void FormatSimTimestamp(const SimTime& time, char* out, size_t size);
 // "YYYYMMDDhhmmss", the form the host formats for titles.
 void FormatSimDigits(const SimTime& time, char* out, size_t size);
 
+// Whether two times name the same date and time of day (their other fields aside).
+inline bool SameSimFields(const SimTime& a, const SimTime& b) {
+    return a.second == b.second && a.minute == b.minute && a.hour == b.hour && a.day == b.day && a.month == b.month &&
+           a.year == b.year;
+}
+
 // The time that stands for "never": beyond every run's end (runs stop after 2035).
 SimTime SimNeverTime();
 bool IsSimNever(const SimTime& time);

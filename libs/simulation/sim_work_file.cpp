@@ -57,12 +57,6 @@ bool SimWorkFile::makeWritable(size_t from, size_t to) {
     return allocated != ENOSPC && allocated != EFBIG;
 }
 
-const uint8_t* SimWorkFile::Slot(int32_t slot) const {
-    if (failed_ || !map_ || slot < 0) return nullptr;
-    const size_t at = static_cast<size_t>(slot) * slotBytes_;
-    return at + slotBytes_ <= dataBytes_ ? map_ + at : nullptr;
-}
-
 uint8_t* SimWorkFile::WritableSlot(int32_t slot) {
     if (failed_ || !map_ || slot < 0) return nullptr;
     const size_t at = static_cast<size_t>(slot) * slotBytes_;

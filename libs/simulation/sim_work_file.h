@@ -49,14 +49,14 @@ public:
         return bytes;
     }
     // The mapped bytes of slot n for a reader that copies only part of it; null where Read fails.
-    const uint8_t* Slot(int32_t slot) const;
-    // The mapped bytes of a whole slot already written, for a writer that changes a few of them;
-    // null where reading the whole slot fails.
-    uint8_t* StoredSlot(int32_t slot) {
+    const uint8_t* Slot(int32_t slot) const {
         if (failed_ || !map_ || slot < 0) return nullptr;
         const size_t at = static_cast<size_t>(slot) * slotBytes_;
         return at + slotBytes_ <= dataBytes_ ? map_ + at : nullptr;
     }
+    // The mapped bytes of a whole slot already written, for a writer that changes a few of them;
+    // null where reading the whole slot fails.
+    uint8_t* StoredSlot(int32_t slot) { return const_cast<uint8_t*>(Slot(slot)); }
     // The mapped bytes of slot n for a writer, the file grown to hold the whole slot; null when the
     // file failed or cannot grow (the failure is kept).
     uint8_t* WritableSlot(int32_t slot);
