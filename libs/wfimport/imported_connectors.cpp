@@ -80,7 +80,7 @@ void WriteControlConnector(ProcessWriteContext& context, ImportProcess& p, Impor
         } else {
             // Rows of a failed conversion would be a broken condition: none is kept, and the import
             // names the connector at the end.
-            context.failures.push_back({p.StoredName(), c.source + " -> " + c.target, code});
+            context.failures.push_back({p.StoredName(), "connector \"" + c.source + " -> " + c.target + "\"", text, code});
         }
     }
     const int32_t n = ++model.decisionCounter;

@@ -319,7 +319,7 @@ void AddActivityRecords(ProcessWriteContext& context, ImportProcess& p, ImportAc
         } else {
             // Nothing of a condition that does not convert is kept; the import names it at the end.
             a.exitConditionId = 0;
-            context.failures.push_back({p.StoredName(), a.name, code});
+            context.failures.push_back({p.StoredName(), "activity \"" + a.name + "\"", text, code});
         }
     }
     ImportRecord e(ProcessTable(p, 15), 667);
@@ -499,10 +499,50 @@ int WriteProcessFile(ProcessWriteContext& context, ImportProcess& p) {
     return p.file->WriteProcessFile();
 }
 
+namespace {
+
+// Why a condition did not convert, from the conversion's error code, as the end of a sentence.
+const char* ConditionFailureReason(int32_t code) {
+    switch (code) {
+    case 2: case 4: case 5: return "has an operator where none can stand";
+    case 9: return "leaves a parenthesis open";
+    case 10: return "ends with an operator or an opening parenthesis";
+    case 11: return "closes a parenthesis it never opened";
+    case 12: return "holds an operand that is no data, number, function, NULL, activity state or quoted text";
+    case 13: return "combines or compares values whose types do not go together";
+    case 14: return "gives an operator too few operands";
+    case 15: return "has fewer than two operands, or OTHERWISE where it cannot stand";
+    case 16: return "is longer than 1494 characters";
+    case 18: return "holds more than one comparison without AND or OR";
+    case 19: return "holds a \"!\" that is not part of \"!=\"";
+    case 20: return "gives a function too many arguments";
+    case 21: return "gives a function an argument of the wrong type";
+    case 22: return "gives a function an empty argument";
+    case 23: return "gives a function too few arguments";
+    case 24: return "calls a function without its argument list";
+    case 25: case 29: return "names an activity the process does not have";
+    case 26: return "names data that ends with a dot";
+    case 27: return "names data with two dots in a row";
+    case 28: return "names data after a prefix longer than 38 characters";
+    case 30: return "has nothing behind the colon of a prefix";
+    case 31: return "gives an index that does not fit the data item";
+    case 32: return "names data that no structure of the file holds";
+    case 34: return "goes on from a data item that is no structure";
+    case 36: return "names data more than four levels deep";
+    case 37: return "is empty";
+    case 38: return "asks the state of an activity that no control connector joins to it";
+    case 40: return "asks a state where its own activity is no program activity";
+    default: return "cannot be converted";
+    }
+}
+
+}  // namespace
+
 std::string ConditionFailureSummary(const std::vector<ConditionFailure>& failures) {
     if (failures.empty()) return {};
     std::string text = "These conditions could not be converted and were left out:\n";
     for (const ConditionFailure& f : failures)
-        text += "Process \"" + f.process + "\", activity \"" + f.activity + "\": error " + std::to_string(f.code) + "\n";
+        text += "In process \"" + f.process + "\", the condition of the " + f.place + " " + ConditionFailureReason(f.code) +
+                ": " + f.condition + "\n";
     return text;
 }

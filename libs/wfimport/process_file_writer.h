@@ -17,8 +17,9 @@ class ImportProcess;
 // A condition that did not convert: nothing of it is stored.
 struct ConditionFailure {
     std::string process;
-    std::string activity;
-    int32_t code = 0;
+    std::string place;      // what the condition belongs to: `activity "A"` or `connector "A -> B"`
+    std::string condition;  // its text as read
+    int32_t code = 0;       // the conversion's error code
 };
 
 struct ProcessWriteContext {

@@ -73,7 +73,9 @@ TEST_F(KvlFixtureImportTest, EveryReleaseImports_EachProcessWithItsElementsLinks
     EXPECT_EQ(files, 7);
     // One summary per import, naming the condition left out.
     ASSERT_EQ(presenter_->boxes().size(), 7u);
-    EXPECT_NE(presenter_->boxes()[0].text.find("Process \"Order\", activity \"Take -> Ship\": error 32"), std::string::npos)
+    EXPECT_NE(presenter_->boxes()[0].text.find("In process \"Order\", the condition of the connector \"Take -> Ship\" names data "
+                                               "that no structure of the file holds: Amount > 100\n"),
+              std::string::npos)
         << presenter_->boxes()[0].text;
 }
 

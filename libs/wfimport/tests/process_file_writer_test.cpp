@@ -89,6 +89,31 @@ TEST_F(ProcessFileWriterTest, AProcessHoldingABlock_TheBlockListedFirst_ASecondO
 }
 
 // The header's valid-from stamp is the UTC date in eight digits, whatever the calendar holds.
+// The summary of conditions left out says in words where each one was, what it read and why it
+// failed: no bare error number.
+TEST(ConditionFailureSummaryText, EachConditionIsNamedWithItsPlaceTextAndReason) {
+    EXPECT_EQ(ConditionFailureSummary({}), "");
+    const struct {
+        int32_t code;
+        const char* reason;
+    } cases[] = {
+        {32, "names data that no structure of the file holds"},
+        {9, "leaves a parenthesis open"},
+        {13, "combines or compares values whose types do not go together"},
+        {36, "names data more than four levels deep"},
+        {99, "cannot be converted"},
+    };
+    for (const auto& c : cases) {
+        const std::string text =
+            ConditionFailureSummary({{"Order", "connector \"Take -> Ship\"", "(Amount > 100)", c.code}});
+        EXPECT_EQ(text, std::string("These conditions could not be converted and were left out:\n"
+                                    "In process \"Order\", the condition of the connector \"Take -> Ship\" ") +
+                            c.reason + ": (Amount > 100)\n")
+            << c.code;
+        EXPECT_EQ(text.find("error"), std::string::npos) << c.code;
+    }
+}
+
 TEST(ProcessFileWriterDate, TheCreationDateIsEightDigitsOfYearMonthAndDay) {
     const struct {
         int year, month, day;
@@ -218,8 +243,12 @@ TEST_F(ProcessFileWriterTest, AConditionThatDoesNotConvert_IsLeftOutAndNamedInOn
     EXPECT_EQ(I32(elements.records[2], 396), 0);  // the decision keeps no condition id
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     const std::string text = presenter_->boxes()[0].text;
-    EXPECT_NE(text.find("Process \"P\", activity \"A\": error 32"), std::string::npos) << text;
-    EXPECT_NE(text.find("Process \"P\", activity \"A -> B\": error 32"), std::string::npos) << text;
+    EXPECT_NE(text.find("In process \"P\", the condition of the activity \"A\" names data that no structure of the file holds: Nowhere > 1\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("In process \"P\", the condition of the connector \"A -> B\" names data that no structure of the file holds: (Nothing > 1\n"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(ProcessFileWriterTest, ACategoryNoStaffSectionDefines_HasItsRecordAndIsSharedByName) {
