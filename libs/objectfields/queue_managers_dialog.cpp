@@ -34,8 +34,8 @@ constexpr const char* kNodeTemplate = "NODE";
 constexpr const char* kQueueNotesLabel = "Queue";
 
 namespace queuectl {
-constexpr int kNode = 2003, kManagerName = 2004, kManagerLabel = 500, kListLabel = 268, kOsLabel = 820,
-              kSection = 2006, kNoteEdit = 2005;
+constexpr int kNode = 2003, kNodeLabel = 501, kManagerName = 2004, kManagerLabel = 500, kListLabel = 268,
+              kOsLabel = 820, kSection = 2006, kNoteEdit = 2005;
 constexpr int kWindows = 1002, kOrvios = 1003, kQuenix = 1004, kHpux = 1005, kWinNt = 1006, kMainvault = 1007,
               kSolaris = 1008;
 }  // namespace queuectl
@@ -89,9 +89,9 @@ const DialogItem kQueueItems[] = {
     {.id = 450, .kind = "Edit", .style = kQueueEditStyle, .x = 198, .y = 7, .cx = 137, .cy = 12},
     {.id = 500, .kind = "Static", .caption = "Queue Manager Name", .x = 135, .y = 25, .cx = 60, .cy = 8},
     {.id = 2004, .kind = "Edit", .style = kQueueEditStyle, .x = 198, .y = 23, .cx = 137, .cy = 12},
-    {.id = IDC_STATIC, .kind = "Static", .caption = "N&ode", .x = 135, .y = 41, .cx = 60, .cy = 8},
+    {.id = queuectl::kNodeLabel, .kind = "Static", .caption = "N&ode", .x = 135, .y = 41, .cx = 60, .cy = 8},
     {.id = 2003, .kind = "ComboBox", .style = CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, .x = 198, .y = 39, .cx = 137, .cy = 80},
-    {.id = 820, .kind = "Static", .caption = "Operating System", .x = 135, .y = 41, .cx = 60, .cy = 8},
+    {.id = 820, .kind = "Static", .caption = "Operating System", .x = 135, .y = 41, .cx = 60, .cy = 18},
     {.id = 1002, .kind = "Button", .caption = "Windows", .style = kQueueRadioStyle | WS_GROUP, .x = 198, .y = 41, .cx = 60, .cy = 10},
     {.id = 1003, .kind = "Button", .caption = "Orvios", .style = kQueueRadioStyle, .x = 198, .y = 52, .cx = 60, .cy = 10},
     {.id = 1004, .kind = "Button", .caption = "Quenix", .style = kQueueRadioStyle, .x = 198, .y = 63, .cx = 60, .cy = 10},
@@ -250,8 +250,8 @@ BOOL OpenQueues(HWND dialog) {
     } else {
         s.frame.objectName = "Node";
         SetDlgItemTextA(dialog, queuectl::kOsLabel, "Operating System");
-        for (int id : {queuectl::kNode, queuectl::kManagerName, queuectl::kManagerLabel, list_ctl::kList,
-                       queuectl::kListLabel, list_ctl::kNext, list_ctl::kDelete, list_ctl::kNew})
+        for (int id : {queuectl::kNode, queuectl::kNodeLabel, queuectl::kManagerName, queuectl::kManagerLabel,
+                       list_ctl::kList, queuectl::kListLabel, list_ctl::kNext, list_ctl::kDelete, list_ctl::kNew})
             ShowQueueItem(dialog, id, false);
     }
     for (auto [string, section] : {std::pair{kDescriptionString, kDescriptionSection},

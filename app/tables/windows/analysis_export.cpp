@@ -1,6 +1,7 @@
 // The export of the report workbooks, "tempparm", the wait dialog and the folder checks.
 #include "app/tables/windows/analysis_export.h"
 #include "app/tables/windows/analysis_sheets.h"
+#include "app/tables/windows/analysis_start.h"
 
 #include "app/base/message_boxes.h"
 #include "app/documents/organisation_files.h"
@@ -87,12 +88,6 @@ void Pump() {
     }
 }
 
-std::string FolderText(HWND dialog, int id) {
-    char text[300] = {};
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
-}
-
 std::string JoinPath(std::string folder, const std::string& name) {
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
     return folder + name;
@@ -159,7 +154,7 @@ int32_t WriteAnalysisParamFile(const std::string& text, std::string* path) {
 }
 
 int32_t EnsureDirectory(HWND dialog, int32_t editId) {
-    const std::string folder = FolderText(dialog, editId);
+    const std::string folder = AnalysisDialogText(dialog, editId);
     if (!folder.empty() && (SetCurrentDirectoryA(folder.c_str()) || (MakeFolders(folder) && SetCurrentDirectoryA(folder.c_str()))))
         return 0;
     ShowCatalogError(dialog, 584, 0);
@@ -168,7 +163,7 @@ int32_t EnsureDirectory(HWND dialog, int32_t editId) {
 }
 
 int32_t CheckReportsExported(HWND dialog, int32_t editId) {
-    const std::string folder = FolderText(dialog, editId);
+    const std::string folder = AnalysisDialogText(dialog, editId);
     struct stat info {};
     if (stat(MapWindowsPath(folder).c_str(), &info) != 0) {
         ShowErrorBox(dialog, (folder + " does not exist").c_str(), 0, MB_OK | MB_ICONSTOP);
@@ -219,7 +214,7 @@ void SetExportStepHookForTests(void (*hook)(int32_t, HWND)) { g_stepHook = hook;
 
 int32_t ExportAnalysisReports(HWND dialog, int32_t folderEditId, const ReportProcessEntry& process, int32_t durationUnit) {
     if (EnsureDirectory(dialog, folderEditId) != 0) return -4;
-    const std::string folder = FolderText(dialog, folderEditId);
+    const std::string folder = AnalysisDialogText(dialog, folderEditId);
     HWND wait = OpenWaitDialog(dialog, 27, true);
     auto finish = [&](int32_t result) {
         CloseWaitDialog(dialog, wait);

@@ -294,7 +294,7 @@ int32_t BuildRedesignSheet(int32_t asIs, bool asIsOpen, int32_t toBe, bool toBeO
 
     uint8_t settings[416] = {};
     if (ReadOrgSettings(settings) == 0) {
-        GridSetCellText(g, 1, 2, TrimRight(bytes::load_text(settings, 15, 35)).c_str());
+        GridSetCellText(g, 1, 2, bytes::load_trimmed(settings, 15, 35).c_str());
         GridSetCellNumber(g, 3, 2, FloatNumber(bytes::load_f32(settings, 50)));
     }
     {
@@ -317,7 +317,7 @@ int32_t BuildRedesignSheet(int32_t asIs, bool asIsOpen, int32_t toBe, bool toBeO
         GridSetCellNumber(g, 8, 2, FloatNumber(HeaderFigure(toBeHeader, 347)));
         uint8_t record[734] = {};
         if (ReadOpenProcessRecord(toBe, record) == 0)
-            GridSetCellText(g, 12, 2, TrimRight(bytes::load_text(record, 141, 235)).c_str());
+            GridSetCellText(g, 12, 2, bytes::load_trimmed(record, 141, 235).c_str());
         PutPieces(g, 13, 2, ProcessNotesOf(toBe));
         std::vector<std::vector<uint8_t>> employees;
         if (FindRecordsLocked(26, 0, bytes::load_i32(toBeHeader, 322), employees) && !employees.empty() &&

@@ -62,8 +62,6 @@ const DialogItem kImprovementItems[] = {
     {.id = IDCANCEL, .kind = "Button", .caption = "Cancel", .style = BS_PUSHBUTTON},
 };
 
-std::string DialogText(HWND dialog, int id) { return AnalysisDialogText(dialog, id); }
-
 const ReportProcessEntry* Selected(HWND dialog) { return SelectedAnalysisProcess(dialog, ic::kProcess, g_improvement->entries); }
 
 void ShowStamp(HWND dialog) { ShowAnalysisReportStamp(dialog, ic::kProcess, ic::kStamp, g_improvement->entries); }
@@ -83,6 +81,10 @@ void Init(HWND dialog) {
     ShowStamp(dialog);
 }
 
+void ShowNote(HWND dialog) {
+    MessageBoxA(dialog, "You should Calc. Average First Then Export Reports ", "Note", MB_OK | MB_ICONINFORMATION);
+}
+
 // "Export Reports": 0 when the 27 workbooks were written.
 int32_t Export(HWND dialog) {
     const ReportProcessEntry* e = Selected(dialog);
@@ -95,24 +97,20 @@ int32_t Export(HWND dialog) {
     ComputeProcessTotals(process.id);
     const int32_t result = ExportForAnalysisDialog(dialog, ic::kFolder, process);
     if (result == 0) g_exported = true;
-    else if (result == -1) MessageBoxA(dialog, "You should Calc. Average First Then Export Reports ", "Note", MB_OK | MB_ICONINFORMATION);
+    else if (result == -1) ShowNote(dialog);
     return result;
-}
-
-void ShowNote(HWND dialog) {
-    MessageBoxA(dialog, "You should Calc. Average First Then Export Reports ", "Note", MB_OK | MB_ICONINFORMATION);
 }
 
 // The output name and the reports folder as the buttons that hand them on need them.
 bool ValidOutput(HWND dialog) {
-    if (IsValidAnalysisPath(DialogText(dialog, ic::kOutput))) return true;
+    if (IsValidAnalysisPath(AnalysisDialogText(dialog, ic::kOutput))) return true;
     MessageBoxA(dialog, "Invalid output file name,please use correct name", "Norvik Velmora Kestrelle", MB_OK | MB_ICONSTOP);
     SetFocus(GetDlgItem(dialog, ic::kOutput));
     return false;
 }
 
 bool ValidFolder(HWND dialog) {
-    if (IsValidAnalysisPath(DialogText(dialog, ic::kFolder))) return true;
+    if (IsValidAnalysisPath(AnalysisDialogText(dialog, ic::kFolder))) return true;
     MessageBoxA(dialog, "Invalide Directory", "Norvik Velmora Kestrelle", MB_OK | MB_ICONSTOP);
     SetFocus(GetDlgItem(dialog, ic::kFolder));
     return false;
@@ -129,8 +127,8 @@ HWND StartSummary(HWND dialog, int32_t mode) {
         return 0;
     }
     if (mode != 1 && mode != 2 && mode != 20) return 0;
-    const std::string folder = DialogText(dialog, ic::kFolder);
-    const std::string output = DialogText(dialog, ic::kOutput);
+    const std::string folder = AnalysisDialogText(dialog, ic::kFolder);
+    const std::string output = AnalysisDialogText(dialog, ic::kOutput);
     HWND wait = 0;
     if (mode == 1) {
         if (CheckReportsExported(dialog, ic::kFolder) == 0) return 0;

@@ -192,6 +192,30 @@ TEST_F(QueueManagersDialogTest, Node_EditsTheFirstNodeWithItsSystem) {
     EXPECT_EQ(boxTexts(), std::vector<std::string>{catalogueText(211)});
 }
 
+// In node mode the operating-system label stands alone: the node combo's label, in the same place,
+// goes with the combo.
+TEST_F(QueueManagersDialogTest, Node_NoOtherLabelShowsOverTheOperatingSystemLabel) {
+    addQueueRecord(3, "Alpha", 0, 0, 11);
+    std::vector<std::string> over;
+    bool osLabelShown = false;
+    run(0, [&](HWND d) {
+        HWND os = GetDlgItem(d, 820);
+        osLabelShown = IsItemVisible(d, 820);
+        RECT osRect{};
+        GetWindowRect(os, &osRect);
+        for (HWND w = GetWindow(d, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+            if (w == os || !IsWindowVisible(w)) continue;
+            RECT r{}, common{};
+            GetWindowRect(w, &r);
+            char text[64] = {};
+            GetWindowTextA(w, text, sizeof text);
+            if (IntersectRect(&common, &r, &osRect)) over.push_back(text);
+        }
+    });
+    EXPECT_TRUE(osLabelShown);
+    EXPECT_EQ(over, std::vector<std::string>{});
+}
+
 TEST_F(QueueManagersDialogTest, TwoNoteSections_StoredAsOneNotesDocument) {
     addQueueRecord(1, "Server1", 0);
     run(1, [&](HWND d) {
