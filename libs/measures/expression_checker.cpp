@@ -267,10 +267,7 @@ int32_t ExpressionParser::Precedence(int32_t code) {
     case kOpDivide: pushNow = true; after = 6; break;
     case kOpOpen: pushNow = true; after = -1; break;
     case kOpOr: pushNow = precedence_ < 0; after = 0; break;
-    case kOpAnd:
-        pushNow = precedence_ <= 0;
-        after = pushNow ? 1 : 0;
-        break;
+    case kOpAnd: pushNow = precedence_ <= 0; after = 1; break;
     default: pushNow = precedence_ < 2; after = 2; break;
     }
     if (!pushNow) {

@@ -125,6 +125,12 @@ TEST_F(Checker, GroupingOfOperators) {
         {"a/b/c", "a|3|#0", "b|3|c"},  // a / (b / c)
         {"a+b*c", "a|0|#0", "b|2|c"},  // a + (b * c)
         {"a*b*c", "a|2|#0", "b|2|c"},
+        {"a-b+c", "#0|0|c", "a|1|b"},  // (a - b) + c
+        {"a+b-c", "a|0|#0", "b|1|c"},  // a + (b - c)
+        {"a*b-c", "#0|1|c", "a|2|b"},  // (a * b) - c
+        {"a/b*c", "#0|2|c", "a|3|b"},  // (a / b) * c
+        {"a+b>c", "#0|6|c", "a|0|b"},  // (a + b) > c
+        {"a>b+c", "a|6|#0", "b|0|c"},  // a > (b + c)
     };
     for (const auto& c : cases) {
         ASSERT_EQ(Check(c.text), 0) << c.text;
@@ -134,6 +140,32 @@ TEST_F(Checker, GroupingOfOperators) {
         };
         EXPECT_EQ(describe(Node(1)), c.root) << c.text;
         EXPECT_EQ(describe(Node(0)), c.inner) << c.text;
+    }
+}
+
+// The rows of the logical operators: AND binds more tightly than OR, and a chain of ANDs is built
+// from the left. Each row as left|operator|right, first row first.
+TEST_F(Checker, GroupingOfLogicalOperators) {
+    const struct {
+        const char* text;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"x AND y AND x", {"x|12|y", "#0|12|x"}},
+        {"x AND y AND x AND y", {"x|12|y", "#0|12|x", "#1|12|y"}},
+        {"x OR y AND x", {"y|12|x", "x|11|#0"}},
+        {"x AND y OR x", {"x|12|y", "#0|11|x"}},
+        {"x OR y OR x", {"x|11|y", "#0|11|x"}},
+        {"x OR y AND x AND y", {"y|12|x", "#0|12|y", "x|11|#1"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Check(c.text), 0) << c.text;
+        std::vector<std::string> rows;
+        for (int32_t i = 0; i < count_; ++i) {
+            const uint8_t* n = Node(i);
+            rows.push_back(OperandName(n + 9) + "|" + std::to_string(n[8]) + "|" + OperandName(n + 59));
+        }
+        EXPECT_EQ(rows, c.rows) << c.text;
+        EXPECT_EQ(type_, 3) << c.text;
     }
 }
 
