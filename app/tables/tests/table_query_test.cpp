@@ -74,6 +74,78 @@ TEST_F(TableQueryTest, Within_KeepsNeitherBound) {
     EXPECT_EQ(keys(), (std::vector<int32_t>{2}));
 }
 
+// Each comparison against 15 over the amounts 10, 15 and 20: the equal value decides the operators
+// that include or exclude their bound.
+TEST_F(TableQueryTest, Comparisons_AtTheirValueAndEitherSide) {
+    standardView();
+    account(1, "Ten", 10.0f, 0);
+    account(2, "Fifteen", 15.0f, 0);
+    account(3, "Twenty", 20.0f, 0);
+    const struct {
+        uint8_t op;
+        const char* set;
+        std::vector<int32_t> keys;
+    } cases[] = {
+        {1, "101", {2}},    // equal
+        {2, "102", {3}},    // greater
+        {3, "103", {2, 3}}, // at least
+        {4, "104", {1}},    // less
+        {5, "105", {1, 2}}, // at most
+        {7, "107", {1, 3}}, // not equal
+        {9, "109", {}},     // no such operator
+    };
+    for (const auto& c : cases) {
+        criteriaSet("010", c.set, 0, {{"002", c.op, F32(15.0f), {}, 0}});
+        std::memcpy(query_.secondSet, c.set, 4);
+        ASSERT_EQ(run(0x7F), 0) << int(c.op);
+        EXPECT_EQ(keys(), c.keys) << int(c.op);
+    }
+}
+
+// A date without a time against a date-time field takes in the whole day: the 11th runs from 00:00
+// to 23:59.
+TEST_F(TableQueryTest, DateOnlyBoundsOnADateTimeField_CoverTheWholeDay) {
+    standardView();
+    catalogueField("007", "006", 4, 12, 6);
+    viewField("010", "006", "000", "006", 6, 12, "Stamp");
+    const char* stamps[] = {"202603100800", "202603110000", "202603112359", "202603120000"};
+    for (int32_t key = 1; key <= 4; ++key) {
+        std::vector<uint8_t> r(79, 0);
+        bytes::store_i32(r.data(), 0, key);
+        std::memcpy(r.data() + 4, stamps[key - 1], 12);
+        bytes::store_padded(r.data(), 20, 36, "Stamped");
+        add(7, r);
+    }
+    auto date = [](const char* text) {
+        std::vector<uint8_t> v(12, 0);
+        std::memcpy(v.data(), text, std::strlen(text));
+        return v;
+    };
+    const struct {
+        uint8_t op;
+        const char* set;
+        const char* second;
+        std::vector<int32_t> keys;
+        const char* first = "20260311";
+    } cases[] = {
+        {1, "201", "", {2, 3}},
+        {2, "202", "", {4}},
+        {3, "203", "", {2, 3, 4}},
+        {4, "204", "", {1}},
+        {5, "205", "", {1, 2, 3}},
+        {6, "206", "20260312", {2, 3, 4}},  // within the 11th and the 12th, both whole
+        // A bound with its time is taken as written.
+        {3, "207", "", {3, 4}, "202603111200"},
+        {6, "208", "202603112359", {1, 2}, "20260310"},
+    };
+    for (const auto& c : cases) {
+        criteriaSet("010", c.set, 0, {{"006", c.op, date(c.first), *c.second ? date(c.second) : std::vector<uint8_t>{}, 0}});
+        std::memcpy(query_.secondSet, c.set, 4);
+        ASSERT_EQ(run(0x7F), 0) << int(c.op);
+        EXPECT_EQ(keys(), c.keys) << int(c.op);
+    }
+}
+
 TEST_F(TableQueryTest, AandBorC_IsAandBorCGroupedFromTheRight) {
     standardView("001");
     // A: whole = 1 and B: amount = 5 or C: amount = 7.

@@ -106,6 +106,8 @@ TEST_F(TextSourceTest, FieldTypesFromTheFirstDataRow) {
     ASSERT_EQ(s.FirstRecord(), 1);
     EXPECT_EQ(Integer(s, 0), 5);
     EXPECT_FLOAT_EQ(Decimal(s, 1), 1.5f);
+    EXPECT_EQ(s.GetFieldValue(3)->at(0), 1);  // "yes"
+    EXPECT_EQ(s.GetFieldValue(4)->at(0), 1);  // "T": begins with t
     ASSERT_EQ(s.NextRecord(), 1);
     EXPECT_EQ(Integer(s, 0), -12);
     EXPECT_FLOAT_EQ(Decimal(s, 1), -1.5f);
@@ -140,6 +142,23 @@ TEST_F(TextSourceTest, BinaryByteAndBlankLines) {
     CTextSource& bad = Source("a,b\n1,\x07\n");
     EXPECT_EQ(bad.OpenChosenFile(), 0);
     EXPECT_EQ(bad.TakeErrorText(), "Could not open binary file");
+
+    // Tab and every byte from 31 (0x1F) up are text; 0x1E and the other control bytes are binary.
+    const struct {
+        char byte;
+        bool text;
+    } bytes[] = {{'\x1F', true}, {'\x1E', false}, {'\x08', false}, {'\x0B', false}, {'\x0E', false}, {'\t', true}};
+    for (const auto& b : bytes) {
+        CTextSource& s = Source(std::string("a,b\n\"x") + b.byte + "y\",2\n");
+        if (!b.text) {
+            EXPECT_EQ(s.OpenChosenFile(), 0) << int(b.byte);
+            EXPECT_EQ(s.TakeErrorText(), "Could not open binary file") << int(b.byte);
+            continue;
+        }
+        ASSERT_EQ(s.OpenChosenFile(), 1) << int(b.byte);
+        ASSERT_EQ(s.FirstRecord(), 1) << int(b.byte);
+        EXPECT_EQ(Text(s, 0), std::string("x") + b.byte + "y") << int(b.byte);
+    }
 
     CTextSource& s = Source("a\tb\r\n\r\n   \n1\t2   \r\n\n3\t4", 0);
     ASSERT_EQ(s.OpenChosenFile(), 1);

@@ -285,6 +285,11 @@ TEST_F(ProcessImportTest, ContainersAutomationAndExpiration_ReadOrLeftAsTheyWere
          false, 0, 0, 0, 0, 0, 0},
         {"BadUnit", "<Expiration Type=\"Duration\"><Duration Value=\"3.000000\" Unit=\"Fortnight\"/></Expiration>", false, 0, 0, 0, 0, 0, 0},
         {"NoDot", "<Expiration Type=\"TakenFromInputContainer\"><TakenFromInputContainer QualifiedName=\"Street\"/></Expiration>", false, 0, 0, 0, 0, 0, 0},
+        // A duration of nothing is a duration; a path through a nested structure ends at its field.
+        {"Zero", "<Expiration Type=\"Duration\"><Duration Value=\"0\" Unit=\"Hour\"/></Expiration>", false, 0, 0, 0, 2, 0, 2},
+        {"Seconds", "<Expiration Type=\"Duration\"><Duration Value=\"90.000000\" Unit=\"Second\"/></Expiration>", false, 0, 0, 0, 2, 90.0f, 4},
+        {"Nested", "<Expiration Type=\"TakenFromInputContainer\"><TakenFromInputContainer QualifiedName=\"Address.Inner.Street\"/></Expiration>",
+         false, 0, 0, 0, 1, 0, 0},
     };
     std::string tasks;
     for (const Row& row : rows) tasks += Task(row.task, row.inner);

@@ -82,14 +82,23 @@ TEST_F(SimRunTest, ArrivalProfilesOpenOnlyInTheirPeriods) {
         {"weekday 5 to 8", 2, {{5, 8, 1}}, At(2026, 12, 16, 10),  // a Wednesday
          [](const SimTime& t) { return t.weekday == 5 || t.weekday == 6 || t.weekday == 0 || t.weekday == 1; },
          [](const SimTime& t) { return t.weekday == 1; }},
+        // Monday is the range's 8 (1 + 7): a run starting on a Monday makes its first job at once.
+        {"weekday 5 to 8 from a Monday", 2, {{5, 8, 1}}, At(2026, 12, 14, 10),
+         [](const SimTime& t) { return t.weekday == 5 || t.weekday == 6 || t.weekday == 0 || t.weekday == 1; },
+         [](const SimTime& t) { return t.day == 14 && t.hour == 10 && t.minute == 0; }},
+        // Days 14 and 15 of each month: after the 15th the next arrivals wait for January 14th.
+        {"days 14 to 15", 1, {{14, 15, 1}}, At(2026, 12, 14, 10),
+         [](const SimTime& t) { return t.day == 14 || t.day == 15; },
+         [](const SimTime& t) { return t.month == 0 && t.day == 14 && t.hour == 0; }},
         {"8 to 12 and 13 to 17", 3, {{8, 12, 0.25f}, {13, 17, 0.25f}}, At(2026, 12, 14, 8),
          [](const SimTime& t) { return t.hour != 12 && t.hour >= 8 && t.hour < 17; },
          [](const SimTime& t) { return t.hour == 13; }},
     };
+    int32_t key = 10;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         run_.reset();
-        chain({task(10 + c.kind, "Work")});
+        chain({task(key++, "Work")});
         setI32(45, 0);     // arrivals at any hour
         setI32(49, 150);
         periods(c.kind, c.list, 2);
@@ -202,6 +211,50 @@ TEST_F(SimRunTest, ATwoUnitDemandWaitsWhileALaterOneUnitDemandIsServed) {
     EXPECT_EQ(entry->demandCount, 0);
     EXPECT_FLOAT_EQ(entry->peak, 2);
     EXPECT_FLOAT_EQ(entry->busyUnitSeconds, 4 * 3600.0f);
+}
+
+// A limit of 0, or an interval of 0, stops an arrival before it makes a job, whoever scheduled it.
+TEST_F(SimRunTest, AJobLimitOfZeroOrAnIntervalOfZeroCreatesNoJob) {
+    const struct {
+        int32_t limit;
+        float interval;
+    } cases[] = {{0, 10}, {5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        run_.reset();
+        chain({task(10 + c.limit, "Check")});
+        setI32(49, c.limit);
+        setF32(53, c.interval);
+        start(At(2026, 12, 14, 9));
+        EXPECT_TRUE(run_->HandleJobArrival());
+        runToEnd();
+        EXPECT_TRUE(jobs().empty());
+        EXPECT_EQ(run_->jobsCreated, 0);
+    }
+}
+
+// Three jobs at 09:00 for one clerk, an hour each: two wait for the clerk until 10:00, one until
+// 11:00. The queue counts them although none is ready: lengths 2 for an hour, then 1 for an hour.
+TEST_F(SimRunTest, QueueStatisticsCountTheJobsWaitingForResources) {
+    SimAvailability* clerk = resource("Clerk", 1);
+    CSimElement* t = task(10, "Serve", 1.0f);
+    require(t, clerk, 1, 1);
+    chain({t});
+    setI32(49, 0);
+    start(At(2026, 12, 14, 9));
+    for (int i = 0; i < 3; ++i) {
+        SimJobRecord job;
+        run_->CreateJobRecord(nullptr, job);
+        run_->EnterTopProcess(job);
+        run_->RunDeferredEvents();
+    }
+    EXPECT_EQ(t->waitingForResources, 2);
+    runToEnd();
+    EXPECT_EQ(t->completed, 3);
+    EXPECT_EQ(t->longestQueue, 2);
+    EXPECT_EQ(t->queueSamples, 2);
+    EXPECT_FLOAT_EQ(t->meanQueue, 1.5f);                       // (2 + 1) / 2
+    EXPECT_FLOAT_EQ(t->meanQueueSeconds, 5400.0f);             // (2 x 3600 + 1 x 3600) / 2
 }
 
 TEST_F(SimRunTest, AServiceCutByTheNightEndsAfterItsWorkingHours) {

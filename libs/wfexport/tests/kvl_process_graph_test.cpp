@@ -538,21 +538,25 @@ TEST_F(KvlProcessGraphTest, PositionsFromTheDiagram_ScaleBelowOneCountsAsOne) {
         int32_t count;
         bool positioned;
         int32_t row, column;
-    } cases[] = {{10, 3, true, 20, 30}, {0, 3, true, 200, 300}, {-4, 3, true, 200, 300}, {10, 0, false, 0, 0}};
+    } cases[] = {{10, 4, true, 20, 30}, {0, 4, true, 200, 300}, {-4, 4, true, 200, 300}, {10, 0, false, 0, 0}};
     bareProcess("Placed");
     element(7, "Placed step", 1, "P");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale * 100 + c.count);
-        // The diagram's shapes: record 0 with the scale, a connector (kind 7) naming the element,
-        // then the element's shape at x 300, y 200.
-        std::vector<uint8_t> shapes(3 * 53, 0);
+        // The diagram's shapes: record 0 with the scale, a connector (kind 7) and a kind-6 shape
+        // naming the element elsewhere, then the element's shape at x 300, y 200.
+        std::vector<uint8_t> shapes(4 * 53, 0);
         bytes::store_i32(shapes.data(), 16, c.scale);
         shapes[53 + 20] = 7;
         bytes::store_u16(shapes.data(), 53 + 31, 7);
-        bytes::store_i32(shapes.data(), 106 + 0, 300);
-        bytes::store_i32(shapes.data(), 106 + 4, 200);
-        shapes[106 + 20] = 1;
+        bytes::store_i32(shapes.data(), 106 + 0, 900);
+        bytes::store_i32(shapes.data(), 106 + 4, 800);
+        shapes[106 + 20] = 6;
         bytes::store_u16(shapes.data(), 106 + 31, 7);
+        bytes::store_i32(shapes.data(), 159 + 0, 300);
+        bytes::store_i32(shapes.data(), 159 + 4, 200);
+        shapes[159 + 20] = 1;
+        bytes::store_u16(shapes.data(), 159 + 31, 7);
         HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, shapes.size());
         std::memcpy(GlobalLock(block), shapes.data(), shapes.size());
         GlobalUnlock(block);

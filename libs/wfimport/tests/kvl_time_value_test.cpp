@@ -44,6 +44,15 @@ TEST(KvlTimeValue, FoldsEveryCombinationByOneRule) {
         // Coarser down to weeks, never to a unit the main program does not know.
         {"5000 YEARS", 260714, 0},
         {"2000000 SECONDS", 33333, 3},
+        // 999,999 is the first value taken to the next unit: 999999 / 60.
+        {"999999 SECONDS", 16666, 3},
+        {"999998 SECONDS", 999998, 4},
+        {"999999 MINUTES", 16666, 2},
+        {"999999 HOURS", 41666, 1},
+        {"999999 DAYS", 142857, 0},
+        {"1 WEEKS 2 DAYS", 9, 1},
+        // Past the largest count even in weeks: the largest count.
+        {"2147483647 YEARS", 2147483647, 0},
         {"0 SECONDS", 0, 10},
     };
     for (const auto& c : cases) {

@@ -227,6 +227,7 @@ protected:
         AddLink(15, 10, 6);  // from a shape that is no activity
         AddLink(16, 6, 99);  // to nothing
         AddElement(11, "Other pick", 12);
+        AddElement(12, "Pack", 1, 0, 901, 901);  // role and unit: the role performs
         AddLink(17, 10, 11);  // the second choice is entered from a shape that is no activity
         AddLink(18, 3, 11);
         AddLink(19, 11, 1);   // so its way out gives no transition
@@ -313,6 +314,7 @@ TEST_F(WpdlExportTest, Export_WritesTheFileBesideTheProcessAndOpensIt) {
                      "\t\t\t\tIMPLEMENTATION   APPLICATIONS", "\t\t\t\tPERFORMER    Sales",
                      "\t\t\t\tSPLIT            AND", "\t\t\t\tJOIN             AND", "\t\t\tEND_ACTIVITY"}));
     EXPECT_EQ(Section(lines, "\t\t\tACTIVITY \tOutside", "\t\t\tEND_ACTIVITY")[2], "\t\t\tIMPLEMENTATION   NO");
+    EXPECT_EQ(Section(lines, "\t\t\tACTIVITY \tPack", "\t\t\tEND_ACTIVITY")[3], "\t\t\t\tPERFORMER    Clerk");
     EXPECT_EQ(Section(lines, "\t\t\tACTIVITY \tCheck", "\t\t\tEND_ACTIVITY"),
               (Lines{"\t\t\tACTIVITY \tCheck", "\t\t\t\tNAME \t        \"Check\"", "\t\t\t\tROUTE",
                      "\t\t\t\tPERFORMER    Sales", "\t\t\t\tSPLIT            XOR", "\t\t\t\tJOIN             AND",

@@ -31,6 +31,8 @@ TEST(WpdlText, Identifiers) {
     } cases[] = {
         {"  1st step ", "_1st_step"}, {"Take order", "Take_order"}, {"\t9\n", "_9"}, {"", ""},
         {"   ", ""},                  {"a  b", "a__b"},             {"x\ty", "x\ty"},
+        {"0 day", "_0_day"},          {"9", "_9"},                  {"A0", "A0"},
+        {"/x", "/x"},                 {":x", ":x"},
     };
     for (const Case& c : cases) EXPECT_EQ(MakeWpdlIdentifier(c.name), c.identifier) << c.name;
 }
@@ -177,6 +179,14 @@ TEST(WpdlText, ActivitiesByImplementation) {
                                      "\t\t\t\tIMPLEMENTATION   WORKFLOW", "\t\t\t\tFINISH_MODE      AUTOMATIC",
                                      "\t\t\t\tWORKFLOW SYNCHR  Sub_Flow", "\t\t\t\tSPLIT            AND",
                                      "\t\t\t\tJOIN             AND", "\t\t\tEND_ACTIVITY"}));
+
+    // A join of 1 is XOR; a split or join other than 0 and 1 writes no line.
+    CPdlActivity* merge = main->addActivity("Merge");
+    merge->setRoute();
+    merge->split = 2;
+    merge->join = 1;
+    EXPECT_EQ(Written(*merge), (Lines{"\t\t\tACTIVITY \tMerge", "\t\t\t\tNAME \t        \"Merge\"", "\t\t\t\tROUTE",
+                                      "\t\t\t\tJOIN             XOR", "\t\t\tEND_ACTIVITY"}));
 
     CPdlTransition* t = main->addTransition("Transition7", task, decision);
     EXPECT_EQ(Written(*t), (Lines{"\t\t\tTRANSITION \tTransition7", "\t\t\t\tNAME         \"Transition7\"",

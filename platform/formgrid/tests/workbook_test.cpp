@@ -7,6 +7,8 @@
 
 #include <fstream>
 
+#include <zip.h>
+
 namespace {
 
 class WorkbookTest : public PlatformTest {};
@@ -192,6 +194,121 @@ TEST_F(WorkbookTest, TruncatedOrForeignFilesAreRefusedAndChangeNothing) {
     }
     EXPECT_EQ(target.read(folder.file("missing.xlsx")), 1);
     EXPECT_EQ(target.text(3, 3), "mine");
+}
+
+// The workbook file at `path` with one part's text changed by `edit`; its bytes.
+template <class Edit>
+std::string WithPartEdited(const std::string& path, const char* part, Edit edit) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), 0, &error);
+    if (!archive) return {};
+    std::string text;
+    zip_stat_t stat;
+    if (zip_stat(archive, part, 0, &stat) == 0) {
+        text.resize(stat.size);
+        zip_file_t* file = zip_fopen(archive, part, 0);
+        if (file) {
+            zip_fread(file, text.data(), stat.size);
+            zip_fclose(file);
+        }
+    }
+    edit(text);
+    zip_source_t* source = zip_source_buffer(archive, text.data(), text.size(), 0);
+    zip_file_add(archive, part, source, ZIP_FL_OVERWRITE);
+    zip_close(archive);
+    return ReadFileBytes(path);
+}
+
+// The book's active tab when it names one of its sheets, else the first sheet.
+TEST_F(WorkbookTest, ActiveTabOutOfRangeKeepsTheFirstSheet) {
+    TempFolder folder;
+    const struct {
+        const char* tab;
+        int32_t current;
+    } cases[] = {{"0", 1}, {"2", 3}, {"3", 1}, {"-1", 1}, {"x", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tab);
+        Workbook book;
+        book.setSheetCount(3);
+        book.setCurrentSheet(2);
+        const std::string path = folder.file("tabs.xlsx");
+        ASSERT_EQ(book.write(path), 0);
+        const std::string bytes = WithPartEdited(path, "xl/workbook.xml", [&](std::string& text) {
+            const size_t at = text.find("activeTab=\"1\"");
+            ASSERT_NE(at, std::string::npos) << text;
+            text.replace(at, 13, std::string("activeTab=\"") + c.tab + "\"");
+        });
+        Workbook back;
+        ASSERT_EQ(back.readBytes(bytes), 0);
+        EXPECT_EQ(back.sheetCount(), 3);
+        EXPECT_EQ(back.currentSheet(), c.current);
+    }
+}
+
+// Cells of each kind the file format has, with the format's escapes of characters in their texts;
+// a shared string past the end of the list makes the sheet damaged.
+TEST_F(WorkbookTest, CellKindsAndEscapedCharactersAsTheFileFormatDefinesThem) {
+    TempFolder folder;
+    const struct {
+        const char* shared;  // the index of the shared string in C1
+        int32_t code;
+    } cases[] = {{"0", 0}, {"1", 3}, {"-1", 3}, {"", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shared);
+        Workbook book;
+        book.setEntry(1, 1, "shared");
+        const std::string path = folder.file("kinds.xlsx");
+        ASSERT_EQ(book.write(path), 0);
+        const std::string bytes = WithPartEdited(path, "xl/worksheets/sheet1.xml", [&](std::string& text) {
+            const size_t from = text.find("<sheetData");
+            const size_t to = text.find("</sheetData>");
+            ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << text;
+            text.replace(from, to + 12 - from,
+                         std::string("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>in_x0020_line</t></is></c>"
+                                     "<c r=\"B1\" t=\"str\"><v>cached</v></c><c r=\"C1\" t=\"s\"><v>") +
+                             c.shared +
+                             "</v></c><c r=\"D1\"><v>2.5</v></c></row><row><c t=\"inlineStr\"><is><t>_x005F_x0041_</t></is></c>"
+                             "<c t=\"inlineStr\"><is><t>_x41_</t></is></c></row></sheetData>");
+        });
+        Workbook back;
+        back.setEntry(9, 9, "mine");
+        ASSERT_EQ(back.readBytes(bytes), c.code);
+        if (c.code != 0) {
+            EXPECT_EQ(back.text(9, 9), "mine");
+            continue;
+        }
+        EXPECT_EQ(back.text(1, 1), "in line");
+        EXPECT_EQ(back.text(1, 2), "cached");
+        EXPECT_EQ(back.text(1, 3), "shared");
+        EXPECT_EQ(back.number(1, 4), 2.5);
+        EXPECT_EQ(back.text(2, 1), "_x0041_");  // the escaped underscore
+        EXPECT_EQ(back.text(2, 2), "_x41_");    // four hexadecimal digits or no escape
+    }
+}
+
+// A document type declaration in any part refuses the file, which then changes nothing.
+TEST_F(WorkbookTest, APartWithADoctypeIsRefused) {
+    TempFolder folder;
+    const struct {
+        const char* part;
+        int32_t code;  // the book's own part unread is no workbook; a sheet's is damage
+    } cases[] = {{"xl/workbook.xml", 2}, {"xl/worksheets/sheet1.xml", 3}};
+    for (const auto& [part, code] : cases) {
+        SCOPED_TRACE(part);
+        Workbook book;
+        book.setEntry(1, 1, "kept");
+        const std::string path = folder.file("typed.xlsx");
+        ASSERT_EQ(book.write(path), 0);
+        const std::string bytes = WithPartEdited(path, part, [](std::string& text) {
+            const size_t at = text.find("?>");
+            ASSERT_NE(at, std::string::npos) << text;
+            text.insert(at + 2, "<!DOCTYPE x [<!ENTITY e \"entity\">]>");
+        });
+        Workbook target;
+        target.setEntry(3, 3, "mine");
+        EXPECT_EQ(target.readBytes(bytes), code);
+        EXPECT_EQ(target.text(3, 3), "mine");
+    }
 }
 
 TEST_F(WorkbookTest, FailedWriteLeavesTheTargetAsItWas) {
