@@ -213,22 +213,29 @@ TEST_F(SimRunTest, ATwoUnitDemandWaitsWhileALaterOneUnitDemandIsServed) {
     EXPECT_FLOAT_EQ(entry->busyUnitSeconds, 4 * 3600.0f);
 }
 
-// A limit of 0, or an interval of 0, stops an arrival before it makes a job, whoever scheduled it.
+// A limit of 0, or an interval of 0, stops an arrival before it makes a job. The limit is read as
+// each arrival comes: an arrival waiting for the morning finds it lowered to 0 overnight.
 TEST_F(SimRunTest, AJobLimitOfZeroOrAnIntervalOfZeroCreatesNoJob) {
     const struct {
+        const char* name;
         int32_t limit;
         float interval;
-    } cases[] = {{0, 10}, {5, 0}};
+        int hour;
+        int32_t limitAfterStart;
+    } cases[] = {{"limit 0", 0, 10, 9, 0}, {"interval 0", 5, 0, 9, 5}, {"limit 0 by the morning", 5, 10, 20, 0}};
+    int32_t key = 10;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.limit);
+        SCOPED_TRACE(c.name);
         run_.reset();
-        chain({task(10 + c.limit, "Check")});
+        chain({task(key++, "Check")});
         setI32(49, c.limit);
         setF32(53, c.interval);
-        start(At(2026, 12, 14, 9));
-        EXPECT_TRUE(run_->HandleJobArrival());
+        start(At(2026, 12, 14, c.hour));
+        setI32(49, c.limitAfterStart);
         runToEnd();
         EXPECT_TRUE(jobs().empty());
+        EXPECT_EQ(run_->jobsCreated, 0);
+        EXPECT_TRUE(run_->HandleJobArrival());
         EXPECT_EQ(run_->jobsCreated, 0);
     }
 }
