@@ -95,6 +95,11 @@ TEST_F(TextSourceTest, HeaderCountsARunOfDelimitersOnceButTheDataRowCountsEach) 
     EXPECT_EQ(s.FieldCount(), 2);
     EXPECT_EQ(s.TakeErrorText(), "Corrupt Table header");
     EXPECT_EQ(s.TakeErrorText(), std::nullopt);
+
+    // A trailing delimiter of the header adds no field.
+    CTextSource& trailing = Source("A;B;\n1;2\n", 3, 255, true, ';');
+    ASSERT_EQ(trailing.OpenChosenFile(), 1);
+    EXPECT_EQ(trailing.FieldCount(), 2);
 }
 
 TEST_F(TextSourceTest, FieldTypesFromTheFirstDataRow) {

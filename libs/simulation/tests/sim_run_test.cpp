@@ -90,6 +90,10 @@ TEST_F(SimRunTest, ArrivalProfilesOpenOnlyInTheirPeriods) {
         {"days 14 to 15", 1, {{14, 15, 1}}, At(2026, 12, 14, 10),
          [](const SimTime& t) { return t.day == 14 || t.day == 15; },
          [](const SimTime& t) { return t.month == 0 && t.day == 14 && t.hour == 0; }},
+        // A fraction is part of an hour: 8.5 opens at 08:30.
+        {"8.5 to 12", 3, {{8.5f, 12, 0.25f}}, At(2026, 12, 14, 8),
+         [](const SimTime& t) { return t.hour * 60 + t.minute >= 510 && t.hour * 60 + t.minute <= 720; },
+         [](const SimTime& t) { return t.day == 14 && t.hour == 8 && t.minute == 30; }},
         {"8 to 12 and 13 to 17", 3, {{8, 12, 0.25f}, {13, 17, 0.25f}}, At(2026, 12, 14, 8),
          [](const SimTime& t) { return t.hour != 12 && t.hour >= 8 && t.hour < 17; },
          [](const SimTime& t) { return t.hour == 13; }},
