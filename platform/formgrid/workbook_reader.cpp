@@ -648,7 +648,8 @@ int32_t Workbook::readBytes(const std::string& bytes) {
     }
     zip_error_fini(&error);
     std::unique_ptr<zip_t, ZipCloser> archive(opened);
-    WorkbookArchive parts{archive.get()};
+    WorkbookArchive parts;
+    parts.zip = archive.get();
 
     // The workbook part: its sheets (name and relationship) and the active tab.
     struct SheetEntry {

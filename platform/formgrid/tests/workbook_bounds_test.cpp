@@ -5,9 +5,9 @@
 #include "platform/formgrid/workbook.h"
 
 #include "platform/testing/platform_test.h"
+#include "zip_parts.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <string>
 #include <utility>
@@ -17,64 +17,9 @@ namespace {
 
 class WorkbookBoundsTest : public PlatformTest {};
 
-using Part = std::pair<std::string, std::string>;  // name, bytes
-
-// An archive of the parts, deflated at the fastest level (highly repeated parts still shrink a
-// thousandfold).
-std::string ZipBytes(const std::vector<Part>& parts) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_source_keep(memory);
-    zip_t* archive = zip_open_from_source(memory, ZIP_TRUNCATE, &error);
-    EXPECT_NE(archive, nullptr);
-    for (const Part& part : parts) {
-        zip_source_t* data = zip_source_buffer(archive, part.second.data(), part.second.size(), 0);
-        const zip_int64_t index = zip_file_add(archive, part.first.c_str(), data, ZIP_FL_ENC_UTF_8);
-        EXPECT_GE(index, 0) << part.first;
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
-    }
-    EXPECT_EQ(zip_close(archive), 0);
-    std::string bytes;
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_source_stat(memory, &stat) == 0 && zip_source_open(memory) == 0) {
-        bytes.resize(static_cast<size_t>(stat.size));
-        EXPECT_EQ(zip_source_read(memory, bytes.data(), stat.size), static_cast<zip_int64_t>(stat.size));
-        zip_source_close(memory);
-    }
-    zip_source_free(memory);
-    zip_error_fini(&error);
-    return bytes;
-}
-
-// A workbook of sheets whose relationships point at the given parts (one sheet per target), with
-// the extra parts added to the archive.
-std::string WorkbookBytes(const std::vector<std::string>& targets, std::vector<Part> extra) {
-    std::string sheets, relations;
-    for (size_t i = 0; i < targets.size(); ++i) {
-        const std::string id = "rId" + std::to_string(i + 1);
-        sheets += "<sheet name=\"S" + std::to_string(i + 1) + "\" sheetId=\"" + std::to_string(i + 1) + "\" r:id=\"" + id + "\"/>";
-        relations += "<Relationship Id=\"" + id + "\" Type=\"worksheet\" Target=\"" + targets[i] + "\"/>";
-    }
-    extra.emplace_back("xl/workbook.xml",
-                       "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>" +
-                           sheets + "</sheets></workbook>");
-    extra.emplace_back("xl/_rels/workbook.xml.rels", "<Relationships>" + relations + "</Relationships>");
-    return ZipBytes(extra);
-}
+using Part = ZipPart;
 
 std::string SheetXml(const std::string& inside) { return "<worksheet><sheetData>" + inside + "</sheetData></worksheet>"; }
-
-// The text `times` times over, made by doubling.
-std::string Repeated(const std::string& text, size_t times) {
-    std::string out;
-    out.reserve(text.size() * times);
-    std::string block = text;
-    for (size_t n = times; n > 0; n >>= 1, block += block)
-        if (n & 1) out += block;
-    return out;
-}
 
 // Reads the bytes into a workbook that holds a cell of its own; a refusal must leave it as it was.
 int32_t ReadInto(const std::string& bytes) {
@@ -110,11 +55,11 @@ TEST_F(WorkbookBoundsTest, SheetsNamingOnePartAreRefused) {
     }
 }
 
-// 200 sheets naming one part of 16 MB: the parts would inflate to 3.2 GB. The archive is some tens
-// of kilobytes.
+// 200 sheets naming one sound part of 12 MB: the parts would inflate to 2.5 GB. The archive is some
+// tens of kilobytes.
 TEST_F(WorkbookBoundsTest, AWorkbookThatWouldInflatePastTheBoundIsRefusedBeforeReadingIt) {
     std::vector<Part> parts;
-    parts.emplace_back("xl/worksheets/sheet1.xml", SheetXml(Repeated("<row/>", size_t{16} << 20 >> 3) + "<row><c><v>1</v></c></row>"));
+    parts.emplace_back("xl/worksheets/sheet1.xml", SheetXml(Repeated("<row r=\"1\"/>", size_t{16} << 20 >> 4) + "<row r=\"2\"><c><v>1</v></c></row>"));
     const std::vector<std::string> targets(200, "worksheets/sheet1.xml");
     const std::string bytes = WorkbookBytes(targets, std::move(parts));
     EXPECT_LT(bytes.size(), 256u << 10);
