@@ -98,7 +98,7 @@ struct WorkbookArchive {
 };
 
 // One part parsed as it is inflated. Elements are walked depth first: a step that takes an
-// element either leaves the stream on its start, or takes it whole (Text, Children, Skip), ending
+// element either leaves the stream on its start, or takes it whole (text, children, skip), ending
 // on its last node.
 class PartStream {
 public:
