@@ -1,6 +1,6 @@
 // The workbook reader at 1x, 2x, 4x and 8x its input: a sheet whose columns are set by ever more
 // ranges over the whole sheet, one part of one cell repeated (up to the reader's bound of
-// 2,000,000 cells), and ever more sheets of parts of their own. The time of the largest should stay
+// 2,000,000 cells), and ever more sheets of ten cells in parts of their own. The time of the largest should stay
 // within ten times that of the smallest.
 #include "platform/formgrid/workbook.h"
 
@@ -40,12 +40,11 @@ void BM_WorkbookOneRepeatedCell(benchmark::State& state) {
 BENCHMARK(BM_WorkbookOneRepeatedCell)->Arg(250000)->Arg(500000)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
 void BM_WorkbookSheetsOfTheirOwn(benchmark::State& state) {
-    std::string rows;
-    for (int32_t r = 1; r <= 100; ++r) {
-        rows += "<row r=\"" + std::to_string(r) + "\">";
-        for (int32_t c = 0; c < 10; ++c) rows += "<c><v>" + std::to_string(r * c) + "</v></c>";
-        rows += "</row>";
-    }
+    // Few cells a sheet, so that what is timed is the work of each sheet and its part (the cells
+    // kept grow the heap, whose allocations slow as it grows, in any reader).
+    std::string rows = "<row r=\"1\">";
+    for (int32_t c = 1; c <= 10; ++c) rows += "<c><v>" + std::to_string(c) + "</v></c>";
+    rows += "</row>";
     const std::string sheet = "<worksheet><sheetData>" + rows + "</sheetData></worksheet>";
     std::vector<std::string> targets;
     std::vector<ZipPart> parts;

@@ -25,6 +25,7 @@
 #include <memory>
 #include <numeric>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -85,9 +86,33 @@ struct WorkbookArchive {
     zip_t* zip = nullptr;
     ReadBudget budget;
     std::set<zip_uint64_t> partsRead;
+    std::unordered_map<std::string, zip_int64_t> entries;  // folded name -> index
+    bool listed = false;
 
-    // The part's index in the archive, -1 when there is none.
-    zip_int64_t locate(const std::string& name) const { return zip_name_locate(zip, name.c_str(), ZIP_FL_NOCASE); }
+    static std::string Folded(std::string name) {
+        for (char& c : name)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return name;
+    }
+
+    // The part's index in the archive, -1 when there is none. Names are compared without regard to
+    // the case of ASCII letters, the first entry of a name counting; the names are listed once,
+    // since libzip looks such a name up entry by entry.
+    zip_int64_t locate(const std::string& name) {
+        if (!listed) {
+            listed = true;
+            const zip_int64_t count = zip_get_num_entries(zip, 0);
+            for (zip_int64_t i = 0; i < count; ++i) {
+                const char* entry = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
+                if (!entry) continue;
+                const std::string folded = Folded(entry);
+                if (!budget.hold(TextCost(folded) + kEntryOverhead)) break;
+                entries.emplace(folded, i);
+            }
+        }
+        auto found = entries.find(Folded(name));
+        return found == entries.end() ? -1 : found->second;
+    }
     // The inflated size the archive states for the part (0 when it states none).
     zip_uint64_t statedSize(zip_int64_t index) const {
         zip_stat_t stat;
@@ -650,6 +675,8 @@ int32_t Workbook::readBytes(const std::string& bytes) {
     std::unique_ptr<zip_t, ZipCloser> archive(opened);
     WorkbookArchive parts;
     parts.zip = archive.get();
+    parts.locate("");  // lists the archive's names
+    if (parts.budget.exceeded) return workbook_error::TooLarge;
 
     // The workbook part: its sheets (name and relationship) and the active tab.
     struct SheetEntry {
