@@ -1330,6 +1330,16 @@ int RepoIndex::insert(const uint8_t* records, int32_t slot) {
     }
     tree_->insert(records, slot);
     ++count_;
+    // A slot that sorts last (a new record with the next key) is appended to an array that is up
+    // to date, instead of the whole array being written again on its next lock: adding rows one by
+    // one stays linear.
+    if (!arrayStale_ && array_ && count_ <= capacity_ && tree_->positionOf(slot) == count_ - 1) {
+        if (auto* out = static_cast<int32_t*>(GlobalLock(array_))) {
+            out[count_ - 1] = slot;
+            GlobalUnlock(array_);
+            return 0;
+        }
+    }
     changed();
     return 0;
 }

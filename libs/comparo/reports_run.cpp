@@ -30,6 +30,7 @@ std::string ReadFailureText(const std::string& path, int32_t code) {
     switch (code) {
     case workbook_error::NotAWorkbook: return path + " is not a workbook";
     case workbook_error::Damaged: return path + " is damaged";
+    case workbook_error::TooLarge: return path + " is too large to read";
     default: return path + " cannot be read";
     }
 }

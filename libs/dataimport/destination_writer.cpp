@@ -3,7 +3,8 @@
 // Names are searched by walking the table in key order and comparing the name column and the
 // scope columns, so that tables shared by several destinations (units, functions and external
 // entities in one table; media, delay reasons, variables and classifications in another) are told
-// apart by their kind, for the duplicate check and for references alike.
+// apart by their kind, for the duplicate check and for references alike. The duplicate check
+// walks the destination once and keeps the names it found, adding the records written since.
 #include "libs/dataimport/destination_writer.h"
 
 #include "libs/typedvalues/typedvalues.h"
@@ -108,6 +109,7 @@ CDestinationWriter::CDestinationWriter(int32_t destination, const ImportDefaults
 CDestinationWriter::~CDestinationWriter() { CloseDestination(); }
 
 int32_t CDestinationWriter::OpenDestination() {
+    nameIndexes_.clear();
     const DestinationTable& d = Destination(destination_);
     file_ = std::make_unique<File>(d.table, d.recordColumns, d.secondValue, d.kindValue);
     if (destination_ == kTasksDestination) file_->SetTPoolFileType(1);
@@ -128,6 +130,7 @@ int32_t CDestinationWriter::OpenDestination() {
 }
 
 int32_t CDestinationWriter::CloseDestination() {
+    nameIndexes_.clear();
     if (!file_) return 0;
     const int32_t closed = file_->IsOpened() ? file_->Close() : 1;
     file_.reset();
@@ -175,12 +178,44 @@ int32_t CDestinationWriter::AppendWithDefaults() {
     return 1;
 }
 
-bool CDestinationWriter::IsDuplicate(const DestinationField& field, const std::string& text) {
+// The records of the table in key order that the index has not seen yet are added to it: every
+// record written since has a key above all earlier ones, so they are the last in key order and
+// the positions already seen keep their records.
+void CDestinationWriter::CatchUpNameIndex(NameIndex& index, int32_t nameColumn) {
     const DestinationTable& d = Destination(destination_);
     std::vector<ScopeCheck> scope;
     if (d.kindColumn >= 0) scope.push_back({d.kindColumn, d.kindValue});
     if (d.secondColumn >= 0) scope.push_back({d.secondColumn, d.secondValue});
-    return FindByName(*file_, key_->column, field.column, text, field.blankFill, scope).has_value();
+    File& file = *file_;
+    const int32_t previous = file.GetCurrIndex();
+    if (file.OpenIndex(key_->column) && file.SetCurrIndex(key_->column)) {
+        const int32_t count = file.RecordCount();
+        // Back to the first record not yet seen, then forward through the new ones.
+        int32_t position = count - 1;
+        int32_t ok = count > index.seen ? file.LastRecord() : 0;
+        while (ok && position > index.seen) {
+            ok = file.PreviousRecord();
+            --position;
+        }
+        for (; ok && position < count; ok = file.NextRecord(), ++position) {
+            if (!ScopeMatches(file, scope)) continue;
+            char* stored = file.GetFieldAsString(nameColumn);
+            if (!stored) continue;
+            index.names.emplace(stored, index.width);
+            ReleaseTypedOutput(stored);
+        }
+        index.seen = std::max(index.seen, count);
+    }
+    file.SetCurrIndex(previous);
+}
+
+bool CDestinationWriter::IsDuplicate(const DestinationField& field, const std::string& text) {
+    const std::vector<uint8_t> wanted = file_->CompareBytes(field.column, text.c_str(), field.blankFill ? 1 : 0);
+    if (wanted.empty()) return false;
+    NameIndex& index = nameIndexes_[field.column];
+    index.width = wanted.size();
+    CatchUpNameIndex(index, field.column);
+    return index.names.count(std::string(wanted.begin(), wanted.end())) > 0;
 }
 
 std::optional<int32_t> CDestinationWriter::LookupOrCreateReference(const DestinationField& field, const std::string& name) {

@@ -8,9 +8,11 @@
 #include "libs/dataimport/import_source.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class File;
@@ -68,8 +70,16 @@ public:
 
 private:
     std::vector<uint8_t> DefaultValue(const DestinationField& field) const;
+    // The stored names of the destination's records within its scope, for one unique column:
+    // gathered once and extended by the records added since, so that the duplicate check of a row
+    // does not walk the table.
+    struct NameIndex {
+        std::unordered_set<std::string> names;  // each the column's full width of stored bytes
+        size_t width = 0;
+        int32_t seen = 0;  // records in key order already gathered
+    };
+    void CatchUpNameIndex(NameIndex& index, int32_t nameColumn);
     bool IsDuplicate(const DestinationField& field, const std::string& text);
-    bool InScope(File& file) ;
 
     int32_t destination_;
     ImportDefaults defaults_;
@@ -81,6 +91,7 @@ private:
     int32_t typeColumn_ = -1;
     int32_t typeDefault_ = 0;
     int32_t written_ = 0;
+    std::map<int32_t, NameIndex> nameIndexes_;  // by name column; for the open destination only
 };
 
 // The rows of the source into the "Choices" destination: decisions created or found by name and

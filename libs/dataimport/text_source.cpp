@@ -101,6 +101,7 @@ int32_t CTextSource::OpenChosenFile() {
         case kBlankDelimited: delimiter_ = ' '; break;
         default: delimiter_ = customDelimiter_; break;
     }
+    rowSplit_ = false;
     file_ = std::fopen(FullPath().c_str(), "rb");
     if (!file_) return Fail(kOpenFileError);
     if (!CheckCodePage()) return 0;
@@ -170,6 +171,7 @@ int32_t CTextSource::ReadLine() {
             continue;
         }
         row_ = std::move(line);
+        rowSplit_ = false;
         return 1;
     }
 }
@@ -184,6 +186,14 @@ int32_t CTextSource::CountHeaderFields(const std::string& row, char delimiter, u
         if (i + 1 < row.size() && row[i + 1] != delimiter) ++count;
     }
     return count;
+}
+
+const std::vector<std::string>& CTextSource::RowParts() {
+    if (!rowSplit_) {
+        rowParts_ = SplitRow(row_, delimiter_, qualifier_);
+        rowSplit_ = true;
+    }
+    return rowParts_;
 }
 
 std::vector<std::string> CTextSource::SplitRow(const std::string& row, char delimiter, uint8_t qualifier) {
@@ -225,7 +235,7 @@ int32_t CTextSource::ReadStructure() {
     const int32_t count = CountHeaderFields(row_, delimiter_, qualifier_);
     fields_.resize(static_cast<size_t>(count));
     if (headerRow_) {
-        const std::vector<std::string> names = SplitRow(row_, delimiter_, qualifier_);
+        const std::vector<std::string>& names = RowParts();
         for (int32_t i = 0; i < count; ++i) {
             std::string name = static_cast<size_t>(i) < names.size() ? names[static_cast<size_t>(i)] : std::string();
             if (name.size() > kMaxFieldText) return Fail(kFieldNameTooLong);
@@ -237,11 +247,11 @@ int32_t CTextSource::ReadStructure() {
             fields_[static_cast<size_t>(i)].name = name;
         }
         if (!ReadLine()) return 0;
-        if (static_cast<int32_t>(SplitRow(row_, delimiter_, qualifier_).size()) != count) return Fail(kCorruptHeader);
+        if (static_cast<int32_t>(RowParts().size()) != count) return Fail(kCorruptHeader);
     } else {
         for (int32_t i = 0; i < count; ++i) fields_[static_cast<size_t>(i)].name = "Field " + std::to_string(i + 1);
     }
-    const std::vector<std::string> parts = SplitRow(row_, delimiter_, qualifier_);
+    const std::vector<std::string>& parts = RowParts();
     for (int32_t i = 0; i < count; ++i) {
         const std::string part = static_cast<size_t>(i) < parts.size() ? parts[static_cast<size_t>(i)] : std::string();
         if (part.size() > kMaxFieldText) return Fail(kFieldNameTooLong);
@@ -262,6 +272,7 @@ int32_t CTextSource::FirstRecord() {
 
 int32_t CTextSource::Close() {
     row_.clear();
+    rowSplit_ = false;
     opened_ = false;
     if (!file_) return Fail(kTableNotOpened);
     const int closed = std::fclose(file_);
@@ -276,8 +287,8 @@ std::optional<std::vector<uint8_t>> CTextSource::GetFieldValue(int32_t field) {
         return std::nullopt;
     }
     if (field < 0 || field >= FieldCount()) return std::nullopt;
-    const std::vector<std::string> parts = SplitRow(row_, delimiter_, qualifier_);
-    const std::string part = static_cast<size_t>(field) < parts.size() ? parts[static_cast<size_t>(field)] : std::string();
+    const std::vector<std::string>& parts = RowParts();
+    const std::string& part = static_cast<size_t>(field) < parts.size() ? parts[static_cast<size_t>(field)] : std::string();
     std::vector<uint8_t> value;
     switch (fields_[static_cast<size_t>(field)].type) {
         case kSourceText: {

@@ -35,7 +35,10 @@ public:
 
     void SetDelimiterKind(int32_t kind) { delimiterKind_ = kind; }
     void SetCustomDelimiter(char c) { customDelimiter_ = c; }
-    void SetQualifier(uint8_t q) { qualifier_ = q; }
+    void SetQualifier(uint8_t q) {
+        qualifier_ = q;
+        rowSplit_ = false;
+    }
     void SetHeaderRow(bool header) { headerRow_ = header; }
     char Delimiter() const { return delimiter_; }
     int32_t DelimiterKind() const { return delimiterKind_; }
@@ -63,9 +66,13 @@ private:
     int32_t ChooseFormat();
     int32_t CheckCodePage();
     bool ReadByte(uint8_t& byte);
+    // The current row's parts, split once per row however many fields are read from it.
+    const std::vector<std::string>& RowParts();
 
     std::FILE* file_ = nullptr;
     std::string row_;
+    std::vector<std::string> rowParts_;
+    bool rowSplit_ = false;  // rowParts_ holds the parts of row_
     int32_t delimiterKind_ = kTabDelimited;
     char customDelimiter_ = ';';
     char delimiter_ = '\t';

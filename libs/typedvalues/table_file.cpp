@@ -15,6 +15,7 @@
 #include "platform/win32/memory.h"
 #include "shared/hostclient/library_host.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -302,6 +303,8 @@ int32_t File::SetCurrIndex(int32_t field) {
     return 1;
 }
 
+int32_t File::RecordCount() const { return open_ ? std::max(layout().recordCount, 0) : 0; }
+
 int32_t File::FirstRecord() {
     TerminateSelection();
     if (!open_ || layout().recordCount <= 0 || !validField(currentIndex_)) return 0;
@@ -484,13 +487,21 @@ char* File::GetFieldAsString(int32_t field) {
     return copy;
 }
 
+std::vector<uint8_t> File::CompareBytes(int32_t field, const char* value, int32_t pad) const {
+    if (!open_ || !validField(field)) return {};
+    std::vector<uint8_t> prepared = prepareValue(field, value, pad, true);
+    const int32_t length = layout().fields[static_cast<size_t>(field)].length;
+    if (length <= 0 || prepared.size() < static_cast<size_t>(length)) return {};
+    prepared.resize(static_cast<size_t>(length));
+    return prepared;
+}
+
 int32_t File::CompareFieldAsString(int32_t field, const char* value, int32_t pad) {
-    if (!open_ || !validField(field)) return 0;
-    const std::vector<uint8_t> prepared = prepareValue(field, value, pad, true);
+    const std::vector<uint8_t> prepared = CompareBytes(field, value, pad);
+    if (prepared.empty()) return 0;
     char* stored = GetFieldAsString(field);
     if (!stored) return 0;
-    const size_t length = static_cast<size_t>(layout().fields[static_cast<size_t>(field)].length);
-    const int32_t equal = prepared.size() >= length && std::memcmp(stored, prepared.data(), length) == 0 ? 1 : 0;
+    const int32_t equal = std::memcmp(stored, prepared.data(), prepared.size()) == 0 ? 1 : 0;
     ReleaseTypedOutput(stored);
     return equal;
 }

@@ -239,11 +239,16 @@ public:
     virtual int32_t LocateNext();
 
     int32_t SetCurrIndex(int32_t field);
+    // The records a walk in index order visits (0 when the table is not open).
+    int32_t RecordCount() const;
     int32_t GetCurrIndex() const { return currentIndex_; }
     // A new copy of the field's bytes of the current record (ReleaseTypedOutput); null on failure.
     char* GetFieldAsString(int32_t field);
     // 1 when the field of the current record equals the value prepared as a Locate key.
     int32_t CompareFieldAsString(int32_t field, const char* value, int32_t pad);
+    // The field's bytes CompareFieldAsString compares the current record's with (empty when the
+    // table is not open or has no such field), for callers that keep stored values to look up.
+    std::vector<uint8_t> CompareBytes(int32_t field, const char* value, int32_t pad) const;
     void SetTPoolFileType(int32_t type) { poolType_ = type; }
     int32_t GetTPoolFileType() const { return poolType_; }
     void SetResourceType(const char* type);

@@ -358,8 +358,10 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
         }
     } else {
         Workbook book;
-        if (book.read(MapWindowsPath(path)) != 0) {
-            *sheet.lastError = std::string("Cannot read the workbook ") + path;
+        const int32_t code = book.read(MapWindowsPath(path));
+        if (code != 0) {
+            *sheet.lastError = std::string(code == workbook_error::TooLarge ? "The workbook is too large to read: "
+                                                                             : "Cannot read the workbook ") + path;
             return form_grid_error::writeFailed;
         }
         book.setCurrentSheet(1);

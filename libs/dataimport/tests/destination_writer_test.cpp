@@ -217,6 +217,24 @@ TEST_F(DestinationWriterTest, MediumMayShareItsNameWithADelayReasonButNotWithAno
     EXPECT_EQ(questions_, (std::vector<std::string>{"Field Name Post duplicated. Skip record?"}));
 }
 
+// The duplicate check keeps the names it has seen: it compares the stored bytes as the record
+// access does (letters of another case differ, trailing blanks of a filled name do not), finds
+// names stored before the import and names written by it, and forgets nothing between imports.
+TEST_F(DestinationWriterTest, DuplicateCheckComparesStoredNamesByteForByte) {
+    Csv("Name\nDock\n");
+    Import(1, {{0, 0}});
+    ASSERT_TRUE(questions_.empty());
+    Csv("Name,City\nDock,Ulm\ndock,Bonn\nDOCK,Kiel\nShed,Linz\nShed  ,Jena\ndock,Gera\n");
+    EXPECT_EQ(Import(1, {{0, 0}, {1, 2}}, {kSkipYes, kSkipYes, kSkipYes}), 1);
+    EXPECT_EQ(questions_, (std::vector<std::string>{"Field Name Dock duplicated. Skip record?",
+                                                    "Field Name Shed   duplicated. Skip record?",
+                                                    "Field Name dock duplicated. Skip record?"}));
+    std::vector<std::string> docks;
+    for (const Row& r : Rows(30, 0, 1))
+        if (r.name == "Dock" || r.name == "dock" || r.name == "DOCK" || r.name == "Shed") docks.push_back(r.name);
+    EXPECT_EQ(docks, (std::vector<std::string>{"Dock", "dock", "DOCK", "Shed"}));
+}
+
 TEST_F(DestinationWriterTest, BinaryChoiceCreatesATwoWayDecisionWithBothOutcomes) {
     Csv("Answer,Pad,Type,Decision,Choice,Percent\nYes,x,Binary,Approve,Accept,60\nx,x,Multiple,Route,Left,30\n"
         "x,x,Mult,Route,Right,70\nx,x,Multiple,Route,Left,35\n");

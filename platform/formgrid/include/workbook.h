@@ -22,6 +22,7 @@ constexpr int32_t NotAWorkbook = 2;   // not a zip archive, or an archive withou
 constexpr int32_t Damaged = 3;        // a workbook part that cannot be read or is out of range
 constexpr int32_t CannotWrite = 4;
 constexpr int32_t BadArgument = 5;
+constexpr int32_t TooLarge = 6;       // more than the reader takes in (512 MB inflated, 2,000,000 cells)
 }  // namespace workbook_error
 
 // Shift modes of inserting and deleting cells.

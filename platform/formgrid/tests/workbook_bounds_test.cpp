@@ -1,0 +1,107 @@
+// The workbook reader on archives made to cost it: parts named by several sheets, parts that
+// inflate far past their archive, sheets of millions of cells and columns set over and over. Each
+// is refused at once with one code, or read in time proportional to its size, and a refused file
+// changes nothing.
+#include "platform/formgrid/workbook.h"
+
+#include "platform/testing/platform_test.h"
+#include "zip_parts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class WorkbookBoundsTest : public PlatformTest {};
+
+using Part = ZipPart;
+
+std::string SheetXml(const std::string& inside) { return "<worksheet><sheetData>" + inside + "</sheetData></worksheet>"; }
+
+// Reads the bytes into a workbook that holds a cell of its own; a refusal must leave it as it was.
+int32_t ReadInto(const std::string& bytes) {
+    Workbook target;
+    target.setEntry(3, 3, "mine");
+    const int32_t code = target.readBytes(bytes);
+    if (code != workbook_error::None) {
+        EXPECT_EQ(target.sheetCount(), 1);
+        EXPECT_EQ(target.text(3, 3), "mine");
+    }
+    return code;
+}
+
+TEST_F(WorkbookBoundsTest, SheetsNamingOnePartAreRefused) {
+    const std::string sheet = SheetXml("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>");
+    struct Case {
+        const char* what;
+        std::vector<std::string> targets;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"parts of their own", {"worksheets/sheet1.xml", "worksheets/sheet2.xml"}, 0},
+        {"three sheets, one part", {"worksheets/sheet1.xml", "worksheets/sheet1.xml", "worksheets/sheet1.xml"}, 3},
+        {"the same part spelt otherwise", {"worksheets/sheet1.xml", "/xl/worksheets/SHEET1.xml"}, 3},
+        {"a sheet naming the shared strings", {"worksheets/sheet1.xml", "sharedStrings.xml"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ReadInto(WorkbookBytes(c.targets, {{"xl/worksheets/sheet1.xml", sheet},
+                                                     {"xl/worksheets/sheet2.xml", sheet},
+                                                     {"xl/sharedStrings.xml", "<sst><si><t>x</t></si></sst>"}})),
+                  c.code);
+    }
+}
+
+// 200 sheets naming one sound part of 12 MB: the parts would inflate to 2.5 GB. The archive is some
+// tens of kilobytes.
+TEST_F(WorkbookBoundsTest, AWorkbookThatWouldInflatePastTheBoundIsRefusedBeforeReadingIt) {
+    std::vector<Part> parts;
+    parts.emplace_back("xl/worksheets/sheet1.xml", SheetXml(Repeated("<row r=\"1\"/>", size_t{16} << 20 >> 4) + "<row r=\"2\"><c><v>1</v></c></row>"));
+    const std::vector<std::string> targets(200, "worksheets/sheet1.xml");
+    const std::string bytes = WorkbookBytes(targets, std::move(parts));
+    EXPECT_LT(bytes.size(), 256u << 10);
+    EXPECT_EQ(ReadInto(bytes), workbook_error::TooLarge);
+}
+
+// Cells past the bound are refused, also where each is empty or repeats the one before (the same
+// cell with a value repeated costs the same per cell: see workbook_reader_bench).
+TEST_F(WorkbookBoundsTest, SheetsOfMoreCellsThanTheBoundAreRefused) {
+    struct Case {
+        const char* what;
+        const char* row;  // a row element's start, its cell, its end
+        const char* cell;
+        size_t cellsPerRow;
+        size_t rows;
+    };
+    const Case cases[] = {
+        {"2,010,000 empty cells", "<row>", "<c/>", 10000, 201},
+        {"one cell 2,000,001 times", "<row r=\"1\">", "<c r=\"A1\"/>", 2000001, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string row = c.row + Repeated(c.cell, c.cellsPerRow) + "</row>";
+        std::vector<Part> parts;
+        parts.emplace_back("xl/worksheets/sheet1.xml", SheetXml(Repeated(row, c.rows)));
+        EXPECT_EQ(ReadInto(WorkbookBytes({"worksheets/sheet1.xml"}, std::move(parts))), workbook_error::TooLarge);
+    }
+}
+
+// Columns set by overlapping ranges take the width of the last range that covers them; a range
+// with no width or one out of range sets nothing.
+TEST_F(WorkbookBoundsTest, OverlappingColumnRangesTakeTheLastWidth) {
+    const std::string sheet =
+        "<worksheet><cols>"
+        "<col min=\"1\" max=\"5\" width=\"10\"/><col min=\"3\" max=\"4\" width=\"20\"/><col min=\"2\" max=\"2\" width=\"30\"/>"
+        "<col min=\"4\" max=\"16384\" width=\"300\"/><col min=\"5\" max=\"7\" width=\"40\"/><col min=\"9\" max=\"9\"/>"
+        "<col min=\"16384\" max=\"16384\" width=\"1.5\"/>"
+        "</cols><sheetData><row><c><v>1</v></c></row></sheetData></worksheet>";
+    Workbook book;
+    ASSERT_EQ(book.readBytes(WorkbookBytes({"worksheets/sheet1.xml"}, {{"xl/worksheets/sheet1.xml", sheet}})), 0);
+    const std::map<int32_t, double> expected = {{1, 10}, {2, 30}, {3, 20}, {4, 20}, {5, 40}, {6, 40}, {7, 40}, {16384, 1.5}};
+    EXPECT_EQ(book.sheets()[0].columnWidths, expected);
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// Archives made in memory from named parts, for the tests and the benchmark of the workbook reader.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using ZipPart = std::pair<std::string, std::string>;  // name, bytes
+
+// An archive of the parts, deflated at the fastest level (highly repeated parts still shrink a
+// thousandfold); "" when libzip fails.
+std::string ZipBytes(const std::vector<ZipPart>& parts);
+
+// A workbook of one sheet per target (its relationship's target, "worksheets/sheet1.xml"), with
+// the given parts added to the archive.
+std::string WorkbookBytes(const std::vector<std::string>& targets, std::vector<ZipPart> parts);
+
+// The text `times` times over.
+std::string Repeated(const std::string& text, size_t times);
