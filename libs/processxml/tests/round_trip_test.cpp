@@ -113,6 +113,61 @@ TEST_F(RoundTripTest, ImportedOrganisation_ExportsTheSameDocument) {
     EXPECT_EQ(Canonical(in_.file("exported.xml")), Canonical(in_.file("fixture.xml")));
 }
 
+// A role's and a resource's costs come back with their units and currency, so that a process
+// calculated in the new organisation costs what it cost in the first.
+TEST_F(RoundTripTest, ImportedOrganisation_KeepsRoleAndResourceCosts) {
+    std::string organisation = kOrganisation;
+    const std::string dollar = "Currency=\"US Dollar(United States) - English\"";
+    const std::string clerk = "<RoleName Name=\"Clerk\"/>";
+    organisation.insert(organisation.find(clerk) + clerk.size(),
+                        "<RoleCost><OverAllCost><StandardCost><Cost Value=\"25.000000\" Unit=\"Hour\" " + dollar +
+                            "/></StandardCost><OverTimeCost><Cost Value=\"40.000000\" Unit=\"Day\" " + dollar +
+                            "/></OverTimeCost></OverAllCost></RoleCost>");
+    const std::string press = "<ResourceType Type=\"Machine\"/>";
+    organisation.insert(organisation.find(press) + press.size(),
+                        "<ResourceCost><OverAllCost><PerUnitCost><Cost Value=\"2.500000\" " + dollar +
+                            "/></PerUnitCost></OverAllCost></ResourceCost>");
+    ASSERT_EQ(Import(ProcessXmlText(organisation, kProcessData), "Costs", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("fixture.xml"), "round_trip_costs_fixture.xml");
+
+    struct Expected {
+        const char* name;
+        float standard;
+        int standardUnit;
+        float overtime;
+        int overtimeUnit;
+        float perUnit;
+    };
+    const Expected expected[] = {{"Clerk", 25.0f, 2, 40.0f, 1, 0.0f}, {"Press", 0.0f, 0, 0.0f, 0, 2.5f}};
+    const auto currencies = Records(5, "Costs");
+    int32_t dollarId = 0;
+    for (const auto& c : currencies)
+        if (bytes::load_trimmed(c.data(), 4, 36) == "US Dollar(United States) - English") dollarId = bytes::load_i32(c.data(), 0);
+    ASSERT_NE(dollarId, 0);
+    const auto resources = Records(3, "Costs");
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name);
+        const std::vector<uint8_t>* found = nullptr;
+        for (const auto& r : resources)
+            if (bytes::load_trimmed(r.data(), 4, 36) == e.name) found = &r;
+        ASSERT_NE(found, nullptr);
+        EXPECT_FLOAT_EQ(bytes::load_f32(found->data(), 41), e.standard);
+        EXPECT_EQ((*found)[45], e.standardUnit);
+        EXPECT_FLOAT_EQ(bytes::load_f32(found->data(), 46), e.overtime);
+        EXPECT_EQ((*found)[50], e.overtimeUnit);
+        EXPECT_FLOAT_EQ(bytes::load_f32(found->data(), 51), e.perUnit);
+        EXPECT_EQ(bytes::load_i32(found->data(), 55), dollarId);
+    }
+
+    ASSERT_EQ(CloseOrganization(), 0);
+    ASSERT_EQ(OpenOrganization(in_.file("Costs/"), "Costs.org", true), 0);
+    presenter_->clear();
+    presenter_->onDialog("#1000", [](HWND d) { SendMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); });
+    presenter_->answerFile(in_.file("exported.xml"));
+    ASSERT_EQ(Create_XML(0, host_), 0) << testing::PrintToString(BoxTexts());
+    EXPECT_EQ(Canonical(in_.file("exported.xml")), Canonical(in_.file("fixture.xml")));
+}
+
 // The same with two processes: every element the export writes of their shapes, connectors, data
 // flow and view options comes back. Left out of the comparison: the layout cells of connectors and
 // shapes, which the import's own layout recomputes, and the valid-from date, the import's day.
