@@ -358,7 +358,8 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
         }
     } else {
         Workbook book;
-        if (book.read(MapWindowsPath(path)) != 0) {
+        // The workbook maps the name itself (mapped twice, a name with accents is not found).
+        if (book.read(path) != 0) {
             *sheet.lastError = std::string("Cannot read the workbook ") + path;
             return form_grid_error::writeFailed;
         }
