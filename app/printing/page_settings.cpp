@@ -86,6 +86,8 @@ void PutCommonDefaults(PageSettings* s) {
     CopyText(s->legend, sizeof s->legend, "Done By :\r\nDate :");
     CopyText(s->footer, sizeof s->footer, "Page No");
     s->border = s->headerOn = s->legendOn = s->footerOn = 1;
+    // Unset, the pages would be numbered from 0 ("Page 0 of 0" for a single page).
+    s->firstPage = 1;
 }
 
 // The line breaks of a text from its second character on.

@@ -78,6 +78,8 @@ TEST_F(PageSettingsTest, Reset_DefaultsHeadedByTheViewsProcess) {
         EXPECT_STREQ(s.footer, "Page No") << mode;
         EXPECT_EQ(s.border + s.headerOn + s.legendOn + s.footerOn, 4) << mode;
     }
+    // Pages are numbered from 1: a preview of one page says "1" of "1".
+    for (int32_t mode : {1, 2, 3}) EXPECT_EQ(PageSettingsOf(mode).firstPage, 1) << mode;
     EXPECT_STREQ(PageSettingsOf(3).header, "");
     DestroyWindow(view);
 }
