@@ -309,6 +309,47 @@ TEST_F(RoundTripTest, ImportedProcesses_ExportTheSameDocument) {
     EXPECT_EQ(CanonicalWithout(in_.file("exported.xml"), recomputed), CanonicalWithout(in_.file("fixture.xml"), recomputed));
 }
 
+// A process that starts and ends at stops: both stops and their connectors come back, told apart by
+// their numbers.
+TEST_F(RoundTripTest, ImportedProcesses_KeepTheirStopsAndTheirConnectors) {
+    std::string processData = kProcessData;
+    const std::string check = "<RoleName Name=\"Clerk\"/></Task>";
+    processData.insert(processData.find(check) + check.size(), "<Task><TaskName Name=\"Ship\"/></Task><Task><TaskName Name=\"Invoice\"/></Task>");
+    const std::string checkName = "<Task><TaskName Name=\"Check\"/>";
+    processData.insert(processData.find(checkName) + checkName.size(), "<TaskNotes><Notes>Look closely</Notes></TaskNotes>");
+    std::string processes = kProcesses;
+    const std::string billingConnector = "<Connectors><Connector><Source>"
+                                         "<SourceName Name=\"Invoice\"/>";
+    const size_t at = processes.rfind(billingConnector);
+    ASSERT_NE(at, std::string::npos);
+    const std::string stop = "<SourceName Name=\"Stop\"/><SourceType Type=\"Stop\"/></Source><Target>"
+                             "<TargetName Name=\"Invoice\"/><TargetType Type=\"TaskObject\"/></Target><ConnectorType Type=\"Control\"/>"
+                             "</Connector><Connector><Source>";
+    processes.insert(at + std::string("<Connectors><Connector><Source>").size(), stop);
+    const std::string lastEnd = "</Connector></Connectors></Process>";
+    const size_t last = processes.rfind(lastEnd);
+    ASSERT_NE(last, std::string::npos);
+    processes.insert(last + std::string("</Connector>").size(),
+                     "<Connector><Source><SourceName Name=\"Audit\"/><SourceType Type=\"ExternalProcessObject\"/></Source><Target>"
+                     "<TargetName Name=\"Stop\"/><TargetRN RN=\"01\"/><TargetType Type=\"Stop\"/></Target>"
+                     "<ConnectorType Type=\"Control\"/></Connector>");
+    ASSERT_EQ(Import(ProcessXmlText(kOrganisation, processData, processes), "Stops", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("fixture.xml"), "round_trip_stops_fixture.xml");
+
+    ASSERT_EQ(CloseOrganization(), 0);
+    ASSERT_EQ(OpenOrganization(in_.file("Stops/"), "Stops.org", true), 0);
+    presenter_->clear();
+    presenter_->onDialog("#1000", [](HWND d) { SendMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); });
+    presenter_->answerFile(in_.file("exported.xml"));
+    ASSERT_EQ(Create_XML(0, host_), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("exported.xml"), "round_trip_stops_exported.xml");
+    const std::vector<std::string> recomputed = {"ConnectorLayout", "ValidFrom", "TaskObjectLayout", "DecisionObjectLayout", "ExternalProcessObjectLayout",
+                                                "ProcessObjectLayout", "ExternalEntityObjectLayout", "GoToObjectLayout", "AnnotationObjectLayout", "PhiLayout"};
+    const std::string exported = CanonicalWithout(in_.file("exported.xml"), recomputed);
+    EXPECT_NE(exported.find("<TargetName Name=\"Stop\"></TargetName><TargetRN RN=\"01\"></TargetRN><TargetType Type=\"Stop\">"), std::string::npos);
+    EXPECT_EQ(exported, CanonicalWithout(in_.file("fixture.xml"), recomputed));
+}
+
 // The imported organisation opens in the main program and each imported diagram paints its shapes
 // where its records put them, none over another.
 TEST_F(RoundTripTest, ImportedDiagrams_PaintWithoutOverlappingShapes) {
