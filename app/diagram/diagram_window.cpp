@@ -34,6 +34,7 @@
 #include "platform/win32/window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace de = diagram_element;
@@ -331,6 +332,13 @@ void OnScroll(HWND window, int bar, WPARAM wParam) {
     InvertHandles(0, selected);
 }
 
+// A grid cell a notch, up for a push away; a touchpad's smaller steps still move a cell.
+void OnDiagramWheel(HWND window, WPARAM wParam) {
+    const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+    const int notches = std::max(1, std::abs(delta) / WHEEL_DELTA);
+    for (int i = 0; delta != 0 && i < notches; ++i) OnScroll(window, SB_VERT, delta > 0 ? SB_LINEUP : SB_LINEDOWN);
+}
+
 HWND ToolboxOf() {
     HWND toolbox = CurrentDiagram().toolboxWindow;
     return toolbox && IsWindow(toolbox) ? toolbox : 0;
@@ -367,6 +375,8 @@ LRESULT OnKeyDown(HWND window, WPARAM key) {
         return 0;
     }
     case VK_DELETE: SendMessageA(window, dwm::DeleteSelection, 0, 0); return 0;
+    case VK_NEXT: OnScroll(window, SB_VERT, SB_PAGEDOWN); return 0;
+    case VK_PRIOR: OnScroll(window, SB_VERT, SB_PAGEUP); return 0;
     case VK_F4:
     case VK_F6:
         if (GetWindowLongA(window, diagram_window_long::CtrlDown) == 1) {
@@ -529,6 +539,7 @@ LRESULT DiagramWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_KEYUP:
     case WM_HSCROLL:
     case WM_VSCROLL:
+    case WM_MOUSEWHEEL:
     case dwm::ToggleGrid:
     case dwm::OptionsChanged:
     case dwm::ShowElement:
@@ -570,6 +581,7 @@ LRESULT DiagramWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
         break;
     case WM_HSCROLL: OnScroll(window, SB_HORZ, wParam); break;
     case WM_VSCROLL: OnScroll(window, SB_VERT, wParam); break;
+    case WM_MOUSEWHEEL: OnDiagramWheel(window, wParam); return 0;
     case dwm::ToggleGrid:
         SetHeaderByte(dopt::kShowGrid, HeaderByte(dopt::kShowGrid) == 1 ? 0 : 1);
         InvalidateRect(window, nullptr, TRUE);

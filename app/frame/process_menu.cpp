@@ -1,8 +1,8 @@
 // The Process popup, rebuilt each time it opens: process tree and information, insertion, the
-// traces and calculation (not in the workflow-engine modes), the validation submenu by editing
-// mode and workflow form, editing, exceptions, business measures and the design-flow submenu of
-// the line-of-visibility mode. Everything after the process tree and the two hierarchy windows needs
-// an open process.
+// traces and calculation (not in the workflow-engine modes), simulation and workflow export, the
+// validation submenu by editing mode and workflow form, editing, exceptions, business measures and
+// the design-flow submenu of the line-of-visibility mode. Everything after the process tree and the
+// two hierarchy windows needs an open process.
 #include "app/frame/menu_sets.h"
 
 #include "platform/win32/menu.h"
@@ -68,6 +68,9 @@ void RefreshProcessMenu(HMENU popup, const MenuContext& c) {
     }
     WriteValidationMenu(w.popup("Process &Validation"), c);
     if (!engine) w.item(1316, "Calc&ulate");
+    // The toolbox's clock and its neighbour, where users look for them first.
+    w.item(1330, "&Simulation");
+    w.item(1340, "&Workflow Export...");
     w.item(131, "&Edit...\tCtrl+D");
     w.separator();
     w.item(8887, "Process &Exceptions...");

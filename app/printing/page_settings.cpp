@@ -86,6 +86,8 @@ void PutCommonDefaults(PageSettings* s) {
     CopyText(s->legend, sizeof s->legend, "Done By :\r\nDate :");
     CopyText(s->footer, sizeof s->footer, "Page No");
     s->border = s->headerOn = s->legendOn = s->footerOn = 1;
+    // Unset, the pages would be numbered from 0 ("Page 0 of 0" for a single page).
+    s->firstPage = 1;
 }
 
 // The line breaks of a text from its second character on.
@@ -177,15 +179,23 @@ PageSettings& PageSettingsOf(int32_t mode) {
     return PageState().diagram;
 }
 
+namespace {
+
+// The header text of a diagram: the name of its process.
+void PutProcessNameHeader(PageSettings* s, int32_t processId) {
+    uint8_t header[kProcessHeaderSize] = {};
+    if (processId != 0 && ReadProcessHeader(processId, header) == 0) {
+        const std::string name = records::RecordView(header, records::process_header::size).get(records::process_header::name);
+        CopyText(s->header, sizeof s->header, name.c_str());
+    }
+}
+
+}  // namespace
+
 void ResetPageSettings(HWND view) {
     PageSettingsState& s = PageState();
     PutCommonDefaults(&s.diagram);
-    uint8_t header[kProcessHeaderSize] = {};
-    const int32_t processId = view ? static_cast<int32_t>(GetWindowLongA(view, 0)) : 0;
-    if (processId != 0 && ReadProcessHeader(processId, header) == 0) {
-        const std::string name = records::RecordView(header, records::process_header::size).get(records::process_header::name);
-        CopyText(s.diagram.header, sizeof s.diagram.header, name.c_str());
-    }
+    PutProcessNameHeader(&s.diagram, view ? static_cast<int32_t>(GetWindowLongA(view, 0)) : 0);
     s.legendFallback = DefaultHeaderFont();
     s.chart = s.diagram;
     s.chart.orientation = 2;
@@ -328,7 +338,10 @@ void ApplyWindowPageSetup() {
         LoadPageSettings(active.viewNumber, &PageState().chart);
     } else {
         const int32_t set = ActivePageSetNumber();
-        LoadPageSettings(set < 0 ? kDiagramsSet : set, &PageState().diagram);
+        // Without a stored set the defaults stand, headed by the diagram's own process rather than
+        // the one whose view was set up last.
+        if (LoadPageSettings(set < 0 ? kDiagramsSet : set, &PageState().diagram) == kNoChunks)
+            PutProcessNameHeader(&PageState().diagram, CurrentProcessId());
     }
 }
 

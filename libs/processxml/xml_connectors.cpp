@@ -23,7 +23,7 @@ namespace {
 constexpr size_t kConLinkIdAt = 0, kConLinkPhiAt = 4, kConLinkSourceAt = 12, kConLinkTargetAt = 20, kConLinkChoiceAt = 64, kConLinkDataAt = 120;
 constexpr size_t kConElementIdAt = 4, kConDefinitionAt = 8, kConNameAt = 12, kConNameWidth = 36, kConNumberAt = 248, kConLabelAt = 277;
 constexpr size_t kConKindAt = 350;
-constexpr uint8_t kConDecision = 8, kConChoice = 12, kConExternalEntity = 5, kConGoTo = 10;
+constexpr uint8_t kConDecision = 8, kConChoice = 12, kConExternalEntity = 5, kConGoTo = 10, kConStop = 11;
 constexpr uint8_t kConUnwritable = 255;
 
 // The link ids already written for the process being collected.
@@ -47,7 +47,7 @@ std::string Formatted(const char* format, double value) {
 
 bool IsWrittenEndKind(int kind) {
     switch (kind) {
-    case 2: case 9: case 11: case 14: case 15: case 16: case 19: return false;
+    case 2: case 9: case 14: case 15: case 16: case 19: return false;
     default: return true;
     }
 }
@@ -125,6 +125,9 @@ void XMLPConnector::SetEnd(bool source, const uint8_t* element, int32_t id) {
     auto* process = static_cast<XMLProcess*>(FindProcess(GetParent()));
     if (kind == kConExternalEntity) {
         if (const XMLObj* entity = process ? process->FindExternalEntityObject(id) : nullptr) number = entity->GetRecordNumber();
+    } else if (kind == kConStop) {
+        // The start and the end stop are both named "Stop": the number tells them apart.
+        number = StopOccurrenceNumber(id);
     } else if (kind == kConGoTo) {
         name = XMLObj::Trimmed(bytes::load_text(element, kConLabelAt, 4));
         if (const XMLObj* goTo = process ? process->FindGoToObject(id) : nullptr) number = goTo->GetRecordNumber();

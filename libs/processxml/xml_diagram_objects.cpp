@@ -22,6 +22,7 @@ IMPLEMENT_DYNAMIC(XMLPDecision, XMLPElement)
 IMPLEMENT_DYNAMIC(XMLPChoice, XMLPElement)
 IMPLEMENT_DYNAMIC(XMLPExternalEntity, XMLPElement)
 IMPLEMENT_DYNAMIC(XMLPGoTo, XMLPElement)
+IMPLEMENT_DYNAMIC(XMLPStop, XMLPElement)
 IMPLEMENT_DYNAMIC(XMLPPhi, XMLRecordObj)
 IMPLEMENT_DYNAMIC(XMLPPhiState, XMLRecordObj)
 IMPLEMENT_DYNAMIC(XMLPAnnotation, XMLPElement)
@@ -590,6 +591,52 @@ int XMLPGoTo::RegisterByName(const std::string& label) {
     SetId(id);
     SetPlaceholder(1);
     SetName(label);
+    FillRecord(0);
+    list->Elements().push_back(this);
+    return id;
+}
+
+// ---- Stops -------------------------------------------------------------------------------------
+
+std::string StopOccurrenceNumber(int32_t elementId) {
+    constexpr uint8_t kStopKind = 11;
+    const FoundHostRecords found = ElementsOfKind(kStopKind);
+    std::vector<std::pair<int32_t, std::string>> stops;
+    for (size_t i = 0; found.status == 0 && i < found.count(); ++i)
+        stops.emplace_back(bytes::load_i32(found.record(i), kShpIdAt), ElementName(found.record(i)));
+    std::sort(stops.begin(), stops.end());
+    const auto own = std::find_if(stops.begin(), stops.end(), [&](const auto& s) { return s.first == elementId; });
+    if (own == stops.end()) return FormatOccurrenceNumber(0);
+    const auto before = std::count_if(stops.begin(), own, [&](const auto& s) { return s.second == own->second; });
+    return FormatOccurrenceNumber(static_cast<int>(before));
+}
+
+void XMLPStop::FillRecord(int) {
+    SetTable(kShpElementTable);
+    SetProcessLevel(1);
+    bytes::store_i32(record_.data(), kShpIdAt, GetId());
+    bytes::store_padded(record_.data(), kShpNameAt, kShpNameWidth, GetName());
+    bytes::store_padded(record_.data(), kShpNumberAt, kShpNumberWidth, "00");
+    bytes::store_i32(record_.data(), kShpNotesAt, 0);
+    record_[kShpKindAt] = 11;
+}
+
+// The process's stops are in a list of their own, made with the first and written back, never
+// exported as a section.
+int XMLPStop::RegisterByName(const std::string& name) {
+    XMLObj* process = GetParent();
+    if (!process) return 0;
+    XMLObjList* list = process->FindList(35);
+    if (!list) {
+        list = process->AddList(35, "Stops");
+        list->SetImportFlag(1);
+        list->SetExportFlag(0);
+    }
+    const int id = process->GetLastId(35) + 1;
+    process->SetLastId(35, id);
+    SetId(id);
+    SetPlaceholder(1);
+    SetName(name);
     FillRecord(0);
     list->Elements().push_back(this);
     return id;

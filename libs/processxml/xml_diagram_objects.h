@@ -102,6 +102,18 @@ private:
     uint8_t rework_ = 0;
 };
 
+// A stop shape, where the flow starts or ends. The document names it only as a connector's end (kind
+// "Stop"), told apart from the process's other stops by its occurrence number; the import makes one
+// for each name and number the connectors give.
+class XMLPStop : public XMLPElement {
+    DECLARE_DYNAMIC(XMLPStop)
+public:
+    XMLPStop() { SetTag("Stop"); }
+    int ListKindOf(const std::string&) override { return 35; }
+    void FillRecord(int) override;
+    int RegisterByName(const std::string& name);
+};
+
 class XMLPPhi : public XMLRecordObj {
     DECLARE_DYNAMIC(XMLPPhi)
 public:
@@ -305,3 +317,6 @@ int ClassifyConnectorEnds(const uint8_t* link, uint8_t& sourceKind, uint8_t& tar
 bool IsWrittenEndKind(int kind);
 // "%02d".
 std::string FormatOccurrenceNumber(int occurrence);
+// The occurrence number of a stop shape of the current process: "00" for the first of its name in
+// the order of the element ids, "01" for the second, and so on.
+std::string StopOccurrenceNumber(int32_t elementId);

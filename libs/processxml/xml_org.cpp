@@ -141,7 +141,8 @@ int XMLOrg::GetObjectKindValue(const std::string& name) const {
 
 bool XMLOrg::IsShapeKind(int kind) {
     switch (kind) {
-    case 1: case 3: case 4: case 5: case 6: case 8: case 10: case 12: case 13: return true;
+    // A stop (11) too: the connectors that start and end the flow are written.
+    case 1: case 3: case 4: case 5: case 6: case 8: case 10: case 11: case 12: case 13: return true;
     default: return false;
     }
 }

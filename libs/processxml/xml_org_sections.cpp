@@ -83,6 +83,13 @@ std::string CostUnitName(uint8_t unit) {
     }
 }
 
+uint8_t CostUnitValue(const std::string& name) {
+    static const char* const kUnits[] = {"Week", "Day", "Hour", "Minute", "Month", "Year"};
+    for (uint8_t u = 0; u < std::size(kUnits); ++u)
+        if (name == kUnits[u]) return u;
+    return 4;
+}
+
 std::string FormatFloat(float value) {
     char text[64];
     std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
@@ -533,6 +540,32 @@ void XMLResource::ExportContent() {
 void XMLResource::ImportContent(const IXMLDOMNode& node) {
     resourceType_.clear();
     if (const IXMLDOMElement element = FindElement(node, "ResourceType")) GetAttribute(element, resourceType_, "Type");
+    // The costs as the export writes them: a process calculated in the new organisation costs what
+    // it cost in the first.
+    currencyName_.clear();
+    const IXMLDOMElement costs = FindElement(node, "OverAllCost");
+    if (!costs) return;
+    auto cost = [&](const char* element, size_t valueAt, size_t unitAt) {
+        const IXMLDOMElement found = FindElement(costs, element);
+        const IXMLDOMElement c = found ? FindElement(found, "Cost") : IXMLDOMElement();
+        std::string text;
+        if (!c || !GetAttribute(c, text, "Value")) return;
+        bytes::store_f32(record_.data(), valueAt, std::strtof(text.c_str(), nullptr));
+        if (unitAt != 0 && GetAttribute(c, text, "Unit")) record_[unitAt] = CostUnitValue(text);
+        if (currencyName_.empty()) GetAttribute(c, currencyName_, "Currency");
+    };
+    cost("StandardCost", 41, 45);
+    cost("OverTimeCost", 46, 50);
+    cost("PerUnitCost", 51, 0);
+}
+
+// The currency of the costs is the imported currency of that name, under its id in the new file.
+int XMLResource::StoreRecord() {
+    XMLOrg* root = FindOrg(this);
+    auto* currency = root && !currencyName_.empty() ? static_cast<XMLCurrency*>(root->FindChildByName(11, currencyName_)) : nullptr;
+    const CTableFile* tables = root ? root->GetTableFile() : nullptr;
+    if (currency && tables) bytes::store_i32(record_.data(), kResourceCurrencyAt, currency->ResolveId(tables->FindTable(kCurrencyTable)));
+    return XMLRecordObj::StoreRecord();
 }
 
 void XMLResource::FillRecord(int type) {

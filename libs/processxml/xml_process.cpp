@@ -47,7 +47,7 @@ constexpr DiagramListRow kProcDiagramLists[] = {
 // The diagram objects of one process draw their ids from the root's element counter.
 bool CountsAsElement(int kind) {
     switch (kind) {
-    case 21: case 22: case 26: case 29: case 30: case 31: case 32: case 34: return true;
+    case 21: case 22: case 26: case 29: case 30: case 31: case 32: case 34: case 35: return true;
     default: return false;
     }
 }

@@ -347,6 +347,7 @@ int XMLProcess::ListKindOfTag(const std::string& tag) const {
     case 5: return 31;
     case 8: return 26;
     case 10: return 34;
+    case 11: return 35;
     case 12: return 29;
     case 16: return 23;
     default: return 21;
@@ -374,6 +375,7 @@ int XMLProcess::CreateConnectorEndObject(int listKind, const std::string& name, 
     case 26: return make(new XMLPDecision);
     case 31: return make(new XMLPExternalEntity);
     case 34: return make(new XMLPGoTo);
+    case 35: return make(new XMLPStop);
     case 30: return make(new XMLPProcess);
     case 21:
     case 22: {

@@ -117,12 +117,14 @@ public:
     void ImportContent(const IXMLDOMNode& node) override;
     void FillRecord(int type) override;
     void FinishImport() override;
+    int StoreRecord() override;
     void SetImportKind(int kind) { importKind_ = kind; }
     // A role (type 2) or application (type 3) a document names but does not define; its id.
     static int CreateByName(XMLOrg& root, const std::string& name, int type);
 
 private:
     std::string resourceType_;
+    std::string currencyName_;
     int importKind_ = 0;
 };
 

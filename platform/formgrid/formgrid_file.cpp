@@ -358,7 +358,8 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
         }
     } else {
         Workbook book;
-        const int32_t code = book.read(MapWindowsPath(path));
+        // The workbook maps the name itself (mapped twice, a name with accents is not found).
+        const int32_t code = book.read(path);
         if (code != 0) {
             *sheet.lastError = std::string(code == workbook_error::TooLarge ? "The workbook is too large to read: "
                                                                              : "Cannot read the workbook ") + path;

@@ -1,8 +1,6 @@
 // The workbook control of the analysis program over the platform's workbook model.
 #include "programs/analysis/report_book.h"
 
-#include "platform/win32/files.h"
-
 #include <cmath>
 #include <vector>
 
@@ -25,8 +23,9 @@ void ReportBook::checkCell(int32_t row, int32_t column) const {
 }
 
 int32_t ReportBook::ReadFile(const std::string& path) {
-    // A file that cannot be read leaves the workbook as it was.
-    if (book_.read(MapWindowsPath(path)) != workbook_error::None) throw BookFailure("Cannot read " + path);
+    // A file that cannot be read leaves the workbook as it was. The workbook maps the name itself:
+    // mapped twice, a name with accents would no longer be found.
+    if (book_.read(path) != workbook_error::None) throw BookFailure("Cannot read " + path);
     looks_.clear();
     widths_.clear();
     active_.clear();
@@ -52,7 +51,7 @@ int32_t ReportBook::ReadFile(const std::string& path) {
 }
 
 void ReportBook::WriteFile(const std::string& path, int32_t /*type*/) const {
-    if (book_.write(MapWindowsPath(path)) != workbook_error::None) throw BookFailure("Cannot write " + path);
+    if (book_.write(path) != workbook_error::None) throw BookFailure("Cannot write " + path);
 }
 
 void ReportBook::Reset() {

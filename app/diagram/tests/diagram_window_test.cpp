@@ -273,6 +273,30 @@ TEST_F(DiagramWindowTest, Scrolling_MovesByGridCellsAndRedrawsTheHandlesOfTheSel
     EXPECT_EQ(boxNow.left, boxAt.left);
 }
 
+// The mouse wheel scrolls a grid cell a notch (up for a push away), Page Down and Page Up a page.
+TEST_F(DiagramWindowTest, WheelAndPageKeys_ScrollTheDiagram) {
+    HWND view = open();
+    draw({}, {{1, 80, 80, 148, 120, 0, 1}});
+    UpdateWindow(view);
+    const auto wheel = [](int delta) { return MAKEWPARAM(0, static_cast<WORD>(static_cast<int16_t>(delta))); };
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        int expected;
+    };
+    // Grid step 40, a vertical page of 7 cells, a range of 5720.
+    const Case cases[] = {
+        {WM_MOUSEWHEEL, wheel(-120), 40},  {WM_MOUSEWHEEL, wheel(-240), 120}, {WM_KEYDOWN, VK_NEXT, 400},
+        {WM_KEYDOWN, VK_PRIOR, 120},       {WM_MOUSEWHEEL, wheel(120), 80},   {WM_MOUSEWHEEL, wheel(-30), 120},
+        {WM_MOUSEWHEEL, wheel(600), 0},
+    };
+    for (const Case& c : cases) {
+        SendMessageA(view, c.message, c.wParam, 0);
+        EXPECT_EQ(GetScrollPos(view, SB_VERT), c.expected) << c.message << " " << static_cast<int16_t>(HIWORD(c.wParam)) << " " << c.wParam;
+        EXPECT_EQ(GetScrollPos(view, SB_HORZ), 0);
+    }
+}
+
 TEST_F(DiagramWindowTest, ScrollToCell_AndTheGridToggle) {
     HWND view = open();
     SendMessageA(view, 2025, 0, MAKELPARAM(3, 5));

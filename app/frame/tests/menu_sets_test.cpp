@@ -369,6 +369,8 @@ TEST_F(MenuSetsTest, ProcessMenu_AdvancedModeWithProcedure_ShowsEveryItem) {
         "  &Kestrelle Server Validation\tAlt+S #1402",
         "  &Automated Model Validation\tAlt+U #7769",
         "Calc&ulate #1316",
+        "&Simulation #1330",
+        "&Workflow Export... #1340",
         "&Edit...\tCtrl+D #131",
         "-",
         "Process &Exceptions... #8887",
@@ -400,7 +402,7 @@ TEST_F(MenuSetsTest, ProcessMenu_ItemsByModeProcessKindAndWorkflowForm) {
         // diagram has none.
         {"standard process without procedure", editing_modes::Advanced, 3, 0, 0, {1301, 1318, 1316, 131, 1404, 1310},
          {531}, {1400, 1444, 1409}, {}},
-        {"earlier workflow engine", editing_modes::Fluxten, 2, 0, 0, {1400, 1309, 131}, {},
+        {"earlier workflow engine", editing_modes::Fluxten, 2, 0, 0, {1400, 1309, 131, 1330, 1340}, {},
          {531, 1310, 1318, 1316, 1444, 1445}, {{1400, "&Fluxten Model"}}},
         {"integration, system-manager form", editing_modes::Integration, 2, 0, 0, {1400, 1444}, {}, {1445, 531, 1316},
          {{1400, "&Drenn Workflow Model\tAlt+Q"}, {1444, "&System Manager Validation\tAlt+N"}}},

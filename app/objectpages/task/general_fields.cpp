@@ -69,9 +69,11 @@ int32_t FailAt(HWND dialog, int id, int32_t code) {
     return code;
 }
 
+// Shown on its page by the page's mode, whether or not the page is the one on view: a page behind
+// another tab is read and saved like the shown one.
 bool ControlVisible(HWND dialog, int id) {
     HWND control = GetDlgItem(dialog, id);
-    return control && IsWindowVisible(control);
+    return control && (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 LRESULT SelectedItemData(HWND dialog, int id) {

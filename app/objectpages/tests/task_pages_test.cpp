@@ -285,6 +285,39 @@ TEST_F(TaskPagesTest, ANewNameOverABoundTaskAsksWhetherToRenameOrAdd) {
     SetDefinitionChangeHook(nullptr);
 }
 
+// A new task's role chosen on the general page is kept whichever page is shown when OK is pressed:
+// the element names it, and its own role assignment (the record the calculation costs) holds it.
+TEST_F(TaskPagesTest, ANewTasksRoleIsKeptWhicheverPageIsShownOnOk) {
+    std::vector<std::string> templates;
+    run(0, [&](HWND, HWND) { templates = ObjectDialogPageTemplates(); }, 2);
+    ASSERT_GT(templates.size(), 1u);
+    int named = 0;
+    for (const std::string& shown : templates) {
+        SCOPED_TRACE(shown);
+        const std::string name = "Review " + std::to_string(++named);
+        const int32_t key = run(0, [&](HWND host, HWND general) {
+            SetDlgItemTextA(general, 1013, name.c_str());
+            HWND roles = GetDlgItem(general, 239);
+            for (LRESULT i = 0; i < SendMessageA(roles, CB_GETCOUNT, 0, 0); ++i)
+                if (static_cast<int32_t>(SendMessageA(roles, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == role_) {
+                    SendMessageA(roles, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                    SendMessageA(general, WM_COMMAND, MAKEWPARAM(239, CBN_SELCHANGE), static_cast<LPARAM>(roles));
+                }
+            showTab(host, shown.c_str());
+        });
+        ASSERT_NE(key, 0);
+        const std::vector<uint8_t> e = stored(15, key);
+        ASSERT_EQ(e.size(), 667u);
+        EXPECT_EQ(bytes::load_i32(e.data(), 255), role_);
+        std::vector<std::vector<uint8_t>> assignments;
+        FindRecordsLocked(21, 1, key, assignments);
+        int32_t own = 0;
+        for (const auto& a : assignments)
+            if (a.size() >= 28 && a[27] == 1) own = bytes::load_i32(a.data(), 12);
+        EXPECT_EQ(own, role_);
+    }
+}
+
 TEST_F(TaskPagesTest, ATypedUnitIsAddedOnSaveAndATypedExistingRoleIsTaken) {
     const int32_t key = run(0, [&](HWND, HWND general) {
         pick(general, checkOrder_);

@@ -78,8 +78,23 @@ TEST_F(PageSettingsTest, Reset_DefaultsHeadedByTheViewsProcess) {
         EXPECT_STREQ(s.footer, "Page No") << mode;
         EXPECT_EQ(s.border + s.headerOn + s.legendOn + s.footerOn, 4) << mode;
     }
+    // Pages are numbered from 1: a preview of one page says "1" of "1".
+    for (int32_t mode : {1, 2, 3}) EXPECT_EQ(PageSettingsOf(mode).firstPage, 1) << mode;
     EXPECT_STREQ(PageSettingsOf(3).header, "");
+
+    // A diagram without a stored page set is headed by its own process, not by the one whose view
+    // was set up last.
+    const int32_t billing = newProcess("Billing", 3);
+    ASSERT_NE(billing, 0);
+    SetWindowLongA(view, 0, billing);
+    ResetPageSettings(view);
+    EXPECT_STREQ(PageSettingsOf(1).header, "Billing");
     DestroyWindow(view);
+    ASSERT_EQ(SelectCurrentProcess(id), 0);
+    SetPageSetupViewFlag(1);
+    ApplyWindowPageSetup();
+    SetPageSetupViewFlag(0);
+    EXPECT_STREQ(PageSettingsOf(1).header, "Orders");
 }
 
 TEST_F(PageSettingsTest, Load_ScaleOutsideOneToThreeBecomesThree_AndAMissingSetLeavesTheBlock) {

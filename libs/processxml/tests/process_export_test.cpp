@@ -292,9 +292,13 @@ TEST_F(ProcessExportTest, FixtureProcesses_ElementsAsTheDiagramHoldsThem) {
         {"decision through Route to A", "Connector(" + decision + ",Target(TargetName[Name=A],TargetType[Type=TaskObject])," + route + "," + control + ")"},
         {"decision through Route to B", "Connector(" + decision + ",Target(TargetName[Name=B],TargetType[Type=TaskObject])," + route + "," + control + ")"},
         {"decision through Route to C", "Connector(" + decision + ",Target(TargetName[Name=C],TargetType[Type=TaskObject])," + route + "," + control + ")"},
+        {"decision through Route to a Stop", "Connector(" + decision + ",Target(TargetName[Name=End],TargetType[Type=Stop])," + route + "," + control + ")"},
         {"choice shape without links", "Connector(" + decision + ",ConnectorChoice(ChoiceName[Name=Nowhere])," + control + ")"},
-        {"task to Stop, straight", "Connector(Source(SourceName[Name=Take order],SourceType[Type=TaskObject]),ConnectorType[Type=Control],"
+        {"task to Stop, straight", "Connector(Source(SourceName[Name=Take order],SourceType[Type=TaskObject]),Target(TargetName[Name=End],"
+                                   "TargetType[Type=Stop]),ConnectorType[Type=Control],"
                                    "ConnectorLayout(SourceLineBreak(HorizontalCell[Count=-1],HorizontalCellOffset[Amount=0.000000])))"},
+        {"Stop to Stop", "Connector(Source(SourceName[Name=End],SourceType[Type=Stop]),Target(TargetName[Name=End again],TargetType[Type=Stop]),"
+                         "ConnectorType[Type=Control],ConnectorLayout)"},
         {"data connector with a bend", "Connector(Source(SourceName[Name=Take order],SourceType[Type=TaskObject]),Target(TargetName[Name=D],"
                                        "TargetType[Type=TaskObject]),ConnectorType[Type=Data],ConnectorLayout(SourceLineBreak("
                                        "HorizontalCell[Count=25],HorizontalCellOffset[Amount=0.500000])))"},
@@ -307,7 +311,8 @@ TEST_F(ProcessExportTest, FixtureProcesses_ElementsAsTheDiagramHoldsThem) {
                                 "Green[Count=0],Blue[Count=0]))),ConnectorType[Type=Control],ConnectorLayout)"},
     };
     for (const Row& row : rows) EXPECT_TRUE(Has(connectors, row.shape)) << row.name << "\n" << row.shape;
-    // The Stop behind the choice shape and the Stop-to-Stop link are not written; nothing else is.
+    // The Stop behind the choice shape and the Stop-to-Stop link are written too, so that an import
+    // gets the flow's start and end back; nothing else is.
     EXPECT_EQ(connectors.size(), std::size(rows));
 
     EXPECT_EQ(Children(process, "ExternalEntityObjects"),

@@ -113,6 +113,61 @@ TEST_F(RoundTripTest, ImportedOrganisation_ExportsTheSameDocument) {
     EXPECT_EQ(Canonical(in_.file("exported.xml")), Canonical(in_.file("fixture.xml")));
 }
 
+// A role's and a resource's costs come back with their units and currency, so that a process
+// calculated in the new organisation costs what it cost in the first.
+TEST_F(RoundTripTest, ImportedOrganisation_KeepsRoleAndResourceCosts) {
+    std::string organisation = kOrganisation;
+    const std::string dollar = "Currency=\"US Dollar(United States) - English\"";
+    const std::string clerk = "<RoleName Name=\"Clerk\"/>";
+    organisation.insert(organisation.find(clerk) + clerk.size(),
+                        "<RoleCost><OverAllCost><StandardCost><Cost Value=\"25.000000\" Unit=\"Hour\" " + dollar +
+                            "/></StandardCost><OverTimeCost><Cost Value=\"40.000000\" Unit=\"Day\" " + dollar +
+                            "/></OverTimeCost></OverAllCost></RoleCost>");
+    const std::string press = "<ResourceType Type=\"Machine\"/>";
+    organisation.insert(organisation.find(press) + press.size(),
+                        "<ResourceCost><OverAllCost><PerUnitCost><Cost Value=\"2.500000\" " + dollar +
+                            "/></PerUnitCost></OverAllCost></ResourceCost>");
+    ASSERT_EQ(Import(ProcessXmlText(organisation, kProcessData), "Costs", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("fixture.xml"), "round_trip_costs_fixture.xml");
+
+    struct Expected {
+        const char* name;
+        float standard;
+        int standardUnit;
+        float overtime;
+        int overtimeUnit;
+        float perUnit;
+    };
+    const Expected expected[] = {{"Clerk", 25.0f, 2, 40.0f, 1, 0.0f}, {"Press", 0.0f, 0, 0.0f, 0, 2.5f}};
+    const auto currencies = Records(5, "Costs");
+    int32_t dollarId = 0;
+    for (const auto& c : currencies)
+        if (bytes::load_trimmed(c.data(), 4, 36) == "US Dollar(United States) - English") dollarId = bytes::load_i32(c.data(), 0);
+    ASSERT_NE(dollarId, 0);
+    const auto resources = Records(3, "Costs");
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name);
+        const std::vector<uint8_t>* found = nullptr;
+        for (const auto& r : resources)
+            if (bytes::load_trimmed(r.data(), 4, 36) == e.name) found = &r;
+        ASSERT_NE(found, nullptr);
+        EXPECT_FLOAT_EQ(bytes::load_f32(found->data(), 41), e.standard);
+        EXPECT_EQ((*found)[45], e.standardUnit);
+        EXPECT_FLOAT_EQ(bytes::load_f32(found->data(), 46), e.overtime);
+        EXPECT_EQ((*found)[50], e.overtimeUnit);
+        EXPECT_FLOAT_EQ(bytes::load_f32(found->data(), 51), e.perUnit);
+        EXPECT_EQ(bytes::load_i32(found->data(), 55), dollarId);
+    }
+
+    ASSERT_EQ(CloseOrganization(), 0);
+    ASSERT_EQ(OpenOrganization(in_.file("Costs/"), "Costs.org", true), 0);
+    presenter_->clear();
+    presenter_->onDialog("#1000", [](HWND d) { SendMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); });
+    presenter_->answerFile(in_.file("exported.xml"));
+    ASSERT_EQ(Create_XML(0, host_), 0) << testing::PrintToString(BoxTexts());
+    EXPECT_EQ(Canonical(in_.file("exported.xml")), Canonical(in_.file("fixture.xml")));
+}
+
 // The same with two processes: every element the export writes of their shapes, connectors, data
 // flow and view options comes back. Left out of the comparison: the layout cells of connectors and
 // shapes, which the import's own layout recomputes, and the valid-from date, the import's day.
@@ -252,6 +307,47 @@ TEST_F(RoundTripTest, ImportedProcesses_ExportTheSameDocument) {
     const std::vector<std::string> recomputed = {"ConnectorLayout", "ValidFrom", "TaskObjectLayout", "DecisionObjectLayout", "ExternalProcessObjectLayout",
                                                 "ProcessObjectLayout", "ExternalEntityObjectLayout", "GoToObjectLayout", "AnnotationObjectLayout", "PhiLayout"};
     EXPECT_EQ(CanonicalWithout(in_.file("exported.xml"), recomputed), CanonicalWithout(in_.file("fixture.xml"), recomputed));
+}
+
+// A process that starts and ends at stops: both stops and their connectors come back, told apart by
+// their numbers.
+TEST_F(RoundTripTest, ImportedProcesses_KeepTheirStopsAndTheirConnectors) {
+    std::string processData = kProcessData;
+    const std::string check = "<RoleName Name=\"Clerk\"/></Task>";
+    processData.insert(processData.find(check) + check.size(), "<Task><TaskName Name=\"Ship\"/></Task><Task><TaskName Name=\"Invoice\"/></Task>");
+    const std::string checkName = "<Task><TaskName Name=\"Check\"/>";
+    processData.insert(processData.find(checkName) + checkName.size(), "<TaskNotes><Notes>Look closely</Notes></TaskNotes>");
+    std::string processes = kProcesses;
+    const std::string billingConnector = "<Connectors><Connector><Source>"
+                                         "<SourceName Name=\"Invoice\"/>";
+    const size_t at = processes.rfind(billingConnector);
+    ASSERT_NE(at, std::string::npos);
+    const std::string stop = "<SourceName Name=\"Stop\"/><SourceType Type=\"Stop\"/></Source><Target>"
+                             "<TargetName Name=\"Invoice\"/><TargetType Type=\"TaskObject\"/></Target><ConnectorType Type=\"Control\"/>"
+                             "</Connector><Connector><Source>";
+    processes.insert(at + std::string("<Connectors><Connector><Source>").size(), stop);
+    const std::string lastEnd = "</Connector></Connectors></Process>";
+    const size_t last = processes.rfind(lastEnd);
+    ASSERT_NE(last, std::string::npos);
+    processes.insert(last + std::string("</Connector>").size(),
+                     "<Connector><Source><SourceName Name=\"Audit\"/><SourceType Type=\"ExternalProcessObject\"/></Source><Target>"
+                     "<TargetName Name=\"Stop\"/><TargetRN RN=\"01\"/><TargetType Type=\"Stop\"/></Target>"
+                     "<ConnectorType Type=\"Control\"/></Connector>");
+    ASSERT_EQ(Import(ProcessXmlText(kOrganisation, processData, processes), "Stops", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("fixture.xml"), "round_trip_stops_fixture.xml");
+
+    ASSERT_EQ(CloseOrganization(), 0);
+    ASSERT_EQ(OpenOrganization(in_.file("Stops/"), "Stops.org", true), 0);
+    presenter_->clear();
+    presenter_->onDialog("#1000", [](HWND d) { SendMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); });
+    presenter_->answerFile(in_.file("exported.xml"));
+    ASSERT_EQ(Create_XML(0, host_), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("exported.xml"), "round_trip_stops_exported.xml");
+    const std::vector<std::string> recomputed = {"ConnectorLayout", "ValidFrom", "TaskObjectLayout", "DecisionObjectLayout", "ExternalProcessObjectLayout",
+                                                "ProcessObjectLayout", "ExternalEntityObjectLayout", "GoToObjectLayout", "AnnotationObjectLayout", "PhiLayout"};
+    const std::string exported = CanonicalWithout(in_.file("exported.xml"), recomputed);
+    EXPECT_NE(exported.find("<TargetName Name=\"Stop\"></TargetName><TargetRN RN=\"01\"></TargetRN><TargetType Type=\"Stop\">"), std::string::npos);
+    EXPECT_EQ(exported, CanonicalWithout(in_.file("fixture.xml"), recomputed));
 }
 
 // The imported organisation opens in the main program and each imported diagram paints its shapes

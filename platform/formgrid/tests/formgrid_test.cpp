@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,18 @@ TEST_F(FormGridTest, SavedSheetsReadBackUnchanged_TextAndWorkbook) {
                 GridGetCellText(copy, r + 1, c + 1, text, sizeof text);
                 EXPECT_STREQ(text, texts[r][c]) << type << " " << r << " " << c;
             }
+        DestroyWindow(copy);
+    }
+    // The same in a folder whose name has accents, given in the program's code page.
+    std::filesystem::create_directory(folder.file("D\xC3\xA9p\xC3\xB4t Nord"));
+    for (int32_t type : {5, 4}) {
+        const std::string path = folder.file(type == 5 ? "D\xE9p\xF4t Nord/report.txt" : "D\xE9p\xF4t Nord/report.xlsx");
+        ASSERT_EQ(GridWriteFile(grid_, path.c_str(), type), 0) << type;
+        HWND copy = CreateWindowExA(0, kFormGridClass, "", WS_CHILD, 0, 0, 300, 200, host_, 0, 0, nullptr);
+        ASSERT_EQ(GridReadFile(copy, path.c_str(), type), 0) << type;
+        char text[100] = {};
+        GridGetCellText(copy, 3, 3, text, sizeof text);
+        EXPECT_STREQ(text, texts[2][2]) << type;
         DestroyWindow(copy);
     }
     // A truncated text (a quote left open) and a missing file: refused, the grid unchanged.

@@ -11,18 +11,23 @@
 #include "platform/win32/bytes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -229,13 +234,54 @@ bool flushPending(const std::vector<PendingWrite>& writes, int& error, std::stri
     return true;
 }
 
-// Eight random letters and digits, making a temporary name unlikely to be taken.
+// The writing process's id, a dash and eight random letters and digits: a temporary name unlikely
+// to be taken, and one that tells whose it is once its writer is gone.
 std::string randomSuffix() {
     thread_local std::mt19937 random{std::random_device{}()};
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string suffix;
+    std::string suffix = std::to_string(getpid()) + "-";
     for (int i = 0; i < 8; ++i) suffix += kChars[random() % (sizeof kChars - 1)];
     return suffix;
+}
+
+// The id of the process that made a hidden temporary name ("." ... "." pid "-" eight letters and
+// digits ".tmp"), or 0 when the name is not one.
+pid_t temporaryOwner(const std::string& name) {
+    constexpr size_t kTail = 1 + 8 + 4;  // "-", the letters and digits, ".tmp"
+    if (name.size() < 2 + kTail || name[0] != '.' || name.compare(name.size() - 4, 4, ".tmp") != 0) return 0;
+    const size_t dash = name.size() - kTail;
+    if (name[dash] != '-') return 0;
+    for (size_t i = dash + 1; i < dash + 9; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return 0;
+    size_t start = dash;
+    while (start > 1 && std::isdigit(static_cast<unsigned char>(name[start - 1]))) --start;
+    if (start == dash || name[start - 1] != '.' || dash - start > 9) return 0;
+    return static_cast<pid_t>(std::atol(name.substr(start, dash - start).c_str()));
+}
+
+void removeTree(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+// Temporary files and staging folders that a save left behind when its process was ended before
+// it could place or remove them: removed from a folder the first time this process saves into it.
+void sweepLeftTemporaries(const std::string& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!swept.insert(folder).second) return;
+    }
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> left;
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = temporaryOwner(entry->d_name);
+        if (owner > 0 && owner != getpid() && ::kill(owner, 0) != 0 && errno == ESRCH) left.push_back(entry->d_name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : left) removeTree((folder == "/" ? std::string() : folder) + "/" + name);
 }
 
 // A replacement takes over the permissions and, where allowed, the owner of the file it replaces.
@@ -250,6 +296,7 @@ void keepModeAndOwner(int fd, const struct stat& old) {
 // process's file-creation mask); -1 with errno on failure. A temporary file that will take over
 // another file's permissions starts as its owner's alone, so that no one else can read it meanwhile.
 int createTemporary(const std::string& folder, const std::string& name, std::string& tempPath, mode_t mode = 0666) {
+    sweepLeftTemporaries(folder);
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = (folder == "/" ? std::string() : folder) + "/." + name + "." + randomSuffix() + ".tmp";
         int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -264,6 +311,7 @@ int createTemporary(const std::string& folder, const std::string& name, std::str
 std::string stagingFolder(FileBatch& batch, const std::string& folder) {
     for (const auto& s : batch.staging)
         if (s.first == folder) return s.second;
+    sweepLeftTemporaries(folder);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string path = (folder == "/" ? std::string() : folder) + "/.save." + randomSuffix() + ".tmp";
         if (::mkdir(path.c_str(), 0700) == 0) {

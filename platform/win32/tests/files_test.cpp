@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -965,6 +966,39 @@ TEST_F(FilesTest, FileBatch_Commit_PlacesEveryFileAtOnce) {
     SetLastError(0);
     EXPECT_FALSE(CommitFileBatch());
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+// A save whose process was ended leaves its hidden temporary file or staging folder behind; the next
+// save into that folder removes them, and leaves alone those of a process still running and names
+// that only look alike.
+TEST_F(FilesTest, LeftTemporaries_OfEndedProcesses_RemovedByTheNextSave) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string ended = std::to_string(child), running = std::to_string(getppid());
+    struct Case {
+        std::string name;
+        bool folder, removed;
+    };
+    const Case cases[] = {
+        {".org.dat." + ended + "-ab12cd34.tmp", false, true},
+        {".save." + ended + "-zz99yy88.tmp", true, true},
+        {".org.dat." + running + "-ab12cd34.tmp", false, false},
+        {"org.dat." + ended + "-ab12cd34.tmp", false, false},
+        {".org.dat." + ended + "-ab12.tmp", false, false},
+        {".notes.txt", false, false},
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "single write" : "batch");
+        const std::string folder = round == 0 ? "one" : "two";
+        for (const Case& c : cases) makeFile(folder + "/" + c.name + (c.folder ? "/part.dat" : ""), "left");
+        if (round == 1) ASSERT_TRUE(BeginFileBatch());
+        ASSERT_TRUE(WriteFileAtomically(win(folder + "/org.dat").c_str(), "saved", 5));
+        if (round == 1) ASSERT_TRUE(CommitFileBatch());
+        for (const Case& c : cases) EXPECT_EQ(fs::exists(lin(folder + "/" + c.name)), !c.removed) << c.name;
+        EXPECT_EQ(dir_.read(folder + "/org.dat"), "saved");
+    }
 }
 
 // An abandoned batch (explicitly, or a scope left without commit) leaves every target as it was.

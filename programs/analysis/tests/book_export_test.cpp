@@ -5,6 +5,8 @@
 
 #include "programs/analysis/book_rtf_export.h"
 
+#include <filesystem>
+
 namespace {
 
 size_t CountInDocument(const std::string& text, const std::string& what) {
@@ -89,6 +91,21 @@ TEST_F(BookExportTest, Open_ReadsTheWorkbook_AMissingOneFails) {
     EXPECT_EQ(book.Entry(2, 2), "shown");
     EXPECT_EQ(exporter.rtfName(), folder_.file("book.rtf"));
     EXPECT_THROW(exporter.Open(&book, folder_.file("gone.xlsx")), BookFailure);
+}
+
+// The program names its files in the code page ("Dépôt Nord" in code page 1252 bytes); the
+// workbook is written there and read back from the same name.
+TEST_F(BookExportTest, FolderWithAccents_WorkbookWrittenAndReadBack) {
+    std::filesystem::create_directory(folder_.file("D\xC3\xA9p\xC3\xB4t Nord"));
+    const std::string path = folder_.file("D\xE9p\xF4t Nord/book.xlsx");
+    ReportBook written;
+    written.SetEntry(1, 3, "Cost");
+    ASSERT_NO_THROW(written.WriteFile(path, 0));
+    EXPECT_TRUE(std::filesystem::exists(folder_.file("D\xC3\xA9p\xC3\xB4t Nord/book.xlsx")));
+    ReportBook book;
+    CBookRtfExporter exporter;
+    ASSERT_NO_THROW(exporter.Open(&book, path));
+    EXPECT_EQ(book.Entry(1, 3), "Cost");
 }
 
 }  // namespace
