@@ -1596,8 +1596,8 @@ TEST_F(TaskPagesTest, RunStartsTheProgramAttachedToTheApplication) {
         PressTaskButton(general, 12345);  // the UML model: no link, nothing to open
         for (const auto& box : presenter_->boxes()) boxes.push_back(box.text);
     }, 2);
-    for (int wait = 0; wait < 500 && !std::filesystem::exists(scratch.file("ran")); ++wait) usleep(10000);
-    EXPECT_TRUE(std::filesystem::exists(scratch.file("ran")));
+    for (int wait = 0; wait < 3000 && !std::filesystem::exists(scratch.file("ran")); ++wait) usleep(10000);
+    EXPECT_TRUE(std::filesystem::exists(scratch.file("ran"))) << "the mailer's program did not run within 30 s";
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 

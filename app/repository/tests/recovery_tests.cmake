@@ -11,3 +11,4 @@ procyra_add_test(recovery_tests COST 37
   startup_mode_test.cpp
 )
 target_link_libraries(recovery_tests PRIVATE file_bytes frame_test_support ${CMAKE_DL_LIBS})
+procyra_split_test(recovery_tests saves "*KilledSaveTest.*:*TempOrgTest.*:*TempOrgAnswerTest.*:RecoveryFixture.*:*BackupsTest.*")

@@ -47,14 +47,29 @@ public:
         });
     }
     ~CountingListener() {
-        stop_ = true;
-        thread_.join();
+        stop();
         ::close(socket_);
     }
     int port() const { return port_; }
-    int connections() const { return connections_; }
+    // Every connection made so far: the kernel completes a connection before the caller's connect
+    // returns, so one not yet taken by the thread waits in the queue; no waiting needed.
+    int connections() {
+        stop();
+        pollfd waiting{socket_, POLLIN, 0};
+        while (::poll(&waiting, 1, 0) > 0) {
+            const int client = ::accept(socket_, nullptr, nullptr);
+            if (client < 0) break;
+            ++connections_;
+            ::close(client);
+        }
+        return connections_;
+    }
 
 private:
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
     int socket_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
@@ -98,8 +113,7 @@ TEST_F(ImportSafetyTest, HostileDocuments_NothingReadNothingFetchedNothingWritte
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Error Loading the XML document"});
         EXPECT_FALSE(Written(name));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(listener.connections(), 0);
+    EXPECT_EQ(listener.connections(), 0) << "connections to the listener of the documents' addresses";
     for (const auto& entry : fs::recursive_directory_iterator(in_.path()))
         if (entry.is_regular_file() && entry.path().filename() != "marker.txt")
             EXPECT_EQ(in_.read(fs::relative(entry.path(), in_.path()).string()).find("SECRET-MARKER-TEXT"), std::string::npos);
