@@ -134,8 +134,8 @@ void CQz_FlowCtrl::UpdateView(int16_t type) {
         }
         for (const auto& [id, node] : m_nodes)
             if (node->m_kind != shape_kind::kSequenceObject && !node->IsLink()) view->MoveNode(node, 0, 0, FALSE);
+        view->RerouteAllLinks();
     }
-    view->RerouteAllLinks();
     if (m_frame) m_frame->RecalcLayout(TRUE);
     view->Invalidate(TRUE);
 }
