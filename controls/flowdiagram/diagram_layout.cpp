@@ -146,7 +146,8 @@ void CQz_FlowCtrl::DeleteNodeMember(uint16_t id, BOOL silent, BOOL storeAction) 
     CMainView* view = View();
     CNode* node = m_nodes.Find(id);
     if (view && node) {
-        const bool record = !node->IsLink() && storeAction;
+        // A link is recorded as any other object: its undo brings it back between its objects.
+        const bool record = storeAction != FALSE;
         if (!record) view->m_history.DiscardFrom(0);
         if (FireAskToDeleteNode(node)) view->DeleteNode(id, record ? TRUE : FALSE);
     }
