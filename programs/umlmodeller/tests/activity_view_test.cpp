@@ -209,6 +209,39 @@ TEST_F(ActivityViewTest, Layout_AnEmptyLaneBetweenTwoFullOnesIsTwoSpacingsWide) 
     EXPECT_LT(CentreX(third), lanes.At(2)->end);
 }
 
+// The right lane's two activities start the diagram and send their transitions into the left lane.
+class ActivityLanesTest : public ActivityViewTest {
+protected:
+    void LayOut(BYTE fromImport) {
+        Draw(kSwimlaneShape, 200, 100);
+        Draw(kSwimlaneShape, 400, 100);
+        left = Draw(kActivityShape, 100, 100);
+        right1 = Draw(kActivityShape, 300, 100);
+        right2 = Draw(kActivityShape, 300, 300);
+        ASSERT_TRUE(left && right1 && right2);
+        ASSERT_NE(Connect(document, right1, left, kTransitionLink), nullptr);
+        ASSERT_NE(Connect(document, right2, left, kTransitionLink), nullptr);
+        view->LayoutActivityDiagram(fromImport);
+        ASSERT_EQ(view->SwimLanes().Count(), 2);
+        EXPECT_NE(CentreY(right1), CentreY(right2)) << "the two start objects stand apart";
+    }
+    CNode* left = nullptr;
+    CNode* right1 = nullptr;
+    CNode* right2 = nullptr;
+};
+
+TEST_F(ActivityLanesTest, LaidOutAsDrawn_TheLanesKeepTheirPlaces) {
+    LayOut(0);
+    EXPECT_LT(CentreX(left), CentreX(right1));
+}
+
+TEST_F(ActivityLanesTest, LaidOutAfterAnImport_TheLaneWithTheStartObjectsComesFirst_TheOneItSendsToFollows) {
+    LayOut(1);
+    EXPECT_LT(CentreX(right1), CentreX(left));
+    EXPECT_LT(CentreX(right2), CentreX(left));
+    EXPECT_LT(view->SwimLanes().At(0)->end, CentreX(left)) << "the left lane's activity stands in the second lane";
+}
+
 TEST_F(ActivityViewTest, Layout_TwoSeparatorsAtOneX_EachLaneIsTakenOnce) {
     Draw(kSwimlaneShape, 200, 100);
     CNode* second = Draw(kSwimlaneShape, 400, 100);
