@@ -134,8 +134,8 @@ void CQz_FlowCtrl::UpdateView(int16_t type) {
         }
         for (const auto& [id, node] : m_nodes)
             if (node->m_kind != shape_kind::kSequenceObject && !node->IsLink()) view->MoveNode(node, 0, 0, FALSE);
+        view->RerouteAllLinks();
     }
-    view->RerouteAllLinks();
     if (m_frame) m_frame->RecalcLayout(TRUE);
     view->Invalidate(TRUE);
 }
@@ -146,7 +146,8 @@ void CQz_FlowCtrl::DeleteNodeMember(uint16_t id, BOOL silent, BOOL storeAction) 
     CMainView* view = View();
     CNode* node = m_nodes.Find(id);
     if (view && node) {
-        const bool record = !node->IsLink() && storeAction;
+        // A link is recorded as any other object: its undo brings it back between its objects.
+        const bool record = storeAction != FALSE;
         if (!record) view->m_history.DiscardFrom(0);
         if (FireAskToDeleteNode(node)) view->DeleteNode(id, record ? TRUE : FALSE);
     }

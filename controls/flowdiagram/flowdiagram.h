@@ -310,6 +310,9 @@ public:
     bool IsLink() const { return IsLinkKind(m_kind); }
     bool IsPlainNode() const { return IsPlainNodeKind(m_kind); }
     POINT Centre() const { return POINT{(m_rect.left + m_rect.right) / 2, (m_rect.top + m_rect.bottom) / 2}; }
+    // The room the object takes with its texts, centred on Centre(): twice the farthest reach of
+    // its rectangle or a text's on each axis (a name above the object counts below it too).
+    SIZE Reach() const;
     // A sequence object's life line: its part 1 (its rectangle while it has no second part).
     RECT LifelineBar() const { return m_partCount > 1 ? m_parts[1].rect : m_rect; }
     // From a shape definition: the line, arrow heads, shape word, pattern, fill colours, the

@@ -19,12 +19,12 @@ void CNodeList::Clear() {
         delete node;
     }
     nodes_.clear();
+    firstById_.clear();
 }
 
 CTNode* CNodeList::Lookup(int id) const {
-    for (CTNode* node : nodes_)
-        if (node->id == id) return node;
-    return nullptr;
+    const auto found = firstById_.find(id);
+    return found == firstById_.end() ? nullptr : found->second;
 }
 
 int CNodeList::Add(const CTNode& node) {
@@ -38,13 +38,24 @@ int CNodeList::Add(const CTNode& node) {
     made->bend = node.bend;
     made->nested = node.nested;
     nodes_.push_back(made);
+    firstById_.emplace(made->id, made);  // an id already there keeps its first node
     return GetCount() - 1;
 }
 
 void CNodeList::RemoveAt(int index) {
     if (index < 0 || index >= GetCount()) return;
-    delete nodes_[index];
+    CTNode* gone = nodes_[index];
     nodes_.erase(nodes_.begin() + index);
+    const auto found = firstById_.find(gone->id);
+    if (found != firstById_.end() && found->second == gone) {
+        firstById_.erase(found);
+        for (CTNode* node : nodes_)
+            if (node->id == gone->id) {
+                firstById_.emplace(node->id, node);
+                break;
+            }
+    }
+    delete gone;
 }
 
 // ---- Building the graph ------------------------------------------------------------------------------
@@ -55,6 +66,7 @@ void CGraph::Clear() {
         list->clear();
     }
     m_nodes.Clear();
+    ReleaseAdjacency();
 }
 
 int CGraph::AddNode(const CTNode& node) { return m_nodes.Add(node); }
@@ -93,6 +105,10 @@ void CGraph::RemoveNode(int id) {
 
 int CGraph::GetPredecessors(CNodesPtrList& out, const CTNode& node) const {
     out.RemoveAll();
+    if (const Adjacency* known = Known(node)) {
+        for (CTNode* source : known->predecessors) out.Add(source);
+        return out.GetCount();
+    }
     for (const CEdge* edge : m_edges)
         if (edge->target == node.id)
             if (CTNode* source = Find(edge->source)) out.Add(source);
@@ -101,10 +117,45 @@ int CGraph::GetPredecessors(CNodesPtrList& out, const CTNode& node) const {
 
 int CGraph::GetSuccessors(CNodesPtrList& out, const CTNode& node) const {
     out.RemoveAll();
+    if (const Adjacency* known = Known(node)) {
+        for (CTNode* target : known->successors) out.Add(target);
+        return out.GetCount();
+    }
     for (const CEdge* edge : m_edges)
         if (edge->source == node.id)
             if (CTNode* target = Find(edge->target)) out.Add(target);
     return out.GetCount();
+}
+
+// Once the edges are final (bend nodes in, cycles turned), the ordering and the block moves ask
+// for each node's neighbours many times over: they are listed once, in edge-list order.
+void CGraph::FixAdjacency() {
+    m_adjacency.clear();
+    for (const CEdge* edge : m_edges) {
+        CTNode* source = Find(edge->source);
+        CTNode* target = Find(edge->target);
+        if (target) {
+            m_adjacency[edge->source].successors.push_back(target);
+            m_adjacency[edge->source].neighbours.push_back(target);
+        }
+        if (source) {
+            m_adjacency[edge->target].predecessors.push_back(source);
+            if (edge->target != edge->source) m_adjacency[edge->target].neighbours.push_back(source);
+        }
+    }
+    m_adjacencyFixed = true;
+}
+
+void CGraph::ReleaseAdjacency() {
+    m_adjacency.clear();
+    m_adjacencyFixed = false;
+}
+
+const CGraph::Adjacency* CGraph::Known(const CTNode& node) const {
+    if (!m_adjacencyFixed) return nullptr;
+    static const Adjacency none;
+    const auto found = m_adjacency.find(node.id);
+    return found == m_adjacency.end() ? &none : &found->second;
 }
 
 bool CGraph::HasPredecessor(const CTNode& node) const {
@@ -306,17 +357,22 @@ void CGraph::InsertBendNodes() {
 // ---- Crossings -------------------------------------------------------------------------------------
 
 int CGraph::CountCrossings(const CNodesPtrList& layer) const {
-    int crossings = 0;
-    CNodesPtrList first, second;
-    for (int i = 0; i < layer.GetCount(); ++i) {
-        GetSuccessors(first, *layer.GetAt(i));
-        for (int j = i + 1; j < layer.GetCount(); ++j) {
-            GetSuccessors(second, *layer.GetAt(j));
-            for (const CTNode* a : first)
-                for (const CTNode* b : second)
-                    if (b->order < a->order) ++crossings;
-        }
+    // The successors' orders of each node, looked up once for all the pairs: node i's are
+    // orders[from[i]] to orders[from[i + 1] - 1].
+    const int count = layer.GetCount();
+    std::vector<int> orders, from(static_cast<size_t>(count) + 1, 0);
+    CNodesPtrList successors;
+    for (int i = 0; i < count; ++i) {
+        GetSuccessors(successors, *layer.GetAt(i));
+        for (const CTNode* s : successors) orders.push_back(s->order);
+        from[i + 1] = static_cast<int>(orders.size());
     }
+    int crossings = 0;
+    for (int i = 0; i < count; ++i)
+        for (int j = i + 1; j < count; ++j)
+            for (int a = from[i]; a < from[i + 1]; ++a)
+                for (int b = from[j]; b < from[j + 1]; ++b)
+                    if (orders[b] < orders[a]) ++crossings;
     return crossings;
 }
 
@@ -415,13 +471,18 @@ void CGraph::ReduceCrossings(Layers& layers) {
 float CGraph::NodePull(const CTNode& node) const {
     float sum = 0.0f;
     int count = 0;
-    for (const CEdge* edge : m_edges) {
-        const int other = edge->source == node.id ? edge->target : edge->target == node.id ? edge->source : INT_MIN;
-        if (other == INT_MIN) continue;
-        if (const CTNode* n = Find(other)) {
-            sum += static_cast<float>(n->y - node.y);
-            if (node.bend && !n->bend) sum *= m_bendPullWeight;
-            ++count;
+    auto pullOf = [&](const CTNode* n) {
+        sum += static_cast<float>(n->y - node.y);
+        if (node.bend && !n->bend) sum *= m_bendPullWeight;
+        ++count;
+    };
+    if (const Adjacency* known = Known(node)) {
+        for (const CTNode* n : known->neighbours) pullOf(n);
+    } else {
+        for (const CEdge* edge : m_edges) {
+            const int other = edge->source == node.id ? edge->target : edge->target == node.id ? edge->source : INT_MIN;
+            if (other == INT_MIN) continue;
+            if (const CTNode* n = Find(other)) pullOf(n);
         }
     }
     return count > 0 ? sum / static_cast<float>(count) : 0.0f;  // a node without edges pulls nowhere
@@ -520,18 +581,50 @@ void CGraph::PlaceCoordinates(Layers& layers) {
             for (const std::vector<CTNode*>& block : blocks) MoveBlock(layer, block, BlockPull(block));
         }
     }
+    SpreadLayers(layers);
     Normalize(true);
     Normalize(false);
     Compact(true);
     Compact(false);
 }
 
+// Every node of a layer gets its own place in the layer: the nodes with successors were numbered
+// first, the others take the places after them, the last place first.
+void CGraph::NumberSinks(Layers& layers) const {
+    CNodesPtrList successors;
+    for (CNodesPtrList& layer : layers) {
+        int c = layer.GetCount();
+        for (CTNode* node : layer)
+            if (GetSuccessors(successors, *node) == 0) node->order = c--;
+    }
+}
+
+// The block moves may leave two nodes of a layer closer than a cell height (or on one place when a
+// step is smaller than the cell): walking each layer by place, a node too close to the one before
+// it is pushed on to a cell height from it.
+void CGraph::SpreadLayers(const Layers& layers) {
+    for (const CNodesPtrList& layer : layers) {
+        std::vector<CTNode*> byPlace(layer.begin(), layer.end());
+        std::stable_sort(byPlace.begin(), byPlace.end(), [](const CTNode* a, const CTNode* b) {
+            return a->y != b->y ? a->y < b->y : a->order < b->order;
+        });
+        for (size_t i = 1; i < byPlace.size(); ++i)
+            byPlace[i]->y = std::max(byPlace[i]->y, byPlace[i - 1]->y + m_cellHeight);
+    }
+}
+
 // ---- The whole layout ------------------------------------------------------------------------------
 
 void CGraph::ComputeLayout(int orientation, int startId) {
     if (m_nodes.GetCount() == 0 || m_cellWidth <= 0 || m_cellHeight <= 0 || m_step <= 0) return;
+    // Turned (orientation 2) a layer becomes a row: its nodes stand side by side and need the cell
+    // width between them, and the rows are a cell height apart. The layout runs with the two cell
+    // sizes exchanged and gives them back at the end.
+    const bool turned = orientation == 2;
+    if (turned) std::swap(m_cellWidth, m_cellHeight);
     Layers layers;
     AssignLayers(layers, startId);
+    FixAdjacency();
     CNodesPtrList successors;
     for (size_t k = 0; k < layers.size(); ++k) {
         int counter = 0;
@@ -540,13 +633,13 @@ void CGraph::ComputeLayout(int orientation, int startId) {
             if (GetSuccessors(successors, *node) > 0) node->order = ++counter;
         }
     }
+    NumberSinks(layers);
     ReduceCrossings(layers);
     PlaceCoordinates(layers);
     layers.clear();
 
-    // Unconnected nodes: one column below the first layer. Turned into a row (orientation 2) the
-    // column's cells must be as wide as the nodes are, or the nodes overlap.
-    const int along = orientation == 2 ? m_cellWidth : m_cellHeight;
+    // Unconnected nodes: one column below the first layer.
+    const int along = m_cellHeight;
     int bottom = along / 2;
     int column = m_cellWidth / 2;
     CNodesPtrList roots;
@@ -566,8 +659,11 @@ void CGraph::ComputeLayout(int orientation, int startId) {
         node->y = bottom;
         bottom += along;
     }
-    if (orientation == 2)
+    ReleaseAdjacency();
+    if (turned) {
         for (CTNode* node : m_nodes) std::swap(node->x, node->y);
+        std::swap(m_cellWidth, m_cellHeight);
+    }
     for (CEdge* edge : m_edges) {
         if (!edge->reversed) continue;
         std::swap(edge->source, edge->target);

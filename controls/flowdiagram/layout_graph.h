@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class CGraph;
@@ -93,6 +94,7 @@ public:
 
 private:
     std::vector<CTNode*> nodes_;
+    std::unordered_map<int, CTNode*> firstById_;  // the first node of each id
 };
 
 // What the modeller's arrangement does beyond the control's: layers grouped by lane, a bend node's
@@ -176,6 +178,9 @@ private:
     float MeanOrder(const CTNode& node, bool ofPredecessors) const;
     float NodePull(const CTNode& node) const;
     void PlaceCoordinates(Layers& layers);
+    void NumberSinks(Layers& layers) const;
+    // No two nodes of a layer closer than a cell height along the layer.
+    void SpreadLayers(const Layers& layers);
     std::vector<std::vector<CTNode*>> BuildBlocks(const CNodesPtrList& layer) const;
     int BlockPull(const std::vector<CTNode*>& block) const;
     void MoveBlock(const CNodesPtrList& layer, const std::vector<CTNode*>& block, int pull);
@@ -184,4 +189,15 @@ private:
     bool IsBandUsed(bool rows, int from, int to) const;
 
     float m_bendPullWeight = 1.0f;
+
+    // Each node's successors, predecessors and neighbours by id while the edges stay as they are.
+    struct Adjacency {
+        std::vector<CTNode*> successors, predecessors, neighbours;
+    };
+    void FixAdjacency();
+    void ReleaseAdjacency();
+    // The node's lists once fixed (empty ones for a node without edges); null before.
+    const Adjacency* Known(const CTNode& node) const;
+    std::unordered_map<int, Adjacency> m_adjacency;
+    bool m_adjacencyFixed = false;
 };

@@ -215,6 +215,7 @@ void CGraph::ArrangeLayered(int mode, int startId, const LayeredLayoutOptions& o
     Layers layers;
     if (lanes) AssignLaneLayers(layers, options.laneCount);
     else AssignLayers(layers, startId, true);
+    FixAdjacency();
 
     CNodesPtrList successors;
     for (CNodesPtrList& layer : layers) {
@@ -225,22 +226,17 @@ void CGraph::ArrangeLayered(int mode, int startId, const LayeredLayoutOptions& o
             if (GetSuccessors(successors, *node) > 0) node->order = ++c;
         }
     }
-    if (!layers.empty()) {
-        int c = layers.front().GetCount();
-        for (CTNode* node : layers.front()) {
-            if (GetSuccessors(successors, *node) > 0) continue;
-            node->order = c--;
-            node->y = static_cast<int>(c * m_cellHeight + 0.5 * m_cellHeight);
-        }
-    }
+    NumberSinks(layers);
     ReduceCrossingsLayered(layers);
     PlaceBlocksLayered(layers);
+    SpreadLayers(layers);
     Normalize(true);
     Normalize(false);
     Compact(true);
     if (!lanes) Compact(false);
     layers.clear();
 
+    ReleaseAdjacency();
     if (options.compactRows) CompactEmptyRows();
     for (CTNode* node : m_nodes)
         if (node->bend) node->layerMark = -111;

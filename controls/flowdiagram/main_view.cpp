@@ -129,6 +129,11 @@ void CMainView::OnDestroy() {
 // ---- Commands --------------------------------------------------------------------------------------
 
 void CMainView::SetTool(int command) {
+    // Choosing a tool ends an open edit: else the first click with the tool would only end it.
+    if (m_editor && m_editor->m_hWnd) {
+        m_editor->DestroyWindow();
+        m_editor = nullptr;
+    }
     m_currentTool = command;
     if (m_drawingMode) {
         m_drawingMode = 0;

@@ -435,3 +435,16 @@ int CNode::CountLinksWith(const CNode& other) const {
     }
     return count;
 }
+
+SIZE CNode::Reach() const {
+    const POINT c = Centre();
+    long long x = std::max<long long>(c.x - m_rect.left, m_rect.right - c.x);
+    long long y = std::max<long long>(c.y - m_rect.top, m_rect.bottom - c.y);
+    for (int i = 0; i < m_textCount && i < kNodeTextCount; ++i) {
+        const RECT& t = m_texts[i].rect;
+        if (IsRectEmpty(&t)) continue;
+        x = std::max({x, static_cast<long long>(c.x) - t.left, static_cast<long long>(t.right) - c.x});
+        y = std::max({y, static_cast<long long>(c.y) - t.top, static_cast<long long>(t.bottom) - c.y});
+    }
+    return SIZE{static_cast<LONG>(std::min<long long>(2 * x, 1 << 30)), static_cast<LONG>(std::min<long long>(2 * y, 1 << 30))};
+}

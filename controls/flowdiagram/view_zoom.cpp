@@ -4,6 +4,7 @@
 #include "controls/flowdiagram/main_view.h"
 
 #include "controls/flowdiagram/diagram_frame.h"
+#include "controls/flowdiagram/edit_box.h"
 #include "controls/flowdiagram/flow_control.h"
 #include "platform/win32/scroll.h"
 
@@ -14,6 +15,12 @@ void CMainView::SetZoom(int g, BOOL centre) {
     CQz_FlowCtrl* control = Control();
     const int old = m_gridWidth;
     if (!control || g < 1 || old < 1) return;  // a width of 0 (a damaged template) is never divided by
+    // An open editor would stay at the old size and place over the rescaled diagram: the edit ends
+    // first (its text is taken) and the text is then rescaled with its object.
+    if (m_editor && m_editor->m_hWnd) {
+        m_editor->DestroyWindow();
+        m_editor = nullptr;
+    }
     const float f = static_cast<float>(g) / static_cast<float>(old);
     control->SetModifiedFlag();
     m_gridWidth = g;

@@ -64,6 +64,9 @@ public:
     bool getIsChanged() const { return m_isChanged; }
     void setIsChanged(bool isChanged) { m_isChanged = isChanged; }
     CString getFileName() const { return m_fileName; }
+    // For a writer of a passing copy (the process export writes the model XML to a temporary file):
+    // the model's own file name is put back afterwards.
+    void setFileName(CString fileName) { m_fileName = fileName; }
 
     // A new state model for a class, use case or package, named after it; null for no owner.
     CMStateModel* CreateStateModel(CMModelElement* owner);

@@ -167,8 +167,11 @@ void CDiagramView::LayoutActivityDiagram(BYTE fromImport) {
         const CMTransiantState* element = LayoutElement(diagram, node->m_modelOid);
         t.lane = element ? laneIndex(element->GetSwimLane()) : -1;
         graph.AddNode(t);
-        widest = std::max<int>(widest, node->m_rect.right - node->m_rect.left);
-        tallest = std::max<int>(tallest, node->m_rect.bottom - node->m_rect.top);
+        // The cells hold each object with its texts, so a name beside or over its object stays
+        // clear of the neighbouring objects.
+        const SIZE reach = node->Reach();
+        widest = std::max<int>(widest, reach.cx);
+        tallest = std::max<int>(tallest, reach.cy);
     }
     const ActivitySpacing spacing = ActivityLayoutSpacing(widest, tallest, g);
     graph.m_cellWidth = spacing.h;

@@ -159,7 +159,7 @@ TEST_F(DispatchTest, ConnectTwoNode_OverlappingNodesMoveApart_AndCoincidingCentr
     EXPECT_EQ(control->m_nodes.Find(99), nullptr) << "no lookup adds an entry";
 }
 
-TEST_F(DispatchTest, DeleteNode_SilentTellsNothing_AndWithoutRecordingOrForALinkEmptiesTheHistory) {
+TEST_F(DispatchTest, DeleteNode_SilentTellsNothing_ALinkIsRecordedAsAnyObject_AndWithoutRecordingTheHistoryIsEmptied) {
     CNode* a = Place(kClassTool, 200, 200);
     CNode* b = Place(kClassTool, 500, 200);
     ASSERT_TRUE(a && b);
@@ -173,9 +173,20 @@ TEST_F(DispatchTest, DeleteNode_SilentTellsNothing_AndWithoutRecordingOrForALink
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(View()->m_history.Count(), 2) << "the creation, then the deletion";
     EXPECT_FALSE(control->m_eventsSuppressed) << "the flag is restored";
-    // A link, even with recording asked: the history is emptied first.
-    Call(flow_dispid::DeleteNode, VTS_I2 VTS_BOOL VTS_BOOL, link->m_id, FALSE, TRUE);
+    // A link with recording asked: one more step, which brings the link back between its objects.
+    const uint16_t linkId = link->m_id, from = link->m_fromId, to = link->m_toId;
+    Call(flow_dispid::DeleteNode, VTS_I2 VTS_BOOL VTS_BOOL, linkId, FALSE, TRUE);
     EXPECT_EQ(events, (std::vector<LONG>{flow_event::AskToDeleteNode, flow_event::DeleteNode}));
+    EXPECT_EQ(control->m_nodes.Find(linkId), nullptr);
+    EXPECT_EQ(View()->m_history.Count(), 3);
+    ASSERT_TRUE(Call(flow_dispid::Undo, VTS_NONE).boolVal);
+    const CNode* back = control->m_nodes.Find(linkId);
+    ASSERT_NE(back, nullptr) << "the link is back";
+    EXPECT_EQ(back->m_fromId, from);
+    EXPECT_EQ(back->m_toId, to);
+    // Without recording: the history is emptied first.
+    Call(flow_dispid::DeleteNode, VTS_I2 VTS_BOOL VTS_BOOL, linkId, FALSE, FALSE);
+    EXPECT_EQ(control->m_nodes.Find(linkId), nullptr);
     EXPECT_FALSE(Bool(flow_dispid::CanUndo));
     EXPECT_FALSE(Bool(flow_dispid::CanRedo));
     // Refused: nothing goes, but the history was emptied before asking.
@@ -273,8 +284,8 @@ TEST_F(DispatchTest, Rules_ALinkNeedsBothMasks_AndANodeAtItsEnd) {
 }
 
 // DeleteNode (24) as the host calls it: on a shape with its links, asked once, then told of each link
-// and last of the shape, one undo step whether told or not; on a link, the history emptied first.
-TEST_F(DispatchTest, DeleteNode_OfAShape_TellsEachLinkThenTheShape_AsOneStep_AndOfALinkEmptiesTheHistory) {
+// and last of the shape, one undo step whether told or not; on a link, one step of its own.
+TEST_F(DispatchTest, DeleteNode_OfAShape_TellsEachLinkThenTheShape_AsOneStep_AndOfALinkIsAStepOfItsOwn) {
     CNode* a = Place(kClassTool, 200, 200);
     CNode* b = Place(kClassTool, 500, 200);
     CNode* c = Place(kClassTool, 200, 500);
@@ -308,7 +319,7 @@ TEST_F(DispatchTest, DeleteNode_OfAShape_TellsEachLinkThenTheShape_AsOneStep_And
         EXPECT_FALSE(Bool(flow_dispid::CanUndo));
         EXPECT_EQ(control->m_nodes.GetCount(), 5) << "the shape and its links back";
     }
-    // A link, recording asked: the undo and the redo stack are emptied, nothing is recorded.
+    // A link, recording asked: a step of its own after the ones before, the redo stack gone.
     View()->m_history.RecordMove(c->m_id, 200, 500, 200, 600, View());
     View()->m_history.RecordMove(c->m_id, 200, 600, 200, 700, View());
     EXPECT_TRUE(Bool(flow_dispid::Undo));
@@ -316,9 +327,9 @@ TEST_F(DispatchTest, DeleteNode_OfAShape_TellsEachLinkThenTheShape_AsOneStep_And
     ASSERT_TRUE(Bool(flow_dispid::CanRedo));
     Call(flow_dispid::DeleteNode, VTS_I2 VTS_BOOL VTS_BOOL, outId, FALSE, TRUE);
     EXPECT_EQ(control->m_nodes.Find(outId), nullptr);
-    EXPECT_FALSE(Bool(flow_dispid::CanUndo));
+    EXPECT_TRUE(Bool(flow_dispid::CanUndo));
     EXPECT_FALSE(Bool(flow_dispid::CanRedo));
-    EXPECT_EQ(View()->m_history.Count(), 0);
+    EXPECT_EQ(View()->m_history.Count(), 2);
 }
 
 // All 65,535 ids in use (five objects of the diagram, the rest one object the test lends the map):

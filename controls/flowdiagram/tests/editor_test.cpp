@@ -124,6 +124,46 @@ TEST_F(EditorTest, EndOfAnEdit_TheHostMayChangeOrRefuseTheText_AndItIsOneUndoSte
     EXPECT_EQ(node->m_texts[0].text, "Bill of lading");
 }
 
+TEST_F(EditorTest, AZoomChange_EndsTheEdit_WhoseTextThenGoesWithItsObject) {
+    for (UINT command : {32807u, 32806u}) {  // Reduce, Enlarge
+        EditBox* editor = Open();
+        ASSERT_NE(editor, nullptr);
+        editor->SetWindowText("Bill");
+        Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+        EXPECT_EQ(View()->m_editor, nullptr) << "no editor left at the old size and place";
+        EXPECT_EQ(node->m_texts[0].text, "Bill");
+        EXPECT_NE(View()->m_gridWidth, 100) << command;
+        RECT common;
+        EXPECT_TRUE(IntersectRect(&common, &node->m_texts[0].rect, &node->m_rect)) << "the text stays on its object";
+        View()->SetZoom(100, FALSE);
+    }
+}
+
+TEST_F(EditorTest, AClickOnTheEmptyDiagram_EndsTheEdit_AndMakesNothing) {
+    EditBox* editor = Open();
+    ASSERT_NE(editor, nullptr);
+    editor->SetWindowText("Bill");
+    const int before = control->m_nodes.GetCount();
+    View()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(600, 500));
+    View()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(600, 500));
+    EXPECT_EQ(View()->m_editor, nullptr);
+    EXPECT_EQ(node->m_texts[0].text, "Bill");
+    EXPECT_EQ(control->m_nodes.GetCount(), before);
+}
+
+TEST_F(EditorTest, ChoosingATool_EndsTheEdit_SoTheFirstClickWithItMakesAnObject) {
+    EditBox* editor = Open();
+    ASSERT_NE(editor, nullptr);
+    editor->SetWindowText("Bill");
+    Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(kClassTool, BN_CLICKED), 0);
+    EXPECT_EQ(View()->m_editor, nullptr);
+    EXPECT_EQ(node->m_texts[0].text, "Bill");
+    const int before = control->m_nodes.GetCount();
+    View()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(600, 500));
+    View()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(600, 500));
+    EXPECT_EQ(control->m_nodes.GetCount(), before + 1) << "the first click with the tool makes a class";
+}
+
 TEST_F(EditorTest, Painting_TheFirstGridLinesWhenScrolled) {
     Call(flow_dispid::EnableGrid, VTS_BOOL, TRUE);
     View()->m_selectedId = 0;

@@ -39,9 +39,10 @@ TEST_F(GraphTest, OneNode_EndsInTheFirstCell_AndTurnedWithTheAxes) {
     EXPECT_EQ(At(7).x, W / 2);
     EXPECT_EQ(At(7).y, H / 2);
     graph.Arrange(2);
-    // Turned, the node stands in a row of cells a cell width wide: half of one from the left.
+    // Turned, the node stands in a row of cells a cell width wide, half of one from the left, and
+    // the row is a cell height high.
     EXPECT_EQ(At(7).x, W / 2);
-    EXPECT_EQ(At(7).y, W / 2);
+    EXPECT_EQ(At(7).y, H / 2);
 }
 
 TEST_F(GraphTest, AChain_StandsInOneRow_OneCellApart) {
@@ -125,7 +126,7 @@ TEST_F(GraphTest, UnconnectedNodesTurnedIntoARow_StandACellWidthApart) {
     EXPECT_EQ(At(1).x, 60);
     EXPECT_EQ(At(2).x, 180);
     EXPECT_EQ(At(3).x, 300);
-    for (int id : {1, 2, 3}) EXPECT_EQ(At(id).y, 60) << id;
+    for (int id : {1, 2, 3}) EXPECT_EQ(At(id).y, H / 2) << id;
 }
 
 TEST(GraphPull, AWholeStepOrASmallRemainder_IsUsedUnchanged) {

@@ -192,7 +192,7 @@ TEST_F(BirdsEyeTest, ADropAtClient10_20_WithScroll300_0_ReportsDiagramPoint310_2
 
 // ---- Link refresh ----------------------------------------------------------------------------------
 
-TEST_F(BirdsEyeTest, UpdateView_RoutesEveryLinkAgain_ALinkToAMissingObjectIsLeftAlone) {
+TEST_F(BirdsEyeTest, UpdateViewOfAKind_RoutesEveryLinkAgain_ALinkToAMissingObjectIsLeftAlone) {
     Place(kClassTool, 150, 150);
     Place(kClassTool, 450, 350);
     CNode* link = View()->CreateLink(150, 150, 450, 350, kAssociationTool, FALSE, 0, 0);
@@ -201,7 +201,13 @@ TEST_F(BirdsEyeTest, UpdateView_RoutesEveryLinkAgain_ALinkToAMissingObjectIsLeft
     const POINT last = link->m_route[count - 1];
     link->m_routeCount = 2;
     link->m_route[1] = POINT{900, 900};
-    Call(flow_dispid::UpdateView, VTS_I2, -1);
+    // Without a kind the view is only laid out and repainted: the route stays as it was.
+    for (int16_t type : {0, -1}) {
+        Call(flow_dispid::UpdateView, VTS_I2, type);
+        EXPECT_EQ(link->m_routeCount, 2) << type;
+        EXPECT_EQ(link->m_route[1].x, 900) << type;
+    }
+    Call(flow_dispid::UpdateView, VTS_I2, 1);
     EXPECT_EQ(link->m_routeCount, count);
     EXPECT_EQ(link->m_route[count - 1].x, last.x);
     EXPECT_EQ(link->m_route[count - 1].y, last.y);
@@ -214,7 +220,7 @@ TEST_F(BirdsEyeTest, UpdateView_RoutesEveryLinkAgain_ALinkToAMissingObjectIsLeft
     stray->m_routeCount = 2;
     stray->m_route[1] = POINT{777, 777};
     control->m_nodes.SetAt(20, stray);
-    Call(flow_dispid::UpdateView, VTS_I2, -1);
+    Call(flow_dispid::UpdateView, VTS_I2, 1);
     EXPECT_EQ(stray->m_route[1].x, 777);
     EXPECT_EQ(control->m_nodes.Find(19), nullptr) << "looking it up adds nothing";
 }

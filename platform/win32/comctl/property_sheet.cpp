@@ -207,23 +207,20 @@ bool buttonUsable(HWND sheet, int id) {
     return button && IsWindowEnabled(button);
 }
 
+// A pressed button acts as a click on it: its command goes through the sheet's window procedure,
+// where a procedure put in front of the sheet's (a framework's sheet, say) sees it first.
 void pressSheetButton(Sheet& sheet, WPARAM which) {
     if (sheet.ended) return;
+    int id = 0;
     switch (which) {
-    case PSBTN_OK:
-        if (buttonUsable(sheet.hwnd, IDOK)) pressOk(sheet);
-        break;
-    case PSBTN_APPLYNOW:
-        if (buttonUsable(sheet.hwnd, ID_APPLY_NOW)) pressApply(sheet);
-        break;
-    case PSBTN_CANCEL:
-        if (buttonUsable(sheet.hwnd, IDCANCEL)) pressCancel(sheet, false);
-        break;
-    case PSBTN_HELP:
-        if (buttonUsable(sheet.hwnd, IDHELP)) pressHelp(sheet);
-        break;
-    default: break;
+    case PSBTN_OK: id = IDOK; break;
+    case PSBTN_APPLYNOW: id = ID_APPLY_NOW; break;
+    case PSBTN_CANCEL: id = IDCANCEL; break;
+    case PSBTN_HELP: id = IDHELP; break;
+    default: return;
     }
+    if (!buttonUsable(sheet.hwnd, id)) return;
+    SendMessageA(sheet.hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), static_cast<LPARAM>(GetDlgItem(sheet.hwnd, id)));
 }
 
 // ---- Building ------------------------------------------------------------------------------------

@@ -292,6 +292,41 @@ TEST_F(PropertySheets, ChangedPagesEnableApplyUntilApplied) {
     });
 }
 
+// A pressed button reaches the sheet as the button's own command, so a window procedure put in
+// front of the sheet's sees it and may keep it.
+std::vector<WORD> g_sheetCommands;
+WNDPROC g_sheetProcedure = nullptr;
+bool g_keepNextOk = false;
+
+LRESULT CALLBACK SheetInFront(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) {
+        g_sheetCommands.push_back(LOWORD(wParam));
+        if (LOWORD(wParam) == IDOK && g_keepNextOk) {
+            g_keepNextOk = false;
+            return 0;
+        }
+    }
+    return CallWindowProcA(g_sheetProcedure, hwnd, message, wParam, lParam);
+}
+
+TEST_F(PropertySheets, PressedButtons_ComeAsTheirCommands_WhichAProcedureInFrontMayKeep) {
+    g_sheetCommands.clear();
+    header_.dwFlags |= PSH_HASHELP;
+    run([&](HWND sheet) {
+        g_sheetProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(sheet, GWLP_WNDPROC));
+        SetWindowLongPtrA(sheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SheetInFront));
+        PropSheet_Changed(sheet, log_.windows[0]);
+        PropSheet_PressButton(sheet, PSBTN_APPLYNOW);
+        PropSheet_PressButton(sheet, PSBTN_HELP);
+        g_keepNextOk = true;
+        PropSheet_PressButton(sheet, PSBTN_OK);
+        EXPECT_TRUE(PropSheet_GetCurrentPageHwnd(sheet)) << "the procedure in front kept OK";
+        PropSheet_PressButton(sheet, PSBTN_OK);
+    });
+    EXPECT_EQ(g_sheetCommands, (std::vector<WORD>{ID_APPLY_NOW, IDHELP, IDOK, IDOK}));
+    EXPECT_FALSE(IsWindow(sheet_));
+}
+
 TEST_F(PropertySheets, SheetMessages) {
     run([&](HWND sheet) {
         PropSheet_SetTitle(sheet, PSH_PROPTITLE, "Invoice");

@@ -180,11 +180,13 @@ TEST_F(ActivityViewTest, Layout_WithoutLanes_AChainStandsInOneRow_OneSpacingApar
     ASSERT_EQ(width, 100);
     ASSERT_EQ(height, 30);
     view->LayoutActivityDiagram(0);
-    // h = trunc(1.4 x 100) = 140, v = trunc(1.4 x 30) = 42; rows start 50 units down.
+    // The name "Activity 1" stands under the box, down to 34 below the centre: each object takes
+    // 100 x 68. h = trunc(1.4 x 100) = 140, v = trunc(1.4 x 68) = 95; rows start 50 units down.
+    ASSERT_EQ(a->m_texts[0].rect.bottom - CentreY(a), 34);
     EXPECT_EQ(CentreX(a), 140);
     EXPECT_EQ(CentreX(b), 280);
     EXPECT_EQ(CentreX(c), 420);
-    for (const CNode* n : {a, b, c}) EXPECT_EQ(CentreY(n), 21 + 50);
+    for (const CNode* n : {a, b, c}) EXPECT_EQ(CentreY(n), 47 + 50);
     EXPECT_EQ(view->SwimLanes().Count(), 0);
 }
 
@@ -207,6 +209,63 @@ TEST_F(ActivityViewTest, Layout_AnEmptyLaneBetweenTwoFullOnesIsTwoSpacingsWide) 
     // The third lane's activity stands in its own layers, right of the empty one.
     EXPECT_GT(CentreX(third), 560);
     EXPECT_LT(CentreX(third), lanes.At(2)->end);
+}
+
+TEST_F(ActivityViewTest, Layout_ANameAboveItsObject_StaysClearOfTheObjectInTheRowAbove) {
+    CNode* a = Draw(kActivityShape, 100, 100);
+    CNode* b = Draw(kActivityShape, 100, 300);
+    CNode* c = Draw(kActivityShape, 400, 200);
+    ASSERT_TRUE(a && b && c);
+    ASSERT_NE(Connect(document, a, c, kTransitionLink), nullptr);
+    ASSERT_NE(Connect(document, b, c, kTransitionLink), nullptr);
+    // Both names stand 40 units above their boxes, as a name placed over its object does.
+    for (CNode* n : {a, b}) {
+        ASSERT_GE(n->m_textCount, 1);
+        n->m_texts[0].rect = RECT{n->m_rect.left, n->m_rect.top - 40, n->m_rect.right, n->m_rect.top - 10};
+    }
+    view->LayoutActivityDiagram(0);
+    ASSERT_EQ(CentreX(a), CentreX(b)) << "one layer";
+    auto withName = [](const CNode* n) {
+        RECT r;
+        UnionRect(&r, &n->m_rect, &n->m_texts[0].rect);
+        return r;
+    };
+    const RECT ra = withName(a), rb = withName(b);
+    RECT common;
+    EXPECT_FALSE(IntersectRect(&common, &ra, &rb)) << ra.top << ".." << ra.bottom << " and " << rb.top << ".." << rb.bottom;
+}
+
+// The right lane's two activities start the diagram and send their transitions into the left lane.
+class ActivityLanesTest : public ActivityViewTest {
+protected:
+    void LayOut(BYTE fromImport) {
+        Draw(kSwimlaneShape, 200, 100);
+        Draw(kSwimlaneShape, 400, 100);
+        left = Draw(kActivityShape, 100, 100);
+        right1 = Draw(kActivityShape, 300, 100);
+        right2 = Draw(kActivityShape, 300, 300);
+        ASSERT_TRUE(left && right1 && right2);
+        ASSERT_NE(Connect(document, right1, left, kTransitionLink), nullptr);
+        ASSERT_NE(Connect(document, right2, left, kTransitionLink), nullptr);
+        view->LayoutActivityDiagram(fromImport);
+        ASSERT_EQ(view->SwimLanes().Count(), 2);
+        EXPECT_NE(CentreY(right1), CentreY(right2)) << "the two start objects stand apart";
+    }
+    CNode* left = nullptr;
+    CNode* right1 = nullptr;
+    CNode* right2 = nullptr;
+};
+
+TEST_F(ActivityLanesTest, LaidOutAsDrawn_TheLanesKeepTheirPlaces) {
+    LayOut(0);
+    EXPECT_LT(CentreX(left), CentreX(right1));
+}
+
+TEST_F(ActivityLanesTest, LaidOutAfterAnImport_TheLaneWithTheStartObjectsComesFirst_TheOneItSendsToFollows) {
+    LayOut(1);
+    EXPECT_LT(CentreX(right1), CentreX(left));
+    EXPECT_LT(CentreX(right2), CentreX(left));
+    EXPECT_LT(view->SwimLanes().At(0)->end, CentreX(left)) << "the left lane's activity stands in the second lane";
 }
 
 TEST_F(ActivityViewTest, Layout_TwoSeparatorsAtOneX_EachLaneIsTakenOnce) {

@@ -100,9 +100,11 @@ TEST_F(ModelXmlExchangeTest, Transformer_GetsKindDirectionInputOutput_AsArgument
     DrawNamedModel();
     const std::string before = DumpModelStructure(app().m_pModel);
     const std::string target = file("process \"quoted\" 'x' out.xml");
+    const std::string modelFile = static_cast<const char*>(app().m_pModel->getFileName());
     presenter_->answerFile(target);
     app().OnExportProcess(1);
     EXPECT_TRUE(Messages().empty()) << "no message on success";
+    EXPECT_EQ(static_cast<const char*>(app().m_pModel->getFileName()), modelFile) << "the model keeps its own file";
     std::vector<std::string> arguments = TakeArguments();
     ASSERT_EQ(arguments.size(), 4u);
     EXPECT_EQ(arguments[0], "1");
