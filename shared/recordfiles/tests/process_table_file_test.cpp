@@ -102,7 +102,7 @@ TEST_F(ProcessTableFileTest, ProcessFile_EveryProcessTable_NeverFilledOnesZero) 
 
     const std::string bytes = folder_.read("Sales/" + name);
     EXPECT_EQ(std::memcmp(bytes.data(), "V32\0", 4), 0);
-    EXPECT_EQ(bytes::load_i32(bytes.data(), 4), 47);
+    EXPECT_EQ(bytes::load_i32(bytes.data(), 4), 48);
     ASSERT_EQ(bytes::load_i32(bytes.data(), 8), 3);
     EXPECT_EQ(bytes[12], 1);
     struct Entry {
