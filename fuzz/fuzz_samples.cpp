@@ -144,7 +144,7 @@ std::vector<FuzzSample> FuzzSeeds() {
     for (const auto& [name, bytes] : UmlModelSeedFiles(FuzzWorkFolder("uml-seeds")))
         add(FuzzTarget::UmlModel, name.c_str(), bytes);
     for (const auto& [name, bytes] : UmlStateModelSeeds(FuzzWorkFolder("uml-seeds")))
-        add(FuzzTarget::UmlStateModels, name.c_str(), bytes);
+        if (name != "none") add(FuzzTarget::UmlStateModels, name.c_str(), bytes);
     for (const auto& [name, bytes] : UmlComponentSeeds(FuzzWorkFolder("uml-seeds")))
         add(FuzzTarget::UmlComponents, name.c_str(), bytes);
     for (const auto& [name, bytes] : TransformerInputSeeds(FuzzWorkFolder("transformer-seeds")))
@@ -315,6 +315,9 @@ std::vector<FuzzSample> FuzzReproducers() {
         if (name == "sample" && at != std::string::npos && at >= 8 && IntAt(bytes, at - 8) != 0 &&
             IntAt(bytes, at - 8) == IntAt(bytes, at - 4))
             add(FuzzTarget::UmlStateModels, "trigger-event-of-oid-0", WithInt(bytes, at - 4, 0), 1);
+        // Without the state models its packages and classes name, the model opened and its tree
+        // took a missing state model: the file is refused.
+        if (name == "none") add(FuzzTarget::UmlStateModels, "state-models-named-but-left-out", bytes, 1);
     }
     // A NULL word keeps the first 35 characters typed: cut inside a quoted text, its rendering no
     // longer reads back, which the condition harness took for a fault (found by the fuzzer).
