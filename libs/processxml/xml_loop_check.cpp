@@ -12,6 +12,7 @@
 #include "platform/win32/window.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -131,9 +132,12 @@ public:
     bool Visited(const ConnectorEnd& end) { return visited_[Number(end)] != 0; }
 
     bool Start(const ConnectorEnd& start) {
-        for (size_t k = 0; k + 1 < pathEnds_.size(); ++k) sourceAt_[pathEnds_[k]].clear();
+        for (size_t k = 0; k + 1 < pathEnds_.size(); ++k) sourceAt_[pathEnds_[k]] = kOffPath;
         path.clear();
         pathEnds_.clear();
+        // A path holds each connector once at most.
+        path.reserve(connectors_.size() + 1);
+        pathEnds_.reserve(connectors_.size() + 1);
         frames_.clear();
         ++search_;
         path.push_back({SentinelEnd(), start});
@@ -152,12 +156,12 @@ public:
             const size_t nextTarget = targetOf_[c];
             ConnectorPathEntry next{path[frame.entry].target, connectors_[c].target};
             if (!passThrough_[c]) {
-                if (nextTarget == target || !sourceAt_[nextTarget].empty()) {
-                    loopStart = nextTarget == target ? path.size() : sourceAt_[nextTarget].back();
+                if (nextTarget == target || sourceAt_[nextTarget] != kOffPath) {
+                    loopStart = nextTarget == target ? path.size() : sourceAt_[nextTarget];
                     Push(next, nextTarget);
                     return true;
                 }
-            } else if (!sourceAt_[nextTarget].empty()) {
+            } else if (sourceAt_[nextTarget] != kOffPath) {
                 continue;  // a chain through pass-through ends only: no loop, and no end
             }
             // An end searched to its end already on this search leads to no loop.
@@ -169,6 +173,8 @@ public:
     }
 
 private:
+    static constexpr size_t kOffPath = SIZE_MAX;
+
     struct Frame {
         size_t entry;
         size_t next;
@@ -179,7 +185,7 @@ private:
         const auto [at, added] = numbers_.emplace(end, numbers_.size());
         if (added) {
             leaving_.emplace_back();
-            sourceAt_.emplace_back();
+            sourceAt_.push_back(kOffPath);
             finished_.push_back(0);
             visited_.push_back(0);
         }
@@ -187,7 +193,7 @@ private:
     }
 
     void Push(const ConnectorPathEntry& entry, size_t target) {
-        sourceAt_[pathEnds_.back()].push_back(path.size());
+        sourceAt_[pathEnds_.back()] = path.size();
         path.push_back(entry);
         pathEnds_.push_back(target);
     }
@@ -195,7 +201,7 @@ private:
     void Pop() {
         path.pop_back();
         pathEnds_.pop_back();
-        sourceAt_[pathEnds_.back()].pop_back();
+        sourceAt_[pathEnds_.back()] = kOffPath;
     }
 
     // Starts searching from the last end of the path; false when the user asked to skip.
@@ -227,7 +233,9 @@ private:
     std::vector<size_t> targetOf_;                // by connector
     std::vector<uint8_t> passThrough_;            // by connector: its target is one
     std::vector<std::vector<size_t>> leaving_;    // by end: its connectors in document order
-    std::vector<std::vector<size_t>> sourceAt_;   // by end: the path entries it is the source of
+    // By end: the path entry it is the source of. An end is the source of one entry at most: an end
+    // met again on the path is a loop, or a pass-through end that is not followed again.
+    std::vector<size_t> sourceAt_;
     std::vector<uint64_t> finished_;              // by end: the search that finished it
     std::vector<uint8_t> visited_;
     std::vector<size_t> pathEnds_;                // by path entry: its target's number
