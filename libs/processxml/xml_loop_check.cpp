@@ -125,22 +125,24 @@ public:
         }
     }
 
-    std::vector<ConnectorPathEntry> path;
+    // The path of the last search: entry 0 leads to its start, each further one follows a connector;
+    // when a loop was found, it runs from loopStart to the end.
     size_t loopStart = 1;
     bool skipped = false;
+
+    size_t PathSize() const { return pathEnds_.size(); }
+    // An entry's source is the end the entry before led to, as written there.
+    ConnectorPathEntry PathEntry(size_t k) const { return {k == 0 ? SentinelEnd() : PathTarget(k - 1), PathTarget(k)}; }
 
     bool Visited(const ConnectorEnd& end) { return visited_[Number(end)] != 0; }
 
     bool Start(const ConnectorEnd& start) {
         for (size_t k = 0; k + 1 < pathEnds_.size(); ++k) sourceAt_[pathEnds_[k]] = kOffPath;
-        path.clear();
         pathEnds_.clear();
-        // A path holds each connector once at most.
-        path.reserve(connectors_.size() + 1);
-        pathEnds_.reserve(connectors_.size() + 1);
+        pathConnectors_.clear();
         frames_.clear();
         ++search_;
-        path.push_back({SentinelEnd(), start});
+        start_ = start;
         pathEnds_.push_back(Number(start));
         if (!Enter()) return false;
         while (!frames_.empty()) {
@@ -154,11 +156,10 @@ public:
             }
             const size_t c = leaving_[target][frame.next++];
             const size_t nextTarget = targetOf_[c];
-            ConnectorPathEntry next{path[frame.entry].target, connectors_[c].target};
             if (!passThrough_[c]) {
                 if (nextTarget == target || sourceAt_[nextTarget] != kOffPath) {
-                    loopStart = nextTarget == target ? path.size() : sourceAt_[nextTarget];
-                    Push(next, nextTarget);
+                    loopStart = nextTarget == target ? pathEnds_.size() : sourceAt_[nextTarget];
+                    Push(c, nextTarget);
                     return true;
                 }
             } else if (sourceAt_[nextTarget] != kOffPath) {
@@ -166,7 +167,7 @@ public:
             }
             // An end searched to its end already on this search leads to no loop.
             if (finished_[nextTarget] == search_) continue;
-            Push(next, nextTarget);
+            Push(c, nextTarget);
             if (!Enter()) return false;
         }
         return false;
@@ -192,14 +193,16 @@ private:
         return at->second;
     }
 
-    void Push(const ConnectorPathEntry& entry, size_t target) {
-        sourceAt_[pathEnds_.back()] = path.size();
-        path.push_back(entry);
+    const ConnectorEnd& PathTarget(size_t k) const { return k == 0 ? start_ : connectors_[pathConnectors_[k - 1]].target; }
+
+    void Push(size_t connector, size_t target) {
+        sourceAt_[pathEnds_.back()] = pathEnds_.size();
         pathEnds_.push_back(target);
+        pathConnectors_.push_back(connector);
     }
 
     void Pop() {
-        path.pop_back();
+        pathConnectors_.pop_back();
         pathEnds_.pop_back();
         sourceAt_[pathEnds_.back()] = kOffPath;
     }
@@ -216,7 +219,7 @@ private:
             visited_[target] = 1;
             SetProgressPosition(static_cast<int32_t>(++visitedCount_));
         }
-        frames_.push_back({path.size() - 1, 0});
+        frames_.push_back({pathEnds_.size() - 1, 0});
         return true;
     }
 
@@ -238,7 +241,9 @@ private:
     std::vector<size_t> sourceAt_;
     std::vector<uint64_t> finished_;              // by end: the search that finished it
     std::vector<uint8_t> visited_;
+    ConnectorEnd start_;
     std::vector<size_t> pathEnds_;                // by path entry: its target's number
+    std::vector<size_t> pathConnectors_;          // by path entry from 1: its connector
     std::vector<Frame> frames_;
     uint64_t search_ = 0;
     int32_t visitedCount_ = 0;
@@ -267,15 +272,13 @@ int WriteConnectorLoopLog(const std::string& base, const std::string& processNam
     log.Printf(format, "Index", "Source", "RN", "Targe", "RN");
     log.Printf(format, "=====", "======", "==", "=====", "==");
     int position = 0;
-    for (size_t i = search.loopStart; i < search.path.size(); ++i) {
-        const ConnectorPathEntry& e = search.path[i];
+    for (size_t i = search.loopStart; i < search.PathSize(); ++i) {
+        const ConnectorPathEntry e = search.PathEntry(i);
         log.Printf("%-10d\t%-36s\t%-3s\t------>\t\t%-36s\t%-3s\n", ++position, e.source.Name().c_str(), e.source.Number().c_str(),
                    e.target.Name().c_str(), e.target.Number().c_str());
     }
     log.Write("\n" + std::string(125, '_') + "\n\n\n");
-    const int written = static_cast<int>(search.path.size());
-    search.path.clear();
-    return written;
+    return static_cast<int>(search.PathSize());
 }
 
 void CenterOverOwner(HWND dialog, HWND owner) {
