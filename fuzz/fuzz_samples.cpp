@@ -144,7 +144,7 @@ std::vector<FuzzSample> FuzzSeeds() {
     for (const auto& [name, bytes] : UmlModelSeedFiles(FuzzWorkFolder("uml-seeds")))
         add(FuzzTarget::UmlModel, name.c_str(), bytes);
     for (const auto& [name, bytes] : UmlStateModelSeeds(FuzzWorkFolder("uml-seeds")))
-        add(FuzzTarget::UmlStateModels, name.c_str(), bytes);
+        if (name != "none") add(FuzzTarget::UmlStateModels, name.c_str(), bytes);
     for (const auto& [name, bytes] : UmlComponentSeeds(FuzzWorkFolder("uml-seeds")))
         add(FuzzTarget::UmlComponents, name.c_str(), bytes);
     for (const auto& [name, bytes] : TransformerInputSeeds(FuzzWorkFolder("transformer-seeds")))
@@ -238,7 +238,7 @@ std::vector<FuzzSample> FuzzReproducers() {
     add(FuzzTarget::Organisation, "table-2-named-twice", WithInt(org, table3, 2), 14);
     add(FuzzTarget::Organisation, "table-2-records-of-another-size", WithInt(org, table2 + 4, IntAt(org, table2 + 4) + 4), 14);
     add(FuzzTarget::Organisation, "table-3-sharing-table-2s-room", WithInt(org, table3 + 16, IntAt(org, table2 + 16)), 14);
-    add(FuzzTarget::Organisation, "newer-data-version", WithInt(org, 4, 48), 1);
+    add(FuzzTarget::Organisation, "newer-data-version", WithInt(org, 4, 49), 1);
     add(FuzzTarget::Organisation, "header-entry-count-7536709", WithInt(org, 8, 7536709), 14);
     // Another organisation read table by table: a directory that does not hold is refused whole.
     add(FuzzTarget::OtherOrganisation, "table-45-capacity-0x7fffffff", WithInt(org, EntryOf(org, 45) + 12, 0x7FFFFFFF), 1);
@@ -277,7 +277,7 @@ std::vector<FuzzSample> FuzzReproducers() {
     add(FuzzTarget::Process, "table-16-capacity-67108864", WithInt(process, EntryOf(process, 16) + 12, 67108864), 13);
     add(FuzzTarget::Process, "table-15-capacity-0x7fffffff", WithInt(process, elements + 12, 0x7FFFFFFF), 13);
     add(FuzzTarget::Process, "table-15-sharing-table-14s-room", WithInt(process, elements + 16, IntAt(process, diagram + 16)), 13);
-    add(FuzzTarget::Process, "newer-data-version", WithInt(process, 4, 48), 13);
+    add(FuzzTarget::Process, "newer-data-version", WithInt(process, 4, 49), 13);
 
     // The view file (no header, entries from 0): refused with "Invalid Views File" (1).
     const std::string view = FuzzFileBytes(ProgramFolder() + "viewfils.dat");
@@ -315,6 +315,9 @@ std::vector<FuzzSample> FuzzReproducers() {
         if (name == "sample" && at != std::string::npos && at >= 8 && IntAt(bytes, at - 8) != 0 &&
             IntAt(bytes, at - 8) == IntAt(bytes, at - 4))
             add(FuzzTarget::UmlStateModels, "trigger-event-of-oid-0", WithInt(bytes, at - 4, 0), 1);
+        // Without the state models its packages and classes name, the model opened and its tree
+        // took a missing state model: the file is refused.
+        if (name == "none") add(FuzzTarget::UmlStateModels, "state-models-named-but-left-out", bytes, 1);
     }
     // A NULL word keeps the first 35 characters typed: cut inside a quoted text, its rendering no
     // longer reads back, which the condition harness took for a fault (found by the fuzzer).

@@ -28,9 +28,9 @@ void CheckContainer(const std::string& path, const std::vector<const TableFileDe
     const std::string file = FuzzFileBytes(path);
     const size_t n = tables.size();
     RequireTableFileProperty(file.size() >= 36 + 20 * n, "a written container holds its header and directory");
-    RequireTableFileProperty(std::memcmp(file.data(), "V32\0", 4) == 0 && bytes::load_i32(file.data(), 4) == 47 &&
+    RequireTableFileProperty(std::memcmp(file.data(), "V32\0", 4) == 0 && bytes::load_i32(file.data(), 4) == 48 &&
                                  bytes::load_i32(file.data(), 8) == static_cast<int32_t>(n) && file[12] == 1,
-                             "a written container has the V32 header of data version 47");
+                             "a written container has the V32 header of data version 48");
     int64_t offset = 36 + 20 * static_cast<int64_t>(n);
     for (size_t i = 0; i < n; ++i) {
         const char* e = file.data() + 36 + 20 * i;

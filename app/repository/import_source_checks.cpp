@@ -6,6 +6,7 @@
 #include "app/documents/organisation_files.h"
 #include "shared/xmlencoding/code_page_locales.h"
 #include "app/repository/organisation_dialogs.h"
+#include "app/store/repository.h"
 #include "shared/recordfiles/container_io.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr int32_t kSameFolderMessage = 79;
 constexpr int32_t kOtherVersionMessage = 304;
 constexpr int32_t kDamagedSourceMessage = 482;
-constexpr int32_t kProgramDataVersion = 47;
+constexpr int32_t kProgramDataVersion = kRepoDataVersion;
 constexpr int32_t kLatinCodePage = 1252;
 constexpr int64_t kSettingsBytesRead = 415;
 constexpr size_t kSourceCodePageOffset = 184;

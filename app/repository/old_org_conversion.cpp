@@ -38,9 +38,11 @@ namespace pr = records::process_record;
 namespace cur = records::currency_record;
 
 constexpr int32_t kOrgPathBuffer = 260;
-constexpr int32_t kConvertedVersion = 47;
+constexpr int32_t kConvertedVersion = kRepoDataVersion;
 constexpr int32_t kCurrencyMappingVersion = 45;   // this version and older map their currencies
 constexpr int32_t kElementTableUpgradeVersion = 2;
+// Before this version the metric (100) and equation-node (103) tables had 4-byte records.
+constexpr int32_t kMeasureLayoutVersion = 48;
 constexpr int32_t kOldCurrencyTable = 5;
 constexpr int32_t kConvertedElementTable = 14;
 constexpr int32_t kConvertedProcessTable = 45;
@@ -411,6 +413,23 @@ void ApplyConversionSteps(TableConverter& c) {
     }
 }
 
+namespace {
+
+// A metric or equation-node table of 4-byte records, as files before version 48 hold them, takes
+// today's record size; each record keeps its 4 bytes first.
+void WidenMeasureTable(TableConverter& c, int32_t table) {
+    const OrgConversionState& s = ConversionInstance();
+    if ((table != 100 && table != 103) || s.dataVersion >= kMeasureLayoutVersion || c.recordSize != 4) return;
+    const int32_t size = RepoServer().tables[static_cast<size_t>(table)].recordSize;
+    if (size <= 4) return;
+    std::vector<ConversionStep> fileSteps = std::move(c.steps);
+    c.steps = {ConversionStep{kMeasureLayoutVersion, 11, static_cast<int8_t>(table), 4, size - 4, 0, 0}};
+    ApplyConversionSteps(c);
+    c.steps = std::move(fileSteps);
+}
+
+}  // namespace
+
 void UpgradeElementTable(TableConverter& c) {
     constexpr int32_t kElementBytes = 53;
     constexpr int32_t kInserted = 15;
@@ -470,6 +489,7 @@ int32_t ConvertContainerTables(const std::string& oldPath, std::vector<uint8_t>&
         if (!reader.read(e.offset, c.records.data(), bytes)) return 13;
         c.hasRecords = true;
         ApplyConversionSteps(c);
+        WidenMeasureTable(c, e.table);
         if (e.table == kConvertedElementTable && s.dataVersion <= kElementTableUpgradeVersion) UpgradeElementTable(c);
     }
     std::vector<ContainerDirEntry> written;

@@ -7,6 +7,7 @@
 #include "app/store/padded_texts.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/types.h"
+#include "shared/records/system_records.h"
 
 #include <cstdint>
 #include <string>
@@ -75,7 +76,7 @@ constexpr int32_t Undefined = 999;      // code inside a family's range that the
 // Number of index places of one table.
 constexpr int kRepoIndexPlaces = 16;
 // The program's data version, checked in the system data file and written into containers.
-constexpr int32_t kRepoDataVersion = 47;
+constexpr int32_t kRepoDataVersion = records::data_version;
 
 // The server's entry: a plain function that answers one request.
 using RepoServerEntryFn = void (*)(const RepoRequest& request, RepoReply& reply);

@@ -39,11 +39,11 @@ LaneCell& LayoutGraph::Cell(int32_t lane, int32_t level) {
 void AssignLevels(LayoutGraph& g, int32_t container) {
     const int32_t boundary = g.Boundary();
     auto inContainer = [&](int32_t node) { return node != boundary && g.nodes[static_cast<size_t>(node)].container == container; };
-    auto unleveledIn = [&](int32_t node) {
-        for (int32_t l = g.nodes[static_cast<size_t>(node)].firstIn; l != kNone; l = g.links[static_cast<size_t>(l)].nextIn)
-            if (g.links[static_cast<size_t>(l)].container == container && g.links[static_cast<size_t>(l)].level == kNone) return true;
-        return false;
-    };
+    // By node: its links of the container still without a level.
+    std::vector<int32_t> unleveled(g.nodes.size(), 0);
+    for (const LayoutLink& link : g.links)
+        if (link.container == container && link.level == kNone) ++unleveled[static_cast<size_t>(link.target)];
+    auto unleveledIn = [&](int32_t node) { return unleveled[static_cast<size_t>(node)] != 0; };
     std::vector<int32_t> candidate(g.nodes.size(), kNone);
     std::vector<int32_t> queue{boundary};
     g.nodes[static_cast<size_t>(boundary)].level = 0;
@@ -55,6 +55,7 @@ void AssignLevels(LayoutGraph& g, int32_t container) {
             LayoutLink& link = g.links[static_cast<size_t>(l)];
             if (link.container != container) continue;
             ++taken;
+            if (link.level == kNone) --unleveled[static_cast<size_t>(link.target)];
             link.level = level + 1;
             const int32_t t = link.target;
             if (!inContainer(t) || g.nodes[static_cast<size_t>(t)].level != kNone) continue;
@@ -219,11 +220,13 @@ public:
     }
 
 private:
-    int32_t NodeOf(int32_t elementId) const {
+    // The first element with the id; the boundary for none.
+    int32_t NodeOf(int32_t elementId) {
         if (elementId <= 0) return g_.Boundary();
-        for (size_t i = 0; i < elements_.size(); ++i)
-            if (Field(elements_[i], kElementIdAt) == elementId) return static_cast<int32_t>(i);
-        return g_.Boundary();
+        if (nodeOfId_.empty())
+            for (size_t i = elements_.size(); i-- > 0;) nodeOfId_[Field(elements_[i], kElementIdAt)] = static_cast<int32_t>(i);
+        const auto at = nodeOfId_.find(elementId);
+        return at == nodeOfId_.end() ? g_.Boundary() : at->second;
     }
 
     void TakeElement(int32_t n) {
@@ -276,6 +279,7 @@ private:
 
     LayoutGraph& g_;
     const std::vector<std::vector<uint8_t>>& elements_;
+    std::unordered_map<int32_t, int32_t> nodeOfId_;
     const TableFileDesc* choices_;
 };
 

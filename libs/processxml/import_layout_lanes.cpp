@@ -18,10 +18,9 @@ public:
         std::vector<int32_t> pending;
         for (int32_t l = Node(boundary).firstIn; l != kNone; l = Link(l).nextIn)
             if (Link(l).container == a_) pending.push_back(l);
+        size_t sortedEnd = 0;
         for (size_t j = 0; j < pending.size(); ++j) {
-            for (size_t i = j; i < pending.size(); ++i)
-                for (size_t p = i + 1; p < pending.size(); ++p)
-                    if (Link(pending[p]).level > Link(pending[i]).level) std::swap(pending[i], pending[p]);
+            SortPending(pending, j, sortedEnd);
             int32_t e = pending[j];
             int32_t f = Link(e).source;
             const int32_t g = Node(f).lane;
@@ -136,6 +135,54 @@ private:
     LayoutNode& Node(int32_t i) { return g_.nodes[static_cast<size_t>(i)]; }
     LayoutLink& Link(int32_t i) { return g_.links[static_cast<size_t>(i)]; }
 
+    // Sorts pending[j..] by level, highest first, by selection: for each position i from j on, every
+    // later position p in turn is exchanged with i when its level is strictly higher. Which of equal
+    // levels comes first depends on those exchanges, so they are made as written, but only where one
+    // can happen: pending[j, sortedEnd) is still in order from the last sort (taking its first entry
+    // leaves it so), and an entry of that part exchanges only with entries added after it.
+    void SortPending(std::vector<int32_t>& pending, size_t j, size_t& sortedEnd) {
+        const size_t end = pending.size();
+        const size_t added = std::max(j, sortedEnd);
+        sortedEnd = end;
+        if (added == end) return;
+        auto level = [&](size_t at) { return Link(pending[at]).level; };
+        auto higher = [&](int32_t x, int32_t y) { return Link(x).level > Link(y).level; };
+        if (LevelsDistinct(pending, j, end)) {
+            // Distinct levels have one order only: what the exchanges would give.
+            std::sort(pending.begin() + static_cast<std::ptrdiff_t>(added), pending.end(), higher);
+            std::inplace_merge(pending.begin() + static_cast<std::ptrdiff_t>(j), pending.begin() + static_cast<std::ptrdiff_t>(added),
+                               pending.end(), higher);
+            return;
+        }
+        auto highestAdded = [&] {
+            int32_t highest = level(added);
+            for (size_t p = added + 1; p < end; ++p) highest = std::max(highest, level(p));
+            return highest;
+        };
+        int32_t highest = highestAdded();
+        for (size_t i = j; i < added; ++i) {
+            if (level(i) >= highest) continue;  // no later entry is higher: nothing is exchanged
+            for (size_t p = added; p < end; ++p)
+                if (level(p) > level(i)) std::swap(pending[i], pending[p]);
+            highest = highestAdded();
+        }
+        // The added part in order already makes no exchange.
+        bool ordered = true;
+        for (size_t p = added + 1; p < end && ordered; ++p) ordered = level(p) <= level(p - 1);
+        if (ordered) return;
+        for (size_t i = added; i < end; ++i)
+            for (size_t p = i + 1; p < end; ++p)
+                if (level(p) > level(i)) std::swap(pending[i], pending[p]);
+    }
+
+    bool LevelsDistinct(const std::vector<int32_t>& pending, size_t from, size_t end) {
+        std::vector<int32_t> levels;
+        levels.reserve(end - from);
+        for (size_t i = from; i < end; ++i) levels.push_back(Link(pending[i]).level);
+        std::sort(levels.begin(), levels.end());
+        return std::adjacent_find(levels.begin(), levels.end()) == levels.end();
+    }
+
     void CrossLane(int32_t link, int32_t lane, int32_t other, int32_t kind) {
         Link(link).lane = lane;
         Link(link).otherLane = other;
@@ -196,7 +243,7 @@ private:
         for (LayoutLane& lane : lanes) lane.position = static_cast<float>(lane.column + 1);
     }
 
-    void Occupy(int32_t track, int32_t step) { g_.occupied.insert({track, step}); }
+    void Occupy(int32_t track, int32_t step) { g_.occupied.Occupy(track, step); }
 
     void PlaceLane(int32_t lane) {
         for (int32_t n = 0; n < g_.Boundary(); ++n) {
@@ -271,11 +318,22 @@ std::pair<int32_t, int32_t> BalanceSides(int32_t left, int32_t right, int32_t ne
     return {neutral - toRight, toRight};
 }
 
-int32_t FindFreeTrack(const LayoutGraph& graph, int32_t start, int32_t step) {
-    int32_t track = std::max(start, 0);
-    while (graph.occupied.count({track, step}) != 0) ++track;
+int32_t TrackOccupancy::FirstFree(int32_t start, int32_t step) {
+    const auto at = next_.find(step);
+    if (at == next_.end()) return start;
+    std::unordered_map<int32_t, int32_t>& next = at->second;
+    int32_t track = start;
+    for (auto it = next.find(track); it != next.end(); it = next.find(track)) track = it->second;
+    // Every track passed on the way is taken up to the one found.
+    for (int32_t passed = start; passed != track;) {
+        const auto it = next.find(passed);
+        passed = it->second;
+        it->second = track;
+    }
     return track;
 }
+
+int32_t FindFreeTrack(LayoutGraph& graph, int32_t start, int32_t step) { return graph.occupied.FirstFree(std::max(start, 0), step); }
 
 void LayOutLanes(LayoutGraph& graph, int32_t container) {
     AssignLevels(graph, container);

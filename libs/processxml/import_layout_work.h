@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -71,11 +71,24 @@ struct LayoutLane {
     float position = 0, newPosition = 0;
 };
 
+// The cells taken, by step. Each taken track holds a track past it up to which every track is taken,
+// so that a search along a step passes a taken run at once.
+class TrackOccupancy {
+public:
+    void Occupy(int32_t track, int32_t step) { next_[step].try_emplace(track, track + 1); }
+    // The lowest free track from `start` at the step.
+    int32_t FirstFree(int32_t start, int32_t step);
+    void clear() { next_.clear(); }
+
+private:
+    std::unordered_map<int32_t, std::unordered_map<int32_t, int32_t>> next_;
+};
+
 struct LayoutGraph {
     std::vector<LayoutNode> nodes;  // the last one is the boundary node
     std::vector<LayoutLink> links;
     std::vector<LayoutLane> lanes;  // indexed by lane number (see OrderLanes)
-    std::set<std::pair<int32_t, int32_t>> occupied;  // (track, step)
+    TrackOccupancy occupied;
 
     int32_t Boundary() const { return static_cast<int32_t>(nodes.size()) - 1; }
     bool IsElement(int32_t node) const { return node >= 0 && node < Boundary(); }
@@ -99,7 +112,7 @@ void LayOutLanes(LayoutGraph& graph, int32_t container);
 // (left, right, neutral) -> (neutral left, neutral right).
 std::pair<int32_t, int32_t> BalanceSides(int32_t left, int32_t right, int32_t neutral);
 // The lowest track from `start` (and at least 0) whose cell at the step is free.
-int32_t FindFreeTrack(const LayoutGraph& graph, int32_t start, int32_t step);
+int32_t FindFreeTrack(LayoutGraph& graph, int32_t start, int32_t step);
 
 }  // namespace import_layout
 

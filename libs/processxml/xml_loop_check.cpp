@@ -12,10 +12,11 @@
 #include "platform/win32/window.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -98,75 +99,128 @@ struct ProcessConnector {
     bool hasTarget;
 };
 
+// Ends are compared as ConnectorEnd::operator== does: ASCII letters without regard to case.
+uint8_t FoldedByte(uint8_t b) { return b < 128 ? static_cast<uint8_t>(std::tolower(b)) : b; }
+
+struct EndHash {
+    size_t operator()(const ConnectorEnd& end) const {
+        uint64_t h = 1469598103934665603ull;
+        for (uint8_t b : end.bytes) h = (h ^ FoldedByte(b)) * 1099511628211ull;
+        return static_cast<size_t>(h);
+    }
+};
+
+// A depth-first search over the connectors, kept on its own stack (a chain of connectors may be as
+// long as the document), each end numbered once and the connectors leaving it listed once.
 class LoopSearch {
 public:
-    explicit LoopSearch(const std::vector<ProcessConnector>& connectors) : connectors_(connectors) {}
+    explicit LoopSearch(const std::vector<ProcessConnector>& connectors) : connectors_(connectors), targetOf_(connectors.size(), 0), passThrough_(connectors.size(), 0) {
+        for (size_t i = 0; i < connectors.size(); ++i) {
+            const ProcessConnector& c = connectors[i];
+            if (!c.hasSource || !c.hasTarget) continue;
+            const size_t source = Number(c.source);
+            targetOf_[i] = Number(c.target);
+            passThrough_[i] = IsPassThrough(c.target) ? 1 : 0;
+            leaving_[source].push_back(i);
+        }
+    }
 
-    std::vector<ConnectorEnd> visited;
-    std::vector<ConnectorPathEntry> path;
+    // The path of the last search: entry 0 leads to its start, each further one follows a connector;
+    // when a loop was found, it runs from loopStart to the end.
     size_t loopStart = 1;
     bool skipped = false;
 
+    size_t PathSize() const { return pathEnds_.size(); }
+    // An entry's source is the end the entry before led to, as written there.
+    ConnectorPathEntry PathEntry(size_t k) const { return {k == 0 ? SentinelEnd() : PathTarget(k - 1), PathTarget(k)}; }
+
+    bool Visited(const ConnectorEnd& end) { return visited_[Number(end)] != 0; }
+
     bool Start(const ConnectorEnd& start) {
-        path.clear();
-        finished_.clear();
-        path.push_back({SentinelEnd(), start});
-        return Follow(0);
+        for (size_t k = 0; k + 1 < pathEnds_.size(); ++k) sourceAt_[pathEnds_[k]] = kOffPath;
+        pathEnds_.clear();
+        pathConnectors_.clear();
+        frames_.clear();
+        ++search_;
+        start_ = start;
+        pathEnds_.push_back(Number(start));
+        if (!Enter()) return false;
+        while (!frames_.empty()) {
+            Frame& frame = frames_.back();
+            const size_t target = pathEnds_[frame.entry];
+            if (frame.next == leaving_[target].size()) {
+                finished_[target] = search_;
+                frames_.pop_back();
+                if (!frames_.empty()) Pop();
+                continue;
+            }
+            const size_t c = leaving_[target][frame.next++];
+            const size_t nextTarget = targetOf_[c];
+            if (!passThrough_[c]) {
+                if (nextTarget == target || sourceAt_[nextTarget] != kOffPath) {
+                    loopStart = nextTarget == target ? pathEnds_.size() : sourceAt_[nextTarget];
+                    Push(c, nextTarget);
+                    return true;
+                }
+            } else if (sourceAt_[nextTarget] != kOffPath) {
+                continue;  // a chain through pass-through ends only: no loop, and no end
+            }
+            // An end searched to its end already on this search leads to no loop.
+            if (finished_[nextTarget] == search_) continue;
+            Push(c, nextTarget);
+            if (!Enter()) return false;
+        }
+        return false;
     }
 
 private:
-    bool Follow(size_t entry) {
+    static constexpr size_t kOffPath = SIZE_MAX;
+
+    struct Frame {
+        size_t entry;
+        size_t next;
+    };
+
+    // The number of the end, given on first sight.
+    size_t Number(const ConnectorEnd& end) {
+        const auto [at, added] = numbers_.emplace(end, numbers_.size());
+        if (added) {
+            leaving_.emplace_back();
+            sourceAt_.push_back(kOffPath);
+            finished_.push_back(0);
+            visited_.push_back(0);
+        }
+        return at->second;
+    }
+
+    const ConnectorEnd& PathTarget(size_t k) const { return k == 0 ? start_ : connectors_[pathConnectors_[k - 1]].target; }
+
+    void Push(size_t connector, size_t target) {
+        sourceAt_[pathEnds_.back()] = pathEnds_.size();
+        pathEnds_.push_back(target);
+        pathConnectors_.push_back(connector);
+    }
+
+    void Pop() {
+        pathConnectors_.pop_back();
+        pathEnds_.pop_back();
+        sourceAt_[pathEnds_.back()] = kOffPath;
+    }
+
+    // Starts searching from the last end of the path; false when the user asked to skip.
+    bool Enter() {
         if (SkipRequested()) {
             skipped = true;
             return false;
         }
         PumpMessages();
-        const ConnectorEnd target = path[entry].target;
-        if (!Contains(visited, target)) {
-            visited.push_back(target);
-            SetProgressPosition(static_cast<int32_t>(visited.size()));
+        const size_t target = pathEnds_.back();
+        if (!visited_[target]) {
+            visited_[target] = 1;
+            SetProgressPosition(static_cast<int32_t>(++visitedCount_));
         }
-        for (const ProcessConnector& c : connectors_) {
-            if (!c.hasSource || !c.hasTarget || !(c.source == target)) continue;
-            ConnectorPathEntry next{target, c.target};
-            const bool passThrough = IsPassThrough(next.target);
-            if (!passThrough) {
-                if (next.target == next.source) {
-                    loopStart = path.size();
-                    path.push_back(next);
-                    return true;
-                }
-                for (size_t k = path.size(); k-- > 1;) {
-                    if (next.target == path[k].source) {
-                        loopStart = k;
-                        path.push_back(next);
-                        return true;
-                    }
-                }
-            } else if (OnPath(next.target)) {
-                continue;  // a chain through pass-through ends only: no loop, and no end
-            }
-            // An end searched to its end already on this search leads to no loop.
-            if (Contains(finished_, next.target)) continue;
-            path.push_back(next);
-            if (Follow(path.size() - 1)) return true;
-            if (skipped) return false;
-            path.pop_back();
-        }
-        finished_.push_back(target);
-        return false;
-    }
-
-    bool OnPath(const ConnectorEnd& end) const {
-        for (size_t k = 1; k < path.size(); ++k)
-            if (path[k].source == end) return true;
-        return false;
-    }
-
-    static bool Contains(const std::vector<ConnectorEnd>& ends, const ConnectorEnd& end) {
-        for (const ConnectorEnd& e : ends)
-            if (e == end) return true;
-        return false;
+        frames_.push_back({pathEnds_.size() - 1, 0});
+        return true;
     }
 
     static void PumpMessages() {
@@ -178,7 +232,21 @@ private:
     }
 
     const std::vector<ProcessConnector>& connectors_;
-    std::vector<ConnectorEnd> finished_;
+    std::unordered_map<ConnectorEnd, size_t, EndHash> numbers_;
+    std::vector<size_t> targetOf_;                // by connector
+    std::vector<uint8_t> passThrough_;            // by connector: its target is one
+    std::vector<std::vector<size_t>> leaving_;    // by end: its connectors in document order
+    // By end: the path entry it is the source of. An end is the source of one entry at most: an end
+    // met again on the path is a loop, or a pass-through end that is not followed again.
+    std::vector<size_t> sourceAt_;
+    std::vector<uint64_t> finished_;              // by end: the search that finished it
+    std::vector<uint8_t> visited_;
+    ConnectorEnd start_;
+    std::vector<size_t> pathEnds_;                // by path entry: its target's number
+    std::vector<size_t> pathConnectors_;          // by path entry from 1: its connector
+    std::vector<Frame> frames_;
+    uint64_t search_ = 0;
+    int32_t visitedCount_ = 0;
 };
 
 // The log of the loop found: "<base>_ConnLoop.Log". The number of entries written, -1 when the file
@@ -204,15 +272,13 @@ int WriteConnectorLoopLog(const std::string& base, const std::string& processNam
     log.Printf(format, "Index", "Source", "RN", "Targe", "RN");
     log.Printf(format, "=====", "======", "==", "=====", "==");
     int position = 0;
-    for (size_t i = search.loopStart; i < search.path.size(); ++i) {
-        const ConnectorPathEntry& e = search.path[i];
+    for (size_t i = search.loopStart; i < search.PathSize(); ++i) {
+        const ConnectorPathEntry e = search.PathEntry(i);
         log.Printf("%-10d\t%-36s\t%-3s\t------>\t\t%-36s\t%-3s\n", ++position, e.source.Name().c_str(), e.source.Number().c_str(),
                    e.target.Name().c_str(), e.target.Number().c_str());
     }
     log.Write("\n" + std::string(125, '_') + "\n\n\n");
-    const int written = static_cast<int>(search.path.size());
-    search.path.clear();
-    return written;
+    return static_cast<int>(search.PathSize());
 }
 
 void CenterOverOwner(HWND dialog, HWND owner) {
@@ -326,9 +392,7 @@ int CheckConnectorLoops(IXMLDOMDocument& document, const std::string& orgBase) {
         for (const ProcessConnector& c : connectors) {
             if (SkipRequested()) return finish(0);
             if (!c.hasSource) continue;
-            bool seen = false;
-            for (const ConnectorEnd& v : search.visited) seen = seen || v == c.source;
-            if (seen) continue;
+            if (search.Visited(c.source)) continue;
             if (search.Start(c.source)) {
                 CreateDirectoryA(orgBase.c_str(), nullptr);  // an existing folder is fine
                 const std::string base = orgBase + "\\" + SafeLogComponent(name);

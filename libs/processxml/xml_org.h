@@ -7,6 +7,7 @@
 #pragma once
 
 #include "libs/processxml/xml_obj.h"
+#include "shared/recordfiles/process_table_file.h"
 #include "shared/recordfiles/table_file.h"
 
 #include <array>
@@ -56,6 +57,8 @@ public:
     // layer's messages owned by the run's host window. Null on export.
     void CreateTableFile(int32_t codePage);
     CTableFile* GetTableFile() const { return tableFile_.get(); }
+    // The process-file names given out by this import.
+    ProcessFileNameRun& ProcessFileNames() { return processFileNames_; }
     void SetTableFile(std::unique_ptr<CTableFile> tables) { tableFile_ = std::move(tables); }
     // Reads the document into a new organisation at the path (in a new folder named as the file): 0
     // when it was written, 1 when not (the user was told why, or cancelled the notes dialog).
@@ -79,6 +82,7 @@ private:
     int umlKind_ = 0;
     std::vector<std::unique_ptr<XMLEnumEntry>> objectKinds_;
     std::unique_ptr<CTableFile> tableFile_;
+    ProcessFileNameRun processFileNames_;
     int codePage_ = -1;
     IXMLDOMElement organizationData_;
     IXMLDOMElement processData_;

@@ -231,7 +231,7 @@ int XMLProcess::WriteBack() {
 
     processFile_ = std::make_unique<ProcessTableFile>(*tables);
     std::string fileName;
-    NewProcessFileName(*processFile_, GetKind(), fileName);
+    NewProcessFileName(*processFile_, GetKind(), fileName, &root->ProcessFileNames());
     bytes::store_text(record_.data(), kImpFileNameAt, kImpFileNameWidth, fileName);
     std::fill_n(header_.begin() + kImpHeaderFlagsAt, 4, uint8_t{1});
     int failed = 0;

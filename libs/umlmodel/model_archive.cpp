@@ -5,7 +5,9 @@
 #include "libs/umlmodel/model.h"
 
 #include "libs/umlmodel/category.h"
+#include "libs/umlmodel/class_model.h"
 #include "libs/umlmodel/component_model.h"
+#include "libs/umlmodel/diagrams.h"
 #include "libs/umlmodel/model_internal.h"
 #include "libs/umlmodel/model_lists.h"
 #include "libs/umlmodel/state_model.h"
@@ -24,6 +26,20 @@ constexpr const char* kInvalidContents = "Invalid File's conetents";
 constexpr int kArchiveBuffer = 4096;
 // The last version whose files end before the component package.
 constexpr int kLastVersionWithoutComponents = 5;
+
+// Every package and class that records a state model finds it among the model's: a file naming one
+// it does not hold is damaged, and would leave the owner with none to show.
+bool StateModelsFound(CMCategory* root) {
+    bool found = true;
+    umlmodel_detail::ForEachInPackageTree(root, [&found](CMCategory* package) {
+        if (package->HasStateModel() && !package->GetStateModel()) found = false;
+        for (int i = 0; i < package->getClassesCount(); ++i)
+            if (package->getClassAt(i)->HasStateModel() && !package->getClassAt(i)->GetStateModel()) found = false;
+        for (int i = 0; i < package->getUseCasesCount(); ++i)
+            if (package->getUseCaseAt(i)->HasStateModel() && !package->getUseCaseAt(i)->GetStateModel()) found = false;
+    });
+    return found;
+}
 
 }  // namespace
 
@@ -56,6 +72,7 @@ void CMModel::Serialize(CArchive& ar) {
         m_rootCategory->Serialize(ar);
     }
     umlmodel_detail::ReadOwned(ar, m_stateModels, [this] { return new CMStateModel(this); });
+    if (!ar.HasFailed() && !StateModelsFound(m_rootCategory)) ar.Fail(CArchiveException::generic);
     if (version > kLastVersionWithoutComponents && !ar.HasFailed()) m_rootComCat->Serialize(ar);
 }
 

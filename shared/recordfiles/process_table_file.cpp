@@ -48,18 +48,48 @@ std::optional<std::string> GetNthNameSuffix(uint32_t n) {
     return suffix;
 }
 
-int NewProcessFileName(ProcessTableFile& file, int kindCode, std::string& name) {
+namespace {
+
+std::string ProcessNameKey(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The names of the run beginning with the prefix, the folder listed on first use.
+ProcessFileNameRun::Taken& ProcessRunNames(ProcessFileNameRun& run, const std::string& start) {
+    const auto [at, added] = run.byStart.try_emplace(start);
+    if (added) {
+        WIN32_FIND_DATAA found;
+        const HANDLE find = FindFirstFileA((start + "*").c_str(), &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                at->second.names.insert(ProcessNameKey(found.cFileName));
+            } while (FindNextFileA(find, &found));
+            FindClose(find);
+        }
+    }
+    return at->second;
+}
+
+}  // namespace
+
+int NewProcessFileName(ProcessTableFile& file, int kindCode, std::string& name, ProcessFileNameRun* run) {
     const std::string folder = file.owner().GetFolder();
     file.setPath(folder);
-    const std::string start = folder + ProcessFilePrefix(kindCode);
-    for (uint32_t n = 0;; ++n) {
+    const std::string prefix = ProcessFilePrefix(kindCode);
+    const std::string start = folder + prefix;
+    ProcessFileNameRun::Taken* taken = run ? &ProcessRunNames(*run, start) : nullptr;
+    for (uint32_t n = taken ? taken->firstUntried : 0;; ++n) {
         const std::optional<std::string> suffix = GetNthNameSuffix(n);
         if (!suffix) break;
-        if (NameTaken(start + *suffix)) continue;
+        if (taken ? !taken->names.insert(ProcessNameKey(prefix + *suffix)).second : NameTaken(start + *suffix)) continue;
+        if (taken) taken->firstUntried = n + 1;
         file.setPath(start + *suffix);
-        name = std::string(ProcessFilePrefix(kindCode)) + *suffix;
+        name = prefix + *suffix;
         return 0;
     }
+    if (taken) taken->firstUntried = kSuffixCount;
     ShowTextMessage(file.owner().options().owner,
                     "No new process file can be made in " + NativePathText(folder) +
                         ": every name beginning with " + ProcessFilePrefix(kindCode) + " is taken.");

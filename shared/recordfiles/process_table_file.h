@@ -7,8 +7,10 @@
 #include "shared/recordfiles/table_file.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 class ProcessTableFile {
 public:
@@ -38,7 +40,18 @@ private:
 const char* ProcessFilePrefix(int kindCode);
 // The n-th suffix ("aa.aaa" for 0); none from 26^5 on.
 std::optional<std::string> GetNthNameSuffix(uint32_t n);
+// The names of one run that writes many process files into a folder (an import), by folder and
+// prefix: the names the folder held when the run first named a file there (listed once, not probed
+// name by name) and those given out since, and the suffix number before which all are taken. A
+// name freed during the run is not given again in it.
+struct ProcessFileNameRun {
+    struct Taken {
+        std::unordered_set<std::string> names;  // in lower case
+        uint32_t firstUntried = 0;
+    };
+    std::map<std::string, Taken> byStart;
+};
 // Gives the process file the first free name of its kind in the organisation folder: its path
 // becomes the full path and `name` the file name with its extension. 0, or 1 when every name is
-// taken (the user is told; the path stays the folder).
-int NewProcessFileName(ProcessTableFile& file, int kindCode, std::string& name);
+// taken (the user is told; the path stays the folder). With a run, the names are taken from it.
+int NewProcessFileName(ProcessTableFile& file, int kindCode, std::string& name, ProcessFileNameRun* run = nullptr);

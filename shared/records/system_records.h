@@ -8,7 +8,9 @@
 namespace records {
 
 inline constexpr const char* sysfiles_name = "sysfiles.dat";
-inline constexpr int32_t data_version = 47;
+// 48: the metric (100) and equation-node (103) tables have their measure layouts; files of 47 and
+// before hold them with 4-byte records.
+inline constexpr int32_t data_version = 48;
 
 // One 20-byte entry of the header (also the shape of the containers' directory entries).
 namespace sysfiles_header_entry {

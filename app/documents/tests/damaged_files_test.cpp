@@ -161,7 +161,7 @@ TEST_F(DamagedFilesTest, OrganisationFile_OneFieldChanged_IsRefusedAndLeftAsItWa
          }(), 14, catalogueText(482)},
         {"a newer data version", [&] {
              std::string f = good;
-             bytes::store_i32(f.data(), 4, 48);
+             bytes::store_i32(f.data(), 4, 49);
              return f;
          }(), 1, "An old version of the system\n" + orgFile("BAD.ORG")},
     };
@@ -220,7 +220,7 @@ TEST_F(DamagedFilesTest, ProcessFile_FailsWith13AndMessage1_TheCurrentProcessSta
     damages.push_back({"table 16 claiming 67,108,864 records",
                        [=](std::string f) { return SetEntryField(f, uses, 12, 67108864); }});
     damages.push_back({"a newer data version", [](std::string f) {
-                           bytes::store_i32(f.data(), 4, 48);
+                           bytes::store_i32(f.data(), 4, 49);
                            return f;
                        }});
     for (const DamageCase& c : damages) {

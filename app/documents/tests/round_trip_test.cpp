@@ -53,7 +53,7 @@ std::string Notes(int32_t id) {
 void ExpectContainerHeader(const std::string& file, int32_t entries) {
     ASSERT_GE(file.size(), 36u);
     EXPECT_EQ(file.substr(0, 4), std::string("V32\0", 4));
-    EXPECT_EQ(bytes::load_i32(file.data(), 4), 47);
+    EXPECT_EQ(bytes::load_i32(file.data(), 4), 48);
     EXPECT_EQ(bytes::load_i32(file.data(), 8), entries);
     EXPECT_EQ(file[12], 1);
     EXPECT_EQ(file.substr(13, 23), std::string(23, '\0'));

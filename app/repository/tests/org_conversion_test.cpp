@@ -19,6 +19,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
+#include "shared/recordfiles/container_io.h"
 #include "shared/records/org_model_records.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,41 @@ void MakeOld(const std::string& path, int32_t version) {
     file.replace(0, 4, std::string("Ver\0", 4));
     bytes::store_i32(file.data(), 4, version);
     WriteBytes(path, file);
+}
+
+// Rewrites an organisation file as the build of 14 December wrote it: data version 47, and tables
+// 100 and 103 with 4-byte records, table 100 holding the keys given.
+void MakeDecember14(const std::string& path, const std::vector<int32_t>& metricKeys) {
+    ContainerReader reader;
+    ASSERT_TRUE(reader.open(path));
+    std::vector<ContainerDirEntry> directory;
+    ASSERT_EQ(ReadContainerDirectory(reader, 36, ContainerHeaderEntryCount(reader), directory), 0);
+    std::vector<std::vector<uint8_t>> blocks;
+    std::vector<ContainerTableRoom> rooms;
+    bool hadBoth = false;
+    for (const ContainerDirEntry& e : directory) {
+        ContainerTableRoom room{e.table, e.recordSize, e.count, e.capacity};
+        std::vector<uint8_t> block(static_cast<size_t>(RecordSpaceBytes(e.capacity, e.recordSize)));
+        ASSERT_TRUE(reader.read(e.offset, block.data(), static_cast<int64_t>(block.size())));
+        if (e.table == 100 || e.table == 103) {
+            hadBoth = hadBoth || e.table == 103;
+            room.recordSize = 4;
+            room.capacity = 10;
+            room.count = e.table == 100 ? static_cast<int32_t>(metricKeys.size()) : 0;
+            block.assign(40, 0);
+            for (size_t i = 0; e.table == 100 && i < metricKeys.size(); ++i) bytes::store_i32(block.data(), 4 * i, metricKeys[i]);
+        }
+        blocks.push_back(std::move(block));
+        rooms.push_back(room);
+    }
+    ASSERT_TRUE(hadBoth);
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        rooms[i].records = blocks[i].data();
+        rooms[i].recordBytes = blocks[i].size();
+    }
+    std::vector<uint8_t> file = BuildContainerFile(rooms, 47);
+    ASSERT_FALSE(file.empty());
+    WriteBytes(path, std::string(file.begin(), file.end()));
 }
 
 class OrgConversionTest : public OrganisationFixture {
@@ -128,7 +164,7 @@ TEST_F(OrgConversionTest, OldOrganisation_AfterOk_OpensConvertedWithTheSameObjec
         EXPECT_TRUE(Exists(orgFile(name)));
         const std::string file = FileBytes(orgFile(name));
         EXPECT_EQ(file.substr(0, 4), std::string("V32\0", 4));
-        EXPECT_EQ(bytes::load_i32(file.data(), 4), 47);
+        EXPECT_EQ(bytes::load_i32(file.data(), 4), 48);
         EXPECT_EQ(LiveRecords(15), elementsBefore[p.id]);
         ASSERT_EQ(CloseProcess(p.id), 0);
     }
@@ -141,14 +177,66 @@ TEST_F(OrgConversionTest, OldOrganisation_AfterOk_OpensConvertedWithTheSameObjec
     ASSERT_EQ(CloseOrganization(), 0);
     const std::string converted = FileBytes(orgFile(org.fileName));
     EXPECT_EQ(converted.substr(0, 4), std::string("V32\0", 4));
-    EXPECT_EQ(bytes::load_i32(converted.data(), 4), 47);
+    EXPECT_EQ(bytes::load_i32(converted.data(), 4), 48);
     for (const std::string& name : FolderNames(orgFolder())) EXPECT_NE(name.substr(0, 5), "ORGWF") << name;
 
     // Opened again, the file is current and no question is asked.
     presenter_->clear();
     ASSERT_EQ(OpenOrganization(orgFolder(), org.fileName, true), 0);
     EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(Organisation().dataVersion, 48);
+}
+
+// An organisation of the build of 14 December has the data version of today's layouts but 4-byte
+// records in tables 100 and 103: it is converted to today's layouts and keeps all its records.
+TEST_F(OrgConversionTest, December14Organisation_FourByteMeasureTables_ConvertedWithAllItsRecords) {
+    SmallOrganisation org = createSmallOrganisation();
+    const TableImages before = OrgTablesNow();
+    ASSERT_EQ(CloseOrganization(), 0);
+    MakeDecember14(orgFile(org.fileName), {7, 9});
+    for (const SmallProcess& p : org.processes) {
+        std::string file = FileBytes(orgFile(p.fileName));
+        bytes::store_i32(file.data(), 4, 47);
+        WriteBytes(orgFile(p.fileName), file);
+    }
+    presenter_->clear();
+
+    presenter_->answer(IDOK);
+    ASSERT_EQ(OpenOrganization(orgFolder(), org.fileName, true), 0);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].rfind(kQuestion, 0), 0u) << boxes()[0];
     EXPECT_EQ(Organisation().dataVersion, 47);
+
+    const TableImages after = OrgTablesNow();
+    for (const auto& [table, records] : before) {
+        if (table == 45 || table == 100 || table == 103) continue;
+        EXPECT_EQ(after.at(table), records) << "table " << table;
+    }
+    EXPECT_EQ(WithoutFileNames(after.at(45)), WithoutFileNames(before.at(45)));
+    // The metric records keep their keys, in records of 128 bytes.
+    std::vector<std::string> metrics;
+    for (const int32_t key : {7, 9}) {
+        std::string record(128, '\0');
+        bytes::store_i32(record.data(), 0, key);
+        metrics.push_back(record);
+    }
+    EXPECT_EQ(after.at(100), metrics);
+    EXPECT_TRUE(after.at(103).empty());
+    for (const SmallProcess& p : org.processes) {
+        std::vector<uint8_t> header(kProcessHeaderSize);
+        EXPECT_EQ(OpenProcess(p.id, header.data(), false, false), 0) << p.name;
+        EXPECT_EQ(CloseProcess(p.id), 0);
+    }
+    ASSERT_EQ(RunOrganisationUpgrade(Organisation().dataVersion), 0);
+    ASSERT_EQ(CloseOrganization(), 0);
+    EXPECT_EQ(bytes::load_i32(FileBytes(orgFile(org.fileName)).data(), 4), 48);
+
+    // Opened again, the file is current and no question is asked.
+    presenter_->clear();
+    ASSERT_EQ(OpenOrganization(orgFolder(), org.fileName, true), 0);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(Organisation().dataVersion, 48);
+    EXPECT_EQ(OrgTablesNow().at(100), metrics);
 }
 
 // The converted organisation is opened from its copy; the old files stay as they were until every
@@ -181,7 +269,7 @@ TEST_F(OrgConversionTest, UpgradeStepFails_TheOldFilesStayByteIdenticalAndTheSte
     EXPECT_EQ(RunOrganisationUpgrade(46), 0);
     ASSERT_EQ(CloseOrganization(), 0);
     const std::string upgraded = FileBytes(orgFile(org.fileName));
-    EXPECT_EQ(bytes::load_i32(upgraded.data(), 4), 47);
+    EXPECT_EQ(bytes::load_i32(upgraded.data(), 4), 48);
     for (const SmallProcess& p : org.processes) EXPECT_FALSE(Exists(orgFile(p.fileName))) << p.fileName;
 }
 
@@ -277,7 +365,7 @@ TEST_P(OrgConversionRefusalTest, RefusedOrFailed_LeavesTheFilesAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrgConversionRefusalTest,
-    ::testing::Values(RefusalCase{"NewerVersion", 48, true, false, IDOK, false, {"An old version of the system\n{file}"}},
+    ::testing::Values(RefusalCase{"NewerVersion", 49, true, false, IDOK, false, {"An old version of the system\n{file}"}},
                       RefusalCase{"ShorterThanAHeader", -1, true, false, IDOK, false, {"{file}\nis not an organization file."}},
                       RefusalCase{"QuestionCancelled", 46, true, false, IDCANCEL, true, {}},
                       RefusalCase{"OpenedReadOnly", 46, false, false, IDOK, true, {"Organization Should be opened in Read/Write Mode"}},

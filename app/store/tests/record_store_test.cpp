@@ -284,7 +284,7 @@ TEST_F(OrganisationStoreTest, Attach_DirectoryThatDoesNotHoldTogether_Answers14A
         {"table 1 inside the directory", with({{36 + 16, 36 + 20}})},
         {"table 3 inside the header", with({{36 + 20 + 16, 0}})},
         {"two tables sharing room", with({{36 + 40 + 16, table3 + 16}})},
-        {"a newer data version", with({{4, 48}})},
+        {"a newer data version", with({{4, 49}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

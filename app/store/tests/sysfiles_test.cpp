@@ -17,7 +17,7 @@ TEST_F(SysFilesTest, Dictionary_ThreeTables_EachGetsItsOwnFieldsNumberedFromZero
     w.table({0, 'c', 20, 5, {{"A01", 4, 8, 0}, {"A00", 0, 4, 1}}});
     w.table({1, 'v', 12, 3, {}});
     w.table({2, 'p', 30, 7, {{"B00", 10, 20, 0}, {"7XY", 2, 2, 3}, {"A00", 0, 2, 1}}});
-    w.entry({52, 120, 2, 2, SysFilesWriter::MessageRecords(47, 1)});
+    w.entry({52, 120, 2, 2, SysFilesWriter::MessageRecords(48, 1)});
     ASSERT_EQ(startWith(w), 0);
 
     auto& server = RepoServer();
@@ -79,7 +79,7 @@ TEST_F(SysFilesTest, InstallationCheck_ForeignOrOldFile_ShowsItsMessageAndAnswer
     noMessages.dropEntry(52);
     const InstallationCase cases[] = {
         {"no table 52", noMessages, repo_text::kInvalidInstallation},
-        {"version record of type 2", SysFilesWriter::Standard(47, 2), repo_text::kSysFilesNotCompatible},
+        {"version record of type 2", SysFilesWriter::Standard(48, 2), repo_text::kSysFilesNotCompatible},
         {"data version 46", SysFilesWriter::Standard(46, 1), repo_text::kSysFilesNotCompatible},
     };
     for (const InstallationCase& c : cases) {

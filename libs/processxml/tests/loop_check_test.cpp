@@ -106,6 +106,14 @@ TEST_F(LoopCheckTest, PassThroughEnds_NoLoop_AndTheSearchEnds) {
     EXPECT_TRUE(fs::exists(OrgFilePath("Through")));
 }
 
+// A chain of connectors "E0" -> "E1" -> ... -> "E<n>", closed back to "E0" when asked.
+std::string ChainProcess(int connectors, bool closed) {
+    std::vector<TestConnector> chain;
+    for (int i = 0; i < connectors; ++i)
+        chain.push_back({"E" + std::to_string(i), "TaskObject", "E" + std::to_string(closed && i + 1 == connectors ? 0 : i + 1), "TaskObject"});
+    return ProcessWithConnectors("Long", chain);
+}
+
 TEST_F(LoopCheckTest, CheckEntry_Results) {
     struct Case {
         const char* what;
@@ -119,6 +127,11 @@ TEST_F(LoopCheckTest, CheckEntry_Results) {
                                            "</Connectors></Process>",
          0},
         {"a loop in the second process", ProcessWithConnectors("P", {{"A", "", "B", ""}}) + ProcessWithConnectors("Q", {{"X", "", "X", ""}}), 1},
+        {"a chain of 30,000 connectors", ChainProcess(30000, false), 0},
+        {"a chain of 30,000 connectors back to its start", ChainProcess(30000, true), 1},
+        {"a chain through a pass-through end and back to it", ProcessWithConnectors("P", {{"A", "", "Out", "ExternalEntityObject"},
+                                                                                           {"Out", "ExternalEntityObject", "B", ""},
+                                                                                           {"B", "", "Out", "ExternalEntityObject"}}), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -75,7 +75,7 @@ TEST_F(OrganisationBuilderTest, OneNodeGivesTheOrganisationFolderAndItsRecords) 
     EXPECT_EQ(EntriesIn(folder_.file("Work")), 1u);  // no staging folder left
     const std::string org = Read(file);
     EXPECT_EQ(org.substr(0, 3), "V32");
-    EXPECT_EQ(bytes::load_i32(org.data(), 4), 47);
+    EXPECT_EQ(bytes::load_i32(org.data(), 4), 48);
 
     const Entry settings = EntryOf(org, 1);
     ASSERT_EQ(settings.count, 1);

@@ -2,6 +2,8 @@
 // damaged files; saving over a longer file; opening writes nothing.
 #include "programs/umlmodeller/tests/classora_fixture.h"
 
+#include "programs/umlmodeller/main_frame.h"
+
 #include "libs/umlmodel/umlmodel.h"
 
 #include "platform/mfc/archive.h"
@@ -203,6 +205,32 @@ TEST_F(ModelFileTest, DamagedFiles_AreRefused_TheCurrentModelAndTheFileStayAsThe
         EXPECT_EQ(app().m_nComponentDocs, 1);
         EXPECT_EQ(app().m_nUseCaseDocs + app().m_nCollaborationDocs + app().m_nSequenceDocs + app().m_nStateActivityDocs, 0);
         EXPECT_EQ(NodeCount(Documents(kClassDocs)[0]), 4);
+    }
+}
+
+// The default model with the root package's state-model id naming no state model of the file.
+TEST_F(ModelFileTest, PackageNamingAStateModelTheFileLacks_IsRefusedOnce_AndTheTreeIsBuilt) {
+    Start();
+    CMCategory* root = app().m_pModel->getRootCategory();
+    const std::string good = SaveAs("default.kmd");
+    // Version, empty file name, the root package's id at 5, its name "Root", empty stereotype and
+    // documentation, then its state-model id at 16.
+    ASSERT_EQ(Int32At(good, 5), root->getOID());
+    ASSERT_EQ(good.substr(9, 5), TextBytes("Root"));
+    const size_t at = 16;
+    const std::string before = DumpModelStructure(app().m_pModel);
+    for (const int32_t missing : {0x00BADBAD, root->getOID()}) {
+        SCOPED_TRACE(missing);
+        std::string bad = good;
+        bad.replace(at, 4, Int32Bytes(missing));
+        WriteWholeFile(file("bad.kmd"), bad);
+        EXPECT_EQ(Open(file("bad.kmd")), 0);
+        EXPECT_EQ(Messages(), std::vector<std::string>{"Invalid File's conetents"});
+        EXPECT_EQ(Bytes(file("bad.kmd")), bad);
+        ASSERT_NE(app().m_pModel, nullptr);
+        EXPECT_EQ(DumpModelStructure(app().m_pModel), before);
+        app().MainFrame()->m_wndWorkspace.RebuildModelTree();
+        EXPECT_TRUE(app().MainFrame()->m_wndWorkspace.Tree()->GetRootItem());
     }
 }
 

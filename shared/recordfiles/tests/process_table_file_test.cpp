@@ -57,6 +57,28 @@ TEST_F(ProcessTableFileTest, NewNames_ByKind_FirstFreeSuffix_GapsFilledAgain) {
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 
+// An import names its processes in one run: the names are those given one by one, past the files
+// already there, each kind counted on its own.
+TEST_F(ProcessTableFileTest, NewNames_InOneRun_AsOneByOne) {
+    for (const char* there : {"BPDWFaa.aaa", "BPDWFaa.aab", "BPDWFaa.aad", "SPDWFaa.aab"})
+        folder_.write(std::string("Sales/") + there, "");
+    struct Step {
+        int kind;
+        const char* name;
+    } steps[] = {{2, "BPDWFaa.aac"}, {2, "BPDWFaa.aae"}, {1, "SPDWFaa.aaa"}, {1, "SPDWFaa.aac"}, {2, "BPDWFaa.aaf"}, {0, "PPDWFaa.aaa"}};
+    ProcessFileNameRun run;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        ProcessTableFile file(*tables_);
+        std::string name;
+        ASSERT_EQ(NewProcessFileName(file, s.kind, name, &run), 0);
+        EXPECT_EQ(name, s.name);
+        EXPECT_EQ(file.path(), folder_.file("Sales/") + s.name);
+        ASSERT_EQ(file.WriteProcessFile(), 0);
+    }
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
 TEST_F(ProcessTableFileTest, Suffixes_CountInBase26_LastLetterFastest_EndAtZzZzz) {
     struct Case {
         uint32_t n;
@@ -80,7 +102,7 @@ TEST_F(ProcessTableFileTest, ProcessFile_EveryProcessTable_NeverFilledOnesZero) 
 
     const std::string bytes = folder_.read("Sales/" + name);
     EXPECT_EQ(std::memcmp(bytes.data(), "V32\0", 4), 0);
-    EXPECT_EQ(bytes::load_i32(bytes.data(), 4), 47);
+    EXPECT_EQ(bytes::load_i32(bytes.data(), 4), 48);
     ASSERT_EQ(bytes::load_i32(bytes.data(), 8), 3);
     EXPECT_EQ(bytes[12], 1);
     struct Entry {

@@ -82,7 +82,7 @@ TEST_F(TableFileTest, OrganisationFile_HeaderAndDirectoryOfTheOrganisationTables
 
     ASSERT_GE(file.size(), 36u);
     EXPECT_EQ(std::memcmp(file.data(), "V32\0", 4), 0);
-    EXPECT_EQ(bytes::load_i32(file.data(), 4), 47);
+    EXPECT_EQ(bytes::load_i32(file.data(), 4), 48);
     EXPECT_EQ(bytes::load_i32(file.data(), 8), 8);
     EXPECT_EQ(file[12], 1);
     EXPECT_EQ(file.substr(13, 23), std::string(23, '\0'));

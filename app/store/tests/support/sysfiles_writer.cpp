@@ -121,7 +121,7 @@ std::string SysFilesWriter::bytes() const {
 std::string OrgFileBytes(const std::vector<OrgTableSpace>& tables) {
     std::string header(36, '\0');
     std::memcpy(header.data(), "V32", 4);
-    bytes::store_i32(header.data(), 4, 47);
+    bytes::store_i32(header.data(), 4, 48);
     bytes::store_i32(header.data(), 8, static_cast<int32_t>(tables.size()));
     header[12] = 1;
     std::string directory(tables.size() * 20, '\0');

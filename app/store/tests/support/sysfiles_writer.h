@@ -52,7 +52,7 @@ class SysFilesWriter {
 public:
     // A dictionary of tables 0 .. 52 (fillers of kind 'p', 8-byte records, no fields) and the
     // message table 52 (kind 's', 120-byte records, field "A00" the number) with the version record.
-    static SysFilesWriter Standard(int32_t version = 47, uint8_t versionType = 1);
+    static SysFilesWriter Standard(int32_t version = 48, uint8_t versionType = 1);
 
     // Adds or replaces the table line and field lines of a table.
     SysFilesWriter& table(const FixtureTable& table);
@@ -79,5 +79,5 @@ struct OrgTableSpace {
     std::string records;  // live records
 };
 
-// An organisation file: "V32" header with version 47, directory at 36, then each table's space.
+// An organisation file: "V32" header with version 48, directory at 36, then each table's space.
 std::string OrgFileBytes(const std::vector<OrgTableSpace>& tables);

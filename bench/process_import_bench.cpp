@@ -1,0 +1,136 @@
+// Parts of a process import that must stay linear in the document: the connector-loop check on a
+// chain of connectors, the lane layout of many activities into one and of two activities joined by
+// many connectors, and naming the process files of many processes. Each runs at 1x, 2x, 4x and 8x
+// its input; the time of the largest should stay within ten times that of the smallest.
+#include "libs/processxml/import_layout_work.h"
+#include "libs/processxml/xml_loop_check.h"
+
+#include "platform/win32/bytes.h"
+#include "platform/xmldom/xmldom.h"
+#include "shared/recordfiles/process_table_file.h"
+#include "shared/recordfiles/table_file.h"
+#include "shared/recordfiles/tests/sysfiles_fixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string TempFolder(const char* name) {
+    std::string pattern = (fs::temp_directory_path() / name).string() + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
+    return pattern;
+}
+
+// ---- Connector-loop check ----
+
+// One process whose connectors run "E0" -> "E1" -> ... -> "E<n>".
+std::string ChainDocument(int64_t connectors) {
+    std::string text = "<BRVL><ProcessData><Processes><Process><ProcessName Name=\"Long\"/><Connectors>";
+    for (int64_t i = 0; i < connectors; ++i)
+        text += "<Connector><Source><SourceName Name=\"E" + std::to_string(i) + "\"/></Source><Target><TargetName Name=\"E" +
+                std::to_string(i + 1) + "\"/></Target></Connector>";
+    return text + "</Connectors></Process></Processes></ProcessData></BRVL>";
+}
+
+void BM_ConnectorLoopCheck_Chain(benchmark::State& state) {
+    IXMLDOMDocument document = IXMLDOMDocument::Create();
+    if (!document.loadXML(ChainDocument(state.range(0)).c_str())) state.SkipWithError("the document did not load");
+    const std::string folder = TempFolder("procyra-loop-bench");
+    for (auto _ : state) {
+        if (CheckConnectorLoops(document, folder + "/Check") != 0) state.SkipWithError("a loop was reported");
+    }
+    fs::remove_all(folder);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ConnectorLoopCheck_Chain)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// ---- Lane layout ----
+
+using Records = std::vector<std::vector<uint8_t>>;
+
+std::vector<uint8_t> Element(int32_t id) {
+    std::vector<uint8_t> r(667, 0);
+    bytes::store_i32(r.data(), 4, id);
+    r[350] = 1;
+    return r;
+}
+
+std::vector<uint8_t> Connector(int32_t id, int32_t source, int32_t target) {
+    std::vector<uint8_t> r(137, 0);
+    bytes::store_i32(r.data(), 0, id);
+    bytes::store_i32(r.data(), 12, source);
+    bytes::store_i32(r.data(), 20, target);
+    return r;
+}
+
+void LayOut(benchmark::State& state, const Records& elements, const Records& connectors) {
+    for (auto _ : state) {
+        import_layout::LayoutGraph graph;
+        import_layout::BuildLayoutGraph(graph, elements, connectors, nullptr);
+        import_layout::LayOutLanes(graph, graph.Boundary());
+        benchmark::DoNotOptimize(graph.nodes.data());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// n activities in a row, each also joined into the last one.
+void BM_LaneLayout_ActivitiesIntoOne(benchmark::State& state) {
+    const auto n = static_cast<int32_t>(state.range(0));
+    Records elements, connectors;
+    for (int32_t i = 1; i <= n + 1; ++i) elements.push_back(Element(i));
+    for (int32_t i = 1; i <= n; ++i) connectors.push_back(Connector(1000000 + i, i, n + 1));
+    for (int32_t i = 1; i < n; ++i) connectors.push_back(Connector(2000000 + i, i, i + 1));
+    LayOut(state, elements, connectors);
+}
+BENCHMARK(BM_LaneLayout_ActivitiesIntoOne)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Two activities joined by n connectors.
+void BM_LaneLayout_TwoActivitiesManyConnectors(benchmark::State& state) {
+    const auto n = static_cast<int32_t>(state.range(0));
+    const Records elements{Element(1), Element(2)};
+    Records connectors;
+    for (int32_t i = 1; i <= n; ++i) connectors.push_back(Connector(i, 1, 2));
+    LayOut(state, elements, connectors);
+}
+BENCHMARK(BM_LaneLayout_TwoActivitiesManyConnectors)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// ---- Process file names ----
+
+// n process files named and written one after another, as an import does.
+void BM_ProcessFileNames(benchmark::State& state) {
+    const std::string folder = TempFolder("procyra-names-bench");
+    std::ofstream(folder + "/sysfiles.dat", std::ios::binary) << BuildFixtureSysFiles({{"1", 416, 1, 'c'}, {"13", 421, 1, 'p'}}, {});
+    TableFileOptions options;
+    options.sysFilesPath = folder + "/sysfiles.dat";
+    CTableFile tables(1252, options);
+    tables.SetOrganizationPath(folder + "/Org/Org.org");
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(folder + "/Org");
+        fs::create_directory(folder + "/Org");
+        state.ResumeTiming();
+        ProcessFileNameRun run;
+        for (int64_t i = 0; i < state.range(0); ++i) {
+            ProcessTableFile file(tables);
+            std::string name;
+            if (NewProcessFileName(file, 2, name, &run) != 0) state.SkipWithError("no name");
+            if (std::FILE* f = std::fopen((folder + "/Org/" + name).c_str(), "wb")) std::fclose(f);
+        }
+    }
+    fs::remove_all(folder);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ProcessFileNames)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace
+
+BENCHMARK_MAIN();
