@@ -5,9 +5,11 @@
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
+#include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +78,34 @@ TEST_F(OutsideToolsTest, StructureCommands_RunAgainstTheModellingToolsStandIn) {
     EXPECT_NE(log.find("call 210 ("), std::string::npos) << "the model was opened\n" << log;
     EXPECT_NE(log.find(" call 419 ()"), std::string::npos) << "its classes were read\n" << log;
     EXPECT_EQ(log.find("call 215 ("), std::string::npos) << "the import saves nothing\n" << log;
+}
+
+// Velmora Collaboration Applications connected to the integration server: its tools program is the
+// stand-in the build puts in bin/jytools/ (the run command names that folder in the environment when
+// no server is installed), whose one project fills the project list.
+TEST_F(OutsideToolsTest, CollaborationApplications_ConnectToTheToolsStandIn) {
+    createOrganisation();
+    setenv("JyTools.home427", (ProgramFolder() + "jytools/").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", settings_.path().c_str(), 1);  // the stand-in's own projects
+    std::vector<std::string> projects;
+    bool shown = false;
+    presenter_->onDialog("#1002", [&](HWND dialog) {
+        shown = true;
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1019, BN_CLICKED), 0);
+        const LRESULT count = SendDlgItemMessageA(dialog, 1007, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char text[128] = {};
+            SendDlgItemMessageA(dialog, 1007, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            projects.push_back(text);
+        }
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    command(7789);
+    unsetenv("JyTools.home427");
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(projects, std::vector<std::string>{"Default"});
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
 }
 
 }  // namespace
