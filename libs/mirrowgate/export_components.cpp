@@ -9,6 +9,8 @@
 #include "shared/bridgekit/bridge_progress.h"
 #include "shared/bridgekit/mirrow_dispids.h"
 
+#include <vector>
+
 namespace {
 
 // The stereotype a module gets from its element's kind; null: none is set.
@@ -32,36 +34,57 @@ void PlaceView(ToolObject& view, const CItemView* item) {
 
 }  // namespace
 
+// Walked with a stack of its own, not the call stack, so that no depth of packages exhausts it: a
+// package's modules, then each sub-package's whole tree in turn, then the package's diagrams.
 void CMirrowExport::ExportComponentPackage(ToolObject& subsystem, CMComCat* package) {
     if (IsNone(subsystem) || !package) return;
-    SetProgressText("Export A Component Category");
-    PutToolText(subsystem, tool_dispid::Documentation, package->getDocumentation());
-    PutToolText(subsystem, tool_dispid::Stereotype, package->getStereoType());
-    for (int i = 0; i < package->getComElementsCount(); ++i) {
-        CMComElement* element = package->getComElementAt(i);
-        if (!element) continue;
-        SetProgressText("Export A Component Element");
-        SetProgressRange(0, static_cast<short>(i + 1));
-        ToolObject module = CallTool(subsystem, subsystem_dispid::AddModule, element->getName());
-        ExportComponentElement(module, element);
-    }
-    for (int i = 0; i < package->getComCatsCount(); ++i) {
-        CMComCat* sub = package->getComCatAt(i);
-        if (!sub) continue;
+    struct Open {
+        ToolObject subsystem;
+        CMComCat* package;
+        int next;  // the sub-package to make next
+    };
+    std::vector<Open> open;
+    auto enter = [&](ToolObject& entered, CMComCat* into) {
         SetProgressText("Export A Component Category");
-        SetProgressRange(0, static_cast<short>(i + 1));
-        ToolObject toolSub = CallTool(subsystem, subsystem_dispid::AddSubsystem, sub->getName());
-        ExportComponentPackage(toolSub, sub);
-    }
-    for (int i = 0; i < package->getComDiagramsCount(); ++i) {
-        CMComDiagram* diagram = package->getComDiagramAt(i);
-        if (!diagram) continue;
-        SetProgressText("Export A Component Diagram");
-        SetProgressRange(0, static_cast<short>(i + 1));
-        ToolObject toolDiagram = CallTool(subsystem, subsystem_dispid::AddComponentDiagram, diagram->getName());
-        if (IsNone(toolDiagram)) continue;
-        ExportComponentDiagram(toolDiagram, diagram);
-        ExportComponentDependencies(toolDiagram, diagram);
+        PutToolText(entered, tool_dispid::Documentation, into->getDocumentation());
+        PutToolText(entered, tool_dispid::Stereotype, into->getStereoType());
+        for (int i = 0; i < into->getComElementsCount(); ++i) {
+            CMComElement* element = into->getComElementAt(i);
+            if (!element) continue;
+            SetProgressText("Export A Component Element");
+            SetProgressRange(0, static_cast<short>(i + 1));
+            ToolObject module = CallTool(entered, subsystem_dispid::AddModule, element->getName());
+            ExportComponentElement(module, element);
+        }
+        open.push_back({entered, into, 0});
+    };
+    enter(subsystem, package);
+    while (!open.empty()) {
+        Open& top = open.back();
+        if (top.next < top.package->getComCatsCount()) {
+            const int i = top.next++;
+            CMComCat* sub = top.package->getComCatAt(i);
+            if (!sub) continue;
+            SetProgressText("Export A Component Category");
+            SetProgressRange(0, static_cast<short>(i + 1));
+            ToolObject toolSub = CallTool(top.subsystem, subsystem_dispid::AddSubsystem, sub->getName());
+            if (!IsNone(toolSub)) enter(toolSub, sub);
+            continue;
+        }
+        // Its sub-packages are done: now the package's diagrams.
+        ToolObject done = top.subsystem;
+        CMComCat* const donePackage = top.package;
+        open.pop_back();
+        for (int i = 0; i < donePackage->getComDiagramsCount(); ++i) {
+            CMComDiagram* diagram = donePackage->getComDiagramAt(i);
+            if (!diagram) continue;
+            SetProgressText("Export A Component Diagram");
+            SetProgressRange(0, static_cast<short>(i + 1));
+            ToolObject toolDiagram = CallTool(done, subsystem_dispid::AddComponentDiagram, diagram->getName());
+            if (IsNone(toolDiagram)) continue;
+            ExportComponentDiagram(toolDiagram, diagram);
+            ExportComponentDependencies(toolDiagram, diagram);
+        }
     }
 }
 

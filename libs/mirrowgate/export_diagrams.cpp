@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -42,12 +43,18 @@ void EnlargeClassView(ToolObject& view, int attributes, int operations) {
 
 // ---- Diagrams of the package tree ----
 
+// Packages in the order of a depth-first walk, from a stack of its own (no depth exhausts it).
 void CMirrowExport::ExportDiagrams(CMCategory* package) {
-    if (!package) return;
-    ExportClassDiagrams(package);
-    ExportUseCaseDiagrams(package);
-    ExportScenarioDiagrams(package);
-    for (int i = 0; i < package->getCategoriesCount(); ++i) ExportDiagrams(package->getCategoryAt(i));
+    std::vector<CMCategory*> pending{package};
+    while (!pending.empty()) {
+        CMCategory* next = pending.back();
+        pending.pop_back();
+        if (!next) continue;
+        ExportClassDiagrams(next);
+        ExportUseCaseDiagrams(next);
+        ExportScenarioDiagrams(next);
+        for (int i = next->getCategoriesCount() - 1; i >= 0; --i) pending.push_back(next->getCategoryAt(i));
+    }
 }
 
 void CMirrowExport::ExportClassDiagrams(CMCategory* package) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,16 +40,32 @@ void FillRole(ToolObject& toolRole, const CMRole* role) {
 
 // ---- Packages, classes and features ----
 
+// Walked with a stack of its own, not the call stack, so that no depth of packages exhausts it; each
+// sub-package's whole tree is still exported before its next sibling is made.
 int CMirrowExport::ExportPackage(ToolObject& category, CMCategory* package) {
     if (IsNone(category) || !package) return 0;
-    PutToolText(category, tool_dispid::Stereotype, package->getStereoType());
-    ExportClasses(category, package);
-    ExportUseCases(category, package);
-    for (int i = 0; i < package->getCategoriesCount(); ++i) {
-        CMCategory* sub = package->getCategoryAt(i);
+    struct Open {
+        ToolObject category;
+        CMCategory* package;
+        int next;  // the sub-package to make next; -1 before the package's own elements
+    };
+    std::vector<Open> open{{category, package, -1}};
+    while (!open.empty()) {
+        Open& top = open.back();
+        if (top.next < 0) {
+            PutToolText(top.category, tool_dispid::Stereotype, top.package->getStereoType());
+            ExportClasses(top.category, top.package);
+            ExportUseCases(top.category, top.package);
+            top.next = 0;
+        }
+        if (top.next >= top.package->getCategoriesCount()) {
+            open.pop_back();
+            continue;
+        }
+        CMCategory* sub = top.package->getCategoryAt(top.next++);
         if (!sub) continue;
-        ToolObject subCategory = CallTool(category, category_dispid::AddCategory, sub->getName());
-        if (!IsNone(subCategory)) ExportPackage(subCategory, sub);
+        ToolObject subCategory = CallTool(top.category, category_dispid::AddCategory, sub->getName());
+        if (!IsNone(subCategory)) open.push_back({subCategory, sub, -1});
     }
     return 1;
 }

@@ -84,6 +84,12 @@ private:
     // The diagrams of one kind of a package, each into the tool category of the package's name.
     template <class At, class Export>
     void ExportDiagramsOfKind(CMCategory* package, const char* phase, int count, At at, Export exportOne) {
+        // The tool's category is looked up only for a package with diagrams of the kind: the look-up
+        // lists every category of the model.
+        if (count <= 0) {
+            SetPhase(phase, count);
+            return;
+        }
         ToolObject category = FindToolCategory(PackageName(package));
         SetPhase(phase, count);
         for (int i = 0; i < count; ++i) {

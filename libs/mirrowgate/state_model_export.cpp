@@ -8,6 +8,8 @@
 #include "shared/bridgekit/bridge_progress.h"
 #include "shared/bridgekit/mirrow_dispids.h"
 
+#include <vector>
+
 namespace {
 
 void Record(LONG oid, ToolObject& made) {
@@ -179,30 +181,42 @@ void ExportStateMachine(ToolObject& machine, CMStateModel* m) {
     ExportTransitions(machine, m);
 }
 
+// Packages in the order of a depth-first walk, from a stack of its own (no depth exhausts it).
 void ExportPackageStateModels(ToolObject& toolPackage, CMCategory* package, CItemViewList* itemViews) {
     if (IsNone(toolPackage) || !package) return;
-    ClearElementIdMaps();
-    ToolObject classes = GetToolObject(toolPackage, category_dispid::Classes);
-    const int classCount = ToolCount(classes);
-    for (int i = 1; i <= classCount; ++i) {
-        ToolObject toolClass = ToolItem(classes, i);
-        if (IsNone(toolClass)) continue;
-        ExportOwnerStateModel(toolClass, package->findClass(ToolName(toolClass)), class_dispid::CreateStateMachine,
-                              class_dispid::StateMachine, itemViews);
-    }
-    ToolObject useCases = GetToolObject(toolPackage, category_dispid::UseCases);
-    const int useCaseCount = ToolCount(useCases);
-    for (int i = 1; i <= useCaseCount; ++i) {
-        ToolObject toolUseCase = ToolItem(useCases, i);
-        if (IsNone(toolUseCase)) continue;
-        ExportOwnerStateModel(toolUseCase, package->findUseCase(ToolName(toolUseCase)), use_case_dispid::CreateStateMachine,
-                              use_case_dispid::StateMachine, itemViews);
-    }
-    ToolObject subPackages = GetToolObject(toolPackage, category_dispid::SubCategories);
-    for (int i = 1; i <= ToolCount(subPackages); ++i) {
-        ToolObject toolSub = ToolItem(subPackages, i);
-        if (IsNone(toolSub)) continue;
-        if (CMCategory* sub = package->findCategory(ToolName(toolSub))) ExportPackageStateModels(toolSub, sub, itemViews);
+    struct Pending {
+        ToolObject tool;
+        CMCategory* package;
+    };
+    std::vector<Pending> pending{{toolPackage, package}};
+    while (!pending.empty()) {
+        Pending next = pending.back();
+        pending.pop_back();
+        ClearElementIdMaps();
+        ToolObject classes = GetToolObject(next.tool, category_dispid::Classes);
+        const int classCount = ToolCount(classes);
+        for (int i = 1; i <= classCount; ++i) {
+            ToolObject toolClass = ToolItem(classes, i);
+            if (IsNone(toolClass)) continue;
+            ExportOwnerStateModel(toolClass, next.package->findClass(ToolName(toolClass)),
+                                  class_dispid::CreateStateMachine, class_dispid::StateMachine, itemViews);
+        }
+        ToolObject useCases = GetToolObject(next.tool, category_dispid::UseCases);
+        const int useCaseCount = ToolCount(useCases);
+        for (int i = 1; i <= useCaseCount; ++i) {
+            ToolObject toolUseCase = ToolItem(useCases, i);
+            if (IsNone(toolUseCase)) continue;
+            ExportOwnerStateModel(toolUseCase, next.package->findUseCase(ToolName(toolUseCase)),
+                                  use_case_dispid::CreateStateMachine, use_case_dispid::StateMachine, itemViews);
+        }
+        ToolObject subPackages = GetToolObject(next.tool, category_dispid::SubCategories);
+        std::vector<Pending> subs;
+        for (int i = 1; i <= ToolCount(subPackages); ++i) {
+            ToolObject toolSub = ToolItem(subPackages, i);
+            if (IsNone(toolSub)) continue;
+            if (CMCategory* sub = next.package->findCategory(ToolName(toolSub))) subs.push_back({toolSub, sub});
+        }
+        pending.insert(pending.end(), subs.rbegin(), subs.rend());
     }
     ClearElementIdMaps();
 }

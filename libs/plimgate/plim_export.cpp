@@ -7,6 +7,7 @@
 #include "libs/plimgate/plim_kinds.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/window.h"
@@ -241,9 +242,10 @@ int CPlimExport::InitializeServer() {
         return 1;
     }
 
-    // The export folder: the target's folder and base name, made anew.
+    // The export folder: the target's folder and base name, made anew. The file dialog answers in
+    // Windows form, which the file system does not read as folders.
     namespace fs = std::filesystem;
-    const fs::path target(m_strFile.str());
+    const fs::path target(MapWindowsPath(m_strFile.str()));
     const fs::path folder = target.parent_path() / target.stem();
     std::error_code failure;
     if (!fs::create_directory(folder, failure)) {

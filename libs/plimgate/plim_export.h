@@ -253,9 +253,11 @@ private:
     // A transition for the model transition or object flow from the source's vertex (collection 62)
     // to the target element seen through `targetFace`, named, with `more` inside the same guard;
     // then registered, stereotyped and documented. 1 when refused (with the line naming the three
-    // elements) or when an end has no element.
+    // elements) or when an end has no element (with a warning naming the end that was not exported).
+    // `kindName` names the connection in that warning ("Transition", "Object flow").
     int CreateTransition(CMModelElement* connection, CMModelElement* source, CMModelElement* target,
-                         const char* targetFace, const char* warning, const std::function<void(ToolObject&)>& more = {});
+                         const char* kindName, const char* targetFace, const char* warning,
+                         const std::function<void(ToolObject&)>& more = {});
     // The diagram styles at positions 1 to 3 when the style table is loaded.
     void AttachDiagramStyles(ToolObject& diagram);
     // A diagram of the type in the owner (a package or a behaviour), registered, bound to the owner

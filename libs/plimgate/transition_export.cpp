@@ -19,6 +19,8 @@ constexpr DISPID kEventParameters = 75;
 constexpr char kTransitionError[] = "Error : %s - Export trnasition '%s' from state '%s' to state '%s' aborted.\n";
 constexpr char kTransitionUnknown[] =
     "Error : Unknown exception - Export trnasition '%s' from state '%s' to state '%s' aborted.\n";
+constexpr char kConnectionLeftOut[] =
+    "Warning : %s '%s' from state '%s' to state '%s' left out: state '%s' was not exported.\n";
 constexpr char kEventError[] = "Error : %s - Export event '%s' of transition '%s' aborted.\n";
 constexpr char kEventUnknown[] = "Error : Unknown exception - Export event '%s' of transition '%s' aborted.\n";
 
@@ -73,7 +75,7 @@ int CPlimExport::ExportSynchronizationTransitions(ToolObject& top, CMStateActivi
 
 int CPlimExport::ExportTransition(CMTransition* transition, CMModelElement* source, CMModelElement* target) {
     if (!transition || !source || !target || !FirstMeeting(transition)) return 1;
-    return CreateTransition(transition, source, target, "QvsElement",
+    return CreateTransition(transition, source, target, "Transition", "QvsElement",
                             "Warning : Couldn't set stereotype of transition \t'%s' \tto \t'%s'.\n", [&](ToolObject& made) {
                                 if (CMEvent* event = transition->GetTriggerEvent()) ExportCallEvent(made, event);
                             });
@@ -84,21 +86,28 @@ int CPlimExport::ExportObjectFlows(ToolObject& top, CMStateActivityDiagram* diag
     for (int i = 0; i < diagram->GetObjectFlowsCount(); ++i) {
         CMObjectFlow* flow = diagram->GetObjectFlowAt(i);
         if (!flow || !flow->GetSourceElement() || !flow->GetTargetElement() || !FirstMeeting(flow)) continue;
-        CreateTransition(flow, flow->GetSourceElement(), flow->GetTargetElement(), "UMLStateVertex",
+        CreateTransition(flow, flow->GetSourceElement(), flow->GetTargetElement(), "Object flow", "UMLStateVertex",
                          "Warning : Couldn't set stereotype of object flow \t'%s' \tto \t'%s'.\n");
     }
     return 0;
 }
 
 int CPlimExport::CreateTransition(CMModelElement* connection, CMModelElement* source, CMModelElement* target,
-                                  const char* targetFace, const char* warning,
+                                  const char* kindName, const char* targetFace, const char* warning,
                                   const std::function<void(ToolObject&)>& more) {
+    // An end whose own export failed was counted there; what it costs is said here.
+    auto leftOut = [&](CMModelElement* missing) {
+        Warning(kConnectionLeftOut, kindName, static_cast<const char*>(connection->getName()),
+                static_cast<const char*>(source->getName()), static_cast<const char*>(target->getName()),
+                static_cast<const char*>(missing->getName()));
+        return 1;
+    };
     ToolObject targetElement = FindElementByOid(target);
-    if (IsNone(targetElement)) return 1;
+    if (IsNone(targetElement)) return leftOut(target);
     ToolObject made;
     try {
         ToolObject sourceElement = FindElementByOid(source);
-        if (IsNone(sourceElement)) return 1;
+        if (IsNone(sourceElement)) return leftOut(source);
         ToolObject vertex = PlimFace(sourceElement, "UMLStateVertex");
         ToolObject end = PlimFace(targetElement, targetFace);
         ToolObject outgoing = CallTool(vertex, kOutgoing);

@@ -2,6 +2,7 @@
 #include "outside/mirrowtool/mirrow_model.h"
 
 #include <algorithm>
+#include <set>
 
 namespace mirrowtool {
 
@@ -43,10 +44,11 @@ std::vector<ElementId> CategoryTree(const ToolServer& tool, ElementId category) 
     std::vector<ElementId> tree;
     if (tool.KindOf(category) != kind::Category) return tree;
     std::vector<ElementId> pending{category};
+    std::set<ElementId> seen;
     while (!pending.empty()) {
         const ElementId next = pending.back();
         pending.pop_back();
-        if (std::find(tree.begin(), tree.end(), next) != tree.end()) continue;
+        if (!seen.insert(next).second) continue;
         tree.push_back(next);
         const std::vector<ElementId>& below = tool.List(next, "categories");
         for (auto it = below.rbegin(); it != below.rend(); ++it) pending.push_back(*it);

@@ -2,9 +2,11 @@
 #include "outside/toolserver/tool_server.h"
 
 #include "platform/com/comutil.h"
+#include "platform/win32/files.h"
 
 #include <cstdio>
 #include <deque>
+#include <fstream>
 #include <utility>
 
 namespace toolserver {
@@ -53,7 +55,29 @@ Value Value::OfObject(ElementId element) {
 
 ToolServer::ToolServer(std::string source) : source_(std::move(source)) {}
 
-ToolServer::~ToolServer() = default;
+// The calls of the ended server stay for whoever tries the suite against it by hand: the last
+// server of each source leaves them in the settings folder.
+ToolServer::~ToolServer() {
+    if (calls_.empty()) return;
+    std::ofstream log(CallLogPath(source_), std::ios::trunc);
+    for (const CallRecord& call : calls_) log << CallLine(call) << '\n';
+}
+
+std::string ToolServer::CallLogPath(const std::string& source) { return SettingsFolder() + "/" + source + " calls.log"; }
+
+std::string ToolServer::CallLine(const CallRecord& call) {
+    const char* kind = call.kind == DISPATCH_PROPERTYGET   ? "get"
+                       : call.kind == DISPATCH_PROPERTYPUT ? "put"
+                                                           : "call";
+    std::string line = call.object + (call.uid.empty() ? "" : " " + call.uid) + " " + kind + " " +
+                       std::to_string(call.dispid) + " (";
+    for (size_t i = 0; i < call.arguments.size(); ++i) line += (i ? ", " : "") + call.arguments[i];
+    char result[16];
+    std::snprintf(result, sizeof result, "%08X", static_cast<unsigned>(call.result));
+    line += std::string(")") + (call.result == S_OK ? "" : std::string(" failed ") + result);
+    if (!call.failure.empty()) line += ": " + call.failure;
+    return line;
+}
 
 void ToolServer::DefineKind(const std::string& kind, std::vector<MemberSpec> members) {
     kinds_[kind] = std::move(members);

@@ -139,6 +139,10 @@ public:
 
     // ---- Call log and failures ----
     const std::vector<CallRecord>& Calls() const { return calls_; }
+    // The file where a server leaves its calls as it ends, one line each ("Category 00000000002A
+    // call 213 (Orders)"): "<source> calls.log" in the settings folder, the last server's only.
+    static std::string CallLogPath(const std::string& source);
+    static std::string CallLine(const CallRecord& call);
     void ClearCalls() { calls_.clear(); }
     // The nth call (from 1) with that dispatch id on an object of that kind (any kind when empty)
     // fails with the message, or is refused: answered as none, FALSE, 0 or the empty text without

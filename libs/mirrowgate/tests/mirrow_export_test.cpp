@@ -20,6 +20,7 @@
 #include <map>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -395,6 +396,32 @@ TEST_F(MirrowExportTest, LargeExport_ShowsItsProgressWhileItRuns) {
     EXPECT_EQ(Export(), 0);
     EXPECT_EQ(seen, (std::vector<std::string>{"visible", "Extract Classes", "Warehouse.Item100", "0", "50 %", "200"}));
     EXPECT_EQ(ProgressWindow(), HWND{0});
+}
+
+}  // namespace
+
+namespace {
+
+// A package chain far deeper than a call stack holds frames for: every package is made in the tool,
+// each under the one before, with the class of the deepest, and the tool saves the model.
+TEST_F(MirrowExportTest, ATenThousandDeepPackageChain_IsExportedWhole) {
+    mirrowtool::Options options;
+    options.version = "7.0";  // the state-model walk too
+    mirrowtool::SetOptions(options);
+    CMCategory* package = root_;
+    for (int depth = 1; depth <= 10000 && package; ++depth) package = Package(package, ("P" + std::to_string(depth)).c_str());
+    ASSERT_NE(package, nullptr);
+    Class(package, "Deepest");
+    EXPECT_EQ(Export(), 0);
+    EXPECT_TRUE(BoxTexts().empty()) << testing::PrintToString(BoxTexts());
+    const std::vector<CallRecord> made = Calls(423, "Category");
+    ASSERT_EQ(made.size(), 10000u);
+    EXPECT_EQ(made.front().arguments, std::vector<std::string>{"P1"});
+    EXPECT_EQ(made.back().arguments, std::vector<std::string>{"P10000"});
+    std::set<std::string> parents;
+    for (const CallRecord& call : made) parents.insert(call.uid);
+    EXPECT_EQ(parents.size(), 10000u) << "each package is made in another: the one made before";
+    EXPECT_TRUE(std::filesystem::exists(file_));
 }
 
 }  // namespace

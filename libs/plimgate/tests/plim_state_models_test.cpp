@@ -314,6 +314,7 @@ struct RefusalRow {
     const char* argument;
     const char* line;
     std::map<int, size_t> lost;  // kind code -> named elements fewer than in a run without refusal
+    std::vector<std::string> leftOut = {};  // the log's lines for the connections lost with the element
 };
 
 class PlimKindRefusalTest : public PlimStateModelTest, public ::testing::WithParamInterface<RefusalRow> {
@@ -417,6 +418,7 @@ TEST_P(PlimKindRefusalTest, RefusedCreation_CostsOnlyThatElement_AndIsCountedOnc
     std::stringstream log;
     log << in.rdbuf();
     EXPECT_NE(log.str().find(row.line), std::string::npos) << log.str();
+    for (const std::string& line : row.leftOut) EXPECT_NE(log.str().find(line), std::string::npos) << log.str();
     Saved saved = OpenSaved(Folder("refused") + "/refused.ext");
     for (int code : kCountedKinds) {
         SCOPED_TRACE(code);
@@ -476,15 +478,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "Error : Refused - Export state diagram 'Flow' and its elements aborted.\n",
                    {{52, 1}, {116, 1}, {5, 1}, {48, 1}, {159, 1}, {111, 1}, {169, 3}}},
         RefusalRow{"state", "UMLStateVertex", 52, "Busy", "Error : Refused - Export state 'Busy' aborted.\n",
-                   {{37, 1}, {173, 1}, {169, 2}, {27, 1}, {115, 1}}},
+                   {{37, 1}, {173, 1}, {169, 2}, {27, 1}, {115, 1}},
+                   {"Warning : Transition 'go' from state 'Start' to state 'Busy' left out: state 'Busy' was not "
+                    "exported.\n",
+                    "Warning : Transition 'stop' from state 'Busy' to state 'Done' left out: state 'Busy' was not "
+                    "exported.\n"}},
         RefusalRow{"initialState", "UMLStateVertex", 52, "Start", "Error : Refused - Export state 'Start' aborted.\n",
                    {{81, 1}, {169, 1}, {27, 1}, {115, 1}}},
         RefusalRow{"activity", "UMLActivity", 52, "Pick", "Error : Refused - Export activity 'Pick' aborted.\n",
-                   {{5, 1}, {169, 2}}},
+                   {{5, 1}, {169, 2}},
+                   {"Warning : Transition 'picked' from state 'Pick' to state 'Check' left out: state 'Pick' was not "
+                    "exported.\n",
+                    "Warning : Object flow 'out' from state 'Pick' to state 'Parcel' left out: state 'Pick' was not "
+                    "exported.\n"}},
         RefusalRow{"decision", "UMLDecision", 52, "Check", "Error : Refused - Export decision 'Check' aborted.\n",
                    {{48, 1}, {169, 2}}},
         RefusalRow{"objectInstance", "UMLObjectFlowState", 52, "Parcel",
-                   "Error : Refused - Export object instance 'Parcel' aborted.\n", {{111, 1}, {169, 1}}},
+                   "Error : Refused - Export object instance 'Parcel' aborted.\n", {{111, 1}, {169, 1}},
+                   {"Warning : Object flow 'out' from state 'Pick' to state 'Parcel' left out: state 'Parcel' was not "
+                    "exported.\n"}},
         RefusalRow{"synchronization", "UMLSynchronization", 52, "Join",
                    "Error : Refused - Export synchronization 'Join' aborted.\n", {{159, 1}, {169, 1}}},
         RefusalRow{"swimlane", "UMLPartition", 52, "Desk", "Error : Refused - Export swimlane 'Desk' aborted.\n",

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using DISPID = LONG;
@@ -259,7 +260,11 @@ using ClassFactoryFunction = IUnknown* (*)();
 void RegisterInProcClass(REFCLSID clsid, const char* progId, ClassFactoryFunction factory);
 // Takes the class out again (an uninstalled server): it can no longer be created, by id or name.
 void UnregisterInProcClass(REFCLSID clsid);
+// A class no library filed is looked up in "classes.ini" of the program's folder, whose library (a
+// plain file name in that folder) is loaded to file it.
 HRESULT CLSIDFromProgID(const char* progId, CLSID* clsid);
+// The folder whose class list is read in place of the program's (tests); empty restores it.
+void SetClassListFolder(std::string_view folder);
 // A new object of the class asking for `iid`: REGDB_E_CLASSNOTREG for an unknown class.
 HRESULT CoCreateInstance(REFCLSID clsid, REFIID iid, void** object);
 // Creates a control of the class and its window as a child of `parent`. On success *control holds

@@ -9,6 +9,8 @@
 
 #include "libs/umlmodel/umlmodel.h"
 
+#include <vector>
+
 using namespace xml_import_detail;
 
 namespace {
@@ -24,27 +26,51 @@ bool RoleReadable(const IXMLDOMNode& node) {
 
 }  // namespace
 
+// Walked with a stack of its own, not the call stack, so that no depth of packages exhausts it.
 void CXMLImport::ReadPackage(const IXMLDOMNode& node, CMCategory* package) {
     if (!PackageReadable(node)) return;
-    ReadElementBasics(node, package);
-    for (const IXMLDOMNode& entry : ListEntries(node, package_list::Classes)) ReadClassEntry(entry, package);
-    for (const IXMLDOMNode& entry : ListEntries(node, package_list::UseCases)) ReadUseCase(entry, package);
-    for (const IXMLDOMNode& entry : ListEntries(node, package_list::Categories)) {
-        if (!PackageReadable(entry)) continue;
-        // The empty name is free again once the previous sibling has read its own; a file package
-        // that really is named so leaves it taken, and its next sibling is refused.
-        CString unnamed;
-        CMCategory* subPackage = package->addNewCategory(&unnamed);
-        if (subPackage) ReadPackage(entry, subPackage);
-    }
-    for (const IXMLDOMNode& entry : ListEntries(node, package_list::Generalizations)) ReadGeneralization(entry, package);
-    for (const IXMLDOMNode& entry : ListEntries(node, package_list::Associations)) ReadAssociation(entry, package);
-    for (const IXMLDOMNode& entry : ListEntries(node, package_list::ClassDiagrams)) ReadPackageClassDiagram(entry, package);
-    for (const IXMLDOMNode& entry : ListEntries(node, package_list::ScenarioDiagrams)) {
-        ReadPackageScenarioDiagram(entry, package);
-    }
-    for (const IXMLDOMNode& entry : ListEntries(node, package_list::UseCaseDiagrams)) {
-        ReadPackageUseCaseDiagram(entry, package);
+    struct Open {
+        IXMLDOMNode node;
+        CMCategory* package;
+        std::vector<IXMLDOMNode> subPackages;
+        size_t next;
+    };
+    std::vector<Open> open;
+    auto enter = [&](const IXMLDOMNode& entered, CMCategory* into) {
+        ReadElementBasics(entered, into);
+        for (const IXMLDOMNode& entry : ListEntries(entered, package_list::Classes)) ReadClassEntry(entry, into);
+        for (const IXMLDOMNode& entry : ListEntries(entered, package_list::UseCases)) ReadUseCase(entry, into);
+        open.push_back({entered, into, ListEntries(entered, package_list::Categories), 0});
+    };
+    enter(node, package);
+    while (!open.empty()) {
+        Open& top = open.back();
+        if (top.next < top.subPackages.size()) {
+            const IXMLDOMNode entry = top.subPackages[top.next++];
+            if (!PackageReadable(entry)) continue;
+            // The empty name is free again once the previous sibling has read its own; a file package
+            // that really is named so leaves it taken, and its next sibling is refused.
+            CString unnamed;
+            if (CMCategory* subPackage = top.package->addNewCategory(&unnamed)) enter(entry, subPackage);
+            continue;
+        }
+        // Its sub-packages are read: now the relations and diagrams of the package.
+        const IXMLDOMNode done = top.node;
+        CMCategory* const donePackage = top.package;
+        open.pop_back();
+        for (const IXMLDOMNode& entry : ListEntries(done, package_list::Generalizations)) {
+            ReadGeneralization(entry, donePackage);
+        }
+        for (const IXMLDOMNode& entry : ListEntries(done, package_list::Associations)) ReadAssociation(entry, donePackage);
+        for (const IXMLDOMNode& entry : ListEntries(done, package_list::ClassDiagrams)) {
+            ReadPackageClassDiagram(entry, donePackage);
+        }
+        for (const IXMLDOMNode& entry : ListEntries(done, package_list::ScenarioDiagrams)) {
+            ReadPackageScenarioDiagram(entry, donePackage);
+        }
+        for (const IXMLDOMNode& entry : ListEntries(done, package_list::UseCaseDiagrams)) {
+            ReadPackageUseCaseDiagram(entry, donePackage);
+        }
     }
 }
 

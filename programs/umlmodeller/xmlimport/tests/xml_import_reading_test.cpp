@@ -318,4 +318,51 @@ TEST_F(XmlImportReading, LanesAndObjectInstancesNamingTheirClassAndStateByName_F
     EXPECT_EQ(orderFlow()->FindSwimLane(CString("Sales Desk"))->GetClass(), classNamed("Clerk"));
 }
 
+// ---- Depth ----
+
+// The element child at that place among the node's element children.
+IXMLDOMNode ElementChild(const IXMLDOMNode& node, int place) {
+    for (IXMLDOMNode child = node.firstChild(); child; child = child.nextSibling()) {
+        if (child.nodeType() == NODE_ELEMENT && place-- == 0) return child;
+    }
+    return IXMLDOMNode();
+}
+
+// A package chain deeper than a call stack holds frames for is read whole. No parser reads a file so
+// deep, so the chain is built in the document: "Chain" holds "Inner", which holds P2 ... P10000.
+TEST_F(XmlImportReading, ATenThousandDeepPackageChain_IsReadWhole) {
+    CMModel* model = CMModel::newModel();
+    ASSERT_TRUE(model);
+    CString chain("Chain");
+    CString inner("Inner");
+    model->getRootCategory()->addNewCategory(&chain)->addNewCategory(&inner);
+    const std::string path = written(model, "chain.xml");
+    model->close();
+    IXMLDOMDocument document = Loaded(path);
+    IXMLDOMNode deepest = At(document, "//Category[@Name='Inner']");
+    // The sub-packages' list is the same element child of every package.
+    int place = 0;
+    for (IXMLDOMNode before = deepest.parentNode().previousSibling(); before; before = before.previousSibling()) {
+        place += before.nodeType() == NODE_ELEMENT;
+    }
+    const IXMLDOMNode empty = deepest.cloneNode(true);
+    for (int depth = 2; depth <= 10000; ++depth) {
+        IXMLDOMElement next(empty.cloneNode(true));
+        next.setAttribute("Name", ("P" + std::to_string(depth)).c_str());
+        IXMLDOMNode list = ElementChild(deepest, place);
+        ASSERT_TRUE(list) << depth;
+        deepest = list.appendChild(next);
+    }
+    read(document);
+    CMCategory* package = model_->getRootCategory()->findCategory(CString("Chain"));
+    ASSERT_TRUE(package);
+    int depth = 0;
+    while (package->getCategoriesCount() == 1) {
+        package = package->getCategoryAt(0);
+        ++depth;
+    }
+    EXPECT_EQ(depth, 10000);
+    EXPECT_EQ(package->getName(), "P10000");
+}
+
 }  // namespace
