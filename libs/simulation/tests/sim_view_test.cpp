@@ -400,7 +400,7 @@ TEST_F(SimViewTest, CasesCommand_CancelledRangeOrAFailedTreeShowNoCases) {
 // The auto-arrange program as the tests start it: the path is noted, and it starts or not.
 std::vector<std::string> g_arrangeStarts;
 bool g_arrangeStarts_ok = true;
-bool RecordArrangeStart(const std::string& path) {
+bool RecordArrangeStart(const std::string& path, HWND) {
     g_arrangeStarts.push_back(path);
     return g_arrangeStarts_ok;
 }
