@@ -122,13 +122,16 @@ std::string DocumentPath(const std::string& document) {
     return JoinFolder(base, document);
 }
 
-// A path as a program's argument: one that does not begin with a folder is made to ("./-x"), so
-// that no program takes it for one of its options ("-x", "+cmd").
-std::string PathArgument(const std::string& path) { return path.empty() || path[0] == '/' ? path : "./" + path; }
+// A stored path as a program's argument: one that begins like an option ("-x", "--help", "+cmd") is
+// made to begin with its folder ("./-x"), which names the same file and which no program takes for
+// one of its options.
+std::string PathArgument(const std::string& path) {
+    return !path.empty() && (path[0] == '-' || path[0] == '+') ? "./" + path : path;
+}
 
 bool RunCommandLine(const std::string& program, const std::string& argument, int) {
     std::vector<std::string> arguments{program};
-    if (!argument.empty()) arguments.push_back(argument);
+    if (!argument.empty()) arguments.push_back(PathArgument(argument));
     return StartProgram(arguments);
 }
 
@@ -245,7 +248,7 @@ int32_t OpenDocumentFile(HWND owner, const char* path) {
     }
     std::string editor;
     if (BrowseFileOfType(owner, "Text editor (*.exe)\0*.exe\0\0", "exe", nullptr, 1, 0, editor))
-        RunCommandLine(editor, PathArgument(MapWindowsPath(full)), SW_SHOWNORMAL);
+        RunCommandLine(editor, MapWindowsPath(full), SW_SHOWNORMAL);
     return 0;
 }
 
@@ -260,7 +263,7 @@ int32_t StartUmlModeller(HWND, const char* filePath) {
 INT_PTR StartFormDesigner(HWND, const char* formName) {
     if (formName == nullptr || formName[0] == 0) return 0;
     // The form name is one argument of its own: quotes or blanks in it cannot add arguments.
-    return StartProgram({ProgramFolder() + "Panelcraft Designer.exe", std::string(formName, strnlen(formName, MAX_PATH))})
+    return StartProgram({ProgramFolder() + "Panelcraft Designer.exe", PathArgument(std::string(formName, strnlen(formName, MAX_PATH)))})
                ? 33  // above 32: started, as the shell reports it
                : SE_ERR_FNF;
 }
@@ -268,7 +271,7 @@ INT_PTR StartFormDesigner(HWND, const char* formName) {
 int32_t RunProgramWithArgs(int32_t firstKey, const char* text, int32_t secondKey) {
     std::vector<std::string> arguments{AttachmentPath(firstKey)};
     if (arguments.front().empty()) return 1;
-    if (std::string second = AttachmentPath(secondKey); !second.empty()) arguments.push_back(second);
+    if (std::string second = AttachmentPath(secondKey); !second.empty()) arguments.push_back(PathArgument(second));
     if (text && *text) {
         // The text holds the arguments as a program's command line would: split, never interpreted.
         for (std::string& argument : SplitCommandLine(text)) arguments.push_back(std::move(argument));

@@ -11,6 +11,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
@@ -317,13 +318,17 @@ int32_t SaveApplicationDocuments() {
     return 0;
 }
 
-// Opens the current row's document with the desktop's program for it; a row without a path opens
-// nothing. A path that leads to no file is said (a document without a program the shell has said).
+// Opens the current row's document through the host's opener of attached documents, which opens it
+// with the desktop's program for it and never runs a program it names (it says so instead); a row
+// without a path opens nothing. A path that leads to no file is said.
 void RunCurrentDocument() {
     const std::string path = TrimmedText(DocRowPath(DocHeader(form_definition::current_row)));
     if (path.empty()) return;
-    const INT_PTR opened = ShellExecuteA(ApplicationSheetWindow(), "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    if (opened == SE_ERR_FNF || opened == SE_ERR_PNF) RefuseDoc(kDocMissing);
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        RefuseDoc(kDocMissing);
+        return;
+    }
+    LibraryHost().RequestOpenDocumentFile(ApplicationSheetWindow(), path.c_str());
 }
 
 void BindDocGrid(HWND page) {

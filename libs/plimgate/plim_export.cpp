@@ -248,7 +248,8 @@ int CPlimExport::InitializeServer() {
     const fs::path target(MapWindowsPath(m_strFile.str()));
     const fs::path folder = target.parent_path() / target.stem();
     std::error_code failure;
-    if (!fs::create_directory(folder, failure)) {
+    // Its files hold passwords: the folder is its owner's alone, whatever the creation mask.
+    if (!fs::create_directory(folder, failure) || (fs::permissions(folder, fs::perms::owner_all, failure), failure)) {
         Box(CString(plim_text::FolderFailed) + CString((folder / "").string()) + "\"", MB_ICONSTOP);
         return 1;
     }

@@ -23,19 +23,10 @@
 
 namespace {
 
-constexpr char kArrangeProgram[] = "tidyform";
 constexpr int32_t kArrangeMainDiagram = 3259;
 
-bool StartArrangeProgram(const std::string& path) {
-    if (!ListenForCrossPosts()) return false;
-    HANDLE program = SpawnProcess({ProgramFolder() + kArrangeProgram, path});
-    if (program == 0) return false;
-    CloseHandle(program);
-    return true;
-}
-
 SimArrangeStarter& ArrangeStarter() {
-    static SimArrangeStarter starter = StartArrangeProgram;
+    static SimArrangeStarter starter = StartAutoArrangeProgram;
     return starter;
 }
 
@@ -44,7 +35,7 @@ int32_t NodesAndLinks(const CKitGrid* grid) { return grid->nodes()->count() + gr
 }  // namespace
 
 void SetSimArrangeStarterForTests(SimArrangeStarter starter) {
-    ArrangeStarter() = starter != nullptr ? starter : StartArrangeProgram;
+    ArrangeStarter() = starter != nullptr ? starter : StartAutoArrangeProgram;
 }
 
 void CSimulationView::enableWindows(bool on) {
@@ -62,7 +53,10 @@ void CSimulationView::Arrange(int32_t code) {
     if (basePath.size() < 3) return;
     const std::string path = KitWorkFileSibling(basePath, kKitLayoutExtension);
     const HFILE file = _lcreat(path.c_str(), 0);
-    if (file == HFILE_ERROR) return;
+    if (file == HFILE_ERROR) {
+        ShowSimMessage(window, FileNotMadeText(path.c_str(), GetLastError()).c_str(), "Arrange", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     int32_t written = 0;
     if (layoutMode == 2 && !mainDiagram) {
         written = WriteLayoutFile(grid, file, window);
@@ -77,7 +71,7 @@ void CSimulationView::Arrange(int32_t code) {
     _lclose(file);
     if (mainDiagram) layoutMode = 3;
     // The program reads the file by its own path, not the Windows form the host gave.
-    if (written != 0 || !ArrangeStarter()(MapWindowsPath(path))) {
+    if (written != 0 || !ArrangeStarter()(MapWindowsPath(path), window)) {
         // Nothing will come back: the diagram keeps its places, and arranging and the choice of
         // case rows go on working.
         DeleteFileA(path.c_str());

@@ -102,6 +102,7 @@ int32_t EnumerateCases(CSimulationView* view, const std::string& casesPath) {
         return 0;
     }
     if (view->casesFile.Create(casesPath, SimCaseRecord::kBytes) != 0) {
+        caseMessage(view, FileNotMadeText(casesPath.c_str(), GetLastError()).c_str(), "Casese Error");
         view->numberOfCases = 0;
         return 0;
     }
@@ -194,7 +195,10 @@ HGLOBAL WriteCaseTable(CSimulationView* view, const std::string& rowsPath) {
     if (view->caseRowsFile != HFILE_ERROR) _lclose(view->caseRowsFile);
     view->caseRowsFile = _lcreat(rowsPath.c_str(), 0);
     view->caseRowsPath = rowsPath;
-    if (view->caseRowsFile == HFILE_ERROR) return 0;
+    if (view->caseRowsFile == HFILE_ERROR) {
+        caseMessage(view, FileNotMadeText(rowsPath.c_str(), GetLastError()).c_str(), "Display Cases");
+        return 0;
+    }
 
     HGLOBAL names = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(columns) * unitab_record::name_bytes);
     HGLOBAL table = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, unitab_record::size);

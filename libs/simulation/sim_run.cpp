@@ -14,6 +14,7 @@
 #include "libs/simulation/sim_view.h"
 
 #include "platform/win32/bytes.h"
+#include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
@@ -95,7 +96,11 @@ int32_t CSimRun::CreateWorkFiles(const std::string& baseText) {
     titleCountAt = titleTimeAt = 0;
     ended = false;
     faultShown = false;
-    if (failed) RecordFault("The simulation work files cannot be made", "Simulation");
+    if (failed) {
+        // Why, too: a link planted at a work file's name is refused, and the user should see that.
+        const std::string text = "The simulation work files cannot be made: " + SystemErrorText(GetLastError());
+        RecordFault(text.c_str(), "Simulation");
+    }
     return failed ? 1 : 0;
 }
 

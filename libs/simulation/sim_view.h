@@ -323,7 +323,7 @@ private:
 
 // Starts the auto-arrange program on the layout file; false when it did not start. The tests put
 // their own in place (null puts the program back).
-using SimArrangeStarter = bool (*)(const std::string& path);
+using SimArrangeStarter = bool (*)(const std::string& path, HWND notify);
 void SetSimArrangeStarterForTests(SimArrangeStarter starter);
 
 // The view whose kit window this is; null for any other window.

@@ -21,7 +21,8 @@ int32_t SimWorkFile::Create(const std::string& path, size_t slotBytes) {
     slotBytes_ = slotBytes;
     dataBytes_ = 0;
     failed_ = false;
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Never through a link planted at the name: the platform refuses one.
+    fd_ = CreateFileDescriptor(path.c_str(), NewFileAccess::OwnerOnly);
     if (fd_ < 0 || slotBytes == 0 || !grow(kFirstMapBytes)) {
         failed_ = true;
         return 1;

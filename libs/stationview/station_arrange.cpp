@@ -8,6 +8,7 @@
 
 #include "platform/win32/cross_post.h"
 #include "platform/win32/files.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/process.h"
 #include "platform/win32/window.h"
 #include "shared/diagramkit/kit_grid.h"
@@ -15,15 +16,7 @@
 
 namespace {
 
-constexpr char kArrangeProgram[] = "tidyform";
-
-bool StartArrangeProgram(const std::string& path) {
-    if (!ListenForCrossPosts()) return false;
-    HANDLE program = SpawnProcess({ProgramFolder() + kArrangeProgram, MapWindowsPath(path)});
-    if (program == 0) return false;
-    CloseHandle(program);
-    return true;
-}
+bool StartArrangeProgram(const std::string& path, HWND notify) { return StartAutoArrangeProgram(MapWindowsPath(path), notify); }
 
 StationArrangeStarter& ArrangeStarter() {
     static StationArrangeStarter starter = StartArrangeProgram;
@@ -43,11 +36,14 @@ void CStationView::HandOverToTidyform() {
     layoutPath = LayoutPathOf(workPath);
     if (layoutPath.empty()) return;
     const HFILE file = _lcreat(layoutPath.c_str(), 0);
-    if (file == HFILE_ERROR) return;
+    if (file == HFILE_ERROR) {
+        MessageBoxA(window, FileNotMadeText(layoutPath.c_str(), GetLastError()).c_str(), "Arrange", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     const int32_t written = WriteLayoutFile(model->derivedGrid.get(), file, window);
     _lclose(file);
     // Without the program nothing comes back: the derived grid stays as it is.
-    if (written != 0 || !ArrangeStarter()(layoutPath)) return;
+    if (written != 0 || !ArrangeStarter()(layoutPath, window)) return;
     layoutState = 1;
 }
 

@@ -38,7 +38,7 @@ constexpr int32_t kStationToolBarHeight = 22;
 
 // Starts the auto-arrange program on the layout file; false when it could not be started. Tests
 // put one of their own in place.
-using StationArrangeStarter = bool (*)(const std::string& path);
+using StationArrangeStarter = bool (*)(const std::string& path, HWND notify);
 void SetStationArrangeStarterForTests(StationArrangeStarter starter);
 
 class CStationView : public CKitHostWindow {

@@ -80,7 +80,7 @@ constexpr int32_t FitWindow = 88;  // the process window's zoom to its size
 
 // Starts the auto-arrange program on the layout file; false when it could not be started. Tests
 // put one of their own in place (SetKvlLayoutStarterForTests).
-using KvlLayoutStarter = bool (*)(const char* path);
+using KvlLayoutStarter = bool (*)(const char* path, HWND notify);
 
 class CKvlExportView : public CKitHostWindow, public CKitOwner {
 public:

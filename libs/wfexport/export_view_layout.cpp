@@ -27,7 +27,6 @@
 namespace {
 
 constexpr char kConnectorExtension[] = "KCT";
-constexpr char kAutoArrangeProgram[] = "tidyform";
 constexpr char kFinishedText[] = "Drenn Expansion is finished successfully";
 constexpr char kFinishedCaption[] = "Note";
 constexpr char kLayoutFailedText[] =
@@ -36,14 +35,7 @@ constexpr char kLayoutFailedText[] =
 
 constexpr const char* kConnectorColumns[] = {"From", "To", "Control Exp"};
 
-bool StartAutoArrange(const char* path) {
-    // The program's 1746 comes back as a post between programs, which this program must take.
-    if (!ListenForCrossPosts()) return false;
-    HANDLE program = SpawnProcess({ProgramFolder() + kAutoArrangeProgram, MapWindowsPath(path)});
-    if (program == 0) return false;
-    CloseHandle(program);
-    return true;
-}
+bool StartAutoArrange(const char* path, HWND notify) { return StartAutoArrangeProgram(MapWindowsPath(path), notify); }
 
 KvlLayoutStarter& LayoutStarter() {
     static KvlLayoutStarter starter = StartAutoArrange;
@@ -69,18 +61,21 @@ void CKvlExportView::startLayout() {
     host.workFilePaths(window, 1, nullptr, nullptr, &path);
     layoutPath = KitWorkFileSibling(path, kKitLayoutExtension);
     bool started = false;
+    std::string failure = kLayoutFailedText;
     if (!layoutPath.empty() && process->window != nullptr) {
         const HFILE file = _lcreat(layoutPath.c_str(), 0);
         if (file != HFILE_ERROR) {
             const bool written = WriteLayoutFile(process->window->grid(), file, window) == 0;
             _lclose(file);
-            started = written && LayoutStarter()(layoutPath.c_str());
+            started = written && LayoutStarter()(layoutPath.c_str(), window);
+        } else {
+            failure = FileNotMadeText(layoutPath.c_str(), GetLastError());
         }
     }
     if (started) return;
     if (!layoutFailureTold) {
         layoutFailureTold = true;
-        ShowProgramMessageBox(window, kLayoutFailedText, MB_OK | MB_ICONWARNING);
+        ShowProgramMessageBox(window, failure.c_str(), MB_OK | MB_ICONWARNING);
     }
     PostMessageA(window, kvl_msg::LayoutFailed, 0, 0);
 }
@@ -138,6 +133,8 @@ void CKvlExportView::buildConnectorTable(CKvlProcess* process) {
     if (connectorFile != HFILE_ERROR) _lclose(connectorFile);
     connectorPath = KitWorkFileSibling(workPath, kConnectorExtension);
     connectorFile = connectorPath.empty() ? HFILE_ERROR : _lcreat(connectorPath.c_str(), 0);
+    if (connectorFile == HFILE_ERROR && !connectorPath.empty())
+        ShowProgramMessageBox(window, FileNotMadeText(connectorPath.c_str(), GetLastError()).c_str(), MB_OK | MB_ICONWARNING);
     HGLOBAL names = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, unitab_record::name_bytes * std::size(kConnectorColumns));
     HGLOBAL record = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, unitab_record::size);
     auto* n = names != 0 ? static_cast<uint8_t*>(GlobalLock(names)) : nullptr;

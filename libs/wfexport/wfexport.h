@@ -18,5 +18,5 @@ int32_t _Create_Norvik(HINSTANCE instance, HWND host, HWND child, HGLOBAL drawin
 
 // Tests: the auto-arrange program is started by this function (null: the program beside the
 // library's program); it answers whether it started.
-void SetKvlLayoutStarterForTests(bool (*starter)(const char* path));
+void SetKvlLayoutStarterForTests(bool (*starter)(const char* path, HWND notify));
 }  // extern "C"

@@ -116,7 +116,8 @@ BuildResult BuildOrganisation(ImportModel& model, const std::string& orgPath, co
     }
     const fs::path staging = chosen.parent_path() / ("." + chosen.stem().string() + ".import");
     fs::remove_all(staging, error);
-    if (!fs::create_directory(staging, error)) {
+    // Its files hold passwords: the folder is its owner's alone, whatever the creation mask.
+    if (!fs::create_directory(staging, error) || (fs::permissions(staging, fs::perms::owner_all, error), error)) {
         Tell(options.owner, "The folder " + target.string() + " cannot be created: " + error.message());
         return BuildResult::FolderNotCreated;
     }

@@ -58,7 +58,7 @@ std::string FileErrorText(DWORD error, const CString& path) {
 CString QuoteKvlName(const CString& name) { return "'" + name + "'"; }
 
 CKVLMgr::CKVLMgr(CWorkFlowModel* model, CString path, char& ok)
-    : model_(model), file_(CreateReplacingFile(path)), path_(path) {
+    : model_(model), file_(CreateReplacingFile(path, NewFileAccess::OwnerOnly)), path_(path) {  // it holds passwords
     ok = file_ != HFILE_ERROR ? 1 : 0;
     if (file_ == HFILE_ERROR) reportFileError(GetLastError());
 }

@@ -22,7 +22,8 @@ int fileCauseOfErrno(int error) {
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return CFileException::accessDenied;
+    case EISDIR:
+    case ELOOP: return CFileException::accessDenied;  // a link at the name of a file being made
     case EMFILE:
     case ENFILE: return CFileException::tooManyOpenFiles;
     case ENOSPC: return CFileException::diskFull;
@@ -59,7 +60,8 @@ BOOL CFile::Open(const char* path, UINT openFlags, CFileException* error) {
     default: flags |= O_RDONLY; break;
     }
     if (openFlags & modeCreate) {
-        flags |= O_CREAT;
+        // What is made is the entry at the name: a link planted there is refused, never followed.
+        flags |= O_CREAT | O_NOFOLLOW;
         if (!(openFlags & modeNoTruncate)) flags |= O_TRUNC;
     }
     std::string mapped = MapWindowsPath(path);

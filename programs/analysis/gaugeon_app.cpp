@@ -8,6 +8,7 @@
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/menu.h"
+#include "platform/win32/messages.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/window.h"
 
@@ -112,7 +113,7 @@ BOOL CGaugeonApp::InitInstance() {
     // The ordering dialog closes this program by posting to its frame; only the program that
     // started this one may.
     ListenForCrossPosts();
-    TakeCrossPostsOnlyFrom(frame->GetSafeHwnd(), static_cast<DWORD>(::getppid()));
+    TakeCrossPostsOnlyFrom(frame->GetSafeHwnd(), static_cast<DWORD>(::getppid()), {WM_CLOSE});
     OnFileNew();
     frame->ShowWindow(m_nCmdShow);
     ::UpdateWindow(frame->GetSafeHwnd());

@@ -3,6 +3,7 @@
 #include "programs/autoarrange/tidyform_layout.h"
 
 #include "platform/win32/bytes.h"
+#include "platform/win32/files.h"
 
 #include <cstdio>
 #include <fstream>
@@ -135,24 +136,11 @@ std::vector<uint8_t> TidyformLayout::LayoutBytes() const {
 }
 
 BOOL TidyformLayout::WriteLayoutFile(const std::string& path) const {
-    // Written beside and then put in the file's place, so that a failed write leaves the file as
-    // the caller wrote it, never half rewritten.
+    // Written under a fresh name beside it and then put in the file's place, so that a failed write
+    // leaves the file as the caller wrote it, and no name planted beside it (a link) is written
+    // through.
     const std::vector<uint8_t> bytes = LayoutBytes();
-    const std::string temporary = path + ".tidy";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (file) file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        file.close();
-        if (!file) {
-            std::remove(temporary.c_str());
-            return FALSE;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return FALSE;
-    }
-    return TRUE;
+    return WriteNativeFileAtomically(path, bytes.data(), bytes.size());
 }
 
 void TidyformLayout::FreeLayout() {

@@ -70,7 +70,8 @@ public:
     // The rewritten file: header, output node records, link records (the links between placed
     // nodes, then zero records up to the kept link count).
     std::vector<uint8_t> LayoutBytes() const;
-    // Creates or truncates the file and writes LayoutBytes. FALSE when it could not be written.
+    // Puts LayoutBytes in the file's place through a new file beside it. FALSE when it could not be
+    // written; the file is then as it was.
     BOOL WriteLayoutFile(const std::string& path) const;
     // Drops the graph and the layout.
     void FreeLayout();

@@ -2,8 +2,10 @@
 #include "shared/diagramkit/kit_layout_file.h"
 
 #include "platform/win32/bytes.h"
+#include "platform/win32/cross_post.h"
 #include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/process.h"
 #include "platform/win32/window.h"
 #include "shared/diagramkit/kit_element.h"
 #include "shared/diagramkit/kit_grid.h"
@@ -180,4 +182,14 @@ void RelinkElements(CKitGrid* grid) {
         source->MarkLinkExpansion(link->element, link, 1);
         target->MarkLinkExpansion(link->element, link, 0);
     }
+}
+
+bool StartAutoArrangeProgram(const std::string& layoutFile, HWND notify) {
+    // The answer comes back as a post between programs, which this program must take.
+    if (!ListenForCrossPosts()) return false;
+    HANDLE program = SpawnProcess({ProgramFolder() + "tidyform", layoutFile});
+    if (program == 0) return false;
+    TakeCrossPostsOnlyFrom(notify, GetProcessId(program), {kKitLayoutArranged});
+    CloseHandle(program);
+    return true;
 }

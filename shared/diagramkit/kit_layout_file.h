@@ -19,6 +19,12 @@ class CKitGrid;
 
 constexpr int32_t kKitLayoutDecisionKind = 99;
 constexpr const char kKitLayoutExtension[] = "lYT";
+constexpr UINT kKitLayoutArranged = 1746;  // the auto-arrange program's answer to the window it names
+
+// Starts the auto-arrange program ("tidyform" in the program folder) on the layout file, its path
+// as the file system names it the one argument (no shell reads it), and lets `notify` take the
+// program's answer, 1746, from that program alone. False when it did not start.
+bool StartAutoArrangeProgram(const std::string& layoutFile, HWND notify);
 
 // A file beside the host's work file: its path with the last three characters replaced by
 // `extension` (a path shorter than three characters is replaced whole); an empty path stays empty.

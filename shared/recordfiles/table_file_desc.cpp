@@ -138,7 +138,8 @@ int WriteTableContainer(const std::string& path, const std::vector<TableFileDesc
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 1;
     }
-    if (!WriteFileAtomically(path.c_str(), file.data(), file.size())) {
+    // Organisation and process files hold the users' passwords: a new one is its owner's alone.
+    if (!WriteFileAtomically(path.c_str(), file.data(), file.size(), NewFileAccess::OwnerOnly)) {
         // Unlocking clears the last error, which the caller shows.
         const DWORD error = GetLastError();
         locks.clear();

@@ -185,4 +185,32 @@ TEST_F(AttachmentTest, OpenWithExcel_PickedProgramGetsThePath) {
     EXPECT_EQ(RecordedArgs(), (std::vector<std::string>{sheet}));
 }
 
+// A stored path that begins like an option reaches the program as a path ("./" before it), never as
+// one of its options; any other path is passed as it is.
+TEST_F(AttachmentTest, StoredPathsBeginningLikeAnOption_AreNeverTakenForOne) {
+    const std::string program = Recorder("sheets");
+    const struct {
+        const char* stored;
+        const char* argument;
+    } cases[] = {
+        {"-x.xls", "./-x.xls"},
+        {"--help", "./--help"},
+        {"+cmd.xls", "./+cmd.xls"},
+        {"book.xls", "book.xls"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::filesystem::remove(orgFolder() + "done");
+        presenter_->answerFile(program);
+        EXPECT_EQ(OpenWithExcel(0, c.stored), 0);
+        EXPECT_EQ(RecordedArgs(), (std::vector<std::string>{c.argument}));
+    }
+    // The second attachment of a program run with arguments is a stored path too.
+    AddAttachment(1, program);
+    AddAttachment(2, "-rf");
+    std::filesystem::remove(orgFolder() + "done");
+    EXPECT_EQ(RunProgramWithArgs(1, "", 2), 0);
+    EXPECT_EQ(RecordedArgs(), (std::vector<std::string>{"./-rf"}));
+}
+
 }  // namespace

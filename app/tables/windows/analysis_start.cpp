@@ -85,7 +85,8 @@ UINT StartAnalysisProgram(HWND dialog, const std::string& paramText) {
     const DWORD id = Starter()({program, paramFile});
     if (id == 0) return ERROR_FILE_NOT_FOUND;
     Started()[dialog] = id;
-    TakeCrossPostsOnlyFrom(dialog, id);
+    TakeCrossPostsOnlyFrom(dialog, id,
+                           {analysis_msg::Finished, analysis_msg::StepDone, analysis_msg::StepCount, analysis_msg::Failed});
     return 32;
 }
 

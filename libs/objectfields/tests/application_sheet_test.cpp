@@ -13,17 +13,22 @@
 #include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 #include "shared/hostclient/host_client.h"
 #include "shared/records/org_data_records.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace application_sheet_test {
 
@@ -873,6 +878,37 @@ TEST_F(ApplicationDocumentsTest, Run_OfADocumentWhoseFileIsGone_SaysItCannotBeFo
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(std::get<2>(stored[0]), paths[0]);
     EXPECT_EQ(std::get<2>(stored[1]), paths[1]);
+}
+
+// "&Run" on a stored path that names a program does not run it: the path goes to the host's opener of
+// attached documents (2119, the path and the sheet as owner), which refuses programs.
+TEST_F(ApplicationDocumentsTest, Run_OfAStoredProgram_GoesToTheAttachmentOpenerAndRunsNothing) {
+    const std::string program = orgFolder() + "sh";
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\n: > '" << orgFolder() << "ran'\n";
+    }
+    ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+    addResource(9, "Tools", 3);
+    addDocument(100, 9, 1, program);
+    std::vector<std::string> opened;
+    hookHost([&](UINT message, uint8_t* block) {
+        if (message != 2119) return false;
+        opened.push_back(static_cast<const char*>(ResolveAddressToken(bytes::load_u32(block, 0))));
+        return true;
+    });
+    run([&](HWND) {
+        SelectListEntry(general(), "Tools");
+        chooseCurrencyAndCalendar();
+        selectTab(3);
+        ASSERT_NE(documents(), HWND{0});
+        typeDocument(0, program);
+        ClickItem(documents(), 1330);
+        ClickItem(documents(), kNext);
+    });
+    EXPECT_EQ(opened, std::vector<std::string>{program});
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_FALSE(std::filesystem::exists(orgFolder() + "ran"));
 }
 
 // More documents than the sheet's first buffer held (14) load and save with their keys; removing

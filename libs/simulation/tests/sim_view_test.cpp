@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr size_t kViewWindowRecordBytes = 74;
@@ -400,7 +402,7 @@ TEST_F(SimViewTest, CasesCommand_CancelledRangeOrAFailedTreeShowNoCases) {
 // The auto-arrange program as the tests start it: the path is noted, and it starts or not.
 std::vector<std::string> g_arrangeStarts;
 bool g_arrangeStarts_ok = true;
-bool RecordArrangeStart(const std::string& path) {
+bool RecordArrangeStart(const std::string& path, HWND) {
     g_arrangeStarts.push_back(path);
     return g_arrangeStarts_ok;
 }
@@ -917,6 +919,51 @@ TEST_F(SimViewTest, WindowsFormWorkPaths_NameTheFilesTheProgramAndTheWindowUse) 
     EXPECT_FALSE(std::filesystem::exists(layout));
     for (const char* name : {"TMWORDERS1", "QUSORDERS1", "JOBORDERS1", "ARSORDERS1"})
         EXPECT_FALSE(std::filesystem::exists(folder.file(name))) << name;
+}
+
+// A received organisation folder with links planted at the names of the layout file and of the run's
+// work files, to files of the user elsewhere and to a name where none is yet: arranging and running
+// refuse the links, say why, and change no file outside the folder.
+TEST_F(SimViewTest, PlantedLinks_AtTheWorkFileNames_ChangeNoFileOutsideTheFolder) {
+    TempFolder folder, elsewhere;
+    const std::string base = folder.file("CS2ORDERS1");
+    HWND child = makeChild();
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    host_->onMessage = [&base](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+        if (message == 1335 && lParam) std::strcpy(reinterpret_cast<char*>(lParam) + 268, base.c_str());
+        return 0;
+    };
+    CSimElement* task = view->AdoptElement(MakeSimElement(view, nullptr, WaveRecord(1, 10, "Task")));
+    view->expandedDiagram->AddCell(0, 0, task);
+    view->ShowDiagram(view->expandedDiagram.get());
+    const std::vector<std::string> planted = {"CS2ORDElYT", "TMWORDERS1", "QUSORDERS1", "JOBORDERS1", "ARSORDERS1"};
+    for (size_t i = 0; i < planted.size(); ++i) {
+        const std::string target = elsewhere.file("file" + std::to_string(i));
+        if (i % 2 == 0) elsewhere.write("file" + std::to_string(i), "nineteen bytes here");
+        ASSERT_EQ(symlink(target.c_str(), folder.file(planted[i]).c_str()), 0);
+    }
+    g_arrangeStarts.clear();
+    g_arrangeStarts_ok = true;
+    SetSimArrangeStarterForTests(RecordArrangeStart);
+    SendMessageA(view->window, 1224, 23, 0);  // arrange
+    EXPECT_TRUE(g_arrangeStarts.empty()) << "nothing to arrange without the layout file";
+    SendMessageA(view->window, 1224, 17, 0);  // the run's work files
+    SendMessageA(view->window, 1224, 16, 0);
+    SetSimArrangeStarterForTests(nullptr);
+    SendMessageA(client_, WM_MDIDESTROY, static_cast<WPARAM>(child), 0);
+
+    for (size_t i = 0; i < planted.size(); ++i) {
+        SCOPED_TRACE(planted[i]);
+        const std::string name = "file" + std::to_string(i);
+        if (i % 2 == 0)
+            EXPECT_EQ(elsewhere.read(name), "nineteen bytes here");
+        else
+            EXPECT_FALSE(std::filesystem::exists(elsewhere.file(name)));
+    }
+    ASSERT_EQ(presenter_->boxes().size(), 2u);
+    for (const auto& box : presenter_->boxes())
+        EXPECT_NE(box.text.find("The create operation stopped after reaching a symbolic link."), std::string::npos) << box.text;
 }
 
 // ---- The space window: laying the shown diagram out by hand ----

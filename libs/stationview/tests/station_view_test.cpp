@@ -36,7 +36,7 @@ std::vector<std::string>& StartedLayouts() {
     return started;
 }
 
-bool RecordLayoutStart(const std::string& path) {
+bool RecordLayoutStart(const std::string& path, HWND) {
     StartedLayouts().push_back(path);
     return true;
 }
@@ -169,7 +169,7 @@ TEST_F(StationViewTest, TheArrangedLayoutIsTakenOnceFromTheProgramThisViewStarte
 }
 
 TEST_F(StationViewTest, AnAnswerWithoutAHandOverChangesNothing) {
-    SetStationArrangeStarterForTests([](const std::string&) { return false; });
+    SetStationArrangeStarterForTests([](const std::string&, HWND) { return false; });
     CStationView* view = open();
     ASSERT_NE(view, nullptr);
     CKitGrid* derived = view->model->derivedGrid.get();

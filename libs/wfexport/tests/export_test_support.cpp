@@ -57,7 +57,7 @@ bool& LayoutProgramIsMissing() {
 }
 
 // Stands in for the auto-arrange program: leaves every place as it is and answers at once.
-bool AnswerLayout(const char* path) {
+bool AnswerLayout(const char* path, HWND) {
     if (LayoutProgramIsMissing()) return false;
     std::ifstream in(path, std::ios::binary);
     uint8_t header[12] = {};

@@ -15,6 +15,7 @@
 #include "app/documents/process_slots.h"
 #include "app/store/repository.h"
 #include "outside/norrow/norrow.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace {
 
@@ -184,6 +187,28 @@ TEST_F(KvlExportViewTest, ConnectorTable_ThreeColumnsOverItsOwnRowFile) {
     DestroyWindow(child_);
     child_ = 0;
     EXPECT_FALSE(fs::exists(rows)) << "the view deletes its rows' file when it closes";
+}
+
+// Links planted in a received organisation folder at the names of the layout file and the
+// connector rows' file, to a file of the user elsewhere and to a name where none is yet: the export
+// refuses them, says why, and changes no file outside the folder.
+TEST_F(KvlExportViewTest, PlantedLinks_AtTheLayoutAndRowFileNames_ChangeNoFileOutsideTheFolder) {
+    currentProcess("Order Handling");
+    TempFolder elsewhere;
+    elsewhere.write("mine.txt", "nineteen bytes here");
+    ASSERT_EQ(symlink(elsewhere.file("mine.txt").c_str(), workFile("lYT").c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.file("new.txt").c_str(), workFile("KCT").c_str()), 0);
+    CKvlExportView* view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(elsewhere.read("mine.txt"), "nineteen bytes here");
+    EXPECT_FALSE(fs::exists(elsewhere.file("new.txt")));
+    EXPECT_TRUE(layoutsStarted().empty());
+    for (const char* extension : {"lYT", "KCT"}) {
+        SCOPED_TRACE(extension);
+        const std::vector<std::string> told = boxesStartingWith("The file " + workFile(extension) + " could not be made");
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("symbolic link"), std::string::npos);
+    }
 }
 
 TEST_F(KvlExportViewTest, ToolCommands_CloseHierarchyAndTheIntegrationServer) {

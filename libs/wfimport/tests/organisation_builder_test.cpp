@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -110,6 +112,23 @@ TEST_F(OrganisationBuilderTest, OneNodeGivesTheOrganisationFolderAndItsRecords) 
     EXPECT_EQ(node[40], 0);
     EXPECT_EQ(node[45], 4);
     EXPECT_EQ(node[86], 1);
+}
+
+// The organisation's files hold its users' passwords: under the usual creation mask its folder and
+// its file are their owner's alone.
+TEST_F(OrganisationBuilderTest, ImportedOrganisation_IsItsOwnersAloneUnderTheUsualMask) {
+    ImportModel model = Parsed(kOneNodeFile);
+    fs::create_directory(folder_.file("Work"));
+    const mode_t mask = umask(022);
+    const BuildResult built = BuildOrganisation(model, folder_.file("Work/Sales.org"), BuildOptions{});
+    umask(mask);
+    ASSERT_EQ(built, BuildResult::Written);
+    const fs::path folder = fs::path(folder_.file("Work")) / "Sales";
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        SCOPED_TRACE(entry.path().string());
+        EXPECT_EQ(fs::status(entry.path()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    }
 }
 
 TEST_F(OrganisationBuilderTest, SecondImportToTheSamePathIsRefusedAndWritesNothing) {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -324,6 +326,21 @@ TEST_F(KvlWriterTest, File_ReplacesTheTargetOnlyWhenTheWriterGoes) {
     }
     EXPECT_EQ(folder_.read("out.kvl"), "CODEPAGE 1252\r\nTW_RELEASE V3R3 2\r\n\r\nOWN\r\n");
     EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+// The export holds passwords: a new file is its owner's alone under the usual creation mask.
+TEST_F(KvlWriterTest, File_New_IsItsOwnersAloneUnderTheUsualMask) {
+    const mode_t mask = umask(022);
+    {
+        char ok = 0;
+        CKVLMgr writer(&model_, path().c_str(), ok);
+        EXPECT_EQ(ok, 1);
+        writer.exportKVLHeader(30302);
+    }
+    umask(mask);
+    struct stat info {};
+    ASSERT_EQ(stat(folder_.file("out.kvl").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(KvlWriterTest, File_Uncreatable_ShowsTheErrorAndWritesNothing) {

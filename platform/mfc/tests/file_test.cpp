@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +47,25 @@ TEST(Files, OpenModes_CreateTruncateOrKeep) {
 
     EXPECT_FALSE(file.Open(folder.path().c_str(), CFile::modeRead, &error));
     EXPECT_EQ(error.m_cause, CFileException::accessDenied);
+}
+
+// A link planted at the name of a file being made is refused, with or without truncation, and what it
+// points to is left as it was; an existing link is still read through.
+TEST(Files, Create_RefusesALinkAtTheName) {
+    TempFolder folder, elsewhere;
+    elsewhere.write("mine.txt", "nineteen bytes here");
+    ASSERT_EQ(symlink(elsewhere.file("mine.txt").c_str(), folder.file("out.bin").c_str()), 0);
+    for (UINT mode : {CFile::modeCreate | CFile::modeWrite, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite}) {
+        SCOPED_TRACE(mode);
+        CFile file;
+        CFileException error;
+        EXPECT_FALSE(file.Open(folder.file("out.bin").c_str(), mode, &error));
+        EXPECT_EQ(error.m_cause, CFileException::accessDenied);
+    }
+    EXPECT_EQ(elsewhere.read("mine.txt"), "nineteen bytes here");
+    CFile reader;
+    ASSERT_TRUE(reader.Open(folder.file("out.bin").c_str(), CFile::modeRead));
+    EXPECT_EQ(reader.GetLength(), 19u);
 }
 
 TEST(Files, Status_ReportsSizeAndTheReadOnlyAttribute) {

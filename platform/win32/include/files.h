@@ -138,18 +138,31 @@ BOOL GetDiskFreeSpaceExA(LPCSTR path, uint64_t* freeToCaller, uint64_t* total, u
 // Who may read and write a file that a write creates; a file that exists keeps its permissions.
 // Shared: as the process's file-creation mask allows; OwnerOnly: its owner alone.
 enum class NewFileAccess { Shared, OwnerOnly };
+// Makes or empties the plain file at `path` for reading and writing (a new one as `access` says)
+// without following a symbolic link there: a link at the name is refused with
+// ERROR_STOPPED_ON_SYMLINK (681), anything else that is not a plain file with ERROR_ACCESS_DENIED.
+// _lcreat and OpenFile's OF_CREATE make their files the same way. A POSIX descriptor that the
+// caller closes, or -1 (last error set).
+int CreateFileDescriptor(LPCSTR path, NewFileAccess access);
+// The system's text of an error code (as FormatMessageA gives it) without its line end.
+std::string SystemErrorText(DWORD error);
+// The message for a file that could not be made: its native path and the system's text of `error`
+// ("The file ... could not be made: The create operation stopped after reaching a symbolic link.").
+std::string FileNotMadeText(LPCSTR path, DWORD error);
 // Writes `data` to `path` through a temporary file in the same folder renamed over the target, so
 // the target is always the old file or the new one, whole. FALSE (last error set) on failure.
 BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes, NewFileAccess access = NewFileAccess::Shared);
+// The same for a path of the file system as it is, not mapped, for a program handed one.
+BOOL WriteNativeFileAtomically(const std::string& path, const void* data, size_t bytes);
 
 // A file written piece by piece in place of another. CreateReplacingFile opens a new temporary file
 // beside `path` (read-write, as _lcreat) whose handle serves every call on open files;
 // CommitReplacingFile brings it to disk, closes it and renames it over `path`, which keeps its
-// permissions. Closing the handle without a commit deletes the temporary file. Until a commit
+// permissions (a new file's are as `access` says). Closing the handle without a commit deletes the temporary file. Until a commit
 // succeeds the target keeps its old content, whole; a failed commit deletes the temporary file too.
 // HFILE_ERROR / FALSE with the last error set on failure (ERROR_ACCESS_DENIED for a folder or a
 // read-only target, ERROR_PATH_NOT_FOUND without its folder). These files do not join a batch.
-HFILE CreateReplacingFile(LPCSTR path);
+HFILE CreateReplacingFile(LPCSTR path, NewFileAccess access = NewFileAccess::Shared);
 BOOL CommitReplacingFile(HFILE file);
 
 // The atomic writes of one save, brought to disk together: one flush for the save instead of one per

@@ -116,6 +116,35 @@ Access accessOf(int mode) {
     }
 }
 
+// Makes or empties the plain file `mapped` for reading and writing, new files with `mode` (less the
+// creation mask). A symbolic link at the name is refused, never followed (ERROR_STOPPED_ON_SYMLINK):
+// a name worked out from a received file must not lead a write to a file elsewhere. Anything else
+// that is not a plain file is refused with ERROR_ACCESS_DENIED. The descriptor, or -1 (last error
+// set).
+int createPlainFile(const std::string& mapped, mode_t mode) {
+    const int fd = ::open(mapped.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+        struct stat link{};
+        if (errno == ELOOP && lstat(mapped.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            SetLastError(win32::ERROR_STOPPED_ON_SYMLINK);
+        else
+            win32::SetLastErrorFromErrno(mapped);
+        return -1;
+    }
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return -1;
+    }
+    if (ftruncate(fd, 0) != 0) {
+        win32::SetLastErrorFromErrno(mapped);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Opens a mapped path; `create` makes or empties the file. Last error set on failure.
 HFILE openMapped(const std::string& mapped, Access access, bool create, bool readOnlyAttribute) {
     if (mapped.empty()) {
@@ -123,27 +152,29 @@ HFILE openMapped(const std::string& mapped, Access access, bool create, bool rea
         return HFILE_ERROR;
     }
     struct stat st{};
-    bool existed = statPath(mapped, st);
+    // What is made is the entry itself, never what a link there points to.
+    bool existed = create ? lstat(mapped.c_str(), &st) == 0 : statPath(mapped, st);
     if (existed && S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return HFILE_ERROR;
     }
     bool writing = create || access != Access::Read;
-    if (existed && writing && win32::IsReadOnlyMode(st.st_mode)) {
+    if (existed && writing && !S_ISLNK(st.st_mode) && win32::IsReadOnlyMode(st.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return HFILE_ERROR;
     }
-    int flags = O_CLOEXEC;
+    int fd = -1;
     if (create) {
-        flags |= O_CREAT | O_TRUNC | O_RDWR;
         access = Access::ReadWrite;
+        fd = createPlainFile(mapped, readOnlyAttribute ? 0444 : 0666);
+        if (fd < 0) return HFILE_ERROR;
     } else {
-        flags |= access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR;
-    }
-    int fd = ::open(mapped.c_str(), flags, readOnlyAttribute ? 0444 : 0666);
-    if (fd < 0) {
-        win32::SetLastErrorFromErrno(mapped);
-        return HFILE_ERROR;
+        int flags = O_CLOEXEC | (access == Access::Read ? O_RDONLY : access == Access::Write ? O_WRONLY : O_RDWR);
+        fd = ::open(mapped.c_str(), flags);
+        if (fd < 0) {
+            win32::SetLastErrorFromErrno(mapped);
+            return HFILE_ERROR;
+        }
     }
     if (create && readOnlyAttribute && existed) {
         struct stat now{};
@@ -521,6 +552,15 @@ HFILE _lcreat(LPCSTR path, int attributes) {
                       (static_cast<DWORD>(attributes) & FILE_ATTRIBUTE_READONLY) != 0);
 }
 
+int CreateFileDescriptor(LPCSTR path, NewFileAccess access) {
+    const std::string mapped = path ? MapWindowsPath(path) : std::string();
+    if (mapped.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    return createPlainFile(mapped, access == NewFileAccess::OwnerOnly ? 0600 : 0666);
+}
+
 UINT _lread(HFILE file, LPVOID buffer, UINT bytes) {
     constexpr UINT kError = static_cast<UINT>(HFILE_ERROR);
     auto f = findFile(file);
@@ -749,7 +789,8 @@ BOOL CreateDirectoryA(LPCSTR path, void*) {
         return FALSE;
     }
     std::string mapped = MapWindowsPath(path);
-    if (mkdir(mapped.c_str(), 0777) != 0) {
+    // The program's folders hold organisations and their passwords: their owner's alone.
+    if (mkdir(mapped.c_str(), 0700) != 0) {
         win32::SetLastErrorFromErrno(mapped);
         return FALSE;
     }
@@ -888,14 +929,11 @@ BOOL GetDiskFreeSpaceExA(LPCSTR path, uint64_t* freeToCaller, uint64_t* total, u
     return TRUE;
 }
 
+namespace {
+
 // The new file gets the old one's permissions and owner. A read-only target or a folder is refused.
-BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes, NewFileAccess access) {
-    if (!path || (!data && bytes > 0)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::string target = MapWindowsPath(path);
-    if (target.empty()) {
+BOOL writeMappedAtomically(const std::string& target, const void* data, size_t bytes, NewFileAccess access) {
+    if (target.empty() || (!data && bytes > 0)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -945,7 +983,21 @@ BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes, NewFileAcc
     return TRUE;
 }
 
-HFILE CreateReplacingFile(LPCSTR path) {
+}  // namespace
+
+BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes, NewFileAccess access) {
+    if (!path) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return writeMappedAtomically(MapWindowsPath(path), data, bytes, access);
+}
+
+BOOL WriteNativeFileAtomically(const std::string& path, const void* data, size_t bytes) {
+    return writeMappedAtomically(path, data, bytes, NewFileAccess::Shared);
+}
+
+HFILE CreateReplacingFile(LPCSTR path, NewFileAccess access) {
     std::string target = path ? MapWindowsPath(path) : std::string();
     if (target.empty()) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -962,7 +1014,7 @@ HFILE CreateReplacingFile(LPCSTR path) {
         return HFILE_ERROR;
     }
     auto file = std::make_shared<OpenedFile>();
-    file->fd = createTemporary(folder, win32::NameOf(target), file->temp);
+    file->fd = createTemporary(folder, win32::NameOf(target), file->temp, access == NewFileAccess::OwnerOnly ? 0600 : 0666);
     if (file->fd < 0) {
         file->temp.clear();
         win32::SetLastErrorFromErrno(target);

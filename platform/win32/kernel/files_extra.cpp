@@ -297,6 +297,7 @@ DWORD FormatMessageA(DWORD flags, const void*, DWORD messageId, DWORD, LPSTR buf
     case win32::ERROR_DISK_FULL: text = "There is not enough space on the disk."; break;
     case ERROR_ALREADY_EXISTS: text = "Cannot create a file when that file already exists."; break;
     case win32::ERROR_FILENAME_EXCED_RANGE: text = "The filename or extension is too long."; break;
+    case win32::ERROR_STOPPED_ON_SYMLINK: text = "The create operation stopped after reaching a symbolic link."; break;
     default: text = "The operation failed (error " + std::to_string(messageId) + ")."; break;
     }
     text += "\r\n";
@@ -305,4 +306,16 @@ DWORD FormatMessageA(DWORD flags, const void*, DWORD messageId, DWORD, LPSTR buf
         return 0;
     }
     return win32::CopyTextOut(text, buffer, size);
+}
+
+std::string SystemErrorText(DWORD error) {
+    char text[512] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, sizeof text, nullptr);
+    std::string reason = text;
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+    return reason;
+}
+
+std::string FileNotMadeText(LPCSTR path, DWORD error) {
+    return "The file " + NativePathText(path ? path : "") + " could not be made: " + SystemErrorText(error);
 }

@@ -21,6 +21,7 @@ constexpr DWORD ERROR_DISK_FULL = 112;
 constexpr DWORD ERROR_NEGATIVE_SEEK = 131;
 constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
 constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr DWORD ERROR_STOPPED_ON_SYMLINK = 681;
 constexpr DWORD ERROR_KEY_DELETED = 1018;
 
 // The Windows code for an errno value. ENOENT becomes ERROR_FILE_NOT_FOUND when the folder of
@@ -28,6 +29,9 @@ constexpr DWORD ERROR_KEY_DELETED = 1018;
 DWORD ErrorFromErrno(int err, const std::string& mappedPath = {});
 // SetLastError(ErrorFromErrno(errno, mappedPath)).
 void SetLastErrorFromErrno(const std::string& mappedPath = {});
+
+// The user's home folder: $HOME, else the password file's, else /tmp.
+std::string HomeFolder();
 
 // The folder part of a mapped path ("." for a bare name) and its last component.
 std::string FolderOf(const std::string& mappedPath);

@@ -74,17 +74,11 @@ std::string joinPath(const std::string& base, const std::string& name) {
     return base + "/" + name;
 }
 
-std::string homeFolder() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return "/tmp";
-}
-
 std::string defaultSettingsFolder() {
     // A relative XDG_CONFIG_HOME is invalid by the XDG rules and is ignored.
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && xdg[0] == '/') return std::string(xdg) + "/procyra";
-    return homeFolder() + "/.config/procyra";
+    return win32::HomeFolder() + "/.config/procyra";
 }
 
 std::string executablePath() {
@@ -241,6 +235,12 @@ void SetSettingsFolder(std::string_view folder) {
 }
 
 namespace win32 {
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/tmp";
+}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

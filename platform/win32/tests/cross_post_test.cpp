@@ -1,8 +1,10 @@
-// Posts between programs: a window that takes posts from one program only, and a post that carries
-// a text.
+// Posts between programs: a window that takes posts from one program only and only the messages it
+// names, never one that carries an address; a post that carries a text; a listener that silent
+// peers do not hold up; and the socket folder, which is the user's alone or not used.
 #include "platform/win32/cross_post.h"
 
 #include "platform/testing/platform_test.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
@@ -10,10 +12,12 @@
 #include "platform/win32/window.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +32,12 @@ struct Received {
 std::vector<Received> g_received;
 
 LRESULT CALLBACK ReceiverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    // The system's messages are only noted: one that came from another program would carry an
+    // address of that program's, which must not be read.
+    if (message == WM_SETTEXT || message == WM_CLOSE) {
+        g_received.push_back({message, wParam, {}});
+        return 0;
+    }
     if (message >= 1190 && message < 1210) {
         std::string text;
         if (message == 1203 && lParam != 0) {
@@ -98,7 +108,7 @@ protected:
 
 TEST_F(CrossPostTest, AWindowTakesPostsOnlyFromTheProgramItNames) {
     const auto self = static_cast<DWORD>(getpid());
-    TakeCrossPostsOnlyFrom(window_, self);
+    TakeCrossPostsOnlyFrom(window_, self, {1194, 1205});
     // Another program of the same user is refused.
     postFromAnotherProgram(1205);
     pump(1, 500);
@@ -111,20 +121,121 @@ TEST_F(CrossPostTest, AWindowTakesPostsOnlyFromTheProgramItNames) {
     EXPECT_EQ(g_received[0].wParam, 7u);
     // Named for another program, this one's posts are refused too.
     g_received.clear();
-    TakeCrossPostsOnlyFrom(window_, self + 1);
+    TakeCrossPostsOnlyFrom(window_, self + 1, {1194});
     ASSERT_TRUE(PostMessageToProgram(self, window_, 1194, 8, 0));
     pump(1, 500);
     EXPECT_TRUE(g_received.empty());
-    // 0 takes posts from every program of the user again.
+    // 0 ends it: the window takes no post from any program.
     TakeCrossPostsOnlyFrom(window_, 0);
     postFromAnotherProgram(1205);
-    pump(1);
-    ASSERT_EQ(g_received.size(), 1u);
-    EXPECT_EQ(g_received[0].message, 1205u);
+    ASSERT_TRUE(PostMessageToProgram(self, window_, 1194, 9, 0));
+    pump(1, 500);
+    EXPECT_TRUE(g_received.empty());
+}
+
+// A window that named no program takes nothing; a named one takes only the messages it listed, and
+// never a system message that carries an address (WM_SETTEXT's lParam points at a text of the
+// poster's), even when listed. WM_CLOSE carries none and crosses when listed.
+TEST_F(CrossPostTest, AWindowTakesOnlyTheMessagesItNames_NeverOneThatCarriesAnAddress) {
+    const auto self = static_cast<DWORD>(getpid());
+    ASSERT_TRUE(PostMessageToProgram(self, window_, WM_SETTEXT, 0, 0x12345678));
+    ASSERT_TRUE(PostMessageToProgram(self, window_, 1194, 1, 0));
+    pump(1, 500);
+    EXPECT_TRUE(g_received.empty()) << "a window that named no program";
+    TakeCrossPostsOnlyFrom(window_, self, {1194, WM_SETTEXT, WM_CLOSE});
+    ASSERT_TRUE(PostMessageToProgram(self, window_, WM_SETTEXT, 0, 0x12345678));
+    ASSERT_TRUE(PostMessageToProgram(self, window_, 1195, 2, 0));
+    ASSERT_TRUE(PostMessageToProgram(self, window_, 1194, 3, 0));
+    ASSERT_TRUE(PostMessageToProgram(self, window_, WM_CLOSE, 4, 0));
+    pump(2);
+    ASSERT_EQ(g_received.size(), 2u);
+    EXPECT_EQ(g_received[0].message, 1194u);
+    EXPECT_EQ(g_received[1].message, static_cast<UINT>(WM_CLOSE));
+    EXPECT_TRUE(IsWindow(window_));
+}
+
+// Peers that connect and say nothing, or only part of a post, do not hold up the posts of others.
+TEST_F(CrossPostTest, SilentPeers_DoNotHoldUpTheListener) {
+    const auto self = static_cast<DWORD>(getpid());
+    TakeCrossPostsOnlyFrom(window_, self, {1194});
+    const std::string path = CrossPostFolder() + "/" + std::to_string(getpid());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    std::vector<int> silent;
+    for (int i = 0; i < 8; ++i) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        if (i % 2 == 1) {
+            ASSERT_EQ(write(fd, "PCYP", 4), 4);
+        }
+        silent.push_back(fd);
+    }
+    ASSERT_TRUE(PostMessageToProgram(self, window_, 1194, 5, 0));
+    // Each silent peer held the old listener for a second: eight of them, longer than this wait.
+    pump(1, 3000);
+    for (int fd : silent) close(fd);
+    ASSERT_EQ(g_received.size(), 1u) << "the post came while eight peers said nothing";
+    EXPECT_EQ(g_received[0].wParam, 5u);
+}
+
+// The socket folder lies in the session's runtime folder, or, without one that is the user's alone,
+// in the user's cache folder (never in the shared temporary folder, where another user could make
+// it first). One that belongs to another user or that others may enter is not used, and that is said.
+TEST_F(CrossPostTest, TheSocketFolder_IsTheUsersAloneOrRefusedWithAMessage) {
+    struct Environment {
+        std::string name;
+        std::string old;
+        bool had;
+        explicit Environment(const char* n) : name(n), had(std::getenv(n) != nullptr) {
+            if (had) old = std::getenv(n);
+        }
+        ~Environment() {
+            if (had) setenv(name.c_str(), old.c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+    };
+    Environment runtime("XDG_RUNTIME_DIR"), cache("XDG_CACHE_HOME");
+    TempFolder root;
+    chmod(root.path().c_str(), 0700);
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("XDG_CACHE_HOME", (root.path() + "/cache").c_str(), 1);
+    const mode_t mask = umask(022);
+    const std::string fallback = CrossPostFolder();
+    umask(mask);
+    EXPECT_EQ(fallback, root.path() + "/cache/procyra-posts");
+    struct stat info {};
+    ASSERT_EQ(stat(fallback.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    setenv("XDG_RUNTIME_DIR", root.path().c_str(), 1);
+    const std::string folder = root.path() + "/procyra-posts";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    EXPECT_EQ(CrossPostFolder(), folder);
+    struct Case {
+        const char* what;
+        mode_t mode;
+        uid_t owner;
+    };
+    std::vector<Case> cases = {{"other users may enter it", 0770, getuid()}, {"other users may enter it", 0703, getuid()}};
+    if (getuid() == 0) cases.push_back({"it belongs to another user", 0700, 65534});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        presenter_->clear();
+        ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        ASSERT_EQ(chown(folder.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
+        EXPECT_EQ(CrossPostFolder(), "");
+        EXPECT_FALSE(ListenForCrossPosts());
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        EXPECT_NE(presenter_->boxes()[0].text.find(folder), std::string::npos);
+        EXPECT_NE(presenter_->boxes()[0].text.find(c.what), std::string::npos);
+        ASSERT_EQ(chown(folder.c_str(), getuid(), static_cast<gid_t>(-1)), 0);
+    }
 }
 
 TEST_F(CrossPostTest, APostsTextReachesTheWindowAsABlockInLParam) {
     const auto self = static_cast<DWORD>(getpid());
+    TakeCrossPostsOnlyFrom(window_, self, {1203});
     ASSERT_TRUE(PostMessageWithTextToProgram(self, window_, 1203, 1, "Process Cases"));
     ASSERT_TRUE(PostMessageWithTextToProgram(self, window_, 1203, 2, ""));
     ASSERT_TRUE(PostMessageWithTextToProgram(self, window_, 1203, 3, std::string(300, 'x')));

@@ -668,6 +668,73 @@ TEST_F(FilesTest, LCreat_ReadOnlyAttribute_CreatesAReadOnlyFileOpenForWriting) {
     EXPECT_EQ(dir_.read("ro.txt"), "abc");
 }
 
+// A name worked out from a received file may hold a link planted to a file of the user elsewhere,
+// or to a name where none is yet: every call that makes a file refuses the link (681,
+// ERROR_STOPPED_ON_SYMLINK) and writes nothing through it; a pipe at the name is refused at once
+// instead of being waited on.
+TEST_F(FilesTest, CreatingCalls_RefuseALinkAtTheName_AndWriteNothingThroughIt) {
+    struct Creator {
+        const char* name;
+        bool (*make)(const std::string& path);
+    };
+    const Creator creators[] = {
+        {"_lcreat", [](const std::string& p) {
+             const HFILE h = _lcreat(p.c_str(), 0);
+             if (h != HFILE_ERROR) _lclose(h);
+             return h != HFILE_ERROR;
+         }},
+        {"OpenFile OF_CREATE", [](const std::string& p) {
+             OFSTRUCT record;
+             const HFILE h = OpenFile(p.c_str(), &record, OF_CREATE | OF_READWRITE);
+             if (h != HFILE_ERROR) _lclose(h);
+             return h != HFILE_ERROR;
+         }},
+        {"CreateFileDescriptor", [](const std::string& p) {
+             const int fd = CreateFileDescriptor(p.c_str(), NewFileAccess::OwnerOnly);
+             if (fd >= 0) close(fd);
+             return fd >= 0;
+         }},
+    };
+    TempFolder elsewhere;
+    for (const Creator& c : creators) {
+        SCOPED_TRACE(c.name);
+        elsewhere.write("mine.txt", "nineteen bytes here");
+        ASSERT_EQ(symlink(elsewhere.file("mine.txt").c_str(), lin("LAYOUT.KLY").c_str()), 0);
+        ASSERT_EQ(symlink(elsewhere.file("new.txt").c_str(), lin("CASES.KCS").c_str()), 0);
+        ASSERT_EQ(mkfifo(lin("PIPE.KCT").c_str(), 0600), 0);
+        SetLastError(0);
+        EXPECT_FALSE(c.make(win("layout.kly")));
+        EXPECT_EQ(GetLastError(), 681u);
+        EXPECT_FALSE(c.make(win("CASES.KCS")));
+        EXPECT_EQ(GetLastError(), 681u);
+        EXPECT_FALSE(c.make(win("PIPE.KCT")));
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(elsewhere.read("mine.txt"), "nineteen bytes here");
+        EXPECT_FALSE(fs::exists(elsewhere.file("new.txt")));
+        EXPECT_TRUE(fs::is_symlink(lin("LAYOUT.KLY")));
+        // A plain file is made and emptied as before.
+        makeFile("plain.dat", "old");
+        EXPECT_TRUE(c.make(win("plain.dat")));
+        EXPECT_EQ(dir_.read("plain.dat"), "");
+        for (const char* name : {"LAYOUT.KLY", "CASES.KCS", "PIPE.KCT", "plain.dat"}) fs::remove(lin(name));
+    }
+    EXPECT_NE(FileNotMadeText(win("layout.kly").c_str(), 681).find("symbolic link"), std::string::npos);
+}
+
+// Under the usual creation mask a file made for its owner alone and a folder the program makes are
+// its owner's alone.
+TEST_F(FilesTest, OwnerOnlyFilesAndNewFolders_AreTheOwnersAloneUnderTheUsualMask) {
+    const mode_t mask = umask(022);
+    const int fd = CreateFileDescriptor(win("secret.kvl").c_str(), NewFileAccess::OwnerOnly);
+    const BOOL made = CreateDirectoryA(win("Made").c_str(), nullptr);
+    umask(mask);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(fs::status(lin("secret.kvl")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(lin("Made")).permissions(), fs::perms::owner_all);
+}
+
 TEST_F(FilesTest, SetFileAttributes_MissingFile_Fails) {
     EXPECT_FALSE(SetFileAttributesA(win("none").c_str(), FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);

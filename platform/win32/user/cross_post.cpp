@@ -3,18 +3,26 @@
 // the GUI thread's message loop takes it (only that thread may look at windows). A post is 28
 // bytes: "PCYP", the window (uint32), the message (uint32), wParam and lParam (64 bits each); a post
 // with a text starts "PCYT" and is followed by the text's length (one byte) and its bytes.
+//
+// The listener never waits on one peer: connections are accepted and read without blocking, side by
+// side, and one that has not said its whole post within a second is dropped. A post reaches only a
+// window that named the program it comes from and the message.
 #include "platform/win32/cross_post.h"
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
+#include "kernel/files_internal.h"
 #include "user/window_internal.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -38,6 +46,8 @@ constexpr size_t kPostBytes = 28;
 constexpr char kPostMagic[4] = {'P', 'C', 'Y', 'P'};
 constexpr char kTextPostMagic[4] = {'P', 'C', 'Y', 'T'};
 constexpr size_t kMaxPostText = 255;
+constexpr auto kPeerPatience = std::chrono::seconds(1);  // for a peer to say its whole post
+constexpr size_t kMostPeers = 64;                        // connections read side by side
 
 struct CrossPost {
     HWND window = 0;
@@ -49,13 +59,22 @@ struct CrossPost {
     std::string text;
 };
 
-// Windows that take posts from one program only (GUI thread).
-std::map<HWND, DWORD>& onlySenders() {
-    static std::map<HWND, DWORD> senders;
-    return senders;
+// What each window takes, and from whom (GUI thread).
+struct Taker {
+    DWORD program = 0;
+    std::vector<UINT> messages;
+};
+std::map<HWND, Taker>& takers() {
+    static std::map<HWND, Taker> t;
+    return t;
 }
 
-const win32::ResetRegistration kResetOnlySenders([] { onlySenders().clear(); });
+const win32::ResetRegistration kResetTakers([] { takers().clear(); });
+
+// The system's messages that carry no address in wParam or lParam. Every other one below WM_USER
+// (WM_SETTEXT, WM_GETTEXT, WM_CREATE, WM_NOTIFY, WM_DRAWITEM, ...) points into the receiver's memory,
+// which another program cannot name: such a message never crosses.
+bool CarriesNoAddress(UINT message) { return message >= WM_USER || message == WM_CLOSE || message == WM_COMMAND; }
 
 struct ListenState {
     int socket = -1;
@@ -85,80 +104,122 @@ bool SocketAddress(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
-std::string SocketPath(DWORD processId) {
-    const std::string folder = CrossPostFolder();
-    return folder.empty() ? std::string() : folder + "/" + std::to_string(processId);
-}
-
-bool ReadWhole(int fd, uint8_t* out, size_t size) {
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, out + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += static_cast<size_t>(n);
-    }
+// Whether the peer of a connection is a program of this user; its process id in `pid`.
+bool PeerOfThisUser(int connection, DWORD& pid) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer || peer.uid != ::getuid())
+        return false;
+    pid = static_cast<DWORD>(peer.pid);
     return true;
 }
 
-// Reads one post from the connection of a program of this user; false for anything else.
-bool ReadPost(int connection, CrossPost& out) {
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    // A short wait at most: a peer that connects and says nothing must not hold the listener.
-    const int flags = ::fcntl(connection, F_GETFL);
-    if (flags >= 0) ::fcntl(connection, F_SETFL, flags & ~O_NONBLOCK);
-    timeval limit{1, 0};
-    ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    std::array<uint8_t, kPostBytes> post{};
-    if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer ||
-        peer.uid != ::getuid() || !ReadWhole(connection, post.data(), post.size()))
-        return false;
-    out.hasText = std::memcmp(post.data(), kTextPostMagic, sizeof kTextPostMagic) == 0;
-    if (!out.hasText && std::memcmp(post.data(), kPostMagic, sizeof kPostMagic) != 0) return false;
-    if (out.hasText) {
-        uint8_t length = 0;
-        if (!ReadWhole(connection, &length, 1)) return false;
-        out.text.resize(length);
-        if (length > 0 && !ReadWhole(connection, reinterpret_cast<uint8_t*>(out.text.data()), length)) return false;
+// The post in `bytes` so far: 1 when whole (in `out`), 0 when more is to come, -1 when it is no post.
+int ParsePost(const std::vector<uint8_t>& bytes, CrossPost& out) {
+    const size_t magic = std::min(bytes.size(), sizeof kPostMagic);
+    const bool text = std::memcmp(bytes.data(), kTextPostMagic, magic) == 0;
+    if (!text && std::memcmp(bytes.data(), kPostMagic, magic) != 0) return -1;
+    if (bytes.size() < kPostBytes + (text ? 1 : 0)) return 0;
+    const size_t whole = kPostBytes + (text ? 1 + bytes[kPostBytes] : 0);
+    if (bytes.size() < whole) return 0;
+    if (bytes.size() > whole) return -1;
+    out.hasText = text;
+    if (text) out.text.assign(reinterpret_cast<const char*>(bytes.data()) + kPostBytes + 1, bytes[kPostBytes]);
+    out.window = bytes::load_u32(bytes.data(), 4);
+    out.message = bytes::load_u32(bytes.data(), 8);
+    out.wParam = static_cast<WPARAM>(bytes::load_u64(bytes.data(), 12));
+    out.lParam = static_cast<LPARAM>(bytes::load_u64(bytes.data(), 20));
+    return out.window != 0 ? 1 : -1;
+}
+
+// A connection being read: what it said so far, and until when it may say the rest.
+struct Peer {
+    int fd = -1;
+    DWORD pid = 0;
+    std::vector<uint8_t> said;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+// Reads what the peer has to say now. True while it may say more; the post when whole.
+bool ReadFromPeer(Peer& peer, CrossPost& post, bool& whole) {
+    whole = false;
+    std::array<uint8_t, kPostBytes + 1 + kMaxPostText> buffer{};
+    for (;;) {
+        const ssize_t n = ::read(peer.fd, buffer.data(), buffer.size() - peer.said.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (n <= 0) return false;
+        peer.said.insert(peer.said.end(), buffer.begin(), buffer.begin() + n);
+        const int parsed = ParsePost(peer.said, post);
+        if (parsed < 0) return false;
+        if (parsed > 0) {
+            post.sender = peer.pid;
+            whole = true;
+            return false;
+        }
     }
-    out.sender = static_cast<DWORD>(peer.pid);
-    out.window = bytes::load_u32(post.data(), 4);
-    out.message = bytes::load_u32(post.data(), 8);
-    out.wParam = static_cast<WPARAM>(bytes::load_u64(post.data(), 12));
-    out.lParam = static_cast<LPARAM>(bytes::load_u64(post.data(), 20));
-    return out.window != 0;
+}
+
+void ToInbox(const CrossPost& post) {
+    ListenState& s = listenState();
+    {
+        std::lock_guard<std::mutex> lock(s.inboxMutex);
+        s.inbox.push_back(post);
+    }
+    win32::WakeMessageLoop();
 }
 
 void Listen() {
     ListenState& s = listenState();
+    std::vector<Peer> peers;
     while (!s.stopping) {
-        pollfd waiting{s.socket, POLLIN, 0};
-        if (::poll(&waiting, 1, 200) <= 0) continue;
-        const int connection = ::accept4(s.socket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0) continue;
-        CrossPost post;
-        const bool read = ReadPost(connection, post);
-        ::close(connection);
-        if (!read) continue;
-        {
-            std::lock_guard<std::mutex> lock(s.inboxMutex);
-            s.inbox.push_back(post);
+        std::vector<pollfd> waiting{{s.socket, POLLIN, 0}};
+        for (const Peer& p : peers) waiting.push_back({p.fd, POLLIN, 0});
+        if (::poll(waiting.data(), waiting.size(), 200) < 0 && errno != EINTR) continue;
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<Peer> still;
+        for (size_t i = 0; i < peers.size(); ++i) {
+            Peer& p = peers[i];
+            bool open = now < p.deadline;
+            if (open && waiting[i + 1].revents != 0) {
+                CrossPost post;
+                bool whole = false;
+                open = ReadFromPeer(p, post, whole);
+                if (whole) ToInbox(post);
+            }
+            if (open)
+                still.push_back(std::move(p));
+            else
+                ::close(p.fd);
         }
-        win32::WakeMessageLoop();
+        peers = std::move(still);
+        if ((waiting[0].revents & POLLIN) == 0) continue;
+        for (;;) {
+            const int connection = ::accept4(s.socket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (connection < 0) break;
+            Peer peer{connection, 0, {}, now + kPeerPatience};
+            if (peers.size() >= kMostPeers || !PeerOfThisUser(connection, peer.pid)) {
+                ::close(connection);
+                continue;
+            }
+            peers.push_back(std::move(peer));
+        }
     }
+    for (const Peer& p : peers) ::close(p.fd);
 }
 
-// On the GUI thread: a post goes to its window when the window exists and takes posts from the
-// poster; its text becomes a block in lParam.
+// On the GUI thread: a post goes to its window when the window exists and takes that message from
+// the poster; its text becomes a block in lParam.
 bool Deliver(const CrossPost& post) {
-    auto& senders = onlySenders();
-    const auto only = senders.find(post.window);
+    auto& all = takers();
+    const auto taker = all.find(post.window);
     if (!IsWindow(post.window)) {
-        if (only != senders.end()) senders.erase(only);
+        if (taker != all.end()) all.erase(taker);
         return false;
     }
-    if (only != senders.end() && only->second != post.sender) return false;
+    if (taker == all.end() || taker->second.program != post.sender || !CarriesNoAddress(post.message)) return false;
+    const std::vector<UINT>& taken = taker->second.messages;
+    if (std::find(taken.begin(), taken.end(), post.message) == taken.end()) return false;
     LPARAM lParam = post.lParam;
     HGLOBAL block = 0;
     if (post.hasText) {
@@ -175,6 +236,46 @@ bool Deliver(const CrossPost& post) {
     if (PostMessageA(post.window, post.message, post.wParam, lParam)) return true;
     if (block) GlobalFree(block);
     return false;
+}
+
+// The folder of the sockets, as CrossPostFolder makes and checks it; `problem` says why it is
+// refused (empty when it is not).
+std::string PostFolder(std::string& problem) {
+    problem.clear();
+    // The session's runtime folder when it is this user's alone; else a folder in the user's cache.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    std::string base;
+    if (runtime != nullptr && runtime[0] == '/' && ::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode) &&
+        info.st_uid == ::getuid() && (info.st_mode & 022) == 0) {
+        base = runtime;
+    } else {
+        const char* cache = std::getenv("XDG_CACHE_HOME");
+        base = cache != nullptr && cache[0] == '/' ? std::string(cache) : win32::HomeFolder() + "/.cache";
+        // Made for the user alone when missing, as every folder of this program is.
+        for (size_t slash = base.find('/', 1); ; slash = base.find('/', slash + 1)) {
+            ::mkdir(base.substr(0, slash).c_str(), 0700);
+            if (slash == std::string::npos) break;
+        }
+    }
+    const std::string folder = base + "/procyra-posts";
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        problem = std::strerror(errno);
+        return {};
+    }
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        problem = "it is not a folder";
+    } else if (info.st_uid != ::getuid()) {
+        problem = "it belongs to another user";
+    } else if ((info.st_mode & 077) != 0) {
+        problem = "other users may enter it";
+    }
+    return folder;
+}
+
+std::string SocketPath(DWORD processId) {
+    const std::string folder = CrossPostFolder();
+    return folder.empty() ? std::string() : folder + "/" + std::to_string(processId);
 }
 
 bool SendPost(DWORD processId, const uint8_t* post, size_t size) {
@@ -206,22 +307,25 @@ std::vector<uint8_t> PostBytes(const char* magic, HWND window, UINT message, WPA
 }  // namespace
 
 std::string CrossPostFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string folder = runtime != nullptr && runtime[0] == '/'
-                                   ? std::string(runtime) + "/procyra-posts"
-                                   : "/tmp/procyra-posts-" + std::to_string(::getuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
-        (info.st_mode & 077) != 0)
-        return {};
-    return folder;
+    std::string problem;
+    std::string folder = PostFolder(problem);
+    return problem.empty() ? folder : std::string();
 }
 
 BOOL ListenForCrossPosts() {
     ListenState& s = listenState();
+    std::string problem;
+    const std::string folder = PostFolder(problem);
+    if (!problem.empty()) {
+        // Said, not only refused: the user can mend the folder, and otherwise wonders why the
+        // programs started from this one never answer.
+        const std::string text = "The folder " + folder + " for the messages between the programs cannot be used: " +
+                                 problem + ". Programs started from this one cannot answer it.";
+        MessageBoxA(0, text.c_str(), "Messages between programs", MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     if (s.socket >= 0) return TRUE;
-    const std::string path = SocketPath(static_cast<DWORD>(::getpid()));
+    const std::string path = folder + "/" + std::to_string(::getpid());
     sockaddr_un address{};
     if (!SocketAddress(path, address)) return FALSE;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -257,17 +361,30 @@ void DeliverCrossPosts() {
 BOOL TakeCrossPost(int connection) {
     if (connection < 0) return FALSE;
     CrossPost post;
-    const bool read = ReadPost(connection, post);
+    Peer peer{connection, 0, {}, std::chrono::steady_clock::now() + kPeerPatience};
+    bool whole = false;
+    if (PeerOfThisUser(connection, peer.pid)) {
+        while (!whole && std::chrono::steady_clock::now() < peer.deadline) {
+            pollfd waiting{connection, POLLIN, 0};
+            if (::poll(&waiting, 1, 100) < 0 && errno != EINTR) break;
+            if (waiting.revents != 0 && !ReadFromPeer(peer, post, whole)) break;
+        }
+    }
     ::close(connection);
-    return read && Deliver(post) ? TRUE : FALSE;
+    return whole && Deliver(post) ? TRUE : FALSE;
 }
 
-void TakeCrossPostsOnlyFrom(HWND window, DWORD processId) {
+void TakeCrossPostsOnlyFrom(HWND window, DWORD processId, std::initializer_list<UINT> messages) {
+    if (window == 0) return;
     if (processId == 0) {
-        onlySenders().erase(window);
-    } else if (window != 0) {
-        onlySenders()[window] = processId;
+        takers().erase(window);
+        return;
     }
+    Taker& taker = takers()[window];
+    taker.program = processId;
+    taker.messages.clear();
+    for (UINT message : messages)
+        if (CarriesNoAddress(message)) taker.messages.push_back(message);
 }
 
 BOOL PostMessageToProgram(DWORD processId, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

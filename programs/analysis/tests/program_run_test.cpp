@@ -102,6 +102,8 @@ protected:
                                    &startup, &info));
         process_ = info.hProcess;
         pid_ = info.dwProcessId;
+        // As the dialogs do: the host takes the program's messages, from it alone.
+        TakeCrossPostsOnlyFrom(host_, pid_, {1194, 1203, 1204, 1205});
     }
     // Takes posts until `message` came or the time is up.
     bool pumpUntil(UINT message, int milliseconds) {

@@ -97,6 +97,8 @@ void Start(HWND window, int kind) {
         return Log("cannot start " + program);
     g_child = info.dwProcessId;
     g_kind = kind;
+    // The window takes the program's messages, from it alone.
+    TakeCrossPostsOnlyFrom(window, g_child, {1194, 1203, 1204, 1205});
     CloseHandle(info.hProcess);
     Log("started kind " + std::to_string(kind) + " with " + paramFile);
 }

@@ -7,6 +7,7 @@
 
 #include "programs/autoarrange/tidyform_app.h"
 
+#include "platform/testing/file_size_limit.h"
 #include "platform/testing/platform_test.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
@@ -57,16 +58,20 @@ protected:
         g_fileAtNotice.clear();
         window_ = CreateWindowExA(0, "TidyformNotified", "", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
         ASSERT_TRUE(ListenForCrossPosts());
+        // The window takes the answer of the program run in this process, as it would of a program
+        // it started.
+        TakeCrossPostsOnlyFrom(window_, static_cast<DWORD>(getpid()), {1746});
     }
     void TearDown() override {
         if (IsWindow(window_)) DestroyWindow(window_);
         PlatformTest::TearDown();
     }
-    // Runs the program from the program folder on the file, with the path as one argument; its
-    // exit code.
-    static int runProgram(const std::string& path) {
+    // Runs the program from the program folder on the file, with the path as one argument, the
+    // window taking its answer; its exit code.
+    int runProgram(const std::string& path) {
         HANDLE program = SpawnProcess({ProgramFolder() + "tidyform", path});
         if (program == 0) return -1;
+        TakeCrossPostsOnlyFrom(window_, GetProcessId(program), {1746});
         WaitForSingleObject(program, 20000);
         DWORD code = 0;
         GetExitCodeProcess(program, &code);
@@ -192,26 +197,46 @@ TEST_F(TidyformTest, MissingFile_ABareHeaderAndNobodyTold) {
     EXPECT_TRUE(g_received.empty());
 }
 
-// A write that fails leaves the file as the caller wrote it.
+// A write that fails leaves the file as the caller wrote it, and no file beside it.
 TEST_F(TidyformTest, AFailedWriteLeavesTheFileWhole) {
     const std::string path = folder_.file("KEPT.lYT");
     const std::vector<uint8_t> file = ChainFile(window_);
     WriteAll(path, file);
-    // The rewrite cannot be made: a folder, not empty, has its name.
-    ASSERT_TRUE(std::filesystem::create_directory(path + ".tidy"));
-    folder_.write("KEPT.lYT.tidy/in", "x");
     TidyformLayout layout;
     ASSERT_EQ(layout.ReadLayoutFile(path), LayoutRead::Read);
     layout.AssignLevels();
     layout.CompactColumns();
+    // The rewrite cannot be made: the disk is full.
+    FileSizeLimit full(8);
+    ASSERT_TRUE(full.active());
     EXPECT_FALSE(layout.WriteLayoutFile(path));
     EXPECT_EQ(ReadAll(path), file);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), std::filesystem::directory_iterator()), 1)
+        << "no temporary file is left";
     // Told all the same: the caller reads back its own places.
     g_watched = path;
     EXPECT_EQ(RunInProcess(presenter_.get(), path), 1);
     pump(3000);
     EXPECT_EQ(g_received, (std::vector<UINT>{1746}));
     EXPECT_EQ(g_fileAtNotice, file);
+}
+
+// The names beside the file, the old fixed name of the rewrite among them, are links planted to a
+// file of the user elsewhere: the file is rewritten, and the user's file is left as it was.
+TEST_F(TidyformTest, TheRewriteNeverWritesThroughALinkBesideTheFile) {
+    const std::string path = folder_.file("KEPT.lYT");
+    WriteAll(path, ChainFile(window_));
+    TempFolder elsewhere;
+    elsewhere.write("mine.txt", "the user's own file");
+    for (const char* planted : {"KEPT.lYT.tidy", ".KEPT.lYT.tmp", "KEPT.lYT.tmp"})
+        ASSERT_EQ(symlink(elsewhere.file("mine.txt").c_str(), folder_.file(planted).c_str()), 0);
+    TidyformLayout layout;
+    ASSERT_EQ(layout.ReadLayoutFile(path), LayoutRead::Read);
+    layout.AssignLevels();
+    layout.CompactColumns();
+    EXPECT_TRUE(layout.WriteLayoutFile(path));
+    EXPECT_EQ(elsewhere.read("mine.txt"), "the user's own file");
+    EXPECT_EQ(ReadAll(path), layout.LayoutBytes());
 }
 
 // A folder with a blank in its name: the program gets the path as one argument, rewrites the file
@@ -274,6 +299,7 @@ TEST_F(TidyformTest, APostFromAnotherUsersProgramDeliversNothing) {
             bytes::store_u32(post, 8, 1746);
             _exit(write(fd, post, sizeof post) == static_cast<ssize_t>(sizeof post) ? 0 : 5);
         }
+        TakeCrossPostsOnlyFrom(window_, static_cast<DWORD>(child), {1746});
         const int connection = accept(listener, nullptr, nullptr);
         const BOOL taken = TakeCrossPost(connection);
         int status = 0;

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace {
 
 class ProcessTableFileTest : public PlatformTest {
@@ -121,6 +123,20 @@ TEST_F(ProcessTableFileTest, ProcessFile_EveryProcessTable_NeverFilledOnesZero) 
     EXPECT_EQ(bytes.substr(96, 421), std::string(421, '\0'));
     EXPECT_EQ(bytes.substr(517, 667), std::string(667, '\x5A'));
     EXPECT_EQ(bytes.substr(517 + 667), std::string(667 + 411, '\0'));
+}
+
+// Process files hold the users' passwords as the organisation does: under the usual creation mask a
+// new one is its owner's alone.
+TEST_F(ProcessTableFileTest, ProcessFile_New_IsItsOwnersAloneUnderTheUsualMask) {
+    ProcessTableFile file(*tables_);
+    std::string name;
+    ASSERT_EQ(NewProcessFileName(file, 2, name), 0);
+    const mode_t mask = umask(022);
+    const int32_t written = file.WriteProcessFile();
+    umask(mask);
+    ASSERT_EQ(written, 0);
+    EXPECT_EQ(std::filesystem::status(folder_.file("Sales/" + name)).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(ProcessTableFileTest, FileNotCreated_ToldAndNothingWritten) {

@@ -138,6 +138,8 @@ protected:
         InstallSimulationReports();
         ASSERT_TRUE(ListenForCrossPosts());
         frame_ = CreateWindowExA(0, "Static", "analysis frame", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
+        // The program's frame takes WM_CLOSE from the program that started it: here, this one.
+        TakeCrossPostsOnlyFrom(frame_, static_cast<DWORD>(getpid()), {WM_CLOSE});
         // The report windows of an export are children of the program's MDI client.
         WNDCLASSA main{};
         main.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefFrameProcA(w, 0, m, wp, lp); };
