@@ -163,7 +163,9 @@ void SetDefaultGanttBarOptions(uint8_t* block, uint8_t* fonts) {
     for (int32_t bar = 0; bar < kGanttBarKinds; ++bar) {
         const size_t at = static_cast<size_t>(bar * kBarEntryBytes);
         bytes::store_i32(block, at, 12);
-        bytes::store_u32(block, at + 4, RGB(255, 255, 255));
+        // Critical, normal and float bars of each group in colours that show on the white chart.
+        static const COLORREF kDefaultBarColours[3] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 128, 0)};
+        bytes::store_u32(block, at + 4, kDefaultBarColours[bar % 3]);
         bytes::store_i32(block, at + 8, kSolidPattern);
     }
     const bool arial = EnglishLocale();

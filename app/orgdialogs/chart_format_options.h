@@ -40,7 +40,7 @@ OptionSetBuffers TimeScaleSetBuffers(uint8_t* block, uint8_t* fonts);
 
 // The block entry of a bar-kind list entry (0-8 the offered kinds; 9-11 the sub-task kinds).
 int32_t BarBlockIndexOfListEntry(int32_t listEntry);
-// White, solid, 12-pixel bars without texts; every font black 12-pixel Arial (the stock system
+// Solid 12-pixel bars without texts, red for critical, blue for normal and green for float bars; every font black 12-pixel Arial (the stock system
 // font's face on a system whose default locale is not 1033).
 void SetDefaultGanttBarOptions(uint8_t* block, uint8_t* fonts);
 // Copies the block and fonts into the chart's window-long-4 block; 0, or 1 without such a block.

@@ -184,8 +184,8 @@ std::string FormatDateToken(const std::string& token, const SYSTEMTIME& date, co
     if (IsRunOf(token, 'y')) {
         if (n >= 3) return Decimal(shown.year, false);
         int shortYear = shown.year;
-        if (shortYear >= 100 && shortYear <= 999) shortYear %= 10;
-        else if (shortYear >= 1000 && shortYear <= 9999) shortYear %= 100;
+        // An era year of three digits (Taiwan from 2011) keeps its last two, as a four-digit one does.
+        if (shortYear >= 100 && shortYear <= 9999) shortYear %= 100;
         return Decimal(shortYear, n == 2);
     }
     return token;
@@ -547,6 +547,7 @@ void FormatYearMonthCaption(SYSTEMTIME date, char* out, int32_t calendarId) {
 int32_t ParseDateWithPicture(SYSTEMTIME* out, const char* picture, char* text, int32_t calendarId) {
     if (out == nullptr || picture == nullptr || text == nullptr || text[0] == 0) return 0;
     const SYSTEMTIME sample = DayOf(calendarId == 3 ? 1990 : 1985, 1, 1);
+    const SYSTEMTIME latestSample = DayOf(9999, 12, 31);
     const int32_t calendar = SupportedCalendar(calendarId);
     if (CarriesDirectionMarks(calendar)) RemoveDirectionMarks(text);
     const std::string typed = text;
@@ -557,6 +558,16 @@ int32_t ParseDateWithPicture(SYSTEMTIME* out, const char* picture, char* text, i
         if (width == 0) continue;
         if (token == "MMM" || token == "MMMM" || token == "ddd" || token == "dddd")
             width = FindNameLength(token, typed, calendar);
+        // An era year may be wider than the sample's (Taiwan years have three digits from 2011): the
+        // digits typed count, up to the width the calendar's latest years take.
+        if (IsRunOf(token, 'y') && token.size() >= 3 && position < typed.size()) {
+            const size_t widest = TokenFor(token, latestSample, calendar).size();
+            size_t digits = 0;
+            while (position + digits < typed.size() && digits < widest &&
+                   std::isdigit(static_cast<unsigned char>(typed[position + digits])))
+                ++digits;
+            width = std::max(width, digits);
+        }
         if ((token == "M" || token == "d" || token == "y") && position + width + 1 <= typed.size() &&
             AllDigits(typed.substr(position, width + 1)))
             ++width;

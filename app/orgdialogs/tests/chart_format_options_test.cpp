@@ -27,13 +27,14 @@
 
 namespace {
 
-TEST(GanttBarOptionsTest, Defaults_WhiteSolidTwelvePixelBarsAndArialFonts) {
+TEST(GanttBarOptionsTest, Defaults_ColouredSolidTwelvePixelBarsAndArialFonts) {
     std::vector<uint8_t> block(672, 0xAB), fonts(60 * 68, 0xAB);
     SetDefaultGanttBarOptions(block.data(), fonts.data());
     for (int bar = 0; bar < 12; ++bar) {
         SCOPED_TRACE(bar);
         EXPECT_EQ(bytes::load_i32(block.data(), bar * 52u), 12);
-        EXPECT_EQ(bytes::load_u32(block.data(), bar * 52u + 4), 0x00FFFFFFu);
+        const uint32_t colours[3] = {0x000000FFu, 0x00FF0000u, 0x00008000u};  // critical red, normal blue, float green
+        EXPECT_EQ(bytes::load_u32(block.data(), bar * 52u + 4), colours[bar % 3]);
         EXPECT_EQ(bytes::load_i32(block.data(), bar * 52u + 8), 10);
         for (int position = 0; position < 5; ++position) EXPECT_EQ(bytes::load_i32(block.data(), bar * 52u + 12 + position * 8u), 0);
     }

@@ -336,7 +336,10 @@ void DrawGanttChart(HDC dc, int left, int top, int right, int bottom, int32_t fi
             VerticalLine(dc, r, 0, extent);
             std::string label;
             if (FormatTimeAxisLabel(d.second, d.minute, d.hour, d.day, d.month, d.year, d.dayNumber, s.upperUnit, s.upperStyle, &label))
-                DrawLabelText(dc, label, RECT{l + 1, 1, r - 1, s.upperHeight - 1}, 1, s.upperAlignment);
+                // A cell begun before the left edge (or running past the right) places its label on
+                // the part that shows, not off the screen.
+                DrawLabelText(dc, label, RECT{std::max(l, 0) + 1, 1, std::min(r, width) - 1, s.upperHeight - 1}, 1,
+                              s.upperAlignment);
             AdvanceChartDate(s.upperUnit, 1, &d);
             x += cell;
         }

@@ -103,6 +103,41 @@ ChartDate ProcessStartOnChart(const TimeChartState& s) {
     return start;
 }
 
+// The years the chart must show of its process: from its start (or earliest scheduled start) to the
+// latest scheduled date of its rows.
+void ProcessYears(const TimeChartState& s, int32_t* first, int32_t* last) {
+    *first = *last = ProcessStartOnChart(s).year;
+    uint8_t element[667];
+    for (int32_t key : s.rows) {
+        if (ReadElementRecordOfProcess(s.processId, key, element) != 0) continue;
+        for (size_t at : {286, 301, 316, 331}) {
+            const std::string date = bytes::load_text(element, at, 15);
+            if (date.size() < 8 || date.compare(0, 4, "0000") == 0) continue;
+            const int32_t year = std::atoi(date.substr(0, 4).c_str());
+            if (year <= 1900) continue;
+            *first = std::min(*first, year);
+            *last = std::max(*last, year);
+        }
+    }
+}
+
+// A stored time scale set keeps its years only where they reach the process: a scale that misses
+// it altogether is moved onto the process's years, one that overlaps it is widened to take it in.
+void CoverProcessYears(HWND w, TimeChartState& s) {
+    int32_t first = 0, last = 0;
+    ProcessYears(s, &first, &last);
+    if (first <= 1900) return;
+    if (first >= s.baseYear && last <= s.endYear) return;
+    if (last < s.baseYear || first > s.endYear) {
+        s.baseYear = first;
+        s.endYear = std::max(last, first + 1);
+    } else {
+        s.baseYear = std::min(s.baseYear, first);
+        s.endYear = std::max(s.endYear, last);
+    }
+    AlignOrReset(w, s, s.lowerUnit, true);
+}
+
 void ScrollToStart(HWND w, TimeChartState& s, const ChartDate& start) {
     if (start.dayNumber <= 0) return;
     const double target = DateSpanInScaleUnits(s.lowerUnit, start, s.baseYear);
@@ -301,6 +336,7 @@ void OnTimeChartCreate(HWND w) {
     if (s.kind == time_chart_kind::Gantt) {
         LoadTimeScaleOptions(w);
         LoadGanttBarOptions(w);
+        CoverProcessYears(w, s);
     }
     SendMessageA(w, time_chart_message::ScrollToStart, 0, 0);
 }

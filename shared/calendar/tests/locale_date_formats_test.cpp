@@ -303,7 +303,7 @@ TEST_F(CalendarTest, FormatDateWithCalendar_YearsAndMeasuring) {
     };
     const Case cases[] = {
         {Stamp(2005, 3, 5), "yy", "05"},     {Stamp(2005, 3, 5), "y", "5"},    {Stamp(1985, 3, 5), "y", "85"},
-        {Stamp(450, 3, 5), "y", "0"},        {Stamp(2005, 3, 5), "yyy", "2005"},
+        {Stamp(450, 3, 5), "y", "50"},       {Stamp(2005, 3, 5), "yyy", "2005"},
         {Stamp(2002, 3, 5), "dddd, MMMM dd, yyyy", "Tuesday, March 05, 2002"},
         {Stamp(2002, 3, 5), "ddd d MMM 'of' yy", "Tue 5 Mar of 02"},
     };
@@ -442,6 +442,61 @@ TEST_F(CalendarTest, ParseNumberText_Modes) {
     EXPECT_EQ(IsAllDigits("0123"), 1);
     EXPECT_EQ(IsAllDigits(""), 1);
     EXPECT_EQ(IsAllDigits("12 3"), 0);
+}
+
+// Every date of the years a process may carry is written and read back by each picture its calendar
+// offers, on the locale that offers the calendar; the Taiwan years pass from two digits to three in 2011.
+TEST_F(CalendarTest, CalendarPictures_EveryYearFormatsAndParsesBack) {
+    struct Case {
+        LCID locale;
+        int32_t calendar;
+    };
+    const Case cases[] = {{0x0409, 1}, {0x0404, 4}, {0x0412, 5}};
+    for (const Case& c : cases) {
+        SetSystemLocaleForTests(c.locale);
+        std::vector<std::string> pictures;
+        for (int32_t withLong = 0; withLong <= 1; ++withLong)
+            for (int32_t i = 0; i < CountDateFormats(withLong, c.calendar); ++i) {
+                char picture[kDatePictureBytes] = "";
+                GetDateFormatPicture(i, c.calendar, '/', picture, withLong);
+                pictures.emplace_back(picture);
+            }
+        ASSERT_FALSE(pictures.empty()) << c.calendar;
+        for (int year = 1971; year <= 2035; ++year)
+            for (const SYSTEMTIME& day : {Stamp(year, 1, 1), Stamp(year, 11, 28)})
+                for (const std::string& picture : pictures) {
+                    // A two-digit year reads back within the window that ends in 2029.
+                    const bool twoDigits = picture.find("yy") != std::string::npos && picture.find("yyy") == std::string::npos;
+                    const int expected = twoDigits && year > 2029 ? year - 100 : year;
+                    char text[200] = "";
+                    ASSERT_EQ(FormatDateByLocale(day, text, picture.c_str(), 0, c.calendar), 0);
+                    SYSTEMTIME back{};
+                    EXPECT_EQ(ParseDateWithPicture(&back, picture.c_str(), text, c.calendar),
+                              static_cast<int32_t>(std::strlen(text)))
+                        << c.calendar << " " << picture << " " << text;
+                    EXPECT_EQ(back.wYear, expected) << c.calendar << " " << picture << " " << text;
+                    EXPECT_EQ(back.wMonth, day.wMonth) << c.calendar << " " << picture << " " << text;
+                    EXPECT_EQ(back.wDay, day.wDay) << c.calendar << " " << picture << " " << text;
+                }
+    }
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+// A Taiwan year of three digits keeps its last two in a two-digit picture.
+TEST_F(CalendarTest, TaiwanCalendar_TwoDigitYearOfThreeDigitEraYears) {
+    SetSystemLocaleForTests(0x0404);
+    struct Case {
+        int year;
+        const char* picture;
+        const char* text;
+    };
+    const Case cases[] = {{2021, "yy", "10"}, {2021, "y", "10"}, {2011, "yy", "00"}, {2002, "yy", "91"},
+                          {2021, "yyyy", "110"}, {2035, "yyyy/MM/dd", "124/01/01"}};
+    for (const Case& c : cases) {
+        char text[200] = "";
+        FormatDateByLocale(Stamp(c.year, 1, 1), text, c.picture, 0, 4);
+        EXPECT_STREQ(text, c.text) << c.year << " " << c.picture;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/tables/windows/gantt_chart.h"
 
 #include "app/base/org_values.h"
+#include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/view_tables.h"
 #include "app/orgdialogs/chart_format_options.h"
@@ -21,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -384,7 +387,7 @@ TEST_F(GanttChartTest, ThumbTracking_ShowsTheDateInABoxAndReleaseMovesThere) {
 }  // namespace
 
 // A new Gantt chart window of an organisation with no stored bar or time scale options gets set 1
-// "default": white, solid, 12-pixel bars without texts and the scale over 1993-1996.
+// "default": solid 12-pixel bars without texts and the scale of months under quarters.
 class GanttChartOptionsTest : public GanttChartTest {
 protected:
     void SetUp() override {
@@ -411,7 +414,8 @@ TEST_F(GanttChartOptionsTest, NewWindow_GetsSetOneDefaults) {
     for (int bar = 0; bar < 12; ++bar) {
         SCOPED_TRACE(bar);
         EXPECT_EQ(o->styles[bar].height, 12);
-        EXPECT_EQ(o->styles[bar].colour, RGB(255, 255, 255));
+        const COLORREF colours[3] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 128, 0)};  // critical, normal, float
+        EXPECT_EQ(o->styles[bar].colour, colours[bar % 3]);
         EXPECT_EQ(o->styles[bar].pattern, 10);
         for (const GanttBarLabel& label : o->styles[bar].labels) {
             EXPECT_EQ(label.choice, 0);
@@ -419,19 +423,66 @@ TEST_F(GanttChartOptionsTest, NewWindow_GetsSetOneDefaults) {
         }
     }
     const TimeChartState* s = TimeChartStateOf(chart);
-    EXPECT_EQ(s->baseYear, 1993);
-    EXPECT_EQ(s->endYear, 1996);
+    // The set's 1993-1996 misses a chart without a schedule, which opens on this year and the next.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    EXPECT_EQ(s->baseYear, local.tm_year + 1900);
+    EXPECT_EQ(s->endYear, local.tm_year + 1901);
     EXPECT_EQ(s->unitWidth, 70);
     EXPECT_EQ(s->upperUnit, 6);
     EXPECT_EQ(s->lowerUnit, 5);
     EXPECT_EQ(s->upperLineColour, RGB(0, 128, 128));
     EXPECT_STREQ(s->upperFont.lfFaceName, "Arial");
-    EXPECT_EQ(s->leftDate.year, 1993);
+    EXPECT_EQ(s->leftDate.year, local.tm_year + 1900);
     bool barsDefault = false, scaleDefault = false;
     for (const OptionSetEntry& e : OptionSetEntries(2)) barsDefault |= e.set == 1 && e.name == "default";
     for (const OptionSetEntry& e : OptionSetEntries(3)) scaleDefault |= e.set == 1 && e.name == "default";
     EXPECT_TRUE(barsDefault);
     EXPECT_TRUE(scaleDefault);
+    DestroyWindow(chart);
+}
+
+// A chart of a process scheduled in 2026 opens within its range, scrolled to the process, with the
+// set-1 bars in colours that show on the white chart.
+TEST_F(GanttChartOptionsTest, NewWindow_OpensOnItsProcessDatesWithBarsVisible) {
+    const int32_t process = newProcess("This year");
+    ASSERT_NE(process, 0);
+    std::vector<uint8_t> record(734);
+    ASSERT_EQ(ReadOpenProcessRecord(process, record.data()), 0);
+    std::memcpy(record.data() + 496, "20260302000000", 14);  // the process starts on 2 March 2026
+    ASSERT_EQ(WriteOpenProcessRecord(process, record.data()), 0);
+    const auto critical = Element(21, 1, true, "20260302000000", "20260520000000", "20260302000000", "20260520000000", "Critical");
+    const auto loose = Element(22, 1, false, "20260302000000", "20260415000000", "20260601000000", "20260715000000", "Loose");
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, critical.data()).status, 0);
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, loose.data()).status, 0);
+    HWND chart = CreateGanttChartWindow(parent_, {21, 22}, 0, 0, 600, 250);
+    ASSERT_NE(chart, HWND{0});
+    const TimeChartState* s = TimeChartStateOf(chart);
+    EXPECT_LE(s->baseYear, 2026);
+    EXPECT_GE(s->endYear, 2026);
+    EXPECT_EQ(s->leftDate.year, 2026) << "opened on the process's first month";
+    int lo = -1, hi = -1;
+    GetScrollRange(chart, SB_HORZ, &lo, &hi);
+    EXPECT_LE(GetScrollPos(chart, SB_HORZ), hi) << "the thumb lies within the range";
+    EXPECT_GT(hi - GetScrollPos(chart, SB_HORZ), 31) << "the chart scrolls on past the process's start";
+    SendMessageA(chart, WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_EQ(s->leftDate.month, 4) << "a step right moves a month on";
+    SendMessageA(chart, WM_HSCROLL, SB_LINELEFT, 0);
+    const GanttBarOptions* o = GanttBarOptionsOf(chart);
+    const RenderedImage image = RenderWindowToImage(chart);
+    ASSERT_FALSE(image.empty());
+    const int bands = s->upperHeight + s->lowerHeight;
+    int row = 0;
+    for (const auto* element : {critical.data(), loose.data()}) {
+        SCOPED_TRACE(row);
+        const GanttBarPlan plan = PlanGanttBar(*s, *o, element, 600);
+        ASSERT_TRUE(plan.drawn);
+        EXPECT_NE(o->styles[plan.style].colour, RGB(255, 255, 255));
+        const int y = bands + row * s->rowHeight + s->rowHeight / 2;
+        EXPECT_NE(image.pixel((plan.left + plan.right) / 2 + 3, y), RGB(255, 255, 255)) << "the bar shows";
+        ++row;
+    }
     DestroyWindow(chart);
 }
 
