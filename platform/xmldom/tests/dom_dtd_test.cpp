@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 class DomDtdTest : public PlatformTest {
@@ -119,6 +121,14 @@ TEST_F(DomDtdTest, LinksLeadingOutOfTheFolder_AreNeverRead_LinksInsideAreFollowe
     fs::create_symlink(folder_.file("grammar.dtd"), folder_.file("alias.dtd"));
     EXPECT_TRUE(loadFile("doc.xml", "<!DOCTYPE a SYSTEM \"alias.dtd\"><a><b kind=\"x\"/></a>")) << doc_.parseError().reason();
     EXPECT_FALSE(loadFile("doc.xml", "<!DOCTYPE a SYSTEM \"alias.dtd\"><a><c/></a>"));
+}
+
+// A DTD name beside the document that is no plain file (a named pipe no one writes to) is not
+// opened: the validated load fails at once, naming it.
+TEST_F(DomDtdTest, DtdThatIsNoPlainFile_FailsTheLoadWithoutWaiting) {
+    ASSERT_EQ(mkfifo(folder_.file("pipe.dtd").c_str(), 0600), 0);
+    EXPECT_FALSE(loadFile("doc.xml", "<!DOCTYPE a SYSTEM \"pipe.dtd\"><a/>"));
+    EXPECT_NE(doc_.parseError().reason().find("pipe.dtd"), std::string::npos) << doc_.parseError().reason();
 }
 
 TEST_F(DomDtdTest, EntitiesOfTheDtd_AreNeitherReadNorExpanded) {
