@@ -100,7 +100,9 @@ void InitProcessListDialog(HWND dialog) {
         SelectRadio(dialog, plc::LineOfVisibility);
         s.filter = listed_kind::LineOfVisibility;
     } else {
-        Show(dialog, plc::LineOfVisibility, false);
+        // Line-of-visibility processes come also from imports: they are listed in every mode but the
+        // one whose own button lists them.
+        Show(dialog, plc::LineOfVisibility, mode != editing_modes::ECommerce);
     }
     if (mode == editing_modes::ECommerce) {
         Show(dialog, plc::LineOfVisibilityProcess, true);

@@ -21,7 +21,8 @@ IMPLEMENT_DYNAMIC(XMLPConnector, XMLObj)
 namespace {
 
 constexpr size_t kConLinkIdAt = 0, kConLinkPhiAt = 4, kConLinkSourceAt = 12, kConLinkTargetAt = 20, kConLinkChoiceAt = 64, kConLinkDataAt = 120;
-constexpr size_t kConElementIdAt = 4, kConDefinitionAt = 8, kConNameAt = 12, kConNameWidth = 36, kConNumberAt = 248, kConLabelAt = 277;
+constexpr size_t kConChoiceNameWidth = 36;  // a choice of the organisation
+constexpr size_t kConElementIdAt = 4, kConDefinitionAt = 8, kConNameAt = 12, kConNameWidth = 235, kConNumberAt = 248, kConLabelAt = 277;
 constexpr size_t kConKindAt = 350;
 constexpr uint8_t kConDecision = 8, kConChoice = 12, kConExternalEntity = 5, kConGoTo = 10, kConStop = 11;
 constexpr uint8_t kConUnwritable = 255;
@@ -159,7 +160,7 @@ int XMLPConnector::ResolveEnds(XMLProcess& process, int classification) {
     }
     const FoundHostRecords choice = FindSectionRecords(47, 0, choiceKey);
     if (choice.status == 0 && choice.count() > 0 && choice.recordSize >= 50) {
-        choiceName = XMLObj::Trimmed(bytes::load_text(choice.record(0), 4, kConNameWidth));
+        choiceName = XMLObj::Trimmed(bytes::load_text(choice.record(0), 4, kConChoiceNameWidth));
         choiceOutcome = choice.record(0)[49];
         choicePresent = 1;
     }

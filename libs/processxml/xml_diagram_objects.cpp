@@ -30,7 +30,9 @@ IMPLEMENT_DYNAMIC(XMLPAnnotation, XMLPElement)
 namespace {
 
 constexpr int kShpElementTable = 15;
-constexpr size_t kShpIdAt = 4, kShpDefinitionAt = 8, kShpNameAt = 12, kShpNameWidth = 36;
+constexpr size_t kShpIdAt = 4, kShpDefinitionAt = 8, kShpNameAt = 12, kShpNameWidth = 235;
+// Names of the organisation's choices and of phi uses are narrower than an element's.
+constexpr size_t kShpShortNameWidth = 36;
 constexpr size_t kShpNumberAt = 248, kShpNumberWidth = 3;
 constexpr size_t kShpEntityAt = 251, kShpOther255At = 255, kShpDecisionTypeAt = 259, kShpTruePercentAt = 263;
 constexpr size_t kShpLabelAt = 277, kShpLabelWidth = 4;
@@ -320,7 +322,7 @@ void XMLPChoice::SetDecisionType(int type) {
 std::string XMLPChoice::ReadChoiceName() const {
     const FoundHostRecords found = FindSectionRecords(kShpChoiceTable, 0, bytes::load_i32(record_.data(), kShpDefinitionAt));
     if (found.status != 0 || found.count() == 0 || found.recordSize < kShpChoiceBytes) return {};
-    return XMLObj::Trimmed(bytes::load_text(found.record(0), kShpChoiceNameAt, kShpNameWidth));
+    return XMLObj::Trimmed(bytes::load_text(found.record(0), kShpChoiceNameAt, kShpShortNameWidth));
 }
 
 int XMLPChoice::ReadChoiceNotesNumber() const {
@@ -668,7 +670,7 @@ int CollectPhiObjects(XMLProcess& process) {
         phi->CopyRecord(r.data(), r.size());
         phi->SetParent(&process);
         phi->SetId(bytes::load_i32(r.data(), 0));
-        phi->SetName(XMLObj::Trimmed(bytes::load_text(r.data(), kShpUseNameAt, kShpNameWidth)));
+        phi->SetName(XMLObj::Trimmed(bytes::load_text(r.data(), kShpUseNameAt, kShpShortNameWidth)));
         phi->SetNotesNumber(phi->ReadDefinitionNotes());
         phi->SetRecordNumber(bytes::load_text(r.data(), kShpUseNumberAt, kShpNumberWidth));
         phi->ReadPhiType();
@@ -721,7 +723,7 @@ void XMLPPhi::CollectStates() {
         auto* phiState = new XMLPPhiState;
         phiState->CopyRecord(found.record(0), kShpChoiceBytes);
         phiState->SetParent(this);
-        phiState->SetName(bytes::load_text(found.record(0), kShpChoiceNameAt, kShpNameWidth));
+        phiState->SetName(bytes::load_text(found.record(0), kShpChoiceNameAt, kShpShortNameWidth));
         phiState->SetId(bytes::load_i32(found.record(0), 0));
         phiState->SetNotesNumber(bytes::load_i32(found.record(0), kShpChoiceNotesAt));
         phiState->ReadSource(source);
@@ -751,7 +753,7 @@ void XMLPPhi::ExportContent() {
 
 void XMLPPhi::FillRecord(int) {
     bytes::store_i32(record_.data(), 0, GetId());
-    bytes::store_padded(record_.data(), kShpUseNameAt, kShpNameWidth, GetName());
+    bytes::store_padded(record_.data(), kShpUseNameAt, kShpShortNameWidth, GetName());
     bytes::store_i32(record_.data(), 4, 0);
     bytes::store_text(record_.data(), kShpUseNumberAt, kShpNumberWidth, GetRecordNumber().empty() ? "00" : GetRecordNumber());
     bytes::store_i32(record_.data(), kShpUseTypeAt, 2);

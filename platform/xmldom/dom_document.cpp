@@ -6,6 +6,8 @@
 #include "platform/win32/files.h"
 #include "platform/win32/strings.h"
 
+#include <sys/stat.h>
+
 #include <libxml/parserInternals.h>
 #include <libxml/valid.h>
 #include <libxml/xmlIO.h>
@@ -424,8 +426,26 @@ std::string localDtdPath(xmlDocPtr doc, const std::string& documentPath) {
 bool validDocument(xmlDocPtr doc, const std::string& documentPath, std::string* reason) {
     std::string dtdPath = localDtdPath(doc, documentPath);
     if (dtdPath.empty()) return validInternalSubset(doc);
+    // Beside the document is where the file really lies: a link leading out of the document's
+    // folder counts as a name outside it (never read), and anything but a plain file is not read.
+    const std::string mapped = MapWindowsPath(dtdPath);
+    // The document itself need not exist (a copy validated as if it stood at its original place).
+    const std::string document = MapWindowsPath(documentPath);
+    const size_t slash = document.rfind('/');
+    const std::string folder = RealPath(slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : document.substr(0, slash));
+    const std::string real = RealPathInside(mapped, folder);
+    if (real.empty() && !RealPath(mapped).empty()) return validInternalSubset(doc);
+    struct stat info {};
     std::string bytes;
-    if (!ReadWholeFile(dtdPath.c_str(), &bytes, nullptr)) {
+    bool read = false;
+    if (!real.empty() && stat(real.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        std::ifstream in(real, std::ios::binary);
+        std::ostringstream content;
+        if (in) content << in.rdbuf();
+        read = in.is_open() && !in.bad();
+        bytes = content.str();
+    }
+    if (!read) {
         *reason = "The document type definition \"" + ToUtf8(dtdPath.c_str()) + "\" could not be read.";
         return false;
     }

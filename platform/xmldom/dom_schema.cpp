@@ -30,12 +30,13 @@ bool HasScheme(const std::string& reference) {
     return true;
 }
 
+}  // namespace
+
 std::string RealPath(const std::string& path) {
     char resolved[PATH_MAX];
     return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
-// The real folder of a file ("" when the file cannot be resolved).
 std::string RealFolderOf(const std::string& file) {
     const std::string real = RealPath(file);
     const size_t slash = real.rfind('/');
@@ -43,7 +44,13 @@ std::string RealFolderOf(const std::string& file) {
     return slash == 0 ? std::string("/") : real.substr(0, slash);
 }
 
-}  // namespace
+std::string RealPathInside(const std::string& path, const std::string& folder) {
+    if (path.empty() || folder.empty()) return std::string();
+    const std::string real = RealPath(path);
+    const std::string prefix = folder == "/" ? folder : folder + "/";
+    if (real.size() <= prefix.size() || real.compare(0, prefix.size(), prefix) != 0) return std::string();
+    return real;
+}
 
 SchemaFolderScope::SchemaFolderScope(std::string folder) : previous_(t_schemaScope), folder_(std::move(folder)) {
     t_schemaScope = this;
@@ -64,16 +71,15 @@ std::string SchemaFolderScope::admit(const char* url) {
     }
     std::string real;
     if (!path.empty() && !folder_.empty()) {
-        real = RealPath(path);
-        if (real.empty()) {
-            // The library may hand the reference on escaped as a URI.
+        // The library may hand the reference on escaped as a URI.
+        std::string resolvable = path;
+        if (RealPath(path).empty()) {
             if (char* unescaped = xmlURIUnescapeString(path.c_str(), 0, nullptr)) {
-                real = RealPath(unescaped);
+                resolvable = unescaped;
                 xmlFree(unescaped);
             }
         }
-        const std::string prefix = folder_ == "/" ? folder_ : folder_ + "/";
-        if (real.size() <= prefix.size() || real.compare(0, prefix.size(), prefix) != 0) real.clear();
+        real = RealPathInside(resolvable, folder_);
     }
     if (real.empty() && refused_.empty()) refused_ = reference.empty() ? std::string("(none)") : reference;
     return real;

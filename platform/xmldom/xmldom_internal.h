@@ -90,6 +90,14 @@ _variant_t TextVariant(const std::string& utf8);
 // Reads a file of the file system (Windows paths mapped); false when it cannot be read.
 bool ReadWholeFile(const char* path, std::string* bytes, std::string* mappedPath);
 
+// The real path of a file of the file system, links followed; "" when it cannot be resolved.
+std::string RealPath(const std::string& path);
+// The real folder of a file ("" when the file cannot be resolved).
+std::string RealFolderOf(const std::string& file);
+// The real path of `path` when it names a file inside the real folder `folder` (at any depth);
+// "" otherwise, links leading out included.
+std::string RealPathInside(const std::string& path, const std::string& folder);
+
 struct DocState : std::enable_shared_from_this<DocState> {
     DocState();
     ~DocState();

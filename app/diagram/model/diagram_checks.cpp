@@ -165,7 +165,8 @@ int32_t RepairChoiceDecisionKeys() {
     for (std::vector<uint8_t>& choice : choices) {
         records::RecordSpan c(choice.data(), er::size);
         const int32_t decision = GetDecisionOfChoice(c.get(er::key));
-        if (decision == c.get(er::related_element)) continue;
+        // A drawing that names no decision for the choice has nothing to correct it with.
+        if (decision == 0 || decision == c.get(er::related_element)) continue;
         c.set(er::related_element, decision);
         if (WriteRepoRecord(repo_write::Update, kCheckElementTable, choice.data()) != 0) continue;
         repaired = 1;

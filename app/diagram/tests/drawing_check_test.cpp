@@ -263,6 +263,38 @@ TEST_F(DrawingCheckTest, ChoiceWithAStaleDecision_IsRepairedWithItsDecisionLinks
     EXPECT_EQ(boxTexts(), std::vector<std::string>{kChoices});
 }
 
+// A choice whose drawing says nothing of its decision (no shape, or a shape no connector enters)
+// keeps the decision it holds; the check a save runs leaves it alone and says nothing.
+TEST_F(DrawingCheckTest, ChoiceTheDrawingSaysNothingOf_KeepsItsDecision) {
+    struct Case {
+        const char* what;
+        bool drawn;
+    };
+    for (const Case& c : {Case{"not drawn", false}, Case{"drawn, nothing entering", true}}) {
+        SCOPED_TRACE(c.what);
+        for (int32_t key : {10, 11}) {
+            std::vector<uint8_t> old = elementRecord(key);
+            if (!old.empty()) ASSERT_EQ(WriteRepoRecordLocked(repo_write::Delete, 15, old.data()), 0);
+        }
+        addElement(10, 8);
+        addElement(11, 12);
+        std::vector<uint8_t> choice = elementRecord(11);
+        bytes::store_i32(choice.data(), 384, 10);
+        ASSERT_EQ(WriteRepoRecordLocked(repo_write::Update, 15, choice.data()), 0);
+        if (c.drawn)
+            draw({}, {{8, 10, 10, 60, 50, 10, 1}, {12, 110, 10, 160, 50, 11, 2}});
+        else
+            draw({}, {{8, 10, 10, 60, 50, 10, 1}});
+        EXPECT_EQ(RepairChoiceDecisionKeys(), 0);
+        EXPECT_EQ(bytes::load_i32(elementRecord(11).data(), 384), 10);
+    }
+    // The check a save runs says nothing and keeps the field.
+    presenter_->clear();
+    EXPECT_EQ(CheckDrawingConsistency(0, 1), 0);
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(bytes::load_i32(elementRecord(11).data(), 384), 10);
+}
+
 // Without a default structure to fall back on, a task keeps its structure keys and nothing is said
 // to be adjusted.
 TEST_F(DiagramFixture, DrawingCheck_WithoutAFallbackStructure_LeavesTheKeys) {

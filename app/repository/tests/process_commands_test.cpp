@@ -339,6 +339,27 @@ TEST_F(ProcessCommandTest, OpenDialog_ListsTheChosenKindUnderItsTexts) {
     EXPECT_THAT(generated, ElementsAre("Case One"));
 }
 
+// A line-of-visibility process, as an import makes one, can be listed and opened in every editing
+// mode, not only in the one that creates such processes.
+TEST_F(ProcessCommandTest, OpenDialog_LineOfVisibilityProcess_ListedAndOpenedInTheBasicMode) {
+    smallOrganisation();
+    const int32_t lanes = savedProcess("Lanes", 4);
+    bool shown = false;
+    std::vector<std::string> listed;
+    presenter_->onDialog(kOpenProcessTemplate, [&](HWND dialog) {
+        HWND radio = GetDlgItem(dialog, plc::LineOfVisibility);
+        shown = radio && (GetWindowLongA(radio, GWL_STYLE) & WS_VISIBLE) != 0;
+        Click(dialog, plc::LineOfVisibility);
+        listed = ListLines(dialog);
+        SelectLine(dialog, "Lanes", true);
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    command(kOpenProcess);
+    EXPECT_TRUE(shown);
+    EXPECT_THAT(listed, ElementsAre("Lanes"));
+    EXPECT_TRUE(GetProcessWindow(lanes));
+}
+
 // ---- Delete ----
 
 class DeleteProcessTest : public ProcessCommandTest {

@@ -219,8 +219,6 @@ protected:
         ProcessSlots().currentDiagram.lastConnector = 36;
         SetValidFrom("20240115083000");
         EXPECT_EQ(SaveProcess(id, true), 0);
-        // The save takes the choice shapes' decision from elsewhere; the fixture gives it back.
-        for (int32_t key : {5, 9}) EXPECT_EQ(WriteRepoRecordLocked(repo_write::Update, 15, ChoiceShape(key).data()), 0);
         return id;
     }
 

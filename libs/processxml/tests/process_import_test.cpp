@@ -211,6 +211,18 @@ TEST_F(ProcessImportTest, MultipleDecision_SplitThroughChoiceShapes) {
     EXPECT_EQ(links, expected) << ::testing::PrintToString(BoxTexts());
 }
 
+// An element's name is stored whole, however far past the width of an organisation record's name.
+TEST_F(ProcessImportTest, LongEntityName_IsStoredWhole) {
+    const std::string longName = "Customer of the northern region who orders by letter and by telephone";
+    ASSERT_GT(longName.size(), 36u);
+    Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"P\"/><TaskObjects>" + Task("A") + "</TaskObjects><Connectors>" +
+                                      Connector("A", "TaskObject", longName, "ExternalEntityObject") + "</Connectors></Process>"));
+    std::vector<std::string> entities;
+    for (const auto& e : ProcessRecords("P", 15))
+        if (e[350] == 5) entities.push_back(TrimName(bytes::load_text(e.data(), 12, 235)));
+    EXPECT_EQ(entities, std::vector<std::string>{longName}) << ::testing::PrintToString(BoxTexts());
+}
+
 TEST_F(ProcessImportTest, TaskDurations_AndResourcesAssigned) {
     Import(ProcessXmlText("", "",
                           "<Process><ProcessName Name=\"P\"/><TaskObjects>" +

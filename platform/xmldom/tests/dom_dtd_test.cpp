@@ -1,6 +1,7 @@
 // Validation against the DTD that a document type names beside the document: valid and invalid
 // documents, a copy validated against the DTD beside its original, a missing DTD, names that do not
-// stand beside the document, and DTDs that point further (nothing more is read, nothing expands).
+// stand beside the document (by their text or through links), and DTDs that point further (nothing
+// more is read, nothing expands).
 #include "platform/xmldom/xmldom.h"
 
 #include "platform/testing/access_watch.h"
@@ -12,6 +13,8 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -98,6 +101,34 @@ TEST_F(DomDtdTest, DtdInASubfolder_IsFound_OneOutsideIsNeverRead) {
         EXPECT_TRUE(doc.load(folder_.file("down/doc.xml").c_str())) << text;
     }
     EXPECT_EQ(watch.count(), 0);
+}
+
+// Beside the document is where the DTD really lies: a name that reads as local but is a link (to
+// the file or to a folder on its way) leading out of the document's folder is treated as a name
+// outside it; a link that stays inside is followed.
+TEST_F(DomDtdTest, LinksLeadingOutOfTheFolder_AreNeverRead_LinksInsideAreFollowed) {
+    namespace fs = std::filesystem;
+    TempFolder outside;
+    outside.write("grammar.dtd", "<!ELEMENT a EMPTY>");
+    fs::create_symlink(outside.file("grammar.dtd"), folder_.file("link.dtd"));
+    fs::create_directory_symlink(outside.path(), folder_.file("away"));
+    FileWatch watch(outside.file("grammar.dtd"));
+    for (const char* name : {"link.dtd", "away/grammar.dtd"}) {
+        EXPECT_TRUE(loadFile("doc.xml", std::string("<!DOCTYPE a SYSTEM \"") + name + "\"><a>text</a>")) << name;
+        EXPECT_EQ(watch.count(), 0) << name;
+    }
+
+    fs::create_symlink(folder_.file("grammar.dtd"), folder_.file("alias.dtd"));
+    EXPECT_TRUE(loadFile("doc.xml", "<!DOCTYPE a SYSTEM \"alias.dtd\"><a><b kind=\"x\"/></a>")) << doc_.parseError().reason();
+    EXPECT_FALSE(loadFile("doc.xml", "<!DOCTYPE a SYSTEM \"alias.dtd\"><a><c/></a>"));
+}
+
+// A DTD name beside the document that is no plain file (a named pipe no one writes to) is not
+// opened: the validated load fails at once, naming it.
+TEST_F(DomDtdTest, DtdThatIsNoPlainFile_FailsTheLoadWithoutWaiting) {
+    ASSERT_EQ(mkfifo(folder_.file("pipe.dtd").c_str(), 0600), 0);
+    EXPECT_FALSE(loadFile("doc.xml", "<!DOCTYPE a SYSTEM \"pipe.dtd\"><a/>"));
+    EXPECT_NE(doc_.parseError().reason().find("pipe.dtd"), std::string::npos) << doc_.parseError().reason();
 }
 
 TEST_F(DomDtdTest, EntitiesOfTheDtd_AreNeitherReadNorExpanded) {
