@@ -1,6 +1,7 @@
 // Simulated time: the normaliser against the runtime's zone-free timegm and gmtime, whatever the
 // machine's zone (Europe/Berlin and America/New_York with their skipped and repeated hours, and UTC),
 // on fields in and out of range; the field-wise addition and the two texts.
+#include "libs/simulation/sim_records.h"
 #include "libs/simulation/sim_time.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,27 @@ TEST(SimTimeArithmetic, SecondsBetweenOverTheMachinesClockChangesCountsCalendarH
                 EXPECT_EQ(back.hour, 2);
                 EXPECT_EQ(back.minute, 30);
             }
+        }
+    }
+}
+
+// A record's stamp of every event instant over the autumn nights the machine's clock repeats an
+// hour (Berlin 27 October 2024, New York 3 November 2024), stored and read back from the record,
+// names that instant again: no two instants share a stamp.
+TEST(SimTimeStamps, TheRepeatedAutumnHourStoredInARecordReadsBackAsItsOwnInstant) {
+    const struct {
+        const char* zone;
+        int64_t midnight;  // of the night, seconds since 1970
+    } nights[] = {{"Europe/Berlin", 1729987200}, {"America/New_York", 1730592000}};
+    for (const auto& n : nights) {
+        PinnedZone zone(n.zone);
+        uint8_t record[40] = {};
+        for (int64_t t = n.midnight - 6 * 3600; t <= n.midnight + 12 * 3600; t += 600) {
+            StoreSimTime(record, 2, SimTimeFromSeconds(t));
+            SimTime loaded = LoadSimTime(record, 2);
+            ASSERT_EQ(NormaliseSimTime(loaded), t) << n.zone << " " << t;
+            const SimTime later = SimTimeFromSeconds(t + 3600);
+            EXPECT_FALSE(SameSimFields(loaded, later)) << n.zone << " " << t;
         }
     }
 }
