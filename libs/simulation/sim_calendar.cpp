@@ -213,7 +213,7 @@ SimTime CSimCalendar::AddWorkingTime(SimTime start, SimDuration duration) const 
     int64_t remaining = DurationToSeconds(duration);
     if (remaining == 0) return start;
     if (remaining > 0 && AlwaysWorking()) {
-        // Every day is one period of 24 hours: the time goes on by the wall clock.
+        // Every day is one period of 24 hours: the time goes on by plain seconds.
         NormaliseSimTime(start);
         AddSecondsToTime(start, remaining);
         return start;
@@ -342,10 +342,9 @@ bool CSimCalendar::FindAlwaysWorking() const {
 int64_t CSimCalendar::WorkingSecondsBetween(SimTime end, SimTime start) const {
     if (ignoreCalendar) return SecondsBetween(end, start);
     if (AlwaysWorking()) {
-        // Every moment works: the seconds between, unless the zone's offset changed in between, when
-        // the days are counted as the periods count them.
+        // Every moment works: the seconds between.
         const int64_t seconds = NormaliseSimTime(end) - NormaliseSimTime(start);
-        if (seconds == SimWallSeconds(end) - SimWallSeconds(start)) return seconds > 0 ? seconds : 0;
+        return seconds > 0 ? seconds : 0;
     }
     int64_t total = 0;
     char status = 'N';
@@ -372,8 +371,7 @@ int64_t CSimCalendar::WorkingSecondsBetween(SimTime end, SimTime start) const {
             SetTimeOfDay(start, periods[p].startHour, periods[p].startMinute, periods[p].startSecond);
             if (SecondsBetween(start, end) >= 0) return total;
             if (PeriodLength(periods[p]) == 0) continue;
-            // The period counts the seconds that pass in it, as the part past the end does: a
-            // period over a change of the zone is an hour shorter or longer than its clock times.
+            // The period counts the seconds that pass in it, as the part past the end does.
             SimTime periodEnd = start;
             SetTimeOfDay(periodEnd, periods[p].endHour, periods[p].endMinute, periods[p].endSecond);
             total += std::max<int64_t>(SecondsBetween(periodEnd, start), 0);
@@ -390,23 +388,21 @@ int64_t CSimCalendar::WorkingSecondsBetween(SimTime end, SimTime start) const {
 int64_t CSimCalendar::WorkingSecondsSince(const SimMoment& end, const SimTime& start) const {
     if (!ignoreCalendar && !AlwaysWorking()) return WorkingSecondsBetween(end.time, start);
     if (SameSimFields(start, end.time)) return 0;
-    int64_t at = 0, wall = 0;
-    if (!SimSecondsInStretch(start, at, wall)) {
+    int64_t at = 0;
+    if (!SimSecondsInRange(start, at)) {
         SimTime normalised = start;
         at = NormaliseSimTime(normalised);
     }
     const int64_t seconds = end.seconds - at;
     if (ignoreCalendar) return seconds;
-    // Every moment works: the seconds that pass, as walking the days' periods counts them also
-    // over a change of the zone; from the moment's own instant, which in the hour such a change
-    // repeats its fields alone do not name.
+    // Every moment works: the seconds that pass, as walking the days' periods counts them.
     return seconds > 0 ? seconds : 0;
 }
 
 int64_t CSimCalendar::AddWorkingTimeAt(const SimMoment& start, SimDuration duration) const {
     const int64_t remaining = DurationToSeconds(duration);
     if (remaining == 0) return start.seconds;
-    // Both go on by the wall clock from the normalised start.
+    // Both go on by plain seconds from the normalised start.
     if (remaining > 0 && (AlwaysWorking() || ignoreCalendar)) return SimSecondsAfter(start.time, remaining);
     SimTime end = AddWorkingTime(start.time, duration);
     return NormaliseSimTime(end);
@@ -419,7 +415,7 @@ int32_t CSimCalendar::SecondsLeftInPeriodAt(const SimMoment& time, int64_t& endS
     if (AlwaysWorking()) {
         // 24:00 of the day, read from the day's midnight.
         SetTimeOfDay(end, 0, 0, 0);
-        if (int64_t at = 0; SimSecondsAfterInStretch(end, 86400, at)) {
+        if (int64_t at = 0; SimSecondsAfterInRange(end, 86400, at)) {
             endSeconds = at;
             return static_cast<int32_t>(at - time.seconds);
         }

@@ -175,7 +175,6 @@ CSimElement* CSimRun::elementOf(int32_t id) const { return static_cast<CSimEleme
 
 void CSimRun::knowClock() {
     clockKey_ = clock;
-    clockGeneration_ = SimZoneGeneration();
     clockMoment_ = SimMomentOf(clock);
     clockKnown_ = true;
 }
@@ -185,8 +184,8 @@ int64_t CSimRun::secondsSince(CSimCalendar* c, const SimTime& from) {
 }
 
 int64_t CSimRun::secondsOf(const SimTime& t) {
-    int64_t seconds = 0, wall = 0;
-    return SimSecondsInStretch(t, seconds, wall) ? seconds : Seconds(t);
+    int64_t seconds = 0;
+    return SimSecondsInRange(t, seconds) ? seconds : Seconds(t);
 }
 
 void CSimRun::copyLinks() {
@@ -354,11 +353,8 @@ bool CSimRun::MainStep() {
     SimEventEntry entry;
     if (tree.TakeEarliest(entry, true)) return true;
     clock = SimTimeFromSeconds(entry.time);
-    // The instant is the event's own: in the hour a change of the zone repeats, normalising the
-    // clock's fields could name the other one.
     clockKey_ = clock;
-    clockGeneration_ = SimZoneGeneration();
-    clockMoment_ = {clock, entry.time, SimWallSeconds(clock)};
+    clockMoment_ = {clock, entry.time};
     clockKnown_ = true;
     const float length = bytes::load_f32(settings, ks::runLength);
     if (clock.year > 135 || (length != 0 && SecondsBetween(clock, endTime) > 0)) {

@@ -163,7 +163,7 @@ private:
     CSimElement* elementOf(int32_t id) const;
     // The clock as a moment, made again whenever the clock's fields changed (the tests set them).
     const SimMoment& now() {
-        if (!clockKnown_ || !SameSimFields(clock, clockKey_) || clockGeneration_ != SimZoneGeneration())
+        if (!clockKnown_ || !SameSimFields(clock, clockKey_))
             knowClock();
         return clockMoment_;
     }
@@ -174,7 +174,6 @@ private:
     int64_t secondsOf(const SimTime& t);
     SimMoment clockMoment_{};
     SimTime clockKey_{};
-    uint32_t clockGeneration_ = 0;
     bool clockKnown_ = false;
     // The connectors as the run's copies give them (see CSimElement::runOutgoing), else as the
     // diagram's lists do.

@@ -7,22 +7,26 @@
 // for the search and added back afterwards.
 #include "libs/simulation/sim_time.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
-constexpr int kConversionProbes = 6;
 constexpr int32_t kNeverYear = 200;  // 2100
+// Beyond these years (since 1900) a time is not converted: its fields would not fit.
+constexpr int64_t kFirstYear = -1000000, kLastYear = 1000000;
 
 // Days before each month, in common and leap years.
 constexpr int kMonthStartDays[2][12] = {
     {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
     {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335},
+};
+// Days in each month, in common and leap years.
+constexpr int kMonthDays[2][12] = {
+    {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
+    {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
 };
 
 constexpr bool LeapYearOf(int64_t yearsSince1900) {
@@ -66,85 +70,7 @@ int64_t DaysBeforeYear(int64_t yearsSince1900) {
     return DaysBeforeYearOf(yearsSince1900);
 }
 
-// The fields as seconds since 1970 read as UTC; the day of year need not be in range.
-int64_t SecondsAsUtc(int64_t year, int64_t yearDay, int64_t hour, int64_t minute, int64_t second) {
-    return (DaysBeforeYear(year) + yearDay) * kSecondsPerDay + hour * 3600 + minute * 60 + second;
-}
-
-struct LocalFields {
-    std::tm tm{};
-    bool ok = false;
-};
-
-LocalFields RuntimeLocalAt(int64_t seconds) {
-    LocalFields local;
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    local.ok = localtime_r(&t, &local.tm) != nullptr;
-    return local;
-}
-
-// A stretch of time in which the zone keeps one offset and daylight flag: inside it the local
-// fields follow from the seconds by arithmetic, and the runtime is asked only at its ends.
-struct ZoneStretch {
-    int64_t from = 0, to = 0;  // [from, to); empty when equal
-    int64_t offset = 0;
-    int daylight = 0;
-};
-
-ZoneStretch& Stretch() {
-    static ZoneStretch stretch;
-    return stretch;
-}
-
-constexpr int64_t kStretchStep = 7 * kSecondsPerDay;
-constexpr int kStretchSteps = 53;  // a year either way
-
-bool SameZone(const LocalFields& local, int64_t seconds, int64_t offset, int daylight) {
-    return local.ok && local.tm.tm_isdst == daylight &&
-           SecondsAsUtc(local.tm.tm_year, local.tm.tm_yday, local.tm.tm_hour, local.tm.tm_min, local.tm.tm_sec) -
-                   seconds ==
-               offset;
-}
-
-// The first second after `inside` (towards `outside`) that the zone differs from the stretch's.
-int64_t StretchEnd(int64_t inside, int64_t outside, int64_t offset, int daylight) {
-    while (inside + 1 < outside || outside + 1 < inside) {
-        const int64_t middle = inside + (outside - inside) / 2;
-        if (SameZone(RuntimeLocalAt(middle), middle, offset, daylight)) inside = middle;
-        else outside = middle;
-    }
-    return outside;
-}
-
-void FindStretch(int64_t seconds, const LocalFields& local) {
-    ZoneStretch s;
-    s.offset = SecondsAsUtc(local.tm.tm_year, local.tm.tm_yday, local.tm.tm_hour, local.tm.tm_min, local.tm.tm_sec) - seconds;
-    s.daylight = local.tm.tm_isdst;
-    s.from = s.to = seconds;
-    // Forward and backward in weeks until the zone changes or a year is covered, then to the second.
-    int64_t probe = seconds;
-    int step = 0;
-    for (; step < kStretchSteps; ++step) {
-        const int64_t next = probe + kStretchStep;
-        if (!SameZone(RuntimeLocalAt(next), next, s.offset, s.daylight)) {
-            s.to = StretchEnd(probe, next, s.offset, s.daylight);
-            break;
-        }
-        probe = next;
-    }
-    if (step == kStretchSteps) s.to = probe;
-    probe = seconds;
-    for (step = 0; step < kStretchSteps; ++step) {
-        const int64_t next = probe - kStretchStep;
-        if (!SameZone(RuntimeLocalAt(next), next, s.offset, s.daylight)) {
-            s.from = StretchEnd(probe, next, s.offset, s.daylight) + 1;
-            break;
-        }
-        probe = next;
-    }
-    if (step == kStretchSteps) s.from = probe;
-    Stretch() = s;
-}
+int32_t WeekdayOf(int64_t days) { return static_cast<int32_t>(days + 4 - FloorDivide(days + 4, 7) * 7); }  // 1 January 1970 was a Thursday
 
 // The civil date of a day count since 1970 (proleptic Gregorian).
 void CivilFromDays(int64_t days, int64_t& year, int& month, int& day) {
@@ -159,104 +85,37 @@ void CivilFromDays(int64_t days, int64_t& year, int& month, int& day) {
     year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
 }
 
-LocalFields LocalAt(int64_t seconds) {
-    const ZoneStretch& s = Stretch();
-    if (seconds < s.from || seconds >= s.to) {
-        LocalFields local = RuntimeLocalAt(seconds);
-        if (local.ok) FindStretch(seconds, local);
-        return local;
-    }
-    LocalFields local;
-    const int64_t wall = seconds + s.offset;
-    const int64_t days = FloorDivide(wall, kSecondsPerDay);
-    const int64_t inDay = wall - days * kSecondsPerDay;
+// Every field of the time of seconds since 1970.
+void FieldsOfSeconds(int64_t seconds, SimTime& time) {
+    const int64_t days = FloorDivide(seconds, kSecondsPerDay);
+    const int32_t inDay = static_cast<int32_t>(seconds - days * kSecondsPerDay);
     // The date of the last day asked for is kept: a run asks for many times of one day in turn.
     static struct {
         int64_t days = INT64_MIN;
-        int year = 0, month = 0, day = 0, weekday = 0, yearDay = 0;
+        int32_t year = 0, month = 0, day = 0, weekday = 0, yearDay = 0;
     } lastDay;
     if (days != lastDay.days) {
         int64_t year = 0;
         int month = 0, day = 0;
         CivilFromDays(days, year, month, day);
         lastDay.days = days;
-        lastDay.year = static_cast<int>(year - 1900);
+        lastDay.year = static_cast<int32_t>(year - 1900);
         lastDay.month = month - 1;
         lastDay.day = day;
-        lastDay.weekday = static_cast<int>(FloorDivide(days + 4, 7) * -7 + days + 4);  // 1 January 1970 was a Thursday
+        lastDay.weekday = WeekdayOf(days);
         lastDay.yearDay = kMonthStartDays[IsLeapYear(year - 1900) ? 1 : 0][month - 1] + day - 1;
     }
-    const int32_t inDaySeconds = static_cast<int32_t>(inDay);
-    local.tm.tm_sec = inDaySeconds % 60;
-    local.tm.tm_min = inDaySeconds / 60 % 60;
-    local.tm.tm_hour = inDaySeconds / 3600;
-    local.tm.tm_mday = lastDay.day;
-    local.tm.tm_mon = lastDay.month;
-    local.tm.tm_year = lastDay.year;
-    local.tm.tm_wday = lastDay.weekday;
-    local.tm.tm_yday = lastDay.yearDay;
-    local.tm.tm_isdst = s.daylight;
-    local.ok = true;
-    return local;
+    time.second = inDay % 60;
+    time.minute = inDay / 60 % 60;
+    time.hour = inDay / 3600;
+    time.day = lastDay.day;
+    time.month = lastDay.month;
+    time.year = lastDay.year;
+    time.weekday = lastDay.weekday;
+    time.yearDay = lastDay.yearDay;
+    time.daylight = 0;
 }
 
-int64_t& OffsetGuess() {
-    static int64_t guess = 0;
-    return guess;
-}
-
-void CopyFields(const std::tm& tm, SimTime& time) {
-    time.second = tm.tm_sec;
-    time.minute = tm.tm_min;
-    time.hour = tm.tm_hour;
-    time.day = tm.tm_mday;
-    time.month = tm.tm_mon;
-    time.year = tm.tm_year;
-    time.weekday = tm.tm_wday;
-    time.yearDay = tm.tm_yday;
-    time.daylight = tm.tm_isdst;
-}
-
-}  // namespace
-
-namespace {
-// The last few normalisations by their requested fields: a run asks for the same times (its clock,
-// a visit's stamp) again and again.
-struct Normalised {
-    int32_t requested[6];
-    int64_t seconds;
-    SimTime result;
-};
-constexpr int kRemembered = 4;
-struct NormalisedMemory {
-    Normalised entries[kRemembered];
-    int count = 0;
-    int next = 0;
-};
-NormalisedMemory& Remembered() {
-    static NormalisedMemory memory;
-    return memory;
-}
-bool SameRequest(const Normalised& n, const SimTime& t) {
-    return n.requested[0] == t.second && n.requested[1] == t.minute && n.requested[2] == t.hour &&
-           n.requested[3] == t.day && n.requested[4] == t.month && n.requested[5] == t.year;
-}
-int64_t NormaliseUncached(SimTime& time);
-}  // namespace
-
-namespace {
-// Days in each month, in common and leap years.
-constexpr int kMonthDays[2][12] = {
-    {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
-    {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
-};
-// Further from the ends of a stretch than any two offsets of a zone lie apart, a local time names
-// one instant only.
-constexpr int64_t kStretchMargin = 2 * kSecondsPerDay;
-
-// A request whose fields are in range and whose instant lies well inside the zone's current
-// stretch: its fields stay, the day of week and year and the daylight flag follow by arithmetic.
-// Most times a run normalises are of this kind (its clock, the stamps of its records).
 // The day since 1970 and the day of the year of fields that are all in range; false when one is not.
 bool DaysOfInRangeFields(const SimTime& time, int64_t& days, int32_t& yearDay) {
     if (static_cast<uint32_t>(time.second) > 59 || static_cast<uint32_t>(time.minute) > 59 ||
@@ -281,152 +140,55 @@ bool DaysOfInRangeFields(const SimTime& time, int64_t& days, int32_t& yearDay) {
     return true;
 }
 
-// The instant of a wall-clock reading (seconds since 1970 read as UTC) where it lies well inside
-// the zone's current stretch; false elsewhere.
-bool InsideStretch(int64_t wall, int64_t& seconds) {
-    const ZoneStretch& s = Stretch();
-    const int64_t t = wall - s.offset;
-    if (t < s.from + kStretchMargin || t >= s.to - kStretchMargin) return false;
-    seconds = t;
-    return true;
-}
-
-bool NormaliseInsideStretch(SimTime& time, int64_t& seconds) {
-    int64_t days = 0;
-    int32_t yearDay = 0;
-    if (!DaysOfInRangeFields(time, days, yearDay)) return false;
-    const ZoneStretch& s = Stretch();
-    int64_t t = 0;
-    if (!InsideStretch(days * kSecondsPerDay + time.hour * 3600 + time.minute * 60 + time.second, t)) return false;
-    time.weekday = static_cast<int32_t>(FloorDivide(days + 4, 7) * -7 + days + 4);  // 1 January 1970 was a Thursday
-    time.yearDay = yearDay;
-    time.daylight = s.daylight;
-    seconds = t;
-    return true;
-}
-
-// The last two times the stretch answered, by their fields: a run asks for its clock and a stamp
-// in turn, again and again. An answer from the stretch names one instant whatever the zone's
-// stretch is later, so these stay true until the zone itself changes (ResetSimTimeGuess).
-struct LastInsideStretch {
-    SimTime result[2];
-    int64_t seconds[2] = {0, 0};
-    bool valid[2] = {false, false};
-    int next = 0;
-};
-LastInsideStretch& LastInside() {
-    static LastInsideStretch last;
-    return last;
-}
-int64_t NormaliseElsewhere(SimTime& time);
-}  // namespace
-
-int64_t NormaliseSimTime(SimTime& time) {
-    LastInsideStretch& last = LastInside();
-    for (int i = 0; i < 2; ++i)
-        if (last.valid[i] && SameSimFields(last.result[i], time)) {
-            time = last.result[i];
-            return last.seconds[i];
-        }
-    if (int64_t seconds = 0; NormaliseInsideStretch(time, seconds)) {
-        last.result[last.next] = time;
-        last.seconds[last.next] = seconds;
-        last.valid[last.next] = true;
-        last.next ^= 1;
-        return seconds;
-    }
-    return NormaliseElsewhere(time);
-}
-
-namespace {
-// Times out of range, near a change of the zone or outside its current stretch; kept out of line
-// so that the common case above stays small.
-[[gnu::noinline]] int64_t NormaliseElsewhere(SimTime& time) {
-    NormalisedMemory& memory = Remembered();
-    for (int i = 0; i < memory.count; ++i)
-        if (SameRequest(memory.entries[i], time)) {
-            time = memory.entries[i].result;
-            return memory.entries[i].seconds;
-        }
-    Normalised made{{time.second, time.minute, time.hour, time.day, time.month, time.year}, 0, {}};
-    made.seconds = NormaliseUncached(time);
-    if (made.seconds == kSimTimeInvalid) return made.seconds;
-    made.result = time;
-    memory.entries[memory.next] = made;
-    memory.next = (memory.next + 1) % kRemembered;
-    if (memory.count < kRemembered) ++memory.count;
-    return made.seconds;
-}
-
-int64_t NormaliseUncached(SimTime& time) {
-    time.daylight = -1;
+// The seconds since 1970 of fields in or out of range; false beyond the years a time can hold.
+bool SecondsOfAnyFields(const SimTime& time, int64_t& seconds) {
     int32_t monthInYear = time.month % 12;
     const bool monthBelowZero = monthInYear < 0;
     const int64_t year = int64_t{time.year} + time.month / 12 - (monthBelowZero ? 1 : 0);
     if (monthBelowZero) monthInYear += 12;
-    const int64_t yearDay = int64_t{kMonthStartDays[IsLeapYear(year) ? 1 : 0][monthInYear]} + time.day - 1;
-    const int32_t searchSecond = std::clamp(time.second, 0, 59);
-    const int64_t requested = SecondsAsUtc(year, yearDay, time.hour, time.minute, searchSecond);
-
-    // Inside the zone's current stretch the answer is the request less its offset.
-    if (const ZoneStretch& s = Stretch(); searchSecond == time.second && s.from < s.to) {
-        const int64_t t = requested - s.offset;
-        if (t >= s.from && t < s.to) {
-            const LocalFields local = LocalAt(t);
-            CopyFields(local.tm, time);
-            return t;
-        }
-    }
-    int64_t t = requested + OffsetGuess();
-    int64_t previous = t, beforePrevious = t;
-    bool previousWasDaylight = false;
-    LocalFields local;
-    for (int probes = kConversionProbes;;) {
-        local = LocalAt(t);
-        if (!local.ok) return kSimTimeInvalid;
-        const int64_t difference =
-            requested - SecondsAsUtc(local.tm.tm_year, local.tm.tm_yday, local.tm.tm_hour, local.tm.tm_min, local.tm.tm_sec);
-        if (difference == 0) break;
-        const bool daylight = local.tm.tm_isdst > 0;
-        if (t == beforePrevious && t != previous && (local.tm.tm_isdst < 0 || previousWasDaylight <= daylight)) break;
-        if (--probes == 0) return kSimTimeInvalid;
-        beforePrevious = previous;
-        previous = t;
-        t += difference;
-        previousWasDaylight = daylight;
-    }
-    OffsetGuess() = t - requested;
-    if (searchSecond != time.second) {
-        t += int64_t{time.second} - searchSecond;
-        local = LocalAt(t);
-        if (!local.ok) return kSimTimeInvalid;
-    }
-    CopyFields(local.tm, time);
-    return t;
+    if (year < kFirstYear || year > kLastYear) return false;
+    const int64_t days = DaysBeforeYear(year) + kMonthStartDays[IsLeapYear(year) ? 1 : 0][monthInYear] + time.day - 1;
+    seconds = days * kSecondsPerDay + int64_t{time.hour} * 3600 + int64_t{time.minute} * 60 + time.second;
+    return FloorDivide(seconds, kSecondsPerDay) <= DaysBeforeYear(kLastYear);
 }
+
 }  // namespace
 
-bool SimSecondsAfterInStretch(const SimTime& time, int64_t seconds, int64_t& out) {
-    // The moved fields read as UTC are the time's read so, plus the seconds: inside the stretch, far
-    // from a change of the zone, that reading names one instant, the one the normaliser finds.
+int64_t NormaliseSimTime(SimTime& time) {
     int64_t days = 0;
     int32_t yearDay = 0;
-    return seconds >= 0 && DaysOfInRangeFields(time, days, yearDay) &&
-           InsideStretch(days * kSecondsPerDay + time.hour * 3600 + time.minute * 60 + time.second + seconds, out);
+    if (DaysOfInRangeFields(time, days, yearDay)) {
+        // Most times a run normalises are in range (its clock, the stamps of its records): their
+        // fields stay, the day of week and year follow.
+        time.weekday = WeekdayOf(days);
+        time.yearDay = yearDay;
+        time.daylight = 0;
+        return days * kSecondsPerDay + time.hour * 3600 + time.minute * 60 + time.second;
+    }
+    int64_t seconds = 0;
+    if (!SecondsOfAnyFields(time, seconds)) return kSimTimeInvalid;
+    FieldsOfSeconds(seconds, time);
+    return seconds;
 }
 
-bool SimSecondsInStretch(const SimTime& time, int64_t& seconds, int64_t& wall) {
+bool SimSecondsAfterInRange(const SimTime& time, int64_t seconds, int64_t& out) {
+    int64_t days = 0;
+    int32_t yearDay = 0;
+    if (seconds < 0 || !DaysOfInRangeFields(time, days, yearDay)) return false;
+    out = days * kSecondsPerDay + time.hour * 3600 + time.minute * 60 + time.second + seconds;
+    return true;
+}
+
+bool SimSecondsInRange(const SimTime& time, int64_t& seconds) {
     int64_t days = 0;
     int32_t yearDay = 0;
     if (!DaysOfInRangeFields(time, days, yearDay)) return false;
-    const int64_t reading = days * kSecondsPerDay + time.hour * 3600 + time.minute * 60 + time.second;
-    if (!InsideStretch(reading, seconds)) return false;
-    wall = reading;
+    seconds = days * kSecondsPerDay + time.hour * 3600 + time.minute * 60 + time.second;
     return true;
 }
 
 int64_t SimSecondsAfter(const SimTime& time, int64_t seconds) {
-    if (int64_t t = 0; SimSecondsAfterInStretch(time, seconds, t)) return t;
+    if (int64_t t = 0; SimSecondsAfterInRange(time, seconds, t)) return t;
     SimTime moved = time;
     AddSecondsToTime(moved, seconds);
     return NormaliseSimTime(moved);
@@ -436,18 +198,12 @@ SimMoment SimMomentOf(SimTime time) {
     SimMoment m;
     m.seconds = NormaliseSimTime(time);
     m.time = time;
-    m.wall = SimWallSeconds(time);
     return m;
-}
-
-int64_t SimWallSeconds(const SimTime& time) {
-    return SecondsAsUtc(time.year, time.yearDay, time.hour, time.minute, time.second);
 }
 
 SimTime SimTimeFromSeconds(int64_t seconds) {
     SimTime time;
-    const LocalFields local = LocalAt(seconds);
-    if (local.ok) CopyFields(local.tm, time);
+    FieldsOfSeconds(seconds, time);
     return time;
 }
 
@@ -527,13 +283,3 @@ SimTime SimNeverTime() {
 }
 
 bool IsSimNever(const SimTime& time) { return time.year >= kNeverYear; }
-
-uint32_t g_simZoneGeneration = 0;
-
-void ResetSimTimeGuess() {
-    ++g_simZoneGeneration;
-    OffsetGuess() = 0;
-    Stretch() = ZoneStretch{};
-    Remembered() = NormalisedMemory{};
-    LastInside() = LastInsideStretch{};
-}

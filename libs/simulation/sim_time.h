@@ -1,9 +1,8 @@
-// Simulated time: a broken-down local calendar time of nine 32-bit integers, normalised as the
-// runtime's local-time conversion (mktime with the daylight flag at -1) normalises it, by a
-// normaliser of our own: every event of a run normalises, so it must not reach the system each time.
-// The zone's offsets come from the runtime's UTC-to-local conversion (localtime_r), which reads the
-// zone once; the inversion and its guess of the offset from the previous call are ours, probing as
-// the runtime does, so gaps and doubled hours come out as they would from mktime.
+// Simulated time: a broken-down calendar time of nine 32-bit integers in a calendar without zones
+// (as timegm and gmtime read it): every day has 24 hours, so a run over the night a machine's clock
+// changes keeps its gaps and services, and a record's stamp and the clock name the same instant both
+// ways. Working hours are the working-time calendar's; the machine's zone decides nothing. The
+// daylight flag is always 0.
 #pragma once
 
 #include <cstddef>
@@ -23,33 +22,28 @@ struct SimTime {
 
 constexpr int64_t kSimTimeInvalid = -1;
 
-// Sets the daylight flag to -1, normalises every field in place and answers the seconds since
-// 1 January 1970 UTC; kSimTimeInvalid (the time left as it was) when the date is beyond conversion.
+// Normalises every field in place and answers the seconds since 1 January 1970 of the zone-free
+// calendar; kSimTimeInvalid (the time left as it was) when the date is beyond conversion.
 int64_t NormaliseSimTime(SimTime& time);
-// The wall-clock seconds of a normalised time: its fields read as if the zone never changed.
-int64_t SimWallSeconds(const SimTime& time);
-// The local calendar time of seconds since 1970 (every field set).
+// The calendar time of seconds since 1970 (every field set).
 SimTime SimTimeFromSeconds(int64_t seconds);
 // Seconds from b to a, both normalised (copies).
 int64_t SecondsBetween(SimTime a, SimTime b);
 // What NormaliseSimTime answers for the time's fields moved on by AddSecondsToTime(seconds), found
-// by arithmetic where the zone keeps one offset well around the answer (every event of a run asks
-// this of its clock), else by moving the fields and normalising them.
+// by arithmetic where the fields are in range (every event of a run asks this of its clock), else
+// by moving the fields and normalising them.
 int64_t SimSecondsAfter(const SimTime& time, int64_t seconds);
-// Its arithmetic alone: false, `out` untouched, where the zone may change near the answer.
-bool SimSecondsAfterInStretch(const SimTime& time, int64_t seconds, int64_t& out);
+// Its arithmetic alone: false, `out` untouched, where a field is out of range or the seconds negative.
+bool SimSecondsAfterInRange(const SimTime& time, int64_t seconds, int64_t& out);
 
-// NormaliseSimTime's seconds of a time and SimWallSeconds of the time it normalises to, without
-// touching the time: by arithmetic where its fields are all in range and its instant lies well
-// inside the zone's stretch, else false (the outputs untouched).
-bool SimSecondsInStretch(const SimTime& time, int64_t& seconds, int64_t& wall);
+// NormaliseSimTime's seconds of a time without touching the time: by arithmetic where its fields
+// are all in range, else false (`seconds` untouched).
+bool SimSecondsInRange(const SimTime& time, int64_t& seconds);
 
-// A normalised time with what a run asks of it again and again: its seconds since 1970 and its
-// wall-clock reading (SimWallSeconds).
+// A normalised time with what a run asks of it again and again: its seconds since 1970.
 struct SimMoment {
     SimTime time;
     int64_t seconds = 0;
-    int64_t wall = 0;
 };
 // The moment of a time's fields (normalised).
 SimMoment SimMomentOf(SimTime time);
@@ -70,11 +64,3 @@ inline bool SameSimFields(const SimTime& a, const SimTime& b) {
 // The time that stands for "never": beyond every run's end (runs stop after 2035).
 SimTime SimNeverTime();
 bool IsSimNever(const SimTime& time);
-
-// The offset guess starts again at 0 and the zone is asked afresh (after TZ changed; tests compare
-// with the runtime's conversion in step).
-void ResetSimTimeGuess();
-// Counts the resets above: seconds kept for a time are stale once it moved on. Read at every
-// event, so a plain counter rather than a call.
-extern uint32_t g_simZoneGeneration;
-inline uint32_t SimZoneGeneration() { return g_simZoneGeneration; }

@@ -105,13 +105,11 @@ protected:
         if (hadZone_) setenv("TZ", previousZone_.c_str(), 1);
         else unsetenv("TZ");
         tzset();
-        ResetSimTimeGuess();
         PlatformTest::TearDown();
     }
     void pin(const char* zone) {
         setenv("TZ", zone, 1);
         tzset();
-        ResetSimTimeGuess();
     }
 
 private:
@@ -274,11 +272,10 @@ TEST_F(SimCalendarTest, AnAllDayCalendar_AnswersAsItsPeriodsWouldAcrossTheZoneCh
     std::copy(whole->days, whole->days + 7, walked->days);
     walked->specialDays = SpecialDay(1, "19990101", 'W', {{0, 0, 24, 0}});
     walked->specialDayCount = 1;
-    // The night of the change to summer time has an hour less to work, that back to winter time
-    // one more.
-    EXPECT_EQ(halves->WorkingSecondsBetween(At(2024, 3, 31, 5), At(2024, 3, 30, 20)), 8 * 3600);
+    // The nights the machine's clock changes have as many hours to work as any other.
+    EXPECT_EQ(halves->WorkingSecondsBetween(At(2024, 3, 31, 5), At(2024, 3, 30, 20)), 9 * 3600);
     EXPECT_EQ(halves->WorkingSecondsBetween(At(2024, 3, 31, 1, 17), At(2024, 3, 29, 1, 17)), 48 * 3600);
-    EXPECT_EQ(halves->WorkingSecondsBetween(At(2024, 10, 27, 5), At(2024, 10, 26, 20)), 10 * 3600);
+    EXPECT_EQ(halves->WorkingSecondsBetween(At(2024, 10, 27, 5), At(2024, 10, 26, 20)), 9 * 3600);
     for (const SimTime& around : {At(2024, 3, 28), At(2024, 10, 24)}) {
         for (int hours = 0; hours < 6 * 24; hours += 5) {
             SimTime start = around;
@@ -362,9 +359,10 @@ TEST_F(SimCalendarTest, AMomentsAnswersAreTheTimeAnswersNormalised) {
     }
 }
 
-// 02:22:25 comes twice on 29 October 2023 in Berlin: the moment's own instant decides how long
-// ago 01:45:23 was, not its fields.
-TEST_F(SimCalendarTest, AnAllDayCalendarCountsFromTheMomentsOwnInstantInTheRepeatedHour) {
+// 02:22:25 on 29 October 2023, the hour Berlin's clocks repeat, is one time of the run's calendar:
+// a stamp of it reads back as itself, and 01:45:23 lies 2,222 s before it, as the moment and as
+// its fields alike.
+TEST_F(SimCalendarTest, AnAllDayCalendarCountsTheRepeatedHourOnce) {
     pin("Europe/Berlin");
     auto whole = CSimCalendar::BuiltIn();
     for (int d = 0; d < 7; ++d) {
@@ -373,13 +371,15 @@ TEST_F(SimCalendarTest, AnAllDayCalendarCountsFromTheMomentsOwnInstantInTheRepea
         whole->days[d].periods[0] = WorkPeriod{0, 0, 0, 24, 0, 0};
     }
     whole->KeepShape();
-    const int64_t firstPass = 1698538945;  // 2023-10-29 00:22:25 UTC, 02:22:25 summer time
-    for (const auto& c : {std::pair<int64_t, int64_t>{firstPass, 2222}, {firstPass + 3600, 5822}}) {
-        const SimTime fields = SimTimeFromSeconds(c.first);
-        ASSERT_EQ(Text(fields), "2023/10/29 02:22:25");
-        const SimMoment moment{fields, c.first, SimWallSeconds(fields)};
-        EXPECT_EQ(whole->WorkingSecondsSince(moment, At(2023, 10, 29, 1, 45, 23)), c.second);
-    }
+    const SimTime stamp = At(2023, 10, 29, 2, 22, 25);
+    const int64_t seconds = SecondsBetween(stamp, At(1970, 1, 1, 0));
+    EXPECT_EQ(seconds, 1698546145);  // 2023-10-29 02:22:25 read as UTC
+    const SimTime fields = SimTimeFromSeconds(seconds);
+    ASSERT_EQ(Text(fields), "2023/10/29 02:22:25");
+    const SimMoment moment{fields, seconds};
+    EXPECT_EQ(whole->WorkingSecondsSince(moment, At(2023, 10, 29, 1, 45, 23)), 2222);
+    EXPECT_EQ(whole->WorkingSecondsSince(SimMomentOf(stamp), At(2023, 10, 29, 1, 45, 23)), 2222);
+    EXPECT_EQ(whole->WorkingSecondsBetween(At(2023, 10, 29, 3, 45, 23), stamp), 4978);
 }
 
 TEST_F(SimCalendarTest, MovesToWorkingTime_AndTheSecondsLeftInAPeriod) {

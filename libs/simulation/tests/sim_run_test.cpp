@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -521,6 +523,102 @@ TEST_F(QueueTheoryTest, TheLibraryAndABareLoopAgreeOnAThousandJobs) {
     EXPECT_EQ(library.waitSum, bare.waitSum);
     EXPECT_EQ(bare.events, 4000);
     EXPECT_GT(bare.waitSum, 0);
+}
+
+// The machine's zone decides nothing in a run: over the nights its clocks change, a queue of
+// arrivals every 20 minutes with a fixed 30-minute service keeps its gaps, services and times in
+// system as on any other night. The stamps are read back as zone-free calendar time.
+class ClockChangeTest : public SimWaveTest {
+protected:
+    void SetUp() override {
+        SimWaveTest::SetUp();
+        const char* zone = std::getenv("TZ");
+        hadZone_ = zone != nullptr;
+        if (hadZone_) savedZone_ = zone;
+        settingsBlock_ = MakeDefaultSimSettings(At(2026, 12, 14, 0));
+        settings_ = static_cast<uint8_t*>(GlobalLock(settingsBlock_));
+    }
+    void TearDown() override {
+        run_.reset();
+        GlobalUnlock(settingsBlock_);
+        FreeSimSettings(settingsBlock_);
+        useZone(hadZone_ ? savedZone_.c_str() : nullptr);
+        SimWaveTest::TearDown();
+    }
+    static void useZone(const char* zone) {
+        if (zone) setenv("TZ", zone, 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+    static int64_t ZoneFree(const SimTime& t) {
+        std::tm tm{};
+        tm.tm_year = t.year;
+        tm.tm_mon = t.month;
+        tm.tm_mday = t.day;
+        tm.tm_hour = t.hour;
+        tm.tm_min = t.minute;
+        tm.tm_sec = t.second;
+        return static_cast<int64_t>(timegm(&tm));
+    }
+    // Runs 12 jobs from midnight of the day and checks every job and visit.
+    void runOver(const char* zone, int year, int month, int day) {
+        SCOPED_TRACE(std::string(zone) + " " + std::to_string(month) + "/" + std::to_string(day));
+        useZone(zone);
+        run_.reset();
+        sim_queue_model::QueueSettings(settings_, 12, 1);
+        bytes::store_f32(settings_, sim_settings::interval, 1.0f / 3);
+        settings_[sim_settings::exponential] = 0;
+        const SimTime from = At(year, month, day, 0);
+        SetSimSettingsStart(settings_, from);
+        run_ = std::make_unique<CSimRun>(view_.get(), settings_);
+        ASSERT_EQ(run_->CreateWorkFiles(folder_.file("CS2CLOCK01")), 0);
+        run_->SetUp(from);
+        for (int steps = 0; !run_->MainStep(); ++steps) ASSERT_LT(steps, 100000) << "the run did not end";
+        std::vector<SimJobRecord> all;
+        for (int32_t n = run_->records.firstJob; n >= 0;) {
+            SimJobRecord j;
+            ASSERT_EQ(run_->records.ReadJob(n, j), 0);
+            all.push_back(j);
+            n = j.get(job_rec::nextJob);
+        }
+        ASSERT_EQ(all.size(), 12u);
+        EXPECT_EQ(ZoneFree(all[0].time(job_rec::created)), ZoneFree(from));
+        for (size_t i = 0; i < all.size(); ++i) {
+            const SimJobRecord& j = all[i];
+            if (i > 0) {
+                EXPECT_EQ(ZoneFree(j.time(job_rec::created)) - ZoneFree(all[i - 1].time(job_rec::created)), 1200) << i;
+            }
+            EXPECT_EQ(j.get(job_rec::state), 6) << i;
+            EXPECT_FLOAT_EQ(j.get(job_rec::processingTime), 1800.0f) << i;
+            // The n-th job waits n x 10 minutes: each arrives 20 minutes after the one before it,
+            // which is served 30.
+            const float wait = j.get(job_rec::resourceWaitTime) + j.get(job_rec::waitTime);
+            EXPECT_FLOAT_EQ(wait, 600.0f * static_cast<float>(i)) << i;
+            const int64_t inSystem = ZoneFree(j.time(job_rec::completed)) - ZoneFree(j.time(job_rec::created));
+            EXPECT_GE(inSystem, static_cast<int64_t>(wait)) << i;
+            EXPECT_EQ(inSystem, static_cast<int64_t>(wait) + 1800) << i;
+            EXPECT_EQ(SecondsBetween(j.time(job_rec::completed), j.time(job_rec::created)), inSystem) << i;
+        }
+    }
+
+    TempFolder folder_;
+    HGLOBAL settingsBlock_ = 0;
+    uint8_t* settings_ = nullptr;
+    std::unique_ptr<CSimRun> run_;
+    bool hadZone_ = false;
+    std::string savedZone_;
+};
+
+TEST_F(ClockChangeTest, ArrivalsServicesAndTimesInSystemKeepTheirLengthsOverTheZonesChanges) {
+    sim_queue_model::BuildSingleServer(view_.get());
+    const struct {
+        const char* zone;
+        int month, day;
+    } nights[] = {
+        {"Europe/Berlin", 3, 29}, {"Europe/Berlin", 10, 25}, {"America/New_York", 3, 8}, {"America/New_York", 11, 1},
+        {"UTC", 3, 29},
+    };
+    for (const auto& n : nights) runOver(n.zone, 2026, n.month, n.day);
 }
 
 }  // namespace

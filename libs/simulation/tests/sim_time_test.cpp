@@ -1,6 +1,7 @@
-// Simulated time: the normaliser against the runtime's own mktime (with the daylight flag at -1),
-// in a zone with daylight saving (Europe/Berlin: the hour skipped in March and the hour repeated in
-// October) and in UTC, on fields in and out of range; the field-wise addition and the two texts.
+// Simulated time: the normaliser against the runtime's zone-free timegm and gmtime, whatever the
+// machine's zone (Europe/Berlin and America/New_York with their skipped and repeated hours, and UTC),
+// on fields in and out of range; the field-wise addition and the two texts.
+#include "libs/simulation/sim_records.h"
 #include "libs/simulation/sim_time.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -19,26 +21,11 @@ public:
         if (const char* before = std::getenv("TZ")) previous_ = before, hadZone_ = true;
         setenv("TZ", zone, 1);
         tzset();
-        // Both normalisers start from the same guess of the offset.
-        ResetSimTimeGuess();
-        std::tm tm{};
-        tm.tm_year = 124;
-        tm.tm_mon = 0;
-        tm.tm_mday = 15;
-        tm.tm_hour = 12;
-        tm.tm_isdst = -1;
-        mktime(&tm);
-        SimTime t;
-        t.year = 124;
-        t.day = 15;
-        t.hour = 12;
-        NormaliseSimTime(t);
     }
     ~PinnedZone() {
         if (hadZone_) setenv("TZ", previous_.c_str(), 1);
         else unsetenv("TZ");
         tzset();
-        ResetSimTimeGuess();
     }
 
 private:
@@ -51,7 +38,7 @@ struct Fields {
 };
 
 // Normalises the same fields both ways and compares the seconds and every field.
-void ExpectAsMktime(const Fields& f) {
+void ExpectAsTimegm(const Fields& f) {
     std::tm tm{};
     tm.tm_year = f.year;
     tm.tm_mon = f.month;
@@ -59,8 +46,7 @@ void ExpectAsMktime(const Fields& f) {
     tm.tm_hour = f.hour;
     tm.tm_min = f.minute;
     tm.tm_sec = f.second;
-    tm.tm_isdst = -1;
-    const std::time_t expected = mktime(&tm);
+    const std::time_t expected = timegm(&tm);
     SimTime t;
     t.year = f.year;
     t.month = f.month;
@@ -86,6 +72,7 @@ void ExpectAsMktime(const Fields& f) {
 
 // Around both changes of 2024 in Berlin (31 March 02:00 -> 03:00, 27 October 03:00 -> 02:00), in
 // the order that exercises the guess carried from one call to the next.
+const char* const kZones[] = {"Europe/Berlin", "America/New_York", "UTC"};
 const Fields kAroundTheChanges[] = {
     {124, 2, 31, 1, 59, 59}, {124, 2, 31, 2, 0, 0},   {124, 2, 31, 2, 30, 0}, {124, 2, 31, 3, 0, 0},
     {124, 2, 30, 26, 30, 0}, {124, 2, 31, 1, 0, 5400}, {124, 9, 27, 1, 59, 59}, {124, 9, 27, 2, 30, 0},
@@ -94,36 +81,34 @@ const Fields kAroundTheChanges[] = {
     {70, 0, 1, 0, 0, -1},    {135, 11, 31, 23, 59, 61}, {0, 0, 1, 0, 0, 0},    {200, 0, 1, 0, 0, 0},
 };
 
-TEST(SimTimeNormaliser, AroundTheDaylightChanges_AsMktimeInBerlin) {
-    PinnedZone zone("Europe/Berlin");
-    for (const Fields& f : kAroundTheChanges) ExpectAsMktime(f);
+TEST(SimTimeNormaliser, AroundTheDaylightChangesAndOutOfRange_AsTimegmInEveryZone) {
+    for (const char* name : kZones) {
+        PinnedZone zone(name);
+        SCOPED_TRACE(name);
+        for (const Fields& f : kAroundTheChanges) ExpectAsTimegm(f);
+    }
 }
 
-TEST(SimTimeNormaliser, FieldsOutOfRange_AsMktimeInUtc) {
-    PinnedZone zone("UTC");
-    for (const Fields& f : kAroundTheChanges) ExpectAsMktime(f);
-}
-
-TEST(SimTimeNormaliser, RandomFields_AsMktimeInBothZones) {
-    for (const char* name : {"Europe/Berlin", "UTC"}) {
+TEST(SimTimeNormaliser, RandomFields_AsTimegmInEveryZone) {
+    for (const char* name : kZones) {
         PinnedZone zone(name);
         std::mt19937 random(20240331);
         std::uniform_int_distribution<int> year(88, 135), month(-3, 14), day(-3, 40), hour(-4, 30), minute(-70, 130),
             second(-70, 130);
         for (int i = 0; i < 4000; ++i)
-            ExpectAsMktime({year(random), month(random), day(random), hour(random), minute(random), second(random)});
+            ExpectAsTimegm({year(random), month(random), day(random), hour(random), minute(random), second(random)});
         // Every hour of the two days of change, with their minutes.
         for (int m : {2, 9})
             for (int d : {30, 31, 26, 27})
                 for (int h = 0; h < 30; ++h)
-                    for (int min : {0, 1, 30, 59}) ExpectAsMktime({124, m, d, h, min, 0});
+                    for (int min : {0, 1, 30, 59}) ExpectAsTimegm({124, m, d, h, min, 0});
     }
 }
 
 // Fields in range, asked as a run asks them: times a little apart, each asked again after the next
 // one (the clock and a stamp in turn), through both changes of a year and back, in three zones.
-TEST(SimTimeNormaliser, InRangeFieldsAskedInTurn_AsMktime) {
-    for (const char* name : {"Europe/Berlin", "America/New_York", "UTC"}) {
+TEST(SimTimeNormaliser, InRangeFieldsAskedInTurn_AsTimegm) {
+    for (const char* name : kZones) {
         PinnedZone zone(name);
         std::mt19937 random(1729990800);
         std::uniform_int_distribution<int64_t> step(1, 5 * 3600);
@@ -133,31 +118,21 @@ TEST(SimTimeNormaliser, InRangeFieldsAskedInTurn_AsMktime) {
             seconds += i == 2000 ? -300 * 86400 : step(random);
             const std::time_t t = static_cast<std::time_t>(seconds);
             std::tm tm{};
-            ASSERT_NE(localtime_r(&t, &tm), nullptr);
+            ASSERT_NE(gmtime_r(&t, &tm), nullptr);
             const Fields now{tm.tm_year, tm.tm_mon, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-            // The doubled hour of autumn names two instants; which one mktime takes depends on its
-            // own history, which this walk does not follow.
-            bool doubled = false;
-            for (const std::time_t other : {t - 3600, t + 3600}) {
-                std::tm o{};
-                localtime_r(&other, &o);
-                doubled |= o.tm_hour == tm.tm_hour && o.tm_min == tm.tm_min && o.tm_mday == tm.tm_mday;
-            }
-            if (doubled) continue;
             SCOPED_TRACE(std::string(name) + " " + std::to_string(seconds));
-            ExpectAsMktime(now);
-            ExpectAsMktime(previous);
-            ExpectAsMktime(now);
+            ExpectAsTimegm(now);
+            ExpectAsTimegm(previous);
+            ExpectAsTimegm(now);
             previous = now;
         }
     }
 }
 
-// Seconds to fields as the runtime's local conversion gives them, near and far from the changes
-// of the zone, one after the other as a run asks (the stretch between two changes is reused), and
-// again after a change of zone.
-TEST(SimTimeNormaliser, SecondsToFields_AsLocaltimeAcrossTheChanges) {
-    for (const char* name : {"Europe/Berlin", "America/New_York", "UTC"}) {
+// Seconds to fields as the runtime's zone-free conversion gives them, near and far from the changes
+// of the machine's zone, one after the other as a run asks (the day's date is reused).
+TEST(SimTimeNormaliser, SecondsToFields_AsGmtimeAcrossTheChanges) {
+    for (const char* name : kZones) {
         PinnedZone zone(name);
         std::mt19937 random(1711846800);
         std::uniform_int_distribution<int64_t> step(1, 3 * 86400);
@@ -166,7 +141,7 @@ TEST(SimTimeNormaliser, SecondsToFields_AsLocaltimeAcrossTheChanges) {
             seconds += i % 50 == 0 ? 7200 * 500 : step(random) % (i % 3 == 0 ? 5 : 86400);
             const std::time_t t = static_cast<std::time_t>(seconds);
             std::tm tm{};
-            ASSERT_NE(localtime_r(&t, &tm), nullptr);
+            ASSERT_NE(gmtime_r(&t, &tm), nullptr);
             const SimTime f = SimTimeFromSeconds(seconds);
             ASSERT_EQ(f.hour, tm.tm_hour) << name << " " << seconds;
             ASSERT_EQ(f.minute, tm.tm_min) << seconds;
@@ -203,16 +178,55 @@ TEST(SimTimeArithmetic, AddSecondsCarriesOnceAndLeavesTheDayUnnormalised) {
     EXPECT_EQ(u.second, 1);
 }
 
-TEST(SimTimeArithmetic, SecondsBetweenAcrossTheSpringChangeCountsRealSeconds) {
-    PinnedZone zone("Europe/Berlin");
-    SimTime before, after;
-    before.year = after.year = 124;
-    before.month = after.month = 2;
-    before.day = after.day = 31;
-    before.hour = 1;
-    after.hour = 4;
-    EXPECT_EQ(SecondsBetween(after, before), 2 * 3600);
-    EXPECT_EQ(SecondsBetween(before, after), -2 * 3600);
+// 01:00 to 04:00 on the nights the machine's clock skips or repeats an hour is three hours of
+// simulated time, in every zone; and a time of the repeated hour reads back as itself.
+TEST(SimTimeArithmetic, SecondsBetweenOverTheMachinesClockChangesCountsCalendarHours) {
+    for (const char* name : kZones) {
+        PinnedZone zone(name);
+        // The changes of 2024 in Berlin (31 March, 27 October) and New York (10 March, 3 November).
+        for (const auto& [month, day] : {std::pair{2, 31}, {9, 27}, {2, 10}, {10, 3}}) {
+            {
+                SimTime before, after;
+                before.year = after.year = 124;
+                before.month = after.month = month;
+                before.day = after.day = day;
+                before.hour = 1;
+                after.hour = 4;
+                SCOPED_TRACE(std::string(name) + " " + std::to_string(month + 1) + "/" + std::to_string(day));
+                EXPECT_EQ(SecondsBetween(after, before), 3 * 3600);
+                EXPECT_EQ(SecondsBetween(before, after), -3 * 3600);
+                SimTime repeated = before;
+                repeated.hour = 2;  // skipped or repeated by the machine's clock
+                repeated.minute = 30;
+                const int64_t seconds = NormaliseSimTime(repeated);
+                const SimTime back = SimTimeFromSeconds(seconds);
+                EXPECT_TRUE(SameSimFields(back, repeated));
+                EXPECT_EQ(back.hour, 2);
+                EXPECT_EQ(back.minute, 30);
+            }
+        }
+    }
+}
+
+// A record's stamp of every event instant over the autumn nights the machine's clock repeats an
+// hour (Berlin 27 October 2024, New York 3 November 2024), stored and read back from the record,
+// names that instant again: no two instants share a stamp.
+TEST(SimTimeStamps, TheRepeatedAutumnHourStoredInARecordReadsBackAsItsOwnInstant) {
+    const struct {
+        const char* zone;
+        int64_t midnight;  // of the night, seconds since 1970
+    } nights[] = {{"Europe/Berlin", 1729987200}, {"America/New_York", 1730592000}};
+    for (const auto& n : nights) {
+        PinnedZone zone(n.zone);
+        uint8_t record[40] = {};
+        for (int64_t t = n.midnight - 6 * 3600; t <= n.midnight + 12 * 3600; t += 600) {
+            StoreSimTime(record, 2, SimTimeFromSeconds(t));
+            SimTime loaded = LoadSimTime(record, 2);
+            ASSERT_EQ(NormaliseSimTime(loaded), t) << n.zone << " " << t;
+            const SimTime later = SimTimeFromSeconds(t + 3600);
+            EXPECT_FALSE(SameSimFields(loaded, later)) << n.zone << " " << t;
+        }
+    }
 }
 
 TEST(SimTimeText, TimestampAndDigits) {
