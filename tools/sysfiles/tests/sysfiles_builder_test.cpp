@@ -70,7 +70,7 @@ TEST(SysfilesBuilder, MessageRecords_SortedByNumberWithTheVersionRecord) {
         EXPECT_EQ(r.get(message_table::kind), message_table::message_kind);
     }
     RecordView version(recs.data() + 2 * 120, message_table::size);
-    EXPECT_EQ(version.get(message_table::version), 47);
+    EXPECT_EQ(version.get(message_table::version), 48);
     EXPECT_EQ(bytes::load_u8(recs.data(), 2 * 120 + 5), 0);  // no text
     RecordView second(recs.data() + 120, message_table::size);
     EXPECT_EQ(second.get(message_table::text), "used in a process");

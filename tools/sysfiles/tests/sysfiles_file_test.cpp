@@ -110,7 +110,7 @@ TEST_F(GeneratedSysfiles, HoldsTheDataVersionRecordOfThisProgram) {
     for (const auto& rec : EntryRecords(image_, *catalogue)) {
         RecordView r(rec.data(), rec.size());
         if (r.get(message_table::number) == 9999 && r.get(message_table::kind) == 1) {
-            EXPECT_EQ(bytes::load_i32(rec.data(), 115), 47);
+            EXPECT_EQ(bytes::load_i32(rec.data(), 115), 48);
             found = true;
             break;
         }
