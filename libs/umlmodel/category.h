@@ -42,6 +42,7 @@ public:
     // The package's state model, created on first use; HasStateModel: one is recorded.
     CMStateModel* GetStateModel();
     bool HasStateModel() const { return m_stateModelOid != 0; }
+    LONG StateModelOid() const { return m_stateModelOid; }
 
     // The package's own lists; null for an index outside 0 to count - 1.
     int getClassesCount() const;

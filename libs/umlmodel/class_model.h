@@ -78,6 +78,7 @@ public:
 
     CMStateModel* GetStateModel();
     bool HasStateModel() const { return m_stateModelOid != 0; }
+    LONG StateModelOid() const { return m_stateModelOid; }
 
 private:
     friend struct UmlModelAccess;

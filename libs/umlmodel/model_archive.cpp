@@ -28,15 +28,17 @@ constexpr int kArchiveBuffer = 4096;
 constexpr int kLastVersionWithoutComponents = 5;
 
 // Every package and class that records a state model finds it among the model's: a file naming one
-// it does not hold is damaged, and would leave the owner with none to show.
-bool StateModelsFound(CMCategory* root) {
+// it does not hold is damaged, and would leave the owner with none to show. Looked up by id, not
+// through GetStateModel, which would tie the owner to the state model as one created with it.
+bool StateModelsFound(const CMModel& model, CMCategory* root) {
     bool found = true;
-    umlmodel_detail::ForEachInPackageTree(root, [&found](CMCategory* package) {
-        if (package->HasStateModel() && !package->GetStateModel()) found = false;
+    auto holds = [&model](LONG oid) { return oid == 0 || model.FindStateModel(oid) != nullptr; };
+    umlmodel_detail::ForEachInPackageTree(root, [&](CMCategory* package) {
+        if (!holds(package->StateModelOid())) found = false;
         for (int i = 0; i < package->getClassesCount(); ++i)
-            if (package->getClassAt(i)->HasStateModel() && !package->getClassAt(i)->GetStateModel()) found = false;
+            if (!holds(package->getClassAt(i)->StateModelOid())) found = false;
         for (int i = 0; i < package->getUseCasesCount(); ++i)
-            if (package->getUseCaseAt(i)->HasStateModel() && !package->getUseCaseAt(i)->GetStateModel()) found = false;
+            if (!holds(package->getUseCaseAt(i)->StateModelOid())) found = false;
     });
     return found;
 }
@@ -72,7 +74,7 @@ void CMModel::Serialize(CArchive& ar) {
         m_rootCategory->Serialize(ar);
     }
     umlmodel_detail::ReadOwned(ar, m_stateModels, [this] { return new CMStateModel(this); });
-    if (!ar.HasFailed() && !StateModelsFound(m_rootCategory)) ar.Fail(CArchiveException::generic);
+    if (!ar.HasFailed() && !StateModelsFound(*this, m_rootCategory)) ar.Fail(CArchiveException::generic);
     if (version > kLastVersionWithoutComponents && !ar.HasFailed()) m_rootComCat->Serialize(ar);
 }
 
