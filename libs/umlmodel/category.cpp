@@ -44,8 +44,13 @@ IMPLEMENT_SERIAL(CMCategory, CMModelElement, 5)
 
 CMCategory::CMCategory() { setClassType(uml_type::Category); }
 
-CMCategory::CMCategory(CMModel* model, CMCategory* parent) : CMModelElement(" "), m_model(model), m_parent(parent) {
+CMCategory::CMCategory(CMModel* model, CMCategory* parent, CString name)
+    : CMModelElement(name), m_model(model), m_parent(parent) {
     setClassType(uml_type::Category);
+}
+
+void CMCategory::nameChanged() {
+    if (m_model) m_model->forgetPackageNames();
 }
 
 CMCategory::~CMCategory() {
@@ -96,6 +101,8 @@ const std::vector<CMCategory*>& UmlModelAccess::subPackages(const CMCategory* pa
 // walk keeps its own stack, so a chain of packages as deep as a file can make is read and written
 // without recursion.
 void CMCategory::Serialize(CArchive& ar) {
+    // Reading sets names without setName and makes packages: the model's name index goes.
+    if (!ar.IsStoring() && m_model) m_model->forgetPackageNames();
     struct Step {
         CMCategory* package;
         size_t count;

@@ -23,8 +23,8 @@ class CMCategory : public CMModelElement {
     DECLARE_SERIAL(CMCategory)
 public:
     CMCategory();
-    // Named one blank, for `model`, below `parent` (null for the root).
-    CMCategory(CMModel* model, CMCategory* parent);
+    // Named `name` as given (one blank when none is), for `model`, below `parent` (null for the root).
+    CMCategory(CMModel* model, CMCategory* parent, CString name = " ");
     ~CMCategory() override;
 
     // Base record, then the pass the model's phase names.
@@ -131,6 +131,10 @@ public:
     void notify(char kind, char operation, void* element);
     void addObserver(CModelObserver* observer);
     void notifyObservers(char kind, char operation, void* element);
+
+protected:
+    // The model's index of package names no longer holds.
+    void nameChanged() override;
 
 private:
     friend struct UmlModelAccess;

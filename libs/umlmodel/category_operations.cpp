@@ -204,22 +204,28 @@ CMUseCase* CMCategory::addUseCase(CString* name) {
 }
 
 CMCategory* CMCategory::addNewCategory(CString* name) {
-    CMCategory* root = umlmodel_detail::LookupRoot(this);
+    // The model's name index answers for a package of the model; a tree without one is searched.
+    CMModel* model = m_model && m_model->getRootCategory() ? m_model : nullptr;
+    CMCategory* root = model ? nullptr : umlmodel_detail::LookupRoot(this);
+    auto taken = [model, root](const CString& packageName) {
+        return model ? model->hasPackageNamed(packageName) : root->findCategory(packageName) != nullptr;
+    };
     CString packageName;
     if (name) {
         // The name is stored trimmed, so the trimmed name is the one that must be free.
         packageName = Trimmed(*name);
-        if (root->findCategory(packageName)) return nullptr;
+        if (taken(packageName)) return nullptr;
     } else {
         int n = getAllCategoriesCount();
         do {
             ++n;
             packageName.Format("Package %d", n);
-        } while (root->findCategory(packageName));
+        } while (taken(packageName));
     }
-    CMCategory* package = new CMCategory(m_model, this);
-    package->setName(packageName);
+    // Named as it is made, so that the index it joins stays whole.
+    CMCategory* package = new CMCategory(m_model, this, packageName);
     m_categories.push_back(package);
+    if (model) model->notePackageAdded(packageName);
     notify(uml_type::Category, uml_change::Added, package);
     return package;
 }
@@ -356,6 +362,7 @@ void CMCategory::deleteUseCaseDiagram(CMUseCaseDiagram* diagram) {
 
 void CMCategory::deleteCategory(CMCategory* package) {
     if (!TakeOut(m_categories, package)) return;
+    if (m_model) m_model->forgetPackageNames();
     notify(uml_type::Category, uml_change::Deleted, package);
     umlmodel_detail::DoomedElements doomed;
     doomed.addPackageTree(package);

@@ -88,6 +88,20 @@ CMCategory* CMModel::createRootCategory() {
     return m_rootCategory;
 }
 
+bool CMModel::hasPackageNamed(const CString& name) {
+    if (!m_rootCategory) return false;
+    if (!m_packageNames) {
+        auto names = std::make_unique<std::unordered_set<std::string>>();
+        umlmodel_detail::ForEachInPackageTree(m_rootCategory, [&names](const CMCategory* p) { names->insert(p->getName().str()); });
+        m_packageNames = std::move(names);
+    }
+    return m_packageNames->count(name.str()) != 0;
+}
+
+void CMModel::notePackageAdded(const CString& name) {
+    if (m_packageNames) m_packageNames->insert(name.str());
+}
+
 CMStateModel* CMModel::CreateStateModel(CMModelElement* owner) {
     if (!owner) return nullptr;
     CMStateModel* stateModel = new CMStateModel(this, owner, owner->getName() + " State Machine Model");

@@ -12,6 +12,9 @@
 
 #include "libs/umlmodel/model_element.h"
 
+#include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 class CMCategory;
@@ -79,6 +82,15 @@ public:
     // The class, else the package, else the use case with that OID; null when none.
     CMModelElement* FindStateModelOwner(LONG oid) const;
 
+    // Whether a package of the tree below the root package is named `name`. The names are indexed
+    // on the first question after a change that could make the index wrong (a package renamed,
+    // deleted or read), so that adding packages one after another does not search the tree each time.
+    bool hasPackageNamed(const CString& name);
+    // A package named `name` joined the tree: kept in the index, if there is one.
+    void notePackageAdded(const CString& name);
+    // The index no longer describes the tree; it is made again when next asked.
+    void forgetPackageNames() { m_packageNames.reset(); }
+
     // True while close destroys the model: destruction then tells observers what the packages
     // tell them and nothing more.
     bool isClosing() const { return m_closing; }
@@ -95,4 +107,5 @@ private:
     std::vector<CMStateModel*> m_stateModels;
     CString m_fileName;
     bool m_closing = false;
+    std::unique_ptr<std::unordered_set<std::string>> m_packageNames;
 };

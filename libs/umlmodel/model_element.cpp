@@ -123,6 +123,7 @@ bool CMModelElement::IsEquale(const CMModelElement* other) const { return other 
 void CMModelElement::setName(CString name) {
     name.Trim();
     m_name = name;
+    nameChanged();
 }
 
 void CMModelElement::setStereoType(CString stereoType) {

@@ -105,6 +105,8 @@ public:
 
 protected:
     void setClassType(int classType) { m_classType = classType; }
+    // After setName: for an element whose name others keep track of.
+    virtual void nameChanged() {}
 
 private:
     LONG m_oid;

@@ -356,21 +356,28 @@ std::string EncodingOfDeclaration(xmlNodePtr declaration) {
     return text.substr(quote + 1, end - quote - 1);
 }
 
+namespace {
+
+// The text is appended to a string as libxml2 writes it out: a buffer of libxml2's own grows by
+// exactly what each write needs, copying all it holds every time (quadratic for a large document).
+int AppendSavedText(void* context, const char* text, int length) {
+    static_cast<std::string*>(context)->append(text, static_cast<size_t>(length));
+    return length;
+}
+
+}  // namespace
+
 bool SerializeDocument(xmlDocPtr doc, const std::string& encoding, std::string* out) {
-    xmlBufferPtr buffer = xmlBufferCreate();
-    if (!buffer) return false;
+    std::string text;
     // The declaration child prints itself first; libxml2 adds none of its own.
-    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, encoding.c_str(), XML_SAVE_FORMAT | XML_SAVE_NO_DECL);
-    if (!save) {
-        xmlBufferFree(buffer);
-        return false;
-    }
-    long written = xmlSaveDoc(save, doc);
-    xmlSaveClose(save);
-    bool ok = written >= 0;
-    if (ok) out->assign(reinterpret_cast<const char*>(xmlBufferContent(buffer)), static_cast<size_t>(xmlBufferLength(buffer)));
-    xmlBufferFree(buffer);
-    return ok;
+    xmlSaveCtxtPtr save = xmlSaveToIO(AppendSavedText, nullptr, &text, encoding.c_str(), XML_SAVE_FORMAT | XML_SAVE_NO_DECL);
+    if (!save) return false;
+    const long written = xmlSaveDoc(save, doc);
+    // Closing flushes what libxml2 still holds; a failed write shows in its result.
+    const int closed = xmlSaveClose(save);
+    if (written < 0 || closed < 0) return false;
+    out->swap(text);
+    return true;
 }
 
 xmlDocPtr ParseDocument(const std::string& bytes, const char* url, bool forceUtf8) {

@@ -4,6 +4,8 @@
 
 #include "libs/umlmodel/sample_model.h"
 
+#include "platform/testing/temp_folder.h"
+
 #include <functional>
 
 namespace {
@@ -147,6 +149,44 @@ TEST_F(PackageOperations, NamesAndRefusals) {
     for (const Case& c : cases) {
         Fixture f;
         EXPECT_EQ(c.run(f), c.expected) << c.what;
+        f.model->close();
+    }
+}
+
+// The names a new package may not take follow every way a package's name comes and goes: a
+// package of the fixture was added already, so the model has looked its package names up once.
+TEST_F(PackageOperations, PackageNamesInUseFollowRenamesDeletionsAndReads) {
+    struct Case {
+        const char* what;
+        std::function<void(Fixture&)> change;
+        const char* free;
+        const char* taken;
+    } cases[] = {
+        {"renamed through its parent", [](Fixture& f) { f.root->ChangeCatName(f.s, "T"); }, "S", "T"},
+        {"renamed directly", [](Fixture& f) { f.s->setName(" U "); }, "S", "U"},
+        {"deleted with the packages below it",
+         [](Fixture& f) {
+             NamedPackage(f.s, "Deep");
+             f.root->deleteCategory(f.s);
+         },
+         "Deep", "Root"},
+        {"read from a file",
+         [](Fixture& f) {
+             TempFolder folder;
+             const std::string file = folder.file("names.kmd");
+             NamedPackage(f.s, "Kept");
+             f.model->saveAs(file.c_str());
+             f.model->close();
+             f.model = CMModel::openModel(file.c_str(), 1);
+             f.root = f.model->getRootCategory();
+         },
+         "Other", "Kept"},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        c.change(f);
+        EXPECT_EQ(NameOf(NamedPackage(f.root, c.free)), c.free) << c.what;
+        EXPECT_EQ(NameOf(NamedPackage(f.root, c.taken)), "null") << c.what;
         f.model->close();
     }
 }
