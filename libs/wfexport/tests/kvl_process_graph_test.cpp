@@ -532,6 +532,42 @@ TEST_F(KvlProcessGraphTest, ASubProcessTheHostCannotOpen_IsLeftOutAndNamed) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "END 'Alpha'"), lines.end());
 }
 
+// The call of a process that could not be opened would name a process the file never defines: it
+// stays out, and so do the connectors that reach it; the rest of the caller is written.
+TEST_F(KvlProcessGraphTest, TheCallOfASubProcessTheHostCannotOpen_NamesNothingTheFileLacks) {
+    const int32_t b = newProcess("Beta");
+    element(1, "Beta step", 1, "BS");
+    ASSERT_EQ(drawElementShape(1, 1), 0);
+    ASSERT_EQ(SaveProcess(b, true), 0);
+    uint8_t record[734] = {};
+    ASSERT_EQ(ReadOpenProcessRecord(b, record), 0);
+    const std::string file = orgFolder() + bytes::load_text(record, 4, 128);
+    ASSERT_EQ(CloseProcess(b), 0);
+    ASSERT_TRUE(fs::remove(file)) << file;
+    bareProcess("Alpha");
+    element(1, "Alpha step", 1, "AS");
+    element(2, "Call beta", 4, "", b);
+    element(3, "Last step", 1, "LS");
+    link(1, 1, 2);
+    link(2, 2, 3);
+    for (const int32_t target : {13, 16}) {
+        SCOPED_TRACE(target);
+        const Lines lines = written(target);
+        std::vector<std::string> defined;
+        for (const std::string& l : lines)
+            if (l.rfind("PROCESS '", 0) == 0) defined.push_back(l.substr(9, l.find('\'', 9) - 9));
+        EXPECT_EQ(defined, std::vector<std::string>{"Alpha"});
+        for (const std::string& l : lines) {
+            if (l.rfind("\tPROCESS '", 0) == 0)
+                EXPECT_NE(std::find(defined.begin(), defined.end(), l.substr(10, l.find('\'', 10) - 10)), defined.end()) << l;
+            EXPECT_EQ(l.find("Call"), std::string::npos) << l;
+            EXPECT_EQ(l.find("PROCESS_ACTIVITY"), std::string::npos) << l;
+        }
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("LS") != std::string::npos; }),
+                  lines.end()) << "the rest of the caller is written";
+    }
+}
+
 TEST_F(KvlProcessGraphTest, PositionsFromTheDiagram_ScaleBelowOneCountsAsOne) {
     struct Case {
         int32_t scale;
