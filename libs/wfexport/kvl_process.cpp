@@ -302,7 +302,7 @@ int32_t CKvlProcess::BuildProcessGraph() {
                 int32_t first = 0;
                 if (const int32_t rows = LoadConditionRecords(view, exit, &first); rows > 0) {
                     std::string text, mainframe;
-                    ConvertCondition(view, exit, node->element.get(el::output_field), first, rows, &text, &mainframe);
+                    ConvertCondition(view, exit, node->element.get(el::output_field), first, rows, 1, &text, &mainframe);
                     node->conditionSlot = StoreConditionText(view, text, &mainframe);
                 }
             }

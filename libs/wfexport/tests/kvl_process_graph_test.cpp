@@ -59,6 +59,7 @@ protected:
             std::vector<int32_t> keys;
             for (int32_t i = 0; i < count && rows != nullptr; ++i) keys.push_back(bytes::load_i32(rows, 94 * static_cast<size_t>(i)));
             rowsSeen[id] = keys;
+            flagsSeen[id] = bytes::load_i32(block, 20);
             return 0;
         };
         override_->answers[4201] = [this](WPARAM id, LPARAM) -> LRESULT {
@@ -143,6 +144,7 @@ protected:
     std::map<int32_t, std::string> filterTexts;
     int32_t conversions = 0;
     std::map<int32_t, std::vector<int32_t>> rowsSeen;  // the keys of the rows each conversion was given
+    std::map<int32_t, int32_t> flagsSeen;               // the number-format flag (block field 5) of each
     CKvlExportView* view = nullptr;
 };
 
@@ -296,6 +298,26 @@ TEST_F(KvlProcessGraphTest, ADecisionsBranches_BecomeTheConnectorsConditions) {
     EXPECT_EQ((Lines{cell(0), cell(1), cell(2)}), (Lines{"SOURCE ", "Check ", "NULL "}));
     EXPECT_EQ((Lines{cell(3), cell(4), cell(5)}), (Lines{"Check ", "Approve ", "x > 1 "}));
     EXPECT_EQ((Lines{cell(6), cell(7), cell(8)}), (Lines{"Check ", "Reject ", "y < 2 "}));
+}
+
+// The host writes inner numbers typed for the exit condition kept in the condition store, plainly
+// for a connector's condition: the flag of the conversion block says which.
+TEST_F(KvlProcessGraphTest, ExitConditionsAreConvertedWithTheStoresFlag_ConnectorConditionsWithout) {
+    decisionProcess();
+    conditions = {{7, "x > 1"}, {8, "y < 2"}, {9, "done = 1"}};
+    for (int32_t condition : {7, 9}) {
+        auto r = Blank(94);
+        bytes::store_i32(r.data(), 0, condition);
+        bytes::store_text(r.data(), 4, 3, "00");
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 69, 1, 0, r.data()).status, 0);
+    }
+    element(5, "Finish", 1, "F", 0, [](uint8_t* r) { bytes::store_i32(r, 400, 9); });
+    link(4, 3, 5);
+    written(13);
+    ASSERT_EQ(flagsSeen.count(9), 1u) << "the exit condition was converted";
+    ASSERT_EQ(flagsSeen.count(7), 1u) << "the connector's condition was converted";
+    EXPECT_EQ(flagsSeen[9], 1);
+    EXPECT_EQ(flagsSeen[7], 0);
 }
 
 TEST_F(KvlProcessGraphTest, ConditionLines_QuotesAndOtherwise) {
