@@ -400,6 +400,13 @@ void CKvlProcess::readLinks(int32_t) {
     const auto closable = [this](CKvlActivityNode* n) {
         return n != source && n != sink && n->Type() != KvlNodeType::Choice;
     };
+    // In a process whose activities are connected, one that no connector touches is a slip, not a
+    // second start: it is named, and the export writes nothing.
+    const auto touched = [](const CKvlActivityNode* n) { return !n->incoming.empty() || !n->outgoing.empty(); };
+    unconnected.clear();
+    if (std::any_of(activities.begin(), activities.end(), [&](CKvlActivityNode* n) { return closable(n) && n != noop && touched(n); }))
+        for (CKvlActivityNode* n : activities)
+            if (closable(n) && n != noop && !touched(n)) unconnected.push_back(n->DisplayName());
     if (noopRule)
         for (CKvlActivityNode* n : std::vector<CKvlActivityNode*>(activities))
             if (closable(n) && n != noop && n->incoming.empty()) addLink(noop, n, nullptr, number++);

@@ -431,6 +431,32 @@ TEST_F(KvlProcessGraphTest, ALoopInTheControlFlow_IsNamedAndWritingIsDisabled) {
     EXPECT_EQ(view->toolBar->buttons[5]->state, KitButtonDisabled);
 }
 
+// A task no connector touches, beside connected ones, would become a second start: it is named and
+// nothing is written. A process of unconnected tasks only starts with each, as before.
+TEST_F(KvlProcessGraphTest, AStrayTaskBesideConnectedOnes_IsNamedAndWritingIsDisabled) {
+    bareProcess("Flow");
+    element(1, "Take", 1, "T");
+    element(2, "Ship", 1, "S");
+    element(3, "Forgotten", 1, "F");
+    link(1, 1, 2);
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    const auto boxes = boxesStartingWith("Error in Process Flow");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("\"Forgotten\""), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find("\"Take\""), std::string::npos) << boxes[0];
+    EXPECT_EQ(view->toolBar->buttons[5]->state, KitButtonDisabled);
+}
+
+TEST_F(KvlProcessGraphTest, UnconnectedTasksOnly_EachStartsAndTheProcessIsWritten) {
+    bareProcess("Loose");
+    element(1, "One", 1, "O");
+    element(2, "Two", 1, "W");
+    const Lines lines = written(13);
+    EXPECT_TRUE(boxesStartingWith("Error in Process").empty());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "END 'Loose'"), lines.end());
+}
+
 TEST_F(KvlProcessGraphTest, ANodeWithManyIncomingLinks_IsForwardedOnceAfterTheLast) {
     bareProcess("Wide");
     constexpr int32_t kSources = 160;  // more arrivals than a fixed table of marks would hold
