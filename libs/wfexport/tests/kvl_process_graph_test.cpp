@@ -144,7 +144,7 @@ protected:
     std::map<int32_t, std::string> filterTexts;
     int32_t conversions = 0;
     std::map<int32_t, std::vector<int32_t>> rowsSeen;  // the keys of the rows each conversion was given
-    std::map<int32_t, int32_t> flagsSeen;               // the number-format flag (block field 5) of each
+    std::map<int32_t, int32_t> flagsSeen;               // the number flag (block field 5) each was given
     CKvlExportView* view = nullptr;
 };
 
@@ -598,7 +598,7 @@ TEST_F(KvlProcessGraphTest, TheCallOfASubProcessTheHostCannotOpen_NamesNothingTh
     element(3, "Last step", 1, "LS");
     link(1, 1, 2);
     link(2, 2, 3);
-    for (const int32_t target : {13, 16}) {
+    for (const int32_t target : {13, 18}) {
         SCOPED_TRACE(target);
         const Lines lines = written(target);
         std::vector<std::string> defined;
