@@ -70,7 +70,7 @@ std::string CopyConditionSlot(const CKvlExportView* view, int32_t slot) {
 }
 
 void ConvertCondition(CKvlExportView* view, int32_t conditionId, int32_t structureId, int32_t firstRow, int32_t rowCount,
-                      std::string* text, std::string* mainframe) {
+                      int32_t numberFlag, std::string* text, std::string* mainframe) {
     std::vector<char> standard(kKvlConditionSlotBytes, 0), second(kKvlConditionSlotBytes, 0);
     const HWND host = view->hostClient().hostWindow();
     KvlGraphState& state = *view->graph;
@@ -91,7 +91,7 @@ void ConvertCondition(CKvlExportView* view, int32_t conditionId, int32_t structu
         bytes::store_u32(block.data(), 8, textToken);
         bytes::store_u32(block.data(), 12, rowsToken);
         bytes::store_i32(block.data(), 16, rowCount);
-        bytes::store_i32(block.data(), 20, 0);
+        bytes::store_i32(block.data(), 20, numberFlag);
         bytes::store_u32(block.data(), 24, secondToken);
         SendMessageA(host, kConvertCondition, 0, reinterpret_cast<LPARAM>(block.data()));
         ReleaseAddressToken(secondToken);
@@ -115,7 +115,7 @@ std::string ConditionText(CKvlExportView* view, KvlConditionRef& ref, std::strin
         return {};
     const KvlBranch& branch = ref.decision->branches[static_cast<size_t>(ref.branch)];
     std::string text, mainframe;
-    ConvertCondition(view, branch.conditionId, structure != nullptr ? structure->id : 0, branch.firstRow, branch.rowCount, &text,
+    ConvertCondition(view, branch.conditionId, structure != nullptr ? structure->id : 0, branch.firstRow, branch.rowCount, 0, &text,
                      &mainframe);
     if (second != nullptr) *second = mainframe;
     ref.slot = -1;

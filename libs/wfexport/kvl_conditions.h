@@ -25,9 +25,11 @@ int32_t LoadConditionRecords(CKvlExportView* view, int32_t key, int32_t* first);
 int32_t StoreConditionText(CKvlExportView* view, const std::string& text, const std::string* mainframe = nullptr);
 // The slot's text in the form the view's mainframe option selects; empty for a slot below 0.
 std::string CopyConditionSlot(const CKvlExportView* view, int32_t slot);
-// Host 1337 on a condition id with its rows: both forms, each within 1499 bytes.
+// Host 1337 on a condition id with its rows: both forms, each within 1499 bytes. `numberFlag` is 1
+// for a condition kept in the store (the host writes inner numbers in their typed form), 0 for a
+// connector's condition met on a path (plain numbers).
 void ConvertCondition(CKvlExportView* view, int32_t conditionId, int32_t structureId, int32_t firstRow, int32_t rowCount,
-                      std::string* text, std::string* mainframe);
+                      int32_t numberFlag, std::string* text, std::string* mainframe);
 
 // The KVL text of a condition met on a path (converted by the host when its slot is -2).
 std::string ConditionText(CKvlExportView* view, KvlConditionRef& ref, std::string* second, const KvlStructure* structure);

@@ -302,7 +302,7 @@ int32_t CKvlProcess::BuildProcessGraph() {
                 int32_t first = 0;
                 if (const int32_t rows = LoadConditionRecords(view, exit, &first); rows > 0) {
                     std::string text, mainframe;
-                    ConvertCondition(view, exit, node->element.get(el::output_field), first, rows, &text, &mainframe);
+                    ConvertCondition(view, exit, node->element.get(el::output_field), first, rows, 1, &text, &mainframe);
                     node->conditionSlot = StoreConditionText(view, text, &mainframe);
                 }
             }
@@ -400,6 +400,13 @@ void CKvlProcess::readLinks(int32_t) {
     const auto closable = [this](CKvlActivityNode* n) {
         return n != source && n != sink && n->Type() != KvlNodeType::Choice;
     };
+    // In a process whose activities are connected, one that no connector touches is a slip, not a
+    // second start: it is named, and the export writes nothing.
+    const auto touched = [](const CKvlActivityNode* n) { return !n->incoming.empty() || !n->outgoing.empty(); };
+    unconnected.clear();
+    if (std::any_of(activities.begin(), activities.end(), [&](CKvlActivityNode* n) { return closable(n) && n != noop && touched(n); }))
+        for (CKvlActivityNode* n : activities)
+            if (closable(n) && n != noop && !touched(n)) unconnected.push_back(n->DisplayName());
     if (noopRule)
         for (CKvlActivityNode* n : std::vector<CKvlActivityNode*>(activities))
             if (closable(n) && n != noop && n->incoming.empty()) addLink(noop, n, nullptr, number++);

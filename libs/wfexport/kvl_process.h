@@ -54,6 +54,8 @@ public:
     bool openedByExport = false;
     bool loaded = false;  // the host opened it and its elements were read
     bool refused = false;  // the host would not open it
+    // The activities of a connected process that no connector touches: each would start with it.
+    std::vector<std::string> unconnected;
     std::string name;
     uint8_t blockFlag = 0;  // exported inline as a block (never the current process)
     int32_t notesId = 0;

@@ -86,6 +86,19 @@ void WriteNotificationLine(CKvlProcess* process, HFILE file) {
                            kUnits[process->notificationUnit]);
 }
 
+// The call of a sub-process that could not be opened: the file defines no such process, so the call
+// and the connectors that reach it stay out with it.
+bool CallsALeftOutProcess(const CKvlActivity* a) {
+    if (a == nullptr || a->kind != CKvlActivity::ProcessOrBlock) return false;
+    const CKvlProcess* started = a->StartedProcess();
+    return started != nullptr && started->refused;
+}
+
+void WriteControlStatements(CKvlProcess* process, HFILE file) {
+    for (const auto& c : process->exportConnectors)
+        if (!CallsALeftOutProcess(c->from) && !CallsALeftOutProcess(c->to)) WriteControlStatement(c.get(), GridOf(process), file);
+}
+
 }  // namespace
 
 void CKvlExportView::WriteProcessesSection(HFILE file, int32_t processId) {
@@ -146,15 +159,15 @@ void WriteEarlierProcessHeader(CKvlProcess* process, HFILE file) {
 void WriteEarlierProcess(CKvlProcess* process, HFILE file) {
     const std::vector<CKvlActivity*> order = WalkOrder(process);
     for (CKvlActivity* a : order)
-        if (!a->IsBlock()) WriteEarlierActivity(a, file);
+        if (!a->IsBlock() && !CallsALeftOutProcess(a)) WriteEarlierActivity(a, file);
     for (CKvlActivity* a : order) {
-        if (!a->IsBlock()) continue;
+        if (!a->IsBlock() || CallsALeftOutProcess(a)) continue;
         CKvlProcess* block = a->StartedProcess();
         WriteEarlierActivity(a, file);
         WriteEarlierProcessHeader(block, file);
         WriteEarlierProcess(block, file);
     }
-    for (const auto& c : process->exportConnectors) WriteControlStatement(c.get(), GridOf(process), file);
+    WriteControlStatements(process, file);
     if (process->blockFlag != 0 && process->exportNode != nullptr) WriteKvlLine(file, "END " + process->exportNode->kvlName);
     else WriteKvlLine(file, "END '" + process->name + "'");
 }
@@ -210,13 +223,13 @@ void WriteProcessBody(CKvlProcess* process, HFILE file) {
         WriteKvlLine(file, "\tGLOBAL_CONTAINER 1 XPOS -9000 YPOS 9800");
     for (CKvlActivityNode* node : process->activities) {
         CKvlActivity* a = node->exportNode;
-        if (a == nullptr) continue;
+        if (a == nullptr || CallsALeftOutProcess(a)) continue;
         if (a->kind == CKvlActivity::Source && view->targetByte >= 14) {
             WriteDataConnectors(file, a, process->sinkExport, 1);
             if (view->targetByte > 14) WriteDataConnectors(file, a, process->sinkExport, 0);
         }
         if (a->kind == CKvlActivity::Program || a->kind == CKvlActivity::ProcessOrBlock) WriteActivity(a, file);
     }
-    for (const auto& c : process->exportConnectors) WriteControlStatement(c.get(), GridOf(process), file);
+    WriteControlStatements(process, file);
     if (process->blockFlag == 0) WriteKvlLine(file, "END '" + process->name + "'");
 }

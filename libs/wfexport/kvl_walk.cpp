@@ -109,6 +109,14 @@ void CKvlExportView::RunWalks() {
             MessageBoxA(window, text.c_str(), "Error", MB_OK);
             writable = false;
         }
+        if (!p->unconnected.empty()) {
+            std::string names;
+            for (const std::string& n : p->unconnected) names += (names.empty() ? "" : ", ") + ("\"" + n + "\"");
+            const std::string text = "Error in Process " + p->name + " \n No connector reaches or leaves " + names +
+                                     " \n  Export will be disabled";
+            MessageBoxA(window, text.c_str(), "Error", MB_OK);
+            writable = false;
+        }
     }
     if (!writable) SetButton(kvl_button::Generate, KitButtonDisabled);
     if (root != nullptr) hostClient().selectProcess(root->processId);

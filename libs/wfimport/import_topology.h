@@ -98,6 +98,6 @@ struct ImportTopologyNode {
             relatedSystemId = 0;
 };
 
-// The version code of (version, release, level): with version 3, (1,0) 0, (1,1) 1, (1,2) 2, (2,0) 3,
-// (2,1) 4, (2,2) 5, (3,0) 6, (3,2) 7, (4,0) 8, and for topology nodes also (5,0) 9; otherwise 0.
-uint8_t VersionCode(int32_t version, int32_t release, int32_t level, bool topology);
+// The version code of (version, release, level) for nodes and servers alike: with version 3, (1,0) 0,
+// (1,1) 1, (1,2) 2, (2,0) 3, (2,1) 4, (2,2) 5, (3,0) 6, (3,2) 7, (4,0) 8, (5,0) 9; otherwise 0.
+uint8_t VersionCode(int32_t version, int32_t release, int32_t level);

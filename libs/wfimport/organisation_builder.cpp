@@ -114,11 +114,16 @@ BuildResult BuildOrganisation(ImportModel& model, const std::string& orgPath, co
         Tell(options.owner, kFolderExists);
         return BuildResult::FolderExists;
     }
-    const fs::path staging = chosen.parent_path() / ("." + chosen.stem().string() + ".import");
-    fs::remove_all(staging, error);
+    // Whatever stands at the staging name may be anyone's (a crash's leftover, or the user's own):
+    // it is kept, and the next free name is taken instead.
+    const std::string stagingName = "." + chosen.stem().string() + ".import";
+    fs::path staging = chosen.parent_path() / stagingName;
+    for (int32_t n = 1; n < 1000 && fs::symlink_status(staging, error).type() != fs::file_type::not_found; ++n)
+        staging = chosen.parent_path() / (stagingName + "." + std::to_string(n));
     // Its files hold passwords: the folder is its owner's alone, whatever the creation mask.
     if (!fs::create_directory(staging, error) || (fs::permissions(staging, fs::perms::owner_all, error), error)) {
-        Tell(options.owner, "The folder " + target.string() + " cannot be created: " + error.message());
+        Tell(options.owner, "The folder " + target.string() + " cannot be created: " +
+                                (error ? error.message() : "no free name for its staging folder"));
         return BuildResult::FolderNotCreated;
     }
     const std::string organisationFile = (staging / chosen.filename()).string();

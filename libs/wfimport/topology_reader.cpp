@@ -292,7 +292,7 @@ ImportTopologyNode::ImportTopologyNode(uint8_t nodeKind) : kind(nodeKind) {
     overwrite = start;
 }
 
-uint8_t VersionCode(int32_t version, int32_t release, int32_t level, bool topology) {
+uint8_t VersionCode(int32_t version, int32_t release, int32_t level) {
     if (version != 3) return 0;
     static const struct {
         int32_t release, level;
@@ -300,7 +300,7 @@ uint8_t VersionCode(int32_t version, int32_t release, int32_t level, bool topolo
     } kCodes[] = {{1, 0, 0}, {1, 1, 1}, {1, 2, 2}, {2, 0, 3}, {2, 1, 4}, {2, 2, 5}, {3, 0, 6}, {3, 2, 7}, {4, 0, 8}};
     for (const auto& c : kCodes)
         if (c.release == release && c.level == level) return c.code;
-    return topology && release == 5 && level == 0 ? 9 : 0;
+    return release == 5 && level == 0 ? 9 : 0;
 }
 
 void ImportModel::ReadTopologySection(const CParseNode* section) {
@@ -410,7 +410,7 @@ void ImportModel::WriteServers(TableFileDesc* table, ImportLongTexts& texts) con
         r.Byte(133, e.support[1]).Byte(134, e.support[0]).Byte(135, e.support[2]);
         r.Byte(146, e.userSupport).Byte(147, e.supportMode).Byte(148, e.platform).Byte(149, 0);
         r.Text(150, kQueueField, s.physicalQueue).Text(200, kQueueField, s.queueManager);
-        r.Byte(250, VersionCode(s.version, s.release, s.level, false)).Byte(251, s.messageFormat);
+        r.Byte(250, VersionCode(s.version, s.release, s.level)).Byte(251, s.messageFormat);
         r.AppendTo(table);
     }
 }
@@ -435,7 +435,7 @@ void ImportModel::WriteTopology(TableFileDesc* nodes, TableFileDesc* settings, T
         r.I32(0, n.id).Text(4, kNodeNameField, n.name).Byte(14, n.kind).Byte(15, n.primary);
         r.I32(16, n.relatedGroupId != 0 ? n.relatedGroupId : n.relatedDomainId).I32(20, n.nodeId).I32(24, n.queueManagerId);
         r.I32(28, texts.OfPair(n.description, n.documentation)).I32(32, n.agentPersonId).I32(36, n.systemIdentifier);
-        r.Byte(40, VersionCode(n.version, n.release, n.level, true)).I32(41, n.maximumMessageSize).Byte(45, n.unlimited);
+        r.Byte(40, VersionCode(n.version, n.release, n.level)).I32(41, n.maximumMessageSize).Byte(45, n.unlimited);
         r.Byte(46, n.dllLoadMode).I32(47, n.maximumDlls).Byte(51, n.maximumTasks == 0 ? kNotGiven : 0).I32(52, n.maximumTasks);
         r.Byte(56, n.inputAccess).Byte(57, n.outputAccess).Byte(58, n.keepLoaded).Byte(59, n.fenced).Byte(60, n.dllV2);
         r.Byte(61, n.executionUser).Byte(62, n.executionMode);

@@ -1,9 +1,14 @@
 // The process validations of Norrow. The integration-server and integrator rules are the outside
 // library's own; this version checks nothing and answers 1 (not checked), so that no caller reports
-// a process as free of errors that was never checked. With showResult set it says so; without, it
+// a process as free of errors that was never checked. A caller that asks silently (the export,
+// which needs to know whether a process stands in the way of the System Manager) gets 0 for a
+// process that is no integration-server process: the System Manager's rules concern those alone, so
+// nothing in another process could fail them. Asked to show its result, the validation says it is
+// not available, whatever the process. With showResult set it says so; without, it
 // shows nothing and the caller reports through MsgValidationError. Tests script the answers.
 #include "outside/norrow/norrow.h"
 
+#include "outside/norrow/norrow_call_host.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
@@ -12,6 +17,7 @@
 namespace {
 
 constexpr int32_t kNotChecked = 1;
+constexpr int32_t kIntegrationServerProcess = 3;  // the process record's kind byte
 constexpr char kCaption[] = "Validation";
 
 struct ScriptedValidation {
@@ -34,8 +40,14 @@ int32_t NotChecked(HWND host, int32_t showResult, const char* what) {
 
 }  // namespace
 
-extern "C" int32_t ValidateJyProcessC(int32_t, HWND host, int32_t showResult) {
+extern "C" int32_t ValidateJyProcessC(int32_t processId, HWND host, int32_t showResult) {
     if (Script().scripted) return Script().jy;
+    if (showResult == 0) {
+        const NorrowCallHost call(host);
+        if (LibraryHost().hostWindow() != 0 &&
+            LibraryHost().RequestGetProcessDiagramKind(processId) != kIntegrationServerProcess)
+            return 0;
+    }
     return NotChecked(host, showResult, "The System Manager validation is not available in this version.");
 }
 

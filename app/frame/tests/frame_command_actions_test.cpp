@@ -438,11 +438,12 @@ TEST_F(FrameCommandActionTest, ExportTargets_ByTarget_TheirViewOrNothing) {
     } cases[] = {
         {1, "Qoris Panorel View", 14, nullptr},
         {3, "Tessaway View", 16, "Tessaway view"},
-        // The workflow definition export shows its validation notes; the auto-arrange program beside
-        // the program (built with these tests) starts, so no note says it could not arrange.
-        {5, "Fluxten Workflow", 15, "validation"},
-        {12, "Drennor Workflow", 15, "validation"},
-        {17, "Drennor Workflow", 15, "validation"},
+        // The workflow definition export of an ordinary process shows no box: it passes the System
+        // Manager's check; the auto-arrange program beside the program (built with these tests)
+        // starts, so no note says it could not arrange.
+        {5, "Fluxten Workflow", 15, nullptr},
+        {12, "Drennor Workflow", 15, nullptr},
+        {17, "Drennor Workflow", 15, nullptr},
         {0, nullptr, 0, nullptr},
         {2, nullptr, 0, nullptr},
         {6, nullptr, 0, nullptr},
@@ -508,7 +509,7 @@ protected:
         }
         const std::string workPath = view->workPath;
         const std::string kvlPath = workPath.substr(0, workPath.size() - 3) + "KVL";
-        // The System Manager note and the expansion note come either way; only a failed check is named.
+        // The expansion note comes either way; only a failed check is named.
         EXPECT_EQ(shown("Export will be disabled"), failing) << testing::PrintToString(texts());
         EXPECT_EQ(view->toolBar->rememberedState, failing ? 2 : 0);
         PressToolButtonById(view->toolBar, 18);

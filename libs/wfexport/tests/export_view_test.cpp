@@ -267,6 +267,22 @@ TEST_F(KvlExportViewTest, IntegrationServerCheck_FailingTellsAndTurnsItsButtonOf
     EXPECT_EQ(ButtonState(view, 5), KitButtonNormal);
 }
 
+// Without scripted answers: an ordinary process and the ordinary process it calls give the System
+// Manager's rules nothing to find, so the export shows no box about them.
+TEST_F(KvlExportViewTest, OrdinaryProcesses_PassTheSystemManagerCheckWithoutABox) {
+    const int32_t called = newProcess("Pick goods");
+    ASSERT_GT(called, 0);
+    ASSERT_EQ(SaveProcess(called, true), 0);
+    currentProcess("Order Handling", called);
+    ResetNorrowForTests();
+    int32_t result = -1;
+    CKvlExportView* view = openExport(13, 0, &result);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(view->processes.size(), 2u);
+    for (const auto& box : presenter_->boxes()) EXPECT_EQ(box.text.find("was not validated"), std::string::npos) << box.text;
+}
+
 // Tables that the organisation had loaded (one with an unsaved edit) stay as they were; the ones
 // the export loaded are closed again.
 TEST_F(KvlExportViewTest, LoadedTablesAndTheirEditsSurvive_OthersAreClosedAgain) {

@@ -59,6 +59,7 @@ protected:
             std::vector<int32_t> keys;
             for (int32_t i = 0; i < count && rows != nullptr; ++i) keys.push_back(bytes::load_i32(rows, 94 * static_cast<size_t>(i)));
             rowsSeen[id] = keys;
+            flagsSeen[id] = bytes::load_i32(block, 20);
             return 0;
         };
         override_->answers[4201] = [this](WPARAM id, LPARAM) -> LRESULT {
@@ -143,6 +144,7 @@ protected:
     std::map<int32_t, std::string> filterTexts;
     int32_t conversions = 0;
     std::map<int32_t, std::vector<int32_t>> rowsSeen;  // the keys of the rows each conversion was given
+    std::map<int32_t, int32_t> flagsSeen;               // the number flag (block field 5) each was given
     CKvlExportView* view = nullptr;
 };
 
@@ -298,6 +300,26 @@ TEST_F(KvlProcessGraphTest, ADecisionsBranches_BecomeTheConnectorsConditions) {
     EXPECT_EQ((Lines{cell(6), cell(7), cell(8)}), (Lines{"Check ", "Reject ", "y < 2 "}));
 }
 
+// The host writes inner numbers typed for the exit condition kept in the condition store, plainly
+// for a connector's condition: the flag of the conversion block says which.
+TEST_F(KvlProcessGraphTest, ExitConditionsAreConvertedWithTheStoresFlag_ConnectorConditionsWithout) {
+    decisionProcess();
+    conditions = {{7, "x > 1"}, {8, "y < 2"}, {9, "done = 1"}};
+    for (int32_t condition : {7, 9}) {
+        auto r = Blank(94);
+        bytes::store_i32(r.data(), 0, condition);
+        bytes::store_text(r.data(), 4, 3, "00");
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 69, 1, 0, r.data()).status, 0);
+    }
+    element(5, "Finish", 1, "F", 0, [](uint8_t* r) { bytes::store_i32(r, 400, 9); });
+    link(4, 3, 5);
+    written(13);
+    ASSERT_EQ(flagsSeen.count(9), 1u) << "the exit condition was converted";
+    ASSERT_EQ(flagsSeen.count(7), 1u) << "the connector's condition was converted";
+    EXPECT_EQ(flagsSeen[9], 1);
+    EXPECT_EQ(flagsSeen[7], 0);
+}
+
 TEST_F(KvlProcessGraphTest, ConditionLines_QuotesAndOtherwise) {
     struct Case {
         const char* text;
@@ -407,6 +429,32 @@ TEST_F(KvlProcessGraphTest, ALoopInTheControlFlow_IsNamedAndWritingIsDisabled) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("\"Spin\", \"Turn\", \"Leave\""), std::string::npos) << boxes[0];
     EXPECT_EQ(view->toolBar->buttons[5]->state, KitButtonDisabled);
+}
+
+// A task no connector touches, beside connected ones, would become a second start: it is named and
+// nothing is written. A process of unconnected tasks only starts with each, as before.
+TEST_F(KvlProcessGraphTest, AStrayTaskBesideConnectedOnes_IsNamedAndWritingIsDisabled) {
+    bareProcess("Flow");
+    element(1, "Take", 1, "T");
+    element(2, "Ship", 1, "S");
+    element(3, "Forgotten", 1, "F");
+    link(1, 1, 2);
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    const auto boxes = boxesStartingWith("Error in Process Flow");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("\"Forgotten\""), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].find("\"Take\""), std::string::npos) << boxes[0];
+    EXPECT_EQ(view->toolBar->buttons[5]->state, KitButtonDisabled);
+}
+
+TEST_F(KvlProcessGraphTest, UnconnectedTasksOnly_EachStartsAndTheProcessIsWritten) {
+    bareProcess("Loose");
+    element(1, "One", 1, "O");
+    element(2, "Two", 1, "W");
+    const Lines lines = written(13);
+    EXPECT_TRUE(boxesStartingWith("Error in Process").empty());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "END 'Loose'"), lines.end());
 }
 
 TEST_F(KvlProcessGraphTest, ANodeWithManyIncomingLinks_IsForwardedOnceAfterTheLast) {
@@ -530,6 +578,42 @@ TEST_F(KvlProcessGraphTest, ASubProcessTheHostCannotOpen_IsLeftOutAndNamed) {
     EXPECT_EQ(boxesStartingWith("The process \"Call beta\" could not be opened. It is left out of the export.").size(), 1u);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("PROCESS '", 0) == 0; }), 1);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "END 'Alpha'"), lines.end());
+}
+
+// The call of a process that could not be opened would name a process the file never defines: it
+// stays out, and so do the connectors that reach it; the rest of the caller is written.
+TEST_F(KvlProcessGraphTest, TheCallOfASubProcessTheHostCannotOpen_NamesNothingTheFileLacks) {
+    const int32_t b = newProcess("Beta");
+    element(1, "Beta step", 1, "BS");
+    ASSERT_EQ(drawElementShape(1, 1), 0);
+    ASSERT_EQ(SaveProcess(b, true), 0);
+    uint8_t record[734] = {};
+    ASSERT_EQ(ReadOpenProcessRecord(b, record), 0);
+    const std::string file = orgFolder() + bytes::load_text(record, 4, 128);
+    ASSERT_EQ(CloseProcess(b), 0);
+    ASSERT_TRUE(fs::remove(file)) << file;
+    bareProcess("Alpha");
+    element(1, "Alpha step", 1, "AS");
+    element(2, "Call beta", 4, "", b);
+    element(3, "Last step", 1, "LS");
+    link(1, 1, 2);
+    link(2, 2, 3);
+    for (const int32_t target : {13, 18}) {
+        SCOPED_TRACE(target);
+        const Lines lines = written(target);
+        std::vector<std::string> defined;
+        for (const std::string& l : lines)
+            if (l.rfind("PROCESS '", 0) == 0) defined.push_back(l.substr(9, l.find('\'', 9) - 9));
+        EXPECT_EQ(defined, std::vector<std::string>{"Alpha"});
+        for (const std::string& l : lines) {
+            if (l.rfind("\tPROCESS '", 0) == 0)
+                EXPECT_NE(std::find(defined.begin(), defined.end(), l.substr(10, l.find('\'', 10) - 10)), defined.end()) << l;
+            EXPECT_EQ(l.find("Call"), std::string::npos) << l;
+            EXPECT_EQ(l.find("PROCESS_ACTIVITY"), std::string::npos) << l;
+        }
+        EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("LS") != std::string::npos; }),
+                  lines.end()) << "the rest of the caller is written";
+    }
 }
 
 TEST_F(KvlProcessGraphTest, PositionsFromTheDiagram_ScaleBelowOneCountsAsOne) {

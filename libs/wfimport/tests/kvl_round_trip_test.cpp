@@ -299,8 +299,8 @@ std::set<std::string> OrganisationFacts(const fs::path& folder) {
                          elements[bytes::load_i32(l.data(), 20)]);
         // Conditions: the rows of each condition (table 69) by the element and branch that name it:
         // row number, operator and each operand by its kind, a data reference by the names of the
-        // fields it passes through with their indexes (its type is its field's), a number by its value,
-        // other operands by their type and text.
+        // fields it passes through with their indexes (its type is its field's), a number by its type
+        // and value (an integer 2 is not the float 2), other operands by their type and text.
         const auto condition = [&](int32_t id) {
             std::string rows;
             for (const std::string& row : file[69].second) {
@@ -316,10 +316,10 @@ std::set<std::string> OrganisationFacts(const fs::path& folder) {
                             rows += (e ? "." : "") + nameOf(58, 0, 4, bytes::load_i32(operand, 4 + e * 8)) + "(" +
                                     std::to_string(bytes::load_i32(operand, 8 + e * 8)) + ")";
                     } else if (kind == '0' && type == 1) {
-                        rows += std::to_string(bytes::load_i32(operand, 0));
+                        rows += "1 " + std::to_string(bytes::load_i32(operand, 0));
                     } else if (kind == '0' && (type == 2 || type == 3)) {
                         char value[32];
-                        std::snprintf(value, sizeof value, "%g", bytes::load_f32(operand, 0));
+                        std::snprintf(value, sizeof value, "%d %g", type, bytes::load_f32(operand, 0));
                         rows += value;
                     } else {
                         rows += std::to_string(type) + " " + std::string(operand, strnlen(operand, 36));
@@ -982,7 +982,7 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
                              "platform Calc /opt/calc.exe kind 3", "resource A kind 2", "unit Sales kind 0 in Head led by Ann",
                              "unit Head kind 0 in  led by ", "unit Claims kind 2 in  led by ", "category entry Claims kind 2", "process Order kind 3",
                              "connector Order/Take order -> Reject", "notification Order/Take order to 1 second 2",
-                             "activity Order/Take order kind 1 program Calc levels 2..7 duration 90 unit 3", "condition Order/Take order exit [00 op 6 1:Days(-1) 0:5]", "activity Order/Reject kind 1 program  levels 0..9 no duration"})
+                             "activity Order/Take order kind 1 program Calc levels 2..7 duration 90 unit 3", "condition Order/Take order exit [00 op 6 1:Days(-1) 0:1 5]", "activity Order/Reject kind 1 program  levels 0..9 no duration"})
         EXPECT_TRUE(built.count(fact)) << fact;
     for (const char* fact : {"topology Dom: notes '<Notes><Note-1>The domain</Note-1></Notes>'", "topology Grp: in Dom", "topology Grp: audit queue AUDIT.Q of QM.ONE", "topology Sys: in Grp",
                              "topology Sys: node Machine", "topology Sys: queue manager QM1", "topology Sys: identifier 7",

@@ -144,6 +144,26 @@ TEST_F(OrganisationBuilderTest, SecondImportToTheSamePathIsRefusedAndWritesNothi
     EXPECT_EQ(EntriesIn(folder_.path()), 1u);
 }
 
+// A folder of the staging name left beside the target (by a crash, or the user's own) is kept:
+// the import stages under a fresh name instead.
+TEST_F(OrganisationBuilderTest, ExistingStagingFolderIsKeptAndTheImportStagesElsewhere) {
+    ImportModel model = Parsed(kOneNodeFile);
+    const fs::path left = fs::path(folder_.path()) / ".Sales.import";
+    fs::create_directory(left);
+    std::ofstream(left / "notes.txt") << "kept";
+    BuildOptions options;
+    std::vector<std::string> files;
+    options.beforeFileWrite = [&files](const std::string& path) { files.push_back(path); };
+    ASSERT_EQ(BuildOrganisation(model, folder_.file("Sales.org"), options), BuildResult::Written);
+    EXPECT_EQ(Read(left / "notes.txt"), "kept");
+    EXPECT_EQ(EntriesIn(left), 1u);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(fs::path(files[0]).parent_path(), left);
+    EXPECT_TRUE(fs::exists(fs::path(folder_.file("Sales")) / "Sales.org"));
+    EXPECT_EQ(EntriesIn(folder_.path()), 2u) << "the target and the folder that was there, no staging left";
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
 TEST_F(OrganisationBuilderTest, FolderThatCannotBeCreatedSaysSo) {
     ImportModel model = Parsed(kOneNodeFile);
     EXPECT_EQ(BuildOrganisation(model, folder_.file("Missing/Sales.org"), {}), BuildResult::FolderNotCreated);

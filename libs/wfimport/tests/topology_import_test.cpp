@@ -99,6 +99,24 @@ constexpr char kTopology[] =
     "PERSON 'Ann'\n\tGROUP 'Grp'\n\tSYSTEM 'Sys'\nEND 'Ann'\n"
     "PERSON 'Bob'\nEND 'Bob'\n";
 
+// Every version the server sheet offers comes back with its code, 3.5 (9) among them.
+TEST_F(TopologyImportTest, AUserDefinedServerKeepsItsVersionCode) {
+    const struct {
+        int release, level;
+        int code;
+    } cases[] = {{1, 0, 0}, {2, 2, 5}, {3, 0, 6}, {3, 2, 7}, {4, 0, 8}, {5, 0, 9}, {5, 1, 0}};
+    std::string text;
+    for (const auto& c : cases) {
+        const std::string name = "'V" + std::to_string(c.release) + std::to_string(c.level) + "'";
+        text += "SERVER " + name + "\n  RELATED_GROUP 'G'\n  RELATED_SYSTEM 'S'\n  TYPE USER_DEFINED_PROGRAM_EXECUTION_SERVER\n"
+                "  VERSION 3\n  RELEASE " + std::to_string(c.release) + "\n  LEVEL " + std::to_string(c.level) + "\nEND " + name + "\n";
+    }
+    const Table servers = TableOf(Import(text), 91);
+    ASSERT_EQ(servers.records.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(servers.records[i][250], cases[i].code) << "3." << cases[i].release << "." << cases[i].level;
+}
+
 TEST_F(TopologyImportTest, DomainsGroupsAndSystemsWithTheirSettings) {
     const std::string org = Import(kTopology);
     const Table nodes = TableOf(org, 90);
