@@ -297,7 +297,7 @@ DWORD FormatMessageA(DWORD flags, const void*, DWORD messageId, DWORD, LPSTR buf
     case win32::ERROR_DISK_FULL: text = "There is not enough space on the disk."; break;
     case ERROR_ALREADY_EXISTS: text = "Cannot create a file when that file already exists."; break;
     case win32::ERROR_FILENAME_EXCED_RANGE: text = "The filename or extension is too long."; break;
-    case win32::ERROR_STOPPED_ON_SYMLINK: text = "The create operation stopped after reaching a symbolic link."; break;
+    case ERROR_STOPPED_ON_SYMLINK: text = "The create operation stopped after reaching a symbolic link."; break;
     default: text = "The operation failed (error " + std::to_string(messageId) + ")."; break;
     }
     text += "\r\n";
