@@ -263,7 +263,8 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR out) {
         if (number == 0) continue;
         const std::string name = nameOf(number);
         const std::string mapped = MapWindowsPath(name);
-        int fd = open(mapped.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+        // The temp folder is shared with other users: the file is its owner's alone.
+        int fd = open(mapped.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0) {
             close(fd);
             win32::CopyTextOut(name, out, MAX_PATH);
