@@ -221,9 +221,11 @@ int32_t WriteProcessDocumentation(int32_t processId) {
     const std::vector<std::vector<uint8_t>> elements = CurrentProcessElements();
     if (HoldsObjectsNotDescribed(elements)) return -1;
 
-    FILE* data = std::fopen(dataPath.c_str(), "w+b");
+    // The organisation's folder may have been received from elsewhere: a link planted at either
+    // name is refused, never written through.
+    FILE* data = CreatePlainFileStream(dataName.c_str(), "w+b");
     if (!data) return -1;
-    FILE* notes = std::fopen(notesPath.c_str(), "w+b");
+    FILE* notes = CreatePlainFileStream(notesName.c_str(), "w+b");
     if (!notes) {
         std::fclose(data);
         std::remove(dataPath.c_str());

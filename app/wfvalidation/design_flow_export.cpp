@@ -100,9 +100,11 @@ struct WorkFiles {
         folder = MapWindowsPath(temp);
         if (!folder.empty() && folder.back() != '/') folder += '/';
         for (const char* n : {adf::kShapeWorkFile, adf::kLineWorkFile, adf::kMultiWorkFile}) std::remove(path(n).c_str());
-        shapes = std::fopen(path(adf::kShapeWorkFile).c_str(), "w+b");
-        lines = std::fopen(path(adf::kLineWorkFile).c_str(), "w+b");
-        multi = std::fopen(path(adf::kMultiWorkFile).c_str(), "w+b");
+        // The temp folder is shared: a link planted at a work file's name between the removal and
+        // the creation is refused, never written through, and the work files are the user's alone.
+        shapes = CreatePlainFileStream(path(adf::kShapeWorkFile).c_str(), "w+b", NewFileAccess::OwnerOnly);
+        lines = CreatePlainFileStream(path(adf::kLineWorkFile).c_str(), "w+b", NewFileAccess::OwnerOnly);
+        multi = CreatePlainFileStream(path(adf::kMultiWorkFile).c_str(), "w+b", NewFileAccess::OwnerOnly);
         return shapes && lines && multi;
     }
     void close() {
@@ -517,7 +519,7 @@ int32_t ExportDesignFlow(int32_t processId) {
     }
     const std::string path = MapWindowsPath(target);
     std::remove(path.c_str());
-    FILE* out = std::fopen(path.c_str(), "wb");
+    FILE* out = CreatePlainFileStream(target.c_str(), "wb");
     if (!out) {
         files.removeAll();
         return result;

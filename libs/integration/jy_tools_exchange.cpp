@@ -14,6 +14,7 @@
 #include "platform/win32/profile.h"
 #include "platform/win32/shared_memory.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -39,8 +40,12 @@ std::string NewBlockName(const std::string& base) {
 }
 
 void WriteTrace(const std::string& text) {
-    std::ofstream log("log.xml", std::ios::binary | std::ios::trunc);
-    if (log) log.write(text.data(), static_cast<std::streamsize>(text.size()));
+    // The current folder may be one received from elsewhere: a link planted at the trace's name is
+    // refused, never written through; the trace is only for looking into a run.
+    std::FILE* log = CreatePlainFileStream("log.xml", "wb");
+    if (!log) return;
+    std::fwrite(text.data(), 1, text.size(), log);
+    std::fclose(log);
 }
 
 int32_t HandOutList(CJyToolsExchange& exchange, CJyComponentList** out, CJyComponentList* list) {

@@ -23,18 +23,19 @@ namespace {
 constexpr uint8_t kUnread = 254;
 constexpr uint8_t kSentinel = 255;
 
+// The log, made once without following a link at its name (the organisation's folder may have been
+// received from elsewhere) and written through the one stream.
 class TextLogFile {
 public:
-    void SetPath(const std::string& path) {
-        const size_t first = path.find_first_not_of(' ');
-        path_ = first == std::string::npos ? std::string() : path.substr(first, path.find_last_not_of(' ') - first + 1);
+    ~TextLogFile() {
+        if (file_) std::fclose(file_);
+    }
+    bool Create(const std::string& path) {
+        file_ = CreatePlainFileStream(path.c_str(), "w");
+        return file_ != nullptr;
     }
     void Write(const std::string& text) const {
-        if (path_.empty()) return;
-        if (std::FILE* file = std::fopen(path_.c_str(), "a")) {
-            std::fputs(text.c_str(), file);
-            std::fclose(file);
-        }
+        if (file_) std::fputs(text.c_str(), file_);
     }
     template <class... Args>
     void Printf(const char* format, Args... args) const {
@@ -44,7 +45,7 @@ public:
     }
 
 private:
-    std::string path_;
+    std::FILE* file_ = nullptr;
 };
 
 ConnectorEnd SentinelEnd() {
@@ -253,14 +254,14 @@ private:
 // cannot be made.
 int WriteConnectorLoopLog(const std::string& base, const std::string& processName, LoopSearch& search) {
     const std::string fileName = base + "_ConnLoop.Log";
-    std::FILE* file = std::fopen(MapWindowsPath(fileName).c_str(), "w");
-    if (!file) {
-        ShowXmlErrorBox(XmlRun().host, "Couldn't create log file!", nullptr, MB_OK | MB_ICONERROR);
+    TextLogFile log;
+    if (!log.Create(fileName)) {
+        const DWORD error = GetLastError();
+        const std::string text = error == ERROR_STOPPED_ON_SYMLINK ? FileNotMadeText(fileName.c_str(), error)
+                                                                   : std::string("Couldn't create log file!");
+        ShowXmlErrorBox(XmlRun().host, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
         return -1;
     }
-    std::fclose(file);
-    TextLogFile log;
-    log.SetPath(MapWindowsPath(fileName));
     char when[128] = "";
     const std::time_t now = std::time(nullptr);
     std::strftime(when, sizeof when, "%c", std::localtime(&now));

@@ -14,6 +14,7 @@
 #include "shared/hostclient/library_host.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -763,9 +764,12 @@ bool XMLPhiType::WriteBitmapFile(int bitmapId) {
         file[54 + i * 4 + 2] = kColours[i][0];
     }
     std::memcpy(file.data() + kBitsAt, found.record(0) + kPictureAt, kPictureBytes);
-    std::ofstream out(MapWindowsPath(bitmapTemp_), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    return static_cast<bool>(out);
+    // The temporary file was made empty just now; a link put in its place since is refused, not
+    // written through.
+    std::FILE* out = CreatePlainFileStream(bitmapTemp_.c_str(), "wb", NewFileAccess::OwnerOnly);
+    if (!out) return false;
+    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    return std::fclose(out) == 0 && written;
 }
 
 void XMLPhiType::FillRecord(int) {

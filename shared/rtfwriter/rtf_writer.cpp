@@ -166,10 +166,14 @@ int32_t RtfWriter::Create(const char* path, RtfPage page) {
     // An earlier document still open is finished first rather than losing its file.
     closeQuietly();
     path_ = path ? path : "";
-    file_ = path_.empty() ? nullptr : std::fopen(MapWindowsPath(path_).c_str(), "wb");
+    // The name may come from a received folder: a link planted there is refused, not followed.
+    file_ = path_.empty() ? nullptr : CreatePlainFileStream(path_.c_str(), "wb");
     if (!file_) {
+        const DWORD error = GetLastError();
         MessageBeep(static_cast<UINT>(-1));
-        MessageBoxA(GetFocus(), "Cannot create file..!", "Warning", MB_OK);
+        const std::string text = error == ERROR_STOPPED_ON_SYMLINK ? FileNotMadeText(path_.c_str(), error)
+                                                                   : std::string("Cannot create file..!");
+        MessageBoxA(GetFocus(), text.c_str(), "Warning", MB_OK);
         return 0;
     }
     writeHeader(page);
@@ -179,7 +183,7 @@ int32_t RtfWriter::Create(const char* path, RtfPage page) {
 int32_t RtfWriter::OpenOutput(const char* path) {
     closeQuietly();
     path_ = path ? path : "";
-    file_ = path_.empty() ? nullptr : std::fopen(MapWindowsPath(path_).c_str(), "wb");
+    file_ = path_.empty() ? nullptr : CreatePlainFileStream(path_.c_str(), "wb");
     plain_ = false;
     textWidth_ = rtf_limits::RowTwips;
     return file_ ? 1 : 0;

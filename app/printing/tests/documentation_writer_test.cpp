@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -311,6 +313,22 @@ TEST_F(DocumentationWriterTest, RefusalsWriteNothing) {
     EXPECT_EQ(WriteProcessDocumentation(id_), -1);
     EXPECT_FALSE(std::filesystem::exists(side("DOC")));
     EXPECT_FALSE(DocumentationDiskShort());
+}
+
+// A link planted at either file's name in a received folder is refused; the file it points to
+// keeps its bytes.
+TEST_F(DocumentationWriterTest, ALinkAtEitherNameIsRefusedAndItsTargetKept) {
+    for (const char* prefix : {"DOC", "NOT"}) {
+        SCOPED_TRACE(prefix);
+        TempFolder elsewhere;
+        elsewhere.write("mine.txt", "nineteen bytes here");
+        ASSERT_EQ(symlink(elsewhere.file("mine.txt").c_str(), side(prefix).c_str()), 0);
+        EXPECT_EQ(WriteProcessDocumentation(id_), -1);
+        EXPECT_EQ(elsewhere.read("mine.txt"), "nineteen bytes here");
+        EXPECT_TRUE(std::filesystem::is_symlink(side(prefix)));
+        std::filesystem::remove(side(prefix));
+    }
+    EXPECT_FALSE(std::filesystem::exists(side("DOC")));
 }
 
 TEST_F(DocumentationWriterTest, AShortDiskStopsBeforeAnyFile) {

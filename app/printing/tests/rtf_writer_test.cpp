@@ -7,6 +7,8 @@
 #include "platform/win32/files.h"
 #include "platform/win32/locale.h"
 
+#include <unistd.h>
+
 #include <functional>
 #include <vector>
 #include <string>
@@ -173,6 +175,23 @@ TEST_F(RtfWriterTest, CreateFails_WarnsAndWritesNothing) {
     WriteRtfLine("lost", nullptr);
     CloseRtfDocument(0);
     EXPECT_EQ(presenter_->boxes().size(), 1u);
+}
+
+// A link planted at the document's name (in a folder received from elsewhere) is refused with the
+// message naming the file; the file it points to keeps its bytes.
+TEST_F(RtfWriterTest, CreateRefusesALinkAtTheName_AndLeavesItsTargetAlone) {
+    TempFolder elsewhere;
+    elsewhere.write("mine.txt", "nineteen bytes here");
+    const std::string path = folder_.file("doc.rtf");
+    ASSERT_EQ(symlink(elsewhere.file("mine.txt").c_str(), path.c_str()), 0);
+    EXPECT_EQ(CreateRtfDocument(path.c_str()), 0);
+    EXPECT_FALSE(RtfDocumentOpen());
+    WriteRtfLine("lost", nullptr);
+    CloseRtfDocument(0);
+    EXPECT_EQ(elsewhere.read("mine.txt"), "nineteen bytes here");
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, FileNotMadeText(path.c_str(), 681));
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Warning");
 }
 
 // A second document opened before the first is closed: the first keeps what was written to it.

@@ -94,6 +94,20 @@ TEST_F(ToolsExchangeTest, VersionCheck_OldFixPackLibraryShowsTheMessage) {
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 
+// A link planted at the trace's name in the current folder is left alone, and the file it points to
+// keeps its bytes; the exchange itself goes on.
+TEST_F(ToolsExchangeTest, TraceRefusesALinkAtItsName) {
+    TempFolder elsewhere;
+    elsewhere.write("mine.txt", "nineteen bytes here");
+    ASSERT_EQ(symlink(elsewhere.file("mine.txt").c_str(), work_.file("log.xml").c_str()), 0);
+    CJyToolsExchange exchange;
+    CJyComponentList* projects = nullptr;
+    ASSERT_EQ(exchange.GetProjects(&projects), 0) << exchange.LastAnswer;
+    OwnedExchangeList owned(projects);
+    EXPECT_EQ(elsewhere.read("mine.txt"), "nineteen bytes here");
+    EXPECT_TRUE(std::filesystem::is_symlink(work_.file("log.xml")));
+}
+
 TEST_F(ToolsExchangeTest, ProjectsFromTheStandIn_SavesAndTheirResults) {
     CJyToolsExchange exchange;
     CJyComponentList* projects = nullptr;

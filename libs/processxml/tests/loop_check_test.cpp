@@ -11,6 +11,11 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/window.h"
 
+#include "platform/win32/files.h"
+
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -91,6 +96,21 @@ TEST_F(LoopCheckTest, LogName_OneSafeComponentInsideTheOrganisationFolder) {
     }
     // The log's heading keeps the name up to its last point.
     EXPECT_NE(in_.read("Named4/v1.2_ConnLoop.Log").find("process \"v1\":"), std::string::npos);
+}
+
+// A link planted at the log's name in the organisation's folder is refused with the message naming
+// the file; the file it points to keeps its bytes.
+TEST_F(LoopCheckTest, LogName_ALinkPlantedThereIsRefusedAndItsTargetKept) {
+    TempFolder elsewhere;
+    elsewhere.write("mine.txt", "nineteen bytes here");
+    fs::create_directories(in_.file("Planted"));
+    const std::string log = in_.file("Planted/Main_ConnLoop.Log");
+    ASSERT_EQ(symlink(elsewhere.file("mine.txt").c_str(), log.c_str()), 0);
+    Import(ProcessXmlText("", "", ProcessWithConnectors("Main", {{"A", "", "A", ""}})), "Planted", "Planted.xml");
+    EXPECT_EQ(elsewhere.read("mine.txt"), "nineteen bytes here");
+    EXPECT_TRUE(fs::is_symlink(log));
+    const std::vector<std::string> boxes = BoxTexts();
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), FileNotMadeText(log.c_str(), 681)), boxes.end());
 }
 
 // Chains through external entities and go-to labels are followed, are no loop themselves, and end.

@@ -6,6 +6,7 @@
 
 #include "platform/win32/types.h"
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,6 +145,8 @@ enum class NewFileAccess { Shared, OwnerOnly };
 // _lcreat and OpenFile's OF_CREATE make their files the same way. A POSIX descriptor that the
 // caller closes, or -1 (last error set).
 int CreateFileDescriptor(LPCSTR path, NewFileAccess access);
+// The same file as a stdio stream opened with `mode` ("wb", "w+b", "w"), or nullptr (last error set).
+std::FILE* CreatePlainFileStream(LPCSTR path, const char* mode, NewFileAccess access = NewFileAccess::Shared);
 // The system's text of an error code (as FormatMessageA gives it) without its line end.
 std::string SystemErrorText(DWORD error);
 // The message for a file that could not be made: its native path and the system's text of `error`

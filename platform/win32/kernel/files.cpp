@@ -126,7 +126,7 @@ int createPlainFile(const std::string& mapped, mode_t mode) {
     if (fd < 0) {
         struct stat link{};
         if (errno == ELOOP && lstat(mapped.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
-            SetLastError(win32::ERROR_STOPPED_ON_SYMLINK);
+            SetLastError(ERROR_STOPPED_ON_SYMLINK);
         else
             win32::SetLastErrorFromErrno(mapped);
         return -1;
@@ -559,6 +559,17 @@ int CreateFileDescriptor(LPCSTR path, NewFileAccess access) {
         return -1;
     }
     return createPlainFile(mapped, access == NewFileAccess::OwnerOnly ? 0600 : 0666);
+}
+
+std::FILE* CreatePlainFileStream(LPCSTR path, const char* mode, NewFileAccess access) {
+    const int fd = CreateFileDescriptor(path, access);
+    if (fd < 0) return nullptr;
+    std::FILE* stream = fdopen(fd, mode ? mode : "wb");
+    if (!stream) {
+        win32::SetLastErrorFromErrno();
+        ::close(fd);
+    }
+    return stream;
 }
 
 UINT _lread(HFILE file, LPVOID buffer, UINT bytes) {

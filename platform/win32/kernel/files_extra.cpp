@@ -263,7 +263,8 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR out) {
         if (number == 0) continue;
         const std::string name = nameOf(number);
         const std::string mapped = MapWindowsPath(name);
-        int fd = open(mapped.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+        // The temp folder is shared with other users: the file is its owner's alone.
+        int fd = open(mapped.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
         if (fd >= 0) {
             close(fd);
             win32::CopyTextOut(name, out, MAX_PATH);
@@ -297,7 +298,7 @@ DWORD FormatMessageA(DWORD flags, const void*, DWORD messageId, DWORD, LPSTR buf
     case win32::ERROR_DISK_FULL: text = "There is not enough space on the disk."; break;
     case ERROR_ALREADY_EXISTS: text = "Cannot create a file when that file already exists."; break;
     case win32::ERROR_FILENAME_EXCED_RANGE: text = "The filename or extension is too long."; break;
-    case win32::ERROR_STOPPED_ON_SYMLINK: text = "The create operation stopped after reaching a symbolic link."; break;
+    case ERROR_STOPPED_ON_SYMLINK: text = "The create operation stopped after reaching a symbolic link."; break;
     default: text = "The operation failed (error " + std::to_string(messageId) + ")."; break;
     }
     text += "\r\n";

@@ -21,7 +21,6 @@ constexpr DWORD ERROR_DISK_FULL = 112;
 constexpr DWORD ERROR_NEGATIVE_SEEK = 131;
 constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
 constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
-constexpr DWORD ERROR_STOPPED_ON_SYMLINK = 681;
 constexpr DWORD ERROR_KEY_DELETED = 1018;
 
 // The Windows code for an errno value. ENOENT becomes ERROR_FILE_NOT_FOUND when the folder of

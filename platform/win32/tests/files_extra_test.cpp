@@ -262,6 +262,8 @@ TEST_F(FilesExtra, TempFileName_NewEmptyFilesWithThePrefix_OrANameFromTheNumber)
         EXPECT_EQ(name.substr(name.size() - 4), ".tmp") << name;
         EXPECT_TRUE(fs::exists(MapWindowsPath(made)));
         EXPECT_EQ(fs::file_size(MapWindowsPath(made)), 0u);
+        // Made in a folder other users share: readable and writable by its owner alone.
+        EXPECT_EQ(fs::status(MapWindowsPath(made)).permissions(), fs::perms::owner_read | fs::perms::owner_write) << name;
     }
     char named[MAX_PATH] = "";
     EXPECT_EQ(GetTempFileNameA(work_.path().c_str(), "Ab", 0x2A, named), 0x2Au);
