@@ -849,6 +849,8 @@ void MouseOpenElement(HWND window, UINT message, LPARAM lParam) {
     diagram.level.editObjectRef = static_cast<uint32_t>(newRef);
     diagram.level.editIndex = selected;
     MouseRepaintElement(window, selected);
+    // The status box shows the element's name and fields, which the dialog may have changed.
+    if (HWND box = diagram.statusBoxWindow; box && IsWindow(box)) InvalidateRect(box, nullptr, TRUE);
     MouseFollowNewObject(elementId, kind, oldRef, newRef);
 }
 

@@ -1,6 +1,6 @@
 // Element sections of the documentation data file. Names of other records are looked up by key in
-// their tables, each read bracketed by EnterRepoTable/LeaveRepoTable; a key not found leaves the
-// field empty.
+// their tables; each table is read once a run (bracketed by EnterRepoTable/LeaveRepoTable) and
+// looked up through a map of its keys; a key not found leaves the field empty.
 #include "app/printing/documentation_sections.h"
 
 #include "app/printing/documentation_writer.h"
@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale>
+#include <map>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -46,9 +49,27 @@ void SectionPut(std::vector<uint8_t>& record, size_t offset, const std::string& 
     std::memcpy(record.data() + offset, text.data(), std::min(text.size(), field - 1));
 }
 
+using RecordImages = std::vector<std::vector<uint8_t>>;
+
+// The tables of the current documentation run, each read once, with maps from a key field to the
+// first record holding each key, so that a look-up costs no table read.
+struct RunTables {
+    std::map<int32_t, RecordImages> tables;
+    std::map<std::pair<int32_t, size_t>, std::unordered_map<int32_t, size_t>> byKey;
+    int32_t reads = 0;
+};
+
+RunTables& Run() {
+    static RunTables run;
+    return run;
+}
+
 // All records of a table (images), in table order; empty when it cannot be read.
-std::vector<std::vector<uint8_t>> TableRecords(int32_t table, size_t fallbackSize) {
-    std::vector<std::vector<uint8_t>> out;
+const RecordImages& TableRecords(int32_t table, size_t fallbackSize) {
+    RunTables& run = Run();
+    if (auto found = run.tables.find(table); found != run.tables.end()) return found->second;
+    ++run.reads;
+    RecordImages& out = run.tables[table];
     const int32_t code = EnterRepoTable(table, 0);
     const RepoReply reply = RunRepoRequest(repo_op::Access, table, 0, 0, nullptr);
     if (reply.status == repo_status::Ok && reply.records) {
@@ -65,20 +86,32 @@ std::vector<std::vector<uint8_t>> TableRecords(int32_t table, size_t fallbackSiz
     return out;
 }
 
+// The first record of the table whose 32-bit key at `keyOffset` is `key` and that holds `bytes`
+// bytes; null when none.
+const uint8_t* RecordByKey(int32_t table, size_t recordSize, size_t keyOffset, int32_t key, size_t bytes) {
+    if (key == 0) return nullptr;
+    const RecordImages& records = TableRecords(table, recordSize);
+    auto [entry, made] = Run().byKey.try_emplace({table, keyOffset});
+    std::unordered_map<int32_t, size_t>& index = entry->second;
+    if (made) {
+        for (size_t i = 0; i < records.size(); ++i)
+            if (records[i].size() >= keyOffset + 4) index.try_emplace(bytes::load_i32(records[i].data(), keyOffset), i);
+    }
+    const auto found = index.find(key);
+    if (found == index.end() || records[found->second].size() < bytes) return nullptr;
+    return records[found->second].data();
+}
+
 // The text at `nameOffset` of the record whose 32-bit key at `keyOffset` is `key`; empty when none.
 std::string NameByKey(int32_t table, size_t recordSize, size_t keyOffset, int32_t key, size_t nameOffset, size_t width) {
-    if (key == 0) return {};
-    for (const std::vector<uint8_t>& r : TableRecords(table, recordSize))
-        if (r.size() >= nameOffset + width && bytes::load_i32(r.data(), keyOffset) == key) return SectionField(r.data(), nameOffset, width);
-    return {};
+    const uint8_t* r = RecordByKey(table, recordSize, keyOffset, key, nameOffset + width);
+    return r ? SectionField(r, nameOffset, width) : std::string();
 }
 
 // The 32-bit value at `valueOffset` of the record keyed by `key`; 0 when none.
 int32_t NameByKeyValue(int32_t table, size_t recordSize, size_t keyOffset, int32_t key, size_t valueOffset) {
-    if (key == 0) return 0;
-    for (const std::vector<uint8_t>& r : TableRecords(table, recordSize))
-        if (r.size() >= valueOffset + 4 && bytes::load_i32(r.data(), keyOffset) == key) return bytes::load_i32(r.data(), valueOffset);
-    return 0;
+    const uint8_t* r = RecordByKey(table, recordSize, keyOffset, key, valueOffset + 4);
+    return r ? bytes::load_i32(r, valueOffset) : 0;
 }
 
 const uint8_t* ElementByKey(const std::vector<std::vector<uint8_t>>& elements, int32_t key) {
@@ -120,7 +153,7 @@ bool WriteWithLinks(FILE* data, std::vector<uint8_t>& owner, const uint8_t* elem
     const int32_t key = bytes::load_i32(element, 4);
     int32_t in = 0;
     int32_t out = 0;
-    const std::vector<std::vector<uint8_t>> links = TableRecords(kLinksTable, kLinkRecordBytes);
+    const RecordImages& links = TableRecords(kLinksTable, kLinkRecordBytes);
     for (const std::vector<uint8_t>& link : links)
         if (bytes::load_i32(link.data(), 20) == key && WriteRecord(data, LinkRecord(link.data(), ElementByKey(elements, bytes::load_i32(link.data(), 12)))))
             ++in;
@@ -263,8 +296,8 @@ std::vector<uint8_t> ResourceRecord(const uint8_t* a) {
 
 int32_t WriteTaskSection(FILE* data, FILE* notes, const std::vector<std::vector<uint8_t>>& elements) {
     int32_t written = 0;
-    const std::vector<std::vector<uint8_t>> assignments = TableRecords(kAssignmentsTable, kAssignmentBytes);
-    const std::vector<std::vector<uint8_t>> taskValues = TableRecords(kTaskValuesTable, 58);
+    const RecordImages& assignments = TableRecords(kAssignmentsTable, kAssignmentBytes);
+    const RecordImages& taskValues = TableRecords(kTaskValuesTable, 58);
     for (const uint8_t* e : OfKind(elements, kTaskKind)) {
         std::vector<uint8_t> r(ds::kTaskBytes, 0);
         bytes::store_i32(r.data(), 0, 2);
@@ -324,3 +357,10 @@ int32_t WriteResourceSection(FILE* data, const std::vector<std::vector<uint8_t>>
     }
     return written;
 }
+
+void ForgetDocumentationTables() {
+    Run().tables.clear();
+    Run().byKey.clear();
+}
+
+int32_t DocumentationTableReads() { return Run().reads; }

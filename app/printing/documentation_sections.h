@@ -18,6 +18,12 @@ constexpr size_t kTaskBytes = 1421;
 constexpr size_t kResourceBytes = 517;
 }  // namespace documentation_sections
 
+// The sections read each table once and keep it, with its key maps, until this is called: the
+// writer calls it before and after each run, so that a run sees the tables as they stood at its start.
+void ForgetDocumentationTables();
+// The whole-table reads the sections have made since start-up.
+int32_t DocumentationTableReads();
+
 // The current process's elements (table 15 record images) in table order.
 std::vector<std::vector<uint8_t>> CurrentProcessElements();
 // An element's name cut at `width` and trimmed, with "\" and its number text when that is not 0.

@@ -86,7 +86,9 @@ const char* ProcessTypeText(uint8_t kind) {
     case 0: return "Business Process";
     case 1: return "SPC Process";
     case 2: return "Generated Process";
-    case 3: return "Decision Process";
+    case 3: return "Standard Process";
+    case 4: return "Design Flow Process";
+    case 5: return "Scenario Process";
     default: return "";
     }
 }
@@ -218,6 +220,11 @@ int32_t WriteProcessDocumentation(int32_t processId) {
     const std::string dataPath = MapWindowsPath(dataName);
     const std::string notesPath = MapWindowsPath(notesName);
     if (SelectCurrentProcess(processId) != 0) return -1;
+    // The tables this run reads are kept for its look-ups only: a later run reads them afresh.
+    struct KeptTables {
+        KeptTables() { ForgetDocumentationTables(); }
+        ~KeptTables() { ForgetDocumentationTables(); }
+    } kept;
     const std::vector<std::vector<uint8_t>> elements = CurrentProcessElements();
     if (HoldsObjectsNotDescribed(elements)) return -1;
 

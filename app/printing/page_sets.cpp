@@ -125,6 +125,8 @@ int32_t EnsurePageSettingsSet(int32_t set, PageSettings* working) {
     std::fill(std::begin(w.headerFonts), std::end(w.headerFonts), 0);
     std::fill(std::begin(w.legendFonts), std::end(w.legendFonts), 0);
     w.footerFont = 0;
+    // A new set numbers its pages; a footer the user has already typed stays.
+    if (w.footer[0] == '\0') std::strncpy(w.footer, "Page No &P", sizeof w.footer - 1);
     int32_t highest = 0;
     if (!HighestId(kSetTable, kSetRecordBytes, &highest)) return kRefused;
     if (FindSet(set, &found)) return kRefused;

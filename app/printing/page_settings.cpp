@@ -84,7 +84,8 @@ void PutCommonDefaults(PageSettings* s) {
     s->scale = 3;
     s->orientation = 2;
     CopyText(s->legend, sizeof s->legend, "Done By :\r\nDate :");
-    CopyText(s->footer, sizeof s->footer, "Page No");
+    // "&P" is the page number: without it the footer would say "Page No" and no number.
+    CopyText(s->footer, sizeof s->footer, "Page No &P");
     s->border = s->headerOn = s->legendOn = s->footerOn = 1;
     // Unset, the pages would be numbered from 0 ("Page 0 of 0" for a single page).
     s->firstPage = 1;

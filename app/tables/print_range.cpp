@@ -62,12 +62,14 @@ int32_t ParseRangeDateTime(ChartDate* date, char* dateText, const char* timeText
     else month = a, day = b, year = c;
     int hour = 0, minute = 0;
     const std::vector<std::string> time = SplitAt(timeText ? timeText : "", LocaleText(LOCALE_STIME, ":"));
-    if (!time.empty() && IsNumber(time[0])) hour = std::atoi(time[0].c_str());
+    // Hours run from midnight (0), so the dialog's own preset "0:0" is a time; an empty one is not.
+    if (time.empty() || !IsNumber(time[0])) return 0;
+    hour = std::atoi(time[0].c_str());
     if (time.size() >= 2) {
         if (!IsNumber(time[1])) return 0;
         minute = std::atoi(time[1].c_str());
     }
-    if (year <= 0 || month <= 0 || day <= 0 || hour <= 0 || minute < 0) return 0;
+    if (year <= 0 || month <= 0 || day <= 0 || hour < 0 || minute < 0) return 0;
     if (year < 100) year += 1900;
     if (month > 12 || year < 1985 || year > 2050 || minute > 60 || hour > 24 || day > 31) return 0;
     if (day == 31 && (month == 2 || month == 4 || month == 6 || month == 9 || month == 11)) return 0;

@@ -16,10 +16,11 @@
 #include "platform/win32/memory.h"
 #include "shared/records/process_records.h"
 
-#include <array>
+#include <algorithm>
 #include <bitset>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace de = diagram_element;
 namespace cl = records::connector_link_table;
@@ -34,7 +35,9 @@ constexpr int32_t kDuplicatePhiMessage = 178;
 constexpr int32_t kBranchRowBytes = 17;
 constexpr int32_t kMaxArrayRecords = de::kMaxBytes / de::kBytes;  // 1,236
 
-using ConnectorList = std::array<int32_t, kMaxShapeConnectors>;
+// Sized for every connector of the diagram: a drawn shape keeps to the side limit, but an imported
+// one may carry more, and a walk must see them all.
+using ConnectorList = std::vector<int32_t>;
 
 // What the walk needs of one element, copied so that no lock is held across a recursion.
 struct WalkNode {
@@ -63,8 +66,16 @@ WalkNode WalkNodeAt(int32_t index) {
 // The connectors of a shape on one side (every connector, in array order).
 int32_t SideConnectors(const WalkNode& shape, bool outgoing, ConnectorList& out) {
     if (!shape.found) return 0;
-    return outgoing ? ListOutgoingConnectors(shape.record, out.data(), kMaxShapeConnectors, 1)
-                    : ListIncomingConnectors(shape.record, out.data(), kMaxShapeConnectors, 1);
+    int32_t room;
+    {
+        ElementArray array;
+        room = std::max(array.lastConnector() - 34, 1);
+    }
+    out.assign(static_cast<size_t>(room), 0);
+    const int32_t n = outgoing ? ListOutgoingConnectors(shape.record, out.data(), room, 1)
+                               : ListIncomingConnectors(shape.record, out.data(), room, 1);
+    out.resize(static_cast<size_t>(n));
+    return n;
 }
 
 // The shape at the far end of a connector; not found when the end lies on no shape.

@@ -120,6 +120,25 @@ TEST_F(DiagramFixture, PhiWalks_ListStopsAtTheCallersCapacity) {
     EXPECT_EQ(count, 2);
 }
 
+TEST_F(DiagramFixture, FlowWalks_AShapeOfAHundredConnectors_IsWalkedToItsLastConnector) {
+    // Task 1 (0) -> task 2 (1) by 99 connectors, then -> phi 7 (2); task 2 (1) -> task 3 (3) by 99
+    // connectors, then phi 7 (2) -> task 3 (3): the phi hangs on the 100th connector of each task.
+    std::vector<Shape> connectors(99, Join(0, 1, 51));
+    connectors.push_back(Join(0, 2, 52));
+    connectors.insert(connectors.end(), 99, Join(1, 3, 53));
+    connectors.push_back(Join(2, 3, 54));
+    auto at = draw(connectors, {At(1, 0, 1), At(1, 1, 2), At(6, 2, 7), At(1, 3, 3)});
+    const int32_t first = at[200], last = at[203];
+    int32_t ids[kMaxShapeConnectors] = {};
+    EXPECT_EQ(Ids(ids, ListOutputPhiIds(first, ids)), std::vector<int32_t>({7}));
+    EXPECT_EQ(Ids(ids, AppendInputPhiIds(last, ids, 0)), std::vector<int32_t>({7}));
+    EXPECT_EQ(Ids(ids, ListFollowingTasksAny(first, ids)), std::vector<int32_t>({2, 3}));
+    EXPECT_EQ(Ids(ids, ListPrecedingTasksAll(last, ids)), std::vector<int32_t>({2, 1}));
+    int32_t count = 0;
+    CollectDownstreamPhiElements(first, ids, &count, 0);
+    EXPECT_EQ(Ids(ids, count), std::vector<int32_t>({at[202]}));
+}
+
 TEST_F(DiagramFixture, HighlightElementsById_SetsMatchesAndAnswers) {
     auto at = draw({}, {At(1, 0, 1), At(1, 1, 2)});
     EXPECT_EQ(HighlightElementsById(2), 1);

@@ -538,6 +538,24 @@ TEST_F(MouseEditingTest, ConnectorTool_RubberLineFollowsThePointerAndScrollsPast
     SetFeedbackWaitHook(nullptr);
 }
 
+// The status box shows the selected element's name: once the element's object is set again (the
+// object dialog's OK after a rename, or an object assigned), the box paints anew.
+TEST_F(MouseEditingTest, ObjectOfTheSelectedElementSet_RepaintsTheStatusBox) {
+    auto at = draw({}, {{1, 100, 100, 180, 140, 0, 1}});
+    HWND box = CreateWindowExA(0, "Statusbox", "", WS_CHILD | WS_VISIBLE, 0, 560, 800, 40, view_, 0, 0, nullptr);
+    ASSERT_NE(box, 0u);
+    CurrentDiagram().statusBoxWindow = box;
+    CurrentDiagram().selectedIndex = at[0];
+    ValidateRect(box, nullptr);
+    RECT pending{};
+    ASSERT_FALSE(GetUpdateRect(box, &pending, FALSE));
+    SendMessageA(view_, 1274, 0, 5);
+    EXPECT_EQ(field(at[0], 31) & 0xFFFF, 5);
+    EXPECT_TRUE(GetUpdateRect(box, &pending, FALSE));
+    CurrentDiagram().statusBoxWindow = 0;
+    DestroyWindow(box);
+}
+
 TEST_F(MouseEditingTest, Press_TellsTheStatusBoxItsCellAndTheElementHit) {
     auto at = draw({}, {{1, 100, 100, 180, 140, 0, 1}});
     HWND box = CreateWindowExA(0, "Statusbox", "", WS_CHILD, 0, 560, 800, 40, view_, 0, 0, nullptr);

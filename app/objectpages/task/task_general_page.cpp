@@ -638,6 +638,40 @@ int32_t ResolveTaskName(HWND page) {
     return 0;
 }
 
+// True when another element of the working element's kind has the activity name.
+bool ActivityNameTaken(const char* name) {
+    if (name[0] == 0) return false;
+    const uint8_t* e = Element();
+    char key[kActivityWidth + 1] = {};
+    std::memcpy(key, name, strnlen(name, kActivityWidth));
+    std::vector<std::vector<uint8_t>> same;
+    {
+        RepoTableLock lock(15, 81);
+        if (!lock.failed()) FindRecords(15, 81, key, same);
+    }
+    for (const auto& other : same) {
+        if (other.size() > kElKind && other[kElKind] == e[kElKind] && bytes::load_i32(other.data(), kElKey) != bytes::load_i32(e, kElKey))
+            return true;
+    }
+    return false;
+}
+
+// An automatic activity name that another element has already is made unique: "_2", "_3" and so on
+// take the place of its tail, within the 35 characters.
+void MakeActivityNameFree(char* name) {
+    if (!ActivityNameTaken(name)) return;
+    const std::string base(name, strnlen(name, kActivityWidth));
+    for (int32_t n = 2; n < 10000; ++n) {
+        const std::string tail = "_" + std::to_string(n);
+        const std::string candidate = base.substr(0, std::min(base.size(), kActivityWidth - tail.size())) + tail;
+        if (!ActivityNameTaken(candidate.c_str())) {
+            std::memset(name, 0, kActivityWidth + 1);
+            std::memcpy(name, candidate.data(), candidate.size());
+            return;
+        }
+    }
+}
+
 // The activity name (modes 1 and 6): 743 not an identifier, 742 in use by another element of the
 // kind, 25885 refused for the workflow export (a box said why); stored at 515.
 int32_t CheckActivityName(HWND page) {
@@ -649,17 +683,7 @@ int32_t CheckActivityName(HWND page) {
     if (SanitizeIdentifier(sanitized, 32) > 1) return FocusFail(page, kTgActivityName, 743);
     char stored[kActivityWidth + 1] = {};
     std::memcpy(stored, work, strnlen(work, kActivityWidth));
-    if (stored[0] != 0) {
-        std::vector<std::vector<uint8_t>> same;
-        {
-            RepoTableLock lock(15, 81);
-            if (!lock.failed()) FindRecords(15, 81, stored, same);
-        }
-        for (const auto& other : same) {
-            if (other.size() > kElKind && other[kElKind] == e[kElKind] && bytes::load_i32(other.data(), kElKey) != bytes::load_i32(e, kElKey))
-                return FocusFail(page, kTgActivityName, 742);
-        }
-    }
+    if (ActivityNameTaken(stored)) return FocusFail(page, kTgActivityName, 742);
     if (!CheckDrennTaskName(GetParent(page), work)) return FocusFail(page, kTgActivityName, kAlreadyReported);
     std::memset(e + kElActivityName, 0, kActivityWidth + 1);
     std::memcpy(e + kElActivityName, stored, std::strlen(stored));
@@ -1109,6 +1133,7 @@ int32_t ValidateTaskGeneralPage(HWND page) {
         char target[kActivityWidth + 1] = {};
         DefaultIdentifierFrom(std::string(reinterpret_cast<const char*>(e + kElName), kNameWidth).c_str(),
                               std::string(reinterpret_cast<const char*>(e + kElNumber), 2).c_str(), target);
+        MakeActivityNameFree(target);
         SetItemText(page, kTgActivityName, target);
     }
     if (WorkflowMode()) {

@@ -399,6 +399,30 @@ TEST_F(TaskPagesTest, ActivityNamesOfTheWorkflowExportAreChecked) {
     }
 }
 
+// Two task names alike in their first 28 characters give the same automatic activity name; the
+// second task's is made unique instead of being refused as taken.
+TEST_F(TaskPagesTest, AnAutomaticActivityNameAlreadyTakenIsMadeUnique) {
+    OrgValues().editingMode = 1;
+    const int32_t first = addDefinition("Check incoming customer order details A", "CKA", 1.0f, 1, 1.0f, 1);
+    const int32_t second = addDefinition("Check incoming customer order details B", "CKB", 1.0f, 1, 1.0f, 1);
+    std::vector<std::string> names;
+    for (int32_t definition : {first, second, second}) {
+        const int32_t key = run(0, [&](HWND, HWND general) {
+            pick(general, definition);
+            SetDlgItemTextA(general, 458, "");
+        });
+        ASSERT_NE(key, 0) << names.size();
+        const std::vector<uint8_t> e = stored(15, key);
+        ASSERT_EQ(e.size(), 667u);
+        names.push_back(std::string(reinterpret_cast<const char*>(e.data() + 515), strnlen(reinterpret_cast<const char*>(e.data() + 515), 35)));
+    }
+    EXPECT_TRUE(presenter_->boxes().empty()) << presenter_->boxes()[0].text;
+    EXPECT_FALSE(names[0].empty());
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_NE(names[1], names[2]);
+    EXPECT_NE(names[0], names[2]);
+}
+
 TEST_F(TaskPagesTest, TheIdentifierHoldsTenCharactersPaddedWithBlanks) {
     struct Case {
         std::string typed;

@@ -1,5 +1,6 @@
 // The documentation files of a process: the mark record with its stamp, the process record, the
 // notes file, and the refusals that keep a file from claiming what it does not hold.
+#include "app/printing/documentation_sections.h"
 #include "app/printing/documentation_writer.h"
 #include "app/printing/printing_services.h"
 
@@ -105,10 +106,12 @@ TEST(ProcessDocumentationRecordTest, FieldsComeFromTheProcessRecord) {
         uint8_t kind;
         const char* text;
     };
-    for (const Kind& k : {Kind{0, "Business Process"}, Kind{2, "Generated Process"}, Kind{3, "Decision Process"}, Kind{4, ""}}) {
+    // Kind 3 is the standard process the user draws, 4 the design flow, 5 the scenario process.
+    for (const Kind& k : {Kind{0, "Business Process"}, Kind{2, "Generated Process"}, Kind{3, "Standard Process"},
+                          Kind{4, "Design Flow Process"}, Kind{5, "Scenario Process"}, Kind{10, ""}}) {
         p[132] = k.kind;
         FillProcessDocumentationRecord(p.data(), r);
-        EXPECT_EQ(TextAt({r, r + 372}, 240), k.text);
+        EXPECT_EQ(TextAt({r, r + 372}, 240), k.text) << int{k.kind};
     }
 }
 
@@ -290,6 +293,24 @@ TEST_F(DocumentationWriterTest, ATaskIsFollowedByItsLinksAndResourceLines) {
     // The process notes and the task's notes: two end marks.
     const std::vector<uint8_t> notes = FileBytes(side("NOT"));
     EXPECT_EQ(std::string(notes.begin(), notes.end()), "\xF5\xF5");
+}
+
+// Eleven tables hold what the sections look up: each is read once a run, however many elements
+// and links look names up in it.
+TEST_F(DocumentationWriterTest, EachTableIsReadOnceARunWhateverTheLookUps) {
+    ASSERT_EQ(SelectCurrentProcess(id_), 0);
+    AddElementRecord(20, "Check", 1, "01", "CHK");
+    for (int32_t i = 0; i < 12; ++i) {
+        AddElementRecord(30 + i, ("Client " + std::to_string(i)).c_str(), 5);
+        AddLink(50 + i, 30 + i, 20);
+        AddAssignment(70 + i, 20, 9, 1.0f + static_cast<float>(i));
+    }
+    const int32_t readsBefore = DocumentationTableReads();
+    ASSERT_EQ(WriteProcessDocumentation(id_), 0);
+    EXPECT_LE(DocumentationTableReads() - readsBefore, 11);
+    const std::vector<uint8_t> doc = FileBytes(side("DOC"));
+    // task + 12 links + 12 resource lines, twelve entities with a link each, the resource section
+    EXPECT_EQ(doc.size(), 744u + 1421 + 12 * 1212 + 12 * 517 + 12 * (262 + 1212) + 12 * 517);
 }
 
 TEST_F(DocumentationWriterTest, WithoutNotesTheNotesFileIsOneEndMark) {

@@ -75,7 +75,7 @@ TEST_F(PageSettingsTest, Reset_DefaultsHeadedByTheViewsProcess) {
         EXPECT_EQ(s.orientation, 2) << mode;
         EXPECT_EQ(s.printGrid, 0) << mode;
         EXPECT_STREQ(s.legend, "Done By :\r\nDate :") << mode;
-        EXPECT_STREQ(s.footer, "Page No") << mode;
+        EXPECT_STREQ(s.footer, "Page No &P") << mode;  // the footer numbers the pages
         EXPECT_EQ(s.border + s.headerOn + s.legendOn + s.footerOn, 4) << mode;
     }
     // Pages are numbered from 1: a preview of one page says "1" of "1".

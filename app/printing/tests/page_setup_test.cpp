@@ -125,6 +125,9 @@ TEST_F(PageSetupTest, FreshOrganisation_OpeningCreatesTheFixedSetsWithHalfInchMa
         char margin[32] = {};
         GetDlgItemTextA(d, 203, margin, sizeof margin);
         EXPECT_STREQ(margin, "0.50");
+        char firstPage[32] = {};
+        GetDlgItemTextA(d, 121, firstPage, sizeof firstPage);
+        EXPECT_STREQ(firstPage, "1");
         Click(d, IDCANCEL);
     });
     EXPECT_EQ(ShowPageSetupDialog(0), 0);
@@ -152,7 +155,9 @@ TEST_F(PageSetupTest, FreshOrganisation_OpeningCreatesTheFixedSetsWithHalfInchMa
         EXPECT_EQ(bytes::load_i32(d, 16), 2);
         EXPECT_EQ(d[21], 3);
         EXPECT_EQ(bytes::load_i32(d, 22), 1);
-        EXPECT_EQ(records[1][9], 0);  // empty texts
+        EXPECT_EQ(records[1][9], 0);  // empty header and legend, a footer that numbers the pages
+        EXPECT_EQ(records[3][9], 0);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(records[4].data() + 9)), "Page No &P") << set;
     }
     // A second opening adds nothing.
     presenter_->onDialog("PAGESETUP", [](HWND d) { Click(d, IDCANCEL); });

@@ -29,7 +29,8 @@ TEST(PrintRange, DatesAndTimes_AreCheckedAndPacked) {
         {"2/29/2003", "10:05", 0, "2/29/2003"},
         {"2/28/2003", "10:05", 1, "200302281005"},
         {"4/31/2004", "1:00", 0, "4/31/2004"},
-        {"3/1/2004", "0:30", 0, "3/1/2004"},
+        {"3/1/2004", "0:30", 1, "200403010030"},  // hours run from midnight
+        {"3/1/2004", "0:0", 1, "200403010000"},    // the dialog's own preset
         {"3/1/2004", "24:60", 1, "200403012460"},
         {"3/1/2004", "24:61", 0, "3/1/2004"},
         {"3/1/2004", "25:00", 0, "3/1/2004"},
@@ -104,6 +105,20 @@ TEST_F(PrintRangeDialogTest, ShowsTheRangeAndHandsBackTheEditedDates) {
     EXPECT_EQ(end.day, 29);
     EXPECT_EQ(end.hour, 24);
     EXPECT_EQ(end.dayNumber, 59);
+}
+
+// A range from midnight to midnight shows "0:0" and is taken with OK as it stands.
+TEST_F(PrintRangeDialogTest, APresetMidnightIsTakenAsItStands) {
+    ChartDate start = At(2004, 1, 5, 0, 0), end = At(2004, 3, 1, 0, 0);
+    presenter_->onDialog("RANGE", [this](HWND d) {
+        EXPECT_EQ(text(d, 102), "0:0");
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+        if (!presenter_->boxes().empty()) SendMessageA(d, WM_COMMAND, IDCANCEL, 0);  // refused
+    });
+    EXPECT_EQ(AskPrintRange(0, &start, &end, 3, 2004), IDOK);
+    EXPECT_TRUE(presenter_->boxes().empty()) << presenter_->boxes()[0].text;
+    EXPECT_EQ(start.hour, 0);
+    EXPECT_EQ(end.day, 1);
 }
 
 TEST_F(PrintRangeDialogTest, InvalidOrReversedDates_KeepTheDialogOpenWithTheirMessage) {

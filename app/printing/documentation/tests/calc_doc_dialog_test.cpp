@@ -50,6 +50,9 @@ protected:
     void drive(std::vector<int32_t> ids, std::vector<int> buttons, bool notesOnly = false) {
         presenter_->onDialog("CALCDOC", [this, ids, buttons, notesOnly](HWND d) {
             HWND list = GetDlgItem(d, calc_doc::kProcessList);
+            char caption[64] = {};
+            GetWindowTextA(d, caption, sizeof caption);
+            caption_ = (GetWindowLongA(d, GWL_STYLE) & WS_CAPTION) == WS_CAPTION ? caption : "(no caption bar)";
             listed_.clear();
             selected_.clear();
             const auto count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
@@ -68,6 +71,7 @@ protected:
         });
     }
     SmallOrganisation org_;
+    std::string caption_;
     std::vector<std::string> listed_;
     std::vector<std::string> selected_;
 };
@@ -79,6 +83,7 @@ TEST_F(CalcDocDialogTest, StandardProcessesAndDesignFlowsAreListedOnce) {
     newProcess("Scenario", 5);
     drive({}, {IDCANCEL});
     EXPECT_EQ(ShowCalculationDocDialog(0, flow, -1), 0);
+    EXPECT_EQ(caption_, "Documentation Report");
     EXPECT_EQ(listed_, (std::vector<std::string>{"Design Flow", "Invoice Run", "Order Handling"}));
     EXPECT_EQ(selected_, (std::vector<std::string>{"Design Flow"}));
 }
