@@ -49,8 +49,8 @@ CMCategory::CMCategory(CMModel* model, CMCategory* parent, CString name)
     setClassType(uml_type::Category);
 }
 
-void CMCategory::nameChanged() {
-    if (m_model) m_model->forgetPackageNames();
+void CMCategory::nameChanged(const CString& before) {
+    if (m_model) m_model->notePackageRenamed(before, getName());
 }
 
 CMCategory::~CMCategory() {

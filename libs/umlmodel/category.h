@@ -133,8 +133,8 @@ public:
     void notifyObservers(char kind, char operation, void* element);
 
 protected:
-    // The model's index of package names no longer holds.
-    void nameChanged() override;
+    // The model's index of package names follows the new name.
+    void nameChanged(const CString& before) override;
 
 private:
     friend struct UmlModelAccess;

@@ -91,15 +91,27 @@ CMCategory* CMModel::createRootCategory() {
 bool CMModel::hasPackageNamed(const CString& name) {
     if (!m_rootCategory) return false;
     if (!m_packageNames) {
-        auto names = std::make_unique<std::unordered_set<std::string>>();
-        umlmodel_detail::ForEachInPackageTree(m_rootCategory, [&names](const CMCategory* p) { names->insert(p->getName().str()); });
+        auto names = std::make_unique<std::unordered_map<std::string, int>>();
+        umlmodel_detail::ForEachInPackageTree(m_rootCategory, [&names](const CMCategory* p) { ++(*names)[p->getName().str()]; });
         m_packageNames = std::move(names);
     }
     return m_packageNames->count(name.str()) != 0;
 }
 
 void CMModel::notePackageAdded(const CString& name) {
-    if (m_packageNames) m_packageNames->insert(name.str());
+    if (m_packageNames) ++(*m_packageNames)[name.str()];
+}
+
+void CMModel::notePackageRenamed(const CString& before, const CString& after) {
+    if (!m_packageNames) return;
+    const auto old = m_packageNames->find(before.str());
+    // A package the index does not count (not yet in the tree): the index is made again when asked.
+    if (old == m_packageNames->end()) {
+        forgetPackageNames();
+        return;
+    }
+    if (--old->second == 0) m_packageNames->erase(old);
+    ++(*m_packageNames)[after.str()];
 }
 
 CMStateModel* CMModel::CreateStateModel(CMModelElement* owner) {

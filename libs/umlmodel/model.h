@@ -14,7 +14,7 @@
 
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 class CMCategory;
@@ -82,12 +82,14 @@ public:
     // The class, else the package, else the use case with that OID; null when none.
     CMModelElement* FindStateModelOwner(LONG oid) const;
 
-    // Whether a package of the tree below the root package is named `name`. The names are indexed
-    // on the first question after a change that could make the index wrong (a package renamed,
-    // deleted or read), so that adding packages one after another does not search the tree each time.
+    // Whether a package of the tree from the root package down is named `name`. The names are
+    // indexed on the first question after a change the index cannot follow (packages deleted or
+    // read), so that adding and naming packages one after another does not search the tree each time.
     bool hasPackageNamed(const CString& name);
     // A package named `name` joined the tree: kept in the index, if there is one.
     void notePackageAdded(const CString& name);
+    // A package of the tree was renamed from `before` to `after`.
+    void notePackageRenamed(const CString& before, const CString& after);
     // The index no longer describes the tree; it is made again when next asked.
     void forgetPackageNames() { m_packageNames.reset(); }
 
@@ -107,5 +109,6 @@ private:
     std::vector<CMStateModel*> m_stateModels;
     CString m_fileName;
     bool m_closing = false;
-    std::unique_ptr<std::unordered_set<std::string>> m_packageNames;
+    // How many packages bear each name (names may repeat: files are read as they stand).
+    std::unique_ptr<std::unordered_map<std::string, int>> m_packageNames;
 };

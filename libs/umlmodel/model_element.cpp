@@ -122,8 +122,9 @@ bool CMModelElement::IsEquale(const CMModelElement* other) const { return other 
 
 void CMModelElement::setName(CString name) {
     name.Trim();
+    const CString before = m_name;
     m_name = name;
-    nameChanged();
+    nameChanged(before);
 }
 
 void CMModelElement::setStereoType(CString stereoType) {

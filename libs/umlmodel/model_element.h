@@ -105,8 +105,8 @@ public:
 
 protected:
     void setClassType(int classType) { m_classType = classType; }
-    // After setName: for an element whose name others keep track of.
-    virtual void nameChanged() {}
+    // After setName, with the name it had: for an element whose name others keep track of.
+    virtual void nameChanged(const CString& /*before*/) {}
 
 private:
     LONG m_oid;

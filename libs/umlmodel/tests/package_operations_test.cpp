@@ -164,6 +164,14 @@ TEST_F(PackageOperations, PackageNamesInUseFollowRenamesDeletionsAndReads) {
     } cases[] = {
         {"renamed through its parent", [](Fixture& f) { f.root->ChangeCatName(f.s, "T"); }, "S", "T"},
         {"renamed directly", [](Fixture& f) { f.s->setName(" U "); }, "S", "U"},
+        // Two packages named alike (a rename does not refuse it): renaming one leaves the name taken.
+        {"one of two alike renamed",
+         [](Fixture& f) {
+             CMCategory* first = NamedPackage(f.s, "Twin");
+             NamedPackage(f.root, "Other")->setName("Twin");
+             first->setName("Single");
+         },
+         "Other", "Twin"},
         {"deleted with the packages below it",
          [](Fixture& f) {
              NamedPackage(f.s, "Deep");
