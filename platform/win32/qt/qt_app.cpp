@@ -3,6 +3,7 @@
 #include "platform/win32/app.h"
 
 #include "platform/win32/gdi.h"
+#include "platform/win32/test_reset.h"
 #include "qt/qt_internal.h"
 #include "user/gui_hooks.h"
 
@@ -76,6 +77,15 @@ QtState& qtState() {
     static QtState s;
     return s;
 }
+
+// Between test cases, after the windows are gone: their widgets still wait for deletion and the
+// window system's events for them (an activation not yet answered) are still queued, while the
+// next case's windows take the same handles again, the handles being issued anew. Done with here,
+// they cannot reach the next case's windows.
+void settleToolkitForTests() {
+    if (qtState().app) qtState().pump.processPending();
+}
+const win32::ResetRegistration kResetToolkit(settleToolkitForTests, static_cast<win32::ResetOrder>(2));
 
 // Dialogs are painted in the button face colour; the style's own disabled text is nearly that
 // colour, so disabled captions and labels would vanish. They take the system's grey text instead.

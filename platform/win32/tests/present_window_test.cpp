@@ -5,6 +5,7 @@
 #include "gdi/window_surface.h"
 #include "platform/win32/caret.h"
 #include "platform/win32/scroll.h"
+#include "platform/win32/test_reset.h"
 #include "present_fixture.h"
 #include "user/caret_internal.h"
 
@@ -236,6 +237,22 @@ TEST_F(Presentation, WindowsActivatedInTurn_ActivationSettlesOnTheLastOne) {
         DestroyWindow(frame);
         Pump();
     }
+}
+
+// A case ends with a shown window whose activation the window system has not answered yet; the reset
+// between cases destroys it and the next case's first window takes its handle again. Nothing of
+// the old window may reach the new one: a hidden window is never activated by the window system.
+TEST_F(Presentation, ResetBetweenCases_LeavesNothingOfTheShownWindowsForTheNextCasesWindows) {
+    HWND shown = rec().create("shown", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    PlatformResetForTests();
+    WindowRecorder next;
+    HWND hidden = next.create("hidden");
+    ASSERT_EQ(hidden, shown) << "the next case's first window takes the same handle";
+    next.clear();
+    Pump();
+    EXPECT_TRUE(next.seen({WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS}).empty());
+    EXPECT_EQ(GetActiveWindow(), 0u);
+    EXPECT_EQ(GetFocus(), 0u);
 }
 
 TEST_F(Presentation, SessionEnd_EveryWindowAsked_OneRefusalKeepsTheSessionForAll) {
