@@ -1,6 +1,10 @@
 // Posts between programs: a window that takes posts from one program only and only the messages it
 // names, never one that carries an address; a post that carries a text; a listener that silent
 // peers do not hold up; and the socket folder, which is the user's alone or not used.
+//
+// A post that must not arrive is shown not to by a marker post sent behind it to a second window:
+// the listener reads the connections in the order they came, and their posts reach the windows in
+// that order, so once the marker is in, every post sent before it is in or never will be.
 #include "platform/win32/cross_post.h"
 
 #include "platform/testing/platform_test.h"
@@ -30,6 +34,7 @@ struct Received {
     std::string text;  // of the block in lParam, for the posts with a text
 };
 std::vector<Received> g_received;
+constexpr UINT kMarker = 1209;
 
 LRESULT CALLBACK ReceiverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     // The system's messages are only noted: one that came from another program would carry an
@@ -65,22 +70,30 @@ protected:
         g_received.clear();
         window_ = CreateWindowExA(0, "CrossPostReceiver", "", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
         ASSERT_NE(window_, 0u);
+        marker_ = CreateWindowExA(0, "CrossPostReceiver", "marker", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+        ASSERT_NE(marker_, 0u);
+        TakeCrossPostsOnlyFrom(marker_, static_cast<DWORD>(getpid()), {kMarker});
         ASSERT_TRUE(ListenForCrossPosts());
     }
     void TearDown() override {
         if (IsWindow(window_)) DestroyWindow(window_);
+        if (IsWindow(marker_)) DestroyWindow(marker_);
         PlatformTest::TearDown();
     }
-    // Takes messages until `count` arrived or the time is up; then a little longer for strays.
-    static void pump(size_t count, int milliseconds = 3000) {
-        const DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
+    // Sends the marker behind the posts sent so far and takes messages until it arrives (within
+    // `milliseconds`); the posts that arrived before it stay in g_received.
+    void pump(DWORD milliseconds = 20000) {
+        ASSERT_TRUE(PostMessageToProgram(static_cast<DWORD>(getpid()), marker_, kMarker, 0, 0));
+        const auto isMarker = [](const Received& r) { return r.message == kMarker; };
+        const DWORD end = GetTickCount() + milliseconds;
         MSG msg;
-        while (GetTickCount() < end && g_received.size() < count) {
+        bool arrived = false;
+        while (!arrived && GetTickCount() < end) {
             while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-            Sleep(5);
+            arrived = std::erase_if(g_received, isMarker) > 0;
+            if (!arrived) Sleep(5);
         }
-        Sleep(100);
-        while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        ASSERT_TRUE(arrived) << "the marker post sent behind the others did not arrive within " << milliseconds << " ms";
     }
     // A post of message 1194 to the window from another program (a child of this one, which only
     // writes the post's bytes to this program's socket).
@@ -104,6 +117,7 @@ protected:
     }
 
     HWND window_ = 0;
+    HWND marker_ = 0;
 };
 
 TEST_F(CrossPostTest, AWindowTakesPostsOnlyFromTheProgramItNames) {
@@ -111,11 +125,11 @@ TEST_F(CrossPostTest, AWindowTakesPostsOnlyFromTheProgramItNames) {
     TakeCrossPostsOnlyFrom(window_, self, {1194, 1205});
     // Another program of the same user is refused.
     postFromAnotherProgram(1205);
-    pump(1, 500);
+    pump();
     EXPECT_TRUE(g_received.empty());
     // The named one is taken.
     ASSERT_TRUE(PostMessageToProgram(self, window_, 1194, 7, 0));
-    pump(1);
+    pump();
     ASSERT_EQ(g_received.size(), 1u);
     EXPECT_EQ(g_received[0].message, 1194u);
     EXPECT_EQ(g_received[0].wParam, 7u);
@@ -123,13 +137,13 @@ TEST_F(CrossPostTest, AWindowTakesPostsOnlyFromTheProgramItNames) {
     g_received.clear();
     TakeCrossPostsOnlyFrom(window_, self + 1, {1194});
     ASSERT_TRUE(PostMessageToProgram(self, window_, 1194, 8, 0));
-    pump(1, 500);
+    pump();
     EXPECT_TRUE(g_received.empty());
     // 0 ends it: the window takes no post from any program.
     TakeCrossPostsOnlyFrom(window_, 0);
     postFromAnotherProgram(1205);
     ASSERT_TRUE(PostMessageToProgram(self, window_, 1194, 9, 0));
-    pump(1, 500);
+    pump();
     EXPECT_TRUE(g_received.empty());
 }
 
@@ -140,14 +154,14 @@ TEST_F(CrossPostTest, AWindowTakesOnlyTheMessagesItNames_NeverOneThatCarriesAnAd
     const auto self = static_cast<DWORD>(getpid());
     ASSERT_TRUE(PostMessageToProgram(self, window_, WM_SETTEXT, 0, 0x12345678));
     ASSERT_TRUE(PostMessageToProgram(self, window_, 1194, 1, 0));
-    pump(1, 500);
+    pump();
     EXPECT_TRUE(g_received.empty()) << "a window that named no program";
     TakeCrossPostsOnlyFrom(window_, self, {1194, WM_SETTEXT, WM_CLOSE});
     ASSERT_TRUE(PostMessageToProgram(self, window_, WM_SETTEXT, 0, 0x12345678));
     ASSERT_TRUE(PostMessageToProgram(self, window_, 1195, 2, 0));
     ASSERT_TRUE(PostMessageToProgram(self, window_, 1194, 3, 0));
     ASSERT_TRUE(PostMessageToProgram(self, window_, WM_CLOSE, 4, 0));
-    pump(2);
+    pump();
     ASSERT_EQ(g_received.size(), 2u);
     EXPECT_EQ(g_received[0].message, 1194u);
     EXPECT_EQ(g_received[1].message, static_cast<UINT>(WM_CLOSE));
@@ -173,7 +187,7 @@ TEST_F(CrossPostTest, SilentPeers_DoNotHoldUpTheListener) {
     }
     ASSERT_TRUE(PostMessageToProgram(self, window_, 1194, 5, 0));
     // Each silent peer held the old listener for a second: eight of them, longer than this wait.
-    pump(1, 3000);
+    pump(3000);
     for (int fd : silent) close(fd);
     ASSERT_EQ(g_received.size(), 1u) << "the post came while eight peers said nothing";
     EXPECT_EQ(g_received[0].wParam, 5u);
@@ -239,7 +253,7 @@ TEST_F(CrossPostTest, APostsTextReachesTheWindowAsABlockInLParam) {
     ASSERT_TRUE(PostMessageWithTextToProgram(self, window_, 1203, 1, "Process Cases"));
     ASSERT_TRUE(PostMessageWithTextToProgram(self, window_, 1203, 2, ""));
     ASSERT_TRUE(PostMessageWithTextToProgram(self, window_, 1203, 3, std::string(300, 'x')));
-    pump(3);
+    pump();
     ASSERT_EQ(g_received.size(), 3u);
     EXPECT_EQ(g_received[0].wParam, 1u);
     EXPECT_EQ(g_received[0].text, "Process Cases");

@@ -4,6 +4,7 @@
 #include "platform/win32/process.h"
 
 #include "platform/testing/platform_test.h"
+#include "platform/testing/started_programs.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
@@ -512,9 +513,11 @@ TEST_F(ProcessTest, ShellExecute_BareNameOfAProgramOnlyInTheCurrentFolder_DoesNo
     script("local", ": > '" + temp_.file("ran") + "'");
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(temp_.path());
-    EXPECT_EQ(ShellExecuteA(0, "open", "local", nullptr, nullptr, 1), SE_ERR_ACCESSDENIED);
+    ASSERT_TRUE(ProgramsStartedByEnded(
+        [] { EXPECT_EQ(ShellExecuteA(0, "open", "local", nullptr, nullptr, 1), SE_ERR_ACCESSDENIED); },
+        static_cast<int>(kGenerousWaitMs)))
+        << "a program started by the refused call did not end";
     std::filesystem::current_path(previous);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(std::filesystem::exists(temp_.file("ran")));
 }
 
@@ -532,14 +535,18 @@ TEST_F(ProcessTest, OpenDocument_GivesTheOpenerTheWholePathAndNeverRunsAProgram)
     EXPECT_EQ(recordedArgs(), std::vector<std::string>{temp_.file("-notes.txt")});
 
     script("tool", ": > '" + temp_.file("ran") + "'");
-    EXPECT_EQ(OpenDocumentA(0, temp_.file("tool").c_str()), SE_ERR_ACCESSDENIED);
-    EXPECT_EQ(OpenDocumentA(0, temp_.file("missing.doc").c_str()), SE_ERR_FNF);
-    EXPECT_EQ(OpenDocumentA(0, temp_.file("nowhere/missing.doc").c_str()), SE_ERR_PNF);
-    EXPECT_EQ(OpenDocumentA(0, ""), SE_ERR_FNF);
     std::filesystem::create_directory(temp_.file("empty"));
-    setenv("PATH", temp_.file("empty").c_str(), 1);
-    EXPECT_EQ(OpenDocumentA(0, temp_.file("-notes.txt").c_str()), SE_ERR_NOASSOC);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(ProgramsStartedByEnded(
+        [&] {
+            EXPECT_EQ(OpenDocumentA(0, temp_.file("tool").c_str()), SE_ERR_ACCESSDENIED);
+            EXPECT_EQ(OpenDocumentA(0, temp_.file("missing.doc").c_str()), SE_ERR_FNF);
+            EXPECT_EQ(OpenDocumentA(0, temp_.file("nowhere/missing.doc").c_str()), SE_ERR_PNF);
+            EXPECT_EQ(OpenDocumentA(0, ""), SE_ERR_FNF);
+            setenv("PATH", temp_.file("empty").c_str(), 1);
+            EXPECT_EQ(OpenDocumentA(0, temp_.file("-notes.txt").c_str()), SE_ERR_NOASSOC);
+        },
+        static_cast<int>(kGenerousWaitMs)))
+        << "a program started by the refused calls did not end";
     EXPECT_FALSE(std::filesystem::exists(temp_.file("ran")));
 }
 
