@@ -32,6 +32,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 #include "platform/testing/render_window.h"
+#include "platform/testing/started_programs.h"
 #include "platform/testing/temp_folder.h"
 #include "shared/notesxml/notes_xml.h"
 
@@ -1585,7 +1586,7 @@ std::vector<std::string>& IntegrationCalls() {
 // program even with a blank in it. Without an attachment nothing starts and nothing is said.
 TEST_F(TaskPagesTest, RunStartsTheProgramAttachedToTheApplication) {
     TempFolder scratch;
-    scratch.write("run me", "#!/bin/sh\n: > \"$(dirname \"$0\")/ran\"\n");
+    scratch.write("run me", "#!/bin/sh\necho ran >> \"$(dirname \"$0\")/ran\"\n");
     ASSERT_EQ(chmod(scratch.file("run me").c_str(), 0755), 0);
     const auto addApplication = [](const char* name, int32_t attachmentKind) {
         std::vector<uint8_t> r(218, 0);
@@ -1613,15 +1614,17 @@ TEST_F(TaskPagesTest, RunStartsTheProgramAttachedToTheApplication) {
     run(0, [&](HWND, HWND general) {
         pick(general, checkOrder_);
         presenter_->clear();
-        chooseAndRun(general, "Ledger");
-        for (int wait = 0; wait < 20; ++wait) usleep(10000);
-        EXPECT_FALSE(std::filesystem::exists(scratch.file("ran"))) << "the other application has no program";
-        chooseAndRun(general, "Mailer");
+        EXPECT_TRUE(ProgramsStartedByEnded(
+            [&] {
+                chooseAndRun(general, "Ledger");
+                chooseAndRun(general, "Mailer");
+            },
+            30000))
+            << "the mailer's program did not end within 30 s";
         PressTaskButton(general, 12345);  // the UML model: no link, nothing to open
         for (const auto& box : presenter_->boxes()) boxes.push_back(box.text);
     }, 2);
-    for (int wait = 0; wait < 3000 && !std::filesystem::exists(scratch.file("ran")); ++wait) usleep(10000);
-    EXPECT_TRUE(std::filesystem::exists(scratch.file("ran"))) << "the mailer's program did not run within 30 s";
+    EXPECT_EQ(scratch.read("ran"), "ran\n") << "the mailer's program runs once; the other application has none";
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 

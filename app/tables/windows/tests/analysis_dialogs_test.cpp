@@ -375,7 +375,8 @@ TEST_F(AnalysisDialogsTest, SummaryDialog_ExportThenOkStartsTheProgram_ItsFinish
         click(d, improvement_control::kExport);
         EXPECT_TRUE(FileExists(orgFile("reports/procinf.xlsx")));
         click(d, IDOK);
-        ASSERT_EQ(g_starts.size(), 1u);
+        EXPECT_EQ(g_starts.size(), 1u);
+        // The program's finish is posted even when it did not start, so that the dialog ends.
         ASSERT_TRUE(PostMessageToProgram(static_cast<DWORD>(getpid()), d, 1194, frame_, 0));
     });
     EXPECT_EQ(ShowExportReportsDialog(frame_, id, 2), IDOK);
