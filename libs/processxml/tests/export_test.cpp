@@ -17,6 +17,7 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
+#include "platform/testing/started_programs.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -59,10 +60,11 @@ protected:
         presenter_->onDialog("#102", [cancelled](HWND d) { SendMessageA(GetDlgItem(d, cancelled == "#102" ? 1034 : 1032), BM_CLICK, 0, 0); });
         presenter_->onDialog("#1000", [cancelled](HWND d) { SendMessageA(GetDlgItem(d, cancelled == "#1000" ? IDCANCEL : IDOK), BM_CLICK, 0, 0); });
     }
-    // What the desktop's opener was given, after waiting for a call when one is expected.
+    // What the desktop's opener was given, after waiting for a call when one is expected; where none
+    // is, the caller has awaited the programs the export started (ProgramsStartedByEnded).
     std::string Viewer(bool expectCall) {
         // A loaded machine can take seconds to start the stub; waiting ends as soon as it has written.
-        for (int i = 0; i < (expectCall ? 3000 : 30) && !fs::exists(tools_.file("viewer")); ++i)
+        for (int i = 0; expectCall && i < 3000 && !fs::exists(tools_.file("viewer")); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return fs::exists(tools_.file("viewer")) ? tools_.read("viewer") : std::string();
     }
@@ -142,7 +144,8 @@ TEST_F(XmlExportTest, FailedSave_KeepsTheOldFile_SaysSo_AndOpensNothing) {
     chmod(out_.file("Locked.xml").c_str(), 0444);
     AnswerDialogs();
     presenter_->answerFile(out_.file("Locked.xml"));
-    EXPECT_EQ(Create_XML(0, host_), 1);
+    ASSERT_TRUE(ProgramsStartedByEnded([&] { EXPECT_EQ(Create_XML(0, host_), 1); }, 30000))
+        << "a program started by the export did not end within 30 s";
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text, "Error Saving XML Document");
     EXPECT_EQ(presenter_->boxes()[0].caption, "Norvik Velmora Kestrelle Error");
@@ -192,7 +195,8 @@ TEST_F(XmlExportTest, AnyDialogCancelled_NothingWritten_NothingSaid) {
         presenter_->clear();
         AnswerDialogs(c.cancelled);
         const size_t asked = presenter_->fileRequests().size();
-        EXPECT_EQ(Create_XML(0, host_), 1);
+        ASSERT_TRUE(ProgramsStartedByEnded([&] { EXPECT_EQ(Create_XML(0, host_), 1); }, 30000))
+            << "a program started by the export did not end within 30 s";
         EXPECT_EQ(presenter_->fileRequests().size() - asked, c.fileDialogs);
         EXPECT_TRUE(presenter_->boxes().empty());
     }

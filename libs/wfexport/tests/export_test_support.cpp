@@ -264,7 +264,7 @@ std::string KvlExportFixture::workFile(const std::string& extension) const {
 
 std::string KvlExportFixture::viewerArguments(bool expectCall) {
     // A loaded machine can take seconds to start the stub; waiting ends as soon as it has written.
-    for (int i = 0; i < (expectCall ? 3000 : 20) && !fs::exists(tools_.file("viewer")); ++i)
+    for (int i = 0; expectCall && i < 3000 && !fs::exists(tools_.file("viewer")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return fs::exists(tools_.file("viewer")) ? tools_.read("viewer") : std::string();
 }

@@ -85,7 +85,8 @@ protected:
 
     // The work path of the current process with its last three characters replaced.
     std::string workFile(const std::string& extension) const;
-    // What the viewer was given ("path|" per argument), after waiting for a call when one is expected.
+    // What the viewer was given ("path|" per argument), after waiting for a call when one is expected;
+    // where none is, the caller has awaited the programs the export started (ProgramsStartedByEnded).
     std::string viewerArguments(bool expectCall);
     // The texts of the boxes shown so far that start so.
     std::vector<std::string> boxesStartingWith(const std::string& start) const;

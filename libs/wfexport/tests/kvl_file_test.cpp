@@ -8,6 +8,7 @@
 #include "platform/testing/file_size_limit.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/window.h"
+#include "platform/testing/started_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,8 @@ TEST_F(KvlFileTest, NoProgramToShowTheFile_WrittenAndSaidOnce) {
 TEST_F(KvlFileTest, Cancelled_NoFileAndNoViewer) {
     currentProcess("Order Handling");
     cancelOptions = true;
-    write(13);
+    ASSERT_TRUE(ProgramsStartedByEnded([&] { write(13); }, 30000))
+        << "a program started by the export did not end within 30 s";
     EXPECT_EQ(optionsAsked, 1);
     EXPECT_FALSE(fs::exists(workFile("KVL")));
     EXPECT_EQ(viewerArguments(false), "");
@@ -129,7 +131,8 @@ TEST_F(KvlFileTest, FileCannotBeMade_OneBoxNoViewer) {
     ASSERT_NE(view, nullptr);
     fs::create_directory(workFile("KVL"));
     presenter_->clear();
-    SendMessageA(view->window, 1224, 18, 0);
+    ASSERT_TRUE(ProgramsStartedByEnded([&] { SendMessageA(view->window, 1224, 18, 0); }, 30000))
+        << "a program started by the export did not end within 30 s";
     EXPECT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_TRUE(fs::is_directory(workFile("KVL")));
     EXPECT_EQ(viewerArguments(false), "");
@@ -149,7 +152,8 @@ TEST_F(KvlFileTest, WriteFailure_OneBoxNoViewerAndThePreviousFileWhole) {
     {
         FileSizeLimit full(100);
         ASSERT_TRUE(full.active());
-        SendMessageA(view->window, 1224, 18, 0);
+        ASSERT_TRUE(ProgramsStartedByEnded([&] { SendMessageA(view->window, 1224, 18, 0); }, 30000))
+            << "a program started by the export did not end within 30 s";
     }
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_NE(presenter_->boxes()[0].text.find("not enough space"), std::string::npos) << presenter_->boxes()[0].text;

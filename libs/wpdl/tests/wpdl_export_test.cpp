@@ -14,6 +14,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/testing/file_size_limit.h"
+#include "platform/testing/started_programs.h"
 
 #include <gtest/gtest.h>
 
@@ -80,9 +81,10 @@ protected:
         HostWindowFixture::TearDown();
     }
 
-    // What the viewer was given, after waiting for one call; empty when none came.
+    // What the viewer was given, after waiting for one call when one is expected; empty when none
+    // came. Where none is, the caller has awaited the programs the export started.
     std::string viewerArguments(bool expectCall) {
-        for (int i = 0; i < (expectCall ? 6000 : 20) && !fs::exists(tools_.file("viewer")); ++i)
+        for (int i = 0; expectCall && i < 6000 && !fs::exists(tools_.file("viewer")); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return fs::exists(tools_.file("viewer")) ? tools_.read("viewer") : std::string();
     }
@@ -432,7 +434,8 @@ TEST_F(WpdlExportTest, UncreatableOutput_TellsAndLoadsNothing) {
         ++requests;
         DispatchRepoRequest(q, r);
     });
-    _CreateWFMC(host_);
+    EXPECT_TRUE(ProgramsStartedByEnded([&] { _CreateWFMC(host_); }, 30000))
+        << "a program started by the export did not end within 30 s";
     SetRepoServerEntry(previous);
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text, "Can't Create file");
@@ -453,7 +456,8 @@ TEST_F(WpdlExportTest, WriteFailure_KeepsTheOldFileAndShowsNoViewer) {
     {
         FileSizeLimit full(400);
         ASSERT_TRUE(full.active());
-        _CreateWFMC(host_);
+        ASSERT_TRUE(ProgramsStartedByEnded([&] { _CreateWFMC(host_); }, 30000))
+            << "a program started by the export did not end within 30 s";
     }
 
     ASSERT_EQ(presenter_->boxes().size(), 1u) << "the write failure only";
