@@ -26,6 +26,7 @@
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -118,13 +119,25 @@ public:
     void Finish() override {}
 };
 
-void Pump(int milliseconds) {
-    const DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
+// Takes messages until `done` holds; false when it did not within 20 s.
+bool PumpUntil(const std::function<bool()>& done) {
+    const DWORD end = GetTickCount() + 20000;
     MSG msg;
-    while (GetTickCount() < end) {
+    for (;;) {
         while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        if (done()) return true;
+        if (GetTickCount() > end) return false;
         Sleep(5);
     }
+}
+
+// A marker post, sent through this program's socket behind the posts of a case: the posts reach
+// their windows in the order they were sent, so once the marker is in, every earlier post is.
+constexpr UINT kMarker = 1209;
+bool g_markerIn = false;
+LRESULT CALLBACK MarkerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kMarker) g_markerIn = true;
+    return DefWindowProcA(window, message, wParam, lParam);
 }
 
 class AnalysisDialogsTest : public OrganisationFixture {
@@ -137,6 +150,12 @@ protected:
         SetAnalysisProgramStarterForTests(RecordStart);
         InstallSimulationReports();
         ASSERT_TRUE(ListenForCrossPosts());
+        WNDCLASSA marker{};
+        marker.lpfnWndProc = MarkerProc;
+        marker.lpszClassName = "AnalysisTestMarker";
+        RegisterClassA(&marker);
+        marker_ = CreateWindowExA(0, "AnalysisTestMarker", "marker", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+        TakeCrossPostsOnlyFrom(marker_, static_cast<DWORD>(getpid()), {kMarker});
         frame_ = CreateWindowExA(0, "Static", "analysis frame", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
         // The program's frame takes WM_CLOSE from the program that started it: here, this one.
         TakeCrossPostsOnlyFrom(frame_, static_cast<DWORD>(getpid()), {WM_CLOSE});
@@ -196,9 +215,16 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
     }
     static std::string handle(HWND window) { return std::to_string(static_cast<uint32_t>(window)); }
+    // Sends the marker and takes messages until it is in; false when it did not come within 20 s.
+    bool PumpPastMarker() {
+        g_markerIn = false;
+        if (!PostMessageToProgram(static_cast<DWORD>(getpid()), marker_, kMarker, 0, 0)) return false;
+        return PumpUntil([] { return g_markerIn; });
+    }
 
     HWND frame_ = 0;  // stands in for the analysis program's main frame
     HWND main_ = 0;   // the main program's frame with its MDI client
+    HWND marker_ = 0;
 };
 
 // OK: the program starts hidden from the program folder with a private parameter file of kind 4;
@@ -214,7 +240,7 @@ TEST_F(AnalysisDialogsTest, Redesign_StartsTheProgramWithItsFile_TakesOnlyItsMes
         click(d, IDOK);
         ASSERT_EQ(g_starts.size(), 1u);
         PostFromAnotherProgram(d, 1205, 0);
-        Pump(300);
+        EXPECT_TRUE(PumpPastMarker()) << "the marker post sent behind the other program's did not come";
         EXPECT_TRUE(IsWindow(d));
         ASSERT_TRUE(PostMessageToProgram(static_cast<DWORD>(getpid()), d, 1204, 3, 0));
         ASSERT_TRUE(PostMessageToProgram(static_cast<DWORD>(getpid()), d, 1203, 1, 0));
@@ -232,8 +258,7 @@ TEST_F(AnalysisDialogsTest, Redesign_StartsTheProgramWithItsFile_TakesOnlyItsMes
                             orgFile("output/redesign.rtf") + "\"\r\n\"" + orgFile("output/summary.xlsx") + "\"\r\n\"" +
                             ProgramFolder() + "extra1.xlsx\"\r\n");
     // The frame of the program got WM_CLOSE, through the program's own socket.
-    Pump(1000);
-    EXPECT_FALSE(IsWindow(frame_));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(frame_); })) << "the program's frame was not closed within 20 s";
 }
 
 // 1205 of the program: "Cannot Generate Document", then as 1194.
@@ -247,8 +272,7 @@ TEST_F(AnalysisDialogsTest, Redesign_AFailedReportIsToldAndEndsAsFinished) {
     });
     EXPECT_EQ(ShowRedesignReportDialog(frame_, id, 4), IDOK);
     EXPECT_EQ(boxes(), (std::vector<std::string>{"Cannot Generate Document"}));
-    Pump(1000);
-    EXPECT_FALSE(IsWindow(frame_));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(frame_); })) << "the program's frame was not closed within 20 s";
 }
 
 // Missing workbooks or output name: the checks speak and nothing starts.
@@ -303,8 +327,7 @@ TEST_F(AnalysisDialogsTest, Redesign_BuildsTheSheetFirst_AFailedSheetStartsNothi
     EXPECT_EQ(g_sheetCalls[0].asIs, id);
     EXPECT_EQ(g_sheetCalls[0].toBe, id);
     EXPECT_EQ(g_sheetCalls[0].decimals, 3);
-    Pump(1000);
-    EXPECT_FALSE(IsWindow(frame_)) << "the program's frame was closed";
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(frame_); })) << "the program's frame was not closed within 20 s";
 }
 
 // The comparison: made first, then the program started on a kind-3 file; View Output needs the
@@ -387,7 +410,7 @@ TEST_F(AnalysisDialogsTest, SummaryDialog_ExportThenOkStartsTheProgram_ItsFinish
                                       orgFile("output/summary.xlsx") + "\"\r\n");
     // The summary library wrote the workbook the program shows.
     EXPECT_TRUE(FileExists(orgFile("output/summary.xlsx")));
-    Pump(300);
+    EXPECT_TRUE(PumpPastMarker()) << "the marker post sent behind the program's finish did not come";
     EXPECT_TRUE(IsWindow(frame_)) << "a summary program is left open for its user";
 }
 
