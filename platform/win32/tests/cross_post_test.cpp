@@ -168,6 +168,21 @@ TEST_F(CrossPostTest, AWindowTakesOnlyTheMessagesItNames_NeverOneThatCarriesAnAd
     EXPECT_TRUE(IsWindow(window_));
 }
 
+// A message loop waiting without the GUI toolkit wakes when a post comes in: GetMessage returns it
+// long before the timer that bounds the wait is due.
+TEST_F(CrossPostTest, GetMessageWithoutTheToolkit_WakesForAPost) {
+    const auto self = static_cast<DWORD>(getpid());
+    TakeCrossPostsOnlyFrom(window_, self, {1194});
+    SetTimer(window_, 1, 20000, nullptr);
+    ASSERT_TRUE(PostMessageToProgram(self, window_, 1194, 6, 0));
+    MSG msg;
+    ASSERT_EQ(GetMessageA(&msg, 0, 0, 0), TRUE);
+    EXPECT_EQ(msg.message, 1194u);
+    EXPECT_FALSE(PeekMessageA(&msg, window_, WM_TIMER, WM_TIMER, PM_NOREMOVE))
+        << "GetMessage slept until the timer was due instead of waking for the post";
+    KillTimer(window_, 1);
+}
+
 // Peers that connect and say nothing, or only part of a post, do not hold up the posts of others.
 TEST_F(CrossPostTest, SilentPeers_DoNotHoldUpTheListener) {
     const auto self = static_cast<DWORD>(getpid());

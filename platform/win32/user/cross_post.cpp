@@ -356,6 +356,12 @@ void DeliverCrossPosts() {
     for (const CrossPost& post : taken) Deliver(post);
 }
 
+bool HasCrossPosts() {
+    ListenState& s = listenState();
+    std::lock_guard<std::mutex> lock(s.inboxMutex);
+    return !s.inbox.empty();
+}
+
 }  // namespace win32
 
 BOOL TakeCrossPost(int connection) {

@@ -110,7 +110,8 @@ void waitForInput(int timeoutMs) {
         return;
     }
     std::unique_lock<std::mutex> lock(s.mutex);
-    auto ready = [&] { return !s.queue.empty() || s.quitPending; };
+    // A post from another program waits in its own inbox until the loop delivers it.
+    auto ready = [&] { return !s.queue.empty() || s.quitPending || win32::HasCrossPosts(); };
     if (timeoutMs < 0)
         s.posted.wait(lock, ready);
     else
@@ -160,6 +161,9 @@ EventPump* CurrentEventPump() { return queueState().pump; }
 
 void WakeMessageLoop() {
     auto& s = queueState();
+    // Taken and let go first: a loop that found nothing ready under it is then waiting, and does not
+    // miss what was added without it (a timer, a post from another program).
+    { std::lock_guard<std::mutex> lock(s.mutex); }
     s.posted.notify_all();
     if (s.pump) s.pump->wake();
 }

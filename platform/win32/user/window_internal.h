@@ -177,6 +177,8 @@ void MdiChildDestroying(HWND child);
 void WakeMessageLoop();
 // The posts of other programs that the listener took in (cross_post.cpp), to their windows.
 void DeliverCrossPosts();
+// Whether posts from other programs wait to be delivered (any thread).
+bool HasCrossPosts();
 bool HasPostedMessages();
 void UpdateKeyStateFromMessage(const MSG& msg);
 // Sets a key's down state directly, for the presentation to follow the toolkit's modifiers.
