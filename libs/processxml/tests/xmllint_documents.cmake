@@ -1,6 +1,6 @@
 # Validates every process XML document the library's tests kept against the installed schema with
 # xmllint; fails on the first document that does not validate, or when none was kept.
-file(GLOB documents "${DOCUMENTS}/*.xml")
+file(GLOB_RECURSE documents "${DOCUMENTS}/*.xml")
 list(LENGTH documents count)
 if(count EQUAL 0)
   message(FATAL_ERROR "No documents were kept in ${DOCUMENTS}.")
