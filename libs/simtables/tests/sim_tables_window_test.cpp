@@ -529,4 +529,48 @@ TEST_F(PreferBoxTest, TheJobsUnitListsTheJobsAgainInIt) {
     EXPECT_EQ(grid(1).ColumnTitle(5), "Process Duration(W-h) ");
 }
 
+// The plain statics 2, 14 and 15 are there without text and the painting frames each of them:
+// grey on the left and top, white on the right and bottom, one pixel outside the control.
+TEST_F(PreferBoxTest, ThePlainStaticsTwoFourteenAndFifteenStandFramedWithoutText) {
+    open();
+    struct Framed {
+        int id;
+        RECT rect;
+    };
+    std::vector<Framed> framed;
+    RenderedImage image;
+    presenter_->onDialog("PREFERBOX", [&](HWND dialog) {
+        for (int id : {2, 14, 15}) {
+            HWND control = GetDlgItem(dialog, id);
+            ASSERT_NE(control, HWND{0}) << id;
+            char text[32] = {}, kind[32] = {};
+            GetWindowTextA(control, text, sizeof text);
+            GetClassNameA(control, kind, sizeof kind);
+            EXPECT_STREQ(text, "") << id;
+            EXPECT_STREQ(kind, "Static") << id;
+            RECT rect{};
+            GetWindowRect(control, &rect);
+            MapWindowPoints(0, dialog, reinterpret_cast<POINT*>(&rect), 2);
+            EXPECT_GT(rect.right - rect.left, 100) << id;
+            framed.push_back({id, rect});
+        }
+        image = RenderWindowToImage(dialog);
+        command(dialog, IDOK);
+    });
+    SendMessageA(tables_, 1122, 0, 0);
+    ASSERT_EQ(framed.size(), 3u);
+    ASSERT_FALSE(image.empty());
+    for (const Framed& f : framed) {
+        SCOPED_TRACE(f.id);
+        const int middle = (f.rect.left + f.rect.right) / 2;
+        EXPECT_EQ(image.pixel(middle, f.rect.top - 1), RGB(128, 128, 128));
+        EXPECT_EQ(image.pixel(f.rect.left - 1, f.rect.top), RGB(128, 128, 128));
+        EXPECT_EQ(image.pixel(middle, f.rect.bottom + 1), RGB(255, 255, 255));
+        EXPECT_EQ(image.pixel(f.rect.right + 1, f.rect.top), RGB(255, 255, 255));
+    }
+    // The rules lie between the groups and the items and between the items and the band.
+    EXPECT_LT(framed[1].rect.bottom, framed[2].rect.top);
+    EXPECT_LT(framed[2].rect.bottom, framed[0].rect.top);
+}
+
 }  // namespace
