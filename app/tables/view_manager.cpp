@@ -197,14 +197,34 @@ int32_t IsViewKindOpen(uint8_t kind) {
     return 0;
 }
 
-HWND CreateGeneralPurposeChild(HWND mdiClient, uint8_t kind) {
-    if (!mdiClient) return 0;
+// A new view record of the kind: no view number, no windows.
+static HGLOBAL NewGeneralPurposeRecord(uint8_t kind) {
     HGLOBAL record = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, view_window_record::kBytes);
     if (!record) return 0;
     if (auto* r = static_cast<uint8_t*>(GlobalLock(record))) {
         r[view_window_record::kKind] = kind;
         GlobalUnlock(record);
     }
+    return record;
+}
+
+HWND CreateGeneralPurposeWindow(HWND parent, uint8_t kind) {
+    if (!parent) return 0;
+    HGLOBAL record = NewGeneralPurposeRecord(kind);
+    if (!record) return 0;
+    HWND window = CreateWindowExA(0, kGeneralPurposeClassName, "", WS_CHILD, 0, 0, 0, 0, parent, 0, ProgramInstance(), nullptr);
+    if (!window) {
+        GlobalFree(record);
+        return 0;
+    }
+    SetWindowLongA(window, 0, static_cast<LONG>(record));
+    return window;
+}
+
+HWND CreateGeneralPurposeChild(HWND mdiClient, uint8_t kind) {
+    if (!mdiClient) return 0;
+    HGLOBAL record = NewGeneralPurposeRecord(kind);
+    if (!record) return 0;
     MDICREATESTRUCTA create{};
     create.szClass = kGeneralPurposeClassName;
     create.szTitle = "";
@@ -278,6 +298,8 @@ LRESULT GeneralPurposeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0))) GlobalFree(record);
         SetWindowLongA(window, 0, 0);
     }
+    // The plain general-purpose window (not an MDI child) has no MDI behaviour to fall back on.
+    if ((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_MDICHILD) == 0) return DefWindowProcA(window, message, wParam, lParam);
     return DefMDIChildProcA(window, message, wParam, lParam);
 }
 

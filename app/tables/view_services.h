@@ -96,6 +96,10 @@ HWND ViewInnerMdiClient();
 // Creates an MDI child of "GeneralPurposeClass" holding a new view record of the kind and appends
 // it to the list of open views; 0 on failure. The child leaves the list when it is destroyed.
 HWND CreateGeneralPurposeChild(HWND mdiClient, uint8_t kind);
+// The same record in a plain child window of `parent` (WS_CHILD, no size, hidden) of the same class:
+// not an MDI child and not in the list of open views, for the hidden windows of the reports that
+// must not be one; 0 on failure. The window frees its record when destroyed.
+HWND CreateGeneralPurposeWindow(HWND parent, uint8_t kind);
 // Window class of the general-purpose child (registered by the frame with the other classes).
 LRESULT GeneralPurposeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 constexpr const char* kGeneralPurposeClassName = "GeneralPurposeClass";

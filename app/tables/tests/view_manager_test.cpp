@@ -133,6 +133,55 @@ TEST_F(ViewManagerTest, ClosingASimulationChild_ClearsItsProcessReference) {
     EXPECT_EQ(GetProcessDialogRef(id), 0u);
 }
 
+// The plain general-purpose window: the child's record and class, but no MDI child, no size, not
+// shown and not listed; it passes the view messages on and, as kind 13, lets the process go when it
+// is destroyed.
+TEST_F(ViewManagerTest, GeneralPurposeWindow_IsAPlainHiddenChildOutsideTheList) {
+    createOrganisation();
+    const int32_t id = newProcess("Orders");
+    EXPECT_EQ(CreateGeneralPurposeWindow(0, 13), 0u);
+    HWND window = CreateGeneralPurposeWindow(client_, 13);
+    ASSERT_NE(window, 0u);
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    EXPECT_STREQ(name, "GeneralPurposeClass");
+    EXPECT_EQ(GetParent(window), client_);
+    EXPECT_NE(GetWindowLongA(window, GWL_STYLE) & WS_CHILD, 0);
+    EXPECT_EQ(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_MDICHILD, 0);
+    EXPECT_FALSE(IsWindowVisible(window));
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(rect.right - rect.left, 0);
+    EXPECT_EQ(rect.bottom - rect.top, 0);
+    EXPECT_EQ(SendMessageA(client_, WM_MDIGETACTIVE, 0, 0), 0);
+    EXPECT_EQ(OpenViewCount(), 0);
+    EXPECT_EQ(IsViewKindOpen(13), 0);
+    HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0));
+    ASSERT_EQ(GlobalSize(record), 74u);
+    const auto* r = static_cast<const uint8_t*>(GlobalLock(record));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r[0], 13);
+    EXPECT_EQ(bytes::load_i32(r, 5), 0);
+    GlobalUnlock(record);
+
+    WNDCLASSA content{};
+    content.lpfnWndProc = RecordingContentProc;
+    content.lpszClassName = "ViewTestPlainContent";
+    RegisterClassA(&content);
+    HWND inside = CreateWindowExA(0, "ViewTestPlainContent", "", WS_CHILD, 0, 0, 10, 10, window, 0, 0, nullptr);
+    auto* w = static_cast<uint8_t*>(GlobalLock(record));
+    bytes::store_i32(w, 5, static_cast<int32_t>(inside));
+    GlobalUnlock(record);
+    ContentMessages().clear();
+    for (UINT m : {UINT{WM_KEYDOWN}, UINT{1142}, UINT{1240}, UINT{1826}, UINT{1357}}) EXPECT_EQ(SendMessageA(window, m, 0, 0), 0) << m;
+    EXPECT_EQ(ContentMessages(), (std::vector<UINT>{WM_KEYDOWN, 1142, 1240, 1826}));
+
+    SetProcessDialogRef(id, window);
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(GetProcessDialogRef(id), 0u);
+}
+
 TEST_F(ViewManagerTest, CreateGeneralPurposeChild_NoClient_GivesNone) {
     EXPECT_EQ(CreateGeneralPurposeChild(0, 20), 0u);
     EXPECT_EQ(OpenViewCount(), 0);
