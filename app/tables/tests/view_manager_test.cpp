@@ -6,11 +6,14 @@
 #include "app/documents/process_slots.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -60,6 +63,85 @@ TEST_F(ViewManagerTest, ViewCommandZero_CreatesDefaultsAndNinetyNineReleasesThem
     DispatchViewCommand(view_command::Release);
     EXPECT_FALSE(CurrentViewDefaults().ready);
     EXPECT_EQ(CurrentViewDefaults().gridPen, 0u);
+}
+
+// The five line-style bitmaps "LINESTY1" to "LINESTY5" and the row and column pens: the row pen is
+// null until the grid options are confirmed; both follow the settings then; 99 lets them go.
+TEST_F(ViewManagerTest, ViewCommandZero_MakesTheLineStyleBitmapsAndTheRowAndColumnPens) {
+    DispatchViewCommand(view_command::SetDefaults);
+    std::vector<HBITMAP> bitmaps;
+    for (int32_t i = 0; i < 5; ++i) {
+        HBITMAP b = TableLineStyleBitmap(i);
+        ASSERT_NE(b, 0u) << i;
+        BITMAP info{};
+        ASSERT_NE(GetObjectA(b, sizeof info, &info), 0);
+        EXPECT_EQ(info.bmWidth, 18);
+        EXPECT_EQ(info.bmHeight, 18);
+        EXPECT_EQ(info.bmBitsPixel, 1);
+        EXPECT_EQ(std::count(bitmaps.begin(), bitmaps.end(), b), 0);
+        bitmaps.push_back(b);
+    }
+    const auto penOf = [](HPEN pen) {
+        LOGPEN l{};
+        EXPECT_NE(GetObjectA(pen, sizeof l, &l), 0);
+        return std::vector<uint32_t>{l.lopnStyle, static_cast<uint32_t>(l.lopnWidth.x), l.lopnColor};
+    };
+    EXPECT_EQ(penOf(TableRowPen())[0], 5u);  // PS_NULL
+    EXPECT_EQ(penOf(TableColumnPen())[0], 5u);
+    TableGridLines& g = TableGridLineSettings();
+    g = TableGridLines{3, 5, 4, 3};
+    RecreateTableGridPens();
+    EXPECT_EQ(penOf(TableRowPen()), (std::vector<uint32_t>{2, 1, RGB(255, 0, 0)}));  // PS_DOT, red
+    EXPECT_EQ(penOf(TableColumnPen()), (std::vector<uint32_t>{3, 2, RGB(0, 0, 255)}));  // PS_DASHDOT, blue
+    DispatchViewCommand(view_command::Release);
+    EXPECT_EQ(TableRowPen(), 0u);
+    EXPECT_EQ(TableColumnPen(), 0u);
+}
+
+// A grid line is made of 16-pixel pieces of its style's bitmap in the chosen colour, the last piece
+// cut at the line's end; between the dashes what lay under the line stays. A line of 35 pixels:
+// two whole pieces and three pixels of the third.
+TEST_F(ViewManagerTest, GridLines_ArePiecesOfTheStylesBitmapInTheColourOverWhatLiesUnder) {
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP surface = CreateCompatibleBitmap(screen, 48, 48);
+    ReleaseDC(0, screen);
+    HGDIOBJ old = SelectObject(dc, surface);
+    const COLORREF yellow = RGB(255, 255, 0), red = RGB(255, 0, 0);
+    struct Case {
+        int32_t style;
+        int lit;       // red pixels on the line's first pixel row (column when upright)
+        int second;    // on the next one (the two-pixel dash-dot)
+        int firstGap;  // the first pixel left as it was from the start, -1 none
+    };
+    const Case cases[] = {{0, 0, 0, 0}, {1, 35, 0, -1}, {2, 27, 0, 12}, {3, 18, 0, 1}, {4, 23, 23, 8}};
+    const auto count = [&](bool upright, int line) {
+        int n = 0;
+        for (int i = 0; i < 48; ++i) n += GetPixel(dc, upright ? line : i, upright ? i : line) == red;
+        return n;
+    };
+    for (const Case& c : cases) {
+        for (const bool upright : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.style) + (upright ? " upright" : " across"));
+            const RECT all{0, 0, 48, 48};
+            HBRUSH fill = CreateSolidBrush(yellow);
+            FillRect(dc, &all, fill);
+            DeleteObject(fill);
+            if (upright) DrawTableGridLine(dc, 20, 2, 20, 37, c.style, 5);
+            else DrawTableGridLine(dc, 2, 20, 37, 20, c.style, 5);
+            EXPECT_EQ(count(upright, 20), c.lit);
+            EXPECT_EQ(count(upright, 21), c.second);
+            EXPECT_EQ(count(upright, 19), 0);
+            const auto at = [&](int along) { return upright ? GetPixel(dc, 20, along) : GetPixel(dc, along, 20); };
+            EXPECT_EQ(at(1), yellow);
+            EXPECT_EQ(at(37), yellow) << "the end is left out";
+            if (c.firstGap >= 0) EXPECT_EQ(at(2 + c.firstGap), yellow);
+            if (c.lit > 0) EXPECT_EQ(at(2), red);
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(surface);
+    DeleteDC(dc);
 }
 
 TEST_F(ViewManagerTest, OpenTableView_NotAvailable_AnswersOneWithAMessage) {
