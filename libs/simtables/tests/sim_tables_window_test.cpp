@@ -442,6 +442,26 @@ TEST_F(SimTablesWindowTest, AResourceMovementOutsideTheLimitsDrawsNothing) {
     EXPECT_TRUE(IsWindow(tables_));
 }
 
+// The events table is the one the user types into: a click opens the editor on its cell, the next
+// click writes the text there; the other tables make no editor.
+TEST_F(SimTablesWindowTest, TheEventsTableIsEditedInPlace) {
+    open();
+    CSheetGrid& events = grid(5);
+    const int pitch = events.RowPitch();
+    const int firstWidth = events.widths[0] * events.charWidth;
+    SendMessageA(events.body, WM_LBUTTONDOWN, 0, MAKELPARAM(4, 4));  // row 1, column 1
+    ASSERT_NE(events.editor, HWND{0});
+    SendMessageA(events.editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Arrival"));
+    SendMessageA(events.body, WM_LBUTTONDOWN, 0, MAKELPARAM(firstWidth + 4, pitch + 4));  // row 2, column 2
+    EXPECT_EQ(cell(5, 1, 1), "Arrival ");
+    EXPECT_EQ(events.editedRow, 2);
+    EXPECT_EQ(events.editedColumn, 2);
+    for (int32_t table = 1; table <= 4; ++table) {
+        SendMessageA(grid(table).body, WM_LBUTTONDOWN, 0, MAKELPARAM(4, 4));
+        EXPECT_EQ(grid(table).editor, HWND{0}) << table;
+    }
+}
+
 // The preferences dialog as the user works it.
 class PreferBoxTest : public SimTablesWindowTest {
 protected:
