@@ -3,6 +3,7 @@
 #include "app/tables/criteria_sets.h"
 
 #include "app/base/code_list.h"
+#include "app/base/code_page_text.h"
 #include "app/base/typed_value_text.h"
 #include "app/base/value_parsing.h"
 #include "app/store/padded_texts.h"
@@ -122,12 +123,25 @@ bool ConvertValue(const CriteriaField& field, const std::string& text, std::arra
     return true;
 }
 
+// The first of the delimiters from `from` (a character boundary) that stands as a character of its
+// own: the trail byte of a double-byte character may have a delimiter's value. npos when none.
+size_t FindDelimiter(const std::string& text, const char* delimiters, size_t from) {
+    for (size_t i = from; i < text.size(); ++i) {
+        if (IsLeadByteOfActivePage(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+            ++i;
+            continue;
+        }
+        if (std::strchr(delimiters, text[i]) != nullptr && text[i] != '\0') return i;
+    }
+    return std::string::npos;
+}
+
 // One operand from `at`; moves `at` past it. 0 or the message number.
 int32_t ParseOneOperand(const CriteriaContext& c, const std::string& text, size_t& at, bool second, CriteriaOperands& o) {
     const int k = second ? 1 : 0;
     const char first = text[at];
     if (first == '"') {
-        const size_t close = text.size() < 2 ? std::string::npos : text.find('"', at + 1);
+        const size_t close = text.size() < 2 ? std::string::npos : FindDelimiter(text, "\"", at + 1);
         if (close == std::string::npos) return 213;
         const std::string inside = text.substr(at + 1, close - at - 1);
         at = close + 1;
@@ -139,7 +153,7 @@ int32_t ParseOneOperand(const CriteriaContext& c, const std::string& text, size_
         }
         bytes::store_text(o.area[k].data(), 0, criteria::kOperandBytes, inside);
     } else if (first == '[') {
-        const size_t close = text.size() < 2 ? std::string::npos : text.find(']', at + 1);
+        const size_t close = text.size() < 2 ? std::string::npos : FindDelimiter(text, "]", at + 1);
         if (close == std::string::npos) return 212;
         const int32_t field = FieldIndexByName(c, text.substr(at + 1, close - at - 1));
         if (field < 0) return 211;
@@ -149,10 +163,10 @@ int32_t ParseOneOperand(const CriteriaContext& c, const std::string& text, size_
         bytes::store_text(o.area[k].data(), 0, 4, c.fields[static_cast<size_t>(field)].code);
         at = close + 1;
     } else {
-        const size_t end = second ? text.size() : std::min(text.find(',', at), text.size());
+        const size_t end = second ? text.size() : std::min(FindDelimiter(text, ",", at), text.size());
         const std::string plain = text.substr(at, end - at);
-        if (plain.find_first_of("\"[]") != std::string::npos) return 214;
-        if (plain.find(',') != std::string::npos) return 215;
+        if (FindDelimiter(plain, "\"[]", 0) != std::string::npos) return 214;
+        if (FindDelimiter(plain, ",", 0) != std::string::npos) return 215;
         o.kind[k] = 2;
         bytes::store_text(o.area[k].data(), 0, criteria::kOperandBytes, plain);
         at = end;

@@ -24,6 +24,8 @@ namespace {
 
 struct ViewManagerState {
     ViewDefaults defaults;
+    HBITMAP lineStyles[kTableLineStyleCount] = {};
+    HPEN rowPen = 0, columnPen = 0;
     TableGridLines gridLines;
     TableRowSelector rowSelector = nullptr;
     HWND mdiClient = 0;
@@ -37,11 +39,54 @@ ViewManagerState& ViewManagerInstance() {
     return state;
 }
 
-const win32::ResetRegistration kResetViewManager([] { ViewManagerInstance() = ViewManagerState{}; });
+// The 16 pixels of each style's piece ('X' a line pixel): none, solid, dashed, dotted, dash-dot.
+constexpr const char* kLinePieces[kTableLineStyleCount] = {
+    "................", "XXXXXXXXXXXXXXXX", "XXXXXXXXXXXX....", "X.X.X.X.X.X.X.X.", "XXXXXXXX..XX....",
+};
+
+HBITMAP MakeLineStyleBitmap(int32_t index) {
+    constexpr int kSide = kTableLinePiece + 2;
+    HBITMAP bitmap = CreateBitmap(kSide, kSide, 1, 1, nullptr);
+    HDC dc = bitmap ? CreateCompatibleDC(0) : 0;
+    if (!dc) return bitmap;
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, kSide, kSide, WHITENESS);
+    const int thickness = TableLineWidth(index);
+    for (int i = 0; i < kTableLinePiece; ++i) {
+        if (kLinePieces[index][i] != 'X') continue;
+        for (int t = 0; t < thickness; ++t) {
+            SetPixel(dc, i, t, RGB(0, 0, 0));                       // the horizontal piece
+            SetPixel(dc, kTableLinePiece + t, 2 + i, RGB(0, 0, 0));  // the upright one
+        }
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return bitmap;
+}
+
+HPEN MakeGridPen(int32_t style, int32_t colour) {
+    return CreatePen(TableLineStyle(style), TableLineWidth(style), TableColour(colour));
+}
+
+void ReleaseTableDrawing() {
+    ViewManagerState& s = ViewManagerInstance();
+    for (HBITMAP& b : s.lineStyles) {
+        if (b) DeleteObject(b);
+        b = 0;
+    }
+    for (HPEN* pen : {&s.rowPen, &s.columnPen}) {
+        if (*pen) DeleteObject(*pen);
+        *pen = 0;
+    }
+}
 
 void SetDefaults() {
     ViewDefaults& d = ViewManagerInstance().defaults;
     if (d.ready) return;
+    ViewManagerState& s = ViewManagerInstance();
+    for (int32_t i = 0; i < kTableLineStyleCount; ++i) TableLineStyleBitmap(i);
+    if (!s.rowPen) s.rowPen = CreatePen(PS_NULL, 1, 0);
+    if (!s.columnPen) s.columnPen = MakeGridPen(s.gridLines.columnStyle, s.gridLines.columnColour);
     d.background = RGB(255, 255, 255);
     d.text = RGB(0, 0, 0);
     d.grid = RGB(192, 192, 192);
@@ -51,11 +96,17 @@ void SetDefaults() {
 }
 
 void ReleaseDefaults() {
+    ReleaseTableDrawing();
     ViewDefaults& d = ViewManagerInstance().defaults;
     if (d.gridPen) DeleteObject(d.gridPen);
     if (d.backgroundBrush) DeleteObject(d.backgroundBrush);
     d = ViewDefaults{};
 }
+
+const win32::ResetRegistration kResetViewManager([] {
+    ReleaseTableDrawing();
+    ViewManagerInstance() = ViewManagerState{};
+});
 
 constexpr COLORREF kTableColours[kTableColourCount] = {
     RGB(255, 255, 255), RGB(0, 0, 0),     RGB(0, 0, 160),     RGB(0, 0, 255),   RGB(128, 0, 0),
@@ -100,6 +151,54 @@ COLORREF TableColour(int32_t index) { return kTableColours[std::clamp(index, 0, 
 int TableLineStyle(int32_t index) { return kTableLineStyles[std::clamp(index, 0, kTableLineStyleCount - 1)]; }
 
 int TableLineWidth(int32_t index) { return std::clamp(index, 0, kTableLineStyleCount - 1) == 4 ? 2 : 1; }
+
+HBITMAP TableLineStyleBitmap(int32_t index) {
+    HBITMAP& bitmap = ViewManagerInstance().lineStyles[std::clamp(index, 0, kTableLineStyleCount - 1)];
+    if (!bitmap) bitmap = MakeLineStyleBitmap(std::clamp(index, 0, kTableLineStyleCount - 1));
+    return bitmap;
+}
+
+void DrawTableGridLine(HDC dc, int x1, int y1, int x2, int y2, int32_t style, int32_t colour) {
+    const bool upright = x1 == x2;
+    if (upright ? y1 == y2 : y1 != y2) return;
+    const int from = upright ? std::min(y1, y2) : std::min(x1, x2);
+    const int length = upright ? std::abs(y2 - y1) : std::abs(x2 - x1);
+    HBITMAP bitmap = TableLineStyleBitmap(style);
+    HDC source = bitmap ? CreateCompatibleDC(dc) : 0;
+    if (!source) return;
+    HGDIOBJ old = SelectObject(source, bitmap);
+    const int thickness = TableLineWidth(style);
+    const COLORREF oldText = GetTextColor(dc), oldBack = GetBkColor(dc);
+    // Black where the piece has its line, then the colour added there; elsewhere nothing changes.
+    const struct {
+        COLORREF text, back;
+        DWORD rop;
+    } passes[] = {{RGB(0, 0, 0), RGB(255, 255, 255), SRCAND}, {TableColour(colour), RGB(0, 0, 0), SRCPAINT}};
+    for (int at = 0; at < length; at += kTableLinePiece) {
+        const int piece = std::min(kTableLinePiece, length - at);
+        for (const auto& pass : passes) {
+            SetTextColor(dc, pass.text);
+            SetBkColor(dc, pass.back);
+            if (upright) BitBlt(dc, x1, from + at, thickness, piece, source, kTableLinePiece, 2, pass.rop);
+            else BitBlt(dc, from + at, y1, piece, thickness, source, 0, 0, pass.rop);
+        }
+    }
+    SetTextColor(dc, oldText);
+    SetBkColor(dc, oldBack);
+    SelectObject(source, old);
+    DeleteDC(source);
+}
+
+HPEN TableRowPen() { return ViewManagerInstance().rowPen; }
+HPEN TableColumnPen() { return ViewManagerInstance().columnPen; }
+
+void RecreateTableGridPens() {
+    ViewManagerState& s = ViewManagerInstance();
+    for (HPEN* pen : {&s.rowPen, &s.columnPen})
+        if (*pen) DeleteObject(*pen);
+    s.rowPen = MakeGridPen(s.gridLines.rowStyle, s.gridLines.rowColour);
+    s.columnPen = MakeGridPen(s.gridLines.columnStyle, s.gridLines.columnColour);
+}
 
 void SetViewMdiClient(HWND client) { ViewManagerInstance().mdiClient = client; }
 HWND ViewMdiClient() { return FrameMdiClient(); }
@@ -197,14 +296,34 @@ int32_t IsViewKindOpen(uint8_t kind) {
     return 0;
 }
 
-HWND CreateGeneralPurposeChild(HWND mdiClient, uint8_t kind) {
-    if (!mdiClient) return 0;
+// A new view record of the kind: no view number, no windows.
+static HGLOBAL NewGeneralPurposeRecord(uint8_t kind) {
     HGLOBAL record = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, view_window_record::kBytes);
     if (!record) return 0;
     if (auto* r = static_cast<uint8_t*>(GlobalLock(record))) {
         r[view_window_record::kKind] = kind;
         GlobalUnlock(record);
     }
+    return record;
+}
+
+HWND CreateGeneralPurposeWindow(HWND parent, uint8_t kind) {
+    if (!parent) return 0;
+    HGLOBAL record = NewGeneralPurposeRecord(kind);
+    if (!record) return 0;
+    HWND window = CreateWindowExA(0, kGeneralPurposeClassName, "", WS_CHILD, 0, 0, 0, 0, parent, 0, ProgramInstance(), nullptr);
+    if (!window) {
+        GlobalFree(record);
+        return 0;
+    }
+    SetWindowLongA(window, 0, static_cast<LONG>(record));
+    return window;
+}
+
+HWND CreateGeneralPurposeChild(HWND mdiClient, uint8_t kind) {
+    if (!mdiClient) return 0;
+    HGLOBAL record = NewGeneralPurposeRecord(kind);
+    if (!record) return 0;
     MDICREATESTRUCTA create{};
     create.szClass = kGeneralPurposeClassName;
     create.szTitle = "";
@@ -278,6 +397,8 @@ LRESULT GeneralPurposeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0))) GlobalFree(record);
         SetWindowLongA(window, 0, 0);
     }
+    // The plain general-purpose window (not an MDI child) has no MDI behaviour to fall back on.
+    if ((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_MDICHILD) == 0) return DefWindowProcA(window, message, wParam, lParam);
     return DefMDIChildProcA(window, message, wParam, lParam);
 }
 

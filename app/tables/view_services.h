@@ -60,6 +60,21 @@ COLORREF TableColour(int32_t index);
 int TableLineStyle(int32_t index);
 // The pen width of a line style: the dash-dot line is drawn two pixels thick, the others one.
 int TableLineWidth(int32_t index);
+// The line-style bitmaps "LINESTY1" to "LINESTY5" of the five styles (monochrome, line pixels
+// black): a 16-pixel horizontal piece in the top two rows and the same piece upright in the two
+// rightmost columns below them. Made with the defaults (command 0), or on first use, until 99.
+constexpr int32_t kTableLinePiece = 16;
+HBITMAP TableLineStyleBitmap(int32_t index);
+// A horizontal or upright grid line from (x1, y1) to (x2, y2) (end excluded) in a table style and
+// colour: 16-pixel pieces of the style's bitmap in the colour, the last piece cut at the end; the
+// pixels between the dashes keep what lies under them.
+void DrawTableGridLine(HDC dc, int x1, int y1, int x2, int y2, int32_t style, int32_t colour);
+// The row and column pens of the tables: the row pen is a null pen until the grid options are
+// confirmed; the column pen has the column style and colour. Made with the defaults (command 0)
+// and made again from the settings when the grid options are confirmed; 0 before command 0.
+HPEN TableRowPen();
+HPEN TableColumnPen();
+void RecreateTableGridPens();
 
 // What the view frames (table windows) give the view manager, installed when they start: opening a
 // frame for a view number (0 when none is made), running a frame operation (1 load, 2 apply layout,
@@ -96,6 +111,10 @@ HWND ViewInnerMdiClient();
 // Creates an MDI child of "GeneralPurposeClass" holding a new view record of the kind and appends
 // it to the list of open views; 0 on failure. The child leaves the list when it is destroyed.
 HWND CreateGeneralPurposeChild(HWND mdiClient, uint8_t kind);
+// The same record in a plain child window of `parent` (WS_CHILD, no size, hidden) of the same class:
+// not an MDI child and not in the list of open views, for the hidden windows of the reports that
+// must not be one; 0 on failure. The window frees its record when destroyed.
+HWND CreateGeneralPurposeWindow(HWND parent, uint8_t kind);
 // Window class of the general-purpose child (registered by the frame with the other classes).
 LRESULT GeneralPurposeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 constexpr const char* kGeneralPurposeClassName = "GeneralPurposeClass";

@@ -22,7 +22,10 @@
 namespace {
 
 constexpr char kTemplate[] = "PREFERBOX";
+constexpr int kBand = 2;
 constexpr int kItems = 3;
+constexpr int kUpperRule = 14;
+constexpr int kLowerRule = 15;
 constexpr int kShowHide = 13;
 constexpr int kFirstTable = 80;  // 80 Job .. 83 Queues
 constexpr int kUnits[] = {10, 20, 30, 40, 50};
@@ -157,8 +160,13 @@ void RegisterPreferBox(HINSTANCE instance) {
         {.id = 40, .kind = "Button", .caption = "Minute", .style = BS_AUTORADIOBUTTON},
         {.id = 50, .kind = "Button", .caption = "Second", .style = BS_AUTORADIOBUTTON},
         {.id = 0, .kind = nullptr},
+        // Plain statics without text: raised rules that the painting frames (14 under the option
+        // groups, 15 under the items) and a grey-filled band (2) above the buttons.
+        {.id = kUpperRule, .kind = "Static", .caption = "", .cy = 2},
         {.id = 11, .kind = "Static", .caption = "Table Items"},
         {.id = kItems, .kind = "ListBox", .style = LBS_NOTIFY | LBS_USETABSTOPS | WS_VSCROLL, .cy = 90},
+        {.id = kLowerRule, .kind = "Static", .caption = "", .cy = 2},
+        {.id = kBand, .kind = "Static", .caption = "", .cy = 4},
         {.id = kShowHide, .kind = "Button", .caption = "Show/Hide", .style = BS_PUSHBUTTON},
         {.id = IDOK, .kind = "Button", .caption = "OK", .style = BS_DEFPUSHBUTTON},
     };

@@ -74,6 +74,11 @@ public:
 
     // Selecting at a point of the body (x, y in body pixels).
     void SelectAt(int x, int y);
+    // The in-place editor of a grid with cell selection and editing: opened on the selected cell
+    // (the text still in it first goes back into the cell it was last opened on), and committed
+    // into the selected cell and hidden by a click in the body, a horizontal scroll or a right click.
+    void OpenEditor();
+    void CommitEditor();
     void Relayout();
     void RepaintAll(bool erase = true) const;
 
@@ -113,6 +118,9 @@ public:
     int32_t pressX = 0;
     bool dragging = false;
     int32_t lastLineX = -1;
+    // The in-place editor (child id 15 of the body, made when first opened) and its cell.
+    HWND editor = 0;
+    int32_t editedRow = 0, editedColumn = 0;
 };
 
 // The grid a window of the grid belongs to (its body, title bar or margin), or null.

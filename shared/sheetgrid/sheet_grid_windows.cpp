@@ -5,6 +5,7 @@
 
 #include "shared/sheetgrid/routing_sql.h"
 
+#include "platform/win32/controls.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
@@ -22,6 +23,13 @@ constexpr COLORREF kGrey = RGB(128, 128, 128);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr int kEditorId = 15;
+// What the editor gives back: the cell's 263 characters when it opens again, 261 when committed.
+constexpr int kReopenedChars = 263;
+constexpr int kCommittedChars = 261;
+// Thumb moves longer than this are made in steps of a row pitch of rows, so that no single pixel
+// scroll exceeds the 16-bit range.
+constexpr int32_t kLongThumbMove = 32760;
 
 void FillBox(HDC dc, int l, int t, int r, int b, COLORREF colour) {
     if (r <= l || b <= t) return;
@@ -187,6 +195,26 @@ void ScrollRows(CSheetGrid& grid, int32_t count) {
     InvalidateRect(grid.margin, nullptr, FALSE);
 }
 
+// The thumb's row: the message carries its low 16 bits, the bar's track position all of them.
+int32_t ThumbPosition(const CSheetGrid& grid, WPARAM wParam) {
+    const int32_t carried = HIWORD(wParam);
+    SCROLLINFO info{};
+    info.fMask = SIF_TRACKPOS;
+    if (GetScrollInfo(grid.body, SB_VERT, &info) && (info.nTrackPos & 0xFFFF) == carried) return info.nTrackPos;
+    return carried;
+}
+
+void ThumbTo(CSheetGrid& grid, int32_t position) {
+    int32_t difference = position - grid.firstRow;
+    if (difference > kLongThumbMove) {
+        const int32_t pitch = grid.RowPitch();
+        for (int32_t steps = difference / pitch; steps > 0; --steps) ScrollRows(grid, pitch);
+        // The rows the whole steps leave over, so that the view stops at the thumb's row.
+        difference %= pitch;
+    }
+    ScrollRows(grid, difference);
+}
+
 void VerticalScroll(CSheetGrid& grid, WPARAM wParam, LPARAM lParam) {
     const int32_t page = std::max(grid.bodyHeight / grid.RowPitch(), 1);
     switch (LOWORD(wParam)) {
@@ -194,12 +222,13 @@ void VerticalScroll(CSheetGrid& grid, WPARAM wParam, LPARAM lParam) {
     case SB_LINEDOWN: ScrollRows(grid, 1); break;
     case SB_PAGEUP: ScrollRows(grid, LOWORD(lParam) == 707 ? static_cast<short>(HIWORD(lParam)) : -page); break;
     case SB_PAGEDOWN: ScrollRows(grid, LOWORD(lParam) == 707 ? static_cast<short>(HIWORD(lParam)) : page); break;
-    case SB_THUMBPOSITION: ScrollRows(grid, static_cast<short>(HIWORD(wParam)) - grid.firstRow); break;
+    case SB_THUMBPOSITION: ThumbTo(grid, ThumbPosition(grid, wParam)); break;
     default: break;
     }
 }
 
 void HorizontalScroll(CSheetGrid& grid, WPARAM wParam) {
+    grid.CommitEditor();
     int32_t column = grid.firstColumn;
     switch (LOWORD(wParam)) {
     case SB_LINELEFT:
@@ -244,9 +273,13 @@ LRESULT CALLBACK SheetBodyWndProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_HSCROLL: HorizontalScroll(*grid, wParam); return 0;
     case WM_LBUTTONDOWN:
     case sheet_grid_message::selectRow:
+        grid->CommitEditor();
         if (grid->selectionMode != sheet_grid_selection::none)
             grid->SelectAt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         SendMessageA(grid->parent, sheet_grid_message::clicked, 0, 0);
+        return 0;
+    case WM_RBUTTONDOWN:
+        if (grid->editingEnabled && grid->selectionMode >= sheet_grid_selection::cells) grid->CommitEditor();
         return 0;
     case sheet_grid_message::relayout: grid->Relayout(); return 0;
     case sheet_grid_message::enlarge: grid->EnlargeFont(); return 0;
@@ -368,6 +401,11 @@ void RegisterGridClass(const char* name, WNDPROC procedure, HINSTANCE instance) 
     wc.hCursor = LoadCursorA(0, IDC_ARROW);
     wc.lpszClassName = name;
     RegisterClassA(&wc);  // a second registration fails and the class stays
+}
+
+// Shown or hidden by the grid alone (the host may itself be hidden).
+bool EditorShown(const CSheetGrid& grid) {
+    return grid.editor && (GetWindowLongA(grid.editor, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 }  // namespace
@@ -576,4 +614,38 @@ void CSheetGrid::SelectAt(int x, int y) {
         selectedColumn = column;
     }
     RepaintAll(false);
+    if (selectionMode == sheet_grid_selection::cells && editingEnabled) OpenEditor();
+}
+
+void CSheetGrid::OpenEditor() {
+    RECT place{};
+    if (!body || !GetCellRect(selectedRow, selectedColumn, &place)) return;
+    if (!editor) {
+        const HINSTANCE instance = static_cast<HINSTANCE>(GetWindowLongA(body, GWL_HINSTANCE));
+        editor = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, place.left, place.top,
+                                 place.right - place.left, place.bottom - place.top, body,
+                                 static_cast<HMENU>(kEditorId), instance, nullptr);
+        if (!editor) return;
+    } else {
+        // A text not committed yet goes back into its own cell; a committed one is there already.
+        if (EditorShown(*this) && editedRow >= 1 && editedColumn >= 1) {
+            char left[kReopenedChars + 1] = {};
+            GetWindowTextA(editor, left, sizeof left);
+            SetCellText(editedRow, editedColumn, left, true);
+        }
+        ShowWindow(editor, SW_SHOW);
+        MoveWindow(editor, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+    }
+    SetWindowTextA(editor, GetCellText(selectedRow, selectedColumn).c_str());
+    SetFocus(editor);
+    editedRow = selectedRow;
+    editedColumn = selectedColumn;
+}
+
+void CSheetGrid::CommitEditor() {
+    if (!EditorShown(*this)) return;
+    char text[kCommittedChars + 1] = {};
+    GetWindowTextA(editor, text, sizeof text);
+    SetCellText(selectedRow, selectedColumn, text, true);
+    ShowWindow(editor, SW_HIDE);
 }

@@ -226,7 +226,7 @@ TEST_F(BitmapLibraryFixture, Delete_PictureUsedByAPhiTypeIsKept) {
     SelectLibraryCell(0);
     SendMessageA(library, WM_COMMAND, 20, 0);
     ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_EQ(presenter_->boxes()[0].text, "This picture is used by a phi type and cannot be deleted.");
+    EXPECT_EQ(presenter_->boxes()[0].text, "This picture is used by a phi type and cannot be deleted; or this text is not one of the columns offered.");
     EXPECT_EQ(LibraryCount(), 2);
     SelectLibraryCell(1);
     SendMessageA(library, WM_COMMAND, 20, 0);

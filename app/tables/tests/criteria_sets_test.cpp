@@ -7,6 +7,7 @@
 #include "app/tables/tests/view_catalogue_fixture.h"
 #include "app/tables/view_catalogue.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/strings.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,46 @@ TEST_F(CriteriaSetsTest, OperandTexts_GiveTheirMessages) {
     ASSERT_EQ(fill(c, 2, "Opened", "=", ""), 0);
     EXPECT_EQ(CommitCriteriaCell(c, 2, 2, "31.13.2020"), 211);
     EXPECT_EQ(c.rows[2].operands.kind[0], 0);
+}
+
+// In a double-byte code page the trail byte of a character may have the value of "[" or "]"; it
+// delimits nothing. In a single-byte page the same bytes are characters of their own.
+TEST_F(CriteriaSetsTest, OperandTexts_TrailBytesOfDoubleByteCharactersDelimitNothing) {
+    const std::string longSound = "\x81\x5B", pair = "\x83\x5D";  // trail bytes '[' and ']' in code page 932
+    const std::string dbcsName = "Amt" + pair;
+    viewField("010", "011", "000", "003", 2, 4, dbcsName.c_str());
+    struct Case {
+        UINT codePage;
+        const char* field;
+        const char* op;
+        std::string operand;
+        int32_t message;
+        int32_t firstKind;
+    };
+    const Case cases[] = {
+        {932, "Name", "=", longSound + pair, 0, 2},                  // plain, both trail bytes inside
+        {932, "Name", "Within", longSound + "," + pair, 0, 2},       // two plain values
+        {932, "Name", "=", "\"" + pair + "\"?", 0, 3},               // a prompt
+        {932, "Amount", "=", "[" + dbcsName + "]", 0, 1},           // a field whose name ends in the pair
+        {932, "Amount", "Within", "[Amount],[" + dbcsName + "]", 0, 1},
+        {932, "Amount", "=", "[" + dbcsName, 212},                   // the trail byte does not close it
+        {932, "Name", "=", longSound + "]", 214},                     // a real "]" still refused
+        {1252, "Name", "=", longSound + pair, 214},                   // single-byte: "[" and "]" count
+        {1252, "Amount", "=", "[" + dbcsName + "]", 211},             // "]" ends the name early
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(std::to_string(t.codePage) + " " + t.operand);
+        SetActiveCodePage(t.codePage);
+        CriteriaContext c = load();
+        EXPECT_EQ(fill(c, 0, t.field, t.op, t.operand.c_str()), t.message);
+        if (t.message == 0) {
+            EXPECT_EQ(c.rows[0].operands.kind[0], t.firstKind);
+            if (t.firstKind == 2)
+                EXPECT_EQ(bytes::load_text(c.rows[0].operands.area[0].data(), 0, 36), longSound + (t.operand.find(',') == std::string::npos ? pair : ""));
+            if (t.firstKind == 1 && std::string(t.op) == "=") EXPECT_EQ(c.fields[c.rows[0].operands.field[0]].name, dbcsName);
+        }
+    }
+    SetActiveCodePage(1252);
 }
 
 TEST_F(CriteriaSetsTest, OperatorList_SortedByTextWithTheirCodes) {

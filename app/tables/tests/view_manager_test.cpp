@@ -6,11 +6,14 @@
 #include "app/documents/process_slots.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -60,6 +63,85 @@ TEST_F(ViewManagerTest, ViewCommandZero_CreatesDefaultsAndNinetyNineReleasesThem
     DispatchViewCommand(view_command::Release);
     EXPECT_FALSE(CurrentViewDefaults().ready);
     EXPECT_EQ(CurrentViewDefaults().gridPen, 0u);
+}
+
+// The five line-style bitmaps "LINESTY1" to "LINESTY5" and the row and column pens: the row pen is
+// null until the grid options are confirmed; both follow the settings then; 99 lets them go.
+TEST_F(ViewManagerTest, ViewCommandZero_MakesTheLineStyleBitmapsAndTheRowAndColumnPens) {
+    DispatchViewCommand(view_command::SetDefaults);
+    std::vector<HBITMAP> bitmaps;
+    for (int32_t i = 0; i < 5; ++i) {
+        HBITMAP b = TableLineStyleBitmap(i);
+        ASSERT_NE(b, 0u) << i;
+        BITMAP info{};
+        ASSERT_NE(GetObjectA(b, sizeof info, &info), 0);
+        EXPECT_EQ(info.bmWidth, 18);
+        EXPECT_EQ(info.bmHeight, 18);
+        EXPECT_EQ(info.bmBitsPixel, 1);
+        EXPECT_EQ(std::count(bitmaps.begin(), bitmaps.end(), b), 0);
+        bitmaps.push_back(b);
+    }
+    const auto penOf = [](HPEN pen) {
+        LOGPEN l{};
+        EXPECT_NE(GetObjectA(pen, sizeof l, &l), 0);
+        return std::vector<uint32_t>{l.lopnStyle, static_cast<uint32_t>(l.lopnWidth.x), l.lopnColor};
+    };
+    EXPECT_EQ(penOf(TableRowPen())[0], 5u);  // PS_NULL
+    EXPECT_EQ(penOf(TableColumnPen())[0], 5u);
+    TableGridLines& g = TableGridLineSettings();
+    g = TableGridLines{3, 5, 4, 3};
+    RecreateTableGridPens();
+    EXPECT_EQ(penOf(TableRowPen()), (std::vector<uint32_t>{2, 1, RGB(255, 0, 0)}));  // PS_DOT, red
+    EXPECT_EQ(penOf(TableColumnPen()), (std::vector<uint32_t>{3, 2, RGB(0, 0, 255)}));  // PS_DASHDOT, blue
+    DispatchViewCommand(view_command::Release);
+    EXPECT_EQ(TableRowPen(), 0u);
+    EXPECT_EQ(TableColumnPen(), 0u);
+}
+
+// A grid line is made of 16-pixel pieces of its style's bitmap in the chosen colour, the last piece
+// cut at the line's end; between the dashes what lay under the line stays. A line of 35 pixels:
+// two whole pieces and three pixels of the third.
+TEST_F(ViewManagerTest, GridLines_ArePiecesOfTheStylesBitmapInTheColourOverWhatLiesUnder) {
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP surface = CreateCompatibleBitmap(screen, 48, 48);
+    ReleaseDC(0, screen);
+    HGDIOBJ old = SelectObject(dc, surface);
+    const COLORREF yellow = RGB(255, 255, 0), red = RGB(255, 0, 0);
+    struct Case {
+        int32_t style;
+        int lit;       // red pixels on the line's first pixel row (column when upright)
+        int second;    // on the next one (the two-pixel dash-dot)
+        int firstGap;  // the first pixel left as it was from the start, -1 none
+    };
+    const Case cases[] = {{0, 0, 0, 0}, {1, 35, 0, -1}, {2, 27, 0, 12}, {3, 18, 0, 1}, {4, 23, 23, 8}};
+    const auto count = [&](bool upright, int line) {
+        int n = 0;
+        for (int i = 0; i < 48; ++i) n += GetPixel(dc, upright ? line : i, upright ? i : line) == red;
+        return n;
+    };
+    for (const Case& c : cases) {
+        for (const bool upright : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.style) + (upright ? " upright" : " across"));
+            const RECT all{0, 0, 48, 48};
+            HBRUSH fill = CreateSolidBrush(yellow);
+            FillRect(dc, &all, fill);
+            DeleteObject(fill);
+            if (upright) DrawTableGridLine(dc, 20, 2, 20, 37, c.style, 5);
+            else DrawTableGridLine(dc, 2, 20, 37, 20, c.style, 5);
+            EXPECT_EQ(count(upright, 20), c.lit);
+            EXPECT_EQ(count(upright, 21), c.second);
+            EXPECT_EQ(count(upright, 19), 0);
+            const auto at = [&](int along) { return upright ? GetPixel(dc, 20, along) : GetPixel(dc, along, 20); };
+            EXPECT_EQ(at(1), yellow);
+            EXPECT_EQ(at(37), yellow) << "the end is left out";
+            if (c.firstGap >= 0) EXPECT_EQ(at(2 + c.firstGap), yellow);
+            if (c.lit > 0) EXPECT_EQ(at(2), red);
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(surface);
+    DeleteDC(dc);
 }
 
 TEST_F(ViewManagerTest, OpenTableView_NotAvailable_AnswersOneWithAMessage) {
@@ -130,6 +212,55 @@ TEST_F(ViewManagerTest, ClosingASimulationChild_ClearsItsProcessReference) {
     HWND child = CreateGeneralPurposeChild(client_, 13);
     SetProcessDialogRef(id, child);
     SendMessageA(child, WM_CLOSE, 0, 0);
+    EXPECT_EQ(GetProcessDialogRef(id), 0u);
+}
+
+// The plain general-purpose window: the child's record and class, but no MDI child, no size, not
+// shown and not listed; it passes the view messages on and, as kind 13, lets the process go when it
+// is destroyed.
+TEST_F(ViewManagerTest, GeneralPurposeWindow_IsAPlainHiddenChildOutsideTheList) {
+    createOrganisation();
+    const int32_t id = newProcess("Orders");
+    EXPECT_EQ(CreateGeneralPurposeWindow(0, 13), 0u);
+    HWND window = CreateGeneralPurposeWindow(client_, 13);
+    ASSERT_NE(window, 0u);
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    EXPECT_STREQ(name, "GeneralPurposeClass");
+    EXPECT_EQ(GetParent(window), client_);
+    EXPECT_NE(GetWindowLongA(window, GWL_STYLE) & WS_CHILD, 0);
+    EXPECT_EQ(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_MDICHILD, 0);
+    EXPECT_FALSE(IsWindowVisible(window));
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    EXPECT_EQ(rect.right - rect.left, 0);
+    EXPECT_EQ(rect.bottom - rect.top, 0);
+    EXPECT_EQ(SendMessageA(client_, WM_MDIGETACTIVE, 0, 0), 0);
+    EXPECT_EQ(OpenViewCount(), 0);
+    EXPECT_EQ(IsViewKindOpen(13), 0);
+    HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0));
+    ASSERT_EQ(GlobalSize(record), 74u);
+    const auto* r = static_cast<const uint8_t*>(GlobalLock(record));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r[0], 13);
+    EXPECT_EQ(bytes::load_i32(r, 5), 0);
+    GlobalUnlock(record);
+
+    WNDCLASSA content{};
+    content.lpfnWndProc = RecordingContentProc;
+    content.lpszClassName = "ViewTestPlainContent";
+    RegisterClassA(&content);
+    HWND inside = CreateWindowExA(0, "ViewTestPlainContent", "", WS_CHILD, 0, 0, 10, 10, window, 0, 0, nullptr);
+    auto* w = static_cast<uint8_t*>(GlobalLock(record));
+    bytes::store_i32(w, 5, static_cast<int32_t>(inside));
+    GlobalUnlock(record);
+    ContentMessages().clear();
+    for (UINT m : {UINT{WM_KEYDOWN}, UINT{1142}, UINT{1240}, UINT{1826}, UINT{1357}}) EXPECT_EQ(SendMessageA(window, m, 0, 0), 0) << m;
+    EXPECT_EQ(ContentMessages(), (std::vector<UINT>{WM_KEYDOWN, 1142, 1240, 1826}));
+
+    SetProcessDialogRef(id, window);
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(GetProcessDialogRef(id), 0u);
 }
 

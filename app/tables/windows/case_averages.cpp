@@ -48,15 +48,16 @@ SimulationHooks& Hooks() {
     return hooks;
 }
 
-// The library's own source: a hidden "Condition Cases" child of kind 13 registered as the
-// process's dialog, the simulation built in it, and the view's answers to 1357 and 1358.
+// The library's own source: a hidden "Condition Cases" window of kind 13 registered as the
+// process's dialog, the simulation built in it, and the view's answers to 1357 and 1358. The window
+// is a plain child of the MDI client, so that it never shows among the documents nor takes the
+// activation.
 class LibraryCaseSource final : public CaseAveragingSource {
 public:
     bool Start(int32_t processId) override {
         process_ = processId;
-        child_ = CreateGeneralPurposeChild(ViewMdiClient(), kSimulationKind);
+        child_ = CreateGeneralPurposeWindow(ViewMdiClient(), kSimulationKind);
         if (child_ == 0) return false;
-        ShowWindow(child_, SW_HIDE);
         SetProcessDialogRef(processId, child_);
         SetWindowTextA(child_, "Condition Cases");
         const SimulationHooks& h = Hooks();
@@ -78,7 +79,7 @@ public:
     void Finish() override {
         if (child_ != 0 && IsWindow(child_)) {
             SetProcessDialogRef(process_, 0);
-            SendMessageA(GetParent(child_), WM_MDIDESTROY, static_cast<WPARAM>(child_), 0);
+            DestroyWindow(child_);
         }
         child_ = view_ = 0;
     }

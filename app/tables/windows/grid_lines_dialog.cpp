@@ -84,13 +84,9 @@ void DrawGridLinesItem(const DRAWITEMSTRUCT& item) {
     const auto index = static_cast<int32_t>(item.itemID);
     if (item.CtlID == kStyleCombo) {
         FillRect(item.hDC, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        HPEN pen = CreatePen(TableLineStyle(index), TableLineWidth(index), RGB(0, 0, 0));
-        HGDIOBJ old = SelectObject(item.hDC, pen);
         const int y = (r.top + r.bottom) / 2;
-        MoveToEx(item.hDC, r.left + 4, y, nullptr);
-        LineTo(item.hDC, r.right - 4, y);
-        SelectObject(item.hDC, old);
-        DeleteObject(pen);
+        constexpr int32_t kBlack = 1;
+        DrawTableGridLine(item.hDC, r.left + 4, y, r.right - 4, y, index, kBlack);
     } else {
         HBRUSH fill = CreateSolidBrush(TableColour(index));
         FillRect(item.hDC, &r, fill);
@@ -136,6 +132,7 @@ INT_PTR CALLBACK GridLinesDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
             if (HIWORD(wParam) == CBN_SELCHANGE) StoreChoice(dialog, LOWORD(wParam));
             return TRUE;
         case IDOK:
+            RecreateTableGridPens();
             RepaintTables();
             EndDialog(dialog, IDOK);
             return TRUE;

@@ -179,13 +179,12 @@ std::vector<int32_t> ColumnLefts(const Pane& p, int32_t strip) {
     return lefts;
 }
 
-void DrawGridLine(HDC dc, int x1, int y1, int x2, int y2, int32_t style, int32_t colour) {
-    HPEN pen = CreatePen(TableLineStyle(style), TableLineWidth(style), TableColour(colour));
-    HGDIOBJ old = SelectObject(dc, pen);
+// The black lines of the header and the row-number strip.
+void DrawBlackLine(HDC dc, int x1, int y1, int x2, int y2) {
+    HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
     MoveToEx(dc, x1, y1, nullptr);
     LineTo(dc, x2, y2);
     SelectObject(dc, old);
-    DeleteObject(pen);
 }
 
 // A cell: wrapped every 60 characters; a text taller than the row makes the row (and column) grow.
@@ -249,8 +248,8 @@ void Paint(HWND window, Pane& p, HDC dc) {
         if (styleFont) DeleteObject(styleFont);
         const bool last = r == p.rowCount - 1;
         const TableGridLines& grid = TableGridLineSettings();
-        if (!last) DrawGridLine(dc, strip, bottom, client.right, bottom, grid.rowStyle, grid.rowColour);
-        DrawGridLine(dc, 0, bottom, last ? client.right : strip, bottom, 1, 1);
+        if (!last) DrawTableGridLine(dc, strip, bottom, client.right, bottom, grid.rowStyle, grid.rowColour);
+        DrawBlackLine(dc, 0, bottom, last ? client.right : strip, bottom);
         lastBottom = bottom;
     }
     if (styles) GlobalUnlock(p.rowStyles);
@@ -272,12 +271,12 @@ void Paint(HWND window, Pane& p, HDC dc) {
         DrawTextA(dc, p.columns[i].title.c_str(), -1, &title,
                   kTitleFormats[std::clamp(p.columns[i].format, 0, 2)] | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         const bool lastColumn = i + 1 == p.columns.size();
-        DrawGridLine(dc, right, 0, right, lastColumn ? lastBottom : p.headerHeight, 1, 1);
-        DrawGridLine(dc, right, p.headerHeight, right, lastBottom, TableGridLineSettings().columnStyle,
-                     TableGridLineSettings().columnColour);
+        DrawBlackLine(dc, right, 0, right, lastColumn ? lastBottom : p.headerHeight);
+        DrawTableGridLine(dc, right, p.headerHeight, right, lastBottom, TableGridLineSettings().columnStyle,
+                          TableGridLineSettings().columnColour);
     }
-    DrawGridLine(dc, strip, 0, strip, lastBottom, 1, 1);
-    DrawGridLine(dc, 0, p.headerHeight, client.right, p.headerHeight, 1, 1);
+    DrawBlackLine(dc, strip, 0, strip, lastBottom);
+    DrawBlackLine(dc, 0, p.headerHeight, client.right, p.headerHeight);
     SelectObject(dc, oldFont);
     if (headerFont) DeleteObject(headerFont);
 }

@@ -442,6 +442,26 @@ TEST_F(SimTablesWindowTest, AResourceMovementOutsideTheLimitsDrawsNothing) {
     EXPECT_TRUE(IsWindow(tables_));
 }
 
+// The events table is the one the user types into: a click opens the editor on its cell, the next
+// click writes the text there; the other tables make no editor.
+TEST_F(SimTablesWindowTest, TheEventsTableIsEditedInPlace) {
+    open();
+    CSheetGrid& events = grid(5);
+    const int pitch = events.RowPitch();
+    const int firstWidth = events.widths[0] * events.charWidth;
+    SendMessageA(events.body, WM_LBUTTONDOWN, 0, MAKELPARAM(4, 4));  // row 1, column 1
+    ASSERT_NE(events.editor, HWND{0});
+    SendMessageA(events.editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Arrival"));
+    SendMessageA(events.body, WM_LBUTTONDOWN, 0, MAKELPARAM(firstWidth + 4, pitch + 4));  // row 2, column 2
+    EXPECT_EQ(cell(5, 1, 1), "Arrival ");
+    EXPECT_EQ(events.editedRow, 2);
+    EXPECT_EQ(events.editedColumn, 2);
+    for (int32_t table = 1; table <= 4; ++table) {
+        SendMessageA(grid(table).body, WM_LBUTTONDOWN, 0, MAKELPARAM(4, 4));
+        EXPECT_EQ(grid(table).editor, HWND{0}) << table;
+    }
+}
+
 // The preferences dialog as the user works it.
 class PreferBoxTest : public SimTablesWindowTest {
 protected:
@@ -527,6 +547,50 @@ TEST_F(PreferBoxTest, TheJobsUnitListsTheJobsAgainInIt) {
     EXPECT_EQ(cell(1, 1, 1), "Job No 1 ");
     EXPECT_EQ(cell(1, 1, 5), "2.00000 ");
     EXPECT_EQ(grid(1).ColumnTitle(5), "Process Duration(W-h) ");
+}
+
+// The plain statics 2, 14 and 15 are there without text and the painting frames each of them:
+// grey on the left and top, white on the right and bottom, one pixel outside the control.
+TEST_F(PreferBoxTest, ThePlainStaticsTwoFourteenAndFifteenStandFramedWithoutText) {
+    open();
+    struct Framed {
+        int id;
+        RECT rect;
+    };
+    std::vector<Framed> framed;
+    RenderedImage image;
+    presenter_->onDialog("PREFERBOX", [&](HWND dialog) {
+        for (int id : {2, 14, 15}) {
+            HWND control = GetDlgItem(dialog, id);
+            ASSERT_NE(control, HWND{0}) << id;
+            char text[32] = {}, kind[32] = {};
+            GetWindowTextA(control, text, sizeof text);
+            GetClassNameA(control, kind, sizeof kind);
+            EXPECT_STREQ(text, "") << id;
+            EXPECT_STREQ(kind, "Static") << id;
+            RECT rect{};
+            GetWindowRect(control, &rect);
+            MapWindowPoints(0, dialog, reinterpret_cast<POINT*>(&rect), 2);
+            EXPECT_GT(rect.right - rect.left, 100) << id;
+            framed.push_back({id, rect});
+        }
+        image = RenderWindowToImage(dialog);
+        command(dialog, IDOK);
+    });
+    SendMessageA(tables_, 1122, 0, 0);
+    ASSERT_EQ(framed.size(), 3u);
+    ASSERT_FALSE(image.empty());
+    for (const Framed& f : framed) {
+        SCOPED_TRACE(f.id);
+        const int middle = (f.rect.left + f.rect.right) / 2;
+        EXPECT_EQ(image.pixel(middle, f.rect.top - 1), RGB(128, 128, 128));
+        EXPECT_EQ(image.pixel(f.rect.left - 1, f.rect.top), RGB(128, 128, 128));
+        EXPECT_EQ(image.pixel(middle, f.rect.bottom + 1), RGB(255, 255, 255));
+        EXPECT_EQ(image.pixel(f.rect.right + 1, f.rect.top), RGB(255, 255, 255));
+    }
+    // The rules lie between the groups and the items and between the items and the band.
+    EXPECT_LT(framed[1].rect.bottom, framed[2].rect.top);
+    EXPECT_LT(framed[2].rect.bottom, framed[0].rect.top);
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -304,6 +306,141 @@ TEST_F(SheetGridTest, AnEmptyTablePaintsSilver) {
     const RenderedImage image = RenderWindowToImage(grid->body);
     ASSERT_FALSE(image.empty());
     EXPECT_EQ(image.count(RECT{0, 0, image.width(), image.height()}, RGB(192, 192, 192)), image.width() * image.height());
+    DestroyWindow(host);
+}
+
+// A grid of the events kind (cell selection with editing): a click opens the editor (child 15 of
+// the body) over the cell with its text; the next click, a horizontal scroll or a right click writes
+// what was typed into that cell and hides the editor.
+TEST_F(SheetGridTest, TheEditorOpensOverTheClickedCellAndCommitsOnTheNextClickScrollOrRightClick) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "SheetGridEditHost";
+    RegisterClassA(&wc);
+    HWND host = CreateWindowExA(0, "SheetGridEditHost", "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, 0, 0, 0, nullptr);
+    ShowWindow(host, SW_SHOW);
+    auto* grid = new CSheetGrid;
+    grid->cellFile = grid_.cellFile;
+    grid->cellFileName = path_;
+    ASSERT_TRUE(grid->CreateGrid(host, 0, 3, 3, 0));
+    grid->AllocateColumns(3);
+    grid->widths = {6, 6, 6};
+    grid->selectionMode = sheet_grid_selection::cells;
+    grid->editingEnabled = true;
+    AppendSheetCells(grid->cellFile, 9, BlankSheetCell());
+    ASSERT_TRUE(grid->SetCellText(2, 2, "old", true));
+    const int cw = grid->charWidth * 6, pitch = grid->RowPitch();
+    const auto click = [&](int32_t row, int32_t column) {
+        SendMessageA(grid->body, WM_LBUTTONDOWN, 0, MAKELPARAM((column - 1) * cw + 4, (row - 1) * pitch + 4));
+    };
+    const auto editorText = [&] {
+        char text[300] = {};
+        GetWindowTextA(grid->editor, text, sizeof text);
+        return std::string(text);
+    };
+    const auto shown = [&] { return (GetWindowLongA(grid->editor, GWL_STYLE) & WS_VISIBLE) != 0; };
+
+    click(2, 2);
+    ASSERT_NE(grid->editor, HWND{0});
+    EXPECT_EQ(GetParent(grid->editor), grid->body);
+    EXPECT_EQ(GetDlgCtrlID(grid->editor), 15);
+    EXPECT_EQ(GetFocus(), grid->editor);
+    RECT cell{}, placed{};
+    ASSERT_TRUE(grid->GetCellRect(2, 2, &cell));
+    GetWindowRect(grid->editor, &placed);
+    MapWindowPoints(0, grid->body, reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_EQ(placed.left, cell.left);
+    EXPECT_EQ(placed.top, cell.top);
+    EXPECT_EQ(placed.right - placed.left, cell.right - cell.left);
+    EXPECT_EQ(editorText(), "old ");
+    EXPECT_TRUE(shown());
+
+    // Each way of leaving the cell writes the typed text into it (with its blank) and hides the editor.
+    struct Leave {
+        const char* how;
+        int32_t row, column;
+        std::function<void()> leave;
+    };
+    const Leave leaves[] = {
+        {"click", 2, 2, [&] { click(1, 3); }},
+        {"scroll right", 1, 3, [&] { SendMessageA(grid->body, WM_HSCROLL, SB_LINERIGHT, 0); }},
+        {"right click", 3, 1, [&] { SendMessageA(grid->body, WM_RBUTTONDOWN, 0, MAKELPARAM(4, 4)); }},
+    };
+    for (const Leave& l : leaves) {
+        SCOPED_TRACE(l.how);
+        if (std::string(l.how) == "right click") {
+            SendMessageA(grid->body, WM_HSCROLL, SB_LINELEFT, 0);
+            click(3, 1);
+        }
+        ASSERT_TRUE(shown());
+        EXPECT_EQ(grid->editedRow, l.row);
+        EXPECT_EQ(grid->editedColumn, l.column);
+        SendMessageA(grid->editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(l.how));
+        l.leave();
+        EXPECT_EQ(grid->GetCellText(l.row, l.column), std::string(l.how) + " ");
+    }
+    EXPECT_FALSE(shown());
+    // The click that left the first cell opened the editor on the next one with that cell's text.
+    EXPECT_EQ(grid->GetCellText(2, 2), "click ");
+
+    // A committed text keeps at most 261 characters.
+    click(1, 1);
+    SendMessageA(grid->editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(std::string(300, 'w').c_str()));
+    click(3, 3);
+    EXPECT_EQ(grid->GetCellText(1, 1), std::string(261, 'w') + " ");
+    EXPECT_EQ(grid->editedRow, 3);
+    EXPECT_EQ(editorText(), "  ");
+    DestroyWindow(host);
+}
+
+// Without editing a cell click makes no editor.
+TEST_F(SheetGridTest, ACellGridWithoutEditingMakesNoEditor) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "SheetGridNoEditHost";
+    RegisterClassA(&wc);
+    HWND host = CreateWindowExA(0, "SheetGridNoEditHost", "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, 0, 0, 0, nullptr);
+    auto* grid = new CSheetGrid;
+    grid->cellFile = grid_.cellFile;
+    ASSERT_TRUE(grid->CreateGrid(host, 0, 2, 2, 0));
+    grid->AllocateColumns(2);
+    AppendSheetCells(grid->cellFile, 4, BlankSheetCell());
+    for (int32_t mode : {sheet_grid_selection::rows, sheet_grid_selection::cells}) {
+        grid->selectionMode = mode;
+        SendMessageA(grid->body, WM_LBUTTONDOWN, 0, MAKELPARAM(4, 4));
+        SendMessageA(grid->body, WM_RBUTTONDOWN, 0, MAKELPARAM(4, 4));
+        EXPECT_EQ(grid->editor, HWND{0}) << mode;
+        EXPECT_EQ(GetDlgItem(grid->body, 15), HWND{0}) << mode;
+    }
+    DestroyWindow(host);
+}
+
+// The thumb carries rows past 32,767 (a 16-bit word, and the bar's track position beyond): the view
+// then starts at the thumb's row, also after a move of more than 32,760 rows.
+TEST_F(SheetGridTest, TheThumbTakesTheViewToItsRowPast32760Rows) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "SheetGridThumbHost";
+    RegisterClassA(&wc);
+    HWND host = CreateWindowExA(0, "SheetGridThumbHost", "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, 0, 0, 0, nullptr);
+    auto* grid = new CSheetGrid;
+    grid->cellFile = grid_.cellFile;
+    ASSERT_TRUE(grid->CreateGrid(host, 0, 60000, 2, 0));
+    grid->AllocateColumns(2);
+    grid->Relayout();
+    int lowest = 0, highest = 0;
+    GetScrollRange(grid->body, SB_VERT, &lowest, &highest);
+    EXPECT_EQ(highest, 60000);
+    struct Move {
+        int32_t thumb;
+    };
+    // Down by more than 32,760, back up as far, a move of just over the limit, and short ones.
+    for (const Move m : {Move{40000}, Move{5}, Move{32766}, Move{32767}, Move{59999}, Move{32768}, Move{0}}) {
+        SendMessageA(grid->body, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(m.thumb)), 0);
+        EXPECT_EQ(grid->firstRow, m.thumb);
+        EXPECT_EQ(grid->firstCell, int64_t{m.thumb} * 2);
+        EXPECT_EQ(GetScrollPos(grid->body, SB_VERT), m.thumb);
+    }
     DestroyWindow(host);
 }
 

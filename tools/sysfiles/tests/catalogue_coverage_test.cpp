@@ -235,6 +235,14 @@ TEST_F(ProjectCatalogue, ANumberShownInSeveralPlacesReadsRightInEach) {
         {141, "The number is too long or too large. Please enter a smaller number."},
         // Valid-from dates and times of processes, availability dates, the procedure report's dates.
         {702, "The date is not valid. Please enter it in the organisation's date format."},
+        // A repeated authorization; a column chosen twice for the totals print.
+        {124, "This authorization (phi, activity, unit and role) or this column is already chosen. Each is taken only once."},
+        // A picture a phi type uses (the bitmap library); a data column of the totals print typed
+        // that is none of those offered.
+        {154, "This picture is used by a phi type and cannot be deleted; or this text is not one of the columns offered."},
+        // A name too long for a queue manager, user form, data field or model; a criteria row's field
+        // or [field] that the view lacks, or an operand value its field's kind cannot hold.
+        {211, "The name is too long for this kind of object, or names no field of the view, or the value does not fit its field."},
     };
     for (const auto& s : shared) {
         SCOPED_TRACE(s.number);

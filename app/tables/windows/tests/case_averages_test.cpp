@@ -13,6 +13,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,78 @@ TEST_F(CaseAveragesTest, NoSimulationViewLeavesTheStampAndAnEmptySummary) {
     EXPECT_EQ(IsReportFile(path.c_str()), 1);
     EXPECT_EQ(ReportPercentIsZero(path.c_str()), -1);
     EXPECT_EQ(GetProcessDialogRef(id), static_cast<HWND>(0));
+}
+
+// What the library's simulation entry saw of the window it was given.
+struct GivenWindow {
+    HWND window = 0;
+    std::string className;
+    HWND parent = 0;
+    LONG style = 0, exStyle = 0;
+    bool visible = false, listed = false;
+    int width = -1;
+    HWND activeDocument = 0;
+};
+GivenWindow g_given;
+
+LRESULT NoCasesViewProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcA(w, m, wp, lp); }
+
+int FakeCreateSim(HINSTANCE, HWND, HWND child, HGLOBAL header) {
+    if (header) GlobalFree(header);
+    GivenWindow& g = g_given;
+    g.window = child;
+    char name[64] = {};
+    GetClassNameA(child, name, sizeof name);
+    g.className = name;
+    g.parent = GetParent(child);
+    g.style = GetWindowLongA(child, GWL_STYLE);
+    g.exStyle = GetWindowLongA(child, GWL_EXSTYLE);
+    g.visible = IsWindowVisible(child) != FALSE;
+    g.listed = IsOpenView(child);
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    g.width = rect.right - rect.left;
+    g.activeDocument = static_cast<HWND>(SendMessageA(g.parent, WM_MDIGETACTIVE, 0, 0));
+    // The view answers no case list: the run ends at once.
+    HWND view = CreateWindowExA(0, "AveragesNoCasesView", "", WS_CHILD, 0, 0, 0, 0, child, 0, 0, nullptr);
+    HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(child, 0));
+    if (auto* r = static_cast<uint8_t*>(GlobalLock(record))) {
+        bytes::store_i32(r, 5, static_cast<int32_t>(view));
+        GlobalUnlock(record);
+    }
+    return 0;
+}
+
+// The simulation runs in a plain hidden window of kind 13 under the MDI client, not in a document
+// window: not an MDI child, not listed, never the active document; it goes when the run ends.
+TEST_F(CaseAveragesTest, TheLibrarysSimulationRunsInAPlainHiddenWindowThatGoesAtTheEnd) {
+    WNDCLASSA general{};
+    general.lpfnWndProc = GeneralPurposeWndProc;
+    general.cbWndExtra = 4;
+    general.lpszClassName = kGeneralPurposeClassName;
+    RegisterClassA(&general);
+    WNDCLASSA view{};
+    view.lpfnWndProc = NoCasesViewProc;
+    view.lpszClassName = "AveragesNoCasesView";
+    RegisterClassA(&view);
+    std::string path;
+    const int32_t id = process(3, &path);
+    g_given = GivenWindow{};
+    SetSimulationCreator(FakeCreateSim, nullptr, 0, frame_);
+    EXPECT_EQ(RunCaseAveragesForProcess(0, id, true, 3, 100.0f, 0, ""), -1);
+    SetSimulationCreator(nullptr, nullptr, 0, 0);
+    ASSERT_NE(g_given.window, HWND{0});
+    EXPECT_EQ(g_given.className, "GeneralPurposeClass");
+    EXPECT_EQ(g_given.parent, client_);
+    EXPECT_NE(g_given.style & WS_CHILD, 0);
+    EXPECT_EQ(g_given.exStyle & WS_EX_MDICHILD, 0);
+    EXPECT_FALSE(g_given.visible);
+    EXPECT_FALSE(g_given.listed);
+    EXPECT_EQ(g_given.width, 0);
+    EXPECT_EQ(g_given.activeDocument, HWND{0});
+    EXPECT_FALSE(IsWindow(g_given.window));
+    EXPECT_EQ(GetProcessDialogRef(id), static_cast<HWND>(0));
+    EXPECT_EQ(fileSize(path), 2u * 10892);
 }
 
 }  // namespace

@@ -510,6 +510,12 @@ TEST_F(TableWindowsTest, GridLinesDialog_ChoicesReachEveryTable_CancelPutsThemBa
     const TableGridLines& g = TableGridLineSettings();
     EXPECT_EQ(std::vector<int32_t>({g.rowStyle, g.rowColour, g.columnStyle, g.columnColour}), (std::vector<int32_t>{1, 5, 2, 3}));
     EXPECT_GT(RenderWindowToImage(pane).count(all, RGB(255, 0, 0)), 100) << "the row line between the two rows in red";
+    // OK made the pens again from the choices: the row pen solid red, the column pen dashed blue.
+    LOGPEN rowPen{}, columnPen{};
+    ASSERT_NE(GetObjectA(TableRowPen(), sizeof rowPen, &rowPen), 0);
+    ASSERT_NE(GetObjectA(TableColumnPen(), sizeof columnPen, &columnPen), 0);
+    EXPECT_EQ(std::vector<uint32_t>({rowPen.lopnStyle, rowPen.lopnColor, columnPen.lopnStyle, columnPen.lopnColor}),
+              (std::vector<uint32_t>{0, RGB(255, 0, 0), 1, RGB(0, 0, 255)}));
 
     presenter_->onDialog("GRIDLINES", [&](HWND dialog) {
         EXPECT_EQ(SendDlgItemMessageA(dialog, 103, CB_GETCURSEL, 0, 0), 5);
