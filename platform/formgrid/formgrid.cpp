@@ -12,6 +12,7 @@
 #include "platform/win32/window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -56,6 +57,9 @@ struct GridState {
     std::string lastError;    // the text of the last write error
     std::map<int32_t, int16_t> rowHeights;  // twips, rows given their own height
     std::set<std::pair<int32_t, int32_t>> numberCells;  // (row, column) of cells holding numbers
+    std::set<std::pair<int32_t, int32_t>> formulaCells;  // cells whose entry is a formula
+    std::map<std::pair<int32_t, int32_t>, FormGridDate> dateCells;  // cells holding a date
+    std::map<std::pair<int32_t, int32_t>, double> figureValues;  // numbers shown in a text of their own
     int16_t defaultRowHeight = 0;           // twips; 0: the drawn row's height
     std::map<int32_t, int32_t> otherProperties;  // switches kept for their owner, by number
 };
@@ -262,6 +266,18 @@ bool CellAtPoint(HWND grid, const GridState& s, int x, int y, int32_t* row, int3
     return false;
 }
 
+// What a cell's entry holds, by its text as typed: a formula ('='), a number, or a text.
+void ClassifyEntry(GridState& s, int32_t row, int32_t column, const std::string& entry) {
+    const std::pair<int32_t, int32_t> cell{row, column};
+    s.numberCells.erase(cell);
+    s.formulaCells.erase(cell);
+    s.dateCells.erase(cell);
+    s.figureValues.erase(cell);
+    double number = 0;
+    if (!entry.empty() && entry[0] == '=' && entry.size() > 1) s.formulaCells.insert(cell);
+    else if (ReadWorkbookEntryNumber(entry, &number)) s.numberCells.insert(cell);
+}
+
 void TypeIntoActiveCell(HWND grid, GridState& s, char ch) {
     std::string* text = CellAt(s, s.activeRow, s.activeCol, true);
     if (ch == '\b') {
@@ -272,6 +288,7 @@ void TypeIntoActiveCell(HWND grid, GridState& s, char ch) {
         text->push_back(ch);
     }
     s.typing = true;
+    ClassifyEntry(s, s.activeRow, s.activeCol, *text);
     Repaint(grid, s);
 }
 
@@ -400,6 +417,9 @@ int32_t GridSetCellText(HWND grid, int32_t row, int32_t column, const char* text
     if (!s || !text || !ValidCell(row, column)) return 1;
     *CellAt(*s, row, column, true) = text;
     s->numberCells.erase({row, column});
+    s->formulaCells.erase({row, column});
+    s->dateCells.erase({row, column});
+    s->figureValues.erase({row, column});
     if (row == s->activeRow && column == s->activeCol) s->typing = false;
     Repaint(grid, *s);
     return 0;
@@ -421,9 +441,50 @@ int32_t GridSetCellEntry(HWND grid, int32_t row, int32_t column, const char* tex
     GridState* s = GridOf(grid);
     if (!s || !text || !ValidCell(row, column)) return 0;
     *CellAt(*s, row, column, true) = text;
-    s->numberCells.erase({row, column});
+    ClassifyEntry(*s, row, column, text);
     if (row == s->activeRow && column == s->activeCol) s->typing = false;
     Repaint(grid, *s);
+    return 0;
+}
+
+int32_t GridSetCellDate(HWND grid, int32_t row, int32_t column, const char* shown, int32_t year, int32_t month,
+                        int32_t day, int32_t hour, int32_t minute, int32_t second) {
+    if (row < 1 || column < 1) return -1;
+    GridState* s = GridOf(grid);
+    if (!s || !shown || !ValidCell(row, column)) return 0;
+    const bool valid = year >= 1900 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
+                       hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+    GridSetCellText(grid, row, column, shown);
+    if (valid) s->dateCells[{row, column}] = FormGridDate{year, month, day, hour, minute, second};
+    return 0;
+}
+
+int32_t GridMoveCell(HWND grid, int32_t fromRow, int32_t fromColumn, int32_t toRow, int32_t toColumn) {
+    if (fromRow < 1 || fromColumn < 1 || toRow < 1 || toColumn < 1) return -1;
+    GridState* s = GridOf(grid);
+    if (!s || !ValidCell(fromRow, fromColumn) || !ValidCell(toRow, toColumn)) return 0;
+    if (fromRow == toRow && fromColumn == toColumn) return 0;
+    const std::pair<int32_t, int32_t> from{fromRow, fromColumn}, to{toRow, toColumn};
+    const std::string* held = CellAt(*s, fromRow, fromColumn, false);
+    const std::string text = held ? *held : std::string();  // the cells may move when the sheet grows
+    GridSetCellText(grid, toRow, toColumn, text.c_str());
+    if (s->numberCells.count(from)) s->numberCells.insert(to);
+    if (s->formulaCells.count(from)) s->formulaCells.insert(to);
+    if (auto d = s->dateCells.find(from); d != s->dateCells.end()) s->dateCells[to] = d->second;
+    if (auto f = s->figureValues.find(from); f != s->figureValues.end()) s->figureValues[to] = f->second;
+    GridSetCellText(grid, fromRow, fromColumn, "");
+    return 0;
+}
+
+int32_t GridSetCellFigure(HWND grid, int32_t row, int32_t column, const char* shown, double value) {
+    if (row < 1 || column < 1) return -1;
+    GridState* s = GridOf(grid);
+    if (!s || !shown || !ValidCell(row, column)) return 0;
+    GridSetCellText(grid, row, column, shown);
+    if (std::isfinite(value)) {
+        s->numberCells.insert({row, column});
+        s->figureValues[{row, column}] = value;
+    }
     return 0;
 }
 
@@ -642,6 +703,9 @@ bool FormGridSheetOf(HWND grid, FormGridSheet* sheet) {
     sheet->layout = &s->layout;
     sheet->lastError = &s->lastError;
     sheet->numberCells = &s->numberCells;
+    sheet->formulaCells = &s->formulaCells;
+    sheet->dateCells = &s->dateCells;
+    sheet->figureValues = &s->figureValues;
     sheet->columnWidths.clear();
     for (const GridColumnInfo& c : s->columns) sheet->columnWidths.push_back(c.width);
     return true;

@@ -21,6 +21,7 @@
 #include "platform/formgrid/workbook.h"
 #include "platform/testing/render_window.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/workbook_check.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -265,7 +266,13 @@ TEST_F(SimReportsTest, ReportWindow_HoldsItsControlAtLongFour_SavesAWorkbookAndC
     Workbook book;
     ASSERT_EQ(book.read(path), 0);
     EXPECT_EQ(book.text(1, 1), "Orders \\ Report:  Activity Statistics");
-    EXPECT_EQ(book.text(3, 2), "100.00");
+    // The figures are numbers with the decimals shown, the names texts.
+    EXPECT_DOUBLE_EQ(book.number(3, 2), 100.0);
+    EXPECT_EQ(book.format(3, 2), "0.00");
+    EXPECT_TRUE(KeepWorkbookForCheck(path, "report_window",
+                                     {{"A1", 's', "Orders \\ Report:  Activity Statistics"},
+                                      {"B2", 's', "Percent"},
+                                      {"B3", 'n', "100|0.00"}}));
     HWND child = GetParent(report);
     SendMessageA(report, WM_COMMAND, form_report::kClose, 0);
     EXPECT_FALSE(IsWindow(child));
@@ -379,6 +386,14 @@ TEST_F(SimReportsTest, Export_MakesTheFolder_WritesTheWorkbooksThatLoadBackEqual
         }
         DestroyWindow(loaded);
     }
+    // The cases' figures are numbers: a spreadsheet's sum over the percentages gives 100.
+    EXPECT_TRUE(KeepWorkbookForCheck(folder + "/pcct.xlsx", "analysis_export",
+                                     {{"A2", 's', "Name"},
+                                      {"A3", 's', "Case 1"},
+                                      {"B3", 'n', "40|0.00"},
+                                      {"B4", 'n', "60|0.00"},
+                                      {"C4", 'n', "0|0.00"},
+                                      {"B5", 'n', "100|0.00"}}));
     // A truncated or foreign file is refused with the grid's message; the open sheet stays.
     HWND open = CreateWindowExA(0, kFormGridClass, "", WS_CHILD, 0, 0, 300, 200, host, 0, 0, nullptr);
     GridSetCellText(open, 1, 1, "kept");
