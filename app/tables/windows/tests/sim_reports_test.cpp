@@ -20,6 +20,7 @@
 #include "platform/formgrid/formgrid.h"
 #include "platform/formgrid/workbook.h"
 #include "platform/testing/render_window.h"
+#include "platform/testing/scripted_presenter.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/workbook_check.h"
 #include "platform/win32/profile.h"
@@ -192,6 +193,30 @@ TEST_F(SimReportsTest, CalcAverageDialog_OkRunsTheChosenProcess_NoToTheStampQues
     EXPECT_EQ(RunCalcAverageDialog(frame_, id, -1), IDOK);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0], "Report file of Orders was previously created at " + stamp + " create it again ?");
+}
+
+// The completion note of a run comes when the dialog has left the screen and the run's progress
+// window is gone: the user's OK closes the dialog at once, the note is the last word.
+TEST_F(SimReportsTest, CalcAverageDialog_IsGoneAndItsProgressClosedWhenTheCompletionNoteShows) {
+    const int32_t id = processWithFile("BPDWF000123");
+    struct Watching : ScriptedPresenter {
+        HWND dialog = 0;
+        std::vector<std::string> seen;  // per box: dialog shown?, progress window there?
+        int messageBox(const MessageBoxRequest& request) override {
+            const bool shown = dialog != 0 && IsWindow(dialog) && (GetWindowLongA(dialog, GWL_STYLE) & WS_VISIBLE) != 0;
+            const bool progress = FindWindowA(nullptr, "Calc. Average of Orders") != 0;
+            seen.push_back(std::string(shown ? "dialog shown" : "dialog gone") + (progress ? ", progress open" : ", progress closed"));
+            return ScriptedPresenter::messageBox(request);
+        }
+    } watching;
+    watching.onDialog("CALC_AVERAGE", [&](HWND d) {
+        watching.dialog = d;
+        click(d, IDOK);
+    });
+    EXPECT_EQ(RunCalcAverageDialog(frame_, id, -1), IDOK);
+    ASSERT_EQ(watching.boxes().size(), 1u);
+    EXPECT_EQ(watching.boxes()[0].text.rfind("Calculation of Averages Complete", 0), 0u);
+    EXPECT_EQ(watching.seen, (std::vector<std::string>{"dialog gone, progress closed"}));
 }
 
 TEST_F(SimReportsTest, ReportDialog_StartsOnTheMenusReport_AllEntry37IsFunctions_DecimalsStop) {
