@@ -863,6 +863,7 @@ int32_t FormGridSortRange(HWND grid, int32_t row1, int32_t column1, int32_t row2
     for (int32_t r = row1; r <= row2; ++r) {
         std::vector<std::string>& cells = s->cells[static_cast<size_t>(r - 1)];
         rows.emplace_back(cells.begin() + (column1 - 1), cells.begin() + column2);
+        rows.back().push_back(std::to_string(r));  // where the row came from, past the sorted columns
     }
     std::stable_sort(rows.begin(), rows.end(), [&](const std::vector<std::string>& a, const std::vector<std::string>& b) {
         for (int32_t k = 0; k < keyCount; ++k) {
@@ -876,10 +877,32 @@ int32_t FormGridSortRange(HWND grid, int32_t row1, int32_t column1, int32_t row2
         }
         return false;
     });
+    // What each cell holds (number, formula, date, figure) moves with its row.
+    std::set<std::pair<int32_t, int32_t>> numbers, formulas;
+    std::map<std::pair<int32_t, int32_t>, FormGridDate> dates;
+    std::map<std::pair<int32_t, int32_t>, double> figures;
+    auto inRange = [&](const std::pair<int32_t, int32_t>& cell) {
+        return cell.first >= row1 && cell.first <= row2 && cell.second >= column1 && cell.second <= column2;
+    };
+    std::map<int32_t, int32_t> target;  // the row each source row goes to
+    for (int32_t r = row1; r <= row2; ++r) target[std::stoi(rows[static_cast<size_t>(r - row1)].back())] = r;
+    auto moved = [&](const std::pair<int32_t, int32_t>& cell) { return std::make_pair(target[cell.first], cell.second); };
+    for (auto it = s->numberCells.begin(); it != s->numberCells.end();)
+        if (inRange(*it)) { numbers.insert(moved(*it)); it = s->numberCells.erase(it); } else ++it;
+    for (auto it = s->formulaCells.begin(); it != s->formulaCells.end();)
+        if (inRange(*it)) { formulas.insert(moved(*it)); it = s->formulaCells.erase(it); } else ++it;
+    for (auto it = s->dateCells.begin(); it != s->dateCells.end();)
+        if (inRange(it->first)) { dates[moved(it->first)] = it->second; it = s->dateCells.erase(it); } else ++it;
+    for (auto it = s->figureValues.begin(); it != s->figureValues.end();)
+        if (inRange(it->first)) { figures[moved(it->first)] = it->second; it = s->figureValues.erase(it); } else ++it;
+    s->numberCells.insert(numbers.begin(), numbers.end());
+    s->formulaCells.insert(formulas.begin(), formulas.end());
+    s->dateCells.insert(dates.begin(), dates.end());
+    s->figureValues.insert(figures.begin(), figures.end());
     for (int32_t r = row1; r <= row2; ++r) {
         std::vector<std::string>& cells = s->cells[static_cast<size_t>(r - 1)];
-        std::copy(rows[static_cast<size_t>(r - row1)].begin(), rows[static_cast<size_t>(r - row1)].end(),
-                  cells.begin() + (column1 - 1));
+        const std::vector<std::string>& sorted = rows[static_cast<size_t>(r - row1)];
+        std::copy(sorted.begin(), sorted.end() - 1, cells.begin() + (column1 - 1));
     }
     Repaint(grid, *s);
     return 0;

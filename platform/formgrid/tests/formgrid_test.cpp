@@ -279,6 +279,29 @@ TEST_F(FormGridTest, SavedWorkbook_KeepsNumbersDatesFormulasAndTexts) {
     EXPECT_DOUBLE_EQ(again.number(4, 2), 1160.0);
 }
 
+// A sort moves what each cell holds with its row: the figures saved after it are the numbers of
+// the rows they now stand in, the names stay texts.
+TEST_F(FormGridTest, Sort_MovesTheCellsNumbersWithTheirRows) {
+    TempFolder folder;
+    GridSetMaxRow(grid_, 3);
+    GridSetMaxCol(grid_, 2);
+    GridSetCellText(grid_, 1, 1, "b");
+    GridSetCellFigure(grid_, 1, 2, "$1,000.00", 1000);
+    GridSetCellText(grid_, 2, 1, "a");
+    GridSetCellText(grid_, 2, 2, "none");
+    const int32_t keys[] = {1};
+    ASSERT_EQ(GridSort(grid_, 1, 1, 2, 2, 1, keys, 1), 0);
+    EXPECT_EQ(cell(1, 2), "none");
+    EXPECT_EQ(cell(2, 2), "$1,000.00");
+    const std::string path = folder.file("sorted.xlsx");
+    ASSERT_EQ(GridWriteFile(grid_, path.c_str(), 4), 0);
+    Workbook book;
+    ASSERT_EQ(book.read(path), 0);
+    EXPECT_EQ(book.text(1, 2), "none");
+    EXPECT_DOUBLE_EQ(book.number(1, 2), 0.0);
+    EXPECT_DOUBLE_EQ(book.number(2, 2), 1000.0);
+}
+
 // Key n of the control's sort is the n-th array entry when the count reaches n, else 0: with a
 // count of 2 the third entry of the array is not used.
 TEST_F(FormGridTest, ProgramSort_PassesTheCountedKeysAndZeroForTheRest) {
