@@ -84,7 +84,7 @@ int RunReportFileInput(const std::string& folder, const uint8_t* data, size_t si
             continue;
         }
         FuzzRequire(size >= 2 * kRecord, "a report file holds the stamp and summary records");
-        FuzzRequire(!sheet.empty() && sheet[0] == std::vector<std::string>{"Title"}, "the first row is the title");
+        FuzzRequire(!sheet.empty() && ReportRowTexts(sheet[0]) == std::vector<std::string>{"Title"}, "the first row is the title");
         // Rows: the title, a heading per table, and at most one row per record of the file and a
         // total per table.
         FuzzRequire(sheet.size() <= 1 + 2 * 5 + records + 5 * 10 + 100, "no more rows than the file can give");

@@ -1,6 +1,7 @@
 // The order in which a command id finds its handler. A few ids are taken before every range; the
 // router's ranges, the menu sets and the window list come next; the command table takes the rest.
 #include "app/frame/frame_commands.h"
+#include "app/frame/window_list_menu.h"
 
 #include "app/base/frame_state.h"
 #include "app/documents/process_slots.h"
@@ -51,6 +52,15 @@ LRESULT DispatchFrameCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
     if (InIdRange(id, frame_command::FirstWindowListEntry, frame_command::LastWindowListEntry)) {
         ShowProcessWindowFromList(id - 10000);
         return DefaultFrameCommand(frame, wParam, lParam);
+    }
+    if (InIdRange(id, window_list_menu::kFirstOtherWindow, window_list_menu::kLastOtherWindow)) {
+        // A report, table or chart window chosen from the list comes to the front, restored when
+        // it was minimised.
+        if (HWND window = OtherWindowOfEntry(id)) {
+            if (IsIconic(window)) SendMessage(MdiClientWindow(), WM_MDIRESTORE, window, 0);
+            SendMessage(MdiClientWindow(), WM_MDIACTIVATE, window, 0);
+        }
+        return 0;
     }
     return RouteFrameCommand(frame, wParam, lParam);
 }

@@ -9,8 +9,13 @@
 #include "app/frame/menu_sets.h"
 #include "app/frame/menu_state.h"
 #include "app/store/padded_texts.h"
+#include "app/base/frame_state.h"
+#include "app/tables/view_services.h"
 #include "platform/win32/locale.h"
+#include "platform/win32/mdi.h"
 #include "platform/win32/menu.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
 #include "shared/records/org_model_records.h"
@@ -27,6 +32,8 @@ constexpr UINT kCascadeInWindow = 804;
 
 struct WindowListState {
     uint8_t count = 0;
+    std::vector<HWND> others;    // the other windows listed when the popup last opened
+    bool othersSeparator = false;  // the separator before them is there
 };
 
 WindowListState& WindowListInstance() {
@@ -72,9 +79,16 @@ std::string WindowListEntryText(int32_t processId) {
 
 int32_t WindowListCount() { return WindowListInstance().count; }
 
+namespace {
+void RemoveOtherWindowEntries(HMENU popup);
+}  // namespace
+
 int32_t UpdateProcessWindowMenu(int32_t code, int32_t processId) {
     HMENU popup = TopLevelPopup(menu_popup::Window);
     if (!popup) return 1;
+    // The other windows' entries are made afresh when the popup opens; the process entries keep
+    // their places before them.
+    RemoveOtherWindowEntries(popup);
     const UINT command = window_list_menu::kFirstEntry + static_cast<UINT>(processId);
     switch (code) {
     case window_list_menu::Add:
@@ -96,7 +110,66 @@ int32_t UpdateProcessWindowMenu(int32_t code, int32_t processId) {
     }
 }
 
+namespace {
+
+// Takes the other windows' entries and the separator just before them out of the popup.
+void RemoveOtherWindowEntries(HMENU popup) {
+    WindowListState& list = WindowListInstance();
+    if (popup != 0 && list.othersSeparator) {
+        const int count = GetMenuItemCount(popup);
+        for (int position = 1; position < count; ++position)
+            if (GetMenuItemID(popup, position) == window_list_menu::kFirstOtherWindow) {
+                if (IsSeparatorAt(popup, position - 1)) DeleteMenu(popup, static_cast<UINT>(position - 1), MF_BYPOSITION);
+                break;
+            }
+    }
+    for (size_t i = 0; popup != 0 && i < list.others.size(); ++i)
+        DeleteMenu(popup, window_list_menu::kFirstOtherWindow + static_cast<UINT>(i), MF_BYCOMMAND);
+    list.others.clear();
+    list.othersSeparator = false;
+}
+
+std::string WindowTitleEntry(size_t index, HWND window) {
+    char title[300] = {};
+    GetWindowTextA(window, title, static_cast<int>(sizeof title));
+    std::string text = "&" + std::to_string(index + 1) + " ";
+    for (const char* c = title; *c; ++c) text += *c == '&' ? std::string("&&") : std::string(1, *c);
+    return text;
+}
+
+// Lists the windows of the frame's MDI client that the view list holds and that are shown.
+void AddOtherWindowEntries(HMENU popup) {
+    WindowListState& list = WindowListInstance();
+    HWND client = MdiClientWindow();
+    if (client == 0) return;
+    const auto active = static_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
+    const size_t most = window_list_menu::kLastOtherWindow - window_list_menu::kFirstOtherWindow + 1;
+    for (int32_t i = 0; i < OpenViewCount() && list.others.size() < most; ++i) {
+        HWND window = OpenViewAt(i);
+        if (window == 0 || !IsWindow(window) || GetParent(window) != client) continue;
+        if ((GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) == 0) continue;
+        if (!list.othersSeparator && GetMenuItemCount(popup) > 0) {
+            AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+            list.othersSeparator = true;
+        }
+        const UINT command = window_list_menu::kFirstOtherWindow + static_cast<UINT>(list.others.size());
+        AppendMenuA(popup, MF_STRING | (window == active ? MF_CHECKED : MF_UNCHECKED), command,
+                    WindowTitleEntry(list.others.size(), window).c_str());
+        list.others.push_back(window);
+    }
+}
+
+}  // namespace
+
+HWND OtherWindowOfEntry(UINT command) {
+    const std::vector<HWND>& others = WindowListInstance().others;
+    if (command < window_list_menu::kFirstOtherWindow || command > window_list_menu::kLastOtherWindow) return 0;
+    const size_t index = command - window_list_menu::kFirstOtherWindow;
+    return index < others.size() && IsWindow(others[index]) ? others[index] : 0;
+}
+
 void RefreshWindowMenu(HMENU popup, const MenuContext& c) {
+    RemoveOtherWindowEntries(popup);
     const int count = GetMenuItemCount(popup);
     for (int position = kListSeparator + 1; position < count; ++position)
         CheckMenuItem(popup, static_cast<UINT>(position), MF_BYPOSITION | MF_UNCHECKED);
@@ -105,4 +178,5 @@ void RefreshWindowMenu(HMENU popup, const MenuContext& c) {
                       MF_BYCOMMAND | MF_CHECKED);
     EnableCommand(popup, kTileInWindow, c.processOpen);
     EnableCommand(popup, kCascadeInWindow, c.processOpen);
+    AddOtherWindowEntries(popup);
 }

@@ -16,6 +16,8 @@ constexpr int32_t Add = 1;
 constexpr int32_t Rename = 2;
 constexpr UINT kFirstEntry = 10000;        // + the process id
 constexpr size_t kLongestName = 50;        // longer names, and names of exactly this length, get "..."
+constexpr UINT kFirstOtherWindow = 30001;  // + n: the n-th of the frame's other windows listed
+constexpr UINT kLastOtherWindow = 30099;
 }  // namespace window_list_menu
 
 // Adds (1), removes (0) or renames (2) the entry of the process. 0 done; 1 when the Window popup
@@ -23,6 +25,10 @@ constexpr size_t kLongestName = 50;        // longer names, and names of exactly
 int32_t UpdateProcessWindowMenu(int32_t code, int32_t processId);
 // The number of process entries in the Window popup.
 int32_t WindowListCount();
+// The frame's other windows shown in its MDI client (report, table, chart and matrix windows), listed
+// after the processes when the Window popup opens, by their titles ("&1 " and on), the active one
+// checked. The window of an entry chosen from there, or 0.
+HWND OtherWindowOfEntry(UINT command);
 // The text of the process's entry: kind prefix and ") ", the trimmed name cut to 50 characters
 // with "..." when it has 50 or more, and the right-to-left mark on a right-to-left system.
 std::string WindowListEntryText(int32_t processId);

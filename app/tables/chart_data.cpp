@@ -176,6 +176,17 @@ HGLOBAL TakeChartData(int32_t* count) {
 
 void SetChartWindowOpener(ChartWindowOpener opener) { Aggregation().opener = opener; }
 
+namespace {
+// Installed once at load by the calculation; kept through the tests' resets like the code it names.
+ElementWorkCostReader& WorkCostReader() {
+    static ElementWorkCostReader reader = nullptr;
+    return reader;
+}
+constexpr UINT kWorkCostName = 25002;  // "Resource Work Std. Cost", the value label of the cost charts
+}  // namespace
+
+void SetElementWorkCostReader(ElementWorkCostReader reader) { WorkCostReader() = reader; }
+
 void OpenQuickChart(const char* unitLabel, int32_t count, HGLOBAL data, const uint8_t* definition) {
     if (ChartWindowOpener opener = Aggregation().opener) {
         opener(definition, unitLabel, count, data);
@@ -223,16 +234,33 @@ void BuildQuickChartData(const uint8_t* definition) {
         ShowErrorBox(0, "View File Error", 0, MB_OK);
         return;
     }
-    const int32_t valueKind = value[vf::field_kind.offset];
+    // The cost charts chart each row's element at its work cost, which the element does not store:
+    // the calculation computes it (the value column holds a duration, never a cost).
+    const bool workCost = bytes::load_trimmed(definition, pv::kSecondName, pv::kNameBytes) ==
+                          std::string(FindStringResource(0, kWorkCostName));
+    if (workCost && WorkCostReader() == nullptr) {
+        FreeTableQuery(query);
+        ShowNotAvailable(0, "The work cost chart");
+        return;
+    }
+    const int32_t valueKind = workCost ? 9 : value[vf::field_kind.offset];
     char unit[chart_entry::kUnitLabelBytes + 1] = {};
     BeginChartAggregation(valueKind, unit);
     if (query.columns.size() == 2 && query.rows) {
         const auto* rows = static_cast<const uint8_t*>(GlobalLock(query.rows));
+        const auto* keys = workCost && query.rowKeys ? static_cast<const uint8_t*>(GlobalLock(query.rowKeys)) : nullptr;
         for (int32_t r = 0; rows && r < query.rowCount; ++r) {
             const uint8_t* row = rows + static_cast<size_t>(r) * static_cast<size_t>(query.rowLength);
-            AddChartRow(row + query.columns[0].offset, query.columns[0].bytes, valueKind, row + query.columns[1].offset,
-                        query.columns[1].bytes);
+            if (!workCost) {
+                AddChartRow(row + query.columns[0].offset, query.columns[0].bytes, valueKind, row + query.columns[1].offset,
+                            query.columns[1].bytes);
+                continue;
+            }
+            uint8_t amount[8] = {};
+            if (keys == nullptr || !WorkCostReader()(bytes::load_i32(keys, static_cast<size_t>(r) * 4), amount)) continue;
+            AddChartRow(row + query.columns[0].offset, query.columns[0].bytes, valueKind, amount, sizeof amount);
         }
+        if (keys) GlobalUnlock(query.rowKeys);
         if (rows) GlobalUnlock(query.rows);
     }
     FreeTableQuery(query);

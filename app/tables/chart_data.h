@@ -31,6 +31,12 @@ HGLOBAL TakeChartData(int32_t* count);
 
 // The chart window that takes a chart data block (it frees it): title, unit, axis labels, chart kind.
 using ChartWindowOpener = void (*)(const uint8_t* definition, const char* unitLabel, int32_t count, HGLOBAL data);
+// The work cost of an element (a table-15 key) as the process calculation computes it, into an
+// 8-byte amount; false when the element has no role assignment with a resource. Installed by the
+// calculation; the quick charts of the work cost ("Resource Work Std. Cost") sum it per category
+// and are not offered without it.
+using ElementWorkCostReader = bool (*)(int32_t elementKey, uint8_t* amount);
+void SetElementWorkCostReader(ElementWorkCostReader reader);
 void SetChartWindowOpener(ChartWindowOpener opener);
 // Hands the block to the chart window; without one the user is told and the block freed.
 void OpenQuickChart(const char* unitLabel, int32_t count, HGLOBAL data, const uint8_t* definition);

@@ -62,9 +62,20 @@ void FillSheet(HWND control, const ReportSheet& sheet) {
     GridSetMaxRow(control, static_cast<int32_t>(sheet.size()) + 1);
     GridSetMaxCol(control, columns);
     for (size_t r = 0; r < sheet.size(); ++r)
-        for (size_t c = 0; c < sheet[r].size(); ++c)
-            if (!sheet[r][c].empty())
-                GridSetCellText(control, static_cast<int32_t>(r + 1), static_cast<int32_t>(c + 1), sheet[r][c].c_str());
+        for (size_t c = 0; c < sheet[r].size(); ++c) {
+            const ReportCell& cell = sheet[r][c];
+            const auto row = static_cast<int32_t>(r + 1), column = static_cast<int32_t>(c + 1);
+            if (cell.text.empty()) continue;
+            switch (cell.kind) {
+            case ReportCell::Kind::Number:
+            case ReportCell::Kind::Amount: GridSetCellFigure(control, row, column, cell.text.c_str(), cell.value); break;
+            case ReportCell::Kind::Date:
+                GridSetCellDate(control, row, column, cell.text.c_str(), cell.when[0], cell.when[1], cell.when[2],
+                                cell.when[3], cell.when[4], cell.when[5]);
+                break;
+            default: GridSetCellText(control, row, column, cell.text.c_str()); break;
+            }
+        }
     GridSetColWidth(control, 1, 1, 6400, 0);
     if (columns > 1) GridSetColWidth(control, 2, columns, 3840, 0);
     GridSelectRange(control, 1, 1, 1, columns);

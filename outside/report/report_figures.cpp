@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -80,10 +81,22 @@ std::string Text(const uint8_t* r, size_t at, size_t width) {
     return s;
 }
 
-std::string Number(double v, int32_t decimals) {
+ReportCell Number(double v, int32_t decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals < 0 ? 0 : decimals > 10 ? 10 : decimals, v);
-    return text;
+    ReportCell cell(text);
+    cell.kind = ReportCell::Kind::Number;
+    cell.value = std::strtod(text, nullptr);
+    return cell;
+}
+
+// A cost with the currency sign in front.
+ReportCell Amount(const std::string& sign, double v, int32_t decimals) {
+    ReportCell cell = Number(v, decimals);
+    if (sign.empty()) return cell;
+    cell.text = sign + cell.text;
+    cell.kind = ReportCell::Kind::Amount;
+    return cell;
 }
 
 // Hours in one unit (0 weeks, 1 days, 2 hours, 3 minutes, 4 seconds).
@@ -114,9 +127,9 @@ double FigureValue(const Figure& f, const uint8_t* r, int32_t unit) {
     }
 }
 
-std::string FigureText(const Figure& f, double value, const std::string& sign, int32_t decimals) {
+ReportCell FigureText(const Figure& f, double value, const std::string& sign, int32_t decimals) {
     if (f.kind == FigureKind::Int) return Number(value, 0);
-    if (f.kind == FigureKind::Money) return sign + Number(value, decimals);
+    if (f.kind == FigureKind::Money) return Amount(sign, value, decimals);
     return Number(value, decimals);
 }
 
@@ -152,7 +165,7 @@ bool ReadReport(const std::string& path, ReportFile& file) {
 
 void CasesTable(const ReportFile& file, const std::vector<int32_t>& figures, const std::string& label, int32_t unit,
                 int32_t decimals, bool perCase, ReportSheet& sheet) {
-    std::vector<std::string> headings;
+    ReportRow headings;
     for (int32_t code : figures) headings.push_back(ReportFigureHeading(code));
     sheet.push_back(headings);
     double weight = 0;
@@ -163,7 +176,7 @@ void CasesTable(const ReportFile& file, const std::vector<int32_t>& figures, con
         const double p = F32(r, 274);
         weight += p;
         if (sign.empty()) sign = Text(r, 319, 5);
-        std::vector<std::string> row;
+        ReportRow row;
         for (size_t k = 0; k < figures.size(); ++k) {
             const Figure* f = FigureOf(figures[k]);
             if (f == nullptr) {
@@ -180,7 +193,7 @@ void CasesTable(const ReportFile& file, const std::vector<int32_t>& figures, con
         }
         if (perCase) sheet.push_back(row);
     }
-    std::vector<std::string> total;
+    ReportRow total;
     for (size_t k = 0; k < figures.size(); ++k) {
         const Figure* f = FigureOf(figures[k]);
         if (f == nullptr) total.emplace_back();
@@ -214,9 +227,10 @@ void EntryTable(const ReportFile& file, size_t first, int32_t count, const std::
     }
 }
 
-// "YYYYMMDDhhmmss" as "MM/DD/YYYY hh:mm", moved on by `hours`; empty for a text of other digits.
-std::string StampText(const std::string& digits, double hours) {
-    if (digits.size() < 12 || digits.find_first_not_of("0123456789") < 12) return "";
+// "YYYYMMDDhhmmss" as the date "MM/DD/YYYY hh:mm", moved on by `hours`; an empty text for a text
+// of other digits.
+ReportCell StampText(const std::string& digits, double hours) {
+    if (digits.size() < 12 || digits.find_first_not_of("0123456789") < 12) return ReportCell();
     std::tm t{};
     t.tm_year = std::stoi(digits.substr(0, 4)) - 1900;
     t.tm_mon = std::stoi(digits.substr(4, 2)) - 1;
@@ -228,7 +242,11 @@ std::string StampText(const std::string& digits, double hours) {
     gmtime_r(&at, &moved);
     char text[32];
     std::strftime(text, sizeof text, "%m/%d/%Y %H:%M", &moved);
-    return text;
+    ReportCell cell(text);
+    cell.kind = ReportCell::Kind::Date;
+    const int32_t parts[6] = {moved.tm_year + 1900, moved.tm_mon + 1, moved.tm_mday, moved.tm_hour, moved.tm_min, moved.tm_sec};
+    std::copy(std::begin(parts), std::end(parts), cell.when);
+    return cell;
 }
 
 // The overview of the run (style 5): the process, the start of its cases, their end (the start
@@ -245,10 +263,16 @@ void OverviewRow(const ReportFile& file, int32_t decimals, ReportSheet& sheet) {
         percent += F32(r, 274);
     }
     sheet.push_back({Text(file.summary(), 0, 235), StampText(start, 0), StampText(start, longest),
-                     std::to_string(file.cases), Number(percent, decimals)});
+                     Number(file.cases, 0), Number(percent, decimals)});
 }
 
 }  // namespace
+
+std::vector<std::string> ReportRowTexts(const ReportRow& row) {
+    std::vector<std::string> texts;
+    for (const ReportCell& cell : row) texts.push_back(cell.text);
+    return texts;
+}
 
 std::string ReportFigureHeading(int32_t code) {
     if (const Figure* f = FigureOf(code)) return f->heading;
@@ -285,7 +309,7 @@ int32_t BuildReportSheet(const std::string& path, const std::vector<int32_t>& fi
         for (int32_t i = 0; i < file.resources; ++i) {
             const uint8_t* r = file.resource(i);
             sheet.push_back({Text(r, 0, 36), Number(F32(r, 278), decimals), Number(DurationIn(r, 10732, unit), decimals),
-                             Text(r, 319, 5) + Number(F32(r, 10876), decimals)});
+                             Amount(Text(r, 319, 5), F32(r, 10876), decimals)});
         }
         break;
     default:

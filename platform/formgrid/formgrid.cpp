@@ -12,6 +12,7 @@
 #include "platform/win32/window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -56,6 +57,9 @@ struct GridState {
     std::string lastError;    // the text of the last write error
     std::map<int32_t, int16_t> rowHeights;  // twips, rows given their own height
     std::set<std::pair<int32_t, int32_t>> numberCells;  // (row, column) of cells holding numbers
+    std::set<std::pair<int32_t, int32_t>> formulaCells;  // cells whose entry is a formula
+    std::map<std::pair<int32_t, int32_t>, FormGridDate> dateCells;  // cells holding a date
+    std::map<std::pair<int32_t, int32_t>, double> figureValues;  // numbers shown in a text of their own
     int16_t defaultRowHeight = 0;           // twips; 0: the drawn row's height
     std::map<int32_t, int32_t> otherProperties;  // switches kept for their owner, by number
 };
@@ -262,6 +266,18 @@ bool CellAtPoint(HWND grid, const GridState& s, int x, int y, int32_t* row, int3
     return false;
 }
 
+// What a cell's entry holds, by its text as typed: a formula ('='), a number, or a text.
+void ClassifyEntry(GridState& s, int32_t row, int32_t column, const std::string& entry) {
+    const std::pair<int32_t, int32_t> cell{row, column};
+    s.numberCells.erase(cell);
+    s.formulaCells.erase(cell);
+    s.dateCells.erase(cell);
+    s.figureValues.erase(cell);
+    double number = 0;
+    if (!entry.empty() && entry[0] == '=' && entry.size() > 1) s.formulaCells.insert(cell);
+    else if (ReadWorkbookEntryNumber(entry, &number)) s.numberCells.insert(cell);
+}
+
 void TypeIntoActiveCell(HWND grid, GridState& s, char ch) {
     std::string* text = CellAt(s, s.activeRow, s.activeCol, true);
     if (ch == '\b') {
@@ -272,6 +288,7 @@ void TypeIntoActiveCell(HWND grid, GridState& s, char ch) {
         text->push_back(ch);
     }
     s.typing = true;
+    ClassifyEntry(s, s.activeRow, s.activeCol, *text);
     Repaint(grid, s);
 }
 
@@ -400,6 +417,9 @@ int32_t GridSetCellText(HWND grid, int32_t row, int32_t column, const char* text
     if (!s || !text || !ValidCell(row, column)) return 1;
     *CellAt(*s, row, column, true) = text;
     s->numberCells.erase({row, column});
+    s->formulaCells.erase({row, column});
+    s->dateCells.erase({row, column});
+    s->figureValues.erase({row, column});
     if (row == s->activeRow && column == s->activeCol) s->typing = false;
     Repaint(grid, *s);
     return 0;
@@ -421,9 +441,50 @@ int32_t GridSetCellEntry(HWND grid, int32_t row, int32_t column, const char* tex
     GridState* s = GridOf(grid);
     if (!s || !text || !ValidCell(row, column)) return 0;
     *CellAt(*s, row, column, true) = text;
-    s->numberCells.erase({row, column});
+    ClassifyEntry(*s, row, column, text);
     if (row == s->activeRow && column == s->activeCol) s->typing = false;
     Repaint(grid, *s);
+    return 0;
+}
+
+int32_t GridSetCellDate(HWND grid, int32_t row, int32_t column, const char* shown, int32_t year, int32_t month,
+                        int32_t day, int32_t hour, int32_t minute, int32_t second) {
+    if (row < 1 || column < 1) return -1;
+    GridState* s = GridOf(grid);
+    if (!s || !shown || !ValidCell(row, column)) return 0;
+    const bool valid = year >= 1900 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
+                       hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+    GridSetCellText(grid, row, column, shown);
+    if (valid) s->dateCells[{row, column}] = FormGridDate{year, month, day, hour, minute, second};
+    return 0;
+}
+
+int32_t GridMoveCell(HWND grid, int32_t fromRow, int32_t fromColumn, int32_t toRow, int32_t toColumn) {
+    if (fromRow < 1 || fromColumn < 1 || toRow < 1 || toColumn < 1) return -1;
+    GridState* s = GridOf(grid);
+    if (!s || !ValidCell(fromRow, fromColumn) || !ValidCell(toRow, toColumn)) return 0;
+    if (fromRow == toRow && fromColumn == toColumn) return 0;
+    const std::pair<int32_t, int32_t> from{fromRow, fromColumn}, to{toRow, toColumn};
+    const std::string* held = CellAt(*s, fromRow, fromColumn, false);
+    const std::string text = held ? *held : std::string();  // the cells may move when the sheet grows
+    GridSetCellText(grid, toRow, toColumn, text.c_str());
+    if (s->numberCells.count(from)) s->numberCells.insert(to);
+    if (s->formulaCells.count(from)) s->formulaCells.insert(to);
+    if (auto d = s->dateCells.find(from); d != s->dateCells.end()) s->dateCells[to] = d->second;
+    if (auto f = s->figureValues.find(from); f != s->figureValues.end()) s->figureValues[to] = f->second;
+    GridSetCellText(grid, fromRow, fromColumn, "");
+    return 0;
+}
+
+int32_t GridSetCellFigure(HWND grid, int32_t row, int32_t column, const char* shown, double value) {
+    if (row < 1 || column < 1) return -1;
+    GridState* s = GridOf(grid);
+    if (!s || !shown || !ValidCell(row, column)) return 0;
+    GridSetCellText(grid, row, column, shown);
+    if (std::isfinite(value)) {
+        s->numberCells.insert({row, column});
+        s->figureValues[{row, column}] = value;
+    }
     return 0;
 }
 
@@ -642,6 +703,9 @@ bool FormGridSheetOf(HWND grid, FormGridSheet* sheet) {
     sheet->layout = &s->layout;
     sheet->lastError = &s->lastError;
     sheet->numberCells = &s->numberCells;
+    sheet->formulaCells = &s->formulaCells;
+    sheet->dateCells = &s->dateCells;
+    sheet->figureValues = &s->figureValues;
     sheet->columnWidths.clear();
     for (const GridColumnInfo& c : s->columns) sheet->columnWidths.push_back(c.width);
     return true;
@@ -799,6 +863,7 @@ int32_t FormGridSortRange(HWND grid, int32_t row1, int32_t column1, int32_t row2
     for (int32_t r = row1; r <= row2; ++r) {
         std::vector<std::string>& cells = s->cells[static_cast<size_t>(r - 1)];
         rows.emplace_back(cells.begin() + (column1 - 1), cells.begin() + column2);
+        rows.back().push_back(std::to_string(r));  // where the row came from, past the sorted columns
     }
     std::stable_sort(rows.begin(), rows.end(), [&](const std::vector<std::string>& a, const std::vector<std::string>& b) {
         for (int32_t k = 0; k < keyCount; ++k) {
@@ -812,10 +877,32 @@ int32_t FormGridSortRange(HWND grid, int32_t row1, int32_t column1, int32_t row2
         }
         return false;
     });
+    // What each cell holds (number, formula, date, figure) moves with its row.
+    std::set<std::pair<int32_t, int32_t>> numbers, formulas;
+    std::map<std::pair<int32_t, int32_t>, FormGridDate> dates;
+    std::map<std::pair<int32_t, int32_t>, double> figures;
+    auto inRange = [&](const std::pair<int32_t, int32_t>& cell) {
+        return cell.first >= row1 && cell.first <= row2 && cell.second >= column1 && cell.second <= column2;
+    };
+    std::map<int32_t, int32_t> target;  // the row each source row goes to
+    for (int32_t r = row1; r <= row2; ++r) target[std::stoi(rows[static_cast<size_t>(r - row1)].back())] = r;
+    auto moved = [&](const std::pair<int32_t, int32_t>& cell) { return std::make_pair(target[cell.first], cell.second); };
+    for (auto it = s->numberCells.begin(); it != s->numberCells.end();)
+        if (inRange(*it)) { numbers.insert(moved(*it)); it = s->numberCells.erase(it); } else ++it;
+    for (auto it = s->formulaCells.begin(); it != s->formulaCells.end();)
+        if (inRange(*it)) { formulas.insert(moved(*it)); it = s->formulaCells.erase(it); } else ++it;
+    for (auto it = s->dateCells.begin(); it != s->dateCells.end();)
+        if (inRange(it->first)) { dates[moved(it->first)] = it->second; it = s->dateCells.erase(it); } else ++it;
+    for (auto it = s->figureValues.begin(); it != s->figureValues.end();)
+        if (inRange(it->first)) { figures[moved(it->first)] = it->second; it = s->figureValues.erase(it); } else ++it;
+    s->numberCells.insert(numbers.begin(), numbers.end());
+    s->formulaCells.insert(formulas.begin(), formulas.end());
+    s->dateCells.insert(dates.begin(), dates.end());
+    s->figureValues.insert(figures.begin(), figures.end());
     for (int32_t r = row1; r <= row2; ++r) {
         std::vector<std::string>& cells = s->cells[static_cast<size_t>(r - 1)];
-        std::copy(rows[static_cast<size_t>(r - row1)].begin(), rows[static_cast<size_t>(r - row1)].end(),
-                  cells.begin() + (column1 - 1));
+        const std::vector<std::string>& sorted = rows[static_cast<size_t>(r - row1)];
+        std::copy(sorted.begin(), sorted.end() - 1, cells.begin() + (column1 - 1));
     }
     Repaint(grid, *s);
     return 0;

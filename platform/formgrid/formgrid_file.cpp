@@ -14,10 +14,13 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -119,6 +122,117 @@ bool WriteText(const FormGridSheet& sheet, const std::string& path) {
     return static_cast<bool>(out.flush());
 }
 
+// The number format of a number as the cell shows it: a currency sign in front quoted, digit groups
+// when the text has them, its decimals kept ("0.00" for "12.50", "\"$\"#,##0.00" for "$1,234.50");
+// "" (General) for a plain whole number or one in exponent notation.
+std::string ShownNumberFormat(const std::string& text, double value) {
+    size_t start = 0;
+    while (start < text.size() && !std::isdigit(static_cast<unsigned char>(text[start])) && text[start] != '-' &&
+           text[start] != '+' && text[start] != '.' && text[start] != ',')
+        ++start;
+    std::string sign;
+    for (size_t i = 0; i < start; ++i)
+        if (text[i] != '"') sign += text[i];
+    const std::string body = text.substr(start);
+    if (body.find_first_of("eE") != std::string::npos) return "";
+    // The last separator is the decimal point unless it only groups thousands of a whole number.
+    const size_t last = body.find_last_of(".,");
+    size_t decimals = 0;
+    bool grouped = false;
+    if (last != std::string::npos) {
+        while (last + 1 + decimals < body.size() && std::isdigit(static_cast<unsigned char>(body[last + 1 + decimals])))
+            ++decimals;
+        const bool two = body.find_first_of(".,") != last;
+        if (!two && decimals == 3 && value == std::floor(value) && std::fabs(value) >= 1000) {
+            decimals = 0;
+            grouped = true;
+        } else {
+            grouped = two;
+        }
+    }
+    if (decimals == 0 && !grouped && sign.empty()) return "";
+    std::string digits = grouped ? "#,##0" : "0";
+    if (decimals > 0) digits += "." + std::string(std::min<size_t>(decimals, 15), '0');
+    return sign.empty() ? digits : "\"" + CodePageToUtf8(sign) + "\"" + digits;
+}
+
+// A date cell's number format: the calendar date, with the time of day when it has one.
+const char* DateNumberFormat(bool timeOfDay) { return timeOfDay ? "mm/dd/yyyy hh:mm" : "mm/dd/yyyy"; }
+
+// The calendar parts of a number written in a date format; false for any other number.
+bool DateOfNumber(double value, const std::string& format, FormGridDate* date) {
+    if (format.find("yy") == std::string::npos || !std::isfinite(value) || value < 1 || value > 2958465) return false;
+    const auto seconds = static_cast<int64_t>(std::llround(value * 86400.0)) - int64_t{25569} * 86400;
+    const std::time_t at = static_cast<std::time_t>(seconds);
+    std::tm when{};
+    gmtime_r(&at, &when);
+    *date = FormGridDate{when.tm_year + 1900, when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec};
+    return true;
+}
+
+// A number read back as the cell showed it when written: a date in its date format, a figure with
+// the sign, groups and decimals of its number format; else the shortest notation.
+std::string NumberShownByFormat(double value, const std::string& format) {
+    if (format.empty() || !std::isfinite(value)) return WorkbookNumberText(value);
+    if (format.find("yy") != std::string::npos) {
+        // Days since 1899-12-30 (the file format's day 0, past its false leap day of 1900).
+        const auto seconds = static_cast<int64_t>(std::llround(value * 86400.0)) - int64_t{25569} * 86400;
+        const std::time_t at = static_cast<std::time_t>(seconds);
+        std::tm when{};
+        gmtime_r(&at, &when);
+        char text[32] = {};
+        std::strftime(text, sizeof text, format.find("hh") != std::string::npos ? "%m/%d/%Y %H:%M" : "%m/%d/%Y", &when);
+        return text;
+    }
+    std::string sign;
+    size_t at = 0;
+    if (format[0] == '"') {
+        const size_t close = format.find('"', 1);
+        if (close == std::string::npos) return WorkbookNumberText(value);
+        sign = format.substr(1, close - 1);
+        at = close + 1;
+    }
+    const std::string digits = format.substr(at);
+    if (digits.find_first_not_of("#,0.") != std::string::npos) return WorkbookNumberText(value);
+    const size_t point = digits.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(digits.size() - point - 1);
+    char plain[64] = {};
+    std::snprintf(plain, sizeof plain, "%.*f", decimals, std::fabs(value));
+    std::string text = plain;
+    if (digits.find(',') != std::string::npos) {
+        const size_t whole = text.find('.') == std::string::npos ? text.size() : text.find('.');
+        for (size_t i = whole; i > 3; i -= 3) text.insert(i - 3, ",");
+    }
+    return (value < 0 ? "-" : "") + sign + text;
+}
+
+// A number cell's value: the one it was given with its text, else the number its text spells.
+bool NumberCellValue(const FormGridSheet& sheet, int32_t row, int32_t column, const std::string& text, double* value) {
+    if (sheet.figureValues != nullptr) {
+        const auto known = sheet.figureValues->find({row, column});
+        if (known != sheet.figureValues->end()) {
+            *value = known->second;
+            return true;
+        }
+    }
+    return ReadWorkbookEntryNumber(text, value);
+}
+
+// The values of the sheet's formulas, computed over its numbers and formulas.
+Workbook FormulaValues(const FormGridSheet& sheet) {
+    Workbook book;
+    for (const auto& cell : *sheet.formulaCells) {
+        if (const std::string* text = SheetCellText(sheet, cell.first, cell.second)) book.setEntry(cell.first, cell.second, *text);
+    }
+    for (const auto& cell : *sheet.numberCells) {
+        double value = 0;
+        const std::string* text = SheetCellText(sheet, cell.first, cell.second);
+        if (text && NumberCellValue(sheet, cell.first, cell.second, *text, &value)) book.setEntry(cell.first, cell.second, WorkbookNumberText(value));
+    }
+    book.recalculate();
+    return book;
+}
+
 bool WriteWorkbook(const FormGridSheet& sheet, const std::string& path) {
     const std::string target = MapWindowsPath(path);
     const std::string temporary = target + ".writing~";
@@ -128,10 +242,11 @@ bool WriteWorkbook(const FormGridSheet& sheet, const std::string& path) {
     bool failed = page == nullptr;
     const FormGridLayout& layout = *sheet.layout;
     if (!failed && !layout.showGridlines) worksheet_gridlines(page, LXW_HIDE_ALL_GRIDLINES);
-    // One format per distinct font; cells without a font of their own take the sheet's alignment.
-    std::map<const FormGridFontRange*, lxw_format*> formats;
-    auto formatFor = [&](const FormGridFontRange* font) {
-        auto known = formats.find(font);
+    // One format per distinct font and number format; cells without a font of their own take the
+    // sheet's alignment.
+    std::map<std::pair<const FormGridFontRange*, std::string>, lxw_format*> formats;
+    auto formatFor = [&](const FormGridFontRange* font, const std::string& numberFormat) {
+        auto known = formats.find({font, numberFormat});
         if (known != formats.end()) return known->second;
         lxw_format* format = workbook_add_format(book);
         const uint8_t horizontal[] = {LXW_ALIGN_NONE, LXW_ALIGN_NONE, LXW_ALIGN_LEFT, LXW_ALIGN_CENTER, LXW_ALIGN_RIGHT};
@@ -140,6 +255,7 @@ bool WriteWorkbook(const FormGridSheet& sheet, const std::string& path) {
         format_set_align(format, horizontal[std::clamp(layout.horizontal, 0, 4)]);
         format_set_align(format, vertical[std::clamp(layout.vertical, 0, 3)]);
         if (layout.wrap) format_set_text_wrap(format);
+        if (!numberFormat.empty()) format_set_num_format(format, numberFormat.c_str());
         if (font != nullptr) {
             if (!font->name.empty()) format_set_font_name(format, CodePageToUtf8(font->name).c_str());
             if (font->size > 0) format_set_font_size(format, font->size / 20.0);
@@ -149,27 +265,41 @@ bool WriteWorkbook(const FormGridSheet& sheet, const std::string& path) {
             const COLORREF c = font->colour;
             format_set_font_color(format, ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
         }
-        formats[font] = format;
+        formats[{font, numberFormat}] = format;
         return format;
     };
     for (size_t c = 0; c < sheet.columnWidths.size() && !failed; ++c)
         worksheet_set_column(page, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
                              sheet.columnWidths[c] / 256.0, nullptr);
+    const bool anyFormula = sheet.formulaCells != nullptr && !sheet.formulaCells->empty();
+    const Workbook values = anyFormula ? FormulaValues(sheet) : Workbook();
     const int32_t rows = LastUsedRow(sheet);
     for (int32_t row = 1; row <= rows && !failed; ++row) {
         const auto& cells = (*sheet.cells)[static_cast<size_t>(row - 1)];
         for (int32_t column = 1; column <= static_cast<int32_t>(cells.size()) && !failed; ++column) {
             const std::string& text = cells[static_cast<size_t>(column - 1)];
             if (text.empty()) continue;
-            if (sheet.numberCells != nullptr && sheet.numberCells->count({row, column}) != 0) {
-                failed = worksheet_write_number(page, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1),
-                                                std::strtod(text.c_str(), nullptr),
-                                                formatFor(FontOf(sheet, row, column))) != LXW_NO_ERROR;
-                continue;
+            const auto r = static_cast<lxw_row_t>(row - 1);
+            const auto c = static_cast<lxw_col_t>(column - 1);
+            const FormGridFontRange* font = FontOf(sheet, row, column);
+            double number = 0;
+            lxw_error result = LXW_NO_ERROR;
+            if (anyFormula && sheet.formulaCells->count({row, column}) != 0) {
+                const double value = values.number(row, column);
+                result = worksheet_write_formula_num(page, r, c, CodePageToUtf8(text.substr(1)).c_str(), formatFor(font, ""),
+                                                     std::isfinite(value) ? value : 0);
+            } else if (sheet.dateCells != nullptr && sheet.dateCells->count({row, column}) != 0) {
+                const FormGridDate& d = sheet.dateCells->at({row, column});
+                lxw_datetime when{d.year, d.month, d.day, d.hour, d.minute, static_cast<double>(d.second)};
+                const bool timeOfDay = d.hour != 0 || d.minute != 0 || d.second != 0;
+                result = worksheet_write_datetime(page, r, c, &when, formatFor(font, DateNumberFormat(timeOfDay)));
+            } else if (sheet.numberCells != nullptr && sheet.numberCells->count({row, column}) != 0 &&
+                       NumberCellValue(sheet, row, column, text, &number)) {
+                result = worksheet_write_number(page, r, c, number, formatFor(font, ShownNumberFormat(text, number)));
+            } else {
+                result = worksheet_write_string(page, r, c, CodePageToUtf8(text).c_str(), formatFor(font, ""));
             }
-            failed = worksheet_write_string(page, static_cast<lxw_row_t>(row - 1), static_cast<lxw_col_t>(column - 1),
-                                            CodePageToUtf8(text).c_str(),
-                                            formatFor(FontOf(sheet, row, column))) != LXW_NO_ERROR;
+            failed = result != LXW_NO_ERROR;
         }
     }
     const bool closed = workbook_close(book) == LXW_NO_ERROR;
@@ -344,7 +474,9 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
     std::vector<std::vector<std::string>> rows;
     std::map<int32_t, int32_t> widths;
     std::vector<FormGridFontRange> fonts;
-    std::set<std::pair<int32_t, int32_t>> numbers;
+    std::set<std::pair<int32_t, int32_t>> numbers, formulas;
+    std::map<std::pair<int32_t, int32_t>, double> shownNumbers;  // numbers shown in a text of their format
+    std::map<std::pair<int32_t, int32_t>, FormGridDate> dates;
     if (type == 1 || type == form_grid_file::text) {
         std::ifstream in(MapWindowsPath(path), std::ios::binary);
         if (!in) {
@@ -380,7 +512,26 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
         for (const auto& [r, cells] : first.rows)
             for (const auto& [c, cell] : cells) {
                 if (cell.hasFont) fonts.push_back(FontRangeOf(r, c, cell.font));
-                if (cell.isNumber && !cell.entry.empty() && cell.entry[0] != '=') numbers.insert({r, c});
+                if (cell.isNumber && !cell.entry.empty() && cell.entry[0] != '=') {
+                    numbers.insert({r, c});
+                    // Shown as written: its decimals, sign and groups, or the date it holds.
+                    if (!cell.format.empty() && r <= static_cast<int32_t>(rows.size()) &&
+                        c <= static_cast<int32_t>(rows[static_cast<size_t>(r - 1)].size())) {
+                        const std::string shown = NumberShownByFormat(cell.number, cell.format);
+                        if (shown != rows[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)]) {
+                            rows[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)] = shown;
+                            FormGridDate date;
+                            if (DateOfNumber(cell.number, cell.format, &date)) dates[{r, c}] = date;
+                            else shownNumbers[{r, c}] = cell.number;
+                        }
+                    }
+                }
+                // A formula comes back as written, not as the value it had.
+                if (cell.entry.size() > 1 && cell.entry[0] == '=' && r <= static_cast<int32_t>(rows.size()) &&
+                    c <= static_cast<int32_t>(rows[static_cast<size_t>(r - 1)].size())) {
+                    rows[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)] = cell.entry;
+                    formulas.insert({r, c});
+                }
             }
     }
     sheet.cells->clear();
@@ -396,6 +547,11 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
     for (const auto& [column, width] : widths) GridSetColWidth(grid, column, column, width, 0);
     sheet.fontRanges->insert(sheet.fontRanges->end(), fonts.begin(), fonts.end());
     if (sheet.numberCells != nullptr) *sheet.numberCells = numbers;
+    if (sheet.formulaCells != nullptr) *sheet.formulaCells = formulas;
+    if (sheet.figureValues != nullptr) *sheet.figureValues = shownNumbers;
+    if (sheet.dateCells != nullptr) *sheet.dateCells = dates;
+    for (const auto& [cell, date] : dates)
+        if (sheet.numberCells != nullptr) sheet.numberCells->erase(cell);
     GridSetMaxRow(grid, std::max<int32_t>(1, static_cast<int32_t>(rows.size())));
     GridSetMaxCol(grid, columns);
     return 0;

@@ -46,6 +46,11 @@ struct FormGridLayout {
     int32_t marginLeft = 1905, marginTop = 2540, marginRight = 1905, marginBottom = 2540;
 };
 
+// A date (and time) written into a cell: its parts as the calendar gives them.
+struct FormGridDate {
+    int32_t year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
 struct FormGridSheet {
     std::vector<std::vector<std::string>>* cells = nullptr;  // [row - 1][column - 1]
     int32_t maxRow = 1, maxCol = 1;
@@ -56,6 +61,9 @@ struct FormGridSheet {
     FormGridLayout* layout = nullptr;
     std::string* lastError = nullptr;
     std::set<std::pair<int32_t, int32_t>>* numberCells = nullptr;  // (row, column) written as numbers
+    std::set<std::pair<int32_t, int32_t>>* formulaCells = nullptr;  // cells whose text is a formula
+    std::map<std::pair<int32_t, int32_t>, FormGridDate>* dateCells = nullptr;  // cells holding a date
+    std::map<std::pair<int32_t, int32_t>, double>* figureValues = nullptr;  // numbers shown in a text of their own
 };
 
 // False for a window that is not a grid.

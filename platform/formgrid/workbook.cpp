@@ -28,9 +28,9 @@ char UserDecimalSeparator() {
     return '.';
 }
 
-// A number typed into a cell: sign, digits with at most one decimal point ('.' or the user's
-// separator), an optional exponent. Nothing else.
-bool ReadEntryNumber(const std::string& entry, double* value) {
+}  // namespace
+
+bool ReadWorkbookEntryNumber(const std::string& entry, double* value) {
     if (entry.empty()) return false;
     const char userPoint = UserDecimalSeparator();
     std::string plain;
@@ -67,8 +67,6 @@ bool ReadEntryNumber(const std::string& entry, double* value) {
     *value = parsed;
     return true;
 }
-
-}  // namespace
 
 // A computed value: a number, or an error (#VALUE!, a circle, division by zero).
 struct FormulaValue {
@@ -431,7 +429,7 @@ bool Workbook::setEntry(int32_t row, int32_t column, const std::string& entry) {
     WorkbookCell& cell = s.rows[row][column];
     cell.entry = entry;
     cell.number = 0;
-    cell.isNumber = entry[0] != '=' && ReadEntryNumber(entry, &cell.number);
+    cell.isNumber = entry[0] != '=' && ReadWorkbookEntryNumber(entry, &cell.number);
     return true;
 }
 

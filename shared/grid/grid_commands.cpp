@@ -57,17 +57,15 @@ int32_t LastTextRow(HWND control, int32_t fromRow) {
 void ShiftRows(HWND control, int32_t from, int32_t column1, int32_t column2, int32_t delta) {
     const int32_t last = LastTextRow(control, from);
     if (last == 0) return;
+    // Each cell moves with what it holds (a number stays a number in a saved workbook).
     if (delta > 0) {
         for (int32_t r = last; r >= from; --r)
-            for (int32_t c = column1; c <= column2; ++c) {
-                GridSetCellText(control, r + delta, c, CellText(control, r, c).c_str());
-                GridSetCellText(control, r, c, "");
-            }
+            for (int32_t c = column1; c <= column2; ++c) GridMoveCell(control, r, c, r + delta, c);
     } else {
         for (int32_t r = from; r <= last; ++r)
             for (int32_t c = column1; c <= column2; ++c) {
-                if (r + delta >= 1) GridSetCellText(control, r + delta, c, CellText(control, r, c).c_str());
-                GridSetCellText(control, r, c, "");
+                if (r + delta >= 1) GridMoveCell(control, r, c, r + delta, c);
+                else GridSetCellText(control, r, c, "");
             }
     }
 }

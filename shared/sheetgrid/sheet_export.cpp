@@ -3,6 +3,7 @@
 #include "shared/grid/form_grid.h"
 #include "shared/sheetgrid/sheet_cell.h"
 #include "shared/sheetgrid/sheet_grid.h"
+#include "shared/sheetgrid/locale_number.h"
 
 #include "platform/formgrid/formgrid.h"
 #include "platform/win32/cursor.h"
@@ -13,6 +14,7 @@
 #include "platform/win32/window.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -78,6 +80,19 @@ void FormatSheetRange(HWND control, int32_t row1, int32_t column1, int32_t row2,
     GridSelectRange(control, row1, column1, row1, column1);
 }
 
+// A value cell's text: a sign, digits and the locale's separators only (as the tables write their
+// figures), with at least one digit.
+bool IsFigureText(const std::string& text) {
+    bool digit = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (std::isdigit(c)) digit = true;
+        else if (c == '-' && i == 0) continue;
+        else if (c != '.' && c != ',' && c != ' ' && c != 0xA0 && c != '\'') return false;
+    }
+    return digit;
+}
+
 void ShowExportError(HWND report, HWND control, int32_t code) {
     char text[257] = {};
     GridGetErrorText(control, code, text, sizeof text);
@@ -119,7 +134,12 @@ void FillReportSheet(HWND report, const std::vector<std::string>& titles, HFILE 
             SheetCell cell;
             if (!ReadSheetCell(cellFile, (static_cast<int64_t>(row) - 1) * columns + (column - 1), &cell)) continue;
             if (!cell.text.empty() && cell.text.back() == ' ') cell.text.pop_back();
-            GridSetCellText(control, row + 1, column, cell.text.c_str());
+            // A figure goes over as its number, shown as the table shows it; any other text as text.
+            float value = 0;
+            if (IsFigureText(cell.text) && ParseLocaleNumber(cell.text.c_str(), &value, 15) == 0)
+                GridSetCellFigure(control, row + 1, column, cell.text.c_str(), value);
+            else
+                GridSetCellText(control, row + 1, column, cell.text.c_str());
         }
     }
     GridSelectRange(control, 1, 1, rows + 1, columns);

@@ -9,6 +9,7 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
+#include "app/tables/chart_data.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
@@ -158,20 +159,38 @@ void CountPhiUses(CalculationResults& r) {
     ReleaseRepoTable(lock, kPhiUseTable, 0);
 }
 
+// Adds the cost of a role assignment to the total (an 8-byte amount), which takes the currency of
+// the assignment's resource when `takeCurrency`; false when the resource is missing.
+bool AddRoleAssignmentCost(const uint8_t* a, bool takeCurrency, uint8_t* total) {
+    uint8_t rate[kCostBytes] = {};
+    float useCost = 0.0f;
+    if (!ReadResourceRate(bytes::load_i32(a, ra::role.offset), rate, &useCost)) return false;
+    if (takeCurrency) bytes::store_i32(total, 4, bytes::load_i32(rate, 4));
+    uint8_t cost[kAmountBytes] = {};
+    RoleAssignmentCost(a, rate, useCost, 0, cost);
+    OperateAmountAmount(typed_operator::Add, total, cost, total);
+    return true;
+}
+
 void SumRoleAssignmentCosts(CalculationResults& r) {
     std::vector<std::vector<uint8_t>> assignments;
     CopyRecordsInIndexOrder(ra::table.number, ra::key_index, assignments);
-    for (size_t i = 0; i < assignments.size(); ++i) {
-        const uint8_t* a = assignments[i].data();
-        uint8_t rate[kCostBytes] = {};
-        float useCost = 0.0f;
-        if (!ReadResourceRate(bytes::load_i32(a, ra::role.offset), rate, &useCost)) continue;
-        if (i == 0) bytes::store_i32(r.cost, 4, bytes::load_i32(rate, 4));
-        uint8_t cost[kAmountBytes] = {};
-        RoleAssignmentCost(a, rate, useCost, 0, cost);
-        OperateAmountAmount(typed_operator::Add, r.cost, cost, r.cost);
-    }
+    for (size_t i = 0; i < assignments.size(); ++i) AddRoleAssignmentCost(assignments[i].data(), i == 0, r.cost);
 }
+
+// An element's work cost: its role assignments' costs as the calculation sums them.
+bool ElementWorkCost(int32_t elementKey, uint8_t* amount) {
+    std::vector<std::vector<uint8_t>> assignments;
+    if (!FindRecordsLocked(ra::table.number, ra::element_index, elementKey, assignments)) return false;
+    std::memset(amount, 0, kAmountBytes);
+    bool any = false;
+    for (const auto& a : assignments)
+        if (a.size() >= ra::size.bytes && AddRoleAssignmentCost(a.data(), !any, amount)) any = true;
+    return any;
+}
+
+// The quick charts of the work cost read it from here.
+[[maybe_unused]] const bool kWorkCostInstalled = (SetElementWorkCostReader(ElementWorkCost), true);
 
 // The elapsed time from start to finish in the preferred duration unit (seconds left out).
 void LeadTimeBetween(const char* start, const char* finish, uint8_t* duration) {

@@ -10,6 +10,10 @@
 #include "app/frame/window_list_menu.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/menu.h"
+#include "platform/win32/window.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/mdi.h"
+#include "app/base/frame_state.h"
 #include "shared/records/org_model_records.h"
 
 #include <gmock/gmock.h>
@@ -162,6 +166,34 @@ TEST_F(WindowListTest, Refresh_WithoutProcess_GreysTheInWindowArrangements) {
     EXPECT_THAT(RenderMenu(window), ElementsAreArray(Lines{"&Tile All #801", "&Cascade All #802", "-",
                                                            "Ti&le in Window #803 (grey)",
                                                            "Ca&scade in Window #804 (grey)"}));
+}
+
+// The frame's report, table and chart windows are listed after the processes when the popup
+// opens, the active one checked; a hidden one is not; choosing an entry brings its window to the
+// front; a process added later keeps its place before them.
+TEST_F(WindowListTest, Refresh_ListsTheFramesReportAndTableWindows_AChoiceActivatesIt) {
+    const int32_t id = openProcess("Order Handling");
+    ASSERT_EQ(UpdateProcessWindowMenu(window_list_menu::Add, id), 0);
+    HWND report = openView(11);
+    SetWindowText(report, "Orders \\ Report:  Resource Times");
+    HWND hidden = openView(11);
+    ShowWindow(hidden, SW_HIDE);
+    HWND table = openView('T');
+    SetWindowText(table, "Costs & Times");
+    const std::string process = "P) Order Handling #" + std::to_string(10000 + id);
+    HMENU window = open(menu_popup::Window);
+    EXPECT_THAT(RenderMenu(window),
+                ElementsAreArray(WithEntries({process + " (check)", "-", "&1 Orders \\ Report:  Resource Times #30001",
+                                              "&2 Costs && Times #30002 (check)"})));
+    SendMessage(frame_, WM_COMMAND, 30001, 0);
+    EXPECT_EQ(static_cast<HWND>(SendMessage(MdiClientWindow(), WM_MDIGETACTIVE, 0, 0)), report);
+    const int32_t second = openProcess("Invoice Run");
+    ASSERT_EQ(UpdateProcessWindowMenu(window_list_menu::Add, second), 0);
+    window = open(menu_popup::Window);
+    EXPECT_THAT(RenderMenu(window),
+                ElementsAreArray(WithEntries({process, "P) Invoice Run #" + std::to_string(10000 + second) + " (check)", "-",
+                                              "&1 Orders \\ Report:  Resource Times #30001 (check)",
+                                              "&2 Costs && Times #30002"})));
 }
 
 TEST_F(WindowListTest, MaximisedChildMenuInFront_EntriesStillGoToTheWindowPopup) {

@@ -9,6 +9,7 @@
 #include "app/documents/process_slots.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/store/record_walks.h"
+#include "libs/currency/currency.h"
 #include "platform/formgrid/formgrid.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
@@ -56,6 +57,18 @@ std::string TrimRight(std::string text) {
     return text;
 }
 
+// A figure as the cost rows show it (the locale's number text) into a cell that holds its number; a
+// text that does not read as a number stays a text.
+void SetFigureCell(HWND g, int32_t row, int32_t column, const std::string& shown) {
+    std::vector<char> text(shown.begin(), shown.end());
+    text.push_back('\0');
+    double value = 0;
+    if (!shown.empty() && _NumConvGet(&value, text.data(), kPlainNumberFormat, 0) != 0)
+        GridSetCellFigure(g, row, column, shown.c_str(), value);
+    else
+        GridSetCellText(g, row, column, shown.c_str());
+}
+
 // Process information sheet: kind 10 rows (resource name and four numbers) into columns 29 to 33
 // of the row whose column-25 name matches, searched from row 3 to the first empty name.
 void PlaceUsageRows(HWND g, int32_t processId) {
@@ -76,7 +89,7 @@ void PlaceUsageRows(HWND g, int32_t processId) {
                 GridSetCellText(g, at, 29, name.c_str());
                 for (int32_t k = 0; k < 4; ++k) {
                     const size_t offset = cost_comparison::LabelBytes + static_cast<size_t>(k) * cost_comparison::ValueBytes;
-                    GridSetCellText(g, at, 30 + k, bytes::load_trimmed(row, offset, cost_comparison::ValueBytes).c_str());
+                    SetFigureCell(g, at, 30 + k, bytes::load_trimmed(row, offset, cost_comparison::ValueBytes));
                 }
                 break;
             }
@@ -213,14 +226,9 @@ int32_t BuildProcessInfoSheet(const ReportProcessEntry& process, const std::stri
         GridSetMaxCol(g, 35);
         GridSetMaxRow(g, std::max(lastRow, 2));
         for (int32_t r = 1; r <= lastRow; ++r)
-            for (int32_t c = std::min(lastColumn, 11); c >= 1; --c) {
-                char text[256] = {};
-                GridGetCellText(g, r, c, text, sizeof text);
-                GridSetCellText(g, r, c + 24, text);
-                GridSetCellText(g, r, c, "");
-            }
+            for (int32_t c = std::min(lastColumn, 11); c >= 1; --c) GridMoveCell(g, r, c, r, c + 24);
         for (int32_t r = 3; r < lastRow; ++r)
-            for (int32_t c = 29; c <= 33; ++c) GridSetCellText(g, r, c, "0");
+            for (int32_t c = 29; c <= 33; ++c) GridSetCellNumber(g, r, c, 0);
     }
     struct Heading {
         int32_t column;
@@ -257,8 +265,7 @@ int32_t BuildProcessInfoSheet(const ReportProcessEntry& process, const std::stri
             for (int32_t i = 0; i < rows; ++i) {
                 const uint8_t* row = r + static_cast<size_t>(i) * cost_comparison::ItemRowBytes;
                 GridSetCellText(g, i + 3, column, bytes::load_trimmed(row, 0, cost_comparison::LabelBytes).c_str());
-                GridSetCellText(g, i + 3, column + 1,
-                                bytes::load_trimmed(row, cost_comparison::LabelBytes, cost_comparison::ValueBytes).c_str());
+                SetFigureCell(g, i + 3, column + 1, bytes::load_trimmed(row, cost_comparison::LabelBytes, cost_comparison::ValueBytes));
             }
             GlobalUnlock(block);
             if (rows > 0) BoxRange(g, 3, column, rows + 2, column + 1);
@@ -306,9 +313,9 @@ int32_t BuildRedesignSheet(int32_t asIs, bool asIsOpen, int32_t toBe, bool toBeO
             CompareProcessCosts(process, cost_comparison::OneTimeCost, &value, other);
             GridSetCellNumber(g, 2, column, FloatNumber(value));
             CompareProcessCosts(process, cost_comparison::NetPresentValue, &value, other);
-            GridSetCellText(g, 10, column, AmountText(value, decimals).c_str());
+            GridSetCellFigure(g, 10, column, AmountText(value, decimals).c_str(), FloatNumber(value));
             CompareProcessCosts(process, cost_comparison::MonthlyReturnRate, &value, other);
-            GridSetCellText(g, 11, column, AmountText(value, decimals).c_str());
+            GridSetCellFigure(g, 11, column, AmountText(value, decimals).c_str(), FloatNumber(value));
         }
         uint8_t asIsHeader[kProcessHeaderSize] = {}, toBeHeader[kProcessHeaderSize] = {};
         ReadProcessHeader(asIs, asIsHeader);

@@ -45,13 +45,16 @@ AnalysisProgramStarter& Starter() {
 }
 
 // The private folders of this run's parameter files: the programs started may read their file
-// again (a New of the user) while this program runs; they go when it ends.
+// again (a New of the user) while this program runs; they go when it ends or is brought back to its
+// start (as the tests do after each case, whose run may end in a way that skips the end's removal).
 struct ParamFolders {
     std::vector<std::string> folders;
-    ~ParamFolders() {
+    void removeAll() {
         std::error_code ignored;
         for (const std::string& folder : folders) std::filesystem::remove_all(folder, ignored);
+        folders.clear();
     }
+    ~ParamFolders() { removeAll(); }
 };
 ParamFolders& OwnParamFolders() {
     static ParamFolders folders;
@@ -67,6 +70,7 @@ std::map<HWND, DWORD>& Started() {
 const win32::ResetRegistration kResetStarts([] {
     Started().clear();
     Starter() = SpawnAnalysisProgram;
+    OwnParamFolders().removeAll();
 });
 
 }  // namespace

@@ -150,6 +150,9 @@ bool RunCalcAverage(HWND dialog) {
         const std::string question = "Report file of " + e.name + " was previously created at " + stamp + " create it again ?";
         if (MessageBoxA(dialog, question.c_str(), "Calculate Averages", MB_YESNO | MB_ICONQUESTION) != IDYES) e.run = false;
     }
+    // The choice is made: the dialog leaves the screen before the runs, so that their progress and
+    // completion notes are not shown over a dialog that only waits to close.
+    ShowWindow(dialog, SW_HIDE);
     namespace pr = records::process_record;
     for (const ReportProcessEntry& e : chosen) {
         if (!e.run) continue;

@@ -523,13 +523,14 @@ int32_t CalculateCaseAverages(HWND dialog, int32_t processId, float percent, int
         const bool exceeded = static_cast<int64_t>(sum) > static_cast<int64_t>(percent);
         if (g_statusCancelled || exceeded) {
             finish(sum, decisions, written, caseCount, columns);
+            // The progress goes before the note, which is the run's last word.
+            closeStatus();
             if (exceeded) {
                 const std::string text = "Calculation of Averages Complete:\n" + std::to_string(i + 1) +
                                          " Cases Calculated to represent " + std::to_string(static_cast<int64_t>(sum)) +
                                          " Percent";
                 ShowInfoBox(dialog, text.c_str(), 0, MB_OK | MB_ICONINFORMATION);
             }
-            closeStatus();
             return -1;
         }
         if (status) SendMessageA(status, kStatusStep, static_cast<WPARAM>(i), caseCount);
@@ -538,8 +539,8 @@ int32_t CalculateCaseAverages(HWND dialog, int32_t processId, float percent, int
     std::string text = "Calculation of Averages Complete";
     if (zeroCase)
         text += ":\n" + std::to_string(caseCount - written) + " Cases Skipped with Zero Percentage";
-    ShowInfoBox(dialog, text.c_str(), 0, MB_OK | MB_ICONINFORMATION);
     closeStatus();
+    ShowInfoBox(dialog, text.c_str(), 0, MB_OK | MB_ICONINFORMATION);
     return 0;
 }
 

@@ -79,23 +79,46 @@ std::string LegendRowText(const ChartBlocks& b, int32_t i) {
     return label;
 }
 
+// A label cut to `room` chart units, ending in "..." when cut.
+std::string FitLegendLabel(HDC dc, const std::string& label, int room) {
+    if (static_cast<int>(ChartTextSize(dc, label).cx) <= room) return label;
+    std::string cut = label;
+    while (!cut.empty() && static_cast<int>(ChartTextSize(dc, cut + "...").cx) > room) cut.pop_back();
+    return cut.empty() && static_cast<int>(ChartTextSize(dc, "...").cx) > room ? std::string() : cut + "...";
+}
+
 // The embedded legend in the bottom-right corner; records the space it takes from the plot.
 void DrawEmbeddedLegend(ChartBlocks& b, const ChartCanvas& c, double k, int w, int h) {
     HDC dc = c.dc;
     const int32_t n = b.count();
     const bool total = b.flag(cd::kTotalValue);
-    int W = 0;
-    for (int32_t i = 0; i < n; ++i)
-        W = std::max(W, static_cast<int>(ChartTextSize(dc, PaddedChartValue(b.value(i)) + "  " + LegendRowText(b, i)).cx) + 4 * w);
+    const int right = Round(k * c.width), bottom = Round(k * c.height);
+    std::vector<std::string> labels;
+    int W = 0, valueWidth = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        labels.push_back(LegendRowText(b, i));
+        W = std::max(W, static_cast<int>(ChartTextSize(dc, PaddedChartValue(b.value(i)) + "  " + labels.back()).cx) + 4 * w);
+        valueWidth = std::max(valueWidth, static_cast<int>(ChartTextSize(dc, PaddedChartValue(b.value(i)) + "  ").cx));
+    }
     if (total) W = std::max(W, static_cast<int>(ChartTextSize(dc, ChartUnitText(b)).cx) + 2 * w);
-    if (n * h + c.width >= c.height) {
-        b.set(cd::kLegendWidth, Round((5 * w + W) / k));
+    // The legend never reaches past the left edge of its room: its frames span 4 w + 2 beyond the
+    // texts, so longer labels are cut to what is left beside the values.
+    const int widest = right - 4 * w - 2;
+    if (W > widest) {
+        W = std::max(0, widest);
+        const int labelRoom = W - 4 * w - valueWidth;
+        for (std::string& label : labels) label = FitLegendLabel(dc, label, labelRoom);
+    }
+    // The band that takes the smaller share of the room: on the right when the legend is narrow for
+    // the room's width, at the bottom when it is low for the room's height.
+    const double bandWidth = (5.0 * w + W) / k, bandHeight = (n + 3.0) * h / k;
+    if (bandWidth * c.height < bandHeight * c.width) {
+        b.set(cd::kLegendWidth, std::min(c.width, Round(bandWidth)));
         b.set(cd::kLegendHeight, 0);
     } else {
         b.set(cd::kLegendWidth, 0);
-        b.set(cd::kLegendHeight, Round((n + 3) * h / k));
+        b.set(cd::kLegendHeight, std::min(c.height, Round(bandHeight)));
     }
-    const int right = Round(k * c.width), bottom = Round(k * c.height);
     const int M = right - (3 * w + W);
     const int O = bottom - (total ? n + 3 : n + 1) * h;
     StoreRect(b, 0, Round(M / k), Round(O / k), c.width, c.height);
@@ -112,7 +135,7 @@ void DrawEmbeddedLegend(ChartBlocks& b, const ChartCanvas& c, double k, int w, i
         RECT box{M, top + h / 4, M + w, top + 3 * h / 4};
         FillRect(dc, &box, itemBrush);
         if (!b.brush(i)) DeleteObject(itemBrush);
-        const std::string label = LegendRowText(b, i);
+        const std::string& label = labels[static_cast<size_t>(i)];
         if (!print && b.selected() == i) {
             const SIZE s = ChartTextSize(dc, label);
             Rectangle(dc, M + 2 * w - 2, top, M + 2 * w + s.cx + 2, top + s.cy);

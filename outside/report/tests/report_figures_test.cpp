@@ -86,7 +86,7 @@ TEST(ReportFigures, ConditionsAndResources) {
     ReportSheet sheet;
     ASSERT_EQ(BuildReportSheet(path, {1, 15, 16}, 6, " ", "t", -1, 0, sheet), 0);
     ASSERT_EQ(sheet.size(), 3u);
-    EXPECT_EQ(sheet[2], (std::vector<std::string>{"In stock?", "Yes", "40"}));
+    EXPECT_EQ(ReportRowTexts(sheet[2]), (std::vector<std::string>{"In stock?", "Yes", "40"}));
     ASSERT_EQ(BuildReportSheet(path, {1, 30, 45, 5}, 7, " ", "t", -1, 0, sheet), 0);
     EXPECT_EQ(sheet[2][0], "Clerk");
     EXPECT_EQ(sheet[2][1], "3");
@@ -104,11 +104,11 @@ TEST(ReportFigures, TheOverviewRowHoldsTheProcessCasesInColumnFour) {
     ReportSheet sheet;
     ASSERT_EQ(BuildReportSheet(Write(folder, file), {1, 15, 16, 17, 19}, 5, " ", "t", -1, 0, sheet), 0);
     ASSERT_EQ(sheet.size(), 3u);
-    EXPECT_EQ(sheet[2], (std::vector<std::string>{"Orders", "12/15/2026 09:30", "12/16/2026 21:30", "2", "100"}));
+    EXPECT_EQ(ReportRowTexts(sheet[2]), (std::vector<std::string>{"Orders", "12/15/2026 09:30", "12/16/2026 21:30", "2", "100"}));
     // Without cases: no start or end, no cases.
     PutI(file, kRec + 298, 0);
     ASSERT_EQ(BuildReportSheet(Write(folder, file), {1, 15, 16, 17, 19}, 5, " ", "t", -1, 0, sheet), 0);
-    EXPECT_EQ(sheet[2], (std::vector<std::string>{"Orders", "", "", "0", "0"}));
+    EXPECT_EQ(ReportRowTexts(sheet[2]), (std::vector<std::string>{"Orders", "", "", "0", "0"}));
 }
 
 TEST(ReportFigures, ForeignOrShortFilesAreRefused) {

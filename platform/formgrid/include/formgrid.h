@@ -34,10 +34,24 @@ int32_t GridSetCellText(HWND grid, int32_t row, int32_t column, const char* text
 // below 1 and 0 otherwise, also when `grid` is no grid (nothing is done then).
 // Copies the cell's text cut to size - 1 characters (an empty text for a cell never written).
 int32_t GridGetCellText(HWND grid, int32_t row, int32_t column, char* buffer, int32_t size);
-// A cell's entry as typed (a text, a number's text or a formula), and a number (written in the
-// shortest plain notation, which a saved workbook keeps as a number).
+// A cell's entry as typed: a formula when it starts with '=', a number when it spells one (sign,
+// digits, one decimal point '.' or the user's separator, exponent), else a text; the cell shows the
+// entry as written and a saved workbook keeps it as a formula, a number (with as many decimals as
+// it shows) or a text. GridSetCellText always makes a text.
 int32_t GridSetCellEntry(HWND grid, int32_t row, int32_t column, const char* text);
+// A number, written in the shortest plain notation, which a saved workbook keeps as a number.
 int32_t GridSetCellNumber(HWND grid, int32_t row, int32_t column, double number);
+// Moves a cell's text and what it holds (number, formula, date or text) to another cell; the first
+// cell is left empty. Formulas are moved as written.
+int32_t GridMoveCell(HWND grid, int32_t fromRow, int32_t fromColumn, int32_t toRow, int32_t toColumn);
+// A number shown in a text of its own (a currency sign in front, digit groups, the locale's decimal
+// separator: "$1,234.50"), which a saved workbook keeps as the number, with the sign, the groups
+// and the decimals of the text in its number format.
+int32_t GridSetCellFigure(HWND grid, int32_t row, int32_t column, const char* shown, double value);
+// A date and time shown as `shown`, which a saved workbook keeps as a date (month and day from 1);
+// parts outside the calendar leave the cell a text.
+int32_t GridSetCellDate(HWND grid, int32_t row, int32_t column, const char* shown, int32_t year, int32_t month,
+                        int32_t day, int32_t hour, int32_t minute, int32_t second);
 // The last row and column holding a text (0 for an empty sheet).
 int32_t GridGetLastRow(HWND grid, int32_t* row);
 int32_t GridGetLastCol(HWND grid, int32_t* column);

@@ -140,6 +140,10 @@ private:
 // for ordinary magnitudes ("3", "2.5", "-0.125").
 std::string WorkbookNumberText(double value);
 
+// A number typed into a cell: sign, digits with at most one decimal point ('.' or the user's
+// separator), an optional exponent. Nothing else.
+bool ReadWorkbookEntryNumber(const std::string& entry, double* value);
+
 // The letters of a column: "A" for 1, "AA" for 27; "" outside the sheet.
 std::string WorkbookColumnLetters(int32_t column);
 

@@ -6,6 +6,7 @@
 
 #include "platform/testing/platform_test.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/workbook_check.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
@@ -216,6 +217,89 @@ TEST_F(FormGridTest, ProgramMembers_NumbersStayNumbersThroughAWorkbook) {
     EXPECT_DOUBLE_EQ(again.number(1, 1), 2.5);
     EXPECT_EQ(again.text(1, 2), "2.5");
     EXPECT_DOUBLE_EQ(again.number(1, 2), 0.0);
+}
+
+// What a cell holds reaches the saved workbook: an entry that spells a number is a number with the
+// decimals it shows, a formula a formula with its value, a date a date, an amount a number with
+// its sign in the format, and a text (also one that looks like a number) stays a text; typed
+// entries likewise.
+TEST_F(FormGridTest, SavedWorkbook_KeepsNumbersDatesFormulasAndTexts) {
+    TempFolder folder;
+    GridSetMaxRow(grid_, 4);
+    GridSetMaxCol(grid_, 4);
+    GridSetCellText(grid_, 1, 1, "Cost");
+    GridSetCellEntry(grid_, 2, 1, "12.50");
+    GridSetCellEntry(grid_, 3, 1, "-3");
+    GridSetCellEntry(grid_, 4, 1, "=SUM(A2:A3)");
+    GridSetCellText(grid_, 1, 2, "00123");
+    GridSetCellEntry(grid_, 2, 2, "12.5 h");
+    GridSetCellDate(grid_, 3, 2, "12/15/2026 09:30", 2026, 12, 15, 9, 30, 0);
+    GridSetCellFigure(grid_, 4, 2, "$1,160.00", 1160);
+    GridSetCellFigure(grid_, 4, 3, "2.000", 2000);
+    GridSetCellDate(grid_, 1, 3, "13/45/2026", 2026, 13, 45, 0, 0, 0);
+    GridSetActiveCell(grid_, 2, 3);
+    for (char c : std::string("7.25")) SendMessageA(grid_, WM_CHAR, static_cast<WPARAM>(c), 0);
+    EXPECT_EQ(cell(4, 1), "=SUM(A2:A3)");
+    EXPECT_EQ(cell(3, 2), "12/15/2026 09:30");
+    EXPECT_EQ(cell(4, 2), "$1,160.00");
+    const std::string path = folder.file("kinds.xlsx");
+    ASSERT_EQ(GridWriteFile(grid_, path.c_str(), 4), 0);
+    Workbook book;
+    ASSERT_EQ(book.read(path), 0);
+    EXPECT_DOUBLE_EQ(book.number(2, 1), 12.5);
+    EXPECT_EQ(book.format(2, 1), "0.00");
+    EXPECT_EQ(book.entry(4, 1), "=SUM(A2:A3)");
+    EXPECT_DOUBLE_EQ(book.number(4, 1), 9.5);
+    EXPECT_EQ(book.text(1, 2), "00123");
+    EXPECT_DOUBLE_EQ(book.number(2, 3), 7.25);
+    EXPECT_TRUE(KeepWorkbookForCheck(path, "grid_save",
+                                     {{"A1", 's', "Cost"},
+                                      {"A2", 'n', "12.5|0.00"},
+                                      {"A3", 'n', "-3"},
+                                      {"A4", 'f', "=SUM(A2:A3)"},
+                                      {"B1", 's', "00123"},
+                                      {"B2", 's', "12.5 h"},
+                                      {"B3", 'd', "2026-12-15 09:30:00"},
+                                      {"B4", 'n', "1160|\"$\"#,##0.00"},
+                                      {"C4", 'n', "2000|#,##0"},
+                                      {"C1", 's', "13/45/2026"},
+                                      {"C2", 'n', "7.25"}}));
+    // Read back into the grid, the formula is the formula again and the numbers numbers.
+    ASSERT_EQ(GridReadFile(grid_, path.c_str(), 4), 0);
+    EXPECT_EQ(cell(4, 1), "=SUM(A2:A3)");
+    EXPECT_EQ(cell(2, 1), "12.50");
+    EXPECT_EQ(cell(3, 2), "12/15/2026 09:30");
+    EXPECT_EQ(cell(4, 2), "$1,160.00");
+    ASSERT_EQ(GridWriteFile(grid_, path.c_str(), 4), 0);
+    Workbook again;
+    ASSERT_EQ(again.read(path), 0);
+    EXPECT_EQ(again.entry(4, 1), "=SUM(A2:A3)");
+    EXPECT_DOUBLE_EQ(again.number(2, 1), 12.5);
+    EXPECT_EQ(again.format(3, 2), "mm/dd/yyyy hh:mm");
+    EXPECT_DOUBLE_EQ(again.number(4, 2), 1160.0);
+}
+
+// A sort moves what each cell holds with its row: the figures saved after it are the numbers of
+// the rows they now stand in, the names stay texts.
+TEST_F(FormGridTest, Sort_MovesTheCellsNumbersWithTheirRows) {
+    TempFolder folder;
+    GridSetMaxRow(grid_, 3);
+    GridSetMaxCol(grid_, 2);
+    GridSetCellText(grid_, 1, 1, "b");
+    GridSetCellFigure(grid_, 1, 2, "$1,000.00", 1000);
+    GridSetCellText(grid_, 2, 1, "a");
+    GridSetCellText(grid_, 2, 2, "none");
+    const int32_t keys[] = {1};
+    ASSERT_EQ(GridSort(grid_, 1, 1, 2, 2, 1, keys, 1), 0);
+    EXPECT_EQ(cell(1, 2), "none");
+    EXPECT_EQ(cell(2, 2), "$1,000.00");
+    const std::string path = folder.file("sorted.xlsx");
+    ASSERT_EQ(GridWriteFile(grid_, path.c_str(), 4), 0);
+    Workbook book;
+    ASSERT_EQ(book.read(path), 0);
+    EXPECT_EQ(book.text(1, 2), "none");
+    EXPECT_DOUBLE_EQ(book.number(1, 2), 0.0);
+    EXPECT_DOUBLE_EQ(book.number(2, 2), 1000.0);
 }
 
 // Key n of the control's sort is the n-th array entry when the count reaches n, else 0: with a

@@ -2,6 +2,7 @@
 
 #include "platform/testing/platform_test.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/workbook_check.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,11 @@ TEST_F(WorkbookTest, WrittenWorkbookReadsBackWithValuesFormatsAndSheets) {
     EXPECT_EQ(back.text(7, 2), "12.5h");
     // The stored value of the formula is there for readers that do not compute.
     EXPECT_EQ(back.sheets()[1].rows.at(6).at(2).number, 6);
+    EXPECT_TRUE(KeepWorkbookForCheck(path, "workbook_model",
+                                     {{"'Sheet 2'!A1", 's', "Process cases"},
+                                      {"'Sheet 2'!B4", 'n', "2.5"},
+                                      {"'Sheet 2'!B6", 'f', "=SUM(B4:B5)"},
+                                      {"'Sheet 2'!B7", 's', "12.5h"}}));
 }
 
 TEST_F(WorkbookTest, TruncatedOrForeignFilesAreRefusedAndChangeNothing) {

@@ -8,6 +8,7 @@
 #include "platform/testing/platform_test.h"
 #include "platform/testing/render_window.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/workbook_check.h"
 #include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
@@ -180,6 +181,32 @@ TEST_F(SheetExportTest, AThreeByTwoWorkbookHoldsTheTextsAndABoldItalicBlueTitleR
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].caption, "Export");
     EXPECT_TRUE(Exported(presenter_->boxes()[0].text, "table.xlsx"));
+}
+
+// The tables' figures ("1,234.50000 " as the locale writes them, a whole count) reach the workbook
+// as numbers that a spreadsheet can add, shown as the table showed them; names stay texts, also
+// one made of digits and letters.
+TEST_F(SheetExportTest, FiguresAreNumbersAndNamesTexts) {
+    if (file_ != HFILE_ERROR) _lclose(file_);
+    file_ = _lcreat(folder_.file("figures").c_str(), 0);
+    const char* cells[2][3] = {{"Job 1 ", "1,234.50000 ", "3 "}, {"2nd Job ", "-0.25000 ", "12 "}};
+    for (int32_t r = 0; r < 2; ++r)
+        for (int32_t c = 0; c < 3; ++c) WriteSheetCell(file_, r * 3 + c, SheetCell{cells[r][c], 0, 0});
+    titles_ = {"Job ", "Cycle Duration(C-h) ", "Activities "};
+    const std::string path = folder_.file("figures.xlsx");
+    presenter_->answerFile(path);
+    ExportTableToSheet(owner_, titles_, file_, 2, 3);
+    const std::string sheet = ZipMember(path, "xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<c r=\"B2\" s=\""), std::string::npos);
+    EXPECT_NE(sheet.find("<v>1234.5</v>"), std::string::npos) << sheet;
+    EXPECT_TRUE(KeepWorkbookForCheck(path, "sheet_export",
+                                     {{"A1", 's', "Job "},
+                                      {"A2", 's', "Job 1"},
+                                      {"B2", 'n', "1234.5|#,##0.00000"},
+                                      {"C2", 'n', "3"},
+                                      {"A3", 's', "2nd Job"},
+                                      {"B3", 'n', "-0.25|0.00000"},
+                                      {"C3", 'n', "12"}}));
 }
 
 TEST_F(SheetExportTest, EmptyTablesExportNothingAndWriteErrorsAreShown) {

@@ -23,6 +23,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/process.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
@@ -351,6 +352,27 @@ TEST_F(AnalysisDialogsTest, StartComparison_WritesKindThreeAndStarts_ViewNeedsTh
     EXPECT_EQ(g_starts[0].params, "3\r\n" + handle(dialog) + "\r\n0\r\n\"" + orgFile("reports1") + "\\\"\r\n\"" +
                                       orgFile("output/compare.xlsx") + "\"\r\n\"" + orgFile("reports2") + "\\\"\r\n");
     DestroyWindow(dialog);
+}
+
+// The private folder of a started program's parameter file lasts while the program may read it
+// again, and goes when this program is brought back to its start (at its end, and after each test
+// case), so that no run of the tests leaves parameter folders behind.
+TEST_F(AnalysisDialogsTest, ParameterFolders_GoWhenTheProgramIsBroughtBackToItsStart) {
+    HWND dialog = CreateWindowExA(0, "Static", "compare", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0, 0, nullptr);
+    ASSERT_EQ(StartAnalysisProgram(dialog, "3\r\n"), 32u);
+    ASSERT_EQ(StartAnalysisProgram(dialog, "2\r\n"), 32u);
+    ASSERT_EQ(g_starts.size(), 2u);
+    std::vector<std::string> folders;
+    for (const Start& s : g_starts) {
+        ASSERT_EQ(s.argv.size(), 2u);
+        folders.push_back(s.argv[1].substr(0, s.argv[1].rfind('/')));
+        EXPECT_TRUE(FileExists(s.argv[1]));
+    }
+    PlatformResetForTests();
+    for (const std::string& folder : folders) {
+        struct stat info {};
+        EXPECT_NE(stat(folder.c_str(), &info), 0) << folder;
+    }
 }
 
 // The summary: made first, then the program started on a kind-2 file (the viewed one with an

@@ -473,3 +473,59 @@ TEST(ChartPreviewPaper, LargerPaperPreviewsAtTheLargestSheet) {
 }
 
 }  // namespace
+
+
+namespace {
+
+// The embedded legend takes the band that takes the smaller share of the chart: a short legend of
+// long labels lies below the plot even in a window wider than tall, a long list of short labels on
+// its right.
+TEST_F(ChartWindowTest, EmbeddedLegend_TakesTheBandOfTheSmallerShare_NotTheWindowsShape) {
+    const std::string a(50, 'A'), bLabel(50, 'B');
+    HWND wide = open({{a.c_str(), 3}, {bLabel.c_str(), 4}}, definition(1, 2, 2, true, true), 600, 500);
+    logOf(wide);
+    EXPECT_EQ(field(wide, cd::kLegendWidth), 0);
+    EXPECT_GT(field(wide, cd::kLegendHeight), 0);
+    std::vector<std::string> labels;
+    std::vector<Item> items;
+    for (int i = 0; i < 25; ++i) labels.push_back("I" + std::to_string(i));
+    for (int i = 0; i < 25; ++i) items.push_back({labels[static_cast<size_t>(i)].c_str(), static_cast<float>(i + 1)});
+    HWND many = open(items, definition(1, 2, items.size(), true, true), 600, 500);
+    logOf(many);
+    EXPECT_GT(field(many, cd::kLegendWidth), 0);
+    EXPECT_EQ(field(many, cd::kLegendHeight), 0);
+}
+
+// On a preview page narrower than a long label, the legend stays inside the chart's area: its
+// labels are cut with "..." and nothing of it is drawn left of the area.
+TEST_F(ChartWindowTest, PreviewLegend_StaysInsideItsRoom) {
+    const std::string longLabel(58, 'L');
+    HWND chart = open({{longLabel.c_str(), 2.999f}, {"Short", 0.05f}}, definition(0, 2, 2, true, true));
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 400, 300);
+    ReleaseDC(0, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    ChartModuleState& m = ChartModule();
+    m.deviceWidth = 298;
+    m.deviceHeight = 200;
+    m.logicalWidth = 1193;
+    m.logicalHeight = 995;
+    StartDrawingLog(dc);
+    RenderChartPreview(chart, dc, 50, 50, 350, 250);
+    const std::vector<DrawCall> calls = StopDrawingLog(dc);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ChartBlocks b(chart);
+    EXPECT_GE(b.get(cd::kRectangles), 0);
+    bool cut = false;
+    for (const DrawCall& c : calls) {
+        if (c.text.empty() || c.args.empty()) continue;
+        EXPECT_GE(c.args[0], 0) << c.text;
+        if (c.text.size() > 3 && c.text.compare(c.text.size() - 3, 3, "...") == 0 && c.text[0] == 'L') cut = true;
+    }
+    EXPECT_TRUE(cut);
+}
+
+}  // namespace

@@ -20,7 +20,9 @@
 #include "platform/formgrid/formgrid.h"
 #include "platform/formgrid/workbook.h"
 #include "platform/testing/render_window.h"
+#include "platform/testing/scripted_presenter.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/workbook_check.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -193,6 +195,30 @@ TEST_F(SimReportsTest, CalcAverageDialog_OkRunsTheChosenProcess_NoToTheStampQues
     EXPECT_EQ(boxes()[0], "Report file of Orders was previously created at " + stamp + " create it again ?");
 }
 
+// The completion note of a run comes when the dialog has left the screen and the run's progress
+// window is gone: the user's OK closes the dialog at once, the note is the last word.
+TEST_F(SimReportsTest, CalcAverageDialog_IsGoneAndItsProgressClosedWhenTheCompletionNoteShows) {
+    const int32_t id = processWithFile("BPDWF000123");
+    struct Watching : ScriptedPresenter {
+        HWND dialog = 0;
+        std::vector<std::string> seen;  // per box: dialog shown?, progress window there?
+        int messageBox(const MessageBoxRequest& request) override {
+            const bool shown = dialog != 0 && IsWindow(dialog) && (GetWindowLongA(dialog, GWL_STYLE) & WS_VISIBLE) != 0;
+            const bool progress = FindWindowA(nullptr, "Calc. Average of Orders") != 0;
+            seen.push_back(std::string(shown ? "dialog shown" : "dialog gone") + (progress ? ", progress open" : ", progress closed"));
+            return ScriptedPresenter::messageBox(request);
+        }
+    } watching;
+    watching.onDialog("CALC_AVERAGE", [&](HWND d) {
+        watching.dialog = d;
+        click(d, IDOK);
+    });
+    EXPECT_EQ(RunCalcAverageDialog(frame_, id, -1), IDOK);
+    ASSERT_EQ(watching.boxes().size(), 1u);
+    EXPECT_EQ(watching.boxes()[0].text.rfind("Calculation of Averages Complete", 0), 0u);
+    EXPECT_EQ(watching.seen, (std::vector<std::string>{"dialog gone, progress closed"}));
+}
+
 TEST_F(SimReportsTest, ReportDialog_StartsOnTheMenusReport_AllEntry37IsFunctions_DecimalsStop) {
     const int32_t id = averagedProcess();
     int32_t group = -1, entry = -1;
@@ -265,7 +291,13 @@ TEST_F(SimReportsTest, ReportWindow_HoldsItsControlAtLongFour_SavesAWorkbookAndC
     Workbook book;
     ASSERT_EQ(book.read(path), 0);
     EXPECT_EQ(book.text(1, 1), "Orders \\ Report:  Activity Statistics");
-    EXPECT_EQ(book.text(3, 2), "100.00");
+    // The figures are numbers with the decimals shown, the names texts.
+    EXPECT_DOUBLE_EQ(book.number(3, 2), 100.0);
+    EXPECT_EQ(book.format(3, 2), "0.00");
+    EXPECT_TRUE(KeepWorkbookForCheck(path, "report_window",
+                                     {{"A1", 's', "Orders \\ Report:  Activity Statistics"},
+                                      {"B2", 's', "Percent"},
+                                      {"B3", 'n', "100|0.00"}}));
     HWND child = GetParent(report);
     SendMessageA(report, WM_COMMAND, form_report::kClose, 0);
     EXPECT_FALSE(IsWindow(child));
@@ -379,6 +411,14 @@ TEST_F(SimReportsTest, Export_MakesTheFolder_WritesTheWorkbooksThatLoadBackEqual
         }
         DestroyWindow(loaded);
     }
+    // The cases' figures are numbers: a spreadsheet's sum over the percentages gives 100.
+    EXPECT_TRUE(KeepWorkbookForCheck(folder + "/pcct.xlsx", "analysis_export",
+                                     {{"A2", 's', "Name"},
+                                      {"A3", 's', "Case 1"},
+                                      {"B3", 'n', "40|0.00"},
+                                      {"B4", 'n', "60|0.00"},
+                                      {"C4", 'n', "0|0.00"},
+                                      {"B5", 'n', "100|0.00"}}));
     // A truncated or foreign file is refused with the grid's message; the open sheet stays.
     HWND open = CreateWindowExA(0, kFormGridClass, "", WS_CHILD, 0, 0, 300, 200, host, 0, 0, nullptr);
     GridSetCellText(open, 1, 1, "kept");

@@ -16,6 +16,11 @@
 
 #include "app/documents/process_slots.h"
 #include "app/tables/chart_data.h"
+#include "shared/records/record_fields.h"
+#include "shared/records/process_records.h"
+#include "shared/records/org_structure_records.h"
+#include "app/store/repository.h"
+#include "app/documents/predefined_views.h"
 #include "app/tables/table_query.h"
 #include "app/tables/tests/view_catalogue_fixture.h"
 #include "app/tables/view_catalogue.h"
@@ -431,6 +436,74 @@ TEST_F(TableWindowsTest, ChartData_TrailingBlanksMerge_CaseSplits_CountsAndWhole
     EXPECT_FLOAT_EQ(EntryValue(data, 0), 15.0f);
     EXPECT_FLOAT_EQ(EntryValue(data, 1), -3.0f) << "negative totals stay signed";
     GlobalFree(data);
+}
+
+struct OpenedQuickChart {
+    std::string unit;
+    std::vector<std::pair<std::string, float>> entries;
+};
+OpenedQuickChart& LastQuickChart() {
+    static OpenedQuickChart chart;
+    return chart;
+}
+void KeepQuickChart(const uint8_t*, const char* unit, int32_t count, HGLOBAL data) {
+    LastQuickChart() = OpenedQuickChart{unit ? unit : "", {}};
+    for (int32_t i = 0; i < count; ++i) LastQuickChart().entries.push_back({EntryLabel(data, i), EntryValue(data, i)});
+    GlobalFree(data);
+}
+
+// "Activity Costs" charts each activity's work cost as the calculation computes it (working time
+// at the resource's standard cost, plus its cost per use, times the assignment's share), in the
+// currency, not its elapsed duration.
+TEST_F(TableWindowsTest, QuickChart_WorkCost_ChartsTheCostsTheCalculationComputes) {
+    namespace el = records::element_record;
+    namespace rs = records::resource_table;
+    namespace ra = records::role_assignment_table;
+    const int32_t process = newProcess("Orders", 3);
+    ASSERT_NE(process, 0);
+    ASSERT_EQ(SelectCurrentProcess(process), 0);
+    records::RecordBuffer clerk(rs::size);
+    clerk.set(rs::key, 7);
+    clerk.set(rs::name, "Clerk");
+    clerk.set(rs::standard_cost, 10.0f);
+    clerk.set(rs::standard_cost_unit, uint8_t{2});
+    clerk.set(rs::unit_cost, 1.0f);
+    ASSERT_EQ(addOrgRecord(rs::table.number, std::vector<uint8_t>(clerk.data(), clerk.data() + rs::size.bytes)), 0);
+    const struct {
+        int32_t key;
+        const char* name;
+        float elapsed, working, share;
+    } tasks[] = {{1, "Pack", 99, 2, 1.0f}, {2, "Ship", 5, 4, 0.5f}};
+    for (const auto& t : tasks) {
+        records::RecordBuffer element(el::size);
+        element.set(el::key, t.key);
+        element.set(el::name, t.name);
+        element.set(el::kind, uint8_t{1});
+        element.set(el::role, 7);
+        element.set(el::elapsed_duration, t.elapsed);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, el::table.number, 1, 1, element.data()).status, 0);
+        records::RecordBuffer assignment(ra::size);
+        assignment.set(ra::key, t.key);
+        assignment.set(ra::element, t.key);
+        assignment.set(ra::role, 7);
+        assignment.set(ra::share, t.share);
+        assignment.set(ra::working_duration, t.working);
+        assignment.set(ra::working_unit, uint8_t{2});
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, ra::table.number, 1, 1, assignment.data()).status, 0);
+    }
+    BuildPredefinedViewList();
+    uint8_t definition[123] = {};
+    ASSERT_TRUE(ReadPredefinedView(0, definition));
+    ASSERT_EQ(PredefinedViewTitle(0), "Activity Costs");
+    SetChartWindowOpener(KeepQuickChart);
+    LastQuickChart() = {};
+    BuildQuickChartData(definition);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    const std::vector<std::pair<std::string, float>> expected = {{"Pack", 21.0f}, {"Ship", 20.5f}};
+    EXPECT_EQ(LastQuickChart().entries, expected);
+    EXPECT_FALSE(LastQuickChart().unit.empty()) << "the currency's name";
+    SetChartWindowOpener(nullptr);
+    FreePredefinedViewList();
 }
 
 TEST_F(TableWindowsTest, QuickChart_WithoutRowsShowsMessage400_WithRowsReachesTheChartOpener) {

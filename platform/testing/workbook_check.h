@@ -1,0 +1,22 @@
+// Workbooks that the tests write, kept for an independent reader: when the environment names a
+// folder in PROCYRA_WORKBOOK_CHECKS (ctest does), a written workbook is copied there under a name
+// of its writer, beside a list of what its cells must hold, and a ctest entry reads both with
+// another program's reader (tools/check_workbooks.py). Without the variable nothing is kept.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One expected cell: its reference ("B3", or "Sheet2!B3"), its kind and its value as the reader
+// sees it: 'n' a number ("12.5"), 's' a text, 'f' a formula ("=SUM(A1:A2)"), 'd' a date and time
+// ("2026-12-15 09:30:00"). A number may name its number format after a '|' ("12.5|0.00").
+struct WorkbookCellCheck {
+    std::string cell;
+    char kind;
+    std::string value;
+};
+
+// Copies the workbook at `written` as <name>.xlsx and writes <name>.expect; false when the folder
+// is named but the copy could not be made.
+bool KeepWorkbookForCheck(const std::string& written, const std::string& name,
+                          const std::vector<WorkbookCellCheck>& cells);
