@@ -446,13 +446,18 @@ protected:
 };
 
 // Dates, times and time stamps go onto text fields as their texts; blanks stay blank.
+// The memo of the full row is block 12 of the memo file beside the table.
 TEST_F(TableImportTest, DBaseTableWithEveryColumnTypeThroughTheWizard) {
-    ImportEverywhere("DBase Files", "staff.dbf", DbfTable(), {"NOTE"},
-                     {{"NAME", "User ID"}, {"ACTIVE", "Absent Flag"}, {"DUE", "First Name"}});
+    std::ofstream(orgFile("staff.dbt"), std::ios::binary) << std::string(12 * 512, '\0') + "Call before noon\x1A\x1A";
+    ImportEverywhere("DBase Files", "staff.dbf", DbfTable(), {"COUNT"},
+                     {{"NAME", "User ID"}, {"ACTIVE", "Absent Flag"}, {"DUE", "First Name"}, {"NOTE", "E-Mail"}});
     ExpectEveryValueWritten();
     const auto due = ColumnByName(26, 5, 7, 0);
     EXPECT_EQ(due.at("Order no"), "20240131");
     EXPECT_EQ(due.at("Due date"), "");
+    const auto notes = ColumnByName(26, 5, 11, 0);
+    EXPECT_EQ(notes.at("Order no"), "Call before noon");
+    EXPECT_EQ(notes.at("Due date"), "");
 }
 
 TEST_F(TableImportTest, ParadoxTableWithEveryColumnTypeThroughTheWizard) {
