@@ -6,12 +6,16 @@
 #include "libs/dataimport/dbf_source.h"
 #include "platform/win32/bytes.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
 namespace {
 
 constexpr int kMaxDbfRowsWalked = 5000;
+constexpr const char* kMemoMarker = "%MEMO%";
+constexpr size_t kLongestMemo = 65535;
 
 std::string SeedTable(const std::vector<std::pair<std::string, std::pair<char, uint8_t>>>& columns,
                       const std::vector<std::string>& records) {
@@ -37,9 +41,20 @@ std::string SeedTable(const std::vector<std::pair<std::string, std::pair<char, u
 }  // namespace
 
 int RunDbaseTableInput(const std::string& folder, const uint8_t* data, size_t size) {
+    // What follows the marker is the table's memo file.
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const size_t marker = input.find(kMemoMarker);
+    const std::string table = input.substr(0, marker);
+    const bool memos = marker != std::string::npos;
+    std::remove((folder + "import.dbt").c_str());
+    if (memos) {
+        std::ofstream out(folder + "import.dbt", std::ios::binary | std::ios::trunc);
+        out << input.substr(marker + std::strlen(kMemoMarker));
+        FuzzRequire(static_cast<bool>(out), "a memo file can be written");
+    }
     {
         std::ofstream out(folder + "import.dbf", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out << table;
         FuzzRequire(static_cast<bool>(out), "an input file can be written");
     }
     CDbfSource source;
@@ -62,7 +77,7 @@ int RunDbaseTableInput(const std::string& folder, const uint8_t* data, size_t si
                 case kSourceYesNo: FuzzRequire(value->size() == 1 && (*value)[0] <= 1, "a yes/no value is 0 or 1"); break;
                 default:
                     FuzzRequire(!value->empty() && value->back() == 0 &&
-                                    value->size() <= static_cast<size_t>(f.engineSize) + 1,
+                                    value->size() <= (memos ? std::max<size_t>(f.engineSize, kLongestMemo) : f.engineSize) + 1,
                                 "a text value ends with a zero byte inside its field's length");
                     break;
             }
@@ -83,5 +98,9 @@ std::vector<std::pair<std::string, std::string>> DbaseTableSeeds() {
                    {" Check   12.5 -0.5T20240131" + count + "        12", "*Gone       1    1F20240101" + count + "          ",
                     " "})},
         {"one-text-column", SeedTable({{"A", {'C', 3}}}, {" abc", " d"})},
+        {"memo-file",
+         SeedTable({{"NAME", {'C', 4}}, {"NOTE", {'M', 10}}}, {" one          1", " two          2", " three        9"}) +
+             kMemoMarker + std::string(512, '\0') + "first note\x1A\x1A" + std::string(500, ' ') +
+             std::string("\xFF\xFF\x08\x00\x0F\x00\x00\x00second!", 15)},
     };
 }

@@ -3,11 +3,13 @@
 #include "libs/dataimport/dbf_source.h"
 
 #include "platform/win32/bytes.h"
+#include "platform/win32/files.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 
 namespace {
@@ -15,6 +17,12 @@ namespace {
 constexpr size_t kDbfHeaderBytes = 32;
 constexpr size_t kDescriptorBytes = 32;
 constexpr uint8_t kDescriptorEnd = 0x0D;
+// The memo file: blocks of 512 bytes (dBase III), or of the size at 20 (dBase IV); a dBase III memo
+// ends at 0x1A, a dBase IV memo starts with FF FF 08 00 and its length (header included).
+constexpr size_t kMemoDefaultBlock = 512;
+constexpr size_t kMemoBlockSizeAt = 20;
+constexpr uint8_t kMemoEnd = 0x1A;
+constexpr size_t kMemoLongestText = 65535;
 
 std::string StoredText(const uint8_t* at, size_t length) {
     std::string text(reinterpret_cast<const char*>(at), length);
@@ -78,8 +86,57 @@ int32_t CDbfSource::ReadStructure() {
         columns_.push_back(column);
     }
     if (columns_.empty()) return Failed(kTableDamagedText);
+    memo_.clear();
+    const bool memos = std::any_of(columns_.begin(), columns_.end(), [](const Column& c) { return c.kind == 'M'; });
+    if (memos && ReadMemoFile())
+        for (size_t i = 0; i < columns_.size(); ++i)
+            if (columns_[i].kind == 'M') fields_[i].type = MapEngineType(kEngineText);
     opened_ = true;
     return 1;
+}
+
+bool CDbfSource::ReadMemoFile() {
+    std::string path = FullPath();
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
+    // The memo file's name in any letter case.
+    std::ifstream in(MapWindowsPath(path + ".dbt"), std::ios::binary);
+    if (!in) return false;
+    memo_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (memo_.size() < kMemoBlockSizeAt + 2) memo_.clear();
+    return !memo_.empty();
+}
+
+std::optional<std::vector<uint8_t>> CDbfSource::MemoText(const std::string& blockText) const {
+    const size_t first = blockText.find_first_not_of(' ');
+    if (first == std::string::npos) return std::nullopt;
+    uint64_t block = 0;
+    for (size_t i = first; i < blockText.size(); ++i) {
+        if (blockText[i] < '0' || blockText[i] > '9') return std::nullopt;
+        block = block * 10 + static_cast<uint64_t>(blockText[i] - '0');
+        if (block > memo_.size()) return std::nullopt;
+    }
+    const size_t declared = bytes::load_u16(memo_.data(), kMemoBlockSizeAt);
+    const uint64_t at = block * (declared != 0 ? declared : kMemoDefaultBlock);
+    if (block == 0 || at >= memo_.size()) return std::nullopt;
+    const uint8_t* start = memo_.data() + at;
+    size_t available = memo_.size() - static_cast<size_t>(at);
+    size_t length = 0;
+    if (available >= 8 && start[0] == 0xFF && start[1] == 0xFF && start[2] == 0x08 && start[3] == 0x00) {
+        const size_t stored = bytes::load_u32(start, 4);
+        start += 8;
+        available -= 8;
+        length = stored >= 8 ? std::min(stored - 8, available) : 0;
+    } else {
+        length = static_cast<size_t>(std::find(start, start + available, kMemoEnd) - start);
+    }
+    length = std::min({length, kMemoLongestText, static_cast<size_t>(std::find(start, start + length, 0) - start)});
+    while (length > 0 && start[length - 1] == ' ') --length;
+    if (length == 0) return std::nullopt;
+    std::vector<uint8_t> value(start, start + length);
+    value.push_back(0);
+    return value;
 }
 
 int32_t CDbfSource::MoveFrom(uint32_t record) {
@@ -107,6 +164,7 @@ int32_t CDbfSource::NextRecord() {
 int32_t CDbfSource::Close() {
     const bool wasOpen = opened_;
     bytes_.clear();
+    memo_.clear();
     columns_.clear();
     opened_ = false;
     onRow_ = false;
@@ -127,6 +185,7 @@ std::optional<std::vector<uint8_t>> CDbfSource::GetFieldValue(int32_t field) {
         return value;
     }
     std::string text = StoredText(at, column.length);
+    if (column.kind == 'M' && !memo_.empty()) return MemoText(text);
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return std::nullopt;  // a blank value
     switch (fields_[static_cast<size_t>(field)].type) {

@@ -111,12 +111,13 @@ std::vector<DestinationField> BuildFields() {
         // Tasks. The task record's fields run on from the abbreviation straight to the working
         // duration and from the new-task flag straight to the five list and classification codes,
         // so those columns are numbered as the record access counts them; the value cleared in a
-        // new task (field 12) stands where no field is.
+        // new task (field 12) stands where no field is. Field 15 is the new-task flag, set as the
+        // task sheet sets it.
         Key(10, 0), Plain(10, 1, R, 1), Text(10, 2, "Name", kName), Ref(10, 3, "Organization Unit", 2, 0, 1),
         Ref(10, 4, "Resource", 3, 0, 1, 2, 2), Ref(10, 5, "Function", 2, 0, 1, 6, 2), Plain(10, 6, I),
         Number(10, 7, "Elapsed Duration", W, "1.0"), Plain(10, 8, U), Text(10, 9, "Abbrevation"),
         Number(10, 10, "Working Duration", W, "1.0"), Plain(10, 11, U), Plain(10, 13, I), Plain(10, 14, I),
-        Plain(10, 15, I), Plain(10, 12, I), List(10, 16, "Value-Added", L8, 30), List(10, 17, "Quality Control", L8, 30),
+        Plain(10, 15, I, 1), Plain(10, 12, I), List(10, 16, "Value-Added", L8, 30), List(10, 17, "Quality Control", L8, 30),
         List(10, 18, "Workflow", L8, 30), Ref(10, 19, "Classification 4", 6, 1, 2, 3, 4),
         Ref(10, 20, "Classification 5", 6, 1, 2, 3, 5),
         // External Process, over the same record fields as the tasks.

@@ -208,6 +208,9 @@ ConvertedValue ConvertForField(const DestinationField& field, const SourceValue&
 
 std::optional<int32_t> SourceReadType(int32_t sourceType, int32_t destinationKind, int32_t sourceKind) {
     const int32_t d = DestinationTypeNumber(destinationKind);
+    // The tables' dates, times and time stamps are read as their texts ("YYYYMMDD", "HH:MM:SS",
+    // both), and go wherever a text goes.
+    if (sourceType == kSourceDate || sourceType == kSourceTime || sourceType == kSourceDateTime) sourceType = kSourceText;
     if (sourceType == kSourceInteger && d == 0) return kSourceText;
     // A fraction read for an integer field is cut towards zero, from a database table as from text.
     if (sourceType == kSourceDecimal && d == 1) return kSourceInteger;

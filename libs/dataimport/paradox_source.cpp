@@ -21,6 +21,8 @@ constexpr size_t kPxBlockKilobytes = 0x05;
 constexpr size_t kPxFileBlocks = 0x0C;
 constexpr size_t kPxFirstBlock = 0x0E;
 constexpr size_t kPxFieldCount = 0x21;
+// The key of an encrypted table: at 0x25 in tables of versions 3 and 3.5; from version 4 on in the
+// longer header at 0x5C, while 0x25 holds 0xFF00FF00 (or anything) and says nothing.
 constexpr size_t kPxEncryption = 0x25;
 constexpr size_t kPxVersion = 0x39;
 constexpr size_t kPxLaterEncryption = 0x5C;
@@ -169,8 +171,7 @@ int32_t CParadoxSource::ReadStructure() {
     if (headerLength_ > bytes_.size() || headerLength_ < fieldList || recordLength_ == 0 || fieldCount == 0 ||
         blockLength_ < kPxBlockHeader + recordLength_)
         return Failed(kTableDamagedText);
-    if (bytes::load_u32(b, kPxEncryption) != 0 || (version >= 5 && bytes::load_u32(b, kPxLaterEncryption) != 0))
-        return Failed(kEncryptedTableText);
+    if (bytes::load_u32(b, version >= 5 ? kPxLaterEncryption : kPxEncryption) != 0) return Failed(kEncryptedTableText);
     // Field types and widths, the table name pointer and one name pointer per field, the table name,
     // then the field names one after the other, each ended by a zero byte.
     const size_t tableNameWidth = version >= 12 ? 261 : 79;

@@ -21,6 +21,7 @@ namespace {
 constexpr int32_t kElementTable = 15;
 constexpr int32_t kConnectorTable = 17;
 constexpr int32_t kChoiceTable = 47;
+constexpr int32_t kChoiceDecisionField = 2;  // the choices of a decision, by the decision's key
 constexpr int32_t kDecisionTable = 39;
 constexpr int32_t kCodeTable = 6;
 constexpr int32_t kCodeLinkTable = 72;
@@ -138,11 +139,18 @@ void CExceptionStore::LoadDecisionChoices(ExceptionTreeList& choices) {
                 if (I32(c, 384) == elementKey)
                     choices.AddItem(root, {kKindChoice, I32(c, 8), elementKey, Trimmed(c.data(), c.size(), 12, 236)});
         } else if (type == 2) {
+            bool linked = false;
             for (const auto& link : FindByKey(kConnectorTable, 3, elementKey))
                 if (I32(link, 12) == elementKey) {
                     const int32_t choiceKey = I32(link, 64);
                     choices.AddItem(root, {kKindChoice, choiceKey, elementKey, ReadChoiceName(choiceKey)});
+                    linked = true;
                 }
+            // A two-way decision without connectors has no links that name its choices: they are
+            // those of its decision.
+            if (!linked)
+                for (const auto& choice : FindByKey(kChoiceTable, kChoiceDecisionField, I32(d, 8)))
+                    choices.AddItem(root, {kKindChoice, I32(choice, 0), elementKey, Trimmed(choice.data(), choice.size(), 4, kNameWidth)});
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/win32/commctrl.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/files.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/notify.h"
 #include "platform/win32/presenter.h"
@@ -20,6 +21,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -72,7 +74,18 @@ void WriteBusinessObjects(CBoSchemaCodec& codec, CBoStructureList& structures, c
         if (!codec.WriteBoSchema(structure.get(), folder, 0)) continue;
         auto* object = new CJyBusinessObject;
         object->Name = structure->BoName;
-        object->Path = folder + "/" + structure->SchemaName + ".xsd";
+        // The path as this system names the file, whatever form the server's folder setting has.
+        object->Path = MapWindowsPath(folder + "\\" + structure->SchemaName + ".xsd");
+        // The business objects it holds, so that the server keeps the dependency tree.
+        std::set<std::string> held;
+        for (CBoField* field : structure->FieldsInOrder()) {
+            if (field->SchemaTypeCode != 7) continue;
+            const std::string name = field->ChildStructure ? field->ChildStructure->BoName : field->ChildName;
+            if (name.empty() || !held.insert(name).second) continue;
+            auto* dependency = new CJyDependency;
+            dependency->Name = name;
+            object->AddDependency(dependency);
+        }
         components.Add(object);
     }
 }

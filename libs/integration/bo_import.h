@@ -25,9 +25,14 @@ std::string UniqueDataFieldName(const std::string& name);
 // The data structures linked to the key (their own link names it), and those of its link.
 std::vector<int32_t> CollectLinkedStructures(int32_t key);
 
-// Writes a structure read for import: a new data structure (state 2) or the replacement of the
-// members and verbs of the existing one (state 1); state 0 leaves the repository untouched. False
-// when nothing was written.
-bool WriteStructure(const CBoStructure& structure);
+// Writes a structure read for import: a new data structure (state 2, whose key the structure then
+// holds) or the replacement of the members and verbs of the existing one (state 1); state 0 leaves
+// the repository untouched. A member holding a structure is linked to that structure: the one of
+// the same import (written before, see ImportOrder), else the organisation's structure of that
+// business-object name. False when nothing was written.
+bool WriteStructure(CBoStructure& structure);
+// Links each member holding a structure to the structure of the list with that business-object
+// name, and gives the order to write them in: every structure after those it holds.
+std::vector<CBoStructure*> ImportOrder(const CBoStructureList& structures);
 
 int32_t RunImportBosDialog(HWND owner);

@@ -66,11 +66,9 @@ bool InsideSchemaFolder(const std::string& path) {
     GetJyXSDPath(folder, ObjaraHostWindow());
     if (!folder[0]) return false;
     std::error_code error;
-    std::string unix = path;
-    for (char& c : unix)
-        if (c == '\\') c = '/';
-    const std::filesystem::path base = std::filesystem::weakly_canonical(folder, error);
-    const std::filesystem::path file = std::filesystem::weakly_canonical(unix, error);
+    // Either may be given in the Windows form.
+    const std::filesystem::path base = std::filesystem::weakly_canonical(MapWindowsPath(folder), error);
+    const std::filesystem::path file = std::filesystem::weakly_canonical(MapWindowsPath(path), error);
     if (error) return false;
     const std::string prefix = base.string() + "/";
     return file.string().rfind(prefix, 0) == 0;
@@ -122,7 +120,7 @@ void ImportChosen(HWND dialog, ImportBosState& s) {
         }
         s.codec.ImportBoSchemaFile(item, s.structures);
     }
-    for (const auto& structure : s.structures) WriteStructure(*structure);
+    for (CBoStructure* structure : ImportOrder(s.structures)) WriteStructure(*structure);
     if (!s.structures.empty()) LibraryHost().RequestSetHostValue(2, 1);
     ShowObjaraInfo(dialog, "Business Objects Imported");
     ShowProjectBusinessObjects(dialog, s);

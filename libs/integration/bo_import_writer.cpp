@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 
 namespace {
@@ -25,6 +26,7 @@ constexpr size_t kMemberRecordBytes = 222;
 constexpr size_t kImportMemberMessageAt = 17;
 constexpr size_t kImportMemberMessageWidth = 36;
 constexpr size_t kImportMemberDocumentationAt = 53;
+constexpr size_t kImportMemberArraySizeAt = 57;
 constexpr size_t kImportMemberNameAt = 61;
 constexpr size_t kImportMemberNameWidth = 100;
 constexpr size_t kImportMemberFlagsAt = 165;
@@ -123,6 +125,17 @@ void DeleteStructureMembers(int32_t key) {
     DeleteAllRelatedVerbs(key, ObjaraHostWindow());
 }
 
+// The organisation's data structure of that business-object (system manager) name; 0 when none.
+int32_t FindOrganisationStructure(const std::string& boName) {
+    if (boName.empty()) return 0;
+    const uint8_t type = 4;
+    const FoundHostRecords found = FindHostRecords(58, 2, &type, 1);
+    for (size_t i = 0; found.status == 0 && found.recordSize >= kFieldRecordBytes && i < found.count(); ++i)
+        if (SameTextNoCase(FieldText(found.record(i), field_rec::system_manager_name.offset, 100), TrimmedText(boName)))
+            return bytes::load_i32(found.record(i), 0);
+    return 0;
+}
+
 void WriteMemberRecord(const CBoField& field, int32_t structureKey, int32_t memberKey) {
     uint8_t record[kMemberRecordBytes] = {};
     const HostServiceClient& host = LibraryHost();
@@ -132,6 +145,8 @@ void WriteMemberRecord(const CBoField& field, int32_t structureKey, int32_t memb
     bytes::store_i32(record, 12, field.Order);
     PutField(record, kImportMemberMessageAt, kImportMemberMessageWidth, UniqueMemberName(field.MessageName, structureKey, 0));
     bytes::store_i32(record, kImportMemberDocumentationAt, NewNote(field.Description));
+    // An array keeps its size, so that it is exported as an array again.
+    bytes::store_i32(record, kImportMemberArraySizeAt, field.ArrayFlag == 1 ? std::max(field.ArraySize, 1) : 0);
     PutField(record, kImportMemberNameAt, kImportMemberNameWidth, UniqueMemberName(field.Name, structureKey, 1));
     bytes::store_i32(record, kImportMemberFlagsAt, NewNote(FlagsNote(field)));
     host.RequestWriteRepoRecord(1, 59, record);
@@ -140,6 +155,17 @@ void WriteMemberRecord(const CBoField& field, int32_t structureKey, int32_t memb
 void WriteStructureMember(const CBoField& field, int32_t structureKey) {
     const HostServiceClient& host = LibraryHost();
     const uint8_t type = MapSchemaTypeToDataFieldType(field.SchemaTypeCode);
+    if (field.SchemaTypeCode == 7) {
+        // The structure the member holds is linked as it is; its own record is not the member's to
+        // change.
+        int32_t child = field.ChildStructure ? field.ChildStructure->StructureKey : 0;
+        if (child <= 0) child = FindOrganisationStructure(field.ChildName);
+        if (child > 0) {
+            for (int32_t linked : CollectLinkedStructures(child)) WriteMemberRecord(field, structureKey, linked);
+            WriteMemberRecord(field, structureKey, child);
+            return;
+        }
+    }
     const int32_t existing = FindDataFieldKey(field.FieldName, type);
     uint8_t record[kFieldRecordBytes] = {};
     if (existing == 0 || !ReadDataField(existing, record)) {
@@ -220,7 +246,27 @@ std::vector<int32_t> CollectLinkedStructures(int32_t key) {
     return keys;
 }
 
-bool WriteStructure(const CBoStructure& structure) {
+std::vector<CBoStructure*> ImportOrder(const CBoStructureList& structures) {
+    for (const auto& structure : structures)
+        for (const auto& field : structure->Fields)
+            if (field->SchemaTypeCode == 7 && !field->ChildStructure)
+                field->ChildStructure = FindStructureByBoName(structures, field->ChildName);
+    std::vector<CBoStructure*> order;
+    std::set<const CBoStructure*> placed, visiting;
+    // Depth first, children before their holder; a structure met again on its own path (one that
+    // holds itself) is placed where it was met first.
+    std::function<void(CBoStructure*)> place = [&](CBoStructure* structure) {
+        if (placed.count(structure) || !visiting.insert(structure).second) return;
+        for (const auto& field : structure->Fields)
+            if (field->SchemaTypeCode == 7 && field->ChildStructure) place(field->ChildStructure);
+        visiting.erase(structure);
+        if (placed.insert(structure).second) order.push_back(structure);
+    };
+    for (const auto& structure : structures) place(structure.get());
+    return order;
+}
+
+bool WriteStructure(CBoStructure& structure) {
     const HostServiceClient& host = LibraryHost();
     uint8_t record[kFieldRecordBytes] = {};
     const std::string& appInfo = structure.VerbList.AppSpecificInfo;
@@ -245,6 +291,7 @@ bool WriteStructure(const CBoStructure& structure) {
         DeleteStructureMembers(key);
     } else {
         host.RequestWriteRepoRecord(1, 58, record);
+        structure.StructureKey = key;
     }
     for (const auto& verb : structure.VerbList.Verbs)
         CreateVerbAndSave(key, verb->Name.c_str(), verb->AppSpecificInfo.c_str(), ObjaraHostWindow());

@@ -107,6 +107,15 @@ bool ReadField(CBoSchemaCodec& codec, const IXMLDOMNode& node, const CBoStructur
         const std::string maxOccurs = GetAttributeText(inner, "maxOccurs");
         if (SameTextNoCase(maxOccurs, "unbounded")) field.ArrayFlag = 1;
         else if (maxOccurs.empty()) field.ArrayFlag = 0;
+        if (field.ArrayFlag == 1) {
+            // The member's array size is the default of the element's "size" attribute.
+            field.ArraySize = 1;
+            IXMLDOMNode size = FirstDescendant(node, p + "attribute");
+            int32_t count = 0;
+            if (size && SameTextNoCase(GetAttributeText(size, "name"), "size") &&
+                ParseLength(GetAttributeText(size, "default"), &count) && count > 0)
+                field.ArraySize = count;
+        }
         return true;
     }
     // A date field the writer marks with its text type alone (dateTime and time) reads as a date.

@@ -150,8 +150,12 @@ void WriteBoAttributeElement(SchemaDocument& schema, IXMLDOMElement& sequence, C
         IXMLDOMElement simple = schema.AppendXsd(element, "simpleType");
         IXMLDOMElement restriction = schema.AppendXsd(simple, "restriction");
         schema.Attribute(restriction, "base", schema.codec().prefix + "string");
-        IXMLDOMElement maxLength = schema.AppendXsd(restriction, "maxLength");
-        schema.Attribute(maxLength, "value", Decimal(field.Length));
+        // A field without a length (a date, most often) takes texts of any length: a maximum of 0
+        // would let no value validate.
+        if (field.Length > 0) {
+            IXMLDOMElement maxLength = schema.AppendXsd(restriction, "maxLength");
+            schema.Attribute(maxLength, "value", Decimal(field.Length));
+        }
         break;
     }
     case 7: {
@@ -166,7 +170,7 @@ void WriteBoAttributeElement(SchemaDocument& schema, IXMLDOMElement& sequence, C
             IXMLDOMElement size = schema.AppendXsd(complex, "attribute");
             schema.Attribute(size, "name", "size");
             schema.Attribute(size, "type", schema.codec().prefix + "positiveInteger");
-            schema.Attribute(size, "default", "1");
+            schema.Attribute(size, "default", Decimal(field.ArraySize > 0 ? field.ArraySize : 1));
         }
         if (field.ChildStructure) schema.codec().WriteBoSchema(field.ChildStructure, schema.folder(), 0);
         break;

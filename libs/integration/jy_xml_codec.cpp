@@ -185,6 +185,22 @@ public:
         Text(path, component.Path);
     }
 
+    // A business object with the business objects it depends on.
+    void WriteBusinessObjectComponent(IXMLDOMElement& components, const CJyComponent& component) {
+        WriteSimpleComponent(components, component, "BusinessObject");
+        const auto* object = dynamic_cast<const CJyBusinessObject*>(&component);
+        if (!object || object->Dependencies.GetCount() == 0 || failed_) return;
+        IXMLDOMElement element(components.lastChild());
+        IXMLDOMElement depends = Append(element, "Depends");
+        for (int32_t d = 0; d < object->Dependencies.GetCount(); ++d) {
+            const auto* dependency = object->Dependencies.At<CJyDependency>(d);
+            IXMLDOMElement entry = Append(depends, "ComponentType");
+            Attribute(entry, "Type", "BusinessObject");
+            Attribute(entry, "Name", dependency->Name);
+            if (!dependency->Direction.empty()) Attribute(entry, "Direction", dependency->Direction);
+        }
+    }
+
     void WritePortElement(IXMLDOMElement& parent, const CJyPort& port) {
         IXMLDOMElement element = Append(parent, "Port");
         Attribute(element, "Name", port.Name);
@@ -238,8 +254,7 @@ CJyComponentList* CJyXmlCodec::ReadResults(const std::string& text, int32_t* err
 std::string CJyXmlCodec::BuildBusinessObjectsRequest(const CJyProject& project, const CJyComponentList& objects) const {
     RequestWriter writer;
     IXMLDOMElement components = writer.WriteProjectElement(project);
-    for (int32_t i = 0; i < objects.GetCount(); ++i)
-        writer.WriteSimpleComponent(components, *objects.GetAt(i), "BusinessObject");
+    for (int32_t i = 0; i < objects.GetCount(); ++i) writer.WriteBusinessObjectComponent(components, *objects.GetAt(i));
     return writer.Finish();
 }
 

@@ -86,8 +86,25 @@ void CSimulationView::Arrange(int32_t code) {
     arrangePending = true;
 }
 
+void CSimulationView::ArrangeNotDone(WPARAM why, LPARAM exitCode) {
+    if (layoutPath.empty() || window == 0) return;
+    DeleteFileA(layoutPath.c_str());
+    layoutPath.clear();
+    layoutGrid = nullptr;
+    arrangePending = false;
+    if (layoutMode == 3) layoutMode = 1;
+    const std::string text =
+        why == kKitArrangeTimedOut
+            ? "The diagram could not be arranged: the auto-arrange program gave no answer within " +
+                  std::to_string(kKitArrangeTimeLimit / 1000) + " seconds. It keeps its layout."
+            : "The diagram could not be arranged: the auto-arrange program ended without arranging it (exit code " +
+                  std::to_string(exitCode) + "). It keeps its layout.";
+    ShowSimMessage(window, text.c_str(), "Arrange", MB_OK | MB_ICONEXCLAMATION);
+}
+
 void CSimulationView::ArrangeFinished() {
     if (layoutPath.empty()) return;
+    EndAutoArrangeWait(window);
     const std::string path = layoutPath;
     CKitGrid* written = layoutGrid;
     layoutPath.clear();

@@ -157,6 +157,9 @@ public:
     void Arrange(int32_t code);
     // 1746: the program has rewritten the layout file; the written diagram is built again from it.
     void ArrangeFinished();
+    // The program ended without arranging, or gave no answer in time: the diagram keeps its places,
+    // the user is told, and arranging works again.
+    void ArrangeNotDone(WPARAM why, LPARAM exitCode);
 
     // Elements, links and calendars of the view.
     CSimElement* AdoptElement(CSimElement* element);

@@ -15,6 +15,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
+#include "shared/diagramkit/kit_layout_file.h"
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/kit_toolbar.h"
 #include "shared/hostclient/diagram_style_block.h"
@@ -196,6 +197,7 @@ LRESULT CSimulationView::OnPrivateMessage(HWND, UINT message, WPARAM wParam, LPA
     case sim_view_msg::CaseRowChosen: CaseRowChosen(static_cast<int32_t>(LOWORD(lParam))); return 0;
     case sim_view_msg::ReportCase: ReportCase(static_cast<int32_t>(wParam), reinterpret_cast<HGLOBAL*>(lParam)); return 0;
     case sim_view_msg::ArrangeFinished: ArrangeFinished(); return 0;
+    case kKitLayoutNotArranged: ArrangeNotDone(wParam, lParam); return 0;
     case sim_view_msg::DisplaySettings: onDisplaySettings(static_cast<HGLOBAL>(wParam)); return 0;
     case sim_view_msg::TableHeight: return onTableHeight(static_cast<int32_t>(wParam));
     default: return 0;

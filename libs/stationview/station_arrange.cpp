@@ -47,8 +47,21 @@ void CStationView::HandOverToTidyform() {
     layoutState = 1;
 }
 
+void CStationView::ArrangeNotDone(WPARAM why, LPARAM exitCode) {
+    if (layoutState != 1) return;
+    layoutState = 0;
+    const std::string text =
+        why == kKitArrangeTimedOut
+            ? "The station diagram could not be arranged: the auto-arrange program gave no answer within " +
+                  std::to_string(kKitArrangeTimeLimit / 1000) + " seconds. It keeps its layout."
+            : "The station diagram could not be arranged: the auto-arrange program ended without arranging it (exit "
+              "code " + std::to_string(exitCode) + "). It keeps its layout.";
+    MessageBoxA(window, text.c_str(), "Arrange", MB_OK | MB_ICONEXCLAMATION);
+}
+
 void CStationView::ReloadArrangedLayout() {
     if (layoutState != 1 || model == nullptr || model->derivedGrid == nullptr) return;
+    EndAutoArrangeWait(window);
     layoutState = -1;
     const HFILE file = _lopen(layoutPath.c_str(), OF_READ);
     if (file == HFILE_ERROR) return;  // the derived grid keeps its places

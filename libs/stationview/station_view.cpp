@@ -165,11 +165,12 @@ LRESULT CStationView::OnSize(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     return DefWindowProcA(w, m, wp, lp);
 }
 
-LRESULT CStationView::OnPrivateMessage(HWND, UINT message, WPARAM wParam, LPARAM) {
+LRESULT CStationView::OnPrivateMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case station_msg::ModeTool: return 0;
     case station_msg::ToolCommand: ToolCommand(static_cast<int32_t>(wParam)); return 0;
     case station_msg::Arranged: ReloadArrangedLayout(); return 0;
+    case kKitLayoutNotArranged: ArrangeNotDone(wParam, lParam); return 0;
     case station_msg::TableHeight: TableHeightChanged(static_cast<int32_t>(wParam)); return 0;
     default: return 0;
     }

@@ -61,6 +61,9 @@ public:
     void HandOverToTidyform();
     // 1746: the arranged layout, once per hand-over.
     void ReloadArrangedLayout();
+    // The program ended without arranging, or gave no answer in time: the derived grid keeps its
+    // places, the user is told, and the next hand-over may run.
+    void ArrangeNotDone(WPARAM why, LPARAM exitCode);
 
     HWND mdiChild;
     HGLOBAL headerBlock;

@@ -379,7 +379,9 @@ bool File::passesFilter(const uint8_t* record) const {
     case 2: return bytes::load_i8(record, 56) == kindFilter_;
     case 3: return bytes::load_i8(record, 40) == resourceType_;
     case 6:
-        return bytes::load_i8(record, 0) == kindFilter_ && kindFilter_ == 2 && bytes::load_i32(record, 41) == ownerFilter_;
+        // The owner (a classification's number) sorts only the kind-2 entries; media and the other
+        // coded lists are found by their kind.
+        return bytes::load_i8(record, 0) == kindFilter_ && (kindFilter_ != 2 || bytes::load_i32(record, 41) == ownerFilter_);
     case 10: return bytes::load_i8(record, 4) == kindFilter_;
     default: return true;
     }

@@ -15,6 +15,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
+#include "shared/diagramkit/kit_layout_file.h"
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/kit_print.h"
 #include "shared/diagramkit/kit_toolbar.h"
@@ -171,7 +172,7 @@ LRESULT CKvlExportView::OnSize(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     return DefWindowProcA(w, m, wp, lp);
 }
 
-LRESULT CKvlExportView::OnPrivateMessage(HWND, UINT message, WPARAM wParam, LPARAM) {
+LRESULT CKvlExportView::OnPrivateMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case kvl_msg::ModeCommand: return 0;
     case kvl_msg::Print: Print(1); return 0;
@@ -179,6 +180,7 @@ LRESULT CKvlExportView::OnPrivateMessage(HWND, UINT message, WPARAM wParam, LPAR
     case kvl_msg::ToolCommand: ToolCommand(static_cast<int32_t>(wParam)); return 0;
     case kvl_msg::LayoutDone: LayoutDone(true); return 0;
     case kvl_msg::LayoutFailed: LayoutDone(false); return 0;
+    case kKitLayoutNotArranged: LayoutNotDone(wParam, lParam); return 0;
     case kvl_msg::SplitterMoved: SplitterMoved(static_cast<int32_t>(wParam)); return 0;
     default: return 0;
     }

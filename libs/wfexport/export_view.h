@@ -98,6 +98,9 @@ public:
     void StartRoutine();
     // The layouts and the process shown with its connector table (export_view_layout.cpp).
     void LayoutDone(bool succeeded);
+    // The program ended without arranging, or gave no answer in time: told once, and the export
+    // goes on as after a failed layout.
+    void LayoutNotDone(WPARAM why, LPARAM exitCode);
     void ShowProcess(CKvlProcess* process);
     // Tool command 18 (kvl_file_writer.cpp).
     void WriteKvlFile();
@@ -161,6 +164,7 @@ public:
     int32_t layoutCountdown = 0;
     int32_t splitPosition = 0;
     bool layoutFailureTold = false;
+    bool layoutAwaited = false;  // a started program's answer is awaited
     std::vector<HBITMAP> bitmaps;
     HPEN gridPen = 0;  // the light grey of the process windows' cell lines
     std::unique_ptr<KvlLockedTables> lockedTables;

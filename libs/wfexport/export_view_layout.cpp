@@ -72,7 +72,10 @@ void CKvlExportView::startLayout() {
             failure = FileNotMadeText(layoutPath.c_str(), GetLastError());
         }
     }
-    if (started) return;
+    if (started) {
+        layoutAwaited = true;
+        return;
+    }
     if (!layoutFailureTold) {
         layoutFailureTold = true;
         ShowProgramMessageBox(window, failure.c_str(), MB_OK | MB_ICONWARNING);
@@ -80,8 +83,26 @@ void CKvlExportView::startLayout() {
     PostMessageA(window, kvl_msg::LayoutFailed, 0, 0);
 }
 
+void CKvlExportView::LayoutNotDone(WPARAM why, LPARAM exitCode) {
+    if (!layoutAwaited) return;
+    layoutAwaited = false;
+    if (!layoutFailureTold) {
+        layoutFailureTold = true;
+        const std::string text =
+            why == kKitArrangeTimedOut
+                ? "The workflow definition export could not arrange the processes: the auto-arrange program gave no "
+                  "answer within " + std::to_string(kKitArrangeTimeLimit / 1000) + " seconds. They keep the places they have."
+                : "The workflow definition export could not arrange the processes: the auto-arrange program ended "
+                  "without arranging them (exit code " + std::to_string(exitCode) + "). They keep the places they have.";
+        ShowProgramMessageBox(window, text.c_str(), MB_OK | MB_ICONWARNING);
+    }
+    LayoutDone(false);
+}
+
 void CKvlExportView::LayoutDone(bool succeeded) {
     if (layoutCountdown < 0 || static_cast<size_t>(layoutCountdown) >= processes.size()) return;
+    if (succeeded) EndAutoArrangeWait(window);
+    layoutAwaited = false;
     CKvlProcess* process = processes[static_cast<size_t>(layoutCountdown)].get();
     if (succeeded && process->window != nullptr && process->window->grid() != nullptr) {
         const HFILE file = _lopen(layoutPath.c_str(), 0);

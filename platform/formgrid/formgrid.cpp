@@ -677,13 +677,10 @@ int32_t FormGridGetFont(HWND grid, char* name, int32_t* size, int32_t* style, CO
 int32_t FormGridSetFont(HWND grid, const char* name, int32_t size, int32_t style, COLORREF colour) {
     GridState* s = GridOf(grid);
     if (!s || !name) return 1;
-    std::memset(s->fontName, 0, sizeof s->fontName);
-    std::strncpy(s->fontName, name, sizeof s->fontName - 1);
-    s->fontSize = size;
-    s->fontStyle = style;
-    s->fontColour = colour;
-    s->fontRanges.push_back(FormGridFontRange{s->selRow1, s->selCol1, s->selRow2, s->selCol2, s->fontName, size, style,
-                                              colour});
+    // The font belongs to the selection; the grid's own font and colour paint everything else.
+    char face[sizeof s->fontName] = {};
+    std::strncpy(face, name, sizeof face - 1);
+    s->fontRanges.push_back(FormGridFontRange{s->selRow1, s->selCol1, s->selRow2, s->selCol2, face, size, style, colour});
     Repaint(grid, *s);
     return 0;
 }

@@ -119,10 +119,12 @@ BOOL CHyperRunView::RestoreSnapshot(const Snapshot& snapshot) {
     return TRUE;
 }
 
-void CHyperRunView::CheckPoint() {
-    m_undo.push_back(TakeSnapshot());
+void CHyperRunView::CheckPoint() { PushUndo(TakeSnapshot()); }
+
+void CHyperRunView::PushUndo(Snapshot before, bool clearRedo) {
+    m_undo.push_back(std::move(before));
     if (m_undo.size() > kUndoDepth) m_undo.erase(m_undo.begin());
-    m_redo.clear();
+    if (clearRedo) m_redo.clear();
 }
 
 void CHyperRunView::Undo() {
@@ -139,7 +141,7 @@ void CHyperRunView::Redo() {
     Snapshot now = TakeSnapshot();
     if (!RestoreSnapshot(m_redo.back())) return;
     m_redo.pop_back();
-    m_undo.push_back(std::move(now));
+    PushUndo(std::move(now), false);
     Changed();
 }
 

@@ -286,8 +286,7 @@ BOOL CHyperRunView::EditProperties() {
     const INT_PTR answer = DialogBoxIndirectParamA(0, &dialog, GetSafeHwnd(), PropertyDialogProc,
                                                    reinterpret_cast<LPARAM>(&data));
     if (answer != IDOK) return FALSE;
-    m_undo.push_back(before);
-    m_redo.clear();
+    PushUndo(before);
     if (object) {
         if (object->GetCode() != oldCode) {
             UnregisterCode(oldCode);
@@ -504,8 +503,7 @@ void CHyperRunView::OnButtonUp(POINT at) {
         if (IsPolyOb(m_tool)) r = RECT{m_dragStart.x, m_dragStart.y, at.x, at.y};
         const Snapshot before = TakeSnapshot();
         if (CHyperOb* made = CreateFormObject(m_tool, r)) {
-            m_undo.push_back(before);
-            m_redo.clear();
+            PushUndo(before);
             m_selection.assign(1, made);
         }
         m_tool = formkit_id::Select;
@@ -513,8 +511,7 @@ void CHyperRunView::OnButtonUp(POINT at) {
         if (auto* frame = dynamic_cast<CHyperFrame*>(GetParentFrame()))
             if (frame->GetObjectBar()) frame->GetObjectBar()->Invalidate();
     } else if ((drag == Drag::move || drag == Drag::resize) && (at.x != m_dragStart.x || at.y != m_dragStart.y)) {
-        m_undo.push_back(m_beforeDrag);
-        m_redo.clear();
+        PushUndo(m_beforeDrag);
         if (GetDocument()) GetDocument()->SetModifiedFlag(TRUE);
     }
     if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);

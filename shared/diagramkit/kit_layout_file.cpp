@@ -184,12 +184,119 @@ void RelinkElements(CKitGrid* grid) {
     }
 }
 
+namespace {
+
+// A started program that a window waits on: until its answer, its exit without one, or the limit.
+struct ArrangeWatch {
+    HWND notify = 0;
+    HANDLE program = 0;
+    DWORD started = 0;
+    bool exitedDone = false;  // ended as done: its answer is on its way
+};
+
+constexpr UINT kArrangeWatchPeriod = 100;
+constexpr DWORD kArrangeDoneExit = 0;  // the program's exit code when it arranged and told
+
+std::vector<ArrangeWatch>& ArrangeWatches() {
+    static std::vector<ArrangeWatch> watches;
+    return watches;
+}
+UINT_PTR& ArrangeWatchTimer() {
+    static UINT_PTR timer = 0;
+    return timer;
+}
+DWORD& ArrangeTimeLimitForTests() {
+    static DWORD limit = 0;
+    return limit;
+}
+
+void CloseArrangeWatch(ArrangeWatch& watch, bool stop) {
+    if (watch.program == 0) return;
+    if (stop) TerminateProcess(watch.program, 1);
+    CloseHandle(watch.program);
+    watch.program = 0;
+}
+
+void StopArrangeTimerWhenIdle() {
+    if (ArrangeWatches().empty() && ArrangeWatchTimer() != 0) {
+        KillTimer(0, ArrangeWatchTimer());
+        ArrangeWatchTimer() = 0;
+    }
+}
+
+void CheckArrangeWatches(HWND, UINT, UINT_PTR, DWORD) {
+    const DWORD limit = ArrangeTimeLimitForTests() != 0 ? ArrangeTimeLimitForTests() : kKitArrangeTimeLimit;
+    std::vector<std::pair<HWND, std::pair<WPARAM, LPARAM>>> notices;
+    auto& watches = ArrangeWatches();
+    for (auto it = watches.begin(); it != watches.end();) {
+        ArrangeWatch& w = *it;
+        bool ended = !IsWindow(w.notify);
+        if (!ended && w.program != 0 && WaitForSingleObject(w.program, 0) == WAIT_OBJECT_0) {
+            DWORD code = 1;
+            GetExitCodeProcess(w.program, &code);
+            CloseArrangeWatch(w, false);
+            if (code == kArrangeDoneExit) {
+                w.exitedDone = true;
+            } else {
+                notices.push_back({w.notify, {kKitArrangeEnded, static_cast<LPARAM>(code)}});
+                ended = true;
+            }
+        }
+        if (!ended && GetTickCount() - w.started >= limit) {
+            CloseArrangeWatch(w, true);
+            notices.push_back({w.notify, {kKitArrangeTimedOut, 0}});
+            ended = true;
+        }
+        if (ended) {
+            CloseArrangeWatch(w, false);
+            it = watches.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    StopArrangeTimerWhenIdle();
+    // The window stops taking posts from a program it no longer waits for.
+    for (const auto& [notify, notice] : notices) {
+        TakeCrossPostsOnlyFrom(notify, 0);
+        PostMessageA(notify, kKitLayoutNotArranged, notice.first, notice.second);
+    }
+}
+
+}  // namespace
+
+void WatchAutoArrangeProgram(HANDLE program, HWND notify) {
+    EndAutoArrangeWait(notify);
+    ArrangeWatches().push_back({notify, program, GetTickCount(), false});
+    if (ArrangeWatchTimer() == 0) ArrangeWatchTimer() = SetTimer(0, 0, kArrangeWatchPeriod, CheckArrangeWatches);
+}
+
+void EndAutoArrangeWait(HWND notify) {
+    auto& watches = ArrangeWatches();
+    for (auto it = watches.begin(); it != watches.end();) {
+        if (it->notify == notify) {
+            CloseArrangeWatch(*it, false);
+            it = watches.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    StopArrangeTimerWhenIdle();
+}
+
+bool AwaitingAutoArrange(HWND notify) {
+    for (const ArrangeWatch& w : ArrangeWatches())
+        if (w.notify == notify) return true;
+    return false;
+}
+
+void SetKitArrangeTimeLimitForTests(DWORD milliseconds) { ArrangeTimeLimitForTests() = milliseconds; }
+
 bool StartAutoArrangeProgram(const std::string& layoutFile, HWND notify) {
     // The answer comes back as a post between programs, which this program must take.
     if (!ListenForCrossPosts()) return false;
     HANDLE program = SpawnProcess({ProgramFolder() + "tidyform", layoutFile});
     if (program == 0) return false;
     TakeCrossPostsOnlyFrom(notify, GetProcessId(program), {kKitLayoutArranged});
-    CloseHandle(program);
+    WatchAutoArrangeProgram(program, notify);
     return true;
 }

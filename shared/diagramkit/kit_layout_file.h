@@ -23,8 +23,28 @@ constexpr UINT kKitLayoutArranged = 1746;  // the auto-arrange program's answer 
 
 // Starts the auto-arrange program ("tidyform" in the program folder) on the layout file, its path
 // as the file system names it the one argument (no shell reads it), and lets `notify` take the
-// program's answer, 1746, from that program alone. False when it did not start.
+// program's answer, 1746, from that program alone. False when it did not start. The program is
+// watched (WatchAutoArrangeProgram), so the wait ends however it goes.
 bool StartAutoArrangeProgram(const std::string& layoutFile, HWND notify);
+
+// Posted to the waiting window when no answer will come: wParam kKitArrangeEnded (lParam the
+// program's exit code) when the program ended without arranging, kKitArrangeTimedOut when it ran
+// past the time limit (it is stopped) or ended as done without its answer coming within the limit.
+constexpr UINT kKitLayoutNotArranged = 1748;
+constexpr WPARAM kKitArrangeEnded = 0;
+constexpr WPARAM kKitArrangeTimedOut = 1;
+// How long a window waits for the program's answer.
+constexpr DWORD kKitArrangeTimeLimit = 120000;
+// Watches a started program (the handle is taken over) for the window waiting on its answer, on a
+// timer of the calling thread's message loop; the window gets kKitLayoutNotArranged once when the
+// wait must end without an answer.
+void WatchAutoArrangeProgram(HANDLE program, HWND notify);
+// The window took the answer (or stopped waiting): its watch ends, no notice follows.
+void EndAutoArrangeWait(HWND notify);
+// Whether a watch for the window is on (a notice that arrives when none is, is stale).
+bool AwaitingAutoArrange(HWND notify);
+// The tests' shorter limit (0: the normal one).
+void SetKitArrangeTimeLimitForTests(DWORD milliseconds);
 
 // A file beside the host's work file: its path with the last three characters replaced by
 // `extension` (a path shorter than three characters is replaced whole); an empty path stays empty.

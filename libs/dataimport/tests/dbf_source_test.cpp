@@ -72,6 +72,53 @@ TEST_F(DbfSourceTest, EveryColumnTypeReadsBack) {
     EXPECT_EQ(s.Close(), 1);
 }
 
+// A memo column reads its texts from the memo file beside the table: a dBase III block (512 bytes,
+// the text ended by 0x1A) and a dBase IV block (its size in the header, FF FF 08 00 and the
+// length); a block number past the file or no number gives no value. Without the file the column
+// is no text column.
+TEST_F(DbfSourceTest, MemoColumnsReadTheirTextsFromTheMemoFile) {
+    const std::vector<DbfColumn> columns = {{"NAME", 'C', 4}, {"NOTE", 'M', 10}};
+    const std::vector<std::string> rows = {" one          1", " two          2", " far        999", " none          "};
+    const struct {
+        const char* what;
+        std::string memo;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"dBase III", std::string(512, '\0') + "first note\x1A\x1A" + std::string(500, ' ') + "second\x1A", "first note", "second"},
+        {"dBase IV", [] {
+             std::string m(64, '\0');
+             bytes::store_u16(m.data(), 20, 64);
+             m += std::string("\xFF\xFF\x08\x00", 4) + std::string("\x0F\x00\x00\x00", 4) + "seven!!" +
+                  std::string(64 - 15, ' ');
+             m += std::string("\xFF\xFF\x08\x00", 4) + std::string("\x0B\x00\x00\x00", 4) + "two";
+             return m;
+         }(), "seven!!", "two"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(folder_ / "T.DBT", std::ios::binary) << c.memo;
+        CDbfSource& s = Source(DbfBytes(columns, rows));
+        ASSERT_EQ(s.OpenChosenFile(), 1) << c.what;
+        EXPECT_EQ(s.Fields()[1].type, 0) << c.what;
+        auto text = [&s]() {
+            auto v = s.GetFieldValue(1);
+            return v ? std::string(reinterpret_cast<const char*>(v->data())) : "<none>";
+        };
+        ASSERT_EQ(s.FirstRecord(), 1);
+        EXPECT_EQ(text(), c.first) << c.what;
+        ASSERT_EQ(s.NextRecord(), 1);
+        EXPECT_EQ(text(), c.second) << c.what;
+        ASSERT_EQ(s.NextRecord(), 1);
+        EXPECT_EQ(text(), "<none>") << c.what;
+        ASSERT_EQ(s.NextRecord(), 1);
+        EXPECT_EQ(text(), "<none>") << c.what;
+    }
+    std::filesystem::remove(folder_ / "T.DBT");
+    CDbfSource& s = Source(DbfBytes(columns, rows));
+    ASSERT_EQ(s.OpenChosenFile(), 1);
+    EXPECT_EQ(s.Fields()[1].type, 99);
+}
+
 TEST_F(DbfSourceTest, DamagedHeadersAreRefused) {
     const std::string good = DbfBytes({{"A", 'C', 3}}, {" abc", " def"});
     struct Case {

@@ -166,6 +166,7 @@ TEST_F(DestinationWriterTest, TaskDurationsListsAndClassificationsLandWhereTheTa
     ASSERT_NE(pack, nullptr);
     EXPECT_FLOAT_EQ(bytes::load_f32(pack, 271), 3.0f);
     EXPECT_EQ(pack[275], 1);                        // days
+    EXPECT_EQ(pack[288], 1);                        // a new task, as the task sheet makes one
     // The three lists count through one list of eight texts from "Real Value Added" on.
     EXPECT_EQ(bytes::load_i32(pack, 289), 3);       // "No Value Added"
     EXPECT_EQ(bytes::load_i32(pack, 293), 5);       // "Not Quality Control"

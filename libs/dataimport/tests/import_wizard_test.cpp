@@ -445,20 +445,40 @@ protected:
     }
 };
 
+// Dates, times and time stamps go onto text fields as their texts; blanks stay blank.
+// The memo of the full row is block 12 of the memo file beside the table.
 TEST_F(TableImportTest, DBaseTableWithEveryColumnTypeThroughTheWizard) {
-    ImportEverywhere("DBase Files", "staff.dbf", DbfTable(), {"DUE", "NOTE"},
-                     {{"NAME", "User ID"}, {"ACTIVE", "Absent Flag"}});
+    std::ofstream(orgFile("staff.dbt"), std::ios::binary) << std::string(12 * 512, '\0') + "Call before noon\x1A\x1A";
+    ImportEverywhere("DBase Files", "staff.dbf", DbfTable(), {"COUNT"},
+                     {{"NAME", "User ID"}, {"ACTIVE", "Absent Flag"}, {"DUE", "First Name"}, {"NOTE", "E-Mail"}});
     ExpectEveryValueWritten();
+    const auto due = ColumnByName(26, 5, 7, 0);
+    EXPECT_EQ(due.at("Order no"), "20240131");
+    EXPECT_EQ(due.at("Due date"), "");
+    const auto notes = ColumnByName(26, 5, 11, 0);
+    EXPECT_EQ(notes.at("Order no"), "Call before noon");
+    EXPECT_EQ(notes.at("Due date"), "");
 }
 
 TEST_F(TableImportTest, ParadoxTableWithEveryColumnTypeThroughTheWizard) {
-    ImportEverywhere("Paradox Files", "staff.db", ParadoxTable(), {"DUE", "NOTE", "AT", "STAMP"},
-                     {{"NAME", "User ID"}, {"ACTIVE", "Absent Flag"}, {"SMALL", "Phone"}});
+    ImportEverywhere("Paradox Files", "staff.db", ParadoxTable(), {"COUNT", "NOTE"},
+                     {{"NAME", "User ID"},
+                      {"ACTIVE", "Absent Flag"},
+                      {"SMALL", "Phone"},
+                      {"DUE", "First Name"},
+                      {"AT", "Middle Name"},
+                      {"STAMP", "Last Name"}});
     ExpectEveryValueWritten();
     // A short integer onto a text field is read as its text.
     const auto phones = ColumnByName(26, 5, 10, 0);
     EXPECT_EQ(phones.at("Order no"), "-3");
     EXPECT_EQ(phones.at("Due date"), "");
+    const std::pair<int32_t, const char*> texts[] = {{7, "20240131"}, {8, "01:02:03"}, {9, "20240131 01:02:03"}};
+    for (const auto& [column, text] : texts) {
+        const auto values = ColumnByName(26, 5, column, 0);
+        EXPECT_EQ(values.at("Order no"), text) << column;
+        EXPECT_EQ(values.at("Due date"), "") << column;
+    }
 }
 
 // A window procedure that refuses to make its window.

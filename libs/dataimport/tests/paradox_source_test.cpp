@@ -5,6 +5,8 @@
 #include "libs/dataimport/tests/table_files.h"
 
 #include "platform/win32/bytes.h"
+#include "platform/win32/files.h"
+#include "platform/win32/process.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,24 @@ protected:
     static std::string Text(CParadoxSource& s, int32_t f) {
         auto v = s.GetFieldValue(f);
         return v ? std::string(reinterpret_cast<const char*>(v->data())) : "<none>";
+    }
+    // A table written by pxlib through the tests' writer program (with a password: encrypted).
+    CParadoxSource& WrittenByPxlib(const std::string& password = {}) {
+        const std::string path = (folder_ / "px.db").string();
+        std::vector<std::string> command = {ProgramFolder() + "pxtable_writer", path};
+        if (!password.empty()) command.push_back(password);
+        HANDLE writer = SpawnProcess(command);
+        EXPECT_NE(writer, HANDLE{0}) << "pxtable_writer could not be started";
+        if (writer) {
+            EXPECT_EQ(WaitForSingleObject(writer, 20000), WAIT_OBJECT_0) << "pxtable_writer did not end in 20 s";
+            DWORD code = 1;
+            GetExitCodeProcess(writer, &code);
+            EXPECT_EQ(code, 0u) << "pxtable_writer failed";
+            CloseHandle(writer);
+        }
+        source_ = std::make_unique<CParadoxSource>();
+        source_->SetFile(folder_.string(), "px.db");
+        return *source_;
     }
     std::filesystem::path folder_;
     std::unique_ptr<CParadoxSource> source_;
@@ -81,6 +101,58 @@ TEST_F(ParadoxSourceTest, EveryColumnTypeReadsBackInEveryVersion) {
         EXPECT_EQ(Text(s, 0), "Check");
         EXPECT_EQ(s.Close(), 1);
     }
+}
+
+// pxlib writes tables of version 7 with 0xFF00FF00 at 0x25, where the earlier tables kept their
+// key; from version 4 on the key is at 0x5C. Every column type it writes reads back with its value,
+// a blank row as blanks, zeros and falses as values.
+TEST_F(ParadoxSourceTest, ATableWrittenByPxlib_ReadsEveryColumnTypeAndBlank) {
+    CParadoxSource& s = WrittenByPxlib();
+    ASSERT_EQ(s.OpenChosenFile(), 1) << s.TakeErrorText().value_or("");
+    ASSERT_EQ(s.FieldCount(), 11);
+    const char* names[] = {"Name", "Day", "Small", "Count", "Cost", "Rate", "Done", "At", "Stamp", "Id", "Raw"};
+    const int32_t types[] = {0, 4, 1, 9, 2, 2, 7, 5, 6, 9, 99};
+    for (size_t i = 0; i < 11; ++i) {
+        EXPECT_EQ(s.Fields()[i].name, names[i]);
+        EXPECT_EQ(s.Fields()[i].type, types[i]) << names[i];
+    }
+    auto i32 = [&s](int32_t f) { return bytes::load_i32(s.GetFieldValue(f)->data(), 0); };
+    auto f32 = [&s](int32_t f) { return bytes::load_f32(s.GetFieldValue(f)->data(), 0); };
+    ASSERT_EQ(s.FirstRecord(), 1);
+    EXPECT_EQ(Text(s, 0), "Check");
+    EXPECT_EQ(Text(s, 1), "20240131");
+    EXPECT_EQ(i32(2), -3);
+    EXPECT_EQ(i32(3), 70000);
+    EXPECT_FLOAT_EQ(f32(4), 19.99f);
+    EXPECT_FLOAT_EQ(f32(5), -2.75f);
+    EXPECT_EQ(s.GetFieldValue(6)->at(0), 1);
+    EXPECT_EQ(Text(s, 7), "01:02:03");
+    EXPECT_EQ(Text(s, 8), "20240131 01:02:03");
+    EXPECT_EQ(i32(9), 5);
+    EXPECT_EQ(Text(s, 10), "ab");
+    ASSERT_EQ(s.NextRecord(), 1);
+    // An auto-increment column is never blank: pxlib numbers the row.
+    for (int32_t f = 0; f < 11; ++f)
+        if (f != 9) EXPECT_FALSE(s.GetFieldValue(f).has_value()) << names[f];
+    ASSERT_EQ(s.NextRecord(), 1);
+    EXPECT_EQ(Text(s, 0), "Zero");
+    EXPECT_EQ(Text(s, 1), "19991231");
+    EXPECT_EQ(i32(2), 0);
+    EXPECT_EQ(i32(3), 0);
+    EXPECT_FLOAT_EQ(f32(4), 0.0f);
+    EXPECT_FLOAT_EQ(f32(5), 0.0f);
+    EXPECT_EQ(s.GetFieldValue(6)->at(0), 0);
+    EXPECT_EQ(Text(s, 7), "00:00:00");
+    EXPECT_EQ(Text(s, 8), "19991231 23:59:59");
+    EXPECT_EQ(i32(9), 6);
+    EXPECT_EQ(s.NextRecord(), 0);
+    EXPECT_EQ(s.Close(), 1);
+}
+
+TEST_F(ParadoxSourceTest, AnEncryptedTableWrittenByPxlib_IsRefused) {
+    CParadoxSource& s = WrittenByPxlib("secret");
+    EXPECT_EQ(s.OpenChosenFile(), 0);
+    EXPECT_EQ(s.TakeErrorText(), "Encrypted tables are not supported.");
 }
 
 TEST_F(ParadoxSourceTest, RowsFollowTheBlockChainAndNumbersReadAsIntegerAreCutTowardsZero) {
@@ -145,6 +217,12 @@ TEST_F(ParadoxSourceTest, DamagedEncryptedAndForeignFilesAreRefused) {
         EXPECT_EQ(s.FirstRecord(), 0) << c.what;
     }
     EXPECT_EQ(Source(good).OpenChosenFile(), 1);
+    // From version 4 on 0x25 is not the key: a table marked there as later tables are still reads.
+    for (uint8_t v : {5, 9, 12}) {
+        std::string marked = PxBytes(cols, {{Alpha("ab", 4)}}, v);
+        bytes::store_u32(marked.data(), 0x25, 0xFF00FF00u);
+        EXPECT_EQ(Source(marked).OpenChosenFile(), 1) << int(v);
+    }
 }
 
 }  // namespace

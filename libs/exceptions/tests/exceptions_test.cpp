@@ -214,6 +214,26 @@ TEST_F(ExceptionsTest, Open_BranchesByTheDecisionClassAt259_NotTheTypeAt510) {
     }, IDCANCEL);
 }
 
+// A two-way decision drawn without connectors has no connector links (none are kept for it in the
+// saved process): its choices are its decision's own, Yes and No.
+TEST_F(ExceptionsTest, Open_ATwoWayDecisionWithoutConnectorLinks_ListsItsDecisionsChoices) {
+    addElement(20, "Paid", 8, "04", 501);
+    std::vector<uint8_t> paid;
+    {
+        HostTableLock elements(client_, 15, 1);
+        for (const auto& e : elements.records(667))
+            if (bytes::load_i32(e.data(), 4) == 20) paid = e;
+    }
+    ASSERT_EQ(paid.size(), 667u);
+    bytes::store_i32(paid.data(), 259, 2);
+    ASSERT_EQ(RunRepoRequest(repo_op::Update, 15, 1, 1, paid.data()).status, 0);
+    run([&](CProcessExceptionsDlg& d) {
+        std::vector<std::string> choices;
+        for (HTLITEM item : d.Choices().tree.Descendants(TLI_ROOT)) choices.push_back(d.Choices().tree.Text(item));
+        EXPECT_THAT(choices, ElementsAre("Approve--01", "Yes", "No", "Paid--04", "Yes", "No"));
+    }, IDCANCEL);
+}
+
 TEST_F(ExceptionsTest, OK_ChecksTheRowsAndStaysOpen) {
     struct Case {
         const char* name;

@@ -6,6 +6,7 @@
 #include "libs/integration/integration.h"
 #include "libs/integration/jy_tools_exchange.h"
 #include "libs/integration/objara_frame.h"
+#include "libs/integration/schema_names.h"
 
 #include "fake_repository_host.h"
 #include "standin_fixture.h"
@@ -22,7 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -62,14 +66,14 @@ protected:
         DeleteComponentList(projects);
         ASSERT_TRUE(presenter_->boxes().empty());
     }
-    static void Click(HWND dialog, int row, int column) {
+    static void Click(HWND dialog, int row, int column, UINT code = NM_CLICK) {
         HWND list = GetDlgItem(dialog, 1002);
         int x = 2;
         for (int i = 0; i < column; ++i) x += static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
         NMITEMACTIVATE click{};
         click.hdr.hwndFrom = list;
         click.hdr.idFrom = 1002;
-        click.hdr.code = NM_CLICK;
+        click.hdr.code = code;
         click.iItem = row;
         click.ptAction = {x, 2};
         SendMessageA(dialog, WM_NOTIFY, 1002, reinterpret_cast<LPARAM>(&click));
@@ -98,14 +102,13 @@ TEST_F(BoImportTest, ExportedStructuresImportIntoASecondOrganisation_ExistingOne
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1003)));
         SendDlgItemMessageA(dialog, 1000, CB_SETCURSEL, 0, 0);
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1000, CBN_SELCHANGE), 0);
-        // The rows by dependency: OrderBO above LineBO (folded), sorted.
-        ASSERT_EQ(SendDlgItemMessageA(dialog, 1002, LVM_GETITEMCOUNT, 0, 0), 2);
-        EXPECT_NE(RowText(dialog, 0, 0).find("LineBO"), std::string::npos);
-        EXPECT_EQ(RowText(dialog, 0, 1), "Keep");
-        EXPECT_EQ(RowText(dialog, 1, 1), "New");
-        Click(dialog, 1, 1);  // a new business object cannot be kept
-        EXPECT_EQ(RowText(dialog, 1, 1), "New");
-        Click(dialog, 1, 0);  // OrderBO chosen, with the LineBO below it
+        // The rows by dependency: OrderBO, with LineBO (kept) folded below it.
+        ASSERT_EQ(SendDlgItemMessageA(dialog, 1002, LVM_GETITEMCOUNT, 0, 0), 1);
+        EXPECT_NE(RowText(dialog, 0, 0).find("OrderBO"), std::string::npos);
+        EXPECT_EQ(RowText(dialog, 0, 1), "New");
+        Click(dialog, 0, 1);  // a new business object cannot be kept
+        EXPECT_EQ(RowText(dialog, 0, 1), "New");
+        Click(dialog, 0, 0);  // OrderBO chosen, with the LineBO below it
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 1003)));
         SendMessageA(dialog, WM_COMMAND, 1003, 0);
         SendMessageA(dialog, WM_COMMAND, IDOK, 0);
@@ -131,6 +134,109 @@ TEST_F(BoImportTest, ExportedStructuresImportIntoASecondOrganisation_ExistingOne
     EXPECT_EQ(Repository().hostValues[2], 1);
 }
 
+// xmllint's verdict on the instance against the schema; its messages when it refuses.
+std::string Validate(const std::string& schema, const std::string& instance, const std::string& folder) {
+    const std::string out = folder + "/xmllint.out";
+    const std::string command = "xmllint --noout --schema '" + schema + "' '" + instance + "' > '" + out + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(out);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return status == 0 ? std::string() : "xmllint " + std::to_string(status) + ": " + said;
+}
+
+// Order holds Line as an array of three; Line holds a date of no length. Exported (into a schema
+// folder named in the Windows form), imported into a second organisation (Order read before Line)
+// and exported again: Order's member is the imported Line, still an array; the server keeps
+// OrderBO depending on LineBO, with the files' own paths; every schema written again compiles and
+// takes an instance with two lines and their dates.
+TEST_F(BoImportTest, NestedArrayAndDate_RoundTrip_KeepsTheNestingAndEverySchemaValidatesAnInstance) {
+    PutStructureFixture();
+    PutDataField(22, "Due", 9, "Due");
+    PutMember(104, kLine, 22, 2, "Due");
+    for (auto& member : Repository().tables[59])
+        if (bytes::load_i32(member.data(), 0) == 101) bytes::store_i32(member.data(), 57, 3);
+    std::string windowsFolder = xsd_;
+    std::replace(windowsFolder.begin(), windowsFolder.end(), '/', '\\');
+    WritePrivateProfileStringA("System Manager", "SchemaFolder", windowsFolder.c_str(), "norrow.ini");
+    auto exportBoth = [this](int32_t line, int32_t order) {
+        CJyToolsExchange exchange;
+        CJyComponentList* projects = nullptr;
+        ASSERT_EQ(exchange.GetProjects(&projects), 0);
+        ExportStructToJy(line, 2, projects->At<CJyProject>(0), host_);
+        ExportStructToJy(order, 2, projects->At<CJyProject>(0), host_);
+        DeleteComponentList(projects);
+    };
+    exportBoth(kLine, kOrder);
+    ASSERT_TRUE(presenter_->boxes().empty()) << presenter_->boxes()[0].text;
+
+    // The server's project: OrderBO depends on LineBO; both paths are the files'.
+    {
+        CJyToolsExchange exchange;
+        CJyComponentList* projects = nullptr;
+        ASSERT_EQ(exchange.GetProjects(&projects), 0);
+        CJyProject* project = projects->At<CJyProject>(0);
+        CJyBusinessObject* order = project->FindBusinessObject("OrderBO");
+        CJyBusinessObject* line = project->FindBusinessObject("LineBO");
+        ASSERT_NE(order, nullptr);
+        ASSERT_NE(line, nullptr);
+        ASSERT_EQ(order->Dependencies.GetCount(), 1);
+        EXPECT_EQ(order->Dependencies.GetAt(0)->Name, "LineBO");
+        EXPECT_EQ(line->Dependencies.GetCount(), 0);
+        for (const CJyBusinessObject* object : {order, line}) {
+            EXPECT_EQ(object->Path.find('\\'), std::string::npos) << object->Path;
+            EXPECT_TRUE(std::filesystem::exists(object->Path)) << object->Path;
+        }
+        DeleteComponentList(projects);
+    }
+
+    Repository().tables.clear();
+    presenter_->onDialog("#1001", [&](HWND dialog) {
+        SendDlgItemMessageA(dialog, 1000, CB_SETCURSEL, 0, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1000, CBN_SELCHANGE), 0);
+        const int rows = static_cast<int>(SendDlgItemMessageA(dialog, 1002, LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < rows; ++row)
+            if (RowText(dialog, row, 0).find("OrderBO") != std::string::npos) Click(dialog, row, 0);
+        SendMessageA(dialog, WM_COMMAND, 1003, 0);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(CallImportBOs(0, owner_, host_), 0);
+    const std::vector<uint8_t>* order = FindBySmName("OrderBO");
+    const std::vector<uint8_t>* line = FindBySmName("LineBO");
+    ASSERT_NE(order, nullptr);
+    ASSERT_NE(line, nullptr);
+    const int32_t orderKey = bytes::load_i32(order->data(), 0);
+    const int32_t lineKey = bytes::load_i32(line->data(), 0);
+    std::vector<std::string> lineMembers;
+    for (const auto* member : MembersOf(lineKey)) lineMembers.push_back(TextOf(*member, 61));
+    EXPECT_EQ(lineMembers, (std::vector<std::string>{"Qty", "Due"}));
+    const auto orderMembers = MembersOf(orderKey);
+    ASSERT_EQ(orderMembers.size(), 2u);
+    EXPECT_EQ(TextOf(*orderMembers[1], 61), "Line");
+    EXPECT_EQ(bytes::load_i32(orderMembers[1]->data(), 8), lineKey) << "Order's Line is not the imported LineBO";
+    EXPECT_EQ(bytes::load_i32(orderMembers[1]->data(), 57), 3);
+    size_t structures = 0;
+    for (const auto& record : Repository().tables[58]) structures += record[40] == 4 ? 1 : 0;
+    EXPECT_EQ(structures, 2u);
+
+    std::filesystem::remove_all(xsd_);
+    presenter_->clear();
+    exportBoth(lineKey, orderKey);
+    ASSERT_TRUE(presenter_->boxes().empty()) << presenter_->boxes()[0].text;
+    const std::string instance = work_.path() + "/order.xml";
+    std::ofstream(instance) << "<?xml version=\"1.0\"?>\n"
+                               "<o:OrderBO xmlns:o=\"" << BoNamespaceUri("OrderBO") << "\" xmlns:l=\"" << BoNamespaceUri("LineBO")
+                            << "\" verb=\"Create\">"
+                               "<o:A>First order</o:A><o:Line size=\"2\">"
+                               "<l:LineBO verb=\"Create\"><l:Qty>4</l:Qty><l:Due>2024-01-31</l:Due></l:LineBO>"
+                               "<l:LineBO verb=\"Create\"><l:Qty>5</l:Qty><l:Due>2024-02-01</l:Due></l:LineBO>"
+                               "</o:Line></o:OrderBO>\n";
+    EXPECT_EQ(Validate(xsd_ + "/OrderBO.xsd", instance, work_.path()), "");
+    const std::string lineInstance = work_.path() + "/line.xml";
+    std::ofstream(lineInstance) << "<?xml version=\"1.0\"?>\n<l:LineBO xmlns:l=\"" << BoNamespaceUri("LineBO")
+                                << "\" verb=\"Create\"><l:Qty>4</l:Qty><l:Due>2024-01-31</l:Due></l:LineBO>\n";
+    EXPECT_EQ(Validate(xsd_ + "/LineBO.xsd", lineInstance, work_.path()), "");
+}
+
 TEST_F(BoImportTest, OverwriteReplacesTheMembersOfTheExistingStructureAndKeepsItsKeyAndName) {
     exportFixture();
     Repository().tables.clear();
@@ -140,9 +246,11 @@ TEST_F(BoImportTest, OverwriteReplacesTheMembersOfTheExistingStructureAndKeepsIt
     presenter_->onDialog("#1001", [&](HWND dialog) {
         SendDlgItemMessageA(dialog, 1000, CB_SETCURSEL, 0, 0);
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1000, CBN_SELCHANGE), 0);
-        Click(dialog, 0, 1);  // LineBO: Overwrite
-        EXPECT_EQ(RowText(dialog, 0, 1), "Overwrite");
-        Click(dialog, 0, 0);
+        Click(dialog, 0, 0, NM_DBLCLK);  // OrderBO unfolded: LineBO below it
+        ASSERT_NE(RowText(dialog, 1, 0).find("LineBO"), std::string::npos);
+        Click(dialog, 1, 1);  // LineBO: Overwrite
+        EXPECT_EQ(RowText(dialog, 1, 1), "Overwrite");
+        Click(dialog, 1, 0);
         SendMessageA(dialog, WM_COMMAND, 1003, 0);
         SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);  // the system menu writes nothing back
     });

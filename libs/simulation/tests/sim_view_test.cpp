@@ -24,8 +24,10 @@
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/process.h"
 #include "platform/win32/window.h"
 #include "shared/diagramkit/kit_grid.h"
+#include "shared/diagramkit/kit_layout_file.h"
 #include "shared/diagramkit/kit_toolbar.h"
 
 #include <gtest/gtest.h>
@@ -879,6 +881,57 @@ TEST_F(SimViewTest, Arranging_StartsTheProgramOnceAndReadsThePlacesBackAfter1746
     SendMessageA(view->window, 1224, 23, 0);
     EXPECT_EQ(g_arrangeStarts.size(), 3u);
     EXPECT_TRUE(view->arrangePending);
+    SetSimArrangeStarterForTests(nullptr);
+}
+
+// A stand-in for the auto-arrange program: `script` run by the shell, watched as the real one is.
+const char* g_arrangeScript = "exit 2";
+bool StartWatchedArrangeScript(const std::string& path, HWND notify) {
+    HANDLE program = SpawnProcess({"/bin/sh", "-c", g_arrangeScript, "tidyform", path});
+    if (program == 0) return false;
+    WatchAutoArrangeProgram(program, notify);
+    return true;
+}
+
+// The program refuses the file (it ends without 1746) or never answers (stopped at the time limit):
+// the wait ends with a message saying which, the layout file goes, and arranging works again.
+TEST_F(SimViewTest, Arranging_AProgramEndingWithoutAnAnswerOrRunningPastTheLimit_EndsTheWaitWithAMessage) {
+    TempFolder folder;
+    const std::string base = folder.file("CS2ORDERS1");
+    HWND child = makeChild();
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    host_->onMessage = [&base](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+        if (message == 1335 && lParam) std::strcpy(reinterpret_cast<char*>(lParam) + 268, base.c_str());
+        return 0;
+    };
+    CSimElement* task = view->AdoptElement(MakeSimElement(view, nullptr, WaveRecord(1, 10, "Task")));
+    view->expandedDiagram->AddCell(0, 0, task);
+    view->ShowDiagram(view->expandedDiagram.get());
+    const std::string layout = folder.file("CS2ORDE") + "lYT";
+    const struct {
+        const char* script;
+        const char* said;
+    } cases[] = {{"exit 2", "ended without arranging it (exit code 2)"}, {"exec /bin/sleep 30", "gave no answer within"}};
+    SetKitArrangeTimeLimitForTests(400);
+    SetSimArrangeStarterForTests(StartWatchedArrangeScript);
+    for (const auto& c : cases) {
+        g_arrangeScript = c.script;
+        presenter_->clear();
+        SendMessageA(view->window, 1224, 23, 0);
+        ASSERT_TRUE(view->arrangePending) << c.script;
+        const DWORD end = GetTickCount() + 15000;
+        MSG msg;
+        while (GetTickCount() < end && view->arrangePending) {
+            while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+            Sleep(10);
+        }
+        EXPECT_FALSE(view->arrangePending) << "the view still waits for the program " << c.script;
+        ASSERT_EQ(presenter_->boxes().size(), 1u) << c.script;
+        EXPECT_NE(presenter_->boxes()[0].text.find(c.said), std::string::npos) << presenter_->boxes()[0].text;
+        EXPECT_FALSE(std::filesystem::exists(layout)) << c.script;
+    }
+    SetKitArrangeTimeLimitForTests(0);
     SetSimArrangeStarterForTests(nullptr);
 }
 

@@ -318,7 +318,7 @@ TEST_F(TableFileTest, Locate_FiltersOrganisationUnitsResourcesAndCodedEntries) {
     };
     table_.recordLength = 64;
     table_.fields = {{20, 4, 1}, {24, 12, 0}};
-    table_.records = {record(1, 2, 'R', 7, 3), record(2, 2, 'A', 8, 4), record(3, 5, 'R', 7, 3)};
+    table_.records = {record(1, 2, 'R', 7, 3), record(2, 2, 'A', 8, 4), record(3, 5, 'R', 7, 3), record(4, 3, 'M', 0, 0)};
     const struct {
         int32_t table, owner, kind;
         const char* resource;
@@ -327,8 +327,9 @@ TEST_F(TableFileTest, Locate_FiltersOrganisationUnitsResourcesAndCodedEntries) {
         {2, 0, 3, "", {1, 3}},      // organisation units of kind 3
         {3, 0, 0, "Role", {1, 3}},  // resources of type 'R'
         {6, 7, 2, "", {1}},         // kind 2 entries of owner 7
-        {6, 7, 5, "", {}},          // only kind 2 is ever found in table 6
-        {9, 0, 0, "", {1, 2, 3}},   // no filter
+        {6, 7, 5, "", {3}},         // other kinds by their kind alone
+        {6, 9, 3, "", {4}},         // media: the owner filter does not apply
+        {9, 0, 0, "", {1, 2, 3, 4}},  // no filter
     };
     for (const auto& c : cases) {
         table_.number = c.table;

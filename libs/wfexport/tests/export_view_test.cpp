@@ -18,7 +18,9 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/process.h"
 #include "platform/win32/window.h"
+#include "shared/diagramkit/kit_layout_file.h"
 #include "shared/diagramkit/kit_toolbar.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +160,48 @@ TEST_F(KvlExportViewTest, LayoutProgramMissing_TellsOnceAndTheExportGoesOn) {
     EXPECT_TRUE(boxesStartingWith("Drenn Expansion").empty());
     EXPECT_EQ(view->shownWindow, view->processes[0]->window);
     EXPECT_EQ(ButtonState(view, 5), KitButtonNormal);
+}
+
+// A program standing in for the auto-arrange program: `script` run by the shell, watched as the
+// real one is.
+const char* g_layoutScript = "exit 2";
+bool StartWatchedScript(const char* path, HWND notify) {
+    HANDLE program = SpawnProcess({"/bin/sh", "-c", g_layoutScript, "tidyform", path});
+    if (program == 0) return false;
+    WatchAutoArrangeProgram(program, notify);
+    return true;
+}
+
+// The auto-arrange program refusing the file (it ends, no 1746) or never answering (stopped at the
+// time limit): the wait ends with a message naming why, and the export goes on as after a failed
+// layout.
+TEST_F(KvlExportViewTest, ALayoutProgramEndingWithoutAnAnswerOrRunningPastTheLimit_EndsTheWaitWithAMessage) {
+    const struct {
+        const char* script;
+        const char* said;
+    } cases[] = {{"exit 2", "ended without arranging them (exit code 2)"}, {"exec /bin/sleep 30", "gave no answer within"}};
+    SetKitArrangeTimeLimitForTests(400);
+    for (const auto& c : cases) {
+        const int32_t b = savedProcess(std::string("Pick goods ") + c.script);
+        currentProcess(std::string("Ship order ") + c.script, b);
+        g_layoutScript = c.script;
+        SetKvlLayoutStarterForTests(StartWatchedScript);
+        presenter_->clear();
+        CKvlExportView* view = openExport(13);
+        ASSERT_NE(view, nullptr) << c.script;
+        const DWORD end = GetTickCount() + 15000;
+        while (GetTickCount() < end && view->layoutCountdown >= 0) {
+            pump();
+            Sleep(10);
+        }
+        EXPECT_LT(view->layoutCountdown, 0) << "the export still waits for the layout of " << c.script;
+        const auto said = boxesStartingWith("The workflow definition export could not arrange the processes");
+        ASSERT_EQ(said.size(), 1u) << c.script;
+        EXPECT_NE(said[0].find(c.said), std::string::npos) << said[0];
+        EXPECT_TRUE(boxesStartingWith("Drenn Expansion").empty());
+        EXPECT_EQ(ButtonState(view, 5), KitButtonNormal);
+    }
+    SetKitArrangeTimeLimitForTests(0);
 }
 
 TEST_F(KvlExportViewTest, ConnectorTable_ThreeColumnsOverItsOwnRowFile) {

@@ -97,6 +97,31 @@ TEST_F(FormGridTest, CellsSizesAndHeadingsKeepWhatWasSet) {
     EXPECT_EQ(style, 1);
 }
 
+// A font set on a selection belongs to that range: cells outside it keep the grid's own font and
+// colour.
+TEST_F(FormGridTest, AFontSetOnASelection_LeavesTheRestOfTheGridInItsOwnFontAndColour) {
+    char name[32] = {};
+    int32_t size = 0, style = 0;
+    COLORREF colour = 1;
+    GridSetMaxRow(grid_, 4);
+    GridSetMaxCol(grid_, 4);
+    GridSetActiveCell(grid_, 3, 3);
+    ASSERT_EQ(FormGridGetFont(grid_, name, &size, &style, &colour), 0);
+    const std::string gridName = name;
+    const int32_t gridSize = size, gridStyle = style;
+    const COLORREF gridColour = colour;
+    GridSelectRange(grid_, 1, 1, 1, 2);
+    ASSERT_EQ(FormGridSetFont(grid_, "Serif", 300, 2, RGB(255, 0, 0)), 0);
+    ASSERT_EQ(FormGridGetFont(grid_, name, &size, &style, &colour), 0);
+    EXPECT_EQ(colour, RGB(255, 0, 0));
+    GridSetActiveCell(grid_, 3, 3);
+    ASSERT_EQ(FormGridGetFont(grid_, name, &size, &style, &colour), 0);
+    EXPECT_EQ(colour, gridColour);
+    EXPECT_EQ(name, gridName);
+    EXPECT_EQ(size, gridSize);
+    EXPECT_EQ(style, gridStyle);
+}
+
 TEST_F(FormGridTest, OperationsOnMissingGridsOrArgumentsAnswerOne) {
     char text[8] = {};
     int32_t n = 0;

@@ -218,6 +218,8 @@ private:
     };
     Snapshot TakeSnapshot() const;
     BOOL RestoreSnapshot(const Snapshot& snapshot);
+    // Every undo entry goes on through here, which keeps the stack within its depth.
+    void PushUndo(Snapshot before, bool clearRedo = true);
     // After a command changed objects: the document is modified and the view repainted.
     void Changed();
     void Repaint();

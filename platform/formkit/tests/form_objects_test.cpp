@@ -115,6 +115,32 @@ TEST(FormObjects, FrameObjectAndViewObjectRoundTrip) {
     EXPECT_EQ(0x1234u, read->m_pRun->m_scriptValue);
 }
 
+// Every change the user can undo counts against the one limit of 50 entries, objects drawn with the
+// mouse as much as commands; what redo puts back counts too.
+TEST(FormObjects, UndoKeepsAtMostFiftyEntries_HoweverTheChangesCameAbout) {
+    constexpr UINT kButtonTool = 0x7001;
+    CHyperRunView view;
+    view.RegisterObject(kButtonTool, RUNTIME_CLASS(CTestButton));
+    for (int i = 0; i < 60; ++i) {
+        view.SetCurrentTool(kButtonTool);
+        view.OnButtonDown(POINT{4 + 90 * (i % 10), 4 + 30 * (i / 10)});
+        view.OnButtonUp(POINT{4 + 90 * (i % 10), 4 + 30 * (i / 10)});
+    }
+    ASSERT_EQ(60u, view.Objects().size());
+    auto undoAll = [&view] {
+        int undone = 0;
+        for (; view.CanUndo() && undone < 100; ++undone) view.Undo();
+        return undone;
+    };
+    EXPECT_EQ(50, undoAll());
+    EXPECT_EQ(10u, view.Objects().size());
+    for (int i = 0; i < 50; ++i) view.Redo();
+    EXPECT_EQ(60u, view.Objects().size());
+    view.Select(view.Objects().front());
+    view.DeleteSelected();
+    EXPECT_EQ(50, undoAll());
+}
+
 TEST(FormObjects, BaseNameIsTheFilePart) {
     EXPECT_EQ(CString("a.pnq"), baseName("C:\\forms\\a.pnq"));
     EXPECT_EQ(CString("b.pnq"), baseName("/home/u/b.pnq"));
