@@ -1,7 +1,9 @@
 // The form file harness: the designer started without a form (an untitled one open), the input
-// opened as a second form.
+// opened as a second form. The designer is started once and kept from one input to the next (its
+// start is most of an input's time), each input closing every form but the designer's own.
 #include "fuzz/form_file_harness.h"
 
+#include "fuzz/fuzz_core.h"
 #include "fuzz/fuzz_inputs.h"
 
 #include "programs/formdesigner/form_document.h"
@@ -11,6 +13,7 @@
 
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -57,15 +60,57 @@ std::string SaveFormFile(CPanelcraftDoc* document, const std::string& path) {
     return FuzzFileBytes(path);
 }
 
+// The designer the inputs share, its own form and that form's bytes as first saved.
+struct KeptDesigner {
+    std::unique_ptr<FormDesigner> app;
+    CPanelcraftDoc* own = nullptr;
+    std::string ownBytes;
+};
+
+// Never destroyed: it is ended at exit by the clean-start ends, which run after static destructors
+// of objects made later than their registration.
+KeptDesigner& KeptFormDesigner() {
+    static KeptDesigner& kept = *new KeptDesigner;
+    return kept;
+}
+
+void DropKeptDesigner() {
+    KeptFormDesigner().app.reset();
+    KeptFormDesigner().own = nullptr;
+    KeptFormDesigner().ownBytes.clear();
+}
+
+// The kept designer with its own form alone open: started (with one object drawn) on the first
+// input; the forms an earlier input opened are closed.
+FormDesigner& DesignerWithItsOwnForm(const std::string& folder) {
+    KeptDesigner& kept = KeptFormDesigner();
+    if (!kept.app) {
+        // Ended before a clean start resets the platform under its windows.
+        FuzzEndAtCleanStart(DropKeptDesigner);
+        kept.app = std::make_unique<FormDesigner>();
+        FuzzRequire(kept.app->started(), "the designer starts");
+        kept.own = kept.app->FirstForm();
+        FormDesigner::ViewOf(kept.own)->CreateFormObject(60454, RECT{10, 10, 90, 34});
+        kept.ownBytes = SaveFormFile(kept.own, folder + "own.pnq");
+    }
+    CDocTemplate* forms = (*kept.app)->m_pFormTemplate;
+    std::vector<CDocument*> others;
+    for (POSITION p = forms->GetFirstDocPosition(); p;) {
+        CDocument* document = forms->GetNextDoc(p);
+        if (document != kept.own) others.push_back(document);
+    }
+    for (CDocument* document : others) document->OnCloseDocument();
+    FuzzRequire(kept.app->FormCount() == 1 && kept.app->FirstForm() == kept.own, "the designer's own form alone is open");
+    return *kept.app;
+}
+
 }  // namespace
 
 int RunFormFileInput(const std::string& folder, const uint8_t* data, size_t size) {
     SetActiveCodePage(1252);
-    FormDesigner app;
-    FuzzRequire(app.started(), "the designer starts");
-    CPanelcraftDoc* own = app.FirstForm();
-    FormDesigner::ViewOf(own)->CreateFormObject(60454, RECT{10, 10, 90, 34});
-    const std::string ownBytes = SaveFormFile(own, folder + "own.pnq");
+    FormDesigner& app = DesignerWithItsOwnForm(folder);
+    CPanelcraftDoc* own = KeptFormDesigner().own;
+    const std::string& ownBytes = KeptFormDesigner().ownBytes;
     const std::string input = folder + "input.pnq";
     WriteFormBytes(input, data, size);
     CDocument* opened = app->OpenDocumentFile(input.c_str());

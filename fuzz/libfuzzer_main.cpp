@@ -11,6 +11,7 @@
 #include "fuzz/fuzz_core.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/old_organisation_harness.h"
+#include "fuzz/process_xml_harness.h"
 #include "fuzz/profiles_harness.h"
 #include "fuzz/settings_store_harness.h"
 #else

@@ -4,7 +4,7 @@
 // included), is written as a process file of its own.
 #include "fuzz/process_xml_harness.h"
 
-#include "fuzz/fuzz_inputs.h"
+#include "fuzz/fuzz_base.h"
 #include "libs/processxml/xml_diagram_objects.h"
 #include "libs/processxml/xml_loop_check.h"
 #include "libs/processxml/xml_org.h"
@@ -94,6 +94,12 @@ int RunProcessXmlInput(const std::string& folder, const uint8_t* data, size_t si
     }
     std::filesystem::remove_all(folder + "Fuzz", ignored);
     return 0;
+}
+
+int RunProcessXmlFuzzInput(const uint8_t* data, size_t size) {
+    FuzzRequire(FuzzSetUpBase(), "the fuzz environment is set up");
+    FuzzResetPlatform();
+    return RunProcessXmlInput(FuzzWorkFolder("processxml"), data, size);
 }
 
 std::vector<std::pair<std::string, std::string>> ProcessXmlSeeds() {

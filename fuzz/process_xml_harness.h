@@ -13,4 +13,7 @@
 // 0 when the input was read and its organisation written, 1 when it did not load. `folder` ends
 // with a separator.
 int RunProcessXmlInput(const std::string& folder, const uint8_t* data, size_t size);
+// The same on a platform started clean, in the work folder: the entry of the harness's own fuzz
+// program, which links the process XML library alone, so that the start resets only what it uses.
+int RunProcessXmlFuzzInput(const uint8_t* data, size_t size);
 std::vector<std::pair<std::string, std::string>> ProcessXmlSeeds();

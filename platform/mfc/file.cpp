@@ -205,8 +205,11 @@ BOOL CMemFile::Open(const char*, UINT, CFileException* error) {
 bool CMemFile::grow(size_t needed) {
     if (needed <= capacity_) return true;
     if (growBytes_ == 0) return false;
-    size_t step = growBytes_;
-    size_t capacity = ((needed + step - 1) / step) * step;
+    // At least doubled, in whole steps: a file written piece by piece is copied a few times in all,
+    // not once per step (a model of some hundred kilobytes took seconds).
+    const size_t step = growBytes_;
+    const size_t wanted = std::max(needed, capacity_ * 2);
+    const size_t capacity = ((wanted + step - 1) / step) * step;
     BYTE* block = nullptr;
     if (owned_) {
         block = static_cast<BYTE*>(std::realloc(buffer_, capacity));

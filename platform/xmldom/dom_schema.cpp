@@ -1,5 +1,6 @@
-// The schema cache: XSD files read once per namespace, and the validation of a document against the
-// schema of its root element's namespace, reported as the document's parse error.
+// The schema cache: XSD files read once per namespace (a file compiled before with the same text is
+// not compiled again), and the validation of a document against the schema of its root element's
+// namespace, reported as the document's parse error.
 #include "xmldom_internal.h"
 
 #include "platform/win32/files.h"
@@ -11,6 +12,9 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace xmldom_detail {
 
@@ -85,20 +89,73 @@ std::string SchemaFolderScope::admit(const char* url) {
     return real;
 }
 
-struct SchemaState {
-    ~SchemaState() {
-        for (auto& [ns, entry] : schemas) {
-            xmlSchemaFree(entry.schema);
-            xmlFreeDoc(entry.document);
-        }
+// A schema compiled from its file, shared by the collections that were given it.
+struct CompiledSchema {
+    CompiledSchema(xmlSchemaPtr s, xmlDocPtr d) : schema(s), document(d) {}
+    ~CompiledSchema() {
+        xmlSchemaFree(schema);
+        xmlFreeDoc(document);
     }
-    struct Entry {
-        xmlSchemaPtr schema = nullptr;
-        xmlDocPtr document = nullptr;  // kept while the schema lives
-    };
-    std::map<std::string, Entry> schemas;
+    CompiledSchema(const CompiledSchema&) = delete;
+    CompiledSchema& operator=(const CompiledSchema&) = delete;
+    xmlSchemaPtr schema;
+    xmlDocPtr document;  // kept while the schema lives
+};
+
+struct SchemaState {
+    std::map<std::string, std::shared_ptr<const CompiledSchema>> schemas;
     std::string lastError;
 };
+
+namespace {
+
+// The schemas compiled last, by the file's real path and whole text: an import checks every file it
+// reads against the same schema, whose compilation costs more than most documents' checks. A schema
+// that includes, imports or redefines others is compiled each time, as those may have changed.
+struct RecentSchema {
+    std::string path;
+    std::string bytes;
+    std::shared_ptr<const CompiledSchema> compiled;
+};
+constexpr size_t kRecentSchemas = 4;
+
+std::mutex& RecentSchemasMutex() {
+    static std::mutex& mutex = *new std::mutex;
+    return mutex;
+}
+
+// Never destroyed: a schema may be freed only while the library is still there.
+std::vector<RecentSchema>& RecentSchemas() {
+    static std::vector<RecentSchema>& recent = *new std::vector<RecentSchema>;
+    return recent;
+}
+
+std::shared_ptr<const CompiledSchema> RecentlyCompiled(const std::string& path, const std::string& bytes) {
+    std::lock_guard<std::mutex> lock(RecentSchemasMutex());
+    for (const RecentSchema& r : RecentSchemas())
+        if (r.path == path && r.bytes == bytes) return r.compiled;
+    return nullptr;
+}
+
+bool StandsAlone(xmlDocPtr document) {
+    const xmlNodePtr root = xmlDocGetRootElement(document);
+    for (xmlNodePtr child = root ? root->children : nullptr; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE || !child->name) continue;
+        const std::string name = reinterpret_cast<const char*>(child->name);
+        if (name == "include" || name == "import" || name == "redefine" || name == "override") return false;
+    }
+    return true;
+}
+
+void RememberCompiled(const std::string& path, const std::string& bytes, std::shared_ptr<const CompiledSchema> compiled) {
+    if (path.empty() || !StandsAlone(compiled->document)) return;
+    std::lock_guard<std::mutex> lock(RecentSchemasMutex());
+    std::vector<RecentSchema>& recent = RecentSchemas();
+    if (recent.size() >= kRecentSchemas) recent.erase(recent.begin());
+    recent.push_back({path, bytes, std::move(compiled)});
+}
+
+}  // namespace
 
 }  // namespace xmldom_detail
 
@@ -111,14 +168,11 @@ IXMLDOMSchemaCollection IXMLDOMSchemaCollection::Create() {
     return cache;
 }
 
-HRESULT IXMLDOMSchemaCollection::add(const char* namespaceURI, const char* location) {
-    if (!state_ || !location) return E_INVALIDARG;
-    std::string bytes;
-    std::string mapped;
-    if (!ReadWholeFile(location, &bytes, &mapped)) {
-        state_->lastError = std::string("The schema file ") + location + " could not be read.";
-        return E_FAIL;
-    }
+namespace {
+
+// The schema in `bytes` (read from `mapped`) compiled; the cause in `error` when it cannot be.
+HRESULT CompileSchema(const std::string& bytes, const std::string& mapped, std::shared_ptr<const CompiledSchema>* compiled,
+                      std::string* error) {
     xmlDocPtr document = nullptr;
     {
         // The schema's own text: no DTD, no external entity.
@@ -130,7 +184,7 @@ HRESULT IXMLDOMSchemaCollection::add(const char* namespaceURI, const char* locat
             xmlFreeParserCtxt(ctxt);
         }
         if (!document) {
-            state_->lastError = capture.any() ? FromUtf8(capture.message()) : std::string("The schema is not well-formed.");
+            *error = capture.any() ? FromUtf8(capture.message()) : std::string("The schema is not well-formed.");
             return E_FAIL;
         }
     }
@@ -145,29 +199,42 @@ HRESULT IXMLDOMSchemaCollection::add(const char* namespaceURI, const char* locat
     if (!scope.refused().empty()) {
         if (schema) xmlSchemaFree(schema);
         xmlFreeDoc(document);
-        state_->lastError = "The schema refers to '" + FromUtf8(scope.refused()) + "', which is not a file in the schema's folder.";
+        *error = "The schema refers to '" + FromUtf8(scope.refused()) + "', which is not a file in the schema's folder.";
         return E_FAIL;
     }
     if (!schema) {
         xmlFreeDoc(document);
-        state_->lastError = capture.any() ? FromUtf8(capture.message()) : std::string("The file is no valid schema.");
+        *error = capture.any() ? FromUtf8(capture.message()) : std::string("The file is no valid schema.");
         return E_FAIL;
     }
-    std::string target = schema->targetNamespace ? reinterpret_cast<const char*>(schema->targetNamespace) : "";
+    *compiled = std::make_shared<const CompiledSchema>(schema, document);
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT IXMLDOMSchemaCollection::add(const char* namespaceURI, const char* location) {
+    if (!state_ || !location) return E_INVALIDARG;
+    std::string bytes;
+    std::string mapped;
+    if (!ReadWholeFile(location, &bytes, &mapped)) {
+        state_->lastError = std::string("The schema file ") + location + " could not be read.";
+        return E_FAIL;
+    }
+    const std::string real = RealPath(mapped);
+    std::shared_ptr<const CompiledSchema> compiled = RecentlyCompiled(real, bytes);
+    if (!compiled) {
+        const HRESULT made = CompileSchema(bytes, mapped, &compiled, &state_->lastError);
+        if (made != S_OK) return made;
+        RememberCompiled(real, bytes, compiled);
+    }
+    std::string target = compiled->schema->targetNamespace ? reinterpret_cast<const char*>(compiled->schema->targetNamespace) : "";
     std::string wanted = ToUtf8(namespaceURI ? namespaceURI : "");
     if (target != wanted) {
-        xmlSchemaFree(schema);
-        xmlFreeDoc(document);
         state_->lastError = "The schema's target namespace is not the one given.";
         return E_INVALIDARG;
     }
-    SchemaState::Entry& entry = state_->schemas[target];
-    if (entry.schema) {
-        xmlSchemaFree(entry.schema);
-        xmlFreeDoc(entry.document);
-    }
-    entry.schema = schema;
-    entry.document = document;
+    state_->schemas[target] = std::move(compiled);
     state_->lastError.clear();
     return S_OK;
 }
@@ -191,7 +258,7 @@ IXMLDOMParseError IXMLDOMDocument::validate() {
         return doc_->error;
     }
     ErrorCapture capture;
-    xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(found->second.schema);
+    xmlSchemaValidCtxtPtr valid = xmlSchemaNewValidCtxt(found->second->schema);
     int rc = valid ? xmlSchemaValidateDoc(valid, doc_->xml) : -1;
     if (valid) xmlSchemaFreeValidCtxt(valid);
     if (rc == 0) {

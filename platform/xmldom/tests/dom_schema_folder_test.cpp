@@ -115,4 +115,49 @@ TEST_F(DomSchemaFolderTest, ReferencesLeavingTheFolder_AreRefusedAndNothingIsFet
     }
 }
 
+// A schema compiled once is not compiled again while its file keeps its text, but a file that
+// changed, or whose included part changed, is: each collection checks against what its file held
+// when it was given, and one given before a change keeps the schema it had.
+TEST_F(DomSchemaFolderTest, ASchemaChangedOnDisk_IsCompiledAgain) {
+    const auto matches = [](IXMLDOMSchemaCollection& cache, const char* text) {
+        IXMLDOMDocument doc = IXMLDOMDocument::Create();
+        EXPECT_TRUE(doc.loadXML(text));
+        doc.putref_schemas(cache);
+        return doc.validate().errorCode() == 0;
+    };
+    const std::string classes = "<Model><Class/></Model>", parts = "<Model><Part/></Model>";
+    const std::string part = kPart, renamed = std::string(kPart).replace(part.find("\"Class\""), 7, "\"Part\"");
+    // The type in the main file itself, or in a part it includes (the main file then stays the same).
+    for (const char* reference : {"", "<xs:include schemaLocation=\"part.xsd\"/>"}) {
+        SCOPED_TRACE(reference);
+        const auto write = [&](const std::string& type) {
+            if (*reference) {
+                folder_.write("schema/part.xsd", type);
+                folder_.write("schema/Schema.xml", MainSchema(reference));
+            } else {
+                const size_t body = type.find("  <xs:complexType");
+                folder_.write("schema/Schema.xml", MainSchema(type.substr(body, type.find("</xs:schema>") - body)));
+            }
+        };
+        write(part);
+        IXMLDOMSchemaCollection first = IXMLDOMSchemaCollection::Create();
+        ASSERT_EQ(first.add("", folder_.file("schema/Schema.xml").c_str()), S_OK) << first.lastError();
+        IXMLDOMSchemaCollection same = IXMLDOMSchemaCollection::Create();
+        ASSERT_EQ(same.add("", folder_.file("schema/Schema.xml").c_str()), S_OK) << same.lastError();
+        EXPECT_TRUE(matches(same, classes.c_str()));
+        EXPECT_FALSE(matches(same, parts.c_str()));
+
+        write(renamed);
+        IXMLDOMSchemaCollection changed = IXMLDOMSchemaCollection::Create();
+        ASSERT_EQ(changed.add("", folder_.file("schema/Schema.xml").c_str()), S_OK) << changed.lastError();
+        EXPECT_TRUE(matches(changed, parts.c_str()));
+        EXPECT_FALSE(matches(changed, classes.c_str()));
+        EXPECT_TRUE(matches(first, classes.c_str())) << "a collection keeps the schema it was given";
+
+        folder_.write("schema/Schema.xml", "<xs:schema");
+        IXMLDOMSchemaCollection broken = IXMLDOMSchemaCollection::Create();
+        EXPECT_EQ(broken.add("", folder_.file("schema/Schema.xml").c_str()), E_FAIL);
+    }
+}
+
 }  // namespace
