@@ -6,6 +6,8 @@
 #include "app/printing/window_printing.h"
 
 #include "app/documents/view_tables.h"
+#include "app/printing/page_sets.h"
+#include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/testing/beside_program.h"
@@ -254,6 +256,29 @@ TEST_F(PageSetupTest, Header_TwoLinesInTwoFonts_StoredInTheSetAndTheFontRecords)
     EXPECT_EQ(secondColour, RGB(200, 0, 0));
     EXPECT_STRNE(first.lfFaceName, "DejaVu Serif");
     EXPECT_EQ(firstColour, 0u);
+}
+
+TEST_F(PageSetupTest, FontIds_ANewRecordPassesTheRecordsBehindADeletedSlot) {
+    LOGFONTA font{};
+    std::strcpy(font.lfFaceName, "DejaVu Sans");
+    const int32_t a = AddFontRecord(font, 1);
+    ASSERT_NE(a, 0);
+    ASSERT_EQ(AddFontRecord(font, 2), a + 1);
+    const int32_t c = AddFontRecord(font, 3);
+    ASSERT_EQ(c, a + 2);
+    // The record of the first slot goes; its slot stays in the block, first on the free list, and
+    // the live count is one less than the slots holding records.
+    std::vector<uint8_t> first;
+    WalkLiveRecords(43, [&](const uint8_t* r) {
+        if (first.empty()) first.assign(r, r + 68);
+    });
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(RunRepoRequest(repo_op::Delete, 43, 0, 0, first.data()).status, 0);
+    EXPECT_EQ(AddFontRecord(font, 4), c + 1);
+    std::vector<int32_t> ids;
+    WalkLiveRecords(43, [&](const uint8_t* r) { ids.push_back(bytes::load_i32(r, 0)); });
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "two font records share an id";
 }
 
 TEST_F(PageSetupTest, EnginePageSetup_CancelAnswersZero_OkLaysTheJobOutAgain) {
