@@ -28,10 +28,11 @@ protected:
         OrganisationFixture::SetUp();
         createOrganisation();
     }
-    void addField(int32_t key, uint8_t type, uint8_t flag = 0) {
+    void addField(int32_t key, uint8_t type, uint8_t flag = 0, const char* name = "") {
         std::vector<uint8_t> r(348, 0);
         bytes::store_i32(r.data(), 0, key);
         std::memset(r.data() + 4, ' ', 35);
+        std::memcpy(r.data() + 4, name, std::strlen(name));
         r[40] = type;
         r[121] = flag;
         ASSERT_EQ(addOrgRecord(58, r), 0);
@@ -197,6 +198,22 @@ TEST_F(StructureTreeSaveTest, StructListDialog_DropOntoOwnMemberAndReorder) {
     EXPECT_EQ(stored[1], (std::pair<int32_t, int32_t>{101, 2}));
     EXPECT_EQ(stored[2], (std::pair<int32_t, int32_t>{105, 1}));
     EXPECT_EQ(stored[3], (std::pair<int32_t, int32_t>{102, 1}));
+}
+
+TEST_F(StructureTreeSaveTest, StructListDialog_TheTopLevelFieldsStandInNameOrder) {
+    addField(200, 4, 0, "Zeta");
+    addField(201, 4, 0, "Alpha");
+    addField(202, 1, 2, "Middle");  // the default structure
+    addField(203, 0, 0, "Beta");    // a plain field is no top-level entry
+    std::vector<int32_t> rows;
+    presenter_->onDialog("STRUCTLIST", [&](HWND dialog) {
+        CTreeDisplay* d = CurrentTreeDisplay(tree_kind::StructureFields);
+        ASSERT_NE(d, nullptr);
+        for (const auto& row : d->rows) rows.push_back(row.id);
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(OpenStructureListDialog(0, 0, 0), 0);
+    EXPECT_EQ(rows, (std::vector<int32_t>{201, 202, 200}));
 }
 
 // A procedure twice under one function: OK keeps the dialog open with the message and stores nothing.
