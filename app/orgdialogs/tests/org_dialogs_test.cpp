@@ -1,4 +1,5 @@
 // The organisation's reference data dialogs driven as a user would: currencies.
+#include "app/orgdialogs/org_list_dialog.h"
 #include "app/orgdialogs/org_services.h"
 
 #include "app/base/message_boxes.h"
@@ -159,6 +160,34 @@ std::string RowText(HWND dialog, int row) {
     char text[256] = "";
     SendDlgItemMessageA(dialog, 140, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
     return text;
+}
+
+TEST_F(OrgDialogsTest, Preferences_DefaultsPutBackANewSetsValuesAndKeepTheSet) {
+    const std::string views = orgFolder() + "viewfils.dat";
+    std::filesystem::copy_file(BesideTestProgram("viewfils.dat"), views);
+    SetViewFilePath(views);
+    ASSERT_EQ(LoadViewTables(), 0);
+    std::string edited, restored, name;
+    presenter_->onDialog("PREFERENCE", [&](HWND d) {
+        SetDlgItemTextA(d, 450, "Large");
+        presenter_->onDialog("EDITDLG", [](HWND e) {
+            SetDlgItemTextA(e, 450, "12");
+            Click(e, IDOK);
+        });
+        DoubleClickRow(d, 18);  // default scale
+        edited = RowText(d, 18);
+        Click(d, 410);  // De&faults
+        restored = RowText(d, 18);
+        char text[40] = {};
+        GetDlgItemTextA(d, 450, text, sizeof text);
+        name = text;
+        Click(d, 2);
+    });
+    ShowPreferenceDialog(0);
+    EXPECT_NE(edited.find("12"), std::string::npos) << edited;
+    EXPECT_NE(restored.find("8"), std::string::npos) << restored;
+    EXPECT_EQ(restored.find("12"), std::string::npos) << restored;
+    EXPECT_EQ(name, "Large");
 }
 
 TEST_F(OrgDialogsTest, Preferences_ApplyPutsTheEditedSetIntoEffectWithoutStoringIt) {
