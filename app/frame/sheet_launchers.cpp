@@ -168,6 +168,7 @@ void InstallObjectDialogSheets() {
     listDialogs.setChangesPending = SetViewChangesPending;
     listDialogs.scanProcessesForObject = ScanProcessesForObject;
     listDialogs.chooseColor = ChooseColorDialog;
+    listDialogs.propagateToOpenProcesses = PropagateObjectChangeToOpenProcesses;
     SetOrgListDialogServices(listDialogs);
     // A task definition renamed on the task page reaches the open processes and their views.
     SetDefinitionChangeHook([](int32_t itemCode, int32_t key) {

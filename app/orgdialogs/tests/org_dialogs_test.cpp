@@ -315,6 +315,37 @@ TEST_F(OrgDialogsTest, Accounts_CodeFromTheDigitsOfThePreferences) {
     GlobalUnlock(reply.block);
 }
 
+// (object kind, key) of each change carried into the open processes.
+std::vector<std::pair<int32_t, int32_t>>& Propagated() {
+    static std::vector<std::pair<int32_t, int32_t>> calls;
+    return calls;
+}
+
+TEST_F(OrgDialogsTest, ExternalEntities_AnUpdateReachesTheOpenProcessesAnAddDoesNot) {
+    Propagated().clear();
+    OrgListDialogServices services = InstalledOrgListDialogServices();
+    services.propagateToOpenProcesses = [](int32_t kind, int32_t key) {
+        Propagated().emplace_back(kind, key);
+        return 0;
+    };
+    const OrgListDialogServices before = SetOrgListDialogServices(services);
+    int32_t key = 0;
+    presenter_->onDialog("EXTENTITY", [&](HWND d) {
+        SetDlgItemTextA(d, 450, "Supplier");
+        Click(d, 402);  // added
+        Choose(d, 401, "Supplier");
+        key = static_cast<int32_t>(SendDlgItemMessageA(d, 401, LB_GETITEMDATA,
+                                                       static_cast<WPARAM>(SendDlgItemMessageA(d, 401, LB_GETCURSEL, 0, 0)), 0));
+        SetDlgItemTextA(d, 450, "Main Supplier");
+        Click(d, 402);  // updated
+        Click(d, 2);
+    });
+    ShowExternalEntityDialog(0);
+    SetOrgListDialogServices(before);
+    ASSERT_NE(key, 0);
+    EXPECT_EQ(Propagated(), (std::vector<std::pair<int32_t, int32_t>>{{10, key}}));
+}
+
 TEST_F(OrgDialogsTest, ExternalEntities_ReservedNameRefused) {
     presenter_->onDialog("EXTENTITY", [&](HWND d) {
         SetDlgItemTextA(d, 450, "all");
