@@ -130,7 +130,6 @@ void InstallObjectDialogSheets() {
     // The pages read the program's settings (the no-repository setting among them) as libraries do.
     SetHostValueReader(GetHostValue);
     SetElementDialogSheets({ShowRolesSheet, ShowOrgObjectByType, ShowApplicationsSheet, ShowCodeListDialog});
-    SetStructListSheets({ShowStructureFieldsDialog, ShowDataFieldsDialog, ShowGoalSheet});
     NotificationPageServices notification = CurrentNotificationPageServices();
     // 1 the data fields list (all fields, none chosen), 6 the employee sheet.
     notification.openPickSheet = [](HWND owner, int32_t code) {
@@ -143,6 +142,8 @@ void InstallObjectDialogSheets() {
     processPages.showRolesSheet = ShowRolesSheet;
     processPages.showEmployeeSheet = ShowEmployeeSheet;
     processPages.showDataFieldsDialog = ShowDataFieldsDialog;
+    processPages.showStructureFieldsDialog = ShowStructureFieldsDialog;
+    processPages.showLocationDialog = ShowLocationDialog;
     processPages.showServerDialog = ShowServerDialog;
     processPages.showTaskSheet = ShowTaskSheet;
     processPages.showApplicationsSheet = ShowApplicationsSheet;

@@ -289,15 +289,6 @@ int32_t RunCalendarDialog(HWND owner);
 int32_t ShowOrgHeaderDialog(HWND owner);
 int32_t ShowCurrencyAddDialog(HWND owner);
 int32_t OpenStructureListDialog(HWND owner, int32_t value, int32_t kind);
-// The object-fields library's dialogs that the tree dialog opens, installed by the frame: the
-// structure fields of a data field (-1 none), the data fields list (a structure or 1, a data field
-// or -1), and the sheet of a procedure object of a procedure type (id 0: a new object).
-struct StructListSheets {
-    int32_t (*structureFields)(HWND owner, int32_t field) = nullptr;
-    int32_t (*dataFields)(HWND owner, int32_t structure, int32_t field) = nullptr;
-    int32_t (*objectSheet)(HWND owner, int32_t procedureType, int32_t a, int32_t* id) = nullptr;
-};
-StructListSheets SetStructListSheets(const StructListSheets& sheets);
 // Mode 1 traces a classification value chosen in "PHICLASS", 0 the selected phi, 9 clears the trace;
 // 0 done, 1 not done (also without a current process). The title of the last trace or clear.
 int32_t TraceElementsCommand(HWND owner, int32_t mode);

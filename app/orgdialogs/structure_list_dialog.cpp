@@ -7,6 +7,7 @@
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/orgdialogs/field_name_list.h"
+#include "app/orgdialogs/org_sheets.h"
 #include "app/orgdialogs/structure_tree_saves.h"
 #include "app/orgdialogs/tree_display.h"
 #include "platform/win32/controls.h"
@@ -15,12 +16,10 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
-#include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
 #include <algorithm>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -57,12 +56,6 @@ StructListState& StructList() {
     static StructListState state;
     return state;
 }
-
-StructListSheets& Sheets() {
-    static StructListSheets sheets;
-    return sheets;
-}
-const win32::ResetRegistration kResetStructListSheets([] { Sheets() = StructListSheets{}; });
 
 CTreeDisplay* Display() { return CurrentTreeDisplay(tree_kind::StructureFields); }
 
@@ -435,11 +428,13 @@ void RunFieldsDialog(HWND dialog, int command) {
     const int32_t node = SelectedNode(nullptr, nullptr);
     const int32_t field = node > 0 ? node : -1;
     if (command == kDetails) {
-        if (!Sheets().structureFields) return ShowNotAvailable(dialog, "The structure fields dialog");
-        Sheets().structureFields(dialog, field);
+        const auto sheet = InstalledProcessPageSheets().showStructureFieldsDialog;
+        if (!sheet) return ShowNotAvailable(dialog, "The structure fields dialog");
+        sheet(dialog, field);
     } else {
-        if (!Sheets().dataFields) return ShowNotAvailable(dialog, "The data fields list");
-        Sheets().dataFields(dialog, s.presetId != 0 ? s.presetId : 1, field);
+        const auto sheet = InstalledProcessPageSheets().showDataFieldsDialog;
+        if (!sheet) return ShowNotAvailable(dialog, "The data fields list");
+        sheet(dialog, s.presetId != 0 ? s.presetId : 1, field);
     }
     RebuildAfterSheet(dialog);
     CTreeDisplay* d = Display();
@@ -462,8 +457,9 @@ void RunObjectSheet(HWND dialog, int command) {
         id = SelectedNode(nullptr, nullptr);
         if (id <= 0) return;
     }
-    if (!Sheets().objectSheet) return ShowNotAvailable(dialog, "The object sheet");
-    Sheets().objectSheet(dialog, type, 0, &id);
+    const auto sheet = InstalledProcessPageSheets().showGoalSheet;
+    if (!sheet) return ShowNotAvailable(dialog, "The object sheet");
+    sheet(dialog, type, 0, &id);
     RebuildAfterSheet(dialog);
 }
 
@@ -683,8 +679,6 @@ void RegisterStructListTemplates() {
 }
 
 }  // namespace
-
-StructListSheets SetStructListSheets(const StructListSheets& sheets) { return std::exchange(Sheets(), sheets); }
 
 int32_t OpenStructureListDialog(HWND owner, int32_t presetId, int32_t treeKind) {
     auto& s = StructList();

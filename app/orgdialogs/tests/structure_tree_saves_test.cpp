@@ -1,6 +1,7 @@
 // Storing the structure tree (table 59 member records) and the procedure trees (table 79 links) of
 // the tree dialog from its display. Offsets and numbers are literals.
 #include "app/orgdialogs/org_services.h"
+#include "app/orgdialogs/org_sheets.h"
 #include "app/orgdialogs/structure_tree_saves.h"
 #include "app/orgdialogs/tree_display.h"
 
@@ -222,22 +223,22 @@ std::vector<std::tuple<std::string, int32_t, int32_t>>& SheetCalls() {
     return calls;
 }
 
-void InstallRecordingSheets() {
+ProcessPageSheets InstallRecordingSheets() {
     SheetCalls().clear();
-    StructListSheets sheets;
-    sheets.structureFields = [](HWND, int32_t field) {
+    ProcessPageSheets sheets = InstalledProcessPageSheets();
+    sheets.showStructureFieldsDialog = [](HWND, int32_t field) {
         SheetCalls().emplace_back("structure fields", field, 0);
         return 0;
     };
-    sheets.dataFields = [](HWND, int32_t structure, int32_t field) {
+    sheets.showDataFieldsDialog = [](HWND, int32_t structure, int32_t field) {
         SheetCalls().emplace_back("data fields", structure, field);
         return 0;
     };
-    sheets.objectSheet = [](HWND, int32_t type, int32_t, int32_t* id) {
+    sheets.showGoalSheet = [](HWND, int32_t type, int32_t, int32_t* id) {
         SheetCalls().emplace_back("object", type, *id);
         return 0;
     };
-    SetStructListSheets(sheets);
+    return SetProcessPageSheets(sheets);
 }
 
 void PumpPosted() {
@@ -250,7 +251,7 @@ TEST_F(StructureTreeSaveTest, StructListDialog_ObjectSheetsAskToSaveTheTreeFirst
     addProcedure(10, 2);  // a function
     addProcedure(11, 3);  // a procedure under it
     addLink(1, 10, 11, 1, 2);
-    InstallRecordingSheets();
+    const ProcessPageSheets before = InstallRecordingSheets();
     size_t linksAfterNo = 0;
     presenter_->onDialog("STRUCTLIST", [&](HWND dialog) {
         CTreeDisplay* d = CurrentTreeDisplay(tree_kind::StructureFields);
@@ -284,7 +285,7 @@ TEST_F(StructureTreeSaveTest, StructListDialog_ObjectSheetsAskToSaveTheTreeFirst
     // Yes stored the tree: the function stands alone, the procedure in no link of kind 2.
     for (const auto& r : records(79))
         if (r[16] == 2) EXPECT_NE(bytes::load_i32(r.data(), 8), 11);
-    SetStructListSheets({});
+    SetProcessPageSheets(before);
 }
 
 TEST_F(StructureTreeSaveTest, StructListDialog_DetailsAndDataFieldsComeBackToTheSelectedNode) {
@@ -292,7 +293,7 @@ TEST_F(StructureTreeSaveTest, StructListDialog_DetailsAndDataFieldsComeBackToThe
     addField(100, 4, 0, "Order");
     addField(101, 0, 0, "Amount");
     addMember(1, 100, 101, 1, "a", 0, 0);
-    InstallRecordingSheets();
+    const ProcessPageSheets before = InstallRecordingSheets();
     int32_t selectedAfter = -2, expected = -1;
     presenter_->onDialog("STRUCTLIST", [&](HWND dialog) {
         CTreeDisplay* d = CurrentTreeDisplay(tree_kind::StructureFields);
@@ -310,7 +311,7 @@ TEST_F(StructureTreeSaveTest, StructListDialog_DetailsAndDataFieldsComeBackToThe
     EXPECT_EQ(SheetCalls(), (std::vector<Call>{{"structure fields", 101, 0}, {"data fields", 1, 101}}));
     EXPECT_TRUE(presenter_->boxes().empty()) << "no changes, no question";
     EXPECT_EQ(selectedAfter, expected);
-    SetStructListSheets({});
+    SetProcessPageSheets(before);
 }
 
 // A procedure twice under one function: OK keeps the dialog open with the message and stores nothing.
