@@ -1,6 +1,7 @@
 // The organisation's reference data dialogs driven as a user would: currencies.
 #include "app/orgdialogs/org_list_dialog.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/orgdialogs/org_sheets.h"
 
 #include "app/base/message_boxes.h"
 #include "app/orgdialogs/calendar_rules.h"
@@ -244,6 +245,46 @@ TEST_F(OrgDialogsTest, Preferences_ApplyPutsTheEditedSetIntoEffectWithoutStoring
     SetViewFilePath("");
 }
 
+
+int LocationListRuns = 0;
+
+TEST_F(OrgDialogsTest, OrgHeader_ThePolicyTextIsStoredAndKeptAcrossTheLocationList) {
+    LocationListRuns = 0;
+    ProcessPageSheets sheets = InstalledProcessPageSheets();
+    sheets.showLocationDialog = [](HWND, int32_t) {
+        ++LocationListRuns;
+        return 0;
+    };
+    const ProcessPageSheets before = SetProcessPageSheets(sheets);
+    presenter_->onDialog("ORGHEAD", [&](HWND d) {
+        SetDlgItemTextA(d, 260, "Serve every customer\r\nwithin a day");
+        Click(d, 521);  // &Location
+        Click(d, 407);
+    });
+    EXPECT_EQ(ShowOrgHeaderDialog(0), IDOK);
+    EXPECT_EQ(LocationListRuns, 1);
+    uint8_t settings[kOrgSettingsBytes];
+    ASSERT_EQ(ReadOrgSettings(settings), 0);
+    const int32_t key = bytes::load_i32(settings, 180);
+    ASSERT_NE(key, 0);
+    EXPECT_EQ(NoteSectionText(key, 0), "Serve every customer\r\nwithin a day");
+    // Shown again on the next opening; emptied, the note goes.
+    std::string shown;
+    presenter_->onDialog("ORGHEAD", [&](HWND d) {
+        char text[100] = "";
+        GetDlgItemTextA(d, 260, text, sizeof text);
+        shown = text;
+        SetDlgItemTextA(d, 260, "");
+        Click(d, 407);
+    });
+    EXPECT_EQ(ShowOrgHeaderDialog(0), IDOK);
+    EXPECT_EQ(shown, "Serve every customer\r\nwithin a day");
+    ASSERT_EQ(ReadOrgSettings(settings), 0);
+    EXPECT_EQ(bytes::load_i32(settings, 180), 0);
+    EXPECT_EQ(NoteSectionText(key, 0), "");
+    for (const auto& box : presenter_->boxes()) EXPECT_EQ(box.text.find("not available"), std::string::npos) << box.text;
+    SetProcessPageSheets(before);
+}
 
 TEST_F(OrgDialogsTest, OrgHeader_ChecksAndOpeningWritesNothing) {
     uint8_t settings[kOrgSettingsBytes];
