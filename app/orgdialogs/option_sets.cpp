@@ -317,8 +317,25 @@ int32_t LoadOptionSet(int32_t kind, int32_t set, OptionSetBuffers& buffers) {
         int32_t fonts = 0;
         status = FindRecords(kFontTable, kChunkIdField, &id, kOptionFontBytes, font, fonts);
         if (status == 0 && fonts == 0) status = repo_status::NoRecord;
+        if (status != 0 && buffers.restoreMissingFont && buffers.restoreMissingFont(buffers, i) == 0) continue;
         if (status != 0) return status;
         std::memcpy(buffers.fonts + static_cast<size_t>(i) * kOptionFontBytes, font.data(), kOptionFontBytes);
+    }
+    return 0;
+}
+
+int32_t StoreOptionFontsAnew(OptionSetBuffers& buffers, int32_t first, int32_t last) {
+    if (!buffers.fonts || first < 0 || last >= buffers.fontCount || first > last) return kBadSetNumber;
+    const OptionTablesLock tables;
+    if (tables.status() != 0) return tables.status();
+    int32_t highest = 0;
+    if (const int32_t status = HighestId(kFontTable, highest)) return status;
+    for (int32_t i = first; i <= last; ++i) {
+        uint8_t* entry = buffers.fonts + static_cast<size_t>(i) * kOptionFontBytes;
+        bytes::store_i32(entry, 0, highest + 1);
+        if (const int32_t status = WriteRepoRecord(repo_write::Add, kFontTable, entry)) return status;
+        ++highest;
+        if (buffers.writeFontId) buffers.writeFontId(buffers.block, i, highest);
     }
     return 0;
 }
