@@ -40,18 +40,9 @@ constexpr const char* kMessage427 =
 // The records of table 53 with kind '5' and the set number, in chunk order.
 std::vector<Record> SetRecords(int32_t set) {
     std::vector<Record> found;
-    RepoReply access = RunRepoRequest(repo_op::Access, 53, 0, 0, nullptr);
-    if (access.status == 17) {
-        RunRepoRequest(repo_op::IndexField, 53, 0, 0, nullptr);
-        access = RunRepoRequest(repo_op::Access, 53, 0, 0, nullptr);
-    }
-    if (access.status != 0 || !access.records) return found;
-    const auto* r = static_cast<const uint8_t*>(GlobalLock(access.records));
-    for (int32_t i = 0; i < access.count; ++i) {
-        const uint8_t* record = r + static_cast<size_t>(i) * 109;
+    WalkLiveRecords(53, [&](const uint8_t* record) {
         if (record[4] == '5' && bytes::load_u16(record, 5) == static_cast<uint16_t>(set)) found.emplace_back(record, record + 109);
-    }
-    GlobalUnlock(access.records);
+    });
     std::sort(found.begin(), found.end(), [](const Record& a, const Record& b) { return a[7] < b[7]; });
     return found;
 }
@@ -90,11 +81,7 @@ protected:
     // The numbers of the views of table 33.
     static std::vector<int32_t> viewNumbers() {
         std::vector<int32_t> numbers;
-        RepoReply access = RunRepoRequest(repo_op::Access, 33, 0, 0, nullptr);
-        if (access.status != 0 || !access.records) return numbers;
-        const auto* r = static_cast<const uint8_t*>(GlobalLock(access.records));
-        for (int32_t i = 0; i < access.count; ++i) numbers.push_back(std::atoi(reinterpret_cast<const char*>(r + i * 261)));
-        GlobalUnlock(access.records);
+        WalkLiveRecords(33, [&](const uint8_t* r) { numbers.push_back(std::atoi(reinterpret_cast<const char*>(r))); });
         return numbers;
     }
     static float leftMarginOf(int32_t set) {
