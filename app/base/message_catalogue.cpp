@@ -21,6 +21,7 @@ namespace message = records::message_table;
 
 constexpr int32_t kOutOfMemoryStatus = 13;
 constexpr int32_t kOutOfMemoryMessage = 80;
+constexpr int32_t kNoOrganisationMessage = 81;
 constexpr int kTextTrim = 350;
 constexpr int kShortTrim = 150;
 constexpr size_t kElementNameLimit = 235;
@@ -153,7 +154,9 @@ std::string ReplaceCharacterUnits(const std::string& text) {
 
 std::string FormatCatalogMessage(int32_t n, int32_t a) {
     if (n == 0 && a == kOutOfMemoryStatus) {
-        n = kOutOfMemoryMessage;
+        // Without an organisation file every organisation table is "missing from its file": the
+        // user is told that no organisation is open, not that memory ran short.
+        n = RepoOrganisationAttached() ? kOutOfMemoryMessage : kNoOrganisationMessage;
         a = 0;
     }
     std::string text = CatalogueText(n);

@@ -12,6 +12,7 @@
 #include "app/diagram/model/element_display_texts.h"
 
 #include "app/base/message_boxes.h"
+#include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/clipboard.h"
@@ -72,19 +73,11 @@ BitmapLibraryState& Library() {
 // The library ids in key order.
 std::vector<int32_t> LibraryIds() {
     std::vector<int32_t> ids;
-    RepoReply access = RunRepoRequest(repo_op::Access, kLibraryTable, 0, 0, nullptr);
-    if (access.status != 0 && access.status != 17) return ids;
-    const auto* records = static_cast<const uint8_t*>(GlobalLock(access.records));
-    if (!records) return ids;
-    const size_t size = access.recordNumber > 0 ? static_cast<size_t>(access.recordNumber) : kLibraryRecordBytes;
-    const auto* index = access.block ? static_cast<const uint8_t*>(GlobalLock(access.block)) : nullptr;
-    for (int32_t i = 0; i < access.count; ++i) {
-        const size_t n = index ? bytes::load_u32(index, static_cast<size_t>(i) * 4) : static_cast<size_t>(i);
-        ids.push_back(bytes::load_i32(records, n * size));
+    const auto take = [&](const uint8_t* record) { ids.push_back(bytes::load_i32(record, 0)); };
+    if (WalkIndex(kLibraryTable, 0, take) == repo_status::NoIndex) {
+        WalkLiveRecords(kLibraryTable, take);
+        std::sort(ids.begin(), ids.end());
     }
-    if (index) GlobalUnlock(access.block);
-    GlobalUnlock(access.records);
-    if (!index) std::sort(ids.begin(), ids.end());
     return ids;
 }
 

@@ -66,7 +66,13 @@ void ResetViewState() { ProcessSlots().currentKind = kNoProcessKind; }
 }  // namespace
 
 std::string ViewFilePath() {
-    return PathOverride().empty() ? ProgramFolder() + kViewFileName : PathOverride();
+    if (!PathOverride().empty()) return PathOverride();
+    // The view file beside the program stays as it was installed: the views, fonts and print
+    // settings a user changes go into the user's own copy, made from it when first needed.
+    const std::string shipped = ProgramFolder() + kViewFileName;
+    const std::string own = SettingsFolder() + "/" + kViewFileName;
+    if (GetFileAttributesA(own.c_str()) == INVALID_FILE_ATTRIBUTES) CopyFileA(shipped.c_str(), own.c_str(), TRUE);
+    return GetFileAttributesA(own.c_str()) == INVALID_FILE_ATTRIBUTES ? shipped : own;
 }
 
 void SetViewFilePath(const std::string& path) { PathOverride() = path; }

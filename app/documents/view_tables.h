@@ -1,6 +1,7 @@
 // The view tables (31 to 38, 42 and 43, with the message catalogue 52 and the option chunks 53) that
 // the table and chart views read, loaded once when the menus are built at start-up, with the view
-// file "viewfils.dat" beside the program, and closed when the menus are freed.
+// file "viewfils.dat", and closed when the menus are freed. The file the program is installed with
+// is only read: the user's copy in the per-user settings folder is the one used and written.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,9 @@
 
 constexpr const char* kViewFileName = "viewfils.dat";
 
-// The view file the next load opens: the program folder's "viewfils.dat", or the path set here
-// (tests; an empty path restores the default).
+// The view file the next load opens: the user's "viewfils.dat" in the settings folder, copied from
+// the program folder's when it is missing (the program folder's itself when no copy can be made),
+// or the path set here (tests; an empty path restores the default).
 std::string ViewFilePath();
 void SetViewFilePath(const std::string& path);
 

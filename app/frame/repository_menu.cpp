@@ -79,6 +79,7 @@ void WriteProcessData(MenuWriter w, int32_t mode) {
     w.separator();
     w.item(5001, "Data &Fields...");
     w.item(499, "Data Str&uctures...");
+    w.item(620, "Data Structure T&ree...");
     w.separator();
     w.item(411, "&Decisions...");
     w.item(412, "C&hoices...");

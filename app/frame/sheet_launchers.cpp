@@ -142,6 +142,8 @@ void InstallObjectDialogSheets() {
     processPages.showRolesSheet = ShowRolesSheet;
     processPages.showEmployeeSheet = ShowEmployeeSheet;
     processPages.showDataFieldsDialog = ShowDataFieldsDialog;
+    processPages.showStructureFieldsDialog = ShowStructureFieldsDialog;
+    processPages.showLocationDialog = ShowLocationDialog;
     processPages.showServerDialog = ShowServerDialog;
     processPages.showTaskSheet = ShowTaskSheet;
     processPages.showApplicationsSheet = ShowApplicationsSheet;
@@ -167,6 +169,7 @@ void InstallObjectDialogSheets() {
     listDialogs.setChangesPending = SetViewChangesPending;
     listDialogs.scanProcessesForObject = ScanProcessesForObject;
     listDialogs.chooseColor = ChooseColorDialog;
+    listDialogs.propagateToOpenProcesses = PropagateObjectChangeToOpenProcesses;
     SetOrgListDialogServices(listDialogs);
     // A task definition renamed on the task page reaches the open processes and their views.
     SetDefinitionChangeHook([](int32_t itemCode, int32_t key) {

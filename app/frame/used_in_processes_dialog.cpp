@@ -18,6 +18,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
+#include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "shared/records/org_model_records.h"
 
@@ -121,24 +122,15 @@ ProcessChoice g_choice;
 
 void ListSelectableProcesses(int32_t count) {
     namespace pr = records::process_record;
-    RepoReply access = RunRepoRequest(repo_op::Access, kProcessTable, 0, 0, nullptr);
-    if (access.status != 0 && access.status != 17) return;
-    const auto* records = static_cast<const uint8_t*>(GlobalLock(access.records));
-    if (!records) return;
-    const size_t size = access.recordNumber > 0 ? static_cast<size_t>(access.recordNumber) : pr::size.bytes;
-    const size_t room = GlobalSize(access.records) / size;
-    const auto* index = access.block ? static_cast<const uint8_t*>(GlobalLock(access.block)) : nullptr;
-    for (int32_t i = 0; i < std::min(count, access.count); ++i) {
-        const size_t n = index ? bytes::load_u32(index, static_cast<size_t>(i) * 4) : static_cast<size_t>(i);
-        if (n >= room) continue;
-        const uint8_t* r = records + n * size;
+    int32_t seen = 0;
+    const auto take = [&](const uint8_t* r) {
+        if (seen++ >= count) return;
         const uint8_t kind = bytes::load_u8(r, pr::process_kind.offset);
-        if (kind < 2 || kind > 5) continue;
+        if (kind < 2 || kind > 5) return;
         const std::string name = bytes::load_trimmed(r, pr::name.offset, pr::name.width);
         g_choice.lines.emplace_back(bytes::load_i32(r, pr::id.offset), ProcessKindPrefix(kind) + "\t" + name);
-    }
-    if (index) GlobalUnlock(access.block);
-    GlobalUnlock(access.records);
+    };
+    if (WalkIndex(kProcessTable, 0, take) == repo_status::NoIndex) WalkLiveRecords(kProcessTable, take);
 }
 
 void OnPatSelectInit(HWND dialog) {

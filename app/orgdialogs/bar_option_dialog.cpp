@@ -13,6 +13,7 @@
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
@@ -96,6 +97,60 @@ void ShowGrid(HWND dialog) {
         SendMessageA(grid, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
     if (Bars().gridActive && selected >= 0) SendMessageA(grid, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+// One grid row as the grid draws it: the label, then 6 pixels after the label column the value:
+// the fill colour (row 0) and the fill pattern (row 1) as 60 x 10 swatches, a font row's face name
+// in the font's colour, any other row its text. The selected row's value cell gets an inverted
+// frame 3 pixels wide.
+void DrawBarOptionRow(const DRAWITEMSTRUCT& item) {
+    const int row = static_cast<int>(item.itemID);
+    if (row < 0 || row >= kRows) return;
+    HDC dc = item.hDC;
+    const RECT& r = item.rcItem;
+    HBRUSH window = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(dc, &r, window);
+    DeleteObject(window);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    int labelColumn = 0;
+    for (const char* label : kRowLabels) {
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, label, static_cast<int>(std::strlen(label)), &extent);
+        labelColumn = std::max(labelColumn, static_cast<int>(extent.cx));
+    }
+    labelColumn += 8;
+    const int height = r.bottom - r.top;
+    TextOutA(dc, r.left + 2, r.top + 1, kRowLabels[row], static_cast<int>(std::strlen(kRowLabels[row])));
+    const int valueX = r.left + labelColumn + 6;
+    if (row <= 1) {
+        const COLORREF colour = static_cast<COLORREF>(EntryWord(4));
+        const int32_t pattern = EntryWord(8);
+        HBRUSH fill = row == 0 || pattern == 10 || pattern < 0 || pattern > 5 ? CreateSolidBrush(colour)
+                                                                              : CreateHatchBrush(pattern, colour);
+        HGDIOBJ oldBrush = SelectObject(dc, fill);
+        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+        const int top = r.top + (height - 10) / 2;
+        Rectangle(dc, valueX, top, valueX + 60, top + 10);
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+        DeleteObject(fill);
+    } else {
+        const std::string value = RowValue(row);
+        if (row >= 4 && row % 2 == 0) SetTextColor(dc, bytes::load_u32(FontOfRow(row), 4));
+        TextOutA(dc, valueX, r.top + 1, value.c_str(), static_cast<int>(value.size()));
+    }
+    if (item.itemState & ODS_SELECTED) {
+        RECT cell{valueX - 4, r.top, r.right, r.bottom};
+        for (int i = 0; i < 3; ++i) {
+            const RECT edges[] = {{cell.left, cell.top, cell.right, cell.top + 1},
+                                  {cell.left, cell.bottom - 1, cell.right, cell.bottom},
+                                  {cell.left, cell.top + 1, cell.left + 1, cell.bottom - 1},
+                                  {cell.right - 1, cell.top + 1, cell.right, cell.bottom - 1}};
+            for (const RECT& e : edges) InvertRect(dc, &e);
+            InflateRect(&cell, -1, -1);
+        }
+    }
 }
 
 void ActivateGrid(HWND dialog, bool active) {
@@ -318,10 +373,22 @@ void SetUp(HWND dialog) {
     StartNew(dialog);
 }
 
-INT_PTR CALLBACK BarOptionDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK BarOptionDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     BarDialogState& s = Bars();
     switch (message) {
     case WM_INITDIALOG: SetUp(dialog); return TRUE;
+    case WM_MEASUREITEM:
+        if (auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam); measure && measure->CtlID == kGrid) {
+            measure->itemHeight = 16;
+            return TRUE;
+        }
+        return FALSE;
+    case WM_DRAWITEM:
+        if (const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam); item && item->CtlID == kGrid) {
+            DrawBarOptionRow(*item);
+            return TRUE;
+        }
+        return FALSE;
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         const int code = HIWORD(wParam);
@@ -386,7 +453,7 @@ void RegisterBarTemplates() {
         {kBarsFor, "ComboBox", nullptr, CBS_DROPDOWNLIST, -1, -1, 120, 80},
         {kBarKind, "ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL, -1, -1, 160, 120},
         {kHeader, "Static", "Item \t Value"},
-        {kGrid, "ListBox", nullptr, LBS_NOTIFY | LBS_USETABSTOPS | WS_VSCROLL, -1, -1, 0, 120},
+        {kGrid, "ListBox", nullptr, LBS_NOTIFY | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | WS_VSCROLL, -1, -1, 0, 120},
         {org_list::kNew, "Button", "&New", BS_PUSHBUTTON},
         {org_list::kNext, "Button", "Ne&xt", BS_DEFPUSHBUTTON},
         {org_list::kDelete, "Button", "&Delete", BS_PUSHBUTTON},

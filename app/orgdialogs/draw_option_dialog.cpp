@@ -4,6 +4,7 @@
 // copies the record as shown into the current process's diagram.
 #include "app/orgdialogs/option_dialogs.h"
 
+#include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
@@ -161,10 +162,20 @@ void SetUp(HWND dialog) {
     StartNew(dialog);
 }
 
+// The dialog's inner frame and the 3-D borders of the list and the Name field.
+void PaintDrawOptionFrames(HWND dialog) {
+    static const int32_t framed[] = {org_list::kList, kName};
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(dialog, &paint);
+    DrawDialogControlFrames(dc, dialog, framed, 0, 1, 1);
+    EndPaint(dialog, &paint);
+}
+
 INT_PTR CALLBACK DrawOptionDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     DrawDialogState& s = Draw();
     switch (message) {
     case WM_INITDIALOG: SetUp(dialog); return TRUE;
+    case WM_PAINT: PaintDrawOptionFrames(dialog); return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         const int code = HIWORD(wParam);

@@ -193,6 +193,19 @@ void ShowDrawOptionToolbox(uint8_t processKind) {
     if (DrawHooks().showToolboxButtons) DrawHooks().showToolboxButtons(processKind);
 }
 
+namespace {
+
+// A set whose field fonts (11 to 26) went missing keeps working: they are stored anew from the font
+// table as it stands, under new ids that the set's font items then name. A missing one of the first
+// ten fails the load.
+int32_t RestoreDrawOptionFonts(OptionSetBuffers& buffers, int32_t font) {
+    constexpr int32_t kFirstFieldFont = 10;
+    if (font < kFirstFieldFont) return 1;
+    return StoreOptionFontsAnew(buffers, kFirstFieldFont, kDrawOptionFontCount - 1);
+}
+
+}  // namespace
+
 OptionSetBuffers DrawOptionSetBuffers(uint8_t* record, uint8_t* fonts) {
     OptionSetBuffers b;
     b.block = record;
@@ -203,6 +216,7 @@ OptionSetBuffers DrawOptionSetBuffers(uint8_t* record, uint8_t* fonts) {
     b.nameOffset = kDrawSetName;
     b.readFontId = ReadDrawFontId;
     b.writeFontId = WriteDrawFontId;
+    b.restoreMissingFont = RestoreDrawOptionFonts;
     return b;
 }
 

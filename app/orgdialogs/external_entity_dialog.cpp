@@ -29,6 +29,9 @@ constexpr const char* kEntityTemplate = "EXTENTITY";
 constexpr int32_t kUnitTable = 2;
 constexpr int32_t kUnitBytes = 85;
 constexpr uint8_t kEntityKind = 1;
+constexpr int32_t kExternalEntityObject = 10;  // the object kind of a change carried into the open processes
+// Name and colour, which the checks search, and the key, by which a chosen entry is read.
+constexpr int32_t kEntityIndexes[3] = {1, 7, 0};
 constexpr int kColourSample = 107;
 constexpr int kColourButton = 1320;
 constexpr int kListLabel = 286;
@@ -38,7 +41,7 @@ struct EntityDialogState {
     uint8_t record[kUnitBytes] = {};
     COLORREF colour = kNoColour;
     int32_t mode = 1;
-    int32_t locks[2] = {repo_lock::Failed, repo_lock::Failed};
+    int32_t locks[3] = {repo_lock::Failed, repo_lock::Failed, repo_lock::Failed};
     std::string caption;
 };
 
@@ -144,6 +147,10 @@ bool StoreEntity(HWND dialog) {
         ShowCatalogError(dialog, 0, status);
         return false;
     }
+    // An updated entity's name and colour reach the shapes of the open processes that show it.
+    if (s.mode != 1)
+        if (const auto propagate = InstalledOrgListDialogServices().propagateToOpenProcesses)
+            propagate(kExternalEntityObject, bytes::load_i32(s.record, 0));
     org_list::MarkChanged();
     return true;
 }
@@ -182,9 +189,8 @@ void DeleteEntity(HWND dialog) {
 
 void ReleaseEntityLocks() {
     EntityDialogState& s = Entities();
-    const int32_t fields[2] = {1, 7};
-    for (int i = 1; i >= 0; --i) {
-        if (s.locks[i] != repo_lock::Failed) ReleaseRepoTable(s.locks[i], kUnitTable, fields[i]);
+    for (int i = 2; i >= 0; --i) {
+        if (s.locks[i] != repo_lock::Failed) ReleaseRepoTable(s.locks[i], kUnitTable, kEntityIndexes[i]);
         s.locks[i] = repo_lock::Failed;
     }
 }
@@ -230,9 +236,12 @@ INT_PTR CALLBACK ExtEntityDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     switch (message) {
     case WM_INITDIALOG: {
         int32_t status = 0;
-        s.locks[0] = LockRepoTableWithStatus(kUnitTable, 1, &status);
-        if (s.locks[0] != repo_lock::Failed) s.locks[1] = LockRepoTableWithStatus(kUnitTable, 7, &status);
-        if (s.locks[0] == repo_lock::Failed || s.locks[1] == repo_lock::Failed) {
+        bool locked = true;
+        for (int i = 0; i < 3 && locked; ++i) {
+            s.locks[i] = LockRepoTableWithStatus(kUnitTable, kEntityIndexes[i], &status);
+            locked = s.locks[i] != repo_lock::Failed;
+        }
+        if (!locked) {
             ReleaseEntityLocks();
             ShowCatalogError(dialog, 0, status);
             EndDialog(dialog, 1);

@@ -1,6 +1,10 @@
 #include "app/orgdialogs/field_name_list.h"
 
 #include "app/orgdialogs/tree_display.h"
+#include "app/store/record_walks.h"
+#include "app/store/repository.h"
+#include "platform/win32/bytes.h"
+#include "shared/records/org_data_records.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/test_reset.h"
 
@@ -24,6 +28,11 @@ struct FieldNameListState {
     int32_t linkValue = 0;
     bool pathMode = false;
     FieldChoicePath choice;
+    // The table of the last OpenDataFieldTable or OpenProcedureTable: its lock and its records.
+    int32_t openTable = 0;
+    int32_t openIndex = 0;
+    int32_t openLock = repo_lock::Failed;
+    std::vector<std::vector<uint8_t>> openRecords;
 };
 
 void FreeChoiceBlocks(FieldChoicePath& path) {
@@ -84,6 +93,46 @@ int32_t& FieldTreeMode() { return FieldNames().mode; }
 
 std::vector<FieldLinkRecord>& FieldLinkTable() { return FieldNames().links; }
 int32_t& FieldTreeSyntheticId() { return FieldNames().syntheticId; }
+
+namespace {
+
+// Takes table `table` in the order of its name index, locked until CloseFieldTables.
+const std::vector<std::vector<uint8_t>>& OpenFieldTable(int32_t table, int32_t nameIndex) {
+    CloseFieldTables();
+    FieldNameListState& s = FieldNames();
+    s.openLock = LockRepoTable(table, nameIndex);
+    s.openTable = table;
+    s.openIndex = nameIndex;
+    if (s.openLock != repo_lock::Failed) CopyRecordsInIndexOrder(table, nameIndex, s.openRecords);
+    return s.openRecords;
+}
+
+}  // namespace
+
+const std::vector<std::vector<uint8_t>>& OpenDataFieldTable() {
+    namespace df = records::data_field_record;
+    const auto& fields = OpenFieldTable(df::table.number, df::name_index);
+    // Asked while the table is held: a table not loaded answers 0.
+    FieldTreeSyntheticId() = NextRepoKey(df::table.number);
+    return fields;
+}
+
+const std::vector<std::vector<uint8_t>>& OpenProcedureTable() {
+    namespace pt = records::procedure_table;
+    const auto& objects = OpenFieldTable(pt::table.number, pt::name_index);
+    for (const auto& r : objects)
+        AppendFieldNameEntry(bytes::load_i32(r.data(), pt::key.offset), 0, r[pt::kind.offset],
+                             bytes::load_trimmed(r.data(), pt::name.offset, pt::name.width));
+    return objects;
+}
+
+void CloseFieldTables() {
+    FieldNameListState& s = FieldNames();
+    if (s.openTable != 0 && s.openLock != repo_lock::Failed) ReleaseRepoTable(s.openLock, s.openTable, s.openIndex);
+    s.openTable = 0;
+    s.openLock = repo_lock::Failed;
+    s.openRecords.clear();
+}
 int32_t& FieldTreeLinkValue() { return FieldNames().linkValue; }
 int32_t TakeSyntheticFieldId() { return FieldNames().syntheticId++; }
 bool& ExpressionTreePathMode() { return FieldNames().pathMode; }

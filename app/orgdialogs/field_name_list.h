@@ -40,6 +40,16 @@ struct FieldChoicePath {
 void StoreFieldChoicePath(const FieldChoicePath& path);
 FieldChoicePath TakeFieldChoicePath();
 
+// The readers' tables, one open at a time: the data fields (table 58) or the procedure objects (table
+// 78), locked on their name index (loaded and indexed as needed) until CloseFieldTables, as copies
+// in name order (empty when the table cannot be locked). Opening the data fields sets the synthetic
+// id counter to the table's next free key; opening the procedure objects appends an entry for each
+// (key, flag 0, procedure type, name). Opening one closes the other.
+const std::vector<std::vector<uint8_t>>& OpenDataFieldTable();
+const std::vector<std::vector<uint8_t>>& OpenProcedureTable();
+// Gives the table of the last open back as it was and frees its copies.
+void CloseFieldTables();
+
 // Appends an entry (key, flag byte of the data field, type, name of at most 36 characters).
 void AppendFieldNameEntry(int32_t key, int32_t flag, int32_t type, const std::string& name);
 void FreeFieldNameList();

@@ -2,11 +2,13 @@
 #include "app/orgdialogs/filter_values.h"
 
 #include "app/base/code_list.h"
+#include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/base/value_parsing.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
@@ -117,11 +119,22 @@ bool ReadFilterValues(HWND dialog) {
     return true;
 }
 
+// The 3-D borders of the two value fields; the other controls keep the dialog's grey.
+void PaintFilterFrames(HWND dialog) {
+    static const int32_t framed[] = {kFirstEdit, kSecondEdit};
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(dialog, &paint);
+    DrawDialogControlFrames(dc, dialog, framed, 0, 1, 0);
+    EndPaint(dialog, &paint);
+}
+
 INT_PTR CALLBACK FilterValuesDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
         InitFilterDialog(dialog);
         return TRUE;
+    case WM_PAINT: PaintFilterFrames(dialog); return TRUE;
+    case WM_CTLCOLORSTATIC: return 0;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             if (ReadFilterValues(dialog)) EndDialog(dialog, 0);

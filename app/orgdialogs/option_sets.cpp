@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -36,17 +37,43 @@ constexpr int32_t kBadSetNumber = 19;
 constexpr int32_t kMissingChunk = 23;
 constexpr int32_t kSetOneKept = 156;
 
-// The option tables belong to the organisation's view tables, which stay loaded and indexed while
-// it is open: they are loaded and indexed here when they are not yet; 0 or the failing status.
-int32_t PrepareOptionTables() {
-    const int32_t places[][2] = {{kOptionTable, kChunkIdField}, {kOptionTable, kChunkField}, {kOptionTable, kKindAndSetField},
-                                 {kFontTable, kChunkIdField}};
-    for (const auto& place : places) {
-        int32_t status = 0;
-        if (LockRepoTableWithStatus(place[0], place[1], &status) == repo_lock::Failed) return status ? status : 1;
+// The option tables locked on the indexes the operations use, for one operation, and given back as
+// they were found: while an organisation is open they stay loaded and indexed as its opening left
+// them, and an index or a table the lock had to add goes again afterwards. A table it had to load is
+// written back before it is closed, so that records an operation stored are not lost with it.
+class OptionTablesLock {
+public:
+    OptionTablesLock() {
+        for (size_t i = 0; i < std::size(kPlaces); ++i) {
+            int32_t status = 0;
+            codes_[i] = LockRepoTableWithStatus(kPlaces[i][0], kPlaces[i][1], &status);
+            if (codes_[i] == repo_lock::Failed) {
+                status_ = status ? status : repo_status::NotLoaded;
+                release(i);
+                return;
+            }
+        }
+        locked_ = std::size(kPlaces);
     }
-    return 0;
-}
+    ~OptionTablesLock() { release(locked_); }
+    OptionTablesLock(const OptionTablesLock&) = delete;
+    OptionTablesLock& operator=(const OptionTablesLock&) = delete;
+    // 0, or the status of the lock that failed (nothing stays locked then).
+    int32_t status() const { return status_; }
+
+private:
+    static constexpr int32_t kPlaces[][2] = {{kOptionTable, kChunkIdField}, {kOptionTable, kChunkField},
+                                             {kOptionTable, kKindAndSetField}, {kFontTable, kChunkIdField}};
+    void release(size_t count) {
+        for (size_t k = count; k-- > 0;) {
+            if (codes_[k] == repo_lock::Loaded) RunRepoRequest(repo_op::WriteBack, kPlaces[k][0], 0, 0, nullptr);
+            ReleaseRepoTable(codes_[k], kPlaces[k][0], kPlaces[k][1]);
+        }
+    }
+    int32_t codes_[std::size(kPlaces)] = {};
+    size_t locked_ = 0;
+    int32_t status_ = 0;
+};
 
 // The first two characters of the number's decimal text ('5', NUL; '1', '2').
 void NumberChars(int32_t number, uint8_t* out) {
@@ -121,7 +148,8 @@ int32_t SaveOptionFonts(OptionSetBuffers& buffers, OptionCounters& counters) {
 
 // The set's chunk records of the kind, in table order.
 int32_t SetChunks(int32_t kind, int32_t set, std::vector<uint8_t>& records, int32_t& count) {
-    if (const int32_t prepared = PrepareOptionTables()) return prepared;
+    const OptionTablesLock tables;
+    if (tables.status() != 0) return tables.status();
     uint8_t key[4] = {static_cast<uint8_t>(kind), 0, 0, 0};
     NumberChars(set, key + 1);
     return FindRecords(kOptionTable, kKindAndSetField, key, kOptionChunkBytes, records, count);
@@ -164,9 +192,10 @@ std::string TrimmedRight(std::string text) {
 
 int32_t ScanOptionCounters(int32_t kind, OptionCounters& counters) {
     counters = OptionCounters{};
-    if (const int32_t prepared = PrepareOptionTables()) {
-        ShowDataServerError(prepared);
-        return prepared;
+    const OptionTablesLock tables;
+    if (tables.status() != 0) {
+        ShowDataServerError(tables.status());
+        return tables.status();
     }
     RepoReply reply = RunRepoRequest(repo_op::Access, kOptionTable, 0, kKindAndSetField, nullptr);
     if (reply.status != 0) {
@@ -200,8 +229,9 @@ std::vector<OptionSetEntry> OptionSetEntries(int32_t kind, int32_t* status) {
     std::vector<OptionSetEntry> entries;
     std::vector<uint8_t> records;
     int32_t count = 0;
-    if (const int32_t prepared = PrepareOptionTables()) {
-        if (status) *status = prepared;
+    const OptionTablesLock tables;
+    if (tables.status() != 0) {
+        if (status) *status = tables.status();
         return entries;
     }
     const char key[2] = {'0', 0};
@@ -240,7 +270,8 @@ bool OpenOptionSetList(HWND dialog, int32_t kind, OptionCounters& counters) {
 
 int32_t SaveOptionSet(int32_t kind, int32_t set, OptionSetBuffers& buffers, OptionCounters& counters) {
     if (set < 1 || set > kHighestOptionSet || !buffers.block) return kBadSetNumber;
-    int32_t status = PrepareOptionTables();
+    const OptionTablesLock tables;
+    int32_t status = tables.status();
     if (status == 0) status = SaveOptionFonts(buffers, counters);
     if (status != 0) {
         ShowDataServerError(status);
@@ -261,7 +292,8 @@ int32_t LoadOptionSet(int32_t kind, int32_t set, OptionSetBuffers& buffers) {
     if (set < 1 || set > kHighestOptionSet || !buffers.block) return kBadSetNumber;
     std::vector<uint8_t> chunks;
     int32_t count = 0;
-    int32_t status = PrepareOptionTables();
+    const OptionTablesLock tables;
+    int32_t status = tables.status();
     if (status == 0) status = SetChunks(kind, set, chunks, count);
     if (status != 0) return status;
     std::vector<uint8_t> block(static_cast<size_t>(buffers.blockSize));
@@ -285,13 +317,31 @@ int32_t LoadOptionSet(int32_t kind, int32_t set, OptionSetBuffers& buffers) {
         int32_t fonts = 0;
         status = FindRecords(kFontTable, kChunkIdField, &id, kOptionFontBytes, font, fonts);
         if (status == 0 && fonts == 0) status = repo_status::NoRecord;
+        if (status != 0 && buffers.restoreMissingFont && buffers.restoreMissingFont(buffers, i) == 0) continue;
         if (status != 0) return status;
         std::memcpy(buffers.fonts + static_cast<size_t>(i) * kOptionFontBytes, font.data(), kOptionFontBytes);
     }
     return 0;
 }
 
+int32_t StoreOptionFontsAnew(OptionSetBuffers& buffers, int32_t first, int32_t last) {
+    if (!buffers.fonts || first < 0 || last >= buffers.fontCount || first > last) return kBadSetNumber;
+    const OptionTablesLock tables;
+    if (tables.status() != 0) return tables.status();
+    int32_t highest = 0;
+    if (const int32_t status = HighestId(kFontTable, highest)) return status;
+    for (int32_t i = first; i <= last; ++i) {
+        uint8_t* entry = buffers.fonts + static_cast<size_t>(i) * kOptionFontBytes;
+        bytes::store_i32(entry, 0, highest + 1);
+        if (const int32_t status = WriteRepoRecord(repo_write::Add, kFontTable, entry)) return status;
+        ++highest;
+        if (buffers.writeFontId) buffers.writeFontId(buffers.block, i, highest);
+    }
+    return 0;
+}
+
 int32_t DeleteOptionSet(int32_t kind, int32_t set, OptionSetBuffers& buffers) {
+    const OptionTablesLock tables;
     std::vector<uint8_t> chunks;
     int32_t count = 0;
     const int32_t found = SetChunks(kind, set, chunks, count);
@@ -303,6 +353,7 @@ int32_t DeleteOptionSet(int32_t kind, int32_t set, OptionSetBuffers& buffers) {
 }
 
 int32_t ReplaceOptionSet(int32_t kind, int32_t set, OptionSetBuffers& buffers, OptionCounters& counters) {
+    const OptionTablesLock tables;
     // The stored version names the old records: its chunks now, its fonts through a loaded copy.
     std::vector<uint8_t> oldChunks;
     int32_t oldCount = 0;

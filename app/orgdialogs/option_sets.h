@@ -33,7 +33,14 @@ struct OptionSetBuffers {
     int32_t nameOffset = 0;
     int32_t (*readFontId)(const uint8_t* block, int32_t font) = nullptr;
     void (*writeFontId)(uint8_t* block, int32_t font, int32_t id) = nullptr;
+    // A font of the set that LoadOptionSet cannot find: 0 when the callee put it back (the load goes
+    // on with the next font), else the load fails with the font's status. Null: every font must exist.
+    int32_t (*restoreMissingFont)(struct OptionSetBuffers& buffers, int32_t font) = nullptr;
 };
+
+// Stores the font-table entries first to last (0-based) as new font records of table 43, with ids
+// past the highest, and writes each new id into the block; 0 or the failing status.
+int32_t StoreOptionFontsAnew(OptionSetBuffers& buffers, int32_t first, int32_t last);
 
 // The highest set number of a kind and the highest record ids of tables 53 and 43; each record
 // added takes the counter plus one.

@@ -1,6 +1,7 @@
 // "ORGHEAD", the organisation's header data in its settings record (table 1): name, discount rate,
-// location, calendar, currency, mission statement and publisher administrator. Opening only reads:
-// a stored rate out of range is shown as 0 and written only when the user confirms with OK.
+// location, calendar, currency, mission statement, publisher administrator and the policy text (a
+// note of table 57 whose key the record keeps). Opening only reads: a stored rate out of range is
+// shown as 0 and written only when the user confirms with OK.
 #include "app/orgdialogs/org_services.h"
 
 #include "app/base/message_boxes.h"
@@ -43,6 +44,8 @@ constexpr int kLocationButton = 521;
 constexpr int kCalendarButton = 826;
 constexpr int kCurrencyButton = 630;
 constexpr int kAdministratorButton = 444;
+constexpr int kPolicyText = 260;
+constexpr int kPolicyChars = 1998;
 constexpr int32_t kCalendarKey = 3;
 constexpr int32_t kLocationKey = 7;
 constexpr int32_t kCurrencyKey = 11;
@@ -51,11 +54,13 @@ constexpr int32_t kRateOffset = 50;
 constexpr int32_t kDataBaseOffset = 54;
 constexpr int32_t kMissionOffset = 140;
 constexpr int32_t kAdministrator = 398;
+constexpr int32_t kPolicyKey = 180;
 constexpr int32_t kLocationTable = 30;
 constexpr int32_t kEmployeesTable = 26;
 
 struct OrgHeadState {
     uint8_t settings[kOrgSettingsBytes] = {};
+    std::string policy;  // the general section of the policy note as it was read
 };
 
 OrgHeadState& OrgHead() {
@@ -163,6 +168,32 @@ bool ReadOrgHeadFields(HWND dialog) {
     return true;
 }
 
+// The policy text of edit 260 into its note when it changed: a new note for a record without one,
+// else the note's text replaced; the key goes into the settings copy. False when the text cannot be
+// stored (message 0 with the status 13 shown).
+bool StorePolicyText(HWND dialog) {
+    OrgHeadState& s = OrgHead();
+    std::string text(kPolicyChars + 1, '\0');
+    text.resize(static_cast<size_t>(GetDlgItemTextA(dialog, kPolicyText, text.data(), kPolicyChars + 1)));
+    if (text == s.policy) return true;
+    const int32_t key = bytes::load_i32(s.settings, kPolicyKey);
+    if (text.empty()) {
+        // An emptied policy keeps no note.
+        if (key != 0) DeleteLongText(key, 0);
+        bytes::store_i32(s.settings, kPolicyKey, 0);
+        s.policy.clear();
+        return true;
+    }
+    const int32_t stored = key != 0 ? UpdateNoteText(text.c_str(), key) : StoreNewNoteText(text.c_str());
+    if (stored == 0) {
+        ShowCatalogError(dialog, 0, repo_status::NoMemory);
+        return false;
+    }
+    bytes::store_i32(s.settings, kPolicyKey, stored);
+    s.policy = text;
+    return true;
+}
+
 void RegisterOrgHeadTemplate() {
     static const DialogItem items[] = {
         {0, "Static", "Name"},
@@ -179,6 +210,8 @@ void RegisterOrgHeadTemplate() {
         {kMission, "Edit", nullptr, ES_AUTOHSCROLL},
         {0, "Static", "Publisher Administartor"},
         {kAdministratorCombo, "ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL},
+        {0, "Static", "Policy"},
+        {kPolicyText, "Edit", nullptr, ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL, -1, -1, 0, 40},
         {0, "Static", "Data Base Name"},
         {kDataBase, "Edit", nullptr, ES_AUTOHSCROLL | ES_READONLY},
         {kLocationButton, "Button", "&Location", BS_PUSHBUTTON},
@@ -210,7 +243,7 @@ INT_PTR CALLBACK OrgHeadDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_INITDIALOG: {
         const int32_t status = ReadOrgSettings(s.settings);
         if (status != 0) {
-            ShowCatalogError(dialog, 0, status == repo_status::NoMemory ? 80 : status);
+            ShowCatalogError(dialog, 0, status);
             EndDialog(dialog, IDCANCEL);
             return TRUE;
         }
@@ -219,6 +252,10 @@ INT_PTR CALLBACK OrgHeadDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         SetDlgItemTextA(dialog, kOrgName, SettingsText(kNameOffset, 35).c_str());
         SetDlgItemTextA(dialog, kDataBase, SettingsText(kDataBaseOffset, 80).c_str());
         SetDlgItemTextA(dialog, kMission, SettingsText(kMissionOffset, 35).c_str());
+        const int32_t policyKey = bytes::load_i32(s.settings, kPolicyKey);
+        s.policy = policyKey != 0 ? NoteSectionText(policyKey, 0) : std::string();
+        SendDlgItemMessageA(dialog, kPolicyText, EM_LIMITTEXT, kPolicyChars, 0);
+        SetDlgItemTextA(dialog, kPolicyText, s.policy.c_str());
         SelectKeys(dialog);
         ShowRate(dialog);
         return TRUE;
@@ -228,6 +265,7 @@ INT_PTR CALLBACK OrgHeadDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         case org_list::kOk:
         case IDOK:
             if (!ReadOrgHeadFields(dialog)) return TRUE;
+            if (!StorePolicyText(dialog)) return TRUE;
             if (const int32_t status = WriteOrgSettings(s.settings)) {
                 ShowCatalogError(dialog, 0, status);
                 return TRUE;
@@ -258,7 +296,13 @@ INT_PTR CALLBACK OrgHeadDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             SelectKeys(dialog);
             return TRUE;
         case kLocationButton:
-            ShowNotAvailable(dialog, "The location list");
+            // The list may add, rename or delete locations: the combo is filled again afterwards
+            // and keeps the chosen location; the other fields, the policy text among them, stay.
+            bytes::store_i32(s.settings, kLocationKey, SelectedComboKey(dialog, kLocationCombo));
+            if (auto list = InstalledProcessPageSheets().showLocationDialog) list(dialog, 0);
+            else ShowNotAvailable(dialog, "The location list");
+            FillCombos(dialog);
+            SelectKeys(dialog);
             return TRUE;
         default: return FALSE;
         }

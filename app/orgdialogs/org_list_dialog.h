@@ -16,6 +16,8 @@ struct OrgListDialogServices {
     // 9999 when the user cancelled, a process id that uses the object, else 0.
     int32_t (*scanProcessesForObject)(HWND owner, int32_t kind, int32_t key) = nullptr;
     int32_t (*chooseColor)(HWND owner, COLORREF* colour) = nullptr;
+    // Carries a changed object (by object kind: 10 an external entity) into every open process.
+    int32_t (*propagateToOpenProcesses)(int32_t kind, int32_t key) = nullptr;
 };
 OrgListDialogServices SetOrgListDialogServices(const OrgListDialogServices& services);
 const OrgListDialogServices& InstalledOrgListDialogServices();

@@ -32,6 +32,10 @@ struct ProcessPageSheets {
     int32_t (*showEventNotesDialog)(HWND owner, void* firstNotes, void* secondNotes, int32_t a) = nullptr;
     // The fields library's UML model list (a = 1) or user-form dialog (a = 0).
     int32_t (*showModelOrFormDialog)(HWND owner, int32_t a) = nullptr;
+    // The structure fields of a data field (-1 none), as the tree dialog's "Details" opens them.
+    int32_t (*showStructureFieldsDialog)(HWND owner, int32_t field) = nullptr;
+    // The location list, as the organisation information's "&Location" opens it.
+    int32_t (*showLocationDialog)(HWND owner, int32_t a) = nullptr;
 };
 // Installs the sheets; returns those installed before.
 ProcessPageSheets SetProcessPageSheets(const ProcessPageSheets& sheets);

@@ -42,6 +42,8 @@ constexpr int kEditorCombo = 95;
 constexpr int kEditorEdit = 450;
 constexpr int kEditorHint = 286;
 constexpr int kFirstRadio = 101;
+constexpr int kDefaults = 410;
+constexpr UINT kSelectedRowMessage = 1124;
 constexpr int kItems = 19;
 
 const char* const kItemLabels[kItems] = {
@@ -105,6 +107,14 @@ void TakeLocaleItems() {
     items[6] = CurrencySignPosition();
 }
 
+// The nineteen items as a new set has them.
+void DefaultPreferenceItems() {
+    const int32_t defaults[kItems] = {1, 0, 1, LocaleCharacter(LOCALE_SDATE, '/'), 1, ':', 0, 1, 0, ',', '.', 2, 6, 4,
+                                      1, 0, 0, 5, 8};
+    std::memcpy(Prefs().items, defaults, sizeof defaults);
+    TakeLocaleItems();
+}
+
 void ResetPreferenceItems(HWND dialog) {
     PreferenceDialogState& s = Prefs();
     std::memset(s.record, 0, sizeof s.record);
@@ -113,10 +123,7 @@ void ResetPreferenceItems(HWND dialog) {
     bytes::store_i32(s.record, 56, 1);
     s.record[73] = 1;
     s.record[74] = 1;
-    const int32_t defaults[kItems] = {1, 0, 1, LocaleCharacter(LOCALE_SDATE, '/'), 1, ':', 0, 1, 0, ',', '.', 2, 6, 4,
-                                      1, 0, 0, 5, 8};
-    std::memcpy(s.items, defaults, sizeof defaults);
-    TakeLocaleItems();
+    DefaultPreferenceItems();
     SetDlgItemTextA(dialog, org_list::kName, "");
     SetFocus(GetDlgItem(dialog, org_list::kName));
 }
@@ -187,9 +194,23 @@ EditorChoice& Editor() {
     return editor;
 }
 
+// An editor asks the preference dialog for its selected row (1124 with the editor in lParam); the
+// dialog answers with 1124 and the row in wParam, which the editor keeps as its item.
+void AskSelectedRow(HWND editor) {
+    if (HWND parent = GetParent(editor)) SendMessageA(parent, kSelectedRowMessage, 0, static_cast<LPARAM>(editor));
+}
+
+bool TakeSelectedRow(UINT message, WPARAM wParam) {
+    if (message != kSelectedRowMessage) return false;
+    if (wParam < static_cast<WPARAM>(kItems)) Editor().item = static_cast<int>(wParam);
+    return true;
+}
+
 INT_PTR CALLBACK RadioDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     EditorChoice& e = Editor();
+    if (TakeSelectedRow(message, wParam)) return TRUE;
     if (message == WM_INITDIALOG) {
+        AskSelectedRow(dialog);
         SetWindowTextA(dialog, e.caption.c_str());
         for (int i = 0; i < 8; ++i) {
             HWND button = GetDlgItem(dialog, kFirstRadio + i);
@@ -213,7 +234,9 @@ INT_PTR CALLBACK RadioDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
 
 INT_PTR CALLBACK ComboDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     EditorChoice& e = Editor();
+    if (TakeSelectedRow(message, wParam)) return TRUE;
     if (message == WM_INITDIALOG) {
+        AskSelectedRow(dialog);
         SetWindowTextA(dialog, e.caption.c_str());
         for (const std::string& t : e.texts) SendDlgItemMessageA(dialog, kEditorCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
         SendDlgItemMessageA(dialog, kEditorCombo, CB_SETCURSEL, static_cast<WPARAM>(e.chosen), 0);
@@ -232,7 +255,9 @@ INT_PTR CALLBACK ComboDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
 INT_PTR CALLBACK EditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     EditorChoice& e = Editor();
     PreferenceDialogState& s = Prefs();
+    if (TakeSelectedRow(message, wParam)) return TRUE;
     if (message == WM_INITDIALOG) {
+        AskSelectedRow(dialog);
         SetWindowTextA(dialog, e.caption.c_str());
         SetDlgItemTextA(dialog, kEditorEdit, std::to_string(s.items[e.item]).c_str());
         SetDlgItemTextA(dialog, kEditorHint, e.item == 16 ? "(0=no)" : "");
@@ -555,6 +580,7 @@ void RegisterPreferenceTemplate() {
         {org_list::kNext, "Button", "Ne&xt", BS_DEFPUSHBUTTON},
         {org_list::kDelete, "Button", "&Delete", BS_PUSHBUTTON},
         {org_list::kApply, "Button", "A&pply", BS_PUSHBUTTON},
+        {kDefaults, "Button", "De&faults", BS_PUSHBUTTON},
         {org_list::kOk, "Button", "&OK", BS_PUSHBUTTON},
         {org_list::kCancel, "Button", "&Cancel", BS_PUSHBUTTON},
     };
@@ -587,7 +613,7 @@ bool ClosePreferences(HWND dialog) {
     return true;
 }
 
-INT_PTR CALLBACK PreferenceDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK PreferenceDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     PreferenceDialogState& s = Prefs();
     switch (message) {
     case WM_INITDIALOG: {
@@ -609,6 +635,11 @@ INT_PTR CALLBACK PreferenceDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
         FillPreferenceList(dialog);
         StartNewSet(dialog);
         return FALSE;
+    }
+    case kSelectedRowMessage: {
+        const LRESULT row = SendDlgItemMessageA(dialog, kItemRows, LB_GETCURSEL, 0, 0);
+        if (lParam && row >= 0) SendMessageA(static_cast<HWND>(lParam), kSelectedRowMessage, static_cast<WPARAM>(row), 0);
+        return TRUE;
     }
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
@@ -642,6 +673,13 @@ INT_PTR CALLBACK PreferenceDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
             if (SavePreferenceSet(dialog)) ClosePreferences(dialog);
             return TRUE;
         case org_list::kApply: ApplySet(dialog); return TRUE;
+        case kDefaults:
+            // The shown items take a new set's values; the set, its name and the mode stay, so that
+            // Update stores the defaults under the set being edited.
+            DefaultPreferenceItems();
+            ShowItems(dialog);
+            org_list::UpdateButtons(dialog, 1, s.mode);
+            return TRUE;
         case org_list::kDelete: DeleteSet(dialog); return TRUE;
         case org_list::kCancel: ClosePreferences(dialog); return TRUE;
         default: return FALSE;

@@ -7,6 +7,7 @@
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/orgdialogs/field_name_list.h"
+#include "app/orgdialogs/org_sheets.h"
 #include "app/orgdialogs/structure_tree_saves.h"
 #include "app/orgdialogs/tree_display.h"
 #include "platform/win32/controls.h"
@@ -30,7 +31,8 @@ constexpr int kTreeHost = 9002;
 constexpr int kDetails = 9003, kRemoveChildren = 9004, kCopy = 9005, kRemoveFromParent = 9006, kDataFields = 9007,
               kShiftUp = 9008, kShiftDown = 9009, kAddField = 9010, kZoomIn = 9011, kZoomOut = 9012,
               kColorFields = 9013, kMove = 9014, kDeselect = 9015, kDelete = 9016, kSecondObject = 9017,
-              kPrint = 9020, kFirstObject = 103;
+              kPrint = 9020, kFirstObject = 103, kFirstObjectOpened = 9018, kSecondObjectOpened = 9019;
+constexpr UINT kTreeDoubleClick = 1135;
 constexpr UINT kRebuildTree = 1147, kNodeClicked = 1148, kRemoveNodes = 1149, kStartDrag = 1150, kCancelDrag = 1151,
                kUpdateButtons = 1154, kShiftNodeUp = 1155, kShiftNodeDown = 1156;
 constexpr int kDragNone = 0, kDragCopy = 1, kDragMove = 2;
@@ -384,6 +386,83 @@ int32_t SaveTree(HWND dialog) {
     return 0;
 }
 
+// The procedure type of the object a button (103 or 9017) makes, or a double click (9018 or 9019)
+// opens; -1 in the data-structure tree.
+int32_t ButtonToProcedureType(int command) {
+    const bool first = command == kFirstObject || command == kFirstObjectOpened;
+    switch (StructList().treeKind) {
+    case 1: return first ? 0 : 1;
+    case 2: return first ? 2 : 3;
+    case 3: return 4;
+    case 4: return first ? 2 : 0;
+    default: return -1;
+    }
+}
+
+// 1 when the tree may be rebuilt: it has no changes, or they were stored; 0 when the user keeps them
+// unstored, or a procedure tree holds a child twice and was not stored whole.
+int32_t AskSaveTreeChanges(HWND dialog) {
+    if (!StructList().dirty) return 1;
+    if (ShowInfoBox(dialog, "Save changes?", 0, MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
+    return SaveTree(dialog) == 0 ? 1 : 0;
+}
+
+// After an object-fields dialog: the tree as stored now, the selection and the drag cleared.
+void RebuildAfterSheet(HWND dialog) {
+    auto& s = StructList();
+    TreeKind() = s.treeKind;
+    if (s.host) SendMessageA(s.host, kRebuildTree, 0, 0);
+    if (CTreeDisplay* d = Display()) {
+        d->ClearRowMarks();
+        d->selectedRow = -1;
+        Refresh(*d);
+    }
+    UpdateStructListButtons(dialog);
+}
+
+// "Details" and "Data Fields": the structure fields of the selected node or the data fields list;
+// the node selected before is selected again when the tree's changes were stored or there were none.
+void RunFieldsDialog(HWND dialog, int command) {
+    auto& s = StructList();
+    const bool stored = AskSaveTreeChanges(dialog) == 1;
+    const int32_t node = SelectedNode(nullptr, nullptr);
+    const int32_t field = node > 0 ? node : -1;
+    if (command == kDetails) {
+        const auto sheet = InstalledProcessPageSheets().showStructureFieldsDialog;
+        if (!sheet) return ShowNotAvailable(dialog, "The structure fields dialog");
+        sheet(dialog, field);
+    } else {
+        const auto sheet = InstalledProcessPageSheets().showDataFieldsDialog;
+        if (!sheet) return ShowNotAvailable(dialog, "The data fields list");
+        sheet(dialog, s.presetId != 0 ? s.presetId : 1, field);
+    }
+    RebuildAfterSheet(dialog);
+    CTreeDisplay* d = Display();
+    if (!stored || !d || field < 0) return;
+    const int32_t row = d->ScrollToNode(field);
+    d->selectedRow = row > 0 ? row : -1;  // a node on row 0 leaves no selection
+    d->ScrollToSelection();
+    d->RepaintTree();
+    UpdateStructListButtons(dialog);
+}
+
+// 103 and 9017 make a new object of their type; 9018 and 9019 (a double click) open the selected
+// node's object. Nothing happens while the user keeps the tree's changes unstored.
+void RunObjectSheet(HWND dialog, int command) {
+    if (AskSaveTreeChanges(dialog) == 0) return;
+    const int32_t type = ButtonToProcedureType(command);
+    if (type < 0) return;
+    int32_t id = 0;
+    if (command == kFirstObjectOpened || command == kSecondObjectOpened) {
+        id = SelectedNode(nullptr, nullptr);
+        if (id <= 0) return;
+    }
+    const auto sheet = InstalledProcessPageSheets().showGoalSheet;
+    if (!sheet) return ShowNotAvailable(dialog, "The object sheet");
+    sheet(dialog, type, 0, &id);
+    RebuildAfterSheet(dialog);
+}
+
 void InitStructList(HWND dialog) {
     auto& s = StructList();
     s.dialog = dialog;
@@ -478,10 +557,12 @@ INT_PTR StructListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         case kPrint:
             if (s.frame) PrintTreeDisplayOfWindow(s.frame, 1);
             return TRUE;
-        case kDetails: ShowNotAvailable(dialog, "The structure fields dialog"); return TRUE;
-        case kDataFields: ShowNotAvailable(dialog, "The data fields list"); return TRUE;
+        case kDetails:
+        case kDataFields: RunFieldsDialog(dialog, LOWORD(wParam)); return TRUE;
         case kFirstObject:
-        case kSecondObject: ShowNotAvailable(dialog, "The object sheet"); return TRUE;
+        case kSecondObject:
+        case kFirstObjectOpened:
+        case kSecondObjectOpened: RunObjectSheet(dialog, LOWORD(wParam)); return TRUE;
         case kColorFields: return TRUE;
         default: return FALSE;
         }
@@ -505,6 +586,15 @@ LRESULT StructListWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     case kNodeClicked:
         NodeClicked(s.dialog, wParam, lParam);
+        return 0;
+    case kTreeDoubleClick:
+        // A procedure object opens in its sheet. Posted: the sheet's rebuild replaces the tree window
+        // that is still handling the click.
+        if (ProcedureTree() && s.dialog) {
+            const int32_t node = SelectedNode(nullptr, nullptr);
+            const uint8_t value = node > 0 ? NodeValue(node) : 0;
+            if (node > 0) PostMessageA(s.dialog, WM_COMMAND, value == 1 || value == 3 ? kSecondObjectOpened : kFirstObjectOpened, 0);
+        }
         return 0;
     case kRemoveNodes:
         RemoveNodes(s.dialog, wParam);

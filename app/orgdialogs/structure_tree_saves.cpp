@@ -205,21 +205,18 @@ std::string FillDataStructureTree(CTreeDisplay& display) {
     FreeFieldNameList();
     FieldTreeMode() = 3;
     FlaggedField() = 0;
-    {
-        RepoTableLock byName(kSavedFieldTable, 2);
-        if (!byName.failed()) {
-            WalkTableInIndexOrder(kSavedFieldTable, 2, [&](const uint8_t* r) {
-                const int32_t key = bytes::load_i32(r, 0);
-                const uint8_t type = r[40], flag = r[121];
-                if ((type == 4 && flag == 0) || flag == 2) {
-                    display.LinkTreeNodes(0, key, 0);
-                    display.SetNodeValue(key, type);
-                }
-                AppendFieldNameEntry(key, flag, type, bytes::load_trimmed(r, 4, 36));
-                if (flag == 2) FlaggedField() = key;
-            });
+    for (const std::vector<uint8_t>& field : OpenDataFieldTable()) {
+        const uint8_t* r = field.data();
+        const int32_t key = bytes::load_i32(r, 0);
+        const uint8_t type = r[40], flag = r[121];
+        if ((type == 4 && flag == 0) || flag == 2) {
+            display.LinkTreeNodes(0, key, 0);
+            display.SetNodeValue(key, type);
         }
+        AppendFieldNameEntry(key, flag, type, bytes::load_trimmed(r, 4, 36));
+        if (flag == 2) FlaggedField() = key;
     }
+    CloseFieldTables();
     std::vector<std::vector<uint8_t>> members;
     {
         RepoTableLock byKey(kSavedMemberTable, 0);
@@ -258,19 +255,13 @@ void FillProcedureTreeDisplay(CTreeDisplay& display, int32_t treeKind) {
     FreeFieldNameList();
     FieldTreeMode() = 4;
     const int32_t rootType = RootTypeOfKind(treeKind), leafType = LeafTypeOfKind(treeKind);
-    {
-        RepoTableLock byName(kSavedProcedureTable, 1);
-        if (!byName.failed()) {
-            WalkTableInIndexOrder(kSavedProcedureTable, 1, [&](const uint8_t* r) {
-                const int32_t key = bytes::load_i32(r, 0);
-                AppendFieldNameEntry(key, 0, r[40], bytes::load_trimmed(r, 4, 36));
-                if (r[40] == rootType) {
-                    display.LinkTreeNodes(0, key, 0);
-                    display.SetNodeValue(key, 8);
-                }
-            });
-        }
+    for (const std::vector<uint8_t>& object : OpenProcedureTable()) {
+        if (object[40] != rootType) continue;
+        const int32_t key = bytes::load_i32(object.data(), 0);
+        display.LinkTreeNodes(0, key, 0);
+        display.SetNodeValue(key, 8);
     }
+    CloseFieldTables();
     std::vector<std::vector<uint8_t>> links;
     {
         RepoTableLock byKey(kSavedLinkTable, 0);

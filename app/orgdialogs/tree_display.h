@@ -170,6 +170,8 @@ public:
     int32_t MeasureVerticalTree();
     int32_t CountTreePages(int32_t pageWidth, int32_t pageHeight);
     int32_t EnlargeFontForPrint();
+    // The drawn size of the lock mark's padlock: 10 x 11 on the screen, a line of text high printed.
+    SIZE PadlockSize(int32_t printing) const;
     int32_t RestoreFontAfterPrint();
     void PrintTreePage(HDC dc, int32_t page, int32_t down);
 
@@ -218,6 +220,7 @@ public:
     HINSTANCE instance = 0;
     HWND frame = 0, tree = 0, toolBar = 0, stateBar = 0;
     HWND levelButtons[8] = {};
+    HWND zoomButtons[2] = {};  // "+" and "-" on the tool bars of the organisation chart and the process tree
     HBITMAP bitmaps[kBitmapCount] = {};
 
 private:

@@ -87,6 +87,13 @@ void CTreeDisplay::Draw3DPanel(HDC dc, int32_t left, int32_t top, int32_t right,
     Polyline(dc, frame, 5);
 }
 
+SIZE CTreeDisplay::PadlockSize(int32_t printing) const {
+    if (!printing) return SIZE{10, 11};
+    // Printing enlarges the text for the page; the padlock keeps to the height of a line of it.
+    const int32_t height = std::max(11, Cut(0.75 * charHeight));
+    return SIZE{height * 10 / 11, height};
+}
+
 void CTreeDisplay::StretchBitmapAt(HDC dc, HBITMAP bitmap, int32_t left, int32_t top, int32_t width, int32_t height) {
     if (!bitmap) return;
     BITMAP info{};
@@ -243,14 +250,19 @@ void CTreeDisplay::DrawTreeNode(int32_t x, int32_t y, int32_t node, int32_t id, 
             text += "[" + std::to_string(rows[static_cast<size_t>(r)].occurrence - 1) + "]";
         SIZE extent{};
         GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-        if (n.lock)
+        if (n.lock) {
+            const SIZE lock = PadlockSize(printing);
             StretchBitmapAt(dc, bitmaps[tree_bitmap::Padlock], x + indent + 6 + extent.cx + charWidth,
-                            y + rowHeight / 2 + 7 - Cut(0.75 * charHeight), 10, 11);
+                            printing ? y + 2 : y + rowHeight / 2 + 7 - Cut(0.75 * charHeight), lock.cx, lock.cy);
+        }
         TextOutA(dc, x + indent + 6, y + 2, text.c_str(), static_cast<int>(text.size()));
     } else {
         RECT area{x + 7, y + 7, right - 5, bottom - 5};
         DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &area, DT_WORDBREAK);
-        if (n.lock) StretchBitmapAt(dc, bitmaps[tree_bitmap::Padlock], right - 10, bottom - 11, 10, 11);
+        if (n.lock) {
+            const SIZE lock = PadlockSize(printing);
+            StretchBitmapAt(dc, bitmaps[tree_bitmap::Padlock], right - lock.cx, bottom - lock.cy, lock.cx, lock.cy);
+        }
     }
 }
 

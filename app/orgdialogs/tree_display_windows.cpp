@@ -25,6 +25,7 @@ namespace {
 
 constexpr COLORREF kPanelGrey = RGB(192, 192, 192);
 constexpr int32_t kNoHint = 10;
+constexpr WORD kZoomInButton = 9, kZoomOutButton = 10;  // tool-bar push buttons after the level buttons 1 to 8
 constexpr UINT kFieldChoice = 1339;
 constexpr UINT kFieldChosen = 2258, kFieldNameChosen = 2260, kFieldPathChosen = 2261;
 constexpr size_t kChoiceNameBytes = 100;
@@ -562,6 +563,12 @@ LRESULT TreeToolBarWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_COMMAND: {
         const WORD id = LOWORD(wParam);
+        if ((id == kZoomInButton || id == kZoomOutButton) && d.tree) {
+            const bool in = id == kZoomInButton;
+            SendMessageA(d.tree, in ? tree_msg::ZoomBoxesIn : tree_msg::ZoomBoxesOut, 0, 0);
+            SendMessageA(d.tree, in ? tree_msg::ZoomFontIn : tree_msg::ZoomFontOut, 0, 0);
+            return 0;
+        }
         if (id < 1 || id > 8) return DefWindowProcA(window, message, wParam, lParam);
         HWND button = d.levelButtons[id - 1];
         TreeWindowsShared& s = Shared();
@@ -686,6 +693,16 @@ void CTreeDisplay::CreateTreeToolBar(HWND frameWindow) {
         const int32_t width = id == 8 ? 11 * charWidth : 24;
         levelButtons[id - 1] = CreateWindowExA(0, "button", label.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, left, 3,
                                                width, 18, toolBar, static_cast<HMENU>(id), instance, nullptr);
+    }
+    // The two trees a user opens from the menus zoom from their tool bar: "+" and "-" (ids 9 and 10)
+    // after "All Levels", each sending both zoom messages of its direction to the tree window, of
+    // which the one of the shown orientation acts.
+    if (HasTitle(tree_kind::OrgChart) || HasTitle(tree_kind::ProcessTree)) {
+        const int32_t left = 10 * 24 + deselectLeft + 11 * charWidth + 8;
+        for (int i = 0; i < 2; ++i)
+            zoomButtons[i] = CreateWindowExA(0, "button", i == 0 ? "+" : "-", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+                                             left + 24 * i, 3, 24, 18, toolBar, static_cast<HMENU>(kZoomInButton + i),
+                                             instance, nullptr);
     }
 }
 

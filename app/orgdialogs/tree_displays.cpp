@@ -36,10 +36,7 @@ constexpr UINT kFieldTreeRemove = 1346;
 constexpr UINT kFieldTreeChosen = 2258;
 constexpr UINT kFieldTreeChosenOther = 2259;
 constexpr UINT kExpressionTreeRefresh = 1147;
-constexpr int32_t kFieldKeyTable = 58, kFieldMemberTable = 59;
-constexpr int32_t kFieldNameIndex = 1;  // index field of the name
-constexpr int32_t kProcedureTable = 78;
-constexpr int32_t kProcedureNameIndex = 1;
+constexpr int32_t kFieldMemberTable = 59;
 constexpr int32_t kProcedureLinkTable = 79;
 constexpr int32_t kFirstProcedureEntryKind = 10;
 constexpr int32_t kLastProcedureEntryKind = 19;
@@ -92,14 +89,9 @@ struct FieldTreeSource {
 
 FieldTreeSource ReadFieldTreeSource() {
     FieldTreeSource source;
-    int32_t nextKey = 1;
-    const int32_t fieldLock = LockRepoTable(kFieldKeyTable, kFieldNameIndex);
-    if (fieldLock != repo_lock::Failed) {
-        CopyRecordsInIndexOrder(kFieldKeyTable, kFieldNameIndex, source.byName);
-        // Asked while the table is loaded: unloaded, it would answer 0.
-        nextKey = NextRepoKey(kFieldKeyTable);
-        ReleaseRepoTable(fieldLock, kFieldKeyTable, kFieldNameIndex);
-    }
+    source.byName = OpenDataFieldTable();
+    int32_t nextKey = std::max(1, FieldTreeSyntheticId());
+    CloseFieldTables();
     source.byName.erase(std::remove_if(source.byName.begin(), source.byName.end(), [](const auto& r) { return r.size() < 122; }),
                         source.byName.end());
     for (const auto& r : source.byName) {
@@ -251,23 +243,16 @@ HWND BuildProcedureFieldTree(HWND host, int32_t treeKind) {
     HWND frame = CreateDataFieldsDisplay(host);
     CTreeDisplay* d = CurrentTreeDisplay(tree_kind::DataFields);
     if (!frame || !d) return frame;
-    std::vector<std::vector<uint8_t>> objects, links;
-    const int32_t objectLock = LockRepoTable(kProcedureTable, kProcedureNameIndex);
-    if (objectLock != repo_lock::Failed) {
-        CopyRecordsInIndexOrder(kProcedureTable, kProcedureNameIndex, objects);
-        ReleaseRepoTable(objectLock, kProcedureTable, kProcedureNameIndex);
-    }
+    std::vector<std::vector<uint8_t>> objects = OpenProcedureTable(), links;
+    CloseFieldTables();
     const int32_t linkLock = LockRepoTable(kProcedureLinkTable, 0);
     if (linkLock != repo_lock::Failed) {
         CopyRecordsInIndexOrder(kProcedureLinkTable, 0, links);
         ReleaseRepoTable(linkLock, kProcedureLinkTable, 0);
     }
     std::map<int32_t, uint8_t> types;
-    for (const auto& r : objects) {
-        if (r.size() < 41) continue;
-        types[bytes::load_i32(r.data(), 0)] = r[40];
-        AppendFieldNameEntry(bytes::load_i32(r.data(), 0), 0, r[40], bytes::load_trimmed(r.data(), 4, 36));
-    }
+    for (const auto& r : objects)
+        if (r.size() >= 41) types[bytes::load_i32(r.data(), 0)] = r[40];
     const int32_t rootType = RootTypeOfTreeKind(treeKind);
     FieldTreeLinkValue() = 0;
     for (const auto& r : objects) {

@@ -5,6 +5,8 @@
 
 #include "app/printing/documentation_writer.h"
 #include "app/printing/printing_services.h"
+#include "app/store/record_walks.h"
+#include "app/store/repo_state.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
@@ -64,23 +66,19 @@ RunTables& Run() {
     return run;
 }
 
-// All records of a table (images), in table order; empty when it cannot be read.
-const RecordImages& TableRecords(int32_t table, size_t fallbackSize) {
+// All records of a table (images of at least `size` bytes, zero-padded), in table order; empty when
+// it cannot be read.
+const RecordImages& TableRecords(int32_t table, size_t size) {
     RunTables& run = Run();
     if (auto found = run.tables.find(table); found != run.tables.end()) return found->second;
     ++run.reads;
     RecordImages& out = run.tables[table];
     const int32_t code = EnterRepoTable(table, 0);
-    const RepoReply reply = RunRepoRequest(repo_op::Access, table, 0, 0, nullptr);
-    if (reply.status == repo_status::Ok && reply.records) {
-        if (const auto* records = static_cast<const uint8_t*>(GlobalLock(reply.records))) {
-            const size_t size = reply.recordNumber > 0 ? static_cast<size_t>(reply.recordNumber) : fallbackSize;
-            for (int32_t i = 0; i < reply.count; ++i) {
-                const uint8_t* r = records + static_cast<size_t>(i) * size;
-                out.emplace_back(r, r + size);
-            }
-        }
-        GlobalUnlock(reply.records);
+    if (const RepoTableEntry* entry = FindRepoTable(table)) {
+        WalkLiveRecords(table, [&](const uint8_t* record) {
+            out.emplace_back(record, record + entry->recordSize);
+            if (out.back().size() < size) out.back().resize(size, 0);
+        });
     }
     LeaveRepoTable(table, 0, code);
     return out;

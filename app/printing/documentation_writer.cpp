@@ -13,6 +13,7 @@
 #include "app/printing/documentation_sections.h"
 #include "app/printing/printing_services.h"
 #include "app/printing/process_side_files.h"
+#include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
@@ -103,15 +104,10 @@ int32_t TableRecordCount(int32_t table) {
 
 int32_t RepositoryMediaCount() {
     const int32_t code = EnterRepoTable(kCodeTable, 0);
-    const RepoReply reply = RunRepoRequest(repo_op::Access, kCodeTable, 0, 0, nullptr);
     int32_t count = 0;
-    if (reply.status == repo_status::Ok && reply.records) {
-        const auto* records = static_cast<const uint8_t*>(GlobalLock(reply.records));
-        const size_t size = reply.recordNumber > 0 ? static_cast<size_t>(reply.recordNumber) : 69;
-        for (int32_t i = 0; records && i < reply.count; ++i)
-            if (records[static_cast<size_t>(i) * size] == kRepositoryMediaKind) ++count;
-        GlobalUnlock(reply.records);
-    }
+    WalkLiveRecords(kCodeTable, [&](const uint8_t* record) {
+        if (record[0] == kRepositoryMediaKind) ++count;
+    });
     LeaveRepoTable(kCodeTable, 0, code);
     return count;
 }

@@ -2,6 +2,7 @@
 #include "app/printing/page_sets.h"
 
 #include "app/printing/page_settings.h"
+#include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
@@ -48,23 +49,15 @@ bool FindSet(int32_t set, std::vector<SetRecord>* found) {
 }
 
 // The highest id (int32 at byte 0) of the table's records; false when the table cannot be read.
-bool HighestId(int32_t table, int32_t recordBytes, int32_t* highest) {
+bool HighestId(int32_t table, int32_t* highest) {
     *highest = 0;
-    RepoReply access = RunRepoRequest(repo_op::Access, table, 0, 0, nullptr);
-    if (access.status == repo_status::NoIndex) {
+    const auto take = [&](const uint8_t* record) { *highest = std::max(*highest, bytes::load_i32(record, 0)); };
+    int32_t status = WalkIndex(table, 0, take);
+    if (status == repo_status::NoIndex) {
         RunRepoRequest(repo_op::IndexField, table, 0, 0, nullptr);
-        access = RunRepoRequest(repo_op::Access, table, 0, 0, nullptr);
+        status = WalkIndex(table, 0, take);
     }
-    if (access.status != 0) return false;
-    if (access.count > 0 && access.records) {
-        if (const auto* r = static_cast<const uint8_t*>(GlobalLock(access.records))) {
-            const size_t size = access.recordNumber > 0 ? static_cast<size_t>(access.recordNumber) : static_cast<size_t>(recordBytes);
-            for (int32_t i = 0; i < access.count; ++i)
-                *highest = std::max(*highest, bytes::load_i32(r, static_cast<size_t>(i) * size));
-            GlobalUnlock(access.records);
-        }
-    }
-    return true;
+    return status == repo_status::Ok;
 }
 
 int32_t UpdateChunk(SetRecord& record, const uint8_t* data) {
@@ -128,7 +121,7 @@ int32_t EnsurePageSettingsSet(int32_t set, PageSettings* working) {
     // A new set numbers its pages; a footer the user has already typed stays.
     if (w.footer[0] == '\0') std::strncpy(w.footer, "Page No &P", sizeof w.footer - 1);
     int32_t highest = 0;
-    if (!HighestId(kSetTable, kSetRecordBytes, &highest)) return kRefused;
+    if (!HighestId(kSetTable, &highest)) return kRefused;
     if (FindSet(set, &found)) return kRefused;
     uint8_t chunks[5][kSetChunkBytes] = {};
     BuildLayoutChunk(w, chunks[0]);
@@ -174,7 +167,7 @@ int32_t SavePageText(int32_t set, int32_t chunk, const PageSettings& working) {
 
 int32_t AddFontRecord(const LOGFONTA& font, COLORREF colour) {
     int32_t highest = 0;
-    if (!HighestId(kFontsTable, kFontBytes, &highest)) return 0;
+    if (!HighestId(kFontsTable, &highest)) return 0;
     std::vector<uint8_t> record(kFontBytes, 0);
     bytes::store_i32(record.data(), 0, highest + 1);
     bytes::store_u32(record.data(), 4, colour);

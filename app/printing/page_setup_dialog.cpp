@@ -10,6 +10,7 @@
 #include "app/printing/page_sets.h"
 #include "app/printing/print_commands.h"
 #include "app/printing/print_jobs.h"
+#include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -115,19 +116,12 @@ PageSettings ZeroedBlock() {
 void AddViewEntries(std::vector<PageForEntry>* list) {
     RepoTableLock lock(kViewDefinitions, 0);
     if (lock.failed()) return;
-    RepoReply access = RunRepoRequest(repo_op::Access, kViewDefinitions, 0, 0, nullptr);
-    if (access.status != 0 || !access.records || access.count <= 0) return;
-    if (const auto* r = static_cast<const uint8_t*>(GlobalLock(access.records))) {
-        const size_t size = access.recordNumber > 0 ? static_cast<size_t>(access.recordNumber) : 261;
-        for (int32_t i = 0; i < access.count; ++i) {
-            const uint8_t* record = r + static_cast<size_t>(i) * size;
-            char digits[5] = {}, name[37] = {};
-            std::memcpy(digits, record, 4);
-            std::memcpy(name, record + 4, 36);
-            list->push_back(PageForEntry{std::atoi(digits), name});
-        }
-        GlobalUnlock(access.records);
-    }
+    WalkLiveRecords(kViewDefinitions, [&](const uint8_t* record) {
+        char digits[5] = {}, name[37] = {};
+        std::memcpy(digits, record, 4);
+        std::memcpy(name, record + 4, 36);
+        list->push_back(PageForEntry{std::atoi(digits), name});
+    });
 }
 
 void ShowMargin(HWND d, int id, float value) {

@@ -9,6 +9,7 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/printing/page_settings.h"
+#include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
@@ -119,27 +120,19 @@ std::string GetActiveTableName() { return " "; }
 std::string GetActiveViewName() {
     int32_t set = ActivePageSetNumber();
     if (set == -1) set = kDiagramsPageSet;
-    namespace vd = records::view_definition;
     RepoTableLock lock(kViewTable, 0);
     if (lock.failed()) return {};
-    RepoReply access = RunRepoRequest(repo_op::Access, kViewTable, 0, 0, nullptr);
-    if (access.status != 0 || !access.records || access.count <= 0) return {};
     std::string name;
-    if (const auto* r = static_cast<const uint8_t*>(GlobalLock(access.records))) {
-        const size_t size = access.recordNumber > 0 ? static_cast<size_t>(access.recordNumber) : vd::size.bytes;
-        for (int32_t i = 0; i < access.count && name.empty(); ++i) {
-            const uint8_t* record = r + static_cast<size_t>(i) * size;
-            char digits[5] = {};
-            std::memcpy(digits, record, 4);
-            if (digits[0] >= '0' && digits[0] <= '9' && std::atoi(digits) == set) {
-                char text[37] = {};
-                std::memcpy(text, record + 4, 36);
-                name = text;
-                if (name.empty()) break;
-            }
-        }
-        GlobalUnlock(access.records);
-    }
+    bool found = false;
+    WalkLiveRecords(kViewTable, [&](const uint8_t* record) {
+        char digits[5] = {};
+        std::memcpy(digits, record, 4);
+        if (found || digits[0] < '0' || digits[0] > '9' || std::atoi(digits) != set) return;
+        char text[37] = {};
+        std::memcpy(text, record + 4, 36);
+        name = text;
+        found = true;
+    });
     return name;
 }
 

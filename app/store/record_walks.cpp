@@ -3,6 +3,7 @@
 // index belong to the server and are only locked for the walk.
 #include "app/store/record_walks.h"
 
+#include "app/store/record_store.h"
 #include "app/store/repo_state.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
@@ -92,6 +93,21 @@ int32_t WalkTableInIndexOrder(int32_t table, int32_t field, const std::function<
 
 int32_t UpdateRecordsInIndexOrder(int32_t table, int32_t field, const std::function<void(uint8_t*)>& update) {
     return WalkLocked(table, field, update);
+}
+
+int32_t WalkLiveRecords(int32_t table, const std::function<void(const uint8_t*)>& visit) {
+    const RepoTableEntry* entry = FindRepoTable(table);
+    if (entry == nullptr || !entry->loaded() || entry->recordSize <= 0) return repo_status::NotLoaded;
+    const RecordsLock lock(entry->records);
+    if (lock.get() == nullptr) return repo_status::LockFailed;
+    const size_t size = static_cast<size_t>(entry->recordSize);
+    const size_t room = GlobalSize(entry->records);
+    for (int32_t slot : LiveSlots(*entry, lock.get(), false)) {
+        const size_t at = static_cast<size_t>(slot) * size;
+        if (at + size > room) break;
+        visit(lock.get() + at);
+    }
+    return repo_status::Ok;
 }
 
 int32_t CopyRecordsInIndexOrder(int32_t table, int32_t field, std::vector<std::vector<uint8_t>>& out) {

@@ -1,6 +1,7 @@
 // The ways the readers walk a table's records: all records whose index field equals a key (request
-// 301, copies that the walk frees) and every live record in the order of an index (request 311 on
-// the table's own record block, bounds-checked against it). Each reports the request's status.
+// 301, copies that the walk frees), every live record in the order of an index (request 311 on
+// the table's own record block, bounds-checked against it), and every live record in slot order.
+// Each reports the request's status.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,12 @@ int32_t WalkIndex(int32_t table, int32_t field, const std::function<void(const u
 int32_t WalkTableInIndexOrder(int32_t table, int32_t field, const std::function<void(const uint8_t*)>& visit);
 // The locked walk with writable records; writing the table back afterwards is the caller's.
 int32_t UpdateRecordsInIndexOrder(int32_t table, int32_t field, const std::function<void(uint8_t*)>& update);
+// Calls `visit` with each live record of a loaded table in slot order. The block keeps deleted
+// records' slots on its free list until an add takes them again, so its first live-count slots are
+// not its records: the walk leaves the free slots out and goes on to the last live one. `visit` must
+// not add or delete records of the table. 0; 1 when the table is not loaded, 14 when its block
+// cannot be locked.
+int32_t WalkLiveRecords(int32_t table, const std::function<void(const uint8_t*)>& visit);
 // Copies of every live record in index order, by the locked walk.
 int32_t CopyRecordsInIndexOrder(int32_t table, int32_t field, std::vector<std::vector<uint8_t>>& out);
 // Each record in index order as a copy that `change` may alter; a copy it answers true for is

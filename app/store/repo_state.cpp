@@ -29,6 +29,8 @@ void ResetRepoServerForTests() {
     RepoServerInstance() = RepoServerState{};
 }
 
+bool RepoOrganisationAttached() { return RepoServerInstance().organisation.attached(); }
+
 RepoTableEntry* FindRepoTable(int32_t table) {
     auto& s = RepoServerInstance();
     if (table < 0 || static_cast<size_t>(table) >= s.tables.size()) return nullptr;

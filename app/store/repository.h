@@ -90,6 +90,10 @@ RepoServerEntryFn SetRepoServerEntry(RepoServerEntryFn entry);
 // The server itself: starts it when needed, routes by operation code, answers with a status.
 void DispatchRepoRequest(const RepoRequest& request, RepoReply& reply);
 
+// Whether an organisation file is attached, so that the organisation's tables can be loaded. Without
+// one a load of them fails with status 13, as for a table missing from its file.
+bool RepoOrganisationAttached();
+
 // Names the system data file that the next start reads (tests, tools); empty restores
 // ProgramFolder() + "sysfiles.dat".
 void SetRepoSysFilesPath(const std::string& path);

@@ -6,33 +6,49 @@
 #include "libs/currency/currency.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/hostclient/host_table_step.h"
 #include "shared/hostclient/library_host.h"
 #include "shared/records/org_structure_records.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 namespace cur = records::currency_record;
 constexpr int32_t kAccessOperation = 311;
 constexpr int32_t kSettingsTable = 1;
+constexpr int32_t kNoIndexStatus = 17;
 constexpr size_t kSettingsRecordBytes = 416;
 constexpr size_t kDefaultCurrencyAt = 11;
 constexpr size_t kSignClearedBytes = 7;
 
-// All records of a table through request 311; calls `visit` on each whole record of `size` bytes
-// until it answers true. False when the request fails.
+// All records of a table through request 311, in the order of its index on the key; calls `visit`
+// on each whole record of `size` bytes until it answers true. The server's record block keeps the
+// slots of deleted records until they are taken again, so only the slots the index lists hold
+// records. A walk that accepts a table without the index (17) has it built for the walk and dropped
+// again afterwards. False when the records cannot be read.
 template <typename Visit>
 bool VisitTableRecords(int32_t table, size_t size, bool acceptNoIndex, Visit visit) {
-    const HostRepoReply reply = LibraryHost().SendHostRequest({kAccessOperation, table, 0, 0, 0});
-    if ((reply.status != 0 && !(acceptNoIndex && reply.status == 17)) || !reply.records) return false;
+    const HostServiceClient& host = LibraryHost();
+    HostRepoReply reply = host.SendHostRequest({kAccessOperation, table, 0, 0, 0});
+    std::optional<HostTableStep> step;
+    if (acceptNoIndex && reply.status == kNoIndexStatus) {
+        step.emplace(host, table, 0);
+        if (step->available()) reply = host.SendHostRequest({kAccessOperation, table, 0, 0, 0});
+    }
+    if (reply.status != 0 || !reply.records || (!reply.block && reply.count > 0)) return false;
     const auto* records = static_cast<const uint8_t*>(GlobalLock(reply.records));
     if (!records) return false;
+    const auto* order = reply.block ? static_cast<const uint8_t*>(GlobalLock(reply.block)) : nullptr;
     const size_t available = GlobalSize(reply.records) / size;
-    const size_t count = reply.count > 0 && static_cast<size_t>(reply.count) < available ? static_cast<size_t>(reply.count)
-                                                                                          : (reply.count > 0 ? available : 0);
-    for (size_t i = 0; i < count; ++i) {
-        if (visit(records + i * size)) break;
+    const size_t listed = order ? GlobalSize(reply.block) / 4 : 0;
+    for (size_t i = 0; order && i < listed && i < static_cast<size_t>(std::max(reply.count, 0)); ++i) {
+        const int32_t slot = bytes::load_i32(order, i * 4);
+        if (slot < 0 || static_cast<size_t>(slot) >= available) continue;
+        if (visit(records + static_cast<size_t>(slot) * size)) break;
     }
+    if (order) GlobalUnlock(reply.block);
     GlobalUnlock(reply.records);
     return true;
 }

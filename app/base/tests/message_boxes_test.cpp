@@ -100,12 +100,14 @@ TEST_F(MessageBoxesTest, Questions_ReturnTheChosenButton) {
 
 TEST_F(MessageBoxesTest, Boxes_CompleteTheTextWithTheArgument) {
     ASSERT_EQ(SetCatalogueMessage(0, "Repository error"), 0);
-    ASSERT_EQ(RemoveCatalogueMessages(80), 0);
+    // No organisation file is attached here: status 13 is an organisation table missing, which
+    // message 81 reports (with a file attached it is message 80, see the organisation's tests).
+    ASSERT_EQ(RemoveCatalogueMessages(81), 0);
     ShowCatalogError(kOwner, 0, 17);
     ShowCatalogWarning(kOwner, 0, 13);
-    ASSERT_EQ(SetCatalogueMessage(80, "Not enough memory"), 0);
+    ASSERT_EQ(SetCatalogueMessage(81, "No organization is open"), 0);
     ShowCatalogWarning(kOwner, 0, 13);
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Repository error 17 ", "Message #  80 ", "Not enough memory"}));
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Repository error 17 ", "Message #  81 ", "No organization is open"}));
 }
 
 TEST_F(MessageBoxesTest, ShowResourceError_UnknownString_ShowsAnEmptyText) {

@@ -6,6 +6,7 @@
 #include "app/diagram/model/diagram_model.h"
 #include "app/diagram/model/diagram_state.h"
 #include "app/diagram/model/element_display_texts.h"
+#include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
@@ -76,11 +77,7 @@ void PurgeOrphanShapeBitmaps() {
     }
     if (access.count <= 0) return;
     std::vector<int32_t> cached;
-    if (const auto* records = static_cast<const uint8_t*>(GlobalLock(access.records))) {
-        const size_t size = access.recordNumber > 0 ? static_cast<size_t>(access.recordNumber) : kPictureRecordBytes;
-        for (int32_t i = 0; i < access.count; ++i) cached.push_back(bytes::load_i32(records, static_cast<size_t>(i) * size + 4));
-        GlobalUnlock(access.records);
-    }
+    WalkLiveRecords(kPictureCacheTable, [&](const uint8_t* record) { cached.push_back(bytes::load_i32(record, 4)); });
     std::vector<int32_t> phiObjects;
     {
         ElementArray array;

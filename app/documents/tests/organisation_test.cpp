@@ -1,6 +1,7 @@
 // Organisation create, open, save as and close: the path checks, the code-page check with its
 // read-only open, the default calendar, and the clean-up of a save as that fails half way.
 #include "app/base/menu_state_hook.h"
+#include "app/base/message_boxes.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
@@ -56,6 +57,19 @@ protected:
         return out;
     }
 };
+
+TEST_F(OrganisationTest, StatusThirteen_SaysNoOrganisationIsOpenUntilOneIs_ThenShortMemory) {
+    constexpr const char* kNoOrganisation = "No organization is open. Open an organization or make a new one first.";
+    constexpr const char* kShortMemory =
+        "There is not enough memory to complete this operation. Close some windows and try again.";
+    const int32_t status = call(repo_op::LoadTable, 8).status;
+    EXPECT_EQ(status, 13) << "the calendars are the organisation's";
+    EXPECT_EQ(FormatCatalogMessage(0, status), kNoOrganisation);
+    createOrganisation();
+    EXPECT_EQ(FormatCatalogMessage(0, 13), kShortMemory);
+    ASSERT_EQ(CloseOrganization(), 0);
+    EXPECT_EQ(FormatCatalogMessage(0, 13), kNoOrganisation);
+}
 
 TEST_F(OrganisationTest, Create_NetworkShare_RefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(CreateOrganization("\\\\server\\share\\", "NET.ORG"), 1);

@@ -65,7 +65,7 @@ const Reach kReaches[] = {
     {60, "Data Server Error No: 13"},  // the Gantt bar sets: no option table without an organisation
     {8889, "The notes headers"},
     // Repository
-    {308, "not enough memory"},  // without an organisation the calendar tables are missing (status 13)
+    {308, "No organization is open."},  // without an organisation the calendar tables are missing (status 13)
     // Process
     {7769, "The automated model validation"},
     {131, "Data Server Error No: 1"},  // the process data dialog finds no code lists without an organisation
@@ -81,12 +81,12 @@ const Reach kReaches[] = {
     {4099, "The external entities and processes report"},
     // The router, through the table and through its own ranges
     {300, "Data Server Error No:"},  // the organisation information needs an organisation
-    {302, "not enough memory"},  // nor the organisation units
+    {302, "No organization is open."},  // nor the organisation units
     {313, "Data Server Error No: 1"},  // the policies dialog (functions) cannot lock its tables without an organisation
     {303, "Data Server Error No: 1"},  // resources, allocations and conditions cannot lock their tables either
     {305, "Data Server Error No: 1"},  // time zones and servers cannot lock their tables without an organisation
-    {306, "not enough memory"},  // nor the accounts
-    {307, "not enough memory"},  // nor the currencies
+    {306, "No organization is open."},  // nor the accounts
+    {307, "No organization is open."},  // nor the currencies
     {312, "Data Server Error No: 1"},  // authorizations and external processes cannot lock their tables either
     {314, "Data Server Error No: 1"},  // the employee sheet cannot lock its tables without an organisation
     {402, "Data Server Error No: 1"},
@@ -118,8 +118,8 @@ const Reach kReaches[] = {
     {301, "Data Server Error No: 1"},
     {569, "Data Server Error No: 1"},
     {403, "Data Server Error No: 1"},
-    {701, "not enough memory"},  // nor the option table of the preference sets
-    {1302, "not enough memory"},  // the process data dialog cannot open its tables (status 13)
+    {701, "No organization is open."},  // nor the option table of the preference sets
+    {1302, "No organization is open."},  // the process data dialog cannot open its tables (status 13)
     {1305, "Data Server Error No: 1"},
     {5001, "Data Server Error No: 1"},
     {6587, "Data Server Error No: 1"},

@@ -284,6 +284,7 @@ TEST_F(MenuSetsTest, RepositoryMenu_AdvancedMode_ShowsEverySubmenu) {
         "  -",
         "  Data &Fields... #5001",
         "  Data Str&uctures... #499",
+        "  Data Structure T&ree... #620",
         "  -",
         "  &Decisions... #411",
         "  C&hoices... #412",

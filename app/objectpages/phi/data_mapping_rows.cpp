@@ -1,5 +1,7 @@
 #include "app/objectpages/phi/data_mapping_rows.h"
 
+#include "app/objectpages/mapping_paths.h"
+
 #include "app/objectpages/text_records.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
@@ -42,19 +44,6 @@ bool PathsEqual(const std::vector<MappingPathElement>& a, const std::vector<Mapp
 
 bool RowHasContent(const MappingGridRow& row) {
     return !row.source.empty() || !row.target.empty() || !row.initialValue.empty();
-}
-
-// The name of a data field as a path shows it, with "[n]" for an index.
-std::string MappingFieldName(int32_t field, int32_t index) {
-    std::vector<std::vector<uint8_t>> found;
-    std::string name;
-    if (FindRecordsLocked(kMappingFieldTable, 0, field, found) && !found.empty()) {
-        const char* text = reinterpret_cast<const char*>(found.front().data() + 4);
-        name.assign(text, strnlen(text, 36));
-        while (!name.empty() && name.back() == ' ') name.pop_back();
-    }
-    if (index != -1) name += "[" + std::to_string(index) + "]";
-    return name;
 }
 
 // The key and index of a path's last element; {0, -1} for no path.
@@ -218,23 +207,36 @@ int32_t LoadDataMapping(DataMappingImage& mapping, std::vector<MappingGridRow>& 
     }
     mapping.id = bytes::load_i32(chosen->data(), 0);
     mapping.noRows = (*chosen)[kMapNoRows];
-    std::vector<std::vector<uint8_t>> records;
-    int32_t id = mapping.id;
-    if (FindRecords(kMappingPathTable, kPathByMapping, &id, records) != repo_status::Ok) records.clear();
-    std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) {
-        return std::make_tuple(bytes::load_i32(a.data(), kPathRow), a[kPathSide], bytes::load_i32(a.data(), kPathPosition)) <
-               std::make_tuple(bytes::load_i32(b.data(), kPathRow), b[kPathSide], bytes::load_i32(b.data(), kPathPosition));
-    });
-    for (const auto& p : records) {
-        const int32_t row = bytes::load_i32(p.data(), kPathRow);
-        if (row < 0 || row >= kMappingGridRows) continue;
-        if (static_cast<int32_t>(rows.size()) <= row) rows.resize(static_cast<size_t>(row) + 1);
-        MappingPathElement element;
-        element.field = bytes::load_i32(p.data(), kPathField);
-        element.index = bytes::load_i32(p.data(), kPathIndex);
-        element.name = MappingFieldName(element.field, element.index);
-        (p[kPathSide] == 0 ? rows[row].source : rows[row].target).push_back(std::move(element));
+    // The lines in line order, one grid row each, a line invalid when either path is not a chain of
+    // structure members.
+    HGLOBAL lines = 0;
+    int32_t count = 0;
+    BuildMappingPaths(mapping.id, &lines, &count);
+    if (const auto* p = lines ? static_cast<const uint8_t*>(GlobalLock(lines)) : nullptr) {
+        namespace mps = mapping_path_side;
+        for (int32_t line = 0; line < count && line < kMappingGridRows; ++line) {
+            MappingGridRow& row = rows.emplace_back();
+            for (int32_t side = 0; side < 2; ++side) {
+                const uint8_t* at = p + static_cast<size_t>(line) * mps::kRecordBytes + static_cast<size_t>(side) * mps::kSideBytes;
+                if (bytes::load_i32(at, mps::kValid) == 0) row.invalid = true;
+                const int32_t fields = bytes::load_i32(at, mps::kCount);
+                const auto* pairs = fields > 0 ? static_cast<const uint8_t*>(GlobalLock(bytes::load_u32(at, mps::kPairs))) : nullptr;
+                const auto* names = fields > 0 ? static_cast<const char*>(GlobalLock(bytes::load_u32(at, mps::kNames))) : nullptr;
+                for (int32_t f = 0; pairs && names && f < fields; ++f) {
+                    MappingPathElement element;
+                    element.field = bytes::load_i32(pairs, static_cast<size_t>(f) * 8);
+                    element.index = bytes::load_i32(pairs, static_cast<size_t>(f) * 8 + 4);
+                    const char* name = names + static_cast<size_t>(f) * mps::kNameBytes;
+                    element.name.assign(name, strnlen(name, mps::kNameBytes));
+                    (side == 0 ? row.source : row.target).push_back(std::move(element));
+                }
+                if (pairs) GlobalUnlock(bytes::load_u32(at, mps::kPairs));
+                if (names) GlobalUnlock(bytes::load_u32(at, mps::kNames));
+            }
+        }
+        GlobalUnlock(lines);
     }
+    FreeMappingPaths(lines, count);
     FindInitialValues(mapping, rows);
     return 0;
 }

@@ -501,6 +501,35 @@ TEST_F(DataMappingPageTest, TheFieldsButtonRunsTheDataFieldsList) {
     for (const auto& box : presenter_->boxes()) EXPECT_EQ(box.text.find("not available"), std::string::npos) << box.text;
 }
 
+TEST_F(DataMappingPageTest, AStoredLineIsReadBackWithItsNamesAndMarkedWhenAPathIsNoChainOfMembers) {
+    DataMappingImage stored;
+    stored.sourceObject = 40;
+    stored.targetObject = 41;
+    std::vector<MappingGridRow> rows(2);
+    rows[0].source = {{801, -1, "OrderOut"}, {905, 2, "Lines[2]"}};
+    rows[0].target = {{802, -1, "ShipIn"}, {901, -1, "Customer"}};  // Customer is no member of ShipIn
+    rows[1].source = {{902, -1, "Amount"}};
+    rows[1].target = {{912, -1, "Total"}};
+    ASSERT_EQ(StoreDataMapping(stored, rows), 0);
+    DataMappingImage image;
+    image.sourceObject = 40;
+    image.targetObject = 41;
+    std::vector<MappingGridRow> read;
+    ASSERT_EQ(LoadDataMapping(image, read), 0);
+    ASSERT_EQ(read.size(), 2u);
+    const auto names = [](const std::vector<MappingPathElement>& path) {
+        std::vector<std::string> out;
+        for (const auto& e : path) out.push_back(e.name + "/" + std::to_string(e.field) + "/" + std::to_string(e.index));
+        return out;
+    };
+    EXPECT_EQ(names(read[0].source), (std::vector<std::string>{"OrderOut/801/-1", "Lines[2]/905/2"}));
+    EXPECT_EQ(names(read[0].target), (std::vector<std::string>{"ShipIn/802/-1", "Customer/901/-1"}));
+    EXPECT_TRUE(read[0].invalid);
+    EXPECT_EQ(names(read[1].source), (std::vector<std::string>{"Amount/902/-1"}));
+    EXPECT_EQ(names(read[1].target), (std::vector<std::string>{"Total/912/-1"}));
+    EXPECT_FALSE(read[1].invalid);
+}
+
 class DataMappingRowRulesTest : public DataMappingPageTest {};
 
 TEST_F(DataMappingRowRulesTest, ARowIsMarkedWhenItsPathsBreakTheStructureRules) {

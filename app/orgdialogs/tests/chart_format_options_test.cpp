@@ -13,6 +13,7 @@
 #include "platform/testing/render_window.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/drawing_log.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/scroll.h"
@@ -360,6 +361,57 @@ std::string GridRow(HWND dialog, int row) {
     char text[256] = "";
     SendDlgItemMessageA(dialog, 208, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
     return text;
+}
+
+// The grid draws the fill colour and the pattern as 60 x 10 swatches, the other values as text.
+TEST_F(ChartOptionLoadTest, BarOptionDialog_ColourAndStyleRowsAreSwatches) {
+    EnsureGuiForTests();
+    struct Drawn {
+        std::vector<std::pair<int, int>> rectangles;  // width, height
+        std::vector<COLORREF> brushes;
+        std::vector<std::string> texts;
+    };
+    std::vector<Drawn> rows(3);
+    presenter_->onDialog("BAROPTION", [&](HWND d) {
+        SetDlgItemTextA(d, 121, "Swatches");  // activates the grid
+        HWND grid = GetDlgItem(d, 208);
+        EXPECT_NE(GetWindowLongA(grid, GWL_STYLE) & LBS_OWNERDRAWFIXED, 0);
+        HDC dc = CreateCompatibleDC(0);
+        HBITMAP surface = CreateCompatibleBitmap(dc, 400, 16);
+        SelectObject(dc, surface);
+        for (UINT row = 0; row < 3; ++row) {
+            DRAWITEMSTRUCT item;
+            item.CtlType = ODT_LISTBOX;
+            item.CtlID = 208;
+            item.itemID = row;
+            item.itemAction = ODA_DRAWENTIRE;
+            item.hwndItem = grid;
+            item.hDC = dc;
+            item.rcItem = RECT{0, 0, 400, 16};
+            StartDrawingLog(dc);
+            SendMessageA(d, WM_DRAWITEM, 208, reinterpret_cast<LPARAM>(&item));
+            for (const DrawCall& c : StopDrawingLog(dc)) {
+                if (c.name == "Rectangle" && c.args.size() >= 4) {
+                    rows[row].rectangles.emplace_back(c.args[2] - c.args[0], c.args[3] - c.args[1]);
+                    rows[row].brushes.push_back(c.brushColor);
+                }
+                if (!c.text.empty()) rows[row].texts.push_back(c.text);
+            }
+        }
+        DeleteDC(dc);
+        DeleteObject(surface);
+        Press(d, 2);
+    });
+    ShowBarOptionDialog(0);
+    // The critical task bar of a new set: red, solid, 12 high.
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(rows[row].rectangles, (std::vector<std::pair<int, int>>{{60, 10}}));
+        EXPECT_EQ(rows[row].brushes, (std::vector<COLORREF>{RGB(255, 0, 0)}));
+    }
+    EXPECT_EQ(rows[0].texts, (std::vector<std::string>{" 1. Color"}));
+    EXPECT_TRUE(rows[2].rectangles.empty());
+    EXPECT_EQ(rows[2].texts, (std::vector<std::string>{" 3. height", "12"}));
 }
 
 // "SCALESTEPS" refuses 1 and 101 with 1138 and stays open; 2 and 100 are taken. The set stored

@@ -9,6 +9,7 @@
 #include "app/orgdialogs/option_dialogs.h"
 #include "app/orgdialogs/option_sets.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/store/record_walks.h"
 #include "app/store/repo_state.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
@@ -209,6 +210,37 @@ TEST_F(DrawOptionSetTest, ReopenedProcessWhoseSetWasDeleted_GetsSetOne) {
     EXPECT_EQ(bytes::load_u32(DiagramRecords(), 159 + 106 + 35), 0x808000u);
 }
 
+TEST_F(DrawOptionSetTest, AMissingFieldFontIsStoredAnew_AMissingShapeFontFailsTheLoad) {
+    const int32_t set = StoreSet("Fonts", [](uint8_t*) {});
+    std::vector<uint8_t> r(1858), fonts(26 * 68);
+    ASSERT_EQ(LoadDrawOptionSet(set, r.data(), fonts.data(), true), 0);
+    OptionSetBuffers b = DrawOptionSetBuffers(r.data(), fonts.data());
+    const auto fontRecord = [&](int32_t font) {
+        std::vector<std::vector<uint8_t>> found;
+        FindRecordsLocked(43, 0, b.readFontId(r.data(), font), found);
+        return found;
+    };
+    // Font 15 (a field font) goes: the load stores fonts 11 to 26 again under new ids.
+    const int32_t lost = b.readFontId(r.data(), 14);
+    ASSERT_EQ(fontRecord(14).size(), 1u);
+    ASSERT_EQ(WriteRepoRecordLocked(repo_write::Delete, 43, fontRecord(14)[0].data()), 0);
+    std::vector<uint8_t> again(1858), againFonts(26 * 68);
+    ASSERT_EQ(LoadDrawOptionSet(set, again.data(), againFonts.data(), true), 0);
+    OptionSetBuffers restored = DrawOptionSetBuffers(again.data(), againFonts.data());
+    EXPECT_NE(restored.readFontId(again.data(), 14), lost);
+    for (int32_t font = 10; font < 26; ++font) {
+        std::vector<std::vector<uint8_t>> found;
+        FindRecordsLocked(43, 0, restored.readFontId(again.data(), font), found);
+        EXPECT_EQ(found.size(), 1u) << font;
+    }
+    // Font 3 (a shape font) goes: the load fails with the missing record's status.
+    std::vector<std::vector<uint8_t>> third;
+    FindRecordsLocked(43, 0, restored.readFontId(again.data(), 2), third);
+    ASSERT_EQ(third.size(), 1u);
+    ASSERT_EQ(WriteRepoRecordLocked(repo_write::Delete, 43, third[0].data()), 0);
+    EXPECT_EQ(LoadDrawOptionSet(set, again.data(), againFonts.data(), true), 23);
+}
+
 TEST_F(DrawOptionSetTest, NewProcessTakesSetOneRecordButKeepsTheFontTable) {
     StoreSet("default", [](uint8_t* r) { bytes::store_i32(r, 142 + 8, 0x123456); });
     {
@@ -231,7 +263,12 @@ TEST_F(DrawOptionSetTest, Dialog_EmptyNameRefusedAddedSetListedAndApplied) {
     ProcessSlots().currentDiagram.viewWindow = view;
     bool applyEnabledOnNew = true, applyEnabledOnSelect = false;
     std::string shownName;
+    COLORREF frameLeft = 1, frameTop = 1;
     presenter_->onDialog("DRAWOPTION", [&](HWND d) {
+        // The inner frame: its black outline 3 pixels in from the client area's edges.
+        const RenderedImage painted = RenderWindowToImage(d);
+        frameLeft = painted.pixel(3, painted.height() / 2);
+        frameTop = painted.pixel(painted.width() / 2, 3);
         applyEnabledOnNew = IsWindowEnabled(GetDlgItem(d, 406));
         PressDrawButton(d, 402);  // no name: message 2
         SetDlgItemTextA(d, 103, "Wide");
@@ -250,6 +287,8 @@ TEST_F(DrawOptionSetTest, Dialog_EmptyNameRefusedAddedSetListedAndApplied) {
     EXPECT_FALSE(applyEnabledOnNew);
     EXPECT_TRUE(applyEnabledOnSelect);
     EXPECT_EQ(shownName, "Wide");
+    EXPECT_EQ(frameLeft, RGB(0, 0, 0));
+    EXPECT_EQ(frameTop, RGB(0, 0, 0));
     const int32_t wide = SetOf("Wide");
     ASSERT_NE(wide, 0);
     EXPECT_EQ(bytes::load_i32(DiagramRecords(), 133), wide);

@@ -64,10 +64,17 @@ TEST(FilterValuesDialogTest, AcceptedValueStoredSecondAsTypedOneHidesTheSecondRo
     char first[36] = {}, second[36] = {};
     FilterValuePrompt prompts[2] = {{1, "", "At least", first}, {1, "", "At most", second}};
     std::string label;
+    COLORREF bevel = 1;
     presenter.onDialog("ACCFLTRS", [&](HWND d) {
         char text[64] = "";
         GetDlgItemTextA(d, 201, text, sizeof text);
         label = text;
+        // The first value field's 3-D border: grey one pixel left of it.
+        RECT field{};
+        GetWindowRect(GetDlgItem(d, 101), &field);
+        POINT corner{field.left, (field.top + field.bottom) / 2};
+        ScreenToClient(d, &corner);
+        bevel = RenderWindowToImage(d).pixel(corner.x - 1, corner.y);
         SetDlgItemTextA(d, 101, "42");
         SetDlgItemTextA(d, 102, "not a number");
         PressFilterButton(d, 1);
@@ -75,6 +82,7 @@ TEST(FilterValuesDialogTest, AcceptedValueStoredSecondAsTypedOneHidesTheSecondRo
     EXPECT_EQ(ShowFilterValuesDialog(0, 2, prompts), 0);
     EXPECT_TRUE(presenter.boxes().empty());
     EXPECT_EQ(label, "At least");
+    EXPECT_EQ(bevel, RGB(128, 128, 128));
     EXPECT_EQ(bytes::load_i32(reinterpret_cast<uint8_t*>(first), 0), 42);
     EXPECT_STREQ(second, "not a number");
 

@@ -4,6 +4,7 @@
 #include "app/orgdialogs/option_sets.h"
 
 #include "app/documents/view_tables.h"
+#include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/testing/beside_program.h"
@@ -26,32 +27,19 @@ struct Chunk {
     std::vector<uint8_t> data;
 };
 
-// The chunks of the option kinds 2 to 4 (the view file brings records of other kinds).
+// The chunks of the option kinds 2 to 4 (the view file brings records of other kinds), in id order.
 std::vector<Chunk> TableChunks() {
     std::vector<Chunk> out;
-    RepoReply reply = RunRepoRequest(repo_op::Access, 53, 0, 0, nullptr);
-    if (reply.status != 0 || !reply.records) return out;
-    const auto* r = static_cast<const uint8_t*>(GlobalLock(reply.records));
-    const auto* order = static_cast<const int32_t*>(GlobalLock(reply.block));
-    for (int32_t i = 0; i < reply.count; ++i) {
-        const uint8_t* c = r + static_cast<size_t>(order[i]) * 109;
-        if (c[4] < 2 || c[4] > 4) continue;
+    WalkTableInIndexOrder(53, 0, [&](const uint8_t* c) {
+        if (c[4] < 2 || c[4] > 4) return;
         out.push_back({bytes::load_i32(c, 0), c[4], {c[5], c[6]}, {c[7], c[8]}, std::vector<uint8_t>(c + 9, c + 109)});
-    }
-    GlobalUnlock(reply.block);
-    GlobalUnlock(reply.records);
+    });
     return out;
 }
 
 std::vector<int32_t> FontIds() {
     std::vector<int32_t> out;
-    RepoReply reply = RunRepoRequest(repo_op::Access, 43, 0, 0, nullptr);
-    if (reply.status != 0 || !reply.records) return out;
-    const auto* r = static_cast<const uint8_t*>(GlobalLock(reply.records));
-    const auto* order = static_cast<const int32_t*>(GlobalLock(reply.block));
-    for (int32_t i = 0; i < reply.count; ++i) out.push_back(bytes::load_i32(r, static_cast<size_t>(order[i]) * 68));
-    GlobalUnlock(reply.block);
-    GlobalUnlock(reply.records);
+    WalkTableInIndexOrder(43, 0, [&](const uint8_t* r) { out.push_back(bytes::load_i32(r, 0)); });
     return out;
 }
 
@@ -69,8 +57,6 @@ protected:
         std::filesystem::copy_file(BesideTestProgram("viewfils.dat"), views);
         SetViewFilePath(views);
         ASSERT_EQ(LoadViewTables(), 0);
-        OptionCounters counters;
-        ASSERT_EQ(ScanOptionCounters(2, counters), 0);  // indexes the tables
         fontsBefore_ = FontIds();
     }
     void TearDown() override {
@@ -155,6 +141,36 @@ TEST_F(OptionSetsTest, SaveOptionSet_CutsTheBlockIntoChunks) {
         EXPECT_EQ(bytes::load_u32(copyFonts.data(), 68 + 4), 0x00112234u);
         EXPECT_STREQ(reinterpret_cast<const char*>(copyFonts.data() + 36), "Arial");
     }
+}
+
+TEST_F(OptionSetsTest, EachOperation_GivesTheTablesBackAsItFoundThem_AndATableItLoadedKeepsWhatItStored) {
+    // The organisation's opening indexes table 53 on kind and set and on the chunk, not on the id.
+    ASSERT_EQ(RunRepoRequest(repo_op::Access, 53, 0, 0, nullptr).status, 17);
+    // The view file's font table is not loaded now.
+    ASSERT_EQ(RunRepoRequest(repo_op::Close, 43, 0, 0, nullptr).status, 0);
+    std::vector<uint8_t> block(107), fonts(2 * 68);
+    OptionSetBuffers b = buffersFor(block, fonts, "Quarterly");
+    OptionCounters counters;
+    const auto asFound = [] {
+        EXPECT_EQ(RunRepoRequest(repo_op::Access, 53, 0, 0, nullptr).status, 17) << "an index the operation added stays";
+        EXPECT_EQ(RunRepoRequest(repo_op::Access, 43, 0, 0, nullptr).status, 1) << "a table the operation loaded stays";
+    };
+    ASSERT_EQ(ScanOptionCounters(3, counters), 0);
+    asFound();
+    ASSERT_EQ(SaveOptionSet(3, 7, b, counters), 0);
+    asFound();
+    EXPECT_EQ(OptionSetEntries(3).size(), 1u);
+    asFound();
+    std::vector<uint8_t> copy(block.size(), 0), copyFonts(fonts.size(), 0);
+    OptionSetBuffers back = b;
+    back.block = copy.data();
+    back.fonts = copyFonts.data();
+    ASSERT_EQ(LoadOptionSet(3, 7, back), 0) << "the fonts stored while table 43 was loaded for the save are in it";
+    EXPECT_EQ(copy, block);
+    asFound();
+    ASSERT_EQ(DeleteOptionSet(3, 7, back), 0);
+    asFound();
+    EXPECT_TRUE(OptionSetEntries(3).empty());
 }
 
 TEST_F(OptionSetsTest, ListAndCheck_OnlyTheKindsOwnSetsByName) {

@@ -1,5 +1,7 @@
 // The organisation's reference data dialogs driven as a user would: currencies.
+#include "app/orgdialogs/org_list_dialog.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/orgdialogs/org_sheets.h"
 
 #include "app/base/message_boxes.h"
 #include "app/orgdialogs/calendar_rules.h"
@@ -161,6 +163,34 @@ std::string RowText(HWND dialog, int row) {
     return text;
 }
 
+TEST_F(OrgDialogsTest, Preferences_DefaultsPutBackANewSetsValuesAndKeepTheSet) {
+    const std::string views = orgFolder() + "viewfils.dat";
+    std::filesystem::copy_file(BesideTestProgram("viewfils.dat"), views);
+    SetViewFilePath(views);
+    ASSERT_EQ(LoadViewTables(), 0);
+    std::string edited, restored, name;
+    presenter_->onDialog("PREFERENCE", [&](HWND d) {
+        SetDlgItemTextA(d, 450, "Large");
+        presenter_->onDialog("EDITDLG", [](HWND e) {
+            SetDlgItemTextA(e, 450, "12");
+            Click(e, IDOK);
+        });
+        DoubleClickRow(d, 18);  // default scale
+        edited = RowText(d, 18);
+        Click(d, 410);  // De&faults
+        restored = RowText(d, 18);
+        char text[40] = {};
+        GetDlgItemTextA(d, 450, text, sizeof text);
+        name = text;
+        Click(d, 2);
+    });
+    ShowPreferenceDialog(0);
+    EXPECT_NE(edited.find("12"), std::string::npos) << edited;
+    EXPECT_NE(restored.find("8"), std::string::npos) << restored;
+    EXPECT_EQ(restored.find("12"), std::string::npos) << restored;
+    EXPECT_EQ(name, "Large");
+}
+
 TEST_F(OrgDialogsTest, Preferences_ApplyPutsTheEditedSetIntoEffectWithoutStoringIt) {
     const std::string views = orgFolder() + "viewfils.dat";
     std::filesystem::copy_file(BesideTestProgram("viewfils.dat"), views);
@@ -215,6 +245,46 @@ TEST_F(OrgDialogsTest, Preferences_ApplyPutsTheEditedSetIntoEffectWithoutStoring
     SetViewFilePath("");
 }
 
+
+int LocationListRuns = 0;
+
+TEST_F(OrgDialogsTest, OrgHeader_ThePolicyTextIsStoredAndKeptAcrossTheLocationList) {
+    LocationListRuns = 0;
+    ProcessPageSheets sheets = InstalledProcessPageSheets();
+    sheets.showLocationDialog = [](HWND, int32_t) {
+        ++LocationListRuns;
+        return 0;
+    };
+    const ProcessPageSheets before = SetProcessPageSheets(sheets);
+    presenter_->onDialog("ORGHEAD", [&](HWND d) {
+        SetDlgItemTextA(d, 260, "Serve every customer\r\nwithin a day");
+        Click(d, 521);  // &Location
+        Click(d, 407);
+    });
+    EXPECT_EQ(ShowOrgHeaderDialog(0), IDOK);
+    EXPECT_EQ(LocationListRuns, 1);
+    uint8_t settings[kOrgSettingsBytes];
+    ASSERT_EQ(ReadOrgSettings(settings), 0);
+    const int32_t key = bytes::load_i32(settings, 180);
+    ASSERT_NE(key, 0);
+    EXPECT_EQ(NoteSectionText(key, 0), "Serve every customer\r\nwithin a day");
+    // Shown again on the next opening; emptied, the note goes.
+    std::string shown;
+    presenter_->onDialog("ORGHEAD", [&](HWND d) {
+        char text[100] = "";
+        GetDlgItemTextA(d, 260, text, sizeof text);
+        shown = text;
+        SetDlgItemTextA(d, 260, "");
+        Click(d, 407);
+    });
+    EXPECT_EQ(ShowOrgHeaderDialog(0), IDOK);
+    EXPECT_EQ(shown, "Serve every customer\r\nwithin a day");
+    ASSERT_EQ(ReadOrgSettings(settings), 0);
+    EXPECT_EQ(bytes::load_i32(settings, 180), 0);
+    EXPECT_EQ(NoteSectionText(key, 0), "");
+    for (const auto& box : presenter_->boxes()) EXPECT_EQ(box.text.find("not available"), std::string::npos) << box.text;
+    SetProcessPageSheets(before);
+}
 
 TEST_F(OrgDialogsTest, OrgHeader_ChecksAndOpeningWritesNothing) {
     uint8_t settings[kOrgSettingsBytes];
@@ -284,6 +354,37 @@ TEST_F(OrgDialogsTest, Accounts_CodeFromTheDigitsOfThePreferences) {
     EXPECT_EQ(r[58], 1);  // cash
     GlobalUnlock(reply.records);
     GlobalUnlock(reply.block);
+}
+
+// (object kind, key) of each change carried into the open processes.
+std::vector<std::pair<int32_t, int32_t>>& Propagated() {
+    static std::vector<std::pair<int32_t, int32_t>> calls;
+    return calls;
+}
+
+TEST_F(OrgDialogsTest, ExternalEntities_AnUpdateReachesTheOpenProcessesAnAddDoesNot) {
+    Propagated().clear();
+    OrgListDialogServices services = InstalledOrgListDialogServices();
+    services.propagateToOpenProcesses = [](int32_t kind, int32_t key) {
+        Propagated().emplace_back(kind, key);
+        return 0;
+    };
+    const OrgListDialogServices before = SetOrgListDialogServices(services);
+    int32_t key = 0;
+    presenter_->onDialog("EXTENTITY", [&](HWND d) {
+        SetDlgItemTextA(d, 450, "Supplier");
+        Click(d, 402);  // added
+        Choose(d, 401, "Supplier");
+        key = static_cast<int32_t>(SendDlgItemMessageA(d, 401, LB_GETITEMDATA,
+                                                       static_cast<WPARAM>(SendDlgItemMessageA(d, 401, LB_GETCURSEL, 0, 0)), 0));
+        SetDlgItemTextA(d, 450, "Main Supplier");
+        Click(d, 402);  // updated
+        Click(d, 2);
+    });
+    ShowExternalEntityDialog(0);
+    SetOrgListDialogServices(before);
+    ASSERT_NE(key, 0);
+    EXPECT_EQ(Propagated(), (std::vector<std::pair<int32_t, int32_t>>{{10, key}}));
 }
 
 TEST_F(OrgDialogsTest, ExternalEntities_ReservedNameRefused) {

@@ -5,6 +5,8 @@
 
 #include "app/documents/long_texts.h"
 #include "app/documents/organisation_files.h"
+#include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
@@ -182,6 +184,35 @@ TEST_F(OrgUpgradeTest, UpgradeOrganizationVersion_PadsAKind3TaskName) {
     ReleaseRepoTable(lock, 10, 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(padded.data() + 5), 35), "abcde" + std::string(30, ' '));
     for (int i = 35; i <= 235; ++i) EXPECT_EQ(padded[static_cast<size_t>(5 + i)], 0) << i;
+}
+
+// The process name padded in table 45 is the name the process's own record carries once it is
+// opened, and the one a later save writes back.
+TEST_F(OrgUpgradeTest, UpgradeOrganizationVersion_TheProcessesOwnRecordsTakeThePaddedName) {
+    const int32_t id = newProcess("Flow");
+    ASSERT_NE(id, 0);
+    std::vector<uint8_t> record(734, 0);
+    ASSERT_EQ(ReadOpenProcessRecord(id, record.data()), 0);
+    std::memset(record.data() + 141, 0, 236);
+    std::memcpy(record.data() + 141, "Flow", 4);
+    std::memset(record.data() + 141 + 5, 'z', 100);  // stale bytes behind the terminator
+    ASSERT_EQ(WriteOpenProcessRecord(id, record.data()), 0);
+    ASSERT_EQ(SaveProcess(id, true), 0);
+    ASSERT_EQ(CloseProcess(id), 0);
+    UpgradeOrganizationVersion(45);
+    const std::string padded = "Flow" + std::string(231, ' ');
+    std::vector<std::vector<uint8_t>> stored;
+    ASSERT_TRUE(FindRecordsLocked(45, 0, id, stored));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored[0].data() + 141), 235), padded);
+    ASSERT_EQ(OpenProcess(id, nullptr, true, false), 0);
+    std::vector<uint8_t> own(734, 0);
+    ASSERT_EQ(ReadOpenProcessRecord(id, own.data()), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(own.data() + 141), 235), padded);
+    ASSERT_EQ(SaveProcess(id, true), 0);
+    ASSERT_TRUE(FindRecordsLocked(45, 0, id, stored));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored[0].data() + 141), 235), padded);
+    CloseProcess(id);
 }
 
 // A small system data file: the 140-byte header with the currency table (5) as its third entry, two

@@ -1,6 +1,7 @@
 // Storing the structure tree (table 59 member records) and the procedure trees (table 79 links) of
 // the tree dialog from its display. Offsets and numbers are literals.
 #include "app/orgdialogs/org_services.h"
+#include "app/orgdialogs/org_sheets.h"
 #include "app/orgdialogs/structure_tree_saves.h"
 #include "app/orgdialogs/tree_display.h"
 
@@ -28,10 +29,11 @@ protected:
         OrganisationFixture::SetUp();
         createOrganisation();
     }
-    void addField(int32_t key, uint8_t type, uint8_t flag = 0) {
+    void addField(int32_t key, uint8_t type, uint8_t flag = 0, const char* name = "") {
         std::vector<uint8_t> r(348, 0);
         bytes::store_i32(r.data(), 0, key);
         std::memset(r.data() + 4, ' ', 35);
+        std::memcpy(r.data() + 4, name, std::strlen(name));
         r[40] = type;
         r[121] = flag;
         ASSERT_EQ(addOrgRecord(58, r), 0);
@@ -197,6 +199,119 @@ TEST_F(StructureTreeSaveTest, StructListDialog_DropOntoOwnMemberAndReorder) {
     EXPECT_EQ(stored[1], (std::pair<int32_t, int32_t>{101, 2}));
     EXPECT_EQ(stored[2], (std::pair<int32_t, int32_t>{105, 1}));
     EXPECT_EQ(stored[3], (std::pair<int32_t, int32_t>{102, 1}));
+}
+
+TEST_F(StructureTreeSaveTest, StructListDialog_TheTopLevelFieldsStandInNameOrder) {
+    addField(200, 4, 0, "Zeta");
+    addField(201, 4, 0, "Alpha");
+    addField(202, 1, 2, "Middle");  // the default structure
+    addField(203, 0, 0, "Beta");    // a plain field is no top-level entry
+    std::vector<int32_t> rows;
+    presenter_->onDialog("STRUCTLIST", [&](HWND dialog) {
+        CTreeDisplay* d = CurrentTreeDisplay(tree_kind::StructureFields);
+        ASSERT_NE(d, nullptr);
+        for (const auto& row : d->rows) rows.push_back(row.id);
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(OpenStructureListDialog(0, 0, 0), 0);
+    EXPECT_EQ(rows, (std::vector<int32_t>{201, 202, 200}));
+}
+
+// What the tree dialog asked of the object-fields library: (dialog, first value, second value).
+std::vector<std::tuple<std::string, int32_t, int32_t>>& SheetCalls() {
+    static std::vector<std::tuple<std::string, int32_t, int32_t>> calls;
+    return calls;
+}
+
+ProcessPageSheets InstallRecordingSheets() {
+    SheetCalls().clear();
+    ProcessPageSheets sheets = InstalledProcessPageSheets();
+    sheets.showStructureFieldsDialog = [](HWND, int32_t field) {
+        SheetCalls().emplace_back("structure fields", field, 0);
+        return 0;
+    };
+    sheets.showDataFieldsDialog = [](HWND, int32_t structure, int32_t field) {
+        SheetCalls().emplace_back("data fields", structure, field);
+        return 0;
+    };
+    sheets.showGoalSheet = [](HWND, int32_t type, int32_t, int32_t* id) {
+        SheetCalls().emplace_back("object", type, *id);
+        return 0;
+    };
+    return SetProcessPageSheets(sheets);
+}
+
+void PumpPosted() {
+    MSG m;
+    while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+}
+
+TEST_F(StructureTreeSaveTest, StructListDialog_ObjectSheetsAskToSaveTheTreeFirst) {
+    using Call = std::tuple<std::string, int32_t, int32_t>;
+    addProcedure(10, 2);  // a function
+    addProcedure(11, 3);  // a procedure under it
+    addLink(1, 10, 11, 1, 2);
+    const ProcessPageSheets before = InstallRecordingSheets();
+    size_t linksAfterNo = 0;
+    presenter_->onDialog("STRUCTLIST", [&](HWND dialog) {
+        CTreeDisplay* d = CurrentTreeDisplay(tree_kind::StructureFields);
+        ASSERT_NE(d, nullptr);
+        // No changes: "Function" makes a new function at once.
+        SendMessageA(dialog, WM_COMMAND, 103, 0);
+        // The procedure taken from its function: "Procedure" asks first; No keeps the change unstored.
+        d = CurrentTreeDisplay(tree_kind::StructureFields);
+        d->selectedRow = RowOf(*d, 11, 10);
+        ASSERT_GE(d->selectedRow, 0);
+        SendMessageA(dialog, WM_COMMAND, 9006, 0);
+        presenter_->answer(IDNO);
+        SendMessageA(dialog, WM_COMMAND, 9017, 0);
+        linksAfterNo = records(79).size();
+        presenter_->answer(IDYES);
+        SendMessageA(dialog, WM_COMMAND, 9017, 0);
+        // A double click on the function opens its sheet.
+        d = CurrentTreeDisplay(tree_kind::StructureFields);
+        d->selectedRow = RowOf(*d, 10, 0);
+        ASSERT_GE(d->selectedRow, 0);
+        SendMessageA(GetDlgItem(dialog, 9002), 1135, 0, 0);
+        PumpPosted();
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    OpenStructureListDialog(0, 0, 2);
+    EXPECT_EQ(SheetCalls(), (std::vector<Call>{{"object", 2, 0}, {"object", 3, 0}, {"object", 2, 10}}));
+    std::vector<std::string> texts;
+    for (const auto& b : presenter_->boxes()) texts.push_back(b.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Save changes?", "Save changes?"}));
+    EXPECT_EQ(linksAfterNo, 1u) << "No stores nothing";
+    // Yes stored the tree: the function stands alone, the procedure in no link of kind 2.
+    for (const auto& r : records(79))
+        if (r[16] == 2) EXPECT_NE(bytes::load_i32(r.data(), 8), 11);
+    SetProcessPageSheets(before);
+}
+
+TEST_F(StructureTreeSaveTest, StructListDialog_DetailsAndDataFieldsComeBackToTheSelectedNode) {
+    using Call = std::tuple<std::string, int32_t, int32_t>;
+    addField(100, 4, 0, "Order");
+    addField(101, 0, 0, "Amount");
+    addMember(1, 100, 101, 1, "a", 0, 0);
+    const ProcessPageSheets before = InstallRecordingSheets();
+    int32_t selectedAfter = -2, expected = -1;
+    presenter_->onDialog("STRUCTLIST", [&](HWND dialog) {
+        CTreeDisplay* d = CurrentTreeDisplay(tree_kind::StructureFields);
+        ASSERT_NE(d, nullptr);
+        d->selectedRow = RowOf(*d, 101, 100);
+        ASSERT_GT(d->selectedRow, 0);
+        SendMessageA(dialog, WM_COMMAND, 9003, 0);
+        SendMessageA(dialog, WM_COMMAND, 9007, 0);
+        d = CurrentTreeDisplay(tree_kind::StructureFields);
+        expected = RowOf(*d, 101, 100);
+        selectedAfter = d->selectedRow;
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    OpenStructureListDialog(0, 0, 0);
+    EXPECT_EQ(SheetCalls(), (std::vector<Call>{{"structure fields", 101, 0}, {"data fields", 1, 101}}));
+    EXPECT_TRUE(presenter_->boxes().empty()) << "no changes, no question";
+    EXPECT_EQ(selectedAfter, expected);
+    SetProcessPageSheets(before);
 }
 
 // A procedure twice under one function: OK keeps the dialog open with the message and stores nothing.

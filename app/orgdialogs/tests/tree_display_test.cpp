@@ -540,6 +540,78 @@ TEST_F(TreeDisplayWindows, ProcessTree_LevelButtonsStayPushed) {
     EXPECT_TRUE(SendMessageA(all, BM_GETSTATE, 0, 0) & BST_PUSHED);
 }
 
+TEST_F(TreeDisplayWindows, BothTrees_ZoomFromTheirToolBarInEitherOrientation) {
+    addUnit(1, "Head Office");
+    addUnit(2, "Sales");
+    const auto links = Links({{1, 2}});
+    for (const char* kind : {tree_kind::OrgChart, tree_kind::ProcessTree}) {
+        SCOPED_TRACE(kind);
+        if (kind == tree_kind::OrgChart) BuildOrgChartTree(owner_, links.data(), 1);
+        else BuildProcessTree(owner_, links.data(), 1);
+        CTreeDisplay* d = CurrentTreeDisplay(kind);
+        ASSERT_NE(d, nullptr);
+        HWND in = d->zoomButtons[0], out = d->zoomButtons[1];
+        ASSERT_TRUE(in && out) << "the tool bar has the zoom buttons";
+        char label[4] = {};
+        GetWindowTextA(in, label, sizeof label);
+        EXPECT_STREQ(label, "+");
+        GetWindowTextA(out, label, sizeof label);
+        EXPECT_STREQ(label, "-");
+        // Down (orientation 1): the font steps; across (0): the boxes.
+        d->orientation = 1;
+        const int32_t font = d->charWidth, box = d->boxWidth;
+        SendMessageA(in, BM_CLICK, 0, 0);
+        EXPECT_EQ(d->charWidth, font + 1);
+        EXPECT_EQ(d->rowHeight, 2 * (font + 1));
+        EXPECT_EQ(d->boxWidth, box);
+        SendMessageA(out, BM_CLICK, 0, 0);
+        EXPECT_EQ(d->charWidth, font);
+        d->orientation = 0;
+        SendMessageA(in, BM_CLICK, 0, 0);
+        EXPECT_EQ(d->boxWidth, box + 4);
+        EXPECT_EQ(d->boxHeight, box + 4);
+        EXPECT_EQ(d->charWidth, font);
+        // Boxes shrink down to 58 wide only.
+        d->boxWidth = d->boxHeight = 70;
+        SendMessageA(out, BM_CLICK, 0, 0);
+        EXPECT_EQ(d->boxWidth, 66);
+        EXPECT_EQ(d->boxHeight, 66);
+    }
+}
+
+TEST_F(TreeDisplayWindows, ProcessTree_ThePrintedPadlockIsALineOfTextHigh) {
+    std::vector<uint8_t> links = Links({{1, 2}});
+    links[8] = 1;  // process 2 is locked
+    BuildProcessTree(owner_, links.data(), 1);
+    CTreeDisplay* d = CurrentTreeDisplay(tree_kind::ProcessTree);
+    ASSERT_NE(d, nullptr);
+    // The padlock's StretchBlt: width and height.
+    const auto padlock = [&](int32_t orientation, int32_t printing) {
+        d->orientation = orientation;
+        HDC dc = GetDC(d->tree);
+        StartDrawingLog(dc);
+        if (orientation == 1) d->PaintVerticalTree(d->tree, dc, 0, 0, printing);
+        else d->PaintHorizontalTree(d->tree, dc, 0, 0, printing);
+        std::pair<int, int> size{0, 0};
+        for (const DrawCall& c : StopDrawingLog(dc))
+            if (c.name == "StretchBlt" && c.args.size() >= 4) size = {c.args[2], c.args[3]};
+        ReleaseDC(d->tree, dc);
+        return size;
+    };
+    for (int32_t orientation : {1, 0}) {
+        SCOPED_TRACE(orientation);
+        EXPECT_EQ(padlock(orientation, 0), std::make_pair(10, 11)) << "on the screen";
+        const int32_t width = d->charWidth;
+        d->EnlargeFontForPrint();
+        // Printing enlarges the text of the tree drawn down; across it keeps the screen's.
+        const int32_t line = std::max(11, static_cast<int32_t>(0.75 * d->charHeight));
+        if (orientation == 1) EXPECT_GT(line, 20);
+        EXPECT_EQ(padlock(orientation, 1), std::make_pair(line * 10 / 11, line)) << "printed";
+        while (d->charWidth > width && d->ZoomFontOut()) {
+        }
+    }
+}
+
 TEST_F(TreeDisplayWindows, ProcessTree_LaunchWithoutSelectionKeepsTheWindow) {
     static std::vector<int32_t> opened;
     opened.clear();

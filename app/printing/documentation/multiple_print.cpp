@@ -9,6 +9,7 @@
 #include "app/documents/process_slots.h"
 #include "app/printing/diagram_print.h"
 #include "app/printing/printing_services.h"
+#include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/wfvalidation/validation_progress.h"
 #include "platform/win32/bytes.h"
@@ -65,21 +66,11 @@ void RegisterBatchTemplate() {
 // The organisation's processes in key order: names with their keys as item data.
 void FillProcessList(HWND list) {
     const int32_t code = EnterRepoTable(kProcessTable, kKeyField);
-    RepoReply access = RunRepoRequest(repo_op::Access, kProcessTable, 0, kKeyField, nullptr);
-    const auto* records = access.status == 0 && access.records ? static_cast<const uint8_t*>(GlobalLock(access.records)) : nullptr;
-    if (records) {
-        const auto* index = access.block ? static_cast<const uint8_t*>(GlobalLock(access.block)) : nullptr;
-        const size_t size = access.recordNumber > 0 ? static_cast<size_t>(access.recordNumber) : pr::size.bytes;
-        for (int32_t i = 0; i < access.count; ++i) {
-            const size_t n = index ? bytes::load_u32(index, static_cast<size_t>(i) * 4) : static_cast<size_t>(i);
-            const uint8_t* record = records + n * size;
-            const std::string name = records::RecordView(record, pr::size).get(pr::name);
-            const LRESULT row = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-            SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(row), bytes::load_i32(record, 0));
-        }
-        if (index) GlobalUnlock(access.block);
-        GlobalUnlock(access.records);
-    }
+    WalkIndex(kProcessTable, kKeyField, [&](const uint8_t* record) {
+        const std::string name = records::RecordView(record, pr::size).get(pr::name);
+        const LRESULT row = SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(row), bytes::load_i32(record, 0));
+    });
     LeaveRepoTable(kProcessTable, kKeyField, code);
 }
 

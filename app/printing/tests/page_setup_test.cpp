@@ -6,6 +6,8 @@
 #include "app/printing/window_printing.h"
 
 #include "app/documents/view_tables.h"
+#include "app/printing/page_sets.h"
+#include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/testing/beside_program.h"
@@ -38,18 +40,9 @@ constexpr const char* kMessage427 =
 // The records of table 53 with kind '5' and the set number, in chunk order.
 std::vector<Record> SetRecords(int32_t set) {
     std::vector<Record> found;
-    RepoReply access = RunRepoRequest(repo_op::Access, 53, 0, 0, nullptr);
-    if (access.status == 17) {
-        RunRepoRequest(repo_op::IndexField, 53, 0, 0, nullptr);
-        access = RunRepoRequest(repo_op::Access, 53, 0, 0, nullptr);
-    }
-    if (access.status != 0 || !access.records) return found;
-    const auto* r = static_cast<const uint8_t*>(GlobalLock(access.records));
-    for (int32_t i = 0; i < access.count; ++i) {
-        const uint8_t* record = r + static_cast<size_t>(i) * 109;
+    WalkLiveRecords(53, [&](const uint8_t* record) {
         if (record[4] == '5' && bytes::load_u16(record, 5) == static_cast<uint16_t>(set)) found.emplace_back(record, record + 109);
-    }
-    GlobalUnlock(access.records);
+    });
     std::sort(found.begin(), found.end(), [](const Record& a, const Record& b) { return a[7] < b[7]; });
     return found;
 }
@@ -88,11 +81,7 @@ protected:
     // The numbers of the views of table 33.
     static std::vector<int32_t> viewNumbers() {
         std::vector<int32_t> numbers;
-        RepoReply access = RunRepoRequest(repo_op::Access, 33, 0, 0, nullptr);
-        if (access.status != 0 || !access.records) return numbers;
-        const auto* r = static_cast<const uint8_t*>(GlobalLock(access.records));
-        for (int32_t i = 0; i < access.count; ++i) numbers.push_back(std::atoi(reinterpret_cast<const char*>(r + i * 261)));
-        GlobalUnlock(access.records);
+        WalkLiveRecords(33, [&](const uint8_t* r) { numbers.push_back(std::atoi(reinterpret_cast<const char*>(r))); });
         return numbers;
     }
     static float leftMarginOf(int32_t set) {
@@ -254,6 +243,29 @@ TEST_F(PageSetupTest, Header_TwoLinesInTwoFonts_StoredInTheSetAndTheFontRecords)
     EXPECT_EQ(secondColour, RGB(200, 0, 0));
     EXPECT_STRNE(first.lfFaceName, "DejaVu Serif");
     EXPECT_EQ(firstColour, 0u);
+}
+
+TEST_F(PageSetupTest, FontIds_ANewRecordPassesTheRecordsBehindADeletedSlot) {
+    LOGFONTA font{};
+    std::strcpy(font.lfFaceName, "DejaVu Sans");
+    const int32_t a = AddFontRecord(font, 1);
+    ASSERT_NE(a, 0);
+    ASSERT_EQ(AddFontRecord(font, 2), a + 1);
+    const int32_t c = AddFontRecord(font, 3);
+    ASSERT_EQ(c, a + 2);
+    // The record of the first slot goes; its slot stays in the block, first on the free list, and
+    // the live count is one less than the slots holding records.
+    std::vector<uint8_t> first;
+    WalkLiveRecords(43, [&](const uint8_t* r) {
+        if (first.empty()) first.assign(r, r + 68);
+    });
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(RunRepoRequest(repo_op::Delete, 43, 0, 0, first.data()).status, 0);
+    EXPECT_EQ(AddFontRecord(font, 4), c + 1);
+    std::vector<int32_t> ids;
+    WalkLiveRecords(43, [&](const uint8_t* r) { ids.push_back(bytes::load_i32(r, 0)); });
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "two font records share an id";
 }
 
 TEST_F(PageSetupTest, EnginePageSetup_CancelAnswersZero_OkLaysTheJobOutAgain) {

@@ -13,6 +13,7 @@
 #include "app/store/repo_state.h"
 #include "platform/testing/beside_program.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/files.h"
 #include "shared/records/view_records.h"
 
 #include <gmock/gmock.h>
@@ -95,6 +96,29 @@ TEST_F(ViewTablesTest, ViewRecord_WrittenBack_IsThereAfterCloseAndLoad) {
     EXPECT_EQ(LiveRecords(33).size(), shipped + 1);
     EXPECT_THAT(LiveRecords(33), testing::Contains(std::string(reinterpret_cast<const char*>(view.data()), vd::size.bytes)));
     EXPECT_NE(FileBytes(ViewFilePath()), good_) << "the record went into the file";
+}
+
+TEST_F(ViewTablesTest, DefaultFile_TheUsersCopyIsReadAndWritten_TheInstalledOneStaysAsItIs) {
+    namespace vd = records::view_definition;
+    SetViewFilePath("");
+    const std::string installed = BesideTestProgram("viewfils.dat");
+    const std::string own = ViewFilePath();
+    // Checked before anything is written, so a wrong path never reaches the installed file.
+    ASSERT_EQ(own, SettingsFolder() + "/viewfils.dat");
+    ASSERT_EQ(FileBytes(own), good_) << "the user's copy starts as the installed file";
+    ASSERT_EQ(LoadViewTables(), 0);
+    records::RecordBuffer view(vd::size);
+    view.set(vd::view_number, "012");
+    view.set(vd::name, "Employees");
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 33, 1, 0, view.data()).status, 0);
+    ASSERT_EQ(RunRepoRequest(repo_op::WriteBack, 33, 0, 0, nullptr).status, 0);
+    CloseViewTables();
+    EXPECT_EQ(FileBytes(installed), good_);
+    EXPECT_NE(FileBytes(own), good_);
+    // The next start reads the user's copy again, with the view in it.
+    EXPECT_EQ(ViewFilePath(), own);
+    ASSERT_EQ(LoadViewTables(), 0);
+    EXPECT_THAT(LiveRecords(33), testing::Contains(std::string(reinterpret_cast<const char*>(view.data()), vd::size.bytes)));
 }
 
 TEST_F(ViewTablesTest, Close_FreesThePredefinedViews) {

@@ -4,10 +4,12 @@
 #include "app/store/tests/repo_test.h"
 
 #include "app/store/record_store.h"
+#include "app/store/record_walks.h"
 #include "app/store/repo_state.h"
 #include "app/store/table_snapshots.h"
 #include "platform/win32/bytes.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -187,6 +189,45 @@ TEST_F(RecordStoreTest, RecordOperations_OnATableNotLoaded_Answer1) {
     }
     EXPECT_EQ(call(repo_op::IndexField, kPeople, kKeyField).status, 1);
     EXPECT_EQ(call(repo_op::LoadAndIndex, kPeople, kKeyField).status, 0);
+}
+
+TEST_F(RecordStoreTest, WalkLiveRecords_PassesOverDeletedSlotsToTheLastLiveRecord) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> deleted;  // keys, in the order of deletion
+        std::vector<int32_t> visited;  // keys, in slot order
+    };
+    const Case cases[] = {
+        {"none deleted", {}, {1, 2, 3, 4, 5}},
+        {"one in the middle", {3}, {1, 2, 4, 5}},
+        {"the first and the last", {1, 5}, {2, 3, 4}},
+        {"two neighbours", {2, 3}, {1, 4, 5}},
+        {"all", {1, 2, 3, 4, 5}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RecordImage> people;
+        for (int32_t k = 1; k <= 5; ++k) people.push_back(Person(k, "p" + std::to_string(k)));
+        ASSERT_EQ(startWith(PeopleFile(people, 8)), 0);
+        ASSERT_EQ(call(repo_op::IndexField, kPeople, kKeyField).status, 0);
+        for (int32_t key : c.deleted) ASSERT_EQ(call(repo_op::Delete, kPeople, kKeyField, people[static_cast<size_t>(key - 1)].data()).status, 0);
+        std::vector<int32_t> visited;
+        EXPECT_EQ(WalkLiveRecords(kPeople, [&](const uint8_t* r) { visited.push_back(bytes::load_i32(r, 0)); }), 0);
+        EXPECT_EQ(visited, c.visited);
+        // A slot taken again by an add is live once more.
+        if (!c.deleted.empty()) {
+            RecordImage added = Person(9, "n");
+            ASSERT_EQ(call(repo_op::Add, kPeople, 0, added.data()).status, 0);
+            visited.clear();
+            EXPECT_EQ(WalkLiveRecords(kPeople, [&](const uint8_t* r) { visited.push_back(bytes::load_i32(r, 0)); }), 0);
+            EXPECT_EQ(visited.size(), c.visited.size() + 1);
+            EXPECT_NE(std::find(visited.begin(), visited.end(), 9), visited.end());
+        }
+        ResetRepoServerForTests();
+    }
+    ASSERT_EQ(startWith(PeopleFile({Person(1, "a")})), 0);
+    ASSERT_EQ(call(repo_op::Close, kPeople).status, 0);
+    EXPECT_EQ(WalkLiveRecords(kPeople, [](const uint8_t*) { ADD_FAILURE() << "a closed table has no records"; }), 1);
 }
 
 TEST_F(RecordStoreTest, ProcessTable_WriteBackAndClose_DoesNothingAndStaysLoaded) {

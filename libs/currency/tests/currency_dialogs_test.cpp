@@ -125,7 +125,7 @@ protected:
         host_ = std::make_unique<RecordingHost>();
         host_->answer = [this](const RecordedRequest& r) -> ScriptedReply {
             if (r.operation != 311 || r.table != 5) return {99};
-            return {status_, static_cast<int32_t>(orgCurrencies_.size()), 69, publish(), 0};
+            return {status_, static_cast<int32_t>(orgCurrencies_.size()), 69, publish(), status_ == 0 ? publishOrder() : 0};
         };
     }
     void TearDown() override {
@@ -140,6 +140,15 @@ protected:
         HGLOBAL block = GlobalAlloc(GHND, orgCurrencies_.size() * 69 + 1);
         auto* p = static_cast<uint8_t*>(GlobalLock(block));
         for (size_t i = 0; i < orgCurrencies_.size(); ++i) std::memcpy(p + i * 69, orgCurrencies_[i].data(), 69);
+        GlobalUnlock(block);
+        blocks_.push_back(block);
+        return block;
+    }
+    // The server's sorted array: every record in slot order.
+    HGLOBAL publishOrder() {
+        HGLOBAL block = GlobalAlloc(GHND, orgCurrencies_.size() * 4 + 4);
+        auto* p = static_cast<uint8_t*>(GlobalLock(block));
+        for (size_t i = 0; i < orgCurrencies_.size(); ++i) bytes::store_i32(p, i * 4, static_cast<int32_t>(i));
         GlobalUnlock(block);
         blocks_.push_back(block);
         return block;

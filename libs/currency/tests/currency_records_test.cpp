@@ -10,6 +10,7 @@
 #include "platform/win32/locale.h"
 #include "platform/win32/memory.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,9 +20,18 @@ namespace {
 
 struct CurrencyRow {
     int32_t id;
-    const char* sign;  // as stored: blank-padded to 4 characters
+    const char* sign;  // as stored: blank-padded to 4 characters; null for the slot of a deleted record
     int32_t locale;
 };
+
+// The server's sorted array over the given slots.
+HGLOBAL OrderBlock(const std::vector<int32_t>& slots) {
+    HGLOBAL block = GlobalAlloc(GHND, slots.size() * 4 + 4);
+    auto* p = static_cast<uint8_t*>(GlobalLock(block));
+    for (size_t i = 0; i < slots.size(); ++i) bytes::store_i32(p, i * 4, slots[i]);
+    GlobalUnlock(block);
+    return block;
+}
 
 class CurrencyRecordsTest : public PlatformTest {
 protected:
@@ -34,10 +44,11 @@ protected:
         settings_ = GlobalAlloc(GHND, 416);
         bytes::store_i32(GlobalLock(settings_), 11, 2);
         GlobalUnlock(settings_);
+        settingsOrder_ = OrderBlock({0});
         host_->answer = [this](const RecordedRequest& r) -> ScriptedReply {
             if (r.operation != 311) return {99};
-            if (r.table == 1) return {0, 1, 416, settings_, 0};
-            if (r.table == 5) return {status_, count_, 69, currencies_, 0};
+            if (r.table == 1) return {0, 1, 416, settings_, settingsOrder_};
+            if (r.table == 5) return {status_, count_, 69, currencies_, status_ == 0 ? order_ : 0};
             return {1};
         };
         SetHWnd(host_->window());
@@ -47,26 +58,35 @@ protected:
         ResetCurrencyLookupForTests();
         host_.reset();
         GlobalFree(currencies_);
+        GlobalFree(order_);
         GlobalFree(settings_);
+        GlobalFree(settingsOrder_);
         PlatformTest::TearDown();
     }
+    // The rows in slot order; a deleted record's slot keeps its old bytes but for the free-list link.
     void setCurrencies(const std::vector<CurrencyRow>& rows) {
         if (currencies_) GlobalFree(currencies_);
+        if (order_) GlobalFree(order_);
         currencies_ = GlobalAlloc(GHND, rows.size() * 69 + 1);
         auto* p = static_cast<uint8_t*>(GlobalLock(currencies_));
+        std::vector<int32_t> live;
         for (size_t i = 0; i < rows.size(); ++i) {
             bytes::store_i32(p + i * 69, 0, rows[i].id);
             std::memcpy(p + i * 69 + 4, "Money", 5);
-            std::memcpy(p + i * 69 + 40, rows[i].sign, 4);
+            std::memcpy(p + i * 69 + 40, rows[i].sign ? rows[i].sign : "GONE", 4);
             bytes::store_i32(p + i * 69, 49, rows[i].locale);
+            if (rows[i].sign) live.push_back(static_cast<int32_t>(i));
         }
         GlobalUnlock(currencies_);
-        count_ = static_cast<int32_t>(rows.size());
+        order_ = OrderBlock(live);
+        count_ = static_cast<int32_t>(live.size());
     }
 
     std::unique_ptr<RecordingHost> host_;
     HGLOBAL currencies_ = 0;
+    HGLOBAL order_ = 0;
     HGLOBAL settings_ = 0;
+    HGLOBAL settingsOrder_ = 0;
     int32_t status_ = 0;
     int32_t count_ = 0;
 };
@@ -107,6 +127,21 @@ TEST_F(CurrencyRecordsTest, GetCurrencySign_UnknownIdOrFailedRead_AnswersZeroAnd
     EXPECT_EQ(GetCurrencySign(1, sign), 0);
     EXPECT_EQ(GetDefCurrency(), 0);
     EXPECT_STREQ(sign, "keep");
+}
+
+TEST_F(CurrencyRecordsTest, ADeletedCurrencysSlot_IsPassedOverAndTheRecordsAfterItAreFound) {
+    // Currency 2 was deleted: its slot (whose first word is now the free-list link) stays between
+    // the others, and the live count is 2.
+    setCurrencies({{1, "$   ", 0x0409}, {0, nullptr, 0x0407}, {100, "DM  ", 0x0407}});
+    char sign[8] = {};
+    EXPECT_EQ(GetCurrencySign(100, sign), 0x0407);
+    EXPECT_STREQ(sign, "DM  ");
+    EXPECT_EQ(GetCurrencySign(2, sign), 0);
+    std::vector<std::array<uint8_t, 69>> all;
+    ASSERT_TRUE(ReadAllCurrencyRecords(all));
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(bytes::load_i32(all[0].data(), 0), 1);
+    EXPECT_EQ(bytes::load_i32(all[1].data(), 0), 100);
 }
 
 TEST_F(CurrencyRecordsTest, NumConv_MoneyUsesTheCurrencysLocaleAndSign) {
