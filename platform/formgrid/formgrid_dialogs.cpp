@@ -419,12 +419,20 @@ void PaintBordersAndBreaks(HWND grid, HDC dc) {
     // Page breaks: a dashed line along the top of the row and the left of the column a page begins at.
     HPEN dashed = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
     SelectObject(dc, dashed);
-    RECT cell{};
+    // The lines end where the sheet's last column and row end.
+    RECT cell{}, last{};
+    const int right = GridCellRect(grid, top, sheet.maxCol, &last) == 0 ? std::min<int>(last.right, client.right) : client.right;
+    int bottom = client.bottom;
+    if (GridCellRect(grid, top, left, &last) == 0 && last.bottom > last.top) {
+        const int32_t shownRows = (client.bottom - last.top) / (last.bottom - last.top) + 1;
+        const int32_t lastRow = std::min(sheet.maxRow, top + shownRows - 1);
+        if (GridCellRect(grid, lastRow, left, &last) == 0) bottom = std::min<int>(last.bottom, client.bottom);
+    }
     for (int32_t row : sheet.layout->rowBreaks)
-        if (row <= sheet.maxRow && GridCellRect(grid, row, left, &cell) == 0) DrawLine(dc, cell.left, cell.top, client.right, cell.top);
+        if (row <= sheet.maxRow && GridCellRect(grid, row, left, &cell) == 0) DrawLine(dc, cell.left, cell.top, right, cell.top);
     for (int32_t column : sheet.layout->columnBreaks)
         if (column <= sheet.maxCol && GridCellRect(grid, top, column, &cell) == 0)
-            DrawLine(dc, cell.left, cell.top, cell.left, client.bottom);
+            DrawLine(dc, cell.left, cell.top, cell.left, bottom);
     SelectObject(dc, oldPen);
     DeleteObject(dashed);
 }

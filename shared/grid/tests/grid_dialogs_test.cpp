@@ -263,6 +263,9 @@ TEST_F(GridDialogsTest, PrintAreaAndPageBreaks_AreKeptAndTheBreaksPaintedDashed)
     EXPECT_GT(breakDark, 15);
     EXPECT_LT(breakDark, 60);
     EXPECT_EQ(image.countDark(RECT{row5.left, row5.top, row5.left + 60, row5.top + 1}), 0);
+    const RECT lastColumn = cellRect(6, 6);
+    EXPECT_EQ(image.countDark(RECT{lastColumn.right + 1, row6.top, image.width(), row6.top + 1}), 0)
+        << "the break ends with the sheet's last column";
     const int columnDark = image.countDark(RECT{column3.left, column3.top, column3.left + 1, column3.top + 54});
     EXPECT_GT(columnDark, 13);
     EXPECT_LT(columnDark, 54);
