@@ -3,6 +3,7 @@
 #include "shared/grid/form_grid.h"
 
 #include "platform/formgrid/formgrid.h"
+#include "platform/testing/dialog_layout.h"
 #include "platform/testing/platform_test.h"
 #include "platform/testing/render_window.h"
 #include "platform/testing/scripted_presenter.h"
@@ -269,6 +270,32 @@ TEST_F(GridDialogsTest, PrintAreaAndPageBreaks_AreKeptAndTheBreaksPaintedDashed)
     const int columnDark = image.countDark(RECT{column3.left, column3.top, column3.left + 1, column3.top + 54});
     EXPECT_GT(columnDark, 13);
     EXPECT_LT(columnDark, 54);
+}
+
+TEST_F(GridDialogsTest, EveryDialogShowsItsTextsWholeAndNoControlOverAnother) {
+    struct Case {
+        const char* name;
+        int32_t (*open)(HWND);
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"GRIDBORDER", GridBorderDialog, "Border"},
+        {"GRIDFORMAT", GridNumberFormatDialog, "Number Format"},
+        {"GRIDSORT", GridSortDialog, "Sort"},
+    };
+    for (const Case& c : cases) {
+        bool opened = false;
+        presenter_->onDialog(c.name, [&](HWND dialog) {
+            opened = true;
+            char caption[40] = {};
+            GetWindowTextA(dialog, caption, sizeof caption);
+            EXPECT_STREQ(caption, c.caption);
+            for (const std::string& fault : DialogLayoutFaults(dialog)) ADD_FAILURE() << c.name << ": " << fault;
+            Press(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(c.open(grid_), 23) << c.name;
+        EXPECT_TRUE(opened) << c.name;
+    }
 }
 
 }  // namespace
