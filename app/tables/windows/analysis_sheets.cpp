@@ -19,6 +19,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/icons.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
