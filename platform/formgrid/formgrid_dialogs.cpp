@@ -280,6 +280,19 @@ int32_t FormGridSetNumberFormat(HWND grid, const char* format) {
     return 0;
 }
 
+int32_t FormGridClearFormats(HWND grid) {
+    FormGridSheet sheet;
+    if (!FormGridSheetOf(grid, &sheet)) return 1;
+    auto& borders = *sheet.borders;
+    borders.erase(std::remove_if(borders.begin(), borders.end(),
+                                 [&](const FormGridBorderRange& b) {
+                                     return b.row1 >= sheet.selRow1 && b.row2 <= sheet.selRow2 &&
+                                            b.column1 >= sheet.selCol1 && b.column2 <= sheet.selCol2;
+                                 }),
+                  borders.end());
+    return FormGridSetNumberFormat(grid, "General");
+}
+
 int32_t FormGridGetShownText(HWND grid, int32_t row, int32_t column, char* buffer, int32_t size) {
     FormGridSheet sheet;
     if (!FormGridSheetOf(grid, &sheet) || !buffer || size < 1 || row < 1 || column < 1) return 1;

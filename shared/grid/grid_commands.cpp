@@ -185,9 +185,9 @@ int32_t GridEditClear(HWND control, int32_t kind) {
     GridRange range;
     if (!SelectionOf(control, &range) || kind < 1 || kind > 3) return 1;
     if (kind == 2) {
-        // Formats only: the selection back to the plain font.
+        // Formats only: the selection back to the plain font, without its borders and number formats.
         GridSetFont(control, nullptr, 10, 0, 0, 0, 0, 0, 0, 0);
-        return 0;
+        return FormGridClearFormats(control);
     }
     ClearTexts(control, range);
     return 0;

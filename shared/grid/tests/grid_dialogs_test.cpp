@@ -298,4 +298,21 @@ TEST_F(GridDialogsTest, EveryDialogShowsItsTextsWholeAndNoControlOverAnother) {
     }
 }
 
+TEST_F(GridDialogsTest, ClearingFormatsTakesTheSelectionsBordersAndNumberFormats) {
+    GridSetCellText(grid_, 2, 2, "0.5");
+    GridSelectRange(grid_, 2, 2, 3, 3);
+    GridSetBorder(grid_, 1, 1, 1, 1, 1, 0, 0);
+    FormGridSetNumberFormat(grid_, "0%");
+    GridSelectRange(grid_, 5, 1, 5, 1);
+    GridSetBorder(grid_, 1, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(shown(2, 2), "50%");
+    GridSelectRange(grid_, 1, 1, 4, 4);
+    ASSERT_EQ(GridEditClear(grid_, 2), 0);
+    int32_t count = 0;
+    GridGetBorderCount(grid_, &count);
+    EXPECT_EQ(count, 1) << "the border outside the selection stays";
+    EXPECT_EQ(shown(2, 2), "0.5");
+    EXPECT_EQ(entry(2, 2), "0.5");
+}
+
 }  // namespace
