@@ -295,6 +295,14 @@ TEST_F(AnalysisSheetsTest, ProcessInfoSheetShownStaysInItsOwnWindowWithItsLimits
     GridGetCellText(grid, 3, 25, cell, sizeof cell);
     EXPECT_STREQ(cell, "Clerk");
 
+    // The grid follows the child's size.
+    MoveWindow(child, 0, 0, 420, 300, TRUE);
+    RECT inner{}, sheetArea{};
+    GetClientRect(child, &inner);
+    GetWindowRect(GetParent(grid), &sheetArea);  // the grid's bordered host
+    EXPECT_EQ(sheetArea.right - sheetArea.left, inner.right);
+    EXPECT_EQ(sheetArea.bottom - sheetArea.top, inner.bottom);
+
     // 24347 saves under the name in lParam; a name that cannot be written is told, with the
     // control's reason, and the window stays.
     const std::string copy = orgFile("procinf-copy.xlsx");
