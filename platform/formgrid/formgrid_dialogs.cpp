@@ -293,6 +293,19 @@ int32_t FormGridClearFormats(HWND grid) {
     return FormGridSetNumberFormat(grid, "General");
 }
 
+int32_t FormGridClearLayout(HWND grid) {
+    FormGridSheet sheet;
+    if (!FormGridSheetOf(grid, &sheet)) return 1;
+    FormGridLayout& layout = *sheet.layout;
+    sheet.borders->clear();
+    layout.numberFormats.clear();
+    layout.rowBreaks.clear();
+    layout.columnBreaks.clear();
+    layout.printRow1 = layout.printColumn1 = layout.printRow2 = layout.printColumn2 = 0;
+    InvalidateRect(grid, nullptr, TRUE);
+    return 0;
+}
+
 int32_t FormGridGetShownText(HWND grid, int32_t row, int32_t column, char* buffer, int32_t size) {
     FormGridSheet sheet;
     if (!FormGridSheetOf(grid, &sheet) || !buffer || size < 1 || row < 1 || column < 1) return 1;

@@ -203,7 +203,7 @@ int32_t GridNewDocument(HWND control) {
     GridSetMaxRow(control, 1);
     GridSetMaxCol(control, 1);
     GridSelectRange(control, 1, 1, 1, 1);
-    return 0;
+    return FormGridClearLayout(control);
 }
 
 namespace {

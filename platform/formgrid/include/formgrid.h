@@ -166,6 +166,8 @@ int32_t FormGridSetNumberFormat(HWND grid, const char* format);
 int32_t FormGridGetShownText(HWND grid, int32_t row, int32_t column, char* buffer, int32_t size);
 // The selection's formats cleared: borders set on ranges inside it go, its numbers show as typed.
 int32_t FormGridClearFormats(HWND grid);
+// Every border, number format and page break of the sheet gone, and its print area.
+int32_t FormGridClearLayout(HWND grid);
 // The control's own dialogs, modal over the grid's top-level window: the common font dialog for the
 // selection's font; "Border" (template "GRIDBORDER": outline 1101, left 1102, right 1103, top 1104,
 // bottom 1105, style thin 1110, medium 1111, thick 1112) for a border on the selection; "Number

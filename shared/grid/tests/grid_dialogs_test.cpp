@@ -298,7 +298,7 @@ TEST_F(GridDialogsTest, EveryDialogShowsItsTextsWholeAndNoControlOverAnother) {
     }
 }
 
-TEST_F(GridDialogsTest, ClearingFormatsTakesTheSelectionsBordersAndNumberFormats) {
+TEST_F(GridDialogsTest, ClearingFormatsTakesTheSelectionsBordersAndNumberFormats_ANewDocumentAllOfItsLayout) {
     GridSetCellText(grid_, 2, 2, "0.5");
     GridSelectRange(grid_, 2, 2, 3, 3);
     GridSetBorder(grid_, 1, 1, 1, 1, 1, 0, 0);
@@ -313,6 +313,25 @@ TEST_F(GridDialogsTest, ClearingFormatsTakesTheSelectionsBordersAndNumberFormats
     EXPECT_EQ(count, 1) << "the border outside the selection stays";
     EXPECT_EQ(shown(2, 2), "0.5");
     EXPECT_EQ(entry(2, 2), "0.5");
+
+    // A new document keeps nothing of the sheet's layout: borders, formats, breaks, print area.
+    GridSetCellText(grid_, 4, 3, "0.25");
+    GridSelectRange(grid_, 4, 3, 6, 4);
+    FormGridSetNumberFormat(grid_, "0%");
+    GridSetPrintArea(grid_);
+    GridAddPageBreak(grid_);
+    ASSERT_EQ(GridNewDocument(grid_), 0);
+    GridSetMaxRow(grid_, 20);
+    GridSetMaxCol(grid_, 6);
+    GridSetCellText(grid_, 4, 3, "0.25");
+    EXPECT_EQ(shown(4, 3), "0.25");
+    GridGetBorderCount(grid_, &count);
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(FormGridRowBreakBefore(grid_, 4));
+    EXPECT_FALSE(FormGridColumnBreakBefore(grid_, 3));
+    int32_t r1 = -1, c1 = -1, r2 = -1, c2 = -1;
+    FormGridGetPrintArea(grid_, &r1, &c1, &r2, &c2);
+    EXPECT_EQ((std::vector<int32_t>{r1, c1, r2, c2}), (std::vector<int32_t>{0, 0, 0, 0}));
 }
 
 }  // namespace
