@@ -160,6 +160,12 @@ void ShowStatus(HWND window, HWND grid, int32_t status) {
     ShowDocumentBox(window, text, MB_OK | MB_ICONWARNING);
 }
 
+// A dialog that changed the sheet (OK) leaves the document to be saved.
+int32_t KeepChange(FormDocumentState& doc, int32_t status) {
+    if (status == 0) doc.modified = true;
+    return status;
+}
+
 int32_t RunCommand(HWND window, FormDocumentState& doc, UINT id, LPARAM lParam) {
     const HWND g = doc.grid;
     switch (id) {
@@ -174,7 +180,7 @@ int32_t RunCommand(HWND window, FormDocumentState& doc, UINT id, LPARAM lParam) 
     case 9: return GridDocCommand9(g);
     case 10: return GridDocCommand10(g);
     case 11: return GridDocCommand11(g);
-    case 12: return GridSortDialog(g);
+    case 12: return KeepChange(doc, GridSortDialog(g));
     case 13: return ShowSheetShowDialog(window, g);
     case 14: return ShowSheetAllowDialog(window, g);
     case 15: return GridDocCommand15(g);
@@ -186,14 +192,14 @@ int32_t RunCommand(HWND window, FormDocumentState& doc, UINT id, LPARAM lParam) 
     case 21: return GridDocCommand21(g);
     case 22: return GridDocCommand22(g);
     case 23: return GridDocCommand23(g);
-    case 24: return GridNumberFormatDialog(g);
+    case 24: return KeepChange(doc, GridNumberFormatDialog(g));
     case 25: return GridColWidthDialog(g);
     case 26: return GridRowHeightDialog(g);
     case 27: return GridColorPaletteDialog(g);
     case 101: case 102: case 103: doc.modified = true; return GridEditClear(g, static_cast<int32_t>(id - 100));
     case 104: return GridAlignmentDialog(g);
-    case 105: return GridFontDialog(g);
-    case 106: return GridBorderDialog(g);
+    case 105: return KeepChange(doc, GridFontDialog(g));
+    case 106: return KeepChange(doc, GridBorderDialog(g));
     case 107: return GridPatternDialog(g);
     case 108: return GridDocCommand108(g);
     case 109: return GridSetProperty68(g, 1);

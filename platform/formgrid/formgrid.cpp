@@ -192,7 +192,8 @@ void PaintGrid(HWND grid, GridState& s) {
             if (text && !text->empty()) {
                 RECT t{x + 2, y, x + w - 2, y + kGridRowHeight};
                 SetTextColor(dc, CellColour(s, r, c));
-                DrawTextA(dc, text->c_str(), -1, &t, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+                const std::string shown = ShownCellText(s.layout, r, c, *text);
+                DrawTextA(dc, shown.c_str(), -1, &t, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
             }
         }
         x += w;
@@ -212,16 +213,7 @@ void PaintGrid(HWND grid, GridState& s) {
     }
     MoveToEx(dc, 0, s.headerHeight - 1, nullptr);
     LineTo(dc, right, s.headerHeight - 1);
-    for (const FormGridBorderRange& b : s.borders) {
-        if (b.outline == 0) continue;
-        RECT first{}, last{};
-        if (GridCellRect(grid, std::max(b.row1, s.topRow), std::max(b.column1, s.leftCol), &first) != 0) continue;
-        int32_t lastRow = std::min(b.row2, s.maxRow), lastColumn = std::min(b.column2, s.maxCol);
-        while (lastRow > b.row1 && GridCellRect(grid, lastRow, lastColumn, &last) != 0) --lastRow;
-        if (GridCellRect(grid, lastRow, lastColumn, &last) != 0) last = first;
-        RECT frame{first.left, first.top, last.right, last.bottom};
-        FrameRect(dc, &frame, black);
-    }
+    PaintBordersAndBreaks(grid, dc);
     RECT active{};
     if (showSel && GridCellRect(grid, s.activeRow, s.activeCol, &active) == 0) {
         FrameRect(dc, &active, black);
@@ -691,6 +683,8 @@ bool FormGridSheetOf(HWND grid, FormGridSheet* sheet) {
     sheet->cells = &s->cells;
     sheet->maxRow = s->maxRow;
     sheet->maxCol = s->maxCol;
+    sheet->topRow = s->topRow;
+    sheet->leftCol = s->leftCol;
     sheet->selRow1 = s->selRow1;
     sheet->selCol1 = s->selCol1;
     sheet->selRow2 = s->selRow2;

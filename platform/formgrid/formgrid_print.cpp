@@ -78,11 +78,6 @@ void FreeBlocks(HGLOBAL deviceMode, HGLOBAL deviceNames) {
 
 int32_t DialogFailure() { return CommDlgExtendedError() == 0 ? form_grid_error::cancelled : form_grid_error::general; }
 
-HWND DialogOwner(HWND grid) {
-    HWND top = GetAncestor(grid, GA_ROOT);
-    return top != 0 ? top : grid;
-}
-
 std::string JobName(HWND grid) {
     for (HWND window = GetParent(grid); window != 0; window = GetParent(window)) {
         char text[256] = {};
@@ -121,7 +116,7 @@ struct PageLayout {
     int rowsPerPage = 1;
 };
 
-PageLayout LayOut(HDC dc, const FormGridSheet& sheet, int32_t lastColumn) {
+PageLayout LayOut(HDC dc, const FormGridSheet& sheet, int32_t firstColumn, int32_t lastColumn) {
     PageLayout page;
     page.dpi = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
     const int dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX));
@@ -148,11 +143,11 @@ PageLayout LayOut(HDC dc, const FormGridSheet& sheet, int32_t lastColumn) {
         const int64_t pixels = static_cast<int64_t>(w) * kScreenCharWidth * dpiX / kScreenDpi / 256 * page.scale / 100;
         page.columnWidths.push_back(static_cast<int>(std::clamp<int64_t>(pixels, 1, areaWidth)));
     }
-    int32_t first = 1;
+    int32_t first = firstColumn;
     int used = 0;
-    for (int32_t c = 1; c <= lastColumn; ++c) {
+    for (int32_t c = firstColumn; c <= lastColumn; ++c) {
         const int w = page.columnWidths[static_cast<size_t>(c - 1)];
-        if (c > first && used + w > areaWidth) {
+        if (c > first && (used + w > areaWidth || sheet.layout->columnBreaks.count(c) != 0)) {
             page.columnPages.emplace_back(first, c - 1);
             first = c;
             used = 0;
@@ -191,7 +186,7 @@ void DrawPage(HDC dc, const FormGridSheet& sheet, const PageLayout& page, int32_
                 LineTo(dc, cell.right, cell.bottom);
                 LineTo(dc, cell.right, cell.top);
             }
-            const std::string& text = Cell(sheet, r, c);
+            const std::string text = ShownCellText(*sheet.layout, r, c, Cell(sheet, r, c));
             if (!text.empty()) {
                 HFONT font = CellFont(dc, sheet, page, r, c);
                 HGDIOBJ previous = SelectObject(dc, font);
@@ -235,7 +230,7 @@ int32_t FormGridPrinterSetup(HWND grid) {
     FormGridSheet sheet;
     if (!FormGridSheetOf(grid, &sheet)) return form_grid_error::general;
     PRINTDLGA pd;
-    pd.hwndOwner = DialogOwner(grid);
+    pd.hwndOwner = FormGridDialogOwner(grid);
     pd.Flags = PD_PRINTSETUP;
     pd.hDevMode = DeviceModeBlock(*sheet.layout);
     pd.hDevNames = DeviceNamesBlock(*sheet.layout);
@@ -251,7 +246,7 @@ int32_t FormGridPageSetup(HWND grid) {
     if (!FormGridSheetOf(grid, &sheet)) return form_grid_error::general;
     FormGridLayout& layout = *sheet.layout;
     PAGESETUPDLGA psd;
-    psd.hwndOwner = DialogOwner(grid);
+    psd.hwndOwner = FormGridDialogOwner(grid);
     psd.Flags = PSD_MARGINS | PSD_INHUNDREDTHSOFMILLIMETERS;
     psd.hDevMode = DeviceModeBlock(layout);
     psd.hDevNames = DeviceNamesBlock(layout);
@@ -272,9 +267,17 @@ int32_t FormGridPageSetup(HWND grid) {
 int32_t FormGridPrint(HWND grid) {
     FormGridSheet sheet;
     if (!FormGridSheetOf(grid, &sheet)) return form_grid_error::general;
-    int32_t lastRow = 0, lastColumn = 0;
-    UsedRange(sheet, &lastRow, &lastColumn);
-    if (lastRow == 0) return 0;
+    int32_t firstRow = 1, firstColumn = 1, lastRow = 0, lastColumn = 0;
+    const FormGridLayout& area = *sheet.layout;
+    if (area.printRow1 > 0) {
+        firstRow = area.printRow1;
+        firstColumn = area.printColumn1;
+        lastRow = area.printRow2;
+        lastColumn = area.printColumn2;
+    } else {
+        UsedRange(sheet, &lastRow, &lastColumn);
+        if (lastRow == 0) return 0;
+    }
     std::string printer = sheet.layout->printer;
     if (printer.empty()) {
         char name[256] = {};
@@ -290,17 +293,22 @@ int32_t FormGridPrint(HWND grid) {
         *sheet.lastError = "The printer \"" + printer + "\" is not available.";
         return form_grid_error::general;
     }
-    const PageLayout page = LayOut(dc, sheet, lastColumn);
+    const PageLayout page = LayOut(dc, sheet, firstColumn, lastColumn);
     const std::string name = JobName(grid);
     DOCINFOA doc;
     doc.lpszDocName = name.c_str();
     bool ok = StartDocA(dc, &doc) > 0;
     for (const auto& band : page.columnPages) {
-        for (int32_t row = 1; ok && row <= lastRow; row += page.rowsPerPage) {
+        for (int32_t row = firstRow; ok && row <= lastRow;) {
+            // A page ends where it is full or before the next page break.
+            int32_t end = std::min(lastRow, row + page.rowsPerPage - 1);
+            const auto next = area.rowBreaks.upper_bound(row);
+            if (next != area.rowBreaks.end() && *next <= end) end = *next - 1;
             ok = StartPage(dc) > 0;
             if (!ok) break;
-            DrawPage(dc, sheet, page, row, std::min(lastRow, row + page.rowsPerPage - 1), band.first, band.second);
+            DrawPage(dc, sheet, page, row, end, band.first, band.second);
             ok = EndPage(dc) > 0;
+            row = end + 1;
         }
     }
     ok = ok && EndDoc(dc) > 0;

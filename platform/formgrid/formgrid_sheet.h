@@ -27,6 +27,13 @@ struct FormGridBorderRange {
     COLORREF colour = 0;
 };
 
+// A number format set on a selection ("General", "0", "0.00", "#,##0", "#,##0.00", "0%", "0.00%",
+// "0.00E+00"): how the cells' numbers are shown and printed; their entries stay as typed.
+struct FormGridFormatRange {
+    int32_t row1 = 1, column1 = 1, row2 = 1, column2 = 1;
+    std::string format;
+};
+
 // Alignment and display switches of the sheet.
 struct FormGridLayout {
     int32_t horizontal = 1;  // 1 general, 2 left, 3 centre, 4 right
@@ -44,6 +51,11 @@ struct FormGridLayout {
     std::string printer;
     std::vector<unsigned char> deviceMode;
     int32_t marginLeft = 1905, marginTop = 2540, marginRight = 1905, marginBottom = 2540;
+    // The print area (printRow1 0: the used cells) and the page breaks: a new page begins at each
+    // row of rowBreaks and at each column of columnBreaks.
+    int32_t printRow1 = 0, printColumn1 = 0, printRow2 = 0, printColumn2 = 0;
+    std::set<int32_t> rowBreaks, columnBreaks;
+    std::vector<FormGridFormatRange> numberFormats;  // later ones over earlier
 };
 
 // A date (and time) written into a cell: its parts as the calendar gives them.
@@ -55,6 +67,7 @@ struct FormGridSheet {
     std::vector<std::vector<std::string>>* cells = nullptr;  // [row - 1][column - 1]
     int32_t maxRow = 1, maxCol = 1;
     int32_t selRow1 = 1, selCol1 = 1, selRow2 = 1, selCol2 = 1;
+    int32_t topRow = 1, leftCol = 1;  // the first row and column shown
     std::vector<int32_t> columnWidths;  // 1/256 characters, from column 1
     std::vector<FormGridFontRange>* fontRanges = nullptr;
     std::vector<FormGridBorderRange>* borders = nullptr;
@@ -70,3 +83,10 @@ struct FormGridSheet {
 bool FormGridSheetOf(HWND grid, FormGridSheet* sheet);
 // The font set last on a range that holds the cell (later ranges lie over earlier ones), or none.
 const FormGridFontRange* FontRangeAt(const std::vector<FormGridFontRange>& ranges, int32_t row, int32_t column);
+// The cell's text as shown and printed: a number under a number format in that format, any other
+// text as it is.
+std::string ShownCellText(const FormGridLayout& layout, int32_t row, int32_t column, const std::string& text);
+// The window the control's dialogs belong to: the grid's top-level window.
+HWND FormGridDialogOwner(HWND grid);
+// Paints the borders set on selections and the page breaks (dashed) over the painted cells.
+void PaintBordersAndBreaks(HWND grid, HDC dc);

@@ -183,9 +183,9 @@ int32_t GridEditClear(HWND control, int32_t kind) {
     GridRange range;
     if (!SelectionOf(control, &range) || kind < 1 || kind > 3) return 1;
     if (kind == 2) {
-        // Formats only: the selection back to the plain font.
+        // Formats only: the selection back to the plain font, without its borders and number formats.
         GridSetFont(control, nullptr, 10, 0, 0, 0, 0, 0, 0, 0);
-        return 0;
+        return FormGridClearFormats(control);
     }
     ClearTexts(control, range);
     return 0;
@@ -201,7 +201,7 @@ int32_t GridNewDocument(HWND control) {
     GridSetMaxRow(control, 1);
     GridSetMaxCol(control, 1);
     GridSelectRange(control, 1, 1, 1, 1);
-    return 0;
+    return FormGridClearLayout(control);
 }
 
 namespace {
@@ -213,21 +213,21 @@ int32_t KeepPrintSetting(HWND control, int32_t number, double value) {
 int32_t NoVisibleEffect(HWND) { return 0; }
 }  // namespace
 
-int32_t GridAddPageBreak(HWND control) { return NotAvailable(control); }
-int32_t GridSetPrintArea(HWND control) { return NotAvailable(control); }
+int32_t GridAddPageBreak(HWND control) { return control == 0 ? 0 : FormGridAddPageBreak(control); }
+int32_t GridSetPrintArea(HWND control) { return control == 0 ? 0 : FormGridSetPrintArea(control); }
 int32_t GridPageSetupDialog(HWND control) { return control == 0 ? 0 : FormGridPageSetup(control); }
 // The flag is accepted and not used: the sheet prints on the printer chosen in its setup.
 int32_t GridPrint(HWND control, int32_t) { return control == 0 ? 0 : FormGridPrint(control); }
 int32_t GridPrinterSetupDialog(HWND control) { return control == 0 ? 0 : FormGridPrinterSetup(control); }
 int32_t GridAlignmentDialog(HWND control) { return NotAvailable(control); }
-int32_t GridBorderDialog(HWND control) { return NotAvailable(control); }
-int32_t GridFontDialog(HWND control) { return NotAvailable(control); }
-int32_t GridNumberFormatDialog(HWND control) { return NotAvailable(control); }
+int32_t GridBorderDialog(HWND control) { return control == 0 ? 0 : FormGridBorderDialog(control); }
+int32_t GridFontDialog(HWND control) { return control == 0 ? 0 : FormGridFontDialog(control); }
+int32_t GridNumberFormatDialog(HWND control) { return control == 0 ? 0 : FormGridNumberFormatDialog(control); }
 int32_t GridPatternDialog(HWND control) { return NotAvailable(control); }
 int32_t GridColWidthDialog(HWND control) { return NotAvailable(control); }
 int32_t GridRowHeightDialog(HWND control) { return NotAvailable(control); }
 int32_t GridColorPaletteDialog(HWND control) { return NotAvailable(control); }
-int32_t GridSortDialog(HWND control) { return NotAvailable(control); }
+int32_t GridSortDialog(HWND control) { return control == 0 ? 0 : FormGridSortDialog(control); }
 
 int32_t GridSetPrintProperty35(HWND control, int32_t value) { return KeepPrintSetting(control, 35, value != 0); }
 int32_t GridSetPrintProperty36(HWND control, int32_t value) { return KeepPrintSetting(control, 36, value != 0); }

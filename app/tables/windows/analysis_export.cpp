@@ -227,7 +227,7 @@ int32_t ExportAnalysisReports(HWND dialog, int32_t folderEditId, const ReportPro
         UpdateWaitDialog(wait, step, steps[i].file);
         if (g_stepHook) g_stepHook(step, wait);
         if (steps[i].code < 0) {
-            BuildProcessInfoSheet(process, target);
+            BuildProcessInfoSheet(process, target, false);
             continue;
         }
         HWND report = OpenSimReportWindow(steps[i].code, process.id, process.open, durationUnit, false);

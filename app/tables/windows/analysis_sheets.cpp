@@ -1,4 +1,4 @@
-// The process information and redesign sheets, each built on a hidden spreadsheet control.
+// The process information and redesign sheets, each built in a report window of its own.
 #include "app/tables/windows/analysis_sheets.h"
 
 #include "app/base/typed_value_text.h"
@@ -9,9 +9,18 @@
 #include "app/documents/process_slots.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/store/record_walks.h"
+#include "app/base/frame_state.h"
+#include "app/base/message_boxes.h"
+#include "app/tables/view_services.h"
+#include "app/tables/windows/sim_report_window.h"
 #include "libs/currency/currency.h"
 #include "platform/formgrid/formgrid.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/cursor.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/icons.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
@@ -20,6 +29,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -29,20 +39,121 @@
 
 namespace {
 
-// A hidden window of its own class holding a grid.
-struct SheetHost {
-    explicit SheetHost(const char* className) {
+constexpr uint8_t kSheetChildKind = 11;
+constexpr int kSheetGridLong = 4;
+constexpr UINT kSaveSheetAs = 24347;
+constexpr UINT kCloseSheet = 24338;
+constexpr const char* kUntitledSheet = "(Untitled)";
+
+// Saves the sheet under `name` (asked for through the control's save dialog when there is none or
+// it is "(Untitled)"); a failure other than a cancel is shown. The control's status.
+int32_t SaveAnalysisSheet(HWND window, HWND grid, const char* name) {
+    char path[512] = {};
+    int32_t type = form_grid_file::workbook;
+    if (name == nullptr || *name == '\0' || std::string(name) == kUntitledSheet) {
+        const int32_t status = GridSaveFileDialog(grid, "Save As", path, sizeof path, &type);
+        if (status != 0) return status;
+    } else {
+        std::snprintf(path, sizeof path, "%s", name);
+    }
+    if (type == 1) type = form_grid_file::text;
+    if (type == 2) type = form_grid_file::workbook;
+    GridPrepareWrite(grid);
+    const int32_t status = GridWriteFile(grid, path, type);
+    if (status != 0 && status != form_grid_error::cancelled) {
+        char text[512] = {};
+        if (status == 19) std::snprintf(text, sizeof text, "%s", "Unable to write file due to disk space or file is opened");
+        else GridGetErrorText(grid, status, text, sizeof text);
+        ShowErrorBox(window, *text ? text : "Unknown error", 0, MB_OK | MB_ICONWARNING);
+    }
+    return status;
+}
+
+// "ProcInfoWClass" and "ExtWClass": a report window filled by its grid (window long 4).
+LRESULT CALLBACK AnalysisSheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const HWND grid = static_cast<HWND>(GetWindowLongA(window, kSheetGridLong));
+    switch (message) {
+    case WM_CREATE: {
+        HWND control = 0;
+        CreateFormGridWindow(window, &control);
+        SetWindowLongA(window, kSheetGridLong, static_cast<LONG>(control));
+        SetWindowTextA(window, (std::string("Report - ") + kUntitledSheet).c_str());
+        return 0;
+    }
+    case WM_SIZE:
+        MoveFormGrid(grid, 0, 0, LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kSaveSheetAs) return SaveAnalysisSheet(window, grid, reinterpret_cast<const char*>(lParam));
+        if (LOWORD(wParam) == kCloseSheet) {
+            SendMessageA(GetParent(window), WM_CLOSE, 0, 0);
+            return 0;
+        }
+        break;
+    case WM_DESTROY: {
+        char name[32] = {};
+        GetClassNameA(window, name, sizeof name);
+        UnregisterClassA(name, ProgramInstance());
+        break;
+    }
+    default: break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A sheet's report window in a child of kind 11 over the views' MDI client: shown and filling the
+// client area, or hidden and ended with this object. No window (grid 0) without a client.
+class SheetWindow {
+public:
+    SheetWindow(const char* className, const std::string& path, bool show) : show_(show) {
         WNDCLASSA wc{};
-        wc.lpfnWndProc = DefWindowProcA;
+        wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = AnalysisSheetProc;
+        wc.cbWndExtra = 12;
+        wc.hInstance = ProgramInstance();
+        wc.hIcon = LoadIconA(0, IDI_APPLICATION);
+        wc.hCursor = LoadCursorA(0, IDC_ARROW);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         wc.lpszClassName = className;
         RegisterClassA(&wc);
-        window = CreateWindowExA(0, className, "Report - (Untitled)", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, 0, 0, 0, nullptr);
-        if (window) CreateFormGridWindow(window, &grid);
+        const HWND client = ViewMdiClient();
+        child_ = client != 0 ? CreateGeneralPurposeChild(client, kSheetChildKind) : 0;
+        if (child_ == 0) return;
+        RECT area{};
+        if (show) {
+            GetClientRect(client, &area);
+            MoveWindow(child_, 0, 0, area.right, area.bottom, TRUE);
+        } else {
+            ShowWindow(child_, SW_HIDE);
+        }
+        SetWindowTextA(child_, ("Report - " + path).c_str());
+        GetClientRect(child_, &area);
+        window_ = CreateWindowExA(0, className, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, area.right, area.bottom, child_, 0,
+                                  ProgramInstance(), nullptr);
+        if (window_ != 0) SetReportChildContent(child_, window_);
+        grid = window_ != 0 ? static_cast<HWND>(GetWindowLongA(window_, kSheetGridLong)) : 0;
     }
-    ~SheetHost() {
-        if (window) DestroyWindow(window);
+    ~SheetWindow() {
+        if (child_ != 0 && (!show_ || failed_)) DestroyReportChild(child_);
     }
-    HWND window = 0, grid = 0;
+    SheetWindow(const SheetWindow&) = delete;
+    SheetWindow& operator=(const SheetWindow&) = delete;
+    // Saves through the window's own command; a failed sheet takes its window with it.
+    int32_t save(const std::string& path) {
+        const auto status = static_cast<int32_t>(SendMessageA(window_, WM_COMMAND, kSaveSheetAs,
+                                                              reinterpret_cast<LPARAM>(path.c_str())));
+        failed_ = failed_ || status != 0;
+        return status;
+    }
+    int32_t fail() {
+        failed_ = true;
+        return -1;
+    }
+    HWND grid = 0;
+
+private:
+    HWND child_ = 0, window_ = 0;
+    bool show_ = false, failed_ = false;
 };
 
 // Thin borders round and between the cells of the range.
@@ -214,21 +325,23 @@ std::string JoinPhis(const std::vector<PhiReportRow>& rows) {
 
 }  // namespace
 
-int32_t BuildProcessInfoSheet(const ReportProcessEntry& process, const std::string& path) {
-    SheetHost sheet("ProcInfoWClass");
-    if (sheet.grid == 0) return -1;
+int32_t BuildProcessInfoSheet(const ReportProcessEntry& process, const std::string& path, bool show) {
+    SheetWindow sheet("ProcInfoWClass", path, show);
+    if (sheet.grid == 0) return sheet.fail();
     const HWND g = sheet.grid;
     GridSetMaxCol(g, 35);
     if (GridReadFile(g, path.c_str(), form_grid_file::workbook) == 0) {
         int32_t lastRow = 0, lastColumn = 0;
         GridGetLastRow(g, &lastRow);
         GridGetLastCol(g, &lastColumn);
+        // The sheet's limits: 35 columns and 16,000 rows.
         GridSetMaxCol(g, 35);
-        GridSetMaxRow(g, std::max(lastRow, 2));
+        GridSetMaxRow(g, 16000);
         for (int32_t r = 1; r <= lastRow; ++r)
             for (int32_t c = std::min(lastColumn, 11); c >= 1; --c) GridMoveCell(g, r, c, r, c + 24);
         for (int32_t r = 3; r < lastRow; ++r)
             for (int32_t c = 29; c <= 33; ++c) GridSetCellNumber(g, r, c, 0);
+        if (sheet.save(path) != 0) return sheet.fail();
     }
     struct Heading {
         int32_t column;
@@ -273,7 +386,7 @@ int32_t BuildProcessInfoSheet(const ReportProcessEntry& process, const std::stri
         GlobalFree(block);
     }
     PlaceUsageRows(g, process.id);
-    return GridWriteFile(g, path.c_str(), form_grid_file::workbook) == 0 ? 0 : -1;
+    return sheet.save(path) == 0 ? 0 : -1;
 }
 
 const char* RedesignUnitWord(uint8_t unit) {
@@ -281,12 +394,12 @@ const char* RedesignUnitWord(uint8_t unit) {
     return unit < std::size(kWords) ? kWords[unit] : "";
 }
 
-int32_t BuildRedesignSheet(int32_t asIs, bool asIsOpen, int32_t toBe, bool toBeOpen, int32_t decimals) {
-    SheetHost sheet("ExtWClass");
-    if (sheet.grid == 0) return -1;
-    const HWND g = sheet.grid;
+int32_t BuildRedesignSheet(int32_t asIs, bool asIsOpen, int32_t toBe, bool toBeOpen, int32_t decimals, bool show) {
     const std::string folder = ProgramFolder();
     const std::string target = folder + "extra1.xlsx";
+    SheetWindow sheet("ExtWClass", target, show);
+    if (sheet.grid == 0) return sheet.fail();
+    const HWND g = sheet.grid;
     const int32_t before = CurrentProcessId();
     GridSetMaxCol(g, 18);
     if (GridReadFile(g, (folder + "extra.xlsx").c_str(), form_grid_file::workbook) != 0) {
@@ -351,5 +464,5 @@ int32_t BuildRedesignSheet(int32_t asIs, bool asIsOpen, int32_t toBe, bool toBeO
         }
     }
     if (before != 0) SelectCurrentProcess(before);
-    return GridWriteFile(g, target.c_str(), form_grid_file::workbook) == 0 ? 0 : -1;
+    return sheet.save(target) == 0 ? 0 : -1;
 }

@@ -38,7 +38,9 @@ void FormatReportValue(int32_t kind, const void* value, char* out, int32_t size)
     out[size - 1] = '\0';
 }
 
-void SetChildContent(HWND child, HWND content) {
+}  // namespace
+
+void SetReportChildContent(HWND child, HWND content) {
     if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(child, 0))) {
         if (auto* r = static_cast<uint8_t*>(GlobalLock(record))) {
             bytes::store_u32(r, view_window_record::kFirstChild, static_cast<uint32_t>(content));
@@ -47,13 +49,11 @@ void SetChildContent(HWND child, HWND content) {
     }
 }
 
-void DestroyChild(HWND child) {
+void DestroyReportChild(HWND child) {
     HWND client = GetParent(child);
     if (client != 0) SendMessageA(client, WM_MDIDESTROY, static_cast<WPARAM>(child), 0);
     if (IsWindow(child)) DestroyWindow(child);
 }
-
-}  // namespace
 
 HWND SimReportControl(HWND reportWindow) {
     return reportWindow != 0 && IsWindow(reportWindow) ? static_cast<HWND>(GetWindowLongA(reportWindow, form_report::kControlLong)) : 0;
@@ -97,11 +97,11 @@ HWND OpenSimReportWindow(int32_t code, int32_t processId, bool isOpen, int32_t d
     HWND report = _Create_Form_Report(child, path.c_str(), description.data(), FormatReportValue, kind.style, kind.label,
                                       durationUnit, OrgValues().digits);
     if (report == 0) {
-        DestroyChild(child);
+        DestroyReportChild(child);
         if (show) ShowErrorBox(0, "Formula One is not installed", 0, MB_OK | MB_ICONSTOP);
         return done(0);
     }
-    SetChildContent(child, report);
+    SetReportChildContent(child, report);
     return done(report);
 }
 

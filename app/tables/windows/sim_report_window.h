@@ -12,6 +12,9 @@
 HWND OpenSimReportWindow(int32_t code, int32_t processId, bool isOpen, int32_t durationUnit, bool show);
 // The spreadsheet control of a report window (window long 4).
 HWND SimReportControl(HWND reportWindow);
+// The window a child of kind 11 hosts (it fills the child), and the end of such a child.
+void SetReportChildContent(HWND child, HWND content);
+void DestroyReportChild(HWND child);
 
 namespace create_report_control {
 constexpr int kProcessType = 101;

@@ -19,5 +19,8 @@ void InstallSimulationReports() {
     hooks.redesign = [](HWND owner, int32_t process, int32_t mode) { ShowRedesignReportDialog(owner, process, mode); };
     hooks.simulatedCost = ReadSimulatedCostFromReports;
     SetReportWindowHooks(hooks);
-    SetRedesignSheetBuilder(BuildRedesignSheet);
+    // The redesign dialog builds the sheet hidden.
+    SetRedesignSheetBuilder([](int32_t asIs, bool asIsOpen, int32_t toBe, bool toBeOpen, int32_t decimals) {
+        return BuildRedesignSheet(asIs, asIsOpen, toBe, toBeOpen, decimals, false);
+    });
 }

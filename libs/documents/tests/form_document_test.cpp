@@ -40,7 +40,7 @@ TEST_F(FormDocumentTest, TheRightButtonShowsTheCommandsInTheirOrder) {
     char name[32] = {};
     GetClassNameA(document, name, sizeof name);
     EXPECT_STREQ(name, "DocWClass");
-    presenter_->choosePopupCommand(12);
+    presenter_->choosePopupCommand(107);
     SendMessageA(document, WM_RBUTTONUP, 0, MAKELPARAM(30, 40));
     MSG message;
     while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
@@ -65,7 +65,7 @@ TEST_F(FormDocumentTest, TheRightButtonShowsTheCommandsInTheirOrder) {
     while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
     ASSERT_EQ(presenter_->popupMenus().size(), 2u);
     EXPECT_EQ(presenter_->popupMenus()[1].menu, menu);
-    // The chosen command ran: the sort dialog, which the grid does not offer, says so.
+    // The chosen command ran: the pattern dialog, which the grid does not offer, says so.
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text, "This command is not available here.");
     EXPECT_EQ(presenter_->boxes()[0].style & MB_ICONWARNING, static_cast<UINT>(MB_ICONWARNING));
@@ -153,9 +153,12 @@ TEST_F(FormDocumentTest, PrintCommandsPrintTheSheetAndTheirDialogsMayBeCancelled
     const HWND document = openForm();
     WriteProfileStringA("procyra", "PrintFolder", folder_.path().c_str());
     presenter_->clear();
-    command(document, 2);  // the print area is not offered
-    ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_EQ(presenter_->boxes()[0].text, "This command is not available here.");
+    GridSelectRange(grid(document), 1, 1, 2, 2);
+    command(document, 2);  // the print area: the selection, without a word
+    EXPECT_TRUE(presenter_->boxes().empty());
+    int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    FormGridGetPrintArea(grid(document), &r1, &c1, &r2, &c2);
+    EXPECT_EQ((std::vector<int32_t>{r1, c1, r2, c2}), (std::vector<int32_t>{1, 1, 2, 2}));
     // Cancelled setups (status 23) show nothing.
     presenter_->clear();
     command(document, 24336);
@@ -201,6 +204,48 @@ TEST_F(FormDocumentTest, TheShowDialogSetsWhatTheSheetShows) {
     EXPECT_EQ(columns, 3);
     EXPECT_EQ(lines, 1);
     EXPECT_EQ(vertical, 2);
+    EXPECT_TRUE(presenter_->boxes().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The formatting commands open the sheet's own dialogs; what they change the sheet keeps, a Cancel
+// shows no warning, and print area and page break are taken from the selection.
+TEST_F(FormDocumentTest, FormattingCommandsOpenTheSheetsDialogs_PrintAreaAndPageBreakTakeTheSelection) {
+    const HWND document = openForm();
+    const HWND sheet = grid(document);
+    GridSelectRange(sheet, 2, 1, 3, 2);
+    presenter_->onDialog("GRIDBORDER", [](HWND dialog) {
+        CheckDlgButton(dialog, 1101, BST_CHECKED);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    command(document, 106);
+    int32_t borders = 0;
+    GridGetBorderCount(sheet, &borders);
+    EXPECT_GE(borders, 1);
+    const int32_t before = borders;
+    for (const char* name : {"GRIDFORMAT", "GRIDSORT", "GRIDBORDER"})
+        presenter_->onDialog(name, [](HWND dialog) { SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+    command(document, 24);
+    command(document, 12);
+    command(document, 106);
+    presenter_->cancelFont();
+    command(document, 105);
+    GridGetBorderCount(sheet, &borders);
+    EXPECT_EQ(borders, before);
+    EXPECT_EQ(presenter_->fontRequests().size(), 1u);
+    EXPECT_TRUE(presenter_->boxes().empty()) << presenter_->boxes()[0].text;
+
+    GridSelectRange(sheet, 4, 2, 6, 3);
+    command(document, 2);
+    command(document, 4);
+    int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    FormGridGetPrintArea(sheet, &r1, &c1, &r2, &c2);
+    EXPECT_EQ((std::vector<int32_t>{r1, c1, r2, c2}), (std::vector<int32_t>{4, 2, 6, 3}));
+    EXPECT_TRUE(FormGridRowBreakBefore(sheet, 4));
+    EXPECT_TRUE(FormGridColumnBreakBefore(sheet, 2));
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 

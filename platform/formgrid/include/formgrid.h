@@ -142,8 +142,8 @@ int32_t GridSetShowRowHeading(HWND grid, int32_t show);
 // The selection's font with another colour, or another size in points (the rest as FormGridGetFont).
 int32_t GridSetFontColor(HWND grid, COLORREF colour);
 int32_t GridSetFontSize(HWND grid, int32_t points);
-// A border around the selection: outline and sides (0 none, 1 thin), shade and colour; the outline
-// is drawn round the range. GridGetBorderCount: the number of borders set.
+// A border on the selection: outline and sides (0 none, 1 thin, 2 medium, 3 thick), shade and
+// colour; the outline is drawn round the range, each side on every cell of it. GridGetBorderCount: the number of borders set.
 int32_t GridSetBorder(HWND grid, int32_t outline, int32_t left, int32_t right, int32_t top, int32_t bottom,
                       int32_t shade, COLORREF colour);
 int32_t GridGetBorderCount(HWND grid, int32_t* count);
@@ -163,6 +163,35 @@ int32_t GridSetPrintProperty(HWND grid, int32_t property, double value);
 int32_t FormGridPrinterSetup(HWND grid);
 int32_t FormGridPageSetup(HWND grid);
 int32_t FormGridPrint(HWND grid);
+
+// The print area (the selection when set; row 0 and column 0 until then) and page breaks: a new
+// page begins above the selection's first row (unless it is row 1) and left of its first column
+// (unless column 1). Printing keeps to the print area, else the used cells, and starts a page at
+// every break; the screen shows each break as a dashed line.
+int32_t FormGridSetPrintArea(HWND grid);
+int32_t FormGridGetPrintArea(HWND grid, int32_t* row1, int32_t* column1, int32_t* row2, int32_t* column2);
+int32_t FormGridAddPageBreak(HWND grid);
+bool FormGridRowBreakBefore(HWND grid, int32_t row);
+bool FormGridColumnBreakBefore(HWND grid, int32_t column);
+// A number format on the selection: "General", "0", "0.00", "#,##0", "#,##0.00", "0%", "0.00%" or
+// "0.00E+00" (1 for any other). A cell whose text reads as a number is shown and printed in the
+// format set last on a range holding it; its entry stays as typed. FormGridGetShownText: the text shown.
+int32_t FormGridSetNumberFormat(HWND grid, const char* format);
+int32_t FormGridGetShownText(HWND grid, int32_t row, int32_t column, char* buffer, int32_t size);
+// The selection's formats cleared: borders set on ranges inside it go, its numbers show as typed.
+int32_t FormGridClearFormats(HWND grid);
+// Every border, number format and page break of the sheet gone, and its print area.
+int32_t FormGridClearLayout(HWND grid);
+// The control's own dialogs, modal over the grid's top-level window: the common font dialog for the
+// selection's font; "Border" (template "GRIDBORDER": outline 1101, left 1102, right 1103, top 1104,
+// bottom 1105, style thin 1110, medium 1111, thick 1112) for a border on the selection; "Number
+// Format" ("GRIDFORMAT": list 1201 of the formats above) for the selection's format; "Sort"
+// ("GRIDSORT": key columns 1311-1313 with descending boxes 1321-1323, key 1 the selection's first
+// column) sorting the selected rows. 0 after OK, 23 after Cancel, 1 when the dialog failed.
+int32_t FormGridFontDialog(HWND grid);
+int32_t FormGridBorderDialog(HWND grid);
+int32_t FormGridNumberFormatDialog(HWND grid);
+int32_t FormGridSortDialog(HWND grid);
 
 // File types of the sheet: 1 and 5 tab-delimited text (a cell holding a tab, a line break or a
 // double quote is written in double quotes with inner quotes doubled; lines end in CR LF), 2, 4

@@ -168,7 +168,7 @@ TEST_F(GridApiTest, SwitchesReadBackWhatWasSet) {
         EXPECT_EQ(value, c.value) << c.what;
     }
     // A command the grid does not offer says so.
-    const int32_t status = GridSortDialog(grid_);
+    const int32_t status = GridPatternDialog(grid_);
     EXPECT_EQ(status, 12);
     EXPECT_EQ(GridGetErrorString(grid_, status), "This command is not available here.");
 }
@@ -395,6 +395,44 @@ TEST_F(GridPrintTest, ALongAndWideSheetGoesDownThenAcrossOnSeveralPages) {
     EXPECT_NE(lastOfFirstBand.find("Row 120"), std::string::npos);
     EXPECT_EQ(firstPage.find("Far right"), std::string::npos);
     EXPECT_NE(pageText(pdf, count / 2 + 1).find("Far right"), std::string::npos);
+}
+
+TEST_F(GridPrintTest, ThePrintAreaIsPrintedAloneAndEveryPageBreakBeginsAPage) {
+    GridSetMaxRow(grid_, 30);
+    GridSetMaxCol(grid_, 3);
+    for (int32_t r = 1; r <= 30; ++r)
+        for (int32_t c = 1; c <= 3; ++c)
+            GridSetCellText(grid_, r, c, (std::string(1, static_cast<char>('A' + c - 1)) + std::to_string(r)).c_str());
+    GridSelectRange(grid_, 5, 1, 12, 2);
+    ASSERT_EQ(GridSetPrintArea(grid_), 0);
+    GridSelectRange(grid_, 9, 1, 9, 1);
+    ASSERT_EQ(GridAddPageBreak(grid_), 0);
+    GridSelectRange(grid_, 1, 2, 1, 2);
+    ASSERT_EQ(GridAddPageBreak(grid_), 0);
+    pageSetupToPdf(1, RECT{1905, 2540, 1905, 2540});
+    ASSERT_EQ(GridPrint(grid_, 0), 0);
+    const std::string pdf = output_.file("Stock Matrix.pdf");
+    // Rows 5-8 and 9-12 of column A, then the same of column B: four pages, nothing else.
+    ASSERT_EQ(pages(pdf), 4);
+    struct Page {
+        int number;
+        std::vector<std::string> holds, lacks;
+    };
+    const Page expected[] = {
+        {1, {"A5", "A8"}, {"A4", "A9", "B5", "C5"}},
+        {2, {"A9", "A12"}, {"A8", "A13", "B9"}},
+        {3, {"B5", "B8"}, {"A5", "B9", "C5"}},
+        {4, {"B9", "B12"}, {"B13", "C12"}},
+    };
+    for (const Page& page : expected) {
+        std::string text = pageText(pdf, page.number) + " ";
+        for (char& ch : text)
+            if (ch == '\n' || ch == '\f') ch = ' ';
+        for (const std::string& t : page.holds)
+            EXPECT_NE(text.find(t + " "), std::string::npos) << t << " on page " << page.number << ":\n" << text;
+        for (const std::string& t : page.lacks)
+            EXPECT_EQ(text.find(t + " "), std::string::npos) << t << " on page " << page.number << ":\n" << text;
+    }
 }
 
 TEST_F(GridPrintTest, CancelledSetupsKeepTheSettingsAndAnEmptySheetPrintsNothing) {

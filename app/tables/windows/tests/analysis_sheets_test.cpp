@@ -9,10 +9,14 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/store/repository.h"
+#include "app/tables/view_services.h"
 #include "platform/formgrid/formgrid.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
+#include "platform/win32/mdi.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +62,20 @@ protected:
     void SetUp() override {
         EnsureGuiForTests();
         CalcFixture::SetUp();
+        // The views' MDI client the sheets' windows are made in.
+        WNDCLASSA frame{};
+        frame.lpfnWndProc = DefWindowProcA;
+        frame.lpszClassName = "SheetsTestFrame";
+        RegisterClassA(&frame);
+        WNDCLASSA child{};
+        child.lpfnWndProc = GeneralPurposeWndProc;
+        child.cbWndExtra = 4;
+        child.lpszClassName = kGeneralPurposeClassName;
+        RegisterClassA(&child);
+        frame_ = CreateWindowExA(0, "SheetsTestFrame", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, 0, 0, 0, nullptr);
+        CLIENTCREATESTRUCT ccs{};
+        client_ = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 780, 560, frame_, 0, 0, &ccs);
+        SetViewMdiClient(client_);
         SetCostShareRoutines({NoOneTimeShare, CountIndirectShare, NoProcessFigures, ThreeUnits, YearVolume});
         for (auto [key, name] : {std::pair{7, "Clerk"}, {8, "Printer"}}) {
             std::vector<uint8_t> r(218, 0);
@@ -69,8 +87,25 @@ protected:
     }
     void TearDown() override {
         SetCostShareRoutines({});
+        ResetViewServicesForTests();
+        SetViewMdiClient(0);
+        DestroyWindow(frame_);
         CalcFixture::TearDown();
     }
+    // The Resources workbook the export saved: three resources and their total.
+    void writeResources(const std::string& path) {
+        TestGrid resources;
+        const char* rows[][2] = {{"Resources", ""}, {"Resource", "Quantity"}, {"Clerk", "3"}, {"Printer", "1"}, {"Total", "4"}};
+        for (int32_t r = 0; r < 5; ++r)
+            for (int32_t c = 0; c < 2; ++c) GridSetCellText(resources.grid, r + 1, c + 1, rows[r][c]);
+        ASSERT_EQ(GridWriteFile(resources.grid, path.c_str(), form_grid_file::workbook), 0);
+    }
+    static std::string text(HWND window) {
+        char t[600] = {};
+        GetWindowTextA(window, t, sizeof t);
+        return t;
+    }
+    HWND frame_ = 0, client_ = 0;
     // A process with one indirect item of the clerk (2 a case) and the clerk's role usage (50 %
     // of 1000 hours a year); it stays open.
     static int32_t costedProcess(const std::string& name) {
@@ -110,17 +145,14 @@ std::string Number(float v) {
 TEST_F(AnalysisSheetsTest, ProcessInfoSheetMovesTheResourcesAsideAndPlacesTheCostRows) {
     const int32_t id = costedProcess("Orders");
     const std::string path = orgFile("procinf.xlsx");
-    {
-        TestGrid resources;
-        const char* rows[][2] = {{"Resources", ""}, {"Resource", "Quantity"}, {"Clerk", "3"}, {"Printer", "1"}, {"Total", "4"}};
-        for (int32_t r = 0; r < 5; ++r)
-            for (int32_t c = 0; c < 2; ++c) GridSetCellText(resources.grid, r + 1, c + 1, rows[r][c]);
-        ASSERT_EQ(GridWriteFile(resources.grid, path.c_str(), form_grid_file::workbook), 0);
-    }
+    writeResources(path);
     ReportProcessEntry entry;
     entry.id = id;
     entry.open = true;
-    ASSERT_EQ(BuildProcessInfoSheet(entry, path), 0);
+    ASSERT_EQ(BuildProcessInfoSheet(entry, path, false), 0);
+    // Built hidden: no window is left.
+    EXPECT_EQ(OpenViewCount(), 0);
+    EXPECT_EQ(FindWindowExA(0, 0, "ProcInfoWClass", nullptr), 0u);
 
     TestGrid sheet;
     ASSERT_EQ(GridReadFile(sheet.grid, path.c_str(), form_grid_file::workbook), 0);
@@ -165,7 +197,7 @@ TEST_F(AnalysisSheetsTest, RedesignSheetOfAnAsIsAndAToBeProcess) {
     ASSERT_EQ(addOrgRecord(84, link), 0);
     ASSERT_EQ(SelectCurrentProcess(asIs), 0);
 
-    ASSERT_EQ(BuildRedesignSheet(asIs, true, toBe, true, 2), 0);
+    ASSERT_EQ(BuildRedesignSheet(asIs, true, toBe, true, 2, false), 0);
     EXPECT_EQ(CurrentProcessId(), asIs);
     const std::string path = ProgramFolder() + "extra1.xlsx";
     TestGrid sheet;
@@ -219,7 +251,7 @@ TEST_F(AnalysisSheetsTest, RedesignSheetShowsHeaderFiguresAsEnteredAndTheKeptFlo
             }
             ASSERT_EQ(UpdateProcessHeader(id, header.data()), 0);
         }
-        ASSERT_EQ(BuildRedesignSheet(asIs, true, toBe, true, 2), 0) << c.what;
+        ASSERT_EQ(BuildRedesignSheet(asIs, true, toBe, true, 2, false), 0) << c.what;
         const std::string path = ProgramFolder() + "extra1.xlsx";
         TestGrid sheet;
         ASSERT_EQ(GridReadFile(sheet.grid, path.c_str(), form_grid_file::workbook), 0);
@@ -231,6 +263,90 @@ TEST_F(AnalysisSheetsTest, RedesignSheetShowsHeaderFiguresAsEnteredAndTheKeptFlo
         FormatNumberText(0.0, 2, zero);
         EXPECT_EQ(sheet.cell(9, 2), std::string(zero) + " weeks") << c.what;
     }
+}
+
+TEST_F(AnalysisSheetsTest, ProcessInfoSheetShownStaysInItsOwnWindowWithItsLimits_SavesAndClosesByItsCommands) {
+    const int32_t id = costedProcess("Orders");
+    const std::string path = orgFile("procinf.xlsx");
+    writeResources(path);
+    ReportProcessEntry entry;
+    entry.id = id;
+    entry.open = true;
+    ASSERT_EQ(BuildProcessInfoSheet(entry, path, true), 0);
+    ASSERT_EQ(OpenViewCount(), 1);
+    const HWND child = OpenViewAt(0);
+    EXPECT_EQ(text(child), "Report - " + path);
+    EXPECT_NE(GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE, 0) << "shown (the test's frame is not)";
+    RECT area{}, shown{};
+    GetClientRect(client_, &area);
+    GetWindowRect(child, &shown);
+    EXPECT_EQ(shown.right - shown.left, area.right) << "the child covers the client area";
+    const HWND window = FindWindowExA(child, 0, "ProcInfoWClass", nullptr);
+    ASSERT_NE(window, 0u);
+    EXPECT_EQ(text(window), "Report - (Untitled)");
+    const HWND grid = static_cast<HWND>(GetWindowLongA(window, 4));
+    ASSERT_TRUE(IsFormGrid(grid));
+    int32_t rows = 0, columns = 0;
+    GridGetMaxRow(grid, &rows);
+    GridGetMaxCol(grid, &columns);
+    EXPECT_EQ(rows, 16000);
+    EXPECT_EQ(columns, 35);
+    char cell[64] = {};
+    GridGetCellText(grid, 3, 25, cell, sizeof cell);
+    EXPECT_STREQ(cell, "Clerk");
+
+    // The grid follows the child's size.
+    MoveWindow(child, 0, 0, 420, 300, TRUE);
+    RECT inner{}, sheetArea{};
+    GetClientRect(child, &inner);
+    GetWindowRect(GetParent(grid), &sheetArea);  // the grid's bordered host
+    EXPECT_EQ(sheetArea.right - sheetArea.left, inner.right);
+    EXPECT_EQ(sheetArea.bottom - sheetArea.top, inner.bottom);
+
+    // 24347 saves under the name in lParam; a name that cannot be written is told, with the
+    // control's reason, and the window stays.
+    const std::string copy = orgFile("procinf-copy.xlsx");
+    EXPECT_EQ(SendMessageA(window, WM_COMMAND, 24347, reinterpret_cast<LPARAM>(copy.c_str())), 0);
+    TestGrid saved;
+    ASSERT_EQ(GridReadFile(saved.grid, copy.c_str(), form_grid_file::workbook), 0);
+    EXPECT_EQ(saved.cell(3, 25), "Clerk");
+    presenter_->clear();
+    const std::string nowhere = orgFile("missing-folder/procinf.xlsx");
+    EXPECT_EQ(SendMessageA(window, WM_COMMAND, 24347, reinterpret_cast<LPARAM>(nowhere.c_str())), 11);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_FALSE(presenter_->boxes()[0].text.empty());
+    EXPECT_NE(presenter_->boxes()[0].style & MB_ICONWARNING, 0u);
+    EXPECT_TRUE(IsWindow(window));
+    // 24338 closes the child holding it.
+    SendMessageA(window, WM_COMMAND, 24338, 0);
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_EQ(OpenViewCount(), 0);
+}
+
+TEST_F(AnalysisSheetsTest, RedesignSheetShownStaysInItsWindow_WithoutAClientNoSheetIsMade) {
+    const int32_t asIs = costedProcess("As Is");
+    const int32_t toBe = costedProcess("To Be");
+    const std::string path = ProgramFolder() + "extra1.xlsx";
+    ASSERT_EQ(BuildRedesignSheet(asIs, true, toBe, true, 2, true), 0);
+    ASSERT_EQ(OpenViewCount(), 1);
+    EXPECT_EQ(text(OpenViewAt(0)), "Report - " + path);
+    const HWND window = FindWindowExA(OpenViewAt(0), 0, "ExtWClass", nullptr);
+    ASSERT_NE(window, 0u);
+    char cell[64] = {};
+    GridGetCellText(static_cast<HWND>(GetWindowLongA(window, 4)), 12, 2, cell, sizeof cell);
+    EXPECT_STREQ(cell, "To Be");
+    std::remove(path.c_str());
+    SendMessageA(window, WM_COMMAND, 24338, 0);
+    EXPECT_EQ(OpenViewCount(), 0);
+
+    // No views' client: no window to build in, nothing written.
+    SetViewMdiClient(0);
+    EXPECT_EQ(BuildRedesignSheet(asIs, true, toBe, true, 2, false), -1);
+    EXPECT_FALSE(FileExists(path));
+    ReportProcessEntry entry;
+    entry.id = asIs;
+    entry.open = true;
+    EXPECT_EQ(BuildProcessInfoSheet(entry, orgFile("procinf.xlsx"), false), -1);
 }
 
 }  // namespace
