@@ -45,6 +45,11 @@ struct PreviewState {
     PanelOption candidate;
     PreviewKindRecord candidateRecord;
     LineListHit candidateEntry;
+    // The selected kind's options as its panel lays them out, made once per kind and size: the
+    // hover runs on every mouse move.
+    std::vector<PanelOption> options;
+    int32_t optionsKind = -1;
+    int32_t optionsWidth = -1, optionsHeight = -1;
     // The colour chooser's custom colours, kept for the life of the process.
     COLORREF customColours[16] = {};
 };
@@ -96,6 +101,20 @@ void Deselect() {
     s.selectedLine = -1;
 }
 
+const std::vector<PanelOption>& SelectedKindOptions() {
+    PreviewState& s = State();
+    const int32_t kind = s.selectedKind == kJyTask || s.selectedKind == kKroviTask ? kTask : s.selectedKind;
+    if (kind != s.optionsKind || s.layout.width != s.optionsWidth || s.layout.height != s.optionsHeight) {
+        HDC dc = GetDC(s.window);
+        s.options = ShapeOptions(dc, s.layout, kind);
+        ReleaseDC(s.window, dc);
+        s.optionsKind = kind;
+        s.optionsWidth = s.layout.width;
+        s.optionsHeight = s.layout.height;
+    }
+    return s.options;
+}
+
 // The new panel slides in over the one on screen: `kind` a shape kind, or `line` a line kind.
 struct NewPanel {
     int32_t kind;
@@ -132,6 +151,7 @@ void SelectKind(int32_t kind) {
     s.selectedKind = kind;
     s.selectedLine = -1;
     s.highlightedKind = kind;
+    SelectedKindOptions();
     Repaint();
 }
 
@@ -281,10 +301,7 @@ bool HoverPanel(int32_t x, int32_t y) {
         return true;
     }
     if (s.selectedKind < 0) return false;
-    HDC dc = GetDC(s.window);
-    const std::vector<PanelOption> options = ShapeOptions(dc, s.layout, s.selectedKind);
-    ReleaseDC(s.window, dc);
-    const PanelOption* found = HitTestShapeOptions(options, x, y);
+    const PanelOption* found = HitTestShapeOptions(SelectedKindOptions(), x, y);
     if (!found) return false;
     s.candidate = *found;
     s.candidateRecord = WithOption(s.settings.Of(s.selectedKind), *found);

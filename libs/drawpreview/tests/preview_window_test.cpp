@@ -8,6 +8,7 @@
 #include "platform/testing/window_rule.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/cursor.h"
+#include "platform/win32/drawing_log.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 #include "platform/win32/files.h"
@@ -348,6 +349,66 @@ TEST_F(PreviewWindowTest, TheSampleShowsItsFrameBarsCaptionsStatusFieldsAndHandl
     EXPECT_EQ(RGB(192, 192, 192), image.pixel(240, 273));
     EXPECT_EQ(RGB(255, 255, 255), image.pixel(252, 273));
     EXPECT_GT(image.countDark(RECT{255, 276, 300, 290}), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every sample writes its captions in its kind's fonts and colours: the task's "name" above it and
+// its "resource" below it, the phi's "name" above it, each in the font table's face.
+TEST_F(PreviewWindowTest, TheSamplesWriteTheirCaptionsInTheirFonts) {
+    SetWord(record_, 90, static_cast<int32_t>(RGB(255, 255, 255)));  // white background
+    SetWord(record_, 46 + 12 * 11, 1);                               // task: upper field "name"
+    SetWord(record_, 46 + 12 * 13, 2);                               // task: lower field "resource"
+    SetWord(record_, 46 + 12 * (8 + 22 + 3), 1);                     // phi: upper field "name"
+    for (int entry : {0, 1, 4}) {
+        const size_t at = 68 * static_cast<size_t>(entry);
+        SetWord(fonts_, at + 4, static_cast<int32_t>(RGB(0, 0, 0)));
+        SetWord(fonts_, at + 8, -16);  // height
+        SetWord(fonts_, at + 8 + 16, 500);
+        fonts_[at + 8 + 23] = 1;
+        fonts_[at + 8 + 24] = 4;
+        fonts_[at + 8 + 25] = 0x20;
+        fonts_[at + 8 + 26] = 2;
+        fonts_[at + 8 + 27] = 0x22;
+        std::strcpy(reinterpret_cast<char*>(fonts_.data() + at + 8 + 28), "Arial");
+    }
+    OpenLoaded();
+    RenderWindowToImage(window_);  // the opening effect
+    InvalidateRect(window_, nullptr, FALSE);
+    const RenderedImage image = RenderWindowToImage(window_);
+    struct Case {
+        const char* what;
+        RECT area;
+    };
+    const Case cases[] = {
+        {"task, upper", RECT{302, 92, 348, 108}},
+        {"task, lower", RECT{302, 128, 348, 148}},
+        {"phi (1, 1), upper", RECT{252, 92, 298, 108}},
+    };
+    for (const Case& c : cases) EXPECT_GT(image.countDark(c.area), 0) << c.what;
+    // Nothing where no caption is set: the decision parameter's upper caption.
+    EXPECT_EQ(0, image.countDark(RECT{360, 92, 398, 108}));
+}
+
+}  // namespace
+
+namespace {
+
+// The hover finds a selected kind's options in the panel laid out when the kind was selected: moving
+// over the panel makes no fonts, pens or brushes, and the options found still act.
+TEST_F(PreviewWindowTest, MovingOverAShapePanelLaysNothingOutAgain) {
+    OpenLoaded();
+    Click(kTask[0], kTask[1]);
+    const drawpreview::Box org = OptionBox(4, "name", drawpreview::kUpperGroup);
+    const unsigned long before = GdiObjectsMadeForTests();
+    for (int step = 0; step < 20; ++step)
+        SendMessageA(window_, WM_MOUSEMOVE, 0, At(10 + 6 * step, 40 + 10 * step));
+    SendMessageA(window_, WM_MOUSEMOVE, 0, At((org.left + org.right) / 2, (org.top + org.bottom) / 2));
+    EXPECT_EQ(before, GdiObjectsMadeForTests());
+    SendMessageA(window_, WM_LBUTTONDOWN, MK_LBUTTON, At((org.left + org.right) / 2, (org.top + org.bottom) / 2));
+    EXPECT_EQ(1, Word(record_, 178));  // the task's upper field: "name"
 }
 
 }  // namespace
