@@ -90,7 +90,75 @@ void HvwInitModule() { Kit().hvw = true; }
 void HobInitModule() { Kit().hob = true; }
 void vbsInitializeDebugger(const char* title) { Kit().debuggerTitle = title ? title : ""; }
 void vbsInitializeDebugger(int) { Kit().debuggerTitle.clear(); }
-int vbsRun(HWND) { return kVbsNotAvailable; }
+namespace {
+
+// The views whose forms run, by window: what vbsRun finds.
+std::map<HWND, CHyperRunView*>& RunningViews() {
+    static std::map<HWND, CHyperRunView*> views;
+    return views;
+}
+
+// A form object as the script sees it: found by its code at every use, so that a script holding an
+// object that has left the form (a holder reloaded) gets an error instead of a dangling object.
+class FormScriptObject : public formscript::Object {
+public:
+    FormScriptObject(CHyperRunView* view, CString code) : view_(view), code_(std::move(code)) {}
+    bool Get(const std::string& name, formscript::Value& out, std::string& error) override {
+        CHyperOb* object = Find(error);
+        return object && object->GetScriptProperty(name.c_str(), out);
+    }
+    bool Set(const std::string& name, const formscript::Value& value, std::string& error) override {
+        CHyperOb* object = Find(error);
+        if (!object || !object->SetScriptProperty(name.c_str(), value, error)) return false;
+        if (view_->GetSafeHwnd()) ::InvalidateRect(view_->GetSafeHwnd(), nullptr, TRUE);
+        return true;
+    }
+    bool Call(const std::string& name, const std::vector<formscript::Value>& args, formscript::Value& out,
+              std::string& error) override {
+        CHyperOb* object = Find(error);
+        CHyperOb* returned = nullptr;
+        if (!object || !object->CallScriptMethod(name.c_str(), args, out, &returned, error)) return false;
+        if (returned) out = formscript::Value::Of(std::make_shared<FormScriptObject>(view_, returned->GetCode()));
+        return true;
+    }
+
+private:
+    CHyperOb* Find(std::string& error) const {
+        CHyperOb* object = view_->FindByCode(code_);
+        if (!object) error = "The object '" + std::string(static_cast<const char*>(code_)) + "' is no longer on the form";
+        return object;
+    }
+    CHyperRunView* view_;
+    CString code_;
+};
+
+class FormScriptHost : public formscript::Host {
+public:
+    explicit FormScriptHost(CHyperRunView* view) : view_(view) {}
+    std::shared_ptr<formscript::Object> Find(const std::string& name) override {
+        for (CHyperOb* object : view_->Objects())
+            if (object->GetCode().CompareNoCase(name.c_str()) == 0)
+                return std::make_shared<FormScriptObject>(view_, object->GetCode());
+        return nullptr;
+    }
+    int Show(const std::string& text, int buttons, const std::string& title) override {
+        UINT type = MB_OK;
+        if ((buttons & 7) == 1) type = MB_OKCANCEL;
+        if ((buttons & 7) == 4) type = MB_YESNO;
+        return MessageBoxA(view_->GetSafeHwnd(), text.c_str(), title.empty() ? "Form" : title.c_str(), type);
+    }
+
+private:
+    CHyperRunView* view_;
+};
+
+}  // namespace
+
+int vbsRun(HWND view) {
+    const auto found = RunningViews().find(view);
+    if (!view || found == RunningViews().end()) return kVbsNoForm;
+    return found->second->RunFormScript();
+}
 BOOL HvwIsSDI() { return FALSE; }
 
 CString baseName(const CString& path) {
@@ -123,6 +191,8 @@ CHyperRunView::CHyperRunView() {
 }
 
 CHyperRunView::~CHyperRunView() {
+    for (auto it = RunningViews().begin(); it != RunningViews().end();)
+        it = it->second == this ? RunningViews().erase(it) : std::next(it);
     for (CHyperOb* object : m_objects) delete object;
     delete m_pViewOb;
 }
@@ -217,15 +287,74 @@ int CHyperRunView::IndexOf(const CHyperOb* object) const {
 }
 
 void CHyperRunView::DoSetupMode(int mode) {
-    // A form with a script runs without it, and says so once per run.
-    if (mode && !m_runMode && m_pViewOb && !m_pViewOb->m_script.IsEmpty() && vbsRun(GetSafeHwnd()) == kVbsNotAvailable)
-        MessageBoxA(GetSafeHwnd(), "No script engine is available: the form runs without its script.", "Run Mode",
-                    MB_OK | MB_ICONINFORMATION);
-    m_runMode = mode != 0;
+    const bool run = mode != 0;
     m_selection.clear();
     m_drag = Drag::none;
-    for (CHyperOb* object : m_objects) object->OnToolEvent(m_runMode ? 0 : 1);
+    if (run && !m_runMode) {
+        m_runMode = TRUE;
+        m_designLooks.clear();
+        for (CHyperOb* object : m_objects) {
+            m_designLooks.push_back(DesignLook{object, object->m_text, object->GetRect(), object->m_foreColour, object->m_backColour});
+            object->OnToolEvent(0);
+        }
+        if (GetSafeHwnd()) RunningViews()[GetSafeHwnd()] = this;
+        RunFormScript();
+    } else if (!run && m_runMode) {
+        m_runMode = FALSE;
+        for (CHyperOb* object : m_objects) object->OnToolEvent(1);
+        // What the script changed ends with the run.
+        for (const DesignLook& look : m_designLooks) {
+            if (IndexOf(look.object) < 0) continue;
+            look.object->m_text = look.text;
+            look.object->SetRect(look.rect);
+            look.object->m_foreColour = look.fore;
+            look.object->m_backColour = look.back;
+        }
+        m_designLooks.clear();
+        m_script.reset();
+        for (auto it = RunningViews().begin(); it != RunningViews().end();)
+            it = it->second == this ? RunningViews().erase(it) : std::next(it);
+    }
     if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+}
+
+int CHyperRunView::RunFormScript() {
+    if (!m_runMode) return kVbsNoForm;
+    // Every control on the form is a live window while it runs, holders' objects included.
+    for (CHyperOb* object : m_objects)
+        if (GetSafeHwnd() && object->IsControl() && !object->LiveWindow()) object->MakeLiveWindow(GetSafeHwnd(), 1000 + m_nextLiveId++ % 30000);
+    m_scriptFault = formscript::Error{};
+    m_script = std::make_unique<formscript::Script>();
+    const std::string text = m_pViewOb ? static_cast<const char*>(m_pViewOb->m_script) : "";
+    formscript::Error fault;
+    if (m_script->Read(text, fault) != 0) {
+        m_script.reset();
+        ShowScriptFault(fault);
+        return kVbsScriptFault;
+    }
+    FormScriptHost host(this);
+    const int ran = m_script->Run(host, fault);
+    if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+    if (ran != 0) {
+        ShowScriptFault(fault);
+        return kVbsScriptFault;
+    }
+    return 0;
+}
+
+void CHyperRunView::FireScriptEvent(CHyperOb* object, const char* event) {
+    if (!m_runMode || !m_script || !object) return;
+    const std::string procedure = std::string(static_cast<const char*>(object->GetCode())) + "_" + event;
+    if (!m_script->HasProcedure(procedure)) return;
+    FormScriptHost host(this);
+    formscript::Error fault;
+    if (m_script->CallProcedure(host, procedure, {}, fault) != 0) ShowScriptFault(fault);
+    if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+}
+
+void CHyperRunView::ShowScriptFault(const formscript::Error& fault) {
+    m_scriptFault = fault;
+    MessageBoxA(GetSafeHwnd(), ("The form's script stopped.\n" + fault.Text()).c_str(), "Script Error", MB_OK | MB_ICONWARNING);
 }
 
 CHyperOb* CHyperRunView::Selected() const {
@@ -398,7 +527,8 @@ void CHyperRunView::DrawForm(HDC dc, BOOL screen) {
     }
     if (screen) PaintBackground(dc, client);
     // Later objects first, so that earlier ones end up in front.
-    for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) (*it)->Draw(dc, m_runMode);
+    for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it)
+        if (!screen || !(*it)->LiveWindow()) (*it)->Draw(dc, m_runMode);
     const std::vector<CHyperOb*> selection = Selection();
     if (screen && !m_runMode && !selection.empty()) {
         HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
@@ -430,7 +560,16 @@ int CHyperRunView::HitHandle(const CHyperOb* object, POINT at) const {
 }
 
 void CHyperRunView::OnButtonDown(POINT at, BOOL extend) {
-    if (m_runMode || m_lock) return;
+    if (m_runMode) {
+        // A click on a drawn object of a running form: its Click.
+        for (CHyperOb* object : m_objects)
+            if (!object->LiveWindow() && Inside(object->GetRect(), at, 0)) {
+                FireScriptEvent(object, "Click");
+                break;
+            }
+        return;
+    }
+    if (m_lock) return;
     m_dragStart = at;
     if (m_tool != formkit_id::Select) {
         m_drag = Drag::create;
@@ -521,6 +660,21 @@ void CHyperRunView::OnButtonUp(POINT at) {
 }
 
 BOOL CHyperRunView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message == WM_COMMAND && lParam && m_runMode) {
+        // A live control's notification: its object's Click or Change.
+        const HWND control = static_cast<HWND>(lParam);
+        for (CHyperOb* object : m_objects) {
+            if (object->LiveWindow() != control) continue;
+            const UINT code = HIWORD(wParam);
+            const bool button = object->Shape() == ObShape::button || object->Shape() == ObShape::check || object->Shape() == ObShape::radio;
+            if (button && code == BN_CLICKED) FireScriptEvent(object, "Click");
+            else if (object->Shape() == ObShape::listbox && code == LBN_SELCHANGE) FireScriptEvent(object, "Click");
+            else if (object->Shape() == ObShape::combo && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) FireScriptEvent(object, "Change");
+            else if (code == EN_CHANGE) FireScriptEvent(object, "Change");
+            *result = 0;
+            return TRUE;
+        }
+    }
     const POINT at = ToForm(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     switch (message) {
     case WM_LBUTTONDOWN:

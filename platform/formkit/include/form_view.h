@@ -1,14 +1,15 @@
 // The kit's form view: the ordered object list of one form (earlier objects in front), its view
 // object, the code map, the drawing tools registered by a program, editing with the mouse (select,
 // move, resize, draw a new object with the current tool), the property dialog, and run mode, in which
-// controls are live and no object can be edited. There is no script engine: vbsRun answers
-// kVbsNotAvailable and scripts are kept as text.
+// controls are live windows, the form's script runs and answers its objects' events, and no object
+// can be edited.
 #pragma once
 
 #include "platform/formkit/form_objects.h"
 #include "platform/mfc/ui/docview.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,11 @@ void HvwInitModule();
 void HobInitModule();
 void vbsInitializeDebugger(const char* title);
 void vbsInitializeDebugger(int stop);
-// Runs a form's script: there is no script engine in this kit.
-constexpr int kVbsNotAvailable = 2;
+// Runs the script of the form running in the view window from its start (its controls made live
+// first): 0; kVbsScriptFault when the script was refused or failed (the fault is shown);
+// kVbsNoForm when no form runs in that window.
+constexpr int kVbsScriptFault = 1;
+constexpr int kVbsNoForm = 2;
 int vbsRun(HWND view);
 // TRUE when the kit runs in a single-document program (it never does here).
 BOOL HvwIsSDI();
@@ -112,6 +116,12 @@ public:
     void VBSSetup(int) {}
     void VBSInterface() {}
     void VBSRefresh(int) {}
+    // The form's script (the view object's) run from its start, as vbsRun does.
+    int RunFormScript();
+    // Calls the running script's "<code>_<event>" (Click, Change) when it has one; a fault is shown.
+    void FireScriptEvent(CHyperOb* object, const char* event);
+    // The fault the script showed last (line 0 and no message when none).
+    const formscript::Error& LastScriptFault() const { return m_scriptFault; }
 
     // ---- Editing ----
     UINT CurrentTool() const { return m_tool; }
@@ -206,6 +216,19 @@ protected:
     int m_disableChange = 0;
     int m_gridY = 8;
     UINT m_tool = formkit_id::Select;
+    // Run mode: the script read from the view object, and what the objects looked like when the
+    // form began to run (a script's changes end with the run).
+    struct DesignLook {
+        CHyperOb* object;
+        CString text;
+        RECT rect;
+        COLORREF fore, back;
+    };
+    std::unique_ptr<formscript::Script> m_script;
+    std::vector<DesignLook> m_designLooks;
+    formscript::Error m_scriptFault;
+    UINT m_nextLiveId = 0;
+    void ShowScriptFault(const formscript::Error& fault);
 
 private:
     enum class Drag { none, create, move, resize };
