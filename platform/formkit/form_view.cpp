@@ -188,6 +188,7 @@ CHyperRunView::CHyperRunView() {
     MapUpdateCommandUI(formkit_id::EditDelete, [this](CCmdUI* ui) { ui->Enable(!m_runMode && Selected()); });
     MapUpdateCommandUI(formkit_id::Properties, [this](CCmdUI* ui) { ui->Enable(!m_runMode); });
     RegisterEditingCommands();
+    RegisterDrawingCommands();
 }
 
 CHyperRunView::~CHyperRunView() {
@@ -528,7 +529,7 @@ void CHyperRunView::DrawForm(HDC dc, BOOL screen) {
     if (screen) PaintBackground(dc, client);
     // Later objects first, so that earlier ones end up in front.
     for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it)
-        if (!screen || !(*it)->LiveWindow()) (*it)->Draw(dc, m_runMode);
+        if ((!screen || !(*it)->LiveWindow()) && IsShown(*it)) (*it)->Draw(dc, m_runMode);
     const std::vector<CHyperOb*> selection = Selection();
     if (screen && !m_runMode && !selection.empty()) {
         HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
@@ -548,7 +549,23 @@ void CHyperRunView::DrawForm(HDC dc, BOOL screen) {
         Rectangle(dc, m_dragRect.left, m_dragRect.top, m_dragRect.right, m_dragRect.bottom);
         SelectObject(dc, old);
     }
+    if (m_contour && IndexOf(m_contour) < 0) m_contour = nullptr;
+    if (screen && m_contour && !m_runMode) {
+        // The contour's points, each a handle the mouse can drag.
+        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+        for (const POINT& p : m_contour->m_points) {
+            RECT handle{p.x - kHandleSize / 2, p.y - kHandleSize / 2, p.x + kHandleSize / 2, p.y + kHandleSize / 2};
+            FillRect(dc, &handle, white);
+            FrameRect(dc, &handle, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        }
+        DeleteObject(white);
+    }
     if (zoomed) SetMapMode(dc, MM_TEXT);
+    if (screen && GetSafeHwnd()) {
+        RECT area{0, 0, 0, 0};
+        ::GetClientRect(GetSafeHwnd(), &area);
+        PaintViewAids(dc, area);
+    }
 }
 
 int CHyperRunView::HitHandle(const CHyperOb* object, POINT at) const {
@@ -570,6 +587,18 @@ void CHyperRunView::OnButtonDown(POINT at, BOOL extend) {
         return;
     }
     if (m_lock) return;
+    if (m_contour && IndexOf(m_contour) >= 0) {
+        for (size_t i = 0; i < m_contour->m_points.size(); ++i) {
+            const POINT p = m_contour->m_points[i];
+            if (std::abs(at.x - p.x) > kHandleSize / 2 + 1 || std::abs(at.y - p.y) > kHandleSize / 2 + 1) continue;
+            m_drag = Drag::point;
+            m_contourPoint = static_cast<int>(i);
+            m_dragStart = at;
+            m_beforeDrag = TakeSnapshot();
+            return;
+        }
+    }
+    at = Snapped(at);
     m_dragStart = at;
     if (m_tool != formkit_id::Select) {
         m_drag = Drag::create;
@@ -587,7 +616,7 @@ void CHyperRunView::OnButtonDown(POINT at, BOOL extend) {
     }
     CHyperOb* hit = nullptr;
     for (CHyperOb* object : m_objects)
-        if (Inside(object->GetRect(), at, 2)) {
+        if (IsShown(object) && Inside(object->GetRect(), at, 2)) {
             hit = object;
             break;
         }
@@ -609,6 +638,23 @@ void CHyperRunView::OnButtonDown(POINT at, BOOL extend) {
 
 void CHyperRunView::OnMouseMoveTo(POINT at) {
     if (m_drag == Drag::none) return;
+    if (m_drag == Drag::point) {
+        if (m_contour && IndexOf(m_contour) >= 0 && m_contourPoint >= 0 &&
+            static_cast<size_t>(m_contourPoint) < m_contour->m_points.size()) {
+            m_contour->m_points[static_cast<size_t>(m_contourPoint)] = Snapped(at);
+            RECT bounds{at.x, at.y, at.x, at.y};
+            for (const POINT& p : m_contour->m_points) {
+                bounds.left = std::min(bounds.left, p.x);
+                bounds.top = std::min(bounds.top, p.y);
+                bounds.right = std::max(bounds.right, p.x);
+                bounds.bottom = std::max(bounds.bottom, p.y);
+            }
+            m_contour->SetRect(bounds);
+        }
+        Repaint();
+        return;
+    }
+    at = Snapped(at);
     if (m_drag == Drag::create) m_dragRect = Normalised(m_dragStart, at);
     CHyperOb* selected = Selected();
     if (m_drag == Drag::move) {
@@ -635,7 +681,19 @@ void CHyperRunView::OnMouseMoveTo(POINT at) {
 
 void CHyperRunView::OnButtonUp(POINT at) {
     const Drag drag = m_drag;
+    if (drag == Drag::point) {
+        OnMouseMoveTo(at);
+        m_drag = Drag::none;
+        if (at.x != m_dragStart.x || at.y != m_dragStart.y) {
+            m_undo.push_back(m_beforeDrag);
+            m_redo.clear();
+            if (GetDocument()) GetDocument()->SetModifiedFlag(TRUE);
+        }
+        Repaint();
+        return;
+    }
     m_drag = Drag::none;
+    at = Snapped(at);
     if (drag == Drag::create) {
         RECT r = Normalised(m_dragStart, at);
         // A click without a drag places the object at the kit's default size.
@@ -678,6 +736,10 @@ BOOL CHyperRunView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     const POINT at = ToForm(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     switch (message) {
     case WM_LBUTTONDOWN:
+        if (ZoomBarClick(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
+            *result = 0;
+            return TRUE;
+        }
         OnButtonDown(at, (wParam & MK_SHIFT) != 0);
         *result = 0;
         return TRUE;
