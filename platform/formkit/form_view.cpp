@@ -343,13 +343,23 @@ int CHyperRunView::RunFormScript() {
     return 0;
 }
 
+namespace {
+// Events that a script's own changes raise while it handles one (a Change that changes its own
+// field) nest at most this deep; deeper ones are dropped instead of running the stack out.
+constexpr int kMostNestedEvents = 16;
+int g_nestedScriptEvents = 0;
+}  // namespace
+
 void CHyperRunView::FireScriptEvent(CHyperOb* object, const char* event) {
-    if (!m_runMode || !m_script || !object) return;
+    if (!m_runMode || !m_script || !object || g_nestedScriptEvents >= kMostNestedEvents) return;
     const std::string procedure = std::string(static_cast<const char*>(object->GetCode())) + "_" + event;
     if (!m_script->HasProcedure(procedure)) return;
     FormScriptHost host(this);
     formscript::Error fault;
-    if (m_script->CallProcedure(host, procedure, {}, fault) != 0) ShowScriptFault(fault);
+    ++g_nestedScriptEvents;
+    const int called = m_script->CallProcedure(host, procedure, {}, fault);
+    --g_nestedScriptEvents;
+    if (called != 0) ShowScriptFault(fault);
     if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
 }
 

@@ -124,4 +124,24 @@ TEST_F(FormScriptsTest, ScriptsReachAHoldersObjectsAndOpenAndCloseIt) {
     view->DoSetupMode(0);
 }
 
+// A Change handler that changes its own field raises its own event again: the nesting ends, and the
+// form runs on.
+TEST_F(FormScriptsTest, AnEventThatRaisesItselfEnds) {
+    ASSERT_TRUE(Start());
+    CPanelcraftView* view = ViewOf(ActiveDocument());
+    CHyperOb* edit = view->CreateFormObject(60453, RECT{10, 40, 150, 60});
+    view->GetViewOb()->m_script =
+        "EditBox1.Text = \"a\"\n"
+        "Sub EditBox1_Change()\n"
+        "  EditBox1.Text = EditBox1.Text & \"x\"\n"
+        "End Sub\n";
+    view->DoSetupMode(1);
+    ASSERT_NE(0u, edit->LiveWindow());
+    const std::string text = WindowText(edit->LiveWindow());
+    EXPECT_EQ('a', text.front());
+    EXPECT_LE(text.size(), 20u);
+    EXPECT_TRUE(BoxTexts().empty());
+    view->DoSetupMode(0);
+}
+
 }  // namespace
