@@ -1,6 +1,7 @@
 // The kit's objects: their stored data, properties and drawing at design and run time.
 #include "platform/formkit/form_objects.h"
 
+#include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
@@ -206,6 +207,8 @@ BOOL CHyperOb::MakeLiveWindow(HWND view, UINT id) {
     case ObShape::mledit: cls = "Edit"; style |= WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL; break;
     case ObShape::combo: cls = "ComboBox"; style |= CBS_DROPDOWN | WS_VSCROLL; break;
     case ObShape::listbox: cls = "ListBox"; style |= WS_BORDER | LBS_NOTIFY | WS_VSCROLL; break;
+    case ObShape::slider: cls = TRACKBAR_CLASSA; break;
+    case ObShape::spinner: cls = UPDOWN_CLASSA; break;
     default: return FALSE;
     }
     const RECT r = rect_;
@@ -215,6 +218,15 @@ BOOL CHyperOb::MakeLiveWindow(HWND view, UINT id) {
     if (!live_) return FALSE;
     liveFont_ = CreateFontIndirectA(&m_font.lf);
     SendMessageA(live_, WM_SETFONT, static_cast<WPARAM>(liveFont_), FALSE);
+    // A slider or spinner runs from 0 to 100, starting at the number its text holds.
+    const LPARAM position = std::clamp(std::atol(m_text), 0L, 100L);
+    if (Shape() == ObShape::slider) {
+        SendMessageA(live_, TBM_SETRANGE, FALSE, MAKELONG(0, 100));
+        SendMessageA(live_, TBM_SETPOS, TRUE, position);
+    } else if (Shape() == ObShape::spinner) {
+        SendMessageA(live_, UDM_SETRANGE32, 0, 100);
+        SendMessageA(live_, UDM_SETPOS32, 0, position);
+    }
     if (lists) {
         const UINT add = Shape() == ObShape::combo ? CB_ADDSTRING : LB_ADDSTRING;
         for (const std::string& item : ItemLines(m_text)) SendMessageA(live_, add, 0, reinterpret_cast<LPARAM>(item.c_str()));
@@ -232,6 +244,14 @@ void CHyperOb::EndLiveWindow() {
 BOOL CHyperOb::GetScriptProperty(const CString& name, formscript::Value& out) {
     const RECT r = rect_;
     const bool checkable = Shape() == ObShape::check || Shape() == ObShape::radio;
+    const bool ranged = Shape() == ObShape::slider || Shape() == ObShape::spinner;
+    if (SameName(name, "Value") && ranged) {
+        LRESULT position = std::atol(m_text);
+        if (live_ && Shape() == ObShape::slider) position = SendMessageA(live_, TBM_GETPOS, 0, 0);
+        if (live_ && Shape() == ObShape::spinner) position = SendMessageA(live_, UDM_GETPOS32, 0, 0);
+        out = formscript::Value::Number(static_cast<double>(position));
+        return TRUE;
+    }
     if (SameName(name, "Text") || (SameName(name, "Value") && !checkable)) {
         if (live_ && Shape() != ObShape::listbox) {
             const int length = GetWindowTextLengthA(live_);
@@ -287,7 +307,8 @@ BOOL CHyperOb::SetScriptProperty(const CString& name, const formscript::Value& v
         return true;
     };
     const bool checkable = Shape() == ObShape::check || Shape() == ObShape::radio;
-    if (SameName(name, "Text") || (SameName(name, "Value") && !checkable)) {
+    const bool ranged = Shape() == ObShape::slider || Shape() == ObShape::spinner;
+    if (SameName(name, "Text") || (SameName(name, "Value") && !checkable && !ranged)) {
         m_text = value.AsText().c_str();
         if (live_ && Shape() == ObShape::listbox) {
             SendMessageA(live_, LB_RESETCONTENT, 0, 0);
@@ -298,6 +319,14 @@ BOOL CHyperOb::SetScriptProperty(const CString& name, const formscript::Value& v
         return TRUE;
     }
     long n = 0;
+    if (SameName(name, "Value") && ranged) {
+        if (!number(&n)) return FALSE;
+        n = std::clamp(n, 0L, 100L);
+        if (live_ && Shape() == ObShape::slider) SendMessageA(live_, TBM_SETPOS, TRUE, n);
+        if (live_ && Shape() == ObShape::spinner) SendMessageA(live_, UDM_SETPOS32, 0, n);
+        if (!live_) m_text = std::to_string(n).c_str();
+        return TRUE;
+    }
     if (SameName(name, "Value")) {
         if (!number(&n)) return FALSE;
         if (live_) SendMessageA(live_, BM_SETCHECK, n ? BST_CHECKED : BST_UNCHECKED, 0);

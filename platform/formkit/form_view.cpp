@@ -4,6 +4,7 @@
 
 #include "platform/formkit/form_frame.h"
 
+#include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
@@ -728,6 +729,16 @@ void CHyperRunView::OnButtonUp(POINT at) {
 }
 
 BOOL CHyperRunView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if ((message == WM_HSCROLL || message == WM_VSCROLL) && lParam && m_runMode) {
+        // A live slider or spinner moved: its object's Change, once the move ends.
+        const HWND control = static_cast<HWND>(lParam);
+        for (CHyperOb* object : m_objects)
+            if (object->LiveWindow() == control) {
+                if (LOWORD(wParam) != SB_ENDSCROLL && LOWORD(wParam) != TB_ENDTRACK) FireScriptEvent(object, "Change");
+                *result = 0;
+                return TRUE;
+            }
+    }
     if (message == WM_COMMAND && lParam && m_runMode) {
         // A live control's notification: its object's Click or Change.
         const HWND control = static_cast<HWND>(lParam);

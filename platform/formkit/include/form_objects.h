@@ -165,14 +165,14 @@ public:
 
     // ---- Run mode ----
     // A control in run mode is a live window of the view (button, check box, radio button, edit
-    // field, combo or list box) over the object's rectangle, with the object's text and font.
-    // FALSE for objects that stay drawn.
+    // field, combo or list box, slider, spinner) over the object's rectangle, with the object's
+    // text and font. FALSE for objects that stay drawn.
     BOOL MakeLiveWindow(HWND view, UINT id);
     void EndLiveWindow();
     HWND LiveWindow() const { return live_; }
     // Automation for the kit's scripts, names in any case: Text, Code (read only), Left, Top,
-    // Width, Height, ForeColor, BackColor, Value (a check or radio button: 1 or 0; others: the
-    // text), Enabled; the methods AddItem and Clear (combo and list boxes) and SetFocus. FALSE for
+    // Width, Height, ForeColor, BackColor, Value (a check or radio button: 1 or 0; a slider or
+    // spinner: its position, 0 to 100; others: the text), Enabled; the methods AddItem and Clear (combo and list boxes) and SetFocus. FALSE for
     // a name the object does not have; `error` may say why. A method may answer an object of the
     // form in `returned`.
     virtual BOOL GetScriptProperty(const CString& name, formscript::Value& out);

@@ -3,6 +3,7 @@
 // run mode ends the windows and what the script changed.
 #include "programs/formdesigner/tests/panelcraft_fixture.h"
 
+#include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
@@ -142,6 +143,33 @@ TEST_F(FormScriptsTest, AnEventThatRaisesItselfEnds) {
     EXPECT_LE(text.size(), 20u);
     EXPECT_TRUE(BoxTexts().empty());
     view->DoSetupMode(0);
+}
+
+// Sliders and spinners are live too: their Value is their position (0 to 100), and a move raises
+// their Change.
+TEST_F(FormScriptsTest, SlidersAndSpinnersTakeAndGiveTheirPosition) {
+    ASSERT_TRUE(Start());
+    CPanelcraftView* view = ViewOf(ActiveDocument());
+    CHyperOb* slider = view->CreateFormObject(60464, RECT{10, 10, 200, 40});
+    CHyperOb* spinner = view->CreateFormObject(60465, RECT{10, 50, 30, 80});
+    CHyperOb* text = view->CreateFormObject(60448, RECT{10, 90, 200, 110});
+    ASSERT_EQ(CString("Slider1"), slider->GetCode());
+    ASSERT_EQ(CString("Spinner1"), spinner->GetCode());
+    view->GetViewOb()->m_script =
+        "Slider1.Value = 40 : Spinner1.Value = 250\n"
+        "Text1.Text = Slider1.Value & \" \" & Spinner1.Value\n"
+        "Sub Slider1_Change()\n"
+        "  Text1.Text = \"moved to \" & Slider1.Value\n"
+        "End Sub\n";
+    view->DoSetupMode(1);
+    ASSERT_NE(0u, slider->LiveWindow());
+    ASSERT_NE(0u, spinner->LiveWindow());
+    EXPECT_EQ(CString("40 100"), text->m_text) << "a spinner's position stops at 100";
+    SendMessageA(slider->LiveWindow(), TBM_SETPOS, TRUE, 55);
+    view->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 55), static_cast<LPARAM>(slider->LiveWindow()));
+    EXPECT_EQ(CString("moved to 55"), text->m_text);
+    view->DoSetupMode(0);
+    EXPECT_EQ(0u, slider->LiveWindow());
 }
 
 }  // namespace
