@@ -347,7 +347,7 @@ private:
         static const char* const kWords[] = {"and", "or", "not", "xor", "mod", "if", "then", "else", "elseif", "end", "for",
                                              "to", "step", "next", "do", "loop", "while", "wend", "until", "sub",
                                              "function", "dim", "set", "call", "exit", "true", "false", "empty",
-                                             "nothing", "option", "byval", "byref", "private", "public", "rem"};
+                                             "nothing", "option", "byval", "byref", "private", "public", "rem", "is"};
         const std::string w = Lower(word);
         for (const char* k : kWords)
             if (w == k) return true;
@@ -673,9 +673,9 @@ private:
     }
     ExprPtr ReadCompare() {
         ExprPtr a = ReadConcat();
-        while (IsOp("=") || IsOp("<>") || IsOp("<") || IsOp(">") || IsOp("<=") || IsOp(">=")) {
+        while (IsOp("=") || IsOp("<>") || IsOp("<") || IsOp(">") || IsOp("<=") || IsOp(">=") || IsWord("is")) {
             const Token op = Next();
-            a = Binary(op.text, std::move(a), ReadConcat(), op.line);
+            a = Binary(op.kind == Tok::name ? "is" : op.text, std::move(a), ReadConcat(), op.line);
         }
         return a;
     }
@@ -1219,6 +1219,12 @@ private:
         const Value b = Eval(*e.parts[1]);
         const int line = e.line;
         if (op == "&") return Value::Text(a.AsText() + b.AsText());
+        if (op == "is") {
+            if (a.kind != Value::Kind::object || b.kind != Value::Kind::object) Fail(line, "'Is' compares objects");
+            const void* x = a.object ? a.object->Identity() : nullptr;
+            const void* y = b.object ? b.object->Identity() : nullptr;
+            return Value::Bool(x == y);
+        }
         if (op == "+" && a.kind == Value::Kind::text && b.kind == Value::Kind::text) return Value::Text(a.text + b.text);
         if (op == "and" || op == "or" || op == "xor") {
             if (a.kind == Value::Kind::boolean && b.kind == Value::Kind::boolean) {

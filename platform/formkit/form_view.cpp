@@ -123,6 +123,9 @@ public:
         return true;
     }
 
+    // The form object itself, or none when it has left the form.
+    const void* Identity() const override { return view_->FindByCode(code_); }
+
 private:
     CHyperOb* Find(std::string& error) const {
         CHyperOb* object = view_->FindByCode(code_);

@@ -51,6 +51,8 @@ public:
     virtual bool Get(const std::string& name, Value& out, std::string& error) = 0;
     virtual bool Set(const std::string& name, const Value& value, std::string& error) = 0;
     virtual bool Call(const std::string& name, const std::vector<Value>& args, Value& out, std::string& error) = 0;
+    // What "Is" compares: two script objects for one thing are the same object.
+    virtual const void* Identity() const { return this; }
 };
 
 // The form a script runs on: its objects by code, and the messages MsgBox shows (the answer: 1 OK,

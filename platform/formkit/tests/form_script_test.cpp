@@ -125,6 +125,8 @@ TEST(FormScriptTest, EveryConstructRuns) {
         {"option explicit with dim", "Option Explicit\nDim a, b\na = 2 : b = a * a\nMsgBox b", "4"},
         {"comments and continuation", "' a comment\nRem another\nx = 1 + _\n  2 ' the sum\nMsgBox x", "3"},
         {"hexadecimal and constants", "MsgBox &HFF & \" \" & vbRed & \" \" & vbBlue", "255 255 16711680"},
+        {"is", "Set a = Edit1 : Set b = edit1 : Set n = Nothing\nMsgBox (a Is b) & (a Is ViewHolder1) & (n Is Nothing)",
+         "TrueFalseTrue"},
     };
     for (const Case& c : cases) {
         FakeHost host;
@@ -185,6 +187,7 @@ TEST(FormScriptTest, BadScriptsAreRefusedWithTheLineAndWhatIsWrong) {
         {"ViewHolder1.Open", 2, "Line 1: Open takes the path of a form"},
         {"x = Mid(\"a\", 0)", 2, "Line 1: Invalid argument to 'mid'"},
         {"Set x = 1", 2, "Line 1: 'Set' needs an object"},
+        {"x = 1 Is Nothing", 2, "Line 1: 'Is' compares objects"},
     };
     for (const Case& c : cases) {
         FakeHost host;
