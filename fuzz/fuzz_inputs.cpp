@@ -46,6 +46,7 @@
 #include "fuzz/sheet_cells_harness.h"
 #include "fuzz/table_preferences_harness.h"
 #include "fuzz/form_file_harness.h"
+#include "fuzz/form_script_harness.h"
 
 #include "app/documents/organisation_files.h"
 
@@ -174,6 +175,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::FormFile: return "formfile";
     case FuzzTarget::AnalysisParams: return "analysisparams";
     case FuzzTarget::ReportFile: return "reportfile";
+    case FuzzTarget::FormScript: return "formscript";
     case FuzzTarget::ParadoxTable: return "paradoxtable";
     case FuzzTarget::StaffFile: return "stafffile";
     }
@@ -254,6 +256,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::FormFile: return RunFormFileInput(FuzzWorkFolder("formfile"), data, size);
     case FuzzTarget::AnalysisParams: return RunAnalysisParamsInput(FuzzWorkFolder("analysisparams"), data, size);
     case FuzzTarget::ReportFile: return RunReportFileInput(FuzzWorkFolder("reportfile"), data, size);
+    case FuzzTarget::FormScript: return RunFormScriptInput(data, size);
     case FuzzTarget::ParadoxTable: return RunParadoxTableInput(FuzzWorkFolder("paradoxtable"), data, size);
     case FuzzTarget::StaffFile: return RunStaffFileInput(data, size);
     }

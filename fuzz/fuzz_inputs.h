@@ -20,7 +20,7 @@ enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTe
                         ProcessXml, Workbook, ModelFile, MeasureExpression, ToolsAnswer, SysFilesCurrency, Kvl,
                         DelimitedText, DbaseTable, NodeObject, BoSchema, TablePreferences, SheetCells,
                         ParadoxTable, StaffFile, GridText, DocumentationFiles, TemplateFile,
-                        DesignFlowFile, MonitorData, FormFile, AnalysisParams, ReportFile };
+                        DesignFlowFile, MonitorData, FormFile, AnalysisParams, ReportFile, FormScript };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -44,7 +44,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::DocumentationFiles, FuzzTarget::TemplateFile,
                                               FuzzTarget::DesignFlowFile, FuzzTarget::MonitorData,
                                               FuzzTarget::FormFile, FuzzTarget::AnalysisParams,
-                                              FuzzTarget::ReportFile};
+                                              FuzzTarget::ReportFile, FuzzTarget::FormScript};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
@@ -55,7 +55,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
 // "sysfilescurrency", "kvl", "delimitedtext", "dbasetable", "nodeobject", "boschema", "tablepreferences",
 // "sheetcells", "paradoxtable", "stafffile", "gridtext", "documentationfiles",
 // "templatefile", "designflowfile", "monitordata", "formfile",
-// "analysisparams", "reportfile"), which names its program (fuzz_<name>) and
+// "analysisparams", "reportfile", "formscript"), which names its program (fuzz_<name>) and
 // its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 

@@ -39,6 +39,7 @@
 #include "fuzz/design_flow_file_harness.h"
 #include "fuzz/monitor_data_harness.h"
 #include "fuzz/form_file_harness.h"
+#include "fuzz/form_script_harness.h"
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
@@ -196,6 +197,7 @@ std::vector<FuzzSample> FuzzSeeds() {
         add(FuzzTarget::FormFile, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : AnalysisParamsSeeds()) add(FuzzTarget::AnalysisParams, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : ReportFileSeeds()) add(FuzzTarget::ReportFile, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : FormScriptSeeds()) add(FuzzTarget::FormScript, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : ParadoxTableSeeds()) add(FuzzTarget::ParadoxTable, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : StaffFileSeeds()) add(FuzzTarget::StaffFile, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.
@@ -362,6 +364,9 @@ std::vector<FuzzSample> FuzzReproducers() {
     // Form files: foreign bytes and a bare name are refused, nothing opened.
     add(FuzzTarget::FormFile, "foreign-text", "this is not a form file", 1);
     add(FuzzTarget::FormFile, "name-only", std::string("\x0BPanelcraftN", 12), 1);
+    // Form scripts: an unclosed block and a stray character are refused when read.
+    add(FuzzTarget::FormScript, "unclosed-if", "If x Then\nMsgBox 1\n", 1);
+    add(FuzzTarget::FormScript, "stray-character", "x = 1 @ 2", 1);
     // The currency rename of the system data file: a header whose currency room leaves the file, or a
     // file shorter than its header, is refused and left as it was.
     add(FuzzTarget::SysFilesCurrency, "header-cut-at-100", SmallSysFilesWithCurrencies(2, 140).substr(0, 100), 1);

@@ -16,7 +16,7 @@ constexpr SamplePlace kSamples[kSampleCount] = {
 };
 // Indices into kSamples of the connectors' ends.
 constexpr int32_t kEntitySample = 0, kPhiSample = 1, kLowerPhiSample = 2, kDecisionSample = 3, kGoToSample = 4,
-                  kChoiceSample = 5, kExtProcessSample = 6, kTaskSample = 8;
+                  kChoiceSample = 5, kExtProcessSample = 6, kProcessSample = 7, kTaskSample = 8;
 
 constexpr const char* kKindCursors[kKindCount] = {
     "entitycur", "phicur",  "processcur", "subprocesscur", "taskcur", "subtaskcur", "paramcur", "nodecur", "condcur",
@@ -54,19 +54,62 @@ HitResult ArrowHit(bool marked) {
                   : HitResult{HitKind::unmarkedArrow, -1, "Arrow Head", "unmarkarrowcur"};
 }
 
+bool Between(int32_t v, int32_t a, int32_t b) { return a <= b ? v >= a && v <= b : v >= b && v <= a; }
+
+// A horizontal piece ending in an arrowhead: the last W/80 pixels are the arrowhead's.
+bool HitPieceToTarget(const PreviewLayout& l, bool marked, int32_t y, int32_t fromX, int32_t toX, int32_t px,
+                      int32_t py, HitResult& hit) {
+    const int32_t arrowStart = toX - l.width / 80;
+    if (px >= fromX && px < arrowStart && py >= y - 1 && py <= y + 1) {
+        hit = LineHit(marked);
+        return true;
+    }
+    return false;
+}
+
+// The arrowhead's part of a piece, hit from `above` pixels above the line to H/75 below it.
+bool HitArrowhead(const PreviewLayout& l, bool marked, int32_t y, int32_t toX, int32_t above, int32_t px, int32_t py,
+                  HitResult& hit) {
+    if (px >= toX - l.width / 80 && px <= toX && py >= y - above && py <= y + l.height / 75) {
+        hit = ArrowHit(marked);
+        return true;
+    }
+    return false;
+}
+
 bool HitStraight(const PreviewLayout& l, const Straight& c, int32_t x, int32_t y, HitResult& hit) {
     const int32_t H = l.height;
     const int32_t middle = (l.rowHeight - H / 20) / 2 + H / 40;
     const int32_t at = l.diagramTop + (c.upperRow ? 1 : 2) * l.rowHeight + middle;
-    const int32_t start = SampleBox(l, c.from).right;
     const int32_t end = SampleBox(l, c.to).left;
-    const int32_t arrowStart = end - l.width / 80;
-    if (x >= start && x < arrowStart && y >= at - 1 && y <= at + 1) {
-        hit = LineHit(c.marked);
+    return HitPieceToTarget(l, c.marked, at, SampleBox(l, c.from).right, end, x, y, hit) ||
+           HitArrowhead(l, c.marked, at, end, 3, x, y, hit);
+}
+
+// U3: to the process, its arrowhead, from the task, the vertical piece; then M5: from the task (from
+// its height to a pixel below), to the phi, its arrowhead (H/75 above and below), the vertical piece.
+// The arcs are not hit.
+bool HitCurved(const PreviewLayout& l, int32_t x, int32_t y, HitResult& hit) {
+    const CurvedConnector u = UnmarkedCurve(l);
+    if (HitPieceToTarget(l, false, u.lastY, u.lastFromX, u.lastToX, x, y, hit)) return true;
+    if (HitArrowhead(l, false, u.lastY, u.lastToX, 3, x, y, hit)) return true;
+    if (Between(x, u.firstFromX, u.firstToX) && y >= u.firstY - 1 && y <= u.firstY + 1) {
+        hit = LineHit(false);
         return true;
     }
-    if (x >= arrowStart && x <= end && y >= at - 3 && y <= at + H / 75) {
-        hit = ArrowHit(c.marked);
+    if (x >= u.uprightX - 1 && x <= u.uprightX + 1 && Between(y, u.uprightFromY, u.uprightToY)) {
+        hit = LineHit(false);
+        return true;
+    }
+    const CurvedConnector m = MarkedCurve(l);
+    if (Between(x, m.firstFromX, m.firstToX) && y >= m.firstY && y <= m.firstY + 1) {
+        hit = LineHit(true);
+        return true;
+    }
+    if (HitPieceToTarget(l, true, m.lastY, m.lastFromX, m.lastToX, x, y, hit)) return true;
+    if (HitArrowhead(l, true, m.lastY, m.lastToX, l.height / 75, x, y, hit)) return true;
+    if (x >= m.uprightX - 1 && x <= m.uprightX + 1 && Between(y, m.uprightFromY, m.uprightToY)) {
+        hit = LineHit(true);
         return true;
     }
     return false;
@@ -117,6 +160,48 @@ Box SampleBox(const PreviewLayout& l, int32_t index) {
     return b;
 }
 
+CurvedConnector MarkedCurve(const PreviewLayout& l) {
+    const int32_t W = l.width, H = l.height, X0 = l.diagramLeft, Wc = l.cellWidth, Hr = l.rowHeight;
+    const int32_t m2 = 30 + 2 * Hr + (Hr - H / 20) / 2 + H / 40;
+    const int32_t xa = X0 + 3 * Wc + W / 200;
+    const int32_t ya = 30 + Hr + (Hr - H / 20) / 2 + (H / 20) * 3 / 4;
+    CurvedConnector c;
+    c.marked = true;
+    c.firstArc = Box{xa, ya, xa + W / 100 - W / 200, ya + H / 50};
+    c.secondArc = Box{X0 + 3 * Wc + W / 100, m2 - H / 80, X0 + 3 * Wc + W / 100 + W / 100, m2};
+    c.firstY = ya;
+    c.firstFromX = SampleBox(l, kTaskSample).right;
+    c.firstToX = (c.firstArc.left + c.firstArc.right) / 2;
+    c.uprightX = c.firstArc.right;
+    c.uprightFromY = (c.firstArc.top + c.firstArc.bottom) / 2;
+    c.uprightToY = (2 * m2 - H / 80) / 2;
+    c.lastY = m2;
+    c.lastFromX = (c.secondArc.left + c.secondArc.right) / 2;
+    c.lastToX = SampleBox(l, kLowerPhiSample).left;
+    return c;
+}
+
+CurvedConnector UnmarkedCurve(const PreviewLayout& l) {
+    const int32_t W = l.width, H = l.height, X0 = l.diagramLeft, Wc = l.cellWidth, Hr = l.rowHeight;
+    const int32_t yp = 30 + (Hr - W / 20) / 2 + W / 40;
+    const int32_t yq = 30 + Hr + (Hr - H / 20) / 2 + H / 80 - H / 50;
+    CurvedConnector c;
+    c.marked = false;
+    // Drawn from the task: the lower box first.
+    c.firstArc = Box{X0 + 3 * Wc + W / 100 - W / 120, yq, X0 + 3 * Wc + W / 100, yq + H / 50};
+    c.secondArc = Box{X0 + 3 * Wc + W / 100, yp, X0 + 3 * Wc + W / 100 + W / 60, yp + H / 30};
+    c.firstY = yq + H / 50;
+    c.firstFromX = SampleBox(l, kTaskSample).right;
+    c.firstToX = (c.firstArc.left + c.firstArc.right) / 2;
+    c.uprightX = c.secondArc.left;
+    c.uprightFromY = 30 + Hr + (Hr - H / 20) / 2 + H / 80 - H / 100;
+    c.uprightToY = (c.secondArc.top + c.secondArc.bottom) / 2;
+    c.lastY = yp;
+    c.lastFromX = (c.secondArc.left + c.secondArc.right) / 2;
+    c.lastToX = SampleBox(l, kProcessSample).left;
+    return c;
+}
+
 const char* KindCursor(int32_t kind) { return kind >= 0 && kind < kKindCount ? kKindCursors[kind] : nullptr; }
 
 int32_t KindOfCursor(const char* cursor) {
@@ -152,6 +237,7 @@ HitResult HitTestSample(const PreviewLayout& l, const PreviewSettings& settings,
     HitResult hit;
     for (const Straight& c : kStraight)
         if (HitStraight(l, c, x, y, hit)) return hit;
+    if (HitCurved(l, x, y, hit)) return hit;
     if (ToolBarHitBox(l, settings.toolBarPosition).Contains(x, y)) return ToolBarHit(settings.toolBarPosition);
     // The status bar is hit in its 30-pixel box whether shown or hidden.
     if (Box{l.diagramLeft, l.diagramBottom, l.width, l.diagramBottom + 30}.Contains(x, y))

@@ -39,6 +39,20 @@ constexpr int32_t kSampleCount = 16;
 const SamplePlace& SampleAt(int32_t index);
 Box SampleBox(const PreviewLayout& layout, int32_t index);
 
+// The curved connectors: M5, marked, from the task to the phi in cell (3, 2), and U3, unmarked,
+// from the task to the process. Each is a horizontal piece from the task's right edge, a quarter arc
+// of the first box, a vertical piece, a quarter arc of the second box, and a horizontal piece to the
+// target's left edge, where the arrowhead sits.
+struct CurvedConnector {
+    bool marked = true;
+    Box firstArc, secondArc;
+    int32_t firstY = 0, firstFromX = 0, firstToX = 0;
+    int32_t uprightX = 0, uprightFromY = 0, uprightToY = 0;  // in the order the path runs
+    int32_t lastY = 0, lastFromX = 0, lastToX = 0;
+};
+CurvedConnector MarkedCurve(const PreviewLayout& layout);    // M5
+CurvedConnector UnmarkedCurve(const PreviewLayout& layout);  // U3
+
 // What the hit test found.
 enum class HitKind { nothing, panelOption, markedLine, unmarkedLine, markedArrow, unmarkedArrow, toolBar, statusBar, sample, gridLine, background };
 

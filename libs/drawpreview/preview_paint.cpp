@@ -140,10 +140,9 @@ struct Link {
 // M1, M2, U1, U2, M3, M4 by sample index.
 constexpr Link kLinks[] = {{0, 1, true, true}, {1, 8, true, true}, {8, 3, false, true},
                            {3, 5, false, true}, {2, 6, true, false}, {6, 4, true, false}};
-constexpr int32_t kTaskSampleIndex = 8, kLowerPhiSampleIndex = 2, kProcessSampleIndex = 7;
 
 void PaintConnectors(HDC dc, const PreviewLayout& l, const PreviewSettings& s) {
-    const int32_t W = l.width, H = l.height, X0 = l.diagramLeft, Wc = l.cellWidth, Hr = l.rowHeight;
+    const int32_t H = l.height, Hr = l.rowHeight;
     const int32_t m1 = 30 + Hr + (Hr - H / 20) / 2 + H / 40;
     const int32_t m2 = 30 + 2 * Hr + (Hr - H / 20) / 2 + H / 40;
     const auto pen = [&](bool marked) {
@@ -162,38 +161,28 @@ void PaintConnectors(HDC dc, const PreviewLayout& l, const PreviewSettings& s) {
         }
         arrow(link.marked, x1, y);
     }
-    const int32_t taskRight = SampleBox(l, kTaskSampleIndex).right;
-    {  // M5, task to the lower phi
-        const int32_t xa = X0 + 3 * Wc + W / 200;
-        const int32_t ya = 30 + Hr + (Hr - H / 20) / 2 + (H / 20) * 3 / 4;
-        const Box a1{xa, ya, xa + W / 100 - W / 200, ya + H / 50};
-        const Box a2{X0 + 3 * Wc + W / 100, m2 - H / 80, X0 + 3 * Wc + W / 100 + W / 100, m2};
-        const int32_t phiLeft = SampleBox(l, kLowerPhiSampleIndex).left;
-        Tools t(dc, pen(true), 0);
-        const int32_t a1MidX = (a1.left + a1.right) / 2, a1MidY = (a1.top + a1.bottom) / 2;
-        Line(dc, taskRight, ya, a1MidX, ya);
-        Arc(dc, a1.left, a1.top, a1.right, a1.bottom, a1.right, a1MidY, a1MidX, a1.top);
-        Line(dc, a1.right, a1MidY, a1.right, (2 * m2 - H / 80) / 2);
-        const int32_t a2MidX = (a2.left + a2.right) / 2, a2MidY = (a2.top + a2.bottom) / 2;
-        Arc(dc, a2.left, a2.top, a2.right, a2.bottom, a2.left, a2MidY, a2MidX, a2.bottom);
-        Line(dc, a2MidX, m2, phiLeft, m2);
+    for (const CurvedConnector& c : {MarkedCurve(l), UnmarkedCurve(l)}) {
+        {
+            Tools t(dc, pen(c.marked), 0);
+            const Box& a = c.firstArc;
+            const Box& b = c.secondArc;
+            const int32_t aMidX = (a.left + a.right) / 2, aMidY = (a.top + a.bottom) / 2;
+            const int32_t bMidX = (b.left + b.right) / 2, bMidY = (b.top + b.bottom) / 2;
+            Line(dc, c.firstFromX, c.firstY, c.firstToX, c.firstY);
+            // Arcs run counter-clockwise from their first point to their second.
+            if (c.marked)
+                Arc(dc, a.left, a.top, a.right, a.bottom, a.right, aMidY, aMidX, a.top);
+            else
+                Arc(dc, a.left, a.top, a.right, a.bottom, aMidX, a.bottom, a.right, aMidY);
+            Line(dc, c.uprightX, c.marked ? c.uprightFromY : c.uprightToY, c.uprightX, c.marked ? c.uprightToY : c.uprightFromY);
+            if (c.marked)
+                Arc(dc, b.left, b.top, b.right, b.bottom, b.left, bMidY, bMidX, b.bottom);
+            else
+                Arc(dc, b.left, b.top, b.right, b.bottom, bMidX, b.top, b.left, bMidY);
+            Line(dc, c.lastFromX, c.lastY, c.lastToX, c.lastY);
+        }
+        arrow(c.marked, c.lastToX, c.lastY);
     }
-    arrow(true, SampleBox(l, kLowerPhiSampleIndex).left, m2);
-    const int32_t yp = 30 + (Hr - W / 20) / 2 + W / 40;
-    {  // U3, task to the process
-        const int32_t yq = 30 + Hr + (Hr - H / 20) / 2 + H / 80 - H / 50;
-        const Box b1{X0 + 3 * Wc + W / 100, yp, X0 + 3 * Wc + W / 100 + W / 60, yp + H / 30};
-        const Box b2{X0 + 3 * Wc + W / 100 - W / 120, yq, X0 + 3 * Wc + W / 100, yq + H / 50};
-        Tools t(dc, pen(false), 0);
-        const int32_t b2MidX = (b2.left + b2.right) / 2, b2MidY = (b2.top + b2.bottom) / 2;
-        Line(dc, taskRight, yq + H / 50, b2MidX, yq + H / 50);
-        Arc(dc, b2.left, b2.top, b2.right, b2.bottom, b2MidX, b2.bottom, b2.right, b2MidY);
-        const int32_t b1MidX = (b1.left + b1.right) / 2, b1MidY = (b1.top + b1.bottom) / 2;
-        Line(dc, b1.left, b1MidY, b1.left, 30 + Hr + (Hr - H / 20) / 2 + H / 80 - H / 100);
-        Arc(dc, b1.left, b1.top, b1.right, b1.bottom, b1MidX, b1.top, b1.left, b1MidY);
-        Line(dc, b1MidX, yp, SampleBox(l, kProcessSampleIndex).left, yp);
-    }
-    arrow(false, SampleBox(l, kProcessSampleIndex).left, yp);
 }
 
 // ---- Samples ---------------------------------------------------------------------------------------

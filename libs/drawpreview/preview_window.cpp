@@ -7,6 +7,7 @@
 #include "libs/drawpreview/option_panel.h"
 #include "libs/drawpreview/preview_layout.h"
 #include "libs/drawpreview/preview_paint.h"
+#include "libs/drawpreview/preview_pictures.h"
 #include "libs/drawpreview/preview_settings.h"
 
 #include "platform/win32/common_dialogs.h"
@@ -17,6 +18,7 @@
 #include "platform/win32/window.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,6 +47,13 @@ struct PreviewState {
     PanelOption candidate;
     PreviewKindRecord candidateRecord;
     LineListHit candidateEntry;
+    // The selected kind's options as its panel lays them out, made once per kind and size: the
+    // hover runs on every mouse move.
+    std::vector<PanelOption> options;
+    int32_t optionsKind = -1;
+    int32_t optionsWidth = -1, optionsHeight = -1;
+    // The library's cursors by name, loaded at a window's first paint.
+    std::vector<std::pair<const char*, HCURSOR>> cursors;
     // The colour chooser's custom colours, kept for the life of the process.
     COLORREF customColours[16] = {};
 };
@@ -59,16 +68,53 @@ PanelSelection Selection() {
     return PanelSelection{s.selectedKind, s.selectedLine, s.hoverName};
 }
 
-// The first paint: silver where the logo would stand, then the finished picture uncovered piece by
-// piece by the effect the counter file names; any other letter leaves it for the next repaint.
-void PlayOpeningTransition(HDC dc) {
+constexpr const char* kCursorNames[] = {"markcur",  "unmarkcur",     "markarrowcur", "unmarkarrowcur", "toolcur",
+                                        "vercur",   "popcur",        "statuscur",    "entitycur",      "phicur",
+                                        "processcur", "subprocesscur", "taskcur",      "subtaskcur",     "jytaskcur",
+                                        "krovitaskcur", "paramcur",    "nodecur",      "condcur",        "annotcur",
+                                        "rolecur",  "multicur",      "acgrpcur",     "bundcur",        "gridcur",
+                                        "backcur"};
+
+void LoadPreviewCursors() {
     PreviewState& s = State();
-    const char effect = AdvanceOpeningEffect(OpeningEffectFilePath());
-    const int32_t W = s.layout.width, H = s.layout.height;
+    for (const auto& loaded : s.cursors) DestroyCursor(loaded.second);
+    s.cursors.clear();
+    for (const char* name : kCursorNames) s.cursors.emplace_back(name, LoadCursorA(PreviewModule(), name));
+}
+
+// The cursor of a hit: the library's cursor of that name, or the arrow.
+HCURSOR CursorNamed(const char* name) {
+    if (name)
+        for (const auto& loaded : State().cursors)
+            if (std::strcmp(loaded.first, name) == 0 && loaded.second) return loaded.second;
+    return LoadCursorA(0, IDC_ARROW);
+}
+
+// The logo stretched over the window on silver.
+void PaintLogo(HDC dc, int32_t W, int32_t H) {
     RECT client{0, 0, W, H};
     HBRUSH silver = CreateSolidBrush(RGB(192, 192, 192));
     FillRect(dc, &client, silver);
     DeleteObject(silver);
+    HBITMAP logo = LoadBitmapA(PreviewModule(), "logo1");
+    if (!logo) return;
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, logo);
+    StretchBlt(dc, 0, 0, W, H, memory, 0, 0, kLogoWidth, kLogoHeight, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(logo);
+}
+
+// The first paint: the logo, then the finished picture uncovered piece by piece by the effect the
+// counter file names; any other letter leaves the logo until the next repaint.
+void PlayOpeningTransition(HDC dc) {
+    PreviewState& s = State();
+    const char effect = AdvanceOpeningEffect(OpeningEffectFilePath());
+    const int32_t W = s.layout.width, H = s.layout.height;
+    RegisterPreviewPictures();
+    PaintLogo(dc, W, H);
+    LoadPreviewCursors();
     s.selectedKind = -1;
     s.selectedLine = -1;
     const std::vector<Box> pieces = OpeningPieces(effect, W, H);
@@ -94,6 +140,20 @@ void Deselect() {
     PreviewState& s = State();
     s.selectedKind = -1;
     s.selectedLine = -1;
+}
+
+const std::vector<PanelOption>& SelectedKindOptions() {
+    PreviewState& s = State();
+    const int32_t kind = s.selectedKind == kJyTask || s.selectedKind == kKroviTask ? kTask : s.selectedKind;
+    if (kind != s.optionsKind || s.layout.width != s.optionsWidth || s.layout.height != s.optionsHeight) {
+        HDC dc = GetDC(s.window);
+        s.options = ShapeOptions(dc, s.layout, kind);
+        ReleaseDC(s.window, dc);
+        s.optionsKind = kind;
+        s.optionsWidth = s.layout.width;
+        s.optionsHeight = s.layout.height;
+    }
+    return s.options;
 }
 
 // The new panel slides in over the one on screen: `kind` a shape kind, or `line` a line kind.
@@ -132,6 +192,7 @@ void SelectKind(int32_t kind) {
     s.selectedKind = kind;
     s.selectedLine = -1;
     s.highlightedKind = kind;
+    SelectedKindOptions();
     Repaint();
 }
 
@@ -281,10 +342,7 @@ bool HoverPanel(int32_t x, int32_t y) {
         return true;
     }
     if (s.selectedKind < 0) return false;
-    HDC dc = GetDC(s.window);
-    const std::vector<PanelOption> options = ShapeOptions(dc, s.layout, s.selectedKind);
-    ReleaseDC(s.window, dc);
-    const PanelOption* found = HitTestShapeOptions(options, x, y);
+    const PanelOption* found = HitTestShapeOptions(SelectedKindOptions(), x, y);
     if (!found) return false;
     s.candidate = *found;
     s.candidateRecord = WithOption(s.settings.Of(s.selectedKind), *found);
@@ -311,7 +369,7 @@ void OnMouseMove(int32_t x, int32_t y) {
             ReleaseDC(s.window, dc);
         }
     }
-    SetCursor(LoadCursorA(0, IDC_ARROW));
+    SetCursor(CursorNamed(hit.cursor));
 }
 
 }  // namespace

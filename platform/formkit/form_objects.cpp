@@ -1,10 +1,14 @@
 // The kit's objects: their stored data, properties and drawing at design and run time.
 #include "platform/formkit/form_objects.h"
 
+#include "platform/win32/commctrl_bars.h"
+#include "platform/win32/controls.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -156,7 +160,230 @@ IMPLEMENT_DYNAMIC(CGenericOcx, CHyperOb)
 
 CHyperOb::CHyperOb() : m_font(KitDefaultFont()) {}
 
-CHyperOb::~CHyperOb() { delete groupInfo_; }
+CHyperOb::~CHyperOb() {
+    EndLiveWindow();
+    delete groupInfo_;
+}
+
+void CHyperOb::OnToolEvent(int event) {
+    activated_ = event == 0;
+    if (event == 1) EndLiveWindow();
+}
+
+// ---- Run mode -------------------------------------------------------------------------------------
+
+namespace {
+
+// The lines of a list's or combo box's text: its items.
+std::vector<std::string> ItemLines(const CString& text) {
+    std::vector<std::string> items;
+    std::string line;
+    for (const char* c = text; *c; ++c) {
+        if (*c == '\r') continue;
+        if (*c == '\n') {
+            items.push_back(line);
+            line.clear();
+            continue;
+        }
+        line += *c;
+    }
+    if (!line.empty()) items.push_back(line);
+    return items;
+}
+
+bool SameName(const CString& name, const char* wanted) { return name.CompareNoCase(wanted) == 0; }
+
+}  // namespace
+
+BOOL CHyperOb::MakeLiveWindow(HWND view, UINT id) {
+    if (live_) return TRUE;
+    const char* cls = nullptr;
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    switch (Shape()) {
+    case ObShape::button: cls = "Button"; style |= BS_PUSHBUTTON; break;
+    case ObShape::check: cls = "Button"; style |= BS_AUTOCHECKBOX; break;
+    case ObShape::radio: cls = "Button"; style |= BS_AUTORADIOBUTTON; break;
+    case ObShape::edit: cls = "Edit"; style |= WS_BORDER | ES_AUTOHSCROLL; break;
+    case ObShape::mledit: cls = "Edit"; style |= WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL; break;
+    case ObShape::combo: cls = "ComboBox"; style |= CBS_DROPDOWN | WS_VSCROLL; break;
+    case ObShape::listbox: cls = "ListBox"; style |= WS_BORDER | LBS_NOTIFY | WS_VSCROLL; break;
+    case ObShape::slider: cls = TRACKBAR_CLASSA; break;
+    case ObShape::spinner: cls = UPDOWN_CLASSA; break;
+    default: return FALSE;
+    }
+    const RECT r = rect_;
+    const bool lists = Shape() == ObShape::combo || Shape() == ObShape::listbox;
+    live_ = CreateWindowExA(0, cls, lists ? "" : static_cast<const char*>(m_text), style, r.left, r.top, r.right - r.left,
+                            r.bottom - r.top, view, static_cast<HMENU>(id), 0, nullptr);
+    if (!live_) return FALSE;
+    liveFont_ = CreateFontIndirectA(&m_font.lf);
+    SendMessageA(live_, WM_SETFONT, static_cast<WPARAM>(liveFont_), FALSE);
+    // A slider or spinner runs from 0 to 100, starting at the number its text holds.
+    const LPARAM position = std::clamp(std::atol(m_text), 0L, 100L);
+    if (Shape() == ObShape::slider) {
+        SendMessageA(live_, TBM_SETRANGE, FALSE, MAKELONG(0, 100));
+        SendMessageA(live_, TBM_SETPOS, TRUE, position);
+    } else if (Shape() == ObShape::spinner) {
+        SendMessageA(live_, UDM_SETRANGE32, 0, 100);
+        SendMessageA(live_, UDM_SETPOS32, 0, position);
+    }
+    if (lists) {
+        const UINT add = Shape() == ObShape::combo ? CB_ADDSTRING : LB_ADDSTRING;
+        for (const std::string& item : ItemLines(m_text)) SendMessageA(live_, add, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    }
+    return TRUE;
+}
+
+void CHyperOb::EndLiveWindow() {
+    if (live_ && IsWindow(live_)) DestroyWindow(live_);
+    live_ = 0;
+    if (liveFont_) DeleteObject(liveFont_);
+    liveFont_ = 0;
+}
+
+BOOL CHyperOb::GetScriptProperty(const CString& name, formscript::Value& out) {
+    const RECT r = rect_;
+    const bool checkable = Shape() == ObShape::check || Shape() == ObShape::radio;
+    const bool ranged = Shape() == ObShape::slider || Shape() == ObShape::spinner;
+    if (SameName(name, "Value") && ranged) {
+        LRESULT position = std::atol(m_text);
+        if (live_ && Shape() == ObShape::slider) position = SendMessageA(live_, TBM_GETPOS, 0, 0);
+        if (live_ && Shape() == ObShape::spinner) position = SendMessageA(live_, UDM_GETPOS32, 0, 0);
+        out = formscript::Value::Number(static_cast<double>(position));
+        return TRUE;
+    }
+    if (SameName(name, "Text") || (SameName(name, "Value") && !checkable)) {
+        if (live_ && Shape() != ObShape::listbox) {
+            const int length = GetWindowTextLengthA(live_);
+            std::string text(static_cast<size_t>(length) + 1, '\0');
+            GetWindowTextA(live_, text.data(), length + 1);
+            text.resize(static_cast<size_t>(length));
+            out = formscript::Value::Text(text);
+        } else if (live_) {
+            const LRESULT at = SendMessageA(live_, LB_GETCURSEL, 0, 0);
+            std::string text;
+            if (at >= 0) {
+                const LRESULT length = SendMessageA(live_, LB_GETTEXTLEN, static_cast<WPARAM>(at), 0);
+                text.assign(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+                SendMessageA(live_, LB_GETTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text.data()));
+                text.resize(std::strlen(text.c_str()));
+            }
+            out = formscript::Value::Text(text);
+        } else {
+            out = formscript::Value::Text(static_cast<const char*>(m_text));
+        }
+        return TRUE;
+    }
+    if (SameName(name, "Value")) {
+        out = formscript::Value::Number(live_ ? (SendMessageA(live_, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0) : 0);
+        return TRUE;
+    }
+    if (SameName(name, "Code")) out = formscript::Value::Text(static_cast<const char*>(code_));
+    else if (SameName(name, "Left")) out = formscript::Value::Number(r.left);
+    else if (SameName(name, "Top")) out = formscript::Value::Number(r.top);
+    else if (SameName(name, "Width")) out = formscript::Value::Number(r.right - r.left);
+    else if (SameName(name, "Height")) out = formscript::Value::Number(r.bottom - r.top);
+    else if (SameName(name, "ForeColor")) out = formscript::Value::Number(m_foreColour);
+    else if (SameName(name, "BackColor")) out = formscript::Value::Number(m_backColour);
+    else if (SameName(name, "Enabled")) out = formscript::Value::Bool(!live_ || IsWindowEnabled(live_));
+    else return FALSE;
+    return TRUE;
+}
+
+BOOL CHyperOb::SetScriptProperty(const CString& name, const formscript::Value& value, std::string& error) {
+    const auto number = [&](long* out) {
+        char* end = nullptr;
+        const std::string text = value.AsText();
+        const double n = value.kind == formscript::Value::Kind::number ? value.number : std::strtod(text.c_str(), &end);
+        if (value.kind != formscript::Value::Kind::number && (text.empty() || (end && *end))) {
+            error = "Type mismatch: " + std::string(static_cast<const char*>(name)) + " takes a number";
+            return false;
+        }
+        if (!(n > -1e9 && n < 1e9)) {
+            error = "Overflow";
+            return false;
+        }
+        *out = static_cast<long>(n);
+        return true;
+    };
+    const bool checkable = Shape() == ObShape::check || Shape() == ObShape::radio;
+    const bool ranged = Shape() == ObShape::slider || Shape() == ObShape::spinner;
+    if (SameName(name, "Text") || (SameName(name, "Value") && !checkable && !ranged)) {
+        m_text = value.AsText().c_str();
+        if (live_ && Shape() == ObShape::listbox) {
+            SendMessageA(live_, LB_RESETCONTENT, 0, 0);
+            for (const std::string& item : ItemLines(m_text)) SendMessageA(live_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        } else if (live_) {
+            SetWindowTextA(live_, m_text);
+        }
+        return TRUE;
+    }
+    long n = 0;
+    if (SameName(name, "Value") && ranged) {
+        if (!number(&n)) return FALSE;
+        n = std::clamp(n, 0L, 100L);
+        if (live_ && Shape() == ObShape::slider) SendMessageA(live_, TBM_SETPOS, TRUE, n);
+        if (live_ && Shape() == ObShape::spinner) SendMessageA(live_, UDM_SETPOS32, 0, n);
+        if (!live_) m_text = std::to_string(n).c_str();
+        return TRUE;
+    }
+    if (SameName(name, "Value")) {
+        if (!number(&n)) return FALSE;
+        if (live_) SendMessageA(live_, BM_SETCHECK, n ? BST_CHECKED : BST_UNCHECKED, 0);
+        return TRUE;
+    }
+    if (SameName(name, "Enabled")) {
+        if (live_) EnableWindow(live_, value.kind == formscript::Value::Kind::boolean ? value.boolean : value.AsText() != "0");
+        return TRUE;
+    }
+    if (SameName(name, "Code")) {
+        error = "Code cannot be changed while the form runs";
+        return FALSE;
+    }
+    RECT r = rect_;
+    if (SameName(name, "Left") || SameName(name, "Top") || SameName(name, "Width") || SameName(name, "Height")) {
+        if (!number(&n)) return FALSE;
+        if (SameName(name, "Left")) OffsetRect(&r, n - r.left, 0);
+        else if (SameName(name, "Top")) OffsetRect(&r, 0, n - r.top);
+        else if (SameName(name, "Width")) r.right = r.left + std::max(0L, n);
+        else r.bottom = r.top + std::max(0L, n);
+        rect_ = r;
+        if (live_) MoveWindow(live_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+        return TRUE;
+    }
+    if (SameName(name, "ForeColor") || SameName(name, "BackColor")) {
+        if (!number(&n)) return FALSE;
+        (SameName(name, "ForeColor") ? m_foreColour : m_backColour) = static_cast<COLORREF>(n) & 0xFFFFFFu;
+        if (live_) InvalidateRect(live_, nullptr, TRUE);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CHyperOb::CallScriptMethod(const CString& name, const std::vector<formscript::Value>& args, formscript::Value&,
+                                CHyperOb**, std::string& error) {
+    const bool lists = Shape() == ObShape::combo || Shape() == ObShape::listbox;
+    if (lists && SameName(name, "AddItem")) {
+        if (args.size() != 1) {
+            error = "AddItem takes the item's text";
+            return FALSE;
+        }
+        const std::string item = args[0].AsText();
+        m_text = (std::string(static_cast<const char*>(m_text)) + (m_text.IsEmpty() ? "" : "\n") + item).c_str();
+        if (live_) SendMessageA(live_, Shape() == ObShape::combo ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+        return TRUE;
+    }
+    if (lists && SameName(name, "Clear")) {
+        m_text = "";
+        if (live_) SendMessageA(live_, Shape() == ObShape::combo ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
+        return TRUE;
+    }
+    if (SameName(name, "SetFocus")) {
+        if (live_) SetFocus(live_);
+        return TRUE;
+    }
+    return FALSE;
+}
 
 CString CHyperOb::BaseCode() const {
     static const char* const names[] = {"Line",     "Polyline", "Border",      "Arc",      "Ellipse",

@@ -4,6 +4,7 @@
 
 #include "platform/formkit/form_frame.h"
 
+#include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
@@ -90,7 +91,78 @@ void HvwInitModule() { Kit().hvw = true; }
 void HobInitModule() { Kit().hob = true; }
 void vbsInitializeDebugger(const char* title) { Kit().debuggerTitle = title ? title : ""; }
 void vbsInitializeDebugger(int) { Kit().debuggerTitle.clear(); }
-int vbsRun(HWND) { return kVbsNotAvailable; }
+namespace {
+
+// The views whose forms run, by window: what vbsRun finds.
+std::map<HWND, CHyperRunView*>& RunningViews() {
+    static std::map<HWND, CHyperRunView*> views;
+    return views;
+}
+
+// A form object as the script sees it: found by its code at every use, so that a script holding an
+// object that has left the form (a holder reloaded) gets an error instead of a dangling object.
+class FormScriptObject : public formscript::Object {
+public:
+    FormScriptObject(CHyperRunView* view, CString code) : view_(view), code_(std::move(code)) {}
+    bool Get(const std::string& name, formscript::Value& out, std::string& error) override {
+        CHyperOb* object = Find(error);
+        return object && object->GetScriptProperty(name.c_str(), out);
+    }
+    bool Set(const std::string& name, const formscript::Value& value, std::string& error) override {
+        CHyperOb* object = Find(error);
+        if (!object || !object->SetScriptProperty(name.c_str(), value, error)) return false;
+        if (view_->GetSafeHwnd()) ::InvalidateRect(view_->GetSafeHwnd(), nullptr, TRUE);
+        return true;
+    }
+    bool Call(const std::string& name, const std::vector<formscript::Value>& args, formscript::Value& out,
+              std::string& error) override {
+        CHyperOb* object = Find(error);
+        CHyperOb* returned = nullptr;
+        if (!object || !object->CallScriptMethod(name.c_str(), args, out, &returned, error)) return false;
+        if (returned) out = formscript::Value::Of(std::make_shared<FormScriptObject>(view_, returned->GetCode()));
+        return true;
+    }
+
+    // The form object itself, or none when it has left the form.
+    const void* Identity() const override { return view_->FindByCode(code_); }
+
+private:
+    CHyperOb* Find(std::string& error) const {
+        CHyperOb* object = view_->FindByCode(code_);
+        if (!object) error = "The object '" + std::string(static_cast<const char*>(code_)) + "' is no longer on the form";
+        return object;
+    }
+    CHyperRunView* view_;
+    CString code_;
+};
+
+class FormScriptHost : public formscript::Host {
+public:
+    explicit FormScriptHost(CHyperRunView* view) : view_(view) {}
+    std::shared_ptr<formscript::Object> Find(const std::string& name) override {
+        for (CHyperOb* object : view_->Objects())
+            if (object->GetCode().CompareNoCase(name.c_str()) == 0)
+                return std::make_shared<FormScriptObject>(view_, object->GetCode());
+        return nullptr;
+    }
+    int Show(const std::string& text, int buttons, const std::string& title) override {
+        UINT type = MB_OK;
+        if ((buttons & 7) == 1) type = MB_OKCANCEL;
+        if ((buttons & 7) == 4) type = MB_YESNO;
+        return MessageBoxA(view_->GetSafeHwnd(), text.c_str(), title.empty() ? "Form" : title.c_str(), type);
+    }
+
+private:
+    CHyperRunView* view_;
+};
+
+}  // namespace
+
+int vbsRun(HWND view) {
+    const auto found = RunningViews().find(view);
+    if (!view || found == RunningViews().end()) return kVbsNoForm;
+    return found->second->RunFormScript();
+}
 BOOL HvwIsSDI() { return FALSE; }
 
 CString baseName(const CString& path) {
@@ -120,9 +192,12 @@ CHyperRunView::CHyperRunView() {
     MapUpdateCommandUI(formkit_id::EditDelete, [this](CCmdUI* ui) { ui->Enable(!m_runMode && Selected()); });
     MapUpdateCommandUI(formkit_id::Properties, [this](CCmdUI* ui) { ui->Enable(!m_runMode); });
     RegisterEditingCommands();
+    RegisterDrawingCommands();
 }
 
 CHyperRunView::~CHyperRunView() {
+    for (auto it = RunningViews().begin(); it != RunningViews().end();)
+        it = it->second == this ? RunningViews().erase(it) : std::next(it);
     for (CHyperOb* object : m_objects) delete object;
     delete m_pViewOb;
 }
@@ -217,15 +292,84 @@ int CHyperRunView::IndexOf(const CHyperOb* object) const {
 }
 
 void CHyperRunView::DoSetupMode(int mode) {
-    // A form with a script runs without it, and says so once per run.
-    if (mode && !m_runMode && m_pViewOb && !m_pViewOb->m_script.IsEmpty() && vbsRun(GetSafeHwnd()) == kVbsNotAvailable)
-        MessageBoxA(GetSafeHwnd(), "No script engine is available: the form runs without its script.", "Run Mode",
-                    MB_OK | MB_ICONINFORMATION);
-    m_runMode = mode != 0;
+    const bool run = mode != 0;
     m_selection.clear();
     m_drag = Drag::none;
-    for (CHyperOb* object : m_objects) object->OnToolEvent(m_runMode ? 0 : 1);
+    if (run && !m_runMode) {
+        m_runMode = TRUE;
+        m_designLooks.clear();
+        for (CHyperOb* object : m_objects) {
+            m_designLooks.push_back(DesignLook{object, object->m_text, object->GetRect(), object->m_foreColour, object->m_backColour});
+            object->OnToolEvent(0);
+        }
+        if (GetSafeHwnd()) RunningViews()[GetSafeHwnd()] = this;
+        RunFormScript();
+    } else if (!run && m_runMode) {
+        m_runMode = FALSE;
+        for (CHyperOb* object : m_objects) object->OnToolEvent(1);
+        // What the script changed ends with the run.
+        for (const DesignLook& look : m_designLooks) {
+            if (IndexOf(look.object) < 0) continue;
+            look.object->m_text = look.text;
+            look.object->SetRect(look.rect);
+            look.object->m_foreColour = look.fore;
+            look.object->m_backColour = look.back;
+        }
+        m_designLooks.clear();
+        m_script.reset();
+        for (auto it = RunningViews().begin(); it != RunningViews().end();)
+            it = it->second == this ? RunningViews().erase(it) : std::next(it);
+    }
     if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+}
+
+int CHyperRunView::RunFormScript() {
+    if (!m_runMode) return kVbsNoForm;
+    // Every control on the form is a live window while it runs, holders' objects included.
+    for (CHyperOb* object : m_objects)
+        if (GetSafeHwnd() && object->IsControl() && !object->LiveWindow()) object->MakeLiveWindow(GetSafeHwnd(), 1000 + m_nextLiveId++ % 30000);
+    m_scriptFault = formscript::Error{};
+    m_script = std::make_unique<formscript::Script>();
+    const std::string text = m_pViewOb ? static_cast<const char*>(m_pViewOb->m_script) : "";
+    formscript::Error fault;
+    if (m_script->Read(text, fault) != 0) {
+        m_script.reset();
+        ShowScriptFault(fault);
+        return kVbsScriptFault;
+    }
+    FormScriptHost host(this);
+    const int ran = m_script->Run(host, fault);
+    if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+    if (ran != 0) {
+        ShowScriptFault(fault);
+        return kVbsScriptFault;
+    }
+    return 0;
+}
+
+namespace {
+// Events that a script's own changes raise while it handles one (a Change that changes its own
+// field) nest at most this deep; deeper ones are dropped instead of running the stack out.
+constexpr int kMostNestedEvents = 16;
+int g_nestedScriptEvents = 0;
+}  // namespace
+
+void CHyperRunView::FireScriptEvent(CHyperOb* object, const char* event) {
+    if (!m_runMode || !m_script || !object || g_nestedScriptEvents >= kMostNestedEvents) return;
+    const std::string procedure = std::string(static_cast<const char*>(object->GetCode())) + "_" + event;
+    if (!m_script->HasProcedure(procedure)) return;
+    FormScriptHost host(this);
+    formscript::Error fault;
+    ++g_nestedScriptEvents;
+    const int called = m_script->CallProcedure(host, procedure, {}, fault);
+    --g_nestedScriptEvents;
+    if (called != 0) ShowScriptFault(fault);
+    if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
+}
+
+void CHyperRunView::ShowScriptFault(const formscript::Error& fault) {
+    m_scriptFault = fault;
+    MessageBoxA(GetSafeHwnd(), ("The form's script stopped.\n" + fault.Text()).c_str(), "Script Error", MB_OK | MB_ICONWARNING);
 }
 
 CHyperOb* CHyperRunView::Selected() const {
@@ -397,7 +541,8 @@ void CHyperRunView::DrawForm(HDC dc, BOOL screen) {
     }
     if (screen) PaintBackground(dc, client);
     // Later objects first, so that earlier ones end up in front.
-    for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) (*it)->Draw(dc, m_runMode);
+    for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it)
+        if ((!screen || !(*it)->LiveWindow()) && IsShown(*it)) (*it)->Draw(dc, m_runMode);
     const std::vector<CHyperOb*> selection = Selection();
     if (screen && !m_runMode && !selection.empty()) {
         HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
@@ -417,7 +562,23 @@ void CHyperRunView::DrawForm(HDC dc, BOOL screen) {
         Rectangle(dc, m_dragRect.left, m_dragRect.top, m_dragRect.right, m_dragRect.bottom);
         SelectObject(dc, old);
     }
+    if (m_contour && IndexOf(m_contour) < 0) m_contour = nullptr;
+    if (screen && m_contour && !m_runMode) {
+        // The contour's points, each a handle the mouse can drag.
+        HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+        for (const POINT& p : m_contour->m_points) {
+            RECT handle{p.x - kHandleSize / 2, p.y - kHandleSize / 2, p.x + kHandleSize / 2, p.y + kHandleSize / 2};
+            FillRect(dc, &handle, white);
+            FrameRect(dc, &handle, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        }
+        DeleteObject(white);
+    }
     if (zoomed) SetMapMode(dc, MM_TEXT);
+    if (screen && GetSafeHwnd()) {
+        RECT area{0, 0, 0, 0};
+        ::GetClientRect(GetSafeHwnd(), &area);
+        PaintViewAids(dc, area);
+    }
 }
 
 int CHyperRunView::HitHandle(const CHyperOb* object, POINT at) const {
@@ -429,7 +590,28 @@ int CHyperRunView::HitHandle(const CHyperOb* object, POINT at) const {
 }
 
 void CHyperRunView::OnButtonDown(POINT at, BOOL extend) {
-    if (m_runMode || m_lock) return;
+    if (m_runMode) {
+        // A click on a drawn object of a running form: its Click.
+        for (CHyperOb* object : m_objects)
+            if (!object->LiveWindow() && Inside(object->GetRect(), at, 0)) {
+                FireScriptEvent(object, "Click");
+                break;
+            }
+        return;
+    }
+    if (m_lock) return;
+    if (m_contour && IndexOf(m_contour) >= 0) {
+        for (size_t i = 0; i < m_contour->m_points.size(); ++i) {
+            const POINT p = m_contour->m_points[i];
+            if (std::abs(at.x - p.x) > kHandleSize / 2 + 1 || std::abs(at.y - p.y) > kHandleSize / 2 + 1) continue;
+            m_drag = Drag::point;
+            m_contourPoint = static_cast<int>(i);
+            m_dragStart = at;
+            m_beforeDrag = TakeSnapshot();
+            return;
+        }
+    }
+    at = Snapped(at);
     m_dragStart = at;
     if (m_tool != formkit_id::Select) {
         m_drag = Drag::create;
@@ -447,7 +629,7 @@ void CHyperRunView::OnButtonDown(POINT at, BOOL extend) {
     }
     CHyperOb* hit = nullptr;
     for (CHyperOb* object : m_objects)
-        if (Inside(object->GetRect(), at, 2)) {
+        if (IsShown(object) && Inside(object->GetRect(), at, 2)) {
             hit = object;
             break;
         }
@@ -469,6 +651,23 @@ void CHyperRunView::OnButtonDown(POINT at, BOOL extend) {
 
 void CHyperRunView::OnMouseMoveTo(POINT at) {
     if (m_drag == Drag::none) return;
+    if (m_drag == Drag::point) {
+        if (m_contour && IndexOf(m_contour) >= 0 && m_contourPoint >= 0 &&
+            static_cast<size_t>(m_contourPoint) < m_contour->m_points.size()) {
+            m_contour->m_points[static_cast<size_t>(m_contourPoint)] = Snapped(at);
+            RECT bounds{at.x, at.y, at.x, at.y};
+            for (const POINT& p : m_contour->m_points) {
+                bounds.left = std::min(bounds.left, p.x);
+                bounds.top = std::min(bounds.top, p.y);
+                bounds.right = std::max(bounds.right, p.x);
+                bounds.bottom = std::max(bounds.bottom, p.y);
+            }
+            m_contour->SetRect(bounds);
+        }
+        Repaint();
+        return;
+    }
+    at = Snapped(at);
     if (m_drag == Drag::create) m_dragRect = Normalised(m_dragStart, at);
     CHyperOb* selected = Selected();
     if (m_drag == Drag::move) {
@@ -495,7 +694,19 @@ void CHyperRunView::OnMouseMoveTo(POINT at) {
 
 void CHyperRunView::OnButtonUp(POINT at) {
     const Drag drag = m_drag;
+    if (drag == Drag::point) {
+        OnMouseMoveTo(at);
+        m_drag = Drag::none;
+        if (at.x != m_dragStart.x || at.y != m_dragStart.y) {
+            m_undo.push_back(m_beforeDrag);
+            m_redo.clear();
+            if (GetDocument()) GetDocument()->SetModifiedFlag(TRUE);
+        }
+        Repaint();
+        return;
+    }
     m_drag = Drag::none;
+    at = Snapped(at);
     if (drag == Drag::create) {
         RECT r = Normalised(m_dragStart, at);
         // A click without a drag places the object at the kit's default size.
@@ -518,9 +729,38 @@ void CHyperRunView::OnButtonUp(POINT at) {
 }
 
 BOOL CHyperRunView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if ((message == WM_HSCROLL || message == WM_VSCROLL) && lParam && m_runMode) {
+        // A live slider or spinner moved: its object's Change, once the move ends.
+        const HWND control = static_cast<HWND>(lParam);
+        for (CHyperOb* object : m_objects)
+            if (object->LiveWindow() == control) {
+                if (LOWORD(wParam) != SB_ENDSCROLL && LOWORD(wParam) != TB_ENDTRACK) FireScriptEvent(object, "Change");
+                *result = 0;
+                return TRUE;
+            }
+    }
+    if (message == WM_COMMAND && lParam && m_runMode) {
+        // A live control's notification: its object's Click or Change.
+        const HWND control = static_cast<HWND>(lParam);
+        for (CHyperOb* object : m_objects) {
+            if (object->LiveWindow() != control) continue;
+            const UINT code = HIWORD(wParam);
+            const bool button = object->Shape() == ObShape::button || object->Shape() == ObShape::check || object->Shape() == ObShape::radio;
+            if (button && code == BN_CLICKED) FireScriptEvent(object, "Click");
+            else if (object->Shape() == ObShape::listbox && code == LBN_SELCHANGE) FireScriptEvent(object, "Click");
+            else if (object->Shape() == ObShape::combo && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) FireScriptEvent(object, "Change");
+            else if (code == EN_CHANGE) FireScriptEvent(object, "Change");
+            *result = 0;
+            return TRUE;
+        }
+    }
     const POINT at = ToForm(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     switch (message) {
     case WM_LBUTTONDOWN:
+        if (ZoomBarClick(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
+            *result = 0;
+            return TRUE;
+        }
         OnButtonDown(at, (wParam & MK_SHIFT) != 0);
         *result = 0;
         return TRUE;

@@ -113,6 +113,54 @@ void CXViewContOb::Close() {
     m_slot = -1;
 }
 
+BOOL CXViewContOb::GetScriptProperty(const CString& name, formscript::Value& out) {
+    if (name.CompareNoCase("ViewTag") == 0) {
+        out = formscript::Value::Text(static_cast<const char*>(GetViewTag()));
+        return TRUE;
+    }
+    return CHyperDrawOb::GetScriptProperty(name, out);
+}
+
+BOOL CXViewContOb::SetScriptProperty(const CString& name, const formscript::Value& value, std::string& error) {
+    if (name.CompareNoCase("ViewTag") == 0) {
+        SetViewTag(value.AsText().c_str());
+        return TRUE;
+    }
+    return CHyperDrawOb::SetScriptProperty(name, value, error);
+}
+
+BOOL CXViewContOb::CallScriptMethod(const CString& name, const std::vector<formscript::Value>& args,
+                                    formscript::Value& out, CHyperOb** returned, std::string& error) {
+    const auto oneText = [&](const char* method) {
+        if (args.size() == 1) return true;
+        error = std::string(method) + " takes one text";
+        return false;
+    };
+    if (name.CompareNoCase("Open") == 0) {
+        if (!oneText("Open")) return FALSE;
+        Open(args[0].AsText().c_str());
+        return TRUE;
+    }
+    if (name.CompareNoCase("Close") == 0) {
+        if (!args.empty()) {
+            error = "Close takes no arguments";
+            return FALSE;
+        }
+        Close();
+        return TRUE;
+    }
+    if (name.CompareNoCase("GetObByCode") == 0) {
+        if (!oneText("GetObByCode")) return FALSE;
+        CHyperOb* found = GetObByCode(args[0].AsText().c_str());
+        // Nothing when the holder shows no such object.
+        out = formscript::Value{};
+        out.kind = formscript::Value::Kind::object;
+        if (found && returned) *returned = found;
+        return TRUE;
+    }
+    return CHyperDrawOb::CallScriptMethod(name, args, out, returned, error);
+}
+
 // ---- View -------------------------------------------------------------------------------------------
 
 IMPLEMENT_DYNAMIC(CXProView, CHyperFmtView)
@@ -295,7 +343,7 @@ void CXProView::ActivateHolderObjects(CHyperObArray* array) {
     }
     VBSSetup(1);
     VBSInterface();
-    vbsRun(GetSafeHwnd());  // no script engine: the objects run without scripts
+    vbsRun(GetSafeHwnd());
     SetLockMode(0);
     SetDisableChange(0);
     if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);

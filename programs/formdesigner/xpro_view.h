@@ -39,6 +39,11 @@ public:
     CHyperOb* GetObByCode(const CString& code);
     void Open(const CString& path) { SetViewTag(path); }
     void Close();
+    // The same for the form's scripts: ViewTag, GetObByCode, Open and Close.
+    BOOL GetScriptProperty(const CString& name, formscript::Value& out) override;
+    BOOL SetScriptProperty(const CString& name, const formscript::Value& value, std::string& error) override;
+    BOOL CallScriptMethod(const CString& name, const std::vector<formscript::Value>& args, formscript::Value& out,
+                          CHyperOb** returned, std::string& error) override;
 
     LONG m_slot = -1;
     CString m_appliedPath;

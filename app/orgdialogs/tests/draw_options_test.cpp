@@ -305,3 +305,36 @@ TEST(DrawOptionDialogWithoutOrganisation, ShowsTheStoreErrorAndEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dialog's preview writes the default set's captions: the task's "name" above it and its
+// durations below it, the phi's "name" above it.
+TEST_F(DrawOptionSetTest, Dialog_ThePreviewWritesTheDefaultCaptions) {
+    EnsureGuiForTests();
+    int dark[3] = {-1, -1, -1};
+    int width = 0, height = 0;
+    presenter_->onDialog("DRAWOPTION", [&](HWND d) {
+        HWND preview = GetDlgItem(d, 3);
+        RECT area{};
+        GetClientRect(preview, &area);
+        width = area.right;
+        height = area.bottom;
+        RenderWindowToImage(preview);  // the opening effect
+        InvalidateRect(preview, nullptr, FALSE);
+        const RenderedImage image = RenderWindowToImage(preview);
+        const int W = width, H = height, Wc = W / 10, Hr = H / 5, X0 = W - 6 * Wc;
+        const int rowTop = 30 + Hr, taskBottom = rowTop + (Hr - H / 20) / 2 + H / 20;
+        dark[0] = image.countDark(RECT{X0 + 2 * Wc + 2, rowTop + 2, X0 + 3 * Wc - 2, rowTop + (Hr - H / 20) / 2 - 1});
+        dark[1] = image.countDark(RECT{X0 + 2 * Wc + 2, taskBottom + 1, X0 + 3 * Wc - 2, rowTop + Hr - 2});
+        dark[2] = image.countDark(RECT{X0 + Wc + 2, rowTop + 2, X0 + 2 * Wc - 2, rowTop + (Hr - H / 20) / 2 - 1});
+        PressDrawButton(d, 2);
+    });
+    ShowDrawOptionDialog(0);
+    ASSERT_GT(width, 100);
+    EXPECT_GT(dark[0], 0) << "task, upper";
+    EXPECT_GT(dark[1], 0) << "task, lower";
+    EXPECT_GT(dark[2], 0) << "phi, upper";
+}
+
+}  // namespace

@@ -110,3 +110,43 @@ TEST(PreviewHitTest, TinyWindowsStayInBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The curved connectors at 500 x 300. M5: from the task (right 337) along y 123 to x 353, up and
+// down x 355 from 126 to 177, along m2 179 from 357 to the lower phi's left edge 369 (arrowhead from
+// 363). U3: from the task along y 115 to 353, x 355 from 112 up to 64, along y 59 to the process's
+// left edge 362 (the arrowhead's W/80 covers the whole last piece).
+TEST(PreviewHitTest, CurvedConnectorsAndTheirArrowheads) {
+    const PreviewLayout l = ComputePreviewLayout(500, 300);
+    PreviewSettings s;
+    s.toolBarPosition = 2;
+    struct Case {
+        int32_t x, y;
+        const char* name;
+        const char* cursor;
+    };
+    const Case cases[] = {
+        {345, 123, "Marked Line", "markcur"},       // M5 from the task: its height
+        {345, 124, "Marked Line", "markcur"},       // and a pixel below
+        {345, 122, "Background Color", "backcur"},  // not above it
+        {354, 150, "Marked Line", "markcur"},       // M5's vertical piece, a pixel either side
+        {356, 126, "Marked Line", "markcur"},
+        {360, 180, "Marked Line", "markcur"},       // M5 to the phi
+        {366, 175, "Arrow Head", "markarrowcur"},   // H/75 above
+        {366, 183, "Arrow Head", "markarrowcur"},   // and below
+        {345, 116, "Unmarked Line", "unmarkcur"},   // U3 from the task
+        {356, 80, "Unmarked Line", "unmarkcur"},    // U3's vertical piece
+        {358, 56, "Arrow Head", "unmarkarrowcur"},  // 3 pixels above the line
+        {358, 63, "Arrow Head", "unmarkarrowcur"},  // H/75 below
+        {356, 64, "Unmarked Line", "unmarkcur"},    // the vertical piece's top end
+        {353, 55, "Background Color", "backcur"},   // the arcs are not hit
+    };
+    for (const Case& c : cases) {
+        const HitResult hit = HitTestSample(l, s, c.x, c.y);
+        EXPECT_STREQ(c.name, hit.name) << c.x << ", " << c.y;
+        EXPECT_STREQ(c.cursor, hit.cursor) << c.x << ", " << c.y;
+    }
+}
+
+}  // namespace

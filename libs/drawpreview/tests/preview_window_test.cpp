@@ -8,6 +8,8 @@
 #include "platform/testing/window_rule.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/cursor.h"
+#include "platform/win32/drawing_log.h"
+#include "platform/win32/icons.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 #include "platform/win32/files.h"
@@ -348,6 +350,147 @@ TEST_F(PreviewWindowTest, TheSampleShowsItsFrameBarsCaptionsStatusFieldsAndHandl
     EXPECT_EQ(RGB(192, 192, 192), image.pixel(240, 273));
     EXPECT_EQ(RGB(255, 255, 255), image.pixel(252, 273));
     EXPECT_GT(image.countDark(RECT{255, 276, 300, 290}), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every sample writes its captions in its kind's fonts and colours: the task's "name" above it and
+// its "resource" below it, the phi's "name" above it, each in the font table's face.
+TEST_F(PreviewWindowTest, TheSamplesWriteTheirCaptionsInTheirFonts) {
+    SetWord(record_, 90, static_cast<int32_t>(RGB(255, 255, 255)));  // white background
+    SetWord(record_, 46 + 12 * 11, 1);                               // task: upper field "name"
+    SetWord(record_, 46 + 12 * 13, 2);                               // task: lower field "resource"
+    SetWord(record_, 46 + 12 * (8 + 22 + 3), 1);                     // phi: upper field "name"
+    for (int entry : {0, 1, 4}) {
+        const size_t at = 68 * static_cast<size_t>(entry);
+        SetWord(fonts_, at + 4, static_cast<int32_t>(RGB(0, 0, 0)));
+        SetWord(fonts_, at + 8, -16);  // height
+        SetWord(fonts_, at + 8 + 16, 500);
+        fonts_[at + 8 + 23] = 1;
+        fonts_[at + 8 + 24] = 4;
+        fonts_[at + 8 + 25] = 0x20;
+        fonts_[at + 8 + 26] = 2;
+        fonts_[at + 8 + 27] = 0x22;
+        std::strcpy(reinterpret_cast<char*>(fonts_.data() + at + 8 + 28), "Arial");
+    }
+    OpenLoaded();
+    RenderWindowToImage(window_);  // the opening effect
+    InvalidateRect(window_, nullptr, FALSE);
+    const RenderedImage image = RenderWindowToImage(window_);
+    struct Case {
+        const char* what;
+        RECT area;
+    };
+    const Case cases[] = {
+        {"task, upper", RECT{302, 92, 348, 108}},
+        {"task, lower", RECT{302, 128, 348, 148}},
+        {"phi (1, 1), upper", RECT{252, 92, 298, 108}},
+    };
+    for (const Case& c : cases) EXPECT_GT(image.countDark(c.area), 0) << c.what;
+    // Nothing where no caption is set: the decision parameter's upper caption.
+    EXPECT_EQ(0, image.countDark(RECT{360, 92, 398, 108}));
+}
+
+}  // namespace
+
+namespace {
+
+// The hover finds a selected kind's options in the panel laid out when the kind was selected: moving
+// over the panel makes no fonts, pens or brushes, and the options found still act.
+TEST_F(PreviewWindowTest, MovingOverAShapePanelLaysNothingOutAgain) {
+    OpenLoaded();
+    Click(kTask[0], kTask[1]);
+    const drawpreview::Box org = OptionBox(4, "name", drawpreview::kUpperGroup);
+    const unsigned long before = GdiObjectsMadeForTests();
+    for (int step = 0; step < 20; ++step)
+        SendMessageA(window_, WM_MOUSEMOVE, 0, At(10 + 6 * step, 40 + 10 * step));
+    SendMessageA(window_, WM_MOUSEMOVE, 0, At((org.left + org.right) / 2, (org.top + org.bottom) / 2));
+    EXPECT_EQ(before, GdiObjectsMadeForTests());
+    SendMessageA(window_, WM_LBUTTONDOWN, MK_LBUTTON, At((org.left + org.right) / 2, (org.top + org.bottom) / 2));
+    EXPECT_EQ(1, Word(record_, 178));  // the task's upper field: "name"
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels a cursor draws on white.
+std::vector<COLORREF> CursorPixels(HCURSOR cursor) {
+    HDC dc = CreateCompatibleDC(0);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 32, 32);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, 32, 32};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawIcon(dc, 0, 0, cursor);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+// Over each thing the hover names, the cursor is the library's picture of that name; every name is
+// a picture of its own.
+TEST_F(PreviewWindowTest, TheHoverShowsTheLibrarysCursorOfWhatIsUnderTheMouse) {
+    SetWord(record_, 82, 1);  // the horizontal tool bar
+    OpenLoaded();
+    RenderWindowToImage(window_);  // the first paint loads the cursors
+    struct Case {
+        int x, y;
+        const char* cursor;
+    };
+    const Case cases[] = {
+        {kMarkedLine[0], kMarkedLine[1], "markcur"}, {345, 123, "markcur"},       {345, 116, "unmarkcur"},
+        {366, 179, "markarrowcur"},                  {358, 59, "unmarkarrowcur"}, {kTask[0], kTask[1], "taskcur"},
+        {kPhi[0], kPhi[1], "phicur"},                {kProcess[0], kProcess[1], "subprocesscur"},
+        {kEntity[0], kEntity[1], "entitycur"},       {kBackground[0], kBackground[1], "backcur"},
+        {kGridLine[0], kGridLine[1], "gridcur"},     {250, 15, "toolcur"},         {300, 280, "statuscur"},
+    };
+    const HINSTANCE module = GetModuleHandleA("Sketchel");
+    for (const Case& c : cases) {
+        SendMessageA(window_, WM_MOUSEMOVE, 0, At(c.x, c.y));
+        HCURSOR named = LoadCursorA(module, c.cursor);
+        ASSERT_NE(0u, named) << c.cursor;
+        EXPECT_EQ(CursorPixels(named), CursorPixels(GetCursor())) << c.x << ", " << c.y << ": " << c.cursor;
+        DestroyCursor(named);
+    }
+    const char* const all[] = {"markcur",  "unmarkcur",     "markarrowcur", "unmarkarrowcur", "toolcur",  "vercur",
+                               "popcur",   "statuscur",     "entitycur",    "phicur",         "processcur", "subprocesscur",
+                               "taskcur",  "subtaskcur",    "jytaskcur",    "krovitaskcur",   "paramcur", "nodecur",
+                               "condcur",  "annotcur",      "rolecur",      "multicur",       "acgrpcur", "bundcur",
+                               "gridcur",  "backcur"};
+    std::vector<std::vector<COLORREF>> seen;
+    for (const char* name : all) {
+        HCURSOR cursor = LoadCursorA(module, name);
+        ASSERT_NE(0u, cursor) << name;
+        const std::vector<COLORREF> pixels = CursorPixels(cursor);
+        for (const auto& other : seen) EXPECT_NE(other, pixels) << name << " looks like an earlier cursor";
+        seen.push_back(pixels);
+        DestroyCursor(cursor);
+    }
+    // The names are found without regard to case.
+    HCURSOR upper = LoadCursorA(module, "MARKCUR");
+    EXPECT_NE(0u, upper);
+    DestroyCursor(upper);
+}
+
+// With "x" in the counter file the first paint shows the logo alone, stretched over the window.
+TEST_F(PreviewWindowTest, TheFirstPaintShowsTheLogoStretchedOverTheWindow) {
+    const std::string counter = ProgramFolder() + "ft.val";
+    std::ofstream(counter) << "x";
+    OpenLoaded();
+    const RenderedImage first = RenderWindowToImage(window_);
+    std::remove(counter.c_str());
+    // The logo's teal task (600 x 300 pixels, x 70 to 170) lands at x 58 to 141 of 500.
+    EXPECT_EQ(RGB(0, 128, 128), first.pixel(100, 145));
+    EXPECT_EQ(RGB(0, 255, 255), first.pixel(5, 5));  // its cyan rim
+    InvalidateRect(window_, nullptr, FALSE);
+    const RenderedImage second = RenderWindowToImage(window_);
+    EXPECT_EQ(RGB(81, 255, 255), second.pixel(100, 145));  // the panel, painted by the next repaint
 }
 
 }  // namespace

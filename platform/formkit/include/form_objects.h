@@ -4,6 +4,7 @@
 // through the class library's archive; a program derives its own classes from these.
 #pragma once
 
+#include "platform/formkit/form_script.h"
 #include "platform/mfc/archive.h"
 #include "platform/mfc/cstring.h"
 #include "platform/mfc/object.h"
@@ -11,6 +12,7 @@
 #include "platform/win32/types.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // A version mark: a 32-bit signature and a 16-bit version. IsMark takes the mark only when the
@@ -142,8 +144,8 @@ public:
     virtual void OnChangeRect() {}
     // 1 when the object keeps its rectangle as given (no snapping to its content).
     virtual BOOL AdjustRect(RECT* rect);
-    // Tool events: 0 activated in run mode, 1 removed.
-    virtual void OnToolEvent(int event) { activated_ = event == 0; }
+    // Tool events: 0 activated in run mode, 1 removed (which ends its live window).
+    virtual void OnToolEvent(int event);
     BOOL IsActivated() const { return activated_; }
     virtual void Update() {}
     // A script or host event for the object: TRUE when it changed the object.
@@ -161,6 +163,23 @@ public:
     void Serialize(CArchive& ar) override;
     virtual void Assign(const CHyperOb& other);
 
+    // ---- Run mode ----
+    // A control in run mode is a live window of the view (button, check box, radio button, edit
+    // field, combo or list box, slider, spinner) over the object's rectangle, with the object's
+    // text and font. FALSE for objects that stay drawn.
+    BOOL MakeLiveWindow(HWND view, UINT id);
+    void EndLiveWindow();
+    HWND LiveWindow() const { return live_; }
+    // Automation for the kit's scripts, names in any case: Text, Code (read only), Left, Top,
+    // Width, Height, ForeColor, BackColor, Value (a check or radio button: 1 or 0; a slider or
+    // spinner: its position, 0 to 100; others: the text), Enabled; the methods AddItem and Clear (combo and list boxes) and SetFocus. FALSE for
+    // a name the object does not have; `error` may say why. A method may answer an object of the
+    // form in `returned`.
+    virtual BOOL GetScriptProperty(const CString& name, formscript::Value& out);
+    virtual BOOL SetScriptProperty(const CString& name, const formscript::Value& value, std::string& error);
+    virtual BOOL CallScriptMethod(const CString& name, const std::vector<formscript::Value>& args,
+                                  formscript::Value& out, CHyperOb** returned, std::string& error);
+
     CExtLF m_font;
     BOOL m_hasFont = FALSE;  // set by text-bearing classes; others draw with the kit default
     CString m_text;
@@ -174,6 +193,8 @@ private:
     RECT rect_{0, 0, 0, 0};
     CGroupInfo* groupInfo_ = nullptr;
     BOOL activated_ = FALSE;
+    HWND live_ = 0;
+    HFONT liveFont_ = 0;
 };
 
 // An object drawn with its own rectangle (the holder's base).

@@ -1,14 +1,15 @@
 // The kit's form view: the ordered object list of one form (earlier objects in front), its view
 // object, the code map, the drawing tools registered by a program, editing with the mouse (select,
 // move, resize, draw a new object with the current tool), the property dialog, and run mode, in which
-// controls are live and no object can be edited. There is no script engine: vbsRun answers
-// kVbsNotAvailable and scripts are kept as text.
+// controls are live windows, the form's script runs and answers its objects' events, and no object
+// can be edited.
 #pragma once
 
 #include "platform/formkit/form_objects.h"
 #include "platform/mfc/ui/docview.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,23 @@ constexpr UINT Ungroup = 60566;
 constexpr UINT Regroup = 60567;
 constexpr UINT ObjectBar = 60431;   // F2
 constexpr UINT LayoutBar = 60430;   // Shift+F2
+// Draw: turn and mirror the selection, a polyline's points; Layout: the object list, layers and
+// grid; View: the zoom and layers bar, rulers, snap points; keys: snap to grid (Ctrl+G), back to
+// the Select tool (Escape), the selected object's properties (Shift+Enter).
+constexpr UINT RotateLeft = 60555;
+constexpr UINT RotateRight = 60557;
+constexpr UINT Flip = 60558;
+constexpr UINT EditContour = 60597;
+constexpr UINT CloseContour = 60598;
+constexpr UINT ObjectList = 60442;  // Ctrl+I
+constexpr UINT Layers = 60441;
+constexpr UINT GridSettings = 60433;
+constexpr UINT ZoomLayersBar = 60591;
+constexpr UINT RulerBars = 60576;
+constexpr UINT SnapPoints = 60443;
+constexpr UINT SnapToGrid = 60434;   // Ctrl+G
+constexpr UINT CancelTool = 60445;   // Escape
+constexpr UINT EditObject = 60432;   // Shift+Enter
 constexpr UINT FilePrint = 57607;
 constexpr UINT FilePrintPreview = 57609;
 }  // namespace formkit_id
@@ -61,8 +79,11 @@ void HvwInitModule();
 void HobInitModule();
 void vbsInitializeDebugger(const char* title);
 void vbsInitializeDebugger(int stop);
-// Runs a form's script: there is no script engine in this kit.
-constexpr int kVbsNotAvailable = 2;
+// Runs the script of the form running in the view window from its start (its controls made live
+// first): 0; kVbsScriptFault when the script was refused or failed (the fault is shown);
+// kVbsNoForm when no form runs in that window.
+constexpr int kVbsScriptFault = 1;
+constexpr int kVbsNoForm = 2;
 int vbsRun(HWND view);
 // TRUE when the kit runs in a single-document program (it never does here).
 BOOL HvwIsSDI();
@@ -112,6 +133,12 @@ public:
     void VBSSetup(int) {}
     void VBSInterface() {}
     void VBSRefresh(int) {}
+    // The form's script (the view object's) run from its start, as vbsRun does.
+    int RunFormScript();
+    // Calls the running script's "<code>_<event>" (Click, Change) when it has one; a fault is shown.
+    void FireScriptEvent(CHyperOb* object, const char* event);
+    // The fault the script showed last (line 0 and no message when none).
+    const formscript::Error& LastScriptFault() const { return m_scriptFault; }
 
     // ---- Editing ----
     UINT CurrentTool() const { return m_tool; }
@@ -148,6 +175,37 @@ public:
     // The zoom in percent (25 to 400); editing and drawing scale with it.
     int Zoom() const { return m_zoom; }
     void SetZoom(int percent);
+    // Turns every selected object a quarter about its centre (1 clockwise, -1 the other way), or
+    // mirrors it left to right about its centre; lines and polylines turn their points.
+    void RotateSelection(int quarters);
+    void FlipSelection();
+    // Contour editing of the selected polyline: its points get handles that the mouse drags; Close
+    // Contour joins its last point to its first and ends the editing.
+    void EditContour();
+    void CloseContour();
+    CHyperOb* ContourObject() const { return m_contour; }
+    // The dialogs of the Layout menu: the form's objects by code (the one chosen is selected), the
+    // layer of the selection and the layers hidden, the grid's spacing with snapping and its points.
+    // TRUE when OK stored something.
+    BOOL ShowObjectList();
+    BOOL EditLayers();
+    BOOL EditGridSettings();
+    // An object of a hidden layer is neither drawn nor found by the mouse while the form is edited.
+    BOOL IsShown(const CHyperOb* object) const;
+    void SetLayerHidden(LONG layer, BOOL hidden);
+    BOOL IsLayerHidden(LONG layer) const;
+    int GridX() const { return m_gridX; }
+    void SetGrid(int x, int y);
+    BOOL m_snapToGrid = FALSE;
+    BOOL m_showSnapPoints = FALSE;
+    BOOL m_showRulers = FALSE;
+    BOOL m_showZoomBar = FALSE;
+    // The zoom and layers bar along the bottom of the view, and the rulers along its top and left.
+    static constexpr int kZoomBarHeight = 22;
+    static constexpr int kRulerSize = 16;
+    // The boxes of the zoom bar (client coordinates): 0 "-", 1 "+", 2 "100%", then one per layer in
+    // use, in order.
+    std::vector<std::pair<RECT, LONG>> ZoomBarBoxes() const;
     // The form as printed: every object at its size, no handles.
     void DrawForm(HDC dc, BOOL screen);
     // Where the form lies: its size when the view object gives one, else around its objects.
@@ -205,10 +263,31 @@ protected:
     int m_lock = 0;
     int m_disableChange = 0;
     int m_gridY = 8;
+    int m_gridX = 8;
     UINT m_tool = formkit_id::Select;
+    std::vector<LONG> m_hiddenLayers;
+    CHyperOb* m_contour = nullptr;
+    int m_contourPoint = -1;
+    POINT Snapped(POINT at) const;
+    void PaintViewAids(HDC dc, const RECT& client);
+    BOOL ZoomBarClick(POINT client);
+    void RegisterDrawingCommands();
+    // Run mode: the script read from the view object, and what the objects looked like when the
+    // form began to run (a script's changes end with the run).
+    struct DesignLook {
+        CHyperOb* object;
+        CString text;
+        RECT rect;
+        COLORREF fore, back;
+    };
+    std::unique_ptr<formscript::Script> m_script;
+    std::vector<DesignLook> m_designLooks;
+    formscript::Error m_scriptFault;
+    UINT m_nextLiveId = 0;
+    void ShowScriptFault(const formscript::Error& fault);
 
 private:
-    enum class Drag { none, create, move, resize };
+    enum class Drag { none, create, move, resize, point };
     int HitHandle(const CHyperOb* object, POINT at) const;
     void RegisterEditingCommands();
     // The objects as bytes, and back; the selection by code.

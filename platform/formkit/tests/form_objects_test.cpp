@@ -145,7 +145,7 @@ TEST(FormObjects, BaseNameIsTheFilePart) {
     EXPECT_EQ(CString("a.pnq"), baseName("C:\\forms\\a.pnq"));
     EXPECT_EQ(CString("b.pnq"), baseName("/home/u/b.pnq"));
     EXPECT_EQ(CString("c.pnq"), baseName("c.pnq"));
-    EXPECT_EQ(kVbsNotAvailable, vbsRun(0));
+    EXPECT_EQ(kVbsNoForm, vbsRun(0));
 }
 
 }  // namespace

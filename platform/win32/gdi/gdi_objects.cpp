@@ -3,6 +3,8 @@
 // 60-byte file form of a LOGFONT.
 #include "gdi/gdi_internal.h"
 
+#include "platform/win32/drawing_log.h"
+
 #include "platform/win32/bytes.h"
 #include "platform/win32/test_reset.h"
 
@@ -109,7 +111,12 @@ GdiObject* FindGdiObject(HGDIOBJ handle, GdiType type) {
     return o && o->type == type ? o : nullptr;
 }
 
+namespace {
+unsigned long g_gdiObjectsMade = 0;
+}  // namespace
+
 HGDIOBJ AddGdiObject(std::unique_ptr<GdiObject> object) {
+    ++g_gdiObjectsMade;
     HGDIOBJ h = objectState().objects.add(std::move(object));
     if (!h) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return h;
@@ -379,3 +386,5 @@ BOOL DeleteObject(HGDIOBJ object) {
     win32::objectState().objects.remove(object);
     return TRUE;
 }
+
+unsigned long GdiObjectsMadeForTests() { return win32::g_gdiObjectsMade; }

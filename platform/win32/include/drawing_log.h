@@ -36,3 +36,7 @@ BOOL StartDrawingLog(HDC dc);
 std::vector<DrawCall> DrawingLog(HDC dc);
 // Ends the log and returns its calls.
 std::vector<DrawCall> StopDrawingLog(HDC dc);
+
+// How many pens, brushes, fonts, bitmaps and regions the process has made so far (stock objects
+// not counted): a test compares two readings to see what a step made.
+unsigned long GdiObjectsMadeForTests();

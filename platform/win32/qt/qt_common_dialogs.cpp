@@ -7,11 +7,15 @@
 #include "platform/win32/strings.h"
 #include "qt/qt_internal.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QLabel>
 
@@ -105,14 +109,40 @@ bool Presenter::chooseColor(const ColorDialogRequest& r, ColorDialogAnswer* answ
     return true;
 }
 
+namespace win32 {
+
+QFont InitialDialogFont(const FontChoice& c) {
+    QFont initial(text(c.face));
+    if (c.pointSizeTenths > 0) initial.setPointSizeF(c.pointSizeTenths / 10.0);
+    const int weight = std::clamp(c.weight, 100, 900);
+    initial.setWeight(static_cast<QFont::Weight>(weight));
+    initial.setItalic(c.italic);
+    initial.setUnderline(c.underline);
+    initial.setStrikeOut(c.strikeOut);
+    // Without a style name the dialog looks for "Normal" or "Regular" and, on a face whose upright
+    // style has another name ("Book"), starts on whatever style it lists first.
+    const QString family = initial.family();
+    QString best;
+    long bestScore = 0;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        // An oblique style is as slanted as an italic one (LOGFONT knows only lfItalic).
+        const bool slanted = QFontDatabase::font(family, style, 12).style() != QFont::StyleNormal;
+        const long score = (slanted != c.italic ? 100000L : 0L) +
+                           10L * std::abs(QFontDatabase::weight(family, style) - weight) + style.size();
+        if (best.isEmpty() || score < bestScore) {
+            best = style;
+            bestScore = score;
+        }
+    }
+    if (!best.isEmpty()) initial.setStyleName(best);
+    return initial;
+}
+
+}  // namespace win32
+
 bool Presenter::chooseFont(const FontDialogRequest& r, FontChoice* answer) {
     if (!win32::CanShowQtDialogs() || !answer) return false;
-    QFont initial(text(r.initial.face));
-    if (r.initial.pointSizeTenths > 0) initial.setPointSizeF(r.initial.pointSizeTenths / 10.0);
-    initial.setWeight(static_cast<QFont::Weight>(std::clamp(r.initial.weight, 100, 900)));
-    initial.setItalic(r.initial.italic);
-    initial.setUnderline(r.initial.underline);
-    initial.setStrikeOut(r.initial.strikeOut);
+    const QFont initial = win32::InitialDialogFont(r.initial);
     bool ok = false;
     QFont chosen = QFontDialog::getFont(&ok, initial, win32::DialogOwnerWidget(r.owner));
     if (!ok) return false;

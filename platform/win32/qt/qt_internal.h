@@ -26,8 +26,13 @@ bool CanShowQtDialogs();
 QWidget* DialogOwnerWidget(HWND owner);
 }  // namespace win32
 class QFileDialog;
+class QFont;
 struct FileDialogRequest;
+struct FontChoice;
 namespace win32 {
+// The font the font dialog opens on for a request's initial choice: its face, size, effects and
+// the face's own style of that weight and slant, so that the dialog's style list starts on it.
+QFont InitialDialogFont(const FontChoice& initial);
 // Shows a request in a file dialog (mode, filters, type label, proposed name, extension) without
 // running it.
 void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& r);

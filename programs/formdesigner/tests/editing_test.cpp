@@ -7,6 +7,8 @@
 #include "platform/formkit/form_view.h"
 #include "platform/testing/render_window.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/print.h"
 #include "platform/win32/print_manager.h"
@@ -360,6 +362,155 @@ TEST_F(EditingTest, PrintWritesTheFormOnOnePage_PreviewShowsIt) {
     GetWindowTextA(preview, caption, sizeof caption);
     EXPECT_STREQ("Print Preview - Page 1 of 1", caption);
     DestroyWindow(preview);
+}
+
+}  // namespace
+
+namespace {
+
+// Rotate Left and Right turn the selection a quarter about each object's centre, Flip mirrors it;
+// a line turns its end points. Each can be undone.
+TEST_F(EditingTest, RotateAndFlipTurnTheSelectionAboutItsCentre) {
+    EXPECT_FALSE(Enabled(60557));
+    CHyperOb* line = view_->CreateFormObject(60450, RECT{10, 200, 50, 220});
+    view_->Select(c_);
+    EXPECT_TRUE(Enabled(60555));
+    EXPECT_TRUE(Enabled(60557));
+    EXPECT_TRUE(Enabled(60558));
+    Command(60557);
+    const RECT turned = c_->GetRect();
+    EXPECT_EQ((std::vector<LONG>{225, 75, 275, 175}), (std::vector<LONG>{turned.left, turned.top, turned.right, turned.bottom}));
+    Command(60555);
+    EXPECT_EQ(200, c_->GetRect().left);
+    EXPECT_EQ(150, c_->GetRect().bottom);
+    view_->Select(line);
+    Command(60557);  // (10, 200) to (50, 220) about (30, 210)
+    RECT r = line->GetRect();
+    EXPECT_EQ((std::vector<LONG>{40, 190, 20, 230}), (std::vector<LONG>{r.left, r.top, r.right, r.bottom}));
+    Command(60558);
+    r = line->GetRect();
+    EXPECT_EQ((std::vector<LONG>{20, 190, 40, 230}), (std::vector<LONG>{r.left, r.top, r.right, r.bottom}));
+    const CString code = line->GetCode();
+    Command(57643);
+    Command(57643);
+    line = view_->FindByCode(code);  // undo brings the objects back as they were
+    ASSERT_NE(nullptr, line);
+    r = line->GetRect();
+    EXPECT_EQ((std::vector<LONG>{10, 200, 50, 220}), (std::vector<LONG>{r.left, r.top, r.right, r.bottom}));
+}
+
+// Edit Contour gives a polyline's points handles that the mouse drags; Close Contour joins its end
+// to its start.
+TEST_F(EditingTest, AContoursPointsAreDraggedAndTheContourCloses) {
+    const std::vector<POINT> points{{10, 300}, {60, 300}, {60, 350}};
+    CHyperOb* polyline = view_->CreateFormObject(60472, RECT{10, 300, 60, 350}, &points);
+    ASSERT_NE(nullptr, polyline);
+    view_->Select(a_);
+    EXPECT_FALSE(Enabled(60597)) << "only for a polyline";
+    view_->Select(polyline);
+    ASSERT_TRUE(Enabled(60597));
+    Command(60597);
+    ASSERT_EQ(polyline, view_->ContourObject());
+    view_->OnButtonDown(POINT{60, 300});
+    view_->OnMouseMoveTo(POINT{70, 310});
+    view_->OnButtonUp(POINT{80, 290});
+    ASSERT_EQ(3u, polyline->m_points.size());
+    EXPECT_EQ(80, polyline->m_points[1].x);
+    EXPECT_EQ(290, polyline->m_points[1].y);
+    EXPECT_EQ(80, polyline->GetRect().right);
+    EXPECT_EQ(290, polyline->GetRect().top);
+    const CString code = polyline->GetCode();
+    Command(60598);
+    ASSERT_EQ(4u, polyline->m_points.size());
+    EXPECT_EQ(10, polyline->m_points.back().x);
+    EXPECT_EQ(300, polyline->m_points.back().y);
+    EXPECT_EQ(nullptr, view_->ContourObject());
+    Command(57643);
+    polyline = view_->FindByCode(code);
+    ASSERT_NE(nullptr, polyline);
+    EXPECT_EQ(3u, polyline->m_points.size());
+}
+
+// Layers hide their objects from drawing and the mouse; the zoom and layers bar shows them again;
+// the grid's spacing and snapping come from Grid Settings; Objects selects an object by its code.
+TEST_F(EditingTest, LayersGridAndObjectListDialogs) {
+    view_->Select(a_);
+    presenter_->onDialog("", [](HWND d) {
+        SetDlgItemTextA(d, 300, "3");  // the selection's layer
+        SetDlgItemTextA(d, 301, "3");  // hidden layers
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    Command(60441);
+    EXPECT_EQ(3, a_->GroupInfo()->layer);
+    EXPECT_TRUE(view_->IsLayerHidden(3));
+    EXPECT_FALSE(view_->IsShown(a_));
+    view_->OnButtonDown(POINT{50, 20});
+    view_->OnButtonUp(POINT{50, 20});
+    EXPECT_EQ(nullptr, view_->Selected()) << "a hidden object is not found by the mouse";
+    // The bar's box of layer 3 shows it again.
+    Command(60591);
+    ASSERT_TRUE(view_->m_showZoomBar);
+    bool clicked = false;
+    for (const auto& [box, layer] : view_->ZoomBarBoxes())
+        if (layer == 3) {
+            view_->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(box.left + 2, box.top + 2));
+            clicked = true;
+        }
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(view_->IsShown(a_));
+    // Grid Settings: a spacing out of range is refused, then 10 by 10 with snapping.
+    presenter_->onDialog("", [](HWND d) {
+        SetDlgItemTextA(d, 300, "1");
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    Command(60433);
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ("The grid's spacing is a number of pixels from 2 to 200.", BoxTexts().back());
+    EXPECT_EQ(8, view_->GridX());
+    presenter_->onDialog("", [](HWND d) {
+        SetDlgItemTextA(d, 300, "10");
+        SetDlgItemTextA(d, 301, "10");
+        CheckDlgButton(d, 302, BST_CHECKED);
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    Command(60433);
+    EXPECT_EQ(10, view_->GridX());
+    EXPECT_TRUE(view_->m_snapToGrid);
+    view_->SetCurrentTool(60454);
+    view_->OnButtonDown(POINT{33, 407});
+    view_->OnButtonUp(POINT{97, 438});
+    CHyperOb* made = view_->Selected();
+    ASSERT_NE(nullptr, made);
+    RECT r = made->GetRect();
+    EXPECT_EQ((std::vector<LONG>{30, 410, 100, 440}), (std::vector<LONG>{r.left, r.top, r.right, r.bottom}));
+    Command(60434);  // Ctrl+G: snapping off
+    EXPECT_FALSE(view_->m_snapToGrid);
+    // Objects..: the one chosen by its code is selected.
+    presenter_->onDialog("", [](HWND d) {
+        const LRESULT at = SendDlgItemMessageA(d, 299, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Button3"));
+        SendDlgItemMessageA(d, 299, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    Command(60442);
+    EXPECT_EQ(c_, view_->Selected());
+    Command(60445);  // Escape: nothing selected, the Select tool
+    EXPECT_EQ(nullptr, view_->Selected());
+}
+
+// Rulers along the top and left, and the grid's points, are painted while they are switched on.
+TEST_F(EditingTest, RulersAndSnapPointsArePaintedWhenSwitchedOn) {
+    HWND window = view_->GetSafeHwnd();
+    RenderedImage image = RenderWindowToImage(window);
+    const COLORREF face = RGB(212, 208, 200);
+    EXPECT_NE(face, image.pixel(5, 250));
+    EXPECT_NE(RGB(0, 0, 0), image.pixel(80, 248));
+    Command(60576);
+    Command(60443);
+    image = RenderWindowToImage(window);
+    EXPECT_EQ(face, image.pixel(5, 250)) << "the left ruler";
+    EXPECT_EQ(face, image.pixel(250, 5)) << "the top ruler";
+    EXPECT_EQ(RGB(0, 0, 0), image.pixel(80, 248)) << "a snap point";
+    EXPECT_NE(RGB(0, 0, 0), image.pixel(81, 248));
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+// The form script harness: the kit's script reader and runner alone, on a form of two objects.
+#include "fuzz/form_script_harness.h"
+
+#include "fuzz/fuzz_base.h"
+#include "platform/formkit/form_script.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// A property bag: any name can be set and read back; "Open" takes one argument, "Close" none.
+class ScriptFuzzObject : public formscript::Object {
+public:
+    bool Get(const std::string& name, formscript::Value& out, std::string&) override {
+        const auto found = values_.find(name);
+        if (found == values_.end()) return false;
+        out = found->second;
+        return true;
+    }
+    bool Set(const std::string& name, const formscript::Value& value, std::string&) override {
+        if (values_.size() > 64 && !values_.count(name)) return false;
+        values_[name] = value;
+        return true;
+    }
+    bool Call(const std::string& name, const std::vector<formscript::Value>& args, formscript::Value&,
+              std::string& error) override {
+        if (name == "Open" && args.size() == 1) return true;
+        if (name == "Close" && args.empty()) return true;
+        if (name == "Open" || name == "Close") error = name + " takes other arguments";
+        return false;
+    }
+
+private:
+    std::map<std::string, formscript::Value> values_;
+};
+
+class ScriptFuzzHost : public formscript::Host {
+public:
+    std::shared_ptr<formscript::Object> Find(const std::string& name) override {
+        if (name == "Edit1") return edit_;
+        if (name == "ViewHolder1") return holder_;
+        return nullptr;
+    }
+    int Show(const std::string&, int, const std::string&) override { return 1; }
+
+private:
+    std::shared_ptr<ScriptFuzzObject> edit_ = std::make_shared<ScriptFuzzObject>();
+    std::shared_ptr<ScriptFuzzObject> holder_ = std::make_shared<ScriptFuzzObject>();
+};
+
+int LinesOf(const std::string& text) { return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+}  // namespace
+
+int RunFormScriptInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    formscript::Script first, second;
+    formscript::Error firstError, secondError;
+    const int read = first.Read(text, firstError);
+    FuzzRequire(read == second.Read(text, secondError), "reading a text twice gives the same answer");
+    FuzzRequire(firstError.Text() == secondError.Text(), "reading a text twice gives the same error");
+    if (read != 0) {
+        FuzzRequire(read == formscript::kScriptReadError, "a refused text answers the read error");
+        FuzzRequire(firstError.line >= 1 && firstError.line <= LinesOf(text), "a read error names a line of the text");
+        FuzzRequire(!firstError.message.empty(), "a read error says what is wrong");
+        return 1;
+    }
+    ScriptFuzzHost host;
+    formscript::Error runError;
+    const int ran = first.Run(host, runError);
+    FuzzRequire(ran == 0 || ran == formscript::kScriptRunError, "a run ends with 0 or the run error");
+    if (ran != 0) {
+        FuzzRequire(runError.line >= 0 && runError.line <= LinesOf(text), "a run error names a line of the text or none");
+        FuzzRequire(!runError.message.empty(), "a run error says what is wrong");
+    }
+    return 0;
+}
+
+std::vector<std::pair<std::string, std::string>> FormScriptSeeds() {
+    return {
+        {"statements", "Option Explicit\nDim a, b\na = 1 + 2 * 3 ^ 2 : b = \"x\" & a\nIf a > 3 Then\nMsgBox b\n"
+                       "ElseIf a = 0 Then\nMsgBox \"zero\"\nElse\nMsgBox \"small\"\nEnd If\n"},
+        {"loops", "For i = 10 To 1 Step -2\nIf i = 4 Then Exit For\nNext\nDo While n < 3\nn = n + 1\nLoop\n"
+                  "Do\nn = n - 1\nLoop Until n = 0\nWhile n < 2 : n = n + 1 : Wend\n"},
+        {"procedures", "Function Fact(n)\nIf n <= 1 Then Fact = 1 Else Fact = n * Fact(n - 1)\nEnd Function\n"
+                       "Sub Button1_Click()\nEdit1.Text = Fact(5) & \"\"\nEnd Sub\nCall Button1_Click()\n"},
+        {"objects", "Set h = ViewHolder1\nh.Open \"other.pnq\"\nEdit1.Text = UCase(Left(\"abc\", 2)) & Mid(\"xyz\", 2)\n"
+                    "h.Close\nMsgBox Edit1.Text, vbOKOnly, \"Form\"\n"},
+        {"builtins", "x = Len(\"ab\") + InStr(\"hello\", \"l\") + CInt(\"4\") + Asc(\"A\") + RGB(1, 2, 3)\n"
+                     "y = Replace(Trim(\"  a-b \"), \"-\", \"+\") & Chr(65) & Space(2) & CStr(&HFF)\n"},
+        {"division-by-zero", "x = 1 / 0\n"},
+        {"endless-loop", "Do\nLoop\n"},
+        {"deep-recursion", "Sub A\nA\nEnd Sub\nA\n"},
+        {"continuation", "x = 1 + _\n  2 ' comment\nRem done\n"},
+    };
+}
