@@ -211,16 +211,25 @@ TEST_F(ProcessImportTest, MultipleDecision_SplitThroughChoiceShapes) {
     EXPECT_EQ(links, expected) << ::testing::PrintToString(BoxTexts());
 }
 
-// An element's name is stored whole, however far past the width of an organisation record's name.
-TEST_F(ProcessImportTest, LongEntityName_IsStoredWhole) {
-    const std::string longName = "Customer of the northern region who orders by letter and by telephone";
-    ASSERT_GT(longName.size(), 36u);
-    Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"P\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects>" + Task("A") + "</TaskObjects><Connectors>" +
-                                      Connector("A", "TaskObject", longName, "ExternalEntityObject") + "</Connectors></Process>"));
-    std::vector<std::string> entities;
-    for (const auto& e : ProcessRecords("P", 15))
-        if (e[350] == 5) entities.push_back(TrimName(bytes::load_text(e.data(), 12, 235)));
-    EXPECT_EQ(entities, std::vector<std::string>{longName}) << ::testing::PrintToString(BoxTexts());
+// A shape's name is stored whole, however far past the width of an organisation record's name:
+// an external entity's, a decision's and a choice's, each of the kind's byte at 350.
+TEST_F(ProcessImportTest, LongShapeNames_AreStoredWhole) {
+    const std::string entity = "Customer of the northern region who orders by letter and by telephone";
+    const std::string decision = "Whether the order of the northern region is paid in advance";
+    const std::string choice = "Paid in advance by bank transfer or by a card of the shop";
+    for (const std::string* name : {&entity, &decision, &choice}) ASSERT_GT(name->size(), 36u);
+    const std::string decisions = "<Decisions><Decision><DecisionName Name=\"" + decision + "\"/><DecisionType Type=\"Multiple\"/></Decision></Decisions>";
+    Import(ProcessXmlText("", decisions,
+                          "<Process><ProcessName Name=\"P\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects>" + Task("A") + Task("B") +
+                              "</TaskObjects><DecisionObjects><DecisionObject><DecisionName Name=\"" + decision +
+                              "\"/></DecisionObject></DecisionObjects><Connectors>" + Connector("A", "TaskObject", entity, "ExternalEntityObject") +
+                              Connector("A", "TaskObject", decision, "DecisionObject") +
+                              Connector(decision, "DecisionObject", "B", "TaskObject", "<ConnectorChoice><ChoiceName Name=\"" + choice + "\"/></ConnectorChoice>") +
+                              "</Connectors></Process>"));
+    std::map<int, std::vector<std::string>> names;
+    for (const auto& e : ProcessRecords("P", 15)) names[e[350]].push_back(TrimName(bytes::load_text(e.data(), 12, 235)));
+    const std::pair<int, const std::string*> kinds[] = {{5, &entity}, {8, &decision}, {12, &choice}};
+    for (const auto& [kind, name] : kinds) EXPECT_EQ(names[kind], std::vector<std::string>{*name}) << kind << ::testing::PrintToString(BoxTexts());
 }
 
 TEST_F(ProcessImportTest, TaskDurations_AndResourcesAssigned) {
