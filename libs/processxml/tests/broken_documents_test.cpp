@@ -30,7 +30,9 @@ const std::string kBrokenBase = ProcessXmlText(
     "<ExternalProcessObjectLayout><HorizontalCell Count=\"4\"/><VerticalCell Count=\"2\"/></ExternalProcessObjectLayout>"
     "</ExternalProcessObject></ExternalProcessObjects>\n"
     "<ProcessObjects><ProcessObject><ProcessName Name=\"Sub\"/><ProcessAutomation><StartExecution Type=\"Automatic\"/>"
-    "<EndExecution Type=\"Manual\"/></ProcessAutomation></ProcessObject></ProcessObjects>\n"
+    "<EndExecution Type=\"Manual\"/></ProcessAutomation></ProcessObject></ProcessObjects>"
+    "<GoToObjects><GoToObject><GoToName Name=\"Again\"/><GoToDescription Description=\"A\"/><GoToRework Rework=\"Yes\"/>"
+    "</GoToObject></GoToObjects>\n"
     "<Connectors><Connector><Source><SourceName Name=\"Check\"/><SourceType Type=\"TaskObject\"/></Source><Target>"
     "<TargetName Name=\"Audit\"/><TargetType Type=\"ExternalProcessObject\"/></Target></Connector></Connectors></Process>");
 
@@ -70,6 +72,7 @@ TEST_F(BrokenDocumentsTest, EachBrokenCopy_RefusedByBothValidatorsAndTheImport) 
         {"mistyped cell", "<VerticalCell Count=\"2\"/></TaskObjectLayout>", "<VerticalCell Count=\"two\"/></TaskObjectLayout>", 4, "VerticalCell"},
         {"mistyped execution", "<EndExecution Type=\"Automatic\"/>", "<EndExecution Type=\"Sometimes\"/>", 4, "EndExecution"},
         {"mistyped expiration", "<Expiration Type=\"Duration\">", "<Expiration Type=\"Soon\">", 4, "Expiration"},
+        {"mistyped rework", "Rework=\"Yes\"", "Rework=\"Often\"", 6, "GoToRework"},
         {"unknown element in a task", "<TaskOutputContainer/>", "<TaskOutputContainer/><Priority Level=\"1\"/>", 4, "Priority"},
         {"unknown element in the data flow", "</DataMapping>", "</DataMapping><Extra/>", 3, "Extra"},
     };
@@ -95,8 +98,9 @@ TEST_F(BrokenDocumentsTest, EachBrokenCopy_RefusedByBothValidatorsAndTheImport) 
         EXPECT_FALSE(Written(name));
     }
     // Each outside validator reads the whole table at once.
-    EXPECT_EQ(RefusedByXmllint(paths), paths);
-    EXPECT_EQ(RefusedByXmlschema(paths), paths);
+    std::string said;
+    EXPECT_EQ(RefusedByXmllint(paths, &said), paths) << said;
+    EXPECT_EQ(RefusedByXmlschema(paths, &said), paths) << said.substr(0, 3000);
 }
 
 }  // namespace

@@ -82,14 +82,16 @@ std::vector<std::string> NamedAsRefused(const std::string& output, const std::ve
 
 }  // namespace
 
-std::vector<std::string> RefusedByXmllint(const std::vector<std::string>& paths) {
+std::vector<std::string> RefusedByXmllint(const std::vector<std::string>& paths, std::string* said) {
     const std::string output =
         CommandOutput(std::string(PROCYRA_XMLLINT) + " --noout --schema '" + BesideTestProgram("Schema.xml") + "'" + QuotedPaths(paths));
+    if (said) *said = output;
     return NamedAsRefused(output, paths, " fails to validate");
 }
 
-std::vector<std::string> RefusedByXmlschema(const std::vector<std::string>& paths) {
+std::vector<std::string> RefusedByXmlschema(const std::vector<std::string>& paths, std::string* said) {
     const std::string output = CommandOutput(std::string(PROCYRA_SYSTEM_PYTHON3) + " '" + PROCYRA_XMLSCHEMA_SCRIPT + "' '" +
                                              BesideTestProgram("Schema.xml") + "'" + QuotedPaths(paths));
+    if (said) *said = output;
     return NamedAsRefused(output, paths, " does not validate");
 }
