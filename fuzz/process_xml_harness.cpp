@@ -126,12 +126,12 @@ std::vector<std::pair<std::string, std::string>> ProcessXmlSeeds() {
         "<DataStructureElements><DataStructureElement><DataFieldName Name=\"Street\"/><DataStructureElementAlias Name=\"Line\"/>"
         "</DataStructureElement></DataStructureElements></DataStructure></DataStructures>";
     const std::string processes =
-        "<Processes><Process><ProcessName Name=\"Main\"/><Connectors><Connector><Source><SourceName Name=\"A\"/><SourceType "
+        "<Processes><Process><ProcessName Name=\"Main\"/><ProcessType Type=\"StandardProcess\"/><Connectors><Connector><Source><SourceName Name=\"A\"/><SourceType "
         "Type=\"TaskObject\"/></Source><Target><TargetName Name=\"B\"/><TargetType Type=\"ExternalEntityObject\"/></Target></Connector>"
         "<Connector><Source><SourceName Name=\"B\"/><SourceType Type=\"ExternalEntityObject\"/></Source><Target><TargetName Name=\"A\"/>"
         "</Target></Connector></Connectors></Process></Processes>";
     const std::string shapes =
-        "<Processes><Process><ProcessName Name=\"Shapes\"/><PhiObjects><PhiObject><PhiName Name=\"Form\"/><PhiRN RN=\"01\"/>"
+        "<Processes><Process><ProcessName Name=\"Shapes\"/><ProcessType Type=\"StandardProcess\"/><PhiObjects><PhiObject><PhiName Name=\"Form\"/><PhiRN RN=\"01\"/>"
         "<PhiType><PhiTypeName Name=\"Paper\"/></PhiType></PhiObject></PhiObjects><DecisionObjects><DecisionObject>"
         "<DecisionName Name=\"Ok\"/><DecisionType Type=\"Multiple\"/><ChoiceObjects><ChoiceObject><ChoiceName Name=\"Yes\"/>"
         "<ChoicePercent Percent=\"40\"/></ChoiceObject><ChoiceObject><ChoiceName Name=\"No\"/><ChoicePercent Percent=\"140\"/>"
@@ -166,7 +166,7 @@ std::vector<std::pair<std::string, std::string>> ProcessXmlSeeds() {
     // The data flow, view options, task settings and phi states the import reads back: values and
     // mappings whose paths and ends are partly unknown.
     const std::string flow =
-        "<Processes><Process><ProcessName Name=\"Flow\"/><DataFlow><InputContainer><DataFieldName Name=\"Nowhere\"/><InitialValues>"
+        "<Processes><Process><ProcessName Name=\"Flow\"/><ProcessType Type=\"StandardProcess\"/><DataFlow><InputContainer><DataFieldName Name=\"Nowhere\"/><InitialValues>"
         "<InitialValue QualifiedName=\"Order.Name\" Value=\"Kim\"/><InitialValue QualifiedName=\"..\" Value=\"\"/></InitialValues>"
         "</InputContainer><GlobalContainer><InitialValues><InitialValue QualifiedName=\"Name\" Value=\"x\"/></InitialValues>"
         "</GlobalContainer><DataMapping><Mapping><Source><SourceName Name=\"Source\"/></Source><SourceField QualifiedName=\"Name\"/>"

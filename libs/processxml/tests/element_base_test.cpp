@@ -87,7 +87,9 @@ TEST_F(ElementBaseTest, Export_CommonPartOfEachElement_InSectionOrder) {
     root_.FindChildByName(13, "Idle")->SetNotesNumberOnly(9);  // a notes text that was empty
     File(root_, 7, new StandIn("XMLEmp", "Employee", 7))->SetName("kim");
     File(root_, 6, new TestElement("Resource", 6))->SetName("Printer");
-    File(root_, 20, new StandIn("XMLProcess", "Process", 20))->SetName("Order Handling");
+    auto* process = File(root_, 20, new StandIn("XMLProcess", "Process", 20));
+    process->SetName("Order Handling");
+    process->processType = "StandardProcess";
 
     const IXMLDOMDocument document = Export("common_part.xml");
     EXPECT_EQ(TreeText(document.documentElement()),
@@ -96,7 +98,7 @@ TEST_F(ElementBaseTest, Export_CommonPartOfEachElement_InSectionOrder) {
               "ProcessData(Tasks(Task(TaskName[Name=Order]),Task(TaskName[Name=Check]),"
               "Task(TaskName[Name=Ship],TaskRN[RN=01],TaskNotes(Notes(\"Ship <fast> & safe\"))),"
               "Task(TaskName[Name=Idle],TaskNotes)))),"
-              "Processes(Process(ProcessName[Name=Order Handling])))");
+              "Processes(Process(ProcessName[Name=Order Handling],ProcessType[Type=StandardProcess])))");
 }
 
 TEST_F(ElementBaseTest, Export_SectionNotChosenOrEmptyOrAllCleared_WritesNoElement) {

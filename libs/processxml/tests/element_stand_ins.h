@@ -54,12 +54,16 @@ public:
     const DiagramContext* GetDiagramContext() const override { return diagram.elements ? &diagram : nullptr; }
     ProcessTableFile* GetProcessTables() const override { return tables; }
     int GetDecisionType() const override { return decisionType; }
-    // Lists are written inside the object's own element.
-    void ExportContent() override { SetListParentElement(GetOwnElement()); }
+    // Lists are written inside the object's own element, after the process type when one is given.
+    void ExportContent() override {
+        SetListParentElement(GetOwnElement());
+        if (!processType.empty()) SetAttribute(CreateChildElement(GetOwnElement(), "ProcessType"), "Type", processType);
+    }
 
     DiagramContext diagram;
     ProcessTableFile* tables = nullptr;
     int decisionType = 0;
+    std::string processType;
 
 private:
     CRuntimeClass record_;

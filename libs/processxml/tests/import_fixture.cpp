@@ -26,7 +26,7 @@ std::string ProcessXmlText(const std::string& organisationData, const std::strin
 }
 
 std::string ProcessWithConnectors(const std::string& name, const std::vector<TestConnector>& connectors) {
-    std::string text = "<Process><ProcessName Name=\"" + name + "\"/><Connectors>";
+    std::string text = "<Process><ProcessName Name=\"" + name + "\"/><ProcessType Type=\"StandardProcess\"/><Connectors>";
     for (const TestConnector& c : connectors)
         text += "<Connector>" + EndElements("Source", c.source, c.sourceType) + EndElements("Target", c.target, c.targetType) + "</Connector>";
     return text + "</Connectors></Process>";

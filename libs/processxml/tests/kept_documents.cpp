@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -50,4 +51,47 @@ void ExpectValidAndKeep(const std::string& path, const std::string& name) {
     std::error_code failed;
     fs::copy_file(path, fs::path(folder) / name, fs::copy_options::overwrite_existing, failed);
     EXPECT_FALSE(failed) << failed.message();
+}
+
+namespace {
+
+// The command's output, both streams.
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return "cannot run " + command;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
+std::string QuotedPaths(const std::vector<std::string>& paths) {
+    std::string text;
+    for (const std::string& path : paths) text += " '" + path + "'";
+    return text;
+}
+
+// The paths the validator's output names with the verdict of refusal.
+std::vector<std::string> NamedAsRefused(const std::string& output, const std::vector<std::string>& paths, const std::string& verdict) {
+    std::vector<std::string> refused;
+    for (const std::string& path : paths)
+        if (output.find(path + verdict) != std::string::npos) refused.push_back(path);
+    return refused;
+}
+
+}  // namespace
+
+std::vector<std::string> RefusedByXmllint(const std::vector<std::string>& paths, std::string* said) {
+    const std::string output =
+        CommandOutput(std::string(PROCYRA_XMLLINT) + " --noout --schema '" + BesideTestProgram("Schema.xml") + "'" + QuotedPaths(paths));
+    if (said) *said = output;
+    return NamedAsRefused(output, paths, " fails to validate");
+}
+
+std::vector<std::string> RefusedByXmlschema(const std::vector<std::string>& paths, std::string* said) {
+    const std::string output = CommandOutput(std::string(PROCYRA_SYSTEM_PYTHON3) + " '" + PROCYRA_XMLSCHEMA_SCRIPT + "' '" +
+                                             BesideTestProgram("Schema.xml") + "'" + QuotedPaths(paths));
+    if (said) *said = output;
+    return NamedAsRefused(output, paths, " does not validate");
 }

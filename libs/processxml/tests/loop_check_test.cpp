@@ -142,7 +142,7 @@ TEST_F(LoopCheckTest, CheckEntry_Results) {
     } cases[] = {
         {"no process", "", 0},
         {"a chain", ProcessWithConnectors("P", {{"A", "", "B", ""}, {"B", "", "C", ""}}), 0},
-        {"record numbers tell ends apart", "<Process><ProcessName Name=\"P\"/><Connectors><Connector><Source><SourceName Name=\"A\"/>"
+        {"record numbers tell ends apart", "<Process><ProcessName Name=\"P\"/><ProcessType Type=\"StandardProcess\"/><Connectors><Connector><Source><SourceName Name=\"A\"/>"
                                            "<SourceRN RN=\"01\"/></Source><Target><TargetName Name=\"A\"/></Target></Connector>"
                                            "</Connectors></Process>",
          0},

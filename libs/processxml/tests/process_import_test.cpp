@@ -69,7 +69,7 @@ TEST_F(ProcessImportTest, ProcessType_GivesTheKind) {
     const std::string processes =
         "<Process><ProcessName Name=\"Visible\"/><ProcessType Type=\"lineofvisibility\"/></Process>"
         "<Process><ProcessName Name=\"Standard\"/><ProcessType Type=\"StandardProcess\"/></Process>"
-        "<Process><ProcessName Name=\"Untyped\"/></Process>";
+        "<Process><ProcessName Name=\"Untyped\"/><ProcessType Type=\"\"/></Process>";
     Import(ProcessXmlText("", "", processes));
     const auto p = Processes();
     ASSERT_EQ(p.size(), 3u) << ::testing::PrintToString(BoxTexts());
@@ -82,7 +82,7 @@ TEST_F(ProcessImportTest, ProcessType_GivesTheKind) {
 }
 
 TEST_F(ProcessImportTest, HeaderAndRecord_OfANewProcess) {
-    Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"Orders\"/><RoleName Name=\"Clerk\"/>"
+    Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"Orders\"/><ProcessType Type=\"StandardProcess\"/><RoleName Name=\"Clerk\"/>"
                                   "<TaskObjects>" + Task("Check", "<RoleName Name=\"Boss\"/>") + "</TaskObjects></Process>"));
     const auto p = Processes();
     ASSERT_EQ(p.count("Orders"), 1u);
@@ -110,7 +110,7 @@ TEST_F(ProcessImportTest, HeaderAndRecord_OfANewProcess) {
 
 // The process's unit and role are its own elements, not those of a shape inside it.
 TEST_F(ProcessImportTest, ProcessWithoutRoleOrUnit_TakesNoneOfItsTasks) {
-    Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"Orders\"/><TaskObjects>" +
+    Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"Orders\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects>" +
                                       Task("Check", "<OrganizationUnitName Name=\"Sales\"/><RoleName Name=\"Boss\"/>") + "</TaskObjects></Process>"));
     const auto p = Processes();
     ASSERT_EQ(p.count("Orders"), 1u) << ::testing::PrintToString(BoxTexts());
@@ -124,7 +124,7 @@ TEST_F(ProcessImportTest, ProcessWithoutRoleOrUnit_TakesNoneOfItsTasks) {
 
 TEST_F(ProcessImportTest, TwoProcesses_EachNumbersItsObjectsFromOne) {
     const std::string body = "<TaskObjects>" + Task("A") + Task("B") + "</TaskObjects>";
-    Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"One\"/>" + body + "</Process><Process><ProcessName Name=\"Two\"/>" + body +
+    Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"One\"/><ProcessType Type=\"StandardProcess\"/>" + body + "</Process><Process><ProcessName Name=\"Two\"/><ProcessType Type=\"StandardProcess\"/>" + body +
                                       "</Process>"));
     for (const char* name : {"One", "Two"}) {
         const RecordList elements = ProcessRecords(name, 15);
@@ -136,7 +136,7 @@ TEST_F(ProcessImportTest, TwoProcesses_EachNumbersItsObjectsFromOne) {
 }
 
 TEST_F(ProcessImportTest, Chain_LinksAndALaidOutDiagram) {
-    Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"Chain\"/><TaskObjects>" + Task("A") + Task("B") + Task("C") +
+    Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"Chain\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects>" + Task("A") + Task("B") + Task("C") +
                                       "</TaskObjects><Connectors>" + Connector("A", "TaskObject", "B", "TaskObject") +
                                       Connector("B", "TaskObject", "C", "TaskObject") + Connector("B", "TaskObject", "C", "TaskObject") +
                                       "</Connectors></Process>"));
@@ -157,7 +157,7 @@ TEST_F(ProcessImportTest, Chain_LinksAndALaidOutDiagram) {
 }
 
 TEST_F(ProcessImportTest, ConnectorEndsTheDocumentLacks_AreMadeUp) {
-    Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"P\"/><Connectors>" + Connector("Start", "TaskObject", "Sub", "ProcessObject") +
+    Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"P\"/><ProcessType Type=\"StandardProcess\"/><Connectors>" + Connector("Start", "TaskObject", "Sub", "ProcessObject") +
                                       Connector("Sub", "ProcessObject", "Out", "ExternalProcessObject") + "</Connectors></Process>"));
     const RecordList elements = ProcessRecords("P", 15);
     ASSERT_EQ(elements.size(), 3u);
@@ -177,7 +177,7 @@ TEST_F(ProcessImportTest, BooleanDecisionConnector_OneLinkAndAnAssignmentAtFifty
         "<Choice><ChoiceName Name=\"Yes\"/><ChoiceType Type=\"True\"/></Choice><Choice><ChoiceName Name=\"No\"/><ChoiceType Type=\"False\"/>"
         "</Choice></Choices></Decision></Decisions>";
     Import(ProcessXmlText("", decisions,
-                          "<Process><ProcessName Name=\"P\"/><TaskObjects>" + Task("A") + Task("B") +
+                          "<Process><ProcessName Name=\"P\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects>" + Task("A") + Task("B") +
                               "</TaskObjects><DecisionObjects><DecisionObject><DecisionName Name=\"Ok\"/></DecisionObject></DecisionObjects>"
                               "<Connectors>" + Connector("A", "TaskObject", "Ok", "DecisionObject") +
                               Connector("Ok", "DecisionObject", "B", "TaskObject", "<ConnectorChoice><ChoiceName Name=\"Yes\"/></ConnectorChoice>") +
@@ -195,7 +195,7 @@ TEST_F(ProcessImportTest, BooleanDecisionConnector_OneLinkAndAnAssignmentAtFifty
 TEST_F(ProcessImportTest, MultipleDecision_SplitThroughChoiceShapes) {
     const std::string decisions = "<Decisions><Decision><DecisionName Name=\"Pick\"/><DecisionType Type=\"Multiple\"/></Decision></Decisions>";
     Import(ProcessXmlText("", decisions,
-                          "<Process><ProcessName Name=\"P\"/><TaskObjects>" + Task("A") + Task("B") + Task("C") + Task("D") +
+                          "<Process><ProcessName Name=\"P\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects>" + Task("A") + Task("B") + Task("C") + Task("D") +
                               "</TaskObjects><DecisionObjects><DecisionObject><DecisionName Name=\"Pick\"/></DecisionObject></DecisionObjects>"
                               "<Connectors>" + Connector("Pick", "DecisionObject", "A", "TaskObject") +
                               Connector("Pick", "DecisionObject", "B", "TaskObject") +
@@ -211,21 +211,30 @@ TEST_F(ProcessImportTest, MultipleDecision_SplitThroughChoiceShapes) {
     EXPECT_EQ(links, expected) << ::testing::PrintToString(BoxTexts());
 }
 
-// An element's name is stored whole, however far past the width of an organisation record's name.
-TEST_F(ProcessImportTest, LongEntityName_IsStoredWhole) {
-    const std::string longName = "Customer of the northern region who orders by letter and by telephone";
-    ASSERT_GT(longName.size(), 36u);
-    Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"P\"/><TaskObjects>" + Task("A") + "</TaskObjects><Connectors>" +
-                                      Connector("A", "TaskObject", longName, "ExternalEntityObject") + "</Connectors></Process>"));
-    std::vector<std::string> entities;
-    for (const auto& e : ProcessRecords("P", 15))
-        if (e[350] == 5) entities.push_back(TrimName(bytes::load_text(e.data(), 12, 235)));
-    EXPECT_EQ(entities, std::vector<std::string>{longName}) << ::testing::PrintToString(BoxTexts());
+// A shape's name is stored whole, however far past the width of an organisation record's name:
+// an external entity's, a decision's and a choice's, each of the kind's byte at 350.
+TEST_F(ProcessImportTest, LongShapeNames_AreStoredWhole) {
+    const std::string entity = "Customer of the northern region who orders by letter and by telephone";
+    const std::string decision = "Whether the order of the northern region is paid in advance";
+    const std::string choice = "Paid in advance by bank transfer or by a card of the shop";
+    for (const std::string* name : {&entity, &decision, &choice}) ASSERT_GT(name->size(), 36u);
+    const std::string decisions = "<Decisions><Decision><DecisionName Name=\"" + decision + "\"/><DecisionType Type=\"Multiple\"/></Decision></Decisions>";
+    Import(ProcessXmlText("", decisions,
+                          "<Process><ProcessName Name=\"P\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects>" + Task("A") + Task("B") +
+                              "</TaskObjects><DecisionObjects><DecisionObject><DecisionName Name=\"" + decision +
+                              "\"/></DecisionObject></DecisionObjects><Connectors>" + Connector("A", "TaskObject", entity, "ExternalEntityObject") +
+                              Connector("A", "TaskObject", decision, "DecisionObject") +
+                              Connector(decision, "DecisionObject", "B", "TaskObject", "<ConnectorChoice><ChoiceName Name=\"" + choice + "\"/></ConnectorChoice>") +
+                              "</Connectors></Process>"));
+    std::map<int, std::vector<std::string>> names;
+    for (const auto& e : ProcessRecords("P", 15)) names[e[350]].push_back(TrimName(bytes::load_text(e.data(), 12, 235)));
+    const std::pair<int, const std::string*> kinds[] = {{5, &entity}, {8, &decision}, {12, &choice}};
+    for (const auto& [kind, name] : kinds) EXPECT_EQ(names[kind], std::vector<std::string>{*name}) << kind << ::testing::PrintToString(BoxTexts());
 }
 
 TEST_F(ProcessImportTest, TaskDurations_AndResourcesAssigned) {
     Import(ProcessXmlText("", "",
-                          "<Process><ProcessName Name=\"P\"/><TaskObjects>" +
+                          "<Process><ProcessName Name=\"P\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects>" +
                               Task("A", "<ApplicationName Name=\"Mail\"/><RoleName Name=\"Clerk\"/>"
                                         "<ElapsedDuration><Duration Value=\"2.500000\" Unit=\"Hour\"/></ElapsedDuration>"
                                         "<WorkingDuration><Duration Value=\"3.000000\" Unit=\"Minute\"/></WorkingDuration>") +
@@ -246,7 +255,7 @@ TEST_F(ProcessImportTest, TaskDurations_AndResourcesAssigned) {
 
 TEST_F(ProcessImportTest, PhiThatNoConnectorCarries_IsNotStored) {
     Import(ProcessXmlText("", "",
-                          "<Process><ProcessName Name=\"P\"/><TaskObjects>" + Task("A") + Task("B") +
+                          "<Process><ProcessName Name=\"P\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects>" + Task("A") + Task("B") +
                               "</TaskObjects><PhiObjects><PhiObject><PhiName Name=\"Form\"/></PhiObject><PhiObject><PhiName Name=\"Idle\"/></PhiObject>"
                               "</PhiObjects><Connectors>" +
                               Connector("A", "TaskObject", "B", "TaskObject", "<ConnectorPhi><PhiName Name=\"Form\"/><PhiLayout><HorizontalCell Count=\"1\"/><VerticalCell Count=\"1\"/>"
@@ -291,11 +300,13 @@ TEST_F(ProcessImportTest, ContainersAutomationAndExpiration_ReadOrLeftAsTheyWere
                  "<EndExecution Type=\"Automatic\"/><StartCondition Type=\"WaitOneInput\"/></TaskAutomation><Expiration Type=\"TakenFromInputContainer\">"
                  "<TakenFromInputContainer QualifiedName=\"Address.Street\"/></Expiration>",
          true, 0, 1, 1, 1, 0, 0},
-        {"Unknown", "<TaskInputContainer><DataFieldName Name=\"Nowhere\"/></TaskInputContainer><TaskAutomation><StartExecution Type=\"Sometimes\"/>"
-                    "<StartCondition Type=\"WaitForever\"/></TaskAutomation><Expiration Type=\"TakenFromInputContainer\">"
+        {"Unknown", "<TaskInputContainer><DataFieldName Name=\"Nowhere\"/></TaskInputContainer><TaskAutomation><StartExecution Type=\"Manual\"/>"
+                    "<EndExecution Type=\"Manual\"/></TaskAutomation><Expiration Type=\"TakenFromInputContainer\">"
                     "<TakenFromInputContainer QualifiedName=\"Address.Nowhere\"/></Expiration>",
          false, 0, 0, 0, 0, 0, 0},
-        {"BadUnit", "<Expiration Type=\"Duration\"><Duration Value=\"3.000000\" Unit=\"Fortnight\"/></Expiration>", false, 0, 0, 0, 0, 0, 0},
+        // A unit the document gives by a number outside the five (values and units of no kind at all are
+        // refused by the schema before anything is read).
+        {"BadUnit", "<Expiration Type=\"Duration\"><Duration Value=\"3.000000\" Unit=\"9\"/></Expiration>", false, 0, 0, 0, 0, 0, 0},
         {"NoDot", "<Expiration Type=\"TakenFromInputContainer\"><TakenFromInputContainer QualifiedName=\"Street\"/></Expiration>", false, 0, 0, 0, 0, 0, 0},
         // A duration of nothing is a duration; a path through a nested structure ends at its field.
         {"Zero", "<Expiration Type=\"Duration\"><Duration Value=\"0\" Unit=\"Hour\"/></Expiration>", false, 0, 0, 0, 2, 0, 2},
@@ -306,7 +317,7 @@ TEST_F(ProcessImportTest, ContainersAutomationAndExpiration_ReadOrLeftAsTheyWere
     std::string tasks;
     for (const Row& row : rows) tasks += Task(row.task, row.inner);
     Import(ProcessXmlText("", fields,
-                          "<Process><ProcessName Name=\"P\"/><DataFlow><InputContainer><DataFieldName Name=\"Nowhere\"/></InputContainer>"
+                          "<Process><ProcessName Name=\"P\"/><ProcessType Type=\"StandardProcess\"/><DataFlow><InputContainer><DataFieldName Name=\"Nowhere\"/></InputContainer>"
                           "<OutputContainer><DataFieldName Name=\"Address\"/></OutputContainer><GlobalContainer><DataFieldName Name=\"Address\"/>"
                           "</GlobalContainer></DataFlow><TaskObjects>" + tasks + "</TaskObjects></Process>"));
     std::map<std::string, int32_t> fieldIds;
@@ -340,7 +351,7 @@ TEST_F(ProcessImportTest, ContainersAutomationAndExpiration_ReadOrLeftAsTheyWere
 // A sub-process shape's automation comes back; its process is made up as an empty one.
 TEST_F(ProcessImportTest, SubProcessAutomation_IsRead) {
     Import(ProcessXmlText("", "",
-                          "<Process><ProcessName Name=\"P\"/><ProcessObjects><ProcessObject><ProcessName Name=\"Sub\"/><ProcessAutomation>"
+                          "<Process><ProcessName Name=\"P\"/><ProcessType Type=\"StandardProcess\"/><ProcessObjects><ProcessObject><ProcessName Name=\"Sub\"/><ProcessAutomation>"
                           "<StartExecution Type=\"Automatic\"/><EndExecution Type=\"Manual\"/><StartCondition Type=\"WaitAllInputs\"/>"
                           "</ProcessAutomation></ProcessObject></ProcessObjects></Process>"));
     const RecordList elements = ProcessRecords("P", 15);
@@ -362,7 +373,7 @@ TEST_F(ProcessImportTest, DataFlow_ValueChainsMappingsAndTaskValues) {
         "<DataFields><DataField><DataFieldName Name=\"Order\"/><DataFieldType Type=\"Structure\"/></DataField>"
         "<DataField><DataFieldName Name=\"Name\"/><DataFieldType Type=\"Char\"/><DataFieldSize Count=\"40\"/></DataField></DataFields>";
     Import(ProcessXmlText("", fields,
-                          "<Process><ProcessName Name=\"P\"/><DataFlow><InputContainer><DataFieldName Name=\"Order\"/><InitialValues>"
+                          "<Process><ProcessName Name=\"P\"/><ProcessType Type=\"StandardProcess\"/><DataFlow><InputContainer><DataFieldName Name=\"Order\"/><InitialValues>"
                           "<InitialValue QualifiedName=\"Order.Name\" Value=\"Kim\"/><InitialValue QualifiedName=\"Order.Nowhere\" Value=\"x\"/>"
                           "</InitialValues></InputContainer><GlobalContainer><DataFieldName Name=\"Order\"/><InitialValues>"
                           "<InitialValue QualifiedName=\"Name\" Value=\"Lee\"/></InitialValues></GlobalContainer><DataMapping>"
