@@ -555,6 +555,17 @@ int32_t CKitGrid::UntangleLinks() {
     return 0;
 }
 
+void CKitGrid::ToggleLinkBend(CKitLink* link, float column) {
+    constexpr float kBendInset = 0.17f;
+    if (link == nullptr || link->fromRow == link->toRow) return;
+    if (link->bendColumn >= 0) {
+        link->bendColumn = -1;
+        return;
+    }
+    const float a = std::min(link->fromColumn, link->toColumn), b = std::max(link->fromColumn, link->toColumn);
+    link->bendColumn = b - a >= 2 * kBendInset ? std::clamp(column, a + kBendInset, b - kBendInset) : (a + b) / 2;
+}
+
 RECT CKitGrid::GetBounds() const {
     // An empty grid answers left and top 100; a grid with cells answers its own smallest column and
     // row, also past 100, so a model laid in from its bounds keeps its place.
