@@ -23,9 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -154,6 +156,15 @@ TEST_F(StationViewTest, ExitClosesTheChildAndTheClassesGo) {
     EXPECT_EQ(GlobalSize(block), 0u);  // freed, and only once: nothing else holds it
     WNDCLASSA info{};
     EXPECT_FALSE(GetClassInfoA(static_cast<HINSTANCE>(0), "OruTimbrelSpace", &info));
+    // The view's own class goes once its window is gone.
+    bool viewClassGone = false;
+    for (int i = 0; i < 500 && !viewClassGone; ++i) {
+        MSG msg{};
+        while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        viewClassGone = !GetClassInfoA(static_cast<HINSTANCE>(0), "OruTimbrelDiag", &info);
+        if (!viewClassGone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(viewClassGone) << "waited 5 s for the class \"OruTimbrelDiag\" to be unregistered";
 }
 
 TEST_F(StationViewTest, TheArrangedLayoutIsTakenOnceFromTheProgramThisViewStarted) {
