@@ -116,7 +116,10 @@ CTreeDialog::CTreeDialog(HWND host, HWND owner)
         OnExpandItem(item);
         if (image == 0 || image == 1) tree_.SetImage(item, 1);
     });
-    tree_.SetEndEditHook([this](HTLITEM item, int) { OnEndLabelEdit(item); });
+    tree_.SetEndEditHook([this](HTLITEM item, int) {
+        OnEndLabelEdit(item);
+        tree_.PostLButtonUp();
+    });
 }
 
 CTreeDialog::~CTreeDialog() {
