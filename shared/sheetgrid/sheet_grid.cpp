@@ -53,18 +53,6 @@ void CSheetGrid::FitColumnsToTitles() {
         if (widths[c] != 0) widths[c] = static_cast<int32_t>(titles[c].size()) + 2;
 }
 
-void CSheetGrid::WidenColumnsToCells() {
-    for (int32_t row = 1; row <= rows; ++row) {
-        for (int32_t column = 1; column <= columns && column <= static_cast<int32_t>(widths.size()); ++column) {
-            int32_t& width = widths[static_cast<size_t>(column - 1)];
-            if (width == 0) continue;
-            std::string text = GetCellText(row, column);
-            while (!text.empty() && text.back() == ' ') text.pop_back();
-            width = std::max(width, static_cast<int32_t>(text.size()) + 2);
-        }
-    }
-}
-
 bool CSheetGrid::GetCell(int32_t row, int32_t column, SheetCell* cell) const {
     return InTable(row, column) && ReadSheetCell(cellFile, CellIndex(row, column), cell);
 }

@@ -39,7 +39,7 @@ public:
     std::string ColumnTitle(int32_t column) const;
     // Every shown column gets its title's length + 2.
     void FitColumnsToTitles();
-    // Every shown column at least as wide as its longest cell text (trailing blanks dropped) + 2.
+    // Every shown column at least as wide as its cells' texts need in the grid's font.
     void WidenColumnsToCells();
 
     // Writes the text with a trailing blank (cut to the cell's 263 characters) into the cell,
