@@ -12,6 +12,7 @@
 #include "app/calc/calendar/working_calendar.h"
 #include "app/calc/process_calculation.h"
 #include "app/diagram/diagram_services.h"
+#include "app/diagram/model/diagram_model.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
@@ -388,7 +389,8 @@ void ExportCurrentProcessTo(int32_t chosen, uint8_t option) {
     const HWND host = CommandHost();
     HWND view = 0;
     if (chosen == target::Imaging) {
-        if (ProcessHasSubOrExternalProcesses(id)) {
+        // A process shape placed but not yet given its process has no element record to find.
+        if (ProcessHasSubOrExternalProcesses(id) || FindProcessShape() != 0) {
             ShowErrorBoxAtFocus(MainString(kSubProcessesRefused).c_str(), 0, MB_OK | MB_ICONSTOP);
             return;
         }

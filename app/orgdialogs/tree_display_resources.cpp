@@ -6,6 +6,7 @@
 #include "app/base/drawn_resources.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
+#include "shared/drawing/drag_cursor.h"
 
 #include <functional>
 
@@ -112,18 +113,6 @@ void RegisterButton(HINSTANCE instance, const char* name, bool pressed, const st
 }
 
 // A hand holding a page.
-const char* const kDragCursorRows[] = {
-    "XX..............................", "XOX.............................", "XOOX............................",
-    "XOOOX...........................", "XOOOOX..........................", "XOOOOOX.........................",
-    "XOOOOOOX........................", "XOOOOOOOX.......................", "XOOOOOXXXX......................",
-    "XOOXOOX.........................", "XOX.XOOX........................", "XX..XOOX........................",
-    "X....XOOX.......................", ".....XOOX..XXXXXXXX.............", "......XX...XOOOOOOX.............",
-    "...........XOOOOOOX.............", "...........XOOOOOOX.............", "...........XOOOOOOX.............",
-    "...........XOOOOOOX.............", "...........XXXXXXXX.............", "................................",
-    "................................", "................................", "................................",
-    "................................", "................................", "................................",
-    "................................", "................................", "................................",
-    "................................", "................................"};
 
 }  // namespace
 
@@ -160,7 +149,5 @@ void RegisterTreeDisplayResources(HINSTANCE instance) {
     }
     Register(instance, tb::kNames[tb::FilePattern], 8, 8, [](HDC dc) { PatternPicture(dc, RGB(255, 255, 0), RGB(128, 128, 128)); });
     Register(instance, tb::kNames[tb::ProcedurePattern], 8, 8, [](HDC dc) { PatternPicture(dc, RGB(255, 255, 0), RGB(0, 128, 255)); });
-    CursorTemplate drag;
-    drag.rows = kDragCursorRows;
-    RegisterCursorResource(instance, "drag", drag);
+    RegisterCursorResource(instance, "drag", DragCursorPicture());
 }

@@ -12,6 +12,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -38,26 +39,34 @@ bool ProcessExists(int32_t id) {
 
 namespace {
 
-// Whether the sensor's object is still in its process: a phi (kind 6), a connector link (kind 7),
-// or an element of that kind. The process is opened for the look-up when it is not open.
-bool SensorObjectExists(const std::vector<uint8_t>& sensor) {
-    const int32_t process = bytes::load_i32(sensor.data(), 4);
-    const int32_t object = bytes::load_i32(sensor.data(), 8);
-    const uint8_t kind = sensor[12];
+// Runs `work` with the process current, opened for the while when it is not open, and makes the
+// caller's process current again; false when the process cannot be opened.
+bool WithProcessCurrent(int32_t process, const std::function<void()>& work) {
     const int32_t before = CurrentProcessId();
     bool opened = false;
     if (SelectCurrentProcess(process) != 0) {
         if (OpenProcess(process, nullptr, false, false) != 0) return false;
         opened = true;
     }
-    bool found = false;
-    const int32_t table = kind == 6 ? 16 : kind == 7 ? 17 : 15;
-    WalkTableInIndexOrder(table, 0, [&](const uint8_t* r) {
-        if (table == 15) found = found || (bytes::load_i32(r, 4) == object && r[350] == kind);
-        else found = found || bytes::load_i32(r, 0) == object;
-    });
+    work();
     if (opened) CloseProcess(process);
     if (before != 0) SelectCurrentProcess(before);
+    return true;
+}
+
+// Whether the sensor's object is still in its process: a phi (kind 6), a connector link (kind 7),
+// or an element of that kind.
+bool SensorObjectExists(const std::vector<uint8_t>& sensor) {
+    const int32_t object = bytes::load_i32(sensor.data(), 8);
+    const uint8_t kind = sensor[12];
+    bool found = false;
+    const int32_t table = kind == 6 ? 16 : kind == 7 ? 17 : 15;
+    WithProcessCurrent(bytes::load_i32(sensor.data(), 4), [&] {
+        WalkTableInIndexOrder(table, 0, [&](const uint8_t* r) {
+            if (table == 15) found = found || (bytes::load_i32(r, 4) == object && r[350] == kind);
+            else found = found || bytes::load_i32(r, 0) == object;
+        });
+    });
     return found;
 }
 
@@ -83,8 +92,11 @@ int32_t ValidateMeasureEquations(int32_t (*checkSyntax)(int32_t equationKey)) {
             if (c[9] == 1 && !sensors.count(bytes::load_i32(c.data(), 15))) return 1;
             if (c[59] == 1 && !sensors.count(bytes::load_i32(c.data(), 65))) return 1;
         }
-        // An equation nobody checked is not reported as valid.
-        if (checkSyntax == nullptr || checkSyntax(id) != 0) return 1;
+        // An equation nobody checked is not reported as valid. Its names are those of its own
+        // process, so that process is current while it is checked.
+        if (checkSyntax == nullptr) return 1;
+        int32_t code = 0;
+        if (!WithProcessCurrent(bytes::load_i32(measure.data(), 59), [&] { code = checkSyntax(id); }) || code != 0) return 1;
     }
     return 0;
 }

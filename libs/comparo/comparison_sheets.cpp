@@ -4,6 +4,8 @@
 // does not have.
 #include "libs/comparo/reports_run.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -53,15 +55,49 @@ int32_t RowOfLabel(const Workbook& out, const ListTables& tables, int32_t rows, 
     return 0;
 }
 
+ListTemplateRows KeepListTemplateRows(const Workbook& out, int32_t start, const std::vector<int32_t>& formulaColumns) {
+    ListTemplateRows kept;
+    kept.row = start;
+    for (int32_t c : formulaColumns) kept.formulas.push_back({c, out.entry(start, c)});
+    for (int32_t c = 1; c <= out.lastColumn(); ++c) {
+        if (out.entry(start + 2, c).rfind("=SUM(", 0) == 0) kept.totals.push_back(c);
+    }
+    return kept;
+}
+
+// The total row below `rows` entries from `start` sums exactly those entries; without entries it
+// shows 0, as the summary's empty lists do.
+void SpanTotalRow(Workbook& out, const ListTemplateRows& kept, int32_t start, int32_t rows) {
+    for (int32_t c : kept.totals) {
+        const std::string letters = WorkbookColumnLetters(c);
+        out.setEntry(start + rows, c,
+                     rows > 0 ? "=SUM(" + letters + std::to_string(start) + ":" + letters +
+                                    std::to_string(start + rows - 1) + ")"
+                              : std::string("0"));
+    }
+}
+
 // Pass 1 shapes the tables for `count` rows and writes the labels; both passes add their values.
 // Pass 2 matches its entries to pass 1's rows by label and grows every table by a row, below the
 // first row, for an entry without one. Returns the final number of rows.
 int32_t PlaceList(ComparePass& p, ListTables& tables, int32_t count, int32_t firstPassRows) {
     Workbook& out = p.r.output;
+    std::vector<ListTemplateRows>& kept = p.r.listTemplateRows[out.currentSheet()];
     if (p.first()) {
-        for (size_t k = 0; k < tables.starts.size(); ++k) p.resize(tables.starts[k] + 1, count - 2);
+        // A list of no entries loses both template rows (the row before the first would be a
+        // heading, not an entry); otherwise the second row goes or more come after the first.
+        kept.clear();
+        for (size_t k = 0; k < tables.starts.size(); ++k) {
+            kept.push_back(KeepListTemplateRows(out, tables.starts[k], tables.formulas[k]));
+            if (count > 0) {
+                p.resize(tables.starts[k] + 1, count - 2);
+            } else {
+                p.resize(tables.starts[k], -2);
+            }
+        }
         for (size_t k = 0; k < tables.starts.size(); ++k) {
             for (int32_t c : tables.formulas[k]) p.fill(c, tables.starts[k], count - 1);
+            SpanTotalRow(out, kept[k], tables.starts[k], count);
         }
         for (size_t k = 0; k < tables.starts.size(); ++k) CopyColumnText(p.r, 2, tables.sourceRow, count, 2, tables.starts[k]);
         for (size_t k = 0; k < tables.starts.size(); ++k) {
@@ -80,8 +116,10 @@ int32_t PlaceList(ComparePass& p, ListTables& tables, int32_t count, int32_t fir
             for (size_t k = tables.starts.size(); k-- > 0;) {
                 int32_t at = tables.starts[k] + (rows > 0 ? 1 : 0);
                 out.insertCells(at, -1, at, -1, 3);
-                for (int32_t c : tables.formulas[k]) {
-                    if (rows > 0) out.setEntry(at, c, ShiftFormulaRows(out.entry(tables.starts[k], c), 1));
+                if (k < kept.size()) {
+                    for (const auto& [c, formula] : kept[k].formulas) {
+                        out.setEntry(at, c, ShiftFormulaRows(formula, at - kept[k].row));
+                    }
                 }
                 out.setEntry(at, 2, label);
             }
@@ -89,6 +127,9 @@ int32_t PlaceList(ComparePass& p, ListTables& tables, int32_t count, int32_t fir
             offset = rows > 0 ? 1 : 0;
             taken.insert(taken.begin() + offset, true);
             ++rows;
+            for (size_t k = 0; k < tables.starts.size() && k < kept.size(); ++k) {
+                SpanTotalRow(out, kept[k], tables.starts[k], rows);
+            }
         } else {
             offset = row - tables.starts[0];
         }

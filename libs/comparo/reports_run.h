@@ -6,8 +6,11 @@
 #include "platform/win32/types.h"
 
 #include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The run's modes.
 namespace report_mode {
@@ -28,6 +31,15 @@ constexpr int kClose = 1;
 struct ReportRunFailure : std::runtime_error {
     ReportRunFailure(int32_t status, const std::string& message) : std::runtime_error(message), status(status) {}
     int32_t status;
+};
+
+// The first row of a comparison list table and its total row as the template gave them, kept by the
+// first pass before it shapes the table: a list of no entries loses both template rows, yet the
+// second pass may grow it again.
+struct ListTemplateRows {
+    std::vector<std::pair<int32_t, std::string>> formulas;  // column, formula of the template's first row
+    std::vector<int32_t> totals;                            // columns the total row sums
+    int32_t row = 0;                                        // the row the formulas were written for
 };
 
 // One run: the dialog's members.
@@ -58,6 +70,8 @@ struct ProcessingReports {
     int32_t status = 0;
     // Where the comparison's working summaries go (the per-user work folder, with its separator).
     std::string workFolder;
+    // The list tables' template rows of each comparison output sheet, in table order.
+    std::map<int32_t, std::vector<ListTemplateRows>> listTemplateRows;
 };
 
 // ---- The run (reports_run.cpp) ----

@@ -228,6 +228,15 @@ void FillEquationLists(HWND d, int32_t mode) {
     const int32_t category = mode == kCriteriaMode ? 3 : 0;
     FillEquationCombo(d, mode);
     FillMetricList(d);
+    // The tasks, then the sub-processes, each text once.
+    std::vector<Record> store;
+    std::vector<std::string> listed;
+    for (const ProcessActivity& a : ProcessActivities(store)) {
+        const std::string text = ActivityListText(a.name, a.number);
+        if (std::find(listed.begin(), listed.end(), text) != listed.end()) continue;
+        listed.push_back(text);
+        AddListEntry(d, kActivities, text.c_str(), a.key);
+    }
     for (int32_t i = 0; i < kVariableCount; ++i) {
         const PredefinedVariable& v = VariableAt(i);
         if (v.number == 15 && category != 3) continue;  // EMPLOYEE: criteria only
@@ -479,7 +488,10 @@ void DescribeSelectedMetric(HWND d) {
     text += "->";
     text += DataTypeName(r[mr::data_type.offset]);
     SetDlgItemTextA(d, kMetricType, text.c_str());
-    SetDlgItemTextA(d, kFieldName, "");
+    // The element the metric belongs to, as list 108 shows it, then its data-field path.
+    std::string path;
+    BuildMetricFieldPath(key, &path);
+    SetDlgItemTextA(d, kFieldName, (ElementListText(bytes::load_i32(r, mr::shape.offset)) + path).c_str());
 }
 
 void ShowNotes(HWND d) {

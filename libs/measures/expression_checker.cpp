@@ -8,6 +8,7 @@
 #include "libs/measures/measure_language.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/dbcs.h"
+#include "shared/exprorder/expression_order.h"
 #include "shared/records/measure_records.h"
 
 #include <array>
@@ -30,7 +31,7 @@ constexpr size_t kElementPartLimit = 38;
 
 enum OperandKind : uint8_t { kConstant = 0, kMetric = 1, kNodeRef = 2, kOperator = 3, kCall = 4, kVariable = 5, kDummy = 8 };
 
-enum class Scan { start, operand, arithmetic, open, close, greater, less, comparison, bang, orWord, andWord };
+using Scan = expression_order::Scan;
 
 // Shared by every parser of one top-level check.
 int16_t gArgumentCounter = 0;
@@ -76,7 +77,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 bool IsBlankOrBreak(char c) { return c == ' ' || c == '\r' || c == '\n'; }
 
-class ExpressionParser {
+class ExpressionParser final : public expression_order::OperandStack {
 public:
     ExpressionParser(const uint8_t* metrics, int32_t metricCount, std::string_view text, int32_t category, int32_t level)
         : metrics_(metrics), metricCount_(metricCount), text_(text.substr(0, kExpressionBytes)),
@@ -97,14 +98,17 @@ private:
     bool ClassifyQuoted(const std::string& token);
     bool ClassifyVariable(const std::string& token);
     const MeasureFunction* CallPrefix(std::string_view token, int32_t* number) const;
-    int32_t Precedence(int32_t code);
     int32_t Reduce(bool final);
-    int32_t CloseParenthesis();
+    // The operand stack as the shared precedence step sees it.
+    size_t Depth() const override { return stack_.size(); }
+    int32_t OperatorBelowTop() const override;
+    int32_t ReduceTop() override { return Reduce(false); }
+    int32_t CloseParenthesis() override;
+    void PushOperator(int32_t code) override { stack_.push_back(OperatorEntry(code)); }
     void AddNode(uint8_t code, const Operand* left, const Operand& right, int32_t type);
     void PushReference(int32_t number, int32_t type);
     void Push(const Operand& e, int32_t type);
     bool IsOperatorAt(size_t p) const;
-    int32_t OperatorBelowTop() const;
 
     const uint8_t* metrics_;
     int32_t metricCount_;
@@ -225,59 +229,7 @@ int32_t ExpressionParser::CloseParenthesis() {
     AddNode(kOpOpen, &inner, dummy, inner[1]);
     PushReference(number, inner[1]);
     currentType = inner[1];
-    switch (stack_.size() >= 3 ? OperatorBelowTop() : -1) {
-    case kOpPlus: precedence_ = 3; break;
-    case kOpMinus: precedence_ = 4; break;
-    case kOpTimes: precedence_ = 5; break;
-    case kOpDivide: precedence_ = 6; break;
-    case kOpGreater: case kOpLess: case kOpEqual: case kOpGreaterEqual: case kOpLessEqual: case kOpNotEqual:
-        precedence_ = 2;
-        break;
-    case kOpOr: precedence_ = 0; break;
-    case kOpAnd: precedence_ = 1; break;
-    default: precedence_ = -1; break;
-    }
-    return 0;
-}
-
-bool IsArithmetic(int32_t c) { return c == kOpPlus || c == kOpMinus || c == kOpTimes || c == kOpDivide; }
-bool IsComparison(int32_t c) {
-    return c == kOpGreater || c == kOpLess || c == kOpEqual || c == kOpGreaterEqual || c == kOpLessEqual ||
-           c == kOpNotEqual;
-}
-
-int32_t ExpressionParser::Precedence(int32_t code) {
-    if (code == kOpClose) return CloseParenthesis();
-    bool pushNow = false;
-    int32_t after = -1;
-    auto reducesOver = [&](int32_t below) {
-        switch (code) {
-        case kOpPlus: return IsArithmetic(below);
-        case kOpMinus: return below == kOpMinus || below == kOpTimes || below == kOpDivide;
-        case kOpTimes: return below == kOpDivide;
-        case kOpOr: return IsArithmetic(below) || IsComparison(below) || below == kOpOr || below == kOpAnd;
-        case kOpAnd: return IsArithmetic(below) || IsComparison(below) || below == kOpAnd;
-        default: return IsArithmetic(below) || IsComparison(below);  // the comparisons
-        }
-    };
-    switch (code) {
-    case kOpPlus: pushNow = precedence_ < 3; after = 3; break;
-    case kOpMinus: pushNow = precedence_ < 4; after = 4; break;
-    case kOpTimes: pushNow = precedence_ <= 5; after = 5; break;
-    case kOpDivide: pushNow = true; after = 6; break;
-    case kOpOpen: pushNow = true; after = -1; break;
-    case kOpOr: pushNow = precedence_ < 0; after = 0; break;
-    case kOpAnd: pushNow = precedence_ <= 0; after = 1; break;
-    default: pushNow = precedence_ < 2; after = 2; break;
-    }
-    if (!pushNow) {
-        while (stack_.size() >= 3 && reducesOver(OperatorBelowTop())) {
-            const int32_t c = Reduce(false);
-            if (c != 0) return c;
-        }
-    }
-    stack_.push_back(OperatorEntry(code));
-    precedence_ = after;
+    precedence_ = stack_.size() >= 3 ? expression_order::PrecedenceLevel(OperatorBelowTop()) : -1;
     return 0;
 }
 
@@ -581,31 +533,15 @@ int32_t ExpressionParser::Check() {
         }
         if (p >= text_.size()) break;
         if (IsBlankOrBreak(c)) continue;
-        if (state == Scan::start && c != '(') return 2;
-        const bool afterOperator = state == Scan::arithmetic || state == Scan::greater || state == Scan::less ||
-                                   state == Scan::comparison || state == Scan::bang || state == Scan::orWord ||
-                                   state == Scan::andWord;
-        if (afterOperator && c != '(') return 4;
-        if ((state == Scan::arithmetic || state == Scan::open || state == Scan::comparison) && c == '=') return 4;
-        if (state == Scan::open && c != '(') return 5;
+        if (const int32_t order = expression_order::OperatorOrderCode(state, c); order != 0) return order;
         if (c == '(' && (state == Scan::operand || state == Scan::close)) return 7;
         // After a lone "!" the operand before it would stand beside the one that follows.
         if (c == '(' && state == Scan::bang) return 19;
         const std::string_view rest(text_.data() + p, text_.size() - p);
         const bool orWord = StartsWithNoCase(rest, "OR") && std::isalpha(static_cast<unsigned char>(c));
         const bool andWord = StartsWithNoCase(rest, "AND") && std::isalpha(static_cast<unsigned char>(c));
-        switch (c) {
-        case '+': case '-': case '*': case '/': state = Scan::arithmetic; break;
-        case '|': state = Scan::orWord; break;
-        case '&': state = Scan::andWord; break;
-        case '(': state = Scan::open; break;
-        case ')': state = Scan::close; break;
-        case '>': state = Scan::greater; break;
-        case '<': state = Scan::less; break;
-        case '!': state = Scan::bang; break;
-        case '=': state = Scan::comparison; break;
-        default: state = andWord ? Scan::andWord : Scan::orWord; break;
-        }
+        state = std::isalpha(static_cast<unsigned char>(c)) ? (andWord ? Scan::andWord : Scan::orWord)
+                                                            : expression_order::StateAfterOperator(c, state);
         if (c == '(') ++depth;
         if (c == ')' && --depth < 0) return 11;
         int32_t code = -1;
@@ -641,7 +577,7 @@ int32_t ExpressionParser::Check() {
             }
         }
         if (code < 0) continue;  // a lone "!": no operator
-        const int32_t result = Precedence(code);
+        const int32_t result = expression_order::ApplyPrecedence(*this, code, precedence_);
         if (result != 0) return result;
     }
     if (depth > 0) return 9;

@@ -291,6 +291,18 @@ std::vector<ProcessActivity> ProcessActivities(std::vector<Record>& store) {
     return out;
 }
 
+std::string ActivityListText(const std::string& name, const std::string& number) { return name + "_" + number + ":"; }
+
+std::string ElementListText(int32_t key) {
+    namespace el = records::element_record;
+    const std::vector<Record> found = ReadRecordsWithKey(el::table.number, el::key_index, key);
+    if (key == 0 || found.empty() || found.front().size() < el::size.bytes) return std::string();
+    const uint8_t* r = found.front().data();
+    const std::string number(reinterpret_cast<const char*>(r + el::number_text.offset),
+                             strnlen(reinterpret_cast<const char*>(r + el::number_text.offset), 2));
+    return ActivityListText(NameAt(r, el::name.offset), number);
+}
+
 }  // namespace measures
 
 namespace measures {

@@ -97,6 +97,10 @@ struct ProcessActivity {
 // The tasks and then the sub-processes of the current process, each in key order; the records
 // stay valid as long as `store`.
 std::vector<ProcessActivity> ProcessActivities(std::vector<Record>& store);
+// An element as the expressions dialog lists it: its trimmed name, "_", its number and ":".
+std::string ActivityListText(const std::string& name, const std::string& number);
+// The list text of the current process's element `key` (table 15); empty when it has none.
+std::string ElementListText(int32_t key);
 
 }  // namespace measures
 

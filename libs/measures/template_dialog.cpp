@@ -113,7 +113,7 @@ int32_t ValidateTemplate(HWND d) {
         if (r[0] == kTemplateKind && bytes::load_i32(r.data(), kKeyAt) != key && SameName(NameAt(r.data(), kNameAt), name)) return 4;
     bytes::store_padded(s.record.data(), kNameAt, 36, name);
     const std::string subject = BlankTrimmed(ItemText(d, kSubject).substr(0, kTextChars));
-    if (subject.empty()) return 131;
+    if (subject.empty()) return 1077;  // 131 names a missing pick-list entry
     const std::string body = ItemText(d, kBody).substr(0, kTextChars);
     const std::string text = subject + "\r" + body;
     uint8_t* notes = s.notes.data();

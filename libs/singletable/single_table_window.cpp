@@ -83,6 +83,8 @@ CSheetGrid* BuildUnitabGrid(HWND window, HGLOBAL record) {
     grid->cellFile = static_cast<HFILE>(bytes::load_i32(r, unitab_record::file));
     grid->ShrinkFont();
     grid->FitColumnsToTitles();
+    // A routing table's station and docket names are longer than its short titles.
+    grid->WidenColumnsToCells();
     grid->sunkenCells = true;
     grid->selectionMode = sheet_grid_selection::rows;
     grid->editingEnabled = false;
@@ -168,7 +170,7 @@ const UnitabTable* UnitabTableOf(HWND window) {
     const CSheetGrid* grid = GridOf(window);
     if (grid == nullptr) return nullptr;
     view = UnitabTable{grid->columns, grid->rows, grid->titles, grid->cellFile, grid->cellFileName,
-                       grid->processName, grid->body, grid->selectedRow, grid->RowPitch()};
+                       grid->processName, grid->body, grid->selectedRow, grid->RowPitch(), grid->widths};
     return &view;
 }
 

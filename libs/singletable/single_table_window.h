@@ -17,6 +17,7 @@ struct UnitabTable {
     HWND gridBody = 0;                // the grid's body window (scrolling, clicks)
     int32_t selectedRow = 0;
     int32_t rowPitch = 0;             // pixels
+    std::vector<int32_t> widths;      // of the columns, in characters
 };
 
 // A view of the table of a table window as it is now; null for another window.

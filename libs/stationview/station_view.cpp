@@ -22,6 +22,20 @@
 
 namespace {
 
+// The view's own class cannot go while its window is being destroyed; a thread timer takes it away
+// once the window is gone. While another view still has a window, the class stays for it, and that
+// view's end tries again.
+HINSTANCE& ViewClassInstance() {
+    static HINSTANCE instance = 0;
+    return instance;
+}
+
+void CALLBACK UnregisterViewClass(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(0, id);
+    UnregisterClassA("OruTimbrelDiag", ViewClassInstance());
+}
+
+
 struct StationTool {
     uint8_t kind;
     const char* pictures[3];
@@ -144,6 +158,8 @@ LRESULT CStationView::OnDestroy(HWND w, UINT m, WPARAM wp, LPARAM lp) {
         UnregisterClassA("OruTimbrelSpace", spaceInstance);
     }
     space = nullptr;
+    ViewClassInstance() = instance;
+    SetTimer(0, 0, 10, UnregisterViewClass);
     if (headerBlock != 0) GlobalFree(headerBlock);
     headerBlock = 0;
     model.reset();

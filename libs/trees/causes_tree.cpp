@@ -330,6 +330,50 @@ void CCausesTreeEditDialog::OnItemDropped(HTLITEM item, HTLITEM newParent, int m
     repeating_ = false;
 }
 
+void CCausesTreeEditDialog::DropSelection(HTLITEM target) {
+    if (!target) target = SelectedItem();
+    if (!target) target = TLI_ROOT;
+    bool moving = dragMode_ == kDragMove;
+    if (dragMode_ == kDragMove || dragMode_ == kDragCopy) {
+        for (HTLITEM item : std::vector<HTLITEM>(selection_)) {
+            if (!tree_.IsItem(item) || item == TLI_ROOT || item == target) continue;
+            const TreeItemData* data = ItemData(item);
+            if (!data || HasChildWithKey(target, data->key) || BranchMeetsAncestry(item, target)) continue;
+            if (tree_.Parent(item) == TLI_ROOT) moving = true;
+            if (!moving) {
+                const HTLITEM copy = CopyBranch(item, target);
+                if (copy) OnItemDropped(copy, target, kDragCopy);
+                continue;
+            }
+            const int32_t key = data->key;
+            const int32_t oldParentKey = data->parentKey;
+            const HTLITEM oldParent = tree_.Parent(item);
+            if (oldParentKey > 0) {
+                std::vector<HTLITEM> gone;
+                for (HTLITEM other : tree_.Descendants(TLI_ROOT)) {
+                    const TreeItemData* o = ItemData(other);
+                    if (other == oldParent || !o || o->key != oldParentKey) continue;
+                    for (HTLITEM child : tree_.Children(other)) {
+                        const TreeItemData* c = ItemData(child);
+                        if (c && c->key == key && child != item) gone.push_back(child);
+                    }
+                }
+                for (HTLITEM child : gone)
+                    if (tree_.IsItem(child)) DeleteItemData(child);
+            }
+            if (!tree_.MoveItem(item, target, TLI_LAST)) continue;
+            OnItemDropped(item, target, kDragMove);
+        }
+    }
+    SetDragMode(kDragNone);
+    tree_.ClearSelection();
+    selection_.clear();
+    modified_ = 1;
+    UpdateControls();
+    RefreshBranch(TLI_ROOT);
+    tree_.Refresh();
+}
+
 void CCausesTreeEditDialog::DetachCause(HTLITEM item) {
     const TreeItemData* data = ItemData(item);
     if (!data || tree_.Parent(item) == TLI_ROOT) return;

@@ -75,6 +75,10 @@ public:
     void OnRemoveAllChildren() override;
     void OnRemoveFromParent() override;
     void OnItemDropped(HTLITEM item, HTLITEM newParent, int mode) override;
+    // A completed move or copy: every occurrence of the target's cause gets the dropped cause, a
+    // move takes the old link away under every occurrence of the old parent, a top-level cause is
+    // moved even in copy mode (from it on), and empty space is the top level.
+    void DropSelection(HTLITEM target) override;
 
     void AddCauses();
     // Adds the cause under the target and under every other occurrence of the target's cause.

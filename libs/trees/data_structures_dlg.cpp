@@ -108,7 +108,10 @@ CDataStructuresDlg::CDataStructuresDlg(HWND host, HWND owner) : CTreeDialog(host
         const bool global = tree_.Image(item) == 3 || tree_.Image(item) == 4;
         tree_.SetImage(item, global ? (expand ? 4 : 3) : (expand ? 1 : 0));
     });
-    tree_.SetEndEditHook([this](HTLITEM item, int column) { EndMemberCellEdit(item, column); });
+    tree_.SetEndEditHook([this](HTLITEM item, int column) {
+        EndMemberCellEdit(item, column);
+        tree_.PostLButtonUp();
+    });
 }
 
 CDataStructuresDlg::~CDataStructuresDlg() {

@@ -181,7 +181,8 @@ private:
     // Checks.
     bool CheckGlobalContainer(HTLITEM row);
     bool CheckRepeatedNames(HTLITEM row, int column);
-    void ResolveDuplicateMembers(HTLITEM row);
+    // Replaces each repeated member by an alias field; false when an alias cannot be made.
+    bool ResolveDuplicateMembers(HTLITEM row);
     void SelectOnly(const std::vector<HTLITEM>& rows);
     bool IsRepeatedAmongSiblings(HTLITEM row, int column, const std::string& text) const;
     // Snapshot of table 58 (category 0 or 2), by key.

@@ -6,17 +6,22 @@
 #include "libs/trees/trees.h"
 #include "platform/win32/commctrl.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/notify.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
+#include "shared/drawing/drag_cursor.h"
 
 #include <iterator>
 #include <map>
 
 namespace {
+
+constexpr int kDragCursorId = 1005;  // the library's drag cursor
+
 
 using namespace tree_ids;
 
@@ -111,12 +116,16 @@ CTreeDialog::CTreeDialog(HWND host, HWND owner)
         OnExpandItem(item);
         if (image == 0 || image == 1) tree_.SetImage(item, 1);
     });
-    tree_.SetEndEditHook([this](HTLITEM item, int) { OnEndLabelEdit(item); });
+    tree_.SetEndEditHook([this](HTLITEM item, int) {
+        OnEndLabelEdit(item);
+        tree_.PostLButtonUp();
+    });
 }
 
 CTreeDialog::~CTreeDialog() {
     DeleteAllItemData(TLI_ROOT);
     if (images_) ImageList_Destroy(images_);
+    if (dragCursor_) DestroyCursor(dragCursor_);
 }
 
 int32_t CTreeDialog::DoModal() {
@@ -130,6 +139,11 @@ int32_t CTreeDialog::DoModal() {
 
 bool CTreeDialog::OnInitDialog() {
     images_ = MakeTreeImageList();
+    const HINSTANCE instance = GetModuleHandle(nullptr);
+    if (HCURSOR there = LoadCursorA(instance, MAKEINTRESOURCE(kDragCursorId))) DestroyCursor(there);
+    else RegisterCursorResource(instance, MAKEINTRESOURCE(kDragCursorId), DragCursorPicture());
+    dragCursor_ = LoadCursorA(instance, MAKEINTRESOURCE(kDragCursorId));
+    normalCursor_ = GetCursor();
     tree_.Attach(GetDlgItem(window_, kTree));
     tree_.SetImageList(images_);
     SetUpControls();
@@ -255,7 +269,11 @@ void CTreeDialog::OnBeginDrag() {
     capturing_ = true;
 }
 
-void CTreeDialog::SetDragMode(int mode) { dragMode_ = mode; }
+void CTreeDialog::SetDragMode(int mode) {
+    dragMode_ = mode;
+    const bool pending = mode == kDragCopy || mode == kDragMove || mode == kDragMouse;
+    if (dragCursor_ != 0) SetCursor(pending ? dragCursor_ : normalCursor_);
+}
 
 void CTreeDialog::DropAt(bool useSelection, HTLITEM item) {
     HTLITEM target = useSelection ? SelectedItem() : item;
@@ -377,6 +395,14 @@ intptr_t CTreeDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         }
         return TRUE;
     }
+    case WM_SETCURSOR:
+        // Over the dialog and its tree the drag cursor stays while a move, copy or drag is pending.
+        if (dragCursor_ != 0 && (dragMode_ == kDragCopy || dragMode_ == kDragMove || dragMode_ == kDragMouse)) {
+            SetCursor(dragCursor_);
+            SetWindowLongPtrA(window_, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        }
+        return FALSE;
     case WM_MOUSEMOVE:
         if (capturing_) {
             POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};

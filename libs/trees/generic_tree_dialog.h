@@ -132,7 +132,10 @@ public:
     void CallParentDialog(int n);
     void ShowLevel(int comboIndex);
     void RunFind();
+    // Also shows the drag cursor while a move, copy or mouse drag is pending, the cursor of before
+    // after it.
     void SetDragMode(int mode);
+    HCURSOR DragCursor() const { return dragCursor_; }
     void DropAt(bool useSelection, HTLITEM item);
     // The end of a mouse drag at a point of the tree's client area (released outside the tree when
     // `overTree` is false).
@@ -193,6 +196,8 @@ protected:
     std::vector<HTLITEM> selection_;
     std::unique_ptr<TreeItemData> rootData_;
     bool capturing_ = false;
+    HCURSOR dragCursor_ = 0;    // the library's cursor 1005, shown while a move, copy or drag is pending
+    HCURSOR normalCursor_ = 0;  // the cursor that was current when the tree was built
     std::string caption_ = "Tree Dialog";
     // The template the dialog runs on: 1008 unless a dialog of its own layout sets another.
     int templateId_ = tree_ids::kTemplate;

@@ -232,22 +232,27 @@ int CDataStructuresDlg::ValidateStructures() {
         if (!CheckRepeatedNames(top, 2)) return 1;
     for (HTLITEM top : tree_.Children(TLI_ROOT))
         if (!CheckRepeatedNames(top, 3)) return 1;
-    for (HTLITEM top : tree_.Children(TLI_ROOT)) ResolveDuplicateMembers(top);
+    for (HTLITEM top : tree_.Children(TLI_ROOT))
+        if (!ResolveDuplicateMembers(top)) return 1;
     return 0;
 }
 
-void CDataStructuresDlg::ResolveDuplicateMembers(HTLITEM row) {
+bool CDataStructuresDlg::ResolveDuplicateMembers(HTLITEM row) {
     for (size_t q = 0; q < tree_.Children(row).size(); ++q) {
         const HTLITEM qRow = tree_.Children(row)[q];
-        if (tree_.HasChildren(qRow)) ResolveDuplicateMembers(qRow);
+        if (tree_.HasChildren(qRow) && !ResolveDuplicateMembers(qRow)) return false;
         for (size_t p = q + 1; p < tree_.Children(row).size(); ++p) {
             const HTLITEM pRow = tree_.Children(row)[p];
             if (tree_.Text(pRow, 0) != tree_.Text(qRow, 0)) continue;
             const StructureMemberEntry* pEntry = EntryOf(pRow);
             if (!pEntry) continue;
             const int32_t alias = MakeAliasField(pRow);
-            // Without its alias field the member stays as it is.
-            if (alias == 0) continue;
+            // Without its alias field the structure would be saved holding the field twice: OK
+            // stops (MakeAliasField said why) and the rows stay for the user to mend.
+            if (alias == 0) {
+                SelectOnly({qRow, pRow});
+                return false;
+            }
             const DataFieldFacts facts = ReadDataField(alias);
             ItemDataField field;
             field.key = alias;
@@ -263,6 +268,7 @@ void CDataStructuresDlg::ResolveDuplicateMembers(HTLITEM row) {
             RemoveItemsFromParent(false);
         }
     }
+    return true;
 }
 
 int32_t CDataStructuresDlg::MakeAliasField(HTLITEM p) {

@@ -16,7 +16,6 @@ namespace {
 constexpr size_t kProcessNameRoom = 260;  // what the hierarchy window gives
 constexpr WPARAM kZoomInKey = 10;
 constexpr WPARAM kZoomOutKey = 11;
-constexpr float kBendMargin = 0.17f;  // a new bend keeps this far from the connector's ends
 
 }  // namespace
 
@@ -100,15 +99,7 @@ LRESULT CKvlSpaceWindow::OnRButtonDown(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     const POINT at{static_cast<int16_t>(LOWORD(lp)), static_cast<int16_t>(HIWORD(lp))};
     CKitLink* link = grid_ != nullptr ? grid_->HitLink(at.x, at.y) : nullptr;
     if (link == nullptr) return CKitScrollPane::OnRButtonDown(w, m, wp, lp);
-    if (link->fromRow == link->toRow) return 0;  // a connector along one row has no bend
-    if (link->bendColumn >= 0) {
-        link->bendColumn = -1;
-    } else {
-        const float lower = std::min(link->fromColumn, link->toColumn), upper = std::max(link->fromColumn, link->toColumn);
-        const float column = grid_->PixelToCellF(at.x, at.y).column;
-        link->bendColumn = upper - lower < 2 * kBendMargin ? (lower + upper) / 2
-                                                           : std::clamp(column, lower + kBendMargin, upper - kBendMargin);
-    }
+    grid_->ToggleLinkBend(link, grid_->PixelToCellF(at.x, at.y).column);  // not along one row
     InvalidateRect(w, nullptr, TRUE);
     return 0;
 }

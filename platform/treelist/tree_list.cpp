@@ -42,6 +42,10 @@ struct TreeListCtrl::Impl {
     std::vector<HTLITEM> rows;
     HTLITEM caret = 0;
     HTLITEM dropTarget = 0;
+    // The last left-button press on the list that no release has followed yet.
+    bool pressed = false;
+    POINT pressPoint{};
+    WPARAM pressKeys = 0;
     bool syncing = false;
     HWND editBox = 0;
     HTLITEM editItem = 0;
@@ -493,6 +497,13 @@ void TreeListCtrl::EndEdit(bool keep) {
     Refresh();
 }
 
+void TreeListCtrl::PostLButtonUp() {
+    if (!impl_->pressed || !impl_->list) return;
+    impl_->pressed = false;
+    PostMessageA(impl_->list, WM_LBUTTONUP, impl_->pressKeys,
+                 MAKELPARAM(static_cast<WORD>(impl_->pressPoint.x), static_cast<WORD>(impl_->pressPoint.y)));
+}
+
 void TreeListCtrl::SetEndEditHook(std::function<void(HTLITEM, int)> hook) { impl_->endEditHook = std::move(hook); }
 
 TreeListEvent TreeListCtrl::HandleNotify(const NMHDR* header) {
@@ -524,6 +535,9 @@ TreeListEvent TreeListCtrl::HandleNotify(const NMHDR* header) {
         event.item = rowItem(nm->iItem);
         event.point = nm->ptAction;
         event.column = ColumnAt(nm->ptAction.x);
+        impl_->pressed = header->code == NM_CLICK;
+        impl_->pressPoint = nm->ptAction;
+        impl_->pressKeys = (nm->uKeyFlags & LVKF_SHIFT ? MK_SHIFT : 0) | (nm->uKeyFlags & LVKF_CONTROL ? MK_CONTROL : 0);
         if (event.item && header->code == NM_DBLCLK && HasChildren(event.item)) {
             Expand(event.item, !IsExpanded(event.item));
             Refresh();

@@ -555,17 +555,33 @@ int32_t CKitGrid::UntangleLinks() {
     return 0;
 }
 
+void CKitGrid::ToggleLinkBend(CKitLink* link, float column) {
+    constexpr float kBendInset = 0.17f;
+    if (link == nullptr || link->fromRow == link->toRow) return;
+    if (link->bendColumn >= 0) {
+        link->bendColumn = -1;
+        return;
+    }
+    const float a = std::min(link->fromColumn, link->toColumn), b = std::max(link->fromColumn, link->toColumn);
+    link->bendColumn = b - a >= 2 * kBendInset ? std::clamp(column, a + kBendInset, b - kBendInset) : (a + b) / 2;
+}
+
 RECT CKitGrid::GetBounds() const {
+    // An empty grid answers left and top 100; a grid with cells answers its own smallest column and
+    // row, also past 100, so a model laid in from its bounds keeps its place.
     RECT bounds{kBoundsStart, kBoundsStart, 0, 0};
+    bool anyColumn = false, anyRow = false;
     for (CKitGridHeader* h : ItemsOf<CKitGridHeader>(columnHeaders_)) {
         if (h->firstCell == nullptr) continue;
-        bounds.left = std::min(bounds.left, h->firstCell->column);
+        bounds.left = anyColumn ? std::min(bounds.left, h->firstCell->column) : h->firstCell->column;
         bounds.right = std::max(bounds.right, h->firstCell->column);
+        anyColumn = true;
     }
     for (CKitGridHeader* h : ItemsOf<CKitGridHeader>(rowHeaders_)) {
         if (h->firstCell == nullptr) continue;
-        bounds.top = std::min(bounds.top, h->firstCell->row);
+        bounds.top = anyRow ? std::min(bounds.top, h->firstCell->row) : h->firstCell->row;
         bounds.bottom = std::max(bounds.bottom, h->firstCell->row);
+        anyRow = true;
     }
     return bounds;
 }

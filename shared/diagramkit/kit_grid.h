@@ -166,6 +166,9 @@ public:
     // node without an element.
     virtual std::optional<KitColumnRange> GetMovableColumnRange(int32_t ignored, int32_t mode,
                                                                 const CKitCell* node) const;
+    // A bent link becomes straight; a straight one bends at `column`, kept 0.17 of a cell inside
+    // its ends (in the middle when they are closer). Links along one row have no bend.
+    void ToggleLinkBend(CKitLink* link, float column);
     virtual void SelectLink(HWND window, CKitLink* link);
     virtual void SelectCell(HWND window, CKitCell* node);
     virtual void ClearSelection(HWND window);

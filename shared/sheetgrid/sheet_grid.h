@@ -39,6 +39,8 @@ public:
     std::string ColumnTitle(int32_t column) const;
     // Every shown column gets its title's length + 2.
     void FitColumnsToTitles();
+    // Every shown column at least as wide as its cells' texts need in the grid's font.
+    void WidenColumnsToCells();
 
     // Writes the text with a trailing blank (cut to the cell's 263 characters) into the cell,
     // growing the file when the row lies beyond it. Row 0 and columns outside the table are

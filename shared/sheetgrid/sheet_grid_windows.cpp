@@ -490,6 +490,26 @@ void CSheetGrid::EnlargeFont() {
     if (parent) SendMessageA(parent, sheet_grid_message::relayout, 0, 0);
 }
 
+void CSheetGrid::WidenColumnsToCells() {
+    HDC dc = GetDC(parent);
+    HFONT font = MakeGridFont(*this);
+    HGDIOBJ old = SelectObject(dc, font);
+    for (int32_t row = 1; row <= rows; ++row) {
+        for (int32_t column = 1; column <= columns && column <= static_cast<int32_t>(widths.size()); ++column) {
+            int32_t& width = widths[static_cast<size_t>(column - 1)];
+            if (width == 0) continue;
+            // A cell shows its text from 5 pixels in and cuts what reaches its last 6 (FitText).
+            const std::string text = GetCellText(row, column);
+            SIZE extent{};
+            GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+            width = std::max(width, (extent.cx + 7 + charWidth - 1) / std::max(charWidth, 1));
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(parent, dc);
+}
+
 void CSheetGrid::ShrinkFont() {
     if (charWidth <= 3) return;
     --charHeight;

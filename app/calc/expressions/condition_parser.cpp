@@ -18,6 +18,7 @@
 #include "libs/currency/currency.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/exprorder/expression_order.h"
 
 #include <algorithm>
 #include <array>
@@ -96,11 +97,9 @@ std::string LeadingTrimmed(const std::string& s) {
 }
 
 bool IsBlankChar(char c) { return c == ' ' || c == '\r' || c == '\n'; }
-bool IsArithmeticCode(int c) { return c == op::Add || c == op::Subtract || c == op::Multiply || c == op::Divide || c == op::Mod; }
-bool IsComparisonCode(int c) {
-    return c == op::Greater || c == op::Less || c == op::Equal || c == op::GreaterEqual || c == op::LessEqual ||
-           c == op::NotEqual || c == op::Not || c == op::Is;
-}
+using expression_order::IsArithmeticOperator;
+using expression_order::IsComparisonOperator;
+using ScanState = expression_order::Scan;
 
 bool OneOf(int t, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), t) != set.end(); }
 
@@ -207,7 +206,7 @@ int32_t MemberArraySize(int32_t structure, int32_t field) {
     return -1;
 }
 
-class ConditionParser {
+class ConditionParser final : public expression_order::OperandStack {
 public:
     explicit ConditionParser(const ConditionParseRequest& request) : request_(request) {
         const auto* list = static_cast<const uint8_t*>(GlobalLock(request.fieldList));
@@ -259,6 +258,12 @@ private:
         const StackEntry& e = stack_[stack_.size() - 2];
         return e[eo::kKind] == eo::kOperatorEntry ? e[eo::kType] : -1;
     }
+    // The operand stack as the shared precedence step sees it.
+    size_t Depth() const override { return stack_.size(); }
+    int32_t OperatorBelowTop() const override { return BelowTop(); }
+    int32_t ReduceTop() override { return ReduceTopRow(false); }
+    int32_t CloseParenthesis() override { return ReduceParenthesis(); }
+    void PushOperator(int32_t code) override { stack_.push_back(OperatorEntry(code)); }
 
     const ConditionParseRequest& request_;
     std::vector<ListedField> fields_;
@@ -369,66 +374,11 @@ int32_t ConditionParser::ReduceParenthesis() {
     stack_.resize(stack_.size() - 2);
     stack_.push_back(RowReference(rows_.size() - 1, inner[eo::kType]));
     lastType_ = inner[eo::kType];
-    const int below = stack_.size() >= 3 ? BelowTop() : -1;
-    if (below == op::Add) level_ = 3;
-    else if (below == op::Subtract) level_ = 4;
-    else if (below == op::Multiply) level_ = 5;
-    else if (below == op::Divide || below == op::Mod) level_ = 6;
-    else if (IsComparisonCode(below)) level_ = 2;
-    else if (below == op::Or) level_ = 0;
-    else if (below == op::And) level_ = 1;
-    else level_ = -1;
+    level_ = stack_.size() >= 3 ? expression_order::PrecedenceLevel(BelowTop()) : -1;
     return 0;
 }
 
-int32_t ConditionParser::ApplyPrecedence(int code) {
-    const auto reduceWhile = [&](auto belongs) -> int32_t {
-        while (stack_.size() >= 3 && belongs(BelowTop())) {
-            if (const int32_t r = ReduceTopRow(false); r != 0) return r;
-        }
-        return 0;
-    };
-    int32_t r = 0;
-    switch (code) {
-    case op::Add:
-        if (level_ >= 3) r = reduceWhile([](int b) { return IsArithmeticCode(b); });
-        level_ = 3;
-        break;
-    case op::Subtract:
-        if (level_ >= 4) r = reduceWhile([](int b) { return OneOf(b, {op::Subtract, op::Multiply, op::Divide, op::Mod}); });
-        level_ = 4;
-        break;
-    case op::Multiply:
-        if (level_ > 5) r = reduceWhile([](int b) { return b == op::Divide || b == op::Mod; });
-        level_ = 5;
-        break;
-    case op::Divide:
-    case op::Mod:
-        level_ = 6;
-        break;
-    case op::Open:
-        level_ = -1;
-        break;
-    case op::Close:
-        return ReduceParenthesis();
-    case op::Or:
-        if (level_ >= 0) r = reduceWhile([](int b) { return IsArithmeticCode(b) || IsComparisonCode(b) || b == op::And || b == op::Or; });
-        level_ = 0;
-        break;
-    case op::And:
-        if (level_ > 0) r = reduceWhile([](int b) { return IsArithmeticCode(b) || IsComparisonCode(b) || b == op::And; });
-        level_ = 1;
-        break;
-    default:
-        if (!IsComparisonCode(code)) return 0;  // an unknown operator (a lower-case mod) is dropped
-        if (level_ > 1) r = reduceWhile([](int b) { return IsArithmeticCode(b) || IsComparisonCode(b); });
-        level_ = 2;
-        break;
-    }
-    if (r != 0) return r;
-    stack_.push_back(OperatorEntry(code));
-    return 0;
-}
+int32_t ConditionParser::ApplyPrecedence(int code) { return expression_order::ApplyPrecedence(*this, code, level_); }
 
 void ConditionParser::PushChunks(uint8_t kind, uint8_t type, const std::string& text) {
     for (size_t at = 0; at < text.size() || at == 0; at += eo::kTextChars) {
@@ -824,26 +774,14 @@ int32_t ConditionParser::ParseConditionText() {
         if (opLength == 1 && i + 1 < text.size() &&
             ((c == '<' && (text[i + 1] == '>' || text[i + 1] == '=')) || ((c == '!' || c == '>') && text[i + 1] == '=')))
             word = text.substr(i, 2);
-        if (before == 99 && c != '(') return 2;
-        if (OneOf(before, {1, 4, 5, 6, 7, 8, 9}) && c != '(') return 4;
-        if (OneOf(before, {1, 2, 6}) && c == '=') return 4;
-        if (before == 2 && c != '(') return 5;
+        if (const int32_t r = expression_order::OperatorOrderCode(static_cast<ScanState>(before), c); r != 0) return r;
         std::string upper = word;
         for (char& u : upper) u = static_cast<char>(std::toupper(static_cast<unsigned char>(u)));
-        switch (c) {
-        case '+': case '-': case '*': case '/': state = 1; break;
-        case '(': state = 2; break;
-        case ')': state = 3; break;
-        case '!': ++comparisons; state = 7; break;
-        case '<': ++comparisons; state = 5; break;
-        case '=': ++comparisons; state = 6; break;
-        case '>': ++comparisons; state = 4; break;
-        default:
-            if (upper == "OR" || upper == "AND") {
-                state = upper == "OR" ? 8 : 9;
-                if (comparisons == 1) comparisons = 0;
-            }
-            break;
+        state = static_cast<int>(expression_order::StateAfterOperator(c, static_cast<ScanState>(state)));
+        if (c == '!' || c == '<' || c == '=' || c == '>') ++comparisons;
+        if (upper == "OR" || upper == "AND") {
+            state = static_cast<int>(upper == "OR" ? ScanState::orWord : ScanState::andWord);
+            if (comparisons == 1) comparisons = 0;
         }
         if (c == '(') ++depth;
         if (c == ')' && --depth < 0) return 11;

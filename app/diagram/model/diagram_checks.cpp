@@ -126,6 +126,16 @@ int32_t FindShapeOfObject(int32_t kind, int32_t objectId) {
     return 0;
 }
 
+int32_t FindProcessShape() {
+    ElementArray array;
+    if (!array.ok()) return 0;
+    for (int32_t i = array.lastConnector() + 1; i < array.count(); ++i) {
+        const uint8_t* e = array.at(i);
+        if (e[de::kKind] == kCheckProcessKind && !IsElementDeleted(e)) return i;
+    }
+    return 0;
+}
+
 int32_t HighlightUndefinedConnectors() {
     int32_t last;
     {

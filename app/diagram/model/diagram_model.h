@@ -58,6 +58,9 @@ int32_t CheckDrawingConsistency(HWND owner, int32_t saveMode);
 // The first shape (after the connectors) of the kind with the object id, kinds 3 and 19 looked for
 // as the External Entity shapes they are drawn as; 0 when none.
 int32_t FindShapeOfObject(int32_t kind, int32_t objectId);
+// The first process shape (after the connectors) not marked deleted, named or not: a shape placed
+// without its process yet has no element record. 0 when none.
+int32_t FindProcessShape();
 // Highlights every connector without an object id whose two ends lie on shapes with object ids and
 // repaints the diagram; 1 when one was highlighted.
 int32_t HighlightUndefinedConnectors();

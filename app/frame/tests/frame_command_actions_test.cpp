@@ -541,6 +541,22 @@ TEST_F(FrameCommandActionTest, ExportToImaging_ProcessWithSubProcesses_Refused) 
     EXPECT_TRUE(ChildrenOf(innerClientOf(window_)).empty());
 }
 
+TEST_F(FrameCommandActionTest, ExportToImaging_AProcessShapeNotYetNamed_Refused) {
+    savedProcessInWindow();
+    namespace dea = records::diagram_element_array;
+    records::RecordBuffer shape(dea::size);
+    shape.set(dea::x1, 100);
+    shape.set(dea::y1, 20);
+    shape.set(dea::x2, 160);
+    shape.set(dea::y2, 60);
+    shape.set(dea::element_kind, uint8_t{4});  // a process shape, without object and element record
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 14, 1, 0, shape.data()).status, 0);
+    ExportCurrentProcessTo(1, 0);
+    EXPECT_THAT(texts(), testing::ElementsAre(
+                             "Process contains sub-processes or extenal processes, Can't export to Qoris Panorel."));
+    EXPECT_TRUE(ChildrenOf(innerClientOf(window_)).empty());
+}
+
 TEST_F(FrameCommandActionTest, Command1340_InTessawayMode_MakesTheTessawayView) {
     savedProcessInWindow();
     SetEditingMode(4);  // choice 4: the imaging workflow, whose export dialog presets target 3

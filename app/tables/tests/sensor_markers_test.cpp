@@ -2,6 +2,7 @@
 #include "app/tables/sensor_markers.h"
 
 #include "app/documents/process_files.h"
+#include "app/documents/process_slots.h"
 #include "app/tables/view_services.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,6 +85,35 @@ TEST_F(MeasureChecksTest, SensorsOfMissingObjectsAndUncheckedEquationsAreWrong) 
     EXPECT_EQ(ValidateMeasureEquations([](int32_t) { return 0; }), 0);
     EXPECT_EQ(ValidateMeasureEquations(nullptr), 1);
     EXPECT_EQ(ValidateMeasureEquations([](int32_t) { return 37; }), 1);
+}
+
+// Each equation is checked with its own process current; the caller's process is current again
+// afterwards.
+std::vector<std::pair<int32_t, int32_t>>& CheckedEquations() {
+    static std::vector<std::pair<int32_t, int32_t>> checked;
+    return checked;
+}
+
+TEST_F(MeasureChecksTest, EachEquationIsCheckedWithItsOwnProcessCurrent) {
+    createOrganisation();
+    const int32_t orders = newProcess("Orders", 3);
+    const int32_t returns = newProcess("Returns", 3);
+    ASSERT_NE(orders, returns);
+    ASSERT_EQ(SelectCurrentProcess(orders), 0);
+    std::vector<uint8_t> measure(172, 0);
+    for (auto [key, process] : {std::pair{5, orders}, std::pair{6, returns}}) {
+        bytes::store_i32(measure.data(), 0, key);
+        bytes::store_i32(measure.data(), 59, process);
+        ASSERT_EQ(addOrgRecord(102, measure), 0);
+    }
+    CheckedEquations().clear();
+    EXPECT_EQ(ValidateMeasureEquations([](int32_t key) {
+                  CheckedEquations().push_back({key, CurrentProcessId()});
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(CheckedEquations(), (std::vector<std::pair<int32_t, int32_t>>{{5, orders}, {6, returns}}));
+    EXPECT_EQ(CurrentProcessId(), orders);
 }
 
 }  // namespace

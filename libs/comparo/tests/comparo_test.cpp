@@ -18,7 +18,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -440,6 +443,48 @@ TEST_F(ComparoTest, LongerListOfProcessTwoGrowsTheTable) {
     EXPECT_EQ(book.text(7, 2), "Total");
     EXPECT_DOUBLE_EQ(book.number(7, 4), 48);  // the total takes the new row in
     EXPECT_EQ(book.text(12, 2), "Clerk");     // the second table moved down by the new row
+}
+
+// Lists of no entries or one: the tables keep their total rows, which take in the rows the second
+// process adds, and the tables below stand where their rows put them.
+TEST_F(ComparoTest, ShortListsKeepTheirTotalsWhenTheSecondProcessAddsRows) {
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        Names one, two;
+        Names rows;          // labels of the first table, then "Total"
+        double totalOne, totalTwo;  // per unit of the sheet's values (resources 8, functions 4)
+    };
+    const Case cases[] = {
+        {"none against one", {}, {"Clerk"}, {"Clerk", "Total"}, 0, 1},
+        {"one against another one", {"Clerk"}, {"Driver"}, {"Clerk", "Driver", "Total"}, 1, 1},
+        {"one against none", {"Clerk"}, {}, {"Clerk", "Total"}, 1, 0},
+        {"none against none", {}, {}, {"Total"}, 0, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportFolderSpec one;
+        ReportFolderSpec two;
+        one.resources = one.functions = c.one;
+        two.resources = two.functions = c.two;
+        const std::string tag = std::to_string(++n);
+        const std::string first = folder("one" + tag, one);
+        const std::string second = folder("two" + tag, two);
+        const std::string output = temp_.file("compare" + tag + ".xlsx");
+        ASSERT_EQ(RunPainted([&] { return RunComparison(first.c_str(), second.c_str(), output.c_str()); }), 0);
+        Workbook book = ReadBack(output);
+        for (auto [sheet, unit] : {std::pair{5, 8.0}, std::pair{6, 4.0}}) {
+            book.setCurrentSheet(sheet);
+            const int32_t total = 4 + static_cast<int32_t>(c.rows.size()) - 1;
+            for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(book.text(4 + static_cast<int32_t>(i), 2), c.rows[i]) << sheet;
+            EXPECT_DOUBLE_EQ(book.number(total, 3), c.totalOne * unit) << sheet;
+            EXPECT_DOUBLE_EQ(book.number(total, 4), c.totalTwo * unit) << sheet;
+            EXPECT_DOUBLE_EQ(book.number(total, 5), (c.totalTwo - c.totalOne) * unit) << sheet;
+            // The second table starts five rows below the first one's total row.
+            EXPECT_EQ(book.text(total + 5 + static_cast<int32_t>(c.rows.size()) - 1, 2), "Total") << sheet;
+        }
+    }
 }
 
 TEST_F(ComparoTest, DifferentTimeUnitsLeaveTheUnfilledTemplate) {

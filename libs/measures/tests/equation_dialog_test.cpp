@@ -83,6 +83,12 @@ TEST_F(EquationDialogTest, CheckAnswersNoErrorsOrTheCatalogueMessageOfTheCode) {
         ASSERT_EQ(presenter().boxes().size(), 2u);
         EXPECT_NE(presenter().boxes()[1].text.find("arithmetic operator"), std::string::npos) << presenter().boxes()[1].text;
         EXPECT_EQ(GetFocus(), GetDlgItem(d, kFormula));
+
+        // The length message states this checker's own limit.
+        SetDlgItemTextA(d, kFormula, std::string(495, '1').c_str());
+        Click(d, kCheck);
+        ASSERT_EQ(presenter().boxes().size(), 3u);
+        EXPECT_NE(presenter().boxes()[2].text.find("at most 494"), std::string::npos) << presenter().boxes()[2].text;
     });
     EXPECT_TRUE(ran);
     ASSERT_FALSE(presenter().dialogsShown().empty());

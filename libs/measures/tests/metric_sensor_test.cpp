@@ -349,4 +349,56 @@ TEST_F(SensorDialog, TheHostClosesAnOpenSensorsDialog) {
     EXPECT_EQ(presenter().dialogsShown().size(), 2u);
 }
 
+// The expressions dialog over the same fields: the hidden list 108 holds the process's tasks, then
+// its sub-processes, and a chosen metric shows its type and, in edit 107, its element and path.
+class EquationLists : public FieldsFixture {
+protected:
+    void Run(const std::function<void(HWND)>& drive) {
+        presenter().onDialog("EQUATION", [&](HWND d) {
+            drive(d);
+            if (IsWindow(d)) Click(d, IDCANCEL);
+        });
+        _Equation(0, host_, frame_);
+    }
+    static std::vector<std::string> ListTexts(HWND d, int id) {
+        std::vector<std::string> out;
+        const LRESULT n = SendDlgItemMessageA(d, id, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char text[256] = {};
+            SendDlgItemMessageA(d, id, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            out.emplace_back(text);
+        }
+        return out;
+    }
+};
+
+TEST_F(EquationLists, ActivitiesListAndTheChosenMetricsElementAndPath) {
+    std::vector<std::vector<uint8_t>> found;
+    ASSERT_TRUE(FindRecordsLocked(15, 1, 1, found));
+    ASSERT_EQ(found.size(), 1u);
+    std::memcpy(found[0].data() + 248, "07", 2);
+    ASSERT_EQ(WriteRepoRecordLocked(2, 15, found[0].data()), 0);
+    TableRecord metric(128, 0);
+    bytes::store_i32(metric.data(), 0, 7);
+    bytes::store_i32(metric.data(), 8, 1);  // the element "Check Order"
+    bytes::store_padded(metric.data(), 17, 36, "Paid");
+    metric[53] = 255;
+    metric[54] = 4;  // an activity's input field
+    metric[55] = 1;  // INT
+    ASSERT_EQ(Add(100, metric), 0);
+    const int32_t steps[][5] = {{1, 7, 0, 1, -1}, {2, 7, 1, 2, 0}};  // key, metric, step, field, array
+    for (const auto& step : steps) {
+        TableRecord link(90, 0);
+        for (int i = 0; i < 5; ++i) bytes::store_i32(link.data(), static_cast<size_t>(4 * i), step[i]);
+        bytes::store_i32(link.data(), 20, step[2] == 0 ? 0 : 1);  // the member "Amount" of "Order"
+        ASSERT_EQ(Add(101, link), 0);
+    }
+    Run([&](HWND d) {
+        EXPECT_EQ(ListTexts(d, 108), (std::vector<std::string>{"Check Order_07:", "Ship Goods_:", "Billing_:"}));
+        SelectListText(d, 102, "Paid");
+        EXPECT_EQ(Text(d, 106), "ACTIVITY INPUT FIELD->INT");
+        EXPECT_EQ(Text(d, 107), "Check Order_07:Order.Amount");
+    });
+}
+
 }  // namespace metric_sensor_test

@@ -102,7 +102,7 @@ TEST_F(TemplateDialog, ATextWithoutCarriageReturnIsAllBody) {
         EXPECT_EQ(Text(d, kBody), "Just a body");
         Click(d, kNext);  // saving it again asks for a subject
         ASSERT_EQ(presenter().boxes().size(), 1u);
-        EXPECT_EQ(presenter().boxes()[0].text, Catalogue(131));
+        EXPECT_EQ(presenter().boxes()[0].text, "A message template needs a subject. Type a subject first.");
     });
 }
 

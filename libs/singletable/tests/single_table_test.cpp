@@ -61,12 +61,14 @@ protected:
     }
 
     // A cell file of `cells` cells "r<row>c<column>" in blue on silver, and its record.
-    HGLOBAL record(const std::vector<std::string>& names, int32_t cells) {
+    HGLOBAL record(const std::vector<std::string>& names, int32_t cells, const std::vector<std::string>& texts = {}) {
         const int32_t columns = static_cast<int32_t>(names.size());
         file_ = _lcreat(folder_.file("cells").c_str(), 0);
         for (int32_t i = 0; i < cells; ++i) {
             std::vector<uint8_t> cell(272, 0);
-            const std::string text = "r" + std::to_string(i / columns + 1) + "c" + std::to_string(i % columns + 1) + " ";
+            const std::string text = static_cast<size_t>(i) < texts.size()
+                                         ? texts[static_cast<size_t>(i)]
+                                         : "r" + std::to_string(i / columns + 1) + "c" + std::to_string(i % columns + 1) + " ";
             bytes::store_text(cell.data(), 0, 264, text);
             bytes::store_u32(cell.data(), 264, RGB(0, 0, 255));
             bytes::store_u32(cell.data(), 268, RGB(192, 192, 192));
@@ -117,6 +119,22 @@ TEST_F(SingleTableTest, TheRecord_GivesWholeRowsAndTitlesEndingWithABlank_AndIsF
         _lclose(file_);
         file_ = HFILE_ERROR;
     }
+}
+
+TEST_F(SingleTableTest, ColumnsAreAsWideAsTheirTitlesOrTheirLongestCells) {
+    const int32_t rect[4] = {0, 0, 400, 120};
+    HWND table = _CreateUNITABTable(parent_, rect,
+                                    record({"curstn", "state", "dckcls", "nxtstn"}, 8,
+                                           {"Mail room ", "0 ", "Scan letter ", "Desk ", "Desk ", "State3 ", "A1 ", "0 "}));
+    ASSERT_NE(table, 0u);
+    // Titles of 6 and 5 characters with their blank give 9 and 8; the names widen their columns.
+    const std::vector<int32_t> widths = UnitabTableOf(table)->widths;
+    ASSERT_EQ(widths.size(), 4u);
+    EXPECT_GT(widths[0], 9) << "Mail room";
+    EXPECT_GT(widths[2], widths[0]) << "Scan letter is longer still";
+    EXPECT_GE(widths[1], 8);
+    EXPECT_EQ(widths[3], 9) << "Desk and 0 fit under the title";
+    DestroyWindow(table);
 }
 
 TEST_F(SingleTableTest, TheParent_IsToldTheHeightWhenSizedAndTheRowClicked) {

@@ -23,9 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -154,6 +156,15 @@ TEST_F(StationViewTest, ExitClosesTheChildAndTheClassesGo) {
     EXPECT_EQ(GlobalSize(block), 0u);  // freed, and only once: nothing else holds it
     WNDCLASSA info{};
     EXPECT_FALSE(GetClassInfoA(static_cast<HINSTANCE>(0), "OruTimbrelSpace", &info));
+    // The view's own class goes once its window is gone.
+    bool viewClassGone = false;
+    for (int i = 0; i < 500 && !viewClassGone; ++i) {
+        MSG msg{};
+        while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        viewClassGone = !GetClassInfoA(static_cast<HINSTANCE>(0), "OruTimbrelDiag", &info);
+        if (!viewClassGone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(viewClassGone) << "waited 5 s for the class \"OruTimbrelDiag\" to be unregistered";
 }
 
 TEST_F(StationViewTest, TheArrangedLayoutIsTakenOnceFromTheProgramThisViewStarted) {
@@ -175,6 +186,39 @@ TEST_F(StationViewTest, AnAnswerWithoutAHandOverChangesNothing) {
     CKitGrid* derived = view->model->derivedGrid.get();
     SendMessageA(view->window, 1746, 0, 0);
     EXPECT_EQ(view->model->derivedGrid.get(), derived);
+}
+
+// The kit's editing gestures: a click on the line between two rows inserts a row there and a
+// right-click removes it while it is empty; a drag that comes near the right edge scrolls by one
+// position.
+TEST_F(StationViewTest, TheDiagramInsertsAndRemovesRowsAndScrollsWhileDragging) {
+    CStationView* view = open();
+    ASSERT_NE(view, nullptr);
+    CStationModel& model = *view->model;
+    const ElementRecordBytes task = MadeUpElementRecord(9, "Scan", 1);
+    CProcessElement scan(&model, nullptr, task, nullptr);
+    model.stations.push_back(std::make_unique<CStationElement>(&model, model.StationShape(), scan));
+    CKitElement* station = model.stations.back().get();
+    CKitGrid* grid = view->space->grid();
+    grid->AddCell(1, 1, station);
+    const HWND w = view->space->window;
+    const POINT onRowLine = grid->CellToPixel(1.0f, 1.5f);
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onRowLine.x, onRowLine.y));
+    EXPECT_EQ(grid->FindCellByElement(station)->row, 2);
+    SendMessageA(w, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(onRowLine.x, onRowLine.y));
+    EXPECT_EQ(grid->FindCellByElement(station)->row, 1);
+
+    ASSERT_NE(view->space->scroller, nullptr);
+    const int32_t before = view->space->scroller->horizontalPosition;
+    RECT client{};
+    GetClientRect(w, &client);
+    const POINT centre = grid->CellToPixel(1.5f, 1.5f);
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+    SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(client.right - 2, centre.y));
+    EXPECT_EQ(view->space->scroller->horizontalPosition, before + 1);
+    SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(client.right - 2, centre.y));
+    delete grid->FindCellByElement(station);  // leaves the grid
+    model.stations.pop_back();
 }
 
 TEST_F(StationViewTest, APressOnAStationMovedThreePixelsLeavesItInPlace) {

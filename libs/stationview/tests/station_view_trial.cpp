@@ -6,6 +6,8 @@
 // Runs for the seconds in STATION_TRIAL_SECONDS (default 60). With STATION_TRIAL_NESTED set, "Mail
 // room" hands its Invoice to the sub-process "Billing" (Check -> Memo -> Sign) between Pay and File,
 // and the view gets a style block as the main program makes it (cells of 100 pixels, names shown).
+// With STATION_TRIAL_UNITS set, Scan mail and File belong to the unit "Mail room", Pay and Return
+// to "Accounts", and the style block fills each element with its unit's colour and names the unit.
 //   QT_QPA_PLATFORM=xcb DISPLAY=:28 timbrel_trial
 #include "station_source_builder.h"
 
@@ -20,6 +22,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
+#include "shared/records/org_structure_records.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -103,7 +107,8 @@ void AddProcessRecords(const ProcessSource& source) {
 
 // A style block as the main program makes it: cells of 100 pixels, zoom step 10, arrows, and every
 // style showing the name above (phis their name below too), without fonts or fills of its own.
-HGLOBAL TrialStyleBlock() {
+// With `units`, every style fills with the organisation unit's colour and names the unit below.
+HGLOBAL TrialStyleBlock(bool units) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 339);
     auto* b = static_cast<uint8_t*>(GlobalLock(block));
     bytes::store_i32(b, 0, 100);
@@ -112,7 +117,8 @@ HGLOBAL TrialStyleBlock() {
     b[10] = 1;
     for (size_t k = 0; k < 9; ++k) {
         b[20 + 32 * k + 21] = 1;
-        b[20 + 32 * k + 22] = k == 2 ? 1 : 0;
+        b[20 + 32 * k + 22] = units ? 3 : k == 2 ? 1 : 0;
+        if (units) b[20 + 32 * k + 4] = 1;
     }
     GlobalUnlock(block);
     return block;
@@ -121,6 +127,18 @@ HGLOBAL TrialStyleBlock() {
 TEST_F(StationViewTrial, Run) {
     EnsureGuiForTests();
     const bool nested = std::getenv("STATION_TRIAL_NESTED") != nullptr;
+    const bool units = std::getenv("STATION_TRIAL_UNITS") != nullptr;
+    if (units) {
+        namespace ou = records::org_unit_table;
+        for (const auto& [key, name, colour] : {std::make_tuple(31, "Mail room", RGB(170, 200, 255)),
+                                                std::make_tuple(32, "Accounts", RGB(180, 240, 170))}) {
+            records::RecordBuffer unit(ou::size);
+            unit.set(ou::key, key);
+            unit.set(ou::name, name);
+            unit.set(ou::colour, static_cast<int32_t>(colour));
+            ASSERT_EQ(addOrgRecord(2, std::vector<uint8_t>(unit.data(), unit.data() + ou::size.bytes)), 0);
+        }
+    }
     for (int32_t key : {5, 6, 7}) {
         std::vector<uint8_t> type(65, 0);
         bytes::store_i32(type.data(), 0, key);
@@ -159,6 +177,7 @@ TEST_F(StationViewTrial, Run) {
         .connector(1, 1, 2, 10, 0, 1, 1)
         .connector(2, 2, 3, 10, 3, 0, 3)
         .connector(3, 2, 4, 10, 5, 2, 3);
+    if (units) b.unit(1, 31, "Mail room", RGB(170, 200, 255)).unit(5, 31, "Mail room", RGB(170, 200, 255)).unit(3, 32, "Accounts", RGB(180, 240, 170)).unit(4, 32, "Accounts", RGB(180, 240, 170));
     if (nested) {
         b.subProcess(6, "Billing", billing, 0, 6).connector(4, 3, 6, 10, 0, 0, 5).connector(5, 6, 5, 10, 0, 0, 7);
     } else {
@@ -195,7 +214,7 @@ TEST_F(StationViewTrial, Run) {
     HWND view = CreateWindowExA(0, "StationTrialChild", "", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, window,
                                 0, 0, nullptr);
     SetWindowLongA(view, 0, static_cast<LONG>(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 74)));
-    _Create_Timbrel(0, host, view, nested ? TrialStyleBlock() : GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 339));
+    _Create_Timbrel(0, host, view, nested || units ? TrialStyleBlock(units) : GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 339));
     g_view = view;
     SetTimer(window, 2, 5000, nullptr);
     if (CStationView* v = StationViewOf(view)) {

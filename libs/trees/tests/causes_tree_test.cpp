@@ -127,6 +127,9 @@ protected:
         return out;
     }
 
+    using Links = std::set<std::pair<int32_t, int32_t>>;
+    void expectDrop(const char* cause, int mode, const char* target, const Links& stored, size_t shownTimes);
+
     HostServiceClient client_;
     std::vector<std::pair<int32_t, int32_t>> held_;
 };
@@ -226,6 +229,43 @@ TEST_F(CausesTreeTest, DropOntoAParentThatHoldsTheCause_IsRefused) {
             },
             IDCANCEL, editing);
     }
+}
+
+// Drops in the editing tree keep every occurrence of a cause alike: a move takes the old link away
+// under every copy of the old parent, a top-level cause is moved even when copied, and a drop on
+// empty space goes to the top level. A and D at the top, B under both, X under B (so twice), C alone.
+void CausesTreeTest::expectDrop(const char* cause, int mode, const char* target, const Links& stored, size_t shownTimes) {
+    addCause(1, "A");
+    addCause(4, "D");
+    addCause(2, "B");
+    addCause(9, "X");
+    addCause(3, "C");
+    addLink(10, 1, 2);
+    addLink(11, 4, 2);
+    addLink(12, 2, 9);
+    run(
+        [&](CCausesTreeDialog& d) {
+            select(d, itemsNamed(d, cause)[0]);
+            d.SetDragMode(mode);
+            d.DropSelection(target ? itemsNamed(d, target)[0] : TLI_ROOT);
+            EXPECT_EQ(itemsNamed(d, cause).size(), shownTimes);
+        },
+        IDOK, true);
+    EXPECT_EQ(links(), stored);
+}
+
+TEST_F(CausesTreeTest, Editing_AMoveTakesTheOldLinkAwayUnderEveryCopyOfTheOldParent) {
+    expectDrop("X", kDragMove, "C", {{1, 2}, {4, 2}, {3, 9}}, 1);
+}
+
+TEST_F(CausesTreeTest, Editing_ACopiedTopLevelCauseIsMoved) {
+    expectDrop("C", kDragCopy, "A", {{1, 2}, {4, 2}, {2, 9}, {1, 3}}, 1);
+}
+
+TEST_F(CausesTreeTest, Editing_AMoveOntoEmptySpaceGoesToTheTopLevel) { expectDrop("X", kDragMove, nullptr, {{1, 2}, {4, 2}}, 1); }
+
+TEST_F(CausesTreeTest, Editing_ACopyOntoEmptySpaceKeepsTheOtherPlaces) {
+    expectDrop("X", kDragCopy, nullptr, {{1, 2}, {4, 2}, {2, 9}}, 3);
 }
 
 TEST_F(CausesTreeTest, RefusedLinkWrite_KeepsTheStoredLinks_AndSaysSo) {

@@ -36,11 +36,16 @@ WNDPROC& PreviousHostProc() {
     static WNDPROC previous = nullptr;
     return previous;
 }
+// The table whose adds (request 201) the refusing host answers with status 14.
+int32_t& RefusedAddTable() {
+    static int32_t table = 59;
+    return table;
+}
 LRESULT RefusingMemberAdds(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == host_msg::RepoRequest) {
         HGLOBAL shared = static_cast<HGLOBAL>(GetWindowLong(window, 0));
         auto* block = shared ? static_cast<uint8_t*>(GlobalLock(shared)) : nullptr;
-        if (block && bytes::load_i32(block, 0) == 201 && bytes::load_i32(block, 4) == 59) {
+        if (block && bytes::load_i32(block, 0) == 201 && bytes::load_i32(block, 4) == RefusedAddTable()) {
             bytes::store_i32(block, 0, 14);
             GlobalUnlock(shared);
             return static_cast<LRESULT>(shared);
@@ -54,6 +59,7 @@ class DataStructuresTest : public HostWindowFixture {
 protected:
     void SetUp() override {
         HostWindowFixture::SetUp();
+        RefusedAddTable() = 59;
         client_.setHostWindow(host_);
         for (int32_t table : {58, 59}) held_.push_back({table, client_.RequestLockRepoTable(table, 0)});
     }
@@ -288,6 +294,29 @@ TEST_F(DataStructuresTest, FieldHeldTwice_ReusesTheAliasOfThatName) { expectAlia
 TEST_F(DataStructuresTest, FieldHeldTwice_ALongNameIsCutWithATilde) {
     const std::string long35 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghi";
     expectAlias(long35, false, long35.substr(0, 33) + "~1");
+}
+
+TEST_F(DataStructuresTest, FieldHeldTwice_WithoutItsAlias_OkStaysOpenAndNothingIsSaved) {
+    addField(100, "Alpha", 4);
+    addField(102, "Fee", 0);
+    addMember(300, 100, 102, "D1", "S1");
+    addMember(301, 100, 102, "D2", "S2", 2);
+    const auto before = members();
+    const size_t fieldCount = fields().size();
+    RefusedAddTable() = 58;
+    PreviousHostProc() = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RefusingMemberAdds)));
+    bool openAfterOk = false;
+    size_t rowsAfterOk = 0;
+    run([&](CDataStructuresDlg& d) {
+        SendMessageA(d.Window(), WM_COMMAND, structure_ids::kOk, 0);
+        openAfterOk = IsWindow(d.Window()) != 0;
+        if (openAfterOk) rowsAfterOk = rowsNamed(d, "Fee").size();
+    }, IDCANCEL);
+    EXPECT_TRUE(openAfterOk);
+    EXPECT_EQ(rowsAfterOk, 2u);  // both members still shown, to be mended by the user
+    EXPECT_EQ(members(), before);
+    EXPECT_EQ(fields().size(), fieldCount);
+    ASSERT_FALSE(boxTexts().empty());
 }
 
 TEST_F(DataStructuresTest, RepeatedDrennNames_KeepOkOpen_EmptyNamesDoNot) {

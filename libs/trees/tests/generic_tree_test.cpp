@@ -12,6 +12,7 @@
 #include "shared/listprint/list_print_job.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/commctrl.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/memory.h"
@@ -180,16 +181,20 @@ TEST_F(GenericTreeTest, MouseDrag_DropsWhereTheButtonIsReleased) {
             MapWindowPoints(tree, d.Window(), &at, 1);
             return MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y));
         };
+        const HCURSOR before = GetCursor();
         d.SelectOnly({d.handles[3]});  // D
         d.OnBeginDrag();
         EXPECT_EQ(d.DragMode(), kDragMouse);
         EXPECT_EQ(GetCapture(), d.Window());
+        ASSERT_NE(d.DragCursor(), static_cast<HCURSOR>(0));
+        EXPECT_EQ(GetCursor(), d.DragCursor()) << "the library's drag cursor 1005 while dragging";
         SendMessageA(d.Window(), WM_MOUSEMOVE, MK_LBUTTON, over(d.handles[1]));
         EXPECT_EQ(d.Tree().DropTarget(), d.handles[1]);
         SendMessageA(d.Window(), WM_LBUTTONUP, 0, over(d.handles[1]));
         EXPECT_EQ(d.Tree().Parent(d.handles[3]), d.handles[1]) << "moved under B";
         EXPECT_EQ(d.Tree().DropTarget(), 0u);
         EXPECT_EQ(GetCapture(), static_cast<HWND>(0));
+        EXPECT_EQ(GetCursor(), before) << "the cursor of before the drag";
 
         // Released beside the tree: nothing moves and the selection goes.
         d.SelectOnly({d.handles[3]});

@@ -128,6 +128,11 @@ public:
     // The entry chosen in the drop-down list that ended last; -1 when none was chosen.
     int LastChoice() const;
 
+    // When the left button was pressed on the list (the press that a click or drag notification
+    // reported), posts the button's release at the pressed point, once: an in-place edit that
+    // started on that press took the release away from the list.
+    void PostLButtonUp();
+
     // A notification of the list view; what it meant. Handles NM_CLICK, NM_DBLCLK (which also
     // toggles the item), LVN_BEGINDRAG, LVN_COLUMNCLICK and LVN_ITEMCHANGED.
     TreeListEvent HandleNotify(const NMHDR* header);

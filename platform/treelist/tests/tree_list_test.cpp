@@ -128,6 +128,28 @@ TEST_F(TreeListTest, ColumnsAndEditing) {
     EXPECT_EQ(tree_.Text(d_, 0), "42");
 }
 
+// A click on the list that starts an in-place edit loses its button release to the edit box: the
+// release is posted back to the list at the pressed point, once.
+TEST_F(TreeListTest, AfterAnEditStartedByAClickTheReleaseIsPostedToTheList) {
+    tree_.Refresh();
+    tree_.PostLButtonUp();
+    MSG msg{};
+    EXPECT_FALSE(PeekMessageA(&msg, list_, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) << "no press: nothing posted";
+    NMITEMACTIVATE click{};
+    click.hdr.hwndFrom = list_;
+    click.hdr.code = NM_CLICK;
+    click.iItem = 1;
+    click.ptAction = POINT{12, 9};
+    click.uKeyFlags = LVKF_SHIFT;
+    EXPECT_EQ(tree_.HandleNotify(&click.hdr).kind, TreeListEvent::Click);
+    tree_.PostLButtonUp();
+    ASSERT_TRUE(PeekMessageA(&msg, list_, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE));
+    EXPECT_EQ(msg.lParam, MAKELPARAM(12, 9));
+    EXPECT_EQ(msg.wParam, static_cast<WPARAM>(MK_SHIFT));
+    tree_.PostLButtonUp();
+    EXPECT_FALSE(PeekMessageA(&msg, list_, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) << "posted once";
+}
+
 TEST_F(TreeListTest, SelectionFromTheListViewAndDropHighlight) {
     tree_.Refresh();
     LVITEMA state;

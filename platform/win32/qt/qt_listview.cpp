@@ -9,10 +9,12 @@
 #include "user/window_internal.h"
 
 #include <QApplication>
+#include <QBrush>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPixmap>
 #include <QTreeWidget>
 
@@ -271,6 +273,14 @@ private:
                 row->setData(0, Qt::CheckStateRole, QVariant());
             bool selected = (item.state & LVIS_SELECTED) != 0;
             if (row->isSelected() != selected) row->setSelected(selected);
+            // The drop target of a drag shows in the selection's colours, as the system's lists do.
+            const bool dropTarget = (item.state & LVIS_DROPHILITED) != 0;
+            const QBrush back = dropTarget ? palette().brush(QPalette::Highlight) : QBrush();
+            const QBrush fore = dropTarget ? palette().brush(QPalette::HighlightedText) : QBrush();
+            for (int c = 0; c < columns; ++c) {
+                if (row->background(c) != back) row->setBackground(c, back);
+                if (row->foreground(c) != fore) row->setForeground(c, fore);
+            }
             if (item.state & LVIS_FOCUSED)
                 selectionModel()->setCurrentIndex(indexFromItem(row), QItemSelectionModel::NoUpdate);
         }

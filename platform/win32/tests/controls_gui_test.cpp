@@ -2,6 +2,7 @@
 // controls' state, and what the user does in them comes back as the controls' notifications; a modal
 // dialog driven through its widgets; owner drawing and WM_CTLCOLOR colours reach the screen.
 #include "dialog_test_support.h"
+#include "platform/win32/commctrl.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
 #include "present_fixture.h"
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTreeWidget>
 
 #include <cstring>
 
@@ -233,6 +235,37 @@ TEST_F(NativeControls, ListBoxShowsItemsAndUserSelectionNotifies) {
     EXPECT_EQ(notes(), (std::vector<std::pair<int, int>>{{401, LBN_SELCHANGE}, {401, LBN_DBLCLK}}));
     SendMessageA(lb, LB_DELETESTRING, 0, 0);
     EXPECT_EQ(list->count(), 2);
+}
+
+TEST_F(NativeControls, ListViewShowsItsDropTargetInTheSelectionsColours) {
+    HWND lv = make("SysListView32", "", LVS_REPORT, 402, 200, 100);
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = 120;
+    column.pszText = const_cast<LPSTR>("Name");
+    SendMessageA(lv, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+    for (int i = 0; i < 2; ++i) {
+        LVITEMA item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = i;
+        item.pszText = const_cast<LPSTR>(i == 0 ? "Sales" : "Support");
+        SendMessageA(lv, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    auto setDropTarget = [&](int index, bool on) {
+        LVITEMA state{};
+        state.stateMask = LVIS_DROPHILITED;
+        state.state = on ? LVIS_DROPHILITED : 0;
+        SendMessageA(lv, LVM_SETITEMSTATE, index, reinterpret_cast<LPARAM>(&state));
+        Pump();
+    };
+    auto* tree = widget<QTreeWidget>(lv);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    setDropTarget(1, true);
+    EXPECT_EQ(tree->topLevelItem(1)->background(0).color(), tree->palette().color(QPalette::Highlight));
+    EXPECT_EQ(tree->topLevelItem(0)->background(0).style(), Qt::NoBrush);
+    setDropTarget(1, false);
+    EXPECT_EQ(tree->topLevelItem(1)->background(0).style(), Qt::NoBrush);
 }
 
 TEST_F(NativeControls, ComboBoxShowsTheSelectionAndKeyboardChoicesNotify) {

@@ -419,6 +419,16 @@ TEST_F(KitGridTest, GetBounds_StartsFrom100And0) {
     EXPECT_EQ(r.bottom, 12);
 }
 
+TEST_F(KitGridTest, GetBounds_OfCellsPastColumnAndRow100_AreTheirOwn) {
+    fx().node(120, 150);
+    fx().node(130, 160);
+    const RECT r = grid().GetBounds();
+    EXPECT_EQ(r.left, 150);
+    EXPECT_EQ(r.top, 120);
+    EXPECT_EQ(r.right, 160);
+    EXPECT_EQ(r.bottom, 130);
+}
+
 TEST_F(KitGridTest, DeletingANode_DeletesItsLinksButNotItsElement) {
     int deaths = 0;
     CKitCell* a = fx().node(0, 0);
