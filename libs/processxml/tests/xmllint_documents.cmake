@@ -1,6 +1,7 @@
 # Validates every process XML document the library's tests kept against the installed schema with
 # xmllint; fails on the first document that does not validate, or when none was kept.
-file(GLOB_RECURSE documents "${DOCUMENTS}/*.xml")
+# Each test entry keeps its documents in a subfolder; files at the top are left from older runs.
+file(GLOB documents "${DOCUMENTS}/*/*.xml")
 list(LENGTH documents count)
 if(count EQUAL 0)
   message(FATAL_ERROR "No documents were kept in ${DOCUMENTS}.")
