@@ -4,7 +4,7 @@
 // without a window, as a host makes one before it is placed.
 #include "fuzz/diagram_section_harness.h"
 
-#include "fuzz/fuzz_inputs.h"
+#include "fuzz/fuzz_base.h"
 
 #include "controls/flowdiagram/flow_control.h"
 #include "controls/flowdiagram/shape_sets.h"
@@ -156,6 +156,12 @@ int RunDiagramSection(const uint8_t* data, size_t size) {
     FuzzRequire(load(fresh.operator->(), first), "a section written reads back");
     FuzzRequire(store(fresh.operator->()) == first, "a section read back is written as it was");
     return 0;
+}
+
+int RunDiagramSectionFuzzInput(const uint8_t* data, size_t size) {
+    FuzzRequire(FuzzSetUpBase(), "the fuzz environment is set up");
+    FuzzResetPlatform();
+    return RunDiagramSection(data, size);
 }
 
 std::vector<std::pair<std::string, std::string>> DiagramSectionSeeds() {

@@ -105,6 +105,12 @@ void FuzzResetPlatform() {
     SetPresenter(&Base().presenter);
 }
 
+std::string FuzzCleanPlatformFolder(const std::string& name) {
+    FuzzRequire(FuzzSetUpBase(), "the fuzz environment is set up");
+    FuzzResetPlatform();
+    return FuzzWorkFolder(name);
+}
+
 std::string FuzzFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return {};

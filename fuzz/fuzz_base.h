@@ -15,6 +15,11 @@ bool FuzzSetUpBase();
 // The platform's state reset, with the settings folder and the quiet presenter set again.
 void FuzzResetPlatform();
 
+// The start of an input of a harness whose own fuzz program links its reader's libraries alone: the
+// set-up made (once), the platform reset (which resets only the modules linked), and the folder of
+// that name in the work folder, with a trailing separator.
+std::string FuzzCleanPlatformFolder(const std::string& name);
+
 // The whole content of a file; empty when it cannot be read.
 std::string FuzzFileBytes(const std::string& path);
 
