@@ -11,6 +11,7 @@
 #include "platform/mfc/archive.h"
 #include "platform/mfc/file.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -159,9 +160,17 @@ int RunDiagramSection(const uint8_t* data, size_t size) {
 }
 
 int RunDiagramSectionFuzzInput(const uint8_t* data, size_t size) {
-    FuzzRequire(FuzzSetUpBase(), "the fuzz environment is set up");
-    FuzzResetPlatform();
-    return RunDiagramSection(data, size);
+    // The platform and the diagram module (its bitmaps, cursors and colours, made with the first
+    // control) start once: an input only reads into a control of its own, which goes with it, and
+    // may leave no handle of the layer behind.
+    static LiveHandleCounts started = [] {
+        FuzzRequire(FuzzSetUpBase(), "the fuzz environment is set up");
+        FuzzRequire(static_cast<bool>(Control(kClassDiagram)), "the control is made by its class id");
+        return CountLiveHandles();
+    }();
+    const int result = RunDiagramSection(data, size);
+    FuzzRequireNoMoreHandlesThan(started);
+    return result;
 }
 
 std::vector<std::pair<std::string, std::string>> DiagramSectionSeeds() {
