@@ -4,13 +4,14 @@
 // without a window, as a host makes one before it is placed.
 #include "fuzz/diagram_section_harness.h"
 
-#include "fuzz/fuzz_inputs.h"
+#include "fuzz/fuzz_base.h"
 
 #include "controls/flowdiagram/flow_control.h"
 #include "controls/flowdiagram/shape_sets.h"
 #include "platform/mfc/archive.h"
 #include "platform/mfc/file.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -156,6 +157,20 @@ int RunDiagramSection(const uint8_t* data, size_t size) {
     FuzzRequire(load(fresh.operator->(), first), "a section written reads back");
     FuzzRequire(store(fresh.operator->()) == first, "a section read back is written as it was");
     return 0;
+}
+
+int RunDiagramSectionFuzzInput(const uint8_t* data, size_t size) {
+    // The platform and the diagram module (its bitmaps, cursors and colours, made with the first
+    // control) start once: an input only reads into a control of its own, which goes with it, and
+    // may leave no handle of the layer behind.
+    static LiveHandleCounts started = [] {
+        FuzzRequire(FuzzSetUpBase(), "the fuzz environment is set up");
+        FuzzRequire(static_cast<bool>(Control(kClassDiagram)), "the control is made by its class id");
+        return CountLiveHandles();
+    }();
+    const int result = RunDiagramSection(data, size);
+    FuzzRequireNoMoreHandlesThan(started);
+    return result;
 }
 
 std::vector<std::pair<std::string, std::string>> DiagramSectionSeeds() {

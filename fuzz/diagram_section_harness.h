@@ -12,6 +12,10 @@
 
 // 0 when the input was read as a diagram section, 1 when it was refused.
 int RunDiagramSection(const uint8_t* data, size_t size);
+// The same in the harness's own fuzz program, which links the diagram controls alone: the platform
+// and the diagram module start once, and an input that leaves a handle of the layer behind breaks a
+// property.
+int RunDiagramSectionFuzzInput(const uint8_t* data, size_t size);
 // Named sections written by the control: an empty class diagram, a class diagram with two classes
 // and a link, one with every array of an object full, an activity diagram with a swimlane.
 std::vector<std::pair<std::string, std::string>> DiagramSectionSeeds();

@@ -4,6 +4,7 @@
 
 #include "platform/win32/dialog.h"
 #include "platform/win32/files.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
 
@@ -103,6 +104,34 @@ void FuzzResetPlatform() {
     PlatformResetForTests();
     SetSettingsFolder(Base().settings);
     SetPresenter(&Base().presenter);
+}
+
+std::string FuzzCleanPlatformFolder(const std::string& name) {
+    FuzzRequire(FuzzSetUpBase(), "the fuzz environment is set up");
+    FuzzResetPlatform();
+    return FuzzWorkFolder(name);
+}
+
+// No kind of handle of the layer is in use more than in `kept`. A block the program keeps from one
+// input to the next (and an input may free) is no leak: the counts may fall, and the lower ones hold
+// from then on; none may grow.
+void FuzzRequireNoMoreHandlesThan(LiveHandleCounts& kept) {
+    const LiveHandleCounts now = CountLiveHandles();
+    const bool grew = now.windows > kept.windows || now.menus > kept.menus || now.gdiObjects > kept.gdiObjects ||
+                      now.deviceContexts > kept.deviceContexts || now.globalBlocks > kept.globalBlocks ||
+                      now.addressTokens > kept.addressTokens || now.icons > kept.icons ||
+                      now.imageLists > kept.imageLists || now.others > kept.others;
+    if (!grew) {
+        kept = now;
+        return;
+    }
+    std::fprintf(stderr, "handles in use (before -> now): windows %ld -> %ld, menus %ld -> %ld, GDI %ld -> %ld, DCs %ld -> %ld, "
+                 "blocks %ld -> %ld, tokens %ld -> %ld, icons %ld -> %ld, image lists %ld -> %ld, others %ld -> %ld\n%s",
+                 kept.windows, now.windows, kept.menus, now.menus, kept.gdiObjects, now.gdiObjects, kept.deviceContexts,
+                 now.deviceContexts, kept.globalBlocks, now.globalBlocks, kept.addressTokens, now.addressTokens,
+                 kept.icons, now.icons, kept.imageLists, now.imageLists, kept.others, now.others,
+                 GlobalLeakReport().c_str());
+    FuzzRequire(false, "an input leaves no handle of the layer behind");
 }
 
 std::string FuzzFileBytes(const std::string& path) {

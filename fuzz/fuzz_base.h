@@ -8,12 +8,23 @@
 #include <cstdint>
 #include <string>
 
+struct LiveHandleCounts;
+
 // Prepares the work folder, the settings folder and the quiet presenter, once. False (with the
 // reason on stderr) when it cannot.
 bool FuzzSetUpBase();
 
 // The platform's state reset, with the settings folder and the quiet presenter set again.
 void FuzzResetPlatform();
+
+// The start of an input of a harness whose own fuzz program links its reader's libraries alone: the
+// set-up made (once), the platform reset (which resets only the modules linked), and the folder of
+// that name in the work folder, with a trailing separator.
+std::string FuzzCleanPlatformFolder(const std::string& name);
+
+// No kind of handle of the platform layer is in use more than in `kept`, which takes the counts of now
+// (an input may free what the program kept); a kind that grew is a broken property.
+void FuzzRequireNoMoreHandlesThan(LiveHandleCounts& kept);
 
 // The whole content of a file; empty when it cannot be read.
 std::string FuzzFileBytes(const std::string& path);

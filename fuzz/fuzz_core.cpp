@@ -219,33 +219,11 @@ void WarmServer() {
     s.warmHandles = CountLiveHandles();
 }
 
-// No kind of handle of the layer is in use more than in `kept`. A block the program keeps from one
-// input to the next (and an input may free) is no leak: the counts may fall, and the lower ones hold
-// from then on; none may grow.
-void RequireNoMoreHandlesThan(LiveHandleCounts& kept) {
-    const LiveHandleCounts now = CountLiveHandles();
-    const bool grew = now.windows > kept.windows || now.menus > kept.menus || now.gdiObjects > kept.gdiObjects ||
-                      now.deviceContexts > kept.deviceContexts || now.globalBlocks > kept.globalBlocks ||
-                      now.addressTokens > kept.addressTokens || now.icons > kept.icons ||
-                      now.imageLists > kept.imageLists || now.others > kept.others;
-    if (!grew) {
-        kept = now;
-        return;
-    }
-    std::fprintf(stderr, "handles in use (before -> now): windows %ld -> %ld, menus %ld -> %ld, GDI %ld -> %ld, DCs %ld -> %ld, "
-                 "blocks %ld -> %ld, tokens %ld -> %ld, icons %ld -> %ld, image lists %ld -> %ld, others %ld -> %ld\n%s",
-                 kept.windows, now.windows, kept.menus, now.menus, kept.gdiObjects, now.gdiObjects, kept.deviceContexts,
-                 now.deviceContexts, kept.globalBlocks, now.globalBlocks, kept.addressTokens, now.addressTokens,
-                 kept.icons, now.icons, kept.imageLists, now.imageLists, kept.others, now.others,
-                 GlobalLeakReport().c_str());
-    Require(false, "an input leaves no handle of the layer behind");
-}
-
 // The end of a container input: nothing open, nothing of the layer left behind.
 void EndWarmInput() {
     if (Organisation().open) CloseOrganization();
     State().keptFolder.clear();
-    RequireNoMoreHandlesThan(State().warmHandles);
+    FuzzRequireNoMoreHandlesThan(State().warmHandles);
 }
 
 // ---- The harnesses ----
@@ -343,7 +321,7 @@ void RequireKeptOrganisationWhole() {
     Require(Organisation().open, "the organisation stays open after an input");
     Require(NoProcessTableLoaded(), "an input leaves no process table loaded");
     Require(OrganisationRecords() == s.keptRecords, "an input leaves the organisation as it found it");
-    RequireNoMoreHandlesThan(s.keptHandles);
+    FuzzRequireNoMoreHandlesThan(s.keptHandles);
 }
 
 int RunProcess(const uint8_t* data, size_t size) {

@@ -7,13 +7,17 @@
 
 #ifdef PROCYRA_FUZZ_ENTRY
 #include "fuzz/currency_files_harness.h"
+#include "fuzz/diagram_section_harness.h"
 #include "fuzz/fuzz_base.h"
 #include "fuzz/fuzz_core.h"
 #include "fuzz/fuzz_inputs.h"
+#include "fuzz/model_xml_import_harness.h"
 #include "fuzz/old_organisation_harness.h"
 #include "fuzz/process_xml_harness.h"
 #include "fuzz/profiles_harness.h"
 #include "fuzz/settings_store_harness.h"
+#include "fuzz/transformer_input_harness.h"
+#include "fuzz/uml_model_harness.h"
 #else
 #include "fuzz/fuzz_inputs.h"
 #endif

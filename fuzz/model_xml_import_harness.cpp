@@ -4,7 +4,7 @@
 // own checks (read back to the same bytes, its model XML matching the schema, emptied whole).
 #include "fuzz/model_xml_import_harness.h"
 
-#include "fuzz/fuzz_inputs.h"
+#include "fuzz/fuzz_base.h"
 #include "fuzz/uml_model_harness.h"
 #include "libs/umlmodel/umlmodel.h"
 #include "programs/umlmodeller/xmlimport/xml_import.h"
@@ -92,4 +92,12 @@ int RunModelXmlReaders(const std::string& folder, const uint8_t* data, size_t si
     CXMLImport::ReadDocument(document, model, &map);
     CheckReadModel(model, folder);
     return 0;
+}
+
+int RunModelXmlImportFuzzInput(const uint8_t* data, size_t size) {
+    return RunModelXmlImport(FuzzCleanPlatformFolder("modelxmlimport"), data, size);
+}
+
+int RunModelXmlReadersFuzzInput(const uint8_t* data, size_t size) {
+    return RunModelXmlReaders(FuzzCleanPlatformFolder("modelxmlreaders"), data, size);
 }

@@ -12,3 +12,8 @@
 int RunModelXmlImport(const std::string& folder, const uint8_t* data, size_t size);
 // 0 when the input loaded as XML and was read, 1 when it did not load.
 int RunModelXmlReaders(const std::string& folder, const uint8_t* data, size_t size);
+// The same two on a platform started clean, in the work folder: the entries of the harnesses' own
+// fuzz programs, which link the model library and its XML import alone, so that the start resets
+// only what they use.
+int RunModelXmlImportFuzzInput(const uint8_t* data, size_t size);
+int RunModelXmlReadersFuzzInput(const uint8_t* data, size_t size);

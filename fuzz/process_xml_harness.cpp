@@ -97,9 +97,7 @@ int RunProcessXmlInput(const std::string& folder, const uint8_t* data, size_t si
 }
 
 int RunProcessXmlFuzzInput(const uint8_t* data, size_t size) {
-    FuzzRequire(FuzzSetUpBase(), "the fuzz environment is set up");
-    FuzzResetPlatform();
-    return RunProcessXmlInput(FuzzWorkFolder("processxml"), data, size);
+    return RunProcessXmlInput(FuzzCleanPlatformFolder("processxml"), data, size);
 }
 
 std::vector<std::pair<std::string, std::string>> ProcessXmlSeeds() {

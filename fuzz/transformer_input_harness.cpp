@@ -2,6 +2,7 @@
 // or acceptance) and reads no file besides the input and the schema.
 #include "fuzz/transformer_input_harness.h"
 
+#include "fuzz/fuzz_base.h"
 #include "fuzz/uml_model_harness.h"
 #include "programs/transformer/transformer.h"
 
@@ -22,6 +23,10 @@ int RunTransformerInput(const std::string& folder, const uint8_t* data, size_t s
     transformer.m_direction = 1;
     transformer.m_inputFile = input.c_str();
     return transformer.ValidateInput() ? 0 : 1;
+}
+
+int RunTransformerInputFuzzInput(const uint8_t* data, size_t size) {
+    return RunTransformerInput(FuzzCleanPlatformFolder("transformerinput"), data, size);
 }
 
 std::vector<std::pair<std::string, std::string>> TransformerInputSeeds(const std::string& folder) {

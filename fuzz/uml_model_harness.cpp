@@ -5,7 +5,7 @@
 // a model that is written and read whole.
 #include "fuzz/uml_model_harness.h"
 
-#include "fuzz/fuzz_inputs.h"
+#include "fuzz/fuzz_base.h"
 #include "libs/umlmodel/model_testing.h"
 #include "libs/umlmodel/sample_model.h"
 #include "libs/umlmodel/umlmodel.h"
@@ -171,6 +171,18 @@ int RunUmlStateModels(const std::string& folder, const uint8_t* data, size_t siz
 
 int RunUmlComponents(const std::string& folder, const uint8_t* data, size_t size) {
     return RunAfter(Cuts(folder).beforeComponents, folder, data, size);
+}
+
+int RunUmlModelFuzzInput(const uint8_t* data, size_t size) {
+    return RunUmlModelFile(FuzzCleanPlatformFolder("umlmodel"), data, size);
+}
+
+int RunUmlStateModelsFuzzInput(const uint8_t* data, size_t size) {
+    return RunUmlStateModels(FuzzCleanPlatformFolder("umlstatemodels"), data, size);
+}
+
+int RunUmlComponentsFuzzInput(const uint8_t* data, size_t size) {
+    return RunUmlComponents(FuzzCleanPlatformFolder("umlcomponents"), data, size);
 }
 
 std::vector<std::pair<std::string, std::string>> UmlModelSeedFiles(const std::string& folder) {

@@ -19,6 +19,11 @@ int RunUmlModelFile(const std::string& folder, const uint8_t* data, size_t size)
 int RunUmlStateModels(const std::string& folder, const uint8_t* data, size_t size);
 // The input as the component tree of a model file after the sample's packages and state models.
 int RunUmlComponents(const std::string& folder, const uint8_t* data, size_t size);
+// The same three on a platform started clean, in the work folder: the entries of the harnesses' own
+// fuzz programs, which link the model library alone, so that the start resets only what it uses.
+int RunUmlModelFuzzInput(const uint8_t* data, size_t size);
+int RunUmlStateModelsFuzzInput(const uint8_t* data, size_t size);
+int RunUmlComponentsFuzzInput(const uint8_t* data, size_t size);
 // Named model files written by the library: an empty model, one of version 5, a full one.
 std::vector<std::pair<std::string, std::string>> UmlModelSeedFiles(const std::string& folder);
 // The sample's state models with its component tree, and its component tree alone.
