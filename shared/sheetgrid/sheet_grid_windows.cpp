@@ -494,7 +494,11 @@ void CSheetGrid::WidenColumnsToCells() {
     HDC dc = GetDC(parent);
     HFONT font = MakeGridFont(*this);
     HGDIOBJ old = SelectObject(dc, font);
-    for (int32_t row = 1; row <= rows; ++row) {
+    // Cells are read from the file one by one: the first rows are measured, not a table of millions.
+    constexpr int32_t kMeasuredRows = 100;
+    constexpr int32_t kMeasuredCells = 20000;
+    const int32_t measuredRows = std::min({rows, kMeasuredRows, std::max(kMeasuredCells / std::max(columns, 1), 1)});
+    for (int32_t row = 1; row <= measuredRows; ++row) {
         for (int32_t column = 1; column <= columns && column <= static_cast<int32_t>(widths.size()); ++column) {
             int32_t& width = widths[static_cast<size_t>(column - 1)];
             if (width == 0) continue;
