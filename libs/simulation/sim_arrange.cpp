@@ -93,12 +93,7 @@ void CSimulationView::ArrangeNotDone(WPARAM why, LPARAM exitCode) {
     layoutGrid = nullptr;
     arrangePending = false;
     if (layoutMode == 3) layoutMode = 1;
-    const std::string text =
-        why == kKitArrangeTimedOut
-            ? "The diagram could not be arranged: the auto-arrange program gave no answer within " +
-                  std::to_string(kKitArrangeTimeLimit / 1000) + " seconds. It keeps its layout."
-            : "The diagram could not be arranged: the auto-arrange program ended without arranging it (exit code " +
-                  std::to_string(exitCode) + "). It keeps its layout.";
+    const std::string text = "The diagram could not be arranged: " + KitArrangeFailureReason(why, exitCode, "it") + ". It keeps its layout.";
     ShowSimMessage(window, text.c_str(), "Arrange", MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -51,11 +51,7 @@ void CStationView::ArrangeNotDone(WPARAM why, LPARAM exitCode) {
     if (layoutState != 1) return;
     layoutState = 0;
     const std::string text =
-        why == kKitArrangeTimedOut
-            ? "The station diagram could not be arranged: the auto-arrange program gave no answer within " +
-                  std::to_string(kKitArrangeTimeLimit / 1000) + " seconds. It keeps its layout."
-            : "The station diagram could not be arranged: the auto-arrange program ended without arranging it (exit "
-              "code " + std::to_string(exitCode) + "). It keeps its layout.";
+        "The station diagram could not be arranged: " + KitArrangeFailureReason(why, exitCode, "it") + ". It keeps its layout.";
     MessageBoxA(window, text.c_str(), "Arrange", MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -88,12 +88,8 @@ void CKvlExportView::LayoutNotDone(WPARAM why, LPARAM exitCode) {
     layoutAwaited = false;
     if (!layoutFailureTold) {
         layoutFailureTold = true;
-        const std::string text =
-            why == kKitArrangeTimedOut
-                ? "The workflow definition export could not arrange the processes: the auto-arrange program gave no "
-                  "answer within " + std::to_string(kKitArrangeTimeLimit / 1000) + " seconds. They keep the places they have."
-                : "The workflow definition export could not arrange the processes: the auto-arrange program ended "
-                  "without arranging them (exit code " + std::to_string(exitCode) + "). They keep the places they have.";
+        const std::string text = "The workflow definition export could not arrange the processes: " +
+                                 KitArrangeFailureReason(why, exitCode, "them") + ". They keep the places they have.";
         ShowProgramMessageBox(window, text.c_str(), MB_OK | MB_ICONWARNING);
     }
     LayoutDone(false);

@@ -264,6 +264,12 @@ void CheckArrangeWatches(HWND, UINT, UINT_PTR, DWORD) {
 
 }  // namespace
 
+std::string KitArrangeFailureReason(WPARAM why, LPARAM exitCode, const char* what) {
+    if (why == kKitArrangeTimedOut)
+        return "the auto-arrange program gave no answer within " + std::to_string(kKitArrangeTimeLimit / 1000) + " seconds";
+    return std::string("the auto-arrange program ended without arranging ") + what + " (exit code " + std::to_string(exitCode) + ")";
+}
+
 void WatchAutoArrangeProgram(HANDLE program, HWND notify) {
     EndAutoArrangeWait(notify);
     ArrangeWatches().push_back({notify, program, GetTickCount(), false});

@@ -43,6 +43,9 @@ void WatchAutoArrangeProgram(HANDLE program, HWND notify);
 void EndAutoArrangeWait(HWND notify);
 // Whether a watch for the window is on (a notice that arrives when none is, is stale).
 bool AwaitingAutoArrange(HWND notify);
+// Why no answer came, for the waiting window's message: "the auto-arrange program gave no answer
+// within N seconds" or "the auto-arrange program ended without arranging <what> (exit code N)".
+std::string KitArrangeFailureReason(WPARAM why, LPARAM exitCode, const char* what);
 // The tests' shorter limit (0: the normal one).
 void SetKitArrangeTimeLimitForTests(DWORD milliseconds);
 
