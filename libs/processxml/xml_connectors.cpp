@@ -38,12 +38,6 @@ bool IsConnectorLinkExported(int32_t id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-std::string Formatted(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
 }  // namespace
 
 bool IsWrittenEndKind(int kind) {
@@ -296,6 +290,6 @@ void XMLPConnector::ExportContent() {
         const int cell = static_cast<int>(std::trunc(lineBreaks[i]));
         SetAttribute(CreateChildElement(at, "HorizontalCell"), "Count", std::to_string(cell));
         const double offset = cell == -1 ? 0.0 : static_cast<double>(lineBreaks[i]) - cell;
-        SetAttribute(CreateChildElement(at, "HorizontalCellOffset"), "Amount", Formatted("%f", offset));
+        SetAttribute(CreateChildElement(at, "HorizontalCellOffset"), "Amount", DecimalText(offset));
     }
 }

@@ -349,9 +349,7 @@ void XMLPChoice::ExportContent() {
     const auto* decision = dynamic_cast<const XMLPDecision*>(GetParent());
     float percent = bytes::load_f32(record_.data(), kShpTruePercentAt);
     if (choiceType_ != 255 && decision) percent = bytes::load_f32(decision->Record().data(), choiceType_ == 1 ? kShpTruePercentAt : kShpFalsePercentAt);
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", static_cast<double>(percent));
-    SetAttribute(CreateChildElement(own, "ChoicePercent"), "Percent", text);
+    SetAttribute(CreateChildElement(own, "ChoicePercent"), "Percent", DecimalText(percent));
     if (!expression_.empty()) SetAttribute(CreateChildElement(own, "ChoiceExpression"), "Text", expression_);
 }
 

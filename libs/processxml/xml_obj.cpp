@@ -5,6 +5,8 @@
 #include "libs/processxml/xml_org.h"
 #include "libs/processxml/xml_run.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 IMPLEMENT_DYNAMIC(XMLObj, CObject)
@@ -18,6 +20,12 @@ bool SameNumber(const std::string& a, const std::string& b) {
 }  // namespace
 
 XMLObj::XMLObj() { SetNotesKind(5); }
+
+std::string XMLObj::DecimalText(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", std::isfinite(value) ? value : 0.0);
+    return text;
+}
 
 std::string XMLObj::Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r\n");

@@ -164,6 +164,9 @@ public:
     void ExportList(XMLObjList& list);
     // The text without blanks, tabs and line ends at either end.
     static std::string Trimmed(const std::string& text);
+    // A number as the documents write it ("%f"); one that is not finite (a damaged record's) as 0,
+    // since "nan" and "inf" are no decimals.
+    static std::string DecimalText(double value);
     // The text without its first "Object" ("TaskObject" gives "Task").
     static std::string WithoutFirstObject(std::string text);
     // The tag, with its first "Object" removed when the object lives inside a process.

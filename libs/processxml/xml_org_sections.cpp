@@ -90,12 +90,6 @@ uint8_t CostUnitValue(const std::string& name) {
     return 4;
 }
 
-std::string FormatFloat(float value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
-    return text;
-}
-
 // A reference to another object: its name element under the node.
 void WriteReference(XMLObj* object, const IXMLDOMNode& node) {
     if (object) object->CreateNameElement(node);
@@ -232,7 +226,7 @@ int XMLCurrency::Collect(XMLOrg& root) {
 void XMLCurrency::ExportContent() {
     SetAttribute(CreateChildElement(GetOwnElement(), "CurrencySymbol"), "Symbol", bytes::load_text(record_.data(), kCurrencySignAt, 5));
     SetAttribute(CreateChildElement(GetOwnElement(), "CurrencyExchange"), "Value",
-                 FormatFloat(bytes::load_f32(record_.data(), kCurrencyExchangeAt)));
+                 XMLObj::DecimalText(bytes::load_f32(record_.data(), kCurrencyExchangeAt)));
 }
 
 void XMLCurrency::FillRecord(int) {
@@ -524,7 +518,7 @@ void XMLResource::ExportContent() {
         auto cost = [&](const char* element, float value, const uint8_t* unit) {
             if (value == 0) return;
             const IXMLDOMElement c = CreateChildElement(CreateChildElement(overall, element), "Cost");
-            SetAttribute(c, "Value", FormatFloat(value));
+            SetAttribute(c, "Value", XMLObj::DecimalText(value));
             if (unit) SetAttribute(c, "Unit", CostUnitName(*unit));
             SetAttribute(c, "Currency", currency);
         };

@@ -387,15 +387,9 @@ std::string NameInList(XMLObj& object, int list, int32_t id) {
     return found ? found->GetName() : std::string();
 }
 
-std::string Formatted(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", value);
-    return text;
-}
-
 void ExportDuration(const IXMLDOMElement& parent, const char* tag, float value, uint8_t unit) {
     const IXMLDOMElement duration = XMLObj::CreateChildElement(XMLObj::CreateChildElement(parent, tag), "Duration");
-    XMLObj::SetAttribute(duration, "Value", Formatted(value));
+    XMLObj::SetAttribute(duration, "Value", XMLObj::DecimalText(value));
     // A unit byte outside the five units is written as the number it is.
     const std::string text = DurationUnitText(unit);
     XMLObj::SetAttribute(duration, "Unit", text.empty() ? std::to_string(unit) : text);
@@ -513,7 +507,7 @@ void XMLPTask::ExportContent() {
             const IXMLDOMElement element = CreateChildElement(own, "Expiration");
             SetAttribute(element, "Type", "Duration");
             const IXMLDOMElement duration = CreateChildElement(element, "Duration");
-            SetAttribute(duration, "Value", Formatted(bytes::load_f32(record_.data(), kTkExpirationValueAt)));
+            SetAttribute(duration, "Value", XMLObj::DecimalText(bytes::load_f32(record_.data(), kTkExpirationValueAt)));
             SetAttribute(duration, "Unit", unit);
         }
     }

@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <sys/stat.h>
 
 namespace {
@@ -485,6 +486,37 @@ TEST_F(ProcessExportTest, DataFlowAndTaskShapes_AsTheRecordsHoldThem) {
     ASSERT_EQ(externals.size(), 1u);
     EXPECT_EQ(externals[0].substr(0, externals[0].find(",ExternalProcessObjectLayout")),
               "ExternalProcessObject(ExternalProcessName[Name=Bank],ElapsedDuration(Duration[Value=0.000000,Unit=Week])");
+}
+
+// A damaged record's duration that is not a number (or is infinite) is written as 0: "nan" and "inf"
+// are no decimals, and the document would fail the schema it names.
+TEST_F(ProcessExportTest, NonFiniteDurations_AreWrittenAsZero_TheDocumentStaysValid) {
+    const int32_t id = newProcess("Damaged");
+    ASSERT_NE(id, 0);
+    std::vector<uint8_t> task = ElementRecord(3, "Check", 1);
+    bytes::store_f32(task.data(), 263, std::numeric_limits<float>::quiet_NaN());
+    task[267] = 2;
+    bytes::store_f32(task.data(), 360, std::numeric_limits<float>::infinity());
+    task[364] = 3;
+    Add(15, task);
+    Add(14, DiagramEntry(300, 20, 360, 60, 1, 3));
+    std::vector<uint8_t> bank = ElementRecord(5, "Bank", 3);
+    bytes::store_f32(bank.data(), 263, -std::numeric_limits<float>::infinity());
+    Add(15, bank);
+    Add(14, DiagramEntry(500, 20, 560, 60, 5, 5));
+    ASSERT_EQ(SaveProcess(id, true), 0);
+
+    const IXMLDOMDocument document = Export("damaged.xml");
+    const IXMLDOMElement process = ProcessElement(document, "Damaged");
+    ASSERT_TRUE(process);
+    const std::vector<std::string> tasks = Children(process, "TaskObjects");
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_NE(tasks[0].find("ElapsedDuration(Duration[Value=0.000000,Unit=Hour]),WorkingDuration(Duration[Value=0.000000,Unit=Minute])"),
+              std::string::npos)
+        << tasks[0];
+    const std::vector<std::string> externals = Children(process, "ExternalProcessObjects");
+    ASSERT_EQ(externals.size(), 1u);
+    EXPECT_NE(externals[0].find("ElapsedDuration(Duration[Value=0.000000,"), std::string::npos) << externals[0];
 }
 
 // A task's initial values come from its own mapping (to itself, direction not 1): each field pair
