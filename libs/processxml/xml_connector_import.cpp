@@ -229,10 +229,20 @@ void XMLPConnector::SetPhiState(int32_t phiUse, int32_t source, int32_t state) {
             bytes::store_i32(record->data(), kCiStateAt, state);
 }
 
-bool XMLPConnector::CarriesPhi(int32_t phiId) const {
+bool XMLPConnector::AddPhiSources(int32_t phiId, std::vector<PhiSource>& sources) const {
     if (phiId == 0) return false;
-    if ((firstLinkWanted_ || (secondLinkPresent_ && !firstLinkPresent_)) && bytes::load_i32(link.data(), kCiPhiAt) == phiId) return true;
-    return secondLinkPresent_ && bytes::load_i32(secondLink_.data(), kCiPhiAt) == phiId;
+    bool carried = false;
+    auto add = [&](const std::vector<uint8_t>& stored, int32_t choice) {
+        carried = true;
+        const int32_t source = bytes::load_i32(stored.data(), kCiSourceAt);
+        for (const PhiSource& s : sources)
+            if (s.source == source && (importSourceKind_ != 8 || s.choice == choice)) return;
+        sources.push_back({source, importSourceKind_, choice});
+    };
+    const bool firstStored = firstLinkWanted_ || (secondLinkPresent_ && !firstLinkPresent_);
+    if (firstStored && bytes::load_i32(link.data(), kCiPhiAt) == phiId) add(link, assignmentWanted_ ? bytes::load_i32(assignment_.data(), 0) : 0);
+    if (secondLinkPresent_ && bytes::load_i32(secondLink_.data(), kCiPhiAt) == phiId) add(secondLink_, 0);
+    return carried;
 }
 
 int XMLPConnector::StoreRecord() {

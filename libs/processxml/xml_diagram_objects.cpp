@@ -41,7 +41,7 @@ constexpr size_t kShpDecisionElementAt = 384, kShpExpressionAt = 396, kShpOther4
 
 constexpr int kShpChoiceTable = 47;
 constexpr size_t kShpChoiceBytes = 78;
-constexpr size_t kShpChoiceNameAt = 4, kShpChoiceOutcomeAt = 49, kShpChoiceNotesAt = 55;
+constexpr size_t kShpChoiceNameAt = 4, kShpChoiceNotesAt = 55;
 
 constexpr size_t kShpUseNameAt = 8, kShpUseNumberAt = 44, kShpUseSourcesAt = 66, kShpUseTypeAt = 70, kShpUseNotesAt = 74, kShpUseHiddenAt = 78;
 
@@ -310,13 +310,37 @@ void ImportDecisionObjectElement(XMLProcess& process, const IXMLDOMNode& node) {
 
 // ---- Choice objects ----------------------------------------------------------------------------
 
+XMLObj* XMLPChoice::FindDefinitionChoice(bool* created) {
+    if (created) *created = false;
+    XMLOrg* root = FindOrg(this);
+    const XMLObj* decision = GetParent();
+    XMLObj* definition = root && decision ? root->FindChildByName(18, decision->GetName()) : nullptr;
+    if (!definition) return nullptr;
+    if (XMLObj* defined = definition->FindChildByName(19, GetName())) return defined;
+    // A document naming a choice its decision's definition lacks would not read back whole.
+    auto* added = new XMLChoice(19);
+    added->AddToDecision(*definition, GetName(), 19);
+    if (created) *created = true;
+    return added;
+}
+
+int32_t XMLPChoice::GetDefinitionChoiceId() {
+    const XMLObj* defined = FindDefinitionChoice();
+    return defined ? defined->GetId() : 0;
+}
+
+void XMLPChoice::SetChoiceType(int type) {
+    choiceType_ = static_cast<uint8_t>(type);
+    bool created = false;
+    XMLObj* defined = FindDefinitionChoice(&created);
+    if (created && decisionType_ == 2) static_cast<XMLChoice*>(defined)->SetTruthValue(type);
+}
+
 void XMLPChoice::SetDecisionType(int type) {
     decisionType_ = static_cast<uint8_t>(type);
-    choiceType_ = 255;
+    SetChoiceType(255);
     if (type != 2) return;
-    // A Boolean decision's choice is true or false by its definition's outcome.
-    const FoundHostRecords found = FindSectionRecords(kShpChoiceTable, 0, bytes::load_i32(record_.data(), kShpDefinitionAt));
-    if (found.status == 0 && found.count() > 0 && found.recordSize >= kShpChoiceBytes) choiceType_ = found.record(0)[kShpChoiceOutcomeAt] == 1 ? 1 : 0;
+    if (const auto* defined = static_cast<const XMLChoice*>(FindDefinitionChoice())) SetChoiceType(defined->TruthValue());
 }
 
 std::string XMLPChoice::ReadChoiceName() const {
@@ -375,16 +399,10 @@ int XMLPChoice::RegisterByName(const std::string& name) {
     SetName(name);
     SetNotesNumberOnly(0);
     FillRecord(0);
-    // The decision definition's choice of that name, added when the definition lacks it.
-    XMLOrg* root = FindOrg(this);
-    if (XMLObj* definition = root ? root->FindChildByName(18, decision->GetName()) : nullptr) {
-        XMLObj* defined = definition->FindChildByName(19, name);
-        if (!defined) {
-            auto* added = new XMLChoice(19);
-            added->AddToDecision(*definition, name, 19);
-            if (definition->GetDecisionType() == 2 && choiceType_ != 255) added->SetTruthValue(choiceType_);
-            defined = added;
-        }
+    bool created = false;
+    if (XMLObj* defined = FindDefinitionChoice(&created)) {
+        if (created && defined->GetParent() && defined->GetParent()->GetDecisionType() == 2 && choiceType_ != 255)
+            static_cast<XMLChoice*>(defined)->SetTruthValue(choiceType_);
         bytes::store_i32(record_.data(), kShpDefinitionAt, defined->GetId());
     }
     bytes::store_i32(record_.data(), kShpDecisionElementAt, decision->GetId());
@@ -809,6 +827,15 @@ int XMLPPhi::CreateByName(const std::string& name) {
     FillRecord(0);
     list->Elements().push_back(this);
     return GetId();
+}
+
+bool XMLPPhi::CountSources(const std::vector<XMLObj*>& connectors) {
+    std::vector<XMLPConnector::PhiSource> sources;
+    bool carried = false;
+    for (const XMLObj* object : connectors)
+        if (static_cast<const XMLPConnector*>(object)->AddPhiSources(GetId(), sources)) carried = true;
+    bytes::store_i32(record_.data(), kShpUseSourcesAt, bytes::load_i32(record_.data(), kShpUseSourcesAt) + static_cast<int32_t>(sources.size()));
+    return carried;
 }
 
 void ImportPhiObjectElement(XMLProcess& process, const IXMLDOMNode& node) { ImportShape(process, new XMLPPhi, node); }

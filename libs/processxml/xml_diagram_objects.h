@@ -51,8 +51,14 @@ public:
     int ListKindOf(const std::string&) override { return 29; }
     void FillRecord(int) override;
     int StoreRecord() override;
+    // The decision's type; a Boolean decision's choice takes true or false from its definition.
     void SetDecisionType(int type);
+    void SetChoiceType(int type);
     int ChoiceType() const { return choiceType_; }
+    // The choice of the decision definition that this one stands for, added to the definition when
+    // it lacks one of this name (`created` says so); none without a definition.
+    XMLObj* FindDefinitionChoice(bool* created = nullptr);
+    int32_t GetDefinitionChoiceId();
     void LoadExpression();
     const std::string& Expression() const { return expression_; }
     // The name and notes of the link's choice record (table 47).
@@ -128,6 +134,9 @@ public:
     int ReadDefinitionNotes();
     void CollectStates();
     int CreateByName(const std::string& name);
+    // Adds to the phi use's count of sources (offset 66) the distinct sources that send it along
+    // the connectors' stored links; whether any connector carries it (import).
+    bool CountSources(const std::vector<XMLObj*>& connectors);
     int PhiTypeFound() const { return phiTypeFlag_; }
     int Category() const { return category_; }
     // The states the document gives the phi, each with the source that sends it in that state
@@ -196,8 +205,16 @@ public:
     int StoreRecord() override;
     // Gives the link records that carry that phi use from that source element the phi's state.
     void SetPhiState(int32_t phiUse, int32_t source, int32_t state);
-    // Whether the link records this connector stores carry that phi use.
-    bool CarriesPhi(int32_t phiId) const;
+    // A source that sends a phi use along a stored link: its element id, its kind (8 for a Boolean
+    // decision) and, for a decision, the choice the link stands for.
+    struct PhiSource {
+        int32_t source;
+        uint8_t kind;
+        int32_t choice;
+    };
+    // Adds the sources of the stored links that carry that phi use, each source once (a decision
+    // once per choice); whether any stored link carries it.
+    bool AddPhiSources(int32_t phiId, std::vector<PhiSource>& sources) const;
     // 8 when the source is a Boolean decision, else 0.
     uint8_t ImportSourceKind() const { return importSourceKind_; }
     const std::vector<uint8_t>& SecondLink() const { return secondLink_; }

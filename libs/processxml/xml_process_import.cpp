@@ -200,12 +200,9 @@ void XMLProcess::DropUnconnectedPhis() {
     const std::vector<XMLObj*>* connectors = FindChildList(28);
     if (!phis) return;
     auto& elements = phis->Elements();
+    static const std::vector<XMLObj*> none;
     for (auto it = elements.begin(); it != elements.end();) {
-        bool carried = false;
-        if (connectors)
-            for (XMLObj* object : *connectors)
-                if (static_cast<XMLPConnector*>(object)->CarriesPhi((*it)->GetId())) carried = true;
-        if (carried) {
+        if (static_cast<XMLPPhi*>(*it)->CountSources(connectors ? *connectors : none)) {
             ++it;
         } else {
             delete *it;

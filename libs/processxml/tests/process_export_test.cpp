@@ -488,6 +488,87 @@ TEST_F(ProcessExportTest, DataFlowAndTaskShapes_AsTheRecordsHoldThem) {
               "ExternalProcessObject(ExternalProcessName[Name=Bank],ElapsedDuration(Duration[Value=0.000000,Unit=Week])");
 }
 
+// A choice shape whose name its decision's definition lacks: the export adds the choice to the
+// definition, so that the document names no choice it does not define. A Boolean decision's added
+// choice is neither true nor false.
+TEST_F(ProcessExportTest, ChoiceShapeMissingFromItsDefinition_IsAddedToTheDefinitionsChoices) {
+    struct Definition {
+        int32_t key;
+        const char* name;
+        uint8_t type;
+    };
+    for (const Definition& d : {Definition{1, "Approve", 2}, Definition{2, "Route", 0}}) {
+        std::vector<uint8_t> decision(56, 0);
+        bytes::store_i32(decision.data(), 0, d.key);
+        bytes::store_padded(decision.data(), 4, 36, d.name);
+        decision[48] = d.type;
+        ASSERT_EQ(addOrgRecord(39, decision), 0);
+    }
+    struct Choice {
+        int32_t key;
+        const char* name;
+        int32_t decision;
+        uint8_t outcome;
+    };
+    for (const Choice& c : {Choice{11, "Yes", 1, 1}, Choice{12, "No", 1, 0}, Choice{13, "Fast", 2, 0}}) {
+        std::vector<uint8_t> choice(78, 0);
+        bytes::store_i32(choice.data(), 0, c.key);
+        bytes::store_padded(choice.data(), 4, 36, c.name);
+        bytes::store_i32(choice.data(), 40, c.decision);
+        choice[49] = c.outcome;
+        ASSERT_EQ(addOrgRecord(47, choice), 0);
+    }
+    const int32_t id = newProcess("Choices");
+    ASSERT_NE(id, 0);
+    struct ChoiceShapeRow {
+        int32_t key;
+        const char* name;
+        int32_t definition;
+        int32_t decisionShape;
+    };
+    for (int32_t key : {1, 2}) {
+        std::vector<uint8_t> shape = ElementRecord(key, key == 1 ? "Approve" : "Route", 8);
+        bytes::store_i32(shape.data(), 8, key);
+        Add(15, shape);
+        Add(14, DiagramEntry(100 * key, 20, 100 * key + 60, 60, 8, key));
+    }
+    for (const ChoiceShapeRow& c : {ChoiceShapeRow{3, "Yes", 11, 1}, ChoiceShapeRow{4, "Perhaps", 0, 1}, ChoiceShapeRow{5, "Fast", 13, 2},
+                                    ChoiceShapeRow{6, "Later", 0, 2}}) {
+        std::vector<uint8_t> shape = ElementRecord(c.key, c.name, 12);
+        bytes::store_i32(shape.data(), 8, c.definition);
+        bytes::store_i32(shape.data(), 384, c.decisionShape);
+        bytes::store_f32(shape.data(), 263, 25.0f);
+        Add(15, shape);
+        Add(14, DiagramEntry(100 * c.key, 20, 100 * c.key + 60, 60, 12, c.key));
+    }
+    ASSERT_EQ(SaveProcess(id, true), 0);
+
+    const IXMLDOMDocument document = Export("choices.xml");
+    std::vector<std::string> definitions;
+    const IXMLDOMNode data = XMLObj::FindElement(XMLObj::FindElement(document.documentElement(), "RepositoryData"), "ProcessData");
+    for (IXMLDOMNode d = XMLObj::FindElement(XMLObj::FindElement(data, "Decisions"), "Decision"); d; d = d.nextSibling())
+        definitions.push_back(TreeText(d));
+    auto definitionOf = [&](const std::string& name) {
+        for (const std::string& d : definitions)
+            if (d.find("DecisionName[Name=" + name + "]") != std::string::npos) return d;
+        return std::string("(none)");
+    };
+    const std::string approve = definitionOf("Approve");
+    EXPECT_NE(approve.find("Choice(ChoiceName[Name=Yes],ChoiceType[Type=True])"), std::string::npos) << approve;
+    EXPECT_NE(approve.find("Choice(ChoiceName[Name=Perhaps]"), std::string::npos) << approve;
+    const std::string route = definitionOf("Route");
+    EXPECT_NE(route.find("Choice(ChoiceName[Name=Fast])"), std::string::npos) << route;
+    EXPECT_NE(route.find("Choice(ChoiceName[Name=Later])"), std::string::npos) << route;
+
+    const IXMLDOMElement process = ProcessElement(document, "Choices");
+    ASSERT_TRUE(process);
+    const std::vector<std::string> decisions = Children(process, "DecisionObjects");
+    ASSERT_EQ(decisions.size(), 2u);
+    // The Boolean decision's own choice is true; the one its definition lacked is neither.
+    EXPECT_NE(decisions[0].find("ChoiceObject(ChoiceName[Name=Yes],ChoiceType[Type=True],ChoicePercent"), std::string::npos) << decisions[0];
+    EXPECT_NE(decisions[0].find("ChoiceObject(ChoiceName[Name=Perhaps],ChoicePercent[Percent=25.000000]"), std::string::npos) << decisions[0];
+}
+
 // A damaged record's duration that is not a number (or is infinite) is written as 0: "nan" and "inf"
 // are no decimals, and the document would fail the schema it names.
 TEST_F(ProcessExportTest, NonFiniteDurations_AreWrittenAsZero_TheDocumentStaysValid) {

@@ -271,6 +271,33 @@ TEST_F(ProcessImportTest, PhiThatNoConnectorCarries_IsNotStored) {
     EXPECT_EQ(phiBoxes, 1);
 }
 
+// Each phi use counts the distinct sources that send it: a task once however many of its connectors
+// carry the phi, a Boolean decision once per choice.
+TEST_F(ProcessImportTest, PhiUse_CountsItsDistinctSources) {
+    const std::string decisions =
+        "<Decisions><Decision><DecisionName Name=\"Ok\"/><DecisionType Type=\"Boolean\"/><Choices>"
+        "<Choice><ChoiceName Name=\"Yes\"/><ChoiceType Type=\"True\"/></Choice><Choice><ChoiceName Name=\"No\"/><ChoiceType Type=\"False\"/>"
+        "</Choice></Choices></Decision></Decisions>";
+    auto carrying = [](const std::string& phi, const std::string& choice = "") {
+        return "<ConnectorPhi><PhiName Name=\"" + phi + "\"/><PhiLayout><HorizontalCell Count=\"1\"/><VerticalCell Count=\"1\"/>"
+               "<Bitmap Name=\"form.bmp\"/></PhiLayout></ConnectorPhi>" +
+               (choice.empty() ? std::string() : "<ConnectorChoice><ChoiceName Name=\"" + choice + "\"/></ConnectorChoice>");
+    };
+    Import(ProcessXmlText("", decisions,
+                          "<Process><ProcessName Name=\"P\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects>" + Task("A") + Task("B") + Task("C") +
+                              "</TaskObjects><PhiObjects><PhiObject><PhiName Name=\"Form\"/></PhiObject><PhiObject><PhiName Name=\"Memo\"/></PhiObject>"
+                              "</PhiObjects><DecisionObjects><DecisionObject><DecisionName Name=\"Ok\"/></DecisionObject></DecisionObjects><Connectors>" +
+                              Connector("A", "TaskObject", "B", "TaskObject", carrying("Form")) + Connector("A", "TaskObject", "C", "TaskObject", carrying("Form")) +
+                              Connector("B", "TaskObject", "C", "TaskObject", carrying("Form")) +
+                              Connector("Ok", "DecisionObject", "A", "TaskObject", carrying("Memo", "Yes")) +
+                              Connector("Ok", "DecisionObject", "B", "TaskObject", carrying("Memo", "No")) +
+                              Connector("Ok", "DecisionObject", "C", "TaskObject", carrying("Memo", "Yes")) + "</Connectors></Process>"));
+    std::map<std::string, int32_t> sources;
+    for (const auto& use : ProcessRecords("P", 16)) sources[TrimName(bytes::load_text(use.data(), 8, 36))] = Int32At(use, 66);
+    const std::map<std::string, int32_t> expected{{"Form", 2}, {"Memo", 2}};
+    EXPECT_EQ(sources, expected) << ::testing::PrintToString(BoxTexts());
+}
+
 // A task's containers, automation and expiration and the process's containers come back as the
 // export wrote them; what names nothing the document defines, or a value no export writes, leaves
 // the new record as it was.
