@@ -34,7 +34,7 @@ constexpr size_t kShpIdAt = 4, kShpDefinitionAt = 8, kShpNameAt = 12, kShpNameWi
 // Names of the organisation's choices and of phi uses are narrower than an element's.
 constexpr size_t kShpShortNameWidth = 36;
 constexpr size_t kShpNumberAt = 248, kShpNumberWidth = 3;
-constexpr size_t kShpEntityAt = 251, kShpOther255At = 255, kShpDecisionTypeAt = 259, kShpTruePercentAt = 263;
+constexpr size_t kShpEntityAt = 251, kShpOther255At = 255, kShpFunctionAt = 259, kShpDecisionTypeAt = 259, kShpTruePercentAt = 263;
 constexpr size_t kShpLabelAt = 277, kShpLabelWidth = 4;
 constexpr size_t kShpKindAt = 350, kShpReworkAt = 351, kShpFalsePercentAt = 360;
 constexpr size_t kShpDecisionElementAt = 384, kShpExpressionAt = 396, kShpOther412At = 412, kShpNotesAt = 454;
@@ -105,6 +105,30 @@ std::string FormatOccurrenceNumber(int occurrence) {
 }
 
 int32_t XMLPElement::ElementId() const { return bytes::load_i32(record_.data(), kShpIdAt); }
+
+int XMLPElement::DiagramColourMode(int entry) const {
+    const XMLObj* process = GetParent();
+    const DiagramContext* diagram = process ? process->GetDiagramContext() : nullptr;
+    if (!diagram || !diagram->elements || diagram->elementCount <= entry) return 0;
+    return bytes::load_i32(diagram->elements + static_cast<size_t>(entry) * 53, 12);
+}
+
+void XMLPElement::TakeOrganisationColour(int list, int32_t id) {
+    XMLOrg* root = FindOrg(this);
+    if (const auto* unit = root && id != 0 ? dynamic_cast<const XMLRecordObj*>(root->FindChildById(list, id)) : nullptr)
+        if (unit->Record().size() >= 61) SetColour(bytes::load_i32(unit->Record().data(), 57));
+}
+
+void XMLPElement::TakeUnitOrFunctionColour(int mode) {
+    const int32_t function = bytes::load_i32(record_.data(), kShpFunctionAt);
+    if (mode == 1) {
+        TakeOrganisationColour(1, bytes::load_i32(record_.data(), kShpEntityAt));
+    } else if (mode == 2 && function != 0) {
+        int colour = GetColour();
+        XMLPProcess::ReadFunctionColour(colour, function);
+        SetColour(colour);
+    }
+}
 
 // ---- Decision objects --------------------------------------------------------------------------
 
@@ -463,10 +487,7 @@ void XMLPExternalEntity::ComputeLayout() {
     const DiagramContext* diagram = process ? process->GetDiagramContext() : nullptr;
     if (!diagram) return;
     XMLObj::ComputeLayout();
-    if (diagram->elementCount <= 15 || bytes::load_i32(diagram->elements + 15 * 53, 12) != 1) return;
-    XMLOrg* root = FindOrg(this);
-    if (const auto* unit = root ? dynamic_cast<const XMLRecordObj*>(root->FindChildById(2, bytes::load_i32(record_.data(), kShpEntityAt))) : nullptr)
-        if (unit->Record().size() >= 61) SetColour(bytes::load_i32(unit->Record().data(), 57));
+    if (DiagramColourMode(15) == 1) TakeOrganisationColour(2, bytes::load_i32(record_.data(), kShpEntityAt));
 }
 
 void XMLPExternalEntity::Export() {

@@ -22,6 +22,18 @@ public:
     static constexpr size_t kElementBytes = 667;
     XMLPElement() : XMLRecordObj(kElementBytes) {}
     int32_t ElementId() const;
+
+protected:
+    // The colour mode (offset 12) of a reserved entry of the process's diagram: 0 the kind's colour,
+    // 1 that of the shape's organisation unit or external entity, 2 that of its function; 0 without
+    // a diagram.
+    int DiagramColourMode(int entry) const;
+    // The colour of the organisation unit (list 1) or external entity (list 2) of that id, when the
+    // document has it; the colour stays as it is otherwise.
+    void TakeOrganisationColour(int list, int32_t id);
+    // By a colour mode of 1 or 2: the colour of the shape's organisation unit (field 251) or of its
+    // function (field 259, when it has one).
+    void TakeUnitOrFunctionColour(int mode);
 };
 
 class XMLPDecision : public XMLPElement {
@@ -265,6 +277,9 @@ public:
     // A new shape of that name for a connector end; its id, 0 without such a list.
     int RegisterByName(const std::string& name, int listKind);
     void SetTaskKind(int listKind);
+    // The cell and kind colour, then the colour of the unit or function (tasks) or of the external
+    // entity (external processes) as the diagram's colour modes ask.
+    void ComputeLayout() override;
 
     // Reads the task's initial values from its own mapping; ExportInitialValues writes those of one
     // side under the container's element.
@@ -297,6 +312,11 @@ public:
     int StoreRecord() override;
     void ExportContent() override;
     int RegisterByName(const std::string& name);
+    // The cell and kind colour, then the colour of the unit or function as the diagram asks.
+    void ComputeLayout() override;
+    // The colour of the function (a table-2 record) of that id into `colour`; unchanged when the
+    // organisation has no such record.
+    static void ReadFunctionColour(int& colour, int32_t functionId);
 
 private:
     // The process of the shape's name, made up empty when the document has none, into field 273.

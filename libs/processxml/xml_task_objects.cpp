@@ -466,6 +466,17 @@ int CollectTaskObjects(XMLProcess& process) {
     return 0;
 }
 
+void XMLPTask::ComputeLayout() {
+    const XMLObj* process = GetParent();
+    if (!process || !process->GetDiagramContext()) return;
+    XMLObj::ComputeLayout();
+    if (IsExternal()) {
+        if (DiagramColourMode(15) == 1) TakeOrganisationColour(2, bytes::load_i32(record_.data(), kTkUnitAt));
+        return;
+    }
+    TakeUnitOrFunctionColour(DiagramColourMode(5));
+}
+
 void XMLPTask::ExportContent() {
     const IXMLDOMElement own = GetOwnElement();
     SetListParentElement(own);
@@ -529,6 +540,22 @@ int CollectProcessObjects(XMLProcess& process) {
         list->Elements().push_back(shape);
     }
     return 0;
+}
+
+void XMLPProcess::ReadFunctionColour(int& colour, int32_t functionId) {
+    FoundHostRecords found;
+    {
+        const HostTableLock lock(LibraryHost(), 2, 0);
+        found = FindHostRecordsByKey(2, 0, functionId);
+    }
+    if (found.status == 0 && found.count() > 0 && found.recordSize >= 61) colour = bytes::load_i32(found.record(0), 57);
+}
+
+void XMLPProcess::ComputeLayout() {
+    const XMLObj* process = GetParent();
+    if (!process || !process->GetDiagramContext()) return;
+    XMLObj::ComputeLayout();
+    TakeUnitOrFunctionColour(DiagramColourMode(13));
 }
 
 void XMLPProcess::ExportContent() {

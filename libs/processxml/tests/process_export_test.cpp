@@ -569,6 +569,66 @@ TEST_F(ProcessExportTest, ChoiceShapeMissingFromItsDefinition_IsAddedToTheDefini
     EXPECT_NE(decisions[0].find("ChoiceObject(ChoiceName[Name=Perhaps],ChoicePercent[Percent=25.000000]"), std::string::npos) << decisions[0];
 }
 
+// The diagram's colour modes: tasks in their function's colour (mode 2 of entry 5), sub-processes in
+// their unit's (mode 1 of entry 13), external processes in their entity's (mode 1 of entry 15).
+TEST_F(ProcessExportTest, ColourModes_ShapesTakeTheColourOfTheirFunctionUnitOrEntity) {
+    struct Table2Row {
+        int32_t id;
+        const char* name;
+        uint8_t type;
+        int32_t colour;
+    };
+    for (const Table2Row& r : {Table2Row{3, "Sales", 0, 0x112233}, Table2Row{4, "Bank Co", 1, 0x445566}, Table2Row{5, "Billing", 2, 0x778899}}) {
+        std::vector<uint8_t> record(85, 0);
+        bytes::store_i32(record.data(), 0, r.id);
+        bytes::store_padded(record.data(), 4, 36, r.name);
+        record[56] = r.type;
+        bytes::store_i32(record.data(), 57, r.colour);
+        ASSERT_EQ(addOrgRecord(2, record), 0);
+    }
+    const int32_t id = newProcess("Colours");
+    ASSERT_NE(id, 0);
+    {
+        const RepoTableEntry* table = FindRepoTable(14);
+        ASSERT_TRUE(table && table->records);
+        ASSERT_GE(table->liveCount, 35);
+        auto* base = static_cast<uint8_t*>(GlobalLock(table->records));
+        bytes::store_u32(base, 16, 10);
+        for (const auto& [entry, mode] : {std::pair{5, 2}, std::pair{13, 1}, std::pair{15, 1}}) bytes::store_i32(base, entry * 53 + 12, mode);
+        GlobalUnlock(table->records);
+    }
+    std::vector<uint8_t> task = ElementRecord(1, "Check", 1);
+    bytes::store_i32(task.data(), 251, 3);
+    bytes::store_i32(task.data(), 259, 5);
+    Add(15, task);
+    Add(14, DiagramEntry(100, 20, 160, 60, 1, 1));
+    std::vector<uint8_t> sub = ElementRecord(2, "Billing run", 4);
+    bytes::store_i32(sub.data(), 251, 3);
+    bytes::store_i32(sub.data(), 259, 5);
+    Add(15, sub);
+    Add(14, DiagramEntry(200, 20, 260, 60, 4, 2));
+    std::vector<uint8_t> bank = ElementRecord(3, "Bank", 3);
+    bytes::store_i32(bank.data(), 251, 4);
+    Add(15, bank);
+    Add(14, DiagramEntry(300, 20, 360, 60, 5, 3));
+    ASSERT_EQ(SaveProcess(id, true), 0);
+
+    const IXMLDOMDocument document = Export("colours.xml");
+    const IXMLDOMElement process = ProcessElement(document, "Colours");
+    ASSERT_TRUE(process);
+    struct Expected {
+        const char* list;
+        const char* colour;
+    };
+    for (const Expected& e : {Expected{"TaskObjects", "Color(Red[Count=153],Green[Count=136],Blue[Count=119])"},
+                              Expected{"ProcessObjects", "Color(Red[Count=51],Green[Count=34],Blue[Count=17])"},
+                              Expected{"ExternalProcessObjects", "Color(Red[Count=102],Green[Count=85],Blue[Count=68])"}}) {
+        const std::vector<std::string> shapes = Children(process, e.list);
+        ASSERT_EQ(shapes.size(), 1u) << e.list;
+        EXPECT_NE(shapes[0].find(e.colour), std::string::npos) << shapes[0];
+    }
+}
+
 // A damaged record's duration that is not a number (or is infinite) is written as 0: "nan" and "inf"
 // are no decimals, and the document would fail the schema it names.
 TEST_F(ProcessExportTest, NonFiniteDurations_AreWrittenAsZero_TheDocumentStaysValid) {
