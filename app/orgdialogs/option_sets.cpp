@@ -5,6 +5,7 @@
 
 #include "app/base/message_boxes.h"
 #include "app/orgdialogs/org_list_dialog.h"
+#include "app/store/record_walks.h"
 #include "app/store/repo_locks.h"
 #include "app/store/repo_state.h"
 #include "app/store/repository.h"
@@ -107,20 +108,6 @@ int32_t FindRecords(int32_t table, int32_t field, const void* key, int32_t width
 }
 
 // The highest id (first four bytes) of the table's records, through its sorted index 0.
-int32_t HighestId(int32_t table, int32_t& highest) {
-    RepoReply reply = RunRepoRequest(repo_op::Access, table, 0, kChunkIdField, nullptr);
-    highest = 0;
-    if (reply.status != 0) return reply.status;
-    if (reply.count <= 0 || !reply.records || !reply.block) return 0;
-    const auto* numbers = static_cast<const int32_t*>(GlobalLock(reply.block));
-    const auto* records = static_cast<const uint8_t*>(GlobalLock(reply.records));
-    const int32_t width = table == kOptionTable ? kOptionChunkBytes : kOptionFontBytes;
-    if (numbers && records) highest = bytes::load_i32(records, static_cast<size_t>(numbers[reply.count - 1]) * width);
-    if (records) GlobalUnlock(reply.records);
-    if (numbers) GlobalUnlock(reply.block);
-    return 0;
-}
-
 int32_t AddChunk(int32_t kind, int32_t set, int32_t chunk, const uint8_t* data, int32_t length,
                  OptionCounters& counters) {
     uint8_t record[kOptionChunkBytes] = {};
@@ -215,7 +202,7 @@ int32_t ScanOptionCounters(int32_t kind, OptionCounters& counters) {
     }
     for (int32_t table : {kOptionTable, kFontTable}) {
         int32_t highest = 0;
-        const int32_t status = HighestId(table, highest);
+        const int32_t status = HighestRecordKey(table, highest);
         if (status != 0) {
             ShowDataServerError(status);
             return status;
@@ -329,7 +316,7 @@ int32_t StoreOptionFontsAnew(OptionSetBuffers& buffers, int32_t first, int32_t l
     const OptionTablesLock tables;
     if (tables.status() != 0) return tables.status();
     int32_t highest = 0;
-    if (const int32_t status = HighestId(kFontTable, highest)) return status;
+    if (const int32_t status = HighestRecordKey(kFontTable, highest)) return status;
     for (int32_t i = first; i <= last; ++i) {
         uint8_t* entry = buffers.fonts + static_cast<size_t>(i) * kOptionFontBytes;
         bytes::store_i32(entry, 0, highest + 1);

@@ -49,17 +49,6 @@ bool FindSet(int32_t set, std::vector<SetRecord>* found) {
 }
 
 // The highest id (int32 at byte 0) of the table's records; false when the table cannot be read.
-bool HighestId(int32_t table, int32_t* highest) {
-    *highest = 0;
-    const auto take = [&](const uint8_t* record) { *highest = std::max(*highest, bytes::load_i32(record, 0)); };
-    int32_t status = WalkIndex(table, 0, take);
-    if (status == repo_status::NoIndex) {
-        RunRepoRequest(repo_op::IndexField, table, 0, 0, nullptr);
-        status = WalkIndex(table, 0, take);
-    }
-    return status == repo_status::Ok;
-}
-
 int32_t UpdateChunk(SetRecord& record, const uint8_t* data) {
     std::memcpy(record.data() + kSetDataAt, data, kSetChunkBytes);
     return RunRepoRequest(repo_op::Update, kSetTable, 1, 0, record.data()).status == 0 ? 0 : kRefused;
@@ -121,7 +110,7 @@ int32_t EnsurePageSettingsSet(int32_t set, PageSettings* working) {
     // A new set numbers its pages; a footer the user has already typed stays.
     if (w.footer[0] == '\0') std::strncpy(w.footer, "Page No &P", sizeof w.footer - 1);
     int32_t highest = 0;
-    if (!HighestId(kSetTable, &highest)) return kRefused;
+    if (HighestRecordKey(kSetTable, highest) != repo_status::Ok) return kRefused;
     if (FindSet(set, &found)) return kRefused;
     uint8_t chunks[5][kSetChunkBytes] = {};
     BuildLayoutChunk(w, chunks[0]);
@@ -167,7 +156,7 @@ int32_t SavePageText(int32_t set, int32_t chunk, const PageSettings& working) {
 
 int32_t AddFontRecord(const LOGFONTA& font, COLORREF colour) {
     int32_t highest = 0;
-    if (!HighestId(kFontsTable, &highest)) return 0;
+    if (HighestRecordKey(kFontsTable, highest) != repo_status::Ok) return 0;
     std::vector<uint8_t> record(kFontBytes, 0);
     bytes::store_i32(record.data(), 0, highest + 1);
     bytes::store_u32(record.data(), 4, colour);

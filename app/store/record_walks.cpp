@@ -9,6 +9,8 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 
+#include <algorithm>
+
 int32_t FindRecords(int32_t table, int32_t field, const void* key, std::vector<std::vector<uint8_t>>& out) {
     out.clear();
     RepoReply reply = RunRepoRequest(repo_op::FindAll, table, 0, field, key);
@@ -85,6 +87,17 @@ int32_t WalkLocked(int32_t table, int32_t field, const std::function<void(uint8_
 
 int32_t WalkIndex(int32_t table, int32_t field, const std::function<void(const uint8_t*)>& visit) {
     return WalkRecordBlock(table, field, [&](uint8_t* record) { visit(record); });
+}
+
+int32_t HighestRecordKey(int32_t table, int32_t& highest) {
+    highest = 0;
+    const auto take = [&](const uint8_t* record) { highest = std::max(highest, bytes::load_i32(record, 0)); };
+    int32_t status = WalkIndex(table, 0, take);
+    if (status == repo_status::NoIndex) {
+        RunRepoRequest(repo_op::IndexField, table, 0, 0, nullptr);
+        status = WalkIndex(table, 0, take);
+    }
+    return status;
 }
 
 int32_t WalkTableInIndexOrder(int32_t table, int32_t field, const std::function<void(const uint8_t*)>& visit) {

@@ -29,6 +29,9 @@ int32_t UpdateRecordsInIndexOrder(int32_t table, int32_t field, const std::funct
 // not add or delete records of the table. 0; 1 when the table is not loaded, 14 when its block
 // cannot be locked.
 int32_t WalkLiveRecords(int32_t table, const std::function<void(const uint8_t*)>& visit);
+// The highest key (32-bit, at offset 0) of a loaded table's records, walked in the order of its
+// index on field 0, which is made when the table has none; 0 for an empty table. The walk's status.
+int32_t HighestRecordKey(int32_t table, int32_t& highest);
 // Copies of every live record in index order, by the locked walk.
 int32_t CopyRecordsInIndexOrder(int32_t table, int32_t field, std::vector<std::vector<uint8_t>>& out);
 // Each record in index order as a copy that `change` may alter; a copy it answers true for is
