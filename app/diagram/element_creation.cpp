@@ -14,6 +14,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
 #include "app/documents/process_slots.h"
+#include "app/documents/record_getters.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
@@ -406,7 +407,8 @@ int32_t AddNewTaskElementRecord(int32_t index) {
     const int32_t key = NextRepoKey(er::table.number);
     if (key == 0 || key > 0xFFFF) return 0;
     // What the task dialog gives a new task before anything is typed: no name yet, durations of
-    // one default unit on the first calendar.
+    // one default unit on the first calendar, the organisation's default structure in and out
+    // (which the save's check would otherwise repair and report).
     const auto unit = static_cast<uint8_t>(OrgValues().durationUnit);
     r.set(er::key, key);
     r.set(er::kind, kCreateTaskKind);
@@ -416,6 +418,9 @@ int32_t AddNewTaskElementRecord(int32_t index) {
     r.set(er::working_duration, 1.0f);
     r.set(er::working_unit, unit);
     r.set(er::integration_application, form);
+    const int32_t structure = FindDefaultStructureKey();
+    r.set(er::input_field, structure);
+    r.set(er::output_field, structure);
     if (WriteRepoRecordLocked(repo_write::Add, er::table.number, record.data()) != 0) return 0;
     {
         ElementArray array;

@@ -12,7 +12,7 @@
 // 1 refused or nothing created, -1 when the array cannot grow (after catalogue message 360).
 int32_t CreateElementWithTool(uint8_t tool, POINT release, POINT press, LevelState level);
 // A task shape drawn by the user gets its element record at once (unnamed, durations of one
-// default unit), so that the tables over the process's elements list it before its dialog names
+// default unit, the default structure in and out), so that the tables over the process's elements list it before its dialog names
 // it; the shape's object becomes the record's key. Returns the key, 0 when the shape is no task,
 // already has an object or the record cannot be written.
 int32_t AddNewTaskElementRecord(int32_t index);

@@ -452,6 +452,37 @@ INSTANTIATE_TEST_SUITE_P(
                     FirstSaveCase{"TaskOutputNamesAPlainField", 404, true, true}),
     [](const testing::TestParamInfo<FirstSaveCase>& info) { return std::string(info.param.label); });
 
+// A task drawn and never named has its element record from the drawing on: the process saves it
+// without a word, the record naming the organisation's default structure on both sides as a
+// task named in its dialog does.
+TEST_F(ProcessWindowTest, ATaskDrawnAndNeverNamed_IsSavedWithoutAMessage) {
+    Frame().commandLine = pathIn("Start.ORG");
+    command(101, 1);
+    ASSERT_TRUE(Organisation().open);
+    const int32_t id = CurrentProcessId();
+    HWND view = GetProcessViewWindow(id);
+    ASSERT_TRUE(view);
+    const int32_t defaultStructure = FirstDataField(121, 2);
+    ASSERT_NE(defaultStructure, 0);
+    CurrentDiagram().tool = 1;
+    SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 150));
+    SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(200, 150));
+    CurrentDiagram().tool = 0;
+    std::vector<std::vector<uint8_t>> tasks;
+    ASSERT_TRUE(FindRecordsLocked(15, 20, 1, tasks));
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(bytes::load_i32(tasks[0].data(), 379), defaultStructure);
+    EXPECT_EQ(bytes::load_i32(tasks[0].data(), 404), defaultStructure);
+    SetProcessNameEditor([](HWND, char* name, int32_t* result, int32_t) {
+        std::strcpy(name, "Order Handling");
+        *result = 0;
+    });
+    presenter_->clear();
+    EXPECT_EQ(SaveProcess(id, false), 0);
+    SetProcessNameEditor(nullptr);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+}
+
 // ---- A new user's first process: tasks, a binary decision and its exits, drawn with the mouse ----
 
 class DrawnDecisionTest : public ProcessWindowTest {
