@@ -502,6 +502,9 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
     std::set<std::pair<int32_t, int32_t>> numbers, formulas;
     std::map<std::pair<int32_t, int32_t>, double> shownNumbers;  // numbers shown in a text of their format
     std::map<std::pair<int32_t, int32_t>, FormGridDate> dates;
+    // The workbook's print area and page breaks (a text file has none).
+    int32_t area[4] = {};
+    std::set<int32_t> rowBreaks, columnBreaks;
     if (type == 1 || type == form_grid_file::text) {
         std::ifstream in(MapWindowsPath(path), std::ios::binary);
         if (!in) {
@@ -532,6 +535,13 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
             for (int32_t c = 1; c <= book.lastColumn(); ++c) rows.back().push_back(book.text(r, c));
         }
         const Workbook::Sheet& first = book.sheets().front();
+        if (first.printRow1 > 0 && first.printRow2 <= kFormGridMaxRow && first.printColumn2 <= kFormGridMaxColumn) {
+            area[0] = first.printRow1, area[1] = first.printColumn1, area[2] = first.printRow2, area[3] = first.printColumn2;
+        }
+        for (int32_t row : first.rowBreaks)
+            if (row <= kFormGridMaxRow) rowBreaks.insert(row);
+        for (int32_t column : first.columnBreaks)
+            if (column <= kFormGridMaxColumn) columnBreaks.insert(column);
         for (const auto& [column, characters] : first.columnWidths)
             if (column <= kFormGridMaxColumn) widths[column] = WidthFromCharacters(characters);
         for (const auto& [r, cells] : first.rows)
@@ -570,6 +580,10 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
             columns = std::max(columns, static_cast<int32_t>(c + 1));
         }
     for (const auto& [column, width] : widths) GridSetColWidth(grid, column, column, width, 0);
+    FormGridLayout& layout = *sheet.layout;
+    layout.printRow1 = area[0], layout.printColumn1 = area[1], layout.printRow2 = area[2], layout.printColumn2 = area[3];
+    layout.rowBreaks = rowBreaks;
+    layout.columnBreaks = columnBreaks;
     sheet.fontRanges->insert(sheet.fontRanges->end(), fonts.begin(), fonts.end());
     if (sheet.numberCells != nullptr) *sheet.numberCells = numbers;
     if (sheet.formulaCells != nullptr) *sheet.formulaCells = formulas;

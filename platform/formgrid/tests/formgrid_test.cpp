@@ -361,6 +361,15 @@ TEST_F(FormGridTest, SavedWorkbook_KeepsNumberFormatsPrintAreaAndPageBreaks) {
                                       {"-", 'p', "A2:C7"},
                                       {"-", 'r', "4,6"},
                                       {"-", 'c', "3"}}));
+    // Read back, the sheet has its print area and its page breaks again.
+    GridSelectRange(grid_, 1, 1, 1, 1);
+    ASSERT_EQ(FormGridClearLayout(grid_), 0);
+    ASSERT_EQ(GridReadFile(grid_, path.c_str(), 4), 0);
+    int32_t area[4] = {};
+    ASSERT_EQ(FormGridGetPrintArea(grid_, &area[0], &area[1], &area[2], &area[3]), 0);
+    EXPECT_EQ(std::vector<int32_t>(area, area + 4), (std::vector<int32_t>{2, 1, 7, 3}));
+    for (int32_t row = 2; row <= 8; ++row) EXPECT_EQ(FormGridRowBreakBefore(grid_, row), row == 4 || row == 6) << row;
+    for (int32_t column = 2; column <= 4; ++column) EXPECT_EQ(FormGridColumnBreakBefore(grid_, column), column == 3) << column;
 }
 
 // A sort moves what each cell holds with its row: the figures saved after it are the numbers of
