@@ -12,9 +12,12 @@
 #include "app/diagram/shape_moves.h"
 
 #include "app/base/message_boxes.h"
+#include "app/base/org_values.h"
 #include "app/documents/process_slots.h"
+#include "app/documents/record_getters.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/store/repository.h"
+#include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
@@ -387,6 +390,50 @@ void CopyElbowToTwinConnectors(int32_t connector, LevelState level) {
         if (ElementInt(other, de::kLevelId) != level.currentLevel) continue;
         if (std::memcmp(other + de::kLeft, c + de::kLeft, 16) == 0) SetElementInt(other, de::kElbowX, ElementInt(c, de::kElbowX));
     }
+}
+
+int32_t AddNewTaskElementRecord(int32_t index) {
+    namespace er = records::element_record;
+    uint8_t form = 0;
+    {
+        ElementArray array;
+        if (!array.isElement(index)) return 0;
+        const uint8_t* e = array.at(index);
+        if (e[de::kKind] != kCreateTaskKind || (ElementInt(e, de::kObjectId) & 0xFFFF) != 0) return 0;
+        form = e[de::kAux3];
+    }
+    std::vector<uint8_t> record(er::size.bytes, 0);
+    records::RecordSpan r(record.data(), er::size);
+    const int32_t key = NextRepoKey(er::table.number);
+    if (key == 0 || key > 0xFFFF) return 0;
+    // What the task dialog gives a new task before anything is typed: no name yet, durations of
+    // one default unit on the first calendar, the organisation's default structure in and out
+    // (which the save's check would otherwise repair and report).
+    const auto unit = static_cast<uint8_t>(OrgValues().durationUnit);
+    r.set(er::key, key);
+    r.set(er::kind, kCreateTaskKind);
+    r.set(er::calendar, 1);
+    r.set(er::elapsed_duration, 1.0f);
+    r.set(er::elapsed_unit, unit);
+    r.set(er::working_duration, 1.0f);
+    r.set(er::working_unit, unit);
+    r.set(er::integration_application, form);
+    const int32_t structure = FindDefaultStructureKey();
+    r.set(er::input_field, structure);
+    r.set(er::output_field, structure);
+    if (WriteRepoRecordLocked(repo_write::Add, er::table.number, record.data()) != 0) return 0;
+    {
+        ElementArray array;
+        if (!array.isElement(index)) return 0;
+        uint8_t* e = array.at(index);
+        SetElementInt(e, de::kObjectId,
+                      static_cast<int32_t>((static_cast<uint32_t>(ElementInt(e, de::kObjectId)) & 0xFFFF0000u) |
+                                           static_cast<uint32_t>(key)));
+    }
+    // The open tables over the process's elements show the new row.
+    SetViewChangesPending(true);
+    BroadcastChangeNotice('O');
+    return key;
 }
 
 int32_t HasElementRecordFlags(int32_t objectId) {

@@ -11,6 +11,11 @@
 // at the release point (a connector from the press point; an activity group over both): 0 created,
 // 1 refused or nothing created, -1 when the array cannot grow (after catalogue message 360).
 int32_t CreateElementWithTool(uint8_t tool, POINT release, POINT press, LevelState level);
+// A task shape drawn by the user gets its element record at once (unnamed, durations of one
+// default unit, the default structure in and out), so that the tables over the process's elements list it before its dialog names
+// it; the shape's object becomes the record's key. Returns the key, 0 when the shape is no task,
+// already has an object or the record cannot be written.
+int32_t AddNewTaskElementRecord(int32_t index);
 // 1 when the point lies on a grid line (within a pixel), else 0.
 int32_t IsOnGridLine(int32_t x, int32_t y);
 // On a horizontal (vertical) grid line: direction +1 opens a row (column) there, -1 closes the row

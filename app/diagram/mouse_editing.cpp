@@ -529,7 +529,15 @@ void MouseLeftRelease(HWND window, LPARAM lParam) {
     if (!MouseLoggingOn()) return;
     MouseLogSnapshot(window, kMouseCreateSnapshotType);
     // The creation repaints the new element's region itself.
-    CreateElementWithTool(diagram.tool, release, g.pressPoint, diagram.level);
+    const int32_t created = CreateElementWithTool(diagram.tool, release, g.pressPoint, diagram.level);
+    if (created == 0 && diagram.tool != de::kConnectorKind) {
+        int32_t last = 0;
+        {
+            ElementArray array;
+            last = array.ok() ? array.count() - 1 : 0;
+        }
+        AddNewTaskElementRecord(last);
+    }
     if (diagram.tool == de::kConnectorKind) g.pressPoint = g.releasePoint = g.trackPoint = {0, 0};
 }
 

@@ -6,6 +6,7 @@
 #include "app/diagram/diagram_services.h"
 #include "app/documents/view_tables.h"
 #include "app/store/repository.h"
+#include "app/tables/view_services.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ int32_t OpenOrganisationTables() {
     // Without them the windows keep their built-in options and the option dialogs say why, so an
     // organisation whose option sets cannot be read still opens.
     LoadOrganisationViewTables();
+    StartOrganisationGridLines();
     EndPasteMode();
     ForgetClipboardProcess();
     return 0;

@@ -200,6 +200,16 @@ void RecreateTableGridPens() {
     s.columnPen = MakeGridPen(s.gridLines.columnStyle, s.gridLines.columnColour);
 }
 
+void StartOrganisationGridLines() {
+    ViewManagerState& s = ViewManagerInstance();
+    s.gridLines = TableGridLines{1, 1, 1, 1};
+    // The row pen stays as it is until the grid options are confirmed.
+    if (s.columnPen) {
+        DeleteObject(s.columnPen);
+        s.columnPen = MakeGridPen(s.gridLines.columnStyle, s.gridLines.columnColour);
+    }
+}
+
 void SetViewMdiClient(HWND client) { ViewManagerInstance().mdiClient = client; }
 HWND ViewMdiClient() { return FrameMdiClient(); }
 void SetInnerMdiClient(HWND client) { ViewManagerInstance().innerClient = client; }

@@ -75,6 +75,9 @@ void DrawTableGridLine(HDC dc, int x1, int y1, int x2, int y2, int32_t style, in
 HPEN TableRowPen();
 HPEN TableColumnPen();
 void RecreateTableGridPens();
+// The grid lines the tables of an organisation start with, once its view catalogue is loaded:
+// solid black row and column lines (style 1, colour 1); the column pen follows.
+void StartOrganisationGridLines();
 
 // What the view frames (table windows) give the view manager, installed when they start: opening a
 // frame for a view number (0 when none is made), running a frame operation (1 load, 2 apply layout,

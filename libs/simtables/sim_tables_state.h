@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct SimTablesState {
     HGLOBAL resources = 0;
     const uint8_t* taskRecords = nullptr;
     const uint8_t* resourceRecords = nullptr;
+    // The jobs' date texts as the host formatted them, with the moments they stand for, so that an
+    // export writes them as dates. Moments of one text that differ in their time of day keep the
+    // day only; a text of two days is no date (year 0).
+    std::map<std::string, SYSTEMTIME> dateTexts;
     // The averages-only form of the jobs table keeps its seconds for unit changes.
     bool averagesOnly = false;
     std::array<float, 8> averageSeconds{};

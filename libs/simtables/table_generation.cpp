@@ -92,6 +92,27 @@ void WriteRow(HFILE file, int64_t* index, const std::vector<std::string>& texts,
 
 std::string Value(float value) { return FormatValue(value); }
 
+// The moment a job's date text stands for, as the jobs register keeps the text.
+void RememberDateText(const std::string& text, SYSTEMTIME when) {
+    const std::string key = ShortenDateText(text);
+    auto [known, added] = SimTables().dateTexts.emplace(key, when);
+    if (added) return;
+    SYSTEMTIME& kept = known->second;
+    if (kept.wYear != when.wYear || kept.wMonth != when.wMonth || kept.wDay != when.wDay) kept.wYear = 0;
+    else if (kept.wHour != when.wHour || kept.wMinute != when.wMinute || kept.wSecond != when.wSecond)
+        kept.wHour = kept.wMinute = kept.wSecond = 0;
+}
+
+// The start and end dates of the jobs table (columns 2 and 3) are dates for the export.
+bool JobDateOfText(int32_t column, const std::string& text, SYSTEMTIME* when) {
+    if (column != 2 && column != 3) return false;
+    const auto& texts = SimTables().dateTexts;
+    const auto known = texts.find(text);
+    if (known == texts.end() || known->second.wYear == 0) return false;
+    *when = known->second;
+    return true;
+}
+
 // The engine's date text as the host shows a date and time; the engine's text when the host does
 // not answer.
 std::string HostDateText(const uint8_t* record, uint32_t at) {
@@ -103,12 +124,14 @@ std::string HostDateText(const uint8_t* record, uint32_t at) {
     char stamp[16] = {};
     std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", parsed.wYear % 10000, parsed.wMonth % 100,
                   parsed.wDay % 100, parsed.wHour % 100, parsed.wMinute % 100, 0);
+    std::string text = buffer;
     if (LibraryHost().hostWindow() != 0) {
         char formatted[300] = {};
         LibraryHost().RequestFormatTypedValueForOutput(6, stamp, formatted, 0);
-        if (formatted[0] != 0) return formatted;
+        if (formatted[0] != 0) text = formatted;
     }
-    return buffer;
+    if (parsed.wYear != 0 && IsInvalidDateTime(parsed, 2) == 0) RememberDateText(text, parsed);
+    return text;
 }
 
 void RepaintJobs() {
@@ -146,6 +169,7 @@ bool SimTableLayouts(HWND window, int32_t topOffset) {
             return false;
         }
         s.grids[layout.table - 1] = grid;
+        if (layout.table == sim_table::jobs) grid->cellDates = JobDateOfText;
         grid->AllocateColumns(columns);
         for (int32_t c = 1; c <= columns; ++c) grid->SetColumnTitle(layout.titles[c - 1], c);
         grid->cellFile = file;

@@ -2,6 +2,7 @@
 // move the active cell, a heading divider can be dragged, and typing edits the active cell when
 // the owner allows it.
 #include "platform/formgrid/formgrid.h"
+#include "platform/formgrid/formgrid_text.h"
 #include "formgrid_sheet.h"
 #include "platform/formgrid/workbook.h"
 
@@ -465,6 +466,75 @@ int32_t GridMoveCell(HWND grid, int32_t fromRow, int32_t fromColumn, int32_t toR
     if (auto d = s->dateCells.find(from); d != s->dateCells.end()) s->dateCells[to] = d->second;
     if (auto f = s->figureValues.find(from); f != s->figureValues.end()) s->figureValues[to] = f->second;
     GridSetCellText(grid, fromRow, fromColumn, "");
+    return 0;
+}
+
+namespace {
+
+// The cells of the last copy with what each held, and the text that went onto the clipboard with
+// them: one for the whole program, so that a paste into another grid keeps them too.
+struct KeptGridCell {
+    std::string text;
+    bool number = false, formula = false, hasDate = false, hasFigure = false;
+    FormGridDate date;
+    double figure = 0;
+};
+struct KeptGridCopy {
+    std::string clipboardText;
+    std::vector<std::vector<KeptGridCell>> rows;
+};
+KeptGridCopy& KeptCopy() {
+    static KeptGridCopy copy;
+    return copy;
+}
+
+}  // namespace
+
+int32_t GridKeepCopy(HWND grid, int32_t row1, int32_t column1, int32_t row2, int32_t column2, const char* clipboardText) {
+    GridState* s = GridOf(grid);
+    if (!s || !clipboardText || row1 < 1 || column1 < 1 || row2 < row1 || column2 < column1) return 1;
+    KeptGridCopy copy;
+    copy.clipboardText = clipboardText;
+    for (int32_t r = row1; r <= row2; ++r) {
+        copy.rows.emplace_back();
+        for (int32_t c = column1; c <= column2; ++c) {
+            KeptGridCell cell;
+            const std::pair<int32_t, int32_t> at{r, c};
+            if (const std::string* text = ValidCell(r, c) ? CellAt(*s, r, c, false) : nullptr) cell.text = *text;
+            cell.number = s->numberCells.count(at) != 0;
+            cell.formula = s->formulaCells.count(at) != 0;
+            if (auto d = s->dateCells.find(at); d != s->dateCells.end()) cell.hasDate = true, cell.date = d->second;
+            if (auto f = s->figureValues.find(at); f != s->figureValues.end()) cell.hasFigure = true, cell.figure = f->second;
+            copy.rows.back().push_back(cell);
+        }
+    }
+    KeptCopy() = std::move(copy);
+    return 0;
+}
+
+int32_t GridPasteText(HWND grid, int32_t row, int32_t column, const char* clipboardText) {
+    GridState* s = GridOf(grid);
+    if (!s || !clipboardText || *clipboardText == '\0' || row < 1 || column < 1) return 1;
+    const KeptGridCopy& kept = KeptCopy();
+    if (kept.clipboardText != clipboardText) {
+        // Another program's text: its cells as if typed.
+        std::vector<std::vector<std::string>> rows;
+        if (!ParseGridText(clipboardText, rows)) return 1;
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c)
+                GridSetCellEntry(grid, row + static_cast<int32_t>(r), column + static_cast<int32_t>(c), rows[r][c].c_str());
+        return 0;
+    }
+    for (size_t r = 0; r < kept.rows.size(); ++r)
+        for (size_t c = 0; c < kept.rows[r].size(); ++c) {
+            const KeptGridCell& cell = kept.rows[r][c];
+            const std::pair<int32_t, int32_t> to{row + static_cast<int32_t>(r), column + static_cast<int32_t>(c)};
+            if (GridSetCellText(grid, to.first, to.second, cell.text.c_str()) != 0) continue;
+            if (cell.number) s->numberCells.insert(to);
+            if (cell.formula) s->formulaCells.insert(to);
+            if (cell.hasDate) s->dateCells[to] = cell.date;
+            if (cell.hasFigure) s->figureValues[to] = cell.figure;
+        }
     return 0;
 }
 

@@ -67,12 +67,6 @@ std::string FormatNumber(double value, const std::string& format) {
     return percent ? shown + "%" : shown;
 }
 
-const FormGridFormatRange* FormatAt(const FormGridLayout& layout, int32_t row, int32_t column) {
-    for (auto it = layout.numberFormats.rbegin(); it != layout.numberFormats.rend(); ++it)
-        if (row >= it->row1 && row <= it->row2 && column >= it->column1 && column <= it->column2) return &*it;
-    return nullptr;
-}
-
 // ---- Dialogs ----
 
 constexpr DWORD kCheckBox = BS_AUTOCHECKBOX | WS_TABSTOP;
@@ -258,6 +252,12 @@ void DrawLine(HDC dc, int x1, int y1, int x2, int y2) {
 }
 
 }  // namespace
+
+const FormGridFormatRange* FormatAt(const FormGridLayout& layout, int32_t row, int32_t column) {
+    for (auto it = layout.numberFormats.rbegin(); it != layout.numberFormats.rend(); ++it)
+        if (row >= it->row1 && row <= it->row2 && column >= it->column1 && column <= it->column2) return &*it;
+    return nullptr;
+}
 
 HWND FormGridDialogOwner(HWND grid) {
     HWND top = GetAncestor(grid, GA_ROOT);

@@ -25,6 +25,7 @@
 #include <iterator>
 #include <map>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -282,12 +283,15 @@ bool WriteWorkbook(const FormGridSheet& sheet, const std::string& path) {
             const auto r = static_cast<lxw_row_t>(row - 1);
             const auto c = static_cast<lxw_col_t>(column - 1);
             const FormGridFontRange* font = FontOf(sheet, row, column);
+            // A number format set on the cell's range; General leaves the cell's own.
+            const FormGridFormatRange* range = FormatAt(layout, row, column);
+            const std::string rangeFormat = range != nullptr && range->format != "General" ? range->format : "";
             double number = 0;
             lxw_error result = LXW_NO_ERROR;
             if (anyFormula && sheet.formulaCells->count({row, column}) != 0) {
                 const double value = values.number(row, column);
-                result = worksheet_write_formula_num(page, r, c, CodePageToUtf8(text.substr(1)).c_str(), formatFor(font, ""),
-                                                     std::isfinite(value) ? value : 0);
+                result = worksheet_write_formula_num(page, r, c, CodePageToUtf8(text.substr(1)).c_str(),
+                                                     formatFor(font, rangeFormat), std::isfinite(value) ? value : 0);
             } else if (sheet.dateCells != nullptr && sheet.dateCells->count({row, column}) != 0) {
                 const FormGridDate& d = sheet.dateCells->at({row, column});
                 lxw_datetime when{d.year, d.month, d.day, d.hour, d.minute, static_cast<double>(d.second)};
@@ -295,12 +299,33 @@ bool WriteWorkbook(const FormGridSheet& sheet, const std::string& path) {
                 result = worksheet_write_datetime(page, r, c, &when, formatFor(font, DateNumberFormat(timeOfDay)));
             } else if (sheet.numberCells != nullptr && sheet.numberCells->count({row, column}) != 0 &&
                        NumberCellValue(sheet, row, column, text, &number)) {
-                result = worksheet_write_number(page, r, c, number, formatFor(font, ShownNumberFormat(text, number)));
+                result = worksheet_write_number(page, r, c, number,
+                                                formatFor(font, rangeFormat.empty() ? ShownNumberFormat(text, number) : rangeFormat));
             } else {
-                result = worksheet_write_string(page, r, c, CodePageToUtf8(text).c_str(), formatFor(font, ""));
+                result = worksheet_write_string(page, r, c, CodePageToUtf8(text).c_str(), formatFor(font, rangeFormat));
             }
             failed = result != LXW_NO_ERROR;
         }
+    }
+    // The print area and the page breaks: a break's row (column) begins a page, the file names the
+    // row (column) before it; the lists end with 0.
+    if (!failed && layout.printRow1 > 0)
+        failed = worksheet_print_area(page, static_cast<lxw_row_t>(layout.printRow1 - 1),
+                                      static_cast<lxw_col_t>(layout.printColumn1 - 1), static_cast<lxw_row_t>(layout.printRow2 - 1),
+                                      static_cast<lxw_col_t>(layout.printColumn2 - 1)) != LXW_NO_ERROR;
+    std::vector<lxw_row_t> rowBreaks;
+    for (int32_t row : layout.rowBreaks)
+        if (row > 1) rowBreaks.push_back(static_cast<lxw_row_t>(row - 1));
+    std::vector<lxw_col_t> columnBreaks;
+    for (int32_t column : layout.columnBreaks)
+        if (column > 1) columnBreaks.push_back(static_cast<lxw_col_t>(column - 1));
+    if (!failed && !rowBreaks.empty()) {
+        rowBreaks.push_back(0);
+        failed = worksheet_set_h_pagebreaks(page, rowBreaks.data()) != LXW_NO_ERROR;
+    }
+    if (!failed && !columnBreaks.empty()) {
+        columnBreaks.push_back(0);
+        failed = worksheet_set_v_pagebreaks(page, columnBreaks.data()) != LXW_NO_ERROR;
     }
     const bool closed = workbook_close(book) == LXW_NO_ERROR;
     if (failed || !closed || std::rename(temporary.c_str(), target.c_str()) != 0) {
@@ -477,6 +502,9 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
     std::set<std::pair<int32_t, int32_t>> numbers, formulas;
     std::map<std::pair<int32_t, int32_t>, double> shownNumbers;  // numbers shown in a text of their format
     std::map<std::pair<int32_t, int32_t>, FormGridDate> dates;
+    // The workbook's print area and page breaks (a text file has none).
+    int32_t area[4] = {};
+    std::set<int32_t> rowBreaks, columnBreaks;
     if (type == 1 || type == form_grid_file::text) {
         std::ifstream in(MapWindowsPath(path), std::ios::binary);
         if (!in) {
@@ -507,6 +535,13 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
             for (int32_t c = 1; c <= book.lastColumn(); ++c) rows.back().push_back(book.text(r, c));
         }
         const Workbook::Sheet& first = book.sheets().front();
+        if (first.printRow1 > 0 && first.printRow2 <= kFormGridMaxRow && first.printColumn2 <= kFormGridMaxColumn) {
+            area[0] = first.printRow1, area[1] = first.printColumn1, area[2] = first.printRow2, area[3] = first.printColumn2;
+        }
+        for (int32_t row : first.rowBreaks)
+            if (row <= kFormGridMaxRow) rowBreaks.insert(row);
+        for (int32_t column : first.columnBreaks)
+            if (column <= kFormGridMaxColumn) columnBreaks.insert(column);
         for (const auto& [column, characters] : first.columnWidths)
             if (column <= kFormGridMaxColumn) widths[column] = WidthFromCharacters(characters);
         for (const auto& [r, cells] : first.rows)
@@ -545,6 +580,10 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
             columns = std::max(columns, static_cast<int32_t>(c + 1));
         }
     for (const auto& [column, width] : widths) GridSetColWidth(grid, column, column, width, 0);
+    FormGridLayout& layout = *sheet.layout;
+    layout.printRow1 = area[0], layout.printColumn1 = area[1], layout.printRow2 = area[2], layout.printColumn2 = area[3];
+    layout.rowBreaks = rowBreaks;
+    layout.columnBreaks = columnBreaks;
     sheet.fontRanges->insert(sheet.fontRanges->end(), fonts.begin(), fonts.end());
     if (sheet.numberCells != nullptr) *sheet.numberCells = numbers;
     if (sheet.formulaCells != nullptr) *sheet.formulaCells = formulas;

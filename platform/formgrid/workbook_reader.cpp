@@ -608,6 +608,19 @@ int32_t ReadSheet(WorkbookArchive& archive, const std::string& partName, const P
         return budget.hold(CellCost(kept->second));
     };
     const bool valid = stream.root("worksheet") && stream.children([&] {
+        // A break's id names the row (column) after which a new page begins; ids out of the
+        // sheet's range are passed over.
+        if (stream.is("rowBreaks") || stream.is("colBreaks")) {
+            const bool rows = stream.is("rowBreaks");
+            std::set<int32_t>& breaks = rows ? sheet->rowBreaks : sheet->columnBreaks;
+            const long last = rows ? kWorkbookMaxRow : kWorkbookMaxColumn;
+            return stream.children([&] {
+                if (!stream.is("brk")) return true;
+                const long id = std::strtol(stream.attribute("id").c_str(), nullptr, 10);
+                if (id < 1 || id >= last) return true;
+                return !breaks.insert(static_cast<int32_t>(id + 1)).second || budget.hold(sizeof(int32_t) + kEntryOverhead);
+            });
+        }
         if (!columnsSeen && stream.is("cols")) {
             columnsSeen = true;
             return stream.children([&] {
@@ -648,6 +661,21 @@ int32_t ReadSheet(WorkbookArchive& archive, const std::string& partName, const P
     return workbook_error::None;
 }
 
+// A print area's reference ("Sheet1!$A$2:$C$7", "'My sheet'!$B$3"): the range after the sheet's
+// name; a reference of several ranges or one that does not read keeps the sheet without an area.
+void ReadPrintArea(const std::string& reference, Workbook::Sheet* sheet) {
+    std::string range = reference.substr(reference.rfind('!') == std::string::npos ? 0 : reference.rfind('!') + 1);
+    if (range.find(',') != std::string::npos) return;
+    range.erase(std::remove(range.begin(), range.end(), '$'), range.end());
+    const size_t colon = range.find(':');
+    int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    if (!ReadCellName(range.substr(0, colon), &r1, &c1)) return;
+    if (colon == std::string::npos) r2 = r1, c2 = c1;
+    else if (!ReadCellName(range.substr(colon + 1), &r2, &c2)) return;
+    if (r2 < r1 || c2 < c1 || c1 > kWorkbookMaxColumn || c2 > kWorkbookMaxColumn || r2 > kWorkbookMaxRow) return;
+    sheet->printRow1 = r1, sheet->printColumn1 = c1, sheet->printRow2 = r2, sheet->printColumn2 = c2;
+}
+
 // "worksheets/sheet1.xml" or "/xl/worksheets/sheet1.xml" -> "xl/worksheets/sheet1.xml".
 std::string SheetPartName(const std::string& target) {
     if (!target.empty() && target[0] == '/') return target.substr(1);
@@ -685,6 +713,7 @@ int32_t Workbook::readBytes(const std::string& bytes) {
     };
     std::vector<SheetEntry> entries;
     std::string activeTab;
+    std::map<long, std::string> printAreas;  // sheet index (from 0) -> its print area's reference
     {
         PartStream stream(parts, "xl/workbook.xml");
         if (stream.opened() != PartStream::Open::Ok)
@@ -697,6 +726,14 @@ int32_t Workbook::readBytes(const std::string& bytes) {
                     // One past the most a workbook holds is kept, to be refused below.
                     if (stream.is("sheet") && entries.size() <= kMaxSheets)
                         entries.push_back({stream.attribute("name"), stream.attribute("id", true)});
+                    return true;
+                });
+            }
+            if (stream.is("definedNames")) {
+                return stream.children([&] {
+                    if (stream.is("definedName") && stream.attribute("name") == "_xlnm.Print_Area" &&
+                        stream.hasAttribute("localSheetId") && printAreas.size() <= kMaxSheets)
+                        printAreas[std::strtol(stream.attribute("localSheetId").c_str(), nullptr, 10)] = stream.text();
                     return true;
                 });
             }
@@ -754,6 +791,8 @@ int32_t Workbook::readBytes(const std::string& bytes) {
         Sheet sheet;
         sheet.name = Utf8ToCodePage(entry.name);
         if (int32_t code = ReadSheet(parts, target->second, styles, &sheet)) return code;
+        const auto area = printAreas.find(static_cast<long>(read.size()));
+        if (area != printAreas.end()) ReadPrintArea(area->second, &sheet);
         read.push_back(std::move(sheet));
     }
     if (read.empty()) return workbook_error::Damaged;

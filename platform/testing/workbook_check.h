@@ -9,7 +9,10 @@
 
 // One expected cell: its reference ("B3", or "Sheet2!B3"), its kind and its value as the reader
 // sees it: 'n' a number ("12.5"), 's' a text, 'f' a formula ("=SUM(A1:A2)"), 'd' a date and time
-// ("2026-12-15 09:30:00"). A number may name its number format after a '|' ("12.5|0.00").
+// ("2026-12-15 09:30:00"), 'm' the cell's number format whatever it holds ("0.00"). A number may
+// name its number format after a '|' ("12.5|0.00"). Settings of a sheet name the sheet instead of
+// a cell ("-" the first): 'p' its print area ("A2:C7"), 'r' and 'c' the rows and columns at which
+// a page break begins a page ("4,9").
 struct WorkbookCellCheck {
     std::string cell;
     char kind;

@@ -115,6 +115,7 @@ int32_t GridEditCopy(HWND control) {
         }
         text += "\r\n";
     }
+    GridKeepCopy(control, range.row1, range.column1, range.row2, range.column2, text.c_str());
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
     if (block == 0) return 1;
     std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
@@ -148,12 +149,7 @@ int32_t GridEditPaste(HWND control) {
         GlobalUnlock(block);
     }
     CloseClipboard();
-    std::vector<std::vector<std::string>> rows;
-    if (text.empty() || !ParseGridText(text, rows)) return 1;
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c)
-            GridSetCellText(control, row + static_cast<int32_t>(r), column + static_cast<int32_t>(c), rows[r][c].c_str());
-    return 0;
+    return GridPasteText(control, row, column, text.c_str());
 }
 
 int32_t GridEditDelete(HWND control, int32_t kind) {

@@ -8,8 +8,14 @@
 #include "platform/win32/types.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+
+// Which cell texts of a table are dates, and the date and time each stands for: a table whose
+// cells show dates in the host's form tells the export, which cannot read that form itself. The
+// text comes without its trailing blank; false: not a date.
+using SheetCellDateReader = std::function<bool(int32_t column, const std::string& text, SYSTEMTIME* when)>;
 
 struct SheetCell {
     std::string text;

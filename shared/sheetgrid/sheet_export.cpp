@@ -113,7 +113,7 @@ int32_t SaveReportSheet(HWND report, HWND control, int32_t type, std::string nam
 }
 
 void FillReportSheet(HWND report, const std::vector<std::string>& titles, HFILE cellFile, int32_t rows,
-                     int32_t columns) {
+                     int32_t columns, const SheetCellDateReader& dates) {
     HWND control = static_cast<HWND>(GetWindowLongA(report, 0));
     int32_t type = form_grid_file::workbook;
     for (int32_t c = 1; c <= columns; ++c)
@@ -134,9 +134,14 @@ void FillReportSheet(HWND report, const std::vector<std::string>& titles, HFILE 
             SheetCell cell;
             if (!ReadSheetCell(cellFile, (static_cast<int64_t>(row) - 1) * columns + (column - 1), &cell)) continue;
             if (!cell.text.empty() && cell.text.back() == ' ') cell.text.pop_back();
-            // A figure goes over as its number, shown as the table shows it; any other text as text.
+            // A figure goes over as its number and a date as its date, each shown as the table shows
+            // it; any other text as text.
             float value = 0;
-            if (IsFigureText(cell.text) && ParseLocaleNumber(cell.text.c_str(), &value, 15) == 0)
+            SYSTEMTIME when{};
+            if (dates && dates(column, cell.text, &when))
+                GridSetCellDate(control, row + 1, column, cell.text.c_str(), when.wYear, when.wMonth, when.wDay, when.wHour,
+                                when.wMinute, when.wSecond);
+            else if (IsFigureText(cell.text) && ParseLocaleNumber(cell.text.c_str(), &value, 15) == 0)
                 GridSetCellFigure(control, row + 1, column, cell.text.c_str(), value);
             else
                 GridSetCellText(control, row + 1, column, cell.text.c_str());
@@ -167,7 +172,7 @@ void FillReportSheet(HWND report, const std::vector<std::string>& titles, HFILE 
 }  // namespace
 
 void ExportTableToSheet(HWND owner, const std::vector<std::string>& titles, HFILE cellFile, int32_t rows,
-                        int32_t columns) {
+                        int32_t columns, const SheetCellDateReader& dates) {
     if (rows <= 0 || columns <= 0) return;
     const HINSTANCE instance = static_cast<HINSTANCE>(GetWindowLongA(owner, GWL_HINSTANCE));
     RegisterReportClasses(instance);
@@ -177,10 +182,10 @@ void ExportTableToSheet(HWND owner, const std::vector<std::string>& titles, HFIL
     HWND report = CreateWindowExA(0, kReportClass, "", WS_CHILD, 0, 0, client.right, client.bottom,
                                   parent != 0 ? parent : owner, 0, instance, nullptr);
     if (report == 0) return;
-    if (GetWindowLongA(report, 0) != 0) FillReportSheet(report, titles, cellFile, rows, columns);
+    if (GetWindowLongA(report, 0) != 0) FillReportSheet(report, titles, cellFile, rows, columns, dates);
     DestroyWindow(report);
 }
 
 void ExportTableToSheet(HWND owner, const CSheetGrid& grid) {
-    ExportTableToSheet(owner, grid.titles, grid.cellFile, grid.rows, grid.columns);
+    ExportTableToSheet(owner, grid.titles, grid.cellFile, grid.rows, grid.columns, grid.cellDates);
 }

@@ -3,6 +3,7 @@
 // the report window gone again, all within the call.
 #pragma once
 
+#include "shared/sheetgrid/sheet_cell.h"
 #include "platform/win32/types.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@ constexpr int32_t kLargeSheetRows = 16301;  // from this many rows on the file t
 
 // Nothing for 0 rows or 0 columns. More than 32100 rows: "Rows are R only 32100 can be
 // exported..." and the first 32100 go. The report window is a hidden child of the owner's parent.
+// A cell that `dates` reads as a date goes over as that date, shown as the table shows it.
 void ExportTableToSheet(HWND owner, const std::vector<std::string>& titles, HFILE cellFile, int32_t rows,
-                        int32_t columns);
+                        int32_t columns, const SheetCellDateReader& dates = {});
 void ExportTableToSheet(HWND owner, const CSheetGrid& grid);

@@ -95,6 +95,7 @@ public:
     std::string cellFileName;
     std::vector<std::string> titles;
     std::vector<int32_t> widths;  // characters, 0 hides the column
+    SheetCellDateReader cellDates;  // none: no cell is a date
     bool sunkenCells = false;
     int32_t selectionMode = sheet_grid_selection::none;
     bool editingEnabled = false;

@@ -4,6 +4,9 @@ reader of its own, and checks that every listed cell holds what its writer meant
 number, a date as a date, a formula as a formula and a text as a text.
 
 Usage: check_workbooks.py FOLDER NAME...   (each NAME must have NAME.xlsx and NAME.expect)
+A line of NAME.expect is a cell reference, a kind and a value (platform/testing/workbook_check.h);
+the kinds 'p' (print area), 'r' and 'c' (the rows and columns that begin a page) name a sheet
+instead ("-" the first).
 Prints one line per failed cell and ends with 'N passed, N failed'.
 """
 import datetime
@@ -13,8 +16,42 @@ import sys
 import openpyxl
 
 
+def print_area_of(sheet):
+    """The sheet's print area as "A1:B2", without sheet name and dollar signs ("" when none)."""
+    area = sheet.print_area
+    if isinstance(area, (list, tuple)):
+        area = ",".join(area)
+    if not area:
+        return ""
+    parts = []
+    for part in area.split(","):
+        parts.append(part.split("!")[-1].replace("$", ""))
+    return ",".join(parts)
+
+
+def page_starts(breaks):
+    """The rows (columns) at which a page break begins a new page, as "4,9"."""
+    return ",".join(str(b.id + 1) for b in sorted(breaks.brk, key=lambda b: b.id))
+
+
+def check_sheet(sheet, kind, expected):
+    if kind == "p":
+        found = print_area_of(sheet)
+        return None if found == expected else "has the print area %r, not %r" % (found, expected)
+    if kind in "rc":
+        found = page_starts(sheet.row_breaks if kind == "r" else sheet.col_breaks)
+        what = "rows" if kind == "r" else "columns"
+        return None if found == expected else "begins pages at the %s %r, not %r" % (what, found, expected)
+    return "has an unknown expectation %r" % kind
+
+
 def check_cell(book, reference, kind, expected):
     sheet = book.worksheets[0]
+    if kind in "prc":
+        # A sheet's own setting: the reference names the sheet ("-" the first).
+        if reference != "-":
+            sheet = book[reference.strip("'")]
+        return check_sheet(sheet, kind, expected)
     if "!" in reference:
         name, reference = reference.split("!", 1)
         sheet = book[name.strip("'")]
@@ -36,6 +73,10 @@ def check_cell(book, reference, kind, expected):
     if kind == "f":
         if cell.data_type != "f" or value != expected:
             return "is %r (%s), not the formula %r" % (value, cell.data_type, expected)
+        return None
+    if kind == "m":
+        if cell.number_format != expected:
+            return "has the format %r, not %r" % (cell.number_format, expected)
         return None
     if kind == "d":
         if not isinstance(value, datetime.datetime) or not cell.is_date:

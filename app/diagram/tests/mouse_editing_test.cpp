@@ -2,6 +2,7 @@
 // connectors drawn leftwards, the straight/elbow toggle and its undo entries, deleting tasks that
 // have an inner level or may not be deleted, deleting what a band holds, double clicks, the copy
 // of a band, auto-scroll and the rubber line, and what a press tells the status box.
+#include "app/base/org_values.h"
 #include "app/diagram/diagram_pictures.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/editor_state.h"
@@ -15,6 +16,7 @@
 #include "app/documents/process_slots.h"
 #include "app/documents/process_undo.h"
 #include "app/orgdialogs/org_services.h"
+#include "app/store/record_walks.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/clipboard.h"
@@ -795,4 +797,51 @@ TEST_F(MouseEditingTest, AssignmentStyleGridShiftsAndGroups_RepaintOnlyWhatTheyC
         DiagramEditor().bandShown = false;
     }
     SetWindowLongPtrA(view_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_mouseTestViewProc));
+}
+
+// A task drawn with the tool has its element record at once, so the tables over the process's
+// elements (the Activity Schedule among them) list it before its dialog is ever opened; the
+// record's key is the shape's object. Shapes whose records come from their own dialogs get none.
+TEST_F(MouseEditingTest, ATaskDrawnWithTheTool_HasItsElementRecordAtOnce) {
+    struct Case {
+        const char* what;
+        uint8_t tool;
+        bool record;
+        uint8_t startOrEnd;  // the record's byte 650, the shape's task form
+    } const cases[] = {
+        {"task", 1, true, 0},
+        {"start task", 20, true, 1},
+        {"end task", 21, true, 2},
+        {"decision", 8, false, 0},
+        {"annotation", 13, false, 0},
+    };
+    int x = 150;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t before = elementCount();
+        CurrentDiagram().tool = c.tool;
+        left(x, 305, x, 305);
+        x += 120;
+        ASSERT_EQ(elementCount(), before + 1);
+        const int32_t ref = field(before, diagram_element::kObjectId) & 0xFFFF;
+        if (!c.record) {
+            EXPECT_EQ(ref, 0);
+            continue;
+        }
+        ASSERT_NE(ref, 0);
+        std::vector<std::vector<uint8_t>> found;
+        ASSERT_TRUE(FindRecordsLocked(15, 1, ref, found));
+        ASSERT_EQ(found.size(), 1u);
+        const uint8_t* r = found[0].data();
+        EXPECT_EQ(bytes::load_i32(r, 4), ref);
+        EXPECT_EQ(r[350], 1);
+        EXPECT_EQ(bytes::load_i32(r, 268), 1);  // the calendar of a new element
+        EXPECT_EQ(r[650], c.startOrEnd);
+        EXPECT_EQ(r[12], 0) << "unnamed until its dialog names it";
+        EXPECT_EQ(bytes::load_f32(r, 263), 1.0f);
+        EXPECT_EQ(bytes::load_f32(r, 360), 1.0f);
+        EXPECT_EQ(r[267], OrgValues().durationUnit);
+        EXPECT_EQ(r[364], OrgValues().durationUnit);
+    }
+    CurrentDiagram().tool = 0;
 }

@@ -12,6 +12,7 @@
 #include "app/repository/editing_mode.h"
 #include "app/repository/old_org_conversion.h"
 #include "app/repository/organisation_file_command.h"
+#include "app/tables/view_services.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/strings.h"
 
@@ -239,6 +240,29 @@ TEST_F(OpenOrganisationTest, StartupPath_OpensWithoutDialogForWriting) {
     ASSERT_TRUE(Organisation().open);
     EXPECT_TRUE(Organisation().writable);
     EXPECT_EQ(frameTitle(), TitleFor(smallFile()));
+}
+
+// The tables of an organisation opened or created start with solid black row and column lines,
+// whatever the grid options held before (the program starts without row lines).
+TEST_F(OpenOrganisationTest, OpenAndNew_TheTablesGridLinesStartSolidBlack) {
+    for (const bool created : {false, true}) {
+        SCOPED_TRACE(created ? "new" : "opened");
+        CloseOrganization();
+        TableGridLineSettings() = TableGridLines{3, 5, 4, 3};
+        if (created) {
+            Frame().commandLine = orgFile("Fresh.ORG");
+            command(101, 1);
+        } else {
+            Frame().commandLine = smallFile();
+            command(102, 1);
+        }
+        ASSERT_TRUE(Organisation().open);
+        const TableGridLines& g = TableGridLineSettings();
+        EXPECT_EQ(g.rowStyle, 1);
+        EXPECT_EQ(g.rowColour, 1);
+        EXPECT_EQ(g.columnStyle, 1);
+        EXPECT_EQ(g.columnColour, 1);
+    }
 }
 
 TEST_F(OpenOrganisationTest, OpenByPath_NamedFile_OpensIt_EmptyPath_AsksWithTheDialog) {

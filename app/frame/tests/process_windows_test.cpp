@@ -78,6 +78,12 @@ protected:
         EXPECT_GT(id, 0);
         return showProcess(id);
     }
+    // The view of the untitled process that the start-up's "Create A New Organization" opens.
+    HWND startWithANewOrganisation() {
+        Frame().commandLine = pathIn("Start.ORG");
+        command(101, 1);
+        return Organisation().open ? GetProcessViewWindow(CurrentProcessId()) : HWND{};
+    }
     static int32_t idOf(HWND window) { return GetWindowLong(window, process_window_long::ProcessId); }
     static void markChanged(HWND window) { SetDialogChanged(GetProcessViewWindow(idOf(window))); }
     static HWND activeChild() { return static_cast<HWND>(SendMessage(MdiClientWindow(), WM_MDIGETACTIVE, 0, 0)); }
@@ -452,6 +458,34 @@ INSTANTIATE_TEST_SUITE_P(
                     FirstSaveCase{"TaskOutputNamesAPlainField", 404, true, true}),
     [](const testing::TestParamInfo<FirstSaveCase>& info) { return std::string(info.param.label); });
 
+// A task drawn and never named has its element record from the drawing on: the process saves it
+// without a word, the record naming the organisation's default structure on both sides as a
+// task named in its dialog does.
+TEST_F(ProcessWindowTest, ATaskDrawnAndNeverNamed_IsSavedWithoutAMessage) {
+    HWND view = startWithANewOrganisation();
+    ASSERT_TRUE(view);
+    const int32_t id = CurrentProcessId();
+    const int32_t defaultStructure = FirstDataField(121, 2);
+    ASSERT_NE(defaultStructure, 0);
+    CurrentDiagram().tool = 1;
+    SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 150));
+    SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(200, 150));
+    CurrentDiagram().tool = 0;
+    std::vector<std::vector<uint8_t>> tasks;
+    ASSERT_TRUE(FindRecordsLocked(15, 20, 1, tasks));
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(bytes::load_i32(tasks[0].data(), 379), defaultStructure);
+    EXPECT_EQ(bytes::load_i32(tasks[0].data(), 404), defaultStructure);
+    SetProcessNameEditor([](HWND, char* name, int32_t* result, int32_t) {
+        std::strcpy(name, "Order Handling");
+        *result = 0;
+    });
+    presenter_->clear();
+    EXPECT_EQ(SaveProcess(id, false), 0);
+    SetProcessNameEditor(nullptr);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+}
+
 // ---- A new user's first process: tasks, a binary decision and its exits, drawn with the mouse ----
 
 class DrawnDecisionTest : public ProcessWindowTest {
@@ -511,12 +545,9 @@ protected:
 // Drawn first and named afterwards, as a new user does: the decision gets its Yes and No choices,
 // its two exits carry them, the model validation finds nothing and the first save says nothing.
 TEST_F(DrawnDecisionTest, DecisionDrawnThenNamed_ValidatesCleanAndTheFirstSaveIsSilent) {
-    Frame().commandLine = pathIn("Start.ORG");
-    command(101, 1);
-    ASSERT_TRUE(Organisation().open);
-    const int32_t id = CurrentProcessId();
-    HWND view = GetProcessViewWindow(id);
+    HWND view = startWithANewOrganisation();
     ASSERT_TRUE(view);
+    const int32_t id = CurrentProcessId();
     drawShape(view, 1, 200, 300);
     drawShape(view, 8, 340, 300);
     drawShape(view, 1, 480, 170);

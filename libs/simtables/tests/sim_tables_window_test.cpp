@@ -14,7 +14,10 @@
 #include "shared/sheetgrid/sheet_grid.h"
 
 #include "platform/testing/platform_test.h"
+#include "platform/formgrid/workbook.h"
 #include "platform/testing/render_window.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/testing/workbook_check.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -594,3 +597,49 @@ TEST_F(PreferBoxTest, ThePlainStaticsTwoFourteenAndFifteenStandFramedWithoutText
 }
 
 }  // namespace
+
+// A host that formats a stamp as day, month, year and time ("15.12.2026 08:00"), a text the
+// export could not read as a date by itself; a stamp of zeros it leaves unformatted.
+LRESULT CALLBACK DayFirstHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != 26909) return DefWindowProcA(window, message, wParam, lParam);
+    auto* block = reinterpret_cast<uint8_t*>(lParam);
+    const auto* stamp = static_cast<const char*>(ResolveAddressToken(bytes::load_u32(block, 5)));
+    auto* buffer = static_cast<char*>(ResolveAddressToken(bytes::load_u32(block, 9)));
+    if (stamp == nullptr || buffer == nullptr || std::string(stamp, 14) == std::string(14, '0')) return 0;
+    const std::string s(stamp, 14);
+    const std::string text = s.substr(6, 2) + "." + s.substr(4, 2) + "." + s.substr(0, 4) + " " + s.substr(8, 2) + ":" + s.substr(10, 2);
+    std::strcpy(buffer, text.c_str());
+    return 0;
+}
+
+// The jobs table's start and end dates reach the workbook as dates, whatever form the host shows
+// them in; an end the job never reached stays the text the table shows, and so do the names.
+TEST_F(SimTablesWindowTest, ExportedJobDatesAreDatesInTheWorkbook) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DayFirstHostProc;
+    wc.lpszClassName = "TablesDayFirstHost";
+    RegisterClassA(&wc);
+    HWND host = CreateWindowExA(0, "TablesDayFirstHost", "", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    SetCommWndTabulon(host);
+    open();
+    sendJob({"Job No 1", 1, 0, 1, {3600, 3600, 1800, 0, 0, 0, 0, 0}, 10.0f}, 1);
+    sendJob({"Job No 2", 2, 0, 1, {7200, 7200, 3600, 0, 0, 0, 0, 0}, 30.0f}, 2);
+    SendMessageA(tables_, 1726, 0, 0);
+    ASSERT_EQ(cell(1, 1, 2), "15.12.2026 08:00 ");
+    TempFolder folder;
+    const std::string path = folder.file("jobs.xlsx");
+    presenter_->answerFile(path);
+    SendMessageA(tables_, 1121, 0, 0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);  // "File Exported to ..."
+    Workbook book;
+    ASSERT_EQ(book.read(path), 0);
+    EXPECT_NE(book.format(2, 2).find("yy"), std::string::npos) << book.format(2, 2);
+    EXPECT_TRUE(KeepWorkbookForCheck(path, "sim_tables_export",
+                                     {{"A2", 's', "Job No 1"},
+                                      {"B2", 'd', "2026-12-15 08:00:00"},
+                                      {"C2", 'd', "2026-12-15 10:00:00"},
+                                      {"B3", 'd', "2026-12-15 08:00:00"},
+                                      {"C3", 's', "**********"}}));
+    SetCommWndTabulon(0);
+    DestroyWindow(host);
+}

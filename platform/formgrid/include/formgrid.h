@@ -44,6 +44,13 @@ int32_t GridSetCellNumber(HWND grid, int32_t row, int32_t column, double number)
 // Moves a cell's text and what it holds (number, formula, date or text) to another cell; the first
 // cell is left empty. Formulas are moved as written.
 int32_t GridMoveCell(HWND grid, int32_t fromRow, int32_t fromColumn, int32_t toRow, int32_t toColumn);
+// Keeps a copy of the cells of a range with what each holds (number, formula, date or text), with
+// the text put on the clipboard for them; one copy for every grid of the program. 1 for a bad range.
+int32_t GridKeepCopy(HWND grid, int32_t row1, int32_t column1, int32_t row2, int32_t column2, const char* clipboardText);
+// Pastes a clipboard text at a cell: when it is the text of the kept copy, each cell as it was
+// copied (formulas as written); any other text's tab-delimited cells as typed entries. 1 for an
+// empty text or one that ends inside a quoted cell.
+int32_t GridPasteText(HWND grid, int32_t row, int32_t column, const char* clipboardText);
 // A number shown in a text of its own (a currency sign in front, digit groups, the locale's decimal
 // separator: "$1,234.50"), which a saved workbook keeps as the number, with the sign, the groups
 // and the decimals of the text in its number format.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,10 @@ public:
         std::string name;
         std::map<int32_t, std::map<int32_t, WorkbookCell>> rows;
         std::map<int32_t, double> columnWidths;  // read from a file: column -> width in characters
+        // Read from a file: the print area (printRow1 0: none) and the rows and columns at which a
+        // page break begins a page.
+        int32_t printRow1 = 0, printColumn1 = 0, printRow2 = 0, printColumn2 = 0;
+        std::set<int32_t> rowBreaks, columnBreaks;
     };
     const std::vector<Sheet>& sheets() const { return sheets_; }
     std::vector<Sheet>& sheetsForReading() { return sheets_; }

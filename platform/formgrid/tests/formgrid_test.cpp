@@ -304,6 +304,74 @@ TEST_F(FormGridTest, SavedWorkbook_KeepsNumbersDatesFormulasAndTexts) {
     EXPECT_DOUBLE_EQ(again.number(4, 2), 1160.0);
 }
 
+// The layout set with the grid's dialogs goes into the saved workbook: a number format set on a
+// range is the format of its numbers and formulas (a date keeps its date format), the print area
+// is the workbook's print area and each page break begins a page there (a break set at row 6,
+// column 3 begins a page at both).
+TEST_F(FormGridTest, SavedWorkbook_KeepsNumberFormatsPrintAreaAndPageBreaks) {
+    TempFolder folder;
+    GridSetMaxRow(grid_, 8);
+    GridSetMaxCol(grid_, 4);
+    GridSetCellText(grid_, 1, 1, "Cost");
+    GridSetCellEntry(grid_, 2, 1, "12.5");
+    GridSetCellEntry(grid_, 3, 1, "0.25");
+    GridSetCellEntry(grid_, 4, 1, "=A2+A3");
+    GridSetCellEntry(grid_, 5, 1, "1234.5");
+    GridSetCellEntry(grid_, 2, 2, "7");
+    GridSetCellDate(grid_, 3, 2, "12/15/2026", 2026, 12, 15, 0, 0, 0);
+    GridSetCellEntry(grid_, 7, 3, "3");
+    struct Range {
+        int32_t row1, column1, row2, column2;
+        const char* format;
+    } const formats[] = {
+        {2, 1, 4, 2, "0.00"},    // numbers, a formula and a date
+        {3, 1, 3, 1, "0.00%"},   // a later range over the first
+        {5, 1, 5, 1, "#,##0.00"},
+        {7, 3, 7, 3, "General"},  // General: as the cell shows it
+    };
+    for (const Range& r : formats) {
+        GridSelectRange(grid_, r.row1, r.column1, r.row2, r.column2);
+        ASSERT_EQ(FormGridSetNumberFormat(grid_, r.format), 0) << r.format;
+    }
+    GridSelectRange(grid_, 2, 1, 7, 3);
+    ASSERT_EQ(FormGridSetPrintArea(grid_), 0);
+    for (const auto& at : std::vector<std::pair<int32_t, int32_t>>{{4, 1}, {6, 3}}) {
+        GridSelectRange(grid_, at.first, at.second, at.first, at.second);
+        ASSERT_EQ(FormGridAddPageBreak(grid_), 0);
+    }
+    const std::string path = folder.file("layout.xlsx");
+    ASSERT_EQ(GridWriteFile(grid_, path.c_str(), 4), 0);
+    Workbook book;
+    ASSERT_EQ(book.read(path), 0);
+    EXPECT_EQ(book.format(2, 1), "0.00");
+    EXPECT_EQ(book.format(3, 1), "0.00%");
+    EXPECT_EQ(book.format(4, 1), "0.00");
+    EXPECT_EQ(book.format(5, 1), "#,##0.00");
+    EXPECT_EQ(book.format(2, 2), "0.00");
+    EXPECT_TRUE(KeepWorkbookForCheck(path, "grid_layout",
+                                     {{"A1", 's', "Cost"},
+                                      {"A2", 'n', "12.5|0.00"},
+                                      {"A3", 'n', "0.25|0.00%"},
+                                      {"A5", 'n', "1234.5|#,##0.00"},
+                                      {"B2", 'n', "7|0.00"},
+                                      {"B3", 'd', "2026-12-15 00:00:00"},
+                                      {"C7", 'n', "3"},
+                                      {"A4", 'f', "=A2+A3"},
+                                      {"A4", 'm', "0.00"},
+                                      {"-", 'p', "A2:C7"},
+                                      {"-", 'r', "4,6"},
+                                      {"-", 'c', "3"}}));
+    // Read back, the sheet has its print area and its page breaks again.
+    GridSelectRange(grid_, 1, 1, 1, 1);
+    ASSERT_EQ(FormGridClearLayout(grid_), 0);
+    ASSERT_EQ(GridReadFile(grid_, path.c_str(), 4), 0);
+    int32_t area[4] = {};
+    ASSERT_EQ(FormGridGetPrintArea(grid_, &area[0], &area[1], &area[2], &area[3]), 0);
+    EXPECT_EQ(std::vector<int32_t>(area, area + 4), (std::vector<int32_t>{2, 1, 7, 3}));
+    for (int32_t row = 2; row <= 8; ++row) EXPECT_EQ(FormGridRowBreakBefore(grid_, row), row == 4 || row == 6) << row;
+    for (int32_t column = 2; column <= 4; ++column) EXPECT_EQ(FormGridColumnBreakBefore(grid_, column), column == 3) << column;
+}
+
 // A sort moves what each cell holds with its row: the figures saved after it are the numbers of
 // the rows they now stand in, the names stay texts.
 TEST_F(FormGridTest, Sort_MovesTheCellsNumbersWithTheirRows) {

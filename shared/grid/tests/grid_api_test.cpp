@@ -8,6 +8,9 @@
 #include "platform/testing/render_window.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/workbook_check.h"
+#include "platform/win32/clipboard.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/print.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/window.h"
@@ -211,6 +214,67 @@ TEST_F(GridApiTest, EditsMoveCopyAndClearTheSelection) {
     GridGetColWidth(grid_, 2, &second);
     EXPECT_EQ(first, 13 * 256);
     EXPECT_EQ(second, 12000);
+}
+
+// Copied or cut cells are pasted with what they hold: numbers stay numbers, formulas formulas (as
+// written), dates dates, figures their values and texts texts, also a text of digits; a text put on
+// the clipboard by another program is pasted as typed entries.
+TEST_F(GridApiTest, PastedCellsHoldWhatTheCopiedCellsHeld) {
+    GridSetMaxRow(grid_, 6);
+    GridSetMaxCol(grid_, 6);
+    GridSetCellEntry(grid_, 1, 1, "12.5");
+    GridSetCellEntry(grid_, 2, 1, "=A1*2");
+    GridSetCellText(grid_, 3, 1, "00123");
+    GridSetCellDate(grid_, 4, 1, "12/15/2026 09:30", 2026, 12, 15, 9, 30, 0);
+    GridSetCellFigure(grid_, 5, 1, "$1,160.00", 1160);
+    GridSelectRange(grid_, 1, 1, 5, 1);
+    ASSERT_EQ(GridEditCopy(grid_), 0);
+    GridSelectRange(grid_, 1, 3, 1, 3);
+    ASSERT_EQ(GridEditPaste(grid_), 0);
+    GridSelectRange(grid_, 1, 1, 5, 1);
+    ASSERT_EQ(GridEditCut(grid_), 0);
+    GridSelectRange(grid_, 1, 4, 1, 4);
+    ASSERT_EQ(GridEditPaste(grid_), 0);
+    EXPECT_EQ(cell(grid_, 1, 1), "");
+    EXPECT_EQ(cell(grid_, 5, 4), "$1,160.00");
+    // Another program's text.
+    ASSERT_TRUE(OpenClipboard(grid_));
+    EmptyClipboard();
+    const char outside[] = "7\tseven\r\n";
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof outside);
+    std::memcpy(GlobalLock(block), outside, sizeof outside);
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+    GridSelectRange(grid_, 6, 5, 6, 5);
+    ASSERT_EQ(GridEditPaste(grid_), 0);
+    const std::string path = folder_.file("pasted.xlsx");
+    ASSERT_EQ(GridWriteFile(grid_, path.c_str(), 4), 0);
+    Workbook book;
+    ASSERT_EQ(book.read(path), 0);
+    for (int32_t column : {3, 4}) {
+        SCOPED_TRACE(column == 3 ? "copied" : "cut");
+        EXPECT_DOUBLE_EQ(book.number(1, column), 12.5);
+        EXPECT_EQ(book.entry(2, column), "=A1*2");
+        EXPECT_EQ(book.entry(3, column), "00123");
+        EXPECT_DOUBLE_EQ(book.number(3, column), 0.0);
+        EXPECT_EQ(book.format(4, column), "mm/dd/yyyy hh:mm");
+        EXPECT_DOUBLE_EQ(book.number(5, column), 1160.0);
+    }
+    EXPECT_DOUBLE_EQ(book.number(6, 5), 7.0);
+    EXPECT_EQ(book.entry(6, 6), "seven");
+    EXPECT_TRUE(KeepWorkbookForCheck(path, "grid_paste",
+                                     {{"C1", 'n', "12.5"},
+                                      {"C2", 'f', "=A1*2"},
+                                      {"C3", 's', "00123"},
+                                      {"C4", 'd', "2026-12-15 09:30:00"},
+                                      {"C5", 'n', "1160"},
+                                      {"D1", 'n', "12.5"},
+                                      {"D2", 'f', "=A1*2"},
+                                      {"D3", 's', "00123"},
+                                      {"D4", 'd', "2026-12-15 09:30:00"},
+                                      {"E6", 'n', "7"},
+                                      {"F6", 's', "seven"}}));
 }
 
 TEST_F(GridApiTest, ASheetSavedAsAWorkbookReadsBackEqual) {
