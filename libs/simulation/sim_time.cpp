@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -205,6 +206,11 @@ SimTime SimTimeFromSeconds(int64_t seconds) {
     SimTime time;
     FieldsOfSeconds(seconds, time);
     return time;
+}
+
+SimTime SimTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    return SimTimeFromSeconds(static_cast<int64_t>(now));
 }
 
 int64_t SecondsBetween(SimTime a, SimTime b) { return NormaliseSimTime(a) - NormaliseSimTime(b); }
