@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -69,6 +70,30 @@ TEST_F(SimRunTest, AConnectorDrawnAfterSetUpCarriesTheJobs) {
     for (const SimJobRecord& j : all) EXPECT_EQ(j.get(job_rec::state), 6);
     EXPECT_EQ(a->completed, 5);
     EXPECT_EQ(b->completed, 4) << "the first job came at set-up, before B was drawn";
+    EXPECT_EQ(run_->jobsCompleted, 5);
+}
+
+// The run's copies of the connectors are not taken on trust: a connector deleted after set-up and
+// another drawn from the same element (the element's count unchanged) carries the jobs, and the
+// deleted one is never touched again.
+TEST_F(SimRunTest, AConnectorReplacedAfterSetUpCarriesTheJobs) {
+    CSimElement* a = task(10, "A");
+    chain({a});
+    start(At(2026, 12, 14, 9));
+    CSimElement* b = task(11, "B");
+    CSimLink* old = a->OutgoingLink(0);
+    ASSERT_NE(old, nullptr);
+    auto& links = view_->links;
+    links.erase(std::find_if(links.begin(), links.end(), [old](const auto& l) { return l.get() == old; }));
+    link(a, b);
+    link(b, final_);
+    ASSERT_EQ(a->OutgoingCount(), 1);
+    runToEnd();
+    const std::vector<SimJobRecord> all = jobs();
+    ASSERT_EQ(all.size(), 5u);
+    for (const SimJobRecord& j : all) EXPECT_EQ(j.get(job_rec::state), 6);
+    EXPECT_EQ(a->completed, 5);
+    EXPECT_EQ(b->completed, 5);
     EXPECT_EQ(run_->jobsCompleted, 5);
 }
 
