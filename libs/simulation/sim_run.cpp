@@ -189,6 +189,7 @@ int64_t CSimRun::secondsOf(const SimTime& t) {
 }
 
 void CSimRun::copyLinks() {
+    linksCopiedAt_ = SimLinkChanges();
     for (auto& e : view->elements) {
         e->runOutgoing.clear();
         for (int32_t i = 0; i < e->OutgoingCount(); ++i) e->runOutgoing.push_back(e->OutgoingLink(i));
@@ -200,15 +201,22 @@ void CSimRun::copyLinks() {
     }
 }
 
+bool CSimRun::linksCopied() {
+    if (linksCopiedAt_ == SimLinkChanges()) return true;
+    // A connector deleted since would be named by a copy: the copies are made again.
+    if (view) copyLinks();
+    return view != nullptr;
+}
+
 CSimLink* CSimRun::outgoingLink(CSimElement* e, int32_t i) {
-    if (static_cast<int32_t>(e->runOutgoing.size()) == e->OutgoingCount() && i >= 0 &&
+    if (linksCopied() && static_cast<int32_t>(e->runOutgoing.size()) == e->OutgoingCount() && i >= 0 &&
         i < static_cast<int32_t>(e->runOutgoing.size()))
         return e->runOutgoing[static_cast<size_t>(i)];
     return e->OutgoingLink(i);
 }
 
 int32_t CSimRun::targetIndex(CSimElement* target, CSimLink* link) {
-    if (link && link->runTargetIndex >= 0 && target->runIncomingCount == target->IncomingCount() &&
+    if (link && linksCopied() && link->runTargetIndex >= 0 && target->runIncomingCount == target->IncomingCount() &&
         link->targetElement() == target)
         return link->runTargetIndex;
     return target->IncomingLinkIndex(link);

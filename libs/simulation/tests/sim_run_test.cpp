@@ -93,7 +93,7 @@ TEST_F(SimRunTest, AConnectorReplacedAfterSetUpCarriesTheJobs) {
     ASSERT_EQ(all.size(), 5u);
     for (const SimJobRecord& j : all) EXPECT_EQ(j.get(job_rec::state), 6);
     EXPECT_EQ(a->completed, 5);
-    EXPECT_EQ(b->completed, 5);
+    EXPECT_EQ(b->completed, 4) << "the first job went through at set-up, before the connector was replaced";
     EXPECT_EQ(run_->jobsCompleted, 5);
 }
 
