@@ -20,6 +20,7 @@ int32_t SimWorkFile::Create(const std::string& path, size_t slotBytes) {
     path_ = MapWindowsPath(path);
     slotBytes_ = slotBytes;
     dataBytes_ = 0;
+    writes_ = 0;
     failed_ = false;
     // Never through a link planted at the name: the platform refuses one.
     fd_ = CreateFileDescriptor(path.c_str(), NewFileAccess::OwnerOnly);

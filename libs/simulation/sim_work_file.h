@@ -46,6 +46,7 @@ public:
         }
         CopyBytes(map_ + at, in, bytes);
         if (at + bytes > dataBytes_) dataBytes_ = at + bytes;
+        ++writes_;
         return bytes;
     }
     // The mapped bytes of slot n for a reader that copies only part of it; null where Read fails.
@@ -73,6 +74,8 @@ public:
     // Bytes written so far (the end of the highest slot written).
     size_t DataBytes() const { return dataBytes_; }
     size_t SlotBytes() const { return slotBytes_; }
+    // Records written whole or short since the file was made.
+    int64_t Writes() const { return writes_; }
 
 private:
     // Read and Write are in the header: every event of a run reads and writes records.
@@ -88,5 +91,6 @@ private:
     uint8_t* map_ = nullptr;
     size_t mapBytes_ = 0;
     size_t dataBytes_ = 0;
+    int64_t writes_ = 0;
     bool failed_ = false;
 };

@@ -550,6 +550,17 @@ TEST_F(QueueTheoryTest, TheLibraryAndABareLoopAgreeOnAThousandJobs) {
     EXPECT_GT(bare.waitSum, 0);
 }
 
+// A visit is written once for each event that changes it, not again by every routine on the way:
+// in the single-server queue a job's visit of the task is written when it arrives, when it starts
+// after waiting, when its service ends and when it is freed; its visit of the Final Task when it is
+// opened and when it is freed. That is at most six writes a job (the first job waits for nobody).
+TEST_F(QueueTheoryTest, EachVisitIsWrittenOnceForEveryEventThatChangesIt) {
+    sim_queue_model::BuildSingleServer(view_.get());
+    start(1000, 7);
+    ASSERT_EQ(run_->jobsCompleted, 1000);
+    EXPECT_LE(static_cast<double>(run_->records.queue.file.Writes()) / 1000.0, 6.0) << "visit writes a job";
+}
+
 // The machine's zone decides nothing in a run: over the nights its clocks change, a queue of
 // arrivals every 20 minutes with a fixed 30-minute service keeps its gaps, services and times in
 // system as on any other night. The stamps are read back as zone-free calendar time.
