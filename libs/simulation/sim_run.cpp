@@ -780,6 +780,9 @@ void CSimRun::moveVisit(CSimElement* element, SimQueueRecord& visit, bool toEnte
     }
     visit.set(queue_rec::nextAtElement, -1);
     visit.set(queue_rec::previousAtElement, toTail);
+    // Its own links go to the file as its neighbours' do; the caller writes the rest of the record.
+    records.SetQueueLink(own, queue_rec::nextAtElement, -1);
+    records.SetQueueLink(own, queue_rec::previousAtElement, toTail);
     if (toTail >= 0) {
         records.SetQueueLink(toTail, queue_rec::nextAtElement, own);
     } else {
@@ -787,7 +790,6 @@ void CSimRun::moveVisit(CSimElement* element, SimQueueRecord& visit, bool toEnte
     }
     toTail = own;
     visit.Touch();
-    records.WriteQueue(visit, true);
 }
 
 void CSimRun::ReceiveJob(CSimElement* element, SimJobRecord& job, int32_t index, uint8_t kind) {
@@ -842,7 +844,8 @@ void CSimRun::finalTaskReceives(CSimElement* element, SimJobRecord& job, int32_t
             visit.set(queue_rec::state, static_cast<uint8_t>(joined));
             moveVisit(element, visit, true);
         }
-        records.WriteQueue(visit, false);
+        // At the top the job completes now and its visits are freed: this one is written then.
+        if (!top) records.WriteQueue(visit, false);
     }
     // The exit of the top process: the job is through.
     if (top) {
