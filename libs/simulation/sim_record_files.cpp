@@ -80,9 +80,7 @@ int32_t SimRunRecords::readFailed(const char* text, const char* caption) {
     return 1;
 }
 
-void SimRunRecords::writeFailed(SimRecordFileBook& book) {
-    fault("Write of a simulation work file failed", book.file.Path().c_str());
-}
+void SimRunRecords::writeFailed(SimRecordFileBook& book) { fault(book.file.FailureText().c_str(), "Simulation"); }
 
 int32_t SimRunRecords::setLink(SimRecordFileBook& book, int32_t number, records::Int32Field field, int32_t value,
                                uint32_t writeNeededOffset, const char* text, const char* caption) {

@@ -384,7 +384,9 @@ bool CSimRun::MainStep() {
     if (jobsCompleted != titleJobs) showTitle();
     ++stepCounter;
     if (records.Faulted() || tree.Failed()) {
-        if (!faultShown) RecordFault("A simulation work file cannot be written", "Simulation");
+        if (!faultShown)
+            RecordFault(tree.Failed() ? tree.File().FailureText().c_str() : "A simulation work file cannot be written",
+                        "Simulation");
         finish();
         return true;
     }

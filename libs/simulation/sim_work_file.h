@@ -41,7 +41,7 @@ public:
         if (failed_ || !map_ || slot < 0 || bytes > slotBytes_) return 0;
         const size_t at = static_cast<size_t>(slot) * slotBytes_;
         if (at + slotBytes_ > mapBytes_ && !grow(at + slotBytes_)) {
-            failed_ = true;
+            fail();
             return 0;
         }
         CopyBytes(map_ + at, in, bytes);
@@ -70,6 +70,9 @@ public:
     // The open file's descriptor, for a reader that keeps it (-1 when closed).
     int Descriptor() const { return fd_; }
     bool Failed() const { return failed_; }
+    // What the user is told of a failed file: "The simulation stopped: its work file "<path>"
+    // cannot grow: the disk is full." (or the system's reason).
+    std::string FailureText() const;
     const std::string& Path() const { return path_; }
     // Bytes written so far (the end of the highest slot written).
     size_t DataBytes() const { return dataBytes_; }
@@ -84,6 +87,8 @@ private:
     // file system cannot give it.
     bool makeWritable(size_t from, size_t to);
     void unmap();
+    // Keeps the failure and the system's reason for it.
+    [[gnu::cold]] void fail();
 
     int fd_ = -1;
     std::string path_;
@@ -93,4 +98,5 @@ private:
     size_t dataBytes_ = 0;
     int64_t writes_ = 0;
     bool failed_ = false;
+    int error_ = 0;  // errno of the failure
 };
