@@ -153,14 +153,13 @@ TEST_F(KitToolBarTest, ButtonsJoinTheHoverTipsWhenMadeAndLeaveWhenGone) {
 // A bar whose window was never made (a view shown nowhere) gives its buttons' pictures back when
 // it is deleted, as a bar with windows does when they go.
 TEST_F(KitToolBarTest, ABarNeverShownGivesBackItsPicturesWhenDeleted) {
-    const long gdiBefore = CountLiveHandles().gdiObjects;
     KitButtonDescriptor buttons[] = {button(KitModeButton, 1, 1, 520), button(KitCommandButton, 27, 11, 524)};
     DeleteObject(buttons[1].bitmaps[2]);
     buttons[1].bitmaps[2] = buttons[1].bitmaps[1];  // a picture shared by two faces goes once
+    const long withPictures = CountLiveHandles().gdiObjects;
     auto* bar = new CKitToolBar(view_, buttons, 2);
-    EXPECT_GT(CountLiveHandles().gdiObjects, gdiBefore);
     delete bar;
-    EXPECT_EQ(CountLiveHandles().gdiObjects, gdiBefore);
+    EXPECT_EQ(CountLiveHandles().gdiObjects, withPictures - 5);
 }
 
 TEST_F(KitToolBarTest, ACommandButton_Reports1224WithItsIdAndSpringsBack) {
