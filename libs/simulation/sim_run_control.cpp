@@ -111,6 +111,11 @@ bool CSimulationView::RunCommand(int32_t code) {
     switch (code) {
     case EnterRun:
         if (s != sim_run_state::ExpandedProcess) return true;
+        if (!leftOutText.empty()) {
+            // Once for the view: the user knows from then on.
+            ShowSimMessage(window, leftOutText.c_str(), "Simulation", MB_OK | MB_ICONINFORMATION);
+            leftOutText.clear();
+        }
         if (mdiChild) SetWindowTextA(mdiChild, "Process Simulation");
         if (!createWorkFiles()) {
             run.reset();
