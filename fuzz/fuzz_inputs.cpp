@@ -45,6 +45,7 @@
 #include "fuzz/sysfiles_currency_harness.h"
 #include "fuzz/sheet_cells_harness.h"
 #include "fuzz/table_preferences_harness.h"
+#include "fuzz/sim_loading_harness.h"
 #include "fuzz/form_file_harness.h"
 #include "fuzz/form_script_harness.h"
 
@@ -178,6 +179,7 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::FormScript: return "formscript";
     case FuzzTarget::ParadoxTable: return "paradoxtable";
     case FuzzTarget::StaffFile: return "stafffile";
+    case FuzzTarget::SimLoading: return "simloading";
     }
     return "unknown";
 }
@@ -259,6 +261,7 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::FormScript: return RunFormScriptInput(data, size);
     case FuzzTarget::ParadoxTable: return RunParadoxTableInput(FuzzWorkFolder("paradoxtable"), data, size);
     case FuzzTarget::StaffFile: return RunStaffFileInput(data, size);
+    case FuzzTarget::SimLoading: return RunSimLoadingInput(data, size);
     }
     return 0;
 }

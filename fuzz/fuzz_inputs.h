@@ -20,7 +20,7 @@ enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTe
                         ProcessXml, Workbook, ModelFile, MeasureExpression, ToolsAnswer, SysFilesCurrency, Kvl,
                         DelimitedText, DbaseTable, NodeObject, BoSchema, TablePreferences, SheetCells,
                         ParadoxTable, StaffFile, GridText, DocumentationFiles, TemplateFile,
-                        DesignFlowFile, MonitorData, FormFile, AnalysisParams, ReportFile, FormScript };
+                        DesignFlowFile, MonitorData, FormFile, AnalysisParams, ReportFile, FormScript, SimLoading };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -44,7 +44,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::DocumentationFiles, FuzzTarget::TemplateFile,
                                               FuzzTarget::DesignFlowFile, FuzzTarget::MonitorData,
                                               FuzzTarget::FormFile, FuzzTarget::AnalysisParams,
-                                              FuzzTarget::ReportFile, FuzzTarget::FormScript};
+                                              FuzzTarget::ReportFile, FuzzTarget::FormScript,
+                                              FuzzTarget::SimLoading};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
@@ -55,7 +56,7 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
 // "sysfilescurrency", "kvl", "delimitedtext", "dbasetable", "nodeobject", "boschema", "tablepreferences",
 // "sheetcells", "paradoxtable", "stafffile", "gridtext", "documentationfiles",
 // "templatefile", "designflowfile", "monitordata", "formfile",
-// "analysisparams", "reportfile", "formscript"), which names its program (fuzz_<name>) and
+// "analysisparams", "reportfile", "formscript", "simloading"), which names its program (fuzz_<name>) and
 // its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 
@@ -85,7 +86,8 @@ bool FuzzSetUp();
 // A workbook gives 0 when the reader took it, 1 when it refused it. The system data file's currency
 // rename gives 0 when it renamed, 1 when it refused the file.
 // A workbook gives 0 when the reader took it, 1 when it refused it. A delimited text file of the data
-// import gives 0 when it opened as a table, 1 when refused; so does a dBase table.
+// import gives 0 when it opened as a table, 1 when refused; so does a dBase table. The records of
+// an organisation loaded into a simulation give 0 when the loading answered 0, else 1.
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size);
 inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
     return RunFuzzInput(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -40,6 +40,7 @@
 #include "fuzz/monitor_data_harness.h"
 #include "fuzz/form_file_harness.h"
 #include "fuzz/form_script_harness.h"
+#include "fuzz/sim_loading_harness.h"
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
@@ -151,6 +152,7 @@ std::vector<FuzzSample> FuzzSeeds() {
     for (const auto& [name, bytes] : TransformerInputSeeds(FuzzWorkFolder("transformer-seeds")))
         add(FuzzTarget::TransformerInput, name.c_str(), bytes);
     for (auto& [name, bytes] : DiagramSectionSeeds()) add(FuzzTarget::DiagramSection, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : SimLoadingSeeds()) add(FuzzTarget::SimLoading, name.c_str(), std::move(bytes));
     for (const auto& [name, bytes] : LayoutFileSeeds(FuzzWorkFolder("layout-seeds")))
         add(FuzzTarget::LayoutFile, name.c_str(), bytes);
     for (const auto& [name, bytes] : UmlModelXmlSeeds(FuzzWorkFolder("model-xml-seeds"))) {

@@ -16,6 +16,7 @@
 #include "fuzz/process_xml_harness.h"
 #include "fuzz/profiles_harness.h"
 #include "fuzz/settings_store_harness.h"
+#include "fuzz/sim_loading_harness.h"
 #include "fuzz/transformer_input_harness.h"
 #include "fuzz/uml_model_harness.h"
 #else

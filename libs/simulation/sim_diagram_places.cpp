@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -28,6 +30,30 @@ constexpr uint8_t kDeletedShape = 100;
 
 // Shapes of kinds 6, 7 and 18 stand for no element of the simulation.
 bool PlacesNoElement(uint8_t kind) { return kind == 6 || kind == 7 || kind == 18; }
+
+// Shapes never named have no element record: the kinds a run would take part in, with their names.
+struct UnnamedKind {
+    uint8_t kind;
+    const char* one;
+    const char* many;
+};
+constexpr UnnamedKind kUnnamedKinds[] = {{1, "task", "tasks"},         {3, "external process", "external processes"},
+                                         {4, "sub-process", "sub-processes"}, {8, "decision", "decisions"},
+                                         {10, "go to", "go tos"},        {12, "choice", "choices"}};
+
+// "These shapes of the process have no name, ...: 2 tasks, 1 decision. ..." of the counts by kind;
+// empty when all are 0.
+std::string LeftOutText(const int32_t (&counts)[std::size(kUnnamedKinds)]) {
+    std::string list;
+    for (size_t k = 0; k < std::size(kUnnamedKinds); ++k) {
+        if (counts[k] == 0) continue;
+        if (!list.empty()) list += ", ";
+        list += std::to_string(counts[k]) + " " + (counts[k] == 1 ? kUnnamedKinds[k].one : kUnnamedKinds[k].many);
+    }
+    if (list.empty()) return list;
+    return "These shapes of the process have no name, so the simulation leaves them out: " + list +
+           ". Name them (Model Validation lists them as undefined items) to simulate them.";
+}
 
 CSimElement* ChildShownBy(const CSimProcess* top, int32_t objectId) {
     for (CSimElement* child : top->children)
@@ -57,9 +83,15 @@ bool PlaceFromProcessDiagram(CSimProcess* top) {
     top->ownGrid = std::make_unique<CKitGrid>(*view->expandedDiagram);
     CKitGrid* grid = top->ownGrid.get();
     const int32_t shapesFrom = std::clamp(bytes::load_i32(reply.data(), kReplyShapesFrom), kFirstDiagramShape, n);
+    int32_t unnamed[std::size(kUnnamedKinds)] = {};
     for (int32_t i = shapesFrom; i < n; ++i) {
         const uint8_t* shape = diagram + static_cast<size_t>(i) * kDiagramRecordBytes;
         if (PlacesNoElement(shape[kShapeKind]) || shape[kShapeState] == kDeletedShape) continue;
+        if (bytes::load_u16(shape, kShapeObject) == 0) {
+            for (size_t k = 0; k < std::size(kUnnamedKinds); ++k)
+                if (kUnnamedKinds[k].kind == shape[kShapeKind]) ++unnamed[k];
+            continue;
+        }
         CSimElement* child = ChildShownBy(top, bytes::load_u16(shape, kShapeObject));
         if (child == nullptr || grid->FindCellByElement(child) != nullptr) continue;
         const int32_t row = std::max(0, bytes::load_i32(shape, kShapeTop) / unit);
@@ -67,6 +99,7 @@ bool PlaceFromProcessDiagram(CSimProcess* top) {
         AddCellAtFreeRow(grid, row, column, child);
     }
     GlobalUnlock(records);
+    view->leftOutText = LeftOutText(unnamed);
     // The connectors of records join the placed elements; those the expansion added are not drawn.
     for (CSimLink* link : top->connectors) {
         if (link == nullptr || link->addedByExpansion) continue;

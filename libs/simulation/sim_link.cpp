@@ -82,8 +82,18 @@ bool EqualPhis(const CSimPhi* a, const CSimPhi* b) {
            a->record[phi_rec::state.offset] == b->record[phi_rec::state.offset];
 }
 
+namespace {
+uint64_t& LinkChanges() {
+    static uint64_t changes = 0;
+    return changes;
+}
+}  // namespace
+
+uint64_t SimLinkChanges() { return LinkChanges(); }
+
 CSimLink::CSimLink(CSimulationView* v, CSimElement* source, CSimElement* target, const uint8_t* connector)
     : CKitLinkElement(v, source, target, RGB(0, 0, 128), 0), view(v) {
+    ++LinkChanges();
     if (connector == nullptr) return;
     hasRecord = true;
     std::memcpy(connectorRecord.data(), connector, connectorRecord.size());
@@ -94,6 +104,8 @@ CSimLink::CSimLink(CSimulationView* v, CSimElement* source, CSimElement* target,
     lagUnit = connector[link_rec::lag_unit.offset];
     if (lag > 0 && view != nullptr) lagCalendar = view->Calendar(bytes::load_i32(connector, link_rec::calendar.offset));
 }
+
+CSimLink::~CSimLink() { ++LinkChanges(); }
 
 CSimElement* CSimLink::sourceElement() const { return static_cast<CSimElement*>(source()); }
 CSimElement* CSimLink::targetElement() const { return static_cast<CSimElement*>(target()); }

@@ -60,6 +60,7 @@ class CSimLink : public CKitLinkElement {
 public:
     // A connector with its record (137 bytes; null for a decision link).
     CSimLink(CSimulationView* view, CSimElement* source, CSimElement* target, const uint8_t* connectorRecord);
+    ~CSimLink() override;
 
     // Calls the target's ReceiveMessage; a process element gets the link's phi as data.
     bool Deliver(SimMessage& message, SimMessageData data);
@@ -95,6 +96,10 @@ public:
     uint8_t backLink = 0;
     bool addedByExpansion = false;  // joins an element to its expansion node; no record of its own
 };
+
+// Counts every connector made or deleted in the program: a run's copies of the connectors hold
+// while it stands where it stood when they were made.
+uint64_t SimLinkChanges();
 
 // A connector for the loading: none, with a message to the user, when the target has its most
 // incoming links already.

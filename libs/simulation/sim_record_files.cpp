@@ -80,9 +80,7 @@ int32_t SimRunRecords::readFailed(const char* text, const char* caption) {
     return 1;
 }
 
-void SimRunRecords::writeFailed(SimRecordFileBook& book) {
-    fault("Write of a simulation work file failed", book.file.Path().c_str());
-}
+void SimRunRecords::writeFailed(SimRecordFileBook& book) { fault(book.file.FailureText().c_str(), "Simulation"); }
 
 int32_t SimRunRecords::setLink(SimRecordFileBook& book, int32_t number, records::Int32Field field, int32_t value,
                                uint32_t writeNeededOffset, const char* text, const char* caption) {
@@ -225,15 +223,18 @@ void SimRunRecords::AddDemand(SimQueueRecord& visit, int32_t requirementId, cons
     }
     *list.tail = number;
     const int32_t last = visit.get(queue_rec::lastDemand);
+    const int32_t visitNumber = visit.get(queue_rec::recordNumber);
     if (last >= 0) {
         SetDemandLink(last, demand_rec::nextOfVisit, number);
         d.set(demand_rec::previousOfVisit, last);
     } else {
         visit.set(queue_rec::firstDemand, number);
+        SetQueueLink(visitNumber, queue_rec::firstDemand, number);
     }
     visit.set(queue_rec::lastDemand, number);
+    // The visit's links are set in its stored record too; its caller writes the rest once.
+    SetQueueLink(visitNumber, queue_rec::lastDemand, number);
     visit.Touch();
-    WriteQueue(visit, true);
     WriteDemand(d, true);
     ++demand.count;
 }
@@ -243,18 +244,21 @@ void SimRunRecords::DeleteDemand(SimQueueRecord& visit, int32_t number) {
     if (ReadDemand(number, d) != 0) return;
     const int32_t previousOfVisit = d.get(demand_rec::previousOfVisit);
     const int32_t nextOfVisit = d.get(demand_rec::nextOfVisit);
+    const int32_t visitNumber = visit.get(queue_rec::recordNumber);
+    // The visit's links change in its image and its stored record alike; its caller writes the rest.
     if (previousOfVisit >= 0) {
         SetDemandLink(previousOfVisit, demand_rec::nextOfVisit, nextOfVisit);
     } else {
         visit.set(queue_rec::firstDemand, nextOfVisit);
+        SetQueueLink(visitNumber, queue_rec::firstDemand, nextOfVisit);
     }
     if (nextOfVisit >= 0) {
         SetDemandLink(nextOfVisit, demand_rec::previousOfVisit, previousOfVisit);
     } else {
         visit.set(queue_rec::lastDemand, previousOfVisit);
+        SetQueueLink(visitNumber, queue_rec::lastDemand, previousOfVisit);
     }
     visit.Touch();
-    WriteQueue(visit, true);
 
     SimDemandList list = owners_.DemandListOf(d.get(demand_rec::requirement));
     const int32_t previousAt = d.get(demand_rec::previousAtResource);

@@ -189,6 +189,7 @@ int64_t CSimRun::secondsOf(const SimTime& t) {
 }
 
 void CSimRun::copyLinks() {
+    linksCopiedAt_ = SimLinkChanges();
     for (auto& e : view->elements) {
         e->runOutgoing.clear();
         for (int32_t i = 0; i < e->OutgoingCount(); ++i) e->runOutgoing.push_back(e->OutgoingLink(i));
@@ -200,15 +201,22 @@ void CSimRun::copyLinks() {
     }
 }
 
+bool CSimRun::linksCopied() {
+    if (linksCopiedAt_ == SimLinkChanges()) return true;
+    // A connector deleted since would be named by a copy: the copies are made again.
+    if (view) copyLinks();
+    return view != nullptr;
+}
+
 CSimLink* CSimRun::outgoingLink(CSimElement* e, int32_t i) {
-    if (static_cast<int32_t>(e->runOutgoing.size()) == e->OutgoingCount() && i >= 0 &&
+    if (linksCopied() && static_cast<int32_t>(e->runOutgoing.size()) == e->OutgoingCount() && i >= 0 &&
         i < static_cast<int32_t>(e->runOutgoing.size()))
         return e->runOutgoing[static_cast<size_t>(i)];
     return e->OutgoingLink(i);
 }
 
 int32_t CSimRun::targetIndex(CSimElement* target, CSimLink* link) {
-    if (link && link->runTargetIndex >= 0 && target->runIncomingCount == target->IncomingCount() &&
+    if (link && linksCopied() && link->runTargetIndex >= 0 && target->runIncomingCount == target->IncomingCount() &&
         link->targetElement() == target)
         return link->runTargetIndex;
     return target->IncomingLinkIndex(link);
@@ -376,7 +384,9 @@ bool CSimRun::MainStep() {
     if (jobsCompleted != titleJobs) showTitle();
     ++stepCounter;
     if (records.Faulted() || tree.Failed()) {
-        if (!faultShown) RecordFault("A simulation work file cannot be written", "Simulation");
+        if (!faultShown)
+            RecordFault(tree.Failed() ? tree.File().FailureText().c_str() : "A simulation work file cannot be written",
+                        "Simulation");
         finish();
         return true;
     }
@@ -772,6 +782,9 @@ void CSimRun::moveVisit(CSimElement* element, SimQueueRecord& visit, bool toEnte
     }
     visit.set(queue_rec::nextAtElement, -1);
     visit.set(queue_rec::previousAtElement, toTail);
+    // Its own links go to the file as its neighbours' do; the caller writes the rest of the record.
+    records.SetQueueLink(own, queue_rec::nextAtElement, -1);
+    records.SetQueueLink(own, queue_rec::previousAtElement, toTail);
     if (toTail >= 0) {
         records.SetQueueLink(toTail, queue_rec::nextAtElement, own);
     } else {
@@ -779,7 +792,6 @@ void CSimRun::moveVisit(CSimElement* element, SimQueueRecord& visit, bool toEnte
     }
     toTail = own;
     visit.Touch();
-    records.WriteQueue(visit, true);
 }
 
 void CSimRun::ReceiveJob(CSimElement* element, SimJobRecord& job, int32_t index, uint8_t kind) {
@@ -834,7 +846,8 @@ void CSimRun::finalTaskReceives(CSimElement* element, SimJobRecord& job, int32_t
             visit.set(queue_rec::state, static_cast<uint8_t>(joined));
             moveVisit(element, visit, true);
         }
-        records.WriteQueue(visit, false);
+        // At the top the job completes now and its visits are freed: this one is written then.
+        if (!top) records.WriteQueue(visit, false);
     }
     // The exit of the top process: the job is through.
     if (top) {

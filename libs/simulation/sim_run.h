@@ -180,6 +180,9 @@ private:
     CSimLink* outgoingLink(CSimElement* element, int32_t i);
     int32_t targetIndex(CSimElement* target, CSimLink* link);
     void copyLinks();
+    // Whether the copies still stand: no connector was made or deleted since (else they are made again).
+    bool linksCopied();
+    uint64_t linksCopiedAt_ = ~uint64_t{0};
     CSimCalendar* calendarOf(CSimElement* element) const;
     CSimCalendar* calendarOf(const SimRequirement* requirement) const;
     void finish();

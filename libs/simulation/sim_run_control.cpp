@@ -33,11 +33,6 @@ constexpr int32_t RunOptionsPage = 32;
 // Buttons of the simulation bar.
 constexpr int32_t kStepButton = 3, kPlayButton = 4, kPauseButton = 5, kStopButton = 6, kOptionsButton = 7;
 
-SimTime LocalNow() {
-    const std::time_t now = std::time(nullptr);
-    return SimTimeFromSeconds(static_cast<int64_t>(now));
-}
-
 // The weekday bounds of a weekday profile go one up around the options dialog and back after it.
 void ShiftWeekdays(uint8_t* settings, float by) {
     if (settings[sim_settings::periodKind] != 2) return;
@@ -54,7 +49,7 @@ void ShiftWeekdays(uint8_t* settings, float by) {
 void CSimulationView::makeSettings() {
     if (settingsBlock != 0) return;
     CSimCalendar* calendar = Calendar(1);
-    SimTime start = LocalNow();
+    SimTime start = SimTimeNow();
     if (calendar) calendar->MoveToWorkingTime(start);
     runStart = start;
     runStreamNumber = 0;
@@ -116,6 +111,11 @@ bool CSimulationView::RunCommand(int32_t code) {
     switch (code) {
     case EnterRun:
         if (s != sim_run_state::ExpandedProcess) return true;
+        if (!leftOutText.empty()) {
+            // Once for the view: the user knows from then on.
+            ShowSimMessage(window, leftOutText.c_str(), "Simulation", MB_OK | MB_ICONINFORMATION);
+            leftOutText.clear();
+        }
         if (mdiChild) SetWindowTextA(mdiChild, "Process Simulation");
         if (!createWorkFiles()) {
             run.reset();

@@ -1,15 +1,12 @@
-// The normaliser of simulated time. The requested fields are read as if they were UTC; a guess of
-// the zone's offset (the one found by the previous call) turns them into seconds since 1970, the
-// local conversion of that guess is compared with the request, and the difference corrects the
-// guess until they agree. A request inside a spring-forward gap makes the probes oscillate between
-// two times; the probing then stops on the one the runtime stops on (the later standard-time probe
-// after a daylight one), so the gap is skipped forward. Seconds outside 0..59 are taken as 0 or 59
-// for the search and added back afterwards.
+// Simulated time is civil-day arithmetic both ways, as timegm and gmtime do: every day has 86,400
+// seconds. Only SimTimeNow reads the machine's zone, once, for the fields its clock shows.
 #include "libs/simulation/sim_time.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -204,6 +201,22 @@ SimMoment SimMomentOf(SimTime time) {
 SimTime SimTimeFromSeconds(int64_t seconds) {
     SimTime time;
     FieldsOfSeconds(seconds, time);
+    return time;
+}
+
+SimTime SimTimeNow() {
+    // The one reading of the machine's zone: the fields the user's clock shows, taken as they are.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) return SimTimeFromSeconds(static_cast<int64_t>(now));
+    SimTime time;
+    time.second = std::min(local.tm_sec, 59);  // a leap second is the minute's last
+    time.minute = local.tm_min;
+    time.hour = local.tm_hour;
+    time.day = local.tm_mday;
+    time.month = local.tm_mon;
+    time.year = local.tm_year;
+    NormaliseSimTime(time);
     return time;
 }
 

@@ -27,6 +27,8 @@ constexpr int64_t kSimTimeInvalid = -1;
 int64_t NormaliseSimTime(SimTime& time);
 // The calendar time of seconds since 1970 (every field set).
 SimTime SimTimeFromSeconds(int64_t seconds);
+// The date and time the machine's clock shows now, as zone-free fields (every field set).
+SimTime SimTimeNow();
 // Seconds from b to a, both normalised (copies).
 int64_t SecondsBetween(SimTime a, SimTime b);
 // What NormaliseSimTime answers for the time's fields moved on by AddSecondsToTime(seconds), found

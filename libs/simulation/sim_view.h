@@ -252,6 +252,9 @@ public:
     std::vector<std::unique_ptr<SimRequirement>> requirements;
     // The organisation's base currency, in which resource costs are kept.
     std::string currencySign = "$";
+    // What the drawn diagram holds that the run leaves out (shapes without a name), said once when
+    // the run is first entered; empty when nothing is left out or it was said.
+    std::string leftOutText;
     float currencyRate = 1.0f;
 
     // The run: the settings block (locked while the view lives) and the run of the simulation bar.

@@ -20,11 +20,13 @@ int32_t SimWorkFile::Create(const std::string& path, size_t slotBytes) {
     path_ = MapWindowsPath(path);
     slotBytes_ = slotBytes;
     dataBytes_ = 0;
+    writes_ = 0;
     failed_ = false;
+    error_ = 0;
     // Never through a link planted at the name: the platform refuses one.
     fd_ = CreateFileDescriptor(path.c_str(), NewFileAccess::OwnerOnly);
     if (fd_ < 0 || slotBytes == 0 || !grow(kFirstMapBytes)) {
-        failed_ = true;
+        fail();
         return 1;
     }
     return 0;
@@ -44,6 +46,17 @@ bool SimWorkFile::grow(size_t needed) {
     return makeWritable(from, size);
 }
 
+void SimWorkFile::fail() {
+    if (!failed_) error_ = errno;
+    failed_ = true;
+}
+
+std::string SimWorkFile::FailureText() const {
+    const bool full = error_ == ENOSPC || error_ == EDQUOT || error_ == EFBIG;
+    return "The simulation stopped: its work file \"" + path_ + "\" cannot grow: " +
+           (full ? std::string("the disk is full") : std::string(std::strerror(error_ != 0 ? error_ : EIO))) + ".";
+}
+
 bool SimWorkFile::makeWritable(size_t from, size_t to) {
     // The new pages are made writable at once rather than by a fault each, and the file system
     // takes the space for them there: a full disk fails here, not at a write through the mapping.
@@ -55,6 +68,7 @@ bool SimWorkFile::makeWritable(size_t from, size_t to) {
     // A kernel that cannot do so: the blocks are taken ahead (a file system that cannot allocate
     // ahead does so at the write).
     const int allocated = ::posix_fallocate(fd_, static_cast<off_t>(from), static_cast<off_t>(to - from));
+    if (allocated == ENOSPC || allocated == EFBIG) errno = allocated;
     return allocated != ENOSPC && allocated != EFBIG;
 }
 
@@ -62,7 +76,7 @@ uint8_t* SimWorkFile::WritableSlot(int32_t slot) {
     if (failed_ || !map_ || slot < 0) return nullptr;
     const size_t at = static_cast<size_t>(slot) * slotBytes_;
     if (!grow(at + slotBytes_)) {
-        failed_ = true;
+        fail();
         return nullptr;
     }
     if (at + slotBytes_ > dataBytes_) dataBytes_ = at + slotBytes_;
@@ -72,7 +86,7 @@ uint8_t* SimWorkFile::WritableSlot(int32_t slot) {
 int32_t SimWorkFile::Sync() {
     if (failed_ || !map_) return 1;
     if (::msync(map_, mapBytes_, MS_SYNC) != 0) {
-        failed_ = true;
+        fail();
         return 1;
     }
     return 0;

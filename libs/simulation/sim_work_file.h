@@ -41,11 +41,12 @@ public:
         if (failed_ || !map_ || slot < 0 || bytes > slotBytes_) return 0;
         const size_t at = static_cast<size_t>(slot) * slotBytes_;
         if (at + slotBytes_ > mapBytes_ && !grow(at + slotBytes_)) {
-            failed_ = true;
+            fail();
             return 0;
         }
         CopyBytes(map_ + at, in, bytes);
         if (at + bytes > dataBytes_) dataBytes_ = at + bytes;
+        ++writes_;
         return bytes;
     }
     // The mapped bytes of slot n for a reader that copies only part of it; null where Read fails.
@@ -69,10 +70,15 @@ public:
     // The open file's descriptor, for a reader that keeps it (-1 when closed).
     int Descriptor() const { return fd_; }
     bool Failed() const { return failed_; }
+    // What the user is told of a failed file: "The simulation stopped: its work file "<path>"
+    // cannot grow: the disk is full." (or the system's reason).
+    std::string FailureText() const;
     const std::string& Path() const { return path_; }
     // Bytes written so far (the end of the highest slot written).
     size_t DataBytes() const { return dataBytes_; }
     size_t SlotBytes() const { return slotBytes_; }
+    // Records written whole or short since the file was made.
+    int64_t Writes() const { return writes_; }
 
 private:
     // Read and Write are in the header: every event of a run reads and writes records.
@@ -81,6 +87,8 @@ private:
     // file system cannot give it.
     bool makeWritable(size_t from, size_t to);
     void unmap();
+    // Keeps the failure and the system's reason for it.
+    [[gnu::cold]] void fail();
 
     int fd_ = -1;
     std::string path_;
@@ -88,5 +96,7 @@ private:
     uint8_t* map_ = nullptr;
     size_t mapBytes_ = 0;
     size_t dataBytes_ = 0;
+    int64_t writes_ = 0;
     bool failed_ = false;
+    int error_ = 0;  // errno of the failure
 };

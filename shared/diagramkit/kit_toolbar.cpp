@@ -34,11 +34,19 @@ int32_t CKitToolButton::CreateKitWindow() {
     return 1;
 }
 
-LRESULT CKitToolButton::OnAfterDestroy(HWND, UINT, WPARAM, LPARAM) {
+// A button that never had a window (its bar shown nowhere) gives its pictures back here.
+CKitToolButton::~CKitToolButton() { DeletePictures(); }
+
+void CKitToolButton::DeletePictures() {
     for (int i = 0; i < 3; ++i) {
         const bool sharedEarlier = std::find(bitmaps, bitmaps + i, bitmaps[i]) != bitmaps + i;
         if (bitmaps[i] != 0 && !sharedEarlier) DeleteObject(bitmaps[i]);
     }
+    for (HBITMAP& b : bitmaps) b = 0;
+}
+
+LRESULT CKitToolButton::OnAfterDestroy(HWND, UINT, WPARAM, LPARAM) {
+    DeletePictures();
     if (hostWindow != 0) SendMessageA(hostWindow, kit_msg::HoverTip, static_cast<WPARAM>(window), 0);
     if (toolBar != nullptr) {
         for (CKitToolButton*& slot : toolBar->buttons)

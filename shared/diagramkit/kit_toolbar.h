@@ -29,9 +29,12 @@ public:
     static constexpr int32_t kHeight = 20;
 
     CKitToolButton(CKitToolBar* toolBar, const KitButtonDescriptor& descriptor);
+    ~CKitToolButton() override;
 
     int32_t CreateKitWindow() override;
     LRESULT OnAfterDestroy(HWND w, UINT m, WPARAM wp, LPARAM lp) override;
+    // The button's pictures, each once (two faces may share one); none is kept.
+    void DeletePictures();
     LRESULT OnLButtonUp(HWND w, UINT m, WPARAM wp, LPARAM lp) override;
     LRESULT OnLButtonDown(HWND w, UINT m, WPARAM wp, LPARAM lp) override;
     void Paint(HDC dc, PAINTSTRUCT paint) override;

@@ -960,6 +960,51 @@ TEST_F(SimLoadingTest, TheShapesOfTheDrawnDiagramGiveTheElementsTheirPlaces) {
     GlobalFree(diagram);
 }
 
+// Shapes drawn but never named have no element record, so the simulation cannot run them: entering
+// the run says which kinds are left out, once for the view. Deleted shapes and kinds that take no
+// part in a run (annotation 13, role 14) say nothing.
+TEST_F(SimLoadingTest, ShapesWithoutANameAreNamedOnceWhenTheRunIsEntered) {
+    element(77, 1, 10, "Check");
+    struct Shape {
+        uint8_t kind, state;
+        uint16_t object;
+    };
+    const Shape shapes[] = {{1, 0, 10}, {1, 0, 0}, {8, 0, 0}, {1, 0, 0}, {1, 100, 0}, {13, 0, 0}, {14, 0, 0}};
+    const int32_t count = 36 + static_cast<int32_t>(std::size(shapes));
+    HGLOBAL diagram = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<size_t>(count) * 53);
+    auto* d = static_cast<uint8_t*>(GlobalLock(diagram));
+    bytes::store_i32(d, 16, 20);
+    for (size_t i = 0; i < std::size(shapes); ++i) {
+        uint8_t* shape = d + (36 + i) * 53;
+        bytes::store_i32(shape, 0, 40 * static_cast<int32_t>(i));
+        shape[20] = shapes[i].kind;
+        shape[21] = shapes[i].state;
+        bytes::store_u16(shape, 31, shapes[i].object);
+    }
+    GlobalUnlock(diagram);
+    host_->onMessage = [&](UINT m, WPARAM, LPARAM lp) -> LRESULT {
+        if (m == 1329) return current_;
+        if (m != 1724) return 0;
+        bytes::store_u32(reinterpret_cast<uint8_t*>(lp), 0, static_cast<uint32_t>(diagram));
+        bytes::store_i32(reinterpret_cast<uint8_t*>(lp), 4, count);
+        bytes::store_i32(reinterpret_cast<uint8_t*>(lp), 8, 36);
+        return 0;
+    };
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    const std::string said =
+        "These shapes of the process have no name, so the simulation leaves them out: 2 tasks, 1 decision. Name "
+        "them (Model Validation lists them as undefined items) to simulate them.";
+    const auto saidCount = [&] {
+        return std::count_if(presenter_->boxes().begin(), presenter_->boxes().end(),
+                             [&](const auto& box) { return box.text == said; });
+    };
+    EXPECT_EQ(saidCount(), 0) << "loading says nothing yet";
+    view_->RunCommand(17);
+    view_->RunCommand(17);
+    EXPECT_EQ(saidCount(), 1);
+    GlobalFree(diagram);
+}
+
 TEST_F(SimLoadingTest, WithoutADiagramFromTheHostTheWavesPlaceTheElements) {
     element(77, 1, 10, "Check");
     // A host that answers a block without records, and one whose unit is 0: no own grid.

@@ -11,6 +11,7 @@
 #include "libs/simulation/sim_run.h"
 #include "libs/simulation/sim_settings.h"
 
+#include "platform/testing/file_size_limit.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/memory.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -70,6 +72,53 @@ TEST_F(SimRunTest, AConnectorDrawnAfterSetUpCarriesTheJobs) {
     EXPECT_EQ(a->completed, 5);
     EXPECT_EQ(b->completed, 4) << "the first job came at set-up, before B was drawn";
     EXPECT_EQ(run_->jobsCompleted, 5);
+}
+
+// The run's copies of the connectors are not taken on trust: a connector deleted after set-up and
+// another drawn from the same element (the element's count unchanged) carries the jobs, and the
+// deleted one is never touched again.
+TEST_F(SimRunTest, AConnectorReplacedAfterSetUpCarriesTheJobs) {
+    CSimElement* a = task(10, "A");
+    chain({a});
+    start(At(2026, 12, 14, 9));
+    CSimElement* b = task(11, "B");
+    CSimLink* old = a->OutgoingLink(0);
+    ASSERT_NE(old, nullptr);
+    auto& links = view_->links;
+    links.erase(std::find_if(links.begin(), links.end(), [old](const auto& l) { return l.get() == old; }));
+    link(a, b);
+    link(b, final_);
+    ASSERT_EQ(a->OutgoingCount(), 1);
+    runToEnd();
+    const std::vector<SimJobRecord> all = jobs();
+    ASSERT_EQ(all.size(), 5u);
+    for (const SimJobRecord& j : all) EXPECT_EQ(j.get(job_rec::state), 6);
+    EXPECT_EQ(a->completed, 5);
+    EXPECT_EQ(b->completed, 4) << "the first job went through at set-up, before the connector was replaced";
+    EXPECT_EQ(run_->jobsCompleted, 5);
+}
+
+// A work folder that fills up (here: a process whose files may not pass 256 KB, the file-size limit
+// standing in for a full disk without privileges) stops the run with one message that names the
+// file and says why, in the simulation's caption; the run ends and says nothing more.
+TEST_F(SimRunTest, AFullWorkFolderStopsTheRunWithOneMessageNamingTheFileAndWhy) {
+    CSimElement* a = task(10, "A");
+    chain({a});
+    setI32(sim_settings::keepJobRecords, 1);
+    setI32(sim_settings::jobLimit, 20000);
+    start(At(2026, 12, 14, 9));
+    {
+        FileSizeLimit limit(size_t{256} << 10);
+        ASSERT_TRUE(limit.active());
+        runToEnd();
+    }
+    EXPECT_TRUE(run_->ended);
+    EXPECT_LT(run_->jobsCompleted, 20000);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    const std::string jobFile = folder_.file("JOBORDERS1");
+    EXPECT_EQ(presenter_->boxes()[0].text,
+              "The simulation stopped: its work file \"" + jobFile + "\" cannot grow: the disk is full.");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Simulation");
 }
 
 TEST_F(SimRunTest, ArrivalProfilesOpenOnlyInTheirPeriods) {
@@ -523,6 +572,21 @@ TEST_F(QueueTheoryTest, TheLibraryAndABareLoopAgreeOnAThousandJobs) {
     EXPECT_EQ(library.waitSum, bare.waitSum);
     EXPECT_EQ(bare.events, 4000);
     EXPECT_GT(bare.waitSum, 0);
+}
+
+// A visit is written when it is opened and then once at the end of each event that changes it, not
+// again by every routine on the way: in the single-server queue a job's visit of the task is
+// written when opened, at the end of its arrival, when it starts after waiting (about every second
+// job), when its service ends and when it is freed; its visit of the Final Task when opened and when
+// it is freed with the completed job: six writes a job, and one more for each job that waited.
+TEST_F(QueueTheoryTest, EachVisitIsWrittenOnceForEveryEventThatChangesIt) {
+    sim_queue_model::BuildSingleServer(view_.get());
+    start(1000, 7);
+    ASSERT_EQ(run_->jobsCompleted, 1000);
+    int64_t waited = 0;
+    for (const SimJobRecord& j : jobs()) waited += j.get(job_rec::resourceWaitTime) + j.get(job_rec::waitTime) > 0 ? 1 : 0;
+    EXPECT_GT(waited, 0);
+    EXPECT_LE(run_->records.queue.file.Writes(), 6 * 1000 + waited) << "visit writes";
 }
 
 // The machine's zone decides nothing in a run: over the nights its clocks change, a queue of

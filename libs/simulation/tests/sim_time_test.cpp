@@ -229,6 +229,31 @@ TEST(SimTimeStamps, TheRepeatedAutumnHourStoredInARecordReadsBackAsItsOwnInstant
     }
 }
 
+// A run starts by default at the date and time the user's clock shows: the machine's local fields
+// taken once as zone-free fields, not the UTC ones (an hour early in Berlin's winter).
+TEST(SimTimeNow, IsTheLocalClocksDateAndTimeInEveryZone) {
+    for (const char* zone : {"UTC", "Europe/Berlin", "America/New_York", "Asia/Kolkata"}) {
+        SCOPED_TRACE(zone);
+        PinnedZone pinned(zone);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const std::time_t before = std::time(nullptr);
+            const SimTime now = SimTimeNow();
+            if (std::time(nullptr) != before) continue;  // the second turned: ask again
+            std::tm local{};
+            localtime_r(&before, &local);
+            EXPECT_EQ(now.year, local.tm_year);
+            EXPECT_EQ(now.month, local.tm_mon);
+            EXPECT_EQ(now.day, local.tm_mday);
+            EXPECT_EQ(now.hour, local.tm_hour);
+            EXPECT_EQ(now.minute, local.tm_min);
+            EXPECT_EQ(now.second, local.tm_sec);
+            EXPECT_EQ(now.weekday, local.tm_wday);
+            EXPECT_EQ(now.daylight, 0);
+            break;
+        }
+    }
+}
+
 TEST(SimTimeText, TimestampAndDigits) {
     SimTime t;
     t.year = 124;

@@ -150,6 +150,18 @@ TEST_F(KitToolBarTest, ButtonsJoinTheHoverTipsWhenMadeAndLeaveWhenGone) {
     EXPECT_EQ(CountLiveHandles().gdiObjects, gdiBefore - 12);  // each button's three pictures
 }
 
+// A bar whose window was never made (a view shown nowhere) gives its buttons' pictures back when
+// it is deleted, as a bar with windows does when they go.
+TEST_F(KitToolBarTest, ABarNeverShownGivesBackItsPicturesWhenDeleted) {
+    KitButtonDescriptor buttons[] = {button(KitModeButton, 1, 1, 520), button(KitCommandButton, 27, 11, 524)};
+    DeleteObject(buttons[1].bitmaps[2]);
+    buttons[1].bitmaps[2] = buttons[1].bitmaps[1];  // a picture shared by two faces goes once
+    const long withPictures = CountLiveHandles().gdiObjects;
+    auto* bar = new CKitToolBar(view_, buttons, 2);
+    delete bar;
+    EXPECT_EQ(CountLiveHandles().gdiObjects, withPictures - 5);
+}
+
 TEST_F(KitToolBarTest, ACommandButton_Reports1224WithItsIdAndSpringsBack) {
     CKitToolBar* bar = makeBar();
     Reports().clear();
