@@ -17,6 +17,7 @@
 #include "platform/win32/bytes.h"
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/kit_layout_file.h"
+#include "shared/hostclient/host_table_step.h"
 #include "shared/hostclient/host_table_walk.h"
 
 #include <algorithm>
@@ -257,6 +258,9 @@ void LoadInstanceCounts(CSimProcess* process, const std::vector<ElementRecord>& 
 
 int32_t LoadCurrentProcess(CSimProcess* process) {
     CSimulationView* view = process->view();
+    // The instance records are read twice (counts, kept rows): a table without its index is made
+    // available once for both and released after.
+    const HostTableStep instances(view->host, kInstanceTable, 0);
     std::vector<ElementRecord> records;
     WalkHostTable(view->host, kLoadElementTable, kElementIndexField, static_cast<int32_t>(kElementRecordBytes),
                   [&](const uint8_t* r) {
@@ -390,7 +394,10 @@ int32_t LoadAndExpandProcess(CSimulationView* view) {
     auto* top = static_cast<CSimProcess*>(view->AdoptElement(MakeSimElement(view, nullptr, main)));
     // Every process element joins the view's list when it is made, so the list grows while it is
     // loaded.
+    // While loading, the windows take no input and the progress cannot be closed.
     OpenSimProgress(view, sim_progress::LoadingElements);
+    GreySimProgressClose(view);
+    view->enableWindows(false);
     ShowSimProgress(view, 0, "Load Process 1 of 1 processes");
     char detail[80];
     int32_t elements = 0;
@@ -430,6 +437,7 @@ int32_t LoadAndExpandProcess(CSimulationView* view) {
     for (int32_t table : kReleasedTables) view->RepositoryRequest(kRelease, table, 0, 0, 0);
     view->RepositoryRequest(kRelease, kLoadCalendarTable, 0, 0, 0);
     CloseSimProgress(view);
+    view->enableWindows(true);
     if (top == nullptr) return 0;
     // Elements take the places of their shapes in the drawn diagram where the host has one.
     PlaceFromProcessDiagram(top);

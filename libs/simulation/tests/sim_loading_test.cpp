@@ -45,7 +45,10 @@ protected:
             // Tables a test keeps out of memory answer as the repository does until they are loaded.
             if (r.operation == 103) loaded_.insert(r.table);
             if (r.operation == 112) loaded_.erase(r.table);
-            if (r.operation == 103 || r.operation == 112) return ScriptedReply{0};
+            if (r.operation == 102) indexed_.insert(r.table);
+            if (r.operation == 105) indexed_.erase(r.table);
+            if (r.operation == 103 || r.operation == 112 || r.operation == 102 || r.operation == 105) return ScriptedReply{0};
+            if (r.operation == 311 && unindexed_.count(r.table) && !indexed_.count(r.table)) return ScriptedReply{17};
             if ((r.operation == 311 || r.operation == 301) && unloaded_.count(r.table) && !loaded_.count(r.table))
                 return ScriptedReply{1};
             // Element records (and the tables a test names) are those of the current process.
@@ -179,6 +182,8 @@ protected:
     std::map<int32_t, size_t> recordSizes_;
     std::map<std::pair<int32_t, int32_t>, size_t> fieldOffsets_;
     std::set<int32_t> unloaded_, loaded_;
+    // Tables whose index a test keeps missing (311 answers 17) until it is built (102).
+    std::set<int32_t> unindexed_, indexed_;
     int32_t generatedId_ = 0;
     std::vector<int32_t> generatedAsked_;
     uint8_t* last_ = nullptr;
@@ -488,6 +493,24 @@ TEST_F(SimLoadingTest, AnInstanceRecordGivesATaskItsFactorAndAProcessElementItsR
     EXPECT_EQ(static_cast<CSimProcess*>(children[1])->Repeats(), 2);
     EXPECT_EQ(children[2]->instanceCount, 0);
     EXPECT_FLOAT_EQ(children[2]->durationFactor, 1.0f);
+}
+
+// The instance records (table 64) are read when 311 answers 17 for them: the table is made available
+// once (102) for both reads of the loading (counts, kept rows) and released after (105).
+TEST_F(SimLoadingTest, InstanceRecordsWithoutTheirIndexAreMadeAvailableForTheReadAndReleasedAfter) {
+    unindexed_.insert(64);
+    add(64, 56);
+    bytes::store_i32(last_, 0, 1);
+    std::memcpy(last_ + 8, "4", 1);
+    element(77, 1, 10, "Sort");
+    bytes::store_i32(last_, 388, 1);
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    EXPECT_EQ(view_->processes[0]->children[0]->instanceCount, 4);
+    std::vector<int32_t> onTable64;
+    for (const RecordedRequest& r : host_->requests)
+        if (r.table == 64) onTable64.push_back(r.operation);
+    EXPECT_EQ(onTable64, (std::vector<int32_t>{311, 102, 311, 311, 105})) << testing::PrintToString(onTable64);
+    EXPECT_TRUE(indexed_.empty());
 }
 
 TEST_F(SimLoadingTest, DecisionsOfOneKeyFormAGroupAndTakeTheirSharesFromTheirChoices) {
