@@ -4,13 +4,17 @@
 #include "libs/simulation/sim_diagrams.h"
 #include "libs/simulation/sim_goto.h"
 #include "libs/simulation/sim_host.h"
+#include "libs/simulation/sim_decision.h"
 #include "libs/simulation/sim_link.h"
+#include "libs/simulation/sim_process_loading.h"
 #include "libs/simulation/sim_view.h"
 
 #include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "shared/diagramkit/kit_grid.h"
+#include "shared/hostclient/host_table_walk.h"
 #include "shared/records/process_records.h"
 
 #include <algorithm>
@@ -22,6 +26,15 @@ namespace process_rec = records::element_record;
 constexpr int32_t kCaseStatusOfYesNoBranch = 2;
 
 bool ReachedStatus(int32_t s) { return s == sim_status::Reached || s == sim_status::ReachedSecond; }
+
+// A phi's state names a choice record (table 47): its key, then its name of up to 35 characters.
+constexpr int32_t kStateChoiceTable = 47;
+constexpr size_t kStateOfPhiUse = 62, kStateChoiceName = 4, kStateChoiceNameBytes = 35;
+
+COLORREF PenColour(HPEN pen, COLORREF otherwise) {
+    LOGPEN lp{};
+    return pen != 0 && GetObjectA(pen, sizeof lp, &lp) == static_cast<int>(sizeof lp) ? lp.lopnColor : otherwise;
+}
 
 }  // namespace
 
@@ -150,6 +163,41 @@ bool CSimFinalTask::ReceiveMessage(SimMessage& message, CSimLink* link, SimMessa
 bool CSimFinalTask::HandleMessage(SimMessage& message) {
     if (message.kind == sim_kind::MarkExpansion || message.kind == sim_kind::LayOutExpansion) return false;
     return CSimElement::HandleMessage(message);
+}
+
+bool CSimProcess::HandleMessage(SimMessage& message) {
+    switch (message.kind) {
+    case sim_kind::Renumber:
+        for (CSimElement* child : children)
+            for (int32_t i = 0; i < child->IncomingCount(); ++i)
+                if (CSimLink* link = child->IncomingLink(i)) link->runTargetIndex = i;
+        return false;
+    case sim_kind::DisplaySettings: {
+        CSimulationView* v = view();
+        if (v == nullptr) return false;
+        for (CSimLink* link : connectors) {
+            if (link == nullptr) continue;
+            link->colour = link->value == message.status ? PenColour(v->markedPen, link->colour)
+                                                         : PenColour(v->unmarkedPen, link->colour);
+        }
+        return false;
+    }
+    case sim_kind::AssignBranches:
+        for (CSimLink* link : connectors) {
+            CSimPhi* phi = link != nullptr ? link->phi : nullptr;
+            const int32_t state = phi != nullptr ? bytes::load_i32(phi->record.data(), kStateOfPhiUse) : 0;
+            if (state == 0 || view() == nullptr) continue;
+            const FoundHostRecords found = FindHostRecordsByKey(view()->host, kStateChoiceTable, 0, state);
+            if (found.count() == 0 || found.recordSize < kStateChoiceName + kStateChoiceNameBytes) continue;
+            phi->texts[1] = bytes::load_trimmed(found.record(0), kStateChoiceName, kStateChoiceNameBytes);
+        }
+        return false;
+    case sim_kind::NumberPhiMarkers:
+        for (CSimElement* child : children)
+            if (child->TypeId() == sim_type::Decision) MarkDecisionPhis(static_cast<CSimDecision*>(child));
+        return false;
+    default: return CSimElement::HandleMessage(message);
+    }
 }
 
 bool CSimProcess::ReceiveMessage(SimMessage& message, CSimLink* link, SimMessageData data) {

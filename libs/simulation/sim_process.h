@@ -36,6 +36,11 @@ public:
     // that inner connector. The marking wave (22) joins at the element itself and goes on from it.
     // Without ports (not built yet) nothing passes.
     bool ReceiveMessage(SimMessage& message, CSimLink* link, SimMessageData data) override;
+    // What the loading and the display settings tell every process: its children renumber their
+    // incoming connectors (39), its connectors take the view's pens' colours, the highlight one where
+    // the connector's key is the message's status (89), its connectors' phis take the names of their
+    // states (111), its decisions number their phi markers (152). Other kinds as every element.
+    bool HandleMessage(SimMessage& message) override;
 
     // The view's expanded diagram while the expansion is shown; none otherwise.
     CKitGrid* ExpandedGrid();

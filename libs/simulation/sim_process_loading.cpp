@@ -313,8 +313,38 @@ void JoinDecisionGroups(CSimulationView* view) {
     }
 }
 
-// A decision's phis: equal phis leaving it share an out-marker number; a phi leaving it that also
-// comes in takes the in-marker of the incoming one, so that it goes on only when that input did.
+
+// Each Go To probes the targets of its process with its target text; those that answer become its
+// partners.
+void PairGoTos(CSimulationView* view) {
+    if (view->goTos.empty() || view->processes.empty()) return;
+    FindGoToCandidates(view);
+    // A probe wave from the start first, so that the joins on a loop's way wait only for the probe.
+    if (CSimElement* start = view->processes.front()->initialTask) {
+        view->StartVisitedList();
+        SimMessage wave{nullptr, start->EnsureJobStateRecord(kProbeWaveKey), sim_kind::ProbeGoTo, 0, SimMessageData{}};
+        start->HandleMessage(wave);
+        view->RunPendingMessages(9);
+        view->EndVisitedList();
+    }
+    const std::vector<CSimGoTo*> goTos = view->goTos;
+    for (CSimGoTo* goTo : goTos)
+        if (goTo->role == 0) PairGoTo(goTo);
+}
+
+// A message of the loading to every process element, first to last or last to first.
+void TellProcesses(CSimulationView* view, int32_t kind, int32_t value, bool lastFirst) {
+    const std::vector<CSimProcess*> processes = view->processes;
+    for (size_t n = 0; n < processes.size(); ++n) {
+        CSimProcess* process = processes[lastFirst ? processes.size() - 1 - n : n];
+        JobStateRecord context(kind);
+        SimMessage message{nullptr, &context, kind, value, SimMessageData{}};
+        process->HandleMessage(message);
+    }
+}
+
+}  // namespace
+
 void MarkDecisionPhis(CSimDecision* decision) {
     uint8_t number = 0;
     std::vector<CSimPhi*> marked;
@@ -340,26 +370,6 @@ void MarkDecisionPhis(CSimDecision* decision) {
         }
     }
 }
-
-// Each Go To probes the targets of its process with its target text; those that answer become its
-// partners.
-void PairGoTos(CSimulationView* view) {
-    if (view->goTos.empty() || view->processes.empty()) return;
-    FindGoToCandidates(view);
-    // A probe wave from the start first, so that the joins on a loop's way wait only for the probe.
-    if (CSimElement* start = view->processes.front()->initialTask) {
-        view->StartVisitedList();
-        SimMessage wave{nullptr, start->EnsureJobStateRecord(kProbeWaveKey), sim_kind::ProbeGoTo, 0, SimMessageData{}};
-        start->HandleMessage(wave);
-        view->RunPendingMessages(9);
-        view->EndVisitedList();
-    }
-    const std::vector<CSimGoTo*> goTos = view->goTos;
-    for (CSimGoTo* goTo : goTos)
-        if (goTo->role == 0) PairGoTo(goTo);
-}
-
-}  // namespace
 
 int32_t LoadProcessExpansion(CSimProcess* process) {
     if (process == nullptr || process->view() == nullptr) return 1;
@@ -416,13 +426,10 @@ int32_t LoadAndExpandProcess(CSimulationView* view) {
     SetSimProgressStage(view, "Mapping Phis", static_cast<int32_t>(view->processes.size()));
     for (size_t i = view->processes.size(); i-- > 0;) {
         for (CSimElement* child : view->processes[i]->children)
-            if (child->TypeId() == sim_type::Decision) {
-                auto* decision = static_cast<CSimDecision*>(child);
-                MarkDecisionPhis(decision);
-                decision->BuildBranchTable();
-            }
+            if (child->TypeId() == sim_type::Decision) static_cast<CSimDecision*>(child)->BuildBranchTable();
         SimProgressStep(view, 0);
     }
+    TellProcesses(view, sim_kind::NumberPhiMarkers, sim_kind::NumberPhiMarkers, true);
     const auto goTos = static_cast<unsigned>(view->goTos.size());
     SetSimProgressStage(view, "Tracing goto's", static_cast<int32_t>(goTos));
     for (unsigned i = 0; i < goTos; ++i) {
@@ -432,10 +439,12 @@ int32_t LoadAndExpandProcess(CSimulationView* view) {
     PairGoTos(view);
     SetSimProgressStage(view, "Expand  Activities", elements);
     for (int32_t i = 0; i < elements; ++i) SimProgressStep(view, 1);
+    TellProcesses(view, sim_kind::AssignBranches, 0, false);
 
     // One failed release does not keep the others held.
     for (int32_t table : kReleasedTables) view->RepositoryRequest(kRelease, table, 0, 0, 0);
     view->RepositoryRequest(kRelease, kLoadCalendarTable, 0, 0, 0);
+    TellProcesses(view, sim_kind::Renumber, 1, false);
     CloseSimProgress(view);
     view->enableWindows(true);
     if (top == nullptr) return 0;

@@ -19,6 +19,7 @@
 #include "outside/statrill/statrill.h"
 
 #include "platform/testing/temp_folder.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 #include "shared/diagramkit/kit_grid.h"
@@ -511,6 +512,57 @@ TEST_F(SimLoadingTest, InstanceRecordsWithoutTheirIndexAreMadeAvailableForTheRea
         if (r.table == 64) onTable64.push_back(r.operation);
     EXPECT_EQ(onTable64, (std::vector<int32_t>{311, 102, 311, 311, 105})) << testing::PrintToString(onTable64);
     EXPECT_TRUE(indexed_.empty());
+}
+
+// What the loading tells every process once its elements are in: the decisions number their phi
+// markers (152), the phis of the connectors take the names of their states (111), every element's
+// incoming connectors are numbered in order (39); and new display settings (89) colour the
+// connectors with the view's pens, the one whose key the message names with the highlight pen.
+TEST_F(SimLoadingTest, TheLoadingsMessagesNumberMarkersNamePhiStatesAndRenumberConnectors) {
+    element(77, 1, 10, "Check");
+    element(77, 8, 11, "Approve");
+    element(77, 1, 12, "Ship");
+    add(16, 126);
+    bytes::store_i32(last_, 0, 7);
+    bytes::store_i32(last_, 4, 3);
+    bytes::store_i32(last_, 62, 140);
+    add(47, 60);
+    bytes::store_i32(last_, 0, 140);
+    std::memset(last_ + 4, ' ', 35);
+    std::memcpy(last_ + 4, "Approved", 8);
+    connector(50, 7, 10, 11);
+    connector(51, 7, 11, 12);
+    connector(52, 0, 10, 12);
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    CSimProcess* top = view_->processes[0];
+    ASSERT_GE(top->connectors.size(), 3u);
+    CSimLink* in = top->connectors[0];
+    CSimLink* out = top->connectors[1];
+    ASSERT_NE(in->phi, nullptr);
+    ASSERT_NE(out->phi, nullptr);
+    ASSERT_NE(in->phi, out->phi);
+    EXPECT_EQ(in->phi->texts[1], "Approved");
+    EXPECT_EQ(out->phi->texts[1], "Approved");
+    EXPECT_NE(in->phi->inMarker, 0);
+    EXPECT_EQ(out->phi->inMarker, in->phi->inMarker);
+    for (CSimElement* child : top->children)
+        for (int32_t i = 0; i < child->IncomingCount(); ++i)
+            EXPECT_EQ(child->IncomingLink(i)->runTargetIndex, i) << child->displayName << " " << i;
+
+    // The markers come from the message: cleared, 152 numbers them again.
+    in->phi->inMarker = out->phi->inMarker = out->phi->outMarker = 0;
+    JobStateRecord context(152);
+    SimMessage markers{nullptr, &context, 152, 152, SimMessageData{}};
+    top->HandleMessage(markers);
+    EXPECT_NE(in->phi->inMarker, 0);
+    EXPECT_EQ(out->phi->inMarker, in->phi->inMarker);
+
+    view_->markedPen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    view_->unmarkedPen = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+    SimMessage settings{nullptr, &context, 89, 51, SimMessageData{}};
+    top->HandleMessage(settings);
+    for (CSimLink* link : top->connectors)
+        EXPECT_EQ(link->colour, link->value == 51 ? RGB(255, 0, 0) : RGB(0, 0, 255)) << link->value;
 }
 
 TEST_F(SimLoadingTest, DecisionsOfOneKeyFormAGroupAndTakeTheirSharesFromTheirChoices) {
