@@ -1118,6 +1118,21 @@ TEST_F(SimLoadingTest, TheWavesPassThroughASubProcessIntoTheExpandedAndTheCaseDi
     for (size_t at = 0; at + 667 <= written.bytes.size(); at += 667)
         names.push_back(bytes::load_trimmed(written.bytes.data() + at, 12, 36));
     EXPECT_EQ(names, (std::vector<std::string>{"Check", "Pack", "Ship", "Invoice"}));
+    // Its connectors run across the sub-process's boundary as the path does: into the sub-process's
+    // first element and out of its last.
+    std::map<int32_t, std::string> nameOf;
+    for (size_t at = 0; at + 667 <= written.bytes.size(); at += 667)
+        nameOf[bytes::load_i32(written.bytes.data() + at, 4)] = bytes::load_trimmed(written.bytes.data() + at, 12, 36);
+    std::vector<std::pair<std::string, std::string>> joined;
+    const Table& links = tables_[17090];
+    for (size_t at = 0; at + 137 <= links.bytes.size(); at += 137) {
+        const auto from = nameOf.find(bytes::load_i32(links.bytes.data() + at, 12));
+        const auto to = nameOf.find(bytes::load_i32(links.bytes.data() + at, 20));
+        joined.emplace_back(from != nameOf.end() ? from->second : "?", to != nameOf.end() ? to->second : "?");
+    }
+    EXPECT_EQ(joined, (std::vector<std::pair<std::string, std::string>>{
+                          {"Check", "Pack"}, {"Pack", "Ship"}, {"Ship", "Invoice"}}))
+        << testing::PrintToString(joined);
     SetSimHostWindow(0);
 }
 
