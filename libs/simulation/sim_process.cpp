@@ -201,8 +201,13 @@ bool CSimProcess::HandleMessage(SimMessage& message) {
 }
 
 bool CSimProcess::ReceiveMessage(SimMessage& message, CSimLink* link, SimMessageData data) {
+    bool joined = false;
     switch (message.kind) {
-    case sim_kind::MarkExpansion: return CSimElement::ReceiveMessage(message, link, data);
+    case sim_kind::MarkExpansion:
+        // The element joins the wave and passes it on itself once all its inputs are in; the wave
+        // also enters the expansion by the entry ports and ends at its Final Task.
+        joined = CSimElement::ReceiveMessage(message, link, data);
+        break;
     case sim_kind::LayOutExpansion:
     case sim_kind::EnumerateChoices:
     case sim_kind::ShowCase:
@@ -211,7 +216,7 @@ bool CSimProcess::ReceiveMessage(SimMessage& message, CSimLink* link, SimMessage
     case sim_kind::RearmLoopStart: break;
     default: return false;
     }
-    if (link == nullptr) return false;
+    if (link == nullptr) return joined;
     const bool entering = link->targetElement() == this;
     // The ports are copied: a delivery may run waves that reach this element again.
     const std::vector<SimPort> ports = entering ? entryPorts : exitPorts;
@@ -223,7 +228,7 @@ bool CSimProcess::ReceiveMessage(SimMessage& message, CSimLink* link, SimMessage
         carried.phi = along->phi;
         along->Deliver(message, carried);
     }
-    return false;
+    return joined;
 }
 
 void CSimProcess::BuildPorts() {

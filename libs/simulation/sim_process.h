@@ -33,7 +33,8 @@ public:
     // Waves pass through the expansion by its ports: one arriving over a connector of the process
     // around goes on along the inner connector of every entry port of that connector, one leaving
     // the expansion (handed on by its Final Task) along the outer connector of every exit port of
-    // that inner connector. The marking wave (22) joins at the element itself and goes on from it.
+    // that inner connector. The marking wave (22) joins at the element itself and goes on from it,
+    // and also enters the expansion by the entry ports.
     // Without ports (not built yet) nothing passes.
     bool ReceiveMessage(SimMessage& message, CSimLink* link, SimMessageData data) override;
     // What the loading and the display settings tell every process: its children renumber their

@@ -1059,6 +1059,38 @@ TEST_F(SimLoadingTest, WithoutADiagramFromTheHostTheWavesPlaceTheElements) {
     }
 }
 
+// The marking wave (22) from the main process's Initial Task enters a sub-process through its entry
+// port and reaches its elements, and what follows the sub-process is reached too.
+TEST_F(SimLoadingTest, TheMarkingWaveEntersASubProcessAndReachesItsElements) {
+    element(77, 1, 10, "Check");
+    element(77, 4, 11, "Shipping", 78);
+    element(77, 1, 12, "Invoice");
+    element(78, 1, 20, "Pack");
+    element(78, 1, 21, "Ship");
+    ownTables_ = {17};
+    for (const auto& [process, key, from, to] :
+         std::vector<std::array<int32_t, 4>>{{77, 50, 10, 11}, {77, 51, 11, 12}, {78, 60, 20, 21}}) {
+        add(17000 + process, 137);
+        bytes::store_i32(last_, 0, key);
+        bytes::store_i32(last_, 12, from);
+        bytes::store_i32(last_, 20, to);
+    }
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    ASSERT_EQ(view_->processes.size(), 2u);
+    CSimProcess* top = view_->processes[0];
+    CSimProcess* sub = view_->processes[1];
+    JobStateRecord* context = top->initialTask->EnsureJobStateRecord(22);
+    SimMessage wave{nullptr, context, 22, 6, SimMessageData{}};
+    top->initialTask->HandleMessage(wave);
+    view_->RunPendingMessages(9);
+    for (CSimElement* e : {top->children[0], sub->children[0], sub->children[1], top->children[2]}) {
+        const JobStateRecord* r = e->FindJobStateRecord(22);
+        ASSERT_NE(r, nullptr) << e->displayName << " was not reached";
+        EXPECT_EQ(r->state, 6) << e->displayName;
+    }
+    for (const auto& element : view_->elements) element->DeleteJobStateRecords();
+}
+
 TEST_F(SimLoadingTest, TheWavesPassThroughASubProcessIntoTheExpandedAndTheCaseDiagramAndTheRecords) {
     element(77, 1, 10, "Check");
     element(77, 4, 11, "Shipping", 78);
