@@ -249,6 +249,7 @@ void CSimProcess::BuildPorts() {
         for (CSimLink* outer : outers)
             if (outer->phi == nullptr) ports.push_back({inner, outer});
     };
+    makePassThroughs();
     std::vector<CSimLink*> incoming, outgoing;
     for (int32_t i = 0; i < IncomingCount(); ++i)
         if (CSimLink* l = IncomingLink(i)) incoming.push_back(l);
@@ -264,4 +265,32 @@ void CSimProcess::BuildPorts() {
         pair(inner, outgoing, exitPorts);
     }
     closed = 1;
+}
+
+void CSimProcess::makePassThroughs() {
+    CSimProcess* owner = owningProcess();
+    if (owner == nullptr || owner->initialTask == nullptr || view() == nullptr) return;
+    auto carriedInside = [this](const CSimPhi* phi) {
+        for (int32_t i = 0; i < finalTask->IncomingCount(); ++i) {
+            CSimLink* inner = finalTask->IncomingLink(i);
+            if (inner != nullptr && inner->phi != nullptr && EqualPhis(inner->phi, phi)) return true;
+        }
+        return false;
+    };
+    // A link of the list from `from` to `to` carrying an equal phi, made (into the list) when missing.
+    auto ensure = [this](std::vector<CSimLink*>& list, CSimElement* from, CSimElement* to, CSimPhi* phi) {
+        for (CSimLink* l : list)
+            if (l != nullptr && l->sourceElement() == from && l->targetElement() == to && EqualPhis(l->phi, phi)) return;
+        CSimLink* made = MakeSimLink(view(), from, to, nullptr);
+        if (made == nullptr) return;
+        made->phi = phi;
+        made->addedByExpansion = true;
+        list.push_back(made);
+    };
+    for (int32_t i = 0; i < OutgoingCount(); ++i) {
+        CSimLink* out = OutgoingLink(i);
+        if (out == nullptr || out->phi == nullptr || carriedInside(out->phi)) continue;
+        ensure(connectors, initialTask, finalTask, out->phi);
+        ensure(owner->connectors, owner->initialTask, this, out->phi);
+    }
 }

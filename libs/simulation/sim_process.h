@@ -70,9 +70,15 @@ public:
 
     // Joins the expansion's connectors to the element's own by phi: a connector without phi to every
     // one without, one with a phi to each carrying an equal phi, or to those without when none does.
+    // A phi leaving the element that nothing inside carries to the Final Task passes through: a
+    // connector from the Initial Task to the Final Task carries it, fed by one from the owning
+    // process's Initial Task to the element (each made once).
     void BuildPorts();
     // The number of further passes of a job through the expansion (instance count - 1).
     int32_t Repeats() const { return instanceCount > 0 ? instanceCount : 0; }
+
+private:
+    void makePassThroughs();
 };
 
 // The Initial Task of an expansion: the entry every wave of the sub-process starts from.

@@ -419,8 +419,10 @@ int32_t LoadAndExpandProcess(CSimulationView* view) {
         ShowSimProgress(view, static_cast<float>(i + 1) / static_cast<float>(count), detail);
     }
     ShowRecursionMessage(view);
-    // The waves below pass through the sub-processes by their ports.
-    for (size_t i = 1; i < view->processes.size(); ++i) view->processes[i]->BuildPorts();
+    // The waves below pass through the sub-processes by their ports. Inner processes come later in
+    // the list and go first: a pass-through they make starts at their owner's Initial Task, which the
+    // owner's ports then take in.
+    for (size_t i = view->processes.size(); i-- > 1;) view->processes[i]->BuildPorts();
     DropUnusedResources(view);
     JoinDecisionGroups(view);
     SetSimProgressStage(view, "Mapping Phis", static_cast<int32_t>(view->processes.size()));

@@ -644,6 +644,59 @@ TEST_F(SimLoadingTest, ALoadedGoToFindsItsTargetAndJobsLoopUntilTheyLeave) {
     EXPECT_EQ(children[4]->completed, 20);  // "No": the way out, once per job
 }
 
+// A phi leaving a sub-process that nothing inside it makes runs through it: a connector from the
+// sub-process's Initial Task to its Final Task carries it, fed by a connector from the main process's
+// Initial Task, so the element after the sub-process gets its jobs.
+TEST_F(SimLoadingTest, APhiLeavingASubProcessThatNothingInsideMakesPassesThroughIt) {
+    element(77, 1, 10, "Check");
+    bytes::store_f32(last_, 263, 1.0f);
+    last_[267] = 2;
+    element(77, 4, 11, "Shipping", 78);
+    element(77, 1, 12, "Invoice");
+    bytes::store_f32(last_, 263, 1.0f);
+    last_[267] = 2;
+    element(78, 1, 20, "Pack");
+    bytes::store_f32(last_, 263, 1.0f);
+    last_[267] = 2;
+    ownTables_ = {16, 17};
+    add(16077, 126);
+    bytes::store_i32(last_, 0, 7);
+    bytes::store_i32(last_, 4, 3);
+    std::memcpy(last_ + 8, "Label", 5);
+    // Check -> Shipping, Shipping -> Invoice carrying the label; inside Shipping only Pack.
+    for (const auto& [key, phiUse, from, to] : std::vector<std::array<int32_t, 4>>{{50, 0, 10, 11}, {51, 7, 11, 12}}) {
+        add(17077, 137);
+        bytes::store_i32(last_, 0, key);
+        bytes::store_i32(last_, 4, phiUse);
+        bytes::store_i32(last_, 12, from);
+        bytes::store_i32(last_, 20, to);
+    }
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    ASSERT_EQ(view_->processes.size(), 2u);
+    CSimProcess* top = view_->processes[0];
+    CSimProcess* sub = view_->processes[1];
+    CSimElement* invoice = top->children[2];
+    ASSERT_EQ(invoice->key(), 12);
+    int32_t through = 0;
+    for (CSimLink* link : sub->connectors)
+        if (link->sourceElement() == sub->initialTask && link->targetElement() == sub->finalTask && link->phi != nullptr)
+            ++through;
+    EXPECT_EQ(through, 1);
+    int32_t fed = 0;
+    for (CSimLink* link : top->connectors)
+        if (link->sourceElement() == top->initialTask && link->targetElement() == sub && link->phi != nullptr) ++fed;
+    EXPECT_EQ(fed, 1);
+    EXPECT_EQ(runLoaded(2), 2);
+    EXPECT_EQ(invoice->completed, 2);
+    EXPECT_EQ(sub->children[0]->completed, 2);
+    // Built again for a run, the ports make no second pass-through.
+    sub->BuildPorts();
+    through = 0;
+    for (CSimLink* link : sub->connectors)
+        if (link->sourceElement() == sub->initialTask && link->targetElement() == sub->finalTask) ++through;
+    EXPECT_EQ(through, 1);
+}
+
 TEST_F(SimLoadingTest, JobsRunThroughALoadedSubProcessTwiceWhenItsInstanceCountIsTwo) {
     add(64, 56);
     bytes::store_i32(last_, 0, 1);
