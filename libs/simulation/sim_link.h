@@ -94,6 +94,7 @@ public:
     uint8_t branchAnswer = 255;
     uint8_t backLink = 0;
     bool addedByExpansion = false;  // joins an element to its expansion node; no record of its own
+    bool replacedBySplit = false;   // a decision's connector without phi that connectors per phi replaced
 };
 
 // A connector for the loading: none, with a message to the user, when the target has its most

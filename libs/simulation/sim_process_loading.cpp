@@ -175,6 +175,97 @@ void JoinToExpansionNodes(CSimProcess* process) {
     }
 }
 
+// A connector like `like` (its record, target key and lag) from `from` to `to`, carrying a copy of
+// `phi` that the process owns, numbered after the process's last connector.
+CSimLink* AddSplitConnector(CSimProcess* process, CSimLink* like, CSimElement* from, CSimElement* to, CSimPhi* phi) {
+    std::array<uint8_t, kConnectorRecordBytes> record{};
+    std::memcpy(record.data(), like->connectorRecord.data(), like->connectorRecord.size());
+    record[kConnectorRecordBytes - 1] = like->recordTail;
+    CSimLink* link = MakeSimLink(process->view(), from, to, like->hasRecord ? record.data() : nullptr);
+    if (link == nullptr) return nullptr;
+    link->targetKey = like->targetKey;
+    link->lag = like->lag;
+    link->lagUnit = like->lagUnit;
+    link->lagCalendar = like->lagCalendar;
+    int32_t number = 0;
+    for (CSimLink* l : process->connectors) number = std::max(number, l->value);
+    link->value = number + 1;
+    std::unique_ptr<CSimPhi> copy = phi->Copy();
+    copy->copyFlag = 0;
+    link->phi = copy.get();
+    process->phis.push_back(std::move(copy));
+    process->connectors.push_back(link);
+    return link;
+}
+
+bool IsChoice(const CSimElement* e) { return e != nullptr && const_cast<CSimElement*>(e)->TypeId() == sim_type::Choice; }
+
+// Splits a decision's connectors without phi by the phis that flow through it: an incoming one gets,
+// from its source, a connector per phi that leaves the decision without coming in (its copy marked
+// with the phi's out-marker); an outgoing one gets, to its target, a connector per phi that comes
+// in. A connector split so is replaced; one from or to a Choice is left as it is. Whether anything
+// was split.
+bool SplitDecisionPhis(CSimProcess* process, CSimDecision* d) {
+    bool split = false;
+    std::vector<CSimLink*> incoming, outgoing;
+    for (int32_t i = 0; i < d->IncomingCount(); ++i)
+        if (CSimLink* l = d->IncomingLink(i)) incoming.push_back(l);
+    for (int32_t i = 0; i < d->OutgoingCount(); ++i)
+        if (CSimLink* l = d->OutgoingLink(i)) outgoing.push_back(l);
+    for (CSimLink* in : incoming) {
+        CSimElement* source = in->sourceElement();
+        if (in->phi != nullptr || in->replacedBySplit || IsChoice(source)) continue;
+        bool made = false;
+        for (CSimLink* out : outgoing) {
+            if (out->phi == nullptr || out->phi->inMarker != 0) continue;
+            bool carried = false;
+            for (int32_t i = 0; i < d->IncomingCount() && !carried; ++i) {
+                CSimLink* other = d->IncomingLink(i);
+                carried = other != nullptr && other->sourceElement() == source && other->targetKey == in->targetKey &&
+                          other->phi != nullptr && EqualPhis(other->phi, out->phi);
+            }
+            if (carried) continue;
+            if (CSimLink* link = AddSplitConnector(process, in, source, d, out->phi)) {
+                link->phi->outMarker = out->phi->outMarker;
+                made = true;
+            }
+        }
+        if (made) in->replacedBySplit = split = true;
+    }
+    for (CSimLink* out : outgoing) {
+        CSimElement* target = out->targetElement();
+        if (out->phi != nullptr || out->replacedBySplit || IsChoice(target)) continue;
+        bool made = false;
+        for (CSimLink* in : incoming) {
+            if (in->phi == nullptr || in->phi->outMarker != 0 || IsChoice(in->sourceElement())) continue;
+            bool carried = false;
+            for (int32_t i = 0; i < d->OutgoingCount() && !carried; ++i) {
+                CSimLink* other = d->OutgoingLink(i);
+                carried = other != nullptr && other->targetElement() == target && other->targetKey == out->targetKey &&
+                          other->phi != nullptr && EqualPhis(other->phi, in->phi);
+            }
+            if (carried) continue;
+            if (AddSplitConnector(process, out, d, target, in->phi) != nullptr) made = true;
+        }
+        if (made) out->replacedBySplit = split = true;
+    }
+    return split;
+}
+
+// Every decision numbers its phi markers; as long as one splits a connector by phi, all number them
+// again and look once more (a split makes the phis it copied meet, so a second round splits nothing).
+void SplitDecisionsByPhi(CSimProcess* process) {
+    std::vector<CSimDecision*> decisions;
+    for (CSimElement* child : process->children)
+        if (child->TypeId() == sim_type::Decision) decisions.push_back(static_cast<CSimDecision*>(child));
+    for (int round = 0; round < 8; ++round) {
+        for (CSimDecision* d : decisions) MarkDecisionPhis(d);
+        bool split = false;
+        for (CSimDecision* d : decisions) split = SplitDecisionPhis(process, d) || split;
+        if (!split) return;
+    }
+}
+
 // Resource requirements: each task-values record (table 18) of a child gives the child its activity
 // data; each resource assignment (table 21) of that child and record a requirement on the resource's
 // availability entry for the child's organisation unit, assignments to one entry adding their units.
@@ -289,6 +380,7 @@ int32_t LoadCurrentProcess(CSimProcess* process) {
     });
     LoadConnectors(process, records);
     JoinToExpansionNodes(process);
+    SplitDecisionsByPhi(process);
     LoadInstanceCounts(process, records);
     KeepCaseTables(process);
     LoadRequirements(process);

@@ -565,6 +565,60 @@ TEST_F(SimLoadingTest, TheLoadingsMessagesNumberMarkersNamePhiStatesAndRenumberC
         EXPECT_EQ(link->colour, link->value == 51 ? RGB(255, 0, 0) : RGB(0, 0, 255)) << link->value;
 }
 
+// A decision splits its connectors without phi by the phis that flow through it: the one coming in
+// from Check gets a connector per phi that leaves the decision (the label and the note), the one
+// going out to Archive a connector per phi that comes in (the form from Scan); each split connector
+// is replaced, and the jobs still run through.
+TEST_F(SimLoadingTest, ADecisionSplitsItsConnectorsWithoutPhiByThePhisFlowingThroughIt) {
+    element(77, 1, 10, "Check");
+    element(77, 8, 11, "Approve");
+    element(77, 1, 12, "Ship");
+    element(77, 1, 13, "Return");
+    element(77, 1, 14, "Scan");
+    element(77, 1, 15, "Archive");
+    ownTables_ = {16};
+    for (const auto& [use, name] : std::vector<std::pair<int32_t, const char*>>{{7, "Label"}, {8, "Note"}, {9, "Form"}}) {
+        add(16077, 126);
+        bytes::store_i32(last_, 0, use);
+        bytes::store_i32(last_, 4, use + 100);
+        std::memcpy(last_ + 8, name, std::strlen(name));
+        std::memcpy(last_ + 44, "00", 2);
+    }
+    connector(50, 0, 10, 11);
+    connector(51, 7, 11, 12);
+    bytes::store_i32(last_, 64, 111);
+    connector(52, 8, 11, 13);
+    bytes::store_i32(last_, 64, 112);
+    connector(53, 9, 14, 11);
+    connector(54, 0, 11, 15);
+    bytes::store_i32(last_, 64, 113);
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    CSimProcess* top = view_->processes[0];
+    CSimElement* check = top->children[0];
+    CSimElement* approve = top->children[1];
+    CSimElement* archive = top->children[5];
+    auto phiName = [](const CSimLink* l) { return l->phi != nullptr ? bytes::load_trimmed(l->phi->record.data(), 8, 36) : std::string("-"); };
+    std::vector<std::string> fromCheck, toArchive;
+    for (int32_t i = 0; i < approve->IncomingCount(); ++i) {
+        CSimLink* l = approve->IncomingLink(i);
+        if (l->sourceElement() != check) continue;
+        fromCheck.push_back(phiName(l) + (l->replacedBySplit ? " replaced" : ""));
+    }
+    for (int32_t i = 0; i < approve->OutgoingCount(); ++i) {
+        CSimLink* l = approve->OutgoingLink(i);
+        if (l->targetElement() != archive) continue;
+        toArchive.push_back(phiName(l) + (l->replacedBySplit ? " replaced" : ""));
+        EXPECT_EQ(l->targetKey, 113);
+    }
+    EXPECT_EQ(fromCheck, (std::vector<std::string>{"- replaced", "Label", "Note"}));
+    EXPECT_EQ(toArchive, (std::vector<std::string>{"- replaced", "Form"}));
+    // A second round split nothing more: the copied phis now meet the ones they stand for.
+    for (int32_t i = 0; i < approve->OutgoingCount(); ++i)
+        if (CSimLink* l = approve->OutgoingLink(i); l->phi != nullptr) EXPECT_NE(l->phi->inMarker, 0) << phiName(l);
+    // The decision joins all its inputs, the split ones too: every job comes through.
+    EXPECT_EQ(runLoaded(4), 4);
+}
+
 TEST_F(SimLoadingTest, DecisionsOfOneKeyFormAGroupAndTakeTheirSharesFromTheirChoices) {
     element(77, 8, 10, "Approve");
     bytes::store_i32(last_, 8, 5);
