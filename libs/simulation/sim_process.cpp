@@ -196,6 +196,22 @@ bool CSimProcess::HandleMessage(SimMessage& message) {
         for (CSimElement* child : children)
             if (child->TypeId() == sim_type::Decision) MarkDecisionPhis(static_cast<CSimDecision*>(child));
         return false;
+    case sim_kind::DrawConnectors: {
+        // Into the own grid, between placed elements: the connectors of records (those the expansion
+        // added join no shapes); one leaving a decision bends 0.4 of a column right of it.
+        CKitGrid* grid = ownGrid.get();
+        if (grid == nullptr) return false;
+        for (CSimLink* link : connectors) {
+            if (link == nullptr || link->addedByExpansion) continue;
+            CKitCell* from = grid->FindCellByElement(link->sourceElement());
+            CKitCell* to = grid->FindCellByElement(link->targetElement());
+            if (from == nullptr || to == nullptr || grid->FindLinkByCells(from, to) != nullptr) continue;
+            CKitLink* drawn = grid->AddLink(link, from, to);
+            if (drawn != nullptr && link->sourceElement()->TypeId() == sim_type::Decision)
+                drawn->bendColumn = static_cast<float>(from->column) + 0.4f;
+        }
+        return false;
+    }
     default: return CSimElement::HandleMessage(message);
     }
 }

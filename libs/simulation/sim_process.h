@@ -40,7 +40,8 @@ public:
     // What the loading and the display settings tell every process: its children renumber their
     // incoming connectors (39), its connectors take the view's pens' colours, the highlight one where
     // the connector's key is the message's status (89), its connectors' phis take the names of their
-    // states (111), its decisions number their phi markers (152). Other kinds as every element.
+    // states (111), its decisions number their phi markers (152), its connectors are drawn into its
+    // own grid (190). Other kinds as every element.
     bool HandleMessage(SimMessage& message) override;
 
     // The view's expanded diagram while the expansion is shown; none otherwise.

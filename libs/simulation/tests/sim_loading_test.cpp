@@ -1075,9 +1075,10 @@ TEST_F(SimLoadingTest, GenerateCaseProcess_CopiesTheKeptRowsOfEveryLoadedProcess
 
 TEST_F(SimLoadingTest, TheShapesOfTheDrawnDiagramGiveTheElementsTheirPlaces) {
     element(77, 1, 10, "Check");
-    element(77, 1, 11, "Approve");
+    element(77, 8, 11, "Approve");
     element(77, 1, 12, "Ship");
     connector(50, 0, 10, 11);
+    connector(51, 0, 11, 12);
     // The diagram (request 1724): 35 settings records, the first with the grid unit 20 at 16, one
     // connector record, then the shapes: left at 0, top at 4, kind at 20, state at 21, object at 31.
     struct Shape {
@@ -1134,11 +1135,26 @@ TEST_F(SimLoadingTest, TheShapesOfTheDrawnDiagramGiveTheElementsTheirPlaces) {
             EXPECT_EQ(cell->column, p.column) << e->displayName;
         }
     }
-    // The own grid holds the connector of the records, not those the expansion added.
+    // The own grid holds the connectors of the records, not those the expansion added; the one
+    // leaving the decision bends 0.4 of a column right of it.
     EXPECT_EQ(top->ownGrid->nodes()->count(), 3);
-    ASSERT_EQ(top->ownGrid->links()->count(), 1);
-    EXPECT_NE(top->ownGrid->FindLinkByElements(top->children[0], top->children[1]), nullptr);
+    ASSERT_EQ(top->ownGrid->links()->count(), 2);
+    const CKitLink* plain = top->ownGrid->FindLinkByElements(top->children[0], top->children[1]);
+    const CKitLink* fromDecision = top->ownGrid->FindLinkByElements(top->children[1], top->children[2]);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(fromDecision, nullptr);
+    EXPECT_FLOAT_EQ(plain->bendColumn, -1.0f);
+    EXPECT_FLOAT_EQ(fromDecision->bendColumn, 10.4f);
     EXPECT_EQ(view_->ShownDiagram(), view_->expandedDiagram.get());
+    // Message 190 draws them again once they are gone, and only once.
+    delete plain;
+    delete fromDecision;
+    ASSERT_EQ(top->ownGrid->links()->count(), 0);
+    JobStateRecord context(190);
+    SimMessage draw{nullptr, &context, 190, 0, SimMessageData{}};
+    top->HandleMessage(draw);
+    top->HandleMessage(draw);
+    EXPECT_EQ(top->ownGrid->links()->count(), 2);
     GlobalFree(diagram);
 }
 
