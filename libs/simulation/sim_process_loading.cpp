@@ -190,10 +190,12 @@ CSimLink* AddSplitConnector(CSimProcess* process, CSimLink* like, CSimElement* f
     int32_t number = 0;
     for (CSimLink* l : process->connectors) number = std::max(number, l->value);
     link->value = number + 1;
-    std::unique_ptr<CSimPhi> copy = phi->Copy();
-    copy->copyFlag = 0;
-    link->phi = copy.get();
-    process->phis.push_back(std::move(copy));
+    if (phi != nullptr) {
+        std::unique_ptr<CSimPhi> copy = phi->Copy();
+        copy->copyFlag = 0;
+        link->phi = copy.get();
+        process->phis.push_back(std::move(copy));
+    }
     process->connectors.push_back(link);
     return link;
 }
@@ -252,12 +254,34 @@ bool SplitDecisionPhis(CSimProcess* process, CSimDecision* d) {
     return split;
 }
 
+// A decision that is not a yes/no one takes what feeds a Choice before it straight: each connector
+// into the Choice gets a copy (its phi copied with its markers) running into the decision, and the
+// Choice's connector is replaced.
+void BypassChoices(CSimProcess* process, CSimDecision* d) {
+    if (d->IsYesNo()) return;
+    std::vector<CSimLink*> incoming;
+    for (int32_t i = 0; i < d->IncomingCount(); ++i)
+        if (CSimLink* l = d->IncomingLink(i)) incoming.push_back(l);
+    for (CSimLink* in : incoming) {
+        CSimElement* choice = in->sourceElement();
+        if (!IsChoice(choice) || in->replacedBySplit) continue;
+        std::vector<CSimLink*> feeds;
+        for (int32_t i = 0; i < choice->IncomingCount(); ++i)
+            if (CSimLink* l = choice->IncomingLink(i)) feeds.push_back(l);
+        bool made = false;
+        for (CSimLink* feed : feeds)
+            made = AddSplitConnector(process, feed, feed->sourceElement(), d, feed->phi) != nullptr || made;
+        if (made) in->replacedBySplit = true;
+    }
+}
+
 // Every decision numbers its phi markers; as long as one splits a connector by phi, all number them
 // again and look once more (a split makes the phis it copied meet, so a second round splits nothing).
 void SplitDecisionsByPhi(CSimProcess* process) {
     std::vector<CSimDecision*> decisions;
     for (CSimElement* child : process->children)
         if (child->TypeId() == sim_type::Decision) decisions.push_back(static_cast<CSimDecision*>(child));
+    for (CSimDecision* d : decisions) BypassChoices(process, d);
     for (int round = 0; round < 8; ++round) {
         for (CSimDecision* d : decisions) MarkDecisionPhis(d);
         bool split = false;

@@ -619,6 +619,39 @@ TEST_F(SimLoadingTest, ADecisionSplitsItsConnectorsWithoutPhiByThePhisFlowingThr
     EXPECT_EQ(runLoaded(4), 4);
 }
 
+// A decision fed by Choices takes what feeds them straight: Approve's two branches through the
+// Choices "Yes" and "No" into "Again" each get a copy from Approve into Again, with the branch's
+// key; the Choices' connectors into Again are replaced; the jobs still come through.
+TEST_F(SimLoadingTest, ADecisionFedByChoicesTakesWhatFeedsThemStraight) {
+    element(77, 1, 10, "Check");
+    element(77, 8, 11, "Approve");
+    element(77, 12, 12, "Yes");
+    element(77, 12, 13, "No");
+    element(77, 8, 14, "Again");
+    element(77, 1, 15, "Done");
+    connector(50, 0, 10, 11);
+    connector(51, 0, 11, 12);
+    bytes::store_i32(last_, 64, 111);
+    connector(52, 0, 11, 13);
+    bytes::store_i32(last_, 64, 112);
+    connector(53, 0, 12, 14);
+    connector(54, 0, 13, 14);
+    connector(55, 0, 14, 15);
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    CSimProcess* top = view_->processes[0];
+    CSimElement* approve = top->children[1];
+    CSimElement* again = top->children[4];
+    std::vector<std::string> into;
+    for (int32_t i = 0; i < again->IncomingCount(); ++i) {
+        CSimLink* l = again->IncomingLink(i);
+        into.push_back(l->sourceElement()->displayName + (l->sourceElement() == approve ? " " + std::to_string(l->targetKey) : "") +
+                       (l->replacedBySplit ? " replaced" : ""));
+    }
+    EXPECT_EQ(into, (std::vector<std::string>{"Yes replaced", "No replaced", "Approve 111", "Approve 112"}))
+        << testing::PrintToString(into);
+    EXPECT_EQ(runLoaded(3), 3);
+}
+
 TEST_F(SimLoadingTest, DecisionsOfOneKeyFormAGroupAndTakeTheirSharesFromTheirChoices) {
     element(77, 8, 10, "Approve");
     bytes::store_i32(last_, 8, 5);
