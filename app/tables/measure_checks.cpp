@@ -9,8 +9,10 @@
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
+#include "app/tables/sensor_markers.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/window.h"
 
 #include <functional>
 #include <set>
@@ -22,6 +24,8 @@ constexpr int32_t kSensorTable = 100;
 constexpr int32_t kMeasureTable = 102;
 constexpr int32_t kConditionTable = 103;
 constexpr int32_t kConditionBytes = 182;
+constexpr int32_t kFirstShapeRecord = 35;
+constexpr size_t kDiagramElementBytes = 53;
 
 // Copies of the table's records in the order of the index field; empty when it cannot be read.
 std::vector<std::vector<uint8_t>> ReadAllByIndex(int32_t table, int32_t field) {
@@ -70,12 +74,28 @@ bool SensorObjectExists(const std::vector<uint8_t>& sensor) {
     return found;
 }
 
+// Whether a sensor of the current process still stands where it was placed: its stored diagram
+// element (index at 13) must be a shape record of the diagram showing its object (kind byte 20,
+// 16-bit object id at 31). Without a diagram window nothing shows it; an index outside the shapes
+// shows nothing either.
+bool SensorStillShown(const std::vector<uint8_t>& sensor) {
+    const HWND window = ProcessSlots().currentDiagram.viewWindow;
+    if (window == 0 || !IsWindow(window)) return false;
+    const int32_t index = bytes::load_i32(sensor.data(), 13);
+    const std::vector<uint8_t> elements = CurrentDiagramElements();
+    if (index < kFirstShapeRecord || static_cast<size_t>(index + 1) * kDiagramElementBytes > elements.size()) return false;
+    const uint8_t* e = elements.data() + static_cast<size_t>(index) * kDiagramElementBytes;
+    return e[20] == sensor[12] && bytes::load_u16(e, 31) == bytes::load_i32(sensor.data(), 8);
+}
+
 }  // namespace
 
 int32_t CheckSensors() {
+    const int32_t current = CurrentProcessId();
     for (const auto& sensor : ReadAllByIndex(kSensorTable, 1)) {
         if (sensor.size() < 17 || !ProcessExists(bytes::load_i32(sensor.data(), 4))) return 1;
         if (!SensorObjectExists(sensor)) return 1;
+        if (current != 0 && bytes::load_i32(sensor.data(), 4) == current && !SensorStillShown(sensor)) return 1;
     }
     return 0;
 }

@@ -84,18 +84,23 @@ std::vector<uint8_t> SensorPicture(uint8_t type) {
     return bits;
 }
 
-void DrawSensorMarkers(HDC dc) {
-    if (!Shown() || dc == 0) return;
-    const int32_t process = CurrentProcessId();
-    const RepoTableEntry* table = FindRepoTable(kDiagramTable);
-    if (process == 0 || table == nullptr || table->records == 0) return;
-    const int32_t count = ProcessSlots().currentDiagram.elementCount;
+std::vector<uint8_t> CurrentDiagramElements() {
     std::vector<uint8_t> elements;
+    const RepoTableEntry* table = FindRepoTable(kDiagramTable);
+    if (CurrentProcessId() == 0 || table == nullptr || table->records == 0) return elements;
+    const int32_t count = ProcessSlots().currentDiagram.elementCount;
     if (const auto* r = static_cast<const uint8_t*>(GlobalLock(table->records))) {
         const size_t bytes = std::min<size_t>(GlobalSize(table->records), static_cast<size_t>(std::max(count, 0)) * kElementBytes);
         elements.assign(r, r + bytes);
         GlobalUnlock(table->records);
     }
+    return elements;
+}
+
+void DrawSensorMarkers(HDC dc) {
+    if (!Shown() || dc == 0) return;
+    const int32_t process = CurrentProcessId();
+    const std::vector<uint8_t> elements = CurrentDiagramElements();
     if (elements.size() < kElementBytes) return;
     const int32_t h = bytes::load_i32(elements.data(), 16);
     std::vector<std::vector<uint8_t>> placements;

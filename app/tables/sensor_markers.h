@@ -27,5 +27,8 @@ void SetSensorMarkersShown(bool shown);
 bool SensorMarkersShown();
 // Draws the markers of every diagram element from record 35 on that is not a connector.
 void DrawSensorMarkers(HDC dc);
+// The 53-byte diagram element records of the current process (table 14), as many as its diagram
+// counts; empty without a current process.
+std::vector<uint8_t> CurrentDiagramElements();
 // The 4-bit, 30 by 30 picture of a sensor type (30 rows of 16 bytes, top row first).
 std::vector<uint8_t> SensorPicture(uint8_t type);

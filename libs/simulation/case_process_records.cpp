@@ -161,7 +161,32 @@ void WriteCaseElement(CSimElement* element) {
     }
 }
 
+namespace {
+
+// A connector the expansion made from a sub-process's Initial Task stands for the connector into the
+// process element that its entry port joins it to (through every level of nesting); none when no
+// port joins it to a connector of a record.
+CSimLink* ConnectorEnteringThrough(CSimLink* link) {
+    for (int32_t depth = 0; link != nullptr && !link->hasRecord && depth < 100; ++depth) {
+        CSimElement* from = link->sourceElement();
+        CSimProcess* process = from != nullptr ? from->owningProcess() : nullptr;
+        if (process == nullptr || process->initialTask != from) return nullptr;
+        CSimLink* outer = nullptr;
+        for (const SimPort& port : process->entryPorts)
+            if (port.inner == link && port.outer != nullptr) {
+                outer = port.outer;
+                break;
+            }
+        link = outer;
+    }
+    return link != nullptr && link->hasRecord ? link : nullptr;
+}
+
+}  // namespace
+
 void WriteCaseLink(CSimLink* link, CSimElement* source, CSimElement* target, CSimPhi* /*dataPhi*/) {
+    // Entering a sub-process, the path's connector is the one into the process element.
+    if (link != nullptr && !link->hasRecord) link = ConnectorEnteringThrough(link);
     if (link == nullptr || source == nullptr || target == nullptr || !link->hasRecord) return;
     if (source->TypeId() == sim_type::Choice || target->TypeId() == sim_type::Choice) return;
     const int32_t from = source->writtenKey, to = target->writtenKey;

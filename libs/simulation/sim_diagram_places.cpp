@@ -100,12 +100,9 @@ bool PlaceFromProcessDiagram(CSimProcess* top) {
     }
     GlobalUnlock(records);
     view->leftOutText = LeftOutText(unnamed);
-    // The connectors of records join the placed elements; those the expansion added are not drawn.
-    for (CSimLink* link : top->connectors) {
-        if (link == nullptr || link->addedByExpansion) continue;
-        CKitCell* from = grid->FindCellByElement(link->sourceElement());
-        CKitCell* to = grid->FindCellByElement(link->targetElement());
-        if (from != nullptr && to != nullptr && grid->FindLinkByCells(from, to) == nullptr) grid->AddLink(link, from, to);
-    }
+    // The connectors of records join the placed elements.
+    JobStateRecord context(sim_kind::DrawConnectors);
+    SimMessage draw{nullptr, &context, sim_kind::DrawConnectors, 0, SimMessageData{}};
+    top->HandleMessage(draw);
     return true;
 }

@@ -95,6 +95,7 @@ public:
     uint8_t branchAnswer = 255;
     uint8_t backLink = 0;
     bool addedByExpansion = false;  // joins an element to its expansion node; no record of its own
+    bool replacedBySplit = false;   // a decision's connector without phi that connectors per phi replaced
 };
 
 // Counts every connector made or deleted in the program: a run's copies of the connectors hold

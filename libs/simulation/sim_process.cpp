@@ -4,13 +4,17 @@
 #include "libs/simulation/sim_diagrams.h"
 #include "libs/simulation/sim_goto.h"
 #include "libs/simulation/sim_host.h"
+#include "libs/simulation/sim_decision.h"
 #include "libs/simulation/sim_link.h"
+#include "libs/simulation/sim_process_loading.h"
 #include "libs/simulation/sim_view.h"
 
 #include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "shared/diagramkit/kit_grid.h"
+#include "shared/hostclient/host_table_walk.h"
 #include "shared/records/process_records.h"
 
 #include <algorithm>
@@ -22,6 +26,15 @@ namespace process_rec = records::element_record;
 constexpr int32_t kCaseStatusOfYesNoBranch = 2;
 
 bool ReachedStatus(int32_t s) { return s == sim_status::Reached || s == sim_status::ReachedSecond; }
+
+// A phi's state names a choice record (table 47): its key, then its name of up to 35 characters.
+constexpr int32_t kStateChoiceTable = 47;
+constexpr size_t kStateOfPhiUse = 62, kStateChoiceName = 4, kStateChoiceNameBytes = 35;
+
+COLORREF PenColour(HPEN pen, COLORREF otherwise) {
+    LOGPEN lp{};
+    return pen != 0 && GetObjectA(pen, sizeof lp, &lp) == static_cast<int>(sizeof lp) ? lp.lopnColor : otherwise;
+}
 
 }  // namespace
 
@@ -152,9 +165,65 @@ bool CSimFinalTask::HandleMessage(SimMessage& message) {
     return CSimElement::HandleMessage(message);
 }
 
-bool CSimProcess::ReceiveMessage(SimMessage& message, CSimLink* link, SimMessageData data) {
+bool CSimProcess::HandleMessage(SimMessage& message) {
     switch (message.kind) {
-    case sim_kind::MarkExpansion: return CSimElement::ReceiveMessage(message, link, data);
+    case sim_kind::Renumber:
+        for (CSimElement* child : children)
+            for (int32_t i = 0; i < child->IncomingCount(); ++i)
+                if (CSimLink* link = child->IncomingLink(i)) link->runTargetIndex = i;
+        return false;
+    case sim_kind::DisplaySettings: {
+        CSimulationView* v = view();
+        if (v == nullptr) return false;
+        for (CSimLink* link : connectors) {
+            if (link == nullptr) continue;
+            link->colour = link->value == message.status ? PenColour(v->markedPen, link->colour)
+                                                         : PenColour(v->unmarkedPen, link->colour);
+        }
+        return false;
+    }
+    case sim_kind::AssignBranches:
+        for (CSimLink* link : connectors) {
+            CSimPhi* phi = link != nullptr ? link->phi : nullptr;
+            const int32_t state = phi != nullptr ? bytes::load_i32(phi->record.data(), kStateOfPhiUse) : 0;
+            if (state == 0 || view() == nullptr) continue;
+            const FoundHostRecords found = FindHostRecordsByKey(view()->host, kStateChoiceTable, 0, state);
+            if (found.count() == 0 || found.recordSize < kStateChoiceName + kStateChoiceNameBytes) continue;
+            phi->texts[1] = bytes::load_trimmed(found.record(0), kStateChoiceName, kStateChoiceNameBytes);
+        }
+        return false;
+    case sim_kind::NumberPhiMarkers:
+        for (CSimElement* child : children)
+            if (child->TypeId() == sim_type::Decision) MarkDecisionPhis(static_cast<CSimDecision*>(child));
+        return false;
+    case sim_kind::DrawConnectors: {
+        // Into the own grid, between placed elements: the connectors of records (those the expansion
+        // added join no shapes); one leaving a decision bends 0.4 of a column right of it.
+        CKitGrid* grid = ownGrid.get();
+        if (grid == nullptr) return false;
+        for (CSimLink* link : connectors) {
+            if (link == nullptr || link->addedByExpansion) continue;
+            CKitCell* from = grid->FindCellByElement(link->sourceElement());
+            CKitCell* to = grid->FindCellByElement(link->targetElement());
+            if (from == nullptr || to == nullptr || grid->FindLinkByCells(from, to) != nullptr) continue;
+            CKitLink* drawn = grid->AddLink(link, from, to);
+            if (drawn != nullptr && link->sourceElement()->TypeId() == sim_type::Decision)
+                drawn->bendColumn = static_cast<float>(from->column) + 0.4f;
+        }
+        return false;
+    }
+    default: return CSimElement::HandleMessage(message);
+    }
+}
+
+bool CSimProcess::ReceiveMessage(SimMessage& message, CSimLink* link, SimMessageData data) {
+    bool joined = false;
+    switch (message.kind) {
+    case sim_kind::MarkExpansion:
+        // The element joins the wave and passes it on itself once all its inputs are in; the wave
+        // also enters the expansion by the entry ports and ends at its Final Task.
+        joined = CSimElement::ReceiveMessage(message, link, data);
+        break;
     case sim_kind::LayOutExpansion:
     case sim_kind::EnumerateChoices:
     case sim_kind::ShowCase:
@@ -163,7 +232,7 @@ bool CSimProcess::ReceiveMessage(SimMessage& message, CSimLink* link, SimMessage
     case sim_kind::RearmLoopStart: break;
     default: return false;
     }
-    if (link == nullptr) return false;
+    if (link == nullptr) return joined;
     const bool entering = link->targetElement() == this;
     // The ports are copied: a delivery may run waves that reach this element again.
     const std::vector<SimPort> ports = entering ? entryPorts : exitPorts;
@@ -175,7 +244,7 @@ bool CSimProcess::ReceiveMessage(SimMessage& message, CSimLink* link, SimMessage
         carried.phi = along->phi;
         along->Deliver(message, carried);
     }
-    return false;
+    return joined;
 }
 
 void CSimProcess::BuildPorts() {
@@ -196,6 +265,7 @@ void CSimProcess::BuildPorts() {
         for (CSimLink* outer : outers)
             if (outer->phi == nullptr) ports.push_back({inner, outer});
     };
+    makePassThroughs();
     std::vector<CSimLink*> incoming, outgoing;
     for (int32_t i = 0; i < IncomingCount(); ++i)
         if (CSimLink* l = IncomingLink(i)) incoming.push_back(l);
@@ -211,4 +281,32 @@ void CSimProcess::BuildPorts() {
         pair(inner, outgoing, exitPorts);
     }
     closed = 1;
+}
+
+void CSimProcess::makePassThroughs() {
+    CSimProcess* owner = owningProcess();
+    if (owner == nullptr || owner->initialTask == nullptr || view() == nullptr) return;
+    auto carriedInside = [this](const CSimPhi* phi) {
+        for (int32_t i = 0; i < finalTask->IncomingCount(); ++i) {
+            CSimLink* inner = finalTask->IncomingLink(i);
+            if (inner != nullptr && inner->phi != nullptr && EqualPhis(inner->phi, phi)) return true;
+        }
+        return false;
+    };
+    // A link of the list from `from` to `to` carrying an equal phi, made (into the list) when missing.
+    auto ensure = [this](std::vector<CSimLink*>& list, CSimElement* from, CSimElement* to, CSimPhi* phi) {
+        for (CSimLink* l : list)
+            if (l != nullptr && l->sourceElement() == from && l->targetElement() == to && EqualPhis(l->phi, phi)) return;
+        CSimLink* made = MakeSimLink(view(), from, to, nullptr);
+        if (made == nullptr) return;
+        made->phi = phi;
+        made->addedByExpansion = true;
+        list.push_back(made);
+    };
+    for (int32_t i = 0; i < OutgoingCount(); ++i) {
+        CSimLink* out = OutgoingLink(i);
+        if (out == nullptr || out->phi == nullptr || carriedInside(out->phi)) continue;
+        ensure(connectors, initialTask, finalTask, out->phi);
+        ensure(owner->connectors, owner->initialTask, this, out->phi);
+    }
 }

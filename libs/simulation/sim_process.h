@@ -33,9 +33,16 @@ public:
     // Waves pass through the expansion by its ports: one arriving over a connector of the process
     // around goes on along the inner connector of every entry port of that connector, one leaving
     // the expansion (handed on by its Final Task) along the outer connector of every exit port of
-    // that inner connector. The marking wave (22) joins at the element itself and goes on from it.
+    // that inner connector. The marking wave (22) joins at the element itself and goes on from it,
+    // and also enters the expansion by the entry ports.
     // Without ports (not built yet) nothing passes.
     bool ReceiveMessage(SimMessage& message, CSimLink* link, SimMessageData data) override;
+    // What the loading and the display settings tell every process: its children renumber their
+    // incoming connectors (39), its connectors take the view's pens' colours, the highlight one where
+    // the connector's key is the message's status (89), its connectors' phis take the names of their
+    // states (111), its decisions number their phi markers (152), its connectors are drawn into its
+    // own grid (190). Other kinds as every element.
+    bool HandleMessage(SimMessage& message) override;
 
     // The view's expanded diagram while the expansion is shown; none otherwise.
     CKitGrid* ExpandedGrid();
@@ -64,9 +71,15 @@ public:
 
     // Joins the expansion's connectors to the element's own by phi: a connector without phi to every
     // one without, one with a phi to each carrying an equal phi, or to those without when none does.
+    // A phi leaving the element that nothing inside carries to the Final Task passes through: a
+    // connector from the Initial Task to the Final Task carries it, fed by one from the owning
+    // process's Initial Task to the element (each made once).
     void BuildPorts();
     // The number of further passes of a job through the expansion (instance count - 1).
     int32_t Repeats() const { return instanceCount > 0 ? instanceCount : 0; }
+
+private:
+    void makePassThroughs();
 };
 
 // The Initial Task of an expansion: the entry every wave of the sub-process starts from.

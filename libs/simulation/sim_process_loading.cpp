@@ -17,6 +17,7 @@
 #include "platform/win32/bytes.h"
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/kit_layout_file.h"
+#include "shared/hostclient/host_table_step.h"
 #include "shared/hostclient/host_table_walk.h"
 
 #include <algorithm>
@@ -174,6 +175,121 @@ void JoinToExpansionNodes(CSimProcess* process) {
     }
 }
 
+// A connector like `like` (its record, target key and lag) from `from` to `to`, carrying a copy of
+// `phi` that the process owns, numbered after the process's last connector.
+CSimLink* AddSplitConnector(CSimProcess* process, CSimLink* like, CSimElement* from, CSimElement* to, CSimPhi* phi) {
+    std::array<uint8_t, kConnectorRecordBytes> record{};
+    std::memcpy(record.data(), like->connectorRecord.data(), like->connectorRecord.size());
+    record[kConnectorRecordBytes - 1] = like->recordTail;
+    CSimLink* link = MakeSimLink(process->view(), from, to, like->hasRecord ? record.data() : nullptr);
+    if (link == nullptr) return nullptr;
+    link->targetKey = like->targetKey;
+    link->lag = like->lag;
+    link->lagUnit = like->lagUnit;
+    link->lagCalendar = like->lagCalendar;
+    int32_t number = 0;
+    for (CSimLink* l : process->connectors) number = std::max(number, l->value);
+    link->value = number + 1;
+    if (phi != nullptr) {
+        std::unique_ptr<CSimPhi> copy = phi->Copy();
+        copy->copyFlag = 0;
+        link->phi = copy.get();
+        process->phis.push_back(std::move(copy));
+    }
+    process->connectors.push_back(link);
+    return link;
+}
+
+bool IsChoice(const CSimElement* e) { return e != nullptr && const_cast<CSimElement*>(e)->TypeId() == sim_type::Choice; }
+
+// Splits a decision's connectors without phi by the phis that flow through it: an incoming one gets,
+// from its source, a connector per phi that leaves the decision without coming in (its copy marked
+// with the phi's out-marker); an outgoing one gets, to its target, a connector per phi that comes
+// in. A connector split so is replaced; one from or to a Choice is left as it is. Whether anything
+// was split.
+bool SplitDecisionPhis(CSimProcess* process, CSimDecision* d) {
+    bool split = false;
+    std::vector<CSimLink*> incoming, outgoing;
+    for (int32_t i = 0; i < d->IncomingCount(); ++i)
+        if (CSimLink* l = d->IncomingLink(i)) incoming.push_back(l);
+    for (int32_t i = 0; i < d->OutgoingCount(); ++i)
+        if (CSimLink* l = d->OutgoingLink(i)) outgoing.push_back(l);
+    for (CSimLink* in : incoming) {
+        CSimElement* source = in->sourceElement();
+        if (in->phi != nullptr || in->replacedBySplit || IsChoice(source)) continue;
+        bool made = false;
+        for (CSimLink* out : outgoing) {
+            if (out->phi == nullptr || out->phi->inMarker != 0) continue;
+            bool carried = false;
+            for (int32_t i = 0; i < d->IncomingCount() && !carried; ++i) {
+                CSimLink* other = d->IncomingLink(i);
+                carried = other != nullptr && other->sourceElement() == source && other->targetKey == in->targetKey &&
+                          other->phi != nullptr && EqualPhis(other->phi, out->phi);
+            }
+            if (carried) continue;
+            if (CSimLink* link = AddSplitConnector(process, in, source, d, out->phi)) {
+                link->phi->outMarker = out->phi->outMarker;
+                made = true;
+            }
+        }
+        if (made) in->replacedBySplit = split = true;
+    }
+    for (CSimLink* out : outgoing) {
+        CSimElement* target = out->targetElement();
+        if (out->phi != nullptr || out->replacedBySplit || IsChoice(target)) continue;
+        bool made = false;
+        for (CSimLink* in : incoming) {
+            if (in->phi == nullptr || in->phi->outMarker != 0 || IsChoice(in->sourceElement())) continue;
+            bool carried = false;
+            for (int32_t i = 0; i < d->OutgoingCount() && !carried; ++i) {
+                CSimLink* other = d->OutgoingLink(i);
+                carried = other != nullptr && other->targetElement() == target && other->targetKey == out->targetKey &&
+                          other->phi != nullptr && EqualPhis(other->phi, in->phi);
+            }
+            if (carried) continue;
+            if (AddSplitConnector(process, out, d, target, in->phi) != nullptr) made = true;
+        }
+        if (made) out->replacedBySplit = split = true;
+    }
+    return split;
+}
+
+// A decision that is not a yes/no one takes what feeds a Choice before it straight: each connector
+// into the Choice gets a copy (its phi copied with its markers) running into the decision, and the
+// Choice's connector is replaced.
+void BypassChoices(CSimProcess* process, CSimDecision* d) {
+    if (d->IsYesNo()) return;
+    std::vector<CSimLink*> incoming;
+    for (int32_t i = 0; i < d->IncomingCount(); ++i)
+        if (CSimLink* l = d->IncomingLink(i)) incoming.push_back(l);
+    for (CSimLink* in : incoming) {
+        CSimElement* choice = in->sourceElement();
+        if (!IsChoice(choice) || in->replacedBySplit) continue;
+        std::vector<CSimLink*> feeds;
+        for (int32_t i = 0; i < choice->IncomingCount(); ++i)
+            if (CSimLink* l = choice->IncomingLink(i)) feeds.push_back(l);
+        bool made = false;
+        for (CSimLink* feed : feeds)
+            made = AddSplitConnector(process, feed, feed->sourceElement(), d, feed->phi) != nullptr || made;
+        if (made) in->replacedBySplit = true;
+    }
+}
+
+// Every decision numbers its phi markers; as long as one splits a connector by phi, all number them
+// again and look once more (a split makes the phis it copied meet, so a second round splits nothing).
+void SplitDecisionsByPhi(CSimProcess* process) {
+    std::vector<CSimDecision*> decisions;
+    for (CSimElement* child : process->children)
+        if (child->TypeId() == sim_type::Decision) decisions.push_back(static_cast<CSimDecision*>(child));
+    for (CSimDecision* d : decisions) BypassChoices(process, d);
+    for (int round = 0; round < 8; ++round) {
+        for (CSimDecision* d : decisions) MarkDecisionPhis(d);
+        bool split = false;
+        for (CSimDecision* d : decisions) split = SplitDecisionPhis(process, d) || split;
+        if (!split) return;
+    }
+}
+
 // Resource requirements: each task-values record (table 18) of a child gives the child its activity
 // data; each resource assignment (table 21) of that child and record a requirement on the resource's
 // availability entry for the child's organisation unit, assignments to one entry adding their units.
@@ -257,6 +373,9 @@ void LoadInstanceCounts(CSimProcess* process, const std::vector<ElementRecord>& 
 
 int32_t LoadCurrentProcess(CSimProcess* process) {
     CSimulationView* view = process->view();
+    // The instance records are read twice (counts, kept rows): a table without its index is made
+    // available once for both and released after.
+    const HostTableStep instances(view->host, kInstanceTable, 0);
     std::vector<ElementRecord> records;
     WalkHostTable(view->host, kLoadElementTable, kElementIndexField, static_cast<int32_t>(kElementRecordBytes),
                   [&](const uint8_t* r) {
@@ -285,6 +404,7 @@ int32_t LoadCurrentProcess(CSimProcess* process) {
     });
     LoadConnectors(process, records);
     JoinToExpansionNodes(process);
+    SplitDecisionsByPhi(process);
     LoadInstanceCounts(process, records);
     KeepCaseTables(process);
     LoadRequirements(process);
@@ -309,8 +429,38 @@ void JoinDecisionGroups(CSimulationView* view) {
     }
 }
 
-// A decision's phis: equal phis leaving it share an out-marker number; a phi leaving it that also
-// comes in takes the in-marker of the incoming one, so that it goes on only when that input did.
+
+// Each Go To probes the targets of its process with its target text; those that answer become its
+// partners.
+void PairGoTos(CSimulationView* view) {
+    if (view->goTos.empty() || view->processes.empty()) return;
+    FindGoToCandidates(view);
+    // A probe wave from the start first, so that the joins on a loop's way wait only for the probe.
+    if (CSimElement* start = view->processes.front()->initialTask) {
+        view->StartVisitedList();
+        SimMessage wave{nullptr, start->EnsureJobStateRecord(kProbeWaveKey), sim_kind::ProbeGoTo, 0, SimMessageData{}};
+        start->HandleMessage(wave);
+        view->RunPendingMessages(9);
+        view->EndVisitedList();
+    }
+    const std::vector<CSimGoTo*> goTos = view->goTos;
+    for (CSimGoTo* goTo : goTos)
+        if (goTo->role == 0) PairGoTo(goTo);
+}
+
+// A message of the loading to every process element, first to last or last to first.
+void TellProcesses(CSimulationView* view, int32_t kind, int32_t value, bool lastFirst) {
+    const std::vector<CSimProcess*> processes = view->processes;
+    for (size_t n = 0; n < processes.size(); ++n) {
+        CSimProcess* process = processes[lastFirst ? processes.size() - 1 - n : n];
+        JobStateRecord context(kind);
+        SimMessage message{nullptr, &context, kind, value, SimMessageData{}};
+        process->HandleMessage(message);
+    }
+}
+
+}  // namespace
+
 void MarkDecisionPhis(CSimDecision* decision) {
     uint8_t number = 0;
     std::vector<CSimPhi*> marked;
@@ -336,26 +486,6 @@ void MarkDecisionPhis(CSimDecision* decision) {
         }
     }
 }
-
-// Each Go To probes the targets of its process with its target text; those that answer become its
-// partners.
-void PairGoTos(CSimulationView* view) {
-    if (view->goTos.empty() || view->processes.empty()) return;
-    FindGoToCandidates(view);
-    // A probe wave from the start first, so that the joins on a loop's way wait only for the probe.
-    if (CSimElement* start = view->processes.front()->initialTask) {
-        view->StartVisitedList();
-        SimMessage wave{nullptr, start->EnsureJobStateRecord(kProbeWaveKey), sim_kind::ProbeGoTo, 0, SimMessageData{}};
-        start->HandleMessage(wave);
-        view->RunPendingMessages(9);
-        view->EndVisitedList();
-    }
-    const std::vector<CSimGoTo*> goTos = view->goTos;
-    for (CSimGoTo* goTo : goTos)
-        if (goTo->role == 0) PairGoTo(goTo);
-}
-
-}  // namespace
 
 int32_t LoadProcessExpansion(CSimProcess* process) {
     if (process == nullptr || process->view() == nullptr) return 1;
@@ -390,7 +520,10 @@ int32_t LoadAndExpandProcess(CSimulationView* view) {
     auto* top = static_cast<CSimProcess*>(view->AdoptElement(MakeSimElement(view, nullptr, main)));
     // Every process element joins the view's list when it is made, so the list grows while it is
     // loaded.
+    // While loading, the windows take no input and the progress cannot be closed.
     OpenSimProgress(view, sim_progress::LoadingElements);
+    GreySimProgressClose(view);
+    view->enableWindows(false);
     ShowSimProgress(view, 0, "Load Process 1 of 1 processes");
     char detail[80];
     int32_t elements = 0;
@@ -402,20 +535,19 @@ int32_t LoadAndExpandProcess(CSimulationView* view) {
         ShowSimProgress(view, static_cast<float>(i + 1) / static_cast<float>(count), detail);
     }
     ShowRecursionMessage(view);
-    // The waves below pass through the sub-processes by their ports.
-    for (size_t i = 1; i < view->processes.size(); ++i) view->processes[i]->BuildPorts();
+    // The waves below pass through the sub-processes by their ports. Inner processes come later in
+    // the list and go first: a pass-through they make starts at their owner's Initial Task, which the
+    // owner's ports then take in.
+    for (size_t i = view->processes.size(); i-- > 1;) view->processes[i]->BuildPorts();
     DropUnusedResources(view);
     JoinDecisionGroups(view);
     SetSimProgressStage(view, "Mapping Phis", static_cast<int32_t>(view->processes.size()));
     for (size_t i = view->processes.size(); i-- > 0;) {
         for (CSimElement* child : view->processes[i]->children)
-            if (child->TypeId() == sim_type::Decision) {
-                auto* decision = static_cast<CSimDecision*>(child);
-                MarkDecisionPhis(decision);
-                decision->BuildBranchTable();
-            }
+            if (child->TypeId() == sim_type::Decision) static_cast<CSimDecision*>(child)->BuildBranchTable();
         SimProgressStep(view, 0);
     }
+    TellProcesses(view, sim_kind::NumberPhiMarkers, sim_kind::NumberPhiMarkers, true);
     const auto goTos = static_cast<unsigned>(view->goTos.size());
     SetSimProgressStage(view, "Tracing goto's", static_cast<int32_t>(goTos));
     for (unsigned i = 0; i < goTos; ++i) {
@@ -425,11 +557,14 @@ int32_t LoadAndExpandProcess(CSimulationView* view) {
     PairGoTos(view);
     SetSimProgressStage(view, "Expand  Activities", elements);
     for (int32_t i = 0; i < elements; ++i) SimProgressStep(view, 1);
+    TellProcesses(view, sim_kind::AssignBranches, 0, false);
 
     // One failed release does not keep the others held.
     for (int32_t table : kReleasedTables) view->RepositoryRequest(kRelease, table, 0, 0, 0);
     view->RepositoryRequest(kRelease, kLoadCalendarTable, 0, 0, 0);
+    TellProcesses(view, sim_kind::Renumber, 1, false);
     CloseSimProgress(view);
+    view->enableWindows(true);
     if (top == nullptr) return 0;
     // Elements take the places of their shapes in the drawn diagram where the host has one.
     PlaceFromProcessDiagram(top);

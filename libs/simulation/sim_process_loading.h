@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CSimulationView;
+class CSimDecision;
 class CSimProcess;
 
 // The called process's elements (table 15), phis (table 16) and connectors (table 17) become the
@@ -24,3 +25,7 @@ int32_t LoadAndExpandProcess(CSimulationView* view);
 // The expanded diagram laid out from the main process's Initial Task (the marking wave, then the
 // placing wave), untangled and its links routed.
 void LayOutExpandedDiagram(CSimulationView* view);
+
+// A decision's phi markers: equal phis leaving it share an out-marker number; a phi leaving it that
+// also comes in takes the in-marker of the incoming one, so that it goes on only when that input did.
+void MarkDecisionPhis(CSimDecision* decision);

@@ -5,6 +5,8 @@
 #include "outside/statrill/statrill.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/menu.h"
+#include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
 #include <cstdio>
@@ -97,4 +99,9 @@ void CloseSimProgress(CSimulationView* view) {
     view->progressWindow = 0;
     view->progressData = 0;
     view->progressStep = view->progressTotal = 0;
+}
+
+void GreySimProgressClose(CSimulationView* view) {
+    if (view == nullptr || view->progressWindow == 0) return;
+    if (HMENU menu = GetSystemMenu(view->progressWindow, FALSE)) EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
 }

@@ -29,3 +29,5 @@ void ShowSimProgress(CSimulationView* view, float fraction, const char* detail);
 // the step (kinds 0 to 6); another kind only redraws.
 void SimProgressStep(CSimulationView* view, int32_t kind);
 void CloseSimProgress(CSimulationView* view);
+// Greys the close command of the open window, for steps that must not be cut short.
+void GreySimProgressClose(CSimulationView* view);

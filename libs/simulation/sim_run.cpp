@@ -744,13 +744,30 @@ void CSimRun::EnterTopProcess(SimJobRecord& job) {
     startTokens(top, job);
 }
 
-// The join of a visit's arrivals over the element's incoming connectors; none in gives 6.
+// The join of a visit's arrivals over the element's incoming connectors; none in gives 6. Unlike a
+// wave's join, passed over from outside (27) never overrides passed over (7): only a job passed over
+// from outside on every input passes the element over from outside.
 int32_t CSimRun::joinArrivals(CSimElement* element, const SimQueueRecord& visit) {
-    const int32_t n = element->IncomingCount();
+    const int32_t n = std::min(element->IncomingCount(), JobStateRecord::kInputs);
     if (n <= 0) return 6;
-    JobStateRecord inputs(0);
-    for (int32_t i = 0; i < n && i < JobStateRecord::kInputs; ++i) inputs.inputs[i] = visit.bytes[queue_rec::arrivals + i];
-    return JoinInputs(inputs, n);
+    int32_t result = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        switch (visit.bytes[queue_rec::arrivals + i]) {
+        case 0: return 0;
+        case 6: result = 6; break;
+        case 7:
+            if (result != 6) result = 7;
+            break;
+        case 18:
+            if (result == 0) result = 7;
+            break;
+        case 27:
+            if (result != 6 && result != 7) result = 27;
+            break;
+        default: break;
+        }
+    }
+    return result;
 }
 
 bool CSimRun::findVisit(CSimElement* element, int32_t familyRoot, SimQueueRecord& out, bool entered) {

@@ -5,6 +5,8 @@
 
 #include "libs/simulation/sim_host.h"
 #include "libs/simulation/sim_process.h"
+#include "libs/simulation/service_times.h"
+#include "libs/simulation/sim_resources.h"
 #include "libs/simulation/sim_run.h"
 #include "libs/simulation/sim_settings.h"
 
@@ -55,6 +57,52 @@ void CSimulationView::makeSettings() {
     runStreamNumber = 0;
     settingsBlock = MakeDefaultSimSettings(start);
     settings = static_cast<uint8_t*>(GlobalLock(settingsBlock));
+    if (settings) RegisterSimRequirements(this, settings);
+}
+
+void RegisterSimRequirements(CSimulationView* view, uint8_t* settings) {
+    if (view == nullptr || settings == nullptr) return;
+    for (size_t i = 0; i < view->requirements.size(); ++i) {
+        SimRequirement* q = view->requirements[i].get();
+        if (q == nullptr || q->element == nullptr || q->availability == nullptr) continue;
+        if (q->availability->capacity == 0) q->availability->capacity = 1.0f;
+        SimSettingsResource r;
+        r.requirement = static_cast<int32_t>(i + 1);
+        const SimResource* resource = q->availability->resource;
+        r.resourceKey = resource != nullptr ? resource->key : q->resourceKey;
+        r.name = resource != nullptr ? resource->name : std::string();
+        r.capacity = q->availability->capacity;
+        r.units = q->units;
+        r.duration = q->duration;
+        r.durationUnit = q->durationUnit;
+        r.distributionKind = q->distributionKind;
+        r.deviation = q->deviation;
+        CSimElement* e = q->element;
+        AppendSimSettingsResource(settings, 0, e->sequenceNumber, e->record[350], e->displayName, e->concurrencyLimit, r);
+    }
+}
+
+void ApplySimResourceGroups(CSimulationView* view, const uint8_t* settings) {
+    if (view == nullptr || settings == nullptr) return;
+    for (const SimSettingsElement& entry : SimSettingsElements(settings)) {
+        for (const auto& e : view->elements)
+            if (e->sequenceNumber == entry.element) e->concurrencyLimit = entry.concurrencyLimit;
+        for (const SimSettingsResource& r : entry.resources) {
+            if (r.requirement < 1 || static_cast<size_t>(r.requirement) > view->requirements.size()) continue;
+            SimRequirement* q = view->requirements[static_cast<size_t>(r.requirement - 1)].get();
+            if (q == nullptr) continue;
+            q->units = r.units;
+            q->duration = r.duration;
+            q->durationUnit = r.durationUnit;
+            q->distributionKind = r.distributionKind;
+            q->deviation = r.deviation;
+            if (SimAvailability* a = q->availability) {
+                a->capacity = r.capacity;
+                a->inUse = a->peak = a->cost = 0;
+                a->idleUnitSeconds = a->busyUnitSeconds = a->waitSeconds = 0;
+            }
+        }
+    }
 }
 
 bool CSimulationView::createWorkFiles() {
@@ -85,6 +133,7 @@ void CSimulationView::applySettings() {
     runStreamNumber = bytes::load_i32(settings, sim_settings::streamNumber);
     Calendar(bytes::load_i32(settings, sim_settings::runCalendar));
     runStart = SimSettingsStart(settings);
+    ApplySimResourceGroups(this, settings);
     animation = bytes::load_i32(settings, sim_settings::animation);
 }
 

@@ -98,6 +98,8 @@ void CSimRun::decisionStartVisit(CSimDecision* d, SimQueueRecord& visit) {
 }
 
 uint8_t CSimRun::chosenConnectorKind(CSimElement* decision, CSimLink* link, const SimQueueRecord& visit) {
+    // The connectors per phi that replaced it carry the job.
+    if (link->replacedBySplit) return 7;
     // A phi that did not come in goes on with the branch.
     if (link->phi == nullptr || link->phi->inMarker == 0) return 6;
     // A paired phi goes on only when the same phi came in over an input that was not passed over.

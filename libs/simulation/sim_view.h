@@ -308,8 +308,10 @@ public:
     std::string recursionElement;
     std::string recursionOwner;
 
-private:
+    // The MDI child and the kit window take input (or not) while a long step runs.
     void enableWindows(bool on);
+
+private:
     // The case diagram untangled and arranged (layout mode 2).
     void arrangeCase();
     void makeToolBars();

@@ -4,10 +4,13 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/tables/view_services.h"
+#include "app/store/repo_state.h"
+#include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/drawing_log.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
@@ -60,17 +63,42 @@ TEST(SensorMarkers, NothingIsDrawnWithTheSwitchOff) {
     EXPECT_EQ(picture[16 * 15 + 7], 0xCC);  // the inside of the time picture: blue
 }
 
-class MeasureChecksTest : public OrganisationFixture {};
+class MeasureChecksTest : public OrganisationFixture {
+protected:
+    void TearDown() override {
+        ProcessSlots().currentDiagram.viewWindow = 0;
+        if (diagramWindow_ != 0) DestroyWindow(diagramWindow_);
+        OrganisationFixture::TearDown();
+    }
+    // Gives the current process a diagram window and takes every element added so far into its
+    // count; the index of the shape record showing the object, -1 when none does.
+    int32_t showDiagram(int32_t object) {
+        if (diagramWindow_ == 0) diagramWindow_ = CreateWindowExA(0, "STATIC", "diagram", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+        ProcessSlots().currentDiagram.viewWindow = diagramWindow_;
+        if (const RepoTableEntry* t = FindRepoTable(14)) ProcessSlots().currentDiagram.elementCount = static_cast<int32_t>(t->liveCount);
+        const std::vector<uint8_t> elements = CurrentDiagramElements();
+        for (size_t i = 35; (i + 1) * 53 <= elements.size(); ++i)
+            if (elements[i * 53 + 20] != 7 && bytes::load_u16(elements.data() + i * 53, 31) == object) return static_cast<int32_t>(i);
+        return -1;
+    }
+    static std::vector<uint8_t> sensorRecord(int32_t id, int32_t process, int32_t object, uint8_t kind, int32_t index) {
+        std::vector<uint8_t> sensor(128, 0);
+        bytes::store_i32(sensor.data(), 0, id);
+        bytes::store_i32(sensor.data(), 4, process);
+        bytes::store_i32(sensor.data(), 8, object);
+        sensor[12] = kind;
+        bytes::store_i32(sensor.data(), 13, index);
+        return sensor;
+    }
+    HWND diagramWindow_ = 0;
+};
 
 TEST_F(MeasureChecksTest, SensorsOfMissingObjectsAndUncheckedEquationsAreWrong) {
     createOrganisation();
     const int32_t process = newProcess("Orders", 3);
     ASSERT_EQ(addElement(11, "Take order", 1), 0);
-    std::vector<uint8_t> sensor(128, 0);
-    bytes::store_i32(sensor.data(), 0, 1);
-    bytes::store_i32(sensor.data(), 4, process);
-    bytes::store_i32(sensor.data(), 8, 11);
-    sensor[12] = 1;
+    std::vector<uint8_t> sensor = sensorRecord(1, process, 11, 1, showDiagram(11));
+    ASSERT_GE(bytes::load_i32(sensor.data(), 13), 35);
     ASSERT_EQ(addOrgRecord(100, sensor), 0);
     EXPECT_EQ(CheckSensors(), 0);
     bytes::store_i32(sensor.data(), 0, 2);
@@ -85,6 +113,44 @@ TEST_F(MeasureChecksTest, SensorsOfMissingObjectsAndUncheckedEquationsAreWrong) 
     EXPECT_EQ(ValidateMeasureEquations([](int32_t) { return 0; }), 0);
     EXPECT_EQ(ValidateMeasureEquations(nullptr), 1);
     EXPECT_EQ(ValidateMeasureEquations([](int32_t) { return 37; }), 1);
+}
+
+// A sensor of the current process must still stand on its object in the diagram: its stored
+// element index names a shape record (35 up to the diagram's count) of the same kind and object,
+// and the diagram has its window. A sensor of another process is not judged by its place.
+TEST_F(MeasureChecksTest, ACurrentProcessSensorIsWrongOnceItsStoredPlaceNoLongerShowsItsObject) {
+    createOrganisation();
+    const int32_t other = newProcess("Returns", 3);
+    ASSERT_EQ(addElement(21, "Check return", 1), 0);
+    const int32_t process = newProcess("Orders", 3);
+    ASSERT_EQ(SelectCurrentProcess(process), 0);
+    ASSERT_EQ(addElement(11, "Take order", 1), 0);
+    ASSERT_EQ(addElement(12, "Ship order", 1), 0);
+    const int32_t take = showDiagram(11), ship = showDiagram(12);
+    ASSERT_GE(take, 35);
+    ASSERT_GE(ship, 35);
+    const int32_t count = ProcessSlots().currentDiagram.elementCount;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> sensor;
+        bool window;
+        int32_t wrong;
+    } cases[] = {
+        {"its own shape", sensorRecord(1, process, 11, 1, take), true, 0},
+        {"no diagram window", sensorRecord(1, process, 11, 1, take), false, 1},
+        {"another object's shape", sensorRecord(1, process, 11, 1, ship), true, 1},
+        {"a header record", sensorRecord(1, process, 11, 1, 34), true, 1},
+        {"past the diagram's count", sensorRecord(1, process, 11, 1, count), true, 1},
+        {"another process, any index", sensorRecord(1, other, 21, 1, 0), false, 0},
+    };
+    ASSERT_EQ(RunRepoRequest(repo_op::LoadTable, 100, 0, 0, nullptr).status, 0);
+    for (const auto& c : cases) {
+        ASSERT_EQ(RunRepoRequest(repo_op::Empty, 100, 0, 0, nullptr).status, 0);
+        ASSERT_EQ(addOrgRecord(100, c.sensor), 0) << c.what;
+        ProcessSlots().currentDiagram.viewWindow = c.window ? diagramWindow_ : 0;
+        EXPECT_EQ(CheckSensors(), c.wrong) << c.what;
+        EXPECT_EQ(CurrentProcessId(), process) << c.what;
+    }
 }
 
 // Each equation is checked with its own process current; the caller's process is current again

@@ -249,4 +249,40 @@ TEST_F(SimFlowTest, AProcessElementPassedOverPassesItsSubProcessOverFromOutside)
     EXPECT_EQ(all[1].get(job_rec::state), 7);
 }
 
+
+// A visit's arrivals join by the job-flow rule: a job passed over from outside (27) on one input and
+// passed over (7) on another is passed on as passed over (7), whichever comes first; only 27 on
+// every input passes it on from outside.
+TEST_F(SimFlowTest, AVisitPassedOverOnOneInputAndFromOutsideOnAnotherIsPassedOver) {
+    const struct {
+        uint8_t first, second;
+        int32_t state;
+    } cases[] = {{7, 27, 7}, {27, 7, 7}, {27, 27, 27}, {27, 6, 6}};
+    bool first = true;
+    for (const auto& c : cases) {
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        CSimElement* a = task(10, "A", 0.1f);
+        CSimElement* join = task(11, "Join", 0.1f);
+        link(initial_, a);
+        link(initial_, join);
+        link(a, join);
+        link(join, final_);
+        setI32(49, 0);
+        start(At(2026, 12, 14, 9));
+        SimJobRecord job;
+        run_->CreateJobRecord(nullptr, job);
+        run_->ReceiveJob(join, job, 0, c.first);
+        run_->ReceiveJob(join, job, 1, c.second);
+        run_->RunDeferredEvents();
+        runToEnd();
+        const std::vector<SimJobRecord> all = jobs();
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0].get(job_rec::state), c.state) << int(c.first) << ", " << int(c.second);
+    }
+}
+
 }  // namespace

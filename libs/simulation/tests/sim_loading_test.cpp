@@ -19,6 +19,7 @@
 #include "outside/statrill/statrill.h"
 
 #include "platform/testing/temp_folder.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 #include "shared/diagramkit/kit_grid.h"
@@ -45,7 +46,10 @@ protected:
             // Tables a test keeps out of memory answer as the repository does until they are loaded.
             if (r.operation == 103) loaded_.insert(r.table);
             if (r.operation == 112) loaded_.erase(r.table);
-            if (r.operation == 103 || r.operation == 112) return ScriptedReply{0};
+            if (r.operation == 102) indexed_.insert(r.table);
+            if (r.operation == 105) indexed_.erase(r.table);
+            if (r.operation == 103 || r.operation == 112 || r.operation == 102 || r.operation == 105) return ScriptedReply{0};
+            if (r.operation == 311 && unindexed_.count(r.table) && !indexed_.count(r.table)) return ScriptedReply{17};
             if ((r.operation == 311 || r.operation == 301) && unloaded_.count(r.table) && !loaded_.count(r.table))
                 return ScriptedReply{1};
             // Element records (and the tables a test names) are those of the current process.
@@ -179,6 +183,8 @@ protected:
     std::map<int32_t, size_t> recordSizes_;
     std::map<std::pair<int32_t, int32_t>, size_t> fieldOffsets_;
     std::set<int32_t> unloaded_, loaded_;
+    // Tables whose index a test keeps missing (311 answers 17) until it is built (102).
+    std::set<int32_t> unindexed_, indexed_;
     int32_t generatedId_ = 0;
     std::vector<int32_t> generatedAsked_;
     uint8_t* last_ = nullptr;
@@ -490,6 +496,162 @@ TEST_F(SimLoadingTest, AnInstanceRecordGivesATaskItsFactorAndAProcessElementItsR
     EXPECT_FLOAT_EQ(children[2]->durationFactor, 1.0f);
 }
 
+// The instance records (table 64) are read when 311 answers 17 for them: the table is made available
+// once (102) for both reads of the loading (counts, kept rows) and released after (105).
+TEST_F(SimLoadingTest, InstanceRecordsWithoutTheirIndexAreMadeAvailableForTheReadAndReleasedAfter) {
+    unindexed_.insert(64);
+    add(64, 56);
+    bytes::store_i32(last_, 0, 1);
+    std::memcpy(last_ + 8, "4", 1);
+    element(77, 1, 10, "Sort");
+    bytes::store_i32(last_, 388, 1);
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    EXPECT_EQ(view_->processes[0]->children[0]->instanceCount, 4);
+    std::vector<int32_t> onTable64;
+    for (const RecordedRequest& r : host_->requests)
+        if (r.table == 64) onTable64.push_back(r.operation);
+    EXPECT_EQ(onTable64, (std::vector<int32_t>{311, 102, 311, 311, 105})) << testing::PrintToString(onTable64);
+    EXPECT_TRUE(indexed_.empty());
+}
+
+// What the loading tells every process once its elements are in: the decisions number their phi
+// markers (152), the phis of the connectors take the names of their states (111), every element's
+// incoming connectors are numbered in order (39); and new display settings (89) colour the
+// connectors with the view's pens, the one whose key the message names with the highlight pen.
+TEST_F(SimLoadingTest, TheLoadingsMessagesNumberMarkersNamePhiStatesAndRenumberConnectors) {
+    element(77, 1, 10, "Check");
+    element(77, 8, 11, "Approve");
+    element(77, 1, 12, "Ship");
+    add(16, 126);
+    bytes::store_i32(last_, 0, 7);
+    bytes::store_i32(last_, 4, 3);
+    bytes::store_i32(last_, 62, 140);
+    add(47, 60);
+    bytes::store_i32(last_, 0, 140);
+    std::memset(last_ + 4, ' ', 35);
+    std::memcpy(last_ + 4, "Approved", 8);
+    connector(50, 7, 10, 11);
+    connector(51, 7, 11, 12);
+    connector(52, 0, 10, 12);
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    CSimProcess* top = view_->processes[0];
+    ASSERT_GE(top->connectors.size(), 3u);
+    CSimLink* in = top->connectors[0];
+    CSimLink* out = top->connectors[1];
+    ASSERT_NE(in->phi, nullptr);
+    ASSERT_NE(out->phi, nullptr);
+    ASSERT_NE(in->phi, out->phi);
+    EXPECT_EQ(in->phi->texts[1], "Approved");
+    EXPECT_EQ(out->phi->texts[1], "Approved");
+    EXPECT_NE(in->phi->inMarker, 0);
+    EXPECT_EQ(out->phi->inMarker, in->phi->inMarker);
+    for (CSimElement* child : top->children)
+        for (int32_t i = 0; i < child->IncomingCount(); ++i)
+            EXPECT_EQ(child->IncomingLink(i)->runTargetIndex, i) << child->displayName << " " << i;
+
+    // The markers come from the message: cleared, 152 numbers them again.
+    in->phi->inMarker = out->phi->inMarker = out->phi->outMarker = 0;
+    JobStateRecord context(152);
+    SimMessage markers{nullptr, &context, 152, 152, SimMessageData{}};
+    top->HandleMessage(markers);
+    EXPECT_NE(in->phi->inMarker, 0);
+    EXPECT_EQ(out->phi->inMarker, in->phi->inMarker);
+
+    view_->markedPen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    view_->unmarkedPen = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+    SimMessage settings{nullptr, &context, 89, 51, SimMessageData{}};
+    top->HandleMessage(settings);
+    for (CSimLink* link : top->connectors)
+        EXPECT_EQ(link->colour, link->value == 51 ? RGB(255, 0, 0) : RGB(0, 0, 255)) << link->value;
+}
+
+// A decision splits its connectors without phi by the phis that flow through it: the one coming in
+// from Check gets a connector per phi that leaves the decision (the label and the note), the one
+// going out to Archive a connector per phi that comes in (the form from Scan); each split connector
+// is replaced, and the jobs still run through.
+TEST_F(SimLoadingTest, ADecisionSplitsItsConnectorsWithoutPhiByThePhisFlowingThroughIt) {
+    element(77, 1, 10, "Check");
+    element(77, 8, 11, "Approve");
+    element(77, 1, 12, "Ship");
+    element(77, 1, 13, "Return");
+    element(77, 1, 14, "Scan");
+    element(77, 1, 15, "Archive");
+    ownTables_ = {16};
+    for (const auto& [use, name] : std::vector<std::pair<int32_t, const char*>>{{7, "Label"}, {8, "Note"}, {9, "Form"}}) {
+        add(16077, 126);
+        bytes::store_i32(last_, 0, use);
+        bytes::store_i32(last_, 4, use + 100);
+        std::memcpy(last_ + 8, name, std::strlen(name));
+        std::memcpy(last_ + 44, "00", 2);
+    }
+    connector(50, 0, 10, 11);
+    connector(51, 7, 11, 12);
+    bytes::store_i32(last_, 64, 111);
+    connector(52, 8, 11, 13);
+    bytes::store_i32(last_, 64, 112);
+    connector(53, 9, 14, 11);
+    connector(54, 0, 11, 15);
+    bytes::store_i32(last_, 64, 113);
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    CSimProcess* top = view_->processes[0];
+    CSimElement* check = top->children[0];
+    CSimElement* approve = top->children[1];
+    CSimElement* archive = top->children[5];
+    auto phiName = [](const CSimLink* l) { return l->phi != nullptr ? bytes::load_trimmed(l->phi->record.data(), 8, 36) : std::string("-"); };
+    std::vector<std::string> fromCheck, toArchive;
+    for (int32_t i = 0; i < approve->IncomingCount(); ++i) {
+        CSimLink* l = approve->IncomingLink(i);
+        if (l->sourceElement() != check) continue;
+        fromCheck.push_back(phiName(l) + (l->replacedBySplit ? " replaced" : ""));
+    }
+    for (int32_t i = 0; i < approve->OutgoingCount(); ++i) {
+        CSimLink* l = approve->OutgoingLink(i);
+        if (l->targetElement() != archive) continue;
+        toArchive.push_back(phiName(l) + (l->replacedBySplit ? " replaced" : ""));
+        EXPECT_EQ(l->targetKey, 113);
+    }
+    EXPECT_EQ(fromCheck, (std::vector<std::string>{"- replaced", "Label", "Note"}));
+    EXPECT_EQ(toArchive, (std::vector<std::string>{"- replaced", "Form"}));
+    // A second round split nothing more: the copied phis now meet the ones they stand for.
+    for (int32_t i = 0; i < approve->OutgoingCount(); ++i)
+        if (CSimLink* l = approve->OutgoingLink(i); l->phi != nullptr) EXPECT_NE(l->phi->inMarker, 0) << phiName(l);
+    // The decision joins all its inputs, the split ones too: every job comes through.
+    EXPECT_EQ(runLoaded(4), 4);
+}
+
+// A decision fed by Choices takes what feeds them straight: Approve's two branches through the
+// Choices "Yes" and "No" into "Again" each get a copy from Approve into Again, with the branch's
+// key; the Choices' connectors into Again are replaced; the jobs still come through.
+TEST_F(SimLoadingTest, ADecisionFedByChoicesTakesWhatFeedsThemStraight) {
+    element(77, 1, 10, "Check");
+    element(77, 8, 11, "Approve");
+    element(77, 12, 12, "Yes");
+    element(77, 12, 13, "No");
+    element(77, 8, 14, "Again");
+    element(77, 1, 15, "Done");
+    connector(50, 0, 10, 11);
+    connector(51, 0, 11, 12);
+    bytes::store_i32(last_, 64, 111);
+    connector(52, 0, 11, 13);
+    bytes::store_i32(last_, 64, 112);
+    connector(53, 0, 12, 14);
+    connector(54, 0, 13, 14);
+    connector(55, 0, 14, 15);
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    CSimProcess* top = view_->processes[0];
+    CSimElement* approve = top->children[1];
+    CSimElement* again = top->children[4];
+    std::vector<std::string> into;
+    for (int32_t i = 0; i < again->IncomingCount(); ++i) {
+        CSimLink* l = again->IncomingLink(i);
+        into.push_back(l->sourceElement()->displayName + (l->sourceElement() == approve ? " " + std::to_string(l->targetKey) : "") +
+                       (l->replacedBySplit ? " replaced" : ""));
+    }
+    EXPECT_EQ(into, (std::vector<std::string>{"Yes replaced", "No replaced", "Approve 111", "Approve 112"}))
+        << testing::PrintToString(into);
+    EXPECT_EQ(runLoaded(3), 3);
+}
+
 TEST_F(SimLoadingTest, DecisionsOfOneKeyFormAGroupAndTakeTheirSharesFromTheirChoices) {
     element(77, 8, 10, "Approve");
     bytes::store_i32(last_, 8, 5);
@@ -567,6 +729,59 @@ TEST_F(SimLoadingTest, ALoadedGoToFindsItsTargetAndJobsLoopUntilTheyLeave) {
     // Every job works at least once, and some more often.
     EXPECT_GT(children[1]->completed, 20);
     EXPECT_EQ(children[4]->completed, 20);  // "No": the way out, once per job
+}
+
+// A phi leaving a sub-process that nothing inside it makes runs through it: a connector from the
+// sub-process's Initial Task to its Final Task carries it, fed by a connector from the main process's
+// Initial Task, so the element after the sub-process gets its jobs.
+TEST_F(SimLoadingTest, APhiLeavingASubProcessThatNothingInsideMakesPassesThroughIt) {
+    element(77, 1, 10, "Check");
+    bytes::store_f32(last_, 263, 1.0f);
+    last_[267] = 2;
+    element(77, 4, 11, "Shipping", 78);
+    element(77, 1, 12, "Invoice");
+    bytes::store_f32(last_, 263, 1.0f);
+    last_[267] = 2;
+    element(78, 1, 20, "Pack");
+    bytes::store_f32(last_, 263, 1.0f);
+    last_[267] = 2;
+    ownTables_ = {16, 17};
+    add(16077, 126);
+    bytes::store_i32(last_, 0, 7);
+    bytes::store_i32(last_, 4, 3);
+    std::memcpy(last_ + 8, "Label", 5);
+    // Check -> Shipping, Shipping -> Invoice carrying the label; inside Shipping only Pack.
+    for (const auto& [key, phiUse, from, to] : std::vector<std::array<int32_t, 4>>{{50, 0, 10, 11}, {51, 7, 11, 12}}) {
+        add(17077, 137);
+        bytes::store_i32(last_, 0, key);
+        bytes::store_i32(last_, 4, phiUse);
+        bytes::store_i32(last_, 12, from);
+        bytes::store_i32(last_, 20, to);
+    }
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    ASSERT_EQ(view_->processes.size(), 2u);
+    CSimProcess* top = view_->processes[0];
+    CSimProcess* sub = view_->processes[1];
+    CSimElement* invoice = top->children[2];
+    ASSERT_EQ(invoice->key(), 12);
+    int32_t through = 0;
+    for (CSimLink* link : sub->connectors)
+        if (link->sourceElement() == sub->initialTask && link->targetElement() == sub->finalTask && link->phi != nullptr)
+            ++through;
+    EXPECT_EQ(through, 1);
+    int32_t fed = 0;
+    for (CSimLink* link : top->connectors)
+        if (link->sourceElement() == top->initialTask && link->targetElement() == sub && link->phi != nullptr) ++fed;
+    EXPECT_EQ(fed, 1);
+    EXPECT_EQ(runLoaded(2), 2);
+    EXPECT_EQ(invoice->completed, 2);
+    EXPECT_EQ(sub->children[0]->completed, 2);
+    // Built again for a run, the ports make no second pass-through.
+    sub->BuildPorts();
+    through = 0;
+    for (CSimLink* link : sub->connectors)
+        if (link->sourceElement() == sub->initialTask && link->targetElement() == sub->finalTask) ++through;
+    EXPECT_EQ(through, 1);
 }
 
 TEST_F(SimLoadingTest, JobsRunThroughALoadedSubProcessTwiceWhenItsInstanceCountIsTwo) {
@@ -893,9 +1108,10 @@ TEST_F(SimLoadingTest, GenerateCaseProcess_CopiesTheKeptRowsOfEveryLoadedProcess
 
 TEST_F(SimLoadingTest, TheShapesOfTheDrawnDiagramGiveTheElementsTheirPlaces) {
     element(77, 1, 10, "Check");
-    element(77, 1, 11, "Approve");
+    element(77, 8, 11, "Approve");
     element(77, 1, 12, "Ship");
     connector(50, 0, 10, 11);
+    connector(51, 0, 11, 12);
     // The diagram (request 1724): 35 settings records, the first with the grid unit 20 at 16, one
     // connector record, then the shapes: left at 0, top at 4, kind at 20, state at 21, object at 31.
     struct Shape {
@@ -952,11 +1168,26 @@ TEST_F(SimLoadingTest, TheShapesOfTheDrawnDiagramGiveTheElementsTheirPlaces) {
             EXPECT_EQ(cell->column, p.column) << e->displayName;
         }
     }
-    // The own grid holds the connector of the records, not those the expansion added.
+    // The own grid holds the connectors of the records, not those the expansion added; the one
+    // leaving the decision bends 0.4 of a column right of it.
     EXPECT_EQ(top->ownGrid->nodes()->count(), 3);
-    ASSERT_EQ(top->ownGrid->links()->count(), 1);
-    EXPECT_NE(top->ownGrid->FindLinkByElements(top->children[0], top->children[1]), nullptr);
+    ASSERT_EQ(top->ownGrid->links()->count(), 2);
+    const CKitLink* plain = top->ownGrid->FindLinkByElements(top->children[0], top->children[1]);
+    const CKitLink* fromDecision = top->ownGrid->FindLinkByElements(top->children[1], top->children[2]);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(fromDecision, nullptr);
+    EXPECT_FLOAT_EQ(plain->bendColumn, -1.0f);
+    EXPECT_FLOAT_EQ(fromDecision->bendColumn, 10.4f);
     EXPECT_EQ(view_->ShownDiagram(), view_->expandedDiagram.get());
+    // Message 190 draws them again once they are gone, and only once.
+    delete plain;
+    delete fromDecision;
+    ASSERT_EQ(top->ownGrid->links()->count(), 0);
+    JobStateRecord context(190);
+    SimMessage draw{nullptr, &context, 190, 0, SimMessageData{}};
+    top->HandleMessage(draw);
+    top->HandleMessage(draw);
+    EXPECT_EQ(top->ownGrid->links()->count(), 2);
     GlobalFree(diagram);
 }
 
@@ -1029,6 +1260,38 @@ TEST_F(SimLoadingTest, WithoutADiagramFromTheHostTheWavesPlaceTheElements) {
     }
 }
 
+// The marking wave (22) from the main process's Initial Task enters a sub-process through its entry
+// port and reaches its elements, and what follows the sub-process is reached too.
+TEST_F(SimLoadingTest, TheMarkingWaveEntersASubProcessAndReachesItsElements) {
+    element(77, 1, 10, "Check");
+    element(77, 4, 11, "Shipping", 78);
+    element(77, 1, 12, "Invoice");
+    element(78, 1, 20, "Pack");
+    element(78, 1, 21, "Ship");
+    ownTables_ = {17};
+    for (const auto& [process, key, from, to] :
+         std::vector<std::array<int32_t, 4>>{{77, 50, 10, 11}, {77, 51, 11, 12}, {78, 60, 20, 21}}) {
+        add(17000 + process, 137);
+        bytes::store_i32(last_, 0, key);
+        bytes::store_i32(last_, 12, from);
+        bytes::store_i32(last_, 20, to);
+    }
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    ASSERT_EQ(view_->processes.size(), 2u);
+    CSimProcess* top = view_->processes[0];
+    CSimProcess* sub = view_->processes[1];
+    JobStateRecord* context = top->initialTask->EnsureJobStateRecord(22);
+    SimMessage wave{nullptr, context, 22, 6, SimMessageData{}};
+    top->initialTask->HandleMessage(wave);
+    view_->RunPendingMessages(9);
+    for (CSimElement* e : {top->children[0], sub->children[0], sub->children[1], top->children[2]}) {
+        const JobStateRecord* r = e->FindJobStateRecord(22);
+        ASSERT_NE(r, nullptr) << e->displayName << " was not reached";
+        EXPECT_EQ(r->state, 6) << e->displayName;
+    }
+    for (const auto& element : view_->elements) element->DeleteJobStateRecords();
+}
+
 TEST_F(SimLoadingTest, TheWavesPassThroughASubProcessIntoTheExpandedAndTheCaseDiagramAndTheRecords) {
     element(77, 1, 10, "Check");
     element(77, 4, 11, "Shipping", 78);
@@ -1088,6 +1351,21 @@ TEST_F(SimLoadingTest, TheWavesPassThroughASubProcessIntoTheExpandedAndTheCaseDi
     for (size_t at = 0; at + 667 <= written.bytes.size(); at += 667)
         names.push_back(bytes::load_trimmed(written.bytes.data() + at, 12, 36));
     EXPECT_EQ(names, (std::vector<std::string>{"Check", "Pack", "Ship", "Invoice"}));
+    // Its connectors run across the sub-process's boundary as the path does: into the sub-process's
+    // first element and out of its last.
+    std::map<int32_t, std::string> nameOf;
+    for (size_t at = 0; at + 667 <= written.bytes.size(); at += 667)
+        nameOf[bytes::load_i32(written.bytes.data() + at, 4)] = bytes::load_trimmed(written.bytes.data() + at, 12, 36);
+    std::vector<std::pair<std::string, std::string>> joined;
+    const Table& links = tables_[17090];
+    for (size_t at = 0; at + 137 <= links.bytes.size(); at += 137) {
+        const auto from = nameOf.find(bytes::load_i32(links.bytes.data() + at, 12));
+        const auto to = nameOf.find(bytes::load_i32(links.bytes.data() + at, 20));
+        joined.emplace_back(from != nameOf.end() ? from->second : "?", to != nameOf.end() ? to->second : "?");
+    }
+    EXPECT_EQ(joined, (std::vector<std::pair<std::string, std::string>>{
+                          {"Check", "Pack"}, {"Pack", "Ship"}, {"Ship", "Invoice"}}))
+        << testing::PrintToString(joined);
     SetSimHostWindow(0);
 }
 

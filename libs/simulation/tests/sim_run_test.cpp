@@ -235,6 +235,85 @@ TEST_F(SimRunTest, AConcurrencyLimitOfTwoHoldsTheThirdVisit) {
     EXPECT_FLOAT_EQ(all[2].get(job_rec::waitTime), 3600.0f);
 }
 
+// The resource-group table of the settings: each requirement gets a 62-byte resource entry under its
+// element's 260-byte entry in the 52-byte group "Default" (key 0); what the options dialog edits
+// there goes back when the settings are applied, and the run serves by it.
+TEST_F(SimRunTest, TheResourceGroupTableCarriesTheOptionsEditsIntoTheRun) {
+    SimAvailability* entry = resource("Clerks", 0);
+    CSimElement* t = task(10, "Serve", 1.0f);
+    SimRequirement* q = require(t, entry, 1, 1);
+    chain({t});
+    // The table's operations on their own.
+    EXPECT_EQ(SimSettingsGroupIndex(settings_, 0), -1);
+    EXPECT_EQ(SimSettingsElementIndex(settings_, 0, t->sequenceNumber), -1);
+    RegisterSimRequirements(view_.get(), settings_);
+    EXPECT_FLOAT_EQ(entry->capacity, 1.0f) << "a capacity of 0 is taken as 1 in the entry itself";
+    EXPECT_EQ(SimSettingsGroupIndex(settings_, 0), 0);
+    EXPECT_EQ(SimSettingsElementIndex(settings_, 0, t->sequenceNumber), 0);
+    EXPECT_EQ(SimSettingsElementIndex(settings_, 0, t->sequenceNumber + 1000), -2);
+    EXPECT_EQ(AppendSimSettingsGroup(settings_, 7, "Night"), 1);
+    EXPECT_EQ(SimSettingsElementIndex(settings_, 7, 1), -2);
+    ASSERT_EQ(bytes::load_i32(settings_, 85), 2);
+    auto* groups = static_cast<uint8_t*>(GlobalLock(static_cast<HGLOBAL>(bytes::load_u32(settings_, 81))));
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(bytes::load_i32(groups, 0), 0);
+    EXPECT_EQ(bytes::load_text(groups, 4, 36), "Default");
+    EXPECT_EQ(bytes::load_i32(groups, 52), 7);
+    EXPECT_EQ(bytes::load_text(groups, 56, 36), "Night");
+    ASSERT_EQ(bytes::load_i32(groups, 44), 1);
+    auto* element = static_cast<uint8_t*>(GlobalLock(static_cast<HGLOBAL>(bytes::load_u32(groups, 40))));
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(bytes::load_i32(element, 0), t->sequenceNumber);
+    EXPECT_EQ(bytes::load_i32(element, 4), 1);
+    EXPECT_EQ(bytes::load_text(element, 8, 236), "Serve");
+    EXPECT_EQ(bytes::load_i32(element, 244), 0);
+    ASSERT_EQ(bytes::load_i32(element, 252), 1);
+    auto* res = static_cast<uint8_t*>(GlobalLock(static_cast<HGLOBAL>(bytes::load_u32(element, 248))));
+    ASSERT_NE(res, nullptr);
+    EXPECT_EQ(bytes::load_i32(res, 4), entry->resource->key);
+    EXPECT_EQ(bytes::load_text(res, 8, 36), "Clerks");
+    EXPECT_FLOAT_EQ(bytes::load_f32(res, 44), 1.0f);
+    EXPECT_FLOAT_EQ(bytes::load_f32(res, 48), 1.0f);
+    EXPECT_FLOAT_EQ(bytes::load_f32(res, 52), 1.0f);
+    EXPECT_EQ(res[56], 2);
+    // The dialog's edits: three clerks, half a unit each, a 2 h service, at most two at once.
+    bytes::store_f32(res, 44, 3.0f);
+    bytes::store_f32(res, 48, 0.5f);
+    bytes::store_f32(res, 52, 2.0f);
+    res[57] = 1;
+    bytes::store_f32(res, 58, 60.0f);
+    bytes::store_i32(element, 244, 2);
+    GlobalUnlock(static_cast<HGLOBAL>(bytes::load_u32(element, 248)));
+    GlobalUnlock(static_cast<HGLOBAL>(bytes::load_u32(groups, 40)));
+    GlobalUnlock(static_cast<HGLOBAL>(bytes::load_u32(settings_, 81)));
+    entry->peak = 5;
+    entry->busyUnitSeconds = 99;
+    ApplySimResourceGroups(view_.get(), settings_);
+    EXPECT_FLOAT_EQ(entry->capacity, 3.0f);
+    EXPECT_FLOAT_EQ(entry->peak, 0.0f);
+    EXPECT_FLOAT_EQ(entry->busyUnitSeconds, 0.0f);
+    EXPECT_FLOAT_EQ(q->units, 0.5f);
+    EXPECT_FLOAT_EQ(q->duration, 2.0f);
+    EXPECT_EQ(q->distributionKind, 1);
+    EXPECT_FLOAT_EQ(q->deviation, 60.0f);
+    EXPECT_EQ(t->concurrencyLimit, 2);
+    // Three jobs at once: two served together, the third after them.
+    q->distributionKind = 0;
+    setI32(49, 0);
+    start(At(2026, 12, 14, 9));
+    for (int i = 0; i < 3; ++i) {
+        SimJobRecord job;
+        run_->CreateJobRecord(nullptr, job);
+        run_->EnterTopProcess(job);
+    }
+    EXPECT_EQ(t->inService, 2);
+    runToEnd();
+    const std::vector<SimJobRecord> all = jobs();
+    ASSERT_EQ(all.size(), 3u);
+    const int completedHours[] = {11, 11, 13};
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(all[i].time(job_rec::completed).hour, completedHours[i]) << i;
+}
+
 TEST_F(SimRunTest, ATwoUnitDemandWaitsWhileALaterOneUnitDemandIsServed) {
     SimAvailability* entry = resource("Clerks", 2);
     CSimElement* first = task(10, "First", 1.0f);

@@ -23,6 +23,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/menu.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/process.h"
 #include "platform/win32/window.h"
@@ -223,6 +224,37 @@ TEST_F(SimViewTest, CreateSim_LoadsTheCurrentProcessAndShowsItAtOnce) {
     EXPECT_TRUE(presenter_->boxes().empty());
     // The loading progress window has gone and the view takes the mouse again.
     EXPECT_EQ(view->progressWindow, 0u);
+    EXPECT_TRUE(IsWindowEnabled(view->window));
+}
+
+// While the process loads, the child window and the view take no input and the progress window
+// cannot be closed; afterwards both take input again.
+TEST_F(SimViewTest, CreateSim_WhileTheProcessLoadsItsWindowsAreDisabledAndTheProgressCannotBeClosed) {
+    HWND child = makeChild();
+    host_ = std::make_unique<RecordingHost>();
+    host_->onMessage = [](UINT m, WPARAM, LPARAM) -> LRESULT { return m == 1329 ? 31 : 0; };
+    struct Seen {
+        bool asked = false, childEnabled = true, viewEnabled = true, closeGreyed = false;
+    } seen;
+    host_->answer = [&](const RecordedRequest& r) -> ScriptedReply {
+        if (r.operation == 311 && r.table == 15 && !seen.asked) {
+            seen.asked = true;
+            CSimulationView* view = SimulationViewOf(contentOf(child));
+            seen.childEnabled = IsWindowEnabled(child) != FALSE;
+            seen.viewEnabled = view == nullptr || IsWindowEnabled(view->window) != FALSE;
+            if (view != nullptr && view->progressWindow != 0)
+                seen.closeGreyed = (GetMenuState(GetSystemMenu(view->progressWindow, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED) != 0;
+        }
+        return ScriptedReply{23};
+    };
+    ASSERT_EQ(_Create_SIM(0, host_->window(), child, headerBlock()), 0);
+    CSimulationView* view = SimulationViewOf(contentOf(child));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(seen.asked) << "the element records were never asked for";
+    EXPECT_FALSE(seen.childEnabled);
+    EXPECT_FALSE(seen.viewEnabled);
+    EXPECT_TRUE(seen.closeGreyed);
+    EXPECT_TRUE(IsWindowEnabled(child));
     EXPECT_TRUE(IsWindowEnabled(view->window));
 }
 
