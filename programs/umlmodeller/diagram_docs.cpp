@@ -14,6 +14,8 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 
+#include <utility>
+
 IMPLEMENT_DYNAMIC(CDiagramDoc, CDocument)
 IMPLEMENT_DYNCREATE(CClassDoc, CDiagramDoc)
 IMPLEMENT_DYNCREATE(CCaseDoc, CDiagramDoc)
@@ -244,6 +246,29 @@ void CDiagramView::ForwardCommands() {
     MapCommand(id::Print, [call] { call(flow_dispid::PrintDiagram); });
     MapCommand(id::PrintPreview, [call] { call(flow_dispid::PrintPreview); });
     MapCommand(id::PrintSetup, [call] { call(flow_dispid::PrintSetup); });
+    // Options opens the templates dialog of the view's diagram kind.
+    MapCommand(id::Options, [this] {
+        if (m_bControlReady)
+            m_flow.InvokeHelper(flow_dispid::EditTemplate, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I2, m_diagramType);
+    });
+    // The four drawing tool bars of the control, each shown or hidden and checked in the menu; the
+    // activity and state view keeps its Diagram View bar.
+    const std::pair<UINT, int> bars[] = {
+        {id::ConstructionBar, 1}, {id::ShapeStyleBar, 2}, {id::FormattingBar, 3}, {id::DiagramViewBar, 4}};
+    for (const auto& [command, bar] : bars) {
+        auto shown = [this, bar = bar] {
+            BOOL value = FALSE;
+            if (m_bControlReady)
+                m_flow.InvokeHelper(flow_dispid::ToolBarStatus, DISPATCH_PROPERTYGET, VT_BOOL, &value, VTS_I2, bar);
+            return value;
+        };
+        MapCommand(command, [this, bar = bar, shown] {
+            if (!m_bControlReady || (bar == 4 && IsStateView())) return;
+            m_flow.InvokeHelper(flow_dispid::ToolBarStatus, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_I2 VTS_BOOL, bar,
+                                shown() ? FALSE : TRUE);
+        });
+        MapUpdateCommandUI(command, [shown](CCmdUI* ui) { ui->SetCheck(shown() ? 1 : 0); });
+    }
     MapCommand(id::Layout, [this] {
         // The control leaves state and activity diagrams to the modeller's own layout.
         if (IsStateView()) return LayoutActivityDiagram(0);

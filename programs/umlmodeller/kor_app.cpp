@@ -188,6 +188,10 @@ void CKorApp::MapCommands() {
     MapUpdateCommandUI(id::Browser, [this](CCmdUI* ui) { ui->SetCheck(m_bShowWorkspace ? 1 : 0); });
     MapCommand(id::Help, [this] { OnHelp(); });
     MapCommand(id::HelpButton, [this] { OnHelp(); });
+    MapCommand(id::About, [this] {
+        CDialog about(id::AboutDialog, m_pMainWnd);
+        about.DoModal();
+    });
     MapCommand(id::Exit, [this] {
         if (m_pMainWnd) m_pMainWnd->SendMessage(WM_CLOSE);
     });

@@ -4,6 +4,7 @@
 
 #include "libs/umlmodel/umlmodel.h"
 
+#include "platform/com/dispatch.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/messages.h"
@@ -122,6 +123,52 @@ TEST_F(DocumentServicesTest, RetitleCloseAndHide) {
     EXPECT_EQ(app().m_nClassDocs, 1);
     app().ShowClassDiagramByName("Main");
     EXPECT_TRUE(frame->IsWindowVisible());
+}
+
+// The menu's view items reach the control of the diagram in front: Options opens the templates
+// dialog, the four tool bar items show and hide the control's bars (the activity and state view keeps
+// its Diagram View bar), and About shows the about box.
+TEST_F(DocumentServicesTest, MenuCommands_OptionsToolBarsAndAbout) {
+    Start();
+    OpenOneOfEachKind();
+    CWnd* frame = app().m_pMainWnd;
+    ASSERT_NE(frame, nullptr);
+    auto barShown = [](CDiagramDoc* document, int bar) {
+        VARIANT result;
+        VariantInit(&result);
+        InvokeHelper(document->FirstView()->Control(), flow_dispid::ToolBarStatus, DISPATCH_PROPERTYGET, &result, VTS_I2, bar);
+        return result.boolVal != VARIANT_FALSE;
+    };
+    for (int kind : {kClassDocs, kStateActivityDocs}) {
+        CDiagramDoc* document = Documents(kind).at(0);
+        app().ShowDocument(document, FALSE);
+        const size_t shown = presenter_->dialogsShown().size();
+        frame->SendMessage(WM_COMMAND, 32820, 0);
+        ASSERT_EQ(presenter_->dialogsShown().size(), shown + 1) << kind;
+        EXPECT_EQ(presenter_->dialogsShown().back(), "#261") << kind << ": the templates dialog";
+        struct Bar {
+            UINT command;
+            int bar;
+        };
+        for (const Bar& b : {Bar{32795, 1}, Bar{32791, 2}, Bar{32793, 3}, Bar{32794, 4}}) {
+            const bool before = barShown(document, b.bar);
+            frame->SendMessage(WM_COMMAND, b.command, 0);
+            const bool toggles = !(kind == kStateActivityDocs && b.bar == 4);
+            EXPECT_EQ(barShown(document, b.bar), toggles ? !before : before) << kind << " bar " << b.bar;
+            frame->SendMessage(WM_COMMAND, b.command, 0);
+            EXPECT_EQ(barShown(document, b.bar), before) << kind << " bar " << b.bar;
+        }
+    }
+    std::string caption;
+    presenter_->clear();
+    presenter_->onDialog("#100", [&](HWND dialog) {
+        char text[64] = "";
+        GetWindowTextA(dialog, text, sizeof text);
+        caption = text;
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    frame->SendMessage(WM_COMMAND, 57664, 0);
+    EXPECT_EQ(caption, "About Classora");
 }
 
 }  // namespace
