@@ -179,7 +179,29 @@ void CDiagramView::BindEvents() {
         OnMoveNode(a.Ref<CNode>(0), a.Ref<LONG>(1), a.Ref<LONG>(2), a.Ref<LONG>(3), a.Ref<LONG>(4));
     });
     m_sink->On(flow_event::ObjectDroped, [this](const DispatchArgs& a) { OnObjectDroped(a.Ref<DropData>(0), a.I4(1), a.I4(2)); });
+    m_sink->On(flow_event::UpdateViews, [this](const DispatchArgs&) { OnUpdateViews(); });
+    m_sink->On(flow_event::UpdateTemplate, [this](const DispatchArgs&) { OnUpdateTemplate(); });
     ConnectionAdvise(m_controlWindow.GetControlUnknown(), DIID_FlowDiagramEvents, m_sink, &m_cookie);
+}
+
+void CDiagramView::OnUpdateViews() {
+    if (!IsComponentView()) BroadcastToKind(flow_dispid::UpdateView);
+}
+
+void CDiagramView::OnUpdateTemplate() {
+    if (!IsComponentView()) BroadcastToKind(flow_dispid::LoadCurrentDefaultTemplate);
+}
+
+void CDiagramView::BroadcastToKind(LONG dispid) {
+    const CDiagramDoc* own = Document();
+    CKorApp* app = KorApp();
+    if (!own || !app) return;
+    for (CDiagramDoc* document : app->DocumentsOfKind(own->Kind())) {
+        CDiagramView* view = document->FirstView();
+        if (!view || !view->m_bControlReady) continue;
+        const int type = IsStateView() ? m_diagramType : view->m_diagramType;
+        view->m_flow.InvokeHelper(dispid, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I2, type);
+    }
 }
 
 void CDiagramView::SerializeDiagram(CArchive& ar) {

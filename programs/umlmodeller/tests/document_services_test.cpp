@@ -10,6 +10,8 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
+#include <cstdlib>
+
 namespace {
 
 class DocumentServicesTest : public ClassoraTest {
@@ -169,6 +171,46 @@ TEST_F(DocumentServicesTest, MenuCommands_OptionsToolBarsAndAbout) {
     });
     frame->SendMessage(WM_COMMAND, 57664, 0);
     EXPECT_EQ(caption, "About Classora");
+}
+
+// A control's broadcast reaches every view of the raising view's kind: UpdateViews brings each of
+// their diagrams back to zoom 100 and UpdateTemplate leaves them as they are drawn; the component
+// view ignores both.
+TEST_F(DocumentServicesTest, UpdateViewsBroadcast_RefreshesTheViewsOfItsKind_ButNotOthers) {
+    Start();
+    OpenOneOfEachKind();
+    CDiagramDoc* second = app().OpenDiagramDocument(kClassDocs, "Second", TRUE);
+    ASSERT_NE(second, nullptr);
+    second->AttachDiagram(app().m_pModel->getRootCategory()->addClassDiagram("Second"));
+    CDiagramDoc* main = Documents(kClassDocs).at(0);
+    CDiagramDoc* parts = Documents(kComponentDocs).at(1);
+    ASSERT_EQ(parts->GetTitle(), "Parts");
+    auto control = [](CDiagramDoc* document) { return document->FirstView()->Control(); };
+    auto enlarge = [&](CDiagramDoc* document) {
+        LONG frame = 0;
+        InvokeHelper(control(document), flow_dispid::GetMainWindow, DISPATCH_METHOD, nullptr, VTS_PI4, &frame);
+        SendMessageA(static_cast<HWND>(frame), WM_COMMAND, 32806, 0);
+    };
+    auto zoom = [&](CDiagramDoc* document) {
+        VARIANT result;
+        VariantInit(&result);
+        InvokeHelper(control(document), flow_dispid::GetGridWidth, DISPATCH_METHOD, &result, VTS_NONE);
+        return std::abs(static_cast<int>(result.lVal));  // negative while the grid does not snap
+    };
+    for (CDiagramDoc* document : {main, second, parts}) {
+        enlarge(document);
+        ASSERT_GT(zoom(document), 100) << document->GetTitle();
+    }
+    const int partsZoom = zoom(parts);
+    main->FirstView()->OnUpdateTemplate();
+    EXPECT_GT(zoom(second), 100);
+    parts->FirstView()->OnUpdateViews();
+    EXPECT_EQ(zoom(parts), partsZoom) << "ignored by the component view";
+    EXPECT_GT(zoom(main), 100);
+    main->FirstView()->OnUpdateViews();
+    EXPECT_EQ(zoom(main), 100);
+    EXPECT_EQ(zoom(second), 100) << "the other class diagram";
+    EXPECT_EQ(zoom(parts), partsZoom) << "another kind";
 }
 
 }  // namespace
