@@ -105,8 +105,11 @@ BOOL CKorApp::PreTranslateMessage(MSG* msg) {
 void CKorApp::RegisterBarObservers() {
     CMainFrame* frame = MainFrame();
     if (!frame || !m_pModel || !m_pModel->getRootCategory()) return;
-    m_pModel->getRootCategory()->addObserver(&frame->m_wndWorkspace);
     m_pModel->getRootCategory()->addObserver(&frame->m_wndTabs);
+    // The tree hears of every package, those made since the last time included (each once).
+    CTypedPtrArray<CPtrArray, CMCategory*> packages;
+    m_pModel->getRootCategory()->getAllCategoriesList(&packages);
+    for (INT_PTR i = 0; i < packages.GetSize(); ++i) packages[i]->addObserver(&frame->m_wndWorkspace);
 }
 
 void CKorApp::OpenDefaultDocuments(bool setCounts) {
@@ -136,6 +139,7 @@ void CKorApp::NewDefaultModel() {
 }
 
 void CKorApp::RefreshModelViews() {
+    RegisterBarObservers();
     if (CMainFrame* frame = MainFrame()) {
         frame->m_wndWorkspace.RebuildModelTree();
         frame->m_wndTabs.RebuildTabs();

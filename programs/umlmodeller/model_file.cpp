@@ -238,10 +238,7 @@ ModelReadResult CKorApp::ReadModelFile(CArchive& ar, ULONGLONG fileLength, bool 
         DisableModelSave();
         WarnLocaleMismatch(m_nCodePage, false);
     }
-    CTypedPtrArray<CPtrArray, CMCategory*> packages;
-    m_pModel->getRootCategory()->getAllCategoriesList(&packages);
-    if (CMainFrame* frame = MainFrame())
-        for (INT_PTR i = 1; i < packages.GetSize(); ++i) packages[i]->addObserver(&frame->m_wndWorkspace);
+    RegisterBarObservers();
     return ModelReadResult::Complete;
 }
 
