@@ -46,6 +46,11 @@ public:
 
 private:
     void ArrangeChildren();
+    // The sash: the bar's inner edge (right when docked left, top when docked bottom) dragged to
+    // make the bar wider or taller. True when the point (client coordinates) is within `reach` of it.
+    bool NearSash(int x, int y, int reach) const;
+    void EndSashDrag(int x, int y);
+    bool m_sashDrag = false;
     CTreeCtrl* m_pTree = nullptr;
     CWnd m_hideButton;
     CEdit m_documentation;

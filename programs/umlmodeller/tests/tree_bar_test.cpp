@@ -240,4 +240,29 @@ TEST_F(TreeBarTest, APackageDrawnInTheClassView_StandsInTheTree_AndHearsOfItsCla
     EXPECT_EQ(ItemOf(oid), 0u) << "the deleted class";
 }
 
+// The sash at the bar's right edge: a press there and a release further right make the bar as wide
+// as the release point, and the tree in it follows; a release far left keeps the bar 40 wide.
+TEST_F(TreeBarTest, DraggingTheSash_WidensTheBar_AndTheTreeInIt) {
+    auto width = [](CWnd* window) {
+        CRect r;
+        window->GetWindowRect(&r);
+        return static_cast<int>(r.Width());
+    };
+    const int barBefore = width(tree), treeBefore = width(Tree());
+    CRect client;
+    tree->GetClientRect(&client);
+    const int y = client.Height() / 2;
+    auto drag = [&](int from, int to) {
+        tree->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from, y));
+        tree->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to, y));
+        tree->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to, y));
+    };
+    drag(client.right - 2, barBefore + 120);
+    EXPECT_EQ(width(tree), barBefore + 120);
+    EXPECT_EQ(width(Tree()), treeBefore + 120) << "the tree follows the bar";
+    tree->GetClientRect(&client);
+    drag(client.right - 1, 3);
+    EXPECT_EQ(width(tree), 40);
+}
+
 }  // namespace
