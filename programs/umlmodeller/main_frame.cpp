@@ -2,6 +2,7 @@
 #include "programs/umlmodeller/main_frame.h"
 
 #include "programs/umlmodeller/classora_ids.h"
+#include "programs/umlmodeller/classora_resources.h"
 #include "programs/umlmodeller/kor_app.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
@@ -24,12 +25,19 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
     static const UINT buttons[] = {id::NewModel, id::OpenModel, id::SaveModel, ID_SEPARATOR, id::NewDiagram,
                                    ID_SEPARATOR, id::Cut,      id::Copy,      id::Paste,     ID_SEPARATOR,
                                    id::Print,    ID_SEPARATOR, id::HelpButton};
+    // The bar draws from the frame's strip, which lives as long as the frame.
+    if (!m_toolBarImages) m_toolBarImages = MakeMainToolBarImages();
+    if (m_toolBarImages) m_wndToolBar.LoadBitmap(m_toolBarImages, 16);
     m_wndToolBar.SetButtons(buttons, static_cast<int>(sizeof buttons / sizeof buttons[0]));
     ::SetWindowTextA(m_wndToolBar.GetSafeHwnd(), "Standerd");
     EnableDocking(CBRS_ALIGN_ANY);
     if (!m_wndWorkspace.Create(this) || !m_wndTabs.Create(this)) return -1;
     CSplashWnd::ShowSplashScreen(this);
     return 0;
+}
+
+CMainFrame::~CMainFrame() {
+    if (m_toolBarImages) ::DeleteObject(m_toolBarImages);
 }
 
 void CMainFrame::OnClose() {

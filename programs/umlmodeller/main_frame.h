@@ -98,6 +98,7 @@ class CMainFrame : public CMDIFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
     CMainFrame() = default;
+    ~CMainFrame() override;
     int OnCreate(CREATESTRUCT* cs) override;
     // Closing asks to save the model; Cancel keeps the program running.
     void OnClose() override;
@@ -107,6 +108,7 @@ public:
     Cws m_wndWorkspace;
     CTabView m_wndTabs;
     CToolBar m_wndToolBar;
+    HBITMAP m_toolBarImages = 0;
 };
 
 // The splash window: a captionless popup centred on the screen as the program starts, gone after
