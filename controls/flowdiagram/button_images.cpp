@@ -366,6 +366,48 @@ constexpr uint8_t kPatternRows[32][8] = {
     {0x7F, 0xEF, 0xFD, 0xDF, 0xFE, 0xF7, 0xBF, 0xFB},  // 31
 };
 
+HBITMAP MakePartPicture(int index) {
+    if (index < 0 || index >= kPartPictureCount) return 0;
+    ImageStrip strip(1);
+    HDC dc = strip.Start(0);
+    switch (index) {
+    case 0:  // a person
+        Ellipse(dc, 5, 1, 11, 7);
+        strip.Line(8, 7, 8, 11);
+        strip.Line(3, 9, 13, 9);
+        strip.Line(8, 11, 4, 14);
+        strip.Line(8, 11, 12, 14);
+        break;
+    case 1:  // a page with a folded corner
+        strip.Shape({{3, 1}, {10, 1}, {13, 4}, {13, 14}, {3, 14}});
+        strip.Line(10, 1, 10, 4);
+        strip.Line(10, 4, 13, 4);
+        break;
+    case 2:  // a clock
+        Ellipse(dc, 1, 0, 15, 14);
+        strip.Line(8, 7, 8, 3);
+        strip.Line(8, 7, 11, 9);
+        break;
+    case 3:  // a store
+        Rectangle(dc, 2, 3, 14, 13);
+        Ellipse(dc, 2, 1, 14, 6);
+        break;
+    case 4:  // a letter
+        Rectangle(dc, 1, 3, 15, 13);
+        strip.Line(1, 3, 8, 8);
+        strip.Line(8, 8, 15, 3);
+        break;
+    default:  // a cog
+        strip.Ink();
+        Rectangle(dc, 6, 1, 10, 14);
+        Rectangle(dc, 2, 5, 14, 10);
+        strip.Paper();
+        Ellipse(dc, 6, 5, 10, 10);
+        break;
+    }
+    return strip.Finish();
+}
+
 HBITMAP MakePatternBitmap(int index) {
     if (index < 0 || index >= 32) return 0;
     // Rows are 16 bits wide in a monochrome bitmap; a set bit is the background colour.

@@ -54,6 +54,7 @@ BOOL CQz_FlowApp::InitInstance() {
     if (started_) return TRUE;
     started_ = true;
     for (int i = 0; i < kPatternCount; ++i) patterns_.push_back(MakePatternBitmap(i));
+    for (int i = 0; i < kPartPictureCount; ++i) partPictures_.push_back(MakePartPicture(i));
     const int resources[4] = {kDiagramViewImages, kFormattingImages, kShapeStyleImages, kConstructionImages};
     for (int i = 0; i < 4; ++i) barImages_[i] = MakeBarImages(resources[i]);
     // The colours the display can show, asked of the first top-level window there is.
@@ -75,6 +76,8 @@ int CQz_FlowApp::ExitInstance() {
     colours_.clear();
     for (HBITMAP b : patterns_) DeleteObject(b);
     patterns_.clear();
+    for (HBITMAP b : partPictures_) DeleteObject(b);
+    partPictures_.clear();
     for (HBITMAP& b : barImages_) {
         DeleteObject(b);
         b = 0;
@@ -82,6 +85,10 @@ int CQz_FlowApp::ExitInstance() {
     cursors_.clear();
     started_ = false;
     return 0;
+}
+
+HBITMAP CQz_FlowApp::PartPicture(int index) const {
+    return index >= 0 && index < static_cast<int>(partPictures_.size()) ? partPictures_[static_cast<size_t>(index)] : 0;
 }
 
 HBITMAP CQz_FlowApp::PatternBitmap(int index) const {

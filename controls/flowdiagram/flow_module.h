@@ -40,6 +40,8 @@ public:
     HBITMAP PatternBitmap(int index) const;
     // One of the four bar image strips by its resource number; 0 for another number.
     HBITMAP BarImages(int resource) const;
+    // The six pictures of picture parts (drawing primitive 21), 16 x 15; 0 outside 0 to 5.
+    HBITMAP PartPicture(int index) const;
     // The six cursors in the order 253, 255, 251, 250, 252, 254.
     HCURSOR Cursor(int index) const;
     UINT NodeObjectFormat() const { return nodeObjectFormat_; }
@@ -48,6 +50,7 @@ private:
     bool started_ = false;
     std::vector<HBITMAP> patterns_;
     HBITMAP barImages_[4] = {};
+    std::vector<HBITMAP> partPictures_;
     std::vector<COLORREF> colours_;
     std::vector<HCURSOR> cursors_;
     UINT nodeObjectFormat_ = 0;
@@ -63,3 +66,5 @@ std::vector<COLORREF> BuildColourTable(int numColors);
 // The images, drawn when the module starts: 16 x 15 pixels each on light grey.
 HBITMAP MakeBarImages(int resource);
 HBITMAP MakePatternBitmap(int index);
+inline constexpr int kPartPictureCount = 6;
+HBITMAP MakePartPicture(int index);

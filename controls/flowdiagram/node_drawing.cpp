@@ -34,6 +34,19 @@ void lineBetween(HDC dc, int x1, int y1, int x2, int y2) {
 }
 
 // The arc of kinds 17 and 18, moved by (dx, dy).
+// A picture part: the module's picture number `extra`, stretched onto the part's rectangle moved up
+// by 2; a number past the module's pictures draws nothing.
+void drawPicturePart(HDC dc, const NodePart& part) {
+    HBITMAP picture = FlowModule().PartPicture(part.extra);
+    if (!picture) return;
+    HDC source = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(source, picture);
+    const RECT& r = part.rect;
+    StretchBlt(dc, r.left, r.top - 2, r.right - r.left, r.bottom - r.top, source, 0, 0, 16, 15, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
+}
+
 void drawArcPart(HDC dc, const NodePart& part, int dx, int dy) {
     const RECT& r = part.rect;
     const int x0 = r.top <= r.bottom ? r.left : r.right;
@@ -322,6 +335,7 @@ void CNode::DrawShape(HDC dc) const {
         case 17:
         case 18: drawArcPart(dc, part, 0, 0); break;
         case 20: lineBetween(dc, r.left, r.top, r.right, r.bottom); break;
+        case 21: drawPicturePart(dc, part); break;
         default:
             if (const int n = BuildPartPolygon(part, points)) Polygon(dc, points, n);
             break;

@@ -122,6 +122,10 @@ bool CMModelElement::IsEquale(const CMModelElement* other) const { return other 
 
 void CMModelElement::setName(CString name) {
     name.Trim();
+    setStoredName(name);
+}
+
+void CMModelElement::setStoredName(CString name) {
     const CString before = m_name;
     m_name = name;
     nameChanged(before);

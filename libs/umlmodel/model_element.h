@@ -95,6 +95,8 @@ public:
     CString getName() const { return m_name; }
     // Trims white space on both sides.
     void setName(CString name);
+    // The name exactly as a file stored it (a new element's name of one blank included).
+    void setStoredName(CString name);
     CString getStereoType() const { return m_stereoType; }
     // Trims white space on both sides.
     void setStereoType(CString stereoType);

@@ -13,6 +13,7 @@ inline constexpr UINT SequenceTemplate = 107;
 inline constexpr UINT SharedTemplate = 1;  // use case, state and activity, component
 inline constexpr UINT NewDiagramDialog = 108;
 inline constexpr UINT LocaleOptionDialog = 228;
+inline constexpr UINT AboutDialog = 100;
 inline constexpr UINT ModelTreeBar = 500;
 inline constexpr UINT TabBar = 510;
 inline constexpr UINT FlowControl = 412;

@@ -154,6 +154,22 @@ void RegisterLocaleOptionDialog(HINSTANCE instance) {
     RegisterDialogTemplate(instance, MAKEINTRESOURCE(id::LocaleOptionDialog), dialog);
 }
 
+void RegisterAboutDialog(HINSTANCE instance) {
+    static const DialogItem items[] = {
+        {0, "Static", "Norvik Velmora Kestrelle - Classora", SS_LEFT, 40, 10, 150, 8},
+        {0, "Static", "Version 1.0", SS_LEFT, 40, 22, 150, 8},
+        {0, "Static", "Build No: 4307", SS_LEFT, 40, 34, 150, 8},
+        {IDOK, "Button", "OK", BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 178, 7, 50, 14},
+    };
+    DialogTemplate dialog;
+    dialog.caption = "About Classora";
+    dialog.cx = 235;
+    dialog.cy = 55;
+    dialog.items = items;
+    dialog.count = std::size(items);
+    RegisterDialogTemplate(instance, MAKEINTRESOURCE(id::AboutDialog), dialog);
+}
+
 }  // namespace
 
 void RegisterClassoraResources() {
@@ -163,6 +179,7 @@ void RegisterClassoraResources() {
     RegisterStringTable(instance, kStrings, std::size(kStrings));
     RegisterNewDiagramDialog(instance);
     RegisterLocaleOptionDialog(instance);
+    RegisterAboutDialog(instance);
     RegisterSheetTemplates();
     RegisterScenarioDialogTemplates();
     RegisterStateSheetTemplates();

@@ -14,6 +14,8 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 
+#include <utility>
+
 IMPLEMENT_DYNAMIC(CDiagramDoc, CDocument)
 IMPLEMENT_DYNCREATE(CClassDoc, CDiagramDoc)
 IMPLEMENT_DYNCREATE(CCaseDoc, CDiagramDoc)
@@ -177,7 +179,29 @@ void CDiagramView::BindEvents() {
         OnMoveNode(a.Ref<CNode>(0), a.Ref<LONG>(1), a.Ref<LONG>(2), a.Ref<LONG>(3), a.Ref<LONG>(4));
     });
     m_sink->On(flow_event::ObjectDroped, [this](const DispatchArgs& a) { OnObjectDroped(a.Ref<DropData>(0), a.I4(1), a.I4(2)); });
+    m_sink->On(flow_event::UpdateViews, [this](const DispatchArgs&) { OnUpdateViews(); });
+    m_sink->On(flow_event::UpdateTemplate, [this](const DispatchArgs&) { OnUpdateTemplate(); });
     ConnectionAdvise(m_controlWindow.GetControlUnknown(), DIID_FlowDiagramEvents, m_sink, &m_cookie);
+}
+
+void CDiagramView::OnUpdateViews() {
+    if (!IsComponentView()) BroadcastToKind(flow_dispid::UpdateView);
+}
+
+void CDiagramView::OnUpdateTemplate() {
+    if (!IsComponentView()) BroadcastToKind(flow_dispid::LoadCurrentDefaultTemplate);
+}
+
+void CDiagramView::BroadcastToKind(LONG dispid) {
+    const CDiagramDoc* own = Document();
+    CKorApp* app = KorApp();
+    if (!own || !app) return;
+    for (CDiagramDoc* document : app->DocumentsOfKind(own->Kind())) {
+        CDiagramView* view = document->FirstView();
+        if (!view || !view->m_bControlReady) continue;
+        const int type = IsStateView() ? m_diagramType : view->m_diagramType;
+        view->m_flow.InvokeHelper(dispid, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I2, type);
+    }
 }
 
 void CDiagramView::SerializeDiagram(CArchive& ar) {
@@ -244,6 +268,29 @@ void CDiagramView::ForwardCommands() {
     MapCommand(id::Print, [call] { call(flow_dispid::PrintDiagram); });
     MapCommand(id::PrintPreview, [call] { call(flow_dispid::PrintPreview); });
     MapCommand(id::PrintSetup, [call] { call(flow_dispid::PrintSetup); });
+    // Options opens the templates dialog of the view's diagram kind.
+    MapCommand(id::Options, [this] {
+        if (m_bControlReady)
+            m_flow.InvokeHelper(flow_dispid::EditTemplate, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_I2, m_diagramType);
+    });
+    // The four drawing tool bars of the control, each shown or hidden and checked in the menu; the
+    // activity and state view keeps its Diagram View bar.
+    const std::pair<UINT, int> bars[] = {
+        {id::ConstructionBar, 1}, {id::ShapeStyleBar, 2}, {id::FormattingBar, 3}, {id::DiagramViewBar, 4}};
+    for (const auto& [command, bar] : bars) {
+        auto shown = [this, bar = bar] {
+            BOOL value = FALSE;
+            if (m_bControlReady)
+                m_flow.InvokeHelper(flow_dispid::ToolBarStatus, DISPATCH_PROPERTYGET, VT_BOOL, &value, VTS_I2, bar);
+            return value;
+        };
+        MapCommand(command, [this, bar = bar, shown] {
+            if (!m_bControlReady || (bar == 4 && IsStateView())) return;
+            m_flow.InvokeHelper(flow_dispid::ToolBarStatus, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, VTS_I2 VTS_BOOL, bar,
+                                shown() ? FALSE : TRUE);
+        });
+        MapUpdateCommandUI(command, [shown](CCmdUI* ui) { ui->SetCheck(shown() ? 1 : 0); });
+    }
     MapCommand(id::Layout, [this] {
         // The control leaves state and activity diagrams to the modeller's own layout.
         if (IsStateView()) return LayoutActivityDiagram(0);

@@ -178,8 +178,15 @@ public:
     void OnEnterDrag(DropData* data, BOOL* reply);
     void OnObjectDroped(DropData* data, LONG x, LONG y);
     void OnMoveNode(CNode* node, LONG* oldX, LONG* oldY, LONG* newX, LONG* newY);
+    // The broadcasts a control may raise: every view of this view's diagram kind refreshes its diagram
+    // (UpdateView) or loads its default template again; the component view ignores both.
+    void OnUpdateViews();
+    void OnUpdateTemplate();
 
 private:
+    // Calls the member on the control of every view of this view's kind with that view's type (the
+    // activity and state view passes its own type to all).
+    void BroadcastToKind(LONG dispid);
     void BindEvents();
     void ForwardCommands();
     bool IsClassOrUseCaseView() const;

@@ -155,6 +155,11 @@ BOOL CSubDiagDlg::OnInitDialog() {
     return TRUE;
 }
 
+BOOL CSubDiagDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message == WM_PAINT) SetComboDropWidth(m_hWnd, did::ElementList);
+    return CModelPage::OnWndMsg(message, wParam, lParam, result);
+}
+
 BOOL CSubDiagDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     CMModelElement* element = m_element ? m_element() : nullptr;
     HWND list = ::GetDlgItem(m_hWnd, static_cast<int>(did::DiagramList));

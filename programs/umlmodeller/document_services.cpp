@@ -88,6 +88,13 @@ void CKorApp::ShowDocument(CDocument* document, BOOL selectTab) {
         if (CMainFrame* main = MainFrame()) main->m_wndTabs.SelectTabByTitle(document->GetTitle());
 }
 
+void CKorApp::ShowFirstDocument() {
+    for (int kind : kSearchOrder) {
+        const std::vector<CDiagramDoc*> documents = DocumentsOfKind(kind);
+        if (!documents.empty()) return ShowDocument(documents.front(), TRUE);
+    }
+}
+
 void CKorApp::NewDiagram(CMModelElement* owner, BOOL ownerIsUseCase) {
     if (!owner) return;
     CAddViewDlg dialog(m_pMainWnd);

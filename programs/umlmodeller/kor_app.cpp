@@ -65,6 +65,12 @@ void CKorApp::CreateTemplates() {
 BOOL CKorApp::InitInstance() {
     RegisterClassoraResources();
     CreateTemplates();
+    // A program started for embedding or automation shows no splash window.
+    {
+        CString flags = m_commandLine;
+        flags.MakeLower();
+        if (flags.Find("embedding") >= 0 || flags.Find("automation") >= 0) CSplashWnd::EnableSplashScreen(FALSE);
+    }
     auto* frame = new CMainFrame;
     if (!frame->LoadFrame(classora_id::MainFrame, WS_OVERLAPPEDWINDOW)) {
         delete frame;
@@ -91,11 +97,19 @@ BOOL CKorApp::InitInstance() {
     return TRUE;
 }
 
+BOOL CKorApp::PreTranslateMessage(MSG* msg) {
+    if (CSplashWnd::PreTranslateAppMessage(msg)) return TRUE;
+    return CWinApp::PreTranslateMessage(msg);
+}
+
 void CKorApp::RegisterBarObservers() {
     CMainFrame* frame = MainFrame();
     if (!frame || !m_pModel || !m_pModel->getRootCategory()) return;
-    m_pModel->getRootCategory()->addObserver(&frame->m_wndWorkspace);
     m_pModel->getRootCategory()->addObserver(&frame->m_wndTabs);
+    // The tree hears of every package, those made since the last time included (each once).
+    CTypedPtrArray<CPtrArray, CMCategory*> packages;
+    m_pModel->getRootCategory()->getAllCategoriesList(&packages);
+    for (INT_PTR i = 0; i < packages.GetSize(); ++i) packages[i]->addObserver(&frame->m_wndWorkspace);
 }
 
 void CKorApp::OpenDefaultDocuments(bool setCounts) {
@@ -125,6 +139,7 @@ void CKorApp::NewDefaultModel() {
 }
 
 void CKorApp::RefreshModelViews() {
+    RegisterBarObservers();
     if (CMainFrame* frame = MainFrame()) {
         frame->m_wndWorkspace.RebuildModelTree();
         frame->m_wndTabs.RebuildTabs();
@@ -188,6 +203,10 @@ void CKorApp::MapCommands() {
     MapUpdateCommandUI(id::Browser, [this](CCmdUI* ui) { ui->SetCheck(m_bShowWorkspace ? 1 : 0); });
     MapCommand(id::Help, [this] { OnHelp(); });
     MapCommand(id::HelpButton, [this] { OnHelp(); });
+    MapCommand(id::About, [this] {
+        CDialog about(id::AboutDialog, m_pMainWnd);
+        about.DoModal();
+    });
     MapCommand(id::Exit, [this] {
         if (m_pMainWnd) m_pMainWnd->SendMessage(WM_CLOSE);
     });

@@ -56,6 +56,8 @@ public:
 
     BOOL InitInstance() override;
     int ExitInstance() override;
+    // The splash window sees every message first.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     // ---- Start-up and models ----
     // A model holding the class diagram "Main" and the component diagram "CMain", each open.
@@ -105,6 +107,8 @@ public:
     void CloseDiagramDocument(const CString& name);
     void HideDiagramFrame(CFrameWnd* frame);
     void ShowDocument(CDocument* document, BOOL selectTab);
+    // The first open document, class diagrams first, in front with its tab chosen.
+    void ShowFirstDocument();
     // Class, use-case, collaboration and sequence diagrams make their package the current one.
     void SetCurrentPackageFromDocument(CDocument* document);
     // Documents drawn from the model for its diagrams: every diagram but the component diagrams

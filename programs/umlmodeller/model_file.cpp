@@ -170,7 +170,10 @@ int CKorApp::OpenModelFile(CString path) {
         RestoreSnapshot(snapshot, previousPath, previousCodePage, previousWritable);
         return 0;
     }
-    return result == ModelReadResult::Complete ? 1 : 0;
+    if (result != ModelReadResult::Complete) return 0;
+    // The file's last document (a component diagram) would otherwise stand in front.
+    ShowFirstDocument();
+    return 1;
 }
 
 void CKorApp::RestoreSnapshot(const std::vector<BYTE>& snapshot, const CString& path, int codePage, bool writable) {
@@ -238,10 +241,7 @@ ModelReadResult CKorApp::ReadModelFile(CArchive& ar, ULONGLONG fileLength, bool 
         DisableModelSave();
         WarnLocaleMismatch(m_nCodePage, false);
     }
-    CTypedPtrArray<CPtrArray, CMCategory*> packages;
-    m_pModel->getRootCategory()->getAllCategoriesList(&packages);
-    if (CMainFrame* frame = MainFrame())
-        for (INT_PTR i = 1; i < packages.GetSize(); ++i) packages[i]->addObserver(&frame->m_wndWorkspace);
+    RegisterBarObservers();
     return ModelReadResult::Complete;
 }
 

@@ -19,6 +19,10 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 namespace sid = sheet_id;
 
 namespace {
@@ -61,6 +65,27 @@ std::vector<CString> AllClassNames() {
     CTypedPtrArray<CPtrArray, CMClass*> classes;
     if (CMCategory* root = KorApp()->RootPackage()) root->getAllClassesList(&classes);
     return Names(classes);
+}
+
+void SetComboDropWidth(HWND dialog, UINT comboId) {
+    HWND combo = ::GetDlgItem(dialog, static_cast<int>(comboId));
+    if (!combo) return;
+    HDC dc = ::GetDC(dialog);
+    if (!dc) return;
+    int widest = 0;
+    const LRESULT count = ::SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        // An entry longer than the buffer is measured by its first 399 characters.
+        const LRESULT length = ::SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (length < 0) continue;
+        std::string text(static_cast<size_t>(length) + 1, '\0');
+        ::SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        const int measured = static_cast<int>(std::min<size_t>(std::strlen(text.c_str()), 399));
+        SIZE extent{0, 0};
+        if (::GetTextExtentPoint32A(dc, text.c_str(), measured, &extent)) widest = std::max<int>(widest, extent.cx);
+    }
+    ::SendMessageA(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest), 0);
+    ::ReleaseDC(dialog, dc);
 }
 
 unsigned int SolidImageList(const std::vector<unsigned long>& colours) {
@@ -517,6 +542,11 @@ BOOL CCatDiagram::OnInitDialog() {
     ::SendDlgItemMessageA(m_hWnd, static_cast<int>(sid::DiagramList), LVM_SETIMAGELIST, LVSIL_SMALL,
                           static_cast<LPARAM>(m_images));
     return TRUE;
+}
+
+BOOL CCatDiagram::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message == WM_PAINT) SetComboDropWidth(m_hWnd, sid::NameList);
+    return CModelPage::OnWndMsg(message, wParam, lParam, result);
 }
 
 BOOL CCatDiagram::OnCommand(WPARAM wParam, LPARAM lParam) {

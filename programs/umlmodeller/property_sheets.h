@@ -27,6 +27,9 @@ class CMGeneralization;
 std::vector<CString> AllClassNames();
 // The whole text of a dialog's control.
 CString ControlText(HWND dialog, UINT id);
+// Widens the combo box's dropped list to its widest entry as the dialog's device context measures it
+// (0, the combo's own width, for an empty list).
+void SetComboDropWidth(HWND dialog, UINT comboId);
 // An image list of 16 x 16 squares of the colours, one per colour.
 unsigned int SolidImageList(const std::vector<unsigned long>& colours);
 // A diagram's icon: class 0, collaboration 1, sequence 2, use case 3, component 4.
@@ -80,6 +83,7 @@ public:
     CSubDiagDlg() : CModelPage(192) {}
     ~CSubDiagDlg() override;
     BOOL OnInitDialog() override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void Fill() override;
     bool Update() override { return true; }
@@ -148,6 +152,7 @@ public:
     ~CCatDiagram() override;
     CCatSheet* Sheet() const;
     BOOL OnInitDialog() override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     void Fill() override;
     bool Update() override { return true; }

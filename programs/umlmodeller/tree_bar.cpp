@@ -25,6 +25,7 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -395,7 +396,57 @@ BOOL Cws::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) 
         }
     }
     if (message == WM_SIZE) ArrangeChildren();
+    switch (message) {
+    case WM_SETCURSOR: {
+        POINT at{};
+        GetCursorPos(&at);
+        ::ScreenToClient(m_hWnd, &at);
+        if (!NearSash(at.x, at.y, 5)) break;
+        const bool left = (GetBarStyle() & CBRS_ALIGN_BOTTOM) == 0;
+        ::SetCursor(LoadCursor(0, left ? IDC_SIZEWE : IDC_SIZENS));
+        if (result) *result = TRUE;
+        return TRUE;
+    }
+    case WM_LBUTTONDOWN:
+        // A press at the sash starts a resize instead of a move of the bar.
+        if (!NearSash(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), 8)) break;
+        ::SetCapture(m_hWnd);
+        m_sashDrag = true;
+        if (result) *result = 0;
+        return TRUE;
+    case WM_LBUTTONUP:
+        if (!m_sashDrag) break;
+        EndSashDrag(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        if (result) *result = 0;
+        return TRUE;
+    case WM_CAPTURECHANGED: m_sashDrag = false; break;
+    default: break;
+    }
     return CControlBar::OnWndMsg(message, wParam, lParam, result);
+}
+
+bool Cws::NearSash(int x, int y, int reach) const {
+    CRect client;
+    GetClientRect(&client);
+    if (GetBarStyle() & CBRS_ALIGN_BOTTOM) return y >= 0 && y < reach;
+    return x <= client.right && x > client.right - reach;
+}
+
+void Cws::EndSashDrag(int x, int y) {
+    m_sashDrag = false;
+    ::ReleaseCapture();
+    CRect bar;
+    GetWindowRect(&bar);
+    // The new size is where the pointer let go, never less than the bar's margins and hide button.
+    constexpr int kLeast = 40;
+    if (GetBarStyle() & CBRS_ALIGN_BOTTOM) {
+        CRect client;
+        GetClientRect(&client);
+        SetWindowPos(nullptr, 0, 0, bar.Width(), std::max(kLeast, client.Height() - y), SWP_NOMOVE | SWP_NOZORDER);
+    } else {
+        SetWindowPos(nullptr, 0, 0, std::max(kLeast, x), bar.Height(), SWP_NOMOVE | SWP_NOZORDER);
+    }
+    if (m_pParent) m_pParent->RecalcLayout();
 }
 
 void Cws::OnItemDoubleClick() {

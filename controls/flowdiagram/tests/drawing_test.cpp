@@ -238,4 +238,36 @@ TEST_F(Drawing, EveryPrimitiveKind_AtZooms30_100_450_HasItsOutlineWhereItsGeomet
     }
 }
 
+// A picture part (kind 21) shows its picture of the module's six, stretched over its rectangle moved
+// up by 2: each picture leaves dark pixels there and nowhere else, different pictures differ, and a
+// picture number past the six draws nothing.
+TEST_F(Drawing, PicturePart_StretchesItsPictureOverItsRectangle) {
+    std::vector<std::vector<COLORREF>> pictures;
+    for (uint16_t number : {0, 1, 2, 3, 4, 5, 6}) {
+        clear();
+        CNode shape;
+        shape.m_kind = 0x1;
+        shape.m_penWidth = 1;
+        shape.m_rect = RECT{100, 100, 164, 160};
+        shape.m_partCount = 1;
+        shape.m_parts[0] = NodePart{shape.m_rect, number, 21};
+        shape.Draw(dc_, FALSE, 100);
+        const RenderedImage drawn = image();
+        const RECT inside{100, 98, 164, 158};
+        const RECT all{0, 0, kCanvas, kCanvas};
+        const int dark = drawn.countDark(inside);
+        EXPECT_EQ(drawn.countDark(all), dark) << "picture " << number << ": only over its rectangle";
+        if (number == 6) {
+            EXPECT_EQ(dark, 0) << "no seventh picture";
+            continue;
+        }
+        EXPECT_GT(dark, 0) << "picture " << number;
+        std::vector<COLORREF> pixels;
+        for (int y = inside.top; y < inside.bottom; ++y)
+            for (int x = inside.left; x < inside.right; ++x) pixels.push_back(drawn.pixel(x, y));
+        for (size_t k = 0; k < pictures.size(); ++k) EXPECT_NE(pictures[k], pixels) << "pictures " << k << " and " << number;
+        pictures.push_back(pixels);
+    }
+}
+
 }  // namespace

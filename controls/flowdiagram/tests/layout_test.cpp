@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include <random>
 
 namespace {
 
@@ -263,6 +264,51 @@ TEST_F(LayoutTest, NothingSizeable_MovesNothing) {
     Call(flow_dispid::EnableGrid, VTS_BOOL, TRUE);
     Call(flow_dispid::Layout, VTS_I2 VTS_I4, 2, 0);
     EXPECT_EQ(flat->m_rect.left, 600);
+}
+
+}  // namespace
+
+namespace {
+
+// Random class diagrams laid out by the control itself, with and without the grid: no two class
+// boxes overlap afterwards, whatever the generalisations and associations between them.
+TEST_F(LayoutTest, RandomClassDiagrams_NoTwoClassesOverlapAfterLayout) {
+    Call(flow_dispid::DiagramInit, VTS_I2, 1);
+    const int classCommand = control->FindShapeCommand(shape_kind::kClass);
+    const int linkCommands[2] = {control->FindShapeCommand(shape_kind::kGeneralization),
+                                 control->FindShapeCommand(0x0040000000000000ull)};
+    ASSERT_GT(classCommand, 0);
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        std::mt19937 random(seed);
+        auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        control->DeleteAllNodes();
+        Call(flow_dispid::EnableGrid, VTS_BOOL, seed % 2 == 0 ? TRUE : FALSE);
+        const int n = pick(2, 20);
+        std::vector<CNode*> classes;
+        for (int i = 0; i < n; ++i) {
+            CNode* c = View()->CreateNode(classCommand, 100 + 200 * (i % 6), 100 + 150 * (i / 6), 0, 0);
+            ASSERT_NE(c, nullptr) << "seed " << seed;
+            classes.push_back(c);
+        }
+        const int links = pick(0, 2 * n);
+        for (int k = 0; k < links; ++k) {
+            const CNode* from = classes[pick(0, n - 1)];
+            const CNode* to = classes[pick(0, n - 1)];
+            if (from == to) continue;
+            const POINT p = from->Centre(), q = to->Centre();
+            View()->CreateLink(p.x, p.y, q.x, q.y, linkCommands[pick(0, 1)], FALSE, 0, 0);
+        }
+        Call(flow_dispid::Layout, VTS_I2 VTS_I4, 1, 0);
+        for (size_t i = 0; i < classes.size(); ++i)
+            for (size_t j = i + 1; j < classes.size(); ++j) {
+                RECT common;
+                EXPECT_FALSE(IntersectRect(&common, &classes[i]->m_rect, &classes[j]->m_rect))
+                    << "seed " << seed << ": classes " << classes[i]->m_id << " and " << classes[j]->m_id << " overlap at ("
+                    << classes[i]->Centre().x << ", " << classes[i]->Centre().y << ") and (" << classes[j]->Centre().x
+                    << ", " << classes[j]->Centre().y << ")";
+            }
+        if (HasFailure()) return;
+    }
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <QStylePainter>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace win32 {
 
 namespace {
@@ -88,8 +90,12 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
     void paintEvent(QPaintEvent* event) override {
-        if (!ownerDrawn(hwnd_) || isEditable()) {
+        if (isEditable()) {
             QComboBox::paintEvent(event);
+            return;
+        }
+        if (!ownerDrawn(hwnd_)) {
+            paintChoice(event);
             return;
         }
         // The selection field of an owner-drawn list is painted by the owner too.
@@ -111,6 +117,29 @@ protected:
     }
 
 private:
+    // The toolkit's field leaves a narrow list (the diagram bars' zoom list is 43 wide) too little
+    // room for its choice; such a choice is drawn from just inside the frame up to the arrow's glyph,
+    // which stands in the middle of the arrow's part.
+    void paintChoice(QPaintEvent* event) {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        if (option.currentText.isEmpty() || fontMetrics().horizontalAdvance(option.currentText) <= field.width()) {
+            QComboBox::paintEvent(event);
+            return;
+        }
+        const QString text = option.currentText;
+        option.currentText.clear();
+        QStylePainter painter(this);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+        const int left = std::min(field.left(), 3);
+        const int right = std::max(field.right(), arrow.center().x() - 5);
+        const QRect wide(left, field.top(), right - left + 1, field.height());
+        painter.setPen(option.palette.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(wide, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    }
+
     void syncItems(const ComboBoxState* s) {
         bool strings = ComboHasStrings(hwnd_);
         bool same = count() == s->items.count();

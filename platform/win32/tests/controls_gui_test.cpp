@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -290,6 +291,36 @@ TEST_F(NativeControls, ComboBoxShowsTheSelectionAndKeyboardChoicesNotify) {
     GetWindowTextA(editable, text, sizeof text);
     EXPECT_STREQ(text, "ab");
     EXPECT_EQ(notes().back(), std::make_pair(222, static_cast<int>(CBN_EDITCHANGE)));
+}
+
+// Drop-down lists as narrow as the diagram bars' zoom (43) and size (37) lists show their whole
+// choice in the bars' small font: the text leaves as many dark pixels as in a wide list.
+TEST_F(NativeControls, NarrowDropDownList_ShowsItsWholeChoice) {
+    HFONT font = CreateFontA(-11, 0, 0, 0, 200, 0, 0, 0, 0, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, "Arial");
+    auto textPixels = [&](int width, const char* text) {
+        HWND cb = make("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 230, width, 22);
+        SendMessageA(cb, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+        SendMessageA(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+        SendMessageA(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(""));
+        auto dark = [&](int choice) {
+            SendMessageA(cb, CB_SETCURSEL, static_cast<WPARAM>(choice), 0);
+            Pump();
+            const QImage image = widget<QComboBox>(cb)->grab().toImage();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) < 128;
+            return count;
+        };
+        const int shown = dark(0) - dark(1);
+        DestroyWindow(cb);
+        return shown;
+    };
+    for (const auto& [width, text] : {std::pair{43, "100"}, std::pair{43, "450"}, std::pair{37, "10"}, std::pair{37, "72"}}) {
+        const int whole = textPixels(200, text);
+        EXPECT_GT(whole, 0) << text;
+        EXPECT_EQ(textPixels(width, text), whole) << "\"" << text << "\" in a list " << width << " wide";
+    }
+    DeleteObject(font);
 }
 
 TEST_F(NativeControls, ComboBoxPopupChoicesAndCancelsNotifyInOrder) {

@@ -404,4 +404,19 @@ TEST_F(TransformerRuns, Dialog_AboutBoxFromTheSystemMenu) {
                                                "Norvik Velmora Kestrelle - Transformer", "Bulid No: 4307", "OK"}));
 }
 
+// Escape closes the main dialog as its Cancel would, whichever control has the focus; a timer ends
+// the dialog with 99 should the key be lost.
+TEST_F(TransformerRuns, Dialog_EscapeClosesIt) {
+    for (const int focused : {0, 1000, 1012}) {
+        presenter_->onDialog("#102", [focused](HWND dialog) {
+            HWND target = focused ? GetDlgItem(dialog, focused) : dialog;
+            if (focused) SetFocus(target);
+            SetTimer(dialog, 77, 5000, [](HWND late, UINT, UINT_PTR, DWORD) { EndDialog(late, 99); });
+            PostMessageA(focused ? GetFocus() : dialog, WM_KEYDOWN, VK_ESCAPE, 0);
+        });
+        CTransformerDialog transformer(programFolder().c_str(), 4);
+        EXPECT_EQ(transformer.DoModal(), IDCANCEL) << "focus on " << focused;
+    }
+}
+
 }  // namespace

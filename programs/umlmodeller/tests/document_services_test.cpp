@@ -4,10 +4,13 @@
 
 #include "libs/umlmodel/umlmodel.h"
 
+#include "platform/com/dispatch.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -122,6 +125,92 @@ TEST_F(DocumentServicesTest, RetitleCloseAndHide) {
     EXPECT_EQ(app().m_nClassDocs, 1);
     app().ShowClassDiagramByName("Main");
     EXPECT_TRUE(frame->IsWindowVisible());
+}
+
+// The menu's view items reach the control of the diagram in front: Options opens the templates
+// dialog, the four tool bar items show and hide the control's bars (the activity and state view keeps
+// its Diagram View bar), and About shows the about box.
+TEST_F(DocumentServicesTest, MenuCommands_OptionsToolBarsAndAbout) {
+    Start();
+    OpenOneOfEachKind();
+    CWnd* frame = app().m_pMainWnd;
+    ASSERT_NE(frame, nullptr);
+    auto barShown = [](CDiagramDoc* document, int bar) {
+        VARIANT result;
+        VariantInit(&result);
+        InvokeHelper(document->FirstView()->Control(), flow_dispid::ToolBarStatus, DISPATCH_PROPERTYGET, &result, VTS_I2, bar);
+        return result.boolVal != VARIANT_FALSE;
+    };
+    for (int kind : {kClassDocs, kStateActivityDocs}) {
+        CDiagramDoc* document = Documents(kind).at(0);
+        app().ShowDocument(document, FALSE);
+        const size_t shown = presenter_->dialogsShown().size();
+        frame->SendMessage(WM_COMMAND, 32820, 0);
+        ASSERT_EQ(presenter_->dialogsShown().size(), shown + 1) << kind;
+        EXPECT_EQ(presenter_->dialogsShown().back(), "#261") << kind << ": the templates dialog";
+        struct Bar {
+            UINT command;
+            int bar;
+        };
+        for (const Bar& b : {Bar{32795, 1}, Bar{32791, 2}, Bar{32793, 3}, Bar{32794, 4}}) {
+            const bool before = barShown(document, b.bar);
+            frame->SendMessage(WM_COMMAND, b.command, 0);
+            const bool toggles = !(kind == kStateActivityDocs && b.bar == 4);
+            EXPECT_EQ(barShown(document, b.bar), toggles ? !before : before) << kind << " bar " << b.bar;
+            frame->SendMessage(WM_COMMAND, b.command, 0);
+            EXPECT_EQ(barShown(document, b.bar), before) << kind << " bar " << b.bar;
+        }
+    }
+    std::string caption;
+    presenter_->clear();
+    presenter_->onDialog("#100", [&](HWND dialog) {
+        char text[64] = "";
+        GetWindowTextA(dialog, text, sizeof text);
+        caption = text;
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    frame->SendMessage(WM_COMMAND, 57664, 0);
+    EXPECT_EQ(caption, "About Classora");
+}
+
+// A control's broadcast reaches every view of the raising view's kind: UpdateViews brings each of
+// their diagrams back to zoom 100 and UpdateTemplate leaves them as they are drawn; the component
+// view ignores both.
+TEST_F(DocumentServicesTest, UpdateViewsBroadcast_RefreshesTheViewsOfItsKind_ButNotOthers) {
+    Start();
+    OpenOneOfEachKind();
+    CDiagramDoc* second = app().OpenDiagramDocument(kClassDocs, "Second", TRUE);
+    ASSERT_NE(second, nullptr);
+    second->AttachDiagram(app().m_pModel->getRootCategory()->addClassDiagram("Second"));
+    CDiagramDoc* main = Documents(kClassDocs).at(0);
+    CDiagramDoc* parts = Documents(kComponentDocs).at(1);
+    ASSERT_EQ(parts->GetTitle(), "Parts");
+    auto control = [](CDiagramDoc* document) { return document->FirstView()->Control(); };
+    auto enlarge = [&](CDiagramDoc* document) {
+        LONG frame = 0;
+        InvokeHelper(control(document), flow_dispid::GetMainWindow, DISPATCH_METHOD, nullptr, VTS_PI4, &frame);
+        SendMessageA(static_cast<HWND>(frame), WM_COMMAND, 32806, 0);
+    };
+    auto zoom = [&](CDiagramDoc* document) {
+        VARIANT result;
+        VariantInit(&result);
+        InvokeHelper(control(document), flow_dispid::GetGridWidth, DISPATCH_METHOD, &result, VTS_NONE);
+        return std::abs(static_cast<int>(result.lVal));  // negative while the grid does not snap
+    };
+    for (CDiagramDoc* document : {main, second, parts}) {
+        enlarge(document);
+        ASSERT_GT(zoom(document), 100) << document->GetTitle();
+    }
+    const int partsZoom = zoom(parts);
+    main->FirstView()->OnUpdateTemplate();
+    EXPECT_GT(zoom(second), 100);
+    parts->FirstView()->OnUpdateViews();
+    EXPECT_EQ(zoom(parts), partsZoom) << "ignored by the component view";
+    EXPECT_GT(zoom(main), 100);
+    main->FirstView()->OnUpdateViews();
+    EXPECT_EQ(zoom(main), 100);
+    EXPECT_EQ(zoom(second), 100) << "the other class diagram";
+    EXPECT_EQ(zoom(parts), partsZoom) << "another kind";
 }
 
 }  // namespace

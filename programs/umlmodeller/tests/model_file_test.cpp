@@ -81,6 +81,21 @@ TEST_F(ModelFileTest, ReadBack_KeepsDocumentsCountsAndObjects) {
     EXPECT_TRUE(app().m_bWritable);
 }
 
+// A model opened shows its first diagram in front, with its tab chosen: not the component diagram
+// that the file happens to hold last.
+TEST_F(ModelFileTest, Opened_TheFirstDiagramComesToTheFront_WithItsTab) {
+    Start();
+    OpenOneOfEachKind();
+    app().ShowDocument(Documents(kStateActivityDocs).at(0), TRUE);
+    SaveAs("front.kmd");
+    ASSERT_EQ(Open(file("front.kmd")), 1);
+    EXPECT_EQ(ActiveTitle(), "Main");
+    CTabCtrl* tabs = app().MainFrame()->m_wndTabs.TabControl();
+    const int selected = tabs->GetCurSel();
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(std::string(tabs->GetItemText(selected)), "Main");
+}
+
 TEST_F(ModelFileTest, FieldsStandInFileOrder) {
     Start();
     const size_t model = ModelPartLength();

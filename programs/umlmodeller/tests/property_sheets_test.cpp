@@ -187,6 +187,51 @@ TEST_F(PropertySheetsTest, InstancesAndSubDiagrams_ListWhereAnElementIsShown_And
     app().ShowPackageProperties(&root);
 }
 
+// The package list of a package's Diagrams page and the element list of a class's Sub Diagrams
+// page drop as wide as their longest entry once painted; a short list drops as wide as the box.
+TEST_F(PropertySheetsTest, DiagramsAndSubDiagramsPages_ListsDropAsWideAsTheirLongestEntry) {
+    Start();
+    OpenOneOfEachKind();
+    CMClass* order = Root()->findClass(CString("Order"));
+    ASSERT_NE(order, nullptr);
+    auto dropped = [](HWND page, int combo) {
+        InvalidateRect(page, nullptr, TRUE);
+        UpdateWindow(page);
+        RECT box;
+        GetWindowRect(GetDlgItem(page, combo), &box);
+        return std::pair{static_cast<int>(SendDlgItemMessageA(page, combo, CB_GETDROPPEDWIDTH, 0, 0)),
+                         static_cast<int>(box.right - box.left)};
+    };
+    std::pair<int, int> shortList, longList, subDiagrams;
+    CMCategory* root = Root();
+    presenter_->onDialog("Package Properties", [&](HWND sheet) {
+        SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+        shortList = dropped(Page(sheet), 1104);
+        PropSheet_PressButton(sheet, PSBTN_CANCEL);
+    });
+    app().ShowPackageProperties(&root);
+    CString longName = "Packages of the orders taken at the counter and on the telephone line";
+    ASSERT_NE(root->addNewCategory(&longName), nullptr);
+    presenter_->onDialog("Package Properties", [&](HWND sheet) {
+        SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+        longList = dropped(Page(sheet), 1104);
+        PropSheet_PressButton(sheet, PSBTN_CANCEL);
+    });
+    app().ShowPackageProperties(&root);
+    EXPECT_EQ(shortList.first, shortList.second) << "no entry wider than the box";
+    EXPECT_GT(longList.first, longList.second) << "the long package name";
+
+    order->setName("Orders taken at the counter and on the telephone line of the shop");
+    presenter_->onDialog("Class Properties", [&](HWND sheet) {
+        SendMessageA(sheet, PSM_SETCURSEL, 5, 0);
+        subDiagrams = dropped(Page(sheet), 1113);
+        PropSheet_PressButton(sheet, PSBTN_CANCEL);
+    });
+    CMClass* shown = order;
+    app().ShowClassProperties(&shown);
+    EXPECT_GT(subDiagrams.first, subDiagrams.second) << "the class's long name";
+}
+
 TEST_F(PropertySheetsTest, DiagramProperty_KeepsTheNameOfMain_ButStoresItsDocumentation) {
     Start();
     CMClassDiagram* main = Root()->findClassDiagram("Main");

@@ -1,9 +1,13 @@
 // Start-up: the default model, a model file named on the command line, a missing file.
 #include "programs/umlmodeller/tests/classora_fixture.h"
 
+#include "programs/umlmodeller/main_frame.h"
+
 #include "libs/umlmodel/umlmodel.h"
 
 #include "platform/com/dispatch.h"
+#include "platform/testing/render_window.h"
+#include "platform/win32/commctrl.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
@@ -98,6 +102,66 @@ TEST_F(StartupTest, UpdateModes_BindNewObjects) {
     VariantInit(&found);
     InvokeHelper(main->FirstView()->Control(), flow_dispid::GetNode, DISPATCH_METHOD, &found, VTS_I4, 502);
     EXPECT_EQ(found.lVal, 0);
+}
+
+// The splash window stands centred without a caption over the starting frame; the first key or
+// click goes to it and takes it away, as does its timer; a program started for automation shows none.
+TEST_F(StartupTest, SplashWindow_GoesAtTheFirstPressOrItsTimer_AndNotForAutomation) {
+    CSplashWnd::EnableSplashScreen(TRUE);
+    Start();
+    CSplashWnd* splash = CSplashWnd::Current();
+    ASSERT_NE(splash, nullptr);
+    HWND window = splash->GetSafeHwnd();
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(GetWindowLongA(window, GWL_STYLE) & WS_CAPTION, 0);
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2);
+    MSG move{app().m_pMainWnd->GetSafeHwnd(), WM_MOUSEMOVE, 0, 0, 0, {0, 0}};
+    EXPECT_FALSE(app().PreTranslateMessage(&move)) << "a move passes";
+    EXPECT_EQ(CSplashWnd::Current(), splash);
+    MSG click{app().m_pMainWnd->GetSafeHwnd(), WM_LBUTTONDOWN, 0, 0, 0, {0, 0}};
+    EXPECT_TRUE(app().PreTranslateMessage(&click)) << "the click is swallowed";
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    EXPECT_FALSE(IsWindow(window));
+    MSG again = click;
+    EXPECT_FALSE(app().PreTranslateMessage(&again)) << "the next click goes through";
+
+    Restart();
+    CSplashWnd::EnableSplashScreen(TRUE);
+    Start();
+    ASSERT_NE(CSplashWnd::Current(), nullptr);
+    SendMessageA(CSplashWnd::Current()->GetSafeHwnd(), WM_TIMER, 1, 0);
+    EXPECT_EQ(CSplashWnd::Current(), nullptr) << "the timer took it away";
+
+    Restart();
+    CSplashWnd::EnableSplashScreen(TRUE);
+    Start("/Automation");
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    CSplashWnd::EnableSplashScreen(FALSE);
+}
+
+// Every button of the main tool bar shows a picture: each button's rectangle holds dark pixels, and
+// no two buttons look alike.
+TEST_F(StartupTest, MainToolBar_EveryButtonShowsItsOwnPicture) {
+    EnsureGuiForTests();
+    Start();
+    CToolBar& bar = app().MainFrame()->m_wndToolBar;
+    const RenderedImage drawn = GrabWindowToImage(bar.GetSafeHwnd());
+    ASSERT_FALSE(drawn.empty());
+    std::vector<std::vector<COLORREF>> pictures;
+    for (int i = 0; i < bar.GetCount(); ++i) {
+        if (bar.GetItemID(i) == ID_SEPARATOR) continue;
+        RECT r{};
+        bar.SendMessage(TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+        EXPECT_GT(drawn.countDark(r), 5) << "button " << bar.GetItemID(i);
+        std::vector<COLORREF> pixels;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) pixels.push_back(drawn.pixel(x, y));
+        for (const auto& other : pictures) EXPECT_NE(other, pixels) << "button " << bar.GetItemID(i);
+        pictures.push_back(pixels);
+    }
+    EXPECT_EQ(pictures.size(), 9u);
 }
 
 }  // namespace

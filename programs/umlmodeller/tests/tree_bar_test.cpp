@@ -7,6 +7,7 @@
 
 #include "libs/umlmodel/umlmodel.h"
 
+#include "platform/com/dispatch.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/dragdrop.h"
 #include "platform/win32/menu.h"
@@ -216,6 +217,52 @@ TEST_F(TreeBarTest, Dragging_AClassCarriesItsOid_ADiagramOrTheTopItemNothing) {
         EXPECT_FALSE(tree->BuildDragData(&none)) << Tree()->GetItemText(item);
         EXPECT_TRUE(none.Formats().empty());
     }
+}
+
+// A package drawn in the class view stands in the tree at once, and the tree hears of what happens
+// in it: a class deleted there is gone from the tree too.
+TEST_F(TreeBarTest, APackageDrawnInTheClassView_StandsInTheTree_AndHearsOfItsClasses) {
+    CDiagramDoc* main = app().DocumentsOfKind(kClassDocs).at(0);
+    ShapeKindFlags kind = view_kind::kPackage;
+    VARIANT result;
+    VariantInit(&result);
+    InvokeHelper(main->FirstView()->Control(), flow_dispid::CreateNewNode, DISPATCH_METHOD, &result, VTS_I4 VTS_I4 VTS_PI2,
+                 300, 200, &kind);
+    ASSERT_GT(result.iVal, 0);
+    ASSERT_EQ(root->getCategoriesCount(), 1);
+    CMCategory* package = root->getCategoryAt(0);
+    EXPECT_NE(ItemOf(package->getOID()), 0u) << "the new package";
+    CMClass* cls = NamedClass(package, "Invoice");
+    app().RefreshModelViews();
+    const LONG oid = cls->getOID();
+    ASSERT_NE(ItemOf(oid), 0u);
+    package->deleteClass(cls);
+    EXPECT_EQ(ItemOf(oid), 0u) << "the deleted class";
+}
+
+// The sash at the bar's right edge: a press there and a release further right make the bar as wide
+// as the release point, and the tree in it follows; a release far left keeps the bar 40 wide.
+TEST_F(TreeBarTest, DraggingTheSash_WidensTheBar_AndTheTreeInIt) {
+    auto width = [](CWnd* window) {
+        CRect r;
+        window->GetWindowRect(&r);
+        return static_cast<int>(r.Width());
+    };
+    const int barBefore = width(tree), treeBefore = width(Tree());
+    CRect client;
+    tree->GetClientRect(&client);
+    const int y = client.Height() / 2;
+    auto drag = [&](int from, int to) {
+        tree->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from, y));
+        tree->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to, y));
+        tree->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to, y));
+    };
+    drag(client.right - 2, barBefore + 120);
+    EXPECT_EQ(width(tree), barBefore + 120);
+    EXPECT_EQ(width(Tree()), treeBefore + 120) << "the tree follows the bar";
+    tree->GetClientRect(&client);
+    drag(client.right - 1, 3);
+    EXPECT_EQ(width(tree), 40);
 }
 
 }  // namespace

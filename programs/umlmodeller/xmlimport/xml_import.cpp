@@ -114,7 +114,8 @@ void CXMLImport::ReadPasses(const IXMLDOMDocument& document) {
 
 void CXMLImport::ReadElementBasics(const IXMLDOMNode& node, CMModelElement* element) {
     element->setDocumentation(WithCarriageReturns(AttributeText(node, "Documentation")));
-    element->setName(AttributeText(node, "Name"));
+    // As written: an unnamed relation's name of one blank stays one blank.
+    element->setStoredName(AttributeText(node, "Name"));
     element->setStereoType(AttributeText(node, "StereoType"));
     if (HasAttribute(node, "OID")) Enter(AttributeText(node, "OID"), element);
 }

@@ -9,13 +9,9 @@
 
 namespace {
 
-// The library names a new element with one blank, and a name read is stored trimmed: a name of one
-// blank comes back empty.
-std::string Structure(CMModel* model) {
-    std::string dump = DumpModelStructure(model);
-    for (size_t at = dump.find("[ ]"); at != std::string::npos; at = dump.find("[ ]", at)) dump.replace(at, 3, "[]");
-    return dump;
-}
+// The library names a new element with one blank; the name comes back as it was written, blank
+// included.
+std::string Structure(CMModel* model) { return DumpModelStructure(model); }
 
 class XmlImportRoundTrip : public XmlImportTest {
 protected:
