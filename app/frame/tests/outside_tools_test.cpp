@@ -80,12 +80,12 @@ TEST_F(OutsideToolsTest, StructureCommands_RunAgainstTheModellingToolsStandIn) {
     EXPECT_EQ(log.find("call 215 ("), std::string::npos) << "the import saves nothing\n" << log;
 }
 
-// Velmora Collaboration Applications connected to the integration server: its tools program is the
-// stand-in the build puts in bin/jytools/ (the run command names that folder in the environment when
-// no server is installed), whose one project fills the project list.
+// Velmora Collaboration Applications connected to the integration server: with no server's tools
+// named in the environment, its tools program is the stand-in the build puts in bin/jytools/, whose
+// one project fills the project list.
 TEST_F(OutsideToolsTest, CollaborationApplications_ConnectToTheToolsStandIn) {
     createOrganisation();
-    setenv("JyTools.home427", (ProgramFolder() + "jytools/").c_str(), 1);
+    for (int digit = 0; digit <= 9; ++digit) unsetenv(("JyTools.home42" + std::to_string(digit)).c_str());
     setenv("XDG_CONFIG_HOME", settings_.path().c_str(), 1);  // the stand-in's own projects
     std::vector<std::string> projects;
     bool shown = false;
@@ -101,7 +101,6 @@ TEST_F(OutsideToolsTest, CollaborationApplications_ConnectToTheToolsStandIn) {
         SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     });
     command(7789);
-    unsetenv("JyTools.home427");
     unsetenv("XDG_CONFIG_HOME");
     ASSERT_TRUE(shown);
     EXPECT_EQ(projects, std::vector<std::string>{"Default"});
