@@ -5,6 +5,7 @@
 
 #include "app/documents/organisation_files.h"
 #include "app/store/repository.h"
+#include "libs/integration/jy_tools_exchange.h"
 
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
@@ -96,6 +97,7 @@ TEST_F(OutsideToolsTest, StructureCommands_RunAgainstTheModellingToolsStandIn) {
 TEST_F(OutsideToolsTest, CollaborationApplications_ConnectToTheToolsStandIn) {
     createOrganisation();
     for (int digit = 0; digit <= 9; ++digit) unsetenv(("JyTools.home42" + std::to_string(digit)).c_str());
+    SetStandInToolsFolderForTests(std::string());  // the one beside the programs
     setenv("XDG_CONFIG_HOME", settings_.path().c_str(), 1);  // the stand-in's own projects
     std::vector<std::string> projects;
     bool shown = false;
