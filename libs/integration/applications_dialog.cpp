@@ -677,7 +677,19 @@ void RunFields(HWND dialog, ApplicationsState& s) {
     CollaborationChanged(dialog, s);
 }
 
+// The collaboration's combo box, shown instead of its edit while connected, stands in the edit's
+// place: the layout leaves a hidden control where the rows begin.
+void PlaceCollaborationCombo(HWND dialog) {
+    RECT edit{}, combo{};
+    GetWindowRect(Item(dialog, kCollaborationEdit), &edit);
+    GetWindowRect(Item(dialog, kCollaborationCombo), &combo);
+    POINT at{edit.left, edit.top};
+    ScreenToClient(dialog, &at);
+    MoveWindow(Item(dialog, kCollaborationCombo), at.x, at.y, combo.right - combo.left, combo.bottom - combo.top, FALSE);
+}
+
 void InitDialog(HWND dialog, ApplicationsState& s) {
+    PlaceCollaborationCombo(dialog);
     const HostServiceClient& host = LibraryHost();
     for (int i = 0; i < 6; ++i) s.locks[i] = host.RequestLockRepoTable(kLockedTables[i].first, kLockedTables[i].second);
     ToggleConnection(dialog, s);

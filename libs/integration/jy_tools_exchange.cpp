@@ -1,5 +1,6 @@
 // The tools exchange. The tools folder comes from the environment variables "JyTools.home420" to
-// "...9" (the highest digit wins); "jytools.cfg" in it names the installed version, and a 4.2.1.0
+// "...9" (the highest digit wins); where none is set, the stand-in tools folder the build puts beside
+// the programs serves, so that a program started by hand reaches it; "jytools.cfg" in it names the installed version, and a 4.2.1.0
 // installation needs its server library dated 7 September 2003 or later. Block names carry the
 // process id and a run number, so two runs never share a block. The answer block is at least 2 MiB,
 // so an answer longer than its request is not cut.
@@ -27,6 +28,22 @@ constexpr const char* kToolsProgram = "Tavicord.exe";
 constexpr const char* kVersionMessage =
     "please Install Velmora Toolset 4.2.1.1 Fix Pack & Halvent Tolvaran Server 4.2.1.1 Fix Pack First";
 constexpr int64_t kFixPackDate = 1062892800;  // 7 September 2003 00:00:00 UTC
+
+std::string& StandInFolderForTests() {
+    static std::string folder;
+    return folder;
+}
+
+std::string StandInToolsFolder() {
+    const std::string folder = StandInFolderForTests().empty() ? ProgramFolder() + "jytools/" : StandInFolderForTests();
+    // The program as it is started: a name with ".exe" finds the file without it too.
+    const std::string program(kToolsProgram);
+    for (const std::string& name : {program, program.substr(0, program.size() - 4)}) {
+        const DWORD attributes = GetFileAttributesA((folder + name).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return folder;
+    }
+    return {};
+}
 
 std::string& LastBlockName() {
     static std::string name;
@@ -58,6 +75,8 @@ int32_t HandOutList(CJyToolsExchange& exchange, CJyComponentList** out, CJyCompo
 
 std::string LastToolsBlockNameForTests() { return LastBlockName(); }
 
+void SetStandInToolsFolderForTests(const std::string& folder) { StandInFolderForTests() = folder; }
+
 std::string CJyToolsExchange::GetToolsFolder() {
     for (int digit = 9; digit >= 0; --digit) {
         const std::string name = "JyTools.home42" + std::to_string(digit);
@@ -67,7 +86,7 @@ std::string CJyToolsExchange::GetToolsFolder() {
         if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
         return folder;
     }
-    return {};
+    return StandInToolsFolder();
 }
 
 bool CJyToolsExchange::CheckToolsVersion() {

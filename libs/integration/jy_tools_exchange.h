@@ -40,6 +40,8 @@ public:
     // when the block could not be made, the program not started, or it was cancelled or ended at the
     // wait limit (LastAnswer is then empty).
     int32_t RunToolsWithRequest(const std::string& request, const std::vector<std::string>& arguments);
+    // The folder the environment names; where it names none, the stand-in tools folder beside the
+    // programs when it holds the tools program; else empty.
     std::string GetToolsFolder();
     bool CheckToolsVersion();
 
@@ -58,5 +60,8 @@ inline constexpr size_t kToolsAnswerBlockBytes = 2097152;
 
 // Called on every round of a wait with the wait window (for tests: to press Cancel).
 void SetToolsWaitObserverForTests(std::function<void(HWND waitWindow)> observer);
+// Where the stand-in tools folder is looked for instead of "jytools/" beside the programs (for
+// tests; empty text puts it back).
+void SetStandInToolsFolderForTests(const std::string& folder);
 // The names of the blocks of the last run (for tests).
 std::string LastToolsBlockNameForTests();

@@ -11,6 +11,7 @@
 #include "shared/bridgekit/mirrow_dispids.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -40,32 +41,57 @@ bool Shown(CMComDiagram* diagram, CMComCat* package, LONG oid) {
 
 }  // namespace
 
+// Walked with a stack of its own, not the call stack, so that no depth of subsystems exhausts it: a
+// subsystem's modules, then each sub-subsystem's whole tree, then its component diagrams.
 void CMirrowImport::ImportComponentPackage(ToolObject& subsystem, CMComCat* package) {
     if (IsNone(subsystem) || !package) return;
-    SetProgressText("Import A Component Category");
-    package->setDocumentation(GetToolText(subsystem, tool_dispid::Documentation));
-    package->setStereoType(GetToolText(subsystem, tool_dispid::Stereotype));
-    ToolObject modules = GetToolObject(subsystem, subsystem_dispid::Modules);
-    const int moduleCount = ToolCount(modules);
-    for (int i = 1; i <= moduleCount; ++i) {
-        SetProgressText("Import A Component Element");
-        SetProgressRange(0, static_cast<short>(i));
-        ToolObject module = ToolItem(modules, i);
-        if (IsNone(module)) continue;
-        CString name = ToolName(module);
-        ImportComponentElement(module, package->addComElement(&name, 0));
-    }
-    ToolObject subs = GetToolObject(subsystem, subsystem_dispid::Subsystems);
-    const int subCount = ToolCount(subs);
-    for (int i = 1; i <= subCount; ++i) {
+    struct Open {
+        ToolObject subsystem;
+        CMComCat* package;
+        ToolObject subs;
+        int count;
+        int next;
+    };
+    std::vector<Open> open;
+    auto enter = [&](ToolObject& s, CMComCat* p) {
         SetProgressText("Import A Component Category");
-        SetProgressRange(0, static_cast<short>(i));
-        ToolObject sub = ToolItem(subs, i);
+        p->setDocumentation(GetToolText(s, tool_dispid::Documentation));
+        p->setStereoType(GetToolText(s, tool_dispid::Stereotype));
+        ToolObject modules = GetToolObject(s, subsystem_dispid::Modules);
+        const int moduleCount = ToolCount(modules);
+        for (int i = 1; i <= moduleCount; ++i) {
+            SetProgressText("Import A Component Element");
+            SetProgressRange(0, static_cast<short>(i));
+            ToolObject module = ToolItem(modules, i);
+            if (IsNone(module)) continue;
+            CString name = ToolName(module);
+            ImportComponentElement(module, p->addComElement(&name, 0));
+        }
+        ToolObject subs = GetToolObject(s, subsystem_dispid::Subsystems);
+        const int count = ToolCount(subs);
+        open.push_back({s, p, subs, count, 1});
+    };
+    enter(subsystem, package);
+    while (!open.empty()) {
+        Open& top = open.back();
+        if (top.next > top.count) {
+            ToolObject done = top.subsystem;
+            CMComCat* donePackage = top.package;
+            open.pop_back();
+            ImportComponentDiagrams(done, donePackage);
+            continue;
+        }
+        SetProgressText("Import A Component Category");
+        SetProgressRange(0, static_cast<short>(top.next));
+        ToolObject sub = ToolItem(top.subs, top.next++);
         if (IsNone(sub)) continue;
         CString name = ToolName(sub);
         // A name the component model has already is refused: the subsystem is skipped with its subtree.
-        if (CMComCat* made = package->addNewComCat(&name)) ImportComponentPackage(sub, made);
+        if (CMComCat* made = top.package->addNewComCat(&name)) enter(sub, made);
     }
+}
+
+void CMirrowImport::ImportComponentDiagrams(ToolObject& subsystem, CMComCat* package) {
     ToolObject diagrams = GetToolObject(subsystem, subsystem_dispid::ComponentDiagrams);
     const int diagramCount = ToolCount(diagrams);
     for (int i = 1; i <= diagramCount; ++i) {

@@ -9,6 +9,7 @@
 #include "shared/bridgekit/mirrow_dispids.h"
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -25,16 +26,31 @@ char ScenarioDiagramTypeOfKind(int kind) { return kind == 2 ? 1 : 2; }
 namespace {
 
 // A tool file may list a category under itself or under one of its sub-categories: each category,
-// known by its unique identifier, is walked once.
+// known by its unique identifier, is walked once, depth first, with a stack of the walk's own.
 void WalkPackageDiagrams(CMirrowImport& run, ToolObject& category, std::set<CString>& walked) {
-    if (IsNone(category) || !walked.insert(ToolUniqueId(category)).second) return;
-    run.ImportClassDiagrams(category);
-    run.ImportScenarioDiagrams(category);
-    ToolObject subs = GetToolObject(category, category_dispid::SubCategories);
-    const int count = ToolCount(subs);
-    for (int i = 1; i <= count; ++i) {
-        ToolObject sub = ToolItem(subs, i);
-        WalkPackageDiagrams(run, sub, walked);
+    struct Open {
+        ToolObject subs;
+        int count;
+        int next;
+    };
+    std::vector<Open> open;
+    auto enter = [&](ToolObject& c) {
+        if (IsNone(c) || !walked.insert(ToolUniqueId(c)).second) return;
+        run.ImportClassDiagrams(c);
+        run.ImportScenarioDiagrams(c);
+        ToolObject subs = GetToolObject(c, category_dispid::SubCategories);
+        const int count = ToolCount(subs);
+        open.push_back({subs, count, 1});
+    };
+    enter(category);
+    while (!open.empty()) {
+        Open& top = open.back();
+        if (top.next > top.count) {
+            open.pop_back();
+            continue;
+        }
+        ToolObject sub = ToolItem(top.subs, top.next++);
+        enter(sub);
     }
 }
 
@@ -52,10 +68,12 @@ void ImportDiagramsOfCategory(CMirrowImport& run, CMModel* model, ToolObject& ca
                               ImportOne importOne) {
     ToolObject diagrams = GetToolObject(category, list);
     if (IsNone(diagrams)) return;
+    // The model's package is looked for only where there are diagrams to put in it.
+    const int count = ToolCount(diagrams);
+    if (count <= 0) return;
     CString name = ToolName(category);
     CMCategory* target = run.FindModelPackage(model->getRootCategory(), &name);
     if (!target) target = model->getRootCategory();
-    const int count = ToolCount(diagrams);
     SetProgressText(phase);
     SetProgressRange(0, static_cast<short>(count));
     for (int i = 1; i <= count; ++i) {

@@ -7,6 +7,8 @@
 #include "shared/bridgekit/bridge_progress.h"
 #include "shared/bridgekit/mirrow_dispids.h"
 
+#include <vector>
+
 namespace {
 
 // The scope of an attribute or operation: the tool's export-control value plus 1; 0 without one.
@@ -23,21 +25,38 @@ void CopyElementTexts(ToolObject& from, CMModelElement* to, bool name) {
 
 }  // namespace
 
+// Walked with a stack of its own, not the call stack, so that no depth of categories exhausts it;
+// each sub-category's whole tree is still read before its next sibling is made.
 int CMirrowImport::ImportPackage(ToolObject& category, CMCategory* package) {
     if (IsNone(category) || !package) return 0;
-    ImportClasses(category, package);
-    ImportUseCases(category, package);
-    ImportPackageRelations(category, package);
-    package->setStereoType(GetToolText(category, tool_dispid::Stereotype));
-    ToolObject subs = GetToolObject(category, category_dispid::SubCategories);
-    if (IsNone(subs)) return 0;
-    const int count = ToolCount(subs);
-    for (int i = 1; i <= count; ++i) {
-        ToolObject sub = ToolItem(subs, i);
+    struct Open {
+        ToolObject category;
+        CMCategory* package;
+        ToolObject subs;
+        int count;
+        int next;  // the sub-category to read next (from 1); 0 before the category's own elements
+    };
+    std::vector<Open> open{{category, package, ToolObject(), 0, 0}};
+    while (!open.empty()) {
+        Open& top = open.back();
+        if (top.next == 0) {
+            ImportClasses(top.category, top.package);
+            ImportUseCases(top.category, top.package);
+            ImportPackageRelations(top.category, top.package);
+            top.package->setStereoType(GetToolText(top.category, tool_dispid::Stereotype));
+            top.subs = GetToolObject(top.category, category_dispid::SubCategories);
+            top.count = IsNone(top.subs) ? 0 : ToolCount(top.subs);
+            top.next = 1;
+        }
+        if (top.next > top.count) {
+            open.pop_back();
+            continue;
+        }
+        ToolObject sub = ToolItem(top.subs, top.next++);
         if (IsNone(sub)) continue;
         CString name = ToolName(sub);
         // A name the model has already is refused: that category is skipped with its subtree.
-        if (CMCategory* made = package->addNewCategory(&name)) ImportPackage(sub, made);
+        if (CMCategory* made = top.package->addNewCategory(&name)) open.push_back({sub, made, ToolObject(), 0, 0});
     }
     return 0;
 }

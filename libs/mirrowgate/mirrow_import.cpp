@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -250,11 +251,11 @@ CMGeneralization* CMirrowImport::FindImportedGeneralization(CString toolId) {
 
 CMCategory* CMirrowImport::FindModelPackage(CMCategory* start, CString* name) {
     if (!name || name->IsEmpty() || !start) return m_pModel->getRootCategory();
+    // Each sub-package's tree, itself first: the model's own walk, which keeps no call stack.
     for (int i = 0; i < start->getCategoriesCount(); ++i) {
         CMCategory* sub = start->getCategoryAt(i);
         if (!sub) continue;
-        if (sub->getName() == *name) return sub;
-        if (CMCategory* below = FindModelPackage(sub, name)) return below;
+        if (CMCategory* found = sub->findCategory(*name)) return found;
     }
     return nullptr;
 }
@@ -262,17 +263,22 @@ CMCategory* CMirrowImport::FindModelPackage(CMCategory* start, CString* name) {
 namespace {
 
 // The first element of the package tree (depth first, the package's own first) of that name
-// whose tool package is the root category or has the model package's name.
+// whose tool package is the root category or has the model package's name. The walk keeps a stack
+// of its own, so that no depth of packages exhausts the call stack.
 template <class Count, class At>
-CMClass* FindInTree(CMCategory* package, const CString& name, ToolObject& toolPackage, ToolObject& rootCategory, Count count, At at) {
-    for (int i = 0; i < count(package); ++i) {
-        CMClass* element = at(package, i);
-        if (!element || element->getName() != name) continue;
-        if (SameToolObject(toolPackage, rootCategory) || package->getName() == ToolName(toolPackage)) return element;
-    }
-    for (int i = 0; i < package->getCategoriesCount(); ++i) {
-        if (CMCategory* sub = package->getCategoryAt(i))
-            if (CMClass* found = FindInTree(sub, name, toolPackage, rootCategory, count, at)) return found;
+CMClass* FindInTree(CMCategory* start, const CString& name, ToolObject& toolPackage, ToolObject& rootCategory, Count count, At at) {
+    std::vector<CMCategory*> pending{start};
+    while (!pending.empty()) {
+        CMCategory* package = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < count(package); ++i) {
+            CMClass* element = at(package, i);
+            if (!element || element->getName() != name) continue;
+            if (SameToolObject(toolPackage, rootCategory) || package->getName() == ToolName(toolPackage)) return element;
+        }
+        for (int i = package->getCategoriesCount(); i > 0; --i) {
+            if (CMCategory* sub = package->getCategoryAt(i - 1)) pending.push_back(sub);
+        }
     }
     return nullptr;
 }

@@ -65,6 +65,8 @@ public:
 
     // Lookups.
     CMCategory* FindModelPackage(CMCategory* start, CString* name);
+    // The component diagrams of one subsystem, with their views and dependencies.
+    void ImportComponentDiagrams(ToolObject& subsystem, CMComCat* package);
     CMClass* FindModelClass(CMCategory* start, ToolObject& toolClass);
     CMUseCase* FindModelUseCase(CMCategory* start, ToolObject& toolUseCase);
 

@@ -10,6 +10,7 @@
 #include "shared/bridgekit/mirrow_dispids.h"
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -149,10 +150,11 @@ void ImportStateMachine(ToolObject& machine, CMStateModel* m) {
 namespace {
 
 // A tool file may list a category under itself or under one of its sub-categories: each category,
-// known by its unique identifier, is walked once.
-void WalkPackageStateModels(ToolObject& toolPackage, CMCategory* package, CItemViewList* itemViews,
-                            std::set<CString>& walked) {
-    if (IsNone(toolPackage) || !package || !walked.insert(ToolUniqueId(toolPackage)).second) return;
+// known by its unique identifier, is walked once. The state models of one category, with the id maps
+// cleared before and the sub-categories it holds in the model's package; false when it was walked.
+bool ImportCategoryStateModels(ToolObject& toolPackage, CMCategory* package, CItemViewList* itemViews,
+                               std::set<CString>& walked) {
+    if (IsNone(toolPackage) || !package || !walked.insert(ToolUniqueId(toolPackage)).second) return false;
     ClearElementIdMaps();
     ToolObject owner = GetToolObject(toolPackage, category_dispid::StateMachineOwner);
     ToolObject machines = GetToolObject(owner, state_machine_owner_dispid::StateMachines);
@@ -177,13 +179,36 @@ void WalkPackageStateModels(ToolObject& toolPackage, CMCategory* package, CItemV
         if (IsNone(toolUseCase) || IsNone(GetToolObject(toolUseCase, use_case_dispid::StateMachine))) continue;
         ImportOwnerMachine(toolUseCase, use_case_dispid::StateMachine, package->findUseCase(ToolName(toolUseCase)), itemViews);
     }
-    ToolObject subs = GetToolObject(toolPackage, category_dispid::SubCategories);
-    for (int i = 1; i <= ToolCount(subs); ++i) {
-        ToolObject sub = ToolItem(subs, i);
+    return true;
+}
+
+// Depth first with a stack of the walk's own; the id maps are cleared again as each category's walk
+// ends.
+void WalkPackageStateModels(ToolObject& toolPackage, CMCategory* package, CItemViewList* itemViews,
+                            std::set<CString>& walked) {
+    struct Open {
+        ToolObject subs;
+        CMCategory* package;
+        int next;
+    };
+    std::vector<Open> open;
+    auto enter = [&](ToolObject& t, CMCategory* p) {
+        if (ImportCategoryStateModels(t, p, itemViews, walked)) {
+            open.push_back({GetToolObject(t, category_dispid::SubCategories), p, 1});
+        }
+    };
+    enter(toolPackage, package);
+    while (!open.empty()) {
+        Open& top = open.back();
+        if (top.next > ToolCount(top.subs)) {
+            open.pop_back();
+            ClearElementIdMaps();
+            continue;
+        }
+        ToolObject sub = ToolItem(top.subs, top.next++);
         if (IsNone(sub)) continue;
-        if (CMCategory* found = package->findCategory(ToolName(sub))) WalkPackageStateModels(sub, found, itemViews, walked);
+        if (CMCategory* found = top.package->findCategory(ToolName(sub))) enter(sub, found);
     }
-    ClearElementIdMaps();
 }
 
 }  // namespace

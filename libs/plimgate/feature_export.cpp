@@ -120,9 +120,11 @@ int CPlimExport::ExportReturnType(ToolObject& operation, CMOperation* modelOpera
     const CString operationName = modelOperation->getName();
     ToolObject parameters = CallTool(operation, kParameters);
     ToolObject typed;
+    ToolObject made;
     CString refusal;
     try {
-        typed = PlimFace(PlimAppend(parameters, plim_kind::Parameter), "UMLParameter");
+        made = PlimAppend(parameters, plim_kind::Parameter);
+        typed = PlimFace(made, "UMLParameter");
         PutToolLong(typed, kDirection, kDirectionReturn);
         PutToolText(typed, plim_dispid::TypedName, CString("ReturnParam"));
     } catch (const COleDispatchException& e) {
@@ -130,6 +132,7 @@ int CPlimExport::ExportReturnType(ToolObject& operation, CMOperation* modelOpera
         refusal = RefusalText(e);
     }
     if (IsNone(typed)) {
+        GiveUp(parameters, made, operationName);
         if (refusal.IsEmpty()) {
             Error("Error : Unknown exception - Export operation '%s' return type aborted.\n",
                   static_cast<const char*>(operationName));
@@ -148,15 +151,18 @@ int CPlimExport::ExportParameter(ToolObject& operation, CMParameter* parameter) 
     const CString name = parameter->getName();
     ToolObject parameters = CallTool(operation, kParameters);
     ToolObject typed;
+    ToolObject made;
     CString refusal;
     try {
-        typed = PlimFace(PlimAppend(parameters, plim_kind::Parameter), "UMLParameter");
+        made = PlimAppend(parameters, plim_kind::Parameter);
+        typed = PlimFace(made, "UMLParameter");
         PutToolText(typed, plim_dispid::TypedName, MakeValidName(name));
     } catch (const COleDispatchException& e) {
         typed = ToolObject();
         refusal = RefusalText(e);
     }
     if (IsNone(typed)) {
+        GiveUp(parameters, made, name);
         // The operation by the name it was created under.
         const CString operationName = GetToolText(operation, plim_dispid::TypedName);
         if (refusal.IsEmpty()) {

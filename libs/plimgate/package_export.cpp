@@ -28,8 +28,9 @@ ToolObject CPlimExport::CreateNamed(ToolObject& collection, int kind, const char
                                     const char* errorWithMessage, const char* errorWithoutMessage,
                                     const std::function<void(ToolObject&)>& more) {
     const CString name = element->getName();
+    ToolObject made;
     try {
-        ToolObject made = PlimAppend(collection, kind);
+        made = PlimAppend(collection, kind);
         ToolObject typed = PlimFace(made, face);
         PutToolText(typed, plim_dispid::TypedName, MakeValidName(name));
         if (more && !IsNone(typed)) more(typed);
@@ -40,11 +41,19 @@ ToolObject CPlimExport::CreateNamed(ToolObject& collection, int kind, const char
         text.Trim();
         if (!text.IsEmpty()) {
             Error(errorWithMessage, static_cast<const char*>(text), static_cast<const char*>(name));
+            GiveUp(collection, made, name);
             return ToolObject();
         }
     }
     Error(errorWithoutMessage, static_cast<const char*>(name));
+    GiveUp(collection, made, name);
     return ToolObject();
+}
+
+void CPlimExport::GiveUp(ToolObject& collection, ToolObject& made, const CString& name) {
+    if (!PlimWithdraw(collection, made)) {
+        Warning("Warning : Couldn't remove the unnamed element left by '%s'.\n", static_cast<const char*>(name));
+    }
 }
 
 void CPlimExport::Register(ToolObject& typed, CMModelElement* element) {

@@ -24,6 +24,16 @@ ToolObject PlimCreate(ToolObject& collection, int kind, int position) {
 
 ToolObject PlimAppend(ToolObject& collection, int kind) { return PlimCreate(collection, kind, PlimCount(collection) + 1); }
 
+bool PlimWithdraw(ToolObject& collection, ToolObject& made) {
+    if (IsNone(collection) || IsNone(made)) return true;
+    try {
+        collection.InvokeHelper(plim_dispid::Remove, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_DISPATCH, made.m_lpDispatch);
+    } catch (const COleDispatchException&) {
+        return false;
+    }
+    return true;
+}
+
 void PlimAppendMember(ToolObject& collection, ToolObject& member) {
     const int position = PlimCount(collection) + 1;
     collection.InvokeHelper(plim_dispid::Create, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_DISPATCH VTS_I2,

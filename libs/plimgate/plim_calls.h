@@ -1,5 +1,5 @@
 // The calls of the Plim model server that the export makes in more than one place: its collections
-// (count 3, member 11, creation 5 by kind code at a 1-based position), the faces of an element
+// (count 3, member 11, creation 5 by kind code at a 1-based position, removal 6), the faces of an element
 // (29 from the base face, 0 from a typed one) and an element's id (3 of its base face).
 #pragma once
 
@@ -9,6 +9,7 @@ namespace plim_dispid {
 constexpr DISPID Count = 3;
 constexpr DISPID Member = 11;
 constexpr DISPID Create = 5;
+constexpr DISPID Remove = 6;
 constexpr DISPID Id = 3;
 constexpr DISPID Kind = 6;
 constexpr DISPID BaseName = 0;
@@ -26,6 +27,10 @@ ToolObject PlimMember(ToolObject& collection, int index);
 ToolObject PlimCreate(ToolObject& collection, int kind, int position);
 // A new element of the kind at the end of the collection.
 ToolObject PlimAppend(ToolObject& collection, int kind);
+// Takes an element made in the collection out again (its base face, as the creation gave it),
+// so that an element the export gave up does not stay in the model bare. False when the server
+// refused; nothing is raised.
+bool PlimWithdraw(ToolObject& collection, ToolObject& made);
 // Puts an existing element at the end of a member list (5 with the element and count + 1).
 void PlimAppendMember(ToolObject& collection, ToolObject& member);
 // Shows an exporter's stage, the element's name and its place in the progress window.

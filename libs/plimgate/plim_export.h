@@ -227,6 +227,9 @@ private:
     ToolObject CreateNamed(ToolObject& collection, int kind, const char* face, CMModelElement* element,
                            const char* errorWithMessage, const char* errorWithoutMessage,
                            const std::function<void(ToolObject&)>& more = {});
+    // Takes an element given up after its creation out of its collection again; a server that
+    // refuses that leaves a warning naming the element.
+    void GiveUp(ToolObject& collection, ToolObject& made, const CString& name);
     void Register(ToolObject& typed, CMModelElement* element);
     void ApplyStereotype(ToolObject& typed, CMModelElement* element, const char* baseClass, const char* warning);
     void SetDocumentation(ToolObject& typed, CMModelElement* element);

@@ -55,14 +55,17 @@ int CPlimExport::ExportGeneralizations(ToolObject& classifier, CMClass* cls) {
         if (IsNone(parentElement)) continue;
         ToolObject relations = CallTool(classifier, kRelationships);
         ToolObject typed;
+        ToolObject made;
         try {
             ToolObject parentView = PlimFace(parentElement, "UMLClassifier");
-            typed = PlimFace(PlimAppend(relations, plim_kind::Generalization), "UMLGeneralization");
+            made = PlimAppend(relations, plim_kind::Generalization);
+            typed = PlimFace(made, "UMLGeneralization");
             PutToolObject(typed, kFirstEnd, classifier);
             PutToolObject(typed, kSecondEnd, parentView);
             PutToolText(typed, plim_dispid::TypedName, MakeValidName(g->getName()));
         } catch (const COleDispatchException& e) {
             LogRefusal(*this, &e, kGeneralizationError, kGeneralizationUnknown, child->getName(), parent->getName());
+            GiveUp(relations, made, g->getName());
             continue;
         }
         Register(typed, g);
@@ -79,15 +82,19 @@ int CPlimExport::ExportGeneralizations(ToolObject& classifier, CMClass* cls) {
         ToolObject childElement = FindElementByOid(child);
         if (IsNone(childElement)) continue;
         ToolObject typed;
+        ToolObject relations;
+        ToolObject made;
         try {
             ToolObject childView = PlimFace(childElement, "UMLClassifier");
-            ToolObject relations = CallTool(childView, kRelationships);
-            typed = PlimFace(PlimAppend(relations, plim_kind::Generalization), "UMLGeneralization");
+            relations = CallTool(childView, kRelationships);
+            made = PlimAppend(relations, plim_kind::Generalization);
+            typed = PlimFace(made, "UMLGeneralization");
             PutToolObject(typed, kFirstEnd, childView);
             PutToolObject(typed, kSecondEnd, classifier);
             PutToolText(typed, plim_dispid::TypedName, MakeValidName(g->getName()));
         } catch (const COleDispatchException& e) {
             LogRefusal(*this, &e, kGeneralizationError, kGeneralizationUnknown, child->getName(), parent->getName());
+            GiveUp(relations, made, g->getName());
             continue;
         }
         Register(typed, g);
@@ -174,13 +181,17 @@ int CPlimExport::ExportDependencies(ToolObject& package, CMComDiagram* diagram) 
         ToolObject targetElement = FindElementByOid(target);
         if (IsNone(targetElement)) continue;
         ToolObject typed;
+        ToolObject relations;
+        ToolObject made;
         try {
             ToolObject named = PlimFace(sourceElement, "UMLNamedModelElement");
-            ToolObject relations = CallTool(named, kRelationships);
-            typed = PlimFace(PlimAppend(relations, plim_kind::Dependency), "UMLDependency");
+            relations = CallTool(named, kRelationships);
+            made = PlimAppend(relations, plim_kind::Dependency);
+            typed = PlimFace(made, "UMLDependency");
             PutToolText(typed, plim_dispid::TypedName, MakeValidName(dependency->getName()));
         } catch (const COleDispatchException& e) {
             LogRefusal(*this, &e, kDependencyError, kDependencyUnknown, source->getName(), target->getName());
+            GiveUp(relations, made, dependency->getName());
             continue;
         }
         PutToolObject(typed, kFirstEnd, sourceElement);

@@ -133,13 +133,16 @@ int CPlimExport::ExportSequenceObject(ToolObject& collaboration, ToolObject& int
     if (IsNone(collaboration) || !object) return 1;
     const CString name = object->getName();
     ToolObject plimObject, lifeline;
+    ToolObject objects, lifelines, madeObject, madeLifeline;
     try {
-        ToolObject objects = CallTool(collaboration, kObjects);
-        plimObject = PlimFace(PlimAppend(objects, plim_kind::Object), "UMLObject");
+        objects = CallTool(collaboration, kObjects);
+        madeObject = PlimAppend(objects, plim_kind::Object);
+        plimObject = PlimFace(madeObject, "UMLObject");
         PutToolText(plimObject, plim_dispid::TypedName, MakeValidName(name));
         PutToolText(plimObject, kObjectFlag, "1");
-        ToolObject lifelines = CallTool(interaction, kLifelines);
-        lifeline = PlimFace(PlimAppend(lifelines, plim_kind::Lifeline), "UMLLifeline");
+        lifelines = CallTool(interaction, kLifelines);
+        madeLifeline = PlimAppend(lifelines, plim_kind::Lifeline);
+        lifeline = PlimFace(madeLifeline, "UMLLifeline");
         PutToolText(lifeline, plim_dispid::TypedName, MakeValidName(name));
         CallToolVoid(lifeline, kLifelineObject, plimObject);
     } catch (const COleDispatchException& e) {
@@ -150,6 +153,8 @@ int CPlimExport::ExportSequenceObject(ToolObject& collaboration, ToolObject& int
         } else {
             Error("Error : %s - Export object '%s' aborted.\n", static_cast<const char*>(text), static_cast<const char*>(name));
         }
+        GiveUp(lifelines, madeLifeline, name);
+        GiveUp(objects, madeObject, name);
         return 1;
     }
     Register(plimObject, object);

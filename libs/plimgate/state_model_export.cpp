@@ -99,8 +99,9 @@ ToolObject CPlimExport::CreateBehaviour(ToolObject& owner, DISPID behaviours, in
                                         CMStateModel* stateModel, const char* errorWithMessage,
                                         const char* errorWithoutMessage, const CString& ownerName) {
     ToolObject collection = CallTool(owner, behaviours);
+    ToolObject fresh;
     try {
-        ToolObject fresh = PlimAppend(collection, kind);
+        fresh = PlimAppend(collection, kind);
         ToolObject made = PlimFace(fresh, face);
         PutToolText(made, plim_dispid::TypedName, MakeValidName(stateModel->getName()));
         ToolObject top = CallWithLong(made, kNewTopState, plim_kind::CompositeState);
@@ -111,9 +112,11 @@ ToolObject CPlimExport::CreateBehaviour(ToolObject& owner, DISPID behaviours, in
         }
     } catch (const COleDispatchException& e) {
         LogRefusal(*this, &e, errorWithMessage, errorWithoutMessage, ownerName);
+        GiveUp(collection, fresh, stateModel->getName());
         return ToolObject();
     }
     LogRefusal(*this, nullptr, errorWithMessage, errorWithoutMessage, ownerName);
+    GiveUp(collection, fresh, stateModel->getName());
     return ToolObject();
 }
 

@@ -105,13 +105,16 @@ int CPlimExport::CreateTransition(CMModelElement* connection, CMModelElement* so
     ToolObject targetElement = FindElementByOid(target);
     if (IsNone(targetElement)) return leftOut(target);
     ToolObject made;
+    ToolObject outgoing;
+    ToolObject base;
     try {
         ToolObject sourceElement = FindElementByOid(source);
         if (IsNone(sourceElement)) return leftOut(source);
         ToolObject vertex = PlimFace(sourceElement, "UMLStateVertex");
         ToolObject end = PlimFace(targetElement, targetFace);
-        ToolObject outgoing = CallTool(vertex, kOutgoing);
-        made = PlimFace(PlimAppend(outgoing, plim_kind::Transition), "UMLTransition");
+        outgoing = CallTool(vertex, kOutgoing);
+        base = PlimAppend(outgoing, plim_kind::Transition);
+        made = PlimFace(base, "UMLTransition");
         CallToolVoid(made, kTransitionSource, vertex);
         CallToolVoid(made, kTransitionTarget, end);
         PutToolText(made, plim_dispid::TypedName, MakeValidName(connection->getName()));
@@ -119,11 +122,13 @@ int CPlimExport::CreateTransition(CMModelElement* connection, CMModelElement* so
     } catch (const COleDispatchException& e) {
         LogRefusal(*this, &e, kTransitionError, kTransitionUnknown, connection->getName(), source->getName(),
                    target->getName());
+        GiveUp(outgoing, base, connection->getName());
         return 1;
     }
     if (IsNone(made)) {
         LogRefusal(*this, nullptr, kTransitionError, kTransitionUnknown, connection->getName(), source->getName(),
                    target->getName());
+        GiveUp(outgoing, base, connection->getName());
         return 1;
     }
     Register(made, connection);
@@ -135,9 +140,12 @@ int CPlimExport::CreateTransition(CMModelElement* connection, CMModelElement* so
 int CPlimExport::ExportCallEvent(ToolObject& transition, CMEvent* event) {
     if (IsNone(transition) || !event) return 1;
     ToolObject made;
+    ToolObject events;
+    ToolObject base;
     try {
-        ToolObject events = CallTool(transition, kTransitionEvents);
-        made = PlimFace(PlimAppend(events, plim_kind::CallEvent), "UMLCallEvent");
+        events = CallTool(transition, kTransitionEvents);
+        base = PlimAppend(events, plim_kind::CallEvent);
+        made = PlimFace(base, "UMLCallEvent");
         PutToolText(made, plim_dispid::TypedName, MakeValidName(event->getName()));
         // The whole argument text names the one parameter.
         const CString arguments = event->GetArguments();
@@ -155,8 +163,10 @@ int CPlimExport::ExportCallEvent(ToolObject& transition, CMEvent* event) {
             // The line goes out without the transition's name.
         }
         LogRefusal(*this, &e, kEventError, kEventUnknown, event->getName(), name);
+        GiveUp(events, base, event->getName());
         return 1;
     }
     LogRefusal(*this, nullptr, kEventError, kEventUnknown, event->getName(), GetToolText(transition, plim_dispid::TypedName));
+    GiveUp(events, base, event->getName());
     return 1;
 }

@@ -145,6 +145,15 @@ std::vector<MemberSpec> CollectionMembers(bool styleList) {
         const HRESULT hr = InsertAt(t, self, a.I2(1), made);
         return FAILED(hr) ? hr : t.AnswerObject(r, made);
     }));
+    // Takes a member out again (an element its maker gave up).
+    m.push_back(Method(6, VTS_DISPATCH, VT_EMPTY, [](ToolServer& t, ElementId self, WORD, const DispatchArgs& a, VARIANT*) {
+        const ElementId member = BaseOf(t, t.ElementOf(a.Dispatch(0)));
+        std::vector<ElementId>& items = t.List(t.Long(self, "of"), t.Text(self, "list"));
+        const auto at = std::find(items.begin(), items.end(), member);
+        if (member == 0 || at == items.end()) return t.Fail("The element is no member of this collection");
+        items.erase(at);
+        return S_OK;
+    }));
     return m;
 }
 

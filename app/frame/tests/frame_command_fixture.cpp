@@ -3,6 +3,7 @@
 #include "app/base/frame_state.h"
 #include "app/documents/process_slots.h"
 #include "app/frame/host_services.h"
+#include "libs/integration/jy_tools_exchange.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/messages.h"
@@ -29,9 +30,13 @@ void FrameCommandFixture::SetUp() {
     Frame().hostWindow = CreateHostServicesWindow(instance(), frame_);
     ASSERT_TRUE(Frame().hostWindow);
     presenter_->clear();
+    // No integration server's tools: not the stand-in beside the programs either, unless a case
+    // asks for it.
+    SetStandInToolsFolderForTests("/nonexistent/procyra-no-tools/");
 }
 
 void FrameCommandFixture::TearDown() {
+    SetStandInToolsFolderForTests(std::string());
     SetActiveCodePage(1252);
     SetSystemLocaleForTests(0x0409);
     FrameFixture::TearDown();

@@ -3,14 +3,25 @@
 // it received are read from the log it leaves as it ends.
 #include "app/frame/tests/frame_command_fixture.h"
 
+#include "app/documents/organisation_files.h"
+#include "app/store/repository.h"
+#include "libs/integration/jy_tools_exchange.h"
+
+#include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -80,12 +91,13 @@ TEST_F(OutsideToolsTest, StructureCommands_RunAgainstTheModellingToolsStandIn) {
     EXPECT_EQ(log.find("call 215 ("), std::string::npos) << "the import saves nothing\n" << log;
 }
 
-// Velmora Collaboration Applications connected to the integration server: its tools program is the
-// stand-in the build puts in bin/jytools/ (the run command names that folder in the environment when
-// no server is installed), whose one project fills the project list.
+// Velmora Collaboration Applications connected to the integration server: with no server's tools
+// named in the environment, its tools program is the stand-in the build puts in bin/jytools/, whose
+// one project fills the project list.
 TEST_F(OutsideToolsTest, CollaborationApplications_ConnectToTheToolsStandIn) {
     createOrganisation();
-    setenv("JyTools.home427", (ProgramFolder() + "jytools/").c_str(), 1);
+    for (int digit = 0; digit <= 9; ++digit) unsetenv(("JyTools.home42" + std::to_string(digit)).c_str());
+    SetStandInToolsFolderForTests(std::string());  // the one beside the programs
     setenv("XDG_CONFIG_HOME", settings_.path().c_str(), 1);  // the stand-in's own projects
     std::vector<std::string> projects;
     bool shown = false;
@@ -101,11 +113,135 @@ TEST_F(OutsideToolsTest, CollaborationApplications_ConnectToTheToolsStandIn) {
         SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     });
     command(7789);
-    unsetenv("JyTools.home427");
     unsetenv("XDG_CONFIG_HOME");
     ASSERT_TRUE(shown);
     EXPECT_EQ(projects, std::vector<std::string>{"Default"});
     EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+}
+
+// ---- The built programs themselves ----
+
+// Starts a built program of bin/ with the arguments, headless, driven by the driver library
+// (program_driver.cpp) with the script, and waits (at most two minutes) for its end. The program's
+// settings folder is a folder of the test's, and no server's tools are named in its environment.
+// The exit status, or -1 when the program did not end in time (it is then stopped).
+int RunDriven(const std::string& program, const std::vector<std::string>& arguments, const std::string& script,
+              const std::string& report, const std::string& settings) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        for (const char* dropped : {"JyTools.home42", "QT_QPA_PLATFORM=", "LD_PRELOAD=", "ASAN_OPTIONS=", "XDG_CONFIG_HOME="}) {
+            if (entry.rfind(dropped, 0) == 0) goto next;
+        }
+        environment.push_back(entry);
+    next:;
+    }
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    // The driver comes ahead of the sanitizer's run time, which would otherwise refuse to start.
+    environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0");
+    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    environment.push_back("LD_PRELOAD=" + ProgramFolder() + "libprogram_driver.so");
+    environment.push_back("XDG_CONFIG_HOME=" + settings);
+    environment.push_back("PROCYRA_DRIVER_SCRIPT=" + script);
+    environment.push_back("PROCYRA_DRIVER_REPORT=" + report);
+    std::vector<char*> envp, argv;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string path = ProgramFolder() + program;
+    std::vector<std::string> args = arguments;
+    argv.push_back(path.data());
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -2;
+    const int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    pollfd wait{ended, POLLIN, 0};
+    const bool done = ended >= 0 && poll(&wait, 1, 120000) == 1;
+    if (ended >= 0) close(ended);
+    if (!done) kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return done && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string Whole(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class BuiltProgramsTest : public OutsideToolsTest {
+protected:
+    std::string work(const std::string& name) const { return work_.file(name); }
+    TempFolder work_;
+};
+
+// procyra and classora as built, each started with a model of the tools: every bridge runs from its
+// command against the stand-in the program finds itself (the class list and the tools folder
+// beside the programs), and the stand-in's calls show what it was asked.
+TEST_F(BuiltProgramsTest, EachBridgeRunsFromItsCommandAgainstItsStandIn) {
+    // An organisation on disk holding the structure "Order".
+    createOrganisation();
+    addOrderStructure();
+    for (int32_t table : {58, 59}) ASSERT_EQ(RunRepoRequest(repo_op::WriteBack, table, 0, 0, nullptr).status, 0);
+    ASSERT_EQ(CloseOrganization(), 0);
+    const std::string settings = work("config");
+    const std::string calls = settings + "/procyra/";
+    const std::string model = work("structures.mdl");
+
+    {
+        std::ofstream script(work("procyra.script"));
+        script << "window TEST.ORG\n"
+               << "file " << model << " 1\ncommand 5999\ncalls Mirrow.Application " << work("export.log") << "\n"
+               << "file " << model << " 1\ncommand 4999\ncalls Mirrow.Application " << work("import.log") << "\n"
+               << "dialog #1002 1019 1007\ncommand 7789\n";
+    }
+    EXPECT_EQ(RunDriven("procyra", {orgFolder() + "TEST.ORG"}, work("procyra.script"), work("procyra.report"), settings), 0);
+    std::vector<std::string> report = Lines(work("procyra.report"));
+    // The process list offered once the organisation is open is closed; no box; the tools' one project.
+    EXPECT_EQ(report, (std::vector<std::string>{"dialog PATOPEN", "item Default", "done"}));
+    std::string log = Whole(work("export.log"));
+    EXPECT_NE(log.find(" call 421 (Order)"), std::string::npos) << "the structure became a class\n" << log;
+    EXPECT_NE(log.find(" call 215 ("), std::string::npos) << "the tool saved its model\n" << log;
+    log = Whole(work("import.log"));
+    EXPECT_NE(log.find(" call 210 ("), std::string::npos) << "the model was opened\n" << log;
+    EXPECT_NE(log.find(" call 419 ()"), std::string::npos) << "its classes were read\n" << log;
+
+    // The modeller imports that model from the tool, exports it back and to the environment.
+    {
+        std::ofstream script(work("classora.script"));
+        script << "window Classora\n"
+               << "file " << model << " -1\ncommand 32783\ncalls Mirrow.Application " << work("model_import.log") << "\n"
+               << "file " << work("again.mdl") << " -1\ncommand 32785\ncalls Mirrow.Application " << work("model_export.log")
+               << "\nfile " << work("model.mdx") << " -1\ncommand 32829\ncalls ModelServer.QvsServer " << work("environment.log")
+               << "\n";
+    }
+    EXPECT_EQ(RunDriven("classora", {}, work("classora.script"), work("classora.report"), settings), 0);
+    report = Lines(work("classora.report"));
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report.back(), "done");
+    for (const std::string& line : report) {
+        EXPECT_EQ(line.rfind("dialog ", 0), std::string::npos) << line;
+        EXPECT_EQ(line.find("Cannot Initialize"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Failed"), std::string::npos) << line;
+        EXPECT_EQ(line.find("rror"), std::string::npos) << line;
+    }
+    log = Whole(work("model_import.log"));
+    EXPECT_NE(log.find(" call 210 ("), std::string::npos) << "the tool opened the model\n" << log;
+    log = Whole(work("model_export.log"));
+    EXPECT_NE(log.find(" call 421 (Order)"), std::string::npos) << "the imported class went back\n" << log;
+    EXPECT_NE(log.find(" call 215 ("), std::string::npos) << log;
+    log = Whole(work("environment.log"));
+    EXPECT_NE(log.find("(Order)"), std::string::npos) << "the class reached the environment\n" << log;
+    EXPECT_TRUE(std::filesystem::exists(work("model/model.mdx")));
 }
 
 }  // namespace

@@ -213,3 +213,19 @@ TEST_F(ApplicationsDialogTest, ANoteOverItsLimitIsRefused_NeverCut) {
 }
 
 }  // namespace
+
+namespace {
+
+// Connected, the collaboration is chosen in a combo box that takes the place of the edit where it is
+// typed: the row of "Collaboration Name", not the top of the dialog.
+TEST_F(ApplicationsDialogTest, CollaborationComboBox_StandsWhereTheCollaborationNameIsTyped) {
+    run([](HWND dialog) {
+        RECT edit{}, combo{};
+        GetWindowRect(GetDlgItem(dialog, 1034), &edit);
+        GetWindowRect(GetDlgItem(dialog, 1008), &combo);
+        EXPECT_EQ(combo.left, edit.left);
+        EXPECT_EQ(combo.top, edit.top);
+    });
+}
+
+}  // namespace

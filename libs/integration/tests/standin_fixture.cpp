@@ -18,6 +18,8 @@
 void StandInTest::ClearToolsVariables() {
     for (int digit = 0; digit <= 9; ++digit) unsetenv(("JyTools.home42" + std::to_string(digit)).c_str());
     unsetenv("LUMBRANES");
+    // Nor a stand-in beside the programs: a folder without the tools program.
+    SetStandInToolsFolderForTests("/nonexistent/procyra-no-tools/");
 }
 
 void StandInTest::SetUp() {
@@ -38,6 +40,7 @@ void StandInTest::SetUp() {
 void StandInTest::TearDown() {
     SetToolsWaitObserverForTests(nullptr);
     ClearToolsVariables();
+    SetStandInToolsFolderForTests(std::string());
     unsetenv("XDG_CONFIG_HOME");
     if (!previousFolder_.empty()) (void)chdir(previousFolder_.c_str());
     PlatformTest::TearDown();

@@ -49,6 +49,24 @@ TEST_F(ToolsExchangeTest, ToolsFolder_HighestDigitWins_SeparatorAddedOnlyWhenMis
     EXPECT_EQ(exchange.GetToolsFolder(), "");
 }
 
+// A program started without a server's tools named in the environment reaches the stand-in the
+// build puts beside the programs; a variable still wins, and without either there is no folder.
+TEST_F(ToolsExchangeTest, ToolsFolder_WithoutAVariable_IsTheStandInBesideThePrograms) {
+    ClearToolsVariables();
+    SetStandInToolsFolderForTests(std::string());
+    CJyToolsExchange exchange;
+    EXPECT_EQ(exchange.GetToolsFolder(), ProgramFolder() + "jytools/");
+    CJyComponentList* projects = nullptr;
+    ASSERT_EQ(exchange.GetProjects(&projects), 0) << "the stand-in answered";
+    OwnedExchangeList owned(projects);
+    ASSERT_EQ(projects->GetCount(), 1);
+    EXPECT_EQ(projects->At<CJyProject>(0)->Name, "Default");
+    setenv("JyTools.home425", "/five", 1);
+    EXPECT_EQ(exchange.GetToolsFolder(), "/five\\");
+    ClearToolsVariables();  // and a folder without the tools program beside the programs
+    EXPECT_EQ(exchange.GetToolsFolder(), "");
+}
+
 TEST_F(ToolsExchangeTest, VersionCheck_OldFixPackLibraryShowsTheMessage) {
     const std::string home = work_.path() + "/server";
     std::filesystem::create_directories(home + "/lib");

@@ -402,9 +402,13 @@ TEST_F(MirrowExportTest, LargeExport_ShowsItsProgressWhileItRuns) {
 
 namespace {
 
+// The deep chains run as ctest entries of their own (suites of their own): each takes most of the
+// program's time under the sanitizers.
+class MirrowExportDeepTest : public MirrowExportTest {};
+
 // A package chain far deeper than a call stack holds frames for: every package is made in the tool,
 // each under the one before, with the class of the deepest, and the tool saves the model.
-TEST_F(MirrowExportTest, ATenThousandDeepPackageChain_IsExportedWhole) {
+TEST_F(MirrowExportDeepTest, ATenThousandDeepPackageChain_IsExportedWhole) {
     mirrowtool::Options options;
     options.version = "7.0";  // the state-model walk too
     mirrowtool::SetOptions(options);

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -600,6 +602,60 @@ TEST_F(MirrowImportTest, NoModelOrNoTool_IsToldOnce) {
     UnregisterMirrowTool();
     EXPECT_EQ(Import(FreshModel()), 0);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Cannot Initialize Sorbeck Mirrow"});
+}
+
+}  // namespace
+
+namespace {
+
+// A category chain far deeper than a call stack holds frames for, read from the tool: every package
+// comes back, each under the one before, with the class of the deepest.
+class MirrowImportDeepTest : public MirrowImportTest {};
+
+// Holds the stack's growth to a megabyte more than it has now while it lives.
+class OneMegabyteStack {
+public:
+    OneMegabyteStack() {
+        getrlimit(RLIMIT_STACK, &before_);
+        rlimit small = before_;
+        small.rlim_cur = kMegabyte + kTestsOwn;
+        setrlimit(RLIMIT_STACK, &small);
+    }
+    ~OneMegabyteStack() { setrlimit(RLIMIT_STACK, &before_); }
+
+private:
+    static constexpr rlim_t kMegabyte = 1024 * 1024;
+    static constexpr rlim_t kTestsOwn = 512 * 1024;
+    rlimit before_{};
+};
+
+TEST_F(MirrowImportDeepTest, ATenThousandDeepPackageChain_IsImportedWhole) {
+    mirrowtool::Options options;
+    options.version = "7.0";  // the state-model walk too
+    mirrowtool::SetOptions(options);
+    WriteToolModel([](ToolServer& t, ElementId, ElementId root) {
+        ElementId category = root;
+        for (int depth = 1; depth <= 10000; ++depth) category = Add(t, category, "categories", kind::Category, "P" + std::to_string(depth));
+        AddClass(t, category, "Deepest");
+    });
+    CMModel* imported = FreshModel();
+    ASSERT_NE(imported, nullptr);
+    {
+        // The stack a program's main thread has on Windows, a megabyte, plus what the test uses.
+        OneMegabyteStack small;
+        EXPECT_EQ(Import(imported), 0);
+    }
+    EXPECT_TRUE(BoxTexts().empty()) << testing::PrintToString(BoxTexts());
+    int depth = 0;
+    CMCategory* walked = imported->getRootCategory();
+    while (walked && walked->getCategoriesCount() == 1) {
+        walked = walked->getCategoryAt(0);
+        ++depth;
+        if (walked->getName() != CString(("P" + std::to_string(depth)).c_str())) break;
+    }
+    EXPECT_EQ(depth, 10000);
+    ASSERT_NE(walked, nullptr);
+    EXPECT_NE(walked->findClass(CString("Deepest")), nullptr);
 }
 
 }  // namespace

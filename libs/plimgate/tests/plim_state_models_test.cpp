@@ -122,6 +122,9 @@ protected:
         }
         return count;
     }
+    static size_t UnnamedOfKind(const Saved& saved, int code) {
+        return plimserver::ElementsOfKind(*saved.reader, saved.model, code).size() - NamedOfKind(saved, code);
+    }
 };
 
 TEST_F(PlimStateModelTest, Behaviours_AreMadeOnlyForTheirDiagramKinds_AndTakeTheStateModelsName) {
@@ -315,6 +318,9 @@ struct RefusalRow {
     const char* line;
     std::map<int, size_t> lost;  // kind code -> named elements fewer than in a run without refusal
     std::vector<std::string> leftOut = {};  // the log's lines for the connections lost with the element
+    // An association is made by a call on its first class, with no collection to take it out of
+    // again: a refused one stays in the model unnamed.
+    bool bareStays = false;
 };
 
 class PlimKindRefusalTest : public PlimStateModelTest, public ::testing::WithParamInterface<RefusalRow> {
@@ -405,9 +411,13 @@ TEST_P(PlimKindRefusalTest, RefusedCreation_CostsOnlyThatElement_AndIsCountedOnc
     const int nth = NthCall(*server_, row);
     ASSERT_GT(nth, 0) << row.object << " " << row.dispid << " " << row.argument;
     std::map<int, size_t> expected;
+    std::map<int, size_t> unnamed;
     {
         Saved clean = OpenSaved(Folder("clean") + "/clean.ext");
-        for (int code : kCountedKinds) expected[code] = NamedOfKind(clean, code);
+        for (int code : kCountedKinds) {
+            expected[code] = NamedOfKind(clean, code);
+            unnamed[code] = UnnamedOfKind(clean, code);
+        }
     }
     for (const auto& [code, lost] : row.lost) expected[code] -= lost;
 
@@ -423,7 +433,25 @@ TEST_P(PlimKindRefusalTest, RefusedCreation_CostsOnlyThatElement_AndIsCountedOnc
     for (int code : kCountedKinds) {
         SCOPED_TRACE(code);
         EXPECT_EQ(NamedOfKind(saved, code), expected[code]);
+        // Fewer where unnamed parts went with the refused element; never more.
+        if (!row.bareStays) EXPECT_LE(UnnamedOfKind(saved, code), unnamed[code]) << "a bare element stayed in the model";
     }
+}
+
+// A server that refuses to take a given-up element back: the run names the element it left.
+TEST_F(PlimKindRefusalTest, ABareElementTheServerKeeps_IsNamedInTheLog) {
+    BuildModel();
+    prepare_ = [](toolserver::ToolServer& s) {
+        s.FailOn(52, "Refused", "UMLAttribute", 1);
+        s.FailOn(6, "Kept", "Collection", 1);
+    };
+    ExportTo("kept");
+    std::ifstream in(Folder("kept") + "/kept.log");
+    std::stringstream log;
+    log << in.rdbuf();
+    EXPECT_NE(log.str().find("Error : Refused - Export attribute 'due' aborted.\n"), std::string::npos) << log.str();
+    EXPECT_NE(log.str().find("Warning : Couldn't remove the unnamed element left by 'due'.\n"), std::string::npos)
+        << log.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -446,10 +474,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalRow{"generalization", "UMLGeneralization", 52, "kind",
                    "Error : Refused - Couldn't create generalization from 'Order' to 'Base'.\n", {{76, 1}}},
         RefusalRow{"association", "UMLAssociation", 52, "has",
-                   "Error : Refused - Couldn't create association from 'Order' to 'Line'.\n", {{12, 1}}},
+                   "Error : Refused - Couldn't create association from 'Order' to 'Line'.\n", {{12, 1}}, {}, true},
         // Both roles of a self-association lead to it: it is tried once.
         RefusalRow{"selfAssociation", "UMLAssociation", 52, "next",
-                   "Error : Refused - Couldn't create association from 'Line' to 'Line'.\n", {{12, 1}}},
+                   "Error : Refused - Couldn't create association from 'Line' to 'Line'.\n", {{12, 1}}, {}, true},
         RefusalRow{"dependency", "UMLDependency", 52, "uses",
                    "Error : Refused - Couldn't create dependency from 'Billing' to 'Ledger'.\n", {{49, 1}}},
         // The collaboration instance carries the package's sequence diagrams with it.
@@ -468,9 +496,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalRow{"activityGraph", "UMLActivityGraph", 52, "Life",
                    "Error : Refused - Export activity diagrams for classifier 'Order' aborted.\n",
                    {{6, 1}, {37, 1}, {52, 1}, {116, 1}, {5, 1}, {48, 1}, {159, 1}, {111, 1}, {169, 3}}},
+        // The state machine without its top state is given up and taken out again.
         RefusalRow{"topState", "UMLStateMachine", 75, "37",
                    "Error : Refused - Export state diagrams for classifier 'Order' aborted.\n",
-                   {{37, 2}, {81, 1}, {70, 1}, {52, 1}, {173, 1}, {169, 2}, {27, 1}, {115, 1}}},
+                   {{141, 1}, {37, 2}, {81, 1}, {70, 1}, {52, 1}, {173, 1}, {169, 2}, {27, 1}, {115, 1}}},
         RefusalRow{"stateDiagram", "UMLDiagram", 52, "Main",
                    "Error : Refused - Export state diagram 'Main' and its elements aborted.\n",
                    {{52, 1}, {37, 1}, {81, 1}, {70, 1}, {173, 1}, {169, 2}, {27, 1}, {115, 1}}},

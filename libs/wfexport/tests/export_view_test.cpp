@@ -3,6 +3,7 @@
 // the first, the connector table, the tool commands, and the tables the export leaves as it found
 // them.
 #include "export_test_support.h"
+#include "libs/integration/jy_tools_exchange.h"
 
 #include "libs/singletable/single_table_window.h"
 #include "libs/wfexport/export_view.h"
@@ -261,7 +262,10 @@ TEST_F(KvlExportViewTest, ToolCommands_CloseHierarchyAndTheIntegrationServer) {
     CKvlExportView* view = openExport(13);
     ASSERT_NE(view, nullptr);
     presenter_->clear();
+    // Not the tools' stand-in beside the programs either.
+    SetStandInToolsFolderForTests("/nonexistent/procyra-no-tools/");
     SendMessageA(view->window, 1224, 21, 0);
+    SetStandInToolsFolderForTests(std::string());
     // The process export dialog comes up and, without the server's tools, cannot connect.
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text, "Failed to connect to System Manager");

@@ -110,6 +110,16 @@ TEST_F(PlimServerTest, Collection_CreatesAtAOneBasedPosition_AndFacesShareTheEle
     IDispatch* found = nullptr;
     model_.InvokeHelper(24, DISPATCH_METHOD, VT_DISPATCH, &found, VTS_BSTR, static_cast<const char*>(Text(first, 3)));
     EXPECT_EQ(Driver(found).m_lpDispatch, first.m_lpDispatch);
+
+    // A member is taken out again (by any of its faces); one that is not there is refused.
+    owned.InvokeHelper(6, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_DISPATCH, typed.m_lpDispatch);
+    owned.GetProperty(3, VT_I2, &count);
+    EXPECT_EQ(count, 1);
+    item = nullptr;
+    owned.InvokeHelper(11, DISPATCH_METHOD, VT_DISPATCH, &item, VTS_I2, 1);
+    EXPECT_EQ(Driver(item).m_lpDispatch, second.m_lpDispatch);
+    EXPECT_THROW(owned.InvokeHelper(6, DISPATCH_METHOD, VT_EMPTY, nullptr, VTS_DISPATCH, first.m_lpDispatch),
+                 COleDispatchException);
 }
 
 TEST_F(PlimServerTest, UnlistedIdsAndFaces_FailWithTheServersText_AndAreLogged) {
