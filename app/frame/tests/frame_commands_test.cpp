@@ -1126,7 +1126,7 @@ TEST_F(AcceleratorTest, OruAcc_KeysSendTheirCommandsAsAccelerators) {
         {VK_MENU, 'S', 1402},     {VK_CONTROL, 'T', 203},   {VK_CONTROL, 'U', 2222},  {VK_MENU, 'U', 7769},
         {VK_CONTROL, 'V', 202},   {0, VK_F1, 902},          {0, VK_F4, 1402},         {VK_CONTROL, VK_F4, 1104},
         {VK_MENU, VK_INSERT, 203}, {VK_SHIFT, VK_INSERT, 202}, {VK_CONTROL, 'W', 5858}, {VK_CONTROL, 'Z', 200},
-        {VK_MENU, 'Z', 1416},
+        {VK_MENU, 'Z', 1416},     {VK_CONTROL, 'Y', 201},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(press(c.modifier, c.key), MAKEWPARAM(c.command, 1)) << c.modifier << "+" << c.key;
