@@ -12,7 +12,10 @@ struct SummaryStep {
     ProcessingReports& r;
     std::string folder;
 
-    std::string path(const char* name) const { return folder + "\\" + name; }
+    // Named as the file system spells it: a message about a file shows this path.
+    std::string path(const char* name) const {
+        return folder + (folder.empty() || folder.back() == '/' || folder.back() == '\\' ? "" : "/") + name;
+    }
     void load(const char* name) { LoadWorkbook(r, r.source, path(name)); }
     int32_t n() const { return r.caseRows; }
     int32_t N() const { return r.processCases; }

@@ -402,7 +402,8 @@ TEST_F(ComparoTest, DamagedResultWorkbookStopsTheRunAndKeepsTheOutput) {
     const std::string output = temp_.file("summary.xlsx");
     EXPECT_EQ(RunPainted([&] { return RunSummary(reports.c_str(), output.c_str()); }), 3);
     ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_NE(presenter_->boxes()[0].text.find("pcas.xlsx"), std::string::npos);
+    // The file is named by its path as the file system spells it.
+    EXPECT_NE(presenter_->boxes()[0].text.find(reports + "/pcas.xlsx"), std::string::npos) << presenter_->boxes()[0].text;
     EXPECT_EQ(stepText_, "Processing : Summary - Activity Statistics");
     EXPECT_FALSE(closeShown_);
     EXPECT_EQ(temp_.read("summary.xlsx"), "previous output");
