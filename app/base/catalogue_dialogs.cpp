@@ -54,16 +54,13 @@ void RegisterCatalogueTemplates() {
     RegisterDialogTemplate(instance, kOverwriteTemplate, overwrite);
 }
 
+// The dialog parameter: the text to show, or null for the template's own.
 INT_PTR OnInitDialog(HWND dialog, LPARAM parameter) {
     char caption[kCaptionChars + 1] = {};
     LoadString(GetModuleHandle(nullptr), caption_string::Warning, caption, sizeof caption);
     SetWindowText(dialog, caption);
     ShowWindow(GetDlgItem(dialog, kIconPlaceId), SW_HIDE);
-    if (static_cast<uintptr_t>(parameter) > 0xFFFF) {
-        auto value = static_cast<uintptr_t>(parameter);
-        std::string text = FormatCatalogMessage(HIWORD(value), LOWORD(value));
-        SetDlgItemText(dialog, kTextId, text.c_str());
-    }
+    if (const auto* text = reinterpret_cast<const std::string*>(parameter)) SetDlgItemText(dialog, kTextId, text->c_str());
     return TRUE;
 }
 
@@ -90,10 +87,18 @@ INT_PTR CALLBACK CatalogueDialogProc(HWND dialog, UINT message, WPARAM wParam, L
 int ShowCatalogMessageDialog(HWND owner, int32_t n, int32_t a) {
     if (n == kNoMessage) return 0;
     RegisterCatalogueTemplates();
-    const auto number = static_cast<LPARAM>(static_cast<uint32_t>(n & 0xFFFF) << 16);
-    if (n == kOverwriteMessage) {
-        const LPARAM parameter = number | static_cast<LPARAM>(a & 0xFFFF);
-        return static_cast<int>(DialogBoxParam(GetModuleHandle(nullptr), kOverwriteTemplate, owner, CatalogueDialogProc, parameter));
-    }
-    return static_cast<int>(DialogBoxParam(GetModuleHandle(nullptr), kUpdateAddTemplate, owner, CatalogueDialogProc, number));
+    // Message 0 keeps the template's text.
+    const std::string text = (n & 0xFFFF) != 0 ? FormatCatalogMessage(n & 0xFFFF, n == kOverwriteMessage ? a & 0xFFFF : 0) : "";
+    const LPARAM parameter = (n & 0xFFFF) != 0 ? reinterpret_cast<LPARAM>(&text) : 0;
+    const char* name = n == kOverwriteMessage ? kOverwriteTemplate : kUpdateAddTemplate;
+    return static_cast<int>(DialogBoxParam(GetModuleHandle(nullptr), name, owner, CatalogueDialogProc, parameter));
+}
+
+int ShowRenameQuestion(HWND owner, const char* kind, const std::string& chosen, const std::string& typed) {
+    RegisterCatalogueTemplates();
+    const std::string text = "The name \"" + typed + "\" differs from the " + kind + " \"" + chosen +
+                             "\" chosen before. Update renames \"" + chosen + "\"; Add makes or takes a " + kind +
+                             " named \"" + typed + "\".";
+    return static_cast<int>(
+        DialogBoxParam(GetModuleHandle(nullptr), kUpdateAddTemplate, owner, CatalogueDialogProc, reinterpret_cast<LPARAM>(&text)));
 }

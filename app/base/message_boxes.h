@@ -51,6 +51,9 @@ int AskCatalogYesNoCancel(HWND owner, int32_t n, int32_t a);
 // n = 172 runs MESS2 (Overwrite, Overwrite All, Skip, Cancel) with the process name of the low 16 bits
 // of a; any other n runs MESS1 (Update, Add, Cancel) with the text of n alone. Returns the button id.
 int ShowCatalogMessageDialog(HWND owner, int32_t n, int32_t a);
+// The rename question of an object dialog in MESS1, naming the object chosen before (of the kind,
+// "task" for example) and the name typed over it. Returns the button id.
+int ShowRenameQuestion(HWND owner, const char* kind, const std::string& chosen, const std::string& typed);
 
 // MessageBox with the text and style under caption 11893. The third value is not read.
 int ShowErrorBox(HWND owner, const char* text, int32_t notRead, UINT style);

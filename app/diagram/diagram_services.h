@@ -58,7 +58,7 @@ void ForgetClipboardProcess();
 // The hidden clipboard process's id; 0 when there is none.
 int32_t ClipboardProcessId();
 // 0 a selection exists; 1 the clipboard process holds data; 2 an undo step exists; 3 an element
-// is selected.
+// is selected; 4 an undo can be redone.
 bool IsDiagramCommandAvailable(int32_t kind);
 
 // ---- The connector properties dialog ----

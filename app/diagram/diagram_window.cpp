@@ -25,6 +25,7 @@
 #include "app/documents/process_undo.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/printing/window_printing.h"
+#include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
@@ -498,6 +499,19 @@ void UndoLastOfWindow(HWND window) {
     suppress = 0;
 }
 
+// Puts back what the last undo took away; the diagram and the table views show it.
+LRESULT RedoLastOfWindow(HWND window) {
+    int32_t& suppress = DiagramEditor().suppressLogging;
+    suppress = 1;
+    const bool redone = RedoProcessAction(WindowProcessId(window));
+    suppress = 0;
+    if (!redone) return 0;
+    SetDialogChanged(window);
+    InvalidateRect(window, nullptr, TRUE);
+    BroadcastChangeNotice('P');
+    return 1;
+}
+
 const win32::ResetRegistration kResetDiagramGesture([] {
     DiagramGesture() = DiagramGestureState{};
     HandlesPainter() = InvertSelectionHandles;
@@ -544,6 +558,7 @@ LRESULT DiagramWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case dwm::OptionsChanged:
     case dwm::ShowElement:
     case dwm::UndoLast:
+    case dwm::RedoLast:
     case dwm::MiniView:
     case dwm::Activated:
     case dwm::Initialise:
@@ -589,6 +604,7 @@ LRESULT DiagramWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case dwm::OptionsChanged: OnOptionsChanged(window); break;
     case dwm::ShowElement: ShowElement(window, static_cast<int32_t>(wParam)); break;
     case dwm::UndoLast: UndoLastOfWindow(window); return 0;
+    case dwm::RedoLast: return RedoLastOfWindow(window);
     case dwm::MiniView: OpenMiniView(); break;
     case dwm::Activated:
         ToolboxBackToPointer();

@@ -23,6 +23,7 @@ constexpr UINT ToggleGrid = 1034;
 constexpr UINT OptionsChanged = 1124;
 constexpr UINT ShowElement = 1224;     // wParam: element id
 constexpr UINT UndoLast = 1324;
+constexpr UINT RedoLast = 1424;     // answers 1 when an undo was redone
 constexpr UINT DeleteSelection = 1525;
 constexpr UINT MiniView = 1624;
 constexpr UINT Activated = 1625;

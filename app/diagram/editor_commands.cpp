@@ -54,6 +54,7 @@ bool IsDiagramCommandAvailable(int32_t kind) {
         return s.clipboardProcessId == 0 || ReadProcessHeader(s.clipboardProcessId, header) == 0;
     }
     case 2: return CountProcessActions(CurrentProcessId()) > 0;
+    case 4: return CountProcessRedos(CurrentProcessId()) > 0;
     default: return false;
     }
 }

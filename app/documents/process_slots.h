@@ -75,6 +75,13 @@ struct UndoSnapshot {
     DiagramState diagram;
 };
 
+// What a redo puts back: the state an undo took away, and the state the undo left, which must still
+// be there (an edit that the log does not record may have changed it since).
+struct RedoStep {
+    UndoSnapshot before;
+    UndoSnapshot after;
+};
+
 // One list of the control block: the process's change list and a second of the same shape.
 struct ProcessChangeList {
     std::vector<int32_t> entries;
@@ -84,6 +91,8 @@ struct ProcessControlBlock {
     std::vector<RepoTableEntry> savedEntries;    // one per 'p' or 'd' table, in table order
     std::vector<RepoIndexPlaces> savedIndexes;   // the 16 index places of each of those tables
     UndoSnapshot undo;
+    // The undos that can be redone, the newest last; a new edit empties the list.
+    std::vector<RedoStep> redo;
     DiagramState diagram;
     DiagramState undoDiagram;
     std::array<uint8_t, kProcessRecordSize> processRecord{};

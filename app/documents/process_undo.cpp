@@ -10,6 +10,8 @@
 #include "platform/win32/window.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -52,6 +54,47 @@ HGLOBAL NewBlockFrom(const std::vector<uint8_t>& bytes) {
         GlobalUnlock(block);
     }
     return block;
+}
+
+// A copy of the current process's tables and diagram (the process must be current).
+UndoSnapshot CopyCurrentTables(ProcessControlBlock& block, int32_t id) {
+    SwapOutProcess(id);
+    UndoSnapshot snapshot;
+    snapshot.allocated = true;
+    for (int32_t table : ProcessTableNumbers()) {
+        if (!SnapshotCovers(table)) continue;
+        const RepoTableEntry& entry = *FindRepoTable(table);
+        snapshot.tables.push_back(UndoSnapshot::Table{table, entry, CopyBlock(entry.records)});
+    }
+    snapshot.diagram = block.diagram;
+    return snapshot;
+}
+
+// Whether two copies hold the same records.
+bool SameTables(const UndoSnapshot& a, const UndoSnapshot& b) {
+    if (a.tables.size() != b.tables.size()) return false;
+    for (size_t k = 0; k < a.tables.size(); ++k)
+        if (a.tables[k].table != b.tables[k].table || a.tables[k].records != b.tables[k].records) return false;
+    return true;
+}
+
+// Puts a copy back into the tables of the current process `id` and tells its diagram window.
+void PutTablesBack(ProcessControlBlock& block, int32_t id, const UndoSnapshot& snapshot) {
+    for (const UndoSnapshot::Table& saved : snapshot.tables) {
+        RepoTableEntry* t = FindRepoTable(saved.table);
+        if (!t) continue;
+        if (t->records) GlobalFree(t->records);
+        *t = saved.entry;
+        t->records = saved.entry.records ? NewBlockFrom(saved.records) : 0;
+        if (t->records)
+            RebuildAllIndexes(saved.table);
+        else
+            DropAllIndexes(saved.table);
+    }
+    ProcessSlots().currentDiagram = snapshot.diagram;
+    block.diagram = snapshot.diagram;
+    SwapOutProcess(id);
+    if (block.viewWindow && IsWindow(block.viewWindow)) SendMessageA(block.viewWindow, kProcessTablesRestored, 0, 0);
 }
 
 }  // namespace
@@ -98,6 +141,8 @@ void RecordProcessAction(int32_t id, const void* action) {
     const bool snapshot = bytes::load_i32(bytes, 0) > kSnapshotActionCode;
     if (snapshot) SnapshotProcessTables(FindProcessSlot(id));
     slot->block->actionLog->record(bytes);
+    // A new edit: what was undone before it is no longer there to be redone.
+    slot->block->redo.clear();
     if (wasEmpty) RequestMenuState(menu_state::ProcessCommandsChanged);
 }
 
@@ -107,6 +152,9 @@ void UndoProcessAction(int32_t id, int32_t argument) {
     if (SelectCurrentProcess(id) != 0) return;
     std::array<uint8_t, kActionBytes> action{};
     bool tookSnapshot = false;
+    if (slot->block->actionLog->count() == 0) return;
+    RedoStep step;
+    step.before = CopyCurrentTables(*slot->block, id);
     slot->busy = 1;
     if (slot->block->actionLog->takeLast(action, tookSnapshot)) {
         if (ActionReplayFn replay = Replay())
@@ -115,7 +163,43 @@ void UndoProcessAction(int32_t id, int32_t argument) {
             RestoreProcessTables(FindProcessSlot(id));
     }
     slot->busy = 0;
+    // The replay may have made another process current.
+    if (SelectCurrentProcess(id) == 0) {
+        step.after = CopyCurrentTables(*slot->block, id);
+        std::vector<RedoStep>& redo = slot->block->redo;
+        if (redo.size() >= kRedoLimit) redo.erase(redo.begin());
+        redo.push_back(std::move(step));
+    }
     if (slot->block->actionLog->count() == 0) RequestMenuState(menu_state::ProcessCommandsChanged);
+}
+
+bool RedoProcessAction(int32_t id) {
+    ProcessSlot* slot = SlotOf(id);
+    if (!slot || !slot->block || !slot->block->actionLog || slot->block->redo.empty()) return false;
+    if (SelectCurrentProcess(id) != 0) return false;
+    ProcessControlBlock& block = *slot->block;
+    if (!SameTables(CopyCurrentTables(block, id), block.redo.back().after)) {
+        // Changed since the undo by an edit the log does not hold: a redo would take that edit away.
+        block.redo.clear();
+        return false;
+    }
+    RedoStep step = std::move(block.redo.back());
+    block.redo.pop_back();
+    std::vector<RedoStep> later = std::move(block.redo);
+    uint8_t action[kActionBytes] = {};
+    bytes::store_i32(action, 0, kRedoActionCode);
+    const bool wasEmpty = block.actionLog->count() == 0;
+    SnapshotProcessTables(FindProcessSlot(id));
+    block.actionLog->record(action);
+    PutTablesBack(block, id, step.before);
+    block.redo = std::move(later);
+    if (wasEmpty) RequestMenuState(menu_state::ProcessCommandsChanged);
+    return true;
+}
+
+int32_t CountProcessRedos(int32_t id) {
+    ProcessControlBlock* block = ProcessBlockOf(id);
+    return block && block->actionLog ? static_cast<int32_t>(block->redo.size()) : -1;
 }
 
 int32_t CountProcessActions(int32_t id) {
@@ -127,11 +211,15 @@ int32_t ResetProcessActionLog(int32_t id) {
     ProcessControlBlock* block = ProcessBlockOf(id);
     if (!block || !block->actionLog) return -1;
     block->actionLog->reset();
+    block->redo.clear();
     return 1;
 }
 
 void DestroyProcessActionLog(int32_t id) {
-    if (ProcessControlBlock* block = ProcessBlockOf(id)) block->actionLog.reset();
+    if (ProcessControlBlock* block = ProcessBlockOf(id)) {
+        block->actionLog.reset();
+        block->redo.clear();
+    }
 }
 
 void AllocUndoSnapshot(int32_t slot) {
@@ -154,16 +242,7 @@ void SnapshotProcessTables(int32_t slot) {
     const int32_t id = s.slots[static_cast<size_t>(slot)].id;
     const int32_t previous = s.currentId;
     if (SelectCurrentProcess(id) != 0) return;
-    SwapOutProcess(id);
-    UndoSnapshot& snapshot = block->undo;
-    snapshot.allocated = true;
-    snapshot.tables.clear();
-    for (int32_t table : ProcessTableNumbers()) {
-        if (!SnapshotCovers(table)) continue;
-        const RepoTableEntry& entry = *FindRepoTable(table);
-        snapshot.tables.push_back(UndoSnapshot::Table{table, entry, CopyBlock(entry.records)});
-    }
-    snapshot.diagram = block->diagram;
+    block->undo = CopyCurrentTables(*block, id);
     block->undoDiagram = block->diagram;
     if (previous != 0 && previous != id) SelectCurrentProcess(previous);
 }
@@ -173,19 +252,5 @@ void RestoreProcessTables(int32_t slot) {
     if (!block || !block->undo.allocated) return;
     const int32_t id = ProcessSlots().slots[static_cast<size_t>(slot)].id;
     if (CurrentProcessId() != id) return;
-    for (const UndoSnapshot::Table& saved : block->undo.tables) {
-        RepoTableEntry* t = FindRepoTable(saved.table);
-        if (!t) continue;
-        if (t->records) GlobalFree(t->records);
-        *t = saved.entry;
-        t->records = saved.entry.records ? NewBlockFrom(saved.records) : 0;
-        if (t->records)
-            RebuildAllIndexes(saved.table);
-        else
-            DropAllIndexes(saved.table);
-    }
-    ProcessSlots().currentDiagram = block->undo.diagram;
-    block->diagram = block->undo.diagram;
-    SwapOutProcess(id);
-    if (block->viewWindow && IsWindow(block->viewWindow)) SendMessageA(block->viewWindow, kProcessTablesRestored, 0, 0);
+    PutTablesBack(*block, id, block->undo);
 }

@@ -13,6 +13,10 @@ constexpr int32_t kActionBytes = 36;
 constexpr int32_t kActionLogEntries = 100;
 // Actions with codes above this one take a snapshot of the process tables before they are recorded.
 constexpr int32_t kSnapshotActionCode = 100;
+// The action a redo records, so that an undo takes the redo back through its snapshot.
+constexpr int32_t kRedoActionCode = 199;
+// Undos a process can redo at most; older ones are forgotten.
+constexpr size_t kRedoLimit = 20;
 
 // Replays one action backwards on the diagram, putting back the table snapshot of an action above
 // 100 itself; installed by the diagram editor (none: nothing but the snapshot is put back).
@@ -51,8 +55,14 @@ private:
 void CreateProcessActionLog(int32_t kind, int32_t id);
 // Records a 36-byte action unless the process is replaying an undo.
 void RecordProcessAction(int32_t id, const void* action);
-// Replays the newest action backwards and puts back the snapshot it took.
+// Replays the newest action backwards and puts back the snapshot it took; the state before the
+// undo is kept for a redo.
 void UndoProcessAction(int32_t id, int32_t argument);
+// Puts back the state the last undo took away (recorded as an action that an undo takes back);
+// false when there is nothing to redo. The process becomes current.
+bool RedoProcessAction(int32_t id);
+// Undos that can be redone; -1 when the process has no log.
+int32_t CountProcessRedos(int32_t id);
 int32_t CountProcessActions(int32_t id);
 int32_t ResetProcessActionLog(int32_t id);
 // Destroys the process's log (when the process is closed).

@@ -26,7 +26,7 @@ constexpr INT_PTR kChoseNormal = 10;   // apart from IDOK and IDCANCEL
 constexpr INT_PTR kChoseTemporary = 11;
 
 const DialogItem kTempOrgDlgItems[] = {
-    {IDC_STATIC, "Static", "Your organization was not properlely closed, it may be damaged.", SS_LEFT},
+    {IDC_STATIC, "Static", "Your organization was not properly closed, it may be damaged.", SS_LEFT},
     {IDC_STATIC, "Static", "A copy of your last saved data is taken in a temporary organization.", SS_LEFT},
     {IDC_STATIC, "Static", "Please Select The Organization you'd like to open.", SS_LEFT},
     {kOpenNormalOrgButton, "Button", "Open Normal Organization", BS_AUTORADIOBUTTON},

@@ -25,7 +25,7 @@ const ACCEL kAccelerators[] = {
     {kCtrl, 'S', 1102}, {kAlt, 'S', 1402},  {kCtrl, 'T', 203},  {kCtrl, 'U', 2222},
     {kAlt, 'U', 7769},  {kCtrl, 'V', 202},  {kKey, VK_F1, 902}, {kKey, VK_F4, 1402},
     {kCtrl, VK_F4, 1104}, {kAlt, VK_INSERT, 203}, {kShift, VK_INSERT, 202}, {kCtrl, 'W', 5858},
-    {kCtrl, 'W', 1104}, {kCtrl, 'Z', 200},  {kAlt, 'Z', 1416},
+    {kCtrl, 'W', 1104}, {kCtrl, 'Z', 200},  {kAlt, 'Z', 1416}, {kCtrl, 'Y', 201},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/frame/frame_command_parts.h"
 
 #include "app/diagram/diagram_services.h"
+#include "app/diagram/diagram_window.h"
 #include "app/frame/about_box.h"
 #include "app/frame/close_organisation.h"
 #include "app/frame/command_windows.h"
@@ -37,6 +38,11 @@ void PressToolboxButton(WPARAM button) {
 
 CommandResult Undo(const FrameCommand&) {
     PressToolboxButton(kUndoButton);
+    return kDefaultProcessing;
+}
+
+CommandResult Redo(const FrameCommand&) {
+    if (CurrentProcess() != 0) SendToDiagram(diagram_window_msg::RedoLast);
     return kDefaultProcessing;
 }
 
@@ -148,6 +154,7 @@ CommandResult CloseAllProcessWindows(const FrameCommand&) {
 
 const FrameCommandEntry kEditCommandEntries[] = {
     {200, 200, Undo},
+    {201, 201, Redo},
     {8998, 8998, CopyCommand},
     {205, 205, DeleteCommand},
     {206, 206, Replace},

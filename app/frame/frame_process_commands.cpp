@@ -145,7 +145,9 @@ std::string CalculationSummary(const uint8_t* record) {
         FormatTypedValue(kDurationValueKind, value, duration, 0);
         text += std::string("\nLead time: ") + duration;
     } else {
-        text += "\nLead time: not worked out yet; it needs the process's start date (Process > Info).";
+        // Calculate keeps the lead time the last full calculation stored: saving and the process's
+        // information page work it out, from the date the process was made.
+        text += "\nLead time: not worked out yet; saving the process or opening Process > Info works it out.";
     }
     return text;
 }

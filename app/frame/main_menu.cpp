@@ -2,7 +2,7 @@
 // Process, View, Report, Table, Format, Window, Help). File, Repository and Process are empty and
 // the Report popup has no data matrices: the menu sets build those items when the menus are built
 // at start-up and each time the popup opens, so their texts live there. The positions the menu
-// sets rely on (Edit 0/2/3/4/12, View 2, Table 0-2/4/8/11, Format 5, Window 0-4) hold here.
+// sets rely on (Edit 0/1/3/4/5/13, View 2, Table 0-2/4/8/11, Format 5, Window 0-4) hold here.
 #include "app/frame/frame_resources.h"
 
 #include "app/frame/menu_sets.h"
@@ -22,6 +22,7 @@ const MenuTemplateItem kMainMenu[] = {
 
     {P, 0, "&Edit"},
         {0, 200, "&Undo\tCtrl+Z"},
+        {0, 201, "&Redo\tCtrl+Y"},
         {S, 0, nullptr},
         {0, 8998, "&Copy\tCtrl+C"},
         {0, 202, "&Paste\tCtrl+V"},

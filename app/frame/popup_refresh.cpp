@@ -33,6 +33,7 @@ constexpr int32_t kHasSelection = 0;
 constexpr int32_t kClipboardHolds = 1;
 constexpr int32_t kUndoStep = 2;
 constexpr int32_t kElementSelected = 3;
+constexpr int32_t kRedoStep = 4;
 
 }  // namespace
 
@@ -43,8 +44,8 @@ void RefreshEditMenu(HMENU popup, const MenuContext& c) {
         int position;
         int32_t kind;
     };
-    const Item items[] = {{0, kUndoStep}, {3, kClipboardHolds}, {4, kClipboardHolds}, {2, kElementSelected},
-                          {12, kHasSelection}};
+    const Item items[] = {{0, kUndoStep}, {1, kRedoStep}, {4, kClipboardHolds}, {5, kClipboardHolds},
+                          {3, kElementSelected}, {13, kHasSelection}};
     for (const Item& i : items) EnablePosition(popup, i.position, IsDiagramCommandAvailable(i.kind));
 }
 

@@ -12,7 +12,10 @@ struct SummaryStep {
     ProcessingReports& r;
     std::string folder;
 
-    std::string path(const char* name) const { return folder + "\\" + name; }
+    // Named as the file system spells it: a message about a file shows this path.
+    std::string path(const char* name) const {
+        return folder + (folder.empty() || folder.back() == '/' || folder.back() == '\\' ? "" : "/") + name;
+    }
     void load(const char* name) { LoadWorkbook(r, r.source, path(name)); }
     int32_t n() const { return r.caseRows; }
     int32_t N() const { return r.processCases; }
@@ -119,7 +122,11 @@ void SummaryCaseTimes(SummaryStep& s) {
 void ShapeCostTable(SummaryStep& s, int32_t length, int32_t c1, int32_t c2, bool tableA) {
     Workbook& out = s.r.output;
     if (tableA && length == 0) {
-        out.deleteCells(4, c1, 5, c2, 2);
+        // An empty list keeps one empty row: without both rows the sums over the list had nothing
+        // left to refer to and showed SUM(#REF!), and every total built on them #VALUE!.
+        out.deleteCells(5, c1, 5, c2, 2);
+        out.setEntry(4, c1, "");
+        out.setEntry(4, c2, "");
     } else if ((tableA && (length == 1 || length < 0)) || (!tableA && length < 2)) {
         out.deleteCells(5, c1, 5, c2, 2);
     } else if (length > 2) {
@@ -137,12 +144,14 @@ void SummaryProcessCosts(SummaryStep& s) {
 
     int32_t la = s.last(5) - 5;
     ShapeCostTable(s, la, 8, 9, true);
+    // The lines below an empty list start under its empty row.
+    const int32_t a = la == 0 ? 5 : 4;
     s.text(4, 3, la, 8, 4);
-    s.text(5, 3, la + 3, 9, 4);
+    s.text(5, 3, la + 3, 9, a);
     s.money(9, 4, la);
-    s.money(9, la + 4, 1);
-    s.money(9, la + 6, 1);
-    s.numbers(9, 4, la + 3, 1);
+    s.money(9, la + a, 1);
+    s.money(9, la + a + 2, 1);
+    s.numbers(9, a, la + 3, 1);
 
     int32_t lb = s.last(8) - 3;
     ShapeCostTable(s, lb, 11, 12, false);

@@ -333,6 +333,7 @@ int32_t SaveEmployeeRecord() {
         LibraryHost().RequestShowCatalogError(EmployeeSheetWindow(), 0, status);
         return 1;
     }
+    d.buttonUsed = true;
     return 0;
 }
 
@@ -438,6 +439,7 @@ int32_t DeleteEmployee(HWND page) {
         GlobalUnlock(d.sheet.notes);
     }
     DeleteAgentNotes(deleted.agentNotes);
+    d.buttonUsed = true;
     return 0;
 }
 
@@ -530,8 +532,9 @@ INT_PTR EmployeeGeneralCommand(HWND page, int id, int code) {
         return TRUE;
     }
     switch (id) {
+    // Org. Tree asks to save only after a save or a delete went through (they set the flag): New,
+    // or an Apply that the checks refused, changed nothing.
     case sheet_ctl::kNew: case sheet_ctl::kClose: case sheet_ctl::kApply: case sheet_ctl::kDelete: case sheet_ctl::kOk:
-        d.buttonUsed = true;
         SendMessageA(d.sheet.sheet, WM_COMMAND, static_cast<WPARAM>(id), 0);
         return TRUE;
     case emplc::kOrgUnit:

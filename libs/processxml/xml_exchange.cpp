@@ -7,6 +7,7 @@
 #include "libs/processxml/xml_uml.h"
 #include "shared/hostclient/library_host.h"
 
+#include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/process.h"
 #include "platform/win32/strings.h"
@@ -20,7 +21,11 @@ extern "C" int32_t Create_XML(HINSTANCE instance, HWND host) {
     const std::string path = WriteProcessXml(instance, host, 0, nullptr);
     if (path.empty()) return 1;
     FinishBackup(path);
-    ShellExecuteA(GetFocus(), nullptr, path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    // The export has succeeded: a desktop without a program to show the document is told where it
+    // is, not warned.
+    if (OpenDocumentA(GetFocus(), path.c_str()) <= 32)
+        ShowXmlInfoBox(host, "The process XML was written to \"" + MapWindowsPath(path) + "\".", nullptr,
+                       MB_OK | MB_ICONINFORMATION);
     return 0;
 }
 

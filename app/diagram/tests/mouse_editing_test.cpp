@@ -652,6 +652,40 @@ TEST_F(MouseEditingTest, UndoOfASnapshot_InsertsNoGridLinesAndLeavesThePositionS
     DestroyWindow(box);
 }
 
+// Redo (1424) puts back what Undo (1324) took away, an Undo takes the Redo back, and a new edit
+// leaves nothing to redo.
+TEST_F(MouseEditingTest, Redo_PutsBackWhatUndoTookAway_UntilTheNextEdit) {
+    auto present = [](int32_t index) { return index < elementCount() && field(index, 27) == 9 && field(index, 21) != 100; };
+    auto at = draw({}, {{1, 100, 100, 180, 140, 0, 9}});
+    EXPECT_EQ(SendMessageA(view_, 1424, 0, 0), 0) << "nothing undone yet";
+    CurrentDiagram().selectedIndex = at[0];
+    SendMessageA(view_, 1525, 0, 0);
+    ASSERT_FALSE(present(at[0]));
+    SendMessageA(view_, 1324, 0, 0);
+    ASSERT_TRUE(present(at[0]));
+    EXPECT_TRUE(IsDiagramCommandAvailable(4));
+    EXPECT_EQ(SendMessageA(view_, 1424, 0, 0), 1);
+    EXPECT_FALSE(present(at[0])) << "the delete is done again";
+    EXPECT_FALSE(IsDiagramCommandAvailable(4));
+    EXPECT_EQ(SendMessageA(view_, 1424, 0, 0), 0);
+    SendMessageA(view_, 1324, 0, 0);
+    EXPECT_TRUE(present(at[0])) << "an undo takes the redo back";
+    EXPECT_TRUE(IsDiagramCommandAvailable(4));
+
+    CurrentDiagram().selectedIndex = -1;
+    const int32_t x = field(at[0], 0);
+    left(140, 120, 300, 200);
+    const int32_t moved = field(at[0], 0);
+    ASSERT_NE(moved, x);
+    EXPECT_FALSE(IsDiagramCommandAvailable(4)) << "the move leaves nothing to redo";
+    EXPECT_EQ(SendMessageA(view_, 1424, 0, 0), 0);
+    SendMessageA(view_, 1324, 0, 0);
+    EXPECT_LT(field(at[0], 0), moved) << "the undo drags the shape back";
+    EXPECT_EQ(SendMessageA(view_, 1424, 0, 0), 1);
+    EXPECT_EQ(field(at[0], 0), moved) << "the move is done again";
+    EXPECT_TRUE(present(at[0]));
+}
+
 TEST_F(MouseEditingTest, Moves_ShowWhereAPressWouldInsertGridLines) {
     int32_t top = 0, leftSide = 0;
     GetToolboxOffset(&top, &leftSide);

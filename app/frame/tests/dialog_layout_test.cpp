@@ -81,6 +81,7 @@ TEST_F(DialogLayoutTest, EveryDialog_AsTheProgramOpensIt_TextsFitAndNothingOverl
         {kNewProcessKindTemplate, [](HWND frame) { NewProcessWizard(frame, 1, nullptr); }},
         {"SELECTRANGE", [](HWND frame) { SelectCaseRangeDialog(frame, 12); }},
         {"MESS1", [](HWND frame) { ShowCatalogMessageDialog(frame, 1, 0); }},
+        {"MESS1", [](HWND frame) { ShowRenameQuestion(frame, "task", "Check the incoming order", "Review the incoming order"); }},
         {"MESS2", [](HWND frame) { ShowCatalogMessageDialog(frame, kOverwriteMessage, 1); }},
         {"PATDSP", [](HWND frame) { ShowUsedInProcessesDialog(frame, 2, 1); }},
         {"PATSELECT",

@@ -194,7 +194,7 @@ TEST_F(FrameCommandActionTest, EditCommands_ReachTheDiagramWindowOrItsToolbox) {
         UINT message;
         WPARAM wParam;
     } cases[] = {
-        {200, true, 1524, 21},   {1306, true, 1524, 25},  {8998, false, 1524, 0}, {205, false, 1525, 0},
+        {200, true, 1524, 21},   {201, false, 1424, 0},   {1306, true, 1524, 25},  {8998, false, 1524, 0}, {205, false, 1525, 0},
         {1308, false, 1624, 0},  {704, false, 1034, 0},   {2101, false, 1325, 0}, {2104, false, 1328, 0},
     };
     for (const Case& c : cases) {

@@ -655,7 +655,7 @@ TEST_F(FrameCommandTest, Calculate_SaysWhatItFoundAndWhyAFigureIsMissing) {
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text,
               "Tasks: 0\nDecisions: 0\nCost: none, because no task has a role assigned (the task's staff page "
-              "assigns one).\nLead time: not worked out yet; it needs the process's start date (Process > Info).");
+              "assigns one).\nLead time: not worked out yet; saving the process or opening Process > Info works it out.");
 }
 
 TEST_F(FrameCommandTest, Results_AsTheCommandsGiveThem) {
@@ -1126,7 +1126,7 @@ TEST_F(AcceleratorTest, OruAcc_KeysSendTheirCommandsAsAccelerators) {
         {VK_MENU, 'S', 1402},     {VK_CONTROL, 'T', 203},   {VK_CONTROL, 'U', 2222},  {VK_MENU, 'U', 7769},
         {VK_CONTROL, 'V', 202},   {0, VK_F1, 902},          {0, VK_F4, 1402},         {VK_CONTROL, VK_F4, 1104},
         {VK_MENU, VK_INSERT, 203}, {VK_SHIFT, VK_INSERT, 202}, {VK_CONTROL, 'W', 5858}, {VK_CONTROL, 'Z', 200},
-        {VK_MENU, 'Z', 1416},
+        {VK_MENU, 'Z', 1416},     {VK_CONTROL, 'Y', 201},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(press(c.modifier, c.key), MAKEWPARAM(c.command, 1)) << c.modifier << "+" << c.key;

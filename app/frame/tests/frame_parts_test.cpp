@@ -470,10 +470,11 @@ TEST_F(FramePartsTest, Resources_MenuAcceleratorsAndBitmaps) {
     }
     HMENU edit = GetSubMenu(menu, 1);
     EXPECT_EQ(GetMenuItemID(edit, 0), 200u);
-    EXPECT_EQ(GetMenuItemID(edit, 2), 8998u);
-    EXPECT_EQ(GetMenuItemID(edit, 3), 202u);
-    EXPECT_EQ(GetMenuItemID(edit, 4), 203u);
-    EXPECT_EQ(GetMenuItemID(edit, 12), 205u);
+    EXPECT_EQ(GetMenuItemID(edit, 1), 201u);
+    EXPECT_EQ(GetMenuItemID(edit, 3), 8998u);
+    EXPECT_EQ(GetMenuItemID(edit, 4), 202u);
+    EXPECT_EQ(GetMenuItemID(edit, 5), 203u);
+    EXPECT_EQ(GetMenuItemID(edit, 13), 205u);
     EXPECT_EQ(GetMenuItemID(GetSubMenu(menu, 7), 5), 707u);
     EXPECT_EQ(GetMenuItemID(GetSubMenu(menu, 9), 1), 904u);
     DestroyMenu(menu);
@@ -482,7 +483,7 @@ TEST_F(FramePartsTest, Resources_MenuAcceleratorsAndBitmaps) {
     ASSERT_TRUE(accelerators);
     ACCEL entries[64];
     int count = CopyAcceleratorTableA(accelerators, entries, 64);
-    EXPECT_EQ(count, 43);
+    EXPECT_EQ(count, 44);
     int ctrlW = -1;
     for (int i = 0; i < count && ctrlW < 0; ++i)
         if (entries[i].key == 'W' && (entries[i].fVirt & FCONTROL)) ctrlW = entries[i].cmd;

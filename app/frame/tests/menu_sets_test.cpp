@@ -220,12 +220,12 @@ TEST_F(MenuSetsTest, EditMenu_ItemsFollowTheDiagramEditor) {
     };
     const Case cases[] = {
         {"nothing selected, clipboard empty", true, -1, false,
-         {"&Undo\tCtrl+Z", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "Paste &Special\tCtrl+T", "&Delete\tDel"}},
-        {"an element selected", true, 40, false, {"&Undo\tCtrl+Z", "&Paste\tCtrl+V", "Paste &Special\tCtrl+T"}},
-        {"the clipboard holds elements", true, -1, true, {"&Undo\tCtrl+Z", "&Copy\tCtrl+C", "&Delete\tDel"}},
+         {"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "Paste &Special\tCtrl+T", "&Delete\tDel"}},
+        {"an element selected", true, 40, false, {"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "&Paste\tCtrl+V", "Paste &Special\tCtrl+T"}},
+        {"the clipboard holds elements", true, -1, true, {"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "&Copy\tCtrl+C", "&Delete\tDel"}},
         // Without a process the popup is greyed and its items are left as they were.
         {"no process", false, -1, false,
-         {"&Undo\tCtrl+Z", "&Copy\tCtrl+C", "&Delete\tDel"}},
+         {"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "&Copy\tCtrl+C", "&Delete\tDel"}},
     };
     openOrganisation();
     for (const Case& c : cases) {

@@ -441,7 +441,8 @@ int32_t PrepareTypedPhi(HWND page, const std::string& typed) {
     auto& s = General();
     const std::vector<uint8_t> earlier = ReadRecord(kPhiTable, s.lastSelected);
     if (!earlier.empty()) {
-        if (s.question == -1) s.question = ShowCatalogMessageDialog(Host(page), 42, 0);
+        if (s.question == -1)
+            s.question = ShowRenameQuestion(Host(page), "phi", bytes::load_trimmed(earlier.data(), kPhiName, kNameWidth), typed);
         if (s.question != mess_button::Update && s.question != mess_button::Add) return kDeclined;
     }
     uint8_t probe[kPhiSize] = {};

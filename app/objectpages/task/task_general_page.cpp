@@ -1079,7 +1079,8 @@ int32_t ValidateTaskGeneralPage(HWND page) {
         bytes::store_i32(e, kElDefinition, 0);
         std::vector<std::vector<uint8_t>> earlier;
         if (s.lastSelected != 0 && FindRecordsLocked(10, 0, s.lastSelected, earlier) && !earlier.empty()) {
-            if (s.question == -1) s.question = ShowCatalogMessageDialog(GetParent(page), 42, 0);
+            if (s.question == -1)
+                s.question = ShowRenameQuestion(GetParent(page), "task", StoredText(earlier[0].data(), kDefName, kNameWidth), typed);
             if (s.question == IDCANCEL) {
                 bytes::store_i32(e, kElDefinition, nameBefore);
                 return kDeclined;

@@ -550,12 +550,19 @@ TEST_F(PhiPagesTest, TheNotesTabEditsThePhisGeneralNoteAndKeepsItsOtherSections)
     EXPECT_EQ(shown, "new");
     EXPECT_EQ(PhiNoteStored(order_), "<Notes><Note-1>newer</Note-1><Note1>kept</Note1></Notes>");
 
-    // A phi typed as a new name does not take the notes of the phi picked before.
+    // A phi typed as a new name does not take the notes of the phi picked before; the question names
+    // both.
+    std::string question;
     const int32_t other = run(0, [&](HWND host, HWND general) {
         pick(general, order_);
         chooseAccess(general, 0);
         SetDlgItemTextA(general, 1013, "Receipt");
-        presenter_->onDialog("MESS1", [](HWND dialog) { EndDialog(dialog, mess_button::Add); });
+        presenter_->onDialog("MESS1", [&question](HWND dialog) {
+            char text[400] = {};
+            GetDlgItemTextA(dialog, 286, text, sizeof text);
+            question = text;
+            EndDialog(dialog, mess_button::Add);
+        });
         showTab(host, "NOTESPHI");
         HWND notes = pageOf("NOTESPHI");
         char text[128] = {};
@@ -564,6 +571,8 @@ TEST_F(PhiPagesTest, TheNotesTabEditsThePhisGeneralNoteAndKeepsItsOtherSections)
         SetDlgItemTextA(notes, 702, "for receipts");
     });
     ASSERT_NE(other, 0);
+    EXPECT_EQ(question, "The name \"Receipt\" differs from the phi \"Order\" chosen before. Update renames \"Order\"; "
+                        "Add makes or takes a phi named \"Receipt\".");
     EXPECT_EQ(shown, "");
     EXPECT_EQ(PhiNoteStored(bytes::load_i32(use(other).data(), 4)), "<Notes><Note-1>for receipts</Note-1></Notes>");
     EXPECT_EQ(PhiNoteStored(order_), "<Notes><Note-1>newer</Note-1><Note1>kept</Note1></Notes>");

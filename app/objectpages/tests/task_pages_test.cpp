@@ -250,6 +250,10 @@ TEST_F(TaskPagesTest, ANewNameOverABoundTaskAsksWhetherToRenameOrAdd) {
         int asked = 0;
         presenter_->onDialog("MESS1", [&](HWND dialog) {
             ++asked;
+            char text[400] = "";
+            GetDlgItemTextA(dialog, 286, text, sizeof text);
+            EXPECT_EQ(std::string(text), "The name \"" + typed + "\" differs from the task \"Check Order\" chosen before. "
+                                         "Update renames \"Check Order\"; Add makes or takes a task named \"" + typed + "\".");
             EndDialog(dialog, c.answer);
         });
         int32_t result = -1;

@@ -115,6 +115,22 @@ INSTANTIATE_TEST_SUITE_P(
                     AnswerCase{"Cancel", Answer::Cancel, 30, false, false, true, false, false}),
     [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.label); });
 
+// The question tells what happened in plain words.
+TEST_F(TempOrgTest, Question_SaysWhatHappened) {
+    std::vector<std::string> texts;
+    presenter_->onDialog(kTempOrgTemplate, [&texts](HWND d) {
+        for (HWND child = GetWindow(d, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            char text[200] = "";
+            GetWindowTextA(child, text, sizeof text);
+            texts.emplace_back(text);
+        }
+        SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    open();
+    EXPECT_THAT(texts, testing::IsSupersetOf({"Your organization was not properly closed, it may be damaged.",
+                                              "A copy of your last saved data is taken in a temporary organization."}));
+}
+
 TEST_F(TempOrgTest, EitherChoice_NextOpenAsksNothing) {
     for (Answer answer : {Answer::Temporary, Answer::Normal}) {
         if (answer == Answer::Normal) fs::copy_file(path(kReplacedOrgName), path("TEMP.OR~"));

@@ -314,6 +314,56 @@ TEST_F(ComparoTest, SummaryOfASmallProcess) {
     EXPECT_EQ(book.text(17, 2), "1");
 }
 
+// Small processes as a new user first simulates them (one case, one resource, one function, short
+// cost lists): no cell of the summary holds or shows an error.
+TEST_F(ComparoTest, SummaryOfSmallProcesses_HoldsNoBrokenFormula) {
+    struct Case {
+        const char* name;
+        int32_t cases;
+        int32_t costEntries;
+        size_t resources;
+        size_t functions;
+        size_t classes;
+    };
+    const Case cases[] = {
+        {"one case, one of each", 1, 1, 1, 1, 1},
+        {"two cases, no cost entries", 2, 0, 1, 1, 1},
+        {"three cases, one cost entry", 3, 1, 2, 2, 2},
+        {"one case, two of each", 1, 2, 2, 2, 2},
+        {"five cases, three cost entries", 5, 3, 3, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportFolderSpec spec;
+        spec.processCases = c.cases;
+        spec.costEntries = c.costEntries;
+        spec.resources = {"Clerk", "Manager", "Driver"};
+        spec.resources.resize(c.resources);
+        spec.functions = {"Sales", "Billing", "Depot"};
+        spec.functions.resize(c.functions);
+        spec.classification4 = {"Value added", "Control", "Rework"};
+        spec.classification4.resize(c.classes);
+        spec.classification5 = {"Workflow", "Waiting", "Moving"};
+        spec.classification5.resize(c.classes);
+        const std::string reports = folder(std::string("reports ") + std::to_string(&c - cases), spec);
+        const std::string output = temp_.file("summary " + std::to_string(&c - cases) + ".xlsx");
+        ASSERT_EQ(RunPainted([&] { return RunSummary(reports.c_str(), output.c_str()); }), 0);
+        Workbook book = ReadBack(output);
+        book.setCurrentSheet(7);
+        ASSERT_EQ(book.sheetName(7), "Process Costs");
+        if (c.costEntries > 0) EXPECT_GT(book.number(4, 3), 0) << "the costs of the first list";
+        for (int s = 1; s <= book.sheetCount(); ++s) {
+            book.setCurrentSheet(s);
+            for (int r = 1; r <= book.lastRow(); ++r)
+                for (int col = 1; col <= book.lastColumn(); ++col) {
+                    const std::string entry = book.entry(r, col), text = book.text(r, col);
+                    EXPECT_TRUE(entry.find("#REF!") == std::string::npos && text.find('#') == std::string::npos)
+                        << book.sheetName(s) << " row " << r << " column " << col << ": " << entry << " shows " << text;
+                }
+        }
+    }
+}
+
 TEST_F(ComparoTest, SummaryWithoutProcessCasesWritesTheOverviewOnly) {
     ReportFolderSpec spec;
     spec.processCases = 0;
@@ -352,7 +402,8 @@ TEST_F(ComparoTest, DamagedResultWorkbookStopsTheRunAndKeepsTheOutput) {
     const std::string output = temp_.file("summary.xlsx");
     EXPECT_EQ(RunPainted([&] { return RunSummary(reports.c_str(), output.c_str()); }), 3);
     ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_NE(presenter_->boxes()[0].text.find("pcas.xlsx"), std::string::npos);
+    // The file is named by its path as the file system spells it.
+    EXPECT_NE(presenter_->boxes()[0].text.find(reports + "/pcas.xlsx"), std::string::npos) << presenter_->boxes()[0].text;
     EXPECT_EQ(stepText_, "Processing : Summary - Activity Statistics");
     EXPECT_FALSE(closeShown_);
     EXPECT_EQ(temp_.read("summary.xlsx"), "previous output");

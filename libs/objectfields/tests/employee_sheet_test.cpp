@@ -347,6 +347,31 @@ TEST_F(EmployeeSheetTest, GeneralChecks_UserIdNamesAndEmail) {
     EXPECT_EQ(bytes::load_trimmed(employeeNamed("jdoe")->data(), 196, 36), "Doe");
 }
 
+// Org. Tree asks "Save changes?" only after the sheet saved something: New, or an Apply that the
+// checks refuse, changes nothing.
+TEST_F(EmployeeSheetTest, OrgTree_AsksToSaveOnlyAfterASave) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, std::string>> typed;  // control and text, then Apply; none: New
+        bool asked;
+    } cases[] = {
+        {"New", {}, false},
+        {"Apply refused", {{kUserId, "jdoe"}, {kLastName, "Doe"}}, false},  // the fixture's employee has the id
+        {"Apply saved", {{kUserId, "kim"}, {kLastName, "Kim"}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter_->clear();
+        run([&](HWND) {
+            for (const auto& [id, text] : c.typed) TypeInto(general(), id, text);
+            ClickItem(general(), c.typed.empty() ? 1 : kNext);
+            ClickItem(general(), kTreeButton);
+        });
+        const std::vector<std::string> texts = boxTexts();
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), "Save changes?"), c.asked ? 1 : 0) << testing::PrintToString(texts);
+    }
+}
+
 TEST_F(EmployeeSheetTest, NoPassword_TheDefaultSettingBecomesPasswordAndCopy) {
     const struct {
         const char* setting;

@@ -127,7 +127,8 @@ TEST_F(XmlExportTest, Export_OverAnExistingFile_ReplacesIt_AndDropsTheBackup) {
     EXPECT_EQ(Viewer(true), out_.file("Export.xml") + "|");
 }
 
-// Without a program to show it, the written document stays and the user is told once.
+// Without a program to show it, the written document stays and the user is told once where it is,
+// as a success and not as a warning.
 TEST_F(XmlExportTest, Export_NoProgramToShowTheDocument_WrittenAndSaidOnce) {
     fs::remove(tools_.file("bin/xdg-open"));
     AnswerDialogs();
@@ -135,7 +136,8 @@ TEST_F(XmlExportTest, Export_NoProgramToShowTheDocument_WrittenAndSaidOnce) {
     EXPECT_EQ(Create_XML(0, host_), 0);
     EXPECT_EQ(out_.read("Shown.xml").substr(0, 5), "<?xml");
     ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_EQ(presenter_->boxes()[0].text, "No program is installed to open \"" + out_.file("Shown.xml") + "\".");
+    EXPECT_EQ(presenter_->boxes()[0].text, "The process XML was written to \"" + out_.file("Shown.xml") + "\".");
+    EXPECT_EQ(presenter_->boxes()[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
     EXPECT_EQ(TempFiles(), 0u);
 }
 

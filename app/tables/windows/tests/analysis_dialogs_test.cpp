@@ -453,7 +453,7 @@ TEST_F(AnalysisDialogsTest, CompareDialog_NoteBeforeExport_ComparoCodeZeroShowsA
     EXPECT_EQ(ShowCompareReportDialog(frame_, id, 3), IDCANCEL);
     // The comparison finds no reports in the folders and says so itself.
     EXPECT_EQ(boxes(), (std::vector<std::string>{"You should Calc. Average First Then Export Reports ",
-                                                 orgFile("reports1") + "\\bpbcs.xlsx cannot be read",
+                                                 orgFile("reports1") + "/bpbcs.xlsx cannot be read",
                                                  "Comparo Finished with return code 5"}));
     ASSERT_EQ(g_starts.size(), 1u);
     EXPECT_EQ(g_starts[0].params.substr(0, 3), "3\r\n");
