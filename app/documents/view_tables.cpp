@@ -7,6 +7,7 @@
 #include "app/documents/view_tables.h"
 
 #include "app/documents/container_files.h"
+#include "app/documents/organisation_files.h"
 #include "app/documents/predefined_views.h"
 #include "app/documents/process_slots.h"
 #include "app/store/repo_state.h"
@@ -103,6 +104,11 @@ int32_t LoadViewTables() {
 int32_t LoadOrganisationViewTables() {
     if (!RepoServer().organisation.attached()) return repo_status::Ok;
     return LoadOptionChunks();
+}
+
+bool ViewFileWritable() {
+    const OrganisationState& org = Organisation();
+    return org.open && org.writable && !org.readOnly && !RepoServer().organisation.readOnly;
 }
 
 void CloseViewTables() {

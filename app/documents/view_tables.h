@@ -23,5 +23,8 @@ int32_t LoadViewTables();
 // start-up load leaves out while no organisation is open): called once an organisation is open.
 // 0, also while none is attached; else the first failing repository status.
 int32_t LoadOrganisationViewTables();
+// Whether the page settings kept for the open organisation (its page sets, the fonts of their texts)
+// may be changed: only while the organisation is open for writing.
+bool ViewFileWritable();
 // Closes the view tables (whatever each answers) and frees the predefined view list.
 void CloseViewTables();

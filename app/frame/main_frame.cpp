@@ -197,6 +197,7 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetProcessNameEditor(EditProcessDescription);
     SetProcessTotalsHook(CalculateAndTotalProcess);
     SetNotesPrintFormatter(FormatNotesForPrint);
+    SetSubProcessTotalsSource(SumSubProcessTotals);
     SetMonitorProcessChooser(ChooseMonitorProcesses);
     InstallProcessUpgradeSteps();
     InstallObjectDialogFillers();

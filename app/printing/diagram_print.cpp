@@ -60,7 +60,7 @@ void PaintDiagramSymbolKey(HDC dc, const PageSettings& s) {
     LOGFONTA font{};
     COLORREF colour = 0;
     const bool fromRecord = ReadFontRecord(s.legendFonts[0], &font, &colour);
-    HFONT made = CreateFontIndirectA(fromRecord ? &font : &LegendFallbackFont());
+    HFONT made = CreatePageFont(dc, fromRecord ? font : LegendFallbackFont());
     HGDIOBJ oldFont = SelectObject(dc, made);
     const COLORREF oldColour = SetTextColor(dc, fromRecord ? colour : RGB(0, 0, 0));
     const UINT oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);

@@ -3,6 +3,9 @@
 // looked up through a map of its keys; a key not found leaves the field empty.
 #include "app/printing/documentation_sections.h"
 
+#include "app/documents/process_files.h"
+#include "app/documents/process_list.h"
+#include "app/documents/process_slots.h"
 #include "app/printing/documentation_writer.h"
 #include "app/printing/printing_services.h"
 #include "app/store/record_walks.h"
@@ -42,6 +45,15 @@ constexpr uint8_t kDecisionKind = 8;
 constexpr uint8_t kChoiceKind = 12;
 constexpr uint8_t kExternalEntityKind = 5;
 constexpr uint8_t kGoToKind = 10;
+constexpr uint8_t kExternalProcessKind = 3;
+constexpr uint8_t kSubProcessKind = 4;
+constexpr uint8_t kAnnotationKind = 13;
+constexpr int32_t kPhiTypesTable = 11;
+constexpr int32_t kPhisTable = 12;
+constexpr int32_t kProcessesTable = 45;
+constexpr size_t kPhiUseBytes = 126;
+constexpr size_t kCodeBytes = 69;
+constexpr uint8_t kRepositoryMediumKind = 3;
 
 std::string SectionField(const uint8_t* record, size_t offset, size_t width) {
     return std::string(reinterpret_cast<const char*>(record + offset), strnlen(reinterpret_cast<const char*>(record + offset), width));
@@ -355,6 +367,131 @@ int32_t WriteResourceSection(FILE* data, const std::vector<std::vector<uint8_t>>
     }
     return written;
 }
+
+namespace {
+
+// The name of the process a sub-process element stands for (its open copy's record, else its
+// stored one), cut at 49 and trimmed, with the element's number as a display name has it; the
+// element's own name when the process cannot be read.
+std::string SubProcessDisplayName(const uint8_t* e) {
+    std::vector<uint8_t> record(kProcessRecordSize, 0);
+    const int32_t process = bytes::load_i32(e, 273);
+    std::string name;
+    if (process != 0 && (ReadOpenProcessRecord(process, record.data()) == 0 || ReadProcessRecord(process, record.data()) == 0))
+        name = CutAndTrimText(SectionField(record.data(), 141, 236), 49);
+    else
+        name = CutAndTrimText(SectionField(e, 12, 236), 49);
+    const std::string number = SectionField(e, 248, 3);
+    if (std::atoi(number.c_str()) != 0) name += "\\" + number;
+    return name;
+}
+
+// The medium word of a phi type's category byte, which new records hold as the digit '0'.
+const char* PhiMediumText(uint8_t category) {
+    static const char* const kMedia[] = {"Paper Document", "Electronic Document", "Other", "Docket"};
+    const int value = category >= '0' && category <= '9' ? category - '0' : category;
+    return value >= 0 && value < 4 ? kMedia[value] : "";
+}
+
+std::vector<const uint8_t*> PhiUsesInPhiOrder() {
+    std::vector<const uint8_t*> uses;
+    for (const std::vector<uint8_t>& u : TableRecords(kPhiUsesTable, kPhiUseBytes)) uses.push_back(u.data());
+    std::stable_sort(uses.begin(), uses.end(), [](const uint8_t* a, const uint8_t* b) { return bytes::load_i32(a, 4) < bytes::load_i32(b, 4); });
+    return uses;
+}
+
+std::vector<const uint8_t*> RepositoryMedia() {
+    std::vector<const uint8_t*> media;
+    for (const std::vector<uint8_t>& m : TableRecords(kCodesTable, kCodeBytes))
+        if (m[0] == kRepositoryMediumKind) media.push_back(m.data());
+    return media;
+}
+
+}  // namespace
+
+int32_t WriteProcessObjectSection(FILE* data, FILE* notes, const std::vector<std::vector<uint8_t>>& elements) {
+    int32_t written = 0;
+    for (const uint8_t* e : OfKind(elements, kSubProcessKind)) {
+        std::vector<uint8_t> r(ds::kProcessObjectBytes, 0);
+        bytes::store_i32(r.data(), 0, 5);
+        SectionPut(r, 4, SubProcessDisplayName(e), 250);
+        SectionPut(r, 254, CutAndTrimText(NameByKey(kOrgUnitsTable, 85, 0, bytes::load_i32(e, 251), 4, 36), 235), 236);
+        SectionPut(r, 490, CutAndTrimText(NameByKey(kResourcesTable, 218, 0, bytes::load_i32(e, 255), 4, 36), 235), 236);
+        SectionPut(r, 726, CutAndTrimText(NameByKey(kOrgUnitsTable, 85, 0, bytes::load_i32(e, 259), 4, 36), 235), 236);
+        PutDuration(r, 962, e, 263, 267);
+        PutDuration(r, 971, e, 360, 364);
+        if (!WriteWithLinks(data, r, e, elements, 980, 984)) continue;
+        ++written;
+        WriteFormReportText(notes, NameByKeyValue(kProcessesTable, kProcessRecordSize, 0, bytes::load_i32(e, 273), 542),
+                            documentation_file::kProcessNotes);
+    }
+    return written;
+}
+
+int32_t WriteExternalProcessSection(FILE* data, FILE* notes, const std::vector<std::vector<uint8_t>>& elements) {
+    int32_t written = 0;
+    for (const uint8_t* e : OfKind(elements, kExternalProcessKind)) {
+        std::vector<uint8_t> r(ds::kExternalProcessBytes, 0);
+        bytes::store_i32(r.data(), 0, 3);
+        SectionPut(r, 4, ElementDisplayName(e, 49), 250);
+        SectionPut(r, 254, SectionField(e, 277, 4), 9);
+        PutDuration(r, 263, e, 263, 267);
+        SectionPut(r, 272, CutAndTrimText(NameByKey(kOrgUnitsTable, 85, 0, bytes::load_i32(e, 251), 4, 36), 235), 236);
+        if (!WriteWithLinks(data, r, e, elements, 508, 512)) continue;
+        ++written;
+        WriteFormReportText(notes, NameByKeyValue(kTasksTable, 384, 0, bytes::load_i32(e, 8), 284), documentation_file::kTaskNotes);
+    }
+    return written;
+}
+
+int32_t WritePhiSection(FILE* data, FILE* notes) {
+    int32_t written = 0;
+    for (const uint8_t* u : PhiUsesInPhiOrder()) {
+        std::vector<uint8_t> r(ds::kPhiBytes, 0);
+        bytes::store_i32(r.data(), 0, 6);
+        std::string name = CutAndTrimText(SectionField(u, 8, 36), 36);
+        if (u[47] != '0' && u[47] != 0) name += std::string(" C") + static_cast<char>(u[47]);
+        const std::string number = SectionField(u, 44, 3);
+        if (std::atoi(number.c_str()) != 0) name += "\\" + number;
+        SectionPut(r, 4, CutAndTrimText(name, 49), 250);
+        SectionPut(r, 254, SectionField(u, 49, 9), 9);
+        SectionPut(r, 263, u[48] ? "Multiple" : "Single", 10);
+        std::memcpy(r.data() + 273, u + 66, 4);
+        const int32_t type = bytes::load_i32(u, 70);
+        if (const uint8_t* t = RecordByKey(kPhiTypesTable, 65, 0, type, 41)) {
+            SectionPut(r, 277, PhiMediumText(t[40]), 236);
+            SectionPut(r, 513, CutAndTrimText(SectionField(t, 4, 36), 35), 36);
+        }
+        if (!WriteRecord(data, r)) continue;
+        ++written;
+        WriteFormReportText(notes, NameByKeyValue(kPhisTable, 122, 0, bytes::load_i32(u, 4), 102), documentation_file::kPhiNotes);
+    }
+    return written;
+}
+
+int32_t WriteMediaSection(FILE* data) {
+    int32_t written = 0;
+    for (const uint8_t* m : RepositoryMedia()) {
+        std::vector<uint8_t> r(ds::kMediumBytes, 0);
+        bytes::store_i32(r.data(), 0, 10);
+        SectionPut(r, 4, CutAndTrimText(SectionField(m, 5, 36), 35), 236);
+        bytes::store_f32(r.data(), 240, static_cast<float>(m[49]));
+        r[244] = m[49];
+        bytes::store_i32(r.data(), 245, 1);
+        if (WriteRecord(data, r)) ++written;
+    }
+    return written;
+}
+
+int32_t WriteAnnotationTexts(FILE* notes, const std::vector<std::vector<uint8_t>>& elements) {
+    int32_t written = 0;
+    for (const uint8_t* e : OfKind(elements, kAnnotationKind))
+        if (WriteFormReportText(notes, bytes::load_i32(e, 454), documentation_file::kAnnotationText) == 0) ++written;
+    return written;
+}
+
+size_t DocumentationPhiUseCount() { return TableRecords(kPhiUsesTable, kPhiUseBytes).size(); }
+size_t DocumentationMediaCount() { return RepositoryMedia().size(); }
 
 void ForgetDocumentationTables() {
     Run().tables.clear();

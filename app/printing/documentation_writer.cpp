@@ -1,7 +1,6 @@
-// Writer of the documentation files of a process. So far it describes the process, its notes, its
-// tasks, decisions, choices, external entities, go-tos and resources; a process that holds
-// sub-processes, external processes, annotations or phi uses, or an organisation with repository
-// media, is refused, so that no file claims a count it did not write.
+// Writer of the documentation files of a process: the process and every object a user can draw in
+// it (tasks, decisions, choices, sub-processes, external processes, external entities, go-tos, phi
+// uses, resources, annotations) and the organisation's repository media, with their notes.
 #include "app/printing/documentation_writer.h"
 
 #include "app/base/disk_space.h"
@@ -13,12 +12,12 @@
 #include "app/printing/documentation_sections.h"
 #include "app/printing/printing_services.h"
 #include "app/printing/process_side_files.h"
-#include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/test_reset.h"
+#include "shared/notesxml/notes_xml.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,37 +29,42 @@ namespace {
 namespace df = documentation_file;
 
 constexpr int64_t kLeastFreeBytes = 102400;
-constexpr int32_t kElementTable = 15;
-constexpr int32_t kPhiUseTable = 16;
-constexpr int32_t kCodeTable = 6;
-constexpr uint8_t kRepositoryMediaKind = 3;
-// External processes, sub-processes and annotations.
-constexpr uint8_t kKindsNotDescribed[] = {3, 4, 13};
-// Indexes of the counts at 264 that the sections below fill.
-constexpr int kTaskCount = 0;
-constexpr int kDecisionCount = 1;
-constexpr int kChoiceCount = 2;
-constexpr int kExternalEntityCount = 5;
-constexpr int kGoToCount = 6;
-constexpr int kResourceCount = 8;
 
-using SectionWriter = int32_t (*)(FILE*, const std::vector<std::vector<uint8_t>>&);
+// One section of the data file: where its count goes, how it is written, and the records it needs
+// room for (each element's record with a link each way, or the section's own records).
 struct Section {
     int countIndex;
-    SectionWriter write;
-    size_t recordBytes;
+    int32_t (*write)(FILE* data, FILE* notes, const std::vector<std::vector<uint8_t>>& elements);
+    size_t (*room)(const std::vector<std::vector<uint8_t>>& elements);
 };
+
+template <size_t RecordBytes>
+size_t ElementRoom(const std::vector<std::vector<uint8_t>>& elements) {
+    return elements.size() * (RecordBytes + 2 * documentation_sections::kLinkBytes);
+}
+
+namespace ds = documentation_sections;
 const Section kSections[] = {
-    {kDecisionCount, WriteDecisionSection, documentation_sections::kDecisionBytes},
-    {kChoiceCount, WriteChoiceSection, documentation_sections::kChoiceBytes},
-    {kExternalEntityCount, WriteExternalEntitySection, documentation_sections::kExternalEntityBytes},
-    {kGoToCount, WriteGoToSection, documentation_sections::kGoToBytes},
-    {kResourceCount, WriteResourceSection, documentation_sections::kResourceBytes},
+    {0, [](FILE* d, FILE* n, const auto& e) { return WriteTaskSection(d, n, e); },
+     [](const auto& e) { return e.size() * ds::kTaskBytes; }},
+    {1, [](FILE* d, FILE*, const auto& e) { return WriteDecisionSection(d, e); }, ElementRoom<ds::kDecisionBytes>},
+    {2, [](FILE* d, FILE*, const auto& e) { return WriteChoiceSection(d, e); }, ElementRoom<ds::kChoiceBytes>},
+    {3, [](FILE* d, FILE* n, const auto& e) { return WriteProcessObjectSection(d, n, e); }, ElementRoom<ds::kProcessObjectBytes>},
+    {4, [](FILE* d, FILE* n, const auto& e) { return WriteExternalProcessSection(d, n, e); }, ElementRoom<ds::kExternalProcessBytes>},
+    {5, [](FILE* d, FILE*, const auto& e) { return WriteExternalEntitySection(d, e); }, ElementRoom<ds::kExternalEntityBytes>},
+    {6, [](FILE* d, FILE*, const auto& e) { return WriteGoToSection(d, e); }, ElementRoom<ds::kGoToBytes>},
+    {7, [](FILE* d, FILE* n, const auto&) { return WritePhiSection(d, n); },
+     [](const auto&) { return DocumentationPhiUseCount() * ds::kPhiBytes; }},
+    {8, [](FILE* d, FILE*, const auto& e) { return WriteResourceSection(d, e); }, ElementRoom<ds::kResourceBytes>},
+    {9, [](FILE* d, FILE*, const auto&) { return WriteMediaSection(d); },
+     [](const auto&) { return DocumentationMediaCount() * ds::kMediumBytes; }},
+    {10, [](FILE*, FILE* n, const auto& e) { return WriteAnnotationTexts(n, e); }, [](const auto&) { return size_t{0}; }},
 };
 
 struct WriterState {
     bool diskShort = false;
     NotesPrintFormatter formatter = nullptr;
+    SubProcessTotals totals = nullptr;
 };
 
 WriterState& Writer() {
@@ -92,30 +96,6 @@ const char* ProcessTypeText(uint8_t kind) {
     case 5: return "Scenario Process";
     default: return "";
     }
-}
-
-// The records of a table of the current process; -1 when it cannot be read.
-int32_t TableRecordCount(int32_t table) {
-    const int32_t code = EnterRepoTable(table, 0);
-    const RepoReply reply = RunRepoRequest(repo_op::Access, table, 0, 0, nullptr);
-    LeaveRepoTable(table, 0, code);
-    return reply.status == repo_status::Ok ? reply.count : -1;
-}
-
-int32_t RepositoryMediaCount() {
-    const int32_t code = EnterRepoTable(kCodeTable, 0);
-    int32_t count = 0;
-    WalkLiveRecords(kCodeTable, [&](const uint8_t* record) {
-        if (record[0] == kRepositoryMediaKind) ++count;
-    });
-    LeaveRepoTable(kCodeTable, 0, code);
-    return count;
-}
-
-bool HoldsObjectsNotDescribed(const std::vector<std::vector<uint8_t>>& elements) {
-    for (const std::vector<uint8_t>& e : elements)
-        if (std::find(std::begin(kKindsNotDescribed), std::end(kKindsNotDescribed), e[350]) != std::end(kKindsNotDescribed)) return true;
-    return TableRecordCount(kElementTable) < 0 || TableRecordCount(kPhiUseTable) != 0 || RepositoryMediaCount() > 0;
 }
 
 bool WriteAll(FILE* file, const uint8_t* data, size_t size) { return std::fwrite(data, 1, size, file) == size; }
@@ -170,6 +150,8 @@ void FillProcessDocumentationRecord(const uint8_t* p, uint8_t* record) {
 
 void SetNotesPrintFormatter(NotesPrintFormatter formatter) { Writer().formatter = formatter; }
 
+void SetSubProcessTotalsSource(SubProcessTotals totals) { Writer().totals = totals; }
+
 int32_t WriteFormReportText(FILE* notes, int32_t key, int32_t kind) {
     if (!notes || kind < df::kTaskNotes || kind > df::kReportProcessNotes) return -1;
     std::string text;
@@ -177,11 +159,16 @@ int32_t WriteFormReportText(FILE* notes, int32_t key, int32_t kind) {
         const int32_t processFlag = kind == df::kAnnotationText ? 1 : 0;
         int32_t length = 0;
         HGLOBAL block = ReadLongText(key, &length, processFlag);
-        if (block) {
-            // Annotations keep their general section; other texts are sectioned notes. Neither
-            // conversion is reachable here yet without its host routine, and raw notes documents
-            // would show their markup, so the text is refused.
-            if (kind == df::kAnnotationText || !Writer().formatter) {
+        if (block && kind == df::kAnnotationText) {
+            // An annotation shows its general section only.
+            std::string whole = BlockText(block);
+            GlobalFree(block);
+            whole.push_back('\0');
+            text.assign(whole.data(), static_cast<size_t>(std::max(ExtractNoteSection(whole.data(), kGeneralNoteSection), 0)));
+        } else if (block) {
+            // Other texts are sectioned notes, printed by the host's routine; without it a raw
+            // notes document would show its markup, so the text is refused.
+            if (!Writer().formatter) {
                 GlobalFree(block);
                 return -1;
             }
@@ -222,7 +209,6 @@ int32_t WriteProcessDocumentation(int32_t processId) {
         ~KeptTables() { ForgetDocumentationTables(); }
     } kept;
     const std::vector<std::vector<uint8_t>> elements = CurrentProcessElements();
-    if (HoldsObjectsNotDescribed(elements)) return -1;
 
     // The organisation's folder may have been received from elsewhere: a link planted at either
     // name is refused, never written through.
@@ -242,27 +228,25 @@ int32_t WriteProcessDocumentation(int32_t processId) {
     FillDocumentationMark(mark, date[5], date[4], bytes::load_i32(date, 0), time[1], time[0]);
     uint8_t record[df::kProcessRecordBytes];
     FillProcessDocumentationRecord(process.data(), record);
+    if (Writer().totals) {
+        float first = 0.0f, second = 0.0f;
+        Writer().totals(&first, &second);
+        bytes::store_f32(record, 312, first);
+        bytes::store_f32(record, 320, second);
+    }
     bool written = WriteAll(data, mark, sizeof mark) && WriteAll(data, record, sizeof record);
     written = WriteFormReportText(notes, bytes::load_i32(process.data(), 510), df::kReportProcessNotes) == 0 && written;
     int32_t counts[df::kSectionCount] = {};
-    if (written) {
-        const int64_t needed = static_cast<int64_t>(elements.size()) * static_cast<int64_t>(documentation_sections::kTaskBytes);
-        const int64_t room = FreeDiskBytes(folder);
-        if (room >= 0 && room < needed) Writer().diskShort = true;
-        else counts[kTaskCount] = WriteTaskSection(data, notes, elements);
-    }
     for (const Section& section : kSections) {
-        if (Writer().diskShort) break;
-        if (!written) break;
-        // Room for every element's record with a link each way is asked for before a section.
-        const int64_t needed = static_cast<int64_t>(elements.size()) *
-                               static_cast<int64_t>(section.recordBytes + 2 * documentation_sections::kLinkBytes);
+        if (Writer().diskShort || !written) break;
+        // Room for the section's records is asked for before it is written.
+        const int64_t needed = static_cast<int64_t>(section.room(elements));
         const int64_t room = FreeDiskBytes(folder);
         if (room >= 0 && room < needed) {
             Writer().diskShort = true;
             break;
         }
-        counts[section.countIndex] = section.write(data, elements);
+        counts[section.countIndex] = section.write(data, notes, elements);
     }
     if (written) {
         for (int i = 0; i < df::kSectionCount; ++i) bytes::store_i32(record, df::kCountsOffset + 4 * static_cast<size_t>(i), counts[i]);

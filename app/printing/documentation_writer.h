@@ -41,14 +41,18 @@ void FillProcessDocumentationRecord(const uint8_t* processRecord, uint8_t* recor
 // contract as the host routine: the block may be replaced, the result is the text's length.
 using NotesPrintFormatter = int32_t (*)(HGLOBAL* handle, int32_t size, int32_t kind);
 void SetNotesPrintFormatter(NotesPrintFormatter formatter);
+// Sums the two stored totals of the current process's sub-processes (their cost, and their cost
+// per task) into the two accumulators; installed by start-up. Without it both totals stay 0.
+using SubProcessTotals = void (*)(float* cost, float* costPerTask);
+void SetSubProcessTotalsSource(SubProcessTotals totals);
 
 // Writes the text of `key` of kind 0-4 and its 0xF5 end. 0; -1 when the kind is not one of 0-4,
 // the text cannot be prepared, or the end cannot be written (then nothing more is written).
 int32_t WriteFormReportText(FILE* notes, int32_t key, int32_t kind);
 
 // Writes both files of an open process into the organisation folder. 0; -1 when the process record
-// cannot be read, a file cannot be created, or the process holds objects this writer does not
-// describe yet (then no file is written); -2 when the disk is short at the start.
+// cannot be read, a file cannot be created or the process's notes cannot be written (then no file
+// is kept); -2 when the disk is short at the start.
 int32_t WriteProcessDocumentation(int32_t processId);
 // Whether the last write stopped for lack of disk space.
 bool DocumentationDiskShort();

@@ -52,6 +52,10 @@ void PaintGanttTexts(HDC dc, int32_t page, int32_t pageWidth, int32_t pageHeight
     RestoreDC(dc, saved);
 }
 
+TableRowGeometry TableRowsOf(const GanttPagePlan& plan) {
+    return TableRowGeometry{plan.chart.bandsHeight, plan.chart.rowHeight, plan.rowsPerPage};
+}
+
 // One chart slice in the chart area (logical units) from the cell offset.
 void PaintChartSlice(HDC dc, RECT area, int32_t firstRow, int32_t cellOffset, int32_t cellWidth) {
     const PageSettings& s = PageSettingsOf(2);
@@ -84,18 +88,20 @@ bool PlanGanttPages(HDC dc, HWND owner, bool askRange, const TotalsSpec& spec, G
 
 bool LayOutGanttPages(HDC dc, const TotalsSpec& spec, GanttPagePlan* plan) {
     const PageSettings& s = PageSettingsOf(2);
-    const int32_t sc = GanttScale(s);
     const GanttPrintChart& c = plan->chart;
     SetTablePageMapping(dc);
+    // The chart, like the table part, is measured in screen pixels and printed at that size.
+    const RECT area = ScreenUnitArea(dc, s.tableArea);
+    plan->rowsPerPage = RowsPerPage(area, c.bandsHeight, c.rowHeight, 1);
+    const TableRowGeometry rows = TableRowsOf(*plan);
     int32_t columnPages = 1;
-    const bool table = CountTablePages(dc, spec, &columnPages) > 0;
+    const bool table = CountTablePages(dc, spec, &columnPages, &rows) > 0;
     plan->tablePages = table ? columnPages : 0;
-    plan->tableWidth = table ? TableColumnPageWidth(dc, spec, columnPages) : 0;
-    const int32_t chartWidth = (s.tableArea.right - s.tableArea.left) / sc;
+    plan->tableWidth = table ? TableColumnPageWidth(dc, spec, columnPages, &rows) : 0;
+    const int32_t chartWidth = area.right - area.left;
     plan->unitsPerPage = c.cellWidth > 0 ? chartWidth / c.cellWidth : 0;
     plan->firstPiece = table && c.cellWidth > 0 ? std::max(chartWidth - plan->tableWidth, 0) / c.cellWidth : 0;
     plan->slices = GanttChartSlices(c.span, plan->unitsPerPage, plan->firstPiece);
-    plan->rowsPerPage = RowsPerPage(s.tableArea, c.bandsHeight * sc, c.rowHeight, sc);
     if (plan->rowsPerPage <= 0 || plan->perRowPage() <= 0) return false;
     plan->rowPages = std::max<int32_t>((c.rows + plan->rowsPerPage - 1) / plan->rowsPerPage, 1);
     return true;
@@ -119,7 +125,8 @@ bool PaintGanttPosition(HDC dc, const GanttPagePlan& plan, int32_t rowPage, int3
     SetTablePageMapping(dc);
     // The table part's own texts would carry the table's numbering: the chart settings' texts go on
     // every page, with the number in the Gantt's order.
-    if (k <= T) painted = PaintTablePage(dc, rowPage, pageWidth, pageHeight, k, 0, true);
+    const TableRowGeometry rows = TableRowsOf(plan);
+    if (k <= T) painted = PaintTablePage(dc, rowPage, pageWidth, pageHeight, k, 0, true, &rows);
     if (!painted) {
         SetPrintMode(previous);
         return false;
@@ -130,12 +137,16 @@ bool PaintGanttPosition(HDC dc, const GanttPagePlan& plan, int32_t rowPage, int3
     PaintGanttTexts(dc, GanttPrintedPage(plan, rowPage, k), pageWidth, pageHeight);
     if (k >= T) {
         const PageSettings& s = PageSettingsOf(2);
-        const int32_t sc = GanttScale(s);
-        RECT area{s.tableArea.left / sc, s.tableArea.top / sc, s.tableArea.right / sc, s.tableArea.bottom / sc};
+        RECT area = ScreenUnitArea(dc, s.tableArea);
+        // The chart shows the rows of its row page only, as many as the table part beside it.
+        area.bottom = std::min<LONG>(area.bottom, area.top + plan.chart.bandsHeight + plan.rowsPerPage * plan.chart.rowHeight);
         int32_t offset = 0;
         if (k == T) area.left += plan.tableWidth;
         else offset = plan.firstPiece + (k - T - 1) * plan.unitsPerPage;
+        const int mapped = SaveDC(dc);
+        SetScreenUnitMapping(dc);
         if (area.right > area.left) PaintChartSlice(dc, area, (rowPage - 1) * plan.rowsPerPage, offset, plan.chart.cellWidth);
+        RestoreDC(dc, mapped);
     }
     SelectObject(dc, oldBrush);
     SetPrintMode(previous);

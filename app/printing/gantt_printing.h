@@ -40,7 +40,7 @@ struct GanttPagePlan {
     int32_t rowsPerPage = 0;
     int32_t unitsPerPage = 0; // U
     int32_t firstPiece = 0;   // F
-    int32_t tableWidth = 0;   // of the last table column page, logical units
+    int32_t tableWidth = 0;   // of the last table column page, screen units
     int32_t perRowPage() const { return tablePages + slices; }
 };
 

@@ -129,15 +129,53 @@ int32_t LegendTakes(HDC dc, const PageSettings& s) {
 
 }  // namespace
 
+int32_t ScreenDpi(bool vertical) {
+    HDC screen = GetDC(0);
+    const int32_t dpi = screen ? GetDeviceCaps(screen, vertical ? LOGPIXELSY : LOGPIXELSX) : 0;
+    if (screen) ReleaseDC(0, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+int32_t ScreenToPageUnits(HDC dc, int32_t pixels, bool vertical) {
+    const int axis = vertical ? LOGPIXELSY : LOGPIXELSX;
+    const int64_t screenDpi = ScreenDpi(vertical);
+    const int64_t deviceDpi = GetDeviceCaps(dc, axis);
+    SIZE window{1, 1}, viewport{1, 1};
+    const int mode = GetMapMode(dc);
+    if (mode == MM_ANISOTROPIC || mode == MM_ISOTROPIC) {
+        GetWindowExtEx(dc, &window);
+        GetViewportExtEx(dc, &viewport);
+    }
+    const int64_t logical = vertical ? window.cy : window.cx, device = vertical ? viewport.cy : viewport.cx;
+    if (screenDpi <= 0 || deviceDpi <= 0 || logical == 0 || device == 0) return pixels;
+    const int64_t num = static_cast<int64_t>(pixels) * deviceDpi * (logical < 0 ? -logical : logical);
+    const int64_t den = screenDpi * (device < 0 ? -device : device);
+    return static_cast<int32_t>((num >= 0 ? num + den / 2 : num - den / 2) / den);
+}
+
+HFONT CreatePageFont(HDC dc, const LOGFONTA& font) {
+    LOGFONTA page = font;
+    page.lfHeight = ScreenToPageUnits(dc, font.lfHeight, true);
+    page.lfWidth = ScreenToPageUnits(dc, font.lfWidth, false);
+    return CreateFontIndirectA(&page);
+}
+
 int32_t PageLineHeight(HDC dc, int32_t fontId) {
     LOGFONTA font{};
     if (ReadFontRecord(fontId, &font)) {
-        HFONT made = CreateFontIndirectA(&font);
+        // Measured in the page's own units: one logical unit is `scale` device pixels there.
+        const int32_t scale = std::max<int32_t>(PageSettingsOf(PrintMode()).scale, 1);
+        const int saved = SaveDC(dc);
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 1, 1, nullptr);
+        SetViewportExtEx(dc, scale, scale, nullptr);
+        HFONT made = CreatePageFont(dc, font);
         HGDIOBJ old = SelectObject(dc, made);
         SIZE size{};
         GetTextExtentPoint32A(dc, "HAL", 3, &size);
         SelectObject(dc, old);
         DeleteObject(made);
+        RestoreDC(dc, saved);
         return size.cy;
     }
     HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));

@@ -31,6 +31,15 @@ struct PageSettings {
 // an id without a record (the caller then draws in the system font in black).
 bool ReadFontRecord(int32_t id, LOGFONTA* font, COLORREF* colour = nullptr);
 
+// Fonts and table columns are chosen on the screen, in its pixels. On a page they keep their size:
+// a length of screen pixels in the logical units of the context at its present mapping, so that a
+// 20-point header prints 20 points high whatever the printer's resolution and the page scale.
+int32_t ScreenToPageUnits(HDC dc, int32_t pixels, bool vertical);
+// The screen's pixels per inch across (or, `vertical`, down); 96 without a screen.
+int32_t ScreenDpi(bool vertical);
+// The font of a record made for the context the same way (height and width converted).
+HFONT CreatePageFont(HDC dc, const LOGFONTA& font);
+
 // The font of the diagram legend's symbol key when legend line 1 has no font record: a copy of the
 // diagram settings' default header font.
 const LOGFONTA& LegendFallbackFont();

@@ -7,6 +7,7 @@
 
 #include "app/base/frame_state.h"
 #include "app/base/message_boxes.h"
+#include "app/documents/view_tables.h"
 #include "app/printing/page_sets.h"
 #include "app/printing/print_commands.h"
 #include "app/printing/print_jobs.h"
@@ -232,6 +233,8 @@ void OnInitPageSetup(HWND d, LPARAM param) {
     PageSetupSession& s = PageSetupState();
     s = PageSetupSession{};
     s.working = ZeroedBlock();
+    // Update keeps a set and goes on; where nothing can be kept it is not offered.
+    if (!ViewFileWritable()) ShowWindow(GetDlgItem(d, kUpdate), SW_HIDE);
     AddViewEntries(&s.pageFor);
     const size_t views = s.pageFor.size();
     for (const PageForEntry& e : kFixedSets) s.pageFor.push_back(e);
@@ -280,7 +283,7 @@ void OnPageSetupCommand(HWND d, int id, int code) {
         if (SaveLayout(d)) EndWithWriteBack(d);
         break;
     case kUpdate:
-        if (!MarginsAccepted(d)) break;
+        if (!ViewFileWritable() || !MarginsAccepted(d)) break;
         s.modified = true;
         ReadControls(d);
         SavePageLayoutChunk(s.currentSet, s.working);

@@ -5,6 +5,7 @@
 #include "app/printing/page_setup_state.h"
 
 #include "app/base/common_dialog_hooks.h"
+#include "app/documents/view_tables.h"
 #include "app/printing/page_sets.h"
 #include "app/printing/print_commands.h"
 #include "platform/win32/common_dialogs.h"
@@ -88,6 +89,8 @@ char* WorkingText(int32_t kind) {
 
 void OnInitPageText(HWND d) {
     const int32_t kind = g_textEdit.kind;
+    // A text that cannot be kept is only shown.
+    if (!ViewFileWritable()) ShowWindow(GetDlgItem(d, IDOK), SW_HIDE);
     if (kind == 2) {
         SetDlgItemTextA(d, kLineChoice, "Single Line");
     } else {
@@ -162,7 +165,7 @@ INT_PTR CALLBACK PageTextDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM) {
         const int id = LOWORD(wParam);
         if (id == kFontButton) OnChooseLineFont(d);
         else if (id >= kFirstCodeButton && id <= kLastCodeButton) OnInsertCode(d, id);
-        else if (id == IDOK) OnPageTextOk(d);
+        else if (id == IDOK && ViewFileWritable()) OnPageTextOk(d);
         else if (id == IDCANCEL) EndDialog(d, 0);
         return TRUE;
     }

@@ -62,7 +62,7 @@ struct LineFontInUse {
     LineFontInUse(HDC context, int32_t fontId) : dc(context) {
         LOGFONTA font{};
         COLORREF colour = 0;
-        if (ReadFontRecord(fontId, &font, &colour)) made = CreateFontIndirectA(&font);
+        if (ReadFontRecord(fontId, &font, &colour)) made = CreatePageFont(dc, font);
         old = SelectObject(dc, made ? static_cast<HGDIOBJ>(made) : GetStockObject(SYSTEM_FONT));
         oldColour = SetTextColor(dc, made ? colour : RGB(0, 0, 0));
     }

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -144,12 +146,28 @@ std::vector<std::vector<TableGridLine>> PlanTableRowPages(const TableLayout& lay
     std::vector<Accumulator> grand(data.size());
     std::vector<std::vector<Accumulator>> sub(levels, std::vector<Accumulator>(data.size()));
 
+    // A range that ends on row page `rangeEnd` (from 1) before the table does has its grand total
+    // there, of the rows up to its end, on the page's last line, which is kept for it.
+    const int32_t rangeEnd = totals && spec.grandTotal && rowsPerPage >= 2 ? std::atoi(spec.lastPage.c_str()) : 0;
+    bool grandPlaced = false;
+    auto room = [&] {
+        const bool reserved = rangeEnd > 0 && static_cast<int32_t>(pages.size()) == rangeEnd && !grandPlaced;
+        return rowsPerPage - (reserved ? 1 : 0) - static_cast<int32_t>(pages.back().size());
+    };
+    std::function<TableGridLine(TableGridLine::Kind, int32_t, const std::vector<Accumulator>&)> totalLine;
+    auto newPage = [&] {
+        if (rangeEnd > 0 && !grandPlaced && static_cast<int32_t>(pages.size()) == rangeEnd) {
+            pages.back().push_back(totalLine(TableGridLine::GrandTotal, -1, grand));
+            grandPlaced = true;
+        }
+        pages.emplace_back();
+    };
     pages.emplace_back();
     auto place = [&](TableGridLine line) {
-        if (static_cast<int32_t>(pages.back().size()) >= rowsPerPage) pages.emplace_back();
+        if (room() <= 0) newPage();
         pages.back().push_back(std::move(line));
     };
-    auto totalLine = [&](TableGridLine::Kind kind, int32_t level, const std::vector<Accumulator>& sums) {
+    totalLine = [&](TableGridLine::Kind kind, int32_t level, const std::vector<Accumulator>& sums) {
         TableGridLine line;
         line.kind = kind;
         line.level = level;
@@ -173,7 +191,10 @@ std::vector<std::vector<TableGridLine>> PlanTableRowPages(const TableLayout& lay
         line.row = r;
         line.cells.resize(static_cast<size_t>(columnCount));
         for (int32_t c = 0; c < columnCount; ++c) line.cells[static_cast<size_t>(c)] = text(r, c);
-        if (static_cast<int32_t>(pages.back().size()) >= rowsPerPage) pages.emplace_back();
+        // The table's last row takes its totals' lines with it: with a grand total it needs three.
+        const bool lastRow = r + 1 == layout.rowCount;
+        const int32_t needed = lastRow && totals && spec.grandTotal && !grandPlaced && rowsPerPage >= 3 ? 3 : 1;
+        if (room() < needed) newPage();
         const bool firstOnPage = std::none_of(pages.back().begin(), pages.back().end(),
                                               [](const TableGridLine& l) { return l.kind == TableGridLine::Row; });
         for (size_t l = 0; l < levels; ++l) {
@@ -196,10 +217,10 @@ std::vector<std::vector<TableGridLine>> PlanTableRowPages(const TableLayout& lay
         size_t closeFrom = levels;
         for (size_t l = 0; l < levels && closeFrom == levels; ++l)
             if (last || text(r, breaks[l]) != text(r + 1, breaks[l])) closeFrom = l;
-        const bool grandLine = last && spec.grandTotal;
+        const bool grandLine = last && spec.grandTotal && !grandPlaced;
         if (closeFrom == levels && !grandLine) continue;
         // Totals stay with their group's last row when two lines are left on its page.
-        if (rowsPerPage - static_cast<int32_t>(pages.back().size()) < 2) pages.emplace_back();
+        if (room() < 2) newPage();
         for (size_t l = levels; l-- > closeFrom;) {
             place(totalLine(TableGridLine::SubTotal, static_cast<int32_t>(l), sub[l]));
             sub[l].assign(data.size(), Accumulator{});

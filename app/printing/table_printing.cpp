@@ -36,14 +36,15 @@ struct TablePass {
     int32_t unit = 8;
     int32_t rowsPerPage = 0;
     bool totals = false;
+    bool aligned = false;  // beside a chart: rows start where the chart's do
     std::vector<std::vector<int32_t>> columnPages;
     std::vector<std::vector<TableGridLine>> rowPages;
 };
 
-HFONT MakeFont(HDC, int32_t fontId, COLORREF* colour) {
+HFONT MakeFont(HDC dc, int32_t fontId, COLORREF* colour) {
     LOGFONTA font{};
     if (fontId == 0 || !ReadFontRecord(fontId, &font, colour)) return 0;
-    return CreateFontIndirectA(&font);
+    return CreatePageFont(dc, font);
 }
 
 int32_t CharWidthIn(HDC dc, int32_t fontId) {
@@ -56,13 +57,21 @@ int32_t CharWidthIn(HDC dc, int32_t fontId) {
     return std::max<int32_t>(tm.tmAveCharWidth, 1);
 }
 
-bool LayOutTable(HDC dc, const TotalsSpec& spec, TablePass* pass) {
+bool LayOutTable(HDC dc, const TotalsSpec& spec, TablePass* pass, const TableRowGeometry* rows) {
     if (!ReadActiveTableLayout(&pass->layout)) return false;
+    if (rows) {
+        pass->layout.headingHeight = rows->headingHeight;
+        pass->layout.rowHeight = rows->rowHeight;
+        pass->aligned = true;
+    }
     const PageSettings& s = PageSettingsOf(3);
-    const int32_t sc = ScaleOf(s);
+    const RECT area = ScreenUnitArea(dc, s.tableArea);
+    const int saved = SaveDC(dc);
+    SetScreenUnitMapping(dc);
     pass->unit = CharWidthIn(dc, pass->layout.titleFont);
-    pass->rowsPerPage = RowsPerPage(s.tableArea, pass->layout.headingHeight, pass->layout.rowHeight, sc);
-    pass->columnPages = SplitTableColumnPages(pass->layout, spec, (s.tableArea.right - s.tableArea.left) / sc, pass->unit);
+    RestoreDC(dc, saved);
+    pass->rowsPerPage = rows ? rows->rowsPerPage : RowsPerPage(area, pass->layout.headingHeight, pass->layout.rowHeight, 1);
+    pass->columnPages = SplitTableColumnPages(pass->layout, spec, area.right - area.left, pass->unit);
     if (pass->columnPages.empty()) pass->columnPages.emplace_back();
     pass->rowPages = PlanTableRowPages(pass->layout, spec, pass->rowsPerPage, pass->unit);
     pass->totals = spec.dataCount > 0;
@@ -89,16 +98,18 @@ void DoubleLine(HDC dc, int32_t left, int32_t right, int32_t y) {
 
 void PaintGrid(HDC dc, const TablePass& pass, int32_t rowPage, int32_t columnPage) {
     const PageSettings& s = PageSettingsOf(3);
-    const int32_t sc = ScaleOf(s);
     const TableLayout& t = pass.layout;
     if (rowPage < 1 || rowPage > static_cast<int32_t>(pass.rowPages.size())) return;
     if (columnPage < 1 || columnPage > static_cast<int32_t>(pass.columnPages.size())) return;
     const std::vector<int32_t>& columns = pass.columnPages[static_cast<size_t>(columnPage - 1)];
     const std::vector<TableGridLine>& lines = pass.rowPages[static_cast<size_t>(rowPage - 1)];
-    const RECT area{s.tableArea.left / sc, s.tableArea.top / sc + 3, s.tableArea.right / sc, s.tableArea.bottom / sc};
+    RECT area = ScreenUnitArea(dc, s.tableArea);
+    if (!pass.aligned) area.top += 3;
+    const int mapped = SaveDC(dc);
+    SetScreenUnitMapping(dc);
     int32_t width = 0;
     for (int32_t c : columns) width += t.columns[static_cast<size_t>(c)].width;
-    const int32_t heading = std::max(t.headingHeight, t.rowHeight);
+    const int32_t heading = pass.aligned ? t.headingHeight : std::max(t.headingHeight, t.rowHeight);
     int32_t left = area.left, top = area.top;
     if (s.centerHorizontally) left += std::max<int32_t>((area.right - area.left - width) / 2, 0);
     // Pages with totals keep their rows at the top: their last page is shorter than the others.
@@ -183,6 +194,7 @@ void PaintGrid(HDC dc, const TablePass& pass, int32_t rowPage, int32_t columnPag
     SelectObject(dc, oldFont);
     if (titleFont) DeleteObject(titleFont);
     RestoreDC(dc, saved);
+    RestoreDC(dc, mapped);
 }
 
 }  // namespace
@@ -190,6 +202,21 @@ void PaintGrid(HDC dc, const TablePass& pass, int32_t rowPage, int32_t columnPag
 TotalsSpec& LastTotalsSpec() {
     static TotalsSpec spec;
     return spec;
+}
+
+void SetScreenUnitMapping(HDC dc) {
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, ScreenDpi(false), ScreenDpi(true), nullptr);
+    SetViewportExtEx(dc, std::max(GetDeviceCaps(dc, LOGPIXELSX), 1), std::max(GetDeviceCaps(dc, LOGPIXELSY), 1), nullptr);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+}
+
+RECT ScreenUnitArea(HDC dc, const RECT& devicePixels) {
+    const int64_t screenX = ScreenDpi(false), screenY = ScreenDpi(true);
+    const int64_t deviceX = std::max(GetDeviceCaps(dc, LOGPIXELSX), 1), deviceY = std::max(GetDeviceCaps(dc, LOGPIXELSY), 1);
+    auto x = [&](LONG v) { return static_cast<LONG>(v * screenX / deviceX); };
+    auto y = [&](LONG v) { return static_cast<LONG>(v * screenY / deviceY); };
+    return RECT{x(devicePixels.left), y(devicePixels.top), x(devicePixels.right), y(devicePixels.bottom)};
 }
 
 void SetTablePageMapping(HDC dc) {
@@ -200,26 +227,26 @@ void SetTablePageMapping(HDC dc) {
     SetViewportExtEx(dc, width, height, nullptr);
 }
 
-int32_t CountTablePages(HDC dc, const TotalsSpec& spec, int32_t* columnPages) {
+int32_t CountTablePages(HDC dc, const TotalsSpec& spec, int32_t* columnPages, const TableRowGeometry* rows) {
     TablePass pass;
     if (columnPages) *columnPages = 1;
-    if (!LayOutTable(dc, spec, &pass)) return 0;
+    if (!LayOutTable(dc, spec, &pass, rows)) return 0;
     if (columnPages) *columnPages = std::max<int32_t>(static_cast<int32_t>(pass.columnPages.size()), 1);
     return static_cast<int32_t>(pass.rowPages.size());
 }
 
-int32_t TableColumnPageWidth(HDC dc, const TotalsSpec& spec, int32_t columnPage) {
+int32_t TableColumnPageWidth(HDC dc, const TotalsSpec& spec, int32_t columnPage, const TableRowGeometry* rows) {
     TablePass pass;
-    if (!LayOutTable(dc, spec, &pass) || columnPage < 1 || columnPage > static_cast<int32_t>(pass.columnPages.size())) return 0;
+    if (!LayOutTable(dc, spec, &pass, rows) || columnPage < 1 || columnPage > static_cast<int32_t>(pass.columnPages.size())) return 0;
     int32_t width = 0;
     for (int32_t c : pass.columnPages[static_cast<size_t>(columnPage - 1)]) width += pass.layout.columns[static_cast<size_t>(c)].width;
     return width;
 }
 
 bool PaintTablePage(HDC dc, int32_t rowPage, int32_t pageWidth, int32_t pageHeight, int32_t columnPage, int32_t,
-                    bool bodyOnly) {
+                    bool bodyOnly, const TableRowGeometry* rows) {
     TablePass pass;
-    if (!LayOutTable(dc, LastTotalsSpec(), &pass)) return false;
+    if (!LayOutTable(dc, LastTotalsSpec(), &pass, rows)) return false;
     const int32_t previous = SetPrintMode(3);
     const PageSettings& s = PageSettingsOf(3);
     const int32_t sc = ScaleOf(s);

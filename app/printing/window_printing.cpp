@@ -89,7 +89,7 @@ EngineTextFont SelectEngineFont(HDC dc, int32_t fontId) {
     EngineTextFont f;
     LOGFONTA font{};
     COLORREF colour = 0;
-    if (ReadFontRecord(fontId, &font, &colour)) f.made = CreateFontIndirectA(&font);
+    if (ReadFontRecord(fontId, &font, &colour)) f.made = CreatePageFont(dc, font);
     f.old = SelectObject(dc, f.made ? static_cast<HGDIOBJ>(f.made) : GetStockObject(SYSTEM_FONT));
     f.oldColour = SetTextColor(dc, f.made ? colour : RGB(0, 0, 0));
     return f;

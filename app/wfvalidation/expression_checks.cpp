@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int32_t kActivityProcessType = 2;
-
 std::string Trim(const std::string& s) {
     const size_t a = s.find_first_not_of(' ');
     if (a == std::string::npos) return {};
@@ -81,7 +79,7 @@ void CheckStateReferences(const std::string& text, const Subject& s, FindingList
     };
     size_t at = stateAt(0);
     if (at == std::string::npos) return;
-    if (s.kind == element_kind::kProcess && GetProcessDiagramKind(s.process) != kActivityProcessType) {
+    if (IsActivityElement(s.key) == 0) {
         list.append(s.key, s.kind, Name35(s.name), "The Activity " + Name35(s.name) + " Cannot Contain _State Expression ");
         return;
     }
@@ -99,8 +97,7 @@ void CheckStateReferences(const std::string& text, const Subject& s, FindingList
         if (!activity.empty() && FindElementsBy(81, activity, 35, found) && !found.empty()) {
             const auto& e = found.front();
             const uint8_t kind = RecordByte(e, element_at::kKind);
-            const bool activityKind =
-                kind == element_kind::kTask || (kind == element_kind::kProcess && GetProcessDiagramKind(RecordInt(e, element_at::kProcess)) == kActivityProcessType);
+            const bool activityKind = kind == element_kind::kTask || IsActivitySubProcess(e);
             valid = activityKind && IsPrecedingActivity(s.key, s.kind, RecordInt(e, element_at::kKey)) != 0;
         }
         if (!valid) list.append(s.key, s.kind, activity, "The _State Activity " + activity + " is Invalid ");
@@ -319,11 +316,15 @@ int32_t CheckExpressions(FindingList& list) {
             s.outputs = {RecordInt(e, element_at::kOutput)};
             s.outputsKnown = true;
             CheckOne(end, s, list);
-        } else if (s.kind == element_kind::kDecision) {
+        } else if (s.kind == element_kind::kDecision || s.kind == element_kind::kChoice) {
+            // Fields without a prefix belong to the containers of the branches the element leads
+            // to; a branch without an output structure tells nothing, and with none at all the
+            // fields are left unchecked rather than all reported.
+            for (const OutgoingChoice& choice : GetOutgoingChoicesById(s.key, s.kind))
+                if (choice.structure != 0) s.outputs.push_back(choice.structure);
+            s.outputsKnown = !s.outputs.empty();
             CheckOne(condition, s, list);
-            CheckOne(end, s, list);
-        } else if (s.kind == element_kind::kChoice) {
-            CheckOne(condition, s, list);
+            if (s.kind == element_kind::kDecision) CheckOne(end, s, list);
         }
     }
     return list.count();

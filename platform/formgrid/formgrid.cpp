@@ -156,6 +156,33 @@ void MoveActive(HWND grid, GridState& s, int32_t row, int32_t column, bool notif
     }
 }
 
+// A filled cell shown on the screen, drawn once the cells and lines are.
+struct ScreenText {
+    int32_t row, column;
+    int x, y;
+};
+
+// A cell's text on the screen's one line per row: a line break, with the blanks around it, reads
+// as one space.
+std::string OneLine(const std::string& text) {
+    std::string line;
+    bool broken = false;
+    for (char ch : text) {
+        if (ch == '\r' || ch == '\n') {
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            broken = true;
+            continue;
+        }
+        if (broken) {
+            if (ch == ' ') continue;
+            if (!line.empty()) line += ' ';
+            broken = false;
+        }
+        line += ch;
+    }
+    return line;
+}
+
 void PaintGrid(HWND grid, GridState& s) {
     PAINTSTRUCT ps{};
     HDC dc = BeginPaint(grid, &ps);
@@ -176,6 +203,7 @@ void PaintGrid(HWND grid, GridState& s) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, s.fontColour);
     const bool showSel = s.showSelections == 1 || (s.showSelections == 2 && GetFocus() == grid);
+    std::vector<ScreenText> texts;
     int x = kGridRowHeaderWidth;
     for (int32_t c = s.leftCol; c <= s.maxCol && x < rc.right; ++c) {
         const int w = ColumnPixels(s, c);
@@ -190,12 +218,7 @@ void PaintGrid(HWND grid, GridState& s) {
                 !(r == s.activeRow && c == s.activeCol))
                 FillRect(dc, &cell, mark);
             const std::string* text = CellAt(s, r, c, false);
-            if (text && !text->empty()) {
-                RECT t{x + 2, y, x + w - 2, y + kGridRowHeight};
-                SetTextColor(dc, CellColour(s, r, c));
-                const std::string shown = ShownCellText(s.layout, r, c, *text);
-                DrawTextA(dc, shown.c_str(), -1, &t, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-            }
+            if (text && !text->empty()) texts.push_back(ScreenText{r, c, x, y});
         }
         x += w;
         MoveToEx(dc, x - 1, 0, nullptr);
@@ -204,6 +227,20 @@ void PaintGrid(HWND grid, GridState& s) {
                               : s.headerHeight);
     }
     const int right = x;
+    // Texts go over the grid lines: a text wider than its column runs on over the empty cells to
+    // its right, as far as the first filled one or the window's edge.
+    for (const ScreenText& t : texts) {
+        int end = t.x + ColumnPixels(s, t.column);
+        for (int32_t c = t.column + 1; c <= s.maxCol && end < rc.right; ++c) {
+            const std::string* next = CellAt(s, t.row, c, false);
+            if (next && !next->empty()) break;
+            end += ColumnPixels(s, c);
+        }
+        RECT box{t.x + 2, t.y, std::min<int>(end, rc.right) - 2, t.y + kGridRowHeight};
+        SetTextColor(dc, CellColour(s, t.row, t.column));
+        const std::string shown = OneLine(ShownCellText(s.layout, t.row, t.column, *CellAt(s, t.row, t.column, false)));
+        DrawTextA(dc, shown.c_str(), -1, &box, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    }
     int y = s.headerHeight;
     for (int32_t r = s.topRow; r <= s.maxRow && y < rc.bottom; ++r, y += kGridRowHeight) {
         RECT number{0, y, kGridRowHeaderWidth - 2, y + kGridRowHeight};

@@ -658,7 +658,7 @@ int32_t ConditionParser::TryFunctionOperand(const std::string& token) {
             return r;
         }
         if (std::strcmp(fn->name, "_State") == 0 && !blank) {
-            if (!AllowsStateConditions(request_.currentElementId)) return 40;
+            if (IsActivityElement(request_.currentElementId) == 0) return 40;
             std::string name = Trimmed(args[a]);
             if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
             name.resize(35, ' ');

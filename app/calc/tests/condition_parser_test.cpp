@@ -168,7 +168,7 @@ TEST_F(StateConditionTest, AllowedForElement) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(AllowsStateConditions(c.element), c.allowed);
+        EXPECT_EQ(IsActivityElement(c.element), c.allowed ? 1 : 0);
     }
 }
 

@@ -1,5 +1,6 @@
-// What the condition parser asks of the current process: the upstream test, whether an element may
-// ask for states, and the data-field names the expression editor lists.
+// What the condition parser and the validation ask of the current process: the upstream test,
+// whether an element may ask for states, the branches an element leads to, and the data-field names
+// the expression editor lists.
 #include "app/diagram/model/flow_lookups.h"
 
 #include "app/diagram/model/diagram_model.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr size_t kElementKindByte = 350;
 constexpr size_t kElementProcess = 273;
+constexpr size_t kElementOutput = 404;
 constexpr uint8_t kSubProcessKind = 4;
 constexpr uint8_t kActivityExportType = 2;
 
@@ -35,16 +37,35 @@ bool IsActivitySubProcess(const std::vector<uint8_t>& element) {
     return GetProcessDiagramKind(bytes::load_i32(element.data(), kElementProcess)) == kActivityExportType;
 }
 
-bool AllowsStateConditions(int32_t elementId) {
+int32_t IsActivityElement(int32_t elementId) {
     std::vector<uint8_t> element;
     {
         RepoTableLock lock(15, 1);
-        if (lock.failed()) return false;
+        if (lock.failed()) return 0;
         const int32_t status = FindFirstRecord(15, 1, &elementId, element);
-        if (status == repo_status::NoRecord) return true;
-        if (status != repo_status::Ok || element.size() <= kElementKindByte) return false;
+        if (status == repo_status::NoRecord) return 1;
+        if (status != repo_status::Ok || element.size() <= kElementKindByte) return 0;
     }
-    return element[kElementKindByte] != kSubProcessKind || IsActivitySubProcess(element);
+    return element[kElementKindByte] != kSubProcessKind || IsActivitySubProcess(element) ? 1 : 0;
+}
+
+std::vector<OutgoingChoice> GetOutgoingChoicesById(int32_t elementId, int32_t) {
+    std::vector<OutgoingChoice> out;
+    std::vector<std::vector<uint8_t>> links;
+    {
+        RepoTableLock lock(17, 3);
+        if (lock.failed() || FindRecords(17, 3, &elementId, links) != repo_status::Ok) return out;
+    }
+    RepoTableLock lock(15, 1);
+    if (lock.failed()) return out;
+    for (const std::vector<uint8_t>& link : links) {
+        if (link.size() < 24) continue;
+        const int32_t target = bytes::load_i32(link.data(), 20);
+        std::vector<uint8_t> element;
+        if (FindFirstRecord(15, 1, &target, element) != repo_status::Ok || element.size() < kElementOutput + 4) continue;
+        out.push_back(OutgoingChoice{target, bytes::load_i32(element.data(), kElementOutput)});
+    }
+    return out;
 }
 
 int32_t ReadDataFieldByKey(char* buffer, int32_t fieldId) {

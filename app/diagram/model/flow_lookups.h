@@ -9,10 +9,17 @@
 // Whether the process element (a task, or else a sub-process) lies upstream of the current element
 // (of the kind; 0 any): the walk of IsActivityUpstreamOf (upstream_walks.h).
 bool IsActivityUpstream(int32_t currentId, int32_t currentKind, int32_t elementId);
-// Whether conditions of the element (table-15 key) may ask for states: false for a sub-process
-// whose process is not exported as an activity (or cannot be read), and when the element table
-// cannot be read; true otherwise, also when the element is not found.
-bool AllowsStateConditions(int32_t elementId);
+// 1 when the element (table-15 key) is an activity whose conditions may ask for states: 0 for a
+// sub-process whose process is not exported as an activity (or cannot be read), and when the element
+// table cannot be read; 1 otherwise, also when the element is not found.
+int32_t IsActivityElement(int32_t elementId);
+// The branches the element (table-15 key) leads to: for each connector link leaving it, the element
+// at its end and that element's output structure (table 58), in link order.
+struct OutgoingChoice {
+    int32_t id = 0;
+    int32_t structure = 0;
+};
+std::vector<OutgoingChoice> GetOutgoingChoicesById(int32_t elementId, int32_t kind);
 // Whether the element record is a sub-process whose process is exported as an activity.
 bool IsActivitySubProcess(const std::vector<uint8_t>& element);
 // The name of the data field (table 58) into a 40-byte buffer; its kind byte (121), -1 when the

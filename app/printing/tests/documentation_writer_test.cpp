@@ -1,6 +1,7 @@
 // The documentation files of a process: the mark record with its stamp, the process record, the
 // notes file, and the refusals that keep a file from claiming what it does not hold.
 #include "app/printing/documentation_sections.h"
+#include "app/printing/documentation_run.h"
 #include "app/printing/documentation_writer.h"
 #include "app/printing/printing_services.h"
 
@@ -18,6 +19,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -175,8 +178,11 @@ TEST_F(DocumentationWriterTest, AProcessWithoutElementsGivesTwoRecordsAndItsNote
 
 // A table-15 record of the current process with the fields the sections read.
 void AddElementRecord(int32_t key, const std::string& name, uint8_t kind, const char* number = "00",
-                      const char* label = "", int32_t related = 0, uint8_t follow = 0) {
+                      const char* label = "", int32_t related = 0, uint8_t follow = 0, int32_t process = 0,
+                      int32_t textKey = 0) {
     std::vector<uint8_t> e(667, 0);
+    bytes::store_i32(e.data(), 273, process);
+    bytes::store_i32(e.data(), 454, textKey);
     bytes::store_i32(e.data(), 4, key);
     std::memset(e.data() + 12, ' ', 236);
     std::memcpy(e.data() + 12, name.data(), name.size());
@@ -327,11 +333,6 @@ TEST_F(DocumentationWriterTest, RefusalsWriteNothing) {
     EXPECT_FALSE(std::filesystem::exists(side("NOT")));
     // A process that is not open.
     EXPECT_EQ(WriteProcessDocumentation(id_ + 77), -1);
-    // A process with an element the writer does not describe yet.
-    SetNotesPrintFormatter(BracketNotes);
-    ASSERT_EQ(SelectCurrentProcess(id_), 0);
-    ASSERT_EQ(addElement(5, "Sub", 4), 0);
-    EXPECT_EQ(WriteProcessDocumentation(id_), -1);
     EXPECT_FALSE(std::filesystem::exists(side("DOC")));
     EXPECT_FALSE(DocumentationDiskShort());
 }
@@ -360,6 +361,148 @@ TEST_F(DocumentationWriterTest, AShortDiskStopsBeforeAnyFile) {
     EXPECT_FALSE(std::filesystem::exists(side("DOC")));
     EXPECT_EQ(WriteProcessDocumentation(id_), 0);
     EXPECT_FALSE(DocumentationDiskShort());
+}
+
+// A phi use (table 16) of the current process.
+void AddPhiUse(int32_t key, int32_t phi, const std::string& name, uint8_t state, int32_t type) {
+    std::vector<uint8_t> u(126, 0);
+    bytes::store_i32(u.data(), 0, key);
+    bytes::store_i32(u.data(), 4, phi);
+    std::memset(u.data() + 8, ' ', 36);
+    std::memcpy(u.data() + 8, name.data(), name.size());
+    std::memcpy(u.data() + 44, "00", 2);
+    u[47] = state;
+    u[48] = 1;
+    std::memcpy(u.data() + 49, "ACC", 3);
+    bytes::store_i32(u.data(), 66, 3);
+    bytes::store_i32(u.data(), 70, type);
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 16, 1, 1, u.data()).status, 0);
+}
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+// Every object a user can draw is documented: a sub-process, an external process, phi uses and an
+// annotation, and the organisation's repository media; the notes document made from the files
+// reads back in an independent RTF reader with each name and note in order.
+TEST_F(DocumentationWriterTest, SubProcessesExternalProcessesPhisAnnotationsAndMedia_ReadBackByAnRtfReader) {
+    SetNotesPrintFormatter(BracketNotes);
+    SetSubProcessTotalsSource([](float* cost, float* perTask) {
+        *cost += 120.0f;
+        *perTask += 30.0f;
+    });
+    giveProcessNotes("the process");
+    const int32_t shipping = newProcess("Shipping", 3);
+    ASSERT_NE(shipping, 0);
+    // The phi "Invoice" with its notes, of the phi type "Letter" (an electronic document).
+    HGLOBAL block = NewTextBlock("<Notes><Note-1>Sent monthly</Note-1></Notes>");
+    const int32_t phiNotes = StoreNewLongText(&block, 46, 0);
+    GlobalFree(block);
+    ASSERT_NE(phiNotes, 0);
+    std::vector<uint8_t> type(65, 0);
+    bytes::store_i32(type.data(), 0, 7);
+    std::memcpy(type.data() + 4, "Letter", 6);
+    type[40] = '1';
+    ASSERT_EQ(addOrgRecord(11, type), 0);
+    std::vector<uint8_t> phi(122, 0);
+    bytes::store_i32(phi.data(), 0, 1);
+    std::memcpy(phi.data() + 4, "Invoice", 7);
+    bytes::store_i32(phi.data(), 102, phiNotes);
+    ASSERT_EQ(addOrgRecord(12, phi), 0);
+    std::vector<uint8_t> medium(69, 0);
+    medium[0] = 3;
+    bytes::store_i32(medium.data(), 1, 90);
+    std::memcpy(medium.data() + 5, "Archive", 7);
+    medium[49] = 2;
+    ASSERT_EQ(addOrgRecord(6, medium), 0);
+
+    ASSERT_EQ(SelectCurrentProcess(id_), 0);
+    block = NewTextBlock("<Notes><Note-1>Check stock first</Note-1></Notes>");
+    const int32_t annotation = StoreNewLongText(&block, 51, 1);
+    GlobalFree(block);
+    ASSERT_NE(annotation, 0);
+    AddElementRecord(30, "Ship", 4, "01", "", 0, 0, shipping);
+    AddElementRecord(31, "Bank Transfer", 3, "00", "BT");
+    AddElementRecord(32, "Note", 13, "00", "", 0, 0, 0, annotation);
+    AddPhiUse(40, 2, "Order Form", '0', 0);
+    AddPhiUse(41, 1, "Invoice", '2', 7);
+    AddLink(50, 31, 30);  // the external process hands over to the sub-process
+    ASSERT_EQ(WriteProcessDocumentation(id_), 0);
+    SetSubProcessTotalsSource(nullptr);
+
+    const std::vector<uint8_t> doc = FileBytes(side("DOC"));
+    // process object + its input link, external process + its output link, two phis, one medium
+    ASSERT_EQ(doc.size(), 744u + 988 + 1212 + 516 + 1212 + 2 * 549 + 249);
+    const int32_t expectedCounts[11] = {0, 0, 0, 1, 1, 0, 0, 2, 0, 1, 1};
+    for (int n = 0; n < 11; ++n) EXPECT_EQ(bytes::load_i32(doc.data(), 372 + 264 + 4 * n), expectedCounts[n]) << n;
+    EXPECT_FLOAT_EQ(bytes::load_f32(doc.data(), 372 + 312), 120.0f);
+    EXPECT_FLOAT_EQ(bytes::load_f32(doc.data(), 372 + 320), 30.0f);
+    size_t at = 744;
+    EXPECT_EQ(bytes::load_i32(doc.data(), at), 5);
+    EXPECT_EQ(TextAt(doc, at + 4), "Shipping\\01");
+    EXPECT_EQ(bytes::load_i32(doc.data(), at + 980), 1);
+    EXPECT_EQ(bytes::load_i32(doc.data(), at + 984), 0);
+    EXPECT_EQ(TextAt(doc, at + 988 + 254), "Bank Transfer");
+    EXPECT_EQ(TextAt(doc, at + 988 + 740), "EXTERNAL");
+    at += 988 + 1212;
+    EXPECT_EQ(bytes::load_i32(doc.data(), at), 3);
+    EXPECT_EQ(TextAt(doc, at + 4), "Bank Transfer");
+    EXPECT_EQ(TextAt(doc, at + 254), "BT");
+    EXPECT_EQ(bytes::load_i32(doc.data(), at + 512), 1);
+    EXPECT_EQ(TextAt(doc, at + 516 + 740), "PROCESS");
+    at += 516 + 1212;  // the phis by their phi keys: Invoice (1) before Order Form (2)
+    EXPECT_EQ(bytes::load_i32(doc.data(), at), 6);
+    EXPECT_EQ(TextAt(doc, at + 4), "Invoice C2");
+    EXPECT_EQ(TextAt(doc, at + 254), "ACC");
+    EXPECT_EQ(TextAt(doc, at + 263), "Multiple");
+    EXPECT_EQ(bytes::load_i32(doc.data(), at + 273), 3);
+    EXPECT_EQ(TextAt(doc, at + 277), "Electronic Document");
+    EXPECT_EQ(TextAt(doc, at + 513), "Letter");
+    at += 549;
+    EXPECT_EQ(TextAt(doc, at + 4), "Order Form");
+    EXPECT_EQ(TextAt(doc, at + 277), "");
+    at += 549;
+    EXPECT_EQ(bytes::load_i32(doc.data(), at), 10);
+    EXPECT_EQ(TextAt(doc, at + 4), "Archive");
+    EXPECT_FLOAT_EQ(bytes::load_f32(doc.data(), at + 240), 2.0f);
+    EXPECT_EQ(doc[at + 244], 2);
+    EXPECT_EQ(bytes::load_i32(doc.data(), at + 245), 1);
+    // The notes: the process, the sub-process's process and the external process (none), the two
+    // phis, the annotation's general section.
+    const std::vector<uint8_t> notes = FileBytes(side("NOT"));
+    EXPECT_EQ(std::string(notes.begin(), notes.end()),
+              "[4]<Notes><Note-1>the process</Note-1></Notes>\xF5\xF5\xF5[1]<Notes><Note-1>Sent monthly</Note-1></Notes>\xF5\xF5"
+              "Check stock first\xF5");
+
+    // The notes document, read by unrtf.
+    TempFolder work;
+    char here[4096] = {};
+    const std::string previous = getcwd(here, sizeof here) ? here : "/tmp";
+    ASSERT_EQ(chdir(work.path().c_str()), 0);
+    std::filesystem::create_directory(work.file("bin"));
+    work.write("bin/xdg-open", "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(work.file("bin/xdg-open"), std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (work.file("bin") + ":" + path).c_str(), 1);
+    const int32_t shown = RunDocumentation(0, 0, file_.c_str(), true, nullptr);
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_EQ(chdir(previous.c_str()), 0);
+    ASSERT_EQ(shown, 0);
+    const std::string text = RunCommand("unrtf --text '" + work.file("Notes.rtf") + "' 2>/dev/null");
+    size_t from = 0;
+    for (const char* expected : {"Process Objects", "Shipping", "External Processes", "Bank Transfer", "Phis", "Invoice C2",
+                                 "Sent monthly", "Order Form", "Annotations", "Check stock first"}) {
+        const size_t found = text.find(expected, from);
+        ASSERT_NE(found, std::string::npos) << expected << " after " << from << " in:\n" << text;
+        from = found + std::strlen(expected);
+    }
 }
 
 TEST(FormReportTextTest, AKindOutsideZeroToFourWritesNothing) {

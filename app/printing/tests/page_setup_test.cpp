@@ -5,6 +5,7 @@
 #include "app/printing/print_commands.h"
 #include "app/printing/window_printing.h"
 
+#include "app/documents/organisation_files.h"
 #include "app/documents/view_tables.h"
 #include "app/printing/page_sets.h"
 #include "app/store/record_walks.h"
@@ -304,3 +305,47 @@ TEST_F(PageSetupTest, Footer_FontButtonEditsTheSingleLine) {
     ASSERT_TRUE(ReadFontRecord(stored.footerFont, &font));
     EXPECT_STREQ(font.lfFaceName, "DejaVu Sans Mono");
 }
+
+// Page sets can be changed only while the organisation is open for writing: otherwise Page Setup
+// has no Update and the header, legend and footer dialogs no OK, and an OK sent to a text dialog
+// anyway (the Enter key) changes nothing.
+TEST_F(PageSetupTest, AnOrganisationOpenForReadingOnly_HidesUpdateAndTheTextDialogsOk) {
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "open for writing" : "open for reading only");
+        Organisation().writable = writable;
+        Organisation().readOnly = !writable;
+        bool updateShown = !writable, okShown = !writable;
+        presenter_->onDialog("FOOTER", [&](HWND d) {
+            okShown = IsWindowVisible(GetDlgItem(d, IDOK)) != FALSE;
+            SetDlgItemTextA(d, 101, "Changed");
+            SendMessageA(d, WM_COMMAND, IDOK, 0);
+            if (!writable) Click(d, IDCANCEL);
+        });
+        presenter_->onDialog("PAGESETUP", [&](HWND d) {
+            updateShown = IsWindowVisible(GetDlgItem(d, 104)) != FALSE;
+            Click(d, 118);
+            Click(d, IDCANCEL);
+        });
+        ShowPageSetupDialog(0);
+        EXPECT_EQ(updateShown, writable);
+        EXPECT_EQ(okShown, writable);
+        PageSettings stored;
+        ASSERT_EQ(LoadPageSettings(997, &stored), 0);
+        EXPECT_EQ(std::string(stored.footer) == "Changed", writable);
+        // The next round starts from a footer that is not "Changed".
+        if (writable) {
+            presenter_->onDialog("FOOTER", [](HWND d) {
+                SetDlgItemTextA(d, 101, "Page &P");
+                Click(d, IDOK);
+            });
+            presenter_->onDialog("PAGESETUP", [](HWND d) {
+                Click(d, 118);
+                Click(d, IDCANCEL);
+            });
+            ShowPageSetupDialog(0);
+        }
+    }
+    Organisation().writable = true;
+    Organisation().readOnly = false;
+}
+

@@ -86,7 +86,7 @@ TEST(TablePages, PageOrder_DownThenOverRunsTheRowPagesFirst_AcrossThenDownAltern
 TEST(TablePages, RepeatFieldsOff_ShowsABreakValueOnTheRunsFirstRowAndOnEachPagesFirstRow) {
     const TableLayout t = Regions({{"A", 1}, {"A", 2}, {"A", 3}, {"A", 4}, {"A", 5}, {"B", 6}});
     EXPECT_EQ(Shown(PlanTableRowPages(t, ByRegion(false), 4, kUnit)),
-              (Pages{{"A|1", "|2", "|3", "|4"}, {"A|5", "S:Sub Total|15", "B|6"}, {"S:Sub Total|6", "G:Grand Total|21"}}));
+              (Pages{{"A|1", "|2", "|3", "|4"}, {"A|5", "S:Sub Total|15"}, {"B|6", "S:Sub Total|6", "G:Grand Total|21"}}));
     // Repeated: every row keeps its value.
     EXPECT_EQ(Shown(PlanTableRowPages(t, ByRegion(true), 4, kUnit))[0], (std::vector<std::string>{"A|1", "A|2", "A|3", "A|4"}));
 }
@@ -99,6 +99,32 @@ TEST(TablePages, GroupEndingOnAPagesRow_ClosesThereWithTwoLinesLeft_ElseOnTheNex
     // Four lines a page: one line is left, the sub total goes on the next page.
     EXPECT_EQ(Shown(PlanTableRowPages(t, ByRegion(true, false, true), 4, kUnit)),
               (Pages{{"A|1", "A|2", "A|3"}, {"S:Sub Total|6", "B|4", "S:Sub Total|4"}}));
+}
+
+// The grand total has its line: the table's last row goes to the next page with its totals unless
+// three lines are left; a range ending before the table does has its grand total, of the rows up to
+// there, at the end of its last page, whose last line is kept for it.
+TEST(TablePages, GrandTotal_HasItsLineAtTheTablesEnd_AndOnTheRangesLastPageWhenTheRangeEndsEarly) {
+    const TableLayout t = Regions({{"A", 1}, {"A", 2}, {"A", 3}, {"B", 4}, {"B", 5}, {"B", 6}, {"C", 7}, {"C", 8}, {"C", 9}});
+    EXPECT_EQ(Shown(PlanTableRowPages(t, ByRegion(true), 4, kUnit)),
+              (Pages{{"A|1", "A|2", "A|3"},
+                     {"S:Sub Total|6", "B|4", "B|5", "B|6"},
+                     {"S:Sub Total|15", "C|7", "C|8"},
+                     {"C|9", "S:Sub Total|24", "G:Grand Total|45"}}));
+    TotalsSpec toPageTwo = ByRegion(true);
+    toPageTwo.lastPage = "2";
+    EXPECT_EQ(Shown(PlanTableRowPages(t, toPageTwo, 4, kUnit)),
+              (Pages{{"A|1", "A|2", "A|3"},
+                     {"S:Sub Total|6", "B|4", "B|5", "G:Grand Total|15"},
+                     {"B|6", "S:Sub Total|15", "C|7", "C|8"},
+                     {"C|9", "S:Sub Total|24"}}));
+    // A range past the table's end changes nothing; without a grand total nothing is reserved.
+    TotalsSpec toPageNine = ByRegion(true);
+    toPageNine.lastPage = "9";
+    EXPECT_EQ(Shown(PlanTableRowPages(t, toPageNine, 4, kUnit)), Shown(PlanTableRowPages(t, ByRegion(true), 4, kUnit)));
+    TotalsSpec noGrand = ByRegion(true, false);
+    noGrand.lastPage = "2";
+    EXPECT_EQ(Shown(PlanTableRowPages(t, noGrand, 4, kUnit))[1], (std::vector<std::string>{"S:Sub Total|6", "B|4", "B|5", "B|6"}));
 }
 
 TEST(TablePages, TotalTitles_AreCutToNarrowBreakColumns) {

@@ -2,6 +2,7 @@
 // no printer, no table window, cancel) and the print preview of diagrams and tables: its buttons
 // and page fields while paging, zoom, printing from the preview, and the size of its page bitmap.
 #include "app/printing/diagram_print.h"
+#include "app/printing/page_sets.h"
 #include "app/printing/gantt_printing.h"
 #include "app/printing/page_settings.h"
 #include "app/printing/print_commands.h"
@@ -10,7 +11,9 @@
 #include "app/printing/table_printing.h"
 
 #include "app/base/frame_state.h"
+#include "app/documents/view_tables.h"
 #include "app/testing/organisation_fixture.h"
+#include "platform/testing/beside_program.h"
 #include "platform/testing/render_window.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
@@ -23,7 +26,9 @@
 #include "platform/win32/profile.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -62,6 +67,7 @@ struct FakeGantt {
     double span = 0;
     int32_t opened = 0, closed = 0;
     int32_t rangeAsked = 0;
+    bool lines = false;  // draws a line at the top of each row instead of its text
 };
 FakeGantt g_gantt;
 bool FakeGanttOpen(HWND, bool askRange, GanttPrintChart* chart) {
@@ -76,6 +82,14 @@ bool FakeGanttOpen(HWND, bool askRange, GanttPrintChart* chart) {
     return true;
 }
 void FakeGanttDraw(HDC dc, const RECT& area, int32_t firstRow, int32_t cellOffset) {
+    if (g_gantt.lines) {
+        for (int32_t row = firstRow; row < g_gantt.rows; ++row) {
+            const int32_t y = area.top + 40 + (row - firstRow) * 30;
+            MoveToEx(dc, area.left, y, nullptr);
+            LineTo(dc, area.right, y);
+        }
+        return;
+    }
     const std::string text = "Slice " + std::to_string(cellOffset) + " row " + std::to_string(firstRow);
     TextOutA(dc, area.left + 10, area.top + 10, text.c_str(), static_cast<int>(text.size()));
 }
@@ -176,16 +190,16 @@ protected:
         return text;
     }
     static void press(HWND d, int id) { SendMessageA(d, WM_COMMAND, static_cast<WPARAM>(id), 0); }
-    // The chart settings' area on the PDF printer in logical units, and its rows per page for the
-    // fake chart.
+    // The chart settings' area on the PDF printer in screen units (the chart's and the table's
+    // unit), and its rows per page for the fake chart.
     std::pair<int32_t, int32_t> chartArea() {
         const int32_t previous = SetPrintMode(2);
         HDC dc = CreatePrinterDC(PageSettingsOf(2), nullptr, nullptr);
         SetupPrintMetrics(dc);
+        const RECT area = ScreenUnitArea(dc, PageSettingsOf(2).tableArea);
         DeleteDC(dc);
         SetPrintMode(previous);
-        const PageSettings& s = PageSettingsOf(2);
-        return {(s.tableArea.right - s.tableArea.left) / s.scale, RowsPerPage(s.tableArea, 40 * s.scale, 30, s.scale)};
+        return {area.right - area.left, RowsPerPage(area, 40, 30, 1)};
     }
     void TearDown() override {
         SetGanttPrintSource({});
@@ -213,10 +227,10 @@ protected:
         const int32_t previous = SetPrintMode(3);
         HDC dc = CreatePrinterDC(PageSettingsOf(3), nullptr, nullptr);
         SetupPrintMetrics(dc);
+        const RECT area = ScreenUnitArea(dc, PageSettingsOf(3).tableArea);
         DeleteDC(dc);
         SetPrintMode(previous);
-        const PageSettings& s = PageSettingsOf(3);
-        return RowsPerPage(s.tableArea, 30, g_table.rowHeight, s.scale);
+        return RowsPerPage(area, 30, g_table.rowHeight, 1);
     }
     PrintDialogAnswer pdf() {
         PrintDialogAnswer a;
@@ -244,6 +258,27 @@ protected:
             start = at + 1;
         }
         return pages;
+    }
+    // Page 1 of the PDF rendered at 600 dpi in grey: its width, height and bytes (a byte per pixel).
+    struct Render {
+        int32_t width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+        bool dark(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] < 128; }
+    };
+    Render renderFirstPage(const std::string& file) const {
+        Render r;
+        const std::string base = output_.file("render");
+        run("pdftoppm -r 600 -gray -f 1 -l 1 -singlefile '" + output_.file(file) + "' '" + base + "' 2>/dev/null");
+        FILE* in = std::fopen((base + ".pgm").c_str(), "rb");
+        if (!in) return r;
+        int maxValue = 0;
+        if (std::fscanf(in, "P5 %d %d %d", &r.width, &r.height, &maxValue) == 3 && maxValue == 255 && std::fgetc(in) != EOF) {
+            r.pixels.resize(static_cast<size_t>(r.width) * static_cast<size_t>(r.height));
+            if (std::fread(r.pixels.data(), 1, r.pixels.size(), in) != r.pixels.size()) r.pixels.clear();
+        }
+        std::fclose(in);
+        if (r.pixels.empty()) r.width = r.height = 0;
+        return r;
     }
     static int count(const std::string& text, const std::string& what) {
         int n = 0;
@@ -590,3 +625,108 @@ TEST_F(TablePrintTest, PreviewOfAGantt_PagesThroughTableAndSlicesAndDown) {
     EXPECT_EQ(g_gantt.closed, 1);
     EXPECT_EQ(g_gantt.rangeAsked, 0);  // the preview shows the chart's own dates
 }
+
+// Fonts and table columns are chosen on the screen; on paper they keep their size whatever the
+// printer's resolution and the page scale: a 20-point header is 20 points high and a table of two
+// 3-inch columns is 6 inches wide on a 600-dpi page at scale 3.
+TEST_F(TablePrintTest, PrintedSizesFollowThePrintersResolution_AHeaderKeepsItsPointsAndATableItsInches) {
+    HDC screen = GetDC(0);
+    const int32_t screenDpiX = GetDeviceCaps(screen, LOGPIXELSX), screenDpiY = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(0, screen);
+    ASSERT_GT(screenDpiY, 0);
+    // The font records (table 43) live in a copy of the view file.
+    const std::string views = orgFolder() + "viewfils.dat";
+    std::filesystem::copy_file(BesideTestProgram("viewfils.dat"), views);
+    SetViewFilePath(views);
+    ASSERT_EQ(LoadViewTables(), 0);
+    struct Views {
+        ~Views() {
+            CloseViewTables();
+            SetViewFilePath("");
+        }
+    } closeViews;
+    LOGFONTA font{};
+    font.lfHeight = -(20 * screenDpiY + 36) / 72;
+    font.lfWeight = 400;
+    std::strcpy(font.lfFaceName, "DejaVu Sans");
+    const int32_t fontId = AddFontRecord(font, RGB(0, 0, 0));
+    ASSERT_NE(fontId, 0);
+    PageSettings& s = PageSettingsOf(3);
+    s.scale = 3;
+    s.border = 0;
+    s.footerOn = 0;
+    s.headerOn = 1;
+    std::strcpy(s.header, "HHHH");
+    s.headerFonts[0] = fontId;
+    g_table.rows = 2;
+    g_table.columnWidth = 3 * screenDpiX;
+    openTableWindow();
+    presenter_->answerPrint(pdf());
+    ASSERT_EQ(PrintTableWindow(0, nullptr), 0);
+    const Render page = renderFirstPage("Table.pdf");
+    ASSERT_GT(page.height, 0) << "the PDF's first page was not rendered";
+    // The header's glyphs: the first run of rows from the top that hold dark pixels. An "H" stands
+    // 0.73 em high in DejaVu Sans: 20 points are 167 pixels at 600 dpi, its capital 121.
+    int32_t first = -1, last = -1;
+    for (int32_t y = 0; y < page.height && (first < 0 || last == y - 1); ++y) {
+        bool any = false;
+        for (int32_t x = 0; x < page.width && !any; ++x) any = page.dark(x, y);
+        if (any && first < 0) first = y;
+        if (any) last = y;
+    }
+    ASSERT_GE(first, 0) << "nothing printed";
+    EXPECT_NEAR(last - first + 1, 121, 12) << "the header's capital height in pixels at 600 dpi";
+    // The table's width: the longest run of dark pixels in a row (the line under its heading).
+    int32_t longest = 0;
+    for (int32_t y = last + 1; y < page.height; ++y) {
+        int32_t run = 0;
+        for (int32_t x = 0; x < page.width; ++x) {
+            run = page.dark(x, y) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    EXPECT_NEAR(longest, 3600, 40) << "the table's width in pixels at 600 dpi";
+}
+
+// On a page of a combined table and chart, each table row stands beside its bar: the heading is as
+// high as the chart's two bands, the rows as high as the chart's, and both start at the same line.
+TEST_F(TablePrintTest, GanttPage_TheTableRowsLineUpWithTheChartRows) {
+    g_gantt.lines = true;
+    g_gantt.rows = g_table.rows = 5;
+    g_gantt.span = 3;
+    g_table.columnWidth = 100;  // both columns and a piece of the chart on the first page
+    PageSettings& c = PageSettingsOf(2);
+    c.border = 0;
+    c.headerOn = c.footerOn = 0;
+    c.horizontalLines = 1;
+    // The chart settings' area in device pixels of the PDF printer.
+    const int32_t previous = SetPrintMode(2);
+    HDC printer = CreatePrinterDC(c, nullptr, nullptr);
+    ASSERT_EQ(SetupPrintMetrics(printer), 0);
+    DeleteDC(printer);
+    SetPrintMode(previous);
+    const RECT area = c.tableArea;
+    openTableWindow('B');
+    presenter_->answerPrint(pdf());
+    ASSERT_EQ(PrintGanttWindow(0, nullptr, false), 0);
+    const Render page = renderFirstPage("Table.pdf");
+    ASSERT_GT(page.height, 0) << "the PDF's first page was not rendered";
+    // Rows of 600 dpi pixels where a line crosses the column x.
+    auto linesAt = [&](int32_t x) {
+        std::vector<int32_t> ys;
+        for (int32_t y = 0; y < page.height; ++y)
+            if (page.dark(x, y) && (y == 0 || !page.dark(x, y - 1))) ys.push_back(y);
+        return ys;
+    };
+    const std::vector<int32_t> table = linesAt(area.left + 6);
+    const std::vector<int32_t> chart = linesAt(area.left + (area.right - area.left) * 3 / 5);
+    ASSERT_GE(chart.size(), 5u) << "the chart's row lines";
+    ASSERT_GE(table.size(), 5u) << "the table's heading and row lines";
+    // The chart's first line is the top of its first row, under the bands; the table's lines there
+    // are the heading's foot and the rows' feet, each at a line of the chart.
+    for (int32_t y : chart) {
+        const bool beside = std::any_of(table.begin(), table.end(), [&](int32_t t) { return std::abs(t - y) <= 3; });
+        EXPECT_TRUE(beside) << "no table line beside the chart's line at y " << y;
+    }
+}
+

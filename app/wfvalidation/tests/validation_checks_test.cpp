@@ -259,6 +259,53 @@ protected:
     }
 };
 
+// A decision's or a choice's condition names fields without a prefix from the output containers of
+// the branches it leads to: a field outside them is reported; without a branch that has a container
+// nothing is known and nothing is reported.
+TEST_F(ContainerTest, UnprefixedFieldsOfDecisionsAndChoices_CheckedAgainstTheirBranchesContainers) {
+    field(1, "Amount", 1);
+    field(2, "Colour", 1);
+    field(100, "Order", 9);
+    member(1, 100, 1, 0);  // Order holds Amount, not Colour
+    auto condition = [&](int32_t key, const std::string& text) {
+        std::vector<uint8_t> row(94, 0);
+        PutInt(row, 0, key);
+        PutText(row, 4, "00");
+        PutByte(row, 7, 10);
+        PutByte(row, 8, '4');
+        PutText(row, 10, text);
+        RepoTableLock lock(69, 0);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 69, 1, 0, row.data()).status, 0);
+    };
+    auto link = [](int32_t key, int32_t from, int32_t to) {
+        std::vector<uint8_t> l(137, 0);
+        PutInt(l, 0, key);
+        PutInt(l, 12, from);
+        PutInt(l, 20, to);
+        addProcessRecord(17, l);
+    };
+    auto element = [](int32_t key, uint8_t kind, const std::string& name, int32_t output, int32_t conditionKey) {
+        std::vector<uint8_t> e = elementRecord(key, kind, name);
+        PutInt(e, 404, output);
+        PutInt(e, 396, conditionKey);
+        addElementRecord(e);
+    };
+    condition(20, "Colour > 5");
+    condition(21, "Amount = 1");
+    condition(22, "Colour < 2");
+    element(5, 8, "Approve", 0, 20);   // decision -> choice "Yes" (Order): Colour is outside
+    element(6, 12, "Yes", 100, 21);    // choice -> task "Ship" (Order): Amount is inside
+    element(7, 1, "Ship", 100, 0);
+    element(8, 8, "Unlinked", 0, 22);  // no branch: unchecked
+    link(30, 5, 6);
+    link(31, 6, 7);
+    FindingList list;
+    EXPECT_EQ(CheckExpressions(list), 1);
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.kind(0), 8);
+    EXPECT_EQ(list.message(0), "Colour field is not a member of def output container ");
+}
+
 TEST_F(ContainerTest, InitialValues_IndexAtTheArraySizeAndFieldOutsideTheContainer) {
     field(10, "OrderData", 4);
     field(1, "Lines", 0, 5);

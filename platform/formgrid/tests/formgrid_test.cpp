@@ -5,6 +5,7 @@
 #include "platform/formgrid/workbook.h"
 
 #include "platform/testing/platform_test.h"
+#include "platform/testing/render_window.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/workbook_check.h"
 #include "platform/win32/messages.h"
@@ -565,3 +566,48 @@ TEST_F(FormGridTest, FontColourSizeAndBordersOnTheSelection) {
 }
 
 }  // namespace
+
+// A text wider than its column runs on over the empty cells to its right, as a sheet shows it,
+// instead of being cut at its column; a line break in a text is a break, never a stray glyph: on
+// the grid's one line per row it reads as a space.
+TEST_F(FormGridTest, ScreenCells_ALongTextRunsOnOverEmptyNeighboursAndALineBreakReadsAsASpace) {
+    EnsureGuiForTests();
+    GridSetMaxRow(grid_, 4);
+    GridSetMaxCol(grid_, 4);
+    GridSetColWidth(grid_, 1, 3, 1024, 0);  // four characters each
+    GridSetColWidth(grid_, 4, 4, 8192, 0);  // thirty-two
+    GridSetCellText(grid_, 1, 1, "Process valid from date not correct");
+    GridSetCellText(grid_, 2, 1, "Process valid");
+    GridSetCellText(grid_, 2, 2, "X");  // a filled neighbour stops the run
+    GridSetCellText(grid_, 3, 4, "Invalid \r\n Names");
+    GridSetCellText(grid_, 4, 4, "Invalid Names");
+    GridSelectRange(grid_, 1, 1, 1, 1);
+    GridSetActiveCell(grid_, 1, 1);
+    const RenderedImage image = RenderWindowToImage(grid_);
+    ASSERT_FALSE(image.empty());
+    RECT second{}, third{}, cutAt{};
+    ASSERT_EQ(GridCellRect(grid_, 1, 2, &second), 0);
+    ASSERT_EQ(GridCellRect(grid_, 1, 3, &third), 0);
+    EXPECT_GT(image.countDark(RECT{second.left + 2, second.top + 2, second.right - 2, second.bottom - 2}), 0) << "row 1 runs on";
+    EXPECT_GT(image.countDark(RECT{third.left + 2, third.top + 2, third.right - 2, third.bottom - 2}), 0) << "row 1 runs on";
+    ASSERT_EQ(GridCellRect(grid_, 2, 1, &cutAt), 0);
+    ASSERT_EQ(GridCellRect(grid_, 2, 3, &third), 0);
+    EXPECT_EQ(image.countDark(RECT{third.left + 2, third.top + 2, third.right - 2, third.bottom - 2}), 0) << "row 2 stops at X";
+    // Row 3 with its break shows as row 4 without one.
+    RECT broken{}, plain{};
+    ASSERT_EQ(GridCellRect(grid_, 3, 4, &broken), 0);
+    ASSERT_EQ(GridCellRect(grid_, 4, 4, &plain), 0);
+    const int width = static_cast<int>(broken.right - broken.left) - 2;
+    int differing = 0, dark = 0;
+    for (int y = 1; y < broken.bottom - broken.top - 1; ++y) {
+        for (int x = 1; x < width; ++x) {
+            const bool a = (image.pixel(broken.left + x, broken.top + y) & 0xFF) < 128;
+            const bool b = (image.pixel(plain.left + x, plain.top + y) & 0xFF) < 128;
+            differing += a != b ? 1 : 0;
+            dark += a ? 1 : 0;
+        }
+    }
+    EXPECT_GT(dark, 0);
+    EXPECT_EQ(differing, 0) << "the broken text differs from the plain one";
+}
+
