@@ -730,3 +730,40 @@ TEST_F(TablePrintTest, GanttPage_TheTableRowsLineUpWithTheChartRows) {
     }
 }
 
+
+// A text line without a font record prints in the system font at the size it has on the screen:
+// "Page No 1", a fresh organisation's footer, on a 600-dpi page at scale 3.
+TEST_F(TablePrintTest, AFooterWithoutAFontRecord_PrintsTheSystemFontAtItsScreenSize) {
+    HDC screen = GetDC(0);
+    const int32_t screenDpiY = GetDeviceCaps(screen, LOGPIXELSY);
+    TEXTMETRICA tm{};
+    HGDIOBJ old = SelectObject(screen, GetStockObject(SYSTEM_FONT));
+    GetTextMetricsA(screen, &tm);
+    SelectObject(screen, old);
+    ReleaseDC(0, screen);
+    ASSERT_GT(screenDpiY, 0);
+    PageSettings& s = PageSettingsOf(3);
+    s.scale = 3;
+    s.border = 0;
+    s.headerOn = 0;
+    ASSERT_EQ(s.footerFont, 0);
+    g_table.rows = 1;
+    openTableWindow();
+    presenter_->answerPrint(pdf());
+    ASSERT_EQ(PrintTableWindow(0, nullptr), 0);
+    const Render page = renderFirstPage("Table.pdf");
+    ASSERT_GT(page.height, 0) << "the PDF's first page was not rendered";
+    // The footer's ink: the first run of rows from the bottom that hold dark pixels, from the top
+    // of its capitals to the foot of its "g".
+    int32_t bottom = -1, top = -1;
+    for (int32_t y = page.height - 1; y >= 0 && (bottom < 0 || top == y + 1); --y) {
+        bool any = false;
+        for (int32_t x = 0; x < page.width && !any; ++x) any = page.dark(x, y);
+        if (any && bottom < 0) bottom = y;
+        if (any) top = y;
+    }
+    ASSERT_GE(bottom, 0) << "no footer printed";
+    const int32_t cell = tm.tmHeight * 600 / screenDpiY;  // the font's line on the screen, in 600-dpi pixels
+    EXPECT_GE(bottom - top + 1, cell / 2) << "the footer's height in pixels at 600 dpi";
+    EXPECT_LE(bottom - top + 1, cell) << "the footer's height in pixels at 600 dpi";
+}
