@@ -36,25 +36,30 @@
 
 namespace {
 
-// The table the fake table window shows: "Region" and "Amount", `rows` rows in regions of four.
+// The table the fake table window shows: "Region" and "Amount", `rows` rows in regions of four
+// (or all named `region`).
 struct FakeTable {
     int32_t rows = 0;
     int32_t rowHeight = 30;
     int32_t columnWidth = 300;
+    int32_t firstWidth = 0;  // the first column's width when not 0
+    std::string region;
 };
 FakeTable g_table;
 
 bool FakeReader(HWND, TableLayout* t) {
+    constexpr int32_t kLength = 20;
     t->headingHeight = 30;
     t->rowHeight = g_table.rowHeight;
-    t->columns = {{0, 0, 8, g_table.columnWidth, "Region"}, {1, 8, 4, g_table.columnWidth, "Amount"}};
-    t->rowLength = 12;
+    const int32_t first = g_table.firstWidth ? g_table.firstWidth : g_table.columnWidth;
+    t->columns = {{0, 0, 16, first, "Region"}, {1, 16, 4, g_table.columnWidth, "Amount"}};
+    t->rowLength = kLength;
     t->rowCount = g_table.rows;
-    t->rows.assign(static_cast<size_t>(g_table.rows) * 12, ' ');
+    t->rows.assign(static_cast<size_t>(g_table.rows) * kLength, ' ');
     for (int32_t i = 0; i < g_table.rows; ++i) {
-        const std::string region = "Reg" + std::string(1, static_cast<char>('A' + i / 4));
-        std::memcpy(t->rows.data() + i * 12, region.data(), region.size());
-        bytes::store_i32(t->rows.data(), static_cast<size_t>(i) * 12 + 8, 1);
+        const std::string region = g_table.region.empty() ? "Reg" + std::string(1, static_cast<char>('A' + i / 4)) : g_table.region;
+        std::memcpy(t->rows.data() + i * kLength, region.data(), std::min<size_t>(region.size(), 16));
+        bytes::store_i32(t->rows.data(), static_cast<size_t>(i) * kLength + 16, 1);
     }
     t->rowFonts.assign(static_cast<size_t>(g_table.rows), 0);
     return true;
@@ -766,4 +771,27 @@ TEST_F(TablePrintTest, AFooterWithoutAFontRecord_PrintsTheSystemFontAtItsScreenS
     const int32_t cell = tm.tmHeight * 600 / screenDpiY;  // the font's line on the screen, in 600-dpi pixels
     EXPECT_GE(bottom - top + 1, cell / 2) << "the footer's height in pixels at 600 dpi";
     EXPECT_LE(bottom - top + 1, cell) << "the footer's height in pixels at 600 dpi";
+}
+
+// Cells without a font record print in the table's screen font at its screen size: a column the
+// screen made just wide enough for "Receive order" shows it whole on paper, as on the screen.
+TEST_F(TablePrintTest, CellsWithoutAFontRecord_PrintInTheTablesScreenFont_AndATextTheColumnFitsIsWhole) {
+    HDC screen = GetDC(0);
+    HGDIOBJ old = SelectObject(screen, GetStockObject(ANSI_VAR_FONT));
+    SIZE size{};
+    GetTextExtentPoint32A(screen, "Receive order", 13, &size);
+    SelectObject(screen, old);
+    ReleaseDC(0, screen);
+    ASSERT_GT(size.cx, 0);
+    g_table.rows = 2;
+    g_table.region = "Receive order";
+    g_table.firstWidth = size.cx + 4;  // the table window's own measure of the column
+    PageSettingsOf(3).scale = 3;
+    openTableWindow();
+    presenter_->answerPrint(pdf());
+    ASSERT_EQ(PrintTableWindow(0, nullptr), 0);
+    const std::vector<std::string> pages = pdfPages("Table.pdf");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(count(pages[0], "Receive order"), 2) << pages[0];
+    EXPECT_NE(pages[0].find("Region"), std::string::npos) << pages[0];
 }
