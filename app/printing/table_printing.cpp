@@ -3,6 +3,7 @@
 // totals on it are exact without being stored per page.
 #include "app/printing/table_printing.h"
 
+#include "app/base/message_boxes.h"
 #include "app/printing/page_drawing.h"
 #include "app/printing/page_settings.h"
 #include "app/printing/page_texts.h"
@@ -312,6 +313,12 @@ int32_t PrintTableWindow(HWND owner, const uint8_t* totalsBlock) {
     LastTotalsSpec() = spec;
     TableLayout probe;
     if (!ReadActiveTableLayout(&probe)) {
+        SetPrintMode(previous);
+        return 0;
+    }
+    if (probe.rowCount <= 0) {
+        // Nothing to print: the catalogue says so ("The table has no rows to print.").
+        ShowCatalogError(owner, 121, 0);
         SetPrintMode(previous);
         return 0;
     }

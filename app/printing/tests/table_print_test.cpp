@@ -795,3 +795,15 @@ TEST_F(TablePrintTest, CellsWithoutAFontRecord_PrintInTheTablesScreenFont_AndATe
     EXPECT_EQ(count(pages[0], "Receive order"), 2) << pages[0];
     EXPECT_NE(pages[0].find("Region"), std::string::npos) << pages[0];
 }
+
+// A table view without rows has nothing to print: the user is told so, as the totals dialog tells
+// it, and no print dialog opens.
+TEST_F(TablePrintTest, ATableWithoutRows_SaysSoAndOpensNoPrintDialog) {
+    g_table.rows = 0;
+    openTableWindow();
+    EXPECT_EQ(PrintTableWindow(0, nullptr), 0);
+    EXPECT_TRUE(presenter_->printRequests().empty());
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, catalogueText(121));
+    EXPECT_FALSE(std::filesystem::exists(output_.file("Table.pdf")));
+}
