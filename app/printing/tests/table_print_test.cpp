@@ -269,6 +269,23 @@ protected:
         int32_t width = 0, height = 0;
         std::vector<uint8_t> pixels;
         bool dark(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] < 128; }
+        bool darkRow(int32_t y) const {
+            for (int32_t x = 0; x < width; ++x)
+                if (dark(x, y)) return true;
+            return false;
+        }
+        // The first run of rows holding dark pixels from the top (or the bottom): its first and last
+        // row from the top; {-1, -1} on a blank page.
+        std::pair<int32_t, int32_t> inkRun(bool fromBottom) const {
+            int32_t start = -1, end = -1;
+            const int32_t step = fromBottom ? -1 : 1;
+            for (int32_t y = fromBottom ? height - 1 : 0; y >= 0 && y < height && (start < 0 || end == y - step); y += step) {
+                if (!darkRow(y)) continue;
+                if (start < 0) start = y;
+                end = y;
+            }
+            return fromBottom ? std::pair<int32_t, int32_t>{end, start} : std::pair<int32_t, int32_t>{start, end};
+        }
     };
     Render renderFirstPage(const std::string& file) const {
         Render r;
@@ -672,13 +689,7 @@ TEST_F(TablePrintTest, PrintedSizesFollowThePrintersResolution_AHeaderKeepsItsPo
     ASSERT_GT(page.height, 0) << "the PDF's first page was not rendered";
     // The header's glyphs: the first run of rows from the top that hold dark pixels. An "H" stands
     // 0.73 em high in DejaVu Sans: 20 points are 167 pixels at 600 dpi, its capital 121.
-    int32_t first = -1, last = -1;
-    for (int32_t y = 0; y < page.height && (first < 0 || last == y - 1); ++y) {
-        bool any = false;
-        for (int32_t x = 0; x < page.width && !any; ++x) any = page.dark(x, y);
-        if (any && first < 0) first = y;
-        if (any) last = y;
-    }
+    const auto [first, last] = page.inkRun(false);
     ASSERT_GE(first, 0) << "nothing printed";
     EXPECT_NEAR(last - first + 1, 121, 12) << "the header's capital height in pixels at 600 dpi";
     // The table's width: the longest run of dark pixels in a row (the line under its heading).
@@ -760,13 +771,7 @@ TEST_F(TablePrintTest, AFooterWithoutAFontRecord_PrintsTheSystemFontAtItsScreenS
     ASSERT_GT(page.height, 0) << "the PDF's first page was not rendered";
     // The footer's ink: the first run of rows from the bottom that hold dark pixels, from the top
     // of its capitals to the foot of its "g".
-    int32_t bottom = -1, top = -1;
-    for (int32_t y = page.height - 1; y >= 0 && (bottom < 0 || top == y + 1); --y) {
-        bool any = false;
-        for (int32_t x = 0; x < page.width && !any; ++x) any = page.dark(x, y);
-        if (any && bottom < 0) bottom = y;
-        if (any) top = y;
-    }
+    const auto [top, bottom] = page.inkRun(true);
     ASSERT_GE(bottom, 0) << "no footer printed";
     const int32_t cell = tm.tmHeight * 600 / screenDpiY;  // the font's line on the screen, in 600-dpi pixels
     EXPECT_GE(bottom - top + 1, cell / 2) << "the footer's height in pixels at 600 dpi";
