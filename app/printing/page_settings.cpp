@@ -160,29 +160,37 @@ HFONT CreatePageFont(HDC dc, const LOGFONTA& font) {
     return CreateFontIndirectA(&page);
 }
 
+HFONT CreateStockPageFont(HDC dc, int stock) {
+    LOGFONTA font{};
+    if (!GetObjectA(GetStockObject(stock), sizeof font, &font)) return 0;
+    return CreatePageFont(dc, font);
+}
+
 int32_t PageLineHeight(HDC dc, int32_t fontId) {
     LOGFONTA font{};
-    if (ReadFontRecord(fontId, &font)) {
-        // Measured in the page's own units: one logical unit is `scale` device pixels there.
-        const int32_t scale = std::max<int32_t>(PageSettingsOf(PrintMode()).scale, 1);
-        const int saved = SaveDC(dc);
-        SetMapMode(dc, MM_ANISOTROPIC);
-        SetWindowExtEx(dc, 1, 1, nullptr);
-        SetViewportExtEx(dc, scale, scale, nullptr);
-        HFONT made = CreatePageFont(dc, font);
-        HGDIOBJ old = SelectObject(dc, made);
+    const bool recorded = ReadFontRecord(fontId, &font);
+    // Measured in the page's own units: one logical unit is `scale` device pixels there.
+    const int32_t scale = std::max<int32_t>(PageSettingsOf(PrintMode()).scale, 1);
+    const int saved = SaveDC(dc);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 1, 1, nullptr);
+    SetViewportExtEx(dc, scale, scale, nullptr);
+    HFONT made = recorded ? CreatePageFont(dc, font) : CreateStockPageFont(dc, SYSTEM_FONT);
+    HGDIOBJ old = SelectObject(dc, made);
+    int32_t height = 0;
+    if (recorded) {
         SIZE size{};
         GetTextExtentPoint32A(dc, "HAL", 3, &size);
-        SelectObject(dc, old);
-        DeleteObject(made);
-        RestoreDC(dc, saved);
-        return size.cy;
+        height = size.cy;
+    } else {
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(dc, &metrics);
+        height = 2 * (metrics.tmHeight + metrics.tmExternalLeading);
     }
-    HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(dc, &metrics);
     SelectObject(dc, old);
-    return 2 * (metrics.tmHeight + metrics.tmExternalLeading);
+    if (made) DeleteObject(made);
+    RestoreDC(dc, saved);
+    return height;
 }
 
 bool ReadFontRecord(int32_t id, LOGFONTA* font, COLORREF* colour) {

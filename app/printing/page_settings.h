@@ -39,6 +39,9 @@ int32_t ScreenToPageUnits(HDC dc, int32_t pixels, bool vertical);
 int32_t ScreenDpi(bool vertical);
 // The font of a record made for the context the same way (height and width converted).
 HFONT CreatePageFont(HDC dc, const LOGFONTA& font);
+// A stock font (SYSTEM_FONT for texts without a font record, ANSI_VAR_FONT for table cells) made
+// for the context at the size it has on the screen.
+HFONT CreateStockPageFont(HDC dc, int stock);
 
 // The font of the diagram legend's symbol key when legend line 1 has no font record: a copy of the
 // diagram settings' default header font.

@@ -52,7 +52,7 @@ std::string TodayText(bool time) {
     return text;
 }
 
-// A font of a text line and its colour, or the system font in black; put back by Release.
+// A font of a text line and its colour, or the system font at its screen size in black.
 struct LineFontInUse {
     HDC dc = 0;
     HFONT made = 0;
@@ -62,9 +62,10 @@ struct LineFontInUse {
     LineFontInUse(HDC context, int32_t fontId) : dc(context) {
         LOGFONTA font{};
         COLORREF colour = 0;
-        if (ReadFontRecord(fontId, &font, &colour)) made = CreatePageFont(dc, font);
+        const bool recorded = ReadFontRecord(fontId, &font, &colour);
+        made = recorded ? CreatePageFont(dc, font) : CreateStockPageFont(dc, SYSTEM_FONT);
         old = SelectObject(dc, made ? static_cast<HGDIOBJ>(made) : GetStockObject(SYSTEM_FONT));
-        oldColour = SetTextColor(dc, made ? colour : RGB(0, 0, 0));
+        oldColour = SetTextColor(dc, recorded ? colour : RGB(0, 0, 0));
     }
     ~LineFontInUse() {
         SetTextColor(dc, oldColour);
@@ -232,14 +233,12 @@ void PaintFooterLine(HDC dc, const char* text) {
     int32_t h = 0;
     {
         LOGFONTA font{};
+        LineFontInUse in(dc, s.footerFont);
         if (ReadFontRecord(s.footerFont, &font)) {
-            LineFontInUse in(dc, s.footerFont);
             h = SampleHeight(dc, "HALLO");
         } else {
-            HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
             TEXTMETRICA metrics{};
             GetTextMetricsA(dc, &metrics);
-            SelectObject(dc, old);
             h = metrics.tmHeight + metrics.tmExternalLeading;
         }
     }

@@ -3,6 +3,7 @@
 // totals on it are exact without being stored per page.
 #include "app/printing/table_printing.h"
 
+#include "app/base/message_boxes.h"
 #include "app/printing/page_drawing.h"
 #include "app/printing/page_settings.h"
 #include "app/printing/page_texts.h"
@@ -25,6 +26,7 @@ using page_drawing::PaintExpanded;
 
 constexpr int32_t kTableHeaderRoom = 400, kTableTextRoom = 300;
 constexpr int32_t kMaxTablePagesOffered = 1000;
+constexpr int32_t kCellMargin = 2;  // screen pixels between a cell's text and its column's edges
 
 const win32::ResetRegistration kResetLastSpec([] { LastTotalsSpec() = TotalsSpec{}; });
 
@@ -41,15 +43,18 @@ struct TablePass {
     std::vector<std::vector<TableGridLine>> rowPages;
 };
 
+// The font of a heading or row, or without a font record the font the table window shows its cells
+// in, in black; both at their screen size.
 HFONT MakeFont(HDC dc, int32_t fontId, COLORREF* colour) {
     LOGFONTA font{};
-    if (fontId == 0 || !ReadFontRecord(fontId, &font, colour)) return 0;
-    return CreatePageFont(dc, font);
+    if (fontId != 0 && ReadFontRecord(fontId, &font, colour)) return CreatePageFont(dc, font);
+    if (colour) *colour = RGB(0, 0, 0);
+    return CreateStockPageFont(dc, ANSI_VAR_FONT);
 }
 
 int32_t CharWidthIn(HDC dc, int32_t fontId) {
     HFONT made = MakeFont(dc, fontId, nullptr);
-    HGDIOBJ old = made ? SelectObject(dc, made) : SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    HGDIOBJ old = made ? SelectObject(dc, made) : SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
     SelectObject(dc, old);
@@ -78,8 +83,7 @@ bool LayOutTable(HDC dc, const TotalsSpec& spec, TablePass* pass, const TableRow
     return true;
 }
 
-// A cell's text cut to the column less two characters: texts keep their first characters, values
-// their last.
+// A cell's text cut to the room it has: texts keep their first characters, values their last.
 std::string FitText(HDC dc, std::string text, int32_t room, bool keepFirst) {
     SIZE size{};
     while (!text.empty()) {
@@ -129,10 +133,12 @@ void PaintGrid(HDC dc, const TablePass& pass, int32_t rowPage, int32_t columnPag
         const bool leftAligned = c.kind == 0 || c.kind == 99;
         TEXTMETRICA tm{};
         GetTextMetricsA(dc, &tm);
-        const std::string shown = FitText(dc, text, c.width - 2 * pass.unit, leftAligned);
+        // The table window sized the column to its widest text and 2 pixels either side: a text
+        // keeps those margins, so what the window shows whole prints whole.
+        const std::string shown = FitText(dc, text, c.width - 2 * kCellMargin, leftAligned);
         SIZE size{};
         GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
-        const int32_t tx = leftAligned ? x + pass.unit : x + c.width - std::max<int32_t>(tm.tmAveCharWidth / 4, 1) - size.cx;
+        const int32_t tx = leftAligned ? x + kCellMargin : x + c.width - std::max<int32_t>(tm.tmAveCharWidth / 4, 1) - size.cx;
         const int32_t ty = y + std::max<int32_t>((height - size.cy) / 2, height / 10);
         const int cell = SaveDC(dc);
         IntersectClipRect(dc, x, y + height / 10, x + c.width, y + height - height / 10 + 1);
@@ -143,7 +149,7 @@ void PaintGrid(HDC dc, const TablePass& pass, int32_t rowPage, int32_t columnPag
     // Heading row in the title font.
     COLORREF titleColour = 0;
     HFONT titleFont = MakeFont(dc, t.titleFont, &titleColour);
-    HGDIOBJ oldFont = SelectObject(dc, titleFont ? titleFont : GetStockObject(SYSTEM_FONT));
+    HGDIOBJ oldFont = SelectObject(dc, titleFont ? titleFont : GetStockObject(ANSI_VAR_FONT));
     SetTextColor(dc, onePlane ? 0 : titleColour);
     int32_t x = left;
     for (int32_t c : columns) {
@@ -162,14 +168,14 @@ void PaintGrid(HDC dc, const TablePass& pass, int32_t rowPage, int32_t columnPag
                                    ? t.rowFonts[static_cast<size_t>(line.row)]
                                    : 0;
         HFONT rowFont = MakeFont(dc, fontId, &colour);
-        SelectObject(dc, rowFont ? rowFont : GetStockObject(SYSTEM_FONT));
+        SelectObject(dc, rowFont ? rowFont : GetStockObject(ANSI_VAR_FONT));
         SetTextColor(dc, onePlane ? 0 : colour);
         x = left;
         for (int32_t c : columns) {
             drawCell(line.cells[static_cast<size_t>(c)], c, x, y, t.rowHeight);
             x += t.columns[static_cast<size_t>(c)].width;
         }
-        SelectObject(dc, titleFont ? titleFont : GetStockObject(SYSTEM_FONT));
+        SelectObject(dc, titleFont ? titleFont : GetStockObject(ANSI_VAR_FONT));
         if (rowFont) DeleteObject(rowFont);
         const int32_t bottom = y + t.rowHeight;
         if (total && s.totalLines) {
@@ -307,6 +313,12 @@ int32_t PrintTableWindow(HWND owner, const uint8_t* totalsBlock) {
     LastTotalsSpec() = spec;
     TableLayout probe;
     if (!ReadActiveTableLayout(&probe)) {
+        SetPrintMode(previous);
+        return 0;
+    }
+    if (probe.rowCount <= 0) {
+        // Nothing to print: the catalogue says so ("The table has no rows to print.").
+        ShowCatalogError(owner, 121, 0);
         SetPrintMode(previous);
         return 0;
     }

@@ -78,7 +78,7 @@ RECT EnginePageRect(const std::array<int32_t, 4>& measured) {
     return RECT{0, 0, width, height};
 }
 
-// A font of a page text line and its colour, or the system font in black.
+// A font of a page text line and its colour, or the system font at its screen size in black.
 struct EngineTextFont {
     HFONT made = 0;
     HGDIOBJ old = 0;
@@ -89,9 +89,10 @@ EngineTextFont SelectEngineFont(HDC dc, int32_t fontId) {
     EngineTextFont f;
     LOGFONTA font{};
     COLORREF colour = 0;
-    if (ReadFontRecord(fontId, &font, &colour)) f.made = CreatePageFont(dc, font);
+    const bool recorded = ReadFontRecord(fontId, &font, &colour);
+    f.made = recorded ? CreatePageFont(dc, font) : CreateStockPageFont(dc, SYSTEM_FONT);
     f.old = SelectObject(dc, f.made ? static_cast<HGDIOBJ>(f.made) : GetStockObject(SYSTEM_FONT));
-    f.oldColour = SetTextColor(dc, f.made ? colour : RGB(0, 0, 0));
+    f.oldColour = SetTextColor(dc, recorded ? colour : RGB(0, 0, 0));
     return f;
 }
 

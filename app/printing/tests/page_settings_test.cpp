@@ -145,8 +145,12 @@ TEST_F(PageSettingsTest, Metrics_MarginsConvertOnce_AndHeaderFooterLegendBands) 
     TEXTMETRICA tm{};
     GetTextMetricsA(dc, &tm);
     SelectObject(dc, old);
-    const int32_t band = 3 * (2 * (tm.tmHeight + tm.tmExternalLeading) + 4);  // scale 3, no font records
-    ASSERT_GT(band, 12);
+    // Scale 3, no font records: the system font keeps its screen size (the context has the screen's
+    // resolution), so a line of it is a third as many page units, rounded; a band holds two lines
+    // and 4 units.
+    const int32_t line = (tm.tmHeight + tm.tmExternalLeading + 1) / 3;
+    const int32_t band = 3 * (2 * line + 4);
+    ASSERT_GT(line, 2);
     // Legend: one line or less reserves three lines, two lines 1.5 times two, three lines three.
     const struct {
         const char* header;

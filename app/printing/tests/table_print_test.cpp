@@ -36,25 +36,30 @@
 
 namespace {
 
-// The table the fake table window shows: "Region" and "Amount", `rows` rows in regions of four.
+// The table the fake table window shows: "Region" and "Amount", `rows` rows in regions of four
+// (or all named `region`).
 struct FakeTable {
     int32_t rows = 0;
     int32_t rowHeight = 30;
     int32_t columnWidth = 300;
+    int32_t firstWidth = 0;  // the first column's width when not 0
+    std::string region;
 };
 FakeTable g_table;
 
 bool FakeReader(HWND, TableLayout* t) {
+    constexpr int32_t kLength = 20;
     t->headingHeight = 30;
     t->rowHeight = g_table.rowHeight;
-    t->columns = {{0, 0, 8, g_table.columnWidth, "Region"}, {1, 8, 4, g_table.columnWidth, "Amount"}};
-    t->rowLength = 12;
+    const int32_t first = g_table.firstWidth ? g_table.firstWidth : g_table.columnWidth;
+    t->columns = {{0, 0, 16, first, "Region"}, {1, 16, 4, g_table.columnWidth, "Amount"}};
+    t->rowLength = kLength;
     t->rowCount = g_table.rows;
-    t->rows.assign(static_cast<size_t>(g_table.rows) * 12, ' ');
+    t->rows.assign(static_cast<size_t>(g_table.rows) * kLength, ' ');
     for (int32_t i = 0; i < g_table.rows; ++i) {
-        const std::string region = "Reg" + std::string(1, static_cast<char>('A' + i / 4));
-        std::memcpy(t->rows.data() + i * 12, region.data(), region.size());
-        bytes::store_i32(t->rows.data(), static_cast<size_t>(i) * 12 + 8, 1);
+        const std::string region = g_table.region.empty() ? "Reg" + std::string(1, static_cast<char>('A' + i / 4)) : g_table.region;
+        std::memcpy(t->rows.data() + i * kLength, region.data(), std::min<size_t>(region.size(), 16));
+        bytes::store_i32(t->rows.data(), static_cast<size_t>(i) * kLength + 16, 1);
     }
     t->rowFonts.assign(static_cast<size_t>(g_table.rows), 0);
     return true;
@@ -264,6 +269,23 @@ protected:
         int32_t width = 0, height = 0;
         std::vector<uint8_t> pixels;
         bool dark(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] < 128; }
+        bool darkRow(int32_t y) const {
+            for (int32_t x = 0; x < width; ++x)
+                if (dark(x, y)) return true;
+            return false;
+        }
+        // The first run of rows holding dark pixels from the top (or the bottom): its first and last
+        // row from the top; {-1, -1} on a blank page.
+        std::pair<int32_t, int32_t> inkRun(bool fromBottom) const {
+            int32_t start = -1, end = -1;
+            const int32_t step = fromBottom ? -1 : 1;
+            for (int32_t y = fromBottom ? height - 1 : 0; y >= 0 && y < height && (start < 0 || end == y - step); y += step) {
+                if (!darkRow(y)) continue;
+                if (start < 0) start = y;
+                end = y;
+            }
+            return fromBottom ? std::pair<int32_t, int32_t>{end, start} : std::pair<int32_t, int32_t>{start, end};
+        }
     };
     Render renderFirstPage(const std::string& file) const {
         Render r;
@@ -667,13 +689,7 @@ TEST_F(TablePrintTest, PrintedSizesFollowThePrintersResolution_AHeaderKeepsItsPo
     ASSERT_GT(page.height, 0) << "the PDF's first page was not rendered";
     // The header's glyphs: the first run of rows from the top that hold dark pixels. An "H" stands
     // 0.73 em high in DejaVu Sans: 20 points are 167 pixels at 600 dpi, its capital 121.
-    int32_t first = -1, last = -1;
-    for (int32_t y = 0; y < page.height && (first < 0 || last == y - 1); ++y) {
-        bool any = false;
-        for (int32_t x = 0; x < page.width && !any; ++x) any = page.dark(x, y);
-        if (any && first < 0) first = y;
-        if (any) last = y;
-    }
+    const auto [first, last] = page.inkRun(false);
     ASSERT_GE(first, 0) << "nothing printed";
     EXPECT_NEAR(last - first + 1, 121, 12) << "the header's capital height in pixels at 600 dpi";
     // The table's width: the longest run of dark pixels in a row (the line under its heading).
@@ -730,3 +746,69 @@ TEST_F(TablePrintTest, GanttPage_TheTableRowsLineUpWithTheChartRows) {
     }
 }
 
+
+// A text line without a font record prints in the system font at the size it has on the screen:
+// "Page No 1", a fresh organisation's footer, on a 600-dpi page at scale 3.
+TEST_F(TablePrintTest, AFooterWithoutAFontRecord_PrintsTheSystemFontAtItsScreenSize) {
+    HDC screen = GetDC(0);
+    const int32_t screenDpiY = GetDeviceCaps(screen, LOGPIXELSY);
+    TEXTMETRICA tm{};
+    HGDIOBJ old = SelectObject(screen, GetStockObject(SYSTEM_FONT));
+    GetTextMetricsA(screen, &tm);
+    SelectObject(screen, old);
+    ReleaseDC(0, screen);
+    ASSERT_GT(screenDpiY, 0);
+    PageSettings& s = PageSettingsOf(3);
+    s.scale = 3;
+    s.border = 0;
+    s.headerOn = 0;
+    ASSERT_EQ(s.footerFont, 0);
+    g_table.rows = 1;
+    openTableWindow();
+    presenter_->answerPrint(pdf());
+    ASSERT_EQ(PrintTableWindow(0, nullptr), 0);
+    const Render page = renderFirstPage("Table.pdf");
+    ASSERT_GT(page.height, 0) << "the PDF's first page was not rendered";
+    // The footer's ink: the first run of rows from the bottom that hold dark pixels, from the top
+    // of its capitals to the foot of its "g".
+    const auto [top, bottom] = page.inkRun(true);
+    ASSERT_GE(bottom, 0) << "no footer printed";
+    const int32_t cell = tm.tmHeight * 600 / screenDpiY;  // the font's line on the screen, in 600-dpi pixels
+    EXPECT_GE(bottom - top + 1, cell / 2) << "the footer's height in pixels at 600 dpi";
+    EXPECT_LE(bottom - top + 1, cell) << "the footer's height in pixels at 600 dpi";
+}
+
+// Cells without a font record print in the table's screen font at its screen size: a column the
+// screen made just wide enough for "Receive order" shows it whole on paper, as on the screen.
+TEST_F(TablePrintTest, CellsWithoutAFontRecord_PrintInTheTablesScreenFont_AndATextTheColumnFitsIsWhole) {
+    HDC screen = GetDC(0);
+    HGDIOBJ old = SelectObject(screen, GetStockObject(ANSI_VAR_FONT));
+    SIZE size{};
+    GetTextExtentPoint32A(screen, "Receive order", 13, &size);
+    SelectObject(screen, old);
+    ReleaseDC(0, screen);
+    ASSERT_GT(size.cx, 0);
+    g_table.rows = 2;
+    g_table.region = "Receive order";
+    g_table.firstWidth = size.cx + 4;  // the table window's own measure of the column
+    PageSettingsOf(3).scale = 3;
+    openTableWindow();
+    presenter_->answerPrint(pdf());
+    ASSERT_EQ(PrintTableWindow(0, nullptr), 0);
+    const std::vector<std::string> pages = pdfPages("Table.pdf");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(count(pages[0], "Receive order"), 2) << pages[0];
+    EXPECT_NE(pages[0].find("Region"), std::string::npos) << pages[0];
+}
+
+// A table view without rows has nothing to print: the user is told so, as the totals dialog tells
+// it, and no print dialog opens.
+TEST_F(TablePrintTest, ATableWithoutRows_SaysSoAndOpensNoPrintDialog) {
+    g_table.rows = 0;
+    openTableWindow();
+    EXPECT_EQ(PrintTableWindow(0, nullptr), 0);
+    EXPECT_TRUE(presenter_->printRequests().empty());
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, catalogueText(121));
+    EXPECT_FALSE(std::filesystem::exists(output_.file("Table.pdf")));
+}

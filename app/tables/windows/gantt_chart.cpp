@@ -298,7 +298,9 @@ int32_t TimeChartRowsPerPage(const TimeChartState& s, int32_t height) {
 void DrawGanttChart(HDC dc, int left, int top, int right, int bottom, int32_t firstRow, TimeChartState& s,
                     const GanttBarOptions& options, bool printing) {
     const int saved = SaveDC(dc);
-    OffsetViewportOrgEx(dc, left, top, nullptr);
+    // The area is in logical units: a printed page maps screen units onto printer pixels, where a
+    // viewport offset (device pixels) would put the bands above the area and clip them away.
+    OffsetWindowOrgEx(dc, -left, -top, nullptr);
     const int width = right - left, height = bottom - top;
     const int bands = s.upperHeight + s.lowerHeight;
     if (s.kind == time_chart_kind::Resources) FitResourceChartScale(dc, s, height);

@@ -665,7 +665,8 @@ TEST_F(TableWindowsTest, ActivitySchedule_OpensWithAGanttPaneOverTheTablesRows) 
 }
 
 // The Activity Schedule prints its table and its Gantt pane over the range chosen in "RANGE": the
-// table's rows on the first page, the chart's slices after the table's column pages.
+// table's rows on the first page, the chart's slices after the table's column pages, each with
+// both bands of its scale.
 TEST_F(TableWindowsTest, ActivitySchedule_PrintsTheTableAndTheChartSlicesOfTheChosenRange) {
     const int32_t id = newProcess("Orders");
     ASSERT_NE(id, 0);
@@ -684,6 +685,7 @@ TEST_F(TableWindowsTest, ActivitySchedule_PrintsTheTableAndTheChartSlicesOfTheCh
     TimeChartStateOf(chart)->lowerUnit = scale_unit::Day;
     TimeChartStateOf(chart)->upperUnit = scale_unit::Month;
     TimeChartStateOf(chart)->unitWidth = 20;
+    TimeChartStateOf(chart)->upperStyle = 1;  // full month names
     const int32_t base = TimeChartStateOf(chart)->baseYear;
     TempFolder output;
     WriteProfileStringA("procyra", "PrintFolder", output.path().c_str());
@@ -728,6 +730,9 @@ TEST_F(TableWindowsTest, ActivitySchedule_PrintsTheTableAndTheChartSlicesOfTheCh
     EXPECT_NE(pages[0].find("Take"), std::string::npos) << pages[0];  // the narrow Activity column cuts the names
     EXPECT_NE(pages[0].find("Ship"), std::string::npos);
     EXPECT_EQ(pages.back().find("Take"), std::string::npos) << "the last slice is chart only";
+    // The first slice runs from January into April: its upper band names the months over their days.
+    EXPECT_NE(pages[1].find("February"), std::string::npos) << pages[1];
+    EXPECT_NE(pages[1].find("March"), std::string::npos) << pages[1];
     Frame().mdiClient = frameClient;
     SetInnerMdiClient(0);
     DestroyWindow(process);
