@@ -40,6 +40,14 @@ int32_t IsLumbraneCommand(const char* commandLine, HWND host);
 // errors, non-zero when it has or could not be checked. With showResult 0 nothing is shown.
 int32_t ValidateJyProcessC(int32_t processId, HWND host, int32_t showResult);
 int32_t ValidateKroviProcessC(int32_t processId, HWND host, int32_t showResult, int32_t variant);
+// The element record (667 bytes) of an activity that starts a process which passed the integration
+// server's validation (UpdateFromStartingTaskRec) or the integrator's (...RecordKrovi); the record may
+// be changed in place, and the caller builds its program activity from it as it is left. This version
+// leaves it as it is.
+void UpdateFromStartingTaskRec(uint8_t* element, HWND host);
+void UpdateFromStartingTaskRecordKrovi(uint8_t* element, HWND host);
+// How many element records reached UpdateFromStartingTaskRec, and ...RecordKrovi (tests).
+int32_t NorrowStartingTaskUpdates(int32_t* kroviUpdates);
 // Tells the user that the process (named) did not pass: code 20 an integration-server process, 21
 // another process, 22 an integrator process.
 void MsgValidationError(int32_t code, const char* name, HWND host);

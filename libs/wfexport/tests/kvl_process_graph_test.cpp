@@ -14,7 +14,9 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
+#include "app/documents/record_getters.h"
 #include "app/store/repository.h"
+#include "outside/norrow/norrow.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
@@ -223,6 +225,44 @@ TEST_F(KvlProcessGraphTest, ACallsBCallsA_ASecondAppearanceHasNoNode) {
     const Lines lines = written(13);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("PROCESS '", 0) == 0; }), 2);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "\tPROCESS 'Beta'"), lines.end());
+}
+
+// A called process of the integration server (kind 3) or the integrator (kind 4) that passes its
+// validation is started as a program: its starting element's record goes through the outside
+// library's update first, once, by the kind; one that fails is an ordinary sub-process, not updated.
+TEST_F(KvlProcessGraphTest, ACalledServerProcessThatPasses_IsAProgramActivityFromTheUpdatedRecord) {
+    struct Case {
+        uint8_t kind;
+        int32_t jy, krovi;  // the validations' answers
+        bool program;
+        int32_t serverUpdates, kroviUpdates;
+    } cases[] = {{3, 0, 0, true, 1, 0}, {4, 0, 0, true, 0, 1}, {4, 0, 1, false, 0, 0}, {3, 1, 1, false, 0, 0}};
+    const int32_t called = newProcess("Server side");
+    ASSERT_GT(called, 0);
+    ASSERT_EQ(SaveProcess(called, true), 0);
+    ASSERT_EQ(CloseProcess(called), 0);
+    bareProcess("Caller");
+    element(1, "Call server", 4, "CS", called);
+    uint8_t calledKind = 0;
+    override_->answers[2214] = [&](WPARAM, LPARAM lp) -> LRESULT {
+        auto* block = reinterpret_cast<uint8_t*>(lp);
+        const int32_t process = bytes::load_i32(block, 0);
+        bytes::store_i32(block, 4, process == called ? calledKind : GetProcessDiagramKind(process));
+        return 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.jy) + std::to_string(c.krovi));
+        calledKind = c.kind;
+        ResetNorrowForTests();
+        SetNorrowValidationForTests(c.jy, c.krovi);
+        view = openExport(13);
+        ASSERT_NE(view, nullptr);
+        ASSERT_FALSE(view->root->activities.empty());
+        EXPECT_EQ(view->root->activities[0]->Type() == KvlNodeType::ProgramActivity, c.program);
+        int32_t krovi = -1;
+        EXPECT_EQ(NorrowStartingTaskUpdates(&krovi), c.serverUpdates);
+        EXPECT_EQ(krovi, c.kroviUpdates);
+    }
 }
 
 TEST_F(KvlProcessGraphTest, ABlock_IsWrittenInsideItsCaller) {
