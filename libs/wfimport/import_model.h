@@ -109,6 +109,9 @@ struct ImportProgram {
 // (when not 10), else by the three characters after its first dot; 0 EXE, 1 DLL, 2 COM, 3 CMD, 4 BAT, 5 PIF.
 uint8_t FileTypeOfPath(const std::string& path, uint8_t given);
 uint8_t ImplementationKindOf(const std::string& path, uint8_t given);
+// Whether a platform's parameter text is a command of the integration server: never for a text that
+// is empty once the blanks at both ends are off; else as the outside library Norrow answers.
+bool IsIntegrationCommand(const std::string& text);
 
 struct ImportCategoryEntry {
     uint8_t administrator = 0;

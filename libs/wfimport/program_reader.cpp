@@ -7,6 +7,7 @@
 #include "libs/wfimport/import_process.h"
 #include "libs/wfimport/import_records.h"
 #include "libs/wfimport/import_text.h"
+#include "outside/norrow/norrow.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +18,7 @@ namespace {
 constexpr char kNoopProgram[] = "TWCINTERNALNOOP";
 constexpr const char* kFileTypes[] = {"EXE", "DLL", "COM", "CMD", "BAT", "PIF"};
 constexpr size_t kPathWidth = 256;
+constexpr uint8_t kWindowsNtPlatform = 5;
 
 int32_t FileTypeIndex(const std::string& text) {
     const std::string upper = Upper(text);
@@ -150,9 +152,16 @@ void ImportModel::ResolvePrograms() {
         const ImportDataItem* output = FindTypeByName(program.outputStructure, 4);
         program.inputStructureId = input ? input->id : 0;
         program.outputStructureId = output ? output->id : 0;
-        for (ImportPlatform& p : program.platforms)
+        for (ImportPlatform& p : program.platforms) {
             p.workingDirectoryId = p.workingDirectory.empty() ? 0 : ++platformRecordCounter_;
+            if (p.kind == kWindowsNtPlatform && IsIntegrationCommand(p.parameter)) program.integrationCommand = 1;
+        }
     }
+}
+
+bool IsIntegrationCommand(const std::string& text) {
+    const std::string trimmed = TrimmedText(text);
+    return !trimmed.empty() && IsLumbraneCommand(trimmed.c_str(), 0) != 0;
 }
 
 bool ImportModel::OnlyNoopActivitiesUse() const {

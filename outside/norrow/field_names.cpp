@@ -14,6 +14,7 @@
 #include "shared/records/other_records.h"
 
 #include <cstring>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -51,6 +52,18 @@ WriteJyCalls& JyCalls() {
     return calls;
 }
 
+// The command line the tests let IsLumbraneCommand accept, and what it was asked.
+struct CommandQuestions {
+    std::string accepted;
+    int32_t count = 0;
+    std::string last;
+};
+
+CommandQuestions& Commands() {
+    static CommandQuestions questions;
+    return questions;
+}
+
 }  // namespace
 
 extern "C" int32_t NorrowWriteJyCalls() { return JyCalls().count; }
@@ -61,6 +74,7 @@ void ResetNorrowValidation();
 
 extern "C" void ResetNorrowForTests() {
     JyCalls() = WriteJyCalls{};
+    Commands() = CommandQuestions{};
     ResetNorrowValidation();
 }
 
@@ -115,4 +129,16 @@ extern "C" void DeleteAllRelatedVerbs(int32_t dataFieldKey, HWND host) {
         if (LibraryHost().RequestWriteRepoRecord(kWriteDelete, verb::table.number, verbs.record(i)) != 0) break;
 }
 
-extern "C" int32_t IsLumbraneCommand(const char*, HWND) { return 0; }
+extern "C" int32_t IsLumbraneCommand(const char* commandLine, HWND) {
+    CommandQuestions& q = Commands();
+    ++q.count;
+    q.last = commandLine != nullptr ? commandLine : "";
+    return !q.accepted.empty() && q.last == q.accepted ? 1 : 0;
+}
+
+extern "C" void SetNorrowCommandForTests(const char* commandLine) { Commands().accepted = commandLine != nullptr ? commandLine : ""; }
+
+extern "C" int32_t NorrowCommandQuestions(char* last, int32_t room) {
+    if (last != nullptr && room > 0) std::snprintf(last, static_cast<size_t>(room), "%s", Commands().last.c_str());
+    return Commands().count;
+}

@@ -33,9 +33,13 @@ int32_t WriteStructJyName(uint8_t* record);
 HGLOBAL CreateFieldDefaultVerbsRecs(int32_t dataFieldKey, int32_t* count);
 // 1 when the 218-byte resource record is an application of the integration server, else 0.
 int32_t IsLumbraneAppRec(const uint8_t* resource, HWND host);
-// 1 when a program's command line is a command of the integration server, else 0 (never here: this
-// version knows no such commands).
+// 1 when a program's command line is a command of the integration server, else 0 (this version knows
+// no such commands but the one a test names).
 int32_t IsLumbraneCommand(const char* commandLine, HWND host);
+// The one command line IsLumbraneCommand accepts from now on, until ResetNorrowForTests; and how
+// often it was asked, the last text it was asked about copied into `last` (tests).
+void SetNorrowCommandForTests(const char* commandLine);
+int32_t NorrowCommandQuestions(char* last, int32_t room);
 // Validate a process for the integration server and for the integrator; 0 when the process has no
 // errors, non-zero when it has or could not be checked. With showResult 0 nothing is shown.
 int32_t ValidateJyProcessC(int32_t processId, HWND host, int32_t showResult);

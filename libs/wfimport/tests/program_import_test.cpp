@@ -4,6 +4,7 @@
 #include "libs/wfimport/kvl_parser.h"
 #include "libs/wfimport/organisation_builder.h"
 #include "libs/wfimport/tests/organisation_tables.h"
+#include "outside/norrow/norrow.h"
 #include "platform/testing/platform_test.h"
 #include "platform/testing/temp_folder.h"
 
@@ -148,6 +149,45 @@ TEST_F(ProgramImportTest, TheNoopProgramUsedByAnotherActivityIsWritten) {
                                    "PROCESS 'P' ('S','S')\nPROGRAM_ACTIVITY 'Wait'('S','S')\n"
                                    "\tPROGRAM 'TWCINTERNALNOOP'\n\tEND 'Wait'\nEND 'P'\n");
     EXPECT_NE(Named(TableOf(org, 3), 4, "TWCINTERNALNOOP"), nullptr);
+}
+
+// A Windows NT platform whose parameter text the integration server takes for its command marks the
+// program; the text is asked about with the blanks at both ends off, an empty one not at all, and
+// the other platforms' texts never.
+TEST_F(ProgramImportTest, AWindowsNtParameterThatIsAnIntegrationCommand_MarksTheProgram) {
+    struct Case {
+        const char* platform;
+        const char* parameter;
+        uint8_t flag;
+        int32_t questions;
+        const char* asked;
+    } cases[] = {
+        {"WINNT", "  run order  ", 1, 1, "run order"},
+        {"WINNT", "other", 0, 1, "other"},
+        {"WINNT", "   ", 0, 0, ""},
+        {"WIN95", "run order", 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.platform) + " '" + c.parameter + "'");
+        ResetNorrowForTests();
+        SetNorrowCommandForTests("run order");
+        KvlParseTree tree;
+        const KvlParseResult result = ParseKvl(std::string("PROGRAM 'Cmd'('S','S')\n\t") + c.platform +
+                                                   " EXE PATH_AND_FILENAME 'cmd.exe'\n\t PARAMETER '" + c.parameter +
+                                                   "'\nEND 'Cmd'\n",
+                                               tree);
+        ASSERT_EQ(result.status, KvlParseStatus::Accepted) << result.message;
+        ImportModel model;
+        model.WalkDefinitions(result.root);
+        model.ResolvePrograms();
+        const ImportProgram* program = model.FindProgram("Cmd");
+        ASSERT_NE(program, nullptr);
+        EXPECT_EQ(program->integrationCommand, c.flag);
+        char asked[64] = {};
+        EXPECT_EQ(NorrowCommandQuestions(asked, sizeof asked), c.questions);
+        EXPECT_STREQ(asked, c.asked);
+    }
+    ResetNorrowForTests();
 }
 
 TEST(ProgramGrammar, ClausesOutOfPlaceAreSyntaxErrors) {
