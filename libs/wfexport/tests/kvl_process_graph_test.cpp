@@ -1008,6 +1008,60 @@ TEST_F(KvlDataConnectorsTest, TheLoopFlag_MakesADefaultConnectorInTheMessagingRe
                      "\t         XPOS " + std::to_string(x + 200) + "   YPOS " + std::to_string(y - 100)}));
 }
 
+// A mapping of one side only that carries a text is an initial value of that side's container: a
+// value for the target's input (target side only) or the source's output (source side only), the
+// first of two for one member, two quotes as an empty text; the loop form below 30000 is left out.
+TEST_F(KvlDataConnectorsTest, OneSidedMappingsWithATextAreContainerInitialValues) {
+    bareProcess("P");
+    structured(1, "A");
+    structured(2, "B");
+    link(1, 1, 2);
+    const auto text = [](int32_t id, const std::string& value) {
+        auto r = Blank(360);
+        bytes::store_i32(r.data(), 0, id);
+        std::memcpy(r.data() + 5, value.data(), value.size());
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 108, 1, 0, r.data()).status, 0);
+    };
+    text(901, "Smith");
+    text(902, "Jones");
+    text(903, "''");
+    text(904, "7");
+    const auto stepWithText = [](int32_t key, int32_t connectionKey, uint8_t side, int32_t member, int32_t textId) {
+        auto r = Blank(79);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 4, connectionKey);
+        r[12] = side;
+        bytes::store_i32(r.data(), 17, member);
+        bytes::store_i32(r.data(), 57, -1);
+        bytes::store_i32(r.data(), 61, textId);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 71, 1, 0, r.data()).status, 0);
+    };
+    connection(1, 1, 2);
+    stepWithText(1, 1, 1, 702, 901);  // B's input: Approver = Smith
+    connection(2, 1, 2);
+    stepWithText(2, 2, 1, 702, 902);  // the same member again: left out
+    connection(3, 1, 2);
+    stepWithText(3, 3, 0, 703, 903);  // A's output: Days = ''
+    connection(4, 2, 2, 1);
+    stepWithText(4, 4, 1, 703, 904);  // a loop of B, target side: B's output, Days = 7
+
+    Lines lines = written(13, 0, 5);
+    const Lines a = Between(lines, "PROGRAM_ACTIVITY  'A'", "\tLAYOUT");
+    ASSERT_GE(a.size(), 2u);
+    EXPECT_EQ(Lines(a.begin() + 1, a.end() - 1), (Lines{"\t OUTPUT_CONTAINER", "\t 'Days' INITIAL_VALUE ''"}));
+    const Lines b = Between(lines, "PROGRAM_ACTIVITY  'B'", "\tLAYOUT");
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_EQ(Lines(b.begin() + 1, b.end() - 1),
+              (Lines{"\t INPUT_CONTAINER", "\t 'Approver' INITIAL_VALUE 'Smith'", "\t OUTPUT_CONTAINER",
+                     "\t 'Days' INITIAL_VALUE '7'"}));
+
+    lines = written(18);
+    ASSERT_EQ(view->releaseCode, 20300);
+    const Lines earlier = Between(lines, "PROGRAM_ACTIVITY 'B'", "\tLAYOUT");
+    EXPECT_NE(std::find(earlier.begin(), earlier.end(), "\t 'Approver' INITIAL_VALUE 'Smith'"), earlier.end());
+    EXPECT_EQ(std::find(earlier.begin(), earlier.end(), "\t OUTPUT_CONTAINER"), earlier.end()) << "no loop form below 30000";
+}
+
 TEST_F(KvlDataConnectorsTest, AMemberPathLongerThanThirtySteps_IsRefusedAndNamed) {
     // Structures 1000 .. 1031, each holding the next as its only member.
     for (int32_t i = 0; i <= 31; ++i) addRecord(58, Field(1000 + i, ("S" + std::to_string(i)).c_str(), 4));
