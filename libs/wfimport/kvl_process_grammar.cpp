@@ -96,6 +96,21 @@ int32_t KvlGrammar::MemberPath() {
     return tree_.ReduceToken(kKvlTokenStringName, path);
 }
 
+// INPUT_CONTAINER or OUTPUT_CONTAINER and its 'member path' INITIAL_VALUE 'value' lines: the list
+// `production` (788 input, 793 output, 664 and 668 a process's), each item with its path and its
+// value (792).
+int32_t KvlGrammar::InitialValues(int32_t production) {
+    Shift();
+    const int32_t item = production == 788 ? 790 : production == 793 ? 795 : production == 664 ? 666 : 670;
+    std::vector<int32_t> items;
+    while (current_.kind == KvlTokenKind::String && Peek(1).text == "INITIAL_VALUE") {
+        const int32_t path = StringText();
+        Shift();
+        items.push_back(Reduce(item, {Reduce(item + 1, {path, Reduce(792, {StringText()})})}));
+    }
+    return Reduce(production, items);
+}
+
 int32_t KvlGrammar::TimeClause(int32_t production) {
     if (At("FOREVER")) {
         Shift();
@@ -397,6 +412,10 @@ bool KvlGrammar::ActivityClause(std::vector<int32_t>& clauses) {
     if (SettingsClause(settings, onOff)) {
         // Activities carry the on/off settings and filters only; the rest is the topology's.
         if (!onOff.empty()) clauses.push_back(Reduce(726, onOff));
+        return true;
+    }
+    if (At("INPUT_CONTAINER") || At("OUTPUT_CONTAINER")) {
+        clauses.push_back(InitialValues(At("INPUT_CONTAINER") ? 788 : 793));
         return true;
     }
     if (At("DESCRIPTION") || At("DOCUMENTATION")) {

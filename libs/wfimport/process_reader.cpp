@@ -279,12 +279,25 @@ public:
         p.activities.push_back(std::move(activity));
     }
 
+    // The items of an initial-value list: each a member path and its value, in file order.
+    static void ReadInitialValues(const CParseNode* list, std::vector<ImportInitialValue>& values) {
+        for (const CParseNode* item = list->firstChild; item; item = item->next)
+            for (const CParseNode* pair = item->firstChild; pair; pair = pair->next) {
+                ImportInitialValue value;
+                value.path = FirstChildText(pair);
+                if (const CParseNode* text = ChildOf(pair, 792)) value.value = FirstChildText(text);
+                values.push_back(value);
+            }
+    }
+
     void ReadActivityClauses(ImportActivity& a, const CParseNode* list) {
         for (const CParseNode* c = list->firstChild; c; c = c->next) {
             switch (c->production) {
             case 718: ReadActivityClauses(a, c); break;
             case 724: a.description = FirstChildText(c); break;
             case 761: a.documentation = FirstChildText(c); break;
+            case 788: ReadInitialValues(c, a.inputValues); break;
+            case 793: ReadInitialValues(c, a.outputValues); break;
             case 725:
                 a.programName = NameOf(c);
                 if (a.name == "TWCINTERNALNOOP") a.skip = 1;

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,52 @@ TEST_F(ProcessFileWriterTest, AnActivityWithoutLevelsOrDurationKeepsTheRangeAndH
     EXPECT_EQ(I32(ranked, 427), 7);
     EXPECT_EQ(F32(ranked, 437), 3.0f);
     EXPECT_EQ(ranked[441], 2);
+}
+
+}  // namespace
+
+namespace {
+
+// An activity's container initial values: one data-mapping group (table 70) for the activity, one
+// row (table 71) per member found on the path, input items first, each with its value's text (108).
+TEST_F(ProcessFileWriterTest, AnActivitysInitialValues_AreItsMappingGroupRowsAndTexts) {
+    Import("STRUCTURE 'Inner'\n\t 'Code' :\tSTRING    ;\nEND 'Inner'\n"
+           "STRUCTURE 'S'\n\t 'Days' :\tLONG    ;\n\t 'Part' :\tInner;\nEND 'S'\n"
+           "PROCESS 'P' ('S','S')\n"
+           "PROGRAM_ACTIVITY 'Step'('S','S')\n"
+           "\t INPUT_CONTAINER\n\t 'Days' INITIAL_VALUE '7'\n\t 'Part.Code' INITIAL_VALUE 'A1'\n"
+           "\t OUTPUT_CONTAINER\n\t 'Days' INITIAL_VALUE ''\n"
+           "\tLAYOUT   XPOS 0   YPOS 0\n\tEND 'Step'\n"
+           "END 'P'\n");
+    const std::string file = Process(1);
+    const Table groups = TableOf(file, 70);
+    ASSERT_EQ(groups.records.size(), 1u);
+    const int32_t group = I32(groups.records[0], 0);
+    const Table elements = TableOf(file, 15);
+    ASSERT_EQ(elements.records.size(), 1u);
+    EXPECT_EQ(I32(groups.records[0], 8), I32(elements.records[0], 4));
+    EXPECT_EQ(I32(groups.records[0], 12), I32(elements.records[0], 4));
+    std::map<int32_t, std::string> texts;
+    for (const std::string& r : TableOf(file, 108).records) texts[I32(r, 0)] = Text(r, 5);
+    struct Row {
+        int32_t item;
+        uint8_t input;
+        int32_t position;
+        std::string value;
+    };
+    const Row expected[] = {{0, 1, 0, "7"}, {1, 1, 0, "A1"}, {1, 1, 1, "A1"}, {2, 0, 0, ""}};
+    const Table rows = TableOf(file, 71);
+    ASSERT_EQ(rows.records.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const std::string& r = rows.records[i];
+        EXPECT_EQ(I32(r, 4), group);
+        EXPECT_EQ(I32(r, 8), expected[i].item);
+        EXPECT_EQ(static_cast<uint8_t>(r[12]), expected[i].input);
+        EXPECT_EQ(I32(r, 13), expected[i].position);
+        EXPECT_NE(I32(r, 17), 0);
+        EXPECT_EQ(texts[I32(r, 61)], expected[i].value);
+    }
 }
 
 }  // namespace
