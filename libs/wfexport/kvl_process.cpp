@@ -316,6 +316,8 @@ int32_t CKvlProcess::BuildProcessGraph() {
                 ReadWorkflowSettings(view, node->ElementId(), 0, node->settings.data(), node->auditBlock.data());
         }
     }
+    LoadInitialValues(this);
+    LoadGlobalContainerIndexes(this);
     LoadStaffAssignments(this);
     LoadActivityPrograms(this);
     for (CKvlActivityNode* node : activities)

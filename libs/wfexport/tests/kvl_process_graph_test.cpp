@@ -1062,6 +1062,76 @@ TEST_F(KvlDataConnectorsTest, OneSidedMappingsWithATextAreContainerInitialValues
     EXPECT_EQ(std::find(earlier.begin(), earlier.end(), "\t OUTPUT_CONTAINER"), earlier.end()) << "no loop form below 30000";
 }
 
+// The process's initial values (table 97) by container, in the header for the input and output
+// containers and as CONTAINER_INITIALS for the global one, followed by the global container's table
+// name and its indexes (tables 109 and 110): a GC_ name is written, any other index is a bare INDEX.
+TEST_F(KvlDataConnectorsTest, ProcessInitialValuesAndTheGlobalContainersIndexes) {
+    const int32_t id = bareProcess("P");
+    structured(1, "A");
+    std::vector<uint8_t> record(734);
+    ASSERT_EQ(ReadOpenProcessRecord(id, record.data()), 0);
+    bytes::store_i32(record.data(), 448, 701);
+    bytes::store_i32(record.data(), 452, 701);
+    bytes::store_i32(record.data(), 652, 701);
+    record[656] = 1;
+    std::memcpy(record.data() + 657, "ORDERS", 6);
+    ASSERT_EQ(WriteOpenProcessRecord(id, record.data()), 0);
+    const auto add = [](int32_t table, std::vector<uint8_t> r) {
+        RunRepoRequest(repo_op::LoadTable, table, 0, 0, nullptr);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, table, 1, 0, r.data()).status, 0);
+    };
+    int32_t running = 0;
+    // (owner, side, member, text)
+    const std::tuple<int32_t, uint8_t, int32_t, const char*> values[] = {
+        {1, 0, 702, "Smith"}, {2, 1, 703, "5"}, {3, 2, 703, "9"}, {4, 0, 799, "lost"}};
+    for (const auto& [owner, side, member, value] : values) {
+        auto t = Blank(360);
+        bytes::store_i32(t.data(), 0, 900 + owner);
+        std::memcpy(t.data() + 5, value, std::strlen(value));
+        add(108, t);
+        auto r = Blank(80);
+        bytes::store_i32(r.data(), 0, ++running);
+        bytes::store_i32(r.data(), 4, owner);
+        bytes::store_i32(r.data(), 12, member);
+        r[16] = 1;
+        bytes::store_i32(r.data(), 53, -1);
+        r[57] = side;
+        bytes::store_i32(r.data(), 58, 900 + owner);
+        add(97, r);
+    }
+    // (index, name, members)
+    const std::tuple<int32_t, const char*, std::vector<int32_t>> indexes[] = {{1, "GC_Main", {702, 703}}, {2, "Other", {703, 799}}};
+    running = 0;
+    for (const auto& [index, name, members] : indexes) {
+        auto r = Blank(50);
+        bytes::store_i32(r.data(), 0, index);
+        bytes::store_i32(r.data(), 4, 701);
+        std::memcpy(r.data() + 8, name, std::strlen(name));
+        add(109, r);
+        for (size_t m = 0; m < members.size(); ++m) {
+            auto e = Blank(50);
+            bytes::store_i32(e.data(), 0, ++running);
+            bytes::store_i32(e.data(), 4, index);
+            bytes::store_i32(e.data(), 8, static_cast<int32_t>(m + 1));
+            bytes::store_i32(e.data(), 12, members[m]);
+            add(110, e);
+        }
+    }
+    const Lines lines = written(13, 0, 6);
+    ASSERT_EQ(view->releaseCode, 30500);
+    EXPECT_EQ(Between(lines, "\tGLOBAL_CONTAINER RELATED_STRUCTURE", "\t\t\t "),
+              (Lines{"\tGLOBAL_CONTAINER RELATED_STRUCTURE 'Order'", "\tCONTAINER_INITIALS ", "\t'Days' INITIAL_VALUE  '9'",
+                     "\tTABLE_NAME 'ORDERS'", "\t\tINDEX INDEX_NAME 'GC_Main'", "\t\tRELATED_STRUCTURE_MEMBER 'Approver'",
+                     "\t\t\t 'Days'"}));
+    const auto other = std::find(lines.begin(), lines.end(), "\t\tINDEX");
+    ASSERT_NE(other, lines.end());
+    ASSERT_LT(other + 1, lines.end());
+    EXPECT_EQ(*(other + 1), "\t\tRELATED_STRUCTURE_MEMBER 'Days'");
+    EXPECT_EQ(Between(lines, "\tINPUT_CONTAINER ", "\tWINDOW SHOW ALL CONNECTORS"),
+              (Lines{"\tINPUT_CONTAINER ", "\t'Approver' INITIAL_VALUE  'Smith'", "\tOUTPUT_CONTAINER ",
+                     "\t'Days' INITIAL_VALUE  '5'", "\tWINDOW SHOW ALL CONNECTORS"}));
+}
+
 TEST_F(KvlDataConnectorsTest, AMemberPathLongerThanThirtySteps_IsRefusedAndNamed) {
     // Structures 1000 .. 1031, each holding the next as its only member.
     for (int32_t i = 0; i <= 31; ++i) addRecord(58, Field(1000 + i, ("S" + std::to_string(i)).c_str(), 4));
