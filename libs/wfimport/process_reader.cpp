@@ -208,8 +208,12 @@ public:
                     }
                 }
                 break;
+            case 664: ReadInitialValues(c, p.inputValues); break;
+            case 668: ReadInitialValues(c, p.outputValues); break;
             case 672:
                 for (const CParseNode* g = c->firstChild; g; g = g->next) {
+                    if (g->production == 679) ReadInitialValues(g, p.globalValues);
+                    if (g->production == 678) ReadIndex(p, g);
                     if (g->production != 673 && g->production != 675) continue;
                     for (const CParseNode* h = g->firstChild; h; h = h->next) {
                         if (h->production == kKvlTokenIdentifierName || h->production == kKvlTokenStringName)
@@ -285,9 +289,21 @@ public:
             for (const CParseNode* pair = item->firstChild; pair; pair = pair->next) {
                 ImportInitialValue value;
                 value.path = FirstChildText(pair);
-                if (const CParseNode* text = ChildOf(pair, 792)) value.value = FirstChildText(text);
+                if (const CParseNode* text = ChildOf(pair, list->production == 679 ? 690 : 792)) value.value = FirstChildText(text);
                 values.push_back(value);
             }
+    }
+
+    // An index of the global container: its name and member paths.
+    static void ReadIndex(ImportProcess& p, const CParseNode* node) {
+        ImportIndex index;
+        if (const CParseNode* parts = ChildOf(node, 681)) {
+            if (const CParseNode* name = ChildOf(parts, 682)) index.name = FirstChildText(name);
+            if (const CParseNode* members = ChildOf(parts, 685))
+                for (const CParseNode* m = members->firstChild; m; m = m->next)
+                    if (m->production == 686) index.members.push_back(FirstChildText(m));
+        }
+        p.indexes.push_back(index);
     }
 
     void ReadActivityClauses(ImportActivity& a, const CParseNode* list) {
