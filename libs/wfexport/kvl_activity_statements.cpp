@@ -238,6 +238,8 @@ void WriteActivityDataConnectors(const CKvlActivity* a, HFILE file, bool global)
 
 }  // namespace
 
+void WriteBlockDataConnectors(const CKvlActivity* block, HFILE file) { WriteActivityDataConnectors(block, file, false); }
+
 bool FindActivityMemberPath(const CKvlActivity* a, int32_t member, std::string* out) {
     const CKvlExportObjects& objects = a->view->objects;
     return (a->input != nullptr && FindMemberPath(*a->input, objects, member, 0, out)) ||

@@ -190,6 +190,7 @@ void WriteEarlierProcess(CKvlProcess* process, HFILE file) {
         WriteEarlierActivity(a, file);
         WriteEarlierProcessHeader(block, file);
         WriteEarlierProcess(block, file);
+        WriteBlockDataConnectors(a, file);
     }
     WriteControlStatements(process, file);
     if (process->blockFlag != 0 && process->exportNode != nullptr) WriteKvlLine(file, "END " + process->exportNode->kvlName);

@@ -1132,6 +1132,39 @@ TEST_F(KvlDataConnectorsTest, ProcessInitialValuesAndTheGlobalContainersIndexes)
                      "\t'Days' INITIAL_VALUE  '5'", "\tWINDOW SHOW ALL CONNECTORS"}));
 }
 
+// In the earlier dialect a block's data connectors follow its END line, once its content is
+// written, as those of any activity follow its own.
+TEST_F(KvlDataConnectorsTest, ABlocksDataConnectors_FollowItsEndInTheEarlierDialect) {
+    const int32_t b = newProcess("Inner");
+    element(1, "Inner step", 1, "IS");
+    ASSERT_EQ(drawElementShape(1, 1), 0);
+    uint8_t header[421] = {};
+    ASSERT_EQ(ReadCurrentProcessHeader(header), 0);
+    header[286] = 1;  // exported inline as a block
+    ASSERT_EQ(WriteCurrentProcessHeader(header), 0);
+    ASSERT_EQ(SaveProcess(b, true), 0);
+    ASSERT_EQ(CloseProcess(b), 0);
+    const int32_t outer = bareProcess("Outer");
+    std::vector<uint8_t> record(734);
+    ASSERT_EQ(ReadOpenProcessRecord(outer, record.data()), 0);
+    bytes::store_i32(record.data(), 452, 701);  // the output container holds the members
+    ASSERT_EQ(WriteOpenProcessRecord(outer, record.data()), 0);
+    element(2, "Group", 4, "GR", b, [](uint8_t* r) {
+        bytes::store_i32(r, 379, 701);
+        bytes::store_i32(r, 404, 701);
+    });
+    connection(1, 2, 0);  // from the block to the process's output
+    step(1, 1, 0, 0, 0, 702);
+    step(2, 1, 0, 1, 0, 703);
+    const Lines lines = written(18);
+    ASSERT_EQ(view->releaseCode, 20300);
+    const auto end = std::find(lines.begin(), lines.end(), "END 'GR'");
+    ASSERT_NE(end, lines.end());
+    ASSERT_LE(end + 3, lines.end());
+    EXPECT_EQ((end + 1)->rfind("DATA FROM 'GR' TO ", 0), 0u) << *(end + 1);
+    EXPECT_EQ(*(end + 2), "\tMAP 'Approver' TO 'Days'");
+}
+
 TEST_F(KvlDataConnectorsTest, AMemberPathLongerThanThirtySteps_IsRefusedAndNamed) {
     // Structures 1000 .. 1031, each holding the next as its only member.
     for (int32_t i = 0; i <= 31; ++i) addRecord(58, Field(1000 + i, ("S" + std::to_string(i)).c_str(), 4));
