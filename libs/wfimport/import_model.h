@@ -220,7 +220,9 @@ public:
     bool OnlyNoopActivitiesUse() const;
     // Table 58 for every data item (and table 117 for none: no default verbs are made here), table 59
     // for every member of every structure.
-    void WriteDataFields(TableFileDesc* fields, ImportLongTexts& texts) const;
+    // The data fields (table 58) as Norrow's Write_jy leaves each, with the default verbs (table 117)
+    // Norrow gives each declared structure, numbered from 1 in each import.
+    void WriteDataFields(TableFileDesc* fields, TableFileDesc* verbs, ImportLongTexts& texts) const;
     void WriteStructureMembers(TableFileDesc* members, ImportLongTexts& texts);
     const ImportDataItem* FindTypeByName(const std::string& name, uint8_t type) const;
     const ImportDataItem* FindMember(const std::string& name, uint8_t type, int32_t occurrence) const;

@@ -64,6 +64,12 @@ CommandQuestions& Commands() {
     return questions;
 }
 
+// How many default verbs a new structure gets (tests); none otherwise.
+int32_t& DefaultVerbCount() {
+    static int32_t count = 0;
+    return count;
+}
+
 }  // namespace
 
 extern "C" int32_t NorrowWriteJyCalls() { return JyCalls().count; }
@@ -75,6 +81,7 @@ void ResetNorrowValidation();
 extern "C" void ResetNorrowForTests() {
     JyCalls() = WriteJyCalls{};
     Commands() = CommandQuestions{};
+    DefaultVerbCount() = 0;
     ResetNorrowValidation();
 }
 
@@ -99,10 +106,27 @@ extern "C" int32_t ValidateJyName(const char* name, const char*, int32_t* result
     return verdict;
 }
 
-extern "C" HGLOBAL CreateFieldDefaultVerbsRecs(int32_t, int32_t* count) {
+extern "C" HGLOBAL CreateFieldDefaultVerbsRecs(int32_t dataFieldKey, int32_t* count) {
     if (count != nullptr) *count = 0;
-    return 0;
+    const int32_t verbs = DefaultVerbCount();
+    if (verbs <= 0) return 0;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<size_t>(verbs) * verb::size.bytes);
+    auto* records = block != 0 ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
+    if (records == nullptr) {
+        if (block != 0) GlobalFree(block);
+        return 0;
+    }
+    for (int32_t i = 0; i < verbs; ++i) {
+        uint8_t* record = records + static_cast<size_t>(i) * verb::size.bytes;
+        bytes::store_i32(record, verb::data_field.offset, dataFieldKey);
+        bytes::store_text(record, verb::name.offset, verb::name.width, "Verb" + std::to_string(i + 1));
+    }
+    GlobalUnlock(block);
+    if (count != nullptr) *count = verbs;
+    return block;
 }
+
+extern "C" void SetNorrowDefaultVerbsForTests(int32_t count) { DefaultVerbCount() = count; }
 
 extern "C" void CreateFieldDefaultVerbs(int32_t dataFieldKey, HWND host) {
     int32_t count = 0;

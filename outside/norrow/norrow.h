@@ -31,6 +31,8 @@ int32_t WriteStructJyName(uint8_t* record);
 // The default verb records (120 bytes each) of a new data structure in a new movable block, and
 // their count; a null block and 0 when the structure gets none.
 HGLOBAL CreateFieldDefaultVerbsRecs(int32_t dataFieldKey, int32_t* count);
+// From now on until ResetNorrowForTests a new structure gets `count` default verbs "Verb1", ... (tests).
+void SetNorrowDefaultVerbsForTests(int32_t count);
 // 1 when the 218-byte resource record is an application of the integration server, else 0.
 int32_t IsLumbraneAppRec(const uint8_t* resource, HWND host);
 // 1 when a program's command line is a command of the integration server, else 0 (this version knows
