@@ -85,6 +85,19 @@ struct ImportPlatform {
     int32_t workingDirectoryId = 0;
 };
 
+// A program's external implementation (MAINVAULT EXTERNAL), written as its table-93 record; its five
+// mapping texts (mapping type, forward and backward mapping, forward and backward mapping parameters)
+// become table-44 text records.
+struct ImportExternalPlatform {
+    int32_t id = 0;
+    std::string service, serviceType, invocationType, executable, executableType;
+    uint8_t localUser = 0;
+    uint8_t securityChecking = 0;
+    uint8_t mapping = 0;
+    std::string mappings[5];
+    int32_t mappingIds[5] = {};
+};
+
 struct ImportProgram {
     int32_t id = 0;
     std::string name;
@@ -101,6 +114,8 @@ struct ImportProgram {
     uint8_t outputAccess = 10;
     uint8_t trusted = 10;
     std::vector<ImportPlatform> platforms;
+    bool hasExternal = false;
+    ImportExternalPlatform external;
     int32_t inputStructureId = 0;
     int32_t outputStructureId = 0;
 };
@@ -214,9 +229,11 @@ public:
     // Programs (program_reader.cpp): one per section; resolved and written by the builder.
     void ReadProgramDefinition(const CParseNode* section);
     void ResolvePrograms();
+    void ReadExternalImplementation(ImportProgram& program, const CParseNode* block);
     // Tables 3, 60 (links numbered from 1 in every import) and 44; "TWCINTERNALNOOP" only when some
     // other activity uses it.
-    void WritePrograms(TableFileDesc* programs, TableFileDesc* links, TableFileDesc* platforms, ImportLongTexts& texts);
+    void WritePrograms(TableFileDesc* programs, TableFileDesc* links, TableFileDesc* platforms, TableFileDesc* external,
+                       ImportLongTexts& texts);
     bool OnlyNoopActivitiesUse() const;
     // Table 58 for every data item (and table 117 for none: no default verbs are made here), table 59
     // for every member of every structure.
@@ -324,6 +341,7 @@ private:
     int32_t structureCounter_ = 0;
     int32_t memberCounter_ = 0;
     int32_t platformRecordCounter_ = 0;
+    int32_t externalCounter_ = 0;
     int32_t structureLinkCounter_ = 0;
     bool predefinedAdded_ = false;
     int32_t table92Counter_ = 0;

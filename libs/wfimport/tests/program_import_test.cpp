@@ -190,6 +190,46 @@ TEST_F(ProgramImportTest, AWindowsNtParameterThatIsAnIntegrationCommand_MarksThe
     ResetNorrowForTests();
 }
 
+// A program's external implementation: its table-93 record with the program, the texts in their
+// fields (a text may fill its field) and the flags, and its mapping texts as table-44 records.
+TEST_F(ProgramImportTest, AnExternalImplementationIsItsSettingsRecordAndMappingTexts) {
+    const std::string org = Import("PROGRAM 'Ext'('S','S')\n\tUNATTENDED\n\tMAINVAULT EXTERNAL \n"
+                                   "\t\tSERVICE 'SERVICE123'\n\t\tSERVICE_TYPE 'MQ'\n\t\tINVOCATION_TYPE 'SYNC'\n"
+                                   "\t\tEXECUTABLE 'RUN'\n\t\tLOCAL_USER\n\t\tNO SECURITY_CHECKING\n\t\tMAPPING\n"
+                                   "\t\tFORWARD_MAPPING 'fwd'\n\t\tBACKWARD_MAPPING_PARAMETERS 'back'\n"
+                                   "\t\tDURATION FOREVER\nEND 'Ext'\n");
+    const Table programs = TableOf(org, 3);
+    const std::string* program = Named(programs, 4, "Ext");
+    ASSERT_NE(program, nullptr);
+    const Table settings = TableOf(org, 93);
+    ASSERT_EQ(settings.records.size(), 1u);
+    const std::string& r = settings.records[0];
+    EXPECT_EQ(I32(r, 0), 1);
+    EXPECT_EQ(I32(r, 4), I32(*program, 0));
+    EXPECT_EQ(r.substr(8, 10), "SERVICE123");
+    EXPECT_EQ(Text(r, 18), "SYNC");
+    EXPECT_EQ(Text(r, 28), "RUN");
+    EXPECT_EQ(Text(r, 38), "MQ");
+    EXPECT_EQ(Text(r, 74), "");
+    EXPECT_EQ(r[110], 1);
+    EXPECT_EQ(r[111], 0);
+    EXPECT_EQ(r[112], 1);
+    const Table texts = TableOf(org, 44);
+    const int32_t expected[] = {0, 1, 0, 0, 1};  // mapping type, forward, backward, their parameters
+    const char* values[] = {"", "fwd", "", "", "back"};
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const int32_t id = I32(r, 113 + 4 * i);
+        EXPECT_EQ(id != 0, expected[i] != 0);
+        if (id == 0) continue;
+        const std::string* text = nullptr;
+        for (const std::string& t : texts.records)
+            if (I32(t, 0) == id) text = &t;
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(Text(*text, 4), values[i]);
+    }
+}
+
 TEST(ProgramGrammar, ClausesOutOfPlaceAreSyntaxErrors) {
     for (const char* text : {"PROGRAM 'A'('S','S')\n\tEXECUTION_MODE FAST\nEND 'A'\n",
                              "PROGRAM 'A'('S','S')\n\tWIN95 STYLE LARGE\nEND 'A'\n", "PROGRAM 'A'('S')\nEND 'A'\n",
