@@ -117,7 +117,10 @@ std::vector<std::pair<std::string, std::string>> KvlSeeds() {
          "\tORVIOS EXE  PATH_AND_FILENAME 'P'\r\n\tQUENIX EXE  PATH_AND_FILENAME '/opt/calc'\r\n\t STYLE MINIMIZED\r\n"
          "END 'Calc'\r\n"
          "PROGRAM 'Old'('S','S')\r\n\tTCPIP ADDRESS '1.2.3.4'\r\n\tWINDOWS PATH_AND_FILENAME 'a.bat'\r\n"
-         "\tWINDOWS NO AUTOCLOSE\r\n\tHPUX PATH_AND_FILENAME '/x'\r\n\tHPUX USER_ID 'Bob'\r\nEND 'Old'\r\n"},
+         "\tWINDOWS NO AUTOCLOSE\r\n\tHPUX PATH_AND_FILENAME '/x'\r\n\tHPUX USER_ID 'Bob'\r\nEND 'Old'\r\n"
+         "PROGRAM 'Ext'('S','S')\r\n\tMAINVAULT EXTERNAL \r\n\t\tSERVICE 'SVC'\r\n\t\tINVOCATION_TYPE 'SYNC'\r\n"
+         "\t\tNO LOCAL_USER\r\n\t\tSECURITY_CHECKING\r\n\t\tNO MAPPING\r\n\t\tMAPPING_TYPE 'm'\r\n"
+         "\t\tDURATION FOREVER\r\nEND 'Ext'\r\n"},
         {"staff",
          "CODEPAGE 1252\r\nTW_RELEASE V3R5 0\r\nUPDATE LEVEL 3\r\nEND 3\r\nLEVEL 4\r\n\tNAME 'Senior'\r\nEND 4\r\n"
          "PERSON 'Ann'\r\n\tDESCRIPTION 'Lead'\r\n\tFIRST_NAME 'Ann'\r\n\tPASSWORD ''\r\n\tIS_NOT_ABSENT\r\n"
