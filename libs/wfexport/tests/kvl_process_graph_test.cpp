@@ -74,6 +74,17 @@ protected:
         };
     }
 
+    // "Inner", saved and closed, exported inline as a block, with its one task "IS"; its id (0 when
+    // a step failed).
+    int32_t blockProcess() {
+        const int32_t b = newProcess("Inner");
+        element(1, "Inner step", 1, "IS");
+        uint8_t header[421] = {};
+        if (drawElementShape(1, 1) != 0 || ReadCurrentProcessHeader(header) != 0) return 0;
+        header[286] = 1;  // exported inline as a block
+        if (WriteCurrentProcessHeader(header) != 0 || SaveProcess(b, true) != 0 || CloseProcess(b) != 0) return 0;
+        return b;
+    }
     // The current process, saved, without elements.
     int32_t bareProcess(const std::string& name) {
         const int32_t id = newProcess(name);
@@ -266,15 +277,8 @@ TEST_F(KvlProcessGraphTest, ACalledServerProcessThatPasses_IsAProgramActivityFro
 }
 
 TEST_F(KvlProcessGraphTest, ABlock_IsWrittenInsideItsCaller) {
-    const int32_t b = newProcess("Inner");
-    element(1, "Inner step", 1, "IS");
-    ASSERT_EQ(drawElementShape(1, 1), 0);
-    uint8_t header[421] = {};
-    ASSERT_EQ(ReadCurrentProcessHeader(header), 0);
-    header[286] = 1;  // exported inline as a block
-    ASSERT_EQ(WriteCurrentProcessHeader(header), 0);
-    ASSERT_EQ(SaveProcess(b, true), 0);
-    ASSERT_EQ(CloseProcess(b), 0);
+    const int32_t b = blockProcess();
+    ASSERT_GT(b, 0);
     bareProcess("Outer");
     element(1, "Before", 1, "BF");
     element(2, "Group", 4, "GR", b);
@@ -1135,15 +1139,8 @@ TEST_F(KvlDataConnectorsTest, ProcessInitialValuesAndTheGlobalContainersIndexes)
 // In the earlier dialect a block's data connectors follow its END line, once its content is
 // written, as those of any activity follow its own.
 TEST_F(KvlDataConnectorsTest, ABlocksDataConnectors_FollowItsEndInTheEarlierDialect) {
-    const int32_t b = newProcess("Inner");
-    element(1, "Inner step", 1, "IS");
-    ASSERT_EQ(drawElementShape(1, 1), 0);
-    uint8_t header[421] = {};
-    ASSERT_EQ(ReadCurrentProcessHeader(header), 0);
-    header[286] = 1;  // exported inline as a block
-    ASSERT_EQ(WriteCurrentProcessHeader(header), 0);
-    ASSERT_EQ(SaveProcess(b, true), 0);
-    ASSERT_EQ(CloseProcess(b), 0);
+    const int32_t b = blockProcess();
+    ASSERT_GT(b, 0);
     const int32_t outer = bareProcess("Outer");
     std::vector<uint8_t> record(734);
     ASSERT_EQ(ReadOpenProcessRecord(outer, record.data()), 0);
