@@ -61,7 +61,8 @@ std::vector<std::pair<std::string, std::string>> KvlSeeds() {
          "CODEPAGE 1252\r\nTW_RELEASE V3R4 0\r\n//\r\n// NODEs\r\n//\r\n"
          "NODE 'Phoenix'\r\n\tDESCRIPTION 'Main machine'\r\n\tDOCUMENTATION 'Rack 2'\r\n"
          "\tOPERATING_SYSTEM WINNT\r\n\tRELATED_SYSTEM 'SYS1'\r\n\tQUEUE_MANAGER 'QM1'\r\nEND 'Phoenix'\r\n"
-         "NODE Atlas\r\n\tOPERATING_SYSTEM MAINVAULT\r\nEND Atlas\r\n"},
+         "NODE Atlas\r\n\tOPERATING_SYSTEM MAINVAULT\r\nEND Atlas\r\n"
+         "//\r\n// PROGRAM EXECUTION AGENTs\r\n//\r\n//PROGRAM_EXECUTION_AGENT \r\n//\tRELATED_PERSON 'Ann'\r\n//END \r\n"},
         {"node update",
          "CODEPAGE 1252\r\nTW_RELEASE V3R4 0\r\nUPDATE SYSTEM 'SYS1'\r\nEND 'SYS1'\r\n"
          "NODE 'Phoenix'\r\n\tOPERATING_SYSTEM WINNT\r\nEND 'Phoenix'\r\n"
@@ -77,7 +78,8 @@ std::vector<std::pair<std::string, std::string>> KvlSeeds() {
          "\tLAYOUT   XPOS -9835   YPOS 9524\r\n\tSTART MANUAL WHEN ALL CONNECTORS TRUE\r\n"
          "\tEXIT AUTOMATIC WHEN \"_RC = 0\"\r\n\tPRIORITY 3\r\n\tDONE_BY  MEMBER OF ROLE 'A'\r\n"
          "\tDONE_BY LEVEL 2 .. 7\r\n\tSUPPORT_TOOL 'T1'\r\n\t'T2'\r\n\tPROGRAM 'Calc'\r\n"
-         "\tSYNCHRONIZATION NESTED\r\n\tEND 'Take'\r\n"
+         "\tSYNCHRONIZATION NESTED\r\n\t INPUT_CONTAINER\r\n\t 'x' INITIAL_VALUE '7'\r\n\t 'y.z[2]' INITIAL_VALUE ''\r\n"
+         "\t OUTPUT_CONTAINER\r\n\t 'x' INITIAL_VALUE 'done'\r\n\tEND 'Take'\r\n"
          "PROGRAM_ACTIVITY 'TWCINTERNALNOOP'('Default Data Structure','Default Data Structure')\r\n"
          "\tPROGRAM 'TWCINTERNALNOOP'\r\n\tEND 'TWCINTERNALNOOP'\r\n"
          "BLOCK 'Loop'('Default Data Structure','Default Data Structure')\r\n"
@@ -115,7 +117,10 @@ std::vector<std::pair<std::string, std::string>> KvlSeeds() {
          "\tORVIOS EXE  PATH_AND_FILENAME 'P'\r\n\tQUENIX EXE  PATH_AND_FILENAME '/opt/calc'\r\n\t STYLE MINIMIZED\r\n"
          "END 'Calc'\r\n"
          "PROGRAM 'Old'('S','S')\r\n\tTCPIP ADDRESS '1.2.3.4'\r\n\tWINDOWS PATH_AND_FILENAME 'a.bat'\r\n"
-         "\tWINDOWS NO AUTOCLOSE\r\n\tHPUX PATH_AND_FILENAME '/x'\r\n\tHPUX USER_ID 'Bob'\r\nEND 'Old'\r\n"},
+         "\tWINDOWS NO AUTOCLOSE\r\n\tHPUX PATH_AND_FILENAME '/x'\r\n\tHPUX USER_ID 'Bob'\r\nEND 'Old'\r\n"
+         "PROGRAM 'Ext'('S','S')\r\n\tMAINVAULT EXTERNAL \r\n\t\tSERVICE 'SVC'\r\n\t\tINVOCATION_TYPE 'SYNC'\r\n"
+         "\t\tNO LOCAL_USER\r\n\t\tSECURITY_CHECKING\r\n\t\tNO MAPPING\r\n\t\tMAPPING_TYPE 'm'\r\n"
+         "\t\tDURATION FOREVER\r\nEND 'Ext'\r\n"},
         {"staff",
          "CODEPAGE 1252\r\nTW_RELEASE V3R5 0\r\nUPDATE LEVEL 3\r\nEND 3\r\nLEVEL 4\r\n\tNAME 'Senior'\r\nEND 4\r\n"
          "PERSON 'Ann'\r\n\tDESCRIPTION 'Lead'\r\n\tFIRST_NAME 'Ann'\r\n\tPASSWORD ''\r\n\tIS_NOT_ABSENT\r\n"

@@ -115,6 +115,7 @@ struct QueueDialogState {
     std::array<std::string, kQueueSections> sections;  // index 0 the general note, i the note i - 1
     int shownSection = kDescriptionSection;
     bool open = false;  // the locks and the notes block are held
+    bool stored = false;  // Next or OK wrote a record since the table was last written back
 };
 
 QueueDialogState& Queues() {
@@ -318,12 +319,17 @@ int32_t SaveQueue(HWND) {
     int32_t textId = bytes::load_i32(r, queue_rec::note);
     if (int32_t status = SaveListNotes(s.frame, &textId)) return status;
     bytes::store_i32(r, queue_rec::note, textId);
-    if (s.frame.addFlag == 0) return LibraryHost().RequestWriteRepoRecord(kQueueWriteUpdate, kQueueTable, r);
+    if (s.frame.addFlag == 0) {
+        const int32_t status = LibraryHost().RequestWriteRepoRecord(kQueueWriteUpdate, kQueueTable, r);
+        if (status == 0) s.stored = true;
+        return status;
+    }
     bytes::store_i32(r, queue_rec::key, LibraryHost().RequestNextRepoKey(kQueueTable));
     r[queue_rec::kind] = static_cast<uint8_t>(s.kind);
     r[queue_rec::defaultFlag] = 0;
     const int32_t status = LibraryHost().RequestWriteRepoRecord(kQueueWriteAdd, kQueueTable, r);
     if (status != 0) bytes::store_i32(r, queue_rec::key, 0);
+    else s.stored = true;
     return status;
 }
 
@@ -388,14 +394,21 @@ void ReleaseQueues() {
     ReleaseListDialog(s.frame);
 }
 
-void CloseQueues(HWND dialog) {
+// The table written to the organisation and the views told; 0, or the status shown on `window`.
+int32_t WriteBackQueues(HWND window) {
     constexpr int32_t kTables[] = {kQueueTable};
     if (const int32_t status = WriteBackListTables(kTables, std::size(kTables)); status != 0) {
-        LibraryHost().RequestShowCatalogError(dialog, 0, status);
-        return;
+        LibraryHost().RequestShowCatalogError(window, 0, status);
+        return status;
     }
+    Queues().stored = false;
     if (LibraryHost().RequestGetHostValue(1) != 0) SetListChanged(1);
     LibraryHost().RequestBroadcastChangeNotice('O');
+    return 0;
+}
+
+void CloseQueues(HWND dialog) {
+    if (WriteBackQueues(dialog) != 0) return;
     ReleaseQueues();
     EndDialog(dialog, 1);
 }
@@ -459,6 +472,8 @@ int32_t RunQueueNodeDialog(HWND owner, int32_t id, int32_t kind) {
     RegisterDialogTemplate(FieldsModule().instance, name, tpl);
     DialogBoxParamA(FieldsModule().instance, name, owner, QueuesProc,
                     static_cast<LPARAM>(MAKELONG(static_cast<WORD>(id), static_cast<WORD>(kind))));
+    // Ended from outside its own close: what Next stored is still written before the table goes.
+    if (s.open && s.stored) WriteBackQueues(owner);
     ReleaseQueues();
     return 1;
 }

@@ -99,6 +99,40 @@ void WriteLayout(const CKvlActivity* a, HFILE file) {
     WriteKvlLine(file, line.data());
 }
 
+// The container initial values: the owner's data connectors that map one side only and carry a
+// text, first into the input container (target side only, or source side only of a loop), then into
+// the output container. A member given a value twice keeps the first.
+void WriteContainerValues(HFILE file, const CKvlActivity* a) {
+    const auto& connectors = a->node->dataConnectors;
+    const bool earlier = a->view->releaseCode < kvl_view::FirstMessagingRelease;
+    const auto valuePath = [](const KvlDataConnector& c) {
+        std::string source, target;
+        DataConnectorPaths(c, &source, &target);
+        return c.kind == 1 ? target : source;
+    };
+    for (const bool input : {true, false}) {
+        bool headed = false;
+        for (size_t i = 0; i < connectors.size(); ++i) {
+            const KvlDataConnector& c = *connectors[i];
+            const bool inputSide = (c.kind == 1 && !c.loop) || (c.kind == 2 && c.loop);
+            const bool outputSide = (c.kind == 2 && !c.loop) || (c.kind == 1 && c.loop);
+            if (!(input ? inputSide : outputSide) || c.mappingText.empty() || (earlier && c.loop)) continue;
+            const std::string path = valuePath(c);
+            bool given = false;
+            for (size_t j = 0; j < i && !given; ++j) {
+                const KvlDataConnector& e = *connectors[j];
+                given = e.kind == c.kind && e.loop == c.loop && !e.mappingText.empty() && valuePath(e) == path;
+            }
+            if (given) continue;
+            if (!headed) WriteKvlLine(file, input ? "\t INPUT_CONTAINER" : "\t OUTPUT_CONTAINER");
+            headed = true;
+            const std::string& text = c.mappingText;
+            const bool emptyQuotes = text == "\"\"" || text == "''";
+            WriteKvlLine(file, "\t '" + path + "' INITIAL_VALUE '" + (emptyQuotes ? std::string() : text) + "'");
+        }
+    }
+}
+
 std::string DefinedInInput(const CKvlActivity* a, int32_t fieldId) {
     const KvlDataField* field = a->view->objects.FindDataField(fieldId);
     return field != nullptr ? field->kvlName + " DEFINED_IN INPUT_CONTAINER" : std::string();
@@ -204,6 +238,8 @@ void WriteActivityDataConnectors(const CKvlActivity* a, HFILE file, bool global)
 
 }  // namespace
 
+void WriteBlockDataConnectors(const CKvlActivity* block, HFILE file) { WriteActivityDataConnectors(block, file, false); }
+
 bool FindActivityMemberPath(const CKvlActivity* a, int32_t member, std::string* out) {
     const CKvlExportObjects& objects = a->view->objects;
     return (a->input != nullptr && FindMemberPath(*a->input, objects, member, 0, out)) ||
@@ -252,6 +288,7 @@ void WriteEarlierActivity(CKvlActivity* a, HFILE file) {
             WriteKvlLine(file, "\tREMOTE_STARTER " + defined);
         }
     }
+    WriteContainerValues(file, a);
     WriteLayout(a, file);
     if (block) return;
     WriteKvlLine(file, "END " + a->kvlName);
@@ -263,6 +300,7 @@ void WriteActivity(CKvlActivity* a, HFILE file) {
     const bool block = a->IsBlock();
     const char* keyword = IsProgram(a) ? "PROGRAM_ACTIVITY " : block ? "BLOCK" : "PROCESS_ACTIVITY ";
     WriteKvlLine(file, std::string(keyword) + " " + a->kvlName + Signature(a));
+    WriteContainerValues(file, a);
     WriteLayout(a, file);
     if (!block) {
         WriteActivityTexts(file, a->view->hostClient(), Int(a, act::textId));

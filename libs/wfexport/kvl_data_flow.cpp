@@ -4,6 +4,8 @@
 #include "libs/wfexport/export_objects.h"
 #include "libs/wfexport/export_view.h"
 #include "libs/wfexport/kvl_process.h"
+#include "libs/wfexport/kvl_text.h"
+#include "libs/wfmodel/wfmodel.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/presenter.h"
 #include "shared/hostclient/host_table_lock.h"
@@ -37,6 +39,12 @@ constexpr records::ByteField kNoMapping{60};
 constexpr records::ByteField kLoopFlag{61};
 constexpr records::ByteField kGlobalFlag{62};
 constexpr size_t kMappingTextLimit = 255;
+constexpr int32_t kInitialValueTable = 97;
+constexpr int32_t kIndexTable = 109;
+constexpr int32_t kIndexMemberTable = 110;
+constexpr size_t kInitialValueBytes = 80;
+constexpr size_t kIndexBytes = 50;
+constexpr size_t kIndexNameBytes = 22;
 constexpr size_t kTextLimit = 254;
 
 KvlStructure* NodeContainer(const CKvlActivityNode* node, bool input) {
@@ -228,4 +236,76 @@ void LoadActivityPrograms(CKvlProcess* process) {
         if (!node->programs.empty() && node->programs.front() == program) continue;
         if (node->programs.size() < kMostActivityPrograms) node->programs.push_back(program);
     }
+}
+
+void LoadInitialValues(CKvlProcess* process) {
+    const HostServiceClient& host = process->view->hostClient();
+    const auto texts = HostTableLock(host, kTextTable, 0).records(tr::size.bytes);
+    struct Step {
+        int32_t number, member, index, text;
+    };
+    std::vector<std::pair<KvlInitialValue, std::vector<Step>>> groups;
+    for (const auto& bytes : HostTableLock(host, kInitialValueTable, 1).records(kInitialValueBytes)) {
+        if (bytes.size() < kInitialValueBytes) continue;
+        const uint8_t* r = bytes.data();
+        const int32_t owner = bytes::load_i32(r, 4);
+        auto group = std::find_if(groups.begin(), groups.end(), [owner](const auto& g) { return g.first.owner == owner; });
+        if (group == groups.end()) {
+            KvlInitialValue value;
+            value.owner = owner;
+            value.side = r[57];
+            groups.push_back({value, {}});
+            group = groups.end() - 1;
+        }
+        group->second.push_back({bytes::load_i32(r, 8), bytes::load_i32(r, 12), bytes::load_i32(r, 53), bytes::load_i32(r, 58)});
+    }
+    for (auto& [value, steps] : groups) {
+        // In step order; of two steps of one number the first read stays.
+        std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.number < b.number; });
+        steps.erase(std::unique(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.number == b.number; }),
+                    steps.end());
+        for (const Step& step : steps) value.steps.push_back({step.member, step.index});
+        if (!steps.empty()) value.value = ReadTextById(texts, steps.back().text);
+        process->initialValues.push_back(std::move(value));
+    }
+}
+
+void LoadGlobalContainerIndexes(CKvlProcess* process) {
+    if (process->globalContainerId == 0 || process->globalContainer == nullptr) return;
+    const HostServiceClient& host = process->view->hostClient();
+    const CKvlExportObjects& objects = process->view->objects;
+    const auto members = HostTableLock(host, kIndexMemberTable, 0).records(kIndexBytes);
+    for (const auto& bytes : HostTableLock(host, kIndexTable, 0).records(kIndexBytes)) {
+        if (bytes.size() < kIndexBytes || bytes::load_i32(bytes.data(), 4) != process->globalContainerId) continue;
+        KvlGlobalIndex index;
+        index.id = bytes::load_i32(bytes.data(), 0);
+        index.name = bytes::load_trimmed(bytes.data(), 8, kIndexNameBytes);
+        for (const auto& m : members) {
+            if (m.size() < kIndexBytes || bytes::load_i32(m.data(), 4) != index.id) continue;
+            const int32_t member = bytes::load_i32(m.data(), 12);
+            if (FindMemberPath(*process->globalContainer, objects, member, 0, nullptr)) index.members.push_back(member);
+        }
+        process->globalIndexes.push_back(std::move(index));
+    }
+}
+
+std::string InitialValueLine(const CKvlExportObjects& objects, const KvlInitialValue& value, const KvlStructure* structure,
+                             uint8_t side) {
+    if (value.side != side || structure == nullptr) return {};
+    std::string path;
+    const KvlStructure* context = structure;
+    for (size_t i = 0; i < value.steps.size() && context != nullptr; ++i) {
+        const KvlStructureMember* member = FindMemberOf(context, value.steps[i].first);
+        if (member == nullptr) continue;
+        path += member->name;
+        if (member->arraySize > 0 && value.steps[i].second >= 0) path += "[" + std::to_string(value.steps[i].second) + "]";
+        if (member->field == nullptr || member->field->type() != 4) continue;
+        context = objects.FindStructure(member->field->id());
+        if (context != nullptr && i + 1 < value.steps.size()) path += ".";
+    }
+    if (path.empty()) return {};
+    std::vector<char> bytes(path.begin(), path.end());
+    bytes.push_back(0);
+    RemoveAllQuotes(bytes.data(), static_cast<int32_t>(path.size()));
+    return "\t'" + std::string(bytes.data()) + "' INITIAL_VALUE  '" + value.value + "'";
 }

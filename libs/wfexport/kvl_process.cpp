@@ -236,14 +236,20 @@ CKvlActivityNode* CKvlProcess::CreateGraphNode(uint8_t* bytes) {
     const int32_t called = e.get(el::process);
     const int32_t kind = host.RequestGetProcessDiagramKind(called);
     const std::string elementName = bytes::load_trimmed(bytes, el::name.offset, el::name.width);
+    // A process that passed its validation is started as a program: the outside library may first
+    // rewrite the starting element's record, and the activity is built from it as it is left.
     if (kind == kIntegratorProcess) {
-        if (ValidateKroviProcessC(called, host.hostWindow(), 0, 0) == 0)
+        if (ValidateKroviProcessC(called, host.hostWindow(), 0, 0) == 0) {
+            UpdateFromStartingTaskRecordKrovi(bytes, host.hostWindow());
             return addNode(std::make_unique<CKvlActivityNode>(view, bytes, KvlNodeType::ProgramActivity));
+        }
         MsgValidationError(22, elementName.c_str(), host.hostWindow());
         view->SetButton(kvl_button::IntegrationServer, KitButtonDisabled);
     } else if (ValidateJyProcessC(called, host.hostWindow(), 0) == 0) {
-        if (kind == kIntegrationServerProcess)
+        if (kind == kIntegrationServerProcess) {
+            UpdateFromStartingTaskRec(bytes, host.hostWindow());
             return addNode(std::make_unique<CKvlActivityNode>(view, bytes, KvlNodeType::ProgramActivity));
+        }
     } else {
         if (kind == kIntegrationServerProcess) view->SetButton(kvl_button::Generate, KitButtonDisabled);
         MsgValidationError(kind == kIntegrationServerProcess ? 20 : 21, elementName.c_str(), host.hostWindow());
@@ -310,6 +316,8 @@ int32_t CKvlProcess::BuildProcessGraph() {
                 ReadWorkflowSettings(view, node->ElementId(), 0, node->settings.data(), node->auditBlock.data());
         }
     }
+    LoadInitialValues(this);
+    LoadGlobalContainerIndexes(this);
     LoadStaffAssignments(this);
     LoadActivityPrograms(this);
     for (CKvlActivityNode* node : activities)

@@ -16,8 +16,26 @@
 #include <string>
 #include <vector>
 
+class CKvlExportObjects;
 class CKvlExportView;
 class CKvlSpaceWindow;
+
+// An index of the global container (table 109) with the data-field ids of its members in key order
+// (table 110); a member the container does not hold is left out.
+struct KvlGlobalIndex {
+    int32_t id = 0;
+    std::string name;  // at most 22 bytes, blanks trimmed
+    std::vector<int32_t> members;
+};
+
+// One initial value of a container member (table 97): the container (0 input, 1 output, 2 global),
+// the path's steps in step order as (member id, array index), and the value text of its last step.
+struct KvlInitialValue {
+    int32_t owner = 0;
+    uint8_t side = 0;
+    std::vector<std::pair<int32_t, int32_t>> steps;
+    std::string value;
+};
 
 class CKvlProcess : public CKvlActivityNode {
 public:
@@ -99,6 +117,8 @@ public:
     bool hasSourceLink = false;
     bool hasSinkLink = false;
     bool hasSinkDataLink = false;
+    std::vector<KvlGlobalIndex> globalIndexes;
+    std::vector<KvlInitialValue> initialValues;
     // Pairs whose data connection maps no member.
     std::vector<std::pair<CKvlActivityNode*, CKvlActivityNode*>> unmappedPairs;
 
@@ -119,6 +139,14 @@ void LoadActivityPrograms(CKvlProcess* process);
 // The data connectors of the process's data connections (tables 70 and 71, texts of table 108).
 // A member path longer than a connector keeps is refused with a message naming the activity.
 void LoadDataConnectors(CKvlProcess* process);
+// The initial values of the process's container members (table 97, texts of table 108) and the
+// indexes of its global container (tables 109 and 110).
+void LoadInitialValues(CKvlProcess* process);
+void LoadGlobalContainerIndexes(CKvlProcess* process);
+// The line of an initial value for the container `side` resolved in `structure`; empty when the value
+// is of another container or no step names a member there.
+std::string InitialValueLine(const CKvlExportObjects& objects, const KvlInitialValue& value, const KvlStructure* structure,
+                             uint8_t side);
 bool IsUnmappedPairAbsent(const CKvlProcess* process, const CKvlActivityNode* source, const CKvlActivityNode* target);
 
 void ReadWorkflowSettings(CKvlExportView* view, int32_t elementId, int32_t processKey, uint8_t* settings, uint8_t* tail);

@@ -53,4 +53,7 @@ void DataConnectorPaths(const KvlDataConnector& connector, std::string* source, 
 
 // An activity statement in the earlier dialect and in the messaging dialect.
 void WriteEarlierActivity(CKvlActivity* activity, HFILE file);
+// A block's data connectors (its loop and default connectors, those to the SINK and from the SOURCE
+// of its process), written after its content in the earlier dialect.
+void WriteBlockDataConnectors(const CKvlActivity* block, HFILE file);
 void WriteActivity(CKvlActivity* activity, HFILE file);

@@ -86,6 +86,30 @@ void WriteNotificationLine(CKvlProcess* process, HFILE file) {
                            kUnits[process->notificationUnit]);
 }
 
+// The global container's initial values, table name and indexes.
+void WriteGlobalContainerDetails(const CKvlProcess* process, HFILE file) {
+    const CKvlExportObjects& objects = process->view->objects;
+    bool headed = false;
+    for (const KvlInitialValue& value : process->initialValues) {
+        const std::string line = InitialValueLine(objects, value, process->globalContainer, 2);
+        if (line.empty()) continue;
+        if (!headed) WriteKvlLine(file, "\tCONTAINER_INITIALS ");
+        headed = true;
+        WriteKvlLine(file, line);
+    }
+    if (!process->globalContainerText.empty()) WriteKvlLine(file, "\tTABLE_NAME '" + process->globalContainerText + "'");
+    for (const KvlGlobalIndex& index : process->globalIndexes) {
+        WriteKvlLine(file, index.name.rfind("GC_", 0) == 0 ? "\t\tINDEX INDEX_NAME '" + index.name + "'" : std::string("\t\tINDEX"));
+        for (size_t i = 0; i < index.members.size(); ++i) {
+            std::string path;
+            if (process->globalContainer == nullptr ||
+                !FindMemberPath(*process->globalContainer, objects, index.members[i], 0, &path))
+                continue;
+            WriteKvlLine(file, (i == 0 ? "\t\tRELATED_STRUCTURE_MEMBER " : "\t\t\t ") + path);
+        }
+    }
+}
+
 // The call of a sub-process that could not be opened: the file defines no such process, so the call
 // and the connectors that reach it stay out with it.
 bool CallsALeftOutProcess(const CKvlActivity* a) {
@@ -166,6 +190,7 @@ void WriteEarlierProcess(CKvlProcess* process, HFILE file) {
         WriteEarlierActivity(a, file);
         WriteEarlierProcessHeader(block, file);
         WriteEarlierProcess(block, file);
+        WriteBlockDataConnectors(a, file);
     }
     WriteControlStatements(process, file);
     if (process->blockFlag != 0 && process->exportNode != nullptr) WriteKvlLine(file, "END " + process->exportNode->kvlName);
@@ -188,8 +213,7 @@ void WriteProcessHeader(CKvlProcess* process, HFILE file) {
     if (globalContainer && process->globalContainerId != 0)
         WriteKvlLine(file, "\tGLOBAL_CONTAINER RELATED_STRUCTURE " + KvlStructureName(process->globalContainer) +
                                (process->globalContainerFlag == 0 ? " NO_QUERIES" : ""));
-    if (globalContainer && !process->globalContainerText.empty())
-        WriteKvlLine(file, "\tTABLE_NAME '" + process->globalContainerText + "'");
+    if (globalContainer) WriteGlobalContainerDetails(process, file);
     if (process->validFrom.size() >= 12) {
         const std::string& v = process->validFrom;
         WriteKvlLine(file, "\tVALID_FROM '" + v.substr(0, 4) + "-" + v.substr(4, 2) + "-" + v.substr(6, 2) + " " + v.substr(8, 2) +
@@ -207,6 +231,17 @@ void WriteProcessHeader(CKvlProcess* process, HFILE file) {
     if (const KvlOrganisationUnit* o = objects.FindOrganisationUnit(process->organisationId); o != nullptr && process->organisationId != 0)
         WriteKvlLine(file, "\tORGANIZATION " + o->name);
     WriteNotificationLine(process, file);
+    for (const uint8_t side : {uint8_t{0}, uint8_t{1}}) {
+        bool headed = false;
+        for (const KvlInitialValue& value : process->initialValues) {
+            const std::string line =
+                InitialValueLine(objects, value, side == 0 ? process->inputContainer : process->outputContainer, side);
+            if (line.empty()) continue;
+            if (!headed) WriteKvlLine(file, side == 0 ? "\tINPUT_CONTAINER " : "\tOUTPUT_CONTAINER ");
+            headed = true;
+            WriteKvlLine(file, line);
+        }
+    }
     WriteKvlLine(file, "\tWINDOW SHOW ALL CONNECTORS");
     WriteKvlLine(file, "\tWINDOW SHOW NO  CONDITIONS");
     if (process->hasSourceLink && process->sourceExport != nullptr)

@@ -85,6 +85,19 @@ struct ImportPlatform {
     int32_t workingDirectoryId = 0;
 };
 
+// A program's external implementation (MAINVAULT EXTERNAL), written as its table-93 record; its five
+// mapping texts (mapping type, forward and backward mapping, forward and backward mapping parameters)
+// become table-44 text records.
+struct ImportExternalPlatform {
+    int32_t id = 0;
+    std::string service, serviceType, invocationType, executable, executableType;
+    uint8_t localUser = 0;
+    uint8_t securityChecking = 0;
+    uint8_t mapping = 0;
+    std::string mappings[5];
+    int32_t mappingIds[5] = {};
+};
+
 struct ImportProgram {
     int32_t id = 0;
     std::string name;
@@ -101,6 +114,8 @@ struct ImportProgram {
     uint8_t outputAccess = 10;
     uint8_t trusted = 10;
     std::vector<ImportPlatform> platforms;
+    bool hasExternal = false;
+    ImportExternalPlatform external;
     int32_t inputStructureId = 0;
     int32_t outputStructureId = 0;
 };
@@ -109,6 +124,9 @@ struct ImportProgram {
 // (when not 10), else by the three characters after its first dot; 0 EXE, 1 DLL, 2 COM, 3 CMD, 4 BAT, 5 PIF.
 uint8_t FileTypeOfPath(const std::string& path, uint8_t given);
 uint8_t ImplementationKindOf(const std::string& path, uint8_t given);
+// Whether a platform's parameter text is a command of the integration server: never for a text that
+// is empty once the blanks at both ends are off; else as the outside library Norrow answers.
+bool IsIntegrationCommand(const std::string& text);
 
 struct ImportCategoryEntry {
     uint8_t administrator = 0;
@@ -211,13 +229,17 @@ public:
     // Programs (program_reader.cpp): one per section; resolved and written by the builder.
     void ReadProgramDefinition(const CParseNode* section);
     void ResolvePrograms();
+    void ReadExternalImplementation(ImportProgram& program, const CParseNode* block);
     // Tables 3, 60 (links numbered from 1 in every import) and 44; "TWCINTERNALNOOP" only when some
     // other activity uses it.
-    void WritePrograms(TableFileDesc* programs, TableFileDesc* links, TableFileDesc* platforms, ImportLongTexts& texts);
+    void WritePrograms(TableFileDesc* programs, TableFileDesc* links, TableFileDesc* platforms, TableFileDesc* external,
+                       ImportLongTexts& texts);
     bool OnlyNoopActivitiesUse() const;
     // Table 58 for every data item (and table 117 for none: no default verbs are made here), table 59
     // for every member of every structure.
-    void WriteDataFields(TableFileDesc* fields, ImportLongTexts& texts) const;
+    // The data fields (table 58) as Norrow's Write_jy leaves each, with the default verbs (table 117)
+    // Norrow gives each declared structure, numbered from 1 in each import.
+    void WriteDataFields(TableFileDesc* fields, TableFileDesc* verbs, ImportLongTexts& texts) const;
     void WriteStructureMembers(TableFileDesc* members, ImportLongTexts& texts);
     const ImportDataItem* FindTypeByName(const std::string& name, uint8_t type) const;
     const ImportDataItem* FindMember(const std::string& name, uint8_t type, int32_t occurrence) const;
@@ -319,6 +341,7 @@ private:
     int32_t structureCounter_ = 0;
     int32_t memberCounter_ = 0;
     int32_t platformRecordCounter_ = 0;
+    int32_t externalCounter_ = 0;
     int32_t structureLinkCounter_ = 0;
     bool predefinedAdded_ = false;
     int32_t table92Counter_ = 0;

@@ -80,6 +80,8 @@ private:
     int32_t DataConnector();
     int32_t TimeClause(int32_t production);
     int32_t MemberPath();
+    int32_t InitialValues(int32_t production);
+    int32_t ExternalImplementation();
     void ExpectEnd();
 
     KvlLexer lexer_;

@@ -18,12 +18,40 @@ void KvlLexer::Advance() {
     ++pos_;
 }
 
+namespace {
+
+// The word the comment text from `at` begins with, after blanks or tabs, when it is one of the words
+// of a program execution agent's lines as the export writes them; empty otherwise.
+std::string_view AgentCommentWord(std::string_view text, size_t at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    for (std::string_view word : {std::string_view("PROGRAM_EXECUTION_AGENT"), std::string_view("RELATED_PERSON"),
+                                  std::string_view("END")}) {
+        if (text.substr(at, word.size()) != word) continue;
+        const size_t after = at + word.size();
+        if (after >= text.size() || text[after] == ' ' || text[after] == '\t' || text[after] == '\r' || text[after] == '\n')
+            return word;
+    }
+    return {};
+}
+
+}  // namespace
+
 void KvlLexer::SkipBlanksAndComments(bool& unclosedComment, int32_t& commentLine, int32_t& commentOffset) {
     while (pos_ < text_.size()) {
         const char c = text_[pos_];
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
             Advance();
         } else if (c == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '/') {
+            // The export writes each program execution agent as comment lines: those are read as
+            // the statement they hold.
+            const std::string_view word = AgentCommentWord(text_, pos_ + 2);
+            if (word == "PROGRAM_EXECUTION_AGENT" || (inAgentComment_ && !word.empty())) {
+                inAgentComment_ = word != "END";
+                lastAgentWordWasEnd_ = word == "END";
+                Advance();
+                Advance();
+                continue;
+            }
             while (pos_ < text_.size() && text_[pos_] != '\n') Advance();
         } else if (c == '/' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '*') {
             commentLine = line_;
@@ -59,6 +87,8 @@ KvlToken KvlLexer::Next() {
     }
     token.line = line_;
     token.offset = static_cast<int32_t>(pos_ - lineStart_);
+    token.inAgentComment = inAgentComment_ || lastAgentWordWasEnd_;
+    lastAgentWordWasEnd_ = false;
     if (pos_ >= text_.size()) return token;
 
     const size_t start = pos_;

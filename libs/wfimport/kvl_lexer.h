@@ -14,6 +14,7 @@ struct KvlToken {
     std::string text;  // a string's text without its quotes; the source text otherwise
     int32_t line = 1;
     int32_t offset = 0;
+    bool inAgentComment = false;  // read from the comment lines the export writes for an agent
 };
 
 inline constexpr size_t kKvlMaxTokenLength = 4096;
@@ -33,4 +34,6 @@ private:
     size_t pos_ = 0;
     int32_t line_ = 1;
     size_t lineStart_ = 0;
+    bool inAgentComment_ = false;  // between a commented PROGRAM_EXECUTION_AGENT line and its END
+    bool lastAgentWordWasEnd_ = false;  // the next token is that END
 };

@@ -32,7 +32,8 @@ struct OperatingSystemKeyword {
     int32_t production;
 };
 constexpr OperatingSystemKeyword kOperatingSystems[] = {
-    {"ORVIOS", 597}, {"QUENIX", 598}, {"HPUX", 599}, {"WIN95", 601}, {"WINNT", 602}, {"MAINVAULT", 604},
+    {"ORVIOS", 597}, {"QUENIX", 598}, {"HPUX", 599},    {"SOLARIS", 600},
+    {"WIN95", 601},  {"WINNT", 602},  {"WINDOWS", 603}, {"MAINVAULT", 604},
 };
 
 }  // namespace

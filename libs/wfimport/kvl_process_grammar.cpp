@@ -96,6 +96,26 @@ int32_t KvlGrammar::MemberPath() {
     return tree_.ReduceToken(kKvlTokenStringName, path);
 }
 
+// INPUT_CONTAINER, OUTPUT_CONTAINER or CONTAINER_INITIALS and its 'member path' INITIAL_VALUE 'value'
+// lines: the list `production` (788 and 793 an activity's, 664 and 668 a process's, 679 the global
+// container's), each item with its path and its value (792, the global container's 690).
+int32_t KvlGrammar::InitialValues(int32_t production) {
+    Shift();
+    const int32_t item = production == 788   ? 790
+                         : production == 793 ? 795
+                         : production == 664 ? 666
+                         : production == 668 ? 670
+                                             : 688;
+    const int32_t value = production == 679 ? 690 : 792;
+    std::vector<int32_t> items;
+    while (current_.kind == KvlTokenKind::String && Peek(1).text == "INITIAL_VALUE") {
+        const int32_t path = StringText();
+        Shift();
+        items.push_back(Reduce(item, {Reduce(item + 1, {path, Reduce(value, {StringText()})})}));
+    }
+    return Reduce(production, items);
+}
+
 int32_t KvlGrammar::TimeClause(int32_t production) {
     if (At("FOREVER")) {
         Shift();
@@ -327,6 +347,32 @@ bool KvlGrammar::ProcessClause(std::vector<int32_t>& clauses) {
         clauses.push_back(Reduce(672, {Reduce(675, {Reduce(677, {StringText()})})}));
         return true;
     }
+    if (At("INPUT_CONTAINER") || At("OUTPUT_CONTAINER")) {
+        clauses.push_back(InitialValues(At("INPUT_CONTAINER") ? 664 : 668));
+        return true;
+    }
+    if (At("CONTAINER_INITIALS")) {
+        clauses.push_back(Reduce(672, {InitialValues(679)}));
+        return true;
+    }
+    if (At("INDEX")) {
+        // INDEX [INDEX_NAME 'name'] then RELATED_STRUCTURE_MEMBER 'path' and further 'path' lines.
+        Shift();
+        std::vector<int32_t> parts;
+        if (At("INDEX_NAME")) {
+            Shift();
+            parts.push_back(Reduce(682, {StringText()}));
+        }
+        std::vector<int32_t> members;
+        if (At("RELATED_STRUCTURE_MEMBER")) {
+            Shift();
+            members.push_back(Reduce(686, {MemberPath()}));
+            while (current_.kind == KvlTokenKind::String) members.push_back(Reduce(686, {MemberPath()}));
+        }
+        parts.push_back(Reduce(685, members));
+        clauses.push_back(Reduce(672, {Reduce(678, {Reduce(681, parts)})}));
+        return true;
+    }
     return false;
 }
 
@@ -397,6 +443,10 @@ bool KvlGrammar::ActivityClause(std::vector<int32_t>& clauses) {
     if (SettingsClause(settings, onOff)) {
         // Activities carry the on/off settings and filters only; the rest is the topology's.
         if (!onOff.empty()) clauses.push_back(Reduce(726, onOff));
+        return true;
+    }
+    if (At("INPUT_CONTAINER") || At("OUTPUT_CONTAINER")) {
+        clauses.push_back(InitialValues(At("INPUT_CONTAINER") ? 788 : 793));
         return true;
     }
     if (At("DESCRIPTION") || At("DOCUMENTATION")) {

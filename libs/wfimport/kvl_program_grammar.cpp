@@ -116,6 +116,7 @@ int32_t KvlGrammar::ProgramClause() {
 }
 
 int32_t KvlGrammar::PlatformBlock() {
+    if (At("MAINVAULT") && Peek(1).text == "EXTERNAL") return ExternalImplementation();
     const PlatformKeyword* platform = nullptr;
     for (const auto& p : kPlatforms)
         if (At(p.keyword)) platform = &p;
@@ -131,6 +132,48 @@ int32_t KvlGrammar::PlatformBlock() {
         if (clause) clauses.push_back(clause);
     children.push_back(Reduce(kBlockClauses[platform->family], clauses));
     return Reduce(kBlock[platform->family], children);
+}
+
+// MAINVAULT EXTERNAL and its clauses: 94 holding 101 and the clause list 111.
+int32_t KvlGrammar::ExternalImplementation() {
+    struct ExternalWord {
+        const char* keyword;
+        int32_t production;
+    };
+    static const ExternalWord kTexts[] = {
+        {"SERVICE", 177},         {"SERVICE_TYPE", 178},    {"INVOCATION_TYPE", 179},
+        {"EXECUTABLE", 182},      {"EXECUTABLE_TYPE", 183}, {"MAPPING_TYPE", 191},
+        {"FORWARD_MAPPING", 192}, {"BACKWARD_MAPPING", 193}, {"FORWARD_MAPPING_PARAMETERS", 194},
+        {"BACKWARD_MAPPING_PARAMETERS", 195},
+    };
+    static const ExternalWord kFlags[] = {{"LOCAL_USER", 180}, {"SECURITY_CHECKING", 184}, {"MAPPING", 189}};
+    Shift();
+    Shift();
+    std::vector<int32_t> clauses;
+    for (;;) {
+        bool read = false;
+        for (const auto& t : kTexts)
+            if (!read && At(t.keyword)) {
+                Shift();
+                clauses.push_back(Reduce(t.production, {StringText()}));
+                read = true;
+            }
+        const bool negated = At("NO");
+        for (const auto& f : kFlags)
+            if (!read && (negated ? Peek(1).text == f.keyword : At(f.keyword))) {
+                if (negated) Shift();
+                Shift();
+                clauses.push_back(Reduce(negated ? f.production + 1 : f.production, {}));
+                read = true;
+            }
+        if (!read && At("DURATION")) {
+            Shift();
+            clauses.push_back(TimeClause(188));
+            read = true;
+        }
+        if (!read) break;
+    }
+    return Reduce(94, {Reduce(101, {}), Reduce(111, clauses)});
 }
 
 // One clause of a platform block: its node, 0 for a clause the family does not keep, -1 when the

@@ -420,8 +420,10 @@ int32_t KvlGrammar::TopologyDefinition() {
     for (const Kind& k : kKinds)
         if (At(k.keyword)) kind = &k;
     if (!kind) SyntaxError();
+    // An agent written as comment lines carries no name, neither after its keyword nor after END.
+    const bool nameless = kind->settingsList == 0 && current_.inAgentComment;
     Shift();
-    const int32_t name = Reduce(kind->name, {Name()});
+    const int32_t name = nameless ? Reduce(kind->name, {}) : Reduce(kind->name, {Name()});
     std::vector<int32_t> clauses, settings;
     while (!At("END")) {
         if (const int32_t c = TableClause(kind->clauses.begin, kind->clauses.end)) {
@@ -437,7 +439,8 @@ int32_t KvlGrammar::TopologyDefinition() {
             SyntaxError();
         }
     }
-    ExpectEnd();
+    if (nameless) Expect("END");
+    else ExpectEnd();
     std::vector<int32_t> body{Reduce(kind->clauseList, clauses)};
     if (kind->settingsList != 0) body.push_back(Reduce(kind->settingsList, settings));
     const int32_t block = Reduce(kind->block, body);

@@ -93,9 +93,9 @@ BuildResult BuildOrganisation(ImportModel& model, const std::string& orgPath, co
     model.ResolveTopology();
     // Long-text ids follow the order in which the records are written.
     ImportLongTexts texts(model.longTextCounter, tables.FindTable(57));
-    model.WriteDataFields(tables.FindTable(58), texts);
+    model.WriteDataFields(tables.FindTable(58), tables.FindTable(117), texts);
     model.WriteStructureMembers(tables.FindTable(59), texts);
-    model.WritePrograms(tables.FindTable(3), tables.FindTable(60), tables.FindTable(44), texts);
+    model.WritePrograms(tables.FindTable(3), tables.FindTable(60), tables.FindTable(44), tables.FindTable(93), texts);
     model.WriteServers(tables.FindTable(91), texts);
     model.WriteStaff({tables.FindTable(26), tables.FindTable(27), tables.FindTable(67), tables.FindTable(3),
                       tables.FindTable(2), tables.FindTable(6), tables.FindTable(78)},

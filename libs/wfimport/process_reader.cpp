@@ -208,8 +208,12 @@ public:
                     }
                 }
                 break;
+            case 664: ReadInitialValues(c, p.inputValues); break;
+            case 668: ReadInitialValues(c, p.outputValues); break;
             case 672:
                 for (const CParseNode* g = c->firstChild; g; g = g->next) {
+                    if (g->production == 679) ReadInitialValues(g, p.globalValues);
+                    if (g->production == 678) ReadIndex(p, g);
                     if (g->production != 673 && g->production != 675) continue;
                     for (const CParseNode* h = g->firstChild; h; h = h->next) {
                         if (h->production == kKvlTokenIdentifierName || h->production == kKvlTokenStringName)
@@ -279,12 +283,37 @@ public:
         p.activities.push_back(std::move(activity));
     }
 
+    // The items of an initial-value list: each a member path and its value, in file order.
+    static void ReadInitialValues(const CParseNode* list, std::vector<ImportInitialValue>& values) {
+        for (const CParseNode* item = list->firstChild; item; item = item->next)
+            for (const CParseNode* pair = item->firstChild; pair; pair = pair->next) {
+                ImportInitialValue value;
+                value.path = FirstChildText(pair);
+                if (const CParseNode* text = ChildOf(pair, list->production == 679 ? 690 : 792)) value.value = FirstChildText(text);
+                values.push_back(value);
+            }
+    }
+
+    // An index of the global container: its name and member paths.
+    static void ReadIndex(ImportProcess& p, const CParseNode* node) {
+        ImportIndex index;
+        if (const CParseNode* parts = ChildOf(node, 681)) {
+            if (const CParseNode* name = ChildOf(parts, 682)) index.name = FirstChildText(name);
+            if (const CParseNode* members = ChildOf(parts, 685))
+                for (const CParseNode* m = members->firstChild; m; m = m->next)
+                    if (m->production == 686) index.members.push_back(FirstChildText(m));
+        }
+        p.indexes.push_back(index);
+    }
+
     void ReadActivityClauses(ImportActivity& a, const CParseNode* list) {
         for (const CParseNode* c = list->firstChild; c; c = c->next) {
             switch (c->production) {
             case 718: ReadActivityClauses(a, c); break;
             case 724: a.description = FirstChildText(c); break;
             case 761: a.documentation = FirstChildText(c); break;
+            case 788: ReadInitialValues(c, a.inputValues); break;
+            case 793: ReadInitialValues(c, a.outputValues); break;
             case 725:
                 a.programName = NameOf(c);
                 if (a.name == "TWCINTERNALNOOP") a.skip = 1;

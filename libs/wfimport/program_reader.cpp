@@ -7,9 +7,11 @@
 #include "libs/wfimport/import_process.h"
 #include "libs/wfimport/import_records.h"
 #include "libs/wfimport/import_text.h"
+#include "outside/norrow/norrow.h"
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -17,6 +19,7 @@ namespace {
 constexpr char kNoopProgram[] = "TWCINTERNALNOOP";
 constexpr const char* kFileTypes[] = {"EXE", "DLL", "COM", "CMD", "BAT", "PIF"};
 constexpr size_t kPathWidth = 256;
+constexpr uint8_t kWindowsNtPlatform = 5;
 
 int32_t FileTypeIndex(const std::string& text) {
     const std::string upper = Upper(text);
@@ -130,6 +133,10 @@ void ImportModel::ReadProgramDefinition(const CParseNode* section) {
         }
     }
     for (const CParseNode* block = ChildOf(body, 90) ? ChildOf(body, 90)->firstChild : nullptr; block; block = block->next) {
+        if (block->production == 94) {
+            ReadExternalImplementation(program, block);
+            continue;
+        }
         ImportPlatform* platform = nullptr;
         for (const CParseNode* c = block->firstChild; c; c = c->next) {
             if (const int32_t kind = PlatformKindOf(c->production); kind != 0) {
@@ -144,15 +151,52 @@ void ImportModel::ReadProgramDefinition(const CParseNode* section) {
     programs_.push_back(std::move(program));
 }
 
+void ImportModel::ReadExternalImplementation(ImportProgram& program, const CParseNode* block) {
+    ImportExternalPlatform& e = program.external;
+    if (!program.hasExternal) {
+        program.hasExternal = true;
+        e.id = ++externalCounter_;
+    }
+    const CParseNode* clauses = ChildOf(block, 111);
+    for (const CParseNode* c = clauses ? clauses->firstChild : nullptr; c; c = c->next) {
+        switch (c->production) {
+        case 177: e.service = FirstChildText(c); break;
+        case 178: e.serviceType = FirstChildText(c); break;
+        case 179: e.invocationType = FirstChildText(c); break;
+        case 182: e.executable = FirstChildText(c); break;
+        case 183: e.executableType = FirstChildText(c); break;
+        case 180: e.localUser = 1; break;
+        case 181: e.localUser = 0; break;
+        case 184: e.securityChecking = 1; break;
+        case 185: e.securityChecking = 0; break;
+        case 189: e.mapping = 1; break;
+        case 190: e.mapping = 0; break;
+        default:
+            if (c->production >= 191 && c->production <= 195) e.mappings[c->production - 191] = FirstChildText(c);
+            break;
+        }
+    }
+}
+
 void ImportModel::ResolvePrograms() {
     for (ImportProgram& program : programs_) {
         const ImportDataItem* input = FindTypeByName(program.inputStructure, 4);
         const ImportDataItem* output = FindTypeByName(program.outputStructure, 4);
         program.inputStructureId = input ? input->id : 0;
         program.outputStructureId = output ? output->id : 0;
-        for (ImportPlatform& p : program.platforms)
+        for (ImportPlatform& p : program.platforms) {
             p.workingDirectoryId = p.workingDirectory.empty() ? 0 : ++platformRecordCounter_;
+            if (p.kind == kWindowsNtPlatform && IsIntegrationCommand(p.parameter)) program.integrationCommand = 1;
+        }
+        if (program.hasExternal)
+            for (size_t i = 0; i < std::size(program.external.mappings); ++i)
+                program.external.mappingIds[i] = program.external.mappings[i].empty() ? 0 : ++platformRecordCounter_;
     }
+}
+
+bool IsIntegrationCommand(const std::string& text) {
+    const std::string trimmed = TrimmedText(text);
+    return !trimmed.empty() && IsLumbraneCommand(trimmed.c_str(), 0) != 0;
 }
 
 bool ImportModel::OnlyNoopActivitiesUse() const {
@@ -162,7 +206,7 @@ bool ImportModel::OnlyNoopActivitiesUse() const {
     return true;
 }
 
-void ImportModel::WritePrograms(TableFileDesc* programs, TableFileDesc* links, TableFileDesc* platforms,
+void ImportModel::WritePrograms(TableFileDesc* programs, TableFileDesc* links, TableFileDesc* platforms, TableFileDesc* external,
                                 ImportLongTexts& texts) {
     const bool skipNoop = OnlyNoopActivitiesUse();
     for (const ImportProgram& program : programs_) {
@@ -199,5 +243,27 @@ void ImportModel::WritePrograms(TableFileDesc* programs, TableFileDesc* links, T
             directory.I32(0, p.workingDirectoryId).Text(4, kPathWidth, p.workingDirectory);
             directory.AppendTo(platforms);
         }
+        if (!program.hasExternal) continue;
+        const ImportExternalPlatform& e = program.external;
+        ImportRecord record(external, 160);
+        // The fields are read back trimmed, not terminated: a text may fill its field.
+        const auto field = [&record](size_t at, size_t width, const std::string& text) {
+            record.Raw(at, reinterpret_cast<const uint8_t*>(text.data()), WholeCharacterBytes(text.data(), text.size(), width));
+        };
+        record.I32(0, e.id).I32(4, program.id);
+        field(8, 10, e.service);
+        field(18, 10, e.invocationType);
+        field(28, 10, e.executable);
+        field(38, 36, e.serviceType);
+        field(74, 36, e.executableType);
+        record.Byte(110, e.localUser).Byte(111, e.securityChecking).Byte(112, e.mapping);
+        for (size_t i = 0; i < std::size(e.mappings); ++i) {
+            record.I32(113 + 4 * i, e.mappingIds[i]);
+            if (e.mappingIds[i] == 0) continue;
+            ImportRecord text(platforms, 369);
+            text.I32(0, e.mappingIds[i]).Text(4, kPathWidth, e.mappings[i]);
+            text.AppendTo(platforms);
+        }
+        record.AppendTo(external);
     }
 }

@@ -5,6 +5,8 @@
 
 #include "libs/wfimport/import_long_text.h"
 #include "libs/wfimport/import_records.h"
+#include "outside/norrow/norrow.h"
+#include "platform/win32/memory.h"
 
 #include <algorithm>
 #include <string>
@@ -15,6 +17,7 @@ namespace {
 
 constexpr uint8_t kStructureKind = 4;
 constexpr uint8_t kBinaryType = 3;
+constexpr size_t kVerbBytes = 120;
 
 // The items of a right-recursive list, in order, whatever the nesting.
 std::vector<const CParseNode*> ListItems(const CParseNode* list) {
@@ -178,14 +181,29 @@ void ImportModel::ResolveStructureMembers() {
     }
 }
 
-void ImportModel::WriteDataFields(TableFileDesc* fields, ImportLongTexts& texts) const {
+void ImportModel::WriteDataFields(TableFileDesc* fields, TableFileDesc* verbs, ImportLongTexts& texts) const {
+    int32_t verbCounter = 0;
     for (const ImportDataItem& item : items_) {
         const std::string name = item.occurrence != 0 ? item.name + std::to_string(item.occurrence) : item.name;
         ImportRecord r(fields, 348);
         r.I32(0, item.id).Text(4, 36, name).Byte(40, item.type).Text(41, 36, name).I32(113, item.arraySize);
         r.I32(117, texts.OfPair(item.description, item.documentation));
         r.Byte(121, item.kind).Text(126, 36, item.name).I32(162, item.baseItemId);
+        Write_jy(r.data());
         r.AppendTo(fields);
+        if (item.type != kStructureKind || item.kind != 0) continue;
+        int32_t count = 0;
+        const HGLOBAL block = CreateFieldDefaultVerbsRecs(item.id, &count);
+        if (block == 0) continue;
+        const auto* given = static_cast<const uint8_t*>(GlobalLock(block));
+        const size_t room = given != nullptr ? GlobalSize(block) / kVerbBytes : 0;
+        for (size_t i = 0; i < room && i < static_cast<size_t>(std::max(count, 0)); ++i) {
+            ImportRecord verb(verbs, kVerbBytes);
+            verb.Raw(0, given + i * kVerbBytes, kVerbBytes).I32(0, ++verbCounter);
+            verb.AppendTo(verbs);
+        }
+        if (given != nullptr) GlobalUnlock(block);
+        GlobalFree(block);
     }
 }
 
@@ -195,8 +213,9 @@ void ImportModel::WriteStructureMembers(TableFileDesc* members, ImportLongTexts&
             const ImportStructureMember& m = s.members[i];
             ImportRecord r(members, 222);
             r.I32(0, ++memberCounter_).I32(4, s.ownItemId).I32(8, m.itemId).I32(12, static_cast<int32_t>(i + 1));
-            r.Byte(16, s.predefined).Text(17, 36, m.name).I32(53, texts.OfPair(m.description, m.documentation));
-            r.I32(57, m.arraySize);
+            r.Byte(16, s.predefined).Text(17, 36, m.name);
+            WriteStructJyName(r.data());  // the outside library may name the member for the integration server
+            r.I32(53, texts.OfPair(m.description, m.documentation)).I32(57, m.arraySize);
             r.AppendTo(members);
         }
     }

@@ -14,6 +14,7 @@
 #include "shared/records/other_records.h"
 
 #include <cstring>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -51,6 +52,24 @@ WriteJyCalls& JyCalls() {
     return calls;
 }
 
+// The command line the tests let IsLumbraneCommand accept, and what it was asked.
+struct CommandQuestions {
+    std::string accepted;
+    int32_t count = 0;
+    std::string last;
+};
+
+CommandQuestions& Commands() {
+    static CommandQuestions questions;
+    return questions;
+}
+
+// How many default verbs a new structure gets (tests); none otherwise.
+int32_t& DefaultVerbCount() {
+    static int32_t count = 0;
+    return count;
+}
+
 }  // namespace
 
 extern "C" int32_t NorrowWriteJyCalls() { return JyCalls().count; }
@@ -61,6 +80,8 @@ void ResetNorrowValidation();
 
 extern "C" void ResetNorrowForTests() {
     JyCalls() = WriteJyCalls{};
+    Commands() = CommandQuestions{};
+    DefaultVerbCount() = 0;
     ResetNorrowValidation();
 }
 
@@ -85,10 +106,27 @@ extern "C" int32_t ValidateJyName(const char* name, const char*, int32_t* result
     return verdict;
 }
 
-extern "C" HGLOBAL CreateFieldDefaultVerbsRecs(int32_t, int32_t* count) {
+extern "C" HGLOBAL CreateFieldDefaultVerbsRecs(int32_t dataFieldKey, int32_t* count) {
     if (count != nullptr) *count = 0;
-    return 0;
+    const int32_t verbs = DefaultVerbCount();
+    if (verbs <= 0) return 0;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<size_t>(verbs) * verb::size.bytes);
+    auto* records = block != 0 ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
+    if (records == nullptr) {
+        if (block != 0) GlobalFree(block);
+        return 0;
+    }
+    for (int32_t i = 0; i < verbs; ++i) {
+        uint8_t* record = records + static_cast<size_t>(i) * verb::size.bytes;
+        bytes::store_i32(record, verb::data_field.offset, dataFieldKey);
+        bytes::store_text(record, verb::name.offset, verb::name.width, "Verb" + std::to_string(i + 1));
+    }
+    GlobalUnlock(block);
+    if (count != nullptr) *count = verbs;
+    return block;
 }
+
+extern "C" void SetNorrowDefaultVerbsForTests(int32_t count) { DefaultVerbCount() = count; }
 
 extern "C" void CreateFieldDefaultVerbs(int32_t dataFieldKey, HWND host) {
     int32_t count = 0;
@@ -115,4 +153,16 @@ extern "C" void DeleteAllRelatedVerbs(int32_t dataFieldKey, HWND host) {
         if (LibraryHost().RequestWriteRepoRecord(kWriteDelete, verb::table.number, verbs.record(i)) != 0) break;
 }
 
-extern "C" int32_t IsLumbraneCommand(const char*, HWND) { return 0; }
+extern "C" int32_t IsLumbraneCommand(const char* commandLine, HWND) {
+    CommandQuestions& q = Commands();
+    ++q.count;
+    q.last = commandLine != nullptr ? commandLine : "";
+    return !q.accepted.empty() && q.last == q.accepted ? 1 : 0;
+}
+
+extern "C" void SetNorrowCommandForTests(const char* commandLine) { Commands().accepted = commandLine != nullptr ? commandLine : ""; }
+
+extern "C" int32_t NorrowCommandQuestions(char* last, int32_t room) {
+    if (last != nullptr && room > 0) std::snprintf(last, static_cast<size_t>(room), "%s", Commands().last.c_str());
+    return Commands().count;
+}

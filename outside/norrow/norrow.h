@@ -31,15 +31,29 @@ int32_t WriteStructJyName(uint8_t* record);
 // The default verb records (120 bytes each) of a new data structure in a new movable block, and
 // their count; a null block and 0 when the structure gets none.
 HGLOBAL CreateFieldDefaultVerbsRecs(int32_t dataFieldKey, int32_t* count);
+// From now on until ResetNorrowForTests a new structure gets `count` default verbs "Verb1", ... (tests).
+void SetNorrowDefaultVerbsForTests(int32_t count);
 // 1 when the 218-byte resource record is an application of the integration server, else 0.
 int32_t IsLumbraneAppRec(const uint8_t* resource, HWND host);
-// 1 when a program's command line is a command of the integration server, else 0 (never here: this
-// version knows no such commands).
+// 1 when a program's command line is a command of the integration server, else 0 (this version knows
+// no such commands but the one a test names).
 int32_t IsLumbraneCommand(const char* commandLine, HWND host);
+// The one command line IsLumbraneCommand accepts from now on, until ResetNorrowForTests; and how
+// often it was asked, the last text it was asked about copied into `last` (tests).
+void SetNorrowCommandForTests(const char* commandLine);
+int32_t NorrowCommandQuestions(char* last, int32_t room);
 // Validate a process for the integration server and for the integrator; 0 when the process has no
 // errors, non-zero when it has or could not be checked. With showResult 0 nothing is shown.
 int32_t ValidateJyProcessC(int32_t processId, HWND host, int32_t showResult);
 int32_t ValidateKroviProcessC(int32_t processId, HWND host, int32_t showResult, int32_t variant);
+// The element record (667 bytes) of an activity that starts a process which passed the integration
+// server's validation (UpdateFromStartingTaskRec) or the integrator's (...RecordKrovi); the record may
+// be changed in place, and the caller builds its program activity from it as it is left. This version
+// leaves it as it is.
+void UpdateFromStartingTaskRec(uint8_t* element, HWND host);
+void UpdateFromStartingTaskRecordKrovi(uint8_t* element, HWND host);
+// How many element records reached UpdateFromStartingTaskRec, and ...RecordKrovi (tests).
+int32_t NorrowStartingTaskUpdates(int32_t* kroviUpdates);
 // Tells the user that the process (named) did not pass: code 20 an integration-server process, 21
 // another process, 22 an integrator process.
 void MsgValidationError(int32_t code, const char* name, HWND host);

@@ -31,6 +31,16 @@ ScriptedValidation& Script() {
     return script;
 }
 
+struct StartingTaskUpdates {
+    int32_t server = 0;
+    int32_t krovi = 0;
+};
+
+StartingTaskUpdates& Updates() {
+    static StartingTaskUpdates updates;
+    return updates;
+}
+
 HWND Owner(HWND host) { return host ? GetParent(host) : 0; }
 
 int32_t NotChecked(HWND host, int32_t showResult, const char* what) {
@@ -54,6 +64,15 @@ extern "C" int32_t ValidateJyProcessC(int32_t processId, HWND host, int32_t show
 extern "C" int32_t ValidateKroviProcessC(int32_t, HWND host, int32_t showResult, int32_t) {
     if (Script().scripted) return Script().krovi;
     return NotChecked(host, showResult, "The Krovi validation is not available in this version.");
+}
+
+extern "C" void UpdateFromStartingTaskRec(uint8_t*, HWND) { ++Updates().server; }
+
+extern "C" void UpdateFromStartingTaskRecordKrovi(uint8_t*, HWND) { ++Updates().krovi; }
+
+extern "C" int32_t NorrowStartingTaskUpdates(int32_t* kroviUpdates) {
+    if (kroviUpdates != nullptr) *kroviUpdates = Updates().krovi;
+    return Updates().server;
 }
 
 extern "C" void MsgValidationError(int32_t code, const char* name, HWND host) {
@@ -80,4 +99,7 @@ extern "C" void SetNorrowValidationForTests(int32_t jyAnswer, int32_t kroviAnswe
     Script() = ScriptedValidation{true, jyAnswer, kroviAnswer};
 }
 
-void ResetNorrowValidation() { Script() = ScriptedValidation{}; }
+void ResetNorrowValidation() {
+    Script() = ScriptedValidation{};
+    Updates() = StartingTaskUpdates{};
+}

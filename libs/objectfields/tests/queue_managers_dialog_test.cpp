@@ -6,6 +6,7 @@
 
 #include "app/documents/long_texts.h"
 #include "app/store/record_walks.h"
+#include "app/store/repository.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -305,6 +306,44 @@ TEST_F(QueueManagersDialogTest, LockRefusedAtOpen_EndsTheDialogAndGivesBackTheOt
     });
     EXPECT_EQ(boxTexts(), std::vector<std::string>{});
     EXPECT_TRUE(named("Main", 1).has_value());
+}
+
+// A dialog ended from outside (EndDialog by another window, not its own Cancel or OK) keeps what
+// Next stored: the table is written back as its own close writes it.
+TEST_F(QueueManagersDialogTest, EndedFromOutside_KeepsWhatNextStored) {
+    addQueueRecord(1, "Server1", 0);
+    // Written to the organisation and closed, as a table stands until a dialog loads it.
+    ASSERT_EQ(RunRepoRequest(repo_op::WriteBack, 92, 0, 0, nullptr).status, 0);
+    ASSERT_EQ(RunRepoRequest(repo_op::Close, 92, 0, 0, nullptr).status, 0);
+    // Ended by another window while it runs: no Cancel or OK of its own comes.
+    const auto endedFromOutside = [&](const std::function<void(HWND)>& drive) {
+        presenter_->onDialog("QUEUE", [&](HWND dialog) {
+            drive(dialog);
+            EndDialog(dialog, 1);
+        });
+        callFields(39, 0, 1);
+    };
+    endedFromOutside([](HWND d) {
+        TypeInto(d, kQmName, "Orders");
+        TypeInto(d, kQmManager, "QMORDERS");
+        ClickItem(d, kQmNext);
+    });
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    const auto stored = named("Orders", 1);
+    ASSERT_TRUE(stored.has_value()) << "the record Next stored is lost";
+    EXPECT_EQ(bytes::load_text(stored->data(), 46, 36), "QMORDERS");
+
+    // Nothing stored: nothing is written, and the next run works as usual.
+    presenter_->clear();
+    endedFromOutside([](HWND) {});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    run(1, [&](HWND d) {
+        TypeInto(d, kQmName, "Main");
+        TypeInto(d, kQmManager, "QMMAIN");
+        ClickItem(d, kQmOk);
+    });
+    EXPECT_TRUE(named("Main", 1).has_value());
+    EXPECT_TRUE(named("Orders", 1).has_value());
 }
 
 }  // namespace

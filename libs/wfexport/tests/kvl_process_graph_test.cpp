@@ -14,7 +14,9 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
+#include "app/documents/record_getters.h"
 #include "app/store/repository.h"
+#include "outside/norrow/norrow.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
@@ -72,6 +74,17 @@ protected:
         };
     }
 
+    // "Inner", saved and closed, exported inline as a block, with its one task "IS"; its id (0 when
+    // a step failed).
+    int32_t blockProcess() {
+        const int32_t b = newProcess("Inner");
+        element(1, "Inner step", 1, "IS");
+        uint8_t header[421] = {};
+        if (drawElementShape(1, 1) != 0 || ReadCurrentProcessHeader(header) != 0) return 0;
+        header[286] = 1;  // exported inline as a block
+        if (WriteCurrentProcessHeader(header) != 0 || SaveProcess(b, true) != 0 || CloseProcess(b) != 0) return 0;
+        return b;
+    }
     // The current process, saved, without elements.
     int32_t bareProcess(const std::string& name) {
         const int32_t id = newProcess(name);
@@ -225,16 +238,47 @@ TEST_F(KvlProcessGraphTest, ACallsBCallsA_ASecondAppearanceHasNoNode) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "\tPROCESS 'Beta'"), lines.end());
 }
 
+// A called process of the integration server (kind 3) or the integrator (kind 4) that passes its
+// validation is started as a program: its starting element's record goes through the outside
+// library's update first, once, by the kind; one that fails is an ordinary sub-process, not updated.
+TEST_F(KvlProcessGraphTest, ACalledServerProcessThatPasses_IsAProgramActivityFromTheUpdatedRecord) {
+    struct Case {
+        uint8_t kind;
+        int32_t jy, krovi;  // the validations' answers
+        bool program;
+        int32_t serverUpdates, kroviUpdates;
+    } cases[] = {{3, 0, 0, true, 1, 0}, {4, 0, 0, true, 0, 1}, {4, 0, 1, false, 0, 0}, {3, 1, 1, false, 0, 0}};
+    const int32_t called = newProcess("Server side");
+    ASSERT_GT(called, 0);
+    ASSERT_EQ(SaveProcess(called, true), 0);
+    ASSERT_EQ(CloseProcess(called), 0);
+    bareProcess("Caller");
+    element(1, "Call server", 4, "CS", called);
+    uint8_t calledKind = 0;
+    override_->answers[2214] = [&](WPARAM, LPARAM lp) -> LRESULT {
+        auto* block = reinterpret_cast<uint8_t*>(lp);
+        const int32_t process = bytes::load_i32(block, 0);
+        bytes::store_i32(block, 4, process == called ? calledKind : GetProcessDiagramKind(process));
+        return 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.jy) + std::to_string(c.krovi));
+        calledKind = c.kind;
+        ResetNorrowForTests();
+        SetNorrowValidationForTests(c.jy, c.krovi);
+        view = openExport(13);
+        ASSERT_NE(view, nullptr);
+        ASSERT_FALSE(view->root->activities.empty());
+        EXPECT_EQ(view->root->activities[0]->Type() == KvlNodeType::ProgramActivity, c.program);
+        int32_t krovi = -1;
+        EXPECT_EQ(NorrowStartingTaskUpdates(&krovi), c.serverUpdates);
+        EXPECT_EQ(krovi, c.kroviUpdates);
+    }
+}
+
 TEST_F(KvlProcessGraphTest, ABlock_IsWrittenInsideItsCaller) {
-    const int32_t b = newProcess("Inner");
-    element(1, "Inner step", 1, "IS");
-    ASSERT_EQ(drawElementShape(1, 1), 0);
-    uint8_t header[421] = {};
-    ASSERT_EQ(ReadCurrentProcessHeader(header), 0);
-    header[286] = 1;  // exported inline as a block
-    ASSERT_EQ(WriteCurrentProcessHeader(header), 0);
-    ASSERT_EQ(SaveProcess(b, true), 0);
-    ASSERT_EQ(CloseProcess(b), 0);
+    const int32_t b = blockProcess();
+    ASSERT_GT(b, 0);
     bareProcess("Outer");
     element(1, "Before", 1, "BF");
     element(2, "Group", 4, "GR", b);
@@ -966,6 +1010,156 @@ TEST_F(KvlDataConnectorsTest, TheLoopFlag_MakesADefaultConnectorInTheMessagingRe
               (Lines{"DATA DEFAULT 'A'", "\tMAP 'Approver' TO 'Days'",
                      "\tLAYOUT   XPOS " + std::to_string(x + 100) + "   YPOS " + std::to_string(y - 200),
                      "\t         XPOS " + std::to_string(x + 200) + "   YPOS " + std::to_string(y - 100)}));
+}
+
+// A mapping of one side only that carries a text is an initial value of that side's container: a
+// value for the target's input (target side only) or the source's output (source side only), the
+// first of two for one member, two quotes as an empty text; the loop form below 30000 is left out.
+TEST_F(KvlDataConnectorsTest, OneSidedMappingsWithATextAreContainerInitialValues) {
+    bareProcess("P");
+    structured(1, "A");
+    structured(2, "B");
+    link(1, 1, 2);
+    const auto text = [](int32_t id, const std::string& value) {
+        auto r = Blank(360);
+        bytes::store_i32(r.data(), 0, id);
+        std::memcpy(r.data() + 5, value.data(), value.size());
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 108, 1, 0, r.data()).status, 0);
+    };
+    text(901, "Smith");
+    text(902, "Jones");
+    text(903, "''");
+    text(904, "7");
+    const auto stepWithText = [](int32_t key, int32_t connectionKey, uint8_t side, int32_t member, int32_t textId) {
+        auto r = Blank(79);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_i32(r.data(), 4, connectionKey);
+        r[12] = side;
+        bytes::store_i32(r.data(), 17, member);
+        bytes::store_i32(r.data(), 57, -1);
+        bytes::store_i32(r.data(), 61, textId);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 71, 1, 0, r.data()).status, 0);
+    };
+    connection(1, 1, 2);
+    stepWithText(1, 1, 1, 702, 901);  // B's input: Approver = Smith
+    connection(2, 1, 2);
+    stepWithText(2, 2, 1, 702, 902);  // the same member again: left out
+    connection(3, 1, 2);
+    stepWithText(3, 3, 0, 703, 903);  // A's output: Days = ''
+    connection(4, 2, 2, 1);
+    stepWithText(4, 4, 1, 703, 904);  // a loop of B, target side: B's output, Days = 7
+
+    Lines lines = written(13, 0, 5);
+    const Lines a = Between(lines, "PROGRAM_ACTIVITY  'A'", "\tLAYOUT");
+    ASSERT_GE(a.size(), 2u);
+    EXPECT_EQ(Lines(a.begin() + 1, a.end() - 1), (Lines{"\t OUTPUT_CONTAINER", "\t 'Days' INITIAL_VALUE ''"}));
+    const Lines b = Between(lines, "PROGRAM_ACTIVITY  'B'", "\tLAYOUT");
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_EQ(Lines(b.begin() + 1, b.end() - 1),
+              (Lines{"\t INPUT_CONTAINER", "\t 'Approver' INITIAL_VALUE 'Smith'", "\t OUTPUT_CONTAINER",
+                     "\t 'Days' INITIAL_VALUE '7'"}));
+
+    lines = written(18);
+    ASSERT_EQ(view->releaseCode, 20300);
+    const Lines earlier = Between(lines, "PROGRAM_ACTIVITY 'B'", "\tLAYOUT");
+    EXPECT_NE(std::find(earlier.begin(), earlier.end(), "\t 'Approver' INITIAL_VALUE 'Smith'"), earlier.end());
+    EXPECT_EQ(std::find(earlier.begin(), earlier.end(), "\t OUTPUT_CONTAINER"), earlier.end()) << "no loop form below 30000";
+}
+
+// The process's initial values (table 97) by container, in the header for the input and output
+// containers and as CONTAINER_INITIALS for the global one, followed by the global container's table
+// name and its indexes (tables 109 and 110): a GC_ name is written, any other index is a bare INDEX.
+TEST_F(KvlDataConnectorsTest, ProcessInitialValuesAndTheGlobalContainersIndexes) {
+    const int32_t id = bareProcess("P");
+    structured(1, "A");
+    std::vector<uint8_t> record(734);
+    ASSERT_EQ(ReadOpenProcessRecord(id, record.data()), 0);
+    bytes::store_i32(record.data(), 448, 701);
+    bytes::store_i32(record.data(), 452, 701);
+    bytes::store_i32(record.data(), 652, 701);
+    record[656] = 1;
+    std::memcpy(record.data() + 657, "ORDERS", 6);
+    ASSERT_EQ(WriteOpenProcessRecord(id, record.data()), 0);
+    const auto add = [](int32_t table, std::vector<uint8_t> r) {
+        RunRepoRequest(repo_op::LoadTable, table, 0, 0, nullptr);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, table, 1, 0, r.data()).status, 0);
+    };
+    int32_t running = 0;
+    // (owner, side, member, text)
+    const std::tuple<int32_t, uint8_t, int32_t, const char*> values[] = {
+        {1, 0, 702, "Smith"}, {2, 1, 703, "5"}, {3, 2, 703, "9"}, {4, 0, 799, "lost"}};
+    for (const auto& [owner, side, member, value] : values) {
+        auto t = Blank(360);
+        bytes::store_i32(t.data(), 0, 900 + owner);
+        std::memcpy(t.data() + 5, value, std::strlen(value));
+        add(108, t);
+        auto r = Blank(80);
+        bytes::store_i32(r.data(), 0, ++running);
+        bytes::store_i32(r.data(), 4, owner);
+        bytes::store_i32(r.data(), 12, member);
+        r[16] = 1;
+        bytes::store_i32(r.data(), 53, -1);
+        r[57] = side;
+        bytes::store_i32(r.data(), 58, 900 + owner);
+        add(97, r);
+    }
+    // (index, name, members)
+    const std::tuple<int32_t, const char*, std::vector<int32_t>> indexes[] = {{1, "GC_Main", {702, 703}}, {2, "Other", {703, 799}}};
+    running = 0;
+    for (const auto& [index, name, members] : indexes) {
+        auto r = Blank(50);
+        bytes::store_i32(r.data(), 0, index);
+        bytes::store_i32(r.data(), 4, 701);
+        std::memcpy(r.data() + 8, name, std::strlen(name));
+        add(109, r);
+        for (size_t m = 0; m < members.size(); ++m) {
+            auto e = Blank(50);
+            bytes::store_i32(e.data(), 0, ++running);
+            bytes::store_i32(e.data(), 4, index);
+            bytes::store_i32(e.data(), 8, static_cast<int32_t>(m + 1));
+            bytes::store_i32(e.data(), 12, members[m]);
+            add(110, e);
+        }
+    }
+    const Lines lines = written(13, 0, 6);
+    ASSERT_EQ(view->releaseCode, 30500);
+    EXPECT_EQ(Between(lines, "\tGLOBAL_CONTAINER RELATED_STRUCTURE", "\t\t\t "),
+              (Lines{"\tGLOBAL_CONTAINER RELATED_STRUCTURE 'Order'", "\tCONTAINER_INITIALS ", "\t'Days' INITIAL_VALUE  '9'",
+                     "\tTABLE_NAME 'ORDERS'", "\t\tINDEX INDEX_NAME 'GC_Main'", "\t\tRELATED_STRUCTURE_MEMBER 'Approver'",
+                     "\t\t\t 'Days'"}));
+    const auto other = std::find(lines.begin(), lines.end(), "\t\tINDEX");
+    ASSERT_NE(other, lines.end());
+    ASSERT_LT(other + 1, lines.end());
+    EXPECT_EQ(*(other + 1), "\t\tRELATED_STRUCTURE_MEMBER 'Days'");
+    EXPECT_EQ(Between(lines, "\tINPUT_CONTAINER ", "\tWINDOW SHOW ALL CONNECTORS"),
+              (Lines{"\tINPUT_CONTAINER ", "\t'Approver' INITIAL_VALUE  'Smith'", "\tOUTPUT_CONTAINER ",
+                     "\t'Days' INITIAL_VALUE  '5'", "\tWINDOW SHOW ALL CONNECTORS"}));
+}
+
+// In the earlier dialect a block's data connectors follow its END line, once its content is
+// written, as those of any activity follow its own.
+TEST_F(KvlDataConnectorsTest, ABlocksDataConnectors_FollowItsEndInTheEarlierDialect) {
+    const int32_t b = blockProcess();
+    ASSERT_GT(b, 0);
+    const int32_t outer = bareProcess("Outer");
+    std::vector<uint8_t> record(734);
+    ASSERT_EQ(ReadOpenProcessRecord(outer, record.data()), 0);
+    bytes::store_i32(record.data(), 452, 701);  // the output container holds the members
+    ASSERT_EQ(WriteOpenProcessRecord(outer, record.data()), 0);
+    element(2, "Group", 4, "GR", b, [](uint8_t* r) {
+        bytes::store_i32(r, 379, 701);
+        bytes::store_i32(r, 404, 701);
+    });
+    connection(1, 2, 0);  // from the block to the process's output
+    step(1, 1, 0, 0, 0, 702);
+    step(2, 1, 0, 1, 0, 703);
+    const Lines lines = written(18);
+    ASSERT_EQ(view->releaseCode, 20300);
+    const auto end = std::find(lines.begin(), lines.end(), "END 'GR'");
+    ASSERT_NE(end, lines.end());
+    ASSERT_LE(end + 3, lines.end());
+    EXPECT_EQ((end + 1)->rfind("DATA FROM 'GR' TO ", 0), 0u) << *(end + 1);
+    EXPECT_EQ(*(end + 2), "\tMAP 'Approver' TO 'Days'");
 }
 
 TEST_F(KvlDataConnectorsTest, AMemberPathLongerThanThirtySteps_IsRefusedAndNamed) {

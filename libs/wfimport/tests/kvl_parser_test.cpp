@@ -73,7 +73,8 @@ TEST(KvlParser, OperatingSystemKeywordsGiveTheirProductions) {
     const struct {
         const char* keyword;
         int32_t production;
-    } cases[] = {{"ORVIOS", 597}, {"QUENIX", 598}, {"HPUX", 599}, {"WIN95", 601}, {"WINNT", 602}, {"MAINVAULT", 604}};
+    } cases[] = {{"ORVIOS", 597}, {"QUENIX", 598}, {"HPUX", 599}, {"SOLARIS", 600}, {"WIN95", 601},
+                 {"WINNT", 602},  {"WINDOWS", 603}, {"MAINVAULT", 604}};
     for (const auto& c : cases) {
         KvlParseTree tree;
         const std::string text = std::string("NODE N OPERATING_SYSTEM ") + c.keyword + " END N";

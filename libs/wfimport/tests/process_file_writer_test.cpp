@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,101 @@ TEST_F(ProcessFileWriterTest, AnActivityWithoutLevelsOrDurationKeepsTheRangeAndH
     EXPECT_EQ(I32(ranked, 427), 7);
     EXPECT_EQ(F32(ranked, 437), 3.0f);
     EXPECT_EQ(ranked[441], 2);
+}
+
+}  // namespace
+
+namespace {
+
+// An activity's container initial values: one data-mapping group (table 70) for the activity, one
+// row (table 71) per member found on the path, input items first, each with its value's text (108).
+TEST_F(ProcessFileWriterTest, AnActivitysInitialValues_AreItsMappingGroupRowsAndTexts) {
+    Import("STRUCTURE 'Inner'\n\t 'Code' :\tSTRING    ;\nEND 'Inner'\n"
+           "STRUCTURE 'S'\n\t 'Days' :\tLONG    ;\n\t 'Part' :\tInner;\nEND 'S'\n"
+           "PROCESS 'P' ('S','S')\n"
+           "PROGRAM_ACTIVITY 'Step'('S','S')\n"
+           "\t INPUT_CONTAINER\n\t 'Days' INITIAL_VALUE '7'\n\t 'Part.Code' INITIAL_VALUE 'A1'\n"
+           "\t OUTPUT_CONTAINER\n\t 'Days' INITIAL_VALUE ''\n"
+           "\tLAYOUT   XPOS 0   YPOS 0\n\tEND 'Step'\n"
+           "END 'P'\n");
+    const std::string file = Process(1);
+    const Table groups = TableOf(file, 70);
+    ASSERT_EQ(groups.records.size(), 1u);
+    const int32_t group = I32(groups.records[0], 0);
+    const Table elements = TableOf(file, 15);
+    ASSERT_EQ(elements.records.size(), 1u);
+    EXPECT_EQ(I32(groups.records[0], 8), I32(elements.records[0], 4));
+    EXPECT_EQ(I32(groups.records[0], 12), I32(elements.records[0], 4));
+    std::map<int32_t, std::string> texts;
+    for (const std::string& r : TableOf(file, 108).records) texts[I32(r, 0)] = Text(r, 5);
+    struct Row {
+        int32_t item;
+        uint8_t input;
+        int32_t position;
+        std::string value;
+    };
+    const Row expected[] = {{0, 1, 0, "7"}, {1, 1, 0, "A1"}, {1, 1, 1, "A1"}, {2, 0, 0, ""}};
+    const Table rows = TableOf(file, 71);
+    ASSERT_EQ(rows.records.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const std::string& r = rows.records[i];
+        EXPECT_EQ(I32(r, 4), group);
+        EXPECT_EQ(I32(r, 8), expected[i].item);
+        EXPECT_EQ(static_cast<uint8_t>(r[12]), expected[i].input);
+        EXPECT_EQ(I32(r, 13), expected[i].position);
+        EXPECT_NE(I32(r, 17), 0);
+        EXPECT_EQ(texts[I32(r, 61)], expected[i].value);
+    }
+}
+
+// A process's initial values of its three containers become table-97 records (one per member on
+// the path, input items numbered first), and the members of the global container's indexes table-110
+// records numbered by their index.
+TEST_F(ProcessFileWriterTest, AProcessesInitialValuesAndIndexes_AreItsContainerMemberAndIndexRecords) {
+    Import("STRUCTURE 'S'\n\t 'Days' :\tLONG    ;\n\t 'Code' :\tSTRING    ;\nEND 'S'\n"
+           "PROCESS 'P' ('S','S')\n"
+           "\tGLOBAL_CONTAINER RELATED_STRUCTURE 'S'\n"
+           "\tCONTAINER_INITIALS \n\t'Code' INITIAL_VALUE  'G'\n"
+           "\tTABLE_NAME 'ORDERS'\n"
+           "\t\tINDEX INDEX_NAME 'GC_Main'\n\t\tRELATED_STRUCTURE_MEMBER 'Days'\n\t\t\t 'Code'\n"
+           "\t\tINDEX\n\t\tRELATED_STRUCTURE_MEMBER 'Code'\n"
+           "\tINPUT_CONTAINER \n\t'Days' INITIAL_VALUE  '7'\n\t'Code' INITIAL_VALUE  'A'\n"
+           "\tOUTPUT_CONTAINER \n\t'Days' INITIAL_VALUE  '8'\n"
+           "PROGRAM_ACTIVITY 'Step'('S','S')\n\tEND 'Step'\n"
+           "END 'P'\n");
+    const std::string file = Process(1);
+    std::map<int32_t, std::string> texts;
+    for (const std::string& r : TableOf(file, 108).records) texts[I32(r, 0)] = Text(r, 5);
+    struct Value {
+        int32_t item;
+        uint8_t kind;
+        std::string value;
+    };
+    const Value expected[] = {{1, 0, "7"}, {2, 0, "A"}, {3, 1, "8"}, {3, 2, "G"}};
+    const Table values = TableOf(file, 97);
+    ASSERT_EQ(values.records.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const std::string& r = values.records[i];
+        EXPECT_EQ(I32(r, 4), expected[i].item);
+        EXPECT_EQ(I32(r, 8), 0);
+        EXPECT_NE(I32(r, 12), 0);
+        EXPECT_EQ(r[16], 1);
+        EXPECT_EQ(static_cast<uint8_t>(r[57]), expected[i].kind);
+        EXPECT_EQ(texts[I32(r, 58)], expected[i].value);
+    }
+    // Table 109 is catalogued among the organisation's tables, so a process file holds no index
+    // headers; the members name their index by its number.
+    const Table members = TableOf(file, 110);
+    ASSERT_EQ(members.records.size(), 3u);
+    const int32_t expectedIndex[] = {1, 1, 2};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(I32(members.records[i], 4), expectedIndex[i]);
+        EXPECT_NE(I32(members.records[i], 12), 0);
+    }
+    EXPECT_EQ(I32(members.records[0], 12), I32(values.records[0], 12)) << "Days";
+    EXPECT_EQ(I32(members.records[1], 12), I32(values.records[1], 12)) << "Code";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "libs/wfimport/kvl_parser.h"
 #include "libs/wfimport/organisation_builder.h"
 #include "libs/wfimport/tests/organisation_tables.h"
+#include "outside/norrow/norrow.h"
 #include "platform/testing/platform_test.h"
 #include "platform/testing/temp_folder.h"
 
@@ -148,6 +149,85 @@ TEST_F(ProgramImportTest, TheNoopProgramUsedByAnotherActivityIsWritten) {
                                    "PROCESS 'P' ('S','S')\nPROGRAM_ACTIVITY 'Wait'('S','S')\n"
                                    "\tPROGRAM 'TWCINTERNALNOOP'\n\tEND 'Wait'\nEND 'P'\n");
     EXPECT_NE(Named(TableOf(org, 3), 4, "TWCINTERNALNOOP"), nullptr);
+}
+
+// A Windows NT platform whose parameter text the integration server takes for its command marks the
+// program; the text is asked about with the blanks at both ends off, an empty one not at all, and
+// the other platforms' texts never.
+TEST_F(ProgramImportTest, AWindowsNtParameterThatIsAnIntegrationCommand_MarksTheProgram) {
+    struct Case {
+        const char* platform;
+        const char* parameter;
+        uint8_t flag;
+        int32_t questions;
+        const char* asked;
+    } cases[] = {
+        {"WINNT", "  run order  ", 1, 1, "run order"},
+        {"WINNT", "other", 0, 1, "other"},
+        {"WINNT", "   ", 0, 0, ""},
+        {"WIN95", "run order", 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.platform) + " '" + c.parameter + "'");
+        ResetNorrowForTests();
+        SetNorrowCommandForTests("run order");
+        KvlParseTree tree;
+        const KvlParseResult result = ParseKvl(std::string("PROGRAM 'Cmd'('S','S')\n\t") + c.platform +
+                                                   " EXE PATH_AND_FILENAME 'cmd.exe'\n\t PARAMETER '" + c.parameter +
+                                                   "'\nEND 'Cmd'\n",
+                                               tree);
+        ASSERT_EQ(result.status, KvlParseStatus::Accepted) << result.message;
+        ImportModel model;
+        model.WalkDefinitions(result.root);
+        model.ResolvePrograms();
+        const ImportProgram* program = model.FindProgram("Cmd");
+        ASSERT_NE(program, nullptr);
+        EXPECT_EQ(program->integrationCommand, c.flag);
+        char asked[64] = {};
+        EXPECT_EQ(NorrowCommandQuestions(asked, sizeof asked), c.questions);
+        EXPECT_STREQ(asked, c.asked);
+    }
+    ResetNorrowForTests();
+}
+
+// A program's external implementation: its table-93 record with the program, the texts in their
+// fields (a text may fill its field) and the flags, and its mapping texts as table-44 records.
+TEST_F(ProgramImportTest, AnExternalImplementationIsItsSettingsRecordAndMappingTexts) {
+    const std::string org = Import("PROGRAM 'Ext'('S','S')\n\tUNATTENDED\n\tMAINVAULT EXTERNAL \n"
+                                   "\t\tSERVICE 'SERVICE123'\n\t\tSERVICE_TYPE 'MQ'\n\t\tINVOCATION_TYPE 'SYNC'\n"
+                                   "\t\tEXECUTABLE 'RUN'\n\t\tLOCAL_USER\n\t\tNO SECURITY_CHECKING\n\t\tMAPPING\n"
+                                   "\t\tFORWARD_MAPPING 'fwd'\n\t\tBACKWARD_MAPPING_PARAMETERS 'back'\n"
+                                   "\t\tDURATION FOREVER\nEND 'Ext'\n");
+    const Table programs = TableOf(org, 3);
+    const std::string* program = Named(programs, 4, "Ext");
+    ASSERT_NE(program, nullptr);
+    const Table settings = TableOf(org, 93);
+    ASSERT_EQ(settings.records.size(), 1u);
+    const std::string& r = settings.records[0];
+    EXPECT_EQ(I32(r, 0), 1);
+    EXPECT_EQ(I32(r, 4), I32(*program, 0));
+    EXPECT_EQ(r.substr(8, 10), "SERVICE123");
+    EXPECT_EQ(Text(r, 18), "SYNC");
+    EXPECT_EQ(Text(r, 28), "RUN");
+    EXPECT_EQ(Text(r, 38), "MQ");
+    EXPECT_EQ(Text(r, 74), "");
+    EXPECT_EQ(r[110], 1);
+    EXPECT_EQ(r[111], 0);
+    EXPECT_EQ(r[112], 1);
+    const Table texts = TableOf(org, 44);
+    const int32_t expected[] = {0, 1, 0, 0, 1};  // mapping type, forward, backward, their parameters
+    const char* values[] = {"", "fwd", "", "", "back"};
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const int32_t id = I32(r, 113 + 4 * i);
+        EXPECT_EQ(id != 0, expected[i] != 0);
+        if (id == 0) continue;
+        const std::string* text = nullptr;
+        for (const std::string& t : texts.records)
+            if (I32(t, 0) == id) text = &t;
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(Text(*text, 4), values[i]);
+    }
 }
 
 TEST(ProgramGrammar, ClausesOutOfPlaceAreSyntaxErrors) {

@@ -4,6 +4,7 @@
 #include "libs/wfimport/kvl_parser.h"
 #include "libs/wfimport/organisation_builder.h"
 #include "libs/wfimport/tests/organisation_tables.h"
+#include "outside/norrow/norrow.h"
 #include "platform/testing/platform_test.h"
 #include "platform/testing/temp_folder.h"
 
@@ -187,6 +188,34 @@ TEST_F(StructureImportTest, AStructureWithoutItsSemicolonOrEndIsASyntaxError) {
         EXPECT_EQ(result.status, KvlParseStatus::SyntaxError) << text;
         EXPECT_NE(result.message.find("Error in KVL in line ("), std::string::npos);
     }
+}
+
+// Every data field passes Norrow's Write_jy before it is written; each declared structure gets the
+// default verbs Norrow gives it (table 117), numbered from 1 in every import.
+TEST_F(StructureImportTest, DeclaredStructuresGetNorrowsDefaultVerbsNumberedInEachImport) {
+    const std::string text = "STRUCTURE 'T'\n 'X' :\tLONG    ;\nEND 'T'\nSTRUCTURE 'U'\n 'First' :\tT;\nEND 'U'\n";
+    for (const char* org : {"First", "Second"}) {
+        SCOPED_TRACE(org);
+        ResetNorrowForTests();
+        SetNorrowDefaultVerbsForTests(2);
+        const Fields fields = Import(text, org);
+        EXPECT_EQ(NorrowWriteJyCalls(), static_cast<int32_t>(fields.fields.size()));
+        const std::string bytes = ReadFile(std::filesystem::path(folder_.file(org)) / (std::string(org) + ".org"));
+        const Table verbs = TableOf(bytes, 117);
+        ASSERT_EQ(verbs.records.size(), 4u);
+        std::vector<int32_t> structures;
+        for (const char* name : {"T", "U"}) {
+            const auto found = fields.Named(name);
+            ASSERT_FALSE(found.empty()) << name;
+            structures.push_back(I32(*found.front(), 0));
+        }
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(I32(verbs.records[i], 0), static_cast<int32_t>(i + 1));
+            EXPECT_EQ(I32(verbs.records[i], 4), structures[i / 2]);
+            EXPECT_EQ(Text(verbs.records[i], 8), i % 2 == 0 ? "Verb1" : "Verb2");
+        }
+    }
+    ResetNorrowForTests();
 }
 
 }  // namespace

@@ -414,4 +414,20 @@ TEST_F(TopologyImportTest, TopologyClausesOutOfPlaceAreSyntaxErrors) {
     }
 }
 
+// The export writes each program execution agent as three comment lines without a name: they are
+// read as the agent of that person; other comment lines stay comments.
+TEST_F(TopologyImportTest, AnAgentWrittenAsCommentLines_IsReadAsTheAgentOfItsPerson) {
+    const std::string org = Import("PERSON 'Ann'\nEND 'Ann'\n"
+                                   "//\n// PROGRAM EXECUTION AGENTs\n//\n"
+                                   "//PROGRAM_EXECUTION_AGENT \n//\tRELATED_PERSON 'Ann'\n//END \n"
+                                   "// END of the agents\n");
+    const Table nodes = TableOf(org, 90);
+    ASSERT_EQ(nodes.records.size(), 1u);
+    const Table employees = TableOf(org, 26);
+    const std::string* ann = Named(employees, 52, "Ann");
+    ASSERT_NE(ann, nullptr);
+    EXPECT_EQ(nodes.records[0][14], 3);
+    EXPECT_EQ(I32(nodes.records[0], 32), I32(*ann, 0));
+}
+
 }  // namespace
