@@ -9,6 +9,7 @@
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -96,9 +97,10 @@ int ShowCatalogMessageDialog(HWND owner, int32_t n, int32_t a) {
 
 int ShowRenameQuestion(HWND owner, const char* kind, const std::string& chosen, const std::string& typed) {
     RegisterCatalogueTemplates();
+    const bool vowel = kind[0] != '\0' && std::strchr("aeiou", kind[0]) != nullptr;
     const std::string text = "The name \"" + typed + "\" differs from the " + kind + " \"" + chosen +
-                             "\" chosen before. Update renames \"" + chosen + "\"; Add makes or takes a " + kind +
-                             " named \"" + typed + "\".";
+                             "\" chosen before. Update renames \"" + chosen + "\"; Add makes or takes " + (vowel ? "an " : "a ") +
+                             kind + " named \"" + typed + "\".";
     return static_cast<int>(
         DialogBoxParam(GetModuleHandle(nullptr), kUpdateAddTemplate, owner, CatalogueDialogProc, reinterpret_cast<LPARAM>(&text)));
 }

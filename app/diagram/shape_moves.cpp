@@ -407,6 +407,49 @@ int32_t MoveConnector(int32_t x, int32_t y, int32_t index, HRGN* oldRegion, HRGN
     return 1;
 }
 
+// The cell and default shape sizes of the header: the grid step, then each group's width and height.
+std::vector<uint32_t> HeaderSizes() {
+    std::vector<uint32_t> sizes;
+    ElementArray array;
+    if (!array.ok()) return sizes;
+    const uint8_t* h = array.at(0);
+    sizes.push_back(bytes::load_u32(h, dopt::kGridStep));
+    for (int32_t group = 0; group < dopt::kGroupCount; ++group) {
+        sizes.push_back(bytes::load_u32(h + dopt::GroupOffset(group), dopt::kDefaultWidth));
+        sizes.push_back(bytes::load_u32(h + dopt::GroupOffset(group), dopt::kDefaultHeight));
+    }
+    return sizes;
+}
+
+void SetHeaderSizes(const std::vector<uint32_t>& sizes) {
+    ElementArray array;
+    if (!array.ok() || sizes.size() != 1 + 2 * static_cast<size_t>(dopt::kGroupCount)) return;
+    uint8_t* h = array.at(0);
+    bytes::store_u32(h, dopt::kGridStep, sizes[0]);
+    for (int32_t group = 0; group < dopt::kGroupCount; ++group) {
+        bytes::store_u32(h + dopt::GroupOffset(group), dopt::kDefaultWidth, sizes[1 + 2 * static_cast<size_t>(group)]);
+        bytes::store_u32(h + dopt::GroupOffset(group), dopt::kDefaultHeight, sizes[2 + 2 * static_cast<size_t>(group)]);
+    }
+}
+
+// The zoom steps of each process not yet taken back: 1.1 x 0.91 is not 1 and each step rounds, so
+// a step back puts the sizes from before the step where nothing has changed them since.
+struct ZoomStep {
+    int32_t direction = 0;
+    std::vector<uint32_t> before, after;
+};
+std::vector<std::pair<int32_t, std::vector<ZoomStep>>>& ZoomSteps() {
+    static std::vector<std::pair<int32_t, std::vector<ZoomStep>>> steps;
+    return steps;
+}
+std::vector<ZoomStep>& ZoomStepsOf(int32_t process) {
+    auto& all = ZoomSteps();
+    for (auto& entry : all)
+        if (entry.first == process) return entry.second;
+    all.push_back({process, {}});
+    return all.back().second;
+}
+
 }  // namespace
 
 void KindDefaultSize(const ElementArray& array, uint8_t kind, int32_t* w, int32_t* h) {
@@ -692,7 +735,16 @@ void ZoomDiagram(int32_t direction) {
                 SetElementInt(e, de::kElbowX, RoundHalfUp(static_cast<float>(ElementInt(e, de::kElbowX)) * factor));
         }
     }
-    ScaleDiagramHeaderSizes(factor);
+    std::vector<ZoomStep>& steps = ZoomStepsOf(CurrentProcessId());
+    const std::vector<uint32_t> sizes = HeaderSizes();
+    const int32_t in = direction != 0 ? 1 : 0;
+    if (!steps.empty() && steps.back().direction != in && steps.back().after == sizes) {
+        SetHeaderSizes(steps.back().before);
+        steps.pop_back();
+    } else {
+        ScaleDiagramHeaderSizes(factor);
+        steps.push_back({in, sizes, HeaderSizes()});
+    }
     ReplaceDiagramShapes(CurrentDiagram().level);
     RepaintCurrentDiagram();
 }

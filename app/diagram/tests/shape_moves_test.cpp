@@ -4,6 +4,7 @@
 #include "app/diagram/shape_moves.h"
 #include "app/diagram/tests/diagram_fixture.h"
 #include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 
@@ -151,10 +152,34 @@ TEST_F(DiagramFixture, ZoomDiagram_RescalesReplacesAndRestoresTheCounter) {
     ASSERT_EQ(ReadCurrentProcessHeader(header), 0);
     EXPECT_EQ(header[243], static_cast<uint8_t>(zoom + 1));
     ZoomDiagram(0);
-    EXPECT_EQ(field(0, 16), 137);  // 150 x 0.91 = 136.5: not back to 136
+    EXPECT_EQ(field(0, 16), 136);  // back to the cell it had, not 150 x 0.91 = 136.5 -> 137
     EXPECT_EQ(field(idx[0], dem::kElbowX), -1);
     ASSERT_EQ(ReadCurrentProcessHeader(header), 0);
     EXPECT_EQ(header[243], zoom);
+}
+
+// Zooming in and back out, by one step or several, gives the cells back their size, and the saved
+// process keeps it; zooming out first and back in likewise.
+TEST_F(DiagramFixture, ZoomDiagram_BackToTheStartingStepRestoresTheCellSizeAndSavesIt) {
+    draw({}, {{1, 100, 200, 168, 240}});
+    ASSERT_EQ(field(0, 16), 136);
+    const std::vector<std::vector<int32_t>> rounds = {{1, 0}, {1, 1, 0, 0}, {0, 1}, {0, 0, 1, 1}, {1, 0, 0, 1}};
+    for (const auto& steps : rounds) {
+        for (int32_t direction : steps) ZoomDiagram(direction);
+        EXPECT_EQ(field(0, 16), 136) << steps.size() << " steps from " << steps[0];
+    }
+    // A step back after the cell was set by hand scales that cell.
+    ZoomDiagram(1);
+    SetMoveField(0, 16, 140);
+    ZoomDiagram(0);
+    EXPECT_EQ(field(0, 16), 127);  // 140 x 0.91 = 127.4
+    SetMoveField(0, 16, 136);
+    ZoomDiagram(1);
+    ZoomDiagram(0);
+    ASSERT_EQ(SaveProcess(processId_, true), 0);
+    ASSERT_EQ(CloseProcess(processId_), 0);
+    ASSERT_EQ(OpenProcess(processId_, nullptr, true, false), 0);
+    EXPECT_EQ(field(0, 16), 136);
 }
 
 TEST_F(DiagramFixture, FindShapeBottomQuarterAt_OnlyTheLowerQuarter) {

@@ -404,7 +404,8 @@ int32_t ResolveDecisionName(HWND dialog) {
         s.question = mess_button::Add;
     std::vector<std::vector<uint8_t>> still;
     if (earlier != 0 && FindRecordsLocked(kDecisions, 0, earlier, still) && !still.empty()) {
-        if (s.question == -1) s.question = ShowCatalogMessageDialog(dialog, 42, 0);
+        if (s.question == -1)
+            s.question = ShowRenameQuestion(dialog, "decision", bytes::load_trimmed(still[0].data(), 4, kDecisionNameWidth + 1), typed);
         if (s.question == IDCANCEL) {
             s.question = -1;
             bytes::store_i32(e, 8, earlier);

@@ -247,7 +247,8 @@ int32_t ValidateOptionDialog(HWND dialog) {
         bytes::store_i32(e, 8, 0);
         std::vector<std::vector<uint8_t>> still;
         if (earlier != 0 && FindRecordsLocked(kChoiceTable, 0, earlier, still) && !still.empty()) {
-            if (s.question == -1) s.question = ShowCatalogMessageDialog(dialog, 42, 0);
+            if (s.question == -1)
+                s.question = ShowRenameQuestion(dialog, "choice", bytes::load_trimmed(still[0].data(), 4, kChoiceNameWidth + 1), typed);
             if (s.question == IDCANCEL) {
                 s.question = -1;
                 bytes::store_i32(e, 8, earlier);

@@ -14,6 +14,7 @@
 #include "app/objectpages/process_services.h"
 #include "app/objectpages/task/general_fields.h"
 
+#include "app/base/catalogue_names.h"
 #include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
@@ -242,7 +243,8 @@ int32_t ResolveExternalUnit(HWND dialog, bool allowEmpty, bool askEachTime, bool
     bool rename = false;
     uint8_t earlier[kUnitBytes] = {};
     if (s.lastEntity != 0 && ReadFirstStoredRecord(2, 0, s.lastEntity, earlier, sizeof earlier)) {
-        const int answer = ShowCatalogMessageDialog(dialog, 42, 0);
+        const int answer = ShowRenameQuestion(dialog, element[350] == 19 ? "partner type" : "external entity",
+                                              bytes::load_trimmed(earlier, 4, 36), typed);
         if (answer == IDCANCEL) {
             bytes::store_i32(element, 251, s.lastEntity);
             return kDeclinedSilently;
@@ -309,7 +311,8 @@ int32_t ValidateExternalProcess(HWND dialog) {
         bool rename = false;
         uint8_t earlier[kDefinitionBytes] = {};
         if (s.lastDefinition != 0 && ReadFirstStoredRecord(10, 0, s.lastDefinition, earlier, sizeof earlier)) {
-            if (s.question == -1) s.question = ShowCatalogMessageDialog(dialog, 42, 0);
+            if (s.question == -1)
+                s.question = ShowRenameQuestion(dialog, "external process", bytes::load_trimmed(earlier, 5, 236), typed);
             if (s.question == IDCANCEL) {
                 s.question = -1;
                 bytes::store_i32(element, 8, s.lastDefinition);
@@ -541,7 +544,9 @@ int32_t TakeTypedPartnerProcess(HWND dialog) {
     uint8_t* element = ExternalElement();
     s.renameProcess = false;
     if (s.lastProcess != 0 && ProcessExists(s.lastProcess)) {
-        if (s.processQuestion == -1) s.processQuestion = ShowCatalogMessageDialog(dialog, 42, 0);
+        if (s.processQuestion == -1)
+            s.processQuestion = ShowRenameQuestion(dialog, "process", TrimmedText(catalogue_names::ProcessName(s.lastProcess)),
+                                                   TrimmedText(ItemText(dialog, kDefinitionCombo, 511)));
         if (s.processQuestion == IDCANCEL) {
             s.processQuestion = -1;
             return kDeclinedSilently;

@@ -9,6 +9,7 @@
 #include "app/objectpages/process/page_controls.h"
 #include "app/objectpages/process_services.h"
 
+#include "app/base/catalogue_names.h"
 #include "app/base/message_boxes.h"
 #include "app/diagram/model/diagram_model.h"
 #include "app/documents/item_names.h"
@@ -130,15 +131,16 @@ void InitPipProcessDialog(HWND dialog) {
 int32_t TakeTypedProcess(HWND dialog) {
     PipProcessState& s = PipProcess();
     bool keepPrevious = false;
+    const std::string typed = TrimmedText(ComboText(dialog));
     if (s.previousProcess != 0 && ProcessExists(s.previousProcess)) {
-        if (s.question == -1) s.question = ShowCatalogMessageDialog(dialog, 42, 0);
+        if (s.question == -1)
+            s.question = ShowRenameQuestion(dialog, "process", TrimmedText(catalogue_names::ProcessName(s.previousProcess)), typed);
         if (s.question == IDCANCEL) {
             s.question = -1;
             return kDeclinedSilently;
         }
         keepPrevious = s.question == mess_button::Update;
     }
-    const std::string typed = TrimmedText(ComboText(dialog));
     if (typed.empty()) return 2;
     if (typed.size() > 35) return 3;
     const std::string padded = bytes::pad_text(typed, 35);

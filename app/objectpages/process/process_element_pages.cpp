@@ -669,13 +669,15 @@ int32_t ReadExecutionAssignment(HWND page) {
 int32_t TakeTypedProcess(HWND page) {
     auto& s = ElementPages();
     uint8_t* r = Record();
+    const std::string typed = TrimmedText(ItemText(page, kProcessCombo, 300));
     if (s.previousId != 0 && ProcessExists(s.previousId)) {
-        if (s.question == -1) s.question = ShowCatalogMessageDialog(GetParent(page), 42, 0);
+        uint8_t previous[kProcessRecordCopySize] = {};
+        if (ReadOpenProcessRecord(s.previousId, previous) != 0 && ReadProcessRecord(s.previousId, previous) != 0)
+            std::memset(previous, 0, sizeof previous);
+        if (s.question == -1)
+            s.question = ShowRenameQuestion(GetParent(page), "process", bytes::load_trimmed(previous, kPrName, kNameWidth), typed);
         if (s.question == IDCANCEL) return kDeclined;
         if (s.question == 6) {
-            uint8_t previous[kProcessRecordCopySize] = {};
-            if (ReadOpenProcessRecord(s.previousId, previous) != 0 && ReadProcessRecord(s.previousId, previous) != 0)
-                std::memset(previous, 0, sizeof previous);
             if (bytes::load_i32(previous, kPrFixedName) != 0) {
                 ShowCatalogError(GetParent(page), 1071, 0);
                 return kDeclined;
@@ -684,7 +686,6 @@ int32_t TakeTypedProcess(HWND page) {
             bytes::store_i32(r, 0, s.previousId);
         }
     }
-    const std::string typed = TrimmedText(ItemText(page, kProcessCombo, 300));
     if (typed.empty()) return FocusFail(page, kProcessCombo, 2);
     if (typed.size() > kNameWidth) {
         ShowErrorBox(MainFrameWindow(), "Name should not exceed 235 bytes.", 0, MB_ICONSTOP);

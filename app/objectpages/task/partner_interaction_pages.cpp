@@ -472,7 +472,9 @@ int32_t ValidatePartnerInteraction(HWND page) {
         std::vector<uint8_t> earlier;
         if (s.selectedPhi != 0 && ReadPartnerPhi(s.selectedPhi, earlier) &&
             PartnerField(earlier.data(), kPhiName, kPartnerNameWidth) != typed) {
-            if (s.question == -1) s.question = ShowCatalogMessageDialog(GetParent(page), 42, 0);
+            if (s.question == -1)
+                s.question = ShowRenameQuestion(GetParent(page), "partner interaction",
+                                                PartnerField(earlier.data(), kPhiName, kPartnerNameWidth), typed);
             if (s.question != mess_button::Update && s.question != mess_button::Add) return 400;
             renamed = s.question == mess_button::Update;
         }

@@ -148,6 +148,16 @@ protected:
         OpenDecisionDialog(0, 8, &key, style, index);
         return key;
     }
+    // The text of the Update/Add question while the drive runs, answered Cancel ("" when not asked).
+    std::string renameQuestion(const std::function<void()>& drive) {
+        std::string question;
+        presenter_->onDialog("MESS1", [&question](HWND dialog) {
+            question = Text(dialog, 286);
+            EndDialog(dialog, IDCANCEL);
+        });
+        drive();
+        return question;
+    }
     std::vector<std::string> boxTexts() const {
         std::vector<std::string> texts;
         for (const auto& b : presenter_->boxes()) texts.push_back(b.text);
@@ -389,6 +399,22 @@ TEST_F(DecisionDialogsTest, AnElementBoundToAnotherDecisionTakesItsChoicesAndLis
     EXPECT_EQ(StoreDecisionElement(0, missing.data(), 0), 1);
 }
 
+TEST_F(DecisionDialogsTest, ANameTypedOverTheBoundDecisionNamesBothInTheQuestion) {
+    addDecision(5, "Paid", 2);
+    Record e = element(40, 8, 5, "Paid");
+    bytes::store_i32(e.data(), 259, 2);
+    add(e);
+    const std::string question = renameQuestion([&] {
+        openDecision(40, 10, [](HWND d) {
+            SetDlgItemTextA(d, 739, "Settled");
+            PressOk(d);
+        });
+    });
+    EXPECT_EQ(question, "The name \"Settled\" differs from the decision \"Paid\" chosen before. Update renames \"Paid\"; "
+                        "Add makes or takes a decision named \"Settled\".");
+    EXPECT_EQ(bytes::load_i32(stored(40).data(), 8), 5);
+}
+
 TEST_F(DecisionDialogsTest, FollowLinksResolveToTheDecisionThatFollowsNothing) {
     add(element(60, 8, 9, "Chain", "01"));
     for (int32_t key : {61, 62}) {
@@ -529,6 +555,20 @@ TEST_F(ChoiceBranchesTest, ANewChoiceIsStoredUnderItsDecisionElement) {
     // The new shape now names its element.
     ElementArray array;
     EXPECT_EQ(ElementObjectId(array.at(second_)), key);
+}
+
+TEST_F(ChoiceBranchesTest, ANameTypedOverTheBoundChoiceNamesBothInTheQuestion) {
+    const std::string question = renameQuestion([&] {
+        presenter_->onDialog("DECISIONOPTION", [](HWND d) {
+            SetDlgItemTextA(d, 1013, "Quick");
+            PressOk(d);
+        });
+        int32_t key = 80;
+        OpenDecisionDialog(0, 12, &key, 50, first_);
+    });
+    EXPECT_EQ(question, "The name \"Quick\" differs from the choice \"Fast\" chosen before. Update renames \"Fast\"; "
+                        "Add makes or takes a choice named \"Quick\".");
+    EXPECT_EQ(bytes::load_i32(stored(80).data(), 8), 3);
 }
 
 TEST_F(ChoiceBranchesTest, AChoiceRecordThatCannotBeWrittenIsSaid) {

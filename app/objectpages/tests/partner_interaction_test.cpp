@@ -326,6 +326,11 @@ TEST_F(PartnerInteractionTest, ANameTypedOverAPickAsksWhetherToRenameOrAdd) {
         int asked = 0;
         presenter_->onDialog("MESS1", [&](HWND dialog) {
             ++asked;
+            char text[400] = "";
+            GetDlgItemTextA(dialog, 286, text, sizeof text);
+            EXPECT_EQ(std::string(text), "The name \"Invoice" + suffix + "\" differs from the partner interaction \"Order" + suffix +
+                                             "\" chosen before. Update renames \"Order" + suffix +
+                                             "\"; Add makes or takes a partner interaction named \"Invoice" + suffix + "\".");
             EndDialog(dialog, c.answer);
         });
         EXPECT_EQ(ValidatePartnerInteraction(general), c.code);

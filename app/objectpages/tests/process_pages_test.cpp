@@ -594,11 +594,23 @@ TEST_F(ProcessElementDialogTest, QuestionFortyTwoUpdateRenamesAddCreates) {
         bool renamed;
     } cases[] = {{6, true}, {7, false}};
     int round = 0;
+    // The process chosen before: the first round renames "Invoice Run" to "Typed 1".
+    std::string chosen = "Invoice Run";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         const std::string name = "Typed " + std::to_string(++round);
-        presenter_->onDialog("MESS1", [&](HWND dialog) { EndDialog(dialog, c.answer); });
+        std::string question;
+        presenter_->onDialog("MESS1", [&](HWND dialog) {
+            char text[400] = "";
+            GetDlgItemTextA(dialog, 286, text, sizeof text);
+            question = text;
+            EndDialog(dialog, c.answer);
+        });
         run(40, [&](HWND, HWND general) { type(general, name); });
+        EXPECT_EQ(question, "The name \"" + name + "\" differs from the process \"" + chosen +
+                                "\" chosen before. Update renames \"" + chosen + "\"; Add makes or takes a process named \"" +
+                                name + "\".");
+        chosen = "Typed 1";
         EXPECT_EQ(CurrentProcessId(), container);
         const std::vector<uint8_t> stored = storedElement(40);
         ASSERT_FALSE(stored.empty());
@@ -795,6 +807,20 @@ TEST_F(PartnerProcessElementTest, RefusalsKeepTheDialogOpenWithTheirCatalogueNum
         EXPECT_EQ(boxTexts(), std::vector<std::string>{catalogueText(c.code)});
         EXPECT_EQ(CurrentProcessId(), trade_);
     }
+}
+
+TEST_F(PartnerProcessElementTest, ANameTypedOverTheBoundProcessNamesBothInTheQuestion) {
+    std::vector<uint8_t> element = SubProcessElement(40, orderHandling_, "Order Handling");
+    ASSERT_EQ(WriteRepoRecordLocked(1, 15, element.data()), 0);
+    std::string question;
+    presenter_->onDialog("MESS1", [&question](HWND dialog) {
+        question = text(dialog, 286);
+        EndDialog(dialog, IDCANCEL);
+    });
+    open(40, [](HWND dialog) { SetDlgItemTextA(dialog, 1013, "Partner Run"); });
+    EXPECT_EQ(question, "The name \"Partner Run\" differs from the process \"Order Handling\" chosen before. Update renames "
+                        "\"Order Handling\"; Add makes or takes a process named \"Partner Run\".");
+    EXPECT_EQ(bytes::load_i32(storedElement(40).data(), 273), orderHandling_);
 }
 
 // An OK that made a process for a typed name and was then refused leaves that process to the next

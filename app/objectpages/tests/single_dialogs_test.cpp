@@ -378,6 +378,50 @@ TEST_F(SingleDialogsTest, AnExternalProcessIsADefinitionOfKind3UnderItsEntity) {
     EXPECT_EQ(bytes::load_f32(d, 257), 3.0f);
 }
 
+TEST_F(SingleDialogsTest, ANameTypedOverTheExternalsEntityOrProcessNamesBothInTheQuestion) {
+    std::vector<uint8_t> carrier(85, 0);
+    bytes::store_i32(carrier.data(), 0, 9);
+    bytes::store_padded(carrier.data(), 4, 36, "Carrier");
+    carrier[56] = 1;
+    ASSERT_EQ(addOrgRecord(2, carrier), 0);
+    std::vector<uint8_t> clearance(384, 0);
+    bytes::store_i32(clearance.data(), 0, 21);
+    clearance[4] = 3;
+    bytes::store_padded(clearance.data(), 5, 236, "Customs clearance");
+    bytes::store_i32(clearance.data(), 241, 9);
+    ASSERT_EQ(addOrgRecord(10, clearance), 0);
+    addElement(30, 3, "Customs clearance", "01", {{8, 21}, {251, 9}});
+    struct Case {
+        int control;
+        const char* typed;
+        const char* question;
+    };
+    const Case cases[] = {
+        {470, "Customs", "The name \"Customs\" differs from the external entity \"Carrier\" chosen before. Update renames "
+                         "\"Carrier\"; Add makes or takes an external entity named \"Customs\"."},
+        {1013, "Export clearance", "The name \"Export clearance\" differs from the external process \"Customs clearance\" "
+                                   "chosen before. Update renames \"Customs clearance\"; Add makes or takes an external "
+                                   "process named \"Export clearance\"."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string question;
+        presenter_->onDialog("MESS1", [&question](HWND dialog) {
+            char text[400] = "";
+            GetDlgItemTextA(dialog, 286, text, sizeof text);
+            question = text;
+            EndDialog(dialog, IDCANCEL);
+        });
+        int32_t key = 30;
+        open("EXTERNNEW", 3, &key, -1, [&](HWND dialog) { SetDlgItemTextA(dialog, c.control, c.typed); });
+        EXPECT_EQ(question, c.question);
+        const std::vector<uint8_t> e = StoredElement(30);
+        ASSERT_EQ(e.size(), 667u);
+        EXPECT_EQ(bytes::load_i32(e.data(), 8), 21);
+        EXPECT_EQ(bytes::load_i32(e.data(), 251), 9);
+    }
+}
+
 TEST_F(SingleDialogsTest, APartnerProcessMadeByAFailedAttemptIsClosedBeforeTheNextAndOnCancel) {
     std::vector<uint8_t> carrier(85, 0);
     bytes::store_i32(carrier.data(), 0, 9);
