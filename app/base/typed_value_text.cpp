@@ -143,8 +143,14 @@ std::string MoneyText(float value, int32_t currencyId) {
         id = bytes::load_i32(currency, 0);
         sign = bytes::load_trimmed(currency, 40, 5);
     }
+    // The currency library formats by the record it reads itself; where it could not read it (a
+    // currency without a record, or no host to ask) its text lacks the sign read here, so the
+    // number is written after that sign instead.
     char number[100] = {};
-    if (_NumConvSet(value, number, sizeof number, id, num_conv_mode::Currency) != 0) return number;
+    if (_NumConvSet(value, number, sizeof number, id, num_conv_mode::Currency) != 0 &&
+        std::strstr(number, sign.c_str()) != nullptr)
+        return number;
+    std::memset(number, 0, sizeof number);
     FormatNumberText(value, OrgValues().digits, number);
     return sign.empty() ? std::string(number) : sign + " " + number;
 }

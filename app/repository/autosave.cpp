@@ -47,11 +47,19 @@ void ShowProcessName(HWND progress, int32_t id) {
     ShowProgressText(progress, name.c_str());
 }
 
+// A process the simulation generated that was never saved: the user decides whether to keep it,
+// and a save would register it in the process list, where it would stay after "No" at its close.
+bool IsUnsavedGeneratedProcess(int32_t id) {
+    std::vector<uint8_t> record(pr::size.bytes, 0);
+    return GetProcessSlotState(id) == 'N' && ReadOpenProcessRecord(id, record.data()) == 0 &&
+           records::RecordView(record.data(), pr::size).get(pr::generated_from) != 0;
+}
+
 // Saves the current process when its diagram is marked changed; the mark goes only with a save
 // that succeeded, so a failed one still counts as unsaved when the process is closed.
 void SaveWhenChanged(int32_t id) {
     HWND view = CurrentDiagramWindow();
-    if (!view || GetWindowLongA(view, kViewChangedLong) == 0) return;
+    if (!view || GetWindowLongA(view, kViewChangedLong) == 0 || IsUnsavedGeneratedProcess(id)) return;
     if (SaveProcess(id, true) == 0) ClearDialogChanged(view);
 }
 

@@ -140,6 +140,30 @@ TEST_F(TypedValueTextTest, CostsCarryTheirTimeUnit) {
     }
 }
 
+// An amount shows the sign its currency record holds in table 5; a currency without a record
+// shows the sign of the organisation's current currency.
+TEST_F(TypedValueTextTest, AmountsShowTheSignOfTheirCurrencyRecord) {
+    createOrganisation();
+    for (auto [key, sign] : {std::pair{41, "DM"}, {42, "$"}}) {
+        std::vector<uint8_t> record(69, 0);
+        bytes::store_i32(record.data(), 0, key);
+        std::memset(record.data() + 4, ' ', 36);
+        std::memcpy(record.data() + 40, sign, std::strlen(sign));
+        bytes::store_f32(record.data(), 45, 1.0f);
+        ASSERT_EQ(addOrgRecord(5, record), 0) << key;
+    }
+    OrgValues().currentCurrency = 42;
+    struct Case {
+        int32_t kind;
+        int32_t currency;
+        const char* text;
+    };
+    const Case cases[] = {
+        {9, 41, "DM 320.00"}, {9, 42, "$ 320.00"}, {9, 77, "$ 320.00"}, {8, 41, "DM 320.00/h"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Shown(c.kind, Cost(320.0f, c.currency, 2)), c.text) << c.currency;
+}
+
 // Names in a single-byte code page: accented letters stay, signs become "_", a second blank too.
 TEST(IdentifierNamesTest, AccentsBlanksSignsAndDigitsFirst) {
     struct Case {

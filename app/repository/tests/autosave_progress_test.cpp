@@ -4,6 +4,7 @@
 #include "app/base/disk_space.h"
 #include "app/base/frame_state.h"
 #include "app/documents/organisation_files.h"
+#include "app/documents/process_list.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
@@ -17,6 +18,8 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/process.h"
 #include "platform/win32/window.h"
+#include "shared/records/org_model_records.h"
+#include "shared/records/process_records.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -274,6 +277,31 @@ TEST_F(AutosaveTest, Cancelled_StopsAtTheNextProcess) {
     EXPECT_FALSE(saved(2));
     EXPECT_EQ(CurrentProcessId(), small_.processes[1].id);
     EXPECT_TRUE(IsWindowEnabled(frame_));
+}
+
+// A process the simulation generated and showed, marked changed, stays the user's to save: the
+// autosave neither saves nor registers it, so closing it unsaved leaves nothing in the process list.
+TEST_F(AutosaveTest, AGeneratedProcessNeverSaved_IsNeitherSavedNorRegistered) {
+    namespace ph = records::process_header;
+    records::RecordBuffer header(ph::size);
+    header.set(ph::name, "(Generated) " + small_.processes[0].name);
+    header.set(ph::process_kind, uint8_t{2});
+    header.set(ph::generated_from, small_.processes[0].id);
+    ASSERT_EQ(AddProcessSlot(header.data()), 0);
+    const int32_t generated = header.get(ph::id);
+    ASSERT_EQ(addElement(1, "Take order", 1), 0);
+    HWND view = giveView(generated, frame_);
+    markChanged(view, true);
+    markChanged(views_[0], true);
+    ASSERT_EQ(SelectCurrentProcess(small_.processes[1].id), 0);
+    AutosaveOpenProcesses();
+    EXPECT_TRUE(saved(0)) << "the other changed process is saved";
+    EXPECT_EQ(GetProcessSlotState(generated), 'N');
+    EXPECT_TRUE(isChanged(view)) << "it still counts as unsaved";
+    std::vector<uint8_t> record(records::process_record::size.bytes, 0);
+    EXPECT_NE(ReadProcessRecord(generated, record.data()), 0) << "registered in the process list";
+    EXPECT_EQ(FolderNames(orgFolder_.path()), namesBefore_) << "no process file written";
+    EXPECT_EQ(CurrentProcessId(), small_.processes[1].id);
 }
 
 // The frame's one-minute timer reaches the autosave when the interval is up.
