@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QLabel>
@@ -69,6 +70,10 @@ void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& r) {
     dialog.setFileMode(!r.save && (r.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     // Overwriting is asked by the caller's flags through a message box, as the system's dialog does.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // A whole path typed in the name box lists every folder on the way; following the changes of a
+    // busy one (/tmp) re-read it without end, and the dialog no longer answered the user.
+    for (QFileSystemModel* model : dialog.findChildren<QFileSystemModel*>())
+        model->setOption(QFileSystemModel::DontWatchForChanges, true);
     QStringList filters;
     for (const FileFilter& f : r.filters) filters << nameFilter(f, r.fileName);
     if (!filters.isEmpty()) {
