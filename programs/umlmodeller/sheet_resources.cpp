@@ -185,10 +185,10 @@ void RegisterSheetTemplates() {
          13, 55, 231, 62},
         {0, "Static", "Selected Diagram Documentation", SS_LEFT, 7, 127, 120, 8},
         {I(sid::Documentation), "Edit", "", ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER, 7, 137, 243, 36},
-        {I(sid::AddStateDiagram), "Button", "&Add State Diagram", kButton, 7, 178, 70, 14},
-        {I(sid::AddActivityDiagram), "Button", "Add Activity Diagram", kButton, 80, 178, 70, 14},
-        {I(sid::Delete), "Button", "&Delete", kButton, 155, 178, 45, 14},
-        {I(sid::View), "Button", "&View", kButton, 205, 178, 45, 14},
+        {I(sid::AddStateDiagram), "Button", "&Add State Diagram", kButton, 7, 178, 75, 14},
+        {I(sid::AddActivityDiagram), "Button", "Add Activity Diagram", kButton, 85, 178, 80, 14},
+        {I(sid::Delete), "Button", "&Delete", kButton, 170, 178, 38, 14},
+        {I(sid::View), "Button", "&View", kButton, 212, 178, 38, 14},
     };
     Page(instance, sid::SubDiagramsPage, "Sub Diagrams", subDiagrams);
     static const DialogItem diagram[] = {

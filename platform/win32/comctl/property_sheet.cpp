@@ -339,6 +339,22 @@ INT_PTR onCommand(Sheet& sheet, WPARAM wParam) {
     }
 }
 
+// The sheet's own keys before the dialog manager's: Ctrl+Tab the next page, Ctrl+Shift+Tab the
+// previous one, round the ends.
+BOOL sheetDialogMessage(HWND hwnd, MSG* msg) {
+    if (msg && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && GetKeyState(VK_CONTROL) < 0 &&
+        (msg->hwnd == hwnd || IsChild(hwnd, msg->hwnd))) {
+        std::shared_ptr<Sheet> sheet = sheetOf(hwnd);
+        const int count = sheet ? static_cast<int>(sheet->pages.size()) : 0;
+        if (sheet && !sheet->ended && count > 0) {
+            const int step = GetKeyState(VK_SHIFT) < 0 ? count - 1 : 1;
+            changePage(*sheet, (std::max(sheet->current, 0) + step) % count);
+            return TRUE;
+        }
+    }
+    return IsDialogMessageA(hwnd, msg);
+}
+
 INT_PTR sheetMessage(Sheet& sheet, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case PSM_SETCURSEL: {
@@ -377,7 +393,7 @@ INT_PTR sheetMessage(Sheet& sheet, HWND hwnd, UINT message, WPARAM wParam, LPARA
         return answer(hwnd, 0);
     case PSM_PRESSBUTTON: pressSheetButton(sheet, wParam); return answer(hwnd, 0);
     case PSM_GETTABCONTROL: return answer(hwnd, sheet.tab);
-    case PSM_ISDIALOGMESSAGE: return answer(hwnd, IsDialogMessageA(hwnd, reinterpret_cast<MSG*>(lParam)));
+    case PSM_ISDIALOGMESSAGE: return answer(hwnd, sheetDialogMessage(hwnd, reinterpret_cast<MSG*>(lParam)));
     case PSM_GETCURRENTPAGEHWND: {
         SheetPage* page = sheet.ended ? nullptr : currentPage(sheet);
         return answer(hwnd, page ? page->hwnd : 0);
@@ -490,7 +506,7 @@ INT_PTR PropertySheetA(LPCPROPSHEETHEADERA header) {
     auto holder = sheet;
     LPARAM init = reinterpret_cast<LPARAM>(&holder);
     if (!modeless) {
-        INT_PTR result = RunModalDialog(header->hInstance, t, caption, header->hwndParent, sheetProc, init);
+        INT_PTR result = RunModalDialog(header->hInstance, t, caption, header->hwndParent, sheetProc, init, sheetDialogMessage);
         releaseHandles(*sheet);
         if (result == -1 || sheet->failed) return -1;
         return sheet->applied ? 1 : 0;

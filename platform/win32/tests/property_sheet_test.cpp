@@ -373,6 +373,44 @@ TEST_F(PropertySheets, PageHandlesBelongToTheSheetThatTookThem) {
     EXPECT_EQ(CreatePropertySheetPageA(nullptr), 0u);
 }
 
+// Ctrl+Tab goes to the next page and Ctrl+Shift+Tab to the previous, both round the ends, in a
+// modal sheet's own loop and through PropSheet_IsDialogMessage of a modeless one.
+TEST_F(PropertySheets, CtrlTabAndCtrlShiftTab_ChangePages_RoundTheEnds) {
+    struct Key {
+        UINT message;
+        int vk;
+    };
+    const Key keys[] = {{WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, VK_TAB}, {WM_KEYDOWN, VK_TAB},
+                        {WM_KEYDOWN, VK_TAB},     {WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, VK_TAB},
+                        {WM_KEYUP, VK_SHIFT},     {WM_KEYUP, VK_CONTROL}, {WM_KEYDOWN, VK_TAB}};
+    const Events pagesShown{"0 setactive", "1 setactive", "2 setactive", "0 setactive", "2 setactive"};
+    auto shown = [this] {
+        Events out;
+        for (const std::string& e : events())
+            if (e.find("setactive") != std::string::npos) out.push_back(e);
+        return out;
+    };
+    presenter_->onDialog("Task", [&](HWND sheet) {
+        HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+        for (const Key& k : keys) PostMessageA(page, k.message, static_cast<WPARAM>(k.vk), 0);
+        PostMessageA(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    });
+    EXPECT_EQ(PropertySheetA(&header_), 0);
+    EXPECT_EQ(shown(), pagesShown) << "modal; a plain Tab moves within the page";
+
+    header_.dwFlags |= PSH_MODELESS;
+    auto sheet = static_cast<HWND>(PropertySheetA(&header_));
+    ASSERT_TRUE(IsWindow(sheet));
+    for (const Key& k : keys) {
+        PostMessageA(PropSheet_GetCurrentPageHwnd(sheet), k.message, static_cast<WPARAM>(k.vk), 0);
+        MSG msg;
+        while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE))
+            if (!PropSheet_IsDialogMessage(sheet, &msg)) DispatchMessageA(&msg);
+    }
+    EXPECT_EQ(shown(), pagesShown) << "modeless";
+    DestroyWindow(sheet);
+}
+
 TEST_F(PropertySheets, ModelessSheetStaysUntilDestroyedAndForgetsItsPage) {
     header_.dwFlags |= PSH_MODELESS;
     auto sheet = static_cast<HWND>(PropertySheetA(&header_));

@@ -74,9 +74,10 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& dialog, 
                               DLGPROC proc, LPARAM initParam, bool modal);
 
 // Runs a modal dialog as DialogBoxParam does, announcing it to the presenter under `name`; -1 when
-// it cannot be made.
+// it cannot be made. `dialogMessage`, when given, takes IsDialogMessage's place in the loop (a
+// property sheet handles its own keys first).
 INT_PTR RunModalDialog(HINSTANCE instance, const DialogTemplate& dialog, const std::string& name, HWND owner,
-                       DLGPROC proc, LPARAM initParam);
+                       DLGPROC proc, LPARAM initParam, BOOL (*dialogMessage)(HWND, MSG*) = nullptr);
 
 // Moves the focus to a control as the dialog manager does (edit text selected whole).
 void SetDialogFocus(HWND dialog, HWND control);

@@ -12,7 +12,8 @@ namespace win32 {
 namespace {
 
 INT_PTR runModal(HINSTANCE instance, const DialogTemplate& t, const std::string& name, HWND owner, DLGPROC proc,
-                 LPARAM initParam) {
+                 LPARAM initParam, BOOL (*dialogMessage)(HWND, MSG*) = nullptr) {
+    if (!dialogMessage) dialogMessage = IsDialogMessageA;
     HWND top = owner && IsWindow(owner) ? TopLevelOf(owner) : 0;
     HWND dialog = CreateDialogFromTemplate(instance, t, name, top, proc, initParam, true);
     if (!dialog) return -1;
@@ -40,7 +41,7 @@ INT_PTR runModal(HINSTANCE instance, const DialogTemplate& t, const std::string&
         }
         if (got < 0) break;
         if (CallMsgFilterA(&msg, MSGF_DIALOGBOX)) continue;
-        if (!IsDialogMessageA(dialog, &msg)) {
+        if (!dialogMessage(dialog, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
@@ -57,8 +58,8 @@ INT_PTR runModal(HINSTANCE instance, const DialogTemplate& t, const std::string&
 }  // namespace
 
 INT_PTR RunModalDialog(HINSTANCE instance, const DialogTemplate& dialog, const std::string& name, HWND owner,
-                       DLGPROC proc, LPARAM initParam) {
-    return runModal(instance, dialog, name, owner, proc, initParam);
+                       DLGPROC proc, LPARAM initParam, BOOL (*dialogMessage)(HWND, MSG*)) {
+    return runModal(instance, dialog, name, owner, proc, initParam, dialogMessage);
 }
 
 }  // namespace win32

@@ -7,6 +7,8 @@
 #include "libs/umlmodel/umlmodel.h"
 
 #include "platform/com/dispatch.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
 
 namespace {
 
@@ -279,3 +281,43 @@ TEST_F(ActivityViewTest, Layout_TwoSeparatorsAtOneX_EachLaneIsTakenOnce) {
 }
 
 }  // namespace
+
+// The Delete key pressed as the program's message loop hands it on, after a click on the object:
+// the diagram window has it, the main frame's accelerator makes it the Delete command.
+TEST_F(ActivityViewTest, DeleteKeyAfterAClickOnAnEndState_DeletesIt_AndUndoBringsItBack) {
+    const ShapeKindFlags kEndState = 0x0000000020000000ull;
+    struct Case {
+        const char* tool;
+        UINT command;
+    } cases[] = {{"pointer", 600}, {"transition", 550}};
+    IDispatch* control = view->Control();
+    LONG frame = 0;
+    InvokeHelper(control, flow_dispid::GetMainWindow, DISPATCH_METHOD, nullptr, VTS_PI4, &frame);
+    HWND window = GetDlgItem(static_cast<HWND>(frame), 400);
+    ASSERT_TRUE(window);
+    auto deliver = [this](MSG msg) {
+        if (!app().PreTranslateMessage(&msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        CNode* end = Draw(kEndState, 300, 200);
+        ASSERT_NE(end, nullptr);
+        const uint16_t id = end->m_id;
+        const int before = NodeCount(document);
+        const int states = diagram->GetStatesCount();
+        SendMessageA(window, WM_COMMAND, c.command, 0);
+        const LPARAM at = MAKELPARAM(CentreX(end), CentreY(end));
+        deliver(MSG{window, WM_LBUTTONDOWN, MK_LBUTTON, at, 0, {0, 0}});
+        deliver(MSG{window, WM_LBUTTONUP, 0, at, 0, {0, 0}});
+        deliver(MSG{window, WM_KEYDOWN, VK_DELETE, 0, 0, {0, 0}});
+        EXPECT_EQ(NodeCount(document), before - 1);
+        EXPECT_EQ(view->FindNodeById(id), nullptr);
+        EXPECT_EQ(diagram->GetStatesCount(), states - 1);
+        InvokeHelper(control, flow_dispid::Undo, DISPATCH_METHOD, nullptr, VTS_NONE);
+        EXPECT_EQ(NodeCount(document), before);
+        if (CNode* back = view->FindNodeById(id)) view->DeleteNode(back->m_id, FALSE, FALSE);
+    }
+}

@@ -9,12 +9,16 @@
 #include "libs/umlmodel/umlmodel.h"
 
 #include "platform/com/dispatch.h"
+#include "platform/testing/dialog_layout.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/commctrl.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/prsht.h"
 #include "platform/win32/window.h"
+
+#include <gmock/gmock.h>
 
 namespace {
 
@@ -450,3 +454,20 @@ TEST_F(PropertySheetsTest, ComponentStereotype_PicksTheShapeOfItsKind) {
 }
 
 }  // namespace
+
+// Every page of the package sheet shows its texts whole: the Sub Diagrams page's "Add Activity
+// Diagram" was cut off at both ends.
+TEST_F(PropertySheetsTest, PackageSheetPages_ShowEveryTextWhole) {
+    EnsureGuiForTests();  // the texts are measured in the toolkit's fonts
+    Start();
+    presenter_->onDialog("Package Properties", [&](HWND sheet) {
+        const char* names[] = {"General", "Diagrams", "Instances", "Sub Diagrams"};
+        for (int page = 0; page < 4; ++page) {
+            SendMessageA(sheet, PSM_SETCURSEL, static_cast<WPARAM>(page), 0);
+            EXPECT_THAT(DialogLayoutFaults(Page(sheet)), testing::IsEmpty()) << names[page];
+        }
+        PropSheet_PressButton(sheet, PSBTN_CANCEL);
+    });
+    CMCategory* root = Root();
+    app().ShowPackageProperties(&root);
+}
