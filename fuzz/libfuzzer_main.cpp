@@ -14,6 +14,7 @@
 #include "fuzz/model_xml_import_harness.h"
 #include "fuzz/old_organisation_harness.h"
 #include "fuzz/process_xml_harness.h"
+#include "fuzz/report_file_harness.h"
 #include "fuzz/profiles_harness.h"
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/transformer_input_harness.h"
