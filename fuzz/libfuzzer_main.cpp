@@ -17,6 +17,7 @@
 #include "fuzz/report_file_harness.h"
 #include "fuzz/profiles_harness.h"
 #include "fuzz/settings_store_harness.h"
+#include "fuzz/table_file_inputs.h"
 #include "fuzz/template_file_harness.h"
 #include "fuzz/transformer_input_harness.h"
 #include "fuzz/uml_model_harness.h"
