@@ -19,6 +19,7 @@
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/table_file_inputs.h"
 #include "fuzz/template_file_harness.h"
+#include "fuzz/tool_model_harness.h"
 #include "fuzz/transformer_input_harness.h"
 #include "fuzz/uml_model_harness.h"
 #else
