@@ -14,9 +14,13 @@
 #include "fuzz/model_xml_import_harness.h"
 #include "fuzz/old_organisation_harness.h"
 #include "fuzz/process_xml_harness.h"
+#include "fuzz/report_file_harness.h"
 #include "fuzz/profiles_harness.h"
 #include "fuzz/settings_store_harness.h"
 #include "fuzz/sim_loading_harness.h"
+#include "fuzz/table_file_inputs.h"
+#include "fuzz/template_file_harness.h"
+#include "fuzz/tool_model_harness.h"
 #include "fuzz/transformer_input_harness.h"
 #include "fuzz/uml_model_harness.h"
 #else

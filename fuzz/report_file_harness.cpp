@@ -1,7 +1,7 @@
 // The report sheets' properties under any report file.
 #include "fuzz/report_file_harness.h"
 
-#include "fuzz/fuzz_inputs.h"
+#include "fuzz/fuzz_base.h"
 
 #include "outside/report/report_figures.h"
 
@@ -99,4 +99,9 @@ std::vector<std::pair<std::string, std::string>> ReportFileSeeds() {
         {"two-cases", ReportFile(2, 1, 2, 2)},
         {"stopped-while-writing", ReportFile(1, 0, 1, 5)},
     };
+}
+
+int RunReportFileFuzzInput(const uint8_t* data, size_t size) {
+    FuzzRequire(FuzzSetUpBase(), "the fuzz environment is set up");
+    return RunReportFileInput(FuzzWorkFolder("reportfile"), data, size);
 }

@@ -13,4 +13,6 @@
 
 // 0 when the file was read as a report file, 1 when it was refused.
 int RunReportFileInput(const std::string& folder, const uint8_t* data, size_t size);
+// The harness's entry: the input as the report file in the harness's work folder, after the set-up.
+int RunReportFileFuzzInput(const uint8_t* data, size_t size);
 std::vector<std::pair<std::string, std::string>> ReportFileSeeds();

@@ -2,7 +2,7 @@
 // the organisation and process files are written and checked against the descriptors: the header,
 // one directory entry per table in the descriptors' order, and rooms that follow one another.
 #include "fuzz/table_file_inputs.h"
-#include "fuzz/fuzz_inputs.h"
+#include "fuzz/fuzz_base.h"
 
 #include "platform/win32/bytes.h"
 #include "shared/recordfiles/process_table_file.h"
@@ -86,4 +86,9 @@ int RunTableFileInput(const std::string& folder, const uint8_t* data, size_t siz
     std::error_code ignored;
     std::filesystem::remove_all(folder + "org", ignored);
     return 0;
+}
+
+int RunTableFileFuzzInput(const uint8_t* data, size_t size) {
+    FuzzRequire(FuzzSetUpBase(), "the fuzz environment is set up");
+    return RunTableFileInput(FuzzWorkFolder("tablefiles"), data, size);
 }

@@ -9,3 +9,5 @@
 
 // 0 when the layer took the file and wrote both files, 1 when it refused the file.
 int RunTableFileInput(const std::string& folder, const uint8_t* data, size_t size);
+// The harness's entry: the input as the system data file in the harness's work folder, after the set-up.
+int RunTableFileFuzzInput(const uint8_t* data, size_t size);

@@ -3,7 +3,7 @@
 // same bytes again.
 #include "fuzz/template_file_harness.h"
 
-#include "fuzz/fuzz_inputs.h"
+#include "fuzz/fuzz_base.h"
 
 #include "controls/flowdiagram/shape_sets.h"
 #include "controls/flowdiagram/template_store.h"
@@ -97,4 +97,9 @@ std::vector<std::pair<std::string, std::string>> TemplateFileReproducers() {
     texts.replace(4 + 2 + 4 + 4 + 13 + 4 + 1030 + 88 + 20, 2, std::string("\x09\x00", 2));
     found.emplace_back("text-count-9", texts);
     return found;
+}
+
+int RunTemplateFileFuzzInput(const uint8_t* data, size_t size) {
+    FuzzRequire(FuzzSetUpBase(), "the fuzz environment is set up");
+    return RunTemplateFile(FuzzWorkFolder("templatefile"), data, size);
 }

@@ -2,7 +2,7 @@
 // development environment's model server's, which share the recording server's reader.
 #include "fuzz/tool_model_harness.h"
 
-#include "fuzz/fuzz_inputs.h"
+#include "fuzz/fuzz_base.h"
 #include "libs/mirrowgate/mirrowgate.h"
 #include "libs/umlmodel/model_testing.h"
 #include "libs/umlmodel/umlmodel.h"
@@ -186,4 +186,9 @@ std::vector<std::pair<std::string, std::string>> ToolModelReproducers() {
     t.List(root, "categories").push_back(root);
     t.List(sub, "categories").push_back(root);
     return {{"category-listed-under-itself", t.Serialize(model)}};
+}
+
+int RunToolModelFuzzInput(const uint8_t* data, size_t size) {
+    FuzzRequire(FuzzSetUpBase(), "the fuzz environment is set up");
+    return RunToolModelFile(FuzzWorkFolder("toolmodel"), data, size);
 }

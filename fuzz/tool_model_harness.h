@@ -13,6 +13,8 @@
 
 // 0 when the input opened as a model of either, 1 when both refused it. `folder` ends with a separator.
 int RunToolModelFile(const std::string& folder, const uint8_t* data, size_t size);
+// The harness's entry: the input as the model file in the harness's work folder, after the set-up.
+int RunToolModelFuzzInput(const uint8_t* data, size_t size);
 // Named model files written by the server: an empty model, one with elements, lists and all value kinds.
 std::vector<std::pair<std::string, std::string>> ToolModelSeedFiles();
 // Model files that once broke the import: a category listed under itself and under its sub-category.

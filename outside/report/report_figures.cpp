@@ -145,9 +145,14 @@ struct ReportFile {
 };
 
 bool ReadReport(const std::string& path, ReportFile& file) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
-    file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In one read: a report file is tens of kilobytes a record, too many to take a byte at a time.
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    file.bytes.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(file.bytes.data()), size)) return false;
     if (file.bytes.size() < 2 * kRecord) return false;
     for (size_t i = 0; i < kStampFill; ++i)
         if (file.bytes[i] != 0xE5) return false;
