@@ -633,31 +633,31 @@ void RegisterStructListTemplates() {
     constexpr DWORD push = BS_PUSHBUTTON | WS_TABSTOP;
     static const DialogItem items[] = {
         {.id = kTreeHost, .kind = kStructListClass, .caption = "", .style = WS_BORDER, .x = 7, .y = 7, .cx = 300, .cy = 236},
-        {.id = IDOK, .kind = "Button", .caption = "OK", .style = BS_DEFPUSHBUTTON | WS_TABSTOP, .x = 314, .y = 7, .cx = 70, .cy = 14},
-        {.id = IDCANCEL, .kind = "Button", .caption = "Cancel", .style = push, .x = 314, .y = 24, .cx = 70, .cy = 14},
-        {.id = kCopy, .kind = "Button", .caption = "Copy", .style = push, .x = 314, .y = 46, .cx = 70, .cy = 14},
-        {.id = kMove, .kind = "Button", .caption = "Move", .style = push, .x = 314, .y = 63, .cx = 70, .cy = 14},
-        {.id = kRemoveFromParent, .kind = "Button", .caption = "Remove from Parent", .style = push, .x = 314, .y = 80, .cx = 70, .cy = 14},
-        {.id = kRemoveChildren, .kind = "Button", .caption = "Remove all children", .style = push, .x = 314, .y = 97, .cx = 70, .cy = 14},
-        {.id = kShiftUp, .kind = "Button", .caption = "Shift Up", .style = push, .x = 314, .y = 114, .cx = 70, .cy = 14},
-        {.id = kShiftDown, .kind = "Button", .caption = "Shift Down", .style = push, .x = 314, .y = 131, .cx = 70, .cy = 14},
-        {.id = kAddField, .kind = "Button", .caption = "Add Field", .style = push, .x = 314, .y = 148, .cx = 70, .cy = 14},
-        {.id = kDeselect, .kind = "Button", .caption = "Deselect", .style = push, .x = 314, .y = 165, .cx = 70, .cy = 14},
-        {.id = kDetails, .kind = "Button", .caption = "Details", .style = push, .x = 314, .y = 182, .cx = 34, .cy = 14},
-        {.id = kDataFields, .kind = "Button", .caption = "Data Fields", .style = push, .x = 350, .y = 182, .cx = 34, .cy = 14},
-        {.id = kFirstObject, .kind = "Button", .caption = "", .style = push, .x = 314, .y = 182, .cx = 34, .cy = 14},
-        {.id = kSecondObject, .kind = "Button", .caption = "B.R", .style = push, .x = 350, .y = 182, .cx = 34, .cy = 14},
-        {.id = kZoomIn, .kind = "Button", .caption = "Zoom In", .style = push, .x = 314, .y = 199, .cx = 34, .cy = 14},
-        {.id = kZoomOut, .kind = "Button", .caption = "Zoom Out", .style = push, .x = 350, .y = 199, .cx = 34, .cy = 14},
-        {.id = kColorFields, .kind = "Button", .caption = "Color fields", .style = push, .x = 314, .y = 216, .cx = 34, .cy = 14},
-        {.id = kPrint, .kind = "Button", .caption = "Print", .style = push, .x = 350, .y = 216, .cx = 34, .cy = 14},
-        {.id = kDelete, .kind = "Button", .caption = "Delete", .style = push, .x = 314, .y = 233, .cx = 70, .cy = 14},
+        {.id = IDOK, .kind = "Button", .caption = "OK", .style = BS_DEFPUSHBUTTON | WS_TABSTOP, .x = 314, .y = 7, .cx = 90, .cy = 14},
+        {.id = IDCANCEL, .kind = "Button", .caption = "Cancel", .style = push, .x = 314, .y = 24, .cx = 90, .cy = 14},
+        {.id = kCopy, .kind = "Button", .caption = "Copy", .style = push, .x = 314, .y = 46, .cx = 90, .cy = 14},
+        {.id = kMove, .kind = "Button", .caption = "Move", .style = push, .x = 314, .y = 63, .cx = 90, .cy = 14},
+        {.id = kRemoveFromParent, .kind = "Button", .caption = "Remove from Parent", .style = push, .x = 314, .y = 80, .cx = 90, .cy = 14},
+        {.id = kRemoveChildren, .kind = "Button", .caption = "Remove all children", .style = push, .x = 314, .y = 97, .cx = 90, .cy = 14},
+        {.id = kShiftUp, .kind = "Button", .caption = "Shift Up", .style = push, .x = 314, .y = 114, .cx = 90, .cy = 14},
+        {.id = kShiftDown, .kind = "Button", .caption = "Shift Down", .style = push, .x = 314, .y = 131, .cx = 90, .cy = 14},
+        {.id = kAddField, .kind = "Button", .caption = "Add Field", .style = push, .x = 314, .y = 148, .cx = 90, .cy = 14},
+        {.id = kDeselect, .kind = "Button", .caption = "Deselect", .style = push, .x = 314, .y = 165, .cx = 90, .cy = 14},
+        {.id = kDetails, .kind = "Button", .caption = "Details", .style = push, .x = 314, .y = 182, .cx = 44, .cy = 14},
+        {.id = kDataFields, .kind = "Button", .caption = "Data Fields", .style = push, .x = 360, .y = 182, .cx = 44, .cy = 14},
+        {.id = kFirstObject, .kind = "Button", .caption = "", .style = push, .x = 314, .y = 182, .cx = 44, .cy = 14},
+        {.id = kSecondObject, .kind = "Button", .caption = "B.R", .style = push, .x = 360, .y = 182, .cx = 44, .cy = 14},
+        {.id = kZoomIn, .kind = "Button", .caption = "Zoom In", .style = push, .x = 314, .y = 199, .cx = 44, .cy = 14},
+        {.id = kZoomOut, .kind = "Button", .caption = "Zoom Out", .style = push, .x = 360, .y = 199, .cx = 44, .cy = 14},
+        {.id = kColorFields, .kind = "Button", .caption = "Color fields", .style = push, .x = 314, .y = 216, .cx = 44, .cy = 14},
+        {.id = kPrint, .kind = "Button", .caption = "Print", .style = push, .x = 360, .y = 216, .cx = 44, .cy = 14},
+        {.id = kDelete, .kind = "Button", .caption = "Delete", .style = push, .x = 314, .y = 233, .cx = 90, .cy = 14},
     };
     DialogTemplate dialog;
     dialog.caption = "Data Structure Tree";
     dialog.items = items;
     dialog.count = sizeof items / sizeof items[0];
-    dialog.cx = 391;
+    dialog.cx = 411;
     dialog.cy = 250;
     RegisterDialogTemplate(0, kStructListTemplate, dialog);
     static const DialogItem fieldItems[] = {

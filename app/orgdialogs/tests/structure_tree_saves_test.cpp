@@ -8,6 +8,8 @@
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
+#include "platform/testing/dialog_layout.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -337,6 +339,26 @@ TEST_F(StructureTreeSaveTest, StructListDialog_DuplicateProcedureKeepsTheDialogO
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text, "Can't save, remove duplicate children first");
     EXPECT_EQ(records(79), before);
+}
+
+// Every caption of the tree dialog fits its button and no two shown controls overlap, in the
+// data-structure tree and in each procedure tree with its object buttons.
+TEST_F(StructureTreeSaveTest, StructListDialog_EveryCaptionFitsItsButton) {
+    EnsureGuiForTests();  // the captions are measured in the fonts they are drawn in
+    addField(100, 4, 0, "Order");
+    for (int32_t kind : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(kind);
+        std::vector<std::string> faults;
+        bool shown = false;
+        presenter_->onDialog("STRUCTLIST", [&](HWND dialog) {
+            shown = true;
+            faults = DialogLayoutFaults(dialog);
+            SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+        OpenStructureListDialog(0, 0, kind);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
+    }
 }
 
 }  // namespace
