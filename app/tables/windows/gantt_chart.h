@@ -160,6 +160,9 @@ void FitResourceChartScale(HDC dc, TimeChartState& state, int32_t clientHeight);
 // process's elements in a child of the MDI client).
 LRESULT TimeChartWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 HWND CreateGanttChartWindow(HWND parent, std::vector<int32_t> rows, int x, int y, int width, int height);
+// Works the current process's schedule out from its start date (the day it was made, until the
+// process pages set another), so the bars and columns of a chart opened now stand on it.
+void ScheduleCurrentProcess();
 // A chart window of the state's kind and rows (kind 2: the resource requirements chart's columns).
 HWND CreateTimeChartWindow(HWND parent, TimeChartState initial, int x, int y, int width, int height);
 TimeChartState* TimeChartStateOf(HWND chart);

@@ -394,8 +394,7 @@ HWND OpenResourceRequirementsChart(const ResourceChoice& choice) {
     if (!child) return 0;
     SetWindowTextA(child, "Resource Requirements Chart");
     // The schedule the columns stand on is the current one.
-    char start[kStampBytes] = {};
-    if (GetProcessStartStamp(start, nullptr) == 0) TraceCriticalPath(start, 1);
+    ScheduleCurrentProcess();
     ResourceChild& c = ResourceCharts().children[child];
     c.toolBar = CreateResourceToolBar(child);
     CreateResourceChartPanes(child, std::move(keys), &c);

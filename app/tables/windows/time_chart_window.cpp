@@ -4,6 +4,7 @@
 #include "app/tables/windows/gantt_chart.h"
 
 #include "app/calc/calendar/working_calendar.h"
+#include "app/calc/process_calculation.h"
 #include "app/tables/windows/resource_chart.h"
 
 #include "app/base/frame_state.h"
@@ -357,6 +358,11 @@ GanttBarOptions* GanttBarOptionsOf(HWND chart) {
     TimeChartEntry* e = EntryOf(chart);
     if (e) TakeBarBlock(chart, *e);
     return e ? &e->options : nullptr;
+}
+
+void ScheduleCurrentProcess() {
+    char start[kStampBytes] = {};
+    if (GetProcessStartStamp(start, nullptr) == 0) TraceCriticalPath(start, 1);
 }
 
 HWND CreateGanttChartWindow(HWND parent, std::vector<int32_t> rows, int x, int y, int width, int height) {

@@ -208,6 +208,8 @@ void CreateViewChart(HWND frame, int32_t kind) {
     if (!s || kind < 0 || kind > 2) return;
     if (HWND old = ChartPaneOf(frame)) DestroyWindow(old);
     SetChartPane(frame, 0);
+    // A process never calculated has no element dates yet: its bars come from the schedule.
+    ScheduleCurrentProcess();
     HWND chart = CreateGanttChartWindow(frame, RowKeysOf(s->query), 0, 0, 0, 0);
     if (!chart) {
         PlacePanes(frame);

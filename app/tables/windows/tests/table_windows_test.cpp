@@ -15,6 +15,7 @@
 #include "platform/win32/profile.h"
 
 #include "app/documents/process_slots.h"
+#include "app/documents/process_record_reads.h"
 #include "app/tables/chart_data.h"
 #include "shared/records/record_fields.h"
 #include "shared/records/process_records.h"
@@ -40,6 +41,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -662,6 +664,59 @@ TEST_F(TableWindowsTest, ActivitySchedule_OpensWithAGanttPaneOverTheTablesRows) 
     SetInnerMdiClient(0);
     DestroyWindow(process);
     EXPECT_EQ(ActiveTimeChart(), 0u);
+}
+
+// The Activity Schedule of a process made today, with three tasks of 2, 3 and 1 elapsed days and
+// no calculation run yet, draws a bar for each task, from the day the process was made on.
+TEST_F(TableWindowsTest, ActivitySchedule_OfANewProcess_DrawsABarForEachTask) {
+    const int32_t id = newProcess("Order handling");
+    ASSERT_NE(id, 0);
+    HWND process = CreateWindowExA(0, "TableTestFrame", "process", WS_OVERLAPPEDWINDOW, 0, 0, 800, 500, 0, 0, 0, nullptr);
+    CLIENTCREATESTRUCT ccs{};
+    HWND client = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 800, 500, process, 0, 0, &ccs);
+    ProcessSlots().slots[static_cast<size_t>(FindProcessSlot(id))].window = process;
+    SetInnerMdiClient(client);
+    ASSERT_EQ(SelectCurrentProcess(id), 0);
+    namespace el = records::element_record;
+    const struct { int32_t key; const char* name; float days; } tasks[] = {
+        {1, "Collect orders", 2.0f}, {2, "Check stock", 3.0f}, {3, "Ship goods", 1.0f}};
+    for (const auto& t : tasks) {
+        records::RecordBuffer element(el::size);
+        element.set(el::key, t.key);
+        element.set(el::name, t.name);
+        element.set(el::kind, uint8_t{1});
+        element.set(el::elapsed_duration, t.days);
+        element.set(el::elapsed_unit, uint8_t{1});  // days
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, element.data()).status, 0);
+        ASSERT_EQ(drawElementShape(t.key, 1), 0);
+    }
+    ASSERT_EQ(DispatchViewCommand(21005), 0);
+    HWND chart = ViewFrameChartPane(OpenViewAt(OpenViewCount() - 1));
+    ASSERT_NE(chart, 0u);
+    const TimeChartState* s = TimeChartStateOf(chart);
+    const GanttBarOptions* o = GanttBarOptionsOf(chart);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(s->rows.size(), 3u);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char today[16] = {};
+    std::snprintf(today, sizeof today, "%04d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    RECT area{};
+    GetClientRect(chart, &area);
+    for (int32_t key : s->rows) {
+        SCOPED_TRACE(key);
+        uint8_t element[667] = {};
+        ASSERT_EQ(ReadElementRecordOfProcess(id, key, element), 0);
+        EXPECT_EQ(bytes::load_text(element, 286, 8), today) << "scheduled from the day the process was made";
+        const GanttBarPlan plan = PlanGanttBar(*s, *o, element, area.right);
+        EXPECT_TRUE(plan.drawn);
+        EXPECT_GE(plan.left, 0) << "the bar lies on the chart as it opens";
+        EXPECT_LT(plan.left, area.right);
+    }
+    SetInnerMdiClient(0);
+    DestroyWindow(process);
 }
 
 // The Activity Schedule prints its table and its Gantt pane over the range chosen in "RANGE": the
