@@ -141,6 +141,9 @@ void CoverProcessYears(HWND w, TimeChartState& s) {
 
 void ScrollToStart(HWND w, TimeChartState& s, const ChartDate& start) {
     if (start.dayNumber <= 0) return;
+    // From the scale's first day, so that a second call lands on the same place.
+    s.leftDate = ChartDate{};
+    s.leftDate.year = s.baseYear;
     const double target = DateSpanInScaleUnits(s.lowerUnit, start, s.baseYear);
     for (int guard = 0; guard < 100000; ++guard) {
         AdvanceChartDate(s.lowerUnit, 1, &s.leftDate);
@@ -467,6 +470,11 @@ LRESULT TimeChartWndProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case time_chart_message::AlignOrReset:
         AlignOrReset(w, s, static_cast<int32_t>(wParam), lParam != 0);
+        // New years from a stored scale: the chart keeps showing its process, as on opening.
+        if (lParam != 0 && s.kind == time_chart_kind::Gantt && s.processId != 0) {
+            CoverProcessYears(w, s);
+            ScrollToStart(w, s, ProcessStartOnChart(s));
+        }
         InvalidateRect(w, nullptr, TRUE);
         return 0;
     case time_chart_message::NewRows:

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -483,6 +484,39 @@ TEST_F(GanttChartOptionsTest, NewWindow_OpensOnItsProcessDatesWithBarsVisible) {
         EXPECT_NE(image.pixel((plan.left + plan.right) / 2 + 3, y), RGB(255, 255, 255)) << "the bar shows";
         ++row;
     }
+    DestroyWindow(chart);
+}
+
+// The stored "default" time scale spans 1993-1996: applied with days under it to the chart of a
+// process made today, the chart shows the process's dates, as it does on opening.
+TEST_F(GanttChartOptionsTest, ApplyTimeScale_OfASetOutsideTheProcessYears_ShowsTheProcessDates) {
+    ASSERT_NE(newProcess("Made today"), 0);
+    HWND chart = CreateGanttChartWindow(parent_, {}, 0, 0, 600, 250);
+    ASSERT_NE(chart, HWND{0});
+    std::vector<uint8_t> options(107), fonts(2 * 68);
+    SetDefaultTimeScaleOptions(options.data(), fonts.data());
+    ASSERT_EQ(bytes::load_i32(options.data(), 0), 1993);
+    ASSERT_EQ(bytes::load_i32(options.data(), 4), 1996);
+    bytes::store_i32(options.data(), 24, 3);  // minor unit: days
+    ASSERT_EQ(ApplyTimeScaleOptions(chart, options.data(), fonts.data()), 0);
+    const TimeChartState* s = TimeChartStateOf(chart);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int32_t year = local.tm_year + 1900;
+    EXPECT_EQ(s->lowerUnit, 3);
+    EXPECT_LE(s->baseYear, year);
+    EXPECT_GE(s->endYear, year);
+    char stamp[16] = {};
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d000000", year, local.tm_mon + 1, local.tm_mday);
+    ChartDate today;
+    DecodeChartDate(&today, stamp, s->baseYear);
+    EXPECT_GE(today.dayNumber - s->leftDate.dayNumber, 0) << "the chart shows the process's dates";
+    EXPECT_LE(today.dayNumber - s->leftDate.dayNumber, 1) << "a day before the process's start at most";
+    int lo = -1, hi = -1;
+    GetScrollRange(chart, SB_HORZ, &lo, &hi);
+    EXPECT_LE(GetScrollPos(chart, SB_HORZ), hi);
+    EXPECT_GT(GetScrollPos(chart, SB_HORZ), 0);
     DestroyWindow(chart);
 }
 
