@@ -93,6 +93,17 @@ protected:
         EXPECT_EQ(DispatchViewCommand(21010), 0);
         return OpenViewAt(OpenViewCount() - 1);
     }
+    // A new process made current, with its window and the inner MDI client its views open in.
+    void openProcessWindow(const char* name) {
+        processId_ = newProcess(name);
+        ASSERT_NE(processId_, 0);
+        process_ = CreateWindowExA(0, "TableTestFrame", "process", WS_OVERLAPPEDWINDOW, 0, 0, 800, 500, 0, 0, 0, nullptr);
+        CLIENTCREATESTRUCT ccs{};
+        processClient_ = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 800, 500, process_, 0, 0, &ccs);
+        ProcessSlots().slots[static_cast<size_t>(FindProcessSlot(processId_))].window = process_;
+        SetInnerMdiClient(processClient_);
+        ASSERT_EQ(SelectCurrentProcess(processId_), 0);
+    }
     static HWND paneOf(HWND frame) { return FindWindowExA(frame, 0, kTableWindowClassName, nullptr); }
     static std::vector<int32_t> keysOf(HWND frame) {
         const TableQuery* q = ViewFrameQuery(frame);
@@ -104,6 +115,9 @@ protected:
     }
     HWND frame_ = 0;
     HWND client_ = 0;
+    int32_t processId_ = 0;
+    HWND process_ = 0;
+    HWND processClient_ = 0;
 };
 
 TEST_F(TableWindowsTest, ViewOpenedTwice_GivesTwoFramesEachWithItsTableAndListEntry) {
@@ -632,14 +646,8 @@ TEST_F(TableWindowsTest, RowClick_SelectsTheRowsObjectThroughTheInstalledSelecti
 // The Activity Schedule (view 5, command 21005) opens in the current process with its Gantt pane
 // beside the table; the pane's rows are the table's element rows.
 TEST_F(TableWindowsTest, ActivitySchedule_OpensWithAGanttPaneOverTheTablesRows) {
-    const int32_t id = newProcess("Orders");
-    ASSERT_NE(id, 0);
-    HWND process = CreateWindowExA(0, "TableTestFrame", "process", WS_OVERLAPPEDWINDOW, 0, 0, 800, 500, 0, 0, 0, nullptr);
-    CLIENTCREATESTRUCT ccs{};
-    HWND client = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 800, 500, process, 0, 0, &ccs);
-    ProcessSlots().slots[static_cast<size_t>(FindProcessSlot(id))].window = process;
-    SetInnerMdiClient(client);
-    ASSERT_EQ(SelectCurrentProcess(id), 0);
+    ASSERT_NO_FATAL_FAILURE(openProcessWindow("Orders"));
+    HWND process = process_, client = processClient_;
     ASSERT_EQ(addElement(1, "Take order", 1), 0);
     ASSERT_EQ(addElement(2, "Ship goods", 1), 0);
     ASSERT_EQ(DispatchViewCommand(21005), 0);
@@ -669,14 +677,9 @@ TEST_F(TableWindowsTest, ActivitySchedule_OpensWithAGanttPaneOverTheTablesRows) 
 // The Activity Schedule of a process made today, with three tasks of 2, 3 and 1 elapsed days and
 // no calculation run yet, draws a bar for each task, from the day the process was made on.
 TEST_F(TableWindowsTest, ActivitySchedule_OfANewProcess_DrawsABarForEachTask) {
-    const int32_t id = newProcess("Order handling");
-    ASSERT_NE(id, 0);
-    HWND process = CreateWindowExA(0, "TableTestFrame", "process", WS_OVERLAPPEDWINDOW, 0, 0, 800, 500, 0, 0, 0, nullptr);
-    CLIENTCREATESTRUCT ccs{};
-    HWND client = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 800, 500, process, 0, 0, &ccs);
-    ProcessSlots().slots[static_cast<size_t>(FindProcessSlot(id))].window = process;
-    SetInnerMdiClient(client);
-    ASSERT_EQ(SelectCurrentProcess(id), 0);
+    ASSERT_NO_FATAL_FAILURE(openProcessWindow("Order handling"));
+    const int32_t id = processId_;
+    HWND process = process_;
     namespace el = records::element_record;
     const struct { int32_t key; const char* name; float days; } tasks[] = {
         {1, "Collect orders", 2.0f}, {2, "Check stock", 3.0f}, {3, "Ship goods", 1.0f}};
@@ -723,14 +726,8 @@ TEST_F(TableWindowsTest, ActivitySchedule_OfANewProcess_DrawsABarForEachTask) {
 // table's rows on the first page, the chart's slices after the table's column pages, each with
 // both bands of its scale.
 TEST_F(TableWindowsTest, ActivitySchedule_PrintsTheTableAndTheChartSlicesOfTheChosenRange) {
-    const int32_t id = newProcess("Orders");
-    ASSERT_NE(id, 0);
-    HWND process = CreateWindowExA(0, "TableTestFrame", "process", WS_OVERLAPPEDWINDOW, 0, 0, 800, 500, 0, 0, 0, nullptr);
-    CLIENTCREATESTRUCT ccs{};
-    HWND client = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 800, 500, process, 0, 0, &ccs);
-    ProcessSlots().slots[static_cast<size_t>(FindProcessSlot(id))].window = process;
-    SetInnerMdiClient(client);
-    ASSERT_EQ(SelectCurrentProcess(id), 0);
+    ASSERT_NO_FATAL_FAILURE(openProcessWindow("Orders"));
+    HWND process = process_, client = processClient_;
     ASSERT_EQ(addElement(1, "Take order", 1), 0);
     ASSERT_EQ(addElement(2, "Ship goods", 1), 0);
     ASSERT_EQ(DispatchViewCommand(21005), 0);
