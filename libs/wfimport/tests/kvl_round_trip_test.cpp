@@ -646,17 +646,24 @@ protected:
     // notification page (each when given), OK. The key of the element the shape now shows.
     int32_t MakeTask(HWND view, POINT at, const char* name, const char* program, const char* lowest, const char* highest,
                      const char* condition, const char* minutes = nullptr) {
+        // The objects the task shapes show before: the new shape's object is none of them (a shape
+        // drawn with the tool gets its unnamed record at once).
+        std::vector<int32_t> before;
+        {
+            ElementArray array;
+            for (int32_t i = array.lastConnector() + 1; i < array.count(); ++i)
+                if (array.at(i)[20] == 1) before.push_back(bytes::load_i32(array.at(i), 31));
+        }
         ClickToolboxButton(3);  // the task tool
         Drag(view, at, at);
         ClickToolboxButton(1);  // the pointer
-        // The new shape: the task shape that shows no object yet (placed in the grid cell of the point).
         int32_t shape = -1;
         POINT centre{};
         {
             ElementArray array;
             for (int32_t i = array.lastConnector() + 1; i < array.count(); ++i) {
                 const uint8_t* e = array.at(i);
-                if (e[20] == 1 && bytes::load_i32(e, 31) == 0) {
+                if (e[20] == 1 && std::find(before.begin(), before.end(), bytes::load_i32(e, 31)) == before.end()) {
                     shape = i;
                     centre = {(bytes::load_i32(e, 0) + bytes::load_i32(e, 8)) / 2, (bytes::load_i32(e, 4) + bytes::load_i32(e, 12)) / 2};
                 }
