@@ -876,6 +876,12 @@ TEST_F(MouseEditingTest, ATaskDrawnWithTheTool_HasItsElementRecordAtOnce) {
         EXPECT_EQ(bytes::load_f32(r, 360), 1.0f);
         EXPECT_EQ(r[267], OrgValues().durationUnit);
         EXPECT_EQ(r[364], OrgValues().durationUnit);
+        // What the task dialog gives a task it makes: an automatic end, staff levels 0 to 9, the
+        // performers' organisation option 1.
+        EXPECT_EQ(r[417], 1);
+        EXPECT_EQ(bytes::load_i32(r, 423), 0);
+        EXPECT_EQ(bytes::load_i32(r, 427), 9);
+        EXPECT_EQ(r[431], 1);
     }
     CurrentDiagram().tool = 0;
 }
