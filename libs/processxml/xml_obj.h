@@ -47,7 +47,9 @@ public:
     // ExportHeader, ExportContent, ExportLists, ExportLayout.
     virtual void Export();
     // Appends this object's record and those of its lists to the new organisation's files. 0, or the
-    // failure of the first record that could not be stored.
+    // failure of the first record that could not be stored; kWriteBackToldUser when the failure was
+    // already explained to the user (no process file name left, a process file not written).
+    static constexpr int kWriteBackToldUser = 2;
     virtual int WriteBack();
     // Raises the parent's last id of that kind to this object's id.
     virtual void RaiseLastId(int kind);

@@ -181,8 +181,8 @@ void XMLOrg::CreateTableFile(int32_t codePage) {
 
 int XMLOrg::WriteOrganisation(HWND owner) {
     if (!tableFile_ || !tableFile_->loaded()) return 1;
-    if (WriteBackLists() != 0) {
-        ShowXmlErrorBox(owner, kImportAborted, nullptr, MB_OK | MB_ICONERROR);
+    if (const int failed = WriteBackLists()) {
+        if (failed != kWriteBackToldUser) ShowXmlErrorBox(owner, kImportAborted, nullptr, MB_OK | MB_ICONERROR);
         return 1;
     }
     return tableFile_->WriteOrganizationFile();

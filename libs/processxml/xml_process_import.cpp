@@ -228,7 +228,10 @@ int XMLProcess::WriteBack() {
 
     processFile_ = std::make_unique<ProcessTableFile>(*tables);
     std::string fileName;
-    NewProcessFileName(*processFile_, GetKind(), fileName, &root->ProcessFileNames());
+    if (NewProcessFileName(*processFile_, GetKind(), fileName, &root->ProcessFileNames()) != 0) {
+        processFile_.reset();
+        return kWriteBackToldUser;
+    }
     bytes::store_text(record_.data(), kImpFileNameAt, kImpFileNameWidth, fileName);
     std::fill_n(header_.begin() + kImpHeaderFlagsAt, 4, uint8_t{1});
     int failed = 0;
@@ -253,7 +256,7 @@ int XMLProcess::WriteBack() {
                 GlobalUnlock(diagram->records());
             }
         }
-        failed = processFile_->WriteProcessFile();
+        if (processFile_->WriteProcessFile() != 0) failed = kWriteBackToldUser;
     }
     processFile_.reset();
     return failed;

@@ -3,6 +3,7 @@
 // organisation starts with.
 #include "libs/processxml/xml_org.h"
 #include "libs/processxml/xml_run.h"
+#include "libs/processxml/tests/import_fixture.h"
 
 #include "libs/tests/host_window_fixture.h"
 
@@ -61,6 +62,23 @@ TEST_F(WrittenOrganisationTest, NoSystemDataFile_NotLoaded_WritesNothing) {
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text, "could not open syfiles.dat");
     EXPECT_EQ(presenter_->boxes()[0].owner, host_);
+}
+
+// With every name of its kind taken, a process has no file to go to: the import stops with the one
+// message that says so, and leaves no organisation whose process record names no file.
+TEST_F(WrittenOrganisationTest, EveryProcessFileNameTaken_TheImportStopsAndWritesNothing) {
+    SetXmlHost(host_);
+    presenter_->onDialog("#102", [](HWND d) { SendMessageA(GetDlgItem(d, 1032), BM_CLICK, 0, 0); });
+    IXMLDOMDocument document = IXMLDOMDocument::Create();
+    ASSERT_TRUE(document.loadXML(ProcessXmlText("", "", ProcessWithConnectors("Order", {{"Receive", "Task", "Ship", "Task"}})).c_str()));
+    XMLOrg root;
+    const std::string base = orgFile("Full");
+    for (const char* prefix : {"SPDWF", "BPDWF", "DECWF", "DESWF", "MIRWF", "PPDWF"})
+        root.ProcessFileNames().byStart[base + "\\" + prefix].firstUntried = 11881376;
+    EXPECT_EQ(root.Import(document, base + ".org"), 1);
+    EXPECT_FALSE(std::filesystem::exists(base));
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text.rfind("No new process file can be made in ", 0), 0u) << presenter_->boxes()[0].text;
 }
 
 }  // namespace
