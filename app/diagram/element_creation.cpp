@@ -53,11 +53,6 @@ constexpr int32_t kCreateArrayFullMessage = 360;
 // A repaint region that cannot be made is a shortage of drawing memory, and says so.
 constexpr int32_t kNoRegionMessage = 80;
 constexpr int32_t kDefaultCreateGridStep = 136;
-// What the task dialog's general page gives a task it makes: staff levels up to 9, the performers'
-// organisation option 1 and an automatic end.
-constexpr records::Int32Field kNewTaskStaffLevelEnd{427};
-constexpr records::ByteField kNewTaskOrgOption{431};
-constexpr int32_t kNewTaskHighestLevel = 9;
 
 int32_t CreateGridStep() {
     ElementArray array;
@@ -423,9 +418,7 @@ int32_t AddNewTaskElementRecord(int32_t index) {
     r.set(er::working_duration, 1.0f);
     r.set(er::working_unit, unit);
     r.set(er::integration_application, form);
-    r.set(er::end_execution, 1);
-    r.set(kNewTaskStaffLevelEnd, kNewTaskHighestLevel);
-    r.set(kNewTaskOrgOption, 1);
+    er::SetNewTaskDefaults(r);
     const int32_t structure = FindDefaultStructureKey();
     r.set(er::input_field, structure);
     r.set(er::output_field, structure);

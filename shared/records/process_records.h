@@ -125,6 +125,10 @@ inline constexpr Int32Field application{412};           // table 3
 inline constexpr ByteField start_execution{416};
 inline constexpr ByteField end_execution{417};
 inline constexpr ByteField coordinator_selector{418};  // 10/11: 573, 12/13: 568
+inline constexpr Int32Field staff_level_start{423};
+inline constexpr Int32Field staff_level_end{427};
+// The performers: 1 the unit and its child units, 2 its reporting managers, else its members only.
+inline constexpr ByteField staff_org_option{431};
 inline constexpr ByteField notification_selector{432};  // 4 employee at 433, 5 data field at 592
 inline constexpr Int32Field notification_employee{433};
 inline constexpr ByteField priority_flag{442};
@@ -192,7 +196,7 @@ inline constexpr FieldLine fields[] = {
     condition_expression, expression, output_field,
     Int32Field{408},
     application, start_execution, end_execution, coordinator_selector,
-    Int32Field{419}, Int32Field{423}, Int32Field{427}, ByteField{431},
+    Int32Field{419}, staff_level_start, staff_level_end, staff_org_option,
     notification_selector, notification_employee,
     Int32Field{437}, ByteField{441},
     priority_flag, server_selector, server, member_is_employee, member, long_text,
@@ -230,6 +234,14 @@ inline constexpr int activity_group_index = index_of(fields, activity_group);
 inline constexpr int owner_index = index_of(fields, owner);
 inline constexpr int identifier_index = index_of(fields, identifier);
 inline constexpr int start_element_index = index_of(fields, start_element);
+
+// What every new task starts with, made in its dialog or drawn with the tool: an automatic end, staff
+// levels up to 9 and the performers of the unit and its child units.
+inline void SetNewTaskDefaults(RecordSpan r) {
+    r.set(end_execution, 1);
+    r.set(staff_level_end, 9);
+    r.set(staff_org_option, 1);
+}
 }  // namespace element_record
 
 // Table 16: uses of phis in the process.

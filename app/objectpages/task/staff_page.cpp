@@ -31,6 +31,7 @@
 #include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
+#include "shared/records/process_records.h"
 
 #include <cmath>
 #include <cstring>
@@ -50,9 +51,9 @@ constexpr size_t kElUnit = 251;
 constexpr size_t kElAbbreviation = 277;
 constexpr size_t kElStaffKind = 418;
 constexpr size_t kElActivity = 419;
-constexpr size_t kElLevelStart = 423;
-constexpr size_t kElLevelEnd = 427;
-constexpr size_t kElOrgOption = 431;
+constexpr size_t kElLevelStart = records::element_record::staff_level_start.offset;
+constexpr size_t kElLevelEnd = records::element_record::staff_level_end.offset;
+constexpr size_t kElOrgOption = records::element_record::staff_org_option.offset;
 constexpr size_t kElUnitOrField = 568;
 constexpr size_t kElRoleOrField = 573;
 constexpr size_t kElMembersFromField = 577;

@@ -48,6 +48,7 @@
 #include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
+#include "shared/records/process_records.h"
 
 #include <algorithm>
 #include <cstring>
@@ -78,9 +79,6 @@ constexpr size_t kElExpression = 400;
 constexpr size_t kElOutput = 404;
 constexpr size_t kElPriority = 408;
 constexpr size_t kElApplication = 412;
-constexpr size_t kElEndExecution = 417;
-constexpr size_t kElLevelEnd = 427;
-constexpr size_t kElOrgOption = 431;
 constexpr size_t kElPrioritySource = 442;
 constexpr size_t kElServerFlag = 443;
 constexpr size_t kElIdentifier = 459;
@@ -496,9 +494,7 @@ void InitTaskGeneralPage(HWND page) {
     const int32_t key = bytes::load_i32(e, kElKey);
     bytes::store_i32(e, kElDefinition, 0);
     e[kElNoApplicationEntry] = 0;
-    e[kElEndExecution] = 1;
-    bytes::store_i32(e, kElLevelEnd, 9);
-    e[kElOrgOption] = 1;
+    records::element_record::SetNewTaskDefaults(records::RecordSpan(e, records::element_record::size));
     ResetGeneralFields(page, e);
     FillRoleCombo(page);
     FillUnitCombos(page);
