@@ -113,7 +113,7 @@ void XMLPConnector::ImportContent(const IXMLDOMNode& node) {
     std::string choice;
     const bool named = choiceNameElement && GetAttribute(choiceNameElement, choice, "Name");
     if (decision->GetDecisionType() == kBooleanDecisionType) {
-        importSourceKind_ = 8;
+        importSourceKind_ = kBooleanDecisionSource;
         firstLinkWanted_ = 1;
         const XMLObj* defined = named && definition ? definition->FindChildByName(19, choice) : nullptr;
         if (defined) {
@@ -236,7 +236,7 @@ bool XMLPConnector::AddPhiSources(int32_t phiId, std::vector<PhiSource>& sources
         carried = true;
         const int32_t source = bytes::load_i32(stored.data(), kCiSourceAt);
         for (const PhiSource& s : sources)
-            if (s.source == source && (importSourceKind_ != 8 || s.choice == choice)) return;
+            if (s.source == source && (importSourceKind_ != kBooleanDecisionSource || s.choice == choice)) return;
         sources.push_back({source, importSourceKind_, choice});
     };
     const bool firstStored = firstLinkWanted_ || (secondLinkPresent_ && !firstLinkPresent_);

@@ -227,7 +227,8 @@ public:
     // Adds the sources of the stored links that carry that phi use, each source once (a decision
     // once per choice); whether any stored link carries it.
     bool AddPhiSources(int32_t phiId, std::vector<PhiSource>& sources) const;
-    // 8 when the source is a Boolean decision, else 0.
+    // kBooleanDecisionSource when the source is a Boolean decision, else 0.
+    static constexpr uint8_t kBooleanDecisionSource = 8;
     uint8_t ImportSourceKind() const { return importSourceKind_; }
     const std::vector<uint8_t>& SecondLink() const { return secondLink_; }
 
