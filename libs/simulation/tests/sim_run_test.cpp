@@ -98,6 +98,34 @@ TEST_F(SimRunTest, AConnectorReplacedAfterSetUpCarriesTheJobs) {
     EXPECT_EQ(run_->jobsCompleted, 5);
 }
 
+// A connector deleted while a job travels on it (its lag not yet over) leaves the run's table of
+// object ids: the arrival it had scheduled finds nothing and the job stays where it was, and a
+// connector drawn afterwards gets an id of its own, never the deleted one's.
+TEST_F(SimRunTest, AConnectorDeletedWhileAJobTravelsOnItLeavesTheRunsIdTable) {
+    CSimElement* a = task(10, "A");
+    CSimLink* first = link(initial_, a);
+    CSimLink* travelled = link(a, final_);
+    travelled->lag = 2;
+    travelled->lagUnit = 2;  // hours
+    start(At(2026, 12, 14, 9));
+    ASSERT_NE(first, nullptr);
+    const int32_t travelledId = run_->ids.IdOf(travelled);
+    ASSERT_GT(travelledId, 0);
+    // Until the first job is on the connector: an arrival over it is scheduled.
+    int32_t steps = 0;
+    while (a->completed == 0 && ++steps < 1000) ASSERT_FALSE(run_->MainStep()) << "the run ended before A served a job";
+    ASSERT_EQ(a->completed, 1) << "A never completed a job";
+    auto& links = view_->links;
+    links.erase(std::find_if(links.begin(), links.end(), [travelled](const auto& l) { return l.get() == travelled; }));
+    CSimLink* replacement = link(a, final_);
+    runToEnd();
+    EXPECT_TRUE(run_->ended);
+    EXPECT_EQ(run_->ids.ObjectOf(travelledId), nullptr) << "the deleted connector is still in the id table";
+    EXPECT_NE(run_->ids.IdOf(replacement), travelledId);
+    EXPECT_EQ(a->completed, 5);
+    EXPECT_EQ(run_->jobsCompleted, 4) << "the job on the deleted connector arrives nowhere; the other four go on";
+}
+
 // A work folder that fills up (here: a process whose files may not pass 256 KB, the file-size limit
 // standing in for a full disk without privileges) stops the run with one message that names the
 // file and says why, in the simulation's caption; the run ends and says nothing more.
