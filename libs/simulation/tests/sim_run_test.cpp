@@ -696,6 +696,43 @@ TEST_F(QueueTheoryTest, EachVisitIsWrittenOnceForEveryEventThatChangesIt) {
     EXPECT_LE(run_->records.queue.file.Writes(), 6 * 1000 + waited) << "visit writes";
 }
 
+// How the work files are written is free, what they hold is not: the four files of a thousand jobs
+// through the single server hold, byte for byte, what they held when every record went straight to
+// its place in the file (FNV-1a digests of the bytes written, and their lengths), in every zone and
+// every time: an event-tree node's slots past its count hold zeros, never what the stack held.
+TEST_F(QueueTheoryTest, TheWorkFilesHoldTheBytesOfEveryRecordAsWritten) {
+    sim_queue_model::BuildSingleServer(view_.get());
+    start(1000, 7);
+    ASSERT_EQ(run_->jobsCompleted, 1000);
+    auto digest = [](const std::string& path, size_t length) {
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_GE(bytes.size(), length) << path;
+        bytes.resize(length);
+        uint64_t h = 14695981039346656037ull;
+        for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+        return h;
+    };
+    ASSERT_EQ(run_->tree.Sync(), 0);
+    for (SimRecordFileBook* book : {&run_->records.job, &run_->records.queue, &run_->records.demand})
+        ASSERT_EQ(book->file.Sync(), 0);
+    const struct {
+        const char* name;
+        size_t length;
+        uint64_t digest;
+        const SimWorkFile* file;
+    } files[] = {
+        {"TMWQUEUE01", 4846, 4807744140929776539ull, &run_->tree.File()},
+        {"JOBQUEUE01", 155000, 11997777233346439414ull, &run_->records.job.file},
+        {"QUSQUEUE01", 2552, 7067135324692259810ull, &run_->records.queue.file},
+        {"ARSQUEUE01", 525, 9369755914384996500ull, &run_->records.demand.file},
+    };
+    for (const auto& f : files) {
+        EXPECT_EQ(f.file->DataBytes(), f.length) << f.name;
+        EXPECT_EQ(digest(folder_.file(f.name), f.file->DataBytes()), f.digest) << f.name;
+    }
+}
+
 // The machine's zone decides nothing in a run: over the nights its clocks change, a queue of
 // arrivals every 20 minutes with a fixed 30-minute service keeps its gaps, services and times in
 // system as on any other night. The stamps are read back as zone-free calendar time.
