@@ -85,7 +85,11 @@ bool ReadAllCurrencyRecords(std::vector<std::array<uint8_t, 69>>& records) {
 int32_t LookUpCurrencyLocale(int32_t selector) {
     if (selector == kPlainNumberFormat) return selector;
     std::array<uint8_t, 69> record{};
-    if (!ReadCurrencyRecord(selector, true, record)) return selector;
+    if (!ReadCurrencyRecord(selector, true, record)) {
+        // A currency not read has no sign: the one before it must not show with its amounts.
+        LastCurrencySign().clear();
+        return selector;
+    }
     LastCurrencySign() = bytes::load_text(record.data(), cur::sign.offset, cur::sign.width);
     return bytes::load_i32(record.data(), cur::locale_id.offset);
 }

@@ -13,8 +13,8 @@
 // The sign text of the currency found by the most recent look-up (initially empty).
 std::string& LastCurrencySign();
 // Finds the currency record whose id is `selector`: copies its sign into LastCurrencySign and
-// returns its locale id; returns the selector itself when no record has that id or the request
-// fails. The plain-number selector sends no request.
+// returns its locale id; returns the selector itself, the sign emptied, when no record has that id
+// or the request fails. The plain-number selector sends no request and leaves the sign.
 int32_t LookUpCurrencyLocale(int32_t selector);
 // Reads all records of table 5 (statuses 0 and, with `acceptNoIndex`, 17 count) and copies the
 // first one whose id is `id` into `record`; false when the request fails or there is none.

@@ -23,8 +23,9 @@ constexpr UINT kDiagramRecordsRequest = 1724;
 constexpr size_t kReplyBytes = 12, kReplyRecords = 0, kReplyCount = 4, kReplyShapesFrom = 8;
 // A diagram record (53 bytes): left and top edge, the grid unit (in the first record), kind, state
 // and the object id of the element it shows. The first 35 records are the diagram's settings.
-constexpr size_t kDiagramRecordBytes = 53, kShapeLeft = 0, kShapeTop = 4, kDiagramUnit = 16, kShapeKind = 20,
-                 kShapeState = 21, kShapeObject = 31;
+constexpr size_t kDiagramRecordBytes = 53, kShapeLeft = 0, kShapeTop = 4, kShapeRight = 8, kShapeBottom = 12,
+                 kDiagramUnit = 16, kShapeKind = 20, kShapeState = 21, kShapeObject = 31;
+constexpr uint8_t kPhiShape = 6, kConnectorShape = 7;
 constexpr int32_t kFirstDiagramShape = 35;
 constexpr uint8_t kDeletedShape = 100;
 
@@ -53,6 +54,46 @@ std::string LeftOutText(const int32_t (&counts)[std::size(kUnnamedKinds)]) {
     if (list.empty()) return list;
     return "These shapes of the process have no name, so the simulation leaves them out: " + list +
            ". Name them (Model Validation lists them as undefined items) to simulate them.";
+}
+
+// The phi shape among the diagram's shapes whose rectangle holds the point, or null.
+const uint8_t* PhiShapeAt(const uint8_t* diagram, int32_t from, int32_t to, int32_t x, int32_t y) {
+    for (int32_t i = from; i < to; ++i) {
+        const uint8_t* shape = diagram + static_cast<size_t>(i) * kDiagramRecordBytes;
+        if (shape[kShapeKind] != kPhiShape || shape[kShapeState] == kDeletedShape) continue;
+        const int32_t left = bytes::load_i32(shape, kShapeLeft), top = bytes::load_i32(shape, kShapeTop);
+        const int32_t right = bytes::load_i32(shape, kShapeRight), bottom = bytes::load_i32(shape, kShapeBottom);
+        if (x >= std::min(left, right) && x <= std::max(left, right) && y >= std::min(top, bottom) &&
+            y <= std::max(top, bottom))
+            return shape;
+    }
+    return nullptr;
+}
+
+// A connector with a phi gives the phi a node of its own where the phi shape at an end of its
+// drawn connectors lies (a node there that shows the phi already is kept).
+void PlacePhiNodes(CSimProcess* top, CKitGrid* grid, const uint8_t* diagram, int32_t shapesFrom, int32_t count,
+                   int32_t unit) {
+    for (CSimLink* link : top->connectors) {
+        if (link == nullptr || link->phi == nullptr || link->addedByExpansion) continue;
+        if (grid->FindCellByElement(link->phi) != nullptr) continue;
+        for (int32_t i = kFirstDiagramShape; i < shapesFrom; ++i) {
+            const uint8_t* drawn = diagram + static_cast<size_t>(i) * kDiagramRecordBytes;
+            if (drawn[kShapeKind] != kConnectorShape || drawn[kShapeState] == kDeletedShape ||
+                bytes::load_u16(drawn, kShapeObject) != (link->value & 0xFFFF))
+                continue;
+            const uint8_t* phi = PhiShapeAt(diagram, shapesFrom, count, bytes::load_i32(drawn, kShapeLeft),
+                                            bytes::load_i32(drawn, kShapeTop));
+            if (phi == nullptr)
+                phi = PhiShapeAt(diagram, shapesFrom, count, bytes::load_i32(drawn, kShapeRight),
+                                 bytes::load_i32(drawn, kShapeBottom));
+            if (phi == nullptr) continue;
+            const int32_t row = std::max(0, bytes::load_i32(phi, kShapeTop) / unit);
+            const int32_t column = std::max(0, bytes::load_i32(phi, kShapeLeft) / unit);
+            AddCellAtFreeRow(grid, row, column, link->phi);
+            break;
+        }
+    }
 }
 
 CSimElement* ChildShownBy(const CSimProcess* top, int32_t objectId) {
@@ -98,6 +139,7 @@ bool PlaceFromProcessDiagram(CSimProcess* top) {
         const int32_t column = std::max(0, bytes::load_i32(shape, kShapeLeft) / unit);
         AddCellAtFreeRow(grid, row, column, child);
     }
+    PlacePhiNodes(top, grid, diagram, shapesFrom, n, unit);
     GlobalUnlock(records);
     view->leftOutText = LeftOutText(unnamed);
     // The connectors of records join the placed elements.

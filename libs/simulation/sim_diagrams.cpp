@@ -12,16 +12,7 @@
 
 namespace {
 
-constexpr float kBendBeforeTarget = 100.0f;
 constexpr int32_t kCaseColumn = 5;
-
-// The existing link between the two cells, or a new one for the link element, bent before its target.
-CKitLink* LinkCells(CKitGrid* grid, CSimLink* link, CKitCell* from, CKitCell* to) {
-    if (grid == nullptr || link == nullptr || from == nullptr || to == nullptr) return nullptr;
-    CKitLink* gridLink = grid->AddLink(link, from, to);
-    if (gridLink != nullptr) gridLink->bendColumn = kBendBeforeTarget;
-    return gridLink;
-}
 
 CKitCell* CellIn(CKitGrid* grid, const CKitElement* element) {
     return grid != nullptr && element != nullptr ? grid->FindCellByElement(element) : nullptr;
@@ -30,6 +21,13 @@ CKitCell* CellIn(CKitGrid* grid, const CKitElement* element) {
 bool IsChoice(CSimElement* element) { return element != nullptr && element->TypeId() == sim_type::Choice; }
 
 }  // namespace
+
+CKitLink* LinkCells(CKitGrid* grid, CSimLink* link, CKitCell* from, CKitCell* to) {
+    if (grid == nullptr || link == nullptr || from == nullptr || to == nullptr) return nullptr;
+    CKitLink* gridLink = grid->AddLink(link, from, to);
+    if (gridLink != nullptr) gridLink->bendColumn = kSimBendBeforeTarget;
+    return gridLink;
+}
 
 CKitCell* AddCellAtFreeRow(CKitGrid* grid, int32_t row, int32_t column, CKitElement* element) {
     if (grid == nullptr) return nullptr;

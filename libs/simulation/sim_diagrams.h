@@ -8,12 +8,17 @@
 class CKitCell;
 class CKitElement;
 class CKitGrid;
+class CKitLink;
 class CSimElement;
 class CSimLink;
 class CSimPhi;
 
 // The first row at or below `row` in the column that holds no cell, and a new cell there.
 CKitCell* AddCellAtFreeRow(CKitGrid* grid, int32_t row, int32_t column, CKitElement* element);
+// The bend of a drawn connector: its vertical segment just before its target.
+constexpr float kSimBendBeforeTarget = 100.0f;
+// The existing link between the two cells, or a new one for the connector, bent before its target.
+CKitLink* LinkCells(CKitGrid* grid, CSimLink* link, CKitCell* from, CKitCell* to);
 
 CKitCell* PlaceInExpansion(CSimElement* sender, CSimElement* element);
 void LinkInExpansion(CSimLink* link, CSimElement* sender, CSimElement* element, CSimPhi* dataPhi);

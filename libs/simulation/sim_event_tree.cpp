@@ -124,7 +124,7 @@ void SimEventTree::writeNode(const SimEventNode& node) {
 
 void SimEventTree::setChildParent(int32_t child, int32_t parentNumber) {
     if (child < 0) return;
-    SimEventNode node;
+    SimEventNode node{};
     ReadNode(child, node);
     SetField(node, parent, parentNumber);
     writeNode(node);
@@ -134,12 +134,12 @@ int32_t SimEventTree::allocNode(SimEventNode& node) {
     int32_t n = nodeCount_;
     if (freeLast_ >= 0) {
         n = freeLast_;
-        SimEventNode freed;
+        SimEventNode freed{};
         ReadNode(n, freed);
         const int32_t previous = Field(freed, parent);
         freeLast_ = previous;
         if (previous >= 0) {
-            SimEventNode before;
+            SimEventNode before{};
             ReadNode(previous, before);
             SetField(before, rightmost, -1);
             writeNode(before);
@@ -160,7 +160,7 @@ void SimEventTree::freeNode(SimEventNode& node) {
     if (freeFirst_ < 0) {
         freeFirst_ = freeLast_ = n;
     } else {
-        SimEventNode last;
+        SimEventNode last{};
         ReadNode(freeLast_, last);
         SetField(last, rightmost, n);
         writeNode(last);
@@ -176,11 +176,11 @@ SimEventEntry SimEventTree::split(SimEventNode& node, const SimEventEntry& pendi
     static thread_local std::array<uint8_t, (kEntries + 1) * kEntryBytes> all;
     std::memcpy(all.data(), node.data(), EntryAt(position));
     std::memcpy(all.data() + EntryAt(position + 1), node.data() + EntryAt(position), EntryAt(kEntries - position));
-    SimEventNode scratch;
+    SimEventNode scratch{};
     StoreEventEntry(scratch, 0, pendingEntry);
     std::memcpy(all.data() + EntryAt(position), scratch.data(), kEntryBytes);
 
-    SimEventNode left;
+    SimEventNode left{};
     const int32_t leftNumber = allocNode(left);
     const int32_t own = Field(node, number);
     SetField(left, parent, Field(node, parent));
@@ -208,7 +208,7 @@ int32_t SimEventTree::Insert(SimEventEntry entry) {
     entry.child = -1;
     ++pending_;
     if (root_ >= 0 && cache_ && insertInPlace(entry)) return entry.stamp;
-    SimEventNode node;
+    SimEventNode node{};
     if (root_ < 0) {
         const int32_t n = allocNode(node);
         StoreEventEntry(node, 0, entry);
@@ -231,7 +231,7 @@ int32_t SimEventTree::Insert(SimEventEntry entry) {
     SimEventEntry pendingEntry = entry;
     while (n >= kEntries) {
         if (Field(node, number) == root_) {
-            SimEventNode top;
+            SimEventNode top{};
             const int32_t newRoot = allocNode(top);
             SetField(top, rightmost, root_);
             SetField(node, parent, newRoot);
@@ -311,7 +311,7 @@ bool SimEventTree::TakeEarliest(SimEventEntry& out, bool remove) {
             return false;
         }
     }
-    SimEventNode node;
+    SimEventNode node{};
     if (root_ >= 0) {
         ReadNode(leftmost_ >= 0 ? leftmost_ : root_, node);
         while (true) {
@@ -345,7 +345,7 @@ bool SimEventTree::TakeEarliest(SimEventEntry& out, bool remove) {
 void SimEventTree::rebalance(SimEventNode& node) {
     while (true) {
         const int32_t own = Field(node, number);
-        SimEventNode up;
+        SimEventNode up{};
         ReadNode(Field(node, parent), up);
         const int32_t upCount = Field(up, count);
         const int32_t j = ChildPosition(up, own);
@@ -367,7 +367,7 @@ void SimEventTree::rebalance(SimEventNode& node) {
             return;
         }
         const int32_t siblingNumber = j + 1 < upCount ? EntryChild(up, j + 1) : Field(up, rightmost);
-        SimEventNode sibling;
+        SimEventNode sibling{};
         ReadNode(siblingNumber, sibling);
         const int32_t siblingCount = Field(sibling, count);
         SimEventEntry separator = LoadEventEntry(up, j);

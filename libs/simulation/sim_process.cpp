@@ -180,6 +180,8 @@ bool CSimProcess::HandleMessage(SimMessage& message) {
             link->colour = link->value == message.status ? PenColour(v->markedPen, link->colour)
                                                          : PenColour(v->unmarkedPen, link->colour);
         }
+        // The own grid draws with the view's new pen (the one it had went with the old settings).
+        if (ownGrid != nullptr) ownGrid->gridPen = v->gridPen;
         return false;
     }
     case sim_kind::AssignBranches:
@@ -198,17 +200,28 @@ bool CSimProcess::HandleMessage(SimMessage& message) {
         return false;
     case sim_kind::DrawConnectors: {
         // Into the own grid, between placed elements: the connectors of records (those the expansion
-        // added join no shapes); one leaving a decision bends 0.4 of a column right of it.
+        // added join no shapes), through the node of their phi when it has one. Each bends before its
+        // target, one leaving a decision 0.4 of a column right of it.
         CKitGrid* grid = ownGrid.get();
         if (grid == nullptr) return false;
+        auto draw = [grid](CSimLink* link, CKitCell* from, CKitCell* to) {
+            if (from == nullptr || to == nullptr || grid->FindLinkByCells(from, to) != nullptr) return;
+            CKitLink* drawn = LinkCells(grid, link, from, to);
+            if (drawn != nullptr && from->element != nullptr && from->element->TypeId() == sim_type::Decision)
+                drawn->bendColumn = static_cast<float>(from->column) + 0.4f;
+        };
         for (CSimLink* link : connectors) {
             if (link == nullptr || link->addedByExpansion) continue;
             CKitCell* from = grid->FindCellByElement(link->sourceElement());
             CKitCell* to = grid->FindCellByElement(link->targetElement());
-            if (from == nullptr || to == nullptr || grid->FindLinkByCells(from, to) != nullptr) continue;
-            CKitLink* drawn = grid->AddLink(link, from, to);
-            if (drawn != nullptr && link->sourceElement()->TypeId() == sim_type::Decision)
-                drawn->bendColumn = static_cast<float>(from->column) + 0.4f;
+            CKitCell* phi = link->phi != nullptr ? grid->FindCellByElement(link->phi) : nullptr;
+            if (from == nullptr || to == nullptr) continue;
+            if (phi == nullptr) {
+                draw(link, from, to);
+                continue;
+            }
+            draw(link, from, phi);
+            draw(link, phi, to);
         }
         return false;
     }

@@ -205,8 +205,8 @@ bool IsChoice(const CSimElement* e) { return e != nullptr && const_cast<CSimElem
 // Splits a decision's connectors without phi by the phis that flow through it: an incoming one gets,
 // from its source, a connector per phi that leaves the decision without coming in (its copy marked
 // with the phi's out-marker); an outgoing one gets, to its target, a connector per phi that comes
-// in. A connector split so is replaced; one from or to a Choice is left as it is. Whether anything
-// was split.
+// in. A connector split so is replaced; one coming from a Choice is split from the source of the
+// Choice's first input; one going to a Choice is left as it is. Whether anything was split.
 bool SplitDecisionPhis(CSimProcess* process, CSimDecision* d) {
     bool split = false;
     std::vector<CSimLink*> incoming, outgoing;
@@ -216,7 +216,13 @@ bool SplitDecisionPhis(CSimProcess* process, CSimDecision* d) {
         if (CSimLink* l = d->OutgoingLink(i)) outgoing.push_back(l);
     for (CSimLink* in : incoming) {
         CSimElement* source = in->sourceElement();
-        if (in->phi != nullptr || in->replacedBySplit || IsChoice(source)) continue;
+        if (in->phi != nullptr || in->replacedBySplit) continue;
+        // A Choice passes on what its first input brings: the split connectors come from that source.
+        if (IsChoice(source)) {
+            CSimLink* first = source->IncomingCount() > 0 ? source->IncomingLink(0) : nullptr;
+            source = first != nullptr ? first->sourceElement() : nullptr;
+            if (source == nullptr) continue;
+        }
         bool made = false;
         for (CSimLink* out : outgoing) {
             if (out->phi == nullptr || out->phi->inMarker != 0) continue;

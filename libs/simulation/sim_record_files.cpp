@@ -48,6 +48,15 @@ int32_t SimRunIds::lookUp(const void* object) {
     return id;
 }
 
+void SimRunIds::Retain(const std::unordered_set<const void*>& live) {
+    for (void*& object : objects_) {
+        if (!object || live.count(object)) continue;
+        ids_.erase(object);
+        object = nullptr;
+    }
+    recent_[0] = recent_[1] = nullptr;
+}
+
 int32_t SimRunRecords::Create(const std::string& jobPath, const std::string& queuePath, const std::string& demandPath) {
     faulted_ = false;
     firstJob = lastJob = -1;

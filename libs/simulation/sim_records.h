@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace job_rec {
@@ -143,7 +144,7 @@ void SimRecordImage<N, W>::setTime(uint32_t offset, const SimTime& t) {
 }
 
 // The run's table of the objects that work-file records name (elements, requirements): an id is a
-// position + 1, 0 none. Filled once when the run's objects are known; ids stay valid for the run.
+// position + 1, 0 none. Filled when the run is set up; an id stays valid while its object stands.
 class SimRunIds {
 public:
     // Adds the object when it is new; 0 for null. The last two answers are kept: every event asks
@@ -167,6 +168,9 @@ public:
         recent_[0] = recent_[1] = nullptr;
     }
     size_t Count() const { return objects_.size(); }
+    // Drops every object `live` no longer holds (deleted since it got its id): its id then names
+    // nothing, and a new object at its address gets an id of its own.
+    void Retain(const std::unordered_set<const void*>& live);
 
 private:
     int32_t lookUp(const void* object);

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 namespace ks = sim_settings;
@@ -201,10 +202,24 @@ void CSimRun::copyLinks() {
     }
 }
 
+void CSimRun::forgetDeletedObjects() {
+    std::unordered_set<const void*> live;
+    for (auto& e : view->elements) live.insert(e.get());
+    for (auto& l : view->links) live.insert(l.get());
+    for (auto& r : view->resources)
+        for (auto& entry : r->entries) live.insert(entry.get());
+    for (auto& q : view->requirements) live.insert(q.get());
+    ids.Retain(live);
+}
+
 bool CSimRun::linksCopied() {
     if (linksCopiedAt_ == SimLinkChanges()) return true;
-    // A connector deleted since would be named by a copy: the copies are made again.
-    if (view) copyLinks();
+    // A connector deleted since would be named by a copy or by an arrival scheduled over it: it
+    // leaves the id table, and the copies are made again.
+    if (view) {
+        forgetDeletedObjects();
+        copyLinks();
+    }
     return view != nullptr;
 }
 
@@ -507,6 +522,7 @@ bool CSimRun::handleTimed(const SimEventEntry& entry) {
     case ConnectorArrival: {
         SimJobRecord job{kSimRecordUnread};
         if (records.ReadJob(entry.record, job) != 0) return false;
+        linksCopied();  // a connector deleted while the job travelled on it names nothing now
         auto* link = static_cast<CSimLink*>(ids.ObjectOf(entry.element));
         if (link && link->targetElement())
             ReceiveJob(link->targetElement(), job, targetIndex(link->targetElement(), link), 6);

@@ -162,6 +162,33 @@ TEST_F(CurrencyRecordsTest, NumConv_MoneyUsesTheCurrencysLocaleAndSign) {
     }
 }
 
+// A money text shows the sign of its own currency or none: a currency whose record cannot be read
+// (no such id, the read refused) never borrows the sign of the currency looked up before it.
+TEST_F(CurrencyRecordsTest, NumConvSet_MoneyOfACurrencyNotReadShowsNoEarlierSign) {
+    const struct {
+        int32_t before;
+        int32_t currency;
+        int32_t status;
+        const char* text;
+    } cases[] = {
+        {100, 100, 0, "1.234,50 DM"},
+        {100, 9, 0, "1,234.50"},   // no record 9: the system locale, no sign
+        {2, 9, 0, "1,234.50"},
+        {100, 1, 99, "1,234.50"},  // the read of table 5 refused
+        {100, 1, 0, "$1,234.50"},
+    };
+    for (const auto& c : cases) {
+        status_ = 0;
+        char text[100] = "";
+        ASSERT_GT(_NumConvSet(1.0, text, sizeof text, c.before, num_conv_mode::Currency), 0) << c.before;
+        status_ = c.status;
+        std::memset(text, 0, sizeof text);
+        ASSERT_GT(_NumConvSet(1234.5, text, sizeof text, c.currency, num_conv_mode::Currency), 0) << c.currency;
+        EXPECT_STREQ(text, c.text) << c.before << " then " << c.currency << " (status " << c.status << ")";
+    }
+    status_ = 0;
+}
+
 TEST_F(CurrencyRecordsTest, NumConvGet_PlainNumbers_SendNothingAndIgnoreEveryCurrencyId) {
     char text[100] = "1";
     double value = 0;

@@ -1176,7 +1176,7 @@ TEST_F(SimLoadingTest, TheShapesOfTheDrawnDiagramGiveTheElementsTheirPlaces) {
     const CKitLink* fromDecision = top->ownGrid->FindLinkByElements(top->children[1], top->children[2]);
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(fromDecision, nullptr);
-    EXPECT_FLOAT_EQ(plain->bendColumn, -1.0f);
+    EXPECT_FLOAT_EQ(plain->bendColumn, 100.0f);
     EXPECT_FLOAT_EQ(fromDecision->bendColumn, 10.4f);
     EXPECT_EQ(view_->ShownDiagram(), view_->expandedDiagram.get());
     // Message 190 draws them again once they are gone, and only once.
@@ -1189,6 +1189,140 @@ TEST_F(SimLoadingTest, TheShapesOfTheDrawnDiagramGiveTheElementsTheirPlaces) {
     top->HandleMessage(draw);
     EXPECT_EQ(top->ownGrid->links()->count(), 2);
     GlobalFree(diagram);
+}
+
+// A connector with a phi is drawn through the phi's own node, placed where the phi shape lies at
+// an end of the drawn connector with the connector's key: Check -> Label -> Ship, each part bent
+// before its target (100); the plain connector Ship -> Done bends so too. New display settings
+// (message 89) give the own grid the view's new pen.
+TEST_F(SimLoadingTest, APhiConnectorIsDrawnThroughThePhisNodeAndTheOwnGridTakesNewSettings) {
+    element(77, 1, 10, "Check");
+    element(77, 1, 12, "Ship");
+    element(77, 1, 13, "Done");
+    ownTables_ = {16};
+    add(16077, 126);
+    bytes::store_i32(last_, 0, 7);
+    bytes::store_i32(last_, 4, 107);
+    std::memcpy(last_ + 8, "Label", 5);
+    std::memcpy(last_ + 44, "00", 2);
+    connector(51, 7, 10, 12);
+    connector(52, 0, 12, 13);
+    // Two drawn connectors with key 51 (Check to the phi shape, the phi shape to Ship), one with key
+    // 52, then the shapes; left, top, right, bottom at 0, 4, 8, 12, kind at 20, object at 31.
+    struct Record {
+        int32_t left, top, right, bottom;
+        uint8_t kind;
+        uint16_t object;
+    };
+    const Record records[] = {
+        {60, 110, 125, 110, 7, 51},   // from Check's right edge into the phi shape
+        {135, 110, 200, 110, 7, 51},  // out of the phi shape to Ship
+        {220, 110, 300, 110, 7, 52},
+        {40, 100, 60, 120, 1, 10},    // Check: row 5, column 2
+        {200, 100, 220, 120, 1, 12},  // Ship: row 5, column 10
+        {300, 100, 320, 120, 1, 13},  // Done: row 5, column 15
+        {125, 100, 135, 120, 6, 7},   // the phi: row 5, column 6
+    };
+    const int32_t count = 35 + static_cast<int32_t>(std::size(records));
+    HGLOBAL diagram = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<size_t>(count) * 53);
+    auto* d = static_cast<uint8_t*>(GlobalLock(diagram));
+    bytes::store_i32(d, 16, 20);
+    for (size_t i = 0; i < std::size(records); ++i) {
+        uint8_t* r = d + (35 + i) * 53;
+        bytes::store_i32(r, 0, records[i].left);
+        bytes::store_i32(r, 4, records[i].top);
+        bytes::store_i32(r, 8, records[i].right);
+        bytes::store_i32(r, 12, records[i].bottom);
+        r[20] = records[i].kind;
+        bytes::store_u16(r, 31, records[i].object);
+    }
+    GlobalUnlock(diagram);
+    host_->onMessage = [&](UINT m, WPARAM, LPARAM lp) -> LRESULT {
+        if (m == 1329) return current_;
+        if (m != 1724) return 0;
+        auto* block = reinterpret_cast<uint8_t*>(lp);
+        bytes::store_u32(block, 0, static_cast<uint32_t>(diagram));
+        bytes::store_i32(block, 4, count);
+        bytes::store_i32(block, 8, 38);
+        return 0;
+    };
+
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    CSimProcess* top = view_->processes[0];
+    ASSERT_NE(top->ownGrid, nullptr);
+    CKitGrid* grid = top->ownGrid.get();
+    const HPEN viewPen = view_->gridPen;
+    view_->gridPen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+    ASSERT_NE(view_->gridPen, grid->gridPen);
+    JobStateRecord context(89);
+    SimMessage settings{nullptr, &context, 89, 0, SimMessageData{}};
+    top->HandleMessage(settings);
+    EXPECT_EQ(grid->gridPen, view_->gridPen);
+    CSimElement* check = top->children[0];
+    CSimElement* ship = top->children[1];
+    CSimElement* done = top->children[2];
+    ASSERT_EQ(check->OutgoingCount(), 1);
+    CSimPhi* label = check->OutgoingLink(0)->phi;
+    ASSERT_NE(label, nullptr);
+    const CKitCell* phiNode = grid->FindCellByElement(label);
+    ASSERT_NE(phiNode, nullptr) << "the phi has no node of its own";
+    EXPECT_EQ(phiNode->row, 5);
+    EXPECT_EQ(phiNode->column, 6);
+    EXPECT_EQ(grid->nodes()->count(), 4);
+    EXPECT_EQ(grid->FindLinkByElements(check, ship), nullptr) << "drawn past the phi";
+    const struct {
+        const CKitElement* from;
+        const CKitElement* to;
+    } parts[] = {{check, label}, {label, ship}, {ship, done}};
+    for (const auto& part : parts) {
+        const CKitLink* drawn = grid->FindLinkByElements(part.from, part.to);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_FLOAT_EQ(drawn->bendColumn, 100.0f);
+    }
+    EXPECT_EQ(grid->links()->count(), 3);
+    DeleteObject(view_->gridPen);
+    view_->gridPen = viewPen;
+    grid->gridPen = viewPen;
+    GlobalFree(diagram);
+}
+
+// A yes/no decision (no Choice is bypassed for it) fed by a Choice without phi splits that
+// connector from the Choice's source: Check, which feeds the Choice, gets a connector into the
+// decision per phi that leaves it; the Choice's connector is replaced.
+TEST_F(SimLoadingTest, AnIncomingSplitFromAChoiceComesFromWhatFeedsTheChoice) {
+    element(77, 1, 10, "Check");
+    element(77, 12, 11, "Maybe");
+    element(77, 8, 12, "Approve");
+    bytes::store_i32(last_, 259, 2);
+    element(77, 1, 13, "Ship");
+    element(77, 1, 14, "Return");
+    ownTables_ = {16};
+    for (const auto& [use, name] : std::vector<std::pair<int32_t, const char*>>{{7, "Label"}, {8, "Note"}}) {
+        add(16077, 126);
+        bytes::store_i32(last_, 0, use);
+        bytes::store_i32(last_, 4, use + 100);
+        std::memcpy(last_ + 8, name, std::strlen(name));
+        std::memcpy(last_ + 44, "00", 2);
+    }
+    connector(50, 0, 10, 11);
+    connector(51, 0, 11, 12);
+    connector(52, 7, 12, 13);
+    bytes::store_i32(last_, 64, 111);
+    connector(53, 8, 12, 14);
+    bytes::store_i32(last_, 64, 112);
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    CSimProcess* top = view_->processes[0];
+    CSimElement* approve = top->children[2];
+    ASSERT_EQ(approve->TypeId(), 8);
+    std::vector<std::string> into;
+    for (int32_t i = 0; i < approve->IncomingCount(); ++i) {
+        CSimLink* l = approve->IncomingLink(i);
+        into.push_back(l->sourceElement()->displayName + " " +
+                       (l->phi != nullptr ? bytes::load_trimmed(l->phi->record.data(), 8, 36) : std::string("-")) +
+                       (l->replacedBySplit ? " replaced" : ""));
+    }
+    EXPECT_EQ(into, (std::vector<std::string>{"Maybe - replaced", "Check Label", "Check Note"}))
+        << testing::PrintToString(into);
 }
 
 // Shapes drawn but never named have no element record, so the simulation cannot run them: entering

@@ -98,6 +98,34 @@ TEST_F(SimRunTest, AConnectorReplacedAfterSetUpCarriesTheJobs) {
     EXPECT_EQ(run_->jobsCompleted, 5);
 }
 
+// A connector deleted while a job travels on it (its lag not yet over) leaves the run's table of
+// object ids: the arrival it had scheduled finds nothing and the job stays where it was, and a
+// connector drawn afterwards gets an id of its own, never the deleted one's.
+TEST_F(SimRunTest, AConnectorDeletedWhileAJobTravelsOnItLeavesTheRunsIdTable) {
+    CSimElement* a = task(10, "A");
+    CSimLink* first = link(initial_, a);
+    CSimLink* travelled = link(a, final_);
+    travelled->lag = 2;
+    travelled->lagUnit = 2;  // hours
+    start(At(2026, 12, 14, 9));
+    ASSERT_NE(first, nullptr);
+    const int32_t travelledId = run_->ids.IdOf(travelled);
+    ASSERT_GT(travelledId, 0);
+    // Until the first job is on the connector: an arrival over it is scheduled.
+    int32_t steps = 0;
+    while (a->completed == 0 && ++steps < 1000) ASSERT_FALSE(run_->MainStep()) << "the run ended before A served a job";
+    ASSERT_EQ(a->completed, 1) << "A never completed a job";
+    auto& links = view_->links;
+    links.erase(std::find_if(links.begin(), links.end(), [travelled](const auto& l) { return l.get() == travelled; }));
+    CSimLink* replacement = link(a, final_);
+    runToEnd();
+    EXPECT_TRUE(run_->ended);
+    EXPECT_EQ(run_->ids.ObjectOf(travelledId), nullptr) << "the deleted connector is still in the id table";
+    EXPECT_NE(run_->ids.IdOf(replacement), travelledId);
+    EXPECT_EQ(a->completed, 5);
+    EXPECT_EQ(run_->jobsCompleted, 4) << "the job on the deleted connector arrives nowhere; the other four go on";
+}
+
 // A work folder that fills up (here: a process whose files may not pass 256 KB, the file-size limit
 // standing in for a full disk without privileges) stops the run with one message that names the
 // file and says why, in the simulation's caption; the run ends and says nothing more.
@@ -666,6 +694,43 @@ TEST_F(QueueTheoryTest, EachVisitIsWrittenOnceForEveryEventThatChangesIt) {
     for (const SimJobRecord& j : jobs()) waited += j.get(job_rec::resourceWaitTime) + j.get(job_rec::waitTime) > 0 ? 1 : 0;
     EXPECT_GT(waited, 0);
     EXPECT_LE(run_->records.queue.file.Writes(), 6 * 1000 + waited) << "visit writes";
+}
+
+// How the work files are written is free, what they hold is not: the four files of a thousand jobs
+// through the single server hold, byte for byte, what they held when every record went straight to
+// its place in the file (FNV-1a digests of the bytes written, and their lengths), in every zone and
+// every time: an event-tree node's slots past its count hold zeros, never what the stack held.
+TEST_F(QueueTheoryTest, TheWorkFilesHoldTheBytesOfEveryRecordAsWritten) {
+    sim_queue_model::BuildSingleServer(view_.get());
+    start(1000, 7);
+    ASSERT_EQ(run_->jobsCompleted, 1000);
+    auto digest = [](const std::string& path, size_t length) {
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_GE(bytes.size(), length) << path;
+        bytes.resize(length);
+        uint64_t h = 14695981039346656037ull;
+        for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+        return h;
+    };
+    ASSERT_EQ(run_->tree.Sync(), 0);
+    for (SimRecordFileBook* book : {&run_->records.job, &run_->records.queue, &run_->records.demand})
+        ASSERT_EQ(book->file.Sync(), 0);
+    const struct {
+        const char* name;
+        size_t length;
+        uint64_t digest;
+        const SimWorkFile* file;
+    } files[] = {
+        {"TMWQUEUE01", 4846, 4807744140929776539ull, &run_->tree.File()},
+        {"JOBQUEUE01", 155000, 11997777233346439414ull, &run_->records.job.file},
+        {"QUSQUEUE01", 2552, 7067135324692259810ull, &run_->records.queue.file},
+        {"ARSQUEUE01", 525, 9369755914384996500ull, &run_->records.demand.file},
+    };
+    for (const auto& f : files) {
+        EXPECT_EQ(f.file->DataBytes(), f.length) << f.name;
+        EXPECT_EQ(digest(folder_.file(f.name), f.file->DataBytes()), f.digest) << f.name;
+    }
 }
 
 // The machine's zone decides nothing in a run: over the nights its clocks change, a queue of
