@@ -253,6 +253,8 @@ void DrawLine(HDC dc, int x1, int y1, int x2, int y2) {
 
 }  // namespace
 
+bool IsGridNumberFormat(const std::string& format) { return KnownNumberFormat(format); }
+
 const FormGridFormatRange* FormatAt(const FormGridLayout& layout, int32_t row, int32_t column) {
     for (auto it = layout.numberFormats.rbegin(); it != layout.numberFormats.rend(); ++it)
         if (row >= it->row1 && row <= it->row2 && column >= it->column1 && column <= it->column2) return &*it;
