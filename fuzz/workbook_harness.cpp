@@ -5,6 +5,12 @@
 #include "libs/comparo/fixture/report_folder.h"
 #include "platform/formgrid/workbook.h"
 
+#include <zip.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 // Every cell's text and number, so that each formula is computed.
@@ -23,6 +29,68 @@ void TouchEveryCell(Workbook& book) {
     }
 }
 
+// An archive of the named parts stored without compression, so that the fuzzer's changes reach
+// the parts' markup itself; "" when libzip fails.
+std::string StoredArchive(const std::vector<std::pair<std::string, std::string>>& parts) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_error_fini(&error);
+    if (!memory) return {};
+    zip_source_keep(memory);
+    std::string bytes;
+    if (zip_t* archive = zip_open_from_source(memory, ZIP_TRUNCATE, nullptr)) {
+        for (const auto& [name, text] : parts) {
+            zip_source_t* data = zip_source_buffer(archive, text.data(), text.size(), 0);
+            const zip_int64_t index = data ? zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8) : -1;
+            if (index < 0) zip_source_free(data);
+            else zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        }
+        if (zip_close(archive) != 0) zip_discard(archive);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_source_stat(memory, &stat) == 0 && zip_source_open(memory) == 0) {
+            bytes.resize(static_cast<size_t>(stat.size));
+            if (zip_source_read(memory, bytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size)) bytes.clear();
+            zip_source_close(memory);
+        }
+    }
+    zip_source_free(memory);
+    return bytes;
+}
+
+// Two sheets with print areas (one a single cell, one name that is no print area beside them),
+// page breaks across and down, column widths, a grid number format, a percentage and a formula.
+std::string LayoutWorkbook() {
+    return StoredArchive({
+        {"xl/workbook.xml",
+         "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+         "<bookViews><workbookView activeTab=\"1\"/></bookViews><sheets>"
+         "<sheet name=\"Layout\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Other sheet\" sheetId=\"2\" r:id=\"rId2\"/>"
+         "</sheets><definedNames>"
+         "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Layout!$B$2:$D$9</definedName>"
+         "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"1\">'Other sheet'!$C$3</definedName>"
+         "<definedName name=\"Total\">Layout!$C$9</definedName></definedNames></workbook>"},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships><Relationship Id=\"rId1\" Type=\"worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+         "<Relationship Id=\"rId2\" Type=\"worksheet\" Target=\"/xl/worksheets/sheet2.xml\"/></Relationships>"},
+        {"xl/styles.xml",
+         "<styleSheet><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"#,##0.00\"/></numFmts>"
+         "<fonts count=\"1\"><font><b/><sz val=\"11\"/><name val=\"Arial\"/></font></fonts>"
+         "<cellXfs count=\"3\"><xf numFmtId=\"0\" fontId=\"0\"/><xf numFmtId=\"164\" fontId=\"0\"/>"
+         "<xf numFmtId=\"10\" fontId=\"0\"/></cellXfs></styleSheet>"},
+        {"xl/worksheets/sheet1.xml",
+         "<worksheet><cols><col min=\"1\" max=\"2\" width=\"12.5\"/></cols><sheetData>"
+         "<row r=\"2\"><c r=\"B2\" s=\"1\"><v>1234.5</v></c><c r=\"C2\" t=\"inlineStr\"><is><t>Cost</t></is></c></row>"
+         "<row r=\"9\"><c r=\"C9\" s=\"2\"><f>B2/10000</f><v>0.12345</v></c></row></sheetData>"
+         "<rowBreaks count=\"2\" manualBreakCount=\"2\"><brk id=\"4\" max=\"16383\" man=\"1\"/>"
+         "<brk id=\"6\" man=\"1\"/></rowBreaks><colBreaks count=\"1\"><brk id=\"2\" man=\"1\"/></colBreaks></worksheet>"},
+        {"xl/worksheets/sheet2.xml",
+         "<worksheet><sheetData><row r=\"3\"><c r=\"C3\"><v>7</v></c></row></sheetData>"
+         "<rowBreaks><brk id=\"1\"/></rowBreaks></worksheet>"},
+    });
+}
+
 }  // namespace
 
 int RunWorkbookInput(const std::string& folder, const uint8_t* data, size_t size) {
@@ -35,6 +103,15 @@ int RunWorkbookInput(const std::string& folder, const uint8_t* data, size_t size
     }
     FuzzRequire(book.sheetCount() >= 1 && book.currentSheet() >= 1 && book.currentSheet() <= book.sheetCount(),
                 "a read workbook has a current sheet");
+    for (const Workbook::Sheet& sheet : book.sheets()) {
+        if (sheet.printRow1 > 0)
+            FuzzRequire(sheet.printRow1 <= sheet.printRow2 && sheet.printRow2 <= kWorkbookMaxRow && sheet.printColumn1 >= 1 &&
+                            sheet.printColumn1 <= sheet.printColumn2 && sheet.printColumn2 <= kWorkbookMaxColumn,
+                        "a print area lies on its sheet");
+        for (int32_t row : sheet.rowBreaks) FuzzRequire(row >= 2 && row <= kWorkbookMaxRow, "a row break lies on its sheet");
+        for (int32_t column : sheet.columnBreaks)
+            FuzzRequire(column >= 2 && column <= kWorkbookMaxColumn, "a column break lies on its sheet");
+    }
     TouchEveryCell(book);
     const std::string path = folder + "back.xlsx";
     FuzzRequire(book.write(path) == 0, "a read workbook is written again");
@@ -68,6 +145,8 @@ std::vector<std::pair<std::string, std::string>> WorkbookSeeds(const std::string
     book.setEntry(4, 3, "='Case Times'!B6*2+LOG10(100)");
     book.setEntry(5, 3, "text & <markup>");
     if (book.write(folder + "formulas.xlsx") == 0) seeds.emplace_back("formulas", FuzzFileBytes(folder + "formulas.xlsx"));
+    const std::string layout = LayoutWorkbook();
+    if (!layout.empty()) seeds.emplace_back("layout", layout);
     ReportFolderSpec spec;
     if (WriteReportFolder(folder, spec)) {
         for (const char* name : {"procinf.xlsx", "pcct.xlsx"}) seeds.emplace_back(name, FuzzFileBytes(folder + name));

@@ -56,9 +56,14 @@ LRESULT DispatchFrameCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
     if (InIdRange(id, window_list_menu::kFirstOtherWindow, window_list_menu::kLastOtherWindow)) {
         // A report, table or chart window chosen from the list comes to the front, restored when
         // it was minimised.
+        // A table inside a process window brings that window forward and comes forward in it.
         if (HWND window = OtherWindowOfEntry(id)) {
-            if (IsIconic(window)) SendMessage(MdiClientWindow(), WM_MDIRESTORE, window, 0);
-            SendMessage(MdiClientWindow(), WM_MDIACTIVATE, window, 0);
+            if (HWND outer = FrameChildHolding(window, MdiClientWindow()); outer != 0 && outer != window) {
+                if (IsIconic(outer)) SendMessage(MdiClientWindow(), WM_MDIRESTORE, outer, 0);
+                SendMessage(MdiClientWindow(), WM_MDIACTIVATE, outer, 0);
+            }
+            if (IsIconic(window)) SendMessage(GetParent(window), WM_MDIRESTORE, window, 0);
+            SendMessage(GetParent(window), WM_MDIACTIVATE, window, 0);
         }
         return 0;
     }

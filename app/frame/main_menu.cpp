@@ -37,7 +37,8 @@ const MenuTemplateItem kMainMenu[] = {
         {0, 205, "&Delete\tDel"},
     {E, 0, nullptr},
 
-    {P, 0, "&Repository"},  // built by the menu sets
+    // Alt+R is Report's: the popups' underlined letters differ, so each Alt key opens one popup.
+    {P, 0, "Repo&sitory"},  // built by the menu sets
     {E, 0, nullptr},
 
     {P, 0, "&Process"},  // built by the menu sets

@@ -53,9 +53,11 @@ void RefreshViewMenu(HMENU popup, const MenuContext& c) {
     const int count = GetMenuItemCount(popup);
     for (int position = 0; position < count; ++position) EnablePosition(popup, position, c.processOpen);
     for (UINT id = kFirstQuickChart; id <= kLastQuickChart; ++id) EnableCommand(popup, id, c.processOpen);
-    const bool ordinary = c.processOpen && c.diagramType == diagram_type::Ordinary;
-    EnableCommand(popup, kGanttChart, ordinary);
-    EnableCommand(popup, kResourceRequirements, ordinary);
+    // Every process but a design flow has its schedule (Table's Activity Schedule shows its Gantt
+    // chart), as Trace Critical Path has.
+    const bool scheduled = c.processOpen && c.diagramType != diagram_type::DesignFlow;
+    EnableCommand(popup, kGanttChart, scheduled);
+    EnableCommand(popup, kResourceRequirements, scheduled);
     EnableCommand(popup, kCustomChart, c.tableWindow != 0);
 }
 

@@ -137,7 +137,18 @@ std::string WindowTitleEntry(size_t index, HWND window) {
     return text;
 }
 
-// Lists the windows of the frame's MDI client that the view list holds and that are shown.
+}  // namespace
+
+HWND FrameChildHolding(HWND window, HWND client) {
+    for (HWND at = window; at != 0; at = GetParent(at))
+        if (GetParent(at) == client) return at;
+    return 0;
+}
+
+namespace {
+
+// Lists the windows that the view list holds and that are shown: the frame's MDI children and the
+// tables opened inside a process window's own MDI client.
 void AddOtherWindowEntries(HMENU popup) {
     WindowListState& list = WindowListInstance();
     HWND client = MdiClientWindow();
@@ -146,7 +157,7 @@ void AddOtherWindowEntries(HMENU popup) {
     const size_t most = window_list_menu::kLastOtherWindow - window_list_menu::kFirstOtherWindow + 1;
     for (int32_t i = 0; i < OpenViewCount() && list.others.size() < most; ++i) {
         HWND window = OpenViewAt(i);
-        if (window == 0 || !IsWindow(window) || GetParent(window) != client) continue;
+        if (window == 0 || !IsWindow(window) || FrameChildHolding(window, client) == 0) continue;
         if ((GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) == 0) continue;
         if (!list.othersSeparator && GetMenuItemCount(popup) > 0) {
             AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);

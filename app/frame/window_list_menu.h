@@ -29,6 +29,9 @@ int32_t WindowListCount();
 // after the processes when the Window popup opens, by their titles ("&1 " and on), the active one
 // checked. The window of an entry chosen from there, or 0.
 HWND OtherWindowOfEntry(UINT command);
+// The child of the MDI client `client` that is or holds `window` (a process window holding a table
+// in its own MDI client); 0 when the window lies outside the client.
+HWND FrameChildHolding(HWND window, HWND client);
 // The text of the process's entry: kind prefix and ") ", the trimmed name cut to 50 characters
 // with "..." when it has 50 or more, and the right-to-left mark on a right-to-left system.
 std::string WindowListEntryText(int32_t processId);

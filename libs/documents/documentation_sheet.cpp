@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,13 +51,30 @@ private:
         put(row, 1, text);
         align(row, 1, row, 5, 7, wrap);
     }
+    // Fits columns column1..column2 to their texts in rows row1..row2, never narrower than an
+    // earlier block fitted them: a block of short labels must not cut the long ones above it.
+    void fit(int32_t row1, int32_t column1, int32_t row2, int32_t column2) {
+        std::vector<int32_t> before;
+        for (int32_t c = column1; c <= column2; ++c) {
+            int32_t width = 0;
+            GridGetColWidth(grid_, c, &width);
+            before.push_back(width);
+        }
+        GridAutoColWidth(grid_, row1, column1, row2, column2, 0);
+        for (int32_t c = column1; c <= column2; ++c) {
+            int32_t width = 0;
+            GridGetColWidth(grid_, c, &width);
+            const int32_t earlier = before[static_cast<size_t>(c - column1)];
+            if (width < earlier) GridSetColWidth(grid_, c, c, earlier, 0);
+        }
+    }
     // Formats, aligns and fits a record block of rows r to m.
     void finishBlock(int32_t r, int32_t m) {
         formatRange(r, 1, m, 1, kBlack, 0);
         formatRange(r, 2, m, 2, kBlack, 0);
         align(r, 1, m, 5, 2, 1);
-        GridAutoColWidth(grid_, r, 1, m, 1, 0);
-        GridAutoColWidth(grid_, r, 3, m, 5, 0);
+        fit(r, 1, m, 1);
+        fit(r, 3, m, 5);
         GridSetColWidth(grid_, 2, 2, kWideColumn, 0);
     }
     std::string amount(const ReportRecord& record, size_t offset) { return in_.formatted(2, record.at(offset)); }
@@ -161,8 +179,8 @@ int32_t SheetWriter::writePhiTable(int32_t count, int32_t a, bool outputs) {
     box(header, 1, last, 4);
     formatRange(header, 1, last, 4, kBlack, 0);
     align(header + 1, 1, last, 5, 2, 1);
-    GridAutoColWidth(grid_, header, 1, last, 1, 0);
-    GridAutoColWidth(grid_, header, 3, last, 5, 0);
+    fit(header, 1, last, 1);
+    fit(header, 3, last, 5);
     GridSetColWidth(grid_, 2, 2, kWideColumn, 0);
     return row;
 }
@@ -225,8 +243,8 @@ int32_t SheetWriter::summary() {
     } amounts[] = {{"Average Task Cost", 308}, {"Average Task Cost Expanded", 312}, {"Cost", 316}, {"Total Cost", 320}};
     for (const auto& a : amounts) labelValue(row++, a.label, amount(process, a.offset));
     align(7, 1, 24, 2, 2, 1);
-    GridAutoColWidth(grid_, 7, 3, 24, 5, 0);
-    GridAutoColWidth(grid_, 7, 1, 24, 1, 0);
+    fit(7, 3, 24, 5);
+    fit(7, 1, 24, 1);
     GridSetColWidth(grid_, 2, 2, kWideColumn, 0);
     return writeNotes(25, 1, true) + 3;
 }
@@ -409,8 +427,8 @@ int32_t SheetWriter::phis(int32_t h) {
     box(header, 1, header, 5);
     align(header, 1, header, 5, 3, 1);
     // Column 2 keeps the wide width every block gives it: the notes stand there.
-    GridAutoColWidth(grid_, header, 1, header, 1, 0);
-    GridAutoColWidth(grid_, header, 3, header, 5, 0);
+    fit(header, 1, header, 1);
+    fit(header, 3, header, 5);
     int32_t row = header + 1;
     for (int32_t i = 0; i < count; ++i) {
         const ReportRecord phi = in_.report.next(Phi);
@@ -425,8 +443,8 @@ int32_t SheetWriter::phis(int32_t h) {
         row = last + 1;
     }
     formatRange(header + 1, 1, row - 1, 5, kBlack, 0);
-    GridAutoColWidth(grid_, header + 1, 1, row - 1, 1, 0);
-    GridAutoColWidth(grid_, header + 1, 3, row - 1, 5, 0);
+    fit(header + 1, 1, row - 1, 1);
+    fit(header + 1, 3, row - 1, 5);
     align(header + 1, 1, row - 1, 5, 2, 1);
     return row + 1;
 }

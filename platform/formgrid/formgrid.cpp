@@ -52,6 +52,7 @@ struct GridState {
     int charWidth = 7;
     bool typing = false;      // the next typed character continues the cell's text
     int32_t dragColumn = 0;   // the column whose right divider is being dragged
+    bool selecting = false;   // the left button went down on a cell: moves extend the selection
     std::vector<FormGridFontRange> fontRanges;  // fonts set on selections, later ones over earlier
     std::vector<FormGridBorderRange> borders;   // borders set on selections
     FormGridLayout layout;
@@ -156,6 +157,16 @@ void MoveActive(HWND grid, GridState& s, int32_t row, int32_t column, bool notif
     }
 }
 
+// The selection from the active cell to (row, column), in either direction; the active cell stays.
+void ExtendSelection(HWND grid, GridState& s, int32_t row, int32_t column) {
+    s.selRow1 = std::min(s.activeRow, row);
+    s.selRow2 = std::max(s.activeRow, row);
+    s.selCol1 = std::min(s.activeCol, column);
+    s.selCol2 = std::max(s.activeCol, column);
+    s.typing = false;
+    Repaint(grid, s);
+}
+
 // A filled cell shown on the screen, drawn once the cells and lines are.
 struct ScreenText {
     int32_t row, column;
@@ -238,8 +249,20 @@ void PaintGrid(HWND grid, GridState& s) {
         }
         RECT box{t.x + 2, t.y, std::min<int>(end, rc.right) - 2, t.y + kGridRowHeight};
         SetTextColor(dc, CellColour(s, t.row, t.column));
+        // A cell of a range given a font is drawn in that font; the others in the grid's own.
+        HFONT rangeFont = 0;
+        if (const FormGridFontRange* range = FontRangeAt(s.fontRanges, t.row, t.column)) {
+            rangeFont = CreateFontA(-static_cast<int>((range->size * 96 + 720) / (20 * 72)), 0, 0, 0,
+                                    (range->style & 1) ? FW_BOLD : FW_NORMAL, (range->style & 2) ? 1 : 0,
+                                    (range->style & 4) ? 1 : 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, range->name.c_str());
+            SelectObject(dc, rangeFont);
+        }
         const std::string shown = OneLine(ShownCellText(s.layout, t.row, t.column, *CellAt(s, t.row, t.column, false)));
         DrawTextA(dc, shown.c_str(), -1, &box, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        if (rangeFont) {
+            SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+            DeleteObject(rangeFont);
+        }
     }
     int y = s.headerHeight;
     for (int32_t r = s.topRow; r <= s.maxRow && y < rc.bottom; ++r, y += kGridRowHeight) {
@@ -367,10 +390,22 @@ LRESULT CALLBACK FormGridProc(HWND grid, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         }
         int32_t row = 0, column = 0;
-        if (CellAtPoint(grid, *s, x, y, &row, &column)) MoveActive(grid, *s, row, column, true);
+        if (!CellAtPoint(grid, *s, x, y, &row, &column)) return 0;
+        if ((wParam & MK_SHIFT) != 0) {
+            ExtendSelection(grid, *s, row, column);
+        } else {
+            MoveActive(grid, *s, row, column, true);
+            s->selecting = true;
+            SetCapture(grid);
+        }
         return 0;
     }
     case WM_MOUSEMOVE:
+        if (s->selecting && (wParam & MK_LBUTTON) != 0) {
+            int32_t row = 0, column = 0;
+            if (CellAtPoint(grid, *s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), &row, &column))
+                ExtendSelection(grid, *s, row, column);
+        }
         if (s->dragColumn != 0) {
             const int left = ColumnLeft(*s, s->dragColumn);
             const int pixels = std::max(0, GET_X_LPARAM(lParam) - left);
@@ -379,6 +414,10 @@ LRESULT CALLBACK FormGridProc(HWND grid, UINT message, WPARAM wParam, LPARAM lPa
         }
         return 0;
     case WM_LBUTTONUP:
+        if (s->selecting) {
+            s->selecting = false;
+            ReleaseCapture();
+        }
         if (s->dragColumn != 0) {
             s->dragColumn = 0;
             ReleaseCapture();

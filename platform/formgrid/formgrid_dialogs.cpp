@@ -253,6 +253,8 @@ void DrawLine(HDC dc, int x1, int y1, int x2, int y2) {
 
 }  // namespace
 
+bool IsGridNumberFormat(const std::string& format) { return KnownNumberFormat(format); }
+
 const FormGridFormatRange* FormatAt(const FormGridLayout& layout, int32_t row, int32_t column) {
     for (auto it = layout.numberFormats.rbegin(); it != layout.numberFormats.rend(); ++it)
         if (row >= it->row1 && row <= it->row2 && column >= it->column1 && column <= it->column2) return &*it;
@@ -327,6 +329,7 @@ int32_t FormGridSetPrintArea(HWND grid) {
     layout.printColumn1 = sheet.selCol1;
     layout.printRow2 = sheet.selRow2;
     layout.printColumn2 = sheet.selCol2;
+    InvalidateRect(grid, nullptr, TRUE);
     return 0;
 }
 
@@ -442,23 +445,32 @@ void PaintBordersAndBreaks(HWND grid, HDC dc) {
         SelectObject(dc, GetStockObject(BLACK_PEN));
         DeleteObject(pen);
     }
-    // Page breaks: a dashed line along the top of the row and the left of the column a page begins at.
+    // Page breaks: a dashed line along the top of the row and the left of the column a page begins
+    // at, across the whole window as a sheet shows them.
     HPEN dashed = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
     SelectObject(dc, dashed);
-    // The lines end where the sheet's last column and row end.
     RECT cell{}, last{};
-    const int right = GridCellRect(grid, top, sheet.maxCol, &last) == 0 ? std::min<int>(last.right, client.right) : client.right;
-    int bottom = client.bottom;
-    if (GridCellRect(grid, top, left, &last) == 0 && last.bottom > last.top) {
-        const int32_t shownRows = (client.bottom - last.top) / (last.bottom - last.top) + 1;
-        const int32_t lastRow = std::min(sheet.maxRow, top + shownRows - 1);
-        if (GridCellRect(grid, lastRow, left, &last) == 0) bottom = std::min<int>(last.bottom, client.bottom);
-    }
     for (int32_t row : sheet.layout->rowBreaks)
-        if (row <= sheet.maxRow && GridCellRect(grid, row, left, &cell) == 0) DrawLine(dc, cell.left, cell.top, right, cell.top);
+        if (row <= sheet.maxRow && GridCellRect(grid, row, left, &cell) == 0) DrawLine(dc, cell.left, cell.top, client.right, cell.top);
     for (int32_t column : sheet.layout->columnBreaks)
         if (column <= sheet.maxCol && GridCellRect(grid, top, column, &cell) == 0)
-            DrawLine(dc, cell.left, cell.top, cell.left, bottom);
+            DrawLine(dc, cell.left, cell.top, cell.left, client.bottom);
+    // The print area: a dashed frame round the part of it that is shown.
+    const FormGridLayout& area = *sheet.layout;
+    if (area.printRow1 > 0 && area.printRow2 >= top && area.printColumn2 >= left) {
+        const int32_t row1 = std::max(area.printRow1, top), column1 = std::max(area.printColumn1, left);
+        const int32_t row2 = std::min(area.printRow2, sheet.maxRow), column2 = std::min(area.printColumn2, sheet.maxCol);
+        if (row1 <= row2 && column1 <= column2 && GridCellRect(grid, row1, column1, &cell) == 0) {
+            // Rows and columns past the window's edge end the frame at that edge.
+            int rightEdge = client.right, bottomEdge = client.bottom;
+            if (GridCellRect(grid, top, column2, &last) == 0) rightEdge = std::min<int>(rightEdge, last.right - 1);
+            if (GridCellRect(grid, row2, column1, &last) == 0) bottomEdge = std::min<int>(bottomEdge, last.bottom - 1);
+            DrawLine(dc, cell.left, cell.top, rightEdge, cell.top);
+            LineTo(dc, rightEdge, bottomEdge);
+            LineTo(dc, cell.left, bottomEdge);
+            LineTo(dc, cell.left, cell.top);
+        }
+    }
     SelectObject(dc, oldPen);
     DeleteObject(dashed);
 }

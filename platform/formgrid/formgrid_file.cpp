@@ -493,6 +493,39 @@ int32_t GridSetPrintProperty(HWND grid, int32_t property, double value) {
     return 0;
 }
 
+namespace {
+// A number as an entry with as many decimals as the format shows ("12.50" under "0.00", "0.2500"
+// under "0.00%"); under the exponent format its shortest notation.
+std::string EntryWithShownDecimals(double number, const std::string& format) {
+    if (format.find('E') != std::string::npos) return WorkbookNumberText(number);
+    const size_t point = format.find('.');
+    int decimals = 0;
+    if (point != std::string::npos)
+        while (point + 1 + decimals < format.size() && format[point + 1 + decimals] == '0') ++decimals;
+    if (!format.empty() && format.back() == '%') decimals += 2;
+    char text[400] = {};
+    std::snprintf(text, sizeof text, "%.*f", decimals, number);
+    return text;
+}
+
+// Cells of one format lying one under the other become one range, so that a long column read back
+// is a few ranges rather than one per cell.
+std::vector<FormGridFormatRange> MergedFormatRanges(std::vector<FormGridFormatRange> cells) {
+    std::sort(cells.begin(), cells.end(), [](const FormGridFormatRange& a, const FormGridFormatRange& b) {
+        return std::tie(a.column1, a.row1) < std::tie(b.column1, b.row1);
+    });
+    std::vector<FormGridFormatRange> ranges;
+    for (const FormGridFormatRange& cell : cells) {
+        if (!ranges.empty() && ranges.back().column1 == cell.column1 && ranges.back().row2 + 1 == cell.row1 &&
+            ranges.back().format == cell.format)
+            ranges.back().row2 = cell.row2;
+        else
+            ranges.push_back(cell);
+    }
+    return ranges;
+}
+}  // namespace
+
 int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
     FormGridSheet sheet;
     if (!FormGridSheetOf(grid, &sheet) || path == nullptr || *path == '\0') return form_grid_error::general;
@@ -505,6 +538,7 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
     // The workbook's print area and page breaks (a text file has none).
     int32_t area[4] = {};
     std::set<int32_t> rowBreaks, columnBreaks;
+    std::vector<FormGridFormatRange> formats;  // the cells in one of the grid's number formats
     if (type == 1 || type == form_grid_file::text) {
         std::ifstream in(MapWindowsPath(path), std::ios::binary);
         if (!in) {
@@ -547,7 +581,15 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
         for (const auto& [r, cells] : first.rows)
             for (const auto& [c, cell] : cells) {
                 if (cell.hasFont) fonts.push_back(FontRangeOf(r, c, cell.font));
-                if (cell.isNumber && !cell.entry.empty() && cell.entry[0] != '=') {
+                if (cell.isNumber && !cell.entry.empty() && cell.entry[0] != '=' && IsGridNumberFormat(cell.format) &&
+                    cell.format != "General" && r <= static_cast<int32_t>(rows.size()) &&
+                    c <= static_cast<int32_t>(rows[static_cast<size_t>(r - 1)].size())) {
+                    // One of the grid's own formats comes back as that format on the cell, over its
+                    // number written with the decimals it shows.
+                    numbers.insert({r, c});
+                    rows[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)] = EntryWithShownDecimals(cell.number, cell.format);
+                    formats.push_back(FormGridFormatRange{r, c, r, c, cell.format});
+                } else if (cell.isNumber && !cell.entry.empty() && cell.entry[0] != '=') {
                     numbers.insert({r, c});
                     // Shown as written: its decimals, sign and groups, or the date it holds.
                     if (!cell.format.empty() && r <= static_cast<int32_t>(rows.size()) &&
@@ -584,6 +626,7 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
     layout.printRow1 = area[0], layout.printColumn1 = area[1], layout.printRow2 = area[2], layout.printColumn2 = area[3];
     layout.rowBreaks = rowBreaks;
     layout.columnBreaks = columnBreaks;
+    layout.numberFormats = MergedFormatRanges(std::move(formats));
     sheet.fontRanges->insert(sheet.fontRanges->end(), fonts.begin(), fonts.end());
     if (sheet.numberCells != nullptr) *sheet.numberCells = numbers;
     if (sheet.formulaCells != nullptr) *sheet.formulaCells = formulas;

@@ -83,6 +83,8 @@ struct FormGridSheet {
 bool FormGridSheetOf(HWND grid, FormGridSheet* sheet);
 // The font set last on a range that holds the cell (later ranges lie over earlier ones), or none.
 const FormGridFontRange* FontRangeAt(const std::vector<FormGridFontRange>& ranges, int32_t row, int32_t column);
+// Whether the format is one of the grid's own number formats ("General", "0", "0.00", ...).
+bool IsGridNumberFormat(const std::string& format);
 // The number format set last on a range that holds the cell, or none.
 const FormGridFormatRange* FormatAt(const FormGridLayout& layout, int32_t row, int32_t column);
 // The cell's text as shown and printed: a number under a number format in that format, any other

@@ -17,6 +17,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,7 +41,7 @@ TEST_F(MenuSetsTest, TopLevelPopups_FollowOrganisationAndProcess) {
     };
     const Case cases[] = {
         {"no organisation", false, false,
-         {"&Edit", "&Repository", "&Process", "&View", "&Report", "&Table", "F&ormat", "&Window"}},
+         {"&Edit", "Repo&sitory", "&Process", "&View", "&Report", "&Table", "F&ormat", "&Window"}},
         {"organisation, no process: Edit stays greyed", true, false, {"&Edit"}},
         {"organisation and process", true, true, {}},
     };
@@ -47,6 +50,30 @@ TEST_F(MenuSetsTest, TopLevelPopups_FollowOrganisationAndProcess) {
         UpdateMenuState(c.organisation ? menu_code::OrganisationOpened : menu_code::OrganisationClosed);
         UpdateMenuState(c.process ? menu_code::ProcessOpened : menu_code::NoProcess);
         EXPECT_EQ(GreyedTexts(GetMenu(frame_)), c.greyed);
+    }
+}
+
+// Alt and a letter opens one popup of the menu bar: no two top-level popups share their underlined
+// letter, in any editing mode, with an organisation and a process open (Alt+R opens Report).
+TEST_F(MenuSetsTest, TopLevelPopups_EachHasAnUnderlinedLetterOfItsOwn_InEveryEditingMode) {
+    openOrganisation();
+    openProcess("Order");
+    for (int32_t mode = editing_modes::Advanced; mode <= editing_modes::ComponentAssembly; ++mode) {
+        SCOPED_TRACE(mode);
+        setMode(mode);
+        HMENU bar = GetMenu(frame_);
+        std::map<char, std::string> owners;
+        for (int position = 0; position < GetMenuItemCount(bar); ++position) {
+            open(position);
+            char text[64] = {};
+            GetMenuString(bar, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
+            const char* amp = std::strchr(text, '&');
+            ASSERT_TRUE(amp != nullptr && amp[1] != '\0') << text << " has no underlined letter";
+            const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(amp[1])));
+            const auto [at, added] = owners.emplace(letter, text);
+            EXPECT_TRUE(added) << text << " shares Alt+" << letter << " with " << at->second;
+        }
+        EXPECT_EQ(owners['r'], "&Report");
     }
 }
 
@@ -499,8 +526,11 @@ TEST_F(MenuSetsTest, ViewMenu_ItemsFollowProcessDiagramTypeAndTableWindow) {
     };
     const Case cases[] = {
         {"ordinary diagram", true, 2, false, {1322, 1321, 25000, 25015, 2002}, {604}},
-        {"standard process", true, 3, false, {25003, 2002}, {1322, 1321, 604}},
-        {"a table window", true, 3, true, {604, 25010}, {1322}},
+        // A standard process has its Gantt chart (the Activity Schedule shows it): only a design
+        // flow has none.
+        {"standard process", true, 3, false, {1322, 1321, 25003, 2002}, {604}},
+        {"design flow", true, 4, false, {25003, 2002}, {1322, 1321, 604}},
+        {"a table window", true, 3, true, {604, 25010, 1322}, {}},
         {"no process", false, 0, true, {604}, {1322, 1321, 25000, 25015, 2002}},
     };
     openOrganisation();

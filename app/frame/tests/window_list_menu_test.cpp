@@ -196,6 +196,32 @@ TEST_F(WindowListTest, Refresh_ListsTheFramesReportAndTableWindows_AChoiceActiva
                                               "&2 Costs && Times #30002"})));
 }
 
+// A table opened inside a process window (Table > Process Data > Activities) is listed beside the
+// frame's own windows; choosing it brings its process window to the front and the table in it.
+TEST_F(WindowListTest, Refresh_ListsATableInsideAProcessWindow_AChoiceBringsItForward) {
+    const int32_t id = openProcess("Order Handling");
+    ASSERT_EQ(UpdateProcessWindowMenu(window_list_menu::Add, id), 0);
+    HWND processWindow = openView(1);
+    SetWindowText(processWindow, "Order Handling");
+    CLIENTCREATESTRUCT create{};
+    HWND inner = CreateWindowA("MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 400, 300,
+                               processWindow, 0, 0, &create);
+    ASSERT_TRUE(inner);
+    HWND activities = CreateGeneralPurposeChild(inner, 'T');
+    ASSERT_TRUE(activities);
+    SetWindowText(activities, "Activities");
+    HWND report = openView(11);
+    SetWindowText(report, "Orders Documentation");
+    const std::vector<std::string> lines = RenderMenu(open(menu_popup::Window));
+    std::vector<std::string> listed;
+    for (const std::string& line : lines)
+        if (line.find("#3000") != std::string::npos) listed.push_back(line.substr(0, line.find(" #")));
+    EXPECT_THAT(listed, ElementsAreArray(Lines{"&1 Order Handling", "&2 Activities", "&3 Orders Documentation"}));
+    SendMessage(frame_, WM_COMMAND, 30002, 0);
+    EXPECT_EQ(static_cast<HWND>(SendMessage(MdiClientWindow(), WM_MDIGETACTIVE, 0, 0)), processWindow);
+    EXPECT_EQ(static_cast<HWND>(SendMessage(inner, WM_MDIGETACTIVE, 0, 0)), activities);
+}
+
 TEST_F(WindowListTest, MaximisedChildMenuInFront_EntriesStillGoToTheWindowPopup) {
     HMENU bar = GetMenu(frame_);
     HMENU window = GetSubMenu(bar, menu_popup::Window);

@@ -36,6 +36,7 @@ constexpr int32_t kStandardProcess = 3;
 constexpr int32_t kDesignFlow = 4;
 constexpr int32_t kGeneratedCase = 2;
 constexpr int32_t kAlreadyOpen = 10;
+constexpr int32_t kNotSavedYetMessage = 1069;  // "This process has not been saved yet. Save it first."
 
 struct DocEntry {
     int32_t id = 0;
@@ -201,6 +202,11 @@ void CreateDocumentation(HWND dialog) {
     for (int32_t id : ids) {
         DocEntry* e = EntryById(id);
         if (!e || !e->recreate) continue;
+        // A process never saved has no file name to name its documentation files after.
+        if (e->fileName.empty()) {
+            ShowCatalogError(dialog, kNotSavedYetMessage, 0);
+            continue;
+        }
         bool ok = false;
         const bool openedHere = OpenEntryProcess(*e, &ok);
         if (!ok) continue;

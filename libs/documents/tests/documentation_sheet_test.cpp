@@ -3,6 +3,8 @@
 #include "libs/documents/tests/documents_test_support.h"
 
 #include "platform/formgrid/formgrid.h"
+#include "platform/testing/render_window.h"
+#include "platform/win32/gdi.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +196,45 @@ TEST_F(DocumentationSheetTest, TasksShowTheirRepetitionsAndDecisionsTheirType) {
     EXPECT_EQ(cell(document, route + 1, 2), "Multiple");
     EXPECT_EQ(cell(document, route + 2, 1), "Set Follow");
     EXPECT_NE(cell(document, route + 3, 1), "Followed Decision");
+}
+
+// Every label of the first column shows whole: the summary's long labels ("Number Of External
+// Processes") are not cut by the narrower column a later block's short labels ("Task Name:") fit.
+TEST_F(DocumentationSheetTest, TheFirstColumnShowsEveryLabelWhole) {
+    EnsureGuiForTests();
+    ReportFixture report("Order");
+    report.count(264, 1);
+    report.add(ReportFixture::record(ReportFixture::kTask, 2, "Ship"));
+    writeInputs(report, ReportFixture::notes({"", ""}));
+    const HWND document = openForm();
+    ASSERT_NE(document, 0u);
+    const HWND g = grid(document);
+    const int32_t tasks = rowOf(document, "Tasks");
+    ASSERT_GT(tasks, 0);
+    const int32_t last = rowOf(document, "Task Name:", tasks) + 6;
+    HDC dc = GetDC(g);
+    for (int32_t row = 7; row <= last; ++row) {
+        const std::string label = cell(document, row, 1);
+        if (label.empty() || cell(document, row, 2).empty()) continue;  // only labels beside a value
+        // The label measured in the font it is drawn in.
+        GridSelectRange(g, row, 1, row, 1);
+        char face[32] = {};
+        int32_t size = 0, style = 0;
+        COLORREF colour = 0;
+        ASSERT_EQ(FormGridGetFont(g, face, &size, &style, &colour), 0);
+        HFONT font = CreateFontA(-static_cast<int>((size * 96 + 720) / (20 * 72)), 0, 0, 0, (style & 1) ? FW_BOLD : FW_NORMAL,
+                                 (style & 2) ? 1 : 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+        HGDIOBJ old = SelectObject(dc, font);
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, label.c_str(), static_cast<int>(label.size()), &extent);
+        SelectObject(dc, old);
+        DeleteObject(font);
+        RECT rect{};
+        GridSetActiveCell(g, 1, 1);
+        ASSERT_EQ(GridCellRect(g, row, 1, &rect), 0);
+        EXPECT_GE(rect.right - rect.left - 4, extent.cx) << "row " << row << ": \"" << label << "\" is cut";
+    }
+    ReleaseDC(g, dc);
 }
 
 }  // namespace

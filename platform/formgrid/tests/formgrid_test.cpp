@@ -371,6 +371,31 @@ TEST_F(FormGridTest, SavedWorkbook_KeepsNumberFormatsPrintAreaAndPageBreaks) {
     EXPECT_EQ(std::vector<int32_t>(area, area + 4), (std::vector<int32_t>{2, 1, 7, 3}));
     for (int32_t row = 2; row <= 8; ++row) EXPECT_EQ(FormGridRowBreakBefore(grid_, row), row == 4 || row == 6) << row;
     for (int32_t column = 2; column <= 4; ++column) EXPECT_EQ(FormGridColumnBreakBefore(grid_, column), column == 3) << column;
+    // ... and its number formats as formats again: each cell holds its number with the decimals it
+    // shows, shows it in its format, takes another format, and a second save keeps the format.
+    struct Shown {
+        int32_t row, column;
+        const char* entry;
+        const char* shown;
+    } const shownCells[] = {{2, 1, "12.50", "12.50"}, {3, 1, "0.2500", "25.00%"}, {5, 1, "1234.50", "1,234.50"}, {2, 2, "7.00", "7.00"}};
+    for (const Shown& c : shownCells) {
+        char text[64] = {};
+        EXPECT_EQ(cell(c.row, c.column), c.entry) << c.row << "," << c.column;
+        ASSERT_EQ(FormGridGetShownText(grid_, c.row, c.column, text, sizeof text), 0);
+        EXPECT_STREQ(text, c.shown) << c.row << "," << c.column;
+    }
+    GridSelectRange(grid_, 2, 2, 2, 2);
+    ASSERT_EQ(FormGridSetNumberFormat(grid_, "0%"), 0);
+    char changed[64] = {};
+    ASSERT_EQ(FormGridGetShownText(grid_, 2, 2, changed, sizeof changed), 0);
+    EXPECT_STREQ(changed, "700%");
+    const std::string again = folder.file("again.xlsx");
+    ASSERT_EQ(GridWriteFile(grid_, again.c_str(), 4), 0);
+    Workbook second;
+    ASSERT_EQ(second.read(again), 0);
+    EXPECT_EQ(second.format(3, 1), "0.00%");
+    EXPECT_EQ(second.format(5, 1), "#,##0.00");
+    EXPECT_EQ(second.number(3, 1), 0.25);
 }
 
 // A sort moves what each cell holds with its row: the figures saved after it are the numbers of
@@ -545,6 +570,126 @@ TEST_F(FormGridTest, SavedSheetsReadBackUnchanged_TextAndWorkbook) {
     EXPECT_EQ(GridReadFile(grid_, broken.c_str(), 5), 1);
     EXPECT_EQ(GridReadFile(grid_, folder.file("missing.xlsx").c_str(), 4), 11);
     EXPECT_EQ(cell(2, 2), "RN");
+}
+
+// The rightmost dark column of pixels inside a rectangle of the image; -1 when none.
+int RightmostDark(const RenderedImage& image, const RECT& area) {
+    for (int x = area.right - 1; x >= area.left; --x)
+        for (int y = area.top; y < area.bottom; ++y)
+            if ((image.pixel(x, y) & 0xFF) < 128) return x;
+    return -1;
+}
+
+// A font chosen for a range is the font its texts are drawn in, not only kept: the same word
+// drawn in a bold 14-point font reaches further right than in the grid's own font.
+TEST_F(FormGridTest, AFontChosenForARange_IsTheFontItsTextsAreDrawnIn) {
+    EnsureGuiForTests();
+    GridSetMaxRow(grid_, 2);
+    GridSetMaxCol(grid_, 1);
+    GridSetColWidth(grid_, 1, 1, 256 * 30, 0);
+    GridSetShowGridlines(grid_, 0);
+    GridSetCellText(grid_, 1, 1, "Wide");
+    GridSetCellText(grid_, 2, 1, "Wide");
+    GridSelectRange(grid_, 1, 1, 1, 1);
+    ASSERT_EQ(FormGridSetFont(grid_, "DejaVu Sans", 280, 1, RGB(0, 0, 0)), 0);
+    GridSetShowSelections(grid_, 0);
+    const RenderedImage image = RenderWindowToImage(grid_);
+    ASSERT_FALSE(image.empty());
+    RECT chosen{}, plain{};
+    ASSERT_EQ(GridCellRect(grid_, 1, 1, &chosen), 0);
+    ASSERT_EQ(GridCellRect(grid_, 2, 1, &plain), 0);
+    const int chosenEnd = RightmostDark(image, RECT{chosen.left + 1, chosen.top + 1, chosen.right - 2, chosen.bottom - 2});
+    const int plainEnd = RightmostDark(image, RECT{plain.left + 1, plain.top + 1, plain.right - 2, plain.bottom - 2});
+    ASSERT_GT(plainEnd, 0);
+    EXPECT_GT(chosenEnd - chosen.left, (plainEnd - plain.left) * 4 / 3) << "the chosen font is not drawn";
+}
+
+// The mouse selects a range as in a spreadsheet: a drag from one cell to another, or a click with
+// Shift held, from the active cell to the one clicked; the active cell stays where the range began.
+TEST_F(FormGridTest, ADragOrAShiftClick_SelectsTheRangeFromTheActiveCell) {
+    GridSetMaxRow(grid_, 8);
+    GridSetMaxCol(grid_, 4);
+    struct Case {
+        const char* what;
+        int32_t fromRow, fromColumn, toRow, toColumn;
+        bool drag;
+        int32_t selection[4];
+    } const cases[] = {
+        {"drag down and right", 2, 1, 4, 3, true, {2, 1, 4, 3}},
+        {"drag up and left", 6, 4, 3, 2, true, {3, 2, 6, 4}},
+        {"shift-click below", 5, 2, 7, 3, false, {5, 2, 7, 3}},
+        {"shift-click above", 5, 2, 1, 1, false, {1, 1, 5, 2}},
+    };
+    for (const Case& c : cases) {
+        RECT from{}, to{};
+        ASSERT_EQ(GridCellRect(grid_, c.fromRow, c.fromColumn, &from), 0);
+        ASSERT_EQ(GridCellRect(grid_, c.toRow, c.toColumn, &to), 0);
+        click(c.fromRow, c.fromColumn);
+        if (c.drag) {
+            SendMessageA(grid_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.left + 3, from.top + 3));
+            SendMessageA(grid_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.left + 3, to.top + 3));
+            SendMessageA(grid_, WM_LBUTTONUP, 0, MAKELPARAM(to.left + 3, to.top + 3));
+        } else {
+            SendMessageA(grid_, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(to.left + 3, to.top + 3));
+            SendMessageA(grid_, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(to.left + 3, to.top + 3));
+        }
+        int32_t got[4] = {};
+        ASSERT_EQ(GridGetSelection(grid_, 0, &got[0], &got[1], &got[2], &got[3]), 0);
+        EXPECT_EQ(std::vector<int32_t>(got, got + 4), std::vector<int32_t>(c.selection, c.selection + 4)) << c.what;
+        int32_t row = 0, column = 0;
+        GridGetActiveCell(grid_, &row, &column);
+        EXPECT_EQ(std::make_pair(row, column), std::make_pair(c.fromRow, c.fromColumn)) << c.what;
+        // A move without the button held changes nothing.
+        SendMessageA(grid_, WM_MOUSEMOVE, 0, MAKELPARAM(from.left + 3, from.top + 3));
+        ASSERT_EQ(GridGetSelection(grid_, 0, &got[0], &got[1], &got[2], &got[3]), 0);
+        EXPECT_EQ(std::vector<int32_t>(got, got + 4), std::vector<int32_t>(c.selection, c.selection + 4)) << c.what;
+    }
+}
+
+// The print area and the page breaks show on the screen as dashed lines: round the print area, and
+// across the whole sheet as shown (not only as far as its last column or row).
+TEST_F(FormGridTest, PrintAreaAndPageBreaks_ShowAsDashedLinesAcrossTheSheet) {
+    EnsureGuiForTests();
+    GridSetMaxRow(grid_, 12);
+    GridSetMaxCol(grid_, 3);
+    GridSetShowGridlines(grid_, 0);
+    GridSetShowSelections(grid_, 0);
+    for (int32_t row = 1; row <= 12; ++row) GridSetCellText(grid_, row, 2, "Text beside the break");
+    GridSelectRange(grid_, 3, 2, 5, 3);
+    ASSERT_EQ(FormGridSetPrintArea(grid_), 0);
+    GridSelectRange(grid_, 8, 2, 8, 2);
+    ASSERT_EQ(FormGridAddPageBreak(grid_), 0);
+    const RenderedImage image = RenderWindowToImage(grid_);
+    ASSERT_FALSE(image.empty());
+    RECT first{}, last{}, breakCell{}, lastRow{};
+    ASSERT_EQ(GridCellRect(grid_, 3, 2, &first), 0);
+    ASSERT_EQ(GridCellRect(grid_, 5, 3, &last), 0);
+    // Round the print area: its top, bottom, left and right edges are dashed.
+    const int width = last.right - first.left, height = last.bottom - first.top;
+    EXPECT_GT(image.countDark(RECT{first.left + 1, first.top, last.right - 1, first.top + 1}), width / 3) << "top";
+    EXPECT_GT(image.countDark(RECT{first.left + 1, last.bottom - 1, last.right - 1, last.bottom}), width / 3) << "bottom";
+    EXPECT_GT(image.countDark(RECT{first.left, first.top + 1, first.left + 1, last.bottom - 1}), height / 3) << "left";
+    EXPECT_GT(image.countDark(RECT{last.right - 1, first.top + 1, last.right, last.bottom - 1}), height / 3) << "right";
+    // The breaks above row 8 and left of column 2 run to the edges of the window.
+    RECT client{};
+    GetClientRect(grid_, &client);
+    ASSERT_EQ(GridCellRect(grid_, 8, 2, &breakCell), 0);
+    ASSERT_EQ(GridCellRect(grid_, 12, 3, &lastRow), 0);
+    const int beyond = client.right - lastRow.right;
+    ASSERT_GT(beyond, 60);
+    EXPECT_GT(image.countDark(RECT{lastRow.right + 1, breakCell.top, client.right - 1, breakCell.top + 1}), beyond / 3)
+        << "the row break ends at the last column";
+    // Down the column break, beside texts as much as elsewhere: every row has its dashes.
+    for (int32_t row = 1; row <= 12; ++row) {
+        RECT cellRect{};
+        ASSERT_EQ(GridCellRect(grid_, row, 2, &cellRect), 0);
+        if (row >= 3 && row <= 5) continue;  // the print area's edge lies there too
+        EXPECT_GT(image.countDark(RECT{breakCell.left, cellRect.top, breakCell.left + 1, cellRect.bottom}), 4)
+            << "row " << row;
+    }
+    EXPECT_GT(image.countDark(RECT{breakCell.left, lastRow.bottom + 1, breakCell.left + 1, client.bottom - 1}),
+              (client.bottom - lastRow.bottom) / 3)
+        << "the column break ends at the last row";
 }
 
 TEST_F(FormGridTest, FontColourSizeAndBordersOnTheSelection) {

@@ -125,6 +125,16 @@ TEST_F(CalcDocDialogTest, CreateThatCannotWriteTheFilesSaysSo) {
     EXPECT_EQ(presenter_->boxes()[0].text, "The documentation files of Empty could not be written.");
 }
 
+// A process never saved has no file name for its documentation files: Create asks for the save
+// first instead of reporting files that could not be written.
+TEST_F(CalcDocDialogTest, CreateForAProcessNeverSaved_AsksToSaveItFirst) {
+    const int32_t untitled = newProcess("Untitled", 3);
+    drive({untitled}, {calc_doc::kCreate, IDCANCEL});
+    ShowCalculationDocDialog(0, -1, -1);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "This process has not been saved yet. Save it first.");
+}
+
 // The organisation's folder is kept in the Windows form the program shows and stores; the files
 // still land in that folder, under their own names.
 TEST_F(CalcDocDialogTest, CreateWritesIntoAFolderKeptInWindowsForm) {
