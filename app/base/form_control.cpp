@@ -444,6 +444,10 @@ void PaintFormControl(HWND hwnd) {
         MoveToEx(dc, left, !s.readOnly && ColumnByte(c, col::left_aligned) == 1 ? header : 0, nullptr);
         LineTo(dc, left, bottom);
     }
+    // The editor never stands in a column the cursor skips: it moves on before the cells are drawn,
+    // so that the cell it would have covered is painted (the first column of row numbers, say).
+    if (!s.readOnly && ColumnByte(Def(d::current_column), col::skipped) == 1 && Def(d::current_column) < LastColumn())
+        SetDef(d::current_column, Def(d::current_column) + 1);
     Ask(form_request::VisibleTexts, 0, nullptr);
     HGLOBAL textsHandle = static_cast<HGLOBAL>(bytes::load_u32(s.definition, d::cell_texts));
     if (const auto* texts = static_cast<const char*>(GlobalLock(textsHandle))) {
@@ -473,10 +477,6 @@ void PaintFormControl(HWND hwnd) {
     }
     PlaceFormEditor();
     if (s.scrollBar) SetScrollPos(s.scrollBar, SB_CTL, Def(d::current_row), TRUE);
-    if (ColumnByte(Def(d::current_column), col::skipped) == 1 && Def(d::current_column) < LastColumn()) {
-        SetDef(d::current_column, Def(d::current_column) + 1);
-        PlaceFormEditor();
-    }
     if (s.scrollBar) EnableWindow(s.scrollBar, !disabled);
     if (s.editor) EnableWindow(s.editor, !disabled);
 }

@@ -404,7 +404,9 @@ int32_t ButtonToProcedureType(int command) {
 int32_t AskSaveTreeChanges(HWND dialog) {
     if (!StructList().dirty) return 1;
     if (ShowInfoBox(dialog, "Save changes?", 0, MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
-    return SaveTree(dialog) == 0 ? 1 : 0;
+    if (SaveTree(dialog) != 0) return 0;
+    StructList().dirty = false;  // the tree shown is the tree stored
+    return 1;
 }
 
 // After an object-fields dialog: the tree as stored now, the selection and the drag cleared.
@@ -446,17 +448,16 @@ void RunFieldsDialog(HWND dialog, int command) {
     UpdateStructListButtons(dialog);
 }
 
-// 103 and 9017 make a new object of their type; 9018 and 9019 (a double click) open the selected
-// node's object. Nothing happens while the user keeps the tree's changes unstored.
-void RunObjectSheet(HWND dialog, int command) {
+// 103 and 9017 make a new object of their type; 9018 and 9019 (a double click) open the object of
+// the node double-clicked (`node`: the click's release may have taken the selection away since).
+// Nothing happens while the user keeps the tree's changes unstored.
+void RunObjectSheet(HWND dialog, int command, int32_t node) {
+    const bool opened = command == kFirstObjectOpened || command == kSecondObjectOpened;
+    if (opened && node <= 0) return;
     if (AskSaveTreeChanges(dialog) == 0) return;
     const int32_t type = ButtonToProcedureType(command);
     if (type < 0) return;
-    int32_t id = 0;
-    if (command == kFirstObjectOpened || command == kSecondObjectOpened) {
-        id = SelectedNode(nullptr, nullptr);
-        if (id <= 0) return;
-    }
+    int32_t id = opened ? node : 0;
     const auto sheet = InstalledProcessPageSheets().showGoalSheet;
     if (!sheet) return ShowNotAvailable(dialog, "The object sheet");
     sheet(dialog, type, 0, &id);
@@ -495,7 +496,7 @@ void PaintStructList(HWND dialog) {
     EndPaint(dialog, &paint);
 }
 
-INT_PTR StructListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR StructListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto& s = StructList();
     switch (message) {
     case WM_INITDIALOG:
@@ -562,7 +563,7 @@ INT_PTR StructListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         case kFirstObject:
         case kSecondObject:
         case kFirstObjectOpened:
-        case kSecondObjectOpened: RunObjectSheet(dialog, LOWORD(wParam)); return TRUE;
+        case kSecondObjectOpened: RunObjectSheet(dialog, LOWORD(wParam), static_cast<int32_t>(lParam)); return TRUE;
         case kColorFields: return TRUE;
         default: return FALSE;
         }
@@ -588,12 +589,13 @@ LRESULT StructListWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         NodeClicked(s.dialog, wParam, lParam);
         return 0;
     case kTreeDoubleClick:
-        // A procedure object opens in its sheet. Posted: the sheet's rebuild replaces the tree window
-        // that is still handling the click.
+        // A procedure object opens in its sheet: a leaf of the tree (a business rule, a procedure, or a
+        // policy under a function) through 9019, a node that takes children through 9018. Posted, with
+        // the node: the sheet's rebuild replaces the tree window that is still handling the click.
         if (ProcedureTree() && s.dialog) {
             const int32_t node = SelectedNode(nullptr, nullptr);
-            const uint8_t value = node > 0 ? NodeValue(node) : 0;
-            if (node > 0) PostMessageA(s.dialog, WM_COMMAND, value == 1 || value == 3 ? kSecondObjectOpened : kFirstObjectOpened, 0);
+            const bool leaf = node > 0 && NodeValue(node) == LeafTypeOfKind(s.treeKind);
+            if (node > 0) PostMessageA(s.dialog, WM_COMMAND, leaf ? kSecondObjectOpened : kFirstObjectOpened, node);
         }
         return 0;
     case kRemoveNodes:

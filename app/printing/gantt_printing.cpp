@@ -3,6 +3,7 @@
 // edge, so the chart begins there with a narrow piece and the slices go on from its end.
 #include "app/printing/gantt_printing.h"
 
+#include "app/base/message_boxes.h"
 #include "app/printing/page_drawing.h"
 #include "app/printing/page_settings.h"
 #include "app/printing/page_texts.h"
@@ -188,6 +189,13 @@ int32_t PrintGanttWindow(HWND owner, const uint8_t* totalsBlock, bool metrics) {
     if (!opened) {
         restore();
         return 1;
+    }
+    if (plan.chart.rows <= 0) {
+        // Nothing to print: the catalogue says so ("The table has no rows to print."), as for a table.
+        CloseGanttPages();
+        ShowCatalogError(owner, 121, 0);
+        restore();
+        return 0;
     }
 
     PRINTDLGA dialog;

@@ -343,6 +343,19 @@ TEST_F(FormControlTest, Painting_CaptionsCellsAndLines) {
     image.savePng(settings_.file("form.png"));
 }
 
+// A first column the cursor skips (a row number) is shown in every row, the current one too: the
+// editor starts in the next column and leaves nothing unpainted.
+TEST_F(FormControlTest, Painting_ASkippedFirstColumnShowsItsTextInTheCurrentRow) {
+    owner_.columns[77] = 1;  // column 0 skipped
+    layOut();
+    RenderedImage image = RenderWindowToImage(grid_);
+    ASSERT_FALSE(image.empty());
+    EXPECT_EQ(column(), 1) << "the editor is in the first column it may enter";
+    EXPECT_EQ(row(), 0);
+    EXPECT_GT(image.countDark(RECT{3, 25, 98, 39}), 10) << "R0C0 drawn";
+    EXPECT_GT(image.countDark(RECT{3, 45, 98, 59}), 10) << "R1C0 drawn";
+}
+
 // The grid paints no text under its editor: when the editor moves on, the cell it left is drawn.
 TEST_F(FormControlTest, Painting_TheCellTheEditorLeftIsDrawnAgain) {
     owner_.definition[84] = 0;

@@ -319,8 +319,9 @@ void ActivatePhiNotesPage(HWND page) {
 constexpr DWORD kNotesEditStyle = ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
 
 const DialogItem kNotesItems[] = {
-    {.id = kNotesKindLabel, .kind = "Static", .caption = "Name:", .x = 7, .y = 6, .cx = 40, .cy = 10},
-    {.id = kNotesOwnerName, .kind = "Static", .caption = "", .x = 50, .y = 6, .cx = 180, .cy = 10},
+    // The owner's kind label is as wide as its longest text, "Generated Case (GC)".
+    {.id = kNotesKindLabel, .kind = "Static", .caption = "Name:", .x = 7, .y = 6, .cx = 80, .cy = 10},
+    {.id = kNotesOwnerName, .kind = "Static", .caption = "", .x = 90, .y = 6, .cx = 140, .cy = 10},
     {.id = kNotesNameLabel, .kind = "Static", .caption = "RN:", .x = 236, .y = 6, .cx = 16, .cy = 10},
     {.id = kNotesOwnerNumber, .kind = "Static", .caption = "", .x = 254, .y = 6, .cx = 20, .cy = 10},
     {.id = kNotesOwnerAbbreviation, .kind = "Static", .caption = "", .x = 280, .y = 6, .cx = 90, .cy = 10},

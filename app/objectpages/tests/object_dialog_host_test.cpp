@@ -448,7 +448,8 @@ TEST_F(ObjectDialogHostTest, EveryProcessPageFitsInsideTheTabArea) {
 // Each page of the process set as the user sees it: no label cut short, no controls over each other.
 TEST_F(ObjectDialogHostTest, EveryProcessPage_TextsFitAndNothingOverlaps) {
     EnsureGuiForTests();
-    for (const auto& [mode, kind] : {std::pair{0, uint8_t{3}}, std::pair{0, uint8_t{2}}, std::pair{6, uint8_t{3}}}) {
+    for (const auto& [mode, kind] :
+         {std::pair{0, uint8_t{3}}, std::pair{0, uint8_t{2}}, std::pair{0, uint8_t{4}}, std::pair{6, uint8_t{3}}}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode << " kind " << int{kind});
         ResetObjectDialogHostForTest();
         RegisterGridWindowClasses();
@@ -459,6 +460,8 @@ TEST_F(ObjectDialogHostTest, EveryProcessPage_TextsFitAndNothingOverlaps) {
             for (size_t i = 0; i < windows.size(); ++i) {
                 if (!windows[i]) continue;
                 ShowWindow(windows[i], SW_SHOW);
+                // As when its tab is chosen: the page fills in the texts it shows (the kind labels).
+                SendMessageA(windows[i], 1177, 0, 0);
                 EXPECT_THAT(DialogLayoutFaults(windows[i]), testing::IsEmpty()) << names[i];
                 ShowWindow(windows[i], SW_HIDE);
             }

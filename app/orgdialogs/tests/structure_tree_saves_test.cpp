@@ -290,6 +290,105 @@ TEST_F(StructureTreeSaveTest, StructListDialog_ObjectSheetsAskToSaveTheTreeFirst
     SetProcessPageSheets(before);
 }
 
+// A user's double click on a row of the tree: press, release, the double click and its release.
+// The last release takes the selection off the row again.
+void DoubleClickRow(const CTreeDisplay& d, int32_t row) {
+    const int32_t level = d.rows[static_cast<size_t>(row)].level;
+    const int x = (level - 1) * d.indent + 4 * level + 2 - (d.indent + 4) * d.scrollH;
+    const int y = (row - d.scrollV) * d.rowHeight + d.rowHeight / 2;
+    const LPARAM at = MAKELPARAM(x, y);
+    SendMessageA(d.tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(d.tree, WM_LBUTTONUP, 0, at);
+    SendMessageA(d.tree, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessageA(d.tree, WM_LBUTTONUP, 0, at);
+    PumpPosted();
+}
+
+// A double click opens the sheet of the node's own object: the parent's type for a node that takes
+// children, the leaf's for a leaf, in each procedure tree; a policy in the Function Policy Tree is a leaf.
+TEST_F(StructureTreeSaveTest, StructListDialog_ADoubleClickOpensTheSheetOfTheNodesOwnType) {
+    using Call = std::tuple<std::string, int32_t, int32_t>;
+    struct Case {
+        int32_t kind;
+        uint8_t parentType, childType;
+    } const cases[] = {
+        {4, 2, 0},  // function, policy
+        {1, 0, 1},  // policy, business rule
+        {2, 2, 3},  // function, procedure
+    };
+    int32_t linkKey = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const int32_t parent = 10 * c.kind, child = parent + 1;
+        addProcedure(parent, c.parentType);
+        addProcedure(child, c.childType);
+        addLink(linkKey++, parent, child, 1, static_cast<uint8_t>(c.kind));
+        const ProcessPageSheets before = InstallRecordingSheets();
+        presenter_->onDialog("STRUCTLIST", [&](HWND dialog) {
+            // By the mouse, then by the host control's message with the row selected.
+            for (bool mouse : {true, false}) {
+                for (int32_t node : {parent, child}) {
+                    CTreeDisplay* d = CurrentTreeDisplay(tree_kind::StructureFields);
+                    ASSERT_NE(d, nullptr);
+                    const int32_t row = RowOf(*d, node, node == child ? parent : 0);
+                    ASSERT_GE(row, 0);
+                    if (mouse) {
+                        DoubleClickRow(*d, row);
+                        continue;
+                    }
+                    d->selectedRow = row;
+                    SendMessageA(GetDlgItem(dialog, 9002), 1135, 0, 0);
+                    PumpPosted();
+                }
+            }
+            SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+        OpenStructureListDialog(0, 0, c.kind);
+        const Call first{"object", c.parentType, parent}, second{"object", c.childType, child};
+        EXPECT_EQ(SheetCalls(), (std::vector<Call>{first, second, first, second}));
+        EXPECT_TRUE(presenter_->boxes().empty());
+        SetProcessPageSheets(before);
+    }
+}
+
+// Changes stored through the question of a double click: the double-clicked node's sheet opens, and
+// the tree, stored now, asks nothing at the next double click.
+TEST_F(StructureTreeSaveTest, StructListDialog_ADoubleClickAfterYesOpensTheSheetAndAsksNoMore) {
+    using Call = std::tuple<std::string, int32_t, int32_t>;
+    addProcedure(10, 2);  // a function
+    addProcedure(11, 0);  // two policies under it
+    addProcedure(12, 0);
+    addLink(1, 10, 11, 1, 4);
+    addLink(2, 10, 12, 2, 4);
+    const ProcessPageSheets before = InstallRecordingSheets();
+    presenter_->onDialog("STRUCTLIST", [&](HWND dialog) {
+        CTreeDisplay* d = CurrentTreeDisplay(tree_kind::StructureFields);
+        ASSERT_NE(d, nullptr);
+        d->selectedRow = RowOf(*d, 11, 10);
+        ASSERT_GE(d->selectedRow, 0);
+        SendMessageA(dialog, WM_COMMAND, 9009, 0);  // Shift Down: a change
+        presenter_->answer(IDYES);
+        for (int round = 0; round < 2; ++round) {
+            d = CurrentTreeDisplay(tree_kind::StructureFields);
+            const int32_t row = RowOf(*d, 12, 10);
+            ASSERT_GE(row, 0);
+            DoubleClickRow(*d, row);
+        }
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    OpenStructureListDialog(0, 0, 4);
+    EXPECT_EQ(SheetCalls(), (std::vector<Call>{{"object", 0, 12}, {"object", 0, 12}}));
+    std::vector<std::string> texts;
+    for (const auto& b : presenter_->boxes()) texts.push_back(b.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Save changes?"}));
+    // Stored in the new order: 12 before 11.
+    std::map<int32_t, int32_t> children;  // position -> child
+    for (const auto& r : records(79))
+        if (r[16] == 4 && bytes::load_i32(r.data(), 4) == 10) children[bytes::load_i32(r.data(), 12)] = bytes::load_i32(r.data(), 8);
+    EXPECT_EQ(children, (std::map<int32_t, int32_t>{{1, 12}, {2, 11}}));
+    SetProcessPageSheets(before);
+}
+
 TEST_F(StructureTreeSaveTest, StructListDialog_DetailsAndDataFieldsComeBackToTheSelectedNode) {
     using Call = std::tuple<std::string, int32_t, int32_t>;
     addField(100, 4, 0, "Order");

@@ -12,6 +12,7 @@
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/testing/beside_program.h"
+#include "platform/testing/dialog_layout.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -349,3 +350,48 @@ TEST_F(PageSetupTest, AnOrganisationOpenForReadingOnly_HidesUpdateAndTheTextDial
     Organisation().readOnly = false;
 }
 
+
+// The Header, Legend and Footer dialogs over Page Setup: each is a window of its own, painted in the
+// dialog colour from edge to edge, its controls inside it and not over one another.
+TEST_F(PageSetupTest, TextDialogs_PaintTheirWholeAreaAndHoldTheirControls) {
+    struct Case {
+        const char* name;
+        int button;
+    } const cases[] = {{"HEADER", 116}, {"LEGEND", 117}, {"FOOTER", 118}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderedImage image;
+        RECT client{}, below{};
+        std::vector<std::string> faults;
+        presenter_->onDialog(c.name, [&](HWND d) {
+            GetClientRect(d, &client);
+            // Everything the dialog holds lies inside it.
+            for (HWND child = GetWindow(d, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                RECT r{};
+                GetWindowRect(child, &r);
+                MapWindowPoints(0, d, reinterpret_cast<POINT*>(&r), 2);
+                below.bottom = std::max(below.bottom, r.bottom);
+                EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+                    << GetDlgCtrlID(child) << " at " << r.left << "," << r.top << "," << r.right << "," << r.bottom
+                    << " in " << client.right << "x" << client.bottom;
+            }
+            faults = DialogLayoutFaults(d);
+            image = RenderWindowToImage(d);
+            if (const char* folder = std::getenv("PROCYRA_DIALOG_IMAGES")) image.savePng(std::string(folder) + "/" + c.name + ".png");
+            Click(d, IDCANCEL);
+        });
+        presenter_->onDialog("PAGESETUP", [&](HWND d) {
+            Click(d, c.button);
+            Click(d, IDCANCEL);
+        });
+        ShowPageSetupDialog(0);
+        ASSERT_FALSE(image.empty());
+        EXPECT_GT(client.right, 100);
+        EXPECT_GT(client.bottom, 50);
+        EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
+        // The margin round the controls shows the dialog's own colour.
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        EXPECT_EQ(image.count(RECT{0, 0, client.right, 2}, face), 2 * client.right);
+        EXPECT_EQ(image.count(RECT{0, client.bottom - 2, client.right, client.bottom}, face), 2 * client.right);
+    }
+}

@@ -617,6 +617,25 @@ TEST_F(TablePrintTest, GanttPrint_NoChartOrNoPrinter_PrintsNothing) {
     EXPECT_EQ(g_gantt.opened, 0);
 }
 
+// A Gantt chart view without rows, with or without its table part: the job says there is nothing to
+// print and opens no print dialog; what it opened of the chart is closed again.
+TEST_F(TablePrintTest, AGanttWithoutRows_SaysSoAndOpensNoPrintDialog) {
+    for (const char kind : {'B', 'C'}) {
+        SCOPED_TRACE(kind);
+        g_gantt = FakeGantt{};
+        g_gantt.rows = g_table.rows = 0;
+        g_gantt.span = 3;
+        presenter_->clear();
+        openTableWindow(kind);
+        EXPECT_EQ(PrintGanttWindow(0, nullptr, false), 0);
+        EXPECT_TRUE(presenter_->printRequests().empty());
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        EXPECT_EQ(presenter_->boxes()[0].text, catalogueText(121));
+        EXPECT_FALSE(std::filesystem::exists(output_.file("Table.pdf")));
+        EXPECT_EQ(g_gantt.closed, g_gantt.opened);
+    }
+}
+
 TEST_F(TablePrintTest, PreviewOfAGantt_PagesThroughTableAndSlicesAndDown) {
     const auto [width, rowsPerPage] = chartArea();
     g_table.columnWidth = width * 3 / 5;

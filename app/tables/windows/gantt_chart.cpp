@@ -67,6 +67,40 @@ void DrawLabelText(HDC dc, const std::string& text, const RECT& cell, int y, int
     SetTextAlign(dc, TA_LEFT | TA_TOP);
 }
 
+// The next shorter label style of a unit (the same style when there is none): a month's full name
+// gives its three letters, a quarter's name "Qtr n" and then "Qn", a date with its year the date alone.
+int32_t ShorterLabelStyle(int32_t unit, int32_t style) {
+    switch (unit) {
+    case scale_unit::Minute:
+    case scale_unit::Hour: return style == 2 ? 1 : style;
+    case scale_unit::Day:
+    case scale_unit::Week: {
+        static const int32_t shorter[8] = {0, 1, 3, 1, 1, 1, 5, 6};
+        return style >= 0 && style <= 7 ? shorter[style] : style;
+    }
+    case scale_unit::Month: return style == 1 ? 2 : style == 3 ? 4 : style == 4 ? 2 : style;
+    case scale_unit::Quarter: return style == 1 || style == 4 ? 2 : style == 2 || style == 5 ? 3 : style;
+    case scale_unit::Year: return style == 3 ? 1 : style == 1 ? 2 : style;
+    default: return style;
+    }
+}
+
+// The label of a scale cell that fits `room` pixels in the font selected: the unit's shorter styles
+// are tried in turn while the text is wider; the shortest is taken as it is. False when the date
+// cannot be converted.
+bool FittedAxisLabel(HDC dc, const ChartDate& d, int32_t unit, int32_t style, int room, std::string* label) {
+    for (int guard = 0; guard < 8; ++guard) {
+        if (!FormatTimeAxisLabel(d.second, d.minute, d.hour, d.day, d.month, d.year, d.dayNumber, unit, style, label))
+            return false;
+        SIZE size{};
+        GetTextExtentPoint32A(dc, label->c_str(), static_cast<int>(label->size()), &size);
+        const int32_t shorter = ShorterLabelStyle(unit, style);
+        if (size.cx <= room || shorter == style) return true;
+        style = shorter;
+    }
+    return true;
+}
+
 void VerticalLine(HDC dc, int x, int y0, int y1) {
     MoveToEx(dc, x, y0, nullptr);
     LineTo(dc, x, y1);
@@ -337,11 +371,11 @@ void DrawGanttChart(HDC dc, int left, int top, int right, int bottom, int32_t fi
             VerticalLine(dc, l, 0, extent);
             VerticalLine(dc, r, 0, extent);
             std::string label;
-            if (FormatTimeAxisLabel(d.second, d.minute, d.hour, d.day, d.month, d.year, d.dayNumber, s.upperUnit, s.upperStyle, &label))
-                // A cell begun before the left edge (or running past the right) places its label on
-                // the part that shows, not off the screen.
-                DrawLabelText(dc, label, RECT{std::max(l, 0) + 1, 1, std::min(r, width) - 1, s.upperHeight - 1}, 1,
-                              s.upperAlignment);
+            // A cell begun before the left edge (or running past the right) places its label on the
+            // part that shows, not off the screen, and fits it there.
+            const RECT shown{std::max(l, 0) + 1, 1, std::min(r, width) - 1, s.upperHeight - 1};
+            if (FittedAxisLabel(dc, d, s.upperUnit, s.upperStyle, shown.right - shown.left - 2, &label))
+                DrawLabelText(dc, label, shown, 1, s.upperAlignment);
             AdvanceChartDate(s.upperUnit, 1, &d);
             x += cell;
         }
@@ -363,7 +397,7 @@ void DrawGanttChart(HDC dc, int left, int top, int right, int bottom, int32_t fi
         for (int edge = s.unitWidth, guard = 0; guard < 5000 && edge - s.unitWidth <= width + s.unitWidth; edge += std::max(1, s.unitWidth), ++guard) {
             VerticalLine(dc, edge, s.upperHeight, extent);
             std::string label;
-            if (FormatTimeAxisLabel(d.second, d.minute, d.hour, d.day, d.month, d.year, d.dayNumber, s.lowerUnit, s.lowerStyle, &label))
+            if (FittedAxisLabel(dc, d, s.lowerUnit, s.lowerStyle, s.unitWidth - 3, &label))
                 DrawLabelText(dc, label, RECT{edge - s.unitWidth + 1, s.upperHeight + 1, edge, bands}, s.upperHeight + 1, s.lowerAlignment);
             AdvanceChartDate(s.lowerUnit, 1, &d);
         }

@@ -44,7 +44,9 @@ bool OpenGanttPrint(HWND owner, bool askRange, GanttPrintChart* out) {
     end.day = 31;
     end.hour = 24;
     end.dayNumber = DaysInYearSpan(s.baseYear, s.endYear + 1) - 1;
-    if (askRange && AskPrintRange(owner, &start, &end, unit, s.baseYear) != IDOK) {
+    // A chart without rows has nothing to print: the job says so without asking for a range.
+    const int32_t rows = TimeChartRowCount(s);
+    if (askRange && rows > 0 && AskPrintRange(owner, &start, &end, unit, s.baseYear) != IDOK) {
         if (CurrentProcessId() != previous && previous != 0) SelectCurrentProcess(previous);
         return false;
     }
@@ -52,7 +54,7 @@ bool OpenGanttPrint(HWND owner, bool askRange, GanttPrintChart* out) {
     ChartDate running = start;
     RewindChartDate(unit, 1, &running);
     Run() = GanttPrintRun{chart, running, previous};
-    out->rows = TimeChartRowCount(s);
+    out->rows = rows;
     out->bandsHeight = s.upperHeight + s.lowerHeight;
     out->rowHeight = s.rowHeight;
     out->cellWidth = s.unitWidth;

@@ -18,6 +18,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/scroll.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
@@ -517,6 +518,63 @@ TEST_F(GanttChartOptionsTest, ApplyTimeScale_OfASetOutsideTheProcessYears_ShowsT
     GetScrollRange(chart, SB_HORZ, &lo, &hi);
     EXPECT_LE(GetScrollPos(chart, SB_HORZ), hi);
     EXPECT_GT(GetScrollPos(chart, SB_HORZ), 0);
+    DestroyWindow(chart);
+}
+
+// The stored "default" time scale names months in full in 70-pixel cells under quarters: every label
+// drawn fits its cell (a name too long for its cell is shortened, "Sep" for "September"), in the
+// band's own font, and still names its month or quarter.
+TEST_F(GanttChartOptionsTest, DefaultTimeScale_EveryLabelFitsItsCell) {
+    HWND chart = CreateGanttChartWindow(parent_, {}, 0, 0, 840, 250);
+    ASSERT_NE(chart, HWND{0});
+    TimeChartState* s = TimeChartStateOf(chart);
+    const GanttBarOptions* o = GanttBarOptionsOf(chart);
+    ASSERT_EQ(s->unitWidth, 70);
+    ASSERT_EQ(s->lowerUnit, 5);
+    ASSERT_EQ(s->upperUnit, 6);
+    DecodeChartDate(&s->leftDate, (std::to_string(s->baseYear) + "0101000000").c_str(), s->baseYear);
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 840, 250);
+    ReleaseDC(0, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    StartDrawingLog(dc);
+    DrawGanttChart(dc, 0, 0, 840, 250, 0, *s, *o, false);
+    const std::vector<DrawCall> calls = StopDrawingLog(dc);
+    const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                  "July",    "August",   "September", "October", "November", "December"};
+    int lower = 0, upper = 0;
+    for (const DrawCall& c : calls) {
+        if (c.name != "ExtTextOut" || c.format == 0 || c.args[0] < 0 || c.args[0] >= 840) continue;
+        SCOPED_TRACE(c.text);
+        LOGFONTA f{};
+        f.lfHeight = c.fontHeight;
+        f.lfWeight = c.fontWeight;
+        lstrcpynA(f.lfFaceName, c.fontFace.c_str(), LF_FACESIZE);
+        HFONT font = CreateFontIndirectA(&f);
+        HGDIOBJ previous = SelectObject(dc, font);
+        SIZE size{};
+        GetTextExtentPoint32A(dc, c.text.c_str(), static_cast<int>(c.text.size()), &size);
+        SelectObject(dc, previous);
+        DeleteObject(font);
+        if (c.args[1] > s->upperHeight) {
+            // A month's cell: 70 pixels less its line.
+            EXPECT_LE(size.cx, 69);
+            const std::string name = months[lower % 12];
+            EXPECT_GE(c.text.size(), 3u);
+            EXPECT_EQ(name.rfind(c.text, 0), 0u) << "a month's name or its start";
+            ++lower;
+        } else {
+            EXPECT_LE(size.cx, 3 * 70 - 1);  // a quarter's cell
+            EXPECT_EQ(c.text.rfind("Q" + std::to_string(upper + 1), 0), 0u);
+            ++upper;
+        }
+    }
+    EXPECT_EQ(lower, 12);
+    EXPECT_EQ(upper, 4);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
     DestroyWindow(chart);
 }
 

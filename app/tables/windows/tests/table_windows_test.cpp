@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -785,6 +786,40 @@ TEST_F(TableWindowsTest, ActivitySchedule_PrintsTheTableAndTheChartSlicesOfTheCh
     // The first slice runs from January into April: its upper band names the months over their days.
     EXPECT_NE(pages[1].find("February"), std::string::npos) << pages[1];
     EXPECT_NE(pages[1].find("March"), std::string::npos) << pages[1];
+    Frame().mdiClient = frameClient;
+    SetInnerMdiClient(0);
+    DestroyWindow(process);
+}
+
+// The Activity Schedule of a process without tasks: its chart shows the time scale over no rows, and
+// printing it asks for no range and no printer but says there is nothing to print.
+TEST_F(TableWindowsTest, ActivitySchedule_WithoutRows_ShowsItsScaleAndPrintsNothing) {
+    ASSERT_NO_FATAL_FAILURE(openProcessWindow("Empty"));
+    HWND process = process_, client = processClient_;
+    ASSERT_EQ(DispatchViewCommand(21005), 0);
+    HWND chart = ViewFrameChartPane(OpenViewAt(OpenViewCount() - 1));
+    ASSERT_NE(chart, 0u);
+    EXPECT_EQ(TimeChartRowCount(*TimeChartStateOf(chart)), 0);
+    const RenderedImage image = RenderWindowToImage(chart);
+    ASSERT_FALSE(image.empty());
+    const TimeChartState& s = *TimeChartStateOf(chart);
+    EXPECT_GT(image.countDark(RECT{0, 0, image.width(), s.upperHeight + s.lowerHeight}), 20) << "the scale's labels";
+    TempFolder output;
+    WriteProfileStringA("procyra", "PrintFolder", output.path().c_str());
+    const HWND frameClient = Frame().mdiClient;
+    Frame().mdiClient = client;
+    int ranges = 0;
+    presenter_->onDialog("RANGE", [&](HWND d) {
+        ++ranges;
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    presenter_->clear();
+    EXPECT_EQ(PrintGanttWindow(0, nullptr, false), 0);
+    EXPECT_EQ(ranges, 0);
+    EXPECT_TRUE(presenter_->printRequests().empty());
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, catalogueText(121));
+    EXPECT_FALSE(std::filesystem::exists(output.file("Table.pdf")));
     Frame().mdiClient = frameClient;
     SetInnerMdiClient(0);
     DestroyWindow(process);
