@@ -147,6 +147,7 @@ int CollectDecisionObjects(XMLProcess& process) {
         decision->SetRecordNumber(bytes::load_text(found.record(i), kShpNumberAt, kShpNumberWidth));
         decision->SetTable(kShpElementTable);
         decision->SetProcessLevel(1);
+        decision->LoadShapeNotes(bytes::load_i32(found.record(i), kShpNotesAt));
         const XMLObj* definition = root ? root->FindChildByName(18, decision->GetName()) : nullptr;
         if (definition) {
             decision->SetDecisionType(definition->GetDecisionType());
@@ -215,7 +216,18 @@ int XMLPDecision::CollectLinkChoices() {
     return 0;
 }
 
+void XMLPDecision::LoadShapeNotes(int notesNumber) {
+    if (notesNumber == 0) return;
+    shapeNotes_ = std::make_unique<XMLNotes>();
+    shapeNotes_->SetParent(GetParent());
+    shapeNotes_->CopyNotesKind(*this);
+    shapeNotes_->LoadProcessText(notesNumber, true);
+    if (shapeNotes_->GetId() == 0) shapeNotes_.reset();
+}
+
 void XMLPDecision::ExportContent() {
+    // Right after the header, where the notes of any other element stand.
+    if (shapeNotes_) shapeNotes_->ExportTo(CreateChildElement(GetOwnElement(), "DecisionNotes"));
     SetListParentElement(GetOwnElement());
     if (decisionType_ == 255) return;
     XMLOrg* root = FindOrg(this);
@@ -303,7 +315,8 @@ int XMLPDecision::StoreRecord() {
     if (XMLOrg* root = FindOrg(this))
         if (const XMLObj* definition = root->FindChildByName(18, GetName())) {
             decisionType_ = static_cast<uint8_t>(definition->GetDecisionType());
-            bytes::store_i32(record_.data(), kShpNotesAt, definition->GetNotesNumber());
+            // The shape's own notes stay; the definition's (decisions have none of their own) only fill a gap.
+            if (GetNotesNumber() == 0) bytes::store_i32(record_.data(), kShpNotesAt, definition->GetNotesNumber());
         }
     const XMLObj* first = GetParent() ? GetParent()->FindChildByNameAndNumber(26, GetName(), GetRecordNumber()) : this;
     if (first != this) return 0;

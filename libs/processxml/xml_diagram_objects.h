@@ -50,9 +50,12 @@ public:
     int CollectChoices();
     int CollectLinkChoices();
     int RegisterByName(const std::string& name);
+    // The shape's own notes, a process text (its definition has none): the chosen note is exported.
+    void LoadShapeNotes(int notesNumber);
 
 private:
     uint8_t decisionType_ = 255;
+    std::unique_ptr<XMLNotes> shapeNotes_;
 };
 
 class XMLPChoice : public XMLPElement {

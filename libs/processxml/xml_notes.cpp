@@ -91,10 +91,10 @@ void XMLNotes::ExportTo(const IXMLDOMElement& element) {
     CheckDom(node.appendChild(text));
 }
 
-int XMLNotes::LoadProcessText(int id) {
+int XMLNotes::LoadProcessText(int id, bool onlyChosen) {
     const std::string text = ReadHostLongText(id, 1);
     if (text.empty()) return 0;
-    KeepNotes(text, false);
+    KeepNotes(text, onlyChosen);
     SetTag("Notes");
     SetTable(kProcessTextTable);
     SetProcessLevel(1);

@@ -21,8 +21,9 @@ public:
     int AddNotes(int id, const std::string& text);
     // Writes the chosen note into a "Notes" element under `element`.
     void ExportTo(const IXMLDOMElement& element);
-    // Reads a process's long text of that id and keeps every note (annotations). 0.
-    int LoadProcessText(int id);
+    // Reads a process's long text of that id and keeps every note (annotations), or only the chosen
+    // one (a decision shape's notes). 0.
+    int LoadProcessText(int id, bool onlyChosen = false);
     // The long-text chunk records (136 bytes: key 0, sequence number, 128 text bytes) of a text
     // stored as the object's note: wrapped as note -1 or note 4 of a notes text.
     std::vector<uint8_t> BuildChunks(const std::string& text, int* count) const;

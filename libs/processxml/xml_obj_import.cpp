@@ -61,7 +61,8 @@ int XMLObj::ImportElement(const IXMLDOMNode& node, int readNotes) {
         if (IsRuntimeClass("XMLProcess"))
             notes = ImportProcessNotes(node);
         else if (inProcess)
-            notes = parent_->ImportNotes(node, *this);
+            // Only a shape's own notes element: a decision's choices carry notes of their own.
+            notes = OwnNotesElement(node, name + "Notes") ? parent_->ImportNotes(node, *this) : 0;
         else if (const IXMLDOMNode own = OwnNotesElement(node, name == "OrganizationInfo" ? "OrganizationNotes" : name + "Notes"))
             notes = parent_->ImportNotes(own, *this);  // not the notes of a state or choice inside it
     }
@@ -108,7 +109,9 @@ int XMLObj::ImportNotes(const IXMLDOMNode& node, XMLObj& owner) {
     auto notes = std::make_unique<XMLNotes>();
     notes->SetParent(this);
     notes->CopyNotesKind(owner);
-    if (CheckDom(node).nodeName() == "AnnotationObject") notes->SetProcessLevel(1);
+    // An annotation's and a decision shape's notes are texts of the process (its table 77).
+    const std::string element = CheckDom(node).nodeName();
+    if (element == "AnnotationObject" || element == "DecisionObject") notes->SetProcessLevel(1);
     const int id = notes->AddNotes(0, text);
     if (id != 0) notes.release();  // filed in the Notes list, which owns it now
     return id;

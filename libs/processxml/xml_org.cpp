@@ -171,6 +171,7 @@ void XMLOrg::DeleteBitmapFiles() {
 void XMLOrg::CreateTableFile(int32_t codePage) {
     TableFileOptions options;
     options.owner = XmlRun().host;
+    if (!XmlRun().systemFolder.empty()) options.sysFilesPath = XmlRun().systemFolder + "sysfiles.dat";
     options.loadString = [](int id) {
         char text[kShortStringBuffer] = "";
         LibraryHost().RequestLoadShortString(id, text);

@@ -16,6 +16,7 @@ struct ProcessXmlRun {
     bool backupMade = false;  // a backup exists that the end of the export must resolve
     std::string encodingName; // result of the last code-page lookup
     int descriptionNotes = 0; // 1: the workflow description notes (note 4) in place of the basic ones
+    std::string systemFolder; // where the import reads "sysfiles.dat", with its separator; empty: the program's folder
 };
 
 // The run's state, reset by the tests' platform reset.

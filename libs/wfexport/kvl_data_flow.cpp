@@ -44,7 +44,9 @@ constexpr int32_t kIndexTable = 109;
 constexpr int32_t kIndexMemberTable = 110;
 constexpr size_t kInitialValueBytes = 80;
 constexpr size_t kIndexBytes = 50;
-constexpr size_t kIndexNameBytes = 22;
+constexpr size_t kIndexNameBytes = 18;
+// The organisation's table 109 holds the indexes of every process: each names its own at offset 28.
+constexpr size_t kIndexOwnerAt = 28;
 constexpr size_t kTextLimit = 254;
 
 KvlStructure* NodeContainer(const CKvlActivityNode* node, bool input) {
@@ -276,7 +278,9 @@ void LoadGlobalContainerIndexes(CKvlProcess* process) {
     const CKvlExportObjects& objects = process->view->objects;
     const auto members = HostTableLock(host, kIndexMemberTable, 0).records(kIndexBytes);
     for (const auto& bytes : HostTableLock(host, kIndexTable, 0).records(kIndexBytes)) {
-        if (bytes.size() < kIndexBytes || bytes::load_i32(bytes.data(), 4) != process->globalContainerId) continue;
+        if (bytes.size() < kIndexBytes || bytes::load_i32(bytes.data(), 4) != process->globalContainerId ||
+            bytes::load_i32(bytes.data(), kIndexOwnerAt) != process->processId)
+            continue;
         KvlGlobalIndex index;
         index.id = bytes::load_i32(bytes.data(), 0);
         index.name = bytes::load_trimmed(bytes.data(), 8, kIndexNameBytes);

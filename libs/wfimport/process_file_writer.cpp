@@ -61,17 +61,24 @@ void AddProcessHeader(ImportProcess& p) {
     r.AppendTo(ProcessTable(p, 13));
 }
 
-void AddProcessIndexes(const ImportModel& model, ImportProcess& p) {
+// The indexes of the process's global container. Their headers lie in the organisation's table 109
+// (as the main program keeps them), each naming its process at offset 28 under a key unique in the
+// organisation; the members, in the process file, name their header and their position, 0 first.
+void AddProcessIndexes(ProcessWriteContext& context, ImportProcess& p) {
+    constexpr size_t kIndexOwnerAt = 28;
+    constexpr size_t kIndexNameWidth = 18;
+    TableFileDesc* headers = context.organisation.FindTable(109);
     int32_t running = 0;
-    for (size_t i = 0; i < p.indexes.size(); ++i) {
-        const ImportIndex& index = p.indexes[i];
-        ImportRecord header(ProcessTable(p, 109), 50);
-        header.I32(0, static_cast<int32_t>(i + 1)).I32(4, p.globalStructureId).Text(8, 40, index.name);
-        header.AppendTo(ProcessTable(p, 109));
+    for (const ImportIndex& index : p.indexes) {
+        ImportRecord header(headers, 50);
+        const int32_t key = headers ? static_cast<int32_t>(headers->recordCount()) + 1 : 0;
+        header.I32(0, key).I32(4, p.globalStructureId).Padded(8, kIndexNameWidth + 1, index.name);
+        header.I32(kIndexOwnerAt, p.number);
+        header.AppendTo(headers);
         for (size_t m = 0; m < index.members.size(); ++m) {
             ImportRecord member(ProcessTable(p, 110), 50);
-            member.I32(0, ++running).I32(4, static_cast<int32_t>(i + 1)).I32(8, static_cast<int32_t>(m + 1));
-            member.I32(12, model.ResolveMemberPath(index.members[m], p.globalStructure));
+            member.I32(0, ++running).I32(4, key).I32(8, static_cast<int32_t>(m));
+            member.I32(12, context.model.ResolveMemberPath(index.members[m], p.globalStructure));
             member.AppendTo(ProcessTable(p, 110));
         }
     }
@@ -478,7 +485,7 @@ int WriteProcessFile(ProcessWriteContext& context, ImportProcess& p) {
     p.file = std::make_unique<ProcessTableFile>(context.organisation);
     p.file->setPath(context.folder + ProcessFileName(p.number));
     AddProcessHeader(p);
-    AddProcessIndexes(model, p);
+    AddProcessIndexes(context, p);
     model.setCurrentProcess(&p);
     for (const auto& a : p.activities) ResolveActivityReferences(context, p, *a);
     for (const auto& c : p.controlConnectors) ResolveControlConnector(p, *c);

@@ -9,15 +9,20 @@
 
 namespace {
 
+// The data flow and the view options, which the export always writes.
+const std::string kBrokenDataFlow =
+    "<DataFlow><InputContainer><DataFieldName Name=\"Amount\"/><InitialValues><InitialValue QualifiedName=\"Amount\" Value=\"5\"/>"
+    "</InitialValues></InputContainer><DataMapping><Mapping><Source><SourceName Name=\"Source\"/></Source><SourceField QualifiedName=\"Amount\"/>"
+    "<Target><TargetName Name=\"Check\"/><TargetType Type=\"TaskObject\"/></Target><TargetField QualifiedName=\"Amount\"/>"
+    "</Mapping></DataMapping></DataFlow>";
+const std::string kBrokenViewOptions = "<ViewOptions><TaskObjectViewOptions/><PhiObjectViewOptions/><ExternalProcessObjectViewOptions/><ProcessObjectViewOptions/><DecisionObjectViewOptions/><ChoiceObjectViewOptions/><ExternalEntityObjectViewOptions/></ViewOptions>";
+
 // Line 2 holds the organisation and the process's head, each process section a line of its own.
 const std::string kBrokenBase = ProcessXmlText(
     "<Roles><Role><RoleName Name=\"Clerk\"/></Role></Roles>",
     "<DataFields><DataField><DataFieldName Name=\"Amount\"/><DataFieldType Type=\"Int\"/></DataField></DataFields>",
     "<Process><ProcessName Name=\"Order\"/><ProcessType Type=\"StandardProcess\"/><ExportType Type=\"Process\"/>\n"
-    "<DataFlow><InputContainer><DataFieldName Name=\"Amount\"/><InitialValues><InitialValue QualifiedName=\"Amount\" Value=\"5\"/>"
-    "</InitialValues></InputContainer><DataMapping><Mapping><Source><SourceName Name=\"Source\"/></Source><SourceField QualifiedName=\"Amount\"/>"
-    "<Target><TargetName Name=\"Check\"/><TargetType Type=\"TaskObject\"/></Target><TargetField QualifiedName=\"Amount\"/>"
-    "</Mapping></DataMapping></DataFlow>\n"
+    + kBrokenDataFlow + kBrokenViewOptions + "\n"
     "<TaskObjects><TaskObject><TaskName Name=\"Check\"/><RoleName Name=\"Clerk\"/>"
     "<ElapsedDuration><Duration Value=\"1.500000\" Unit=\"Hour\"/></ElapsedDuration>"
     "<WorkingDuration><Duration Value=\"1.000000\" Unit=\"Hour\"/></WorkingDuration>"
@@ -55,6 +60,9 @@ TEST_F(BrokenDocumentsTest, EachBrokenCopy_RefusedByBothValidatorsAndTheImport) 
         const char* element;  // named in the report
     } cases[] = {
         {"deleted process type", "<ProcessType Type=\"StandardProcess\"/>", "", 2, "ExportType"},
+        {"deleted export type", "<ExportType Type=\"Process\"/>", "", 3, "DataFlow"},
+        {"deleted data flow", kBrokenDataFlow, "", 3, "ViewOptions"},
+        {"deleted view options", kBrokenViewOptions, "", 4, "TaskObjects"},
         {"deleted container field", "<InputContainer><DataFieldName Name=\"Amount\"/>", "<InputContainer>", 3, "InitialValues"},
         {"deleted start execution", "<StartExecution Type=\"Manual\"/>", "", 4, "EndExecution"},
         {"deleted mapping field", "<SourceField QualifiedName=\"Amount\"/>", "", 3, "Target"},

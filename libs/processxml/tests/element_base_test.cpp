@@ -98,7 +98,9 @@ TEST_F(ElementBaseTest, Export_CommonPartOfEachElement_InSectionOrder) {
               "ProcessData(Tasks(Task(TaskName[Name=Order]),Task(TaskName[Name=Check]),"
               "Task(TaskName[Name=Ship],TaskRN[RN=01],TaskNotes(Notes(\"Ship <fast> & safe\"))),"
               "Task(TaskName[Name=Idle],TaskNotes)))),"
-              "Processes(Process(ProcessName[Name=Order Handling],ProcessType[Type=StandardProcess])))");
+              "Processes(Process(ProcessName[Name=Order Handling],ProcessType[Type=StandardProcess],ExportType[Type=Process],DataFlow,"
+              "ViewOptions(TaskObjectViewOptions,PhiObjectViewOptions,ExternalProcessObjectViewOptions,ProcessObjectViewOptions,"
+              "DecisionObjectViewOptions,ChoiceObjectViewOptions,ExternalEntityObjectViewOptions))))");
 }
 
 TEST_F(ElementBaseTest, Export_SectionNotChosenOrEmptyOrAllCleared_WritesNoElement) {

@@ -54,10 +54,18 @@ public:
     const DiagramContext* GetDiagramContext() const override { return diagram.elements ? &diagram : nullptr; }
     ProcessTableFile* GetProcessTables() const override { return tables; }
     int GetDecisionType() const override { return decisionType; }
-    // Lists are written inside the object's own element, after the process type when one is given.
+    // Lists are written inside the object's own element, after the process type when one is given
+    // and the elements a process always has (export type, data flow, view options without texts).
     void ExportContent() override {
         SetListParentElement(GetOwnElement());
-        if (!processType.empty()) SetAttribute(CreateChildElement(GetOwnElement(), "ProcessType"), "Type", processType);
+        if (processType.empty()) return;
+        SetAttribute(CreateChildElement(GetOwnElement(), "ProcessType"), "Type", processType);
+        SetAttribute(CreateChildElement(GetOwnElement(), "ExportType"), "Type", "Process");
+        CreateChildElement(GetOwnElement(), "DataFlow");
+        const IXMLDOMElement views = CreateChildElement(GetOwnElement(), "ViewOptions");
+        for (const char* kind : {"TaskObject", "PhiObject", "ExternalProcessObject", "ProcessObject", "DecisionObject", "ChoiceObject",
+                                 "ExternalEntityObject"})
+            CreateChildElement(views, std::string(kind) + "ViewOptions");
     }
 
     DiagramContext diagram;

@@ -6,6 +6,7 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -16,12 +17,41 @@ std::string EndElements(const char* side, const std::string& name, const std::st
     return text + "</" + side + ">";
 }
 
+// The view options of a process whose shapes show nothing above or below them.
+const char kNoViewTexts[] =
+    "<ViewOptions><TaskObjectViewOptions/><PhiObjectViewOptions/><ExternalProcessObjectViewOptions/><ProcessObjectViewOptions/>"
+    "<DecisionObjectViewOptions/><ChoiceObjectViewOptions/><ExternalEntityObjectViewOptions/></ViewOptions>";
+
+// Each process gets the elements the export always writes (export type, data flow, view options)
+// where the test leaves them out, so that a test writes only what it is about.
+std::string WithAlwaysWrittenElements(std::string text) {
+    static const char* const kAfterViewOptions[] = {"<ViewOptions", "<TaskObjects", "<PhiObjects", "<ExternalProcessObjects",
+                                                    "<ProcessObjects", "<DecisionObjects", "<ExternalEntityObjects", "<GoToObjects",
+                                                    "<Connectors", "<AnnotationObjects", "</Process>"};
+    for (size_t start = text.find("<Process>"); start != std::string::npos; start = text.find("<Process>", start + 1)) {
+        const size_t end = text.find("</Process>", start);
+        if (end == std::string::npos) break;
+        std::string process = text.substr(start, end - start + 10);
+        const size_t type = process.find("<ProcessType");
+        if (process.find("<ExportType") == std::string::npos && type != std::string::npos)
+            process.insert(process.find("/>", type) + 2, "<ExportType Type=\"Process\"/>");
+        size_t point = process.size();
+        for (const char* tag : kAfterViewOptions) point = std::min(point, process.find(tag, process.find("<ProcessName")));
+        std::string missing;
+        if (process.find("<DataFlow") == std::string::npos) missing += "<DataFlow/>";
+        if (process.find("<ViewOptions") == std::string::npos) missing += kNoViewTexts;
+        process.insert(point, missing);
+        text.replace(start, end - start + 10, process);
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string ProcessXmlText(const std::string& organisationData, const std::string& processData, const std::string& processes) {
     std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n<BRVL><RepositoryData><OrganizationData>" + organisationData +
                        "</OrganizationData><ProcessData>" + processData + "</ProcessData></RepositoryData>";
-    if (!processes.empty()) text += "<Processes>" + processes + "</Processes>";
+    if (!processes.empty()) text += "<Processes>" + WithAlwaysWrittenElements(processes) + "</Processes>";
     return text + "</BRVL>\n";
 }
 

@@ -10,7 +10,8 @@
 #include <vector>
 
 // A document of the given organisation and process data sections and processes (each text as it
-// goes inside its grouping element).
+// goes inside its grouping element); a process without the export type, data flow or view options
+// the export always writes gets them (a process export type, an empty data flow, no view texts).
 std::string ProcessXmlText(const std::string& organisationData, const std::string& processData = "",
                            const std::string& processes = "");
 // A process element with connectors, each {source name, source type, target name, target type};

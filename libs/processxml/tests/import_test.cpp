@@ -6,6 +6,7 @@
 
 #include "libs/processxml/tests/import_fixture.h"
 #include "libs/processxml/tests/kept_documents.h"
+#include "libs/processxml/xml_run.h"
 
 #include "platform/testing/beside_program.h"
 #include "platform/win32/bytes.h"
@@ -94,6 +95,18 @@ TEST_F(XmlImportTest, Import_SchemaMissingBesideTheProgram_ErrorLoadingTheSchema
     }
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Error Loading the Schema"});
     EXPECT_FALSE(Written("NoSchema"));
+}
+
+// Without the system data file the import writes nothing: the record layer says what it missed, the
+// import that the system files were not found.
+TEST_F(XmlImportTest, Import_NoSystemDataFile_SystemFilesNotFound_NothingWritten) {
+    const TempFolder empty;
+    XmlRun().systemFolder = empty.file("");
+    Import(ProcessXmlText("<OrganizationUnits><OrganizationUnit><OrganizationUnitName Name=\"Sales\"/></OrganizationUnit>"
+                          "</OrganizationUnits>"),
+           "NoSystem");
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"could not open syfiles.dat", "System files not found"}));
+    EXPECT_FALSE(fs::exists(in_.file("NoSystem")));
 }
 
 // The default data structure, decisions with their choices, a resource type and a data type given

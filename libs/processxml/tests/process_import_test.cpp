@@ -211,6 +211,25 @@ TEST_F(ProcessImportTest, MultipleDecision_SplitThroughChoiceShapes) {
     EXPECT_EQ(links, expected) << ::testing::PrintToString(BoxTexts());
 }
 
+// A decision shape keeps the notes its own DecisionNotes give (its definition has none); one without
+// takes no notes of the choices inside it.
+TEST_F(ProcessImportTest, DecisionShape_KeepsItsOwnNotes_NotThoseOfItsChoices) {
+    const std::string decisions = "<Decisions><Decision><DecisionName Name=\"Asked\"/><DecisionType Type=\"Multiple\"/></Decision>"
+                                  "<Decision><DecisionName Name=\"Plain\"/><DecisionType Type=\"Multiple\"/></Decision></Decisions>";
+    Import(ProcessXmlText("", decisions,
+                          "<Process><ProcessName Name=\"P\"/><ProcessType Type=\"StandardProcess\"/><DecisionObjects>"
+                          "<DecisionObject><DecisionName Name=\"Asked\"/><DecisionNotes><Notes>Ask the manager</Notes></DecisionNotes>"
+                          "</DecisionObject><DecisionObject><DecisionName Name=\"Plain\"/><ChoiceObjects><ChoiceObject>"
+                          "<ChoiceName Name=\"X\"/><ChoiceNotes><Notes>Only X</Notes></ChoiceNotes></ChoiceObject></ChoiceObjects>"
+                          "</DecisionObject></DecisionObjects></Process>"));
+    std::map<std::string, int32_t> notes;
+    for (const auto& e : ProcessRecords("P", 15))
+        if (e[350] == 8) notes[TrimName(bytes::load_text(e.data(), 12, 36))] = Int32At(e, 454);
+    ASSERT_EQ(notes.size(), 2u) << ::testing::PrintToString(BoxTexts());
+    EXPECT_NE(notes["Asked"], 0);
+    EXPECT_EQ(notes["Plain"], 0);
+}
+
 // A shape's name is stored whole, however far past the width of an organisation record's name:
 // an external entity's, a decision's and a choice's, each of the kind's byte at 350.
 TEST_F(ProcessImportTest, LongShapeNames_AreStoredWhole) {

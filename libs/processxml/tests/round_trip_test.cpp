@@ -309,6 +309,37 @@ TEST_F(RoundTripTest, ImportedProcesses_ExportTheSameDocument) {
     EXPECT_EQ(CanonicalWithout(in_.file("exported.xml"), recomputed), CanonicalWithout(in_.file("fixture.xml"), recomputed));
 }
 
+// The notes of a decision shape and of a phi shape come back with the shapes.
+TEST_F(RoundTripTest, ImportedProcesses_KeepTheNotesOfDecisionAndPhiShapes) {
+    std::string processData = kProcessData;
+    const std::string check = "<RoleName Name=\"Clerk\"/></Task>";
+    processData.insert(processData.find(check) + check.size(), "<Task><TaskName Name=\"Ship\"/></Task><Task><TaskName Name=\"Invoice\"/></Task>");
+    const std::string checkName = "<Task><TaskName Name=\"Check\"/>";
+    processData.insert(processData.find(checkName) + checkName.size(), "<TaskNotes><Notes>Look closely</Notes></TaskNotes>");
+    const std::string phiName = "<Phi><PhiName Name=\"Order\"/>";
+    processData.insert(processData.find(phiName) + phiName.size(), "<PhiNotes><Notes>The customer's order</Notes></PhiNotes>");
+    std::string processes = kProcesses;
+    const std::string decision = "<DecisionObject><DecisionName Name=\"Approved\"/>";
+    processes.insert(processes.find(decision) + decision.size(), "<DecisionNotes><Notes>Ask the manager</Notes></DecisionNotes>");
+    const std::string phi = "<PhiObject><PhiName Name=\"Order\"/>";
+    processes.insert(processes.find(phi) + phi.size(), "<PhiNotes><Notes>The customer's order</Notes></PhiNotes>");
+    ASSERT_EQ(Import(ProcessXmlText(kOrganisation, processData, processes), "Notes", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("fixture.xml"), "round_trip_notes_fixture.xml");
+
+    ASSERT_EQ(CloseOrganization(), 0);
+    ASSERT_EQ(OpenOrganization(in_.file("Notes/"), "Notes.org", true), 0);
+    presenter_->clear();
+    presenter_->onDialog("#1000", [](HWND d) { SendMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); });
+    presenter_->answerFile(in_.file("exported.xml"));
+    ASSERT_EQ(Create_XML(0, host_), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("exported.xml"), "round_trip_notes_exported.xml");
+    const std::vector<std::string> recomputed = {"ConnectorLayout", "ValidFrom", "TaskObjectLayout", "DecisionObjectLayout", "ExternalProcessObjectLayout",
+                                                "ProcessObjectLayout", "ExternalEntityObjectLayout", "GoToObjectLayout", "AnnotationObjectLayout", "PhiLayout"};
+    const std::string exported = CanonicalWithout(in_.file("exported.xml"), recomputed);
+    EXPECT_NE(exported.find("<DecisionNotes><Notes>Ask the manager</Notes></DecisionNotes>"), std::string::npos);
+    EXPECT_EQ(exported, CanonicalWithout(in_.file("fixture.xml"), recomputed));
+}
+
 // A process that starts and ends at stops: both stops and their connectors come back, told apart by
 // their numbers.
 TEST_F(RoundTripTest, ImportedProcesses_KeepTheirStopsAndTheirConnectors) {

@@ -39,7 +39,8 @@ constexpr char kFullFrame[] =
     "<DataFields><DataField><DataFieldName Name='Total'/><DataFieldType Type='Cost'/></DataField></DataFields>"
     "<DataStructures><DataStructure><DataStructureHeaderField><DataFieldName Name='Address'/></DataStructureHeaderField></DataStructure></DataStructures>"
     "</ProcessData></RepositoryData>"
-    "<Processes><Process><ProcessName Name='Order Handling'/><ProcessType Type='StandardProcess'/></Process></Processes>"
+    "<Processes><Process><ProcessName Name='Order Handling'/><ProcessType Type='StandardProcess'/><ExportType Type='Process'/><DataFlow/>"
+    "<ViewOptions><TaskObjectViewOptions/><PhiObjectViewOptions/><ExternalProcessObjectViewOptions/><ProcessObjectViewOptions/><DecisionObjectViewOptions/><ChoiceObjectViewOptions/><ExternalEntityObjectViewOptions/></ViewOptions></Process></Processes>"
     "</BRVL>";
 
 TEST_F(SchemaTest, FrameOfTheDocument_Validates) {

@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 
 constexpr char kUmlDocument[] =
     "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n<BRVL><RepositoryData><OrganizationData></OrganizationData><ProcessData></ProcessData>"
-    "</RepositoryData><Processes><Process><ProcessName Name=\"Activity\"/><ProcessType Type=\"StandardProcess\"/></Process></Processes></BRVL>\n";
+    "</RepositoryData><Processes><Process><ProcessName Name=\"Activity\"/><ProcessType Type=\"StandardProcess\"/>"
+    "<ExportType Type=\"Process\"/><DataFlow/><ViewOptions><TaskObjectViewOptions/><PhiObjectViewOptions/><ExternalProcessObjectViewOptions/><ProcessObjectViewOptions/><DecisionObjectViewOptions/><ChoiceObjectViewOptions/><ExternalEntityObjectViewOptions/></ViewOptions></Process></Processes></BRVL>\n";
 
 class UmlExchangeTest : public HostWindowFixture {
 protected:

@@ -1068,7 +1068,8 @@ TEST_F(KvlDataConnectorsTest, OneSidedMappingsWithATextAreContainerInitialValues
 
 // The process's initial values (table 97) by container, in the header for the input and output
 // containers and as CONTAINER_INITIALS for the global one, followed by the global container's table
-// name and its indexes (tables 109 and 110): a GC_ name is written, any other index is a bare INDEX.
+// name and its indexes (tables 109 and 110): a GC_ name is written, any other index is a bare INDEX;
+// only the indexes of this process.
 TEST_F(KvlDataConnectorsTest, ProcessInitialValuesAndTheGlobalContainersIndexes) {
     const int32_t id = bareProcess("P");
     structured(1, "A");
@@ -1103,14 +1104,17 @@ TEST_F(KvlDataConnectorsTest, ProcessInitialValuesAndTheGlobalContainersIndexes)
         bytes::store_i32(r.data(), 58, 900 + owner);
         add(97, r);
     }
-    // (index, name, members)
-    const std::tuple<int32_t, const char*, std::vector<int32_t>> indexes[] = {{1, "GC_Main", {702, 703}}, {2, "Other", {703, 799}}};
+    // (index, name, members, owning process): the organisation's table 109 names each index's
+    // process at offset 28; another process's index over the same structure is not this one's.
+    const std::tuple<int32_t, const char*, std::vector<int32_t>, int32_t> indexes[] = {
+        {1, "GC_Main", {702, 703}, id}, {2, "Other", {703, 799}, id}, {3, "GC_Foreign", {702}, id + 1}};
     running = 0;
-    for (const auto& [index, name, members] : indexes) {
+    for (const auto& [index, name, members, owner] : indexes) {
         auto r = Blank(50);
         bytes::store_i32(r.data(), 0, index);
         bytes::store_i32(r.data(), 4, 701);
         std::memcpy(r.data() + 8, name, std::strlen(name));
+        bytes::store_i32(r.data(), 28, owner);
         add(109, r);
         for (size_t m = 0; m < members.size(); ++m) {
             auto e = Blank(50);
@@ -1131,6 +1135,8 @@ TEST_F(KvlDataConnectorsTest, ProcessInitialValuesAndTheGlobalContainersIndexes)
     ASSERT_NE(other, lines.end());
     ASSERT_LT(other + 1, lines.end());
     EXPECT_EQ(*(other + 1), "\t\tRELATED_STRUCTURE_MEMBER 'Days'");
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "\t\tINDEX INDEX_NAME 'GC_Foreign'"), lines.end());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "\t\tINDEX"), 1);
     EXPECT_EQ(Between(lines, "\tINPUT_CONTAINER ", "\tWINDOW SHOW ALL CONNECTORS"),
               (Lines{"\tINPUT_CONTAINER ", "\t'Approver' INITIAL_VALUE  'Smith'", "\tOUTPUT_CONTAINER ",
                      "\t'Days' INITIAL_VALUE  '5'", "\tWINDOW SHOW ALL CONNECTORS"}));

@@ -374,8 +374,7 @@ TEST_F(ProcessFileWriterTest, AProcessesInitialValuesAndIndexes_AreItsContainerM
         EXPECT_EQ(static_cast<uint8_t>(r[57]), expected[i].kind);
         EXPECT_EQ(texts[I32(r, 58)], expected[i].value);
     }
-    // Table 109 is catalogued among the organisation's tables, so a process file holds no index
-    // headers; the members name their index by its number.
+    // The members name their index by its key (the headers lie in the organisation file).
     const Table members = TableOf(file, 110);
     ASSERT_EQ(members.records.size(), 3u);
     const int32_t expectedIndex[] = {1, 1, 2};
@@ -385,6 +384,58 @@ TEST_F(ProcessFileWriterTest, AProcessesInitialValuesAndIndexes_AreItsContainerM
     }
     EXPECT_EQ(I32(members.records[0], 12), I32(values.records[0], 12)) << "Days";
     EXPECT_EQ(I32(members.records[1], 12), I32(values.records[1], 12)) << "Code";
+}
+
+// The indexes of the global containers: table 109 lies in the organisation file, so each header
+// names the process it belongs to (offset 28) under a key unique in the organisation; the members
+// (table 110, the process file) name their header's key and their position, 0 first.
+TEST_F(ProcessFileWriterTest, GlobalContainerIndexes_HeadersInTheOrganisationNamingTheirProcess) {
+    const std::string org = Import("STRUCTURE 'S'\n\t 'Days' :\tLONG    ;\n\t 'Code' :\tSTRING    ;\nEND 'S'\n"
+                                   "PROCESS 'P' ('S','S')\n"
+                                   "\tGLOBAL_CONTAINER RELATED_STRUCTURE 'S'\n\tTABLE_NAME 'ORDERS'\n"
+                                   "\t\tINDEX INDEX_NAME 'GC_Main'\n\t\tRELATED_STRUCTURE_MEMBER 'Days'\n\t\t\t 'Code'\n"
+                                   "\t\tINDEX INDEX_NAME 'GC_Code'\n\t\tRELATED_STRUCTURE_MEMBER 'Code'\n"
+                                   "PROGRAM_ACTIVITY 'Step'('S','S')\n\tEND 'Step'\n"
+                                   "END 'P'\n"
+                                   "PROCESS 'Q' ('S','S')\n"
+                                   "\tGLOBAL_CONTAINER RELATED_STRUCTURE 'S'\n\tTABLE_NAME 'STOCK'\n"
+                                   "\t\tINDEX INDEX_NAME 'GC_Stock'\n\t\tRELATED_STRUCTURE_MEMBER 'Code'\n"
+                                   "PROGRAM_ACTIVITY 'Count'('S','S')\n\tEND 'Count'\n"
+                                   "END 'Q'\n");
+    const Table headers = TableOf(org, 109);
+    struct Header {
+        int32_t owner;
+        std::string name;
+    };
+    const Header expected[] = {{1, "GC_Main           "}, {1, "GC_Code           "}, {2, "GC_Stock          "}};
+    ASSERT_EQ(headers.records.size(), std::size(expected));
+    std::map<int32_t, int32_t> ownerOfKey;
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const std::string& r = headers.records[i];
+        ASSERT_EQ(r.size(), 50u);
+        EXPECT_NE(I32(r, 0), 0);
+        EXPECT_EQ(ownerOfKey.count(I32(r, 0)), 0u) << "keys unique in the organisation";
+        ownerOfKey[I32(r, 0)] = expected[i].owner;
+        EXPECT_NE(I32(r, 4), 0) << "the structure";
+        EXPECT_EQ(r.substr(8, 18), expected[i].name);
+        EXPECT_EQ(I32(r, 28), expected[i].owner);
+    }
+    EXPECT_EQ(I32(headers.records[0], 4), I32(headers.records[2], 4));
+    EXPECT_TRUE(TableOf(Process(1), 109).records.empty());
+    // Each process's members: {header, position}.
+    const std::vector<std::pair<size_t, int32_t>> members[] = {{{0, 0}, {0, 1}, {1, 0}}, {{2, 0}}};
+    for (int32_t n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        const Table rows = TableOf(Process(n), 110);
+        const auto& want = members[n - 1];
+        ASSERT_EQ(rows.records.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(I32(rows.records[i], 4), I32(headers.records[want[i].first], 0)) << i;
+            EXPECT_EQ(I32(rows.records[i], 8), want[i].second) << i;
+            EXPECT_NE(I32(rows.records[i], 12), 0) << i;
+        }
+    }
 }
 
 }  // namespace
