@@ -167,11 +167,10 @@ void ToolServer::Set(ElementId id, const std::string& key, Value value) {
 }
 
 std::vector<ElementId>& ToolServer::List(ElementId id, const std::string& key) {
-    static thread_local std::vector<ElementId> scratch;
     Element* e = Find(id);
     if (!e) {
-        scratch.clear();
-        return scratch;
+        noList_.clear();
+        return noList_;
     }
     return e->lists[key];
 }

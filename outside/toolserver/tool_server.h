@@ -201,6 +201,11 @@ private:
     std::set<std::string> uids_;
     std::unordered_map<ElementId, ElementObject*> live_;
     std::vector<CallRecord> calls_;
+    // What List gives for an element that does not exist, emptied at each such call. A member,
+    // not thread-local storage: this library is loaded on demand, and the sanitizers' leak check
+    // misreads a dynamically loaded library's thread-local block (it scanned a made-up range and
+    // crashed at the end of the programs' runs).
+    std::vector<ElementId> noList_;
     std::vector<Injection> injections_;
     std::function<void(const CallRecord&)> observer_;
 };

@@ -65,6 +65,12 @@ void CKorApp::CreateTemplates() {
 BOOL CKorApp::InitInstance() {
     RegisterClassoraResources();
     CreateTemplates();
+    // A program started for embedding or automation shows no splash window.
+    {
+        CString flags = m_commandLine;
+        flags.MakeLower();
+        if (flags.Find("embedding") >= 0 || flags.Find("automation") >= 0) CSplashWnd::EnableSplashScreen(FALSE);
+    }
     auto* frame = new CMainFrame;
     if (!frame->LoadFrame(classora_id::MainFrame, WS_OVERLAPPEDWINDOW)) {
         delete frame;
@@ -89,6 +95,11 @@ BOOL CKorApp::InitInstance() {
     OpenCommandLineFile(m_commandLine, 2);
     RefreshModelViews();
     return TRUE;
+}
+
+BOOL CKorApp::PreTranslateMessage(MSG* msg) {
+    if (CSplashWnd::PreTranslateAppMessage(msg)) return TRUE;
+    return CWinApp::PreTranslateMessage(msg);
 }
 
 void CKorApp::RegisterBarObservers() {

@@ -56,6 +56,8 @@ public:
 
     BOOL InitInstance() override;
     int ExitInstance() override;
+    // The splash window sees every message first.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     // ---- Start-up and models ----
     // A model holding the class diagram "Main" and the component diagram "CMain", each open.

@@ -1,6 +1,5 @@
 // The modeller's main window: an MDI frame with the tool bar, the model tree bar docked left and
-// the tab strip docked at the bottom. The tree bar is still bare: it exists, docks and follows the
-// Browser command, and its rebuild shows nothing yet.
+// the tab strip docked at the bottom, and the splash window shown over it as the program starts.
 #pragma once
 
 #include "libs/umlmodel/model_element.h"
@@ -110,4 +109,28 @@ public:
     CTabView m_wndTabs;
     CToolBar m_wndToolBar;
     HBITMAP m_toolBarImages = 0;
+};
+
+// The splash window: a captionless popup centred on the screen as the program starts, gone after
+// 1750 ms or at the first key or mouse press, which it swallows. Not shown to a program started for
+// embedding or automation.
+class CSplashWnd : public CWnd {
+public:
+    static void EnableSplashScreen(BOOL enable) { s_enabled = enable; }
+    static void ShowSplashScreen(CWnd* parent);
+    // The application's first look at a message taken from the queue; TRUE swallows it.
+    static BOOL PreTranslateAppMessage(MSG* msg);
+    static CSplashWnd* Current() { return s_current; }
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    static constexpr int kWidth = 360;
+    static constexpr int kHeight = 200;
+
+protected:
+    void PostNcDestroy() override;
+
+private:
+    void HideSplashScreen();
+    static inline BOOL s_enabled = TRUE;
+    static inline CSplashWnd* s_current = nullptr;
 };

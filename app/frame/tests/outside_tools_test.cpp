@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -24,6 +25,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,6 +178,98 @@ std::string Whole(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// ---- The libraries the programs load on demand ----
+
+// What a 64-bit ELF file's program headers say: whether it has a thread-local segment, and the
+// names of the libraries it needs. Empty names and no segment for anything else.
+struct ElfFacts {
+    bool threadLocal = false;
+    std::vector<std::string> needed;
+};
+
+ElfFacts ReadElfFacts(const std::string& path) {
+    ElfFacts facts;
+    std::ifstream in(path, std::ios::binary);
+    // The file's bytes at an offset, fewer (or none) at its end.
+    auto at = [&in](uint64_t offset, size_t length) {
+        std::string part(length, '\0');
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(offset));
+        in.read(part.data(), static_cast<std::streamsize>(length));
+        part.resize(static_cast<size_t>(in.gcount()));
+        return part;
+    };
+    const std::string head = at(0, 64);
+    if (head.size() < 64 || head.compare(0, 4, "\x7f" "ELF") != 0 || head[4] != 2) return facts;
+    const uint64_t headers = bytes::load_u64(head.data(), 0x20);
+    const uint16_t size = bytes::load_u16(head.data(), 0x36);
+    const uint16_t count = bytes::load_u16(head.data(), 0x38);
+    if (size < 56) return facts;
+    const std::string table = at(headers, size_t{size} * count);
+    struct Load {
+        uint64_t offset, address, length;
+    };
+    std::vector<Load> loads;
+    uint64_t dynamic = 0, dynamicLength = 0;
+    for (size_t h = 0; h + 56 <= table.size(); h += size) {
+        const char* b = table.data();
+        const uint32_t type = bytes::load_u32(b, h);
+        if (type == 7 && bytes::load_u64(b, h + 0x28) != 0) facts.threadLocal = true;  // PT_TLS
+        if (type == 1) loads.push_back({bytes::load_u64(b, h + 8), bytes::load_u64(b, h + 0x10), bytes::load_u64(b, h + 0x20)});
+        if (type == 2) dynamic = bytes::load_u64(b, h + 8), dynamicLength = bytes::load_u64(b, h + 0x20);  // PT_DYNAMIC
+    }
+    auto fileOffset = [&loads](uint64_t address) -> uint64_t {
+        for (const Load& l : loads)
+            if (address >= l.address && address < l.address + l.length) return address - l.address + l.offset;
+        return UINT64_MAX;
+    };
+    const std::string entries = at(dynamic, static_cast<size_t>(std::min<uint64_t>(dynamicLength, 1 << 20)));
+    uint64_t strings = UINT64_MAX;
+    std::vector<uint64_t> names;
+    for (size_t e = 0; e + 16 <= entries.size(); e += 16) {
+        const uint64_t tag = bytes::load_u64(entries.data(), e);
+        if (tag == 0) break;
+        if (tag == 5) strings = fileOffset(bytes::load_u64(entries.data(), e + 8));  // DT_STRTAB
+        if (tag == 1) names.push_back(bytes::load_u64(entries.data(), e + 8));        // DT_NEEDED
+    }
+    if (strings == UINT64_MAX) return facts;
+    for (uint64_t name : names) {
+        const std::string text = at(strings + name, 256);
+        facts.needed.push_back(text.substr(0, text.find('\0')));
+    }
+    return facts;
+}
+
+// The files of the programs' folder that `roots` need, the roots included, through every level.
+std::set<std::string> NeededInProgramFolder(std::vector<std::string> pending) {
+    std::set<std::string> seen;
+    while (!pending.empty()) {
+        const std::string name = pending.back();
+        pending.pop_back();
+        if (!std::filesystem::exists(ProgramFolder() + name) || !seen.insert(name).second) continue;
+        for (const std::string& needed : ReadElfFacts(ProgramFolder() + name).needed) pending.push_back(needed);
+    }
+    return seen;
+}
+
+TEST(OnDemandLibrariesTest, NoServerTheProgramsLoadBringsThreadLocalStorage) {
+    std::vector<std::string> servers;
+    for (const std::string& line : Lines(ProgramFolder() + "classes.ini"))
+        if (line.rfind("Library=", 0) == 0) servers.push_back(line.substr(8));
+    ASSERT_GE(servers.size(), 2u) << "the stand-ins are listed";
+    // What the programs link is loaded as they start, where its blocks are read right.
+    const std::set<std::string> atStart = NeededInProgramFolder({"procyra", "classora"});
+    ASSERT_GT(atStart.size(), 2u);
+    std::vector<std::string> onDemand, threadLocal;
+    for (const std::string& name : NeededInProgramFolder(servers)) {
+        if (atStart.count(name)) continue;
+        onDemand.push_back(name);
+        if (ReadElfFacts(ProgramFolder() + name).threadLocal) threadLocal.push_back(name);
+    }
+    EXPECT_GE(onDemand.size(), 3u) << testing::PrintToString(onDemand);
+    EXPECT_TRUE(threadLocal.empty()) << testing::PrintToString(threadLocal);
 }
 
 class BuiltProgramsTest : public OutsideToolsTest {

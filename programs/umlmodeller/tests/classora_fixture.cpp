@@ -13,6 +13,8 @@ void ClassoraTest::SetUp() {
     AllowWindowsInTests();
     UmlModelTest::SetUp();
     SetActiveCodePage(1252);
+    // The splash window would take the first key or click a test sends; its own test turns it on.
+    CSplashWnd::EnableSplashScreen(FALSE);
     app_ = std::make_unique<CKorApp>();
 }
 

@@ -1,6 +1,8 @@
 // Start-up: the default model, a model file named on the command line, a missing file.
 #include "programs/umlmodeller/tests/classora_fixture.h"
 
+#include "programs/umlmodeller/main_frame.h"
+
 #include "libs/umlmodel/umlmodel.h"
 
 #include "platform/com/dispatch.h"
@@ -100,6 +102,43 @@ TEST_F(StartupTest, UpdateModes_BindNewObjects) {
     VariantInit(&found);
     InvokeHelper(main->FirstView()->Control(), flow_dispid::GetNode, DISPATCH_METHOD, &found, VTS_I4, 502);
     EXPECT_EQ(found.lVal, 0);
+}
+
+// The splash window stands centred without a caption over the starting frame; the first key or
+// click goes to it and takes it away, as does its timer; a program started for automation shows none.
+TEST_F(StartupTest, SplashWindow_GoesAtTheFirstPressOrItsTimer_AndNotForAutomation) {
+    CSplashWnd::EnableSplashScreen(TRUE);
+    Start();
+    CSplashWnd* splash = CSplashWnd::Current();
+    ASSERT_NE(splash, nullptr);
+    HWND window = splash->GetSafeHwnd();
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(GetWindowLongA(window, GWL_STYLE) & WS_CAPTION, 0);
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2);
+    MSG move{app().m_pMainWnd->GetSafeHwnd(), WM_MOUSEMOVE, 0, 0, 0, {0, 0}};
+    EXPECT_FALSE(app().PreTranslateMessage(&move)) << "a move passes";
+    EXPECT_EQ(CSplashWnd::Current(), splash);
+    MSG click{app().m_pMainWnd->GetSafeHwnd(), WM_LBUTTONDOWN, 0, 0, 0, {0, 0}};
+    EXPECT_TRUE(app().PreTranslateMessage(&click)) << "the click is swallowed";
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    EXPECT_FALSE(IsWindow(window));
+    MSG again = click;
+    EXPECT_FALSE(app().PreTranslateMessage(&again)) << "the next click goes through";
+
+    Restart();
+    CSplashWnd::EnableSplashScreen(TRUE);
+    Start();
+    ASSERT_NE(CSplashWnd::Current(), nullptr);
+    SendMessageA(CSplashWnd::Current()->GetSafeHwnd(), WM_TIMER, 1, 0);
+    EXPECT_EQ(CSplashWnd::Current(), nullptr) << "the timer took it away";
+
+    Restart();
+    CSplashWnd::EnableSplashScreen(TRUE);
+    Start("/Automation");
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    CSplashWnd::EnableSplashScreen(FALSE);
 }
 
 // Every button of the main tool bar shows a picture: each button's rectangle holds dark pixels, and
