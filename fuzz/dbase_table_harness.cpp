@@ -18,12 +18,12 @@ constexpr const char* kMemoMarker = "%MEMO%";
 constexpr size_t kLongestMemo = 65535;
 
 std::string SeedTable(const std::vector<std::pair<std::string, std::pair<char, uint8_t>>>& columns,
-                      const std::vector<std::string>& records) {
+                      const std::vector<std::string>& records, uint8_t version = 0x03) {
     const size_t headerLength = 32 + 32 * columns.size() + 1;
     size_t recordLength = 1;
     for (const auto& c : columns) recordLength += c.second.second;
     std::string b(headerLength, '\0');
-    b[0] = 0x03;
+    b[0] = static_cast<char>(version);
     bytes::store_u32(b.data(), 4, static_cast<uint32_t>(records.size()));
     bytes::store_u16(b.data(), 8, static_cast<uint16_t>(headerLength));
     bytes::store_u16(b.data(), 10, static_cast<uint16_t>(recordLength));
@@ -41,14 +41,15 @@ std::string SeedTable(const std::vector<std::pair<std::string, std::pair<char, u
 }  // namespace
 
 int RunDbaseTableInput(const std::string& folder, const uint8_t* data, size_t size) {
-    // What follows the marker is the table's memo file.
+    // What follows the marker is the table's memo file, under the names of both kinds.
     const std::string input(reinterpret_cast<const char*>(data), size);
     const size_t marker = input.find(kMemoMarker);
     const std::string table = input.substr(0, marker);
     const bool memos = marker != std::string::npos;
-    std::remove((folder + "import.dbt").c_str());
-    if (memos) {
-        std::ofstream out(folder + "import.dbt", std::ios::binary | std::ios::trunc);
+    for (const char* name : {"import.dbt", "import.fpt"}) {
+        std::remove((folder + name).c_str());
+        if (!memos) continue;
+        std::ofstream out(folder + name, std::ios::binary | std::ios::trunc);
         out << input.substr(marker + std::strlen(kMemoMarker));
         FuzzRequire(static_cast<bool>(out), "a memo file can be written");
     }
@@ -102,5 +103,12 @@ std::vector<std::pair<std::string, std::string>> DbaseTableSeeds() {
          SeedTable({{"NAME", {'C', 4}}, {"NOTE", {'M', 10}}}, {" one          1", " two          2", " three        9"}) +
              kMemoMarker + std::string(512, '\0') + "first note\x1A\x1A" + std::string(500, ' ') +
              std::string("\xFF\xFF\x08\x00\x0F\x00\x00\x00second!", 15)},
+        // FoxPro 2: blocks of 64 bytes, a text memo at block 8 and a picture at block 9.
+        {"foxpro-memo-file",
+         SeedTable({{"NAME", {'C', 4}}, {"NOTE", {'M', 10}}}, {" one          8", " two          9", " none          "},
+                   0xF5) +
+             kMemoMarker + std::string("\0\0\0\x0A\0\0\0\x40", 8) + std::string(504, '\0') +
+             std::string("\0\0\0\x01\0\0\0\x0Bfox memo ok", 19) + std::string(45, '\0') +
+             std::string("\0\0\0\0\0\0\0\x03pic", 11)},
     };
 }

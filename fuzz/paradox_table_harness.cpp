@@ -6,17 +6,20 @@
 #include "libs/dataimport/paradox_source.h"
 #include "platform/win32/bytes.h"
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace {
 
 constexpr int kMaxParadoxRowsWalked = 5000;
+constexpr const char* kBlobMarker = "%BLOBS%";
 
 // One table of two one-kilobyte blocks, linked 2 -> 1, with the columns' bytes of each row given.
 std::string SeedParadox(uint8_t version, const std::vector<std::pair<uint8_t, uint8_t>>& columns,
                         const std::vector<std::string>& rows) {
     size_t recordLength = 0;
-    for (const auto& c : columns) recordLength += c.second;
+    for (const auto& c : columns) recordLength += c.first == 0x17 ? 17 : c.second;  // BCD: 17, whatever its entry
     const size_t fieldList = version >= 5 ? 0x78 : 0x58;
     std::string b(0x400, '\0');
     bytes::store_u16(b.data(), 0x00, static_cast<uint16_t>(recordLength));
@@ -52,9 +55,18 @@ std::string Bytes(const char (&literal)[N]) {
 }  // namespace
 
 int RunParadoxTableInput(const std::string& folder, const uint8_t* data, size_t size) {
+    // What follows the marker is the table's blob file.
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const size_t marker = input.find(kBlobMarker);
+    std::remove((folder + "import.mb").c_str());
+    if (marker != std::string::npos) {
+        std::ofstream out(folder + "import.mb", std::ios::binary | std::ios::trunc);
+        out << input.substr(marker + std::strlen(kBlobMarker));
+        FuzzRequire(static_cast<bool>(out), "a blob file can be written");
+    }
     {
         std::ofstream out(folder + "import.db", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out << input.substr(0, marker);
         FuzzRequire(static_cast<bool>(out), "an input file can be written");
     }
     CParadoxSource source;
@@ -94,7 +106,22 @@ std::vector<std::pair<std::string, std::string>> ParadoxTableSeeds() {
                                     Bytes("\x81"), Bytes("\x80\x38\xCE\xF8"), Bytes("\xC2\xAB\x8E\x3A\xD0\x2B\x00\x00"),
                                     Bytes("\x80\x00\x00\x05")})
         row += part;
+    // A memo in a shared block of the blob file, one in a block of its own, a BCD number beside them.
+    std::string blobs(0x3000, '\0');
+    blobs[0x1000] = 3;
+    blobs.replace(0x1000 + 12, 5, Bytes("\x15\x02\x00\x00\x04"));
+    blobs.replace(0x1150, 20, "twenty bytes of text");
+    blobs.replace(0x2000, 9, Bytes("\x02\x01\x00\x1E\x00\x00\x00\x00\x00"));
+    blobs.replace(0x2009, 30, "thirty bytes in a block alone.");
+    const std::string bcd = Bytes("\xC2\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x03\x14\x15");
+    const std::vector<std::pair<uint8_t, uint8_t>> memoColumns = {{0x0C, 14}, {0x0D, 10}, {0x17, 2}};
     return {
+        {"memos-and-bcd", SeedParadox(12, memoColumns,
+                                      {Bytes("twen\x00\x10\x00\x00\x14\x00\x00\x00\x01\x00") +
+                                           Bytes("\xFF\x20\x00\x00\x1E\x00\x00\x00\x02\x00") + bcd,
+                                       Bytes("ab\x00\x00\x00\x00\x00\x00\x02\x00\x00\x00\x00\x00") +
+                                           std::string(10, '\0') + std::string(17, '\0')}) +
+                              kBlobMarker + blobs},
         {"every-type-v7", SeedParadox(12, every, {row, std::string(49, '\0')})},
         {"every-type-v3", SeedParadox(3, every, {row})},
         {"one-alpha", SeedParadox(9, {{0x01, 3}}, {"abc", Bytes("de\0")})},

@@ -133,6 +133,45 @@ INT_PTR DeleteDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
 }
 
+// "Consolidate to -->": the uses of the selected source objects move to the destination object,
+// and the sources nothing uses any more are deleted; both lists are then filled again.
+void ConsolidateChosen(HWND window, ConsolidateDialogState& s) {
+    using namespace consolidate_id;
+    const RepoObjectItem* target = s.destination.Selected();
+    if (!target || !s.sources.HasSelection()) {
+        MessageBoxA(window, "Select the source objects and the destination object.", kStewardyCaption, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    const std::string targetName = target->name;
+    const int answer = MessageBoxA(window,
+                                   ("Are you sure to consolidate the selected items to \"" + targetName +
+                                    "\"?\nNote: \"This operation is nonreversible\"")
+                                       .c_str(),
+                                   kStewardyCaption, MB_YESNO | MB_ICONQUESTION);
+    if (answer != IDYES) return;
+    HCURSOR previous = SetCursor(LoadCursorA(0, IDC_WAIT));
+    std::vector<std::string> kept;
+    const bool done = s.sources.ConsolidateSelected(target->key, kept);
+    const int32_t type = SelectedObjectType(GetDlgItem(window, TypeCombo));
+    if (type >= 0) {
+        s.destination.FillList(type, fill_mode::Every);
+        s.sources.FillList(type, fill_mode::Every);
+    }
+    SetCursor(previous);
+    if (!done)
+        MessageBoxA(window, "An object could not be consolidated; the objects above it were consolidated.", kStewardyCaption,
+                    MB_OK | MB_ICONEXCLAMATION);
+    if (!kept.empty()) {
+        std::string names;
+        for (const std::string& name : kept) names += "\n" + name;
+        MessageBoxA(window,
+                    ("These objects are used in processes and were kept; their other uses now refer to \"" + targetName +
+                     "\":" + names)
+                        .c_str(),
+                    kStewardyCaption, MB_OK | MB_ICONINFORMATION);
+    }
+}
+
 INT_PTR ConsolidateDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     using namespace consolidate_id;
     if (message == WM_INITDIALOG) SetWindowLongPtrA(window, DWLP_USER, lParam);
@@ -161,7 +200,11 @@ INT_PTR ConsolidateDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             EndDialog(window, id);
             return TRUE;
         }
-        return id == Consolidate;  // offers the choice only; consolidation changes nothing yet
+        if (id == Consolidate) {
+            ConsolidateChosen(window, *s);
+            return TRUE;
+        }
+        return FALSE;
     }
     case WM_DESTROY:
         FreeObjectTypes(GetDlgItem(window, TypeCombo));

@@ -83,9 +83,9 @@ const RepoObjectItem* CRepoObjectList::Selected() const {
 
 int CRepoObjectList::Count() const { return list_ ? static_cast<int>(SendMessageA(list_, LB_GETCOUNT, 0, 0)) : 0; }
 
-bool CRepoObjectList::DeleteSelected() {
-    if (!list_) return true;
+std::vector<int> CRepoObjectList::SelectedIndexes() const {
     std::vector<int> selected;
+    if (!list_) return selected;
     if (IsMultipleSelection(list_)) {
         for (int i = 0; i < Count(); ++i)
             if (SendMessageA(list_, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0) selected.push_back(i);
@@ -93,6 +93,29 @@ bool CRepoObjectList::DeleteSelected() {
         const int at = static_cast<int>(SendMessageA(list_, LB_GETCURSEL, 0, 0));
         if (at >= 0) selected.push_back(at);
     }
+    return selected;
+}
+
+bool CRepoObjectList::ConsolidateSelected(int32_t destinationKey, std::vector<std::string>& kept) {
+    if (!searcher_) return true;
+    for (const int index : SelectedIndexes()) {
+        const RepoObjectItem* item = ItemAt(index);
+        if (!item || item->key == destinationKey) continue;
+        if (searcher_->MoveRepositoryReferences(item->key, destinationKey) < 0) return false;
+        RepoObjectItem rest;
+        rest.key = item->key;
+        if (searcher_->FindUsage(item->key, rest)) {
+            kept.push_back(item->name);
+            continue;
+        }
+        if (!DeleteObjectRecord(host_, item->key, item->table, item->field)) return false;
+    }
+    return true;
+}
+
+bool CRepoObjectList::DeleteSelected() {
+    if (!list_) return true;
+    const std::vector<int> selected = SelectedIndexes();
     for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
         const RepoObjectItem* item = ItemAt(*it);
         if (!item || !DeleteObjectRecord(host_, item->key, item->table, item->field)) return false;

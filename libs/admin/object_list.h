@@ -8,6 +8,7 @@
 #include "platform/win32/types.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace fill_mode {
@@ -32,6 +33,12 @@ public:
     // Deletes the selected objects from the repository, from the last selected to the first; each
     // deleted one leaves the list. The first that cannot be deleted stops the run: false then.
     bool DeleteSelected();
+    // Moves the organisation's uses of each selected object (but the destination itself) onto the
+    // destination object, then deletes each whose record nothing uses any more. A process's uses
+    // stay, since a process is changed only by saving it: such an object keeps its record and its
+    // name is added to `kept`. False when a write was refused; the objects before it are done.
+    bool ConsolidateSelected(int32_t destinationKey, std::vector<std::string>& kept);
+    bool HasSelection() const { return !SelectedIndexes().empty(); }
 
     // The object of a list entry; null for none.
     const RepoObjectItem* ItemAt(int index) const;
@@ -40,6 +47,8 @@ public:
     const std::vector<std::unique_ptr<RepoObjectItem>>& Items() const { return items_; }
 
 private:
+    // The selected entries, top to bottom (the current one in a single-selection list).
+    std::vector<int> SelectedIndexes() const;
     const HostServiceClient& host_;
     HWND list_ = 0;
     std::unique_ptr<CObjectTypeSearch> searcher_;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -186,6 +187,52 @@ bool CObjectTypeSearch::CheckReferencesIn(int32_t key, int32_t table, int32_t fi
     if (matches.status == 0 && matches.count() > 0) used = CollectReferences(table, field, matches, item);
     if (lock != -1) host_.RequestReleaseRepoTable(lock, table, field);
     return used;
+}
+
+int32_t CObjectTypeSearch::MoveRepositoryReferences(int32_t from, int32_t to) {
+    constexpr int32_t kDescribeField = 312;
+    constexpr int32_t kAddRecord = 1;
+    constexpr int32_t kDeleteRecord = 3;
+    constexpr int32_t kWriteTableBack = 4;
+    int32_t moved = 0;
+    std::set<int32_t> changed;
+    bool refused = false;
+    for (const Check& check : repositoryChecks_) {
+        if (refused) break;
+        const int32_t lock = host_.RequestLockRepoTable(check.table, check.field);
+        const FoundHostRecords matches = FindHostRecordsByKey(host_, check.table, check.field, from);
+        const HostRepoReply place = host_.SendHostRequest({kDescribeField, check.table, 0, check.field, 0});
+        const size_t offset = static_cast<size_t>(place.count);
+        // Only 32-bit keys are moved; a field of another width holds no object key.
+        const bool keyField = (place.status == 0 || place.status == 17) && place.recordNumber == 4 && place.count >= 0 &&
+                              offset + 4 <= matches.recordSize;
+        for (size_t i = 0; keyField && matches.status == 0 && i < matches.count(); ++i) {
+            // The rule decides record by record whether it is a use (a kind byte may say it is not).
+            FoundHostRecords one;
+            one.status = 0;
+            one.recordSize = matches.recordSize;
+            one.bytes.assign(matches.record(i), matches.record(i) + matches.recordSize);
+            RepoObjectItem scratch;
+            if (!CollectReferences(check.table, check.field, one, scratch)) continue;
+            std::vector<uint8_t> image = one.bytes;
+            bytes::store_i32(image.data(), offset, to);
+            // Taken out and put back, since the field changed may be the one an update finds it by.
+            if (host_.RequestWriteRepoRecord(kDeleteRecord, check.table, one.bytes.data()) != 0) {
+                refused = true;
+                break;
+            }
+            if (host_.RequestWriteRepoRecord(kAddRecord, check.table, image.data()) != 0) {
+                host_.RequestWriteRepoRecord(kAddRecord, check.table, one.bytes.data());
+                refused = true;
+                break;
+            }
+            changed.insert(check.table);
+            ++moved;
+        }
+        if (lock != -1) host_.RequestReleaseRepoTable(lock, check.table, check.field);
+    }
+    for (const int32_t table : changed) host_.RequestWriteRepoRecord(kWriteTableBack, table, nullptr);
+    return refused ? -1 : moved;
 }
 
 void CObjectTypeSearch::AddReference(int32_t table, int32_t field, const std::string& name, const std::string& number,

@@ -80,6 +80,10 @@ public:
     virtual bool CheckProcessReferences(int32_t key, RepoObjectItem& item);
 
     bool CheckReferencesIn(int32_t key, int32_t table, int32_t field, RepoObjectItem& item);
+    // Makes every record of the organisation's tables that the type's rules count as a use of
+    // `from` refer to `to` instead, and writes the changed tables back. The number of records
+    // changed; -1 when a write was refused (the records changed before it stay changed).
+    int32_t MoveRepositoryReferences(int32_t from, int32_t to);
     void AddReference(int32_t table, int32_t field, const std::string& name, const std::string& number, int32_t key,
                       int32_t kindId, RepoObjectItem& item, bool lookUpElement, const std::string& detail);
     // The single record whose index field equals the key; none when there is not exactly one.

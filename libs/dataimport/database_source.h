@@ -20,6 +20,9 @@ public:
 protected:
     // Failure with its message pending; answers 0.
     int32_t Failed(const char* text);
+    // The file beside the table with the same name and `extension` (".dbt", ".fpt", ".mb"; its name in
+    // any letter case), read whole up to the bound of a table file; empty when there is none.
+    std::vector<uint8_t> ReadBesideFile(const char* extension) const;
 
     std::vector<uint8_t> bytes_;
     bool onRow_ = false;

@@ -3,14 +3,11 @@
 #include "libs/dataimport/dbf_source.h"
 
 #include "platform/win32/bytes.h"
-#include "platform/win32/files.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -23,6 +20,12 @@ constexpr size_t kMemoDefaultBlock = 512;
 constexpr size_t kMemoBlockSizeAt = 20;
 constexpr uint8_t kMemoEnd = 0x1A;
 constexpr size_t kMemoLongestText = 65535;
+// The FoxPro memo file (".fpt"): a 512-byte header with the block size big-endian at 6; each memo
+// starts a block with its kind and its length, both big-endian 32-bit.
+constexpr size_t kFptHeaderBytes = 512;
+constexpr size_t kFptBlockSizeAt = 6;
+constexpr size_t kFptMemoHeader = 8;
+constexpr uint32_t kFptText = 1;
 
 std::string StoredText(const uint8_t* at, size_t length) {
     std::string text(reinterpret_cast<const char*>(at), length);
@@ -44,11 +47,19 @@ int32_t DbfEngineTypeOf(char kind) {
     }
 }
 
-// dBase III to 5 (low bits 3, with or without memo flags), dBase 7 (4) and the FoxPro tables (0x30
-// to 0x32), which keep the same header and descriptors.
+// The FoxPro tables: FoxPro 2 with memos (0xF5) and Visual FoxPro (0x30 to 0x32); their memos are
+// in a ".fpt" file.
+bool IsFoxProVersion(uint8_t version) { return version == 0xF5 || (version >= 0x30 && version <= 0x32); }
+
+// dBase III to 5 (low bits 3, with or without memo flags), dBase 7 (4) and the FoxPro tables, which
+// keep the same header and descriptors.
 bool IsDbfVersion(uint8_t version) {
     const uint8_t level = version & 0x07;
-    return level == 3 || level == 4 || version == 0x30 || version == 0x31 || version == 0x32;
+    return level == 3 || level == 4 || IsFoxProVersion(version);
+}
+
+uint32_t BigEndian32(const uint8_t* at) {
+    return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | at[3];
 }
 
 }  // namespace
@@ -87,28 +98,25 @@ int32_t CDbfSource::ReadStructure() {
     }
     if (columns_.empty()) return Failed(kTableDamagedText);
     memo_.clear();
+    foxPro_ = IsFoxProVersion(bytes_[0]);
     const bool memos = std::any_of(columns_.begin(), columns_.end(), [](const Column& c) { return c.kind == 'M'; });
-    if (memos && ReadMemoFile())
+    if (memos) memo_ = ReadBesideFile(foxPro_ ? ".fpt" : ".dbt");
+    if (memo_.size() < (foxPro_ ? kFptHeaderBytes : kMemoBlockSizeAt + 2)) memo_.clear();
+    if (!memo_.empty())
         for (size_t i = 0; i < columns_.size(); ++i)
             if (columns_[i].kind == 'M') fields_[i].type = MapEngineType(kEngineText);
     opened_ = true;
     return 1;
 }
 
-bool CDbfSource::ReadMemoFile() {
-    std::string path = FullPath();
-    const size_t dot = path.find_last_of('.');
-    const size_t slash = path.find_last_of('/');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
-    // The memo file's name in any letter case.
-    std::ifstream in(MapWindowsPath(path + ".dbt"), std::ios::binary);
-    if (!in) return false;
-    memo_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (memo_.size() < kMemoBlockSizeAt + 2) memo_.clear();
-    return !memo_.empty();
-}
-
-std::optional<std::vector<uint8_t>> CDbfSource::MemoText(const std::string& blockText) const {
+std::optional<uint64_t> CDbfSource::MemoBlock(const uint8_t* at, size_t length) const {
+    // Visual FoxPro keeps the block number as a 4-byte little-endian integer, the others as digits.
+    if (foxPro_ && bytes_[0] != 0xF5 && length == 4) {
+        const uint32_t block = bytes::load_u32(at, 0);
+        if (block == 0) return std::nullopt;
+        return block;
+    }
+    const std::string blockText = StoredText(at, length);
     const size_t first = blockText.find_first_not_of(' ');
     if (first == std::string::npos) return std::nullopt;
     uint64_t block = 0;
@@ -117,9 +125,15 @@ std::optional<std::vector<uint8_t>> CDbfSource::MemoText(const std::string& bloc
         block = block * 10 + static_cast<uint64_t>(blockText[i] - '0');
         if (block > memo_.size()) return std::nullopt;
     }
+    if (block == 0) return std::nullopt;
+    return block;
+}
+
+std::optional<std::vector<uint8_t>> CDbfSource::MemoText(uint64_t block) const {
+    if (foxPro_) return FoxProMemoText(block);
     const size_t declared = bytes::load_u16(memo_.data(), kMemoBlockSizeAt);
     const uint64_t at = block * (declared != 0 ? declared : kMemoDefaultBlock);
-    if (block == 0 || at >= memo_.size()) return std::nullopt;
+    if (at >= memo_.size()) return std::nullopt;
     const uint8_t* start = memo_.data() + at;
     size_t available = memo_.size() - static_cast<size_t>(at);
     size_t length = 0;
@@ -131,6 +145,24 @@ std::optional<std::vector<uint8_t>> CDbfSource::MemoText(const std::string& bloc
     } else {
         length = static_cast<size_t>(std::find(start, start + available, kMemoEnd) - start);
     }
+    return TextOfMemo(start, length);
+}
+
+// A FoxPro memo: the block's kind must be text (pictures and OLE objects are not texts), its length
+// within the file.
+std::optional<std::vector<uint8_t>> CDbfSource::FoxProMemoText(uint64_t block) const {
+    const size_t blockSize = (size_t{memo_[kFptBlockSizeAt]} << 8) | memo_[kFptBlockSizeAt + 1];
+    if (blockSize == 0) return std::nullopt;
+    const uint64_t at = block * blockSize;
+    if (at < kFptHeaderBytes || at + kFptMemoHeader > memo_.size()) return std::nullopt;
+    const uint8_t* start = memo_.data() + at;
+    if (BigEndian32(start) != kFptText) return std::nullopt;
+    const size_t available = memo_.size() - static_cast<size_t>(at) - kFptMemoHeader;
+    const size_t length = std::min<uint64_t>(BigEndian32(start + 4), available);
+    return TextOfMemo(start + kFptMemoHeader, length);
+}
+
+std::optional<std::vector<uint8_t>> CDbfSource::TextOfMemo(const uint8_t* start, size_t length) {
     length = std::min({length, kMemoLongestText, static_cast<size_t>(std::find(start, start + length, 0) - start)});
     while (length > 0 && start[length - 1] == ' ') --length;
     if (length == 0) return std::nullopt;
@@ -184,8 +216,12 @@ std::optional<std::vector<uint8_t>> CDbfSource::GetFieldValue(int32_t field) {
         value.assign(at, at + 4);
         return value;
     }
+    if (column.kind == 'M' && !memo_.empty()) {
+        const auto block = MemoBlock(at, column.length);
+        if (!block) return std::nullopt;
+        return MemoText(*block);
+    }
     std::string text = StoredText(at, column.length);
-    if (column.kind == 'M' && !memo_.empty()) return MemoText(text);
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return std::nullopt;  // a blank value
     switch (fields_[static_cast<size_t>(field)].type) {

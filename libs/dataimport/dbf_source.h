@@ -19,8 +19,9 @@ public:
     int32_t SourceKind() const override { return kDBaseSource; }
     // Text as a zero-ended string, N and F as a 32-bit float, I as a 32-bit integer, L as one byte
     // 0 or 1, D and other types as the stored text; none for a blank value. A memo (M) is its text
-    // from the memo file beside the table (".dbt", dBase III or IV blocks); without that file the
-    // memo column is not a text column and gives its stored block number.
+    // from the memo file beside the table (".dbt" with dBase III or IV blocks; ".fpt" for FoxPro
+    // tables); without that file the memo column is not a text column and gives its stored block
+    // number.
     std::optional<std::vector<uint8_t>> GetFieldValue(int32_t field) override;
     int32_t Close() override;
     // Both go to the first row that is not deleted.
@@ -37,10 +38,13 @@ protected:
 
 private:
     int32_t MoveFrom(uint32_t record);
-    // Reads the memo file beside the table, when there is one; false when none can be read.
-    bool ReadMemoFile();
-    std::optional<std::vector<uint8_t>> MemoText(const std::string& blockText) const;
+    // The memo block a memo field names; none for a blank or unreadable one.
+    std::optional<uint64_t> MemoBlock(const uint8_t* at, size_t length) const;
+    std::optional<std::vector<uint8_t>> MemoText(uint64_t block) const;
+    std::optional<std::vector<uint8_t>> FoxProMemoText(uint64_t block) const;
+    static std::optional<std::vector<uint8_t>> TextOfMemo(const uint8_t* start, size_t length);
     std::vector<uint8_t> memo_;
+    bool foxPro_ = false;
     struct Column {
         size_t offset = 0;
         size_t length = 0;

@@ -38,9 +38,37 @@ constexpr uint8_t kPxLong = 0x04;
 constexpr uint8_t kPxMoney = 0x05;
 constexpr uint8_t kPxNumber = 0x06;
 constexpr uint8_t kPxLogical = 0x09;
+constexpr uint8_t kPxMemo = 0x0C;
+constexpr uint8_t kPxFormattedMemo = 0x0E;
 constexpr uint8_t kPxTime = 0x14;
 constexpr uint8_t kPxTimestamp = 0x15;
 constexpr uint8_t kPxAutoIncrement = 0x16;
+constexpr uint8_t kPxBcd = 0x17;
+// Memos, binary objects, OLE objects and graphics: a leader holding the first bytes, then the
+// object's place in the blob file (".mb"), its length and a modification number.
+constexpr uint8_t kPxFirstBlobKind = 0x0C;
+constexpr uint8_t kPxLastBlobKind = 0x10;
+constexpr size_t kPxBlobTail = 10;
+
+// A BCD column takes 17 bytes whatever its field list says: that entry holds its decimals. The
+// first byte holds the sign (0x80 for positive) and the count of decimals in its low six bits;
+// 32 digits follow, two to a byte, complemented for negatives.
+constexpr size_t kPxBcdWidth = 17;
+constexpr size_t kPxBcdDigits = 32;
+
+// The blob file: blocks of 4 KB; a block holding one object (kind 2) has a 9-byte header before
+// it; a block holding small ones (kind 3) has 64 entries of 5 bytes from 12, each giving its
+// object's start in 16-byte units, its length in 16-byte units and the length's remainder.
+constexpr size_t kMbBlock = 0x1000;
+constexpr uint8_t kMbSingle = 2;
+constexpr uint8_t kMbShared = 3;
+constexpr size_t kMbSingleHeader = 9;
+constexpr size_t kMbEntries = 12;
+constexpr size_t kMbEntryBytes = 5;
+constexpr size_t kMbEntryCount = 64;
+
+bool IsBlobKind(uint8_t kind) { return kind >= kPxFirstBlobKind && kind <= kPxLastBlobKind; }
+bool IsMemoKind(uint8_t kind) { return kind == kPxMemo || kind == kPxFormattedMemo; }
 
 int32_t ParadoxEngineTypeOf(uint8_t kind) {
     switch (kind) {
@@ -49,7 +77,8 @@ int32_t ParadoxEngineTypeOf(uint8_t kind) {
         case kPxShort: return kParadoxShort;
         case kPxLong: return kParadoxLong;
         case kPxMoney:
-        case kPxNumber: return kParadoxNumber;
+        case kPxNumber:
+        case kPxBcd: return kParadoxNumber;
         case kPxLogical: return kParadoxLogical;
         case kPxTime: return kParadoxTime;
         case kPxTimestamp: return kParadoxTimestamp;
@@ -131,6 +160,22 @@ std::string TimeText(int64_t milliseconds) {
     return text;
 }
 
+// The number a BCD value holds; none when a digit is not one.
+std::optional<double> StoredBcd(const uint8_t* at) {
+    const bool negative = (at[0] & 0x80) == 0;
+    const size_t decimals = at[0] & 0x3F;
+    if (decimals > kPxBcdDigits) return std::nullopt;
+    double number = 0;
+    for (size_t i = 0; i < kPxBcdDigits; ++i) {
+        uint8_t digit = (i % 2 == 0 ? at[1 + i / 2] >> 4 : at[1 + i / 2]) & 0x0F;
+        if (negative) digit ^= 0x0F;
+        if (digit > 9) return std::nullopt;
+        number = number * 10 + digit;
+    }
+    number /= std::pow(10.0, static_cast<double>(decimals));
+    return negative ? -number : number;
+}
+
 std::vector<uint8_t> TextValue(const std::string& text) {
     std::vector<uint8_t> value(text.begin(), text.end());
     value.push_back(0);
@@ -179,11 +224,18 @@ int32_t CParadoxSource::ReadStructure() {
     if (names >= headerLength_) return Failed(kTableDamagedText);
     size_t offset = 0;
     size_t at = names;
+    bool memos = false;
     for (size_t i = 0; i < fieldCount; ++i) {
         const uint8_t kind = b[fieldList + 2 * i];
-        const size_t width = b[fieldList + 2 * i + 1];
+        size_t width = b[fieldList + 2 * i + 1];
+        if (kind == kPxBcd) {
+            if (width > kPxBcdDigits) return Failed(kTableDamagedText);
+            width = kPxBcdWidth;
+        }
         const size_t fixed = FixedWidthOf(kind);
         if (width == 0 || (fixed != 0 && width != fixed)) return Failed(kTableDamagedText);
+        if (IsBlobKind(kind) && width < kPxBlobTail) return Failed(kTableDamagedText);
+        memos = memos || IsMemoKind(kind);
         const size_t end = std::find(b + at, b + headerLength_, 0) - b;
         if (end >= headerLength_) return Failed(kTableDamagedText);
         SourceField field;
@@ -198,6 +250,13 @@ int32_t CParadoxSource::ReadStructure() {
     }
     if (offset > recordLength_) return Failed(kTableDamagedText);
     if (!ReadBlockList()) return 0;
+    // Memos are texts when the blob file beside the table can be read; without it a memo column is
+    // one that no field takes, since only its first bytes are in the table.
+    blobs_.clear();
+    if (memos) blobs_ = ReadBesideFile(".mb");
+    if (!blobs_.empty())
+        for (size_t i = 0; i < columns_.size(); ++i)
+            if (IsMemoKind(columns_[i].kind)) fields_[i].type = MapEngineType(kParadoxText);
     opened_ = true;
     return 1;
 }
@@ -250,6 +309,7 @@ int32_t CParadoxSource::NextRecord() {
 int32_t CParadoxSource::Close() {
     const bool wasOpen = opened_;
     bytes_.clear();
+    blobs_.clear();
     columns_.clear();
     blocks_.clear();
     opened_ = false;
@@ -289,6 +349,15 @@ std::optional<std::vector<uint8_t>> CParadoxSource::GetFieldValue(int32_t field)
             if (type == kSourceInteger || type == kSourceInteger32) return Int32Value(number);
             return FloatValue(number);
         }
+        case kPxBcd: {
+            const auto number = StoredBcd(at);
+            if (!number) {
+                Failed(kTableDamagedText);
+                return std::nullopt;
+            }
+            if (type == kSourceInteger || type == kSourceInteger32) return Int32Value(*number);
+            return FloatValue(*number);
+        }
         case kPxLogical: return std::vector<uint8_t>{static_cast<uint8_t>(at[0] == 0x81 ? 1 : 0)};
         case kPxDate: return TextValue(DayText(StoredInteger(at, 4)));
         case kPxTime: return TextValue(TimeText(StoredInteger(at, 4)));
@@ -299,10 +368,59 @@ std::optional<std::vector<uint8_t>> CParadoxSource::GetFieldValue(int32_t field)
             return TextValue(DayText(whole / 86400000) + " " + TimeText(whole % 86400000));
         }
         default: {
-            // Memos, pictures, binary and BCD columns: the stored bytes as text, as far as they go.
+            if (IsBlobKind(column.kind)) return BlobValue(at, column.length, IsMemoKind(column.kind));
+            // Bytes columns: the stored bytes as text, as far as they go.
             std::string text(reinterpret_cast<const char*>(at), column.length);
             text.resize(std::min(text.size(), text.find('\0')));
             return TextValue(text);
         }
     }
+}
+
+// A memo's or binary object's bytes up to the first zero, as text: from the leader when the object
+// fits there, else from the blob file. Every place and length is checked against its block and the
+// file; an object that does not fit is a damaged table.
+std::optional<std::vector<uint8_t>> CParadoxSource::BlobValue(const uint8_t* at, size_t width, bool memo) {
+    const size_t leader = width - kPxBlobTail;
+    const uint32_t place = bytes::load_u32(at, leader);
+    const size_t length = bytes::load_u32(at, leader + 4);
+    auto text = [memo](const uint8_t* from, size_t count) -> std::optional<std::vector<uint8_t>> {
+        count = static_cast<size_t>(std::find(from, from + count, 0) - from);
+        if (memo)
+            while (count > 0 && from[count - 1] == ' ') --count;
+        if (count == 0) return std::nullopt;
+        std::vector<uint8_t> value(from, from + count);
+        value.push_back(0);
+        return value;
+    };
+    if (length == 0) return std::nullopt;
+    if (length <= leader) return text(at, length);
+    // Without the blob file only the leader is there (the column is then one no field takes).
+    if (blobs_.empty()) return text(at, leader);
+    const size_t block = place & ~size_t{0xFF};
+    const size_t index = place & 0xFF;
+    auto damaged = [this]() -> std::optional<std::vector<uint8_t>> {
+        Failed(kTableDamagedText);
+        return std::nullopt;
+    };
+    // Block 0 is the file's header, never an object's.
+    if (block == 0 || block % kMbBlock != 0 || block + kMbSingleHeader > blobs_.size()) return damaged();
+    const uint8_t* head = blobs_.data() + block;
+    if (index == 0xFF) {
+        if (head[0] != kMbSingle || bytes::load_u32(head, 3) != length) return damaged();
+        const size_t room = static_cast<size_t>(bytes::load_u16(head, 1)) * kMbBlock;
+        if (length > room - std::min(room, kMbSingleHeader) || length > blobs_.size() - block - kMbSingleHeader)
+            return damaged();
+        return text(head + kMbSingleHeader, length);
+    }
+    if (head[0] != kMbShared || index >= kMbEntryCount ||
+        block + kMbEntries + kMbEntryCount * kMbEntryBytes > blobs_.size())
+        return damaged();
+    const uint8_t* entry = head + kMbEntries + index * kMbEntryBytes;
+    const size_t start = size_t{entry[0]} * 16;
+    const size_t room = size_t{entry[1]} * 16;
+    if (start < kMbEntries + kMbEntryCount * kMbEntryBytes || length > room || start + length > kMbBlock ||
+        block + start + length > blobs_.size())
+        return damaged();
+    return text(head + start, length);
 }

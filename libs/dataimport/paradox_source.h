@@ -21,9 +21,11 @@ enum ParadoxEngineType : int32_t {
 class CParadoxSource : public CDatabaseSource {
 public:
     int32_t SourceKind() const override { return kParadoxSource; }
-    // Text zero-ended; short, long and auto-increment as a 32-bit integer; number and money as a
-    // 32-bit float (or cut to a 32-bit integer when the field is read as integer); logical as one
-    // byte; dates as "YYYYMMDD", times as "HH:MM:SS", time stamps as both; none for a blank value.
+    // Text zero-ended; short, long and auto-increment as a 32-bit integer; number, money and BCD as
+    // a 32-bit float (or cut to a 32-bit integer when the field is read as integer); logical as one
+    // byte; dates as "YYYYMMDD", times as "HH:MM:SS", time stamps as both; memos as their text from
+    // the blob file beside the table (".mb"); binary objects, graphics and bytes as their bytes up
+    // to the first zero; none for a blank value.
     std::optional<std::vector<uint8_t>> GetFieldValue(int32_t field) override;
     int32_t Close() override;
     // Both go to the first row.
@@ -41,6 +43,8 @@ protected:
 private:
     int32_t ReadBlockList();
     bool EnterBlock(size_t listIndex);
+    std::optional<std::vector<uint8_t>> BlobValue(const uint8_t* at, size_t width, bool memo);
+    std::vector<uint8_t> blobs_;
     struct Column {
         size_t offset = 0;
         size_t length = 0;

@@ -199,4 +199,8 @@ void ExportStructToJy(int32_t structureKey, int32_t overwriteState, CJyProject* 
     if (exchange.SaveBusinessObjects(project, &components) != 0) ShowObjaraError(host, LoadModuleString(4));
     ShowServerErrors(host, exchange);
     components.DeleteAll();
+    // The tools read their projects again after the save; the list itself is not kept.
+    CJyToolsExchange after;
+    CJyComponentList* projects = nullptr;
+    if (after.GetProjects(&projects) == 0) DeleteComponentList(projects);
 }

@@ -1,7 +1,9 @@
 // The process export. Sub-processes are walked through their process elements: one that was not
 // open before is opened for the walk and closed again, and the process that was current is made
 // current again. A collaboration the project already has is bound and sent in place of the one the
-// walk built.
+// walk built. A process whose kind byte (628) is 3 is a process of collaborations: its tasks make
+// collaborations whatever their names, its connector links bind collaboration to collaboration, and
+// its process elements are not followed.
 #include "libs/integration/process_export.h"
 
 #include "libs/integration/bo_export.h"
@@ -42,6 +44,11 @@ constexpr size_t kElementBytes = 667;
 constexpr uint8_t kTaskKind = 1;
 constexpr uint8_t kProcessElementKind = 4;
 constexpr int32_t kAlreadyOpen = 10;
+constexpr int32_t kCollaborationProcessKind = 3;
+constexpr int32_t kLinkTable = 17;
+constexpr int32_t kLinkSourceIndex = 3;
+constexpr size_t kLinkSource = 12;
+constexpr size_t kLinkTarget = 20;
 
 struct ProcessExportState {
     CJyToolsExchange exchange;
@@ -121,18 +128,30 @@ void AddUnique(std::vector<int32_t>& keys, int32_t key) {
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
 }
 
-void AddTaskCollaboration(const std::vector<uint8_t>& task, CJyComponentList& list, std::vector<int32_t>& keys) {
+bool IsCollaborationProcess(int32_t process) {
+    return (LibraryHost().RequestGetProcessDiagramKind(process) & 0xFF) == kCollaborationProcessKind;
+}
+
+// The task's collaboration with its two ports. In a process of collaborations (`lastInput` given) a
+// task without a collaboration name still makes one, and its input structure is remembered instead
+// of both structures being added to the keys.
+void AddTaskCollaboration(const std::vector<uint8_t>& task, CJyComponentList& list, std::vector<int32_t>& keys,
+                          int32_t* lastInput = nullptr) {
     if (task[650] != 1) return;
     const TaskApplication app = ApplicationOf(task);
-    if (app.collaboration.empty()) return;
+    if (app.collaboration.empty() && !lastInput) return;
     CJyCollaboration* collaboration = FindCollaboration(list, app.collaboration, false);
     const bool made = collaboration == nullptr;
     if (made) collaboration = new CJyCollaboration;
     collaboration->Name = app.collaboration;
     const int32_t input = bytes::load_i32(task.data(), 379);
     const int32_t output = bytes::load_i32(task.data(), 404);
-    AddUnique(keys, input);
-    AddUnique(keys, output);
+    if (lastInput) {
+        *lastInput = input;
+    } else {
+        AddUnique(keys, input);
+        AddUnique(keys, output);
+    }
     const std::string n = made ? "1" : std::to_string(collaboration->GetPorts().GetCount());
     for (int direction = 0; direction < 2; ++direction) {
         auto* port = new CJyPort;
@@ -143,6 +162,28 @@ void AddTaskCollaboration(const std::vector<uint8_t>& task, CJyComponentList& li
         collaboration->AddPort(port);
     }
     if (made) list.Add(collaboration);
+}
+
+}  // namespace
+
+void CollectKind3Collaborations(CJyComponentList& collaborations, std::vector<int32_t>& structureKeys) {
+    bool met = false;
+    int32_t lastInput = 0;
+    for (const std::vector<uint8_t>& task : ElementsOfKind(kTaskKind)) {
+        met = met || task[650] == 1;
+        AddTaskCollaboration(task, collaborations, structureKeys, &lastInput);
+    }
+    if (met) AddUnique(structureKeys, lastInput);
+}
+
+namespace {
+
+// The collector of the current process's kind.
+void CollectCollaborationsOfKind(CJyComponentList& collaborations, std::vector<int32_t>& structureKeys) {
+    if (IsCollaborationProcess(LibraryHost().RequestCurrentProcessId()))
+        CollectKind3Collaborations(collaborations, structureKeys);
+    else
+        CollectProcessCollaborations(collaborations, structureKeys);
 }
 
 // Runs the work for every sub-process the current process's process elements stand for.
@@ -180,9 +221,33 @@ void BindTaskToConnector(const std::vector<uint8_t>& task, CJyComponentList& all
         names.push_back(collaboration->Name);
 }
 
+// In a process of collaborations every connector link leaving a server task binds the
+// collaboration of its source to that of its target, through the target's input structure and verb.
+void BindTaskLinks(const std::vector<uint8_t>& task, CJyComponentList& all, std::vector<std::string>& names) {
+    if (task[650] != 1) return;
+    const FoundHostRecords links = FindHostRecordsByKey(kLinkTable, kLinkSourceIndex, bytes::load_i32(task.data(), 4));
+    for (size_t i = 0; links.status == 0 && links.recordSize >= kLinkTarget + 4 && i < links.count(); ++i) {
+        auto element = [&](size_t at) -> std::vector<uint8_t> {
+            const FoundHostRecords found = FindHostRecordsByKey(15, 1, bytes::load_i32(links.record(i), at));
+            if (found.status != 0 || found.count() == 0 || found.recordSize < kElementBytes) return {};
+            return std::vector<uint8_t>(found.record(0), found.record(0) + kElementBytes);
+        };
+        const std::vector<uint8_t> source = element(kLinkSource);
+        const std::vector<uint8_t> target = element(kLinkTarget);
+        if (source.empty() || target.empty()) continue;
+        const TaskApplication targetApp = ApplicationOf(target);
+        CJyCollaboration* a = FindCollaboration(all, ApplicationOf(source).collaboration, true);
+        CJyCollaboration* b = FindCollaboration(all, targetApp.collaboration, true);
+        if (!a || !b) continue;
+        if (!a->BindToCollaboration(b, SmNameOfStructure(bytes::load_i32(target.data(), 379)), targetApp.verb))
+            names.push_back(a->Name);
+    }
+}
+
 void ExportProcessCollaborations(CJyProject* project, CJyComponentList& collaborations,
                                  const std::vector<CStructureEntry*>& chosen, std::vector<std::string>& names, bool send,
                                  CJyToolsExchange& exchange) {
+    const bool kind3 = IsCollaborationProcess(LibraryHost().RequestCurrentProcessId());
     CJyComponentList all;
     CJyComponentList& own = project->GetCollaborationList();
     for (int32_t i = 0; i < own.GetCount(); ++i) all.Add(own.GetAt(i));
@@ -202,12 +267,18 @@ void ExportProcessCollaborations(CJyProject* project, CJyComponentList& collabor
             sending.Add(built);
         }
     }
-    for (const std::vector<uint8_t>& task : ElementsOfKind(kTaskKind)) BindTaskToConnector(task, all, names);
-    ForEachSubProcess([&] {
-        CJyToolsExchange unused;
-        std::vector<CStructureEntry*> none;
-        ExportProcessCollaborations(project, all, none, names, false, unused);
-    });
+    for (const std::vector<uint8_t>& task : ElementsOfKind(kTaskKind)) {
+        if (kind3)
+            BindTaskLinks(task, all, names);
+        else
+            BindTaskToConnector(task, all, names);
+    }
+    if (!kind3)
+        ForEachSubProcess([&] {
+            CJyToolsExchange unused;
+            std::vector<CStructureEntry*> none;
+            ExportProcessCollaborations(project, all, none, names, false, unused);
+        });
     if (!send || sending.GetCount() == 0) return;
     if (exchange.SaveCollaborations(project, &sending) != 0) ShowObjaraError(ObjaraHostWindow(), LoadModuleString(4));
     CJyComponentList* results = exchange.GetSaveResults();
@@ -250,7 +321,7 @@ bool Refresh(HWND dialog, ProcessExportState& s) {
 void Collect(ProcessExportState& s) {
     DeleteComponentList(s.collaborations);
     s.collaborations = new CJyComponentList;
-    CollectProcessCollaborations(*s.collaborations, s.structureKeys);
+    CollectCollaborationsOfKind(*s.collaborations, s.structureKeys);
 }
 
 void ExportProcess(HWND dialog, ProcessExportState& s) {
@@ -326,7 +397,7 @@ std::string CollaborationsNotBoundMessage(const std::vector<std::string>& names)
 
 void CollectProcessCollaborations(CJyComponentList& collaborations, std::vector<int32_t>& structureKeys) {
     for (const std::vector<uint8_t>& task : ElementsOfKind(kTaskKind)) AddTaskCollaboration(task, collaborations, structureKeys);
-    ForEachSubProcess([&] { CollectProcessCollaborations(collaborations, structureKeys); });
+    ForEachSubProcess([&] { CollectCollaborationsOfKind(collaborations, structureKeys); });
 }
 
 int32_t RunExportProcessDialog(HWND owner) {

@@ -19,5 +19,9 @@ std::string CollaborationsNotBoundMessage(const std::vector<std::string>& names)
 // The collaborations of the current process's server tasks and of its sub-processes, with the
 // structure keys of their tasks.
 void CollectProcessCollaborations(CJyComponentList& collaborations, std::vector<int32_t>& structureKeys);
+// The same for a process of collaborations (kind byte 628 is 3): every server task makes a
+// collaboration, also without a name; only the input structure of the last such task is added to
+// the keys; process elements are not followed.
+void CollectKind3Collaborations(CJyComponentList& collaborations, std::vector<int32_t>& structureKeys);
 
 int32_t RunExportProcessDialog(HWND owner);

@@ -8,6 +8,7 @@
 
 #include "app/store/repository.h"
 #include "platform/testing/render_window.h"
+#include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/messages.h"
@@ -115,12 +116,91 @@ TEST_F(AdminDialogsTest, Consolidate_BothListsShowEveryObjectOfTheType) {
         ChooseType(dialog, "Role");
         EXPECT_THAT(ListTexts(GetDlgItem(dialog, 19015)), ElementsAre("Clerk", "Idle", "Spare"));
         EXPECT_THAT(ListTexts(GetDlgItem(dialog, 19002)), ElementsAre("Clerk", "Idle", "Spare"));
-        SendMessageA(dialog, WM_COMMAND, 19014, 0);  // changes nothing
+        SendMessageA(dialog, WM_COMMAND, 19014, 0);  // nothing chosen: changes nothing
         SendMessageA(dialog, WM_COMMAND, 19003, 0);
     });
     CallStewardyDialog(0, frame_, host_, 2);
     EXPECT_THAT(presenter_->dialogsShown(), ElementsAre("#209"));
     EXPECT_THAT(roleKeys(), ElementsAre(kClerk, kSpare, kIdle));
+}
+
+void SelectByText(HWND list, const char* text, bool multiple) {
+    const LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+    ASSERT_GE(at, 0) << text;
+    if (multiple)
+        SendMessageA(list, LB_SETSEL, TRUE, at);
+    else
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+}
+
+// Clerk and Idle consolidated to Spare: the organisation's uses of Clerk (three tasks, two code
+// links) move to Spare and are written back; Idle, used by nothing, is deleted; Clerk, still used
+// by an element of a saved process, keeps its record and is named. Without a choice, or answered
+// No, nothing changes.
+TEST_F(AdminDialogsTest, Consolidate_MovesTheUsesToTheDestinationAndDeletesTheSourcesNothingUses) {
+    presenter_->onDialog("#209", [&](HWND dialog) {
+        ChooseType(dialog, "Role");
+        HWND sources = GetDlgItem(dialog, 19015);
+        HWND destination = GetDlgItem(dialog, 19002);
+        SendMessageA(dialog, WM_COMMAND, 19014, 0);  // nothing chosen
+        SelectByText(sources, "Clerk", true);
+        SelectByText(sources, "Idle", true);
+        SelectByText(destination, "Spare", false);
+        presenter_->answer(IDNO);
+        SendMessageA(dialog, WM_COMMAND, 19014, 0);
+        EXPECT_THAT(roleKeys(), ElementsAre(kClerk, kSpare, kIdle));
+        presenter_->answer(IDYES);
+        SendMessageA(dialog, WM_COMMAND, 19014, 0);
+        EXPECT_THAT(ListTexts(sources), ElementsAre("Clerk", "Spare"));
+        EXPECT_THAT(ListTexts(destination), ElementsAre("Clerk", "Spare"));
+        SendMessageA(dialog, WM_COMMAND, 19003, 0);
+    });
+    CallStewardyDialog(0, frame_, host_, 2);
+    const auto& boxes = presenter_->boxes();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0].text, "Select the source objects and the destination object.");
+    EXPECT_EQ(boxes[1].text, "Are you sure to consolidate the selected items to \"Spare\"?\nNote: \"This operation is nonreversible\"");
+    EXPECT_EQ(boxes[2].text, boxes[1].text);
+    EXPECT_EQ(boxes[3].text,
+              "These objects are used in processes and were kept; their other uses now refer to \"Spare\":\nClerk");
+    for (const auto& box : boxes) EXPECT_EQ(box.caption, "Stewardy");
+    EXPECT_THAT(roleKeys(), ElementsAre(kClerk, kSpare));
+    // Written back: read again from the organisation file.
+    for (int32_t table : {3, 10, 72}) ASSERT_EQ(RunRepoRequest(repo_op::Close, table, 0, 0, nullptr).status, 0) << table;
+    EXPECT_THAT(roleKeys(), ElementsAre(kClerk, kSpare));
+    std::vector<int32_t> taskRoles, linkRoles;
+    for (const auto& r : records(10, 384)) taskRoles.push_back(bytes::load_i32(r.data(), 245));
+    for (const auto& r : records(72, 33)) linkRoles.push_back(bytes::load_i32(r.data(), 4));
+    EXPECT_THAT(taskRoles, ElementsAre(kSpare, kSpare, kSpare));
+    EXPECT_THAT(linkRoles, ElementsAre(kSpare, kSpare));
+}
+
+// A unit used only by the organisation's process list (the unit fields of a process record) is
+// consolidated whole: the record names the destination and the unit is deleted.
+TEST_F(AdminDialogsTest, Consolidate_AnObjectUsedOnlyByTheOrganisationIsDeleted) {
+    presenter_->onDialog("#209", [&](HWND dialog) {
+        ChooseType(dialog, "Orgunits");
+        SelectByText(GetDlgItem(dialog, 19015), "Sales", true);
+        SelectByText(GetDlgItem(dialog, 19002), "Unused", false);
+        presenter_->answer(IDYES);
+        SendMessageA(dialog, WM_COMMAND, 19014, 0);
+        EXPECT_THAT(ListTexts(GetDlgItem(dialog, 19015)), ElementsAre("Unused"));
+        SendMessageA(dialog, WM_COMMAND, 19003, 0);
+    });
+    CallStewardyDialog(0, frame_, host_, 2);
+    EXPECT_EQ(presenter_->boxes().size(), 1u) << "the question only";
+    for (int32_t table : {2, 45}) ASSERT_EQ(RunRepoRequest(repo_op::Close, table, 0, 0, nullptr).status, 0) << table;
+    std::vector<int32_t> units;
+    for (const auto& r : records(2, 85)) units.push_back(bytes::load_i32(r.data(), 0));
+    EXPECT_THAT(units, ElementsAre(kUnused));
+    bool found = false;
+    for (const auto& r : records(45, 734))
+        if (bytes::load_i32(r.data(), 0) == orderHandling_) {
+            found = true;
+            EXPECT_EQ(bytes::load_i32(r.data(), 456), kUnused);
+            EXPECT_EQ(bytes::load_i32(r.data(), 464), kUnused);
+        }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(AdminDialogsTest, Entry_TwoSearchCallsOneWindowAndModeTenWithoutOneDoesNothing) {

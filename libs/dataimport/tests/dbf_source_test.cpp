@@ -119,6 +119,50 @@ TEST_F(DbfSourceTest, MemoColumnsReadTheirTextsFromTheMemoFile) {
     EXPECT_EQ(s.Fields()[1].type, 99);
 }
 
+// FoxPro tables keep their memos in a ".fpt" file: a 512-byte header with the block size
+// big-endian at 6, each memo a block starting with its kind (1 text) and length, both big-endian.
+// FoxPro 2 names the block in digits, Visual FoxPro in four little-endian bytes. A picture block,
+// a length past the file and a block inside the header give no text.
+TEST_F(DbfSourceTest, FoxProMemoColumnsReadTheirTextsFromTheFptFile) {
+    auto be32 = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    // Blocks of 64 bytes: the header fills blocks 0 to 7.
+    std::string fpt = be32(12) + std::string(2, '\0') + std::string("\x00\x40", 2) + std::string(504, '\0');
+    fpt += be32(1) + be32(14) + "the fox's memo" + std::string(64 - 22, '\0');  // block 8
+    fpt += be32(0) + be32(3) + "pic" + std::string(64 - 11, '\0');              // block 9: a picture
+    fpt += be32(1) + be32(500) + "cut short";                                   // block 10: past the end
+    const std::vector<std::string> blocks = {"8", "9", "10", "3", ""};
+    const char* expected[] = {"the fox's memo", "<none>", "cut short", "<none>", "<none>"};
+    std::ofstream(folder_ / "T.FPT", std::ios::binary) << fpt;
+    for (uint8_t version : {0xF5, 0x30}) {
+        const bool visual = version == 0x30;
+        const std::vector<DbfColumn> columns = {{"NAME", 'C', 2}, {"NOTE", 'M', static_cast<uint8_t>(visual ? 4 : 10)}};
+        std::vector<std::string> rows;
+        for (const std::string& block : blocks) {
+            const uint32_t number = block.empty() ? 0 : static_cast<uint32_t>(std::stoul(block));
+            rows.push_back(" ab" + (visual ? Int32Bytes(static_cast<int32_t>(number))
+                                           : std::string(10 - block.size(), ' ') + block));
+        }
+        std::string table = DbfBytes(columns, rows);
+        table[0] = static_cast<char>(version);
+        CDbfSource& s = Source(table);
+        ASSERT_EQ(s.OpenChosenFile(), 1) << int(version);
+        EXPECT_EQ(s.Fields()[1].type, 0) << int(version);
+        ASSERT_EQ(s.FirstRecord(), 1);
+        for (const char* want : expected) {
+            auto v = s.GetFieldValue(1);
+            EXPECT_EQ(v ? std::string(reinterpret_cast<const char*>(v->data())) : "<none>", want) << int(version);
+            s.NextRecord();
+        }
+    }
+    // A dBase table beside only a ".fpt" file has no memo file of its own.
+    CDbfSource& s = Source(DbfBytes({{"NOTE", 'M', 10}}, {"          8"}));
+    ASSERT_EQ(s.OpenChosenFile(), 1);
+    EXPECT_EQ(s.Fields()[0].type, 99);
+}
+
 TEST_F(DbfSourceTest, DamagedHeadersAreRefused) {
     const std::string good = DbfBytes({{"A", 'C', 3}}, {" abc", " def"});
     struct Case {

@@ -324,6 +324,23 @@ std::string DbfTable() {
     return DbfBytes(columns, {full, deleted, blanks});
 }
 
+// The memo of the full row: its first 4 bytes in the table, the whole of it (16 bytes) as entry 0
+// of the shared block 1 of the blob file, at 0x150.
+std::string ParadoxMemoField() {
+    std::string field = table_files::Alpha("Call", 4) + std::string(10, '\0');
+    bytes::store_u32(field.data(), 4, 0x1000);
+    bytes::store_u32(field.data(), 8, 16);
+    return field;
+}
+std::string ParadoxBlobFile() {
+    std::string mb(0x2000, '\0');
+    mb[0x1000] = 3;
+    mb[0x1000 + 12] = 0x15;
+    mb[0x1000 + 13] = 1;
+    mb.replace(0x1150, 16, "Call before noon");
+    return mb;
+}
+
 std::string ParadoxTable() {
     using table_files::Alpha;
     using table_files::PxDouble;
@@ -331,14 +348,14 @@ std::string ParadoxTable() {
     const std::vector<table_files::PxColumn> columns = {
         {"NAME", 0x01, 10},  {"KIND", 0x01, 6}, {"ALIAS", 0x01, 6}, {"ACCESS", 0x01, 8}, {"COPIES", 0x06, 8},
         {"COUNT", 0x04, 4},  {"COST", 0x05, 8}, {"RATE", 0x06, 8},  {"ACTIVE", 0x09, 1}, {"DUE", 0x02, 4},
-        {"NOTE", 0x0C, 10},  {"SMALL", 0x03, 2}, {"AT", 0x14, 4},   {"STAMP", 0x15, 8}};
+        {"NOTE", 0x0C, 14},  {"SMALL", 0x03, 2}, {"AT", 0x14, 4},   {"STAMP", 0x15, 8}};
     // 2024-01-31 is day 738916 counted from 1 January of year 1 as day 1.
     const std::string full = Alpha("Order no", 10) + Alpha("Int", 6) + Alpha("ord", 6) + Alpha("Single", 8) +
                              PxDouble(2.9) + PxInt(7, 4) + PxDouble(12.5) + PxDouble(0.75) + "\x81" + PxInt(738916, 4) +
-                             Alpha("note", 10) + PxInt(-3, 2) + PxInt(3723000, 4) +
+                             ParadoxMemoField() + PxInt(-3, 2) + PxInt(3723000, 4) +
                              PxDouble(738916.0 * 86400000 + 3723000);
     const std::string blanks = Alpha("Due date", 10) + Alpha("Char", 6) + Alpha("", 6) + Alpha("Multiple", 8) +
-                               std::string(8 + 4 + 8 + 8 + 1 + 4 + 10 + 2 + 4 + 8, '\0');
+                               std::string(8 + 4 + 8 + 8 + 1 + 4 + 14 + 2 + 4 + 8, '\0');
     // Two blocks, the second first in the chain.
     return table_files::PxBytes(columns, {{blanks}, {full}}, 12, {2, 1});
 }
@@ -460,15 +477,21 @@ TEST_F(TableImportTest, DBaseTableWithEveryColumnTypeThroughTheWizard) {
     EXPECT_EQ(notes.at("Due date"), "");
 }
 
+// The memo of the full row is in the blob file beside the table.
 TEST_F(TableImportTest, ParadoxTableWithEveryColumnTypeThroughTheWizard) {
-    ImportEverywhere("Paradox Files", "staff.db", ParadoxTable(), {"COUNT", "NOTE"},
+    std::ofstream(orgFile("staff.mb"), std::ios::binary) << ParadoxBlobFile();
+    ImportEverywhere("Paradox Files", "staff.db", ParadoxTable(), {"COUNT"},
                      {{"NAME", "User ID"},
                       {"ACTIVE", "Absent Flag"},
                       {"SMALL", "Phone"},
                       {"DUE", "First Name"},
                       {"AT", "Middle Name"},
-                      {"STAMP", "Last Name"}});
+                      {"STAMP", "Last Name"},
+                      {"NOTE", "E-Mail"}});
     ExpectEveryValueWritten();
+    const auto notes = ColumnByName(26, 5, 11, 0);
+    EXPECT_EQ(notes.at("Order no"), "Call before noon");
+    EXPECT_EQ(notes.at("Due date"), "");
     // A short integer onto a text field is read as its text.
     const auto phones = ColumnByName(26, 5, 10, 0);
     EXPECT_EQ(phones.at("Order no"), "-3");

@@ -2,6 +2,10 @@
 // that is not ours, for the import's tests to read. One column of each type the library writes
 // without a blob file; three rows: values, every value blank, and zeros and falses (which are not
 // blanks in the format). With a password the table is written encrypted.
+// pxtable_writer --blobs <table.db> <table.mb>: a table of memo, formatted memo, binary object,
+// graphic and BCD columns with its blob file: a memo held whole in its leader, one in a shared block
+// of the blob file, one of a block of its own, and a blank row. pxlib's record insertion gives a BCD
+// column the wrong count of decimals, so these rows are made with its field writers and put whole.
 // The library's header declares its functions without C linkage.
 extern "C" {
 #include <paradox.h>
@@ -10,6 +14,7 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -60,9 +65,69 @@ pxval_t* Made(pxdoc_t* doc, pxval_t* made) {
     return v;
 }
 
+int WriteBlobTable(const char* table, const char* blobFile) {
+    struct Spec {
+        const char* name;
+        char type;
+        int length;
+    };
+    constexpr Spec kBlobColumns[] = {
+        {"Memo", pxfMemoBLOb, 20}, {"Styled", pxfFmtMemoBLOb, 11}, {"Blob", pxfBLOb, 10},
+        {"Picture", pxfGraphic, 10}, {"Amount", pxfBCD, 17},
+    };
+    constexpr int kCount = static_cast<int>(sizeof kBlobColumns / sizeof kBlobColumns[0]);
+    PX_boot();
+    pxdoc_t* doc = PX_new();
+    auto* fields = static_cast<pxfield_t*>(std::calloc(kCount, sizeof(pxfield_t)));
+    int recordLength = 0;
+    for (int i = 0; i < kCount; ++i) {
+        fields[i].px_fname = strdup(kBlobColumns[i].name);
+        fields[i].px_ftype = kBlobColumns[i].type;
+        fields[i].px_flen = kBlobColumns[i].length;
+        recordLength += kBlobColumns[i].length;
+    }
+    fields[kCount - 1].px_fdc = 2;
+    if (PX_create_file(doc, fields, kCount, table, pxfFileTypNonIndexDB) < 0 || PX_set_blob_file(doc, blobFile) < 0) {
+        std::fprintf(stderr, "pxtable_writer: cannot create %s and %s\n", table, blobFile);
+        return 1;
+    }
+    struct Row {
+        std::string memo, styled, blob, amount;
+    };
+    std::string ownBlock(5000, 'y');
+    ownBlock.front() = 'L';
+    ownBlock.back() = 'z';
+    const Row rows[] = {
+        {"short", "fm", std::string("\x01\x02z", 3), "123.45"},
+        {"This memo is longer than its leader and goes to the blob file.", "formatted text", "pic", "-7.5"},
+        {ownBlock, "x", std::string(1, '\x7f'), "0"},
+    };
+    int status = 0;
+    for (const Row& row : rows) {
+        std::vector<char> record(static_cast<size_t>(recordLength), 0);
+        char* at = record.data();
+        const std::string* blobs[] = {&row.memo, &row.styled, &row.blob, &row.blob};
+        for (int i = 0; i < 4; ++i) {
+            if (PX_put_data_blob(doc, at, kBlobColumns[i].length, const_cast<char*>(blobs[i]->data()),
+                                 static_cast<int>(blobs[i]->size())) < 0)
+                status = 1;
+            at += kBlobColumns[i].length;
+        }
+        PX_put_data_bcd(doc, at, 2, const_cast<char*>(row.amount.c_str()));
+        if (PX_put_record(doc, record.data()) < 0) status = 1;
+    }
+    std::vector<char> blank(static_cast<size_t>(recordLength), 0);
+    if (PX_put_record(doc, blank.data()) < 0) status = 1;
+    PX_close(doc);
+    PX_delete(doc);
+    PX_shutdown();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--blobs") == 0) return WriteBlobTable(argv[2], argv[3]);
     if (argc < 2) {
         std::fprintf(stderr, "usage: pxtable_writer table.db [password]\n");
         return 2;

@@ -41,7 +41,8 @@ std::string Int32Bytes(int32_t v) {
 std::string PxBytes(const std::vector<PxColumn>& columns, const std::vector<std::vector<std::string>>& blockRows,
                     uint8_t version, std::vector<uint16_t> order) {
     size_t recordLength = 0;
-    for (const PxColumn& c : columns) recordLength += c.width;
+    // A BCD column's entry holds its decimals; its values take 17 bytes.
+    for (const PxColumn& c : columns) recordLength += c.type == 0x17 ? 17 : c.width;
     const size_t fieldList = version >= 5 ? 0x78 : 0x58;
     std::string names;
     for (const PxColumn& c : columns) names += std::string(c.name) + '\0';

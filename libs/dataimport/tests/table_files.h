@@ -22,7 +22,7 @@ std::string Int32Bytes(int32_t v);
 struct PxColumn {
     const char* name;
     uint8_t type;
-    uint8_t width;
+    uint8_t width;  // a BCD column's (0x17) decimals
 };
 
 // A Paradox table of one-kilobyte blocks: header (field list at 0x78 from version 5 on, else at

@@ -184,6 +184,7 @@ LRESULT CALLBACK FakeHostProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         bytes::store_i32(block, 4, open ? 10 : 0);
         break;
     }
+    case 2214: bytes::store_i32(block, 4, r.processKinds[bytes::load_i32(block, 0)]); break;
     case 2181:
         r.openProcesses.erase(bytes::load_i32(block, 0));
         r.processLog.push_back("close " + std::to_string(bytes::load_i32(block, 0)));

@@ -30,6 +30,7 @@ struct FakeRepository {
     std::set<int32_t> openProcesses;
     std::map<int32_t, std::string> processNames;
     std::vector<std::string> processLog;  // "open N", "close N"
+    std::map<int32_t, uint8_t> processKinds;  // a process's kind byte 628 (0 when not set)
 };
 
 FakeRepository& Repository();

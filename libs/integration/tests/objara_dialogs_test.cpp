@@ -285,6 +285,24 @@ TEST_F(ObjaraDialogsTest, ExportStructToJy_WithoutProjectContactsNothing) {
     EXPECT_FALSE(std::filesystem::exists(xsd_));
 }
 
+// After its save the export asks the tools for the projects once more, so the trace of the last
+// run is the whole project store (Order, saved before, beside Line) rather than the save's request
+// of Line alone.
+TEST_F(ObjaraDialogsTest, ExportStructToJy_AsksForTheProjectsAgainAfterTheSave) {
+    PutStructureFixture();
+    CJyToolsExchange exchange;
+    CJyComponentList* projects = nullptr;
+    ASSERT_EQ(exchange.GetProjects(&projects), 0);
+    ExportStructToJy(fixture::kOrder, 2, projects->At<CJyProject>(0), host_);
+    std::filesystem::remove(work_.file("log.xml"));
+    ExportStructToJy(fixture::kLine, 2, projects->At<CJyProject>(0), host_);
+    DeleteComponentList(projects);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    const std::string trace = work_.read("log.xml");
+    EXPECT_NE(trace.find("LineBO"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("OrderBO"), std::string::npos) << trace;
+}
+
 }  // namespace
 
 namespace {

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,48 @@ TEST_F(ProcessExportTest, TwoTasksOfOneCollaboration_PortsIn1Out1In2Out2_SubProc
     EXPECT_EQ(saved->Ports.GetCount(), 4);
     DeleteComponentList(projects);
     EXPECT_TRUE(Repository().openProcesses.count(2) == 0);
+}
+
+// A process of collaborations (kind byte 628 = 3): every server task makes a collaboration, one
+// without a collaboration name too; only the last task's input structure is offered; the process
+// element is not followed. On export the connector link from the task of C to the task of D binds
+// C's out port to D's in port through D's input structure and verb.
+TEST_F(ProcessExportTest, AProcessOfCollaborations_ItsTasksMakeCollaborationsAndItsLinksBindThem) {
+    Repository().processKinds[1] = 3;
+    std::vector<uint8_t> target = Element(12, 1, 6, 0);
+    PutInt(target, 379, kLine);
+    PutInt(target, 404, kOrder);
+    Repository().processElements[1] = {Element(11, 1, 5, 0), target, Element(13, 4, 0, 0, 2), Element(14, 1, 9, 0)};
+    CJyComponentList collaborations;
+    std::vector<int32_t> keys;
+    CollectKind3Collaborations(collaborations, keys);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < collaborations.GetCount(); ++i) names.push_back(collaborations.GetAt(i)->Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"C", "D", ""}));
+    EXPECT_EQ(keys, std::vector<int32_t>{kOrder}) << "the input of the last task only";
+    EXPECT_TRUE(Repository().processLog.empty()) << "process elements are not followed";
+    collaborations.DeleteAll();
+
+    Repository().processElements[1].pop_back();
+    std::vector<uint8_t> link = MakeRecord(348);
+    PutInt(link, 12, 11);
+    PutInt(link, 20, 12);
+    Repository().tables[17].push_back(link);
+    std::vector<std::string> existing, fresh;
+    exportTo(&existing, &fresh);
+    EXPECT_EQ(fresh, (std::vector<std::string>{"C", "D"}));
+    ASSERT_FALSE(presenter_->boxes().empty());
+    EXPECT_EQ(presenter_->boxes().back().text, "Export Successfully");
+    EXPECT_TRUE(Repository().processLog.empty());
+    // The server keeps the bindings as it was sent them.
+    std::ifstream in(home_.path() + "/procyra/tavicord/projects.xml");
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(kept.find("<Binding Name=\"out1\" Address=\"D:in1\" ComponentType=\"Collaboration\"/>"),
+              std::string::npos)
+        << kept;
+    EXPECT_NE(kept.find("<Binding Name=\"in1\" Address=\"C:out1\" ComponentType=\"Collaboration\"/>"),
+              std::string::npos)
+        << kept;
 }
 
 TEST_F(ProcessExportTest, TheProjectsOwnCollaborationIsSentInPlaceOfTheBuiltOne_ABindingFailureIsTold) {
