@@ -460,7 +460,8 @@ void RunObjectSheet(HWND dialog, int command, int32_t node) {
     int32_t id = opened ? node : 0;
     const auto sheet = InstalledProcessPageSheets().showGoalSheet;
     if (!sheet) return ShowNotAvailable(dialog, "The object sheet");
-    sheet(dialog, type, 0, &id);
+    // An id above 0 makes the sheet open on that object, loaded and selected; 0 opens it for a new one.
+    sheet(dialog, type, opened ? node : 0, &id);
     RebuildAfterSheet(dialog);
 }
 

@@ -225,8 +225,15 @@ std::vector<std::tuple<std::string, int32_t, int32_t>>& SheetCalls() {
     return calls;
 }
 
+// The object each object sheet was asked to show at once (its id argument; 0 for a new object).
+std::vector<int32_t>& SheetObjectsShown() {
+    static std::vector<int32_t> shown;
+    return shown;
+}
+
 ProcessPageSheets InstallRecordingSheets() {
     SheetCalls().clear();
+    SheetObjectsShown().clear();
     ProcessPageSheets sheets = InstalledProcessPageSheets();
     sheets.showStructureFieldsDialog = [](HWND, int32_t field) {
         SheetCalls().emplace_back("structure fields", field, 0);
@@ -236,8 +243,9 @@ ProcessPageSheets InstallRecordingSheets() {
         SheetCalls().emplace_back("data fields", structure, field);
         return 0;
     };
-    sheets.showGoalSheet = [](HWND, int32_t type, int32_t, int32_t* id) {
+    sheets.showGoalSheet = [](HWND, int32_t type, int32_t shown, int32_t* id) {
         SheetCalls().emplace_back("object", type, *id);
+        SheetObjectsShown().push_back(shown);
         return 0;
     };
     return SetProcessPageSheets(sheets);
@@ -280,6 +288,7 @@ TEST_F(StructureTreeSaveTest, StructListDialog_ObjectSheetsAskToSaveTheTreeFirst
     });
     OpenStructureListDialog(0, 0, 2);
     EXPECT_EQ(SheetCalls(), (std::vector<Call>{{"object", 2, 0}, {"object", 3, 0}, {"object", 2, 10}}));
+    EXPECT_EQ(SheetObjectsShown(), (std::vector<int32_t>{0, 0, 10})) << "new objects, then the function double-clicked";
     std::vector<std::string> texts;
     for (const auto& b : presenter_->boxes()) texts.push_back(b.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"Save changes?", "Save changes?"}));
@@ -346,6 +355,7 @@ TEST_F(StructureTreeSaveTest, StructListDialog_ADoubleClickOpensTheSheetOfTheNod
         OpenStructureListDialog(0, 0, c.kind);
         const Call first{"object", c.parentType, parent}, second{"object", c.childType, child};
         EXPECT_EQ(SheetCalls(), (std::vector<Call>{first, second, first, second}));
+        EXPECT_EQ(SheetObjectsShown(), (std::vector<int32_t>{parent, child, parent, child})) << "the sheet opens on the node's object";
         EXPECT_TRUE(presenter_->boxes().empty());
         SetProcessPageSheets(before);
     }
