@@ -96,7 +96,8 @@ int32_t SimRunRecords::setLink(SimRecordFileBook& book, int32_t number, records:
     if (faulted_) return 1;
     uint8_t* slot = book.file.StoredSlot(number);
     if (!slot) {
-        fault(text, caption);
+        if (book.file.Failed()) writeFailed(book);
+        else fault(text, caption);
         return 1;
     }
     bytes::store_i32(slot, field.offset, value);
@@ -113,7 +114,8 @@ int32_t SimRunRecords::newNumber(SimRecordFileBook& book) {
                                             : demand_rec::previousAtResource.offset;
     const uint8_t* freed = book.file.StoredSlot(number);
     if (!freed) {
-        fault("Read of a simulation work file failed", book.file.Path().c_str());
+        if (book.file.Failed()) writeFailed(book);
+        else fault("Read of a simulation work file failed", book.file.Path().c_str());
         return book.count;
     }
     book.freeHead = bytes::load_i32(freed, link);

@@ -131,6 +131,12 @@ private:
     int32_t read(SimRecordFileBook& book, int32_t number, uint8_t* out, size_t bytes, const char* text,
                  const char* caption) {
         if (!faulted_ && book.file.Read(number, out, bytes) == 0) return 0;
+        // A block that could not go to the file fails the read that needed its place: the user is
+        // told why the file failed.
+        if (book.file.Failed()) {
+            writeFailed(book);
+            return 1;
+        }
         return readFailed(text, caption);
     }
     size_t write(SimRecordFileBook& book, int32_t number, const uint8_t* in, size_t bytes) {

@@ -2,15 +2,18 @@
 
 #include "platform/win32/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
-constexpr size_t kFirstMapBytes = size_t{1} << 16;
-}
+constexpr size_t kFirstFileBytes = size_t{1} << 16;
+// A block holds whole slots, about this many bytes: big enough that a block goes to the file once
+// per some hundred records, small enough that the few blocks of a file stay in the processor's cache.
+constexpr size_t kBlockBytes = size_t{1} << 16;
+}  // namespace
 
 SimWorkFile::~SimWorkFile() { CloseAndRemove(); }
 
@@ -20,33 +23,104 @@ int32_t SimWorkFile::Create(const std::string& path, size_t slotBytes) {
     path_ = MapWindowsPath(path);
     slotBytes_ = slotBytes;
     dataBytes_ = 0;
+    reservedBytes_ = 0;
     writes_ = 0;
     failed_ = false;
     error_ = 0;
     // Never through a link planted at the name: the platform refuses one.
     fd_ = CreateFileDescriptor(path.c_str(), NewFileAccess::OwnerOnly);
-    if (fd_ < 0 || slotBytes == 0 || !grow(kFirstMapBytes)) {
+    if (fd_ < 0 || slotBytes == 0 || !reserve(kFirstFileBytes)) {
         fail();
         return 1;
     }
+    blockSlots_ = std::max<size_t>(1, kBlockBytes / slotBytes);
+    const size_t blockBytes = blockSlots_ * slotBytes;
+    if (!memory_ || memoryBlockBytes_ != blockBytes) {
+        memory_ = std::make_unique<uint8_t[]>(blockBytes * kBlocks);
+        memoryBlockBytes_ = blockBytes;
+    }
+    dropBlocks();
     return 0;
 }
 
-bool SimWorkFile::grow(size_t needed) {
-    if (needed <= mapBytes_) return true;
-    size_t size = mapBytes_ ? mapBytes_ : kFirstMapBytes;
-    while (size < needed) size *= 2;
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
-    void* map = map_ ? ::mremap(map_, mapBytes_, size, MREMAP_MAYMOVE)
-                     : ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd_, 0);
-    if (map == MAP_FAILED) return false;
-    map_ = static_cast<uint8_t*>(map);
-    const size_t from = mapBytes_;
-    mapBytes_ = size;
-    return makeWritable(from, size);
+void SimWorkFile::dropBlocks() {
+    for (int i = 0; i < kBlocks; ++i) {
+        blocks_[i] = Block{};
+        blocks_[i].bytes = memory_ ? memory_.get() + static_cast<size_t>(i) * memoryBlockBytes_ : nullptr;
+    }
+    last_ = 0;
+    uses_ = 0;
 }
 
-void SimWorkFile::fail() {
+bool SimWorkFile::reserve(size_t needed) {
+    if (needed <= reservedBytes_) return true;
+    size_t size = reservedBytes_ ? reservedBytes_ : kFirstFileBytes;
+    while (size < needed) size *= 2;
+    // The length only: no blocks are taken ahead, so that a file removed at the end has none to
+    // give back (which took longer than the run). A file-size limit fails here; a full disk fails
+    // when a block goes to the file, and the failure is kept from then on.
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
+    reservedBytes_ = size;
+    return true;
+}
+
+SimWorkFile::Block* SimWorkFile::fetch(size_t index) const {
+    if (failed_ || !memory_) return nullptr;
+    int found = -1, oldest = 0;
+    for (int i = 0; i < kBlocks; ++i) {
+        if (blocks_[i].index == index) found = i;
+        if (blocks_[i].used < blocks_[oldest].used) oldest = i;
+    }
+    if (found < 0) {
+        Block& b = blocks_[oldest];
+        if (b.changed && !writeBack(b)) return nullptr;
+        const size_t blockBytes = memoryBlockBytes_;
+        const off_t from = static_cast<off_t>(index * blockBytes);
+        size_t got = 0;
+        // Only what was written can be in the file; the rest of the block is zeros, as in the file.
+        const size_t wanted =
+            dataBytes_ > index * blockBytes ? std::min(blockBytes, dataBytes_ - index * blockBytes) : 0;
+        while (got < wanted) {
+            const ssize_t n = ::pread(fd_, b.bytes + got, wanted - got, from + static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                b.index = ~size_t{0};
+                fail();
+                return nullptr;
+            }
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        std::memset(b.bytes + got, 0, blockBytes - got);
+        b.index = index;
+        b.changed = false;
+        found = oldest;
+    }
+    blocks_[found].used = ++uses_;
+    last_ = found;
+    return &blocks_[found];
+}
+
+bool SimWorkFile::writeBack(Block& b) const {
+    const size_t blockBytes = memoryBlockBytes_;
+    const size_t start = b.index * blockBytes;
+    const size_t length = dataBytes_ > start ? std::min(blockBytes, dataBytes_ - start) : 0;
+    size_t put = 0;
+    while (put < length) {
+        const ssize_t n = ::pwrite(fd_, b.bytes + put, length - put, static_cast<off_t>(start + put));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            fail();
+            return false;
+        }
+        put += static_cast<size_t>(n);
+    }
+    b.changed = false;
+    return true;
+}
+
+void SimWorkFile::fail() const {
     if (!failed_) error_ = errno;
     failed_ = true;
 }
@@ -57,53 +131,32 @@ std::string SimWorkFile::FailureText() const {
            (full ? std::string("the disk is full") : std::string(std::strerror(error_ != 0 ? error_ : EIO))) + ".";
 }
 
-bool SimWorkFile::makeWritable(size_t from, size_t to) {
-    // The new pages are made writable at once rather than by a fault each, and the file system
-    // takes the space for them there: a full disk fails here, not at a write through the mapping.
-    // No blocks are allocated ahead, so that a file removed at the end has none to give back.
-#ifdef MADV_POPULATE_WRITE
-    if (::madvise(map_ + from, to - from, MADV_POPULATE_WRITE) == 0) return true;
-    if (errno != EINVAL) return false;
-#endif
-    // A kernel that cannot do so: the blocks are taken ahead (a file system that cannot allocate
-    // ahead does so at the write).
-    const int allocated = ::posix_fallocate(fd_, static_cast<off_t>(from), static_cast<off_t>(to - from));
-    if (allocated == ENOSPC || allocated == EFBIG) errno = allocated;
-    return allocated != ENOSPC && allocated != EFBIG;
-}
-
 uint8_t* SimWorkFile::WritableSlot(int32_t slot) {
-    if (failed_ || !map_ || slot < 0) return nullptr;
+    if (failed_ || fd_ < 0 || slot < 0) return nullptr;
     const size_t at = static_cast<size_t>(slot) * slotBytes_;
-    if (!grow(at + slotBytes_)) {
+    if (!reserve(at + slotBytes_)) {
         fail();
         return nullptr;
     }
-    if (at + slotBytes_ > dataBytes_) dataBytes_ = at + slotBytes_;
-    return map_ + at;
+    uint8_t* p = slotBytesOf(slot, true);
+    if (p && at + slotBytes_ > dataBytes_) dataBytes_ = at + slotBytes_;
+    return p;
 }
 
 int32_t SimWorkFile::Sync() {
-    if (failed_ || !map_) return 1;
-    if (::msync(map_, mapBytes_, MS_SYNC) != 0) {
-        fail();
-        return 1;
-    }
+    if (failed_ || fd_ < 0) return 1;
+    for (Block& b : blocks_)
+        if (b.changed && !writeBack(b)) return 1;
     return 0;
 }
 
-void SimWorkFile::unmap() {
-    if (map_) ::munmap(map_, mapBytes_);
-    map_ = nullptr;
-    mapBytes_ = 0;
-}
-
 void SimWorkFile::CloseAndRemove() {
-    unmap();
+    dropBlocks();
     if (fd_ >= 0) {
         ::close(fd_);
         ::unlink(path_.c_str());
     }
     fd_ = -1;
     dataBytes_ = 0;
+    reservedBytes_ = 0;
 }

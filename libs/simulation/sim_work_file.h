@@ -1,13 +1,17 @@
 // SimWorkFile: one work file of a simulation run (event-tree nodes, job, queue or demand records),
-// fixed-size slots with no header, slot n at n x slot size. The file is mapped into memory, so that
-// reading or writing a slot is a copy and never a system call; the mapping grows by doubling. Every
-// create, grow and sync is checked: the first failure is kept (Failed) and every later read or write
-// fails at once, so that the run can stop with one message instead of one per event.
+// fixed-size slots with no header, slot n at n x slot size. The records pass through a few blocks
+// of the file kept in memory that is used again and again: each block goes to the file whole when
+// another takes its place or at Sync, so that writing a record is a copy and never a system call,
+// and no memory is touched for the first time per record (which costs more than the copy on a
+// virtual machine). The file's length grows in doubling steps. Every failure (a full disk shows
+// when a block goes to the file) is kept (Failed): every later read or write fails at once, so
+// that the run can stop with one message instead of one per event.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 class SimWorkFile {
@@ -30,44 +34,53 @@ public:
     // Reads `bytes` (at most one slot) of slot n; 0, or 1 when the slot lies beyond the data written
     // so far or the file failed.
     int32_t Read(int32_t slot, void* out, size_t bytes) const {
-        if (failed_ || !map_ || slot < 0 || bytes > slotBytes_) return 1;
+        if (failed_ || fd_ < 0 || slot < 0 || bytes > slotBytes_) return 1;
         const size_t at = static_cast<size_t>(slot) * slotBytes_;
         if (at + bytes > dataBytes_) return 1;
-        CopyBytes(out, map_ + at, bytes);
+        const uint8_t* p = slotBytesOf(slot, false);
+        if (!p) return 1;
+        CopyBytes(out, p, bytes);
         return 0;
     }
     // Writes the first `bytes` of slot n, growing the file; the bytes written (0 on failure).
     size_t Write(int32_t slot, const void* in, size_t bytes) {
-        if (failed_ || !map_ || slot < 0 || bytes > slotBytes_) return 0;
+        if (failed_ || fd_ < 0 || slot < 0 || bytes > slotBytes_) return 0;
         const size_t at = static_cast<size_t>(slot) * slotBytes_;
-        if (at + slotBytes_ > mapBytes_ && !grow(at + slotBytes_)) {
+        if (at + slotBytes_ > reservedBytes_ && !reserve(at + slotBytes_)) {
             fail();
             return 0;
         }
-        CopyBytes(map_ + at, in, bytes);
+        uint8_t* p = slotBytesOf(slot, true);
+        if (!p) return 0;
+        CopyBytes(p, in, bytes);
         if (at + bytes > dataBytes_) dataBytes_ = at + bytes;
         ++writes_;
         return bytes;
     }
-    // The mapped bytes of slot n for a reader that copies only part of it; null where Read fails.
+    // The bytes of slot n for a reader that copies only part of it; null where Read fails. Valid
+    // while no other block of the file takes the place of its block (seven further blocks at least).
     const uint8_t* Slot(int32_t slot) const {
-        if (failed_ || !map_ || slot < 0) return nullptr;
+        if (failed_ || fd_ < 0 || slot < 0) return nullptr;
         const size_t at = static_cast<size_t>(slot) * slotBytes_;
-        return at + slotBytes_ <= dataBytes_ ? map_ + at : nullptr;
+        return at + slotBytes_ <= dataBytes_ ? slotBytesOf(slot, false) : nullptr;
     }
-    // The mapped bytes of a whole slot already written, for a writer that changes a few of them;
-    // null where reading the whole slot fails.
-    uint8_t* StoredSlot(int32_t slot) { return const_cast<uint8_t*>(Slot(slot)); }
-    // The mapped bytes of slot n for a writer, the file grown to hold the whole slot; null when the
-    // file failed or cannot grow (the failure is kept).
+    // The bytes of a whole slot already written, for a writer that changes a few of them; null
+    // where reading the whole slot fails.
+    uint8_t* StoredSlot(int32_t slot) {
+        if (failed_ || fd_ < 0 || slot < 0) return nullptr;
+        const size_t at = static_cast<size_t>(slot) * slotBytes_;
+        return at + slotBytes_ <= dataBytes_ ? slotBytesOf(slot, true) : nullptr;
+    }
+    // The bytes of slot n for a writer, the file grown to hold the whole slot; null when the file
+    // failed or cannot grow (the failure is kept).
     uint8_t* WritableSlot(int32_t slot);
-    // Flushes the mapping to the file (which may run on past the data in zeros); 0 or 1.
+    // Writes the blocks held in memory to the file (which may run on past the data in zeros); 0 or 1.
     int32_t Sync();
     // Closes the file and removes it; nothing when it is not open.
     void CloseAndRemove();
 
     bool IsOpen() const { return fd_ >= 0; }
-    // The open file's descriptor, for a reader that keeps it (-1 when closed).
+    // The open file's descriptor, for a reader that keeps it (-1 when closed); current after Sync.
     int Descriptor() const { return fd_; }
     bool Failed() const { return failed_; }
     // What the user is told of a failed file: "The simulation stopped: its work file "<path>"
@@ -82,21 +95,43 @@ public:
 
 private:
     // Read and Write are in the header: every event of a run reads and writes records.
-    bool grow(size_t needed);
-    // Makes [from, to) of the mapping writable, the file's space for it taken; false when the
-    // file system cannot give it.
-    bool makeWritable(size_t from, size_t to);
-    void unmap();
+    struct Block {
+        size_t index = ~size_t{0};  // which block of the file it holds (none: all ones)
+        uint8_t* bytes = nullptr;
+        uint64_t used = 0;
+        bool changed = false;
+    };
+    static constexpr int kBlocks = 8;
+    // The bytes of slot n in its block, read in from the file when no block holds it; `changing`
+    // marks the block to be written back. Null when the block cannot be read or another written.
+    uint8_t* slotBytesOf(int32_t slot, bool changing) const {
+        const size_t index = static_cast<size_t>(slot) / blockSlots_;
+        Block* b = &blocks_[last_];
+        if (b->index != index) b = fetch(index);
+        if (!b) return nullptr;
+        b->changed |= changing;
+        return b->bytes + (static_cast<size_t>(slot) - index * blockSlots_) * slotBytes_;
+    }
+    Block* fetch(size_t index) const;
+    bool writeBack(Block& b) const;
+    // Takes the file's space up to at least `needed` bytes (doubling); false when it cannot.
+    bool reserve(size_t needed);
+    void dropBlocks();
     // Keeps the failure and the system's reason for it.
-    [[gnu::cold]] void fail();
+    [[gnu::cold]] void fail() const;
 
     int fd_ = -1;
     std::string path_;
     size_t slotBytes_ = 0;
-    uint8_t* map_ = nullptr;
-    size_t mapBytes_ = 0;
+    size_t blockSlots_ = 1;
+    size_t reservedBytes_ = 0;
     size_t dataBytes_ = 0;
     int64_t writes_ = 0;
-    bool failed_ = false;
-    int error_ = 0;  // errno of the failure
+    std::unique_ptr<uint8_t[]> memory_;  // the blocks' bytes, kept from one run to the next
+    size_t memoryBlockBytes_ = 0;
+    mutable Block blocks_[kBlocks];
+    mutable int last_ = 0;
+    mutable uint64_t uses_ = 0;
+    mutable bool failed_ = false;
+    mutable int error_ = 0;  // errno of the failure
 };
