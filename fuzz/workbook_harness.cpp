@@ -5,7 +5,7 @@
 #include "libs/comparo/fixture/report_folder.h"
 #include "platform/formgrid/workbook.h"
 
-#include <zip.h>
+#include "zip_parts.h"
 
 #include <string>
 #include <utility>
@@ -29,40 +29,10 @@ void TouchEveryCell(Workbook& book) {
     }
 }
 
-// An archive of the named parts stored without compression, so that the fuzzer's changes reach
-// the parts' markup itself; "" when libzip fails.
-std::string StoredArchive(const std::vector<std::pair<std::string, std::string>>& parts) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_error_fini(&error);
-    if (!memory) return {};
-    zip_source_keep(memory);
-    std::string bytes;
-    if (zip_t* archive = zip_open_from_source(memory, ZIP_TRUNCATE, nullptr)) {
-        for (const auto& [name, text] : parts) {
-            zip_source_t* data = zip_source_buffer(archive, text.data(), text.size(), 0);
-            const zip_int64_t index = data ? zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8) : -1;
-            if (index < 0) zip_source_free(data);
-            else zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
-        }
-        if (zip_close(archive) != 0) zip_discard(archive);
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_source_stat(memory, &stat) == 0 && zip_source_open(memory) == 0) {
-            bytes.resize(static_cast<size_t>(stat.size));
-            if (zip_source_read(memory, bytes.data(), stat.size) != static_cast<zip_int64_t>(stat.size)) bytes.clear();
-            zip_source_close(memory);
-        }
-    }
-    zip_source_free(memory);
-    return bytes;
-}
-
 // Two sheets with print areas (one a single cell, one name that is no print area beside them),
 // page breaks across and down, column widths, a grid number format, a percentage and a formula.
 std::string LayoutWorkbook() {
-    return StoredArchive({
+    return ZipBytes({
         {"xl/workbook.xml",
          "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
          "<bookViews><workbookView activeTab=\"1\"/></bookViews><sheets>"
@@ -88,7 +58,7 @@ std::string LayoutWorkbook() {
         {"xl/worksheets/sheet2.xml",
          "<worksheet><sheetData><row r=\"3\"><c r=\"C3\"><v>7</v></c></row></sheetData>"
          "<rowBreaks><brk id=\"1\"/></rowBreaks></worksheet>"},
-    });
+    }, true);
 }
 
 }  // namespace

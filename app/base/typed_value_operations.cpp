@@ -279,8 +279,11 @@ void OperateDurationDuration(uint8_t op, const void* leftIn, const void* rightIn
     float rv = bytes::load_f32(right, duration_type::value);
     int32_t lu = bytes::load_u8(left, duration_type::unit);
     int32_t ru = bytes::load_u8(right, duration_type::unit);
+    // A duration that carries no calendar (a task's working time) counts in the organisation's.
     int32_t lc = bytes::load_i32(left, duration_type::calendar);
     int32_t rc = bytes::load_i32(right, duration_type::calendar);
+    if (lc == 0 && rc != 0) lc = DefaultCalendarId();
+    if (rc == 0 && lc != 0) rc = DefaultCalendarId();
     bool sameCalendar = lc == rc;
     auto* out = static_cast<uint8_t*>(result);
 

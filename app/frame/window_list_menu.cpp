@@ -6,6 +6,8 @@
 #include "app/frame/window_list_menu.h"
 
 #include "app/documents/process_files.h"
+#include "app/frame/active_views.h"
+#include "app/frame/command_windows.h"
 #include "app/frame/menu_sets.h"
 #include "app/frame/menu_state.h"
 #include "app/store/padded_texts.h"
@@ -157,7 +159,10 @@ void AddOtherWindowEntries(HMENU popup) {
     const size_t most = window_list_menu::kLastOtherWindow - window_list_menu::kFirstOtherWindow + 1;
     for (int32_t i = 0; i < OpenViewCount() && list.others.size() < most; ++i) {
         HWND window = OpenViewAt(i);
-        if (window == 0 || !IsWindow(window) || FrameChildHolding(window, client) == 0) continue;
+        const HWND outer = window != 0 && IsWindow(window) ? FrameChildHolding(window, client) : 0;
+        if (outer == 0) continue;
+        // A process window's own diagram is its process's entry above.
+        if (outer != window && ViewWindowKind(window) == view_record::kDiagramKind) continue;
         if ((GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE) == 0) continue;
         if (!list.othersSeparator && GetMenuItemCount(popup) > 0) {
             AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);

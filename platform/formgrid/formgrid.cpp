@@ -257,7 +257,9 @@ void PaintGrid(HWND grid, GridState& s) {
                                     (range->style & 4) ? 1 : 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, range->name.c_str());
             SelectObject(dc, rangeFont);
         }
-        const std::string shown = OneLine(ShownCellText(s.layout, t.row, t.column, *CellAt(s, t.row, t.column, false)));
+        const auto figure = s.figureValues.find({t.row, t.column});
+        const std::string shown = OneLine(ShownCellText(s.layout, t.row, t.column, *CellAt(s, t.row, t.column, false),
+                                                        figure == s.figureValues.end() ? nullptr : &figure->second));
         DrawTextA(dc, shown.c_str(), -1, &box, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
         if (rangeFont) {
             SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));

@@ -255,6 +255,12 @@ void DrawLine(HDC dc, int x1, int y1, int x2, int y2) {
 
 bool IsGridNumberFormat(const std::string& format) { return KnownNumberFormat(format); }
 
+const double* FigureOf(const FormGridSheet& sheet, int32_t row, int32_t column) {
+    if (sheet.figureValues == nullptr) return nullptr;
+    const auto found = sheet.figureValues->find({row, column});
+    return found == sheet.figureValues->end() ? nullptr : &found->second;
+}
+
 const FormGridFormatRange* FormatAt(const FormGridLayout& layout, int32_t row, int32_t column) {
     for (auto it = layout.numberFormats.rbegin(); it != layout.numberFormats.rend(); ++it)
         if (row >= it->row1 && row <= it->row2 && column >= it->column1 && column <= it->column2) return &*it;
@@ -266,11 +272,13 @@ HWND FormGridDialogOwner(HWND grid) {
     return top != 0 ? top : grid;
 }
 
-std::string ShownCellText(const FormGridLayout& layout, int32_t row, int32_t column, const std::string& text) {
+std::string ShownCellText(const FormGridLayout& layout, int32_t row, int32_t column, const std::string& text,
+                          const double* figure) {
     const FormGridFormatRange* range = FormatAt(layout, row, column);
     double value = 0;
-    if (!range || range->format == "General" || !ReadsAsNumber(text, &value)) return text;
-    return FormatNumber(value, range->format);
+    if (!range || range->format == "General") return text;
+    if (ReadsAsNumber(text, &value)) return FormatNumber(value, range->format);
+    return figure ? FormatNumber(*figure, range->format) : text;
 }
 
 int32_t FormGridSetNumberFormat(HWND grid, const char* format) {
@@ -314,7 +322,8 @@ int32_t FormGridGetShownText(HWND grid, int32_t row, int32_t column, char* buffe
     std::string text;
     const auto& cells = *sheet.cells;
     if (static_cast<size_t>(row) <= cells.size() && static_cast<size_t>(column) <= cells[static_cast<size_t>(row - 1)].size())
-        text = ShownCellText(*sheet.layout, row, column, cells[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)]);
+        text = ShownCellText(*sheet.layout, row, column, cells[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)],
+                             FigureOf(sheet, row, column));
     const size_t length = std::min(text.size(), static_cast<size_t>(size - 1));
     std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';

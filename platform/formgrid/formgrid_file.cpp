@@ -494,20 +494,6 @@ int32_t GridSetPrintProperty(HWND grid, int32_t property, double value) {
 }
 
 namespace {
-// A number as an entry with as many decimals as the format shows ("12.50" under "0.00", "0.2500"
-// under "0.00%"); under the exponent format its shortest notation.
-std::string EntryWithShownDecimals(double number, const std::string& format) {
-    if (format.find('E') != std::string::npos) return WorkbookNumberText(number);
-    const size_t point = format.find('.');
-    int decimals = 0;
-    if (point != std::string::npos)
-        while (point + 1 + decimals < format.size() && format[point + 1 + decimals] == '0') ++decimals;
-    if (!format.empty() && format.back() == '%') decimals += 2;
-    char text[400] = {};
-    std::snprintf(text, sizeof text, "%.*f", decimals, number);
-    return text;
-}
-
 // Cells of one format lying one under the other become one range, so that a long column read back
 // is a few ranges rather than one per cell.
 std::vector<FormGridFormatRange> MergedFormatRanges(std::vector<FormGridFormatRange> cells) {
@@ -581,15 +567,10 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
         for (const auto& [r, cells] : first.rows)
             for (const auto& [c, cell] : cells) {
                 if (cell.hasFont) fonts.push_back(FontRangeOf(r, c, cell.font));
-                if (cell.isNumber && !cell.entry.empty() && cell.entry[0] != '=' && IsGridNumberFormat(cell.format) &&
-                    cell.format != "General" && r <= static_cast<int32_t>(rows.size()) &&
-                    c <= static_cast<int32_t>(rows[static_cast<size_t>(r - 1)].size())) {
-                    // One of the grid's own formats comes back as that format on the cell, over its
-                    // number written with the decimals it shows.
-                    numbers.insert({r, c});
-                    rows[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)] = EntryWithShownDecimals(cell.number, cell.format);
-                    formats.push_back(FormGridFormatRange{r, c, r, c, cell.format});
-                } else if (cell.isNumber && !cell.entry.empty() && cell.entry[0] != '=') {
+                if (cell.isNumber && !cell.entry.empty() && cell.entry[0] != '=') {
+                    // One of the grid's own formats comes back as that format on the cell.
+                    if (IsGridNumberFormat(cell.format) && cell.format != "General")
+                        formats.push_back(FormGridFormatRange{r, c, r, c, cell.format});
                     numbers.insert({r, c});
                     // Shown as written: its decimals, sign and groups, or the date it holds.
                     if (!cell.format.empty() && r <= static_cast<int32_t>(rows.size()) &&

@@ -186,7 +186,7 @@ void DrawPage(HDC dc, const FormGridSheet& sheet, const PageLayout& page, int32_
                 LineTo(dc, cell.right, cell.bottom);
                 LineTo(dc, cell.right, cell.top);
             }
-            const std::string text = ShownCellText(*sheet.layout, r, c, Cell(sheet, r, c));
+            const std::string text = ShownCellText(*sheet.layout, r, c, Cell(sheet, r, c), FigureOf(sheet, r, c));
             if (!text.empty()) {
                 HFONT font = CellFont(dc, sheet, page, r, c);
                 HGDIOBJ previous = SelectObject(dc, font);

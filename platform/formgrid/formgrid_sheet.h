@@ -83,13 +83,17 @@ struct FormGridSheet {
 bool FormGridSheetOf(HWND grid, FormGridSheet* sheet);
 // The font set last on a range that holds the cell (later ranges lie over earlier ones), or none.
 const FormGridFontRange* FontRangeAt(const std::vector<FormGridFontRange>& ranges, int32_t row, int32_t column);
+// The number a cell's text of its own shows, or none.
+const double* FigureOf(const FormGridSheet& sheet, int32_t row, int32_t column);
 // Whether the format is one of the grid's own number formats ("General", "0", "0.00", ...).
 bool IsGridNumberFormat(const std::string& format);
 // The number format set last on a range that holds the cell, or none.
 const FormGridFormatRange* FormatAt(const FormGridLayout& layout, int32_t row, int32_t column);
 // The cell's text as shown and printed: a number under a number format in that format, any other
-// text as it is.
-std::string ShownCellText(const FormGridLayout& layout, int32_t row, int32_t column, const std::string& text);
+// text as it is. `figure`: the number a text of its own shows ("1,234.50" read back from a
+// workbook), formatted when a later format is set on the cell.
+std::string ShownCellText(const FormGridLayout& layout, int32_t row, int32_t column, const std::string& text,
+                          const double* figure = nullptr);
 // The window the control's dialogs belong to: the grid's top-level window.
 HWND FormGridDialogOwner(HWND grid);
 // Paints the borders set on selections and the page breaks (dashed) over the painted cells.

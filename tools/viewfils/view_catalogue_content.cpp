@@ -33,6 +33,19 @@ uint8_t KindOf(const FieldLine& line) {
     }
 }
 
+// The element table's durations are typed durations: the amount with its unit byte behind it
+// (and the calendar behind the elapsed one's), so that views show the unit and charts add the
+// durations in the organisation's unit and name it. Kind 7 and the length with those bytes; 0
+// for any other field.
+constexpr uint8_t kDurationKind = 7;
+int32_t DurationLength(int32_t table, const FieldLine& line) {
+    namespace el = element_record;
+    if (table != el::table.number || line.type != FieldType::float32) return 0;
+    if (line.offset == el::elapsed_duration.offset) return 9;  // amount, unit, calendar
+    if (line.offset == el::working_duration.offset) return 5;  // amount, unit
+    return 0;
+}
+
 // One view field: its code, the join entry (0 the primary table), the field's dictionary index in
 // that table, and its name.
 struct FieldSpec {
@@ -130,8 +143,10 @@ std::map<int32_t, std::vector<Record>> ViewCatalogueRecords(std::span<const Tabl
         out[31].push_back(CatalogueLine(table, "HHH", static_cast<int32_t>(t->record_size), 0, 0));
         for (size_t i = 0; i < t->fields.size(); ++i) {
             const FieldLine& f = t->fields[i];
+            const int32_t duration = DurationLength(number, f);
             out[31].push_back(CatalogueLine(table, Digits(static_cast<int32_t>(i)), static_cast<int32_t>(f.offset),
-                                            static_cast<int32_t>(f.length), KindOf(f)));
+                                            duration ? duration : static_cast<int32_t>(f.length),
+                                            duration ? kDurationKind : KindOf(f)));
         }
     }
     int32_t joinCode = 0;
@@ -186,8 +201,9 @@ std::map<int32_t, std::vector<Record>> ViewCatalogueRecords(std::span<const Tabl
             bytes::store_text(field.data(), vf::field_code.offset, 4, f.code);
             std::memcpy(field.data() + vf::join_position.offset, Digits(f.join).c_str(), 3);
             bytes::store_text(field.data(), vf::catalogue_code.offset, 4, Digits(f.field));
-            field[vf::field_kind.offset] = KindOf(line);
-            bytes::store_i32(field.data(), vf::length.offset, static_cast<int32_t>(line.length));
+            const int32_t duration = DurationLength(table, line);
+            field[vf::field_kind.offset] = duration ? kDurationKind : KindOf(line);
+            bytes::store_i32(field.data(), vf::length.offset, duration ? duration : static_cast<int32_t>(line.length));
             bytes::store_text(field.data(), vf::display_name.offset, vf::display_name.width, f.name);
             out[34].push_back(field);
 

@@ -207,6 +207,7 @@ TEST_F(WindowListTest, Refresh_ListsATableInsideAProcessWindow_AChoiceBringsItFo
     HWND inner = CreateWindowA("MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 400, 300,
                                processWindow, 0, 0, &create);
     ASSERT_TRUE(inner);
+    ASSERT_TRUE(CreateGeneralPurposeChild(inner, 1));  // the process's diagram: its process's entry
     HWND activities = CreateGeneralPurposeChild(inner, 'T');
     ASSERT_TRUE(activities);
     SetWindowText(activities, "Activities");

@@ -371,31 +371,32 @@ TEST_F(FormGridTest, SavedWorkbook_KeepsNumberFormatsPrintAreaAndPageBreaks) {
     EXPECT_EQ(std::vector<int32_t>(area, area + 4), (std::vector<int32_t>{2, 1, 7, 3}));
     for (int32_t row = 2; row <= 8; ++row) EXPECT_EQ(FormGridRowBreakBefore(grid_, row), row == 4 || row == 6) << row;
     for (int32_t column = 2; column <= 4; ++column) EXPECT_EQ(FormGridColumnBreakBefore(grid_, column), column == 3) << column;
-    // ... and its number formats as formats again: each cell holds its number with the decimals it
-    // shows, shows it in its format, takes another format, and a second save keeps the format.
+    // ... and its number formats as formats again: each cell shows its number in its format, takes
+    // another format, and a second save keeps the format.
     struct Shown {
         int32_t row, column;
-        const char* entry;
         const char* shown;
-    } const shownCells[] = {{2, 1, "12.50", "12.50"}, {3, 1, "0.2500", "25.00%"}, {5, 1, "1234.50", "1,234.50"}, {2, 2, "7.00", "7.00"}};
+    } const shownCells[] = {{2, 1, "12.50"}, {3, 1, "25.00%"}, {5, 1, "1,234.50"}, {2, 2, "7.00"}};
     for (const Shown& c : shownCells) {
         char text[64] = {};
-        EXPECT_EQ(cell(c.row, c.column), c.entry) << c.row << "," << c.column;
         ASSERT_EQ(FormGridGetShownText(grid_, c.row, c.column, text, sizeof text), 0);
         EXPECT_STREQ(text, c.shown) << c.row << "," << c.column;
     }
-    GridSelectRange(grid_, 2, 2, 2, 2);
-    ASSERT_EQ(FormGridSetNumberFormat(grid_, "0%"), 0);
-    char changed[64] = {};
-    ASSERT_EQ(FormGridGetShownText(grid_, 2, 2, changed, sizeof changed), 0);
-    EXPECT_STREQ(changed, "700%");
+    for (const Shown& c : std::vector<Shown>{{2, 2, "700%"}, {5, 1, "123450%"}}) {
+        GridSelectRange(grid_, c.row, c.column, c.row, c.column);
+        ASSERT_EQ(FormGridSetNumberFormat(grid_, "0%"), 0);
+        char changed[64] = {};
+        ASSERT_EQ(FormGridGetShownText(grid_, c.row, c.column, changed, sizeof changed), 0);
+        EXPECT_STREQ(changed, c.shown);
+    }
     const std::string again = folder.file("again.xlsx");
     ASSERT_EQ(GridWriteFile(grid_, again.c_str(), 4), 0);
     Workbook second;
     ASSERT_EQ(second.read(again), 0);
     EXPECT_EQ(second.format(3, 1), "0.00%");
-    EXPECT_EQ(second.format(5, 1), "#,##0.00");
+    EXPECT_EQ(second.format(5, 1), "0%");
     EXPECT_EQ(second.number(3, 1), 0.25);
+    EXPECT_EQ(second.number(5, 1), 1234.5);
 }
 
 // A sort moves what each cell holds with its row: the figures saved after it are the numbers of

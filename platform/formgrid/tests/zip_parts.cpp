@@ -3,7 +3,7 @@
 
 #include <zip.h>
 
-std::string ZipBytes(const std::vector<ZipPart>& parts) {
+std::string ZipBytes(const std::vector<ZipPart>& parts, bool stored) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -20,7 +20,7 @@ std::string ZipBytes(const std::vector<ZipPart>& parts) {
             zip_source_free(data);
             continue;
         }
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, stored ? 0 : 1);
     }
     if (zip_close(archive) != 0) zip_discard(archive);
     std::string bytes;

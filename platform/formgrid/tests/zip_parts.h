@@ -1,4 +1,5 @@
-// Archives made in memory from named parts, for the tests and the benchmark of the workbook reader.
+// Archives made in memory from named parts, for the tests, the benchmark and the fuzz seeds of the
+// workbook reader.
 #pragma once
 
 #include <string>
@@ -8,8 +9,9 @@
 using ZipPart = std::pair<std::string, std::string>;  // name, bytes
 
 // An archive of the parts, deflated at the fastest level (highly repeated parts still shrink a
-// thousandfold); "" when libzip fails.
-std::string ZipBytes(const std::vector<ZipPart>& parts);
+// thousandfold), or stored as they are (a fuzzer's changes then reach the parts' text); "" when
+// libzip fails.
+std::string ZipBytes(const std::vector<ZipPart>& parts, bool stored = false);
 
 // A workbook of one sheet per target (its relationship's target, "worksheets/sheet1.xml"), with
 // the given parts added to the archive.

@@ -523,6 +523,46 @@ TEST_F(TableWindowsTest, QuickChart_WorkCost_ChartsTheCostsTheCalculationCompute
     FreePredefinedViewList();
 }
 
+// The time a task requires is a duration: the chart adds the tasks' times in the organisation's
+// unit and its legend names that unit ("In Days"), not "In Unit".
+TEST_F(TableWindowsTest, QuickChart_ActivityTime_ChartsDurationsInTheOrganisationsUnit) {
+    namespace el = records::element_record;
+    const int32_t process = newProcess("Orders", 3);
+    ASSERT_NE(process, 0);
+    ASSERT_EQ(SelectCurrentProcess(process), 0);
+    const struct {
+        int32_t key;
+        const char* name;
+        float working;
+        uint8_t unit;  // 1 days
+    } tasks[] = {{1, "Pack", 2.0f, 1}, {2, "Ship", 3.0f, 1}};
+    for (const auto& t : tasks) {
+        records::RecordBuffer element(el::size);
+        element.set(el::key, t.key);
+        element.set(el::name, t.name);
+        element.set(el::kind, uint8_t{1});
+        element.set(el::working_duration, t.working);
+        element.set(el::working_unit, t.unit);
+        element.set(el::elapsed_duration, t.working);
+        element.set(el::elapsed_unit, t.unit);
+        element.set(el::calendar, 1);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, el::table.number, 1, 1, element.data()).status, 0);
+    }
+    BuildPredefinedViewList();
+    uint8_t definition[123] = {};
+    ASSERT_TRUE(ReadPredefinedView(1, definition));
+    ASSERT_EQ(PredefinedViewTitle(1), "Activity Time");
+    SetChartWindowOpener(KeepQuickChart);
+    LastQuickChart() = {};
+    BuildQuickChartData(definition);
+    EXPECT_TRUE(presenter_->boxes().empty()) << presenter_->boxes()[0].text;
+    const std::vector<std::pair<std::string, float>> expected = {{"Pack", 2.0f}, {"Ship", 3.0f}};
+    EXPECT_EQ(LastQuickChart().entries, expected);
+    EXPECT_EQ(LastQuickChart().unit, "Days");
+    SetChartWindowOpener(nullptr);
+    FreePredefinedViewList();
+}
+
 TEST_F(TableWindowsTest, QuickChart_WithoutRowsShowsMessage400_WithRowsReachesTheChartOpener) {
     standardView();
     uint8_t definition[123] = {};
