@@ -211,7 +211,7 @@ public:
                 for (int32_t c = first.nextOut; c != kNone; c = g_.links[static_cast<size_t>(c)].nextOut) {
                     LayoutLink& later = g_.links[static_cast<size_t>(c)];
                     if (later.representative != kNone || later.phiId != first.phiId || later.container != first.container) continue;
-                    if (node.kind == kDecisionKind && later.branch != first.branch) continue;
+                    if (node.kind == kDecisionKind && !g_.switches.shareAcrossBranches && later.branch != first.branch) continue;
                     later.representative = a;
                     --node.outDegree;
                 }
@@ -302,7 +302,7 @@ uint8_t DecisionBranchFlag(const uint8_t* link, const TableFileDesc* choices) {
     return 1;
 }
 
-int LayoutImportedProcess(ProcessTableFile& file) {
+int LayoutImportedProcess(ProcessTableFile& file, const ImportLayoutSwitches& switches) {
     TableFileDesc* elements = file.FindTable(15);
     TableFileDesc* connectors = file.FindTable(17);
     TableFileDesc* diagram = file.FindTable(14);
@@ -312,11 +312,27 @@ int LayoutImportedProcess(ProcessTableFile& file) {
     if (connectors->recordSize() < static_cast<int32_t>(kLinkBytes)) links.clear();
 
     LayoutGraph graph;
-    BuildLayoutGraph(graph, TableRecords(*elements), links, file.owner().FindTable(47));
+    graph.switches = switches;
+    const std::vector<std::vector<uint8_t>> elementRecords = TableRecords(*elements);
+    BuildLayoutGraph(graph, elementRecords, links, file.owner().FindTable(47));
     LayOutLanes(graph, graph.Boundary());
 
     std::vector<DiagramRecord> records = HeaderEntries();
     const int32_t lastConnector = BuildDiagramRecords(graph, records);
+    if (switches.taskByteFromElement) {
+        constexpr size_t kTaskByteAt = 47, kElementTaskByteAt = 650, kShapeKindAt = 20, kShapeObjectAt = 31;
+        for (size_t i = static_cast<size_t>(std::max(lastConnector, 0)) + 1; i < records.size(); ++i) {
+            if (records[i][kShapeKindAt] != 1) continue;
+            const int32_t object = bytes::load_i32(records[i].data(), kShapeObjectAt);
+            uint8_t value = 0;
+            for (const auto& e : elementRecords)
+                if (e.size() > kElementTaskByteAt && Field(e, kElementIdAt) == object) {
+                    value = e[kElementTaskByteAt];
+                    break;
+                }
+            records[i][kTaskByteAt] = value;
+        }
+    }
     if (records[0][22] == 1)
         for (size_t i = 35; i < records.size(); ++i) {
             bytes::store_i32(records[i].data(), 4, bytes::load_i32(records[i].data(), 4) + 23);

@@ -11,11 +11,21 @@
 class ProcessTableFile;
 class TableFileDesc;
 
+// What the workflow-definition import's diagrams do otherwise (all off for the XML import).
+struct ImportLayoutSwitches {
+    // Links that share a phi at a decision share one route whatever their branches.
+    bool shareAcrossBranches = false;
+    // The ends of a choice's several leaving links are spread along its side, as any shape's.
+    bool spreadChoiceEnds = false;
+    // Each task's diagram record takes in its byte 47 the byte 650 of its element record.
+    bool taskByteFromElement = false;
+};
+
 // Lays out the process file's tables 15 (elements) and 17 (connector links) into table 14; the
 // choices of table 47 of the organisation being built decide which side of a Boolean decision a
 // branch leaves from. Table 14's descriptor then carries the index of the last connector record.
 // 0; 1 when the file lacks one of the tables or memory runs out (table 14 is left as it was).
-int LayoutImportedProcess(ProcessTableFile& file);
+int LayoutImportedProcess(ProcessTableFile& file, const ImportLayoutSwitches& switches = {});
 
 // The answer byte of the connector's choice in the organisation's table 47; 1 when no choice has
 // that id (or there is no table 47).

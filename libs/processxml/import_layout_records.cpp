@@ -144,7 +144,7 @@ private:
             x = s_ * node.step + half_;
             y = s_ * node.track + half_ + Header(3, 4) / 2;
         }
-        if (node.kind != 8 && node.kind != 12 && node.outDegree > 1) {
+        if (node.kind != 8 && (node.kind != 12 || g_.switches.spreadChoiceEnds) && node.outDegree > 1) {
             float t = Spread(OutLinkIndex(a, link), node.outDegree, s_);
             AdjustEllipseEnd(node.kind, x, t, true);
             y += static_cast<int32_t>(t);

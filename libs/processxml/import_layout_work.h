@@ -3,6 +3,8 @@
 // layout adds to and from the boundary, and the lanes (horizontal chains) they are cut into.
 #pragma once
 
+#include "libs/processxml/import_layout.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -89,6 +91,7 @@ struct LayoutGraph {
     std::vector<LayoutLink> links;
     std::vector<LayoutLane> lanes;  // indexed by lane number (see OrderLanes)
     TrackOccupancy occupied;
+    ImportLayoutSwitches switches;
 
     int32_t Boundary() const { return static_cast<int32_t>(nodes.size()) - 1; }
     bool IsElement(int32_t node) const { return node >= 0 && node < Boundary(); }

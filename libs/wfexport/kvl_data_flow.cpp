@@ -76,9 +76,19 @@ std::string ReadTextById(const std::vector<std::vector<uint8_t>>& texts, int32_t
     return {};
 }
 
+// One step of a member path: of a mapping (table 71) or of an initial value (table 97).
+struct PathStep {
+    uint8_t side = 0;  // 0 the source side, 1 the target side
+    int32_t group = 0;
+    int32_t number = 0;
+    int32_t member = 0;
+    int32_t index = -1;
+    int32_t text = 0;
+};
+
 struct ConnectionContext {
     CKvlProcess* process;
-    const std::vector<records::RecordView>& steps;  // of one connection
+    const std::vector<PathStep>& steps;  // of one connection
     const std::vector<std::vector<uint8_t>>& texts;
     CKvlActivityNode* source;
     CKvlActivityNode* target;
@@ -93,12 +103,12 @@ SideResult BuildSide(const ConnectionContext& c, int32_t group, uint8_t side, Kv
                      std::unique_ptr<KvlDataConnector>& connector) {
     const CKvlExportObjects& o = c.process->view->objects;
     for (int32_t step = 0;; ++step) {
-        auto found = std::find_if(c.steps.begin(), c.steps.end(), [&](const records::RecordView& r) {
-            return r.get(dm::side) == side && r.get(dm::pair_row) == group && r.get(kStepNumber) == step;
+        auto found = std::find_if(c.steps.begin(), c.steps.end(), [&](const PathStep& r) {
+            return r.side == side && r.group == group && r.number == step;
         });
         if (found == c.steps.end()) return SideResult::Done;
-        const std::string text = ReadTextById(c.texts, found->get(dm::text_row));
-        const int32_t memberId = found->get(dm::data_field);
+        const std::string text = ReadTextById(c.texts, found->text);
+        const int32_t memberId = found->member;
         const KvlStructureMember* member = FindMemberOf(context, memberId);
         if (member == nullptr && step == 0) {
             // The step may name a structure: its member in the context stands for it.
@@ -114,7 +124,7 @@ SideResult BuildSide(const ConnectionContext& c, int32_t group, uint8_t side, Kv
         auto& members = side == 0 ? connector->sourceMembers : connector->targetMembers;
         auto& indexes = side == 0 ? connector->sourceIndexes : connector->targetIndexes;
         if (members.size() >= KvlDataConnector::kMaximumSteps) return SideResult::TooLong;
-        indexes[members.size()] = found->get(dm::array_index);
+        indexes[members.size()] = found->index;
         members.push_back(member);
         if (!text.empty()) connector->mappingText = text.substr(0, kMappingTextLimit);
     }
@@ -168,10 +178,12 @@ void LoadDataConnectors(CKvlProcess* process) {
             process->unmappedPairs.push_back({source, target});
             continue;
         }
-        std::vector<records::RecordView> steps;
+        std::vector<PathStep> steps;
         for (const auto& s : stepRecords) {
             const records::RecordView step(s.data(), s.size());
-            if (step.get(dm::mapping) == r.get(dc::key)) steps.push_back(step);
+            if (step.get(dm::mapping) != r.get(dc::key)) continue;
+            steps.push_back({static_cast<uint8_t>(step.get(dm::side)), step.get(dm::pair_row), step.get(kStepNumber), step.get(dm::data_field),
+                             step.get(dm::array_index), step.get(dm::text_row)});
         }
         if (steps.empty()) continue;
         const bool loopFlag = r.get(kLoopFlag) != 0;
@@ -270,6 +282,44 @@ void LoadInitialValues(CKvlProcess* process) {
         if (!steps.empty()) value.value = ReadTextById(texts, steps.back().text);
         process->initialValues.push_back(std::move(value));
     }
+}
+
+int32_t LoadNoopInitialValues(CKvlProcess* process) {
+    CKvlActivityNode* noop = process->noop;
+    if (noop == nullptr) return 0;
+    const HostServiceClient& host = process->view->hostClient();
+    int32_t group = 0;
+    for (const auto& c : noop->dataConnectors)
+        if (c->source == process->source) {
+            group = c->group;
+            break;
+        }
+    const HostTableLock values(host, kInitialValueTable, 1);
+    if (!values.held()) return -1;
+    const auto records = values.records(kInitialValueBytes);
+    const auto texts = HostTableLock(host, kTextTable, 0).records(tr::size.bytes);
+    int32_t key = 1;
+    for (;; ++key) {
+        std::vector<PathStep> steps;
+        bool any = false;
+        for (const auto& bytes : records) {
+            const uint8_t* r = bytes.data();
+            if (bytes.size() < kInitialValueBytes || bytes::load_i32(r, 4) != key) continue;
+            any = true;
+            // The input side's steps are the path; the NOOP's connector to itself reads them as its source.
+            if (r[57] == 0) steps.push_back({0, group, bytes::load_i32(r, 8), bytes::load_i32(r, 12), bytes::load_i32(r, 53), bytes::load_i32(r, 58)});
+        }
+        if (!any) break;
+        const ConnectionContext c{process, steps, texts, noop, noop, false, false};
+        std::unique_ptr<KvlDataConnector> connector;
+        if (BuildSide(c, group, 0, NodeContainer(noop, false), connector) != SideResult::Done || connector == nullptr) continue;
+        connector->kind = 2;
+        connector->group = group;
+        connector->source = noop;
+        connector->target = noop;
+        noop->dataConnectors.push_back(std::move(connector));
+    }
+    return key - 1;
 }
 
 void LoadGlobalContainerIndexes(CKvlProcess* process) {

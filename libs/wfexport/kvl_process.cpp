@@ -330,6 +330,7 @@ int32_t CKvlProcess::BuildProcessGraph() {
     source = makePseudoNode(KvlPseudoKind::Source, "SOURCE", ++largest, inputContainer);
     sink = makePseudoNode(KvlPseudoKind::Sink, "Sink", ++largest, outputContainer);
     LoadDataConnectors(this);
+    if (noop != nullptr) LoadNoopInitialValues(this);
     readLinks(0);
     collectBranches();
     return status;

@@ -143,6 +143,10 @@ void LoadDataConnectors(CKvlProcess* process);
 // indexes of its global container (tables 109 and 110).
 void LoadInitialValues(CKvlProcess* process);
 void LoadGlobalContainerIndexes(CKvlProcess* process);
+// Under the NOOP rule: the input-side steps of each initial value (owner keys 1, 2, ... up to the
+// first without records) as a connector of kind 2 from the NOOP node to itself. The number of keys
+// read; -1 when table 97 cannot be read.
+int32_t LoadNoopInitialValues(CKvlProcess* process);
 // The line of an initial value for the container `side` resolved in `structure`; empty when the value
 // is of another container or no step names a member there.
 std::string InitialValueLine(const CKvlExportObjects& objects, const KvlInitialValue& value, const KvlStructure* structure,

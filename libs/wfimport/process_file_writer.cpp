@@ -45,6 +45,10 @@ int32_t StaffId(ImportModel& model, uint8_t kind, const std::string& name) {
     return s ? s->id : 0;
 }
 
+// The import's diagrams share a decision's routes across branches, spread a choice's ends and mark
+// each task's record from its element.
+constexpr ImportLayoutSwitches kWorkflowDiagram{true, true, true};
+
 void AddProcessHeader(ImportProcess& p) {
     ImportRecord r(ProcessTable(p, 13), 421);
     const std::string stored = p.StoredName();
@@ -497,7 +501,7 @@ int WriteProcessFile(ProcessWriteContext& context, ImportProcess& p) {
     AddPhiUse(p);
     AddSettingsRecord(model, p, nullptr, &p.settingsId);
     AddProcessListEntry(context, p);
-    if (p.file->FindTable(14) && p.file->FindTable(15) && p.file->FindTable(17) && LayoutImportedProcess(*p.file) == 0) {
+    if (p.file->FindTable(14) && p.file->FindTable(15) && p.file->FindTable(17) && LayoutImportedProcess(*p.file, kWorkflowDiagram) == 0) {
         TableFileDesc* diagram = p.file->FindTable(14);
         CallArrange(reinterpret_cast<void*>(diagram->records()), diagram->lastConnectorIndex,
                     static_cast<int32_t>(diagram->recordCount()), p.name.c_str(), context.organisationPath.c_str());

@@ -24,6 +24,7 @@ struct Element {
     int32_t id;
     uint8_t kind;
     int32_t decisionType = 0;
+    uint8_t byte650 = 0;
 };
 struct Connector {
     int32_t id, source, target;
@@ -36,6 +37,7 @@ std::vector<uint8_t> ElementRecord(const Element& e) {
     bytes::store_i32(r.data(), 4, e.id);
     bytes::store_i32(r.data(), 259, e.decisionType);
     r[350] = e.kind;
+    r[650] = e.byte650;
     return r;
 }
 
@@ -71,10 +73,11 @@ protected:
     }
 
     // Lays the process out through the process file; table 14's records.
-    Records Layout(const std::vector<Element>& elements, const std::vector<Connector>& connectors) {
+    Records Layout(const std::vector<Element>& elements, const std::vector<Connector>& connectors, const ImportLayoutSwitches& switches = {}) {
+        file_ = std::make_unique<ProcessTableFile>(*tables_);
         for (const Element& e : elements) EXPECT_EQ(file_->FindTable(15)->AppendRecord(ElementRecord(e).data()), 0);
         for (const Connector& c : connectors) EXPECT_EQ(file_->FindTable(17)->AppendRecord(LinkRecord(c).data()), 0);
-        EXPECT_EQ(LayoutImportedProcess(*file_), 0);
+        EXPECT_EQ(LayoutImportedProcess(*file_, switches), 0);
         const TableFileDesc& diagram = *file_->FindTable(14);
         Records out;
         const auto* data = static_cast<const uint8_t*>(GlobalLock(diagram.records()));
@@ -84,12 +87,14 @@ protected:
     }
 
     // The graph after levels and placement, without records.
-    static LayoutGraph Placed(const std::vector<Element>& elements, const std::vector<Connector>& connectors) {
+    static LayoutGraph Placed(const std::vector<Element>& elements, const std::vector<Connector>& connectors,
+                              const TableFileDesc* choices = nullptr, const ImportLayoutSwitches& switches = {}) {
         Records e, l;
         for (const Element& x : elements) e.push_back(ElementRecord(x));
         for (const Connector& c : connectors) l.push_back(LinkRecord(c));
         LayoutGraph graph;
-        BuildLayoutGraph(graph, e, l, nullptr);
+        graph.switches = switches;
+        BuildLayoutGraph(graph, e, l, choices);
         LayOutLanes(graph, graph.Boundary());
         return graph;
     }
@@ -244,6 +249,48 @@ TEST_F(LayoutTest, TwoConnectorsOfOnePhi_OneFollowsTheOther) {
     EXPECT_EQ(g.links[1].representative, 0);
     EXPECT_EQ(g.links[1].track, g.links[0].track);
     EXPECT_EQ(g.links[1].step, g.links[0].step);
+}
+
+// The workflow-definition import's three switches, each against the XML import's layout: links of
+// one phi on the two branches of a Boolean decision share a route; a choice's leaving ends spread;
+// a task's diagram record takes the byte 650 of its element record in its byte 47.
+TEST_F(LayoutTest, ImportSwitches_EachChangesItsOwnPointOnly) {
+    AddChoice(5, 0);
+    AddChoice(6, 1);
+    const std::vector<Element> decision = {{1, 8, 2}, {2, 1}, {3, 1}};
+    const std::vector<Connector> branches = {{11, 1, 2, 7, 5}, {12, 1, 3, 7, 6}};
+    ImportLayoutSwitches share;
+    share.shareAcrossBranches = true;
+    EXPECT_EQ(Placed(decision, branches, tables_->FindTable(47)).links[1].representative, kNone);
+    EXPECT_EQ(Placed(decision, branches, tables_->FindTable(47), share).links[1].representative, 0);
+
+    const std::vector<Element> choice = {{1, 12}, {2, 1}, {3, 1}, {4, 1}};
+    const std::vector<Connector> leaving = {{11, 1, 2}, {12, 1, 3}, {13, 1, 4}};
+    ImportLayoutSwitches spread;
+    spread.spreadChoiceEnds = true;
+    const auto departures = [](const Records& r) {
+        std::vector<int32_t> y;
+        for (const auto& c : OfKind(r, 7)) y.push_back(I32(c, 4));
+        return y;
+    };
+    const std::vector<int32_t> together = departures(Layout(choice, leaving));
+    ASSERT_EQ(together.size(), 3u);
+    EXPECT_EQ(together[0], together[2]);
+    const std::vector<int32_t> apart = departures(Layout(choice, leaving, spread));
+    ASSERT_EQ(apart.size(), 3u);
+    EXPECT_EQ(apart[1] - apart[0], 7);
+    EXPECT_EQ(apart[2] - apart[1], 8);
+
+    const std::vector<Element> tasks = {{1, 1, 0, 1}, {2, 1, 0, 0}, {3, 1, 0, 4}};
+    const std::vector<Connector> chain = {{11, 1, 2}, {12, 2, 3}};
+    ImportLayoutSwitches byte;
+    byte.taskByteFromElement = true;
+    for (const auto& [switches, expected] : {std::pair{ImportLayoutSwitches{}, std::vector<int>{0, 0, 0}},
+                                             std::pair{byte, std::vector<int>{1, 0, 4}}}) {
+        std::vector<int> got;
+        for (const auto& shape : OfKind(Layout(tasks, chain, switches), 1)) got.push_back(shape[47]);
+        EXPECT_EQ(got, expected) << switches.taskByteFromElement;
+    }
 }
 
 TEST_F(LayoutTest, BalanceSides_Table) {

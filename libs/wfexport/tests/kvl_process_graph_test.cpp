@@ -1142,6 +1142,58 @@ TEST_F(KvlDataConnectorsTest, ProcessInitialValuesAndTheGlobalContainersIndexes)
                      "\t'Days' INITIAL_VALUE  '5'", "\tWINDOW SHOW ALL CONNECTORS"}));
 }
 
+// Under the NOOP rule each initial value's input-side steps (table 97, owner keys 1, 2, ... up to the
+// first without records) become a connector from the NOOP node to itself, of kind 2, in the group of
+// the NOOP's connector from SOURCE, its path read in the NOOP's output container.
+TEST_F(KvlDataConnectorsTest, UnderTheNoopRule_InitialValuesAreTheNoopsOwnConnectors) {
+    const int32_t id = bareProcess("P");
+    structured(1, "A");
+    std::vector<uint8_t> record(734);
+    ASSERT_EQ(ReadOpenProcessRecord(id, record.data()), 0);
+    bytes::store_i32(record.data(), 448, 701);
+    bytes::store_i32(record.data(), 452, 701);
+    ASSERT_EQ(WriteOpenProcessRecord(id, record.data()), 0);
+    const auto add = [](int32_t table, std::vector<uint8_t> r) {
+        RunRepoRequest(repo_op::LoadTable, table, 0, 0, nullptr);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, table, 1, 0, r.data()).status, 0);
+    };
+    // (owner key, side, member, text): key 3 has no records, so key 4 is not read; key 2's output
+    // side step is no part of its path.
+    const std::tuple<int32_t, uint8_t, int32_t, const char*> values[] = {
+        {1, 0, 702, "Smith"}, {2, 0, 703, "5"}, {2, 1, 702, "out"}, {4, 0, 703, "9"}};
+    int32_t running = 0;
+    for (const auto& [owner, side, member, value] : values) {
+        auto t = Blank(360);
+        bytes::store_i32(t.data(), 0, 900 + ++running);
+        std::memcpy(t.data() + 5, value, std::strlen(value));
+        add(108, t);
+        auto r = Blank(80);
+        bytes::store_i32(r.data(), 0, running);
+        bytes::store_i32(r.data(), 4, owner);
+        bytes::store_i32(r.data(), 12, member);
+        r[16] = 1;
+        bytes::store_i32(r.data(), 53, -1);
+        r[57] = side;
+        bytes::store_i32(r.data(), 58, 900 + running);
+        add(97, r);
+    }
+    view = openExport(15, 1);
+    ASSERT_NE(view, nullptr);
+    CKvlActivityNode* noop = view->root->noop;
+    ASSERT_NE(noop, nullptr);
+    std::vector<std::pair<std::string, std::string>> own;
+    for (const auto& c : noop->dataConnectors) {
+        if (c->source != noop || c->target != noop) continue;
+        EXPECT_EQ(c->kind, 2);
+        EXPECT_FALSE(c->loop);
+        EXPECT_EQ(c->group, 0);
+        EXPECT_TRUE(c->targetMembers.empty());
+        ASSERT_EQ(c->sourceMembers.size(), 1u);
+        own.push_back({c->sourceMembers[0]->name, c->mappingText});
+    }
+    EXPECT_EQ(own, (std::vector<std::pair<std::string, std::string>>{{"Approver", "Smith"}, {"Days", "5"}}));
+}
+
 // In the earlier dialect a block's data connectors follow its END line, once its content is
 // written, as those of any activity follow its own.
 TEST_F(KvlDataConnectorsTest, ABlocksDataConnectors_FollowItsEndInTheEarlierDialect) {

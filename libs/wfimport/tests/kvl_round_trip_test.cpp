@@ -522,6 +522,39 @@ TEST_F(KvlRoundTripTest, AFileOfEveryObjectKind_IsWrittenAgainUnchanged) {
         EXPECT_NE(std::find(b.begin(), b.end(), wanted), b.end()) << wanted;
 }
 
+// A process's global container with its table name, its indexes and its initial values, and the
+// initial values of its input container and of an activity's: written again as they were read, and
+// the organisation of the export agrees with that of the original file record by record.
+TEST_F(KvlRoundTripTest, GlobalContainerIndexesAndInitialValues_AreWrittenAgain) {
+    const std::string a =
+        "CODEPAGE 1252\r\nTW_RELEASE V3R5 0\r\n"
+        "STRUCTURE 'Order'\r\n\t 'Approver' :\tSTRING  ;\r\n\t 'Days' :\tLONG    ;\r\nEND 'Order'\r\n"
+        "STRUCTURE 'Default Data Structure'\r\nEND 'Default Data Structure'\r\n"
+        "PROGRAM 'Calc'('Order','Order')\r\n\tWIN95 EXE  PATH_AND_FILENAME 'C:\\calc.exe'\r\nEND 'Calc'\r\n"
+        "PROCESS 'Order' ('Order','Order')\r\n"
+        "\tGLOBAL_CONTAINER RELATED_STRUCTURE 'Order'\r\n\tCONTAINER_INITIALS \r\n\t'Days' INITIAL_VALUE  '9'\r\n"
+        "\tTABLE_NAME 'ORDERS'\r\n\t\tINDEX INDEX_NAME 'GC_Main'\r\n\t\tRELATED_STRUCTURE_MEMBER 'Approver'\r\n\t\t\t 'Days'\r\n"
+        "\t\tINDEX\r\n\t\tRELATED_STRUCTURE_MEMBER 'Days'\r\n"
+        "\tINPUT_CONTAINER \r\n\t'Approver' INITIAL_VALUE  'Smith'\r\n"
+        "PROGRAM_ACTIVITY 'Take'('Order','Order')\r\n\tPROGRAM 'Calc'\r\n"
+        "\t INPUT_CONTAINER\r\n\t 'Days' INITIAL_VALUE '7'\r\n\tEND 'Take'\r\n"
+        "END 'Order'\r\n";
+    const Release r{13, 6, 30500};
+    std::string wholeB;
+    const std::vector<std::string> b = ImportAndExport(a, "Indexes", r, &wholeB);
+    ASSERT_FALSE(b.empty());
+    std::string joinedB;
+    for (const std::string& l : b) joinedB += l + "\n";
+    ExpectSameStatements(b, ImportAndExport(joinedB, "IndexesAgain", r));
+    ASSERT_FALSE(wholeB.empty());
+    ImportAndExport(wholeB, "IndexesFromB", r);
+    EXPECT_EQ(Joined(OrganisationDifferences(imports_.file("Indexes"), imports_.file("IndexesFromB"))), "");
+    for (const char* wanted : {"\tTABLE_NAME 'ORDERS'", "\t\tINDEX INDEX_NAME 'GC_Main'", "\t\tRELATED_STRUCTURE_MEMBER 'Approver'",
+                               "\t\t\t 'Days'", "\t\tINDEX", "\t'Days' INITIAL_VALUE  '9'", "\t'Approver' INITIAL_VALUE  'Smith'"})
+        EXPECT_NE(std::find(b.begin(), b.end(), wanted), b.end()) << wanted;
+    EXPECT_EQ(std::count(b.begin(), b.end(), "\t\tINDEX INDEX_NAME 'GC_Main'"), 1);
+}
+
 }  // namespace
 
 namespace {
