@@ -25,6 +25,14 @@ LRESULT CALLBACK DecListProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// The combo box's own procedure with the pick list's keys in front.
+LRESULT CALLBACK DecListComboProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* list = reinterpret_cast<DecList*>(GetWindowLongPtrA(GetParent(combo), 0));
+    if (!list || !list->ComboProc()) return DefWindowProcA(combo, message, wParam, lParam);
+    if (message == WM_KEYDOWN && list->ComboKey(wParam)) return 0;
+    return CallWindowProcA(list->ComboProc(), combo, message, wParam, lParam);
+}
+
 bool RegisterDecListClass() {
     WNDCLASSA existing{};
     if (GetClassInfoA(0, kDecListClass, &existing)) return true;
@@ -48,10 +56,51 @@ DecList::DecList(HWND owner, const RECT& place, std::vector<DecListItem> items) 
                             width, height, parent_, static_cast<HMENU>(kListId), 0, nullptr);
     combo_ = CreateWindowExA(0, "ComboBox", "", WS_CHILD | CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, 0, 0, width, kComboHeight,
                              parent_, static_cast<HMENU>(kComboId), 0, nullptr);
+    if (combo_)
+        comboProc_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(combo_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(DecListComboProc)));
     Rebuild();
 }
 
+void DecList::MoveToRow(int32_t row) {
+    if (rows_.empty()) return;
+    row = std::clamp(row, 0, static_cast<int32_t>(rows_.size()) - 1);
+    SendMessageA(list_, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    SelectRow(row);
+    SetFocus(combo_);
+}
+
+bool DecList::ComboKey(WPARAM key) {
+    const bool dropped = SendMessageA(combo_, CB_GETDROPPEDSTATE, 0, 0) != 0;
+    switch (key) {
+    case VK_RETURN:
+        if (dropped) SendMessageA(combo_, CB_SHOWDROPDOWN, FALSE, 0);
+        Choose();
+        MoveToRow(row_ + 1);
+        return true;
+    case VK_ESCAPE:
+        if (!dropped) return false;
+        SendMessageA(combo_, CB_SHOWDROPDOWN, FALSE, 0);
+        return true;
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_UP:
+    case VK_DOWN: {
+        if (dropped || row_ < 0) return false;
+        RECT area{0, 0, 0, 0};
+        GetClientRect(list_, &area);
+        const LRESULT rowHeight = SendMessageA(list_, LB_GETITEMHEIGHT, 0, 0);
+        const int32_t page = std::max<int32_t>(1, rowHeight > 0 ? static_cast<int32_t>((area.bottom - area.top) / rowHeight) : 1);
+        const int32_t step = key == VK_UP ? -1 : key == VK_DOWN ? 1 : key == VK_PRIOR ? -page : page;
+        MoveToRow(row_ + step);
+        return true;
+    }
+    default: return false;
+    }
+}
+
 DecList::~DecList() {
+    if (combo_ && comboProc_ && IsWindow(combo_)) SetWindowLongPtrA(combo_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(comboProc_));
     if (parent_ && IsWindow(parent_)) {
         SetWindowLongPtrA(parent_, 0, 0);
         DestroyWindow(parent_);

@@ -3,6 +3,7 @@
 // exactly one message 1874 to the host, dBase and Paradox tables with every column type imported
 // into the destinations their values fit, and windows that cannot be made.
 #include "libs/dataimport/dataimport.h"
+#include "libs/dataimport/dec_list.h"
 #include "libs/dataimport/field_map_dialog.h"
 #include "libs/dataimport/import_wizard.h"
 #include "libs/dataimport/tests/table_files.h"
@@ -69,6 +70,50 @@ void Pick(DecList* list, int row, const std::string& item) {
     SendMessageA(list->List(), LB_SETCURSEL, static_cast<WPARAM>(row), 0);
     Command(list->List(), 1, LBN_SELCHANGE);
     ChooseInCombo(list->Combo(), 2, item);
+}
+
+// The pick list's keys in its floating combo box: Enter takes the entry and goes to the next row,
+// Up, Down, Page Up and Page Down move between rows while the drop-down is closed, Escape closes an
+// open drop-down and stays on the row; an item chosen in one row is offered in no other.
+class DecListTest : public HostWindowFixture {};
+
+TEST_F(DecListTest, TheComboBoxsKeysMoveBetweenRows) {
+    HWND owner = CreateWindowExA(0, "Static", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, 0, 0, 0, nullptr);
+    const RECT place{0, 0, 200, 200};
+    DecList list(owner, place, {{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}});
+    ASSERT_TRUE(list.Created());
+    auto key = [&](int vk) { SendMessageA(list.Combo(), WM_KEYDOWN, static_cast<WPARAM>(vk), 0); };
+    auto row = [&] { return static_cast<int>(SendMessageA(list.List(), LB_GETCURSEL, 0, 0)); };
+    auto offered = [&] {
+        std::vector<std::string> texts;
+        const LRESULT count = SendMessageA(list.Combo(), CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char text[16] = "";
+            SendMessageA(list.Combo(), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            texts.push_back(text);
+        }
+        return texts;
+    };
+    Pick(&list, 0, "B");
+    key(VK_RETURN);
+    EXPECT_EQ(row(), 1);
+    EXPECT_EQ(offered(), (std::vector<std::string>{"   ", "A", "C", "D"})) << "B stands in row 0";
+    key(VK_DOWN);
+    EXPECT_EQ(row(), 2);
+    key(VK_UP);
+    EXPECT_EQ(row(), 1);
+    key(VK_NEXT);
+    EXPECT_EQ(row(), 3);
+    key(VK_PRIOR);
+    EXPECT_EQ(row(), 0);
+    EXPECT_EQ(list.GetRowValues(), (std::vector<int32_t>{2, -1, -1, -1}));
+    SendMessageA(list.Combo(), CB_SHOWDROPDOWN, TRUE, 0);
+    key(VK_DOWN);  // moves inside the open drop-down, not between rows
+    EXPECT_EQ(row(), 0);
+    key(VK_ESCAPE);
+    EXPECT_EQ(SendMessageA(list.Combo(), CB_GETDROPPEDSTATE, 0, 0), 0);
+    EXPECT_EQ(row(), 0);
+    DestroyWindow(owner);
 }
 
 class ImportWizardTest : public HostWindowFixture {
