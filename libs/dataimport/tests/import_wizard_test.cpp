@@ -6,6 +6,7 @@
 #include "libs/dataimport/dec_list.h"
 #include "libs/dataimport/field_map_dialog.h"
 #include "libs/dataimport/import_wizard.h"
+#include "libs/dataimport/text_source.h"
 #include "libs/dataimport/tests/table_files.h"
 
 #include "libs/tests/host_window_fixture.h"
@@ -114,6 +115,41 @@ TEST_F(DecListTest, TheComboBoxsKeysMoveBetweenRows) {
     EXPECT_EQ(SendMessageA(list.Combo(), CB_GETDROPPEDSTATE, 0, 0), 0);
     EXPECT_EQ(row(), 0);
     DestroyWindow(owner);
+}
+
+// The text-format options stay below the dialog's edge until "O&ptions >>" grows the dialog to show
+// them; the button is then disabled.
+class TextFormatDialogTest : public HostWindowFixture {};
+
+TEST_F(TextFormatDialogTest, TheOptionsShowOnlyWhenAskedFor) {
+    CTextSource source;
+    bool shown = false;
+    presenter_->onDialog("#1536", [&](HWND d) {
+        auto inside = [d](int control) {
+            RECT client{}, item{};
+            GetClientRect(d, &client);
+            GetWindowRect(GetDlgItem(d, control), &item);
+            POINT bottom{item.right, item.bottom};
+            ScreenToClient(d, &bottom);
+            return bottom.y <= client.bottom;
+        };
+        char caption[32] = "";
+        GetDlgItemTextA(d, 4000, caption, sizeof caption);
+        EXPECT_STREQ(caption, "O&ptions >>");
+        EXPECT_TRUE(inside(IDOK));
+        for (int control : {149, 103, 148}) EXPECT_FALSE(inside(control)) << control;
+        SendMessageA(d, WM_COMMAND, 4000, 0);
+        for (int control : {131, 149, 103, 148}) EXPECT_TRUE(inside(control)) << control;
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 4000)));
+        shown = true;
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    const std::string path = orgFile("format.csv");
+    std::ofstream(path, std::ios::binary) << "a\tb\n1\t2\n";
+    presenter_->answerFile(path);
+    EXPECT_EQ(source.Open(), 1);
+    EXPECT_TRUE(shown);
+    source.Close();
 }
 
 class ImportWizardTest : public HostWindowFixture {
