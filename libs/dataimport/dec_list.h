@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct DRAWITEMSTRUCT;
+
 struct DecListItem {
     std::string name;
     int32_t value = -1;
@@ -40,6 +42,7 @@ private:
     void Rebuild();
     void SelectRow(int32_t row);
     void MoveToRow(int32_t row);
+    void DrawRow(const DRAWITEMSTRUCT& item) const;
     void Choose();
     std::string RowText(int32_t row) const;
 

@@ -10,6 +10,8 @@
 #include "libs/dataimport/tests/table_files.h"
 
 #include "libs/tests/host_window_fixture.h"
+#include "platform/testing/render_window.h"
+#include "platform/win32/gdi.h"
 #include "libs/typedvalues/typedvalues.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -119,6 +121,34 @@ TEST_F(DecListTest, TheComboBoxsKeysMoveBetweenRows) {
 
 // The text-format options stay below the dialog's edge until "O&ptions >>" grows the dialog to show
 // them; the button is then disabled.
+// Every row of a pick list, chosen or blank, has a dotted grey line under it and none across it.
+TEST_F(DecListTest, EveryRowHasADottedGreyLineUnderIt) {
+    EnsureGuiForTests();
+    HWND owner = CreateWindowExA(0, "Static", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, 0, 0, 0, nullptr);
+    const RECT place{0, 0, 200, 120};
+    DecList list(owner, place, {{"A", 1}, {"B", 2}, {"C", 3}});
+    Pick(&list, 0, "B");
+    ShowWindow(list.Combo(), SW_HIDE);
+    ShowWindow(owner, SW_SHOW);
+    InvalidateRect(list.List(), nullptr, TRUE);
+    const RenderedImage image = GrabWindowToImage(list.List());
+    ASSERT_FALSE(image.empty());
+    // Rows of the grab (which holds the list's frame) with a grey line: one under each list row.
+    std::vector<int> lines;
+    for (int y = 0; y < image.height(); ++y) {
+        const int grey = image.count(RECT{0, y, image.width(), y + 1}, RGB(128, 128, 128));
+        if (grey > 40) {
+            lines.push_back(y);
+            EXPECT_LT(grey, 150) << "dotted, not solid, at " << y;
+        }
+    }
+    const int rowHeight = static_cast<int>(SendMessageA(list.List(), LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1] - lines[0], rowHeight);
+    EXPECT_EQ(lines[2] - lines[1], rowHeight);
+    DestroyWindow(owner);
+}
+
 class TextFormatDialogTest : public HostWindowFixture {};
 
 TEST_F(TextFormatDialogTest, TheOptionsShowOnlyWhenAskedFor) {
