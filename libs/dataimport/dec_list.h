@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct DRAWITEMSTRUCT;
+
 struct DecListItem {
     std::string name;
     int32_t value = -1;
@@ -30,10 +32,17 @@ public:
     HWND Combo() const { return combo_; }
     // The message handling of its window (the forwarding procedure calls it).
     LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The keys of the floating combo box: Enter closes its drop-down and goes to the next row,
+    // Escape closes an open drop-down, Page Up, Page Down, Up and Down move between rows while the
+    // drop-down is closed. True when the key was taken.
+    bool ComboKey(WPARAM key);
+    WNDPROC ComboProc() const { return comboProc_; }
 
 private:
     void Rebuild();
     void SelectRow(int32_t row);
+    void MoveToRow(int32_t row);
+    void DrawRow(const DRAWITEMSTRUCT& item) const;
     void Choose();
     std::string RowText(int32_t row) const;
 
@@ -43,4 +52,5 @@ private:
     std::vector<DecListItem> items_;
     std::vector<int32_t> rows_;  // the chosen item's position per row, -1 blank
     int32_t row_ = -1;
+    WNDPROC comboProc_ = nullptr;
 };

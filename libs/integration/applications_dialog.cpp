@@ -396,6 +396,15 @@ void ShowApplication(HWND dialog, ApplicationsState& s, int row) {
     if (s.rows.empty()) return;
     row = std::clamp(row, 0, static_cast<int>(s.rows.size()) - 1);
     const ApplicationRow& shown = s.rows[static_cast<size_t>(row)];
+    // The row becomes the selected one (the list's focus stays, so that an arrow key the list then
+    // handles moves its selection to this same row).
+    LVITEMA none{};
+    none.stateMask = LVIS_SELECTED;
+    SendDlgItemMessageA(dialog, kApplicationList, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    LVITEMA selected{};
+    selected.stateMask = LVIS_SELECTED;
+    selected.state = LVIS_SELECTED;
+    SendDlgItemMessageA(dialog, kApplicationList, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&selected));
     s.filling = true;
     SetDlgItemTextA(dialog, kNameEdit, shown.name.c_str());
     SetDlgItemTextA(dialog, s.connected ? kCollaborationCombo : kCollaborationEdit, shown.collaboration.c_str());
@@ -618,6 +627,25 @@ bool WriteBack(ApplicationsState& s) {
     return written;
 }
 
+// After a new collaboration was saved: the projects read again, the project and the collaboration
+// shown chosen again where they still are.
+void RefreshServerView(HWND dialog, ApplicationsState& s) {
+    DeleteComponentList(s.projects);
+    s.projects = nullptr;
+    if (s.exchange.GetProjects(&s.projects) != 0) {
+        s.projects = nullptr;
+        ShowObjaraError(dialog, LoadModuleString(4));
+        s.connected = false;
+        CheckDlgButton(dialog, kConnectCheck, BST_UNCHECKED);
+        return;
+    }
+    HWND projects = Item(dialog, kProjectCombo);
+    const std::string project = ControlText(dialog, kProjectCombo);
+    FillProjectCombo(projects, s.projects);
+    if (!project.empty()) SendMessageA(projects, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(project.c_str()));
+    ProjectChanged(dialog, s);
+}
+
 void OpenProcessDesigner(HWND dialog, ApplicationsState& s) {
     CJyComponentList* fresh = nullptr;
     if (s.exchange.GetProjects(&fresh) != 0) {
@@ -668,8 +696,12 @@ void OpenProcessDesigner(HWND dialog, ApplicationsState& s) {
         ShowServerErrors(dialog, s.exchange);
         chosen = &built;
     }
-    if (s.exchange.EditCollaboration(project, chosen) != 0) ShowObjaraError(dialog, LoadModuleString(4));
-    else ShowServerErrors(dialog, s.exchange);
+    if (s.exchange.EditCollaboration(project, chosen) != 0) {
+        ShowObjaraError(dialog, LoadModuleString(4));
+        return;
+    }
+    ShowServerErrors(dialog, s.exchange);
+    if (chosen == &built) RefreshServerView(dialog, s);
 }
 
 void RunFields(HWND dialog, ApplicationsState& s) {
@@ -720,10 +752,15 @@ INT_PTR CALLBACK ApplicationsProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     if (message == WM_NOTIFY) {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (!header || header->idFrom != kApplicationList) return FALSE;
-        if (header->code == NM_CLICK || header->code == NM_DBLCLK || header->code == NM_RCLICK) {
+        if (header->code == NM_CLICK || header->code == NM_DBLCLK || header->code == NM_RCLICK || header->code == NM_RDBLCLK) {
             const int row = SelectedApplicationRow(dialog);
             if (row < 0) ClearForm(dialog, *s);
             else ShowApplication(dialog, *s, row);
+        }
+        if (header->code == LVN_KEYDOWN) {
+            const WORD key = reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey;
+            const int row = SelectedApplicationRow(dialog);
+            if ((key == VK_UP || key == VK_DOWN) && row >= 0) ShowApplication(dialog, *s, key == VK_UP ? row - 1 : row + 1);
         }
         return TRUE;
     }

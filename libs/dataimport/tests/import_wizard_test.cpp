@@ -3,11 +3,15 @@
 // exactly one message 1874 to the host, dBase and Paradox tables with every column type imported
 // into the destinations their values fit, and windows that cannot be made.
 #include "libs/dataimport/dataimport.h"
+#include "libs/dataimport/dec_list.h"
 #include "libs/dataimport/field_map_dialog.h"
 #include "libs/dataimport/import_wizard.h"
+#include "libs/dataimport/text_source.h"
 #include "libs/dataimport/tests/table_files.h"
 
 #include "libs/tests/host_window_fixture.h"
+#include "platform/testing/render_window.h"
+#include "platform/win32/gdi.h"
 #include "libs/typedvalues/typedvalues.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -69,6 +73,113 @@ void Pick(DecList* list, int row, const std::string& item) {
     SendMessageA(list->List(), LB_SETCURSEL, static_cast<WPARAM>(row), 0);
     Command(list->List(), 1, LBN_SELCHANGE);
     ChooseInCombo(list->Combo(), 2, item);
+}
+
+// The pick list's keys in its floating combo box: Enter takes the entry and goes to the next row,
+// Up, Down, Page Up and Page Down move between rows while the drop-down is closed, Escape closes an
+// open drop-down and stays on the row; an item chosen in one row is offered in no other.
+class DecListTest : public HostWindowFixture {};
+
+TEST_F(DecListTest, TheComboBoxsKeysMoveBetweenRows) {
+    HWND owner = CreateWindowExA(0, "Static", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, 0, 0, 0, nullptr);
+    const RECT place{0, 0, 200, 200};
+    DecList list(owner, place, {{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}});
+    ASSERT_TRUE(list.Created());
+    auto key = [&](int vk) { SendMessageA(list.Combo(), WM_KEYDOWN, static_cast<WPARAM>(vk), 0); };
+    auto row = [&] { return static_cast<int>(SendMessageA(list.List(), LB_GETCURSEL, 0, 0)); };
+    auto offered = [&] {
+        std::vector<std::string> texts;
+        const LRESULT count = SendMessageA(list.Combo(), CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char text[16] = "";
+            SendMessageA(list.Combo(), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            texts.push_back(text);
+        }
+        return texts;
+    };
+    Pick(&list, 0, "B");
+    key(VK_RETURN);
+    EXPECT_EQ(row(), 1);
+    EXPECT_EQ(offered(), (std::vector<std::string>{"   ", "A", "C", "D"})) << "B stands in row 0";
+    key(VK_DOWN);
+    EXPECT_EQ(row(), 2);
+    key(VK_UP);
+    EXPECT_EQ(row(), 1);
+    key(VK_NEXT);
+    EXPECT_EQ(row(), 3);
+    key(VK_PRIOR);
+    EXPECT_EQ(row(), 0);
+    EXPECT_EQ(list.GetRowValues(), (std::vector<int32_t>{2, -1, -1, -1}));
+    SendMessageA(list.Combo(), CB_SHOWDROPDOWN, TRUE, 0);
+    key(VK_DOWN);  // moves inside the open drop-down, not between rows
+    EXPECT_EQ(row(), 0);
+    key(VK_ESCAPE);
+    EXPECT_EQ(SendMessageA(list.Combo(), CB_GETDROPPEDSTATE, 0, 0), 0);
+    EXPECT_EQ(row(), 0);
+    DestroyWindow(owner);
+}
+
+// The text-format options stay below the dialog's edge until "O&ptions >>" grows the dialog to show
+// them; the button is then disabled.
+// Every row of a pick list, chosen or blank, has a dotted grey line under it and none across it.
+TEST_F(DecListTest, EveryRowHasADottedGreyLineUnderIt) {
+    EnsureGuiForTests();
+    HWND owner = CreateWindowExA(0, "Static", "", WS_OVERLAPPEDWINDOW, 0, 0, 300, 300, 0, 0, 0, nullptr);
+    const RECT place{0, 0, 200, 120};
+    DecList list(owner, place, {{"A", 1}, {"B", 2}, {"C", 3}});
+    Pick(&list, 0, "B");
+    ShowWindow(list.Combo(), SW_HIDE);
+    ShowWindow(owner, SW_SHOW);
+    InvalidateRect(list.List(), nullptr, TRUE);
+    const RenderedImage image = GrabWindowToImage(list.List());
+    ASSERT_FALSE(image.empty());
+    // Rows of the grab (which holds the list's frame) with a grey line: one under each list row.
+    std::vector<int> lines;
+    for (int y = 0; y < image.height(); ++y) {
+        const int grey = image.count(RECT{0, y, image.width(), y + 1}, RGB(128, 128, 128));
+        if (grey > 40) {
+            lines.push_back(y);
+            EXPECT_LT(grey, 150) << "dotted, not solid, at " << y;
+        }
+    }
+    const int rowHeight = static_cast<int>(SendMessageA(list.List(), LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1] - lines[0], rowHeight);
+    EXPECT_EQ(lines[2] - lines[1], rowHeight);
+    DestroyWindow(owner);
+}
+
+class TextFormatDialogTest : public HostWindowFixture {};
+
+TEST_F(TextFormatDialogTest, TheOptionsShowOnlyWhenAskedFor) {
+    CTextSource source;
+    bool shown = false;
+    presenter_->onDialog("#1536", [&](HWND d) {
+        auto inside = [d](int control) {
+            RECT client{}, item{};
+            GetClientRect(d, &client);
+            GetWindowRect(GetDlgItem(d, control), &item);
+            POINT bottom{item.right, item.bottom};
+            ScreenToClient(d, &bottom);
+            return bottom.y <= client.bottom;
+        };
+        char caption[32] = "";
+        GetDlgItemTextA(d, 4000, caption, sizeof caption);
+        EXPECT_STREQ(caption, "O&ptions >>");
+        EXPECT_TRUE(inside(IDOK));
+        for (int control : {149, 103, 148}) EXPECT_FALSE(inside(control)) << control;
+        SendMessageA(d, WM_COMMAND, 4000, 0);
+        for (int control : {131, 149, 103, 148}) EXPECT_TRUE(inside(control)) << control;
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 4000)));
+        shown = true;
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    const std::string path = orgFile("format.csv");
+    std::ofstream(path, std::ios::binary) << "a\tb\n1\t2\n";
+    presenter_->answerFile(path);
+    EXPECT_EQ(source.Open(), 1);
+    EXPECT_TRUE(shown);
+    source.Close();
 }
 
 class ImportWizardTest : public HostWindowFixture {

@@ -6,6 +6,7 @@
 #include "libs/integration/objara_frame.h"
 
 #include "fake_repository_host.h"
+#include "standin_fixture.h"
 #include "structure_fixture.h"
 #include "outside/norrow/norrow.h"
 #include "platform/testing/platform_test.h"
@@ -216,6 +217,49 @@ TEST_F(ApplicationsDialogTest, ANoteOverItsLimitIsRefused_NeverCut) {
 
 namespace {
 
+// The list shows an application on a right double click as on a click, and the arrow keys show the
+// row above or below the selected one, which the list then selects.
+TEST_F(ApplicationsDialogTest, ArrowKeysAndRightDoubleClicksShowTheirRow) {
+    run([&](HWND dialog) {
+        Fill(dialog, "Alpha");
+        Press(dialog, 1022);
+        Fill(dialog, "Billing");
+        Press(dialog, 1022);
+    });
+    run([&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, 1012);
+        auto shown = [dialog] {
+            char name[64] = "";
+            GetDlgItemTextA(dialog, 1017, name, sizeof name);
+            std::string text = name;
+            return text.substr(0, text.find_last_not_of(' ') + 1);
+        };
+        auto selected = [list] { return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); };
+        LVITEMA first{};
+        first.stateMask = first.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageA(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&first));
+        SendMessageA(list, WM_KEYDOWN, VK_DOWN, 0);
+        EXPECT_EQ(shown(), "Billing");
+        EXPECT_EQ(selected(), 1);
+        SendMessageA(list, WM_KEYDOWN, VK_DOWN, 0);  // past the last row: the last one again
+        EXPECT_EQ(shown(), "Billing");
+        SendMessageA(list, WM_KEYDOWN, VK_UP, 0);
+        EXPECT_EQ(shown(), "Alpha");
+        EXPECT_EQ(selected(), 0);
+        Press(dialog, 1020);  // Clear
+        LVITEMA second{};
+        second.stateMask = second.state = LVIS_SELECTED;
+        SendMessageA(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&second));
+        NMITEMACTIVATE click{};
+        click.hdr.hwndFrom = list;
+        click.hdr.idFrom = 1012;
+        click.hdr.code = NM_RDBLCLK;
+        click.iItem = 1;
+        SendMessageA(dialog, WM_NOTIFY, 1012, reinterpret_cast<LPARAM>(&click));
+        EXPECT_EQ(shown(), "Billing");
+    });
+}
+
 // Connected, the collaboration is chosen in a combo box that takes the place of the edit where it is
 // typed: the row of "Collaboration Name", not the top of the dialog.
 TEST_F(ApplicationsDialogTest, CollaborationComboBox_StandsWhereTheCollaborationNameIsTyped) {
@@ -226,6 +270,48 @@ TEST_F(ApplicationsDialogTest, CollaborationComboBox_StandsWhereTheCollaboration
         EXPECT_EQ(combo.left, edit.left);
         EXPECT_EQ(combo.top, edit.top);
     });
+}
+
+}  // namespace
+
+namespace {
+
+// Connected: a collaboration typed for the process designer is saved to the project, the designer
+// opened on it, and the server view read again, so that the collaboration is now one the box
+// offers and shows chosen.
+class ConnectedApplicationsTest : public StandInDialogTest {};
+
+TEST_F(ConnectedApplicationsTest, ANewCollaborationForTheDesignerIsListedAndChosenAfterwards) {
+    PutStructureFixture();
+    PutVerb(900, kOrder, "Create");
+    presenter_->onDialog("#1002", [&](HWND dialog) {
+        auto choose = [dialog](int control, const char* text) {
+            const LRESULT at = SendDlgItemMessageA(dialog, control, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                   reinterpret_cast<LPARAM>(text));
+            ASSERT_GE(at, 0) << text;
+            SendDlgItemMessageA(dialog, control, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(control, CBN_SELCHANGE), 0);
+        };
+        SendMessageA(dialog, WM_COMMAND, 1019, 0);  // connect
+        SendDlgItemMessageA(dialog, 1007, CB_SETCURSEL, 0, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1007, CBN_SELCHANGE), 0);
+        EXPECT_EQ(SendDlgItemMessageA(dialog, 1008, CB_GETCOUNT, 0, 0), 0) << "the project has no collaboration yet";
+        SetDlgItemTextA(dialog, 1008, "Billing");
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1008, CBN_EDITCHANGE), 0);
+        choose(1005, "Order");
+        choose(1004, "Create");
+        choose(1006, "Line");
+        SendMessageA(dialog, WM_COMMAND, 1023, 0);
+        const LRESULT chosen = SendDlgItemMessageA(dialog, 1008, CB_GETCURSEL, 0, 0);
+        ASSERT_GE(chosen, 0);
+        char text[64] = "";
+        SendDlgItemMessageA(dialog, 1008, CB_GETLBTEXT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(text));
+        EXPECT_STREQ(text, "Billing");
+        EXPECT_NE(SendDlgItemMessageA(dialog, 1007, CB_GETCURSEL, 0, 0), CB_ERR) << "the project stays chosen";
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    CallJyApplicationsDlg(0, owner_, host_);
+    EXPECT_TRUE(presenter_->boxes().empty());
 }
 
 }  // namespace
