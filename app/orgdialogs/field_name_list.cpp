@@ -67,9 +67,9 @@ bool ProcedureTreeOpen() { return TreeKind() >= 1 && TreeKind() <= 4; }
 const char* TypeLabel(int32_t type) {
     if (ProcedureTreeOpen()) {
         switch (type) {
-        case 0: return " (Policy)";
+        case 0: return " (Policy )";
         case 1: return " (Business Rule)";
-        case 3: return " (Procedure)";
+        case 3: return " (Procedure )";
         default: return "";
         }
     }

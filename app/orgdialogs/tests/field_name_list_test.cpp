@@ -20,9 +20,9 @@ TEST(FieldTypeLabels, ByDataFieldTypeOrProcedureType) {
         {0, 9, "Due", "Due (date)"},
         {0, 8, "Odd  ", "Odd"},
         {0, 4, "   ", "  (struct)"},  // the first character stays, blank or not
-        {2, 3, "Ship", "Ship (Procedure)"},
+        {2, 3, "Ship", "Ship (Procedure )"},
         {1, 1, "Rule", "Rule (Business Rule)"},
-        {1, 0, "Pay", "Pay (Policy)"},
+        {1, 0, "Pay", "Pay (Policy )"},
         {2, 4, "Grow", "Grow"},
         {0, 4, "A23456789012345678901234567890123456", "A23456789012345678901234567890123456 (struct)"},
     };
