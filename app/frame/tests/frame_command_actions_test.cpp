@@ -507,6 +507,7 @@ protected:
             while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        EXPECT_NE(view->toolBar->rememberedState, 99) << "waited 30 s for the auto-arrange program's answer";
         const std::string workPath = view->workPath;
         const std::string kvlPath = workPath.substr(0, workPath.size() - 3) + "KVL";
         // The expansion note comes either way; only a failed check is named.
@@ -519,7 +520,7 @@ protected:
             return;
         }
         opener.waitForIt();
-        ASSERT_TRUE(opener.opened());
+        ASSERT_TRUE(opener.opened()) << "waited 60 s for the desktop opener";
         EXPECT_EQ(opener.openedPath(), kvlPath);
         std::ifstream file(kvlPath);
         std::string firstLine;

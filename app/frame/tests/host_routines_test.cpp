@@ -203,6 +203,7 @@ TEST(FormDesignerTest, FormNameIsOneArgument) {
     for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    EXPECT_TRUE(std::filesystem::exists(record)) << "waited 5 s for the form designer stand-in's arguments";
     std::ifstream in(record);
     std::string arguments((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(arguments, "1|Order \"form\"; touch x $(id)|");

@@ -294,7 +294,7 @@ TEST_F(HostServicesOrgTest, ProcedureReport2170_WritesTheChosenProcedureIntoTheN
     EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
     EXPECT_TRUE(presenter_->boxes().empty());
     opener.waitForIt();
-    ASSERT_TRUE(opener.opened());
+    ASSERT_TRUE(opener.opened()) << "waited 60 s for the desktop opener";
     EXPECT_EQ(opener.openedPath(), orgFile("leaf.rtf"));
     SetProcedureReportServices(before);
 }

@@ -94,7 +94,7 @@ TEST_F(NotesDocumentTest, NotesBecomeEscapedParagraphsAndTableCells) {
     EXPECT_EQ(rtf.find(Escaped("External Processes")), std::string::npos);
     EXPECT_NE(rtf.find(Escaped("remember")), std::string::npos);
     EXPECT_EQ(rtf.substr(rtf.size() - 8), "\\par }\r\n");
-    EXPECT_EQ(opened(), folder_.file("Notes.rtf"));
+    EXPECT_EQ(opened(), folder_.file("Notes.rtf")) << "waited 2 s for the desktop opener's record";
 }
 
 TEST_F(NotesDocumentTest, WithoutPhisThereIsNoTableAndExternalProcessesGetTheirHeading) {

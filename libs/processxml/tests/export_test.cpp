@@ -108,7 +108,7 @@ TEST_F(XmlExportTest, Export_WritesTheDocumentInTheOrganisationsEncoding_AndOpen
                       "),OrganizationCodePage[CodePage=" + std::to_string(c.codePage) + "]),Currencies(Currency(" + dollar +
                       ",CurrencySymbol[Symbol=$],CurrencyExchange[Value=1.000000]))),ProcessData))");
         ExpectValidAndKeep(path, "skeleton" + std::to_string(c.codePage) + ".xml");
-        EXPECT_EQ(Viewer(true), path + "|");
+        EXPECT_EQ(Viewer(true), path + "|") << "waited 30 s for the desktop opener's record";
         ASSERT_GE(presenter_->dialogsShown().size(), 2u);
         EXPECT_EQ(*(presenter_->dialogsShown().end() - 2), "#102");
         EXPECT_EQ(presenter_->dialogsShown().back(), "#1000");
@@ -124,7 +124,7 @@ TEST_F(XmlExportTest, Export_OverAnExistingFile_ReplacesIt_AndDropsTheBackup) {
     EXPECT_EQ(out_.read("Export.xml").substr(0, 5), "<?xml");
     ExpectValidAndKeep(out_.file("Export.xml"), "replaced.xml");
     EXPECT_EQ(TempFiles(), 0u);
-    EXPECT_EQ(Viewer(true), out_.file("Export.xml") + "|");
+    EXPECT_EQ(Viewer(true), out_.file("Export.xml") + "|") << "waited 30 s for the desktop opener's record";
 }
 
 // Without a program to show it, the written document stays and the user is told once where it is,

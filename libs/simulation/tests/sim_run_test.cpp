@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -666,6 +667,46 @@ protected:
 
 TEST_F(QueueTheoryTest, FixedServiceMeetsPollaczekKhinchine) { check(0, 0, 900, 2700); }
 TEST_F(QueueTheoryTest, LognormalServiceOfEqualMeanAndDeviationWaitsAsExponential) { check(2, 1800, 1800, 3600); }
+
+// The machine's zone changes nothing in a queue run: 10,000 jobs from mid-December (over a year of
+// the zone's clock changes, spring and autumn) run under the zone of the entry give the same job
+// records, byte for byte, and the same statistics as the same stream run under UTC. With the
+// averages checked above, this carries them to every zone the entries run under, at a tenth of
+// their cost.
+class QueueZoneTest : public QueueTheoryTest {
+protected:
+    struct Outcome {
+        std::vector<std::array<uint8_t, job_rec::kBytes>> jobs;
+        std::vector<double> statistics;
+    };
+    Outcome runUnder(const char* zone) {
+        const char* before = std::getenv("TZ");
+        const std::string saved = before ? before : "";
+        if (zone) setenv("TZ", zone, 1);
+        tzset();
+        start(10000, 3);
+        Outcome o;
+        for (const SimJobRecord& j : jobs()) o.jobs.push_back(j.bytes);
+        const SimRunStatistics s = run_->Statistics();
+        o.statistics.assign(std::begin(s.values), std::end(s.values));
+        if (before) setenv("TZ", saved.c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+        return o;
+    }
+    void compare(uint8_t distribution, float deviation) {
+        sim_queue_model::BuildSingleServer(view_.get(), distribution, deviation);
+        const Outcome utc = runUnder("UTC");
+        const Outcome here = runUnder(nullptr);
+        ASSERT_EQ(utc.jobs.size(), 10000u);
+        ASSERT_EQ(here.jobs.size(), utc.jobs.size());
+        for (size_t i = 0; i < utc.jobs.size(); ++i) ASSERT_EQ(here.jobs[i], utc.jobs[i]) << "job " << i;
+        EXPECT_EQ(here.statistics, utc.statistics);
+    }
+};
+
+TEST_F(QueueZoneTest, FixedServiceRunsAsUnderUtc) { compare(0, 0); }
+TEST_F(QueueZoneTest, LognormalServiceRunsAsUnderUtc) { compare(2, 1800); }
 
 // The benchmark's two sides agree: a thousand jobs through the library and through a bare loop
 // over a priority queue end with the same number of jobs and the same sum of waits.

@@ -52,7 +52,7 @@ TEST_F(KvlFileTest, EarlierForm_BannerAndHeaderOfTheChosenRelease) {
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected);
     EXPECT_EQ(lines[expected.size() + 1], "                     Processes") << "the processes follow the header";
     EXPECT_TRUE(crLf);
-    EXPECT_EQ(viewerArguments(true), path + "|");
+    EXPECT_EQ(viewerArguments(true), path + "|") << "waited 30 s for the viewer stand-in's record";
 
     const std::string first = ReadWholeFile(path);
     options.release = 4;

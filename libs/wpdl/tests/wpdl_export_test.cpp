@@ -253,7 +253,7 @@ TEST_F(WpdlExportTest, Export_WritesTheFileBesideTheProcessAndOpensIt) {
     _CreateWFMC(host_);
 
     ASSERT_TRUE(fs::exists(outputPath())) << outputPath();
-    EXPECT_EQ(viewerArguments(true), outputPath() + "|");
+    EXPECT_EQ(viewerArguments(true), outputPath() + "|") << "waited 60 s for the viewer stand-in's record";
     const Lines lines = SplitLines(ReadFile(outputPath()));
     ASSERT_GT(lines.size(), 12u);
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + 5),

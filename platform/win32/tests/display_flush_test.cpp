@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <thread>
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr COLORREF kPainted = RGB(0, 128, 255);
+// Posted by a screen reader once it has seen what it waited for, or given up.
+constexpr UINT kReaderDone = WM_APP + 77;
 
 LRESULT CALLBACK PaintedWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -38,8 +41,7 @@ LRESULT CALLBACK PaintedWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARA
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_TIMER:
-        KillTimer(hwnd, wParam);
+    case kReaderDone:
         PostQuitMessage(0);
         return 0;
     default: return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -78,6 +80,19 @@ long ScreenPixelSeenByAnotherClient(int x, int y) {
     return pixel.empty() ? -1 : static_cast<long>(pixel.front());
 }
 
+// Reads the screen every 20 ms until `seen` holds or 5 s have passed; the idle loop is woken only
+// afterwards, by `ended` posted to `window`. The answer says whether `seen` came to hold.
+bool AwaitScreen(const std::function<bool()>& seen, HWND window) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool held = seen();
+    while (!held && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        held = seen();
+    }
+    PostMessageA(window, kReaderDone, 0, 0);
+    return held;
+}
+
 // Each case starts and ends the GUI: a start after an end must find nothing of the last one.
 class RealDisplay : public ::testing::Test {
 protected:
@@ -99,15 +114,18 @@ TEST_F(RealDisplay, AShownWindowsPaintingReachesTheScreenWhileTheLoopWaits) {
     ASSERT_NE(RegisterClassA(&wc), 0);
     HWND window = CreateWindowExA(0, "PaintedOnce", "painted", WS_POPUP | WS_VISIBLE, 100, 100, 200, 120, 0, 0, 0, nullptr);
     ASSERT_NE(window, HWND{});
-    // The loop only waits from here: no input comes, only the timer that ends it.
-    SetTimer(window, 1, 1500, nullptr);
-    MSG msg;
-    while (GetMessageA(&msg, 0, 0, 0)) DispatchMessageA(&msg);
-
     POINT centre{100, 60};
     ClientToScreen(window, &centre);
-    EXPECT_EQ(ScreenPixelSeenByAnotherClient(centre.x, centre.y), 0x0080FFL)
-        << "the window's colour, not the unpainted black of a never flushed window";
+    // The loop only waits from here: no input comes until the reader has seen the colour or given up.
+    std::atomic<long> pixel{-2};
+    std::thread reader([&] {
+        AwaitScreen([&] { return (pixel = ScreenPixelSeenByAnotherClient(centre.x, centre.y)) == 0x0080FFL; }, window);
+    });
+    MSG msg;
+    while (GetMessageA(&msg, 0, 0, 0)) DispatchMessageA(&msg);
+    reader.join();
+    EXPECT_EQ(pixel.load(), 0x0080FFL)
+        << "waited 5 s for the window's colour, not the unpainted black of a never flushed window";
     DestroyWindow(window);
 }
 
@@ -125,22 +143,22 @@ const DialogItem kChoiceItems[] = {
 std::atomic<long> g_dialogPixel{-2};
 std::thread g_reader;
 
-INT_PTR CALLBACK ChoiceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK ChoiceProc(HWND dialog, UINT message, WPARAM, LPARAM) {
     if (message == WM_INITDIALOG) {
         RECT r;
         GetClientRect(dialog, &r);
         // Just inside the bottom left corner: the dialog's face, away from every control.
         POINT corner{r.left + 3, r.bottom - 3};
         ClientToScreen(dialog, &corner);
-        g_reader = std::thread([corner] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            g_dialogPixel = ScreenPixelSeenByAnotherClient(corner.x, corner.y);
+        const COLORREF face = GetSysColor(COLOR_BTNFACE);
+        const long faceColour = static_cast<long>(GetRValue(face)) << 16 | GetGValue(face) << 8 | GetBValue(face);
+        g_reader = std::thread([corner, dialog, faceColour] {
+            AwaitScreen([&] { return (g_dialogPixel = ScreenPixelSeenByAnotherClient(corner.x, corner.y)) == faceColour; },
+                        dialog);
         });
-        SetTimer(dialog, 7, 2500, nullptr);
         return TRUE;
     }
-    if (message == WM_TIMER && wParam == 7) {
-        KillTimer(dialog, 7);
+    if (message == kReaderDone) {
         EndDialog(dialog, IDOK);
         return TRUE;
     }
@@ -164,7 +182,7 @@ TEST_F(RealDisplay, AModalDialogOverTheMainWindowIsPaintedBeforeAnyInput) {
     g_reader.join();
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     EXPECT_EQ(g_dialogPixel.load(), static_cast<long>(GetRValue(face)) << 16 | GetGValue(face) << 8 | GetBValue(face))
-        << "the dialog's face colour, not the black of a dialog never flushed to the screen";
+        << "waited 5 s for the dialog's face colour, not the black of a dialog never flushed to the screen";
     DestroyWindow(main);
 }
 
@@ -209,14 +227,17 @@ INT_PTR CALLBACK ListsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         }
         EnableWindow(GetDlgItem(dialog, 302), FALSE);
         HWND enabled = GetDlgItem(dialog, 301), disabled = GetDlgItem(dialog, 302), madeDisabled = GetDlgItem(dialog, 303);
-        g_reader = std::thread([enabled, disabled, madeDisabled] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            g_enabledTextPixels = TextPixelsOf(enabled);
-            g_disabledTextPixels = TextPixelsOf(disabled);
-            g_madeDisabledTextPixels = TextPixelsOf(madeDisabled);
+        g_reader = std::thread([dialog, enabled, disabled, madeDisabled] {
+            AwaitScreen(
+                [&] {
+                    g_enabledTextPixels = TextPixelsOf(enabled);
+                    g_disabledTextPixels = TextPixelsOf(disabled);
+                    g_madeDisabledTextPixels = TextPixelsOf(madeDisabled);
+                    return g_enabledTextPixels > 10 && g_disabledTextPixels > 10 && g_madeDisabledTextPixels > 10;
+                },
+                dialog);
         });
         SetTimer(dialog, 9, 500, nullptr);
-        SetTimer(dialog, 8, 2500, nullptr);
         return TRUE;
     }
     // The list made greyed gets its choice once the dialog is on the screen, as a check fills it in.
@@ -227,8 +248,7 @@ INT_PTR CALLBACK ListsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         SendMessageA(list, CB_SETCURSEL, 0, 0);
         return TRUE;
     }
-    if (message == WM_TIMER && wParam == 8) {
-        KillTimer(dialog, 8);
+    if (message == kReaderDone) {
         EndDialog(dialog, IDOK);
         return TRUE;
     }

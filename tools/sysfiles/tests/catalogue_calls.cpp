@@ -66,6 +66,7 @@ std::vector<Token> Tokenize(std::string_view s) {
     static const char* const kLongPuncts[] = {"...", "<=>", "::", "->", "==", "!=", "<=", ">=", "&&", "||", "+=", "-=",
                                               "*=",  "/=",  "%=", "&=", "|=", "^=", "++", "--", "<<", ">>"};
     std::vector<Token> out;
+    out.reserve(s.size() / 4);  // about a token per four characters of code: no regrowth on large files
     int line = 1;
     bool lineStart = true;
     size_t i = 0;

@@ -132,7 +132,10 @@ protected:
         const char* root = std::getenv("PROCYRA_SOURCE_DIR");
         ASSERT_NE(root, nullptr) << "PROCYRA_SOURCE_DIR names the source checkout (ctest sets it)";
         root_ = root;
-        sources_ = catalogue_calls::ReadSourceTree(root_);
+        // The checkout is read once per program: every case of an entry looks at the same tree.
+        static std::vector<SourceFile> tree;
+        if (tree.empty()) tree = catalogue_calls::ReadSourceTree(root_);
+        sources_ = tree;
         ASSERT_FALSE(sources_.empty()) << root_;
 
         std::ifstream in(root_ / "tools/sysfiles/catalogue_messages.txt", std::ios::binary);
@@ -143,6 +146,12 @@ protected:
         std::string error;
         ASSERT_EQ(sysfiles::ParseMessageSource(text.str(), messages, error), 0) << error;
         for (const auto& m : messages) texts_[m.number] = m.text;
+    }
+
+    // The scan of the checkout as it is, made once per program.
+    const CallScan& treeScan() const {
+        static const CallScan scan = catalogue_calls::ScanCatalogueCalls(sources_);
+        return scan;
     }
 
     // Each number without a text, with the places that use it.
@@ -171,7 +180,7 @@ protected:
 };
 
 TEST_F(ProjectCatalogue, EveryNumberTheCodeCanShowHasAText) {
-    CallScan scan = catalogue_calls::ScanCatalogueCalls(sources_);
+    const CallScan& scan = treeScan();
     // The scan sees the program's calls: the question before Delete Process, the help texts of the
     // process lists, and message 0 that ShowErrorCode passes the status to.
     const std::set<int32_t> required = catalogue_calls::RequiredNumbers(scan);
@@ -251,7 +260,7 @@ TEST_F(ProjectCatalogue, ANumberShownInSeveralPlacesReadsRightInEach) {
     }
     // Message 304 speaks of files of another form: a new shape whose repaint region cannot be made
     // is a shortage of memory (80).
-    const CallScan scan = catalogue_calls::ScanCatalogueCalls(sources_);
+    const CallScan& scan = treeScan();
     std::set<int32_t> creation;
     for (const auto& use : scan.uses)
         if (use.file == "app/diagram/element_creation.cpp") creation.insert(use.number);
@@ -303,7 +312,7 @@ TEST_F(ProjectCatalogue, APlaceWhoseSituationAnotherNumbersTextTellsShowsItsOwn)
         {"libs/objectfields/data_fields_dialog.cpp", 1054, 1192,
          "Changes in this list are written to the organization before the structure editor opens. Press OK to write them."},
     };
-    const CallScan scan = catalogue_calls::ScanCatalogueCalls(sources_);
+    const CallScan& scan = treeScan();
     for (const auto& p : places) {
         SCOPED_TRACE(std::string(p.file) + " " + std::to_string(p.own));
         ASSERT_EQ(texts_.count(p.own), 1u);
