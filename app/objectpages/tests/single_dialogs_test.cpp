@@ -422,6 +422,30 @@ TEST_F(SingleDialogsTest, ANameTypedOverTheExternalsEntityOrProcessNamesBothInTh
     }
 }
 
+// A name typed over the activity group chosen before: the question names both (it said "item").
+TEST_F(SingleDialogsTest, ANameTypedOverTheGroupChosenBeforeNamesBothInTheQuestion) {
+    std::vector<uint8_t> group(69, 0);
+    group[0] = 12;
+    bytes::store_i32(group.data(), 1, 5);
+    bytes::store_padded(group.data(), 5, 36, "Packing");
+    ASSERT_EQ(addOrgRecord(6, group), 0);
+    addElement(30, 15, "Packing", "01", {{470, 5}});
+    std::string question;
+    presenter_->onDialog("MESS1", [&question](HWND dialog) {
+        char text[400] = "";
+        GetDlgItemTextA(dialog, 286, text, sizeof text);
+        question = text;
+        EndDialog(dialog, IDCANCEL);
+    });
+    int32_t key = 30;
+    open("ACTIVITYGROUP", 15, &key, -1, [](HWND dialog) { SetDlgItemTextA(dialog, 1013, "Shipping"); });
+    EXPECT_EQ(question, "The name \"Shipping\" differs from the activity group \"Packing\" chosen before. Update renames "
+                        "\"Packing\"; Add makes or takes an activity group named \"Shipping\".");
+    const std::vector<uint8_t> e = StoredElement(30);
+    ASSERT_EQ(e.size(), 667u);
+    EXPECT_EQ(bytes::load_i32(e.data(), 470), 5) << "Cancel keeps the group chosen before";
+}
+
 TEST_F(SingleDialogsTest, APartnerProcessMadeByAFailedAttemptIsClosedBeforeTheNextAndOnCancel) {
     std::vector<uint8_t> carrier(85, 0);
     bytes::store_i32(carrier.data(), 0, 9);
