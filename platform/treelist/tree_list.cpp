@@ -538,12 +538,15 @@ TreeListEvent TreeListCtrl::HandleNotify(const NMHDR* header) {
         impl_->pressed = header->code == NM_CLICK;
         impl_->pressPoint = nm->ptAction;
         impl_->pressKeys = (nm->uKeyFlags & LVKF_SHIFT ? MK_SHIFT : 0) | (nm->uKeyFlags & LVKF_CONTROL ? MK_CONTROL : 0);
-        // A double click anywhere on a branch, or one click on its "[+]" or "[-]", opens or closes it.
-        if (event.item && HasChildren(event.item) &&
-            (header->code == NM_DBLCLK || (event.column == 0 && OnExpansionMark(event.item, event.point.x)))) {
+        // A double click anywhere on a branch, or one click on its "[+]" or "[-]", opens or closes it;
+        // a click on the mark does nothing else (a check-box tree does not tick the row for it).
+        const bool onMark = header->code == NM_CLICK && event.item && event.column == 0 && HasChildren(event.item) &&
+                            OnExpansionMark(event.item, event.point.x);
+        if (event.item && HasChildren(event.item) && (header->code == NM_DBLCLK || onMark)) {
             Expand(event.item, !IsExpanded(event.item));
             Refresh();
         }
+        if (onMark) event.kind = TreeListEvent::None;
         break;
     }
     case LVN_KEYDOWN: {

@@ -141,7 +141,7 @@ TEST_F(TreeListTest, AfterAnEditStartedByAClickTheReleaseIsPostedToTheList) {
     NMITEMACTIVATE click{};
     click.hdr.hwndFrom = list_;
     click.hdr.code = NM_CLICK;
-    click.iItem = 1;
+    click.iItem = 0;  // D, a row without a mark to click on
     click.ptAction = POINT{12, 9};
     click.uKeyFlags = LVKF_SHIFT;
     EXPECT_EQ(tree_.HandleNotify(&click.hdr).kind, TreeListEvent::Click);
@@ -279,8 +279,9 @@ protected:
         click.hdr.code = NM_CLICK;
         click.iItem = rowOf(item);
         click.ptAction = POINT{x, (row.top + row.bottom) / 2};
-        SendMessageA(parent_, WM_NOTIFY, 1003, reinterpret_cast<LPARAM>(&click));
+        lastClick_ = tree_.HandleNotify(&click.hdr).kind;
     }
+    TreeListEvent::Kind lastClick_ = TreeListEvent::None;
     int labelLeft(HTLITEM item) {
         RECT label{};
         label.left = LVIR_LABEL;
@@ -331,8 +332,10 @@ TEST_F(TreeListInputTest, RightAndLeftArrows_OpenEnterCloseAndLeaveBranches) {
 TEST_F(TreeListInputTest, OneClickOnTheMark_OpensOrClosesTheBranch) {
     clickAt(a_, labelLeft(a_) + 4);
     EXPECT_TRUE(tree_.IsExpanded(a_)) << "a click on [+]";
+    EXPECT_EQ(lastClick_, TreeListEvent::None) << "the owner hears of no click on the row";
     clickAt(a_, labelLeft(a_) + 60);
     EXPECT_TRUE(tree_.IsExpanded(a_)) << "a click on the name";
+    EXPECT_EQ(lastClick_, TreeListEvent::Click);
     clickAt(b_, labelLeft(b_) + 4);
     EXPECT_TRUE(tree_.IsExpanded(b_)) << "a click on the child's [+], further in";
     clickAt(a_, labelLeft(a_) + 4);
