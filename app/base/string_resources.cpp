@@ -384,7 +384,7 @@ constexpr StringTableEntry kMainStrings[] = {
     {1821, "Parameters"},
     {1822, "Docs/B.Rules"},
     {1896, "&Classification Costs"},
-    {1897, "&Classification Time"},
+    {1897, "Classification &Time"},
     {1921, "Operation"},
     {1923, "Opera&tions..."},
     {1924, "Applications lis&t"},

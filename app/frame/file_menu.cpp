@@ -79,7 +79,7 @@ void WriteImportExportMenu(MenuWriter io, const MenuContext& c) {
     WriteXmlMenu(io.popup("Import/Export &XML"));
     io.separator();
     io.item(999, "Import Mo&nitor Data...");
-    if (!c.readOnly) io.item(6999, "Import &Employees ...");
+    if (!c.readOnly) io.item(6999, "Import Em&ployees ...");
     if (drenn) io.item(599, "Import &KVL...");
     io.separator();
     WriteStructuresMenu(io.popup("Import/Export &Structures"), c);
@@ -95,7 +95,7 @@ void RefreshFileMenu(HMENU popup, const MenuContext& c) {
     w.item(103, "S&ave Organization As...");
     w.separator();
     if (c.mode == editing_modes::Integration) {
-        w.item(7791, "Open Organi&zation From System Manager...");
+        w.item(7791, "Open Organization &From System Manager...");
         w.item(7790, "Save Organization To System &Manager...");
         w.separator();
     }

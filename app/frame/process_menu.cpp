@@ -61,7 +61,7 @@ void RefreshProcessMenu(HMENU popup, const MenuContext& c) {
     w.separator();
     if (!engine) {
         w.item(kTraceCriticalPath, "Trace &Critical Path");
-        w.item(1318, "Trace P&hi");
+        w.item(1318, "Tr&ace Phi");
         w.item(1315, "Trace Classi&fications...");
         w.item(1319, "Clea&r Trace");
         w.separator();
@@ -73,8 +73,8 @@ void RefreshProcessMenu(HMENU popup, const MenuContext& c) {
     w.item(1340, "&Workflow Export...");
     w.item(131, "&Edit...\tCtrl+D");
     w.separator();
-    w.item(8887, "Process &Exceptions...");
-    if (c.mode != editing_modes::Basic) WriteMeasuresMenu(w.popup("B&usiness Measures"));
+    w.item(8887, "Process E&xceptions...");
+    if (c.mode != editing_modes::Basic) WriteMeasuresMenu(w.popup("&Business Measures"));
     int designFlow = -1;
     if (c.mode == editing_modes::LineOfVisibility) {
         w.separator();

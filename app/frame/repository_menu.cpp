@@ -15,18 +15,18 @@ void WriteOrganisationData(MenuWriter w, int32_t mode) {
     w.item(300, "Organization &Info...");
     w.item(304, "L&ocations...");
     if (!engine) {
-        w.item(308, "Ca&lendars...");
+        w.item(308, "Cale&ndars...");
         w.item(305, "Time &Zones...");
     }
     w.item(307, "&Currencies...");
     w.item(303, "&Resources...");
     w.separator();
     w.item(501, mode == editing_modes::Tessaway ? "Opera&tions..." : "Applica&tions...");
-    if (engine) w.item(7789, "&Velmora Collaboration Applications...");
+    if (engine) w.item(7789, "Velmor&a Collaboration Applications...");
     if (mode == editing_modes::Tessaway) w.item(522, "&Work Performer Classes...");
     if (mode == editing_modes::Integration) {
         w.item(550, "&Domain");
-        w.item(551, "System &Group");
+        w.item(551, "S&ystem Group");
         w.item(552, "&System");
         w.item(553, "&Node");
         w.item(554, "&Queue");
@@ -36,15 +36,15 @@ void WriteOrganisationData(MenuWriter w, int32_t mode) {
     if (!engine) w.item(302, mode == editing_modes::ECommerce ? "&Partner Types... " : "E&xternal Entities...");
     if (!engine && mode != editing_modes::Basic) w.item(306, "C&hart Of Accounts... ");
     w.separator();
-    w.item(506, "&Roles ... ");
+    w.item(506, "Ro&les ... ");
     w.item(314, "E&mployees...");
     if (mode != editing_modes::Basic) w.item(507, "Le&vels... ");
     if (mode == editing_modes::Advanced || mode == editing_modes::LineOfVisibility) {
         w.separator();
         w.item(502, "&Databases... ");
-        w.item(509, "&Operating Systems... ");
+        w.item(509, "O&perating Systems... ");
         w.item(503, "&Skills... ");
-        w.item(504, "&Skill Types... ");
+        w.item(504, "S&kill Types... ");
     }
     if (mode == editing_modes::ECommerce) {
         w.separator();
@@ -65,7 +65,7 @@ void WriteProcessData(MenuWriter w, int32_t mode) {
     if (!engine) w.item(404, "&External Processes...");
     w.separator();
     w.item(406, "Ph&is...");
-    w.item(542, "Partner &Interactions...");
+    w.item(542, "&Partner Interactions...");
     w.item(405, "Phi T&ypes...");
     if (!engine) {
         w.item(414, "Phi &States...");
@@ -75,10 +75,10 @@ void WriteProcessData(MenuWriter w, int32_t mode) {
         if (mode != editing_modes::Basic) w.item(310, "De&lay Reasons...");
     }
     w.item(505, "&Groups ... ");
-    if (mode == editing_modes::Advanced || mode == editing_modes::LineOfVisibility) w.item(312, "&Authorizations...");
+    if (mode == editing_modes::Advanced || mode == editing_modes::LineOfVisibility) w.item(312, "Authori&zations...");
     w.separator();
     w.item(5001, "Data &Fields...");
-    w.item(499, "Data Str&uctures...");
+    w.item(499, "D&ata Structures...");
     w.item(620, "Data Structure T&ree...");
     w.separator();
     w.item(411, "&Decisions...");
@@ -86,11 +86,11 @@ void WriteProcessData(MenuWriter w, int32_t mode) {
     if (mode == editing_modes::Advanced || engine || mode == editing_modes::ComponentAssembly) {
         w.separator();
         w.item(6587, "&User Forms...");
-        w.item(6588, "U&ML Models...");
+        w.item(6588, "UML M&odels...");
     }
     w.separator();
-    w.item(7765, "&Exception Causes ... ");
-    w.item(7764, "Exception Causes Tr&ee...");
+    w.item(7765, "E&xception Causes ... ");
+    w.item(7764, "Exceptio&n Causes Tree...");
 }
 
 void WriteDocumentationData(MenuWriter w) {
@@ -101,9 +101,9 @@ void WriteDocumentationData(MenuWriter w) {
     w.item(515, "&Goals...");
     w.item(521, "&Issues...");
     w.separator();
-    w.item(518, "&Policy tree...");
-    w.item(519, "&Procedure tree... ");
-    w.item(520, "&Goal tree...");
+    w.item(518, "P&olicy tree...");
+    w.item(519, "Pro&cedure tree... ");
+    w.item(520, "Go&al tree...");
 }
 
 }  // namespace

@@ -463,7 +463,7 @@ TEST_F(FramePartsTest, Resources_MenuAcceleratorsAndBitmaps) {
     EXPECT_EQ(GetMenuItemCount(menu), 10);
     char text[64] = {};
     const char* const popups[] = {"&File", "&Edit", "&Repository", "&Process", "&View",
-                                  "&Report", "&Table", "F&ormat", "&Window", "&Help"};
+                                  "Rep&ort", "&Table", "For&mat", "&Window", "&Help"};
     for (int i = 0; i < 10; ++i) {
         GetMenuString(menu, i, text, sizeof text, MF_BYPOSITION);
         EXPECT_STREQ(text, popups[i]);

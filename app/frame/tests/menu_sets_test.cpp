@@ -17,6 +17,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,7 @@ TEST_F(MenuSetsTest, TopLevelPopups_FollowOrganisationAndProcess) {
     };
     const Case cases[] = {
         {"no organisation", false, false,
-         {"&Edit", "&Repository", "&Process", "&View", "&Report", "&Table", "F&ormat", "&Window"}},
+         {"&Edit", "&Repository", "&Process", "&View", "Rep&ort", "&Table", "For&mat", "&Window"}},
         {"organisation, no process: Edit stays greyed", true, false, {"&Edit"}},
         {"organisation and process", true, true, {}},
     };
@@ -83,7 +85,7 @@ TEST_F(MenuSetsTest, FileMenu_WritableOrganisationWithProcess_ShowsTheAdvancedIt
         "    Export To &Monitor... #5992",
         "  -",
         "  Import Mo&nitor Data... #999",
-        "  Import &Employees ... #6999",
+        "  Import Em&ployees ... #6999",
         "  -",
         "  Import/Export &Structures >",
         "    Import &Structure From UML... #4999",
@@ -110,7 +112,7 @@ TEST_F(MenuSetsTest, FileMenu_ReadOnlyOrganisationInIntegrationMode_DropsSavesAn
         "Open Organi&zation... #102",
         "S&ave Organization As... #103 (grey)",
         "-",
-        "Open Organi&zation From System Manager... #7791",
+        "Open Organization &From System Manager... #7791",
         "Save Organization To System &Manager... #7790 (grey)",
         "-",
         "&New Process\tCtrl+N #1100 (grey)",
@@ -220,12 +222,12 @@ TEST_F(MenuSetsTest, EditMenu_ItemsFollowTheDiagramEditor) {
     };
     const Case cases[] = {
         {"nothing selected, clipboard empty", true, -1, false,
-         {"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "Paste &Special\tCtrl+T", "&Delete\tDel"}},
-        {"an element selected", true, 40, false, {"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "&Paste\tCtrl+V", "Paste &Special\tCtrl+T"}},
-        {"the clipboard holds elements", true, -1, true, {"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "&Copy\tCtrl+C", "&Delete\tDel"}},
+         {"&Undo\tCtrl+Z", "Red&o\tCtrl+Y", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "Paste &Special\tCtrl+T", "&Delete\tDel"}},
+        {"an element selected", true, 40, false, {"&Undo\tCtrl+Z", "Red&o\tCtrl+Y", "&Paste\tCtrl+V", "Paste &Special\tCtrl+T"}},
+        {"the clipboard holds elements", true, -1, true, {"&Undo\tCtrl+Z", "Red&o\tCtrl+Y", "&Copy\tCtrl+C", "&Delete\tDel"}},
         // Without a process the popup is greyed and its items are left as they were.
         {"no process", false, -1, false,
-         {"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "&Copy\tCtrl+C", "&Delete\tDel"}},
+         {"&Undo\tCtrl+Z", "Red&o\tCtrl+Y", "&Copy\tCtrl+C", "&Delete\tDel"}},
     };
     openOrganisation();
     for (const Case& c : cases) {
@@ -245,7 +247,7 @@ TEST_F(MenuSetsTest, RepositoryMenu_AdvancedMode_ShowsEverySubmenu) {
         "&Organization Data >",
         "  Organization &Info... #300",
         "  L&ocations... #304",
-        "  Ca&lendars... #308",
+        "  Cale&ndars... #308",
         "  Time &Zones... #305",
         "  &Currencies... #307",
         "  &Resources... #303",
@@ -256,14 +258,14 @@ TEST_F(MenuSetsTest, RepositoryMenu_AdvancedMode_ShowsEverySubmenu) {
         "  E&xternal Entities... #302",
         "  C&hart Of Accounts...  #306",
         "  -",
-        "  &Roles ...  #506",
+        "  Ro&les ...  #506",
         "  E&mployees... #314",
         "  Le&vels...  #507",
         "  -",
         "  &Databases...  #502",
-        "  &Operating Systems...  #509",
+        "  O&perating Systems...  #509",
         "  &Skills...  #503",
-        "  &Skill Types...  #504",
+        "  S&kill Types...  #504",
         "  -",
         "  Or&ganization tree... #7766",
         "  Location tr&ee... #7767",
@@ -272,7 +274,7 @@ TEST_F(MenuSetsTest, RepositoryMenu_AdvancedMode_ShowsEverySubmenu) {
         "  &External Processes... #404",
         "  -",
         "  Ph&is... #406",
-        "  Partner &Interactions... #542",
+        "  &Partner Interactions... #542",
         "  Phi T&ypes... #405",
         "  Phi &States... #414",
         "  &Media... #409",
@@ -280,20 +282,20 @@ TEST_F(MenuSetsTest, RepositoryMenu_AdvancedMode_ShowsEverySubmenu) {
         "  &Classifications... #508",
         "  De&lay Reasons... #310",
         "  &Groups ...  #505",
-        "  &Authorizations... #312",
+        "  Authori&zations... #312",
         "  -",
         "  Data &Fields... #5001",
-        "  Data Str&uctures... #499",
+        "  D&ata Structures... #499",
         "  Data Structure T&ree... #620",
         "  -",
         "  &Decisions... #411",
         "  C&hoices... #412",
         "  -",
         "  &User Forms... #6587",
-        "  U&ML Models... #6588",
+        "  UML M&odels... #6588",
         "  -",
-        "  &Exception Causes ...  #7765",
-        "  Exception Causes Tr&ee... #7764",
+        "  E&xception Causes ...  #7765",
+        "  Exceptio&n Causes Tree... #7764",
         "&Documentation Data >",
         "  &Policies... #511",
         "  &Business Rules... #512",
@@ -302,9 +304,9 @@ TEST_F(MenuSetsTest, RepositoryMenu_AdvancedMode_ShowsEverySubmenu) {
         "  &Goals... #515",
         "  &Issues... #521",
         "  -",
-        "  &Policy tree... #518",
-        "  &Procedure tree...  #519",
-        "  &Goal tree... #520",
+        "  P&olicy tree... #518",
+        "  Pro&cedure tree...  #519",
+        "  Go&al tree... #520",
         "&Administrative Functions >",
         "  &Search... #7770",
     };
@@ -361,7 +363,7 @@ TEST_F(MenuSetsTest, ProcessMenu_AdvancedModeWithProcedure_ShowsEveryItem) {
         "Inser&t Objects...\tCtrl+L #1108",
         "-",
         "Trace &Critical Path #1310",
-        "Trace P&hi #1318",
+        "Tr&ace Phi #1318",
         "Trace Classi&fications... #1315",
         "Clea&r Trace #1319",
         "-",
@@ -374,8 +376,8 @@ TEST_F(MenuSetsTest, ProcessMenu_AdvancedModeWithProcedure_ShowsEveryItem) {
         "&Workflow Export... #1340",
         "&Edit...\tCtrl+D #131",
         "-",
-        "Process &Exceptions... #8887",
-        "B&usiness Measures >",
+        "Process E&xceptions... #8887",
+        "&Business Measures >",
         "  E&xpressions #1404",
         "  Business &Measures #1412",
         "  &Locations #1413",
@@ -474,7 +476,7 @@ TEST_F(MenuSetsTest, ViewMenu_QuickCharts_BuiltAtStartUpFromThePredefinedViews) 
         "    Workflow #25008 (grey)",
         "    Classification 4 #25009 (grey)",
         "    Classification 5 #25010 (grey)",
-        "  &Classification Time >",
+        "  Classification &Time >",
         "    Value Added #25011 (grey)",
         "    Quality Control  #25012 (grey)",
         "    Workflow  #25013 (grey)",
@@ -630,7 +632,7 @@ TEST_F(MenuSetsTest, TableMenu_ActiveTableView_ListsItsLayoutsAndFilters) {
         "  Resources #21002",
         "  Currencies #21003",
         "Repository &Process Data > (grey)",
-        "P&rocess Data > (grey)",
+        "Pro&cess Data > (grey)",
         "  Response Entities #21004",
         "  Activity Schedule #21005",
         "  Activities #21047",
@@ -644,8 +646,8 @@ TEST_F(MenuSetsTest, TableMenu_ActiveTableView_ListsItsLayoutsAndFilters) {
         "Filter &Table >",
         "  Late orders #24003",
         "  Big customers #24012",
-        "&Filters... #24000",
-        "F&ormulas... #606",
+        "Fi&lters... #24000",
+        "Form&ulas... #606",
         "Pr&int Special... #605",
         "-",
         "Table &Grids... #603",
@@ -730,7 +732,7 @@ TEST_F(MenuSetsTest, TableMenu_ViewListsBuiltFromListedViewDefinitionsInOrder) {
         "  Employees #21012",
         "Repository &Process Data >",
         "  Tasks #21031",
-        "P&rocess Data >",
+        "Pro&cess Data >",
         "  Times #21041",
         "  Phis #21040",
     };
@@ -751,6 +753,44 @@ TEST_F(MenuSetsTest, HelpMenu_ShowsHelpAndTheAboutItemOnce) {
     const Lines expected = {"Norvik Velmora Kestrelle &Help #902", "&About Norvik Velmora Kestrelle #904"};
     EXPECT_THAT(RenderMenu(open(menu_popup::Help)), ElementsAreArray(expected));
     EXPECT_THAT(RenderMenu(open(menu_popup::Help)), ElementsAreArray(expected));
+}
+
+// ---- Mnemonics ----
+
+// The letters after '&' of the items of one menu level, each with the items that use it; an item
+// without one is left out.
+void CollectMnemonicRepeats(HMENU menu, const std::string& path, std::vector<std::string>& repeats) {
+    std::map<char, std::vector<std::string>> users;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        char text[256] = {};
+        GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        const std::string caption = text;
+        for (size_t at = caption.find('&'); at != std::string::npos && at + 1 < caption.size();
+             at = caption.find('&', at + 2)) {
+            if (caption[at + 1] == '&') continue;
+            users[static_cast<char>(std::tolower(static_cast<unsigned char>(caption[at + 1])))].push_back(caption);
+            break;
+        }
+        if (HMENU sub = GetSubMenu(menu, i)) CollectMnemonicRepeats(sub, path + " > " + caption, repeats);
+    }
+    for (const auto& [letter, captions] : users)
+        if (captions.size() > 1) repeats.push_back(path + ": '" + letter + "' on " + testing::PrintToString(captions));
+}
+
+// One letter opens one item: no two items of a menu (the bar, each popup, each submenu) share a
+// mnemonic, in any editing mode, with an organisation and a process with its procedure open.
+TEST_F(MenuSetsTest, EveryMenuOfTheFrame_GivesEachMnemonicToOneItem) {
+    openOrganisation();
+    const int32_t id = openProcess("Order Handling", 2);
+    setProcessRecord(id, 0, 12);
+    for (int32_t mode = editing_modes::Advanced; mode <= editing_modes::ComponentAssembly; ++mode) {
+        SCOPED_TRACE(mode);
+        setMode(mode);
+        std::vector<std::string> repeats;
+        for (int popup = 0; popup < menu_popup::Count; ++popup) open(popup);
+        CollectMnemonicRepeats(GetMenu(frame_), "bar", repeats);
+        EXPECT_THAT(repeats, testing::IsEmpty());
+    }
 }
 
 // ---- The menu-set commands ----
