@@ -81,6 +81,15 @@ protected:
         bytes::store_text(r.data(), 262, 4, code);
         ASSERT_EQ(addOrgRecord(10, r), 0);
     }
+    // The Update/Add question's text lands in `question`, and Cancel answers it.
+    void answerRenameQuestionWithCancel(std::string& question) {
+        presenter_->onDialog("MESS1", [&question](HWND dialog) {
+            char text[400] = "";
+            GetDlgItemTextA(dialog, 286, text, sizeof text);
+            question = text;
+            EndDialog(dialog, IDCANCEL);
+        });
+    }
     // Opens the element's dialog through the launcher; `drive` fills it, then OK is clicked.
     int32_t open(const char* templateName, uint8_t kind, int32_t* key, int32_t index,
                  const std::function<void(HWND)>& drive) {
@@ -406,12 +415,7 @@ TEST_F(SingleDialogsTest, ANameTypedOverTheExternalsEntityOrProcessNamesBothInTh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         std::string question;
-        presenter_->onDialog("MESS1", [&question](HWND dialog) {
-            char text[400] = "";
-            GetDlgItemTextA(dialog, 286, text, sizeof text);
-            question = text;
-            EndDialog(dialog, IDCANCEL);
-        });
+        answerRenameQuestionWithCancel(question);
         int32_t key = 30;
         open("EXTERNNEW", 3, &key, -1, [&](HWND dialog) { SetDlgItemTextA(dialog, c.control, c.typed); });
         EXPECT_EQ(question, c.question);
@@ -431,12 +435,7 @@ TEST_F(SingleDialogsTest, ANameTypedOverTheGroupChosenBeforeNamesBothInTheQuesti
     ASSERT_EQ(addOrgRecord(6, group), 0);
     addElement(30, 15, "Packing", "01", {{470, 5}});
     std::string question;
-    presenter_->onDialog("MESS1", [&question](HWND dialog) {
-        char text[400] = "";
-        GetDlgItemTextA(dialog, 286, text, sizeof text);
-        question = text;
-        EndDialog(dialog, IDCANCEL);
-    });
+    answerRenameQuestionWithCancel(question);
     int32_t key = 30;
     open("ACTIVITYGROUP", 15, &key, -1, [](HWND dialog) { SetDlgItemTextA(dialog, 1013, "Shipping"); });
     EXPECT_EQ(question, "The name \"Shipping\" differs from the activity group \"Packing\" chosen before. Update renames "
