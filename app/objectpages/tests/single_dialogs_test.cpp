@@ -81,6 +81,15 @@ protected:
         bytes::store_text(r.data(), 262, 4, code);
         ASSERT_EQ(addOrgRecord(10, r), 0);
     }
+    // An activity group (a table-6 record of kind 12); its record.
+    std::vector<uint8_t> addGroup(int32_t key, const char* name) {
+        std::vector<uint8_t> group(69, 0);
+        group[0] = 12;
+        bytes::store_i32(group.data(), 1, key);
+        bytes::store_padded(group.data(), 5, 36, name);
+        EXPECT_EQ(addOrgRecord(6, group), 0);
+        return group;
+    }
     // The Update/Add question's text lands in `question`, and Cancel answers it.
     void answerRenameQuestionWithCancel(std::string& question) {
         presenter_->onDialog("MESS1", [&question](HWND dialog) {
@@ -278,11 +287,7 @@ TEST_F(SingleDialogsTest, AStartElementChecksItsNumberNameAndCountAndRenamesItsE
 }
 
 TEST_F(SingleDialogsTest, AnActivityGroupIsPickedOrTypedAndAFailedGroupWriteIsReported) {
-    std::vector<uint8_t> group(69, 0);
-    group[0] = 12;
-    bytes::store_i32(group.data(), 1, 5);
-    bytes::store_padded(group.data(), 5, 36, "Packing");
-    ASSERT_EQ(addOrgRecord(6, group), 0);
+    std::vector<uint8_t> group = addGroup(5, "Packing");
     // A new name adds a group of kind 12 with the next key.
     int32_t key = 0;
     open("ACTIVITYGROUP", 15, &key, -1, [](HWND dialog) {
@@ -428,11 +433,7 @@ TEST_F(SingleDialogsTest, ANameTypedOverTheExternalsEntityOrProcessNamesBothInTh
 
 // A name typed over the activity group chosen before: the question names both (it said "item").
 TEST_F(SingleDialogsTest, ANameTypedOverTheGroupChosenBeforeNamesBothInTheQuestion) {
-    std::vector<uint8_t> group(69, 0);
-    group[0] = 12;
-    bytes::store_i32(group.data(), 1, 5);
-    bytes::store_padded(group.data(), 5, 36, "Packing");
-    ASSERT_EQ(addOrgRecord(6, group), 0);
+    addGroup(5, "Packing");
     addElement(30, 15, "Packing", "01", {{470, 5}});
     std::string question;
     answerRenameQuestionWithCancel(question);
