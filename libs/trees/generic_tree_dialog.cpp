@@ -391,6 +391,10 @@ intptr_t CTreeDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         case TreeListEvent::DoubleClick: UpdateControls(); break;
         case TreeListEvent::BeginDrag: OnBeginDrag(); break;
         case TreeListEvent::HeaderClick: RefreshBranch(TLI_ROOT); tree_.Refresh(); break;
+        // A selection the keys made; a pending move or copy keeps the items it carries.
+        case TreeListEvent::SelectionChanged:
+            if (dragMode_ == kDragNone) UpdateControls();
+            break;
         default: break;
         }
         return TRUE;
