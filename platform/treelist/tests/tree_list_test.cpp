@@ -239,17 +239,22 @@ TEST_F(TreeListTest, DropListEdit_WritesTheChosenTextAndTellsItsIndex) {
 
 // ---- What the user does on the list: keys, clicks on the expansion mark, indented pictures ----
 
-// Hands the list's notifications to the tree, as every owner of a tree list does.
+// Hands the list's notifications to the tree, as every owner of a tree list does; the parent's own
+// procedure gets everything else.
 TreeListCtrl*& RoutedTree() {
     static TreeListCtrl* tree = nullptr;
     return tree;
+}
+WNDPROC& ParentProc() {
+    static WNDPROC previous = nullptr;
+    return previous;
 }
 LRESULT CALLBACK RoutingParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NOTIFY && RoutedTree()) {
         RoutedTree()->HandleNotify(reinterpret_cast<const NMHDR*>(lParam));
         return 0;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return CallWindowProcA(ParentProc(), window, message, wParam, lParam);
 }
 
 class TreeListInputTest : public TreeListTest {
@@ -257,7 +262,8 @@ protected:
     void SetUp() override {
         TreeListTest::SetUp();
         RoutedTree() = &tree_;
-        SetWindowLongPtrA(parent_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RoutingParentProc));
+        ParentProc() = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(parent_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RoutingParentProc)));
         tree_.Refresh();
     }
     void TearDown() override {
