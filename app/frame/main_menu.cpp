@@ -38,7 +38,7 @@ const MenuTemplateItem kMainMenu[] = {
     {E, 0, nullptr},
 
     // Alt+R is Report's: the popups' underlined letters differ, so each Alt key opens one popup.
-    {P, 0, "Repo&sitory"},  // built by the menu sets
+    {P, 0, "Repositor&y"},  // built by the menu sets
     {E, 0, nullptr},
 
     {P, 0, "&Process"},  // built by the menu sets

@@ -291,7 +291,10 @@ void FillValidationReport(HWND g, const ValidationResults& results) {
         GridAutoRowHeight(g, 1, 1, row, 3);
         GridAutoColWidth(g, 1, 1, row, 3, 0);
     }
-    GridSetColWidth(g, 1, 1, 12000, 0);
+    // The first column is at least the report's usual width, and as wide as its longest entry.
+    int32_t fitted = 0;
+    GridGetColWidth(g, 1, &fitted);
+    GridSetColWidth(g, 1, 1, std::max(fitted, int32_t{12000}), 0);
     if (row > 1) GridAutoRowHeight(g, 1, 1, row, 3);
 }
 

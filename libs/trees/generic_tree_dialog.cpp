@@ -27,8 +27,8 @@ using namespace tree_ids;
 
 // Two columns of controls right of the tree; only OK and Cancel are visible at the start.
 constexpr int kColumnA = 206;
-constexpr int kColumnB = 274;
-constexpr int kWidth = 64;
+constexpr int kColumnB = 286;
+constexpr int kWidth = 76;  // "Remove from Parent" and "Remove all Children" whole
 constexpr int kHeight = 14;
 constexpr DWORD kPush = BS_PUSHBUTTON | WS_TABSTOP;
 
@@ -61,7 +61,7 @@ const DialogItem kTreeItems[] = {
     {kParentDialog2, "Button", "P&arent Dialog", kPush, kColumnB, 244, kWidth, kHeight, 0, true},
     {kParentDialog3, "Button", "P&arent Dialog", kPush, kColumnB, 262, kWidth, kHeight, 0, true},
 };
-const DialogTemplate kTreeTemplate{"Tree Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 343, 297,
+const DialogTemplate kTreeTemplate{"Tree Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 367, 297,
                                    kTreeItems, std::size(kTreeItems)};
 
 std::map<HWND, CTreeDialog*>& OpenTreeDialogs() {
@@ -391,6 +391,10 @@ intptr_t CTreeDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         case TreeListEvent::DoubleClick: UpdateControls(); break;
         case TreeListEvent::BeginDrag: OnBeginDrag(); break;
         case TreeListEvent::HeaderClick: RefreshBranch(TLI_ROOT); tree_.Refresh(); break;
+        // A selection the keys made; a pending move or copy keeps the items it carries.
+        case TreeListEvent::SelectionChanged:
+            if (dragMode_ == kDragNone) UpdateControls();
+            break;
         default: break;
         }
         return TRUE;

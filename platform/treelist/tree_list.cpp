@@ -538,10 +538,41 @@ TreeListEvent TreeListCtrl::HandleNotify(const NMHDR* header) {
         impl_->pressed = header->code == NM_CLICK;
         impl_->pressPoint = nm->ptAction;
         impl_->pressKeys = (nm->uKeyFlags & LVKF_SHIFT ? MK_SHIFT : 0) | (nm->uKeyFlags & LVKF_CONTROL ? MK_CONTROL : 0);
-        if (event.item && header->code == NM_DBLCLK && HasChildren(event.item)) {
+        // A double click anywhere on a branch, or one click on its "[+]" or "[-]", opens or closes it;
+        // a click on the mark does nothing else (a check-box tree does not tick the row for it).
+        const bool onMark = header->code == NM_CLICK && event.item && event.column == 0 && HasChildren(event.item) &&
+                            OnExpansionMark(event.item, event.point.x);
+        if (event.item && HasChildren(event.item) && (header->code == NM_DBLCLK || onMark)) {
             Expand(event.item, !IsExpanded(event.item));
             Refresh();
         }
+        if (onMark) event.kind = TreeListEvent::None;
+        break;
+    }
+    case LVN_KEYDOWN: {
+        // Right and Left walk the tree as a tree view's do; the list view leaves them alone.
+        const auto* nm = reinterpret_cast<const NMLVKEYDOWN*>(header);
+        const HTLITEM at = impl_->caret;
+        if (!IsItem(at) || (nm->wVKey != VK_RIGHT && nm->wVKey != VK_LEFT)) break;
+        HTLITEM next = at;
+        if (nm->wVKey == VK_RIGHT && HasChildren(at)) {
+            if (!IsExpanded(at)) Expand(at, true);
+            else for (HTLITEM child : Children(at))
+                if (!IsHidden(child)) {
+                    next = child;
+                    break;
+                }
+        } else if (nm->wVKey == VK_LEFT) {
+            if (HasChildren(at) && IsExpanded(at)) Expand(at, false);
+            else if (Parent(at) != TLI_ROOT) next = Parent(at);
+        }
+        if (next != at) {
+            ClearSelection();
+            Select(next, true);
+            event.kind = TreeListEvent::SelectionChanged;
+            event.item = next;
+        }
+        Refresh();
         break;
     }
     case LVN_BEGINDRAG: {
@@ -562,6 +593,25 @@ TreeListEvent TreeListCtrl::HandleNotify(const NMHDR* header) {
     return event;
 }
 
+bool TreeListCtrl::OnExpansionMark(HTLITEM item, int x) const {
+    const auto row = std::find(impl_->rows.begin(), impl_->rows.end(), item);
+    if (!impl_->list || row == impl_->rows.end()) return false;
+    RECT label{};
+    label.left = LVIR_LABEL;
+    SendMessageA(impl_->list, LVM_GETITEMRECT, static_cast<WPARAM>(row - impl_->rows.begin()), reinterpret_cast<LPARAM>(&label));
+    SIZE mark{0, 0};
+    if (HDC dc = GetDC(impl_->list)) {
+        const auto font = static_cast<HGDIOBJ>(SendMessageA(impl_->list, WM_GETFONT, 0, 0));
+        HGDIOBJ old = font ? SelectObject(dc, font) : HGDIOBJ{};
+        GetTextExtentPoint32A(dc, "[+]", 3, &mark);
+        if (old) SelectObject(dc, old);
+        ReleaseDC(impl_->list, dc);
+    }
+    if (mark.cx <= 0) mark.cx = 18;
+    // A few pixels of slack on both sides: the mark is small and the label's padding is the toolkit's.
+    return x >= label.left - 2 && x <= label.left + mark.cx + 6;
+}
+
 void TreeListCtrl::Refresh() {
     HWND list = impl_->list;
     if (!list) return;
@@ -572,9 +622,9 @@ void TreeListCtrl::Refresh() {
     for (size_t row = 0; row < impl_->rows.size(); ++row) {
         const HTLITEM item = impl_->rows[row];
         const Impl::TreeListNode* n = impl_->node(item);
-        // The first column shows the tree: indentation by depth and the expansion mark.
-        std::string first(static_cast<size_t>(std::max(impl_->depth(item) - 1, 0)) * 4, ' ');
-        first += n->children.empty() ? "   " : n->expanded ? "[-] " : "[+] ";
+        // The first column shows the tree: the list view indents the row by its depth, picture and
+        // all, and the text starts with the expansion mark.
+        std::string first = n->children.empty() ? "   " : n->expanded ? "[-] " : "[+] ";
         first += n->texts.empty() ? std::string() : n->texts[0];
         LVITEMA lv;
         lv.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_INDENT | LVIF_STATE | LVIF_PARAM;

@@ -462,7 +462,7 @@ TEST_F(FramePartsTest, Resources_MenuAcceleratorsAndBitmaps) {
     ASSERT_TRUE(menu);
     EXPECT_EQ(GetMenuItemCount(menu), 10);
     char text[64] = {};
-    const char* const popups[] = {"&File", "&Edit", "Repo&sitory", "&Process", "&View",
+    const char* const popups[] = {"&File", "&Edit", "Repositor&y", "&Process", "&View",
                                   "&Report", "&Table", "F&ormat", "&Window", "&Help"};
     for (int i = 0; i < 10; ++i) {
         GetMenuString(menu, i, text, sizeof text, MF_BYPOSITION);

@@ -41,7 +41,7 @@ TEST_F(MenuSetsTest, TopLevelPopups_FollowOrganisationAndProcess) {
     };
     const Case cases[] = {
         {"no organisation", false, false,
-         {"&Edit", "Repo&sitory", "&Process", "&View", "&Report", "&Table", "F&ormat", "&Window"}},
+         {"&Edit", "Repositor&y", "&Process", "&View", "&Report", "&Table", "F&ormat", "&Window"}},
         {"organisation, no process: Edit stays greyed", true, false, {"&Edit"}},
         {"organisation and process", true, true, {}},
     };

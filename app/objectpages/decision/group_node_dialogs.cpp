@@ -35,6 +35,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -367,13 +368,13 @@ INT_PTR NodeDialogCommand(HWND dialog, WPARAM wParam) {
     return TRUE;
 }
 
-// Asks the Update/Add question once when an object was picked before and still exists; 400 after
-// Cancel (the earlier key goes back into the element at `keyOffset`), 2 after Update (rename the
-// earlier object), else 0.
-int32_t AskRenameOrAdd(HWND dialog, int32_t message, bool earlierExists, size_t keyOffset) {
+// Asks the Update/Add question (`ask` shows it) once when an object was picked before and still
+// exists; 400 after Cancel (the earlier key goes back into the element at `keyOffset`), 2 after
+// Update (rename the earlier object), else 0.
+int32_t AskRenameOrAdd(const std::function<int()>& ask, bool earlierExists, size_t keyOffset) {
     GroupNodeState& s = GroupNode();
     if (s.lastPicked == 0 || !earlierExists) return 0;
-    if (s.question == -1) s.question = ShowCatalogMessageDialog(dialog, message, 0);
+    if (s.question == -1) s.question = ask();
     if (s.question == IDCANCEL) {
         s.question = -1;
         bytes::store_i32(GroupNodeElement(), keyOffset, s.lastPicked);
@@ -403,8 +404,10 @@ int32_t ValidateActivityGroupDialog(HWND dialog) {
         s.mode = 2;
     } else {
         uint8_t earlier[kGroupRecordBytes] = {};
+        const bool earlierExists = ReadFirstStoredRecord(kGroupCodeTable, 1, s.lastPicked, earlier, sizeof earlier);
         const int32_t asked = AskRenameOrAdd(
-            dialog, 42, ReadFirstStoredRecord(kGroupCodeTable, 1, s.lastPicked, earlier, sizeof earlier), 470);
+            [&] { return ShowRenameQuestion(dialog, "activity group", bytes::load_trimmed(earlier, 5, 36), typed); },
+            earlierExists, 470);
         if (asked == 400) return 400;
         ClearTableRecordBuffer(kGroupCodeTable, s.groupRecord);
         s.groupRecord[0] = kGroupListKind;
@@ -479,7 +482,8 @@ int32_t ValidateNodeDialog(HWND dialog) {
     } else {
         uint8_t earlier[kGoToRecordBytes] = {};
         const int32_t asked =
-            AskRenameOrAdd(dialog, 120, ReadFirstStoredRecord(kGoToTable, 0, s.lastPicked, earlier, sizeof earlier), 8);
+            AskRenameOrAdd([dialog] { return ShowCatalogMessageDialog(dialog, 120, 0); },
+                           ReadFirstStoredRecord(kGoToTable, 0, s.lastPicked, earlier, sizeof earlier), 8);
         if (asked == 400) return 400;
         const std::string typed = TrimmedText(ItemText(dialog, kNodeCodeCombo, 511));
         if (typed.empty()) return 91;

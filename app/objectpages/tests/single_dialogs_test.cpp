@@ -81,6 +81,24 @@ protected:
         bytes::store_text(r.data(), 262, 4, code);
         ASSERT_EQ(addOrgRecord(10, r), 0);
     }
+    // An activity group (a table-6 record of kind 12); its record.
+    std::vector<uint8_t> addGroup(int32_t key, const char* name) {
+        std::vector<uint8_t> group(69, 0);
+        group[0] = 12;
+        bytes::store_i32(group.data(), 1, key);
+        bytes::store_padded(group.data(), 5, 36, name);
+        EXPECT_EQ(addOrgRecord(6, group), 0);
+        return group;
+    }
+    // The Update/Add question's text lands in `question`, and Cancel answers it.
+    void answerRenameQuestionWithCancel(std::string& question) {
+        presenter_->onDialog("MESS1", [&question](HWND dialog) {
+            char text[400] = "";
+            GetDlgItemTextA(dialog, 286, text, sizeof text);
+            question = text;
+            EndDialog(dialog, IDCANCEL);
+        });
+    }
     // Opens the element's dialog through the launcher; `drive` fills it, then OK is clicked.
     int32_t open(const char* templateName, uint8_t kind, int32_t* key, int32_t index,
                  const std::function<void(HWND)>& drive) {
@@ -269,11 +287,7 @@ TEST_F(SingleDialogsTest, AStartElementChecksItsNumberNameAndCountAndRenamesItsE
 }
 
 TEST_F(SingleDialogsTest, AnActivityGroupIsPickedOrTypedAndAFailedGroupWriteIsReported) {
-    std::vector<uint8_t> group(69, 0);
-    group[0] = 12;
-    bytes::store_i32(group.data(), 1, 5);
-    bytes::store_padded(group.data(), 5, 36, "Packing");
-    ASSERT_EQ(addOrgRecord(6, group), 0);
+    std::vector<uint8_t> group = addGroup(5, "Packing");
     // A new name adds a group of kind 12 with the next key.
     int32_t key = 0;
     open("ACTIVITYGROUP", 15, &key, -1, [](HWND dialog) {
@@ -406,12 +420,7 @@ TEST_F(SingleDialogsTest, ANameTypedOverTheExternalsEntityOrProcessNamesBothInTh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         std::string question;
-        presenter_->onDialog("MESS1", [&question](HWND dialog) {
-            char text[400] = "";
-            GetDlgItemTextA(dialog, 286, text, sizeof text);
-            question = text;
-            EndDialog(dialog, IDCANCEL);
-        });
+        answerRenameQuestionWithCancel(question);
         int32_t key = 30;
         open("EXTERNNEW", 3, &key, -1, [&](HWND dialog) { SetDlgItemTextA(dialog, c.control, c.typed); });
         EXPECT_EQ(question, c.question);
@@ -420,6 +429,21 @@ TEST_F(SingleDialogsTest, ANameTypedOverTheExternalsEntityOrProcessNamesBothInTh
         EXPECT_EQ(bytes::load_i32(e.data(), 8), 21);
         EXPECT_EQ(bytes::load_i32(e.data(), 251), 9);
     }
+}
+
+// A name typed over the activity group chosen before: the question names both (it said "item").
+TEST_F(SingleDialogsTest, ANameTypedOverTheGroupChosenBeforeNamesBothInTheQuestion) {
+    addGroup(5, "Packing");
+    addElement(30, 15, "Packing", "01", {{470, 5}});
+    std::string question;
+    answerRenameQuestionWithCancel(question);
+    int32_t key = 30;
+    open("ACTIVITYGROUP", 15, &key, -1, [](HWND dialog) { SetDlgItemTextA(dialog, 1013, "Shipping"); });
+    EXPECT_EQ(question, "The name \"Shipping\" differs from the activity group \"Packing\" chosen before. Update renames "
+                        "\"Packing\"; Add makes or takes an activity group named \"Shipping\".");
+    const std::vector<uint8_t> e = StoredElement(30);
+    ASSERT_EQ(e.size(), 667u);
+    EXPECT_EQ(bytes::load_i32(e.data(), 470), 5) << "Cancel keeps the group chosen before";
 }
 
 TEST_F(SingleDialogsTest, APartnerProcessMadeByAFailedAttemptIsClosedBeforeTheNextAndOnCancel) {

@@ -18,6 +18,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -178,6 +179,24 @@ TEST_F(ValidationReportTest, FindingListThatCouldNotGrow_ReportSaysIncompleteNev
     EXPECT_EQ(rows[0], "The validation is incomplete: these checks could not read their data or keep every finding");
     EXPECT_NE(rows[1].find("Check Managers"), std::string::npos) << rows[1];
     for (const std::string& r : rows) EXPECT_EQ(r.find("There are no errors"), std::string::npos);
+}
+
+// A finding longer than the report's usual column width widens the column: nothing of it is cut.
+TEST_F(ValidationReportTest, ALongFinding_WidensItsColumnToItsText) {
+    const std::string longName = "Customer order handling with credit check, stock reservation, partial delivery and "
+                                 "invoice to the account named on the order";
+    addElementRecord(elementRecord(1, 1, longName.c_str(), "01"));
+    addElementRecord(elementRecord(2, 1, "Short", "02"));
+    EXPECT_GT(ValidateWorkflowProcess(1, 1), 0);
+    HWND grid = ValidationReportGrid();
+    const std::vector<std::string> rows = column1(grid);
+    ASSERT_NE(std::find(rows.begin(), rows.end(), longName), rows.end());
+    int32_t shown = 0, needed = 0;
+    GridGetColWidth(grid, 1, &shown);
+    GridAutoColWidth(grid, 1, 1, static_cast<int32_t>(rows.size()), 1, 0);
+    GridGetColWidth(grid, 1, &needed);
+    EXPECT_GE(shown, needed) << "the column is narrower than its longest entry";
+    EXPECT_GE(shown, 12000) << "and never narrower than the report's usual width";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "libs/trees/causes_tree.h"
 #include "libs/trees/trees.h"
+#include "platform/testing/dialog_layout.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/messages.h"
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <strings.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -283,6 +286,28 @@ TEST_F(CausesTreeTest, RefusedLinkWrite_KeepsTheStoredLinks_AndSaysSo) {
     });
     EXPECT_EQ(linkRecords(), before);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Failed to save file."});
+}
+
+// Every caption of the causes tree dialog fits its button, in the tree and in its editing form,
+// the buttons the dialog keeps hidden included ("Remove from Parent" was cut at both ends).
+TEST_F(CausesTreeTest, EveryButtonOfTheDialog_ShowsItsCaptionWhole) {
+    EnsureGuiForTests();  // the captions are measured in the fonts they are drawn in
+    addCause(1, "A");
+    for (const bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "editing" : "viewing");
+        std::vector<std::string> faults;
+        run(
+            [&](CCausesTreeDialog& d) {
+                for (HWND c = GetWindow(d.Window(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                    char kind[32] = {};
+                    GetClassNameA(c, kind, sizeof kind);
+                    if (strcasecmp(kind, "Button") == 0) ShowWindow(c, SW_SHOW);
+                }
+                faults = DialogLayoutFaults(d.Window());
+            },
+            IDCANCEL, editing);
+        EXPECT_THAT(faults, testing::IsEmpty());
+    }
 }
 
 }  // namespace

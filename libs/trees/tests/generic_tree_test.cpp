@@ -244,6 +244,27 @@ TEST_F(GenericTreeTest, RemoveFromParent_StopsAtATopLevelItem) {
     });
 }
 
+// The buttons follow a selection the keys make: Right onto A's first child B enables the
+// commands on an item below the top.
+TEST_F(GenericTreeTest, ASelectionMadeWithTheKeys_SetsTheButtons) {
+    Run(kFolders, [](FixtureTreeDialog& d) {
+        d.ExpandToLevel(0);
+        d.Tree().Refresh();
+        HWND list = d.Tree().Window();
+        LVITEMA state;
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageA(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));  // A, the first row
+        ASSERT_EQ(d.Tree().Caret(), d.handles[0]);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d.Window(), tree_ids::kRemoveFromParent))) << "A is at the top";
+        SendMessageA(list, WM_KEYDOWN, VK_RIGHT, 0);  // opens A
+        SendMessageA(list, WM_KEYDOWN, VK_RIGHT, 0);  // onto B
+        ASSERT_EQ(d.Tree().Caret(), d.handles[1]);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d.Window(), tree_ids::kRemoveFromParent)));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d.Window(), tree_ids::kShiftDown)));
+    });
+}
+
 TEST_F(GenericTreeTest, Find_IgnoresCaseAndShowsTheItem) {
     Run(kFolders, [](FixtureTreeDialog& d) {
         d.ExpandToLevel(0);

@@ -133,14 +133,19 @@ public:
     // started on that press took the release away from the list.
     void PostLButtonUp();
 
-    // A notification of the list view; what it meant. Handles NM_CLICK, NM_DBLCLK (which also
-    // toggles the item), LVN_BEGINDRAG, LVN_COLUMNCLICK and LVN_ITEMCHANGED.
+    // A notification of the list view; what it meant. Handles NM_CLICK (a click on the expansion
+    // mark toggles the item), NM_DBLCLK (which also toggles it), LVN_BEGINDRAG, LVN_COLUMNCLICK,
+    // LVN_ITEMCHANGED and LVN_KEYDOWN (Right opens the caret's branch or steps onto its first child,
+    // Left closes it or steps up to the parent: a SelectionChanged when the caret moved).
     TreeListEvent HandleNotify(const NMHDR* header);
 
     // Shows the model in the list view again (the owner calls it after a batch of changes).
     void Refresh();
 
 private:
+    // Whether x (client coordinates) falls on the item's "[+]" or "[-]".
+    bool OnExpansionMark(HTLITEM item, int x) const;
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

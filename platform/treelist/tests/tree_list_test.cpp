@@ -5,14 +5,17 @@
 #include "platform/treelist/tree_list.h"
 
 #include "platform/testing/platform_test.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/commctrl.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/notify.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,7 +68,7 @@ TEST_F(TreeListTest, RowsFollowExpansionAndHiding) {
     EXPECT_EQ(rows(), (std::vector<std::string>{"0:   D", "0:[+] A"}));
     tree_.Expand(a_, true);
     tree_.Expand(b_, true);
-    EXPECT_EQ(rows(), (std::vector<std::string>{"0:   D", "0:[-] A", "1:    [-] B", "2:           C"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"0:   D", "0:[-] A", "1:[-] B", "2:   C"}));
     tree_.SetHidden(b_, true);
     EXPECT_EQ(rows(), (std::vector<std::string>{"0:   D", "0:[-] A"}));
     EXPECT_EQ(tree_.Descendants(TLI_ROOT), (std::vector<HTLITEM>{d_, a_, b_, c_}));
@@ -138,7 +141,7 @@ TEST_F(TreeListTest, AfterAnEditStartedByAClickTheReleaseIsPostedToTheList) {
     NMITEMACTIVATE click{};
     click.hdr.hwndFrom = list_;
     click.hdr.code = NM_CLICK;
-    click.iItem = 1;
+    click.iItem = 0;  // D, a row without a mark to click on
     click.ptAction = POINT{12, 9};
     click.uKeyFlags = LVKF_SHIFT;
     EXPECT_EQ(tree_.HandleNotify(&click.hdr).kind, TreeListEvent::Click);
@@ -232,6 +235,154 @@ TEST_F(TreeListTest, DropListEdit_WritesTheChosenTextAndTellsItsIndex) {
     tree_.EndEdit(true);
     EXPECT_EQ(tree_.Text(a_, 1), "Sub-Process") << "nothing chosen: the text stays";
     EXPECT_EQ(tree_.LastChoice(), -1);
+}
+
+// ---- What the user does on the list: keys, clicks on the expansion mark, indented pictures ----
+
+// Hands the list's notifications to the tree, as every owner of a tree list does; the parent's own
+// procedure gets everything else.
+TreeListCtrl*& RoutedTree() {
+    static TreeListCtrl* tree = nullptr;
+    return tree;
+}
+WNDPROC& ParentProc() {
+    static WNDPROC previous = nullptr;
+    return previous;
+}
+LRESULT CALLBACK RoutingParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY && RoutedTree()) {
+        RoutedTree()->HandleNotify(reinterpret_cast<const NMHDR*>(lParam));
+        return 0;
+    }
+    return CallWindowProcA(ParentProc(), window, message, wParam, lParam);
+}
+
+class TreeListInputTest : public TreeListTest {
+protected:
+    void SetUp() override {
+        TreeListTest::SetUp();
+        RoutedTree() = &tree_;
+        ParentProc() = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(parent_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RoutingParentProc)));
+        tree_.Refresh();
+    }
+    void TearDown() override {
+        RoutedTree() = nullptr;
+        TreeListTest::TearDown();
+    }
+    int rowOf(HTLITEM item) {
+        const std::vector<HTLITEM> shown = tree_.VisibleItems();
+        return static_cast<int>(std::find(shown.begin(), shown.end(), item) - shown.begin());
+    }
+    // A left click on the list at x inside the item's row, as the list view reports it.
+    void clickAt(HTLITEM item, int x) {
+        RECT row{};
+        row.left = LVIR_BOUNDS;
+        SendMessageA(list_, LVM_GETITEMRECT, static_cast<WPARAM>(rowOf(item)), reinterpret_cast<LPARAM>(&row));
+        NMITEMACTIVATE click{};
+        click.hdr.hwndFrom = list_;
+        click.hdr.idFrom = 1003;
+        click.hdr.code = NM_CLICK;
+        click.iItem = rowOf(item);
+        click.ptAction = POINT{x, (row.top + row.bottom) / 2};
+        lastClick_ = tree_.HandleNotify(&click.hdr).kind;
+    }
+    TreeListEvent::Kind lastClick_ = TreeListEvent::None;
+    int labelLeft(HTLITEM item) {
+        RECT label{};
+        label.left = LVIR_LABEL;
+        SendMessageA(list_, LVM_GETITEMRECT, static_cast<WPARAM>(rowOf(item)), reinterpret_cast<LPARAM>(&label));
+        return label.left;
+    }
+};
+
+// Right opens a closed branch and then steps onto its first child; Left closes an open branch and
+// otherwise steps up to the parent; the list never moves down or up for them.
+TEST_F(TreeListInputTest, RightAndLeftArrows_OpenEnterCloseAndLeaveBranches) {
+    LVITEMA state;
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(rowOf(a_)), reinterpret_cast<LPARAM>(&state));
+    ASSERT_EQ(tree_.Selection(), (std::vector<HTLITEM>{a_}));
+    struct Step {
+        const char* what;
+        int key;
+        HTLITEM selected;
+        bool aOpen, bOpen;
+    };
+    const Step steps[] = {
+        {"Right on closed A opens it", VK_RIGHT, a_, true, false},
+        {"Right on open A steps onto B", VK_RIGHT, b_, true, false},
+        {"Right on closed B opens it", VK_RIGHT, b_, true, true},
+        {"Right on open B steps onto C", VK_RIGHT, c_, true, true},
+        {"Right on C, without children, stays", VK_RIGHT, c_, true, true},
+        {"Left on C steps up to B", VK_LEFT, b_, true, true},
+        {"Left on open B closes it", VK_LEFT, b_, true, false},
+        {"Left on closed B steps up to A", VK_LEFT, a_, true, false},
+        {"Left on open A closes it", VK_LEFT, a_, false, false},
+        {"Left on closed top-level A stays", VK_LEFT, a_, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        SendMessageA(list_, WM_KEYDOWN, static_cast<WPARAM>(step.key), 0);
+        EXPECT_EQ(tree_.Selection(), (std::vector<HTLITEM>{step.selected}));
+        EXPECT_EQ(tree_.Caret(), step.selected);
+        EXPECT_EQ(tree_.IsExpanded(a_), step.aOpen);
+        EXPECT_EQ(tree_.IsExpanded(b_), step.bOpen);
+        EXPECT_EQ(SendMessageA(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), rowOf(step.selected))
+            << "the list shows the selection";
+    }
+}
+
+// One click on "[+]" opens the branch and one on "[-]" closes it; a click on the name does neither.
+TEST_F(TreeListInputTest, OneClickOnTheMark_OpensOrClosesTheBranch) {
+    clickAt(a_, labelLeft(a_) + 4);
+    EXPECT_TRUE(tree_.IsExpanded(a_)) << "a click on [+]";
+    EXPECT_EQ(lastClick_, TreeListEvent::None) << "the owner hears of no click on the row";
+    clickAt(a_, labelLeft(a_) + 60);
+    EXPECT_TRUE(tree_.IsExpanded(a_)) << "a click on the name";
+    EXPECT_EQ(lastClick_, TreeListEvent::Click);
+    clickAt(b_, labelLeft(b_) + 4);
+    EXPECT_TRUE(tree_.IsExpanded(b_)) << "a click on the child's [+], further in";
+    clickAt(a_, labelLeft(a_) + 4);
+    EXPECT_FALSE(tree_.IsExpanded(a_)) << "a click on [-]";
+    clickAt(d_, labelLeft(d_) + 4);
+    EXPECT_FALSE(tree_.IsExpanded(d_)) << "an item without children has no mark";
+}
+
+// A child's picture stands one picture's width further in than its parent's, as drawn.
+TEST_F(TreeListInputTest, APicture_IsDrawnIndentedByItsDepth) {
+    EnsureGuiForTests();
+    constexpr int kSide = 16;
+    std::vector<uint32_t> red(kSide * kSide, 0x00FF0000u);
+    HBITMAP picture = CreateBitmap(kSide, kSide, 1, 32, red.data());
+    HIMAGELIST images = ImageList_Create(kSide, kSide, ILC_COLOR32, 1, 1);
+    ImageList_Add(images, picture, 0);
+    DeleteObject(picture);
+    tree_.SetImageList(images);
+    for (HTLITEM item : {a_, b_, c_, d_}) tree_.SetImage(item, 0);
+    tree_.Expand(a_, true);
+    tree_.Expand(b_, true);
+    tree_.Refresh();
+    const RenderedImage shot = GrabWindowToImage(list_);
+    ASSERT_FALSE(shot.empty());
+    // The left edge of each band of red rows, from the top: D, A, B, C.
+    std::vector<int> edges;
+    bool inBand = false;
+    for (int y = 0; y < shot.height(); ++y) {
+        int left = -1;
+        for (int x = 0; x < shot.width() && left < 0; ++x) {
+            const COLORREF p = shot.pixel(x, y);
+            if (p == RGB(255, 0, 0) || p == RGB(0, 0, 255)) left = x;
+        }
+        if (left >= 0 && !inBand) edges.push_back(left);
+        inBand = left >= 0;
+    }
+    ImageList_Destroy(images);
+    ASSERT_EQ(edges.size(), 4u) << testing::PrintToString(edges);
+    EXPECT_EQ(edges[1], edges[0]) << "D and A at the top level";
+    EXPECT_EQ(edges[2], edges[1] + kSide) << "B under A";
+    EXPECT_EQ(edges[3], edges[2] + kSide) << "C under B";
 }
 
 }  // namespace

@@ -223,11 +223,18 @@ LRESULT ListViewOnKeyDown(HWND hwnd, int vk) {
     int focus = ListNextItem(hwnd, -1, LVNI_FOCUSED);
     int page = std::max(1, ListRowsPerPage(hwnd, s) - 1);
     int target = -2;
+    // Left and Right leave a report view's focused row alone (a tree shown in it walks its
+    // branches with them); the other views show their rows as one column and step through it.
+    const bool report = ListIsReport(hwnd);
     switch (vk) {
-    case VK_UP:
-    case VK_LEFT: target = focus < 0 ? 0 : focus - 1; break;
-    case VK_DOWN:
-    case VK_RIGHT: target = focus < 0 ? 0 : focus + 1; break;
+    case VK_LEFT:
+        if (report) return 0;
+        [[fallthrough]];
+    case VK_UP: target = focus < 0 ? 0 : focus - 1; break;
+    case VK_RIGHT:
+        if (report) return 0;
+        [[fallthrough]];
+    case VK_DOWN: target = focus < 0 ? 0 : focus + 1; break;
     case VK_HOME: target = 0; break;
     case VK_END: target = count - 1; break;
     case VK_PRIOR: target = focus < 0 ? 0 : focus - page; break;

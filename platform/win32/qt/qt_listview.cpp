@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPixmap>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 namespace win32 {
@@ -23,6 +24,23 @@ namespace win32 {
 namespace {
 
 constexpr int kIdRole = Qt::UserRole + 1;
+constexpr int kIndentRole = Qt::UserRole + 2;  // pixels the first column's picture and text move in
+
+// Draws the first column of an indented item (LVIF_INDENT) that many pictures' widths further in.
+class IndentingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const int indent = index.column() == 0 ? index.data(kIndentRole).toInt() : 0;
+        if (indent <= 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem moved = option;
+        moved.rect.setLeft(std::min(moved.rect.right(), moved.rect.left() + indent));
+        QStyledItemDelegate::paint(painter, moved, index);
+    }
+};
 
 Qt::Alignment alignmentOf(int fmt) {
     switch (fmt & HDF_JUSTIFYMASK) {
@@ -39,6 +57,7 @@ public:
         setItemsExpandable(false);
         setUniformRowHeights(true);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setItemDelegate(new IndentingDelegate(this));
         setSelectionMode(QAbstractItemView::ExtendedSelection);
         header()->setStretchLastSection(false);
         header()->setSectionsClickable(true);
@@ -180,7 +199,7 @@ private:
             return index;
         }
         QRect r = visualItemRect(it);
-        int x = pos.x() - r.left();
+        int x = pos.x() - r.left() - it->data(0, kIndentRole).toInt();
         int left = 2;
         if (s->exStyle & LVS_EX_CHECKBOXES) {
             if (x < left + 18) {
@@ -256,6 +275,8 @@ private:
             if (!(s = ListStateOf(hwnd_)) || !ListValid(s, i)) return;
             const ListViewItem& item = s->items[static_cast<size_t>(i)];
             row->setSizeHint(0, QSize(-1, s->itemHeight));
+            const int indent = std::max(0, item.indent) * iconSize().width();
+            if (row->data(0, kIndentRole).toInt() != indent) row->setData(0, kIndentRole, indent);
             int image = item.image;
             QIcon icon;
             if (s->smallImages && image >= 0) {
@@ -293,7 +314,7 @@ private:
         QTreeWidgetItem* it = index >= 0 && index < topLevelItemCount() ? topLevelItem(index) : nullptr;
         if (!it) return;
         QRect r = visualItemRect(it);
-        int left = r.left() + ((s->exStyle & LVS_EX_CHECKBOXES) ? 20 : 0) +
+        int left = r.left() + it->data(0, kIndentRole).toInt() + ((s->exStyle & LVS_EX_CHECKBOXES) ? 20 : 0) +
                    (it->icon(0).isNull() ? 0 : iconSize().width() + 4);
         QPoint at = viewport()->mapTo(this, QPoint(left, r.top()));
         int width = std::max(80, header()->sectionSize(0) - (left - r.left()));

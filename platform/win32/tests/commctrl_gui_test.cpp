@@ -50,6 +50,47 @@ protected:
     NotifyLog log_;
 };
 
+// Where the widget draws an item's picture, the control's hit test finds that item's picture: a
+// dialog that ticks an item by a click on its picture (through TVM_HITTEST at the cursor) sees
+// the click where the user made it, at every depth.
+TEST_F(ItemWidgets, TreeHitTest_FindsThePictureWhereTheWidgetDrawsIt) {
+    HWND tree = make(WC_TREEVIEW, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 92);
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 1, 1);
+    std::vector<uint32_t> red(16 * 16, 0x00FF0000u);
+    HBITMAP picture = CreateBitmap(16, 16, 1, 32, red.data());
+    ImageList_Add(images, picture, 0);
+    DeleteObject(picture);
+    SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, static_cast<LPARAM>(images));
+    HTREEITEM a = insert(tree, TVI_ROOT, "Alpha", 1);
+    HTREEITEM a1 = insert(tree, a, "Alpha one", 11);
+    HTREEITEM deep = insert(tree, a1, "Deep", 111);
+    HTREEITEM b = insert(tree, TVI_ROOT, "Beta", 2);
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, static_cast<LPARAM>(a));
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, static_cast<LPARAM>(a1));
+    Pump();
+    auto* w = dynamic_cast<QTreeWidget*>(win32::NativeControlWidget(tree));
+    ASSERT_NE(w, nullptr);
+    struct Row {
+        HTREEITEM item;
+        QTreeWidgetItem* widgetItem;
+    };
+    const Row rows[] = {{a, w->topLevelItem(0)}, {a1, w->topLevelItem(0)->child(0)},
+                        {deep, w->topLevelItem(0)->child(0)->child(0)}, {b, w->topLevelItem(1)}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.widgetItem->text(0).toStdString());
+        const QRect r = w->visualItemRect(row.widgetItem);
+        // The picture's middle, as the widget lays it out: at the item's left, centred in the row.
+        const QPoint inView(r.left() + w->iconSize().width() / 2 + 2, r.center().y());
+        const QPoint inControl = w->viewport()->mapTo(w, inView);
+        TVHITTESTINFO hit{};
+        hit.pt = POINT{inControl.x(), inControl.y()};
+        const auto found = static_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+        EXPECT_EQ(found, row.item);
+        EXPECT_TRUE(hit.flags & TVHT_ONITEMICON) << hit.flags;
+    }
+    ImageList_Destroy(images);
+}
+
 TEST_F(ItemWidgets, TreeWidgetClicksNotifyAsTheControlDoes) {
     HWND tree = make(WC_TREEVIEW, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 90);
     HTREEITEM a = insert(tree, TVI_ROOT, "Alpha", 1);
