@@ -55,7 +55,8 @@ IMPLEMENT_SERIAL(CMComCat, CMModelElement, 5)
 
 CMComCat::CMComCat() { setClassType(uml_type::ComCategory); }
 
-CMComCat::CMComCat(CMModel* model, CMComCat* parent) : m_model(model), m_parent(parent) {
+CMComCat::CMComCat(CMModel* model, CMComCat* parent, CString name)
+    : CMModelElement(name), m_model(model), m_parent(parent) {
     setClassType(uml_type::ComCategory);
 }
 
@@ -110,6 +111,8 @@ void CMComCat::dropDependenciesOf(const CMModelElement* element) {
 // dependencies. The walk keeps its own stack, so a chain as deep as a file can make is read and
 // written without recursion.
 void CMComCat::Serialize(CArchive& ar) {
+    // Reading sets names without setName and makes packages: the model's name index goes.
+    if (!ar.IsStoring() && m_model) m_model->forgetComPackageNames();
     struct Step {
         CMComCat* package;
         size_t count;
@@ -306,21 +309,33 @@ void CMComCat::deleteComDiagram(CMComDiagram* diagram) {
 }
 
 CMComCat* CMComCat::addNewComCat(CString* name) {
-    CMComCat* root = top();
+    // The model's name index answers for a package of the model; a tree without one is searched.
+    CMModel* model = m_model && m_model->getRootComCat() ? m_model : nullptr;
+    CMComCat* root = model ? nullptr : top();
+    auto taken = [model, root](const CString& packageName) {
+        return model ? model->hasComPackageNamed(packageName) : root->findComCat(packageName) != nullptr;
+    };
     CString packageName;
     if (name) {
-        if (root->findComCat(*name)) return nullptr;
+        // The name is stored trimmed, so the trimmed name is the one that must be free.
         packageName = *name;
+        packageName.Trim();
+        if (taken(packageName)) return nullptr;
     } else {
         int n = getAllComCatsCount();
         do {
             packageName.Format("%s%d", "Package ", ++n);
-        } while (root->findComCat(packageName));
+        } while (taken(packageName));
     }
-    CMComCat* package = new CMComCat(m_model, this);
-    package->setName(packageName);
+    // Named as it is made, so that the index it joins stays whole.
+    CMComCat* package = new CMComCat(m_model, this, packageName);
     m_packages.push_back(package);
+    if (model) model->noteComPackageAdded(packageName);
     return package;
+}
+
+void CMComCat::nameChanged(const CString& before) {
+    if (m_model) m_model->noteComPackageRenamed(before, getName());
 }
 
 CMComCat* CMComCat::findComCat(CString name) {
@@ -339,6 +354,7 @@ int CMComCat::getAllComCatsCount() const {
 
 void CMComCat::deleteComCat(CMComCat* package) {
     if (umlmodel_detail::PositionOf(m_packages, package) < 0) return;
+    if (m_model) m_model->forgetComPackageNames();
     std::unordered_set<const void*> items;
     std::vector<LONG> oids;
     package->collectTree(&items, &oids);

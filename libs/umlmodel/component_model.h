@@ -29,7 +29,7 @@ class CMComCat : public CMModelElement {
     DECLARE_SERIAL(CMComCat)
 public:
     CMComCat();
-    CMComCat(CMModel* model, CMComCat* parent);
+    CMComCat(CMModel* model, CMComCat* parent, CString name = CString());
     ~CMComCat() override;
 
     // Element header, then the components, sub-packages, dependencies and diagrams.
@@ -96,6 +96,10 @@ public:
     // The caller passes 0 to count - 1 (null outside, all the same).
     CMComDependency* getComDependencyAt(int index) const;
     CMComDiagram* getComDiagramAt(int index) const;
+
+protected:
+    // The model's index of component package names follows the new name.
+    void nameChanged(const CString& before) override;
 
 private:
     friend class CMComElement;

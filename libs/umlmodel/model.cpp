@@ -88,30 +88,53 @@ CMCategory* CMModel::createRootCategory() {
     return m_rootCategory;
 }
 
-bool CMModel::hasPackageNamed(const CString& name) {
-    if (!m_rootCategory) return false;
-    if (!m_packageNames) {
-        auto names = std::make_unique<std::unordered_map<std::string, int>>();
-        umlmodel_detail::ForEachInPackageTree(m_rootCategory, [&names](const CMCategory* p) { ++(*names)[p->getName().str()]; });
-        m_packageNames = std::move(names);
+namespace {
+
+using PackageNameCounts = std::unordered_map<std::string, int>;
+
+// Whether a package of the tree under `root` bears the name; the counts are made on the first
+// question after they were dropped.
+template <class Package>
+bool IndexHasName(std::unique_ptr<PackageNameCounts>& index, Package* root, const CString& name) {
+    if (!root) return false;
+    if (!index) {
+        auto names = std::make_unique<PackageNameCounts>();
+        umlmodel_detail::ForEachInPackageTree(root, [&names](const Package* p) { ++(*names)[p->getName().str()]; });
+        index = std::move(names);
     }
-    return m_packageNames->count(name.str()) != 0;
+    return index->count(name.str()) != 0;
 }
 
-void CMModel::notePackageAdded(const CString& name) {
-    if (m_packageNames) ++(*m_packageNames)[name.str()];
+void IndexAddName(const std::unique_ptr<PackageNameCounts>& index, const CString& name) {
+    if (index) ++(*index)[name.str()];
 }
 
-void CMModel::notePackageRenamed(const CString& before, const CString& after) {
-    if (!m_packageNames) return;
-    const auto old = m_packageNames->find(before.str());
+void IndexRenamed(std::unique_ptr<PackageNameCounts>& index, const CString& before, const CString& after) {
+    if (!index) return;
+    const auto old = index->find(before.str());
     // A package the index does not count (not yet in the tree): the index is made again when asked.
-    if (old == m_packageNames->end()) {
-        forgetPackageNames();
+    if (old == index->end()) {
+        index.reset();
         return;
     }
-    if (--old->second == 0) m_packageNames->erase(old);
-    ++(*m_packageNames)[after.str()];
+    if (--old->second == 0) index->erase(old);
+    ++(*index)[after.str()];
+}
+
+}  // namespace
+
+bool CMModel::hasPackageNamed(const CString& name) { return IndexHasName(m_packageNames, m_rootCategory, name); }
+
+void CMModel::notePackageAdded(const CString& name) { IndexAddName(m_packageNames, name); }
+
+void CMModel::notePackageRenamed(const CString& before, const CString& after) { IndexRenamed(m_packageNames, before, after); }
+
+bool CMModel::hasComPackageNamed(const CString& name) { return IndexHasName(m_comPackageNames, m_rootComCat, name); }
+
+void CMModel::noteComPackageAdded(const CString& name) { IndexAddName(m_comPackageNames, name); }
+
+void CMModel::noteComPackageRenamed(const CString& before, const CString& after) {
+    IndexRenamed(m_comPackageNames, before, after);
 }
 
 CMStateModel* CMModel::CreateStateModel(CMModelElement* owner) {

@@ -92,6 +92,11 @@ public:
     void notePackageRenamed(const CString& before, const CString& after);
     // The index no longer describes the tree; it is made again when next asked.
     void forgetPackageNames() { m_packageNames.reset(); }
+    // The same for the component packages, from the root component package down.
+    bool hasComPackageNamed(const CString& name);
+    void noteComPackageAdded(const CString& name);
+    void noteComPackageRenamed(const CString& before, const CString& after);
+    void forgetComPackageNames() { m_comPackageNames.reset(); }
 
     // True while close destroys the model: destruction then tells observers what the packages
     // tell them and nothing more.
@@ -111,4 +116,5 @@ private:
     bool m_closing = false;
     // How many packages bear each name (names may repeat: files are read as they stand).
     std::unique_ptr<std::unordered_map<std::string, int>> m_packageNames;
+    std::unique_ptr<std::unordered_map<std::string, int>> m_comPackageNames;
 };

@@ -91,6 +91,7 @@ BOOL CKorApp::InitInstance() {
     if (!modelFileNamed) {
         m_strModelFile.Empty();
         OpenDefaultDocuments(true);
+        MarkModelUnchanged();
     }
     OpenCommandLineFile(m_commandLine, 2);
     RefreshModelViews();
@@ -136,6 +137,7 @@ void CKorApp::NewDefaultModel() {
     m_strModelFile.Empty();
     OpenDefaultDocuments(false);
     RefreshModelViews();
+    MarkModelUnchanged();
 }
 
 void CKorApp::RefreshModelViews() {

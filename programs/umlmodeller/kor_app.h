@@ -77,8 +77,11 @@ public:
     void OnOpenModel();
     // 1 when the file was read with its diagram section, 0 otherwise.
     int OpenModelFile(CString path);
-    // 2 when the user cancelled, else 7: the model and every document closed.
+    // 2 when the user cancelled, else 7: the model and every document closed. "Save changes" is
+    // asked only when the model or its documents changed since it was made, opened or saved.
     int CloseModel(BOOL ask);
+    // Whether the model file written now would differ from the one last made, opened or saved.
+    bool IsModelModified();
     // The model file's bytes for the current model and documents; false when the archive failed.
     bool WriteModelFile(CArchive& ar);
     // Reads a model file into a new model with its documents (no model may be open). With
@@ -237,6 +240,10 @@ private:
     // The current model and documents as model file bytes (empty when there is no model).
     std::vector<BYTE> Snapshot();
     void RestoreSnapshot(const std::vector<BYTE>& snapshot, const CString& path, int codePage, bool writable);
+    // The current model is as its file holds it (made, opened or saved just now).
+    void MarkModelUnchanged() { m_unchangedModel = Snapshot(); }
+    // The model file's bytes as last made, opened or saved.
+    std::vector<BYTE> m_unchangedModel;
     void MapCommands();
 };
 

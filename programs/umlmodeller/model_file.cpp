@@ -106,9 +106,12 @@ int CKorApp::SaveModelFile() {
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
+    m_unchangedModel = bytes;
     RefreshModelViews();
     return 1;
 }
+
+bool CKorApp::IsModelModified() { return Snapshot() != m_unchangedModel; }
 
 void CKorApp::OnSaveModelAs() {
     if (m_strModelFile.IsEmpty()) {
@@ -173,6 +176,7 @@ int CKorApp::OpenModelFile(CString path) {
     if (result != ModelReadResult::Complete) return 0;
     // The file's last document (a component diagram) would otherwise stand in front.
     ShowFirstDocument();
+    MarkModelUnchanged();
     return 1;
 }
 
@@ -320,7 +324,7 @@ bool CKorApp::ReadDocuments(CArchive& ar, int layout, ULONGLONG fileLength) {
 int CKorApp::CloseModel(BOOL ask) {
     bool anyDocument = false;
     for (int kind = 0; kind < kDocumentKindCount; ++kind) anyDocument = anyDocument || CountOf(kind) != 0;
-    if (ask && m_bWritable && anyDocument) {
+    if (ask && m_bWritable && anyDocument && IsModelModified()) {
         const int answer = AfxMessageBox(classora_text::SaveChanges, MB_YESNOCANCEL);
         if (answer == IDCANCEL) return 2;
         // A save that did not happen (cancelled, refused) keeps the model.

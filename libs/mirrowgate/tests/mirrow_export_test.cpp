@@ -428,4 +428,29 @@ TEST_F(MirrowExportDeepTest, ATenThousandDeepPackageChain_IsExportedWhole) {
     EXPECT_TRUE(std::filesystem::exists(file_));
 }
 
+// A component package chain as deep: every package becomes a subsystem of the one before, the
+// deepest with its component.
+TEST_F(MirrowExportDeepTest, ATenThousandDeepSubsystemChain_IsExportedWhole) {
+    CMComCat* package = model_->getRootComCat();
+    for (int depth = 1; depth <= 10000 && package; ++depth) {
+        CString name(("S" + std::to_string(depth)).c_str());
+        package = package->addNewComCat(&name);
+    }
+    ASSERT_NE(package, nullptr);
+    CString deepest("Deepest");
+    ASSERT_NE(package->addComElement(&deepest, 0), nullptr);
+    EXPECT_EQ(Export(), 0);
+    EXPECT_TRUE(BoxTexts().empty()) << testing::PrintToString(BoxTexts());
+    const std::vector<CallRecord> made = Calls(419, "Subsystem");
+    ASSERT_EQ(made.size(), 10000u);
+    EXPECT_EQ(made.front().arguments, std::vector<std::string>{"S1"});
+    EXPECT_EQ(made.back().arguments, std::vector<std::string>{"S10000"});
+    std::set<std::string> parents;
+    for (const CallRecord& call : made) parents.insert(call.uid);
+    EXPECT_EQ(parents.size(), 10000u) << "each subsystem is made in another: the one made before";
+    const std::vector<CallRecord> modules = Calls(416, "Subsystem");
+    ASSERT_EQ(modules.size(), 1u);
+    EXPECT_EQ(modules[0].arguments, std::vector<std::string>{"Deepest"});
+}
+
 }  // namespace

@@ -658,4 +658,32 @@ TEST_F(MirrowImportDeepTest, ATenThousandDeepPackageChain_IsImportedWhole) {
     EXPECT_NE(walked->findClass(CString("Deepest")), nullptr);
 }
 
+// A subsystem chain as deep: every subsystem becomes a component package under the one before, the
+// deepest with its module.
+TEST_F(MirrowImportDeepTest, ATenThousandDeepSubsystemChain_IsImportedWhole) {
+    WriteToolModel([](ToolServer& t, ElementId model, ElementId) {
+        ElementId subsystem = t.Object(model, "rootSubsystem");
+        for (int depth = 1; depth <= 10000; ++depth)
+            subsystem = Add(t, subsystem, "subsystems", kind::Subsystem, "S" + std::to_string(depth));
+        Add(t, subsystem, "modules", kind::Module, "Deepest");
+    });
+    CMModel* imported = FreshModel();
+    ASSERT_NE(imported, nullptr);
+    {
+        OneMegabyteStack small;
+        EXPECT_EQ(Import(imported), 0);
+    }
+    EXPECT_TRUE(BoxTexts().empty()) << testing::PrintToString(BoxTexts());
+    int depth = 0;
+    CMComCat* walked = imported->getRootComCat();
+    while (walked && walked->getComCatsCount() == 1) {
+        walked = walked->getComCatAt(0);
+        ++depth;
+        if (walked->getName() != CString(("S" + std::to_string(depth)).c_str())) break;
+    }
+    EXPECT_EQ(depth, 10000);
+    ASSERT_NE(walked, nullptr);
+    EXPECT_NE(walked->findComElement(CString("Deepest")), nullptr);
+}
+
 }  // namespace

@@ -99,6 +99,35 @@ TEST_F(ComponentModel, Packages_GeneratedNamesCountBelowThePackage) {
     EXPECT_EQ(root_->findComCat(root_->getOID()), root_);
 }
 
+// A name is taken while a package of the component model bears it: after a rename, a deletion and
+// a read of the model the names free and taken are those of the packages there are.
+TEST_F(ComponentModel, PackageNames_TakenAsThePackagesStandAfterRenameDeletionAndRead) {
+    auto free = [this](const char* name) {
+        CMComCat* made = package(root_, name);
+        if (made) root_->deleteComCat(made);
+        return made != nullptr;
+    };
+    CMComCat* a = package(root_, "A");
+    CMComCat* b = package(a, "B");
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(free("B"));
+    EXPECT_FALSE(free(" B ")) << "stored trimmed";
+    b->setName("C");
+    EXPECT_TRUE(free("B"));
+    EXPECT_FALSE(free("C"));
+    a->deleteComCat(b);
+    EXPECT_TRUE(free("C"));
+    package(a, "D");
+    CMModel* again = reopen("names.kmd");
+    ASSERT_NE(again, nullptr);
+    model_ = again;
+    root_ = again->getRootComCat();
+    EXPECT_FALSE(free("D"));
+    EXPECT_FALSE(free("A"));
+    EXPECT_FALSE(free("Root Component"));
+    EXPECT_TRUE(free("C"));
+}
+
 TEST_F(ComponentModel, IndexAccess_OutsideTheListGivesNull) {
     component(root_, "C");
     package(root_, "P");

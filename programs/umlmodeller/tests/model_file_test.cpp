@@ -265,6 +265,7 @@ TEST_F(ModelFileTest, CancelToSaveChanges_KeepsTheModel_AndSaveAsCancelledKeepsT
     Start();
     DrawClassesAndNote();
     SaveAs("m.kmd");
+    NamedClass(app().m_pModel->getRootCategory(), "Invoice");  // a change since the save
     presenter_->clear();
     presenter_->answer(IDCANCEL);
     EXPECT_EQ(app().OpenModelFile(file("m.kmd").c_str()), 0);
@@ -273,6 +274,43 @@ TEST_F(ModelFileTest, CancelToSaveChanges_KeepsTheModel_AndSaveAsCancelledKeepsT
     presenter_->cancelFile();
     app().OnSaveModelAs();
     EXPECT_EQ(std::string(app().m_strModelFile), file("m.kmd"));
+}
+
+}  // namespace
+
+namespace {
+
+// "Save changes" is asked only when the model or its diagrams changed since the model was made,
+// opened or saved: not on leaving a model just saved, opened, or made and left as it was. Each close
+// is answered Cancel: a question keeps the model (2); without one the model is closed (7).
+TEST_F(ModelFileTest, SaveChanges_IsAskedOnlyAfterAChange) {
+    auto close = [this] {
+        presenter_->clear();
+        presenter_->answer(IDCANCEL);
+        return app().CloseModel(TRUE);
+    };
+    const std::vector<std::string> asked{"Save changes"};
+    Start();
+    EXPECT_EQ(close(), 7) << "the new model as it was made";
+    EXPECT_TRUE(BoxTexts().empty());
+    app().NewDefaultModel();
+    DrawClassesAndNote();
+    EXPECT_EQ(close(), 2) << "classes drawn";
+    EXPECT_EQ(BoxTexts(), asked);
+    SaveAs("m.kmd");
+    EXPECT_EQ(close(), 7) << "right after the save";
+    EXPECT_TRUE(BoxTexts().empty());
+    ASSERT_EQ(Open(file("m.kmd")), 1);
+    EXPECT_EQ(close(), 7) << "right after opening";
+    EXPECT_TRUE(BoxTexts().empty());
+    ASSERT_EQ(Open(file("m.kmd")), 1);
+    NamedClass(app().m_pModel->getRootCategory(), "Invoice");
+    EXPECT_EQ(close(), 2) << "a class added to the model";
+    EXPECT_EQ(BoxTexts(), asked);
+    SaveAs("m.kmd");
+    Place(Documents(kClassDocs).at(0), shape_kind::kNote, 700, 400, 78);
+    EXPECT_EQ(close(), 2) << "a note drawn";
+    EXPECT_EQ(BoxTexts(), asked);
 }
 
 }  // namespace
