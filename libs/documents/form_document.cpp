@@ -193,8 +193,8 @@ int32_t RunCommand(HWND window, FormDocumentState& doc, UINT id, LPARAM lParam) 
     case 22: return GridDocCommand22(g);
     case 23: return GridDocCommand23(g);
     case 24: return KeepChange(doc, GridNumberFormatDialog(g));
-    case 25: return GridColWidthDialog(g);
-    case 26: return GridRowHeightDialog(g);
+    case 25: return KeepChange(doc, GridColWidthDialog(g));
+    case 26: return KeepChange(doc, GridRowHeightDialog(g));
     case 27: return GridColorPaletteDialog(g);
     case 101: case 102: case 103: doc.modified = true; return GridEditClear(g, static_cast<int32_t>(id - 100));
     case 104: return GridAlignmentDialog(g);

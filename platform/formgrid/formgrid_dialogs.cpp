@@ -1,5 +1,6 @@
-// The grid control's own formatting dialogs (font, border, number format, sort), its print area and
-// page breaks, and what they change on the screen: numbers in their format, borders, dashed breaks.
+// The grid control's own formatting dialogs (font, border, number format, sort, column width, row
+// height), its print area and page breaks, and what they change on the screen: numbers in their
+// format, borders, dashed breaks.
 #include "platform/formgrid/formgrid.h"
 #include "formgrid_sheet.h"
 
@@ -136,6 +137,34 @@ void RegisterGridDialogs() {
     sortDialog.items = sort;
     sortDialog.count = std::size(sort);
     RegisterDialogTemplate(0, "GRIDSORT", sortDialog);
+
+    static const DialogItem width[] = {
+        {-1, "Static", "Column &width (characters):"},
+        {1401, "Edit", nullptr, ES_AUTOHSCROLL | WS_TABSTOP},
+        {0, nullptr},
+        {IDOK, "Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP},
+        {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP},
+    };
+    DialogTemplate widthDialog;
+    widthDialog.caption = "Column Width";
+    widthDialog.cx = 170;
+    widthDialog.items = width;
+    widthDialog.count = std::size(width);
+    RegisterDialogTemplate(0, "GRIDCOLWIDTH", widthDialog);
+
+    static const DialogItem height[] = {
+        {-1, "Static", "Row &height (points):"},
+        {1401, "Edit", nullptr, ES_AUTOHSCROLL | WS_TABSTOP},
+        {0, nullptr},
+        {IDOK, "Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP},
+        {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP},
+    };
+    DialogTemplate heightDialog;
+    heightDialog.caption = "Row Height";
+    heightDialog.cx = 170;
+    heightDialog.items = height;
+    heightDialog.count = std::size(height);
+    RegisterDialogTemplate(0, "GRIDROWHEIGHT", heightDialog);
 }
 
 HWND GridOfDialog(HWND dialog) { return static_cast<HWND>(GetWindowLongPtrA(dialog, DWLP_USER)); }
@@ -174,6 +203,68 @@ INT_PTR CALLBACK BorderDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     }
     default: return FALSE;
     }
+}
+
+// The size dialogs: the first selected column's width in characters (the grid keeps 1/256 of a
+// character) or the first selected row's height in points (the grid keeps twips); OK gives every
+// selected column or row the size typed, which must be a number above 0 and at most the largest.
+struct SizeDialogKind {
+    const char* caption;
+    double unitsPerShown;
+    double largest;
+    bool columns;
+};
+constexpr SizeDialogKind kWidthKind{"Column Width", 256.0, 255.0, true};
+constexpr SizeDialogKind kHeightKind{"Row Height", 20.0, 409.0, false};
+
+INT_PTR SizeDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const SizeDialogKind& kind) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        SetWindowLongPtrA(dialog, DWLP_USER, static_cast<LONG_PTR>(lParam));
+        FormGridSheet sheet;
+        int32_t size = 0;
+        if (FormGridSheetOf(static_cast<HWND>(lParam), &sheet)) {
+            if (kind.columns) GridGetColWidth(static_cast<HWND>(lParam), sheet.selCol1, &size);
+            else GridGetRowHeight(static_cast<HWND>(lParam), sheet.selRow1, &size);
+        }
+        char text[32] = {};
+        std::snprintf(text, sizeof text, "%g", std::round(size / kind.unitsPerShown * 100) / 100);
+        SetDlgItemTextA(dialog, 1401, text);
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        if (EndOnCancel(dialog, wParam)) return TRUE;
+        if (LOWORD(wParam) != IDOK) return FALSE;
+        char text[32] = {};
+        GetDlgItemTextA(dialog, 1401, text, sizeof text);
+        double shown = 0;
+        if (!ReadsAsNumber(text, &shown) || shown <= 0 || shown > kind.largest) {
+            char message[80] = {};
+            std::snprintf(message, sizeof message, "Enter a number above 0 and at most %g.", kind.largest);
+            MessageBoxA(dialog, message, kind.caption, MB_OK | MB_ICONEXCLAMATION);
+            SetFocus(GetDlgItem(dialog, 1401));
+            return TRUE;
+        }
+        const HWND grid = GridOfDialog(dialog);
+        FormGridSheet sheet;
+        if (FormGridSheetOf(grid, &sheet)) {
+            const auto units = static_cast<int32_t>(std::lround(shown * kind.unitsPerShown));
+            if (kind.columns) GridSetColWidth(grid, sheet.selCol1, sheet.selCol2, units, 0);
+            else GridSetRowHeight(grid, sheet.selRow1, sheet.selRow2, units, 0);
+        }
+        EndDialog(dialog, IDOK);
+        return TRUE;
+    }
+    default: return FALSE;
+    }
+}
+
+INT_PTR CALLBACK ColWidthDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return SizeDialog(dialog, message, wParam, lParam, kWidthKind);
+}
+
+INT_PTR CALLBACK RowHeightDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return SizeDialog(dialog, message, wParam, lParam, kHeightKind);
 }
 
 INT_PTR CALLBACK FormatDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -406,6 +497,14 @@ int32_t FormGridNumberFormatDialog(HWND grid) {
 
 int32_t FormGridSortDialog(HWND grid) {
     return IsFormGrid(grid) ? RunGridDialog(grid, "GRIDSORT", SortDialogProc) : form_grid_error::general;
+}
+
+int32_t FormGridColWidthDialog(HWND grid) {
+    return IsFormGrid(grid) ? RunGridDialog(grid, "GRIDCOLWIDTH", ColWidthDialogProc) : form_grid_error::general;
+}
+
+int32_t FormGridRowHeightDialog(HWND grid) {
+    return IsFormGrid(grid) ? RunGridDialog(grid, "GRIDROWHEIGHT", RowHeightDialogProc) : form_grid_error::general;
 }
 
 void PaintBordersAndBreaks(HWND grid, HDC dc) {

@@ -220,8 +220,8 @@ int32_t GridBorderDialog(HWND control) { return control == 0 ? 0 : FormGridBorde
 int32_t GridFontDialog(HWND control) { return control == 0 ? 0 : FormGridFontDialog(control); }
 int32_t GridNumberFormatDialog(HWND control) { return control == 0 ? 0 : FormGridNumberFormatDialog(control); }
 int32_t GridPatternDialog(HWND control) { return NotAvailable(control); }
-int32_t GridColWidthDialog(HWND control) { return NotAvailable(control); }
-int32_t GridRowHeightDialog(HWND control) { return NotAvailable(control); }
+int32_t GridColWidthDialog(HWND control) { return control == 0 ? 0 : FormGridColWidthDialog(control); }
+int32_t GridRowHeightDialog(HWND control) { return control == 0 ? 0 : FormGridRowHeightDialog(control); }
 int32_t GridColorPaletteDialog(HWND control) { return NotAvailable(control); }
 int32_t GridSortDialog(HWND control) { return control == 0 ? 0 : FormGridSortDialog(control); }
 

@@ -274,6 +274,61 @@ TEST_F(GridDialogsTest, PrintAreaAndPageBreaks_AreKeptAndTheBreaksPaintedDashed)
     EXPECT_LT(columnDark, 54);
 }
 
+// The size dialogs show the first selected column's width in characters and the first selected
+// row's height in points; OK gives every selected column or row the size typed, Cancel nothing, and
+// a size that is no number above 0 within the largest is refused with a message.
+TEST_F(GridDialogsTest, ColumnWidthAndRowHeightDialogs_SizeEverySelectedColumnOrRow) {
+    GridSetColWidth(grid_, 2, 2, 10 * 256, 0);
+    GridSetRowHeight(grid_, 2, 2, 300, 0);
+    GridSelectRange(grid_, 2, 2, 3, 3);
+    struct Case {
+        const char* name;
+        int32_t (*open)(HWND);
+        const char* shown;
+        const char* typed;
+        int32_t (*get)(HWND, int32_t, int32_t*);
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"GRIDCOLWIDTH", GridColWidthDialog, "10", "12.5", GridGetColWidth, 3200},
+        {"GRIDROWHEIGHT", GridRowHeightDialog, "15", "18", GridGetRowHeight, 360},
+    };
+    for (const Case& c : cases) {
+        int32_t before = 0;
+        c.get(grid_, 1, &before);
+        presenter_->onDialog(c.name, [&](HWND dialog) {
+            char text[32] = {};
+            GetDlgItemTextA(dialog, 1401, text, sizeof text);
+            EXPECT_STREQ(text, c.shown) << c.name;
+            for (const char* bad : {"0", "abc", "1000"}) {
+                SetDlgItemTextA(dialog, 1401, bad);
+                Press(dialog, IDOK);
+            }
+            SetDlgItemTextA(dialog, 1401, c.typed);
+            Press(dialog, IDOK);
+        });
+        const size_t boxes = presenter_->boxes().size();
+        ASSERT_EQ(c.open(grid_), 0) << c.name;
+        EXPECT_EQ(presenter_->boxes().size(), boxes + 3) << c.name << ": each bad size refused";
+        for (int32_t at : {2, 3}) {
+            int32_t size = 0;
+            c.get(grid_, at, &size);
+            EXPECT_EQ(size, c.expected) << c.name << " " << at;
+        }
+        int32_t first = 0;
+        c.get(grid_, 1, &first);
+        EXPECT_EQ(first, before) << c.name << ": outside the selection";
+        presenter_->onDialog(c.name, [](HWND dialog) {
+            SetDlgItemTextA(dialog, 1401, "3");
+            Press(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(c.open(grid_), 23) << c.name;
+        int32_t kept = 0;
+        c.get(grid_, 2, &kept);
+        EXPECT_EQ(kept, c.expected) << c.name;
+    }
+}
+
 TEST_F(GridDialogsTest, EveryDialogShowsItsTextsWholeAndNoControlOverAnother) {
     struct Case {
         const char* name;
@@ -284,6 +339,8 @@ TEST_F(GridDialogsTest, EveryDialogShowsItsTextsWholeAndNoControlOverAnother) {
         {"GRIDBORDER", GridBorderDialog, "Border"},
         {"GRIDFORMAT", GridNumberFormatDialog, "Number Format"},
         {"GRIDSORT", GridSortDialog, "Sort"},
+        {"GRIDCOLWIDTH", GridColWidthDialog, "Column Width"},
+        {"GRIDROWHEIGHT", GridRowHeightDialog, "Row Height"},
     };
     for (const Case& c : cases) {
         bool opened = false;
