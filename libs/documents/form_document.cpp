@@ -197,7 +197,7 @@ int32_t RunCommand(HWND window, FormDocumentState& doc, UINT id, LPARAM lParam) 
     case 26: return KeepChange(doc, GridRowHeightDialog(g));
     case 27: return GridColorPaletteDialog(g);
     case 101: case 102: case 103: doc.modified = true; return GridEditClear(g, static_cast<int32_t>(id - 100));
-    case 104: return GridAlignmentDialog(g);
+    case 104: return KeepChange(doc, GridAlignmentDialog(g));
     case 105: return KeepChange(doc, GridFontDialog(g));
     case 106: return KeepChange(doc, GridBorderDialog(g));
     case 107: return GridPatternDialog(g);

@@ -1,5 +1,5 @@
 // The grid control's own formatting dialogs (font, border, number format, sort, column width, row
-// height), its print area and page breaks, and what they change on the screen: numbers in their
+// height, alignment), its print area and page breaks, and what they change on the screen: numbers in their
 // format, borders, dashed breaks.
 #include "platform/formgrid/formgrid.h"
 #include "formgrid_sheet.h"
@@ -165,6 +165,28 @@ void RegisterGridDialogs() {
     heightDialog.items = height;
     heightDialog.count = std::size(height);
     RegisterDialogTemplate(0, "GRIDROWHEIGHT", heightDialog);
+
+    static const DialogItem alignment[] = {
+        {-1, "Button", "Horizontal", BS_GROUPBOX},
+        {1501, "Button", "&General", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP},
+        {1502, "Button", "&Left", BS_AUTORADIOBUTTON},
+        {1503, "Button", "&Center", BS_AUTORADIOBUTTON},
+        {1504, "Button", "&Right", BS_AUTORADIOBUTTON},
+        {-1, "Button", "Vertical", BS_GROUPBOX},
+        {1511, "Button", "&Top", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP},
+        {1512, "Button", "C&enter", BS_AUTORADIOBUTTON},
+        {1513, "Button", "&Bottom", BS_AUTORADIOBUTTON},
+        {1520, "Button", "&Wrap Text", kCheckBox},
+        {0, nullptr},
+        {IDOK, "Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP},
+        {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP},
+    };
+    DialogTemplate alignmentDialog;
+    alignmentDialog.caption = "Alignment";
+    alignmentDialog.cx = 170;
+    alignmentDialog.items = alignment;
+    alignmentDialog.count = std::size(alignment);
+    RegisterDialogTemplate(0, "GRIDALIGNMENT", alignmentDialog);
 }
 
 HWND GridOfDialog(HWND dialog) { return static_cast<HWND>(GetWindowLongPtrA(dialog, DWLP_USER)); }
@@ -265,6 +287,37 @@ INT_PTR CALLBACK ColWidthDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 
 INT_PTR CALLBACK RowHeightDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     return SizeDialog(dialog, message, wParam, lParam, kHeightKind);
+}
+
+// The sheet's alignment: horizontal 1 to 4 (buttons 1501-1504), vertical 1 to 3 (1511-1513), wrap.
+INT_PTR CALLBACK AlignmentDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        SetWindowLongPtrA(dialog, DWLP_USER, static_cast<LONG_PTR>(lParam));
+        FormGridSheet sheet;
+        if (!FormGridSheetOf(static_cast<HWND>(lParam), &sheet)) return TRUE;
+        const FormGridLayout& layout = *sheet.layout;
+        CheckRadioButton(dialog, 1501, 1504, 1500 + std::clamp(layout.horizontal, 1, 4));
+        CheckRadioButton(dialog, 1511, 1513, 1510 + std::clamp(layout.vertical, 1, 3));
+        CheckDlgButton(dialog, 1520, layout.wrap ? BST_CHECKED : BST_UNCHECKED);
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        if (EndOnCancel(dialog, wParam)) return TRUE;
+        if (LOWORD(wParam) != IDOK) return FALSE;
+        int32_t horizontal = 1, vertical = 3;
+        for (int32_t i = 1; i <= 4; ++i)
+            if (IsDlgButtonChecked(dialog, 1500 + i) == BST_CHECKED) horizontal = i;
+        for (int32_t i = 1; i <= 3; ++i)
+            if (IsDlgButtonChecked(dialog, 1510 + i) == BST_CHECKED) vertical = i;
+        const HWND grid = GridOfDialog(dialog);
+        GridSetAlignment(grid, horizontal, IsDlgButtonChecked(dialog, 1520) == BST_CHECKED ? 1 : 0, vertical, 0);
+        InvalidateRect(grid, nullptr, TRUE);
+        EndDialog(dialog, IDOK);
+        return TRUE;
+    }
+    default: return FALSE;
+    }
 }
 
 INT_PTR CALLBACK FormatDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -497,6 +550,10 @@ int32_t FormGridNumberFormatDialog(HWND grid) {
 
 int32_t FormGridSortDialog(HWND grid) {
     return IsFormGrid(grid) ? RunGridDialog(grid, "GRIDSORT", SortDialogProc) : form_grid_error::general;
+}
+
+int32_t FormGridAlignmentDialog(HWND grid) {
+    return IsFormGrid(grid) ? RunGridDialog(grid, "GRIDALIGNMENT", AlignmentDialogProc) : form_grid_error::general;
 }
 
 int32_t FormGridColWidthDialog(HWND grid) {

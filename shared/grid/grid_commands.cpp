@@ -215,7 +215,7 @@ int32_t GridPageSetupDialog(HWND control) { return control == 0 ? 0 : FormGridPa
 // The flag is accepted and not used: the sheet prints on the printer chosen in its setup.
 int32_t GridPrint(HWND control, int32_t) { return control == 0 ? 0 : FormGridPrint(control); }
 int32_t GridPrinterSetupDialog(HWND control) { return control == 0 ? 0 : FormGridPrinterSetup(control); }
-int32_t GridAlignmentDialog(HWND control) { return NotAvailable(control); }
+int32_t GridAlignmentDialog(HWND control) { return control == 0 ? 0 : FormGridAlignmentDialog(control); }
 int32_t GridBorderDialog(HWND control) { return control == 0 ? 0 : FormGridBorderDialog(control); }
 int32_t GridFontDialog(HWND control) { return control == 0 ? 0 : FormGridFontDialog(control); }
 int32_t GridNumberFormatDialog(HWND control) { return control == 0 ? 0 : FormGridNumberFormatDialog(control); }

@@ -200,6 +200,7 @@ int32_t FormGridBorderDialog(HWND grid);
 int32_t FormGridNumberFormatDialog(HWND grid);
 int32_t FormGridSortDialog(HWND grid);
 int32_t FormGridColWidthDialog(HWND grid);
+int32_t FormGridAlignmentDialog(HWND grid);
 int32_t FormGridRowHeightDialog(HWND grid);
 
 // File types of the sheet: 1 and 5 tab-delimited text (a cell holding a tab, a line break or a

@@ -329,6 +329,39 @@ TEST_F(GridDialogsTest, ColumnWidthAndRowHeightDialogs_SizeEverySelectedColumnOr
     }
 }
 
+// The alignment dialog shows the sheet's alignment and OK sets the one chosen, which the dialog then
+// shows again; Cancel keeps it.
+TEST_F(GridDialogsTest, AlignmentDialog_SetsTheChosenAlignment_CancelKeepsIt) {
+    auto checked = [](HWND dialog, int first, int last) {
+        for (int id = first; id <= last; ++id)
+            if (IsDlgButtonChecked(dialog, id) == BST_CHECKED) return id;
+        return 0;
+    };
+    presenter_->onDialog("GRIDALIGNMENT", [&](HWND dialog) {
+        EXPECT_EQ(checked(dialog, 1501, 1504), 1501) << "General";
+        EXPECT_EQ(checked(dialog, 1511, 1513), 1513) << "Bottom";
+        EXPECT_EQ(IsDlgButtonChecked(dialog, 1520), BST_UNCHECKED);
+        CheckRadioButton(dialog, 1501, 1504, 1504);
+        CheckRadioButton(dialog, 1511, 1513, 1511);
+        CheckDlgButton(dialog, 1520, BST_CHECKED);
+        Press(dialog, IDOK);
+    });
+    ASSERT_EQ(GridAlignmentDialog(grid_), 0);
+    presenter_->onDialog("GRIDALIGNMENT", [&](HWND dialog) {
+        EXPECT_EQ(checked(dialog, 1501, 1504), 1504) << "Right";
+        EXPECT_EQ(checked(dialog, 1511, 1513), 1511) << "Top";
+        EXPECT_EQ(IsDlgButtonChecked(dialog, 1520), BST_CHECKED);
+        CheckRadioButton(dialog, 1501, 1504, 1503);
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(GridAlignmentDialog(grid_), 23);
+    presenter_->onDialog("GRIDALIGNMENT", [&](HWND dialog) {
+        EXPECT_EQ(checked(dialog, 1501, 1504), 1504) << "kept after Cancel";
+        Press(dialog, IDCANCEL);
+    });
+    GridAlignmentDialog(grid_);
+}
+
 TEST_F(GridDialogsTest, EveryDialogShowsItsTextsWholeAndNoControlOverAnother) {
     struct Case {
         const char* name;
@@ -341,6 +374,7 @@ TEST_F(GridDialogsTest, EveryDialogShowsItsTextsWholeAndNoControlOverAnother) {
         {"GRIDSORT", GridSortDialog, "Sort"},
         {"GRIDCOLWIDTH", GridColWidthDialog, "Column Width"},
         {"GRIDROWHEIGHT", GridRowHeightDialog, "Row Height"},
+        {"GRIDALIGNMENT", GridAlignmentDialog, "Alignment"},
     };
     for (const Case& c : cases) {
         bool opened = false;
