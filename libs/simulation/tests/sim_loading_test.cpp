@@ -144,6 +144,17 @@ protected:
         bytes::store_i32(last_, 12, source);
         bytes::store_i32(last_, 20, target);
     }
+    // Loading says nothing of the text; entering the run (twice) says it once.
+    void expectSaidOnceWhenTheRunIsEntered(const std::string& said) {
+        const auto saidCount = [&] {
+            return std::count_if(presenter_->boxes().begin(), presenter_->boxes().end(),
+                                 [&](const auto& box) { return box.text == said; });
+        };
+        EXPECT_EQ(saidCount(), 0) << "loading says nothing yet";
+        view_->RunCommand(17);
+        view_->RunCommand(17);
+        EXPECT_EQ(saidCount(), 1);
+    }
     // Runs the loaded view from Monday 14 December 2026, 09:00 with the default settings and the
     // number of jobs; the jobs completed.
     int32_t runLoaded(int32_t jobs) {
@@ -1363,14 +1374,7 @@ TEST_F(SimLoadingTest, ShapesWithoutANameAreNamedOnceWhenTheRunIsEntered) {
     const std::string said =
         "These shapes of the process have no name, so the simulation leaves them out: 2 tasks, 1 decision. Name "
         "them (Model Validation lists them as undefined items) to simulate them.";
-    const auto saidCount = [&] {
-        return std::count_if(presenter_->boxes().begin(), presenter_->boxes().end(),
-                             [&](const auto& box) { return box.text == said; });
-    };
-    EXPECT_EQ(saidCount(), 0) << "loading says nothing yet";
-    view_->RunCommand(17);
-    view_->RunCommand(17);
-    EXPECT_EQ(saidCount(), 1);
+    expectSaidOnceWhenTheRunIsEntered(said);
     GlobalFree(diagram);
 }
 
@@ -1387,14 +1391,7 @@ TEST_F(SimLoadingTest, ASubProcessWithoutAProcessIsNamedOnceWhenTheRunIsEntered)
     const std::string said =
         "These sub-processes have no process of their own, so the simulation leaves them out: Handle, Archive. "
         "Choose a process for each in its dialog to simulate it.";
-    const auto saidCount = [&] {
-        return std::count_if(presenter_->boxes().begin(), presenter_->boxes().end(),
-                             [&](const auto& box) { return box.text == said; });
-    };
-    EXPECT_EQ(saidCount(), 0) << "loading says nothing yet";
-    view_->RunCommand(17);
-    view_->RunCommand(17);
-    EXPECT_EQ(saidCount(), 1);
+    expectSaidOnceWhenTheRunIsEntered(said);
 }
 
 // A sub-process whose process cannot be opened (a process named in its dialog and never saved)
