@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -39,6 +40,8 @@ constexpr uint8_t kMultipleInstanceKind = 16;
 constexpr size_t kElementContainer = 0, kElementKey = 4, kElementName = 12, kElementNumberText = 248,
                  kElementKind = 350;
 constexpr size_t kElementDefinition = 8, kElementUnit = 251, kElementRole = 255, kElementCalendar = 268, kElementInstance = 388;
+constexpr size_t kElementCalls = 273;  // the process a sub-process (kind 4) expands
+constexpr uint8_t kSubProcessKind = 4;
 constexpr size_t kPhiUseKey = 0;
 // Task values (table 18), resource assignments (table 21) and instance records (table 64).
 constexpr int32_t kProbeWaveKey = 333;
@@ -173,6 +176,9 @@ void JoinToExpansionNodes(CSimProcess* process) {
             if (child->TypeId() == sim_type::Process) static_cast<CSimProcess*>(child)->finalTaskLink = link;
         }
     }
+    // An expansion with nothing inside joins its two nodes: what enters it leaves at once.
+    if (process->initialTask != nullptr && process->finalTask != nullptr && process->initialTask->OutgoingCount() == 0)
+        AddNodeLink(process, process->initialTask, process->finalTask, ++number);
 }
 
 // A connector like `like` (its record, target key and lag) from `from` to `to`, carrying a copy of
@@ -377,6 +383,17 @@ void LoadInstanceCounts(CSimProcess* process, const std::vector<ElementRecord>& 
     }
 }
 
+// The Initial and Final Task of an expansion, numbered after its largest element key.
+void MakeExpansionNodes(CSimProcess* process, int32_t largestKey) {
+    CSimulationView* view = process->view();
+    process->initialTask = view->AdoptElement(
+        new CSimInitialTask(view, nullptr, NodeRecord(largestKey + 1, "Initial Task", 1), process));
+    process->finalTask =
+        view->AdoptElement(new CSimFinalTask(view, nullptr, NodeRecord(largestKey + 2, "Final Task", 1), process));
+    process->children.push_back(process->initialTask);
+    process->children.push_back(process->finalTask);
+}
+
 int32_t LoadCurrentProcess(CSimProcess* process) {
     CSimulationView* view = process->view();
     // The instance records are read twice (counts, kept rows): a table without its index is made
@@ -393,18 +410,18 @@ int32_t LoadCurrentProcess(CSimProcess* process) {
         if (bytes::load_i32(r.data(), kElementContainer) != 0) continue;
         largestKey = std::max(largestKey, bytes::load_i32(r.data(), kElementKey));
         CSimElement* element = view->AdoptElement(MakeSimElement(view, process, r));
-        if (element == nullptr) continue;
+        if (element == nullptr) {
+            // A sub-process never given a process has nothing to expand: the run says it leaves it out.
+            if (r[kElementKind] == kSubProcessKind && bytes::load_i32(r.data(), kElementCalls) < 1)
+                view->subProcessesLeftOut.push_back(ElementDisplayName(r));
+            continue;
+        }
         element->durationFactor = 1;
         if (const int32_t calendarKey = bytes::load_i32(r.data(), kElementCalendar); calendarKey > 0)
             element->calendar = view->Calendar(calendarKey);
         process->children.push_back(element);
     }
-    process->initialTask = view->AdoptElement(
-        new CSimInitialTask(view, nullptr, NodeRecord(largestKey + 1, "Initial Task", 1), process));
-    process->finalTask =
-        view->AdoptElement(new CSimFinalTask(view, nullptr, NodeRecord(largestKey + 2, "Final Task", 1), process));
-    process->children.push_back(process->initialTask);
-    process->children.push_back(process->finalTask);
+    MakeExpansionNodes(process, largestKey);
     WalkHostTable(view->host, kLoadPhiUseTable, 0, static_cast<int32_t>(kPhiUseRecordBytes), [&](const uint8_t* r) {
         process->phis.push_back(std::make_unique<CSimPhi>(view, view->phiShape, r, process));
     });
@@ -501,7 +518,15 @@ int32_t LoadProcessExpansion(CSimProcess* process) {
     if (process->owningProcess() == nullptr) return LoadCurrentProcess(process);
     const int32_t noted = host.workspaceProcessId();
     const int32_t opened = host.openProcess(process->processId);
-    if (opened != 0 && opened != 10) return 1;
+    if (opened != 0 && opened != 10) {
+        // Nothing to expand (a process named and never saved): the expansion is empty, so that
+        // jobs and waves pass through it as through a process without elements, and the run says
+        // it leaves the sub-process out.
+        MakeExpansionNodes(process, 0);
+        JoinToExpansionNodes(process);
+        process->view()->subProcessesLeftOut.push_back(process->displayName);
+        return 1;
+    }
     process->openedHere = opened == 0 ? 1 : 0;
     host.selectProcess(process->processId);
     const int32_t status = LoadCurrentProcess(process);
@@ -513,6 +538,7 @@ int32_t LoadProcessExpansion(CSimProcess* process) {
 int32_t LoadAndExpandProcess(CSimulationView* view) {
     if (view == nullptr) return 0;
     view->recursion = false;
+    view->subProcessesLeftOut.clear();
     for (int32_t table : kLoadingTables) view->RepositoryRequest(kMakeAvailable, table, 0, 0, 0);
     const SimBaseCurrency currency = LoadBaseCurrency(view);
     view->currencySign = currency.sign;
@@ -574,6 +600,13 @@ int32_t LoadAndExpandProcess(CSimulationView* view) {
     if (top == nullptr) return 0;
     // Elements take the places of their shapes in the drawn diagram where the host has one.
     PlaceFromProcessDiagram(top);
+    if (!view->subProcessesLeftOut.empty()) {
+        std::string names;
+        for (const std::string& name : view->subProcessesLeftOut) names += (names.empty() ? "" : ", ") + name;
+        if (!view->leftOutText.empty()) view->leftOutText += " ";
+        view->leftOutText += "These sub-processes have no process of their own, so the simulation leaves them out: " +
+                             names + ". Choose a process for each in its dialog to simulate it.";
+    }
     LayOutExpandedDiagram(view);
     if (view->processes.size() == 1) {
         view->ShowDiagram(view->expandedDiagram.get());

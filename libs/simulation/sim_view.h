@@ -255,6 +255,8 @@ public:
     // What the drawn diagram holds that the run leaves out (shapes without a name), said once when
     // the run is first entered; empty when nothing is left out or it was said.
     std::string leftOutText;
+    // The sub-processes the loading left out for want of a process of their own, by name.
+    std::vector<std::string> subProcessesLeftOut;
     float currencyRate = 1.0f;
 
     // The run: the settings block (locked while the view lives) and the run of the simulation bar.

@@ -144,6 +144,17 @@ protected:
         bytes::store_i32(last_, 12, source);
         bytes::store_i32(last_, 20, target);
     }
+    // Loading says nothing of the text; entering the run (twice) says it once.
+    void expectSaidOnceWhenTheRunIsEntered(const std::string& said) {
+        const auto saidCount = [&] {
+            return std::count_if(presenter_->boxes().begin(), presenter_->boxes().end(),
+                                 [&](const auto& box) { return box.text == said; });
+        };
+        EXPECT_EQ(saidCount(), 0) << "loading says nothing yet";
+        view_->RunCommand(17);
+        view_->RunCommand(17);
+        EXPECT_EQ(saidCount(), 1);
+    }
     // Runs the loaded view from Monday 14 December 2026, 09:00 with the default settings and the
     // number of jobs; the jobs completed.
     int32_t runLoaded(int32_t jobs) {
@@ -357,7 +368,11 @@ TEST_F(SimLoadingTest, ASubProcessThatCannotBeOpenedLeavesTheMainProcessLoaded) 
     openAnswer_ = 14;
     EXPECT_EQ(LoadAndExpandProcess(view_.get()), 0);
     ASSERT_EQ(view_->processes.size(), 2u);
-    EXPECT_TRUE(view_->processes[1]->children.empty());
+    // Nothing inside: only its Initial and Final Task, joined (see below for the jobs).
+    CSimProcess* sub = view_->processes[1];
+    EXPECT_EQ(sub->children, (std::vector<CSimElement*>{sub->initialTask, sub->finalTask}));
+    ASSERT_EQ(sub->initialTask->OutgoingCount(), 1);
+    EXPECT_EQ(sub->initialTask->OutgoingLink(0)->targetElement(), sub->finalTask);
     EXPECT_TRUE(closed_.empty());
     EXPECT_EQ(current_, 77);
     EXPECT_EQ(Keys(view_->processes[0]->children), (std::vector<int32_t>{11, 12, 13}));
@@ -1359,15 +1374,47 @@ TEST_F(SimLoadingTest, ShapesWithoutANameAreNamedOnceWhenTheRunIsEntered) {
     const std::string said =
         "These shapes of the process have no name, so the simulation leaves them out: 2 tasks, 1 decision. Name "
         "them (Model Validation lists them as undefined items) to simulate them.";
-    const auto saidCount = [&] {
-        return std::count_if(presenter_->boxes().begin(), presenter_->boxes().end(),
-                             [&](const auto& box) { return box.text == said; });
-    };
-    EXPECT_EQ(saidCount(), 0) << "loading says nothing yet";
-    view_->RunCommand(17);
-    view_->RunCommand(17);
-    EXPECT_EQ(saidCount(), 1);
+    expectSaidOnceWhenTheRunIsEntered(said);
     GlobalFree(diagram);
+}
+
+// A sub-process shape whose sub-process was never given a process of its own has nothing to
+// expand: the run leaves it out, and entering the run says so once, naming it, instead of leaving
+// it out silently (its connector then ran on to the end of the process).
+TEST_F(SimLoadingTest, ASubProcessWithoutAProcessIsNamedOnceWhenTheRunIsEntered) {
+    element(77, 1, 10, "Receive");
+    element(77, 4, 12, "Handle", 0);
+    element(77, 4, 13, "Archive", 0);
+    connector(50, 0, 10, 12);
+    connector(51, 0, 12, 13);
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    const std::string said =
+        "These sub-processes have no process of their own, so the simulation leaves them out: Handle, Archive. "
+        "Choose a process for each in its dialog to simulate it.";
+    expectSaidOnceWhenTheRunIsEntered(said);
+}
+
+// A sub-process whose process cannot be opened (a process named in its dialog and never saved)
+// has nothing to expand: the run passes the jobs through it without time instead of holding them
+// there for ever (the run then completed none), and entering the run will name it (said once, as
+// the sub-process without a process below).
+TEST_F(SimLoadingTest, ASubProcessWhoseProcessCannotBeOpenedPassesTheJobsThroughAndIsNamed) {
+    element(77, 1, 10, "Receive");
+    bytes::store_f32(last_, 263, 1.0f);
+    last_[267] = 2;
+    element(77, 4, 11, "Handle", 78);
+    element(77, 1, 12, "Reject");
+    bytes::store_f32(last_, 263, 1.0f);
+    last_[267] = 2;
+    connector(50, 0, 10, 11);
+    connector(51, 0, 11, 12);
+    openAnswer_ = 1;  // the host cannot open process 78
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    EXPECT_EQ(runLoaded(3), 3);
+    const std::string said =
+        "These sub-processes have no process of their own, so the simulation leaves them out: Handle. "
+        "Choose a process for each in its dialog to simulate it.";
+    EXPECT_EQ(view_->leftOutText, said);
 }
 
 TEST_F(SimLoadingTest, WithoutADiagramFromTheHostTheWavesPlaceTheElements) {
