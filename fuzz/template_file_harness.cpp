@@ -9,14 +9,11 @@
 #include "controls/flowdiagram/template_store.h"
 
 #include <fstream>
-#include <iterator>
 
 namespace {
 
-std::string bytesOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// In one read, not byte by byte through a stream iterator: every input reads its file back.
+std::string bytesOf(const std::string& path) { return FuzzFileBytes(path); }
 
 void put(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -5,7 +5,8 @@
 # at low priority so that the machine stays usable. Prints the executions of each harness; an input
 # that crashes one, or breaks a property it checks, is kept in build-fuzz/findings/<harness>/ and
 # makes the script fail (earlier runs' findings stay there but do not count). The corpora grow in
-# build-fuzz/corpus/<harness>/ from run to run. The build runs CMAKE_BUILD_PARALLEL_LEVEL compile jobs
+# build-fuzz/corpus/<harness>/ from run to run; a run does not reread its corpus folder while it
+# runs (-reload=0: each harness runs once, so nothing else adds to the folder meanwhile). The build runs CMAKE_BUILD_PARALLEL_LEVEL compile jobs
 # at a time (default: half the cores, at least two, so that the machine stays usable).
 #   sh tools/fuzz.sh [SECONDS] [HARNESS ...]
 #   harnesses: sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel
@@ -63,7 +64,7 @@ printf '%s\n' $HARNESSES | xargs -P "$JOBS" -I{} sh -c '
   h={}
   mkdir -p "$OUT/corpus/$h" "$OUT/findings/$h"
   mkdir -p "$OUT/seeds/$h" "$OUT/reproducers/$h"
-  nice -n 10 "$OUT/bin/fuzz_$h" -max_total_time="$SECONDS_EACH" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
+  nice -n 10 "$OUT/bin/fuzz_$h" -max_total_time="$SECONDS_EACH" -timeout=60 -rss_limit_mb=2048 -reload=0 -print_final_stats=1 \
     -artifact_prefix="$OUT/findings/$h/" "$OUT/corpus/$h" "$OUT/seeds/$h" "$OUT/reproducers/$h" \
     >"$OUT/logs/$h.log" 2>&1 || true'
 
