@@ -608,10 +608,6 @@ TEST_F(MirrowImportTest, NoModelOrNoTool_IsToldOnce) {
 
 namespace {
 
-// A category chain far deeper than a call stack holds frames for, read from the tool: every package
-// comes back, each under the one before, with the class of the deepest.
-class MirrowImportDeepTest : public MirrowImportTest {};
-
 // Holds the stack's growth to a megabyte more than it has now while it lives.
 class OneMegabyteStack {
 public:
@@ -629,6 +625,35 @@ private:
     rlimit before_{};
 };
 
+class MirrowImportDeepTest : public MirrowImportTest {
+protected:
+    // The tool's model imported into a fresh model with the stack a program's main thread has on
+    // Windows (a megabyte, plus what the test uses); null when there is no model.
+    CMModel* ImportWithASmallStack() {
+        CMModel* imported = FreshModel();
+        if (!imported) return nullptr;
+        OneMegabyteStack small;
+        EXPECT_EQ(Import(imported), 0);
+        return imported;
+    }
+};
+
+// Down a chain of packages each holding one package named `prefix` and its depth: the deepest one
+// reached while the names follow, and how deep it lies.
+template <class Package, class Count, class At>
+std::pair<Package*, int> FollowChain(Package* top, const char* prefix, Count count, At at) {
+    int depth = 0;
+    Package* walked = top;
+    while (walked && (walked->*count)() == 1) {
+        walked = (walked->*at)(0);
+        ++depth;
+        if (walked->getName() != CString((prefix + std::to_string(depth)).c_str())) break;
+    }
+    return {walked, depth};
+}
+
+// A category chain far deeper than a call stack holds frames for, read from the tool: every package
+// comes back, each under the one before, with the class of the deepest.
 TEST_F(MirrowImportDeepTest, ATenThousandDeepPackageChain_IsImportedWhole) {
     mirrowtool::Options options;
     options.version = "7.0";  // the state-model walk too
@@ -638,24 +663,14 @@ TEST_F(MirrowImportDeepTest, ATenThousandDeepPackageChain_IsImportedWhole) {
         for (int depth = 1; depth <= 10000; ++depth) category = Add(t, category, "categories", kind::Category, "P" + std::to_string(depth));
         AddClass(t, category, "Deepest");
     });
-    CMModel* imported = FreshModel();
+    CMModel* imported = ImportWithASmallStack();
     ASSERT_NE(imported, nullptr);
-    {
-        // The stack a program's main thread has on Windows, a megabyte, plus what the test uses.
-        OneMegabyteStack small;
-        EXPECT_EQ(Import(imported), 0);
-    }
     EXPECT_TRUE(BoxTexts().empty()) << testing::PrintToString(BoxTexts());
-    int depth = 0;
-    CMCategory* walked = imported->getRootCategory();
-    while (walked && walked->getCategoriesCount() == 1) {
-        walked = walked->getCategoryAt(0);
-        ++depth;
-        if (walked->getName() != CString(("P" + std::to_string(depth)).c_str())) break;
-    }
+    const auto [deepest, depth] =
+        FollowChain(imported->getRootCategory(), "P", &CMCategory::getCategoriesCount, &CMCategory::getCategoryAt);
     EXPECT_EQ(depth, 10000);
-    ASSERT_NE(walked, nullptr);
-    EXPECT_NE(walked->findClass(CString("Deepest")), nullptr);
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_NE(deepest->findClass(CString("Deepest")), nullptr);
 }
 
 // A subsystem chain as deep: every subsystem becomes a component package under the one before, the
@@ -667,23 +682,14 @@ TEST_F(MirrowImportDeepTest, ATenThousandDeepSubsystemChain_IsImportedWhole) {
             subsystem = Add(t, subsystem, "subsystems", kind::Subsystem, "S" + std::to_string(depth));
         Add(t, subsystem, "modules", kind::Module, "Deepest");
     });
-    CMModel* imported = FreshModel();
+    CMModel* imported = ImportWithASmallStack();
     ASSERT_NE(imported, nullptr);
-    {
-        OneMegabyteStack small;
-        EXPECT_EQ(Import(imported), 0);
-    }
     EXPECT_TRUE(BoxTexts().empty()) << testing::PrintToString(BoxTexts());
-    int depth = 0;
-    CMComCat* walked = imported->getRootComCat();
-    while (walked && walked->getComCatsCount() == 1) {
-        walked = walked->getComCatAt(0);
-        ++depth;
-        if (walked->getName() != CString(("S" + std::to_string(depth)).c_str())) break;
-    }
+    const auto [deepest, depth] =
+        FollowChain(imported->getRootComCat(), "S", &CMComCat::getComCatsCount, &CMComCat::getComCatAt);
     EXPECT_EQ(depth, 10000);
-    ASSERT_NE(walked, nullptr);
-    EXPECT_NE(walked->findComElement(CString("Deepest")), nullptr);
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_NE(deepest->findComElement(CString("Deepest")), nullptr);
 }
 
 }  // namespace
