@@ -144,6 +144,56 @@ protected:
         bytes::store_i32(last_, 12, source);
         bytes::store_i32(last_, 20, target);
     }
+    // A record of the drawn diagram the host hands over (request 1724): left, top, right, bottom at
+    // 0, 4, 8, 12, kind at 20, state at 21, object at 31.
+    struct DiagramRecord {
+        int32_t left, top, right, bottom;
+        uint8_t kind, state;
+        uint16_t object;
+    };
+    // The host answers request 1724 with 35 settings records, the first with the grid unit 20 at 16,
+    // then the records from index 35 (connectors before `connectorEnd`, shapes from there); it
+    // counts the requests in `asked`. The block, for the test to free.
+    HGLOBAL serveDiagram(const std::vector<DiagramRecord>& records, int32_t connectorEnd, int32_t* asked = nullptr) {
+        const int32_t count = 35 + static_cast<int32_t>(records.size());
+        HGLOBAL diagram = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<size_t>(count) * 53);
+        auto* d = static_cast<uint8_t*>(GlobalLock(diagram));
+        bytes::store_i32(d, 16, 20);
+        for (size_t i = 0; i < records.size(); ++i) {
+            uint8_t* r = d + (35 + i) * 53;
+            bytes::store_i32(r, 0, records[i].left);
+            bytes::store_i32(r, 4, records[i].top);
+            bytes::store_i32(r, 8, records[i].right);
+            bytes::store_i32(r, 12, records[i].bottom);
+            r[20] = records[i].kind;
+            r[21] = records[i].state;
+            bytes::store_u16(r, 31, records[i].object);
+        }
+        GlobalUnlock(diagram);
+        host_->onMessage = [this, diagram, count, connectorEnd, asked](UINT m, WPARAM, LPARAM lp) -> LRESULT {
+            if (m == 1329) return current_;
+            if (m != 1724) return 0;
+            if (asked) ++*asked;
+            auto* block = reinterpret_cast<uint8_t*>(lp);
+            bytes::store_u32(block, 0, static_cast<uint32_t>(diagram));
+            bytes::store_i32(block, 4, count);
+            bytes::store_i32(block, 8, connectorEnd);
+            return 0;
+        };
+        return diagram;
+    }
+    // Phi-use records of process 77 (its own table 16): each use key with its phi key (use + 100),
+    // name and number text "00".
+    void phiUses(const std::vector<std::pair<int32_t, const char*>>& uses) {
+        ownTables_ = {16};
+        for (const auto& [use, name] : uses) {
+            add(16077, 126);
+            bytes::store_i32(last_, 0, use);
+            bytes::store_i32(last_, 4, use + 100);
+            std::memcpy(last_ + 8, name, std::strlen(name));
+            std::memcpy(last_ + 44, "00", 2);
+        }
+    }
     // Loading says nothing of the text; entering the run (twice) says it once.
     void expectSaidOnceWhenTheRunIsEntered(const std::string& said) {
         const auto saidCount = [&] {
@@ -591,14 +641,7 @@ TEST_F(SimLoadingTest, ADecisionSplitsItsConnectorsWithoutPhiByThePhisFlowingThr
     element(77, 1, 13, "Return");
     element(77, 1, 14, "Scan");
     element(77, 1, 15, "Archive");
-    ownTables_ = {16};
-    for (const auto& [use, name] : std::vector<std::pair<int32_t, const char*>>{{7, "Label"}, {8, "Note"}, {9, "Form"}}) {
-        add(16077, 126);
-        bytes::store_i32(last_, 0, use);
-        bytes::store_i32(last_, 4, use + 100);
-        std::memcpy(last_ + 8, name, std::strlen(name));
-        std::memcpy(last_ + 44, "00", 2);
-    }
+    phiUses({{7, "Label"}, {8, "Note"}, {9, "Form"}});
     connector(50, 0, 10, 11);
     connector(51, 7, 11, 12);
     bytes::store_i32(last_, 64, 111);
@@ -1127,45 +1170,16 @@ TEST_F(SimLoadingTest, TheShapesOfTheDrawnDiagramGiveTheElementsTheirPlaces) {
     element(77, 1, 12, "Ship");
     connector(50, 0, 10, 11);
     connector(51, 0, 11, 12);
-    // The diagram (request 1724): 35 settings records, the first with the grid unit 20 at 16, one
-    // connector record, then the shapes: left at 0, top at 4, kind at 20, state at 21, object at 31.
-    struct Shape {
-        int32_t left, top;
-        uint8_t kind, state;
-        uint16_t object;
-    };
-    const Shape shapes[] = {
-        {40, 100, 1, 0, 10},   // Check: row 5, column 2
-        {200, 100, 1, 0, 11},  // Approve: row 5, column 10
-        {0, 0, 6, 0, 12},      // a kind that places nothing
-        {300, 60, 1, 100, 12}, // deleted
-        {310, 61, 1, 0, 12},   // Ship: row 3, column 15
-        {40, 100, 1, 0, 99},   // no element of the process
-    };
-    const int32_t count = 36 + static_cast<int32_t>(std::size(shapes));
-    HGLOBAL diagram = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<size_t>(count) * 53);
-    auto* d = static_cast<uint8_t*>(GlobalLock(diagram));
-    bytes::store_i32(d, 16, 20);
-    for (size_t i = 0; i < std::size(shapes); ++i) {
-        uint8_t* s = d + (36 + i) * 53;
-        bytes::store_i32(s, 0, shapes[i].left);
-        bytes::store_i32(s, 4, shapes[i].top);
-        s[20] = shapes[i].kind;
-        s[21] = shapes[i].state;
-        bytes::store_u16(s, 31, shapes[i].object);
-    }
-    GlobalUnlock(diagram);
+    // One connector record (empty), then the shapes.
     int32_t asked = 0;
-    host_->onMessage = [&](UINT m, WPARAM, LPARAM lp) -> LRESULT {
-        if (m == 1329) return current_;
-        if (m != 1724) return 0;
-        ++asked;
-        auto* block = reinterpret_cast<uint8_t*>(lp);
-        bytes::store_u32(block, 0, static_cast<uint32_t>(diagram));
-        bytes::store_i32(block, 4, count);
-        bytes::store_i32(block, 8, 36);
-        return 0;
-    };
+    HGLOBAL diagram = serveDiagram({{},
+                                    {40, 100, 0, 0, 1, 0, 10},    // Check: row 5, column 2
+                                    {200, 100, 0, 0, 1, 0, 11},   // Approve: row 5, column 10
+                                    {0, 0, 0, 0, 6, 0, 12},       // a kind that places nothing
+                                    {300, 60, 0, 0, 1, 100, 12},  // deleted
+                                    {310, 61, 0, 0, 1, 0, 12},    // Ship: row 3, column 15
+                                    {40, 100, 0, 0, 1, 0, 99}},   // no element of the process
+                                   36, &asked);
 
     ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
     EXPECT_EQ(asked, 1);
@@ -1214,53 +1228,19 @@ TEST_F(SimLoadingTest, APhiConnectorIsDrawnThroughThePhisNodeAndTheOwnGridTakesN
     element(77, 1, 10, "Check");
     element(77, 1, 12, "Ship");
     element(77, 1, 13, "Done");
-    ownTables_ = {16};
-    add(16077, 126);
-    bytes::store_i32(last_, 0, 7);
-    bytes::store_i32(last_, 4, 107);
-    std::memcpy(last_ + 8, "Label", 5);
-    std::memcpy(last_ + 44, "00", 2);
+    phiUses({{7, "Label"}});
     connector(51, 7, 10, 12);
     connector(52, 0, 12, 13);
     // Two drawn connectors with key 51 (Check to the phi shape, the phi shape to Ship), one with key
-    // 52, then the shapes; left, top, right, bottom at 0, 4, 8, 12, kind at 20, object at 31.
-    struct Record {
-        int32_t left, top, right, bottom;
-        uint8_t kind;
-        uint16_t object;
-    };
-    const Record records[] = {
-        {60, 110, 125, 110, 7, 51},   // from Check's right edge into the phi shape
-        {135, 110, 200, 110, 7, 51},  // out of the phi shape to Ship
-        {220, 110, 300, 110, 7, 52},
-        {40, 100, 60, 120, 1, 10},    // Check: row 5, column 2
-        {200, 100, 220, 120, 1, 12},  // Ship: row 5, column 10
-        {300, 100, 320, 120, 1, 13},  // Done: row 5, column 15
-        {125, 100, 135, 120, 6, 7},   // the phi: row 5, column 6
-    };
-    const int32_t count = 35 + static_cast<int32_t>(std::size(records));
-    HGLOBAL diagram = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<size_t>(count) * 53);
-    auto* d = static_cast<uint8_t*>(GlobalLock(diagram));
-    bytes::store_i32(d, 16, 20);
-    for (size_t i = 0; i < std::size(records); ++i) {
-        uint8_t* r = d + (35 + i) * 53;
-        bytes::store_i32(r, 0, records[i].left);
-        bytes::store_i32(r, 4, records[i].top);
-        bytes::store_i32(r, 8, records[i].right);
-        bytes::store_i32(r, 12, records[i].bottom);
-        r[20] = records[i].kind;
-        bytes::store_u16(r, 31, records[i].object);
-    }
-    GlobalUnlock(diagram);
-    host_->onMessage = [&](UINT m, WPARAM, LPARAM lp) -> LRESULT {
-        if (m == 1329) return current_;
-        if (m != 1724) return 0;
-        auto* block = reinterpret_cast<uint8_t*>(lp);
-        bytes::store_u32(block, 0, static_cast<uint32_t>(diagram));
-        bytes::store_i32(block, 4, count);
-        bytes::store_i32(block, 8, 38);
-        return 0;
-    };
+    // 52, then the shapes.
+    HGLOBAL diagram = serveDiagram({{60, 110, 125, 110, 7, 0, 51},   // from Check's right edge into the phi shape
+                                    {135, 110, 200, 110, 7, 0, 51},  // out of the phi shape to Ship
+                                    {220, 110, 300, 110, 7, 0, 52},
+                                    {40, 100, 60, 120, 1, 0, 10},    // Check: row 5, column 2
+                                    {200, 100, 220, 120, 1, 0, 12},  // Ship: row 5, column 10
+                                    {300, 100, 320, 120, 1, 0, 13},  // Done: row 5, column 15
+                                    {125, 100, 135, 120, 6, 0, 7}},  // the phi: row 5, column 6
+                                   38);
 
     ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
     CSimProcess* top = view_->processes[0];
@@ -1311,14 +1291,7 @@ TEST_F(SimLoadingTest, AnIncomingSplitFromAChoiceComesFromWhatFeedsTheChoice) {
     bytes::store_i32(last_, 259, 2);
     element(77, 1, 13, "Ship");
     element(77, 1, 14, "Return");
-    ownTables_ = {16};
-    for (const auto& [use, name] : std::vector<std::pair<int32_t, const char*>>{{7, "Label"}, {8, "Note"}}) {
-        add(16077, 126);
-        bytes::store_i32(last_, 0, use);
-        bytes::store_i32(last_, 4, use + 100);
-        std::memcpy(last_ + 8, name, std::strlen(name));
-        std::memcpy(last_ + 44, "00", 2);
-    }
+    phiUses({{7, "Label"}, {8, "Note"}});
     connector(50, 0, 10, 11);
     connector(51, 0, 11, 12);
     connector(52, 7, 12, 13);
