@@ -154,6 +154,44 @@ TEST_F(MenuBars, MenuKey_OpensThePopupWithThatMnemonic) {
     EXPECT_EQ(rec().seen({WM_MENUCHAR}).size(), 1u);
 }
 
+// A letter two items of an open popup share moves the highlight from one to the other and runs
+// neither; a letter one item has runs it.
+TEST_F(MenuBars, PopupLetter_SharedByTwoItemsMovesBetweenThem_AnOwnLetterRunsItsItem) {
+    const MenuTemplateItem items[] = {
+        {MF_POPUP, 0, "&Process"},
+        {MF_STRING, 1316, "Calc&ulate"},
+        {MF_STRING, 131, "&Edit..."},
+        {MF_STRING, 1412, "B&usiness Measures"},
+        {MENU_END},
+    };
+    HWND h = rec().create("letters");
+    SetMenu(h, LoadMenuFromTable(items, std::size(items)));
+    ShowWindow(h, SW_SHOW);
+    Pump();
+    QMenu* popup = BarOf(h)->actions()[0]->menu();
+    popup->popup(QPoint(20, 20));
+    Pump();
+    ASSERT_TRUE(popup->isVisible());
+    const auto press = [&](Qt::Key key, const char* text) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+        QApplication::sendEvent(popup, &down);
+        Pump();
+    };
+    rec().clear();
+    press(Qt::Key_U, "u");
+    ASSERT_NE(popup->activeAction(), nullptr);
+    EXPECT_EQ(popup->activeAction()->text(), "Calc&ulate");
+    press(Qt::Key_U, "u");
+    ASSERT_NE(popup->activeAction(), nullptr);
+    EXPECT_EQ(popup->activeAction()->text(), "B&usiness Measures");
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(rec().seen({WM_COMMAND}).empty());
+    press(Qt::Key_E, "e");
+    auto command = rec().seen({WM_COMMAND});
+    ASSERT_EQ(command.size(), 1u);
+    EXPECT_EQ(LOWORD(command[0].wParam), 131);
+}
+
 TEST_F(MenuBars, MaximizedMdiChild_ItsWindowMenuLeadsTheBar_WithItsButtons) {
     HWND frame = WithMenu();
     CLIENTCREATESTRUCT ccs{0, 1};
