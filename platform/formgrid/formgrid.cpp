@@ -238,6 +238,8 @@ void PaintGrid(HWND grid, GridState& s) {
                               : s.headerHeight);
     }
     const int right = x;
+    // Each range's font is made once a paint, when the first of its cells is drawn.
+    std::vector<HFONT> rangeFonts(s.fontRanges.size(), HFONT{});
     // Texts go over the grid lines: a text wider than its column runs on over the empty cells to
     // its right, as far as the first filled one or the window's edge.
     for (const ScreenText& t : texts) {
@@ -250,22 +252,24 @@ void PaintGrid(HWND grid, GridState& s) {
         RECT box{t.x + 2, t.y, std::min<int>(end, rc.right) - 2, t.y + kGridRowHeight};
         SetTextColor(dc, CellColour(s, t.row, t.column));
         // A cell of a range given a font is drawn in that font; the others in the grid's own.
-        HFONT rangeFont = 0;
-        if (const FormGridFontRange* range = FontRangeAt(s.fontRanges, t.row, t.column)) {
-            rangeFont = CreateFontA(-static_cast<int>((range->size * 96 + 720) / (20 * 72)), 0, 0, 0,
-                                    (range->style & 1) ? FW_BOLD : FW_NORMAL, (range->style & 2) ? 1 : 0,
-                                    (range->style & 4) ? 1 : 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, range->name.c_str());
-            SelectObject(dc, rangeFont);
+        const FormGridFontRange* range = FontRangeAt(s.fontRanges, t.row, t.column);
+        if (range) {
+            HFONT& font = rangeFonts[static_cast<size_t>(range - s.fontRanges.data())];
+            if (!font) {
+                LOGFONTA logical = GridLogFont(range->name, range->style, ScreenFontHeight(range->size));
+                logical.lfCharSet = DEFAULT_CHARSET;
+                font = CreateFontIndirectA(&logical);
+            }
+            SelectObject(dc, font);
         }
         const auto figure = s.figureValues.find({t.row, t.column});
         const std::string shown = OneLine(ShownCellText(s.layout, t.row, t.column, *CellAt(s, t.row, t.column, false),
                                                         figure == s.figureValues.end() ? nullptr : &figure->second));
         DrawTextA(dc, shown.c_str(), -1, &box, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-        if (rangeFont) {
-            SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-            DeleteObject(rangeFont);
-        }
+        if (range) SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     }
+    for (HFONT font : rangeFonts)
+        if (font) DeleteObject(font);
     int y = s.headerHeight;
     for (int32_t r = s.topRow; r <= s.maxRow && y < rc.bottom; ++r, y += kGridRowHeight) {
         RECT number{0, y, kGridRowHeaderWidth - 2, y + kGridRowHeight};

@@ -521,12 +521,7 @@ int32_t FormGridFontDialog(HWND grid) {
     int32_t size = 0, style = 0;
     COLORREF colour = 0;
     if (FormGridGetFont(grid, name, &size, &style, &colour) != 0) return form_grid_error::general;
-    LOGFONTA font{};
-    std::strncpy(font.lfFaceName, name, sizeof font.lfFaceName - 1);
-    font.lfHeight = -static_cast<LONG>((size * 96 + 720) / (20 * 72));  // pixels at 96 dots per inch, rounded
-    font.lfWeight = (style & 1) ? FW_BOLD : FW_NORMAL;
-    font.lfItalic = (style & 2) ? 1 : 0;
-    font.lfUnderline = (style & 4) ? 1 : 0;
+    LOGFONTA font = GridLogFont(name, style, ScreenFontHeight(size));
     CHOOSEFONTA choose;
     choose.hwndOwner = FormGridDialogOwner(grid);
     choose.lpLogFont = &font;

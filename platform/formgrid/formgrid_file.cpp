@@ -632,3 +632,15 @@ const FormGridFontRange* FontRangeAt(const std::vector<FormGridFontRange>& range
             return &*range;
     return nullptr;
 }
+
+LOGFONTA GridLogFont(const std::string& face, int32_t style, LONG height) {
+    LOGFONTA font{};
+    font.lfHeight = height;
+    font.lfWeight = (style & 1) ? FW_BOLD : FW_NORMAL;
+    font.lfItalic = (style & 2) ? 1 : 0;
+    font.lfUnderline = (style & 4) ? 1 : 0;
+    std::strncpy(font.lfFaceName, face.c_str(), sizeof font.lfFaceName - 1);
+    return font;
+}
+
+LONG ScreenFontHeight(int32_t size) { return -static_cast<LONG>((size * 96 + 720) / (20 * 72)); }

@@ -160,13 +160,9 @@ PageLayout LayOut(HDC dc, const FormGridSheet& sheet, int32_t firstColumn, int32
 
 HFONT CellFont(HDC dc, const FormGridSheet& sheet, const PageLayout& page, int32_t row, int32_t column) {
     const FormGridFontRange* range = FontRangeAt(*sheet.fontRanges, row, column);
-    LOGFONTA font{};
     const int32_t size = range ? range->size : kDefaultFontSize;
-    font.lfHeight = -static_cast<LONG>(static_cast<int64_t>(size) * page.dpi / 20 / 72 * page.scale / 100);
-    font.lfWeight = range && (range->style & 1) ? FW_BOLD : FW_NORMAL;
-    font.lfItalic = range && (range->style & 2) ? 1 : 0;
-    font.lfUnderline = range && (range->style & 4) ? 1 : 0;
-    std::strncpy(font.lfFaceName, range && !range->name.empty() ? range->name.c_str() : "Arial", sizeof font.lfFaceName - 1);
+    const LOGFONTA font = GridLogFont(range && !range->name.empty() ? range->name : std::string("Arial"), range ? range->style : 0,
+                                      -static_cast<LONG>(static_cast<int64_t>(size) * page.dpi / 20 / 72 * page.scale / 100));
     (void)dc;
     return CreateFontIndirectA(&font);
 }

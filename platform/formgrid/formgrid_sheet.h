@@ -1,6 +1,7 @@
 // Inside the grid control: what its file routines read and change of a grid's state.
 #pragma once
 
+#include "platform/win32/gdi_types.h"
 #include "platform/win32/types.h"
 
 #include <cstdint>
@@ -83,6 +84,11 @@ struct FormGridSheet {
 bool FormGridSheetOf(HWND grid, FormGridSheet* sheet);
 // The font set last on a range that holds the cell (later ranges lie over earlier ones), or none.
 const FormGridFontRange* FontRangeAt(const std::vector<FormGridFontRange>& ranges, int32_t row, int32_t column);
+// A grid font: the face, the style (1 bold, 2 italic, 4 underline) and the character height in
+// pixels (given negative, as fonts take it), for the screen, the font dialog and the printer alike.
+LOGFONTA GridLogFont(const std::string& face, int32_t style, LONG height);
+// A size in twentieths of a point as a character height in screen pixels (96 dots per inch, rounded).
+LONG ScreenFontHeight(int32_t size);
 // The number a cell's text of its own shows, or none.
 const double* FigureOf(const FormGridSheet& sheet, int32_t row, int32_t column);
 // Whether the format is one of the grid's own number formats ("General", "0", "0.00", ...).
