@@ -225,7 +225,6 @@ void ReleaseAccountLocks() {
 }
 
 bool CloseAccounts(HWND dialog) {
-    AccountDialogState& s = Accounts();
     const int32_t status = WriteRepoTableBack(kAccountTable);
     if (status != 0) {
         ShowCatalogError(dialog, 0, status);

@@ -242,7 +242,6 @@ void ReleaseCurrencyLocks() {
 }
 
 bool CloseCurrencies(HWND dialog) {
-    CurrencyDialogState& s = CurrencyState();
     const int32_t status = WriteRepoTableBack(kCurrencyTableNumber);
     if (status != 0) {
         ShowCatalogError(dialog, 0, status);

@@ -196,7 +196,6 @@ void ReleaseEntityLocks() {
 }
 
 bool CloseEntities(HWND dialog) {
-    EntityDialogState& s = Entities();
     const int32_t status = WriteRepoTableBack(kUnitTable);
     if (status != 0) {
         ShowCatalogError(dialog, 0, status);

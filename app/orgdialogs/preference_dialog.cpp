@@ -601,7 +601,6 @@ void ReleasePreferenceLocks() {
 }
 
 bool ClosePreferences(HWND dialog) {
-    PreferenceDialogState& s = Prefs();
     const int32_t status = WriteRepoTableBack(kOptionTableNumber);
     if (status != 0 && status != repo_status::NoRecord) {
         ShowCatalogError(dialog, 0, status);

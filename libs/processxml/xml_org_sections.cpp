@@ -64,8 +64,6 @@ constexpr size_t kNameAt = 4;
 constexpr size_t kNameWidth = 36;  // 35 characters and a terminator
 constexpr int32_t kWhite = 0x00FFFFFF;
 
-int Id(const std::vector<uint8_t>& record) { return bytes::load_i32(record.data(), 0); }
-
 // The name field of a collected record: its text, the bytes after it zeroed.
 void ClearNameTail(std::vector<uint8_t>& record, size_t at, size_t width) {
     const std::string text = bytes::load_text(record.data(), at, width);

@@ -352,6 +352,14 @@ private:
 };
 
 Workbook::Workbook() { clear(); }
+namespace {
+Workbook::Sheet NamedSheet(std::string name) {
+    Workbook::Sheet sheet;
+    sheet.name = std::move(name);
+    return sheet;
+}
+}  // namespace
+
 Workbook::~Workbook() = default;
 
 Workbook::Workbook(Workbook&& other) noexcept
@@ -360,7 +368,7 @@ Workbook::Workbook(Workbook&& other) noexcept
 }
 
 void Workbook::clear() {
-    sheets_.assign(1, Sheet{"Sheet1", {}});
+    sheets_.assign(1, NamedSheet("Sheet1"));
     current_ = 1;
     changed();
 }
@@ -370,7 +378,7 @@ int32_t Workbook::sheetCount() const { return static_cast<int32_t>(sheets_.size(
 void Workbook::setSheetCount(int32_t count) {
     count = std::max<int32_t>(1, std::min<int32_t>(count, 255));
     while (static_cast<int32_t>(sheets_.size()) < count) {
-        sheets_.push_back(Sheet{"Sheet" + std::to_string(sheets_.size() + 1), {}});
+        sheets_.push_back(NamedSheet("Sheet" + std::to_string(sheets_.size() + 1)));
     }
     sheets_.resize(static_cast<size_t>(count));
     if (current_ > count) current_ = count;
