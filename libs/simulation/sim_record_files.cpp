@@ -54,7 +54,7 @@ void SimRunIds::Retain(const std::unordered_set<const void*>& live) {
         ids_.erase(object);
         object = nullptr;
     }
-    recent_[0] = recent_[1] = nullptr;
+    forgetRecent();
 }
 
 int32_t SimRunRecords::Create(const std::string& jobPath, const std::string& queuePath, const std::string& demandPath) {

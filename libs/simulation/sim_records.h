@@ -147,16 +147,16 @@ void SimRecordImage<N, W>::setTime(uint32_t offset, const SimTime& t) {
 // position + 1, 0 none. Filled when the run is set up; an id stays valid while its object stands.
 class SimRunIds {
 public:
-    // Adds the object when it is new; 0 for null. The last two answers are kept: every event asks
-    // for the ids of the same few objects.
+    // Adds the object when it is new; 0 for null. The last few answers are kept: every event asks
+    // for the ids of the same few objects (the element, its process, a requirement).
     int32_t IdOf(const void* object) {
         if (!object) return 0;
-        if (object == recent_[0]) return recentIds_[0];
-        if (object == recent_[1]) return recentIds_[1];
+        for (int i = 0; i < kRecent; ++i)
+            if (object == recent_[i]) return recentIds_[i];
         const int32_t id = lookUp(object);
         recent_[next_] = object;
         recentIds_[next_] = id;
-        next_ ^= 1;
+        next_ = (next_ + 1) % kRecent;
         return id;
     }
     void* ObjectOf(int32_t id) const {
@@ -165,7 +165,7 @@ public:
     void Clear() {
         objects_.clear();
         ids_.clear();
-        recent_[0] = recent_[1] = nullptr;
+        forgetRecent();
     }
     size_t Count() const { return objects_.size(); }
     // Drops every object `live` no longer holds (deleted since it got its id): its id then names
@@ -173,10 +173,15 @@ public:
     void Retain(const std::unordered_set<const void*>& live);
 
 private:
+    static constexpr int kRecent = 4;
     int32_t lookUp(const void* object);
+    void forgetRecent() {
+        for (const void*& r : recent_) r = nullptr;
+        next_ = 0;
+    }
     std::vector<void*> objects_;
     std::unordered_map<const void*, int32_t> ids_;
-    const void* recent_[2] = {nullptr, nullptr};
-    int32_t recentIds_[2] = {0, 0};
+    const void* recent_[kRecent] = {};
+    int32_t recentIds_[kRecent] = {};
     int next_ = 0;
 };

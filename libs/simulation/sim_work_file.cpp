@@ -34,9 +34,11 @@ int32_t SimWorkFile::Create(const std::string& path, size_t slotBytes) {
         return 1;
     }
     blockSlots_ = std::max<size_t>(1, kBlockBytes / slotBytes);
+    blockSlots32_ = static_cast<uint32_t>(blockSlots_);
     const size_t blockBytes = blockSlots_ * slotBytes;
     if (!memory_ || memoryBlockBytes_ != blockBytes) {
-        memory_ = std::make_unique<uint8_t[]>(blockBytes * kBlocks);
+        // Not zeroed here: a block is filled from the file, and the rest zeroed, when it is taken.
+        memory_ = std::make_unique_for_overwrite<uint8_t[]>(blockBytes * kBlocks);
         memoryBlockBytes_ = blockBytes;
     }
     dropBlocks();

@@ -105,12 +105,14 @@ private:
     // The bytes of slot n in its block, read in from the file when no block holds it; `changing`
     // marks the block to be written back. Null when the block cannot be read or another written.
     uint8_t* slotBytesOf(int32_t slot, bool changing) const {
-        const size_t index = static_cast<size_t>(slot) / blockSlots_;
+        // Slot numbers and block sizes fit 32 bits, whose division is the quicker one.
+        const uint32_t index = static_cast<uint32_t>(slot) / blockSlots32_;
+        const uint32_t within = static_cast<uint32_t>(slot) - index * blockSlots32_;
         Block* b = &blocks_[last_];
         if (b->index != index) b = fetch(index);
         if (!b) return nullptr;
         b->changed |= changing;
-        return b->bytes + (static_cast<size_t>(slot) - index * blockSlots_) * slotBytes_;
+        return b->bytes + static_cast<size_t>(within) * slotBytes_;
     }
     Block* fetch(size_t index) const;
     bool writeBack(Block& b) const;
@@ -124,6 +126,7 @@ private:
     std::string path_;
     size_t slotBytes_ = 0;
     size_t blockSlots_ = 1;
+    uint32_t blockSlots32_ = 1;  // the same, for the slot lookup
     size_t reservedBytes_ = 0;
     size_t dataBytes_ = 0;
     int64_t writes_ = 0;

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -278,6 +279,78 @@ TEST_F(ProcessSaveTest, WriteFailsPartWay_LeavesThePreviousFileWhole) {
     EXPECT_EQ(WEXITSTATUS(wstatus), 21);
     EXPECT_EQ(FileBytes(path), before);
     for (const std::string& name : FolderNames(orgFolder_.path())) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+
+void NameItOrders(HWND, char* name, int32_t* result, int32_t) {
+    std::memset(name, 0, 236);
+    std::memcpy(name, "Orders", 6);
+    *result = 0;
+}
+
+// The process list as the organisation file on disk holds it: (id, file name, name) per record.
+std::vector<std::tuple<int32_t, std::string, std::string>> ProcessListOnDisk(const std::string& orgPath) {
+    std::vector<std::tuple<int32_t, std::string, std::string>> out;
+    ContainerReader reader;
+    if (!reader.open(orgPath)) return out;
+    std::vector<ContainerDirEntry> directory;
+    if (ReadContainerDirectory(reader, ContainerDirectoryOffset(reader), ContainerHeaderEntryCount(reader), directory) != 0)
+        return out;
+    for (const ContainerDirEntry& e : directory) {
+        if (e.table != 45) continue;
+        std::vector<uint8_t> bytes(static_cast<size_t>(e.count) * static_cast<size_t>(e.recordSize));
+        if (!reader.read(e.offset, bytes.data(), static_cast<int64_t>(bytes.size()))) return out;
+        for (int32_t i = 0; i < e.count; ++i) {
+            records::RecordView r(bytes.data() + static_cast<size_t>(i) * static_cast<size_t>(e.recordSize), pr::size);
+            out.emplace_back(r.get(pr::id), r.get(pr::file_name), r.get(pr::name));
+        }
+    }
+    return out;
+}
+
+// A process saved by an instance that is then killed, never closing the process or the
+// organisation, is found by the next reader of the organisation file: its record and its file are
+// on disk at the save.
+TEST_F(ProcessSaveTest, ASavedProcessOutlivesTheKilledProgram_TheListOnDiskNamesItAtTheSave) {
+    struct Route {
+        const char* what;
+        int32_t (*save)(int32_t id);
+    };
+    const Route routes[] = {
+        {"save with the name dialog", [](int32_t id) { return SaveProcess(id, false); }},
+        {"save as a named file", [](int32_t) { return SaveProcessAsFile("DECWFaa.aab", "Orders"); }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.what);
+        ASSERT_EQ(CloseOrganization(), 0);
+        std::filesystem::remove_all(orgFolder_.path());
+        std::filesystem::create_directories(orgFolder_.path());
+        createOrganisation();
+        SetProcessNameEditor(NameItOrders);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int32_t id = newProcess("Untitled");
+            const bool made = id > 0 && addElement(1, "Receive", 1) == 0;
+            if (!made || route.save(id) != 0) _exit(1);
+            raise(SIGKILL);
+            _exit(2);
+        }
+        int wstatus = 0;
+        ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(wstatus)) << "the child did not get as far as the save";
+        ASSERT_EQ(WTERMSIG(wstatus), SIGKILL);
+
+        const auto listed = ProcessListOnDisk(orgFile("TEST.ORG"));
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(std::get<2>(listed[0]), "Orders");
+        const std::string file = std::get<1>(listed[0]);
+        ASSERT_FALSE(file.empty());
+        records::RecordBuffer header(records::process_header::size);
+        ASSERT_TRUE(ReadProcessFileHeader(orgFile(file), header.data())) << file;
+        EXPECT_EQ(header.get(records::process_header::name), "Orders");
+        EXPECT_EQ(header.get(records::process_header::id), std::get<0>(listed[0]));
+    }
 }
 
 }  // namespace
