@@ -691,6 +691,43 @@ void CreateFormChildren(HWND grid) {
     SetDef(d::editor, static_cast<int32_t>(s.editor));
 }
 
+// A heading is shown whole: a column narrower than its caption (with the caption's 2-pixel inset on
+// either side and the column's line) is widened, and the columns with room to spare give the pixels,
+// the one with the most room first. Without room enough the captions stay as wide as they can.
+void FitColumnsToCaptions(HWND grid, std::vector<int>& widths) {
+    const int columnCount = static_cast<int>(widths.size());
+    std::vector<int> needed(widths.size(), 0);
+    HDC dc = GetDC(grid);
+    HGDIOBJ old = SelectObject(dc, DialogFont());
+    for (int c = 0; c < columnCount; ++c) {
+        const char* caption = reinterpret_cast<const char*>(Column(c) + col::caption);
+        const int length = static_cast<int>(strnlen(caption, col::text_limit - col::caption));
+        if (length == 0) continue;
+        SIZE extent{};
+        GetTextExtentPoint32(dc, caption, length, &extent);
+        needed[static_cast<size_t>(c)] = extent.cx + 5;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(grid, dc);
+    for (int c = 0; c < columnCount; ++c) {
+        int& w = widths[static_cast<size_t>(c)];
+        while (w < needed[static_cast<size_t>(c)]) {
+            int giver = -1, room = 0;
+            for (int o = 0; o < columnCount; ++o) {
+                const int spare = widths[static_cast<size_t>(o)] - std::max(needed[static_cast<size_t>(o)], 1);
+                if (o != c && spare > room) {
+                    giver = o;
+                    room = spare;
+                }
+            }
+            if (giver < 0) break;
+            const int take = std::min(room, needed[static_cast<size_t>(c)] - w);
+            widths[static_cast<size_t>(giver)] -= take;
+            w += take;
+        }
+    }
+}
+
 }  // namespace
 
 void InitFormControlLayout(HWND grid, uint8_t* definition, uint8_t* rows, uint8_t* columns, int32_t rowSize) {
@@ -740,13 +777,17 @@ void InitFormControlLayout(HWND grid, uint8_t* definition, uint8_t* rows, uint8_
     }
     const float factor = sum > 0 ? static_cast<float>(width - kScrollBarWidth) / static_cast<float>(sum) : 0.0f;
     const int remainder = width - kScrollBarWidth - static_cast<int>(static_cast<float>(sum) * factor);
+    std::vector<int> widths(static_cast<size_t>(std::max(0, columnCount)));
+    for (int c = 0; c < columnCount; ++c) {
+        widths[static_cast<size_t>(c)] = static_cast<int>(factor * static_cast<float>(ColumnValue(c, col::relative_width)));
+        if (c == widest) widths[static_cast<size_t>(c)] += remainder;
+    }
+    if (Def(d::header_height) > 0) FitColumnsToCaptions(grid, widths);
     int left = 1;
     for (int c = 0; c < columnCount; ++c) {
-        int columnWidth = static_cast<int>(factor * static_cast<float>(ColumnValue(c, col::relative_width)));
-        if (c == widest) columnWidth += remainder;
-        bytes::store_i32(Column(c), col::width, columnWidth);
+        bytes::store_i32(Column(c), col::width, widths[static_cast<size_t>(c)]);
         bytes::store_i32(Column(c), col::left, left);
-        left += columnWidth;
+        left += widths[static_cast<size_t>(c)];
     }
 
     if (Def(d::cell_texts) == 0) {

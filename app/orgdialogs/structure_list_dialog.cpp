@@ -581,11 +581,20 @@ LRESULT StructListWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         s.host = window;
         BuildStructureTree(window);
         return 0;
-    case kRebuildTree:
+    case kRebuildTree: {
+        // The tree built again keeps the zoom the user chose in the one it replaces.
+        CTreeDisplay* old = Display();
+        const bool zoomed = old != nullptr;
+        const CTreeDisplay::ZoomState zoom = zoomed ? old->Zoom() : CTreeDisplay::ZoomState{};
         if (s.frame && IsWindow(s.frame)) DestroyWindow(s.frame);
         FreeFieldNameList();
         BuildStructureTree(window);
+        if (CTreeDisplay* d = Display(); d && zoomed) {
+            d->SetZoom(zoom);
+            Refresh(*d);
+        }
         return 0;
+    }
     case kNodeClicked:
         NodeClicked(s.dialog, wParam, lParam);
         return 0;

@@ -166,6 +166,19 @@ public:
     int32_t ZoomBoxesOut();
     int32_t ZoomFontIn();
     int32_t ZoomFontOut();
+    // The sizes the zoom steps change, to carry a zoom over to a display built again.
+    struct ZoomState {
+        int32_t boxWidth = 0, boxHeight = 0, rowHeight = 0, indent = 0, charWidth = 0, charHeight = 0;
+    };
+    ZoomState Zoom() const { return {boxWidth, boxHeight, rowHeight, indent, charWidth, charHeight}; }
+    void SetZoom(const ZoomState& z) {
+        boxWidth = z.boxWidth;
+        boxHeight = z.boxHeight;
+        rowHeight = z.rowHeight;
+        indent = z.indent;
+        charWidth = z.charWidth;
+        charHeight = z.charHeight;
+    }
     int32_t MeasureHorizontalTree();
     int32_t MeasureVerticalTree();
     int32_t CountTreePages(int32_t pageWidth, int32_t pageHeight);

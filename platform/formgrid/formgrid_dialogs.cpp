@@ -606,9 +606,12 @@ void PaintBordersAndBreaks(HWND grid, HDC dc) {
         DeleteObject(pen);
     }
     // Page breaks: a dashed line along the top of the row and the left of the column a page begins
-    // at, across the whole window as a sheet shows them.
+    // at, across the whole window as a sheet shows them. The dashes' gaps are drawn white, so that
+    // the lines show over the solid borders of cells as well as over bare ones.
     HPEN dashed = CreatePen(PS_DASH, 1, RGB(0, 0, 0));
     SelectObject(dc, dashed);
+    const int oldMode = SetBkMode(dc, OPAQUE);
+    const COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
     RECT cell{}, last{};
     for (int32_t row : sheet.layout->rowBreaks)
         if (row <= sheet.maxRow && GridCellRect(grid, row, left, &cell) == 0) DrawLine(dc, cell.left, cell.top, client.right, cell.top);
@@ -631,6 +634,8 @@ void PaintBordersAndBreaks(HWND grid, HDC dc) {
             LineTo(dc, cell.left, cell.top);
         }
     }
+    SetBkColor(dc, oldBack);
+    SetBkMode(dc, oldMode);
     SelectObject(dc, oldPen);
     DeleteObject(dashed);
 }

@@ -216,6 +216,64 @@ TEST_F(FormControlTest, Layout_ColumnsRowsAndDefaults) {
     EXPECT_EQ(bytes::load_i32(one.data(), 0), 180);
 }
 
+// Every heading is shown whole: a column whose share of the width is narrower than its caption is
+// widened to it and the columns with room give the pixels; the columns still fill the grid less its
+// scroll bar as before. A grid too narrow for every caption keeps its width and no column below one pixel.
+TEST_F(FormControlTest, Layout_EveryCaptionIsShownWhole) {
+    struct Column {
+        const char* caption;
+        int32_t weight;
+    };
+    struct Case {
+        int width;
+        std::vector<Column> columns;
+        bool roomForAll;
+    };
+    const Case cases[] = {
+        {420, {{"Order", 5}, {"Data field", 25}, {"Type", 7}, {"Arr", 5}, {"Alias", 36}}, true},
+        {300, {{"Order", 5}, {"Data field", 25}, {"Type", 7}, {"Arr", 5}, {"Alias", 36}}, true},
+        {320, {{"Order", 5}, {"Data field", 25}, {"type", 10}}, true},
+        {420, {{"Name", 1}, {"Role", 2}, {"Share", 1}}, true},
+        {60, {{"Order", 5}, {"Data field", 25}, {"Type", 7}, {"Arr", 5}, {"Alias", 36}}, false},
+    };
+    HDC dc = GetDC(dialog_);
+    HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(SendMessage(dialog_, WM_GETFONT, 0, 0)));
+    int id = 310;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.width) + " pixels, " + k.columns[0].caption + " of " + std::to_string(k.columns.size()));
+        const int count = static_cast<int>(k.columns.size());
+        std::vector<uint8_t> definition(96), columns(static_cast<size_t>(count) * 81);
+        bytes::store_i32(definition.data(), 4, count);
+        bytes::store_i32(definition.data(), 76, kRows);
+        definition[81] = 1;
+        for (int c = 0; c < count; ++c) {
+            bytes::store_i32(columns.data(), static_cast<size_t>(c) * 81 + 48, k.columns[c].weight);
+            std::strcpy(reinterpret_cast<char*>(columns.data()) + c * 81 + 8, k.columns[c].caption);
+        }
+        HWND grid = CreateWindow("FormClass", "", WS_CHILD, 10, 40, k.width, 300, dialog_,
+                                 static_cast<HMENU>(id++), 0, nullptr);
+        InitFormControlLayout(grid, definition.data(), owner_.rows.data(), columns.data(), kRowBytes);
+        int left = 1, total = 0;
+        for (int c = 0; c < count; ++c) {
+            const int width = bytes::load_i32(columns.data(), static_cast<size_t>(c) * 81);
+            EXPECT_EQ(bytes::load_i32(columns.data(), static_cast<size_t>(c) * 81 + 4), left) << c;
+            EXPECT_GE(width, 1) << c;
+            SIZE extent{};
+            GetTextExtentPoint32(dc, k.columns[c].caption, static_cast<int>(std::strlen(k.columns[c].caption)), &extent);
+            // Centred in the cell between the column's line and the next: a pixel free on either side.
+            if (k.roomForAll) EXPECT_GE(width, extent.cx + 3) << k.columns[c].caption;
+            left += width;
+            total += width;
+        }
+        // The shares are truncated: a pixel a column at most is left over, none taken from the scroll bar.
+        EXPECT_LE(total, k.width - 20);
+        EXPECT_GE(total, k.width - 20 - count);
+        DestroyWindow(grid);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(dialog_, dc);
+}
+
 TEST_F(FormControlTest, Moves_KeysAndLeavingTheCell) {
     layOut();
     SendMessage(grid_, WM_PAINT, 0, 0);

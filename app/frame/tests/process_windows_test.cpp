@@ -17,6 +17,7 @@
 #include "app/documents/process_undo.h"
 #include "app/frame/active_views.h"
 #include "app/frame/command_windows.h"
+#include "app/frame/menu_sets.h"
 #include "app/frame/menu_state.h"
 #include "app/printing/page_settings.h"
 #include "app/repository/process_windows.h"
@@ -606,6 +607,36 @@ TEST_F(ProcessWindowTest, Activation_MakesTheWindowsProcessCurrent) {
     EXPECT_LT(FindProcessSlot(gone), 0);
     EXPECT_EQ(CurrentProcessId(), idOf(second)) << "the window left active gives the current process";
     EXPECT_EQ(ProcessWindows().activeWindow, second);
+}
+
+// The process menus follow the active process window, not the processes open: a window of the
+// frame's own (a documentation sheet, a chart) made active greys Edit and the View items with the
+// process still open; the process window active again gives them back.
+TEST_F(ProcessWindowTest, Activation_TheProcessMenusFollowTheActiveProcessWindow) {
+    InstallMenuStateUpdater();
+    ASSERT_EQ(UpdateMenuState(menu_code::Startup), 0);
+    UpdateMenuState(menu_code::OrganisationOpened);
+    HWND window = newProcessWindow("Order handling");
+    auto editGreyed = [] {
+        return (GetMenuState(Frame().mainMenu, menu_popup::Edit, MF_BYPOSITION) & MF_GRAYED) != 0;
+    };
+    auto viewGreyed = [] {
+        EXPECT_EQ(UpdateMenuState(menu_code::FirstPopup + menu_popup::View), 0);
+        return (GetMenuState(TopLevelPopup(menu_popup::View), 1322, MF_BYCOMMAND) & MF_GRAYED) != 0;  // Gantt Chart
+    };
+    ASSERT_EQ(activeChild(), window);
+    EXPECT_FALSE(editGreyed());
+    EXPECT_FALSE(viewGreyed());
+    HWND sheet = CreateGeneralPurposeChild(MdiClientWindow(), 1);
+    ASSERT_TRUE(sheet);
+    SendMessage(MdiClientWindow(), WM_MDIACTIVATE, sheet, 0);
+    EXPECT_EQ(FindProcessSlot(idOf(window)) >= 0, true) << "the process stays open";
+    EXPECT_TRUE(editGreyed());
+    EXPECT_TRUE(viewGreyed());
+    SendMessage(MdiClientWindow(), WM_MDIACTIVATE, window, 0);
+    EXPECT_FALSE(editGreyed());
+    EXPECT_FALSE(viewGreyed());
+    DestroyWindow(sheet);
 }
 
 // A shown diagram is not a child of the frame's client but of the process window's own inner client;

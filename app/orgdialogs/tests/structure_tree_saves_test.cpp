@@ -399,6 +399,48 @@ TEST_F(StructureTreeSaveTest, StructListDialog_ADoubleClickAfterYesOpensTheSheet
     SetProcessPageSheets(before);
 }
 
+// The tree an object sheet builds again keeps the zoom the user chose: after "Zoom In" twice a new
+// function's sheet, a double click's sheet and "Zoom Out" then act on the zoomed tree.
+TEST_F(StructureTreeSaveTest, StructListDialog_TheTreeRebuiltAfterASheetKeepsItsZoom) {
+    addProcedure(10, 2);  // a function
+    addProcedure(11, 0);  // a policy under it
+    addLink(1, 10, 11, 1, 4);
+    const ProcessPageSheets before = InstallRecordingSheets();
+    struct Zoom {
+        int32_t charWidth, charHeight, rowHeight, indent;
+        bool operator==(const Zoom&) const = default;
+    };
+    auto zoomOf = [](const CTreeDisplay& d) { return Zoom{d.charWidth, d.charHeight, d.rowHeight, d.indent}; };
+    std::vector<Zoom> seen;
+    Zoom opened{}, zoomed{};
+    presenter_->onDialog("STRUCTLIST", [&](HWND dialog) {
+        CTreeDisplay* d = CurrentTreeDisplay(tree_kind::StructureFields);
+        ASSERT_NE(d, nullptr);
+        opened = zoomOf(*d);
+        SendMessageA(dialog, WM_COMMAND, 9011, 0);  // Zoom In
+        SendMessageA(dialog, WM_COMMAND, 9011, 0);
+        zoomed = zoomOf(*CurrentTreeDisplay(tree_kind::StructureFields));
+        SendMessageA(dialog, WM_COMMAND, 103, 0);  // "Function": a new function's sheet
+        seen.push_back(zoomOf(*CurrentTreeDisplay(tree_kind::StructureFields)));
+        d = CurrentTreeDisplay(tree_kind::StructureFields);
+        const int32_t row = RowOf(*d, 11, 10);
+        ASSERT_GE(row, 0);
+        DoubleClickRow(*d, row);
+        seen.push_back(zoomOf(*CurrentTreeDisplay(tree_kind::StructureFields)));
+        SendMessageA(dialog, WM_COMMAND, 9012, 0);  // Zoom Out
+        seen.push_back(zoomOf(*CurrentTreeDisplay(tree_kind::StructureFields)));
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    OpenStructureListDialog(0, 0, 4);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(zoomed.charWidth, opened.charWidth + 2) << "two steps in";
+    EXPECT_EQ(zoomed.rowHeight, 2 * zoomed.charWidth);
+    EXPECT_TRUE(seen[0] == zoomed) << "after the new function's sheet: " << seen[0].charWidth << " wide";
+    EXPECT_TRUE(seen[1] == zoomed) << "after the double click's sheet: " << seen[1].charWidth << " wide";
+    EXPECT_EQ(seen[2].charWidth, opened.charWidth + 1) << "a step out of the kept zoom";
+    SetProcessPageSheets(before);
+}
+
 TEST_F(StructureTreeSaveTest, StructListDialog_DetailsAndDataFieldsComeBackToTheSelectedNode) {
     using Call = std::tuple<std::string, int32_t, int32_t>;
     addField(100, 4, 0, "Order");

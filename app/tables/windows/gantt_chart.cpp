@@ -372,9 +372,10 @@ void DrawGanttChart(HDC dc, int left, int top, int right, int bottom, int32_t fi
             VerticalLine(dc, r, 0, extent);
             std::string label;
             // A cell begun before the left edge (or running past the right) places its label on the
-            // part that shows, not off the screen, and fits it there.
+            // part that shows, not off the screen, and fits it there. A cell beginning at the right
+            // edge or past it shows nothing: its label would stand at the edge, half inside.
             const RECT shown{std::max(l, 0) + 1, 1, std::min(r, width) - 1, s.upperHeight - 1};
-            if (FittedAxisLabel(dc, d, s.upperUnit, s.upperStyle, shown.right - shown.left - 2, &label))
+            if (shown.right > shown.left && FittedAxisLabel(dc, d, s.upperUnit, s.upperStyle, shown.right - shown.left - 2, &label))
                 DrawLabelText(dc, label, shown, 1, s.upperAlignment);
             AdvanceChartDate(s.upperUnit, 1, &d);
             x += cell;

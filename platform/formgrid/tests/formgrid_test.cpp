@@ -693,6 +693,42 @@ TEST_F(FormGridTest, PrintAreaAndPageBreaks_ShowAsDashedLinesAcrossTheSheet) {
         << "the column break ends at the last row";
 }
 
+// The print area's dashed frame shows over the solid borders of its cells, one to three pixels
+// wide: along each edge its dashes and, between them, light gaps where the border alone is dark.
+TEST_F(FormGridTest, PrintArea_ItsDashedFrameShowsOverSolidCellBorders) {
+    EnsureGuiForTests();
+    GridSetMaxRow(grid_, 12);
+    GridSetMaxCol(grid_, 4);
+    GridSetShowGridlines(grid_, 0);
+    GridSetShowSelections(grid_, 0);
+    for (int32_t outline : {1, 2, 3}) {
+        SCOPED_TRACE("border of " + std::to_string(outline) + " pixels");
+        GridSelectRange(grid_, 3, 2, 6, 3);
+        ASSERT_EQ(GridSetBorder(grid_, outline, 1, 1, 1, 1, 0, RGB(0, 0, 0)), 0);
+        ASSERT_EQ(FormGridSetPrintArea(grid_), 0);
+        const RenderedImage image = RenderWindowToImage(grid_);
+        ASSERT_FALSE(image.empty());
+        RECT first{}, last{};
+        ASSERT_EQ(GridCellRect(grid_, 3, 2, &first), 0);
+        ASSERT_EQ(GridCellRect(grid_, 6, 3, &last), 0);
+        const struct Edge {
+            const char* name;
+            RECT line;
+        } edges[] = {
+            {"top", RECT{first.left + 1, first.top, last.right - 1, first.top + 1}},
+            {"bottom", RECT{first.left + 1, last.bottom - 1, last.right - 1, last.bottom}},
+            {"left", RECT{first.left, first.top + 1, first.left + 1, last.bottom - 1}},
+            {"right", RECT{last.right - 1, first.top + 1, last.right, last.bottom - 1}},
+        };
+        for (const Edge& e : edges) {
+            const int length = (e.line.right - e.line.left) * (e.line.bottom - e.line.top);
+            const int dark = image.countDark(e.line);
+            EXPECT_GT(dark, length / 2) << e.name << ": the dashes";
+            EXPECT_GT(length - dark, length / 8) << e.name << ": the gaps between the dashes";
+        }
+    }
+}
+
 TEST_F(FormGridTest, FontColourSizeAndBordersOnTheSelection) {
     GridSelectRange(grid_, 1, 1, 2, 4);
     ASSERT_EQ(GridSetFontColor(grid_, RGB(0, 0, 255)), 0);

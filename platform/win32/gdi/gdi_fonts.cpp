@@ -1,7 +1,7 @@
 // Fonts: a LOGFONT becomes a Qt font at the DC's scale (negative height: character height in
-// pixels, positive: cell height, face names of the classic Windows fonts mapped to the DejaVu
-// families), and text metrics as TEXTMETRIC reports them. Without the GUI application no font
-// engine exists: metrics then come from the LOGFONT alone and text is not drawn.
+// pixels, positive: cell height, face names of the classic Windows fonts and the generic names
+// mapped to the DejaVu families), and text metrics as TEXTMETRIC reports them. Without the GUI
+// application no font engine exists: metrics then come from the LOGFONT alone and text is not drawn.
 #include "gdi/gdi_internal.h"
 
 #include "platform/win32/bytes.h"
@@ -28,13 +28,16 @@ constexpr const char* kMono = "DejaVu Sans Mono";
 constexpr int kDefaultCell = 16;  // lfHeight 0
 
 QString familyFor(const LOGFONTA& lf) {
+    // The generic names ("Serif", "Sans Serif", "Monospace") are aliases the font list offers, which
+    // the toolkit would otherwise draw in its default sans face whatever they name.
     static const char* const sans[] = {"MS Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2", "Microsoft Sans Serif",
                                        "Arial", "Helvetica", "System", "Tahoma", "Verdana", "Segoe UI",
-                                       "Small Fonts", "Arial Narrow", "Century Gothic"};
+                                       "Small Fonts", "Arial Narrow", "Century Gothic", "Sans Serif", "Sans",
+                                       "sans-serif", "SansSerif"};
     static const char* const serif[] = {"Times New Roman", "Times", "MS Serif", "Georgia", "Roman", "Book Antiqua",
-                                        "Garamond", "Bookman Old Style"};
+                                        "Garamond", "Bookman Old Style", "Serif"};
     static const char* const mono[] = {"Courier New", "Courier", "Fixedsys", "Terminal", "Lucida Console",
-                                       "Consolas", "Modern"};
+                                       "Consolas", "Modern", "Monospace", "Mono", "Monospaced"};
     std::string face = bytes::load_text(lf.lfFaceName, 0, LF_FACESIZE);
     for (const char* n : sans)
         if (strcasecmp(face.c_str(), n) == 0) return kSans;

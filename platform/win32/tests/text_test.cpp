@@ -107,6 +107,45 @@ TEST_F(Text, BoldAndFaces_ChangeTheShape) {
     EXPECT_EQ(GetTextFaceA(dc, 0, nullptr), static_cast<int>(std::strlen("Times New Roman")) + 1);
 }
 
+// A face chosen by its generic name, as the font list offers the system's aliases, draws in that
+// kind of face: "Serif" as the serif family, "Sans Serif" as the sans, "Monospace" as the fixed
+// pitch one; the classic Windows names likewise. The drawn pixels match the family's own.
+TEST_F(Text, GenericAndClassicFaces_DrawInTheirKindOfFamily) {
+    HDC dc = canvas();
+    const RECT area{0, 0, 220, 40};
+    auto drawn = [&](const char* face) {
+        const RECT all{0, 0, 400, 300};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        HFONT f = font(-24, FW_NORMAL, face);
+        HGDIOBJ old = SelectObject(dc, f);
+        SetBkMode(dc, TRANSPARENT);
+        TextOutA(dc, 2, 2, "Hamburg 1942", 12);
+        SelectObject(dc, old);
+        DeleteObject(f);
+        std::vector<COLORREF> pixels;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+        return pixels;
+    };
+    const std::vector<COLORREF> serif = drawn("DejaVu Serif"), sans = drawn("DejaVu Sans"), mono = drawn("DejaVu Sans Mono");
+    ASSERT_NE(serif, sans);
+    ASSERT_NE(sans, mono);
+    struct Case {
+        const char* face;
+        const std::vector<COLORREF>* family;
+    };
+    const Case cases[] = {
+        {"Serif", &serif},     {"serif", &serif},          {"Sans Serif", &sans}, {"Sans", &sans},
+        {"sans-serif", &sans}, {"Monospace", &mono},       {"Mono", &mono},       {"Times New Roman", &serif},
+        {"Arial", &sans},      {"Courier New", &mono},
+    };
+    for (const Case& c : cases) {
+        const std::vector<COLORREF> pixels = drawn(c.face);
+        const char* named = c.family == &serif ? "serif" : c.family == &sans ? "sans" : "mono";
+        EXPECT_TRUE(pixels == *c.family) << c.face << " is not drawn in the " << named << " family";
+    }
+}
+
 TEST_F(Text, CharWidths_AddUpToTheExtent) {
     HDC dc = canvas();
     SelectObject(dc, font(-16, FW_NORMAL, "Courier New"));

@@ -39,7 +39,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -826,6 +828,117 @@ TEST_F(TableWindowsTest, ActivitySchedule_PrintsTheTableAndTheChartSlicesOfTheCh
     // The first slice runs from January into April: its upper band names the months over their days.
     EXPECT_NE(pages[1].find("February"), std::string::npos) << pages[1];
     EXPECT_NE(pages[1].find("March"), std::string::npos) << pages[1];
+    Frame().mdiClient = frameClient;
+    SetInnerMdiClient(0);
+    DestroyWindow(process);
+}
+
+// A page of a PDF rendered by pdftoppm in grey, without smoothing (thin lines stay whole).
+struct GreyPage {
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    bool dark(int32_t x, int32_t y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] < 128; }
+};
+GreyPage ReadGreyPage(const std::string& pgm) {
+    GreyPage page;
+    FILE* f = std::fopen(pgm.c_str(), "rb");
+    if (!f) return page;
+    int w = 0, h = 0, max = 0;
+    if (std::fscanf(f, "P5 %d %d %d", &w, &h, &max) == 3 && w > 0 && h > 0 && max == 255) {
+        std::fgetc(f);
+        page.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+        if (std::fread(page.pixels.data(), 1, page.pixels.size(), f) == page.pixels.size()) {
+            page.width = w;
+            page.height = h;
+        }
+    }
+    std::fclose(f);
+    return page;
+}
+
+// Each printed chart slice ends with its last whole cell: the band whose cell begins just past the
+// cut shows nothing of its label at the slice's right edge. Months under quarters, 70 units a month
+// and 14 months a slice, so that over four years the cut falls before a quarter's first month.
+TEST_F(TableWindowsTest, ActivitySchedule_PrintedSlicesShowNoLabelOfTheBandPastTheirRightEdge) {
+    ASSERT_NO_FATAL_FAILURE(openProcessWindow("Orders"));
+    HWND process = process_, client = processClient_;
+    ASSERT_EQ(addElement(1, "Take order", 1), 0);
+    ASSERT_EQ(DispatchViewCommand(21005), 0);
+    HWND chart = ViewFrameChartPane(OpenViewAt(OpenViewCount() - 1));
+    ASSERT_NE(chart, 0u);
+    TimeChartState& s = *TimeChartStateOf(chart);
+    s.lowerUnit = scale_unit::Month;
+    s.upperUnit = scale_unit::Quarter;
+    s.unitWidth = 70;
+    s.upperAlignment = 6;  // centred
+    const int32_t base = s.baseYear;
+    TempFolder output;
+    WriteProfileStringA("procyra", "PrintFolder", output.path().c_str());
+    const HWND frameClient = Frame().mdiClient;
+    Frame().mdiClient = client;
+    ResetPageSettings(0);
+    PageSettings& c = PageSettingsOf(2);
+    c.leftMargin = c.topMargin = c.rightMargin = c.bottomMargin = 0.5f;
+    c.legendOn = c.headerOn = c.footerOn = c.border = 0;
+    ChartDate start, end;
+    start.year = base;
+    end.year = base + 3;
+    end.month = 12;
+    end.day = 31;
+    presenter_->onDialog("RANGE", [&](HWND d) {
+        SetDlgItemTextA(d, 101, FormatRangeDate(start).c_str());
+        SetDlgItemTextA(d, 102, "24:0");
+        SetDlgItemTextA(d, 103, FormatRangeDate(end).c_str());
+        SetDlgItemTextA(d, 104, "24:0");
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    PrintDialogAnswer a;
+    a.choice.printer = "PDF";
+    a.choice.orientation = 2;
+    a.range = PD_ALLPAGES;
+    presenter_->answerPrint(a);
+    ASSERT_EQ(PrintGanttWindow(0, nullptr, false), 0);
+    const std::string base_name = output.file("slice");
+    ASSERT_EQ(std::system(("pdftoppm -r 300 -gray -aa no -aaVector no '" + output.file("Table.pdf") + "' '" + base_name + "' 2>/dev/null").c_str()), 0);
+    int32_t slices = 0;
+    // Page 1 holds the table and the narrow first piece; the pages after it are whole slices.
+    for (int32_t n = 2; n < 20; ++n) {
+        GreyPage page = ReadGreyPage(base_name + "-" + std::to_string(n) + ".pgm");
+        if (page.width == 0) page = ReadGreyPage(base_name + (n < 10 ? "-0" : "-") + std::to_string(n) + ".pgm");
+        if (page.width == 0) break;
+        SCOPED_TRACE("page " + std::to_string(n));
+        // The chart's lines across: rows inked over a third of the page (the scale's cell lines cross
+        // them). The first is the chart's top, its last inked pixel the slice's edge; the next the
+        // line under the upper band.
+        int32_t top = -1, edge = -1, lower = -1;
+        for (int32_t y = 0; y < page.height && lower < 0; ++y) {
+            int32_t inked = 0, last = -1;
+            for (int32_t x = 0; x < page.width; ++x)
+                if (page.dark(x, y)) {
+                    ++inked;
+                    last = x;
+                }
+            const bool line = inked > page.width / 3;
+            if (line && top < 0) {
+                top = y;
+                edge = last;
+            } else if (line && y > top + 3) {
+                lower = y;
+            }
+        }
+        ASSERT_GT(top, 0) << "the chart's top line";
+        ASSERT_GT(lower, top + 8) << "the line under the upper band";
+        // Across the upper band, the columns about the edge hold lines from top to foot or nothing:
+        // a column inked only in part is a glyph's piece.
+        for (int32_t x = std::max(0, edge - 4); x <= std::min(page.width - 1, edge + 4); ++x) {
+            int32_t inked = 0, rows = 0;
+            for (int32_t y = top + 3; y <= lower - 3; ++y, ++rows) inked += page.dark(x, y) ? 1 : 0;
+            EXPECT_TRUE(inked == 0 || inked == rows) << "a label's piece at x " << x << " beside the edge at " << edge
+                                                     << ": " << inked << " of " << rows << " rows inked";
+        }
+        ++slices;
+    }
+    EXPECT_GE(slices, 3) << "four years of 14-month slices";
     Frame().mdiClient = frameClient;
     SetInnerMdiClient(0);
     DestroyWindow(process);
