@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CKvlActivity;
@@ -99,6 +100,16 @@ struct KvlGraphMessage {
     int32_t code = 0;
     int32_t argument = 0;  // the arrival mark of a walk; the file of a writing pass
     KvlPathRecord* path = nullptr;
+};
+
+// What an activity's object-model annotations name: its class and method, and the attributes with
+// their direction (true: output), for the comments of its statement.
+struct KvlObjectModelNotes {
+    bool present = false;
+    bool methodKnown = false;
+    std::string className;
+    std::string methodName;
+    std::vector<std::pair<std::string, bool>> attributes;
 };
 
 // A control link of the graph, from a connector link of the process or made up to close it.
@@ -205,6 +216,7 @@ public:
     std::vector<KvlBranch> branches;
     std::vector<KvlPathRecord> pendingPaths;
     CKvlActivityNode* decision = nullptr;  // a choice's decision
+    KvlObjectModelNotes objectModel;
     float duration = 0;
     uint8_t durationUnit = 0;
 };

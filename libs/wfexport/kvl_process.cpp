@@ -323,6 +323,7 @@ int32_t CKvlProcess::BuildProcessGraph() {
     LoadGlobalContainerIndexes(this);
     LoadStaffAssignments(this);
     LoadActivityPrograms(this);
+    LoadObjectAnnotations(this);
     for (CKvlActivityNode* node : activities)
         if (node->Type() == KvlNodeType::ProgramActivity && SameText(node->EngineName(), kNoopName)) hasNoopActivity = true;
     if (NoopRule()) {

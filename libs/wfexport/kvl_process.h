@@ -152,6 +152,9 @@ private:
 // 28 setting bytes from offset 9 and 9 audit bytes from offset 37; every byte 10 when there is none.
 // The staff assignments (table 66) and the further programs (table 21) of the process's activities.
 void LoadStaffAssignments(CKvlProcess* process);
+// The class, method and attributes that the business-object models of the view name for each
+// activity (table 96), through the models' description queries.
+void LoadObjectAnnotations(CKvlProcess* process);
 void LoadActivityPrograms(CKvlProcess* process);
 // The data connectors of the process's data connections (tables 70 and 71, texts of table 108).
 // A member path longer than a connector keeps is refused with a message naming the activity.

@@ -473,6 +473,43 @@ TEST_F(KvlDataItemsTest, LinksWithoutDataItem_CarryTheItemsThatPassTheDecision) 
          {"A>X", "A>Y", "B>X", "B>Y"}});
 }
 
+// An activity's object-model annotations (table 96: element at 4, model link at 8, class at 12,
+// attribute at 16, method at 20, direction at 24, 0 input) become comment lines before its END: the
+// class and method that the element's first records name, then each attribute with its direction,
+// the names asked of the business-object model of the link (table 95: id, model file at 4).
+// Records of a model link the organisation lacks, or without class, say nothing.
+TEST_F(KvlProcessGraphTest, ObjectModelAnnotations_BecomeCommentLinesOfTheActivity) {
+    tools_.write("orders.uml", "PROCYRA-UML 1\ncategory 2 0 Sales\nclass 10 2 Order\nmethod 20 10 Place\n"
+                               "parameter 30 20 amount\nparameter 31 20 receipt\n");
+    auto model = Blank(300);
+    bytes::store_i32(model.data(), 0, 5);
+    bytes::store_text(model.data(), 4, 256, tools_.file("orders.uml"));
+    addRecord(95, model);
+    bareProcess("Annotated");
+    element(1, "Check", 1, "A");
+    element(2, "Ship", 1, "B");
+    link(1, 1, 2);
+    const std::array<int32_t, 7> annotations[] = {
+        // key, element, model link, class, attribute, method, direction
+        {1, 1, 9, 11, 0, 21, 0},  // a model link the organisation lacks
+        {2, 1, 5, 10, 0, 20, 0}, {3, 1, 5, 10, 30, 0, 0}, {4, 1, 5, 10, 31, 0, 1},
+        {5, 2, 5, 0, 30, 20, 1},  // no class
+    };
+    for (const auto& a : annotations) {
+        auto r = Blank(80);
+        for (size_t i = 0; i < 6; ++i) bytes::store_i32(r.data(), i * 4, a[i]);
+        r[24] = static_cast<uint8_t>(a[6]);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 96, 1, 0, r.data()).status, 0);
+    }
+    const Lines lines = WithoutBends(written(13));
+    const auto end = std::find(lines.begin(), lines.end(), "\tEND 'A'");
+    ASSERT_NE(end, lines.end()) << testing::PrintToString(lines);
+    ASSERT_GE(end - lines.begin(), 4);
+    EXPECT_EQ(Lines(end - 4, end), (Lines{"//&&<\tClass =  \"Order\">", "//&&<\tMethod =  \"Place\">", "//&&<\tAttribute =  \"amount\" IN >",
+                                         "//&&<\tAttribute =  \"receipt\" OUT>"}));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("//&&", 0) == 0; }), 4);
+}
+
 TEST_F(KvlProcessGraphTest, ThreeConditions_WhenAndAndTheClosingAnd) {
     bareProcess("Three");
     element(1, "Start", 1, "A");
