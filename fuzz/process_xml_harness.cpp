@@ -187,6 +187,20 @@ std::vector<std::pair<std::string, std::string>> ProcessXmlSeeds() {
         "<TargetType Type=\"TaskObject\"/></Target><ConnectorPhi><PhiName Name=\"Form\"/><PhiLayout><HorizontalCell Count=\"1\"/>"
         "<VerticalCell Count=\"1\"/><Bitmap Name=\"f.bmp\"/></PhiLayout></ConnectorPhi><ConnectorType Type=\"Data\"/></Connector>"
         "</Connectors></Process></Processes>";
+    // Conditions read back into expressions: references through structures and scoped to shapes,
+    // numbers, texts, NULL, calls, and texts that name what the document lacks or do not close.
+    const std::string conditions =
+        "<Processes><Process><ProcessName Name=\"Rules\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects><TaskObject><TaskName Name=\"A\"/>"
+        "<TaskAutomation><StartExecution Type=\"Manual\"/><EndExecution Type=\"Manual\"/><EndConditionExpression "
+        "Text=\"Address.Street[1]&lt;&gt; &quot;x&quot;  AND A_00:Street= &quot;y&quot; \"/></TaskAutomation></TaskObject><TaskObject>"
+        "<TaskName Name=\"B\"/><TaskAutomation><EndConditionExpression Text=\"(Street+ 2 )* 3 &gt; UPPER(Street\"/></TaskAutomation>"
+        "</TaskObject></TaskObjects><ProcessObjects><ProcessObject><ProcessName Name=\"Sub\"/><ProcessAutomation>"
+        "<EndConditionExpression Text=\"_BLOCK:Street IS  NULL \"/></ProcessAutomation></ProcessObject></ProcessObjects>"
+        "<DecisionObjects><DecisionObject><DecisionName Name=\"Ok\"/><ChoiceObjects><ChoiceObject><ChoiceName Name=\"Yes\"/>"
+        "<ChoiceType Type=\"True\"/><ChoicePercent Percent=\"50\"/><ChoiceExpression Text=\"Ghost_07:Street= 1.5 \"/>"
+        "</ChoiceObject></ChoiceObjects></DecisionObject><DecisionObject><DecisionName Name=\"Pick\"/><DecisionType Type=\"Multiple\"/>"
+        "<ChoiceObjects><ChoiceObject><ChoiceName Name=\"Far\"/><ChoicePercent Percent=\"50\"/><ChoiceExpression Text=\"OTHERWISE\"/>"
+        "</ChoiceObject></ChoiceObjects></DecisionObject></DecisionObjects></Process></Processes>";
     auto document = [](const std::string& org, const std::string& data, const std::string& tail) {
         return "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n<BRVL><RepositoryData><OrganizationData>" + org +
                "</OrganizationData><ProcessData>" + data + "</ProcessData></RepositoryData>" + tail + "</BRVL>\n";
@@ -196,5 +210,6 @@ std::vector<std::pair<std::string, std::string>> ProcessXmlSeeds() {
             {"process-shapes", document("", "", shapes)},
             {"process-whole", document("", processData, whole)},
             {"process-data-flow", document("", processData, flow)},
+            {"process-conditions", document("", processData, conditions)},
             {"empty", document("", "", "")}};
 }

@@ -4,6 +4,7 @@
 // annotations; their export collection and elements, and their import factories.
 #include "libs/processxml/xml_diagram_objects.h"
 
+#include "libs/processxml/xml_conditions.h"
 #include "libs/processxml/xml_org.h"
 #include "libs/processxml/xml_process.h"
 #include "platform/win32/bytes.h"
@@ -294,6 +295,11 @@ void XMLPDecision::ImportContent(const IXMLDOMNode& node) {
                 choice->SetNotesNumberOnly(ImportNotes(child, *choice));
             }
         }
+        // A Boolean decision keeps one condition for both its choices, a multiple one one per choice.
+        std::string condition;
+        if (const IXMLDOMElement expression = FindChildElement(child, "ChoiceExpression")) GetAttribute(expression, condition, "Text");
+        if (boolean && conditionText_.empty()) conditionText_ = condition;
+        else if (!boolean && choice) choice->SetConditionText(condition);
         std::string text = name;
         if (const IXMLDOMElement type = FindElement(child, "ChoiceType")) GetAttribute(type, text, "Type");
         const IXMLDOMElement percent = FindElement(child, "ChoicePercent");
@@ -320,6 +326,7 @@ int XMLPDecision::StoreRecord() {
         }
     const XMLObj* first = GetParent() ? GetParent()->FindChildByNameAndNumber(26, GetName(), GetRecordNumber()) : this;
     if (first != this) return 0;
+    if (!conditionText_.empty()) bytes::store_i32(record_.data(), kShpExpressionAt, StoreDocumentCondition(*this, conditionText_));
     return XMLRecordObj::StoreRecord();
 }
 
@@ -455,6 +462,7 @@ int XMLPChoice::StoreRecord() {
         bytes::store_i32(record_.data(), kShpDecisionTypeAt, bytes::load_i32(decision->Record().data(), kShpDefinitionAt));
         bytes::store_i32(record_.data(), kShpDecisionElementAt, decision->ElementId());
     }
+    if (!conditionText_.empty()) bytes::store_i32(record_.data(), kShpExpressionAt, StoreDocumentCondition(*this, conditionText_));
     if (const int failed = XMLRecordObj::StoreRecord()) return failed;
     const XMLObj* process = FindProcess(this);
     const ProcessTableFile* file = process ? process->GetProcessTables() : nullptr;

@@ -22,6 +22,7 @@ public:
     static constexpr size_t kElementBytes = 667;
     XMLPElement() : XMLRecordObj(kElementBytes) {}
     int32_t ElementId() const;
+    void SetConditionText(const std::string& text) { conditionText_ = text; }
 
 protected:
     // The colour mode (offset 12) of a reserved entry of the process's diagram: 0 the kind's colour,
@@ -34,6 +35,10 @@ protected:
     // By a colour mode of 1 or 2: the colour of the shape's organisation unit (field 251) or of its
     // function (field 259, when it has one).
     void TakeUnitOrFunctionColour(int mode);
+    // The shape's condition text (an end condition, a choice's condition): on export as the
+    // collection read it, on import as the document gives it, read into the new process file's
+    // expressions when the shape stores its record.
+    std::string conditionText_;
 };
 
 class XMLPDecision : public XMLPElement {

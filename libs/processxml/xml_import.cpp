@@ -188,6 +188,12 @@ int XMLOrg::Import(IXMLDOMDocument& document, const std::string& orgPath) {
         std::filesystem::remove_all(MapWindowsPath(base), ignored);
         return 1;
     }
+    // A condition left out is named, so that the user can write it again in the new organisation.
+    if (!UnreadConditions().empty()) {
+        std::string text = "These conditions could not be read and were left out:";
+        for (const std::string& condition : UnreadConditions()) text += "\n" + condition;
+        ShowXmlInfoBox(owner, text, nullptr, MB_OK | MB_ICONWARNING);
+    }
     // Said only once the organisation file is complete.
     ShowXmlInfoBox(owner, "Import XML completed.", nullptr, MB_OK | MB_ICONINFORMATION);
     return 0;

@@ -59,6 +59,9 @@ public:
     CTableFile* GetTableFile() const { return tableFile_.get(); }
     // The process-file names given out by this import.
     ProcessFileNameRun& ProcessFileNames() { return processFileNames_; }
+    // The conditions of this import that could not be read back ("process, shape: text"), named to
+    // the user when the import is done.
+    std::vector<std::string>& UnreadConditions() { return unreadConditions_; }
     void SetTableFile(std::unique_ptr<CTableFile> tables) { tableFile_ = std::move(tables); }
     // Reads the document into a new organisation at the path (in a new folder named as the file): 0
     // when it was written, 1 when not (the user was told why, or cancelled the notes dialog).
@@ -83,6 +86,7 @@ private:
     std::vector<std::unique_ptr<XMLEnumEntry>> objectKinds_;
     std::unique_ptr<CTableFile> tableFile_;
     ProcessFileNameRun processFileNames_;
+    std::vector<std::string> unreadConditions_;
     int codePage_ = -1;
     IXMLDOMElement organizationData_;
     IXMLDOMElement processData_;

@@ -72,6 +72,8 @@ public:
     static std::string FormatInitialValue(const std::string& text, int type);
 
     // ---- Import ----
+    // The next id of an expression in the new process file (table 69), from 1 in each process.
+    int32_t NextExpressionId() { return ++expressionCount_; }
     // The record and header of a new process (kind 3, the default data structure as its containers,
     // valid from 08:00 of the import's day in UTC).
     void FillRecord(int recordKind) override;
@@ -153,6 +155,7 @@ private:
     std::vector<uint8_t> header_;
     DiagramContext diagram_;
     std::unique_ptr<ProcessTableFile> processFile_;
+    int32_t expressionCount_ = 0;
     std::vector<InitialValue> initialValues_;
     std::vector<MappingEntry> mappings_;
     struct ViewCodes {

@@ -4,6 +4,7 @@
 // assignments of its application and role), and their export.
 #include "libs/processxml/xml_diagram_objects.h"
 
+#include "libs/processxml/xml_conditions.h"
 #include "libs/processxml/xml_org.h"
 #include "libs/processxml/xml_process.h"
 #include "libs/processxml/xml_sections.h"
@@ -63,9 +64,9 @@ bool ReadDuration(const IXMLDOMNode& node, const char* name, float& value, int& 
     return ReadDurationElement(outer ? XMLObj::FindChildElement(outer, "Duration") : IXMLDOMElement(), value, unit);
 }
 
-// The start and end execution and the start condition of a shape's automation element, as the
-// export writes them; what is missing or unknown stays as the record has it.
-void ReadAutomation(const IXMLDOMNode& node, const char* tag, std::vector<uint8_t>& record) {
+// The start and end execution, the start condition and the end condition's text of a shape's
+// automation element, as the export writes them; what is missing or unknown stays as it is.
+void ReadAutomation(const IXMLDOMNode& node, const char* tag, std::vector<uint8_t>& record, std::string& endCondition) {
     const IXMLDOMElement automation = XMLObj::FindChildElement(node, tag);
     if (!automation) return;
     std::string text;
@@ -77,6 +78,8 @@ void ReadAutomation(const IXMLDOMNode& node, const char* tag, std::vector<uint8_
     const IXMLDOMElement start = XMLObj::FindChildElement(automation, "StartCondition");
     if (start && XMLObj::GetAttribute(start, text, "Type") && (text == "WaitOneInput" || text == "WaitAllInputs"))
         record[kTkStartConditionAt] = text == "WaitOneInput" ? 1 : 2;
+    if (const IXMLDOMElement end = XMLObj::FindChildElement(automation, "EndConditionExpression"))
+        XMLObj::GetAttribute(end, endCondition, "Text");
 }
 
 void StoreIdentifier(std::vector<uint8_t>& record, const std::string& name, const std::string& number) {
@@ -193,7 +196,7 @@ void XMLPTask::ImportContent(const IXMLDOMNode& node) {
     for (const auto& [tag, at] : {std::pair<const char*, size_t>{"TaskInputContainer", kTkInputAt}, {"TaskOutputContainer", kTkOutputAt}})
         if (const IXMLDOMElement container = FindChildElement(node, tag))
             if (const int32_t field = root->NamedDataFieldId(container)) bytes::store_i32(record_.data(), at, field);
-    ReadAutomation(node, "TaskAutomation", record_);
+    ReadAutomation(node, "TaskAutomation", record_, conditionText_);
     ReadExpiration(*root, node);
     ReadInitialValues(node);
 }
@@ -232,6 +235,7 @@ int XMLPTask::StoreRecord() {
     const XMLObj* first = GetParent() ? GetParent()->FindChildByNameAndNumber(IsExternal() ? kTkExternalList : kTkTaskList, GetName(), GetRecordNumber()) : this;
     if (first != this) return 0;
     bytes::store_i32(record_.data(), kTkNotesAt, 0);
+    if (!conditionText_.empty()) bytes::store_i32(record_.data(), kTkEndConditionAt, StoreDocumentCondition(*this, conditionText_));
     if (const int failed = XMLRecordObj::StoreRecord()) return failed;
     XMLOrg* root = FindOrg(this);
     if (!root) return 0;
@@ -320,7 +324,7 @@ void XMLPProcess::ImportContent(const IXMLDOMNode& node) {
     SetRecordNumber(ReadRecordNumber(node, "ProcessRN"));
     bytes::store_text(record_.data(), kTkNumberAt, kTkNumberWidth, GetRecordNumber());
     StoreIdentifier(record_, GetName(), GetRecordNumber());
-    ReadAutomation(node, "ProcessAutomation", record_);
+    ReadAutomation(node, "ProcessAutomation", record_, conditionText_);
     LinkProcess();
 }
 
@@ -343,6 +347,7 @@ void XMLPProcess::LinkProcess() {
 int XMLPProcess::StoreRecord() {
     const XMLObj* first = GetParent() ? GetParent()->FindChildByNameAndNumber(kTkProcessObjectList, GetName(), GetRecordNumber()) : this;
     if (first != this) return 0;
+    if (!conditionText_.empty()) bytes::store_i32(record_.data(), kTkEndConditionAt, StoreDocumentCondition(*this, conditionText_));
     return XMLRecordObj::StoreRecord();
 }
 
@@ -395,20 +400,27 @@ void ExportDuration(const IXMLDOMElement& parent, const char* tag, float value, 
     XMLObj::SetAttribute(duration, "Unit", text.empty() ? std::to_string(unit) : text);
 }
 
-// StartExecution, EndExecution, StartCondition and EndConditionExpression of a shape's record.
-void ExportAutomation(const IXMLDOMElement& own, const char* tag, const std::vector<uint8_t>& record) {
+// StartExecution, EndExecution and StartCondition of a shape's record, and EndConditionExpression
+// with the end condition's text as the collection read it.
+void ExportAutomation(const IXMLDOMElement& own, const char* tag, const std::vector<uint8_t>& record, const std::string& endCondition) {
     const IXMLDOMElement automation = XMLObj::CreateChildElement(own, tag);
     XMLObj::SetAttribute(XMLObj::CreateChildElement(automation, "StartExecution"), "Type", record[kTkStartAt] != 0 ? "Automatic" : "Manual");
     XMLObj::SetAttribute(XMLObj::CreateChildElement(automation, "EndExecution"), "Type", record[kTkEndAt] != 0 ? "Automatic" : "Manual");
     const uint8_t start = record[kTkStartConditionAt];
     if (start == 1 || start == 2)
         XMLObj::SetAttribute(XMLObj::CreateChildElement(automation, "StartCondition"), "Type", start == 1 ? "WaitOneInput" : "WaitAllInputs");
+    if (!endCondition.empty()) XMLObj::SetAttribute(XMLObj::CreateChildElement(automation, "EndConditionExpression"), "Text", endCondition);
+}
+
+// The text of the end condition of a shape's record, read while its process is the open one (the
+// expressions are the process's own): empty when it has none.
+std::string EndConditionText(const std::vector<uint8_t>& record) {
     const int32_t expression = bytes::load_i32(record.data(), kTkEndConditionAt);
-    if (expression == 0) return;
+    if (expression == 0) return {};
     std::vector<char> text(1500, 0);
     LibraryHost().RequestExpressionToText(expression, text.data(), nullptr, 0);
     text.back() = 0;
-    if (text[0] != 0) XMLObj::SetAttribute(XMLObj::CreateChildElement(automation, "EndConditionExpression"), "Text", text.data());
+    return text.data();
 }
 
 // The dotted path to a field inside a structure (and the structures nested in it); empty when the
@@ -459,7 +471,10 @@ int CollectTaskObjects(XMLProcess& process) {
                 task->entityName = NameInList(*task, 2, bytes::load_i32(r.data(), kTkUnitAt));
             }
             task->ComputeLayout();
-            if (kind == 1) task->BuildInitialValues();
+            if (kind == 1) {
+                task->BuildInitialValues();
+                task->SetConditionText(EndConditionText(r));
+            }
             list->Elements().push_back(task);
         }
     }
@@ -501,7 +516,7 @@ void XMLPTask::ExportContent() {
         if (XMLObj* field = root ? root->FindChildById(8, bytes::load_i32(record_.data(), c.at)) : nullptr) field->CreateNameElement(container);
         ExportInitialValues(c.side, container);
     }
-    ExportAutomation(own, "TaskAutomation", record_);
+    ExportAutomation(own, "TaskAutomation", record_, conditionText_);
     const uint8_t expiration = record_[kTkExpirationKindAt];
     if (expiration == 1 && root) {
         const XMLObj* structure = root->FindChildById(9, bytes::load_i32(record_.data(), kTkInputAt));
@@ -536,6 +551,7 @@ int CollectProcessObjects(XMLProcess& process) {
         shape->SetName(bytes::load_text(found.record(i), kTkNameAt, kTkNameWidth));
         shape->SetNotesNumber(0);
         shape->SetRecordNumber(bytes::load_text(found.record(i), kTkNumberAt, kTkNumberWidth));
+        shape->SetConditionText(EndConditionText(shape->Record()));
         shape->ComputeLayout();
         list->Elements().push_back(shape);
     }
@@ -560,5 +576,5 @@ void XMLPProcess::ComputeLayout() {
 
 void XMLPProcess::ExportContent() {
     SetListParentElement(GetOwnElement());
-    ExportAutomation(GetOwnElement(), "ProcessAutomation", record_);
+    ExportAutomation(GetOwnElement(), "ProcessAutomation", record_, conditionText_);
 }

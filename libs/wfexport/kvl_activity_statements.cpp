@@ -310,6 +310,12 @@ void WriteActivity(CKvlActivity* a, HFILE file) {
     if (IsProgram(a)) WriteProgramPart(a, file);
     else if (block) WriteBlockPart(a, file);
     else WriteProcessPart(a, file);
+    if (const KvlObjectModelNotes& notes = a->node->objectModel; notes.present) {
+        WriteKvlLine(file, "//&&<\tClass =  \"" + notes.className + "\">");
+        WriteKvlLine(file, "//&&<\tMethod =  \"" + notes.methodName + "\">");
+        for (const auto& [name, output] : notes.attributes)
+            WriteKvlLine(file, "//&&<\tAttribute =  \"" + name + (output ? "\" OUT>" : "\" IN >"));
+    }
     WriteKvlLine(file, "\tEND " + a->kvlName);
     if (!block) WriteActivityDataConnectors(a, file, a->view->releaseCode >= kGlobalConnectorRelease);
 }

@@ -6,6 +6,7 @@
 #include "libs/wfexport/kvl_process.h"
 #include "libs/wfexport/kvl_text.h"
 #include "libs/wfmodel/wfmodel.h"
+#include "outside/objvane/objvane.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/presenter.h"
 #include "shared/hostclient/host_table_lock.h"
@@ -26,6 +27,10 @@ constexpr int32_t kStaffTable = 66;
 constexpr int32_t kActivityProgramTable = 21;
 constexpr uint8_t kProgramAssignment = 3;
 constexpr size_t kMostActivityPrograms = 20;
+// The object-model annotations of an element (table 96, index field 1 the element).
+constexpr int32_t kAnnotationTable = 96;
+constexpr size_t kAnnotationBytes = 80, kAnnotationElementAt = 4, kAnnotationModelAt = 8, kAnnotationClassAt = 12;
+constexpr size_t kAnnotationAttributeAt = 16, kAnnotationMethodAt = 20, kAnnotationDirectionAt = 24;
 
 namespace dc = records::data_mapping_table;
 namespace dm = records::data_mapping_row_table;
@@ -249,6 +254,35 @@ void LoadActivityPrograms(CKvlProcess* process) {
         program->exported = true;
         if (!node->programs.empty() && node->programs.front() == program) continue;
         if (node->programs.size() < kMostActivityPrograms) node->programs.push_back(program);
+    }
+}
+
+void LoadObjectAnnotations(CKvlProcess* process) {
+    const CKvlExportObjects& objects = process->view->objects;
+    for (const auto& r : HostTableLock(process->view->hostClient(), kAnnotationTable, 1).records(kAnnotationBytes)) {
+        CKvlActivityNode* node = process->FindNodeByElementId(bytes::load_i32(r.data(), kAnnotationElementAt));
+        const KvlModelLink* model = objects.FindModelLink(bytes::load_i32(r.data(), kAnnotationModelAt));
+        const int32_t classId = bytes::load_i32(r.data(), kAnnotationClassAt);
+        if (node == nullptr || model == nullptr || classId == 0) continue;
+        KvlObjectModelNotes& notes = node->objectModel;
+        char text[kObjvaneTextBytes] = {};
+        const int32_t method = bytes::load_i32(r.data(), kAnnotationMethodAt);
+        const int32_t attribute = bytes::load_i32(r.data(), kAnnotationAttributeAt);
+        // The first class and the first method of the element's records name them.
+        if (!notes.present) {
+            notes.present = true;
+            GetClassDesc_ret(model->modelName.c_str(), classId, text);
+            notes.className = text;
+        }
+        if (method != 0 && !notes.methodKnown) {
+            notes.methodKnown = true;
+            GetMethodDesc_ret(model->modelName.c_str(), method, text);
+            notes.methodName = text;
+        }
+        if (attribute != 0) {
+            GetAttributeDesc_ret(model->modelName.c_str(), attribute, text);
+            notes.attributes.push_back({text, r[kAnnotationDirectionAt] != 0});
+        }
     }
 }
 

@@ -113,7 +113,7 @@ bool CKvlActivityNode::OnWalkArrive(KvlGraphMessage* message, KvlControlLink* li
     }
     if (type == KvlNodeType::Decision) {
         record->marks[static_cast<size_t>(at)] = static_cast<uint8_t>(message->argument);
-        if (message->argument == kvl_walk::Live && message->path != nullptr) pendingPaths.push_back(*message->path);
+        if (!link->carried && message->argument == kvl_walk::Live && message->path != nullptr) pendingPaths.push_back(*message->path);
         QueueWhenReady(message, record);
         return false;
     }
@@ -126,7 +126,7 @@ bool CKvlActivityNode::OnWalkArrive(KvlGraphMessage* message, KvlControlLink* li
             if (c->from == message->path->start) connector = c;
         if (connector == nullptr)
             connector = view->CreateExportConnector(enclosing, message->path->start, exportNode, *message->path);
-        if (link->dataItem != 0) connector->carriesData = true;
+        if (link->dataItem != nullptr) connector->carriesData = true;
     }
     QueueWhenReady(message, record);
     return false;
@@ -161,7 +161,12 @@ bool CKvlActivityNode::OnWalkForward(KvlGraphMessage* message) {
             int32_t branch = -1;
             for (size_t b = 0; b < branches.size(); ++b)
                 if (branches[b].choiceId == link->choiceId) branch = static_cast<int32_t>(b);
-            if (branch < 0) {
+            // A data item's group goes on only along the links of its own group; a link whose
+            // place links with data items took passes nothing. A path without data item may take a
+            // link with one.
+            const bool otherGroup = link->dataItem != nullptr && path.dataItem != nullptr && link->dataItem->outGroup != path.dataItem->inGroup;
+            const bool dataLost = link->dataItem == nullptr && path.dataItem != nullptr;
+            if (branch < 0 || link->carried || otherGroup || dataLost) {
                 message->argument = kvl_walk::Dead;
                 message->path = nullptr;
                 link->target->OnWalkArrive(message, link);
@@ -357,11 +362,20 @@ void CKvlActivity::ToggleAnnotationBox(HWND window, CKitGrid* grid, POINT at) {
     if (window != 0) InvalidateRect(window, nullptr, TRUE);
 }
 
+// ---- Data items ----
+
+bool DataItemsDiffer(const KvlDataItem* a, const KvlDataItem* b) {
+    if (a == nullptr || b == nullptr) return true;
+    const uint8_t* x = a->record.data();
+    const uint8_t* y = b->record.data();
+    return bytes::load_i32(x, 4) != bytes::load_i32(y, 4) || bytes::load_text(x, 44, 3) != bytes::load_text(y, 44, 3) || x[47] != y[47];
+}
+
 // ---- Control connectors ----
 
-KvlControlConnector::KvlControlConnector(CKvlExportView* v, CKvlActivity* f, CKvlActivity* t, int32_t item,
+KvlControlConnector::KvlControlConnector(CKvlExportView* v, CKvlActivity* f, CKvlActivity* t, const KvlDataItem* item,
                                          std::vector<KvlConditionRef> refs, uint8_t controlFlag)
-    : CKitLinkElement(v, f, t, RGB(0, 0, 0), 0), view(v), from(f), to(t), dataItem(item), conditions(std::move(refs)),
+    : CKitLinkElement(v, f, t, RGB(0, 0, 0), 0), view(v), from(f), to(t), dataItem(item != nullptr ? item->id : 0), conditions(std::move(refs)),
       hasConditions(!conditions.empty()), control(controlFlag) {
     for (KvlConditionRef& c : conditions) c.slot = -1;
     joinedSlot = hasConditions ? -2 : -1;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CKvlActivity;
@@ -73,10 +74,23 @@ struct KvlConditionRef {
     int32_t slot = -1;
 };
 
+// A data item of a process, from one of its phi uses (table 16, 126 bytes): the record, and the
+// group numbers that the decision it passes through gives it on its way in and out (0 none).
+struct KvlDataItem {
+    std::vector<uint8_t> record = std::vector<uint8_t>(126);
+    int32_t id = 0;
+    std::string name;
+    uint8_t inGroup = 0;
+    uint8_t outGroup = 0;
+};
+// True when either is missing or their phi uses differ in the phi (offset 4), the record number
+// (the text at 44) or the byte at 47.
+bool DataItemsDiffer(const KvlDataItem* a, const KvlDataItem* b);
+
 struct KvlPathRecord {
     CKvlActivity* start = nullptr;
     std::vector<KvlConditionRef> conditions;
-    int32_t dataItem = 0;
+    const KvlDataItem* dataItem = nullptr;
     uint8_t control = 1;
 };
 
@@ -88,6 +102,16 @@ struct KvlGraphMessage {
     KvlPathRecord* path = nullptr;
 };
 
+// What an activity's object-model annotations name: its class and method, and the attributes with
+// their direction (true: output), for the comments of its statement.
+struct KvlObjectModelNotes {
+    bool present = false;
+    bool methodKnown = false;
+    std::string className;
+    std::string methodName;
+    std::vector<std::pair<std::string, bool>> attributes;
+};
+
 // A control link of the graph, from a connector link of the process or made up to close it.
 struct KvlControlLink {
     CKvlActivityNode* source = nullptr;
@@ -96,7 +120,10 @@ struct KvlControlLink {
     int32_t number = 0;
     int32_t choiceId = 0;
     int32_t branchValue = 0;
-    int32_t dataItem = 0;
+    KvlDataItem* dataItem = nullptr;
+    // A link without data item into or out of a decision that data items pass: links carrying
+    // them took its place, and the walk passes nothing along it.
+    bool carried = false;
     uint8_t ControlFlag() const;
 };
 
@@ -189,6 +216,7 @@ public:
     std::vector<KvlBranch> branches;
     std::vector<KvlPathRecord> pendingPaths;
     CKvlActivityNode* decision = nullptr;  // a choice's decision
+    KvlObjectModelNotes objectModel;
     float duration = 0;
     uint8_t durationUnit = 0;
 };
@@ -271,14 +299,14 @@ struct KvlGraphState {
 // A connector between two export activities with the conditions met on the way.
 class KvlControlConnector : public CKitLinkElement {
 public:
-    KvlControlConnector(CKvlExportView* view, CKvlActivity* from, CKvlActivity* to, int32_t dataItem,
+    KvlControlConnector(CKvlExportView* view, CKvlActivity* from, CKvlActivity* to, const KvlDataItem* dataItem,
                         std::vector<KvlConditionRef> conditions, uint8_t control);
     ~KvlControlConnector() override;
 
     CKvlExportView* view;
     CKvlActivity* from;
     CKvlActivity* to;
-    int32_t dataItem;
+    int32_t dataItem;  // the phi-use id, 0 for none
     std::vector<KvlConditionRef> conditions;
     bool hasConditions;
     uint8_t control;

@@ -34,6 +34,9 @@ constexpr int32_t kTaskTable = 10;
 constexpr int32_t kProcessTable = 45;
 constexpr int32_t kChoiceTable = 47;
 constexpr int32_t kConditionTable = 69;
+constexpr int32_t kPhiUseTable = 16;
+constexpr size_t kPhiUseBytes = 126, kPhiUseNameAt = 8, kPhiUseNameBytes = 36;
+constexpr size_t kLinkDataItemAt = 4;  // of a connector link: the phi use it carries
 constexpr int32_t kSettingsTable = 94;
 constexpr uint8_t kTask = 1;
 constexpr uint8_t kSubProcess = 4;
@@ -320,6 +323,7 @@ int32_t CKvlProcess::BuildProcessGraph() {
     LoadGlobalContainerIndexes(this);
     LoadStaffAssignments(this);
     LoadActivityPrograms(this);
+    LoadObjectAnnotations(this);
     for (CKvlActivityNode* node : activities)
         if (node->Type() == KvlNodeType::ProgramActivity && SameText(node->EngineName(), kNoopName)) hasNoopActivity = true;
     if (NoopRule()) {
@@ -331,7 +335,9 @@ int32_t CKvlProcess::BuildProcessGraph() {
     sink = makePseudoNode(KvlPseudoKind::Sink, "Sink", ++largest, outputContainer);
     LoadDataConnectors(this);
     if (noop != nullptr) LoadNoopInitialValues(this);
+    readDataItems();
     readLinks(0);
+    passDataThroughDecisions();
     collectBranches();
     return status;
 }
@@ -367,7 +373,7 @@ void CKvlProcess::readLinks(int32_t) {
             if (bytes::load_i32(r.data(), cl::source.offset) != 0 || to == nullptr || to->Type() == KvlNodeType::Choice) continue;
             std::vector<uint8_t> copy = r;
             bytes::store_i32(copy.data(), cl::source.offset, noop->ElementId());
-            addLink(noop, to, copy.data(), bytes::load_i32(r.data(), cl::key.offset));
+            addLink(noop, to, copy.data(), bytes::load_i32(r.data(), cl::key.offset))->dataItem = FindDataItemById(bytes::load_i32(r.data(), kLinkDataItemAt));
         }
         addLink(source, noop, nullptr, next);
     }
@@ -402,6 +408,7 @@ void CKvlProcess::readLinks(int32_t) {
         KvlControlLink* link = addLink(from, to, copy.data(), bytes::load_i32(r.data(), cl::key.offset));
         link->choiceId = choiceId;
         link->branchValue = branch;
+        link->dataItem = FindDataItemById(bytes::load_i32(r.data(), kLinkDataItemAt));
     }
     // Closing links: every node without an incoming link hangs from NOOP or SOURCE, every node
     // without an outgoing link ends at Sink.
@@ -423,6 +430,112 @@ void CKvlProcess::readLinks(int32_t) {
         if (!closable(n)) continue;
         if (n->incoming.empty()) addLink(source, n, nullptr, number++);
         if (n->outgoing.empty()) addLink(n, sink, nullptr, number++);
+    }
+    nextLinkNumber = number;
+}
+
+void CKvlProcess::readDataItems() {
+    dataItems.clear();
+    for (const std::vector<uint8_t>& r : HostTableLock(view->hostClient(), kPhiUseTable, 0).records(kPhiUseBytes)) {
+        auto item = std::make_unique<KvlDataItem>();
+        std::copy(r.begin(), r.end(), item->record.begin());
+        item->id = bytes::load_i32(r.data(), 0);
+        item->name = bytes::load_trimmed(r.data(), kPhiUseNameAt, kPhiUseNameBytes);
+        dataItems.push_back(std::move(item));
+    }
+}
+
+KvlDataItem* CKvlProcess::FindDataItemById(int32_t id) const {
+    if (id == 0) return nullptr;
+    for (const auto& item : dataItems)
+        if (item->id == id) return item.get();
+    return nullptr;
+}
+
+KvlDataItem* CKvlProcess::CopyDataItem(const KvlDataItem* item) {
+    if (item == nullptr) return nullptr;
+    dataItems.push_back(std::make_unique<KvlDataItem>(*item));
+    return dataItems.back().get();
+}
+
+void CKvlProcess::NumberDecisionDataItems(CKvlActivityNode* decision) {
+    uint8_t next = 1;
+    // Each side's items in groups of like items, the groups numbered on from the incoming side.
+    const auto number = [&next](const std::vector<KvlControlLink*>& side, uint8_t KvlDataItem::*group) {
+        for (size_t i = 0; i < side.size(); ++i) {
+            KvlDataItem* first = side[i]->carried ? nullptr : side[i]->dataItem;
+            if (first == nullptr || first->*group != 0) continue;
+            first->*group = next;
+            for (size_t j = i + 1; j < side.size(); ++j)
+                if (!side[j]->carried && side[j]->dataItem != nullptr && !DataItemsDiffer(first, side[j]->dataItem)) side[j]->dataItem->*group = next;
+            ++next;
+        }
+    };
+    number(decision->incoming, &KvlDataItem::inGroup);
+    number(decision->outgoing, &KvlDataItem::outGroup);
+    for (KvlControlLink* in : decision->incoming) {
+        if (in->carried || in->dataItem == nullptr) continue;
+        for (const KvlControlLink* out : decision->outgoing)
+            if (!out->carried && !DataItemsDiffer(in->dataItem, out->dataItem)) {
+                in->dataItem->inGroup = out->dataItem->outGroup;
+                break;
+            }
+    }
+}
+
+bool CKvlProcess::CarryDataThroughDecision(CKvlActivityNode* decision, bool into) {
+    // Into the decision: the links without data item on the incoming side get company from the
+    // same source carrying each item that leaves; out of it the mirror, towards the same target.
+    std::vector<KvlControlLink*>& near = into ? decision->incoming : decision->outgoing;
+    const std::vector<KvlControlLink*>& far = into ? decision->outgoing : decision->incoming;
+    const auto endOf = [into](const KvlControlLink* l) { return into ? l->source : l->target; };
+    bool added = false;
+    for (bool again = true; again;) {
+        again = false;
+        for (KvlControlLink* bare : std::vector<KvlControlLink*>(near)) {
+            if (bare->carried || bare->dataItem != nullptr) continue;
+            bool carried = false;
+            for (const KvlControlLink* other : std::vector<KvlControlLink*>(far)) {
+                const KvlDataItem* item = other->carried ? nullptr : other->dataItem;
+                if (item == nullptr) continue;
+                const bool present = std::any_of(near.begin(), near.end(), [&](const KvlControlLink* l) {
+                    return endOf(l) == endOf(bare) && l->dataItem != nullptr && !DataItemsDiffer(l->dataItem, item);
+                });
+                if (present) continue;
+                KvlDataItem* copy = CopyDataItem(item);
+                if (into) copy->inGroup = item->outGroup;
+                else copy->outGroup = item->inGroup;
+                std::vector<uint8_t> record = bare->record;
+                bytes::store_i32(record.data(), cl::key.offset, nextLinkNumber);
+                KvlControlLink* link = into ? addLink(bare->source, decision, record.data(), nextLinkNumber)
+                                            : addLink(decision, bare->target, record.data(), nextLinkNumber);
+                ++nextLinkNumber;
+                link->dataItem = copy;
+                link->choiceId = bare->choiceId;
+                link->branchValue = bare->branchValue;
+                carried = true;
+            }
+            if (carried) {
+                bare->carried = true;
+                added = again = true;
+                break;  // the links are scanned again from the start
+            }
+        }
+    }
+    return added;
+}
+
+void CKvlProcess::passDataThroughDecisions() {
+    std::vector<CKvlActivityNode*> decisions;
+    for (CKvlActivityNode* node : activities)
+        if (node->Type() == KvlNodeType::Decision) decisions.push_back(node);
+    for (CKvlActivityNode* d : decisions) NumberDecisionDataItems(d);
+    for (bool added = true; added;) {
+        added = false;
+        for (CKvlActivityNode* d : decisions) {
+            if (CarryDataThroughDecision(d, true)) added = true;
+            if (CarryDataThroughDecision(d, false)) added = true;
+        }
     }
 }
 

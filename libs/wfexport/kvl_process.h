@@ -59,6 +59,18 @@ public:
     bool IsSubProcessOnPath(const uint8_t* element) const;
     CKvlActivityNode* FindNodeByElementId(int32_t id) const;
     CKvlActivityNode* FindNodeByEngineName(const std::string& name) const;
+    // The data item of a phi use, null for none (and for id 0).
+    KvlDataItem* FindDataItemById(int32_t id) const;
+    // A new data item with the same phi use and group numbers, entered in the process's data items;
+    // null for none.
+    KvlDataItem* CopyDataItem(const KvlDataItem* item);
+    // The groups of the data items that pass a decision: the incoming ones numbered, then the
+    // outgoing ones, then each incoming item takes the group of the first outgoing one like it.
+    void NumberDecisionDataItems(CKvlActivityNode* decision);
+    // Into the decision (`into`): a link without data item gets beside it, for every data item
+    // leaving the decision, a link from the same source carrying a copy, and passes nothing itself;
+    // out of it the mirror. True when a link was added.
+    bool CarryDataThroughDecision(CKvlActivityNode* decision, bool into);
     // Positions from the diagram's shapes (host 1724).
     void PlaceNodesFromDiagram();
     // The NOOP rule: a messaging target above 14, the view's NOOP option, no TWCINTERNALNOOP yet.
@@ -83,6 +95,8 @@ public:
     std::vector<CKvlActivityNode*> activities;  // in creation order, with SOURCE, Sink and NOOP
     std::vector<std::unique_ptr<CKvlActivityNode>> ownedNodes;  // all of them but called processes
     std::vector<std::unique_ptr<KvlControlLink>> links;
+    std::vector<std::unique_ptr<KvlDataItem>> dataItems;  // the phi uses in index order, then the copies
+    int32_t nextLinkNumber = 1;  // the number of the next link made up
     CKvlActivityNode* source = nullptr;
     CKvlActivityNode* sink = nullptr;
     CKvlActivityNode* noop = nullptr;
@@ -127,6 +141,9 @@ private:
     CKvlActivityNode* makePseudoNode(KvlPseudoKind kind, const char* name, int32_t id, KvlStructure* container);
     KvlControlLink* addLink(CKvlActivityNode* from, CKvlActivityNode* to, const uint8_t* record, int32_t number);
     void readHeader();
+    void readDataItems();
+    // The data items through the decisions: numbered, then carried until a pass adds nothing.
+    void passDataThroughDecisions();
     void readLinks(int32_t largestNumber);
     void collectBranches();
 };
@@ -135,6 +152,9 @@ private:
 // 28 setting bytes from offset 9 and 9 audit bytes from offset 37; every byte 10 when there is none.
 // The staff assignments (table 66) and the further programs (table 21) of the process's activities.
 void LoadStaffAssignments(CKvlProcess* process);
+// The class, method and attributes that the business-object models of the view name for each
+// activity (table 96), through the models' description queries.
+void LoadObjectAnnotations(CKvlProcess* process);
 void LoadActivityPrograms(CKvlProcess* process);
 // The data connectors of the process's data connections (tables 70 and 71, texts of table 108).
 // A member path longer than a connector keeps is refused with a message naming the activity.

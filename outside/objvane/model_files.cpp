@@ -436,4 +436,36 @@ extern "C" int32_t GetDiagDesc(ObjvaneModelRecord record) {
     return SelectInCombo(record, d && d->kind == record.bytes[f::kDiagramKind] ? d : nullptr);
 }
 
+namespace {
+
+// The name of an item of the model at the path into `out`; the model is the open one, else the file
+// read for the question. 0 when the file is no model or does not name the item.
+int32_t DescribeItem(const char* model, UmlItems UmlModel::*kind, int32_t id, char* out) {
+    if (out == nullptr) return 0;
+    std::memset(out, 0, kObjvaneTextBytes);
+    if (model == nullptr || id == 0) return 0;
+    const std::string path(model, strnlen(model, 1024));
+    UmlModel read;
+    const UmlModel* m = nullptr;
+    if (const auto it = Objvane().open.find(path); it != Objvane().open.end()) {
+        m = &it->second;
+    } else {
+        std::string text;
+        if (!ReadModelText(path, text) || ParseModelText(text, read) != 0) return 0;
+        m = &read;
+    }
+    const UmlItem* item = FindItem(m->*kind, id);
+    if (item == nullptr) return 0;
+    std::memcpy(out, item->name.data(), std::min(item->name.size(), static_cast<size_t>(kObjvaneTextBytes - 1)));
+    return 1;
+}
+
+}  // namespace
+
+extern "C" int32_t GetClassDesc_ret(const char* model, int32_t classId, char* out) { return DescribeItem(model, &UmlModel::classes, classId, out); }
+extern "C" int32_t GetMethodDesc_ret(const char* model, int32_t methodId, char* out) { return DescribeItem(model, &UmlModel::methods, methodId, out); }
+extern "C" int32_t GetAttributeDesc_ret(const char* model, int32_t attributeId, char* out) {
+    return DescribeItem(model, &UmlModel::parameters, attributeId, out);
+}
+
 extern "C" void ObjvaneRefuseOpenForTests(int32_t refuse) { Objvane().refuse = refuse; }

@@ -67,6 +67,12 @@ int32_t GetParamDesc(ObjvaneModelRecord record);
 int32_t GetClassDesc(ObjvaneModelRecord record);
 int32_t GetMethodDesc(ObjvaneModelRecord record);
 int32_t GetDiagDesc(ObjvaneModelRecord record);
+// The name of the class, method or attribute (a method's parameter) of that id in the model file
+// at `model` (an open model, or the file read for the question) into `out` (kObjvaneTextBytes,
+// cleared first): non-zero when the model knows it.
+int32_t GetClassDesc_ret(const char* model, int32_t classId, char* out);
+int32_t GetMethodDesc_ret(const char* model, int32_t methodId, char* out);
+int32_t GetAttributeDesc_ret(const char* model, int32_t attributeId, char* out);
 // Tests: with `refuse` non-zero every OpenModel answers 0 until it is called with 0.
 void ObjvaneRefuseOpenForTests(int32_t refuse);
 }  // extern "C"

@@ -1,6 +1,9 @@
 #include "shared/exprorder/condition_scan.h"
 
+#include "platform/win32/bytes.h"
+
 #include <algorithm>
+#include <initializer_list>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -290,6 +293,102 @@ int32_t ConditionScanner::Scan(const std::string& source) {
         while (!stack_.empty())
             if (const int32_t r = ReduceTopRow(true); r != 0) return r;
     return 0;
+}
+
+// ---- The main program's condition language ----------------------------------------------------
+
+namespace {
+
+constexpr FunctionSpec kEditorFunctions[] = {
+    {"OTHERWISE", 0, 0, 3, {-1, -1, -1}}, {"VALUE", 1, 1, 1, {0, -1, -1}},     {"SUBSTR", 2, 3, 0, {0, 1, 1}},
+    {"LOWER", 1, 1, 0, {0, -1, -1}},      {"UPPER", 1, 1, 0, {0, -1, -1}},     {"_State", 0, 1, 11, {0, -1, -1}},
+    {"abs", 1, 1, 1, {1, -1, -1}},        {"int", 1, 1, 1, {2, -1, -1}},       {"mod", 2, 2, 1, {2, 2, -1}},
+    {"inset", 2, 2, 3, {0, 0, -1}},       {"hex", 1, 1, 0, {0, -1, -1}},       {"translate", 3, 3, 0, {0, 0, 0}},
+    {"len", 1, 1, 0, {1, -1, -1}},        {"repeat", 2, 2, 0, {0, 1, -1}},     {"strloc", 2, 2, 1, {0, 0, -1}},
+    {"strins", 3, 3, 0, {0, 0, 1}},       {"substitute", 3, 3, 0, {0, 0, 0}},  {"ltrim", 1, 2, 0, {0, 0, -1}},
+    {"rtrim", 1, 2, 0, {0, 0, -1}},       {"trim", 1, 2, 0, {0, 0, -1}},       {"is_number", 1, 1, 3, {2, -1, -1}},
+    {"min", 1, -1, 1, {1, -1, -1}},       {"max", 1, -1, 1, {1, -1, -1}},      {"substr", 2, 3, 0, {0, 1, 1}},
+    {"lower", 1, 1, 0, {0, -1, -1}},      {"upper", 1, 1, 0, {0, -1, -1}},     {"is_null", 1, 1, 3, {2, -1, -1}},
+};
+
+bool IsOneOf(int t, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), t) != set.end(); }
+
+}  // namespace
+
+const FunctionSpec* EditorFunctions(uint8_t editingMode, size_t* count) {
+    // Editing mode 2 has its own functions; every other mode the first six.
+    *count = editingMode == 2 ? 21 : 6;
+    return kEditorFunctions + (editingMode == 2 ? 6 : 0);
+}
+
+int32_t EditorResultType(int32_t code, int32_t left, int32_t right) {
+    if (left == 99) left = 11;
+    if (right == 99) right = 11;
+    if (left == 255 && right == 255) return kNoType;
+    if (left == 255) left = right;
+    if (right == 255) right = left;
+    const auto numeric = [](int a, int b) -> int {
+        if (a == 1 && b == 1) return 1;
+        if (IsOneOf(a, {1, 2}) && IsOneOf(b, {1, 2})) return 2;
+        return kNoType;
+    };
+    const auto additive = [&](bool texts) -> int {
+        if (texts && left == 0 && right == 0) return 0;
+        if (const int n = numeric(left, right); n != kNoType) return n;
+        if ((IsOneOf(left, {1, 2, 3}) && right == 7) || (left == 7 && IsOneOf(right, {1, 2, 3, 7}))) return 7;
+        if (left == right && IsOneOf(left, {8, 9, 10})) return left;
+        return kNoType;
+    };
+    const auto multiplicative = [&](bool dividing) -> int {
+        if (const int n = numeric(left, right); n != kNoType) return n;
+        if (IsOneOf(left, {1, 2, 3}) && IsOneOf(right, {7, 8, 9})) return right;
+        if (IsOneOf(left, {7, 8, 9}) && IsOneOf(right, {1, 2, 3})) return left;
+        if (!dividing && ((left == 7 && right == 8) || (left == 8 && right == 7))) return 9;
+        if (dividing && left == right && IsOneOf(left, {7, 8, 9})) return 2;
+        if (dividing && left == 10 && right == 10) return 7;
+        return kNoType;
+    };
+    switch (code) {
+    case op::Add: return additive(true);
+    case op::Subtract: return additive(false);
+    case op::Multiply: return multiplicative(false);
+    case op::Divide:
+    case op::Mod: return multiplicative(true);
+    case op::Greater: case op::Less: case op::Equal: case op::GreaterEqual: case op::LessEqual: case op::NotEqual:
+    case op::Not: case op::Is:
+        if (left == 0 && right == 0) return 3;
+        if (IsOneOf(left, {1, 2, 3, 7}) && IsOneOf(right, {1, 2, 3, 7})) return 3;
+        if ((IsOneOf(left, {1, 2, 7, 10}) && right == 10) || (left == 10 && IsOneOf(right, {1, 2, 7}))) return 3;
+        if (left == right && IsOneOf(left, {4, 5, 6, 8, 9, 11})) return 3;
+        return kNoType;
+    case op::Or:
+    case op::And: return left == 3 && right == 3 ? 3 : kNoType;
+    case op::Join:
+        if (left == 0 && right >= 0 && right <= 10) return right;
+        if (right == 0 && left >= 1 && left <= 10) return left;
+        if (const int n = numeric(left, right); n != kNoType) return n;
+        if (IsOneOf(left, {1, 2, 3}) && IsOneOf(right, {1, 2, 3})) return 3;
+        if ((IsOneOf(left, {1, 2, 3}) && right == 7) || (left == 7 && IsOneOf(right, {1, 2, 3, 7}))) return 7;
+        if (left == right && IsOneOf(left, {8, 9, 10})) return left;
+        return kNoType;
+    default: return kNoType;
+    }
+}
+
+
+bool EditorStructuresDiffer(const Entry& a, const Entry& b) {
+    // The last of the first four values after the scope (field id, subscript, field id, subscript),
+    // each taken up to its first zero.
+    const auto key = [](const Entry& e) {
+        int32_t value = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            const int32_t v = bytes::load_i32(e.data(), kData + 4 + i * 4);
+            if (v == 0) break;
+            value = v;
+        }
+        return value;
+    };
+    return key(a) != key(b);
 }
 
 }  // namespace condition_scan

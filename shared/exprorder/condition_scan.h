@@ -56,6 +56,14 @@ struct CallArguments {
 };
 CallArguments SplitCallArguments(const std::string& call, size_t open);
 
+// The language of the main program's condition editor, which the process XML import reads back
+// too: its functions (editing mode 2 has its own, every other mode the first six) and the type of an
+// operator's result over two operand types (kNoType when they do not combine).
+const FunctionSpec* EditorFunctions(uint8_t editingMode, size_t* count);
+int32_t EditorResultType(int32_t code, int32_t left, int32_t right);
+// Whether two structure-typed data references name different fields, and so may not be compared.
+bool EditorStructuresDiffer(const Entry& left, const Entry& right);
+
 class ConditionScanner : public expression_order::OperandStack {
 public:
     // -1 when the text holds no OTHERWISE; else 0 with its one row, or 15 when other text is with it.

@@ -45,84 +45,9 @@ using condition_scan::TrimBlanks;
 constexpr int32_t kNoType = condition_scan::kNoType;
 constexpr int32_t kPlainNumbers = 100;
 
-// Operator codes of the rows and of the stack's operator entries.
-namespace op {
-constexpr int Add = 0, Subtract = 1, Multiply = 2, Divide = 3, Open = 4, Close = 5, Greater = 6, Less = 7,
-              Equal = 8, Join = 10, Or = 11, And = 12, Mod = 13, GreaterEqual = 14, LessEqual = 15, NotEqual = 17,
-              Not = 18, Is = 19;
-}
-
-constexpr FunctionSpec kFunctions[] = {
-    {"OTHERWISE", 0, 0, 3, {-1, -1, -1}}, {"VALUE", 1, 1, 1, {0, -1, -1}},     {"SUBSTR", 2, 3, 0, {0, 1, 1}},
-    {"LOWER", 1, 1, 0, {0, -1, -1}},      {"UPPER", 1, 1, 0, {0, -1, -1}},     {"_State", 0, 1, 11, {0, -1, -1}},
-    {"abs", 1, 1, 1, {1, -1, -1}},        {"int", 1, 1, 1, {2, -1, -1}},       {"mod", 2, 2, 1, {2, 2, -1}},
-    {"inset", 2, 2, 3, {0, 0, -1}},       {"hex", 1, 1, 0, {0, -1, -1}},       {"translate", 3, 3, 0, {0, 0, 0}},
-    {"len", 1, 1, 0, {1, -1, -1}},        {"repeat", 2, 2, 0, {0, 1, -1}},     {"strloc", 2, 2, 1, {0, 0, -1}},
-    {"strins", 3, 3, 0, {0, 0, 1}},       {"substitute", 3, 3, 0, {0, 0, 0}},  {"ltrim", 1, 2, 0, {0, 0, -1}},
-    {"rtrim", 1, 2, 0, {0, 0, -1}},       {"trim", 1, 2, 0, {0, 0, -1}},       {"is_number", 1, 1, 3, {2, -1, -1}},
-    {"min", 1, -1, 1, {1, -1, -1}},       {"max", 1, -1, 1, {1, -1, -1}},      {"substr", 2, 3, 0, {0, 1, 1}},
-    {"lower", 1, 1, 0, {0, -1, -1}},      {"upper", 1, 1, 0, {0, -1, -1}},     {"is_null", 1, 1, 3, {2, -1, -1}},
-};
-
-// Editing mode 2 has its own functions; every other mode the first six.
-std::pair<size_t, size_t> FunctionRange(uint8_t mode) { return mode == 2 ? std::pair<size_t, size_t>{6, 27} : std::pair<size_t, size_t>{0, 6}; }
+namespace op = expression_order::op;
 
 bool OneOf(int t, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), t) != set.end(); }
-
-// The type of an operator's result for its operand types, kNoType when they do not combine.
-int ConditionResultType(int code, int left, int right) {
-    if (left == 99) left = 11;
-    if (right == 99) right = 11;
-    if (left == 255 && right == 255) return kNoType;
-    if (left == 255) left = right;
-    if (right == 255) right = left;
-    const auto numeric = [](int a, int b) -> int {
-        if (a == 1 && b == 1) return 1;
-        if (OneOf(a, {1, 2}) && OneOf(b, {1, 2})) return 2;
-        return kNoType;
-    };
-    const auto additive = [&](bool texts) -> int {
-        if (texts && left == 0 && right == 0) return 0;
-        if (const int n = numeric(left, right); n != kNoType) return n;
-        if ((OneOf(left, {1, 2, 3}) && right == 7) || (left == 7 && OneOf(right, {1, 2, 3, 7}))) return 7;
-        if (left == right && OneOf(left, {8, 9, 10})) return left;
-        return kNoType;
-    };
-    const auto multiplicative = [&](bool dividing) -> int {
-        if (const int n = numeric(left, right); n != kNoType) return n;
-        if (OneOf(left, {1, 2, 3}) && OneOf(right, {7, 8, 9})) return right;
-        if (OneOf(left, {7, 8, 9}) && OneOf(right, {1, 2, 3})) return left;
-        if (!dividing && ((left == 7 && right == 8) || (left == 8 && right == 7))) return 9;
-        if (dividing && left == right && OneOf(left, {7, 8, 9})) return 2;
-        if (dividing && left == 10 && right == 10) return 7;
-        return kNoType;
-    };
-    switch (code) {
-    case op::Add: return additive(true);
-    case op::Subtract: return additive(false);
-    case op::Multiply: return multiplicative(false);
-    case op::Divide:
-    case op::Mod: return multiplicative(true);
-    case op::Greater: case op::Less: case op::Equal: case op::GreaterEqual: case op::LessEqual: case op::NotEqual:
-    case op::Not: case op::Is:
-        if (left == 0 && right == 0) return 3;
-        if (OneOf(left, {1, 2, 3, 7}) && OneOf(right, {1, 2, 3, 7})) return 3;
-        if ((OneOf(left, {1, 2, 7, 10}) && right == 10) || (left == 10 && OneOf(right, {1, 2, 7}))) return 3;
-        if (left == right && OneOf(left, {4, 5, 6, 8, 9, 11})) return 3;
-        return kNoType;
-    case op::Or:
-    case op::And: return left == 3 && right == 3 ? 3 : kNoType;
-    case op::Join:
-        if (left == 0 && right >= 0 && right <= 10) return right;
-        if (right == 0 && left >= 1 && left <= 10) return left;
-        if (const int n = numeric(left, right); n != kNoType) return n;
-        if (OneOf(left, {1, 2, 3}) && OneOf(right, {1, 2, 3})) return 3;
-        if ((OneOf(left, {1, 2, 3}) && right == 7) || (left == 7 && OneOf(right, {1, 2, 3, 7}))) return 7;
-        if (left == right && OneOf(left, {8, 9, 10})) return left;
-        return kNoType;
-    default: return kNoType;
-    }
-}
 
 // A subscript "[n]" that ends the component; -1 for any other form.
 int32_t ParseSubscript(const std::string& component) {
@@ -190,12 +115,12 @@ public:
 
 private:
     int32_t Classify(const std::string& token) override;
-    int32_t ResultType(int32_t code, int32_t left, int32_t right) const override { return ConditionResultType(code, left, right); }
-    bool StructuresDiffer(const StackEntry& left, const StackEntry& right) const override;
+    int32_t ResultType(int32_t code, int32_t left, int32_t right) const override { return condition_scan::EditorResultType(code, left, right); }
+    bool StructuresDiffer(const StackEntry& left, const StackEntry& right) const override {
+        return condition_scan::EditorStructuresDiffer(left, right);
+    }
     const FunctionSpec* Functions(size_t* count) const override {
-        const auto [first, end] = FunctionRange(request_.editingMode);
-        *count = end - first;
-        return kFunctions + first;
+        return condition_scan::EditorFunctions(request_.editingMode, count);
     }
     bool IsBoundary(const std::string& text, size_t i) const override {
         return IsDbcsBoundary(text.c_str(), static_cast<int>(i)) != 0;
@@ -215,21 +140,6 @@ private:
     std::vector<ListedField> fields_;
     std::vector<int32_t> structures_;
 };
-
-// Compares the first four values after the scope of two structure references (field id,
-// subscript, field id, subscript), each taken up to its first zero.
-bool ConditionParser::StructuresDiffer(const StackEntry& a, const StackEntry& b) const {
-    const auto key = [](const StackEntry& e) {
-        int32_t value = 0;
-        for (size_t i = 0; i < 4; ++i) {
-            const int32_t v = bytes::load_i32(e.data(), eo::kData + 4 + i * 4);
-            if (v == 0) break;
-            value = v;
-        }
-        return value;
-    };
-    return key(a) != key(b);
-}
 
 int32_t ConditionParser::ResolveScope(const std::string& scope, int32_t& scopeValue, int32_t& structure) {
     if (scope == "_BLOCK") {

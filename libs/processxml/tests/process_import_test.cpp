@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -64,6 +66,19 @@ protected:
 };
 
 int32_t Int32At(const std::vector<uint8_t>& r, size_t at) { return bytes::load_i32(r.data(), at); }
+
+// The text as an attribute value.
+std::string XmlEscaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '"') out += "&quot;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '&') out += "&amp;";
+        else out += c;
+    }
+    return out;
+}
 
 TEST_F(ProcessImportTest, ProcessType_GivesTheKind) {
     const std::string processes =
@@ -497,6 +512,127 @@ TEST_F(ProcessImportTest, DataFlow_ValueChainsMappingsAndTaskValues) {
         EXPECT_EQ(Int32At(r, 17), fieldIds[wanted[i].field]);
         EXPECT_EQ(Int32At(r, 61) != 0 ? texts[Int32At(r, 61)] : std::string(), wanted[i].value);
     }
+}
+
+// Condition texts as the main program writes them read back into the rows of the process file's
+// expressions (table 69), each under the id the shape's record names: operator at 7, operands at 8
+// and 46 (kind, type, data), a data reference as scope and (field id, subscript) pairs. A text that
+// names a field the document lacks leaves the shape without a condition and is named to the user.
+class DocumentConditionsTest : public ProcessImportTest {
+protected:
+    std::map<int32_t, std::string> fieldNames_, shapeNames_;
+
+    std::string Operand(const std::vector<uint8_t>& row, size_t at) const {
+        const uint8_t* o = row.data() + at;
+        std::string out = std::string(1, static_cast<char>(o[0])) + "/" + std::to_string(o[1]) + " ";
+        if (o[0] == '1') {
+            const int32_t scope = bytes::load_i32(o, 2);
+            if (scope == -1) out += "_BLOCK:";
+            else if (scope != 0) out += shapeNames_.count(scope) ? shapeNames_.at(scope) + ":" : "?:";
+            for (size_t pair = 0; pair < 4 && bytes::load_i32(o, 6 + pair * 8) != 0; ++pair) {
+                const int32_t id = bytes::load_i32(o, 6 + pair * 8);
+                out += (pair ? "." : "") + (fieldNames_.count(id) ? fieldNames_.at(id) : "?") + "[" + std::to_string(bytes::load_i32(o, 10 + pair * 8)) + "]";
+            }
+        } else if (o[0] == '0' && o[1] == 1) {
+            out += std::to_string(bytes::load_i32(o, 2));
+        } else if (o[0] == '0' && o[1] == 2) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%g", static_cast<double>(bytes::load_f32(o, 2)));
+            out += text;
+        } else {
+            out += TrimName(bytes::load_text(o, 2, 36));
+        }
+        return out;
+    }
+    // The rows of one expression in their order, each "number operator left | right".
+    std::vector<std::string> Expression(const std::string& process, int32_t id) const {
+        std::vector<std::string> out;
+        for (const auto& row : ProcessRecords(process, 69))
+            if (bytes::load_i32(row.data(), 0) == id)
+                out.push_back(TrimName(bytes::load_text(row.data(), 4, 3)) + " " + std::to_string(row[7]) + " " + Operand(row, 8) + " | " + Operand(row, 46));
+        return out;
+    }
+};
+
+TEST_F(DocumentConditionsTest, TextsOfEndConditionsAndChoices_BecomeTheRowsOfTheirExpressions) {
+    const std::string data =
+        "<Decisions><Decision><DecisionName Name=\"Paid\"/><DecisionType Type=\"Boolean\"/><Choices><Choice><ChoiceName Name=\"Yes\"/>"
+        "<ChoiceType Type=\"True\"/></Choice><Choice><ChoiceName Name=\"No\"/><ChoiceType Type=\"False\"/></Choice></Choices></Decision>"
+        "<Decision><DecisionName Name=\"Route\"/><DecisionType Type=\"Multiple\"/></Decision></Decisions>"
+        "<DataFields><DataField><DataFieldName Name=\"Amount\"/><DataFieldType Type=\"Int\"/></DataField>"
+        "<DataField><DataFieldName Name=\"Rate\"/><DataFieldType Type=\"Float\"/></DataField>"
+        "<DataField><DataFieldName Name=\"Name\"/><DataFieldType Type=\"Char\"/></DataField>"
+        "<DataField><DataFieldName Name=\"Address\"/><DataFieldType Type=\"Structure\"/></DataField>"
+        "<DataField><DataFieldName Name=\"Street\"/><DataFieldArray Count=\"2\"/><DataFieldType Type=\"Char\"/></DataField></DataFields>"
+        "<DataStructures><DataStructure><DataStructureHeaderField><DataFieldName Name=\"Address\"/></DataStructureHeaderField>"
+        "<DataStructureElements><DataStructureElement><DataFieldName Name=\"Street\"/><DataFieldType Type=\"Char\"/>"
+        "<DataStructureElementArray Count=\"2\"/></DataStructureElement></DataStructureElements></DataStructure></DataStructures>";
+    struct Case {
+        const char* shape;
+        const char* text;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"T1", "Amount> 100 ", {"00 6 1/1 Amount[-1] | 0/1 100"}},
+        {"T2", "Name= \"Smith\" ", {"00 8 1/0 Name[-1] | 0/0 \"Smith\""}},
+        {"T3", "Address.Street[1]<> \"Dock\" ", {"00 17 1/0 Address[-1].Street[1] | 0/0 \"Dock\""}},
+        {"T4", "T1_00:Amount> 1 AND _BLOCK:Rate< 2.5 ",
+         {"00 6 1/1 T1:Amount[-1] | 0/1 1", "01 7 1/2 _BLOCK:Rate[-1] | 0/2 2.5", "02 12 2/3 000 | 2/3 001"}},
+        {"T5", "UPPER(Name)= \"A\" ", {"00 8 4/0 UPPER(Name) | 0/0 \"A\""}},
+        {"T6", "(Amount+ 2 )* 3 > 10 ",
+         {"00 0 1/1 Amount[-1] | 0/1 2", "01 4 2/1 000 | \b/8 999", "02 2 2/1 001 | 0/1 3", "03 6 2/1 002 | 0/1 10"}},
+        {"Sub", "Amount IS NULL", {"00 19 1/1 Amount[-1] | 5/255 NULL"}},
+        {"Paid", "Amount> 5 ", {"00 6 1/1 Amount[-1] | 0/1 5"}},
+        {"Near", "Rate>= 1.5 ", {"00 14 1/2 Rate[-1] | 0/2 1.5"}},
+    };
+    std::string tasks;
+    for (const Case& c : cases)
+        if (c.shape[0] == 'T')
+            tasks += Task(c.shape, std::string("<TaskAutomation><StartExecution Type=\"Manual\"/><EndExecution Type=\"Manual\"/>"
+                                               "<EndConditionExpression Text=\"") + XmlEscaped(c.text) + "\"/></TaskAutomation>");
+    tasks += Task("T7", "<TaskAutomation><StartExecution Type=\"Manual\"/><EndExecution Type=\"Manual\"/>"
+                        "<EndConditionExpression Text=\"Nowhere&gt; 1 \"/></TaskAutomation>");
+    const auto text = [&](const char* shape) {
+        for (const Case& c : cases)
+            if (std::string(c.shape) == shape) return XmlEscaped(c.text);
+        return std::string();
+    };
+    Import(ProcessXmlText("", data,
+                          "<Process><ProcessName Name=\"P\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects>" + tasks +
+                              "</TaskObjects><ProcessObjects><ProcessObject><ProcessName Name=\"Sub\"/><ProcessAutomation>"
+                              "<StartExecution Type=\"Manual\"/><EndExecution Type=\"Manual\"/><EndConditionExpression Text=\"" + text("Sub") +
+                              "\"/></ProcessAutomation></ProcessObject></ProcessObjects><DecisionObjects><DecisionObject>"
+                              "<DecisionName Name=\"Paid\"/><ChoiceObjects><ChoiceObject><ChoiceName Name=\"Yes\"/><ChoiceType Type=\"True\"/>"
+                              "<ChoicePercent Percent=\"50.000000\"/><ChoiceExpression Text=\"" + text("Paid") + "\"/></ChoiceObject><ChoiceObject>"
+                              "<ChoiceName Name=\"No\"/><ChoiceType Type=\"False\"/><ChoicePercent Percent=\"50.000000\"/><ChoiceExpression Text=\"" +
+                              text("Paid") + "\"/></ChoiceObject></ChoiceObjects></DecisionObject><DecisionObject><DecisionName Name=\"Route\"/>"
+                              "<DecisionType Type=\"Multiple\"/><ChoiceObjects><ChoiceObject><ChoiceName Name=\"Near\"/><ChoicePercent Percent=\"60.000000\"/>"
+                              "<ChoiceExpression Text=\"" + text("Near") + "\"/></ChoiceObject><ChoiceObject><ChoiceName Name=\"Far\"/>"
+                              "<ChoicePercent Percent=\"40.000000\"/></ChoiceObject></ChoiceObjects></DecisionObject></DecisionObjects></Process>"));
+    for (const auto& f : Records(58)) fieldNames_[bytes::load_i32(f.data(), 0)] = TrimName(bytes::load_text(f.data(), 4, 35));
+    std::map<std::string, int32_t> expressionOf;
+    for (const auto& e : ProcessRecords("P", 15)) {
+        const std::string name = TrimName(bytes::load_text(e.data(), 12, 36));
+        shapeNames_[bytes::load_i32(e.data(), 4)] = name + "_" + bytes::load_text(e.data(), 248, 2);
+        // Tasks and sub-processes keep the end condition at 400, decisions and choices theirs at 396.
+        expressionOf[name] = bytes::load_i32(e.data(), e[350] == 1 || e[350] == 4 ? 400 : 396);
+    }
+    for (auto& [id, name] : shapeNames_) name = name.substr(0, name.size() - 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        ASSERT_NE(expressionOf[c.shape], 0) << ::testing::PrintToString(BoxTexts());
+        EXPECT_EQ(Expression("P", expressionOf[c.shape]), c.rows);
+    }
+    EXPECT_EQ(expressionOf["Far"], 0);
+    EXPECT_EQ(expressionOf["T7"], 0);
+    std::set<int32_t> ids;
+    for (const auto& [name, id] : expressionOf)
+        if (id != 0) ids.insert(id);
+    EXPECT_EQ(ids.size(), std::size(cases));
+    const std::vector<std::string> boxes = BoxTexts();
+    ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[0], "These conditions could not be read and were left out:\nP, T7: Nowhere> 1");
+    EXPECT_EQ(boxes[1], "Import XML completed.");
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -287,12 +288,23 @@ std::string CanonicalWithout(const std::string& path, const std::vector<std::str
     return Canonical(stripped);
 }
 
-TEST_F(RoundTripTest, ImportedProcesses_ExportTheSameDocument) {
+// The process data the two processes name: kProcessData with the tasks Ship and Invoice, and the
+// notes of Check.
+std::string ProcessDataOfTheProcesses() {
     std::string processData = kProcessData;
     const std::string check = "<RoleName Name=\"Clerk\"/></Task>";
     processData.insert(processData.find(check) + check.size(), "<Task><TaskName Name=\"Ship\"/></Task><Task><TaskName Name=\"Invoice\"/></Task>");
     const std::string checkName = "<Task><TaskName Name=\"Check\"/>";
     processData.insert(processData.find(checkName) + checkName.size(), "<TaskNotes><Notes>Look closely</Notes></TaskNotes>");
+    return processData;
+}
+
+// The elements the import lays out anew, and the valid-from date, the import's day.
+const std::vector<std::string> kRecomputed = {"ConnectorLayout", "ValidFrom", "TaskObjectLayout", "DecisionObjectLayout", "ExternalProcessObjectLayout",
+                                             "ProcessObjectLayout", "ExternalEntityObjectLayout", "GoToObjectLayout", "AnnotationObjectLayout", "PhiLayout"};
+
+TEST_F(RoundTripTest, ImportedProcesses_ExportTheSameDocument) {
+    std::string processData = ProcessDataOfTheProcesses();
     const std::string document = ProcessXmlText(kOrganisation, processData, kProcesses);
     ASSERT_EQ(Import(document, "Processes", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
     ExpectValidAndKeep(in_.file("fixture.xml"), "round_trip_processes_fixture.xml");
@@ -304,18 +316,13 @@ TEST_F(RoundTripTest, ImportedProcesses_ExportTheSameDocument) {
     presenter_->answerFile(in_.file("exported.xml"));
     ASSERT_EQ(Create_XML(0, host_), 0) << testing::PrintToString(BoxTexts());
     ExpectValidAndKeep(in_.file("exported.xml"), "round_trip_processes_exported.xml");
-    const std::vector<std::string> recomputed = {"ConnectorLayout", "ValidFrom", "TaskObjectLayout", "DecisionObjectLayout", "ExternalProcessObjectLayout",
-                                                "ProcessObjectLayout", "ExternalEntityObjectLayout", "GoToObjectLayout", "AnnotationObjectLayout", "PhiLayout"};
+    const std::vector<std::string>& recomputed = kRecomputed;
     EXPECT_EQ(CanonicalWithout(in_.file("exported.xml"), recomputed), CanonicalWithout(in_.file("fixture.xml"), recomputed));
 }
 
 // The notes of a decision shape and of a phi shape come back with the shapes.
 TEST_F(RoundTripTest, ImportedProcesses_KeepTheNotesOfDecisionAndPhiShapes) {
-    std::string processData = kProcessData;
-    const std::string check = "<RoleName Name=\"Clerk\"/></Task>";
-    processData.insert(processData.find(check) + check.size(), "<Task><TaskName Name=\"Ship\"/></Task><Task><TaskName Name=\"Invoice\"/></Task>");
-    const std::string checkName = "<Task><TaskName Name=\"Check\"/>";
-    processData.insert(processData.find(checkName) + checkName.size(), "<TaskNotes><Notes>Look closely</Notes></TaskNotes>");
+    std::string processData = ProcessDataOfTheProcesses();
     const std::string phiName = "<Phi><PhiName Name=\"Order\"/>";
     processData.insert(processData.find(phiName) + phiName.size(), "<PhiNotes><Notes>The customer's order</Notes></PhiNotes>");
     std::string processes = kProcesses;
@@ -333,8 +340,7 @@ TEST_F(RoundTripTest, ImportedProcesses_KeepTheNotesOfDecisionAndPhiShapes) {
     presenter_->answerFile(in_.file("exported.xml"));
     ASSERT_EQ(Create_XML(0, host_), 0) << testing::PrintToString(BoxTexts());
     ExpectValidAndKeep(in_.file("exported.xml"), "round_trip_notes_exported.xml");
-    const std::vector<std::string> recomputed = {"ConnectorLayout", "ValidFrom", "TaskObjectLayout", "DecisionObjectLayout", "ExternalProcessObjectLayout",
-                                                "ProcessObjectLayout", "ExternalEntityObjectLayout", "GoToObjectLayout", "AnnotationObjectLayout", "PhiLayout"};
+    const std::vector<std::string>& recomputed = kRecomputed;
     const std::string exported = CanonicalWithout(in_.file("exported.xml"), recomputed);
     EXPECT_NE(exported.find("<DecisionNotes><Notes>Ask the manager</Notes></DecisionNotes>"), std::string::npos);
     EXPECT_EQ(exported, CanonicalWithout(in_.file("fixture.xml"), recomputed));
@@ -343,11 +349,7 @@ TEST_F(RoundTripTest, ImportedProcesses_KeepTheNotesOfDecisionAndPhiShapes) {
 // A process that starts and ends at stops: both stops and their connectors come back, told apart by
 // their numbers.
 TEST_F(RoundTripTest, ImportedProcesses_KeepTheirStopsAndTheirConnectors) {
-    std::string processData = kProcessData;
-    const std::string check = "<RoleName Name=\"Clerk\"/></Task>";
-    processData.insert(processData.find(check) + check.size(), "<Task><TaskName Name=\"Ship\"/></Task><Task><TaskName Name=\"Invoice\"/></Task>");
-    const std::string checkName = "<Task><TaskName Name=\"Check\"/>";
-    processData.insert(processData.find(checkName) + checkName.size(), "<TaskNotes><Notes>Look closely</Notes></TaskNotes>");
+    std::string processData = ProcessDataOfTheProcesses();
     std::string processes = kProcesses;
     const std::string billingConnector = "<Connectors><Connector><Source>"
                                          "<SourceName Name=\"Invoice\"/>";
@@ -374,8 +376,7 @@ TEST_F(RoundTripTest, ImportedProcesses_KeepTheirStopsAndTheirConnectors) {
     presenter_->answerFile(in_.file("exported.xml"));
     ASSERT_EQ(Create_XML(0, host_), 0) << testing::PrintToString(BoxTexts());
     ExpectValidAndKeep(in_.file("exported.xml"), "round_trip_stops_exported.xml");
-    const std::vector<std::string> recomputed = {"ConnectorLayout", "ValidFrom", "TaskObjectLayout", "DecisionObjectLayout", "ExternalProcessObjectLayout",
-                                                "ProcessObjectLayout", "ExternalEntityObjectLayout", "GoToObjectLayout", "AnnotationObjectLayout", "PhiLayout"};
+    const std::vector<std::string>& recomputed = kRecomputed;
     const std::string exported = CanonicalWithout(in_.file("exported.xml"), recomputed);
     EXPECT_NE(exported.find("<TargetName Name=\"Stop\"></TargetName><TargetRN RN=\"01\"></TargetRN><TargetType Type=\"Stop\">"), std::string::npos);
     EXPECT_EQ(exported, CanonicalWithout(in_.file("fixture.xml"), recomputed));
@@ -385,11 +386,7 @@ TEST_F(RoundTripTest, ImportedProcesses_KeepTheirStopsAndTheirConnectors) {
 // where its records put them, none over another.
 TEST_F(RoundTripTest, ImportedDiagrams_PaintWithoutOverlappingShapes) {
     EnsureGuiForTests();
-    std::string processData = kProcessData;
-    const std::string check = "<RoleName Name=\"Clerk\"/></Task>";
-    processData.insert(processData.find(check) + check.size(), "<Task><TaskName Name=\"Ship\"/></Task><Task><TaskName Name=\"Invoice\"/></Task>");
-    const std::string checkName = "<Task><TaskName Name=\"Check\"/>";
-    processData.insert(processData.find(checkName) + checkName.size(), "<TaskNotes><Notes>Look closely</Notes></TaskNotes>");
+    std::string processData = ProcessDataOfTheProcesses();
     ASSERT_EQ(Import(ProcessXmlText(kOrganisation, processData, kProcesses), "Painted", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
     ASSERT_EQ(CloseOrganization(), 0);
     ASSERT_EQ(OpenOrganization(in_.file("Painted/"), "Painted.org", true), 0);
@@ -447,3 +444,47 @@ TEST_F(RoundTripTest, ImportedDiagrams_PaintWithoutOverlappingShapes) {
 }
 
 }  // namespace
+
+// The conditions of a process come back as they were written: a task's and a sub-process's end
+// condition and a Boolean decision's condition (written with both its choices), with a data
+// reference through a structure, one scoped to a shape, numbers, texts and NULL.
+TEST_F(RoundTripTest, ImportedProcesses_KeepTheirConditions) {
+    std::string processData = ProcessDataOfTheProcesses();
+    const std::string fields = "</DataFields>";
+    processData.insert(processData.find(fields), "<DataField><DataFieldName Name=\"Amount\"/><DataFieldType Type=\"Int\"/></DataField>");
+    struct Condition {
+        const char* after;
+        const char* element;
+        const char* text;
+    };
+    const Condition conditions[] = {
+        {"<StartCondition Type=\"WaitAllInputs\"/>", "EndConditionExpression", "Amount&gt; 100  AND Check_00:Address.Street[1]&lt;&gt; &quot;x&quot; "},
+        {"<StartCondition Type=\"WaitOneInput\"/></ProcessAutomation>", "EndConditionExpression", "Amount IS  NULL "},
+        {"<ChoicePercent Percent=\"70.000000\"/>", "ChoiceExpression", "(Amount+ 2 )* 3 &gt; 10 "},
+        {"<ChoicePercent Percent=\"30.000000\"/>", "ChoiceExpression", "(Amount+ 2 )* 3 &gt; 10 "},
+    };
+    std::string processes = kProcesses;
+    for (const Condition& c : conditions) {
+        const std::string after = c.after;
+        const size_t at = processes.find(after);
+        ASSERT_NE(at, std::string::npos) << after;
+        // The sub-process's automation ends there; the task's goes on.
+        const size_t insert = after.find("</ProcessAutomation>") != std::string::npos ? at + after.size() - std::strlen("</ProcessAutomation>") : at + after.size();
+        processes.insert(insert, std::string("<") + c.element + " Text=\"" + c.text + "\"/>");
+    }
+    ASSERT_EQ(Import(ProcessXmlText(kOrganisation, processData, processes), "Conditions", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("fixture.xml"), "round_trip_conditions_fixture.xml");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Import XML completed."});
+
+    ASSERT_EQ(CloseOrganization(), 0);
+    ASSERT_EQ(OpenOrganization(in_.file("Conditions/"), "Conditions.org", true), 0);
+    presenter_->clear();
+    presenter_->onDialog("#1000", [](HWND d) { SendMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); });
+    presenter_->answerFile(in_.file("exported.xml"));
+    ASSERT_EQ(Create_XML(0, host_), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("exported.xml"), "round_trip_conditions_exported.xml");
+    const std::vector<std::string>& recomputed = kRecomputed;
+    const std::string exported = CanonicalWithout(in_.file("exported.xml"), recomputed);
+    for (const char* element : {"<EndConditionExpression", "<ChoiceExpression"}) EXPECT_NE(exported.find(element), std::string::npos) << element;
+    EXPECT_EQ(exported, CanonicalWithout(in_.file("fixture.xml"), recomputed));
+}

@@ -407,6 +407,109 @@ TEST_F(KvlProcessGraphTest, BendPoints_InTheFormOfEachDialect) {
     }
 }
 
+// Data items through a decision: a phi use (table 16: id, phi at 4, name at 8) carried by a link
+// (its id at 4 of the connector link). A path goes on only along the links of its data item's group;
+// a link without data item out of a decision that data items pass gives way to one carrying a copy
+// of each, and the connector made along it carries data.
+class KvlDataItemsTest : public KvlProcessGraphTest {
+protected:
+    struct Case {
+        std::vector<std::array<int32_t, 5>> links;  // key, from, to, choice, phi use
+        Lines present, absent;
+        std::vector<std::string> carryingData;  // connectors "from>to" that carry data
+    };
+    // Pack (1, "A") and Bill (2, "B") into the decision (3), Ship (4, "X") and Invoice (5, "Y") out
+    // of it; the phi uses 21 and 22 of two phis.
+    void run(const Case& c) {
+        bareProcess("Items");
+        element(1, "Pack", 1, "A");
+        element(2, "Bill", 1, "B");
+        decision(3, "Kind?", 7, 8);
+        element(4, "Ship", 1, "X");
+        element(5, "Invoice", 1, "Y");
+        choice(501, true);
+        choice(502, false);
+        for (const auto& [id, phi, name] : {std::tuple<int32_t, int32_t, const char*>{21, 31, "Parcel"}, {22, 32, "Bill"}}) {
+            auto r = Blank(126);
+            bytes::store_i32(r.data(), 0, id);
+            bytes::store_i32(r.data(), 4, phi);
+            bytes::store_padded(r.data(), 8, 36, name);
+            bytes::store_text(r.data(), 44, 3, "00");
+            ASSERT_EQ(RunRepoRequest(repo_op::Add, 16, 1, 0, r.data()).status, 0);
+        }
+        for (const auto& l : c.links) {
+            auto r = Blank(137);
+            bytes::store_i32(r.data(), 0, l[0]);
+            bytes::store_i32(r.data(), 4, l[4]);
+            bytes::store_i32(r.data(), 12, l[1]);
+            bytes::store_i32(r.data(), 20, l[2]);
+            bytes::store_i32(r.data(), 64, l[3]);
+            ASSERT_EQ(RunRepoRequest(repo_op::Add, 17, 1, 0, r.data()).status, 0);
+        }
+        conditions = {{7, "kind = 1"}, {8, "kind = 2"}};
+        const Lines lines = WithoutBends(written(13));
+        for (const std::string& line : c.present) EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+        for (const std::string& line : c.absent) EXPECT_EQ(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+        std::vector<std::string> carried;
+        for (const auto& connector : view->root->exportConnectors)
+            if (connector->carriesData) carried.push_back(connector->from->kvlName.substr(1, 1) + ">" + connector->to->kvlName.substr(1, 1));
+        std::sort(carried.begin(), carried.end());
+        EXPECT_EQ(carried, c.carryingData);
+    }
+};
+
+TEST_F(KvlDataItemsTest, TwoGroups_EachGoesOnAlongItsOwnBranchOnly) {
+    run({{{1, 1, 3, 0, 21}, {2, 2, 3, 0, 22}, {3, 3, 4, 501, 21}, {4, 3, 5, 502, 22}},
+         {"CONTROL FROM 'A' TO 'X'", "CONTROL FROM 'B' TO 'Y'"},
+         {"CONTROL FROM 'A' TO 'Y'", "CONTROL FROM 'B' TO 'X'"},
+         {"A>X", "B>Y"}});
+}
+
+// Pack's item leaves on both branches; Bill, whose link brings none, takes the item that leaves.
+TEST_F(KvlDataItemsTest, LinksWithoutDataItem_CarryTheItemsThatPassTheDecision) {
+    run({{{1, 1, 3, 0, 21}, {2, 2, 3, 0, 0}, {3, 3, 4, 501, 0}, {4, 3, 5, 502, 21}},
+         {"CONTROL FROM 'A' TO 'X'", "CONTROL FROM 'A' TO 'Y'", "CONTROL FROM 'B' TO 'X'", "CONTROL FROM 'B' TO 'Y'"},
+         {},
+         {"A>X", "A>Y", "B>X", "B>Y"}});
+}
+
+// An activity's object-model annotations (table 96: element at 4, model link at 8, class at 12,
+// attribute at 16, method at 20, direction at 24, 0 input) become comment lines before its END: the
+// class and method that the element's first records name, then each attribute with its direction,
+// the names asked of the business-object model of the link (table 95: id, model file at 4).
+// Records of a model link the organisation lacks, or without class, say nothing.
+TEST_F(KvlProcessGraphTest, ObjectModelAnnotations_BecomeCommentLinesOfTheActivity) {
+    tools_.write("orders.uml", "PROCYRA-UML 1\ncategory 2 0 Sales\nclass 10 2 Order\nmethod 20 10 Place\n"
+                               "parameter 30 20 amount\nparameter 31 20 receipt\n");
+    auto model = Blank(300);
+    bytes::store_i32(model.data(), 0, 5);
+    bytes::store_text(model.data(), 4, 256, tools_.file("orders.uml"));
+    addRecord(95, model);
+    bareProcess("Annotated");
+    element(1, "Check", 1, "A");
+    element(2, "Ship", 1, "B");
+    link(1, 1, 2);
+    const std::array<int32_t, 7> annotations[] = {
+        // key, element, model link, class, attribute, method, direction
+        {1, 1, 9, 11, 0, 21, 0},  // a model link the organisation lacks
+        {2, 1, 5, 10, 0, 20, 0}, {3, 1, 5, 10, 30, 0, 0}, {4, 1, 5, 10, 31, 0, 1},
+        {5, 2, 5, 0, 30, 20, 1},  // no class
+    };
+    for (const auto& a : annotations) {
+        auto r = Blank(80);
+        for (size_t i = 0; i < 6; ++i) bytes::store_i32(r.data(), i * 4, a[i]);
+        r[24] = static_cast<uint8_t>(a[6]);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 96, 1, 0, r.data()).status, 0);
+    }
+    const Lines lines = WithoutBends(written(13));
+    const auto end = std::find(lines.begin(), lines.end(), "\tEND 'A'");
+    ASSERT_NE(end, lines.end()) << testing::PrintToString(lines);
+    ASSERT_GE(end - lines.begin(), 4);
+    EXPECT_EQ(Lines(end - 4, end), (Lines{"//&&<\tClass =  \"Order\">", "//&&<\tMethod =  \"Place\">", "//&&<\tAttribute =  \"amount\" IN >",
+                                         "//&&<\tAttribute =  \"receipt\" OUT>"}));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("//&&", 0) == 0; }), 4);
+}
+
 TEST_F(KvlProcessGraphTest, ThreeConditions_WhenAndAndTheClosingAnd) {
     bareProcess("Three");
     element(1, "Start", 1, "A");

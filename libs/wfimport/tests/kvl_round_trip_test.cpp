@@ -555,6 +555,52 @@ TEST_F(KvlRoundTripTest, GlobalContainerIndexesAndInitialValues_AreWrittenAgain)
     EXPECT_EQ(std::count(b.begin(), b.end(), "\t\tINDEX INDEX_NAME 'GC_Main'"), 1);
 }
 
+// The lines of a whole file, without their line ends.
+std::vector<std::string> KvlLinesOf(const std::string& whole) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < whole.size();) {
+        size_t end = whole.find('\n', at);
+        if (end == std::string::npos) end = whole.size();
+        std::string line = whole.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+// A program execution agent comes back: the export writes it as the agent lines of its person, read
+// again as that person's agent; an export of the organisation read from an export agrees with it
+// record by record, and with the original file in all but the agent's name.
+TEST_F(KvlRoundTripTest, ProgramExecutionAgents_AreWrittenAgain) {
+    const std::string a =
+        "CODEPAGE 1252\r\nTW_RELEASE V3R5 0\r\n"
+        "STRUCTURE 'Order'\r\n\t 'Approver' :\tSTRING  ;\r\nEND 'Order'\r\n"
+        "STRUCTURE 'Default Data Structure'\r\nEND 'Default Data Structure'\r\n"
+        "PERSON 'Ann'\r\nEND 'Ann'\r\nPERSON 'Bob'\r\nEND 'Bob'\r\n"
+        "PROGRAM_EXECUTION_AGENT 'Agt'\r\n  RELATED_PERSON 'Ann'\r\nEND 'Agt'\r\n"
+        "PROGRAM 'Calc'('Order','Order')\r\n\tWIN95 EXE  PATH_AND_FILENAME 'C:\\calc.exe'\r\nEND 'Calc'\r\n"
+        "PROCESS 'Order' ('Order','Order')\r\n"
+        "PROGRAM_ACTIVITY 'Take'('Order','Order')\r\n\tPROGRAM 'Calc'\r\n\tEND 'Take'\r\n"
+        "END 'Order'\r\n";
+    const Release r{13, 6, 30500};
+    std::string wholeB;
+    const std::vector<std::string> b = ImportAndExport(a, "Agents", r, &wholeB);
+    ASSERT_FALSE(b.empty());
+    ASSERT_FALSE(wholeB.empty());
+    const std::vector<std::string> lines = KvlLinesOf(wholeB);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "//PROGRAM_EXECUTION_AGENT "), 1) << wholeB;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "//\tRELATED_PERSON 'Ann'"), lines.end()) << wholeB;
+    std::string wholeC;
+    ImportAndExport(wholeB, "AgentsFromB", r, &wholeC);
+    ImportAndExport(wholeC, "AgentsFromC", r);
+    EXPECT_EQ(Joined(OrganisationDifferences(imports_.file("AgentsFromB"), imports_.file("AgentsFromC"))), "");
+    // The agent's lines carry no name of their own: the name the first file gave it ("Agt", at 4 of
+    // its topology record) is all that does not come back.
+    EXPECT_EQ(Joined(OrganisationDifferences(imports_.file("Agents"), imports_.file("AgentsFromB"))),
+              "(organisation).org table 90 record 0 @4: 416774 | 000000\n");
+}
+
 }  // namespace
 
 namespace {
