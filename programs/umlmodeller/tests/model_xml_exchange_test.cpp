@@ -5,6 +5,7 @@
 #include "libs/umlmodel/umlmodel.h"
 
 #include "platform/testing/beside_program.h"
+#include "platform/win32/profile.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -231,6 +232,26 @@ TEST_F(ModelXmlExchangeTest, ModelXmlOnTheCommandLine_IsImported_ButNotWithoutAC
                                                    "current system locale is Latin Locale - US, Western Europe -. The "
                                                    "import process is aborted."});
     EXPECT_EQ(Titles(kClassDocs), std::vector<std::string>{"Main"});
+}
+
+// Where no parser is recorded in the registry the modeller works without model XML: a file named on
+// the command line is not imported and the export asks for no file.
+TEST_F(ModelXmlExchangeTest, WithoutAParserRecorded_NoModelXmlIsReadOrWritten) {
+    Start();
+    DrawNamedModel();
+    presenter_->answerFile(file("model.xml"));
+    app().OnExportModelXml();
+    ASSERT_EQ(app().m_nMsxmlVersion, 4);
+    ASSERT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "Msxml2.DOMDocument.4.0\\CLSID"), 0);
+    Restart();
+    EXPECT_EQ(app().m_nMsxmlVersion, 0);
+    Start(file("model.xml"));
+    EXPECT_EQ(app().m_pModel->getRootCategory()->findClassAll(CString("Order")), nullptr);
+    EXPECT_EQ(Titles(kClassDocs), std::vector<std::string>{"Main"});
+    presenter_->answerFile(file("again.xml"));
+    app().OnExportModelXml();
+    struct stat written {};
+    EXPECT_NE(stat(file("again.xml").c_str(), &written), 0);
 }
 
 }  // namespace
