@@ -97,6 +97,7 @@ BOOL CKorApp::InitInstance() {
     }
     OpenCommandLineFile(m_commandLine, 2);
     RefreshModelViews();
+    CSplashWnd::StartCountdown();
     return TRUE;
 }
 
