@@ -18,7 +18,7 @@ int RunTransformerInput(const std::string& folder, const uint8_t* data, size_t s
     }
     std::string programs = ProgramFolder();
     if (!programs.empty() && programs.back() == '/') programs.pop_back();
-    CTransformerDialog transformer(programs.c_str(), DetectMsxmlVersion());
+    CTransformerDialog transformer(programs.c_str(), 4 /* the version the DOM serves */);
     transformer.m_commandLine = 1;
     transformer.m_direction = 1;
     transformer.m_inputFile = input.c_str();

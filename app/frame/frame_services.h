@@ -20,9 +20,6 @@ int32_t CloseOrganisationTables();
 // 1 when the registry's classes root has "Msxml2.DOMDocument.4.0\CLSID" and it opens with full
 // access (it is closed again at once), else 0.
 int32_t IsXmlDom4Installed();
-// The suite carries its own XML parser: records it where IsXmlDom4Installed looks, with its class
-// id, as the parser's installer would. A key already there is left as it is.
-void RegisterXmlDomParser();
 
 // Draws the whole bitmap stretched into the rectangle (logical units of the target).
 void StretchBitmap(HDC dc, HBITMAP bitmap, int x, int y, int width, int height);

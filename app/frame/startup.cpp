@@ -16,6 +16,7 @@
 #include "platform/win32/menu.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
+#include "platform/xmldom/xmldom.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-// The history's stack and its six actions. Each action replays its edit through the view's editing
+// The history's stack and its seven actions. Each action replays its edit through the view's editing
 // operations and the zoom, so the host hears of an undo or a redo as it heard of the edit.
 #include "controls/flowdiagram/action_stack.h"
 
@@ -201,6 +201,21 @@ BOOL CLayOutAction::Apply(bool undo) {
 BOOL CLayOutAction::Undo() { return m_undoable ? Apply(true) : FALSE; }
 BOOL CLayOutAction::Redo() { return m_undoable ? FALSE : Apply(false); }
 
+// ---- Group -------------------------------------------------------------------------------------------
+
+BOOL CGroupAction::Undo() {
+    if (!m_undoable || m_members.empty()) return FALSE;
+    m_members.front()->Undo();
+    for (auto member = m_members.rbegin(); member + 1 != m_members.rend(); ++member) (*member)->Undo();
+    return Flip(true);
+}
+
+BOOL CGroupAction::Redo() {
+    if (m_undoable) return FALSE;
+    for (auto& member : m_members) member->Redo();
+    return Flip(false);
+}
+
 // ---- The stack ---------------------------------------------------------------------------------------
 
 CActionStack::CActionStack(CMainView* view) : CAction(kStack, view) {
@@ -224,9 +239,11 @@ BOOL CActionStack::CanRedo() const {
 
 BOOL CActionStack::Run(CAction* action, bool undo) {
     running_ = true;
+    runningGroup_ = action->m_kind == kGroup;
     clearedWhileRunning_ = false;
     const BOOL done = undo ? action->Undo() : action->Redo();
     running_ = false;
+    runningGroup_ = false;
     if (!clearedWhileRunning_) return done;
     // The edit emptied the history (a swimlane went): the action ran to its end and goes now.
     retired_.clear();
@@ -263,8 +280,24 @@ int CActionStack::DiscardFrom(int index) {
     return m_top;
 }
 
+void CActionStack::BeginGroup() {
+    if (groupDepth_++ == 0) group_ = std::make_unique<CGroupAction>(m_view);
+}
+
+void CActionStack::EndGroup() {
+    if (groupDepth_ == 0 || --groupDepth_ > 0) return;
+    std::unique_ptr<CGroupAction> group = std::move(group_);
+    if (group->m_members.empty()) return;
+    if (group->m_members.size() == 1) Record(std::move(group->m_members.front()));
+    else Record(std::move(group));
+}
+
 void CActionStack::Record(std::unique_ptr<CAction> action) {
     if (!action || running_) return;  // an undo or a redo records nothing of its own
+    if (group_ && groupDepth_ > 0) {
+        group_->m_members.push_back(std::move(action));
+        return;
+    }
     DiscardFrom(m_current + 1);
     if (m_current < 0) {
         m_current = 0;

@@ -8,6 +8,7 @@
 // Recording first drops every taken-back action above the current one (and a taken-back one at it).
 // A full history drops its oldest action. Clearing while an action runs (a swimlane deleted by an
 // undo or a redo) leaves the history empty; the running action lives until it has returned.
+// Actions recorded while a group is open (a swimlane's deletion with what it holds) become one step.
 #pragma once
 
 #include "controls/flowdiagram/flowdiagram.h"
@@ -24,7 +25,7 @@ namespace flow_history {
 
 class CAction {
 public:
-    enum Kind : uint16_t { kStack = 0, kMove = 1, kDelete = 2, kCreate = 3, kZoom = 4, kText = 5, kLayOut = 10 };
+    enum Kind : uint16_t { kStack = 0, kMove = 1, kDelete = 2, kCreate = 3, kZoom = 4, kText = 5, kLayOut = 10, kGroup = 11 };
 
     CAction(uint16_t kind, CMainView* view) : m_kind(kind), m_view(view) {}
     virtual ~CAction() = default;
@@ -149,6 +150,17 @@ private:
     BOOL Apply(bool undo);
 };
 
+// One step made of several actions: the first (a swimlane's deletion) is taken back first, so that
+// what it held comes back into it, the others after it from the last to the second; a redo does
+// them in their order.
+class CGroupAction : public CAction {
+public:
+    explicit CGroupAction(CMainView* view) : CAction(kGroup, view) {}
+    BOOL Redo() override;
+    BOOL Undo() override;
+    std::vector<std::unique_ptr<CAction>> m_members;
+};
+
 class CActionStack : public CAction {
 public:
     explicit CActionStack(CMainView* view = nullptr);
@@ -170,6 +182,13 @@ public:
     // index - 1. Returns the new top index.
     int DiscardFrom(int index);
 
+    // Between the two, what is recorded joins one group, which is recorded as one step when the
+    // group closes (nothing when it holds nothing). Groups do not nest: an inner pair is ignored.
+    void BeginGroup();
+    void EndGroup();
+    // Whether a group's undo or redo is running (its own edits are replayed by the group).
+    bool ReplayingGroup() const { return running_ && runningGroup_; }
+
     int Count() const { return m_top + 1; }
     CAction* At(int index) const { return index >= 0 && index <= m_top ? m_actions[index].get() : nullptr; }
 
@@ -184,6 +203,9 @@ private:
     BOOL Run(CAction* action, bool undo);
 
     bool running_ = false;
+    bool runningGroup_ = false;
     bool clearedWhileRunning_ = false;
+    int groupDepth_ = 0;
+    std::unique_ptr<CGroupAction> group_;
     std::vector<std::unique_ptr<CAction>> retired_;
 };

@@ -335,8 +335,12 @@ void CMainView::DeleteNode(uint16_t id, BOOL record) {
     m_selectedId = 0;
     if (m_selectedNode == node) m_selectedNode = nullptr;
     if (!node) return;
-    if (node->m_kind == shape_kind::kSwimlane) m_history.DiscardFrom(0);
-    else if (record) m_history.RecordDelete(*node, this);
+    // A swimlane's deletion and what the host deletes with it while it goes are one step; one
+    // deleted unrecorded (not by the replay of such a step) leaves nothing that could come back.
+    const bool lane = node->m_kind == shape_kind::kSwimlane;
+    if (lane && record) m_history.BeginGroup();
+    if (record) m_history.RecordDelete(*node, this);
+    else if (lane && !m_history.ReplayingGroup()) m_history.DiscardFrom(0);
     HRGN region = NodeRegion(node);
     auto discard = [&](CNode* object) {
         if (m_selectedNode == object) m_selectedNode = nullptr;
@@ -386,6 +390,7 @@ void CMainView::DeleteNode(uint16_t id, BOOL record) {
             neighbour->ArrangeConnectionPoints(FALSE, nullptr, nullptr);
         }
     }
+    if (lane && record) m_history.EndGroup();
     InvalidateRegion(region);
 }
 

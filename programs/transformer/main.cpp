@@ -3,6 +3,7 @@
 #include "programs/transformer/transformer.h"
 
 #include "platform/win32/app.h"
+#include "platform/xmldom/xmldom.h"
 
 #include <cstdio>
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
         return transformer_exit::Failed;
     }
     RegisterTransformerResources();
+    RegisterXmlDomParser();
     int exitCode = transformer_exit::Failed;
     {
         CTransformerApp app;

@@ -32,8 +32,6 @@ bool IsDeclaration(const IXMLDOMNode& node) { return node && node.nodeName() == 
 
 }  // namespace
 
-int DetectMsxmlVersion() { return 4; }
-
 CString TransformerProgramFolder() {
     char path[MAX_PATH * 4] = "";
     GetModuleFileNameA(0, path, sizeof path);

@@ -25,10 +25,6 @@ constexpr int Cancelled = 2;
 constexpr int Failed = 3;
 }  // namespace transformer_exit
 
-// The parser version to use: 3, 4, or 0 when neither is usable. The platform's XML parser serves
-// the ProgIDs of version 4.
-int DetectMsxmlVersion();
-
 // The title of the mapping group for a kind ("1", "2") and a direction (1 export, 0 import).
 CString MappingTitle(const CString& kind, int direction);
 

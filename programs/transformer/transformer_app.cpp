@@ -2,6 +2,8 @@
 // program was given arguments) or the main dialog; the program's exit code is the run's.
 #include "programs/transformer/transformer.h"
 
+#include "platform/xmldom/xmldom.h"
+
 CTransformerApp::CTransformerApp() : CWinApp("Transformer") {}
 
 BOOL CTransformerApp::InitInstance() {

@@ -233,8 +233,8 @@ void CDiagramView::StateDeleteNode(CNode* node) {
         // What lies in the lane goes with it.
         for (CMTransiantState* element : ElementsInLane(diagram, lane)) {
             const LONG elementOid = element->getOID();
-            // Not recorded: deleting a lane empties the undo stacks, and nothing may come back alone.
-            if (CNode* object = FindNodeByOid(elementOid)) DeleteNode(object->m_id, TRUE, FALSE);
+            // Recorded: the control joins it to the lane's own deletion, so one undo brings all back.
+            if (CNode* object = FindNodeByOid(elementOid)) DeleteNode(object->m_id, TRUE, TRUE);
             if (CMActivity* activity = diagram->FindActivity(elementOid)) diagram->RemoveActivity(activity, 1);
             else if (CMDecision* decision = diagram->FindDecision(elementOid)) diagram->RemoveDecision(decision, 1);
             else if (CMState* state = diagram->FindState(elementOid)) diagram->RemoveState(state, 1);

@@ -13,6 +13,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/process.h"
 #include "platform/win32/strings.h"
+#include "platform/xmldom/xmldom.h"
 
 IMPLEMENT_DYNAMIC(CKorApp, CWinApp)
 
@@ -25,6 +26,7 @@ CKorApp::CKorApp() : CWinApp(classora_text::AppTitle) {
     m_nCodePage = static_cast<int>(GetACP());
     m_pModel = CMModel::newModel();
     m_pCurrentPackage = m_pModel ? m_pModel->getRootCategory() : nullptr;
+    m_nMsxmlVersion = DetectMsxmlVersion();
     MapCommands();
 }
 
@@ -95,6 +97,7 @@ BOOL CKorApp::InitInstance() {
     }
     OpenCommandLineFile(m_commandLine, 2);
     RefreshModelViews();
+    CSplashWnd::StartCountdown();
     return TRUE;
 }
 

@@ -227,7 +227,7 @@ public:
     int m_nComponentDocs = 0;
     int m_nCodePage = 0;
     bool m_bWritable = true;
-    int m_nMsxmlVersion = 4;
+    int m_nMsxmlVersion = 0;
     // The raw command line (the program's arguments joined by blanks).
     CString m_commandLine;
 

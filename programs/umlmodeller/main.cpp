@@ -5,6 +5,7 @@
 #include "platform/win32/app.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/strings.h"
+#include "platform/xmldom/xmldom.h"
 
 #include <cstdio>
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     }
     // The system's ANSI code page is a setting of the user's ([Classora] CodePage in WIN.INI).
     SetActiveCodePage(GetProfileIntA("Classora", "CodePage", 1252));
+    RegisterXmlDomParser();
     int exitCode = 0;
     {
         CKorApp app;

@@ -64,8 +64,11 @@ void CSplashWnd::ShowSplashScreen(CWnd* parent) {
         return;
     }
     s_current = splash;
-    ::SetTimer(splash->GetSafeHwnd(), 1, 1750, nullptr);
     splash->UpdateWindow();
+}
+
+void CSplashWnd::StartCountdown() {
+    if (s_current) ::SetTimer(s_current->GetSafeHwnd(), 1, 1750, nullptr);
 }
 
 BOOL CSplashWnd::PreTranslateAppMessage(MSG* msg) {

@@ -111,13 +111,17 @@ public:
     HBITMAP m_toolBarImages = 0;
 };
 
-// The splash window: a captionless popup centred on the screen as the program starts, gone after
-// 1750 ms or at the first key or mouse press, which it swallows. Not shown to a program started for
-// embedding or automation.
+// The splash window: a captionless popup centred on the screen as the program starts, gone 1750 ms
+// after the start-up has ended or at the first key or mouse press, which it swallows. Not shown to a
+// program started for embedding or automation.
 class CSplashWnd : public CWnd {
 public:
     static void EnableSplashScreen(BOOL enable) { s_enabled = enable; }
     static void ShowSplashScreen(CWnd* parent);
+    // Starts the splash window's 1750 ms, at the end of the start-up: nothing reaches the screen
+    // before the message loop runs, so time counted from the window's creation could run out while
+    // the documents open and take it away unseen.
+    static void StartCountdown();
     // The application's first look at a message taken from the queue; TRUE swallows it.
     static BOOL PreTranslateAppMessage(MSG* msg);
     static CSplashWnd* Current() { return s_current; }

@@ -285,7 +285,10 @@ void CKorApp::OpenModelDiagrams(int arrange, int kind, CString name) {
             document->InitDiagramType(diagram->IsStateDiagram() ? 7 : 8);
             if (CDiagramView* view = document->FirstView()) {
                 DrawStateActivityDiagram(view, diagram);
-                view->RebuildSwimLanes();
+                // The layout keeps each element in the lane the model gives it and lists the lanes
+                // itself; taking the lanes from the drawn columns would move every element into the
+                // lane its column happens to fall in.
+                if (!arrange) view->RebuildSwimLanes();
             }
             finish(document, 1);
         }

@@ -12,6 +12,7 @@
 #include "app/frame/font_locale_stamp.h"
 #include "app/frame/frame_resources.h"
 #include "app/frame/frame_services.h"
+#include "platform/xmldom/xmldom.h"
 #include "app/frame/menu_state.h"
 #include "app/frame/thread_hooks.h"
 #include "platform/win32/bytes.h"

@@ -1,6 +1,6 @@
 // The view's history, the zoom and the rows and columns: which actions a recording drops, what
-// undo and redo replay and tell the host, a full history, a swimlane that empties the history even
-// from inside an undo, the rescaling of every coordinate, and cells opened and closed with bands.
+// undo and redo replay and tell the host, a full history, a swimlane's deletion as one step with
+// what goes with it, a swimlane that empties the history even from inside an undo, the rescaling of every coordinate, and cells opened and closed with bands.
 #include "flow_fixture.h"
 
 #include <gtest/gtest.h>
@@ -124,7 +124,7 @@ TEST_F(HistoryTest, CreateAndDelete_AreUndone_AndTheDeletedNodeComesBackWithItsL
     EXPECT_EQ(control->m_nodes.Find(static_cast<uint16_t>(id))->Centre().x, 300);
 }
 
-TEST_F(HistoryTest, ASwimlaneDeletedOrDropped_EmptiesTheHistory_EvenFromInsideAnUndo) {
+TEST_F(HistoryTest, ASwimlaneDropped_OrItsCreationUndone_EmptiesTheHistory_EvenFromInsideAnUndo) {
     Call(flow_dispid::DiagramInit, VTS_I2, 8);
     CNode* lane = CreateKind(shape_kind::kSwimlane, 300, 200);
     ASSERT_NE(lane, nullptr);
@@ -138,8 +138,8 @@ TEST_F(HistoryTest, ASwimlaneDeletedOrDropped_EmptiesTheHistory_EvenFromInsideAn
 
     lane = CreateKind(shape_kind::kSwimlane, 300, 200);
     ASSERT_NE(lane, nullptr);
-    Call(flow_dispid::DeleteNode, VTS_I2 VTS_BOOL VTS_BOOL, lane->m_id, FALSE, TRUE);
-    EXPECT_FALSE(CanUndo()) << "a deleted swimlane is no undo step";
+    Call(flow_dispid::DeleteNode, VTS_I2 VTS_BOOL VTS_BOOL, lane->m_id, FALSE, FALSE);
+    EXPECT_FALSE(CanUndo()) << "a swimlane deleted unrecorded leaves nothing to undo";
 
     lane = CreateKind(shape_kind::kSwimlane, 300, 200);
     ASSERT_NE(lane, nullptr);
@@ -150,6 +150,65 @@ TEST_F(HistoryTest, ASwimlaneDeletedOrDropped_EmptiesTheHistory_EvenFromInsideAn
     View()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(450, 200));
     EXPECT_EQ(lane->Centre().x, 450);
     EXPECT_FALSE(CanUndo()) << "a dropped swimlane empties the history";
+}
+
+// A swimlane deleted with what the host deletes while it goes (the objects in it, recorded) is one
+// step: undone, the swimlane comes back first and then everything in it, links and all; redone, it
+// goes again with its objects.
+TEST_F(HistoryTest, ASwimlaneDeleted_IsOneStepWithWhatTheHostDeletesMeanwhile) {
+    Call(flow_dispid::DiagramInit, VTS_I2, 8);
+    CNode* lane = CreateKind(shape_kind::kSwimlane, 300, 200);
+    CNode* first = CreateKind(shape_kind::kActivity, 250, 150);
+    CNode* second = CreateKind(shape_kind::kActivity, 250, 350);
+    CNode* outside = CreateKind(shape_kind::kActivity, 500, 150);
+    ASSERT_TRUE(lane && first && second && outside);
+    const uint16_t transition = control->FindShapeCommand(0x0020000000000000ull);
+    ASSERT_NE(transition, 0);
+    CNode* link = View()->CreateLink(250, 150, 250, 350, transition, FALSE, 0, 0);
+    ASSERT_NE(link, nullptr);
+    const uint16_t laneId = lane->m_id, firstId = first->m_id, secondId = second->m_id, linkId = link->m_id;
+    const uint16_t outsideId = outside->m_id;
+    first->m_texts[0].text = "Take order";
+    Call(flow_dispid::ClearActionStack, VTS_NONE);
+    // The host deletes what lies in the lane, recorded, when it hears of the lane's deletion.
+    onEvent = [&](LONG event, const DispatchArgs& args) {
+        if (event != flow_event::DeleteNode || args.Ref<CNode>(0)->m_kind != shape_kind::kSwimlane) return;
+        for (uint16_t id : {firstId, secondId}) Call(flow_dispid::DeleteNode, VTS_I2 VTS_BOOL VTS_BOOL, id, TRUE, TRUE);
+    };
+    Call(flow_dispid::DeleteNode, VTS_I2 VTS_BOOL VTS_BOOL, laneId, FALSE, TRUE);
+    onEvent = nullptr;
+    ASSERT_EQ(control->m_nodes.GetCount(), 1);
+    EXPECT_EQ(History().Count(), 1) << "one step";
+    ASSERT_TRUE(CanUndo());
+
+    std::vector<uint16_t> made;
+    onEvent = [&](LONG event, const DispatchArgs& args) {
+        if (event == flow_event::CreateNode) made.push_back(args.Ref<CNode>(0)->m_id);
+    };
+    EXPECT_TRUE(Undo());
+    EXPECT_EQ(control->m_nodes.GetCount(), 5);
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made.front(), laneId) << "the swimlane first, so that what it held comes back into it";
+    for (uint16_t id : {laneId, firstId, secondId, linkId, outsideId}) EXPECT_NE(control->m_nodes.Find(id), nullptr) << id;
+    if (const CNode* back = control->m_nodes.Find(linkId)) {
+        EXPECT_EQ(back->m_fromId, firstId);
+        EXPECT_EQ(back->m_toId, secondId);
+    }
+    if (const CNode* back = control->m_nodes.Find(firstId)) EXPECT_EQ(back->m_texts[0].text, "Take order");
+    EXPECT_FALSE(CanUndo());
+    EXPECT_TRUE(CanRedo());
+
+    onEvent = [&](LONG event, const DispatchArgs& args) {
+        if (event != flow_event::DeleteNode || args.Ref<CNode>(0)->m_kind != shape_kind::kSwimlane) return;
+        for (uint16_t id : {firstId, secondId}) Call(flow_dispid::DeleteNode, VTS_I2 VTS_BOOL VTS_BOOL, id, TRUE, TRUE);
+    };
+    EXPECT_TRUE(Redo());
+    onEvent = nullptr;
+    EXPECT_EQ(control->m_nodes.GetCount(), 1);
+    EXPECT_NE(control->m_nodes.Find(outsideId), nullptr);
+    EXPECT_EQ(History().Count(), 1) << "the redo recorded nothing of its own";
+    EXPECT_TRUE(Undo());
+    EXPECT_EQ(control->m_nodes.GetCount(), 5);
 }
 
 TEST_F(HistoryTest, Zoom_RescalesEveryCoordinate_AndIsUndone) {

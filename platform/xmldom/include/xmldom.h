@@ -332,3 +332,14 @@ using IXMLDOMParseErrorPtr = IXMLDOMParseError;
 using IXMLDOMSchemaCollectionPtr = IXMLDOMSchemaCollection;
 using IXSLTemplatePtr = IXSLTemplate;
 using IXSLProcessorPtr = IXSLProcessor;
+
+// Which parser version a program works with, as the registry's classes root records it: the default
+// value of "Msxml2.DOMDocument\CurVer" ("Msxml2.DOMDocument.3.0" gives 3, "Msxml2.DOMDocument.4.0"
+// gives 4, any other text 0, no key or value 1); below 3, a key "Msxml2.DOMDocument.4.0\CLSID" gives
+// 4, its absence 1; any result but 3 or 4 ends as 0 (no parser). Keys count only when they open with
+// full access.
+int DetectMsxmlVersion();
+// This DOM serves the classes of parser version 4: records its class id under
+// "Msxml2.DOMDocument.4.0\CLSID", as that parser's installer would, so that the lookups above find
+// it. A key already there is left as it is. Each program calls it at start-up.
+void RegisterXmlDomParser();

@@ -1,5 +1,6 @@
 // The state and activity view: elements made for drawn objects, the lanes of swimlanes, moving a
-// separator, transitions and renames refused by the model, and deleting a lane with its content.
+// separator, transitions and renames refused by the model, and deleting a lane with its content as
+// one undo step.
 #include "programs/umlmodeller/tests/classora_fixture.h"
 
 #include "programs/umlmodeller/activity_layout.h"
@@ -135,21 +136,54 @@ TEST_F(ActivityViewTest, RenamingAnActivityToItsSiblingsNameIsRefused) {
     EXPECT_EQ(std::string(ElementOf(b)->getName()), "Ship");
 }
 
-TEST_F(ActivityViewTest, DeletingALane_DeletesWhatLiesInIt_AndEmptiesTheUndoStack) {
+TEST_F(ActivityViewTest, DeletingALane_DeletesWhatLiesInIt_AndOneUndoBringsAllBack) {
     Draw(kSwimlaneShape, 200, 100);
     CNode* second = Draw(kSwimlaneShape, 400, 100);
     CNode* outside = Draw(kActivityShape, 100, 100);
-    Draw(kActivityShape, 300, 100);
+    CNode* a = Draw(kActivityShape, 300, 100);
+    CNode* b = Draw(kActivityShape, 300, 250);
+    ASSERT_TRUE(second && outside && a && b);
+    ASSERT_NE(Connect(document, a, b, kTransitionLink), nullptr);
     const LONG kept = outside->m_modelOid;
+    const int nodes = NodeCount(document);
+    IDispatch* control = view->Control();
+    InvokeHelper(control, flow_dispid::ClearActionStack, DISPATCH_METHOD, nullptr, VTS_NONE);
     view->DeleteNode(second->m_id, FALSE, TRUE);
     EXPECT_EQ(diagram->GetActivitiesCount(), 1);
     EXPECT_NE(diagram->FindActivity(kept), nullptr);
     EXPECT_EQ(diagram->GetSwimLanesCount(), 1);
     EXPECT_EQ(view->SwimLanes().Count(), 1);
-    VARIANT canUndo;
-    VariantInit(&canUndo);
-    InvokeHelper(view->Control(), flow_dispid::CanUndo, DISPATCH_METHOD, &canUndo, VTS_NONE);
-    EXPECT_FALSE(canUndo.boolVal);
+    EXPECT_EQ(NodeCount(document), nodes - 4);
+
+    auto call = [control](DISPID id) {
+        VARIANT result;
+        VariantInit(&result);
+        InvokeHelper(control, id, DISPATCH_METHOD, &result, VTS_NONE);
+        return result.boolVal != 0;
+    };
+    ASSERT_TRUE(call(flow_dispid::CanUndo));
+    EXPECT_TRUE(call(flow_dispid::Undo));
+    EXPECT_FALSE(call(flow_dispid::CanUndo)) << "the lane and what it held were one step";
+    EXPECT_EQ(NodeCount(document), nodes);
+    EXPECT_EQ(diagram->GetSwimLanesCount(), 2);
+    EXPECT_EQ(view->SwimLanes().Count(), 2);
+    ASSERT_EQ(diagram->GetActivitiesCount(), 3);
+    // The activities are the lane's again, and the transition between them is the model's.
+    ASSERT_NE(view->FindNodeByOid(diagram->GetSwimLaneAt(1)->getOID()), nullptr);
+    int inLane = 0;
+    for (int i = 0; i < diagram->GetActivitiesCount(); ++i) {
+        CMActivity* activity = diagram->GetActivityAt(i);
+        if (activity->GetSwimLane() == diagram->GetSwimLaneAt(1)) ++inLane;
+    }
+    EXPECT_EQ(inLane, 2);
+    int transitions = 0;
+    for (int i = 0; i < diagram->GetActivitiesCount(); ++i) transitions += diagram->GetActivityAt(i)->GetTransitionsCount();
+    EXPECT_EQ(transitions, 1);
+
+    EXPECT_TRUE(call(flow_dispid::Redo));
+    EXPECT_EQ(diagram->GetSwimLanesCount(), 1);
+    EXPECT_EQ(diagram->GetActivitiesCount(), 1);
+    EXPECT_EQ(NodeCount(document), nodes - 4);
 }
 
 // ---- Automatic layout ------------------------------------------------------------------------------

@@ -121,6 +121,52 @@ TEST_F(ClassViewTest, FillClassObject_ListsUpToTwentyMembers_AndDrawsActorsAsFig
     }
 }
 
+// A double click on a class box opens the class's property sheet, unless it falls on one of the
+// box's texts, which it then edits in place (the name, the attributes, the operations).
+TEST_F(ClassViewTest, ADoubleClick_OnTheBoxOpensTheClassSheet_OnATextEditsIt) {
+    Start();
+    CMClass* order = NamedClass(Root(), "Order");
+    order->addAttribute(CString("due"))->setType("int");
+    order->addOperation(CString("ship"));
+    CNode* node = Box(Main(), order, 300, 200);
+    ASSERT_NE(node, nullptr);
+    Main()->FirstView()->FillClassObject(order, node);
+    ASSERT_EQ(node->m_textCount, 3);
+    int sheets = 0;
+    presenter_->onDialog("Class Properties", [&](HWND sheet) {
+        ++sheets;
+        PropSheet_PressButton(sheet, PSBTN_CANCEL);
+    });
+    LONG frame = 0;
+    InvokeHelper(Main()->FirstView()->Control(), flow_dispid::GetMainWindow, DISPATCH_METHOD, nullptr, VTS_PI4, &frame);
+    HWND window = GetDlgItem(static_cast<HWND>(frame), 400);
+    ASSERT_TRUE(window);
+    auto inText = [&](POINT at) {
+        for (int i = 0; i < node->m_textCount; ++i)
+            if (PtInRect(&node->m_texts[i].rect, at)) return true;
+        return false;
+    };
+    // A place of the box under none of its texts.
+    POINT free{-1, -1};
+    for (LONG y = node->m_rect.top + 1; y < node->m_rect.bottom - 1 && free.x < 0; ++y)
+        for (LONG x = node->m_rect.left + 1; x < node->m_rect.right - 1 && free.x < 0; ++x)
+            if (!inText(POINT{x, y})) free = POINT{x, y};
+    ASSERT_GE(free.x, 0) << "the texts cover the whole box: no double click can open the sheet";
+    SendMessageA(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(free.x, free.y));
+    EXPECT_EQ(sheets, 1);
+    EXPECT_FALSE(GetWindow(window, GW_CHILD)) << "no text is edited";
+
+    for (int i = 0; i < node->m_textCount; ++i) {
+        SCOPED_TRACE(i);
+        const RECT& r = node->m_texts[i].rect;
+        SendMessageA(window, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        EXPECT_EQ(sheets, 1) << "no sheet over a text";
+        EXPECT_TRUE(GetWindow(window, GW_CHILD)) << "the text is edited in place";
+        SendMessageA(window, WM_RBUTTONDBLCLK, MK_RBUTTON, 0);
+        EXPECT_FALSE(GetWindow(window, GW_CHILD));
+    }
+}
+
 TEST_F(ClassViewTest, Links_TheModelRefuses_AreNotDrawn_AndAssociationsShowTheirRoles) {
     Start();
     CMClass* a = NamedClass(Root(), "A");

@@ -7,6 +7,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/strings.h"
+#include "platform/xmldom/xmldom.h"
 
 void ClassoraTest::SetUp() {
     // The model's test support forbids windows; the modeller is all windows.
@@ -15,6 +16,8 @@ void ClassoraTest::SetUp() {
     SetActiveCodePage(1252);
     // The splash window would take the first key or click a test sends; its own test turns it on.
     CSplashWnd::EnableSplashScreen(FALSE);
+    // As the program does at start-up, so that the model XML commands find their parser.
+    RegisterXmlDomParser();
     app_ = std::make_unique<CKorApp>();
 }
 

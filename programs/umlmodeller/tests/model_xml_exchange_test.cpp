@@ -4,9 +4,12 @@
 
 #include "libs/umlmodel/umlmodel.h"
 
+#include "platform/com/dispatch.h"
 #include "platform/testing/beside_program.h"
+#include "platform/win32/profile.h"
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -231,6 +234,83 @@ TEST_F(ModelXmlExchangeTest, ModelXmlOnTheCommandLine_IsImported_ButNotWithoutAC
                                                    "current system locale is Latin Locale - US, Western Europe -. The "
                                                    "import process is aborted."});
     EXPECT_EQ(Titles(kClassDocs), std::vector<std::string>{"Main"});
+}
+
+// Where no parser is recorded in the registry the modeller works without model XML: a file named on
+// the command line is not imported and the export asks for no file.
+TEST_F(ModelXmlExchangeTest, WithoutAParserRecorded_NoModelXmlIsReadOrWritten) {
+    Start();
+    DrawNamedModel();
+    presenter_->answerFile(file("model.xml"));
+    app().OnExportModelXml();
+    ASSERT_EQ(app().m_nMsxmlVersion, 4);
+    ASSERT_EQ(RegDeleteKeyA(HKEY_CLASSES_ROOT, "Msxml2.DOMDocument.4.0\\CLSID"), 0);
+    Restart();
+    EXPECT_EQ(app().m_nMsxmlVersion, 0);
+    Start(file("model.xml"));
+    EXPECT_EQ(app().m_pModel->getRootCategory()->findClassAll(CString("Order")), nullptr);
+    EXPECT_EQ(Titles(kClassDocs), std::vector<std::string>{"Main"});
+    presenter_->answerFile(file("again.xml"));
+    app().OnExportModelXml();
+    struct stat written {};
+    EXPECT_NE(stat(file("again.xml").c_str(), &written), 0);
+}
+
+// An activity diagram read from model XML is drawn and laid out as an import lays it out: the lane
+// whose activities start the flow comes first, though the model lists it second, and nothing of the
+// drawing can be undone.
+TEST_F(ModelXmlExchangeTest, AnImportedActivityDiagram_IsDrawnAndLaidOutAsAnImport) {
+    Start();
+    CMClass* order = NamedClass(app().m_pModel->getRootCategory(), "Order");
+    CString name = "Handling";
+    CMStateActivityDiagram* flow = order->GetStateModel()->CreateStateActivityDiagram(&name, 1);
+    ASSERT_NE(flow, nullptr);
+    CMSwimLane* office = flow->CreateInsertSwimLane();
+    CMSwimLane* desk = flow->CreateInsertSwimLane();
+    office->setName("Office");
+    desk->setName("Desk");
+    CMActivity* filing = flow->CreateInsertActivity();
+    CMActivity* taking = flow->CreateInsertActivity();
+    CMActivity* checking = flow->CreateInsertActivity();
+    filing->setName("File");
+    taking->setName("Take");
+    checking->setName("Check");
+    filing->SetSwimLane(office);
+    taking->SetSwimLane(desk);
+    checking->SetSwimLane(desk);
+    ASSERT_NE(taking->AddTransition(filing), nullptr);
+    ASSERT_NE(checking->AddTransition(filing), nullptr);
+    presenter_->answerFile(file("model.xml"));
+    app().OnExportModelXml();
+    Restart();
+    Start(file("model.xml"));
+
+    const auto documents = Documents(kStateActivityDocs);
+    ASSERT_EQ(documents.size(), 1u);
+    CDiagramView* view = documents[0]->FirstView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(NodeCount(documents[0]), 7) << "two lanes, three activities, two transitions";
+    std::map<std::string, int> centres;
+    view->ForEachNode([&](CNode* node) {
+        centres[static_cast<const char*>(node->m_texts[0].text)] = (node->m_rect.left + node->m_rect.right) / 2;
+    });
+    ASSERT_EQ(centres.count("Desk") + centres.count("Office") + centres.count("Take") + centres.count("File"), 4u);
+    EXPECT_LT(centres["Desk"], centres["Office"]) << "the lane that starts the flow first";
+    EXPECT_LT(centres["Take"], centres["File"]);
+    EXPECT_LT(centres["Check"], centres["File"]);
+    // Each activity stays in the lane the file gives it.
+    auto* read = static_cast<CMStateActivityDiagram*>(documents[0]->GetDiagram());
+    ASSERT_NE(read, nullptr);
+    for (int i = 0; i < read->GetActivitiesCount(); ++i) {
+        const CMActivity* activity = read->GetActivityAt(i);
+        ASSERT_NE(activity->GetSwimLane(), nullptr) << activity->getName();
+        EXPECT_STREQ(activity->GetSwimLane()->getName(), activity->getName() == CString("File") ? "Office" : "Desk")
+            << activity->getName();
+    }
+    VARIANT canUndo;
+    VariantInit(&canUndo);
+    InvokeHelper(view->Control(), flow_dispid::CanUndo, DISPATCH_METHOD, &canUndo, VTS_NONE);
+    EXPECT_FALSE(canUndo.boolVal);
 }
 
 }  // namespace

@@ -141,6 +141,30 @@ TEST_F(StartupTest, SplashWindow_GoesAtTheFirstPressOrItsTimer_AndNotForAutomati
     CSplashWnd::EnableSplashScreen(FALSE);
 }
 
+// The splash window's time runs from the end of the start-up, not from its creation: a start-up
+// longer than that time would otherwise take it away before anything reached the screen.
+TEST_F(StartupTest, SplashWindow_CountsItsTimeFromTheEndOfTheStartUp) {
+    Start();
+    ASSERT_EQ(CSplashWnd::Current(), nullptr);
+    CSplashWnd::EnableSplashScreen(TRUE);
+    CSplashWnd::ShowSplashScreen(app().m_pMainWnd);
+    ASSERT_NE(CSplashWnd::Current(), nullptr);
+    const HWND window = CSplashWnd::Current()->GetSafeHwnd();
+    EXPECT_FALSE(KillTimer(window, 1)) << "no time runs while the program starts";
+    CSplashWnd::StartCountdown();
+    EXPECT_TRUE(KillTimer(window, 1)) << "the time runs once the start-up is over";
+    SendMessageA(window, WM_TIMER, 1, 0);
+    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+
+    // Through the whole start-up: the splash window is there when it ends, its time running.
+    Restart();
+    CSplashWnd::EnableSplashScreen(TRUE);
+    Start();
+    ASSERT_NE(CSplashWnd::Current(), nullptr);
+    EXPECT_TRUE(KillTimer(CSplashWnd::Current()->GetSafeHwnd(), 1));
+    CSplashWnd::EnableSplashScreen(FALSE);
+}
+
 // Every button of the main tool bar shows a picture: each button's rectangle holds dark pixels, and
 // no two buttons look alike.
 TEST_F(StartupTest, MainToolBar_EveryButtonShowsItsOwnPicture) {
