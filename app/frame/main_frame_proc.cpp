@@ -93,12 +93,29 @@ LRESULT OnClose(HWND hwnd) {
     return 1;
 }
 
+// The window whose tip is shown or waiting for its timer (meaningful while lastHoverId is not 0).
+HWND& HoverTipWindowShown() {
+    static HWND window = 0;
+    return window;
+}
+
 void OnSetCursor(HWND window) {
     int32_t id = FindHoverTip(window);
     if (id != Frame().lastHoverId) {
         Frame().lastHoverId = id;
+        HoverTipWindowShown() = id != 0 ? window : 0;
         ShowHoverTip(window, id);
     }
+}
+
+// A window leaving the tips (its bar or view closing) takes its tip along, shown or still waiting;
+// the next move shows the tip of whatever lies under the mouse then, even one of the same text.
+void ForgetHoverTipOf(HWND window) {
+    FrameState& f = Frame();
+    if (window == 0 || f.lastHoverId == 0 || window != HoverTipWindowShown()) return;
+    HoverTipWindowShown() = 0;
+    f.lastHoverId = 0;
+    ShowHoverTip(window, 0);
 }
 
 LRESULT OnInitMenuPopup(HWND hwnd, WPARAM wParam, LPARAM lParam) {
@@ -141,6 +158,7 @@ LRESULT MainFrameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         AddHoverTip(static_cast<HWND>(wParam), LOWORD(static_cast<uintptr_t>(lParam)));
         break;
     case frame_msg::RemoveHoverTip:
+        ForgetHoverTipOf(static_cast<HWND>(wParam));
         if (RemoveHoverTip(static_cast<HWND>(wParam))) return 0;
         break;
     case frame_msg::HoldAutosave: f.autosaveHeld = true; break;

@@ -4,6 +4,7 @@
 
 #include "app/base/frame_messages.h"
 #include "app/base/frame_state.h"
+#include "app/base/help_bar.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/view_tables.h"
@@ -18,6 +19,7 @@
 #include "app/orgdialogs/org_services.h"
 #include "app/store/repo_state.h"
 #include "platform/testing/beside_program.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/presenter.h"
@@ -214,6 +216,60 @@ TEST_F(FrameWindowTest, HoverTips_RemoveFirstOfTwo_MovesTheSecondUpAndFirstEntry
     EXPECT_EQ(FindHoverTip(b), 22);
     SendMessage(frame_, frame_msg::RemoveHoverTip, b, 0);
     EXPECT_EQ(FindHoverTip(b), 33);
+}
+
+// A window whose tip is up (or about to come up) leaves the tips when it goes, as a tool button
+// does when its bar or view closes: its tip goes with it, and whatever lies under the still mouse
+// shows its own tip on the next move, even one of the same text.
+TEST_F(FrameWindowTest, HoverTips_AWindowLeavingTheTips_TakesItsShownOrPendingTipAlong) {
+    if (!HoverTipWindow()) CreateHelpBar(frame_);
+    HWND box = HoverTipWindow();
+    ASSERT_TRUE(box);
+    ShowWindow(frame_, SW_SHOW);
+    auto button = [&] {
+        return CreateWindow("Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 26, 20, frame_, 0, instance(), nullptr);
+    };
+    auto hover = [&](HWND w) { SendMessage(frame_, WM_SETCURSOR, w, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)); };
+    auto timerFires = [&] { SendMessage(box, WM_TIMER, kHoverTipTimer, 0); };
+    const struct {
+        const char* what;
+        bool shownBeforeItGoes;
+        bool windowDestroyed;
+    } cases[] = {
+        {"the tip is up and the window goes", true, true},
+        {"the tip is up and the window only leaves the tips", true, false},
+        {"the tip is still waiting for its timer", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND exit = button();
+        HWND under = button();
+        HWND other = button();
+        SendMessage(frame_, frame_msg::AddHoverTip, exit, 512);
+        SendMessage(frame_, frame_msg::AddHoverTip, other, 513);
+        hover(exit);
+        if (c.shownBeforeItGoes) {
+            timerFires();
+            ASSERT_TRUE(IsWindowVisible(box));
+        }
+        SendMessage(frame_, frame_msg::RemoveHoverTip, other, 0);
+        DestroyWindow(other);
+        if (c.shownBeforeItGoes) EXPECT_TRUE(IsWindowVisible(box)) << "another window leaving keeps the tip";
+
+        SendMessage(frame_, frame_msg::RemoveHoverTip, exit, 0);
+        if (c.windowDestroyed) DestroyWindow(exit);
+        EXPECT_FALSE(IsWindowVisible(box)) << "the tip went with its window";
+        EXPECT_FALSE(KillTimer(box, kHoverTipTimer)) << "no timer is left to show it later";
+
+        SendMessage(frame_, frame_msg::AddHoverTip, under, 512);
+        hover(under);
+        EXPECT_TRUE(KillTimer(box, kHoverTipTimer)) << "the window now under the mouse starts its tip of the same text";
+        timerFires();
+        EXPECT_TRUE(IsWindowVisible(box));
+        SendMessage(frame_, frame_msg::RemoveHoverTip, under, 0);
+        DestroyWindow(under);
+        if (!c.windowDestroyed) DestroyWindow(exit);
+    }
 }
 
 TEST_F(FrameWindowTest, Command904_ShowsAboutBoxWithBuildNumber) {
