@@ -108,17 +108,25 @@ void OnSetCursor(HWND window) {
     }
 }
 
-// A window leaving the tips (its bar or view closing) takes its tip along, shown or still waiting;
-// the next move shows the tip of whatever lies under the mouse then, even one of the same text.
-void ForgetHoverTipOf(HWND window) {
+// Takes the tip away, shown or still waiting; the next move shows the tip of whatever lies under
+// the mouse then, even one of the same text.
+void DropHoverTip() {
     FrameState& f = Frame();
-    if (window == 0 || f.lastHoverId == 0 || window != HoverTipWindowShown()) return;
+    if (f.lastHoverId == 0) return;
+    const HWND window = HoverTipWindowShown();
     HoverTipWindowShown() = 0;
     f.lastHoverId = 0;
     ShowHoverTip(window, 0);
 }
 
+// A window leaving the tips (its bar or view closing) takes its tip along.
+void ForgetHoverTipOf(HWND window) {
+    if (window != 0 && window == HoverTipWindowShown()) DropHoverTip();
+}
+
 LRESULT OnInitMenuPopup(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    // The mouse went to the menu, which tells the frame nothing of where it is.
+    DropHoverTip();
     if (HWND bar = HelpBarWindow()) SendMessage(bar, help_bar_msg::MenuPosition, wParam, lParam);
     const int position = LOWORD(static_cast<uintptr_t>(lParam));
     HMENU menu = GetMenu(hwnd);
@@ -139,7 +147,11 @@ LRESULT MainFrameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case frame_msg::LayoutChildren: Layout(hwnd); return 1;
     case WM_ACTIVATE:
     case WM_NCPAINT: Default(hwnd, message, wParam, lParam); return 1;
-    case WM_ENABLE: f.idle = false; break;
+    case WM_ENABLE:
+        f.idle = false;
+        // A modal dialog took the mouse.
+        if (wParam == FALSE) DropHoverTip();
+        break;
     case WM_CLOSE: return OnClose(hwnd);
     case WM_QUERYENDSESSION: return Organisation().open ? CloseOrganisation() : 1;
     case WM_SYSCOLORCHANGE: return 1;

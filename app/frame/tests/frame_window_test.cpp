@@ -22,6 +22,7 @@
 #include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/mdi.h"
+#include "platform/win32/menu.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,43 @@ TEST_F(FrameWindowTest, HoverTips_AWindowLeavingTheTips_TakesItsShownOrPendingTi
         SendMessage(frame_, frame_msg::RemoveHoverTip, under, 0);
         DestroyWindow(under);
         if (!c.windowDestroyed) DestroyWindow(exit);
+    }
+}
+
+// A menu opening over the tip or a modal dialog disabling the frame takes the tip away: the mouse
+// leaves the button for the menu or the dialog, which tell the frame nothing of where it went.
+TEST_F(FrameWindowTest, HoverTips_AMenuOpeningOrTheFrameDisabled_HidesTheTip) {
+    if (!HoverTipWindow()) CreateHelpBar(frame_);
+    HWND box = HoverTipWindow();
+    ASSERT_TRUE(box);
+    ShowWindow(frame_, SW_SHOW);
+    HMENU popup = GetSubMenu(GetMenu(frame_), 0);
+    const struct {
+        const char* what;
+        bool shownBefore;
+        std::function<void()> leave;
+    } cases[] = {
+        {"a menu opens over the shown tip", true, [&] { SendMessage(frame_, WM_INITMENUPOPUP, popup, 0); }},
+        {"a menu opens before the tip's timer", false, [&] { SendMessage(frame_, WM_INITMENUPOPUP, popup, 0); }},
+        {"a dialog disables the frame", true, [&] { EnableWindow(frame_, FALSE); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND button = CreateWindow("Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 26, 20, frame_, 0, instance(), nullptr);
+        SendMessage(frame_, frame_msg::AddHoverTip, button, 512);
+        SendMessage(frame_, WM_SETCURSOR, button, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        if (c.shownBefore) {
+            SendMessage(box, WM_TIMER, kHoverTipTimer, 0);
+            ASSERT_TRUE(IsWindowVisible(box));
+        }
+        c.leave();
+        EXPECT_FALSE(IsWindowVisible(box));
+        EXPECT_FALSE(KillTimer(box, kHoverTipTimer)) << "no timer is left to show it later";
+        EnableWindow(frame_, TRUE);
+        SendMessage(frame_, WM_SETCURSOR, button, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_TRUE(KillTimer(box, kHoverTipTimer)) << "back on the button, its tip comes again";
+        SendMessage(frame_, frame_msg::RemoveHoverTip, button, 0);
+        DestroyWindow(button);
     }
 }
 
