@@ -93,15 +93,40 @@ LRESULT OnClose(HWND hwnd) {
     return 1;
 }
 
+// The window whose tip is shown or waiting for its timer (meaningful while lastHoverId is not 0).
+HWND& HoverTipWindowShown() {
+    static HWND window = 0;
+    return window;
+}
+
 void OnSetCursor(HWND window) {
     int32_t id = FindHoverTip(window);
     if (id != Frame().lastHoverId) {
         Frame().lastHoverId = id;
+        HoverTipWindowShown() = id != 0 ? window : 0;
         ShowHoverTip(window, id);
     }
 }
 
+// Takes the tip away, shown or still waiting; the next move shows the tip of whatever lies under
+// the mouse then, even one of the same text.
+void DropHoverTip() {
+    FrameState& f = Frame();
+    if (f.lastHoverId == 0) return;
+    const HWND window = HoverTipWindowShown();
+    HoverTipWindowShown() = 0;
+    f.lastHoverId = 0;
+    ShowHoverTip(window, 0);
+}
+
+// A window leaving the tips (its bar or view closing) takes its tip along.
+void ForgetHoverTipOf(HWND window) {
+    if (window != 0 && window == HoverTipWindowShown()) DropHoverTip();
+}
+
 LRESULT OnInitMenuPopup(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+    // The mouse went to the menu, which tells the frame nothing of where it is.
+    DropHoverTip();
     if (HWND bar = HelpBarWindow()) SendMessage(bar, help_bar_msg::MenuPosition, wParam, lParam);
     const int position = LOWORD(static_cast<uintptr_t>(lParam));
     HMENU menu = GetMenu(hwnd);
@@ -122,7 +147,11 @@ LRESULT MainFrameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case frame_msg::LayoutChildren: Layout(hwnd); return 1;
     case WM_ACTIVATE:
     case WM_NCPAINT: Default(hwnd, message, wParam, lParam); return 1;
-    case WM_ENABLE: f.idle = false; break;
+    case WM_ENABLE:
+        f.idle = false;
+        // A modal dialog took the mouse.
+        if (wParam == FALSE) DropHoverTip();
+        break;
     case WM_CLOSE: return OnClose(hwnd);
     case WM_QUERYENDSESSION: return Organisation().open ? CloseOrganisation() : 1;
     case WM_SYSCOLORCHANGE: return 1;
@@ -141,6 +170,7 @@ LRESULT MainFrameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         AddHoverTip(static_cast<HWND>(wParam), LOWORD(static_cast<uintptr_t>(lParam)));
         break;
     case frame_msg::RemoveHoverTip:
+        ForgetHoverTipOf(static_cast<HWND>(wParam));
         if (RemoveHoverTip(static_cast<HWND>(wParam))) return 0;
         break;
     case frame_msg::HoldAutosave: f.autosaveHeld = true; break;

@@ -288,7 +288,9 @@ int32_t ApplyDrawOptions(DrawApplyMode mode, const uint8_t* record, const uint8_
     header[dop::kShowArrowheads] = static_cast<uint8_t>(Word(record, DrawGeneralItemOffset(kArrowhead), 0) != 0);
     header[dop::kPresetOption] = static_cast<uint8_t>(Word(record, DrawGeneralItemOffset(kAllocation), 0) != 0);
     bytes::store_i32(header + dop::GroupOffset(7), dop::kFillColour, Word(record, DrawGeneralItemOffset(kDescendant), 2));
-    const bool deleteOld = mode == DrawApplyMode::DialogApply || mode == DrawApplyMode::OpenedProcess;
+    // An opened process's groups hold the font handles of the session that saved it: they name
+    // nothing of this one, or another window's font, and are only written over.
+    const bool deleteOld = mode == DrawApplyMode::DialogApply;
     for (int32_t block = 0; block < kDrawOptionKindBlocks; ++block) CopyKindBlock(header, record, fonts, block, deleteOld);
     bytes::store_i32(header, dop::kOptionSetKey, Word(record, kDrawSetNumber, 0));
     if (mode == DrawApplyMode::DialogApply && DrawHooks().markChanged) DrawHooks().markChanged(GetProcessViewWindow(CurrentProcessId()));

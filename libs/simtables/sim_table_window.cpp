@@ -82,6 +82,8 @@ void TakeCurrency(const char* text) {
         SetCurrencyTitle(*resources, 10);
     }
     if (CSheetGrid* tasks = GridOfTable(sim_table::tasks)) SetCurrencyTitle(*tasks, 6);
+    // The new titles fitted every column to its title again.
+    WidenFilledTables();
 }
 
 void Relayout(HWND window) {

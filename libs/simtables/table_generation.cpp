@@ -240,6 +240,13 @@ void FillTablesAtCreation() {
         ConvertTaskTableUnit(display_unit::seconds, p.tasksUnit);
         ConvertQueueTableUnit(display_unit::seconds, p.tasksUnit);
     }
+    WidenFilledTables();
+}
+
+// Columns fitted to their titles alone cut task, resource and unit names.
+void WidenFilledTables() {
+    for (int32_t table : {sim_table::resources, sim_table::tasks, sim_table::queues})
+        if (CSheetGrid* grid = GridOfTable(table)) grid->WidenColumnsToCells();
 }
 
 void RemoveTableFiles() {

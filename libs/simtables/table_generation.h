@@ -16,6 +16,8 @@ bool SimTableLayouts(HWND window, int32_t topOffset);
 // The tasks, queues and resources tables from the run's records, the jobs and events tables blank,
 // durations shown in their table's unit.
 void FillTablesAtCreation();
+// Widens the resources, tasks and queues tables' columns to what they were filled with.
+void WidenFilledTables();
 // Closes the cell files and removes them with their folder.
 void RemoveTableFiles();
 

@@ -634,4 +634,7 @@ void CStationModel::DeriveStations() {
     addLoopRoutes();
     linkRoutes();
     derivedGrid->UntangleLinks();
+    // Shown at once and kept when no arranged layout comes back: the segments run from side to side
+    // through their cells, as after the arrangement, instead of along the cells' top edges.
+    derivedGrid->RouteAllLinks();
 }

@@ -4,6 +4,7 @@
 
 #include "app/base/frame_messages.h"
 #include "app/base/frame_state.h"
+#include "app/base/help_bar.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/view_tables.h"
@@ -18,8 +19,10 @@
 #include "app/orgdialogs/org_services.h"
 #include "app/store/repo_state.h"
 #include "platform/testing/beside_program.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/mdi.h"
+#include "platform/win32/menu.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
@@ -27,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -214,6 +218,97 @@ TEST_F(FrameWindowTest, HoverTips_RemoveFirstOfTwo_MovesTheSecondUpAndFirstEntry
     EXPECT_EQ(FindHoverTip(b), 22);
     SendMessage(frame_, frame_msg::RemoveHoverTip, b, 0);
     EXPECT_EQ(FindHoverTip(b), 33);
+}
+
+// A window whose tip is up (or about to come up) leaves the tips when it goes, as a tool button
+// does when its bar or view closes: its tip goes with it, and whatever lies under the still mouse
+// shows its own tip on the next move, even one of the same text.
+TEST_F(FrameWindowTest, HoverTips_AWindowLeavingTheTips_TakesItsShownOrPendingTipAlong) {
+    if (!HoverTipWindow()) CreateHelpBar(frame_);
+    HWND box = HoverTipWindow();
+    ASSERT_TRUE(box);
+    ShowWindow(frame_, SW_SHOW);
+    auto button = [&] {
+        return CreateWindow("Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 26, 20, frame_, 0, instance(), nullptr);
+    };
+    auto hover = [&](HWND w) { SendMessage(frame_, WM_SETCURSOR, w, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)); };
+    auto timerFires = [&] { SendMessage(box, WM_TIMER, kHoverTipTimer, 0); };
+    const struct {
+        const char* what;
+        bool shownBeforeItGoes;
+        bool windowDestroyed;
+    } cases[] = {
+        {"the tip is up and the window goes", true, true},
+        {"the tip is up and the window only leaves the tips", true, false},
+        {"the tip is still waiting for its timer", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND exit = button();
+        HWND under = button();
+        HWND other = button();
+        SendMessage(frame_, frame_msg::AddHoverTip, exit, 512);
+        SendMessage(frame_, frame_msg::AddHoverTip, other, 513);
+        hover(exit);
+        if (c.shownBeforeItGoes) {
+            timerFires();
+            ASSERT_TRUE(IsWindowVisible(box));
+        }
+        SendMessage(frame_, frame_msg::RemoveHoverTip, other, 0);
+        DestroyWindow(other);
+        if (c.shownBeforeItGoes) EXPECT_TRUE(IsWindowVisible(box)) << "another window leaving keeps the tip";
+
+        SendMessage(frame_, frame_msg::RemoveHoverTip, exit, 0);
+        if (c.windowDestroyed) DestroyWindow(exit);
+        EXPECT_FALSE(IsWindowVisible(box)) << "the tip went with its window";
+        EXPECT_FALSE(KillTimer(box, kHoverTipTimer)) << "no timer is left to show it later";
+
+        SendMessage(frame_, frame_msg::AddHoverTip, under, 512);
+        hover(under);
+        EXPECT_TRUE(KillTimer(box, kHoverTipTimer)) << "the window now under the mouse starts its tip of the same text";
+        timerFires();
+        EXPECT_TRUE(IsWindowVisible(box));
+        SendMessage(frame_, frame_msg::RemoveHoverTip, under, 0);
+        DestroyWindow(under);
+        if (!c.windowDestroyed) DestroyWindow(exit);
+    }
+}
+
+// A menu opening over the tip or a modal dialog disabling the frame takes the tip away: the mouse
+// leaves the button for the menu or the dialog, which tell the frame nothing of where it went.
+TEST_F(FrameWindowTest, HoverTips_AMenuOpeningOrTheFrameDisabled_HidesTheTip) {
+    if (!HoverTipWindow()) CreateHelpBar(frame_);
+    HWND box = HoverTipWindow();
+    ASSERT_TRUE(box);
+    ShowWindow(frame_, SW_SHOW);
+    HMENU popup = GetSubMenu(GetMenu(frame_), 0);
+    const struct {
+        const char* what;
+        bool shownBefore;
+        std::function<void()> leave;
+    } cases[] = {
+        {"a menu opens over the shown tip", true, [&] { SendMessage(frame_, WM_INITMENUPOPUP, popup, 0); }},
+        {"a menu opens before the tip's timer", false, [&] { SendMessage(frame_, WM_INITMENUPOPUP, popup, 0); }},
+        {"a dialog disables the frame", true, [&] { EnableWindow(frame_, FALSE); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND button = CreateWindow("Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 26, 20, frame_, 0, instance(), nullptr);
+        SendMessage(frame_, frame_msg::AddHoverTip, button, 512);
+        SendMessage(frame_, WM_SETCURSOR, button, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        if (c.shownBefore) {
+            SendMessage(box, WM_TIMER, kHoverTipTimer, 0);
+            ASSERT_TRUE(IsWindowVisible(box));
+        }
+        c.leave();
+        EXPECT_FALSE(IsWindowVisible(box));
+        EXPECT_FALSE(KillTimer(box, kHoverTipTimer)) << "no timer is left to show it later";
+        EnableWindow(frame_, TRUE);
+        SendMessage(frame_, WM_SETCURSOR, button, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_TRUE(KillTimer(box, kHoverTipTimer)) << "back on the button, its tip comes again";
+        SendMessage(frame_, frame_msg::RemoveHoverTip, button, 0);
+        DestroyWindow(button);
+    }
 }
 
 TEST_F(FrameWindowTest, Command904_ShowsAboutBoxWithBuildNumber) {

@@ -18,6 +18,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
@@ -208,6 +209,39 @@ TEST_F(DrawOptionSetTest, ReopenedProcessWhoseSetWasDeleted_GetsSetOne) {
     ApplyDrawOptionFonts();
     EXPECT_EQ(bytes::load_i32(DiagramRecords(), 133), 1);
     EXPECT_EQ(bytes::load_u32(DiagramRecords(), 159 + 106 + 35), 0x808000u);
+}
+
+// A process read from its file brings the font handles of the session that saved it in its groups:
+// they name nothing of this session, or another window's font. Opening it makes its fonts anew and
+// leaves whatever those numbers name alone (deleting them changed the fonts of other windows).
+TEST_F(DrawOptionSetTest, AnOpenedProcessesSavedFontHandlesAreNotDeleted) {
+    ApplyDrawOptionsToDiagram();  // stores set 1
+    const struct {
+        const char* group;
+        size_t slot;  // header offset of the group's upper or lower font
+    } slots[] = {
+        {"task, upper", 159 + 106 * 1 + 23},
+        {"task, lower", 159 + 106 * 1 + 27},
+        {"annotation, upper", 159 + 106 * 12 + 23},
+    };
+    for (const auto& s : slots) {
+        SCOPED_TRACE(s.group);
+        LOGFONTA look{};
+        look.lfHeight = -9;
+        look.lfWidth = 3;
+        std::strcpy(look.lfFaceName, "Arial");
+        HFONT someoneElses = CreateFontIndirectA(&look);
+        ASSERT_TRUE(someoneElses);
+        bytes::store_u32(DiagramRecords(), s.slot, someoneElses);  // as read back from the file
+        ApplyDrawOptionFonts();
+        LOGFONTA still{};
+        EXPECT_EQ(GetObjectA(someoneElses, sizeof still, &still), static_cast<int>(sizeof still)) << "left alone";
+        const auto made = static_cast<HFONT>(bytes::load_u32(DiagramRecords(), s.slot));
+        EXPECT_NE(made, someoneElses);
+        LOGFONTA own{};
+        EXPECT_EQ(GetObjectA(made, sizeof own, &own), static_cast<int>(sizeof own)) << "made anew";
+        DeleteObject(someoneElses);
+    }
 }
 
 TEST_F(DrawOptionSetTest, AMissingFieldFontIsStoredAnew_AMissingShapeFontFailsTheLoad) {

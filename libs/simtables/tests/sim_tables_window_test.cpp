@@ -210,6 +210,47 @@ TEST_F(SimTablesWindowTest, TasksQueuesAndResourcesAreFilledFromTheRecordsInDays
     EXPECT_GT(grid(1).widths[5], 0);
 }
 
+// Task, resource and unit names are shown whole: a cell draws its text from 3 pixels in and cuts
+// whatever reaches its last 6 pixels, in the grid's bold font.
+TEST_F(SimTablesWindowTest, TaskResourceAndUnitNamesAreShownWhole) {
+    open({{"Receive order from customer", 120, 60, 0, 0, 5.0f, 2.0f, 6.0f, 3, 1, 30},
+          {"Reject", 60, 60, 0, 0, 1.0f, 1.0f, 1.0f, 0, 0, 0}});
+    const struct {
+        int32_t table, row, column;
+        const char* text;
+    } names[] = {
+        {3, 1, 1, "Receive order from customer "}, {3, 2, 1, "Reject "},
+        {4, 1, 1, "Receive order from customer "}, {2, 1, 1, "Clerk 1 "},
+        {2, 1, 2, "Sales "},
+    };
+    // As made, and after the currency sign the simulation view sends at once, which fits every
+    // column to its title again.
+    const std::string currency = "EUR   ";
+    for (bool signSent : {false, true}) {
+        if (signSent) SendMessageA(tables_, 1174, 0, reinterpret_cast<LPARAM>(currency.c_str()));
+        HDC dc = GetDC(view_);
+        for (const auto& n : names) {
+            SCOPED_TRACE(std::to_string(n.table) + ": " + n.text + (signSent ? " after the currency sign" : ""));
+            CSheetGrid& g = grid(n.table);
+            ASSERT_EQ(cell(n.table, n.row, n.column), n.text);
+            LOGFONTA look{};
+            GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof look, &look);
+            look.lfHeight = g.charHeight;
+            look.lfWidth = g.charWidth;
+            look.lfWeight = 700;
+            HFONT font = CreateFontIndirectA(&look);
+            HGDIOBJ old = SelectObject(dc, font);
+            SIZE extent{};
+            GetTextExtentPoint32A(dc, n.text, static_cast<int>(std::strlen(n.text)), &extent);
+            SelectObject(dc, old);
+            DeleteObject(font);
+            EXPECT_LT(extent.cx, g.widths[static_cast<size_t>(n.column - 1)] * g.charWidth - 6);
+        }
+        ReleaseDC(view_, dc);
+    }
+    EXPECT_GE(grid(3).widths[1], static_cast<int32_t>(std::strlen("Total Duration(d) ")) + 2) << "titles stay whole";
+}
+
 TEST_F(SimTablesWindowTest, CurrencyAndCalendarMessages) {
     open();
     const std::string pound = "EUR   ";

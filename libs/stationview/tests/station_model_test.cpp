@@ -87,6 +87,27 @@ TEST(StationDerivationTest, ADecisionGivesEachBranchItsStateAfterTheDocketsStati
     EXPECT_EQ(model.derivedGrid->links()->count(), 4);
 }
 
+// The derived diagram is shown at once, and stays when no arranged layout comes back: each route
+// segment runs through its cells from side to side, as the arranged one does, never along the
+// cells' top edges.
+TEST(StationDerivationTest, EveryRouteSegmentRunsThroughItsCellsAsSoonAsDerived) {
+    CStationModel model;
+    Derived(model, DecisionProcess().build());
+    ASSERT_EQ(model.derivedGrid->links()->count(), 4);
+    const CSlotList* links = model.derivedGrid->links();
+    for (int32_t i = 0; i < links->count(); ++i) {
+        const auto* link = static_cast<const CKitLink*>(links->SlotListGetAt(i));
+        SCOPED_TRACE(std::to_string(link->from->row) + "," + std::to_string(link->from->column) + " -> " +
+                     std::to_string(link->to->row) + "," + std::to_string(link->to->column));
+        EXPECT_GT(link->fromRow, static_cast<float>(link->from->row));
+        EXPECT_LT(link->fromRow, static_cast<float>(link->from->row + 1));
+        EXPECT_GT(link->toRow, static_cast<float>(link->to->row));
+        EXPECT_LT(link->toRow, static_cast<float>(link->to->row + 1));
+        EXPECT_GT(link->fromColumn, static_cast<float>(link->from->column)) << "leaves from its source's side";
+        EXPECT_LT(link->toColumn, static_cast<float>(link->to->column + 1)) << "arrives at its target's side";
+    }
+}
+
 TEST(StationDerivationTest, WithoutDocketPhisThereAreNoStationsDocketsOrRoutes) {
     StationSourceBuilder b;
     b.element(1, "Scan", kTask, 0, 0)
