@@ -513,4 +513,49 @@ TEST_F(EditingTest, RulersAndSnapPointsArePaintedWhenSwitchedOn) {
     EXPECT_NE(RGB(0, 0, 0), image.pixel(81, 248));
 }
 
+// The zoom and layers bar (View > Toolbars > Zoom / Layers) along the view's bottom: its boxes zoom
+// out, in and back to 100%; it takes the clicks on it, so an object under it is not selected; run
+// mode and the item switched off again leave the form its whole view.
+TEST_F(EditingTest, TheZoomBarZoomsByItsBoxesAndTakesTheClicksOnIt) {
+    HWND window = view_->GetSafeHwnd();
+    RECT client{};
+    ::GetClientRect(window, &client);
+    ASSERT_GT(client.bottom, 60);
+    CHyperOb* under = view_->CreateFormObject(60454, RECT{60, client.bottom - 30, 190, client.bottom});
+    ASSERT_NE(nullptr, under);
+    view_->Select(nullptr);
+    const COLORREF face = RGB(212, 208, 200);
+    const POINT plain{200, client.bottom - 2};  // on the bar between its boxes, beside the object
+    EXPECT_NE(face, RenderWindowToImage(window).pixel(plain.x, plain.y));
+    Command(60591);
+    ASSERT_TRUE(view_->m_showZoomBar);
+    EXPECT_EQ(face, RenderWindowToImage(window).pixel(plain.x, plain.y)) << "the bar is painted";
+    struct Click {
+        size_t box;
+        int zoom;
+    };
+    const Click clicks[] = {{0, 75}, {1, 100}, {1, 150}, {2, 100}, {0, 75}, {0, 50}};
+    for (const Click& c : clicks) {
+        const RECT box = view_->ZoomBarBoxes().at(c.box).first;
+        view_->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(box.left + 2, box.top + 2));
+        view_->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(box.left + 2, box.top + 2));
+        EXPECT_EQ(c.zoom, view_->Zoom()) << "box " << c.box;
+        EXPECT_EQ(nullptr, view_->Selected()) << "box " << c.box << ": the object under the bar";
+    }
+    Command(60564);
+    // Run mode shows the form alone.
+    Command(60415);
+    ASSERT_TRUE(view_->IsRunMode());
+    EXPECT_NE(face, RenderWindowToImage(window).pixel(plain.x, plain.y)) << "no bar in run mode";
+    Command(60415);
+    EXPECT_EQ(face, RenderWindowToImage(window).pixel(plain.x, plain.y)) << "the bar back after run mode";
+    // Switched off, a click there reaches the object.
+    Command(60591);
+    EXPECT_FALSE(view_->m_showZoomBar);
+    EXPECT_NE(face, RenderWindowToImage(window).pixel(plain.x, plain.y));
+    view_->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, plain.y - 4));
+    view_->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(100, plain.y - 4));
+    EXPECT_EQ(under, view_->Selected());
+}
+
 }  // namespace
