@@ -180,6 +180,12 @@ bool CObjectTypeSearch::FindUsage(int32_t key, RepoObjectItem& item) {
     return found;
 }
 
+namespace {
+ProcessFileSaver g_processSaver = nullptr;
+}  // namespace
+
+void SetProcessFileSaver(ProcessFileSaver saver) { g_processSaver = saver; }
+
 bool CObjectTypeSearch::CheckReferencesIn(int32_t key, int32_t table, int32_t field, RepoObjectItem& item) {
     const int32_t lock = host_.RequestLockRepoTable(table, field);
     const FoundHostRecords matches = FindHostRecordsByKey(host_, table, field, key);

@@ -124,6 +124,11 @@ private:
     std::string groupName_;
 };
 
+// The routine that writes an open process to its file without dialogs, 0 when written (installed
+// through the library's export); null: the processes' own uses are not moved.
+using ProcessFileSaver = int32_t (*)(int32_t processId);
+void SetProcessFileSaver(ProcessFileSaver saver);
+
 std::unique_ptr<CObjectTypeSearch> CreateObjectTypeSearch(const HostServiceClient& host, int32_t type);
 
 // The processes of the organisation opened for the search of a whole type, so that each object's
