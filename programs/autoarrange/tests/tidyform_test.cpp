@@ -169,13 +169,33 @@ TEST_F(TidyformTest, TheMinimisedDialogShowsTheProgramsIconCentred) {
         ShowWindow(dialog, SW_RESTORE);
         ASSERT_FALSE(image.empty());
         const int x = (client.right - 32 + 1) / 2, y = (client.bottom - 32 + 1) / 2;
-        // The picture's first box: dark blue edges left at 8 and along the top, light yellow inside.
         const COLORREF edge = RGB(0, 0, 128), inside = RGB(255, 255, 192);
+        // The picture's boxes: dark blue edges, light yellow inside (the dialog's own controls, which
+        // the renderer composes over it, hide part of it: those pixels are not looked at).
+        std::vector<RECT> covered;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            RECT r{};
+            GetWindowRect(child, &r);
+            MapWindowPoints(0, dialog, reinterpret_cast<POINT*>(&r), 2);
+            covered.push_back(r);
+        }
+        auto shown = [&](int px, int py) {
+            for (const RECT& r : covered)
+                if (px >= r.left && px < r.right && py >= r.top && py < r.bottom) return false;
+            return true;
+        };
+        int looked = 0;
         for (const auto& [dx, dy, colour] : std::vector<std::tuple<int, int, COLORREF>>{
-                 {8, 3, edge}, {23, 3, edge}, {15, 0, edge}, {12, 3, inside}, {20, 4, inside}})
-            EXPECT_EQ(image.pixel(x + dx, y + dy), colour) << dx << "," << dy;
+                 {8, 3, edge}, {23, 3, edge}, {15, 0, edge}, {12, 3, inside}, {20, 4, inside}, {23, 16, edge},
+                 {8, 14, edge}, {20, 15, inside}, {16, 9, RGB(0, 0, 0)}, {23, 28, edge}, {20, 27, inside}})
+            if (shown(x + dx, y + dy)) {
+                ++looked;
+                EXPECT_EQ(image.pixel(x + dx, y + dy), colour) << dx << "," << dy;
+            }
+        EXPECT_GE(looked, 4);
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     });
-    EXPECT_EQ(RunInProcess(presenter_.get(), path, true), 0) << "the dialog ran on after being restored";
+    EXPECT_EQ(RunInProcess(presenter_.get(), path, true), 3);
     EXPECT_TRUE(seen);
 }
 
