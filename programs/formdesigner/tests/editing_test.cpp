@@ -558,4 +558,32 @@ TEST_F(EditingTest, TheZoomBarZoomsByItsBoxesAndTakesTheClicksOnIt) {
     EXPECT_EQ(under, view_->Selected());
 }
 
+// The bar's texts ("Zoom 25%" to "Zoom 400%", "100%", "Layers" and the layer numbers) stay whole
+// beside and inside their boxes at every zoom: no text runs into a box's frame.
+TEST_F(EditingTest, TheZoomBarsTextsFitBesideAndInsideTheirBoxes) {
+    HWND window = view_->GetSafeHwnd();
+    a_->GroupInfo()->layer = 12;
+    Command(60591);
+    ASSERT_TRUE(view_->m_showZoomBar);
+    RECT client{};
+    ::GetClientRect(window, &client);
+    for (const int zoom : {25, 100, 400}) {
+        view_->SetZoom(zoom);
+        const RenderedImage image = RenderWindowToImage(window);
+        ASSERT_FALSE(image.empty());
+        const std::vector<std::pair<RECT, LONG>> boxes = view_->ZoomBarBoxes();
+        ASSERT_GE(boxes.size(), 5u);
+        const LONG top = client.bottom - 22 + 1, bottom = client.bottom - 1;
+        // Two pixels left of each box's frame and one right of it over the bar's height, and three
+        // inside its right frame between its top and bottom lines: no text pixel.
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const RECT& b = boxes[i].first;
+            for (const LONG x : {b.left - 2, b.right + 1})
+                EXPECT_EQ(image.countDark(RECT{x, top, x + 1, bottom}), 0) << "zoom " << zoom << ", box " << i << ", x " << x;
+            EXPECT_EQ(image.countDark(RECT{b.right - 3, b.top + 1, b.right - 2, b.bottom - 1}), 0)
+                << "zoom " << zoom << ", box " << i << ", inside its right edge";
+        }
+    }
+}
+
 }  // namespace
