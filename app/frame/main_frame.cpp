@@ -51,6 +51,7 @@
 #include "app/tables/windows/table_windows.h"
 #include "app/wfvalidation/wfvalidation_services.h"
 #include "app/diagram/model/design_rows.h"
+#include "libs/admin/admin.h"
 #include "libs/currency/currency_file.h"
 #include "platform/formgrid/formgrid.h"
 #include "platform/win32/bytes.h"
@@ -196,6 +197,8 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     InstallMenuStateUpdater();
     SetProcessNameEditor(EditProcessDescription);
     SetProcessTotalsHook(CalculateAndTotalProcess);
+    // The administration library's consolidation writes the processes whose uses it moved.
+    SetStewardyProcessSaver([](int32_t id) { return SaveProcess(id, true); });
     SetNotesPrintFormatter(FormatNotesForPrint);
     SetSubProcessTotalsSource(SumSubProcessTotals);
     SetMonitorProcessChooser(ChooseMonitorProcesses);

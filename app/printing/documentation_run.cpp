@@ -2,6 +2,7 @@
 #include "app/printing/documentation_run.h"
 
 #include "app/base/host_value_hook.h"
+#include "app/base/org_values.h"
 #include "app/base/typed_value_text.h"
 #include "app/documents/organisation_files.h"
 #include "app/printing/process_side_files.h"
@@ -19,9 +20,12 @@ constexpr unsigned char kNoteEnd = 0xF5;
 
 void FormatReportValueCallback(int32_t kind, const void* value, char* text, int32_t size, int32_t) {
     if (text == nullptr || size < 1) return;
-    // The formatter writes up to 100 bytes; the library's buffer is smaller.
+    // The formatter writes up to 100 bytes; the library's buffer is smaller. The decimals setting
+    // is put back as it was, whatever the formatting did to it.
     char formatted[256] = {};
+    const int32_t kept = OrgValues().digits;
     FormatTypedValueForOutput(kind, value, formatted, size);
+    OrgValues().digits = kept;
     std::snprintf(text, static_cast<size_t>(size), "%s", formatted);
 }
 

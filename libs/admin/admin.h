@@ -12,6 +12,11 @@ extern "C" {
 void CallStewardyDialog(HINSTANCE instance, HWND owner, HWND host, int32_t mode);
 // The search window while it exists, else 0.
 HWND StewardySearchWindow();
+// The routine that writes an open process to its file without dialogs (0 when written). The main
+// program installs it at start-up; with it a consolidation moves the uses in the processes' own
+// tables too and writes each process it changed, without it those uses keep their source.
+typedef int32_t (*StewardyProcessSaver)(int32_t processId);
+void SetStewardyProcessSaver(StewardyProcessSaver saver);
 }  // extern "C"
 
 namespace stewardy_mode {

@@ -86,5 +86,7 @@ extern "C" void CallStewardyDialog(HINSTANCE, HWND owner, HWND host, int32_t mod
 
 extern "C" HWND StewardySearchWindow() { return LiveSearchWindow(); }
 
+extern "C" void SetStewardyProcessSaver(StewardyProcessSaver saver) { SetProcessFileSaver(saver); }
+
 // The window object of the search window (for the tests that drive it); null when there is none.
 CSearchWnd* StewardySearchObject() { return LiveSearchWindow() ? State().search.get() : nullptr; }

@@ -102,6 +102,7 @@ bool CRepoObjectList::ConsolidateSelected(int32_t destinationKey, std::vector<st
         const RepoObjectItem* item = ItemAt(index);
         if (!item || item->key == destinationKey) continue;
         if (searcher_->MoveRepositoryReferences(item->key, destinationKey) < 0) return false;
+        if (searcher_->MoveProcessReferences(item->key, destinationKey) < 0) return false;
         RepoObjectItem rest;
         rest.key = item->key;
         if (searcher_->FindUsage(item->key, rest)) {

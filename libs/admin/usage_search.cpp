@@ -180,6 +180,12 @@ bool CObjectTypeSearch::FindUsage(int32_t key, RepoObjectItem& item) {
     return found;
 }
 
+namespace {
+ProcessFileSaver g_processSaver = nullptr;
+}  // namespace
+
+void SetProcessFileSaver(ProcessFileSaver saver) { g_processSaver = saver; }
+
 bool CObjectTypeSearch::CheckReferencesIn(int32_t key, int32_t table, int32_t field, RepoObjectItem& item) {
     const int32_t lock = host_.RequestLockRepoTable(table, field);
     const FoundHostRecords matches = FindHostRecordsByKey(host_, table, field, key);
@@ -189,15 +195,14 @@ bool CObjectTypeSearch::CheckReferencesIn(int32_t key, int32_t table, int32_t fi
     return used;
 }
 
-int32_t CObjectTypeSearch::MoveRepositoryReferences(int32_t from, int32_t to) {
+int32_t CObjectTypeSearch::MoveReferencesIn(const std::vector<Check>& checks, int32_t from, int32_t to,
+                                            std::set<int32_t>& changed) {
     constexpr int32_t kDescribeField = 312;
     constexpr int32_t kAddRecord = 1;
     constexpr int32_t kDeleteRecord = 3;
-    constexpr int32_t kWriteTableBack = 4;
     int32_t moved = 0;
-    std::set<int32_t> changed;
     bool refused = false;
-    for (const Check& check : repositoryChecks_) {
+    for (const Check& check : checks) {
         if (refused) break;
         const int32_t lock = host_.RequestLockRepoTable(check.table, check.field);
         const FoundHostRecords matches = FindHostRecordsByKey(host_, check.table, check.field, from);
@@ -231,8 +236,48 @@ int32_t CObjectTypeSearch::MoveRepositoryReferences(int32_t from, int32_t to) {
         }
         if (lock != -1) host_.RequestReleaseRepoTable(lock, check.table, check.field);
     }
-    for (const int32_t table : changed) host_.RequestWriteRepoRecord(kWriteTableBack, table, nullptr);
     return refused ? -1 : moved;
+}
+
+int32_t CObjectTypeSearch::MoveRepositoryReferences(int32_t from, int32_t to) {
+    constexpr int32_t kWriteTableBack = 4;
+    std::set<int32_t> changed;
+    const int32_t moved = MoveReferencesIn(repositoryChecks_, from, to, changed);
+    for (const int32_t table : changed) host_.RequestWriteRepoRecord(kWriteTableBack, table, nullptr);
+    return moved;
+}
+
+int32_t CObjectTypeSearch::MoveProcessReferences(int32_t from, int32_t to) {
+    if (g_processSaver == nullptr || processChecks_.empty()) return 0;
+    const int32_t lock = host_.RequestLockRepoTable(kProcessTable, 0);
+    if (lock == -1) return -1;
+    std::vector<int32_t> ids;
+    WalkHostTable(host_, kProcessTable, 0, static_cast<int32_t>(kProcessRecordSize), [&](const uint8_t* r) {
+        if (!AdminRecordText(r, kProcessRecordSize, 4, 128).empty()) ids.push_back(bytes::load_i32(r, 0));
+    });
+    host_.RequestReleaseRepoTable(lock, kProcessTable, 0);
+    int32_t moved = 0;
+    bool failed = false;
+    for (const int32_t id : ids) {
+        if (failed) break;
+        const int32_t previous = host_.RequestCurrentProcessId();
+        std::array<uint8_t, kProcessHeaderSize> header{};
+        // A process the user has open keeps its tables as they are: its changes are the user's.
+        const int32_t opened = host_.RequestOpenProcess(id, header.data(), 1, 0);
+        if (opened != 0) {
+            host_.RequestSelectCurrentProcess(previous);
+            continue;
+        }
+        host_.RequestSelectCurrentProcess(id);
+        std::set<int32_t> changed;
+        const int32_t here = MoveReferencesIn(processChecks_, from, to, changed);
+        if (here < 0) failed = true;
+        if (!changed.empty() && g_processSaver(id) != 0) failed = true;
+        if (here > 0) moved += here;
+        host_.RequestCloseProcess(id);
+        host_.RequestSelectCurrentProcess(previous);
+    }
+    return failed ? -1 : moved;
 }
 
 void CObjectTypeSearch::AddReference(int32_t table, int32_t field, const std::string& name, const std::string& number,

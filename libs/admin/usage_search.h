@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,11 @@ public:
     // `from` refer to `to` instead, and writes the changed tables back. The number of records
     // changed; -1 when a write was refused (the records changed before it stay changed).
     int32_t MoveRepositoryReferences(int32_t from, int32_t to);
+    // The same in the process tables of every saved process that uses `from`, each process written
+    // to its file through the installed saver. Processes the user has open are left as they are;
+    // nothing is moved without a saver. The number of records changed; -1 when a write or a save
+    // failed (the processes changed before it stay changed).
+    int32_t MoveProcessReferences(int32_t from, int32_t to);
     void AddReference(int32_t table, int32_t field, const std::string& name, const std::string& number, int32_t key,
                       int32_t kindId, RepoObjectItem& item, bool lookUpElement, const std::string& detail);
     // The single record whose index field equals the key; none when there is not exactly one.
@@ -113,6 +119,10 @@ protected:
     // Whether a record of the type's table is an object of this type.
     bool Accepts(const uint8_t* record) const;
 
+    // Moves the uses found by the checks in the tables now current; the tables changed are added
+    // to `changed`. The number of records changed, -1 when a write was refused.
+    int32_t MoveReferencesIn(const std::vector<Check>& checks, int32_t from, int32_t to, std::set<int32_t>& changed);
+
     std::vector<Check> repositoryChecks_;
     std::vector<Check> processChecks_;
 
@@ -123,6 +133,11 @@ private:
     int32_t groupId_ = 0;
     std::string groupName_;
 };
+
+// The routine that writes an open process to its file without dialogs, 0 when written (installed
+// through the library's export); null: the processes' own uses are not moved.
+using ProcessFileSaver = int32_t (*)(int32_t processId);
+void SetProcessFileSaver(ProcessFileSaver saver);
 
 std::unique_ptr<CObjectTypeSearch> CreateObjectTypeSearch(const HostServiceClient& host, int32_t type);
 

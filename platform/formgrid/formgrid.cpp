@@ -225,6 +225,7 @@ void PaintGrid(HWND grid, GridState& s) {
         int y = s.headerHeight;
         for (int32_t r = s.topRow; r <= s.maxRow && y < rc.bottom; ++r, y += kGridRowHeight) {
             RECT cell{x, y, x + w, y + kGridRowHeight};
+            PaintCellPattern(dc, s.layout, r, c, cell);
             if (showSel && r >= s.selRow1 && r <= s.selRow2 && c >= s.selCol1 && c <= s.selCol2 &&
                 !(r == s.activeRow && c == s.activeCol))
                 FillRect(dc, &cell, mark);

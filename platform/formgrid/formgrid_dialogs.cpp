@@ -1,5 +1,5 @@
 // The grid control's own formatting dialogs (font, border, number format, sort, column width, row
-// height, alignment), its print area and page breaks, and what they change on the screen: numbers in their
+// height, alignment, pattern, colour palette), its print area and page breaks, and what they change on the screen: numbers in their
 // format, borders, dashed breaks.
 #include "platform/formgrid/formgrid.h"
 #include "formgrid_sheet.h"
@@ -181,6 +181,38 @@ void RegisterGridDialogs() {
         {IDOK, "Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP},
         {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP},
     };
+    static const DialogItem pattern[] = {
+        {-1, "Static", "&Pattern:"},
+        {1601, "ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, -1, -1, 0, 120},
+        {-1, "Static", "&Foreground:"},
+        {1602, "ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, -1, -1, 0, 120},
+        {-1, "Static", "&Background:"},
+        {1603, "ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, -1, -1, 0, 120},
+        {IDOK, "Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP},
+        {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP},
+    };
+    DialogTemplate patternDialog;
+    patternDialog.caption = "Pattern";
+    patternDialog.cx = 190;
+    patternDialog.items = pattern;
+    patternDialog.count = std::size(pattern);
+    RegisterDialogTemplate(0, "GRIDPATTERN", patternDialog);
+
+    static const DialogItem palette[] = {
+        {-1, "Static", "&Colors:"},
+        {1701, "ListBox", nullptr, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, -1, -1, 0, 100},
+        {1702, "Button", "&Edit...", BS_PUSHBUTTON | WS_TABSTOP},
+        {1703, "Button", "&Default", BS_PUSHBUTTON | WS_TABSTOP},
+        {IDOK, "Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP},
+        {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP},
+    };
+    DialogTemplate paletteDialog;
+    paletteDialog.caption = "Color Palette";
+    paletteDialog.cx = 200;
+    paletteDialog.items = palette;
+    paletteDialog.count = std::size(palette);
+    RegisterDialogTemplate(0, "GRIDPALETTE", paletteDialog);
+
     DialogTemplate alignmentDialog;
     alignmentDialog.caption = "Alignment";
     alignmentDialog.cx = 170;
@@ -320,6 +352,109 @@ INT_PTR CALLBACK AlignmentDialogProc(HWND dialog, UINT message, WPARAM wParam, L
     }
 }
 
+constexpr const char* kPatternNames[] = {"None",           "Solid",            "Horizontal", "Vertical",
+                                         "Forward Diagonal", "Backward Diagonal", "Cross",      "Diagonal Cross"};
+
+// A palette entry as the lists show it: its number from 1 and its red, green and blue.
+std::string PaletteEntryText(const std::vector<COLORREF>& palette, size_t index) {
+    const COLORREF c = palette[index];
+    char text[40] = {};
+    std::snprintf(text, sizeof text, "%zu (%u, %u, %u)", index + 1, GetRValue(c), GetGValue(c), GetBValue(c));
+    return text;
+}
+
+void FillPaletteCombo(HWND dialog, int id, const std::vector<COLORREF>& palette, int32_t chosen) {
+    for (size_t i = 0; i < palette.size(); ++i)
+        SendDlgItemMessageA(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(PaletteEntryText(palette, i).c_str()));
+    SendDlgItemMessageA(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(std::clamp<int32_t>(chosen, 0, 15)), 0);
+}
+
+int32_t ComboChoice(HWND dialog, int id, int32_t fallback) {
+    const LRESULT chosen = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
+    return chosen < 0 ? fallback : static_cast<int32_t>(chosen);
+}
+
+// The pattern of the selection's first cell is offered; OK sets the one chosen on the selection.
+INT_PTR CALLBACK PatternDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        SetWindowLongPtrA(dialog, DWLP_USER, static_cast<LONG_PTR>(lParam));
+        FormGridSheet sheet;
+        if (!FormGridSheetOf(static_cast<HWND>(lParam), &sheet)) return TRUE;
+        FormGridPatternRange current;
+        if (const FormGridPatternRange* range = PatternAt(*sheet.layout, sheet.selRow1, sheet.selCol1)) current = *range;
+        for (const char* name : kPatternNames) SendDlgItemMessageA(dialog, 1601, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+        SendDlgItemMessageA(dialog, 1601, CB_SETCURSEL, static_cast<WPARAM>(std::clamp(current.pattern, 0, 7)), 0);
+        FillPaletteCombo(dialog, 1602, sheet.layout->palette, current.foreground);
+        FillPaletteCombo(dialog, 1603, sheet.layout->palette, current.background);
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        if (EndOnCancel(dialog, wParam)) return TRUE;
+        if (LOWORD(wParam) != IDOK) return FALSE;
+        FormGridSetPattern(GridOfDialog(dialog), ComboChoice(dialog, 1601, 0), ComboChoice(dialog, 1602, 0),
+                           ComboChoice(dialog, 1603, 15));
+        EndDialog(dialog, IDOK);
+        return TRUE;
+    }
+    default: return FALSE;
+    }
+}
+
+void ListPalette(HWND dialog, const std::vector<COLORREF>& palette) {
+    const LRESULT chosen = SendDlgItemMessageA(dialog, 1701, LB_GETCURSEL, 0, 0);
+    SendDlgItemMessageA(dialog, 1701, LB_RESETCONTENT, 0, 0);
+    for (size_t i = 0; i < palette.size(); ++i)
+        SendDlgItemMessageA(dialog, 1701, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(PaletteEntryText(palette, i).c_str()));
+    SendDlgItemMessageA(dialog, 1701, LB_SETCURSEL, static_cast<WPARAM>(chosen < 0 ? 0 : chosen), 0);
+}
+
+// The palette is edited in place, so the sheet shows each change at once; the caller puts it back
+// when the dialog is cancelled.
+INT_PTR CALLBACK PaletteDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    FormGridSheet sheet;
+    switch (message) {
+    case WM_INITDIALOG:
+        SetWindowLongPtrA(dialog, DWLP_USER, static_cast<LONG_PTR>(lParam));
+        if (FormGridSheetOf(static_cast<HWND>(lParam), &sheet)) ListPalette(dialog, sheet.layout->palette);
+        return TRUE;
+    case WM_COMMAND: {
+        if (EndOnCancel(dialog, wParam)) return TRUE;
+        const HWND grid = GridOfDialog(dialog);
+        if (!FormGridSheetOf(grid, &sheet)) return FALSE;
+        std::vector<COLORREF>& palette = sheet.layout->palette;
+        const bool chosenTwice = LOWORD(wParam) == 1701 && HIWORD(wParam) == LBN_DBLCLK;
+        if (LOWORD(wParam) == 1702 || chosenTwice) {
+            const LRESULT chosen = SendDlgItemMessageA(dialog, 1701, LB_GETCURSEL, 0, 0);
+            if (chosen < 0 || chosen >= static_cast<LRESULT>(palette.size())) return TRUE;
+            COLORREF custom[16] = {};
+            std::copy(palette.begin(), palette.end(), custom);
+            CHOOSECOLORA choose;
+            choose.hwndOwner = dialog;
+            choose.rgbResult = palette[static_cast<size_t>(chosen)];
+            choose.lpCustColors = custom;
+            choose.Flags = CC_RGBINIT | CC_FULLOPEN;
+            if (ChooseColorA(&choose)) {
+                palette[static_cast<size_t>(chosen)] = choose.rgbResult;
+                ListPalette(dialog, palette);
+                InvalidateRect(grid, nullptr, TRUE);
+            }
+            return TRUE;
+        }
+        if (LOWORD(wParam) == 1703) {
+            palette.assign(std::begin(kFormGridDefaultPalette), std::end(kFormGridDefaultPalette));
+            ListPalette(dialog, palette);
+            InvalidateRect(grid, nullptr, TRUE);
+            return TRUE;
+        }
+        if (LOWORD(wParam) != IDOK) return FALSE;
+        EndDialog(dialog, IDOK);
+        return TRUE;
+    }
+    default: return FALSE;
+    }
+}
+
 INT_PTR CALLBACK FormatDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: {
@@ -411,6 +546,40 @@ const FormGridFormatRange* FormatAt(const FormGridLayout& layout, int32_t row, i
     return nullptr;
 }
 
+const FormGridPatternRange* PatternAt(const FormGridLayout& layout, int32_t row, int32_t column) {
+    for (auto it = layout.patterns.rbegin(); it != layout.patterns.rend(); ++it)
+        if (row >= it->row1 && row <= it->row2 && column >= it->column1 && column <= it->column2) return &*it;
+    return nullptr;
+}
+
+void PaintCellPattern(HDC dc, const FormGridLayout& layout, int32_t row, int32_t column, const RECT& cell) {
+    const FormGridPatternRange* range = PatternAt(layout, row, column);
+    if (range == nullptr || range->pattern <= 0) return;
+    auto colour = [&](int32_t entry) {
+        return layout.palette[static_cast<size_t>(std::clamp<int32_t>(entry, 0, static_cast<int32_t>(layout.palette.size()) - 1))];
+    };
+    HBRUSH back = CreateSolidBrush(colour(range->pattern == 1 ? range->foreground : range->background));
+    FillRect(dc, &cell, back);
+    DeleteObject(back);
+    if (range->pattern == 1) return;
+    HBRUSH hatch = CreateHatchBrush(std::clamp(range->pattern - 2, HS_HORIZONTAL, HS_DIAGCROSS), colour(range->foreground));
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    FillRect(dc, &cell, hatch);
+    SetBkMode(dc, oldMode);
+    DeleteObject(hatch);
+}
+
+int32_t FormGridSetPattern(HWND grid, int32_t pattern, int32_t foreground, int32_t background) {
+    FormGridSheet sheet;
+    if (!FormGridSheetOf(grid, &sheet) || pattern < 0 || pattern > 7 || foreground < 0 || foreground > 15 ||
+        background < 0 || background > 15)
+        return 1;
+    sheet.layout->patterns.push_back(
+        FormGridPatternRange{sheet.selRow1, sheet.selCol1, sheet.selRow2, sheet.selCol2, pattern, foreground, background});
+    InvalidateRect(grid, nullptr, TRUE);
+    return 0;
+}
+
 HWND FormGridDialogOwner(HWND grid) {
     HWND top = GetAncestor(grid, GA_ROOT);
     return top != 0 ? top : grid;
@@ -444,6 +613,8 @@ int32_t FormGridClearFormats(HWND grid) {
                                             b.column1 >= sheet.selCol1 && b.column2 <= sheet.selCol2;
                                  }),
                   borders.end());
+    // A pattern of no fill over the selection, as a later format lies over earlier ones.
+    if (!sheet.layout->patterns.empty()) FormGridSetPattern(grid, 0, 0, 15);
     return FormGridSetNumberFormat(grid, "General");
 }
 
@@ -453,6 +624,8 @@ int32_t FormGridClearLayout(HWND grid) {
     FormGridLayout& layout = *sheet.layout;
     sheet.borders->clear();
     layout.numberFormats.clear();
+    layout.patterns.clear();
+    layout.palette.assign(std::begin(kFormGridDefaultPalette), std::end(kFormGridDefaultPalette));
     layout.rowBreaks.clear();
     layout.columnBreaks.clear();
     layout.printRow1 = layout.printColumn1 = layout.printRow2 = layout.printColumn2 = 0;
@@ -557,6 +730,22 @@ int32_t FormGridColWidthDialog(HWND grid) {
 
 int32_t FormGridRowHeightDialog(HWND grid) {
     return IsFormGrid(grid) ? RunGridDialog(grid, "GRIDROWHEIGHT", RowHeightDialogProc) : form_grid_error::general;
+}
+
+int32_t FormGridPatternDialog(HWND grid) {
+    return IsFormGrid(grid) ? RunGridDialog(grid, "GRIDPATTERN", PatternDialogProc) : form_grid_error::general;
+}
+
+int32_t FormGridColorPaletteDialog(HWND grid) {
+    FormGridSheet sheet;
+    if (!FormGridSheetOf(grid, &sheet)) return form_grid_error::general;
+    const std::vector<COLORREF> before = sheet.layout->palette;
+    const int32_t status = RunGridDialog(grid, "GRIDPALETTE", PaletteDialogProc);
+    if (status != 0) {
+        sheet.layout->palette = before;
+        InvalidateRect(grid, nullptr, TRUE);
+    }
+    return status;
 }
 
 void PaintBordersAndBreaks(HWND grid, HDC dc) {

@@ -171,6 +171,13 @@ void DrawPage(HDC dc, const FormGridSheet& sheet, const PageLayout& page, int32_
               int32_t column2) {
     SetBkMode(dc, TRANSPARENT);
     const int pad = std::max(1, page.dpi / 48);
+    // The cells' patterns first, so that a text running on over its neighbours stays over them.
+    for (int32_t r = row1, top = page.area.top; r <= row2; ++r, top += page.rowHeight)
+        for (int32_t c = column1, left = page.area.left; c <= column2; ++c) {
+            const int w = page.columnWidths[static_cast<size_t>(c - 1)];
+            PaintCellPattern(dc, *sheet.layout, r, c, RECT{left, top, left + w, top + page.rowHeight});
+            left += w;
+        }
     int y = page.area.top;
     for (int32_t r = row1; r <= row2; ++r, y += page.rowHeight) {
         int x = page.area.left;

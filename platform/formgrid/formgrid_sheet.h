@@ -5,6 +5,7 @@
 #include "platform/win32/types.h"
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
@@ -35,6 +36,20 @@ struct FormGridFormatRange {
     std::string format;
 };
 
+// A pattern set on a selection: 0 none, 1 solid in the foreground colour, 2 to 7 the hatches
+// horizontal, vertical, forward diagonal, backward diagonal, cross and diagonal cross in the
+// foreground colour over the background; the colours are entries of the sheet's palette (0 to 15).
+struct FormGridPatternRange {
+    int32_t row1 = 1, column1 = 1, row2 = 1, column2 = 1;
+    int32_t pattern = 0, foreground = 0, background = 15;
+};
+
+// The sheet's sixteen palette colours as a new sheet has them: black, maroon, green, olive, navy,
+// purple, teal, grey, silver, red, lime, yellow, blue, fuchsia, aqua, white.
+constexpr COLORREF kFormGridDefaultPalette[16] = {
+    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080,
+    0xC0C0C0, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+
 // Alignment and display switches of the sheet.
 struct FormGridLayout {
     int32_t horizontal = 1;  // 1 general, 2 left, 3 centre, 4 right
@@ -57,6 +72,8 @@ struct FormGridLayout {
     int32_t printRow1 = 0, printColumn1 = 0, printRow2 = 0, printColumn2 = 0;
     std::set<int32_t> rowBreaks, columnBreaks;
     std::vector<FormGridFormatRange> numberFormats;  // later ones over earlier
+    std::vector<FormGridPatternRange> patterns;      // later ones over earlier
+    std::vector<COLORREF> palette{std::begin(kFormGridDefaultPalette), std::end(kFormGridDefaultPalette)};
 };
 
 // A date (and time) written into a cell: its parts as the calendar gives them.
@@ -93,6 +110,10 @@ LONG ScreenFontHeight(int32_t size);
 const double* FigureOf(const FormGridSheet& sheet, int32_t row, int32_t column);
 // Whether the format is one of the grid's own number formats ("General", "0", "0.00", ...).
 bool IsGridNumberFormat(const std::string& format);
+// The pattern set last on a range that holds the cell, or none.
+const FormGridPatternRange* PatternAt(const FormGridLayout& layout, int32_t row, int32_t column);
+// Fills the cell's rectangle with its pattern, when it has one.
+void PaintCellPattern(HDC dc, const FormGridLayout& layout, int32_t row, int32_t column, const RECT& cell);
 // The number format set last on a range that holds the cell, or none.
 const FormGridFormatRange* FormatAt(const FormGridLayout& layout, int32_t row, int32_t column);
 // The cell's text as shown and printed: a number under a number format in that format, any other

@@ -293,25 +293,46 @@ BOOL CHyperRunView::EditGridSettings() {
 
 // ---- Rulers, snap points and the zoom and layers bar ---------------------------------------------
 
+namespace {
+// The width of a text of the zoom and layers bar in the bar's font.
+LONG ZoomBarTextWidth(HWND window, const std::string& text) {
+    HDC dc = ::GetDC(window);
+    const HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{0, 0};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ::ReleaseDC(window, dc);
+    return size.cx;
+}
+constexpr LONG kZoomBarTextLeft = 6;  // where "Zoom n%" begins
+constexpr LONG kZoomBarGap = 8;       // between a text and the box beside it
+constexpr LONG kZoomBarPadding = 10;  // a box's width beyond its text
+}  // namespace
+
+// Each box as wide as its text needs, the texts beside them measured too, so that none runs into a
+// box at any zoom.
 std::vector<std::pair<RECT, LONG>> CHyperRunView::ZoomBarBoxes() const {
     std::vector<std::pair<RECT, LONG>> boxes;
     RECT client{0, 0, 0, 0};
-    if (GetSafeHwnd()) ::GetClientRect(GetSafeHwnd(), &client);
+    const HWND window = GetSafeHwnd();
+    if (window) ::GetClientRect(window, &client);
     const LONG top = client.bottom - kZoomBarHeight + 3, bottom = client.bottom - 3;
-    LONG x = 90;
-    for (LONG width : {20L, 20L, 44L}) {
+    LONG x = kZoomBarTextLeft + ZoomBarTextWidth(window, "Zoom 400%") + kZoomBarGap;
+    for (const char* label : {"-", "+", "100%"}) {
+        const LONG width = std::max<LONG>(20, ZoomBarTextWidth(window, label) + kZoomBarPadding);
         boxes.emplace_back(RECT{x, top, x + width, bottom}, -1);
         x += width + 4;
     }
-    x += 60;
+    x += kZoomBarGap + ZoomBarTextWidth(window, "Layers") + kZoomBarGap;
     std::vector<LONG> layers;
     for (CHyperOb* object : m_objects) layers.push_back(object->GroupInfo()->layer);
     for (LONG layer : m_hiddenLayers) layers.push_back(layer);
     std::sort(layers.begin(), layers.end());
     layers.erase(std::unique(layers.begin(), layers.end()), layers.end());
     for (LONG layer : layers) {
-        boxes.emplace_back(RECT{x, top, x + 22, bottom}, layer);
-        x += 26;
+        const LONG width = std::max<LONG>(22, ZoomBarTextWidth(window, std::to_string(layer)) + kZoomBarPadding);
+        boxes.emplace_back(RECT{x, top, x + width, bottom}, layer);
+        x += width + 4;
     }
     return boxes;
 }
@@ -365,23 +386,26 @@ void CHyperRunView::PaintViewAids(HDC dc, const RECT& client) {
     if (m_showZoomBar) {
         RECT bar{0, client.bottom - kZoomBarHeight, client.right, client.bottom};
         FillRect(dc, &bar, face);
+        const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
         char zoom[32];
         std::snprintf(zoom, sizeof zoom, "Zoom %d%%", m_zoom);
-        text(6, bar.top + 4, zoom);
+        text(kZoomBarTextLeft, bar.top + 4, zoom);
         const std::vector<std::pair<RECT, LONG>> boxes = ZoomBarBoxes();
         const char* const labels[] = {"-", "+", "100%"};
         for (size_t i = 0; i < boxes.size(); ++i) {
             const RECT& r = boxes[i].first;
             Rectangle(dc, r.left, r.top, r.right, r.bottom);
             const std::string label = i < 3 ? labels[i] : std::to_string(boxes[i].second);
-            text(r.left + 4, r.top + 2, label);
+            text(r.left + kZoomBarPadding / 2, r.top + 2, label);
             if (i >= 3 && IsLayerHidden(boxes[i].second)) {
                 // A hidden layer's box is crossed out.
                 MoveToEx(dc, r.left, r.top, nullptr);
                 LineTo(dc, r.right, r.bottom);
             }
         }
-        if (boxes.size() > 3) text(boxes[3].first.left - 56, bar.top + 4, "Layers");
+        if (boxes.size() > 3)
+            text(boxes[3].first.left - kZoomBarGap - ZoomBarTextWidth(GetSafeHwnd(), "Layers"), bar.top + 4, "Layers");
+        SelectObject(dc, oldFont);
     }
     DeleteObject(face);
 }

@@ -1,9 +1,10 @@
 // The progress dialog (template 102: a picture in a sunken frame over Cancel): its timer starts
-// the application's one run, whose end (1124) closes it.
+// the application's one run, whose end (1124) closes it. Minimised, it shows the program's icon.
 #include "programs/autoarrange/tidyform_app.h"
 
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/icons.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
@@ -38,6 +39,22 @@ BOOL CLayoutProgressDlg::OnInitDialog() {
 }
 
 LRESULT CLayoutProgressDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_QUERYDRAGICON) return static_cast<LRESULT>(LoadIcon(0, MAKEINTRESOURCE(tidyform_id::ProgramIcon)));
+    if (message == WM_PAINT && ::IsIconic(m_hWnd)) {
+        // Minimised: the program's icon centred on the erased client area.
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        RECT client{};
+        ::GetClientRect(m_hWnd, &client);
+        HBRUSH background = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+        FillRect(dc, &client, background);
+        DeleteObject(background);
+        const int x = (client.right - GetSystemMetrics(SM_CXICON) + 1) / 2;
+        const int y = (client.bottom - GetSystemMetrics(SM_CYICON) + 1) / 2;
+        DrawIcon(dc, x, y, LoadIcon(0, MAKEINTRESOURCE(tidyform_id::ProgramIcon)));
+        ::EndPaint(m_hWnd, &ps);
+        return 0;
+    }
     if (message == WM_TIMER) {
         app_->RunLayoutOnce(m_hWnd);
     } else if (message == tidyform_id::LayoutDone) {

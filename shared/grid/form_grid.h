@@ -76,10 +76,8 @@ int32_t GridEditClear(HWND control, int32_t kind);
 int32_t GridNewDocument(HWND control);
 
 // Printing settings are kept with the sheet. Printing, the print area, page breaks and the page and
-// printer setup, font, border, number format and sort dialogs are the control's (FormGridPrint,
-// FormGridSetPrintArea, ...; 23 when a dialog is cancelled); the control's other dialogs are not
-// available here and answer kGridNotAvailable.
-constexpr int32_t kGridNotAvailable = form_grid_error::notAvailable;
+// printer setup, font, border, number format, sort, size, alignment, pattern and colour palette
+// dialogs are the control's (FormGridPrint, FormGridSetPrintArea, ...; 23 when a dialog is cancelled).
 int32_t GridAddPageBreak(HWND control);
 int32_t GridSetPrintArea(HWND control);
 int32_t GridPageSetupDialog(HWND control);

@@ -201,7 +201,6 @@ int32_t GridNewDocument(HWND control) {
 }
 
 namespace {
-int32_t NotAvailable(HWND control) { return control == 0 ? 0 : kGridNotAvailable; }
 int32_t KeepPrintSetting(HWND control, int32_t number, double value) {
     if (control == 0) return 0;
     return GridSetPrintProperty(control, number, value);
@@ -219,10 +218,10 @@ int32_t GridAlignmentDialog(HWND control) { return control == 0 ? 0 : FormGridAl
 int32_t GridBorderDialog(HWND control) { return control == 0 ? 0 : FormGridBorderDialog(control); }
 int32_t GridFontDialog(HWND control) { return control == 0 ? 0 : FormGridFontDialog(control); }
 int32_t GridNumberFormatDialog(HWND control) { return control == 0 ? 0 : FormGridNumberFormatDialog(control); }
-int32_t GridPatternDialog(HWND control) { return NotAvailable(control); }
+int32_t GridPatternDialog(HWND control) { return control == 0 ? 0 : FormGridPatternDialog(control); }
 int32_t GridColWidthDialog(HWND control) { return control == 0 ? 0 : FormGridColWidthDialog(control); }
 int32_t GridRowHeightDialog(HWND control) { return control == 0 ? 0 : FormGridRowHeightDialog(control); }
-int32_t GridColorPaletteDialog(HWND control) { return NotAvailable(control); }
+int32_t GridColorPaletteDialog(HWND control) { return control == 0 ? 0 : FormGridColorPaletteDialog(control); }
 int32_t GridSortDialog(HWND control) { return control == 0 ? 0 : FormGridSortDialog(control); }
 
 int32_t GridSetPrintProperty35(HWND control, int32_t value) { return KeepPrintSetting(control, 35, value != 0); }

@@ -6,6 +6,9 @@
 #include "libs/admin/admin.h"
 #include "libs/admin/search_window.h"
 
+#include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
+#include "app/documents/process_slots.h"
 #include "app/store/repository.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
@@ -173,6 +176,71 @@ TEST_F(AdminDialogsTest, Consolidate_MovesTheUsesToTheDestinationAndDeletesTheSo
     for (const auto& r : records(72, 33)) linkRoles.push_back(bytes::load_i32(r.data(), 4));
     EXPECT_THAT(taskRoles, ElementsAre(kSpare, kSpare, kSpare));
     EXPECT_THAT(linkRoles, ElementsAre(kSpare, kSpare));
+}
+
+// What the main program installs at start-up: a process written to its file without dialogs; here
+// each save is also counted.
+std::vector<int32_t> g_savedProcesses;
+int32_t SaveAndCount(int32_t id) {
+    g_savedProcesses.push_back(id);
+    return SaveProcess(id, true);
+}
+
+// With the process saver installed, Clerk's use by an element of the saved process "Order Handling"
+// moves to Spare too: the process file is written (the other process, which does not use Clerk, is
+// not) and Clerk, used by nothing any more, is deleted.
+TEST_F(AdminDialogsTest, Consolidate_TheUsesInSavedProcessesMoveAndTheProcessFilesAreWritten) {
+    g_savedProcesses.clear();
+    SetStewardyProcessSaver(SaveAndCount);
+    presenter_->onDialog("#209", [&](HWND dialog) {
+        ChooseType(dialog, "Role");
+        SelectByText(GetDlgItem(dialog, 19015), "Clerk", true);
+        SelectByText(GetDlgItem(dialog, 19002), "Spare", false);
+        presenter_->answer(IDYES);
+        SendMessageA(dialog, WM_COMMAND, 19014, 0);
+        SendMessageA(dialog, WM_COMMAND, 19003, 0);
+    });
+    CallStewardyDialog(0, frame_, host_, 2);
+    SetStewardyProcessSaver(nullptr);
+    EXPECT_EQ(presenter_->boxes().size(), 1u) << "the question only";
+    EXPECT_THAT(g_savedProcesses, ElementsAre(orderHandling_));
+    EXPECT_THAT(roleKeys(), ElementsAre(kSpare, kIdle));
+    // Read back from the process file.
+    ASSERT_EQ(OpenProcess(orderHandling_, nullptr, false, false), 0);
+    std::vector<int32_t> elementRoles;
+    for (const auto& r : records(15, 667))
+        if (bytes::load_i32(r.data(), 4) == 5) elementRoles.push_back(bytes::load_i32(r.data(), 255));
+    CloseProcess(orderHandling_);
+    EXPECT_THAT(elementRoles, ElementsAre(kSpare));
+}
+
+// A process the user has open is left as it is (its changes are the user's to save or drop): its
+// use keeps Clerk, which is kept and named; nothing is written.
+TEST_F(AdminDialogsTest, Consolidate_AProcessTheUserHasOpenKeepsItsUseAndTheSource) {
+    g_savedProcesses.clear();
+    SetStewardyProcessSaver(SaveAndCount);
+    ASSERT_EQ(OpenProcess(orderHandling_, nullptr, true, false), 0);
+    presenter_->onDialog("#209", [&](HWND dialog) {
+        ChooseType(dialog, "Role");
+        SelectByText(GetDlgItem(dialog, 19015), "Clerk", true);
+        SelectByText(GetDlgItem(dialog, 19002), "Spare", false);
+        presenter_->answer(IDYES);
+        SendMessageA(dialog, WM_COMMAND, 19014, 0);
+        SendMessageA(dialog, WM_COMMAND, 19003, 0);
+    });
+    CallStewardyDialog(0, frame_, host_, 2);
+    SetStewardyProcessSaver(nullptr);
+    ASSERT_EQ(presenter_->boxes().size(), 2u);
+    EXPECT_EQ(presenter_->boxes()[1].text,
+              "These objects are used in processes and were kept; their other uses now refer to \"Spare\":\nClerk");
+    EXPECT_TRUE(g_savedProcesses.empty());
+    EXPECT_THAT(roleKeys(), ElementsAre(kClerk, kSpare, kIdle));
+    SelectCurrentProcess(orderHandling_);
+    std::vector<int32_t> elementRoles;
+    for (const auto& r : records(15, 667))
+        if (bytes::load_i32(r.data(), 4) == 5) elementRoles.push_back(bytes::load_i32(r.data(), 255));
+    CloseProcess(orderHandling_);
+    EXPECT_THAT(elementRoles, ElementsAre(kClerk));
 }
 
 // A unit used only by the organisation's process list (the unit fields of a process record) is

@@ -40,10 +40,18 @@ TEST_F(FormDocumentTest, TheRightButtonShowsTheCommandsInTheirOrder) {
     char name[32] = {};
     GetClassNameA(document, name, sizeof name);
     EXPECT_STREQ(name, "DocWClass");
+    int patternDialogs = 0;
+    presenter_->onDialog("GRIDPATTERN", [&](HWND dialog) {
+        ++patternDialogs;
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
     presenter_->choosePopupCommand(107);
     SendMessageA(document, WM_RBUTTONUP, 0, MAKELPARAM(30, 40));
     MSG message;
     while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    // The chosen command ran: the pattern dialog opened; cancelled, it says nothing.
+    EXPECT_EQ(patternDialogs, 1);
+    EXPECT_TRUE(presenter_->boxes().empty());
     ASSERT_EQ(presenter_->popupMenus().size(), 1u);
     const HMENU menu = presenter_->popupMenus()[0].menu;
     const std::vector<std::pair<UINT, std::string>> expected = {
@@ -65,10 +73,6 @@ TEST_F(FormDocumentTest, TheRightButtonShowsTheCommandsInTheirOrder) {
     while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
     ASSERT_EQ(presenter_->popupMenus().size(), 2u);
     EXPECT_EQ(presenter_->popupMenus()[1].menu, menu);
-    // The chosen command ran: the pattern dialog, which the grid does not offer, says so.
-    ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_EQ(presenter_->boxes()[0].text, "This command is not available here.");
-    EXPECT_EQ(presenter_->boxes()[0].style & MB_ICONWARNING, static_cast<UINT>(MB_ICONWARNING));
 }
 
 TEST_F(FormDocumentTest, FileNamesBelongToEachWindowAndAreSetOnlyBySuccess) {

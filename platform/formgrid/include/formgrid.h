@@ -185,9 +185,11 @@ bool FormGridColumnBreakBefore(HWND grid, int32_t column);
 // format set last on a range holding it; its entry stays as typed. FormGridGetShownText: the text shown.
 int32_t FormGridSetNumberFormat(HWND grid, const char* format);
 int32_t FormGridGetShownText(HWND grid, int32_t row, int32_t column, char* buffer, int32_t size);
-// The selection's formats cleared: borders set on ranges inside it go, its numbers show as typed.
+// The selection's formats cleared: borders set on ranges inside it go, its numbers show as typed,
+// its cells lose their pattern.
 int32_t FormGridClearFormats(HWND grid);
-// Every border, number format and page break of the sheet gone, and its print area.
+// Every border, number format, pattern and page break of the sheet gone, and its print area; the
+// palette as a new sheet has it.
 int32_t FormGridClearLayout(HWND grid);
 // The control's own dialogs, modal over the grid's top-level window: the common font dialog for the
 // selection's font; "Border" (template "GRIDBORDER": outline 1101, left 1102, right 1103, top 1104,
@@ -202,6 +204,16 @@ int32_t FormGridSortDialog(HWND grid);
 int32_t FormGridColWidthDialog(HWND grid);
 int32_t FormGridAlignmentDialog(HWND grid);
 int32_t FormGridRowHeightDialog(HWND grid);
+// A pattern on the selection: 0 none, 1 solid, 2 to 7 the hatches horizontal, vertical, forward
+// diagonal, backward diagonal, cross and diagonal cross, in foreground and background colours that
+// are entries 0 to 15 of the sheet's palette; 1 for a value out of range. "Pattern" (template
+// "GRIDPATTERN": pattern list 1601, foreground 1602, background 1603) sets it from the choice;
+// "Color Palette" ("GRIDPALETTE": list 1701 of the sixteen colours, "&Edit..." 1702 through the
+// colour dialog, "&Default" 1703) changes the palette, whose entries the patterns are painted in;
+// Cancel keeps the palette it had.
+int32_t FormGridSetPattern(HWND grid, int32_t pattern, int32_t foreground, int32_t background);
+int32_t FormGridPatternDialog(HWND grid);
+int32_t FormGridColorPaletteDialog(HWND grid);
 
 // File types of the sheet: 1 and 5 tab-delimited text (a cell holding a tab, a line break or a
 // double quote is written in double quotes with inner quotes doubled; lines end in CR LF), 2, 4

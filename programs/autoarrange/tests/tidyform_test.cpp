@@ -9,10 +9,12 @@
 
 #include "platform/testing/file_size_limit.h"
 #include "platform/testing/platform_test.h"
+#include "platform/testing/render_window.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/cross_post.h"
 #include "platform/win32/files.h"
+#include "platform/win32/icons.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/process.h"
 #include "platform/win32/window.h"
@@ -29,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -145,6 +148,55 @@ TEST_F(TidyformTest, Dialog_OneRunOnTheFirstTick_CancelFirstDoesNothing) {
     app.RunLayoutOnce(0);  // a second tick
     EXPECT_EQ(ReadAll(path), file);
     EXPECT_EQ(once, Arranged(file));
+}
+
+// Minimised, the progress dialog shows the program's icon (128) centred in its client area, and the
+// icon it is dragged by is the same.
+TEST_F(TidyformTest, TheMinimisedDialogShowsTheProgramsIconCentred) {
+    const std::string path = folder_.file("ORDERS.lYT");
+    WriteAll(path, ChainFile(window_));
+    bool seen = false;
+    presenter_->onDialog("#102", [&](HWND dialog) {
+        seen = true;
+        const HICON icon = LoadIconA(0, MAKEINTRESOURCE(128));
+        ASSERT_NE(icon, static_cast<HICON>(0));
+        EXPECT_EQ(SendMessageA(dialog, 0x0037 /* WM_QUERYDRAGICON */, 0, 0), static_cast<LRESULT>(icon));
+        ShowWindow(dialog, SW_SHOWMINIMIZED);
+        ASSERT_TRUE(IsIconic(dialog));
+        RECT client{};
+        GetClientRect(dialog, &client);
+        const RenderedImage image = RenderWindowToImage(dialog);
+        ShowWindow(dialog, SW_RESTORE);
+        ASSERT_FALSE(image.empty());
+        const int x = (client.right - 32 + 1) / 2, y = (client.bottom - 32 + 1) / 2;
+        const COLORREF edge = RGB(0, 0, 128), inside = RGB(255, 255, 192);
+        // The picture's boxes: dark blue edges, light yellow inside (the dialog's own controls, which
+        // the renderer composes over it, hide part of it: those pixels are not looked at).
+        std::vector<RECT> covered;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            RECT r{};
+            GetWindowRect(child, &r);
+            MapWindowPoints(0, dialog, reinterpret_cast<POINT*>(&r), 2);
+            covered.push_back(r);
+        }
+        auto shown = [&](int px, int py) {
+            for (const RECT& r : covered)
+                if (px >= r.left && px < r.right && py >= r.top && py < r.bottom) return false;
+            return true;
+        };
+        int looked = 0;
+        for (const auto& [dx, dy, colour] : std::vector<std::tuple<int, int, COLORREF>>{
+                 {8, 3, edge}, {23, 3, edge}, {15, 0, edge}, {12, 3, inside}, {20, 4, inside}, {23, 16, edge},
+                 {8, 14, edge}, {20, 15, inside}, {16, 9, RGB(0, 0, 0)}, {23, 28, edge}, {20, 27, inside}})
+            if (shown(x + dx, y + dy)) {
+                ++looked;
+                EXPECT_EQ(image.pixel(x + dx, y + dy), colour) << dx << "," << dy;
+            }
+        EXPECT_GE(looked, 4);
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(RunInProcess(presenter_.get(), path, true), 3);
+    EXPECT_TRUE(seen);
 }
 
 // Files whose counts do not fit: said in a box, left as they were, nobody told.

@@ -513,4 +513,77 @@ TEST_F(EditingTest, RulersAndSnapPointsArePaintedWhenSwitchedOn) {
     EXPECT_NE(RGB(0, 0, 0), image.pixel(81, 248));
 }
 
+// The zoom and layers bar (View > Toolbars > Zoom / Layers) along the view's bottom: its boxes zoom
+// out, in and back to 100%; it takes the clicks on it, so an object under it is not selected; run
+// mode and the item switched off again leave the form its whole view.
+TEST_F(EditingTest, TheZoomBarZoomsByItsBoxesAndTakesTheClicksOnIt) {
+    HWND window = view_->GetSafeHwnd();
+    RECT client{};
+    ::GetClientRect(window, &client);
+    ASSERT_GT(client.bottom, 60);
+    CHyperOb* under = view_->CreateFormObject(60454, RECT{60, client.bottom - 30, 190, client.bottom});
+    ASSERT_NE(nullptr, under);
+    view_->Select(nullptr);
+    const COLORREF face = RGB(212, 208, 200);
+    const POINT plain{200, client.bottom - 2};  // on the bar between its boxes, beside the object
+    EXPECT_NE(face, RenderWindowToImage(window).pixel(plain.x, plain.y));
+    Command(60591);
+    ASSERT_TRUE(view_->m_showZoomBar);
+    EXPECT_EQ(face, RenderWindowToImage(window).pixel(plain.x, plain.y)) << "the bar is painted";
+    struct Click {
+        size_t box;
+        int zoom;
+    };
+    const Click clicks[] = {{0, 75}, {1, 100}, {1, 150}, {2, 100}, {0, 75}, {0, 50}};
+    for (const Click& c : clicks) {
+        const RECT box = view_->ZoomBarBoxes().at(c.box).first;
+        view_->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(box.left + 2, box.top + 2));
+        view_->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(box.left + 2, box.top + 2));
+        EXPECT_EQ(c.zoom, view_->Zoom()) << "box " << c.box;
+        EXPECT_EQ(nullptr, view_->Selected()) << "box " << c.box << ": the object under the bar";
+    }
+    Command(60564);
+    // Run mode shows the form alone.
+    Command(60415);
+    ASSERT_TRUE(view_->IsRunMode());
+    EXPECT_NE(face, RenderWindowToImage(window).pixel(plain.x, plain.y)) << "no bar in run mode";
+    Command(60415);
+    EXPECT_EQ(face, RenderWindowToImage(window).pixel(plain.x, plain.y)) << "the bar back after run mode";
+    // Switched off, a click there reaches the object.
+    Command(60591);
+    EXPECT_FALSE(view_->m_showZoomBar);
+    EXPECT_NE(face, RenderWindowToImage(window).pixel(plain.x, plain.y));
+    view_->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, plain.y - 4));
+    view_->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(100, plain.y - 4));
+    EXPECT_EQ(under, view_->Selected());
+}
+
+// The bar's texts ("Zoom 25%" to "Zoom 400%", "100%", "Layers" and the layer numbers) stay whole
+// beside and inside their boxes at every zoom: no text runs into a box's frame.
+TEST_F(EditingTest, TheZoomBarsTextsFitBesideAndInsideTheirBoxes) {
+    HWND window = view_->GetSafeHwnd();
+    a_->GroupInfo()->layer = 12;
+    Command(60591);
+    ASSERT_TRUE(view_->m_showZoomBar);
+    RECT client{};
+    ::GetClientRect(window, &client);
+    for (const int zoom : {25, 100, 400}) {
+        view_->SetZoom(zoom);
+        const RenderedImage image = RenderWindowToImage(window);
+        ASSERT_FALSE(image.empty());
+        const std::vector<std::pair<RECT, LONG>> boxes = view_->ZoomBarBoxes();
+        ASSERT_GE(boxes.size(), 5u);
+        const LONG top = client.bottom - 22 + 1, bottom = client.bottom - 1;
+        // Two pixels left of each box's frame and one right of it over the bar's height, and three
+        // inside its right frame between its top and bottom lines: no text pixel.
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const RECT& b = boxes[i].first;
+            for (const LONG x : {b.left - 2, b.right + 1})
+                EXPECT_EQ(image.countDark(RECT{x, top, x + 1, bottom}), 0) << "zoom " << zoom << ", box " << i << ", x " << x;
+            EXPECT_EQ(image.countDark(RECT{b.right - 3, b.top + 1, b.right - 2, b.bottom - 1}), 0)
+                << "zoom " << zoom << ", box " << i << ", inside its right edge";
+        }
+    }
+}
+
 }  // namespace

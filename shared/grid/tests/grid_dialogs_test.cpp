@@ -362,6 +362,121 @@ TEST_F(GridDialogsTest, AlignmentDialog_SetsTheChosenAlignment_CancelKeepsIt) {
     GridAlignmentDialog(grid_);
 }
 
+// The pattern dialog fills the selected cells with the chosen pattern in the chosen palette colours
+// (the sheet's sixteen colours, black first); Cancel changes nothing. Cells outside stay white.
+TEST_F(GridDialogsTest, PatternDialog_FillsTheSelectionWithThePatternAndColoursChosen_CancelKeepsIt) {
+    auto selected = [](HWND dialog, int id) {
+        return static_cast<int>(SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0));
+    };
+    GridSelectRange(grid_, 2, 2, 3, 3);
+    presenter_->onDialog("GRIDPATTERN", [&](HWND dialog) {
+        char caption[32] = {};
+        GetWindowTextA(dialog, caption, sizeof caption);
+        EXPECT_STREQ(caption, "Pattern");
+        EXPECT_EQ(SendDlgItemMessageA(dialog, 1601, CB_GETCOUNT, 0, 0), 8) << "none, solid and six hatches";
+        EXPECT_EQ(SendDlgItemMessageA(dialog, 1602, CB_GETCOUNT, 0, 0), 16);
+        EXPECT_EQ(selected(dialog, 1601), 0) << "a cell without a pattern shows None";
+        EXPECT_EQ(selected(dialog, 1602), 0) << "black foreground";
+        EXPECT_EQ(selected(dialog, 1603), 15) << "white background";
+        SendDlgItemMessageA(dialog, 1601, CB_SETCURSEL, 1, 0);   // solid
+        SendDlgItemMessageA(dialog, 1602, CB_SETCURSEL, 9, 0);   // red
+        Press(dialog, IDOK);
+    });
+    ASSERT_EQ(GridPatternDialog(grid_), 0);
+    GridSelectRange(grid_, 8, 1, 8, 1);
+    RenderedImage image = RenderWindowToImage(grid_);
+    ASSERT_FALSE(image.empty());
+    auto inner = [&](int32_t r, int32_t c) {
+        const RECT cell = cellRect(r, c);
+        return RECT{cell.left + 3, cell.top + 3, cell.right - 3, cell.bottom - 3};
+    };
+    auto area = [](const RECT& r) { return (r.right - r.left) * (r.bottom - r.top); };
+    for (const auto& [r, c] : std::vector<std::pair<int32_t, int32_t>>{{2, 2}, {2, 3}, {3, 2}, {3, 3}})
+        EXPECT_EQ(image.count(inner(r, c), RGB(255, 0, 0)), area(inner(r, c))) << r << "," << c << " filled red";
+    for (const auto& [r, c] : std::vector<std::pair<int32_t, int32_t>>{{1, 2}, {4, 3}, {2, 4}})
+        EXPECT_EQ(image.count(inner(r, c), RGB(255, 0, 0)), 0) << r << "," << c << " outside the selection";
+
+    // The dialog opens on the cell's pattern; a hatch chosen and cancelled changes nothing.
+    GridSelectRange(grid_, 2, 2, 2, 2);
+    presenter_->onDialog("GRIDPATTERN", [&](HWND dialog) {
+        EXPECT_EQ(selected(dialog, 1601), 1);
+        EXPECT_EQ(selected(dialog, 1602), 9);
+        SendDlgItemMessageA(dialog, 1601, CB_SETCURSEL, 6, 0);
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(GridPatternDialog(grid_), 23);
+    GridSelectRange(grid_, 8, 1, 8, 1);
+    image = RenderWindowToImage(grid_);
+    EXPECT_EQ(image.count(inner(2, 2), RGB(255, 0, 0)), area(inner(2, 2)));
+
+    // A cross hatch in blue on yellow: both colours in the cell, neither fills it alone.
+    GridSelectRange(grid_, 5, 2, 5, 2);
+    presenter_->onDialog("GRIDPATTERN", [&](HWND dialog) {
+        SendDlgItemMessageA(dialog, 1601, CB_SETCURSEL, 6, 0);
+        SendDlgItemMessageA(dialog, 1602, CB_SETCURSEL, 12, 0);
+        SendDlgItemMessageA(dialog, 1603, CB_SETCURSEL, 11, 0);
+        Press(dialog, IDOK);
+    });
+    ASSERT_EQ(GridPatternDialog(grid_), 0);
+    GridSelectRange(grid_, 8, 1, 8, 1);
+    image = RenderWindowToImage(grid_);
+    const int blue = image.count(inner(5, 2), RGB(0, 0, 255)), yellow = image.count(inner(5, 2), RGB(255, 255, 0));
+    EXPECT_GT(blue, 0);
+    EXPECT_GT(yellow, blue) << "a hatch is mostly background";
+    EXPECT_EQ(blue + yellow, area(inner(5, 2)));
+}
+
+// The colour palette dialog lists the sixteen colours; an entry edited through the colour dialog
+// recolours what the sheet paints in it after OK, and Cancel puts the palette back as it was.
+TEST_F(GridDialogsTest, ColorPaletteDialog_AnEditedEntryRecoloursItsFills_CancelKeepsThePalette) {
+    GridSelectRange(grid_, 2, 2, 2, 2);
+    presenter_->onDialog("GRIDPATTERN", [&](HWND dialog) {
+        SendDlgItemMessageA(dialog, 1601, CB_SETCURSEL, 1, 0);
+        SendDlgItemMessageA(dialog, 1602, CB_SETCURSEL, 9, 0);
+        Press(dialog, IDOK);
+    });
+    ASSERT_EQ(GridPatternDialog(grid_), 0);
+    GridSelectRange(grid_, 8, 1, 8, 1);
+    const RECT cell = cellRect(2, 2);
+    const RECT inner{cell.left + 3, cell.top + 3, cell.right - 3, cell.bottom - 3};
+    const int whole = (inner.right - inner.left) * (inner.bottom - inner.top);
+    struct Case {
+        const char* what;
+        int closeWith;
+        int32_t status;
+        COLORREF painted;
+    };
+    const Case cases[] = {
+        {"cancelled", IDCANCEL, 23, RGB(255, 0, 0)},
+        {"kept", IDOK, 0, RGB(0, 128, 0)},
+    };
+    for (const Case& c : cases) {
+        presenter_->answerColor(RGB(0, 128, 0));
+        presenter_->onDialog("GRIDPALETTE", [&](HWND dialog) {
+            char caption[32] = {};
+            GetWindowTextA(dialog, caption, sizeof caption);
+            EXPECT_STREQ(caption, "Color Palette");
+            EXPECT_EQ(SendDlgItemMessageA(dialog, 1701, LB_GETCOUNT, 0, 0), 16) << c.what;
+            SendDlgItemMessageA(dialog, 1701, LB_SETCURSEL, 9, 0);
+            Press(dialog, 1702);
+            Press(dialog, c.closeWith);
+        });
+        EXPECT_EQ(GridColorPaletteDialog(grid_), c.status) << c.what;
+        ASSERT_FALSE(presenter_->colorRequests().empty());
+        EXPECT_EQ(presenter_->colorRequests().back().initial, RGB(255, 0, 0)) << c.what << ": the entry's colour offered";
+        const RenderedImage image = RenderWindowToImage(grid_);
+        EXPECT_EQ(image.count(inner, c.painted), whole) << c.what;
+    }
+    // The pattern dialog names the edited entry's colour as it is now.
+    presenter_->onDialog("GRIDPATTERN", [&](HWND dialog) {
+        char text[40] = {};
+        SendDlgItemMessageA(dialog, 1602, CB_GETLBTEXT, 9, reinterpret_cast<LPARAM>(text));
+        EXPECT_STREQ(text, "10 (0, 128, 0)");
+        Press(dialog, IDCANCEL);
+    });
+    GridPatternDialog(grid_);
+}
+
 TEST_F(GridDialogsTest, EveryDialogShowsItsTextsWholeAndNoControlOverAnother) {
     struct Case {
         const char* name;
@@ -375,6 +490,8 @@ TEST_F(GridDialogsTest, EveryDialogShowsItsTextsWholeAndNoControlOverAnother) {
         {"GRIDCOLWIDTH", GridColWidthDialog, "Column Width"},
         {"GRIDROWHEIGHT", GridRowHeightDialog, "Row Height"},
         {"GRIDALIGNMENT", GridAlignmentDialog, "Alignment"},
+        {"GRIDPATTERN", GridPatternDialog, "Pattern"},
+        {"GRIDPALETTE", GridColorPaletteDialog, "Color Palette"},
     };
     for (const Case& c : cases) {
         bool opened = false;
