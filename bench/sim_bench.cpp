@@ -3,7 +3,8 @@
 // priority queue of plain structs with the same streams and roundings. Each reports simulated
 // events per second over the same four events per job (arrival, service start, service end,
 // completion), by wall time and by processor time ("cpu ms", "wall ms"); the second checks that both
-// ended with the same job count and sum of waits.
+// ended with the same job count and sum of waits. The library's times include reading its jobs back
+// for that check, whose processor time is also shown alone ("check cpu ms").
 #include "../libs/simulation/tests/sim_queue_model.h"
 
 #include "platform/win32/memory.h"
@@ -68,7 +69,10 @@ void BM_SimulationLibrary(benchmark::State& state) {
             run.SetUp(Start());
             while (!run.MainStep()) {
             }
+            // The check reads every job back from its work file: its own share is shown beside.
+            const double checkBegin = ProcessorSeconds();
             g_library = sim_queue_model::LibraryResult(run);
+            state.counters["check cpu ms"] = (ProcessorSeconds() - checkBegin) * 1e3;
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         state.SetIterationTime(seconds);

@@ -37,7 +37,8 @@ int32_t SimWorkFile::Create(const std::string& path, size_t slotBytes) {
     blockSlots32_ = static_cast<uint32_t>(blockSlots_);
     const size_t blockBytes = blockSlots_ * slotBytes;
     if (!memory_ || memoryBlockBytes_ != blockBytes) {
-        // Not zeroed here: a block is filled from the file, and the rest zeroed, when it is taken.
+        // Not zeroed here: a block is filled from the file when it is taken, and zeroed past that slot
+        // by slot as it is written.
         memory_ = std::make_unique_for_overwrite<uint8_t[]>(blockBytes * kBlocks);
         memoryBlockBytes_ = blockBytes;
     }
@@ -93,7 +94,7 @@ SimWorkFile::Block* SimWorkFile::fetch(size_t index) const {
             if (n == 0) break;
             got += static_cast<size_t>(n);
         }
-        std::memset(b.bytes + got, 0, blockBytes - got);
+        b.valid = got;
         b.index = index;
         b.changed = false;
         found = oldest;
@@ -107,6 +108,8 @@ bool SimWorkFile::writeBack(Block& b) const {
     const size_t blockBytes = memoryBlockBytes_;
     const size_t start = b.index * blockBytes;
     const size_t length = dataBytes_ > start ? std::min(blockBytes, dataBytes_ - start) : 0;
+    // The data may run past what the block holds (slots skipped over): those bytes go out as zeros.
+    if (length > b.valid) zeroUpTo(b, length);
     size_t put = 0;
     while (put < length) {
         const ssize_t n = ::pwrite(fd_, b.bytes + put, length - put, static_cast<off_t>(start + put));

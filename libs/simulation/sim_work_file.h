@@ -99,6 +99,9 @@ private:
         size_t index = ~size_t{0};  // which block of the file it holds (none: all ones)
         uint8_t* bytes = nullptr;
         uint64_t used = 0;
+        // The bytes from here on are neither read from the file nor zeroed yet: a block is zeroed
+        // slot by slot as it is written, not whole when it is taken.
+        size_t valid = 0;
         bool changed = false;
     };
     static constexpr int kBlocks = 8;
@@ -111,8 +114,16 @@ private:
         Block* b = &blocks_[last_];
         if (b->index != index) b = fetch(index);
         if (!b) return nullptr;
+        const size_t from = static_cast<size_t>(within) * slotBytes_;
         b->changed |= changing;
-        return b->bytes + static_cast<size_t>(within) * slotBytes_;
+        if (from + slotBytes_ > b->valid) zeroUpTo(*b, from + slotBytes_);
+        return b->bytes + from;
+    }
+    // Zeros the block's bytes from its valid end up to `end`: what was not written there (the rest
+    // of a slot written short, slots skipped over) reads as zeros, as in the file.
+    static void zeroUpTo(Block& b, size_t end) {
+        std::memset(b.bytes + b.valid, 0, end - b.valid);
+        b.valid = end;
     }
     Block* fetch(size_t index) const;
     bool writeBack(Block& b) const;

@@ -774,6 +774,64 @@ TEST_F(QueueTheoryTest, TheWorkFilesHoldTheBytesOfEveryRecordAsWritten) {
     }
 }
 
+// A work file reads back zeros wherever nothing was written - the rest of a slot written short, the
+// slots skipped over, the slots past the data - and the bytes written where they were, in memory and
+// in the file, with its blocks taken and given back many times and their memory holding what an
+// earlier file of the same slot size left in it.
+TEST(SimWorkFileTest, WhatWasNotWrittenReadsAsZerosInMemoryAndInTheFile) {
+    TempFolder folder;
+    const std::string path = folder.file("JOBZEROS01");
+    constexpr size_t kSlot = 100;
+    SimWorkFile file;
+    ASSERT_EQ(file.Create(path, kSlot), 0);
+    const std::vector<uint8_t> ones(kSlot, 0xFF);
+    for (int32_t slot = 0; slot < 20000; ++slot) ASSERT_EQ(file.Write(slot, ones.data(), kSlot), kSlot);
+    // The same slot size: the blocks' memory, full of 0xFF, is taken again.
+    ASSERT_EQ(file.Create(path, kSlot), 0);
+    const struct {
+        int32_t slot;
+        size_t bytes;
+        uint8_t value;
+    } writes[] = {{0, 60, 0xAB}, {1, 100, 0x11}, {700, 1, 0x22}, {9000, 100, 0xCD}, {9002, 30, 0x33}, {4000, 50, 0x44}};
+    std::vector<uint8_t> expected;
+    for (const auto& w : writes) {
+        const std::vector<uint8_t> bytes(w.bytes, w.value);
+        ASSERT_EQ(file.Write(w.slot, bytes.data(), w.bytes), w.bytes) << w.slot;
+        const size_t at = static_cast<size_t>(w.slot) * kSlot;
+        if (expected.size() < at + w.bytes) expected.resize(at + w.bytes, 0);
+        std::fill(expected.begin() + static_cast<std::ptrdiff_t>(at),
+                  expected.begin() + static_cast<std::ptrdiff_t>(at + w.bytes), w.value);
+    }
+    ASSERT_EQ(file.DataBytes(), expected.size());
+    // Read in an order that takes every block in and out of memory more than once.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int32_t slot = 0; static_cast<size_t>(slot) * kSlot < expected.size(); slot += 37) {
+            const size_t at = static_cast<size_t>(slot) * kSlot;
+            const size_t n = std::min(kSlot, expected.size() - at);
+            std::vector<uint8_t> got(n, 0x77);
+            ASSERT_EQ(file.Read(slot, got.data(), n), 0) << slot;
+            ASSERT_TRUE(std::equal(got.begin(), got.end(), expected.begin() + static_cast<std::ptrdiff_t>(at)))
+                << "slot " << slot << " pass " << pass;
+        }
+    }
+    for (const auto& w : writes) {
+        std::vector<uint8_t> got(kSlot, 0x77);
+        const size_t at = static_cast<size_t>(w.slot) * kSlot;
+        const size_t n = std::min(kSlot, expected.size() - at);
+        ASSERT_EQ(file.Read(w.slot, got.data(), n), 0) << w.slot;
+        EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(n),
+                               expected.begin() + static_cast<std::ptrdiff_t>(at)))
+            << "slot " << w.slot;
+    }
+    ASSERT_EQ(file.Sync(), 0);
+    std::ifstream in(path, std::ios::binary);
+    std::string onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(onDisk.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), reinterpret_cast<const uint8_t*>(onDisk.data())));
+    EXPECT_TRUE(std::all_of(onDisk.begin() + static_cast<std::ptrdiff_t>(expected.size()), onDisk.end(),
+                            [](char c) { return c == 0; }));
+}
+
 // The machine's zone decides nothing in a run: over the nights its clocks change, a queue of
 // arrivals every 20 minutes with a fixed 30-minute service keeps its gaps, services and times in
 // system as on any other night. The stamps are read back as zone-free calendar time.
