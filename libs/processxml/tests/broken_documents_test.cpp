@@ -19,7 +19,8 @@ const std::string kBrokenViewOptions = "<ViewOptions><TaskObjectViewOptions/><Ph
 
 // Line 2 holds the organisation and the process's head, each process section a line of its own.
 const std::string kBrokenBase = ProcessXmlText(
-    "<Roles><Role><RoleName Name=\"Clerk\"/></Role></Roles>",
+    "<Roles><Role><RoleName Name=\"Clerk\"/></Role></Roles>"
+    "<Currencies><Currency><CurrencyName Name=\"Euro\"/><CurrencySymbol Symbol=\"E\"/><CurrencyExchange Value=\"1.000000\"/></Currency></Currencies>",
     "<DataFields><DataField><DataFieldName Name=\"Amount\"/><DataFieldType Type=\"Int\"/></DataField></DataFields>",
     "<Process><ProcessName Name=\"Order\"/><ProcessType Type=\"StandardProcess\"/><ExportType Type=\"Process\"/>\n"
     + kBrokenDataFlow + kBrokenViewOptions + "\n"
@@ -67,6 +68,8 @@ TEST_F(BrokenDocumentsTest, EachBrokenCopy_RefusedByBothValidatorsAndTheImport) 
         {"deleted start execution", "<StartExecution Type=\"Manual\"/>", "", 4, "EndExecution"},
         {"deleted mapping field", "<SourceField QualifiedName=\"Amount\"/>", "", 3, "Target"},
         {"deleted duration", "<Duration Value=\"3.000000\" Unit=\"Week\"/>", "", 5, "ElapsedDuration"},
+        {"deleted currency symbol", "<CurrencySymbol Symbol=\"E\"/>", "", 2, "CurrencyExchange"},
+        {"deleted currency exchange", "<CurrencyExchange Value=\"1.000000\"/>", "", 2, "Currency"},
         {"duplicated process type", "<ProcessType Type=\"StandardProcess\"/>",
          "<ProcessType Type=\"StandardProcess\"/><ProcessType Type=\"StandardProcess\"/>", 2, "ProcessType"},
         {"duplicated task name", "<TaskName Name=\"Check\"/>", "<TaskName Name=\"Check\"/><TaskName Name=\"Check\"/>", 4, "TaskName"},
