@@ -483,6 +483,19 @@ void CKvlProcess::NumberDecisionDataItems(CKvlActivityNode* decision) {
     }
 }
 
+namespace {
+
+// Moves the link, just appended to the list, to the n-th place behind `bare` (when the list holds it).
+void PlaceBeside(std::vector<KvlControlLink*>& list, const KvlControlLink* bare, KvlControlLink* link, int32_t n) {
+    const auto at = std::find(list.begin(), list.end(), bare);
+    if (at == list.end() || list.empty() || list.back() != link) return;
+    const size_t place = static_cast<size_t>(at - list.begin()) + static_cast<size_t>(n);
+    list.pop_back();
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(place, list.size())), link);
+}
+
+}  // namespace
+
 bool CKvlProcess::CarryDataThroughDecision(CKvlActivityNode* decision, bool into) {
     // Into the decision: the links without data item on the incoming side get company from the
     // same source carrying each item that leaves; out of it the mirror, towards the same target.
@@ -494,7 +507,7 @@ bool CKvlProcess::CarryDataThroughDecision(CKvlActivityNode* decision, bool into
         again = false;
         for (KvlControlLink* bare : std::vector<KvlControlLink*>(near)) {
             if (bare->carried || bare->dataItem != nullptr) continue;
-            bool carried = false;
+            int32_t copies = 0;
             for (const KvlControlLink* other : std::vector<KvlControlLink*>(far)) {
                 const KvlDataItem* item = other->carried ? nullptr : other->dataItem;
                 if (item == nullptr) continue;
@@ -513,9 +526,13 @@ bool CKvlProcess::CarryDataThroughDecision(CKvlActivityNode* decision, bool into
                 link->dataItem = copy;
                 link->choiceId = bare->choiceId;
                 link->branchValue = bare->branchValue;
-                carried = true;
+                // The copies stand beside the link they replace in both ends' lists, so that the walk
+                // reaches the activities in the order it does without data items.
+                ++copies;
+                PlaceBeside(link->source->outgoing, bare, link, copies);
+                PlaceBeside(link->target->incoming, bare, link, copies);
             }
-            if (carried) {
+            if (copies > 0) {
                 bare->carried = true;
                 added = again = true;
                 break;  // the links are scanned again from the start

@@ -291,7 +291,9 @@ void AddActivityInitialValues(ImportModel& model, ImportProcess& p, ImportActivi
     for (int side = 0; side < 2; ++side) {
         auto& values = side == 0 ? a.inputValues : a.outputValues;
         for (ImportInitialValue& v : values) {
-            v.textId = StoreProcessText(p, v.value);
+            // A mapping without a text is no initial value to the main program: an empty value is kept
+            // as the two apostrophes a user types for one, which the export writes as '' again.
+            v.textId = StoreProcessText(p, v.value.empty() ? std::string("''") : v.value);
             std::string structure = side == 0 ? a.inputStructure : a.outputStructure;
             const auto components = SplitMemberPath(v.path);
             for (size_t c = 0; c < components.size(); ++c) {

@@ -19,7 +19,8 @@ const std::string kBrokenViewOptions = "<ViewOptions><TaskObjectViewOptions/><Ph
 
 // Line 2 holds the organisation and the process's head, each process section a line of its own.
 const std::string kBrokenBase = ProcessXmlText(
-    "<Roles><Role><RoleName Name=\"Clerk\"/></Role></Roles>",
+    "<Roles><Role><RoleName Name=\"Clerk\"/></Role></Roles>"
+    "<Currencies><Currency><CurrencyName Name=\"Euro\"/><CurrencySymbol Symbol=\"E\"/><CurrencyExchange Value=\"1.000000\"/></Currency></Currencies>",
     "<DataFields><DataField><DataFieldName Name=\"Amount\"/><DataFieldType Type=\"Int\"/></DataField></DataFields>",
     "<Process><ProcessName Name=\"Order\"/><ProcessType Type=\"StandardProcess\"/><ExportType Type=\"Process\"/>\n"
     + kBrokenDataFlow + kBrokenViewOptions + "\n"
@@ -39,7 +40,9 @@ const std::string kBrokenBase = ProcessXmlText(
     "<GoToObjects><GoToObject><GoToName Name=\"Again\"/><GoToDescription Description=\"A\"/><GoToRework Rework=\"Yes\"/>"
     "</GoToObject></GoToObjects>\n"
     "<Connectors><Connector><Source><SourceName Name=\"Check\"/><SourceType Type=\"TaskObject\"/></Source><Target>"
-    "<TargetName Name=\"Audit\"/><TargetType Type=\"ExternalProcessObject\"/></Target></Connector></Connectors></Process>");
+    "<TargetName Name=\"Audit\"/><TargetType Type=\"ExternalProcessObject\"/></Target><ConnectorType Type=\"Control\"/>"
+    "<ConnectorLayout><SourceLineBreak><HorizontalCell Count=\"2\"/><HorizontalCellOffset Amount=\"0.500000\"/></SourceLineBreak>"
+    "</ConnectorLayout></Connector></Connectors></Process>");
 
 class BrokenDocumentsTest : public XmlImportFixture {};
 
@@ -67,6 +70,11 @@ TEST_F(BrokenDocumentsTest, EachBrokenCopy_RefusedByBothValidatorsAndTheImport) 
         {"deleted start execution", "<StartExecution Type=\"Manual\"/>", "", 4, "EndExecution"},
         {"deleted mapping field", "<SourceField QualifiedName=\"Amount\"/>", "", 3, "Target"},
         {"deleted duration", "<Duration Value=\"3.000000\" Unit=\"Week\"/>", "", 5, "ElapsedDuration"},
+        {"deleted currency symbol", "<CurrencySymbol Symbol=\"E\"/>", "", 2, "CurrencyExchange"},
+        {"deleted currency exchange", "<CurrencyExchange Value=\"1.000000\"/>", "", 2, "Currency"},
+        {"deleted connector type", "<ConnectorType Type=\"Control\"/>", "", 7, "ConnectorLayout"},
+        {"deleted connector layout", "<ConnectorLayout><SourceLineBreak><HorizontalCell Count=\"2\"/><HorizontalCellOffset Amount=\"0.500000\"/>"
+         "</SourceLineBreak></ConnectorLayout>", "", 7, "Connector"},
         {"duplicated process type", "<ProcessType Type=\"StandardProcess\"/>",
          "<ProcessType Type=\"StandardProcess\"/><ProcessType Type=\"StandardProcess\"/>", 2, "ProcessType"},
         {"duplicated task name", "<TaskName Name=\"Check\"/>", "<TaskName Name=\"Check\"/><TaskName Name=\"Check\"/>", 4, "TaskName"},

@@ -22,8 +22,10 @@ const char kNoViewTexts[] =
     "<ViewOptions><TaskObjectViewOptions/><PhiObjectViewOptions/><ExternalProcessObjectViewOptions/><ProcessObjectViewOptions/>"
     "<DecisionObjectViewOptions/><ChoiceObjectViewOptions/><ExternalEntityObjectViewOptions/></ViewOptions>";
 
-// Each process gets the elements the export always writes (export type, data flow, view options)
-// where the test leaves them out, so that a test writes only what it is about.
+// Each process gets the elements the export always writes (export type, data flow, view options,
+// a connector's type and layout) where the test leaves them out, so that a test writes only what it
+// is about. A control connector without line breaks is what the import makes of a connector
+// without either.
 std::string WithAlwaysWrittenElements(std::string text) {
     static const char* const kAfterViewOptions[] = {"<ViewOptions", "<TaskObjects", "<PhiObjects", "<ExternalProcessObjects",
                                                     "<ProcessObjects", "<DecisionObjects", "<ExternalEntityObjects", "<GoToObjects",
@@ -41,6 +43,20 @@ std::string WithAlwaysWrittenElements(std::string text) {
         if (process.find("<DataFlow") == std::string::npos) missing += "<DataFlow/>";
         if (process.find("<ViewOptions") == std::string::npos) missing += kNoViewTexts;
         process.insert(point, missing);
+        for (size_t c = process.find("<Connector>"); c != std::string::npos; c = process.find("<Connector>", c + 1)) {
+            const size_t close = process.find("</Connector>", c);
+            if (close == std::string::npos) break;
+            const std::string connector = process.substr(c, close - c);
+            std::string added;
+            size_t at = close;
+            if (connector.find("<ConnectorType") == std::string::npos) {
+                const size_t layout = connector.find("<ConnectorLayout");
+                if (layout != std::string::npos) at = c + layout;
+                added += "<ConnectorType Type=\"Control\"/>";
+            }
+            if (connector.find("<ConnectorLayout") == std::string::npos) added += "<ConnectorLayout/>";
+            process.insert(at, added);
+        }
         text.replace(start, end - start + 10, process);
     }
     return text;

@@ -29,7 +29,7 @@ constexpr char kFullFrame[] =
     "<Applications><Application><ApplicationName Name='Mail'/></Application></Applications>"
     "<Resources><Resource><ResourceName Name='Printer'/><ResourceType Type='mAcHiNe'/></Resource></Resources>"
     "<Employees><Employee><EmployeeName UserId='kim'/><EmployeeNotes><Notes/></EmployeeNotes></Employee></Employees>"
-    "<Currencies><Currency><CurrencyName Name='Euro'/></Currency></Currencies>"
+    "<Currencies><Currency><CurrencyName Name='Euro'/><CurrencySymbol Symbol='E'/><CurrencyExchange Value='1.000000'/></Currency></Currencies>"
     "</OrganizationData><ProcessData>"
     "<ExternalProcesses><ExternalProcess><ExternalProcessName Name='Audit'/></ExternalProcess></ExternalProcesses>"
     "<Tasks><Task><TaskName Name='Check'/></Task><Task><TaskName Name='Pay'/></Task></Tasks>"
@@ -63,7 +63,8 @@ TEST_F(SchemaTest, BrokenDocuments_AreRefused) {
         {"unknown enumeration", "Type='mAcHiNe'", "Type='Gadget'"},
         {"unknown enumeration", "Category='PaperDocument'", "Category='Paper'"},
         {"unknown enumeration", "Type='StandardProcess'", "Type='Standard'"},
-        {"empty section", "<Currencies><Currency><CurrencyName Name='Euro'/></Currency></Currencies>", "<Currencies/>"},
+        {"empty section", "<Currencies><Currency><CurrencyName Name='Euro'/><CurrencySymbol Symbol='E'/><CurrencyExchange Value='1.000000'/></Currency></Currencies>",
+         "<Currencies/>"},
         {"unknown element", "<Phis>", "<Phis><Extra/>"},
     };
     const std::string frame = kFullFrame;

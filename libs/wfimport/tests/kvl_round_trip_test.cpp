@@ -555,6 +555,79 @@ TEST_F(KvlRoundTripTest, GlobalContainerIndexesAndInitialValues_AreWrittenAgain)
     EXPECT_EQ(std::count(b.begin(), b.end(), "\t\tINDEX INDEX_NAME 'GC_Main'"), 1);
 }
 
+// Container values: a process's input and output containers, an activity's and a block's, and a
+// process activity's, with nested member paths, an empty value and a value with blanks. Each comes
+// back under its container, and the organisation of the export agrees with that of the original
+// file record by record, in each release that writes them.
+TEST_F(KvlRoundTripTest, ContainerValues_AreWrittenAgainUnderTheirContainers) {
+    const std::string a =
+        "CODEPAGE 1252\r\nTW_RELEASE V3R5 0\r\n"
+        "STRUCTURE 'Address'\r\n\t 'City' :\tSTRING  ;\r\n\t 'Zip' :\tLONG    ;\r\nEND 'Address'\r\n"
+        "STRUCTURE 'Order'\r\n\t 'Approver' :\tSTRING  ;\r\n\t 'Days' :\tLONG    ;\r\n\t 'Rate' :\tFLOAT   ;\r\n"
+        "\t 'Ship' :\t'Address';\r\nEND 'Order'\r\n"
+        "STRUCTURE 'Default Data Structure'\r\nEND 'Default Data Structure'\r\n"
+        "PROGRAM 'Calc'('Order','Order')\r\n\tWIN95 EXE  PATH_AND_FILENAME 'C:\\calc.exe'\r\nEND 'Calc'\r\n"
+        "PROCESS 'Order' ('Order','Order')\r\n"
+        "\tINPUT_CONTAINER \r\n\t'Approver' INITIAL_VALUE  'Smith'\r\n\t'Ship.City' INITIAL_VALUE  'New Town'\r\n"
+        "\tOUTPUT_CONTAINER \r\n\t'Days' INITIAL_VALUE  '3'\r\n"
+        "PROGRAM_ACTIVITY 'Take'('Order','Order')\r\n\tPROGRAM 'Calc'\r\n"
+        "\t INPUT_CONTAINER\r\n\t 'Days' INITIAL_VALUE '7'\r\n\t 'Ship.Zip' INITIAL_VALUE '12345'\r\n"
+        "\t OUTPUT_CONTAINER\r\n\t 'Rate' INITIAL_VALUE '1.5'\r\n\t 'Approver' INITIAL_VALUE ''\r\n\tEND 'Take'\r\n"
+        "PROCESS_ACTIVITY 'Call'('Order','Order')\r\n\tPROCESS 'Sub'\r\n"
+        "\t INPUT_CONTAINER\r\n\t 'Approver' INITIAL_VALUE 'Jones'\r\n"
+        "\t OUTPUT_CONTAINER\r\n\t 'Ship.City' INITIAL_VALUE 'Old Town'\r\n\tEND 'Call'\r\n"
+        "BLOCK 'Loop'('Order','Order')\r\n"
+        "PROGRAM_ACTIVITY 'Step'('Order','Order')\r\n\tPROGRAM 'Calc'\r\n"
+        "\t INPUT_CONTAINER\r\n\t 'Days' INITIAL_VALUE '2'\r\n\tEND 'Step'\r\n"
+        "\t INPUT_CONTAINER\r\n\t 'Approver' INITIAL_VALUE 'Block'\r\n"
+        "\t OUTPUT_CONTAINER\r\n\t 'Days' INITIAL_VALUE '4'\r\n"
+        "END 'Loop'\r\n"
+        "CONTROL FROM 'Take' TO 'Call'\r\nCONTROL FROM 'Call' TO 'Loop'\r\n"
+        "END 'Order'\r\n"
+        "PROCESS 'Sub' ('Order','Order')\r\n"
+        "PROGRAM_ACTIVITY 'Inner'('Order','Order')\r\n\tPROGRAM 'Calc'\r\n\tEND 'Inner'\r\n"
+        "END 'Sub'\r\n";
+    // Each owner (its first line and its name) with its container lines, in the order they must come
+    // back, together and before the owner's end.
+    const struct {
+        const char* header;
+        const char* name;
+        const char* lines;
+    } owners[] = {
+        {"PROCESS 'Order' ('Order','Order')", "Order",
+         "\tINPUT_CONTAINER \n\t'Approver' INITIAL_VALUE  'Smith'\n\t'Ship.City' INITIAL_VALUE  'New Town'\n"
+         "\tOUTPUT_CONTAINER \n\t'Days' INITIAL_VALUE  '3'\n"},
+        {"PROGRAM_ACTIVITY  'Take'('Order','Order')", "Take",
+         "\t INPUT_CONTAINER\n\t 'Days' INITIAL_VALUE '7'\n\t 'Ship.Zip' INITIAL_VALUE '12345'\n"
+         "\t OUTPUT_CONTAINER\n\t 'Rate' INITIAL_VALUE '1.5'\n\t 'Approver' INITIAL_VALUE ''\n"},
+        {"PROCESS_ACTIVITY  'Call'('Order','Order')", "Call",
+         "\t INPUT_CONTAINER\n\t 'Approver' INITIAL_VALUE 'Jones'\n\t OUTPUT_CONTAINER\n\t 'Ship.City' INITIAL_VALUE 'Old Town'\n"},
+        {"PROGRAM_ACTIVITY  'Step'('Order','Order')", "Step", "\t INPUT_CONTAINER\n\t 'Days' INITIAL_VALUE '2'\n"},
+        {"BLOCK 'Loop'('Order','Order')", "Loop",
+         "\t INPUT_CONTAINER\n\t 'Approver' INITIAL_VALUE 'Block'\n\t OUTPUT_CONTAINER\n\t 'Days' INITIAL_VALUE '4'\n"},
+    };
+    const Release releases[] = {{12, 9, 30102}, {13, 6, 30500}};
+    for (const Release& r : releases) {
+        SCOPED_TRACE(r.code);
+        const std::string name = "Values" + std::to_string(r.code);
+        std::string wholeB;
+        const std::vector<std::string> b = ImportAndExport(a, name, r, &wholeB);
+        ASSERT_FALSE(b.empty());
+        const std::string all = Joined(b);
+        for (const auto& o : owners) {
+            SCOPED_TRACE(o.name);
+            const size_t header = all.find(std::string(o.header) + "\n");
+            ASSERT_NE(header, std::string::npos) << all;
+            const size_t values = all.find(o.lines, header);
+            const size_t end = all.find("END '" + std::string(o.name) + "'", header);
+            EXPECT_NE(values, std::string::npos) << all;
+            EXPECT_LT(values, end) << all;
+        }
+        ExpectSameStatements(b, ImportAndExport(wholeB, name + "FromB", r));
+        EXPECT_EQ(Joined(OrganisationDifferences(imports_.file(name), imports_.file(name + "FromB"))), "");
+    }
+}
+
 // The lines of a whole file, without their line ends.
 std::vector<std::string> KvlLinesOf(const std::string& whole) {
     std::vector<std::string> lines;

@@ -323,7 +323,8 @@ TEST_F(ProcessFileWriterTest, AnActivitysInitialValues_AreItsMappingGroupRowsAnd
         int32_t position;
         std::string value;
     };
-    const Row expected[] = {{0, 1, 0, "7"}, {1, 1, 0, "A1"}, {1, 1, 1, "A1"}, {2, 0, 0, ""}};
+    // The empty value is kept as two apostrophes: a mapping without a text is no initial value.
+    const Row expected[] = {{0, 1, 0, "7"}, {1, 1, 0, "A1"}, {1, 1, 1, "A1"}, {2, 0, 0, "''"}};
     const Table rows = TableOf(file, 71);
     ASSERT_EQ(rows.records.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
