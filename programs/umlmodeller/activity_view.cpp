@@ -246,20 +246,38 @@ void CDiagramView::StateDeleteNode(CNode* node) {
     if (treeChanged) KorApp()->RefreshModelViews();
 }
 
-void CDiagramView::StateGetNodeProperty(CNode* node) {
+CMModelElement* CDiagramView::StateElementOf(const CNode* node) const {
     CMStateActivityDiagram* diagram = StateDiagram();
-    CMStateModel* stateModel = diagram->GetStateModel();
+    CMStateModel* stateModel = diagram ? diagram->GetStateModel() : nullptr;
+    if (!diagram || !node) return nullptr;
     const LONG oid = node->m_modelOid;
     const uint64_t k = node->m_kind;
-    CMModelElement* element = nullptr;
-    if (IsStateKind(k)) element = diagram->FindState(oid);
-    else if (k == state_kind::kActivity) element = diagram->FindActivity(oid);
-    else if (k == state_kind::kObject) element = diagram->FindObjectInst(oid);
-    else if (k == state_kind::kCondition) element = diagram->FindDecision(oid);
-    else if (k == state_kind::kHorizontal || k == state_kind::kVertical) element = diagram->FindSynchronization(oid);
-    else if (k == state_kind::kSwimlane) element = diagram->FindSwimLane(oid);
-    else if (k == state_kind::kTransition && stateModel) element = stateModel->FindTransition(oid);
-    else if (k == state_kind::kObjectFlow && stateModel) element = stateModel->FindObjectFlow(oid);
+    if (IsStateKind(k)) return diagram->FindState(oid);
+    if (k == state_kind::kActivity) return diagram->FindActivity(oid);
+    if (k == state_kind::kObject) return diagram->FindObjectInst(oid);
+    if (k == state_kind::kCondition) return diagram->FindDecision(oid);
+    if (k == state_kind::kHorizontal || k == state_kind::kVertical) return diagram->FindSynchronization(oid);
+    if (k == state_kind::kSwimlane) return diagram->FindSwimLane(oid);
+    if (k == state_kind::kTransition && stateModel) return stateModel->FindTransition(oid);
+    if (k == state_kind::kObjectFlow && stateModel) return stateModel->FindObjectFlow(oid);
+    return nullptr;
+}
+
+// An object an undo made again is bound to a new element, named as the model names new ones; the
+// element takes the name the object brought back, or, when the model refuses it (another element
+// took it meanwhile), the object shows the element's own.
+void CDiagramView::StateUpdateNodeData(CNode* node) {
+    if (node->IsLink()) return;
+    CMModelElement* element = StateElementOf(node);
+    if (!element) return;
+    CString name = node->m_texts[0].text;
+    BOOL accepted = TRUE;
+    if (name != element->getName()) StateTextBeingChange(node, 0, &name, &accepted);
+    if (!accepted) FillElementObject(element, node);
+}
+
+void CDiagramView::StateGetNodeProperty(CNode* node) {
+    CMModelElement* element = StateElementOf(node);
     if (!element) return;
     const uint16_t id = node->m_id;
     KorApp()->ShowStateElementProperties(element);

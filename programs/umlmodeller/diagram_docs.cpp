@@ -173,6 +173,7 @@ void CDiagramView::BindEvents() {
     });
     m_sink->On(flow_event::AskToDeleteNode, [this](const DispatchArgs& a) { OnAskToDeleteNode(a.Ref<CNode>(0), a.Ref<BOOL>(1)); });
     m_sink->On(flow_event::NodeDblClick, [this](const DispatchArgs& a) { OnNodeDblClick(a.Ref<CNode>(0)); });
+    m_sink->On(flow_event::UpdateNodeData, [this](const DispatchArgs& a) { OnUpdateNodeData(a.Ref<CNode>(0)); });
     m_sink->On(flow_event::AskToPasteNode, [this](const DispatchArgs& a) { OnAskToPasteNode(a.Ref<CNode>(0), a.Ref<BOOL>(1)); });
     m_sink->On(flow_event::EnterDrag, [this](const DispatchArgs& a) { OnEnterDrag(a.Ref<DropData>(0), a.Ref<BOOL>(1)); });
     m_sink->On(flow_event::MoveNode, [this](const DispatchArgs& a) {

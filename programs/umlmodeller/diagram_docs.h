@@ -173,6 +173,7 @@ public:
     void OnAskToDeleteNode(CNode* node, BOOL* reply);
     void OnGetNodeProperty(CNode* node);
     void OnNodeDblClick(CNode* node);
+    void OnUpdateNodeData(CNode* node);
     void OnNodeTextBeingChange(CNode* node, int field, CString* text, BOOL* reply);
     void OnAskToPasteNode(CNode* node, BOOL* reply);
     void OnEnterDrag(DropData* data, BOOL* reply);
@@ -211,6 +212,9 @@ private:
     void StateConnect(CNode* source, CNode* target, uint64_t* kind, BOOL* reply);
     void StateDeleteNode(CNode* node);
     void StateGetNodeProperty(CNode* node);
+    void StateUpdateNodeData(CNode* node);
+    // The model element the object of a state or activity diagram stands for; null for none.
+    CMModelElement* StateElementOf(const CNode* node) const;
     void StateTextBeingChange(CNode* node, int field, CString* text, BOOL* reply);
     void StateMoveNode(CNode* node, LONG* oldX, LONG* oldY, LONG* newX, LONG* newY);
     void StateAskToPaste(CNode* node, BOOL* reply);

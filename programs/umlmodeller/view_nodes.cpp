@@ -255,6 +255,11 @@ void CDiagramView::OnNodeDblClick(CNode* node) {
     OnGetNodeProperty(node);
 }
 
+void CDiagramView::OnUpdateNodeData(CNode* node) {
+    if (Quiet() || !node) return;
+    if (IsStateView()) StateUpdateNodeData(node);
+}
+
 void CDiagramView::OnNodeTextBeingChange(CNode* node, int field, CString* text, BOOL* reply) {
     if (Quiet() || !node || !text || !reply) return;
     if (IsClassOrUseCaseView()) ClassTextBeingChange(node, field, text, reply);

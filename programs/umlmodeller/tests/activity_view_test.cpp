@@ -11,6 +11,10 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr ShapeKindFlags kStateShape = 0x0000000000000001ull;
@@ -144,6 +148,15 @@ TEST_F(ActivityViewTest, DeletingALane_DeletesWhatLiesInIt_AndOneUndoBringsAllBa
     CNode* b = Draw(kActivityShape, 300, 250);
     ASSERT_TRUE(second && outside && a && b);
     ASSERT_NE(Connect(document, a, b, kTransitionLink), nullptr);
+    // Named as the user names them: the names come back with the objects.
+    const std::pair<CNode*, const char*> named[] = {{second, "Desk"}, {a, "Take order"}, {b, "Check order"}};
+    for (auto [node, name] : named) {
+        CString typed = name;
+        BOOL reply = FALSE;
+        view->OnNodeTextBeingChange(node, 0, &typed, &reply);
+        ASSERT_TRUE(reply) << name;
+        node->m_texts[0].text = typed;
+    }
     const LONG kept = outside->m_modelOid;
     const int nodes = NodeCount(document);
     IDispatch* control = view->Control();
@@ -176,6 +189,17 @@ TEST_F(ActivityViewTest, DeletingALane_DeletesWhatLiesInIt_AndOneUndoBringsAllBa
         if (activity->GetSwimLane() == diagram->GetSwimLaneAt(1)) ++inLane;
     }
     EXPECT_EQ(inLane, 2);
+    EXPECT_STREQ(diagram->GetSwimLaneAt(1)->getName(), "Desk");
+    std::vector<std::string> names;
+    for (int i = 0; i < diagram->GetActivitiesCount(); ++i) {
+        const CMActivity* activity = diagram->GetActivityAt(i);
+        names.emplace_back(static_cast<const char*>(activity->getName()));
+        const CNode* shown = view->FindNodeByOid(activity->getOID());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_STREQ(shown->m_texts[0].text, activity->getName()) << "the object shows its element's name";
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Activity 1", "Check order", "Take order"}));
     int transitions = 0;
     for (int i = 0; i < diagram->GetActivitiesCount(); ++i) transitions += diagram->GetActivityAt(i)->GetTransitionsCount();
     EXPECT_EQ(transitions, 1);
