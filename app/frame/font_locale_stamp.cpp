@@ -3,6 +3,7 @@
 
 #include "app/base/frame_state.h"
 #include "app/base/program_folder.h"
+#include "app/documents/view_tables.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
@@ -65,11 +66,13 @@ void SetFontStampFolder(const std::string& folder) { FolderOverride() = folder; 
 std::string FontStampPath() {
     std::string folder = FolderOverride();
     if (folder.empty()) {
-        char programFolder[MAX_PATH] = {};
-        GetProgramFolder(programFolder);
-        folder = MapWindowsPath(programFolder);
-        if (!folder.empty() && folder.back() != '/') folder += '/';
-        if (access(folder.c_str(), W_OK) != 0) folder = SettingsFolder();
+        // Beside the view file whose fonts it guards: a stamp of the program folder would let each
+        // new program folder (another installation, a new build) reset the fonts of the one copy
+        // every start of this user reads.
+        const std::string views = ViewFilePath();
+        const size_t slash = views.find_last_of('/');
+        folder = slash == std::string::npos ? std::string() : views.substr(0, slash + 1);
+        if (folder.empty() || access(folder.c_str(), W_OK) != 0) folder = SettingsFolder();
     }
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder + kFontStampFileName;

@@ -3,9 +3,9 @@
 // the stamp is rewritten and every font of the font table (table 43) is reset to a default, so the
 // fonts are reset once per change of the system locale.
 //
-// The stamp lives in the program folder when that folder is writable; otherwise (an installed,
-// read-only program folder) it lives in the per-user settings folder, so that a rewritten stamp is
-// found again at the next start.
+// The stamp lives beside the view file in use (the user's own copy, see ViewFilePath), whose font
+// table it guards; when that folder is not writable, in the per-user settings folder, so that a
+// rewritten stamp is found again at the next start.
 #pragma once
 
 #include <cstdint>

@@ -209,6 +209,9 @@ void ClearOrgUnit(HWND page) {
     bytes::store_i32(d.record.data(), unit_rec::calendar, DefaultCalendar());
     SelectUnitCombos(page);
     PrepareUnitNotes();
+    // The colour sample is painted by the page: it shows the cleared colour only when repainted.
+    InvalidateRect(GetDlgItem(page, orgu::kSample), nullptr, TRUE);
+    InvalidateRect(page, nullptr, TRUE);
     SetFocus(GetDlgItem(page, orgu::kName));
 }
 

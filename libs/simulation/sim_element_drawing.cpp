@@ -87,7 +87,15 @@ void DrawLabel(HDC dc, const RECT& box, const std::string& text, uint32_t font, 
     const HGDIOBJ oldFont = SelectObject(dc, font != 0 ? static_cast<HGDIOBJ>(font) : fallback);
     const COLORREF oldColour = SetTextColor(dc, colour);
     const int oldMode = SetBkMode(dc, TRANSPARENT);
-    DrawTextA(dc, text.c_str(), -1, &r, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+    UINT format = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
+    // A one-line text wrapped into more lines than its box holds lost the lines under the shape
+    // ("Scan" of "Scan mail"): it stays on its line, centred over the box and wider than it.
+    SIZE size{};
+    if (text.find('\n') == std::string::npos &&
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size) && size.cx > r.right - r.left &&
+        2 * size.cy > r.bottom - r.top)
+        format = DT_CENTER | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX;
+    DrawTextA(dc, text.c_str(), -1, &r, format);
     SetBkMode(dc, oldMode);
     SetTextColor(dc, oldColour);
     if (oldFont != 0) SelectObject(dc, oldFont);

@@ -9,6 +9,7 @@
 #include "app/base/padded_field.h"
 #include "app/base/program_folder.h"
 #include "app/base/tests/catalogue_messages.h"
+#include "app/documents/view_tables.h"
 #include "app/frame/font_locale_stamp.h"
 #include "app/frame/frame_resources.h"
 #include "app/frame/frame_services.h"
@@ -291,11 +292,37 @@ TEST_F(FramePartsTest, FontLocaleStamp_ReadOnlyFile_IsReadAndMadeWritable) {
     SetSystemDefaultLCIDForTests(0);
 }
 
-TEST_F(FramePartsTest, FontStampPath_DefaultsToTheProgramFolderWhenWritable) {
+TEST_F(FramePartsTest, FontStampPath_DefaultsToTheFolderOfTheUsersViewFile) {
     SetFontStampFolder("");
-    char folder[MAX_PATH] = {};
-    GetProgramFolder(folder);
-    EXPECT_EQ(FontStampPath(), ProgramFolder() + "Fonts424.bin");
+    SetViewFilePath("");
+    settings_.write("viewfils.dat", "");
+    ASSERT_EQ(ViewFilePath(), settings_.file("viewfils.dat"));
+    EXPECT_EQ(FontStampPath(), settings_.file("Fonts424.bin")) << "not the program folder's " << ProgramFolder();
+}
+
+// The stamp guards the fonts of the view file in use, which is the user's own copy: a start from
+// another program folder (a second installation, a new build) is no change of locale for them.
+TEST_F(FramePartsTest, FontLocaleStamp_LivesBesideTheViewFileItsFontsAreIn) {
+    SetSystemDefaultLCIDForTests(0x0409);
+    SetFontStampFolder("");
+    const std::string views = settings_.file("viewfils.dat");
+    settings_.write("viewfils.dat", "");
+    SetViewFilePath(views);
+    EXPECT_EQ(FontStampPath(), settings_.file("Fonts424.bin"));
+    struct Case {
+        const char* start;
+        int32_t result;
+    } starts[] = {
+        {"first start of this user", 1},
+        {"any program again, from whichever folder", 0},
+    };
+    for (const Case& c : starts) {
+        SCOPED_TRACE(c.start);
+        EXPECT_EQ(CheckFontLocaleStamp(), c.result);
+        EXPECT_EQ(settings_.read("Fonts424.bin"), std::string("\x01\x09", 2));
+    }
+    SetViewFilePath("");
+    SetSystemDefaultLCIDForTests(0);
 }
 
 TEST_F(FramePartsTest, ResetFontTable_WriteBackFails_ShowsWarning) {

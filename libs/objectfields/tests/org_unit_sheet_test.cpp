@@ -12,6 +12,7 @@
 #include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
@@ -454,6 +455,42 @@ TEST_F(OrgUnitSheetTest, Colour_DuplicateAsks169_CancelKeepsThePreviousColour) {
         EXPECT_EQ(bytes::load_u32(unitNamed(name)->data(), 57), c.stored);
         key += 2;
     }
+}
+
+// The colour sample shows the colour of the unit on the page: after a unit is added or the page
+// cleared it is empty again, and so is its sample. What the page shows is what it last painted
+// there (host request 2033, the colour at byte 8); a page that paints nothing anew keeps it.
+TEST_F(OrgUnitSheetTest, ColourSample_ShowsThePagesUnit_WhiteAgainAfterAddAndClear) {
+    constexpr COLORREF green = 0x80FF80, blue = 0xFF0000;
+    addUnit(10, "Accounts", 0, blue);
+    COLORREF shown = 0x123456;
+    hookHost([&](UINT message, uint8_t* block) {
+        if (message == 2033) shown = bytes::load_u32(block, 8);
+        return false;
+    });
+    auto sample = [&] {
+        UpdateWindow(general());
+        return shown;
+    };
+    std::vector<std::pair<std::string, COLORREF>> seen;
+    presenter_->answerColor(green);
+    run([&](HWND) {
+        seen.emplace_back("new page", sample());
+        TypeInto(general(), kName, "Mail room");
+        ClickItem(general(), kColourButton);
+        seen.emplace_back("colour chosen", sample());
+        ClickItem(general(), kNext);
+        seen.emplace_back("after Add", sample());
+        SelectListEntry(general(), "Accounts");
+        seen.emplace_back("a unit chosen", sample());
+        ClickItem(sheet_, 1);  // Clear
+        seen.emplace_back("after Clear", sample());
+    });
+    const std::vector<std::pair<std::string, COLORREF>> expected = {
+        {"new page", kWhite}, {"colour chosen", green}, {"after Add", kWhite}, {"a unit chosen", blue}, {"after Clear", kWhite}};
+    EXPECT_EQ(seen, expected);
+    ASSERT_TRUE(unitNamed("Mail room").has_value());
+    EXPECT_EQ(bytes::load_u32(unitNamed("Mail room")->data(), 57), green);
 }
 
 TEST_F(OrgUnitSheetTest, NewUnit_GetsTheDefaultCalendarAndNoHead) {

@@ -89,6 +89,30 @@ TEST_F(SimDrawingTest, LabelTextsByKindAndChoice) {
     EXPECT_EQ(SimLabelText(pack, 6), "");
 }
 
+// A name wider than its label box is wrapped only when the box holds the lines: else the second
+// line fell under the shape and "Scan mail" showed as "Scan".
+TEST_F(SimDrawingTest, ANameTooWideForItsLabelBox_StaysOnOneLine) {
+    view_->kindDisplay[0].labelChoices[0] = 1;
+    view_->kindDisplay[0].labelChoices[1] = 0;
+    const struct {
+        const char* name;
+        bool oneLine;
+    } cases[] = {
+        {"Pay", false},
+        {"Scan mail and sort every letter by its sender", true},
+    };
+    int32_t key = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<DrawCall> calls = draw(task(key++, c.name));
+        const auto label = std::find_if(calls.begin(), calls.end(), [&](const DrawCall& d) { return d.text == c.name; });
+        ASSERT_NE(label, calls.end());
+        ASSERT_EQ(label->args.size(), 4u);
+        EXPECT_EQ((label->format & DT_WORDBREAK) == 0 && (label->format & DT_SINGLELINE) != 0, c.oneLine);
+        EXPECT_NE(label->format & DT_CENTER, 0u);
+    }
+}
+
 TEST_F(SimDrawingTest, AYesNoDecisionWithLabelChoice3ShowsBothShares) {
     ElementRecord r = WaveRecord(8, 30, "In stock?");
     bytes::store_i32(r.data(), 259, 2);
