@@ -10,6 +10,10 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
+namespace {
+constexpr UINT kQueryDragIcon = 0x0037;  // WM_QUERYDRAGICON: a minimised window's drag icon
+}  // namespace
+
 void RegisterLayoutProgressTemplate() {
     static const DialogItem items[] = {
         {tidyform_id::Picture, "Static", "#132", SS_ICON | SS_CENTERIMAGE | SS_SUNKEN, 77, 17, 18, 20},
@@ -39,7 +43,7 @@ BOOL CLayoutProgressDlg::OnInitDialog() {
 }
 
 LRESULT CLayoutProgressDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_QUERYDRAGICON) return static_cast<LRESULT>(LoadIcon(0, MAKEINTRESOURCE(tidyform_id::ProgramIcon)));
+    if (message == kQueryDragIcon) return static_cast<LRESULT>(LoadIcon(0, MAKEINTRESOURCE(tidyform_id::ProgramIcon)));
     if (message == WM_PAINT && ::IsIconic(m_hWnd)) {
         // Minimised: the program's icon centred on the erased client area.
         PAINTSTRUCT ps;
