@@ -371,10 +371,13 @@ public:
         auto hi = std::partition_point(lo, o.end(), [&](int32_t s) { return compare(field, record(s).data(), key) == 0; });
         return {static_cast<int32_t>(lo - o.begin()), static_cast<int32_t>(hi - o.begin())};
     }
+    // Sought among the entries of its own key only, not through the whole order of up to 3,000.
     int32_t positionOf(int field, int32_t slot) const {
+        if (!isLive(slot)) return -1;
         const auto& o = order_[field];
-        auto at = std::find(o.begin(), o.end(), slot);
-        return at == o.end() ? -1 : static_cast<int32_t>(at - o.begin());
+        const auto [first, last] = equalRange(field, keyOf(field, record(slot)));
+        auto at = std::find(o.begin() + first, o.begin() + last, slot);
+        return at == o.begin() + last ? -1 : static_cast<int32_t>(at - o.begin());
     }
 
     int32_t add(const std::string& image) {
