@@ -369,6 +369,10 @@ std::vector<FuzzSample> FuzzReproducers() {
     // Form scripts: an unclosed block and a stray character are refused when read.
     add(FuzzTarget::FormScript, "unclosed-if", "If x Then\nMsgBox 1\n", 1);
     add(FuzzTarget::FormScript, "stray-character", "x = 1 @ 2", 1);
+    // An endless loop over names nobody set runs to the step limit; each name was looked up by its
+    // text on every pass, which took 10 to 23 s under the fuzzer (found by it; form_script_bench
+    // times this loop and its kin).
+    add(FuzzTarget::FormScript, "endless-while-on-unset-names", "While n < 2 : n = o + 1 : Wend", 0);
     // The currency rename of the system data file: a header whose currency room leaves the file, or a
     // file shorter than its header, is refused and left as it was.
     add(FuzzTarget::SysFilesCurrency, "header-cut-at-100", SmallSysFilesWithCurrencies(2, 140).substr(0, 100), 1);

@@ -17,6 +17,7 @@
 
 #include "platform/com/dispatch.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -144,6 +145,11 @@ Modeller& ModellerWithItsOwnModel(const std::string& folder) {
         FuzzEndAtCleanStart(DropKeptModeller);
         kept.app = std::make_unique<Modeller>();
         FuzzRequire(kept.app->started(), "the modeller starts");
+        // At exit the modeller's windows close before the toolkit ends: the toolkit's own end was
+        // registered when the modeller started it, after the clean-start ends, and so ran first,
+        // leaving the closing windows to paint without it.
+        static const bool endsBeforeTheToolkit = std::atexit(DropKeptModeller) == 0;
+        (void)endsBeforeTheToolkit;
         DrawClasses(kept.app->operator->());
         kept.own = kept.app->SaveTo(path);
         kept.folder = folder;

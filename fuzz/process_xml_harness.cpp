@@ -10,6 +10,8 @@
 #include "libs/processxml/xml_org.h"
 #include "libs/processxml/xml_process.h"
 #include "libs/processxml/xml_run.h"
+#include "platform/win32/memory.h"
+#include "shared/recordfiles/table_file.h"
 
 #include <filesystem>
 #include <fstream>
@@ -47,7 +49,7 @@ void ReadProcesses(XMLOrg& root, const IXMLDOMNode& node) {
 
 }  // namespace
 
-int RunProcessXmlInput(const std::string& folder, const uint8_t* data, size_t size) {
+int RunProcessXmlInput(const std::string& folder, const uint8_t* data, size_t size, const CTableFile* systemTables) {
     const std::string input = folder + "input.xml";
     {
         std::ofstream out(input, std::ios::binary | std::ios::trunc);
@@ -78,7 +80,10 @@ int RunProcessXmlInput(const std::string& folder, const uint8_t* data, size_t si
     } catch (const XmlDomError&) {
         FuzzRequire(false, "the shape readers read a loaded document without a DOM failure");
     }
-    root.CreateTableFile(1252);
+    if (systemTables)
+        root.SetTableFile(systemTables->Copy());
+    else
+        root.CreateTableFile(1252);
     FuzzRequire(root.GetTableFile() && root.GetTableFile()->loaded(), "the system data file is read");
     std::filesystem::create_directories(folder + "Fuzz", ignored);
     root.GetTableFile()->SetOrganizationPath(folder + "Fuzz/Fuzz.org");
@@ -97,7 +102,24 @@ int RunProcessXmlInput(const std::string& folder, const uint8_t* data, size_t si
 }
 
 int RunProcessXmlFuzzInput(const uint8_t* data, size_t size) {
-    return RunProcessXmlInput(FuzzCleanPlatformFolder("processxml"), data, size);
+    // Started once: reading the system data file again, and starting the platform again, were a
+    // good part of each input's time. Never destroyed: its tables' blocks go with the platform.
+    static const std::string folder = FuzzCleanPlatformFolder("processxml");
+    static const XMLOrg& system = *[] {
+        auto* org = new XMLOrg;
+        org->CreateTableFile(1252);
+        return org;
+    }();
+    // What the readers make once for good (the library's host window, its fonts) is made by the
+    // seeds, read once first; from then on nothing may grow.
+    static LiveHandleCounts kept = [] {
+        for (const auto& [name, text] : ProcessXmlSeeds())
+            RunProcessXmlInput(folder, reinterpret_cast<const uint8_t*>(text.data()), text.size(), system.GetTableFile());
+        return CountLiveHandles();
+    }();
+    const int result = RunProcessXmlInput(folder, data, size, system.GetTableFile());
+    FuzzRequireNoMoreHandlesThan(kept);
+    return result;
 }
 
 std::vector<std::pair<std::string, std::string>> ProcessXmlSeeds() {

@@ -81,6 +81,27 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// The built-in constants by lower-case name; a text where `text` is set, else the number.
+struct NamedConstant {
+    const char* name;
+    double number;
+    const char* text;
+};
+constexpr NamedConstant kConstants[] = {
+    {"vbok", 1, nullptr},          {"vbcancel", 2, nullptr},       {"vbyes", 6, nullptr},
+    {"vbno", 7, nullptr},          {"vbokonly", 0, nullptr},       {"vbokcancel", 1, nullptr},
+    {"vbyesno", 4, nullptr},       {"vbblack", 0, nullptr},        {"vbwhite", 0xFFFFFF, nullptr},
+    {"vbred", 0xFF, nullptr},      {"vbgreen", 0xFF00, nullptr},   {"vbblue", 0xFF0000, nullptr},
+    {"vbyellow", 0xFFFF, nullptr}, {"vbcyan", 0xFFFF00, nullptr},  {"vbmagenta", 0xFF00FF, nullptr},
+    {"vbcrlf", 0, "\r\n"},         {"vbcr", 0, "\r"},               {"vblf", 0, "\n"},
+    {"vbtab", 0, "\t"}};
+
+int ConstantIndex(const std::string& key) {
+    for (size_t i = 0; i < std::size(kConstants); ++i)
+        if (key == kConstants[i].name) return static_cast<int>(i);
+    return -1;
+}
+
 // ---- Tokens ---------------------------------------------------------------------------------------
 
 enum class Tok { number, text, name, op, end_of_statement, end_of_script };
@@ -218,6 +239,12 @@ std::vector<Token> Tokenise(const std::string& src) {
 // (In a named namespace: Program, declared in the header, holds them.)
 namespace parsed {
 
+// Operators, known when read, so that running compares no texts.
+enum class Op { none, concat, is, add, subtract, multiply, divide, int_divide, mod, power, eq, ne, lt, gt, le, ge,
+                and_, or_, xor_, not_, negate, plus };
+
+struct Procedure;
+
 struct Expr {
     enum class K { number, text, boolean, empty, nothing, name, member, call, unary, binary };
     K k = K::empty;
@@ -227,6 +254,12 @@ struct Expr {
     bool boolean = false;
     int height = 1;  // of the tree below, the node included
     std::vector<std::unique_ptr<Expr>> parts;  // member: object; call: callee then args; unary, binary
+    // Names, resolved once when read: the lower-case key of variables and procedures, the built-in
+    // constant of that name (or -1), and the procedure of that name once every one is read.
+    Op op = Op::none;
+    std::string key;
+    int constant = -1;
+    const Procedure* procedure = nullptr;
 };
 using ExprPtr = std::unique_ptr<Expr>;
 
@@ -250,6 +283,7 @@ struct Stmt {
 
 struct Procedure {
     std::string name;  // as written
+    std::string key;   // lower case
     bool isFunction = false;
     std::vector<std::string> params;  // lower case
     Block body;
@@ -276,7 +310,10 @@ public:
         program_ = &program;
         for (;;) {
             SkipEnds();
-            if (Peek().kind == Tok::end_of_script) return;
+            if (Peek().kind == Tok::end_of_script) {
+                BindProcedures();
+                return;
+            }
             if (IsWord("sub") || IsWord("function")) {
                 ReadProcedure();
                 continue;
@@ -299,6 +336,27 @@ public:
     }
 
 private:
+    // Each name read is bound to the procedure of its name, now that every one is known.
+    void BindProcedures() {
+        for (auto& s : program_->top) Bind(*s);
+        for (auto& entry : program_->procedures)
+            for (auto& s : entry.second.body) Bind(*s);
+    }
+    void Bind(Stmt& s) {
+        if (s.target) Bind(*s.target);
+        if (s.value) Bind(*s.value);
+        for (auto& c : s.conditions) Bind(*c);
+        for (auto& block : s.blocks)
+            for (auto& inner : block) Bind(*inner);
+    }
+    void Bind(Expr& e) {
+        if (e.k == Expr::K::name) {
+            const auto p = program_->procedures.find(e.key);
+            if (p != program_->procedures.end()) e.procedure = &p->second;
+        }
+        for (auto& part : e.parts) Bind(*part);
+    }
+
     const Token& Peek(size_t ahead = 0) const { return t_[std::min(pos_ + ahead, t_.size() - 1)]; }
     const Token& Next() {
         const Token& token = t_[std::min(pos_, t_.size() - 1)];
@@ -389,7 +447,8 @@ private:
         ExpectWord("end");
         ExpectWord(isFunction ? "function" : "sub");
         EndStatement();
-        const std::string key = Lower(p.name);
+        p.key = Lower(p.name);
+        const std::string key = p.key;
         if (program_->procedures.count(key)) Fail(line, "'" + p.name + "' is defined twice");
         program_->procedures.emplace(key, std::move(p));
     }
@@ -626,10 +685,21 @@ private:
         auto e = std::make_unique<Expr>();
         e->k = Expr::K::binary;
         e->text = op;
+        e->op = BinaryOp(op);
         e->line = line;
         e->parts.push_back(std::move(a));
         e->parts.push_back(std::move(b));
         return Grown(std::move(e));
+    }
+    static Op BinaryOp(const std::string& op) {
+        static const std::pair<const char*, Op> kOps[] = {
+            {"&", Op::concat}, {"is", Op::is},  {"+", Op::add},   {"-", Op::subtract}, {"*", Op::multiply},
+            {"/", Op::divide}, {"\\", Op::int_divide}, {"mod", Op::mod}, {"^", Op::power},  {"=", Op::eq},
+            {"<>", Op::ne},    {"<", Op::lt},   {">", Op::gt},    {"<=", Op::le},      {">=", Op::ge},
+            {"and", Op::and_}, {"or", Op::or_}, {"xor", Op::xor_}};
+        for (const auto& [text, value] : kOps)
+            if (op == text) return value;
+        return Op::none;
     }
     ExprPtr ReadExpr() {
         Depth depth(*this);
@@ -665,6 +735,7 @@ private:
             auto e = std::make_unique<Expr>();
             e->k = Expr::K::unary;
             e->text = "not";
+            e->op = Op::not_;
             e->line = Next().line;
             e->parts.push_back(ReadNot());
             return Grown(std::move(e));
@@ -726,6 +797,7 @@ private:
             auto e = std::make_unique<Expr>();
             e->k = Expr::K::unary;
             e->text = op.text;
+            e->op = op.text == "-" ? Op::negate : Op::plus;
             e->line = op.line;
             e->parts.push_back(ReadNegate());
             return Grown(std::move(e));
@@ -812,6 +884,8 @@ private:
             if (IsReserved(t.text)) break;
             e->k = Expr::K::name;
             e->text = Next().text;
+            e->key = w;
+            e->constant = ConstantIndex(w);
             return e;
         }
         default: break;
@@ -956,7 +1030,7 @@ private:
     Value* FindVariable(const std::string& name) {
         Frame& frame = Top();
         if (frame.procedure) {
-            if (frame.procedure->isFunction && Lower(frame.procedure->name) == name) return &frame.result;
+            if (frame.procedure->isFunction && frame.procedure->key == name) return &frame.result;
             auto local = frame.locals.find(name);
             if (local != frame.locals.end()) return &local->second;
         }
@@ -981,9 +1055,9 @@ private:
         if (!isSet && value.kind == Value::Kind::object && target.k == Expr::K::name)
             Fail(line, "An object is assigned with 'Set'");
         if (target.k == Expr::K::name) {
-            const std::string name = Lower(target.text);
+            const std::string& name = target.key;
             if (program_.explicitNames && !FindVariable(name)) Fail(line, "Variable is undefined: '" + target.text + "'");
-            if (!FindVariable(name) && program_.procedures.count(name)) Fail(line, "'" + target.text + "' is a procedure, not a variable");
+            if (!FindVariable(name) && target.procedure) Fail(line, "'" + target.text + "' is a procedure, not a variable");
             SetVariable(name, std::move(value));
             return;
         }
@@ -1019,12 +1093,12 @@ private:
         case Expr::K::call: return EvalCall(e, statement);
         case Expr::K::unary: {
             const Value a = Eval(*e.parts[0]);
-            if (e.text == "not") {
+            if (e.op == Op::not_) {
                 if (a.kind == Value::Kind::boolean) return Value::Bool(!a.boolean);
                 return Value::Number(static_cast<double>(~ToInteger(a, e.line)));
             }
             const double n = ToNumber(a, e.line);
-            return Value::Number(e.text == "-" ? -n : n);
+            return Value::Number(e.op == Op::negate ? -n : n);
         }
         case Expr::K::binary: return EvalBinary(e);
         }
@@ -1032,13 +1106,13 @@ private:
     }
 
     Value EvalName(const Expr& e) {
-        const std::string name = Lower(e.text);
-        if (Value* v = FindVariable(name)) return *v;
-        auto p = program_.procedures.find(name);
-        if (p != program_.procedures.end()) return CallProcedure(p->second, {}, e.line);
+        if (Value* v = FindVariable(e.key)) return *v;
+        if (e.procedure) return CallProcedure(*e.procedure, {}, e.line);
         if (std::shared_ptr<Object> object = host_.Find(e.text)) return Value::Of(object);
-        Value constant;
-        if (Constant(name, constant)) return constant;
+        if (e.constant >= 0) {
+            const NamedConstant& c = kConstants[e.constant];
+            return c.text ? Value::Text(c.text) : Value::Number(c.number);
+        }
         if (program_.explicitNames) Fail(e.line, "Variable is undefined: '" + e.text + "'");
         return Value();
     }
@@ -1056,33 +1130,14 @@ private:
             if (error.empty() && args.empty() && !statement && object.object->Get(callee.text, out, error)) return out;
             Fail(e.line, error.empty() ? "Object doesn't support the method '" + callee.text + "'" : error);
         }
-        const std::string name = Lower(callee.text);
-        auto p = program_.procedures.find(name);
-        if (p != program_.procedures.end()) return CallProcedure(p->second, std::move(args), e.line);
+        const std::string& name = callee.key;
+        if (callee.procedure) return CallProcedure(*callee.procedure, std::move(args), e.line);
         Value out;
         if (Builtin(name, args, out, e.line)) return out;
         if (args.empty() && !statement) {
             if (Value* v = FindVariable(name)) return *v;
         }
         Fail(e.line, "Unknown Sub or Function '" + callee.text + "'");
-    }
-
-    static bool Constant(const std::string& name, Value& out) {
-        static const std::pair<const char*, double> kNumbers[] = {
-            {"vbok", 1},        {"vbcancel", 2},  {"vbyes", 6},         {"vbno", 7},         {"vbokonly", 0},
-            {"vbokcancel", 1},  {"vbyesno", 4},   {"vbblack", 0},       {"vbwhite", 0xFFFFFF}, {"vbred", 0xFF},
-            {"vbgreen", 0xFF00}, {"vbblue", 0xFF0000}, {"vbyellow", 0xFFFF}, {"vbcyan", 0xFFFF00}, {"vbmagenta", 0xFF00FF}};
-        for (const auto& c : kNumbers)
-            if (name == c.first) {
-                out = Value::Number(c.second);
-                return true;
-            }
-        if (name == "vbcrlf") out = Value::Text("\r\n");
-        else if (name == "vbcr") out = Value::Text("\r");
-        else if (name == "vblf") out = Value::Text("\n");
-        else if (name == "vbtab") out = Value::Text("\t");
-        else return false;
-        return true;
     }
 
     bool Builtin(const std::string& name, const std::vector<Value>& a, Value& out, int line) {
@@ -1218,23 +1273,30 @@ private:
         const Value a = Eval(*e.parts[0]);
         const Value b = Eval(*e.parts[1]);
         const int line = e.line;
-        if (op == "&") return Value::Text(a.AsText() + b.AsText());
-        if (op == "is") {
+        switch (e.op) {
+        case Op::concat: return Value::Text(a.AsText() + b.AsText());
+        case Op::is: {
             if (a.kind != Value::Kind::object || b.kind != Value::Kind::object) Fail(line, "'Is' compares objects");
             const void* x = a.object ? a.object->Identity() : nullptr;
             const void* y = b.object ? b.object->Identity() : nullptr;
             return Value::Bool(x == y);
         }
-        if (op == "+" && a.kind == Value::Kind::text && b.kind == Value::Kind::text) return Value::Text(a.text + b.text);
-        if (op == "and" || op == "or" || op == "xor") {
+        case Op::and_:
+        case Op::or_:
+        case Op::xor_: {
             if (a.kind == Value::Kind::boolean && b.kind == Value::Kind::boolean) {
-                const bool r = op == "and" ? a.boolean && b.boolean : op == "or" ? a.boolean || b.boolean : a.boolean != b.boolean;
+                const bool r = e.op == Op::and_ ? a.boolean && b.boolean : e.op == Op::or_ ? a.boolean || b.boolean : a.boolean != b.boolean;
                 return Value::Bool(r);
             }
             const long long x = ToInteger(a, line), y = ToInteger(b, line);
-            return Value::Number(static_cast<double>(op == "and" ? x & y : op == "or" ? x | y : x ^ y));
+            return Value::Number(static_cast<double>(e.op == Op::and_ ? x & y : e.op == Op::or_ ? x | y : x ^ y));
         }
-        if (op == "=" || op == "<>" || op == "<" || op == ">" || op == "<=" || op == ">=") {
+        case Op::eq:
+        case Op::ne:
+        case Op::lt:
+        case Op::gt:
+        case Op::le:
+        case Op::ge: {
             if (a.kind == Value::Kind::object || b.kind == Value::Kind::object) Fail(line, "Objects cannot be compared with '" + op + "'");
             int order = 0;
             double x = 0, y = 0;
@@ -1249,22 +1311,32 @@ private:
                 const int c = a.AsText().compare(b.AsText());
                 order = c < 0 ? -1 : c > 0 ? 1 : 0;
             }
-            const bool r = op == "=" ? order == 0 : op == "<>" ? order != 0 : op == "<" ? order < 0 : op == ">" ? order > 0
-                         : op == "<=" ? order <= 0 : order >= 0;
-            return Value::Bool(r);
+            switch (e.op) {
+            case Op::eq: return Value::Bool(order == 0);
+            case Op::ne: return Value::Bool(order != 0);
+            case Op::lt: return Value::Bool(order < 0);
+            case Op::gt: return Value::Bool(order > 0);
+            case Op::le: return Value::Bool(order <= 0);
+            default: return Value::Bool(order >= 0);
+            }
         }
-        const double x = ToNumber(a, line), y = ToNumber(b, line);
-        if (op == "+") return Value::Number(x + y);
-        if (op == "-") return Value::Number(x - y);
-        if (op == "*") return Value::Number(x * y);
-        if (op == "^") return Value::Number(std::pow(x, y));
-        if (op == "/") {
+        case Op::add:
+            if (a.kind == Value::Kind::text && b.kind == Value::Kind::text) return Value::Text(a.text + b.text);
+            return Value::Number(ToNumber(a, line) + ToNumber(b, line));
+        case Op::subtract: return Value::Number(ToNumber(a, line) - ToNumber(b, line));
+        case Op::multiply: return Value::Number(ToNumber(a, line) * ToNumber(b, line));
+        case Op::power: return Value::Number(std::pow(ToNumber(a, line), ToNumber(b, line)));
+        case Op::divide: {
+            const double x = ToNumber(a, line), y = ToNumber(b, line);
             if (y == 0) Fail(line, "Division by zero");
             return Value::Number(x / y);
         }
-        const long long i = ToInteger(a, line), j = ToInteger(b, line);
-        if (j == 0) Fail(line, "Division by zero");
-        return Value::Number(static_cast<double>(op == "mod" ? i % j : i / j));
+        default: {
+            const long long i = ToInteger(a, line), j = ToInteger(b, line);
+            if (j == 0) Fail(line, "Division by zero");
+            return Value::Number(static_cast<double>(e.op == Op::mod ? i % j : i / j));
+        }
+        }
     }
 
     const Program& program_;

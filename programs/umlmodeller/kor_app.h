@@ -78,8 +78,9 @@ public:
     // 1 when the file was read with its diagram section, 0 otherwise.
     int OpenModelFile(CString path);
     // 2 when the user cancelled, else 7: the model and every document closed. "Save changes" is
-    // asked only when the model or its documents changed since it was made, opened or saved.
-    int CloseModel(BOOL ask);
+    // asked only when the model or its documents changed since it was made, opened or saved;
+    // `current`, when given, is the model file as just taken, so that it is not written again.
+    int CloseModel(BOOL ask, const std::vector<BYTE>* current = nullptr);
     // Whether the model file written now would differ from the one last made, opened or saved.
     bool IsModelModified();
     // The model file's bytes for the current model and documents; false when the archive failed.

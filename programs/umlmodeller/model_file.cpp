@@ -144,7 +144,7 @@ int CKorApp::OpenModelFile(CString path) {
     const CString previousPath = m_strModelFile;
     const int previousCodePage = m_nCodePage;
     const bool previousWritable = m_bWritable;
-    if (CloseModel(TRUE) == 2) return 0;
+    if (CloseModel(TRUE, &snapshot) == 2) return 0;
 
     std::vector<BYTE> bytes;
     {
@@ -321,10 +321,10 @@ bool CKorApp::ReadDocuments(CArchive& ar, int layout, ULONGLONG fileLength) {
 
 // ---- Closing -------------------------------------------------------------------------------------
 
-int CKorApp::CloseModel(BOOL ask) {
+int CKorApp::CloseModel(BOOL ask, const std::vector<BYTE>* current) {
     bool anyDocument = false;
     for (int kind = 0; kind < kDocumentKindCount; ++kind) anyDocument = anyDocument || CountOf(kind) != 0;
-    if (ask && m_bWritable && anyDocument && IsModelModified()) {
+    if (ask && m_bWritable && anyDocument && (current ? *current != m_unchangedModel : IsModelModified())) {
         const int answer = AfxMessageBox(classora_text::SaveChanges, MB_YESNOCANCEL);
         if (answer == IDCANCEL) return 2;
         // A save that did not happen (cancelled, refused) keeps the model.

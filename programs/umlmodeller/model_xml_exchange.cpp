@@ -103,7 +103,7 @@ void CKorApp::OnImportModelXml() {
     const CString previousPath = m_strModelFile;
     const int previousCodePage = m_nCodePage;
     const bool previousWritable = m_bWritable;
-    if (CloseModel(TRUE) == 2) return;
+    if (CloseModel(TRUE, &snapshot) == 2) return;
     int codePage = ReadXmlCodePage(path);
     if (codePage == 0) codePage = static_cast<int>(GetACP());
     if (!IsAcceptedCodePage(codePage)) {
@@ -208,7 +208,7 @@ void CKorApp::OnImportProcess(int kind) {
     const CString previousPath = m_strModelFile;
     const int previousCodePage = m_nCodePage;
     const bool previousWritable = m_bWritable;
-    if (CloseModel(TRUE) == 2) {
+    if (CloseModel(TRUE, &snapshot) == 2) {
         DeleteFileA(temporary.c_str());
         return;
     }

@@ -62,6 +62,19 @@ CTableFile::CTableFile(int32_t codePage, TableFileOptions options) : options_(st
     AddSettingsRecord(codePage);
 }
 
+std::unique_ptr<CTableFile> CTableFile::Copy() const {
+    std::unique_ptr<CTableFile> copy(new CTableFile(Unread{}, options_));
+    copy->orgPath_ = orgPath_;
+    copy->orgName_ = orgName_;
+    for (size_t i = 0; i < tables_.Count(); ++i) {
+        std::unique_ptr<TableFileDesc> table = tables_.At(i)->Copy();
+        if (!table) return nullptr;
+        copy->AddTable(std::move(table));
+    }
+    copy->loaded_ = loaded_;
+    return copy;
+}
+
 int CTableFile::ReadTableDictionary() {
     const std::string path = options_.sysFilesPath.empty() ? ProgramFolder() + "sysfiles.dat" : options_.sysFilesPath;
     ContainerReader file;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 struct TableFileOptions {
@@ -38,6 +39,9 @@ public:
     ~CTableFile() = default;
     CTableFile(const CTableFile&) = delete;
     CTableFile& operator=(const CTableFile&) = delete;
+    // Another table file with this one's tables and records, paths and options, made without
+    // reading the system data file again; null without memory for the records.
+    std::unique_ptr<CTableFile> Copy() const;
 
     // 1 when the dictionary was read; nothing else of the object is of use otherwise.
     int loaded() const { return loaded_; }
@@ -64,6 +68,8 @@ public:
     int WriteOrganizationFile();
 
 private:
+    struct Unread {};
+    CTableFile(Unread, TableFileOptions options) : options_(std::move(options)) {}
     int ReadTableDictionary();
     void ReadSystemTables(ContainerReader& file, const std::vector<ContainerDirEntry>& header);
     void AddDefaultCalendar();

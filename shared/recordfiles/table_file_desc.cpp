@@ -45,6 +45,32 @@ std::unique_ptr<TableFileDesc> TableFileDesc::EmptyCopy() const {
     return std::make_unique<TableFileDesc>(table_, recordSize_, growthStep_, kind_, capacity_);
 }
 
+std::unique_ptr<TableFileDesc> TableFileDesc::Copy() const {
+    std::unique_ptr<TableFileDesc> copy = EmptyCopy();
+    copy->recordCount_ = recordCount_;
+    copy->fileOffset_ = fileOffset_;
+    copy->lastConnectorIndex = lastConnectorIndex;
+    if (!records_) return copy;
+    const int64_t bytes = BlockBytes(capacity_, recordSize_);
+    if (bytes < 0) return nullptr;
+    HGLOBAL block = GlobalAlloc(GHND, static_cast<SIZE_T>(bytes));
+    if (!block) return nullptr;
+    bool copied = false;
+    {
+        BlockLock from(records_), to(block);
+        if (from.get() && to.get()) {
+            std::memcpy(to.get(), from.get(), static_cast<size_t>(bytes));
+            copied = true;
+        }
+    }
+    if (!copied) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    copy->records_ = block;
+    return copy;
+}
+
 int TableFileDesc::Grow() {
     const uint32_t step = growthStep_ == 0 ? 1 : growthStep_;
     if (!records_) {

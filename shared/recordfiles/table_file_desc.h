@@ -23,6 +23,8 @@ public:
 
     // The same table without records: number, size, step, kind and capacity kept, count and offset 0.
     std::unique_ptr<TableFileDesc> EmptyCopy() const;
+    // The same table with its records, count, capacity and offset; null without memory for them.
+    std::unique_ptr<TableFileDesc> Copy() const;
 
     uint32_t tableNumber() const { return table_; }
     int32_t recordSize() const { return recordSize_; }

@@ -138,6 +138,36 @@ TEST(FormScriptTest, EveryConstructRuns) {
     }
 }
 
+// A name is, in this order, a variable, a procedure, an object of the form or a built-in constant,
+// in any case; the operators each give their own result.
+TEST(FormScriptTest, ANameIsAVariableAProcedureAnObjectOrAConstant_AndEachOperatorItsOwn) {
+    struct Case {
+        const char* what;
+        const char* script;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"constants in any case", "MsgBox VBRED & \" \" & vbyesno & \" \" & Len(VbCrLf) & \" \" & vbMagenta", "255 4 2 16711935"},
+        {"a variable hides a constant", "vbRed = 3\nMsgBox vbred", "3"},
+        {"a procedure hides a constant", "Function vbBlue()\nvbBlue = 9\nEnd Function\nMsgBox VBBLUE", "9"},
+        {"a procedure called before its definition, in another case", "MsgBox twice(4)\nFunction TWICE(x)\ntwice = 2 * x\nEnd Function",
+         "8"},
+        {"a function's result by its name in another case", "Function Half(x)\nHALF = x / 2\nEnd Function\nMsgBox half(7)", "3.5"},
+        {"an object hides a constant", "Set o = vbCyan\nMsgBox IsObject(o)", "True"},
+        {"a name nobody set is empty", "MsgBox IsEmpty(nobody) & \"|\" & nobody & \"|\" & (nobody + 1)", "True||1"},
+        {"comparisons", "MsgBox (2 <= 2) & (3 >= 4) & (1 <> 1) & (\"b\" < \"a\") & (5 > 4) & (1 = 1)",
+         "TrueFalseFalseFalseTrueTrue"},
+        {"signs and arithmetic", "MsgBox -(+3) & \" \" & 7 - 10 & \" \" & 2 * 2.5 & \" \" & \"a\" + \"b\" & \" \" & \"1\" + 2 & \" \" & -7 \\ 2 & \" \" & -7 Mod 3",
+         "-3 -3 5 ab 3 -3 -1"},
+        {"logic on numbers and truth", "MsgBox (5 Xor 3) & (12 Or 3) & (Not 0) & (True And False)", "615-1False"},
+    };
+    for (const Case& c : cases) {
+        FakeHost host;
+        if (std::string(c.what) == "an object hides a constant") host.objects["VBCYAN"] = std::make_shared<FakeObject>();
+        EXPECT_EQ(c.shown, RunShown(c.script, host)) << c.what;
+    }
+}
+
 TEST(FormScriptTest, EventProceduresAreCalledByNameAndSeeTheScriptsVariables) {
     Script script;
     Error error;
@@ -180,6 +210,9 @@ TEST(FormScriptTest, BadScriptsAreRefusedWithTheLineAndWhatIsWrong) {
         {"Sub A(x)\nEnd Sub\nA", 2, "Line 3: 'A' takes 1 argument, not 0"},
         {"Function F(n)\nF = F(n)\nEnd Function\nx = F(1)", 2, "Line 2: Out of stack space: 'F' calls too deep"},
         {"Do\nLoop", 2, "Line 1: The script ran too long and was stopped"},
+        {"While n < 2 : n = o + 1 : Wend", 2, "Line 1: The script ran too long and was stopped"},
+        {"Option Explicit\nDim x\nx = vbTab\nx = y", 2, "Line 4: Variable is undefined: 'y'"},
+        {"Function F\nF = 1\nEnd Function\nf = 2", 2, "Line 4: 'f' is a procedure, not a variable"},
         {"Option Explicit\nx = 1", 2, "Line 2: Variable is undefined: 'x'"},
         {"x = \"a\" * 2", 2, "Line 1: Type mismatch: \"a\" is not a number"},
         {"Edit1.Colour = 1", 2, "Line 1: Object doesn't support the property 'Colour'"},

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -104,15 +107,32 @@ std::string profilePath(LPCSTR fileName) {
     return MapWindowsPath(name);
 }
 
-// Reads a whole file; false with errno set when it cannot be read.
+// Reads a whole file; false with errno set when it cannot be opened. Read at its size in one call
+// (every profile call reads its file again): a stream's buffer and a character at a time cost
+// more than the reading.
 bool readWhole(const std::string& path, std::string& text) {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (errno == 0) errno = ENOENT;
-        return false;
+    text.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat status {};
+    size_t chunk = ::fstat(fd, &status) == 0 && status.st_size > 0 ? static_cast<size_t>(status.st_size) + 1 : 4096;
+    for (;;) {
+        const size_t had = text.size();
+        text.resize(had + chunk);
+        const ssize_t got = ::read(fd, text.data() + had, chunk);
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR) {
+                text.resize(had);
+                continue;
+            }
+            // A read that fails part-way (a folder, say) gives what came before, as a stream did.
+            text.resize(had);
+            break;
+        }
+        text.resize(had + static_cast<size_t>(got));
+        chunk = 4096;
     }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ::close(fd);
     return true;
 }
 

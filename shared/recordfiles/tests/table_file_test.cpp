@@ -11,6 +11,8 @@
 #include "platform/win32/presenter.h"
 
 #include <cstring>
+#include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -263,6 +265,41 @@ TEST_F(TableFileTest, Append_GrowsByTheStep_AFailedGrowthAppendsNothing) {
     EXPECT_EQ(fresh.AppendRecord(first), 1);
     EXPECT_EQ(fresh.recordCount(), 0u);
     EXPECT_EQ(fresh.records(), 0u);
+}
+
+// A copy is made without the system data file and writes what the file it was made from writes; a
+// record added to either stays in that one.
+TEST_F(TableFileTest, Copy_WritesTheSameOrganisation_WithoutTheSystemFile_AndKeepsItsRecordsApart) {
+    const TableFileOptions o = options();
+    CTableFile original(1252, o);
+    ASSERT_EQ(original.loaded(), 1);
+    original.SetOrganizationPath(folder_.file("Original.org"));
+    ASSERT_EQ(original.WriteOrganizationFile(), 0);
+    const std::string before = written(original);
+    original.FindTable(6)->lastConnectorIndex = 4;
+
+    ASSERT_TRUE(std::filesystem::remove(o.sysFilesPath));
+    const std::unique_ptr<CTableFile> copy = original.Copy();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->loaded(), 1);
+    EXPECT_EQ(copy->OrganizationPath(), original.OrganizationPath());
+    EXPECT_EQ(copy->FindTable(6)->lastConnectorIndex, 4);
+    copy->SetOrganizationPath(folder_.file("Copy.org"));
+    ASSERT_EQ(copy->WriteOrganizationFile(), 0);
+    const std::string copied = written(*copy);
+    EXPECT_EQ(copied, before);
+
+    const std::vector<uint8_t> record(384, 0x10);
+    ASSERT_EQ(copy->FindTable(10)->AppendRecord(record.data()), 0);
+    ASSERT_EQ(original.WriteOrganizationFile(), 0);
+    EXPECT_EQ(written(original), before);
+    ASSERT_EQ(copy->WriteOrganizationFile(), 0);
+    const std::vector<DirEntry> d = Directory(written(*copy));
+    EXPECT_EQ(EntryOf(d, 10).count, 1);
+    EXPECT_EQ(EntryOf(Directory(before), 10).count, 0);
+    // Without memory for a table's records there is no copy.
+    FailNextGlobalAllocationsForTests(1);
+    EXPECT_EQ(original.Copy(), nullptr);
 }
 
 TEST_F(TableFileTest, MissingSystemFile_NotLoaded_SaysSo) {
