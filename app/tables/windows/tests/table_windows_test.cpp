@@ -108,6 +108,26 @@ protected:
         ASSERT_EQ(SelectCurrentProcess(processId_), 0);
     }
     static HWND paneOf(HWND frame) { return FindWindowExA(frame, 0, kTableWindowClassName, nullptr); }
+    // Prints the open schedule to the PDF printer, landscape, answering its range dialog with the
+    // two dates (hours "24:0": the end of the day before); returns how often the range was asked.
+    int printScheduleToPdf(const ChartDate& start, const ChartDate& end, int32_t* status) {
+        int ranges = 0;
+        presenter_->onDialog("RANGE", [&ranges, start, end](HWND d) {
+            ++ranges;
+            SetDlgItemTextA(d, 101, FormatRangeDate(start).c_str());
+            SetDlgItemTextA(d, 102, "24:0");
+            SetDlgItemTextA(d, 103, FormatRangeDate(end).c_str());
+            SetDlgItemTextA(d, 104, "24:0");
+            SendMessageA(d, WM_COMMAND, IDOK, 0);
+        });
+        PrintDialogAnswer a;
+        a.choice.printer = "PDF";
+        a.choice.orientation = 2;
+        a.range = PD_ALLPAGES;
+        presenter_->answerPrint(a);
+        *status = PrintGanttWindow(0, nullptr, false);
+        return ranges;
+    }
     static std::vector<int32_t> keysOf(HWND frame) {
         const TableQuery* q = ViewFrameQuery(frame);
         std::vector<int32_t> out;
@@ -795,22 +815,9 @@ TEST_F(TableWindowsTest, ActivitySchedule_PrintsTheTableAndTheChartSlicesOfTheCh
     start.year = end.year = base;
     end.month = 12;
     end.day = 31;
-    int ranges = 0;
-    presenter_->onDialog("RANGE", [&](HWND d) {
-        ++ranges;
-        SetDlgItemTextA(d, 101, FormatRangeDate(start).c_str());
-        SetDlgItemTextA(d, 102, "24:0");  // hours count from 1: the end of the day before the first
-        SetDlgItemTextA(d, 103, FormatRangeDate(end).c_str());
-        SetDlgItemTextA(d, 104, "24:0");
-        SendMessageA(d, WM_COMMAND, IDOK, 0);
-    });
-    PrintDialogAnswer a;
-    a.choice.printer = "PDF";
-    a.choice.orientation = 2;
-    a.range = PD_ALLPAGES;
-    presenter_->answerPrint(a);
-    EXPECT_EQ(PrintGanttWindow(0, nullptr, false), 0);
-    EXPECT_EQ(ranges, 1);
+    int32_t status = -1;
+    EXPECT_EQ(printScheduleToPdf(start, end, &status), 1);
+    EXPECT_EQ(status, 0);
     std::string text;
     if (FILE* pipe = popen(("pdftotext -layout '" + output.file("Table.pdf") + "' - 2>/dev/null").c_str(), "r")) {
         char buffer[512];
@@ -885,19 +892,9 @@ TEST_F(TableWindowsTest, ActivitySchedule_PrintedSlicesShowNoLabelOfTheBandPastT
     end.year = base + 3;
     end.month = 12;
     end.day = 31;
-    presenter_->onDialog("RANGE", [&](HWND d) {
-        SetDlgItemTextA(d, 101, FormatRangeDate(start).c_str());
-        SetDlgItemTextA(d, 102, "24:0");
-        SetDlgItemTextA(d, 103, FormatRangeDate(end).c_str());
-        SetDlgItemTextA(d, 104, "24:0");
-        SendMessageA(d, WM_COMMAND, IDOK, 0);
-    });
-    PrintDialogAnswer a;
-    a.choice.printer = "PDF";
-    a.choice.orientation = 2;
-    a.range = PD_ALLPAGES;
-    presenter_->answerPrint(a);
-    ASSERT_EQ(PrintGanttWindow(0, nullptr, false), 0);
+    int32_t status = -1;
+    printScheduleToPdf(start, end, &status);
+    ASSERT_EQ(status, 0);
     const std::string base_name = output.file("slice");
     ASSERT_EQ(std::system(("pdftoppm -r 300 -gray -aa no -aaVector no '" + output.file("Table.pdf") + "' '" + base_name + "' 2>/dev/null").c_str()), 0);
     int32_t slices = 0;
