@@ -244,6 +244,37 @@ TEST_F(DrawOptionSetTest, AnOpenedProcessesSavedFontHandlesAreNotDeleted) {
     }
 }
 
+// An organisation reopened without the set its process names, nor set 1 (never written back, or
+// the organisation another one): the process's groups still hold the font numbers of the session
+// that saved it. Its texts are drawn in fonts of this session, never in whatever those numbers name.
+TEST_F(DrawOptionSetTest, AnOpenedProcessWithoutItsSetOrSetOne_GetsFontsOfThisSession) {
+    ApplyDrawOptionsToDiagram();  // stores set 1
+    std::vector<uint8_t> r(1858), fonts(26 * 68);
+    ASSERT_EQ(LoadDrawOptionSet(1, r.data(), fonts.data(), true), 0);
+    OptionSetBuffers b = DrawOptionSetBuffers(r.data(), fonts.data());
+    ASSERT_EQ(DeleteOptionSet(4, 1, b), 0);
+    ASSERT_NE(LoadDrawOptionSet(1, r.data(), fonts.data(), true), 0) << "set 1 gone";
+    LOGFONTA look{};
+    look.lfHeight = -9;
+    std::strcpy(look.lfFaceName, "Arial");
+    HFONT gone = CreateFontIndirectA(&look);
+    ASSERT_TRUE(gone);
+    DeleteObject(gone);  // a number that names nothing any more
+    const size_t slots[] = {159 + 106 * 1 + 23, 159 + 106 * 1 + 27, 159 + 106 * 12 + 23, 159 + 106 * 13 + 27};
+    for (size_t slot : slots) bytes::store_u32(DiagramRecords(), slot, gone);
+    ApplyDrawOptionFonts();
+    for (size_t slot : slots) {
+        SCOPED_TRACE(slot);
+        const auto font = static_cast<HFONT>(bytes::load_u32(DiagramRecords(), slot));
+        LOGFONTA made{};
+        ASSERT_EQ(GetObjectA(font, sizeof made, &made), static_cast<int>(sizeof made)) << "a font of this session";
+        EXPECT_EQ(made.lfHeight, -16);
+        EXPECT_STREQ(made.lfFaceName, "Arial");
+    }
+    EXPECT_EQ(bytes::load_i32(DiagramRecords(), 133), 1);
+    EXPECT_EQ(LoadDrawOptionSet(1, r.data(), fonts.data(), true), 0) << "set 1 stored again";
+}
+
 TEST_F(DrawOptionSetTest, AMissingFieldFontIsStoredAnew_AMissingShapeFontFailsTheLoad) {
     const int32_t set = StoreSet("Fonts", [](uint8_t*) {});
     std::vector<uint8_t> r(1858), fonts(26 * 68);
