@@ -372,9 +372,8 @@ void ApplyDrawOptionFonts() {
     if (!work.ok()) return;
     if (!OptionTablesReachable()) return ApplyBuiltInDefaults();
     const int32_t applied = CurrentDiagramOptionSet();
-    // A set deleted since it was applied gives way to set 1.
-    if (LoadDrawOptionSet(applied, work.record, work.fonts, true) != 0 &&
-        LoadDrawOptionSet(kDrawDefaultSet, work.record, work.fonts, true) != 0)
-        return;
+    // A set deleted since it was applied gives way to set 1, a missing set 1 to the defaults: the
+    // groups hold the font numbers of the session that saved the process, which are never drawn with.
+    if (LoadDrawOptionSet(applied, work.record, work.fonts, true) != 0) LoadOrStoreSetOne(work, true, "Default");
     ApplyDrawOptions(DrawApplyMode::OpenedProcess, work.record, work.fonts);
 }
