@@ -338,7 +338,8 @@ void LoadOrStoreSetOne(const DrawOptionWork& work, bool withFonts, const char* n
     OptionCounters counters;
     if (ScanOptionCounters(option_set_kind::Drawing, counters) != 0) return;
     OptionSetBuffers b = DrawOptionSetBuffers(work.record, work.fonts);
-    SaveOptionSet(option_set_kind::Drawing, kDrawDefaultSet, b, counters);
+    // A set 1 that is there but cannot be read (a font record gone) is replaced, never doubled.
+    ReplaceOptionSet(option_set_kind::Drawing, kDrawDefaultSet, b, counters);
 }
 
 // Without an organisation's option tables there is no set to apply: the diagram keeps its own
