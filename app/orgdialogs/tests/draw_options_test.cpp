@@ -295,6 +295,18 @@ TEST_F(DrawOptionSetTest, AnOpenedProcessWithoutItsSetOrSetOne_GetsFontsOfThisSe
     }
 }
 
+// Set 1 stored for a window that found none is written to its files: the organisation reopened, or
+// the program started again, reads it back with its fonts instead of storing it once more.
+TEST_F(DrawOptionSetTest, SetOneStoredForAWindow_IsReadBackFromTheFiles) {
+    ApplyDrawOptionsToDiagram();
+    ASSERT_EQ(RunRepoRequest(repo_op::Close, 53, 0, 0, nullptr).status, 0);
+    CloseViewTables();
+    ASSERT_EQ(LoadViewTables(), 0);
+    ASSERT_EQ(LoadOrganisationViewTables(), 0);
+    std::vector<uint8_t> r(1858), fonts(26 * 68);
+    EXPECT_EQ(LoadDrawOptionSet(1, r.data(), fonts.data(), true), 0);
+}
+
 TEST_F(DrawOptionSetTest, AMissingFieldFontIsStoredAnew_AMissingShapeFontFailsTheLoad) {
     const int32_t set = StoreSet("Fonts", [](uint8_t*) {});
     std::vector<uint8_t> r(1858), fonts(26 * 68);
