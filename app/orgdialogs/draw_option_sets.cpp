@@ -339,7 +339,9 @@ void LoadOrStoreSetOne(const DrawOptionWork& work, bool withFonts, const char* n
     if (ScanOptionCounters(option_set_kind::Drawing, counters) != 0) return;
     OptionSetBuffers b = DrawOptionSetBuffers(work.record, work.fonts);
     // A set 1 that is there but cannot be read (a font record gone) is replaced, never doubled.
-    ReplaceOptionSet(option_set_kind::Drawing, kDrawDefaultSet, b, counters);
+    // Written at once, as the dialog does: kept only in memory, the organisation reopened or the
+    // program started again would find the set's chunks without its fonts, or no set at all.
+    if (ReplaceOptionSet(option_set_kind::Drawing, kDrawDefaultSet, b, counters) == 0) WriteBackOptionTables();
 }
 
 // Without an organisation's option tables there is no set to apply: the diagram keeps its own
