@@ -295,6 +295,33 @@ TEST_F(DrawOptionSetTest, AnOpenedProcessWithoutItsSetOrSetOne_GetsFontsOfThisSe
     }
 }
 
+// Without the option tables (an organisation whose option sets cannot be read) an opened process
+// keeps its own colours, but the font numbers it was saved with name nothing of this session: its
+// texts get fonts made now.
+TEST_F(DrawOptionSetTest, AnOpenedProcessWithoutOptionTables_KeepsItsColoursAndGetsFontsOfThisSession) {
+    ApplyDrawOptionsToDiagram();
+    const uint32_t taskFill = bytes::load_u32(DiagramRecords(), 159 + 106 + 35);
+    CloseViewTables();
+    ASSERT_FALSE(OptionTablesLoaded());
+    LOGFONTA look{};
+    look.lfHeight = -9;
+    std::strcpy(look.lfFaceName, "Arial");
+    HFONT gone = CreateFontIndirectA(&look);
+    ASSERT_TRUE(gone);
+    DeleteObject(gone);
+    const size_t slots[] = {159 + 106 * 1 + 23, 159 + 106 * 1 + 27, 159 + 106 * 12 + 23, 159 + 106 * 13 + 27};
+    for (size_t slot : slots) bytes::store_u32(DiagramRecords(), slot, gone);
+    ApplyDrawOptionFonts();
+    for (size_t slot : slots) {
+        SCOPED_TRACE(slot);
+        LOGFONTA made{};
+        ASSERT_EQ(GetObjectA(static_cast<HFONT>(bytes::load_u32(DiagramRecords(), slot)), sizeof made, &made),
+                  static_cast<int>(sizeof made));
+        EXPECT_EQ(made.lfHeight, -16);
+    }
+    EXPECT_EQ(bytes::load_u32(DiagramRecords(), 159 + 106 + 35), taskFill);
+}
+
 // Set 1 stored for a window that found none is written to its files: the organisation reopened, or
 // the program started again, reads it back with its fonts instead of storing it once more.
 TEST_F(DrawOptionSetTest, SetOneStoredForAWindow_IsReadBackFromTheFiles) {
