@@ -23,7 +23,9 @@
 #include "app/store/record_walks.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/app.h"
+#include "platform/win32/bytes.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"
@@ -658,6 +660,34 @@ TEST_F(ProcessCommandTest, OpenOrganisation_GoesOnWithTheOpenProcessDialog) {
     ASSERT_TRUE(Organisation().open);
     EXPECT_THAT(presenter_->dialogsShown(), testing::Contains(std::string(kOpenProcessTemplate)));
     EXPECT_THAT(processWindowTitles(), ElementsAre("Standard Process : Shipping"));
+}
+
+// A process saved in one session and opened after its organisation was closed and opened again:
+// the group fonts its texts are drawn with are fonts of this session, not the numbers it was saved
+// with (those name nothing, and the texts came out in the device's own font).
+TEST_F(ProcessCommandTest, AProcessOfAReopenedOrganisation_DrawsItsTextsInFontsOfThisSession) {
+    smallOrganisation();
+    ASSERT_EQ(CloseOrganization(), 0);
+    presenter_->onDialog(kOpenProcessTemplate, [](HWND dialog) {
+        SelectLine(dialog, "Shipping", true);
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    presenter_->answerFile(orgFile(small_.fileName));
+    command(102);
+    ASSERT_TRUE(GetProcessWindow(shipping_));
+    ASSERT_EQ(CurrentProcessId(), shipping_);
+    const RepoTableEntry* diagram = FindRepoTable(kDiagramTable);
+    ASSERT_TRUE(diagram && diagram->records);
+    const auto* header = static_cast<const uint8_t*>(GlobalLock(diagram->records));
+    ASSERT_TRUE(header);
+    // Task (group 1) upper and lower, annotation (group 12) upper.
+    for (size_t slot : {159 + 106 * 1 + 23, 159 + 106 * 1 + 27, 159 + 106 * 12 + 23}) {
+        SCOPED_TRACE(slot);
+        LOGFONTA font{};
+        EXPECT_EQ(GetObjectA(static_cast<HFONT>(bytes::load_u32(header, slot)), sizeof font, &font),
+                  static_cast<int>(sizeof font));
+    }
+    GlobalUnlock(diagram->records);
 }
 
 }  // namespace
