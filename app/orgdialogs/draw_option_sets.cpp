@@ -155,6 +155,13 @@ void ReplaceFont(uint8_t* group, int32_t slot, const uint8_t* font, bool deleteO
     bytes::store_u32(group, static_cast<size_t>(slot), FontOf(font));
 }
 
+// Block b's two fonts into the first group of its kind.
+void MakeGroupFonts(uint8_t* header, const uint8_t* fonts, int32_t block, bool deleteOld) {
+    uint8_t* g = header + dop::GroupOffset(kDrawKinds[block].group);
+    ReplaceFont(g, dop::kUpperFont, fonts + static_cast<size_t>(2 * block) * kDrawFontBytes, deleteOld);
+    ReplaceFont(g, dop::kLowerFont, fonts + static_cast<size_t>(2 * block + 1) * kDrawFontBytes, deleteOld);
+}
+
 void CopyKindBlock(uint8_t* header, const uint8_t* record, const uint8_t* fonts, int32_t block, bool deleteOldFonts) {
     const DrawKindDefaults& k = kDrawKinds[block];
     for (int32_t group : {k.group, k.secondGroup}) {
@@ -173,11 +180,8 @@ void CopyKindBlock(uint8_t* header, const uint8_t* record, const uint8_t* fonts,
         bytes::store_i32(g, dop::kFontColour2, lowerColour);
         for (int32_t field = 0; field < 4; ++field)
             bytes::store_i32(g, static_cast<size_t>(dop::kStatusField1 + field * 4), Word(record, DrawKindItemOffset(block, kStatus1 + field), 0));
-        if (group == k.group && fonts) {
-            ReplaceFont(g, dop::kUpperFont, fonts + static_cast<size_t>(2 * block) * kDrawFontBytes, deleteOldFonts);
-            ReplaceFont(g, dop::kLowerFont, fonts + static_cast<size_t>(2 * block + 1) * kDrawFontBytes, deleteOldFonts);
-        }
     }
+    if (fonts) MakeGroupFonts(header, fonts, block, deleteOldFonts);
 }
 
 HGLOBAL EnsureBuffer(int32_t index) {
@@ -338,7 +342,10 @@ void LoadOrStoreSetOne(const DrawOptionWork& work, bool withFonts, const char* n
     OptionCounters counters;
     if (ScanOptionCounters(option_set_kind::Drawing, counters) != 0) return;
     OptionSetBuffers b = DrawOptionSetBuffers(work.record, work.fonts);
-    SaveOptionSet(option_set_kind::Drawing, kDrawDefaultSet, b, counters);
+    // A set 1 that is there but cannot be read (a font record gone) is replaced, never doubled.
+    // Written at once, as the dialog does: kept only in memory, the organisation reopened or the
+    // program started again would find the set's chunks without its fonts, or no set at all.
+    if (ReplaceOptionSet(option_set_kind::Drawing, kDrawDefaultSet, b, counters) == 0) WriteBackOptionTables();
 }
 
 // Without an organisation's option tables there is no set to apply: the diagram keeps its own
@@ -367,14 +374,29 @@ void ApplyDrawOptionsToDiagram() {
     ApplyDrawOptions(DrawApplyMode::NewWindow, work.record, work.fonts);
 }
 
+namespace {
+
+// An opened process without option tables keeps its colours; the font numbers it was saved with
+// name nothing of this session, so its groups get the built-in fonts.
+void MakeBuiltInFonts(const DrawOptionWork& work) {
+    CurrentDiagramRecords diagram;
+    if (!diagram.header()) return;
+    SetDefaultDrawOptions(work.record, work.fonts);
+    for (int32_t block = 0; block < kDrawOptionKindBlocks; ++block) MakeGroupFonts(diagram.header(), work.fonts, block, false);
+}
+
+}  // namespace
+
 void ApplyDrawOptionFonts() {
     DrawOptionWork work;
     if (!work.ok()) return;
-    if (!OptionTablesReachable()) return ApplyBuiltInDefaults();
+    if (!OptionTablesReachable()) {
+        ApplyBuiltInDefaults();
+        return MakeBuiltInFonts(work);
+    }
     const int32_t applied = CurrentDiagramOptionSet();
-    // A set deleted since it was applied gives way to set 1.
-    if (LoadDrawOptionSet(applied, work.record, work.fonts, true) != 0 &&
-        LoadDrawOptionSet(kDrawDefaultSet, work.record, work.fonts, true) != 0)
-        return;
+    // A set deleted since it was applied gives way to set 1, a missing set 1 to the defaults: the
+    // groups hold the font numbers of the session that saved the process, which are never drawn with.
+    if (LoadDrawOptionSet(applied, work.record, work.fonts, true) != 0) LoadOrStoreSetOne(work, true, "Default");
     ApplyDrawOptions(DrawApplyMode::OpenedProcess, work.record, work.fonts);
 }

@@ -244,6 +244,96 @@ TEST_F(DrawOptionSetTest, AnOpenedProcessesSavedFontHandlesAreNotDeleted) {
     }
 }
 
+// An organisation reopened without the set its process names, nor a readable set 1 (gone, or its
+// fonts never written back): the process's groups still hold the font numbers of the session that
+// saved it. Its texts are drawn in fonts of this session, never in whatever those numbers name, and
+// set 1 is stored again once.
+TEST_F(DrawOptionSetTest, AnOpenedProcessWithoutItsSetOrSetOne_GetsFontsOfThisSession) {
+    const struct {
+        const char* what;
+        void (*breakSetOne)(OptionSetBuffers& b, const uint8_t* record);
+    } cases[] = {
+        {"set 1 deleted", [](OptionSetBuffers& b, const uint8_t*) { ASSERT_EQ(DeleteOptionSet(4, 1, b), 0); }},
+        {"a shape font of set 1 missing",
+         [](OptionSetBuffers& b, const uint8_t* record) {
+             std::vector<std::vector<uint8_t>> third;
+             FindRecordsLocked(43, 0, b.readFontId(record, 2), third);
+             ASSERT_EQ(third.size(), 1u);
+             ASSERT_EQ(WriteRepoRecordLocked(repo_write::Delete, 43, third[0].data()), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ApplyDrawOptionsToDiagram();  // set 1 as it is, stored when missing
+        std::vector<uint8_t> r(1858), fonts(26 * 68);
+        ASSERT_EQ(LoadDrawOptionSet(1, r.data(), fonts.data(), true), 0);
+        OptionSetBuffers b = DrawOptionSetBuffers(r.data(), fonts.data());
+        c.breakSetOne(b, r.data());
+        ASSERT_NE(LoadDrawOptionSet(1, r.data(), fonts.data(), true), 0) << "set 1 unreadable";
+        LOGFONTA look{};
+        look.lfHeight = -9;
+        std::strcpy(look.lfFaceName, "Arial");
+        HFONT gone = CreateFontIndirectA(&look);
+        ASSERT_TRUE(gone);
+        DeleteObject(gone);  // a number that names nothing any more
+        const size_t slots[] = {159 + 106 * 1 + 23, 159 + 106 * 1 + 27, 159 + 106 * 12 + 23, 159 + 106 * 13 + 27};
+        for (size_t slot : slots) bytes::store_u32(DiagramRecords(), slot, gone);
+        ApplyDrawOptionFonts();
+        for (size_t slot : slots) {
+            SCOPED_TRACE(slot);
+            const auto font = static_cast<HFONT>(bytes::load_u32(DiagramRecords(), slot));
+            LOGFONTA made{};
+            ASSERT_EQ(GetObjectA(font, sizeof made, &made), static_cast<int>(sizeof made)) << "a font of this session";
+            EXPECT_EQ(made.lfHeight, -16);
+            EXPECT_STREQ(made.lfFaceName, "Arial");
+        }
+        EXPECT_EQ(bytes::load_i32(DiagramRecords(), 133), 1);
+        EXPECT_EQ(LoadDrawOptionSet(1, r.data(), fonts.data(), true), 0) << "set 1 stored again";
+        int32_t setsNumberedOne = 0;
+        for (const OptionSetEntry& entry : OptionSetEntries(4)) setsNumberedOne += entry.set == 1;
+        EXPECT_EQ(setsNumberedOne, 1);
+    }
+}
+
+// Without the option tables (an organisation whose option sets cannot be read) an opened process
+// keeps its own colours, but the font numbers it was saved with name nothing of this session: its
+// texts get fonts made now.
+TEST_F(DrawOptionSetTest, AnOpenedProcessWithoutOptionTables_KeepsItsColoursAndGetsFontsOfThisSession) {
+    ApplyDrawOptionsToDiagram();
+    const uint32_t taskFill = bytes::load_u32(DiagramRecords(), 159 + 106 + 35);
+    CloseViewTables();
+    ASSERT_FALSE(OptionTablesLoaded());
+    LOGFONTA look{};
+    look.lfHeight = -9;
+    std::strcpy(look.lfFaceName, "Arial");
+    HFONT gone = CreateFontIndirectA(&look);
+    ASSERT_TRUE(gone);
+    DeleteObject(gone);
+    const size_t slots[] = {159 + 106 * 1 + 23, 159 + 106 * 1 + 27, 159 + 106 * 12 + 23, 159 + 106 * 13 + 27};
+    for (size_t slot : slots) bytes::store_u32(DiagramRecords(), slot, gone);
+    ApplyDrawOptionFonts();
+    for (size_t slot : slots) {
+        SCOPED_TRACE(slot);
+        LOGFONTA made{};
+        ASSERT_EQ(GetObjectA(static_cast<HFONT>(bytes::load_u32(DiagramRecords(), slot)), sizeof made, &made),
+                  static_cast<int>(sizeof made));
+        EXPECT_EQ(made.lfHeight, -16);
+    }
+    EXPECT_EQ(bytes::load_u32(DiagramRecords(), 159 + 106 + 35), taskFill);
+}
+
+// Set 1 stored for a window that found none is written to its files: the organisation reopened, or
+// the program started again, reads it back with its fonts instead of storing it once more.
+TEST_F(DrawOptionSetTest, SetOneStoredForAWindow_IsReadBackFromTheFiles) {
+    ApplyDrawOptionsToDiagram();
+    ASSERT_EQ(RunRepoRequest(repo_op::Close, 53, 0, 0, nullptr).status, 0);
+    CloseViewTables();
+    ASSERT_EQ(LoadViewTables(), 0);
+    ASSERT_EQ(LoadOrganisationViewTables(), 0);
+    std::vector<uint8_t> r(1858), fonts(26 * 68);
+    EXPECT_EQ(LoadDrawOptionSet(1, r.data(), fonts.data(), true), 0);
+}
+
 TEST_F(DrawOptionSetTest, AMissingFieldFontIsStoredAnew_AMissingShapeFontFailsTheLoad) {
     const int32_t set = StoreSet("Fonts", [](uint8_t*) {});
     std::vector<uint8_t> r(1858), fonts(26 * 68);

@@ -11,6 +11,7 @@
 #include "app/documents/process_list.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
+#include "app/documents/view_tables.h"
 #include "app/documents/tests/file_bytes.h"
 #include "app/frame/close_organisation.h"
 #include "app/orgdialogs/org_services.h"
@@ -21,9 +22,12 @@
 #include "app/repository/process_windows.h"
 #include "app/repository/startup_choice.h"
 #include "app/store/record_walks.h"
+#include "platform/testing/beside_program.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/app.h"
+#include "platform/win32/bytes.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"
@@ -31,6 +35,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -658,6 +663,49 @@ TEST_F(ProcessCommandTest, OpenOrganisation_GoesOnWithTheOpenProcessDialog) {
     ASSERT_TRUE(Organisation().open);
     EXPECT_THAT(presenter_->dialogsShown(), testing::Contains(std::string(kOpenProcessTemplate)));
     EXPECT_THAT(processWindowTitles(), ElementsAre("Standard Process : Shipping"));
+}
+
+// A process saved in one session and opened after its organisation was closed and opened again:
+// the group fonts its texts are drawn with are fonts of this session, not the numbers it was saved
+// with (those name nothing, and the texts came out in the device's own font). With the view tables
+// loaded, as at the program's start, the option set the process names went with the closed
+// organisation unless it was written back; without them no set is read at all.
+TEST_F(ProcessCommandTest, AProcessOfAReopenedOrganisation_DrawsItsTextsInFontsOfThisSession) {
+    for (bool viewTables : {false, true}) {
+        SCOPED_TRACE(viewTables ? "view tables loaded" : "no view tables");
+        if (viewTables) {
+            const std::string views = pathIn("views.dat");
+            std::filesystem::copy_file(BesideTestProgram("viewfils.dat"), views, std::filesystem::copy_options::overwrite_existing);
+            SetViewFilePath(views);
+            ASSERT_EQ(LoadViewTables(), 0);
+            ASSERT_EQ(CloseOrganization(), 0);
+        }
+        smallOrganisation();
+        ASSERT_EQ(CloseOrganization(), 0);
+        presenter_->onDialog(kOpenProcessTemplate, [](HWND dialog) {
+            SelectLine(dialog, "Shipping", true);
+            SendMessage(dialog, WM_COMMAND, IDOK, 0);
+        });
+        presenter_->answerFile(orgFile(small_.fileName));
+        command(102);
+        ASSERT_TRUE(GetProcessWindow(shipping_));
+        ASSERT_EQ(CurrentProcessId(), shipping_);
+        const RepoTableEntry* diagram = FindRepoTable(kDiagramTable);
+        ASSERT_TRUE(diagram && diagram->records);
+        const auto* header = static_cast<const uint8_t*>(GlobalLock(diagram->records));
+        ASSERT_TRUE(header);
+        // Task (group 1) upper and lower, annotation (group 12) upper.
+        for (size_t slot : {159 + 106 * 1 + 23, 159 + 106 * 1 + 27, 159 + 106 * 12 + 23}) {
+            SCOPED_TRACE(slot);
+            LOGFONTA font{};
+            EXPECT_EQ(GetObjectA(static_cast<HFONT>(bytes::load_u32(header, slot)), sizeof font, &font), static_cast<int>(sizeof font));
+        }
+        GlobalUnlock(diagram->records);
+        SendMessage(GetProcessWindow(shipping_), WM_CLOSE, 0, 0);
+        ASSERT_EQ(CloseOrganization(), 0);
+    }
+    CloseViewTables();
+    SetViewFilePath("");
 }
 
 }  // namespace
