@@ -227,6 +227,7 @@ private:
     void ScenarioCreateNode(CNode* node);
     void ScenarioConnect(CNode* source, CNode* target, uint64_t* kind, BOOL* reply);
     void ScenarioDeleteNode(CNode* node);
+    void ScenarioUpdateNodeData(CNode* node);
     void ScenarioAskToDelete(CNode* node, BOOL* reply);
     void ScenarioGetNodeProperty(CNode* node);
     void ScenarioAskToPaste(CNode* node, BOOL* reply);

@@ -259,6 +259,7 @@ void CDiagramView::OnUpdateNodeData(CNode* node) {
     if (Quiet() || !node) return;
     if (IsClassOrUseCaseView()) ClassUpdateNodeData(node);
     else if (IsStateView()) StateUpdateNodeData(node);
+    else if (IsScenarioView()) ScenarioUpdateNodeData(node);
 }
 
 void CDiagramView::OnNodeTextBeingChange(CNode* node, int field, CString* text, BOOL* reply) {
