@@ -265,12 +265,17 @@ CMModelElement* CDiagramView::StateElementOf(const CNode* node) const {
 
 // An object an undo made again is bound to a new element, named as the model names new ones; the
 // element takes the name the object brought back, or, when the model refuses it (another element
-// took it meanwhile), the object shows the element's own.
+// took it meanwhile), the object shows the element's own. Transitions and object flows have no
+// naming rule: theirs is taken as it is.
 void CDiagramView::StateUpdateNodeData(CNode* node) {
-    if (node->IsLink()) return;
     CMModelElement* element = StateElementOf(node);
     if (!element) return;
     CString name = node->m_texts[0].text;
+    if (node->IsLink()) {
+        if (name != element->getName()) element->setName(name);
+        FillElementObject(element, node);
+        return;
+    }
     BOOL accepted = TRUE;
     if (name != element->getName()) StateTextBeingChange(node, 0, &name, &accepted);
     if (!accepted) FillElementObject(element, node);

@@ -212,6 +212,22 @@ void CDiagramView::ClassDeleteNode(CNode* node) {
     m_bDeleting = FALSE;
 }
 
+// A deleted association is gone from the model; the link an undo brings back is bound to a new one
+// made with default texts. The new association takes the name and multiplicities the link shows.
+void CDiagramView::ClassUpdateNodeData(CNode* node) {
+    if (node->m_kind != view_kind::kAggregation && node->m_kind != view_kind::kAssociation) return;
+    CMClassDiagram* diagram = ClassDiagram();
+    if (!diagram || node->m_textCount < 3) return;
+    for (int i = 0; i < diagram->getAssociationsCount(); ++i)
+        if (CMAssociation* association = diagram->getAssociationAt(i); association->getOID() == node->m_modelOid) {
+            association->setName(node->m_texts[1].text);
+            if (CMRole* role = association->getRoleA()) role->setCardinality(node->m_texts[0].text);
+            if (CMRole* role = association->getRoleB()) role->setCardinality(node->m_texts[2].text);
+            FillAssociationObject(association, node);
+            return;
+        }
+}
+
 void CDiagramView::ClassGetNodeProperty(CNode* node) {
     CMClassDiagram* diagram = ClassDiagram();
     CKorApp* app = KorApp();

@@ -21,6 +21,19 @@ void CDiagramView::ComponentCreateNode(CNode* node) {
     CMComDiagram* diagram = ComponentDiagram();
     CKorApp* app = KorApp();
     const uint64_t kind = node->m_kind;
+    // An object an undo brings back names the element it showed, which stayed in the model: that one
+    // is shown again.
+    if (node->m_modelOid != 0 && (kind == view_kind::kPackage || IsElementKind(kind))) {
+        CMComCat* root = app->RootComPackage();
+        CMComCat* package = root && kind == view_kind::kPackage ? root->findComCat(node->m_modelOid) : nullptr;
+        CMComElement* element = root && kind != view_kind::kPackage ? root->findComElementAll(node->m_modelOid) : nullptr;
+        if (package || element) {
+            if (element && diagram->findComElement(element) < 0) diagram->insertComElement(element);
+            if (package && diagram->findComCat(package) < 0) diagram->insertComCat(package);
+            FillNamedObject(element ? static_cast<CMModelElement*>(element) : package, node, false);
+            return;
+        }
+    }
     if (kind == view_kind::kPackage) {
         CMComCat* package = diagram->addNewComCat(nullptr);
         if (!package) {

@@ -197,6 +197,7 @@ private:
     void ClassConnect(CNode* source, CNode* target, uint64_t* kind, BOOL* reply);
     void ClassDeleteNode(CNode* node);
     void ClassGetNodeProperty(CNode* node);
+    void ClassUpdateNodeData(CNode* node);
     void ClassTextBeingChange(CNode* node, int field, CString* text, BOOL* reply);
     void ClassAskToPaste(CNode* node, BOOL* reply);
     void ClassDrop(DropData* data, LONG x, LONG y);
@@ -226,6 +227,7 @@ private:
     void ScenarioCreateNode(CNode* node);
     void ScenarioConnect(CNode* source, CNode* target, uint64_t* kind, BOOL* reply);
     void ScenarioDeleteNode(CNode* node);
+    void ScenarioUpdateNodeData(CNode* node);
     void ScenarioAskToDelete(CNode* node, BOOL* reply);
     void ScenarioGetNodeProperty(CNode* node);
     void ScenarioAskToPaste(CNode* node, BOOL* reply);

@@ -171,6 +171,19 @@ void CDiagramView::ScenarioConnect(CNode* source, CNode* target, uint64_t* linkK
     *reply = FALSE;
 }
 
+// An object or message an undo brings back is bound to a new element under the next default name;
+// the element takes the name the object or message shows.
+void CDiagramView::ScenarioUpdateNodeData(CNode* node) {
+    CMScenarioDiagram* diagram = ScenarioDiagram();
+    if (!diagram) return;
+    CMModelElement* element = nullptr;
+    if (node->m_kind == ObjectKind(this)) element = diagram->findScenarioObject(node->m_modelOid);
+    else if (IsMessageKind(node->m_kind)) element = diagram->findMessage(node->m_modelOid);
+    // A sequence object keeps its name in the first text without counting it as shown.
+    const CString& name = node->m_texts[0].text;
+    if (element && !name.IsEmpty() && name != element->getName()) element->setName(name);
+}
+
 void CDiagramView::ScenarioDeleteNode(CNode* node) {
     CMScenarioDiagram* diagram = ScenarioDiagram();
     if (node->m_kind == ObjectKind(this)) {

@@ -257,7 +257,9 @@ void CDiagramView::OnNodeDblClick(CNode* node) {
 
 void CDiagramView::OnUpdateNodeData(CNode* node) {
     if (Quiet() || !node) return;
-    if (IsStateView()) StateUpdateNodeData(node);
+    if (IsClassOrUseCaseView()) ClassUpdateNodeData(node);
+    else if (IsStateView()) StateUpdateNodeData(node);
+    else if (IsScenarioView()) ScenarioUpdateNodeData(node);
 }
 
 void CDiagramView::OnNodeTextBeingChange(CNode* node, int field, CString* text, BOOL* reply) {

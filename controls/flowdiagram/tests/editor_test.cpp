@@ -224,3 +224,29 @@ TEST_F(EditorTest, BirdsEye_TheButtonOpensAndClosesIt) {
 }
 
 }  // namespace
+
+// Enter keeps the editor open (a line taller, with its blinking outline); when the edit ends, nothing
+// of the editor or its outline stays on the diagram: the view looks as a whole repaint draws it.
+TEST_F(EditorTest, AfterEnter_TheEndOfTheEditLeavesNoOutlineOfTheEditor) {
+    Frame()->MoveWindow(0, 0, 700, 500, FALSE);
+    EditBox* editor = Open();
+    ASSERT_NE(editor, nullptr);
+    RenderWindowToImage(View()->m_hWnd);
+    View()->SendMessage(WM_TIMER, kBlinkTimer, 0);
+    editor->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    editor->SendMessage(WM_CHAR, '\r', 0);
+    EXPECT_EQ(View()->m_editor, editor) << "Enter does not end the edit";
+    for (int tick = 0; tick < 3; ++tick) View()->SendMessage(WM_TIMER, kBlinkTimer, 0);
+    RenderWindowToImage(View()->m_hWnd);
+    editor->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_EQ(View()->m_editor, nullptr);
+    const RenderedImage ended = RenderWindowToImage(View()->m_hWnd);
+    View()->Invalidate(TRUE);
+    const RenderedImage whole = RenderWindowToImage(View()->m_hWnd);
+    ASSERT_FALSE(ended.empty());
+    ASSERT_EQ(ended.width(), whole.width());
+    int differing = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x) differing += ended.pixel(x, y) != whole.pixel(x, y);
+    EXPECT_EQ(differing, 0) << "pixels left over from the editor";
+}

@@ -210,6 +210,37 @@ TEST_F(ActivityViewTest, DeletingALane_DeletesWhatLiesInIt_AndOneUndoBringsAllBa
     EXPECT_EQ(NodeCount(document), nodes - 4);
 }
 
+// A deleted transition is gone from the model; the one an undo makes again for its link takes the
+// name the link shows, not the model's next default name.
+TEST_F(ActivityViewTest, ATransitionAnUndoMakesAgain_TakesTheNameItsLinkShows) {
+    CNode* a = Draw(kActivityShape, 100, 100);
+    CNode* b = Draw(kActivityShape, 300, 100);
+    ASSERT_TRUE(a && b);
+    CNode* link = Connect(document, a, b, kTransitionLink);
+    ASSERT_NE(link, nullptr);
+    CMStateModel* stateModel = diagram->GetStateModel();
+    ASSERT_NE(stateModel, nullptr);
+    CMTransition* first = stateModel->FindTransition(link->m_modelOid);
+    ASSERT_NE(first, nullptr);
+    first->setName("paid");
+    view->FillElementObject(first, link);
+    const uint16_t id = link->m_id;
+    IDispatch* control = view->Control();
+    InvokeHelper(control, flow_dispid::ClearActionStack, DISPATCH_METHOD, nullptr, VTS_NONE);
+    view->DeleteNode(id, FALSE, TRUE);
+    ASSERT_EQ(view->FindNodeById(id), nullptr);
+    VARIANT result;
+    VariantInit(&result);
+    InvokeHelper(control, flow_dispid::Undo, DISPATCH_METHOD, &result, VTS_NONE);
+    ASSERT_TRUE(result.boolVal);
+    const CNode* back = view->FindNodeById(id);
+    ASSERT_NE(back, nullptr);
+    const CMTransition* again = stateModel->FindTransition(back->m_modelOid);
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again->getName(), "paid");
+    EXPECT_STREQ(back->m_texts[0].text, "paid");
+}
+
 // ---- Automatic layout ------------------------------------------------------------------------------
 
 TEST(ActivityLayoutSpacing, FromTheLargestObjectAndTheGrid) {

@@ -247,6 +247,64 @@ TEST_F(ClassViewTest, DeletingABox_KeepsTheClass_DeletingALink_DeletesTheAssocia
     EXPECT_EQ(DiagramOf(Main())->getClass(c->getOID()), c);
 }
 
+// The association an undo binds anew is the one the link shows: its name and multiplicities come
+// back with the link, not the model's next default name.
+TEST_F(ClassViewTest, AnAssociationAnUndoBindsAnew_TakesTheNameAndMultiplicitiesItsLinkShows) {
+    Start();
+    CNode* boxA = Box(Main(), NamedClass(Root(), "A"), 100, 100);
+    CNode* boxB = Box(Main(), NamedClass(Root(), "B"), 500, 100);
+    ASSERT_NE(Link(Main(), boxA, boxB, kAssociation2), 0);
+    CMAssociation* first = Root()->getAssociationAt(0);
+    first->setName("owns");
+    first->getRoleA()->setCardinality("1");
+    first->getRoleB()->setCardinality("0..*");
+    CDiagramView* view = Main()->FirstView();
+    CNode* shown = view->FindNodeByOid(first->getOID());
+    ASSERT_NE(shown, nullptr);
+    view->FillAssociationObject(first, shown);
+
+    PressDelete(Main(), shown->m_id);
+    ASSERT_EQ(Root()->getAssociationsCount(), 0);
+    Call(Main(), flow_dispid::Undo);
+    ASSERT_EQ(Root()->getAssociationsCount(), 1);
+    CMAssociation* again = Root()->getAssociationAt(0);
+    EXPECT_STREQ(again->getName(), "owns");
+    EXPECT_STREQ(again->getRoleA()->getCardinality(), "1");
+    EXPECT_STREQ(again->getRoleB()->getCardinality(), "0..*");
+    CNode* link = view->FindNodeByOid(again->getOID());
+    ASSERT_NE(link, nullptr);
+    EXPECT_STREQ(link->m_texts[1].text, "owns");
+}
+
+// A component's box leaves the diagram while the component stays in the model: the undo shows that
+// component again, not a new one under the next default name.
+TEST_F(ClassViewTest, AComponentBoxAnUndoBringsBack_ShowsTheComponentItShowedBefore) {
+    Start();
+    CDiagramDoc* parts = Documents(kComponentDocs).at(0);
+    CDiagramView* view = parts->FirstView();
+    const uint16_t id = view->CreateNewNode(200, 200, 0x0000020000000000ull);
+    ASSERT_NE(id, 0);
+    CNode* box = view->FindNodeById(id);
+    CMComCat* root = app().m_pModel->getRootComCat();
+    CMComElement* component = root->findComElementAll(box->m_modelOid);
+    ASSERT_NE(component, nullptr);
+    component->setName("Ledger");
+    box->m_texts[0].text = "Ledger";
+    const int components = root->getAllComElementCount();
+    const LONG oid = component->getOID();
+
+    view->DeleteNode(id, FALSE, TRUE);
+    ASSERT_EQ(view->FindNodeById(id), nullptr);
+    EXPECT_EQ(root->findComElementAll(oid), component) << "the component stays in the model";
+    Call(parts, flow_dispid::Undo);
+    const CNode* back = view->FindNodeById(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_modelOid, oid);
+    EXPECT_EQ(root->getAllComElementCount(), components) << "no new component";
+    EXPECT_STREQ(back->m_texts[0].text, "Ledger");
+    EXPECT_GE(static_cast<CMComDiagram*>(parts->GetDiagram())->findComElement(component), 0);
+}
+
 TEST_F(ClassViewTest, DeleteCommand_InTheClassView_TakesTheClassOutOfTheDiagram) {
     Start();
     CMClass* order = NamedClass(Root(), "Order");

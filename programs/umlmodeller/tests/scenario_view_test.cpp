@@ -81,6 +81,49 @@ TEST_F(ScenarioViewTest, MessagesOfTwoSequenceDiagramsAreNumberedOnFromOneCounte
     EXPECT_EQ(std::string(message->getName()), Text(second));
 }
 
+// What an undo brings back is bound to new model elements; they take the names the objects and
+// messages show, not the next default ones.
+TEST_F(ScenarioViewTest, AnObjectOrMessageAnUndoBringsBack_KeepsItsName) {
+    CDiagramDoc* talk = Open(kSequenceDocs, "Talk", 2);
+    CDiagramView* view = talk->FirstView();
+    CNode* a = Draw(talk, kSequenceObject, 100, 100);
+    CNode* b = Draw(talk, kSequenceObject, 300, 100);
+    ASSERT_TRUE(a && b);
+    CNode* message = Connect(talk, a, b, kSynchronousMessage);
+    ASSERT_NE(message, nullptr);
+    const std::pair<CNode*, const char*> named[] = {{a, ":Clerk"}, {message, "Message  41"}};
+    for (auto [node, name] : named) {
+        CMModelElement* element = node->IsLink() ? static_cast<CMModelElement*>(Diagram(talk)->findMessage(node->m_modelOid))
+                                                 : Diagram(talk)->findScenarioObject(node->m_modelOid);
+        ASSERT_NE(element, nullptr) << name;
+        element->setName(name);
+        node->m_texts[0].text = name;
+    }
+    const uint16_t objectId = a->m_id, messageId = message->m_id;
+    IDispatch* control = view->Control();
+    auto undo = [control] {
+        VARIANT result;
+        VariantInit(&result);
+        InvokeHelper(control, flow_dispid::Undo, DISPATCH_METHOD, &result, VTS_NONE);
+        return result.boolVal != 0;
+    };
+    for (uint16_t deleted : {messageId, objectId}) {
+        view->DeleteNode(deleted, FALSE, TRUE);
+        ASSERT_EQ(view->FindNodeById(deleted), nullptr);
+        ASSERT_TRUE(undo());
+        const CNode* object = view->FindNodeById(objectId);
+        const CNode* link = view->FindNodeById(messageId);
+        ASSERT_TRUE(object && link) << deleted;
+        const CMScenarioObject* element = Diagram(talk)->findScenarioObject(object->m_modelOid);
+        const CMMessage* sent = Diagram(talk)->findMessage(link->m_modelOid);
+        ASSERT_TRUE(element && sent) << deleted;
+        EXPECT_EQ(std::string(element->getName()), ":Clerk") << deleted;
+        EXPECT_EQ(std::string(sent->getName()), "Message  41") << deleted;
+        EXPECT_EQ(Text(object), ":Clerk") << deleted;
+        EXPECT_EQ(Text(link), "Message  41") << deleted;
+    }
+}
+
 TEST_F(ScenarioViewTest, CreateOperation_OnAClassWithThree_AddsOper4_AndTheMessageSendsIt) {
     CMClass* cls = ClassWithOperations("Shop", 3);
     CMScenarioDiagram* diagram = root->addScenarioDiagram("Buy", 2);
