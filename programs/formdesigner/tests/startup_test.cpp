@@ -78,6 +78,71 @@ TEST_F(StartupTest, RunModeAndScriptWindowItems) {
     EXPECT_FALSE(frame->IsScriptShowing());
 }
 
+// The text of the main menu's item as the user sees it when its popup opens.
+std::string ShownText(HWND mainFrame, UINT command) {
+    HMENU menu = GetMenu(mainFrame);
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        HMENU popup = GetSubMenu(menu, i);
+        char text[64] = {};
+        if (!popup || GetMenuStringA(popup, command, text, sizeof text, MF_BYCOMMAND) <= 0) continue;
+        SendMessageA(mainFrame, WM_INITMENUPOPUP, static_cast<WPARAM>(popup), MAKELPARAM(i, 0));
+        GetMenuStringA(popup, command, text, sizeof text, MF_BYCOMMAND);
+        return text;
+    }
+    return "(no such item)";
+}
+
+TEST_F(StartupTest, RunModeAndScriptWindowItems_KeepTheirKeysAsTheirTextsChange) {
+    ASSERT_TRUE(Start());
+    CPanelcraftView* view = ViewOf(ActiveDocument());
+    auto* frame = static_cast<CPanelcraftFrame*>(view->GetParentFrame());
+    HWND main = app().MainFrame()->GetSafeHwnd();
+    EXPECT_EQ("Run Mode\tCtrl+E", ShownText(main, 60415));
+    EXPECT_EQ("Script Window\tCtrl+T", ShownText(main, 60599));
+    frame->SendMessage(WM_COMMAND, 60415, 0);
+    EXPECT_EQ("Edit Mode\tCtrl+E", ShownText(main, 60415));
+    EXPECT_EQ("Script Window\tCtrl+T", ShownText(main, 60599));
+    frame->SendMessage(WM_COMMAND, 60415, 0);
+    frame->SendMessage(WM_COMMAND, 60599, 0);
+    EXPECT_EQ("Run Mode\tCtrl+E", ShownText(main, 60415));
+    EXPECT_EQ("Layout Window\tCtrl+T", ShownText(main, 60599));
+    frame->SendMessage(WM_COMMAND, 60599, 0);
+    EXPECT_EQ("Script Window\tCtrl+T", ShownText(main, 60599));
+}
+
+// Ctrl+key pressed in the form's view, through the program's own message translation.
+class FormKeysTest : public StartupTest {
+protected:
+    void CtrlKey(HWND focus, int key) {
+        Feed(WM_KEYDOWN, VK_CONTROL);
+        MSG m{};
+        m.hwnd = focus;
+        m.message = WM_KEYDOWN;
+        m.wParam = static_cast<WPARAM>(key);
+        if (!app().PreTranslateMessage(&m)) DispatchMessageA(&m);
+        Feed(WM_KEYUP, VK_CONTROL);
+    }
+    void Feed(UINT message, int key) {
+        PostMessageA(app().MainFrame()->GetSafeHwnd(), message, static_cast<WPARAM>(key), 0);
+        MSG m;
+        while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    }
+};
+
+TEST_F(FormKeysTest, CtrlEAndCtrlTInTheFormSwitchRunModeAndTheScriptWindow) {
+    ASSERT_TRUE(Start());
+    CPanelcraftView* view = ViewOf(ActiveDocument());
+    auto* frame = static_cast<CPanelcraftFrame*>(view->GetParentFrame());
+    CtrlKey(view->GetSafeHwnd(), 'E');
+    EXPECT_TRUE(view->IsRunMode()) << "Ctrl+E";
+    CtrlKey(view->GetSafeHwnd(), 'E');
+    EXPECT_FALSE(view->IsRunMode()) << "Ctrl+E again";
+    CtrlKey(view->GetSafeHwnd(), 'T');
+    EXPECT_TRUE(frame->IsScriptShowing()) << "Ctrl+T";
+    CtrlKey(frame->GetSafeHwnd(), 'T');
+    EXPECT_FALSE(frame->IsScriptShowing()) << "Ctrl+T again";
+}
+
 }  // namespace
 
 namespace {
