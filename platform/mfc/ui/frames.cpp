@@ -404,7 +404,11 @@ BOOL CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreate
     CMDIFrameWnd* frame = parent && parent->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)) ? static_cast<CMDIFrameWnd*>(parent)
                                                                                    : nullptr;
     // Shown by InitialUpdateFrame, once its view has its document.
-    return Create(nullptr, title, style & ~WS_VISIBLE, CRect(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0), frame, context);
+    const BOOL made =
+        Create(nullptr, title, style & ~WS_VISIBLE, CRect(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0), frame, context);
+    // The document kind's own keys, which the main frame's table need not hold.
+    if (made && resourceId) m_hAccelTable = LoadAcceleratorsA(instance, MAKEINTRESOURCE(static_cast<WORD>(resourceId)));
+    return made;
 }
 
 CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const {
