@@ -3,6 +3,8 @@
 #include "programs/formdesigner/tests/panelcraft_fixture.h"
 
 #include "platform/formkit/form_view.h"
+#include "platform/testing/render_window.h"
+#include "platform/win32/commctrl.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/window.h"
 
@@ -172,6 +174,32 @@ TEST_F(StartupTest, SaveAsOffersFormFilesAndAddsTheirExtension) {
     EXPECT_EQ("Panelcraft Designer (*.pnq)", request.filters[0].description);
     EXPECT_EQ("pnq", request.defaultExtension);
     EXPECT_EQ(CString("asked.pnq"), ActiveDocument()->GetTitle());
+}
+
+}  // namespace
+
+namespace {
+
+// The standard bar's New, Open, Save, Cut, Copy, Paste, Print and Help each show a picture: dark
+// pixels inside every button, and no two buttons alike.
+TEST_F(StartupTest, StandardToolBar_EveryButtonShowsItsOwnPicture) {
+    ASSERT_TRUE(Start());
+    CToolBar& bar = app().MainFrame()->m_wndToolBar;
+    const RenderedImage drawn = GrabWindowToImage(bar.GetSafeHwnd());
+    ASSERT_FALSE(drawn.empty());
+    std::vector<std::vector<COLORREF>> pictures;
+    for (int i = 0; i < bar.GetCount(); ++i) {
+        if (bar.GetItemID(i) == ID_SEPARATOR) continue;
+        RECT r{};
+        bar.SendMessage(TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+        EXPECT_GT(drawn.countDark(r), 5) << "button " << bar.GetItemID(i);
+        std::vector<COLORREF> pixels;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) pixels.push_back(drawn.pixel(x, y));
+        for (const auto& other : pictures) EXPECT_NE(other, pixels) << "button " << bar.GetItemID(i);
+        pictures.push_back(pixels);
+    }
+    EXPECT_EQ(pictures.size(), 8u);
 }
 
 }  // namespace
