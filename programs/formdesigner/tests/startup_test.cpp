@@ -142,6 +142,15 @@ TEST_F(FormKeysTest, CtrlEAndCtrlTInTheFormSwitchRunModeAndTheScriptWindow) {
     EXPECT_TRUE(frame->IsScriptShowing()) << "Ctrl+T";
     CtrlKey(frame->GetSafeHwnd(), 'T');
     EXPECT_FALSE(frame->IsScriptShowing()) << "Ctrl+T again";
+    // With the keyboard on the main window itself, the active form's keys still count.
+    HWND main = app().MainFrame()->GetSafeHwnd();
+    CtrlKey(main, 'T');
+    EXPECT_TRUE(frame->IsScriptShowing()) << "Ctrl+T on the main window";
+    CtrlKey(main, 'T');
+    CtrlKey(main, 'E');
+    EXPECT_TRUE(view->IsRunMode()) << "Ctrl+E on the main window";
+    CtrlKey(main, 'N');
+    EXPECT_EQ(2u, Documents().size()) << "Ctrl+N, a key of both tables";
 }
 
 }  // namespace
