@@ -374,6 +374,10 @@ LRESULT CMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 
 BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
     if (m_hWndMDIClient && TranslateMDISysAccel(m_hWndMDIClient, msg)) return TRUE;
+    // While a document window is active its keys are the ones that count, wherever the keyboard is.
+    if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST)
+        if (CMDIChildWnd* child = MDIGetActive(); child && child->m_hAccelTable)
+            return TranslateAcceleratorA(m_hWnd, child->m_hAccelTable, msg) != 0;
     return CFrameWnd::PreTranslateMessage(msg);
 }
 
