@@ -2,6 +2,8 @@
 #include "platform/testing/render_window.h"
 
 #include "platform/win32/app.h"
+#include "platform/win32/commctrl.h"
+#include "platform/win32/messages.h"
 #include "platform/win32/test_render.h"
 
 #include <gtest/gtest.h>
@@ -81,4 +83,32 @@ void EnsureGuiForTests() {
     // The application ends with the test run, while the toolkit is whole (at exit its statics
     // may already be gone).
     if (started) ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+}
+
+std::string ToolBarPicturesFault(HWND bar, size_t buttons) {
+    const RenderedImage drawn = GrabWindowToImage(bar);
+    if (drawn.empty()) return "the bar was not drawn";
+    std::string fault;
+    std::vector<std::vector<COLORREF>> pictures;
+    const int count = static_cast<int>(SendMessageA(bar, TB_BUTTONCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        TBBUTTON button{};
+        SendMessageA(bar, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&button));
+        if (button.fsStyle & TBSTYLE_SEP) continue;
+        RECT r{};
+        SendMessageA(bar, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+        const std::string name = "button " + std::to_string(button.idCommand);
+        if (drawn.countDark(r) <= 5) fault += name + " shows no picture; ";
+        std::vector<COLORREF> pixels;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) pixels.push_back(drawn.pixel(x, y));
+        for (const auto& other : pictures)
+            if (other == pixels) {
+                fault += name + " looks like an earlier one; ";
+                break;
+            }
+        pictures.push_back(std::move(pixels));
+    }
+    if (pictures.size() != buttons) fault += std::to_string(pictures.size()) + " buttons; ";
+    return fault;
 }

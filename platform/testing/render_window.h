@@ -36,5 +36,10 @@ RenderedImage RenderWindowToImage(HWND hwnd);
 // The window as the toolkit draws it, standard controls included. Empty without the GUI.
 RenderedImage GrabWindowToImage(HWND hwnd);
 
+// What is wrong with a tool bar's pictures as drawn: a button (separators aside) with hardly a dark
+// pixel, one that looks like an earlier one, or another number of buttons than `buttons`. Empty
+// when every button shows a picture of its own.
+std::string ToolBarPicturesFault(HWND bar, size_t buttons);
+
 // Starts the GUI (QT_QPA_PLATFORM=offscreen unless set) the first time; later calls do nothing.
 void EnsureGuiForTests();

@@ -6,9 +6,26 @@
 #include "programs/formdesigner/panelcraft_app.h"
 #include "programs/formdesigner/panelcraft_ids.h"
 
+#include "platform/win32/menu.h"
 #include "platform/win32/strings.h"
 
+#include <cstring>
+#include <string>
+
 namespace id = panelcraft_id;
+
+namespace {
+
+// The item's caption follows the state; the key shown after it stays as the menu has it.
+void SetCaptionKeepingKey(CCmdUI* ui, const char* caption) {
+    std::string text = caption;
+    char shown[128] = {};
+    if (ui->m_pMenu && GetMenuStringA(ui->m_pMenu, ui->m_nIndex, shown, sizeof shown, MF_BYPOSITION) > 0)
+        if (const char* key = std::strchr(shown, '\t')) text += key;
+    ui->SetText(text.c_str());
+}
+
+}  // namespace
 
 // ---- Document ---------------------------------------------------------------------------------------
 
@@ -79,20 +96,20 @@ CPanelcraftFrame::CPanelcraftFrame() {
     MapUpdateCommandUI(id::ScriptWindow, [this](CCmdUI* ui) {
         CHyperRunView* view = GetRunView();
         if (!IsScriptShowing()) {
-            ui->SetText("Script Window");
+            SetCaptionKeepingKey(ui, "Script Window");
             ui->Enable(view && !view->IsRunMode());
         } else {
-            ui->SetText("Layout Window");
+            SetCaptionKeepingKey(ui, "Layout Window");
             ui->Enable(TRUE);
         }
     });
     MapUpdateCommandUI(id::RunMode, [this](CCmdUI* ui) {
         CHyperRunView* view = GetRunView();
         if (!IsScriptShowing()) {
-            ui->SetText(view && view->IsRunMode() ? "Edit Mode" : "Run Mode");
+            SetCaptionKeepingKey(ui, view && view->IsRunMode() ? "Edit Mode" : "Run Mode");
             ui->Enable(view != nullptr);
         } else {
-            ui->SetText("Run Mode");
+            SetCaptionKeepingKey(ui, "Run Mode");
             ui->Enable(TRUE);
         }
     });

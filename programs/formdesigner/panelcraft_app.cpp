@@ -8,6 +8,7 @@
 
 #include "platform/formkit/form_view.h"
 #include "platform/mfc/ui/dialogs.h"
+#include "platform/mfc/ui/tool_pictures.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
@@ -19,6 +20,7 @@
 #include "platform/win32/window.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace id = panelcraft_id;
@@ -76,6 +78,7 @@ CMainFrame::CMainFrame() {
 
 CMainFrame::~CMainFrame() {
     if (m_formatFont) DeleteObject(m_formatFont);
+    if (m_toolBarImages) DeleteObject(m_toolBarImages);
 }
 
 namespace {
@@ -98,6 +101,11 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
         return -1;
     static const UINT buttons[] = {id::FileNew, id::FileOpen, id::FileSave, ID_SEPARATOR, id::Cut,  id::Copy,
                                    id::Paste,   ID_SEPARATOR, id::Print,    ID_SEPARATOR, id::Help};
+    static const ToolPicture pictures[] = {ToolPicture::NewPage, ToolPicture::Open,  ToolPicture::Save,
+                                           ToolPicture::Cut,     ToolPicture::Copy,  ToolPicture::Paste,
+                                           ToolPicture::Print,   ToolPicture::Help};
+    if (!m_toolBarImages) m_toolBarImages = MakeToolPictureStrip(pictures, static_cast<int>(std::size(pictures)));
+    if (m_toolBarImages) m_wndToolBar.LoadBitmap(m_toolBarImages, 16);
     m_wndToolBar.SetButtons(buttons, static_cast<int>(sizeof buttons / sizeof buttons[0]));
     m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
     if (!MakeBar(m_wndFormatBar, this, "Format", id::FormatBar, CBRS_ALIGN_TOP, 26)) return -1;

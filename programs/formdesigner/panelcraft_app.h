@@ -28,6 +28,7 @@ public:
     CControlBar m_wndScriptBar;
     CControlBar m_wndStatusBar;
     HFONT m_formatFont = 0;
+    HBITMAP m_toolBarImages = 0;  // the standard bar's pictures, kept while the frame lives
 };
 
 }  // namespace panelcraft

@@ -374,6 +374,10 @@ LRESULT CMDIFrameWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
 
 BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
     if (m_hWndMDIClient && TranslateMDISysAccel(m_hWndMDIClient, msg)) return TRUE;
+    // While a document window is active its keys are the ones that count, wherever the keyboard is.
+    if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST)
+        if (CMDIChildWnd* child = MDIGetActive(); child && child->m_hAccelTable)
+            return TranslateAcceleratorA(m_hWnd, child->m_hAccelTable, msg) != 0;
     return CFrameWnd::PreTranslateMessage(msg);
 }
 
@@ -404,7 +408,11 @@ BOOL CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreate
     CMDIFrameWnd* frame = parent && parent->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)) ? static_cast<CMDIFrameWnd*>(parent)
                                                                                    : nullptr;
     // Shown by InitialUpdateFrame, once its view has its document.
-    return Create(nullptr, title, style & ~WS_VISIBLE, CRect(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0), frame, context);
+    const BOOL made =
+        Create(nullptr, title, style & ~WS_VISIBLE, CRect(CW_USEDEFAULT, CW_USEDEFAULT, 0, 0), frame, context);
+    // The document kind's own keys, which the main frame's table need not hold.
+    if (made && resourceId) m_hAccelTable = LoadAcceleratorsA(instance, MAKEINTRESOURCE(static_cast<WORD>(resourceId)));
+    return made;
 }
 
 CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const {

@@ -3,6 +3,7 @@
 #include "programs/formdesigner/tests/panelcraft_fixture.h"
 
 #include "platform/formkit/form_view.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/window.h"
 
@@ -78,6 +79,80 @@ TEST_F(StartupTest, RunModeAndScriptWindowItems) {
     EXPECT_FALSE(frame->IsScriptShowing());
 }
 
+// The text of the main menu's item as the user sees it when its popup opens.
+std::string ShownText(HWND mainFrame, UINT command) {
+    HMENU menu = GetMenu(mainFrame);
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        HMENU popup = GetSubMenu(menu, i);
+        char text[64] = {};
+        if (!popup || GetMenuStringA(popup, command, text, sizeof text, MF_BYCOMMAND) <= 0) continue;
+        SendMessageA(mainFrame, WM_INITMENUPOPUP, static_cast<WPARAM>(popup), MAKELPARAM(i, 0));
+        GetMenuStringA(popup, command, text, sizeof text, MF_BYCOMMAND);
+        return text;
+    }
+    return "(no such item)";
+}
+
+TEST_F(StartupTest, RunModeAndScriptWindowItems_KeepTheirKeysAsTheirTextsChange) {
+    ASSERT_TRUE(Start());
+    CPanelcraftView* view = ViewOf(ActiveDocument());
+    auto* frame = static_cast<CPanelcraftFrame*>(view->GetParentFrame());
+    HWND main = app().MainFrame()->GetSafeHwnd();
+    EXPECT_EQ("Run Mode\tCtrl+E", ShownText(main, 60415));
+    EXPECT_EQ("Script Window\tCtrl+T", ShownText(main, 60599));
+    frame->SendMessage(WM_COMMAND, 60415, 0);
+    EXPECT_EQ("Edit Mode\tCtrl+E", ShownText(main, 60415));
+    EXPECT_EQ("Script Window\tCtrl+T", ShownText(main, 60599));
+    frame->SendMessage(WM_COMMAND, 60415, 0);
+    frame->SendMessage(WM_COMMAND, 60599, 0);
+    EXPECT_EQ("Run Mode\tCtrl+E", ShownText(main, 60415));
+    EXPECT_EQ("Layout Window\tCtrl+T", ShownText(main, 60599));
+    frame->SendMessage(WM_COMMAND, 60599, 0);
+    EXPECT_EQ("Script Window\tCtrl+T", ShownText(main, 60599));
+}
+
+// Ctrl+key pressed in the form's view, through the program's own message translation.
+class FormKeysTest : public StartupTest {
+protected:
+    void CtrlKey(HWND focus, int key) {
+        Feed(WM_KEYDOWN, VK_CONTROL);
+        MSG m{};
+        m.hwnd = focus;
+        m.message = WM_KEYDOWN;
+        m.wParam = static_cast<WPARAM>(key);
+        if (!app().PreTranslateMessage(&m)) DispatchMessageA(&m);
+        Feed(WM_KEYUP, VK_CONTROL);
+    }
+    void Feed(UINT message, int key) {
+        PostMessageA(app().MainFrame()->GetSafeHwnd(), message, static_cast<WPARAM>(key), 0);
+        MSG m;
+        while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    }
+};
+
+TEST_F(FormKeysTest, CtrlEAndCtrlTInTheFormSwitchRunModeAndTheScriptWindow) {
+    ASSERT_TRUE(Start());
+    CPanelcraftView* view = ViewOf(ActiveDocument());
+    auto* frame = static_cast<CPanelcraftFrame*>(view->GetParentFrame());
+    CtrlKey(view->GetSafeHwnd(), 'E');
+    EXPECT_TRUE(view->IsRunMode()) << "Ctrl+E";
+    CtrlKey(view->GetSafeHwnd(), 'E');
+    EXPECT_FALSE(view->IsRunMode()) << "Ctrl+E again";
+    CtrlKey(view->GetSafeHwnd(), 'T');
+    EXPECT_TRUE(frame->IsScriptShowing()) << "Ctrl+T";
+    CtrlKey(frame->GetSafeHwnd(), 'T');
+    EXPECT_FALSE(frame->IsScriptShowing()) << "Ctrl+T again";
+    // With the keyboard on the main window itself, the active form's keys still count.
+    HWND main = app().MainFrame()->GetSafeHwnd();
+    CtrlKey(main, 'T');
+    EXPECT_TRUE(frame->IsScriptShowing()) << "Ctrl+T on the main window";
+    CtrlKey(main, 'T');
+    CtrlKey(main, 'E');
+    EXPECT_TRUE(view->IsRunMode()) << "Ctrl+E on the main window";
+    CtrlKey(main, 'N');
+    EXPECT_EQ(2u, Documents().size()) << "Ctrl+N, a key of both tables";
+}
+
 }  // namespace
 
 namespace {
@@ -107,6 +182,17 @@ TEST_F(StartupTest, SaveAsOffersFormFilesAndAddsTheirExtension) {
     EXPECT_EQ("Panelcraft Designer (*.pnq)", request.filters[0].description);
     EXPECT_EQ("pnq", request.defaultExtension);
     EXPECT_EQ(CString("asked.pnq"), ActiveDocument()->GetTitle());
+}
+
+}  // namespace
+
+namespace {
+
+// The standard bar's New, Open, Save, Cut, Copy, Paste, Print and Help each show a picture: dark
+// pixels inside every button, and no two buttons alike.
+TEST_F(StartupTest, StandardToolBar_EveryButtonShowsItsOwnPicture) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ("", ToolBarPicturesFault(app().MainFrame()->m_wndToolBar.GetSafeHwnd(), 8));
 }
 
 }  // namespace

@@ -170,22 +170,7 @@ TEST_F(StartupTest, SplashWindow_CountsItsTimeFromTheEndOfTheStartUp) {
 TEST_F(StartupTest, MainToolBar_EveryButtonShowsItsOwnPicture) {
     EnsureGuiForTests();
     Start();
-    CToolBar& bar = app().MainFrame()->m_wndToolBar;
-    const RenderedImage drawn = GrabWindowToImage(bar.GetSafeHwnd());
-    ASSERT_FALSE(drawn.empty());
-    std::vector<std::vector<COLORREF>> pictures;
-    for (int i = 0; i < bar.GetCount(); ++i) {
-        if (bar.GetItemID(i) == ID_SEPARATOR) continue;
-        RECT r{};
-        bar.SendMessage(TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
-        EXPECT_GT(drawn.countDark(r), 5) << "button " << bar.GetItemID(i);
-        std::vector<COLORREF> pixels;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) pixels.push_back(drawn.pixel(x, y));
-        for (const auto& other : pictures) EXPECT_NE(other, pixels) << "button " << bar.GetItemID(i);
-        pictures.push_back(pixels);
-    }
-    EXPECT_EQ(pictures.size(), 9u);
+    EXPECT_EQ("", ToolBarPicturesFault(app().MainFrame()->m_wndToolBar.GetSafeHwnd(), 9));
 }
 
 }  // namespace
