@@ -206,6 +206,25 @@ TEST_F(Draw, DashedPen_LeavesGaps_FilledInOpaqueMode) {
     for (int x = 0; x < 59; ++x) EXPECT_NE(GetPixel(dc, x, 2), kWhite) << x;
 }
 
+// Ends a billion pixels off the surface: the line shows where it crosses, promptly.
+TEST_F(Draw, LineWithEndsFarOffTheSurface_DrawsWhereItCrosses) {
+    struct Case {
+        POINT from, to;
+        POINT on, off;  // a pixel the line covers, one beside it
+    } cases[] = {
+        {{-1000000000, 5}, {1000000000, 5}, {7, 5}, {7, 6}},
+        {{4, 1000000000}, {4, -1000000000}, {4, 12}, {5, 12}},
+        {{-1000000000, -1000000000}, {1000000000, 1000000000}, {9, 9}, {9, 10}},
+    };
+    for (const Case& c : cases) {
+        HDC dc = canvas(20, 20);
+        MoveToEx(dc, c.from.x, c.from.y, nullptr);
+        LineTo(dc, c.to.x, c.to.y);
+        EXPECT_EQ(GetPixel(dc, c.on.x, c.on.y), kBlack) << c.from.x << "," << c.from.y;
+        EXPECT_EQ(GetPixel(dc, c.off.x, c.off.y), kWhite) << c.from.x << "," << c.from.y;
+    }
+}
+
 TEST_F(Draw, HatchBrush_ShowsBackgroundOnlyWhenOpaque) {
     HDC dc = canvas(16, 16);
     HBRUSH hatch = CreateHatchBrush(HS_CROSS, kBlue);
