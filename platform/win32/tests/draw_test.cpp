@@ -225,6 +225,23 @@ TEST_F(Draw, LineWithEndsFarOffTheSurface_DrawsWhereItCrosses) {
     }
 }
 
+// A dashed line from far off keeps the dashes it would have had drawn whole: 18 pixels on, 6 off,
+// counted from its start.
+TEST_F(Draw, DashedLineFromFarOff_KeepsItsDashesInStep) {
+    for (int start : {-100000, -70001, -1000000007}) {
+        HDC dc = canvas(60, 4);
+        SelectObject(dc, CreatePen(PS_DASH, 1, kBlack));
+        SetBkMode(dc, TRANSPARENT);
+        MoveToEx(dc, start, 1, nullptr);
+        LineTo(dc, 60, 1);
+        for (int x = 0; x < 60; ++x) {
+            const long long step = static_cast<long long>(x) - start;
+            EXPECT_EQ(GetPixel(dc, x, 1), step % 24 < 18 ? kBlack : kWhite) << start << " at " << x;
+        }
+        DeleteObject(SelectObject(dc, GetStockObject(BLACK_PEN)));
+    }
+}
+
 TEST_F(Draw, HatchBrush_ShowsBackgroundOnlyWhenOpaque) {
     HDC dc = canvas(16, 16);
     HBRUSH hatch = CreateHatchBrush(HS_CROSS, kBlue);
