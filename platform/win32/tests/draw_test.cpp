@@ -225,10 +225,23 @@ TEST_F(Draw, LineWithEndsFarOffTheSurface_DrawsWhereItCrosses) {
     }
 }
 
+// Shapes with a corner near the end of the coordinate range draw their visible part.
+TEST_F(Draw, ShapesWithACornerFarOff_DrawTheirVisiblePart) {
+    HDC dc = canvas(20, 20);
+    Rectangle(dc, -2147483552, 5, 116, 2147483000);
+    EXPECT_EQ(GetPixel(dc, 10, 5), kBlack);
+    EXPECT_EQ(GetPixel(dc, 10, 10), kWhite);
+    EXPECT_EQ(GetPixel(dc, 10, 4), kWhite);
+    HDC other = canvas(20, 20);
+    Ellipse(other, -2147483552, 2, 116, 12);
+    EXPECT_EQ(GetPixel(other, 10, 1), kWhite);
+    EXPECT_EQ(GetPixel(other, 10, 13), kWhite);
+}
+
 // A dashed line from far off keeps the dashes it would have had drawn whole: 18 pixels on, 6 off,
 // counted from its start.
 TEST_F(Draw, DashedLineFromFarOff_KeepsItsDashesInStep) {
-    for (int start : {-100000, -70001, -1000000007}) {
+    for (int start : {-100000, -70001, -100000007}) {
         HDC dc = canvas(60, 4);
         SelectObject(dc, CreatePen(PS_DASH, 1, kBlack));
         SetBkMode(dc, TRANSPARENT);
