@@ -378,8 +378,8 @@ std::vector<FuzzSample> FuzzReproducers() {
     // Form files: foreign bytes and a bare name are refused, nothing opened.
     add(FuzzTarget::FormFile, "foreign-text", "this is not a form file", 1);
     add(FuzzTarget::FormFile, "name-only", std::string("\x0BPanelcraftN", 12), 1);
-    // Form files the fuzzer found: an object naming another's group information is refused; an
-    // object with a corner a billion pixels out opens.
+    // Form files the fuzzer found: an object naming another's group information is refused; objects
+    // with corners a billion pixels out open and draw.
     add(FuzzTarget::FormFile, "group-info-damaged", FromHex(
         "0b50616e656c63726166744effff0000090043584672616d654f62464b564d02000b50616e656c63726166744e000000"
         "00000000000000000000000000000000000000464b564d01000000000000000000000000000000000000000000000000"
@@ -414,7 +414,7 @@ std::vector<FuzzSample> FuzzReproducers() {
         "0600435852656374464b564d0100064672616d65310a000000900000005a000000a40000000000000012000000000000"
         "0000000000000000009001000000000001000000004d53205348656c6c20446c67000000000000000000000000000000"
         "00ffffffffffffffffffffffffffffffffffffffffffffffffffff000000000000000000000000ffffffffff"), 1);
-    add(FuzzTarget::FormFile, "object-far-off", FromHex(
+    const std::string farOff = FromHex(
         "0b50616e656c63726166744effff0000090043584672616d654f62464b564d02000b50616e656c63726166744e000000"
         "00000000000000000000000000000000000000464b564d01000000000000000000000000000000000000000000000000"
         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
@@ -474,7 +474,12 @@ std::vector<FuzzSample> FuzzReproducers() {
         "00000000000000000000000000000000000000000000000000000000ffffff0000000005800000000000000000000000"
         "0000ffff000008004358566965774f62010000008a02000020030000ffffff0000000000000000000000000000000000"
         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
-        "00464b564d0000000000000000000000e4040000"), 0);
+        "00464b564d0000000000000000000000e4040000");
+    add(FuzzTarget::FormFile, "object-far-off", farOff, 0);
+    // The same with two corners near the end of the coordinate range: a shape's size overflowed.
+    std::string farther = farOff;
+    farther[639] = farther[783] = '\x80';
+    add(FuzzTarget::FormFile, "corners-at-the-end-of-the-range", farther, 0);
     // Form scripts: an unclosed block and a stray character are refused when read.
     add(FuzzTarget::FormScript, "unclosed-if", "If x Then\nMsgBox 1\n", 1);
     add(FuzzTarget::FormScript, "stray-character", "x = 1 @ 2", 1);
