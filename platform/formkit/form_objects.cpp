@@ -474,9 +474,16 @@ void CHyperOb::Serialize(CArchive& ar) {
         m_points.push_back(POINT{x, y});
     }
     CGroupInfo* info = nullptr;
+    const size_t loadedBefore = ar.GetLoadedCount();
     ar >> info;
     if (ar.HasFailed()) {
         delete info;
+        return;
+    }
+    // Each object owns its group information: one read before belongs to another object, and two
+    // owners would delete it twice.
+    if (info && ar.GetLoadedCount() == loadedBefore) {
+        ar.Fail(CArchiveException::badIndex);
         return;
     }
     delete groupInfo_;

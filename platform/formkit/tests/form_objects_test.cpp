@@ -73,6 +73,33 @@ TEST(FormObjects, TruncatedOrCountPastTheEnd_FailsWithoutAnObject) {
     }
 }
 
+// Each object owns its group information: a file whose second object names the first one's (a
+// reference to an object read before) is refused, the first object left whole.
+TEST(FormObjects, GroupInfoOfAnotherObject_IsRefused) {
+    CTestButton first, second;
+    first.GroupInfo()->layer = 4;
+    second.GroupInfo()->layer = 5;
+    std::vector<BYTE> bytes = Store([&](CArchive& ar) {
+        ar << static_cast<CObject*>(&first);
+        ar << static_cast<CObject*>(&second);
+    });
+    // The second object ends with its group information: the class read before (entry 3) and two
+    // ints. In its place goes a reference to the first object's group information (entry 4).
+    ASSERT_GE(bytes.size(), 10u);
+    ASSERT_EQ(0x03, bytes[bytes.size() - 10]);
+    ASSERT_EQ(0x80, bytes[bytes.size() - 9]);
+    bytes.resize(bytes.size() - 10);
+    bytes.push_back(0x04);
+    bytes.push_back(0x00);
+    CHyperOb* readFirst = nullptr;
+    CHyperOb* readSecond = nullptr;
+    EXPECT_NE(0, Load(bytes, [&](CArchive& ar) { ar >> readFirst >> readSecond; }));
+    std::unique_ptr<CHyperOb> ownedFirst(readFirst), ownedSecond(readSecond);
+    EXPECT_EQ(nullptr, readSecond);
+    ASSERT_NE(nullptr, readFirst);
+    EXPECT_EQ(4, readFirst->GroupInfo()->layer);
+}
+
 TEST(FormObjects, VersionMarkIsTakenOnlyWhenThere) {
     const std::vector<BYTE> marked = Store([](CArchive& ar) {
         CVersionInfo::Mark(ar, 2);

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace win32 {
@@ -40,17 +42,34 @@ public:
     }
 
     void line(QPoint a, QPoint b, bool includeEnd) {
+        const long long dx = std::llabs(static_cast<long long>(b.x()) - a.x());
+        const long long dy = std::llabs(static_cast<long long>(b.y()) - a.y());
+        if (std::max(dx, dy) > kLongLine) {
+            clippedLine(a, b, includeEnd);
+            return;
+        }
+        steps(a, b, includeEnd);
+    }
+
+private:
+    // No surface is this wide: a longer line is cut to the part that can show before its pixels
+    // are walked, its coordinates far enough out to overflow the walk's sums.
+    static constexpr long long kLongLine = 1 << 16;
+
+    // Bresenham's walk from a to b, its sums in 64 bits so far-apart ends cannot overflow them.
+    void steps(QPoint a, QPoint b, bool includeEnd) {
         int x = a.x(), y = a.y();
-        int dx = std::abs(b.x() - x), sx = x < b.x() ? 1 : -1;
-        int dy = -std::abs(b.y() - y), sy = y < b.y() ? 1 : -1;
-        int err = dx + dy;
+        const long long dx = std::llabs(static_cast<long long>(b.x()) - x);
+        const long long dy = -std::llabs(static_cast<long long>(b.y()) - y);
+        const int sx = x < b.x() ? 1 : -1, sy = y < b.y() ? 1 : -1;
+        long long err = dx + dy;
         for (;;) {
             if (x == b.x() && y == b.y()) {
                 if (includeEnd) plot(x, y);
                 return;
             }
             plot(x, y);
-            int e2 = 2 * err;
+            const long long e2 = 2 * err;
             if (e2 >= dy) {
                 err += dy;
                 x += sx;
@@ -62,16 +81,72 @@ public:
         }
     }
 
-private:
-    void plot(int x, int y) {
-        bool on = true;
-        if (dash_.count) {
-            on = (run_ % 2) == 0;
-            if (--left_ <= 0) {
-                run_ = (run_ + 1) % dash_.count;
-                left_ = dash_.runs[run_];
+    // A long line: the part inside the visible area (with a margin) is walked; the dash pattern
+    // still moves on by the pixels left out, so the dashes line up as along the whole line.
+    void clippedLine(QPoint a, QPoint b, bool includeEnd) {
+        const QRect area = layer_.target ? clipBounds_ : QRect(layer_.at, layer_.image.size());
+        const double ax = a.x(), ay = a.y(), ddx = double(b.x()) - ax, ddy = double(b.y()) - ay;
+        double t0 = 0, t1 = 1;
+        // Liang-Barsky: each edge narrows the part of the line inside.
+        auto edge = [&](double p, double q) {
+            if (p == 0) return q >= 0;
+            const double r = q / p;
+            if (p < 0) {
+                if (r > t1) return false;
+                t0 = std::max(t0, r);
+            } else {
+                if (r < t0) return false;
+                t1 = std::min(t1, r);
             }
+            return true;
+        };
+        const double margin = 2;
+        const long long total = std::max(std::llabs(static_cast<long long>(b.x()) - a.x()),
+                                         std::llabs(static_cast<long long>(b.y()) - a.y()));
+        const bool inside = !area.isEmpty() && edge(-ddx, ax - (area.left() - margin)) &&
+                            edge(ddx, (area.right() + margin) - ax) && edge(-ddy, ay - (area.top() - margin)) &&
+                            edge(ddy, (area.bottom() + margin) - ay) && t0 <= t1;
+        if (!inside) {
+            skip(total + (includeEnd ? 1 : 0));
+            return;
         }
+        auto at = [&](double t) { return QPoint(int(std::lround(ax + t * ddx)), int(std::lround(ay + t * ddy))); };
+        auto stepsTo = [&](QPoint p) {
+            return std::max(std::llabs(static_cast<long long>(p.x()) - a.x()),
+                            std::llabs(static_cast<long long>(p.y()) - a.y()));
+        };
+        const QPoint from = t0 > 0 ? at(t0) : a;
+        const QPoint to = t1 < 1 ? at(t1) : b;
+        skip(stepsTo(from));
+        if (t1 >= 1) {
+            steps(from, to, includeEnd);
+            return;
+        }
+        steps(from, to, true);
+        skip(total - stepsTo(to) - 1 + (includeEnd ? 1 : 0));
+    }
+
+    // Moves the dash pattern on by `count` pixels without drawing them.
+    void skip(long long count) {
+        if (!dash_.count || count <= 0) return;
+        int period = 0;
+        for (int i = 0; i < dash_.count; ++i) period += dash_.runs[i];
+        for (long long i = count % period; i > 0; --i) nextDash();
+    }
+
+    // The dash state of the next pixel: on or off; the pattern moves on by one.
+    bool nextDash() {
+        if (!dash_.count) return true;
+        const bool on = (run_ % 2) == 0;
+        if (--left_ <= 0) {
+            run_ = (run_ + 1) % dash_.count;
+            left_ = dash_.runs[run_];
+        }
+        return on;
+    }
+
+    void plot(int x, int y) {
+        const bool on = nextDash();
         if (!on && !opaque_) return;
         if (layer_.target) {
             QPoint p(x, y);

@@ -3,6 +3,7 @@
 // between logical and device points that every drawing call goes through.
 #include "gdi/gdi_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -23,8 +24,12 @@ QPointF ToDeviceF(const DeviceContext& dc, double x, double y) {
 }
 
 QPoint ToDevice(const DeviceContext& dc, int x, int y) {
+    // Device coordinates keep to 28 bits with their sign, as the display's do: sizes and sums of
+    // two of them then fit an int, whatever a file asked for.
+    constexpr double kLimit = 1 << 27;
     QPointF p = ToDeviceF(dc, x, y);
-    return QPoint(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
+    return QPoint(static_cast<int>(std::lround(std::clamp(p.x(), -kLimit, kLimit))),
+                  static_cast<int>(std::lround(std::clamp(p.y(), -kLimit, kLimit))));
 }
 
 QPointF ToLogicalF(const DeviceContext& dc, double x, double y) {

@@ -206,6 +206,55 @@ TEST_F(Draw, DashedPen_LeavesGaps_FilledInOpaqueMode) {
     for (int x = 0; x < 59; ++x) EXPECT_NE(GetPixel(dc, x, 2), kWhite) << x;
 }
 
+// Ends a billion pixels off the surface: the line shows where it crosses, promptly.
+TEST_F(Draw, LineWithEndsFarOffTheSurface_DrawsWhereItCrosses) {
+    struct Case {
+        POINT from, to;
+        POINT on, off;  // a pixel the line covers, one beside it
+    } cases[] = {
+        {{-1000000000, 5}, {1000000000, 5}, {7, 5}, {7, 6}},
+        {{4, 1000000000}, {4, -1000000000}, {4, 12}, {5, 12}},
+        {{-1000000000, -1000000000}, {1000000000, 1000000000}, {9, 9}, {9, 10}},
+    };
+    for (const Case& c : cases) {
+        HDC dc = canvas(20, 20);
+        MoveToEx(dc, c.from.x, c.from.y, nullptr);
+        LineTo(dc, c.to.x, c.to.y);
+        EXPECT_EQ(GetPixel(dc, c.on.x, c.on.y), kBlack) << c.from.x << "," << c.from.y;
+        EXPECT_EQ(GetPixel(dc, c.off.x, c.off.y), kWhite) << c.from.x << "," << c.from.y;
+    }
+}
+
+// Shapes with a corner near the end of the coordinate range draw their visible part.
+TEST_F(Draw, ShapesWithACornerFarOff_DrawTheirVisiblePart) {
+    HDC dc = canvas(20, 20);
+    Rectangle(dc, -2147483552, 5, 116, 2147483000);
+    EXPECT_EQ(GetPixel(dc, 10, 5), kBlack);
+    EXPECT_EQ(GetPixel(dc, 10, 10), kWhite);
+    EXPECT_EQ(GetPixel(dc, 10, 4), kWhite);
+    HDC other = canvas(20, 20);
+    Ellipse(other, -2147483552, 2, 116, 12);
+    EXPECT_EQ(GetPixel(other, 10, 1), kWhite);
+    EXPECT_EQ(GetPixel(other, 10, 13), kWhite);
+}
+
+// A dashed line from far off keeps the dashes it would have had drawn whole: 18 pixels on, 6 off,
+// counted from its start.
+TEST_F(Draw, DashedLineFromFarOff_KeepsItsDashesInStep) {
+    for (int start : {-100000, -70001, -100000007}) {
+        HDC dc = canvas(60, 4);
+        SelectObject(dc, CreatePen(PS_DASH, 1, kBlack));
+        SetBkMode(dc, TRANSPARENT);
+        MoveToEx(dc, start, 1, nullptr);
+        LineTo(dc, 60, 1);
+        for (int x = 0; x < 60; ++x) {
+            const long long step = static_cast<long long>(x) - start;
+            EXPECT_EQ(GetPixel(dc, x, 1), step % 24 < 18 ? kBlack : kWhite) << start << " at " << x;
+        }
+        DeleteObject(SelectObject(dc, GetStockObject(BLACK_PEN)));
+    }
+}
+
 TEST_F(Draw, HatchBrush_ShowsBackgroundOnlyWhenOpaque) {
     HDC dc = canvas(16, 16);
     HBRUSH hatch = CreateHatchBrush(HS_CROSS, kBlue);
