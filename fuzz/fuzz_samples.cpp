@@ -480,6 +480,16 @@ std::vector<FuzzSample> FuzzReproducers() {
     std::string farther = farOff;
     farther[639] = farther[783] = '\x80';
     add(FuzzTarget::FormFile, "corners-at-the-end-of-the-range", farther, 0);
+    // Another variant: a text box whose left edge lies near the start of the range.
+    std::string farText = farOff;
+    const struct {
+        size_t at;
+        char byte;
+    } textEdits[] = {{208, 0},  {209, 0},  {210, 0},  {211, 0},  {212, 0},  {213, 0},  {214, 14},
+                     {215, 0},  {216, 0},  {217, 0},  {218, 0},  {219, 0},  {220, 0},  {1326, '\x8b'},
+                     {1789, '\x80'}, {2063, 1}, {2064, 0}, {2065, 0}, {2066, 0}, {2067, 0}};
+    for (const auto& e : textEdits) farText[e.at] = e.byte;
+    add(FuzzTarget::FormFile, "text-box-at-the-start-of-the-range", farText, 0);
     // Form scripts: an unclosed block and a stray character are refused when read.
     add(FuzzTarget::FormScript, "unclosed-if", "If x Then\nMsgBox 1\n", 1);
     add(FuzzTarget::FormScript, "stray-character", "x = 1 @ 2", 1);

@@ -6,13 +6,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 using namespace win32;
 
 namespace {
+
+// A box from a damaged file may span the whole coordinate range: its extent and the positions in it
+// are worked out in 64 bits and kept within int.
+int ClampedToInt(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int SpanBetween(LONG from, LONG to) {
+    const int64_t span = int64_t{to} - from;
+    return ClampedToInt(span < 0 ? -span : span);
+}
 
 struct Line {
     std::string text;
@@ -154,7 +167,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
     if (format & DT_HIDEPREFIX) underline = -1;
 
     int dirY = ScaleY(*dc) < 0 ? -1 : 1;
-    int boxWidth = std::abs(rect->right - rect->left);
+    int boxWidth = SpanBetween(rect->left, rect->right);
     bool single = (format & DT_SINGLELINE) != 0;
     std::vector<Line> lines;
     if (single) {
@@ -188,17 +201,17 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
     if (format & DT_CALCRECT) {
         int widest = 0;
         for (const Line& l : lines) widest = std::max(widest, layout.width(l.text));
-        rect->right = rect->left + (rect->right < rect->left ? -widest : widest);
-        rect->bottom = rect->top + dirY * total;
+        rect->right = ClampedToInt(int64_t{rect->left} + (rect->right < rect->left ? -widest : widest));
+        rect->bottom = ClampedToInt(int64_t{rect->top} + int64_t{dirY} * total);
         return total;
     }
 
     int y = rect->top;
-    int boxHeight = std::abs(rect->bottom - rect->top);
+    int boxHeight = SpanBetween(rect->top, rect->bottom);
     if (single && (format & DT_VCENTER))
-        y = rect->top + dirY * ((boxHeight - lineHeight) / 2);
+        y = ClampedToInt(int64_t{rect->top} + dirY * ((int64_t{boxHeight} - lineHeight) / 2));
     else if (single && (format & DT_BOTTOM))
-        y = rect->bottom - dirY * lineHeight;
+        y = ClampedToInt(int64_t{rect->bottom} - int64_t{dirY} * lineHeight);
 
     QRect clip = DeviceRect(*dc, rect->left, rect->top, rect->right, rect->bottom);
     const QRect* clipPtr = (format & DT_NOCLIP) ? nullptr : &clip;
@@ -207,15 +220,15 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
     int left = std::min(rect->left, rect->right);
     for (size_t i = 0; i < lines.size(); ++i) {
         int w = layout.width(lines[i].text);
-        int x = left;
+        int64_t x = left;
         if (format & DT_CENTER)
-            x = left + (boxWidth - w) / 2;
+            x = left + (int64_t{boxWidth} - w) / 2;
         else if (format & DT_RIGHT)
-            x = left + boxWidth - w;
-        layout.draw(x, y + dirY * lineHeight * static_cast<int>(i), lines[i], clipPtr);
+            x = left + int64_t{boxWidth} - w;
+        layout.draw(ClampedToInt(x), ClampedToInt(y + int64_t{dirY} * lineHeight * static_cast<int64_t>(i)), lines[i], clipPtr);
     }
     dc->st.align = keepAlign;
-    if (single && (format & (DT_VCENTER | DT_BOTTOM))) return std::abs(y - rect->top) + lineHeight;
+    if (single && (format & (DT_VCENTER | DT_BOTTOM))) return ClampedToInt(int64_t{SpanBetween(rect->top, y)} + lineHeight);
     return total;
 }
 

@@ -361,6 +361,30 @@ TEST_F(Text, DrawText_ClipsToTheRectangleUnlessNoClip) {
     EXPECT_GT(ink(dots, RECT{0, 0, 200, 30}).right, 60);
 }
 
+// Boxes from a damaged file may span the whole coordinate range: the text is laid out in the part
+// of the box that can show, with no arithmetic overflow on the way.
+TEST_F(Text, DrawText_ABoxSpanningTheCoordinateRange_DrawsWithoutOverflow) {
+    struct Case {
+        const char* what;
+        RECT box;
+        UINT format;
+    };
+    const Case cases[] = {
+        {"left far off", {-2147483635, 10, 100, 40}, DT_CENTER | DT_SINGLELINE | DT_VCENTER},
+        {"right far off", {20, 10, 2147483600, 40}, DT_RIGHT | DT_SINGLELINE},
+        {"top far off, bottom aligned", {20, -2147483600, 180, 40}, DT_SINGLELINE | DT_BOTTOM},
+        {"both corners far off, word break", {-2147483600, -2147483600, 2147483600, 2147483600}, DT_WORDBREAK | DT_CENTER},
+        {"measured", {2147483000, 0, 2147483600, 20}, DT_CALCRECT | DT_SINGLELINE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HDC dc = canvas(200, 50);
+        SelectObject(dc, font(-14));
+        RECT r = c.box;
+        EXPECT_GT(DrawTextA(dc, "Far", -1, &r, c.format), 0);
+    }
+}
+
 TEST_F(Text, DrawText_ExpandsTabs) {
     HDC dc = canvas();
     SelectObject(dc, font(-14));
