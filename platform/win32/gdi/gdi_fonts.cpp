@@ -26,6 +26,15 @@ constexpr const char* kSans = "DejaVu Sans";
 constexpr const char* kSerif = "DejaVu Serif";
 constexpr const char* kMono = "DejaVu Sans Mono";
 constexpr int kDefaultCell = 16;  // lfHeight 0
+// A height from a damaged file may be near the end of the int range; a cell of more pixels than
+// this is drawn as this, so that metrics and the rectangles made from them stay in range.
+constexpr double kMostCellPixels = 16384;
+
+// The font's cell height in device pixels, with the sign of lfHeight (negative: the em height).
+double CellPixels(const LOGFONTA& lf, double pixelScale) {
+    const double h = (lf.lfHeight == 0 ? kDefaultCell : lf.lfHeight) * pixelScale;
+    return std::clamp(h, -kMostCellPixels, kMostCellPixels);
+}
 
 QString familyFor(const LOGFONTA& lf) {
     // The generic names ("Serif", "Sans Serif", "Monospace") are aliases the font list offers, which
@@ -90,12 +99,12 @@ namespace {
 
 QFont makeQtFont(const LOGFONTA& lf, double pixelScale) {
     QFont f = baseFont(lf);
-    double h = (lf.lfHeight == 0 ? kDefaultCell : lf.lfHeight) * std::fabs(pixelScale);
+    double h = CellPixels(lf, std::fabs(pixelScale));
     double em = h < 0 ? -h : h / cellRatio(f);
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(em))));
     if (lf.lfWidth != 0) {
         double avg = QFontMetricsF(f).averageCharWidth();
-        double wanted = std::abs(lf.lfWidth) * std::fabs(pixelScale);
+        double wanted = std::min(std::fabs(static_cast<double>(lf.lfWidth)) * std::fabs(pixelScale), kMostCellPixels);
         if (avg > 0) f.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * wanted / avg)), 1, 4000));
     }
     return f;
@@ -185,7 +194,7 @@ void TextMetricsFor(DeviceContext& dc, TEXTMETRICA* tm) {
         std::shared_ptr<ScaledFont> f = ScaledFontFor(lf, sy);
         em = f->font.pixelSize();
         if (lf.lfHeight > 0) {
-            height = std::lround(lf.lfHeight * sy);
+            height = std::lround(CellPixels(lf, sy));
             ascent = std::lround(height * f->ascent / (f->ascent + f->descent));
         } else {
             ascent = std::ceil(f->ascent);
@@ -196,7 +205,7 @@ void TextMetricsFor(DeviceContext& dc, TEXTMETRICA* tm) {
         leading = std::max(0.0, f->leading);
         fixed = f->fixedPitch;
     } else {
-        double raw = (lf.lfHeight == 0 ? kDefaultCell : lf.lfHeight) * sy;
+        double raw = CellPixels(lf, sy);
         if (raw < 0) {
             em = -raw;
             height = std::ceil(em * 1.17);
@@ -205,7 +214,7 @@ void TextMetricsFor(DeviceContext& dc, TEXTMETRICA* tm) {
             em = height / 1.17;
         }
         ascent = std::lround(height * 0.8);
-        avg = lf.lfWidth ? std::abs(lf.lfWidth) * sx : std::max(1.0, std::round(em * 0.5));
+        avg = lf.lfWidth ? std::min(std::fabs(static_cast<double>(lf.lfWidth)) * sx, kMostCellPixels) : std::max(1.0, std::round(em * 0.5));
         maxWidth = avg * 2;
     }
     tm->tmHeight = static_cast<LONG>(std::lround(height / sy));

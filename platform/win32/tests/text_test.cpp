@@ -385,6 +385,23 @@ TEST_F(Text, DrawText_ABoxSpanningTheCoordinateRange_DrawsWithoutOverflow) {
     }
 }
 
+// A font height and width from a damaged file may be near the end of the range: its metrics stay in range and
+// text drawn in it raises no arithmetic overflow.
+TEST_F(Text, AFontHeightNearTheEndOfTheRange_HasMetricsInRange) {
+    for (int height : {-2096480911, 2096480911, -2147483647 - 1, 2147483647}) {
+        SCOPED_TRACE(height);
+        HDC dc = canvas(200, 50);
+        SelectObject(dc, CreateFontA(height, height, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial"));
+        TEXTMETRICA tm{};
+        ASSERT_TRUE(GetTextMetricsA(dc, &tm));
+        EXPECT_GT(tm.tmHeight, 0);
+        EXPECT_GE(tm.tmAscent, 0);
+        EXPECT_GE(tm.tmDescent, 0);
+        RECT r{0, 0, 200, 50};
+        DrawTextA(dc, "Tall", -1, &r, DT_SINGLELINE);
+    }
+}
+
 TEST_F(Text, DrawText_ExpandsTabs) {
     HDC dc = canvas();
     SelectObject(dc, font(-14));
