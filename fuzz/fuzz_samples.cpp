@@ -378,8 +378,8 @@ std::vector<FuzzSample> FuzzReproducers() {
     // Form files: foreign bytes and a bare name are refused, nothing opened.
     add(FuzzTarget::FormFile, "foreign-text", "this is not a form file", 1);
     add(FuzzTarget::FormFile, "name-only", std::string("\x0BPanelcraftN", 12), 1);
-    // Form files the fuzzer found: an object naming another's group information is refused; objects
-    // with corners a billion pixels out open and draw.
+    // Form files the fuzzer found: an object naming another's group information is refused, and so
+    // are objects with corners a billion pixels out (their drawing overflowed).
     add(FuzzTarget::FormFile, "group-info-damaged", FromHex(
         "0b50616e656c63726166744effff0000090043584672616d654f62464b564d02000b50616e656c63726166744e000000"
         "00000000000000000000000000000000000000464b564d01000000000000000000000000000000000000000000000000"
@@ -475,11 +475,11 @@ std::vector<FuzzSample> FuzzReproducers() {
         "0000ffff000008004358566965774f62010000008a02000020030000ffffff0000000000000000000000000000000000"
         "000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
         "00464b564d0000000000000000000000e4040000");
-    add(FuzzTarget::FormFile, "object-far-off", farOff, 0);
+    add(FuzzTarget::FormFile, "object-far-off", farOff, 1);
     // The same with two corners near the end of the coordinate range: a shape's size overflowed.
     std::string farther = farOff;
     farther[639] = farther[783] = '\x80';
-    add(FuzzTarget::FormFile, "corners-at-the-end-of-the-range", farther, 0);
+    add(FuzzTarget::FormFile, "corners-at-the-end-of-the-range", farther, 1);
     // Another variant: a text box whose left edge lies near the start of the range.
     std::string farText = farOff;
     const struct {
@@ -489,7 +489,7 @@ std::vector<FuzzSample> FuzzReproducers() {
                      {215, 0},  {216, 0},  {217, 0},  {218, 0},  {219, 0},  {220, 0},  {1326, '\x8b'},
                      {1789, '\x80'}, {2063, 1}, {2064, 0}, {2065, 0}, {2066, 0}, {2067, 0}};
     for (const auto& e : textEdits) farText[e.at] = e.byte;
-    add(FuzzTarget::FormFile, "text-box-at-the-start-of-the-range", farText, 0);
+    add(FuzzTarget::FormFile, "text-box-at-the-start-of-the-range", farText, 1);
     // Form scripts: an unclosed block and a stray character are refused when read.
     add(FuzzTarget::FormScript, "unclosed-if", "If x Then\nMsgBox 1\n", 1);
     add(FuzzTarget::FormScript, "stray-character", "x = 1 @ 2", 1);

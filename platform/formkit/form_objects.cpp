@@ -17,6 +17,12 @@ namespace {
 constexpr DWORD kVersionSignature = 0x4D564B46;
 constexpr DWORD kNoString = 0;
 
+// Farther out than any form is drawn: a corner beyond it comes from a damaged file, and the objects'
+// drawing, which adds and subtracts corners, is never given one.
+constexpr int kMostCoordinate = 1 << 27;
+
+bool Drawable(int coordinate) { return coordinate >= -kMostCoordinate && coordinate <= kMostCoordinate; }
+
 void SerializeRect(CArchive& ar, RECT& rect) {
     if (ar.IsStoring()) {
         ar << static_cast<int>(rect.left) << static_cast<int>(rect.top) << static_cast<int>(rect.right)
@@ -24,6 +30,10 @@ void SerializeRect(CArchive& ar, RECT& rect) {
     } else {
         int l = 0, t = 0, r = 0, b = 0;
         ar >> l >> t >> r >> b;
+        if (!Drawable(l) || !Drawable(t) || !Drawable(r) || !Drawable(b)) {
+            ar.Fail(CArchiveException::badIndex);
+            return;
+        }
         rect = RECT{l, t, r, b};
     }
 }
@@ -450,6 +460,7 @@ void CHyperOb::Serialize(CArchive& ar) {
     }
     ar >> code_;
     SerializeRect(ar, rect_);
+    if (ar.HasFailed()) return;
     int placement = 0;
     DWORD fore = 0, back = 0;
     ar >> placement;
@@ -471,6 +482,10 @@ void CHyperOb::Serialize(CArchive& ar) {
     for (DWORD_PTR i = 0; i < count && !ar.HasFailed(); ++i) {
         int x = 0, y = 0;
         ar >> x >> y;
+        if (!Drawable(x) || !Drawable(y)) {
+            ar.Fail(CArchiveException::badIndex);
+            return;
+        }
         m_points.push_back(POINT{x, y});
     }
     CGroupInfo* info = nullptr;

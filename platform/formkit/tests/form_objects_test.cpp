@@ -100,6 +100,39 @@ TEST(FormObjects, GroupInfoOfAnotherObject_IsRefused) {
     EXPECT_EQ(4, readFirst->GroupInfo()->layer);
 }
 
+// An object's corners from a damaged file far beyond any drawable place are refused where the file
+// is read, so no object's drawing works with them; corners at the edge of the range are kept.
+TEST(FormObjects, CornersBeyondTheDrawableRange_AreRefused) {
+    struct Case {
+        RECT rect;
+        bool refused;
+    } cases[] = {
+        {{10, 20, 110, 40}, false},
+        {{-134217728, -134217728, 134217728, 134217728}, false},
+        {{-134217729, 20, 110, 40}, true},
+        {{10, 20, 134217729, 40}, true},
+        {{10, -2147483647 - 1, 110, 40}, true},
+        {{10, 20, 110, 2147483647}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.left << " " << c.rect.top << " " << c.rect.right << " " << c.rect.bottom);
+        CTestButton button;
+        button.SetRect(c.rect);
+        const std::vector<BYTE> bytes = Store([&](CArchive& ar) { ar << static_cast<CObject*>(&button); });
+        CHyperOb* read = nullptr;
+        const int status = Load(bytes, [&](CArchive& ar) { ar >> read; });
+        std::unique_ptr<CHyperOb> owned(read);
+        if (c.refused) {
+            EXPECT_NE(0, status);
+            EXPECT_EQ(nullptr, read);
+        } else {
+            EXPECT_EQ(0, status);
+            ASSERT_NE(nullptr, read);
+            EXPECT_EQ(c.rect.right, read->GetRect().right);
+        }
+    }
+}
+
 TEST(FormObjects, VersionMarkIsTakenOnlyWhenThere) {
     const std::vector<BYTE> marked = Store([](CArchive& ar) {
         CVersionInfo::Mark(ar, 2);
