@@ -3,6 +3,7 @@
 
 #include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/device_range.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
@@ -17,11 +18,9 @@ namespace {
 constexpr DWORD kVersionSignature = 0x4D564B46;
 constexpr DWORD kNoString = 0;
 
-// Farther out than any form is drawn: a corner beyond it comes from a damaged file, and the objects'
+// Farther out than any place is drawn: a corner beyond it comes from a damaged file, and the objects'
 // drawing, which adds and subtracts corners, is never given one.
-constexpr int kMostCoordinate = 1 << 27;
-
-bool Drawable(int coordinate) { return coordinate >= -kMostCoordinate && coordinate <= kMostCoordinate; }
+bool Drawable(int coordinate) { return coordinate >= -kMostDeviceCoordinate && coordinate <= kMostDeviceCoordinate; }
 
 void SerializeRect(CArchive& ar, RECT& rect) {
     if (ar.IsStoring()) {

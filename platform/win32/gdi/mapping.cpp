@@ -2,6 +2,7 @@
 // metric and English modes at the DC's resolution, the isotropic correction, and the conversions
 // between logical and device points that every drawing call goes through.
 #include "gdi/gdi_internal.h"
+#include "platform/win32/device_range.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,9 +25,7 @@ QPointF ToDeviceF(const DeviceContext& dc, double x, double y) {
 }
 
 QPoint ToDevice(const DeviceContext& dc, int x, int y) {
-    // Device coordinates keep to 28 bits with their sign, as the display's do: sizes and sums of
-    // two of them then fit an int, whatever a file asked for.
-    constexpr double kLimit = 1 << 27;
+    constexpr double kLimit = kMostDeviceCoordinate;
     QPointF p = ToDeviceF(dc, x, y);
     return QPoint(static_cast<int>(std::lround(std::clamp(p.x(), -kLimit, kLimit))),
                   static_cast<int>(std::lround(std::clamp(p.y(), -kLimit, kLimit))));
