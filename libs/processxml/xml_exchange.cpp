@@ -24,7 +24,7 @@ extern "C" int32_t Create_XML(HINSTANCE instance, HWND host) {
     // The export has succeeded: a desktop without a program to show the document is told where it
     // is, not warned.
     if (OpenDocumentA(GetFocus(), path.c_str()) <= 32)
-        ShowXmlInfoBox(host, "The process XML was written to \"" + MapWindowsPath(path) + "\".", nullptr,
+        ShowXmlInfoBox(host, "The process XML was written to \"" + NativePathText(path) + "\".", nullptr,
                        MB_OK | MB_ICONINFORMATION);
     return 0;
 }

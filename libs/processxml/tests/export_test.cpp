@@ -141,6 +141,20 @@ TEST_F(XmlExportTest, Export_NoProgramToShowTheDocument_WrittenAndSaidOnce) {
     EXPECT_EQ(TempFiles(), 0u);
 }
 
+// A folder named with accents: the message names it in the program's code page, as every window
+// text is, so the user reads "Dépôt" and not its UTF-8 bytes taken for code-page characters.
+TEST_F(XmlExportTest, Export_NoProgramToShowTheDocument_NamesAnAccentedFolderAsTheUserKnowsIt) {
+    fs::remove(tools_.file("bin/xdg-open"));
+    fs::create_directory(out_.file("D\xc3\xa9p\xc3\xb4t"));
+    AnswerDialogs();
+    presenter_->answerFile(out_.file("D\xc3\xa9p\xc3\xb4t/Shown.xml"));  // typed into the dialog
+    const std::string shown = out_.file("D\xe9p\xf4t/Shown.xml");             // code page 1252
+    EXPECT_EQ(Create_XML(0, host_), 0);
+    EXPECT_EQ(out_.read("D\xc3\xa9p\xc3\xb4t/Shown.xml").substr(0, 5), "<?xml");
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "The process XML was written to \"" + shown + "\".");
+}
+
 TEST_F(XmlExportTest, FailedSave_KeepsTheOldFile_SaysSo_AndOpensNothing) {
     out_.write("Locked.xml", "old content");
     chmod(out_.file("Locked.xml").c_str(), 0444);
