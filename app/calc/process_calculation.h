@@ -50,6 +50,11 @@ void RoleAssignmentCost(const uint8_t* assignment, const uint8_t* rate, float us
 // the process record buffer (734 bytes) at the elapsed (mode 0) or working (mode 1) lead time;
 // the buffer is left as it was when the run yields no finish. Returns the buffer.
 uint8_t* ComputeLeadTime(uint8_t* processRecord);
+// The elapsed lead time a summary shows, in the process record buffer: the stored one, or, where
+// none is stored (only a generated case stores its times; saving a standard or design-flow process
+// keeps them), one worked out from the process's start into the buffer alone. The calculation
+// state is left as it was. 0 when the buffer holds a lead time, 1 when none could be worked out.
+int32_t LeadTimeToShow(uint8_t* processRecord);
 // The modal process data dialog (durations, roles, classifications and decision percentages of
 // every element of the current process); IDOK after the pages stored, IDCANCEL, or 0 when it
 // could not open.

@@ -136,18 +136,17 @@ std::string CalculationSummary(const uint8_t* record) {
         FormatTypedValue(kAmountValueKind, record + pr::cost.offset, amount, 0);
         text += std::string("Cost of the role assignments: ") + amount;
     }
-    const float elapsed = r.get(pr::elapsed_duration);
-    if (elapsed > 0.0f) {
+    std::vector<uint8_t> shown(record, record + pr::size.bytes);
+    if (LeadTimeToShow(shown.data()) == 0) {
+        const float elapsed = bytes::load_f32(shown.data(), pr::elapsed_duration.offset);
         char duration[128] = {};
         uint8_t value[kDurationValueBytes] = {};
         bytes::store_f32(value, 0, elapsed);
-        value[4] = record[pr::elapsed_unit.offset];
+        value[4] = shown[pr::elapsed_unit.offset];
         FormatTypedValue(kDurationValueKind, value, duration, 0);
         text += std::string("\nLead time: ") + duration;
     } else {
-        // Calculate keeps the lead time the last full calculation stored: saving and the process's
-        // information page work it out, from the date the process was made.
-        text += "\nLead time: not worked out yet; saving the process or opening Process > Info works it out.";
+        text += "\nLead time: none, because the critical path from the process's start reaches no finish.";
     }
     return text;
 }

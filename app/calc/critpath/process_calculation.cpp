@@ -314,3 +314,16 @@ uint8_t* ComputeLeadTime(uint8_t* processRecord) {
     std::memcpy(processRecord + offset, lead, 5);
     return processRecord;
 }
+
+int32_t LeadTimeToShow(uint8_t* processRecord) {
+    if (bytes::load_f32(processRecord, kDurationOffsets[kElapsedLead]) > 0.0f) return 0;
+    char start[kStampBytes] = {};
+    if (GetProcessStartStamp(start, nullptr) != 0) return 1;
+    CalculationState& values = CalculationValues();
+    const CalculationState kept = values;
+    std::memcpy(values.currentProcessStart, start, kStampBytes);
+    values.durationMode = 0;
+    ComputeLeadTime(processRecord);
+    values = kept;
+    return bytes::load_f32(processRecord, kDurationOffsets[kElapsedLead]) > 0.0f ? 0 : 1;
+}

@@ -151,6 +151,34 @@ TEST_F(ProcessCalculationTest, LeadTimeIntoABuffer) {
     EXPECT_EQ(buffer[390], 1);
 }
 
+// A standard process never stores its lead times (its save keeps them), so a summary works one out
+// from the process's start, in the copy only: nothing is stored and the shared state stays.
+TEST_F(ProcessCalculationTest, LeadTimeToShow_WorkedOutIntoTheCopyWhereNoneIsStored) {
+    addTask({1, 10.5f});
+    CalculationValues().durationMode = 1;
+    std::strcpy(CalculationValues().projectFinish, "20240301080000");
+    auto copy = processRecord();
+    ASSERT_FLOAT_EQ(F(copy, 381), 0.0f);
+    EXPECT_EQ(LeadTimeToShow(copy.data()), 0);
+    EXPECT_FLOAT_EQ(F(copy, 381), 26.5f);  // Monday 08:00 + 10.5 working hours on the office calendar
+    EXPECT_EQ(copy[385], 2);
+    EXPECT_FLOAT_EQ(F(processRecord(), 381), 0.0f) << "the stored record keeps its figures";
+    EXPECT_EQ(CalculationValues().durationMode, 1);
+    EXPECT_STREQ(CalculationValues().projectFinish, "20240301080000");
+
+    bytes::store_f32(copy.data(), 381, 3.0f);  // a stored lead time is shown as it stands
+    EXPECT_EQ(LeadTimeToShow(copy.data()), 0);
+    EXPECT_FLOAT_EQ(F(copy, 381), 3.0f);
+}
+
+TEST_F(ProcessCalculationTest, LeadTimeToShow_NoneWithoutAFinish) {
+    addTask({1, 8});
+    addLink({10, 1, 99});  // a link to a missing element: the graph cannot be built
+    auto copy = processRecord();
+    EXPECT_EQ(LeadTimeToShow(copy.data()), 1);
+    EXPECT_FLOAT_EQ(F(copy, 381), 0.0f);
+}
+
 TEST(ProcessCalculationWithoutProcess, RefusesWithOne) { EXPECT_EQ(CalculateProcess(2), 1); }
 
 }  // namespace

@@ -655,7 +655,7 @@ TEST_F(FrameCommandTest, Calculate_SaysWhatItFoundAndWhyAFigureIsMissing) {
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text,
               "Tasks: 0\nDecisions: 0\nCost: none, because no task has a role assigned (the task's staff page "
-              "assigns one).\nLead time: not worked out yet; saving the process or opening Process > Info works it out.");
+              "assigns one).\nLead time: none, because the critical path from the process's start reaches no finish.");
 }
 
 TEST_F(FrameCommandTest, Results_AsTheCommandsGiveThem) {
