@@ -348,6 +348,7 @@ void LayOutLanes(LayoutGraph& graph, int32_t container) {
 }
 
 bool PlaceAtDocumentCells(LayoutGraph& graph, int32_t container, const ImportedCells& cells) {
+    constexpr uint8_t kDecisionNodeKind = 8;
     std::unordered_map<int32_t, const ImportedCell*> shapeCell, phiCell;
     for (const ImportedCell& c : cells.shapes) shapeCell.try_emplace(c.id, &c);
     for (const ImportedCell& c : cells.phis) phiCell.try_emplace(c.id, &c);
@@ -372,13 +373,15 @@ bool PlaceAtDocumentCells(LayoutGraph& graph, int32_t container, const ImportedC
         if (inContainer(n))
             if (const auto at = shapeCell.find(node(n).elementId); at != shapeCell.end()) put(n, at->second->track, at->second->step);
     // A shape the document gives no cell (a stop, a go-to) goes after a placed source, else before
-    // a placed target, on the first free row from that shape's down.
+    // a placed target, on the first free row from that shape's down (from the row below a decision
+    // whose branch leaves at its bottom).
     auto besideNeighbour = [&](int32_t n) {
         for (int32_t l = node(n).firstIn; l != kNone; l = link(l).nextIn)
             if (link(l).container == container && placed(link(l).source)) {
                 const LayoutNode& from = node(link(l).source);
                 const int32_t step = from.step + 1;
-                put(n, FindFreeTrack(graph, from.track, step), step);
+                const bool below = from.kind == kDecisionNodeKind && link(l).branch == 0;
+                put(n, FindFreeTrack(graph, from.track + (below ? 1 : 0), step), step);
                 return true;
             }
         for (int32_t l = node(n).firstOut; l != kNone; l = link(l).nextOut)

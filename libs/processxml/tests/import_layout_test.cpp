@@ -355,20 +355,23 @@ TEST_F(LayoutTest, LoopAndManyLinks_EveryNodeLevelledAndPlaced) {
 }
 
 // Cells a document gives: each shape stays in its own (two in one cell too), a stop before the shape
-// it leads to, a go-to after its source on the first free row down, a group linked with no placed
+// it leads to, a go-to after its source on the first free row down (from the row below a decision
+// whose branch leaves at the bottom), a group linked with no placed
 // shape in the first column below everything; a phi box in its cell given, else after its source.
 // Without a cell for any shape of the process, nothing is placed and the lanes lay it out.
 TEST_F(LayoutTest, DocumentCells_ShapesStayInThem_TheOthersBesideTheShapesTheyAreLinkedWith) {
-    const std::vector<Element> elements = {{1, 1}, {2, 11}, {3, 1}, {4, 10}, {5, 1}, {6, 1}, {7, 1}, {8, 1}};
-    const std::vector<Connector> connectors = {{21, 2, 1}, {22, 1, 3, 9}, {23, 3, 4}, {24, 6, 7, 8}};
+    const std::vector<Element> elements = {{1, 1}, {2, 11}, {3, 1}, {4, 10}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 8, 2}, {10, 10}, {11, 10}};
+    const std::vector<Connector> connectors = {{21, 2, 1}, {22, 1, 3, 9}, {23, 3, 4}, {24, 6, 7, 8}, {25, 9, 10, 0, 31}, {26, 9, 11, 0, 32}};
+    AddChoice(31, 0);
+    AddChoice(32, 1);
     ImportedCells cells;
-    cells.shapes = {{1, 4, 1}, {3, 6, 1}, {5, 7, 1}, {8, 6, 1}, {99, 0, 0}};
+    cells.shapes = {{1, 4, 1}, {3, 6, 1}, {5, 7, 1}, {8, 6, 1}, {9, 9, 1}, {99, 0, 0}};
     cells.phis = {{22, 5, 0}};
     Records e, l;
     for (const Element& x : elements) e.push_back(ElementRecord(x));
     for (const Connector& c : connectors) l.push_back(LinkRecord(c));
     LayoutGraph graph;
-    BuildLayoutGraph(graph, e, l, nullptr);
+    BuildLayoutGraph(graph, e, l, tables_->FindTable(47));
     ASSERT_TRUE(PlaceAtDocumentCells(graph, graph.Boundary(), cells));
 
     struct Cell {
@@ -383,6 +386,9 @@ TEST_F(LayoutTest, DocumentCells_ShapesStayInThem_TheOthersBesideTheShapesTheyAr
         {"group linked with nothing placed: first column below", 6, 3, 0},
         {"after its source in that group", 7, 3, 1},
         {"task sharing a cell", 8, 1, 6},
+        {"Boolean decision in its cell", 9, 1, 9},
+        {"go-to of the branch leaving at the bottom: from the row below", 10, 2, 10},
+        {"go-to of the branch leaving at the right", 11, 1, 10},
     };
     for (const Cell& c : shapes) {
         SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.id));

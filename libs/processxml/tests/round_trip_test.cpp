@@ -450,7 +450,8 @@ std::vector<DrawnShape> DrawnShapesOf(const std::string& folder, const std::stri
 
 // Exported and imported again as a new organisation, a process keeps its shapes where they were:
 // each shape centred in the cell its layout gives (cells of 136 pixels, the rows below the 23 of the
-// toolbar), the stops and the go-to beside the shapes they are linked with, and the next export
+// toolbar), the stops and the go-to beside the shapes they are linked with (the go-to on the row
+// below the decision, whose branch to it leaves at the bottom), and the next export
 // writes the same document, connectors and stops included.
 TEST_F(RoundTripTest, ExportedAndImportedAgain_TheShapesStayWhereTheyWere) {
     EnsureGuiForTests();
@@ -466,7 +467,7 @@ TEST_F(RoundTripTest, ExportedAndImportedAgain_TheShapesStayWhereTheyWere) {
         {5, 170, 484, 238, 514},     // the external entity Customer in (1, 3)
         {6, 598, 349, 626, 377},     // the phi box on Check's connector in (4, 2)
         {8, 723, 474, 773, 524},     // the decision Approved in (5, 3)
-        {10, 867, 482, 901, 516},    // the go-to after Approved: (6, 3)
+        {10, 867, 618, 901, 652},    // the go-to after Approved's bottom branch: (6, 4)
         {11, 43, 479, 93, 519},      // the start before Customer: (0, 3)
         {11, 1403, 207, 1453, 247},  // the end after Billing: (10, 1)
         {13, 446, 61, 506, 121},     // the annotation in (3, 0)
