@@ -633,7 +633,7 @@ TEST_F(ProcessExportTest, ColourModes_ShapesTakeTheColourOfTheirFunctionUnitOrEn
 // A damaged record's duration that is not a number (or is infinite) is written as 0: "nan" and "inf"
 // are no decimals, and the document would fail the schema it names.
 // Employees with their unit, roles, personal data, substitute and level, a unit's manager, a role's
-// coordinator and a resource's costs: every element the export writes of them, in a document both
+// coordinator and the costs of a role, a resource and an application: every element the export writes of them, in a document both
 // validators accept. An employee whose main role is assigned twice and nothing else gets an empty
 // SecondaryRoles, as the export writes it.
 TEST_F(ProcessExportTest, EmployeesManagersCoordinatorsAndCosts_AsTheRecordsHoldThem) {
@@ -660,6 +660,10 @@ TEST_F(ProcessExportTest, EmployeesManagersCoordinatorsAndCosts_AsTheRecordsHold
     std::vector<uint8_t> press = record(218, 923, 4, "Press");
     bytes::store_f32(press.data(), 51, 2.5f);
     ASSERT_EQ(addOrgRecord(3, press), 0);
+    std::vector<uint8_t> ledger = record(218, 924, 4, "Ledger");
+    ledger[40] = 3;
+    bytes::store_f32(ledger.data(), 51, 1.0f);
+    ASSERT_EQ(addOrgRecord(3, ledger), 0);
 
     std::vector<uint8_t> kim = record(483, 911, 52, "kim");
     bytes::store_i32(kim.data(), 40, 901);
@@ -674,7 +678,11 @@ TEST_F(ProcessExportTest, EmployeesManagersCoordinatorsAndCosts_AsTheRecordsHold
     std::vector<uint8_t> sam = record(483, 912, 52, "sam");
     bytes::store_i32(sam.data(), 44, 922);
     ASSERT_EQ(addOrgRecord(26, sam), 0);
-    ASSERT_EQ(addOrgRecord(26, record(483, 913, 52, "lou")), 0);
+    std::vector<uint8_t> lou = record(483, 913, 52, "lou");
+    bytes::store_text(lou.data(), 160, 35, "Ann");
+    bytes::store_text(lou.data(), 232, 35, "555 01");
+    bytes::store_text(lou.data(), 368, 35, "555 02");
+    ASSERT_EQ(addOrgRecord(26, lou), 0);
     struct Assignment {
         int32_t id, employee, role;
     };
@@ -698,7 +706,8 @@ TEST_F(ProcessExportTest, EmployeesManagersCoordinatorsAndCosts_AsTheRecordsHold
         "SecondaryRoles(SecondaryRole(RoleName[Name=Porter]))),EmployeeData(FirstName[Name=Kim],LastName[Name=Lee],EMail[Text=kim@example.org]),"
         "EmployeeSubstitute(EmployeeName[UserId=sam]),EmployeeLevel(Level[LevelNumber=3]))",
         "Employee(EmployeeName[UserId=sam],EmployeeRoles(MainRole(RoleName[Name=Porter]),SecondaryRoles),EmployeeData)",
-        "Employee(EmployeeName[UserId=lou],EmployeeRoles(SecondaryRoles(SecondaryRole(RoleName[Name=Clerk]))),EmployeeData)",
+        "Employee(EmployeeName[UserId=lou],EmployeeRoles(SecondaryRoles(SecondaryRole(RoleName[Name=Clerk]))),EmployeeData(MiddleName[Name=Ann],"
+        "Phone1[Text=555 01],Phone2[Text=555 02]))",
     };
     for (const std::string& row : rows) EXPECT_TRUE(has(employees, row)) << row << "\n" << testing::PrintToString(employees);
     EXPECT_TRUE(has(Children(organisation, "OrganizationUnits"),
@@ -716,6 +725,12 @@ TEST_F(ProcessExportTest, EmployeesManagersCoordinatorsAndCosts_AsTheRecordsHold
         perUnit = perUnit || resource.rfind("Resource(ResourceName[Name=Press],ResourceType[Type=", 0) == 0 &&
                                  resource.find("ResourceCost(OverAllCost(PerUnitCost(Cost[Value=2.500000,Currency=") != std::string::npos;
     EXPECT_TRUE(perUnit) << testing::PrintToString(resources);
+    const std::vector<std::string> applications = Children(organisation, "Applications");
+    bool applicationCost = false;
+    for (const std::string& application : applications)
+        applicationCost = applicationCost ||
+                          application.rfind("Application(ApplicationName[Name=Ledger],ApplicationCost(OverAllCost(PerUnitCost(Cost[Value=1.000000,Currency=", 0) == 0;
+    EXPECT_TRUE(applicationCost) << testing::PrintToString(applications);
     std::string said;
     EXPECT_EQ(RefusedByXmllint({out_.file("employees.xml")}, &said), std::vector<std::string>{}) << said;
     EXPECT_EQ(RefusedByXmlschema({out_.file("employees.xml")}, &said), std::vector<std::string>{}) << said;
