@@ -132,7 +132,7 @@ std::vector<std::pair<std::string, std::string>> ProcessXmlSeeds() {
         "<Roles><Role><RoleName Name=\"Clerk\"/></Role></Roles>"
         "<Resources><Resource><ResourceName Name=\"Press\"/><ResourceType Type=\"Machine\"/></Resource></Resources>"
         "<Employees><Employee><EmployeeName UserId=\"kim\"/><EmployeeOrganizationUnit><OrganizationUnitName Name=\"Back\"/>"
-        "</EmployeeOrganizationUnit></Employee></Employees>"
+        "</EmployeeOrganizationUnit><EmployeeData/></Employee></Employees>"
         "<Currencies><Currency><CurrencyName Name=\"Crowns\"/><CurrencySymbol Symbol=\"Cr\"/><CurrencyExchange Value=\"2.5\"/>"
         "</Currency></Currencies>";
     const std::string processData =
@@ -223,6 +223,30 @@ std::vector<std::pair<std::string, std::string>> ProcessXmlSeeds() {
         "</ChoiceObject></ChoiceObjects></DecisionObject><DecisionObject><DecisionName Name=\"Pick\"/><DecisionType Type=\"Multiple\"/>"
         "<ChoiceObjects><ChoiceObject><ChoiceName Name=\"Far\"/><ChoicePercent Percent=\"50\"/><ChoiceExpression Text=\"OTHERWISE\"/>"
         "</ChoiceObject></ChoiceObjects></DecisionObject></DecisionObjects></Process></Processes>";
+    // Shapes placed by their layout cells: two in one cell, cells beyond the grid and below it, a
+    // stop and a go-to without a cell beside them, a phi box's cell, a group linked with no placed shape.
+    const std::string cells =
+        "<Processes><Process><ProcessName Name=\"Placed\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects><TaskObject><TaskName Name=\"A\"/>"
+        "<TaskObjectLayout><HorizontalCell Count=\"2\"/><VerticalCell Count=\"1\"/></TaskObjectLayout></TaskObject><TaskObject>"
+        "<TaskName Name=\"B\"/><TaskObjectLayout><HorizontalCell Count=\"2\"/><VerticalCell Count=\"1\"/></TaskObjectLayout></TaskObject>"
+        "<TaskObject><TaskName Name=\"C\"/><TaskObjectLayout><HorizontalCell Count=\"32767\"/><VerticalCell Count=\"99999999999\"/>"
+        "</TaskObjectLayout></TaskObject><TaskObject><TaskName Name=\"D\"/><TaskObjectLayout><HorizontalCell Count=\"-1\"/>"
+        "<VerticalCell Count=\"0\"/></TaskObjectLayout></TaskObject><TaskObject><TaskName Name=\"E\"/></TaskObject></TaskObjects>"
+        "<DecisionObjects><DecisionObject><DecisionName Name=\"Pick\"/><DecisionType Type=\"Multiple\"/><ChoiceObjects><ChoiceObject>"
+        "<ChoiceName Name=\"Far\"/><ChoiceObjectLayout><HorizontalCell Count=\"5\"/><VerticalCell Count=\"0\"/></ChoiceObjectLayout>"
+        "</ChoiceObject></ChoiceObjects><DecisionObjectLayout><HorizontalCell Count=\"4\"/><VerticalCell Count=\"1\"/>"
+        "</DecisionObjectLayout></DecisionObject></DecisionObjects><GoToObjects><GoToObject><GoToName Name=\"G\"/></GoToObject>"
+        "</GoToObjects><Connectors><Connector><Source><SourceName Name=\"Stop\"/><SourceType Type=\"Stop\"/></Source><Target>"
+        "<TargetName Name=\"A\"/><TargetType Type=\"TaskObject\"/></Target></Connector><Connector><Source><SourceName Name=\"A\"/>"
+        "<SourceType Type=\"TaskObject\"/></Source><Target><TargetName Name=\"Pick\"/><TargetType Type=\"DecisionObject\"/></Target>"
+        "<ConnectorPhi><PhiName Name=\"Form\"/><PhiLayout><HorizontalCell Count=\"3\"/><VerticalCell Count=\"1\"/><Bitmap Name=\"f.bmp\"/>"
+        "</PhiLayout></ConnectorPhi></Connector><Connector><Source><SourceName Name=\"Pick\"/><SourceType Type=\"DecisionObject\"/>"
+        "</Source><Target><TargetName Name=\"G\"/><TargetType Type=\"GoToObject\"/></Target><ConnectorChoice><ChoiceName Name=\"Far\"/>"
+        "</ConnectorChoice></Connector><Connector><Source><SourceName Name=\"E\"/><SourceType Type=\"TaskObject\"/></Source><Target>"
+        "<TargetName Name=\"Stop\"/><TargetRN RN=\"01\"/><TargetType Type=\"Stop\"/></Target></Connector></Connectors>"
+        "<AnnotationObjects><AnnotationObject><AnnotationNotes><Notes>Here</Notes></AnnotationNotes><AnnotationObjectLayout>"
+        "<HorizontalCell Count=\"1\"/><VerticalCell Count=\"7\"/></AnnotationObjectLayout></AnnotationObject></AnnotationObjects>"
+        "</Process></Processes>";
     auto document = [](const std::string& org, const std::string& data, const std::string& tail) {
         return "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n<BRVL><RepositoryData><OrganizationData>" + org +
                "</OrganizationData><ProcessData>" + data + "</ProcessData></RepositoryData>" + tail + "</BRVL>\n";
@@ -233,5 +257,6 @@ std::vector<std::pair<std::string, std::string>> ProcessXmlSeeds() {
             {"process-whole", document("", processData, whole)},
             {"process-data-flow", document("", processData, flow)},
             {"process-conditions", document("", processData, conditions)},
+            {"process-cells", document("", processData, cells)},
             {"empty", document("", "", "")}};
 }

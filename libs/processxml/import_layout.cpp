@@ -302,7 +302,7 @@ uint8_t DecisionBranchFlag(const uint8_t* link, const TableFileDesc* choices) {
     return 1;
 }
 
-int LayoutImportedProcess(ProcessTableFile& file, const ImportLayoutSwitches& switches) {
+int LayoutImportedProcess(ProcessTableFile& file, const ImportLayoutSwitches& switches, const ImportedCells* cells) {
     TableFileDesc* elements = file.FindTable(15);
     TableFileDesc* connectors = file.FindTable(17);
     TableFileDesc* diagram = file.FindTable(14);
@@ -315,7 +315,7 @@ int LayoutImportedProcess(ProcessTableFile& file, const ImportLayoutSwitches& sw
     graph.switches = switches;
     const std::vector<std::vector<uint8_t>> elementRecords = TableRecords(*elements);
     BuildLayoutGraph(graph, elementRecords, links, file.owner().FindTable(47));
-    LayOutLanes(graph, graph.Boundary());
+    if (!cells || !PlaceAtDocumentCells(graph, graph.Boundary(), *cells)) LayOutLanes(graph, graph.Boundary());
 
     std::vector<DiagramRecord> records = HeaderEntries();
     const int32_t lastConnector = BuildDiagramRecords(graph, records);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class ProcessTableFile;
 class TableFileDesc;
@@ -21,11 +22,25 @@ struct ImportLayoutSwitches {
     bool taskByteFromElement = false;
 };
 
+// A cell a document gives (its column and row): of a shape, by the element id, or of the phi box on
+// a connector, by the connector link's id.
+struct ImportedCell {
+    int32_t id = 0;
+    int32_t step = 0;
+    int32_t track = 0;
+};
+struct ImportedCells {
+    std::vector<ImportedCell> shapes;
+    std::vector<ImportedCell> phis;
+};
+
 // Lays out the process file's tables 15 (elements) and 17 (connector links) into table 14; the
 // choices of table 47 of the organisation being built decide which side of a Boolean decision a
 // branch leaves from. Table 14's descriptor then carries the index of the last connector record.
+// When `cells` gives the cell of a shape of the process level, the shapes stay in the cells given
+// and the others are put beside the shapes they are linked with, instead of the lanes' layout.
 // 0; 1 when the file lacks one of the tables or memory runs out (table 14 is left as it was).
-int LayoutImportedProcess(ProcessTableFile& file, const ImportLayoutSwitches& switches = {});
+int LayoutImportedProcess(ProcessTableFile& file, const ImportLayoutSwitches& switches = {}, const ImportedCells* cells = nullptr);
 
 // The answer byte of the connector's choice in the organisation's table 47; 1 when no choice has
 // that id (or there is no table 47).

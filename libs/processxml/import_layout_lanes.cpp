@@ -347,4 +347,88 @@ void LayOutLanes(LayoutGraph& graph, int32_t container) {
     graph.occupied.clear();
 }
 
+bool PlaceAtDocumentCells(LayoutGraph& graph, int32_t container, const ImportedCells& cells) {
+    constexpr uint8_t kDecisionNodeKind = 8;
+    std::unordered_map<int32_t, const ImportedCell*> shapeCell, phiCell;
+    for (const ImportedCell& c : cells.shapes) shapeCell.try_emplace(c.id, &c);
+    for (const ImportedCell& c : cells.phis) phiCell.try_emplace(c.id, &c);
+    auto node = [&](int32_t n) -> LayoutNode& { return graph.nodes[static_cast<size_t>(n)]; };
+    auto link = [&](int32_t l) -> LayoutLink& { return graph.links[static_cast<size_t>(l)]; };
+    auto inContainer = [&](int32_t n) { return graph.IsElement(n) && node(n).container == container; };
+    auto placed = [&](int32_t n) { return graph.IsElement(n) && node(n).track != kNone; };
+    const int32_t boundary = graph.Boundary();
+    bool any = false;
+    for (int32_t n = 0; n < boundary && !any; ++n) any = inContainer(n) && shapeCell.count(node(n).elementId) != 0;
+    if (!any) return false;
+
+    graph.occupied.clear();
+    int32_t bottom = 0;
+    auto put = [&](int32_t n, int32_t track, int32_t step) {
+        node(n).track = track;
+        node(n).step = step;
+        graph.occupied.Occupy(track, step);
+        bottom = std::max(bottom, track);
+    };
+    for (int32_t n = 0; n < boundary; ++n)
+        if (inContainer(n))
+            if (const auto at = shapeCell.find(node(n).elementId); at != shapeCell.end()) put(n, at->second->track, at->second->step);
+    // A shape the document gives no cell (a stop, a go-to) goes after a placed source, else before
+    // a placed target, on the first free row from that shape's down (from the row below a decision
+    // whose branch leaves at its bottom).
+    auto besideNeighbour = [&](int32_t n) {
+        for (int32_t l = node(n).firstIn; l != kNone; l = link(l).nextIn)
+            if (link(l).container == container && placed(link(l).source)) {
+                const LayoutNode& from = node(link(l).source);
+                const int32_t step = from.step + 1;
+                const bool below = from.kind == kDecisionNodeKind && link(l).branch == 0;
+                put(n, FindFreeTrack(graph, from.track + (below ? 1 : 0), step), step);
+                return true;
+            }
+        for (int32_t l = node(n).firstOut; l != kNone; l = link(l).nextOut)
+            if (link(l).container == container && placed(link(l).target)) {
+                const LayoutNode& to = node(link(l).target);
+                const int32_t step = std::max(to.step - 1, 0);
+                put(n, FindFreeTrack(graph, to.track, step), step);
+                return true;
+            }
+        return false;
+    };
+    for (;;) {
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (int32_t n = 0; n < boundary; ++n)
+                if (inContainer(n) && !placed(n) && besideNeighbour(n)) changed = true;
+        }
+        // A group linked with no placed shape starts in the first column below everything.
+        int32_t first = kNone;
+        for (int32_t n = 0; n < boundary && first == kNone; ++n)
+            if (inContainer(n) && !placed(n)) first = n;
+        if (first == kNone) break;
+        put(first, FindFreeTrack(graph, bottom + 1, 0), 0);
+    }
+
+    // Phi boxes: in the cell given, else after the source (before the target of a link from the
+    // boundary). Links without a phi draw from their ends alone; they take their source's cell.
+    auto anchor = [&](const LayoutLink& e) { return placed(e.source) ? e.source : e.target; };
+    for (int pass = 0; pass < 3; ++pass)
+        for (size_t i = 0; i < graph.links.size(); ++i) {
+            LayoutLink& e = graph.links[i];
+            if (e.container != container || e.representative != kNone || e.track != kNone) continue;
+            const int32_t a = anchor(e);
+            const auto given = e.phiId != 0 ? phiCell.find(e.connectorId) : phiCell.end();
+            if (pass == 0 && given != phiCell.end()) {
+                e.track = given->second->track, e.step = given->second->step;
+                graph.occupied.Occupy(e.track, e.step);
+            } else if (pass == 1 && e.phiId != 0 && placed(a)) {
+                e.step = a == e.source ? node(a).step + 1 : std::max(node(a).step - 1, 0);
+                e.track = FindFreeTrack(graph, node(a).track, e.step);
+                graph.occupied.Occupy(e.track, e.step);
+            } else if (pass == 2 && placed(a)) {
+                e.track = node(a).track, e.step = node(a).step;
+            }
+        }
+    graph.occupied.clear();
+    return true;
+}
+
 }  // namespace import_layout

@@ -112,6 +112,11 @@ void BuildLayoutGraph(LayoutGraph& graph, const std::vector<std::vector<uint8_t>
 void AssignLevels(LayoutGraph& graph, int32_t container);
 // Lanes, their order and columns, and a cell for every node and link of the container.
 void LayOutLanes(LayoutGraph& graph, int32_t container);
+// Cells of the container's nodes and links from the document's cells: a shape in the cell given, one
+// without beside a placed shape it is linked with (after its source, else before its target), a
+// group linked with none below all; a phi box in its cell given, else after its source. False, with
+// nothing placed, when no node of the container has a cell given.
+bool PlaceAtDocumentCells(LayoutGraph& graph, int32_t container, const ImportedCells& cells);
 // (left, right, neutral) -> (neutral left, neutral right).
 std::pair<int32_t, int32_t> BalanceSides(int32_t left, int32_t right, int32_t neutral);
 // The lowest track from `start` (and at least 0) whose cell at the step is free.

@@ -81,6 +81,8 @@ void XMLPConnector::ImportContent(const IXMLDOMNode& node) {
             phi = found->GetId();
         else
             phi = process->CreateConnectorEndObject(kCiPhiList, phiName, phiNumber);
+        // The connector's own cells are those of its phi box.
+        if (phi) ReadLayoutCells(phiElement, "PhiLayout");
     }
     int sourceList = 0, targetList = 0;
     const int32_t source = ReadImportEnd(node, "Source", sourceName, sourceNumber, sourceList);
@@ -243,6 +245,17 @@ bool XMLPConnector::AddPhiSources(int32_t phiId, std::vector<PhiSource>& sources
     if (firstStored && bytes::load_i32(link.data(), kCiPhiAt) == phiId) add(link, assignmentWanted_ ? bytes::load_i32(assignment_.data(), 0) : 0);
     if (secondLinkPresent_ && bytes::load_i32(secondLink_.data(), kCiPhiAt) == phiId) add(secondLink_, 0);
     return carried;
+}
+
+void XMLPConnector::AddPhiCells(std::vector<ImportedCell>& cells) const {
+    if (!HasDocumentCells()) return;
+    auto add = [&](const std::vector<uint8_t>& r) {
+        if (r.size() >= kLinkBytes && bytes::load_i32(r.data(), kCiPhiAt) != 0)
+            cells.push_back({bytes::load_i32(r.data(), kCiLinkIdAt), GetHorizontalCell(), GetVerticalCell()});
+    };
+    const bool firstStored = firstLinkWanted_ || (secondLinkPresent_ && !firstLinkPresent_);
+    if (firstStored) add(link);
+    if (secondLinkPresent_) add(secondLink_);
 }
 
 int XMLPConnector::StoreRecord() {

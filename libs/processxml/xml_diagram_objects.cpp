@@ -295,6 +295,7 @@ void XMLPDecision::ImportContent(const IXMLDOMNode& node) {
                 choice->SetNotesNumberOnly(ImportNotes(child, *choice));
             }
         }
+        if (choice && !boolean) choice->ReadLayoutCells(child, "ChoiceObjectLayout");
         // A Boolean decision keeps one condition for both its choices, a multiple one one per choice.
         std::string condition;
         if (const IXMLDOMElement expression = FindChildElement(child, "ChoiceExpression")) GetAttribute(expression, condition, "Text");
@@ -965,6 +966,7 @@ void ImportAnnotationObjectElement(XMLProcess& process, const IXMLDOMNode& node)
     bytes::store_i32(annotation->Record().data(), kShpNotesAt, notes);
     annotation->SetNotesNumberOnly(notes);
     annotation->FillRecord(0);
+    annotation->ReadLayoutCells(node, "AnnotationObjectLayout");
     annotation->RaiseLastId(32);
     list->Elements().push_back(annotation);
 }

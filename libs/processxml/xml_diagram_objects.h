@@ -5,6 +5,7 @@
 // current process's records through the host while its process object holds the diagram.
 #pragma once
 
+#include "libs/processxml/import_layout.h"
 #include "libs/processxml/xml_notes.h"
 #include "libs/processxml/xml_sections.h"
 
@@ -239,6 +240,9 @@ public:
     static constexpr uint8_t kBooleanDecisionSource = 8;
     uint8_t ImportSourceKind() const { return importSourceKind_; }
     const std::vector<uint8_t>& SecondLink() const { return secondLink_; }
+    // The cell of the phi box its PhiLayout gives, for each stored link that carries the phi (by the
+    // link's id); nothing without a phi or its layout.
+    void AddPhiCells(std::vector<ImportedCell>& cells) const;
 
     std::vector<uint8_t> link;
     int32_t sourceId = -1, targetId = -1, phiId = -1;

@@ -93,6 +93,11 @@ public:
     int GetHorizontalCell() const { return horizontalCell_; }
     int GetVerticalCell() const { return verticalCell_; }
     void SetCells(int horizontal, int vertical) { horizontalCell_ = horizontal, verticalCell_ = vertical; }
+    // Whether an imported diagram object's element gave its cell (its layout element).
+    bool HasDocumentCells() const { return documentCells_; }
+    // Reads the cell of the layout element of that name among the node's children; a layout with a
+    // count that is no cell of the grid gives none.
+    void ReadLayoutCells(const IXMLDOMNode& node, const std::string& layoutName);
     int GetColour() const { return colour_; }
     void SetColour(int colour) { colour_ = colour; }
     const std::string& GetTag() const { return tag_; }
@@ -190,6 +195,7 @@ private:
     int selected_ = 1;
     int horizontalCell_ = 0;
     int verticalCell_ = 0;
+    bool documentCells_ = false;
     int colour_ = -1;
     XMLObj* parent_ = nullptr;
     std::string name_;

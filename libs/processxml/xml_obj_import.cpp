@@ -7,6 +7,9 @@
 #include "libs/processxml/xml_org.h"
 #include "shared/recordfiles/process_table_file.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 namespace {
 
 constexpr int kDataFieldList = 8;
@@ -28,10 +31,35 @@ IXMLDOMNode OwnNotesElement(const IXMLDOMNode& node, const std::string& name) {
     return IXMLDOMNode();
 }
 
+// The largest cell a layout element may give: the layout's rows and columns are 16-bit.
+constexpr long kMostLayoutCell = 32767;
+
+// A cell count: a whole number from 0 to kMostLayoutCell, or -1.
+int LayoutCount(const IXMLDOMElement& layout, const char* name) {
+    const IXMLDOMElement cell = XMLObj::FindChildElement(layout, name);
+    std::string text;
+    if (!cell || !XMLObj::GetAttribute(cell, text, "Count")) return -1;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != 0 || value < 0 || value > kMostLayoutCell) return -1;
+    return static_cast<int>(value);
+}
+
 }  // namespace
+
+void XMLObj::ReadLayoutCells(const IXMLDOMNode& node, const std::string& layoutName) {
+    const IXMLDOMElement layout = FindChildElement(node, layoutName);
+    if (!layout) return;
+    const int horizontal = LayoutCount(layout, "HorizontalCell"), vertical = LayoutCount(layout, "VerticalCell");
+    if (horizontal < 0 || vertical < 0) return;
+    SetCells(horizontal, vertical);
+    documentCells_ = true;
+}
 
 int XMLObj::ImportElement(const IXMLDOMNode& node, int readNotes) {
     std::string name = CheckDom(node).nodeName();
+    const std::string elementName = name;
     const int kind = ListKindOf(name);
     const int recordKind = RecordKindOf(name);
     XMLObjList* list = parent_ ? parent_->FindList(kind) : nullptr;
@@ -97,6 +125,8 @@ int XMLObj::ImportElement(const IXMLDOMNode& node, int readNotes) {
     SetNotesNumberOnly(notes);
     FillRecord(recordKind);
     placeholder_ = 0;
+    // A shape keeps the cell its layout element gives (the process lays out those without one).
+    if (inProcess) ReadLayoutCells(node, elementName + "Layout");
     ImportContent(node);
     FinishImport();
     list->Elements().push_back(this);

@@ -6,6 +6,7 @@
 // the process's diagram element array, from which it answers the geometry questions of its objects.
 #pragma once
 
+#include "libs/processxml/import_layout.h"
 #include "libs/processxml/xml_obj.h"
 
 #include <cstdint>
@@ -94,6 +95,8 @@ public:
     // Files this object as a new, empty process of that name that a reference needs; its id, 0 when
     // the root has no Processes list.
     int CreateByName(const std::string& name);
+    // The cells the document gave the process's shapes and the phi boxes on its connectors.
+    ImportedCells DocumentCells() const;
     // Removes the phi objects that no connector carries.
     void DropUnconnectedPhis();
     // Gives the connectors that carry a phi from a source the state the document names for it.

@@ -211,6 +211,27 @@ void XMLProcess::DropUnconnectedPhis() {
     }
 }
 
+ImportedCells XMLProcess::DocumentCells() const {
+    ImportedCells cells;
+    auto addShape = [&](const XMLObj* object) {
+        if (!object->HasDocumentCells()) return;
+        const auto* element = dynamic_cast<const XMLPElement*>(object);
+        cells.shapes.push_back({element ? element->ElementId() : object->GetId(), object->GetHorizontalCell(), object->GetVerticalCell()});
+    };
+    for (const auto& list : Lists())
+        for (const XMLObj* object : list->Elements()) {
+            if (const auto* connector = dynamic_cast<const XMLPConnector*>(object)) {
+                connector->AddPhiCells(cells.phis);
+                continue;
+            }
+            addShape(object);
+            // A decision's choice shapes.
+            for (const auto& inner : object->Lists())
+                for (const XMLObj* choice : inner->Elements()) addShape(choice);
+        }
+    return cells;
+}
+
 int XMLProcess::StoreRecord() {
     TableFileDesc* table = GetTableDesc();
     if (!table) return 0;
@@ -243,8 +264,10 @@ int XMLProcess::WriteBack() {
     if (!failed) failed = StoreRecord();
     if (!failed) failed = WriteBackLists();
     if (!failed) failed = StoreDataFlow();
-    if (!failed && processFile_->FindTable(14) && processFile_->FindTable(15) && processFile_->FindTable(17))
-        failed = LayoutImportedProcess(*processFile_);
+    if (!failed && processFile_->FindTable(14) && processFile_->FindTable(15) && processFile_->FindTable(17)) {
+        const ImportedCells cells = DocumentCells();
+        failed = LayoutImportedProcess(*processFile_, {}, &cells);
+    }
     if (!failed) {
         if (TableFileDesc* diagram = processFile_->FindTable(14); diagram && diagram->records()) {
             auto* records = static_cast<uint8_t*>(GlobalLock(diagram->records()));

@@ -20,6 +20,7 @@ const std::string kBrokenViewOptions = "<ViewOptions><TaskObjectViewOptions/><Ph
 // Line 2 holds the organisation and the process's head, each process section a line of its own.
 const std::string kBrokenBase = ProcessXmlText(
     "<Roles><Role><RoleName Name=\"Clerk\"/></Role></Roles>"
+    "<Employees><Employee><EmployeeName UserId=\"kim\"/><EmployeeData><FirstName Name=\"Kim\"/></EmployeeData></Employee></Employees>"
     "<Currencies><Currency><CurrencyName Name=\"Euro\"/><CurrencySymbol Symbol=\"E\"/><CurrencyExchange Value=\"1.000000\"/></Currency></Currencies>",
     "<DataFields><DataField><DataFieldName Name=\"Amount\"/><DataFieldType Type=\"Int\"/></DataField></DataFields>",
     "<Process><ProcessName Name=\"Order\"/><ProcessType Type=\"StandardProcess\"/><ExportType Type=\"Process\"/>\n"
@@ -72,6 +73,7 @@ TEST_F(BrokenDocumentsTest, EachBrokenCopy_RefusedByBothValidatorsAndTheImport) 
         {"deleted duration", "<Duration Value=\"3.000000\" Unit=\"Week\"/>", "", 5, "ElapsedDuration"},
         {"deleted currency symbol", "<CurrencySymbol Symbol=\"E\"/>", "", 2, "CurrencyExchange"},
         {"deleted currency exchange", "<CurrencyExchange Value=\"1.000000\"/>", "", 2, "Currency"},
+        {"deleted employee data", "<EmployeeData><FirstName Name=\"Kim\"/></EmployeeData>", "", 2, "Employee"},
         {"deleted connector type", "<ConnectorType Type=\"Control\"/>", "", 7, "ConnectorLayout"},
         {"deleted connector layout", "<ConnectorLayout><SourceLineBreak><HorizontalCell Count=\"2\"/><HorizontalCellOffset Amount=\"0.500000\"/>"
          "</SourceLineBreak></ConnectorLayout>", "", 7, "Connector"},

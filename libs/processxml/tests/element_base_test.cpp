@@ -94,7 +94,7 @@ TEST_F(ElementBaseTest, Export_CommonPartOfEachElement_InSectionOrder) {
     const IXMLDOMDocument document = Export("common_part.xml");
     EXPECT_EQ(TreeText(document.documentElement()),
               "BRVL(RepositoryData(OrganizationData(Resources(Resource(ResourceName[Name=Printer])),"
-              "Employees(Employee(EmployeeName[UserId=kim]))),"
+              "Employees(Employee(EmployeeName[UserId=kim],EmployeeData))),"
               "ProcessData(Tasks(Task(TaskName[Name=Order]),Task(TaskName[Name=Check]),"
               "Task(TaskName[Name=Ship],TaskRN[RN=01],TaskNotes(Notes(\"Ship <fast> & safe\"))),"
               "Task(TaskName[Name=Idle],TaskNotes)))),"

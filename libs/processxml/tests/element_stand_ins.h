@@ -56,8 +56,10 @@ public:
     int GetDecisionType() const override { return decisionType; }
     // Lists are written inside the object's own element, after the process type when one is given
     // and the elements a process always has (export type, data flow, view options without texts).
+    // An employee always has its personal data, empty here.
     void ExportContent() override {
         SetListParentElement(GetOwnElement());
+        if (std::string(record_.m_lpszClassName) == "XMLEmp") CreateChildElement(GetOwnElement(), "EmployeeData");
         if (processType.empty()) return;
         SetAttribute(CreateChildElement(GetOwnElement(), "ProcessType"), "Type", processType);
         SetAttribute(CreateChildElement(GetOwnElement(), "ExportType"), "Type", "Process");

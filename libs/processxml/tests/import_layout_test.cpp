@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -350,6 +352,66 @@ TEST_F(LayoutTest, LoopAndManyLinks_EveryNodeLevelledAndPlaced) {
         EXPECT_GE(n.track, 0);
     }
     EXPECT_GT(many.nodes[56].level, many.nodes[55].level);
+}
+
+// Cells a document gives: each shape stays in its own (two in one cell too), a stop before the shape
+// it leads to, a go-to after its source on the first free row down (from the row below a decision
+// whose branch leaves at the bottom), a group linked with no placed
+// shape in the first column below everything; a phi box in its cell given, else after its source.
+// Without a cell for any shape of the process, nothing is placed and the lanes lay it out.
+TEST_F(LayoutTest, DocumentCells_ShapesStayInThem_TheOthersBesideTheShapesTheyAreLinkedWith) {
+    const std::vector<Element> elements = {{1, 1}, {2, 11}, {3, 1}, {4, 10}, {5, 1}, {6, 1}, {7, 1}, {8, 1}, {9, 8, 2}, {10, 10}, {11, 10}};
+    const std::vector<Connector> connectors = {{21, 2, 1}, {22, 1, 3, 9}, {23, 3, 4}, {24, 6, 7, 8}, {25, 9, 10, 0, 31}, {26, 9, 11, 0, 32}};
+    AddChoice(31, 0);
+    AddChoice(32, 1);
+    ImportedCells cells;
+    cells.shapes = {{1, 4, 1}, {3, 6, 1}, {5, 7, 1}, {8, 6, 1}, {9, 9, 1}, {99, 0, 0}};
+    cells.phis = {{22, 5, 0}};
+    Records e, l;
+    for (const Element& x : elements) e.push_back(ElementRecord(x));
+    for (const Connector& c : connectors) l.push_back(LinkRecord(c));
+    LayoutGraph graph;
+    BuildLayoutGraph(graph, e, l, tables_->FindTable(47));
+    ASSERT_TRUE(PlaceAtDocumentCells(graph, graph.Boundary(), cells));
+
+    struct Cell {
+        const char* what;
+        int32_t id, track, step;
+    } shapes[] = {
+        {"task in its cell", 1, 1, 4},
+        {"start stop before its target", 2, 1, 3},
+        {"task in its cell", 3, 1, 6},
+        {"go-to after its source, the row below taken", 4, 2, 7},
+        {"task in its cell", 5, 1, 7},
+        {"group linked with nothing placed: first column below", 6, 3, 0},
+        {"after its source in that group", 7, 3, 1},
+        {"task sharing a cell", 8, 1, 6},
+        {"Boolean decision in its cell", 9, 1, 9},
+        {"go-to of the branch leaving at the bottom: from the row below", 10, 2, 10},
+        {"go-to of the branch leaving at the right", 11, 1, 10},
+    };
+    for (const Cell& c : shapes) {
+        SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.id));
+        const auto node = std::find_if(graph.nodes.begin(), graph.nodes.end(), [&](const LayoutNode& n) { return n.elementId == c.id; });
+        ASSERT_NE(node, graph.nodes.end());
+        EXPECT_EQ(node->track, c.track);
+        EXPECT_EQ(node->step, c.step);
+    }
+    Cell phis[] = {{"phi box in its cell", 22, 0, 5}, {"phi box without a cell after its source", 24, 4, 1}};
+    for (const Cell& c : phis) {
+        SCOPED_TRACE(c.what);
+        const auto link = std::find_if(graph.links.begin(), graph.links.end(), [&](const LayoutLink& x) { return x.connectorId == c.id; });
+        ASSERT_NE(link, graph.links.end());
+        EXPECT_EQ(link->track, c.track);
+        EXPECT_EQ(link->step, c.step);
+    }
+
+    LayoutGraph unplaced;
+    BuildLayoutGraph(unplaced, e, l, nullptr);
+    ImportedCells none;
+    none.shapes = {{99, 1, 1}};
+    EXPECT_FALSE(PlaceAtDocumentCells(unplaced, unplaced.Boundary(), none));
+    for (const LayoutNode& n : unplaced.nodes) EXPECT_EQ(n.track, kNone);
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ TEST_F(XmlImportTest, Import_NotesOfAStateStayWithTheState) {
 TEST_F(XmlImportTest, Import_EmployeeNamesItsUnit_UnitMadeOnce_NoEmployeeRecord) {
     const std::string organisation =
         "<Employees><Employee><EmployeeName UserId=\"jdoe\"/><EmployeeOrganizationUnit><OrganizationUnitName Name=\"Back Office\"/>"
-        "</EmployeeOrganizationUnit></Employee></Employees>";
+        "</EmployeeOrganizationUnit><EmployeeData/></Employee></Employees>";
     ASSERT_EQ(Import(ProcessXmlText(organisation), "Emp", "emp.xml"), 0);
     ExpectValidAndKeep(in_.file("emp.xml"), "import_employee.xml");
     const auto units = Records(2, "Emp");

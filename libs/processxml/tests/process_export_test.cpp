@@ -22,6 +22,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -631,6 +632,110 @@ TEST_F(ProcessExportTest, ColourModes_ShapesTakeTheColourOfTheirFunctionUnitOrEn
 
 // A damaged record's duration that is not a number (or is infinite) is written as 0: "nan" and "inf"
 // are no decimals, and the document would fail the schema it names.
+// Employees with their unit, roles, personal data, substitute and level, a unit's manager, a role's
+// coordinator and the costs of a role, a resource and an application: every element the export writes of them, in a document both
+// validators accept. An employee whose main role is assigned twice and nothing else gets an empty
+// SecondaryRoles, as the export writes it.
+TEST_F(ProcessExportTest, EmployeesManagersCoordinatorsAndCosts_AsTheRecordsHoldThem) {
+    auto record = [](size_t size, int32_t id, size_t nameAt, const std::string& name) {
+        std::vector<uint8_t> r(size, 0);
+        bytes::store_i32(r.data(), 0, id);
+        bytes::store_padded(r.data(), nameAt, 35, name);
+        return r;
+    };
+    std::vector<uint8_t> desk = record(85, 901, 4, "Desk");
+    bytes::store_i32(desk.data(), 62, 911);  // the manager
+    ASSERT_EQ(addOrgRecord(2, desk), 0);
+    std::vector<uint8_t> clerk = record(218, 921, 4, "Clerk");
+    clerk[40] = 2;
+    bytes::store_f32(clerk.data(), 41, 25.0f);
+    clerk[45] = 2;
+    bytes::store_f32(clerk.data(), 46, 40.0f);
+    clerk[50] = 1;
+    bytes::store_i32(clerk.data(), 80, 912);  // the coordinator
+    ASSERT_EQ(addOrgRecord(3, clerk), 0);
+    std::vector<uint8_t> porter = record(218, 922, 4, "Porter");
+    porter[40] = 2;
+    ASSERT_EQ(addOrgRecord(3, porter), 0);
+    std::vector<uint8_t> press = record(218, 923, 4, "Press");
+    bytes::store_f32(press.data(), 51, 2.5f);
+    ASSERT_EQ(addOrgRecord(3, press), 0);
+    std::vector<uint8_t> ledger = record(218, 924, 4, "Ledger");
+    ledger[40] = 3;
+    bytes::store_f32(ledger.data(), 51, 1.0f);
+    ASSERT_EQ(addOrgRecord(3, ledger), 0);
+
+    std::vector<uint8_t> kim = record(483, 911, 52, "kim");
+    bytes::store_i32(kim.data(), 40, 901);
+    bytes::store_i32(kim.data(), 44, 921);
+    bytes::store_i32(kim.data(), 48, 3);
+    bytes::store_text(kim.data(), 124, 35, " Kim ");
+    bytes::store_text(kim.data(), 196, 35, "Lee");
+    bytes::store_text(kim.data(), 268, 99, "kim@example.org");
+    bytes::store_text(kim.data(), 232, 35, "   ");
+    bytes::store_i32(kim.data(), 441, 912);
+    ASSERT_EQ(addOrgRecord(26, kim), 0);
+    std::vector<uint8_t> sam = record(483, 912, 52, "sam");
+    bytes::store_i32(sam.data(), 44, 922);
+    ASSERT_EQ(addOrgRecord(26, sam), 0);
+    std::vector<uint8_t> lou = record(483, 913, 52, "lou");
+    bytes::store_text(lou.data(), 160, 35, "Ann");
+    bytes::store_text(lou.data(), 232, 35, "555 01");
+    bytes::store_text(lou.data(), 368, 35, "555 02");
+    ASSERT_EQ(addOrgRecord(26, lou), 0);
+    struct Assignment {
+        int32_t id, employee, role;
+    };
+    for (const Assignment& a : {Assignment{931, 911, 921}, {932, 911, 922}, {933, 912, 922}, {934, 912, 922}, {935, 913, 921}}) {
+        std::vector<uint8_t> r(32, 0);
+        bytes::store_i32(r.data(), 0, a.id);
+        bytes::store_i32(r.data(), 4, a.employee);
+        bytes::store_i32(r.data(), 8, a.role);
+        ASSERT_EQ(addOrgRecord(27, r), 0);
+    }
+
+    const IXMLDOMDocument document = Export("employees.xml");
+    const IXMLDOMElement organisation = XMLObj::FindElement(document.documentElement(), "OrganizationData");
+    ASSERT_TRUE(organisation);
+    auto has = [](const std::vector<std::string>& items, const std::string& item) {
+        return std::find(items.begin(), items.end(), item) != items.end();
+    };
+    const std::vector<std::string> employees = Children(organisation, "Employees");
+    const std::string rows[] = {
+        "Employee(EmployeeName[UserId=kim],EmployeeOrganizationUnit(OrganizationUnitName[Name=Desk]),EmployeeRoles(MainRole(RoleName[Name=Clerk]),"
+        "SecondaryRoles(SecondaryRole(RoleName[Name=Porter]))),EmployeeData(FirstName[Name=Kim],LastName[Name=Lee],EMail[Text=kim@example.org]),"
+        "EmployeeSubstitute(EmployeeName[UserId=sam]),EmployeeLevel(Level[LevelNumber=3]))",
+        "Employee(EmployeeName[UserId=sam],EmployeeRoles(MainRole(RoleName[Name=Porter]),SecondaryRoles),EmployeeData)",
+        "Employee(EmployeeName[UserId=lou],EmployeeRoles(SecondaryRoles(SecondaryRole(RoleName[Name=Clerk]))),EmployeeData(MiddleName[Name=Ann],"
+        "Phone1[Text=555 01],Phone2[Text=555 02]))",
+    };
+    for (const std::string& row : rows) EXPECT_TRUE(has(employees, row)) << row << "\n" << testing::PrintToString(employees);
+    EXPECT_TRUE(has(Children(organisation, "OrganizationUnits"),
+                    "OrganizationUnit(OrganizationUnitName[Name=Desk],OrganizationUnitManager(EmployeeName[UserId=kim]))"));
+    const std::vector<std::string> roles = Children(organisation, "Roles");
+    bool coordinated = false;
+    for (const std::string& role : roles)
+        coordinated = coordinated || (role.rfind("Role(RoleName[Name=Clerk],RoleCost(OverAllCost(StandardCost(Cost[Value=25.000000,Unit=Hour,", 0) == 0 &&
+                                      role.find("OverTimeCost(Cost[Value=40.000000,Unit=Day,") != std::string::npos &&
+                                      role.find("RoleCoordinator(EmployeeName[UserId=sam])") != std::string::npos);
+    EXPECT_TRUE(coordinated) << testing::PrintToString(roles);
+    const std::vector<std::string> resources = Children(organisation, "Resources");
+    bool perUnit = false;
+    for (const std::string& resource : resources)
+        perUnit = perUnit || resource.rfind("Resource(ResourceName[Name=Press],ResourceType[Type=", 0) == 0 &&
+                                 resource.find("ResourceCost(OverAllCost(PerUnitCost(Cost[Value=2.500000,Currency=") != std::string::npos;
+    EXPECT_TRUE(perUnit) << testing::PrintToString(resources);
+    const std::vector<std::string> applications = Children(organisation, "Applications");
+    bool applicationCost = false;
+    for (const std::string& application : applications)
+        applicationCost = applicationCost ||
+                          application.rfind("Application(ApplicationName[Name=Ledger],ApplicationCost(OverAllCost(PerUnitCost(Cost[Value=1.000000,Currency=", 0) == 0;
+    EXPECT_TRUE(applicationCost) << testing::PrintToString(applications);
+    std::string said;
+    EXPECT_EQ(RefusedByXmllint({out_.file("employees.xml")}, &said), std::vector<std::string>{}) << said;
+    EXPECT_EQ(RefusedByXmlschema({out_.file("employees.xml")}, &said), std::vector<std::string>{}) << said;
+}
+
 TEST_F(ProcessExportTest, NonFiniteDurations_AreWrittenAsZero_TheDocumentStaysValid) {
     const int32_t id = newProcess("Damaged");
     ASSERT_NE(id, 0);

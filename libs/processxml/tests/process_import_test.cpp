@@ -26,19 +26,19 @@ std::string TrimName(std::string text) {
 class ProcessImportTest : public XmlImportFixture {
 protected:
     // The process records by name.
-    std::map<std::string, std::vector<uint8_t>> Processes() const {
+    std::map<std::string, std::vector<uint8_t>> Processes(const std::string& organisation = "Imported") const {
         std::map<std::string, std::vector<uint8_t>> out;
-        for (const auto& r : Records(45)) out[TrimName(bytes::load_text(r.data(), 141, 235))] = r;
+        for (const auto& r : Records(45, organisation)) out[TrimName(bytes::load_text(r.data(), 141, 235))] = r;
         return out;
     }
 
     // The records of one table of the process file of the named process.
-    RecordList ProcessRecords(const std::string& process, int table) const {
+    RecordList ProcessRecords(const std::string& process, int table, const std::string& organisation = "Imported") const {
         RecordList records;
-        const auto processes = Processes();
+        const auto processes = Processes(organisation);
         const auto it = processes.find(process);
         if (it == processes.end()) return records;
-        const std::string path = in_.file("Imported/" + TrimName(bytes::load_text(it->second.data(), 4, 128)));
+        const std::string path = in_.file(organisation + "/" + TrimName(bytes::load_text(it->second.data(), 4, 128)));
         std::ifstream in(path, std::ios::binary);
         std::stringstream buffer;
         buffer << in.rdbuf();
@@ -168,6 +168,41 @@ TEST_F(ProcessImportTest, Chain_LinksAndALaidOutDiagram) {
         EXPECT_EQ(diagram[37 + i][20], 1);
         EXPECT_EQ(Int32At(diagram[37 + i], 0), 136 * (2 + 2 * static_cast<int32_t>(i)) + 34);
         EXPECT_EQ(Int32At(diagram[37 + i], 4), 71);
+    }
+}
+
+// A task's layout cell is taken when both counts are cells of the grid (0 to 32767); otherwise the
+// process is laid out by its lanes, the one task in the first cell after the boundary, (2, 0).
+TEST_F(ProcessImportTest, LayoutCells_TakenWithinTheGridOnly) {
+    struct Case {
+        const char* horizontal;
+        const char* vertical;
+        int32_t x1, y1;
+    } cases[] = {
+        {"3", "2", 136 * 3 + 34, 136 * 2 + 48 + 23},
+        {"0", "0", 34, 71},
+        {"32767", "1", 136 * 32767 + 34, 136 + 71},
+        {"32768", "1", 136 * 2 + 34, 71},
+        {"-1", "1", 136 * 2 + 34, 71},
+        {"1", "99999999999", 136 * 2 + 34, 71},
+        {" 4 ", "1", 136 * 4 + 34, 136 + 71},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.horizontal) + "," + c.vertical);
+        const std::string name = "Cells" + std::to_string(++n);
+        const std::string layout = std::string("<TaskObjectLayout><HorizontalCell Count=\"") + c.horizontal + "\"/><VerticalCell Count=\"" +
+                                   c.vertical + "\"/></TaskObjectLayout>";
+        presenter_->clear();
+        ASSERT_EQ(Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"Placed\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects>" +
+                                                    Task("A", layout) + "</TaskObjects></Process>"),
+                         name, name + ".xml"),
+                  0)
+            << testing::PrintToString(BoxTexts());
+        const RecordList diagram = ProcessRecords("Placed", 14, name);
+        ASSERT_EQ(diagram.size(), 36u);
+        EXPECT_EQ(Int32At(diagram[35], 0), c.x1);
+        EXPECT_EQ(Int32At(diagram[35], 4), c.y1);
     }
 }
 

@@ -25,6 +25,9 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <ostream>
+#include <tuple>
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -171,7 +174,8 @@ TEST_F(RoundTripTest, ImportedOrganisation_KeepsRoleAndResourceCosts) {
 
 // The same with two processes: every element the export writes of their shapes, connectors, data
 // flow and view options comes back. Left out of the comparison: the layout cells of connectors and
-// shapes, which the import's own layout recomputes, and the valid-from date, the import's day.
+// shapes, which these documents do not give, so that the import's own layout computes them, and the
+// valid-from date, the import's day.
 const char kProcesses[] =
     "<Process><ProcessName Name=\"Order\"/><ProcessNotes><Notes>Orders of the shop</Notes></ProcessNotes><ProcessType Type=\"StandardProcess\"/><ExportType Type=\"Process\"/>"
     "<RoleName Name=\"Clerk\"/><OrganizationUnitName Name=\"Sales\"/><DataFlow><InputContainer>"
@@ -299,7 +303,7 @@ std::string ProcessDataOfTheProcesses() {
     return processData;
 }
 
-// The elements the import lays out anew, and the valid-from date, the import's day.
+// The elements the import lays out anew (the documents give no cells), and the valid-from date, the import's day.
 const std::vector<std::string> kRecomputed = {"ConnectorLayout", "ValidFrom", "TaskObjectLayout", "DecisionObjectLayout", "ExternalProcessObjectLayout",
                                              "ProcessObjectLayout", "ExternalEntityObjectLayout", "GoToObjectLayout", "AnnotationObjectLayout", "PhiLayout"};
 
@@ -380,6 +384,116 @@ TEST_F(RoundTripTest, ImportedProcesses_KeepTheirStopsAndTheirConnectors) {
     const std::string exported = CanonicalWithout(in_.file("exported.xml"), recomputed);
     EXPECT_NE(exported.find("<TargetName Name=\"Stop\"></TargetName><TargetRN RN=\"01\"></TargetRN><TargetType Type=\"Stop\">"), std::string::npos);
     EXPECT_EQ(exported, CanonicalWithout(in_.file("fixture.xml"), recomputed));
+}
+
+// A process whose shapes the document places: each shape's layout cell, the phi box's cell on its
+// connector. The stops and the go-to have no layout element; the sub-process's own process has none.
+const char kPlacedProcess[] =
+    "<Process><ProcessName Name=\"Order\"/><ProcessType Type=\"StandardProcess\"/><ExportType Type=\"Process\"/><TaskObjects>"
+    "<TaskObject><TaskName Name=\"Check\"/><TaskObjectLayout><HorizontalCell Count=\"3\"/><VerticalCell Count=\"3\"/></TaskObjectLayout>"
+    "</TaskObject><TaskObject><TaskName Name=\"Ship\"/><TaskObjectLayout><HorizontalCell Count=\"7\"/><VerticalCell Count=\"1\"/>"
+    "</TaskObjectLayout></TaskObject></TaskObjects><ProcessObjects><ProcessObject><ProcessName Name=\"Billing\"/><ProcessObjectLayout>"
+    "<HorizontalCell Count=\"9\"/><VerticalCell Count=\"1\"/></ProcessObjectLayout></ProcessObject></ProcessObjects><DecisionObjects>"
+    "<DecisionObject><DecisionName Name=\"Approved\"/><DecisionType Type=\"Boolean\"/><DecisionObjectLayout><HorizontalCell Count=\"5\"/>"
+    "<VerticalCell Count=\"3\"/></DecisionObjectLayout></DecisionObject></DecisionObjects><ExternalEntityObjects><ExternalEntityObject>"
+    "<ExternalEntityName Name=\"Customer\"/><ExternalEntityObjectLayout><HorizontalCell Count=\"1\"/><VerticalCell Count=\"3\"/>"
+    "</ExternalEntityObjectLayout></ExternalEntityObject></ExternalEntityObjects><GoToObjects><GoToObject><GoToName Name=\"A1\"/>"
+    "</GoToObject></GoToObjects><Connectors>"
+    "<Connector><Source><SourceName Name=\"Stop\"/><SourceType Type=\"Stop\"/></Source><Target><TargetName Name=\"Customer\"/>"
+    "<TargetType Type=\"ExternalEntityObject\"/></Target></Connector>"
+    "<Connector><Source><SourceName Name=\"Customer\"/><SourceType Type=\"ExternalEntityObject\"/></Source><Target>"
+    "<TargetName Name=\"Check\"/><TargetType Type=\"TaskObject\"/></Target></Connector>"
+    "<Connector><Source><SourceName Name=\"Check\"/><SourceType Type=\"TaskObject\"/></Source><Target><TargetName Name=\"Approved\"/>"
+    "<TargetType Type=\"DecisionObject\"/></Target><ConnectorPhi><PhiName Name=\"Order\"/><PhiLayout><HorizontalCell Count=\"4\"/>"
+    "<VerticalCell Count=\"2\"/><Color><Red Count=\"0\"/><Green Count=\"0\"/><Blue Count=\"0\"/></Color></PhiLayout></ConnectorPhi></Connector>"
+    "<Connector><Source><SourceName Name=\"Approved\"/><SourceType Type=\"DecisionObject\"/></Source><Target><TargetName Name=\"Ship\"/>"
+    "<TargetType Type=\"TaskObject\"/></Target><ConnectorChoice><ChoiceName Name=\"Yes\"/><ChoiceType Type=\"True\"/></ConnectorChoice></Connector>"
+    "<Connector><Source><SourceName Name=\"Approved\"/><SourceType Type=\"DecisionObject\"/></Source><Target><TargetName Name=\"A1\"/>"
+    "<TargetType Type=\"GoToObject\"/></Target><ConnectorChoice><ChoiceName Name=\"No\"/><ChoiceType Type=\"False\"/></ConnectorChoice></Connector>"
+    "<Connector><Source><SourceName Name=\"Ship\"/><SourceType Type=\"TaskObject\"/></Source><Target><TargetName Name=\"Billing\"/>"
+    "<TargetType Type=\"ProcessObject\"/></Target></Connector>"
+    "<Connector><Source><SourceName Name=\"Billing\"/><SourceType Type=\"ProcessObject\"/></Source><Target><TargetName Name=\"Stop\"/>"
+    "<TargetRN RN=\"01\"/><TargetType Type=\"Stop\"/></Target></Connector></Connectors><AnnotationObjects><AnnotationObject><AnnotationNotes>"
+    "<Notes>Check twice</Notes></AnnotationNotes><AnnotationObjectLayout><HorizontalCell Count=\"3\"/><VerticalCell Count=\"0\"/>"
+    "</AnnotationObjectLayout></AnnotationObject></AnnotationObjects></Process>";
+
+struct DrawnShape {
+    int kind;
+    int32_t x1, y1, x2, y2;
+    bool operator==(const DrawnShape& o) const { return kind == o.kind && x1 == o.x1 && y1 == o.y1 && x2 == o.x2 && y2 == o.y2; }
+    bool operator<(const DrawnShape& o) const { return std::tie(kind, x1, y1, x2, y2) < std::tie(o.kind, o.x1, o.y1, o.x2, o.y2); }
+};
+void PrintTo(const DrawnShape& s, std::ostream* out) { *out << "kind " << s.kind << " (" << s.x1 << "," << s.y1 << ")-(" << s.x2 << "," << s.y2 << ")"; }
+
+// The shapes and phi boxes of the organisation's process of that name, as its diagram holds them,
+// in order; the organisation is opened and stays open.
+std::vector<DrawnShape> DrawnShapesOf(const std::string& folder, const std::string& organisation, const std::vector<std::vector<uint8_t>>& processRecords,
+                                      const std::string& process) {
+    std::vector<DrawnShape> shapes;
+    if (CloseOrganization() != 0 || OpenOrganization(folder, organisation, true) != 0) return shapes;
+    int32_t id = 0;
+    for (const auto& r : processRecords)
+        if (bytes::load_trimmed(r.data(), 141, 235) == process) id = bytes::load_i32(r.data(), 0);
+    if (id == 0 || OpenProcess(id, nullptr, true, false) != 0) return shapes;
+    {
+        ElementArray array;
+        for (int32_t i = array.lastConnector() + 1; array.ok() && i < array.count(); ++i) {
+            const uint8_t* e = array.at(i);
+            if (IsElementDeleted(e)) continue;
+            shapes.push_back({e[20], bytes::load_i32(e, 0), bytes::load_i32(e, 4), bytes::load_i32(e, 8), bytes::load_i32(e, 12)});
+        }
+    }
+    CloseProcess(id);
+    std::sort(shapes.begin(), shapes.end());
+    return shapes;
+}
+
+// Exported and imported again as a new organisation, a process keeps its shapes where they were:
+// each shape centred in the cell its layout gives (cells of 136 pixels, the rows below the 23 of the
+// toolbar), the stops and the go-to beside the shapes they are linked with (the go-to on the row
+// below the decision, whose branch to it leaves at the bottom), and the next export
+// writes the same document, connectors and stops included.
+TEST_F(RoundTripTest, ExportedAndImportedAgain_TheShapesStayWhereTheyWere) {
+    EnsureGuiForTests();
+    const std::string processes = std::string(kPlacedProcess) + std::strstr(kProcesses, "<Process><ProcessName Name=\"Billing\"/>");
+    ASSERT_EQ(Import(ProcessXmlText(kOrganisation, ProcessDataOfTheProcesses(), processes), "Placed", "fixture.xml"), 0)
+        << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("fixture.xml"), "round_trip_placed_fixture.xml");
+
+    const std::vector<DrawnShape> expected = {
+        {1, 442, 479, 510, 519},     // Check in cell (3, 3)
+        {1, 986, 207, 1054, 247},    // Ship in (7, 1)
+        {4, 1258, 207, 1326, 247},   // the sub-process Billing in (9, 1)
+        {5, 170, 484, 238, 514},     // the external entity Customer in (1, 3)
+        {6, 598, 349, 626, 377},     // the phi box on Check's connector in (4, 2)
+        {8, 723, 474, 773, 524},     // the decision Approved in (5, 3)
+        {10, 867, 618, 901, 652},    // the go-to after Approved's bottom branch: (6, 4)
+        {11, 43, 479, 93, 519},      // the start before Customer: (0, 3)
+        {11, 1403, 207, 1453, 247},  // the end after Billing: (10, 1)
+        {13, 446, 61, 506, 121},     // the annotation in (3, 0)
+    };
+    EXPECT_EQ(DrawnShapesOf(in_.file("Placed/"), "Placed.org", Records(45, "Placed"), "Order"), expected);
+
+    presenter_->clear();
+    presenter_->onDialog("#1000", [](HWND d) { SendMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); });
+    presenter_->answerFile(in_.file("exported.xml"));
+    ASSERT_EQ(Create_XML(0, host_), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("exported.xml"), "round_trip_placed_exported.xml");
+    ASSERT_EQ(CloseOrganization(), 0);
+
+    ASSERT_EQ(Import(in_.read("exported.xml"), "Again", "again.xml"), 0) << testing::PrintToString(BoxTexts());
+    EXPECT_EQ(DrawnShapesOf(in_.file("Again/"), "Again.org", Records(45, "Again"), "Order"), expected);
+    presenter_->clear();
+    presenter_->onDialog("#1000", [](HWND d) { SendMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); });
+    presenter_->answerFile(in_.file("exported_again.xml"));
+    ASSERT_EQ(Create_XML(0, host_), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("exported_again.xml"), "round_trip_placed_exported_again.xml");
+    // Only the valid-from date, the import's day, may differ.
+    const std::string again = CanonicalWithout(in_.file("exported_again.xml"), {"ValidFrom"});
+    for (const char* element : {"<TaskObjectLayout>", "<PhiLayout>", "<TargetName Name=\"Stop\"></TargetName><TargetRN RN=\"01\">",
+                                "<SourceName Name=\"Stop\"></SourceName><SourceType"})
+        EXPECT_NE(again.find(element), std::string::npos) << element;
+    EXPECT_EQ(again, CanonicalWithout(in_.file("exported.xml"), {"ValidFrom"}));
 }
 
 // The imported organisation opens in the main program and each imported diagram paints its shapes

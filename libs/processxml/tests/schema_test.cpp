@@ -28,7 +28,7 @@ constexpr char kFullFrame[] =
     "<Roles><Role><RoleName Name='Clerk'/></Role></Roles>"
     "<Applications><Application><ApplicationName Name='Mail'/></Application></Applications>"
     "<Resources><Resource><ResourceName Name='Printer'/><ResourceType Type='mAcHiNe'/></Resource></Resources>"
-    "<Employees><Employee><EmployeeName UserId='kim'/><EmployeeNotes><Notes/></EmployeeNotes></Employee></Employees>"
+    "<Employees><Employee><EmployeeName UserId='kim'/><EmployeeNotes><Notes/></EmployeeNotes><EmployeeData/></Employee></Employees>"
     "<Currencies><Currency><CurrencyName Name='Euro'/><CurrencySymbol Symbol='E'/><CurrencyExchange Value='1.000000'/></Currency></Currencies>"
     "</OrganizationData><ProcessData>"
     "<ExternalProcesses><ExternalProcess><ExternalProcessName Name='Audit'/></ExternalProcess></ExternalProcesses>"
