@@ -392,6 +392,44 @@ TEST_F(SingleDialogsTest, AnExternalProcessIsADefinitionOfKind3UnderItsEntity) {
     EXPECT_EQ(bytes::load_f32(d, 257), 3.0f);
 }
 
+// The launcher hands the dialog's answer back through the caller's state value: 1 when the shape
+// ended as an external entity, 0 as an external process, which the diagram then marks as one.
+TEST_F(SingleDialogsTest, TheExternalDialogSaysThroughTheStateWhetherAnEntityOrAProcessWasStored) {
+    std::vector<uint8_t> carrier(85, 0);
+    bytes::store_i32(carrier.data(), 0, 9);
+    bytes::store_padded(carrier.data(), 4, 36, "Carrier");
+    carrier[56] = 1;
+    ASSERT_EQ(addOrgRecord(2, carrier), 0);
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        int radio;
+        int control;
+        const char* typed;
+        uint8_t storedKind;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {"an entity", 5, 642, 470, "Customs", 5, 1},
+        {"a process", 5, 6421, 1013, "Customs clearance", 3, 0},
+        {"a process opened as one", 3, 6421, 1013, "Export clearance", 3, 0},
+        {"a process made an entity", 3, 642, 470, "Harbour", 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t key = 0;
+        const int32_t state = open("EXTERNNEW", c.kind, &key, -1, [&](HWND dialog) {
+            Click(dialog, c.radio);
+            if (c.control == 1013) ChooseEntry(dialog, 470, 9);
+            SetDlgItemTextA(dialog, c.control, c.typed);
+        });
+        const std::vector<uint8_t> e = StoredElement(key);
+        ASSERT_EQ(e.size(), 667u);
+        EXPECT_EQ(e[350], c.storedKind);
+        EXPECT_EQ(state, c.state);
+    }
+}
+
 TEST_F(SingleDialogsTest, ANameTypedOverTheExternalsEntityOrProcessNamesBothInTheQuestion) {
     std::vector<uint8_t> carrier(85, 0);
     bytes::store_i32(carrier.data(), 0, 9);
