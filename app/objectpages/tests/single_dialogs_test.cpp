@@ -99,6 +99,14 @@ protected:
             EndDialog(dialog, IDCANCEL);
         });
     }
+    // The external unit "Carrier", key 9.
+    int32_t addCarrier() {
+        std::vector<uint8_t> carrier(85, 0);
+        bytes::store_i32(carrier.data(), 0, 9);
+        bytes::store_padded(carrier.data(), 4, 36, "Carrier");
+        carrier[56] = 1;
+        return addOrgRecord(2, carrier);
+    }
     // Opens the element's dialog through the launcher; `drive` fills it, then OK is clicked.
     int32_t open(const char* templateName, uint8_t kind, int32_t* key, int32_t index,
                  const std::function<void(HWND)>& drive) {
@@ -316,11 +324,7 @@ TEST_F(SingleDialogsTest, AnActivityGroupIsPickedOrTypedAndAFailedGroupWriteIsRe
 }
 
 TEST_F(SingleDialogsTest, AnExternalEntityIsAnExternalUnitAndAllIsReserved) {
-    std::vector<uint8_t> carrier(85, 0);
-    bytes::store_i32(carrier.data(), 0, 9);
-    bytes::store_padded(carrier.data(), 4, 36, "Carrier");
-    carrier[56] = 1;
-    ASSERT_EQ(addOrgRecord(2, carrier), 0);
+    ASSERT_EQ(addCarrier(), 0);
     struct Case {
         const char* typed;
         std::vector<std::string> boxes;
@@ -362,11 +366,7 @@ TEST_F(SingleDialogsTest, AnExternalEntityIsAnExternalUnitAndAllIsReserved) {
 }
 
 TEST_F(SingleDialogsTest, AnExternalProcessIsADefinitionOfKind3UnderItsEntity) {
-    std::vector<uint8_t> carrier(85, 0);
-    bytes::store_i32(carrier.data(), 0, 9);
-    bytes::store_padded(carrier.data(), 4, 36, "Carrier");
-    carrier[56] = 1;
-    ASSERT_EQ(addOrgRecord(2, carrier), 0);
+    ASSERT_EQ(addCarrier(), 0);
     int32_t key = 0;
     open("EXTERNNEW", 3, &key, -1, [](HWND dialog) {
         EXPECT_EQ(IsDlgButtonChecked(dialog, 6421), BST_CHECKED);
@@ -395,11 +395,7 @@ TEST_F(SingleDialogsTest, AnExternalProcessIsADefinitionOfKind3UnderItsEntity) {
 // The launcher hands the dialog's answer back through the caller's state value: 1 when the shape
 // ended as an external entity, 0 as an external process, which the diagram then marks as one.
 TEST_F(SingleDialogsTest, TheExternalDialogSaysThroughTheStateWhetherAnEntityOrAProcessWasStored) {
-    std::vector<uint8_t> carrier(85, 0);
-    bytes::store_i32(carrier.data(), 0, 9);
-    bytes::store_padded(carrier.data(), 4, 36, "Carrier");
-    carrier[56] = 1;
-    ASSERT_EQ(addOrgRecord(2, carrier), 0);
+    ASSERT_EQ(addCarrier(), 0);
     struct Case {
         const char* what;
         uint8_t kind;
@@ -431,11 +427,7 @@ TEST_F(SingleDialogsTest, TheExternalDialogSaysThroughTheStateWhetherAnEntityOrA
 }
 
 TEST_F(SingleDialogsTest, ANameTypedOverTheExternalsEntityOrProcessNamesBothInTheQuestion) {
-    std::vector<uint8_t> carrier(85, 0);
-    bytes::store_i32(carrier.data(), 0, 9);
-    bytes::store_padded(carrier.data(), 4, 36, "Carrier");
-    carrier[56] = 1;
-    ASSERT_EQ(addOrgRecord(2, carrier), 0);
+    ASSERT_EQ(addCarrier(), 0);
     std::vector<uint8_t> clearance(384, 0);
     bytes::store_i32(clearance.data(), 0, 21);
     clearance[4] = 3;
@@ -485,11 +477,7 @@ TEST_F(SingleDialogsTest, ANameTypedOverTheGroupChosenBeforeNamesBothInTheQuesti
 }
 
 TEST_F(SingleDialogsTest, APartnerProcessMadeByAFailedAttemptIsClosedBeforeTheNextAndOnCancel) {
-    std::vector<uint8_t> carrier(85, 0);
-    bytes::store_i32(carrier.data(), 0, 9);
-    bytes::store_padded(carrier.data(), 4, 36, "Carrier");
-    carrier[56] = 1;
-    ASSERT_EQ(addOrgRecord(2, carrier), 0);
+    ASSERT_EQ(addCarrier(), 0);
     OrgValues().editingMode = 4;
     const int32_t flow = CurrentProcessId();
     const int32_t openBefore = ProcessSlots().openCount;
