@@ -426,6 +426,34 @@ TEST_F(SingleDialogsTest, TheExternalDialogSaysThroughTheStateWhetherAnEntityOrA
     }
 }
 
+// An external process stored without an entity opens with no entity chosen: OK without a change
+// keeps it so and asks nothing (the first entity stood chosen, hid the definition and asked whether
+// to rename it to its own name).
+TEST_F(SingleDialogsTest, AnExternalProcessWithoutAnEntity_OpensWithNoneChosenAndOkAsksNothing) {
+    ASSERT_EQ(addCarrier(), 0);
+    std::vector<uint8_t> courier(384, 0);
+    bytes::store_i32(courier.data(), 0, 22);
+    courier[4] = 3;
+    bytes::store_padded(courier.data(), 5, 236, "Courier");
+    ASSERT_EQ(addOrgRecord(10, courier), 0);
+    addElement(31, 3, "Courier", "01", {{8, 22}});
+    std::string question;
+    answerRenameQuestionWithCancel(question);
+    std::string entityShown;
+    int32_t key = 31;
+    open("EXTERNNEW", 3, &key, -1, [&](HWND dialog) {
+        char text[64] = {};
+        GetDlgItemTextA(dialog, 470, text, sizeof text);
+        entityShown = text;
+    });
+    EXPECT_EQ(entityShown.find_first_not_of(' '), std::string::npos) << entityShown;
+    EXPECT_EQ(question, "");
+    const std::vector<uint8_t> e = StoredElement(31);
+    ASSERT_EQ(e.size(), 667u);
+    EXPECT_EQ(bytes::load_i32(e.data(), 8), 22);
+    EXPECT_EQ(bytes::load_i32(e.data(), 251), 0);
+}
+
 TEST_F(SingleDialogsTest, ANameTypedOverTheExternalsEntityOrProcessNamesBothInTheQuestion) {
     ASSERT_EQ(addCarrier(), 0);
     std::vector<uint8_t> clearance(384, 0);
