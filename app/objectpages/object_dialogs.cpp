@@ -130,6 +130,8 @@ int32_t OpenObjectPropertyDialog(HWND owner, int32_t kind, int32_t* state, int32
         int32_t entity = 0;
         if (OrgValues().editingMode == 4) OpenPartnerProcessDialog(owner, objectKey, &entity);
         else OpenExternalProcessDialog(owner, kind, &entity, objectKey, highWord ? *highWord : 0);
+        // The diagram marks the shape of an external process (0) apart from an entity's (1) by it.
+        if (state) *state = entity;
         noteChangedObject();
         return 0;
     }

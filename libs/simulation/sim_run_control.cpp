@@ -18,6 +18,7 @@
 #include "shared/diagramkit/kit_toolbar.h"
 
 #include <ctime>
+#include <map>
 
 namespace {
 namespace run_command {
@@ -84,6 +85,11 @@ void RegisterSimRequirements(CSimulationView* view, uint8_t* settings) {
 
 void ApplySimResourceGroups(CSimulationView* view, const uint8_t* settings) {
     if (view == nullptr || settings == nullptr) return;
+    // Every requirement on one availability entry carries its capacity: the copy the dialog changed
+    // gives it, not the unchanged copies of the other requirements after it.
+    std::map<const SimAvailability*, float> capacityBefore;
+    for (const auto& q : view->requirements)
+        if (q != nullptr && q->availability != nullptr) capacityBefore.emplace(q->availability, q->availability->capacity);
     for (const SimSettingsElement& entry : SimSettingsElements(settings)) {
         for (const auto& e : view->elements)
             if (e->sequenceNumber == entry.element) e->concurrencyLimit = entry.concurrencyLimit;
@@ -97,7 +103,7 @@ void ApplySimResourceGroups(CSimulationView* view, const uint8_t* settings) {
             q->distributionKind = r.distributionKind;
             q->deviation = r.deviation;
             if (SimAvailability* a = q->availability) {
-                a->capacity = r.capacity;
+                if (r.capacity != capacityBefore[a]) a->capacity = r.capacity;
                 a->inUse = a->peak = a->cost = 0;
                 a->idleUnitSeconds = a->busyUnitSeconds = a->waitSeconds = 0;
             }

@@ -387,6 +387,34 @@ TEST_F(MouseEditingTest, DoubleClickOnADecision_OpensTheDecisionDialog) {
     EXPECT_EQ(field(at[0], 31), 0);  // cancelled: the shape still names no object
 }
 
+// An external shape's dialog decides its mark: stored as an external process the shape gets its
+// inner mark (aux1 1), stored as an entity it has none.
+TEST_F(MouseEditingTest, DoubleClickOnAnExternalShape_MarksItAsTheDialogStoredIt) {
+    struct Case {
+        const char* what;
+        int radio, control;
+        const char* typed;
+        int32_t aux1;
+    };
+    const Case cases[] = {
+        {"an external process", 6421, 1013, "Customs clearance", 1},
+        {"an external entity", 642, 470, "Harbour", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto at = draw({}, {{5, 70, 85, 130, 115, 0, 32}});
+        presenter_->onDialog("EXTERNNEW", [&](HWND dialog) {
+            SendDlgItemMessageA(dialog, c.radio, BM_CLICK, 0, 0);
+            SetDlgItemTextA(dialog, c.control, c.typed);
+            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
+        SendMessageA(view_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(100, 100));
+        EXPECT_EQ(presenter_->dialogsShown().back(), "EXTERNNEW");
+        EXPECT_NE(field(at[0], 31) & 0xFFFF, 0) << "the shape names its element";
+        EXPECT_EQ(field(at[0], 35), c.aux1);
+    }
+}
+
 TEST_F(MouseEditingTest, DoubleClickOnAnAnnotation_OpensItsEditAndEnterClosesItWithoutTheStyleDialog) {
     auto at = draw({}, {{13, 85, 85, 115, 115, 0, 31}});
     SendMessageA(view_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(100, 100));

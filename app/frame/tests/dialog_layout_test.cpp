@@ -15,9 +15,12 @@
 #include "app/repository/progress_window.h"
 #include "app/repository/startup_choice.h"
 #include "app/wfvalidation/wfvalidation_services.h"
+#include "libs/simulation/sim_settings.h"
+#include "outside/optivane/optivane.h"
 #include "platform/testing/dialog_layout.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/memory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -98,6 +101,20 @@ TEST_F(DialogLayoutTest, EveryDialog_AsTheProgramOpensIt_TextsFitAndNothingOverl
              EditProcessDescription(frame, name, &result, 0);
          }},
         {"EXPORTDLG", [](HWND frame) { RunExportDialog(frame); }},
+        {"SIMOPTIONS",
+         [](HWND frame) {
+             // A run's options with one resource entry under its task in group "Default".
+             HGLOBAL block = MakeDefaultSimSettings(SimTime{});
+             auto* settings = static_cast<uint8_t*>(GlobalLock(block));
+             SimSettingsResource scanner;
+             scanner.requirement = 1;
+             scanner.name = "Scanner";
+             AppendSimSettingsResource(settings, 0, 1, 1, "Receive the incoming order", 0, scanner);
+             GlobalUnlock(block);
+             _Call_simopt(frame, block, 0);
+             FreeSimSettings(block);
+         }},
+        {"SIMOUTPUT", [](HWND frame) { _Call_simout(frame, SimOutputValues{}, 0); }},
         {"EXPORTOPTDLG",
          [](HWND) {
              uint8_t options[export_options::kBytes] = {};

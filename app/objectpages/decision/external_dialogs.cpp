@@ -155,8 +155,10 @@ void ReloadEntities(HWND dialog, int32_t leftOut, bool except) {
     const std::string typed = ItemText(dialog, kEntityCombo, 511);
     SendDlgItemMessageA(dialog, kEntityCombo, CB_RESETCONTENT, 0, 0);
     const SingleDialogFillers& f = InstalledSingleDialogFillers();
-    if (except && f.loadOrgUnitComboExcept) f.loadOrgUnitComboExcept(dialog, 1, 0, kEntityCombo, leftOut);
-    else if (!except && f.loadOrgUnitCombo) f.loadOrgUnitCombo(dialog, 1, 0, kEntityCombo);
+    // A blank first entry: an element without an entity selects it, not the first entity.
+    constexpr int32_t kBlankFirst = 1;
+    if (except && f.loadOrgUnitComboExcept) f.loadOrgUnitComboExcept(dialog, 1, kBlankFirst, kEntityCombo, leftOut);
+    else if (!except && f.loadOrgUnitCombo) f.loadOrgUnitCombo(dialog, 1, kBlankFirst, kEntityCombo);
     if (picked) SelectComboEntryByData(dialog, kEntityCombo, key);
     else SetDlgItemTextA(dialog, kEntityCombo, typed.c_str());
 }

@@ -99,6 +99,14 @@ protected:
             EndDialog(dialog, IDCANCEL);
         });
     }
+    // The external unit "Carrier", key 9.
+    int32_t addCarrier() {
+        std::vector<uint8_t> carrier(85, 0);
+        bytes::store_i32(carrier.data(), 0, 9);
+        bytes::store_padded(carrier.data(), 4, 36, "Carrier");
+        carrier[56] = 1;
+        return addOrgRecord(2, carrier);
+    }
     // Opens the element's dialog through the launcher; `drive` fills it, then OK is clicked.
     int32_t open(const char* templateName, uint8_t kind, int32_t* key, int32_t index,
                  const std::function<void(HWND)>& drive) {
@@ -316,11 +324,7 @@ TEST_F(SingleDialogsTest, AnActivityGroupIsPickedOrTypedAndAFailedGroupWriteIsRe
 }
 
 TEST_F(SingleDialogsTest, AnExternalEntityIsAnExternalUnitAndAllIsReserved) {
-    std::vector<uint8_t> carrier(85, 0);
-    bytes::store_i32(carrier.data(), 0, 9);
-    bytes::store_padded(carrier.data(), 4, 36, "Carrier");
-    carrier[56] = 1;
-    ASSERT_EQ(addOrgRecord(2, carrier), 0);
+    ASSERT_EQ(addCarrier(), 0);
     struct Case {
         const char* typed;
         std::vector<std::string> boxes;
@@ -362,11 +366,7 @@ TEST_F(SingleDialogsTest, AnExternalEntityIsAnExternalUnitAndAllIsReserved) {
 }
 
 TEST_F(SingleDialogsTest, AnExternalProcessIsADefinitionOfKind3UnderItsEntity) {
-    std::vector<uint8_t> carrier(85, 0);
-    bytes::store_i32(carrier.data(), 0, 9);
-    bytes::store_padded(carrier.data(), 4, 36, "Carrier");
-    carrier[56] = 1;
-    ASSERT_EQ(addOrgRecord(2, carrier), 0);
+    ASSERT_EQ(addCarrier(), 0);
     int32_t key = 0;
     open("EXTERNNEW", 3, &key, -1, [](HWND dialog) {
         EXPECT_EQ(IsDlgButtonChecked(dialog, 6421), BST_CHECKED);
@@ -392,12 +392,70 @@ TEST_F(SingleDialogsTest, AnExternalProcessIsADefinitionOfKind3UnderItsEntity) {
     EXPECT_EQ(bytes::load_f32(d, 257), 3.0f);
 }
 
+// The launcher hands the dialog's answer back through the caller's state value: 1 when the shape
+// ended as an external entity, 0 as an external process, which the diagram then marks as one.
+TEST_F(SingleDialogsTest, TheExternalDialogSaysThroughTheStateWhetherAnEntityOrAProcessWasStored) {
+    ASSERT_EQ(addCarrier(), 0);
+    struct Case {
+        const char* what;
+        uint8_t kind;
+        int radio;
+        int control;
+        const char* typed;
+        uint8_t storedKind;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {"an entity", 5, 642, 470, "Customs", 5, 1},
+        {"a process", 5, 6421, 1013, "Customs clearance", 3, 0},
+        {"a process opened as one", 3, 6421, 1013, "Export clearance", 3, 0},
+        {"a process made an entity", 3, 642, 470, "Harbour", 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int32_t key = 0;
+        const int32_t state = open("EXTERNNEW", c.kind, &key, -1, [&](HWND dialog) {
+            Click(dialog, c.radio);
+            if (c.control == 1013) ChooseEntry(dialog, 470, 9);
+            SetDlgItemTextA(dialog, c.control, c.typed);
+        });
+        const std::vector<uint8_t> e = StoredElement(key);
+        ASSERT_EQ(e.size(), 667u);
+        EXPECT_EQ(e[350], c.storedKind);
+        EXPECT_EQ(state, c.state);
+    }
+}
+
+// An external process stored without an entity opens with no entity chosen: OK without a change
+// keeps it so and asks nothing (the first entity stood chosen, hid the definition and asked whether
+// to rename it to its own name).
+TEST_F(SingleDialogsTest, AnExternalProcessWithoutAnEntity_OpensWithNoneChosenAndOkAsksNothing) {
+    ASSERT_EQ(addCarrier(), 0);
+    std::vector<uint8_t> courier(384, 0);
+    bytes::store_i32(courier.data(), 0, 22);
+    courier[4] = 3;
+    bytes::store_padded(courier.data(), 5, 236, "Courier");
+    ASSERT_EQ(addOrgRecord(10, courier), 0);
+    addElement(31, 3, "Courier", "01", {{8, 22}});
+    std::string question;
+    answerRenameQuestionWithCancel(question);
+    std::string entityShown;
+    int32_t key = 31;
+    open("EXTERNNEW", 3, &key, -1, [&](HWND dialog) {
+        char text[64] = {};
+        GetDlgItemTextA(dialog, 470, text, sizeof text);
+        entityShown = text;
+    });
+    EXPECT_EQ(entityShown.find_first_not_of(' '), std::string::npos) << entityShown;
+    EXPECT_EQ(question, "");
+    const std::vector<uint8_t> e = StoredElement(31);
+    ASSERT_EQ(e.size(), 667u);
+    EXPECT_EQ(bytes::load_i32(e.data(), 8), 22);
+    EXPECT_EQ(bytes::load_i32(e.data(), 251), 0);
+}
+
 TEST_F(SingleDialogsTest, ANameTypedOverTheExternalsEntityOrProcessNamesBothInTheQuestion) {
-    std::vector<uint8_t> carrier(85, 0);
-    bytes::store_i32(carrier.data(), 0, 9);
-    bytes::store_padded(carrier.data(), 4, 36, "Carrier");
-    carrier[56] = 1;
-    ASSERT_EQ(addOrgRecord(2, carrier), 0);
+    ASSERT_EQ(addCarrier(), 0);
     std::vector<uint8_t> clearance(384, 0);
     bytes::store_i32(clearance.data(), 0, 21);
     clearance[4] = 3;
@@ -447,11 +505,7 @@ TEST_F(SingleDialogsTest, ANameTypedOverTheGroupChosenBeforeNamesBothInTheQuesti
 }
 
 TEST_F(SingleDialogsTest, APartnerProcessMadeByAFailedAttemptIsClosedBeforeTheNextAndOnCancel) {
-    std::vector<uint8_t> carrier(85, 0);
-    bytes::store_i32(carrier.data(), 0, 9);
-    bytes::store_padded(carrier.data(), 4, 36, "Carrier");
-    carrier[56] = 1;
-    ASSERT_EQ(addOrgRecord(2, carrier), 0);
+    ASSERT_EQ(addCarrier(), 0);
     OrgValues().editingMode = 4;
     const int32_t flow = CurrentProcessId();
     const int32_t openBefore = ProcessSlots().openCount;

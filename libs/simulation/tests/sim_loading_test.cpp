@@ -16,9 +16,13 @@
 #include "libs/simulation/sim_settings.h"
 #include "libs/simulation/service_times.h"
 #include "libs/tests/recording_host.h"
+#include "outside/optivane/optivane.h"
 #include "outside/statrill/statrill.h"
 
+#include "platform/testing/scripted_presenter.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
@@ -31,6 +35,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -232,6 +237,56 @@ protected:
         FreeSimSettings(block);
         return completed;
     }
+    // Resources "Clerk" (3) and "Van" (4), each with 2 units in organisation unit 5; the task Check
+    // needs the clerk 1.5 units for 2 h and the van 2 units for 30 minutes, the task Idle nothing.
+    void clerkAndVanRecords() {
+        for (int32_t key : {3, 4}) {
+            add(3, 218);
+            bytes::store_i32(last_, 0, key);
+            std::memset(last_ + 4, ' ', 36);
+            std::memcpy(last_ + 4, key == 3 ? "Clerk" : "Van", key == 3 ? 5 : 3);
+            add(4, 21);
+            bytes::store_i32(last_, 0, 5);
+            bytes::store_i32(last_, 8, key);
+            bytes::store_f32(last_, 17, 2.0f);
+        }
+        element(77, 1, 10, "Check");
+        bytes::store_i32(last_, 251, 5);  // organisation unit
+        bytes::store_i32(last_, 255, 3);  // main role: the clerk
+        bytes::store_f32(last_, 263, 2.0f);
+        last_[267] = 2;
+        element(77, 1, 11, "Idle");
+        // Task values of Check (key 1) and of an element of another process (key 2).
+        add(18, 58);
+        bytes::store_i32(last_, 0, 1);
+        bytes::store_i32(last_, 4, 10);
+        bytes::store_i32(last_, 36, 1);
+        add(18, 58);
+        bytes::store_i32(last_, 0, 2);
+        bytes::store_i32(last_, 4, 99);
+        const struct {
+            int32_t key, element, activity, resource;
+            float units, duration;
+            uint8_t unit, exclusive;
+        } assignments[] = {
+            {1, 10, 1, 3, 1.0f, 2.0f, 2, 1},   // clerk, 2 h
+            {2, 10, 1, 3, 0.5f, 2.0f, 2, 0},   // the same clerk again: units add up
+            {3, 10, 1, 4, 2.0f, 30.0f, 3, 0},  // van, 30 min
+            {4, 99, 2, 4, 1.0f, 1.0f, 2, 0},   // not an element of this process
+            {5, 10, 9, 4, 1.0f, 1.0f, 2, 0},   // another task-values record
+        };
+        for (const auto& a : assignments) {
+            add(21, 47);
+            bytes::store_i32(last_, 0, a.key);
+            bytes::store_i32(last_, 4, a.element);
+            bytes::store_i32(last_, 8, a.activity);
+            bytes::store_i32(last_, 12, a.resource);
+            bytes::store_f32(last_, 17, a.units);
+            bytes::store_f32(last_, 21, a.duration);
+            last_[25] = a.unit;
+            last_[27] = a.exclusive;
+        }
+    }
     static std::vector<int32_t> Keys(const std::vector<CSimElement*>& elements) {
         std::vector<int32_t> keys;
         for (CSimElement* e : elements) keys.push_back(e->key());
@@ -429,53 +484,7 @@ TEST_F(SimLoadingTest, ASubProcessThatCannotBeOpenedLeavesTheMainProcessLoaded) 
 }
 
 TEST_F(SimLoadingTest, ResourceAssignmentsBecomeRequirementsThatARunServes) {
-    // Resources "Clerk" (3) and "Van" (4), each with 2 units in organisation unit 5.
-    for (int32_t key : {3, 4}) {
-        add(3, 218);
-        bytes::store_i32(last_, 0, key);
-        std::memset(last_ + 4, ' ', 36);
-        std::memcpy(last_ + 4, key == 3 ? "Clerk" : "Van", key == 3 ? 5 : 3);
-        add(4, 21);
-        bytes::store_i32(last_, 0, 5);
-        bytes::store_i32(last_, 8, key);
-        bytes::store_f32(last_, 17, 2.0f);
-    }
-    element(77, 1, 10, "Check");
-    bytes::store_i32(last_, 251, 5);  // organisation unit
-    bytes::store_i32(last_, 255, 3);  // main role: the clerk
-    bytes::store_f32(last_, 263, 2.0f);
-    last_[267] = 2;
-    element(77, 1, 11, "Idle");
-    // Task values of Check (key 1) and of an element of another process (key 2).
-    add(18, 58);
-    bytes::store_i32(last_, 0, 1);
-    bytes::store_i32(last_, 4, 10);
-    bytes::store_i32(last_, 36, 1);
-    add(18, 58);
-    bytes::store_i32(last_, 0, 2);
-    bytes::store_i32(last_, 4, 99);
-    const struct {
-        int32_t key, element, activity, resource;
-        float units, duration;
-        uint8_t unit, exclusive;
-    } assignments[] = {
-        {1, 10, 1, 3, 1.0f, 2.0f, 2, 1},   // clerk, 2 h
-        {2, 10, 1, 3, 0.5f, 2.0f, 2, 0},   // the same clerk again: units add up
-        {3, 10, 1, 4, 2.0f, 30.0f, 3, 0},  // van, 30 min
-        {4, 99, 2, 4, 1.0f, 1.0f, 2, 0},   // not an element of this process
-        {5, 10, 9, 4, 1.0f, 1.0f, 2, 0},   // another task-values record
-    };
-    for (const auto& a : assignments) {
-        add(21, 47);
-        bytes::store_i32(last_, 0, a.key);
-        bytes::store_i32(last_, 4, a.element);
-        bytes::store_i32(last_, 8, a.activity);
-        bytes::store_i32(last_, 12, a.resource);
-        bytes::store_f32(last_, 17, a.units);
-        bytes::store_f32(last_, 21, a.duration);
-        last_[25] = a.unit;
-        last_[27] = a.exclusive;
-    }
+    clerkAndVanRecords();
     ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
     CSimProcess* top = view_->processes[0];
     CSimElement* check = top->children[0];
@@ -507,6 +516,109 @@ TEST_F(SimLoadingTest, ResourceAssignmentsBecomeRequirementsThatARunServes) {
     EXPECT_EQ(check->lastCompletionTime.hour, 11);
     EXPECT_FLOAT_EQ(van->availability->busyUnitSeconds, 2 * 1800.0f);
     EXPECT_FLOAT_EQ(clerk->availability->busyUnitSeconds, 1.5f * 7200.0f);
+}
+
+// The options dialog of the run over the resource-group table that the loading's requirements
+// fill: group "Default", the task Check, its Clerk and Van entries; a cancelled edit leaves the
+// table as it was, a confirmed one goes back into the requirement and the run serves by it.
+TEST_F(SimLoadingTest, TheOptionsDialogShowsTheLoadedResourceGroupsAndItsEditsReachTheRun) {
+    clerkAndVanRecords();
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    CSimElement* check = view_->processes[0]->children[0];
+    ASSERT_EQ(check->requirements.size(), 2u);
+    HGLOBAL block = MakeDefaultSimSettings(SimTimeNow());
+    auto* settings = static_cast<uint8_t*>(GlobalLock(block));
+    RegisterSimRequirements(view_.get(), settings);
+
+    auto lines = [](HWND dialog) {
+        std::vector<std::string> out;
+        const auto n = static_cast<int>(SendDlgItemMessageA(dialog, 110, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char text[300] = {};
+            SendDlgItemMessageA(dialog, 110, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            out.emplace_back(text);
+        }
+        return out;
+    };
+    auto field = [](HWND dialog, int id) {
+        char text[64] = {};
+        GetDlgItemTextA(dialog, id, text, sizeof text);
+        return std::string(text);
+    };
+    auto choose = [](HWND dialog, int line) {
+        SendDlgItemMessageA(dialog, 110, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(110, LBN_SELCHANGE), static_cast<LPARAM>(GetDlgItem(dialog, 110)));
+    };
+    struct Shown {
+        std::string capacity, units, duration;
+        LRESULT unit, distribution;
+        std::string deviation, limit;
+    };
+    auto shown = [&field](HWND dialog) {
+        return Shown{field(dialog, 111), field(dialog, 112), field(dialog, 113),
+                     SendDlgItemMessageA(dialog, 114, CB_GETCURSEL, 0, 0), SendDlgItemMessageA(dialog, 115, CB_GETCURSEL, 0, 0),
+                     field(dialog, 116), field(dialog, 117)};
+    };
+    std::vector<std::string> listed;
+    std::vector<Shown> seen;
+    std::vector<bool> enabled;
+
+    // Cancelled after an edit: nothing changes.
+    presenter_->onDialog("SIMOPTIONS", [&](HWND dialog) {
+        SetDlgItemTextA(dialog, 113, "9");
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(_Call_simopt(0, block, 0), IDCANCEL);
+    ASSERT_EQ(SimSettingsElements(settings).size(), 1u);
+    EXPECT_FLOAT_EQ(SimSettingsElements(settings)[0].resources[0].duration, 2.0f);
+
+    presenter_->onDialog("SIMOPTIONS", [&](HWND dialog) {
+        listed = lines(dialog);
+        seen.push_back(shown(dialog));  // the first resource entry is shown at once
+        SetDlgItemTextA(dialog, 113, "3");
+        SetDlgItemTextA(dialog, 117, "1");
+        choose(dialog, 3);
+        seen.push_back(shown(dialog));
+        choose(dialog, 0);  // the group: nothing to edit
+        seen.push_back(shown(dialog));
+        for (int id : {111, 112, 113, 114, 115, 116, 117}) enabled.push_back(IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(_Call_simopt(0, block, 0), IDOK);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Default", "    Check", "        Clerk", "        Van"}));
+    ASSERT_EQ(seen.size(), 3u);
+    const struct {
+        const char* what;
+        Shown expected;
+    } rows[] = {
+        {"Clerk", {"2", "1.5", "2", 2, 0, "0", "0"}},
+        {"Van", {"2", "2", "30", 3, 0, "0", "1"}},
+        {"Default", {"", "", "", -1, -1, "", ""}},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        const Shown& e = rows[i].expected;
+        const Shown& a = seen[i];
+        EXPECT_EQ(a.capacity, e.capacity) << rows[i].what;
+        EXPECT_EQ(a.units, e.units) << rows[i].what;
+        EXPECT_EQ(a.duration, e.duration) << rows[i].what;
+        EXPECT_EQ(a.unit, e.unit) << rows[i].what;
+        EXPECT_EQ(a.distribution, e.distribution) << rows[i].what;
+        EXPECT_EQ(a.deviation, e.deviation) << rows[i].what;
+        EXPECT_EQ(a.limit, e.limit) << rows[i].what;
+    }
+    EXPECT_EQ(enabled, std::vector<bool>(7, false));
+    EXPECT_EQ(bytes::load_i32(settings, 0), 1);
+
+    // Applied: the clerk serves 3 h, one job at a time at Check.
+    ApplySimResourceGroups(view_.get(), settings);
+    EXPECT_FLOAT_EQ(check->requirements[0]->duration, 3.0f);
+    EXPECT_FLOAT_EQ(check->requirements[1]->duration, 30.0f);
+    EXPECT_EQ(check->concurrencyLimit, 1);
+    GlobalUnlock(block);
+    FreeSimSettings(block);
+    EXPECT_EQ(runLoaded(1), 1);
+    EXPECT_EQ(check->lastCompletionTime.hour, 12);
+    EXPECT_FLOAT_EQ(check->requirements[0]->availability->busyUnitSeconds, 1.5f * 10800.0f);
 }
 
 // An open process need not hold its task values (18) and resource assignments (21) in memory: each

@@ -343,6 +343,49 @@ TEST_F(SimRunTest, TheResourceGroupTableCarriesTheOptionsEditsIntoTheRun) {
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(all[i].time(job_rec::completed).hour, completedHours[i]) << i;
 }
 
+// Two tasks needing the same clerks each have a resource entry with the clerks' capacity: the one
+// the options dialog changed gives the capacity, whichever comes first in the table.
+TEST_F(SimRunTest, ACapacityChangedInOneOfTheResourcesEntries_IsTheOneApplied) {
+    const struct {
+        const char* what;
+        float serve, pack;  // the capacities the two entries hold when applied
+        float capacity;
+    } cases[] = {
+        {"nothing changed", 1.0f, 1.0f, 1.0f},
+        {"the first entry changed", 3.0f, 1.0f, 3.0f},
+        {"the second entry changed", 1.0f, 2.0f, 2.0f},
+        {"both changed: the later one", 3.0f, 2.0f, 2.0f},
+    };
+    SimAvailability* entry = resource("Clerks", 1);
+    CSimElement* serve = task(10, "Serve", 1.0f);
+    CSimElement* pack = task(11, "Pack", 1.0f);
+    require(serve, entry, 1, 1);
+    require(pack, entry, 1, 1);
+    chain({serve, pack});
+    RegisterSimRequirements(view_.get(), settings_);
+    auto* groups = static_cast<uint8_t*>(GlobalLock(static_cast<HGLOBAL>(bytes::load_u32(settings_, 81))));
+    ASSERT_NE(groups, nullptr);
+    ASSERT_EQ(bytes::load_i32(groups, 44), 2);
+    auto* elements = static_cast<uint8_t*>(GlobalLock(static_cast<HGLOBAL>(bytes::load_u32(groups, 40))));
+    ASSERT_NE(elements, nullptr);
+    uint8_t* resources[2] = {};
+    for (size_t i = 0; i < 2; ++i) {
+        resources[i] = static_cast<uint8_t*>(GlobalLock(static_cast<HGLOBAL>(bytes::load_u32(elements + 260 * i, 248))));
+        ASSERT_NE(resources[i], nullptr);
+        EXPECT_FLOAT_EQ(bytes::load_f32(resources[i], 44), 1.0f);
+    }
+    for (const auto& c : cases) {
+        entry->capacity = 1.0f;
+        bytes::store_f32(resources[0], 44, c.serve);
+        bytes::store_f32(resources[1], 44, c.pack);
+        ApplySimResourceGroups(view_.get(), settings_);
+        EXPECT_FLOAT_EQ(entry->capacity, c.capacity) << c.what;
+    }
+    for (size_t i = 0; i < 2; ++i) GlobalUnlock(static_cast<HGLOBAL>(bytes::load_u32(elements + 260 * i, 248)));
+    GlobalUnlock(static_cast<HGLOBAL>(bytes::load_u32(groups, 40)));
+    GlobalUnlock(static_cast<HGLOBAL>(bytes::load_u32(settings_, 81)));
+}
+
 TEST_F(SimRunTest, ATwoUnitDemandWaitsWhileALaterOneUnitDemandIsServed) {
     SimAvailability* entry = resource("Clerks", 2);
     CSimElement* first = task(10, "First", 1.0f);

@@ -838,6 +838,89 @@ TEST_F(SimViewTest, RunCommands_ACompletedRunsRowsReachTheTablesWindow) {
     EXPECT_FALSE(IsWindow(SimTables().window));
 }
 
+// The options command (20) shows the resource-group table made when the run was entered; the
+// confirmed edits (a second scanner, 45 minutes a scan) are applied with the new run, which
+// serves by them: two jobs scanned at once, 45 minutes of scanner work each.
+TEST_F(SimViewTest, RunCommands_TheOptionsDialogsResourceEditsReachTheNextRun) {
+    TempFolder folder;
+    HWND child = makeChild(0, 900, 700);
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    const std::string base = folder.file("CS2ORDERS1");
+    host_->onMessage = [&base](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+        if (message == 1335 && lParam) std::strcpy(reinterpret_cast<char*>(lParam) + 268, base.c_str());
+        return 0;
+    };
+    // Orders: its Initial Task, then Scan, which needs the one Scanner for 30 minutes.
+    ElementRecord top = WaveRecord(4, 1, "Orders");
+    bytes::store_i32(top.data(), 273, 10);
+    auto* process = static_cast<CSimProcess*>(view->AdoptElement(MakeSimElement(view, nullptr, top)));
+    CSimElement* initial =
+        view->AdoptElement(new CSimInitialTask(view, nullptr, WaveRecord(1, 900, "Initial Task"), process));
+    process->initialTask = initial;
+    view->processes.assign(1, process);
+    view->currentProcess = process;
+    ElementRecord scanRecord = WaveRecord(1, 31, "Scan");
+    bytes::store_f32(scanRecord.data(), 263, 30.0f);
+    scanRecord[267] = 3;
+    CSimElement* scan = view->AdoptElement(MakeSimElement(view, process, scanRecord));
+    std::array<uint8_t, 137> connector{};
+    MakeSimLink(view, initial, scan, connector.data());
+    process->children = {scan, initial};
+    view->resources.push_back(std::make_unique<SimResource>());
+    SimResource* scanner = view->resources.back().get();
+    scanner->key = 4;
+    scanner->name = "Scanner";
+    scanner->calendar = view->Calendar(1);
+    SimAvailability* entry = scanner->Entry(0);
+    entry->capacity = 0;
+    entry->used = true;
+    view->requirements.push_back(std::make_unique<SimRequirement>());
+    SimRequirement* q = view->requirements.back().get();
+    q->element = scan;
+    q->availability = entry;
+    q->units = 1;
+    q->duration = 30;
+    q->durationUnit = 3;
+    q->calendar = scanner->calendar;
+    scan->requirements.push_back(q);
+
+    auto command = [view](int32_t code) { SendMessageA(view->window, 1224, static_cast<WPARAM>(code), 0); };
+    command(17);
+    ASSERT_EQ(view->runState, 7);
+    std::vector<std::string> listed;
+    std::string capacity, duration;
+    presenter_->onDialog("SIMOPTIONS", [&](HWND dialog) {
+        for (int i = 0; i < static_cast<int>(SendDlgItemMessageA(dialog, 110, LB_GETCOUNT, 0, 0)); ++i) {
+            char text[300] = {};
+            SendDlgItemMessageA(dialog, 110, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            listed.emplace_back(text);
+        }
+        char text[64] = {};
+        GetDlgItemTextA(dialog, 111, text, sizeof text);
+        capacity = text;
+        GetDlgItemTextA(dialog, 113, text, sizeof text);
+        duration = text;
+        SetDlgItemTextA(dialog, 111, "2");
+        SetDlgItemTextA(dialog, 113, "45");
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    command(20);
+    EXPECT_EQ(listed, (std::vector<std::string>{"Default", "    Scan", "        Scanner"}));
+    EXPECT_EQ(capacity, "1") << "a capacity of 0 is shown as 1";
+    EXPECT_EQ(duration, "30");
+    ASSERT_EQ(view->runState, 7);
+    EXPECT_FLOAT_EQ(entry->capacity, 2.0f);
+    EXPECT_FLOAT_EQ(q->duration, 45.0f);
+
+    command(19);
+    ASSERT_EQ(view->runState, 4);
+    EXPECT_EQ(scan->completed, 5);
+    EXPECT_FLOAT_EQ(entry->peak, 2.0f);
+    EXPECT_FLOAT_EQ(entry->busyUnitSeconds, 5 * 2700.0f);
+    SendMessageA(client_, WM_MDIDESTROY, static_cast<WPARAM>(child), 0);
+}
+
 // A continuous run with a command waiting in the queue: leaving, or closing the window, arrives
 // through the pump after the first instant and ends the run there, its work files removed.
 TEST_F(SimViewTest, RunCommands_LeavingDuringAContinuousRunEndsItBetweenInstants) { interruptRun(false); }
