@@ -186,7 +186,7 @@ int64_t CSimRun::secondsSince(CSimCalendar* c, const SimTime& from) {
 
 int64_t CSimRun::secondsOf(const SimTime& t) {
     int64_t seconds = 0;
-    return SimSecondsInRange(t, seconds) ? seconds : Seconds(t);
+    return SimSecondsOnMomentsDay(now(), t, seconds) || SimSecondsInRange(t, seconds) ? seconds : Seconds(t);
 }
 
 void CSimRun::copyLinks() {

@@ -49,6 +49,26 @@ struct SimMoment {
 };
 // The moment of a time's fields (normalised).
 SimMoment SimMomentOf(SimTime time);
+// The seconds since 1970 of a time on the moment's day, its time of day in range, by arithmetic
+// from the moment: most stamps a run reads lie on its clock's day. False (`seconds` untouched)
+// for any other time.
+inline bool SimSecondsOnMomentsDay(const SimMoment& moment, const SimTime& time, int64_t& seconds) {
+    if (time.day != moment.time.day || time.month != moment.time.month || time.year != moment.time.year ||
+        static_cast<uint32_t>(time.hour) > 23 || static_cast<uint32_t>(time.minute) > 59 ||
+        static_cast<uint32_t>(time.second) > 59 || moment.seconds == kSimTimeInvalid)
+        return false;
+    seconds = moment.seconds + int64_t{time.hour - moment.time.hour} * 3600 +
+              int64_t{time.minute - moment.time.minute} * 60 + (time.second - moment.time.second);
+    return true;
+}
+// The seconds of the time of day of a moment whose fields are in range; -1 where one is not.
+inline int32_t SimSecondsIntoDay(const SimMoment& moment) {
+    const SimTime& t = moment.time;
+    if (static_cast<uint32_t>(t.hour) > 23 || static_cast<uint32_t>(t.minute) > 59 ||
+        static_cast<uint32_t>(t.second) > 59 || moment.seconds == kSimTimeInvalid)
+        return -1;
+    return t.hour * 3600 + t.minute * 60 + t.second;
+}
 // Adds the seconds field by field with one carry each (second, minute, hour, then whole days into
 // the day of the month); the result is not normalised.
 void AddSecondsToTime(SimTime& time, int64_t seconds);
