@@ -321,10 +321,6 @@ void CSimCalendar::NextWorkingMoment(SimTime time, SimTime& out) const {
 
 void CSimCalendar::KeepShape() { keptAlwaysWorking_ = FindAlwaysWorking() ? 1 : 0; }
 
-bool CSimCalendar::AlwaysWorking() const {
-    return keptAlwaysWorking_ >= 0 ? keptAlwaysWorking_ != 0 : FindAlwaysWorking();
-}
-
 bool CSimCalendar::FindAlwaysWorking() const {
     if (specialDayCount != 0 || !specialDays.empty()) return false;
     for (const SimCalendarDay& d : days) {

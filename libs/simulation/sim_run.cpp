@@ -180,10 +180,6 @@ void CSimRun::knowClock() {
     clockKnown_ = true;
 }
 
-int64_t CSimRun::secondsSince(CSimCalendar* c, const SimTime& from) {
-    return c ? c->WorkingSecondsSince(now(), from) : now().seconds - secondsOf(from);
-}
-
 int64_t CSimRun::secondsOf(const SimTime& t) {
     int64_t seconds = 0;
     return SimSecondsOnMomentsDay(now(), t, seconds) || SimSecondsInRange(t, seconds) ? seconds : Seconds(t);

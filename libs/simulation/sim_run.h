@@ -169,7 +169,18 @@ private:
     }
     void knowClock();
     // Working seconds (plain seconds without a calendar) from the time to the clock.
-    int64_t secondsSince(CSimCalendar* c, const SimTime& from);
+    // Inline for a stamp of the clock's day where every moment works: the run asks this of most of
+    // its stamps, several times per event.
+    int64_t secondsSince(CSimCalendar* c, const SimTime& from) {
+        const SimMoment& moment = now();
+        int64_t at = 0;
+        if ((!c || c->EveryMomentWorks()) && SimSecondsOnMomentsDay(moment, from, at)) {
+            // As the calendar counts it: the seconds that pass, none backwards unless it is ignored.
+            const int64_t seconds = moment.seconds - at;
+            return c && !c->ignoreCalendar && seconds < 0 ? 0 : seconds;
+        }
+        return c ? c->WorkingSecondsSince(moment, from) : moment.seconds - secondsOf(from);
+    }
     // NormaliseSimTime's seconds of the time (a copy).
     int64_t secondsOf(const SimTime& t);
     SimMoment clockMoment_{};
