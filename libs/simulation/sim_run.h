@@ -109,8 +109,13 @@ public:
     int32_t jobsCompleted = 0;
     int32_t stepCounter = 0;
     int32_t titleUpdates = 0;
-    char title[160] = "";  // the last title shown (kept without allocation: it changes every instant)
+    // The title of the run's last instant ("Process Simulation at <time> Jobs Completed: <n>"). A
+    // window shows it at every instant; without a window it is made only when asked for.
+    const char* Title();
+    char title[160] = "";  // the last title made (kept without allocation: it changes every instant)
     int32_t titleJobs = 0;  // the completed-job count the title shows
+    int32_t titleNoted = 0;  // the completed-job count of the last instant's title, made or due
+    bool titleDue = false;   // the last instant's title is not made yet (no window shows it)
     SimTime titleClock{};    // the clock the title's text up to the count was made for
     size_t titleCountAt = 0;  // where the count starts in the title (0: no text made yet)
     size_t titleTimeAt = 0;   // where the time of day starts in a title showing the timestamp (0: none)
@@ -200,6 +205,7 @@ private:
     CSimCalendar* calendarOf(const SimRequirement* requirement) const;
     void finish();
     void showTitle();
+    void makeTitle();
     void pump();
     bool handleTimed(const SimEventEntry& entry);
     void handleDeferred(const SimDeferredEvent& event);
