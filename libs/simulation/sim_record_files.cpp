@@ -91,18 +91,11 @@ int32_t SimRunRecords::readFailed(const char* text, const char* caption) {
 
 void SimRunRecords::writeFailed(SimRecordFileBook& book) { fault(book.file.FailureText().c_str(), "Simulation"); }
 
-int32_t SimRunRecords::setLink(SimRecordFileBook& book, int32_t number, records::Int32Field field, int32_t value,
-                               uint32_t writeNeededOffset, const char* text, const char* caption) {
+int32_t SimRunRecords::linkFailed(SimRecordFileBook& book, const char* text, const char* caption) {
     if (faulted_) return 1;
-    uint8_t* slot = book.file.StoredSlot(number);
-    if (!slot) {
-        if (book.file.Failed()) writeFailed(book);
-        else fault(text, caption);
-        return 1;
-    }
-    bytes::store_i32(slot, field.offset, value);
-    slot[writeNeededOffset] = 0;
-    return 0;
+    if (book.file.Failed()) writeFailed(book);
+    else fault(text, caption);
+    return 1;
 }
 
 int32_t SimRunRecords::newNumber(SimRecordFileBook& book) {
