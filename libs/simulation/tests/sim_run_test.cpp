@@ -517,7 +517,9 @@ TEST_F(SimRunTest, EachInstantsTitleShowsItsOwnDateTimeAndCountAcrossDaysAndYear
                 GetWindowTextA(window, shown, sizeof shown);
                 EXPECT_EQ(std::string(shown), expected);
             }
-            if (way != kAskedAtTheEnd) EXPECT_EQ(std::string(run_->Title()), expected);
+            if (way != kAskedAtTheEnd) {
+                EXPECT_EQ(std::string(run_->Title()), expected);
+            }
         }
         EXPECT_EQ(run_->titleUpdates, 10);
         EXPECT_EQ(std::string(run_->Title()), std::string("Process Simulation at ") + instants[9].shown);
@@ -747,8 +749,9 @@ TEST_F(QueueTheoryTest, TheLibraryAndABareLoopAgreeOnAThousandJobs) {
 // A visit is written when it is opened and then once at the end of each event that changes it, not
 // again by every routine on the way: in the single-server queue a job's visit of the task is
 // written when opened, at the end of its arrival, when it starts after waiting (about every second
-// job), when its service ends and when it is freed; its visit of the Final Task when opened and when
-// it is freed with the completed job: six writes a job, and one more for each job that waited.
+// job) and when its service ends; its visit of the Final Task when opened. Freeing a visit sets its
+// two links in place and writes no whole record: four writes a job, and one more for each job that
+// waited.
 TEST_F(QueueTheoryTest, EachVisitIsWrittenOnceForEveryEventThatChangesIt) {
     sim_queue_model::BuildSingleServer(view_.get());
     start(1000, 7);
@@ -756,7 +759,7 @@ TEST_F(QueueTheoryTest, EachVisitIsWrittenOnceForEveryEventThatChangesIt) {
     int64_t waited = 0;
     for (const SimJobRecord& j : jobs()) waited += j.get(job_rec::resourceWaitTime) + j.get(job_rec::waitTime) > 0 ? 1 : 0;
     EXPECT_GT(waited, 0);
-    EXPECT_LE(run_->records.queue.file.Writes(), 6 * 1000 + waited) << "visit writes";
+    EXPECT_LE(run_->records.queue.file.Writes(), 4 * 1000 + waited) << "visit writes";
 }
 
 // How the work files are written is free, what they hold is not: the four files of a thousand jobs
