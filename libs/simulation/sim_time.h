@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct SimTime {
     int32_t second = 0;
@@ -77,10 +78,13 @@ void FormatSimTimestamp(const SimTime& time, char* out, size_t size);
 // "YYYYMMDDhhmmss", the form the host formats for titles.
 void FormatSimDigits(const SimTime& time, char* out, size_t size);
 
-// Whether two times name the same date and time of day (their other fields aside).
+// Whether two times name the same date and time of day (their other fields aside). The six fields
+// lie together at the start of the struct: one comparison of their bytes, asked before most of the
+// run's time arithmetic (whether the clock changed).
 inline bool SameSimFields(const SimTime& a, const SimTime& b) {
-    return a.second == b.second && a.minute == b.minute && a.hour == b.hour && a.day == b.day && a.month == b.month &&
-           a.year == b.year;
+    static_assert(offsetof(SimTime, second) == 0 && offsetof(SimTime, minute) == 4 && offsetof(SimTime, hour) == 8 &&
+                  offsetof(SimTime, day) == 12 && offsetof(SimTime, month) == 16 && offsetof(SimTime, year) == 20);
+    return std::memcmp(&a, &b, 6 * sizeof(int32_t)) == 0;
 }
 
 // The time that stands for "never": beyond every run's end (runs stop after 2035).

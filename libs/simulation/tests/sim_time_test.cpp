@@ -180,6 +180,30 @@ TEST(SimTimeArithmetic, AddSecondsCarriesOnceAndLeavesTheDayUnnormalised) {
 
 // A time on a moment's day is read from the moment's seconds; any other time is left to the
 // normaliser. Where the shortcut answers it agrees with the normaliser, in every zone.
+// Two times are the same date and time of day whatever their weekday, day of the year and daylight
+// flag say, and differ when any one of the other six fields does.
+TEST(SimTimeArithmetic, SameFields_EachOfTheSixDatesAndTimesFieldsTellsTwoTimesApart_TheOtherThreeDoNot) {
+    const SimTime base{7, 30, 14, 25, 2, 125, 2, 83, 0};
+    const struct {
+        const char* field;
+        int32_t SimTime::*member;
+        bool same;
+    } cases[] = {
+        {"second", &SimTime::second, false}, {"minute", &SimTime::minute, false}, {"hour", &SimTime::hour, false},
+        {"day", &SimTime::day, false},       {"month", &SimTime::month, false},   {"year", &SimTime::year, false},
+        {"weekday", &SimTime::weekday, true}, {"yearDay", &SimTime::yearDay, true}, {"daylight", &SimTime::daylight, true},
+    };
+    EXPECT_TRUE(SameSimFields(base, base));
+    for (const auto& c : cases) {
+        for (int32_t delta : {1, -1, 1 << 24}) {
+            SimTime other = base;
+            other.*c.member += delta;
+            EXPECT_EQ(SameSimFields(base, other), c.same) << c.field << " " << delta;
+            EXPECT_EQ(SameSimFields(other, base), c.same) << c.field << " " << delta;
+        }
+    }
+}
+
 TEST(SimTimeArithmetic, ATimeOnTheMomentsDayHasTheNormalisersSeconds) {
     const Fields moments[] = {{124, 9, 27, 2, 30, 0}, {124, 2, 31, 23, 59, 59}, {124, 1, 29, 0, 0, 0}, {90, 0, 1, 12, 0, 0}};
     const struct {
