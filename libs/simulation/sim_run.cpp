@@ -893,7 +893,8 @@ void CSimRun::finalTaskReceives(CSimElement* element, SimJobRecord& job, int32_t
             visit.set(queue_rec::state, static_cast<uint8_t>(joined));
             moveVisit(element, visit, true);
         }
-        // At the top the job completes now and its visits are freed: this one is written then.
+        // At the top the job completes now and frees its visits, which keep the bytes last stored:
+        // this one is not written.
         if (!top) records.WriteQueue(visit, false);
     }
     // The exit of the top process: the job is through.
