@@ -321,10 +321,6 @@ void CSimCalendar::NextWorkingMoment(SimTime time, SimTime& out) const {
 
 void CSimCalendar::KeepShape() { keptAlwaysWorking_ = FindAlwaysWorking() ? 1 : 0; }
 
-bool CSimCalendar::AlwaysWorking() const {
-    return keptAlwaysWorking_ >= 0 ? keptAlwaysWorking_ != 0 : FindAlwaysWorking();
-}
-
 bool CSimCalendar::FindAlwaysWorking() const {
     if (specialDayCount != 0 || !specialDays.empty()) return false;
     for (const SimCalendarDay& d : days) {
@@ -389,7 +385,7 @@ int64_t CSimCalendar::WorkingSecondsSince(const SimMoment& end, const SimTime& s
     if (!ignoreCalendar && !AlwaysWorking()) return WorkingSecondsBetween(end.time, start);
     if (SameSimFields(start, end.time)) return 0;
     int64_t at = 0;
-    if (!SimSecondsInRange(start, at)) {
+    if (!SimSecondsOnMomentsDay(end, start, at) && !SimSecondsInRange(start, at)) {
         SimTime normalised = start;
         at = NormaliseSimTime(normalised);
     }
@@ -402,8 +398,10 @@ int64_t CSimCalendar::WorkingSecondsSince(const SimMoment& end, const SimTime& s
 int64_t CSimCalendar::AddWorkingTimeAt(const SimMoment& start, SimDuration duration) const {
     const int64_t remaining = DurationToSeconds(duration);
     if (remaining == 0) return start.seconds;
-    // Both go on by plain seconds from the normalised start.
-    if (remaining > 0 && (AlwaysWorking() || ignoreCalendar)) return SimSecondsAfter(start.time, remaining);
+    // Both go on by plain seconds from the normalised start: from the moment's own seconds where its
+    // fields are in range.
+    if (remaining > 0 && (ignoreCalendar || AlwaysWorking()))
+        return SimSecondsIntoDay(start) >= 0 ? start.seconds + remaining : SimSecondsAfter(start.time, remaining);
     SimTime end = AddWorkingTime(start.time, duration);
     return NormaliseSimTime(end);
 }
@@ -413,7 +411,12 @@ int32_t CSimCalendar::SecondsLeftInPeriodAt(const SimMoment& time, int64_t& endS
     if (ignoreCalendar) return 0;
     SimTime end = time.time;
     if (AlwaysWorking()) {
-        // 24:00 of the day, read from the day's midnight.
+        // 24:00 of the day: from the moment's seconds where its time of day is in range, else read
+        // from the day's midnight.
+        if (const int32_t into = SimSecondsIntoDay(time); into >= 0) {
+            endSeconds = time.seconds - into + 86400;
+            return 86400 - into;
+        }
         SetTimeOfDay(end, 0, 0, 0);
         if (int64_t at = 0; SimSecondsAfterInRange(end, 86400, at)) {
             endSeconds = at;

@@ -92,7 +92,7 @@ public:
 
 private:
     // Every day a working day of one period from 00:00 to 24:00, and no special day.
-    bool AlwaysWorking() const;
+    bool AlwaysWorking() const { return keptAlwaysWorking_ >= 0 ? keptAlwaysWorking_ != 0 : FindAlwaysWorking(); }
     bool FindAlwaysWorking() const;
     int8_t keptAlwaysWorking_ = -1;  // -1 not kept
     // GetDayPeriods, going on past working days without working time; -1 is never answered:

@@ -91,18 +91,11 @@ int32_t SimRunRecords::readFailed(const char* text, const char* caption) {
 
 void SimRunRecords::writeFailed(SimRecordFileBook& book) { fault(book.file.FailureText().c_str(), "Simulation"); }
 
-int32_t SimRunRecords::setLink(SimRecordFileBook& book, int32_t number, records::Int32Field field, int32_t value,
-                               uint32_t writeNeededOffset, const char* text, const char* caption) {
+int32_t SimRunRecords::linkFailed(SimRecordFileBook& book, const char* text, const char* caption) {
     if (faulted_) return 1;
-    uint8_t* slot = book.file.StoredSlot(number);
-    if (!slot) {
-        if (book.file.Failed()) writeFailed(book);
-        else fault(text, caption);
-        return 1;
-    }
-    bytes::store_i32(slot, field.offset, value);
-    slot[writeNeededOffset] = 0;
-    return 0;
+    if (book.file.Failed()) writeFailed(book);
+    else fault(text, caption);
+    return 1;
 }
 
 int32_t SimRunRecords::newNumber(SimRecordFileBook& book) {
@@ -287,7 +280,10 @@ void SimRunRecords::DeleteDemand(SimQueueRecord& visit, int32_t number) {
     --*list.count;
     d.set(demand_rec::nextAtResource, -1);
     freeRecord(demand, d, demand_rec::recordNumber, demand_rec::previousAtResource);
-    WriteDemand(d, true);
+    // Freed, the demand differs from its stored record in its two resource links only: they are set
+    // in place rather than the whole record written again.
+    SetDemandLink(number, demand_rec::nextAtResource, -1);
+    SetDemandLink(number, demand_rec::previousAtResource, d.get(demand_rec::previousAtResource));
 }
 
 void SimRunRecords::unlinkFromElement(SimQueueRecord& visit) {
@@ -322,7 +318,10 @@ void SimRunRecords::DeleteJobVisits(SimJobRecord& j, bool accumulate) {
         unlinkFromElement(visit);
         while (visit.get(queue_rec::firstDemand) >= 0 && !faulted_) DeleteDemand(visit, visit.get(queue_rec::firstDemand));
         freeRecord(queue, visit, queue_rec::recordNumber, queue_rec::previousAtElement);
-        WriteQueue(visit, true);
+        // Freed, the visit differs from its stored record in its two element links only (its demand
+        // links were set in both): they are set in place rather than the whole record written again.
+        SetQueueLink(number, queue_rec::nextAtElement, -1);
+        SetQueueLink(number, queue_rec::previousAtElement, visit.get(queue_rec::previousAtElement));
         number = next;
     }
     j.set(job_rec::firstVisit, -1);

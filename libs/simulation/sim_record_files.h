@@ -12,6 +12,8 @@
 #include "libs/simulation/sim_records.h"
 #include "libs/simulation/sim_work_file.h"
 
+#include "platform/win32/bytes.h"
+
 #include <cstdint>
 #include <string>
 
@@ -149,8 +151,16 @@ private:
     [[gnu::cold]] int32_t readFailed(const char* text, const char* caption);
     [[gnu::cold]] void writeFailed(SimRecordFileBook& book);
     void fault(const char* text, const char* caption);
+    // In the header: an event sets a dozen links; its faults go to linkFailed, out of the way.
     int32_t setLink(SimRecordFileBook& book, int32_t number, records::Int32Field field, int32_t value,
-                    uint32_t writeNeededOffset, const char* text, const char* caption);
+                    uint32_t writeNeededOffset, const char* text, const char* caption) {
+        uint8_t* slot = faulted_ ? nullptr : book.file.StoredSlot(number);
+        if (!slot) return linkFailed(book, text, caption);
+        bytes::store_i32(slot, field.offset, value);
+        slot[writeNeededOffset] = 0;
+        return 0;
+    }
+    [[gnu::cold]] int32_t linkFailed(SimRecordFileBook& book, const char* text, const char* caption);
     // Pushes the record on its file's free list; `link` is its free-list field, `image` its bytes.
     template <class Record>
     void freeRecord(SimRecordFileBook& book, Record& record, records::Int32Field number, records::Int32Field link);

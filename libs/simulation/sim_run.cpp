@@ -93,8 +93,9 @@ int32_t CSimRun::CreateWorkFiles(const std::string& baseText) {
     deferred.clear();
     deferredHead = 0;
     if (view) view->streams.ResetRandomStreams();
-    jobsCreated = jobCounter = jobsCompleted = stepCounter = titleJobs = 0;
+    jobsCreated = jobCounter = jobsCompleted = stepCounter = titleJobs = titleNoted = 0;
     titleCountAt = titleTimeAt = 0;
+    titleDue = false;
     ended = false;
     faultShown = false;
     if (failed) {
@@ -114,8 +115,9 @@ void CSimRun::Close() {
 
 void CSimRun::SetUp(const SimTime& start) {
     if (view) view->streams.ResetRandomStreams();
-    jobsCreated = jobCounter = jobsCompleted = stepCounter = titleJobs = 0;
+    jobsCreated = jobCounter = jobsCompleted = stepCounter = titleJobs = titleNoted = 0;
     titleCountAt = titleTimeAt = 0;
+    titleDue = false;
     counted = 0;
     totalElapsed = totalWorking = 0;
     sum = SimJobRecord{};
@@ -180,13 +182,9 @@ void CSimRun::knowClock() {
     clockKnown_ = true;
 }
 
-int64_t CSimRun::secondsSince(CSimCalendar* c, const SimTime& from) {
-    return c ? c->WorkingSecondsSince(now(), from) : now().seconds - secondsOf(from);
-}
-
 int64_t CSimRun::secondsOf(const SimTime& t) {
     int64_t seconds = 0;
-    return SimSecondsInRange(t, seconds) ? seconds : Seconds(t);
+    return SimSecondsOnMomentsDay(now(), t, seconds) || SimSecondsInRange(t, seconds) ? seconds : Seconds(t);
 }
 
 void CSimRun::copyLinks() {
@@ -396,7 +394,7 @@ bool CSimRun::MainStep() {
     }
     // The title was made before this instant's events: jobs they completed must show too, or the
     // last instant's completions never reach it.
-    if (jobsCompleted != titleJobs) showTitle();
+    if (jobsCompleted != titleNoted) showTitle();
     ++stepCounter;
     if (records.Faulted() || tree.Failed()) {
         if (!faultShown)
@@ -419,6 +417,23 @@ void CSimRun::finish() {
 }
 
 void CSimRun::showTitle() {
+    ++titleUpdates;
+    titleNoted = jobsCompleted;
+    // Nothing shows the title without a window: it is made when asked for.
+    if (!view || !view->mdiChild) {
+        titleDue = true;
+        return;
+    }
+    makeTitle();
+}
+
+const char* CSimRun::Title() {
+    if (titleDue) makeTitle();
+    return title;
+}
+
+void CSimRun::makeTitle() {
+    titleDue = false;
     // Put together by hand: the title changes with every instant of the run. The text before the
     // count is made once per instant; a second title in the instant changes the count only.
     const bool sameClock = titleCountAt != 0 && SameSimFields(clock, titleClock);
@@ -497,7 +512,6 @@ void CSimRun::showTitle() {
         titleLength = at;
     }
     titleJobs = jobsCompleted;
-    ++titleUpdates;
     if (view && view->mdiChild) SetWindowTextA(view->mdiChild, title);
 }
 
@@ -879,7 +893,8 @@ void CSimRun::finalTaskReceives(CSimElement* element, SimJobRecord& job, int32_t
             visit.set(queue_rec::state, static_cast<uint8_t>(joined));
             moveVisit(element, visit, true);
         }
-        // At the top the job completes now and its visits are freed: this one is written then.
+        // At the top the job completes now and frees its visits, which keep the bytes last stored:
+        // this one is not written.
         if (!top) records.WriteQueue(visit, false);
     }
     // The exit of the top process: the job is through.

@@ -109,8 +109,13 @@ public:
     int32_t jobsCompleted = 0;
     int32_t stepCounter = 0;
     int32_t titleUpdates = 0;
-    char title[160] = "";  // the last title shown (kept without allocation: it changes every instant)
+    // The title of the run's last instant ("Process Simulation at <time> Jobs Completed: <n>"). A
+    // window shows it at every instant; without a window it is made only when asked for.
+    const char* Title();
+    char title[160] = "";  // the last title made (kept without allocation: it changes every instant)
     int32_t titleJobs = 0;  // the completed-job count the title shows
+    int32_t titleNoted = 0;  // the completed-job count of the last instant's title, made or due
+    bool titleDue = false;   // the last instant's title is not made yet (no window shows it)
     SimTime titleClock{};    // the clock the title's text up to the count was made for
     size_t titleCountAt = 0;  // where the count starts in the title (0: no text made yet)
     size_t titleTimeAt = 0;   // where the time of day starts in a title showing the timestamp (0: none)
@@ -169,7 +174,18 @@ private:
     }
     void knowClock();
     // Working seconds (plain seconds without a calendar) from the time to the clock.
-    int64_t secondsSince(CSimCalendar* c, const SimTime& from);
+    // Inline for a stamp of the clock's day where every moment works: the run asks this of most of
+    // its stamps, several times per event.
+    int64_t secondsSince(CSimCalendar* c, const SimTime& from) {
+        const SimMoment& moment = now();
+        int64_t at = 0;
+        if ((!c || c->EveryMomentWorks()) && SimSecondsOnMomentsDay(moment, from, at)) {
+            // As the calendar counts it: the seconds that pass, none backwards unless it is ignored.
+            const int64_t seconds = moment.seconds - at;
+            return c && !c->ignoreCalendar && seconds < 0 ? 0 : seconds;
+        }
+        return c ? c->WorkingSecondsSince(moment, from) : moment.seconds - secondsOf(from);
+    }
     // NormaliseSimTime's seconds of the time (a copy).
     int64_t secondsOf(const SimTime& t);
     SimMoment clockMoment_{};
@@ -189,6 +205,7 @@ private:
     CSimCalendar* calendarOf(const SimRequirement* requirement) const;
     void finish();
     void showTitle();
+    void makeTitle();
     void pump();
     bool handleTimed(const SimEventEntry& entry);
     void handleDeferred(const SimDeferredEvent& event);

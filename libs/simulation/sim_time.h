@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct SimTime {
     int32_t second = 0;
@@ -49,6 +50,26 @@ struct SimMoment {
 };
 // The moment of a time's fields (normalised).
 SimMoment SimMomentOf(SimTime time);
+// The seconds since 1970 of a time on the moment's day, its time of day in range, by arithmetic
+// from the moment: most stamps a run reads lie on its clock's day. False (`seconds` untouched)
+// for any other time.
+inline bool SimSecondsOnMomentsDay(const SimMoment& moment, const SimTime& time, int64_t& seconds) {
+    if (time.day != moment.time.day || time.month != moment.time.month || time.year != moment.time.year ||
+        static_cast<uint32_t>(time.hour) > 23 || static_cast<uint32_t>(time.minute) > 59 ||
+        static_cast<uint32_t>(time.second) > 59 || moment.seconds == kSimTimeInvalid)
+        return false;
+    seconds = moment.seconds + int64_t{time.hour - moment.time.hour} * 3600 +
+              int64_t{time.minute - moment.time.minute} * 60 + (time.second - moment.time.second);
+    return true;
+}
+// The seconds of the time of day of a moment whose fields are in range; -1 where one is not.
+inline int32_t SimSecondsIntoDay(const SimMoment& moment) {
+    const SimTime& t = moment.time;
+    if (static_cast<uint32_t>(t.hour) > 23 || static_cast<uint32_t>(t.minute) > 59 ||
+        static_cast<uint32_t>(t.second) > 59 || moment.seconds == kSimTimeInvalid)
+        return -1;
+    return t.hour * 3600 + t.minute * 60 + t.second;
+}
 // Adds the seconds field by field with one carry each (second, minute, hour, then whole days into
 // the day of the month); the result is not normalised.
 void AddSecondsToTime(SimTime& time, int64_t seconds);
@@ -57,10 +78,13 @@ void FormatSimTimestamp(const SimTime& time, char* out, size_t size);
 // "YYYYMMDDhhmmss", the form the host formats for titles.
 void FormatSimDigits(const SimTime& time, char* out, size_t size);
 
-// Whether two times name the same date and time of day (their other fields aside).
+// Whether two times name the same date and time of day (their other fields aside). The six fields
+// lie together at the start of the struct: one comparison of their bytes, asked before most of the
+// run's time arithmetic (whether the clock changed).
 inline bool SameSimFields(const SimTime& a, const SimTime& b) {
-    return a.second == b.second && a.minute == b.minute && a.hour == b.hour && a.day == b.day && a.month == b.month &&
-           a.year == b.year;
+    static_assert(offsetof(SimTime, second) == 0 && offsetof(SimTime, minute) == 4 && offsetof(SimTime, hour) == 8 &&
+                  offsetof(SimTime, day) == 12 && offsetof(SimTime, month) == 16 && offsetof(SimTime, year) == 20);
+    return std::memcmp(&a, &b, 6 * sizeof(int32_t)) == 0;
 }
 
 // The time that stands for "never": beyond every run's end (runs stop after 2035).

@@ -502,7 +502,7 @@ TEST_F(SimRunTest, EventsOfOneSecondAreOneInstantWithOneTitle) {
     run_->InsertEvent(nullptr, At(2026, 12, 14, 9, 30, 1), nullptr, 77, 0);
     EXPECT_FALSE(run_->MainStep());
     EXPECT_EQ(run_->titleUpdates, 1);
-    EXPECT_STREQ(run_->title, "Process Simulation at 2026/12/14 09:30:00 Jobs Completed: 0");
+    EXPECT_STREQ(run_->Title(), "Process Simulation at 2026/12/14 09:30:00 Jobs Completed: 0");
     EXPECT_EQ(run_->tree.Pending(), 1);
     EXPECT_EQ(run_->stepCounter, 1);
 }
@@ -518,10 +518,11 @@ TEST_F(SimRunTest, AnEventSetForNeverEndsTheRunAndTheClockNeverGoesBack) {
     EXPECT_GE(run_->clock.year, 126);
 }
 
+// Shown in the run's window at every instant, or made when asked for where no window shows it
+// (asked at every instant, or once after all of them).
 TEST_F(SimRunTest, EachInstantsTitleShowsItsOwnDateTimeAndCountAcrossDaysAndYears) {
     chain({task(10, "Check")});
     setI32(49, 0);
-    start(At(2026, 12, 14, 9));
     // The count as the run's completions leave it before each instant.
     const struct {
         SimTime at;
@@ -539,11 +540,34 @@ TEST_F(SimRunTest, EachInstantsTitleShowsItsOwnDateTimeAndCountAcrossDaysAndYear
         {At(2027, 1, 1, 0, 0, 0), 110, "2027/01/01 00:00:00 Jobs Completed: 110"},
         {At(2027, 1, 1, 17, 5, 9), 7, "2027/01/01 17:05:09 Jobs Completed: 7"},
     };
-    for (const auto& i : instants) run_->InsertEvent(nullptr, i.at, nullptr, 77, 0);
-    for (const auto& i : instants) {
-        run_->jobsCompleted = i.completed;
-        ASSERT_FALSE(run_->MainStep());
-        EXPECT_EQ(std::string(run_->title), std::string("Process Simulation at ") + i.shown);
+    WNDCLASSA c{};
+    c.lpfnWndProc = DefWindowProcA;
+    c.lpszClassName = "SimRunTitleWindow";
+    RegisterClassA(&c);
+    enum { kWindow, kAskedEachInstant, kAskedAtTheEnd };
+    for (int way : {kWindow, kAskedEachInstant, kAskedAtTheEnd}) {
+        SCOPED_TRACE(way);
+        const HWND window = way == kWindow ? CreateWindowExA(0, "SimRunTitleWindow", "", 0, 0, 0, 10, 10, 0, 0, 0, nullptr) : 0;
+        view_->mdiChild = window;
+        start(At(2026, 12, 14, 9));
+        for (const auto& i : instants) run_->InsertEvent(nullptr, i.at, nullptr, 77, 0);
+        for (const auto& i : instants) {
+            run_->jobsCompleted = i.completed;
+            ASSERT_FALSE(run_->MainStep());
+            const std::string expected = std::string("Process Simulation at ") + i.shown;
+            if (way == kWindow) {
+                char shown[160] = "";
+                GetWindowTextA(window, shown, sizeof shown);
+                EXPECT_EQ(std::string(shown), expected);
+            }
+            if (way != kAskedAtTheEnd) {
+                EXPECT_EQ(std::string(run_->Title()), expected);
+            }
+        }
+        EXPECT_EQ(run_->titleUpdates, 10);
+        EXPECT_EQ(std::string(run_->Title()), std::string("Process Simulation at ") + instants[9].shown);
+        view_->mdiChild = 0;
+        if (window) DestroyWindow(window);
     }
 }
 
@@ -552,7 +576,7 @@ TEST_F(SimRunTest, TheTitleCountsEveryCompletedJobOfTheRun) {
     start(At(2026, 12, 14, 9));
     runToEnd();
     ASSERT_EQ(jobs().size(), 5u);
-    const std::string shown = run_->title;
+    const std::string shown = run_->Title();
     const std::string tail = " Jobs Completed: 5";
     ASSERT_GE(shown.size(), tail.size());
     EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail) << shown;
@@ -768,8 +792,9 @@ TEST_F(QueueTheoryTest, TheLibraryAndABareLoopAgreeOnAThousandJobs) {
 // A visit is written when it is opened and then once at the end of each event that changes it, not
 // again by every routine on the way: in the single-server queue a job's visit of the task is
 // written when opened, at the end of its arrival, when it starts after waiting (about every second
-// job), when its service ends and when it is freed; its visit of the Final Task when opened and when
-// it is freed with the completed job: six writes a job, and one more for each job that waited.
+// job) and when its service ends; its visit of the Final Task when opened. Freeing a visit sets its
+// two links in place and writes no whole record: four writes a job, and one more for each job that
+// waited.
 TEST_F(QueueTheoryTest, EachVisitIsWrittenOnceForEveryEventThatChangesIt) {
     sim_queue_model::BuildSingleServer(view_.get());
     start(1000, 7);
@@ -777,7 +802,7 @@ TEST_F(QueueTheoryTest, EachVisitIsWrittenOnceForEveryEventThatChangesIt) {
     int64_t waited = 0;
     for (const SimJobRecord& j : jobs()) waited += j.get(job_rec::resourceWaitTime) + j.get(job_rec::waitTime) > 0 ? 1 : 0;
     EXPECT_GT(waited, 0);
-    EXPECT_LE(run_->records.queue.file.Writes(), 6 * 1000 + waited) << "visit writes";
+    EXPECT_LE(run_->records.queue.file.Writes(), 4 * 1000 + waited) << "visit writes";
 }
 
 // How the work files are written is free, what they hold is not: the four files of a thousand jobs

@@ -178,6 +178,71 @@ TEST(SimTimeArithmetic, AddSecondsCarriesOnceAndLeavesTheDayUnnormalised) {
     EXPECT_EQ(u.second, 1);
 }
 
+// A time on a moment's day is read from the moment's seconds; any other time is left to the
+// normaliser. Where the shortcut answers it agrees with the normaliser, in every zone.
+// Two times are the same date and time of day whatever their weekday, day of the year and daylight
+// flag say, and differ when any one of the other six fields does.
+TEST(SimTimeArithmetic, SameFields_EachOfTheSixDatesAndTimesFieldsTellsTwoTimesApart_TheOtherThreeDoNot) {
+    const SimTime base{7, 30, 14, 25, 2, 125, 2, 83, 0};
+    const struct {
+        const char* field;
+        int32_t SimTime::*member;
+        bool same;
+    } cases[] = {
+        {"second", &SimTime::second, false}, {"minute", &SimTime::minute, false}, {"hour", &SimTime::hour, false},
+        {"day", &SimTime::day, false},       {"month", &SimTime::month, false},   {"year", &SimTime::year, false},
+        {"weekday", &SimTime::weekday, true}, {"yearDay", &SimTime::yearDay, true}, {"daylight", &SimTime::daylight, true},
+    };
+    EXPECT_TRUE(SameSimFields(base, base));
+    for (const auto& c : cases) {
+        for (int32_t delta : {1, -1, 1 << 24}) {
+            SimTime other = base;
+            other.*c.member += delta;
+            EXPECT_EQ(SameSimFields(base, other), c.same) << c.field << " " << delta;
+            EXPECT_EQ(SameSimFields(other, base), c.same) << c.field << " " << delta;
+        }
+    }
+}
+
+TEST(SimTimeArithmetic, ATimeOnTheMomentsDayHasTheNormalisersSeconds) {
+    const Fields moments[] = {{124, 9, 27, 2, 30, 0}, {124, 2, 31, 23, 59, 59}, {124, 1, 29, 0, 0, 0}, {90, 0, 1, 12, 0, 0}};
+    const struct {
+        int dayMove, hour, minute, second;
+        bool onTheDay;
+    } times[] = {
+        {0, 0, 0, 0, true},   {0, 23, 59, 59, true}, {0, 2, 30, 0, true},  {0, 3, 0, 1, true},
+        {-1, 23, 59, 59, false}, {1, 0, 0, 0, false}, {0, 24, 0, 0, false}, {0, 12, 60, 0, false},
+        {0, 12, 0, 60, false}, {0, -1, 0, 0, false},  {0, 0, 0, -1, false},
+    };
+    for (const char* zone : kZones) {
+        PinnedZone pinned(zone);
+        for (const Fields& m : moments) {
+            SimTime at;
+            at.year = m.year;
+            at.month = m.month;
+            at.day = m.day;
+            at.hour = m.hour;
+            at.minute = m.minute;
+            at.second = m.second;
+            const SimMoment moment = SimMomentOf(at);
+            ASSERT_EQ(SimSecondsIntoDay(moment), m.hour * 3600 + m.minute * 60 + m.second);
+            for (const auto& t : times) {
+                SimTime time = moment.time;
+                time.day += t.dayMove;
+                time.hour = t.hour;
+                time.minute = t.minute;
+                time.second = t.second;
+                SimTime normalised = time;
+                const int64_t expected = NormaliseSimTime(normalised);
+                int64_t seconds = -7;
+                const bool answered = SimSecondsOnMomentsDay(moment, time, seconds);
+                EXPECT_EQ(answered, t.onTheDay) << zone << " " << m.day << " " << t.hour << ":" << t.minute;
+                EXPECT_EQ(seconds, answered ? expected : -7) << zone << " " << m.day << " " << t.hour << ":" << t.minute;
+            }
+        }
+    }
+}
+
 // 01:00 to 04:00 on the nights the machine's clock skips or repeats an hour is three hours of
 // simulated time, in every zone; and a time of the repeated hour reads back as itself.
 TEST(SimTimeArithmetic, SecondsBetweenOverTheMachinesClockChangesCountsCalendarHours) {
