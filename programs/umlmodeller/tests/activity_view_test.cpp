@@ -241,6 +241,58 @@ TEST_F(ActivityViewTest, ATransitionAnUndoMakesAgain_TakesTheNameItsLinkShows) {
     EXPECT_STREQ(back->m_texts[0].text, "paid");
 }
 
+// Everything a transition carries comes back with an undo of its deletion, a self-transition's
+// as well as one between two activities: name, stereotype, documentation, trigger event and action.
+TEST_F(ActivityViewTest, ATransitionAnUndoMakesAgain_KeepsItsNameStereotypeDocumentationAndTrigger) {
+    CNode* a = Draw(kActivityShape, 100, 100);
+    CNode* b = Draw(kActivityShape, 300, 100);
+    ASSERT_TRUE(a && b);
+    CMStateModel* stateModel = diagram->GetStateModel();
+    ASSERT_NE(stateModel, nullptr);
+    IDispatch* control = view->Control();
+    struct Case {
+        const char* what;
+        CNode* from;
+        CNode* to;
+    } cases[] = {{"between two activities", a, b}, {"to itself", a, a}};
+    for (const Case& c : cases) {
+        CNode* link = Connect(document, c.from, c.to, kTransitionLink);
+        ASSERT_NE(link, nullptr) << c.what;
+        CMTransition* first = stateModel->FindTransition(link->m_modelOid);
+        ASSERT_NE(first, nullptr) << c.what;
+        first->setName("paid");
+        first->setStereoType("Payment");
+        first->setDocumentation("When the money is in.");
+        CMEvent* event = first->CreateTriggerEvent("money in");
+        event->SetArgument("amount");
+        event->setCondition("amount > 0");
+        first->CreateTriggerAction("ship");
+        view->FillElementObject(first, link);
+        const uint16_t id = link->m_id;
+        InvokeHelper(control, flow_dispid::ClearActionStack, DISPATCH_METHOD, nullptr, VTS_NONE);
+        view->DeleteNode(id, FALSE, TRUE);
+        ASSERT_EQ(view->FindNodeById(id), nullptr) << c.what;
+        VARIANT result;
+        VariantInit(&result);
+        InvokeHelper(control, flow_dispid::Undo, DISPATCH_METHOD, &result, VTS_NONE);
+        ASSERT_TRUE(result.boolVal) << c.what;
+        const CNode* back = view->FindNodeById(id);
+        ASSERT_NE(back, nullptr) << c.what;
+        const CMTransition* again = stateModel->FindTransition(back->m_modelOid);
+        ASSERT_NE(again, nullptr) << c.what;
+        EXPECT_STREQ(again->getName(), "paid") << c.what;
+        EXPECT_STREQ(back->m_texts[0].text, "paid") << c.what;
+        EXPECT_STREQ(again->getStereoType(), "Payment") << c.what;
+        EXPECT_STREQ(again->getDocumentation(), "When the money is in.") << c.what;
+        ASSERT_NE(again->GetTriggerEvent(), nullptr) << c.what;
+        EXPECT_STREQ(again->GetTriggerEvent()->getName(), "money in") << c.what;
+        EXPECT_STREQ(again->GetTriggerEvent()->GetArguments(), "amount") << c.what;
+        EXPECT_STREQ(again->GetTriggerEvent()->GetCondition(), "amount > 0") << c.what;
+        ASSERT_NE(again->GetTriggerAction(), nullptr) << c.what;
+        EXPECT_STREQ(again->GetTriggerAction()->getName(), "ship") << c.what;
+    }
+}
+
 // ---- Automatic layout ------------------------------------------------------------------------------
 
 TEST(ActivityLayoutSpacing, FromTheLargestObjectAndTheGrid) {

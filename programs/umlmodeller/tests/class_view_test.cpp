@@ -276,6 +276,67 @@ TEST_F(ClassViewTest, AnAssociationAnUndoBindsAnew_TakesTheNameAndMultiplicities
     EXPECT_STREQ(link->m_texts[1].text, "owns");
 }
 
+// The rest of what a link's element carries comes back with the undo too: the association's
+// stereotype, documentation and both roles; a generalization's name (given in its sheet),
+// stereotype, documentation and visibility.
+TEST_F(ClassViewTest, ALinkAnUndoBringsBack_KeepsItsStereotypeDocumentationRolesAndVisibility) {
+    Start();
+    CNode* boxA = Box(Main(), NamedClass(Root(), "A"), 100, 100);
+    CNode* boxB = Box(Main(), NamedClass(Root(), "B"), 500, 100);
+    CDiagramView* view = Main()->FirstView();
+    ASSERT_NE(Link(Main(), boxA, boxB, kAssociation2), 0);
+    ASSERT_NE(Link(Main(), boxB, boxA, kGeneralizationLink), 0);
+    ASSERT_EQ(Root()->getAssociationsCount(), 1);
+    ASSERT_EQ(Root()->getGeneralizationsCount(), 1);
+    CMAssociation* association = Root()->getAssociationAt(0);
+    association->setStereoType("Ownership");
+    association->setDocumentation("Who owns what.");
+    CMRole* roleA = association->getRoleA();
+    roleA->setName("owner");
+    roleA->setStereoType("Keeper");
+    roleA->setDocumentation("The one who owns.");
+    roleA->setNavigable(false);
+    roleA->setAggregate(true);
+    roleA->setContainment(2);
+    association->getRoleB()->setName("owned");
+    CMGeneralization* generalization = Root()->getGeneralizationAt(0);
+    generalization->setName("is a");
+    generalization->setStereoType("Kind");
+    generalization->setDocumentation("B is a kind of A.");
+    generalization->setVisibilty(2);
+    CNode* generalizationLink = view->FindNodeByOid(generalization->getOID());
+    ASSERT_NE(generalizationLink, nullptr);
+    generalizationLink->m_texts[0].text = "is a";
+
+    struct Case {
+        const char* what;
+        LONG oid;
+    } cases[] = {{"association", association->getOID()}, {"generalization", generalization->getOID()}};
+    for (const Case& c : cases) {
+        const CNode* shown = view->FindNodeByOid(c.oid);
+        ASSERT_NE(shown, nullptr) << c.what;
+        PressDelete(Main(), shown->m_id);
+        Call(Main(), flow_dispid::Undo);
+    }
+    ASSERT_EQ(Root()->getAssociationsCount(), 1);
+    ASSERT_EQ(Root()->getGeneralizationsCount(), 1);
+    const CMAssociation* again = Root()->getAssociationAt(0);
+    EXPECT_STREQ(again->getStereoType(), "Ownership");
+    EXPECT_STREQ(again->getDocumentation(), "Who owns what.");
+    EXPECT_STREQ(again->getRoleA()->getName(), "owner");
+    EXPECT_STREQ(again->getRoleA()->getStereoType(), "Keeper");
+    EXPECT_STREQ(again->getRoleA()->getDocumentation(), "The one who owns.");
+    EXPECT_FALSE(again->getRoleA()->getNavigable());
+    EXPECT_TRUE(again->getRoleA()->getAggregate());
+    EXPECT_EQ(again->getRoleA()->getContainment(), 2);
+    EXPECT_STREQ(again->getRoleB()->getName(), "owned");
+    const CMGeneralization* back = Root()->getGeneralizationAt(0);
+    EXPECT_STREQ(back->getName(), "is a");
+    EXPECT_STREQ(back->getStereoType(), "Kind");
+    EXPECT_STREQ(back->getDocumentation(), "B is a kind of A.");
+    EXPECT_EQ(back->getVisibilty(), 2);
+}
+
 // A component's box leaves the diagram while the component stays in the model: the undo shows that
 // component again, not a new one under the next default name.
 TEST_F(ClassViewTest, AComponentBoxAnUndoBringsBack_ShowsTheComponentItShowedBefore) {
