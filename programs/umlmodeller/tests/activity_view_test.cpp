@@ -254,7 +254,7 @@ TEST_F(ActivityViewTest, ATransitionAnUndoMakesAgain_KeepsItsNameStereotypeDocum
         const char* what;
         CNode* from;
         CNode* to;
-    } cases[] = {{"between two activities", a, b}, {"to itself", a, a}};
+    } cases[] = {{"to itself", a, a}, {"between two activities", a, b}};
     for (const Case& c : cases) {
         CNode* link = Connect(document, c.from, c.to, kTransitionLink);
         ASSERT_NE(link, nullptr) << c.what;

@@ -366,6 +366,37 @@ TEST_F(ClassViewTest, AComponentBoxAnUndoBringsBack_ShowsTheComponentItShowedBef
     EXPECT_GE(static_cast<CMComDiagram*>(parts->GetDiagram())->findComElement(component), 0);
 }
 
+// A dependency between two components an undo brings back keeps its name, stereotype and
+// documentation.
+TEST_F(ClassViewTest, ADependencyAnUndoBringsBack_KeepsItsNameStereotypeAndDocumentation) {
+    Start();
+    CDiagramDoc* parts = Documents(kComponentDocs).at(0);
+    CDiagramView* view = parts->FirstView();
+    const uint16_t first = view->CreateNewNode(200, 200, 0x0000020000000000ull);
+    const uint16_t second = view->CreateNewNode(500, 200, 0x0000020000000000ull);
+    ASSERT_TRUE(first && second);
+    CNode* link = view->ConnectTwoNodes(view->FindNodeById(first), view->FindNodeById(second), 0x0200000000000000ull);
+    ASSERT_NE(link, nullptr);
+    auto* diagram = static_cast<CMComDiagram*>(parts->GetDiagram());
+    CMComDependency* dependency = diagram->findComDependency(link->m_modelOid);
+    ASSERT_NE(dependency, nullptr);
+    dependency->setName("uses");
+    dependency->setStereoType("Import");
+    dependency->setDocumentation("Reads the ledger.");
+    const uint16_t id = link->m_id;
+    Call(parts, flow_dispid::ClearActionStack);
+    view->DeleteNode(id, FALSE, TRUE);
+    ASSERT_EQ(view->FindNodeById(id), nullptr);
+    Call(parts, flow_dispid::Undo);
+    const CNode* back = view->FindNodeById(id);
+    ASSERT_NE(back, nullptr);
+    const CMComDependency* again = diagram->findComDependency(back->m_modelOid);
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again->getName(), "uses");
+    EXPECT_STREQ(again->getStereoType(), "Import");
+    EXPECT_STREQ(again->getDocumentation(), "Reads the ledger.");
+}
+
 TEST_F(ClassViewTest, DeleteCommand_InTheClassView_TakesTheClassOutOfTheDiagram) {
     Start();
     CMClass* order = NamedClass(Root(), "Order");
