@@ -212,6 +212,83 @@ TEST_F(ActivityViewTest, DeletingALane_DeletesWhatLiesInIt_AndOneUndoBringsAllBa
 
 // A deleted transition is gone from the model; the one an undo makes again for its link takes the
 // name the link shows, not the model's next default name.
+// Left with the names the model gave them, the activities of a deleted lane come back under those
+// names: an element the undo makes is named by the model first, which may take the name another
+// restored object still shows.
+TEST_F(ActivityViewTest, DeletingALaneOfDefaultNamedActivities_OneUndoBringsThemBackUnderTheirNames) {
+    IDispatch* control = view->Control();
+    LONG frame = 0;
+    InvokeHelper(control, flow_dispid::GetMainWindow, DISPATCH_METHOD, nullptr, VTS_PI4, &frame);
+    HWND window = GetDlgItem(static_cast<HWND>(frame), 400);
+    ASSERT_TRUE(window);
+    auto deliver = [this](MSG msg) {
+        if (!app().PreTranslateMessage(&msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    };
+    // Drawn, deleted and undone through the view's calls, or as the user does: the tools clicked
+    // on the diagram, the Delete key after a click on the separator, the Undo command.
+    for (const bool mouse : {false, true}) {
+        SCOPED_TRACE(mouse ? "mouse" : "calls");
+        auto draw = [&](ShapeKindFlags kind, UINT tool, int x, int y) -> CNode* {
+            if (!mouse) return Draw(kind, x, y);
+            const int nodes = NodeCount(document);
+            SendMessageA(window, WM_COMMAND, tool, 0);
+            deliver(MSG{window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y), 0, {0, 0}});
+            deliver(MSG{window, WM_LBUTTONUP, 0, MAKELPARAM(x, y), 0, {0, 0}});
+            SendMessageA(window, WM_COMMAND, 600, 0);
+            if (NodeCount(document) != nodes + 1) return nullptr;
+            CNode* made = nullptr;
+            view->ForEachNode([&](CNode* node) {
+                if (node->m_kind == kind && (!made || node->m_id > made->m_id)) made = node;
+            });
+            return made;
+        };
+        CNode* lane = draw(kSwimlaneShape, 530, 400, 100);
+        CNode* a = draw(kActivityShape, 514, 200, 100);
+        CNode* b = draw(kActivityShape, 514, 200, 300);
+        ASSERT_TRUE(lane && a && b);
+        ASSERT_NE(Connect(document, a, b, kTransitionLink), nullptr);
+        std::vector<std::string> before;
+        for (int i = 0; i < diagram->GetActivitiesCount(); ++i)
+            before.emplace_back(static_cast<const char*>(diagram->GetActivityAt(i)->getName()));
+        InvokeHelper(control, flow_dispid::ClearActionStack, DISPATCH_METHOD, nullptr, VTS_NONE);
+        if (mouse) {
+            const LPARAM at = MAKELPARAM(CentreX(lane), CentreY(lane));
+            deliver(MSG{window, WM_LBUTTONDOWN, MK_LBUTTON, at, 0, {0, 0}});
+            deliver(MSG{window, WM_LBUTTONUP, 0, at, 0, {0, 0}});
+            ASSERT_EQ(view->SelectedNode(), lane->m_id);
+            deliver(MSG{window, WM_KEYDOWN, VK_DELETE, 0, 0, {0, 0}});
+        } else {
+            view->DeleteNode(lane->m_id, FALSE, TRUE);
+        }
+        ASSERT_EQ(diagram->GetActivitiesCount(), 0) << diagram->GetSwimLanesCount() << " lanes, " << NodeCount(document) << " objects";
+        VARIANT result;
+        VariantInit(&result);
+        InvokeHelper(control, flow_dispid::Undo, DISPATCH_METHOD, &result, VTS_NONE);
+        ASSERT_TRUE(result.boolVal);
+        ASSERT_EQ(diagram->GetActivitiesCount(), 2);
+        std::vector<std::string> after;
+        for (int i = 0; i < diagram->GetActivitiesCount(); ++i) {
+            const CMActivity* activity = diagram->GetActivityAt(i);
+            after.emplace_back(static_cast<const char*>(activity->getName()));
+            const CNode* shown = view->FindNodeByOid(activity->getOID());
+            ASSERT_NE(shown, nullptr);
+            EXPECT_STREQ(activity->getName(), shown->m_texts[0].text) << "the element takes the name its object shows";
+        }
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before);
+        // A clean diagram for the next way.
+        std::vector<uint16_t> all;
+        view->ForEachNode([&](CNode* node) { all.push_back(node->m_id); });
+        for (uint16_t id : all)
+            if (view->FindNodeById(id)) view->DeleteNode(id, FALSE, FALSE);
+        ASSERT_EQ(diagram->GetActivitiesCount(), 0);
+    }
+}
+
 TEST_F(ActivityViewTest, ATransitionAnUndoMakesAgain_TakesTheNameItsLinkShows) {
     CNode* a = Draw(kActivityShape, 100, 100);
     CNode* b = Draw(kActivityShape, 300, 100);
