@@ -4,6 +4,7 @@
 #include "programs/umlmodeller/tests/classora_fixture.h"
 
 #include "programs/umlmodeller/activity_layout.h"
+#include "programs/umlmodeller/main_frame.h"
 
 #include "libs/umlmodel/umlmodel.h"
 
@@ -12,6 +13,7 @@
 #include "platform/win32/window.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -280,6 +282,19 @@ TEST_F(ActivityViewTest, DeletingALaneOfDefaultNamedActivities_OneUndoBringsThem
         std::sort(before.begin(), before.end());
         std::sort(after.begin(), after.end());
         EXPECT_EQ(after, before);
+        // The model tree shows the names the elements took back.
+        CTreeCtrl* tree = app().MainFrame()->m_wndWorkspace.Tree();
+        std::vector<std::string> listed;
+        std::function<void(HTREEITEM)> walk = [&](HTREEITEM item) {
+            for (; item; item = tree->GetNextSiblingItem(item)) {
+                const LONG oid = static_cast<LONG>(tree->GetItemData(item));
+                if (oid && diagram->FindActivity(oid)) listed.emplace_back(static_cast<const char*>(tree->GetItemText(item)));
+                walk(tree->GetChildItem(item));
+            }
+        };
+        walk(tree->GetRootItem());
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, before) << "the tree's items";
         // A clean diagram for the next way.
         std::vector<uint16_t> all;
         view->ForEachNode([&](CNode* node) { all.push_back(node->m_id); });
