@@ -439,6 +439,10 @@ BOOL Cws::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) 
             case NM_RCLICK: {
                 POINT at{};
                 GetCursorPos(&at);
+                // The menu is for the item under the pointer, which becomes the selected one.
+                POINT inTree = at;
+                ::ScreenToClient(m_pTree->m_hWnd, &inTree);
+                if (const HTREEITEM item = m_pTree->HitTest(inTree)) m_pTree->SelectItem(item);
                 ShowContextMenu(at);
                 if (result) *result = 1;
                 return TRUE;

@@ -11,6 +11,7 @@
 #include "platform/com/dispatch.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/dragdrop.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/menu.h"
@@ -108,6 +109,31 @@ TEST_F(TreeBarTest, ShortcutMenu_NewGreyedForAClass_NoneForTheTopItemOrAStateMod
     Select(cls->getOID());
     tree->ShowContextMenu(POINT{10, 10});
     EXPECT_EQ(presenter_->popupMenus().size(), before + 1);
+}
+
+// A right click is for the item under the pointer, whichever was selected before: a package's menu
+// with "New" open, not the class's selected before with "New" greyed.
+TEST_F(TreeBarTest, ARightClick_SelectsTheItemUnderThePointer_AndShowsItsMenu) {
+    CMClass* cls = NamedClass(root, "Order");
+    app().RefreshModelViews();
+    Select(cls->getOID());
+    const HTREEITEM package = ItemOf(root->getOID());
+    ASSERT_NE(package, 0u);
+    RECT label{};
+    label.left = static_cast<LONG>(package);
+    ASSERT_TRUE(Tree()->SendMessage(TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+    POINT at{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+    ::ClientToScreen(Tree()->m_hWnd, &at);
+    ASSERT_TRUE(SetCursorPos(at.x, at.y));
+    presenter_->clear();
+    presenter_->choosePopupCommand(32797);  // New > Class
+    NMHDR header{Tree()->m_hWnd, 320, static_cast<UINT>(NM_RCLICK)};
+    tree->SendMessage(WM_NOTIFY, 320, reinterpret_cast<LPARAM>(&header));
+    EXPECT_EQ(Tree()->GetSelectedItem(), package);
+    ASSERT_EQ(presenter_->popupMenus().size(), 1u);
+    MSG message;
+    while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    EXPECT_EQ(root->getClassesCount(), 2) << "the package's New > Class";
 }
 
 TEST_F(TreeBarTest, DeletingTheRootPackage_IsRefused_NothingGoes) {
