@@ -433,4 +433,25 @@ TEST_F(TreeBarTest, TheBarsBandsAndLines_ArePaintedForTheSideItLiesOn) {
     EXPECT_EQ(image.count(RECT{0, h - 4, w, h}, face), w * 4) << "the bottom band";
 }
 
+// The documentation box shows its text in red on white, read-only as it is.
+TEST_F(TreeBarTest, TheDocumentationBox_IsRedTextOnWhite) {
+    EnsureGuiForTests();
+    HWND box = ::GetDlgItem(tree->m_hWnd, 210);
+    ASSERT_TRUE(::IsWindow(box));
+    ::SetWindowTextA(box, "MMMMMMMM WWWWWWWW");
+    const RenderedImage image = GrabWindowToImage(box);
+    ASSERT_FALSE(image.empty());
+    int red = 0, white = 0, other = 0;
+    for (int y = 3; y < image.height() - 3; ++y)
+        for (int x = 3; x < image.width() - 3; ++x) {
+            const COLORREF c = image.pixel(x, y);
+            if (c == RGB(255, 255, 255)) ++white;
+            else if (GetRValue(c) >= 200 && GetGValue(c) == GetBValue(c)) ++red;  // red, or red blended into white
+            else ++other;
+        }
+    EXPECT_GT(red, 20) << "red text";
+    EXPECT_EQ(other, 0) << "nothing but red on white";
+    EXPECT_GT(white, red) << "a white ground";
+}
+
 }  // namespace
