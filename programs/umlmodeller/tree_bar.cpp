@@ -485,6 +485,14 @@ BOOL Cws::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) 
         }
     }
     switch (message) {
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+        // The documentation stands out in red on white, read-only as its box is.
+        if (static_cast<HWND>(lParam) != m_documentation.GetSafeHwnd()) break;
+        SetTextColor(static_cast<HDC>(wParam), RGB(255, 0, 0));
+        SetBkColor(static_cast<HDC>(wParam), RGB(255, 255, 255));
+        if (result) *result = static_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+        return TRUE;
     case WM_SIZE:
     case WM_MOVE: ArrangeChildren(); break;
     case WM_PAINT: {
