@@ -334,7 +334,8 @@ TEST_F(ActivityViewTest, ATransitionAnUndoMakesAgain_TakesTheNameItsLinkShows) {
 }
 
 // Everything a transition carries comes back with an undo of its deletion, a self-transition's
-// as well as one between two activities: name, stereotype, documentation, trigger event and action.
+// as well as one between two activities: name, stereotype, documentation, trigger event and action
+// with the action's on-event and send-event.
 TEST_F(ActivityViewTest, ATransitionAnUndoMakesAgain_KeepsItsNameStereotypeDocumentationAndTrigger) {
     CNode* a = Draw(kActivityShape, 100, 100);
     CNode* b = Draw(kActivityShape, 300, 100);
@@ -358,7 +359,10 @@ TEST_F(ActivityViewTest, ATransitionAnUndoMakesAgain_KeepsItsNameStereotypeDocum
         CMEvent* event = first->CreateTriggerEvent("money in");
         event->SetArgument("amount");
         event->setCondition("amount > 0");
-        first->CreateTriggerAction("ship");
+        CMAction* action = first->CreateTriggerAction("ship");
+        action->SetActionType(4);
+        action->CreateOnEvent("parcel ready")->SetArgument("size");
+        action->CreateSendEvent("tell customer")->setCondition("customer known");
         view->FillElementObject(first, link);
         const uint16_t id = link->m_id;
         InvokeHelper(control, flow_dispid::ClearActionStack, DISPATCH_METHOD, nullptr, VTS_NONE);
@@ -382,6 +386,15 @@ TEST_F(ActivityViewTest, ATransitionAnUndoMakesAgain_KeepsItsNameStereotypeDocum
         EXPECT_STREQ(again->GetTriggerEvent()->GetCondition(), "amount > 0") << c.what;
         ASSERT_NE(again->GetTriggerAction(), nullptr) << c.what;
         EXPECT_STREQ(again->GetTriggerAction()->getName(), "ship") << c.what;
+        EXPECT_EQ(again->GetTriggerAction()->GetActionType(), 4) << c.what;
+        const CMEvent* onEvent = again->GetTriggerAction()->GetOnEvent();
+        ASSERT_NE(onEvent, nullptr) << c.what << ": the action's on-event";
+        EXPECT_STREQ(onEvent->getName(), "parcel ready") << c.what;
+        EXPECT_STREQ(onEvent->GetArguments(), "size") << c.what;
+        const CMEvent* sendEvent = again->GetTriggerAction()->GetSendEvent();
+        ASSERT_NE(sendEvent, nullptr) << c.what << ": the action's send-event";
+        EXPECT_STREQ(sendEvent->getName(), "tell customer") << c.what;
+        EXPECT_STREQ(sendEvent->GetCondition(), "customer known") << c.what;
     }
 }
 

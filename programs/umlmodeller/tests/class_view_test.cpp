@@ -337,6 +337,39 @@ TEST_F(ClassViewTest, ALinkAnUndoBringsBack_KeepsItsStereotypeDocumentationRoles
     EXPECT_EQ(back->getVisibilty(), 2);
 }
 
+// The links that went with a class box deleted come back with its undo carrying all they carried,
+// not only the texts their lines show.
+TEST_F(ClassViewTest, LinksDeletedWithTheirClass_ComeBackWithItsUndoCarryingAllTheyCarried) {
+    Start();
+    CNode* boxA = Box(Main(), NamedClass(Root(), "A"), 100, 100);
+    CNode* boxB = Box(Main(), NamedClass(Root(), "B"), 500, 100);
+    ASSERT_NE(Link(Main(), boxA, boxB, kAssociation2), 0);
+    ASSERT_NE(Link(Main(), boxB, boxA, kGeneralizationLink), 0);
+    CMAssociation* association = Root()->getAssociationAt(0);
+    association->setStereoType("Ownership");
+    association->setDocumentation("Who owns what.");
+    association->getRoleA()->setDocumentation("The one who owns.");
+    association->getRoleA()->setContainment(2);
+    CMGeneralization* generalization = Root()->getGeneralizationAt(0);
+    generalization->setDocumentation("B is a kind of A.");
+    generalization->setVisibilty(2);
+    const uint16_t classBox = boxB->m_id;
+    PressDelete(Main(), classBox);
+    ASSERT_EQ(Main()->FirstView()->FindNodeById(classBox), nullptr);
+    Call(Main(), flow_dispid::Undo);
+    ASSERT_NE(Main()->FirstView()->FindNodeById(classBox), nullptr);
+    ASSERT_EQ(Root()->getAssociationsCount(), 1);
+    ASSERT_EQ(Root()->getGeneralizationsCount(), 1);
+    const CMAssociation* again = Root()->getAssociationAt(0);
+    EXPECT_STREQ(again->getStereoType(), "Ownership");
+    EXPECT_STREQ(again->getDocumentation(), "Who owns what.");
+    EXPECT_STREQ(again->getRoleA()->getDocumentation(), "The one who owns.");
+    EXPECT_EQ(again->getRoleA()->getContainment(), 2);
+    const CMGeneralization* back = Root()->getGeneralizationAt(0);
+    EXPECT_STREQ(back->getDocumentation(), "B is a kind of A.");
+    EXPECT_EQ(back->getVisibilty(), 2);
+}
+
 // A component's box leaves the diagram while the component stays in the model: the undo shows that
 // component again, not a new one under the next default name.
 TEST_F(ClassViewTest, AComponentBoxAnUndoBringsBack_ShowsTheComponentItShowedBefore) {
