@@ -200,13 +200,18 @@ private:
     void ClassGetNodeProperty(CNode* node);
     void ClassUpdateNodeData(CNode* node);
     // What a link's element carries besides its ends: name, stereotype, documentation, a
-    // transition's trigger event and action, an association's roles, a generalization's
+    // transition's trigger event and action (with its on-event and send-event), an association's
+    // roles, a generalization's
     // visibility. A deleted link's is kept by the link's id until an undo brings the link back
     // bound to a new element, which takes it all.
     struct KeptLink {
         CString name, stereotype, documentation;
-        bool event = false, action = false;
-        CString eventName, eventArguments, eventCondition;
+        struct Event {
+            bool made = false;
+            CString name, arguments, condition;
+        };
+        bool action = false;
+        Event event, onEvent, sendEvent;  // the trigger event; the action's on-event and send-event
         CString actionName, actionArguments, actionTarget;
         int actionType = 0;
         struct Role {

@@ -238,18 +238,22 @@ void CDiagramView::KeepLink(const CNode* node) {
     kept.stereotype = element->getStereoType();
     kept.documentation = element->getDocumentation();
     if (const auto* transition = dynamic_cast<const CMTransition*>(element)) {
-        if (const CMEvent* event = transition->GetTriggerEvent()) {
-            kept.event = true;
-            kept.eventName = event->getName();
-            kept.eventArguments = event->GetArguments();
-            kept.eventCondition = event->GetCondition();
-        }
+        auto keep = [](const CMEvent* event, KeptLink::Event* into) {
+            if (!event) return;
+            into->made = true;
+            into->name = event->getName();
+            into->arguments = event->GetArguments();
+            into->condition = event->GetCondition();
+        };
+        keep(transition->GetTriggerEvent(), &kept.event);
         if (const CMAction* action = transition->GetTriggerAction()) {
             kept.action = true;
             kept.actionName = action->getName();
             kept.actionArguments = action->GetArguments();
             kept.actionTarget = action->GetTarget();
             kept.actionType = action->GetActionType();
+            keep(action->GetOnEvent(), &kept.onEvent);
+            keep(action->GetSendEvent(), &kept.sendEvent);
         }
     } else if (const auto* association = dynamic_cast<const CMAssociation*>(element)) {
         auto keep = [](const CMRole* role, KeptLink::Role* into) {
@@ -282,16 +286,18 @@ void CDiagramView::RestoreKeptLink(const CNode* node) {
     element->setStereoType(kept.stereotype);
     element->setDocumentation(kept.documentation);
     if (auto* transition = dynamic_cast<CMTransition*>(element)) {
-        if (kept.event) {
-            CMEvent* event = transition->CreateTriggerEvent(kept.eventName);
-            event->SetArgument(kept.eventArguments);
-            event->setCondition(kept.eventCondition);
-        }
+        auto restore = [](CMEvent* event, const KeptLink::Event& from) {
+            event->SetArgument(from.arguments);
+            event->setCondition(from.condition);
+        };
+        if (kept.event.made) restore(transition->CreateTriggerEvent(kept.event.name), kept.event);
         if (kept.action) {
             CMAction* action = transition->CreateTriggerAction(kept.actionName);
             action->SetActionType(kept.actionType);
             action->SetArgument(kept.actionArguments);
             action->SetTarget(kept.actionTarget);
+            if (kept.onEvent.made) restore(action->CreateOnEvent(kept.onEvent.name), kept.onEvent);
+            if (kept.sendEvent.made) restore(action->CreateSendEvent(kept.sendEvent.name), kept.sendEvent);
         }
     } else if (auto* association = dynamic_cast<CMAssociation*>(element); association && kept.roles) {
         auto restore = [](CMRole* role, const KeptLink::Role& from) {
