@@ -333,6 +333,46 @@ TEST_F(ActivityViewTest, ATransitionAnUndoMakesAgain_TakesTheNameItsLinkShows) {
     EXPECT_STREQ(back->m_texts[0].text, "paid");
 }
 
+// A transition that went with its activity comes back with the activity's undo carrying what it
+// carried, not only the name its line shows.
+TEST_F(ActivityViewTest, ATransitionDeletedWithItsActivity_ComesBackWithTheUndoCarryingAllItCarried) {
+    CNode* a = Draw(kActivityShape, 100, 100);
+    CNode* b = Draw(kActivityShape, 300, 100);
+    ASSERT_TRUE(a && b);
+    CNode* link = Connect(document, a, b, kTransitionLink);
+    ASSERT_NE(link, nullptr);
+    CMStateModel* stateModel = diagram->GetStateModel();
+    ASSERT_NE(stateModel, nullptr);
+    CMTransition* first = stateModel->FindTransition(link->m_modelOid);
+    ASSERT_NE(first, nullptr);
+    first->setName("paid");
+    first->setStereoType("Payment");
+    first->setDocumentation("When the money is in.");
+    first->CreateTriggerEvent("money in")->SetArgument("amount");
+    first->CreateTriggerAction("ship")->SetTarget("store");
+    view->FillElementObject(first, link);
+    const uint16_t linkId = link->m_id, activityId = b->m_id;
+    IDispatch* control = view->Control();
+    InvokeHelper(control, flow_dispid::ClearActionStack, DISPATCH_METHOD, nullptr, VTS_NONE);
+    view->DeleteNode(activityId, FALSE, TRUE);
+    ASSERT_EQ(view->FindNodeById(linkId), nullptr) << "the transition goes with its activity";
+    VARIANT result;
+    VariantInit(&result);
+    InvokeHelper(control, flow_dispid::Undo, DISPATCH_METHOD, &result, VTS_NONE);
+    ASSERT_TRUE(result.boolVal);
+    const CNode* back = view->FindNodeById(linkId);
+    ASSERT_NE(back, nullptr);
+    const CMTransition* again = stateModel->FindTransition(back->m_modelOid);
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again->getName(), "paid");
+    EXPECT_STREQ(again->getStereoType(), "Payment");
+    EXPECT_STREQ(again->getDocumentation(), "When the money is in.");
+    ASSERT_NE(again->GetTriggerEvent(), nullptr);
+    EXPECT_STREQ(again->GetTriggerEvent()->GetArguments(), "amount");
+    ASSERT_NE(again->GetTriggerAction(), nullptr);
+    EXPECT_STREQ(again->GetTriggerAction()->GetTarget(), "store");
+}
+
 // Everything a transition carries comes back with an undo of its deletion, a self-transition's
 // as well as one between two activities: name, stereotype, documentation, trigger event and action
 // with the action's on-event and send-event.
