@@ -264,9 +264,9 @@ CMModelElement* CDiagramView::StateElementOf(const CNode* node) const {
 }
 
 // An object an undo made again is bound to a new element, named as the model names new ones; the
-// element takes the name the object brought back, or, when the model refuses it (another element
-// took it meanwhile), the object shows the element's own. Transitions and object flows have no
-// naming rule: theirs is taken as it is.
+// element takes the name the object brought back, and the model tree shows it, or, when the model
+// refuses it (another element took it meanwhile), the object shows the element's own. Transitions
+// and object flows have no naming rule: theirs is taken as it is.
 void CDiagramView::StateUpdateNodeData(CNode* node) {
     CMModelElement* element = StateElementOf(node);
     if (!element) return;
@@ -276,9 +276,12 @@ void CDiagramView::StateUpdateNodeData(CNode* node) {
         FillElementObject(element, node);
         return;
     }
+    if (name == element->getName()) return;
     BOOL accepted = TRUE;
-    if (name != element->getName()) StateTextBeingChange(node, 0, &name, &accepted);
+    StateTextBeingChange(node, 0, &name, &accepted);
     if (!accepted) FillElementObject(element, node);
+    // The tree was made while the element still had the model's default name.
+    else KorApp()->RefreshModelViews();
 }
 
 void CDiagramView::StateGetNodeProperty(CNode* node) {

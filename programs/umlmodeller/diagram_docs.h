@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -198,6 +199,35 @@ private:
     void ClassDeleteNode(CNode* node);
     void ClassGetNodeProperty(CNode* node);
     void ClassUpdateNodeData(CNode* node);
+    // What a link's element carries besides its ends: name, stereotype, documentation, a
+    // transition's trigger event and action (with its on-event and send-event), an association's
+    // roles, a generalization's
+    // visibility. A deleted link's is kept by the link's id until an undo brings the link back
+    // bound to a new element, which takes it all.
+    struct KeptLink {
+        CString name, stereotype, documentation;
+        struct Event {
+            bool made = false;
+            CString name, arguments, condition;
+        };
+        bool action = false;
+        Event event, onEvent, sendEvent;  // the trigger event; the action's on-event and send-event
+        CString actionName, actionArguments, actionTarget;
+        int actionType = 0;
+        struct Role {
+            CString name, stereotype, documentation, cardinality;
+            bool aggregate = false, navigable = false;
+            char containment = 0;
+        };
+        bool roles = false;
+        Role roleA, roleB;
+        char visibility = 0;
+    };
+    // The element a link of this view stands for; null for none.
+    CMModelElement* LinkElementOf(const CNode* node) const;
+    void KeepLink(const CNode* node);
+    void RestoreKeptLink(const CNode* node);
+    std::map<uint16_t, KeptLink> m_keptLinks;
     void ClassTextBeingChange(CNode* node, int field, CString* text, BOOL* reply);
     void ClassAskToPaste(CNode* node, BOOL* reply);
     void ClassDrop(DropData* data, LONG x, LONG y);

@@ -44,13 +44,37 @@ public:
     void OnBeginDrag();
     CTreeCtrl* Tree() const { return m_pTree; }
 
+    // Where the bar lies: floating in a window of its own, docked on the left or at the bottom.
+    enum class Dock { Floating, Left, Bottom };
+    Dock DockPosition() const { return m_dock; }
+    // CalcDynamicLayout with length -1, docked at the bottom when horizontal, else on the left.
+    CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
+    // Floating: the bar's client size, where a width (LM_HORZ without LM_LENGTHY) or a height
+    // (LM_LENGTHY) above 1 asked takes its place; the bar is moved to it. Docked at the bottom: the
+    // remembered height (150 until the sash sets one) across the frame; docked on the left: the
+    // remembered width (150) down the frame. Otherwise 100 x 100.
+    CSize CalcDynamicLayout(int length, DWORD mode) override;
+
 private:
     void ArrangeChildren();
+    // The grey bands around the tree and the documentation, and the gripper and sash lines of the
+    // side the bar is docked to (none when floating).
+    void PaintBar(HDC dc) const;
     // The sash: the bar's inner edge (right when docked left, top when docked bottom) dragged to
     // make the bar wider or taller. True when the point (client coordinates) is within `reach` of it.
     bool NearSash(int x, int y, int reach) const;
+    // The inverted line across the docking frame at the point (client coordinates), drawn again
+    // at the same place to take it away.
+    void InvertSashLine(POINT at) const;
     void EndSashDrag(int x, int y);
     bool m_sashDrag = false;
+    bool m_sashLineShown = false;
+    POINT m_sashStart{};
+    POINT m_sashLast{};
+    Dock m_dock = Dock::Left;
+    // The width docked left, the height docked at the bottom; 0 until the sash sets it.
+    int m_size = 0;
+    int m_marginLeft = 4, m_marginRight = 5, m_marginTop = 20;
     CTreeCtrl* m_pTree = nullptr;
     CWnd m_hideButton;
     CEdit m_documentation;

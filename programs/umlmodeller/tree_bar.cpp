@@ -282,6 +282,7 @@ BOOL Cws::Create(CMainFrame* frame) {
     if (!CreateDockedBar(this, frame, "Model Tree", classora_id::ModelTreeBar, CBRS_ALIGN_LEFT | CBRS_ALIGN_BOTTOM,
                          CBRS_ALIGN_LEFT, 200, 100))
         return FALSE;
+    SetBarStyle(GetBarStyle() | CBRS_GRIPPER);
     const CRect none(0, 0, 0, 0);
     m_hideButton.Create("Button", "*", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_VCENTER, none, this, kHideButtonId);
     m_documentation.Create("Edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_READONLY | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL,
@@ -310,16 +311,100 @@ BOOL Cws::Create(CMainFrame* frame) {
     return TRUE;
 }
 
+CSize Cws::CalcFixedLayout(BOOL stretch, BOOL horizontal) {
+    return CalcDynamicLayout(-1, (stretch ? LM_STRETCH : 0) | (horizontal ? LM_HORZ | LM_HORZDOCK : LM_VERTDOCK));
+}
+
+CSize Cws::CalcDynamicLayout(int length, DWORD mode) {
+    CRect frame;
+    if (m_pParent && m_pParent->GetSafeHwnd()) m_pParent->GetClientRect(&frame);
+    const int remembered = m_size ? m_size : 150;
+    if (IsFloating()) {
+        m_dock = Dock::Floating;
+        CRect client;
+        GetClientRect(&client);
+        CSize size = client.Size();
+        if ((mode & LM_LENGTHY) && length > 1) size.cy = length;
+        else if ((mode & LM_HORZ) && length > 1) size.cx = length;
+        MoveWindow(0, 0, size.cx, size.cy, FALSE);
+        return size;
+    }
+    if (mode & LM_HORZDOCK) {
+        m_dock = Dock::Bottom;
+        return CSize(frame.Width(), remembered);
+    }
+    if (mode & LM_VERTDOCK) {
+        m_dock = Dock::Left;
+        return CSize(remembered, frame.Height());
+    }
+    return CSize(100, 100);
+}
+
 void Cws::ArrangeChildren() {
     if (!m_created) return;
     CRect client;
     GetClientRect(&client);
-    const int left = 4, right = 5, top = 20, bottom = 5;
+    struct Margins {
+        int left, right, top;
+    };
+    const Margins margins = m_dock == Dock::Floating ? Margins{5, 8, 5} : m_dock == Dock::Left ? Margins{4, 5, 20} : Margins{18, 0, 8};
+    m_marginLeft = margins.left;
+    m_marginRight = margins.right;
+    m_marginTop = margins.top;
+    constexpr int bottom = 5;
     const int d = client.Height() / 5;
-    const int width = std::max(0, client.Width() - right - left - 3);
-    m_hideButton.MoveWindow(std::max(0, client.Width() - 23), 5, 12, 12, FALSE);
-    m_pTree->MoveWindow(left, top, width, std::max(0, client.Height() - bottom - top - d - 2), FALSE);
-    m_documentation.MoveWindow(left, client.Height() - bottom - d + 2, width, std::max(0, d - 2), FALSE);
+    const int width = std::max(0, client.Width() - margins.right - margins.left - 3);
+    if (m_dock == Dock::Floating) {
+        m_hideButton.ShowWindow(SW_HIDE);
+    } else {
+        const POINT button = m_dock == Dock::Left ? POINT{std::max(0, client.Width() - 23), 5} : POINT{3, 8};
+        m_hideButton.MoveWindow(button.x, button.y, 12, 12, FALSE);
+        m_hideButton.ShowWindow(SW_SHOWNOACTIVATE);
+    }
+    m_pTree->MoveWindow(margins.left, margins.top, width, std::max(0, client.Height() - bottom - margins.top - d - 2), FALSE);
+    m_documentation.MoveWindow(margins.left, client.Height() - bottom - d + 2, width, std::max(0, d - 2), FALSE);
+    m_pTree->ShowWindow(SW_SHOWNOACTIVATE);
+    m_documentation.ShowWindow(SW_SHOWNOACTIVATE);
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+}
+
+namespace {
+
+// A raised line: highlight, face and shadow side by side across it, and black beyond when asked.
+void DrawBarLine(HDC dc, POINT from, POINT to, bool black) {
+    const bool across = from.y == to.y;
+    const COLORREF colours[] = {GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNSHADOW),
+                                RGB(0, 0, 0)};
+    for (int i = 0; i < (black ? 4 : 3); ++i) {
+        const int offset = i - 1;
+        HPEN pen = CreatePen(PS_SOLID, 1, colours[i]);
+        HGDIOBJ old = SelectObject(dc, pen);
+        MoveToEx(dc, from.x + (across ? 0 : offset), from.y + (across ? offset : 0), nullptr);
+        LineTo(dc, to.x + (across ? 0 : offset), to.y + (across ? offset : 0));
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    }
+}
+
+}  // namespace
+
+void Cws::PaintBar(HDC dc) const {
+    CRect client;
+    GetClientRect(&client);
+    const int w = client.Width(), h = client.Height();
+    const int documentationTop = h - 5 - h / 5 + 2;
+    const RECT bands[] = {{0, 0, w, 25}, {w - 10, 0, w, h}, {0, 0, 20, h}, {0, h - 10, w, h}, {0, documentationTop - 5, w, documentationTop}};
+    HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
+    for (const RECT& band : bands) FillRect(dc, &band, face);
+    if (m_dock == Dock::Left) {
+        for (int y : {client.top + 8, client.top + 12})
+            DrawBarLine(dc, POINT{client.left + 6, y}, POINT{client.right - 30, y}, false);
+        DrawBarLine(dc, POINT{client.right - 5, client.top}, POINT{client.right - 5, client.bottom}, false);
+    } else if (m_dock == Dock::Bottom) {
+        for (int x : {client.left + 6, client.left + 10})
+            DrawBarLine(dc, POINT{x, client.top + 24}, POINT{x, client.bottom - 4}, false);
+        DrawBarLine(dc, POINT{client.left, client.top + 1}, POINT{client.right, client.top + 1}, true);
+    }
 }
 
 void Cws::RebuildModelTree() {
@@ -354,6 +439,10 @@ BOOL Cws::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) 
             case NM_RCLICK: {
                 POINT at{};
                 GetCursorPos(&at);
+                // The menu is for the item under the pointer, which becomes the selected one.
+                POINT inTree = at;
+                ::ScreenToClient(m_pTree->m_hWnd, &inTree);
+                if (const HTREEITEM item = m_pTree->HitTest(inTree)) m_pTree->SelectItem(item);
                 ShowContextMenu(at);
                 if (result) *result = 1;
                 return TRUE;
@@ -395,15 +484,31 @@ BOOL Cws::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) 
         default: break;
         }
     }
-    if (message == WM_SIZE) ArrangeChildren();
     switch (message) {
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+        // The documentation stands out in red on white, read-only as its box is.
+        if (static_cast<HWND>(lParam) != m_documentation.GetSafeHwnd()) break;
+        SetTextColor(static_cast<HDC>(wParam), RGB(255, 0, 0));
+        SetBkColor(static_cast<HDC>(wParam), RGB(255, 255, 255));
+        if (result) *result = static_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+        return TRUE;
+    case WM_SIZE:
+    case WM_MOVE: ArrangeChildren(); break;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(m_hWnd, &paint);
+        PaintBar(dc);
+        EndPaint(m_hWnd, &paint);
+        if (result) *result = 0;
+        return TRUE;
+    }
     case WM_SETCURSOR: {
         POINT at{};
         GetCursorPos(&at);
         ::ScreenToClient(m_hWnd, &at);
         if (!NearSash(at.x, at.y, 5)) break;
-        const bool left = (GetBarStyle() & CBRS_ALIGN_BOTTOM) == 0;
-        ::SetCursor(LoadCursor(0, left ? IDC_SIZEWE : IDC_SIZENS));
+        ::SetCursor(LoadCursor(0, m_dock == Dock::Left ? IDC_SIZEWE : IDC_SIZENS));
         if (result) *result = TRUE;
         return TRUE;
     }
@@ -412,6 +517,16 @@ BOOL Cws::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) 
         if (!NearSash(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), 8)) break;
         ::SetCapture(m_hWnd);
         m_sashDrag = true;
+        m_sashLineShown = false;
+        m_sashStart = m_sashLast = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (result) *result = 0;
+        return TRUE;
+    case WM_MOUSEMOVE:
+        if (!m_sashDrag) break;
+        if (m_sashLineShown && (wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON))) InvertSashLine(m_sashLast);
+        m_sashLast = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        InvertSashLine(m_sashLast);
+        m_sashLineShown = true;
         if (result) *result = 0;
         return TRUE;
     case WM_LBUTTONUP:
@@ -428,24 +543,43 @@ BOOL Cws::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) 
 bool Cws::NearSash(int x, int y, int reach) const {
     CRect client;
     GetClientRect(&client);
-    if (GetBarStyle() & CBRS_ALIGN_BOTTOM) return y >= 0 && y < reach;
-    return x <= client.right && x > client.right - reach;
+    switch (m_dock) {
+    case Dock::Left: return x <= client.right && x > client.right - reach;
+    case Dock::Bottom: return y >= 0 && y < reach;
+    default: return false;
+    }
+}
+
+void Cws::InvertSashLine(POINT at) const {
+    CFrameWnd* frame = GetDockingFrame();
+    if (!frame || !frame->GetSafeHwnd()) return;
+    ::ClientToScreen(m_hWnd, &at);
+    ::ScreenToClient(frame->GetSafeHwnd(), &at);
+    CRect area;
+    frame->GetClientRect(&area);
+    HDC dc = ::GetDC(frame->GetSafeHwnd());
+    const int old = SetROP2(dc, R2_NOT);
+    if (m_dock == Dock::Left) {
+        MoveToEx(dc, at.x, area.top, nullptr);
+        LineTo(dc, at.x, area.bottom);
+    } else {
+        MoveToEx(dc, area.left, at.y, nullptr);
+        LineTo(dc, area.right, at.y);
+    }
+    SetROP2(dc, old);
+    ::ReleaseDC(frame->GetSafeHwnd(), dc);
 }
 
 void Cws::EndSashDrag(int x, int y) {
+    if (m_sashLineShown) InvertSashLine(m_sashLast);
+    m_sashLineShown = false;
     m_sashDrag = false;
     ::ReleaseCapture();
-    CRect bar;
-    GetWindowRect(&bar);
-    // The new size is where the pointer let go, never less than the bar's margins and hide button.
+    CRect client;
+    GetClientRect(&client);
+    // Never less than the bar's margins and hide button.
     constexpr int kLeast = 40;
-    if (GetBarStyle() & CBRS_ALIGN_BOTTOM) {
-        CRect client;
-        GetClientRect(&client);
-        SetWindowPos(nullptr, 0, 0, bar.Width(), std::max(kLeast, client.Height() - y), SWP_NOMOVE | SWP_NOZORDER);
-    } else {
-        SetWindowPos(nullptr, 0, 0, std::max(kLeast, x), bar.Height(), SWP_NOMOVE | SWP_NOZORDER);
-    }
+    m_size = std::max(kLeast, m_dock == Dock::Bottom ? client.Height() - y : x);
     if (m_pParent) m_pParent->RecalcLayout();
 }
 

@@ -211,6 +211,112 @@ bool Quiet() {
 
 }  // namespace
 
+CMModelElement* CDiagramView::LinkElementOf(const CNode* node) const {
+    if (IsStateView()) return StateElementOf(node);
+    const LONG oid = node->m_modelOid;
+    if (IsComponentView()) return ComponentDiagram() ? ComponentDiagram()->findComDependency(oid) : nullptr;
+    CMClassDiagram* diagram = IsClassOrUseCaseView() ? ClassDiagram() : nullptr;
+    if (!diagram) return nullptr;
+    if (node->m_kind == view_kind::kGeneralization) {
+        for (int i = 0; i < diagram->getGeneralizationsCount(); ++i)
+            if (diagram->getGeneralizationAt(i)->getOID() == oid) return diagram->getGeneralizationAt(i);
+    } else if (node->m_kind == view_kind::kAggregation || node->m_kind == view_kind::kAssociation) {
+        for (int i = 0; i < diagram->getAssociationsCount(); ++i)
+            if (diagram->getAssociationAt(i)->getOID() == oid) return diagram->getAssociationAt(i);
+    }
+    return nullptr;
+}
+
+void CDiagramView::KeepLink(const CNode* node) {
+    const CMModelElement* element = LinkElementOf(node);
+    if (!element) {
+        m_keptLinks.erase(node->m_id);
+        return;
+    }
+    KeptLink kept;
+    kept.name = element->getName();
+    kept.stereotype = element->getStereoType();
+    kept.documentation = element->getDocumentation();
+    if (const auto* transition = dynamic_cast<const CMTransition*>(element)) {
+        auto keep = [](const CMEvent* event, KeptLink::Event* into) {
+            if (!event) return;
+            into->made = true;
+            into->name = event->getName();
+            into->arguments = event->GetArguments();
+            into->condition = event->GetCondition();
+        };
+        keep(transition->GetTriggerEvent(), &kept.event);
+        if (const CMAction* action = transition->GetTriggerAction()) {
+            kept.action = true;
+            kept.actionName = action->getName();
+            kept.actionArguments = action->GetArguments();
+            kept.actionTarget = action->GetTarget();
+            kept.actionType = action->GetActionType();
+            keep(action->GetOnEvent(), &kept.onEvent);
+            keep(action->GetSendEvent(), &kept.sendEvent);
+        }
+    } else if (const auto* association = dynamic_cast<const CMAssociation*>(element)) {
+        auto keep = [](const CMRole* role, KeptLink::Role* into) {
+            if (!role) return;
+            into->name = role->getName();
+            into->stereotype = role->getStereoType();
+            into->documentation = role->getDocumentation();
+            into->cardinality = role->getCardinality();
+            into->aggregate = role->getAggregate();
+            into->navigable = role->getNavigable();
+            into->containment = role->getContainment();
+        };
+        kept.roles = true;
+        keep(association->getRoleA(), &kept.roleA);
+        keep(association->getRoleB(), &kept.roleB);
+    } else if (const auto* generalization = dynamic_cast<const CMGeneralization*>(element)) {
+        kept.visibility = generalization->getVisibilty();
+    }
+    m_keptLinks[node->m_id] = kept;
+}
+
+void CDiagramView::RestoreKeptLink(const CNode* node) {
+    const auto found = m_keptLinks.find(node->m_id);
+    if (found == m_keptLinks.end()) return;
+    const KeptLink kept = found->second;
+    m_keptLinks.erase(found);
+    CMModelElement* element = LinkElementOf(node);
+    if (!element) return;
+    if (element->getName() != kept.name) element->setName(kept.name);
+    element->setStereoType(kept.stereotype);
+    element->setDocumentation(kept.documentation);
+    if (auto* transition = dynamic_cast<CMTransition*>(element)) {
+        auto restore = [](CMEvent* event, const KeptLink::Event& from) {
+            event->SetArgument(from.arguments);
+            event->setCondition(from.condition);
+        };
+        if (kept.event.made) restore(transition->CreateTriggerEvent(kept.event.name), kept.event);
+        if (kept.action) {
+            CMAction* action = transition->CreateTriggerAction(kept.actionName);
+            action->SetActionType(kept.actionType);
+            action->SetArgument(kept.actionArguments);
+            action->SetTarget(kept.actionTarget);
+            if (kept.onEvent.made) restore(action->CreateOnEvent(kept.onEvent.name), kept.onEvent);
+            if (kept.sendEvent.made) restore(action->CreateSendEvent(kept.sendEvent.name), kept.sendEvent);
+        }
+    } else if (auto* association = dynamic_cast<CMAssociation*>(element); association && kept.roles) {
+        auto restore = [](CMRole* role, const KeptLink::Role& from) {
+            if (!role) return;
+            role->setName(from.name);
+            role->setStereoType(from.stereotype);
+            role->setDocumentation(from.documentation);
+            role->setCardinality(from.cardinality);
+            role->setAggregate(from.aggregate);
+            role->setNavigable(from.navigable);
+            role->setContainment(from.containment);
+        };
+        restore(association->getRoleA(), kept.roleA);
+        restore(association->getRoleB(), kept.roleB);
+    } else if (auto* generalization = dynamic_cast<CMGeneralization*>(element)) {
+        generalization->setVisibilty(kept.visibility);
+    }
+}
+
 void CDiagramView::OnConnect(CNode* source, CNode* target, uint64_t* kind, BOOL* reply) {
     if (Quiet() || !source || !target || !kind || !reply) return;
     if (IsClassOrUseCaseView()) ClassConnect(source, target, kind, reply);
@@ -221,6 +327,7 @@ void CDiagramView::OnConnect(CNode* source, CNode* target, uint64_t* kind, BOOL*
 
 void CDiagramView::OnDeleteNode(CNode* node) {
     if (Quiet() || !node) return;
+    if (node->IsLink()) KeepLink(node);
     if (IsClassOrUseCaseView()) ClassDeleteNode(node);
     else if (IsComponentView()) ComponentDeleteNode(node);
     else if (IsStateView()) StateDeleteNode(node);
@@ -257,6 +364,7 @@ void CDiagramView::OnNodeDblClick(CNode* node) {
 
 void CDiagramView::OnUpdateNodeData(CNode* node) {
     if (Quiet() || !node) return;
+    if (node->IsLink()) RestoreKeptLink(node);
     if (IsClassOrUseCaseView()) ClassUpdateNodeData(node);
     else if (IsStateView()) StateUpdateNodeData(node);
     else if (IsScenarioView()) ScenarioUpdateNodeData(node);

@@ -1,15 +1,64 @@
-// Control bars along a frame's sides, and the tool bar over the win32 layer's tool bar control:
+// Control bars along a frame's sides or floating in a small window of their own, and the tool bar over the win32 layer's tool bar control:
 // its buttons by command id and their enable and check state kept by update handlers, its
 // separators made room for lists, laid out as a row or a column.
 #include "platform/mfc/ui/frames.h"
 
 #include "platform/win32/commctrl.h"
+#include "platform/win32/gdi.h"
+
+#include <cstdlib>
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
 IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 
+// The window a floating bar lies in: captioned, owned by the bar's frame, its client area all bar.
+class FloatingBarFrame : public CWnd {
+public:
+    explicit FloatingBarFrame(CControlBar* bar) : bar_(bar) {}
+    void Release() { bar_ = nullptr; }
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        switch (message) {
+        case WM_SIZE:
+            if (!bar_ || !bar_->m_hWnd) break;
+            bar_->CalcDynamicLayout(LOWORD(lParam), LM_HORZ | LM_COMMIT);
+            bar_->CalcDynamicLayout(HIWORD(lParam), LM_HORZ | LM_LENGTHY | LM_COMMIT);
+            break;
+        case WM_NCLBUTTONDBLCLK:
+            if (!bar_) break;
+            bar_->DockAgain();
+            *result = 0;
+            return TRUE;
+        case WM_CLOSE:
+            // Closing hides the bar; its frame can show it again.
+            if (bar_ && bar_->dockFrame_) bar_->dockFrame_->ShowControlBar(bar_, FALSE, FALSE);
+            else ShowWindow(SW_HIDE);
+            *result = 0;
+            return TRUE;
+        case WM_DESTROY:
+            // Gone with its owner: the bar's window went with it.
+            if (bar_) bar_->floatFrame_ = nullptr;
+            bar_ = nullptr;
+            break;
+        default: break;
+        }
+        return CWnd::OnWndMsg(message, wParam, lParam, result);
+    }
+
+protected:
+    void PostNcDestroy() override { delete this; }
+
+private:
+    CControlBar* bar_;
+};
+
 CControlBar::~CControlBar() {
     if (dockFrame_) dockFrame_->RemoveBar(this);
+    if (floatFrame_) {
+        CWnd* holder = floatFrame_;
+        static_cast<FloatingBarFrame*>(holder)->Release();
+        floatFrame_ = nullptr;
+        holder->DestroyWindow();
+    }
 }
 
 CSize CControlBar::CalcFixedLayout(BOOL, BOOL) {
@@ -26,6 +75,74 @@ void CControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
 
 CFrameWnd* CControlBar::GetDockingFrame() const { return dockFrame_ ? dockFrame_ : GetParentFrame(); }
 
+void CControlBar::DockAgain() {
+    CFrameWnd* frame = GetDockingFrame();
+    if (!frame) return;
+    DWORD side = lastSide_ ? lastSide_ : (barStyle_ & CBRS_ALIGN_ANY);
+    frame->DockControlBar(this, side);
+}
+
+DWORD CControlBar::DockSideAt(POINT screen) const {
+    CFrameWnd* frame = GetDockingFrame();
+    if (!frame || !frame->m_hWnd) return 0;
+    CRect client;
+    frame->GetClientRect(&client);
+    frame->ClientToScreen(&client);
+    if (!::PtInRect(&client, screen)) return 0;
+    constexpr int kStrip = 32;
+    const struct {
+        DWORD side;
+        bool near;
+    } sides[] = {{CBRS_ALIGN_LEFT, screen.x < client.left + kStrip},
+                 {CBRS_ALIGN_RIGHT, screen.x >= client.right - kStrip},
+                 {CBRS_ALIGN_TOP, screen.y < client.top + kStrip},
+                 {CBRS_ALIGN_BOTTOM, screen.y >= client.bottom - kStrip}};
+    for (const auto& s : sides)
+        if (s.near && (dockSides_ & s.side) && (frame->dockSides_ & s.side)) return s.side;
+    return 0;
+}
+
+void CControlBar::LeaveFloatingFrame() {
+    if (!floatFrame_) return;
+    CWnd* holder = floatFrame_;
+    floatFrame_ = nullptr;
+    static_cast<FloatingBarFrame*>(holder)->Release();
+    if (CFrameWnd* frame = GetDockingFrame()) ::SetParent(m_hWnd, frame->m_hWnd);
+    holder->DestroyWindow();
+}
+
+void CFrameWnd::FloatControlBar(CControlBar* bar, CPoint point) {
+    if (!bar || !bar->m_hWnd || !m_hWnd) return;
+    const bool shown = (bar->GetStyle() & WS_VISIBLE) != 0;
+    if (!bar->floatFrame_) {
+        for (const DockedBar& d : docked_)
+            if (d.bar == bar) bar->lastSide_ = d.side;
+        RemoveBar(bar);
+        bar->dockFrame_ = this;
+        CString caption;
+        bar->GetWindowText(caption);
+        auto* holder = new FloatingBarFrame(bar);
+        if (!holder->CreateEx(WS_EX_TOOLWINDOW, nullptr, caption, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                              point.x, point.y, 100, 100, m_hWnd, 0)) {
+            delete holder;
+            AddBar(bar, bar->lastSide_);
+            return;
+        }
+        bar->floatFrame_ = holder;
+        ::SetParent(bar->m_hWnd, holder->m_hWnd);
+    }
+    CWnd* holder = bar->floatFrame_;
+    const CSize size = bar->CalcDynamicLayout(-1, LM_HORZ | LM_MRUWIDTH | LM_COMMIT);
+    bar->MoveWindow(0, 0, size.cx, size.cy, FALSE);
+    // The floating window around a client area of that size.
+    CRect outer, inner;
+    holder->GetWindowRect(&outer);
+    holder->GetClientRect(&inner);
+    holder->MoveWindow(point.x, point.y, size.cx + outer.Width() - inner.Width(), size.cy + outer.Height() - inner.Height());
+    holder->ShowWindow(shown ? SW_SHOWNOACTIVATE : SW_HIDE);
+    RecalcLayout();
+}
+
 BOOL CControlBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     HWND owner = m_hWnd ? ::GetParent(m_hWnd) : 0;
     switch (message) {
@@ -41,6 +158,54 @@ BOOL CControlBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
         *result = ::SendMessageA(owner, message, wParam, lParam);
         return TRUE;
     default: break;
+    }
+    if (barStyle_ & CBRS_GRIPPER) {
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        switch (message) {
+        case WM_LBUTTONDBLCLK:
+            if (IsFloating()) {
+                DockAgain();
+            } else if (CFrameWnd* frame = GetDockingFrame()) {
+                CRect placed;
+                GetWindowRect(&placed);
+                frame->FloatControlBar(this, CPoint(placed.left, placed.top));
+            }
+            *result = 0;
+            return TRUE;
+        case WM_LBUTTONDOWN:
+            // A docked bar pressed is dragged off its side; a floating one moves by its caption.
+            if (IsFloating()) break;
+            ::ClientToScreen(m_hWnd, &at);
+            moveFrom_ = at;
+            moveDrag_ = true;
+            ::SetCapture(m_hWnd);
+            *result = 0;
+            return TRUE;
+        case WM_LBUTTONUP: {
+            if (!moveDrag_) break;
+            moveDrag_ = false;
+            ::ReleaseCapture();
+            ::ClientToScreen(m_hWnd, &at);
+            // A press let go where it was is no drag.
+            if (std::abs(at.x - moveFrom_.x) < 4 && std::abs(at.y - moveFrom_.y) < 4) {
+                *result = 0;
+                return TRUE;
+            }
+            CFrameWnd* frame = GetDockingFrame();
+            if (!frame) break;
+            if (const DWORD side = DockSideAt(at)) {
+                frame->DockControlBar(this, side);
+            } else {
+                CRect placed;
+                GetWindowRect(&placed);
+                frame->FloatControlBar(this, CPoint(placed.left + at.x - moveFrom_.x, placed.top + at.y - moveFrom_.y));
+            }
+            *result = 0;
+            return TRUE;
+        }
+        case WM_CAPTURECHANGED: moveDrag_ = false; break;
+        default: break;
+        }
     }
     return CWnd::OnWndMsg(message, wParam, lParam, result);
 }

@@ -169,6 +169,7 @@ BOOL CFrameWnd::DockControlBar(CControlBar* bar, DWORD side, const RECT* rect) {
     if (!side) side = FirstSide(bar->GetBarStyle() & CBRS_ALIGN_ANY);
     side = FirstSide(side);
     if (!side || !(dockSides_ & side) || !(bar->DockSides() & side)) return FALSE;
+    bar->LeaveFloatingFrame();
     int row = -1;
     CControlBar* after = nullptr;
     if (rect && !CRect(*rect).IsRectEmpty()) {
@@ -192,6 +193,7 @@ BOOL CFrameWnd::DockControlBar(CControlBar* bar, DWORD side, const RECT* rect) {
 void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL delay) {
     if (!bar || !bar->m_hWnd) return;
     bar->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
+    if (CWnd* holder = bar->GetFloatingFrame()) holder->ShowWindow(show ? SW_SHOWNOACTIVATE : SW_HIDE);
     if (!delay) RecalcLayout();
 }
 

@@ -105,6 +105,35 @@ public:
         if (View* v = existing(hwnd)) place(hwnd, *v);
     }
 
+    // The widget goes with its window: into the new parent's client widget, or out as a window of
+    // its own; shown again when the window is (Qt hides a widget it gives another parent).
+    void windowParentChanged(HWND hwnd) override {
+        View* v = existing(hwnd);
+        win32::Window* w = win32::WindowState().windows.get(hwnd);
+        if (!v || !w) return;
+        const bool visible = (w->style & WS_VISIBLE) != 0;
+        if ((w->style & WS_CHILD) && w->parent) {
+            const HWND parentHandle = w->parent;
+            View* p = ensure(parentHandle);
+            v = existing(hwnd);
+            if (!v) return;
+            if (!p) {
+                // A parent without widgets yet: the window's are made with its parent's later.
+                View gone = views_.take(hwnd);
+                gone.outer->hide();
+                gone.outer->deleteLater();
+                return;
+            }
+            v->outer->setParent(p->native ? p->outer.data() : p->client.data());
+        } else {
+            QWidget* ownerWidget = w->owner ? outerOf(w->owner) : nullptr;
+            v->outer->setParent(ownerWidget, topLevelFlags(*w));
+        }
+        place(hwnd, *v);
+        v->outer->setVisible(visible);
+        if (w->parent) restack(w->parent);
+    }
+
     void windowEnabled(HWND hwnd, bool enabled) override {
         View* v = existing(hwnd);
         if (!v) return;

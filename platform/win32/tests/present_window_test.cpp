@@ -51,6 +51,30 @@ TEST_F(Presentation, TopLevelWidgetCoversTheClientArea_ChildWidgetsSitAtTheirPla
     EXPECT_FALSE(c->isVisible());
 }
 
+// A shown child moved to another window (SetParent) is shown there, at its place in the new
+// parent's client area, with its own children; the old parent no longer holds its widget.
+TEST_F(Presentation, AChildMovedToAnotherParent_IsShownInTheNewParentsClientArea) {
+    HWND first = Shown("first");
+    HWND second = Shown("second");
+    HWND child = rec().create("child", WS_CHILD | WS_VISIBLE, first, 3);
+    HWND inner = rec().create("inner", WS_CHILD | WS_VISIBLE, child, 4);
+    MoveWindow(child, 5, 6, 50, 40, TRUE);
+    Pump();
+    ASSERT_NE(win32::WidgetOf(child), nullptr);
+    ASSERT_EQ(win32::WidgetOf(child)->parentWidget(), win32::ClientWidgetOf(first));
+    SetParent(child, second);
+    MoveWindow(child, 7, 8, 50, 40, TRUE);
+    Pump();
+    QWidget* moved = win32::WidgetOf(child);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->parentWidget(), win32::ClientWidgetOf(second));
+    EXPECT_TRUE(moved->isVisible());
+    EXPECT_EQ(moved->geometry(), QRect(7, 8, 50, 40));
+    ASSERT_NE(win32::WidgetOf(inner), nullptr);
+    EXPECT_EQ(win32::WidgetOf(inner)->parentWidget(), win32::ClientWidgetOf(child));
+    EXPECT_TRUE(win32::WidgetOf(inner)->isVisible());
+}
+
 // A visible child created in a parent that has no widgets yet: the parent's are made first, with
 // the child's among them, and the child must not get a second widget besides.
 TEST_F(Presentation, VisibleChildOfAParentWithoutWidgets_GetsOneWidget_WhichHidesWithTheChild) {

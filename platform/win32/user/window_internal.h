@@ -129,6 +129,8 @@ public:
     virtual RECT workArea() = 0;
     // The rest have nothing to do headless; a presentation overrides what it shows.
     virtual void windowZOrderChanged(HWND) {}
+    // SetParent gave the window another parent (or none).
+    virtual void windowParentChanged(HWND) {}
     virtual void focusChanged(HWND /*now 0 or the focus window*/) {}
     virtual void captureChanged(HWND /*now 0 or the capture window*/) {}
     // WM_NCACTIVATE reached the default procedure: the caption shows active or not.

@@ -126,6 +126,7 @@ HWND SetParent(HWND hwnd, HWND newParent) {
         w->style &= ~WS_CHILD;
         WindowState().topLevel.insert(WindowState().topLevel.begin(), hwnd);
     }
+    if (auto* p = CurrentPresentation()) p->windowParentChanged(hwnd);
     return old ? old : EnsureDesktopWindow();
 }
 

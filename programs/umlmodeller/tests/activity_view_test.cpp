@@ -4,6 +4,7 @@
 #include "programs/umlmodeller/tests/classora_fixture.h"
 
 #include "programs/umlmodeller/activity_layout.h"
+#include "programs/umlmodeller/main_frame.h"
 
 #include "libs/umlmodel/umlmodel.h"
 
@@ -12,6 +13,7 @@
 #include "platform/win32/window.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,96 @@ TEST_F(ActivityViewTest, DeletingALane_DeletesWhatLiesInIt_AndOneUndoBringsAllBa
 
 // A deleted transition is gone from the model; the one an undo makes again for its link takes the
 // name the link shows, not the model's next default name.
+// Left with the names the model gave them, the activities of a deleted lane come back under those
+// names: an element the undo makes is named by the model first, which may take the name another
+// restored object still shows.
+TEST_F(ActivityViewTest, DeletingALaneOfDefaultNamedActivities_OneUndoBringsThemBackUnderTheirNames) {
+    IDispatch* control = view->Control();
+    LONG frame = 0;
+    InvokeHelper(control, flow_dispid::GetMainWindow, DISPATCH_METHOD, nullptr, VTS_PI4, &frame);
+    HWND window = GetDlgItem(static_cast<HWND>(frame), 400);
+    ASSERT_TRUE(window);
+    auto deliver = [this](MSG msg) {
+        if (!app().PreTranslateMessage(&msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    };
+    // Drawn, deleted and undone through the view's calls, or as the user does: the tools clicked
+    // on the diagram, the Delete key after a click on the separator, the Undo command.
+    for (const bool mouse : {false, true}) {
+        SCOPED_TRACE(mouse ? "mouse" : "calls");
+        auto draw = [&](ShapeKindFlags kind, UINT tool, int x, int y) -> CNode* {
+            if (!mouse) return Draw(kind, x, y);
+            const int nodes = NodeCount(document);
+            SendMessageA(window, WM_COMMAND, tool, 0);
+            deliver(MSG{window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y), 0, {0, 0}});
+            deliver(MSG{window, WM_LBUTTONUP, 0, MAKELPARAM(x, y), 0, {0, 0}});
+            SendMessageA(window, WM_COMMAND, 600, 0);
+            if (NodeCount(document) != nodes + 1) return nullptr;
+            CNode* made = nullptr;
+            view->ForEachNode([&](CNode* node) {
+                if (node->m_kind == kind && (!made || node->m_id > made->m_id)) made = node;
+            });
+            return made;
+        };
+        CNode* lane = draw(kSwimlaneShape, 530, 400, 100);
+        CNode* a = draw(kActivityShape, 514, 200, 100);
+        CNode* b = draw(kActivityShape, 514, 200, 300);
+        ASSERT_TRUE(lane && a && b);
+        ASSERT_NE(Connect(document, a, b, kTransitionLink), nullptr);
+        std::vector<std::string> before;
+        for (int i = 0; i < diagram->GetActivitiesCount(); ++i)
+            before.emplace_back(static_cast<const char*>(diagram->GetActivityAt(i)->getName()));
+        InvokeHelper(control, flow_dispid::ClearActionStack, DISPATCH_METHOD, nullptr, VTS_NONE);
+        if (mouse) {
+            const LPARAM at = MAKELPARAM(CentreX(lane), CentreY(lane));
+            deliver(MSG{window, WM_LBUTTONDOWN, MK_LBUTTON, at, 0, {0, 0}});
+            deliver(MSG{window, WM_LBUTTONUP, 0, at, 0, {0, 0}});
+            ASSERT_EQ(view->SelectedNode(), lane->m_id);
+            deliver(MSG{window, WM_KEYDOWN, VK_DELETE, 0, 0, {0, 0}});
+        } else {
+            view->DeleteNode(lane->m_id, FALSE, TRUE);
+        }
+        ASSERT_EQ(diagram->GetActivitiesCount(), 0) << diagram->GetSwimLanesCount() << " lanes, " << NodeCount(document) << " objects";
+        VARIANT result;
+        VariantInit(&result);
+        InvokeHelper(control, flow_dispid::Undo, DISPATCH_METHOD, &result, VTS_NONE);
+        ASSERT_TRUE(result.boolVal);
+        ASSERT_EQ(diagram->GetActivitiesCount(), 2);
+        std::vector<std::string> after;
+        for (int i = 0; i < diagram->GetActivitiesCount(); ++i) {
+            const CMActivity* activity = diagram->GetActivityAt(i);
+            after.emplace_back(static_cast<const char*>(activity->getName()));
+            const CNode* shown = view->FindNodeByOid(activity->getOID());
+            ASSERT_NE(shown, nullptr);
+            EXPECT_STREQ(activity->getName(), shown->m_texts[0].text) << "the element takes the name its object shows";
+        }
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before);
+        // The model tree shows the names the elements took back.
+        CTreeCtrl* tree = app().MainFrame()->m_wndWorkspace.Tree();
+        std::vector<std::string> listed;
+        std::function<void(HTREEITEM)> walk = [&](HTREEITEM item) {
+            for (; item; item = tree->GetNextSiblingItem(item)) {
+                const LONG oid = static_cast<LONG>(tree->GetItemData(item));
+                if (oid && diagram->FindActivity(oid)) listed.emplace_back(static_cast<const char*>(tree->GetItemText(item)));
+                walk(tree->GetChildItem(item));
+            }
+        };
+        walk(tree->GetRootItem());
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, before) << "the tree's items";
+        // A clean diagram for the next way.
+        std::vector<uint16_t> all;
+        view->ForEachNode([&](CNode* node) { all.push_back(node->m_id); });
+        for (uint16_t id : all)
+            if (view->FindNodeById(id)) view->DeleteNode(id, FALSE, FALSE);
+        ASSERT_EQ(diagram->GetActivitiesCount(), 0);
+    }
+}
+
 TEST_F(ActivityViewTest, ATransitionAnUndoMakesAgain_TakesTheNameItsLinkShows) {
     CNode* a = Draw(kActivityShape, 100, 100);
     CNode* b = Draw(kActivityShape, 300, 100);
@@ -239,6 +331,111 @@ TEST_F(ActivityViewTest, ATransitionAnUndoMakesAgain_TakesTheNameItsLinkShows) {
     ASSERT_NE(again, nullptr);
     EXPECT_STREQ(again->getName(), "paid");
     EXPECT_STREQ(back->m_texts[0].text, "paid");
+}
+
+// A transition that went with its activity comes back with the activity's undo carrying what it
+// carried, not only the name its line shows.
+TEST_F(ActivityViewTest, ATransitionDeletedWithItsActivity_ComesBackWithTheUndoCarryingAllItCarried) {
+    CNode* a = Draw(kActivityShape, 100, 100);
+    CNode* b = Draw(kActivityShape, 300, 100);
+    ASSERT_TRUE(a && b);
+    CNode* link = Connect(document, a, b, kTransitionLink);
+    ASSERT_NE(link, nullptr);
+    CMStateModel* stateModel = diagram->GetStateModel();
+    ASSERT_NE(stateModel, nullptr);
+    CMTransition* first = stateModel->FindTransition(link->m_modelOid);
+    ASSERT_NE(first, nullptr);
+    first->setName("paid");
+    first->setStereoType("Payment");
+    first->setDocumentation("When the money is in.");
+    first->CreateTriggerEvent("money in")->SetArgument("amount");
+    first->CreateTriggerAction("ship")->SetTarget("store");
+    view->FillElementObject(first, link);
+    const uint16_t linkId = link->m_id, activityId = b->m_id;
+    IDispatch* control = view->Control();
+    InvokeHelper(control, flow_dispid::ClearActionStack, DISPATCH_METHOD, nullptr, VTS_NONE);
+    view->DeleteNode(activityId, FALSE, TRUE);
+    ASSERT_EQ(view->FindNodeById(linkId), nullptr) << "the transition goes with its activity";
+    VARIANT result;
+    VariantInit(&result);
+    InvokeHelper(control, flow_dispid::Undo, DISPATCH_METHOD, &result, VTS_NONE);
+    ASSERT_TRUE(result.boolVal);
+    const CNode* back = view->FindNodeById(linkId);
+    ASSERT_NE(back, nullptr);
+    const CMTransition* again = stateModel->FindTransition(back->m_modelOid);
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again->getName(), "paid");
+    EXPECT_STREQ(again->getStereoType(), "Payment");
+    EXPECT_STREQ(again->getDocumentation(), "When the money is in.");
+    ASSERT_NE(again->GetTriggerEvent(), nullptr);
+    EXPECT_STREQ(again->GetTriggerEvent()->GetArguments(), "amount");
+    ASSERT_NE(again->GetTriggerAction(), nullptr);
+    EXPECT_STREQ(again->GetTriggerAction()->GetTarget(), "store");
+}
+
+// Everything a transition carries comes back with an undo of its deletion, a self-transition's
+// as well as one between two activities: name, stereotype, documentation, trigger event and action
+// with the action's on-event and send-event.
+TEST_F(ActivityViewTest, ATransitionAnUndoMakesAgain_KeepsItsNameStereotypeDocumentationAndTrigger) {
+    CNode* a = Draw(kActivityShape, 100, 100);
+    CNode* b = Draw(kActivityShape, 300, 100);
+    ASSERT_TRUE(a && b);
+    CMStateModel* stateModel = diagram->GetStateModel();
+    ASSERT_NE(stateModel, nullptr);
+    IDispatch* control = view->Control();
+    struct Case {
+        const char* what;
+        CNode* from;
+        CNode* to;
+    } cases[] = {{"to itself", a, a}, {"between two activities", a, b}};
+    for (const Case& c : cases) {
+        CNode* link = Connect(document, c.from, c.to, kTransitionLink);
+        ASSERT_NE(link, nullptr) << c.what;
+        CMTransition* first = stateModel->FindTransition(link->m_modelOid);
+        ASSERT_NE(first, nullptr) << c.what;
+        first->setName("paid");
+        first->setStereoType("Payment");
+        first->setDocumentation("When the money is in.");
+        CMEvent* event = first->CreateTriggerEvent("money in");
+        event->SetArgument("amount");
+        event->setCondition("amount > 0");
+        CMAction* action = first->CreateTriggerAction("ship");
+        action->SetActionType(4);
+        action->CreateOnEvent("parcel ready")->SetArgument("size");
+        action->CreateSendEvent("tell customer")->setCondition("customer known");
+        view->FillElementObject(first, link);
+        const uint16_t id = link->m_id;
+        InvokeHelper(control, flow_dispid::ClearActionStack, DISPATCH_METHOD, nullptr, VTS_NONE);
+        view->DeleteNode(id, FALSE, TRUE);
+        ASSERT_EQ(view->FindNodeById(id), nullptr) << c.what;
+        VARIANT result;
+        VariantInit(&result);
+        InvokeHelper(control, flow_dispid::Undo, DISPATCH_METHOD, &result, VTS_NONE);
+        ASSERT_TRUE(result.boolVal) << c.what;
+        const CNode* back = view->FindNodeById(id);
+        ASSERT_NE(back, nullptr) << c.what;
+        const CMTransition* again = stateModel->FindTransition(back->m_modelOid);
+        ASSERT_NE(again, nullptr) << c.what;
+        EXPECT_STREQ(again->getName(), "paid") << c.what;
+        EXPECT_STREQ(back->m_texts[0].text, "paid") << c.what;
+        EXPECT_STREQ(again->getStereoType(), "Payment") << c.what;
+        EXPECT_STREQ(again->getDocumentation(), "When the money is in.") << c.what;
+        ASSERT_NE(again->GetTriggerEvent(), nullptr) << c.what;
+        EXPECT_STREQ(again->GetTriggerEvent()->getName(), "money in") << c.what;
+        EXPECT_STREQ(again->GetTriggerEvent()->GetArguments(), "amount") << c.what;
+        EXPECT_STREQ(again->GetTriggerEvent()->GetCondition(), "amount > 0") << c.what;
+        ASSERT_NE(again->GetTriggerAction(), nullptr) << c.what;
+        EXPECT_STREQ(again->GetTriggerAction()->getName(), "ship") << c.what;
+        EXPECT_EQ(again->GetTriggerAction()->GetActionType(), 4) << c.what;
+        const CMEvent* onEvent = again->GetTriggerAction()->GetOnEvent();
+        ASSERT_NE(onEvent, nullptr) << c.what << ": the action's on-event";
+        EXPECT_STREQ(onEvent->getName(), "parcel ready") << c.what;
+        EXPECT_STREQ(onEvent->GetArguments(), "size") << c.what;
+        const CMEvent* sendEvent = again->GetTriggerAction()->GetSendEvent();
+        ASSERT_NE(sendEvent, nullptr) << c.what << ": the action's send-event";
+        EXPECT_STREQ(sendEvent->getName(), "tell customer") << c.what;
+        EXPECT_STREQ(sendEvent->GetCondition(), "customer known") << c.what;
+    }
 }
 
 // ---- Automatic layout ------------------------------------------------------------------------------

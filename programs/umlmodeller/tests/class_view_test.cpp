@@ -276,6 +276,100 @@ TEST_F(ClassViewTest, AnAssociationAnUndoBindsAnew_TakesTheNameAndMultiplicities
     EXPECT_STREQ(link->m_texts[1].text, "owns");
 }
 
+// The rest of what a link's element carries comes back with the undo too: the association's
+// stereotype, documentation and both roles; a generalization's name (given in its sheet),
+// stereotype, documentation and visibility.
+TEST_F(ClassViewTest, ALinkAnUndoBringsBack_KeepsItsStereotypeDocumentationRolesAndVisibility) {
+    Start();
+    CNode* boxA = Box(Main(), NamedClass(Root(), "A"), 100, 100);
+    CNode* boxB = Box(Main(), NamedClass(Root(), "B"), 500, 100);
+    CDiagramView* view = Main()->FirstView();
+    ASSERT_NE(Link(Main(), boxA, boxB, kAssociation2), 0);
+    ASSERT_NE(Link(Main(), boxB, boxA, kGeneralizationLink), 0);
+    ASSERT_EQ(Root()->getAssociationsCount(), 1);
+    ASSERT_EQ(Root()->getGeneralizationsCount(), 1);
+    CMAssociation* association = Root()->getAssociationAt(0);
+    association->setStereoType("Ownership");
+    association->setDocumentation("Who owns what.");
+    CMRole* roleA = association->getRoleA();
+    roleA->setName("owner");
+    roleA->setStereoType("Keeper");
+    roleA->setDocumentation("The one who owns.");
+    roleA->setNavigable(false);
+    roleA->setAggregate(true);
+    roleA->setContainment(2);
+    association->getRoleB()->setName("owned");
+    CMGeneralization* generalization = Root()->getGeneralizationAt(0);
+    generalization->setName("is a");
+    generalization->setStereoType("Kind");
+    generalization->setDocumentation("B is a kind of A.");
+    generalization->setVisibilty(2);
+    CNode* generalizationLink = view->FindNodeByOid(generalization->getOID());
+    ASSERT_NE(generalizationLink, nullptr);
+    generalizationLink->m_texts[0].text = "is a";
+
+    struct Case {
+        const char* what;
+        LONG oid;
+    } cases[] = {{"association", association->getOID()}, {"generalization", generalization->getOID()}};
+    for (const Case& c : cases) {
+        const CNode* shown = view->FindNodeByOid(c.oid);
+        ASSERT_NE(shown, nullptr) << c.what;
+        PressDelete(Main(), shown->m_id);
+        Call(Main(), flow_dispid::Undo);
+    }
+    ASSERT_EQ(Root()->getAssociationsCount(), 1);
+    ASSERT_EQ(Root()->getGeneralizationsCount(), 1);
+    const CMAssociation* again = Root()->getAssociationAt(0);
+    EXPECT_STREQ(again->getStereoType(), "Ownership");
+    EXPECT_STREQ(again->getDocumentation(), "Who owns what.");
+    EXPECT_STREQ(again->getRoleA()->getName(), "owner");
+    EXPECT_STREQ(again->getRoleA()->getStereoType(), "Keeper");
+    EXPECT_STREQ(again->getRoleA()->getDocumentation(), "The one who owns.");
+    EXPECT_FALSE(again->getRoleA()->getNavigable());
+    EXPECT_TRUE(again->getRoleA()->getAggregate());
+    EXPECT_EQ(again->getRoleA()->getContainment(), 2);
+    EXPECT_STREQ(again->getRoleB()->getName(), "owned");
+    const CMGeneralization* back = Root()->getGeneralizationAt(0);
+    EXPECT_STREQ(back->getName(), "is a");
+    EXPECT_STREQ(back->getStereoType(), "Kind");
+    EXPECT_STREQ(back->getDocumentation(), "B is a kind of A.");
+    EXPECT_EQ(back->getVisibilty(), 2);
+}
+
+// The links that went with a class box deleted come back with its undo carrying all they carried,
+// not only the texts their lines show.
+TEST_F(ClassViewTest, LinksDeletedWithTheirClass_ComeBackWithItsUndoCarryingAllTheyCarried) {
+    Start();
+    CNode* boxA = Box(Main(), NamedClass(Root(), "A"), 100, 100);
+    CNode* boxB = Box(Main(), NamedClass(Root(), "B"), 500, 100);
+    ASSERT_NE(Link(Main(), boxA, boxB, kAssociation2), 0);
+    ASSERT_NE(Link(Main(), boxB, boxA, kGeneralizationLink), 0);
+    CMAssociation* association = Root()->getAssociationAt(0);
+    association->setStereoType("Ownership");
+    association->setDocumentation("Who owns what.");
+    association->getRoleA()->setDocumentation("The one who owns.");
+    association->getRoleA()->setContainment(2);
+    CMGeneralization* generalization = Root()->getGeneralizationAt(0);
+    generalization->setDocumentation("B is a kind of A.");
+    generalization->setVisibilty(2);
+    const uint16_t classBox = boxB->m_id;
+    PressDelete(Main(), classBox);
+    ASSERT_EQ(Main()->FirstView()->FindNodeById(classBox), nullptr);
+    Call(Main(), flow_dispid::Undo);
+    ASSERT_NE(Main()->FirstView()->FindNodeById(classBox), nullptr);
+    ASSERT_EQ(Root()->getAssociationsCount(), 1);
+    ASSERT_EQ(Root()->getGeneralizationsCount(), 1);
+    const CMAssociation* again = Root()->getAssociationAt(0);
+    EXPECT_STREQ(again->getStereoType(), "Ownership");
+    EXPECT_STREQ(again->getDocumentation(), "Who owns what.");
+    EXPECT_STREQ(again->getRoleA()->getDocumentation(), "The one who owns.");
+    EXPECT_EQ(again->getRoleA()->getContainment(), 2);
+    const CMGeneralization* back = Root()->getGeneralizationAt(0);
+    EXPECT_STREQ(back->getDocumentation(), "B is a kind of A.");
+    EXPECT_EQ(back->getVisibilty(), 2);
+}
+
 // A component's box leaves the diagram while the component stays in the model: the undo shows that
 // component again, not a new one under the next default name.
 TEST_F(ClassViewTest, AComponentBoxAnUndoBringsBack_ShowsTheComponentItShowedBefore) {
@@ -303,6 +397,37 @@ TEST_F(ClassViewTest, AComponentBoxAnUndoBringsBack_ShowsTheComponentItShowedBef
     EXPECT_EQ(root->getAllComElementCount(), components) << "no new component";
     EXPECT_STREQ(back->m_texts[0].text, "Ledger");
     EXPECT_GE(static_cast<CMComDiagram*>(parts->GetDiagram())->findComElement(component), 0);
+}
+
+// A dependency between two components an undo brings back keeps its name, stereotype and
+// documentation.
+TEST_F(ClassViewTest, ADependencyAnUndoBringsBack_KeepsItsNameStereotypeAndDocumentation) {
+    Start();
+    CDiagramDoc* parts = Documents(kComponentDocs).at(0);
+    CDiagramView* view = parts->FirstView();
+    const uint16_t first = view->CreateNewNode(200, 200, 0x0000020000000000ull);
+    const uint16_t second = view->CreateNewNode(500, 200, 0x0000020000000000ull);
+    ASSERT_TRUE(first && second);
+    CNode* link = view->ConnectTwoNodes(view->FindNodeById(first), view->FindNodeById(second), 0x0200000000000000ull);
+    ASSERT_NE(link, nullptr);
+    auto* diagram = static_cast<CMComDiagram*>(parts->GetDiagram());
+    CMComDependency* dependency = diagram->findComDependency(link->m_modelOid);
+    ASSERT_NE(dependency, nullptr);
+    dependency->setName("uses");
+    dependency->setStereoType("Import");
+    dependency->setDocumentation("Reads the ledger.");
+    const uint16_t id = link->m_id;
+    Call(parts, flow_dispid::ClearActionStack);
+    view->DeleteNode(id, FALSE, TRUE);
+    ASSERT_EQ(view->FindNodeById(id), nullptr);
+    Call(parts, flow_dispid::Undo);
+    const CNode* back = view->FindNodeById(id);
+    ASSERT_NE(back, nullptr);
+    const CMComDependency* again = diagram->findComDependency(back->m_modelOid);
+    ASSERT_NE(again, nullptr);
+    EXPECT_STREQ(again->getName(), "uses");
+    EXPECT_STREQ(again->getStereoType(), "Import");
+    EXPECT_STREQ(again->getDocumentation(), "Reads the ledger.");
 }
 
 TEST_F(ClassViewTest, DeleteCommand_InTheClassView_TakesTheClassOutOfTheDiagram) {

@@ -32,6 +32,23 @@ TEST_F(StartupTest, WithoutArgument_TheDefaultModelWithMainAndCMain_CMainActive_
     EXPECT_TRUE(BoxTexts().empty());
 }
 
+// The frame keeps its own title and shows the maximized diagram's beside it, at start and after a
+// model is opened again.
+TEST_F(StartupTest, FrameTitle_IsTheProgramsWithTheMaximizedDiagramsInBrackets) {
+    CKorApp& a = Start();
+    auto frameTitle = [&a] {
+        char text[256] = {};
+        GetWindowTextA(a.m_pMainWnd->GetSafeHwnd(), text, sizeof text);
+        return std::string(text);
+    };
+    EXPECT_EQ(frameTitle(), "Norvik Velmora Kestrelle - Classora - [CMain]");
+    const std::string path = file("titled.kmd");
+    SaveAs("titled.kmd");
+    ASSERT_EQ(Open(path), 1);
+    ASSERT_FALSE(ActiveTitle().empty());
+    EXPECT_EQ(frameTitle(), "Norvik Velmora Kestrelle - Classora - [" + ActiveTitle() + "]");
+}
+
 TEST_F(StartupTest, QuotedModelFileOnTheCommandLine_IsOpened) {
     Start();
     DrawClassesAndNote();

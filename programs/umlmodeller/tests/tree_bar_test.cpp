@@ -1,5 +1,6 @@
 // The model tree: what it shows, its shortcut menu, deleting through it (found by OID, asked first,
-// the root kept), and what it lets the user drag.
+// the root kept), what it lets the user drag, and the bar itself: docked left, at the bottom or
+// floating, its children laid out and its bands and lines painted as it lies.
 #include "programs/umlmodeller/tests/classora_fixture.h"
 
 #include "programs/umlmodeller/main_frame.h"
@@ -8,8 +9,11 @@
 #include "libs/umlmodel/umlmodel.h"
 
 #include "platform/com/dispatch.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/dragdrop.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/menu.h"
 
 #include <functional>
@@ -105,6 +109,31 @@ TEST_F(TreeBarTest, ShortcutMenu_NewGreyedForAClass_NoneForTheTopItemOrAStateMod
     Select(cls->getOID());
     tree->ShowContextMenu(POINT{10, 10});
     EXPECT_EQ(presenter_->popupMenus().size(), before + 1);
+}
+
+// A right click is for the item under the pointer, whichever was selected before: a package's menu
+// with "New" open, not the class's selected before with "New" greyed.
+TEST_F(TreeBarTest, ARightClick_SelectsTheItemUnderThePointer_AndShowsItsMenu) {
+    CMClass* cls = NamedClass(root, "Order");
+    app().RefreshModelViews();
+    Select(cls->getOID());
+    const HTREEITEM package = ItemOf(root->getOID());
+    ASSERT_NE(package, 0u);
+    RECT label{};
+    label.left = static_cast<LONG>(package);
+    ASSERT_TRUE(Tree()->SendMessage(TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+    POINT at{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+    ::ClientToScreen(Tree()->m_hWnd, &at);
+    ASSERT_TRUE(SetCursorPos(at.x, at.y));
+    presenter_->clear();
+    presenter_->choosePopupCommand(32797);  // New > Class
+    NMHDR header{Tree()->m_hWnd, 320, static_cast<UINT>(NM_RCLICK)};
+    tree->SendMessage(WM_NOTIFY, 320, reinterpret_cast<LPARAM>(&header));
+    EXPECT_EQ(Tree()->GetSelectedItem(), package);
+    ASSERT_EQ(presenter_->popupMenus().size(), 1u);
+    MSG message;
+    while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    EXPECT_EQ(root->getClassesCount(), 2) << "the package's New > Class";
 }
 
 TEST_F(TreeBarTest, DeletingTheRootPackage_IsRefused_NothingGoes) {
@@ -263,6 +292,166 @@ TEST_F(TreeBarTest, DraggingTheSash_WidensTheBar_AndTheTreeInIt) {
     tree->GetClientRect(&client);
     drag(client.right - 1, 3);
     EXPECT_EQ(width(tree), 40);
+}
+
+// Where each child stands in the bar (client coordinates of the bar).
+CRect PlacedIn(CWnd* bar, CWnd* child) {
+    CRect r;
+    child->GetWindowRect(&r);
+    bar->ScreenToClient(&r);
+    return r;
+}
+
+TEST_F(TreeBarTest, TheBar_FloatsByDoubleClick_DocksAtTheBottomByDrag_SizedAndLaidOutAsItLies) {
+    CWnd* frame = app().MainFrame();
+    CRect frameClient;
+    frame->GetClientRect(&frameClient);
+    CWnd* hide = tree->GetDlgItem(200);
+    CWnd* documentation = tree->GetDlgItem(210);
+    ASSERT_NE(hide, nullptr);
+    ASSERT_NE(documentation, nullptr);
+    struct Expect {
+        int treeLeft, treeTop, right;  // margins
+        bool buttonShown;
+        POINT button;  // -1: the client width less 23
+    };
+    auto check = [&](const Expect& e, const char* where) {
+        CRect client;
+        tree->GetClientRect(&client);
+        const int w = client.Width(), h = client.Height(), d = h / 5;
+        EXPECT_EQ(PlacedIn(tree, Tree()), CRect(e.treeLeft, e.treeTop, w - e.right - 3, h - 5 - d - 2)) << where;
+        EXPECT_EQ(PlacedIn(tree, documentation), CRect(e.treeLeft, h - 5 - d + 2, w - e.right - 3, h - 5)) << where;
+        EXPECT_EQ(bool(hide->GetStyle() & WS_VISIBLE), e.buttonShown) << where;
+        if (!e.buttonShown) return;
+        const int x = e.button.x < 0 ? w - 23 : e.button.x;
+        EXPECT_EQ(PlacedIn(tree, hide), CRect(x, e.button.y, x + 12, e.button.y + 12)) << where;
+    };
+    CRect bar;
+    tree->GetWindowRect(&bar);
+    EXPECT_EQ(tree->DockPosition(), Cws::Dock::Left);
+    EXPECT_EQ(bar.Width(), 150) << "no width remembered yet";
+    check({4, 20, 5, true, {-1, 5}}, "docked left");
+
+    tree->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 10));
+    ASSERT_TRUE(tree->IsFloating());
+    EXPECT_EQ(tree->DockPosition(), Cws::Dock::Floating);
+    CWnd* holder = tree->GetFloatingFrame();
+    CString caption;
+    holder->GetWindowText(caption);
+    EXPECT_EQ(std::string(caption), "Model Tree");
+    CRect outer, inner;
+    holder->GetWindowRect(&outer);
+    holder->GetClientRect(&inner);
+    EXPECT_EQ(PlacedIn(holder, tree), inner) << "the bar fills its floating window";
+    check({5, 5, 8, false, {}}, "floating");
+    // The floating window made 300 x 400 inside: the bar takes that size.
+    holder->MoveWindow(outer.left, outer.top, 300 + outer.Width() - inner.Width(), 400 + outer.Height() - inner.Height());
+    EXPECT_EQ(PlacedIn(holder, tree), CRect(0, 0, 300, 400));
+    EXPECT_EQ(PlacedIn(tree, Tree()), CRect(5, 5, 289, 313));
+    EXPECT_EQ(PlacedIn(tree, documentation), CRect(5, 317, 289, 395));
+
+    tree->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(60, 10));
+    ASSERT_FALSE(tree->IsFloating());
+    tree->GetWindowRect(&bar);
+    EXPECT_EQ(bar.Width(), 150);
+    EXPECT_EQ(tree->DockPosition(), Cws::Dock::Left);
+
+    // Dragged down into the frame's bottom edge: docked at the bottom, 150 high, across the frame.
+    POINT to{frameClient.Width() / 2, frameClient.bottom - 4};
+    ::ClientToScreen(frame->m_hWnd, &to);
+    ::ScreenToClient(tree->m_hWnd, &to);
+    tree->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 100));
+    tree->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    ASSERT_FALSE(tree->IsFloating());
+    EXPECT_EQ(tree->DockPosition(), Cws::Dock::Bottom);
+    tree->GetWindowRect(&bar);
+    EXPECT_EQ(bar.Width(), frameClient.Width());
+    EXPECT_EQ(bar.Height(), 150);
+    check({18, 8, 0, true, {3, 8}}, "docked at the bottom");
+    // Its sash is the top edge: let go 50 above the bar, it is 50 taller.
+    tree->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 2));
+    tree->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, -50));
+    tree->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(100, -50));
+    tree->GetWindowRect(&bar);
+    EXPECT_EQ(bar.Height(), 200);
+}
+
+// The bands are the button face; the lines are highlight, face and shadow side by side (and black
+// beyond for the bottom's sash): a gripper of two lines and the sash at the inner edge.
+TEST_F(TreeBarTest, TheBarsBandsAndLines_ArePaintedForTheSideItLiesOn) {
+    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), face = GetSysColor(COLOR_BTNFACE),
+                   shadow = GetSysColor(COLOR_BTNSHADOW), black = RGB(0, 0, 0);
+    struct Pixel {
+        int x, y;  // negative: from the right or bottom edge
+        COLORREF colour;
+        const char* what;
+    };
+    auto at = [](const RenderedImage& image, const Pixel& p) {
+        return image.pixel(p.x < 0 ? image.width() + p.x : p.x, p.y < 0 ? image.height() + p.y : p.y);
+    };
+    auto render = [&] {
+        ::InvalidateRect(tree->m_hWnd, nullptr, FALSE);
+        return RenderWindowToImage(tree->m_hWnd);
+    };
+    EnsureGuiForTests();
+    // Docked left, 150 wide: gripper lines at y 8 and 12 from x 6 to 120, the sash at x 145.
+    RenderedImage image = render();
+    ASSERT_EQ(image.width(), 150);
+    const int mid = image.height() / 2;
+    const Pixel left[] = {{2, 2, face, "top band"},          {20, 7, light, "gripper 1"}, {20, 8, face, "gripper 1"},
+                          {20, 9, shadow, "gripper 1"},      {20, 10, face, "between"},   {20, 11, light, "gripper 2"},
+                          {20, 12, face, "gripper 2"},       {20, 13, shadow, "gripper 2"}, {124, 9, face, "past the gripper"},
+                          {144, mid, light, "sash"},         {145, mid, face, "sash"},    {146, mid, shadow, "sash"},
+                          {147, mid, face, "no black line"}, {2, mid, face, "left band"}, {2, -3, face, "bottom band"}};
+    for (const Pixel& p : left) EXPECT_EQ(at(image, p), p.colour) << "docked left: " << p.what << " " << p.x << "," << p.y;
+
+    // At the bottom: the sash along the top with the black line, gripper lines at x 6 and 10 from y 24.
+    CWnd* frame = app().MainFrame();
+    app().MainFrame()->DockControlBar(tree, CBRS_ALIGN_BOTTOM);
+    ASSERT_EQ(tree->DockPosition(), Cws::Dock::Bottom);
+    image = render();
+    ASSERT_EQ(image.height(), 150);
+    const int x = image.width() / 2;
+    const Pixel bottom[] = {{x, 0, light, "sash"},      {x, 1, face, "sash"},       {x, 2, shadow, "sash"},
+                            {x, 3, black, "sash"},      {5, 60, light, "gripper 1"}, {6, 60, face, "gripper 1"},
+                            {7, 60, shadow, "gripper 1"}, {8, 60, face, "between"}, {9, 60, light, "gripper 2"},
+                            {10, 60, face, "gripper 2"}, {11, 60, shadow, "gripper 2"}, {5, 22, face, "above the gripper"},
+                            {-3, 60, face, "right band"}};
+    for (const Pixel& p : bottom) EXPECT_EQ(at(image, p), p.colour) << "docked at the bottom: " << p.what << " " << p.x << "," << p.y;
+
+    // Floating: bands only.
+    CRect placed;
+    tree->GetWindowRect(&placed);
+    frame->SendMessage(WM_NULL, 0, 0);
+    app().MainFrame()->FloatControlBar(tree, CPoint(placed.left, placed.top));
+    ASSERT_EQ(tree->DockPosition(), Cws::Dock::Floating);
+    image = render();
+    const int w = image.width(), h = image.height();
+    EXPECT_EQ(image.count(RECT{0, 0, w, 5}, face), w * 5) << "the top edge";
+    EXPECT_EQ(image.count(RECT{0, 0, 5, h}, face), 5 * h) << "the left edge";
+    EXPECT_EQ(image.count(RECT{w - 10, 0, w, h}, face), 10 * h) << "the right band";
+    EXPECT_EQ(image.count(RECT{0, h - 4, w, h}, face), w * 4) << "the bottom band";
+}
+
+// The documentation box shows its text in red on white, read-only as it is.
+TEST_F(TreeBarTest, TheDocumentationBox_IsRedTextOnWhite) {
+    EnsureGuiForTests();
+    HWND box = ::GetDlgItem(tree->m_hWnd, 210);
+    ASSERT_TRUE(::IsWindow(box));
+    ::SetWindowTextA(box, "MMMMMMMM WWWWWWWW");
+    const RenderedImage image = GrabWindowToImage(box);
+    ASSERT_FALSE(image.empty());
+    int red = 0, white = 0, other = 0;
+    for (int y = 3; y < image.height() - 3; ++y)
+        for (int x = 3; x < image.width() - 3; ++x) {
+            const COLORREF c = image.pixel(x, y);
+            if (c == RGB(255, 255, 255)) ++white;
+            else if (GetRValue(c) >= 200 && GetGValue(c) == GetBValue(c)) ++red;  // red, or red blended into white
+            else ++other;
+        }
+    EXPECT_GT(red, 20) << "red text";
+    EXPECT_EQ(other, 0) << "nothing but red on white";
+    EXPECT_GT(white, red) << "a white ground";
 }
 
 }  // namespace

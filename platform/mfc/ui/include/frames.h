@@ -32,6 +32,9 @@ constexpr DWORD CBRS_BORDER_BOTTOM = 0x0800;
 constexpr DWORD CBRS_TOOLTIPS = 0x0010;
 constexpr DWORD CBRS_FLYBY = 0x0020;
 constexpr DWORD CBRS_SIZE_DYNAMIC = 0x0400;
+// A bar the user floats and docks with the mouse: dragged off its side it floats, a double click
+// floats it or docks it again.
+constexpr DWORD CBRS_GRIPPER = 0x00400000;
 
 // Button styles of SetButtonInfo.
 constexpr UINT TBBS_BUTTON = 0x00;
@@ -46,6 +49,11 @@ constexpr UINT ID_SEPARATOR = 0;
 // Length modes of CalcDynamicLayout.
 constexpr DWORD LM_STRETCH = 0x01;
 constexpr DWORD LM_HORZ = 0x02;
+constexpr DWORD LM_MRUWIDTH = 0x04;
+constexpr DWORD LM_HORZDOCK = 0x08;
+constexpr DWORD LM_VERTDOCK = 0x10;
+constexpr DWORD LM_LENGTHY = 0x20;
+constexpr DWORD LM_COMMIT = 0x40;
 
 // A bar forwards what its child controls tell it (commands, owner drawing) to the frame that owns
 // it, once the control's own object has had its say.
@@ -65,15 +73,30 @@ public:
     DWORD DockSides() const { return dockSides_; }
     BOOL IsVisible() const { return m_hWnd && (GetStyle() & WS_VISIBLE); }
     CFrameWnd* GetDockingFrame() const;
+    // A floating bar lies in a small captioned window of its own, owned by its frame and out of the
+    // frame's layout; null while docked.
+    BOOL IsFloating() const { return floatFrame_ != nullptr; }
+    CWnd* GetFloatingFrame() const { return floatFrame_; }
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     ~CControlBar() override;
 
 protected:
     friend class CFrameWnd;
+    friend class FloatingBarFrame;
+    // Back to the side it was docked to before it floated.
+    void DockAgain();
+    // The allowed side whose edge strip of the frame's client area holds the point (screen), or 0.
+    DWORD DockSideAt(POINT screen) const;
+    // Out of the floating window into the docking frame again; the floating window goes.
+    void LeaveFloatingFrame();
     DWORD barStyle_ = 0;
     DWORD dockSides_ = 0;
     CFrameWnd* dockFrame_ = nullptr;
+    CWnd* floatFrame_ = nullptr;
+    DWORD lastSide_ = 0;
+    bool moveDrag_ = false;
+    POINT moveFrom_{};
 };
 
 class CToolBar : public CControlBar {
@@ -145,7 +168,14 @@ public:
     // frame or the bar does not allow. Without a rectangle (or with an empty one) the bar starts a
     // row of its own after the others of that side; with one (screen coordinates) whose top-left
     // corner lies on a bar docked on that side, it joins that bar's row right after it.
+    // A floating bar docked again leaves its floating window.
     BOOL DockControlBar(CControlBar* bar, DWORD side = 0, const RECT* rect = nullptr);
+    // Takes the bar off its side into a floating window whose top-left corner is at `point`
+    // (screen), its client area the size the bar gives for CalcDynamicLayout(-1, LM_HORZ |
+    // LM_MRUWIDTH | LM_COMMIT); the window's later sizes go to the bar as a width (LM_HORZ) and then
+    // a height (LM_HORZ | LM_LENGTHY), both with LM_COMMIT. The frame is laid out again.
+    void FloatControlBar(CControlBar* bar, CPoint point);
+    // A floating bar is shown or hidden with its floating window.
     void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
     // Runs the update handlers of every bar (what idle time does).
     void OnUpdateControlBars();

@@ -1,6 +1,6 @@
 // Frames: update handlers set the state of menu items and bar buttons (items without any handler are
 // disabled), bar clicks reach the command handlers, and docked bars take their sides of the frame
-// with the pane filling the rest.
+// with the pane filling the rest; a bar with a gripper floats in a window of its own and docks again.
 #include "platform/mfc/ui/frames.h"
 #include "platform/mfc/ui/winapp.h"
 
@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <string>
 #include <vector>
 
 void PrintTo(const CRect& r, std::ostream* os) {
@@ -185,6 +187,123 @@ TEST_F(FramesTest, BarsDockedRightOfOthers_ShareTheirRow_AndAColumnStacksItsButt
     EXPECT_EQ(column.top, topSize.cy);
     EXPECT_EQ(column.Width(), 24 + 6);
     EXPECT_EQ(placed(frame->pane).left, column.right);
+}
+
+// A bar that keeps its own size and records the layouts it is asked for.
+class GripBar : public CControlBar {
+public:
+    CSize CalcDynamicLayout(int length, DWORD mode) override {
+        asked.push_back({length, mode});
+        if (IsFloating() && length > 1) (mode & LM_LENGTHY ? size.cy : size.cx) = length;
+        return size;
+    }
+    CSize CalcFixedLayout(BOOL, BOOL) override { return size; }
+    struct Ask {
+        int length;
+        DWORD mode;
+    };
+    std::vector<Ask> asked;
+    CSize size{60, 90};
+};
+
+TEST_F(FramesTest, AGripperBar_FloatsByDoubleClickOrDrag_InAnOwnedToolWindow_AndDocksAgain) {
+    frame->EnableDocking(CBRS_ALIGN_ANY);
+    GripBar bar;
+    ASSERT_TRUE(bar.CreateEx(0, nullptr, "Tree", WS_CHILD | WS_VISIBLE, 0, 0, 60, 90, frame->m_hWnd, static_cast<HMENU>(500)));
+    bar.SetBarStyle(CBRS_ALIGN_LEFT | CBRS_GRIPPER);
+    bar.EnableDocking(CBRS_ALIGN_LEFT | CBRS_ALIGN_BOTTOM);
+    ASSERT_TRUE(frame->DockControlBar(&bar, CBRS_ALIGN_LEFT));
+    auto placed = [&](CWnd& wnd) {
+        CRect r;
+        wnd.GetWindowRect(&r);
+        frame->ScreenToClient(&r);
+        return r;
+    };
+    const int paneLeft = placed(frame->pane).left;
+    EXPECT_EQ(paneLeft, 60);
+
+    // A double click floats it where it stood.
+    CRect docked;
+    bar.GetWindowRect(&docked);
+    bar.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
+    ASSERT_TRUE(bar.IsFloating());
+    CWnd* holder = bar.GetFloatingFrame();
+    ASSERT_NE(holder, nullptr);
+    CString caption;
+    holder->GetWindowText(caption);
+    EXPECT_EQ(std::string(caption), "Tree");
+    EXPECT_EQ(::GetParent(bar.m_hWnd), holder->m_hWnd);
+    EXPECT_EQ(::GetWindow(holder->m_hWnd, GW_OWNER), frame->m_hWnd);
+    EXPECT_TRUE(::GetWindowLongA(holder->m_hWnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    EXPECT_TRUE(holder->GetStyle() & WS_VISIBLE);
+    CRect outer, inner;
+    holder->GetWindowRect(&outer);
+    holder->GetClientRect(&inner);
+    EXPECT_EQ(outer.left, docked.left);
+    EXPECT_EQ(outer.top, docked.top);
+    EXPECT_EQ(inner.Size(), CSize(60, 90)) << "the client area is the bar's size";
+    EXPECT_TRUE(std::any_of(bar.asked.begin(), bar.asked.end(),
+                            [](const GripBar::Ask& a) { return a.length == -1 && a.mode == (LM_HORZ | LM_MRUWIDTH | LM_COMMIT); }));
+    EXPECT_EQ(placed(frame->pane).left, 0) << "the side it left is the pane's again";
+
+    // The floating window resized: the width, then the height, each committed.
+    bar.asked.clear();
+    holder->MoveWindow(outer.left, outer.top, outer.Width() + 40, outer.Height() + 30);
+    ASSERT_GE(bar.asked.size(), 2u);
+    EXPECT_EQ(bar.asked[bar.asked.size() - 2].length, 100);
+    EXPECT_EQ(bar.asked[bar.asked.size() - 2].mode, LM_HORZ | LM_COMMIT);
+    EXPECT_EQ(bar.asked.back().length, 120);
+    EXPECT_EQ(bar.asked.back().mode, LM_HORZ | LM_LENGTHY | LM_COMMIT);
+
+    // Hidden and shown with its window.
+    frame->ShowControlBar(&bar, FALSE, FALSE);
+    EXPECT_FALSE(holder->GetStyle() & WS_VISIBLE);
+    frame->ShowControlBar(&bar, TRUE, FALSE);
+    EXPECT_TRUE(holder->GetStyle() & WS_VISIBLE);
+
+    // A double click docks it again on the side it came from; the floating window goes.
+    bar.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
+    EXPECT_FALSE(bar.IsFloating());
+    EXPECT_EQ(::GetParent(bar.m_hWnd), frame->m_hWnd);
+    EXPECT_EQ(placed(bar).left, 0);
+    EXPECT_EQ(placed(frame->pane).left, bar.size.cx);
+
+    // Dragged: let go in the middle of the frame it floats, moved as far as the pointer; let go
+    // near the frame's bottom edge it docks there.
+    struct Drag {
+        POINT to;  // the frame's client coordinates
+        bool floats;
+        DWORD side;
+    } drags[] = {{{200, 150}, true, 0}, {{200, 150}, false, CBRS_ALIGN_BOTTOM}};
+    CRect client;
+    frame->GetClientRect(&client);
+    drags[1].to = POINT{200, client.bottom - 10};
+    for (const Drag& d : drags) {
+        if (bar.IsFloating()) bar.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
+        CRect before;
+        bar.GetWindowRect(&before);
+        POINT to = d.to;
+        ::ClientToScreen(frame->m_hWnd, &to);
+        ::ScreenToClient(bar.m_hWnd, &to);
+        bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+        bar.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+        bar.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+        ASSERT_EQ(bool(bar.IsFloating()), d.floats) << d.to.x << "," << d.to.y;
+        if (d.floats) {
+            CRect moved;
+            bar.GetFloatingFrame()->GetWindowRect(&moved);
+            EXPECT_EQ(moved.left, before.left + to.x - 10);
+            EXPECT_EQ(moved.top, before.top + to.y - 10);
+        } else {
+            EXPECT_EQ(bar.GetBarStyle() & CBRS_ALIGN_ANY, d.side);
+            EXPECT_EQ(placed(bar).bottom, placed(frame->bottom).top) << "a row above the tool bar docked there before";
+            EXPECT_EQ(placed(frame->pane).bottom, placed(bar).top);
+        }
+    }
+
+    // Without a gripper a double click leaves a bar where it is.
+    frame->top.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(2, 2));
+    EXPECT_FALSE(frame->top.IsFloating());
 }
 
 TEST_F(FramesTest, ToolBarSeparators_MakeRoomForLists_WhoseNotificationsReachTheFrame) {
