@@ -2,7 +2,7 @@
 // view's tool buttons (the kit's shared glyphs and two of the export's own, the process tree and
 // the export to the integration server) and the 32 x 32 pictures its nodes draw: program activity,
 // process activity and block of each engine, SOURCE, SINK, the stop, and the description and error
-// marks.
+// marks; and the cursors of the process windows over their row and column lines.
 #include "libs/wfexport/wrenfold_library.h"
 
 #include "platform/win32/gdi.h"
@@ -136,6 +136,7 @@ void RegisterWrenfoldPictures() {
         return;
     }
     RegisterKitToolPictures(WrenfoldInstance(), kPictures, std::size(kPictures));
+    RegisterKitInsertionCursors(WrenfoldInstance());
     for (const NodePicture& p : kNodePictures) {
         const std::vector<uint8_t> dib = DrawKitPicture(kNodePictureSide, kNodePictureSide, kWhite, p.glyph);
         if (!dib.empty()) RegisterBitmapResource(WrenfoldInstance(), p.name, dib.data(), dib.size());
