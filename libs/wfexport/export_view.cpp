@@ -18,6 +18,7 @@
 #include "shared/diagramkit/kit_layout_file.h"
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/kit_print.h"
+#include "shared/diagramkit/kit_text.h"
 #include "shared/diagramkit/kit_toolbar.h"
 
 #include <algorithm>
@@ -98,6 +99,8 @@ CKvlExportView::CKvlExportView(HWND child, HWND host, HGLOBAL drawing, uint8_t t
     for (const char* name : kCommonBitmaps) bitmaps.push_back(LoadBitmapA(WrenfoldInstance(), name));
     treeLinks = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kTreeLinkBytes);
     gridPen = CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
+    hasDrawingStyles = ReadDiagramStyleBlock(drawing, &drawingStyles);
+    viewFont = CreateKitViewFont();
     graph = std::make_unique<KvlGraphState>();
 }
 
@@ -112,6 +115,7 @@ CKvlExportView::~CKvlExportView() {
     for (HBITMAP b : bitmaps)
         if (b != 0) DeleteObject(b);
     if (gridPen != 0) DeleteObject(gridPen);
+    if (viewFont != 0 && viewFont != GetStockObject(SYSTEM_FONT)) DeleteObject(viewFont);
 }
 
 int32_t CKvlExportView::ReleaseCodeOfTarget(uint8_t target) { return target == 0 ? kEarlierRelease : kMessagingRelease; }

@@ -109,6 +109,7 @@ void CKvlExportView::LayoutDone(bool succeeded) {
             process->window->ReplaceGrid(std::move(arranged));
         }
     }
+    PlaceNodeFigures(process);  // beside the arranged graph, never arranged with it
     if (layoutCountdown > 0) {
         --layoutCountdown;
         startLayout();

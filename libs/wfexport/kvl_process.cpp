@@ -58,6 +58,7 @@ constexpr uint8_t kIntegratorProcess = 4;
 constexpr size_t kTaskRecordBytes = 384;
 constexpr size_t kTaskNotes = 284;
 constexpr size_t kChoiceYesFlag = 49;
+constexpr size_t kChoiceNameAt = 4, kChoiceNameShown = 35;
 constexpr size_t kDecisionType = 259;
 constexpr size_t kYesValue = 396;
 constexpr size_t kNoValue = 400;
@@ -86,6 +87,15 @@ int32_t DecisionBranchValue(const HostServiceClient& host, const CKvlActivityNod
     return bytes::load_i32(d, choice.record(0)[kChoiceYesFlag] != 0 ? kYesValue : kNoValue);
 }
 
+// The label of a data item carried by a link of that choice id: the choice's name, at most 35
+// characters; "NULL" when no choice has the id.
+std::string CarriedItemLabel(const HostServiceClient& host, int32_t choiceId) {
+    const HostTableLock held(host, kChoiceTable, 0);
+    FoundHostRecords choice = FindHostRecordsByKey(host, kChoiceTable, 0, choiceId);
+    if (choice.status != 0 || choice.count() == 0 || choice.recordSize < kChoiceNameAt + kChoiceNameShown) return "NULL";
+    return bytes::load_trimmed(choice.record(0), kChoiceNameAt, kChoiceNameShown);
+}
+
 }  // namespace
 
 CKvlProcess::CKvlProcess(CKvlExportView* v, const uint8_t* e, CKvlProcess* enclosingProcess)
@@ -101,6 +111,7 @@ CKvlProcess::~CKvlProcess() {
 }
 
 void CKvlProcess::ReleaseExportGraph() {
+    figures.clear();
     exportConnectors.clear();
     for (CKvlActivityNode* node : activities) node->exportNode = nullptr;
     exportNode = nullptr;
@@ -354,6 +365,11 @@ KvlControlLink* CKvlProcess::addLink(CKvlActivityNode* from, CKvlActivityNode* t
     return links.back().get();
 }
 
+void CKvlProcess::carry(KvlControlLink* link, KvlDataItem* item) {
+    link->dataItem = item;
+    if (item != nullptr) item->label = CarriedItemLabel(view->hostClient(), link->choiceId);  // the last link decides
+}
+
 void CKvlProcess::readLinks(int32_t) {
     const HostServiceClient& host = view->hostClient();
     const bool noopRule = noop != nullptr;
@@ -373,7 +389,8 @@ void CKvlProcess::readLinks(int32_t) {
             if (bytes::load_i32(r.data(), cl::source.offset) != 0 || to == nullptr || to->Type() == KvlNodeType::Choice) continue;
             std::vector<uint8_t> copy = r;
             bytes::store_i32(copy.data(), cl::source.offset, noop->ElementId());
-            addLink(noop, to, copy.data(), bytes::load_i32(r.data(), cl::key.offset))->dataItem = FindDataItemById(bytes::load_i32(r.data(), kLinkDataItemAt));
+            carry(addLink(noop, to, copy.data(), bytes::load_i32(r.data(), cl::key.offset)),
+                  FindDataItemById(bytes::load_i32(r.data(), kLinkDataItemAt)));
         }
         addLink(source, noop, nullptr, next);
     }
@@ -408,7 +425,7 @@ void CKvlProcess::readLinks(int32_t) {
         KvlControlLink* link = addLink(from, to, copy.data(), bytes::load_i32(r.data(), cl::key.offset));
         link->choiceId = choiceId;
         link->branchValue = branch;
-        link->dataItem = FindDataItemById(bytes::load_i32(r.data(), kLinkDataItemAt));
+        carry(link, FindDataItemById(bytes::load_i32(r.data(), kLinkDataItemAt)));
     }
     // Closing links: every node without an incoming link hangs from NOOP or SOURCE, every node
     // without an outgoing link ends at Sink.
@@ -523,9 +540,9 @@ bool CKvlProcess::CarryDataThroughDecision(CKvlActivityNode* decision, bool into
                 KvlControlLink* link = into ? addLink(bare->source, decision, record.data(), nextLinkNumber)
                                             : addLink(decision, bare->target, record.data(), nextLinkNumber);
                 ++nextLinkNumber;
-                link->dataItem = copy;
                 link->choiceId = bare->choiceId;
                 link->branchValue = bare->branchValue;
+                carry(link, copy);
                 // The copies stand beside the link they replace in both ends' lists, so that the walk
                 // reaches the activities in the order it does without data items.
                 ++copies;
