@@ -89,13 +89,15 @@ void SinkGlyph(const KitInk& k) {
     k.polygon(std::array<POINT, 3>{POINT{6, 12}, POINT{11, 16}, POINT{6, 20}}, kBlack, kBlack);
     k.ellipse(10, 6, 30, 26, kRed, kBlack);
 }
-// A described node: a note page (the mask keeps only the page).
+// A note page with a folded corner, the whole picture wide, as the box of a node is drawn on it
+// (the mask keeps only the page).
 void DescribeGlyph(const KitInk& k) {
-    k.polygon(std::array<POINT, 5>{POINT{6, 2}, POINT{20, 2}, POINT{26, 8}, POINT{26, 30}, POINT{6, 30}}, kYellow, kBlack);
-    for (int y : {12, 17, 22}) k.line(10, y, 22, y, kGrey);
+    k.polygon(std::array<POINT, 5>{POINT{0, 0}, POINT{24, 0}, POINT{31, 7}, POINT{31, 31}, POINT{0, 31}}, kYellow, kBlack);
+    k.line(24, 0, 24, 7, kBlack);
+    k.line(24, 7, 31, 7, kBlack);
 }
 void DescribeMaskGlyph(const KitInk& k) {
-    k.polygon(std::array<POINT, 5>{POINT{6, 2}, POINT{20, 2}, POINT{26, 8}, POINT{26, 30}, POINT{6, 30}}, kBlack, kBlack);
+    k.polygon(std::array<POINT, 5>{POINT{0, 0}, POINT{24, 0}, POINT{31, 7}, POINT{31, 31}, POINT{0, 31}}, kBlack, kBlack);
 }
 // An error: a red triangle with an exclamation mark (and its mask).
 void ErrorGlyph(const KitInk& k) {

@@ -2020,8 +2020,6 @@ TEST_F(KvlProcessGraphTest, TheWarningAndTheBox_ArePicturesThroughTheirMasks) {
     EXPECT_GT(image.count(RGB(255, 255, 0), box), 128 * 10) << "the yellow page";
     const POINT corner{box.right - 2, box.top + 1};
     EXPECT_EQ(image.at(corner), before.at(corner)) << "the folded corner lets what lies under it show";
-    const POINT outside{box.left + 2, box.top + 1};
-    EXPECT_EQ(image.at(outside), before.at(outside)) << "left of the page's edge";
 }
 
 // An activity shows its name right of its shape (0.66 to 0.98 of its cell across, 0.05 to 0.98
