@@ -289,10 +289,12 @@ void CKvlActivity::DrawInCell(HDC dc, CKitGrid* grid, float row, float column) {
     }
     if (noProgram) DrawMaskedPicture(dc, view->Bitmap(kvl_picture::Warning), view->Bitmap(kvl_picture::WarningMask), box(0.4f, 0.4f, 0.6f, 0.6f));
     if (selected()) DrawHandles(dc, grid, row, column);
-    if (boxShown) {
-        const RECT cell = grid->GetCellRect(static_cast<int32_t>(row), static_cast<int32_t>(column));
-        DrawAnnotationBox(dc, POINT{cell.left + boxOffset.x, cell.top + boxOffset.y});
-    }
+}
+
+void CKvlActivity::DrawOverCells(HDC dc, CKitGrid* grid, float row, float column) {
+    if (!boxShown || grid == nullptr) return;
+    const RECT cell = grid->GetCellRect(static_cast<int32_t>(row), static_cast<int32_t>(column));
+    DrawAnnotationBox(dc, POINT{cell.left + boxOffset.x, cell.top + boxOffset.y});
 }
 
 void CKvlActivity::AddAnnotationLine(int32_t lineKind, const std::string& text, int32_t value, COLORREF colour) {

@@ -256,6 +256,8 @@ public:
     ~CKvlActivity() override;
 
     void DrawInCell(HDC dc, CKitGrid* grid, float row, float column) override;
+    // The box, when it is shown, over the nodes around.
+    void DrawOverCells(HDC dc, CKitGrid* grid, float row, float column) override;
     int32_t TypeId() override { return 1; }
     KitExtent Extent() override { return KitExtent{0.3f, 0.3f, 0.4f, 0.4f}; }
 

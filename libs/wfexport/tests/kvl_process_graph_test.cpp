@@ -2196,4 +2196,30 @@ TEST_F(KvlDataItemsTest, DecisionsChoicesAndDataItems_AreDrawnBelowTheActivities
     DeleteObject(green);
 }
 
+// A shown box lies over the nodes around it, those painted after its own node too: "Second", moved
+// right beside "First", does not cover First's box. Cells of 60 pixels; the box's lower edge at
+// First's cell's bottom, where its lines leave its last 26 pixels free.
+TEST_F(KvlSpaceWindowTest, AShownBox_LiesOverTheNodesPaintedAfterItsOwn) {
+    const KitCellPosition first = where(a);
+    CKitCell* second = grid->FindCellByElement(b);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(grid->GetCellAt(first.row, first.column + 1), nullptr);
+    grid->MoveCell(space->window, second, first.row, first.column + 1);
+    grid->SetOrigin(0, 0);
+    grid->cellWidth = grid->cellHeight = 60;
+    const RECT cell = grid->GetCellRect(first.row, first.column);
+    a->ToggleAnnotationBox(space->window, grid, POINT{cell.left + 50, cell.bottom - 1});
+    ASSERT_TRUE(a->boxShown);
+    GridImage image(cell.right + 200, cell.bottom + 20);
+    PAINTSTRUCT paint{};
+    paint.rcPaint = RECT{0, 0, image.width, image.height};
+    grid->Paint(image.dc, paint);
+    const POINT overSecond{cell.left + 85, cell.bottom - 20};  // inside Second's shape, below its warning
+    EXPECT_EQ(image.at(overSecond), RGB(255, 255, 0)) << "the box's page";
+    a->ToggleAnnotationBox(space->window, grid, POINT{cell.left + 50, cell.bottom - 1});
+    image.clear();
+    grid->Paint(image.dc, paint);
+    EXPECT_NE(image.at(overSecond), RGB(255, 255, 0)) << "Second's shape once the box is gone";
+}
+
 }  // namespace
