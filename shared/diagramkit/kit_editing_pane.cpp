@@ -216,8 +216,9 @@ bool CKitEditingPane::AcceptsDrop(const CKitCell*, int32_t, int32_t column) cons
 }
 
 float CKitEditingPane::DroppedBendColumn(const CKitLink* link, float column) const {
+    // A link running right to left has its allowed range the other way round.
     const float a = std::min(link->fromColumn, link->toColumn), b = std::max(link->fromColumn, link->toColumn);
-    return std::clamp(std::clamp(column, lowest, highest), a, b);
+    return std::clamp(std::clamp(column, std::min(lowest, highest), std::max(lowest, highest)), a, b);
 }
 
 HCURSOR CKitEditingPane::GestureCursor(int32_t lineHit) const {
