@@ -1483,6 +1483,53 @@ TEST_F(KvlWholeOrganisationTest, ExportsInEverySeriesRelease_EachFileEndsWithIts
     }
 }
 
+// After the layout, the connectors of Receive -> decision -> Approve run between their activities'
+// shapes, not from cell corner to cell corner: each end lies inside its node's cell, half a row down
+// for nodes on one row. SINK is reached but gets no connector: its arrival makes none.
+TEST_F(KvlProcessGraphTest, AfterTheLayout_ConnectorsRunBetweenTheirNodes) {
+    bareProcess("Orders");
+    element(1, "Receive", 1, "R");
+    decision(2, "Complete?", 7, 0);
+    element(3, "Approve", 1, "A");
+    choice(501, true);
+    link(1, 1, 2);
+    link(2, 2, 3, 501);
+    options = {0, 1, 5, 0};
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->shownWindow, nullptr);
+    CKitGrid* grid = view->shownWindow->grid();
+    const CKvlProcess* process = view->processes.front().get();
+    CKvlActivity* receive = process->FindNodeByEngineName("R")->exportNode;
+    CKvlActivity* approve = process->FindNodeByEngineName("A")->exportNode;
+    ASSERT_NE(process->sinkExport, nullptr);
+    EXPECT_EQ(grid->FindLinkByElements(approve, process->sinkExport), nullptr);
+    struct Case {
+        const char* what;
+        CKvlActivity* from;
+        CKvlActivity* to;
+    };
+    const Case cases[] = {
+        {"SOURCE -> Receive", process->sourceExport, receive},
+        {"Receive -> Approve", receive, approve},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CKitLink* route = grid->FindLinkByElements(c.from, c.to);
+        ASSERT_NE(route, nullptr);
+        const CKitCell* from = route->from;
+        const CKitCell* to = route->to;
+        for (const auto& [row, column, cell] : {std::tuple{route->fromRow, route->fromColumn, from},
+                                                std::tuple{route->toRow, route->toColumn, to}}) {
+            EXPECT_GT(column, static_cast<float>(cell->column));
+            EXPECT_LT(column, static_cast<float>(cell->column + 1));
+            EXPECT_GT(row, static_cast<float>(cell->row));
+            EXPECT_LT(row, static_cast<float>(cell->row + 1));
+            if (from->row == to->row) EXPECT_FLOAT_EQ(row, static_cast<float>(cell->row) + 0.5f);
+        }
+    }
+}
+
 TEST_F(KvlProcessGraphTest, SpaceWindow_ADraggedNodeMovesItsLayoutLine_KeysZoomAndBendsToggle) {
     bareProcess("P");
     element(1, "First", 1, "A");
