@@ -1966,6 +1966,71 @@ std::vector<uint8_t> DrawingBlock(const std::vector<StyleBytes>& styles) {
 }
 
 
+// The line record of the main program's drawing options (cell size at 0, zoom step at 4, a kept
+// byte at 5, the cell-line pen at 6, the arrow flag at 10) sets up each process window, with the
+// view's own light grey for the cell lines (the cell size gives way at once to the fit of the shown
+// process); the connectors are drawn with the pen of plain
+// connectors (at 15), not with that of highlighted ones (at 11).
+TEST_F(KvlProcessGraphTest, TheDrawingOptionsLineRecordAndPens_SetUpTheWindowsAndDrawTheConnectors) {
+    HPEN blue = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+    HPEN red = CreatePen(PS_SOLID, 3, RGB(255, 0, 0));
+    HPEN green = CreatePen(PS_SOLID, 3, RGB(0, 255, 0));
+    auto lineRecord = [&](int32_t cellSize, int8_t zoomStep, uint8_t arrows) {
+        std::vector<uint8_t> block = DrawingBlock({});
+        bytes::store_i32(block.data(), 0, cellSize);
+        block[4] = static_cast<uint8_t>(zoomStep);
+        block[5] = 1;
+        bytes::store_u32(block.data(), 6, static_cast<uint32_t>(blue));
+        block[10] = arrows;
+        bytes::store_u32(block.data(), 11, static_cast<uint32_t>(green));
+        bytes::store_u32(block.data(), 15, static_cast<uint32_t>(red));
+        return block;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> block;
+        int32_t zoomStep;
+        uint8_t arrows;
+        COLORREF connector;
+    };
+    const Case cases[] = {
+        {"a line record", lineRecord(60, 15, 0), 15, 0, RGB(255, 0, 0)},
+        {"one without cell size", lineRecord(0, 15, 0), 10, 1, RGB(255, 0, 0)},
+        {"no block", {}, 10, 1, RGB(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bareProcess(std::string("Drawn with ") + c.what);
+        element(1, "First", 1, "A");
+        element(2, "Second", 1, "B");
+        link(1, 1, 2);
+        drawingBlock = c.block;
+        view = openExport(13);
+        ASSERT_NE(view, nullptr);
+        CKitGrid* grid = view->root->window->grid();
+        EXPECT_EQ(grid->zoomStepX, c.zoomStep);
+        EXPECT_EQ(grid->arrows, c.arrows);
+        EXPECT_EQ(grid->gridPen, view->gridPen);
+        EXPECT_NE(grid->gridPen, blue);
+
+        CKitLink* route = grid->FindLinkByElements(view->root->FindNodeByEngineName("A")->exportNode,
+                                                   view->root->FindNodeByEngineName("B")->exportNode);
+        ASSERT_NE(route, nullptr);
+        grid->SetOrigin(0, 0);
+        GridImage image(grid->cellWidth * 12, grid->cellHeight * 12);
+        grid->DrawLink(image.dc, route);
+        const RECT all{0, 0, image.width, image.height};
+        EXPECT_GT(image.count(c.connector, all), 0);
+        for (COLORREF other : {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 0)})
+            if (other != c.connector) EXPECT_EQ(image.count(other, all), 0);
+        SendMessageA(view->window, 1224, 19, 0);
+        pump();
+    }
+    DeleteObject(blue);
+    DeleteObject(red);
+    DeleteObject(green);
+}
+
 TEST_F(KvlProcessGraphTest, AnActivityWithoutProgram_WarnsInItsBoxAndOnItsNode_AndPrintsThroughTheHost) {
     bareProcess("Drawn");
     element(1, "Unassigned step", 1, "U");
