@@ -100,8 +100,22 @@ CKvlExportView::CKvlExportView(HWND child, HWND host, HGLOBAL drawing, uint8_t t
     treeLinks = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kTreeLinkBytes);
     gridPen = CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
     hasDrawingStyles = ReadDiagramStyleBlock(drawing, &drawingStyles);
+    if (hasDrawingStyles) linkPens = {static_cast<HPEN>(drawingStyles.unmarkedPen), static_cast<HPEN>(drawingStyles.markedPen)};
     viewFont = CreateKitViewFont();
     graph = std::make_unique<KvlGraphState>();
+}
+
+KitGridSettings CKvlExportView::GridSettings() const {
+    KitGridSettings settings;
+    // A block without a cell size carries no line record: the kit's own settings stand.
+    if (hasDrawingStyles && drawingStyles.gridStep > 0) {
+        settings.cellSize = drawingStyles.gridStep;
+        settings.zoomStep = static_cast<int8_t>(drawingStyles.gridOption);
+        settings.unread = drawingStyles.showGrid;
+        settings.arrows = drawingStyles.arrows;
+    }
+    settings.gridPen = gridPen;
+    return settings;
 }
 
 CKvlExportView::~CKvlExportView() {

@@ -11,10 +11,12 @@
 #pragma once
 
 #include "libs/wfexport/export_objects.h"
+#include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/kit_host_window.h"
 #include "shared/diagramkit/slot_pool.h"
 #include "shared/hostclient/diagram_style_block.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -195,6 +197,12 @@ public:
     bool hasDrawingStyles = false;
     HFONT viewFont = 0;  // the view's own text font (the stock system font on most locales)
     HPEN gridPen = 0;  // the light grey of the process windows' cell lines
+    // The main program's pens of plain and of highlighted connectors, in that order (its handles,
+    // never deleted here); 0 without a block.
+    std::array<HPEN, 2> linkPens{};
+    // The process windows' cell size, zoom step, kept byte and arrow flag from the main program's
+    // drawing options, with the view's own cell-line pen.
+    KitGridSettings GridSettings() const;
     std::unique_ptr<KvlLockedTables> lockedTables;
     std::unique_ptr<KvlGraphState> graph;
 

@@ -511,3 +511,5 @@ KvlControlConnector::KvlControlConnector(CKvlExportView* v, CKvlActivity* f, CKv
 }
 
 KvlControlConnector::~KvlControlConnector() = default;
+
+HPEN KvlControlConnector::Pen() { return view != nullptr ? view->linkPens[0] : 0; }

@@ -341,6 +341,8 @@ public:
     KvlControlConnector(CKvlExportView* view, CKvlActivity* from, CKvlActivity* to, const KvlDataItem* dataItem,
                         std::vector<KvlConditionRef> conditions, uint8_t control);
     ~KvlControlConnector() override;
+    // Drawn with the main program's pen of plain connectors.
+    HPEN Pen() override;
 
     CKvlExportView* view;
     CKvlActivity* from;

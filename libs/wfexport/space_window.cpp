@@ -24,9 +24,7 @@ constexpr WPARAM kZoomOutKey = 11;
 CKvlSpaceWindow::CKvlSpaceWindow(CKvlExportView* v, int32_t left, int32_t top, int32_t w, int32_t h)
     : CKitEditingPane(v, v, left, top, w, h), view(v) {
     LoadGestureCursors(WrenfoldInstance());
-    KitGridSettings settings;
-    settings.gridPen = v->gridPen;
-    grid_ = std::make_unique<CKitGrid>(v, settings);
+    grid_ = std::make_unique<CKitGrid>(v, v->GridSettings());
     SetContent(grid_.get());
     followCellSize();
 }
