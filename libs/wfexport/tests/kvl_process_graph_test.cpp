@@ -2308,6 +2308,67 @@ TEST_F(KvlDataItemsTest, DecisionsChoicesAndDataItems_AreDrawnBelowTheActivities
     DeleteObject(green);
 }
 
+// A data item whose phi type (table 11: picture id, 16 bits at 45) names a picture of the bitmap
+// table (51: 32 x 32 pixels of 4 bits from byte 25) shows that picture; one whose type has no
+// picture, names a picture that is not there, or is not there itself shows the red square.
+TEST_F(KvlDataItemsTest, ADataItemShowsThePictureOfItsPhiType_ElseTheRedSquare) {
+    bareProcess("Pictured");
+    element(1, "Pack", 1, "A");
+    auto type = [](int32_t key, int16_t picture) {
+        auto r = Blank(65);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_u16(r.data(), 45, static_cast<uint16_t>(picture));
+        addRecord(11, r);
+    };
+    type(41, 61);
+    type(42, 0);
+    type(43, 63);
+    auto picture = Blank(635);
+    bytes::store_i32(picture.data(), 0, 61);
+    std::fill(picture.begin() + 25, picture.begin() + 25 + 512, uint8_t{0xCC});  // colour 12: blue
+    addRecord(51, picture);
+    struct Case {
+        int32_t phiUse;
+        int32_t phiType;
+        const char* name;
+        COLORREF centre;
+    };
+    const Case cases[] = {
+        {21, 41, "Pictured", RGB(0, 0, 255)},
+        {22, 42, "No picture", RGB(255, 0, 0)},
+        {23, 43, "Picture missing", RGB(255, 0, 0)},
+        {24, 44, "Type missing", RGB(255, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        auto r = Blank(126);
+        bytes::store_i32(r.data(), 0, c.phiUse);
+        bytes::store_padded(r.data(), 8, 36, c.name);
+        bytes::store_text(r.data(), 44, 3, "00");
+        bytes::store_i32(r.data(), 70, c.phiType);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 16, 1, 0, r.data()).status, 0);
+    }
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    CKitGrid* grid = view->root->window->grid();
+    grid->SetOrigin(0, 0);
+    grid->cellWidth = grid->cellHeight = 100;
+    const RECT bounds = grid->GetBounds();
+    GridImage image((bounds.right + 2) * 100, (bounds.bottom + 2) * 100);
+    PAINTSTRUCT paint{};
+    paint.rcPaint = RECT{0, 0, image.width, image.height};
+    grid->Paint(image.dc, paint);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CKitCell* cell = nullptr;
+        for (int32_t i = 0; i < grid->nodes()->count(); ++i) {
+            auto* at = static_cast<CKitCell*>(grid->nodes()->SlotListGetAt(i));
+            if (at != nullptr && at->element != nullptr && std::string(at->element->Name()) == c.name) cell = at;
+        }
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(image.at(CellPoint(grid->GetCellRect(cell->row, cell->column), 0.5f, 0.5f)), c.centre);
+    }
+}
+
 // A shown box lies over the nodes around it, those painted after its own node too: "Second", moved
 // right beside "First", does not cover First's box. Cells of 60 pixels; the box's lower edge at
 // First's cell's bottom, where its lines leave its last 26 pixels free.
