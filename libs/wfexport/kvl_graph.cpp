@@ -11,6 +11,7 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/window.h"
+#include "shared/diagramkit/kit_bitmaps.h"
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/records/process_records.h"
 #include "shared/records/org_structure_records.h"
@@ -459,6 +460,8 @@ void CKvlNodeFigure::DrawInCell(HDC dc, CKitGrid* grid, float row, float column)
     } else {
         const RECT r = rectInCell(grid, row, column);
         if (kind == KvlNodeType::Choice) Ellipse(dc, r.left, r.top, r.right, r.bottom);
+        else if (item != nullptr && !item->picture.empty())
+            StretchKitPixelBlock(dc, item->picture.data(), r.left, r.top, r.right - r.left, r.bottom - r.top);
         else Rectangle(dc, r.left, r.top, r.right, r.bottom);
     }
     SelectObject(dc, kept);

@@ -85,6 +85,8 @@ struct KvlDataItem {
     // What its node shows: the name of the choice on the link that carried it last ("NULL" when
     // that link's choice id names no choice); empty while no link carries it.
     std::string label;
+    // The 32 x 32 sixteen-colour pixels of its phi type's picture; empty: the default red square.
+    std::vector<uint8_t> picture;
 };
 // True when either is missing or their phi uses differ in the phi (offset 4), the record number
 // (the text at 44) or the byte at 47.

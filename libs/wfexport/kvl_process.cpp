@@ -10,6 +10,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
+#include "shared/diagramkit/kit_bitmaps.h"
 #include "shared/diagramkit/kit_toolbar.h"
 #include "shared/hostclient/host_table_lock.h"
 #include "shared/hostclient/host_table_walk.h"
@@ -37,6 +38,11 @@ constexpr int32_t kConditionTable = 69;
 constexpr int32_t kPhiUseTable = 16;
 constexpr size_t kPhiUseBytes = 126, kPhiUseNameAt = 8, kPhiUseNameBytes = 36;
 constexpr size_t kLinkDataItemAt = 4;  // of a connector link: the phi use it carries
+constexpr size_t kPhiUseTypeAt = 70;
+constexpr int32_t kPhiTypeTable = 11;
+constexpr size_t kPhiTypePictureAt = 45;  // 16-bit
+constexpr int32_t kPictureTable = 51;
+constexpr size_t kPicturePixelsAt = 25;
 constexpr int32_t kSettingsTable = 94;
 constexpr uint8_t kTask = 1;
 constexpr uint8_t kSubProcess = 4;
@@ -94,6 +100,24 @@ std::string CarriedItemLabel(const HostServiceClient& host, int32_t choiceId) {
     FoundHostRecords choice = FindHostRecordsByKey(host, kChoiceTable, 0, choiceId);
     if (choice.status != 0 || choice.count() == 0 || choice.recordSize < kChoiceNameAt + kChoiceNameShown) return "NULL";
     return bytes::load_trimmed(choice.record(0), kChoiceNameAt, kChoiceNameShown);
+}
+
+// The pixels of the picture of a phi type (table 11 keyed by its id, then table 51 by the type's
+// picture id); empty when the type has no picture or either read fails.
+std::vector<uint8_t> LoadPhiPicture(const HostServiceClient& host, int32_t phiType) {
+    int32_t pictureId = 0;
+    {
+        const HostTableLock held(host, kPhiTypeTable, 0);
+        FoundHostRecords type = FindHostRecordsByKey(host, kPhiTypeTable, 0, phiType);
+        if (type.status == 0 && type.count() > 0 && type.recordSize >= kPhiTypePictureAt + 2)
+            pictureId = bytes::load_i16(type.record(0), kPhiTypePictureAt);
+    }
+    if (pictureId <= 0) return {};
+    const HostTableLock held(host, kPictureTable, 0);
+    FoundHostRecords picture = FindHostRecordsByKey(host, kPictureTable, 0, pictureId);
+    if (picture.status != 0 || picture.count() == 0 || picture.recordSize < kPicturePixelsAt + kKitPixelBlockBytes) return {};
+    const uint8_t* pixels = picture.record(0) + kPicturePixelsAt;
+    return std::vector<uint8_t>(pixels, pixels + kKitPixelBlockBytes);
 }
 
 }  // namespace
@@ -458,6 +482,7 @@ void CKvlProcess::readDataItems() {
         std::copy(r.begin(), r.end(), item->record.begin());
         item->id = bytes::load_i32(r.data(), 0);
         item->name = bytes::load_trimmed(r.data(), kPhiUseNameAt, kPhiUseNameBytes);
+        item->picture = LoadPhiPicture(view->hostClient(), bytes::load_i32(r.data(), kPhiUseTypeAt));
         dataItems.push_back(std::move(item));
     }
 }
