@@ -251,7 +251,10 @@ void CKvlExportView::SplitterMoved(int32_t position) {
 }
 
 void CKvlExportView::Print(int32_t mode) {
-    if (shownWindow != nullptr) KitPrintGrid(hostClient(), shownWindow->grid(), mode);
+    if (shownWindow == nullptr) return;
+    SetBitmapPrintingMode(true);
+    KitPrintGrid(hostClient(), shownWindow->grid(), mode);
+    SetBitmapPrintingMode(false);
 }
 
 CKvlProcess* CKvlExportView::AddProcess(const uint8_t* element, CKvlProcess* enclosing) {

@@ -385,12 +385,26 @@ void DrawNodeLabel(HDC dc, HFONT font, COLORREF colour, const std::string& text,
     DrawTextInBox(dc, used, colour, text.c_str(), box);
 }
 
+namespace {
+bool& PrintingBitmaps() {
+    static bool printing = false;
+    return printing;
+}
+}  // namespace
+
+void SetBitmapPrintingMode(bool on) { PrintingBitmaps() = on; }
+bool BitmapPrintingMode() { return PrintingBitmaps(); }
+
 void DrawMaskedBitmap(HDC dc, HBITMAP bitmap, const RECT& box, int32_t mode) {
     BITMAP info{};
     if (bitmap == 0 || GetObjectA(bitmap, sizeof info, &info) == 0 || box.right <= box.left || box.bottom <= box.top) return;
+    const DWORD operation = mode == 1 ? SRCAND : mode == 2 ? SRCINVERT : SRCCOPY;
+    if (PrintingBitmaps()) {
+        StretchBitmapThroughDib(dc, bitmap, box, operation);
+        return;
+    }
     HDC source = CreateCompatibleDC(dc);
     HGDIOBJ kept = SelectObject(source, bitmap);
-    const DWORD operation = mode == 1 ? SRCAND : mode == 2 ? SRCINVERT : SRCCOPY;
     StretchBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, source, 0, 0, info.bmWidth, info.bmHeight, operation);
     SelectObject(source, kept);
     DeleteDC(source);

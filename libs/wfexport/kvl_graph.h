@@ -177,6 +177,10 @@ struct KvlDataConnector {
 void DrawNodeLabel(HDC dc, HFONT font, COLORREF colour, const std::string& text, const RECT& box, HFONT viewFont);
 // The bitmap stretched onto the box with copy (mode 0), AND (1) or XOR (2).
 void DrawMaskedBitmap(HDC dc, HBITMAP bitmap, const RECT& box, int32_t mode);
+// On while the view is printed: bitmaps are then drawn through a device-independent copy in the
+// standard sixteen colours, which any printer takes.
+void SetBitmapPrintingMode(bool on);
+bool BitmapPrintingMode();
 // A picture with its mask: the mask with AND, the picture with XOR, the mask again with XOR, so that
 // only the mask's black part shows the picture and the rest keeps what lies under it.
 void DrawMaskedPicture(HDC dc, HBITMAP picture, HBITMAP mask, const RECT& box);

@@ -2094,6 +2094,57 @@ TEST_F(KvlProcessGraphTest, AnActivityWithoutProgram_WarnsInItsBoxAndOnItsNode_A
     EXPECT_GT(page.count(RGB(255, 0, 0), RECT{0, 0, page.width, page.height}), 0) << "the graph on the printed page";
 }
 
+// While the view is printed (inside the host's print call, 1827) a bitmap is drawn through a copy in
+// the sixteen standard colours: an orange that is none of them comes out as the nearest, red, with
+// each raster operation; on the screen it stays orange.
+TEST_F(KvlProcessGraphTest, WhileTheViewIsPrinted_BitmapsAreDrawnInTheSixteenColours) {
+    const COLORREF orange = RGB(250, 100, 30);
+    GridImage source(8, 8);
+    HBITMAP bitmap = CreateCompatibleBitmap(source.dc, 8, 8);
+    {
+        HDC memory = CreateCompatibleDC(source.dc);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        HBRUSH brush = CreateSolidBrush(orange);
+        RECT all{0, 0, 8, 8};
+        FillRect(memory, &all, brush);
+        DeleteObject(brush);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+    }
+    struct Case {
+        bool printing;
+        int32_t mode;  // 0 copy, 1 AND, 2 XOR, onto white
+        COLORREF drawn;
+    };
+    const Case cases[] = {
+        {false, 0, RGB(250, 100, 30)}, {false, 1, RGB(250, 100, 30)}, {false, 2, RGB(5, 155, 225)},
+        {true, 0, RGB(255, 0, 0)},     {true, 1, RGB(255, 0, 0)},     {true, 2, RGB(0, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.printing ? "printing" : "on the screen") + ", mode " + std::to_string(c.mode));
+        GridImage target(40, 40);
+        SetBitmapPrintingMode(c.printing);
+        DrawMaskedBitmap(target.dc, bitmap, RECT{10, 10, 30, 30}, c.mode);
+        SetBitmapPrintingMode(false);
+        EXPECT_EQ(target.at(POINT{20, 20}), c.drawn);
+        EXPECT_EQ(target.at(POINT{5, 5}), RGB(255, 255, 255));
+    }
+    DeleteObject(bitmap);
+
+    bareProcess("Printed");
+    element(1, "Step", 1, "S");
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    std::vector<bool> modes;
+    override_->answers[1827] = [&](WPARAM, LPARAM) -> LRESULT {
+        modes.push_back(BitmapPrintingMode());
+        return 0;
+    };
+    SendMessageA(view->window, 1142, 0, 0);
+    EXPECT_EQ(modes, std::vector<bool>{true});
+    EXPECT_FALSE(BitmapPrintingMode()) << "off again after the print";
+}
+
 // The warning on a node without program and the box of a clicked node are pictures drawn through
 // their masks: the red triangle with its white mark, the yellow page, and around them what lies
 // under them.
