@@ -8,6 +8,7 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 #include "shared/diagramkit/kit_grid.h"
+#include "shared/diagramkit/kit_text.h"
 #include "shared/diagramkit/kit_shapes.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@ namespace {
 // A run that never settles (a process drawn against every rule) stops after this many events.
 constexpr int64_t kMostEventsOfOneRun = 2000000;
 constexpr COLORREF kGridLineColour = RGB(192, 192, 192);
-constexpr LCID kUsEnglish = 1033;
 constexpr size_t kStopShape = 8;
 constexpr size_t kStationShape = 9;
 
@@ -59,10 +59,8 @@ uint8_t MergePortStates(const uint8_t* ports, int32_t count) {
 
 CStationModel::CStationModel() {
     gridPen = CreatePen(PS_SOLID, 1, kGridLineColour);
-    usEnglish = GetSystemDefaultLCID() == kUsEnglish;
-    textFont = usEnglish ? CreateFontA(14, 5, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                       PROOF_QUALITY, VARIABLE_PITCH | FF_ROMAN, "Times New Roman")
-                         : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    usEnglish = KitViewFontsApply();
+    textFont = CreateKitViewFont();
     KitGridSettings settings;
     settings.gridPen = gridPen;
     modelGrid = std::make_unique<CKitGrid>(this, settings);

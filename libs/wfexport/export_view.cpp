@@ -18,6 +18,7 @@
 #include "shared/diagramkit/kit_layout_file.h"
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/kit_print.h"
+#include "shared/diagramkit/kit_text.h"
 #include "shared/diagramkit/kit_toolbar.h"
 
 #include <algorithm>
@@ -98,7 +99,23 @@ CKvlExportView::CKvlExportView(HWND child, HWND host, HGLOBAL drawing, uint8_t t
     for (const char* name : kCommonBitmaps) bitmaps.push_back(LoadBitmapA(WrenfoldInstance(), name));
     treeLinks = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kTreeLinkBytes);
     gridPen = CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
+    hasDrawingStyles = ReadDiagramStyleBlock(drawing, &drawingStyles);
+    if (hasDrawingStyles) linkPens = {static_cast<HPEN>(drawingStyles.unmarkedPen), static_cast<HPEN>(drawingStyles.markedPen)};
+    viewFont = CreateKitViewFont();
     graph = std::make_unique<KvlGraphState>();
+}
+
+KitGridSettings CKvlExportView::GridSettings() const {
+    KitGridSettings settings;
+    // A block without a cell size carries no line record: the kit's own settings stand.
+    if (hasDrawingStyles && drawingStyles.gridStep > 0) {
+        settings.cellSize = drawingStyles.gridStep;
+        settings.zoomStep = static_cast<int8_t>(drawingStyles.gridOption);
+        settings.unread = drawingStyles.showGrid;
+        settings.arrows = drawingStyles.arrows;
+    }
+    settings.gridPen = gridPen;
+    return settings;
 }
 
 CKvlExportView::~CKvlExportView() {
@@ -112,6 +129,7 @@ CKvlExportView::~CKvlExportView() {
     for (HBITMAP b : bitmaps)
         if (b != 0) DeleteObject(b);
     if (gridPen != 0) DeleteObject(gridPen);
+    if (viewFont != 0 && viewFont != GetStockObject(SYSTEM_FONT)) DeleteObject(viewFont);
 }
 
 int32_t CKvlExportView::ReleaseCodeOfTarget(uint8_t target) { return target == 0 ? kEarlierRelease : kMessagingRelease; }
@@ -233,7 +251,10 @@ void CKvlExportView::SplitterMoved(int32_t position) {
 }
 
 void CKvlExportView::Print(int32_t mode) {
-    if (shownWindow != nullptr) KitPrintGrid(hostClient(), shownWindow->grid(), mode);
+    if (shownWindow == nullptr) return;
+    SetBitmapPrintingMode(true);
+    KitPrintGrid(hostClient(), shownWindow->grid(), mode);
+    SetBitmapPrintingMode(false);
 }
 
 CKvlProcess* CKvlExportView::AddProcess(const uint8_t* element, CKvlProcess* enclosing) {

@@ -11,9 +11,12 @@
 #pragma once
 
 #include "libs/wfexport/export_objects.h"
+#include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/kit_host_window.h"
 #include "shared/diagramkit/slot_pool.h"
+#include "shared/hostclient/diagram_style_block.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,6 +69,19 @@ constexpr uint8_t IntegrationServerProcess = 3;  // byte 628 of a process record
 constexpr uint8_t IntegratorProcess = 4;
 constexpr int32_t FirstMessagingRelease = 30000;  // release codes below: the earlier engine
 }  // namespace kvl_view
+
+namespace kvl_picture {  // the view's bitmaps, in their order
+constexpr size_t Program = 0;
+constexpr size_t Process = 1;
+constexpr size_t Block = 2;
+constexpr size_t Source = 3;
+constexpr size_t Sink = 4;
+constexpr size_t Stop = 5;
+constexpr size_t Note = 6;
+constexpr size_t NoteMask = 7;
+constexpr size_t Warning = 8;
+constexpr size_t WarningMask = 9;
+}  // namespace kvl_picture
 
 namespace kvl_command {  // tool commands (message 1224)
 constexpr int32_t ZoomIn = 10;
@@ -123,6 +139,9 @@ public:
     KvlControlConnector* CreateExportConnector(CKvlProcess* process, CKvlActivity* from, CKvlActivity* to,
                                                const KvlPathRecord& path);
     void PlaceExportGraph(CKvlProcess* process);
+    // The process's decisions, choices and data items (each phi use once) in a row of their own
+    // below its arranged graph, joined to nothing: the connectors run between the activities.
+    void PlaceNodeFigures(CKvlProcess* process);
     // The Processes section (kvl_processes_section.cpp); process id 0 writes every process.
     void WriteProcessesSection(HFILE file, int32_t processId);
 
@@ -166,7 +185,24 @@ public:
     bool layoutFailureTold = false;
     bool layoutAwaited = false;  // a started program's answer is awaited
     std::vector<HBITMAP> bitmaps;
+    HBITMAP Bitmap(size_t index) const { return index < bitmaps.size() ? bitmaps[index] : 0; }
+    // The node styles of the main program's drawing options, copied from its block at construction
+    // (their handles are the main program's, never deleted here); null without a block. Program
+    // activities take the task style, data items the phi style, decisions and choices the decision
+    // style.
+    const DiagramTextStyle* NodeStyle(diagram_style::StyleIndex index) const {
+        return hasDrawingStyles ? &drawingStyles.styles[static_cast<size_t>(index)] : nullptr;
+    }
+    DiagramStyleBlock drawingStyles;
+    bool hasDrawingStyles = false;
+    HFONT viewFont = 0;  // the view's own text font (the stock system font on most locales)
     HPEN gridPen = 0;  // the light grey of the process windows' cell lines
+    // The main program's pens of plain and of highlighted connectors, in that order (its handles,
+    // never deleted here); 0 without a block.
+    std::array<HPEN, 2> linkPens{};
+    // The process windows' cell size, zoom step, kept byte and arrow flag from the main program's
+    // drawing options, with the view's own cell-line pen.
+    KitGridSettings GridSettings() const;
     std::unique_ptr<KvlLockedTables> lockedTables;
     std::unique_ptr<KvlGraphState> graph;
 

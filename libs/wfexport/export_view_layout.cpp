@@ -106,9 +106,11 @@ void CKvlExportView::LayoutDone(bool succeeded) {
             auto arranged = std::make_unique<CKitGrid>(*process->window->grid());
             ReadLayoutFile(arranged.get(), file, process->window->grid());
             _lclose(file);
+            arranged->RouteAllLinks();  // the rebuilt links start at their nodes' corners
             process->window->ReplaceGrid(std::move(arranged));
         }
     }
+    PlaceNodeFigures(process);  // beside the arranged graph, never arranged with it
     if (layoutCountdown > 0) {
         --layoutCountdown;
         startLayout();

@@ -11,19 +11,31 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/window.h"
+#include "shared/diagramkit/kit_bitmaps.h"
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/records/process_records.h"
+#include "shared/records/org_structure_records.h"
+#include "shared/diagramkit/kit_text.h"
+#include "shared/hostclient/host_table_lock.h"
+#include "shared/hostclient/host_table_walk.h"
 
 #include <algorithm>
 
 namespace {
 
 namespace el = records::element_record;
+namespace ou = records::org_unit_table;
+namespace pu = records::phi_use_record;
 
 constexpr size_t kControlByte = 120;  // 0: the link carries control
 constexpr COLORREF kProcessFill = RGB(0, 255, 255);
 constexpr COLORREF kActivityFill = RGB(255, 255, 224);
 constexpr COLORREF kPseudoFill = RGB(220, 220, 220);
+constexpr COLORREF kDecisionFill = RGB(255, 255, 128);  // without the main program's decision brush
+constexpr COLORREF kNodeWhite = RGB(255, 255, 255);
+constexpr COLORREF kNodeBlack = RGB(0, 0, 0);
+constexpr COLORREF kNodeRed = RGB(255, 0, 0);
+constexpr int32_t kOrganisationUnitTable = 2;
 
 }  // namespace
 
@@ -243,42 +255,47 @@ void CKvlActivity::DrawNodePicture(HDC dc, const RECT& r) const {
 void CKvlActivity::DrawInCell(HDC dc, CKitGrid* grid, float row, float column) {
     if (grid == nullptr) return;
     const RECT r = rectInCell(grid, row, column);
-    const COLORREF fill = kind == Source || kind == Sink ? kPseudoFill : kind == ProcessOrBlock ? kProcessFill : kActivityFill;
-    HBRUSH brush = CreateSolidBrush(fill);
+    const DiagramTextStyle* style = view->NodeStyle(diagram_style::Task);
+    // A program activity is filled in its unit's colour or the task style's brush; a process activity
+    // in cyan.
+    HBRUSH made = 0;
+    HBRUSH brush = 0;
+    if (kind == Program && style != nullptr && style->fillMode != 0) {
+        COLORREF colour = kNodeWhite;
+        std::string unit;
+        ReadOrganisationColour(view, node->element.get(el::unit), &unit, &colour);
+        brush = made = CreateSolidBrush(colour);
+    } else if (kind == Program && style != nullptr && style->fillBrush != 0) {
+        brush = static_cast<HBRUSH>(style->fillBrush);
+    } else {
+        brush = made = CreateSolidBrush(kind == Source || kind == Sink ? kPseudoFill : kind == ProcessOrBlock ? kProcessFill : kActivityFill);
+    }
     HGDIOBJ oldBrush = SelectObject(dc, brush);
     if (kind == Source || kind == Sink) Ellipse(dc, r.left, r.top, r.right, r.bottom);
     else Rectangle(dc, r.left, r.top, r.right, r.bottom);
     SelectObject(dc, oldBrush);
-    DeleteObject(brush);
+    if (made != 0) DeleteObject(made);
     DrawNodePicture(dc, r);
-    RECT text = r;
-    text.top = r.bottom + 2;
-    text.bottom = r.bottom + (r.bottom - r.top);
-    text.left -= (r.right - r.left) / 2;
-    text.right += (r.right - r.left) / 2;
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, noProgram ? RGB(255, 0, 0) : RGB(0, 0, 0));
-    HGDIOBJ keptFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    DrawTextA(dc, Name(), -1, &text, DT_CENTER | DT_WORDBREAK);
-    SelectObject(dc, keptFont);
-    if (noProgram) {
-        // The warning mark over the middle of the cell: a red triangle.
-        const RECT cell = grid->GetCellRect(static_cast<int32_t>(row), static_cast<int32_t>(column));
-        const int32_t w = cell.right - cell.left, h = cell.bottom - cell.top;
-        const POINT mark[3] = {{cell.left + w / 2, cell.top + h * 2 / 5},
-                               {cell.left + w * 2 / 5, cell.top + h * 3 / 5},
-                               {cell.left + w * 3 / 5, cell.top + h * 3 / 5}};
-        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-        HGDIOBJ kept = SelectObject(dc, red);
-        Polygon(dc, mark, 3);
-        SelectObject(dc, kept);
-        DeleteObject(red);
+    // The name right of the shape, the abbreviation left of it.
+    const auto box = [&](float left, float top, float right, float bottom) {
+        const POINT a = grid->CellToPixel(row + top, column + left), b = grid->CellToPixel(row + bottom, column + right);
+        return RECT{a.x, a.y, b.x, b.y};
+    };
+    const COLORREF text = style != nullptr ? style->textColours[1] : kNodeBlack;
+    DrawNodeLabel(dc, 0, text, Name(), box(0.66f, 0.05f, 0.98f, 0.98f), view->viewFont);
+    if (kind == Program || kind == ProcessOrBlock) {
+        std::string abbreviation = node->element.get(el::target_text);
+        abbreviation.erase(abbreviation.find_last_not_of(' ') + 1);
+        DrawNodeLabel(dc, 0, text, abbreviation, box(0.05f, 0.05f, 0.32f, 0.98f), view->viewFont);
     }
+    if (noProgram) DrawMaskedPicture(dc, view->Bitmap(kvl_picture::Warning), view->Bitmap(kvl_picture::WarningMask), box(0.4f, 0.4f, 0.6f, 0.6f));
     if (selected()) DrawHandles(dc, grid, row, column);
-    if (boxShown) {
-        const RECT cell = grid->GetCellRect(static_cast<int32_t>(row), static_cast<int32_t>(column));
-        DrawAnnotationBox(dc, POINT{cell.left + boxOffset.x, cell.top + boxOffset.y});
-    }
+}
+
+void CKvlActivity::DrawOverCells(HDC dc, CKitGrid* grid, float row, float column) {
+    if (!boxShown || grid == nullptr) return;
+    const RECT cell = grid->GetCellRect(static_cast<int32_t>(row), static_cast<int32_t>(column));
+    DrawAnnotationBox(dc, POINT{cell.left + boxOffset.x, cell.top + boxOffset.y});
 }
 
 void CKvlActivity::AddAnnotationLine(int32_t lineKind, const std::string& text, int32_t value, COLORREF colour) {
@@ -318,11 +335,8 @@ int32_t CKvlActivity::MeasureAnnotationBox(HDC dc) const {
 
 void CKvlActivity::DrawAnnotationBox(HDC dc, POINT origin) const {
     const int32_t height = boxHeight > 0 ? boxHeight : MeasureAnnotationBox(dc);
-    HBRUSH note = CreateSolidBrush(RGB(255, 255, 204));
-    HGDIOBJ kept = SelectObject(dc, note);
-    Rectangle(dc, origin.x, origin.y - height, origin.x + kBoxWidth, origin.y);
-    SelectObject(dc, kept);
-    DeleteObject(note);
+    DrawMaskedPicture(dc, view->Bitmap(kvl_picture::Note), view->Bitmap(kvl_picture::NoteMask),
+                      RECT{origin.x, origin.y - height, origin.x + kBoxWidth, origin.y});
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ keptFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     int32_t y = origin.y - height + 10;
@@ -362,6 +376,136 @@ void CKvlActivity::ToggleAnnotationBox(HWND window, CKitGrid* grid, POINT at) {
     if (window != 0) InvalidateRect(window, nullptr, TRUE);
 }
 
+// ---- Drawing helpers ----
+
+void DrawNodeLabel(HDC dc, HFONT font, COLORREF colour, const std::string& text, const RECT& box, HFONT viewFont) {
+    if (text.empty()) return;
+    HFONT used = font != 0 ? font : viewFont;
+    if (!KitViewFontsApply()) used = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    DrawTextInBox(dc, used, colour, text.c_str(), box);
+}
+
+namespace {
+bool& PrintingBitmaps() {
+    static bool printing = false;
+    return printing;
+}
+}  // namespace
+
+void SetBitmapPrintingMode(bool on) { PrintingBitmaps() = on; }
+bool BitmapPrintingMode() { return PrintingBitmaps(); }
+
+void DrawMaskedBitmap(HDC dc, HBITMAP bitmap, const RECT& box, int32_t mode) {
+    BITMAP info{};
+    if (bitmap == 0 || GetObjectA(bitmap, sizeof info, &info) == 0 || box.right <= box.left || box.bottom <= box.top) return;
+    const DWORD operation = mode == 1 ? SRCAND : mode == 2 ? SRCINVERT : SRCCOPY;
+    if (PrintingBitmaps()) {
+        StretchBitmapThroughDib(dc, bitmap, box, operation);
+        return;
+    }
+    HDC source = CreateCompatibleDC(dc);
+    HGDIOBJ kept = SelectObject(source, bitmap);
+    StretchBlt(dc, box.left, box.top, box.right - box.left, box.bottom - box.top, source, 0, 0, info.bmWidth, info.bmHeight, operation);
+    SelectObject(source, kept);
+    DeleteDC(source);
+}
+
+void DrawMaskedPicture(HDC dc, HBITMAP picture, HBITMAP mask, const RECT& box) {
+    if (picture == 0 || mask == 0) return;
+    DrawMaskedBitmap(dc, mask, box, 1);
+    DrawMaskedBitmap(dc, picture, box, 2);
+    DrawMaskedBitmap(dc, mask, box, 2);
+}
+
+int32_t ReadOrganisationColour(const CKvlExportView* view, int32_t unitId, std::string* name, COLORREF* colour) {
+    if (colour != nullptr) *colour = kNodeWhite;
+    const HostServiceClient& host = view->hostClient();
+    const HostTableLock held(host, kOrganisationUnitTable, 0);  // loaded for the search when it is not
+    FoundHostRecords unit = FindHostRecordsByKey(host, kOrganisationUnitTable, 0, unitId);
+    if (unit.status != 0) return unit.status;
+    if (unit.count() == 0 || unit.recordSize < ou::size.bytes) return 1;
+    const records::RecordView r(unit.record(0), ou::size);
+    if (name != nullptr) {
+        *name = r.get(ou::name);
+        name->erase(name->find_last_not_of(' ') + 1);
+    }
+    if (colour != nullptr) *colour = static_cast<COLORREF>(r.get(ou::colour));
+    return 0;
+}
+
+// ---- Decisions, choices and data items in the view ----
+
+CKvlNodeFigure::CKvlNodeFigure(CKvlExportView* v, KvlNodeType k, CKvlActivityNode* n, const KvlDataItem* i)
+    : CKitElement(v, nullptr), view(v), kind(k), node(n), item(i) {
+    const std::string name = item != nullptr ? item->name : node != nullptr ? node->DisplayName() : std::string();
+    InitialiseWithValues(nullptr, name.c_str(), 0, 0);
+}
+
+CKvlNodeFigure::~CKvlNodeFigure() = default;
+
+KitExtent CKvlNodeFigure::Extent() {
+    switch (kind) {
+    case KvlNodeType::Decision: return KitExtent{0.25f, 0.5f, 0.5f, 0};
+    case KvlNodeType::Choice: return KitExtent{0.4f, 0.4f, 0.2f, 0.2f};
+    default: return KitExtent{0.395f, 0.395f, 0.21f, 0.21f};
+    }
+}
+
+RECT CKvlNodeFigure::LabelBox(CKitGrid* grid, float row, float column, bool first) const {
+    const POINT a = grid->CellToPixel(row + (first ? 0.76f : 0.01f), column + 0.02f);
+    const POINT b = grid->CellToPixel(row + (first ? 0.99f : 0.24f), column + 0.98f);
+    return RECT{a.x, a.y, b.x, b.y};
+}
+
+void CKvlNodeFigure::DrawInCell(HDC dc, CKitGrid* grid, float row, float column) {
+    if (grid == nullptr) return;
+    const DiagramTextStyle* style = view->NodeStyle(kind == KvlNodeType::DataItem ? diagram_style::Phi : diagram_style::Decision);
+    HBRUSH made = 0;
+    HBRUSH brush = 0;
+    if (kind == KvlNodeType::Decision && style != nullptr && style->fillBrush != 0) brush = static_cast<HBRUSH>(style->fillBrush);
+    else brush = made = CreateSolidBrush(kind == KvlNodeType::Decision ? kDecisionFill : kNodeRed);
+    HGDIOBJ kept = SelectObject(dc, brush);
+    if (kind == KvlNodeType::Decision) {
+        // A diamond as wide as its extent, as high as it is wide.
+        const POINT left = grid->CellToPixel(row + 0.5f, column + 0.25f), right = grid->CellToPixel(row + 0.5f, column + 0.75f);
+        const int32_t half = (right.x - left.x) / 2;
+        const POINT corners[4] = {{left.x, left.y}, {left.x + half, left.y - half}, {right.x, right.y}, {left.x + half, left.y + half}};
+        Polygon(dc, corners, 4);
+    } else {
+        const RECT r = rectInCell(grid, row, column);
+        if (kind == KvlNodeType::Choice) Ellipse(dc, r.left, r.top, r.right, r.bottom);
+        else if (item != nullptr && !item->picture.empty())
+            StretchKitPixelBlock(dc, item->picture.data(), r.left, r.top, r.right - r.left, r.bottom - r.top);
+        else Rectangle(dc, r.left, r.top, r.right, r.bottom);
+    }
+    SelectObject(dc, kept);
+    if (made != 0) DeleteObject(made);
+    const HFONT secondFont = style != nullptr ? static_cast<HFONT>(style->fonts[0]) : 0;
+    const HFONT firstFont = style != nullptr ? static_cast<HFONT>(style->fonts[1]) : 0;
+    const COLORREF secondColour = style != nullptr ? style->textColours[0] : kNodeBlack;
+    const COLORREF firstColour = style != nullptr ? style->textColours[1] : kNodeBlack;
+    const uint8_t secondChoice = style != nullptr ? style->selectors[0] : 0;
+    switch (kind) {
+    case KvlNodeType::Decision:
+        // No first label; the name as the second when the style chooses it.
+        if (secondChoice == 1) DrawNodeLabel(dc, secondFont, secondColour, Name(), LabelBox(grid, row, column, false), view->viewFont);
+        break;
+    case KvlNodeType::Choice:
+        DrawNodeLabel(dc, firstFont, firstColour, Name(), LabelBox(grid, row, column, true), view->viewFont);
+        break;
+    default: {
+        if (item == nullptr) break;
+        DrawNodeLabel(dc, firstFont, firstColour, item->label, LabelBox(grid, row, column, true), view->viewFont);
+        std::string second;
+        if (secondChoice == 1) second = bytes::load_trimmed(item->record.data(), pu::name.offset, pu::name.width);
+        if (secondChoice == 2) second = bytes::load_trimmed(item->record.data(), pu::number_text.offset, pu::number_text.width);
+        DrawNodeLabel(dc, secondFont, secondColour, second, LabelBox(grid, row, column, false), view->viewFont);
+        break;
+    }
+    }
+    if (selected()) DrawHandles(dc, grid, row, column);
+}
+
 // ---- Data items ----
 
 bool DataItemsDiffer(const KvlDataItem* a, const KvlDataItem* b) {
@@ -384,3 +528,5 @@ KvlControlConnector::KvlControlConnector(CKvlExportView* v, CKvlActivity* f, CKv
 }
 
 KvlControlConnector::~KvlControlConnector() = default;
+
+HPEN KvlControlConnector::Pen() { return view != nullptr ? view->linkPens[0] : 0; }

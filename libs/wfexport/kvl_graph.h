@@ -82,6 +82,11 @@ struct KvlDataItem {
     std::string name;
     uint8_t inGroup = 0;
     uint8_t outGroup = 0;
+    // What its node shows: the name of the choice on the link that carried it last ("NULL" when
+    // that link's choice id names no choice); empty while no link carries it.
+    std::string label;
+    // The 32 x 32 sixteen-colour pixels of its phi type's picture; empty: the default red square.
+    std::vector<uint8_t> picture;
 };
 // True when either is missing or their phi uses differ in the phi (offset 4), the record number
 // (the text at 44) or the byte at 47.
@@ -165,6 +170,24 @@ struct KvlDataConnector {
     bool global = false;
 };
 
+// Drawing for the view.
+// One label of a node, word-wrapped and centred in the box (logical units), its font scaled to the
+// box; nothing for an empty text. The font is the given one (the view's own when 0) where the own
+// fonts apply, else the system font.
+void DrawNodeLabel(HDC dc, HFONT font, COLORREF colour, const std::string& text, const RECT& box, HFONT viewFont);
+// The bitmap stretched onto the box with copy (mode 0), AND (1) or XOR (2).
+void DrawMaskedBitmap(HDC dc, HBITMAP bitmap, const RECT& box, int32_t mode);
+// On while the view is printed: bitmaps are then drawn through a device-independent copy in the
+// standard sixteen colours, which any printer takes.
+void SetBitmapPrintingMode(bool on);
+bool BitmapPrintingMode();
+// A picture with its mask: the mask with AND, the picture with XOR, the mask again with XOR, so that
+// only the mask's black part shows the picture and the rest keeps what lies under it.
+void DrawMaskedPicture(HDC dc, HBITMAP picture, HBITMAP mask, const RECT& box);
+// The name and colour of an organisation unit (table 2); white, and the search's status, when it
+// is not found.
+int32_t ReadOrganisationColour(const CKvlExportView* view, int32_t unitId, std::string* name, COLORREF* colour);
+
 // A node of the graph, built from an element record.
 class CKvlActivityNode {
 public:
@@ -239,6 +262,8 @@ public:
     ~CKvlActivity() override;
 
     void DrawInCell(HDC dc, CKitGrid* grid, float row, float column) override;
+    // The box, when it is shown, over the nodes around.
+    void DrawOverCells(HDC dc, CKitGrid* grid, float row, float column) override;
     int32_t TypeId() override { return 1; }
     KitExtent Extent() override { return KitExtent{0.3f, 0.3f, 0.4f, 0.4f}; }
 
@@ -279,6 +304,26 @@ public:
     std::vector<KvlAnnotationLine> annotation;
 };
 
+// A decision, a choice or a data item of a process as the view draws it in the process's window:
+// the node's shape in its own brush, and its labels in the node style of its kind.
+class CKvlNodeFigure : public CKitElement {
+public:
+    // `node` for a decision or a choice, `item` for a data item.
+    CKvlNodeFigure(CKvlExportView* view, KvlNodeType kind, CKvlActivityNode* node, const KvlDataItem* item);
+    ~CKvlNodeFigure() override;
+
+    void DrawInCell(HDC dc, CKitGrid* grid, float row, float column) override;
+    int32_t TypeId() override { return static_cast<int32_t>(kind); }
+    KitExtent Extent() override;
+    // The first label (below the shape) and the second (above it), in pixels.
+    RECT LabelBox(CKitGrid* grid, float row, float column, bool first) const;
+
+    CKvlExportView* view;
+    KvlNodeType kind;
+    CKvlActivityNode* node;
+    const KvlDataItem* item;
+};
+
 // A node queued by the walk once every incoming link has delivered.
 struct KvlQueueEntry {
     int32_t code = 0;
@@ -302,6 +347,8 @@ public:
     KvlControlConnector(CKvlExportView* view, CKvlActivity* from, CKvlActivity* to, const KvlDataItem* dataItem,
                         std::vector<KvlConditionRef> conditions, uint8_t control);
     ~KvlControlConnector() override;
+    // Drawn with the main program's pen of plain connectors.
+    HPEN Pen() override;
 
     CKvlExportView* view;
     CKvlActivity* from;

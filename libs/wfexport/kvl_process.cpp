@@ -10,6 +10,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
+#include "shared/diagramkit/kit_bitmaps.h"
 #include "shared/diagramkit/kit_toolbar.h"
 #include "shared/hostclient/host_table_lock.h"
 #include "shared/hostclient/host_table_walk.h"
@@ -37,6 +38,11 @@ constexpr int32_t kConditionTable = 69;
 constexpr int32_t kPhiUseTable = 16;
 constexpr size_t kPhiUseBytes = 126, kPhiUseNameAt = 8, kPhiUseNameBytes = 36;
 constexpr size_t kLinkDataItemAt = 4;  // of a connector link: the phi use it carries
+constexpr size_t kPhiUseTypeAt = 70;
+constexpr int32_t kPhiTypeTable = 11;
+constexpr size_t kPhiTypePictureAt = 45;  // 16-bit
+constexpr int32_t kPictureTable = 51;
+constexpr size_t kPicturePixelsAt = 25;
 constexpr int32_t kSettingsTable = 94;
 constexpr uint8_t kTask = 1;
 constexpr uint8_t kSubProcess = 4;
@@ -58,6 +64,7 @@ constexpr uint8_t kIntegratorProcess = 4;
 constexpr size_t kTaskRecordBytes = 384;
 constexpr size_t kTaskNotes = 284;
 constexpr size_t kChoiceYesFlag = 49;
+constexpr size_t kChoiceNameAt = 4, kChoiceNameShown = 35;
 constexpr size_t kDecisionType = 259;
 constexpr size_t kYesValue = 396;
 constexpr size_t kNoValue = 400;
@@ -86,6 +93,33 @@ int32_t DecisionBranchValue(const HostServiceClient& host, const CKvlActivityNod
     return bytes::load_i32(d, choice.record(0)[kChoiceYesFlag] != 0 ? kYesValue : kNoValue);
 }
 
+// The label of a data item carried by a link of that choice id: the choice's name, at most 35
+// characters; "NULL" when no choice has the id.
+std::string CarriedItemLabel(const HostServiceClient& host, int32_t choiceId) {
+    const HostTableLock held(host, kChoiceTable, 0);
+    FoundHostRecords choice = FindHostRecordsByKey(host, kChoiceTable, 0, choiceId);
+    if (choice.status != 0 || choice.count() == 0 || choice.recordSize < kChoiceNameAt + kChoiceNameShown) return "NULL";
+    return bytes::load_trimmed(choice.record(0), kChoiceNameAt, kChoiceNameShown);
+}
+
+// The pixels of the picture of a phi type (table 11 keyed by its id, then table 51 by the type's
+// picture id); empty when the type has no picture or either read fails.
+std::vector<uint8_t> LoadPhiPicture(const HostServiceClient& host, int32_t phiType) {
+    int32_t pictureId = 0;
+    {
+        const HostTableLock held(host, kPhiTypeTable, 0);
+        FoundHostRecords type = FindHostRecordsByKey(host, kPhiTypeTable, 0, phiType);
+        if (type.status == 0 && type.count() > 0 && type.recordSize >= kPhiTypePictureAt + 2)
+            pictureId = bytes::load_i16(type.record(0), kPhiTypePictureAt);
+    }
+    if (pictureId <= 0) return {};
+    const HostTableLock held(host, kPictureTable, 0);
+    FoundHostRecords picture = FindHostRecordsByKey(host, kPictureTable, 0, pictureId);
+    if (picture.status != 0 || picture.count() == 0 || picture.recordSize < kPicturePixelsAt + kKitPixelBlockBytes) return {};
+    const uint8_t* pixels = picture.record(0) + kPicturePixelsAt;
+    return std::vector<uint8_t>(pixels, pixels + kKitPixelBlockBytes);
+}
+
 }  // namespace
 
 CKvlProcess::CKvlProcess(CKvlExportView* v, const uint8_t* e, CKvlProcess* enclosingProcess)
@@ -101,6 +135,7 @@ CKvlProcess::~CKvlProcess() {
 }
 
 void CKvlProcess::ReleaseExportGraph() {
+    figures.clear();
     exportConnectors.clear();
     for (CKvlActivityNode* node : activities) node->exportNode = nullptr;
     exportNode = nullptr;
@@ -354,6 +389,11 @@ KvlControlLink* CKvlProcess::addLink(CKvlActivityNode* from, CKvlActivityNode* t
     return links.back().get();
 }
 
+void CKvlProcess::carry(KvlControlLink* link, KvlDataItem* item) {
+    link->dataItem = item;
+    if (item != nullptr) item->label = CarriedItemLabel(view->hostClient(), link->choiceId);  // the last link decides
+}
+
 void CKvlProcess::readLinks(int32_t) {
     const HostServiceClient& host = view->hostClient();
     const bool noopRule = noop != nullptr;
@@ -373,7 +413,8 @@ void CKvlProcess::readLinks(int32_t) {
             if (bytes::load_i32(r.data(), cl::source.offset) != 0 || to == nullptr || to->Type() == KvlNodeType::Choice) continue;
             std::vector<uint8_t> copy = r;
             bytes::store_i32(copy.data(), cl::source.offset, noop->ElementId());
-            addLink(noop, to, copy.data(), bytes::load_i32(r.data(), cl::key.offset))->dataItem = FindDataItemById(bytes::load_i32(r.data(), kLinkDataItemAt));
+            carry(addLink(noop, to, copy.data(), bytes::load_i32(r.data(), cl::key.offset)),
+                  FindDataItemById(bytes::load_i32(r.data(), kLinkDataItemAt)));
         }
         addLink(source, noop, nullptr, next);
     }
@@ -408,7 +449,7 @@ void CKvlProcess::readLinks(int32_t) {
         KvlControlLink* link = addLink(from, to, copy.data(), bytes::load_i32(r.data(), cl::key.offset));
         link->choiceId = choiceId;
         link->branchValue = branch;
-        link->dataItem = FindDataItemById(bytes::load_i32(r.data(), kLinkDataItemAt));
+        carry(link, FindDataItemById(bytes::load_i32(r.data(), kLinkDataItemAt)));
     }
     // Closing links: every node without an incoming link hangs from NOOP or SOURCE, every node
     // without an outgoing link ends at Sink.
@@ -441,6 +482,7 @@ void CKvlProcess::readDataItems() {
         std::copy(r.begin(), r.end(), item->record.begin());
         item->id = bytes::load_i32(r.data(), 0);
         item->name = bytes::load_trimmed(r.data(), kPhiUseNameAt, kPhiUseNameBytes);
+        item->picture = LoadPhiPicture(view->hostClient(), bytes::load_i32(r.data(), kPhiUseTypeAt));
         dataItems.push_back(std::move(item));
     }
 }
@@ -523,9 +565,9 @@ bool CKvlProcess::CarryDataThroughDecision(CKvlActivityNode* decision, bool into
                 KvlControlLink* link = into ? addLink(bare->source, decision, record.data(), nextLinkNumber)
                                             : addLink(decision, bare->target, record.data(), nextLinkNumber);
                 ++nextLinkNumber;
-                link->dataItem = copy;
                 link->choiceId = bare->choiceId;
                 link->branchValue = bare->branchValue;
+                carry(link, copy);
                 // The copies stand beside the link they replace in both ends' lists, so that the walk
                 // reaches the activities in the order it does without data items.
                 ++copies;

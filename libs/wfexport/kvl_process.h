@@ -107,6 +107,8 @@ public:
     std::vector<std::unique_ptr<KvlControlConnector>> exportConnectors;
     CKvlActivity* sourceExport = nullptr;
     CKvlActivity* sinkExport = nullptr;
+    // The decisions, choices and data items as the process's window shows them.
+    std::vector<std::unique_ptr<CKvlNodeFigure>> figures;
 
     // The process record and header.
     KvlStructure* inputContainer = nullptr;
@@ -145,6 +147,8 @@ private:
     // The data items through the decisions: numbered, then carried until a pass adds nothing.
     void passDataThroughDecisions();
     void readLinks(int32_t largestNumber);
+    // The link carries the data item (or none), which takes its label from the link's choice.
+    void carry(KvlControlLink* link, KvlDataItem* item);
     void collectBranches();
 };
 

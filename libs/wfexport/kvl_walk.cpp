@@ -201,6 +201,28 @@ void CKvlExportView::PlaceExportGraph(CKvlProcess* process) {
     grid->RouteAllLinks();
 }
 
+void CKvlExportView::PlaceNodeFigures(CKvlProcess* process) {
+    if (process == nullptr || process->window == nullptr || process->window->grid() == nullptr || !process->figures.empty())
+        return;
+    CKitGrid* grid = process->window->grid();
+    for (CKvlActivityNode* n : process->activities)
+        if (n->Type() == KvlNodeType::Decision || n->Type() == KvlNodeType::Choice)
+            process->figures.push_back(std::make_unique<CKvlNodeFigure>(this, n->Type(), n, nullptr));
+    std::set<int32_t> shown;
+    for (const auto& item : process->dataItems)
+        if (shown.insert(item->id).second)
+            process->figures.push_back(std::make_unique<CKvlNodeFigure>(this, KvlNodeType::DataItem, nullptr, item.get()));
+    if (process->figures.empty()) return;
+    const RECT bounds = grid->GetBounds();  // columns left and right, rows top and bottom
+    const int32_t row = bounds.bottom >= bounds.top ? bounds.bottom + 2 : 0;
+    int32_t column = bounds.right >= bounds.left ? bounds.left : 0;
+    for (const auto& f : process->figures) {
+        column = grid->FindFreeColumn(row, column);
+        grid->AddCell(row, column, f.get());
+    }
+    if (process->window->window != 0) InvalidateRect(process->window->window, nullptr, TRUE);
+}
+
 int32_t WriteConnectorRows(CKvlProcess* process, HFILE file) {
     if (process == nullptr || file == HFILE_ERROR) return 0;
     int32_t rows = 0;

@@ -4,11 +4,13 @@
 #include "libs/wfexport/export_view.h"
 #include "libs/wfexport/kvl_graph.h"
 #include "libs/wfexport/kvl_process.h"
+#include "libs/wfexport/wrenfold_library.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/window.h"
 #include "shared/diagramkit/kit_grid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -20,16 +22,22 @@ constexpr WPARAM kZoomOutKey = 11;
 }  // namespace
 
 CKvlSpaceWindow::CKvlSpaceWindow(CKvlExportView* v, int32_t left, int32_t top, int32_t w, int32_t h)
-    : CKitScrollPane(v, v, left, top, w, h), view(v) {
-    KitGridSettings settings;
-    settings.gridPen = v->gridPen;
-    grid_ = std::make_unique<CKitGrid>(v, settings);
+    : CKitEditingPane(v, v, left, top, w, h), view(v) {
+    LoadGestureCursors(WrenfoldInstance());
+    grid_ = std::make_unique<CKitGrid>(v, v->GridSettings());
     SetContent(grid_.get());
+    followCellSize();
+}
+
+void CKvlSpaceWindow::followCellSize() {
+    // A scroll step is a row or a column, as a drag near an edge scrolls.
+    if (scroller != nullptr && grid_ != nullptr) scroller->SetUnitSizes(grid_->cellWidth, grid_->cellHeight);
 }
 
 CKvlSpaceWindow::~CKvlSpaceWindow() = default;
 
 LRESULT CKvlSpaceWindow::OnAfterDestroy(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    CancelDrag();
     SetContent(nullptr);
     grid_.reset();  // its lists live in the view's pool, which outlives its windows
     return CKitScrollPane::OnAfterDestroy(w, m, wp, lp);
@@ -54,52 +62,45 @@ LRESULT CKvlSpaceWindow::OnPrivateMessage(HWND, UINT message, WPARAM wParam, LPA
     return 0;
 }
 
-LRESULT CKvlSpaceWindow::OnLButtonDown(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    const POINT at{static_cast<int16_t>(LOWORD(lp)), static_cast<int16_t>(HIWORD(lp))};
-    SetFocus(w);
-    if (grid_ != nullptr) {
-        const KitCellPosition cell = grid_->PixelToCell(at.x, at.y);
-        CKitCell* node = grid_->GetCellAt(cell.row, cell.column);
-        if (node != nullptr && node->element != nullptr) {
-            dragged_ = node;
-            pressedAt_ = at;
-            SetCapture(w);
-            return 0;
-        }
-    }
-    return CKitScrollPane::OnLButtonDown(w, m, wp, lp);
+CKvlActivity* CKvlSpaceWindow::activityAt(int32_t x, int32_t y) const {
+    if (grid_ == nullptr) return nullptr;
+    const KitCellPosition cell = grid_->PixelToCell(x, y);
+    const CKitCell* node = grid_->GetCellAt(cell.row, cell.column);
+    if (node == nullptr || node->element == nullptr || node->element->TypeId() != 1) return nullptr;
+    return static_cast<CKvlActivity*>(node->element);
 }
 
-LRESULT CKvlSpaceWindow::OnMouseMove(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (dragged_ == nullptr) return CKitScrollPane::OnMouseMove(w, m, wp, lp);
-    return 0;
+bool CKvlSpaceWindow::AcceptsDrop(const CKitCell* node, int32_t row, int32_t column) const {
+    if (grid_ == nullptr || row < 0 || column < 0) return false;
+    const CKitCell* there = grid_->GetCellAt(row, column);
+    return there == nullptr || there == node || there->element == nullptr;  // a taken cell keeps its node
+}
+
+float CKvlSpaceWindow::DroppedBendColumn(const CKitLink* link, float column) const {
+    const float lower = std::min(link->fromColumn, link->toColumn), upper = std::max(link->fromColumn, link->toColumn);
+    float bend = std::max(std::min(column, std::floor(upper)), std::floor(lower) + 1);
+    if (bend < lower) bend = lower + 0.2f;
+    else if (bend > upper) bend = upper - 0.2f;
+    return bend;
 }
 
 LRESULT CKvlSpaceWindow::OnLButtonUp(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    CKitCell* node = dragged_;
-    dragged_ = nullptr;
-    if (node == nullptr || grid_ == nullptr) return CKitScrollPane::OnLButtonUp(w, m, wp, lp);
-    ReleaseCapture();
-    const POINT at{static_cast<int16_t>(LOWORD(lp)), static_cast<int16_t>(HIWORD(lp))};
-    const KitCellPosition from = grid_->PixelToCell(pressedAt_.x, pressedAt_.y);
-    const KitCellPosition to = grid_->PixelToCell(at.x, at.y);
-    if (to.row == from.row && to.column == from.column) {
-        // A click: the node's box.
-        if (node->element->TypeId() == 1) static_cast<CKvlActivity*>(node->element)->ToggleAnnotationBox(w, grid_.get(), at);
-        return 0;
-    }
-    const CKitCell* there = grid_->GetCellAt(to.row, to.column);
-    if (to.row < 0 || to.column < 0 || (there != nullptr && there->element != nullptr)) return 0;  // taken: stays
-    grid_->MoveCell(w, node, to.row, to.column);  // routes the node's own connectors again, no others
-    InvalidateRect(w, nullptr, TRUE);
+    // A press on a node that never moved is a click: the node's box.
+    const bool clicked = dragMode != 0 && dragMode != kLinkDrag && !moved;
+    const int32_t x = static_cast<int16_t>(LOWORD(lp)), y = static_cast<int16_t>(HIWORD(lp));
+    CKvlActivity* pressed = clicked ? activityAt(x, y) : nullptr;
+    CKitEditingPane::OnLButtonUp(w, m, wp, lp);
+    if (pressed != nullptr) pressed->ToggleAnnotationBox(w, grid_.get(), POINT{x, y});
     return 0;
 }
 
 LRESULT CKvlSpaceWindow::OnRButtonDown(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    const POINT at{static_cast<int16_t>(LOWORD(lp)), static_cast<int16_t>(HIWORD(lp))};
-    CKitLink* link = grid_ != nullptr ? grid_->HitLink(at.x, at.y) : nullptr;
-    if (link == nullptr) return CKitScrollPane::OnRButtonDown(w, m, wp, lp);
-    grid_->ToggleLinkBend(link, grid_->PixelToCellF(at.x, at.y).column);  // not along one row
+    const int32_t x = static_cast<int16_t>(LOWORD(lp)), y = static_cast<int16_t>(HIWORD(lp));
+    CKvlActivity* activity = grid_ != nullptr && grid_->HitLink(x, y) == nullptr && grid_->HitGridLine(x, y).flags == 0
+                                 ? activityAt(x, y)
+                                 : nullptr;
+    if (activity != nullptr) activity->ToggleAnnotationBox(w, grid_.get(), POINT{x, y});
+    else CKitEditingPane::OnRButtonDown(w, m, wp, lp);
     InvalidateRect(w, nullptr, TRUE);
     return 0;
 }
@@ -109,20 +110,24 @@ LRESULT CKvlSpaceWindow::OnKeyDown(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     case kZoomInKey: ZoomCommand(kvl_command::ZoomIn); return 0;
     case kZoomOutKey: ZoomCommand(kvl_command::ZoomOut); return 0;
     case 'X': InvalidateRect(w, nullptr, TRUE); return 0;
-    default: return CKitScrollPane::OnKeyDown(w, m, wp, lp);
+    default: return CKitEditingPane::OnKeyDown(w, m, wp, lp);
     }
 }
 
 void CKvlSpaceWindow::ReplaceGrid(std::unique_ptr<CKitGrid> grid) {
+    CancelDrag();
     grid_ = std::move(grid);
     SetContent(grid_.get());
+    followCellSize();
     if (window != 0) InvalidateRect(window, nullptr, TRUE);
 }
 
 void CKvlSpaceWindow::ZoomCommand(int32_t command) {
     if (grid_ == nullptr) return;
-    if (command == kvl_command::ZoomIn) grid_->Zoom(1);
-    if (command == kvl_command::ZoomOut) grid_->Zoom(-1);
+    if (command == kvl_command::ZoomIn || command == kvl_command::ZoomOut) {
+        CKitEditingPane::ZoomCommand(command);  // the scroll units follow the cell size
+        return;
+    }
     if (command == kvl_command::FitWindow) {
         const RECT bounds = grid_->GetBounds();  // columns left and right, rows top and bottom
         RECT client{};
@@ -134,6 +139,7 @@ void CKvlSpaceWindow::ZoomCommand(int32_t command) {
             grid_->cellWidth = std::clamp(size, grid_->minimumCellWidth, grid_->maximumCellWidth);
             grid_->cellHeight = std::clamp(size, grid_->minimumCellHeight, grid_->maximumCellHeight);
         }
+        followCellSize();
         if (scroller != nullptr) scroller->ScrollTo(0, 0);
     }
     if (window != 0) InvalidateRect(window, nullptr, TRUE);

@@ -2,7 +2,7 @@
 // view's tool buttons (the kit's shared glyphs and two of the export's own, the process tree and
 // the export to the integration server) and the 32 x 32 pictures its nodes draw: program activity,
 // process activity and block of each engine, SOURCE, SINK, the stop, and the description and error
-// marks.
+// marks; and the cursors of the process windows over their row and column lines.
 #include "libs/wfexport/wrenfold_library.h"
 
 #include "platform/win32/gdi.h"
@@ -89,13 +89,15 @@ void SinkGlyph(const KitInk& k) {
     k.polygon(std::array<POINT, 3>{POINT{6, 12}, POINT{11, 16}, POINT{6, 20}}, kBlack, kBlack);
     k.ellipse(10, 6, 30, 26, kRed, kBlack);
 }
-// A described node: a note page (the mask keeps only the page).
+// A note page with a folded corner, the whole picture wide, as the box of a node is drawn on it
+// (the mask keeps only the page).
 void DescribeGlyph(const KitInk& k) {
-    k.polygon(std::array<POINT, 5>{POINT{6, 2}, POINT{20, 2}, POINT{26, 8}, POINT{26, 30}, POINT{6, 30}}, kYellow, kBlack);
-    for (int y : {12, 17, 22}) k.line(10, y, 22, y, kGrey);
+    k.polygon(std::array<POINT, 5>{POINT{0, 0}, POINT{24, 0}, POINT{31, 7}, POINT{31, 31}, POINT{0, 31}}, kYellow, kBlack);
+    k.line(24, 0, 24, 7, kBlack);
+    k.line(24, 7, 31, 7, kBlack);
 }
 void DescribeMaskGlyph(const KitInk& k) {
-    k.polygon(std::array<POINT, 5>{POINT{6, 2}, POINT{20, 2}, POINT{26, 8}, POINT{26, 30}, POINT{6, 30}}, kBlack, kBlack);
+    k.polygon(std::array<POINT, 5>{POINT{0, 0}, POINT{24, 0}, POINT{31, 7}, POINT{31, 31}, POINT{0, 31}}, kBlack, kBlack);
 }
 // An error: a red triangle with an exclamation mark (and its mask).
 void ErrorGlyph(const KitInk& k) {
@@ -136,6 +138,7 @@ void RegisterWrenfoldPictures() {
         return;
     }
     RegisterKitToolPictures(WrenfoldInstance(), kPictures, std::size(kPictures));
+    RegisterKitInsertionCursors(WrenfoldInstance());
     for (const NodePicture& p : kNodePictures) {
         const std::vector<uint8_t> dib = DrawKitPicture(kNodePictureSide, kNodePictureSide, kWhite, p.glyph);
         if (!dib.empty()) RegisterBitmapResource(WrenfoldInstance(), p.name, dib.data(), dib.size());

@@ -100,14 +100,14 @@ std::vector<uint8_t> ReadBitmapAsKitDib(HBITMAP bitmap) {
     return dib;
 }
 
-void StretchBitmapThroughDib(HDC dc, HBITMAP bitmap, const RECT& destination) {
+void StretchBitmapThroughDib(HDC dc, HBITMAP bitmap, const RECT& destination, DWORD operation) {
     const std::vector<uint8_t> dib = ReadBitmapAsKitDib(bitmap);
     if (dib.empty()) return;
     const int32_t width = bytes::load_i32(dib.data(), dib_header::width);
     const int32_t height = bytes::load_i32(dib.data(), dib_header::height);
     StretchDIBits(dc, destination.left, destination.top, destination.right - destination.left,
                   destination.bottom - destination.top, 0, 0, width, height, dib.data() + kKitDibHeaderBytes,
-                  AsBitmapInfo(dib.data()), DIB_RGB_COLORS, SRCCOPY);
+                  AsBitmapInfo(dib.data()), DIB_RGB_COLORS, operation);
 }
 
 void CopyBitmapUnscaled(HDC dc, HBITMAP bitmap, int x, int y) {

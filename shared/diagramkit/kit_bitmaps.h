@@ -20,8 +20,8 @@ void BuildKitDibHeader(uint8_t* header, int32_t width, int32_t height, int32_t b
 // Stretches a 32 x 32 block of 4-bit pixels (kKitPixelBlockBytes) to the rectangle at (x, y).
 void StretchKitPixelBlock(HDC dc, const uint8_t* pixels, int x, int y, int width, int height);
 // Stretches the bitmap into the rectangle through a device-independent copy (4 bits a pixel, or 1
-// for a two-colour bitmap).
-void StretchBitmapThroughDib(HDC dc, HBITMAP bitmap, const RECT& destination);
+// for a two-colour bitmap), with that raster operation.
+void StretchBitmapThroughDib(HDC dc, HBITMAP bitmap, const RECT& destination, DWORD operation = SRCCOPY);
 // Copies the bitmap at (x, y) in its own size (converted to the context's logical units).
 void CopyBitmapUnscaled(HDC dc, HBITMAP bitmap, int x, int y);
 // Stretches the bitmap into the rectangle from a memory context in the same mapping mode.

@@ -184,10 +184,8 @@ LRESULT CKitEditingPane::OnLButtonUp(HWND w, UINT, WPARAM, LPARAM lp) {
         endDrag();
         if (link == nullptr) return 0;
         if (moved) {
-            const float column = std::clamp(content->PixelToCellF(x, y).column, lowest, highest);
             content->InvalidateLink(link, w);
-            const float a = std::min(link->fromColumn, link->toColumn), b = std::max(link->fromColumn, link->toColumn);
-            link->bendColumn = std::clamp(column, a, b);
+            link->bendColumn = DroppedBendColumn(link, content->PixelToCellF(x, y).column);
         }
         content->SelectLink(w, link);
         content->InvalidateLink(link, w);
@@ -197,8 +195,7 @@ LRESULT CKitEditingPane::OnLButtonUp(HWND w, UINT, WPARAM, LPARAM lp) {
     endDrag();
     if (cell.row < 0 || cell.column < 0) {
         if (node != nullptr) content->InvalidateCell(node, w);
-    } else if (moved && node != nullptr && static_cast<float>(cell.column) >= lowest &&
-               static_cast<float>(cell.column) <= highest) {
+    } else if (moved && node != nullptr && AcceptsDrop(node, cell.row, cell.column)) {
         content->InvalidateCell(node, w);
         if (CKitCell* placed = content->MoveCell(w, node, cell.row, cell.column)) {
             content->InvalidateCell(placed, w);
@@ -214,6 +211,24 @@ LRESULT CKitEditingPane::OnLButtonUp(HWND w, UINT, WPARAM, LPARAM lp) {
     return 0;
 }
 
+bool CKitEditingPane::AcceptsDrop(const CKitCell*, int32_t, int32_t column) const {
+    return static_cast<float>(column) >= lowest && static_cast<float>(column) <= highest;
+}
+
+float CKitEditingPane::DroppedBendColumn(const CKitLink* link, float column) const {
+    // A link running right to left has its allowed range the other way round.
+    const float a = std::min(link->fromColumn, link->toColumn), b = std::max(link->fromColumn, link->toColumn);
+    return std::clamp(std::clamp(column, std::min(lowest, highest), std::max(lowest, highest)), a, b);
+}
+
+HCURSOR CKitEditingPane::GestureCursor(int32_t lineHit) const {
+    switch (lineHit) {
+    case 1: return cursors_[content != nullptr && content->flag != 1 ? kCursorColumn : kCursorRow];
+    case 2: return cursors_[content != nullptr && content->flag != 1 ? kCursorRow : kCursorColumn];
+    case 3: return cursors_[kCursorBoth];
+    default: return 0;
+    }
+}
 
 LRESULT CKitEditingPane::OnRButtonDown(HWND w, UINT, WPARAM, LPARAM lp) {
     if (content == nullptr) return 0;

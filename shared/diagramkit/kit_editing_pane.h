@@ -38,10 +38,19 @@ public:
     float lowest = 0;   // the columns a drop must lie within
     float highest = 0;
 
+    // The cursor loaded for a row line (1), a column line (2) or a crossing (3); 0 when none.
+    HCURSOR GestureCursor(int32_t lineHit) const;
+
 protected:
     // Forgets a drag in progress (the grid it ran on is going).
     void CancelDrag();
     void repaint();
+    // Whether the dragged node moves to the cell it was dropped on: here, a cell within the columns
+    // between its predecessors and successors.
+    virtual bool AcceptsDrop(const CKitCell* node, int32_t row, int32_t column) const;
+    // The bend column of a link whose bend was dropped at `column`: here, within the link's ports
+    // and its two ends.
+    virtual float DroppedBendColumn(const CKitLink* link, float column) const;
 
 private:
     void beginLinkDrag(CKitLink* link, int32_t x, int32_t y);

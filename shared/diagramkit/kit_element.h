@@ -46,6 +46,8 @@ public:
     // Takes the link element out of the incoming list (incoming true) or the outgoing one.
     virtual void ForgetLink(bool incoming, CKitLinkElement* link);
     virtual void DrawInCell(HDC dc, CKitGrid* grid, float row, float column);
+    // What the element shows over its neighbours (a box beside it), drawn after every node; nothing.
+    virtual void DrawOverCells(HDC, CKitGrid*, float /*row*/, float /*column*/) {}
     virtual void DrawOutlineInCell(HDC dc, CKitGrid* grid, float row, float column);
     // The shape's outline centred on the pixel point, in the element's pixel size.
     virtual void DrawCentred(HDC dc, CKitGrid* grid, int x, int y);

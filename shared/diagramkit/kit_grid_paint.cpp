@@ -161,14 +161,19 @@ void CKitGrid::Paint(HDC dc, const PAINTSTRUCT& paint) {
     if (oldPen != 0) SelectObject(dc, oldPen);
     for (CKitLink* link : ListItems<CKitLink>(links()))
         if (link->fromColumn <= lastColumn && link->toColumn >= firstColumn) DrawLink(dc, link);
-    // Nodes after links, so that elements cover the ends of their links.
-    for (CKitGridHeader* header : ListItems<CKitGridHeader>(rowHeaders())) {
-        if (header->index < firstRow) continue;
-        if (header->index > lastRow) break;
-        for (CKitCell* c = header->firstCell; c != nullptr && c->column <= lastColumn; c = c->nextInRow)
-            if (c->element != nullptr)
-                c->element->DrawInCell(dc, this, static_cast<float>(c->row), static_cast<float>(c->column));
-    }
+    // Nodes after links, so that elements cover the ends of their links; what they show over their
+    // neighbours after every node.
+    for (const bool over : {false, true})
+        for (CKitGridHeader* header : ListItems<CKitGridHeader>(rowHeaders())) {
+            if (header->index < firstRow) continue;
+            if (header->index > lastRow) break;
+            for (CKitCell* c = header->firstCell; c != nullptr && c->column <= lastColumn; c = c->nextInRow) {
+                if (c->element == nullptr) continue;
+                const float row = static_cast<float>(c->row), column = static_cast<float>(c->column);
+                if (over) c->element->DrawOverCells(dc, this, row, column);
+                else c->element->DrawInCell(dc, this, row, column);
+            }
+        }
 }
 
 void CKitGrid::PaintPage(HDC dc, int32_t page, bool acrossFirst) {

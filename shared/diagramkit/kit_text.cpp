@@ -2,6 +2,7 @@
 #include "shared/diagramkit/kit_text.h"
 
 #include "platform/win32/gdi.h"
+#include "platform/win32/locale.h"
 
 void DrawTextInBox(HDC dc, HFONT font, COLORREF colour, const char* text, const RECT& box) {
     if (text == nullptr || text[0] == 0) return;
@@ -35,4 +36,12 @@ void DrawTextInBox(HDC dc, HFONT font, COLORREF colour, const char* text, const 
     SetWindowExtEx(dc, windowExtent.cx, windowExtent.cy, nullptr);
     SetViewportExtEx(dc, viewportExtent.cx, viewportExtent.cy, nullptr);
     SetMapMode(dc, oldMode != 0 ? oldMode : MM_TEXT);
+}
+
+bool KitViewFontsApply() { return GetSystemDefaultLCID() == 1033; }
+
+HFONT CreateKitViewFont() {
+    if (!KitViewFontsApply()) return static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    return CreateFontA(14, 5, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
+                       VARIABLE_PITCH | FF_ROMAN, "Times New Roman");
 }

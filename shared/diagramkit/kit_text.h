@@ -9,3 +9,10 @@
 // the box's width: 1440 logical units across ten times the box's width in pixels. A font of 0
 // keeps the one selected.
 void DrawTextInBox(HDC dc, HFONT font, COLORREF colour, const char* text, const RECT& box);
+
+// Whether texts are drawn in the views' own fonts: only on a system whose default locale is US
+// English (1033); elsewhere every text of a view takes the stock system font.
+bool KitViewFontsApply();
+// The views' text font: "Times New Roman", normal weight, proof quality, roman with variable pitch,
+// 14 by 5 logical units where the own fonts apply; the stock system font elsewhere (not deleted).
+HFONT CreateKitViewFont();

@@ -1,6 +1,7 @@
 // Drawing of the button faces and the shared glyphs; the faces are read back as 4-bit DIBs.
 #include "shared/diagramkit/kit_tool_pictures.h"
 
+#include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
 #include "shared/diagramkit/kit_bitmaps.h"
 
@@ -52,6 +53,52 @@ std::vector<uint8_t> DrawPicture(int face, KitGlyph glyph) {
     DeleteObject(bitmap);
     return dib;
 }
+
+// The insertion cursors, 32 x 32: a cross of arrows (insert a row and a column), a horizontal
+// double arrow (a row) and a vertical one (a column).
+const char* const kKitInsertBoth[32] = {
+    "...............X................", "..............XXX...............", ".............XOOOX..............",
+    "............XOOOOOX.............", "...........XXXXOXXXX............", "..............XOX...............",
+    "..............XOX...............", "....X.........XOX.........X.....", "...XX.........XOX.........XX....",
+    "..XOXXXXXXXXXXXOXXXXXXXXXXXOX...", ".XOOOOOOOOOOOOOOOOOOOOOOOOOOOX..", "..XOXXXXXXXXXXXOXXXXXXXXXXXOX...",
+    "...XX.........XOX.........XX....", "....X.........XOX.........X.....", "..............XOX...............",
+    "..............XOX...............", "...........XXXXOXXXX............", "............XOOOOOX.............",
+    ".............XOOOX..............", "..............XXX...............", "...............X................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................"};
+const char* const kKitInsertHorizontal[32] = {
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "....X.....................X.....",
+    "...XX.....................XX....", "..XOXXXXXXXXXXXXXXXXXXXXXXXOX...", ".XOOOOOOOOOOOOOOOOOOOOOOOOOOOX..",
+    "..XOXXXXXXXXXXXXXXXXXXXXXXXOX...", "...XX.....................XX....", "....X.....................X.....",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................"};
+const char* const kKitInsertVertical[32] = {
+    "...............X................", "..............XXX...............", ".............XOOOX..............",
+    "............XOOOOOX.............", "...........XXXXOXXXX............", "..............XOX...............",
+    "..............XOX...............", "..............XOX...............", "..............XOX...............",
+    "..............XOX...............", "..............XOX...............", "..............XOX...............",
+    "..............XOX...............", "..............XOX...............", "..............XOX...............",
+    "..............XOX...............", "...........XXXXOXXXX............", "............XOOOOOX.............",
+    ".............XOOOX..............", "..............XXX...............", "...............X................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................"};
+struct KitCursorPicture {
+    const char* name;
+    const char* const* rows;
+    int hotX, hotY;
+};
+constexpr KitCursorPicture kKitInsertionCursors[] = {
+    {"INSVH", kKitInsertBoth, 15, 10}, {"INSHORZ", kKitInsertHorizontal, 15, 11}, {"INSVERT", kKitInsertVertical, 15, 10}};
 
 }  // namespace
 
@@ -168,4 +215,20 @@ void RegisterKitToolPictures(HINSTANCE instance, const KitToolPicture* pictures,
             if (!dib.empty())
                 RegisterBitmapResource(instance, (pictures[i].base + std::to_string(face)).c_str(), dib.data(), dib.size());
         }
+}
+
+void RegisterKitInsertionCursors(HINSTANCE instance) {
+    for (const KitCursorPicture& c : kKitInsertionCursors) {
+        CursorTemplate picture;
+        picture.hotX = c.hotX;
+        picture.hotY = c.hotY;
+        picture.rows = c.rows;
+        RegisterCursorResource(instance, c.name, picture);
+    }
+}
+
+std::vector<std::string> KitInsertionCursorNames() {
+    std::vector<std::string> names;
+    for (const KitCursorPicture& c : kKitInsertionCursors) names.push_back(c.name);
+    return names;
 }

@@ -74,3 +74,8 @@ std::vector<uint8_t> DrawKitPicture(int width, int height, COLORREF background, 
 void RegisterKitToolPictures(HINSTANCE instance, const KitToolPicture* pictures, size_t count);
 // The names of the faces, in table order.
 std::vector<std::string> KitToolPictureNames(const KitToolPicture* pictures, size_t count);
+
+// The cursors of the editing panes over a row line ("INSHORZ"), a column line ("INSVERT") and a
+// crossing ("INSVH"), registered under the instance; their names.
+void RegisterKitInsertionCursors(HINSTANCE instance);
+std::vector<std::string> KitInsertionCursorNames();

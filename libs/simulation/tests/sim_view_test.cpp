@@ -1200,4 +1200,56 @@ TEST_F(SimViewTest, SpaceWindow_RowsBendsAndDrags) {
     EXPECT_EQ(grid->FindCellByElement(a)->column, 1);
 }
 
+// A link's bend dragged and dropped lands within the link's ends, whichever way the link runs:
+// cells of 80 pixels, B at row 0, column 0 joined to C at row 2, column 3 (left to right), D at
+// row 4, column 3 joined to E at row 6, column 0 (right to left).
+TEST_F(SimViewTest, SpaceWindow_ABendDroppedLandsBetweenTheLinksEnds_EitherWay) {
+    HWND child = makeChild();
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    auto* space = dynamic_cast<CSimSpaceWindow*>(view->pane);
+    ASSERT_NE(space, nullptr);
+    CKitGrid* grid = view->expandedDiagram.get();
+    view->ShowDiagram(grid);
+    std::array<uint8_t, 137> connector{};
+    auto place = [&](int32_t id, const char* name, int32_t row, int32_t column) {
+        CSimElement* e = view->AdoptElement(MakeSimElement(view, nullptr, WaveRecord(1, id, name)));
+        return std::make_pair(e, grid->AddCell(row, column, e));
+    };
+    const auto b = place(11, "B", 0, 0), c = place(12, "C", 2, 3), d = place(13, "D", 4, 3), e = place(14, "E", 6, 0);
+    CKitLink* rightwards = grid->AddLink(MakeSimLink(view, b.first, c.first, connector.data()), b.second, c.second);
+    CKitLink* leftwards = grid->AddLink(MakeSimLink(view, d.first, e.first, connector.data()), d.second, e.second);
+    ASSERT_NE(rightwards, nullptr);
+    ASSERT_NE(leftwards, nullptr);
+    ASSERT_EQ(grid->cellWidth, 80);
+    auto at = [](int x, int y) { return static_cast<LPARAM>(MAKELONG(x, y)); };
+    struct Case {
+        const char* what;
+        CKitLink* link;
+        float pressRow;  // a row between the link's two rows
+        float dropped;   // the column the bend is dropped at
+        float bend;
+    };
+    const Case cases[] = {
+        {"left to right, inside", rightwards, 1.25f, 1.5f, 1.5f},
+        {"left to right, beyond the target", rightwards, 1.25f, 3.9f, 3.0f},
+        {"right to left, inside", leftwards, 5.25f, 1.5f, 1.5f},
+        {"right to left, nearer the target", leftwards, 5.25f, 0.75f, 0.75f},
+        {"right to left, beyond the source", leftwards, 5.25f, 3.9f, 3.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.link->bendColumn = 2.0f;
+        const int32_t pressY = static_cast<int32_t>(k.pressRow * 80);
+        ASSERT_EQ(grid->HitLink(160, pressY), k.link);
+        SendMessageA(space->window, WM_LBUTTONDOWN, MK_LBUTTON, at(160, pressY));
+        EXPECT_EQ(space->dragMode, 9);
+        const int32_t dropX = static_cast<int32_t>(k.dropped * 80);
+        SendMessageA(space->window, WM_MOUSEMOVE, MK_LBUTTON, at(dropX, pressY));
+        SendMessageA(space->window, WM_LBUTTONUP, 0, at(dropX, pressY));
+        EXPECT_EQ(space->dragMode, 0);
+        EXPECT_NEAR(k.link->bendColumn, k.bend, 0.02);
+    }
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -157,7 +158,12 @@ CKvlExportView* KvlExportFixture::openExport(int32_t target, uint8_t option, int
     if (child_ != 0 && IsWindow(child_)) DestroyWindow(child_);
     child_ = CreateWindowExA(0, "KvlTestChild", "Export", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, frame_, 0, 0, nullptr);
     SetWindowLongA(child_, 0, static_cast<LONG>(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 74)));
-    const int32_t answer = _Create_Norvik(0, override_->window(), child_, GlobalAlloc(GMEM_MOVEABLE, 300), target, option);
+    HGLOBAL drawing = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, drawingBlock.empty() ? 300 : drawingBlock.size());
+    if (!drawingBlock.empty()) {
+        std::memcpy(GlobalLock(drawing), drawingBlock.data(), drawingBlock.size());
+        GlobalUnlock(drawing);
+    }
+    const int32_t answer = _Create_Norvik(0, override_->window(), child_, drawing, target, option);
     if (result != nullptr) *result = answer;
     pump();
     return KvlExportViewOf(child_);

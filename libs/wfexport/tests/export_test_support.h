@@ -52,6 +52,8 @@ protected:
         uint8_t server = 0;
     } options;
     bool cancelOptions = false;
+    // The main program's drawing options the entry is given (a block of 300 zero bytes when empty).
+    std::vector<uint8_t> drawingBlock;
     int32_t optionsAsked = 0;
     uint8_t releasePresetSeen = 0;
 

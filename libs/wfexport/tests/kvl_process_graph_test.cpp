@@ -20,7 +20,10 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/drawing_log.h"
+#include "platform/win32/icons.h"
+#include "platform/win32/locale.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/print_manager.h"
 #include "shared/diagramkit/kit_grid.h"
@@ -1480,6 +1483,53 @@ TEST_F(KvlWholeOrganisationTest, ExportsInEverySeriesRelease_EachFileEndsWithIts
     }
 }
 
+// After the layout, the connectors of Receive -> decision -> Approve run between their activities'
+// shapes, not from cell corner to cell corner: each end lies inside its node's cell, half a row down
+// for nodes on one row. SINK is reached but gets no connector: its arrival makes none.
+TEST_F(KvlProcessGraphTest, AfterTheLayout_ConnectorsRunBetweenTheirNodes) {
+    bareProcess("Orders");
+    element(1, "Receive", 1, "R");
+    decision(2, "Complete?", 7, 0);
+    element(3, "Approve", 1, "A");
+    choice(501, true);
+    link(1, 1, 2);
+    link(2, 2, 3, 501);
+    options = {0, 1, 5, 0};
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->shownWindow, nullptr);
+    CKitGrid* grid = view->shownWindow->grid();
+    const CKvlProcess* process = view->processes.front().get();
+    CKvlActivity* receive = process->FindNodeByEngineName("R")->exportNode;
+    CKvlActivity* approve = process->FindNodeByEngineName("A")->exportNode;
+    ASSERT_NE(process->sinkExport, nullptr);
+    EXPECT_EQ(grid->FindLinkByElements(approve, process->sinkExport), nullptr);
+    struct Case {
+        const char* what;
+        CKvlActivity* from;
+        CKvlActivity* to;
+    };
+    const Case cases[] = {
+        {"SOURCE -> Receive", process->sourceExport, receive},
+        {"Receive -> Approve", receive, approve},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CKitLink* route = grid->FindLinkByElements(c.from, c.to);
+        ASSERT_NE(route, nullptr);
+        const CKitCell* from = route->from;
+        const CKitCell* to = route->to;
+        for (const auto& [row, column, cell] : {std::tuple{route->fromRow, route->fromColumn, from},
+                                                std::tuple{route->toRow, route->toColumn, to}}) {
+            EXPECT_GT(column, static_cast<float>(cell->column));
+            EXPECT_LT(column, static_cast<float>(cell->column + 1));
+            EXPECT_GT(row, static_cast<float>(cell->row));
+            EXPECT_LT(row, static_cast<float>(cell->row + 1));
+            if (from->row == to->row) EXPECT_FLOAT_EQ(row, static_cast<float>(cell->row) + 0.5f);
+        }
+    }
+}
+
 TEST_F(KvlProcessGraphTest, SpaceWindow_ADraggedNodeMovesItsLayoutLine_KeysZoomAndBendsToggle) {
     bareProcess("P");
     element(1, "First", 1, "A");
@@ -1550,6 +1600,177 @@ TEST_F(KvlProcessGraphTest, SpaceWindow_ADraggedNodeMovesItsLayoutLine_KeysZoomA
     EXPECT_EQ(route->bendColumn, -1);
 }
 
+// The pixels of a cursor drawn on white.
+std::vector<COLORREF> CursorPicture(HCURSOR cursor) {
+    HDC dc = CreateCompatibleDC(0);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 32, 32);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, 32, 32};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawIcon(dc, 0, 0, cursor);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+class KvlSpaceWindowTest : public KvlProcessGraphTest {
+protected:
+    // "First" -> "Second" exported and shown; the window, its grid and the two activities.
+    void SetUp() override {
+        KvlProcessGraphTest::SetUp();
+        bareProcess("P");
+        element(1, "First", 1, "A");
+        element(2, "Second", 1, "B");
+        link(1, 1, 2);
+        options = {0, 1, 5, 0};
+        view = openExport(13);
+        ASSERT_NE(view, nullptr);
+        space = view->shownWindow;
+        ASSERT_NE(space, nullptr);
+        grid = space->grid();
+        a = view->processes.front()->FindNodeByEngineName("A")->exportNode;
+        b = view->processes.front()->FindNodeByEngineName("B")->exportNode;
+        ASSERT_NE(grid->FindCellByElement(b), nullptr);
+    }
+    static LPARAM At(POINT p) { return MAKELPARAM(p.x, p.y); }
+    POINT pixel(float row, float column) const { return grid->CellToPixel(row, column); }
+    KitCellPosition where(CKvlActivity* activity) const {
+        const CKitCell* cell = grid->FindCellByElement(activity);
+        return cell != nullptr ? KitCellPosition{cell->row, cell->column} : KitCellPosition{-1, -1};
+    }
+
+    CKvlSpaceWindow* space = nullptr;
+    CKitGrid* grid = nullptr;
+    CKvlActivity* a = nullptr;
+    CKvlActivity* b = nullptr;
+};
+
+// A click on a row line above "Second" inserts a row there, on a column line left of it a column,
+// on their crossing both; a right click on the same line takes the empty row or column away again.
+// Over each line the cursor shows what a click would insert.
+TEST_F(KvlSpaceWindowTest, LineClicksInsertAndRightClicksRemove_TheCursorNamesTheLine) {
+    struct Case {
+        const char* what;
+        float down;    // from the cell's top left, in cells
+        float across;
+        const char* cursor;
+        int32_t rows;  // the rows and columns "Second" moves by
+        int32_t columns;
+    };
+    const Case cases[] = {
+        {"row line", 0, 0.5f, "INSHORZ", 1, 0},
+        {"column line", 0.25f, 0, "INSVERT", 0, 1},
+        {"crossing", 0, 0, "INSVH", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KitCellPosition before = where(b);
+        const POINT p = pixel(static_cast<float>(before.row) + c.down, static_cast<float>(before.column) + c.across);
+        ASSERT_EQ(grid->HitLink(p.x, p.y), nullptr);
+        SetCursor(0);
+        SendMessageA(space->window, WM_MOUSEMOVE, 0, At(p));
+        HCURSOR named = LoadCursorA(GetModuleHandleA("Wrenfold"), c.cursor);
+        ASSERT_NE(named, HCURSOR{0});
+        ASSERT_NE(GetCursor(), HCURSOR{0});
+        EXPECT_EQ(CursorPicture(GetCursor()), CursorPicture(named));
+        DestroyCursor(named);
+
+        SendMessageA(space->window, WM_LBUTTONDOWN, MK_LBUTTON, At(p));
+        SendMessageA(space->window, WM_LBUTTONUP, 0, At(p));
+        EXPECT_EQ(where(b).row, before.row + c.rows);
+        EXPECT_EQ(where(b).column, before.column + c.columns);
+        SendMessageA(space->window, WM_RBUTTONDOWN, MK_RBUTTON, At(p));
+        EXPECT_EQ(where(b).row, before.row);
+        EXPECT_EQ(where(b).column, before.column);
+    }
+}
+
+// A connector's bend dragged and dropped: within the whole columns of its ends, and 0.2 inside an
+// end it would lie beyond.
+TEST_F(KvlSpaceWindowTest, ABendDraggedAndDropped_StaysWithinTheWholeColumnsOfItsEnds) {
+    CKitLink* route = grid->FindLinkByElements(a, b);
+    ASSERT_NE(route, nullptr);
+    struct Case {
+        float from, to;  // the columns of the connector's ends
+        float dropped;
+        float bend;
+    };
+    const Case cases[] = {
+        {2.7f, 5.3f, 3.6f, 3.6f},  // inside
+        {2.7f, 5.3f, 7.5f, 5.0f},  // right of the ends: the upper whole column
+        {2.7f, 5.3f, 1.0f, 3.0f},  // left of them: one past the lower whole column
+        {2.3f, 2.7f, 6.0f, 2.5f},  // within one column: 0.2 below the upper end
+        {5.3f, 2.7f, 7.5f, 5.0f},  // a connector running right to left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " .. " + std::to_string(c.to) + " dropped at " + std::to_string(c.dropped));
+        route->fromRow = 1.5f;
+        route->toRow = 4.5f;
+        route->fromColumn = c.from;
+        route->toColumn = c.to;
+        route->bendColumn = (c.from + c.to) / 2;
+        const POINT press = pixel(3.0f, route->bendColumn);
+        ASSERT_EQ(grid->HitLink(press.x, press.y), route);
+        SendMessageA(space->window, WM_LBUTTONDOWN, MK_LBUTTON, At(press));
+        const POINT drop = pixel(3.0f, c.dropped);
+        SendMessageA(space->window, WM_MOUSEMOVE, MK_LBUTTON, At(drop));
+        SendMessageA(space->window, WM_LBUTTONUP, 0, At(drop));
+        EXPECT_NEAR(route->bendColumn, c.bend, 0.02);
+        EXPECT_EQ(GetCapture(), HWND{0});
+    }
+}
+
+// A node dragged within a tenth of a cell of the bottom or right edge scrolls the window by a row or
+// a column; near the top or left edge only when it is scrolled.
+TEST_F(KvlSpaceWindowTest, ANodeDraggedToAnEdge_ScrollsByOneRowOrColumn) {
+    RECT client{};
+    GetClientRect(space->window, &client);
+    ASSERT_GT(client.bottom, 20);
+    CKitScroller* scroller = space->scroller;
+    ASSERT_NE(scroller, nullptr);
+    struct Case {
+        const char* what;
+        int32_t x, y;
+        int32_t across, down;  // the scroll positions after it
+    };
+    const Case cases[] = {
+        {"left while unscrolled", 1, client.bottom / 2, 0, 0},
+        {"bottom", client.right / 2, client.bottom - 1, 0, 1},
+        {"right", client.right - 1, client.bottom / 2, 1, 1},
+        {"top", client.right / 2, 1, 1, 0},
+        {"left", 1, client.bottom / 2, 0, 0},
+    };
+    const KitCellPosition home = where(b);
+    const RECT cell = grid->GetCellRect(home.row, home.column);
+    SendMessageA(space->window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SendMessageA(space->window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(client.right / 2, client.bottom / 2));
+        SendMessageA(space->window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+        EXPECT_EQ(scroller->horizontalPosition, c.across);
+        EXPECT_EQ(scroller->verticalPosition, c.down);
+        EXPECT_EQ(scroller->horizontalUnit, grid->cellWidth) << "a step is a column";
+        EXPECT_EQ(scroller->verticalUnit, grid->cellHeight) << "a step is a row";
+    }
+    SendMessageA(space->window, WM_LBUTTONUP, 0, MAKELPARAM(client.right / 2, client.bottom / 2));
+    EXPECT_EQ(GetCapture(), HWND{0});
+}
+
+// A right click on a node shows its box, a second one hides it.
+TEST_F(KvlSpaceWindowTest, ARightClickOnANode_ShowsAndHidesItsBox) {
+    const KitCellPosition at = where(a);
+    const RECT cell = grid->GetCellRect(at.row, at.column);
+    const LPARAM centre = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    SendMessageA(space->window, WM_RBUTTONDOWN, MK_RBUTTON, centre);
+    EXPECT_TRUE(a->boxShown);
+    SendMessageA(space->window, WM_RBUTTONDOWN, MK_RBUTTON, centre);
+    EXPECT_FALSE(a->boxShown);
+}
+
 TEST_F(KvlProcessGraphTest, TheViewDrawsEveryNodeWithItsPictureAndLabel) {
     decisionProcess();
     options = {0, 1, 5, 0};
@@ -1579,13 +1800,14 @@ TEST_F(KvlProcessGraphTest, TheViewDrawsEveryNodeWithItsPictureAndLabel) {
         if (c.name == "DrawText") labels.push_back(c.text);
         if (c.name == "StretchBlt") ++pictures;
     }
-    size_t nodes = 0;
+    size_t nodes = 0, warned = 0;
     for (const auto& a : view->processes.front()->exportActivities) {
         ++nodes;
+        if (a->noProgram) ++warned;
         EXPECT_NE(std::find(labels.begin(), labels.end(), std::string(a->Name())), labels.end()) << a->Name();
     }
     EXPECT_EQ(nodes, 5u);  // SOURCE, Check, Approve, Reject, SINK
-    EXPECT_EQ(pictures, nodes);
+    EXPECT_EQ(pictures, nodes + 3 * warned) << "a picture each, and the warnings through their masks";
     SelectObject(dc, kept);
     DeleteObject(canvas);
     DeleteDC(dc);
@@ -1675,9 +1897,6 @@ TEST_F(KvlSettingsLinesTest, AuditFilters_EventsTakenOutAndADelimiterTheTextLack
     }
 }
 
-}  // namespace
-
-namespace {
 
 // A white image of the grid as the process window paints it.
 struct GridImage {
@@ -1705,13 +1924,112 @@ struct GridImage {
                 if (GetPixel(dc, x, y) == colour) ++n;
         return n;
     }
+    COLORREF at(POINT p) const { return GetPixel(dc, p.x, p.y); }
     int32_t width, height;
     HDC dc;
     HBITMAP bitmap;
     HGDIOBJ old;
 };
 
-}  // namespace
+// A rectangle of a cell by fractions of its width and height.
+RECT CellPart(const RECT& cell, float left, float top, float right, float bottom) {
+    const float w = static_cast<float>(cell.right - cell.left), h = static_cast<float>(cell.bottom - cell.top);
+    return RECT{cell.left + static_cast<int32_t>(w * left), cell.top + static_cast<int32_t>(h * top),
+                cell.left + static_cast<int32_t>(w * right), cell.top + static_cast<int32_t>(h * bottom)};
+}
+POINT CellPoint(const RECT& cell, float across, float down) {
+    return POINT{cell.left + static_cast<int32_t>(static_cast<float>(cell.right - cell.left) * across),
+                 cell.top + static_cast<int32_t>(static_cast<float>(cell.bottom - cell.top) * down)};
+}
+
+// The main program's drawing options (339 bytes): from byte 20 nine styles of 32 bytes (task 0,
+// phi 2, decision 6), each its brush at 0, fill flag at 4, upper and lower font at 5 and 9, upper and
+// lower text choice at 21 and 22, upper and lower text colour at 23 and 27.
+struct StyleBytes {
+    int index;
+    HBRUSH brush;
+    uint8_t fill;
+    uint8_t upperChoice;
+    COLORREF upperColour;
+};
+std::vector<uint8_t> DrawingBlock(const std::vector<StyleBytes>& styles) {
+    std::vector<uint8_t> block(339, 0);
+    for (const StyleBytes& s : styles) {
+        uint8_t* at = block.data() + 20 + 32 * s.index;
+        bytes::store_u32(at, 0, static_cast<uint32_t>(s.brush));
+        at[4] = s.fill;
+        at[21] = s.upperChoice;
+        at[22] = 1;
+        bytes::store_u32(at, 23, s.upperColour);
+    }
+    return block;
+}
+
+
+// The line record of the main program's drawing options (cell size at 0, zoom step at 4, a kept
+// byte at 5, the cell-line pen at 6, the arrow flag at 10) sets up each process window, with the
+// view's own light grey for the cell lines (the cell size gives way at once to the fit of the shown
+// process); the connectors are drawn with the pen of plain
+// connectors (at 15), not with that of highlighted ones (at 11).
+TEST_F(KvlProcessGraphTest, TheDrawingOptionsLineRecordAndPens_SetUpTheWindowsAndDrawTheConnectors) {
+    HPEN blue = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+    HPEN red = CreatePen(PS_SOLID, 3, RGB(255, 0, 0));
+    HPEN green = CreatePen(PS_SOLID, 3, RGB(0, 255, 0));
+    auto lineRecord = [&](int32_t cellSize, int8_t zoomStep, uint8_t arrows) {
+        std::vector<uint8_t> block = DrawingBlock({});
+        bytes::store_i32(block.data(), 0, cellSize);
+        block[4] = static_cast<uint8_t>(zoomStep);
+        block[5] = 1;
+        bytes::store_u32(block.data(), 6, static_cast<uint32_t>(blue));
+        block[10] = arrows;
+        bytes::store_u32(block.data(), 11, static_cast<uint32_t>(green));
+        bytes::store_u32(block.data(), 15, static_cast<uint32_t>(red));
+        return block;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> block;
+        int32_t zoomStep;
+        uint8_t arrows;
+        COLORREF connector;
+    };
+    const Case cases[] = {
+        {"a line record", lineRecord(60, 15, 0), 15, 0, RGB(255, 0, 0)},
+        {"one without cell size", lineRecord(0, 15, 0), 10, 1, RGB(255, 0, 0)},
+        {"no block", {}, 10, 1, RGB(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bareProcess(std::string("Drawn with ") + c.what);
+        element(1, "First", 1, "A");
+        element(2, "Second", 1, "B");
+        link(1, 1, 2);
+        drawingBlock = c.block;
+        view = openExport(13);
+        ASSERT_NE(view, nullptr);
+        CKitGrid* grid = view->root->window->grid();
+        EXPECT_EQ(grid->zoomStepX, c.zoomStep);
+        EXPECT_EQ(grid->arrows, c.arrows);
+        EXPECT_EQ(grid->gridPen, view->gridPen);
+        EXPECT_NE(grid->gridPen, blue);
+
+        CKitLink* route = grid->FindLinkByElements(view->root->FindNodeByEngineName("A")->exportNode,
+                                                   view->root->FindNodeByEngineName("B")->exportNode);
+        ASSERT_NE(route, nullptr);
+        grid->SetOrigin(0, 0);
+        GridImage image(grid->cellWidth * 12, grid->cellHeight * 12);
+        grid->DrawLink(image.dc, route);
+        const RECT all{0, 0, image.width, image.height};
+        EXPECT_GT(image.count(c.connector, all), 0);
+        for (COLORREF other : {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 0)})
+            if (other != c.connector) EXPECT_EQ(image.count(other, all), 0);
+        SendMessageA(view->window, 1224, 19, 0);
+        pump();
+    }
+    DeleteObject(blue);
+    DeleteObject(red);
+    DeleteObject(green);
+}
 
 TEST_F(KvlProcessGraphTest, AnActivityWithoutProgram_WarnsInItsBoxAndOnItsNode_AndPrintsThroughTheHost) {
     bareProcess("Drawn");
@@ -1738,7 +2056,7 @@ TEST_F(KvlProcessGraphTest, AnActivityWithoutProgram_WarnsInItsBoxAndOnItsNode_A
     paint.rcPaint = RECT{0, 0, image.width, image.height};
     grid->Paint(image.dc, paint);
     EXPECT_GT(image.count(RGB(255, 0, 0), r), 0) << "the warning mark on the node";
-    const COLORREF note = RGB(255, 255, 204);
+    const COLORREF note = RGB(255, 255, 0);  // the box's page
     EXPECT_EQ(image.count(note, RECT{0, 0, image.width, image.height}), 0);
 
     // A click on the node shows its box above the click; a second click hides it.
@@ -1775,3 +2093,357 @@ TEST_F(KvlProcessGraphTest, AnActivityWithoutProgram_WarnsInItsBoxAndOnItsNode_A
     EXPECT_GT(extentWidth, 0);
     EXPECT_GT(page.count(RGB(255, 0, 0), RECT{0, 0, page.width, page.height}), 0) << "the graph on the printed page";
 }
+
+// While the view is printed (inside the host's print call, 1827) a bitmap is drawn through a copy in
+// the sixteen standard colours: an orange that is none of them comes out as the nearest, red, with
+// each raster operation; on the screen it stays orange.
+TEST_F(KvlProcessGraphTest, WhileTheViewIsPrinted_BitmapsAreDrawnInTheSixteenColours) {
+    const COLORREF orange = RGB(250, 100, 30);
+    GridImage source(8, 8);
+    HBITMAP bitmap = CreateCompatibleBitmap(source.dc, 8, 8);
+    {
+        HDC memory = CreateCompatibleDC(source.dc);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        HBRUSH brush = CreateSolidBrush(orange);
+        RECT all{0, 0, 8, 8};
+        FillRect(memory, &all, brush);
+        DeleteObject(brush);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+    }
+    struct Case {
+        bool printing;
+        int32_t mode;  // 0 copy, 1 AND, 2 XOR, onto white
+        COLORREF drawn;
+    };
+    const Case cases[] = {
+        {false, 0, RGB(250, 100, 30)}, {false, 1, RGB(250, 100, 30)}, {false, 2, RGB(5, 155, 225)},
+        {true, 0, RGB(255, 0, 0)},     {true, 1, RGB(255, 0, 0)},     {true, 2, RGB(0, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.printing ? "printing" : "on the screen") + ", mode " + std::to_string(c.mode));
+        GridImage target(40, 40);
+        SetBitmapPrintingMode(c.printing);
+        DrawMaskedBitmap(target.dc, bitmap, RECT{10, 10, 30, 30}, c.mode);
+        SetBitmapPrintingMode(false);
+        EXPECT_EQ(target.at(POINT{20, 20}), c.drawn);
+        EXPECT_EQ(target.at(POINT{5, 5}), RGB(255, 255, 255));
+    }
+    DeleteObject(bitmap);
+
+    bareProcess("Printed");
+    element(1, "Step", 1, "S");
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    std::vector<bool> modes;
+    override_->answers[1827] = [&](WPARAM, LPARAM) -> LRESULT {
+        modes.push_back(BitmapPrintingMode());
+        return 0;
+    };
+    SendMessageA(view->window, 1142, 0, 0);
+    EXPECT_EQ(modes, std::vector<bool>{true});
+    EXPECT_FALSE(BitmapPrintingMode()) << "off again after the print";
+}
+
+// The warning on a node without program and the box of a clicked node are pictures drawn through
+// their masks: the red triangle with its white mark, the yellow page, and around them what lies
+// under them.
+TEST_F(KvlProcessGraphTest, TheWarningAndTheBox_ArePicturesThroughTheirMasks) {
+    bareProcess("Drawn");
+    element(1, "Unassigned step", 1, "U");
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    CKvlActivity* activity = view->root->activities[0]->exportNode;
+    ASSERT_TRUE(activity->noProgram);
+    CKitGrid* grid = view->root->window->grid();
+    grid->SetOrigin(0, 0);
+    grid->cellWidth = grid->cellHeight = 200;
+    const CKitCell* node = grid->FindCellByElement(activity);
+    ASSERT_NE(node, nullptr);
+    const RECT cell = grid->GetCellRect(node->row, node->column);
+    GridImage image(std::max<int32_t>(cell.right + 10, 400), std::max<int32_t>(cell.bottom + 10, 300));
+    PAINTSTRUCT paint{};
+    paint.rcPaint = RECT{0, 0, image.width, image.height};
+    grid->Paint(image.dc, paint);
+    const RECT warning = CellPart(cell, 0.4f, 0.4f, 0.6f, 0.6f);
+    EXPECT_GT(image.count(RGB(255, 0, 0), warning), 40 * 40 / 5) << "the triangle";
+    EXPECT_GT(image.count(RGB(255, 255, 255), CellPart(cell, 0.47f, 0.45f, 0.53f, 0.58f)), 4) << "its white mark";
+    const COLORREF fill = image.at(CellPoint(cell, 0.5f, 0.34f));
+    EXPECT_EQ(image.at(CellPoint(cell, 0.405f, 0.405f)), fill) << "the shape shows beside the triangle's top";
+    EXPECT_EQ(image.at(CellPoint(cell, 0.595f, 0.405f)), fill);
+
+    // The box: the page, and its folded corner shows the grid under it.
+    GridImage before(image.width, image.height);
+    grid->Paint(before.dc, paint);
+    const POINT click{cell.left + 10, cell.bottom - 10};
+    activity->ToggleAnnotationBox(view->root->window->window, grid, click);
+    ASSERT_TRUE(activity->boxShown);
+    grid->Paint(image.dc, paint);
+    const RECT box{click.x, click.y - activity->boxHeight, click.x + 128, click.y};
+    EXPECT_GT(image.count(RGB(255, 255, 0), box), 128 * 10) << "the yellow page";
+    const POINT corner{box.right - 2, box.top + 1};
+    EXPECT_EQ(image.at(corner), before.at(corner)) << "the folded corner lets what lies under it show";
+}
+
+// An activity shows its name right of its shape (0.66 to 0.98 of its cell across, 0.05 to 0.98
+// down) and its abbreviation (the element's text at 277) left of it (0.05 to 0.32 across), each in
+// its box less a pixel on every side. A box's text is drawn scaled, 1440 logical units to ten times
+// its width, so its logged corners are the box's pixels times one factor: their ratios are the
+// pixels' ratios.
+TEST_F(KvlProcessGraphTest, AnActivityShowsItsNameRightAndItsAbbreviationLeftOfItsShape) {
+    bareProcess("Labels");
+    element(1, "Check", 1, "C", 0, [](uint8_t* r) { bytes::store_text(r, 277, 4, "CHK"); });
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    CKvlActivity* activity = view->root->activities[0]->exportNode;
+    CKitGrid* grid = view->root->window->grid();
+    grid->SetOrigin(0, 0);
+    grid->cellWidth = grid->cellHeight = 200;
+    const CKitCell* node = grid->FindCellByElement(activity);
+    ASSERT_NE(node, nullptr);
+    const RECT cell = grid->GetCellRect(node->row, node->column);
+    ASSERT_GT(cell.top, 0);
+    GridImage image(std::max<int32_t>(cell.right + 10, 400), std::max<int32_t>(cell.bottom + 10, 300));
+    PAINTSTRUCT paint{};
+    paint.rcPaint = RECT{0, 0, image.width, image.height};
+    ASSERT_TRUE(StartDrawingLog(image.dc));
+    grid->Paint(image.dc, paint);
+    const std::vector<DrawCall> calls = StopDrawingLog(image.dc);
+    struct Case {
+        const char* text;
+        float left, top, right, bottom;
+    } cases[] = {{"Check", 0.66f, 0.05f, 0.98f, 0.98f}, {"CHK", 0.05f, 0.05f, 0.32f, 0.98f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto drawn = std::find_if(calls.begin(), calls.end(), [&](const DrawCall& d) { return d.name == "DrawText" && d.text == c.text; });
+        ASSERT_NE(drawn, calls.end());
+        ASSERT_EQ(drawn->args.size(), 4u);
+        const RECT box = CellPart(cell, c.left, c.top, c.right, c.bottom);
+        const double left = box.left + 1, top = box.top + 1, right = box.right - 1, bottom = box.bottom - 1;
+        EXPECT_NEAR(static_cast<double>(drawn->args[0]) / drawn->args[2], left / right, 0.02);
+        EXPECT_NEAR(static_cast<double>(drawn->args[1]) / drawn->args[3], top / bottom, 0.02);
+        EXPECT_NEAR(drawn->args[2] - drawn->args[0], 144, 4) << "scaled to its box";
+        EXPECT_EQ(drawn->format & (DT_CENTER | DT_WORDBREAK), static_cast<UINT>(DT_CENTER | DT_WORDBREAK));
+    }
+}
+
+// The main program's task style fills a program activity: its brush, or with the fill flag the
+// colour of the element's organisation unit (table 2: key, name at 4, colour at 57), white for a
+// unit the organisation lacks.
+TEST_F(KvlProcessGraphTest, ProgramActivities_AreFilledAsTheTaskStyleSays) {
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    auto unit = Blank(85);
+    bytes::store_i32(unit.data(), 0, 41);
+    bytes::store_padded(unit.data(), 4, 36, "Sales");
+    bytes::store_i32(unit.data(), 57, static_cast<int32_t>(RGB(0, 200, 0)));
+    addRecord(2, unit);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> block;
+        int32_t unitId;
+        COLORREF fill;
+    } cases[] = {
+        {"the style's brush", DrawingBlock({{0, blue, 0, 0, 0}}), 41, RGB(0, 0, 255)},
+        {"the unit's colour", DrawingBlock({{0, blue, 1, 0, 0}}), 41, RGB(0, 200, 0)},
+        {"a unit not there", DrawingBlock({{0, blue, 1, 0, 0}}), 42, RGB(255, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bareProcess(std::string("Filled by ") + c.what);
+        element(1, "Pack", 1, "P", 0, [&](uint8_t* r) { bytes::store_i32(r, 251, c.unitId); });
+        drawingBlock = c.block;
+        view = openExport(13);
+        ASSERT_NE(view, nullptr);
+        CKvlActivity* activity = view->root->activities[0]->exportNode;
+        CKitGrid* grid = view->root->window->grid();
+        grid->SetOrigin(0, 0);
+        grid->cellWidth = grid->cellHeight = 100;
+        const CKitCell* node = grid->FindCellByElement(activity);
+        ASSERT_NE(node, nullptr);
+        const RECT cell = grid->GetCellRect(node->row, node->column);
+        GridImage image(std::max<int32_t>(cell.right + 10, 400), std::max<int32_t>(cell.bottom + 10, 300));
+        PAINTSTRUCT paint{};
+        paint.rcPaint = RECT{0, 0, image.width, image.height};
+        grid->Paint(image.dc, paint);
+        EXPECT_EQ(image.at(CellPoint(cell, 0.5f, 0.33f)), c.fill);
+        SendMessageA(view->window, 1224, 19, 0);
+        pump();
+    }
+    DeleteObject(blue);
+}
+
+// The process's decisions, choices and data items are shown in a row below its activities: the
+// decision in the decision style's brush with its name above it when the style's upper text
+// choice is 1, the choice in red with its name below it, the data item in red with the name of the
+// choice on the link that carried it last below it ("NULL" for a link whose choice id names no
+// choice), empty for an item no link carries.
+TEST_F(KvlDataItemsTest, DecisionsChoicesAndDataItems_AreDrawnBelowTheActivitiesWithTheirLabels) {
+    HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+    struct Case {
+        uint8_t upperChoice;
+        bool decisionNamed;
+    } cases[] = {{1, true}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.upperChoice));
+        drawingBlock = DrawingBlock({{6, green, 0, c.upperChoice, RGB(0, 0, 128)}});
+        bareProcess("Figures " + std::to_string(c.upperChoice));
+        element(1, "Pack", 1, "A");
+        decision(3, "Kind?", 7, 8);
+        element(4, "Ship", 1, "X");
+        element(5, "Invoice", 1, "Y");
+        element(6, "Express", 12);
+        choice(501, true);
+        for (const auto& [id, name] : {std::pair<int32_t, const char*>{21, "Parcel"}, {22, "Bill"}, {23, "Spare"}}) {
+            auto r = Blank(126);
+            bytes::store_i32(r.data(), 0, id);
+            bytes::store_padded(r.data(), 8, 36, name);
+            bytes::store_text(r.data(), 44, 3, "00");
+            ASSERT_EQ(RunRepoRequest(repo_op::Add, 16, 1, 0, r.data()).status, 0);
+        }
+        // key, from, to, choice, phi use
+        for (const std::array<int32_t, 5>& l : std::vector<std::array<int32_t, 5>>{
+                 {1, 1, 3, 0, 21}, {2, 3, 4, 501, 21}, {3, 3, 5, 777, 22}, {4, 3, 6, 0, 0}})
+        {
+            auto r = Blank(137);
+            bytes::store_i32(r.data(), 0, l[0]);
+            bytes::store_i32(r.data(), 4, l[4]);
+            bytes::store_i32(r.data(), 12, l[1]);
+            bytes::store_i32(r.data(), 20, l[2]);
+            bytes::store_i32(r.data(), 64, l[3]);
+            ASSERT_EQ(RunRepoRequest(repo_op::Add, 17, 1, 0, r.data()).status, 0);
+        }
+        view = openExport(13);
+        ASSERT_NE(view, nullptr);
+        std::map<int32_t, std::string> labels;
+        for (const auto& item : view->root->dataItems) labels.emplace(item->id, item->label);
+        EXPECT_EQ(labels, (std::map<int32_t, std::string>{{21, "Yes"}, {22, "NULL"}, {23, ""}}));
+
+        CKitGrid* grid = view->root->window->grid();
+        grid->SetOrigin(0, 0);
+        grid->cellWidth = grid->cellHeight = 100;
+        int32_t lowestActivityRow = 0;
+        std::map<std::string, const CKitCell*> figures;
+        for (int32_t i = 0; i < grid->nodes()->count(); ++i) {
+            auto* cell = static_cast<CKitCell*>(grid->nodes()->SlotListGetAt(i));
+            if (cell == nullptr || cell->element == nullptr) continue;
+            if (cell->element->TypeId() == 1) lowestActivityRow = std::max(lowestActivityRow, cell->row);
+            else figures[cell->element->Name()] = cell;
+        }
+        ASSERT_EQ(figures.size(), 5u) << "Kind?, Express, Parcel, Bill, Spare";
+        for (const auto& [name, cell] : figures) EXPECT_GT(cell->row, lowestActivityRow) << name;
+
+        const RECT bounds = grid->GetBounds();
+        GridImage image((bounds.right + 2) * 100, (bounds.bottom + 2) * 100);
+        PAINTSTRUCT paint{};
+        paint.rcPaint = RECT{0, 0, image.width, image.height};
+        ASSERT_TRUE(StartDrawingLog(image.dc));
+        grid->Paint(image.dc, paint);
+        std::vector<std::string> texts;
+        for (const DrawCall& call : StopDrawingLog(image.dc))
+            if (call.name == "DrawText") texts.push_back(call.text);
+        const auto shown = [&](const std::string& t) { return std::count(texts.begin(), texts.end(), t); };
+        const auto centre = [&](const std::string& name) {
+            const CKitCell* cell = figures.at(name);
+            return image.at(CellPoint(grid->GetCellRect(cell->row, cell->column), 0.5f, 0.5f));
+        };
+        EXPECT_EQ(centre("Kind?"), RGB(0, 160, 0));
+        EXPECT_EQ(centre("Express"), RGB(255, 0, 0));
+        EXPECT_EQ(centre("Parcel"), RGB(255, 0, 0));
+        EXPECT_EQ(shown("Kind?"), c.decisionNamed ? 1 : 0);
+        EXPECT_EQ(shown("Express"), 1);
+        EXPECT_EQ(shown("Yes"), 1);
+        EXPECT_EQ(shown("NULL"), 1);
+        SendMessageA(view->window, 1224, 19, 0);
+        pump();
+    }
+    DeleteObject(green);
+}
+
+// A data item whose phi type (table 11: picture id, 16 bits at 45) names a picture of the bitmap
+// table (51: 32 x 32 pixels of 4 bits from byte 25) shows that picture; one whose type has no
+// picture, names a picture that is not there, or is not there itself shows the red square.
+TEST_F(KvlDataItemsTest, ADataItemShowsThePictureOfItsPhiType_ElseTheRedSquare) {
+    bareProcess("Pictured");
+    element(1, "Pack", 1, "A");
+    auto type = [](int32_t key, int16_t picture) {
+        auto r = Blank(65);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_u16(r.data(), 45, static_cast<uint16_t>(picture));
+        addRecord(11, r);
+    };
+    type(41, 61);
+    type(42, 0);
+    type(43, 63);
+    auto picture = Blank(635);
+    bytes::store_i32(picture.data(), 0, 61);
+    std::fill(picture.begin() + 25, picture.begin() + 25 + 512, uint8_t{0xCC});  // colour 12: blue
+    addRecord(51, picture);
+    struct Case {
+        int32_t phiUse;
+        int32_t phiType;
+        const char* name;
+        COLORREF centre;
+    };
+    const Case cases[] = {
+        {21, 41, "Pictured", RGB(0, 0, 255)},
+        {22, 42, "No picture", RGB(255, 0, 0)},
+        {23, 43, "Picture missing", RGB(255, 0, 0)},
+        {24, 44, "Type missing", RGB(255, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        auto r = Blank(126);
+        bytes::store_i32(r.data(), 0, c.phiUse);
+        bytes::store_padded(r.data(), 8, 36, c.name);
+        bytes::store_text(r.data(), 44, 3, "00");
+        bytes::store_i32(r.data(), 70, c.phiType);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 16, 1, 0, r.data()).status, 0);
+    }
+    view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    CKitGrid* grid = view->root->window->grid();
+    grid->SetOrigin(0, 0);
+    grid->cellWidth = grid->cellHeight = 100;
+    const RECT bounds = grid->GetBounds();
+    GridImage image((bounds.right + 2) * 100, (bounds.bottom + 2) * 100);
+    PAINTSTRUCT paint{};
+    paint.rcPaint = RECT{0, 0, image.width, image.height};
+    grid->Paint(image.dc, paint);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CKitCell* cell = nullptr;
+        for (int32_t i = 0; i < grid->nodes()->count(); ++i) {
+            auto* at = static_cast<CKitCell*>(grid->nodes()->SlotListGetAt(i));
+            if (at != nullptr && at->element != nullptr && std::string(at->element->Name()) == c.name) cell = at;
+        }
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(image.at(CellPoint(grid->GetCellRect(cell->row, cell->column), 0.5f, 0.5f)), c.centre);
+    }
+}
+
+// A shown box lies over the nodes around it, those painted after its own node too: "Second", moved
+// right beside "First", does not cover First's box. Cells of 60 pixels; the box's lower edge at
+// First's cell's bottom, where its lines leave its last 26 pixels free.
+TEST_F(KvlSpaceWindowTest, AShownBox_LiesOverTheNodesPaintedAfterItsOwn) {
+    const KitCellPosition first = where(a);
+    CKitCell* second = grid->FindCellByElement(b);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(grid->GetCellAt(first.row, first.column + 1), nullptr);
+    grid->MoveCell(space->window, second, first.row, first.column + 1);
+    grid->SetOrigin(0, 0);
+    grid->cellWidth = grid->cellHeight = 60;
+    const RECT cell = grid->GetCellRect(first.row, first.column);
+    a->ToggleAnnotationBox(space->window, grid, POINT{cell.left + 50, cell.bottom - 1});
+    ASSERT_TRUE(a->boxShown);
+    GridImage image(cell.right + 200, cell.bottom + 20);
+    PAINTSTRUCT paint{};
+    paint.rcPaint = RECT{0, 0, image.width, image.height};
+    grid->Paint(image.dc, paint);
+    const POINT overSecond{cell.left + 85, cell.bottom - 20};  // inside Second's shape, below its warning
+    EXPECT_EQ(image.at(overSecond), RGB(255, 255, 0)) << "the box's page";
+    a->ToggleAnnotationBox(space->window, grid, POINT{cell.left + 50, cell.bottom - 1});
+    image.clear();
+    grid->Paint(image.dc, paint);
+    EXPECT_NE(image.at(overSecond), RGB(255, 255, 0)) << "Second's shape once the box is gone";
+}
+
+}  // namespace
