@@ -77,13 +77,19 @@ void DrawCustomDialogFrame(HDC dc, HWND dialog, const std::string& title, bool a
     RECT client;
     GetClientRect(dialog, &client);
     const CustomFrameLayout l = LayoutCustomDialogFrame(client.right, client.bottom);
+    // The client area is the dialog's own: no line of the frame is drawn over it.
+    const int saved = SaveDC(dc);
+    RECT window{0, 0, 0, 0};
+    GetWindowRect(dialog, &window);
+    POINT clientOrigin{0, 0};
+    ClientToScreen(dialog, &clientOrigin);
+    const int clientLeft = clientOrigin.x - window.left, clientTop = clientOrigin.y - window.top;
+    ExcludeClipRect(dc, clientLeft, clientTop, clientLeft + client.right, clientTop + client.bottom);
 
     HRGN ring = CreateRectRgn(0, 0, l.right, l.bottom);
     HRGN inner = CreateRectRgn(l.inset, l.inset, l.right - l.inset, l.bottom - l.inset);
     CombineRgn(ring, ring, inner, RGN_DIFF);
-    POINT origin{0, 0};
-    ClientToScreen(dialog, &origin);
-    SetBrushOrgEx(dc, origin.x, origin.y, nullptr);
+    SetBrushOrgEx(dc, clientOrigin.x, clientOrigin.y, nullptr);
     FillRgn(dc, ring, brush ? brush : static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
     DeleteObject(inner);
     DeleteObject(ring);
@@ -105,6 +111,7 @@ void DrawCustomDialogFrame(HDC dc, HWND dialog, const std::string& title, bool a
     CaptionLine(dc, kCaptionWhite, caption.right, caption.top, caption.right, caption.bottom);
     CaptionLine(dc, kCaptionBlack, right - 1, 0, right - 1, bottom);
     CaptionLine(dc, kCaptionBlack, 0, bottom - 1, right, bottom - 1);
+    RestoreDC(dc, saved);
 }
 
 LRESULT CustomDialogFrameHitTest(HWND dialog, LPARAM screenPoint) {

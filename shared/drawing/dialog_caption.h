@@ -29,7 +29,8 @@ struct CustomFrameLayout {
 CustomFrameLayout LayoutCustomDialogFrame(int clientWidth, int clientHeight);
 
 // Paints the frame and caption of `dialog` on `dc`, a device context of the whole window (its
-// origin the window's top-left corner). `brush` fills the ring (light grey when 0).
+// origin the window's top-left corner), leaving the client area alone. `brush` fills the ring (light
+// grey when 0).
 void DrawCustomDialogFrame(HDC dc, HWND dialog, const std::string& title, bool active, HBRUSH brush);
 
 // The part of the painted frame under a screen point: HTCLIENT in the client area, HTCLOSE on the

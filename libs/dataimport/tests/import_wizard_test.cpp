@@ -725,6 +725,15 @@ void CheckWizardLook(HWND d, const std::vector<int>& framed, COLORREF ring) {
         EXPECT_EQ(inside.pixel(a.x - 1, cy), RGB(128, 128, 128)) << "grey left of control " << id;
         EXPECT_EQ(inside.pixel(b.x + 1, cy), RGB(255, 255, 255)) << "white right of control " << id;
     }
+    // The frame painted on activation leaves the client area as it was.
+    SendMessageA(d, WM_NCACTIVATE, FALSE, 0);
+    SendMessageA(d, WM_NCACTIVATE, TRUE, 0);
+    const RenderedImage after = RenderWindowToImage(d);
+    int changed = 0;
+    for (int py = 0; py < inside.height(); ++py)
+        for (int px = 0; px < inside.width(); ++px)
+            if (after.pixel(px, py) != inside.pixel(px, py)) ++changed;
+    EXPECT_EQ(changed, 0) << "client pixels drawn over by the frame";
 }
 
 TEST_F(ImportWizardTest, EachDialogPaintsItsOwnFrameAndCaption_AnswersItsHitTest_AndFramesItsControls) {
