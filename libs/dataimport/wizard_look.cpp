@@ -72,6 +72,10 @@ BOOL WizardDialogLook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, c
         PaintWizardFrame(dialog, static_cast<HDC>(wParam), GetActiveWindow() == dialog);
         return Answer(dialog, 0);
     case WM_PAINT: PaintWizardClient(dialog, framed); return Answer(dialog, 0);
+    case WM_SIZE:
+        // The inner frame runs along the client area's edges: all of it is drawn again.
+        InvalidateRect(dialog, nullptr, TRUE);
+        return FALSE;
     default: return FALSE;
     }
 }

@@ -184,6 +184,37 @@ TEST_F(TextFormatDialogTest, TheOptionsShowOnlyWhenAskedFor) {
     source.Close();
 }
 
+// Grown by "O&ptions >>", the dialog draws its inner frame along its new edge, and none of the old
+// frame's bottom line stays across it.
+TEST_F(TextFormatDialogTest, GrownForTheOptions_TheInnerFrameFollowsTheNewEdge) {
+    EnsureGuiForTests();
+    CTextSource source;
+    bool shown = false;
+    presenter_->onDialog("#1536", [&](HWND d) {
+        RECT before{};
+        GetClientRect(d, &before);
+        ASSERT_FALSE(RenderWindowToImage(d).empty());
+        SendMessageA(d, WM_COMMAND, 4000, 0);
+        RECT after{};
+        GetClientRect(d, &after);
+        ASSERT_GT(after.bottom, before.bottom);
+        const RenderedImage image = RenderWindowToImage(d);
+        ASSERT_FALSE(image.empty());
+        const RECT oldLine{4, before.bottom - 3, after.right - 4, before.bottom - 2};
+        const RECT newLine{4, after.bottom - 3, after.right - 4, after.bottom - 2};
+        EXPECT_LT(image.count(oldLine, RGB(0, 0, 0)), (after.right - 8) / 2) << "the old frame's bottom line stayed";
+        EXPECT_EQ(image.count(newLine, RGB(0, 0, 0)), after.right - 8) << "the frame's bottom line at the new edge";
+        shown = true;
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    const std::string path = orgFile("grown.csv");
+    std::ofstream(path, std::ios::binary) << "a\tb\n1\t2\n";
+    presenter_->answerFile(path);
+    EXPECT_EQ(source.Open(), 1);
+    EXPECT_TRUE(shown);
+    source.Close();
+}
+
 class ImportWizardTest : public HostWindowFixture {
 protected:
     void SetUp() override {
