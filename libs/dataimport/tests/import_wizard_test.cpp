@@ -21,6 +21,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/profile.h"
+#include "platform/win32/test_input.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
@@ -793,6 +794,88 @@ TEST_F(ImportWizardTest, EachDialogPaintsItsOwnFrameAndCaption_AnswersItsHitTest
     GlobalUnlock(block);
     IVeskD(frame_, relay_, block);
     EXPECT_EQ(checked, (std::vector<std::string>{"#300", "IDD_IMPORTDATADLG"}));
+    DeleteObject(dialogBrush);
+}
+
+WNDPROC& TableTypeDialogProc() {
+    static WNDPROC proc = nullptr;
+    return proc;
+}
+int& CloseRequests() {
+    static int count = 0;
+    return count;
+}
+// Stands before the dialog's procedure and counts the requests to close it.
+LRESULT CALLBACK CountingCloseProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) ++CloseRequests();
+    return CallWindowProcA(TableTypeDialogProc(), dialog, message, wParam, lParam);
+}
+
+// The table type dialog as the screen shows it (the toolkit's widgets, not WM_PRINT): one surface
+// of the whole window, with the ring, border lines, caption and close box the dialog painted on it;
+// a drag on the caption moves the dialog and a click on the close box closes it.
+TEST_F(ImportWizardTest, TheTableTypeDialogShowsItsOwnFrameOnScreen_ItsCaptionMovesItAndItsCloseBoxClosesIt) {
+    EnsureGuiForTests();
+    const COLORREF ring = RGB(0, 128, 64);
+    HBRUSH dialogBrush = CreateSolidBrush(ring);
+    CloseRequests() = 0;
+    presenter_->onDialog("#300", [&](HWND d) {
+        RECT window{}, client{};
+        GetWindowRect(d, &window);
+        GetClientRect(d, &client);
+        const int fx = GetSystemMetrics(SM_CXDLGFRAME), fy = GetSystemMetrics(SM_CYDLGFRAME);
+        const int caption = GetSystemMetrics(SM_CYCAPTION), button = GetSystemMetrics(SM_CXSIZE);
+        const int right = 2 * fx + client.right + 1, bottom = client.bottom + 2 * fy + caption;
+        const RenderedImage shown = GrabWindowToImage(d);
+        EXPECT_EQ(shown.width(), window.right - window.left) << "the surface shows the whole window";
+        EXPECT_EQ(shown.height(), window.bottom - window.top) << "the surface shows the whole window";
+        const int y = bottom / 2, x = right / 2;
+        struct Pixel {
+            const char* what;
+            int x, y;
+            COLORREF colour;
+        };
+        const Pixel pixels[] = {
+            {"outer left edge", 0, y, RGB(128, 128, 128)}, {"left highlight", 1, y, RGB(255, 255, 255)},
+            {"ring, left", 2, y, ring},                    {"outer top edge", x, 0, RGB(128, 128, 128)},
+            {"top highlight", x, 1, RGB(255, 255, 255)},   {"ring, bottom", x, bottom - 3, ring},
+            {"outer bottom edge", x, bottom - 1, RGB(0, 0, 0)},
+        };
+        for (const Pixel& p : pixels) EXPECT_EQ(shown.pixel(p.x, p.y), p.colour) << p.what;
+        const bool active = GetActiveWindow() == d;
+        const RECT bar{fx + button + 2, fy + 1, fx + client.right - 1, fy + caption};
+        const RECT box{fx, fy + 1, fx + button, fy + caption};
+        EXPECT_GT(shown.count(bar, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION)),
+                  (bar.right - bar.left) * (bar.bottom - bar.top) / 2)
+            << "the caption bar in the " << (active ? "active" : "inactive") << " colour";
+        EXPECT_GT(shown.count(bar, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT)), 10)
+            << "the title in the caption text colour";
+        EXPECT_GT(shown.count(box, RGB(192, 192, 192)), button * 4) << "the close box's face";
+        EXPECT_GT(shown.count(box, RGB(0, 0, 0)), 8) << "the close box's cross";
+
+        const POINT grip{x, fy + caption / 2};
+        EXPECT_TRUE(SendLeftButtonForTests(d, WM_LBUTTONDOWN, grip.x, grip.y)) << "the caption takes the mouse";
+        SendLeftButtonForTests(d, WM_MOUSEMOVE, grip.x + 30, grip.y + 20);
+        SendLeftButtonForTests(d, WM_LBUTTONUP, grip.x, grip.y);
+        RECT moved{};
+        GetWindowRect(d, &moved);
+        EXPECT_EQ(moved.left - window.left, 30) << "dragged by its caption";
+        EXPECT_EQ(moved.top - window.top, 20) << "dragged by its caption";
+
+        TableTypeDialogProc() = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(d, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingCloseProc)));
+        const POINT close{fx + button / 2, fy + caption / 2};
+        EXPECT_TRUE(SendLeftButtonForTests(d, WM_LBUTTONDOWN, close.x, close.y)) << "the close box takes the mouse";
+        SendLeftButtonForTests(d, WM_LBUTTONUP, close.x, close.y);
+        EXPECT_EQ(CloseRequests(), 1) << "a click on the close box asks the dialog to close";
+        if (CloseRequests() == 0) EndDialog(d, IDCANCEL);  // not to wait for input that never comes
+    });
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kDataImportSettingsBytes);
+    bytes::store_u32(GlobalLock(block), 0, dialogBrush);
+    GlobalUnlock(block);
+    IVeskD(frame_, relay_, block);
+    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"#300"})) << "closed, the wizard ends";
+    EXPECT_TRUE(Forwarded().empty());
     DeleteObject(dialogBrush);
 }
 

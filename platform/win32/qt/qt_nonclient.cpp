@@ -187,7 +187,9 @@ bool win32::NonClientMouse(HWND hwnd, QWidget* widget, QMouseEvent* e, int ox, i
         g_drag.part = hit;
         g_drag.start = global;
         g_drag.rect = parentRect(hwnd);
-        bool fixed = IsZoomed(hwnd) || !(static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)) & WS_CHILD);
+        // A top-level window is moved and sized by the window system, unless it paints its own frame.
+        Window* w = WindowState().windows.get(hwnd);
+        bool fixed = IsZoomed(hwnd) || !w || (!(w->style & WS_CHILD) && !w->ownFrame);
         if (hit == HTCAPTION && !fixed) g_drag.kind = Drag::Move;
         else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT && !fixed) g_drag.kind = Drag::Size;
         else if (hit == HTCLOSE || hit == HTMAXBUTTON || hit == HTMINBUTTON) g_drag.kind = Drag::Button;
