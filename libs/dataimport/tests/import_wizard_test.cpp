@@ -2,7 +2,7 @@
 // the checks of Finish in the mapping dialog, a delimited file of three tasks imported with
 // exactly one message 1874 to the host, dBase and Paradox tables with every column type imported
 // into the destinations their values fit, windows that cannot be made, and the frame and caption
-// each dialog paints itself.
+// each dialog paints itself, as printed and as shown on screen, where they move and close it.
 #include "libs/dataimport/dataimport.h"
 #include "libs/dataimport/dec_list.h"
 #include "libs/dataimport/field_map_dialog.h"

@@ -1,7 +1,8 @@
 // The frames the presentation draws itself (children and undecorated pop-ups): borders and edges,
 // the caption with its title and buttons (active or not, as WM_NCACTIVATE last said), the size box.
-// The mouse on them works as on any window: the caption drags and, twice clicked, maximizes or
-// restores; its buttons send WM_SYSCOMMAND; a sizing border resizes. A press activates an MDI child.
+// The mouse on them, and on the frame a top-level window paints itself, works as on any window: the
+// caption drags and, twice clicked, maximizes or restores; its buttons send WM_SYSCOMMAND; a sizing
+// border resizes. A press activates an MDI child.
 #include "qt/qt_internal.h"
 
 #include "platform/win32/cursor.h"
