@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/win32/types.h"
+#include "shared/drawing/dialog_caption.h"
 
 #include <cstdint>
 
@@ -12,14 +13,6 @@ UINT_PTR FontDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 UINT_PTR FileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 UINT_PTR ColorDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The four caption colours: active and inactive caption, active and inactive caption text.
-struct CaptionColors {
-    COLORREF active = 0;
-    COLORREF inactive = 0;
-    COLORREF activeText = 0;
-    COLORREF inactiveText = 0;
-};
-CaptionColors ReadCaptionColors();
 // Draws the dialog's frame and caption; the caption counts as active for WM_ACTIVATE and
 // WM_NCACTIVATE when wParam is not 0, for other messages when the dialog is the active window.
 void PaintDialogCaption(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -29,14 +29,6 @@ bool ControlRect(HWND dialog, int32_t id, RECT* rect) {
     return true;
 }
 
-void BevelControl(HDC dc, HWND dialog, int32_t id) {
-    HWND control = GetDlgItem(dialog, id);
-    if (control == 0 || !IsWindowVisible(control)) return;
-    RECT r;
-    ControlRect(dialog, id, &r);
-    DrawBevelLines(dc, r.left, r.top, r.right, r.bottom);
-}
-
 void ToggleListRepaint(HWND dialog, int& toggle) {
     if (toggle == 0) {
         InvalidateControlArea(dialog, kObjectListControl);
@@ -55,7 +47,7 @@ void DrawListedControlFrames(HDC dc, HWND dialog, const int32_t* ids, int32_t fi
     }
     if (ids != nullptr) {
         for (int32_t i = first; i <= last && i >= 0; ++i) {
-            if (ids[i] != 0) BevelControl(dc, dialog, ids[i]);
+            if (ids[i] != 0) DrawControlBevel(dc, dialog, ids[i]);
         }
     }
     ToggleListRepaint(dialog, toggle);
@@ -69,7 +61,7 @@ void DrawControlRangeFrames(HDC dc, HWND dialog, int32_t firstId, int32_t lastId
         GetClientRect(dialog, &client);
         DrawSunkenFrame(dc, client.left + 3, client.top + 3, client.right - 3, client.bottom - 3);
     }
-    for (int32_t id = firstId; id <= lastId; ++id) BevelControl(dc, dialog, id);
+    for (int32_t id = firstId; id <= lastId; ++id) DrawControlBevel(dc, dialog, id);
     ToggleListRepaint(dialog, g_rangeToggle);
 }
 

@@ -72,6 +72,7 @@ void RegisterSkipTemplate() {
 
 INT_PTR SkipDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message >= WM_CTLCOLORBTN && message <= WM_CTLCOLORSTATIC) return ImportDialogColour(message, wParam);
+    if (WizardDialogLook(dialog, message, wParam, lParam, nullptr)) return TRUE;
     if (message == WM_INITDIALOG) {
         SetDlgItemTextA(dialog, kSkipText, reinterpret_cast<const char*>(lParam));
         return TRUE;
@@ -86,8 +87,11 @@ INT_PTR SkipDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
     return FALSE;
 }
 
+constexpr int32_t kMapFramed[] = {map_id::Destinations, map_id::SourcePlace, map_id::DestinationPlace, 0};
+
 INT_PTR MapDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message >= WM_CTLCOLORBTN && message <= WM_CTLCOLORSTATIC) return ImportDialogColour(message, wParam);
+    if (WizardDialogLook(dialog, message, wParam, lParam, kMapFramed)) return TRUE;
     if (message == WM_INITDIALOG) SetWindowLongPtrA(dialog, DWLP_USER, lParam);
     auto* map = reinterpret_cast<CFieldMapDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
     return map ? map->Handle(dialog, message, wParam, lParam) : FALSE;

@@ -61,8 +61,11 @@ void RegisterTableTypeTemplate() {
     registered = true;
 }
 
-INT_PTR TableTypeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+constexpr int32_t kTableTypeFramed[] = {kTableTypeList, 0};
+
+INT_PTR TableTypeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message >= WM_CTLCOLORBTN && message <= WM_CTLCOLORSTATIC) return ImportDialogColour(message, wParam);
+    if (WizardDialogLook(dialog, message, wParam, lParam, kTableTypeFramed)) return TRUE;
     HWND list = GetDlgItem(dialog, kTableTypeList);
     if (message == WM_INITDIALOG) {
         const bool database = DatabaseTablesOffered();

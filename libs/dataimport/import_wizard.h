@@ -30,5 +30,12 @@ void ShowImportError(HWND owner, const std::string& text);
 // no brush (the standard colours).
 INT_PTR ImportDialogColour(UINT message, WPARAM wParam);
 
+// The look every wizard dialog paints itself: its frame and caption (non-client paint, activation,
+// a title change, WM_PRINT of the non-client area), the hit test by the parts painted, and in
+// WM_PAINT a sunken frame inside the client area (all of it again after a change of size) with a
+// sunken border around each shown control of `framed` (0-ended; may be null). TRUE when the message was answered: the dialog procedure returns
+// it, the answer stored as the dialog's message result.
+BOOL WizardDialogLook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const int32_t* framed);
+
 // Whether the dBase and Paradox table types are offered (a setting can switch them off).
 bool DatabaseTablesOffered();

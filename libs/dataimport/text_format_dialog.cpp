@@ -73,6 +73,7 @@ struct FormatChoice {
 
 INT_PTR FormatDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message >= WM_CTLCOLORBTN && message <= WM_CTLCOLORSTATIC) return ImportDialogColour(message, wParam);
+    if (WizardDialogLook(dialog, message, wParam, lParam, nullptr)) return TRUE;
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
         auto* source = reinterpret_cast<CTextSource*>(lParam);

@@ -30,6 +30,10 @@ void* NewFourBytes(const void* value) {
 
 }  // namespace
 
+OruType::OruType() = default;
+// A copy copies nothing: the base holds no value.
+OruType::OruType(const OruType&) {}
+OruType& OruType::operator=(const OruType&) { return *this; }
 OruType::~OruType() = default;
 int32_t OruType::Type() { return OruTypes::None; }
 char* OruType::TextOutput(int32_t) { return NewEmptyText(); }

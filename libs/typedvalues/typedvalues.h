@@ -103,11 +103,13 @@ constexpr int32_t PlainNumber = 5;  // TextOutput gives "%g" of the number, unde
 }  // namespace OutputTypes
 
 // The base of every typed value: no data, only its table of virtual operations.
+// Its constructors and assignment are out of line, so that they and the table of virtual operations
+// exist once, here, for every library that hands the class on (the data import library).
 class OruType {
 public:
-    OruType() = default;
-    OruType(const OruType&) {}
-    OruType& operator=(const OruType&) { return *this; }
+    OruType();
+    OruType(const OruType&);
+    OruType& operator=(const OruType&);
     virtual ~OruType();
 
     virtual int32_t Type();

@@ -239,6 +239,7 @@ void CHyperFrame::OnViewScript() {
         ::ShowWindow(m_scriptEditor, SW_HIDE);
         view->ShowWindow(SW_SHOW);
         m_scriptShowing = FALSE;
+        view->SetFocus();
         return;
     }
     if (view->IsRunMode()) return;
@@ -250,6 +251,8 @@ void CHyperFrame::OnViewScript() {
     OnSize(0, r.right, r.bottom);
     view->ShowWindow(SW_HIDE);
     ::ShowWindow(m_scriptEditor, SW_SHOW);
+    // The keyboard goes with the form's place: what is typed next belongs to the script.
+    ::SetFocus(m_scriptEditor);
 }
 
 void CHyperFrame::SetTextFont(int size) {

@@ -39,6 +39,15 @@ void DrawBevelLines(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bo
     DeleteObject(grey);
 }
 
+void DrawControlBevel(HDC dc, HWND dialog, int32_t id) {
+    HWND control = GetDlgItem(dialog, id);
+    if (control == 0 || !IsWindowVisible(control)) return;
+    RECT r;
+    GetWindowRect(control, &r);
+    MapScreenRectToClient(dialog, &r);
+    DrawBevelLines(dc, r.left, r.top, r.right, r.bottom);
+}
+
 void DrawSunkenFrame(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     if (!dc) return;
     HPEN black = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));

@@ -1,7 +1,8 @@
 // The data import wizard run headless: the table types offered, Cancel and Previous at each step,
 // the checks of Finish in the mapping dialog, a delimited file of three tasks imported with
 // exactly one message 1874 to the host, dBase and Paradox tables with every column type imported
-// into the destinations their values fit, and windows that cannot be made.
+// into the destinations their values fit, windows that cannot be made, and the frame and caption
+// each dialog paints itself, as printed and as shown on screen, where they move and close it.
 #include "libs/dataimport/dataimport.h"
 #include "libs/dataimport/dec_list.h"
 #include "libs/dataimport/field_map_dialog.h"
@@ -15,10 +16,12 @@
 #include "libs/typedvalues/typedvalues.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/profile.h"
+#include "platform/win32/test_input.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +178,37 @@ TEST_F(TextFormatDialogTest, TheOptionsShowOnlyWhenAskedFor) {
         SendMessageA(d, WM_COMMAND, IDOK, 0);
     });
     const std::string path = orgFile("format.csv");
+    std::ofstream(path, std::ios::binary) << "a\tb\n1\t2\n";
+    presenter_->answerFile(path);
+    EXPECT_EQ(source.Open(), 1);
+    EXPECT_TRUE(shown);
+    source.Close();
+}
+
+// Grown by "O&ptions >>", the dialog draws its inner frame along its new edge, and none of the old
+// frame's bottom line stays across it.
+TEST_F(TextFormatDialogTest, GrownForTheOptions_TheInnerFrameFollowsTheNewEdge) {
+    EnsureGuiForTests();
+    CTextSource source;
+    bool shown = false;
+    presenter_->onDialog("#1536", [&](HWND d) {
+        RECT before{};
+        GetClientRect(d, &before);
+        ASSERT_FALSE(RenderWindowToImage(d).empty());
+        SendMessageA(d, WM_COMMAND, 4000, 0);
+        RECT after{};
+        GetClientRect(d, &after);
+        ASSERT_GT(after.bottom, before.bottom);
+        const RenderedImage image = RenderWindowToImage(d);
+        ASSERT_FALSE(image.empty());
+        const RECT oldLine{4, before.bottom - 3, after.right - 4, before.bottom - 2};
+        const RECT newLine{4, after.bottom - 3, after.right - 4, after.bottom - 2};
+        EXPECT_LT(image.count(oldLine, RGB(0, 0, 0)), (after.right - 8) / 2) << "the old frame's bottom line stayed";
+        EXPECT_EQ(image.count(newLine, RGB(0, 0, 0)), after.right - 8) << "the frame's bottom line at the new edge";
+        shown = true;
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    const std::string path = orgFile("grown.csv");
     std::ofstream(path, std::ios::binary) << "a\tb\n1\t2\n";
     presenter_->answerFile(path);
     EXPECT_EQ(source.Open(), 1);
@@ -613,6 +647,236 @@ TEST_F(TableImportTest, ParadoxTableWithEveryColumnTypeThroughTheWizard) {
         EXPECT_EQ(values.at("Order no"), text) << column;
         EXPECT_EQ(values.at("Due date"), "") << column;
     }
+}
+
+// What a wizard dialog's own frame shows: drawn through WM_PRINT into a bitmap of the window's
+// size (the ring, the border lines, the caption in the caption colours with its title, the close
+// box), its hit test by the parts painted, a title change drawn after it, and in the client area
+// the sunken frame 3 pixels from the edge and the border around each control of its list.
+void CheckWizardLook(HWND d, const std::vector<int>& framed, COLORREF ring) {
+    RECT client{};
+    GetClientRect(d, &client);
+    const int fx = GetSystemMetrics(SM_CXDLGFRAME), fy = GetSystemMetrics(SM_CYDLGFRAME);
+    const int caption = GetSystemMetrics(SM_CYCAPTION), button = GetSystemMetrics(SM_CXSIZE);
+    const int right = 2 * fx + client.right + 1, bottom = client.bottom + 2 * fy + caption;
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, right + 4, bottom + 4);
+    ReleaseDC(0, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const COLORREF unpainted = RGB(1, 2, 3);
+    HBRUSH fill = CreateSolidBrush(unpainted);
+    RECT all{0, 0, right + 4, bottom + 4};
+    FillRect(dc, &all, fill);
+    DeleteObject(fill);
+    SendMessageA(d, WM_PRINT, static_cast<WPARAM>(dc), PRF_NONCLIENT);
+
+    const int y = bottom / 2, x = right / 2;
+    struct Pixel {
+        const char* what;
+        int x, y;
+        COLORREF colour;
+    };
+    const Pixel pixels[] = {
+        {"outer left edge", 0, y, RGB(128, 128, 128)},  {"left highlight", 1, y, RGB(255, 255, 255)},
+        {"ring, left", 2, y, ring},                     {"outer right edge", right - 1, y, RGB(0, 0, 0)},
+        {"right inner line", right - 2, y, RGB(128, 128, 128)}, {"ring, right", right - 3, y, ring},
+        {"outer top edge", x, 0, RGB(128, 128, 128)},  {"top highlight", x, 1, RGB(255, 255, 255)},
+        {"outer bottom edge", x, bottom - 1, RGB(0, 0, 0)}, {"bottom inner line", x, bottom - 2, RGB(128, 128, 128)},
+        {"ring, bottom", x, bottom - 3, ring},
+    };
+    for (const Pixel& p : pixels) EXPECT_EQ(GetPixel(dc, p.x, p.y), p.colour) << p.what;
+
+    const bool active = GetActiveWindow() == d;
+    const RECT bar{fx + button + 2, fy + 1, fx + client.right - 1, fy + caption};
+    const int barArea = (bar.right - bar.left) * (bar.bottom - bar.top);
+    int barColour = 0, titleColour = 0, closeFace = 0, closeDark = 0;
+    for (int py = bar.top; py < bar.bottom; ++py)
+        for (int px = bar.left; px < bar.right; ++px) {
+            const COLORREF c = GetPixel(dc, px, py);
+            if (c == GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION)) ++barColour;
+            if (c == GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT)) ++titleColour;
+        }
+    for (int py = fy + 1; py < fy + caption; ++py)
+        for (int px = fx; px < fx + button; ++px) {
+            const COLORREF c = GetPixel(dc, px, py);
+            if (c == RGB(192, 192, 192)) ++closeFace;
+            if (c == RGB(0, 0, 0)) ++closeDark;
+        }
+    EXPECT_GT(barColour, barArea / 2) << "the caption bar in the " << (active ? "active" : "inactive") << " colour";
+    EXPECT_GT(titleColour, 10) << "the title in the caption text colour";
+    EXPECT_GT(closeFace, button * 4) << "the close box's face";
+    EXPECT_GT(closeDark, 8) << "the close box's cross";
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+
+    RECT window{};
+    GetWindowRect(d, &window);
+    POINT centre{client.right / 2, client.bottom / 2};
+    ClientToScreen(d, &centre);
+    struct Hit {
+        const char* what;
+        int x, y;
+        LRESULT part;
+    };
+    const Hit hits[] = {
+        {"client area", centre.x, centre.y, HTCLIENT},
+        {"caption", window.left + right / 2, window.top + fy + caption / 2, HTCAPTION},
+        {"close box", window.left + fx + button / 2, window.top + fy + caption / 2, HTCLOSE},
+        {"frame", window.left + 1, window.top + bottom / 2, HTBORDER},
+        {"outside", window.left - 5, window.top - 5, HTNOWHERE},
+    };
+    for (const Hit& h : hits)
+        EXPECT_EQ(SendMessageA(d, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(h.x), static_cast<WORD>(h.y))), h.part)
+            << h.what;
+
+    MSG pending;
+    while (PeekMessageA(&pending, d, WM_NCPAINT, WM_NCPAINT, PM_REMOVE)) {
+    }
+    char title[128] = "";
+    GetWindowTextA(d, title, sizeof title);
+    SetWindowTextA(d, title);
+    EXPECT_TRUE(PeekMessageA(&pending, d, WM_NCPAINT, WM_NCPAINT, PM_REMOVE)) << "a new title is drawn after the change";
+
+    InvalidateRect(d, nullptr, TRUE);
+    const RenderedImage inside = RenderWindowToImage(d);
+    ASSERT_FALSE(inside.empty());
+    const int my = client.bottom / 2;
+    EXPECT_EQ(inside.pixel(3, my), RGB(0, 0, 0)) << "the client frame's black line, 3 pixels in";
+    EXPECT_EQ(inside.pixel(4, my), RGB(128, 128, 128)) << "the client frame's grey line";
+    EXPECT_EQ(inside.pixel(client.right - 3, my), RGB(0, 0, 0)) << "the client frame's right black line";
+    EXPECT_EQ(inside.pixel(client.right - 4, my), RGB(255, 255, 255)) << "the client frame's white line";
+    for (int id : framed) {
+        RECT r{};
+        GetWindowRect(GetDlgItem(d, id), &r);
+        POINT a{r.left, r.top}, b{r.right, r.bottom};
+        ScreenToClient(d, &a);
+        ScreenToClient(d, &b);
+        const int cy = (a.y + b.y) / 2;
+        EXPECT_EQ(inside.pixel(a.x - 1, cy), RGB(128, 128, 128)) << "grey left of control " << id;
+        EXPECT_EQ(inside.pixel(b.x + 1, cy), RGB(255, 255, 255)) << "white right of control " << id;
+    }
+    // The frame painted on activation leaves the client area as it was.
+    SendMessageA(d, WM_NCACTIVATE, FALSE, 0);
+    SendMessageA(d, WM_NCACTIVATE, TRUE, 0);
+    const RenderedImage after = RenderWindowToImage(d);
+    int changed = 0;
+    for (int py = 0; py < inside.height(); ++py)
+        for (int px = 0; px < inside.width(); ++px)
+            if (after.pixel(px, py) != inside.pixel(px, py)) ++changed;
+    EXPECT_EQ(changed, 0) << "client pixels drawn over by the frame";
+}
+
+TEST_F(ImportWizardTest, EachDialogPaintsItsOwnFrameAndCaption_AnswersItsHitTest_AndFramesItsControls) {
+    EnsureGuiForTests();
+    const COLORREF ring = RGB(0, 128, 64);
+    HBRUSH dialogBrush = CreateSolidBrush(ring);
+    const std::string path = orgFile("look.dbf");
+    std::ofstream(path, std::ios::binary) << table_files::DbfBytes({{"NAME", 'C', 4}}, {" Solo"});
+    presenter_->answerFile(path);
+    std::vector<std::string> checked;
+    presenter_->onDialog("#300", [&](HWND d) {
+        checked.push_back("#300");
+        CheckWizardLook(d, {131}, ring);
+        HWND list = GetDlgItem(d, 131);
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(SendMessageA(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                                            reinterpret_cast<LPARAM>("DBase Files"))), 0);
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+    });
+    presenter_->onDialog("IDD_IMPORTDATADLG", [&](HWND d) {
+        checked.push_back("IDD_IMPORTDATADLG");
+        CheckWizardLook(d, {map_id::Destinations, map_id::SourcePlace, map_id::DestinationPlace}, ring);
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kDataImportSettingsBytes);
+    bytes::store_u32(GlobalLock(block), 0, dialogBrush);
+    GlobalUnlock(block);
+    IVeskD(frame_, relay_, block);
+    EXPECT_EQ(checked, (std::vector<std::string>{"#300", "IDD_IMPORTDATADLG"}));
+    DeleteObject(dialogBrush);
+}
+
+WNDPROC& TableTypeDialogProc() {
+    static WNDPROC proc = nullptr;
+    return proc;
+}
+int& CloseRequests() {
+    static int count = 0;
+    return count;
+}
+// Stands before the dialog's procedure and counts the requests to close it.
+LRESULT CALLBACK CountingCloseProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) ++CloseRequests();
+    return CallWindowProcA(TableTypeDialogProc(), dialog, message, wParam, lParam);
+}
+
+// The table type dialog as the screen shows it (the toolkit's widgets, not WM_PRINT): one surface
+// of the whole window, with the ring, border lines, caption and close box the dialog painted on it;
+// a drag on the caption moves the dialog and a click on the close box closes it.
+TEST_F(ImportWizardTest, TheTableTypeDialogShowsItsOwnFrameOnScreen_ItsCaptionMovesItAndItsCloseBoxClosesIt) {
+    EnsureGuiForTests();
+    const COLORREF ring = RGB(0, 128, 64);
+    HBRUSH dialogBrush = CreateSolidBrush(ring);
+    CloseRequests() = 0;
+    presenter_->onDialog("#300", [&](HWND d) {
+        RECT window{}, client{};
+        GetWindowRect(d, &window);
+        GetClientRect(d, &client);
+        const int fx = GetSystemMetrics(SM_CXDLGFRAME), fy = GetSystemMetrics(SM_CYDLGFRAME);
+        const int caption = GetSystemMetrics(SM_CYCAPTION), button = GetSystemMetrics(SM_CXSIZE);
+        const int right = 2 * fx + client.right + 1, bottom = client.bottom + 2 * fy + caption;
+        const RenderedImage shown = GrabWindowToImage(d);
+        EXPECT_EQ(shown.width(), window.right - window.left) << "the surface shows the whole window";
+        EXPECT_EQ(shown.height(), window.bottom - window.top) << "the surface shows the whole window";
+        const int y = bottom / 2, x = right / 2;
+        struct Pixel {
+            const char* what;
+            int x, y;
+            COLORREF colour;
+        };
+        const Pixel pixels[] = {
+            {"outer left edge", 0, y, RGB(128, 128, 128)}, {"left highlight", 1, y, RGB(255, 255, 255)},
+            {"ring, left", 2, y, ring},                    {"outer top edge", x, 0, RGB(128, 128, 128)},
+            {"top highlight", x, 1, RGB(255, 255, 255)},   {"ring, bottom", x, bottom - 3, ring},
+            {"outer bottom edge", x, bottom - 1, RGB(0, 0, 0)},
+        };
+        for (const Pixel& p : pixels) EXPECT_EQ(shown.pixel(p.x, p.y), p.colour) << p.what;
+        const bool active = GetActiveWindow() == d;
+        const RECT bar{fx + button + 2, fy + 1, fx + client.right - 1, fy + caption};
+        const RECT box{fx, fy + 1, fx + button, fy + caption};
+        EXPECT_GT(shown.count(bar, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION)),
+                  (bar.right - bar.left) * (bar.bottom - bar.top) / 2)
+            << "the caption bar in the " << (active ? "active" : "inactive") << " colour";
+        EXPECT_GT(shown.count(bar, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT)), 10)
+            << "the title in the caption text colour";
+        EXPECT_GT(shown.count(box, RGB(192, 192, 192)), button * 4) << "the close box's face";
+        EXPECT_GT(shown.count(box, RGB(0, 0, 0)), 8) << "the close box's cross";
+
+        const POINT grip{x, fy + caption / 2};
+        EXPECT_TRUE(SendLeftButtonForTests(d, WM_LBUTTONDOWN, grip.x, grip.y)) << "the caption takes the mouse";
+        SendLeftButtonForTests(d, WM_MOUSEMOVE, grip.x + 30, grip.y + 20);
+        SendLeftButtonForTests(d, WM_LBUTTONUP, grip.x, grip.y);
+        RECT moved{};
+        GetWindowRect(d, &moved);
+        EXPECT_EQ(moved.left - window.left, 30) << "dragged by its caption";
+        EXPECT_EQ(moved.top - window.top, 20) << "dragged by its caption";
+
+        TableTypeDialogProc() = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(d, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountingCloseProc)));
+        const POINT close{fx + button / 2, fy + caption / 2};
+        EXPECT_TRUE(SendLeftButtonForTests(d, WM_LBUTTONDOWN, close.x, close.y)) << "the close box takes the mouse";
+        SendLeftButtonForTests(d, WM_LBUTTONUP, close.x, close.y);
+        EXPECT_EQ(CloseRequests(), 1) << "a click on the close box asks the dialog to close";
+        if (CloseRequests() == 0) EndDialog(d, IDCANCEL);  // not to wait for input that never comes
+    });
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kDataImportSettingsBytes);
+    bytes::store_u32(GlobalLock(block), 0, dialogBrush);
+    GlobalUnlock(block);
+    IVeskD(frame_, relay_, block);
+    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"#300"})) << "closed, the wizard ends";
+    EXPECT_TRUE(Forwarded().empty());
+    DeleteObject(dialogBrush);
 }
 
 // A window procedure that refuses to make its window.

@@ -60,7 +60,9 @@ HDC NewWindowDc(HWND hwnd, bool wholeWindow) {
     auto dc = std::make_unique<DeviceContext>();
     dc->kind = DcKind::Window;
     dc->hwnd = hwnd;
-    if (wholeWindow) {
+    if (wholeWindow && w->ownFrame) {
+        dc->ownFrame = true;  // window coordinates are the frame image's pixels
+    } else if (wholeWindow) {
         RECT in = NonClientInsets(w->style, w->exStyle, !(w->style & WS_CHILD) && GetMenu(hwnd) != 0);
         dc->offset = QPoint(-in.left, -in.top);
     }

@@ -100,6 +100,7 @@ struct DeviceContext {
     DcKind kind = DcKind::Screen;
     HWND hwnd = 0;
     bool ownDc = false;  // a CS_OWNDC window's DC: ReleaseDC keeps it
+    bool ownFrame = false;  // GetWindowDC of a window painting its own frame: draws on the frame image
     QPoint offset;       // device point + offset = pixel of the target image
     QPainter* painter = nullptr;
     QSize painterSize;
@@ -272,6 +273,7 @@ void TextMetricsFor(DeviceContext& dc, TEXTMETRICA* tm);
 // ---- Window painting -------------------------------------------------------------------------------
 struct WindowPaint {
     QImage surface;  // client area, RGB32
+    QImage frame;    // the whole window, of a window that paints its own frame; RGB32
     QRegion update;  // client coordinates
     bool erase = false;
     bool internalPaint = false;

@@ -80,7 +80,7 @@ void drawOnPainter(DeviceContext& dc, const QImage& image, QPoint at, QPainter::
 QImage* TargetImage(DeviceContext& dc) {
     QImage* image = nullptr;
     if (dc.kind == DcKind::Window) {
-        image = WindowSurface(dc.hwnd);
+        image = dc.ownFrame ? FrameSurface(dc.hwnd) : WindowSurface(dc.hwnd);
     } else if (BitmapData* b = selectedBitmap(dc)) {
         if (b->dib) SyncDibIn(*b);
         image = &b->image;
@@ -107,6 +107,11 @@ QRegion VisibleRegion(DeviceContext& dc) {
 
 void TargetChanged(DeviceContext& dc, const QRect& area) {
     if (area.isEmpty()) return;
+    if (dc.kind == DcKind::Window && dc.ownFrame) {
+        QRect shown = area.translated(dc.offset);
+        WindowFrameChanged(dc.hwnd, RECT{shown.left(), shown.top(), shown.right() + 1, shown.bottom() + 1});
+        return;
+    }
     if (dc.kind == DcKind::Window) {
         QRect client = area.translated(dc.offset) & ClientQRect(dc.hwnd);
         if (client.isEmpty()) return;

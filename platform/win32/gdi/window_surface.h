@@ -12,6 +12,12 @@ namespace win32 {
 // The backing image of a window's client area, created or resized to the client size on demand.
 // Drawing through a window's DCs lands here; the presentation shows it.
 QImage* WindowSurface(HWND hwnd);
+// The image of the whole window (window coordinates) of a window that paints its own frame, sized
+// to the window; its window DCs draw there. Null for every other window.
+QImage* FrameSurface(HWND hwnd);
+// Sends WM_NCPAINT to a shown window that paints its own frame when its frame image is new or
+// changed size, as the window system does when such a window is shown or resized.
+void RefreshOwnFrame(HWND hwnd);
 // A DC drawing through an existing painter (owner-drawn controls, printing); released with ReleasePainterDC.
 HDC CreatePainterDC(QPainter* painter, HWND hwnd);
 void ReleasePainterDC(HDC dc);
@@ -22,4 +28,6 @@ void PaintPendingNow(HWND hwnd);
 // Implemented by the presentation (qt/qt_presentation.cpp): shows again that part of a window's
 // surface (client coordinates); nothing while no widget shows the window.
 void WindowSurfaceChanged(HWND hwnd, const RECT& area);
+// The same for the frame image of a window that paints its own frame (window coordinates).
+void WindowFrameChanged(HWND hwnd, const RECT& area);
 }  // namespace win32

@@ -9,6 +9,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include <unordered_map>
 
 namespace win32 {
@@ -67,6 +69,31 @@ QImage* WindowSurface(HWND hwnd) {
         p->surface = grown;
     }
     return &p->surface;
+}
+
+QImage* FrameSurface(HWND hwnd) {
+    Window* w = WindowState().windows.get(hwnd);
+    if (!w || !w->ownFrame) return nullptr;
+    WindowPaint* p = WindowPaintState(hwnd);
+    if (!p) return nullptr;
+    const QSize size(std::max<LONG>(0, w->rect.right - w->rect.left), std::max<LONG>(0, w->rect.bottom - w->rect.top));
+    if (p->frame.size() != size) {
+        // Until the window paints it, the frame shows the button face.
+        p->frame = QImage(size, QImage::Format_RGB32);
+        p->frame.fill(QColor(192, 192, 192));
+    }
+    return &p->frame;
+}
+
+void RefreshOwnFrame(HWND hwnd) {
+    Window* w = WindowState().windows.get(hwnd);
+    if (!w || !w->ownFrame || !IsWindowVisible(hwnd)) return;
+    WindowPaint* p = WindowPaintState(hwnd);
+    if (!p) return;
+    const QSize size(std::max<LONG>(0, w->rect.right - w->rect.left), std::max<LONG>(0, w->rect.bottom - w->rect.top));
+    if (p->frame.size() == size) return;
+    FrameSurface(hwnd);
+    SendMessageA(hwnd, WM_NCPAINT, 1, 0);
 }
 
 void ForgetWindowPainting(HWND hwnd) {

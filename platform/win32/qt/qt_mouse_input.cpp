@@ -7,11 +7,13 @@
 #include "qt/qt_internal.h"
 
 #include "platform/win32/cursor.h"
+#include "platform/win32/test_input.h"
 #include "user/mdi_internal.h"
 #include "user/window_internal.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -176,4 +178,38 @@ void win32::DeliverWheelEvent(HWND hwnd, QWidget*, QWheelEvent* event) {
     WPARAM wParam = MAKEWPARAM(static_cast<WORD>(keyFlags(event->buttons(), event->modifiers())),
                                static_cast<WORD>(static_cast<SHORT>(delta)));
     PostMessageA(target, WM_MOUSEWHEEL, wParam, pointParam(screen.x, screen.y));
+}
+
+BOOL SendLeftButtonForTests(HWND hwnd, UINT kind, int x, int y) {
+    RECT window;
+    if (!GetWindowRect(hwnd, &window)) return FALSE;
+    const QPoint global(window.left + x, window.top + y);
+    // While the button is held the widget it was pressed on takes the mouse, as the toolkit does.
+    static QPointer<QWidget> pressed;
+    QWidget* target = kind == WM_LBUTTONDOWN ? nullptr : pressed.data();
+    for (QWidget* candidate : {win32::ClientWidgetOf(hwnd), win32::WidgetOf(hwnd)})
+        if (!target && candidate && candidate->isVisible() && candidate->rect().contains(candidate->mapFromGlobal(global))) {
+            target = candidate;
+            break;
+        }
+    if (!target) return FALSE;
+    QEvent::Type type = QEvent::MouseMove;
+    Qt::MouseButton button = Qt::NoButton;
+    Qt::MouseButtons held = Qt::LeftButton;
+    if (kind == WM_LBUTTONDOWN) {
+        type = QEvent::MouseButtonPress;
+        button = Qt::LeftButton;
+    } else if (kind == WM_LBUTTONUP) {
+        type = QEvent::MouseButtonRelease;
+        button = Qt::LeftButton;
+        held = Qt::NoButton;
+    } else if (kind != WM_MOUSEMOVE) {
+        return FALSE;
+    }
+    if (kind == WM_LBUTTONDOWN) pressed = target;
+    if (kind == WM_LBUTTONUP) pressed = nullptr;
+    const QPoint local = target->mapFromGlobal(global);
+    QMouseEvent event(type, QPointF(local), QPointF(global), button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+    return TRUE;
 }

@@ -1,7 +1,8 @@
 // The frames the presentation draws itself (children and undecorated pop-ups): borders and edges,
 // the caption with its title and buttons (active or not, as WM_NCACTIVATE last said), the size box.
-// The mouse on them works as on any window: the caption drags and, twice clicked, maximizes or
-// restores; its buttons send WM_SYSCOMMAND; a sizing border resizes. A press activates an MDI child.
+// The mouse on them, and on the frame a top-level window paints itself, works as on any window: the
+// caption drags and, twice clicked, maximizes or restores; its buttons send WM_SYSCOMMAND; a sizing
+// border resizes. A press activates an MDI child.
 #include "qt/qt_internal.h"
 
 #include "platform/win32/cursor.h"
@@ -187,7 +188,9 @@ bool win32::NonClientMouse(HWND hwnd, QWidget* widget, QMouseEvent* e, int ox, i
         g_drag.part = hit;
         g_drag.start = global;
         g_drag.rect = parentRect(hwnd);
-        bool fixed = IsZoomed(hwnd) || !(static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)) & WS_CHILD);
+        // A top-level window is moved and sized by the window system, unless it paints its own frame.
+        Window* w = WindowState().windows.get(hwnd);
+        bool fixed = IsZoomed(hwnd) || !w || (!(w->style & WS_CHILD) && !w->ownFrame);
         if (hit == HTCAPTION && !fixed) g_drag.kind = Drag::Move;
         else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT && !fixed) g_drag.kind = Drag::Size;
         else if (hit == HTCLOSE || hit == HTMAXBUTTON || hit == HTMINBUTTON) g_drag.kind = Drag::Button;

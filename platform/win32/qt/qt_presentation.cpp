@@ -57,8 +57,9 @@ QString titleOf(HWND hwnd) {
     return QString::fromStdString(CodePageToUtf8(buffer));
 }
 
+// A window that paints its own frame is a frameless surface with its frame on it.
 bool isDecorated(const win32::Window& w) {
-    return !(w.style & WS_CHILD) && (w.style & WS_CAPTION) == WS_CAPTION;
+    return !(w.style & WS_CHILD) && (w.style & WS_CAPTION) == WS_CAPTION && !w.ownFrame;
 }
 
 Qt::WindowFlags topLevelFlags(const win32::Window& w) {
@@ -322,6 +323,12 @@ private:
             w = win32::WindowState().windows.get(hwnd);
             if (!w) return nullptr;
         }
+        if (!child) {
+            win32::AskWhoPaintsTheFrame(hwnd);
+            if (View* made = existing(hwnd)) return made;
+            w = win32::WindowState().windows.get(hwnd);
+            if (!w || w->destroying) return nullptr;
+        }
         View v;
         if (win32::NativeWidgetFactory factory = nativeFactoryOf(*w->cls)) {
             v.outer = factory(hwnd, parent);
@@ -433,6 +440,11 @@ win32::NativeWidgetFactory win32::FindNativeWidgetFactory(const std::string& cla
 void win32::WindowSurfaceChanged(HWND hwnd, const RECT& area) {
     if (QWidget* client = ClientWidgetOf(hwnd))
         client->update(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));
+}
+
+void win32::WindowFrameChanged(HWND hwnd, const RECT& area) {
+    if (QWidget* outer = WidgetOf(hwnd); outer && ClientPartOf(outer))
+        outer->update(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));
 }
 
 void win32::TopLevelGeometryChanged(HWND hwnd, QWidget* windowWidget) {

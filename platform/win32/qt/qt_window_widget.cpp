@@ -186,6 +186,8 @@ public:
             win32::SyncWindowScrollBar(hwnd_, b, bars_[b]);
             bars_[b]->show();
         }
+        // Shown or resized, a window that paints its own frame paints it (again).
+        win32::RefreshOwnFrame(hwnd_);
         update();
     }
 
@@ -214,7 +216,10 @@ protected:
         QPainter p(this);
         int ox = 0, oy = 0;
         win32::WindowWidgetOrigin(hwnd_, decorated_, &ox, &oy);
-        win32::PaintNonClient(hwnd_, p, ox, oy);
+        if (QImage* frame = IsWindow(hwnd_) ? win32::FrameSurface(hwnd_) : nullptr)
+            p.drawImage(-ox, -oy, *frame);
+        else
+            win32::PaintNonClient(hwnd_, p, ox, oy);
     }
 
     void mousePressEvent(QMouseEvent* e) override { nonClient(e); }

@@ -4,6 +4,7 @@
 // the scrolling of a window's pixels.
 #include "gdi/window_surface.h"
 #include "platform/win32/caret.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/scroll.h"
 #include "platform/win32/test_reset.h"
 #include "present_fixture.h"
@@ -12,6 +13,8 @@
 #include <QImage>
 #include <QMenuBar>
 #include <QScrollBar>
+
+#include <string>
 
 namespace {
 
@@ -111,6 +114,60 @@ TEST_F(Presentation, WindowSystemResize_GivesWmSizeWithTheNewClientSize) {
     EXPECT_EQ(r.left, w->geometry().left() - 4) << "the frame lies outside the widget";
     EXPECT_EQ(r.top, w->geometry().top() - 23);
     EXPECT_FALSE(rec().seen({WM_MOVE}).empty());
+}
+
+// A top-level window whose procedure answers WM_NCPAINT itself paints its frame: it is shown as one
+// surface of the whole window, which its window DC draws on, painted when shown and when resized; a
+// window that leaves WM_NCPAINT to the default procedure keeps the window system's frame.
+TEST_F(Presentation, AWindowPaintingItsOwnFrame_IsOneSurfaceWithTheFrameItDrew_AndPaintsItAgainWhenResized) {
+    const COLORREF frame = RGB(200, 0, 0);
+    int framePaints = 0;
+    rec().handler = [&](HWND h, UINT m, WPARAM, LPARAM) -> LRESULT {
+        if (m != WM_NCPAINT) return -2;
+        char title[16] = "";
+        GetWindowTextA(h, title, sizeof title);
+        if (std::string(title) != "own") return -2;
+        ++framePaints;
+        RECT r{};
+        GetWindowRect(h, &r);
+        HDC dc = GetWindowDC(h);
+        HBRUSH brush = CreateSolidBrush(frame);
+        RECT all{0, 0, r.right - r.left, r.bottom - r.top};
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        ReleaseDC(h, dc);
+        return 0;
+    };
+    HWND own = Shown("own", WS_POPUP | WS_CAPTION | WS_SYSMENU);
+    HWND plain = Shown("plain", WS_POPUP | WS_CAPTION | WS_SYSMENU);
+    RECT r{};
+    GetWindowRect(own, &r);
+    QWidget* w = win32::WidgetOf(own);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->geometry(), QRect(r.left, r.top, r.right - r.left, r.bottom - r.top)) << "the whole window";
+    EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_GE(framePaints, 1);
+    RenderedImage shown = GrabWindowToImage(own);
+    ASSERT_EQ(shown.width(), 300);
+    ASSERT_EQ(shown.height(), 200);
+    const POINT corners[] = {{0, 0}, {299, 0}, {0, 199}, {299, 199}};
+    for (const POINT& p : corners) EXPECT_EQ(shown.pixel(p.x, p.y), frame) << p.x << "," << p.y;
+
+    framePaints = 0;
+    MoveWindow(own, r.left, r.top, 340, 230, TRUE);
+    Pump();
+    EXPECT_EQ(framePaints, 1) << "resized, the frame is painted again";
+    shown = GrabWindowToImage(own);
+    ASSERT_EQ(shown.width(), 340);
+    EXPECT_EQ(shown.pixel(339, 229), frame) << "the new corner";
+
+    QWidget* p = win32::WidgetOf(plain);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->windowFlags() & Qt::FramelessWindowHint) << "the window system's frame";
+    POINT origin{0, 0};
+    ClientToScreen(plain, &origin);
+    EXPECT_EQ(p->geometry().topLeft(), QPoint(origin.x, origin.y)) << "the widget covers the client area only";
+    rec().handler = nullptr;
 }
 
 TEST_F(Presentation, CloseButton_AsksTheWindow_WhichMayRefuse) {

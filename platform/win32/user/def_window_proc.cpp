@@ -37,6 +37,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd)) SetFocus(hwnd);
         return 0;
+    case WM_NCPAINT: w->ncPaintReachedDefault = true; return 0;
     case WM_NCACTIVATE:
         if (auto* p = CurrentPresentation()) p->captionActiveChanged(hwnd, wParam != 0);
         return TRUE;

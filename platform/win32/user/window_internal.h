@@ -53,8 +53,18 @@ struct Window {
     RECT restoreRect; // before minimize / maximize
     bool destroying = false;
     bool sizeSent = false;
+    // A top-level window with a caption asked once who paints its frame: the frame is its own
+    // when its procedure answered that WM_NCPAINT without passing it on to the default procedure.
+    bool frameAsked = false;
+    bool ownFrame = false;
+    bool ncPaintReachedDefault = false;
     void* presentation = nullptr;  // owned by the presentation
 };
+
+// A top-level window with a caption gets WM_NCPAINT once, before it is first shown or given its
+// widget: one whose procedure paints the frame itself (and does not pass the message on to the
+// default procedure) is shown as one surface with its own frame, without the window system's.
+void AskWhoPaintsTheFrame(HWND hwnd);
 
 class Presentation;
 

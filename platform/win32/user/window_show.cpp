@@ -5,6 +5,16 @@
 
 using namespace win32;
 
+void win32::AskWhoPaintsTheFrame(HWND hwnd) {
+    Window* w = WindowState().windows.get(hwnd);
+    if (!w || w->frameAsked || (w->style & WS_CHILD) || (w->style & WS_CAPTION) != WS_CAPTION) return;
+    w->frameAsked = true;
+    w->ncPaintReachedDefault = false;
+    SendMessageA(hwnd, WM_NCPAINT, 1, 0);
+    w = WindowState().windows.get(hwnd);
+    if (w) w->ownFrame = !w->ncPaintReachedDefault;
+}
+
 BOOL ShowWindow(HWND hwnd, int command) {
     Window* w = FindWindowRecord(hwnd);
     if (!w) return FALSE;
@@ -34,6 +44,9 @@ BOOL ShowWindow(HWND hwnd, int command) {
             w->style |= WS_VISIBLE;
         else
             w->style &= ~WS_VISIBLE;
+        if (show) AskWhoPaintsTheFrame(hwnd);
+        w = WindowState().windows.get(hwnd);
+        if (!w) return wasVisible;
         if (auto* p = CurrentPresentation()) p->windowShown(hwnd, show);
     }
 

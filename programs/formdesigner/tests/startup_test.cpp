@@ -4,6 +4,7 @@
 
 #include "platform/formkit/form_view.h"
 #include "platform/testing/render_window.h"
+#include "platform/win32/controls.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/window.h"
 
@@ -151,6 +152,39 @@ TEST_F(FormKeysTest, CtrlEAndCtrlTInTheFormSwitchRunModeAndTheScriptWindow) {
     EXPECT_TRUE(view->IsRunMode()) << "Ctrl+E on the main window";
     CtrlKey(main, 'N');
     EXPECT_EQ(2u, Documents().size()) << "Ctrl+N, a key of both tables";
+}
+
+// Ctrl+T shows the script editor where the form was and gives it the keyboard, so that what is typed
+// next goes into the form's script; Ctrl+T again gives the keyboard back to the form.
+TEST_F(FormKeysTest, TheScriptWindowTakesTheKeyboard_WhatIsTypedGoesIntoTheScript) {
+    ASSERT_TRUE(Start());
+    CPanelcraftView* view = ViewOf(ActiveDocument());
+    auto* frame = static_cast<CPanelcraftFrame*>(view->GetParentFrame());
+    view->GetViewOb()->m_script = "x = 1\r\n";
+    view->SetFocus();
+    RECT form{};
+    ::GetWindowRect(view->GetSafeHwnd(), &form);
+    CtrlKey(view->GetSafeHwnd(), 'T');
+    ASSERT_TRUE(frame->IsScriptShowing());
+    HWND editor = frame->ScriptEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(IsWindowVisible(editor));
+    RECT shown{};
+    ::GetWindowRect(editor, &shown);
+    EXPECT_TRUE(EqualRect(&shown, &form)) << "the editor stands where the form was";
+    EXPECT_EQ(GetFocus(), editor) << "the keyboard is in the script editor";
+    SendMessageA(editor, EM_SETSEL, 7, 7);
+    for (char c : std::string("y = 2")) {
+        MSG m{};
+        m.hwnd = GetFocus();
+        m.message = WM_CHAR;
+        m.wParam = static_cast<WPARAM>(static_cast<unsigned char>(c));
+        if (!app().PreTranslateMessage(&m)) DispatchMessageA(&m);
+    }
+    CtrlKey(GetFocus(), 'T');
+    EXPECT_FALSE(frame->IsScriptShowing());
+    EXPECT_STREQ(static_cast<const char*>(view->GetViewOb()->m_script), "x = 1\r\ny = 2");
+    EXPECT_EQ(GetFocus(), view->GetSafeHwnd()) << "the keyboard is back in the form";
 }
 
 }  // namespace
