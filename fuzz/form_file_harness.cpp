@@ -89,6 +89,9 @@ FormDesigner& DesignerWithItsOwnForm(const std::string& folder) {
         FuzzEndAtCleanStart(DropKeptDesigner);
         kept.app = std::make_unique<FormDesigner>();
         FuzzRequire(kept.app->started(), "the designer starts");
+        // A small main window: every form a file opens is painted at once, objects and all, and no one
+        // looks at it, so the pixels beyond the first few are only cost.
+        (*kept.app)->m_pMainWnd->MoveWindow(0, 0, 320, 240);
         kept.own = kept.app->FirstForm();
         FormDesigner::ViewOf(kept.own)->CreateFormObject(60454, RECT{10, 10, 90, 34});
         kept.ownBytes = SaveFormFile(kept.own, folder + "own.pnq");
