@@ -1,8 +1,9 @@
 # The direction of the layers, proved at configuration (no ring of links) and by building: each probe is a one-line source that includes a
 # header while compiled as part of a target. A probe that must fail passes only when the compiler
 # cannot find that header (the target does not see the folder); a probe that must build passes when
-# it compiles. ctest runs them; they are not part of the build.
-set(PROCYRA_LAYER_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/run_probe.cmake)
+# it compiles. One ctest entry, layers, builds them all in one run of the build tool and names each
+# wrong probe (run_probes.cmake); they are not part of the build.
+set(PROCYRA_LAYER_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/run_probes.cmake)
 
 function(procyra_layer_probe target header expect)
   # A probe of a header that does not exist would "fail" for the wrong reason and prove nothing.
@@ -18,11 +19,24 @@ function(procyra_layer_probe target header expect)
   add_library(${name} OBJECT EXCLUDE_FROM_ALL ${source})
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ${target})
-  add_test(NAME ${name}
-    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DTARGET=${name} -DHEADER=${header}
-      -DEXPECT=${expect} -P ${PROCYRA_LAYER_CHECK_SCRIPT})
-  # The probes run the build tool in the build folder, one at a time.
-  set_tests_properties(${name} PROPERTIES RESOURCE_LOCK build_folder LABELS layers)
+  set_property(GLOBAL APPEND_STRING PROPERTY PROCYRA_LAYER_PROBES "${name}|${header}|${expect}|${source}|$<TARGET_OBJECTS:${name}>\n")
+endfunction()
+
+# The ctest entry of every probe declared before it.
+function(procyra_layer_probes_entry)
+  get_property(probes GLOBAL PROPERTY PROCYRA_LAYER_PROBES)
+  set(list ${CMAKE_BINARY_DIR}/layer_probes/probes.txt)
+  file(GENERATE OUTPUT ${list} CONTENT "${probes}")
+  # The build tool keeps going past the probes that must fail.
+  set(keepGoing -k)
+  if(CMAKE_GENERATOR MATCHES "Ninja")
+    set(keepGoing -k0)
+  endif()
+  add_test(NAME layers
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPROBES=${list} -DKEEP_GOING=${keepGoing}
+      -P ${PROCYRA_LAYER_CHECK_SCRIPT})
+  # The probes run the build tool in the build folder.
+  set_tests_properties(layers PROPERTIES RESOURCE_LOCK build_folder LABELS layers)
 endfunction()
 
 # The main program's libraries link one way: a ring of any length among the given targets (through

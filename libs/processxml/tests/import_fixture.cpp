@@ -43,6 +43,11 @@ std::string WithAlwaysWrittenElements(std::string text) {
         if (process.find("<DataFlow") == std::string::npos) missing += "<DataFlow/>";
         if (process.find("<ViewOptions") == std::string::npos) missing += kNoViewTexts;
         process.insert(point, missing);
+        // Copied once with the additions, not inserted in place: a process of tens of thousands of
+        // connectors would be moved along once per connector.
+        std::string completed;
+        completed.reserve(process.size() + process.size() / 2);
+        size_t copied = 0;
         for (size_t c = process.find("<Connector>"); c != std::string::npos; c = process.find("<Connector>", c + 1)) {
             const size_t close = process.find("</Connector>", c);
             if (close == std::string::npos) break;
@@ -55,9 +60,12 @@ std::string WithAlwaysWrittenElements(std::string text) {
                 added += "<ConnectorType Type=\"Control\"/>";
             }
             if (connector.find("<ConnectorLayout") == std::string::npos) added += "<ConnectorLayout/>";
-            process.insert(at, added);
+            completed.append(process, copied, at - copied);
+            completed += added;
+            copied = at;
         }
-        text.replace(start, end - start + 10, process);
+        completed.append(process, copied, std::string::npos);
+        text.replace(start, end - start + 10, completed);
     }
     return text;
 }

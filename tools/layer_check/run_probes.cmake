@@ -1,0 +1,55 @@
+# Builds every layer probe (see layer_check.cmake) in one run of the build tool, which keeps going
+# past the probes that fail, and judges each probe from what the compiler said about its source: a
+# probe that FAILS passes only when its header was not found from its target, a probe that BUILDS
+# passes when its object was made without an error. Every wrong probe is named.
+#   cmake -DBUILD_DIR=<build folder> -DPROBES=<file> -DKEEP_GOING=<flag of the build tool> -P run_probes.cmake
+# PROBES holds a line per probe: target|header|FAILS or BUILDS|source|object.
+cmake_policy(VERSION 3.25)
+file(STRINGS ${PROBES} lines)
+set(targets "")
+foreach(line IN LISTS lines)
+  string(REPLACE "|" ";" fields "${line}")
+  list(GET fields 0 target)
+  list(APPEND targets ${target})
+endforeach()
+list(LENGTH targets count)
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --parallel 1 --target ${targets} -- ${KEEP_GOING}
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+string(REPLACE ";" "," outputLines "${output}")
+string(REPLACE "\n" ";" outputLines "${outputLines}")
+
+set(wrong "")
+foreach(line IN LISTS lines)
+  string(REPLACE "|" ";" fields "${line}")
+  list(GET fields 0 target)
+  list(GET fields 1 header)
+  list(GET fields 2 expect)
+  list(GET fields 3 source)
+  list(GET fields 4 object)
+  # The compiler's lines about this probe's source.
+  set(said ${outputLines})
+  string(REGEX REPLACE "([][.+*?()^$|\\{}])" "\\\\\\1" sourcePattern "${source}")
+  list(FILTER said INCLUDE REGEX "${sourcePattern}:")
+  string(REGEX REPLACE "([][.+*?()^$|\\{}])" "\\\\\\1" headerPattern "${header}")
+  set(missing ${said})
+  list(FILTER missing INCLUDE REGEX "${sourcePattern}:[0-9]+:[0-9]+: fatal error: ${headerPattern}: No such file or directory")
+  set(errors ${said})
+  list(FILTER errors INCLUDE REGEX "error")
+  list(JOIN said "\n" saidText)
+  if(expect STREQUAL "FAILS")
+    if(NOT missing)
+      if(errors)
+        string(APPEND wrong "${target}: the probe failed for another reason than the missing header:\n${saidText}\n")
+      else()
+        string(APPEND wrong "${target}: ${header} is visible, but this target must not see it\n")
+      endif()
+    endif()
+  elseif(errors OR NOT EXISTS ${object})
+    string(APPEND wrong "${target}: ${header} must be visible to this target:\n${saidText}\n")
+  endif()
+endforeach()
+
+if(wrong)
+  message(FATAL_ERROR "${wrong}The build tool's output:\n${output}")
+endif()
+message(STATUS "${count} layer probes as expected")
