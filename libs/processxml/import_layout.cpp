@@ -318,6 +318,9 @@ int LayoutImportedProcess(ProcessTableFile& file, const ImportLayoutSwitches& sw
     if (!cells || !PlaceAtDocumentCells(graph, graph.Boundary(), *cells)) LayOutLanes(graph, graph.Boundary());
 
     std::vector<DiagramRecord> records = HeaderEntries();
+    if (cells)
+        for (const ImportedKindColour& k : cells->kindColours)
+            if (k.record >= 0 && static_cast<size_t>(k.record) < records.size()) bytes::store_i32(records[static_cast<size_t>(k.record)].data(), 35, k.colour);
     const int32_t lastConnector = BuildDiagramRecords(graph, records);
     if (switches.taskByteFromElement) {
         constexpr size_t kTaskByteAt = 47, kElementTaskByteAt = 650, kShapeKindAt = 20, kShapeObjectAt = 31;

@@ -14,6 +14,7 @@
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/store/repository.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -557,8 +558,6 @@ TEST_F(RoundTripTest, ImportedDiagrams_PaintWithoutOverlappingShapes) {
     }
 }
 
-}  // namespace
-
 // The conditions of a process come back as they were written: a task's and a sub-process's end
 // condition and a Boolean decision's condition (written with both its choices), with a data
 // reference through a structure, one scoped to a shape, numbers, texts and NULL.
@@ -602,3 +601,133 @@ TEST_F(RoundTripTest, ImportedProcesses_KeepTheirConditions) {
     for (const char* element : {"<EndConditionExpression", "<ChoiceExpression"}) EXPECT_NE(exported.find(element), std::string::npos) << element;
     EXPECT_EQ(exported, CanonicalWithout(in_.file("fixture.xml"), recomputed));
 }
+
+// An organisation with two processes (the second a line-of-visibility process), a Boolean decision
+// with its conditions, a task's end condition, shapes placed in cells in a colour of their own,
+// connectors with bends, a role's and a resource's costs, and employees, one managing a unit and one
+// coordinating a role: exported, imported as a new organisation and exported again, the second
+// document is the first but for
+// - the valid-from date, the import's day;
+// - the employees, the unit's manager and the role's coordinator: the import reads an employee but
+//   writes no employee record into the new organisation, so neither the employees nor the references
+//   to them (OrganizationUnitManager, RoleCoordinator) can be written again.
+TEST_F(RoundTripTest, AnOrganisationExportedImportedAndExportedAgain_LosesOnlyTheImportDayAndTheEmployees) {
+    EnsureGuiForTests();
+    std::string organisation = kOrganisation;
+    const std::string dollar = "Currency=\"US Dollar(United States) - English\"";
+    const std::string clerk = "<RoleName Name=\"Clerk\"/>";
+    organisation.insert(organisation.find(clerk) + clerk.size(),
+                        "<RoleCost><OverAllCost><StandardCost><Cost Value=\"25.000000\" Unit=\"Hour\" " + dollar +
+                            "/></StandardCost><OverTimeCost><Cost Value=\"40.000000\" Unit=\"Day\" " + dollar +
+                            "/></OverTimeCost></OverAllCost></RoleCost>");
+    const std::string press = "<ResourceType Type=\"Machine\"/>";
+    organisation.insert(organisation.find(press) + press.size(),
+                        "<ResourceCost><OverAllCost><PerUnitCost><Cost Value=\"2.500000\" " + dollar + "/></PerUnitCost></OverAllCost></ResourceCost>");
+    std::string processData = ProcessDataOfTheProcesses();
+    processData.insert(processData.find("</DataFields>"), "<DataField><DataFieldName Name=\"Amount\"/><DataFieldType Type=\"Int\"/></DataField>");
+
+    std::string placed = kPlacedProcess;
+    const std::string red = "<Color><Red Count=\"200\"/><Green Count=\"16\"/><Blue Count=\"32\"/></Color>";
+    const std::string green = "<Color><Red Count=\"10\"/><Green Count=\"160\"/><Blue Count=\"20\"/></Color>";
+    const std::string choice = "<ChoiceExpression Text=\"(Amount+ 2 )* 3 &gt; 10 \"/>";
+    const std::string insertions[][2] = {
+        {"<TaskObjectLayout><HorizontalCell Count=\"3\"/>",
+         "<TaskAutomation><StartExecution Type=\"Automatic\"/><EndExecution Type=\"Manual\"/><StartCondition Type=\"WaitAllInputs\"/>"
+         "<EndConditionExpression Text=\"Amount IS  NULL \"/></TaskAutomation>"},
+        {"<DecisionObjectLayout>", "<ChoiceObjects><ChoiceObject><ChoiceName Name=\"Yes\"/><ChoiceType Type=\"True\"/><ChoicePercent Percent=\"70.000000\"/>" +
+                                       choice + "</ChoiceObject><ChoiceObject><ChoiceName Name=\"No\"/><ChoiceType Type=\"False\"/>"
+                                       "<ChoicePercent Percent=\"30.000000\"/>" + choice + "</ChoiceObject></ChoiceObjects>"},
+        {"</TaskObjectLayout></TaskObject><TaskObject><TaskName Name=\"Ship\"/>", red},
+        {"</TaskObjectLayout></TaskObject></TaskObjects>", red},
+        {"</DecisionObjectLayout>", green},
+    };
+    for (const auto& [before, text] : insertions) {
+        const size_t at = placed.find(before);
+        ASSERT_NE(at, std::string::npos) << before;
+        placed.insert(at, text);
+    }
+    const std::string processes = placed + std::strstr(kProcesses, "<Process><ProcessName Name=\"Billing\"/>");
+    ASSERT_EQ(Import(ProcessXmlText(organisation, processData, processes), "First", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("fixture.xml"), "round_trip_whole_fixture.xml");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Import XML completed."});
+
+    // The first organisation's employees: kim in Sales as a Clerk, managing Sales, with sam as the
+    // substitute; sam coordinating the Clerks.
+    auto idOf = [&](int table, const std::string& name, std::vector<uint8_t>* record) {
+        for (const auto& r : Records(table, "First"))
+            if (bytes::load_trimmed(r.data(), 4, 35) == name) {
+                *record = r;
+                return bytes::load_i32(r.data(), 0);
+            }
+        return 0;
+    };
+    std::vector<uint8_t> sales, clerkRecord;
+    const int32_t salesId = idOf(2, "Sales", &sales), clerkId = idOf(3, "Clerk", &clerkRecord);
+    ASSERT_NE(salesId, 0);
+    ASSERT_NE(clerkId, 0);
+    ASSERT_EQ(CloseOrganization(), 0);
+    ASSERT_EQ(OpenOrganization(in_.file("First/"), "First.org", true), 0);
+    auto employee = [](int32_t id, const std::string& user) {
+        std::vector<uint8_t> r(483, 0);
+        bytes::store_i32(r.data(), 0, id);
+        bytes::store_padded(r.data(), 52, 35, user);
+        return r;
+    };
+    std::vector<uint8_t> kim = employee(911, "kim");
+    bytes::store_i32(kim.data(), 40, salesId);
+    bytes::store_i32(kim.data(), 44, clerkId);
+    bytes::store_i32(kim.data(), 48, 3);
+    bytes::store_text(kim.data(), 124, 35, "Kim");
+    bytes::store_text(kim.data(), 196, 35, "Lee");
+    bytes::store_i32(kim.data(), 441, 912);
+    ASSERT_EQ(addOrgRecord(26, kim), 0);
+    ASSERT_EQ(addOrgRecord(26, employee(912, "sam")), 0);
+    std::vector<uint8_t> assignment(32, 0);
+    bytes::store_i32(assignment.data(), 0, 931);
+    bytes::store_i32(assignment.data(), 4, 911);
+    bytes::store_i32(assignment.data(), 8, clerkId);
+    ASSERT_EQ(addOrgRecord(27, assignment), 0);
+    bytes::store_i32(sales.data(), 62, 911);
+    ASSERT_EQ(WriteRepoRecordLocked(repo_write::Update, 2, sales.data()), 0);
+    bytes::store_i32(clerkRecord.data(), 80, 912);
+    ASSERT_EQ(WriteRepoRecordLocked(repo_write::Update, 3, clerkRecord.data()), 0);
+
+    auto exportTo = [&](const std::string& file) {
+        presenter_->clear();
+        presenter_->onDialog("#1000", [](HWND d) { SendMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); });
+        presenter_->answerFile(in_.file(file));
+        return Create_XML(0, host_);
+    };
+    ASSERT_EQ(exportTo("exported.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("exported.xml"), "round_trip_whole_exported.xml");
+    ASSERT_EQ(CloseOrganization(), 0);
+    const std::string first = Canonical(in_.file("exported.xml"));
+    // What the first document carries, so that the comparison below is a comparison of them.
+    const std::string carried[] = {
+        "<ProcessType Type=\"LineOfVisibility\">",
+        "<EndConditionExpression Text=\"Amount IS  NULL \">",
+        "<ChoiceExpression Text=\"(Amount+ 2 )* 3 > 10 \"></ChoiceExpression></ChoiceObject><ChoiceObject>",
+        "<RoleCoordinator><EmployeeName UserId=\"sam\"></EmployeeName></RoleCoordinator>",
+        "<OrganizationUnitManager><EmployeeName UserId=\"kim\"></EmployeeName></OrganizationUnitManager>",
+        "<EmployeeName UserId=\"kim\"></EmployeeName><EmployeeOrganizationUnit><OrganizationUnitName Name=\"Sales\">",
+        "<StandardCost><Cost " + dollar + " Unit=\"Hour\" Value=\"25.000000\">",
+        "<PerUnitCost><Cost " + dollar + " Value=\"2.500000\">",
+        "<TaskObjectLayout><HorizontalCell Count=\"3\"></HorizontalCell><VerticalCell Count=\"3\"></VerticalCell><Color><Red Count=\"200\">",
+        "<DecisionObjectLayout><HorizontalCell Count=\"5\"></HorizontalCell><VerticalCell Count=\"3\"></VerticalCell><Color><Red Count=\"10\">",
+        "<SourceLineBreak>",
+    };
+    for (const std::string& element : carried) EXPECT_NE(first.find(element), std::string::npos) << element;
+
+    ASSERT_EQ(Import(in_.read("exported.xml"), "Second", "second.xml"), 0) << testing::PrintToString(BoxTexts());
+    ASSERT_EQ(CloseOrganization(), 0);
+    ASSERT_EQ(OpenOrganization(in_.file("Second/"), "Second.org", true), 0);
+    ASSERT_EQ(exportTo("exported_again.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("exported_again.xml"), "round_trip_whole_exported_again.xml");
+    const std::string again = Canonical(in_.file("exported_again.xml"));
+    for (const char* element : {"<Employees>", "<OrganizationUnitManager>", "<RoleCoordinator>"})
+        EXPECT_EQ(again.find(element), std::string::npos) << element;
+    const std::vector<std::string> allowed = {"ValidFrom", "Employees", "OrganizationUnitManager", "RoleCoordinator"};
+    EXPECT_EQ(CanonicalWithout(in_.file("exported_again.xml"), allowed), CanonicalWithout(in_.file("exported.xml"), allowed));
+}
+
+}  // namespace
