@@ -304,9 +304,11 @@ std::string ProcessDataOfTheProcesses() {
     return processData;
 }
 
-// The elements the import lays out anew (the documents give no cells), and the valid-from date, the import's day.
+// The elements the import lays out anew (these documents give no cells of their shapes, so the phi
+// box's cell is laid out anew too), and the valid-from date, the import's day. A go-to has no layout
+// element: none may appear.
 const std::vector<std::string> kRecomputed = {"ConnectorLayout", "ValidFrom", "TaskObjectLayout", "DecisionObjectLayout", "ExternalProcessObjectLayout",
-                                             "ProcessObjectLayout", "ExternalEntityObjectLayout", "GoToObjectLayout", "AnnotationObjectLayout", "PhiLayout"};
+                                             "ProcessObjectLayout", "ExternalEntityObjectLayout", "AnnotationObjectLayout", "PhiLayout"};
 
 TEST_F(RoundTripTest, ImportedProcesses_ExportTheSameDocument) {
     std::string processData = ProcessDataOfTheProcesses();
