@@ -315,6 +315,8 @@ int LayoutImportedProcess(ProcessTableFile& file, const ImportLayoutSwitches& sw
     graph.switches = switches;
     const std::vector<std::vector<uint8_t>> elementRecords = TableRecords(*elements);
     BuildLayoutGraph(graph, elementRecords, links, file.owner().FindTable(47));
+    if (cells)
+        for (const ImportedBreaks& b : cells->breaks) graph.breaks.try_emplace(b.id, b);
     if (!cells || !PlaceAtDocumentCells(graph, graph.Boundary(), *cells)) LayOutLanes(graph, graph.Boundary());
 
     std::vector<DiagramRecord> records = HeaderEntries();

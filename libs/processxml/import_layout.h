@@ -34,10 +34,21 @@ struct ImportedKindColour {
     int32_t record = 0;
     int32_t colour = 0;
 };
+// The line breaks a document gives a connector link (by the link's id): the column, with its part,
+// where the line from the source turns, and where the line from the phi box turns (-1: the line has
+// no break), each when given.
+struct ImportedBreaks {
+    int32_t id = 0;
+    bool sourceGiven = false;
+    float source = -1.0f;
+    bool phiGiven = false;
+    float phi = -1.0f;
+};
 struct ImportedCells {
     std::vector<ImportedCell> shapes;
     std::vector<ImportedCell> phis;
     std::vector<ImportedKindColour> kindColours;
+    std::vector<ImportedBreaks> breaks;
 };
 
 // Lays out the process file's tables 15 (elements) and 17 (connector links) into table 14; the

@@ -227,6 +227,7 @@ ImportedCells XMLProcess::DocumentCells() const {
         for (const XMLObj* object : list->Elements()) {
             if (const auto* connector = dynamic_cast<const XMLPConnector*>(object)) {
                 connector->AddPhiCells(cells.phis);
+                connector->AddBreaks(cells.breaks);
                 continue;
             }
             addShape(object);

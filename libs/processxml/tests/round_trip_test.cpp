@@ -606,7 +606,7 @@ TEST_F(RoundTripTest, ImportedProcesses_KeepTheirConditions) {
 
 // An organisation with two processes (the second a line-of-visibility process), a Boolean decision
 // with its conditions, a task's end condition, shapes placed in cells in a colour of their own,
-// connectors with bends, a role's and a resource's costs, and employees, one managing a unit and one
+// connectors with bends of their own, a role's and a resource's costs, and employees, one managing a unit and one
 // coordinating a role: exported, imported as a new organisation and exported again, the second
 // document is the first but for
 // - the valid-from date, the import's day;
@@ -649,7 +649,21 @@ TEST_F(RoundTripTest, AnOrganisationExportedImportedAndExportedAgain_LosesOnlyTh
         placed.insert(at, text);
     }
     const std::string processes = placed + std::strstr(kProcesses, "<Process><ProcessName Name=\"Billing\"/>");
-    ASSERT_EQ(Import(ProcessXmlText(organisation, processData, processes), "First", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
+    std::string document = ProcessXmlText(organisation, processData, processes);
+    // Bends of their own: Customer's line to Check turns halfway through column 2, the line from the
+    // phi box on Check's connector three quarters through column 4.
+    const std::string bends[][2] = {
+        {"<TargetName Name=\"Check\"/><TargetType Type=\"TaskObject\"/></Target><ConnectorType Type=\"Control\"/><ConnectorLayout",
+         "><SourceLineBreak><HorizontalCell Count=\"2\"/><HorizontalCellOffset Amount=\"0.500000\"/></SourceLineBreak></ConnectorLayout>"},
+        {"</ConnectorPhi><ConnectorType Type=\"Control\"/><ConnectorLayout",
+         "><PhiLineBreak><HorizontalCell Count=\"4\"/><HorizontalCellOffset Amount=\"0.750000\"/></PhiLineBreak></ConnectorLayout>"},
+    };
+    for (const auto& [before, layout] : bends) {
+        const size_t at = document.find(before + "/>");
+        ASSERT_NE(at, std::string::npos) << before;
+        document.replace(at + before.size(), 2, layout);
+    }
+    ASSERT_EQ(Import(document, "First", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
     ExpectValidAndKeep(in_.file("fixture.xml"), "round_trip_whole_fixture.xml");
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Import XML completed."});
 
@@ -716,7 +730,9 @@ TEST_F(RoundTripTest, AnOrganisationExportedImportedAndExportedAgain_LosesOnlyTh
         "<PerUnitCost><Cost " + dollar + " Value=\"2.500000\">",
         "<TaskObjectLayout><HorizontalCell Count=\"3\"></HorizontalCell><VerticalCell Count=\"3\"></VerticalCell><Color><Red Count=\"200\">",
         "<DecisionObjectLayout><HorizontalCell Count=\"5\"></HorizontalCell><VerticalCell Count=\"3\"></VerticalCell><Color><Red Count=\"10\">",
-        "<SourceLineBreak>",
+        "<TargetName Name=\"Check\"></TargetName><TargetType Type=\"TaskObject\"></TargetType></Target><ConnectorType Type=\"Control\"></ConnectorType>"
+        "<ConnectorLayout><SourceLineBreak><HorizontalCell Count=\"2\"></HorizontalCell><HorizontalCellOffset Amount=\"0.500000\">",
+        "<PhiLineBreak><HorizontalCell Count=\"4\"></HorizontalCell><HorizontalCellOffset Amount=\"0.750000\">",
     };
     for (const std::string& element : carried) EXPECT_NE(first.find(element), std::string::npos) << element;
 
