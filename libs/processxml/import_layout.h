@@ -35,8 +35,8 @@ struct ImportedKindColour {
     int32_t colour = 0;
 };
 // The line breaks a document gives a connector link (by the link's id): the column, with its part,
-// where the line from the source turns, and where the line from the phi box turns (-1: the line has
-// no break), each when given.
+// where the line from the link's source (a choice shape, for a link from one) turns, and where the
+// line from the phi box turns (-1: the line has no break), each when given.
 struct ImportedBreaks {
     int32_t id = 0;
     bool sourceGiven = false;

@@ -252,7 +252,7 @@ bool XMLPConnector::AddPhiSources(int32_t phiId, std::vector<PhiSource>& sources
 
 void XMLPConnector::ReadLineBreaks(const IXMLDOMNode& node) {
     const IXMLDOMElement layout = FindChildElement(node, "ConnectorLayout");
-    if (!layout || FindChildElement(layout, "ChoiceLineBreak")) return;
+    if (!layout) return;
     // A column from -1 (no break) to the last of the grid, and its part from 0 to 1.
     auto read = [&](const char* name, bool& given, float& column) {
         const IXMLDOMElement at = FindChildElement(layout, name);
@@ -270,20 +270,31 @@ void XMLPConnector::ReadLineBreaks(const IXMLDOMNode& node) {
         column = whole < 0 ? -1.0f : static_cast<float>(static_cast<double>(whole) + fraction);
     };
     read("SourceLineBreak", documentBreaks.sourceGiven, documentBreaks.source);
+    read("ChoiceLineBreak", choiceBreakGiven_, choiceBreak_);
     read("PhiLineBreak", documentBreaks.phiGiven, documentBreaks.phi);
 }
 
 void XMLPConnector::AddBreaks(std::vector<ImportedBreaks>& breaks) const {
-    if (!documentBreaks.sourceGiven && !documentBreaks.phiGiven) return;
-    auto add = [&](const std::vector<uint8_t>& r) {
-        if (r.size() < kLinkBytes) return;
-        ImportedBreaks b = documentBreaks;
+    auto add = [&](const std::vector<uint8_t>& r, ImportedBreaks b) {
+        if (r.size() < kLinkBytes || (!b.sourceGiven && !b.phiGiven)) return;
         b.id = bytes::load_i32(r.data(), kCiLinkIdAt);
         breaks.push_back(b);
     };
-    const bool firstStored = firstLinkWanted_ || (secondLinkPresent_ && !firstLinkPresent_);
-    if (firstStored) add(link);
-    if (secondLinkPresent_) add(secondLink_);
+    if (!secondLinkPresent_) {
+        if (firstLinkWanted_) add(link, documentBreaks);
+        return;
+    }
+    // Through a choice shape: the first link runs from the decision to the choice shape and turns
+    // where the line from the source does; the second runs from the choice shape, through the phi
+    // box, and turns where the choice shape's line and the phi box's line do.
+    ImportedBreaks toChoice;
+    toChoice.sourceGiven = documentBreaks.sourceGiven;
+    toChoice.source = documentBreaks.source;
+    ImportedBreaks fromChoice = documentBreaks;
+    fromChoice.sourceGiven = choiceBreakGiven_;
+    fromChoice.source = choiceBreak_;
+    if (!firstLinkPresent_) add(link, toChoice);
+    add(secondLink_, fromChoice);
 }
 
 void XMLPConnector::AddPhiCells(std::vector<ImportedCell>& cells) const {

@@ -604,6 +604,76 @@ TEST_F(RoundTripTest, ImportedProcesses_KeepTheirConditions) {
     EXPECT_EQ(exported, CanonicalWithout(in_.file("fixture.xml"), recomputed));
 }
 
+// A process with a multiple decision whose connectors run through its choice shapes, each line
+// with a bend of its own: the line from the decision to the choice shape, the line from the choice
+// shape and the line from the phi box. Imported, exported, imported again and exported again, the
+// connectors keep those bends, and the second document is the first but for the import's day.
+const char kChoiceProcess[] =
+    "<Process><ProcessName Name=\"Route\"/><ProcessType Type=\"StandardProcess\"/><ExportType Type=\"Process\"/><TaskObjects>"
+    "<TaskObject><TaskName Name=\"Check\"/><TaskObjectLayout><HorizontalCell Count=\"1\"/><VerticalCell Count=\"2\"/></TaskObjectLayout>"
+    "</TaskObject><TaskObject><TaskName Name=\"Ship\"/><TaskObjectLayout><HorizontalCell Count=\"7\"/><VerticalCell Count=\"1\"/>"
+    "</TaskObjectLayout></TaskObject><TaskObject><TaskName Name=\"Invoice\"/><TaskObjectLayout><HorizontalCell Count=\"7\"/>"
+    "<VerticalCell Count=\"4\"/></TaskObjectLayout></TaskObject></TaskObjects><DecisionObjects><DecisionObject>"
+    "<DecisionName Name=\"Way\"/><DecisionType Type=\"Multiple\"/><ChoiceObjects><ChoiceObject><ChoiceName Name=\"Fast\"/>"
+    "<ChoiceObjectLayout><HorizontalCell Count=\"4\"/><VerticalCell Count=\"1\"/></ChoiceObjectLayout></ChoiceObject><ChoiceObject>"
+    "<ChoiceName Name=\"Slow\"/><ChoiceObjectLayout><HorizontalCell Count=\"4\"/><VerticalCell Count=\"4\"/></ChoiceObjectLayout>"
+    "</ChoiceObject></ChoiceObjects><DecisionObjectLayout><HorizontalCell Count=\"3\"/><VerticalCell Count=\"2\"/></DecisionObjectLayout>"
+    "</DecisionObject></DecisionObjects><Connectors>"
+    "<Connector><Source><SourceName Name=\"Check\"/><SourceType Type=\"TaskObject\"/></Source><Target><TargetName Name=\"Way\"/>"
+    "<TargetType Type=\"DecisionObject\"/></Target><ConnectorType Type=\"Control\"/></Connector>"
+    "<Connector><Source><SourceName Name=\"Way\"/><SourceType Type=\"DecisionObject\"/></Source><Target><TargetName Name=\"Ship\"/>"
+    "<TargetType Type=\"TaskObject\"/></Target><ConnectorPhi><PhiName Name=\"Order\"/><PhiLayout><HorizontalCell Count=\"6\"/>"
+    "<VerticalCell Count=\"1\"/><Color><Red Count=\"0\"/><Green Count=\"0\"/><Blue Count=\"0\"/></Color></PhiLayout></ConnectorPhi>"
+    "<ConnectorChoice><ChoiceName Name=\"Fast\"/></ConnectorChoice><ConnectorType Type=\"Control\"/><ConnectorLayout>"
+    "<SourceLineBreak><HorizontalCell Count=\"3\"/><HorizontalCellOffset Amount=\"0.750000\"/></SourceLineBreak>"
+    "<ChoiceLineBreak><HorizontalCell Count=\"5\"/><HorizontalCellOffset Amount=\"0.250000\"/></ChoiceLineBreak>"
+    "<PhiLineBreak><HorizontalCell Count=\"6\"/><HorizontalCellOffset Amount=\"0.750000\"/></PhiLineBreak></ConnectorLayout></Connector>"
+    "<Connector><Source><SourceName Name=\"Way\"/><SourceType Type=\"DecisionObject\"/></Source><Target><TargetName Name=\"Invoice\"/>"
+    "<TargetType Type=\"TaskObject\"/></Target><ConnectorChoice><ChoiceName Name=\"Slow\"/></ConnectorChoice>"
+    "<ConnectorType Type=\"Control\"/><ConnectorLayout><SourceLineBreak><HorizontalCell Count=\"-1\"/>"
+    "<HorizontalCellOffset Amount=\"0.000000\"/></SourceLineBreak><ChoiceLineBreak><HorizontalCell Count=\"6\"/>"
+    "<HorizontalCellOffset Amount=\"0.500000\"/></ChoiceLineBreak></ConnectorLayout></Connector></Connectors></Process>";
+
+TEST_F(RoundTripTest, AMultipleDecisionsConnectorsExportedImportedAndExportedAgain_KeepTheirBends) {
+    EnsureGuiForTests();
+    std::string processData = ProcessDataOfTheProcesses();
+    processData.insert(processData.find("</Decisions>"), "<Decision><DecisionName Name=\"Way\"/><DecisionType Type=\"Multiple\"/><Choices>"
+                                                         "<Choice><ChoiceName Name=\"Fast\"/></Choice><Choice><ChoiceName Name=\"Slow\"/>"
+                                                         "</Choice></Choices></Decision>");
+    ASSERT_EQ(Import(ProcessXmlText(kOrganisation, processData, kChoiceProcess), "Choices", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("fixture.xml"), "round_trip_choices_fixture.xml");
+
+    auto exportOf = [&](const std::string& folder, const std::string& organisation, const std::string& file) {
+        if (CloseOrganization() != 0 || OpenOrganization(in_.file(folder), organisation, true) != 0) return 1;
+        presenter_->clear();
+        presenter_->onDialog("#1000", [](HWND d) { SendMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); });
+        presenter_->answerFile(in_.file(file));
+        return Create_XML(0, host_);
+    };
+    ASSERT_EQ(exportOf("Choices/", "Choices.org", "exported.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("exported.xml"), "round_trip_choices_exported.xml");
+    const std::string first = Canonical(in_.file("exported.xml"));
+    const std::string layouts[] = {
+        "<ChoiceName Name=\"Fast\"></ChoiceName></ConnectorChoice><ConnectorType Type=\"Control\"></ConnectorType><ConnectorLayout>"
+        "<SourceLineBreak><HorizontalCell Count=\"3\"></HorizontalCell><HorizontalCellOffset Amount=\"0.750000\"></HorizontalCellOffset>"
+        "</SourceLineBreak><ChoiceLineBreak><HorizontalCell Count=\"5\"></HorizontalCell><HorizontalCellOffset Amount=\"0.250000\">"
+        "</HorizontalCellOffset></ChoiceLineBreak><PhiLineBreak><HorizontalCell Count=\"6\"></HorizontalCell>"
+        "<HorizontalCellOffset Amount=\"0.750000\"></HorizontalCellOffset></PhiLineBreak></ConnectorLayout>",
+        "<ChoiceName Name=\"Slow\"></ChoiceName></ConnectorChoice><ConnectorType Type=\"Control\"></ConnectorType><ConnectorLayout>"
+        "<SourceLineBreak><HorizontalCell Count=\"-1\"></HorizontalCell><HorizontalCellOffset Amount=\"0.000000\"></HorizontalCellOffset>"
+        "</SourceLineBreak><ChoiceLineBreak><HorizontalCell Count=\"6\"></HorizontalCell><HorizontalCellOffset Amount=\"0.500000\">"
+        "</HorizontalCellOffset></ChoiceLineBreak></ConnectorLayout>",
+    };
+    for (const std::string& layout : layouts) EXPECT_NE(first.find(layout), std::string::npos) << layout;
+
+    ASSERT_EQ(CloseOrganization(), 0);
+    ASSERT_EQ(Import(in_.read("exported.xml"), "Again", "again.xml"), 0) << testing::PrintToString(BoxTexts());
+    ASSERT_EQ(exportOf("Again/", "Again.org", "exported_again.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("exported_again.xml"), "round_trip_choices_exported_again.xml");
+    ASSERT_EQ(CloseOrganization(), 0);
+    EXPECT_EQ(CanonicalWithout(in_.file("exported_again.xml"), {"ValidFrom"}), CanonicalWithout(in_.file("exported.xml"), {"ValidFrom"}));
+}
+
 // An organisation with two processes (the second a line-of-visibility process), a Boolean decision
 // with its conditions, a task's end condition, shapes placed in cells in a colour of their own,
 // connectors with bends of their own, a role's and a resource's costs, and employees, one managing a unit and one
