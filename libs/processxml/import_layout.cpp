@@ -315,9 +315,14 @@ int LayoutImportedProcess(ProcessTableFile& file, const ImportLayoutSwitches& sw
     graph.switches = switches;
     const std::vector<std::vector<uint8_t>> elementRecords = TableRecords(*elements);
     BuildLayoutGraph(graph, elementRecords, links, file.owner().FindTable(47));
+    if (cells)
+        for (const ImportedBreaks& b : cells->breaks) graph.breaks.try_emplace(b.id, b);
     if (!cells || !PlaceAtDocumentCells(graph, graph.Boundary(), *cells)) LayOutLanes(graph, graph.Boundary());
 
     std::vector<DiagramRecord> records = HeaderEntries();
+    if (cells)
+        for (const ImportedKindColour& k : cells->kindColours)
+            if (k.record >= 0 && static_cast<size_t>(k.record) < records.size()) bytes::store_i32(records[static_cast<size_t>(k.record)].data(), 35, k.colour);
     const int32_t lastConnector = BuildDiagramRecords(graph, records);
     if (switches.taskByteFromElement) {
         constexpr size_t kTaskByteAt = 47, kElementTaskByteAt = 650, kShapeKindAt = 20, kShapeObjectAt = 31;

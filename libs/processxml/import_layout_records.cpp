@@ -190,6 +190,13 @@ private:
         bytes::store_i32(r.data(), kX2, x2), bytes::store_i32(r.data(), kY2, y2);
         bytes::store_i32(r.data(), kRecordId, 100 + counter_);
         bytes::store_i32(r.data(), kBend, segment == 0 ? x1 + s_ / 5 - rise : x2 + rise - s_ / 5);
+        // A break the document gives: the line from the source (alone or to the phi box), or from the phi box.
+        if (const auto given = g_.breaks.find(Link(l).connectorId); given != g_.breaks.end()) {
+            const ImportedBreaks& b = given->second;
+            const float column = segment == 1 ? b.phi : b.source;
+            if (segment == 1 ? b.phiGiven : b.sourceGiven)
+                bytes::store_i32(r.data(), kBend, column < 0.0f ? -1 : static_cast<int32_t>(std::lround(column * static_cast<float>(s_))));
+        }
         if (segment == 0) Link(l).sourceSegment = static_cast<int32_t>(records_.size()) - 1;
         ++counter_;
 

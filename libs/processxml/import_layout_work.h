@@ -92,6 +92,8 @@ struct LayoutGraph {
     std::vector<LayoutLane> lanes;  // indexed by lane number (see OrderLanes)
     TrackOccupancy occupied;
     ImportLayoutSwitches switches;
+    // The line breaks the document gives, by connector link id.
+    std::unordered_map<int32_t, ImportedBreaks> breaks;
 
     int32_t Boundary() const { return static_cast<int32_t>(nodes.size()) - 1; }
     bool IsElement(int32_t node) const { return node >= 0 && node < Boundary(); }

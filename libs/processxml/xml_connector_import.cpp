@@ -11,6 +11,8 @@
 #include "shared/recordfiles/process_table_file.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 
 namespace {
@@ -84,6 +86,7 @@ void XMLPConnector::ImportContent(const IXMLDOMNode& node) {
         // The connector's own cells are those of its phi box.
         if (phi) ReadLayoutCells(phiElement, "PhiLayout");
     }
+    ReadLineBreaks(node);
     int sourceList = 0, targetList = 0;
     const int32_t source = ReadImportEnd(node, "Source", sourceName, sourceNumber, sourceList);
     const int32_t target = ReadImportEnd(node, "Target", targetName, targetNumber, targetList);
@@ -245,6 +248,53 @@ bool XMLPConnector::AddPhiSources(int32_t phiId, std::vector<PhiSource>& sources
     if (firstStored && bytes::load_i32(link.data(), kCiPhiAt) == phiId) add(link, assignmentWanted_ ? bytes::load_i32(assignment_.data(), 0) : 0);
     if (secondLinkPresent_ && bytes::load_i32(secondLink_.data(), kCiPhiAt) == phiId) add(secondLink_, 0);
     return carried;
+}
+
+void XMLPConnector::ReadLineBreaks(const IXMLDOMNode& node) {
+    const IXMLDOMElement layout = FindChildElement(node, "ConnectorLayout");
+    if (!layout) return;
+    // A column from -1 (no break) to the last of the grid, and its part from 0 to 1.
+    auto read = [&](const char* name, bool& given, float& column) {
+        const IXMLDOMElement at = FindChildElement(layout, name);
+        const IXMLDOMElement cell = at ? FindChildElement(at, "HorizontalCell") : IXMLDOMElement();
+        const IXMLDOMElement part = at ? FindChildElement(at, "HorizontalCellOffset") : IXMLDOMElement();
+        std::string cellText, partText;
+        if (!cell || !part || !GetAttribute(cell, cellText, "Count") || !GetAttribute(part, partText, "Amount")) return;
+        char* end = nullptr;
+        errno = 0;
+        const long whole = std::strtol(cellText.c_str(), &end, 10);
+        if (errno != 0 || end == cellText.c_str() || *end != 0 || whole < -1 || whole > 32767) return;
+        const double fraction = std::strtod(partText.c_str(), &end);
+        if (end == partText.c_str() || *end != 0 || !(fraction >= 0.0 && fraction < 1.0)) return;
+        given = true;
+        column = whole < 0 ? -1.0f : static_cast<float>(static_cast<double>(whole) + fraction);
+    };
+    read("SourceLineBreak", documentBreaks.sourceGiven, documentBreaks.source);
+    read("ChoiceLineBreak", choiceBreakGiven_, choiceBreak_);
+    read("PhiLineBreak", documentBreaks.phiGiven, documentBreaks.phi);
+}
+
+void XMLPConnector::AddBreaks(std::vector<ImportedBreaks>& breaks) const {
+    auto add = [&](const std::vector<uint8_t>& r, ImportedBreaks b) {
+        if (r.size() < kLinkBytes || (!b.sourceGiven && !b.phiGiven)) return;
+        b.id = bytes::load_i32(r.data(), kCiLinkIdAt);
+        breaks.push_back(b);
+    };
+    if (!secondLinkPresent_) {
+        if (firstLinkWanted_) add(link, documentBreaks);
+        return;
+    }
+    // Through a choice shape: the first link runs from the decision to the choice shape and turns
+    // where the line from the source does; the second runs from the choice shape, through the phi
+    // box, and turns where the choice shape's line and the phi box's line do.
+    ImportedBreaks toChoice;
+    toChoice.sourceGiven = documentBreaks.sourceGiven;
+    toChoice.source = documentBreaks.source;
+    ImportedBreaks fromChoice = documentBreaks;
+    fromChoice.sourceGiven = choiceBreakGiven_;
+    fromChoice.source = choiceBreak_;
+    if (!firstLinkPresent_) add(link, toChoice);
+    add(secondLink_, fromChoice);
 }
 
 void XMLPConnector::AddPhiCells(std::vector<ImportedCell>& cells) const {

@@ -243,8 +243,12 @@ public:
     // The cell of the phi box its PhiLayout gives, for each stored link that carries the phi (by the
     // link's id); nothing without a phi or its layout.
     void AddPhiCells(std::vector<ImportedCell>& cells) const;
+    // The line breaks its ConnectorLayout gives, for each stored link; nothing without them. A link
+    // from a choice shape takes the choice shape's break as the break of the line from its source.
+    void AddBreaks(std::vector<ImportedBreaks>& breaks) const;
 
     std::vector<uint8_t> link;
+    ImportedBreaks documentBreaks;
     int32_t sourceId = -1, targetId = -1, phiId = -1;
     std::string sourceName, targetName, phiName;
     std::string sourceNumber, targetNumber, phiNumber;
@@ -260,6 +264,11 @@ public:
     std::vector<float> lineBreaks;
 
 private:
+    // Reads the line breaks of the connector's ConnectorLayout into documentBreaks and the choice
+    // shape's break.
+    void ReadLineBreaks(const IXMLDOMNode& node);
+    bool choiceBreakGiven_ = false;
+    float choiceBreak_ = -1.0f;
     void SetEnd(bool source, const uint8_t* element, int32_t id);
     // The id of the end, found or made up; its list kind and name through the out values.
     int32_t ReadImportEnd(const IXMLDOMNode& node, const char* side, std::string& name, std::string& number, int& listKind);

@@ -95,10 +95,13 @@ public:
     void SetCells(int horizontal, int vertical) { horizontalCell_ = horizontal, verticalCell_ = vertical; }
     // Whether an imported diagram object's element gave its cell (its layout element).
     bool HasDocumentCells() const { return documentCells_; }
-    // Reads the cell of the layout element of that name among the node's children; a layout with a
-    // count that is no cell of the grid gives none.
+    // Reads the cell and colour of the layout element of that name among the node's children; a
+    // layout with a count that is no cell of the grid gives no cell.
     void ReadLayoutCells(const IXMLDOMNode& node, const std::string& layoutName);
     int GetColour() const { return colour_; }
+    // The reserved diagram record holding the fill colour of the shape kind of that element name; -1
+    // for an element without one.
+    static int KindColourRecord(const std::string& tag);
     void SetColour(int colour) { colour_ = colour; }
     const std::string& GetTag() const { return tag_; }
     void SetTag(const std::string& tag) { tag_ = tag; }

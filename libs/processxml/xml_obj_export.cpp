@@ -19,11 +19,11 @@ constexpr uint8_t kConnectorPartKind = 6;
 constexpr uint8_t kLinkKind = 18;
 
 // The reserved diagram record that holds a shape kind's fill colour, by element name.
-struct KindColourRecord {
+struct KindColourEntry {
     const char* tag;
     int record;
 };
-constexpr KindColourRecord kKindColourRecords[] = {
+constexpr KindColourEntry kKindColourRecords[] = {
     {"ChoiceObject", 25},         {"DecisionObject", 3},         {"AnnotationObject", 27}, {"ExternalEntityObject", 15},
     {"ExternalProcessObject", 15}, {"PhiObject", 9},             {"ProcessObject", 13},    {"TaskObject", 5},
 };
@@ -107,6 +107,12 @@ void XMLObj::GetCellOffsets(uint8_t diagramType, uint32_t& x, uint32_t& y) {
     y = diagramType == 1 ? 23 : 0;
 }
 
+int XMLObj::KindColourRecord(const std::string& tag) {
+    for (const KindColourEntry& k : kKindColourRecords)
+        if (tag == k.tag) return k.record;
+    return -1;
+}
+
 void XMLObj::ComputeLayout() {
     if (!parent_) return;
     const XMLObj* process = nullptr;
@@ -129,9 +135,8 @@ void XMLObj::ComputeLayout() {
         if (bytes::load_i32(r, 31) != id_ || r[20] == kConnectorPartKind || r[20] == kLinkKind) continue;
         horizontalCell_ = static_cast<int>((bytes::load_u32(r, 0) - xOffset) / cell);
         verticalCell_ = static_cast<int>((bytes::load_u32(r, 4) - yOffset) / cell);
-        colour_ = -1;
-        for (const KindColourRecord& k : kKindColourRecords)
-            if (tag_ == k.tag && k.record < diagram->elementCount) colour_ = bytes::load_i32(record(k.record), 35);
+        const int kindRecord = KindColourRecord(tag_);
+        colour_ = kindRecord >= 0 && kindRecord < diagram->elementCount ? bytes::load_i32(record(kindRecord), 35) : -1;
         return;
     }
 }

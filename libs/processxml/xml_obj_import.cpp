@@ -51,6 +51,11 @@ int LayoutCount(const IXMLDOMElement& layout, const char* name) {
 void XMLObj::ReadLayoutCells(const IXMLDOMNode& node, const std::string& layoutName) {
     const IXMLDOMElement layout = FindChildElement(node, layoutName);
     if (!layout) return;
+    // The kind's colour, when the layout gives one whole: red, green and blue of 0 to 255.
+    if (const IXMLDOMElement colour = FindChildElement(layout, "Color")) {
+        const int red = LayoutCount(colour, "Red"), green = LayoutCount(colour, "Green"), blue = LayoutCount(colour, "Blue");
+        if (red >= 0 && red <= 255 && green >= 0 && green <= 255 && blue >= 0 && blue <= 255) SetColour(red | (green << 8) | (blue << 16));
+    }
     const int horizontal = LayoutCount(layout, "HorizontalCell"), vertical = LayoutCount(layout, "VerticalCell");
     if (horizontal < 0 || vertical < 0) return;
     SetCells(horizontal, vertical);

@@ -214,6 +214,11 @@ void XMLProcess::DropUnconnectedPhis() {
 ImportedCells XMLProcess::DocumentCells() const {
     ImportedCells cells;
     auto addShape = [&](const XMLObj* object) {
+        // The first shape of a kind that gives a colour gives the kind's.
+        const int kindRecord = XMLObj::KindColourRecord(object->GetTag());
+        if (object->GetColour() != -1 && kindRecord >= 0 &&
+            std::none_of(cells.kindColours.begin(), cells.kindColours.end(), [&](const ImportedKindColour& k) { return k.record == kindRecord; }))
+            cells.kindColours.push_back({kindRecord, object->GetColour()});
         if (!object->HasDocumentCells()) return;
         const auto* element = dynamic_cast<const XMLPElement*>(object);
         cells.shapes.push_back({element ? element->ElementId() : object->GetId(), object->GetHorizontalCell(), object->GetVerticalCell()});
@@ -222,6 +227,7 @@ ImportedCells XMLProcess::DocumentCells() const {
         for (const XMLObj* object : list->Elements()) {
             if (const auto* connector = dynamic_cast<const XMLPConnector*>(object)) {
                 connector->AddPhiCells(cells.phis);
+                connector->AddBreaks(cells.breaks);
                 continue;
             }
             addShape(object);

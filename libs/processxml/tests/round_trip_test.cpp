@@ -14,6 +14,7 @@
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
+#include "app/store/repository.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -303,9 +304,11 @@ std::string ProcessDataOfTheProcesses() {
     return processData;
 }
 
-// The elements the import lays out anew (the documents give no cells), and the valid-from date, the import's day.
+// The elements the import lays out anew (these documents give no cells of their shapes, so the phi
+// box's cell is laid out anew too), and the valid-from date, the import's day. A go-to has no layout
+// element: none may appear.
 const std::vector<std::string> kRecomputed = {"ConnectorLayout", "ValidFrom", "TaskObjectLayout", "DecisionObjectLayout", "ExternalProcessObjectLayout",
-                                             "ProcessObjectLayout", "ExternalEntityObjectLayout", "GoToObjectLayout", "AnnotationObjectLayout", "PhiLayout"};
+                                             "ProcessObjectLayout", "ExternalEntityObjectLayout", "AnnotationObjectLayout", "PhiLayout"};
 
 TEST_F(RoundTripTest, ImportedProcesses_ExportTheSameDocument) {
     std::string processData = ProcessDataOfTheProcesses();
@@ -557,8 +560,6 @@ TEST_F(RoundTripTest, ImportedDiagrams_PaintWithoutOverlappingShapes) {
     }
 }
 
-}  // namespace
-
 // The conditions of a process come back as they were written: a task's and a sub-process's end
 // condition and a Boolean decision's condition (written with both its choices), with a data
 // reference through a structure, one scoped to a shape, numbers, texts and NULL.
@@ -602,3 +603,219 @@ TEST_F(RoundTripTest, ImportedProcesses_KeepTheirConditions) {
     for (const char* element : {"<EndConditionExpression", "<ChoiceExpression"}) EXPECT_NE(exported.find(element), std::string::npos) << element;
     EXPECT_EQ(exported, CanonicalWithout(in_.file("fixture.xml"), recomputed));
 }
+
+// A process with a multiple decision whose connectors run through its choice shapes, each line
+// with a bend of its own: the line from the decision to the choice shape, the line from the choice
+// shape and the line from the phi box. Imported, exported, imported again and exported again, the
+// connectors keep those bends, and the second document is the first but for the import's day.
+const char kChoiceProcess[] =
+    "<Process><ProcessName Name=\"Route\"/><ProcessType Type=\"StandardProcess\"/><ExportType Type=\"Process\"/><TaskObjects>"
+    "<TaskObject><TaskName Name=\"Check\"/><TaskObjectLayout><HorizontalCell Count=\"1\"/><VerticalCell Count=\"2\"/></TaskObjectLayout>"
+    "</TaskObject><TaskObject><TaskName Name=\"Ship\"/><TaskObjectLayout><HorizontalCell Count=\"7\"/><VerticalCell Count=\"1\"/>"
+    "</TaskObjectLayout></TaskObject><TaskObject><TaskName Name=\"Invoice\"/><TaskObjectLayout><HorizontalCell Count=\"7\"/>"
+    "<VerticalCell Count=\"4\"/></TaskObjectLayout></TaskObject></TaskObjects><DecisionObjects><DecisionObject>"
+    "<DecisionName Name=\"Way\"/><DecisionType Type=\"Multiple\"/><ChoiceObjects><ChoiceObject><ChoiceName Name=\"Fast\"/>"
+    "<ChoiceObjectLayout><HorizontalCell Count=\"4\"/><VerticalCell Count=\"1\"/></ChoiceObjectLayout></ChoiceObject><ChoiceObject>"
+    "<ChoiceName Name=\"Slow\"/><ChoiceObjectLayout><HorizontalCell Count=\"4\"/><VerticalCell Count=\"4\"/></ChoiceObjectLayout>"
+    "</ChoiceObject></ChoiceObjects><DecisionObjectLayout><HorizontalCell Count=\"3\"/><VerticalCell Count=\"2\"/></DecisionObjectLayout>"
+    "</DecisionObject></DecisionObjects><Connectors>"
+    "<Connector><Source><SourceName Name=\"Check\"/><SourceType Type=\"TaskObject\"/></Source><Target><TargetName Name=\"Way\"/>"
+    "<TargetType Type=\"DecisionObject\"/></Target><ConnectorType Type=\"Control\"/></Connector>"
+    "<Connector><Source><SourceName Name=\"Way\"/><SourceType Type=\"DecisionObject\"/></Source><Target><TargetName Name=\"Ship\"/>"
+    "<TargetType Type=\"TaskObject\"/></Target><ConnectorPhi><PhiName Name=\"Order\"/><PhiLayout><HorizontalCell Count=\"6\"/>"
+    "<VerticalCell Count=\"1\"/><Color><Red Count=\"0\"/><Green Count=\"0\"/><Blue Count=\"0\"/></Color></PhiLayout></ConnectorPhi>"
+    "<ConnectorChoice><ChoiceName Name=\"Fast\"/></ConnectorChoice><ConnectorType Type=\"Control\"/><ConnectorLayout>"
+    "<SourceLineBreak><HorizontalCell Count=\"3\"/><HorizontalCellOffset Amount=\"0.750000\"/></SourceLineBreak>"
+    "<ChoiceLineBreak><HorizontalCell Count=\"5\"/><HorizontalCellOffset Amount=\"0.250000\"/></ChoiceLineBreak>"
+    "<PhiLineBreak><HorizontalCell Count=\"6\"/><HorizontalCellOffset Amount=\"0.750000\"/></PhiLineBreak></ConnectorLayout></Connector>"
+    "<Connector><Source><SourceName Name=\"Way\"/><SourceType Type=\"DecisionObject\"/></Source><Target><TargetName Name=\"Invoice\"/>"
+    "<TargetType Type=\"TaskObject\"/></Target><ConnectorChoice><ChoiceName Name=\"Slow\"/></ConnectorChoice>"
+    "<ConnectorType Type=\"Control\"/><ConnectorLayout><SourceLineBreak><HorizontalCell Count=\"-1\"/>"
+    "<HorizontalCellOffset Amount=\"0.000000\"/></SourceLineBreak><ChoiceLineBreak><HorizontalCell Count=\"6\"/>"
+    "<HorizontalCellOffset Amount=\"0.500000\"/></ChoiceLineBreak></ConnectorLayout></Connector></Connectors></Process>";
+
+TEST_F(RoundTripTest, AMultipleDecisionsConnectorsExportedImportedAndExportedAgain_KeepTheirBends) {
+    EnsureGuiForTests();
+    std::string processData = ProcessDataOfTheProcesses();
+    processData.insert(processData.find("</Decisions>"), "<Decision><DecisionName Name=\"Way\"/><DecisionType Type=\"Multiple\"/><Choices>"
+                                                         "<Choice><ChoiceName Name=\"Fast\"/></Choice><Choice><ChoiceName Name=\"Slow\"/>"
+                                                         "</Choice></Choices></Decision>");
+    ASSERT_EQ(Import(ProcessXmlText(kOrganisation, processData, kChoiceProcess), "Choices", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("fixture.xml"), "round_trip_choices_fixture.xml");
+
+    auto exportOf = [&](const std::string& folder, const std::string& organisation, const std::string& file) {
+        if (CloseOrganization() != 0 || OpenOrganization(in_.file(folder), organisation, true) != 0) return 1;
+        presenter_->clear();
+        presenter_->onDialog("#1000", [](HWND d) { SendMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); });
+        presenter_->answerFile(in_.file(file));
+        return Create_XML(0, host_);
+    };
+    ASSERT_EQ(exportOf("Choices/", "Choices.org", "exported.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("exported.xml"), "round_trip_choices_exported.xml");
+    const std::string first = Canonical(in_.file("exported.xml"));
+    const std::string layouts[] = {
+        "<ChoiceName Name=\"Fast\"></ChoiceName></ConnectorChoice><ConnectorType Type=\"Control\"></ConnectorType><ConnectorLayout>"
+        "<SourceLineBreak><HorizontalCell Count=\"3\"></HorizontalCell><HorizontalCellOffset Amount=\"0.750000\"></HorizontalCellOffset>"
+        "</SourceLineBreak><ChoiceLineBreak><HorizontalCell Count=\"5\"></HorizontalCell><HorizontalCellOffset Amount=\"0.250000\">"
+        "</HorizontalCellOffset></ChoiceLineBreak><PhiLineBreak><HorizontalCell Count=\"6\"></HorizontalCell>"
+        "<HorizontalCellOffset Amount=\"0.750000\"></HorizontalCellOffset></PhiLineBreak></ConnectorLayout>",
+        "<ChoiceName Name=\"Slow\"></ChoiceName></ConnectorChoice><ConnectorType Type=\"Control\"></ConnectorType><ConnectorLayout>"
+        "<SourceLineBreak><HorizontalCell Count=\"-1\"></HorizontalCell><HorizontalCellOffset Amount=\"0.000000\"></HorizontalCellOffset>"
+        "</SourceLineBreak><ChoiceLineBreak><HorizontalCell Count=\"6\"></HorizontalCell><HorizontalCellOffset Amount=\"0.500000\">"
+        "</HorizontalCellOffset></ChoiceLineBreak></ConnectorLayout>",
+    };
+    for (const std::string& layout : layouts) EXPECT_NE(first.find(layout), std::string::npos) << layout;
+
+    ASSERT_EQ(CloseOrganization(), 0);
+    ASSERT_EQ(Import(in_.read("exported.xml"), "Again", "again.xml"), 0) << testing::PrintToString(BoxTexts());
+    ASSERT_EQ(exportOf("Again/", "Again.org", "exported_again.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("exported_again.xml"), "round_trip_choices_exported_again.xml");
+    ASSERT_EQ(CloseOrganization(), 0);
+    EXPECT_EQ(CanonicalWithout(in_.file("exported_again.xml"), {"ValidFrom"}), CanonicalWithout(in_.file("exported.xml"), {"ValidFrom"}));
+}
+
+// An organisation with two processes (the second a line-of-visibility process), a Boolean decision
+// with its conditions, a task's end condition, shapes placed in cells in a colour of their own,
+// connectors with bends of their own, a role's and a resource's costs, and employees, one managing a unit and one
+// coordinating a role: exported, imported as a new organisation and exported again, the second
+// document is the first but for
+// - the valid-from date, the import's day;
+// - the employees, the unit's manager and the role's coordinator: the import reads an employee but
+//   writes no employee record into the new organisation, so neither the employees nor the references
+//   to them (OrganizationUnitManager, RoleCoordinator) can be written again.
+TEST_F(RoundTripTest, AnOrganisationExportedImportedAndExportedAgain_LosesOnlyTheImportDayAndTheEmployees) {
+    EnsureGuiForTests();
+    std::string organisation = kOrganisation;
+    const std::string dollar = "Currency=\"US Dollar(United States) - English\"";
+    const std::string clerk = "<RoleName Name=\"Clerk\"/>";
+    organisation.insert(organisation.find(clerk) + clerk.size(),
+                        "<RoleCost><OverAllCost><StandardCost><Cost Value=\"25.000000\" Unit=\"Hour\" " + dollar +
+                            "/></StandardCost><OverTimeCost><Cost Value=\"40.000000\" Unit=\"Day\" " + dollar +
+                            "/></OverTimeCost></OverAllCost></RoleCost>");
+    const std::string press = "<ResourceType Type=\"Machine\"/>";
+    organisation.insert(organisation.find(press) + press.size(),
+                        "<ResourceCost><OverAllCost><PerUnitCost><Cost Value=\"2.500000\" " + dollar + "/></PerUnitCost></OverAllCost></ResourceCost>");
+    std::string processData = ProcessDataOfTheProcesses();
+    processData.insert(processData.find("</DataFields>"), "<DataField><DataFieldName Name=\"Amount\"/><DataFieldType Type=\"Int\"/></DataField>");
+
+    std::string placed = kPlacedProcess;
+    const std::string red = "<Color><Red Count=\"200\"/><Green Count=\"16\"/><Blue Count=\"32\"/></Color>";
+    const std::string green = "<Color><Red Count=\"10\"/><Green Count=\"160\"/><Blue Count=\"20\"/></Color>";
+    const std::string choice = "<ChoiceExpression Text=\"(Amount+ 2 )* 3 &gt; 10 \"/>";
+    const std::string insertions[][2] = {
+        {"<TaskObjectLayout><HorizontalCell Count=\"3\"/>",
+         "<TaskAutomation><StartExecution Type=\"Automatic\"/><EndExecution Type=\"Manual\"/><StartCondition Type=\"WaitAllInputs\"/>"
+         "<EndConditionExpression Text=\"Amount IS  NULL \"/></TaskAutomation>"},
+        {"<DecisionObjectLayout>", "<ChoiceObjects><ChoiceObject><ChoiceName Name=\"Yes\"/><ChoiceType Type=\"True\"/><ChoicePercent Percent=\"70.000000\"/>" +
+                                       choice + "</ChoiceObject><ChoiceObject><ChoiceName Name=\"No\"/><ChoiceType Type=\"False\"/>"
+                                       "<ChoicePercent Percent=\"30.000000\"/>" + choice + "</ChoiceObject></ChoiceObjects>"},
+        {"</TaskObjectLayout></TaskObject><TaskObject><TaskName Name=\"Ship\"/>", red},
+        {"</TaskObjectLayout></TaskObject></TaskObjects>", red},
+        {"</DecisionObjectLayout>", green},
+    };
+    for (const auto& [before, text] : insertions) {
+        const size_t at = placed.find(before);
+        ASSERT_NE(at, std::string::npos) << before;
+        placed.insert(at, text);
+    }
+    const std::string processes = placed + std::strstr(kProcesses, "<Process><ProcessName Name=\"Billing\"/>");
+    std::string document = ProcessXmlText(organisation, processData, processes);
+    // Bends of their own: Customer's line to Check turns halfway through column 2, the line from the
+    // phi box on Check's connector three quarters through column 4.
+    const std::string bends[][2] = {
+        {"<TargetName Name=\"Check\"/><TargetType Type=\"TaskObject\"/></Target><ConnectorType Type=\"Control\"/><ConnectorLayout",
+         "><SourceLineBreak><HorizontalCell Count=\"2\"/><HorizontalCellOffset Amount=\"0.500000\"/></SourceLineBreak></ConnectorLayout>"},
+        {"</ConnectorPhi><ConnectorType Type=\"Control\"/><ConnectorLayout",
+         "><PhiLineBreak><HorizontalCell Count=\"4\"/><HorizontalCellOffset Amount=\"0.750000\"/></PhiLineBreak></ConnectorLayout>"},
+    };
+    for (const auto& [before, layout] : bends) {
+        const size_t at = document.find(before + "/>");
+        ASSERT_NE(at, std::string::npos) << before;
+        document.replace(at + before.size(), 2, layout);
+    }
+    ASSERT_EQ(Import(document, "First", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("fixture.xml"), "round_trip_whole_fixture.xml");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Import XML completed."});
+
+    // The first organisation's employees: kim in Sales as a Clerk, managing Sales, with sam as the
+    // substitute; sam coordinating the Clerks.
+    auto idOf = [&](int table, const std::string& name, std::vector<uint8_t>* record) {
+        for (const auto& r : Records(table, "First"))
+            if (bytes::load_trimmed(r.data(), 4, 35) == name) {
+                *record = r;
+                return bytes::load_i32(r.data(), 0);
+            }
+        return 0;
+    };
+    std::vector<uint8_t> sales, clerkRecord;
+    const int32_t salesId = idOf(2, "Sales", &sales), clerkId = idOf(3, "Clerk", &clerkRecord);
+    ASSERT_NE(salesId, 0);
+    ASSERT_NE(clerkId, 0);
+    ASSERT_EQ(CloseOrganization(), 0);
+    ASSERT_EQ(OpenOrganization(in_.file("First/"), "First.org", true), 0);
+    auto employee = [](int32_t id, const std::string& user) {
+        std::vector<uint8_t> r(483, 0);
+        bytes::store_i32(r.data(), 0, id);
+        bytes::store_padded(r.data(), 52, 35, user);
+        return r;
+    };
+    std::vector<uint8_t> kim = employee(911, "kim");
+    bytes::store_i32(kim.data(), 40, salesId);
+    bytes::store_i32(kim.data(), 44, clerkId);
+    bytes::store_i32(kim.data(), 48, 3);
+    bytes::store_text(kim.data(), 124, 35, "Kim");
+    bytes::store_text(kim.data(), 196, 35, "Lee");
+    bytes::store_i32(kim.data(), 441, 912);
+    ASSERT_EQ(addOrgRecord(26, kim), 0);
+    ASSERT_EQ(addOrgRecord(26, employee(912, "sam")), 0);
+    std::vector<uint8_t> assignment(32, 0);
+    bytes::store_i32(assignment.data(), 0, 931);
+    bytes::store_i32(assignment.data(), 4, 911);
+    bytes::store_i32(assignment.data(), 8, clerkId);
+    ASSERT_EQ(addOrgRecord(27, assignment), 0);
+    bytes::store_i32(sales.data(), 62, 911);
+    ASSERT_EQ(WriteRepoRecordLocked(repo_write::Update, 2, sales.data()), 0);
+    bytes::store_i32(clerkRecord.data(), 80, 912);
+    ASSERT_EQ(WriteRepoRecordLocked(repo_write::Update, 3, clerkRecord.data()), 0);
+
+    auto exportTo = [&](const std::string& file) {
+        presenter_->clear();
+        presenter_->onDialog("#1000", [](HWND d) { SendMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); });
+        presenter_->answerFile(in_.file(file));
+        return Create_XML(0, host_);
+    };
+    ASSERT_EQ(exportTo("exported.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("exported.xml"), "round_trip_whole_exported.xml");
+    ASSERT_EQ(CloseOrganization(), 0);
+    const std::string first = Canonical(in_.file("exported.xml"));
+    // What the first document carries, so that the comparison below is a comparison of them.
+    const std::string carried[] = {
+        "<ProcessType Type=\"LineOfVisibility\">",
+        "<EndConditionExpression Text=\"Amount IS  NULL \">",
+        "<ChoiceExpression Text=\"(Amount+ 2 )* 3 > 10 \"></ChoiceExpression></ChoiceObject><ChoiceObject>",
+        "<RoleCoordinator><EmployeeName UserId=\"sam\"></EmployeeName></RoleCoordinator>",
+        "<OrganizationUnitManager><EmployeeName UserId=\"kim\"></EmployeeName></OrganizationUnitManager>",
+        "<EmployeeName UserId=\"kim\"></EmployeeName><EmployeeOrganizationUnit><OrganizationUnitName Name=\"Sales\">",
+        "<StandardCost><Cost " + dollar + " Unit=\"Hour\" Value=\"25.000000\">",
+        "<PerUnitCost><Cost " + dollar + " Value=\"2.500000\">",
+        "<TaskObjectLayout><HorizontalCell Count=\"3\"></HorizontalCell><VerticalCell Count=\"3\"></VerticalCell><Color><Red Count=\"200\">",
+        "<DecisionObjectLayout><HorizontalCell Count=\"5\"></HorizontalCell><VerticalCell Count=\"3\"></VerticalCell><Color><Red Count=\"10\">",
+        "<TargetName Name=\"Check\"></TargetName><TargetType Type=\"TaskObject\"></TargetType></Target><ConnectorType Type=\"Control\"></ConnectorType>"
+        "<ConnectorLayout><SourceLineBreak><HorizontalCell Count=\"2\"></HorizontalCell><HorizontalCellOffset Amount=\"0.500000\">",
+        "<PhiLineBreak><HorizontalCell Count=\"4\"></HorizontalCell><HorizontalCellOffset Amount=\"0.750000\">",
+    };
+    for (const std::string& element : carried) EXPECT_NE(first.find(element), std::string::npos) << element;
+
+    ASSERT_EQ(Import(in_.read("exported.xml"), "Second", "second.xml"), 0) << testing::PrintToString(BoxTexts());
+    ASSERT_EQ(CloseOrganization(), 0);
+    ASSERT_EQ(OpenOrganization(in_.file("Second/"), "Second.org", true), 0);
+    ASSERT_EQ(exportTo("exported_again.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("exported_again.xml"), "round_trip_whole_exported_again.xml");
+    const std::string again = Canonical(in_.file("exported_again.xml"));
+    for (const char* element : {"<Employees>", "<OrganizationUnitManager>", "<RoleCoordinator>"})
+        EXPECT_EQ(again.find(element), std::string::npos) << element;
+    const std::vector<std::string> allowed = {"ValidFrom", "Employees", "OrganizationUnitManager", "RoleCoordinator"};
+    EXPECT_EQ(CanonicalWithout(in_.file("exported_again.xml"), allowed), CanonicalWithout(in_.file("exported.xml"), allowed));
+}
+
+}  // namespace
