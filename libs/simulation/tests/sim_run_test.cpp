@@ -1191,9 +1191,9 @@ TEST_F(SimRunTest, DataBlock_TaskAndResourceRows) {
     EXPECT_EQ(bytes::load_text(t, 8, 250), "Check");
     EXPECT_EQ(bytes::load_i32(t, 258), 0);  // black rows
     EXPECT_EQ(bytes::load_i32(t, 262), 200);
-    EXPECT_EQ(bytes::load_i32(t, 266), 50);
-    EXPECT_EQ(bytes::load_i32(t, 270), 25);
-    EXPECT_EQ(bytes::load_i32(t, 274), 125);
+    EXPECT_EQ(bytes::load_i32(t, 266), 125);
+    EXPECT_EQ(bytes::load_i32(t, 270), 50);
+    EXPECT_EQ(bytes::load_i32(t, 274), 25);
     EXPECT_FLOAT_EQ(bytes::load_f32(t, 278), 12.5f);
     EXPECT_FLOAT_EQ(bytes::load_f32(t, 282), 2.0f);
     EXPECT_FLOAT_EQ(bytes::load_f32(t, 286), 0.05f);
