@@ -50,9 +50,11 @@ void FillTaskRow(uint8_t* r, CSimElement* e) {
     const double jobs = n;
     bytes::store_i32(r, t::total,
                      Whole((static_cast<double>(e->readyTime) + e->resourceWaitTime + e->serviceTime + e->offHoursTime) / jobs));
-    bytes::store_i32(r, t::working, Whole(e->readyTime / jobs));
-    bytes::store_i32(r, t::a_blocked, Whole((static_cast<double>(e->resourceWaitTime) + e->offHoursTime) / jobs));
-    bytes::store_i32(r, t::r_blocked, Whole(e->serviceTime / jobs));
+    // Working is the time served; blocked by activity the waits ready (in or out of working
+    // hours), blocked by resources the waits for them: the same split as the job rows.
+    bytes::store_i32(r, t::working, Whole(e->serviceTime / jobs));
+    bytes::store_i32(r, t::a_blocked, Whole((static_cast<double>(e->offHoursTime) + e->readyTime) / jobs));
+    bytes::store_i32(r, t::r_blocked, Whole(e->resourceWaitTime / jobs));
     bytes::store_f32(r, t::cost, e->resourceCost);
     bytes::store_f32(r, t::completed, static_cast<float>(n));
     const int64_t span = SecondsBetween(e->lastCompletionTime, e->firstStartTime);

@@ -1131,6 +1131,49 @@ TEST_F(SimRunTest, JobRows_CompletedJobsTheirPassesAndTheAveragedRow) {
     DestroyWindow(tables);
 }
 
+// A task's row after a run: its working duration is the time its jobs were served, blocked by
+// activity the time they waited ready, blocked by resources the time they waited for a clerk.
+TEST_F(SimRunTest, DataBlock_ATasksWorkingDurationIsItsServiceTime) {
+    CSimElement* free = task(10, "Free", 1);
+    CSimElement* clerked = task(11, "Clerked", 1);
+    chain({free, clerked});
+    process_->children = {free, clerked};
+    view_->processes = {process_};
+    require(clerked, resource("Clerk", 1), 1, 1);
+    start(At(2026, 12, 14, 9));  // Monday morning: every job is served within working hours
+    runToEnd();
+    ASSERT_EQ(free->completed, 5);
+    ASSERT_EQ(clerked->completed, 5);
+    HGLOBAL data = MakeSimulationDataBlock(view_.get(), *run_);
+    ASSERT_NE(data, 0u);
+    const auto* d = static_cast<const uint8_t*>(GlobalLock(data));
+    const HGLOBAL taskRows = bytes::load_u32(d, 4), resourceRows = bytes::load_u32(d, 12);
+    const auto* t = static_cast<const uint8_t*>(GlobalLock(taskRows));
+    ASSERT_EQ(bytes::load_i32(d, 0), 2);
+    const struct {
+        const char* name;
+        int32_t total, working, activityBlocked, resourceBlocked;
+    } rows[] = {
+        {"Free", 3600, 3600, 0, 0},
+        // Five jobs ten minutes apart, one clerk for an hour each: the n-th waits (n-1) x 50 minutes.
+        {"Clerked", 9600, 3600, 0, 6000},
+    };
+    for (size_t i = 0; i < 2; ++i) {
+        const uint8_t* row = t + i * 302;
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(bytes::load_text(row, 8, 250), rows[i].name);
+        EXPECT_EQ(bytes::load_i32(row, 262), rows[i].total);
+        EXPECT_EQ(bytes::load_i32(row, 266), rows[i].working);
+        EXPECT_EQ(bytes::load_i32(row, 270), rows[i].activityBlocked);
+        EXPECT_EQ(bytes::load_i32(row, 274), rows[i].resourceBlocked);
+    }
+    GlobalUnlock(taskRows);
+    GlobalUnlock(data);
+    GlobalFree(taskRows);
+    GlobalFree(resourceRows);
+    GlobalFree(data);
+}
+
 // The data block: a task row per task of the process, the averages of a task with jobs, zeros for
 // one without; a resource row per used entry.
 TEST_F(SimRunTest, DataBlock_TaskAndResourceRows) {
@@ -1173,9 +1216,9 @@ TEST_F(SimRunTest, DataBlock_TaskAndResourceRows) {
     EXPECT_EQ(bytes::load_text(t, 8, 250), "Check");
     EXPECT_EQ(bytes::load_i32(t, 258), 0);  // black rows
     EXPECT_EQ(bytes::load_i32(t, 262), 200);
-    EXPECT_EQ(bytes::load_i32(t, 266), 50);
-    EXPECT_EQ(bytes::load_i32(t, 270), 25);
-    EXPECT_EQ(bytes::load_i32(t, 274), 125);
+    EXPECT_EQ(bytes::load_i32(t, 266), 125);
+    EXPECT_EQ(bytes::load_i32(t, 270), 50);
+    EXPECT_EQ(bytes::load_i32(t, 274), 25);
     EXPECT_FLOAT_EQ(bytes::load_f32(t, 278), 12.5f);
     EXPECT_FLOAT_EQ(bytes::load_f32(t, 282), 2.0f);
     EXPECT_FLOAT_EQ(bytes::load_f32(t, 286), 0.05f);
