@@ -18,8 +18,6 @@ CKitCell* CellIn(CKitGrid* grid, const CKitElement* element) {
     return grid != nullptr && element != nullptr ? grid->FindCellByElement(element) : nullptr;
 }
 
-bool IsChoice(CSimElement* element) { return element != nullptr && element->TypeId() == sim_type::Choice; }
-
 }  // namespace
 
 CKitLink* LinkCells(CKitGrid* grid, CSimLink* link, CKitCell* from, CKitCell* to) {

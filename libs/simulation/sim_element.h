@@ -145,5 +145,8 @@ private:
     std::vector<std::unique_ptr<JobStateRecord>> jobStates_;
 };
 
+// Whether the element is a Choice; false for none.
+inline bool IsChoice(CSimElement* element) { return element != nullptr && element->TypeId() == sim_type::Choice; }
+
 // The display name of an element record: the name trimmed, then " " and the number text unless "00".
 std::string ElementDisplayName(const ElementRecord& record);

@@ -5,6 +5,7 @@
 #include "libs/simulation/element_factory.h"
 #include "libs/simulation/sim_decision.h"
 #include "libs/simulation/sim_diagram_places.h"
+#include "libs/simulation/sim_element.h"
 #include "libs/simulation/sim_goto.h"
 #include "libs/simulation/sim_link.h"
 #include "libs/simulation/sim_loading.h"
@@ -205,8 +206,6 @@ CSimLink* AddSplitConnector(CSimProcess* process, CSimLink* like, CSimElement* f
     process->connectors.push_back(link);
     return link;
 }
-
-bool IsChoice(const CSimElement* e) { return e != nullptr && const_cast<CSimElement*>(e)->TypeId() == sim_type::Choice; }
 
 // Splits a decision's connectors without phi by the phis that flow through it: an incoming one gets,
 // from its source, a connector per phi that leaves the decision without coming in (its copy marked

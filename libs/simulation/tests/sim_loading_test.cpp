@@ -784,7 +784,9 @@ TEST_F(SimLoadingTest, ADecisionSplitsItsConnectorsWithoutPhiByThePhisFlowingThr
     EXPECT_EQ(toArchive, (std::vector<std::string>{"- replaced", "Form"}));
     // A second round split nothing more: the copied phis now meet the ones they stand for.
     for (int32_t i = 0; i < approve->OutgoingCount(); ++i)
-        if (CSimLink* l = approve->OutgoingLink(i); l->phi != nullptr) EXPECT_NE(l->phi->inMarker, 0) << phiName(l);
+        if (CSimLink* l = approve->OutgoingLink(i); l->phi != nullptr) {
+            EXPECT_NE(l->phi->inMarker, 0) << phiName(l);
+        }
     // The decision joins all its inputs, the split ones too: every job comes through.
     EXPECT_EQ(runLoaded(4), 4);
 }
