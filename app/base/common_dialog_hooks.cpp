@@ -36,14 +36,6 @@ CommonDialogHookState& HookState() {
 
 const win32::ResetRegistration kResetCommonDialogHooks([] { HookState() = CommonDialogHookState{}; });
 
-std::string FullDialogTitle(HWND dialog) {
-    const int length = GetWindowTextLength(dialog);
-    std::string title(static_cast<size_t>(length) + 1, '\0');
-    GetWindowText(dialog, title.data(), length + 1);
-    title.resize(static_cast<size_t>(length));
-    return title;
-}
-
 std::string LowerCaseText(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -78,13 +70,9 @@ void SetCommonDialogBrush(HBRUSH brush) { HookState().dialogBrush = brush; }
 bool LastCaptionWasActive() { return HookState().lastActive; }
 
 void PaintDialogCaption(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
-    const std::string title = FullDialogTitle(dialog);
     const bool active = (message == WM_ACTIVATE || message == WM_NCACTIVATE) ? wParam != 0 : GetActiveWindow() == dialog;
     HookState().lastActive = active;
-    HDC dc = GetWindowDC(dialog);
-    if (!dc) return;
-    DrawCustomDialogFrame(dc, dialog, title, active, HookState().dialogBrush);
-    ReleaseDC(dialog, dc);
+    PaintCustomDialogFrameNow(dialog, active, HookState().dialogBrush);
 }
 
 UINT_PTR FontDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -96,7 +84,7 @@ UINT_PTR FontDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 
 UINT_PTR FileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        const std::string title = FullDialogTitle(dialog);
+        const std::string title = FullWindowTitle(dialog);
         std::istringstream words(title);
         std::string word, first;
         bool save = false;

@@ -11,27 +11,14 @@
 #include "shared/drawing/dialog_caption.h"
 #include "shared/drawing/frame_drawing.h"
 
-#include <string>
-
 namespace {
 
-std::string WizardDialogTitle(HWND dialog) {
-    const int length = GetWindowTextLengthA(dialog);
-    std::string title(static_cast<size_t>(length) + 1, '\0');
-    GetWindowTextA(dialog, title.data(), length + 1);
-    title.resize(static_cast<size_t>(length));
-    return title;
-}
-
 void PaintWizardFrame(HWND dialog, HDC dc, bool active) {
-    DrawCustomDialogFrame(dc, dialog, WizardDialogTitle(dialog), active, CurrentImportSettings().dialogBrush);
+    DrawCustomDialogFrame(dc, dialog, FullWindowTitle(dialog), active, CurrentImportSettings().dialogBrush);
 }
 
 void PaintWizardFrameNow(HWND dialog, bool active) {
-    HDC dc = GetWindowDC(dialog);
-    if (!dc) return;
-    PaintWizardFrame(dialog, dc, active);
-    ReleaseDC(dialog, dc);
+    PaintCustomDialogFrameNow(dialog, active, CurrentImportSettings().dialogBrush);
 }
 
 void PaintWizardClient(HWND dialog, const int32_t* framed) {

@@ -130,3 +130,18 @@ LRESULT CustomDialogFrameHitTest(HWND dialog, LPARAM screenPoint) {
     if (Inside(l.caption, p)) return HTCAPTION;
     return HTBORDER;
 }
+
+std::string FullWindowTitle(HWND window) {
+    const int length = GetWindowTextLengthA(window);
+    std::string title(static_cast<size_t>(length) + 1, '\0');
+    GetWindowTextA(window, title.data(), length + 1);
+    title.resize(static_cast<size_t>(length));
+    return title;
+}
+
+void PaintCustomDialogFrameNow(HWND dialog, bool active, HBRUSH brush) {
+    HDC dc = GetWindowDC(dialog);
+    if (!dc) return;
+    DrawCustomDialogFrame(dc, dialog, FullWindowTitle(dialog), active, brush);
+    ReleaseDC(dialog, dc);
+}

@@ -33,6 +33,12 @@ CustomFrameLayout LayoutCustomDialogFrame(int clientWidth, int clientHeight);
 // grey when 0).
 void DrawCustomDialogFrame(HDC dc, HWND dialog, const std::string& title, bool active, HBRUSH brush);
 
+// The whole title of a window, however long.
+std::string FullWindowTitle(HWND window);
+// Paints the frame and caption of `dialog` at once on its window's own surface, with its title as it
+// stands.
+void PaintCustomDialogFrameNow(HWND dialog, bool active, HBRUSH brush);
+
 // The part of the painted frame under a screen point: HTCLIENT in the client area, HTCLOSE on the
 // close box, HTCAPTION on the caption bar, HTBORDER elsewhere on the window, HTNOWHERE outside it.
 LRESULT CustomDialogFrameHitTest(HWND dialog, LPARAM screenPoint);
