@@ -29,6 +29,9 @@ public:
     void modelChanged(char kind, char operation, void* element) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
+    // The item under the pointer selected and its element's documentation shown (seven tabs for an
+    // element not found; nothing changes over no item or the top item). Runs as the tree paints.
+    void ShowItemDocumentation();
     // What the tree's notifications and commands run, on the selected item.
     void OnItemDoubleClick();
     // The shortcut menu of the selected item, which the caller destroys; none for no item, the top

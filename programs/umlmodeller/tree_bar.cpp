@@ -436,13 +436,16 @@ BOOL Cws::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) 
                 OnItemDoubleClick();
                 if (result) *result = 1;  // never expand or collapse on a double-click
                 return TRUE;
+            case NM_CUSTOMDRAW:
+                // Whenever the tree paints, the item under the pointer is selected and documented.
+                ShowItemDocumentation();
+                if (result) *result = CDRF_DODEFAULT;
+                return TRUE;
             case NM_RCLICK: {
+                // The menu is for the item under the pointer, which becomes the selected one.
+                ShowItemDocumentation();
                 POINT at{};
                 GetCursorPos(&at);
-                // The menu is for the item under the pointer, which becomes the selected one.
-                POINT inTree = at;
-                ::ScreenToClient(m_pTree->m_hWnd, &inTree);
-                if (const HTREEITEM item = m_pTree->HitTest(inTree)) m_pTree->SelectItem(item);
                 ShowContextMenu(at);
                 if (result) *result = 1;
                 return TRUE;
@@ -453,13 +456,6 @@ BOOL Cws::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) 
                 if (notice->itemNew.hItem) m_pTree->SelectItem(notice->itemNew.hItem);
                 OnBeginDrag();
                 return TRUE;
-            }
-            case TVN_SELCHANGED: {
-                const HTREEITEM item = m_pTree->GetSelectedItem();
-                const LONG oid = item ? static_cast<LONG>(m_pTree->GetItemData(item)) : 0;
-                CMModelElement* element = oid && TreeRoot() ? TreeRoot()->findElement(0, oid) : nullptr;
-                m_documentation.SetWindowText(element ? element->getDocumentation() : CString("\t\t\t\t\t\t\t"));
-                return FALSE;
             }
             default: break;
             }
@@ -557,7 +553,8 @@ void Cws::InvertSashLine(POINT at) const {
     ::ScreenToClient(frame->GetSafeHwnd(), &at);
     CRect area;
     frame->GetClientRect(&area);
-    HDC dc = ::GetDC(frame->GetSafeHwnd());
+    // Over the frame's children too: the line crosses the tree and the diagrams alike.
+    HDC dc = ::GetDCEx(frame->GetSafeHwnd(), 0, DCX_CACHE | DCX_LOCKWINDOWUPDATE);
     const int old = SetROP2(dc, R2_NOT);
     if (m_dock == Dock::Left) {
         MoveToEx(dc, at.x, area.top, nullptr);
@@ -581,6 +578,33 @@ void Cws::EndSashDrag(int x, int y) {
     constexpr int kLeast = 40;
     m_size = std::max(kLeast, m_dock == Dock::Bottom ? client.Height() - y : x);
     if (m_pParent) m_pParent->RecalcLayout();
+}
+
+void Cws::ShowItemDocumentation() {
+    if (!m_pTree || !m_pTree->GetSafeHwnd()) return;
+    POINT at{};
+    GetCursorPos(&at);
+    ::ScreenToClient(m_pTree->m_hWnd, &at);
+    const HTREEITEM item = m_pTree->HitTest(at);
+    if (!item) return;
+    m_pTree->SelectItem(item);
+    const LONG oid = static_cast<LONG>(m_pTree->GetItemData(item));
+    if (!oid) return;  // the model itself
+    CMModelElement* element = nullptr;
+    if (CMCategory* root = TreeRoot())
+        for (int kind : {uml_type::Class, uml_type::UseCase, uml_type::Category, uml_type::ClassDiagram,
+                         uml_type::UseCaseDiagram, uml_type::ScenarioDiagram})
+            if ((element = root->findElement(static_cast<char>(kind), oid))) break;
+    if (CMComCat* comRoot = TreeComRoot(); comRoot && !element) {
+        element = comRoot->findComCat(oid);
+        if (!element) element = comRoot->findComDiagramAll(m_pTree->GetItemText(item));
+        if (!element) element = comRoot->findComElementAll(oid);
+    }
+    if (!element) element = InStateModels([&](CMStateModel* m) { return m->FindStateActivityDiagram(oid); });
+    if (!element) element = InStateModels([&](CMStateModel* m) { return m->FindActivityAll(oid); });
+    if (!element) element = InStateModels([&](CMStateModel* m) { return m->FindStateAll(oid); });
+    if (!element) element = InStateModels([&](CMStateModel* m) { return m->FindObjectInstAll(oid); });
+    m_documentation.SetWindowText(element ? element->getDocumentation() : CString("\t\t\t\t\t\t\t"));
 }
 
 void Cws::OnItemDoubleClick() {
@@ -646,8 +670,12 @@ HMENU Cws::BuildContextMenu() const {
 void Cws::ShowContextMenu(POINT screen) {
     const HMENU menu = BuildContextMenu();
     if (!menu) return;
-    TrackPopupMenu(menu, TPM_RIGHTBUTTON, screen.x, screen.y, 0, GetSafeHwnd(), nullptr);
+    // The command goes to the bar at once: posted, it would wait behind the tree's paint as the menu
+    // closes, which selects the item under the pointer, and act on that item instead.
+    const UINT command = static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x, screen.y, 0, GetSafeHwnd(), nullptr));
     DestroyMenu(menu);
+    if (command) SendMessage(WM_COMMAND, command, 0);
 }
 
 void Cws::OnNewElement(UINT id) {

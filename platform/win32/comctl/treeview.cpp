@@ -663,6 +663,34 @@ bool TreeDeleteItem(HWND hwnd, HTREEITEM item) {
     return true;
 }
 
+LRESULT TreeCustomDraw(HWND hwnd, DWORD stage, HDC dc) {
+    NMTVCUSTOMDRAW cd;
+    cd.nmcd.dwDrawStage = stage;
+    cd.nmcd.hdc = dc;
+    GetClientRect(hwnd, &cd.nmcd.rc);
+    return SendNotify(hwnd, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+}
+
+LRESULT TreeCustomDrawItem(HWND hwnd, DWORD stage, HDC dc, HTREEITEM item, const RECT& row, UINT itemState,
+                           COLORREF* text, COLORREF* textBk) {
+    TreeNode* n = TreeItemOf(hwnd, item);
+    if (!n) return CDRF_DODEFAULT;
+    NMTVCUSTOMDRAW cd;
+    cd.nmcd.dwDrawStage = stage;
+    cd.nmcd.hdc = dc;
+    cd.nmcd.rc = row;
+    cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(item);
+    cd.nmcd.uItemState = itemState;
+    cd.nmcd.lItemlParam = n->param;
+    cd.iLevel = TreeItemLevel(n);
+    cd.clrText = *text;
+    cd.clrTextBk = *textBk;
+    const LRESULT answer = SendNotify(hwnd, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+    *text = cd.clrText;
+    *textBk = cd.clrTextBk;
+    return answer;
+}
+
 WNDPROC TreeViewProcedure() { return treeViewProc; }
 
 }  // namespace win32

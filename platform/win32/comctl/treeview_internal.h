@@ -93,6 +93,15 @@ bool TreeDeleteItem(HWND hwnd, HTREEITEM item);
 // Shows the state in the native widget (unless redrawing is off).
 void TreeChanged(HWND hwnd);
 
+// ---- Custom draw (treeview.cpp): what the tree tells its parent as its widget paints ------------------
+// NM_CUSTOMDRAW for the whole tree (CDDS_PREPAINT, CDDS_POSTPAINT) over its client area: the answer.
+LRESULT TreeCustomDraw(HWND hwnd, DWORD stage, HDC dc);
+// NM_CUSTOMDRAW for one item (CDDS_ITEMPREPAINT, CDDS_ITEMPOSTPAINT) on its row (client coordinates)
+// with its handle, data, depth and CDIS_* state. The colours go in as the tree would draw the text
+// and come back as the parent left them. The answer; CDRF_DODEFAULT for an item that is gone.
+LRESULT TreeCustomDrawItem(HWND hwnd, DWORD stage, HDC dc, HTREEITEM item, const RECT& row, UINT itemState,
+                           COLORREF* text, COLORREF* textBk);
+
 // ---- What the user and the selection messages do (treeview_input.cpp) -------------------------------
 // TVN_SELCHANGING (refusable) and TVN_SELCHANGED; item 0 clears the selection. True when the caret
 // is `item` afterwards.

@@ -139,6 +139,29 @@ HDC GetWindowDC(HWND hwnd) {
     return NewWindowDc(hwnd, true);
 }
 
+HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags) {
+    if (clip || (flags & (DCX_EXCLUDERGN | DCX_INTERSECTRGN | DCX_EXCLUDEUPDATE | DCX_INTERSECTUPDATE))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (!hwnd) return GetDC(0);
+    if (flags & DCX_CLIPCHILDREN) return (flags & DCX_WINDOW) ? GetWindowDC(hwnd) : NewWindowDc(hwnd, false);
+    if (!FindWindowRecord(hwnd)) return 0;
+    auto dc = std::make_unique<DeviceContext>();
+    dc->kind = DcKind::Window;
+    dc->hwnd = hwnd;
+    dc->overlay = true;
+    if (flags & DCX_WINDOW) {
+        // Window coordinates: the client area's corner lies where the frame ends.
+        RECT outer;
+        POINT client{0, 0};
+        GetWindowRect(hwnd, &outer);
+        ClientToScreen(hwnd, &client);
+        dc->offset = QPoint(outer.left - client.x, outer.top - client.y);
+    }
+    return AddDc(std::move(dc));
+}
+
 int ReleaseDC(HWND, HDC hdc) {
     DeviceContext* dc = FindDc(hdc);
     if (!dc || dc->kind == DcKind::Memory || dc->kind == DcKind::Painter) return 0;

@@ -101,6 +101,7 @@ struct DeviceContext {
     HWND hwnd = 0;
     bool ownDc = false;  // a CS_OWNDC window's DC: ReleaseDC keeps it
     bool ownFrame = false;  // GetWindowDC of a window painting its own frame: draws on the frame image
+    bool overlay = false;   // GetDCEx without DCX_CLIPCHILDREN: draws on the layer over the children
     QPoint offset;       // device point + offset = pixel of the target image
     QPainter* painter = nullptr;
     QSize painterSize;
@@ -274,6 +275,7 @@ void TextMetricsFor(DeviceContext& dc, TEXTMETRICA* tm);
 struct WindowPaint {
     QImage surface;  // client area, RGB32
     QImage frame;    // the whole window, of a window that paints its own frame; RGB32
+    QImage overlay;  // over the client area and the children: XORed onto what shows; RGB32, black = none
     QRegion update;  // client coordinates
     bool erase = false;
     bool internalPaint = false;

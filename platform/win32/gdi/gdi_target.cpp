@@ -80,7 +80,7 @@ void drawOnPainter(DeviceContext& dc, const QImage& image, QPoint at, QPainter::
 QImage* TargetImage(DeviceContext& dc) {
     QImage* image = nullptr;
     if (dc.kind == DcKind::Window) {
-        image = dc.ownFrame ? FrameSurface(dc.hwnd) : WindowSurface(dc.hwnd);
+        image = dc.overlay ? OverlaySurface(dc.hwnd) : dc.ownFrame ? FrameSurface(dc.hwnd) : WindowSurface(dc.hwnd);
     } else if (BitmapData* b = selectedBitmap(dc)) {
         if (b->dib) SyncDibIn(*b);
         image = &b->image;
@@ -116,7 +116,10 @@ void TargetChanged(DeviceContext& dc, const QRect& area) {
         QRect client = area.translated(dc.offset) & ClientQRect(dc.hwnd);
         if (client.isEmpty()) return;
         RECT r{client.left(), client.top(), client.right() + 1, client.bottom() + 1};
-        WindowSurfaceChanged(dc.hwnd, r);
+        if (dc.overlay)
+            WindowOverlayChanged(dc.hwnd, r);
+        else
+            WindowSurfaceChanged(dc.hwnd, r);
         return;
     }
     BitmapData* b = selectedBitmap(dc);

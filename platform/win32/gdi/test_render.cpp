@@ -1,5 +1,6 @@
 // Windows rendered headless for tests (test_render.h): the window's surface with its shown
-// children's surfaces composed over it, bottom of the z-order first, each clipped to its parent.
+// children's surfaces composed over it, bottom of the z-order first, each clipped to its parent,
+// and last each window's layer over its children XORed on.
 #include "platform/win32/test_render.h"
 
 #include "gdi/window_surface.h"
@@ -17,7 +18,14 @@ std::vector<HWND> childrenBottomFirst(HWND parent) {
     return out;
 }
 
-void composeChildren(QPainter& painter, HWND root, HWND parent, const QRect& parentClip) {
+struct OverlayPlace {
+    HWND hwnd;
+    QPoint at;
+    QRect clip;
+};
+
+// `overlays` collects the layers over the children, to be XORed on when the children are composed.
+void composeChildren(QPainter& painter, HWND root, HWND parent, const QRect& parentClip, std::vector<OverlayPlace>* overlays) {
     for (HWND child : childrenBottomFirst(parent)) {
         if (!(static_cast<DWORD>(GetWindowLongA(child, GWL_STYLE)) & WS_VISIBLE)) continue;
         POINT origin{0, 0};
@@ -32,7 +40,8 @@ void composeChildren(QPainter& painter, HWND root, HWND parent, const QRect& par
             painter.drawImage(QPoint(origin.x, origin.y), *surface);
             painter.restore();
         }
-        composeChildren(painter, root, child, area);
+        composeChildren(painter, root, child, area, overlays);
+        overlays->push_back(OverlayPlace{child, QPoint(origin.x, origin.y), area});
     }
 }
 
@@ -44,10 +53,13 @@ BOOL RenderWindowForTests(HWND hwnd, int* width, int* height, std::vector<COLORR
     QImage* surface = win32::WindowSurface(hwnd);
     if (!surface || surface->isNull()) return FALSE;
     QImage out = surface->copy();
+    std::vector<OverlayPlace> overlays;
     {
         QPainter painter(&out);
-        composeChildren(painter, hwnd, hwnd, out.rect());
+        composeChildren(painter, hwnd, hwnd, out.rect(), &overlays);
     }
+    overlays.push_back(OverlayPlace{hwnd, QPoint(0, 0), out.rect()});
+    for (const OverlayPlace& o : overlays) win32::ApplyOverlay(o.hwnd, out, o.at, o.clip);
     if (width) *width = out.width();
     if (height) *height = out.height();
     if (!pixels) return TRUE;

@@ -7,6 +7,8 @@
 
 class QImage;
 class QPainter;
+class QPoint;
+class QRect;
 
 namespace win32 {
 // The backing image of a window's client area, created or resized to the client size on demand.
@@ -15,6 +17,15 @@ QImage* WindowSurface(HWND hwnd);
 // The image of the whole window (window coordinates) of a window that paints its own frame, sized
 // to the window; its window DCs draw there. Null for every other window.
 QImage* FrameSurface(HWND hwnd);
+// The layer over the client area and its children that DCs of GetDCEx without DCX_CLIPCHILDREN draw
+// on, created black (nothing shown) or resized to the client size on demand; each pixel is XORed
+// onto what shows below it.
+QImage* OverlaySurface(HWND hwnd);
+// The window's layer when anything is drawn on it, else null.
+const QImage* ShownOverlay(HWND hwnd);
+// XORs the layer onto an RGB32 image that shows the window's client area with its top-left pixel at
+// `at`, within `clip` (image pixels).
+void ApplyOverlay(HWND hwnd, QImage& image, QPoint at, const QRect& clip);
 // Sends WM_NCPAINT to a shown window that paints its own frame when its frame image is new or
 // changed size, as the window system does when such a window is shown or resized.
 void RefreshOwnFrame(HWND hwnd);
@@ -30,4 +41,6 @@ void PaintPendingNow(HWND hwnd);
 void WindowSurfaceChanged(HWND hwnd, const RECT& area);
 // The same for the frame image of a window that paints its own frame (window coordinates).
 void WindowFrameChanged(HWND hwnd, const RECT& area);
+// The same for the layer over the children (client coordinates).
+void WindowOverlayChanged(HWND hwnd, const RECT& area);
 }  // namespace win32

@@ -85,6 +85,45 @@ QImage* FrameSurface(HWND hwnd) {
     return &p->frame;
 }
 
+QImage* OverlaySurface(HWND hwnd) {
+    WindowPaint* p = WindowPaintState(hwnd);
+    if (!p) return nullptr;
+    if (p->overlay.size() != p->client) {
+        QImage resized(p->client, QImage::Format_RGB32);
+        resized.fill(Qt::black);
+        if (!p->overlay.isNull() && !resized.isNull()) {
+            QPainter keep(&resized);
+            keep.drawImage(0, 0, p->overlay);
+        }
+        p->overlay = resized;
+    }
+    return &p->overlay;
+}
+
+const QImage* ShownOverlay(HWND hwnd) {
+    Window* w = WindowState().windows.get(hwnd);
+    auto it = paints().find(hwnd);
+    if (!w || it == paints().end() || it->second.overlay.isNull()) return nullptr;
+    const QImage& overlay = it->second.overlay;
+    for (int y = 0; y < overlay.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(overlay.constScanLine(y));
+        for (int x = 0; x < overlay.width(); ++x)
+            if (line[x] & 0xFFFFFFu) return &overlay;
+    }
+    return nullptr;
+}
+
+void ApplyOverlay(HWND hwnd, QImage& image, QPoint at, const QRect& clip) {
+    const QImage* overlay = ShownOverlay(hwnd);
+    if (!overlay || image.format() != QImage::Format_RGB32) return;
+    const QRect area = QRect(at, overlay->size()) & image.rect() & clip;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const auto* in = reinterpret_cast<const QRgb*>(overlay->constScanLine(y - at.y()));
+        for (int x = area.left(); x <= area.right(); ++x) out[x] ^= in[x - at.x()] & 0xFFFFFFu;
+    }
+}
+
 void RefreshOwnFrame(HWND hwnd) {
     Window* w = WindowState().windows.get(hwnd);
     if (!w || !w->ownFrame || !IsWindowVisible(hwnd)) return;

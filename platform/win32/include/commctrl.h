@@ -42,6 +42,7 @@ constexpr UINT NM_RCLICK = NM_FIRST - 5;
 constexpr UINT NM_RDBLCLK = NM_FIRST - 6;
 constexpr UINT NM_SETFOCUS = NM_FIRST - 7;
 constexpr UINT NM_KILLFOCUS = NM_FIRST - 8;
+constexpr UINT NM_CUSTOMDRAW = NM_FIRST - 12;
 constexpr UINT LVN_FIRST = 0u - 100u;
 constexpr UINT HDN_FIRST = 0u - 300u;
 constexpr UINT TVN_FIRST = 0u - 400u;
@@ -55,6 +56,45 @@ constexpr int I_CHILDRENCALLBACK = -1;
 
 constexpr COLORREF CLR_NONE = 0xFFFFFFFFu;
 constexpr COLORREF CLR_DEFAULT = 0xFF000000u;
+
+// NM_CUSTOMDRAW: a control tells its parent as it paints, stage by stage, and the parent's answer
+// (CDRF_*) says what it wants: the item stages, the stages after painting, or no default drawing.
+// The DC is the one the control paints with, valid during the notice only.
+constexpr DWORD CDDS_PREPAINT = 0x00000001;
+constexpr DWORD CDDS_POSTPAINT = 0x00000002;
+constexpr DWORD CDDS_PREERASE = 0x00000003;
+constexpr DWORD CDDS_POSTERASE = 0x00000004;
+constexpr DWORD CDDS_ITEM = 0x00010000;
+constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+constexpr DWORD CDDS_ITEMPOSTPAINT = CDDS_ITEM | CDDS_POSTPAINT;
+constexpr DWORD CDDS_SUBITEM = 0x00020000;
+constexpr LRESULT CDRF_DODEFAULT = 0x00;
+constexpr LRESULT CDRF_NEWFONT = 0x02;
+constexpr LRESULT CDRF_SKIPDEFAULT = 0x04;
+constexpr LRESULT CDRF_NOTIFYPOSTPAINT = 0x10;
+constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
+constexpr LRESULT CDRF_NOTIFYSUBITEMDRAW = 0x20;
+constexpr LRESULT CDRF_NOTIFYPOSTERASE = 0x40;
+constexpr UINT CDIS_SELECTED = 0x0001;
+constexpr UINT CDIS_GRAYED = 0x0002;
+constexpr UINT CDIS_DISABLED = 0x0004;
+constexpr UINT CDIS_CHECKED = 0x0008;
+constexpr UINT CDIS_FOCUS = 0x0010;
+constexpr UINT CDIS_DEFAULT = 0x0020;
+constexpr UINT CDIS_HOT = 0x0040;
+constexpr UINT CDIS_MARKED = 0x0080;
+constexpr UINT CDIS_INDETERMINATE = 0x0100;
+
+struct NMCUSTOMDRAW {
+    NMHDR hdr;
+    DWORD dwDrawStage = 0;
+    HDC hdc = 0;
+    RECT rc;
+    DWORD_PTR dwItemSpec = 0;  // the item: a tree's HTREEITEM
+    UINT uItemState = 0;       // CDIS_*
+    LPARAM lItemlParam = 0;    // the item's data
+};
+using LPNMCUSTOMDRAW = NMCUSTOMDRAW*;
 
 // ---- Image lists -----------------------------------------------------------------------------------
 using HIMAGELIST = uint32_t;
@@ -656,6 +696,16 @@ struct NMTVDISPINFOA {
 using NMTVDISPINFO = NMTVDISPINFOA;
 using LPNMTVDISPINFO = NMTVDISPINFOA*;
 using TV_DISPINFO = NMTVDISPINFOA;
+
+// A tree's NM_CUSTOMDRAW: at an item's pre-paint stage the parent may change the colours the item's
+// text is drawn in and on; iLevel is the item's depth (0 for a top-level item).
+struct NMTVCUSTOMDRAW {
+    NMCUSTOMDRAW nmcd;
+    COLORREF clrText = 0;
+    COLORREF clrTextBk = 0;
+    int iLevel = 0;
+};
+using LPNMTVCUSTOMDRAW = NMTVCUSTOMDRAW*;
 
 struct NMTVKEYDOWN {
     NMHDR hdr;

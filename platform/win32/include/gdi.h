@@ -13,6 +13,25 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 HDC GetDC(HWND hwnd);  // hwnd 0: a screen DC for measuring; drawing on it shows nothing
 HDC GetWindowDC(HWND hwnd);
+// A DC of the window's client area (DCX_WINDOW: of the whole window, in window coordinates). Without
+// DCX_CLIPCHILDREN it draws over the window's children as well, on a layer that lies above them and
+// keeps what was drawn as a difference from what lies below: exact for drawing that inverts or XORs
+// (DSTINVERT, PATINVERT, R2_NOT, R2_XORPEN, ...), which drawing it a second time takes away, as
+// tracking lines and rectangles are drawn. The layer stays until so erased. A clip region and the
+// region flags are not taken: 0 with ERROR_INVALID_PARAMETER.
+HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags);
+constexpr DWORD DCX_WINDOW = 0x00000001;
+constexpr DWORD DCX_CACHE = 0x00000002;
+constexpr DWORD DCX_NORESETATTRS = 0x00000004;
+constexpr DWORD DCX_CLIPCHILDREN = 0x00000008;
+constexpr DWORD DCX_CLIPSIBLINGS = 0x00000010;
+constexpr DWORD DCX_PARENTCLIP = 0x00000020;
+constexpr DWORD DCX_EXCLUDERGN = 0x00000040;
+constexpr DWORD DCX_INTERSECTRGN = 0x00000080;
+constexpr DWORD DCX_EXCLUDEUPDATE = 0x00000100;
+constexpr DWORD DCX_INTERSECTUPDATE = 0x00000200;
+constexpr DWORD DCX_LOCKWINDOWUPDATE = 0x00000400;
+constexpr DWORD DCX_VALIDATE = 0x00200000;
 int ReleaseDC(HWND hwnd, HDC dc);  // 1 when released
 HWND WindowFromDC(HDC dc);
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);

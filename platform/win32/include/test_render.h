@@ -7,7 +7,8 @@
 #include <vector>
 
 // Paints what is pending (the window even when hidden, and its shown descendants), then composes
-// the client areas: the window's, with its shown children's placed over it. The pixels as COLORREFs,
+// the client areas: the window's, with its shown children's placed over it, and what DCs drawing
+// over the children (GetDCEx) left on top. The pixels as COLORREFs,
 // row by row from the top. FALSE for something that is not a window or has no client area.
 BOOL RenderWindowForTests(HWND hwnd, int* width, int* height, std::vector<COLORREF>* pixels);
 

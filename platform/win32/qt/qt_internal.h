@@ -78,6 +78,11 @@ QWidget* CreatePaintedWindowWidget(HWND hwnd, QWidget* parent, bool decorated);
 QWidget* ClientPartOf(QWidget* windowWidget);
 // Places the parts (client, menu bar, scroll bars) after a change of size, style or menu.
 void LayoutPaintedWindow(QWidget* windowWidget);
+// The layer drawn over a window's children (GetDCEx without DCX_CLIPCHILDREN) changed in `area`
+// (client coordinates): shown above the children of the client widget, or hidden when blank.
+void ShowClientOverlay(QWidget* client, const RECT& area);
+// Keeps that layer above children restacked after it was shown.
+void RaiseClientOverlay(QWidget* client);
 // Top-left of the window widget in window coordinates (the border and caption the system draws).
 void WindowWidgetOrigin(HWND hwnd, bool decorated, int* x, int* y);
 // The window system moved or resized a top-level window: the window follows.

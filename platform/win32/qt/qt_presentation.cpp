@@ -367,6 +367,7 @@ private:
         if (!p) return;
         for (auto it = p->children.rbegin(); it != p->children.rend(); ++it)
             if (View* v = existing(*it)) v->outer->raise();
+        if (View* v = existing(parent); v && v->client) win32::RaiseClientOverlay(v->client);
     }
 
     void place(HWND hwnd, View& v) {
@@ -440,6 +441,10 @@ win32::NativeWidgetFactory win32::FindNativeWidgetFactory(const std::string& cla
 void win32::WindowSurfaceChanged(HWND hwnd, const RECT& area) {
     if (QWidget* client = ClientWidgetOf(hwnd))
         client->update(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));
+}
+
+void win32::WindowOverlayChanged(HWND hwnd, const RECT& area) {
+    if (QWidget* client = ClientWidgetOf(hwnd)) ShowClientOverlay(client, area);
 }
 
 void win32::WindowFrameChanged(HWND hwnd, const RECT& area) {

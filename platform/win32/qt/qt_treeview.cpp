@@ -2,17 +2,24 @@
 // expansion, selection, first visible row). The widget changes nothing by itself: clicks, double
 // clicks, drags and keys go to the control, which decides, notifies its parent and then has the
 // widget show the outcome, so a refused TVN_SELCHANGING or TVN_ITEMEXPANDING shows as refused.
+// Each paint tells the parent through NM_CUSTOMDRAW (before and after the tree, and before and after
+// each item when asked) on a DC over the widget's painter in the control's client coordinates; what
+// the parent changes in the tree meanwhile is shown once the paint is over.
 #include "qt/qt_internal.h"
 
 #include "comctl/treeview_internal.h"
+#include "gdi/window_surface.h"
 #include "user/window_internal.h"
 
 #include <QApplication>
 #include <QHash>
 #include <QHeaderView>
+#include <QHoverEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 namespace win32 {
@@ -21,9 +28,88 @@ namespace {
 
 constexpr int kHandleRole = Qt::UserRole + 1;
 
+COLORREF colourOf(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+// What the parent asked for in the paint under way.
+struct CustomDrawPass {
+    bool items = false;  // CDRF_NOTIFYITEMDRAW at the tree's pre-paint stage
+    QPoint viewportAt;   // the viewport's place in the control's client area
+    int viewportWidth = 0;
+};
+
+// Runs `notice` with a DC over the painter in the control's client coordinates.
+template <class Notice>
+LRESULT withClientDc(QPainter* painter, HWND hwnd, QPoint viewportAt, Notice notice) {
+    painter->save();
+    painter->translate(-viewportAt);
+    LRESULT answer = CDRF_DODEFAULT;
+    if (HDC dc = CreatePainterDC(painter, hwnd)) {
+        answer = notice(dc);
+        ReleasePainterDC(dc);
+    }
+    painter->restore();
+    return answer;
+}
+
+// Each item's pre-paint and post-paint notices around its default drawing, in the colours the parent
+// left in the notice.
+class CustomDrawDelegate : public QStyledItemDelegate {
+public:
+    CustomDrawDelegate(HWND hwnd, const CustomDrawPass* pass, QObject* parent)
+        : QStyledItemDelegate(parent), hwnd_(hwnd), pass_(pass) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!pass_->items || !IsWindow(hwnd_)) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        auto item = static_cast<HTREEITEM>(index.data(kHandleRole).toUInt());
+        const bool selected = option.state & QStyle::State_Selected;
+        UINT state = 0;
+        if (selected) state |= CDIS_SELECTED;
+        if (option.state & QStyle::State_HasFocus) state |= CDIS_FOCUS;
+        if (option.state & QStyle::State_MouseOver) state |= CDIS_HOT;
+        if (!(option.state & QStyle::State_Enabled)) state |= CDIS_DISABLED;
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (option.state & QStyle::State_Active)  ? QPalette::Active
+                                                                                   : QPalette::Inactive;
+        const COLORREF shownText = colourOf(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        const COLORREF shownBk = colourOf(option.palette.color(group, selected ? QPalette::Highlight : QPalette::Base));
+        COLORREF text = shownText, textBk = shownBk;
+        const QPoint at = pass_->viewportAt;
+        const RECT row{at.x(), option.rect.top() + at.y(), at.x() + pass_->viewportWidth, option.rect.bottom() + 1 + at.y()};
+        const LRESULT answer = withClientDc(painter, hwnd_, at, [&](HDC dc) {
+            return TreeCustomDrawItem(hwnd_, CDDS_ITEMPREPAINT, dc, item, row, state, &text, &textBk);
+        });
+        if (!(answer & CDRF_SKIPDEFAULT)) {
+            QStyleOptionViewItem shown(option);
+            const QColor textColour(GetRValue(text), GetGValue(text), GetBValue(text));
+            const QColor bkColour(GetRValue(textBk), GetGValue(textBk), GetBValue(textBk));
+            if (text != shownText) shown.palette.setColor(selected ? QPalette::HighlightedText : QPalette::Text, textColour);
+            if (textBk != shownBk) {
+                if (selected) shown.palette.setColor(QPalette::Highlight, bkColour);
+                else painter->fillRect(option.rect, bkColour);
+            }
+            QStyledItemDelegate::paint(painter, shown, index);
+        }
+        if ((answer & CDRF_NOTIFYPOSTPAINT) && IsWindow(hwnd_))
+            withClientDc(painter, hwnd_, at, [&](HDC dc) {
+                COLORREF t = text, b = textBk;
+                return TreeCustomDrawItem(hwnd_, CDDS_ITEMPOSTPAINT, dc, item, row, state, &t, &b);
+            });
+    }
+
+private:
+    HWND hwnd_;
+    const CustomDrawPass* pass_;
+};
+
 class TreeViewWidget : public QTreeWidget, public NativeControl {
 public:
     TreeViewWidget(HWND hwnd, QWidget* parent) : QTreeWidget(parent), hwnd_(hwnd) {
+        setItemDelegate(new CustomDrawDelegate(hwnd, &pass_, this));
+        // The rows under the pointer are painted again as it moves, as the parent may want to know.
+        viewport()->setAttribute(Qt::WA_Hover);
         setHeaderHidden(true);
         setColumnCount(1);
         setSelectionMode(QAbstractItemView::SingleSelection);
@@ -36,6 +122,11 @@ public:
     void syncFromState() override {
         TreeViewState* s = TreeStateOf(hwnd_);
         if (!s || syncing_) return;
+        if (painting_) {
+            // Not while the items are being drawn: shown when the paint is over.
+            syncPending_ = true;
+            return;
+        }
         syncing_ = true;
         DWORD style = StyleOf(hwnd_);
         setRootIsDecorated((style & TVS_LINESATROOT) && (style & (TVS_HASLINES | TVS_HASBUTTONS)));
@@ -67,6 +158,41 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent* e) override {
+        if (!IsWindow(hwnd_)) return;
+        painting_ = true;
+        // The client area lies within the control's border, which the widget draws as its frame.
+        POINT client{0, 0};
+        RECT outer;
+        ClientToScreen(hwnd_, &client);
+        GetWindowRect(hwnd_, &outer);
+        pass_.viewportAt = viewport()->pos() - QPoint(client.x - outer.left, client.y - outer.top);
+        pass_.viewportWidth = viewport()->width();
+        LRESULT answer = CDRF_DODEFAULT;
+        {
+            QPainter painter(viewport());
+            answer = withClientDc(&painter, hwnd_, pass_.viewportAt, [&](HDC dc) { return TreeCustomDraw(hwnd_, CDDS_PREPAINT, dc); });
+        }
+        pass_.items = (answer & CDRF_NOTIFYITEMDRAW) != 0;
+        if (!(answer & CDRF_SKIPDEFAULT) && IsWindow(hwnd_)) QTreeWidget::paintEvent(e);
+        pass_.items = false;
+        if ((answer & CDRF_NOTIFYPOSTPAINT) && IsWindow(hwnd_)) {
+            QPainter painter(viewport());
+            withClientDc(&painter, hwnd_, pass_.viewportAt, [&](HDC dc) { return TreeCustomDraw(hwnd_, CDDS_POSTPAINT, dc); });
+        }
+        painting_ = false;
+        if (syncPending_) {
+            syncPending_ = false;
+            QMetaObject::invokeMethod(this, [this] { syncFromState(); }, Qt::QueuedConnection);
+        }
+    }
+    bool viewportEvent(QEvent* e) override {
+        if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverMove) {
+            const QPoint g = static_cast<QHoverEvent*>(e)->globalPosition().toPoint();
+            NoteMousePosition(g.x(), g.y());
+        }
+        return QTreeWidget::viewportEvent(e);
+    }
     void mousePressEvent(QMouseEvent* e) override {
         noteMouse(e);
         setFocus(Qt::MouseFocusReason);
@@ -252,6 +378,9 @@ private:
 
     HWND hwnd_;
     bool syncing_ = false;
+    bool painting_ = false;
+    bool syncPending_ = false;
+    CustomDrawPass pass_;
     int shownTop_ = -1;
     Press press_;
     QHash<HTREEITEM, QTreeWidgetItem*> items_;

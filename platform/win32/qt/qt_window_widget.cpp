@@ -38,6 +38,30 @@ QColor fallbackBackground(HWND hwnd) {
     }
 }
 
+// The layer over the client area and the children: its pixels XORed onto what they paint, the
+// mouse going through to them.
+class OverlayWidget final : public QWidget {
+public:
+    OverlayWidget(HWND hwnd, QWidget* client) : QWidget(client), hwnd_(hwnd) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        const QImage* overlay = IsWindow(hwnd_) ? win32::ShownOverlay(hwnd_) : nullptr;
+        if (!overlay) return;
+        QPainter p(this);
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        const QRect area = e->rect() & overlay->rect();
+        p.drawImage(area.topLeft(), *overlay, area);
+    }
+
+private:
+    HWND hwnd_;
+};
+
 class ClientWidget final : public QWidget {
 public:
     ClientWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
@@ -120,6 +144,7 @@ protected:
     // A class with CS_HREDRAW / CS_VREDRAW repaints whole when that dimension changes; otherwise only
     // what the growth uncovered needs painting.
     void resizeEvent(QResizeEvent* e) override {
+        if (overlay_) overlay_->setGeometry(rect());
         if (!IsWindow(hwnd_) || !isVisible()) return;
         QSize was = e->oldSize(), now = e->size();
         UINT cs = static_cast<UINT>(GetClassLongA(hwnd_, GCL_STYLE));
@@ -139,8 +164,25 @@ protected:
         }
     }
 
+public:
+    void overlayChanged(const QRect& area) {
+        if (!win32::ShownOverlay(hwnd_)) {
+            if (overlay_) overlay_->hide();
+            return;
+        }
+        if (!overlay_) overlay_ = new OverlayWidget(hwnd_, this);
+        overlay_->setGeometry(rect());
+        overlay_->raise();
+        if (overlay_->isHidden()) overlay_->show();
+        else overlay_->update(area);
+    }
+    void raiseOverlay() {
+        if (overlay_ && overlay_->isVisible()) overlay_->raise();
+    }
+
 private:
     HWND hwnd_;
+    OverlayWidget* overlay_ = nullptr;
 };
 
 class WindowWidget final : public QWidget {
@@ -282,6 +324,15 @@ QWidget* win32::CreatePaintedWindowWidget(HWND hwnd, QWidget* parent, bool decor
 QWidget* win32::ClientPartOf(QWidget* windowWidget) {
     auto* w = dynamic_cast<WindowWidget*>(windowWidget);
     return w ? w->client() : nullptr;
+}
+
+void win32::ShowClientOverlay(QWidget* client, const RECT& area) {
+    if (auto* c = dynamic_cast<ClientWidget*>(client))
+        c->overlayChanged(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));
+}
+
+void win32::RaiseClientOverlay(QWidget* client) {
+    if (auto* c = dynamic_cast<ClientWidget*>(client)) c->raiseOverlay();
 }
 
 void win32::LayoutPaintedWindow(QWidget* windowWidget) {

@@ -4,6 +4,8 @@
 #include "notify_log.h"
 #include "present_fixture.h"
 
+#include "platform/win32/gdi.h"
+
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -89,6 +91,119 @@ TEST_F(ItemWidgets, TreeHitTest_FindsThePictureWhereTheWidgetDrawsIt) {
         EXPECT_TRUE(hit.flags & TVHT_ONITEMICON) << hit.flags;
     }
     ImageList_Destroy(images);
+}
+
+// As the tree paints, its parent hears NM_CUSTOMDRAW: before the tree, before and after each item
+// when it asks for them (the item's handle, data, depth and state, its row in client coordinates,
+// a DC it can draw on there), after the tree when it asks; the colours it sets are the item's, and
+// "skip" leaves an item, or the whole tree, to the parent.
+TEST_F(ItemWidgets, TreeCustomDraw_TellsTheParentStageByStage_AndTakesItsColours) {
+    HWND tree = make(WC_TREEVIEW, WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT, 93);
+    HTREEITEM a = insert(tree, TVI_ROOT, "Alpha", 1);
+    HTREEITEM a1 = insert(tree, a, "Alpha one", 11);
+    HTREEITEM b = insert(tree, TVI_ROOT, "Beta", 2);
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, static_cast<LPARAM>(a));
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, static_cast<LPARAM>(b));
+    Pump();
+    auto* w = dynamic_cast<QTreeWidget*>(win32::NativeControlWidget(tree));
+    ASSERT_NE(w, nullptr);
+    struct Stage {
+        DWORD stage;
+        HTREEITEM item;
+        LPARAM data;
+        int level;
+        UINT state;
+        RECT rc;
+        bool dc;
+    };
+    std::vector<Stage> stages;
+    LRESULT treeAnswer = CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+    log_.customDraw = [&](NMTVCUSTOMDRAW* cd) -> LRESULT {
+        const NMCUSTOMDRAW& n = cd->nmcd;
+        stages.push_back(Stage{n.dwDrawStage, static_cast<HTREEITEM>(n.dwItemSpec), n.lItemlParam, cd->iLevel, n.uItemState,
+                               n.rc, n.hdc != 0});
+        if (n.dwDrawStage == CDDS_PREPAINT) return treeAnswer;
+        if (n.dwDrawStage == CDDS_ITEMPREPAINT && n.lItemlParam == 11) {
+            cd->clrText = RGB(255, 0, 0);
+            cd->clrTextBk = RGB(0, 255, 0);
+        }
+        if (n.dwDrawStage == CDDS_ITEMPREPAINT && n.lItemlParam == 1) return CDRF_SKIPDEFAULT;
+        if (n.dwDrawStage == CDDS_ITEMPOSTPAINT && n.lItemlParam == 2) {
+            // Drawn by the parent at the row's right end, in client coordinates.
+            RECT mark{n.rc.right - 12, n.rc.top + 2, n.rc.right - 4, n.rc.bottom - 2};
+            HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+            FillRect(n.hdc, &mark, blue);
+            DeleteObject(blue);
+        }
+        return n.dwDrawStage == CDDS_ITEMPREPAINT ? CDRF_NOTIFYPOSTPAINT : CDRF_DODEFAULT;
+    };
+    const RenderedImage image = GrabWindowToImage(tree);
+    ASSERT_FALSE(image.empty());
+    // Client coordinates within the widget (inside the border), and each item's row there.
+    POINT origin{0, 0};
+    RECT outer{};
+    ClientToScreen(tree, &origin);
+    GetWindowRect(tree, &outer);
+    const QPoint inset(origin.x - outer.left, origin.y - outer.top);
+    RECT client{};
+    GetClientRect(tree, &client);
+    auto rowOf = [&](QTreeWidgetItem* it) {
+        const QRect r = w->visualItemRect(it).translated(w->viewport()->pos() - inset);
+        return RECT{w->viewport()->pos().x() - inset.x(), r.top(), w->viewport()->pos().x() - inset.x() + w->viewport()->width(),
+                    r.bottom() + 1};
+    };
+    const RECT rows[] = {rowOf(w->topLevelItem(0)), rowOf(w->topLevelItem(0)->child(0)), rowOf(w->topLevelItem(1))};
+    struct Want {
+        DWORD stage;
+        HTREEITEM item;
+        LPARAM data;
+        int level;
+        int row;  // -1: the whole client area
+    };
+    const Want want[] = {{CDDS_PREPAINT, 0, 0, 0, -1},          {CDDS_ITEMPREPAINT, a, 1, 0, 0},
+                         {CDDS_ITEMPREPAINT, a1, 11, 1, 1},     {CDDS_ITEMPOSTPAINT, a1, 11, 1, 1},
+                         {CDDS_ITEMPREPAINT, b, 2, 0, 2},       {CDDS_ITEMPOSTPAINT, b, 2, 0, 2},
+                         {CDDS_POSTPAINT, 0, 0, 0, -1}};
+    ASSERT_EQ(stages.size(), std::size(want));
+    for (size_t i = 0; i < stages.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Stage& got = stages[i];
+        EXPECT_EQ(got.stage, want[i].stage);
+        EXPECT_EQ(got.item, want[i].item);
+        EXPECT_EQ(got.data, want[i].data);
+        EXPECT_EQ(got.level, want[i].level);
+        EXPECT_TRUE(got.dc);
+        const RECT r = want[i].row < 0 ? client : rows[want[i].row];
+        EXPECT_EQ(std::vector<LONG>({got.rc.left, got.rc.top, got.rc.right, got.rc.bottom}),
+                  std::vector<LONG>({r.left, r.top, r.right, r.bottom}));
+        EXPECT_EQ((got.state & CDIS_SELECTED) != 0, got.item == b) << got.state;
+    }
+    auto inImage = [&](const RECT& r) { return RECT{r.left + inset.x(), r.top + inset.y(), r.right + inset.x(), r.bottom + inset.y()}; };
+    const RECT one = inImage(rows[1]);
+    EXPECT_EQ(image.pixel(one.right - 6, (one.top + one.bottom) / 2), RGB(0, 255, 0)) << "the background the parent set";
+    int red = 0;
+    for (int y = one.top; y < one.bottom; ++y)
+        for (int x = one.left; x < one.right; ++x) {
+            const COLORREF c = image.pixel(x, y);
+            red += GetRValue(c) > 150 && GetGValue(c) < 120 && GetBValue(c) < 80;
+        }
+    EXPECT_GT(red, 10) << "the text in the colour the parent set";
+    const RECT beta = inImage(rows[2]);
+    EXPECT_EQ(image.pixel(beta.right - 8, (beta.top + beta.bottom) / 2), RGB(0, 0, 255)) << "drawn after the item";
+    const QRect alphaCell = w->visualItemRect(w->topLevelItem(0));
+    const RECT alphaLabel{alphaCell.left() + w->viewport()->pos().x(), alphaCell.top() + w->viewport()->pos().y(),
+                          alphaCell.right() + w->viewport()->pos().x(), alphaCell.bottom() + w->viewport()->pos().y()};
+    EXPECT_EQ(image.countDark(alphaLabel), 0) << "a skipped item is not drawn";
+
+    // Skipped as a whole: no item stages, no items drawn.
+    stages.clear();
+    treeAnswer = CDRF_SKIPDEFAULT;
+    const RenderedImage blank = GrabWindowToImage(tree);
+    ASSERT_EQ(stages.size(), 1u);
+    EXPECT_EQ(stages[0].stage, CDDS_PREPAINT);
+    const RECT inside = inImage(RECT{client.left + 3, client.top + 3, client.right - 3, client.bottom - 3});
+    EXPECT_EQ(blank.countDark(inside), 0) << "nothing of the tree drawn";
+    log_.customDraw = nullptr;
 }
 
 TEST_F(ItemWidgets, TreeWidgetClicksNotifyAsTheControlDoes) {

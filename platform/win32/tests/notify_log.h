@@ -79,6 +79,8 @@ public:
         recorder.handler = [this](HWND hwnd, UINT message, WPARAM, LPARAM lParam) -> LRESULT {
             if (message != WM_NOTIFY || hwnd != parent_) return -2;
             auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+            // Paints come when the toolkit pleases: kept apart, answered by `customDraw`.
+            if (hdr->code == NM_CUSTOMDRAW) return customDraw ? customDraw(reinterpret_cast<NMTVCUSTOMDRAW*>(hdr)) : 0;
             notices.push_back(decode(hdr));
             return answer ? answer(hdr) : 0;
         };
@@ -101,6 +103,7 @@ public:
 
     std::vector<Notice> notices;
     std::function<LRESULT(NMHDR*)> answer;
+    std::function<LRESULT(NMTVCUSTOMDRAW*)> customDraw;
 
 private:
     static bool inRange(UINT code, UINT first, int count) {

@@ -198,6 +198,33 @@ TEST_F(MouseInput, EventsForADestroyedWindowsWidget_AreDropped) {
     EXPECT_FALSE(PostMessageA(h, WM_USER, 0, 0));
 }
 
+// The program's own posts come before the input and paint the toolkit has waiting, by either way of
+// taking messages; WM_PAINT comes when nothing else is left.
+TEST_F(MouseInput, PostedMessagesComeBeforeWaitingToolkitInput_AndPaintLast) {
+    const UINT kPosted = WM_USER + 7;
+    for (bool peek : {true, false}) {
+        HWND h = Shown(peek ? "peek" : "get");
+        QWidget* client = win32::ClientWidgetOf(h);
+        ASSERT_NE(client, nullptr);
+        rec().clear();
+        PostMessageA(h, kPosted, 0, 0);
+        QCoreApplication::postEvent(client, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5),
+                                                            QPointF(client->mapToGlobal(QPoint(5, 5))),
+                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        InvalidateRect(h, nullptr, FALSE);
+        MSG msg;
+        for (int taken = 0; taken < 20; ++taken) {
+            if (peek ? !PeekMessageA(&msg, 0, 0, 0, PM_REMOVE) : GetMessageA(&msg, 0, 0, 0) <= 0) break;
+            DispatchMessageA(&msg);
+            if (msg.message == WM_PAINT) break;  // the last there is
+        }
+        EXPECT_EQ(Numbers(rec().seen({kPosted, WM_NCHITTEST, WM_SETCURSOR, WM_LBUTTONDOWN, WM_PAINT})),
+                  (std::vector<UINT>{kPosted, WM_NCHITTEST, WM_SETCURSOR, WM_LBUTTONDOWN, WM_PAINT}))
+            << (peek ? "PeekMessage" : "GetMessage");
+        DestroyWindow(h);
+    }
+}
+
 struct KeyCase {
     const char* name;
     int qtKey;

@@ -14,6 +14,8 @@
 #include <QMenuBar>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
@@ -168,6 +170,88 @@ TEST_F(Presentation, AWindowPaintingItsOwnFrame_IsOneSurfaceWithTheFrameItDrew_A
     ClientToScreen(plain, &origin);
     EXPECT_EQ(p->geometry().topLeft(), QPoint(origin.x, origin.y)) << "the widget covers the client area only";
     rec().handler = nullptr;
+}
+
+// A DC of GetDCEx without DCX_CLIPCHILDREN reaches over the children, as a tracking line must: an
+// inverting block or line crosses a painted child and a standard control alike, shows where the
+// window's own DCs cannot reach, stays while the children paint, and the same drawing again
+// takes it away. With DCX_CLIPCHILDREN the window's own surface is all it reaches.
+TEST_F(Presentation, ADcOverTheChildren_InvertsAcrossThem_AndTheSecondInversionRestores) {
+    HWND top = Shown("top");
+    HWND child = rec().create("child", WS_CHILD | WS_VISIBLE, top, 3);
+    MoveWindow(child, 20, 20, 100, 80, TRUE);
+    HWND button = CreateWindowExA(0, "Button", "Push", WS_CHILD | WS_VISIBLE, 150, 20, 80, 60, top,
+                                  static_cast<HMENU>(4), 0, nullptr);
+    Pump();
+    auto fill = [](HWND h, COLORREF colour) {
+        RECT r{};
+        GetClientRect(h, &r);
+        HDC dc = GetDC(h);
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+        ReleaseDC(h, dc);
+    };
+    fill(top, RGB(255, 255, 255));
+    fill(child, RGB(255, 0, 0));
+    const RenderedImage before = GrabWindowToImage(top);
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(before.pixel(60, 60), RGB(255, 0, 0)) << "the child";
+    auto invert = [](COLORREF c) { return RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c)); };
+    auto differing = [](const RenderedImage& a, const RenderedImage& b) {
+        int n = 0;
+        for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+            for (int x = 0; x < std::min(a.width(), b.width()); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    };
+    const int across = before.height();
+    struct Case {
+        const char* what;
+        std::function<void(HDC)> draw;
+        int x;  // the inverted column
+    } cases[] = {
+        {"PatBlt DSTINVERT", [&](HDC dc) { PatBlt(dc, 60, 0, 2, across, DSTINVERT); }, 60},
+        {"R2_NOT line",
+         [&](HDC dc) {
+             SetROP2(dc, R2_NOT);
+             MoveToEx(dc, 190, 0, nullptr);
+             LineTo(dc, 190, across);
+         },
+         190},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        HDC dc = GetDCEx(top, 0, DCX_CACHE | DCX_LOCKWINDOWUPDATE);
+        ASSERT_NE(dc, 0u);
+        k.draw(dc);
+        ReleaseDC(top, dc);
+        Pump();
+        RenderedImage shown = GrabWindowToImage(top);
+        const int rows[] = {5, 60, across - 3};  // over the window, over a child, below the children
+        for (int y : rows) EXPECT_EQ(shown.pixel(k.x, y), invert(before.pixel(k.x, y))) << "inverted at " << k.x << "," << y;
+        EXPECT_EQ(shown.pixel(k.x - 3, 60), before.pixel(k.x - 3, 60)) << "beside the line";
+        EXPECT_EQ(differing(before, shown), (k.x == 60 ? 2 : 1) * across) << "the line and nothing else";
+        EXPECT_EQ(RenderWindowToImage(top).pixel(k.x, 5), RGB(0, 0, 0)) << "composed headless too";
+        fill(child, RGB(255, 0, 0));
+        fill(top, RGB(255, 255, 255));
+        EXPECT_EQ(GrabWindowToImage(top).pixel(k.x, 60), invert(before.pixel(k.x, 60))) << "what paints below stays under it";
+        dc = GetDCEx(top, 0, DCX_CACHE | DCX_LOCKWINDOWUPDATE);
+        k.draw(dc);
+        ReleaseDC(top, dc);
+        Pump();
+        EXPECT_EQ(differing(before, GrabWindowToImage(top)), 0) << "the second inversion restores";
+    }
+    HDC own = GetDCEx(top, 0, DCX_CACHE | DCX_CLIPCHILDREN);
+    PatBlt(own, 60, 0, 2, across, DSTINVERT);
+    ReleaseDC(top, own);
+    Pump();
+    const RenderedImage clipped = GrabWindowToImage(top);
+    EXPECT_EQ(clipped.pixel(60, 5), RGB(0, 0, 0)) << "the window's own pixels";
+    EXPECT_EQ(clipped.pixel(60, 60), RGB(255, 0, 0)) << "not over the child";
+    HRGN region = CreateRectRgn(0, 0, 5, 5);
+    EXPECT_EQ(GetDCEx(top, region, DCX_INTERSECTRGN), 0u) << "no clip region taken";
+    DeleteObject(region);
+    DestroyWindow(button);
 }
 
 TEST_F(Presentation, CloseButton_AsksTheWindow_WhichMayRefuse) {

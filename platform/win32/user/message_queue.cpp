@@ -1,7 +1,8 @@
 // Sent and posted messages and the message loop. SendMessage calls the procedure directly, with the
 // WH_CALLWNDPROC / WH_CALLWNDPROCRET hooks around it. Posted messages wait in one queue (PostMessage
-// may come from any thread); GetMessage takes them in order, then WM_QUIT, then WM_PAINT, then due
-// timers, and otherwise waits on the GUI toolkit's event loop when one is running.
+// may come from any thread); GetMessage takes them in order, and only when none is waiting lets the
+// GUI toolkit deliver its input and paint events; then WM_QUIT, then WM_PAINT, then due timers, and
+// otherwise waits on the toolkit's event loop when one is running.
 #include "platform/win32/cursor.h"
 #include "platform/win32/process.h"
 #include "platform/win32/test_reset.h"
@@ -55,23 +56,31 @@ const win32::ResetRegistration kResetMessageQueue(resetQueue, win32::ResetOrder:
 
 bool isKeyboardMessage(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
 
+// Takes (or peeks) the first posted message that matches.
+bool takePosted(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
+    auto& s = queueState();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
+        if (!win32::MessageMatchesFilter(it->msg, filter, min, max)) continue;
+        *out = it->msg;
+        int ch = it->translatedChar;
+        if (remove) s.queue.erase(it);
+        lock.unlock();
+        // Posts may come from other threads; the cursor is read on the GUI thread that takes them.
+        GetCursorPos(&out->pt);
+        s.lastTaken = *out;
+        s.lastTakenChar = ch;
+        return true;
+    }
+    return false;
+}
+
 // Takes (or peeks) the first message that matches; returns false when none is ready now.
 bool takeMessage(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
     auto& s = queueState();
+    if (takePosted(out, filter, min, max, remove)) return true;
     {
-        std::unique_lock<std::mutex> lock(s.mutex);
-        for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
-            if (!win32::MessageMatchesFilter(it->msg, filter, min, max)) continue;
-            *out = it->msg;
-            int ch = it->translatedChar;
-            if (remove) s.queue.erase(it);
-            lock.unlock();
-            // Posts may come from other threads; the cursor is read on the GUI thread that takes them.
-            GetCursorPos(&out->pt);
-            s.lastTaken = *out;
-            s.lastTakenChar = ch;
-            return true;
-        }
+        std::lock_guard<std::mutex> lock(s.mutex);
         if (s.quitPending) {
             *out = MSG{};
             out->message = WM_QUIT;
@@ -292,9 +301,13 @@ void PostQuitMessage(int exitCode) {
 
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
     if (!msg) return FALSE;
+    bool removing = (remove & PM_REMOVE) != 0;
+    DeliverCrossPosts();
+    while (takePosted(msg, hwnd, filterMin, filterMax, removing)) {
+        if (passRetrievalHooks(msg, removing)) return TRUE;
+    }
     if (queueState().pump) queueState().pump->processPending();
     DeliverCrossPosts();
-    bool removing = (remove & PM_REMOVE) != 0;
     while (takeMessage(msg, hwnd, filterMin, filterMax, removing)) {
         if (passRetrievalHooks(msg, removing)) return TRUE;
     }
@@ -308,6 +321,12 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
         return -1;
     }
     for (;;) {
+        // What the program posted goes before the input and paint the toolkit has waiting: a command
+        // posted from a handler acts on the state that handler saw.
+        DeliverCrossPosts();
+        while (takePosted(msg, hwnd, filterMin, filterMax, true)) {
+            if (passRetrievalHooks(msg, true)) return msg->message == WM_QUIT ? FALSE : TRUE;
+        }
         if (queueState().pump) queueState().pump->processPending();
         DeliverCrossPosts();
         while (takeMessage(msg, hwnd, filterMin, filterMax, true)) {

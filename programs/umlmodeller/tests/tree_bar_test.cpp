@@ -126,11 +126,14 @@ TEST_F(TreeBarTest, ARightClick_SelectsTheItemUnderThePointer_AndShowsItsMenu) {
     ::ClientToScreen(Tree()->m_hWnd, &at);
     ASSERT_TRUE(SetCursorPos(at.x, at.y));
     presenter_->clear();
-    presenter_->choosePopupCommand(32797);  // New > Class
     NMHDR header{Tree()->m_hWnd, 320, static_cast<UINT>(NM_RCLICK)};
-    tree->SendMessage(WM_NOTIFY, 320, reinterpret_cast<LPARAM>(&header));
+    tree->SendMessage(WM_NOTIFY, 320, reinterpret_cast<LPARAM>(&header));  // no command chosen
     EXPECT_EQ(Tree()->GetSelectedItem(), package);
     ASSERT_EQ(presenter_->popupMenus().size(), 1u);
+    presenter_->clear();
+    presenter_->choosePopupCommand(32797);  // New > Class
+    tree->SendMessage(WM_NOTIFY, 320, reinterpret_cast<LPARAM>(&header));
+    ASSERT_EQ(presenter_->popupMenus().size(), 2u);
     MSG message;
     while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
     EXPECT_EQ(root->getClassesCount(), 2) << "the package's New > Class";
@@ -431,6 +434,146 @@ TEST_F(TreeBarTest, TheBarsBandsAndLines_ArePaintedForTheSideItLiesOn) {
     EXPECT_EQ(image.count(RECT{0, 0, 5, h}, face), 5 * h) << "the left edge";
     EXPECT_EQ(image.count(RECT{w - 10, 0, w, h}, face), 10 * h) << "the right band";
     EXPECT_EQ(image.count(RECT{0, h - 4, w, h}, face), w * 4) << "the bottom band";
+}
+
+// Whenever the tree paints, the item under the pointer is selected and its element's documentation
+// shown, whatever kind it is (found by OID in the packages, the component packages and the state
+// models, a component diagram by its name); over the top item only the selection moves, and an
+// item of nothing documented (a state model) shows seven tabs.
+TEST_F(TreeBarTest, TheDocumentationBox_FollowsTheItemUnderThePointer_AsTheTreePaints) {
+    EnsureGuiForTests();
+    CMClass* cls = NamedClass(root, "Order");
+    cls->setDocumentation("Takes the orders");
+    CMUseCase* pay = root->addUseCase(nullptr);
+    pay->setDocumentation("Pays an order");
+    CMComCat* comRoot = app().m_pModel->getRootComCat();
+    CString engineName = "Engine";
+    CMComElement* engine = comRoot->addComElement(&engineName, 0);
+    engine->setDocumentation("Runs the parts");
+    CMComDiagram* parts = comRoot->addComDiagram("Parts");
+    parts->setDocumentation("The parts drawn");
+    CMStateModel* stateModel = cls->GetStateModel();
+    CString stepName = "Check";
+    CMActivity* step = stateModel->CreateActivity(&stepName);
+    step->setDocumentation("Checks the order");
+    app().RefreshModelViews();
+    HWND box = ::GetDlgItem(tree->m_hWnd, 210);
+    auto documentation = [&] {
+        char text[256] = {};
+        ::GetWindowTextA(box, text, sizeof text);
+        return std::string(text);
+    };
+    auto pointAt = [&](HTREEITEM item) {
+        RECT label{};
+        label.left = static_cast<LONG>(item);
+        EXPECT_TRUE(Tree()->SendMessage(TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+        // Near the label's start: a deep item's long label runs past the narrow tree's edge.
+        POINT at{label.left + 5, (label.top + label.bottom) / 2};
+        ::ClientToScreen(Tree()->m_hWnd, &at);
+        SetCursorPos(at.x, at.y);
+    };
+    struct Case {
+        HTREEITEM item;
+        std::string shown;
+    } cases[] = {
+        {ItemOf(cls->getOID()), "Takes the orders"},       {ItemOf(pay->getOID()), "Pays an order"},
+        {ItemOf(engine->getOID()), "Runs the parts"},      {ItemOf(parts->getOID()), "The parts drawn"},
+        {ItemOf(step->getOID()), "Checks the order"},      {ItemOf(stateModel->getOID()), "\t\t\t\t\t\t\t"},
+        {Tree()->GetRootItem(), "\t\t\t\t\t\t\t"},  // the top item: unchanged from the state model's
+        {ItemOf(cls->getOID()), "Takes the orders"},
+    };
+    for (const Case& k : cases) {
+        ASSERT_NE(k.item, 0u);
+        SCOPED_TRACE(std::string(Tree()->GetItemText(k.item)));
+        pointAt(k.item);
+        ASSERT_FALSE(GrabWindowToImage(Tree()->m_hWnd).empty());  // the tree paints
+        EXPECT_EQ(Tree()->GetSelectedItem(), k.item);
+        EXPECT_EQ(documentation(), k.shown);
+    }
+    // A paint with the pointer off the items changes nothing.
+    SetCursorPos(-500, -500);
+    GrabWindowToImage(Tree()->m_hWnd);
+    EXPECT_EQ(Tree()->GetSelectedItem(), ItemOf(cls->getOID()));
+    EXPECT_EQ(documentation(), "Takes the orders");
+}
+
+// A command chosen in the shortcut menu acts on the item right-clicked, even when the tree paints
+// with the pointer over another item before the command is handled (the menu closing uncovers the
+// tree under the pointer, and the paint selects what lies there).
+TEST_F(TreeBarTest, TheShortcutMenusCommand_ActsOnTheItemRightClicked_ThoughTheTreePaintsUnderAnotherFirst) {
+    EnsureGuiForTests();
+    app().RefreshModelViews();
+    auto pointAt = [&](HTREEITEM item) {
+        RECT label{};
+        label.left = static_cast<LONG>(item);
+        ASSERT_TRUE(Tree()->SendMessage(TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+        POINT at{label.left + 5, (label.top + label.bottom) / 2};
+        ::ClientToScreen(Tree()->m_hWnd, &at);
+        SetCursorPos(at.x, at.y);
+    };
+    const HTREEITEM package = ItemOf(root->getOID());
+    const LONG components = app().m_pModel->getRootComCat()->getOID();
+    ASSERT_NE(package, 0u);
+    const int classes = root->getClassesCount();
+    pointAt(package);
+    presenter_->clear();
+    presenter_->choosePopupCommand(32797);  // New > Class
+    NMHDR header{Tree()->m_hWnd, 320, static_cast<UINT>(NM_RCLICK)};
+    tree->SendMessage(WM_NOTIFY, 320, reinterpret_cast<LPARAM>(&header));
+    ASSERT_EQ(presenter_->popupMenus().size(), 1u);
+    ASSERT_NE(ItemOf(components), 0u);
+    pointAt(ItemOf(components));
+    GrabWindowToImage(Tree()->m_hWnd);  // the tree paints under the pointer
+    MSG message;
+    while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    EXPECT_EQ(root->getClassesCount(), classes + 1) << "New > Class of the package right-clicked";
+}
+
+// While the sash is dragged an inverted line runs across the frame at the pointer, over the tree's
+// neighbours (the diagrams' windows) as well; each move takes the last line away, and the release
+// leaves none behind.
+TEST_F(TreeBarTest, DraggingTheSash_DrawsAnInvertedLineAcrossTheFrameAndItsChildren_NoneLeftAfterRelease) {
+    EnsureGuiForTests();
+    CWnd* frame = app().MainFrame();
+    CRect frameClient, barClient;
+    frame->GetClientRect(&frameClient);
+    tree->GetClientRect(&barClient);
+    const int y = barClient.Height() / 2;
+    // A column of the frame's client area in the frame's image (its menu bar above the client area).
+    auto column = [&](const RenderedImage& image, int barX) {
+        POINT at{barX, 0};
+        ::ClientToScreen(tree->m_hWnd, &at);
+        ::ScreenToClient(frame->m_hWnd, &at);
+        const int top = image.height() - frameClient.Height();
+        std::vector<COLORREF> pixels;
+        for (int row = 0; row < frameClient.Height(); ++row) pixels.push_back(image.pixel(at.x, top + row));
+        return pixels;
+    };
+    auto inverted = [](std::vector<COLORREF> pixels) {
+        for (COLORREF& c : pixels) c = RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c));
+        return pixels;
+    };
+    const RenderedImage before = GrabWindowToImage(frame->m_hWnd);
+    ASSERT_FALSE(before.empty());
+    ASSERT_GT(before.height(), frameClient.Height());
+    const int start = barClient.right - 2, far = barClient.right + 200, near = barClient.right + 60;
+    tree->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start, y));
+    tree->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(far, y));
+    RenderedImage dragging = GrabWindowToImage(frame->m_hWnd);
+    EXPECT_EQ(column(dragging, far), inverted(column(before, far))) << "the line at the pointer, down the whole frame";
+    EXPECT_EQ(column(dragging, far - 3), column(before, far - 3)) << "beside it";
+    tree->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(near, y));
+    dragging = GrabWindowToImage(frame->m_hWnd);
+    EXPECT_EQ(column(dragging, far), column(before, far)) << "the last line taken away";
+    EXPECT_EQ(column(dragging, near), inverted(column(before, near)));
+    // Let go where the sash was: the bar keeps its width and the frame looks as before.
+    tree->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(barClient.right, y));
+    tree->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(barClient.right, y));
+    CRect after;
+    tree->GetClientRect(&after);
+    ASSERT_EQ(after.Width(), barClient.Width());
+    const RenderedImage released = GrabWindowToImage(frame->m_hWnd);
+    for (int x : {near, far, static_cast<int>(barClient.right)}) EXPECT_EQ(column(released, x), column(before, x)) << x;
 }
 
 // The documentation box shows its text in red on white, read-only as it is.
