@@ -91,7 +91,9 @@ constexpr int32_t WriteFile = 18;
 constexpr int32_t Close = 19;
 constexpr int32_t Print = 20;
 constexpr int32_t IntegrationServer = 21;
-constexpr int32_t FitWindow = 88;  // the process window's zoom to its size
+// The kit's command 88, given a process window each time it is shown: the kit repaints it; the
+// cells keep the size the drawing settings' line record gave them until the user zooms.
+constexpr int32_t FitWindow = 88;
 }  // namespace kvl_command
 
 // Starts the auto-arrange program on the layout file; false when it could not be started. Tests

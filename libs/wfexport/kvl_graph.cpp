@@ -154,22 +154,26 @@ bool CKvlActivityNode::OnWalkForward(KvlGraphMessage* message) {
         ForwardAlongLinks(message);
         return false;
     }
-    // A decision forwards each path that reached it along each branch, with the branch's condition;
-    // a link without a branch is dead for that path. Without a live path every link is dead, so
-    // what follows the decision still hears from it.
+    // A decision forwards each path that reached it, in the order they came, along each branch,
+    // with the branch's condition; a link without a branch is dead for that path. The connectors
+    // are made in that order, so those of one start stay together in the file, as they are when
+    // the activities are joined directly. Without a live path every link is dead, so what follows
+    // the decision still hears from it.
     std::vector<KvlPathRecord> paths = std::move(pendingPaths);
     pendingPaths.clear();
     KvlPathRecord* previous = message->path;
     const int32_t mark = message->argument;
-    for (KvlControlLink* link : outgoing) {
-        if (link->target == nullptr) continue;
-        if (paths.empty()) {
+    if (paths.empty()) {
+        for (KvlControlLink* link : outgoing) {
+            if (link->target == nullptr) continue;
             message->argument = kvl_walk::Dead;
             message->path = nullptr;
             link->target->OnWalkArrive(message, link);
-            continue;
         }
-        for (const KvlPathRecord& path : paths) {
+    }
+    for (const KvlPathRecord& path : paths) {
+        for (KvlControlLink* link : outgoing) {
+            if (link->target == nullptr) continue;
             int32_t branch = -1;
             for (size_t b = 0; b < branches.size(); ++b)
                 if (branches[b].choiceId == link->choiceId) branch = static_cast<int32_t>(b);

@@ -121,26 +121,3 @@ void CKvlSpaceWindow::ReplaceGrid(std::unique_ptr<CKitGrid> grid) {
     followCellSize();
     if (window != 0) InvalidateRect(window, nullptr, TRUE);
 }
-
-void CKvlSpaceWindow::ZoomCommand(int32_t command) {
-    if (grid_ == nullptr) return;
-    if (command == kvl_command::ZoomIn || command == kvl_command::ZoomOut) {
-        CKitEditingPane::ZoomCommand(command);  // the scroll units follow the cell size
-        return;
-    }
-    if (command == kvl_command::FitWindow) {
-        const RECT bounds = grid_->GetBounds();  // columns left and right, rows top and bottom
-        RECT client{};
-        if (window != 0) GetClientRect(window, &client);
-        if (bounds.right >= bounds.left && bounds.bottom >= bounds.top && client.right > 0 && client.bottom > 0) {
-            const int32_t columns = bounds.right + 2;
-            const int32_t rows = bounds.bottom + 2;
-            const int32_t size = std::min(client.right / columns, client.bottom / rows);
-            grid_->cellWidth = std::clamp(size, grid_->minimumCellWidth, grid_->maximumCellWidth);
-            grid_->cellHeight = std::clamp(size, grid_->minimumCellHeight, grid_->maximumCellHeight);
-        }
-        followCellSize();
-        if (scroller != nullptr) scroller->ScrollTo(0, 0);
-    }
-    if (window != 0) InvalidateRect(window, nullptr, TRUE);
-}

@@ -37,8 +37,6 @@ public:
     // Puts the grid in place of the one shown (which goes).
     void ReplaceGrid(std::unique_ptr<CKitGrid> grid);
     CKitGrid* grid() const { return grid_.get(); }
-    // Zoom in (10), out (11), or to the size of the window (88).
-    void ZoomCommand(int32_t command);
 
     CKvlExportView* view;
     CKitToolBar* toolBar = nullptr;

@@ -109,6 +109,8 @@ BuildResult BuildOrganisation(ImportModel& model, const std::string& orgPath, co
     // The dialog hands out the path in Windows form.
     const fs::path chosen(MapWindowsPath(orgPath));
     const fs::path target = chosen.parent_path() / chosen.stem();
+    // Messages name it in the program's code page, as every window text is.
+    const std::string shownTarget = Utf8ToCodePage(target.string());
     std::error_code error;
     if (fs::exists(target, error)) {
         Tell(options.owner, kFolderExists);
@@ -122,14 +124,17 @@ BuildResult BuildOrganisation(ImportModel& model, const std::string& orgPath, co
         staging = chosen.parent_path() / (stagingName + "." + std::to_string(n));
     // Its files hold passwords: the folder is its owner's alone, whatever the creation mask.
     if (!fs::create_directory(staging, error) || (fs::permissions(staging, fs::perms::owner_all, error), error)) {
-        Tell(options.owner, "The folder " + target.string() + " cannot be created: " +
+        Tell(options.owner, "The folder " + shownTarget + " cannot be created: " +
                                 (error ? error.message() : "no free name for its staging folder"));
         return BuildResult::FolderNotCreated;
     }
-    const std::string organisationFile = (staging / chosen.filename()).string();
+    // The file layer maps its paths from the program's code page, as the dialog gave them: a folder
+    // named with accents would otherwise be looked for under its UTF-8 bytes taken for characters.
+    const std::string stagingFolder = Utf8ToCodePage(staging.string());
+    const std::string organisationFile = stagingFolder + "/" + Utf8ToCodePage(chosen.filename().string());
     tables.SetOrganizationPath(organisationFile);
-    tables.SetOrganizationName(chosen.stem().string());
-    ProcessWriteContext context{model, tables, staging.string() + "/", organisationFile, options.beforeFileWrite, {}};
+    tables.SetOrganizationName(Utf8ToCodePage(chosen.stem().string()));
+    ProcessWriteContext context{model, tables, stagingFolder + "/", organisationFile, options.beforeFileWrite, {}};
     for (ImportProcess* process : model.processes()) {
         ResolveProcessReferences(context, *process);
         if (WriteProcessFile(context, *process) != 0) {
@@ -147,7 +152,7 @@ BuildResult BuildOrganisation(ImportModel& model, const std::string& orgPath, co
     if (error) {
         std::error_code ignored;
         fs::remove_all(staging, ignored);
-        Tell(options.owner, "The folder " + target.string() + " cannot be created: " + error.message());
+        Tell(options.owner, "The folder " + shownTarget + " cannot be created: " + error.message());
         return BuildResult::WriteFailed;
     }
     // One summary of the conditions that were left out.

@@ -388,6 +388,9 @@ void AddActivityRecords(ProcessWriteContext& context, ImportProcess& p, ImportAc
 void AddProcessInitialValues(ImportModel& model, ImportProcess& p) {
     int32_t running = 0;
     const int32_t inputs = static_cast<int32_t>(p.inputValues.size());
+    const int32_t outputs = static_cast<int32_t>(p.outputValues.size());
+    // Each value its own item number: an output and a global value under one number would be read
+    // back as one value of the output container, and the global one lost.
     const struct {
         std::vector<ImportInitialValue>* values;
         const std::string* structure;
@@ -395,7 +398,7 @@ void AddProcessInitialValues(ImportModel& model, ImportProcess& p) {
         int32_t firstItem;
     } lists[] = {{&p.inputValues, &p.inputStructure, 0, 1},
                  {&p.outputValues, &p.outputStructure, 1, inputs + 1},
-                 {&p.globalValues, &p.globalStructure, 2, inputs + 1}};
+                 {&p.globalValues, &p.globalStructure, 2, inputs + outputs + 1}};
     for (const auto& list : lists) {
         int32_t item = list.firstItem;
         for (ImportInitialValue& v : *list.values) {

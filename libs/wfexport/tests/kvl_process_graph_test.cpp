@@ -756,8 +756,9 @@ TEST_F(KvlProcessGraphTest, TheCallOfASubProcessTheHostCannotOpen_NamesNothingTh
             if (l.rfind("PROCESS '", 0) == 0) defined.push_back(l.substr(9, l.find('\'', 9) - 9));
         EXPECT_EQ(defined, std::vector<std::string>{"Alpha"});
         for (const std::string& l : lines) {
-            if (l.rfind("\tPROCESS '", 0) == 0)
+            if (l.rfind("\tPROCESS '", 0) == 0) {
                 EXPECT_NE(std::find(defined.begin(), defined.end(), l.substr(10, l.find('\'', 10) - 10)), defined.end()) << l;
+            }
             EXPECT_EQ(l.find("Call"), std::string::npos) << l;
             EXPECT_EQ(l.find("PROCESS_ACTIVITY"), std::string::npos) << l;
         }
@@ -1525,7 +1526,9 @@ TEST_F(KvlProcessGraphTest, AfterTheLayout_ConnectorsRunBetweenTheirNodes) {
             EXPECT_LT(column, static_cast<float>(cell->column + 1));
             EXPECT_GT(row, static_cast<float>(cell->row));
             EXPECT_LT(row, static_cast<float>(cell->row + 1));
-            if (from->row == to->row) EXPECT_FLOAT_EQ(row, static_cast<float>(cell->row) + 0.5f);
+            if (from->row == to->row) {
+                EXPECT_FLOAT_EQ(row, static_cast<float>(cell->row) + 0.5f);
+            }
         }
     }
 }
@@ -1694,6 +1697,7 @@ TEST_F(KvlSpaceWindowTest, LineClicksInsertAndRightClicksRemove_TheCursorNamesTh
 TEST_F(KvlSpaceWindowTest, ABendDraggedAndDropped_StaysWithinTheWholeColumnsOfItsEnds) {
     CKitLink* route = grid->FindLinkByElements(a, b);
     ASSERT_NE(route, nullptr);
+    grid->cellWidth = grid->cellHeight = 100;  // a pixel a hundredth of a column
     struct Case {
         float from, to;  // the columns of the connector's ends
         float dropped;
@@ -1989,14 +1993,15 @@ TEST_F(KvlProcessGraphTest, TheDrawingOptionsLineRecordAndPens_SetUpTheWindowsAn
     struct Case {
         const char* what;
         std::vector<uint8_t> block;
+        int32_t cellSize;  // what the shown window's cells measure until the user zooms
         int32_t zoomStep;
         uint8_t arrows;
         COLORREF connector;
     };
     const Case cases[] = {
-        {"a line record", lineRecord(60, 15, 0), 15, 0, RGB(255, 0, 0)},
-        {"one without cell size", lineRecord(0, 15, 0), 10, 1, RGB(255, 0, 0)},
-        {"no block", {}, 10, 1, RGB(0, 0, 0)},
+        {"a line record", lineRecord(60, 15, 0), 60, 15, 0, RGB(255, 0, 0)},
+        {"one without cell size", lineRecord(0, 15, 0), 40, 10, 1, RGB(255, 0, 0)},
+        {"no block", {}, 40, 10, 1, RGB(0, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -2008,6 +2013,15 @@ TEST_F(KvlProcessGraphTest, TheDrawingOptionsLineRecordAndPens_SetUpTheWindowsAn
         view = openExport(13);
         ASSERT_NE(view, nullptr);
         CKitGrid* grid = view->root->window->grid();
+        // Shown (the process window's command 88) and its layout read back: the cells keep their size.
+        EXPECT_EQ(grid->cellWidth, c.cellSize);
+        EXPECT_EQ(grid->cellHeight, c.cellSize);
+        // A zoom step, and the command that shows the window again, change the size by the step only.
+        SendMessageA(view->window, 1224, 10, 0);
+        EXPECT_EQ(grid->cellWidth, c.cellSize + c.zoomStep);
+        view->ShowProcess(view->root);
+        EXPECT_EQ(grid->cellWidth, c.cellSize + c.zoomStep);
+        SendMessageA(view->window, 1224, 11, 0);
         EXPECT_EQ(grid->zoomStepX, c.zoomStep);
         EXPECT_EQ(grid->arrows, c.arrows);
         EXPECT_EQ(grid->gridPen, view->gridPen);
@@ -2022,7 +2036,9 @@ TEST_F(KvlProcessGraphTest, TheDrawingOptionsLineRecordAndPens_SetUpTheWindowsAn
         const RECT all{0, 0, image.width, image.height};
         EXPECT_GT(image.count(c.connector, all), 0);
         for (COLORREF other : {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 0)})
-            if (other != c.connector) EXPECT_EQ(image.count(other, all), 0);
+            if (other != c.connector) {
+                EXPECT_EQ(image.count(other, all), 0);
+            }
         SendMessageA(view->window, 1224, 19, 0);
         pump();
     }

@@ -24,9 +24,13 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/window.h"
 #include "app/store/record_walks.h"
+#include "app/store/repository.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/tests/grid_window_class.h"
+#include "app/objectpages/task/page_grid.h"
+#include "app/objectpages/process/process_structures.h"
+#include "app/testing/field_tree_driver.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/orgdialogs/tree_display.h"
 #include "app/repository/default_records.h"
@@ -399,7 +403,9 @@ protected:
     static std::vector<std::string> WithoutValidFromDay(std::vector<std::string> statements, bool imported) {
         for (std::string& s : statements) {
             if (s.rfind("\tVALID_FROM '", 0) != 0) continue;
-            if (imported) EXPECT_TRUE(s.size() == 30 && s.compare(23, 7, " 08:00'") == 0) << s;
+            if (imported) {
+                EXPECT_TRUE(s.size() == 30 && s.compare(23, 7, " 08:00'") == 0) << s;
+            }
             s = "\tVALID_FROM";
         }
         return statements;
@@ -674,6 +680,156 @@ TEST_F(KvlRoundTripTest, ProgramExecutionAgents_AreWrittenAgain) {
               "(organisation).org table 90 record 0 @4: 416774 | 000000\n");
 }
 
+// An organisation built in its records as the main program stores them: the structure Order
+// (Approver, Days), the person Ann as a program execution agent, and the process Order with initial
+// values of its input, output and global containers; Pack and Bill lead into the decision "Kind?"
+// (yes: Days > 5, no: Days < 3), which leads to Ship and Invoice. The data item Parcel rides on the
+// link from Pack into the decision and on the links of both choices; Bill's link carries none. Pack
+// maps Approver to Ship's Approver and gives Ship's input Days the value 7. Exported (A), imported as
+// a new organisation, exported again (B): every statement comes back, the import's day aside, in the
+// earlier release and in the first and the last messaging release (each writes what its dialect has).
+class KvlDataItemsRoundTripTest : public KvlRoundTripTest, public testing::WithParamInterface<Release> {};
+
+TEST_P(KvlDataItemsRoundTripTest, DataItemsThroughADecision_ExportImportExportKeepsEveryStatement) {
+    const auto record = [](std::initializer_list<std::pair<size_t, int32_t>> ints, size_t size) {
+        std::vector<uint8_t> r(size, 0);
+        for (const auto& [at, value] : ints) bytes::store_i32(r.data(), at, value);
+        return r;
+    };
+    const auto named = [](std::vector<uint8_t> r, size_t at, size_t width, const char* name) {
+        bytes::store_padded(r.data(), at, width, name);
+        return r;
+    };
+    // Fields (table 58: type at 40, name at 4 and 126) and members (table 59).
+    for (const auto& [id, name, type] : {std::tuple<int32_t, const char*, uint8_t>{701, "Order", 4}, {702, "Approver", 9}, {703, "Days", 1}}) {
+        auto r = named(record({{0, id}}, 348), 4, 36, name);
+        r[40] = type;
+        bytes::store_text(r.data(), 126, 36, name);
+        addRecord(58, r);
+    }
+    for (const auto& [id, field, position, name] : {std::tuple<int32_t, int32_t, int32_t, const char*>{1, 702, 1, "Approver"}, {2, 703, 2, "Days"}}) {
+        auto r = record({{0, id}, {4, 701}, {8, field}, {12, position}}, 222);
+        bytes::store_text(r.data(), 17, 36, name);
+        addRecord(59, r);
+    }
+    auto ann = record({{0, 21}}, 483);
+    bytes::store_text(ann.data(), 52, 36, "Ann");
+    addRecord(26, ann);
+    auto agent = record({{0, 1}, {32, 21}}, 200);
+    agent[14] = 3;  // a program execution agent
+    addRecord(90, agent);
+
+    const int32_t order = newProcess("Order");
+    ASSERT_GT(order, 0);
+    ASSERT_EQ(SaveProcess(order, true), 0);
+    std::vector<uint8_t> header(734);
+    ASSERT_EQ(ReadOpenProcessRecord(order, header.data()), 0);
+    for (size_t container : {448u, 452u, 652u}) bytes::store_i32(header.data(), container, 701);
+    header[656] = 1;
+    std::memcpy(header.data() + 657, "ORDERS", 6);
+    ASSERT_EQ(WriteOpenProcessRecord(order, header.data()), 0);
+    const auto add = [](int32_t table, const std::vector<uint8_t>& r) {
+        RunRepoRequest(repo_op::LoadTable, table, 0, 0, nullptr);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, table, 1, 0, r.data()).status, 0) << table;
+    };
+    const auto text = [&](int32_t id, const char* value) {
+        auto r = record({{0, id}}, 360);
+        std::memcpy(r.data() + 5, value, std::strlen(value));
+        add(108, r);
+    };
+    // The process's initial values (table 97): input Approver, output Days, global Days.
+    const std::tuple<int32_t, uint8_t, int32_t, const char*> values[] = {{1, 0, 702, "Smith"}, {2, 1, 703, "5"}, {3, 2, 703, "9"}};
+    for (const auto& [owner, side, member, value] : values) {
+        text(900 + owner, value);
+        auto r = record({{0, owner}, {4, owner}, {12, member}, {53, -1}, {58, 900 + owner}}, 80);
+        r[16] = 1;
+        r[57] = side;
+        add(97, r);
+    }
+
+    const auto structured = [](int32_t key, const char* name) {
+        addGraphElement(key, name, 1, name, 0, [](uint8_t* r) {
+            bytes::store_i32(r, 379, 701);
+            bytes::store_i32(r, 404, 701);
+        });
+    };
+    structured(1, "Pack");
+    structured(2, "Bill");
+    addGraphElement(3, "Kind?", 8, "", 0, [](uint8_t* r) {
+        bytes::store_i32(r, 259, 2);
+        bytes::store_i32(r, 396, 7);
+        bytes::store_i32(r, 400, 8);
+    });
+    structured(4, "Ship");
+    structured(5, "Invoice");
+    addChoice(501, true);
+    addChoice(502, false);
+    // The decision's conditions (table 69): Days > 5 and Days < 3.
+    for (const auto& [condition, op, number] : {std::tuple<int32_t, uint8_t, int32_t>{7, 6, 5}, {8, 7, 3}}) {
+        auto r = record({{14, 703}, {18, -1}, {48, number}}, 94);
+        bytes::store_i32(r.data(), 0, condition);
+        bytes::store_text(r.data(), 4, 3, "00");
+        r[7] = op;
+        r[8] = '1';
+        r[46] = '0';
+        r[47] = 1;
+        add(69, r);
+    }
+    // The data item Parcel (phi 31) as phi use 21 (table 16).
+    auto use = named(record({{0, 21}, {4, 31}}, 126), 8, 36, "Parcel");
+    bytes::store_text(use.data(), 44, 3, "00");
+    add(16, use);
+    // Links (table 17): key, phi use at 4, from at 12, to at 20, choice at 64.
+    for (const auto& [key, from, to, choice, phi] : {std::tuple<int32_t, int32_t, int32_t, int32_t, int32_t>{1, 1, 3, 0, 21},
+                                                     {2, 2, 3, 0, 0}, {3, 3, 4, 501, 21}, {4, 3, 5, 502, 21}})
+        add(17, record({{0, key}, {4, phi}, {12, from}, {20, to}, {64, choice}}, 137));
+    // Pack's Approver to Ship's (tables 70 and 71), and Ship's input Days given 7.
+    add(70, record({{0, 1}, {8, 1}, {12, 4}}, 75));
+    add(71, record({{0, 1}, {4, 1}, {17, 702}, {57, -1}}, 79));
+    auto target = record({{0, 2}, {4, 1}, {13, 0}, {17, 702}, {57, -1}}, 79);
+    target[12] = 1;
+    add(71, target);
+    text(904, "7");
+    add(70, record({{0, 2}, {8, 1}, {12, 4}}, 75));
+    auto given = record({{0, 3}, {4, 2}, {17, 703}, {57, -1}, {61, 904}}, 79);
+    given[12] = 1;
+    add(71, given);
+
+    const Release r = GetParam();
+    options = {1, 1, r.choice, 1};
+    CKvlExportView* view = openExport(r.target);
+    ASSERT_NE(view, nullptr);
+    SendMessageA(view->window, 1224, 18, 0);
+    ASSERT_EQ(view->releaseCode, r.code);
+    const std::string a = Whole(workFile("KVL"));
+    ASSERT_FALSE(a.empty());
+    if (const char* keep = std::getenv("PROCYRA_ROUND_TRIP"))
+        fs::copy_file(workFile("KVL"), std::string(keep) + "/ItemsA" + std::to_string(r.code) + ".kvl", fs::copy_options::overwrite_existing);
+    SendMessageA(view->window, 1224, 19, 0);
+    pump();
+    fs::remove(workFile("KVL"));
+    const std::vector<std::string> stated = Statements(Lines(a));
+    // What the built organisation says is in A: the connectors the data item makes through the
+    // decision with their conditions, the data connector and the values.
+    for (const char* wanted : {"CONTROL FROM 'Pack' TO 'Ship'", "CONTROL FROM 'Pack' TO 'Invoice'", "DATA FROM 'Pack' TO 'Ship'",
+                               "\tMAP 'Approver' TO 'Approver'", "\t 'Days' INITIAL_VALUE '7'", "\t'Approver' INITIAL_VALUE  'Smith'",
+                               "\t'Days' INITIAL_VALUE  '5'", "\t'Days' INITIAL_VALUE  '9'", "\tTABLE_NAME 'ORDERS'",
+                               "//PROGRAM_EXECUTION_AGENT ", "//\tRELATED_PERSON 'Ann'"})
+        if (r.code == 30500) {
+            EXPECT_NE(std::find(stated.begin(), stated.end(), wanted), stated.end()) << wanted << "\n" << a;
+        }
+    std::string wholeB;
+    ExpectSameStatements(stated, ImportAndExport(a, "Items", r, &wholeB));
+    // The organisation read from A and that read from B agree record by record.
+    ASSERT_FALSE(wholeB.empty());
+    ImportAndExport(wholeB, "ItemsFromB", r);
+    EXPECT_EQ(Joined(OrganisationDifferences(imports_.file("Items"), imports_.file("ItemsFromB"))), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Releases, KvlDataItemsRoundTripTest,
+                         testing::Values(Release{18, 0, 20300}, Release{12, 9, 30102}, Release{13, 6, 30500}),
+                         [](const testing::TestParamInfo<Release>& info) { return std::to_string(info.param.code); });
+
 }  // namespace
 
 namespace {
@@ -836,6 +992,65 @@ protected:
     }
     // Where the shapes made by MakeTask lie, by their names.
     std::map<std::string, POINT> centres_;
+    // A shape placed in the diagram window with the toolbox's button at the point, then opened with a
+    // double click, the dialog it opens answered by the driver already registered. Its element index
+    // (-1 when none was made); its centre kept under the name.
+    int32_t PlaceAndOpen(HWND view, int32_t button, POINT at, const std::string& name) {
+        int32_t before = 0;
+        {
+            ElementArray array;
+            before = array.count();
+        }
+        ClickToolboxButton(button);
+        Drag(view, at, at);
+        ClickToolboxButton(1);
+        int32_t shape = -1;
+        POINT centre{};
+        {
+            ElementArray array;
+            if (array.count() > before && array.isElement(array.count() - 1)) {
+                shape = array.count() - 1;
+                const uint8_t* e = array.at(shape);
+                centre = {(bytes::load_i32(e, 0) + bytes::load_i32(e, 8)) / 2, (bytes::load_i32(e, 4) + bytes::load_i32(e, 12)) / 2};
+            }
+        }
+        EXPECT_GE(shape, 35) << name << ": no new shape";
+        if (shape < 35) return -1;
+        centres_[name] = centre;
+        SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+        SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(centre.x, centre.y));
+        SendMessageA(view, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(centre.x, centre.y));
+        SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(centre.x, centre.y));
+        ResetObjectDialogHostForTest();
+        EXPECT_EQ(BoxTexts(), "") << name;
+        return shape;
+    }
+    // A phi shape of the data item typed (its reference number and type typed too) placed at the point.
+    int32_t PlacePhi(HWND view, POINT at, const std::string& name, const char* item, const char* number, const char* type) {
+        ResetObjectDialogHostForTest();
+        presenter_->onDialog("SAMPLESPHI", [=](HWND host) {
+            HWND general = 0;
+            const std::vector<std::string> names = ObjectDialogPageTemplates();
+            for (size_t i = 0; i < names.size(); ++i)
+                if (names[i] == "PHI") general = ObjectDialogPages()[i];
+            ASSERT_NE(general, HWND{0});
+            SetDlgItemTextA(general, 1013, item);
+            SendMessageA(general, WM_COMMAND, MAKEWPARAM(1013, CBN_EDITCHANGE), static_cast<LPARAM>(GetDlgItem(general, 1013)));
+            SetDlgItemTextA(general, 1002, number);
+            ChooseComboEntry(general, 704, 0);
+            SetDlgItemTextA(general, 705, type);
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 1, 0);
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
+        });
+        return PlaceAndOpen(view, 6, at, name);
+    }
+    // A connector drawn with the connector tool between the centres of the named shapes.
+    void Connect(HWND view, const std::string& from, const std::string& to) {
+        ClickToolboxButton(2);
+        Drag(view, centres_[from], centres_[to]);
+        ClickToolboxButton(1);
+        EXPECT_EQ(BoxTexts(), "") << from << " -> " << to;
+    }
     // A button of the diagram window's toolbox pressed.
     static void ClickToolboxButton(int32_t button) {
         HWND toolbox = CurrentDiagram().toolboxWindow;
@@ -1249,6 +1464,283 @@ TEST_F(KvlBuiltOrganisationTest, ExportedImportedAndExportedAgain_TheOrganisatio
         EXPECT_EQ(lost, SortedLines(c.lost));
         for (const char* kept : {"element Order/Take order named Take order", "field Approver type 0 length 0", "field Days type 7 length 0"})
             EXPECT_TRUE(imported.count(kept)) << kept;
+    }
+}
+
+// The built organisation with a data item, values and an agent made as a user makes them. In the
+// integration mode (chosen in the editing mode dialog, the advanced mode chosen again after): the
+// person Dee a program execution agent on the employee sheet's PEA page; on the process dialog
+// (frame command 1301) Order as the process's input and output structures with its input's Days
+// given 3 on the Fields tab, and on the Global Container tab Order as the container's structure with
+// the table name ORDERS and Days given 9. In the diagram of the process Order: the tasks Pack and
+// Ship (with the program Calc) and Invoice placed with the task tool; the decision "Kind?" with the
+// decision tool and its choices Yes and No with the choice tool, each named in its dialog; three phi
+// shapes of Parcel (a new data item of the new type Box, reference number 1) with the phi tool, each
+// named in the phi dialog; connectors drawn from Pack through a phi into the decision and from each
+// choice through a phi to Ship and to Invoice. (The program refuses a second connector from one
+// shape to a phi of the same use, so a data item on both branches of a decision goes through choice
+// shapes.) The phi before Ship maps Pack's Approver to Ship's on its Data Flow tab, and Ship's Data
+// tab gives its input's Days the initial value 7. Exported (A), imported as a new organisation,
+// exported again (B): every statement comes back, the import's day aside, in the earlier release
+// and in the first and the last messaging release (each writes what its dialect has); the
+// organisations read from A and from B agree record by record; and the one read from A holds what
+// the built one says but the decision's connectors and the field types (named below).
+TEST_F(KvlBuiltOrganisationTest, DataItemsThroughADecisionMadeInTheDiagram_ExportImportExportKeepsEveryStatement) {
+    organisation();
+    // Dee, a program execution agent. The employee sheet has its PEA page in the integration mode: the
+    // mode chosen in the editing mode dialog, Dee typed on the General page, on the PEA page the group
+    // and system her work runs on chosen and the agent's box ticked, one Next; then the advanced mode
+    // chosen again.
+    const auto chooseMode = [this](int button) {
+        presenter_->onDialog("MODEDLG35", [button](HWND d) {
+            for (int b : {642, 644, 6421, 6422, 6424, 6431}) CheckDlgButton(d, b, b == button ? BST_CHECKED : BST_UNCHECKED);
+            SendMessageA(d, WM_COMMAND, IDOK, 0);
+        });
+        SendMessageA(MainFrameWindow(), WM_COMMAND, MAKEWPARAM(401, 0), 0);
+        EXPECT_EQ(BoxTexts(), "") << "MODEDLG35";
+    };
+    chooseMode(6421);
+    RunEmployeeSheet([](HWND sheet, const std::function<HWND(int)>& pageWith) {
+        HWND general = pageWith(451);
+        TypeInto(general, 451, "Dee");
+        TypeInto(general, 453, "Ray");
+        SendMessageA(GetDlgItem(sheet, 109), TCM_SETCURFOCUS, 3, 0);
+        HWND pea = pageWith(1019);
+        ASSERT_NE(pea, HWND{0});
+        ChooseComboNamed(pea, 1057, "Grp");
+        ChooseComboNamed(pea, 1058, "Sys");
+        CheckDlgButton(pea, 1019, BST_CHECKED);
+        ClickItem(pea, 1019);
+        ClickItem(pea, 402);
+    });
+    // The process's input and output structures and their initial values, on the Fields tab of the
+    // process dialog (frame command 1301) in the same mode: Order chosen for both, Approver of the
+    // input given Smith and Days of the output given 5 (a cell clicked, the field clicked in the field
+    // tree, the value cell clicked and the value typed), OK.
+    ResetObjectDialogHostForTest();
+    presenter_->onDialog("SAMPLESpat", [](HWND host) {
+        const std::vector<std::string> names = ObjectDialogPageTemplates();
+        const auto at = std::find(names.begin(), names.end(), "TABPATFIELDTREE");
+        ASSERT_NE(at, names.end());
+        SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(at - names.begin()), 0);
+        HWND page = ObjectDialogPages()[static_cast<size_t>(at - names.begin())];
+        for (int combo : {737, 738}) {
+            const LRESULT entry = SendDlgItemMessageA(page, combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Order"));
+            ASSERT_GE(entry, 0) << combo;
+            SendDlgItemMessageA(page, combo, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+            SendMessageA(page, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE), static_cast<LPARAM>(GetDlgItem(page, combo)));
+        }
+        HWND grid = GetDlgItem(page, 9002);
+        const PageGrid* g = FindPageGrid(grid);
+        ASSERT_NE(g, nullptr);
+        const auto value = [g](size_t offset) { return bytes::load_i32(g->definition, offset); };
+        const auto click = [&](int32_t row, int32_t column) {
+            const int x = bytes::load_i32(g->columns, static_cast<size_t>(column) * 81 + 4) + 4;
+            const int y = value(8) + (row - value(32)) * value(12) + value(12) / 2;
+            SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+            SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        };
+        for (const auto& [row, column, field, given] : {std::tuple{0, 1, "    Days", "3"}}) {
+            click(row, column);
+            EXPECT_TRUE(field_tree_driver::ChooseLine(tree_kind::DataFields, field)) << field;
+            click(row, 3);
+            SetWindowTextA(static_cast<HWND>(value(56)), given);
+            EXPECT_EQ(SendMessageA(grid, 1124, 0, 0), 0) << given;
+        }
+        // The Global Container tab: Order as its structure, No Queries cleared and the table name ORDERS
+        // typed (stored after the page's GC_), and Days (the second member) given 9 in the value column.
+        const auto gc = std::find(names.begin(), names.end(), "TABPATGC");
+        ASSERT_NE(gc, names.end());
+        SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(gc - names.begin()), 0);
+        HWND container = ObjectDialogPages()[static_cast<size_t>(gc - names.begin())];
+        const LRESULT entry = SendDlgItemMessageA(container, 287, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Order"));
+        ASSERT_GE(entry, 0);
+        SendDlgItemMessageA(container, 287, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+        SendMessageA(container, WM_COMMAND, MAKEWPARAM(287, CBN_SELCHANGE), static_cast<LPARAM>(GetDlgItem(container, 287)));
+        CheckDlgButton(container, 1038, BST_UNCHECKED);
+        SendMessageA(container, WM_COMMAND, MAKEWPARAM(1038, BN_CLICKED), static_cast<LPARAM>(GetDlgItem(container, 1038)));
+        SetDlgItemTextA(container, 1008, "ORDERS");
+        HWND members = GetDlgItem(container, 9003);
+        const PageGrid* m = FindPageGrid(members);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->text(1, 1), "Days");
+        const auto cell = [m](size_t offset) { return bytes::load_i32(m->definition, offset); };
+        const int x = bytes::load_i32(m->columns, 2 * 81 + 4) + 3;
+        const int y = cell(8) + (1 - cell(32)) * cell(12) + 3;
+        SendMessageA(members, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageA(members, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        SetWindowTextA(static_cast<HWND>(cell(56)), "9");
+        EXPECT_EQ(SendMessageA(members, 1124, 0, 0), 0);
+        if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 1, 0);
+        if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
+    });
+    SendMessageA(MainFrameWindow(), WM_COMMAND, MAKEWPARAM(1301, 0), 0);
+    EXPECT_EQ(BoxTexts(), "") << "SAMPLESpat";
+    chooseMode(642);
+    const int32_t order = CurrentProcessId();
+    HWND mainFrame = MainFrameWindow();
+    HWND view = CurrentDiagram().viewWindow;
+    ASSERT_NE(view, HWND{0});
+    ASSERT_NE(MakeTask(view, {200, 460}, "Pack", "Calc", nullptr, nullptr, nullptr), 0);
+    ASSERT_NE(MakeTask(view, {950, 380}, "Ship", "Calc", nullptr, nullptr, nullptr), 0);
+    ASSERT_NE(MakeTask(view, {950, 560}, "Invoice", nullptr, nullptr, nullptr, nullptr), 0);
+    ASSERT_GE(PlacePhi(view, {350, 460}, "into", "Parcel", "1", "Box"), 35);
+    ASSERT_GE(PlacePhi(view, {800, 380}, "on yes", "Parcel", "1", "Box"), 35);
+    ASSERT_GE(PlacePhi(view, {800, 560}, "on no", "Parcel", "1", "Box"), 35);
+    // The decision and its two choices, their dialogs opened once the connectors are drawn: the
+    // decision's dialog takes its style from them, and a choice opens under its decision only.
+    for (const auto& [button, at, name] : {std::tuple{9, POINT{500, 460}, "Kind?"}, std::tuple{10, POINT{650, 380}, "Yes"},
+                                           std::tuple{10, POINT{650, 560}, "No"}}) {
+        ClickToolboxButton(button);
+        Drag(view, at, at);
+        ClickToolboxButton(1);
+        ElementArray array;
+        const uint8_t* e = array.at(array.count() - 1);
+        ASSERT_EQ(e[20], button == 9 ? 8 : 12) << name;
+        centres_[name] = {(bytes::load_i32(e, 0) + bytes::load_i32(e, 8)) / 2, (bytes::load_i32(e, 4) + bytes::load_i32(e, 12)) / 2};
+    }
+    for (const auto& [from, to] : {std::pair{"Pack", "into"}, {"into", "Kind?"}, {"Kind?", "Yes"}, {"Yes", "on yes"}, {"on yes", "Ship"},
+                                   {"Kind?", "No"}, {"No", "on no"}, {"on no", "Invoice"}})
+        Connect(view, from, to);
+    const auto open = [&](const char* name) {
+        const POINT c = centres_[name];
+        SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+        SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(c.x, c.y));
+        SendMessageA(view, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+        SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(c.x, c.y));
+        EXPECT_EQ(BoxTexts(), "") << name;
+    };
+    presenter_->onDialog("DECISION", [](HWND d) {
+        SetDlgItemTextA(d, 739, "Kind?");
+        SendMessageA(d, WM_COMMAND, IDOK, 0);
+        if (IsWindow(d)) SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    open("Kind?");
+    for (const char* choice : {"Yes", "No"}) {
+        presenter_->onDialog("DECISIONOPTION", [choice](HWND d) {
+            SetDlgItemTextA(d, 1013, choice);
+            SetDlgItemTextA(d, 223, "50");
+            SendMessageA(d, WM_COMMAND, IDOK, 0);
+            if (IsWindow(d)) SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+        });
+        open(choice);
+    }
+    // The phi before Ship opened again, on its Data Flow tab Pack chosen as the source and Ship as the
+    // target, Pack's Approver mapped to Ship's in the first row (a cell clicked, the field clicked in
+    // the field tree, for each side), OK.
+    ResetObjectDialogHostForTest();
+    presenter_->onDialog("SAMPLESPHI", [](HWND host) {
+        const std::vector<std::string> names = ObjectDialogPageTemplates();
+        const auto at = std::find(names.begin(), names.end(), "MAPPHNorvik");
+        ASSERT_NE(at, names.end());
+        SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(at - names.begin()), 0);
+        HWND page = ObjectDialogPages()[static_cast<size_t>(at - names.begin())];
+        HWND grid = GetDlgItem(page, 9002);
+        const PageGrid* g = FindPageGrid(grid);
+        ASSERT_NE(g, nullptr);
+        for (const auto& [combo, name] : {std::pair{92, "Pack"}, std::pair{287, "Ship"}}) {
+            const LRESULT entry = SendDlgItemMessageA(page, combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+            ASSERT_GE(entry, 0) << name;
+            SendDlgItemMessageA(page, combo, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+            SendMessageA(page, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE), static_cast<LPARAM>(GetDlgItem(page, combo)));
+        }
+        for (int32_t column : {1, 2}) {
+            const auto value = [g](size_t offset) { return bytes::load_i32(g->definition, offset); };
+            const int x = bytes::load_i32(g->columns, static_cast<size_t>(column) * 81 + 4) + 4;
+            const int y = value(8) - value(32) * value(12) + value(12) / 2;
+            SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+            SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+            EXPECT_TRUE(field_tree_driver::ChooseLine(tree_kind::DataFields, "    Approver")) << column;
+        }
+        if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 1, 0);
+        if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
+    });
+    open("on yes");
+    // Ship opened again, on its Data tab the initial value 7 given to its input's Days (the target
+    // cell clicked, Days clicked in the field tree, the value cell clicked and 7 typed), OK.
+    ResetObjectDialogHostForTest();
+    presenter_->onDialog("SAMPLES", [](HWND host) {
+        const std::vector<std::string> names = ObjectDialogPageTemplates();
+        const auto at = std::find(names.begin(), names.end(), "MAPTSKNorvik");
+        ASSERT_NE(at, names.end());
+        SendMessageA(GetDlgItem(host, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(at - names.begin()), 0);
+        HWND page = ObjectDialogPages()[static_cast<size_t>(at - names.begin())];
+        HWND grid = GetDlgItem(page, 9002);
+        const PageGrid* g = FindPageGrid(grid);
+        ASSERT_NE(g, nullptr);
+        const auto value = [g](size_t offset) { return bytes::load_i32(g->definition, offset); };
+        const auto click = [&](int32_t column) {
+            const int x = bytes::load_i32(g->columns, static_cast<size_t>(column) * 81 + 4) + 4;
+            const int y = value(8) - value(32) * value(12) + value(12) / 2;
+            SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+            SendMessageA(grid, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+        };
+        click(2);
+        EXPECT_TRUE(field_tree_driver::ChooseLine(tree_kind::DataFields, "    Days"));
+        click(3);
+        SetWindowTextA(static_cast<HWND>(value(56)), "7");
+        if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 1, 0);
+        if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
+    });
+    open("Ship");
+    SendMessageA(mainFrame, WM_COMMAND, MAKEWPARAM(1102, 0), 0);
+    EXPECT_EQ(BoxTexts(), "") << "save";
+    const std::set<std::string> built = OrganisationFacts(orgFolder());
+    for (const Release& r : {Release{18, 0, 20300}, Release{12, 9, 30102}, Release{13, 6, 30500}}) {
+        SCOPED_TRACE(r.code);
+        ASSERT_EQ(CloseOrganization(), 0);
+        ASSERT_EQ(OpenOrganization(orgFolder(), "TEST.ORG", true), 0);
+        ASSERT_EQ(OpenProcess(order, nullptr, true, false), 0);
+        options = {1, 1, r.choice, 1};
+        CKvlExportView* export_ = openExport(r.target);
+        ASSERT_NE(export_, nullptr);
+        SendMessageA(export_->window, 1224, 18, 0);
+        ASSERT_EQ(export_->releaseCode, r.code);
+        const std::string a = Whole(workFile("KVL"));
+        ASSERT_FALSE(a.empty());
+        if (const char* keep = std::getenv("PROCYRA_ROUND_TRIP"))
+            fs::copy_file(workFile("KVL"), std::string(keep) + "/BuiltItems" + std::to_string(r.code) + "A.kvl",
+                          fs::copy_options::overwrite_existing);
+        SendMessageA(export_->window, 1224, 19, 0);
+        pump();
+        fs::remove(workFile("KVL"));
+        const std::vector<std::string> stated = AuthorisationsInOrder(Statements(Lines(a)));
+        for (const char* wanted : {"CONTROL FROM 'Pack' TO 'Ship'", "CONTROL FROM 'Pack' TO 'Invoice'", "DATA FROM 'Pack' TO 'Ship'",
+                                   "\tMAP 'Approver' TO 'Approver'", "\t 'Days' INITIAL_VALUE '7'"})
+            EXPECT_NE(std::find(stated.begin(), stated.end(), wanted), stated.end()) << wanted << "\n" << a;
+        // The earlier release writes no process container values.
+        if (r.code > 30000) {
+            EXPECT_NE(std::find(stated.begin(), stated.end(), "\t'Days' INITIAL_VALUE  '3'"), stated.end()) << a;
+        }
+        if (r.code == 30500) {
+            for (const char* wanted : {"//PROGRAM_EXECUTION_AGENT ", "//\tRELATED_PERSON 'Dee'", "\t'Days' INITIAL_VALUE  '9'", "\tTABLE_NAME 'GC_ORDERS'"})
+                EXPECT_NE(std::find(stated.begin(), stated.end(), wanted), stated.end()) << wanted << "\n" << a;
+        }
+        std::string wholeB;
+        const std::string name = "Data" + std::to_string(r.code);
+        ExpectSameStatements(stated, AuthorisationsInOrder(ImportAndExport(a, name, r, &wholeB)));
+        // The organisation read from A and that read from B agree record by record.
+        ASSERT_FALSE(wholeB.empty());
+        ImportAndExport(wholeB, name + "FromB", r);
+        EXPECT_EQ(Joined(OrganisationDifferences(imports_.file(name), imports_.file(name + "FromB"))), "");
+        // What the built organisation says that its import does not, the topology and the earlier
+        // release's level names and passwords aside (the round trip above names those): the
+        // connectors into and out of the decision and its choices, which no statement names (the
+        // export joins Pack to Ship and to Invoice with the decision's conditions, and the import
+        // makes those two connectors), and the field types written as one word.
+        const std::set<std::string> imported = OrganisationFacts(imports_.file(name));
+        const auto aside = [&r](const std::string& f) {
+            return f.rfind("topology ", 0) == 0 || f.rfind("server ", 0) == 0 || f.rfind("queue ", 0) == 0 ||
+                   (r.code < 30000 && (f.rfind("person ", 0) == 0 || f.rfind("level ", 0) == 0));
+        };
+        std::string lost;
+        for (const std::string& f : built)
+            if (!imported.count(f) && !aside(f)) lost += f + "\n";
+        EXPECT_EQ(lost, "connector Order/Kind? -> No\nconnector Order/Kind? -> Yes\nconnector Order/No -> Invoice\n"
+                        "connector Order/Pack -> Kind?\nconnector Order/Yes -> Ship\nfield Approver type 9 length 0\n"
+                        "field Days type 1 length 0\n");
+        for (const char* made : {"connector Order/Pack -> Ship", "connector Order/Pack -> Invoice"})
+            EXPECT_TRUE(imported.count(made)) << made;
     }
 }
 

@@ -173,6 +173,16 @@ TEST_F(OrganisationBuilderTest, FolderThatCannotBeCreatedSaysSo) {
     EXPECT_EQ(EntriesIn(folder_.path()), 0u);
 }
 
+// The message names the folder as the user chose it, in the program's code page as every window
+// text is: not its UTF-8 bytes shown as characters ("DÃ©pÃ´t").
+TEST_F(OrganisationBuilderTest, AFolderWithAccentsThatCannotBeCreated_IsNamedAsTheUserKnowsIt) {
+    ImportModel model = Parsed(kOneNodeFile);
+    EXPECT_EQ(BuildOrganisation(model, folder_.file("D\xE9p\xF4t Nord/Sales.org"), {}), BuildResult::FolderNotCreated);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("/D\xE9p\xF4t Nord/Sales cannot be created"), std::string::npos)
+        << presenter_->boxes()[0].text;
+}
+
 // A folder standing where a file is to be written makes that write fail.
 TEST_F(OrganisationBuilderTest, FailedFileWriteLeavesNeitherTargetNorStagingFolder) {
     ImportModel model = Parsed(kOneNodeFile);
@@ -217,6 +227,25 @@ TEST_F(OrganisationBuilderTest, MissingSystemFileCreatesNothing) {
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text, "could not open syfiles.dat");
     EXPECT_EQ(EntriesIn(folder_.path()), 0u);
+}
+
+// The save dialog names the file in the program's code page, as every path it hands out; a folder
+// with accents ("Dépôt Nord" in code page 1252) takes the whole import, process files included.
+TEST_F(OrganisationBuilderTest, AFolderWithAccents_ReceivesTheOrganisationAndItsProcessFiles) {
+    ImportModel model = Parsed("CODEPAGE 1252\nTW_RELEASE V3R3 2\nROLE 'Clerk'\nEND 'Clerk'\n"
+                               "PROCESS 'Orders' ('S','S')\n"
+                               "PROGRAM_ACTIVITY 'Receive' ('S','S')\n\tDONE_BY MEMBER OF ROLE 'Clerk'\nEND 'Receive'\n"
+                               "PROGRAM_ACTIVITY 'Check' ('S','S')\nEND 'Check'\n"
+                               "CONTROL FROM 'Receive' TO 'Check'\nEND 'Orders'\n");
+    const fs::path depot = fs::path(folder_.path()) / "D\xC3\xA9p\xC3\xB4t Nord";
+    fs::create_directory(depot);
+    const std::string chosen = folder_.file("D\xE9p\xF4t Nord/Nord.org");
+    ASSERT_EQ(BuildOrganisation(model, chosen, {}), BuildResult::Written);
+    EXPECT_TRUE(presenter_->boxes().empty()) << presenter_->boxes()[0].text;
+    EXPECT_TRUE(fs::exists(depot / "Nord" / "Nord.org"));
+    EXPECT_TRUE(fs::exists(depot / "Nord" / "PPDAA001.prc"));
+    EXPECT_EQ(EntriesIn(depot), 1u) << "the organisation's folder, no staging folder";
+    EXPECT_EQ(EntriesIn(folder_.path()), 1u) << "nothing written beside the chosen folder";
 }
 
 TEST_F(OrganisationBuilderTest, LongNodeNameStaysInsideItsField) {

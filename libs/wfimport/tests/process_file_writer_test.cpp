@@ -340,7 +340,8 @@ TEST_F(ProcessFileWriterTest, AnActivitysInitialValues_AreItsMappingGroupRowsAnd
 }
 
 // A process's initial values of its three containers become table-97 records (one per member on
-// the path, input items numbered first), and the members of the global container's indexes table-110
+// the path, input items numbered first, then output, then global items: an output and a global
+// value under one number would be read back as one value), and the members of the global container's indexes table-110
 // records numbered by their index.
 TEST_F(ProcessFileWriterTest, AProcessesInitialValuesAndIndexes_AreItsContainerMemberAndIndexRecords) {
     Import("STRUCTURE 'S'\n\t 'Days' :\tLONG    ;\n\t 'Code' :\tSTRING    ;\nEND 'S'\n"
@@ -362,7 +363,7 @@ TEST_F(ProcessFileWriterTest, AProcessesInitialValuesAndIndexes_AreItsContainerM
         uint8_t kind;
         std::string value;
     };
-    const Value expected[] = {{1, 0, "7"}, {2, 0, "A"}, {3, 1, "8"}, {3, 2, "G"}};
+    const Value expected[] = {{1, 0, "7"}, {2, 0, "A"}, {3, 1, "8"}, {4, 2, "G"}};
     const Table values = TableOf(file, 97);
     ASSERT_EQ(values.records.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
