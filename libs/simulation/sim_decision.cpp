@@ -41,7 +41,7 @@ CSimDecisionBase* BaseOf(CSimElement* element) { return dynamic_cast<CSimDecisio
 
 CSimDecisionBase::CSimDecisionBase(CSimulationView* view, const ElementRecord& record, CSimDecision* owner,
                                    CSimProcess* process)
-    : CSimElement(view, nullptr, record, process), decision(owner) {
+    : CSimElement(view, nullptr, record, process, sim_type::Decision), decision(owner) {
     DecisionRecord();
     if (view != nullptr) view->decisionBases.push_back(this);
 }
@@ -143,7 +143,7 @@ void CSimDecisionBase::SendToSuccessors(SimMessage& message) {
 // ---- The decision ----
 
 CSimDecision::CSimDecision(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owner)
-    : CSimElement(view, shape, record, owner) {
+    : CSimElement(view, shape, record, owner, sim_type::Decision) {
     std::fill(std::begin(positions), std::end(positions), -1);
     base = std::make_unique<CSimDecisionBase>(view, record, this, owner);
 }

@@ -23,7 +23,6 @@ public:
     static constexpr int32_t kRecordKey = 1;
 
     CSimDecisionBase(CSimulationView* view, const ElementRecord& record, CSimDecision* decision, CSimProcess* owner);
-    int32_t TypeId() override { return sim_type::Decision; }
     bool ReceiveMessage(SimMessage& message, CSimLink* link, SimMessageData data) override;
     bool HandleMessage(SimMessage& message) override;
     void SendToSuccessors(SimMessage& message) override;
@@ -42,7 +41,6 @@ public:
     CSimDecision(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owner);
     ~CSimDecision() override;
 
-    int32_t TypeId() override { return sim_type::Decision; }
     KitExtent Extent() override { return KitExtent{0.32f, 0.32f, 0.36f, 0.36f}; }
     KitExtent PortExtent(CKitLinkElement* link, int32_t side) override;
     float SidePosition(CKitLinkElement* link, bool after) override;

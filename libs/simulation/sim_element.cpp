@@ -68,8 +68,8 @@ std::string ElementDisplayName(const ElementRecord& record) {
 }
 
 CSimElement::CSimElement(CSimulationView* view, CKitShape* shape, const ElementRecord& elementRecord,
-                         CSimProcess* owningProcess)
-    : CKitElement(view, shape), record(elementRecord), view_(view), owningProcess_(owningProcess) {
+                         CSimProcess* owningProcess, int32_t typeId)
+    : CKitElement(view, shape), record(elementRecord), typeId_(typeId), view_(view), owningProcess_(owningProcess) {
     displayName = ElementDisplayName(record);
     InitialiseWithPointer(owningProcess, displayName.c_str(), key());
     sequenceNumber = view != nullptr ? view->NextSequenceNumber() : 0;
@@ -283,7 +283,8 @@ bool CSimElement::HandleMessage(SimMessage& message) {
         meanQueue = meanQueueSeconds = 0;
         inProgress = 0;
         firstStart = 0;
-        firstStartTime = lastCompletionTime = lastSampleTime = view_->clock;
+        firstStartTime = lastCompletionTime = view_->clock;
+        lastSampleTime = SimMomentOf(view_->clock);
         DeleteJobStateRecords();
         enteredHead = enteredTail = arrivalHead = arrivalTail = -1;
         return false;

@@ -3,7 +3,8 @@
 // it keeps its repository record, its per-key JobStateRecords, the branch choices that reach it
 // during a case enumeration, and its clones in a case diagram. The classes of the family (one per
 // diagram kind, sim_element_kinds.h, sim_decision.h, sim_goto.h, sim_process.h) change what they
-// must; other code asks the type id, never the class.
+// must; other code asks the type id, never the class. The type id is the element's own, fixed when it
+// is made: every event of a run asks it, and the answer is a load, not a virtual call.
 #pragma once
 
 #include "libs/simulation/sim_messages.h"
@@ -44,11 +45,12 @@ using ElementRecord = std::array<uint8_t, kElementRecordBytes>;
 
 class CSimElement : public CKitElement {
 public:
-    CSimElement(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owningProcess);
+    CSimElement(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owningProcess,
+                int32_t typeId = sim_type::Element);
     ~CSimElement() override;
 
     // Kit slots.
-    int32_t TypeId() override { return sim_type::Element; }
+    int32_t TypeId() final { return typeId_; }
     // The shape in its kind's fill, the labels, and a Task's activity while a simulation is shown.
     void DrawInCell(HDC dc, CKitGrid* grid, float row, float column) override;
     CKitObject* OwningProcessElement() override;
@@ -113,7 +115,7 @@ public:
     float serviceTime = 0, offHoursTime = 0, resourceWaitTime = 0, readyTime = 0, resourceCost = 0;
     int32_t queueSamples = 0, longestQueue = 0;
     float meanQueue = 0, meanQueueSeconds = 0;
-    SimTime lastSampleTime{};
+    SimMoment lastSampleTime{};  // when the queue was last sampled, with its seconds
     uint8_t firstStart = 0;
     SimTime firstStartTime{}, lastCompletionTime{};
     int32_t lastQueueLength = 0;
@@ -140,6 +142,7 @@ protected:
     bool HandleShowCase(SimMessage& message, bool keepSender);
 
 private:
+    const int32_t typeId_;
     CSimulationView* view_;
     CSimProcess* owningProcess_;
     std::vector<std::unique_ptr<JobStateRecord>> jobStates_;

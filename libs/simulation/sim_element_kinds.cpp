@@ -44,7 +44,7 @@ std::string ExternalProcessDurationText(const ElementRecord& record) {
 }
 
 CSimTask::CSimTask(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owner)
-    : CSimElement(view, shape, record, owner), timeText(TaskTimeText(record)) {}
+    : CSimElement(view, shape, record, owner, sim_type::Task), timeText(TaskTimeText(record)) {}
 
 KitExtent CSimTask::PortExtent(CKitLinkElement*, int32_t) {
     if (view() != nullptr && view()->runState >= sim_run_state::SteppedPause) return KitExtent{0, 0.5f, 0.75f, 0.1f};
@@ -53,10 +53,10 @@ KitExtent CSimTask::PortExtent(CKitLinkElement*, int32_t) {
 
 CSimExternalProcess::CSimExternalProcess(CSimulationView* view, CKitShape* shape, const ElementRecord& record,
                                          CSimProcess* owner)
-    : CSimElement(view, shape, record, owner), durationText(ExternalProcessDurationText(record)) {}
+    : CSimElement(view, shape, record, owner, sim_type::ExternalProcess), durationText(ExternalProcessDurationText(record)) {}
 
 CSimChoice::CSimChoice(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owner)
-    : CSimElement(view, shape, record, owner) {
+    : CSimElement(view, shape, record, owner, sim_type::Choice) {
     char text[32];
     std::snprintf(text, sizeof text, "%3.3f",
                   static_cast<double>(bytes::load_f32(record.data(), kinds_rec::elapsed_duration.offset)));

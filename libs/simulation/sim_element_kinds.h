@@ -10,7 +10,6 @@
 class CSimTask : public CSimElement {
 public:
     CSimTask(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owner);
-    int32_t TypeId() override { return sim_type::Task; }
     KitExtent Extent() override { return KitExtent{0.24f, 0.35f, 0.52f, 0.32f}; }
     KitExtent PortExtent(CKitLinkElement* link, int32_t side) override;
 
@@ -20,7 +19,6 @@ public:
 class CSimExternalProcess : public CSimElement {
 public:
     CSimExternalProcess(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owner);
-    int32_t TypeId() override { return sim_type::ExternalProcess; }
     KitExtent Extent() override { return KitExtent{0.2f, 0.35f, 0.53f, 0.26f}; }
 
     std::string durationText;
@@ -28,22 +26,21 @@ public:
 
 class CSimExternalEntity : public CSimElement {
 public:
-    using CSimElement::CSimElement;
-    int32_t TypeId() override { return sim_type::ExternalEntity; }
+    CSimExternalEntity(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owner)
+        : CSimElement(view, shape, record, owner, sim_type::ExternalEntity) {}
     KitExtent Extent() override { return KitExtent{0.2f, 0.35f, 0.53f, 0.26f}; }
 };
 
 class CSimStop : public CSimElement {
 public:
-    using CSimElement::CSimElement;
-    int32_t TypeId() override { return sim_type::Stop; }
+    CSimStop(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owner)
+        : CSimElement(view, shape, record, owner, sim_type::Stop) {}
     KitExtent Extent() override { return KitExtent{0.3f, 0.35f, 0.37f, 0.3f}; }
 };
 
 class CSimChoice : public CSimElement {
 public:
     CSimChoice(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owner);
-    int32_t TypeId() override { return sim_type::Choice; }
     KitExtent Extent() override { return KitExtent{0.4f, 0.4f, 0.19f, 0.19f}; }
     bool HandleMessage(SimMessage& message) override;
 

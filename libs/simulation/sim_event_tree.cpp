@@ -69,6 +69,7 @@ int32_t SimEventTree::Create(const std::string& path) {
     freeFirst_ = freeLast_ = -1;
     pending_ = 0;
     stampCounter_ = 0;
+    changedEntries_[0] = changedEntries_[1] = -1;
     cache_ = std::make_unique<uint8_t[]>(2 * kBytes);
     return file_.Create(path, kBytes);
 }
@@ -76,6 +77,26 @@ int32_t SimEventTree::Create(const std::string& path) {
 void SimEventTree::CloseAndRemove() {
     file_.CloseAndRemove();
     cache_.reset();
+    changedEntries_[0] = changedEntries_[1] = -1;
+}
+
+void SimEventTree::settleImages() {
+    for (int i = 0; i < 2; ++i) {
+        const int32_t entries = changedEntries_[i];
+        if (entries < 0) continue;
+        changedEntries_[i] = -1;
+        const int32_t n = i == 0 ? root_ : leftmost_;
+        if (n < 0 || !cache_) continue;
+        // The image and the node's place took the same changes until now: only the bytes the
+        // common cases changed since are copied, so that the place's bytes past them stay its own.
+        const uint8_t* image = cache_.get() + (i == 0 ? 0 : kBytes);
+        if (uint8_t* slot = file_.StoredSlot(n)) {
+            std::memcpy(slot, image, EntryAt(entries));
+            std::memcpy(slot + count, image + count, 4);
+        } else {
+            writeThrough(n, image);  // a failed file: the failure is kept, the run stops
+        }
+    }
 }
 
 namespace {
@@ -208,6 +229,7 @@ int32_t SimEventTree::Insert(SimEventEntry entry) {
     entry.child = -1;
     ++pending_;
     if (root_ >= 0 && cache_ && insertInPlace(entry)) return entry.stamp;
+    settle();
     SimEventNode node{};
     if (root_ < 0) {
         const int32_t n = allocNode(node);
@@ -267,25 +289,20 @@ bool SimEventTree::insertInPlace(const SimEventEntry& entry) {
     if (!p || (n != root_ && n != leftmost_)) return false;
     const int32_t c = FieldAt(p, count);
     if (c < 0 || c >= kEntries) return false;
-    uint8_t* leaf = cache_.get() + (n == root_ ? 0 : kBytes);
+    const int image = n == root_ ? 0 : 1;
+    uint8_t* leaf = cache_.get() + (image == 0 ? 0 : kBytes);
     int32_t position = 0;
     while (position < c && EntryTimeAt(leaf, position) <= entry.time) ++position;
-    // The same change is made to the image and to the node's place in the file, which shows the
-    // image's live bytes: copying the image over would read back what was just stored in it.
-    uint8_t* slot = file_.StoredSlot(n);
-    for (uint8_t* node : {leaf, slot}) {
-        if (!node) continue;
-        std::memmove(node + EntryAt(position + 1), node + EntryAt(position), EntryAt(c - position));
-        bytes::store_i32(node, count, c + 1);
-        uint8_t* at = node + EntryAt(position);
-        bytes::store_i32(at, 0, entry.element);
-        bytes::store_i32(at, 4, entry.record);
-        bytes::store_i32(at, 8, entry.type);
-        bytes::store_i32(at, 12, entry.time);
-        bytes::store_i32(at, 16, entry.stamp);
-        bytes::store_i32(at, 20, entry.child);
-    }
-    if (!slot) writeThrough(n, leaf);
+    std::memmove(leaf + EntryAt(position + 1), leaf + EntryAt(position), EntryAt(c - position));
+    bytes::store_i32(leaf, count, c + 1);
+    uint8_t* at = leaf + EntryAt(position);
+    bytes::store_i32(at, 0, entry.element);
+    bytes::store_i32(at, 4, entry.record);
+    bytes::store_i32(at, 8, entry.type);
+    bytes::store_i32(at, 12, entry.time);
+    bytes::store_i32(at, 16, entry.stamp);
+    bytes::store_i32(at, 20, entry.child);
+    imageChanged(image, c + 1);
     return true;
 }
 
@@ -293,7 +310,8 @@ bool SimEventTree::TakeEarliest(SimEventEntry& out, bool remove) {
     if (root_ >= 0 && leftmost_ >= 0 && cache_) {
         // The leftmost leaf's first entry, read and taken out in its image; a leaf left short goes
         // the long way, which rebalances it.
-        uint8_t* leaf = cache_.get() + (leftmost_ == root_ ? 0 : kBytes);
+        const int image = leftmost_ == root_ ? 0 : 1;
+        uint8_t* leaf = cache_.get() + (image == 0 ? 0 : kBytes);
         const int32_t c = FieldAt(leaf, count);
         if (c > 0 && c <= kEntries && EntryChildAt(leaf, 0) < 0 && (!remove || leftmost_ == root_ || c - 1 >= kLeast)) {
             const uint8_t* p = leaf;
@@ -301,16 +319,13 @@ bool SimEventTree::TakeEarliest(SimEventEntry& out, bool remove) {
                    bytes::load_i32(p, 12), bytes::load_i32(p, 16), bytes::load_i32(p, 20)};
             if (!remove) return false;
             --pending_;
-            uint8_t* slot = file_.StoredSlot(leftmost_);
-            for (uint8_t* node : {leaf, slot}) {
-                if (!node) continue;
-                std::memmove(node, node + EntryAt(1), EntryAt(c - 1));
-                bytes::store_i32(node, count, c - 1);
-            }
-            if (!slot) writeThrough(leftmost_, leaf);
+            std::memmove(leaf, leaf + EntryAt(1), EntryAt(c - 1));
+            bytes::store_i32(leaf, count, c - 1);
+            imageChanged(image, c - 1);
             return false;
         }
     }
+    settle();
     SimEventNode node{};
     if (root_ >= 0) {
         ReadNode(leftmost_ >= 0 ? leftmost_ : root_, node);

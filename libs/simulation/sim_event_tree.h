@@ -1,7 +1,9 @@
 // SimEventTree: the future-event list of a run, a B-tree of 200-entry nodes in the run's TMW work
 // file (node n at n x 4846 bytes). Events with equal times leave in the order they came in. The
-// root and the leftmost leaf, where every removal happens, are also held as two images in memory;
-// writes go through to the file, so the file always shows every node as it is.
+// root and the leftmost leaf, where every removal happens, are also held as two images in memory.
+// An event put into or taken out of a leaf held so changes its image alone; the image's changed
+// bytes go to the node's place in the file before the tree's shape changes and at Sync. Every other
+// write goes through to the file, so after Sync the file shows every node as it is.
 #pragma once
 
 #include "libs/simulation/sim_work_file.h"
@@ -60,7 +62,10 @@ public:
     int32_t StampCounter() const { return stampCounter_; }
     bool Failed() const { return file_.Failed(); }
     const SimWorkFile& File() const { return file_; }
-    int32_t Sync() { return file_.Sync(); }
+    int32_t Sync() {
+        settle();
+        return file_.Sync();
+    }
     // The node's image as the tree holds it.
     void ReadNode(int32_t n, SimEventNode& out) const;
 
@@ -72,6 +77,16 @@ private:
     void writeThrough(int32_t n, const uint8_t* image);
     // Insert's common case: the entry goes into a leaf held as an image that has room.
     bool insertInPlace(const SimEventEntry& entry);
+    // The images' changed bytes to their nodes' places in the file: before anything but the two
+    // common cases reads or writes a node, and at Sync.
+    void settle() {
+        if (changedEntries_[0] >= 0 || changedEntries_[1] >= 0) settleImages();
+    }
+    void settleImages();
+    // Marks image i changed in its count and in its entries up to `entries`.
+    void imageChanged(int i, int32_t entries) {
+        if (entries > changedEntries_[i]) changedEntries_[i] = entries;
+    }
     int32_t allocNode(SimEventNode& node);
     void freeNode(SimEventNode& node);
     void setChildParent(int32_t child, int32_t parent);
@@ -82,6 +97,9 @@ private:
 
     SimWorkFile file_;
     std::unique_ptr<uint8_t[]> cache_;  // image 0 the root, image 1 the leftmost leaf
+    // Per image: -1 when its node's place in the file shows it; else its count changed and its
+    // entries below this many may have (the place's bytes past them are its own, as before).
+    int32_t changedEntries_[2] = {-1, -1};
     int32_t root_ = -1;
     int32_t leftmost_ = -1;
     int32_t nodeCount_ = 0;

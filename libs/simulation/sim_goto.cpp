@@ -25,7 +25,7 @@ void MoveBetween(std::vector<CSimGoTo*>& from, std::vector<CSimGoTo*>& to, CSimG
 }  // namespace
 
 CSimGoTo::CSimGoTo(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owner)
-    : CSimElement(view, shape, record, owner) {}
+    : CSimElement(view, shape, record, owner, sim_type::GoTo) {}
 
 std::string CSimGoTo::TargetText() const {
     return records::RecordView(record.data(), record.size()).get(goto_rec::target_text);

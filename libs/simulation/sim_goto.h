@@ -15,7 +15,6 @@ public:
 
     CSimGoTo(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owner);
 
-    int32_t TypeId() override { return sim_type::GoTo; }
     KitExtent Extent() override { return KitExtent{0.37f, 0.37f, 0.2f, 0.2f}; }
     bool ReceiveMessage(SimMessage& message, CSimLink* link, SimMessageData data) override;
     bool HandleMessage(SimMessage& message) override;

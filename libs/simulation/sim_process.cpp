@@ -39,7 +39,7 @@ COLORREF PenColour(HPEN pen, COLORREF otherwise) {
 }  // namespace
 
 CSimProcess::CSimProcess(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owner)
-    : CSimElement(view, shape, record, owner), processId(bytes::load_i32(record.data(), process_rec::process.offset)) {
+    : CSimElement(view, shape, record, owner, sim_type::Process), processId(bytes::load_i32(record.data(), process_rec::process.offset)) {
     if (view != nullptr) view->processes.push_back(this);
 }
 

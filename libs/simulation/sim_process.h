@@ -27,7 +27,6 @@ public:
     CSimProcess(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owningProcess);
     ~CSimProcess() override;
 
-    int32_t TypeId() override { return sim_type::Process; }
     KitExtent Extent() override { return KitExtent{0.3f, 0.3f, 0.4f, 0.4f}; }
     KitExtent PortExtent(CKitLinkElement* link, int32_t side) override;
     // Waves pass through the expansion by its ports: one arriving over a connector of the process
@@ -85,8 +84,8 @@ private:
 // The Initial Task of an expansion: the entry every wave of the sub-process starts from.
 class CSimInitialTask : public CSimElement {
 public:
-    using CSimElement::CSimElement;
-    int32_t TypeId() override { return sim_type::ExpansionNode; }
+    CSimInitialTask(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owner)
+        : CSimElement(view, shape, record, owner, sim_type::ExpansionNode) {}
     bool ReceiveMessage(SimMessage& message, CSimLink* link, SimMessageData data) override;
     bool HandleMessage(SimMessage& message) override;
     void SendToSuccessors(SimMessage& message) override;
@@ -95,8 +94,8 @@ public:
 // The Final Task of an expansion: what reaches it leaves through its process element.
 class CSimFinalTask : public CSimElement {
 public:
-    using CSimElement::CSimElement;
-    int32_t TypeId() override { return sim_type::ExpansionNode; }
+    CSimFinalTask(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owner)
+        : CSimElement(view, shape, record, owner, sim_type::ExpansionNode) {}
     bool ReceiveMessage(SimMessage& message, CSimLink* link, SimMessageData data) override;
     bool HandleMessage(SimMessage& message) override;
 };

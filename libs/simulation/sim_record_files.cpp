@@ -10,35 +10,6 @@ void ClearLinks(uint8_t* record, uint32_t from, int32_t count) {
 }
 }  // namespace
 
-SimTime LoadSimTime(const uint8_t* record, uint32_t offset) {
-    // Field by field, in the order they lie: every event reads a stamp or two.
-    const uint8_t* p = record + offset;
-    SimTime t;
-    t.second = bytes::load_i32(p, 0);
-    t.minute = bytes::load_i32(p, 4);
-    t.hour = bytes::load_i32(p, 8);
-    t.day = bytes::load_i32(p, 12);
-    t.month = bytes::load_i32(p, 16);
-    t.year = bytes::load_i32(p, 20);
-    t.weekday = bytes::load_i32(p, 24);
-    t.yearDay = bytes::load_i32(p, 28);
-    t.daylight = bytes::load_i32(p, 32);
-    return t;
-}
-
-void StoreSimTime(uint8_t* record, uint32_t offset, const SimTime& t) {
-    uint8_t* p = record + offset;
-    bytes::store_i32(p, 0, t.second);
-    bytes::store_i32(p, 4, t.minute);
-    bytes::store_i32(p, 8, t.hour);
-    bytes::store_i32(p, 12, t.day);
-    bytes::store_i32(p, 16, t.month);
-    bytes::store_i32(p, 20, t.year);
-    bytes::store_i32(p, 24, t.weekday);
-    bytes::store_i32(p, 28, t.yearDay);
-    bytes::store_i32(p, 32, t.daylight);
-}
-
 int32_t SimRunIds::lookUp(const void* object) {
     auto found = ids_.find(object);
     if (found != ids_.end()) return found->second;
@@ -98,38 +69,25 @@ int32_t SimRunRecords::linkFailed(SimRecordFileBook& book, const char* text, con
     return 1;
 }
 
-int32_t SimRunRecords::newNumber(SimRecordFileBook& book) {
-    if (book.freedMarker < 0 || book.freeHead < 0) return book.count;
-    const int32_t number = book.freeHead;
-    // The free-list link of each file is the field its records use for "previous"; only it is read.
-    const uint32_t link = &book == &job ? job_rec::previousJob.offset
-                          : &book == &queue ? queue_rec::previousAtElement.offset
-                                            : demand_rec::previousAtResource.offset;
-    const uint8_t* freed = book.file.StoredSlot(number);
-    if (!freed) {
-        if (book.file.Failed()) writeFailed(book);
-        else fault("Read of a simulation work file failed", book.file.Path().c_str());
-        return book.count;
-    }
-    book.freeHead = bytes::load_i32(freed, link);
-    return number;
+int32_t SimRunRecords::newNumberFailed(SimRecordFileBook& book) {
+    if (book.file.Failed()) writeFailed(book);
+    else fault("Read of a simulation work file failed", book.file.Path().c_str());
+    return book.count;
 }
 
 template <class Record>
 void SimRunRecords::freeRecord(SimRecordFileBook& book, Record& record, records::Int32Field number,
                                records::Int32Field link) {
-    const int32_t own = record.get(number);
-    if (book.freeHead < 0) {
-        record.set(link, -1);
-        book.freedMarker = own;
-    } else {
-        // The forward link of a free record is the field just before its free-list link.
-        setLink(book, book.freeHead, records::Int32Field{link.offset - 4}, own, Record::kWriteNeededOffset,
-                "Read of a simulation work file failed", book.file.Path().c_str());
-        record.set(link, book.freeHead);
+    record.set(link, pushFree(book, record.get(number), link.offset, Record::kWriteNeededOffset));
+}
+
+void SimRunRecords::takeStoredLinks(SimJobRecord& j) {
+    const uint8_t* stored = faulted_ ? nullptr : job.file.Slot(j.get(job_rec::recordNumber));
+    if (!stored) {
+        linkFailed(job, "Read_J_Rec Failed", "Read_J_Rec");
+        return;
     }
-    book.freeHead = own;
-    --book.count;
+    std::copy(stored + job_rec::kShortBytes, stored + job_rec::kBytes, j.bytes.begin() + job_rec::kShortBytes);
 }
 
 void SimRunRecords::CreateJob(int32_t serial, SimJobRecord* parent, const SimTime& now, SimJobRecord& out) {
@@ -140,14 +98,7 @@ void SimRunRecords::CreateJob(int32_t serial, SimJobRecord* parent, const SimTim
     out.set(job_rec::parent, -1);
     out.setTime(job_rec::created, now);
     ClearLinks(out.bytes.data(), job_rec::nextJob.offset, 8);
-    if (parent) {
-        // The parent's image is written in full below: its links are taken from the file first, so
-        // that none made since it was read is lost.
-        SimJobRecord stored;
-        if (ReadJob(parent->get(job_rec::recordNumber), stored) == 0)
-            std::copy(stored.bytes.begin() + job_rec::kShortBytes, stored.bytes.end(),
-                      parent->bytes.begin() + job_rec::kShortBytes);
-    }
+    if (parent) takeStoredLinks(*parent);  // its image is written in full below
     if (parent && lastJob >= 0 && parent->get(job_rec::recordNumber) == lastJob) {
         // The parent is the last job: the chain link goes into its image.
         parent->set(job_rec::nextJob, number);
@@ -195,6 +146,7 @@ void SimRunRecords::OpenVisit(int32_t elementId, SimJobRecord& j, SimQueueRecord
         *lists.arrivalHead = number;
     }
     *lists.arrivalTail = number;
+    takeStoredLinks(j);  // its image is written in full below
     const int32_t lastVisit = j.get(job_rec::lastVisit);
     if (lastVisit >= 0) {
         SetQueueLink(lastVisit, queue_rec::nextOfJob, number);
@@ -228,26 +180,38 @@ void SimRunRecords::AddDemand(SimQueueRecord& visit, int32_t requirementId, cons
     *list.tail = number;
     const int32_t last = visit.get(queue_rec::lastDemand);
     const int32_t visitNumber = visit.get(queue_rec::recordNumber);
+    // The visit's links are set in its stored record too; its caller writes the rest once.
     if (last >= 0) {
         SetDemandLink(last, demand_rec::nextOfVisit, number);
         d.set(demand_rec::previousOfVisit, last);
+        SetQueueLink(visitNumber, queue_rec::lastDemand, number);
     } else {
         visit.set(queue_rec::firstDemand, number);
-        SetQueueLink(visitNumber, queue_rec::firstDemand, number);
+        setTwoLinks(queue, visitNumber, queue_rec::firstDemand, number, queue_rec::lastDemand, number,
+                    queue_rec::writeNeeded.offset, "Read_Q_Rec Failed", "Read_Q_Rec");
     }
     visit.set(queue_rec::lastDemand, number);
-    // The visit's links are set in its stored record too; its caller writes the rest once.
-    SetQueueLink(visitNumber, queue_rec::lastDemand, number);
     visit.Touch();
     WriteDemand(d, true);
     ++demand.count;
 }
 
 void SimRunRecords::DeleteDemand(SimQueueRecord& visit, int32_t number) {
-    SimActivityResourceRecord d;
-    if (ReadDemand(number, d) != 0) return;
+    // Only the demand's links and requirement are needed: read from its stored record, not copied. It
+    // fails as ReadDemand does.
+    const uint8_t* stored = faulted_ ? nullptr : demand.file.Slot(number);
+    if (!stored) {
+        if (demand.file.Failed()) writeFailed(demand);
+        else readFailed("Read_AR_Rec Failed", "Read_AR_Rec");
+        return;
+    }
+    const records::RecordView d(stored, demand_rec::kBytes);
+    const int32_t own = d.get(demand_rec::recordNumber);
+    const int32_t requirement = d.get(demand_rec::requirement);
     const int32_t previousOfVisit = d.get(demand_rec::previousOfVisit);
     const int32_t nextOfVisit = d.get(demand_rec::nextOfVisit);
+    const int32_t previousAt = d.get(demand_rec::previousAtResource);
+    const int32_t nextAt = d.get(demand_rec::nextAtResource);
     const int32_t visitNumber = visit.get(queue_rec::recordNumber);
     // The visit's links change in its image and its stored record alike; its caller writes the rest.
     if (previousOfVisit >= 0) {
@@ -264,9 +228,7 @@ void SimRunRecords::DeleteDemand(SimQueueRecord& visit, int32_t number) {
     }
     visit.Touch();
 
-    SimDemandList list = owners_.DemandListOf(d.get(demand_rec::requirement));
-    const int32_t previousAt = d.get(demand_rec::previousAtResource);
-    const int32_t nextAt = d.get(demand_rec::nextAtResource);
+    SimDemandList list = owners_.DemandListOf(requirement);
     if (previousAt >= 0) {
         SetDemandLink(previousAt, demand_rec::nextAtResource, nextAt);
     } else {
@@ -278,12 +240,11 @@ void SimRunRecords::DeleteDemand(SimQueueRecord& visit, int32_t number) {
         *list.tail = previousAt;
     }
     --*list.count;
-    d.set(demand_rec::nextAtResource, -1);
-    freeRecord(demand, d, demand_rec::recordNumber, demand_rec::previousAtResource);
+    const int32_t freeLink = pushFree(demand, own, demand_rec::previousAtResource.offset, demand_rec::writeNeeded.offset);
     // Freed, the demand differs from its stored record in its two resource links only: they are set
     // in place rather than the whole record written again.
-    SetDemandLink(number, demand_rec::nextAtResource, -1);
-    SetDemandLink(number, demand_rec::previousAtResource, d.get(demand_rec::previousAtResource));
+    setTwoLinks(demand, number, demand_rec::nextAtResource, -1, demand_rec::previousAtResource, freeLink,
+                demand_rec::writeNeeded.offset, "Read_AR_Rec Failed", "Read_AR_Rec");
 }
 
 void SimRunRecords::unlinkFromElement(SimQueueRecord& visit) {
@@ -320,8 +281,9 @@ void SimRunRecords::DeleteJobVisits(SimJobRecord& j, bool accumulate) {
         freeRecord(queue, visit, queue_rec::recordNumber, queue_rec::previousAtElement);
         // Freed, the visit differs from its stored record in its two element links only (its demand
         // links were set in both): they are set in place rather than the whole record written again.
-        SetQueueLink(number, queue_rec::nextAtElement, -1);
-        SetQueueLink(number, queue_rec::previousAtElement, visit.get(queue_rec::previousAtElement));
+        setTwoLinks(queue, number, queue_rec::nextAtElement, -1, queue_rec::previousAtElement,
+                    visit.get(queue_rec::previousAtElement), queue_rec::writeNeeded.offset, "Read_Q_Rec Failed",
+                    "Read_Q_Rec");
         number = next;
     }
     j.set(job_rec::firstVisit, -1);

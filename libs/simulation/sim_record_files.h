@@ -108,9 +108,10 @@ public:
                        "Read_AR_Rec");
     }
 
-    int32_t NewJobNumber() { return newNumber(job); }
-    int32_t NewQueueNumber() { return newNumber(queue); }
-    int32_t NewDemandNumber() { return newNumber(demand); }
+    // The free-list link of each file is the field its records use for "previous".
+    int32_t NewJobNumber() { return newNumber(job, job_rec::previousJob.offset); }
+    int32_t NewQueueNumber() { return newNumber(queue, queue_rec::previousAtElement.offset); }
+    int32_t NewDemandNumber() { return newNumber(demand, demand_rec::previousAtResource.offset); }
 
     // A new job: number, serial, parent (none: -1 record) and creation time; chained after the last
     // job and, with a parent, after the parent's last child. The job is written.
@@ -129,7 +130,17 @@ public:
     int32_t firstJob = -1, lastJob = -1;
 
 private:
-    int32_t newNumber(SimRecordFileBook& book);
+    // The head of the file's free list, taken off it, else the next number at the end. In the header:
+    // every visit and demand opened asks for one.
+    int32_t newNumber(SimRecordFileBook& book, uint32_t freeLinkOffset) {
+        if (book.freedMarker < 0 || book.freeHead < 0) return book.count;
+        const uint8_t* freed = book.file.Slot(book.freeHead);
+        if (!freed) return newNumberFailed(book);
+        const int32_t number = book.freeHead;
+        book.freeHead = bytes::load_i32(freed, freeLinkOffset);
+        return number;
+    }
+    [[gnu::cold]] int32_t newNumberFailed(SimRecordFileBook& book);
     int32_t read(SimRecordFileBook& book, int32_t number, uint8_t* out, size_t bytes, const char* text,
                  const char* caption) {
         if (!faulted_ && book.file.Read(number, out, bytes) == 0) return 0;
@@ -160,11 +171,41 @@ private:
         slot[writeNeededOffset] = 0;
         return 0;
     }
+    // Two link fields of one stored record set in place at one look-up, as two setLink calls leave it.
+    int32_t setTwoLinks(SimRecordFileBook& book, int32_t number, records::Int32Field first, int32_t firstValue,
+                        records::Int32Field second, int32_t secondValue, uint32_t writeNeededOffset,
+                        const char* text, const char* caption) {
+        uint8_t* slot = faulted_ ? nullptr : book.file.StoredSlot(number);
+        if (!slot) return linkFailed(book, text, caption);
+        bytes::store_i32(slot, first.offset, firstValue);
+        bytes::store_i32(slot, second.offset, secondValue);
+        slot[writeNeededOffset] = 0;
+        return 0;
+    }
     [[gnu::cold]] int32_t linkFailed(SimRecordFileBook& book, const char* text, const char* caption);
-    // Pushes the record on its file's free list; `link` is its free-list field, `image` its bytes.
+    // Pushes record `own` on its file's free list, whose link field lies at `linkOffset` (the forward
+    // link just before it): answers what that field of the freed record is to hold.
+    // In the header: every visit and demand freed takes this way.
+    int32_t pushFree(SimRecordFileBook& book, int32_t own, uint32_t linkOffset, uint32_t writeNeededOffset) {
+        int32_t link = -1;
+        if (book.freeHead < 0) {
+            book.freedMarker = own;
+        } else {
+            setLink(book, book.freeHead, records::Int32Field{linkOffset - 4}, own, writeNeededOffset,
+                    "Read of a simulation work file failed", book.file.Path().c_str());
+            link = book.freeHead;
+        }
+        book.freeHead = own;
+        --book.count;
+        return link;
+    }
+    // The same for a record's image: its free-list field is set; `number` is its own number field.
     template <class Record>
     void freeRecord(SimRecordFileBook& book, Record& record, records::Int32Field number, records::Int32Field link);
     void unlinkFromElement(SimQueueRecord& visit);
+    // A job image about to be written in full takes its links from the file first, so that none set
+    // since the image was read (through another image of the job, or in place) is lost.
+    void takeStoredLinks(SimJobRecord& j);
 
     SimRecordOwners& owners_;
     bool faulted_ = false;

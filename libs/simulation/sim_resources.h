@@ -20,7 +20,7 @@ struct SimAvailability {
     bool used = false;
     float capacity = 1;
     float inUse = 0;
-    SimTime lastAccrual{};
+    SimMoment lastAccrual{};  // when its totals were last brought up to the clock, with its seconds
     float peak = 0;
     float cost = 0;
     float idleUnitSeconds = 0;
@@ -32,7 +32,7 @@ struct SimAvailability {
     int32_t tail = -1;
 
     // The run's counters and totals back to 0, the list empty, the time stamp the clock.
-    void Reset(const SimTime& clock);
+    void Reset(const SimMoment& clock);
 };
 
 struct SimResource {

@@ -36,7 +36,7 @@ CSimProcess* SimTopProcess(CSimulationView* view) {
     return view && !view->processes.empty() ? view->processes.front() : nullptr;
 }
 
-void SimAvailability::Reset(const SimTime& clockNow) {
+void SimAvailability::Reset(const SimMoment& clockNow) {
     inUse = 0;
     peak = 0;
     cost = 0;
@@ -152,7 +152,7 @@ void CSimRun::SetUp(const SimTime& start) {
             e->firstStart = 0;
             e->queueSamples = e->longestQueue = e->lastQueueLength = 0;
             e->meanQueue = e->meanQueueSeconds = 0;
-            e->lastSampleTime = clock;
+            e->lastSampleTime = now();
             e->serviceTime = e->offHoursTime = e->resourceWaitTime = e->readyTime = e->resourceCost = 0;
             for (int32_t& h : e->heldResources) h = 0;
         }
@@ -160,7 +160,7 @@ void CSimRun::SetUp(const SimTime& start) {
         for (auto& r : view->resources)
             for (auto& entry : r->entries) {
                 ids.IdOf(entry.get());
-                entry->Reset(clock);
+                entry->Reset(now());
             }
         for (auto& q : view->requirements) ids.IdOf(q.get());
         for (CSimProcess* p : view->processes)
@@ -1052,7 +1052,7 @@ void CSimRun::sampleQueue(CSimElement* e) {
         }
     }
     e->lastQueueLength = length;
-    e->lastSampleTime = clock;
+    e->lastSampleTime = now();
 }
 
 void CSimRun::changeState(CSimElement* e, SimQueueRecord& visit, uint8_t requested) {
@@ -1401,11 +1401,11 @@ int32_t CSimRun::acquire(CSimElement* e, SimQueueRecord& visit) {
 void CSimRun::accrueEntry(SimAvailability* p) {
     CSimCalendar* c = p->resource ? p->resource->calendar : runCalendar;
     if (!c) c = runCalendar;
-    if (now().seconds - secondsOf(p->lastAccrual) < 1) return;
+    if (now().seconds - p->lastAccrual.seconds < 1) return;
     const double seconds = static_cast<double>(secondsSince(c, p->lastAccrual));
     p->idleUnitSeconds += static_cast<float>((p->capacity - p->inUse) * seconds);
     p->busyUnitSeconds += static_cast<float>(p->inUse * seconds);
-    p->lastAccrual = clock;
+    p->lastAccrual = now();
 }
 
 bool CSimRun::take(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRecord& d) {

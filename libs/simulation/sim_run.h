@@ -186,6 +186,15 @@ private:
         }
         return c ? c->WorkingSecondsSince(moment, from) : moment.seconds - secondsOf(from);
     }
+    // The same from a moment, which carries its seconds: a subtraction where every moment works.
+    int64_t secondsSince(CSimCalendar* c, const SimMoment& from) {
+        const SimMoment& moment = now();
+        if (!c || c->EveryMomentWorks()) {
+            const int64_t seconds = moment.seconds - from.seconds;
+            return c && !c->ignoreCalendar && seconds < 0 ? 0 : seconds;
+        }
+        return c->WorkingSecondsSince(moment, from.time);
+    }
     // NormaliseSimTime's seconds of the time (a copy).
     int64_t secondsOf(const SimTime& t);
     SimMoment clockMoment_{};

@@ -85,7 +85,8 @@ void CivilFromDays(int64_t days, int64_t& year, int& month, int& day) {
 // Every field of the time of seconds since 1970.
 void FieldsOfSeconds(int64_t seconds, SimTime& time) {
     const int64_t days = FloorDivide(seconds, kSecondsPerDay);
-    const int32_t inDay = static_cast<int32_t>(seconds - days * kSecondsPerDay);
+    // 0 to 86,399 whatever the sign of the seconds: unsigned, its divisions need no sign correction.
+    const uint32_t inDay = static_cast<uint32_t>(seconds - days * kSecondsPerDay);
     // The date of the last day asked for is kept: a run asks for many times of one day in turn.
     static struct {
         int64_t days = INT64_MIN;
@@ -102,9 +103,9 @@ void FieldsOfSeconds(int64_t seconds, SimTime& time) {
         lastDay.weekday = WeekdayOf(days);
         lastDay.yearDay = kMonthStartDays[IsLeapYear(year - 1900) ? 1 : 0][month - 1] + day - 1;
     }
-    time.second = inDay % 60;
-    time.minute = inDay / 60 % 60;
-    time.hour = inDay / 3600;
+    time.second = static_cast<int32_t>(inDay % 60);
+    time.minute = static_cast<int32_t>(inDay / 60 % 60);
+    time.hour = static_cast<int32_t>(inDay / 3600);
     time.day = lastDay.day;
     time.month = lastDay.month;
     time.year = lastDay.year;

@@ -5,6 +5,9 @@
 // daylight flag is always 0.
 #pragma once
 
+#include "platform/win32/bytes.h"
+
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -85,6 +88,49 @@ inline bool SameSimFields(const SimTime& a, const SimTime& b) {
     static_assert(offsetof(SimTime, second) == 0 && offsetof(SimTime, minute) == 4 && offsetof(SimTime, hour) == 8 &&
                   offsetof(SimTime, day) == 12 && offsetof(SimTime, month) == 16 && offsetof(SimTime, year) == 20);
     return std::memcmp(&a, &b, 6 * sizeof(int32_t)) == 0;
+}
+
+// The nine integers of a broken-down time at a record offset, little-endian in the order the struct
+// holds them: on a little-endian machine the struct's 36 bytes are the record's, copied at once
+// (every event stores a stamp or two and reads them back); elsewhere field by field.
+inline constexpr bool kSimTimeIsItsRecordBytes =
+    std::endian::native == std::endian::little && sizeof(SimTime) == 36 && offsetof(SimTime, second) == 0 &&
+    offsetof(SimTime, minute) == 4 && offsetof(SimTime, hour) == 8 && offsetof(SimTime, day) == 12 &&
+    offsetof(SimTime, month) == 16 && offsetof(SimTime, year) == 20 && offsetof(SimTime, weekday) == 24 &&
+    offsetof(SimTime, yearDay) == 28 && offsetof(SimTime, daylight) == 32;
+inline SimTime LoadSimTime(const uint8_t* record, uint32_t offset) {
+    const uint8_t* p = record + offset;
+    SimTime t;
+    if constexpr (kSimTimeIsItsRecordBytes) {
+        std::memcpy(&t, p, sizeof t);
+    } else {
+        t.second = bytes::load_i32(p, 0);
+        t.minute = bytes::load_i32(p, 4);
+        t.hour = bytes::load_i32(p, 8);
+        t.day = bytes::load_i32(p, 12);
+        t.month = bytes::load_i32(p, 16);
+        t.year = bytes::load_i32(p, 20);
+        t.weekday = bytes::load_i32(p, 24);
+        t.yearDay = bytes::load_i32(p, 28);
+        t.daylight = bytes::load_i32(p, 32);
+    }
+    return t;
+}
+inline void StoreSimTime(uint8_t* record, uint32_t offset, const SimTime& t) {
+    uint8_t* p = record + offset;
+    if constexpr (kSimTimeIsItsRecordBytes) {
+        std::memcpy(p, &t, sizeof t);
+    } else {
+        bytes::store_i32(p, 0, t.second);
+        bytes::store_i32(p, 4, t.minute);
+        bytes::store_i32(p, 8, t.hour);
+        bytes::store_i32(p, 12, t.day);
+        bytes::store_i32(p, 16, t.month);
+        bytes::store_i32(p, 20, t.year);
+        bytes::store_i32(p, 24, t.weekday);
+        bytes::store_i32(p, 28, t.yearDay);
+        bytes::store_i32(p, 32, t.daylight);
+    }
 }
 
 // The time that stands for "never": beyond every run's end (runs stop after 2035).

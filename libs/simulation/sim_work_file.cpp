@@ -46,7 +46,26 @@ int32_t SimWorkFile::Create(const std::string& path, size_t slotBytes) {
     return 0;
 }
 
+uint8_t* SimWorkFile::slotBytesOfBlock(int32_t slot, bool changing) const {
+    // Slot numbers and block sizes fit 32 bits, whose division is the quicker one.
+    const uint32_t index = static_cast<uint32_t>(slot) / blockSlots32_;
+    const uint32_t within = static_cast<uint32_t>(slot) - index * blockSlots32_;
+    Block* b = &blocks_[last_];
+    if (b->index != index) b = fetch(index);
+    if (!b) return nullptr;
+    const size_t from = static_cast<size_t>(within) * slotBytes_;
+    b->changed |= changing;
+    if (from + slotBytes_ > b->valid) zeroUpTo(*b, from + slotBytes_);
+    // The slots in memory run at least to this one; beyond it they are counted whole.
+    const uint32_t inMemory = b->valid >= memoryBlockBytes_ ? blockSlots32_
+                              : b->valid == from + slotBytes_ ? within + 1
+                                                               : static_cast<uint32_t>(b->valid / slotBytes_);
+    makeHot(*b, index * blockSlots32_, inMemory);
+    return b->bytes + from;
+}
+
 void SimWorkFile::dropBlocks() {
+    forgetHot();
     for (int i = 0; i < kBlocks; ++i) {
         blocks_[i] = Block{};
         blocks_[i].bytes = memory_ ? memory_.get() + static_cast<size_t>(i) * memoryBlockBytes_ : nullptr;
@@ -76,6 +95,7 @@ SimWorkFile::Block* SimWorkFile::fetch(size_t index) const {
     }
     if (found < 0) {
         Block& b = blocks_[oldest];
+        if (&b == hotBlock_) forgetHot();
         if (b.changed && !writeBack(b)) return nullptr;
         const size_t blockBytes = memoryBlockBytes_;
         const off_t from = static_cast<off_t>(index * blockBytes);
@@ -128,6 +148,7 @@ bool SimWorkFile::writeBack(Block& b) const {
 void SimWorkFile::fail() const {
     if (!failed_) error_ = errno;
     failed_ = true;
+    forgetHot();
 }
 
 std::string SimWorkFile::FailureText() const {

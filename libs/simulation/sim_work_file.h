@@ -108,17 +108,23 @@ private:
     // The bytes of slot n in its block, read in from the file when no block holds it; `changing`
     // marks the block to be written back. Null when the block cannot be read or another written.
     uint8_t* slotBytesOf(int32_t slot, bool changing) const {
-        // Slot numbers and block sizes fit 32 bits, whose division is the quicker one.
-        const uint32_t index = static_cast<uint32_t>(slot) / blockSlots32_;
-        const uint32_t within = static_cast<uint32_t>(slot) - index * blockSlots32_;
-        Block* b = &blocks_[last_];
-        if (b->index != index) b = fetch(index);
-        if (!b) return nullptr;
-        const size_t from = static_cast<size_t>(within) * slotBytes_;
-        b->changed |= changing;
-        if (from + slotBytes_ > b->valid) zeroUpTo(*b, from + slotBytes_);
-        return b->bytes + from;
+        // Most records an event reads and writes lie in the block last used, among its slots already
+        // in memory: those are found by a subtraction, without the division that finds a block.
+        const uint32_t within = static_cast<uint32_t>(slot) - hotFirst_;
+        if (within < hotSlots_) {
+            hotBlock_->changed |= changing;
+            return hotBlock_->bytes + static_cast<size_t>(within) * slotBytes_;
+        }
+        return slotBytesOfBlock(slot, changing);
     }
+    uint8_t* slotBytesOfBlock(int32_t slot, bool changing) const;
+    // The block last used as the one slotBytesOf looks in first, with its whole slots in memory.
+    void makeHot(Block& b, uint32_t firstSlot, uint32_t slotsInMemory) const {
+        hotBlock_ = &b;
+        hotFirst_ = firstSlot;
+        hotSlots_ = slotsInMemory;
+    }
+    void forgetHot() const { hotSlots_ = 0; }
     // Zeros the block's bytes from its valid end up to `end`: what was not written there (the rest
     // of a slot written short, slots skipped over) reads as zeros, as in the file.
     static void zeroUpTo(Block& b, size_t end) {
@@ -145,6 +151,9 @@ private:
     size_t memoryBlockBytes_ = 0;
     mutable Block blocks_[kBlocks];
     mutable int last_ = 0;
+    mutable Block* hotBlock_ = nullptr;
+    mutable uint32_t hotFirst_ = 0;  // the first slot of the hot block
+    mutable uint32_t hotSlots_ = 0;  // how many of its slots from there are in memory (0: none hot)
     mutable uint64_t uses_ = 0;
     mutable bool failed_ = false;
     mutable int error_ = 0;  // errno of the failure

@@ -177,6 +177,39 @@ TEST_F(SimFlowTest, AGoToJumpsBackToItsTargetUntilTheDecisionLetsTheJobOut) {
     EXPECT_EQ(marks, passes - 20);  // one mark per jump
 }
 
+// Two free Go To targets each take the job's start token: the visit the first one's token opens
+// further on (at the join J) stays in the job's list of visits when the second target opens its own,
+// so J's service counts in the job's times and the visit goes when the job is through.
+TEST_F(SimFlowTest, EveryVisitTheStartTokensOpenStaysWithTheJob) {
+    // Initial -> A -> J -> Final; T1 -> J; T2 -> Final.
+    CSimElement* a = task(10, "A", 0.1f);
+    CSimElement* j = task(11, "J", 0.1f);
+    auto* t1 = static_cast<CSimGoTo*>(make(WaveRecord(10, 30, "Start"), process_));
+    auto* t2 = static_cast<CSimGoTo*>(make(WaveRecord(10, 31, "Also"), process_));
+    t1->role = 1;
+    t2->role = 1;
+    view_->goTos = {t1, t2};
+    link(initial_, a);
+    link(a, j);
+    link(t1, j);
+    link(j, final_);
+    link(t2, final_);
+    setI32(49, 1);
+    start(At(2026, 12, 14, 9));
+    runToEnd();
+    EXPECT_EQ(j->completed, 1);
+    EXPECT_EQ(run_->jobsCompleted, 1);
+    const std::vector<SimJobRecord> all = topJobs();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].get(job_rec::state), 6);
+    EXPECT_FLOAT_EQ(all[0].get(job_rec::processingTime), 2 * 360.0f);
+    EXPECT_FLOAT_EQ(a->serviceTime, 360.0f);
+    EXPECT_FLOAT_EQ(j->serviceTime, 360.0f);
+    EXPECT_EQ(run_->records.queue.count, 0);
+    EXPECT_EQ(j->enteredHead, -1);
+    EXPECT_EQ(j->arrivalHead, -1);
+}
+
 TEST_F(SimFlowTest, AWithdrawnJobLeavesItsServiceAndItsSuccessorsTakeItBack) {
     SimAvailability* entry = resource("Clerk", 1);
     CSimElement* a = task(10, "A");

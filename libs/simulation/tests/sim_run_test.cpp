@@ -1203,7 +1203,7 @@ TEST_F(SimRunTest, DataBlock_TaskAndResourceRows) {
     check->meanQueueSeconds = 42.7f;
     check->firstStartTime = At(2026, 12, 14, 9);
     check->lastCompletionTime = At(2026, 12, 14, 9, 0, 40);
-    clerk->lastAccrual = run_->clock;
+    clerk->lastAccrual = SimMomentOf(run_->clock);
     HGLOBAL data = MakeSimulationDataBlock(view_.get(), *run_);
     ASSERT_NE(data, 0u);
     const auto* d = static_cast<const uint8_t*>(GlobalLock(data));

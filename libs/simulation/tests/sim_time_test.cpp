@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <string>
@@ -291,6 +292,34 @@ TEST(SimTimeStamps, TheRepeatedAutumnHourStoredInARecordReadsBackAsItsOwnInstant
             const SimTime later = SimTimeFromSeconds(t + 3600);
             EXPECT_FALSE(SameSimFields(loaded, later)) << n.zone << " " << t;
         }
+    }
+}
+
+// A stamp lies in a record as nine little-endian 32-bit integers, second to daylight flag, at any
+// offset (odd ones too), the bytes around it untouched; read back it is the same nine fields.
+TEST(SimTimeStamps, AStampsBytesAreItsNineFieldsLittleEndianInOrder) {
+    SimTime t;
+    t.second = 59;
+    t.minute = 0x1234;
+    t.hour = 23;
+    t.day = 31;
+    t.month = 11;
+    t.year = 135;
+    t.weekday = 6;
+    t.yearDay = 0x01020304;
+    t.daylight = -1;
+    const uint8_t expected[36] = {59, 0, 0, 0, 0x34, 0x12, 0, 0, 23, 0, 0, 0, 31, 0, 0, 0, 11, 0, 0, 0, 135, 0, 0, 0,
+                                  6, 0, 0, 0, 4, 3, 2, 1, 0xFF, 0xFF, 0xFF, 0xFF};
+    for (uint32_t offset : {0u, 3u, 7u}) {
+        uint8_t record[48];
+        std::memset(record, 0xA5, sizeof record);
+        StoreSimTime(record, offset, t);
+        for (uint32_t i = 0; i < sizeof record; ++i) {
+            const uint8_t want = i >= offset && i < offset + 36 ? expected[i - offset] : 0xA5;
+            ASSERT_EQ(record[i], want) << "offset " << offset << " byte " << i;
+        }
+        const SimTime back = LoadSimTime(record, offset);
+        EXPECT_EQ(std::memcmp(&back, &t, sizeof t), 0) << "offset " << offset;
     }
 }
 

@@ -189,6 +189,51 @@ TEST_F(EventTreeTest, MixedInsertsAndTakesLeaveInOrderAndTheFileShowsEveryNodeAs
     EXPECT_TRUE(messages.texts.empty());
 }
 
+// How nodes reach the file is free, what the file holds is not: after a run of inserts and takes
+// that grows the tree to three levels and shrinks it again, the file holds at each Sync, byte for
+// byte (its slots past a node's count included), what it held when every change went straight to
+// the node's place in the file (FNV-1a digests of the file's data, and its lengths).
+TEST_F(EventTreeTest, AtEverySyncTheFileHoldsWhatEachChangeWrittenStraightToItLeft) {
+    uint32_t random = 2024;
+    auto next = [&random](uint32_t below) {
+        random = random * 1103515245u + 12345u;
+        return (random >> 8) % below;
+    };
+    std::vector<std::pair<size_t, uint64_t>> seen;
+    int32_t now = 0, record = 0;
+    for (int32_t op = 0; op < 80000; ++op) {
+        const uint32_t inserts = op < 60000 ? 75u : 20u;
+        if (op == 60000) {
+            const SimEventNode root = Node(tree.Root());
+            ASSERT_GE(EventNodeField(root, 4812), 0);
+            EXPECT_GE(EventNodeField(Node(EventNodeField(root, 4812)), 4812), 0) << "three levels";
+        }
+        if (tree.Pending() == 0 || next(100) < inserts) {
+            Insert(now + static_cast<int32_t>(next(3) == 0 ? 0 : next(5000)), ++record);
+        } else {
+            SimEventEntry e;
+            ASSERT_FALSE(tree.TakeEarliest(e, true));
+            now = e.time;
+        }
+        if (op % 10000 == 9999) {
+            ASSERT_EQ(tree.Sync(), 0);
+            const std::string file = FileBytes(folder.file("CS2TMW00001"));
+            const size_t length = tree.File().DataBytes();
+            ASSERT_GE(file.size(), length);
+            uint64_t h = 14695981039346656037ull;
+            for (size_t i = 0; i < length; ++i) h = (h ^ static_cast<unsigned char>(file[i])) * 1099511628211ull;
+            seen.push_back({length, h});
+        }
+    }
+    const std::vector<std::pair<size_t, uint64_t>> expected = {
+        {174456, 7151241376910710984ull},  {363450, 9828309217264495714ull},  {528214, 3693749395944596050ull},
+        {726900, 6944345945277848450ull},  {935278, 14326934515504250754ull}, {1017660, 2163939462366946658ull},
+        {1017660, 984143656722156227ull},  {1017660, 9090433555432583491ull},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(messages.texts.empty());
+}
+
 TEST_F(EventTreeTest, TheLastFreedNodeIsReusedBeforeTheFileGrows) {
     for (int32_t i = 0; i < 1000; ++i) Insert(i, i);
     const int32_t grown = tree.NodeCount();
@@ -334,6 +379,49 @@ TEST_F(RecordFilesTest, AChildFromAParentsImageKeepsTheJobChain) {
     ASSERT_EQ(run.ReadJob(2, child), 0);
     EXPECT_EQ(child.get(job_rec::firstChild), 3);
     EXPECT_EQ(child.get(job_rec::previousJob), 1);
+}
+
+// A visit opened from a job's image keeps what the file gained since the image was read: a visit
+// opened through another image of the job, the next job and a child.
+TEST_F(RecordFilesTest, AVisitOpenedFromAnOlderImageOfItsJobKeepsTheLinksTheFileGained) {
+    SimJobRecord older, fresh, next, child;
+    run.CreateJob(1, nullptr, now, older);
+    SimQueueRecord first, second, third;
+    run.OpenVisit(1, older, first);
+    ASSERT_EQ(run.ReadJob(0, fresh), 0);
+    run.OpenVisit(2, fresh, second);  // the older image knows nothing of this visit
+    run.CreateJob(2, nullptr, now, next);
+    run.CreateJob(3, &fresh, now, child);
+    run.OpenVisit(3, older, third);
+    SimJobRecord stored;
+    ASSERT_EQ(run.ReadJob(0, stored), 0);
+    const struct {
+        const char* link;
+        uint32_t offset;
+        int32_t value;
+    } links[] = {{"next job", 123, 1},    {"previous job", 127, -1}, {"first visit", 131, 0}, {"last visit", 135, 2},
+                 {"first child", 139, 2}, {"last child", 143, 2},    {"next sibling", 147, -1}};
+    for (const auto& l : links) {
+        EXPECT_EQ(bytes::load_i32(stored.bytes.data(), l.offset), l.value) << l.link;
+        EXPECT_EQ(bytes::load_i32(older.bytes.data(), l.offset), l.value) << l.link << " (image)";
+    }
+    // The job's visits, first to last, and back.
+    std::vector<int32_t> forward, backward;
+    for (int32_t n = 0; n >= 0 && forward.size() < 10;) {
+        SimQueueRecord v;
+        ASSERT_EQ(run.ReadQueue(n, v), 0);
+        forward.push_back(n);
+        n = v.get(queue_rec::nextOfJob);
+    }
+    for (int32_t n = 2; n >= 0 && backward.size() < 10;) {
+        SimQueueRecord v;
+        ASSERT_EQ(run.ReadQueue(n, v), 0);
+        backward.push_back(n);
+        n = v.get(queue_rec::previousOfJob);
+    }
+    EXPECT_EQ(forward, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(backward, (std::vector<int32_t>{2, 1, 0}));
+    EXPECT_TRUE(owners.faults.empty());
 }
 
 TEST_F(RecordFilesTest, JobsChainVisitsAndChildrenAndFreedNumbersComeBack) {
