@@ -6,6 +6,7 @@
 
 #include "app/diagram/editor_state.h"
 #include "app/diagram/model/connector_rules.h"
+#include "app/diagram/model/diagram_model.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/model/diagram_state.h"
 #include "app/diagram/model/draw_options.h"
@@ -175,6 +176,15 @@ int32_t CreateConnector(POINT start, POINT end, const LevelState& level, HRGN* r
         return -1;
     }
     LinkNewConnector(index, level.levelDepth);
+    // A connector out of a decision settles its mode, and with it the branch labels beside its
+    // exits, which stand in its grid cell outside the connector's own path.
+    const int32_t source = FindConnectorSource(index);
+    bool fromDecision = false;
+    {
+        ElementArray array;
+        fromDecision = array.isElement(source) && array.at(source)[de::kKind] == kCreateDecisionKind;
+    }
+    if (fromDecision) InvalidateGridCell(source);
     return 0;
 }
 
@@ -431,6 +441,9 @@ int32_t AddNewTaskElementRecord(int32_t index) {
                       static_cast<int32_t>((static_cast<uint32_t>(ElementInt(e, de::kObjectId)) & 0xFFFF0000u) |
                                            static_cast<uint32_t>(key)));
     }
+    // The creation painted the shape before it had a record: the labels the record gives it (its
+    // durations) are painted now, in the cell round the shape where they stand.
+    InvalidateElementArea(index, 1);
     // The open tables over the process's elements show the new row.
     SetViewChangesPending(true);
     BroadcastChangeNotice('O');

@@ -29,15 +29,17 @@ std::string& GivenCommandLine() {
     return commandLine;
 }
 
-void RunMessageLoop(HACCEL accelerators, MSG& msg) {
+}  // namespace
+
+int RunFrameMessageLoop(HACCEL accelerators) {
+    MSG msg{};
     while (GetMessage(&msg, 0, 0, 0) > 0) {
         if (TranslateAccelerator(MainFrameWindow(), accelerators, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
+    return static_cast<int>(msg.wParam);
 }
-
-}  // namespace
 
 void SetStartupCommandLine(const std::string& commandLine) { GivenCommandLine() = commandLine; }
 
@@ -62,12 +64,11 @@ int RunApplication(HINSTANCE instance, HINSTANCE previousInstance, const char* c
     // The show command of the command line is not used: the frame starts as a normal window.
     if (!CreateMainFrame(instance, SW_SHOWNORMAL)) return 0;
     f.accelerators = LoadAccelerators(instance, kAcceleratorsName);
-    MSG msg;
-    RunMessageLoop(f.accelerators, msg);
+    const int quitCode = RunFrameMessageLoop(f.accelerators);
     DispatchViewCommand(view_command::Release);
     f.lastReply = RunRepoRequest(repo_op::Stop, 0, 0, 0, nullptr);
     UnregisterClass(kSpreadsheetHostClass, instance);
-    return static_cast<int>(msg.wParam);
+    return quitCode;
 }
 
 int InitInstance() {

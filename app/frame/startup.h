@@ -20,5 +20,8 @@ std::string JoinCommandLine(int argc, char** argv);
 // Stores the command line and ends at once (0) when a frame of the program exists already;
 // otherwise the result of RunApplication.
 int InitInstance();
+// The program's message loop: every message, keys to any window of the frame included, meets the
+// frame's accelerators before it is translated and dispatched. Returns the quit message's code.
+int RunFrameMessageLoop(HACCEL accelerators);
 // The start-up routine; the quit message's code, or 0 when the start-up fails.
 int RunApplication(HINSTANCE instance, HINSTANCE previousInstance, const char* commandLine, int showCommand);

@@ -6,6 +6,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
 #include "app/base/typed_value_operations.h"
+#include "app/documents/record_getters.h"
 #include "app/documents/predefined_views.h"
 #include "app/tables/table_query.h"
 #include "app/tables/view_catalogue.h"
@@ -19,6 +20,7 @@
 #include "shared/records/view_records.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -183,6 +185,22 @@ ElementWorkCostReader& WorkCostReader() {
     return reader;
 }
 constexpr UINT kWorkCostName = 25002;  // "Resource Work Std. Cost", the value label of the cost charts
+
+// A decision's or choice's element record holds its branch percentages where an activity keeps its
+// durations: a chart of the element table's own values leaves those elements out, as no activity.
+bool ChartsTheElementsOwnValues(const char* view, const uint8_t* valueField) {
+    namespace vd = records::view_definition;
+    namespace vf = records::view_field_table;
+    uint8_t definition[view_catalogue::kViewBytes] = {};
+    if (ReadViewDefinition(view, definition) != 0) return false;
+    return std::atoi(bytes::load_text(definition, vd::primary_table.offset, 4).c_str()) == 15 &&
+           std::atoi(bytes::load_text(valueField, vf::join_position.offset, 3).c_str()) == 0;
+}
+
+bool IsBranchElement(int32_t key) {
+    const int32_t kind = GetElementKind(key);
+    return kind == 8 || kind == 12;
+}
 }  // namespace
 
 void SetElementWorkCostReader(ElementWorkCostReader reader) { WorkCostReader() = reader; }
@@ -248,9 +266,12 @@ void BuildQuickChartData(const uint8_t* definition) {
     BeginChartAggregation(valueKind, unit);
     if (query.columns.size() == 2 && query.rows) {
         const auto* rows = static_cast<const uint8_t*>(GlobalLock(query.rows));
-        const auto* keys = workCost && query.rowKeys ? static_cast<const uint8_t*>(GlobalLock(query.rowKeys)) : nullptr;
+        const bool ownValues = ChartsTheElementsOwnValues(view.c_str(), value);
+        const auto* keys =
+            (workCost || ownValues) && query.rowKeys ? static_cast<const uint8_t*>(GlobalLock(query.rowKeys)) : nullptr;
         for (int32_t r = 0; rows && r < query.rowCount; ++r) {
             const uint8_t* row = rows + static_cast<size_t>(r) * static_cast<size_t>(query.rowLength);
+            if (ownValues && keys && IsBranchElement(bytes::load_i32(keys, static_cast<size_t>(r) * 4))) continue;
             if (!workCost) {
                 AddChartRow(row + query.columns[0].offset, query.columns[0].bytes, valueKind, row + query.columns[1].offset,
                             query.columns[1].bytes);

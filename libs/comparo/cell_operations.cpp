@@ -16,7 +16,14 @@ std::string CellTextUpTo99(const Workbook& book, int32_t row, int32_t column) {
 std::string CopyColumnText(ProcessingReports& r, int32_t srcCol, int32_t srcRow, int32_t count, int32_t dstCol,
                            int32_t dstRow) {
     r.lastCopiedText = r.source.text(srcRow, srcCol);
-    for (int32_t i = 0; i < count; ++i) r.output.setEntry(dstRow + i, dstCol, r.source.text(srcRow + i, srcCol));
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string text = r.source.text(srcRow + i, srcCol);
+        r.output.setEntry(dstRow + i, dstCol, text);
+        // A number keeps the format it is shown in: a date stays a date, not its count of days.
+        const std::string format = r.source.format(srcRow + i, srcCol);
+        double number = 0;
+        if (!format.empty() && ReadWorkbookEntryNumber(text, &number)) r.output.setFormat(dstRow + i, dstCol, format);
+    }
     return r.lastCopiedText;
 }
 

@@ -4,6 +4,7 @@
 // does not have.
 #include "libs/comparo/reports_run.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -224,7 +225,8 @@ void CompareFixedBlocks(ComparePass& p, const char* step, int32_t outputSheet, i
 
 void CompareClassification(ComparePass& p, const char* step, int32_t outputSheet, bool second) {
     p.begin(step, 8, outputSheet);
-    int32_t s = second ? CountFilledRows(p.book, 3, 11) + 14 : 11;
+    // An empty first list keeps one empty row in the summary, so the second starts as after a list of one.
+    int32_t s = second ? std::max<int32_t>(CountFilledRows(p.book, 3, 11), 2) + 14 : 11;
     int32_t m = CountFilledRows(p.book, 3, s) - 1;
     ListTables tables{s, {4, m + 9}, {3, 4}, {{5, 6}, {5, 6}}};
     if (!p.first()) {

@@ -46,6 +46,9 @@ int32_t SummaryOverview(SummaryStep& s) {
     s.text(2, 3, 1, 7, 4);
     s.text(3, 3, 1, 8, 4);
     std::string cases = CopyColumnText(r, 4, 3, 1, 9, 4);
+    // The template's cost figures beside them, which refer to the cost sheets filled later.
+    s.money(10, 4, 1);
+    s.money(11, 4, 1);
     int32_t N = ParseLocalInteger(cases);
     if (N <= 0) return 13;
     r.processCases = N;
@@ -195,24 +198,28 @@ void SummaryCaseCosts(SummaryStep& s) {
 
 void SummaryClassifications(SummaryStep& s) {
     SelectSheet(s.r.output, 8);
+    // An empty list keeps one empty row, as the first cost list does: with both of its rows gone
+    // the total row went too, and the sums and counts above showed #REF!.
     s.load("bpc4.xlsx");
     int32_t k1 = s.last(1) - 3;
-    s.resize(12, k1 - 2);
+    const int32_t rows1 = std::max(k1, 1);
+    s.resize(12, rows1 - 2);
     s.money(4, 4, 4);
     s.text(1, 3, k1, 2, 11);
     s.unit(2, 3, k1, 3, 11);
     s.text(3, 3, k1, 4, 11);
-    s.money(4, 11, k1 + 1);
+    s.money(4, 11, rows1 + 1);
     s.numbers(4, 11, k1, 1);
 
     s.load("bpc5.xlsx");
     int32_t k2 = s.last(1) - 3;
-    s.resize(k1 + 16, k2 - 2);
-    int32_t start = k1 + 15;
+    const int32_t rows2 = std::max(k2, 1);
+    s.resize(rows1 + 16, rows2 - 2);
+    int32_t start = rows1 + 15;
     s.text(1, 3, k2, 2, start);
     s.unit(2, 3, k2, 3, start);
     s.text(3, 3, k2, 4, start);
-    s.money(4, start, k2 + 1);
+    s.money(4, start, rows2 + 1);
     s.money(8, 4, 3);
     s.money(12, 4, 4);
     s.numbers(4, start, k2, 1);

@@ -59,6 +59,9 @@ constexpr size_t kResourceNotesAt = 85;
 constexpr size_t kResourceCoordinatorAt = 80;
 constexpr size_t kResourceCurrencyAt = 55;
 constexpr size_t kResourceColourAt = 141;
+constexpr size_t kResourceStandardUnitAt = 45;
+constexpr size_t kResourceOvertimeUnitAt = 50;
+constexpr uint8_t kNoRateUnit = ' ';
 
 constexpr size_t kNameAt = 4;
 constexpr size_t kNameWidth = 36;  // 35 characters and a terminator
@@ -520,8 +523,8 @@ void XMLResource::ExportContent() {
             if (unit) SetAttribute(c, "Unit", CostUnitName(*unit));
             SetAttribute(c, "Currency", currency);
         };
-        cost("StandardCost", standard, &record_[45]);
-        cost("OverTimeCost", overtime, &record_[50]);
+        cost("StandardCost", standard, &record_[kResourceStandardUnitAt]);
+        cost("OverTimeCost", overtime, &record_[kResourceOvertimeUnitAt]);
         cost("PerUnitCost", perUnit, nullptr);
     }
     const int coordinator = bytes::load_i32(record_.data(), kResourceCoordinatorAt);
@@ -542,12 +545,15 @@ void XMLResource::ImportContent(const IXMLDOMNode& node) {
         const IXMLDOMElement c = found ? FindElement(found, "Cost") : IXMLDOMElement();
         std::string text;
         if (!c || !GetAttribute(c, text, "Value")) return;
-        bytes::store_f32(record_.data(), valueAt, std::strtof(text.c_str(), nullptr));
-        if (unitAt != 0 && GetAttribute(c, text, "Unit")) record_[unitAt] = CostUnitValue(text);
+        const float value = std::strtof(text.c_str(), nullptr);
+        bytes::store_f32(record_.data(), valueAt, value);
+        // A rate without its unit is taken per month, as an unknown unit is.
+        std::string unit;
+        if (unitAt != 0 && (GetAttribute(c, unit, "Unit") || value != 0)) record_[unitAt] = CostUnitValue(unit);
         if (currencyName_.empty()) GetAttribute(c, currencyName_, "Currency");
     };
-    cost("StandardCost", 41, 45);
-    cost("OverTimeCost", 46, 50);
+    cost("StandardCost", 41, kResourceStandardUnitAt);
+    cost("OverTimeCost", 46, kResourceOvertimeUnitAt);
     cost("PerUnitCost", 51, 0);
 }
 
@@ -565,6 +571,9 @@ void XMLResource::FillRecord(int type) {
     bytes::store_padded(record_.data(), kNameAt, kNameWidth, GetName());
     record_[kResourceTypeAt] = static_cast<uint8_t>(type);
     bytes::store_i32(record_.data(), kResourceNotesAt, GetNotesNumber());
+    // No rate yet: the blank unit the dialogs store with a cost of 0, which the export leaves out.
+    record_[kResourceStandardUnitAt] = kNoRateUnit;
+    record_[kResourceOvertimeUnitAt] = kNoRateUnit;
     bytes::store_i32(record_.data(), 59, 1);
     bytes::store_i32(record_.data(), kResourceColourAt, kWhite);
     SetTagName();

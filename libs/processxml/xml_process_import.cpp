@@ -25,6 +25,11 @@ constexpr size_t kImpRecordIdAt = 0, kImpFileNameAt = 4, kImpFileNameWidth = 128
 constexpr size_t kImpNameAt = 141, kImpNameWidth = 235, kImpInputAt = 448, kImpOutputAt = 452, kImpValue468At = 468, kImpNotesAt = 542, kImpGlobalAt = 652;
 constexpr size_t kImpHeaderNameAt = 4, kImpHeaderKindAt = 240, kImpValidFromAt = 292, kImpIdentifierAt = 356, kImpIdentifierWidth = 35;
 constexpr size_t kImpHeaderFlagsAt = 317;
+// A new process's zoom counter and preset value: without them an imported diagram's status box
+// stayed empty, its scale unknown.
+constexpr size_t kImpHeaderZoomAt = 243, kImpHeaderPresetAt = 267;
+constexpr uint8_t kImpNewZoom = 8;
+constexpr int32_t kImpNewPreset = 80;
 constexpr uint8_t kImpStandardProcess = 3;
 constexpr int kImpProcessList = 20;
 
@@ -93,6 +98,8 @@ void XMLProcess::FillRecord(int) {
     const std::string validFrom = ImportValidFrom();
     std::copy_n(validFrom.begin(), std::min<size_t>(validFrom.size(), 14), header_.begin() + kImpValidFromAt);
     header_[kImpHeaderKindAt] = kImpStandardProcess;
+    header_[kImpHeaderZoomAt] = kImpNewZoom;
+    bytes::store_i32(header_.data(), kImpHeaderPresetAt, kImpNewPreset);
 }
 
 void XMLProcess::ImportContent(const IXMLDOMNode& node) {

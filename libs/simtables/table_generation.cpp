@@ -243,9 +243,9 @@ void FillTablesAtCreation() {
     WidenFilledTables();
 }
 
-// Columns fitted to their titles alone cut task, resource and unit names.
+// Columns fitted to their titles alone cut job, task, resource and unit names and the jobs' dates.
 void WidenFilledTables() {
-    for (int32_t table : {sim_table::resources, sim_table::tasks, sim_table::queues})
+    for (int32_t table : {sim_table::jobs, sim_table::resources, sim_table::tasks, sim_table::queues})
         if (CSheetGrid* grid = GridOfTable(table)) grid->WidenColumnsToCells();
 }
 
@@ -384,6 +384,7 @@ void ListJobLevel(int32_t id) {
     grid->SetCellText(row + 1, 12, s.currency + Value(static_cast<float>(cost)), true);
     grid->SetCellTextColor(row + 1, 11, kBlue);
     grid->SetCellText(row + 1, 11, "Total", true);
+    grid->WidenColumnsToCells();
     grid->RepaintAll(true);
     SetCursor(old != 0 ? old : LoadCursorA(0, IDC_ARROW));
 }

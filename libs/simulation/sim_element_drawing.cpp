@@ -82,19 +82,25 @@ std::string DurationPart(const ElementRecord& r, size_t at, size_t unitAt, const
     return Formatted(formats[unit <= 4 ? unit : 4], value);
 }
 
-void DrawLabel(HDC dc, const RECT& box, const std::string& text, uint32_t font, uint32_t colour, HFONT fallback) {
+// `whole`: a figure such as "N = 30", never broken over two lines.
+void DrawLabel(HDC dc, const RECT& box, const std::string& text, uint32_t font, uint32_t colour, HFONT fallback,
+               bool whole = false) {
     RECT r = box;
     const HGDIOBJ oldFont = SelectObject(dc, font != 0 ? static_cast<HGDIOBJ>(font) : fallback);
     const COLORREF oldColour = SetTextColor(dc, colour);
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     UINT format = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
     // A one-line text wrapped into more lines than its box holds lost the lines under the shape
-    // ("Scan" of "Scan mail"): it stays on its line, centred over the box and wider than it.
+    // ("Scan" of "Scan mail"): it stays on its line, centred over the box and wider than it; so
+    // does a figure wider than its box. A text of several lines (a task's durations) keeps each
+    // line whole, below the box where the box is too low for them.
     SIZE size{};
-    if (text.find('\n') == std::string::npos &&
-        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size) && size.cx > r.right - r.left &&
-        2 * size.cy > r.bottom - r.top)
+    if (text.find('\n') != std::string::npos) {
+        format = DT_CENTER | DT_NOCLIP | DT_NOPREFIX;
+    } else if (GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size) &&
+               size.cx > r.right - r.left && (whole || 2 * size.cy > r.bottom - r.top)) {
         format = DT_CENTER | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX;
+    }
     DrawTextA(dc, text.c_str(), -1, &r, format);
     SetBkMode(dc, oldMode);
     SetTextColor(dc, oldColour);
@@ -145,10 +151,10 @@ void DrawDecisionLabels(CSimDecision* decision, HDC dc, CKitGrid* grid, float ro
         if (bytes::load_i32(decision->record.data(), drawn_rec::decisionMark) == kDrawnYesNo) {
             DrawLabel(dc, CellBox(grid, row, column, SimCellBox{0.5f, 0.5f, 1.2f, 0.99f}),
                       Formatted("Y = %2.0f", 100.0 * BranchShareOfAnswer(decision, 1)), d->fonts[1], d->textColours[1],
-                      fallback);
+                      fallback, true);
             DrawLabel(dc, CellBox(grid, row, column, SimCellBox{0.0f, 0.65f, 0.6f, 1.25f}),
                       Formatted("N = %2.0f", 100.0 * BranchShareOfAnswer(decision, 0)), d->fonts[1], d->textColours[1],
-                      fallback);
+                      fallback, true);
         }
     } else if (lower != 0) {
         std::string text;

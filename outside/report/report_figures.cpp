@@ -309,14 +309,24 @@ int32_t BuildReportSheet(const std::string& path, const std::vector<int32_t>& fi
             sheet.push_back({Text(c, 7610, 36), Text(c, 8230, 36), Number(F32(c, 274), decimals)});
         }
         break;
-    case 7:
-        sheet.push_back({"Resource", "Quantity", "Time", "Cost"});
+    case 7: {
+        // Time and cost first, where the summary workbook takes them from; the label row closes
+        // the list, and the summary counts the resources as the rows above it.
+        sheet.push_back({"Resource", "Time", "Cost", "Quantity"});
+        double time = 0, cost = 0, quantity = 0;
+        std::string sign;
         for (int32_t i = 0; i < file.resources; ++i) {
             const uint8_t* r = file.resource(i);
-            sheet.push_back({Text(r, 0, 36), Number(F32(r, 278), decimals), Number(DurationIn(r, 10732, unit), decimals),
-                             Amount(Text(r, 319, 5), F32(r, 10876), decimals)});
+            if (sign.empty()) sign = Text(r, 319, 5);
+            time += DurationIn(r, 10732, unit);
+            cost += F32(r, 10876);
+            quantity += F32(r, 278);
+            sheet.push_back({Text(r, 0, 36), Number(DurationIn(r, 10732, unit), decimals),
+                             Amount(Text(r, 319, 5), F32(r, 10876), decimals), Number(F32(r, 278), decimals)});
         }
+        sheet.push_back({label, Number(time, decimals), Amount(sign, cost, decimals), Number(quantity, decimals)});
         break;
+    }
     default:
         if (file.cases > 0) {
             const uint8_t* r = file.caseRecord(0);

@@ -171,42 +171,6 @@ bool DateOfNumber(double value, const std::string& format, FormGridDate* date) {
     return true;
 }
 
-// A number read back as the cell showed it when written: a date in its date format, a figure with
-// the sign, groups and decimals of its number format; else the shortest notation.
-std::string NumberShownByFormat(double value, const std::string& format) {
-    if (format.empty() || !std::isfinite(value)) return WorkbookNumberText(value);
-    if (format.find("yy") != std::string::npos) {
-        // Days since 1899-12-30 (the file format's day 0, past its false leap day of 1900).
-        const auto seconds = static_cast<int64_t>(std::llround(value * 86400.0)) - int64_t{25569} * 86400;
-        const std::time_t at = static_cast<std::time_t>(seconds);
-        std::tm when{};
-        gmtime_r(&at, &when);
-        char text[32] = {};
-        std::strftime(text, sizeof text, format.find("hh") != std::string::npos ? "%m/%d/%Y %H:%M" : "%m/%d/%Y", &when);
-        return text;
-    }
-    std::string sign;
-    size_t at = 0;
-    if (format[0] == '"') {
-        const size_t close = format.find('"', 1);
-        if (close == std::string::npos) return WorkbookNumberText(value);
-        sign = format.substr(1, close - 1);
-        at = close + 1;
-    }
-    const std::string digits = format.substr(at);
-    if (digits.find_first_not_of("#,0.") != std::string::npos) return WorkbookNumberText(value);
-    const size_t point = digits.find('.');
-    const int decimals = point == std::string::npos ? 0 : static_cast<int>(digits.size() - point - 1);
-    char plain[64] = {};
-    std::snprintf(plain, sizeof plain, "%.*f", decimals, std::fabs(value));
-    std::string text = plain;
-    if (digits.find(',') != std::string::npos) {
-        const size_t whole = text.find('.') == std::string::npos ? text.size() : text.find('.');
-        for (size_t i = whole; i > 3; i -= 3) text.insert(i - 3, ",");
-    }
-    return (value < 0 ? "-" : "") + sign + text;
-}
-
 // A number cell's value: the one it was given with its text, else the number its text spells.
 bool NumberCellValue(const FormGridSheet& sheet, int32_t row, int32_t column, const std::string& text, double* value) {
     if (sheet.figureValues != nullptr) {
@@ -353,6 +317,42 @@ FormGridFontRange FontRangeOf(int32_t row, int32_t column, const WorkbookFont& f
 constexpr int32_t kFilterTypes[] = {1, 2, form_grid_file::largeWorkbook};
 
 }  // namespace
+
+// A number read back as the cell showed it when written: a date in its date format, a figure with
+// the sign, groups and decimals of its number format; else the shortest notation.
+std::string NumberShownByFormat(double value, const std::string& format) {
+    if (format.empty() || !std::isfinite(value)) return WorkbookNumberText(value);
+    if (format.find("yy") != std::string::npos) {
+        // Days since 1899-12-30 (the file format's day 0, past its false leap day of 1900).
+        const auto seconds = static_cast<int64_t>(std::llround(value * 86400.0)) - int64_t{25569} * 86400;
+        const std::time_t at = static_cast<std::time_t>(seconds);
+        std::tm when{};
+        gmtime_r(&at, &when);
+        char text[32] = {};
+        std::strftime(text, sizeof text, format.find("hh") != std::string::npos ? "%m/%d/%Y %H:%M" : "%m/%d/%Y", &when);
+        return text;
+    }
+    std::string sign;
+    size_t at = 0;
+    if (format[0] == '"') {
+        const size_t close = format.find('"', 1);
+        if (close == std::string::npos) return WorkbookNumberText(value);
+        sign = format.substr(1, close - 1);
+        at = close + 1;
+    }
+    const std::string digits = format.substr(at);
+    if (digits.find_first_not_of("#,0.") != std::string::npos) return WorkbookNumberText(value);
+    const size_t point = digits.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(digits.size() - point - 1);
+    char plain[64] = {};
+    std::snprintf(plain, sizeof plain, "%.*f", decimals, std::fabs(value));
+    std::string text = plain;
+    if (digits.find(',') != std::string::npos) {
+        const size_t whole = text.find('.') == std::string::npos ? text.size() : text.find('.');
+        for (size_t i = whole; i > 3; i -= 3) text.insert(i - 3, ",");
+    }
+    return (value < 0 ? "-" : "") + sign + text;
+}
 
 int32_t GridSetAlignment(HWND grid, int32_t horizontal, int32_t wrap, int32_t vertical, int32_t) {
     FormGridSheet sheet;

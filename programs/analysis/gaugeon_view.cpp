@@ -117,7 +117,7 @@ void CGaugeonView::ShowBook() {
     GridSetMaxCol(grid_, columns);
     for (int32_t r = 1; r <= std::max(rows, shownRows); ++r)
         for (int32_t c = 1; c <= std::max(columns, shownColumns) && c <= kFormGridMaxColumn; ++c)
-            GridSetCellText(grid_, r, c, r <= book_.LastRow() && c <= book_.LastColumn() ? book_.Text(r, c).c_str() : "");
+            GridSetCellText(grid_, r, c, r <= book_.LastRow() && c <= book_.LastColumn() ? book_.ShownText(r, c).c_str() : "");
     for (int32_t c = 1; c <= columns; ++c) GridSetColWidth(grid_, c, c, book_.ColumnWidth256(c), 0);
     GridSetProperty72(grid_, 0);
     if (IsWindow(tabs_)) {
@@ -147,7 +147,8 @@ void CGaugeonView::takeGridEdits() {
     for (int32_t r = 1; r <= rows; ++r)
         for (int32_t c = 1; c <= columns; ++c) {
             GridGetCellText(grid_, r, c, text.data(), static_cast<int32_t>(text.size()));
-            if (book_.Text(r, c) != text.data()) book_.SetEntry(r, c, text.data());
+            // A cell shown in its number format (a date) is an edit only when its text changed.
+            if (book_.ShownText(r, c) != text.data()) book_.SetEntry(r, c, text.data());
         }
 }
 

@@ -93,6 +93,15 @@ std::string ReportBook::Text(int32_t row, int32_t column) const {
     return book_.text(row, column);
 }
 
+std::string ReportBook::ShownText(int32_t row, int32_t column) const {
+    checkCell(row, column);
+    const std::string entry = book_.entry(row, column), format = book_.format(row, column);
+    double value = 0;
+    if (format.empty() || entry.empty() || entry[0] == '=' || !ReadWorkbookEntryNumber(entry, &value))
+        return book_.text(row, column);
+    return NumberShownByFormat(value, format);
+}
+
 double ReportBook::Number(int32_t row, int32_t column) const {
     checkCell(row, column);
     return book_.number(row, column);

@@ -63,6 +63,8 @@ public:
     // The cell's entry as typed, its shown text, its number.
     std::string Entry(int32_t row, int32_t column) const;
     std::string Text(int32_t row, int32_t column) const;
+    // The text as the cell shows it: a number under its number format (a date as a date).
+    std::string ShownText(int32_t row, int32_t column) const;
     double Number(int32_t row, int32_t column) const;
     void SetEntry(int32_t row, int32_t column, const std::string& entry);
 

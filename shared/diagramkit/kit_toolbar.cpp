@@ -144,13 +144,24 @@ void CKitToolBar::Paint(HDC dc, PAINTSTRUCT) {
     SelectObject(dc, oldBrush);
 }
 
+void CKitToolBar::tellTips(bool join) {
+    for (CKitToolButton* button : buttons)
+        if (button != nullptr && button->window != 0 && button->hostWindow != 0)
+            SendMessageA(button->hostWindow, kit_msg::HoverTip, static_cast<WPARAM>(button->window),
+                         join ? button->helpTextId : 0);
+    tipsLeft = !join;
+}
+
+// The tip of a button under the mouse stayed over the bar that took its place.
 int32_t CKitToolBar::Hide() {
     ShowWindow(window, SW_HIDE);
+    if (!tipsLeft) tellTips(false);
     return 1;
 }
 
 int32_t CKitToolBar::Show() {
     ShowWindow(window, SW_SHOWNORMAL);
+    if (tipsLeft) tellTips(true);
     return 1;
 }
 

@@ -69,6 +69,8 @@ public:
 
     int32_t CreateKitWindow() override;
     void Paint(HDC dc, PAINTSTRUCT paint) override;
+    // A hidden bar's buttons leave the hover tips (a tip shown for one goes with it) and join them
+    // again when the bar is shown.
     virtual int32_t Hide();
     virtual int32_t Show();
     // Index 5's state is remembered by the bar as well.
@@ -78,6 +80,11 @@ public:
     CKitToolButton* buttons[kMaximumButtons] = {};
     CKitToolButton* currentModeButton = nullptr;
     uint8_t rememberedState = 0;
+
+private:
+    // Sends each button's tip (or 0, leaving the tips) to its host.
+    void tellTips(bool join);
+    bool tipsLeft = false;
 };
 
 // What a press of the button does (the button's mouse release calls it).

@@ -61,13 +61,18 @@ void BuildAnalysisTemplate(Workbook& book) {
     // 0: the overview of the simulation.
     book.setCurrentSheet(1);
     Put(book, 1, 1, "Summary");
-    Headers(book, {{7, "Start"}, {8, "End"}, {9, "Process Cases"}});
+    Headers(book, {{7, "Start"}, {8, "End"}, {9, "Process Cases"}, {10, "Average Case Cost"}, {11, "Process Costs"}});
+    Put(book, 4, 10, "='Case Costs'!D6");
+    Put(book, 4, 11, "='Process Costs'!O4");
 
-    // 1: the share of every process case.
+    // 1: the share of every process case. The cases report sums the shares in its last row (100 %),
+    // so the table ends in their total, its percent worked out as in the case rows.
     book.setCurrentSheet(2);
     Put(book, 1, 1, "Process Cases");
     Headers(book, {{2, "Case"}, {3, "Percent"}, {4, "Share"}});
     CaseTable(book, {{3, "=D{r}*100"}});
+    Put(book, 6, 1, "Total");
+    Put(book, 6, 3, "=D6*100");
 
     // 2: condition probabilities, a list from row 4.
     book.setCurrentSheet(3);

@@ -236,6 +236,29 @@ int32_t CheckConnectorRules(const RuleElement& s, const RuleElement& t, const PO
 
 bool Contains(const RuleElement& e, const POINT& p) { return p.x >= e.x1 && p.x < e.x2 && p.y >= e.y1 && p.y < e.y2; }
 
+constexpr const char* kDecisionExitText =
+    "This decision's right exit already has a connector, and its other branch leaves from its bottom corner: "
+    "draw that connector to a shape lower than the decision.";
+
+// A two-branch Decision's right exit carries one branch and its bottom vertex the other. A user
+// drawing its two connectors from wherever the press falls means one for each branch, so a new
+// connector from the exit that already has one leaves by the other exit while that one is free.
+// false when the free exit is the bottom vertex and the target does not lie below it: the line
+// would run up through the diamond and look like a second connector of the right exit.
+bool TakeTheFreeDecisionExit(const RuleElement& d, POINT* start, const POINT& end, int32_t level) {
+    const auto fromRight = [&](int32_t x) { return std::abs(x - d.x2) <= 2; };
+    bool rightTaken = false, lowerTaken = false;
+    for (int32_t c : OutgoingOf(d)) (fromRight(RuleElementAt(c).x1) ? rightTaken : lowerTaken) = true;
+    if (fromRight(start->x) && rightTaken && !lowerTaken) {
+        if (end.y < d.y2) return false;
+        *start = POINT{d.x1 + (d.x2 - d.x1) / 2, d.y2};
+    } else if (!fromRight(start->x) && lowerTaken && !rightTaken) {
+        start->x = d.x2;
+        SnapConnectorEnd(start, d.index, false, level);
+    }
+    return true;
+}
+
 }  // namespace
 
 void SnapConnectorEnd(POINT* point, int32_t shapeIndex, bool towardsLower, int32_t level) {
@@ -347,6 +370,11 @@ int32_t AttachNewConnector(POINT* start, POINT* end, LevelState level) {
     if (mode == 10 && target.kind != kChoiceShape && source.kind == kDecisionShape) {
         mode = 2;
         *start = remembered;
+    }
+    if (mode == 2 && source.kind == kDecisionShape && target.kind != kChoiceShape &&
+        !TakeTheFreeDecisionExit(source, start, *end, lvl)) {
+        ShowErrorBox(CurrentDiagramWindow(), kDecisionExitText, 0, MB_OK | MB_ICONSTOP);
+        return 0;
     }
     if (end->x - start->x <= 20) {
         ShowConnectorDirectionNotice();

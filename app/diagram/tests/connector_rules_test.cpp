@@ -133,3 +133,47 @@ TEST_F(DiagramFixture, SnapConnectorEnd_PhiPortsTakenInTurn) {
         if (upper.y != lower.y) AppendConnector(upper.x, upper.y, upper.x + 100, upper.y);
     }
 }
+
+// A two-branch decision's second connector takes the exit the first left free, wherever the press
+// falls; a third, or one drawn from the free exit, leaves where it was drawn. One that would take
+// the bottom corner towards a shape above it is refused.
+TEST_F(DiagramFixture, AttachNewConnector_ASecondConnectorOutOfATwoBranchDecision_TakesTheFreeExit) {
+    // The decision (100,100)-(130,130): right exit (130,115), bottom vertex (115,130).
+    const Shape right{7, 130, 115, 300, 60}, lower{7, 115, 130, 300, 220};
+    struct Case {
+        const char* what;
+        std::vector<Shape> connectors;
+        POINT press, release, expected;
+    } const cases[] = {
+        {"right taken, pressed in the middle", {right}, {115, 112}, {330, 330}, {115, 130}},
+        {"right taken, pressed in the lower quarter", {right}, {115, 126}, {330, 330}, {115, 130}},
+        {"bottom taken, pressed in the lower quarter", {lower}, {115, 126}, {330, 330}, {130, 115}},
+        {"bottom taken, pressed in the middle", {lower}, {115, 112}, {330, 330}, {130, 115}},
+        {"none taken, pressed in the lower quarter", {}, {115, 126}, {330, 330}, {115, 130}},
+        {"none taken, pressed in the middle", {}, {115, 112}, {330, 330}, {130, 115}},
+        {"both taken, pressed in the middle", {right, lower}, {115, 112}, {330, 330}, {130, 115}},
+        {"right taken, the target level with the decision", {right}, {115, 112}, {420, 115}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(newProcess(c.what), 0);
+        InitDrawOptionsForNewProcess();
+        draw(c.connectors, {{8, 100, 100, 130, 130}, {1, 300, 40, 368, 80}, {1, 300, 200, 368, 240},
+                            {1, 300, 310, 368, 350}, {1, 400, 95, 468, 135}});
+        presenter_->clear();
+        POINT start = c.press, end = c.release;
+        if (c.expected.x == 0) {
+            // Its line would rise through the diamond from the bottom corner: refused, saying why.
+            EXPECT_EQ(AttachNewConnector(&start, &end, LevelState{}), 0);
+            ASSERT_EQ(presenter_->boxes().size(), 1u);
+            EXPECT_EQ(presenter_->boxes()[0].text,
+                      "This decision's right exit already has a connector, and its other branch leaves from its "
+                      "bottom corner: draw that connector to a shape lower than the decision.");
+            continue;
+        }
+        ASSERT_EQ(AttachNewConnector(&start, &end, LevelState{}), 1);
+        EXPECT_TRUE(presenter_->boxes().empty());
+        EXPECT_EQ(start.x, c.expected.x);
+        EXPECT_EQ(start.y, c.expected.y);
+    }
+}

@@ -6,6 +6,9 @@
 #include "app/diagram/model/diagram_state.h"
 #include "app/diagram/element_creation.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
+#include "platform/win32/gdi.h"
 
 #include <vector>
 
@@ -29,7 +32,44 @@ std::vector<int32_t> Box(const std::vector<uint8_t>& e) {
             bytes::load_i32(e.data(), 12)};
 }
 
+LRESULT CALLBACK CreationTestViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        BeginPaint(window, &ps);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
 }  // namespace
+
+// A task drawn with the tool gets its record after the creation has repainted the shape: the
+// labels of the record (its durations under the shape) are painted then too, not left for a later
+// repaint of a neighbour to show in part ("ys" of "Days").
+TEST_F(DiagramFixture, ANewTasksRecord_RepaintsTheLabelsOfItsCell) {
+    UseGrid(this, 0);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = CreationTestViewProc;
+    wc.lpszClassName = "ElementCreationTestView";
+    RegisterClassA(&wc);
+    HWND view = CreateWindowExA(0, "ElementCreationTestView", "", WS_POPUP, 0, 0, 800, 600, 0, 0, 0, nullptr);
+    CurrentDiagram().viewWindow = view;
+    ShowWindow(view, SW_SHOW);
+    UpdateWindow(view);
+    ASSERT_EQ(CreateElementWithTool(1, Pt(310, 215), Pt(310, 215), LevelState{}), 0);
+    RECT pending{};
+    ASSERT_FALSE(GetUpdateRect(view, &pending, FALSE)) << "the creation repaints at once";
+    ASSERT_NE(AddNewTaskElementRecord(35), 0);
+    ASSERT_TRUE(GetUpdateRect(view, &pending, FALSE)) << "nothing to repaint after the record came";
+    // The cell of the shape's centre (310, 215) with grid step 40, where its labels are drawn.
+    EXPECT_LE(pending.left, 290);
+    EXPECT_LE(pending.top, 195);
+    EXPECT_GE(pending.right, 330);
+    EXPECT_GE(pending.bottom, 235);
+    CurrentDiagram().viewWindow = 0;
+    DestroyWindow(view);
+}
 
 TEST_F(DiagramFixture, CreateElementWithTool_TaskAtReleasePointOrGridCellCentre) {
     UseGrid(this, 0);

@@ -62,6 +62,17 @@ LRESULT CALLBACK MouseTestRecordPaint(HWND window, UINT message, WPARAM wParam, 
     return CallWindowProcA(g_mouseTestViewProc, window, message, wParam, lParam);
 }
 
+// Ends the recording: what was repainted and what is still to be.
+HRGN MouseTestTakeRepainted(HWND window) {
+    HRGN repainted = g_mouseTestPainted;
+    g_mouseTestPainted = 0;
+    HRGN pending = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(window, pending, FALSE);
+    CombineRgn(repainted, repainted, pending, RGN_OR);
+    DeleteObject(pending);
+    return repainted;
+}
+
 }  // namespace
 
 class MouseEditingTest : public DiagramFixture {
@@ -842,12 +853,7 @@ TEST_F(MouseEditingTest, AssignmentStyleGridShiftsAndGroups_RepaintOnlyWhatTheyC
             EXPECT_EQ((field(at[0], 0) + field(at[0], 8)) / 2, c.centre.x + l) << name;
             EXPECT_EQ((field(at[0], 4) + field(at[0], 12)) / 2, c.centre.y + t) << name;
         }
-        HRGN repainted = g_mouseTestPainted;
-        g_mouseTestPainted = 0;
-        HRGN pending = CreateRectRgn(0, 0, 0, 0);
-        GetUpdateRgn(view_, pending, FALSE);
-        CombineRgn(repainted, repainted, pending, RGN_OR);
-        DeleteObject(pending);
+        HRGN repainted = MouseTestTakeRepainted(view_);
         EXPECT_TRUE(PtInRegion(repainted, c.changed.x + l, c.changed.y + t)) << name;
         RECT client{};
         GetClientRect(view_, &client);
@@ -859,6 +865,30 @@ TEST_F(MouseEditingTest, AssignmentStyleGridShiftsAndGroups_RepaintOnlyWhatTheyC
         DiagramEditor().bandShown = false;
     }
     SetWindowLongPtrA(view_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_mouseTestViewProc));
+}
+
+// A decision's branch labels stand beside its exits once a connector leaves it: the connector drawn
+// from it repaints the decision's grid cell, where the lower label starts left of the diamond (the
+// labels showed only at the next whole repaint).
+TEST_F(MouseEditingTest, AConnectorDrawnOutOfADecision_RepaintsTheCellWhereItsBranchLabelsStand) {
+    int32_t t = 0, l = 0;
+    GetToolboxOffset(&t, &l);
+    draw({}, {{8, 85 + l, 85 + t, 115 + l, 115 + t, 0, 9}, {1, 200 + l, 80 + t, 268 + l, 120 + t, 0, 10}});
+    g_mouseTestViewProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(view_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MouseTestRecordPaint)));
+    ValidateRect(view_, nullptr);
+    g_mouseTestPainted = CreateRectRgn(0, 0, 0, 0);
+    CurrentDiagram().tool = 7;
+    left(100 + l, 98 + t, 210 + l, 100 + t);
+    CurrentDiagram().tool = 0;
+    HRGN repainted = MouseTestTakeRepainted(view_);
+    SetWindowLongPtrA(view_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_mouseTestViewProc));
+    int connectors = 0;
+    for (int32_t index = 35; index < elementCount(); ++index) connectors += (field(index, 20) & 0xFF) == 7;
+    ASSERT_EQ(connectors, 1);
+    EXPECT_TRUE(PtInRegion(repainted, 84 + l, 117 + t)) << "the lower label's place, left below the diamond";
+    EXPECT_FALSE(PtInRegion(repainted, 5 + l, 300 + t)) << "nothing far away";
+    DeleteObject(repainted);
 }
 
 // A task drawn with the tool has its element record at once, so the tables over the process's

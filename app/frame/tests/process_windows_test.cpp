@@ -7,6 +7,7 @@
 #include "app/base/frame_messages.h"
 #include "app/base/frame_state.h"
 #include "app/diagram/diagram_services.h"
+#include "app/diagram/model/connector_rules.h"
 #include "app/diagram/model/diagram_state.h"
 #include "app/diagram/model/model_validation.h"
 #include "app/documents/organisation_files.h"
@@ -19,6 +20,8 @@
 #include "app/frame/command_windows.h"
 #include "app/frame/menu_sets.h"
 #include "app/frame/menu_state.h"
+#include "app/frame/frame_resources.h"
+#include "app/frame/startup.h"
 #include "app/printing/page_settings.h"
 #include "app/repository/process_windows.h"
 #include "app/store/record_walks.h"
@@ -37,6 +40,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -589,7 +594,105 @@ TEST_F(DrawnDecisionTest, DecisionDrawnThenNamed_ValidatesCleanAndTheFirstSaveIs
     EXPECT_EQ(boxTexts(), std::vector<std::string>{});
 }
 
+// The branch each connector leaving the decision carries in its link, from the top target down:
+// the text of the decision's branch record whose key the link names.
+std::vector<std::string> BranchesLeavingDecision(POINT decisionCentre) {
+    std::vector<std::pair<int32_t, int32_t>> keys;  // end y, link key
+    int32_t decisionObject = 0;
+    {
+        ElementArray array;
+        for (int32_t i = 35; i < array.count(); ++i) {
+            const uint8_t* e = array.at(i);
+            const int32_t x1 = bytes::load_i32(e, 0), y1 = bytes::load_i32(e, 4);
+            const int32_t x2 = bytes::load_i32(e, 8), y2 = bytes::load_i32(e, 12);
+            if (e[20] == 8 && x1 <= decisionCentre.x && decisionCentre.x < x2 && y1 <= decisionCentre.y && decisionCentre.y < y2)
+                decisionObject = bytes::load_i32(e, 31) & 0xFFFF;
+            if (e[20] == 7 && std::abs(x1 - decisionCentre.x) <= 40 && std::abs(y1 - decisionCentre.y) <= 40)
+                keys.emplace_back(y2, bytes::load_i32(e, 31) & 0xFFFF);
+        }
+    }
+    std::sort(keys.begin(), keys.end());
+    char right[40] = {}, lower[40] = {};
+    int32_t rightKey = 0, lowerKey = 0;
+    if (ReadDecisionBranches(decisionObject, right, &rightKey, lower, &lowerKey) != 2) return {"no branches"};
+    std::vector<std::string> names;
+    for (const auto& [y, key] : keys) {
+        std::vector<std::vector<uint8_t>> link;
+        std::string name = "no link";
+        if (FindRecordsLocked(17, 0, key, link) && !link.empty()) {
+            const int32_t branch = bytes::load_i32(link[0].data(), 64);
+            name = branch == rightKey ? right : branch == lowerKey ? lower : "no branch";
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+// Named first and its two connectors both drawn from the diamond's middle, as a new user draws
+// them: the second leaves by the free bottom vertex, so the upper target's connector carries Yes
+// and the lower one's No, the branches whose labels stand at those exits.
+TEST_F(DrawnDecisionTest, BothConnectorsDrawnFromTheDecisionsMiddle_CarryYesAndNo) {
+    HWND view = startWithANewOrganisation();
+    ASSERT_TRUE(view);
+    drawShape(view, 1, 200, 300);
+    drawShape(view, 1, 340, 300);
+    drawShape(view, 8, 480, 300);
+    drawShape(view, 11, 620, 300);
+    drawShape(view, 11, 620, 440);
+    const POINT receive = centreOf(1, 1), check = centreOf(1, 0), decision = centreOf(8);
+    const POINT upper = centreOf(11, 1), lower = centreOf(11, 0);
+    nameDecision(view, decision);
+    nameTask(view, receive, "Receive");
+    nameTask(view, check, "Check");
+    drawConnector(view, {receive.x + 5, receive.y}, {check.x - 5, check.y});
+    drawConnector(view, {check.x + 5, check.y}, {decision.x, decision.y});
+    drawConnector(view, decision, {upper.x - 5, upper.y});
+    drawConnector(view, decision, {lower.x - 5, lower.y});
+    presenter_->clear();
+    EXPECT_EQ(BranchesLeavingDecision(decision), (std::vector<std::string>{"Yes", "No"}));
+    ElementArray array;
+    std::vector<POINT> starts;
+    for (int32_t i = 35; i < array.count(); ++i)
+        if (array.at(i)[20] == 7 && std::abs(bytes::load_i32(array.at(i), 0) - decision.x) <= 40)
+            starts.push_back({bytes::load_i32(array.at(i), 0), bytes::load_i32(array.at(i), 4)});
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_GT(starts[0].x, decision.x) << "the first leaves by the right vertex";
+    EXPECT_EQ(starts[1].x, decision.x) << "the second by the bottom vertex";
+    EXPECT_GT(starts[1].y, decision.y);
+}
+
 // ---- Activation and keys ----
+
+int g_namesAsked = 0;
+
+// Ctrl+S pressed while the diagram has the focus goes through the program's message loop to the
+// frame's accelerators: the untitled process asks for its name and is saved under it.
+TEST_F(ProcessWindowTest, CtrlS_PressedInTheDiagram_SavesTheProcessThroughTheMessageLoop) {
+    HWND view = startWithANewOrganisation();
+    ASSERT_TRUE(view);
+    const int32_t id = CurrentProcessId();
+    SetFocus(view);
+    ASSERT_EQ(GetFocus(), view);
+    g_namesAsked = 0;
+    SetProcessNameEditor([](HWND, char* name, int32_t* result, int32_t) {
+        ++g_namesAsked;
+        std::strcpy(name, "Order Handling");
+        *result = 0;
+    });
+    presenter_->clear();
+    const std::pair<UINT, int> keys[] = {
+        {WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, 'S'}, {WM_KEYUP, 'S'}, {WM_KEYUP, VK_CONTROL}};
+    for (auto [message, key] : keys) PostMessage(view, message, static_cast<WPARAM>(key), 1);
+    PostQuitMessage(7);
+    EXPECT_EQ(RunFrameMessageLoop(LoadAccelerators(instance(), kAcceleratorsName)), 7);
+    SetProcessNameEditor(nullptr);
+    EXPECT_EQ(g_namesAsked, 1);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    std::vector<uint8_t> record(734, 0);
+    ASSERT_EQ(ReadProcessRecord(id, record.data()), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record.data() + 141), 14), "Order Handling");
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0) << "the key's release was taken too";
+}
 
 TEST_F(ProcessWindowTest, Activation_MakesTheWindowsProcessCurrent) {
     HWND first = newProcessWindow("First");

@@ -181,8 +181,11 @@ void SetFigureCell(HWND g, int32_t row, int32_t column, const std::string& shown
 }
 
 // Process information sheet: kind 10 rows (resource name and four numbers) into columns 29 to 33
-// of the row whose column-25 name matches, searched from row 3 to the first empty name.
+// of the row whose column-25 name matches, searched from row 3 to the first empty name. The rows
+// list units, hours a year, percent used and hours used; the headings put the percent before the
+// hours a year, and the summary reads each figure by its heading's column.
 void PlaceUsageRows(HWND g, int32_t processId) {
+    constexpr int32_t kUsageColumns[4] = {30, 32, 31, 33};
     HGLOBAL block = 0;
     const int32_t rows = LoadProcessCostRows(&block, processId, cost_comparison::RoleUsageKind);
     if (block == 0) return;
@@ -200,7 +203,7 @@ void PlaceUsageRows(HWND g, int32_t processId) {
                 GridSetCellText(g, at, 29, name.c_str());
                 for (int32_t k = 0; k < 4; ++k) {
                     const size_t offset = cost_comparison::LabelBytes + static_cast<size_t>(k) * cost_comparison::ValueBytes;
-                    SetFigureCell(g, at, 30 + k, bytes::load_trimmed(row, offset, cost_comparison::ValueBytes));
+                    SetFigureCell(g, at, kUsageColumns[k], bytes::load_trimmed(row, offset, cost_comparison::ValueBytes));
                 }
                 break;
             }

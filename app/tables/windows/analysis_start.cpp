@@ -160,6 +160,8 @@ bool IsValidAnalysisPath(const std::string& path) {
     return (path[0] == '/' || path[0] == '\\') && separator > 0 && separator + 1 < path.size();
 }
 
+std::string AnalysisOrgPath(const std::string& name) { return NativePathText(OrgFilePath(name)); }
+
 void FillAnalysisProcessCombo(HWND dialog, int32_t comboId, const std::vector<ReportProcessEntry>& entries, int32_t processId) {
     HWND combo = GetDlgItem(dialog, comboId);
     FillReportProcessControl(combo, true, entries);

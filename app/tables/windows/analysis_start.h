@@ -51,6 +51,9 @@ int32_t CheckFileExists(HWND dialog, int32_t editId);
 // Whether a path may name an output file or a reports folder: at most 250 characters, a folder and
 // a name, as a drive path ("C:\org\out.xlsx") or a rooted one ("\org\out.xlsx", "/org/out.xlsx").
 bool IsValidAnalysisPath(const std::string& path);
+// A default path of an analysis dialog: the organisation folder and the name, shown as the user
+// knows paths on this machine (the folder may have come from a file dialog in Windows form).
+std::string AnalysisOrgPath(const std::string& name);
 
 // The process combos of an analysis dialog: filled with the entries, the process (low 16 bits)
 // selected.

@@ -402,6 +402,13 @@ int32_t CalculateCaseAverages(HWND dialog, int32_t processId, float percent, int
 
     const std::string path = SimReportFilePath(processId);
     if (path.empty()) return -1;
+    // Refused before the report file is touched: a run that never started neither leaves a new
+    // file whose stamp passes for a report nor deletes the one an earlier run made.
+    SelectCurrentProcess(processId);
+    if (AnyProcessDialogOpen() != 0) {
+        ShowErrorBox(dialog, "Please close all expanded views and try again.", 0, MB_OK | MB_ICONSTOP);
+        return -1;
+    }
     DeleteFileA(path.c_str());
     HFILE file = _lcreat(path.c_str(), 0);
     if (file == HFILE_ERROR) {
@@ -413,12 +420,6 @@ int32_t CalculateCaseAverages(HWND dialog, int32_t processId, float percent, int
     WriteSimReportRecord(file, 0, stamp.data());
     WriteSimReportRecord(file, 1, stamp.data());
 
-    SelectCurrentProcess(processId);
-    if (AnyProcessDialogOpen() != 0) {
-        ShowErrorBox(dialog, "Please close all expanded views and try again.", 0, MB_OK | MB_ICONSTOP);
-        _lclose(file);
-        return -1;
-    }
 
     LibraryCaseSource library;
     CaseAveragingSource& source = TestSource() ? *TestSource() : library;

@@ -3,7 +3,6 @@
 #include "app/tables/windows/analysis_dialogs.h"
 
 #include "app/base/message_boxes.h"
-#include "app/documents/organisation_files.h"
 #include "app/tables/windows/analysis_export.h"
 #include "app/tables/windows/analysis_start.h"
 #include "app/tables/windows/calc_average_dialog.h"
@@ -71,12 +70,12 @@ void Init(HWND dialog) {
     FillAnalysisProcessCombo(dialog, cc::kFirstProcess, g_compare->entries, g_compare->process);
     FillAnalysisProcessCombo(dialog, cc::kSecondProcess, g_compare->entries, g_compare->process);
     // The second folder is the first with its last character replaced by 2.
-    std::string first = OrgFilePath("reports1");
+    std::string first = AnalysisOrgPath("reports1");
     std::string second = first;
     second.back() = '2';
     SetDlgItemTextA(dialog, cc::kFirstFolder, first.c_str());
     SetDlgItemTextA(dialog, cc::kSecondFolder, second.c_str());
-    SetDlgItemTextA(dialog, cc::kOutput, OrgFilePath("output/compare.xlsx").c_str());
+    SetDlgItemTextA(dialog, cc::kOutput, AnalysisOrgPath("output/compare.xlsx").c_str());
     InitAnalysisCommonControls(dialog);
     ShowStamps(dialog);
 }

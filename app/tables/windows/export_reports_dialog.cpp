@@ -7,7 +7,6 @@
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
 #include "app/calc/costs/process_cost_comparison.h"
-#include "app/documents/organisation_files.h"
 #include "app/objectpages/process_services.h"
 #include "app/tables/windows/calc_average_dialog.h"
 #include "app/tables/windows/sim_report_file.h"
@@ -70,8 +69,8 @@ void Init(HWND dialog) {
     const int32_t mode = g_improvement->mode;
     SetWindowTextA(dialog, mode == 0 ? "Export Reports" : mode == 1 ? "Process Cases Reports" : "Summary Reports");
     FillAnalysisProcessCombo(dialog, ic::kProcess, g_improvement->entries, g_improvement->process);
-    SetDlgItemTextA(dialog, ic::kFolder, OrgFilePath("reports").c_str());
-    SetDlgItemTextA(dialog, ic::kOutput, OrgFilePath(mode == 1 ? "output/BPCases.xlsx" : "output/summary.xlsx").c_str());
+    SetDlgItemTextA(dialog, ic::kFolder, AnalysisOrgPath("reports").c_str());
+    SetDlgItemTextA(dialog, ic::kOutput, AnalysisOrgPath(mode == 1 ? "output/BPCases.xlsx" : "output/summary.xlsx").c_str());
     InitAnalysisCommonControls(dialog);
     if (mode == 0) {
         for (int id : {ic::kOutput, 115, ic::kFileType, ic::kGenView, ic::kView}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);

@@ -4,7 +4,6 @@
 #include "app/tables/windows/analysis_dialogs.h"
 
 #include "app/base/message_boxes.h"
-#include "app/documents/organisation_files.h"
 #include "app/tables/windows/analysis_export.h"
 #include "app/tables/windows/analysis_start.h"
 #include "app/tables/windows/calc_average_dialog.h"
@@ -70,9 +69,9 @@ void Init(HWND dialog) {
     SetWindowTextA(dialog, "Redesign Report");
     FillAnalysisProcessCombo(dialog, rc::kAsIs, g_redesign->entries, g_redesign->process);
     FillAnalysisProcessCombo(dialog, rc::kToBe, g_redesign->entries, g_redesign->process);
-    SetDlgItemTextA(dialog, rc::kComparison, OrgFilePath("output/compare.xlsx").c_str());
-    SetDlgItemTextA(dialog, rc::kSummary, OrgFilePath("output/summary.xlsx").c_str());
-    SetDlgItemTextA(dialog, rc::kOutput, OrgFilePath("output/redesign.rtf").c_str());
+    SetDlgItemTextA(dialog, rc::kComparison, AnalysisOrgPath("output/compare.xlsx").c_str());
+    SetDlgItemTextA(dialog, rc::kSummary, AnalysisOrgPath("output/summary.xlsx").c_str());
+    SetDlgItemTextA(dialog, rc::kOutput, AnalysisOrgPath("output/redesign.rtf").c_str());
     InitAnalysisCommonControls(dialog);
     ShowStamps(dialog);
 }

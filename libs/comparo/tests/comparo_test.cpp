@@ -7,6 +7,7 @@
 #include "platform/testing/beside_program.h"
 #include "platform/testing/platform_test.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/workbook_check.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
@@ -285,8 +286,8 @@ TEST_F(ComparoTest, SummaryOfASmallProcess) {
     book.setCurrentSheet(2);  // sheet 1: rows 4 to 6 for the three cases, the average at row 7
     for (int r = 4; r <= 6; ++r) EXPECT_EQ(book.text(r, 2), std::to_string(r - 3)) << r;
     EXPECT_EQ(book.entry(6, 3), "=D6*100");
-    EXPECT_EQ(book.text(7, 1), "Average");
-    EXPECT_EQ(book.entry(7, 3), "=AVERAGE(C4:C6)");
+    EXPECT_EQ(book.text(7, 1), "Total");
+    EXPECT_EQ(book.entry(7, 3), "=D7*100");
     EXPECT_EQ(book.text(4, 4), "0.3433");  // pcs.xlsx gives 34.33 % for case 1
     // Sheet 4 is computed from the case times' average row, wherever it moved.
     book.setCurrentSheet(6);
@@ -314,6 +315,69 @@ TEST_F(ComparoTest, SummaryOfASmallProcess) {
     EXPECT_EQ(book.text(17, 2), "1");
 }
 
+// A decision of 70 and 30 %: the cases report ends in the cases' total, labelled "Total" with their
+// shares summed to 100; the summary's table ends in that total, not in a mean of the two percentages.
+TEST_F(ComparoTest, SummaryProcessCases_EndsInTheCasesTotal) {
+    ReportFolderSpec spec;
+    spec.processCases = 2;
+    const std::string reports = folder("reports", spec);
+    {
+        Workbook pcs;
+        const std::pair<const char*, const char*> rows[] = {{"Case 1", "70"}, {"Case 2", "30"}, {"Total", "100"}};
+        for (int32_t i = 0; i < 3; ++i) {
+            pcs.setEntry(3 + i, 1, rows[i].first);
+            pcs.setEntry(3 + i, 2, rows[i].second);
+        }
+        ASSERT_EQ(pcs.write(reports + "/pcs.xlsx"), 0);
+    }
+    const std::string output = temp_.file("summary.xlsx");
+    ASSERT_EQ(RunPainted([&] { return RunSummary(reports.c_str(), output.c_str()); }), 0);
+    Workbook book = ReadBack(output);
+    book.setCurrentSheet(2);
+    struct Row {
+        int32_t row;
+        const char* label;
+        const char* name;
+        double percent;
+        double share;
+    } const expected[] = {{4, "", "Case 1", 70, 0.7}, {5, "", "Case 2", 30, 0.3}, {6, "Total", "", 100, 1}};
+    for (const Row& e : expected) {
+        SCOPED_TRACE(e.row);
+        EXPECT_EQ(book.text(e.row, 1), e.label);
+        EXPECT_EQ(book.text(e.row, 2), e.name);
+        EXPECT_DOUBLE_EQ(book.number(e.row, 3), e.percent);
+        EXPECT_DOUBLE_EQ(book.number(e.row, 4), e.share);
+    }
+}
+
+// The resources sheet of two resources: each usage figure lands under its heading (the percent
+// used as a fraction under "Utilisation", the hours a year under "Available") and the sheet's
+// formulas work on them.
+TEST_F(ComparoTest, SummaryResources_TwoResourcesFiguresByValue) {
+    ReportFolderSpec spec;  // Clerk and Manager: time 8 and 16 h, cost 40 and 80, units 1 and 2,
+                            // percent used 53 and 54, hours a year 1603 and 1604
+    const std::string reports = folder("reports", spec);
+    const std::string output = temp_.file("summary resources.xlsx");
+    ASSERT_EQ(RunPainted([&] { return RunSummary(reports.c_str(), output.c_str()); }), 0);
+    Workbook book = ReadBack(output);
+    book.setCurrentSheet(13);
+    struct Row {
+        int32_t row;
+        const char* name;
+        double time, cost, number, utilisation, idleCost, available, totalTime, totalCost, spare;
+    };
+    const Row rows[] = {
+        {4, "Clerk", 8, 40, 1, 0.53, 40 * 0.53, 1603, 8, 40 + 40 * 0.53, 1603 - 8},
+        {5, "Manager", 16, 80, 2, 0.54, 80 * 0.54, 1604, 32, 80 + 80 * 0.54, 1604 - 16},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(book.text(r.row, 2), r.name);
+        const double expected[] = {r.time, r.cost, r.number, r.utilisation, r.idleCost, r.available, r.totalTime, r.totalCost, r.spare};
+        for (int32_t c = 3; c <= 11; ++c) EXPECT_NEAR(book.number(r.row, c), expected[c - 3], 1e-6) << "column " << c;
+    }
+}
+
 // Small processes as a new user first simulates them (one case, one resource, one function, short
 // cost lists): no cell of the summary holds or shows an error.
 TEST_F(ComparoTest, SummaryOfSmallProcesses_HoldsNoBrokenFormula) {
@@ -331,6 +395,8 @@ TEST_F(ComparoTest, SummaryOfSmallProcesses_HoldsNoBrokenFormula) {
         {"three cases, one cost entry", 3, 1, 2, 2, 2},
         {"one case, two of each", 1, 2, 2, 2, 2},
         {"five cases, three cost entries", 5, 3, 3, 3, 3},
+        {"one case, no classification values", 1, 1, 1, 1, 0},
+        {"two cases, nothing classified and no cost entries", 2, 0, 1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,7 +417,9 @@ TEST_F(ComparoTest, SummaryOfSmallProcesses_HoldsNoBrokenFormula) {
         Workbook book = ReadBack(output);
         book.setCurrentSheet(7);
         ASSERT_EQ(book.sheetName(7), "Process Costs");
-        if (c.costEntries > 0) EXPECT_GT(book.number(4, 3), 0) << "the costs of the first list";
+        if (c.costEntries > 0) {
+            EXPECT_GT(book.number(4, 3), 0) << "the costs of the first list";
+        }
         for (int s = 1; s <= book.sheetCount(); ++s) {
             book.setCurrentSheet(s);
             for (int r = 1; r <= book.lastRow(); ++r)
@@ -362,6 +430,46 @@ TEST_F(ComparoTest, SummaryOfSmallProcesses_HoldsNoBrokenFormula) {
                 }
         }
     }
+}
+
+// The overview sheet as the analysis program shows it: start and end stay the dates that the
+// export wrote (numbers in a date format), and the process's cost figures stand beside them.
+TEST_F(ComparoTest, SummaryOverview_ShowsItsDatesAsDatesAndTheCostFigures) {
+    ReportFolderSpec spec;
+    const std::string reports = folder("reports", spec);
+    Workbook overview;
+    ASSERT_EQ(overview.read(reports + "/bpbcs.xlsx"), 0);
+    overview.setEntry(3, 2, "46372.83125");  // 12/16/2026 19:57, as the export writes a date
+    overview.setFormat(3, 2, "mm/dd/yyyy hh:mm");
+    overview.setEntry(3, 3, "46377.5");
+    overview.setFormat(3, 3, "mm/dd/yyyy hh:mm");
+    ASSERT_EQ(overview.write(reports + "/bpbcs.xlsx"), 0);
+    const std::string output = temp_.file("summary.xlsx");
+    ASSERT_EQ(RunPainted([&] { return RunSummary(reports.c_str(), output.c_str()); }), 0);
+
+    Workbook book = ReadBack(output);
+    book.setCurrentSheet(8);
+    const double averageCaseCost = book.number(7, 4);  // the case costs' average row, three cases
+    ASSERT_NE(averageCaseCost, 0);
+    book.setCurrentSheet(7);
+    const double processCosts = book.number(4, 15);
+    book.setCurrentSheet(1);
+    EXPECT_DOUBLE_EQ(book.number(4, 7), 46372.83125);
+    EXPECT_EQ(book.format(4, 7), "mm/dd/yyyy hh:mm");
+    EXPECT_DOUBLE_EQ(book.number(4, 8), 46377.5);
+    EXPECT_EQ(book.format(4, 8), "mm/dd/yyyy hh:mm");
+    EXPECT_EQ(book.text(3, 10), "Average Case Cost");
+    EXPECT_DOUBLE_EQ(book.number(4, 10), averageCaseCost);
+    EXPECT_EQ(book.text(3, 11), "Process Costs");
+    EXPECT_DOUBLE_EQ(book.number(4, 11), processCosts);
+    EXPECT_EQ(book.format(4, 10), "\"$\"#,##0.0#;(\"$\"#,##0.0#)");
+    EXPECT_EQ(book.format(4, 11), "\"$\"#,##0.0#;(\"$\"#,##0.0#)");
+    // Another reader takes them as dates and formulas as well.
+    EXPECT_TRUE(KeepWorkbookForCheck(output, "comparo_summary_overview",
+                                     {{"Summary!G4", 'd', "2026-12-16 19:57:00"},
+                                      {"Summary!H4", 'd', "2026-12-21 12:00:00"},
+                                      {"Summary!J4", 'f', "='Case Costs'!D7"},
+                                      {"Summary!K4", 'f', "='Process Costs'!O4"}}));
 }
 
 TEST_F(ComparoTest, SummaryWithoutProcessCasesWritesTheOverviewOnly) {
@@ -376,7 +484,7 @@ TEST_F(ComparoTest, SummaryWithoutProcessCasesWritesTheOverviewOnly) {
     EXPECT_EQ(book.text(4, 9), "0");
     book.setCurrentSheet(2);
     EXPECT_EQ(book.text(4, 2), "");  // nothing past the overview
-    EXPECT_EQ(book.text(6, 1), "Average");
+    EXPECT_EQ(book.text(6, 1), "Total");
 }
 
 TEST_F(ComparoTest, OutputWithoutAFolderIsRefused) {
@@ -494,6 +602,25 @@ TEST_F(ComparoTest, LongerListOfProcessTwoGrowsTheTable) {
     EXPECT_EQ(book.text(7, 2), "Total");
     EXPECT_DOUBLE_EQ(book.number(7, 4), 48);  // the total takes the new row in
     EXPECT_EQ(book.text(12, 2), "Clerk");     // the second table moved down by the new row
+}
+
+// A process without classification values beside one with them: the second classification's
+// list is compared whole, below an empty first list.
+TEST_F(ComparoTest, EmptyFirstClassification_TheSecondIsComparedWhole) {
+    ReportFolderSpec one;
+    one.classification4 = {};
+    ReportFolderSpec two = one;
+    two.scale = 2;
+    const std::string first = folder("one", one);
+    const std::string second = folder("two", two);
+    const std::string output = temp_.file("compare.xlsx");
+    ASSERT_EQ(RunPainted([&] { return RunComparison(first.c_str(), second.c_str(), output.c_str()); }), 0);
+    Workbook book = ReadBack(output);
+    book.setCurrentSheet(11);
+    ASSERT_EQ(book.sheetName(11), "Classification 5");
+    std::vector<std::string> labels;
+    for (int r = 4; r <= book.lastRow() && book.text(r, 2) != "Total"; ++r) labels.push_back(book.text(r, 2));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Workflow", "Waiting"}));
 }
 
 // Lists of no entries or one: the tables keep their total rows, which take in the rows the second

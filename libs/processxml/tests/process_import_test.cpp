@@ -121,6 +121,9 @@ TEST_F(ProcessImportTest, HeaderAndRecord_OfANewProcess) {
     EXPECT_EQ(validFrom.size(), 14u);
     EXPECT_EQ(validFrom.substr(8), "080000");
     for (size_t at = 317; at <= 320; ++at) EXPECT_EQ(header[0][at], 1) << at;
+    // As a process made in the program: zoomed to 8 (its diagram's status box shows "Scale = 8"), 80 at 267.
+    EXPECT_EQ(header[0][243], 8);
+    EXPECT_EQ(Int32At(header[0], 267), 80);
 }
 
 // The process's unit and role are its own elements, not those of a shape inside it.

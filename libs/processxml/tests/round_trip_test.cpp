@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <tuple>
@@ -143,7 +145,8 @@ TEST_F(RoundTripTest, ImportedOrganisation_KeepsRoleAndResourceCosts) {
         int overtimeUnit;
         float perUnit;
     };
-    const Expected expected[] = {{"Clerk", 25.0f, 2, 40.0f, 1, 0.0f}, {"Press", 0.0f, 0, 0.0f, 0, 2.5f}};
+    // The Press has no rates: their units are blank, as the resources dialog stores them.
+    const Expected expected[] = {{"Clerk", 25.0f, 2, 40.0f, 1, 0.0f}, {"Press", 0.0f, 32, 0.0f, 32, 2.5f}};
     const auto currencies = Records(5, "Costs");
     int32_t dollarId = 0;
     for (const auto& c : currencies)
@@ -171,6 +174,102 @@ TEST_F(RoundTripTest, ImportedOrganisation_KeepsRoleAndResourceCosts) {
     presenter_->answerFile(in_.file("exported.xml"));
     ASSERT_EQ(Create_XML(0, host_), 0) << testing::PrintToString(BoxTexts());
     EXPECT_EQ(Canonical(in_.file("exported.xml")), Canonical(in_.file("fixture.xml")));
+}
+
+// Costs as the roles dialog stores them, exported and imported as a new organisation: each rate
+// comes back in its unit, and a cost of 0 (which the document leaves out) with the blank unit the
+// dialog gives a cost of 0, not as a cost per week. A rate the document gives without its unit is
+// taken per month, as an unknown unit is.
+TEST_F(RoundTripTest, RoleCostsExportedAndImportedAgain_KeepTheirUnits_AZeroCostItsBlankUnit) {
+    ASSERT_EQ(Import(ProcessXmlText(kOrganisation), "First", "fixture.xml"), 0) << testing::PrintToString(BoxTexts());
+    ASSERT_EQ(CloseOrganization(), 0);
+    ASSERT_EQ(OpenOrganization(in_.file("First/"), "First.org", true), 0);
+    struct Costs {
+        const char* name;
+        float standard;
+        uint8_t standardUnit;
+        float overtime;
+        uint8_t overtimeUnit;
+        float perUnit;
+        uint8_t standardUnitBack, overtimeUnitBack;
+    };
+    const uint8_t blank = 32;
+    const Costs roles[] = {
+        {"Manager", 65.0f, 2, 0.0f, blank, 0.0f, 2, blank},
+        {"Weekly", 10.0f, 0, 20.0f, 0, 0.0f, 0, 0},
+        {"Daily", 0.0f, blank, 21.0f, 1, 0.0f, blank, 1},
+        {"Hourly", 12.0f, 2, 0.0f, blank, 1.5f, 2, blank},
+        {"By minute", 0.0f, blank, 23.0f, 3, 0.0f, blank, 3},
+        {"Monthly", 14.0f, 4, 0.0f, blank, 0.0f, 4, blank},
+        {"Yearly", 0.0f, blank, 25.0f, 5, 0.0f, blank, 5},
+        {"Month too", 16.0f, 6, 26.0f, 6, 0.0f, 4, 4},
+        {"Per unit", 0.0f, blank, 0.0f, blank, 2.5f, blank, blank},
+        {"Unpaid", 0.0f, blank, 0.0f, blank, 0.0f, blank, blank},
+    };
+    int32_t dollar = 0;
+    for (const auto& c : Records(5, "First"))
+        if (bytes::load_trimmed(c.data(), 4, 36) == "US Dollar(United States) - English") dollar = bytes::load_i32(c.data(), 0);
+    ASSERT_NE(dollar, 0);
+    int32_t id = 800;
+    for (const Costs& c : roles) {
+        std::vector<uint8_t> r(218, 0);
+        bytes::store_i32(r.data(), 0, ++id);
+        bytes::store_padded(r.data(), 4, 35, c.name);
+        r[40] = 2;
+        bytes::store_f32(r.data(), 41, c.standard);
+        r[45] = c.standardUnit;
+        bytes::store_f32(r.data(), 46, c.overtime);
+        r[50] = c.overtimeUnit;
+        bytes::store_f32(r.data(), 51, c.perUnit);
+        bytes::store_i32(r.data(), 55, dollar);
+        ASSERT_EQ(addOrgRecord(3, r), 0) << c.name;
+    }
+    presenter_->clear();
+    presenter_->onDialog("#1000", [](HWND d) { SendMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); });
+    presenter_->answerFile(in_.file("exported.xml"));
+    ASSERT_EQ(Create_XML(0, host_), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("exported.xml"), "round_trip_role_costs_exported.xml");
+    ASSERT_EQ(CloseOrganization(), 0);
+    std::string exported;
+    {
+        std::ifstream file(in_.file("exported.xml"), std::ios::binary);
+        exported.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    ASSERT_NE(exported.find("<RoleName Name=\"Manager\"/>"), std::string::npos);
+    ASSERT_EQ(Import(exported, "Second", "again.xml"), 0) << testing::PrintToString(BoxTexts());
+
+    auto found = [](const std::vector<std::vector<uint8_t>>& records, const std::string& name) -> const std::vector<uint8_t>* {
+        for (const auto& r : records)
+            if (bytes::load_trimmed(r.data(), 4, 36) == name) return &r;
+        return nullptr;
+    };
+    const auto second = Records(3, "Second");
+    for (const Costs& c : roles) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t>* r = found(second, c.name);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ((*r)[40], 2);
+        EXPECT_FLOAT_EQ(bytes::load_f32(r->data(), 41), c.standard);
+        EXPECT_EQ((*r)[45], c.standardUnitBack);
+        EXPECT_FLOAT_EQ(bytes::load_f32(r->data(), 46), c.overtime);
+        EXPECT_EQ((*r)[50], c.overtimeUnitBack);
+        EXPECT_FLOAT_EQ(bytes::load_f32(r->data(), 51), c.perUnit);
+    }
+
+    // Written by hand: a standard rate without its unit, an overtime cost of 0 with one.
+    std::string organisation = kOrganisation;
+    const std::string clerk = "<RoleName Name=\"Clerk\"/>";
+    organisation.insert(organisation.find(clerk) + clerk.size(),
+                        "<RoleCost><OverAllCost><StandardCost><Cost Value=\"5.000000\" Currency=\"\"/></StandardCost>"
+                        "<OverTimeCost><Cost Value=\"0.000000\" Unit=\"Day\" Currency=\"\"/></OverTimeCost></OverAllCost></RoleCost>");
+    ASSERT_EQ(Import(ProcessXmlText(organisation), "Third", "hand.xml"), 0) << testing::PrintToString(BoxTexts());
+    const auto third = Records(3, "Third");
+    const std::vector<uint8_t>* clerkRecord = found(third, "Clerk");
+    ASSERT_NE(clerkRecord, nullptr);
+    EXPECT_FLOAT_EQ(bytes::load_f32(clerkRecord->data(), 41), 5.0f);
+    EXPECT_EQ((*clerkRecord)[45], 4);
+    EXPECT_FLOAT_EQ(bytes::load_f32(clerkRecord->data(), 46), 0.0f);
+    EXPECT_EQ((*clerkRecord)[50], 1);
 }
 
 // The same with two processes: every element the export writes of their shapes, connectors, data

@@ -154,6 +154,26 @@ protected:
     }
     CSheetGrid& grid(int32_t table) { return *GridOfTable(table); }
     std::string cell(int32_t table, int32_t row, int32_t column) { return grid(table).GetCellText(row, column); }
+    // Whether the cell's text, in the table's bold font, fits its column (a cell draws its text
+    // from 5 pixels in and cuts what reaches its last 6).
+    bool fitsItsColumn(int32_t table, int32_t row, int32_t column) {
+        CSheetGrid& g = grid(table);
+        const std::string text = cell(table, row, column);
+        HDC dc = GetDC(view_);
+        LOGFONTA look{};
+        GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof look, &look);
+        look.lfHeight = g.charHeight;
+        look.lfWidth = g.charWidth;
+        look.lfWeight = 700;
+        HFONT font = CreateFontIndirectA(&look);
+        HGDIOBJ old = SelectObject(dc, font);
+        SIZE extent{};
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        SelectObject(dc, old);
+        DeleteObject(font);
+        ReleaseDC(view_, dc);
+        return extent.cx < g.widths[static_cast<size_t>(column - 1)] * g.charWidth - 6;
+    }
 
     HWND view_ = 0;
     HWND tables_ = 0;
@@ -228,25 +248,11 @@ TEST_F(SimTablesWindowTest, TaskResourceAndUnitNamesAreShownWhole) {
     const std::string currency = "EUR   ";
     for (bool signSent : {false, true}) {
         if (signSent) SendMessageA(tables_, 1174, 0, reinterpret_cast<LPARAM>(currency.c_str()));
-        HDC dc = GetDC(view_);
         for (const auto& n : names) {
             SCOPED_TRACE(std::to_string(n.table) + ": " + n.text + (signSent ? " after the currency sign" : ""));
-            CSheetGrid& g = grid(n.table);
             ASSERT_EQ(cell(n.table, n.row, n.column), n.text);
-            LOGFONTA look{};
-            GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof look, &look);
-            look.lfHeight = g.charHeight;
-            look.lfWidth = g.charWidth;
-            look.lfWeight = 700;
-            HFONT font = CreateFontIndirectA(&look);
-            HGDIOBJ old = SelectObject(dc, font);
-            SIZE extent{};
-            GetTextExtentPoint32A(dc, n.text, static_cast<int>(std::strlen(n.text)), &extent);
-            SelectObject(dc, old);
-            DeleteObject(font);
-            EXPECT_LT(extent.cx, g.widths[static_cast<size_t>(n.column - 1)] * g.charWidth - 6);
+            EXPECT_TRUE(fitsItsColumn(n.table, n.row, n.column));
         }
-        ReleaseDC(view_, dc);
     }
     EXPECT_GE(grid(3).widths[1], static_cast<int32_t>(std::strlen("Total Duration(d) ")) + 2) << "titles stay whole";
 }
@@ -448,13 +454,19 @@ std::vector<std::pair<int, std::string>>& FormatRequests() {
     return requests;
 }
 
+// What the host gives for every stamp.
+std::string& FormattedStamp() {
+    static std::string text = "15.12.2026 08:00";
+    return text;
+}
+
 LRESULT CALLBACK FormattingHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != 26909) return DefWindowProcA(window, message, wParam, lParam);
     auto* block = reinterpret_cast<uint8_t*>(lParam);
     const auto* stamp = static_cast<const char*>(ResolveAddressToken(bytes::load_u32(block, 5)));
     auto* buffer = static_cast<char*>(ResolveAddressToken(bytes::load_u32(block, 9)));
     FormatRequests().push_back({block[4], stamp != nullptr ? std::string(stamp, 14) : std::string()});
-    if (buffer != nullptr) std::strcpy(buffer, "15.12.2026 08:00");
+    if (buffer != nullptr) std::strcpy(buffer, FormattedStamp().c_str());
     return 0;
 }
 
@@ -472,6 +484,37 @@ TEST_F(SimTablesWindowTest, DatesAreShownAsTheHostFormatsADateAndTime) {
     EXPECT_EQ(FormatRequests()[0], (std::pair<int, std::string>{6, "20261215080000"}));
     EXPECT_EQ(FormatRequests()[1], (std::pair<int, std::string>{6, "00000000000000"}));  // "**********"
     EXPECT_EQ(JobRegister()[0].startDate, "15.12.2026 08:00");
+    SetCommWndTabulon(0);
+    DestroyWindow(host);
+}
+
+// The jobs table's names and the long dates the host gives are shown whole, also after the
+// currency sign fits the columns to their titles again.
+TEST_F(SimTablesWindowTest, JobNamesAndDatesAreShownWhole) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = FormattingHostProc;
+    wc.lpszClassName = "TablesLongDateHost";
+    RegisterClassA(&wc);
+    HWND host = CreateWindowExA(0, "TablesLongDateHost", "", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    SetCommWndTabulon(host);
+    FormattedStamp() = "Thursday, December 17, 2026 07:57:00 PM";
+    open();
+    sendJob({"Job No 1", 1, 0, 1, {3600, 3600, 1800, 0, 0, 0, 0, 0}, 10.0f}, 1);
+    sendJob({"Job No 12", 2, 0, 1, {7200, 7200, 3600, 0, 0, 0, 0, 0}, 30.0f}, 1);
+    SendMessageA(tables_, 1726, 0, 0);
+    const std::string currency = "EUR   ";
+    for (bool signSent : {false, true}) {
+        if (signSent) SendMessageA(tables_, 1174, 0, reinterpret_cast<LPARAM>(currency.c_str()));
+        for (int32_t row : {1, 2})
+            for (int32_t column : {1, 2, 3}) {
+                SCOPED_TRACE("row " + std::to_string(row) + " column " + std::to_string(column) +
+                             (signSent ? " after the currency sign" : ""));
+                ASSERT_FALSE(cell(1, row, column).empty());
+                EXPECT_TRUE(fitsItsColumn(1, row, column)) << cell(1, row, column);
+            }
+    }
+    EXPECT_EQ(cell(1, 2, 2), "Thursday, December 17, 2026 07:57:00 PM ");
+    FormattedStamp() = "15.12.2026 08:00";
     SetCommWndTabulon(0);
     DestroyWindow(host);
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,72 @@ TEST_F(SimDrawingTest, AYesNoDecisionWithLabelChoice3ShowsBothShares) {
     EXPECT_EQ(texts(draw(decision)), (std::vector<std::string>{"Y = 70", "N = 30"}));
     view_->kindDisplay[6].labelChoices[1] = 1;
     EXPECT_EQ(texts(draw(decision)), (std::vector<std::string>{"In stock?"}));
+}
+
+// At the view's usual cell size and label font, the shares of a yes/no decision keep their lines
+// ("N =" over "30" before) and both lines of a task's durations are drawn whole (the second was cut
+// at the bottom of its box).
+TEST_F(SimDrawingTest, SharesAndDurations_KeepTheirLinesWhole) {
+    KitGridSettings grid;
+    grid.cellSize = 80;
+    view_->expandedDiagram->ApplyGridSettings(grid);
+    LOGFONTA look{};
+    look.lfHeight = -17;
+    std::strcpy(look.lfFaceName, "DejaVu Sans");
+    HFONT font = CreateFontIndirectA(&look);
+    for (int kind : {0, 6}) view_->kindDisplay[static_cast<size_t>(kind)].fonts[1] = static_cast<uint32_t>(font);
+
+    ElementRecord r = WaveRecord(8, 50, "Approved?");
+    bytes::store_i32(r.data(), 259, 2);
+    auto* decision = static_cast<CSimDecision*>(make(r));
+    link(decision, task(51, "Approve"), 151)->branchAnswer = 1;
+    link(decision, task(52, "Return"), 152)->branchAnswer = 0;
+    decision->AddBranch(151, "Yes", 0.7f);
+    decision->AddBranch(152, "No", 0.3f);
+    decision->SortAndNormaliseBranches();
+    view_->kindDisplay[6].labelChoices[1] = 3;
+    view_->kindDisplay[6].labelChoices[0] = 0;
+    ElementRecord t = WaveRecord(1, 53, "Receive");
+    bytes::store_f32(t.data(), 263, 1.0f);
+    t[267] = 1;
+    bytes::store_f32(t.data(), 360, 1.0f);
+    t[364] = 1;
+    CSimElement* receive = make(t);
+    view_->kindDisplay[0].labelChoices[1] = 5;
+    view_->kindDisplay[0].labelChoices[0] = 0;
+
+    std::vector<DrawCall> calls = draw(decision);
+    const std::vector<DrawCall> more = draw(receive);
+    calls.insert(calls.end(), more.begin(), more.end());
+    const HGDIOBJ old = SelectObject(dc_, font);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc_, &metrics);
+    int checked = 0;
+    for (const DrawCall& c : calls) {
+        if (c.name != "DrawText") continue;
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(c.args.size(), 4u);
+        const int width = c.args[2] - c.args[0], height = c.args[3] - c.args[1];
+        int widest = 0, lines = 0;
+        for (size_t from = 0; from <= c.text.size();) {
+            size_t end = c.text.find("\r\n", from);
+            const std::string line = c.text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+            SIZE extent{};
+            GetTextExtentPoint32A(dc_, line.c_str(), static_cast<int>(line.size()), &extent);
+            widest = std::max(widest, static_cast<int>(extent.cx));
+            ++lines;
+            if (end == std::string::npos) break;
+            from = end + 2;
+        }
+        if (widest > width) EXPECT_EQ(c.format & DT_WORDBREAK, 0u) << widest << " wide in " << width;
+        if (widest > width || lines * metrics.tmHeight > height)
+            EXPECT_NE(c.format & DT_NOCLIP, 0u) << lines << " lines in " << height;
+        ++checked;
+    }
+    SelectObject(dc_, old);
+    EXPECT_EQ(checked, 3);
+    for (int kind : {0, 6}) view_->kindDisplay[static_cast<size_t>(kind)].fonts[1] = 0;
+    DeleteObject(font);
 }
 
 TEST_F(SimDrawingTest, TheViewsPicturesAndCursorsAreDrawnByTheLibrary) {

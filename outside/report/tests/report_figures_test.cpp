@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -87,9 +88,33 @@ TEST(ReportFigures, ConditionsAndResources) {
     ASSERT_EQ(BuildReportSheet(path, {1, 15, 16}, 6, " ", "t", -1, 0, sheet), 0);
     ASSERT_EQ(sheet.size(), 3u);
     EXPECT_EQ(ReportRowTexts(sheet[2]), (std::vector<std::string>{"In stock?", "Yes", "40"}));
-    ASSERT_EQ(BuildReportSheet(path, {1, 30, 45, 5}, 7, " ", "t", -1, 0, sheet), 0);
-    EXPECT_EQ(sheet[2][0], "Clerk");
-    EXPECT_EQ(sheet[2][1], "3");
+}
+
+// The resources come in the columns the summary workbook takes them from (name, time, cost), and
+// the label row closes the list: the summary counts the resources as the rows above it.
+TEST(ReportFigures, ResourcesListTimeAndCostFirstAndEndWithTheLabelRow) {
+    TempFolder folder;
+    std::vector<uint8_t> file = TwoCaseFile();
+    file.insert(file.begin() + 4 * static_cast<std::ptrdiff_t>(kRec), kRec, 0);
+    PutI(file, kRec + 302, 2);
+    const size_t clerk = 3 * kRec, manager = 4 * kRec;
+    PutF(file, clerk + 10732, 16.0f);
+    file[clerk + 10732 + 4] = 2;  // hours
+    PutF(file, clerk + 10876, 320.0f);
+    PutS(file, clerk + 319, "$");
+    PutS(file, manager, "Manager");
+    PutF(file, manager + 278, 1);
+    PutF(file, manager + 10732, 8.0f);
+    file[manager + 10732 + 4] = 2;
+    PutF(file, manager + 10876, 520.0f);
+    PutS(file, manager + 319, "$");
+    ReportSheet sheet;
+    ASSERT_EQ(BuildReportSheet(Write(folder, file), {1, 30, 45, 5}, 7, " ", "t", 2, 0, sheet), 0);
+    ASSERT_EQ(sheet.size(), 5u);
+    EXPECT_EQ(ReportRowTexts(sheet[1]), (std::vector<std::string>{"Resource", "Time", "Cost", "Quantity"}));
+    EXPECT_EQ(ReportRowTexts(sheet[2]), (std::vector<std::string>{"Clerk", "16", "$320", "3"}));
+    EXPECT_EQ(ReportRowTexts(sheet[3]), (std::vector<std::string>{"Manager", "8", "$520", "1"}));
+    EXPECT_EQ(ReportRowTexts(sheet[4]), (std::vector<std::string>{" ", "24", "$840", "4"}));
 }
 
 TEST(ReportFigures, TheOverviewRowHoldsTheProcessCasesInColumnFour) {

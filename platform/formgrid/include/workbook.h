@@ -145,6 +145,11 @@ private:
 // for ordinary magnitudes ("3", "2.5", "-0.125").
 std::string WorkbookNumberText(double value);
 
+// A number as a cell shows it under its number format: a date and time in a date format
+// ("12/16/2026 19:57"), a figure with the sign, groups and decimals of a plain figure format; else
+// the shortest notation.
+std::string NumberShownByFormat(double value, const std::string& format);
+
 // A number typed into a cell: sign, digits with at most one decimal point ('.' or the user's
 // separator), an optional exponent. Nothing else.
 bool ReadWorkbookEntryNumber(const std::string& entry, double* value);

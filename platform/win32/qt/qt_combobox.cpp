@@ -9,10 +9,12 @@
 #include "user/combobox_internal.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QTimer>
@@ -25,9 +27,32 @@ namespace {
 
 bool ownerDrawn(HWND hwnd) { return (StyleOf(hwnd) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
 
+// The list drops below its field (above it where the screen has no room below), as a drop-down
+// list does. The toolkit's own style lays a list without an edit field over the field with the
+// current item upon it, so that the list stood elsewhere each time the choice had changed.
+class DropBelowStyle : public QProxyStyle {
+public:
+    explicit DropBelowStyle(const QString& base) : QProxyStyle(base) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* answer) const override {
+        if (hint == SH_ComboBox_Popup) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+// One for every list, owned by the application object.
+QStyle* dropBelowStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new DropBelowStyle(QApplication::style()->name());
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
 class ComboWidget : public QComboBox, public NativeControl {
 public:
     ComboWidget(HWND hwnd, QWidget* parent) : QComboBox(parent), hwnd_(hwnd) {
+        setStyle(dropBelowStyle());
         setEditable(ComboHasEdit(hwnd));
         setInsertPolicy(QComboBox::NoInsert);
         if (ownerDrawn(hwnd)) setItemDelegate(CreateOwnerDrawDelegate(hwnd, ODT_COMBOBOX, this));

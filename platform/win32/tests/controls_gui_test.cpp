@@ -352,6 +352,40 @@ TEST_F(NativeControls, ComboBoxPopupChoicesAndCancelsNotifyInOrder) {
     EXPECT_FALSE(combo->view()->isVisible());
 }
 
+// The list of a drop-down list opens below its field, leaving the field and its choice in sight, and
+// at the same place whatever was chosen the time before (the roles' unit lists, opened again after
+// a choice, stood over the field with their last item upon it).
+TEST_F(NativeControls, DropDownListOpensBelowItsFieldEachTime) {
+    HWND cb = make("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 224, 120, 24);
+    for (const char* t : {"Year", "Month", "Week", "Day", "Hour", "Minute"}) SendMessageA(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    auto* combo = widget<QComboBox>(cb);
+    ASSERT_NE(combo, nullptr);
+    const QRect field(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+    auto opened = [&](const char* when) {
+        SCOPED_TRACE(when);
+        combo->showPopup();
+        Pump();
+        QWidget* list = combo->view()->window();
+        EXPECT_TRUE(list->isVisible());
+        const QRect at = list->geometry();
+        EXPECT_GE(at.top(), field.bottom()) << "the list covers the field: list at " << at.top() << ", field "
+                                            << field.top() << " to " << field.bottom();
+        EXPECT_LE(at.top(), field.bottom() + 2);
+        EXPECT_EQ(at.left(), field.left());
+        combo->hidePopup();
+        Pump();
+        return at.topLeft();
+    };
+    const QPoint first = opened("nothing chosen");
+    SendMessageA(cb, CB_SETCURSEL, 5, 0);  // the last item, as a user's choice leaves it
+    Pump();
+    const QPoint second = opened("the last item chosen");
+    EXPECT_EQ(second, first);
+    SendMessageA(cb, CB_SETCURSEL, 2, 0);
+    Pump();
+    EXPECT_EQ(opened("an item in the middle chosen"), first);
+}
+
 TEST_F(NativeControls, ScrollBarActionsReachTheParentWhichPlacesTheThumb) {
     HWND sb = make("ScrollBar", "", SBS_HORZ, 301, 150, 16);
     SendMessageA(sb, SBM_SETRANGE, 0, 10);

@@ -32,6 +32,8 @@ protected:
         summary.setEntry(1, 1, "Summary");
         for (int32_t row = 2; row <= 8; ++row) summary.setEntry(row, 1, "row " + std::to_string(row));
         summary.setEntry(5, 2, "five");
+        summary.setEntry(4, 7, "46372.83125");  // the overview's start, a date as the summary keeps it
+        summary.setFormat(4, 7, "mm/dd/yyyy hh:mm");
         std::filesystem::create_directories(folder_.path() + "/out");
         path_ = folder_.path() + "/out/s.xlsx";
         ASSERT_EQ(summary.write(path_), 0);
@@ -86,6 +88,20 @@ TEST_F(GaugeonFrameTest, Start_ShowsTheSummary_WithTheDocumentMenu_AndTells1194W
     ::GetClientRect(view()->Grid(), &grid);
     EXPECT_EQ(grid.right, client.right);
     EXPECT_EQ(grid.bottom, client.bottom);
+}
+
+// A number in a date format is shown as its date (the day count before), and stays that number
+// in the date format when the workbook is saved again.
+TEST_F(GaugeonFrameTest, ADateIsShownAsADate_AndSavedAsTheSameNumber) {
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(gridText(4, 7), "12/16/2026 19:57");
+    const std::string target = folder_.file("dates.xlsx");
+    presenter_->answerFile(target, 1);
+    command(gaugeon_id::SaveAs);
+    Workbook written;
+    ASSERT_EQ(written.read(target), 0);
+    EXPECT_DOUBLE_EQ(written.number(4, 7), 46372.83125);
+    EXPECT_EQ(written.format(4, 7), "mm/dd/yyyy hh:mm");
 }
 
 TEST_F(GaugeonFrameTest, SaveAs_OldTypesRefusedWithTheMessage_TheWorkbookTypeWrites) {

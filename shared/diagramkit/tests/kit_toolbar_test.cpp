@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -148,6 +149,33 @@ TEST_F(KitToolBarTest, ButtonsJoinTheHoverTipsWhenMadeAndLeaveWhenGone) {
         EXPECT_EQ(report.lParam, 0);
     }
     EXPECT_EQ(CountLiveHandles().gdiObjects, gdiBefore - 12);  // each button's three pictures
+}
+
+// A bar that another takes the place of: its buttons leave the tips (so the tip of the button
+// under the mouse goes) and join them again, once, when the bar comes back.
+TEST_F(KitToolBarTest, AHiddenBarsButtonsLeaveTheTipsUntilItIsShownAgain) {
+    CKitToolBar* bar = makeBar();
+    const std::vector<int32_t> tips = {520, 524, 530, 554};
+    auto told = [&](bool joined) {
+        std::vector<std::pair<WPARAM, LPARAM>> got, expected;
+        for (const Report& r : Reports())
+            if (r.message == 1125u) got.emplace_back(r.wParam, r.lParam);
+        for (int i = 0; i < 4; ++i)
+            expected.emplace_back(static_cast<WPARAM>(bar->buttons[i]->window), joined ? tips[static_cast<size_t>(i)] : 0);
+        return got == expected;
+    };
+    Reports().clear();
+    bar->Hide();
+    EXPECT_TRUE(told(false));
+    Reports().clear();
+    bar->Hide();
+    EXPECT_TRUE(Reports().empty()) << "hidden twice, told once";
+    bar->Show();
+    EXPECT_TRUE(told(true));
+    Reports().clear();
+    bar->Show();
+    EXPECT_TRUE(Reports().empty()) << "shown twice, told once";
+    DestroyWindow(bar->window);
 }
 
 // A bar whose window was never made (a view shown nowhere) gives its buttons' pictures back when

@@ -35,6 +35,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -434,6 +435,44 @@ TEST_F(AnalysisDialogsTest, SummaryDialog_ExportThenOkStartsTheProgram_ItsFinish
     EXPECT_TRUE(FileExists(orgFile("output/summary.xlsx")));
     EXPECT_TRUE(PumpPastMarker()) << "the marker post sent behind the program's finish did not come";
     EXPECT_TRUE(IsWindow(frame_)) << "a summary program is left open for its user";
+}
+
+// The folders and files the analysis dialogs offer are shown as this machine writes paths, also
+// when the organisation was opened through a path in Windows form (as the file dialogs give it).
+TEST_F(AnalysisDialogsTest, OfferedPaths_AreShownInThisMachinesForm) {
+    ASSERT_EQ(CloseOrganization(), 0);
+    std::string windowsFolder = orgFolder();
+    std::replace(windowsFolder.begin(), windowsFolder.end(), '/', '\\');
+    ASSERT_EQ(CreateOrganization(windowsFolder, "WIN.ORG"), 0);
+    const int32_t id = newProcess("Orders", 3);
+    std::vector<std::pair<std::string, std::string>> shown;  // dialog and item, text
+    auto take = [&](HWND d, std::initializer_list<int> ids) {
+        char caption[64] = {};
+        GetWindowTextA(d, caption, sizeof caption);
+        for (int item : ids) {
+            char text[300] = {};
+            GetDlgItemTextA(d, item, text, sizeof text);
+            shown.emplace_back(std::string(caption) + " " + std::to_string(item), text);
+        }
+        EndDialog(d, IDCANCEL);
+    };
+    presenter_->onDialog("IMPROVEMENT", [&](HWND d) { take(d, {improvement_control::kFolder, improvement_control::kOutput}); });
+    presenter_->onDialog("COMPARE", [&](HWND d) {
+        take(d, {compare_control::kFirstFolder, compare_control::kSecondFolder, compare_control::kOutput});
+    });
+    presenter_->onDialog("REDESIGN", [&](HWND d) {
+        take(d, {redesign_control::kComparison, redesign_control::kSummary, redesign_control::kOutput});
+    });
+    for (int mode : {0, 1, 2}) ShowExportReportsDialog(frame_, id, mode);
+    ShowCompareReportDialog(frame_, id, 3);
+    ShowRedesignReportDialog(frame_, id, 4);
+    const std::vector<std::string> expected = {
+        "reports", "output/summary.xlsx", "reports", "output/BPCases.xlsx", "reports", "output/summary.xlsx",
+        "reports1", "reports2", "output/compare.xlsx",
+        "output/compare.xlsx", "output/summary.xlsx", "output/redesign.rtf"};
+    ASSERT_EQ(shown.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(shown[i].second, orgFile(expected[i])) << shown[i].first;
 }
 
 // "Comparison Report": View Output before an export gives the note; the summary library's return

@@ -165,9 +165,12 @@ TEST_F(AnalysisSheetsTest, ProcessInfoSheetMovesTheResourcesAsideAndPlacesTheCos
     // Cost kind 1 (indirect items) from row 3 in columns 4 and 5.
     EXPECT_EQ(sheet.cell(3, 4), "Clerk");
     EXPECT_FALSE(sheet.cell(3, 5).empty());
-    // The clerk's usage row: name, units, hours a year, percent used, hours used; the printer keeps
+    // The clerk's usage row under its headings ("Name", "Allocated", "Percent used", "HPY", "Hours
+    // available Per Year"): name, units, percent used, hours a year, hours used; the printer keeps
     // its zeros and the total row none.
-    const std::vector<std::string> usage = {"Clerk", Number(3), Number(1000), Number(50), Number(1500)};
+    EXPECT_EQ(sheet.cell(2, 31), "Percent used");
+    EXPECT_EQ(sheet.cell(2, 32), "HPY");
+    const std::vector<std::string> usage = {"Clerk", Number(3), Number(50), Number(1000), Number(1500)};
     for (int32_t c = 0; c < 5; ++c) EXPECT_EQ(sheet.cell(3, 29 + c), usage[static_cast<size_t>(c)]) << c;
     for (int32_t c = 29; c <= 33; ++c) EXPECT_EQ(sheet.cell(4, c), "0") << c;
     EXPECT_EQ(sheet.cell(5, 29), "");

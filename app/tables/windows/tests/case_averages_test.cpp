@@ -216,6 +216,36 @@ TEST_F(CaseAveragesTest, KindsOtherThanThreeAndFourMakeNoFile) {
     }
 }
 
+// Refused while an expanded view is open: no report file is made, and one made earlier stays as it was.
+TEST_F(CaseAveragesTest, RefusedWhileAnExpandedViewIsOpen_LeavesTheReportFileAsItWas) {
+    for (bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "an earlier report" : "no earlier report");
+        std::string path;
+        const int32_t id = process(3, &path);
+        if (earlier) {
+            std::ofstream(path, std::ios::binary) << "earlier report";
+        }
+        HWND expanded = CreateWindowExA(0, "STATIC", "Expanded Process", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+        SetProcessDialogRef(id, expanded);
+        FakeCases cases({100});
+        SetCaseAveragingSourceForTests(&cases);
+        presenter_->clear();
+        EXPECT_EQ(RunCaseAveragesForProcess(0, id, true, 3, 100.0f, 0, ""), -1);
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{"Please close all expanded views and try again."});
+        EXPECT_FALSE(cases.started_);
+        if (earlier) {
+            std::ifstream in(path, std::ios::binary);
+            EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "earlier report");
+        } else {
+            EXPECT_FALSE(FileExists(path));
+        }
+        ClearProcessDialogRef(expanded);
+        DestroyWindow(expanded);
+        CloseProcess(id);
+        std::remove(path.c_str());
+    }
+}
+
 TEST_F(CaseAveragesTest, NoSimulationViewLeavesTheStampAndAnEmptySummary) {
     std::string path;
     const int32_t id = process(3, &path);

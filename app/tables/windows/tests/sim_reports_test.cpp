@@ -408,6 +408,12 @@ TEST_F(SimReportsTest, Export_MakesTheFolder_WritesTheWorkbooksThatLoadBackEqual
             EXPECT_STREQ(heading, "Name");
             GridGetCellText(loaded, 1, 25, heading, sizeof heading);
             EXPECT_STREQ(heading, "Orders \\ Report: Business Process Resources");
+            // A process without resources: the label row alone closes the list, and the usage
+            // columns beside it keep no zeros.
+            GridGetCellText(loaded, 3, 25, heading, sizeof heading);
+            EXPECT_STREQ(heading, " ");
+            GridGetCellText(loaded, 3, 29, heading, sizeof heading);
+            EXPECT_STREQ(heading, "");
         }
         DestroyWindow(loaded);
     }

@@ -546,7 +546,9 @@ TEST_F(TableWindowsTest, QuickChart_WorkCost_ChartsTheCostsTheCalculationCompute
 }
 
 // The time a task requires is a duration: the chart adds the tasks' times in the organisation's
-// unit and its legend names that unit ("In Days"), not "In Unit".
+// unit and its legend names that unit ("In Days"), not "In Unit". A decision keeps its two branch
+// percentages where a task keeps its durations: the chart leaves it out (its 70/30 split came out
+// as "Approved?" 150 days, the 30 read as weeks).
 TEST_F(TableWindowsTest, QuickChart_ActivityTime_ChartsDurationsInTheOrganisationsUnit) {
     namespace el = records::element_record;
     const int32_t process = newProcess("Orders", 3);
@@ -555,17 +557,18 @@ TEST_F(TableWindowsTest, QuickChart_ActivityTime_ChartsDurationsInTheOrganisatio
     const struct {
         int32_t key;
         const char* name;
-        float working;
-        uint8_t unit;  // 1 days
-    } tasks[] = {{1, "Pack", 2.0f, 1}, {2, "Ship", 3.0f, 1}};
+        uint8_t kind;
+        float working, elapsed;  // a decision's: its two percentages
+        uint8_t unit;            // 1 days
+    } tasks[] = {{1, "Pack", 1, 2.0f, 2.0f, 1}, {3, "Approved?", 8, 30.0f, 70.0f, 0}, {2, "Ship", 1, 3.0f, 3.0f, 1}};
     for (const auto& t : tasks) {
         records::RecordBuffer element(el::size);
         element.set(el::key, t.key);
         element.set(el::name, t.name);
-        element.set(el::kind, uint8_t{1});
+        element.set(el::kind, t.kind);
         element.set(el::working_duration, t.working);
         element.set(el::working_unit, t.unit);
-        element.set(el::elapsed_duration, t.working);
+        element.set(el::elapsed_duration, t.elapsed);
         element.set(el::elapsed_unit, t.unit);
         element.set(el::calendar, 1);
         ASSERT_EQ(RunRepoRequest(repo_op::Add, el::table.number, 1, 1, element.data()).status, 0);
