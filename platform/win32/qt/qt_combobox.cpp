@@ -9,12 +9,11 @@
 #include "user/combobox_internal.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProxyStyle>
+#include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QTimer>
@@ -27,32 +26,9 @@ namespace {
 
 bool ownerDrawn(HWND hwnd) { return (StyleOf(hwnd) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
 
-// The list drops below its field (above it where the screen has no room below), as a drop-down
-// list does. The toolkit's own style lays a list without an edit field over the field with the
-// current item upon it, so that the list stood elsewhere each time the choice had changed.
-class DropBelowStyle : public QProxyStyle {
-public:
-    explicit DropBelowStyle(const QString& base) : QProxyStyle(base) {}
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* answer) const override {
-        if (hint == SH_ComboBox_Popup) return 0;
-        return QProxyStyle::styleHint(hint, option, widget, answer);
-    }
-};
-
-// One for every list, owned by the application object.
-QStyle* dropBelowStyle() {
-    static QPointer<QStyle> style;
-    if (!style) {
-        style = new DropBelowStyle(QApplication::style()->name());
-        style->setParent(QCoreApplication::instance());
-    }
-    return style;
-}
-
 class ComboWidget : public QComboBox, public NativeControl {
 public:
     ComboWidget(HWND hwnd, QWidget* parent) : QComboBox(parent), hwnd_(hwnd) {
-        setStyle(dropBelowStyle());
         setEditable(ComboHasEdit(hwnd));
         setInsertPolicy(QComboBox::NoInsert);
         if (ownerDrawn(hwnd)) setItemDelegate(CreateOwnerDrawDelegate(hwnd, ODT_COMBOBOX, this));
@@ -79,7 +55,7 @@ public:
         if (s->droppedWidth > 0) view()->setMinimumWidth(s->droppedWidth);
         if (!inPopupCall_) {
             bool shown = view()->isVisible();
-            if (s->dropped && !shown && isVisible()) QComboBox::showPopup();
+            if (s->dropped && !shown && isVisible()) openList();
             if (!s->dropped && shown) QComboBox::hidePopup();
         }
         setEnabled(IsWindowEnabled(hwnd_));
@@ -91,7 +67,7 @@ public:
         inPopupCall_ = true;
         if (!syncing_) ComboBoxUserDropDown(hwnd_, true);
         inPopupCall_ = false;
-        if (IsWindow(hwnd_)) QComboBox::showPopup();
+        if (IsWindow(hwnd_)) openList();
     }
 
     void hidePopup() override {
@@ -142,6 +118,24 @@ protected:
     }
 
 private:
+    // The list drops below its field (above it where the screen has no room below), as a drop-down
+    // list does. The toolkit's own style lays a list without an edit field over the field with the
+    // current item upon it, so that the list stood elsewhere each time the choice had changed. The
+    // style is left as it is: its drawing of the field follows the same hint.
+    void openList() {
+        QComboBox::showPopup();
+        QWidget* list = view()->window();
+        if (list == nullptr || list == window() || !list->isVisible()) return;
+        const QPoint fieldTop = mapToGlobal(QPoint(0, 0));
+        QPoint at(fieldTop.x(), fieldTop.y() + height());
+        if (const QScreen* shownOn = screen()) {
+            const QRect room = shownOn->availableGeometry();
+            if (at.y() + list->height() > room.bottom() + 1 && fieldTop.y() - list->height() >= room.top())
+                at.setY(fieldTop.y() - list->height());
+        }
+        list->move(at);
+    }
+
     // The toolkit's field leaves a narrow list (the diagram bars' zoom list is 43 wide) too little
     // room for its choice; such a choice is drawn from just inside the frame up to the arrow's glyph,
     // which stands in the middle of the arrow's part.
