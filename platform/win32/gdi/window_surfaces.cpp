@@ -56,18 +56,26 @@ WindowPaint* WindowPaintState(HWND hwnd) {
     return &p;
 }
 
+namespace {
+
+// Brings `image` to `size`, keeping what it showed at its top left and filling the rest.
+void ResizeKeeping(QImage& image, const QSize& size, const QColor& fill) {
+    if (image.size() == size) return;
+    QImage resized(size, QImage::Format_RGB32);
+    resized.fill(fill);
+    if (!image.isNull() && !resized.isNull()) {
+        QPainter keep(&resized);
+        keep.drawImage(0, 0, image);
+    }
+    image = resized;
+}
+
+}  // namespace
+
 QImage* WindowSurface(HWND hwnd) {
     WindowPaint* p = WindowPaintState(hwnd);
     if (!p) return nullptr;
-    if (p->surface.size() != p->client) {
-        QImage grown(p->client, QImage::Format_RGB32);
-        grown.fill(Qt::white);
-        if (!p->surface.isNull() && !grown.isNull()) {
-            QPainter keep(&grown);
-            keep.drawImage(0, 0, p->surface);
-        }
-        p->surface = grown;
-    }
+    ResizeKeeping(p->surface, p->client, Qt::white);
     return &p->surface;
 }
 
@@ -88,15 +96,7 @@ QImage* FrameSurface(HWND hwnd) {
 QImage* OverlaySurface(HWND hwnd) {
     WindowPaint* p = WindowPaintState(hwnd);
     if (!p) return nullptr;
-    if (p->overlay.size() != p->client) {
-        QImage resized(p->client, QImage::Format_RGB32);
-        resized.fill(Qt::black);
-        if (!p->overlay.isNull() && !resized.isNull()) {
-            QPainter keep(&resized);
-            keep.drawImage(0, 0, p->overlay);
-        }
-        p->overlay = resized;
-    }
+    ResizeKeeping(p->overlay, p->client, Qt::black);
     return &p->overlay;
 }
 
