@@ -2,6 +2,8 @@
 // grown rows and the length of lists.
 #include "libs/comparo/reports_run.h"
 
+#include <cctype>
+
 namespace {
 
 // Cell texts that the numeric and unit copies read are handled up to 99 characters.
@@ -42,7 +44,9 @@ void CopyColumnStripUnit(ProcessingReports& r, int32_t srcCol, int32_t srcRow, i
     r.lastCopiedText = r.source.text(srcRow, srcCol);
     for (int32_t i = 0; i < count; ++i) {
         std::string text = CellTextUpTo99(r.source, srcRow + i, srcCol);
-        if (!text.empty()) {
+        // Only a letter is a unit: the result workbooks also hold plain numbers, whose last digit
+        // belongs to the value.
+        if (!text.empty() && std::isalpha(static_cast<unsigned char>(text.back()))) {
             r.unitLetter = text.back();
             text.pop_back();
         }

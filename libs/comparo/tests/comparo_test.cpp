@@ -164,6 +164,30 @@ TEST_F(ComparoTest, ColumnCopiesStripUnitsAndCodesAndScale) {
     EXPECT_DOUBLE_EQ(r.output.number(6, 4), 0.45);  // still a number to the workbook
 }
 
+// The result workbooks write their times as plain numbers: only a trailing letter is a unit to take
+// off, a last digit belongs to the value (0.46 had become 0.4, 0.04 had become 0.0).
+TEST_F(ComparoTest, ColumnCopyStripUnit_KeepsAPlainNumberWhole) {
+    struct Case {
+        const char* source;
+        const char* copied;
+        char unit;
+    };
+    const Case cases[] = {
+        {"0.46", "0.46", 0},
+        {"0.04", "0.04", 0},
+        {"3", "3", 0},
+        {"0.46d", "0.46", 'd'},
+        {"2.5W", "2.5", 'W'},
+    };
+    for (const Case& c : cases) {
+        ProcessingReports r;
+        r.source.setEntry(3, 1, c.source);
+        CopyColumnStripUnit(r, 1, 3, 1, 2, 4);
+        EXPECT_EQ(r.output.text(4, 2), c.copied) << c.source;
+        EXPECT_EQ(r.unitLetter, c.unit) << c.source;
+    }
+}
+
 TEST_F(ComparoTest, AddColumnNumbersAddsToWhatTheTargetHolds) {
     ProcessingReports r;
     r.second.setEntry(4, 3, "2.5");
