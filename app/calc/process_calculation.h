@@ -53,7 +53,8 @@ uint8_t* ComputeLeadTime(uint8_t* processRecord);
 // The elapsed lead time a summary shows, in the process record buffer: the stored one, or, where
 // none is stored (only a generated case stores its times; saving a standard or design-flow process
 // keeps them), one worked out from the process's start into the buffer alone. The calculation
-// state is left as it was. 0 when the buffer holds a lead time, 1 when none could be worked out.
+// state is left as it was. 0 when the buffer holds a lead time, 1 when none could be worked out,
+// 2 when the process has no start date to work one out from.
 int32_t LeadTimeToShow(uint8_t* processRecord);
 // The modal process data dialog (durations, roles, classifications and decision percentages of
 // every element of the current process); IDOK after the pages stored, IDCANCEL, or 0 when it

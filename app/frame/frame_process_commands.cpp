@@ -137,7 +137,8 @@ std::string CalculationSummary(const uint8_t* record) {
         text += std::string("Cost of the role assignments: ") + amount;
     }
     std::vector<uint8_t> shown(record, record + pr::size.bytes);
-    if (LeadTimeToShow(shown.data()) == 0) {
+    const int32_t lead = LeadTimeToShow(shown.data());
+    if (lead == 0) {
         const float elapsed = bytes::load_f32(shown.data(), pr::elapsed_duration.offset);
         char duration[128] = {};
         uint8_t value[kDurationValueBytes] = {};
@@ -145,6 +146,8 @@ std::string CalculationSummary(const uint8_t* record) {
         value[4] = shown[pr::elapsed_unit.offset];
         FormatTypedValue(kDurationValueKind, value, duration, 0);
         text += std::string("\nLead time: ") + duration;
+    } else if (lead == 2) {
+        text += "\nLead time: none, because the process has no start date (its Info page sets one).";
     } else {
         text += "\nLead time: none, because the critical path from the process's start reaches no finish.";
     }

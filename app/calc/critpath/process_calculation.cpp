@@ -318,7 +318,7 @@ uint8_t* ComputeLeadTime(uint8_t* processRecord) {
 int32_t LeadTimeToShow(uint8_t* processRecord) {
     if (bytes::load_f32(processRecord, kDurationOffsets[kElapsedLead]) > 0.0f) return 0;
     char start[kStampBytes] = {};
-    if (GetProcessStartStamp(start, nullptr) != 0) return 1;
+    if (GetProcessStartStamp(start, nullptr) != 0) return 2;
     CalculationState& values = CalculationValues();
     const CalculationState kept = values;
     std::memcpy(values.currentProcessStart, start, kStampBytes);

@@ -179,6 +179,16 @@ TEST_F(ProcessCalculationTest, LeadTimeToShow_NoneWithoutAFinish) {
     EXPECT_FLOAT_EQ(F(copy, 381), 0.0f);
 }
 
+// A process without a start date (as the process XML import files one) has no lead time to show
+// for that reason, not for a flow that reaches no finish: the summary says which.
+TEST_F(ProcessCalculationTest, LeadTimeToShow_NoneWithoutAStartDate) {
+    addTask({1, 8});
+    setRecordFields([](uint8_t* r) { std::memset(r + 496, 0, 15); });
+    auto copy = processRecord();
+    EXPECT_EQ(LeadTimeToShow(copy.data()), 2);
+    EXPECT_FLOAT_EQ(F(copy, 381), 0.0f);
+}
+
 TEST(ProcessCalculationWithoutProcess, RefusesWithOne) { EXPECT_EQ(CalculateProcess(2), 1); }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "app/diagram/object_dialogs.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/predefined_views.h"
+#include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
+#include "app/documents/process_slots.h"
 #include "app/testing/field_tree_driver.h"
 #include "app/frame/frame_resources.h"
 #include "app/frame/organisation_commands.h"
@@ -39,6 +41,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -656,6 +659,17 @@ TEST_F(FrameCommandTest, Calculate_SaysWhatItFoundAndWhyAFigureIsMissing) {
     EXPECT_EQ(presenter_->boxes()[0].text,
               "Tasks: 0\nDecisions: 0\nCost: none, because no task has a role assigned (the task's staff page "
               "assigns one).\nLead time: none, because the critical path from the process's start reaches no finish.");
+
+    // A process without a start date, as the process XML import files one, is told that reason.
+    std::vector<uint8_t> record(734, 0);
+    ASSERT_EQ(ReadOpenProcessRecord(CurrentProcessId(), record.data()), 0);
+    std::fill(record.begin() + 496, record.begin() + 511, uint8_t{0});
+    ASSERT_EQ(WriteOpenProcessRecord(CurrentProcessId(), record.data()), 0);
+    presenter_->clear();
+    command(1316);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_THAT(presenter_->boxes()[0].text,
+                testing::EndsWith("\nLead time: none, because the process has no start date (its Info page sets one)."));
 }
 
 TEST_F(FrameCommandTest, Results_AsTheCommandsGiveThem) {
