@@ -147,7 +147,7 @@ std::string CalculationSummary(const uint8_t* record) {
         FormatTypedValue(kDurationValueKind, value, duration, 0);
         text += std::string("\nLead time: ") + duration;
     } else if (lead == 2) {
-        text += "\nLead time: none, because the process has no start date (its Info page sets one).";
+        text += "\nLead time: none, because the process has no start date.";
     } else {
         text += "\nLead time: none, because the critical path from the process's start reaches no finish.";
     }

@@ -669,7 +669,7 @@ TEST_F(FrameCommandTest, Calculate_SaysWhatItFoundAndWhyAFigureIsMissing) {
     command(1316);
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_THAT(presenter_->boxes()[0].text,
-                testing::EndsWith("\nLead time: none, because the process has no start date (its Info page sets one)."));
+                testing::EndsWith("\nLead time: none, because the process has no start date."));
 }
 
 TEST_F(FrameCommandTest, Results_AsTheCommandsGiveThem) {
