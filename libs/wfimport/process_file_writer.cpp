@@ -61,6 +61,9 @@ void AddProcessHeader(ImportProcess& p) {
         r.F32(287, static_cast<float>(p.notificationNumber)).Byte(291, static_cast<uint8_t>(p.notificationUnit));
     }
     r.Text(292, 15, CreationDate() + "080000").Text(356, 36, stored);
+    // Zoomed as a process made in the program (counter 8, preset 80): without them the imported
+    // diagram's status box stayed empty, its scale unknown.
+    r.Byte(243, 8).I32(267, 80);
     r.Byte(397, p.notificationMember).I32(398, p.notificationMemberId);
     r.AppendTo(ProcessTable(p, 13));
 }

@@ -79,6 +79,9 @@ TEST_F(ProcessFileWriterTest, AProcessHoldingABlock_TheBlockListedFirst_ASecondO
     EXPECT_EQ(header.records[0][240], 3);
     EXPECT_EQ(header.records[0][283], 1);  // no notification
     EXPECT_EQ(Text(header.records[0], 292).substr(8), "080000");
+    // Zoomed as a process made in the program: its diagram's status box shows "Scale = 8".
+    EXPECT_EQ(header.records[0][243], 8);
+    EXPECT_EQ(I32(header.records[0], 267), 80);
 
     // The block's element in the main process points at the block's own process.
     const Table elements = TableOf(Process(1), 15);
