@@ -91,7 +91,7 @@ void SimRunRecords::takeStoredLinks(SimJobRecord& j) {
 }
 
 void SimRunRecords::CreateJob(int32_t serial, SimJobRecord* parent, const SimTime& now, SimJobRecord& out) {
-    out = SimJobRecord{};
+    out.Clear();
     const int32_t number = NewJobNumber();
     out.set(job_rec::recordNumber, number);
     out.set(job_rec::serial, serial);
@@ -130,7 +130,7 @@ void SimRunRecords::CreateJob(int32_t serial, SimJobRecord* parent, const SimTim
 }
 
 void SimRunRecords::OpenVisit(int32_t elementId, SimJobRecord& j, SimQueueRecord& out) {
-    out = SimQueueRecord{};
+    out.Clear();
     const int32_t number = NewQueueNumber();
     out.set(queue_rec::element, elementId);
     out.set(queue_rec::job, j.get(job_rec::recordNumber));

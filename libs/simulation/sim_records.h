@@ -10,7 +10,9 @@
 #include "shared/records/record_fields.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -106,9 +108,23 @@ constexpr SimRecordUnread kSimRecordUnread{};
 template <size_t N, uint32_t WriteNeededOffset>
 struct SimRecordImage {
     static constexpr uint32_t kWriteNeededOffset = WriteNeededOffset;
-    SimRecordImage() : bytes{} {}
+    SimRecordImage() { Clear(); }
     explicit SimRecordImage(SimRecordUnread) {}
     std::array<uint8_t, N> bytes;
+
+    // All bytes zero. Job and visit images are past the size the compiler clears with a string store,
+    // whose start-up cost an event paid for each job and visit it opened: the library's clear takes it.
+    void Clear() {
+        if constexpr (N >= 128) {
+            size_t n = N;
+#if defined(__GNUC__)
+            asm("" : "+r"(n));
+#endif
+            std::memset(bytes.data(), 0, n);
+        } else {
+            bytes.fill(0);
+        }
+    }
 
     records::RecordSpan span() { return records::RecordSpan(bytes.data(), N); }
     records::RecordView view() const { return records::RecordView(bytes.data(), N); }
