@@ -137,7 +137,10 @@ int createPlainFile(const std::string& mapped, mode_t mode) {
         SetLastError(ERROR_ACCESS_DENIED);
         return -1;
     }
-    if (ftruncate(fd, 0) != 0) {
+    // A file just made is empty already: emptying it again would leave the file system to write all
+    // of it to disk when it is closed (as it does for a file truncated to nothing and rewritten),
+    // which a work file removed on closing never needs.
+    if (st.st_size != 0 && ftruncate(fd, 0) != 0) {
         win32::SetLastErrorFromErrno(mapped);
         ::close(fd);
         return -1;
