@@ -110,7 +110,7 @@ struct QueueResult {
 inline QueueResult LibraryResult(CSimRun& run) {
     QueueResult r;
     for (int32_t n = run.records.firstJob; n >= 0;) {
-        SimJobRecord j;
+        SimJobRecord j{kSimRecordUnread};
         if (run.records.ReadJob(n, j) != 0) break;
         if (j.get(job_rec::state) == 6) {
             ++r.jobs;
