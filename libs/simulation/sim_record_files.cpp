@@ -3,6 +3,7 @@
 #include "platform/win32/bytes.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 void ClearLinks(uint8_t* record, uint32_t from, int32_t count) {
@@ -267,8 +268,19 @@ void SimRunRecords::unlinkFromElement(SimQueueRecord& visit) {
 void SimRunRecords::DeleteJobVisits(SimJobRecord& j, bool accumulate) {
     const int32_t own = j.get(job_rec::recordNumber);
     for (int32_t number = j.get(job_rec::firstVisit); number >= 0;) {
+        // The visit is freed and never written whole again: its image needs the fields up to its
+        // totals and its links, not the arrivals between them (two thirds of the record).
         SimQueueRecord visit{kSimRecordUnread};
-        if (ReadQueue(number, visit) != 0) break;
+        const uint8_t* stored = faulted_ ? nullptr : queue.file.Slot(number);
+        if (!stored) {
+            if (queue.file.Failed()) writeFailed(queue);
+            else readFailed("Read_Q_Rec Failed", "Read_Q_Rec");
+            break;
+        }
+        constexpr size_t kHead = queue_rec::resourceCost.offset + 4;
+        constexpr size_t kTail = queue_rec::writeNeeded.offset;
+        std::memcpy(visit.bytes.data(), stored, kHead);
+        std::memcpy(visit.bytes.data() + kTail, stored + kTail, queue_rec::kBytes - kTail);
         const int32_t next = visit.get(queue_rec::nextOfJob);
         if (visit.get(queue_rec::job) != own) {
             owners_.RecordFault("job_rec_no != rec_no", "Delete_Job_Q_Recs");

@@ -38,7 +38,8 @@ public:
     virtual ~SimRecordOwners() = default;
     virtual SimVisitLists VisitListsOf(int32_t elementId) = 0;
     virtual SimDemandList DemandListOf(int32_t requirementId) = 0;
-    // A visit of the job is deleted with accumulation: the job's and the element's totals grow.
+    // A visit of the job is deleted with accumulation: the job's and the element's totals grow. The
+    // image holds the visit's fields up to its totals and its links; its arrivals are not read in.
     virtual void AccumulateVisit(const SimQueueRecord& visit, SimJobRecord& job) = 0;
     // The first read or write that failed: one message, the run stops.
     virtual void RecordFault(const char* text, const char* caption) = 0;
