@@ -80,6 +80,7 @@ CSimElement::~CSimElement() {
     // Clones go with their origin; phi copies with the element they were made for.
     clones.clear();
     phiCopies.clear();
+    if (view_ != nullptr) view_->ForgetRunObject(this);
 }
 
 int32_t CSimElement::key() const { return bytes::load_i32(record.data(), elem_rec::key.offset); }

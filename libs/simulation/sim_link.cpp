@@ -105,7 +105,10 @@ CSimLink::CSimLink(CSimulationView* v, CSimElement* source, CSimElement* target,
     if (lag > 0 && view != nullptr) lagCalendar = view->Calendar(bytes::load_i32(connector, link_rec::calendar.offset));
 }
 
-CSimLink::~CSimLink() { ++LinkChanges(); }
+CSimLink::~CSimLink() {
+    ++LinkChanges();
+    if (view != nullptr) view->ForgetRunObject(this);
+}
 
 CSimElement* CSimLink::sourceElement() const { return static_cast<CSimElement*>(source()); }
 CSimElement* CSimLink::targetElement() const { return static_cast<CSimElement*>(target()); }

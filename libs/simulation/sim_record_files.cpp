@@ -20,12 +20,11 @@ int32_t SimRunIds::lookUp(const void* object) {
     return id;
 }
 
-void SimRunIds::Retain(const std::unordered_set<const void*>& live) {
-    for (void*& object : objects_) {
-        if (!object || live.count(object)) continue;
-        ids_.erase(object);
-        object = nullptr;
-    }
+void SimRunIds::Forget(const void* object) {
+    const auto found = ids_.find(object);
+    if (found == ids_.end()) return;
+    objects_[static_cast<size_t>(found->second) - 1] = nullptr;
+    ids_.erase(found);
     forgetRecent();
 }
 

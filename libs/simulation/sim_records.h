@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace job_rec {
@@ -184,9 +183,10 @@ public:
         forgetRecent();
     }
     size_t Count() const { return objects_.size(); }
-    // Drops every object `live` no longer holds (deleted since it got its id): its id then names
-    // nothing, and a new object at its address gets an id of its own.
-    void Retain(const std::unordered_set<const void*>& live);
+    // Drops an object that is being deleted: its id names nothing from then on, and a new object
+    // at its address gets an id of its own. Told at once by the deleting side, before the address
+    // can be handed out again.
+    void Forget(const void* object);
 
 private:
     static constexpr int kRecent = 4;

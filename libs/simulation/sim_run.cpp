@@ -23,7 +23,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <unordered_set>
 
 namespace {
 namespace ks = sim_settings;
@@ -200,24 +199,10 @@ void CSimRun::copyLinks() {
     }
 }
 
-void CSimRun::forgetDeletedObjects() {
-    std::unordered_set<const void*> live;
-    for (auto& e : view->elements) live.insert(e.get());
-    for (auto& l : view->links) live.insert(l.get());
-    for (auto& r : view->resources)
-        for (auto& entry : r->entries) live.insert(entry.get());
-    for (auto& q : view->requirements) live.insert(q.get());
-    ids.Retain(live);
-}
-
 bool CSimRun::linksCopied() {
     if (linksCopiedAt_ == SimLinkChanges()) return true;
-    // A connector deleted since would be named by a copy or by an arrival scheduled over it: it
-    // leaves the id table, and the copies are made again.
-    if (view) {
-        forgetDeletedObjects();
-        copyLinks();
-    }
+    // A connector deleted since would be named by a copy: the copies are made again.
+    if (view) copyLinks();
     return view != nullptr;
 }
 
@@ -536,7 +521,7 @@ bool CSimRun::handleTimed(const SimEventEntry& entry) {
     case ConnectorArrival: {
         SimJobRecord job{kSimRecordUnread};
         if (records.ReadJob(entry.record, job) != 0) return false;
-        linksCopied();  // a connector deleted while the job travelled on it names nothing now
+        // A connector deleted while the job travelled on it names nothing: the job arrives nowhere.
         auto* link = static_cast<CSimLink*>(ids.ObjectOf(entry.element));
         if (link && link->targetElement())
             ReceiveJob(link->targetElement(), job, targetIndex(link->targetElement(), link), 6);

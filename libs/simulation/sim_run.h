@@ -207,8 +207,6 @@ private:
     void copyLinks();
     // Whether the copies still stand: no connector was made or deleted since (else they are made again).
     bool linksCopied();
-    // Takes what the view no longer holds out of the id table.
-    void forgetDeletedObjects();
     uint64_t linksCopiedAt_ = ~uint64_t{0};
     CSimCalendar* calendarOf(CSimElement* element) const;
     CSimCalendar* calendarOf(const SimRequirement* requirement) const;

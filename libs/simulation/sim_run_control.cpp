@@ -124,6 +124,10 @@ bool CSimulationView::createWorkFiles() {
     return run->CreateWorkFiles(basePath) == 0;
 }
 
+void CSimulationView::ForgetRunObject(const void* object) {
+    if (run) run->ids.Forget(object);
+}
+
 // The files go at once; the object may still be finishing a step further up the stack.
 void CSimulationView::closeRun() {
     if (run) run->Close();

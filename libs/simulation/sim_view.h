@@ -265,6 +265,9 @@ public:
     // Shared with a continuous run on the stack, which may outlive a command that closes it or
     // the window's destruction while messages are pumped between instants.
     std::shared_ptr<CSimRun> run;
+    // An element or connector being deleted leaves the run's id table at once: a new object given
+    // its address later must not take its id.
+    void ForgetRunObject(const void* object);
     // False once the view is gone: what runs on after a pumped message asks it first.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     SimTime runStart{};

@@ -48,6 +48,7 @@ protected:
         settings_ = static_cast<uint8_t*>(GlobalLock(settingsBlock_));
     }
     void TearDown() override {
+        view_->run.reset();
         run_.reset();
         GlobalUnlock(settingsBlock_);
         FreeSimSettings(settingsBlock_);
@@ -96,7 +97,11 @@ protected:
     }
     void start(const SimTime& t) {
         SetSimSettingsStart(settings_, t);
-        run_ = std::make_unique<CSimRun>(view_.get(), settings_);
+        // The view's run, as the simulation bar makes it: the view tells it of objects deleted.
+        // The one before goes first, its work files having the same names.
+        view_->run.reset();
+        run_ = std::make_shared<CSimRun>(view_.get(), settings_);
+        view_->run = run_;
         ASSERT_EQ(run_->CreateWorkFiles(folder_.file("CS2ORDERS1")), 0);
         run_->SetUp(t);
     }
@@ -147,5 +152,5 @@ protected:
     CSimElement* final_ = nullptr;
     HGLOBAL settingsBlock_ = 0;
     uint8_t* settings_ = nullptr;
-    std::unique_ptr<CSimRun> run_;
+    std::shared_ptr<CSimRun> run_;
 };

@@ -100,8 +100,9 @@ TEST_F(SimRunTest, AConnectorReplacedAfterSetUpCarriesTheJobs) {
 }
 
 // A connector deleted while a job travels on it (its lag not yet over) leaves the run's table of
-// object ids: the arrival it had scheduled finds nothing and the job stays where it was, and a
-// connector drawn afterwards gets an id of its own, never the deleted one's.
+// object ids at once, before a connector drawn afterwards can be given its address: the arrival it
+// had scheduled finds nothing and the job stays where it was, and the new connector gets an id of
+// its own, never the deleted one's.
 TEST_F(SimRunTest, AConnectorDeletedWhileAJobTravelsOnItLeavesTheRunsIdTable) {
     CSimElement* a = task(10, "A");
     CSimLink* first = link(initial_, a);
@@ -118,13 +119,48 @@ TEST_F(SimRunTest, AConnectorDeletedWhileAJobTravelsOnItLeavesTheRunsIdTable) {
     ASSERT_EQ(a->completed, 1) << "A never completed a job";
     auto& links = view_->links;
     links.erase(std::find_if(links.begin(), links.end(), [travelled](const auto& l) { return l.get() == travelled; }));
+    EXPECT_EQ(run_->ids.ObjectOf(travelledId), nullptr) << "the deleted connector is still in the id table";
     CSimLink* replacement = link(a, final_);
+    EXPECT_NE(run_->ids.IdOf(replacement), travelledId);
     runToEnd();
     EXPECT_TRUE(run_->ended);
-    EXPECT_EQ(run_->ids.ObjectOf(travelledId), nullptr) << "the deleted connector is still in the id table";
+    EXPECT_EQ(run_->ids.ObjectOf(travelledId), nullptr);
     EXPECT_NE(run_->ids.IdOf(replacement), travelledId);
     EXPECT_EQ(a->completed, 5);
     EXPECT_EQ(run_->jobsCompleted, 4) << "the job on the deleted connector arrives nowhere; the other four go on";
+}
+
+// An element deleted while the run stands, a sub-process too, leaves the run's id table at once:
+// one made afterwards, perhaps at its address, gets an id of its own, and the run goes on.
+TEST_F(SimRunTest, AnElementDeletedDuringTheRunLeavesTheRunsIdTableAtOnce) {
+    const struct {
+        const char* name;
+        uint8_t kind;
+        int32_t process;  // at 273
+    } cases[] = {{"task", 1, 0}, {"sub-process", 4, 20}};
+    chain({task(10, "Check")});
+    int32_t key = 11;
+    const auto record = [&key](const auto& c, const char* name) {
+        ElementRecord r = WaveRecord(c.kind, key++, name);
+        bytes::store_i32(r.data(), 273, c.process);
+        return r;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSimElement* aside = make(record(c, "Aside"), process_);
+        start(At(2026, 12, 14, 9));
+        const int32_t asideId = run_->ids.IdOf(aside);
+        ASSERT_GT(asideId, 0);
+        ASSERT_FALSE(run_->MainStep());
+        auto& elements = view_->elements;
+        elements.erase(std::find_if(elements.begin(), elements.end(), [aside](const auto& e) { return e.get() == aside; }));
+        EXPECT_EQ(run_->ids.ObjectOf(asideId), nullptr) << "the deleted element is still in the id table";
+        CSimElement* next = make(record(c, "Next"), process_);
+        EXPECT_NE(run_->ids.IdOf(next), asideId);
+        runToEnd();
+        EXPECT_TRUE(run_->ended);
+        EXPECT_EQ(run_->jobsCompleted, 5);
+    }
 }
 
 // A work folder that fills up (here: a process whose files may not pass 256 KB, the file-size limit
