@@ -187,7 +187,8 @@ ElementWorkCostReader& WorkCostReader() {
 constexpr UINT kWorkCostName = 25002;  // "Resource Work Std. Cost", the value label of the cost charts
 
 // A decision's or choice's element record holds its branch percentages where an activity keeps its
-// durations: a chart of the element table's own values leaves those elements out, as no activity.
+// durations, and a stop takes no time: a chart of the element table's own values leaves those
+// elements out, as no activity.
 bool ChartsTheElementsOwnValues(const char* view, const uint8_t* valueField) {
     namespace vd = records::view_definition;
     namespace vf = records::view_field_table;
@@ -197,9 +198,9 @@ bool ChartsTheElementsOwnValues(const char* view, const uint8_t* valueField) {
            std::atoi(bytes::load_text(valueField, vf::join_position.offset, 3).c_str()) == 0;
 }
 
-bool IsBranchElement(int32_t key) {
+bool IsTimelessElement(int32_t key) {
     const int32_t kind = GetElementKind(key);
-    return kind == 8 || kind == 12;
+    return kind == 8 || kind == 11 || kind == 12;
 }
 }  // namespace
 
@@ -271,7 +272,7 @@ void BuildQuickChartData(const uint8_t* definition) {
             (workCost || ownValues) && query.rowKeys ? static_cast<const uint8_t*>(GlobalLock(query.rowKeys)) : nullptr;
         for (int32_t r = 0; rows && r < query.rowCount; ++r) {
             const uint8_t* row = rows + static_cast<size_t>(r) * static_cast<size_t>(query.rowLength);
-            if (ownValues && keys && IsBranchElement(bytes::load_i32(keys, static_cast<size_t>(r) * 4))) continue;
+            if (ownValues && keys && IsTimelessElement(bytes::load_i32(keys, static_cast<size_t>(r) * 4))) continue;
             if (!workCost) {
                 AddChartRow(row + query.columns[0].offset, query.columns[0].bytes, valueKind, row + query.columns[1].offset,
                             query.columns[1].bytes);
