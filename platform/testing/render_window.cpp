@@ -72,6 +72,13 @@ RenderedImage GrabWindowToImage(HWND hwnd) {
     return RenderedImage(width, height, std::move(pixels));
 }
 
+RenderedImage ShownWindowToImage(HWND hwnd) {
+    int width = 0, height = 0;
+    std::vector<COLORREF> pixels;
+    if (!ShownWindowForTests(hwnd, &width, &height, &pixels)) return {};
+    return RenderedImage(width, height, std::move(pixels));
+}
+
 void EnsureGuiForTests() {
     static bool started = false;
     if (started) return;

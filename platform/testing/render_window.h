@@ -35,6 +35,9 @@ private:
 RenderedImage RenderWindowToImage(HWND hwnd);
 // The window as the toolkit draws it, standard controls included. Empty without the GUI.
 RenderedImage GrabWindowToImage(HWND hwnd);
+// The shown window as the screen last showed it, its pending repaints done: a control that was not
+// asked to repaint keeps what it drew before. Empty without the GUI or for a hidden window.
+RenderedImage ShownWindowToImage(HWND hwnd);
 
 // What is wrong with a tool bar's pictures as drawn: a button (separators aside) with hardly a dark
 // pixel, one that looks like an earlier one, or another number of buttons than `buttons`. Empty

@@ -1,5 +1,5 @@
 // The toolbox: where its buttons stand by diagram type, placement, process kind and editing mode,
-// the zoom buttons' limits; the status box's texts.
+// the zoom buttons' limits, the tool buttons as the screen shows them; the status box's texts.
 #include "app/base/org_values.h"
 #include "app/diagram/editor_state.h"
 #include "app/diagram/model/diagram_state.h"
@@ -13,6 +13,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/window.h"
 #include "shared/records/process_records.h"
 
@@ -147,6 +148,58 @@ TEST_F(DiagramFixture, ToolboxZoomButtons_StopAtTheirLimitsAndMoveTheCounter) {
     SendMessageA(toolbox, 1124, 0, 0);
     EXPECT_EQ(CurrentDiagram().tool, 0);
     DestroyWindow(view);
+}
+
+// Only the chosen tool's button shows pressed: choosing another draws the one before released
+// again (Task, Decision and Stop had all stayed pressed, as nothing repainted the buttons).
+TEST_F(DiagramFixture, ToolboxToolButtons_ShowOnlyTheChosenToolPressed) {
+    EnsureGuiForTests();
+    RegisterToolboxTestClasses();
+    // Each button's pictures: white released, black pressed.
+    auto& pictures = DiagramEditor().toolboxBitmaps;
+    const auto saved = pictures;
+    HDC screen = GetDC(0);
+    HDC memory = CreateCompatibleDC(screen);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        pictures[i] = CreateCompatibleBitmap(screen, 26, 20);
+        HGDIOBJ old = SelectObject(memory, pictures[i]);
+        const RECT all{0, 0, 26, 20};
+        FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(i % 2 ? BLACK_BRUSH : WHITE_BRUSH)));
+        SelectObject(memory, old);
+    }
+    DeleteDC(memory);
+    ReleaseDC(0, screen);
+    CurrentDiagram().tool = 0;
+    HWND view = CreateWindowExA(0, "ToolboxTestView", "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 300, 0, 0, 0, nullptr);
+    SetWindowLongA(view, 0, processId_);
+    HWND toolbox = CreateWindowExA(0, "Toolbox", "", WS_CHILD | WS_VISIBLE, 0, 0, 500, 23, view, 0, 0, nullptr);
+    ShowWindow(view, SW_SHOW);
+    HWND task = ToolboxButtonWindow(toolbox, 3), decision = ToolboxButtonWindow(toolbox, 9);
+    ASSERT_NE(task, 0u);
+    ASSERT_NE(decision, 0u);
+    const RECT whole{0, 0, 26, 20};
+    const RenderedImage released = ShownWindowToImage(task);
+    ASSERT_EQ(released.width(), 26);
+    EXPECT_EQ(released.count(whole, RGB(255, 255, 255)), 26 * 20);
+
+    // Clicked as the mouse does: the clicked button repaints itself as it goes down and up.
+    auto click = [](HWND button) {
+        SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    };
+    click(task);
+    EXPECT_EQ(ShownWindowToImage(task).count(whole, RGB(0, 0, 0)), 26 * 20) << "Task chosen";
+    click(decision);
+    const RenderedImage taskAfter = ShownWindowToImage(task), decisionAfter = ShownWindowToImage(decision);
+    EXPECT_EQ(taskAfter.count(whole, RGB(255, 255, 255)), 26 * 20) << "Task released again";
+    EXPECT_EQ(decisionAfter.count(whole, RGB(0, 0, 0)), 26 * 20) << "Decision chosen";
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 26; ++x) ASSERT_EQ(taskAfter.pixel(x, y), released.pixel(x, y)) << x << "," << y;
+
+    DestroyWindow(view);
+    for (HBITMAP bitmap : pictures) DeleteObject(bitmap);
+    pictures = saved;
+    CurrentDiagram().tool = 0;
 }
 
 TEST_F(DiagramFixture, StatusBox_ShowsScalePositionAndShortenedElementTexts) {

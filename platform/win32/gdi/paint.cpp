@@ -48,6 +48,10 @@ void applyRedraw(HWND hwnd, const QRegion& area, UINT flags) {
     if (flags & RDW_INVALIDATE) {
         p->update += part;
         if ((flags & RDW_ERASE) && !part.isEmpty()) p->erase = true;
+        if (!part.isEmpty()) {
+            const QRect box = part.boundingRect();
+            NativeWindowInvalidated(hwnd, RECT{box.left(), box.top(), box.left() + box.width(), box.top() + box.height()});
+        }
     }
     if (flags & RDW_VALIDATE) p->update -= part;
     if (flags & RDW_NOERASE) p->erase = false;

@@ -43,4 +43,7 @@ void WindowSurfaceChanged(HWND hwnd, const RECT& area);
 void WindowFrameChanged(HWND hwnd, const RECT& area);
 // The same for the layer over the children (client coordinates).
 void WindowOverlayChanged(HWND hwnd, const RECT& area);
+// A window drawn by a native widget (controls, owner-drawn ones among them) had part of its client
+// area invalidated: the widget paints that part again, as it does not paint from the surface.
+void NativeWindowInvalidated(HWND hwnd, const RECT& area);
 }  // namespace win32

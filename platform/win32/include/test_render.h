@@ -15,6 +15,11 @@ BOOL RenderWindowForTests(HWND hwnd, int* width, int* height, std::vector<COLORR
 // The window (made visible to the toolkit if it is not yet) as the toolkit draws it, standard
 // controls included. The pixels as RenderWindowForTests gives them; FALSE without the GUI.
 BOOL GrabWindowForTests(HWND hwnd, int* width, int* height, std::vector<COLORREF>* pixels);
+// The shown window as the screen last showed it, once the repaints asked for are done: what its
+// widgets painted, nothing painted afresh for the grab (a control nobody asked to repaint keeps
+// its old pixels). The pixels as RenderWindowForTests gives them; FALSE without the GUI or when the
+// window is not shown.
+BOOL ShownWindowForTests(HWND hwnd, int* width, int* height, std::vector<COLORREF>* pixels);
 // The size in pixels the control's text takes in the font the control shows it in, '&' prefixes
 // dropped: on one line per line break, or wrapped at words within `wrapWidth` when above 0.
 BOOL MeasureControlTextForTests(HWND control, int wrapWidth, SIZE* size);

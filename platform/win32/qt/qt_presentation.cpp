@@ -443,6 +443,11 @@ void win32::WindowSurfaceChanged(HWND hwnd, const RECT& area) {
         client->update(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));
 }
 
+void win32::NativeWindowInvalidated(HWND hwnd, const RECT& area) {
+    if (QWidget* widget = NativeControlWidget(hwnd))
+        widget->update(QRect(area.left, area.top, area.right - area.left, area.bottom - area.top));
+}
+
 void win32::WindowOverlayChanged(HWND hwnd, const RECT& area) {
     if (QWidget* client = ClientWidgetOf(hwnd)) ShowClientOverlay(client, area);
 }
@@ -496,11 +501,8 @@ void win32::NoteHoveredWidget(QWidget* widget) {
 
 // ---- For tests: windows as the toolkit shows them ----------------------------------------------------
 
-BOOL GrabWindowForTests(HWND hwnd, int* width, int* height, std::vector<COLORREF>* pixels) {
-    if (!g_qtPresentation || !width || !height || !pixels || !IsWindow(hwnd)) return FALSE;
-    QWidget* widget = g_qtPresentation->widgetFor(hwnd);
-    if (!widget) return FALSE;
-    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+namespace {
+BOOL ImagePixels(const QImage& image, int* width, int* height, std::vector<COLORREF>* pixels) {
     *width = image.width();
     *height = image.height();
     pixels->resize(static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()));
@@ -511,6 +513,31 @@ BOOL GrabWindowForTests(HWND hwnd, int* width, int* height, std::vector<COLORREF
                 RGB(qRed(c), qGreen(c), qBlue(c));
         }
     return TRUE;
+}
+}  // namespace
+
+BOOL GrabWindowForTests(HWND hwnd, int* width, int* height, std::vector<COLORREF>* pixels) {
+    if (!g_qtPresentation || !width || !height || !pixels || !IsWindow(hwnd)) return FALSE;
+    QWidget* widget = g_qtPresentation->widgetFor(hwnd);
+    if (!widget) return FALSE;
+    return ImagePixels(widget->grab().toImage().convertToFormat(QImage::Format_RGB32), width, height, pixels);
+}
+
+BOOL ShownWindowForTests(HWND hwnd, int* width, int* height, std::vector<COLORREF>* pixels) {
+    if (!g_qtPresentation || !width || !height || !pixels || !IsWindow(hwnd)) return FALSE;
+    QWidget* widget = g_qtPresentation->widgetFor(hwnd);
+    if (!widget || !widget->isVisible()) return FALSE;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QWidget* top = widget->window();
+    QScreen* screen = top->screen();
+    if (!screen) return FALSE;
+    // The screen's copy of the top-level window, cut to the widget's place in it.
+    const QPoint at = widget->mapTo(top, QPoint(0, 0));
+    const QImage whole = screen->grabWindow(top->winId()).toImage();
+    if (whole.isNull()) return FALSE;
+    const QImage part = whole.copy(QRect(at, widget->size())).convertToFormat(QImage::Format_RGB32);
+    return ImagePixels(part, width, height, pixels);
 }
 
 BOOL MeasureControlTextForTests(HWND control, int wrapWidth, SIZE* size) {
