@@ -112,18 +112,42 @@ struct EndHash {
 };
 
 // A depth-first search over the connectors, kept on its own stack (a chain of connectors may be as
-// long as the document), each end numbered once and the connectors leaving it listed once.
+// long as the document), each end numbered once and the connectors leaving it listed once. Every
+// table is sized once for the whole check from the number of connectors: a long chain grows none of
+// them connector by connector.
 class LoopSearch {
 public:
-    explicit LoopSearch(const std::vector<ProcessConnector>& connectors) : connectors_(connectors), targetOf_(connectors.size(), 0), passThrough_(connectors.size(), 0) {
+    explicit LoopSearch(const std::vector<ProcessConnector>& connectors)
+        : connectors_(connectors), sourceOf_(connectors.size(), kNoEnd), targetOf_(connectors.size(), kNoEnd), passThrough_(connectors.size(), 0) {
+        // Two ends a connector at most; the slots stay at most half full.
+        size_t slots = 16;
+        while (slots < 4 * connectors.size()) slots *= 2;
+        slots_.assign(slots, kNoEnd);
+        ends_.reserve(2 * connectors.size());
         for (size_t i = 0; i < connectors.size(); ++i) {
             const ProcessConnector& c = connectors[i];
+            if (c.hasSource) sourceOf_[i] = Number(c.source);
             if (!c.hasSource || !c.hasTarget) continue;
-            const size_t source = Number(c.source);
             targetOf_[i] = Number(c.target);
             passThrough_[i] = IsPassThrough(c.target) ? 1 : 0;
-            leaving_[source].push_back(i);
         }
+        const size_t ends = ends_.size();
+        // The connectors leaving each end, in document order: end e's run from firstLeaving_[e].
+        firstLeaving_.assign(ends + 1, 0);
+        for (size_t i = 0; i < connectors.size(); ++i)
+            if (targetOf_[i] != kNoEnd) ++firstLeaving_[sourceOf_[i] + 1];
+        for (size_t e = 0; e < ends; ++e) firstLeaving_[e + 1] += firstLeaving_[e];
+        leaving_.resize(firstLeaving_[ends]);
+        std::vector<size_t> fill(firstLeaving_.begin(), firstLeaving_.end() - 1);
+        for (size_t i = 0; i < connectors.size(); ++i)
+            if (targetOf_[i] != kNoEnd) leaving_[fill[sourceOf_[i]]++] = i;
+        sourceAt_.assign(ends, kOffPath);
+        finished_.assign(ends, 0);
+        visited_.assign(ends, 0);
+        // The ends of a path are distinct: one more entry than there are ends at most.
+        pathEnds_.reserve(ends + 1);
+        pathConnectors_.reserve(ends + 1);
+        frames_.reserve(ends + 1);
     }
 
     // The path of the last search: entry 0 leads to its start, each further one follows a connector;
@@ -135,27 +159,29 @@ public:
     // An entry's source is the end the entry before led to, as written there.
     ConnectorPathEntry PathEntry(size_t k) const { return {k == 0 ? SentinelEnd() : PathTarget(k - 1), PathTarget(k)}; }
 
-    bool Visited(const ConnectorEnd& end) { return visited_[Number(end)] != 0; }
+    // Whether the source of the connector (one with a source) was reached by an earlier search.
+    bool SourceVisited(size_t connector) const { return visited_[sourceOf_[connector]] != 0; }
 
-    bool Start(const ConnectorEnd& start) {
+    // Searches from the source of the connector (one with a source); true when a loop was found.
+    bool Start(size_t connector) {
         for (size_t k = 0; k + 1 < pathEnds_.size(); ++k) sourceAt_[pathEnds_[k]] = kOffPath;
         pathEnds_.clear();
         pathConnectors_.clear();
         frames_.clear();
         ++search_;
-        start_ = start;
-        pathEnds_.push_back(Number(start));
+        start_ = connectors_[connector].source;
+        pathEnds_.push_back(sourceOf_[connector]);
         if (!Enter()) return false;
         while (!frames_.empty()) {
             Frame& frame = frames_.back();
             const size_t target = pathEnds_[frame.entry];
-            if (frame.next == leaving_[target].size()) {
+            if (frame.next == firstLeaving_[target + 1]) {
                 finished_[target] = search_;
                 frames_.pop_back();
                 if (!frames_.empty()) Pop();
                 continue;
             }
-            const size_t c = leaving_[target][frame.next++];
+            const size_t c = leaving_[frame.next++];
             const size_t nextTarget = targetOf_[c];
             if (!passThrough_[c]) {
                 if (nextTarget == target || sourceAt_[nextTarget] != kOffPath) {
@@ -176,22 +202,25 @@ public:
 
 private:
     static constexpr size_t kOffPath = SIZE_MAX;
+    static constexpr size_t kNoEnd = SIZE_MAX;
 
     struct Frame {
         size_t entry;
-        size_t next;
+        size_t next;  // into leaving_
     };
 
     // The number of the end, given on first sight.
     size_t Number(const ConnectorEnd& end) {
-        const auto [at, added] = numbers_.emplace(end, numbers_.size());
-        if (added) {
-            leaving_.emplace_back();
-            sourceAt_.push_back(kOffPath);
-            finished_.push_back(0);
-            visited_.push_back(0);
+        const size_t mask = slots_.size() - 1;
+        for (size_t slot = EndHash()(end) & mask;; slot = (slot + 1) & mask) {
+            size_t& number = slots_[slot];
+            if (number == kNoEnd) {
+                number = ends_.size();
+                ends_.push_back(&end);
+                return number;
+            }
+            if (*ends_[number] == end) return number;
         }
-        return at->second;
     }
 
     const ConnectorEnd& PathTarget(size_t k) const { return k == 0 ? start_ : connectors_[pathConnectors_[k - 1]].target; }
@@ -220,7 +249,7 @@ private:
             visited_[target] = 1;
             SetProgressPosition(static_cast<int32_t>(++visitedCount_));
         }
-        frames_.push_back({pathEnds_.size() - 1, 0});
+        frames_.push_back({pathEnds_.size() - 1, firstLeaving_[target]});
         return true;
     }
 
@@ -233,10 +262,13 @@ private:
     }
 
     const std::vector<ProcessConnector>& connectors_;
-    std::unordered_map<ConnectorEnd, size_t, EndHash> numbers_;
-    std::vector<size_t> targetOf_;                // by connector
+    std::vector<size_t> slots_;                   // open addressing over the ends: an end's number, or kNoEnd
+    std::vector<const ConnectorEnd*> ends_;       // by end: its first sight
+    std::vector<size_t> sourceOf_;                // by connector: its source's number, or kNoEnd
+    std::vector<size_t> targetOf_;                // by connector with both ends: its target's number, else kNoEnd
     std::vector<uint8_t> passThrough_;            // by connector: its target is one
-    std::vector<std::vector<size_t>> leaving_;    // by end: its connectors in document order
+    std::vector<size_t> firstLeaving_;            // by end, one more: where its run of leaving_ starts
+    std::vector<size_t> leaving_;                 // connectors grouped by source, in document order
     // By end: the path entry it is the source of. An end is the source of one entry at most: an end
     // met again on the path is a loop, or a pass-through end that is not followed again.
     std::vector<size_t> sourceAt_;
@@ -377,24 +409,30 @@ int CheckConnectorLoops(IXMLDOMDocument& document, const std::string& orgBase) {
         SetProgressLine2("Process: " + name);
         if (dialog) UpdateWindow(dialog);
 
-        std::vector<ProcessConnector> connectors;
-        for (IXMLDOMNode list = processes[i].firstChild(); list; list = list.nextSibling()) {
-            if (list.nodeType() != NODE_ELEMENT || list.nodeName() != "Connectors") continue;
-            for (IXMLDOMNode c = list.firstChild(); c; c = c.nextSibling()) {
-                if (c.nodeType() != NODE_ELEMENT || c.nodeName() != "Connector") continue;
-                ProcessConnector pc{};
-                pc.hasSource = ReadConnectorEnd(c, pc.source, 1);
-                pc.hasTarget = ReadConnectorEnd(c, pc.target, 2);
-                connectors.push_back(pc);
+        // Counted first, so the list is made at its size at once.
+        auto eachConnector = [&](auto&& take) {
+            for (IXMLDOMNode list = processes[i].firstChild(); list; list = list.nextSibling()) {
+                if (list.nodeType() != NODE_ELEMENT || list.nodeName() != "Connectors") continue;
+                for (IXMLDOMNode c = list.firstChild(); c; c = c.nextSibling())
+                    if (c.nodeType() == NODE_ELEMENT && c.nodeName() == "Connector") take(c);
             }
-        }
+        };
+        size_t connectorCount = 0;
+        eachConnector([&](const IXMLDOMNode&) { ++connectorCount; });
+        std::vector<ProcessConnector> connectors(connectorCount);
+        size_t read = 0;
+        eachConnector([&](const IXMLDOMNode& c) {
+            ProcessConnector& pc = connectors[read++];
+            pc.hasSource = ReadConnectorEnd(c, pc.source, 1);
+            pc.hasTarget = ReadConnectorEnd(c, pc.target, 2);
+        });
         SetProgressRange(1, static_cast<int32_t>(connectors.size()));
         LoopSearch search(connectors);
-        for (const ProcessConnector& c : connectors) {
+        for (size_t k = 0; k < connectors.size(); ++k) {
             if (SkipRequested()) return finish(0);
-            if (!c.hasSource) continue;
-            if (search.Visited(c.source)) continue;
-            if (search.Start(c.source)) {
+            if (!connectors[k].hasSource) continue;
+            if (search.SourceVisited(k)) continue;
+            if (search.Start(k)) {
                 CreateDirectoryA(orgBase.c_str(), nullptr);  // an existing folder is fine
                 const std::string base = orgBase + "\\" + SafeLogComponent(name);
                 WriteConnectorLoopLog(base, name, search);
