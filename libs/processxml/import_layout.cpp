@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 namespace import_layout {
 
@@ -167,9 +168,23 @@ std::vector<std::vector<uint8_t>> TableRecords(const TableFileDesc& table) {
     return out;
 }
 
+// The answer of each layout choice by its id: the first record of an id counts.
+std::unordered_map<int32_t, uint8_t> ChoiceAnswers(const TableFileDesc& choices) {
+    std::unordered_map<int32_t, uint8_t> answers;
+    for (const auto& record : TableRecords(choices))
+        if (record.size() >= kLayoutChoiceBytes) answers.try_emplace(bytes::load_i32(record.data(), 0), record[kLayoutChoiceAnswerAt]);
+    return answers;
+}
+
 // Reads a record's field, or 0 when the record is too short for it.
-int32_t Field(const std::vector<uint8_t>& record, size_t at) { return at + 4 <= record.size() ? bytes::load_i32(record.data(), at) : 0; }
-uint8_t Byte(const std::vector<uint8_t>& record, size_t at) { return at < record.size() ? record[at] : 0; }
+constexpr size_t kReadAhead = 8;
+inline void Prefetch(const std::vector<uint8_t>& record, std::initializer_list<size_t> offsets) {
+    for (size_t at : offsets)
+        if (at < record.size()) __builtin_prefetch(record.data() + at);
+}
+
+inline int32_t Field(const std::vector<uint8_t>& record, size_t at) { return at + 4 <= record.size() ? bytes::load_i32(record.data(), at) : 0; }
+inline uint8_t Byte(const std::vector<uint8_t>& record, size_t at) { return at < record.size() ? record[at] : 0; }
 
 class GraphBuilder {
 public:
@@ -181,22 +196,25 @@ public:
         const int32_t boundary = g_.Boundary();
         for (LayoutNode& node : g_.nodes) node.container = boundary;
         g_.links.reserve(connectors.size() * 2 + elements_.size() * 2);
-        for (const auto& record : connectors) AddConnector(record);
+        ReadElements();
+        // Records lie apart on the heap: the reads ahead are asked for early, so a long table is read
+        // at the memory's pace rather than one wait per record.
+        for (size_t i = 0; i < connectors.size(); ++i) {
+            if (i + kReadAhead < connectors.size()) Prefetch(connectors[i + kReadAhead], {kLinkIdAt, kLinkChoiceAt});
+            AddConnector(connectors[i]);
+        }
         for (int32_t n = 0; n < boundary; ++n) {
             LayoutNode& node = g_.nodes[static_cast<size_t>(n)];
             if (node.firstIn == kNone) {
-                TakeElement(n);
                 node.inDegree = 0;
-                node.container = NodeOf(Field(elements_[static_cast<size_t>(n)], kElementContainerAt));
+                node.container = ownContainer_[static_cast<size_t>(n)];
                 g_.AddLink(boundary, n, node.container, LayoutLink{});
             }
             if (g_.nodes[static_cast<size_t>(n)].firstOut == kNone) {
-                TakeElement(n);
                 g_.nodes[static_cast<size_t>(n)].outDegree = 0;
-                g_.nodes[static_cast<size_t>(n)].container = NodeOf(Field(elements_[static_cast<size_t>(n)], kElementContainerAt));
+                g_.nodes[static_cast<size_t>(n)].container = ownContainer_[static_cast<size_t>(n)];
                 g_.AddLink(n, boundary, g_.nodes[static_cast<size_t>(n)].container, LayoutLink{});
             }
-            g_.nodes[static_cast<size_t>(n)].notesKey = Field(elements_[static_cast<size_t>(n)], kElementNotesAt);
         }
     }
 
@@ -223,18 +241,39 @@ private:
     // The first element with the id; the boundary for none.
     int32_t NodeOf(int32_t elementId) {
         if (elementId <= 0) return g_.Boundary();
-        if (nodeOfId_.empty())
-            for (size_t i = elements_.size(); i-- > 0;) nodeOfId_[Field(elements_[i], kElementIdAt)] = static_cast<int32_t>(i);
         const auto at = nodeOfId_.find(elementId);
         return at == nodeOfId_.end() ? g_.Boundary() : at->second;
     }
 
-    void TakeElement(int32_t n) {
-        LayoutNode& node = g_.nodes[static_cast<size_t>(n)];
-        const auto& record = elements_[static_cast<size_t>(n)];
-        node.elementId = Field(record, kElementIdAt);
-        node.kind = Byte(record, kElementKindAt);
-        node.booleanDecision = node.kind == kDecisionKind && Field(record, kLayoutDecisionTypeAt) == kBooleanDecision ? 1 : 0;
+    // Each element record read once, in one pass: its node's values, its id's node (the first of an
+    // id) and the container it names, for the nodes no connector gives one.
+    void ReadElements() {
+        nodeOfId_.reserve(elements_.size());
+        ownContainer_.resize(elements_.size());
+        for (size_t n = 0; n < elements_.size(); ++n) {
+            if (n + kReadAhead < elements_.size())
+                Prefetch(elements_[n + kReadAhead], {kElementIdAt, kLayoutDecisionTypeAt, kElementKindAt, kElementNotesAt});
+            LayoutNode& node = g_.nodes[n];
+            const auto& record = elements_[n];
+            node.elementId = Field(record, kElementIdAt);
+            nodeOfId_.try_emplace(node.elementId, static_cast<int32_t>(n));
+            node.kind = Byte(record, kElementKindAt);
+            node.booleanDecision = node.kind == kDecisionKind && Field(record, kLayoutDecisionTypeAt) == kBooleanDecision ? 1 : 0;
+            node.notesKey = Field(record, kElementNotesAt);
+            ownContainer_[n] = Field(record, kElementContainerAt);
+        }
+        for (int32_t& container : ownContainer_) container = NodeOf(container);
+    }
+
+    // The branch flag of a link from a two-way decision, the choices table read once.
+    uint8_t BranchOf(const std::vector<uint8_t>& record) {
+        if (!choices_) return 1;
+        if (!choicesRead_) {
+            answerOf_ = ChoiceAnswers(*choices_);
+            choicesRead_ = true;
+        }
+        const auto at = answerOf_.find(Field(record, kLinkChoiceAt));
+        return at == answerOf_.end() ? 1 : at->second;
     }
 
     void AddConnector(const std::vector<uint8_t>& record) {
@@ -245,10 +284,8 @@ private:
         like.connectorId = Field(record, kLinkIdAt);
         like.phiId = Field(record, kLinkPhiAt);
         // The boundary node stands for the process: it takes no element's values.
-        if (g_.IsElement(f)) TakeElement(f);
-        if (g_.IsElement(gNode)) TakeElement(gNode);
         if (g_.IsElement(f) && g_.nodes[static_cast<size_t>(f)].kind == kDecisionKind)
-            like.branch = g_.nodes[static_cast<size_t>(f)].booleanDecision ? DecisionBranchFlag(record.data(), choices_) : 1;
+            like.branch = g_.nodes[static_cast<size_t>(f)].booleanDecision ? BranchOf(record) : 1;
         if (g_.IsElement(f)) {
             ++g_.nodes[static_cast<size_t>(f)].outDegree;
             g_.nodes[static_cast<size_t>(f)].container = h;
@@ -280,7 +317,10 @@ private:
     LayoutGraph& g_;
     const std::vector<std::vector<uint8_t>>& elements_;
     std::unordered_map<int32_t, int32_t> nodeOfId_;
+    std::vector<int32_t> ownContainer_;  // by element: the node of the container its record names
     const TableFileDesc* choices_;
+    bool choicesRead_ = false;
+    std::unordered_map<int32_t, uint8_t> answerOf_;
 };
 
 }  // namespace layout_graph_local
@@ -296,10 +336,9 @@ void import_layout::BuildLayoutGraph(LayoutGraph& graph, const std::vector<std::
 
 uint8_t DecisionBranchFlag(const uint8_t* link, const TableFileDesc* choices) {
     if (!choices) return 1;
-    const int32_t choice = bytes::load_i32(link, kLinkChoiceAt);
-    for (const auto& record : TableRecords(*choices))
-        if (record.size() >= kLayoutChoiceBytes && bytes::load_i32(record.data(), 0) == choice) return record[kLayoutChoiceAnswerAt];
-    return 1;
+    const std::unordered_map<int32_t, uint8_t> answers = ChoiceAnswers(*choices);
+    const auto at = answers.find(bytes::load_i32(link, kLinkChoiceAt));
+    return at == answers.end() ? 1 : at->second;
 }
 
 int LayoutImportedProcess(ProcessTableFile& file, const ImportLayoutSwitches& switches, const ImportedCells* cells) {

@@ -318,17 +318,62 @@ std::pair<int32_t, int32_t> BalanceSides(int32_t left, int32_t right, int32_t ne
     return {neutral - toRight, toRight};
 }
 
+// Eight neighbouring tracks of a step hash to eight neighbouring slots: a search along a step and
+// the cell it then takes stay in one or two cache lines.
+size_t TrackOccupancy::SlotOf(int32_t track, int32_t step) const {
+    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(track) >> 3) << 32) | static_cast<uint32_t>(step);
+    const auto group = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
+    return (group * 8 + (static_cast<uint32_t>(track) & 7)) & (cells_.size() - 1);
+}
+
+TrackOccupancy::Cell* TrackOccupancy::Find(int32_t track, int32_t step) {
+    if (cells_.empty()) return nullptr;
+    for (size_t slot = SlotOf(track, step);; slot = (slot + 1) & (cells_.size() - 1)) {
+        Cell& cell = cells_[slot];
+        if (!cell.taken) return nullptr;
+        if (cell.track == track && cell.step == step) return &cell;
+    }
+}
+
+void TrackOccupancy::Grow(size_t slots) {
+    std::vector<Cell> old = std::move(cells_);
+    cells_.assign(slots, Cell{});
+    for (const Cell& cell : old) {
+        if (!cell.taken) continue;
+        size_t slot = SlotOf(cell.track, cell.step);
+        while (cells_[slot].taken) slot = (slot + 1) & (slots - 1);
+        cells_[slot] = cell;
+    }
+}
+
+void TrackOccupancy::reserve(size_t cells) {
+    size_t slots = 16;
+    while (slots < 2 * cells) slots *= 2;
+    if (slots > cells_.size()) Grow(slots);
+}
+
+void TrackOccupancy::clear() {
+    for (Cell& cell : cells_) cell.taken = false;
+    taken_ = 0;
+}
+
+void TrackOccupancy::Occupy(int32_t track, int32_t step) {
+    if (Find(track, step)) return;
+    if (2 * (taken_ + 1) > cells_.size()) Grow(cells_.empty() ? 16 : 2 * cells_.size());
+    size_t slot = SlotOf(track, step);
+    while (cells_[slot].taken) slot = (slot + 1) & (cells_.size() - 1);
+    cells_[slot] = Cell{track, step, track + 1, true};
+    ++taken_;
+}
+
 int32_t TrackOccupancy::FirstFree(int32_t start, int32_t step) {
-    const auto at = next_.find(step);
-    if (at == next_.end()) return start;
-    std::unordered_map<int32_t, int32_t>& next = at->second;
     int32_t track = start;
-    for (auto it = next.find(track); it != next.end(); it = next.find(track)) track = it->second;
+    for (Cell* cell = Find(track, step); cell; cell = Find(track, step)) track = cell->next;
     // Every track passed on the way is taken up to the one found.
     for (int32_t passed = start; passed != track;) {
-        const auto it = next.find(passed);
-        passed = it->second;
-        it->second = track;
+        Cell* cell = Find(passed, step);
+        passed = cell->next;
+        cell->next = track;
     }
     return track;
 }
@@ -339,6 +384,7 @@ void LayOutLanes(LayoutGraph& graph, int32_t container) {
     AssignLevels(graph, container);
     graph.lanes.clear();
     graph.occupied.clear();
+    graph.occupied.reserve(graph.nodes.size() + graph.links.size());
     LaneBuilder builder(graph, container);
     builder.BuildLanes();
     builder.OrderLanes();

@@ -74,16 +74,28 @@ struct LayoutLane {
 };
 
 // The cells taken, by step. Each taken track holds a track past it up to which every track is taken,
-// so that a search along a step passes a taken run at once.
+// so that a search along a step passes a taken run at once. One flat table keyed by (track, step):
+// a layout of many cells allocates nothing per cell.
 class TrackOccupancy {
 public:
-    void Occupy(int32_t track, int32_t step) { next_[step].try_emplace(track, track + 1); }
+    void Occupy(int32_t track, int32_t step);
     // The lowest free track from `start` at the step.
     int32_t FirstFree(int32_t start, int32_t step);
-    void clear() { next_.clear(); }
+    void clear();
+    // Room for that many cells without growing.
+    void reserve(size_t cells);
 
 private:
-    std::unordered_map<int32_t, std::unordered_map<int32_t, int32_t>> next_;
+    struct Cell {
+        int32_t track = 0, step = 0, next = 0;
+        bool taken = false;
+    };
+    Cell* Find(int32_t track, int32_t step);
+    size_t SlotOf(int32_t track, int32_t step) const;
+    void Grow(size_t slots);
+
+    std::vector<Cell> cells_;  // open addressing, a power of two long, at most half taken
+    size_t taken_ = 0;
 };
 
 struct LayoutGraph {
