@@ -4,7 +4,10 @@
 # faults found so far, and runs each harness for SECONDS (default 60), JOBS at a time (default 4),
 # at low priority so that the machine stays usable. Prints the executions of each harness; an input
 # that crashes one, or breaks a property it checks, is kept in build-fuzz/findings/<harness>/ and
-# makes the script fail (earlier runs' findings stay there but do not count). The corpora grow in
+# makes the script fail (earlier runs' findings stay there but do not count). A unit libFuzzer
+# reports as slow (SLOW_SECONDS, default 10) is run again alone after all runs, bounded by CPU time
+# (tools/fuzz_slow_unit.sh): it counts only when it is slow alone too, and a seed never counts for
+# its speed; the others are set aside in build-fuzz/slow/<harness>/. The corpora grow in
 # build-fuzz/corpus/<harness>/ from run to run; a run does not reread its corpus folder while it
 # runs (-reload=0: each harness runs once, so nothing else adds to the folder meanwhile). The build runs CMAKE_BUILD_PARALLEL_LEVEL compile jobs
 # at a time (default: half the cores, at least two, so that the machine stays usable).
@@ -37,6 +40,7 @@ SECONDS_EACH="${1:-60}"
 [ $# -gt 0 ] && shift
 HARNESSES="${*:-sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel xmlfile rulesetxml tovex srml umlstatemodels umlcomponents transformerinput diagramsection layoutfile modelxmlimport modelxmlreaders tablefiles toolmodel umltextmodel archive settingsstore currencyfiles conditiontext bitmapfiles oldorganisation processxml workbook modelfile measureexpression toolsanswer sysfilescurrency kvl delimitedtext dbasetable nodeobject boschema tablepreferences sheetcells paradoxtable stafffile gridtext templatefile documentationfiles designflowfile monitordata formfile analysisparams reportfile formscript simloading}"
 JOBS="${JOBS:-4}"
+SLOW_SECONDS="${SLOW_SECONDS:-10}"
 OUT=build-fuzz
 
 if [ -z "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ]; then
@@ -59,14 +63,27 @@ QT_QPA_PLATFORM=offscreen "$OUT/bin/fuzz_seeds" "$OUT"
 
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export OUT SECONDS_EACH
+export OUT SECONDS_EACH SLOW_SECONDS
 printf '%s\n' $HARNESSES | xargs -P "$JOBS" -I{} sh -c '
   h={}
   mkdir -p "$OUT/corpus/$h" "$OUT/findings/$h"
   mkdir -p "$OUT/seeds/$h" "$OUT/reproducers/$h"
   nice -n 10 "$OUT/bin/fuzz_$h" -max_total_time="$SECONDS_EACH" -timeout=60 -rss_limit_mb=2048 -reload=0 -print_final_stats=1 \
+    -report_slow_units="$SLOW_SECONDS" \
     -artifact_prefix="$OUT/findings/$h/" "$OUT/corpus/$h" "$OUT/seeds/$h" "$OUT/reproducers/$h" \
     >"$OUT/logs/$h.log" 2>&1 || true'
+
+# The runs shared the machine: a slow unit is judged again alone, by CPU time.
+for h in $HARNESSES; do
+  find "$OUT/findings/$h" -type f -name 'slow-unit-*' -newer "$OUT/logs/started" | while read -r unit; do
+    verdict=$(nice -n 10 sh tools/fuzz_slow_unit.sh "$OUT/bin/fuzz_$h" "$unit" "$OUT/seeds/$h" "$SLOW_SECONDS")
+    [ "$verdict" = finding ] && continue
+    mkdir -p "$OUT/slow/$h"
+    mv "$unit" "$OUT/slow/$h/"
+    if [ "$verdict" = seed ]; then why="a seed"; else why="within ${SLOW_SECONDS}s of CPU time alone"; fi
+    echo "$h: slow unit $(basename "$unit") is no finding ($why), kept in $OUT/slow/$h"
+  done
+done
 
 status=0
 for h in $HARNESSES; do
