@@ -19,8 +19,8 @@ if [ -d "$seeds" ] && find "$seeds" -type f -exec sha1sum {} + | cut -d' ' -f1 |
   exit 0
 fi
 # Past the limit the kernel ends the run (SIGXCPU, or SIGKILL at the hard limit): not a success.
-# The outer subshell keeps the shell's own note of a killed job off the output.
-if ( (ulimit -t "$limit" && exec "$harness" "$unit") ) >/dev/null 2>&1; then
+# The subshell waits for the harness (no exec), so its note of a killed run goes to /dev/null too.
+if (ulimit -t "$limit" && "$harness" "$unit"; status=$?; exit $status) >/dev/null 2>&1; then
   echo load
 else
   echo finding
