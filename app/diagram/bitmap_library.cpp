@@ -510,8 +510,16 @@ int32_t ImportIconFile(HWND owner, const std::string& path) {
         return 0;
     }
     // Icon files are small; a larger file is cut, and the checks below keep every read inside it.
+    // The buffer is as large as the file (a stream that tells no size gets the whole cut): a small
+    // icon is not read into a megabyte cleared first.
+    constexpr std::streamoff kLargestRead = 1 << 20;
+    in.seekg(0, std::ios::end);
+    std::streamoff length = in.tellg();
+    if (length < 0 || length > kLargestRead) length = kLargestRead;
+    in.clear();
+    in.seekg(0, std::ios::beg);
     std::vector<uint8_t> file;
-    file.resize(1 << 20);
+    file.resize(static_cast<size_t>(length));
     in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(file.size()));
     file.resize(static_cast<size_t>(in.gcount()));
     if (file.size() < 22 || bytes::load_u16(file.data(), 0) != 0 || bytes::load_u16(file.data(), 2) != 1) {
