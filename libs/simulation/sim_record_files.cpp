@@ -55,23 +55,16 @@ void SimRunRecords::fault(const char* text, const char* caption) {
     owners_.RecordFault(text, caption);
 }
 
-int32_t SimRunRecords::readFailed(const char* text, const char* caption) {
-    fault(text, caption);
-    return 1;
-}
-
 void SimRunRecords::writeFailed(SimRecordFileBook& book) { fault(book.file.FailureText().c_str(), "Simulation"); }
 
-int32_t SimRunRecords::linkFailed(SimRecordFileBook& book, const char* text, const char* caption) {
-    if (faulted_) return 1;
+int32_t SimRunRecords::slotFailed(SimRecordFileBook& book, const char* text, const char* caption) {
     if (book.file.Failed()) writeFailed(book);
     else fault(text, caption);
     return 1;
 }
 
 int32_t SimRunRecords::newNumberFailed(SimRecordFileBook& book) {
-    if (book.file.Failed()) writeFailed(book);
-    else fault("Read of a simulation work file failed", book.file.Path().c_str());
+    slotFailed(book, "Read of a simulation work file failed", book.file.Path().c_str());
     return book.count;
 }
 
@@ -84,7 +77,7 @@ void SimRunRecords::freeRecord(SimRecordFileBook& book, Record& record, records:
 void SimRunRecords::takeStoredLinks(SimJobRecord& j) {
     const uint8_t* stored = faulted_ ? nullptr : job.file.Slot(j.get(job_rec::recordNumber));
     if (!stored) {
-        linkFailed(job, "Read_J_Rec Failed", "Read_J_Rec");
+        slotFailed(job, "Read_J_Rec Failed", "Read_J_Rec");
         return;
     }
     std::copy(stored + job_rec::kShortBytes, stored + job_rec::kBytes, j.bytes.begin() + job_rec::kShortBytes);
@@ -201,8 +194,7 @@ void SimRunRecords::DeleteDemand(SimQueueRecord& visit, int32_t number) {
     // fails as ReadDemand does.
     const uint8_t* stored = faulted_ ? nullptr : demand.file.Slot(number);
     if (!stored) {
-        if (demand.file.Failed()) writeFailed(demand);
-        else readFailed("Read_AR_Rec Failed", "Read_AR_Rec");
+        slotFailed(demand, "Read_AR_Rec Failed", "Read_AR_Rec");
         return;
     }
     const records::RecordView d(stored, demand_rec::kBytes);
@@ -272,8 +264,7 @@ void SimRunRecords::DeleteJobVisits(SimJobRecord& j, bool accumulate) {
         SimQueueRecord visit{kSimRecordUnread};
         const uint8_t* stored = faulted_ ? nullptr : queue.file.Slot(number);
         if (!stored) {
-            if (queue.file.Failed()) writeFailed(queue);
-            else readFailed("Read_Q_Rec Failed", "Read_Q_Rec");
+            slotFailed(queue, "Read_Q_Rec Failed", "Read_Q_Rec");
             break;
         }
         constexpr size_t kHead = queue_rec::resourceCost.offset + 4;

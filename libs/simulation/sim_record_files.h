@@ -85,7 +85,8 @@ public:
     // ReadDemand reports it) where it cannot be read. Valid until a record is added.
     records::RecordView PeekDemand(int32_t number, bool& ok) {
         const uint8_t* stored = faulted_ ? nullptr : demand.file.Slot(number);
-        ok = stored != nullptr || readFailed("Read_AR_Rec Failed", "Read_AR_Rec") == 0;
+        ok = stored != nullptr;
+        if (!ok) slotFailed(demand, "Read_AR_Rec Failed", "Read_AR_Rec");
         return records::RecordView(stored, stored ? demand_rec::kBytes : 0);
     }
     // 0, or 1 when fewer bytes than asked were written.
@@ -145,13 +146,7 @@ private:
     int32_t read(SimRecordFileBook& book, int32_t number, uint8_t* out, size_t bytes, const char* text,
                  const char* caption) {
         if (!faulted_ && book.file.Read(number, out, bytes) == 0) return 0;
-        // A block that could not go to the file fails the read that needed its place: the user is
-        // told why the file failed.
-        if (book.file.Failed()) {
-            writeFailed(book);
-            return 1;
-        }
-        return readFailed(text, caption);
+        return slotFailed(book, text, caption);
     }
     size_t write(SimRecordFileBook& book, int32_t number, const uint8_t* in, size_t bytes) {
         if (faulted_) return 0;
@@ -159,15 +154,18 @@ private:
         if (written != bytes) writeFailed(book);
         return written;
     }
-    // The faults of the two above, kept out of their way: 1, reported once.
-    [[gnu::cold]] int32_t readFailed(const char* text, const char* caption);
+    // A failed write, kept out of its way: reported once.
     [[gnu::cold]] void writeFailed(SimRecordFileBook& book);
+    // A stored record that cannot be reached (read, looked at or changed in place), kept out of the
+    // way: 1, reported once. A block that could not go to the file fails the look-up that needed its
+    // place: then the user is told why the file failed (a full disk), else `text` and `caption`.
+    [[gnu::cold]] int32_t slotFailed(SimRecordFileBook& book, const char* text, const char* caption);
     void fault(const char* text, const char* caption);
-    // In the header: an event sets a dozen links; its faults go to linkFailed, out of the way.
+    // In the header: an event sets a dozen links.
     int32_t setLink(SimRecordFileBook& book, int32_t number, records::Int32Field field, int32_t value,
                     uint32_t writeNeededOffset, const char* text, const char* caption) {
         uint8_t* slot = faulted_ ? nullptr : book.file.StoredSlot(number);
-        if (!slot) return linkFailed(book, text, caption);
+        if (!slot) return slotFailed(book, text, caption);
         bytes::store_i32(slot, field.offset, value);
         slot[writeNeededOffset] = 0;
         return 0;
@@ -177,13 +175,12 @@ private:
                         records::Int32Field second, int32_t secondValue, uint32_t writeNeededOffset,
                         const char* text, const char* caption) {
         uint8_t* slot = faulted_ ? nullptr : book.file.StoredSlot(number);
-        if (!slot) return linkFailed(book, text, caption);
+        if (!slot) return slotFailed(book, text, caption);
         bytes::store_i32(slot, first.offset, firstValue);
         bytes::store_i32(slot, second.offset, secondValue);
         slot[writeNeededOffset] = 0;
         return 0;
     }
-    [[gnu::cold]] int32_t linkFailed(SimRecordFileBook& book, const char* text, const char* caption);
     // Pushes record `own` on its file's free list, whose link field lies at `linkOffset` (the forward
     // link just before it): answers what that field of the freed record is to hold.
     // In the header: every visit and demand freed takes this way.

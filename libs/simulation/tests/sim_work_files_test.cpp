@@ -586,4 +586,53 @@ TEST_F(RecordFilesTest, AFullDiskStopsTheRunWithOneMessage) {
     EXPECT_EQ(owners.faults.size(), 1u);
 }
 
+// The disk fills after the files grew: the first block that then has to go to a file makes way for
+// a record being looked up. Whichever operation looked, the one message is the file's own: the
+// disk is full, not that a read failed.
+TEST_F(RecordFilesTest, ADiskFullWhenARecordIsLookedUpIsToldAsTheFullDisk) {
+    const struct {
+        const char* operation;
+        const char* file;
+        std::function<void(SimRunRecords&, SimJobRecord&, SimQueueRecord&)> lookUp;
+    } cases[] = {
+        {"PeekDemand", "ARS",
+         [](SimRunRecords& r, SimJobRecord&, SimQueueRecord&) {
+             bool ok = true;
+             EXPECT_EQ(r.PeekDemand(0, ok).data(), nullptr);
+             EXPECT_FALSE(ok);
+         }},
+        {"DeleteDemand", "ARS", [](SimRunRecords& r, SimJobRecord&, SimQueueRecord& v) { r.DeleteDemand(v, 0); }},
+        {"DeleteJobVisits", "QUS", [](SimRunRecords& r, SimJobRecord& j, SimQueueRecord&) { r.DeleteJobVisits(j, false); }},
+    };
+    for (const auto& c : cases) {
+        TempFolder files;
+        Owners told;
+        SimRunRecords records{told};
+        ASSERT_EQ(records.Create(files.file("JOB"), files.file("QUS"), files.file("ARS")), 0);
+        SimJobRecord job;
+        records.CreateJob(1, nullptr, now, job);
+        // Some 750 kilobytes of demands or visits: more than the file keeps in memory, so that the
+        // first records are no longer there and their place is taken from a changed block.
+        SimQueueRecord visit;
+        const bool visits = std::string(c.file) == "QUS";
+        records.OpenVisit(1, job, visit);
+        for (int32_t i = 1; visits && i < 2400; ++i) records.OpenVisit(1, job, visit);
+        for (int32_t i = 0; !visits && i < 10000; ++i) {
+            SimActivityResourceRecord demand;
+            demand.set(demand_rec::state, uint8_t{'W'});
+            records.AddDemand(visit, 5, now, demand);
+        }
+        ASSERT_FALSE(records.Faulted()) << c.operation;
+        {
+            FileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.active());
+            c.lookUp(records, job, visit);
+        }
+        ASSERT_EQ(told.faults.size(), 1u) << c.operation;
+        EXPECT_EQ(told.faults[0], "The simulation stopped: its work file \"" + files.file(c.file) +
+                                      "\" cannot grow: the disk is full.|Simulation")
+            << c.operation;
+    }
+}
+
 }  // namespace
