@@ -177,7 +177,7 @@ std::unordered_map<int32_t, uint8_t> ChoiceAnswers(const TableFileDesc& choices)
 }
 
 // Reads a record's field, or 0 when the record is too short for it.
-constexpr size_t kReadAhead = 8;
+constexpr size_t kReadAhead = 16;
 inline void Prefetch(const std::vector<uint8_t>& record, std::initializer_list<size_t> offsets) {
     for (size_t at : offsets)
         if (at < record.size()) __builtin_prefetch(record.data() + at);
@@ -200,7 +200,7 @@ public:
         // Records lie apart on the heap: the reads ahead are asked for early, so a long table is read
         // at the memory's pace rather than one wait per record.
         for (size_t i = 0; i < connectors.size(); ++i) {
-            if (i + kReadAhead < connectors.size()) Prefetch(connectors[i + kReadAhead], {kLinkIdAt, kLinkChoiceAt});
+            if (i + kReadAhead < connectors.size()) Prefetch(connectors[i + kReadAhead], {kLinkIdAt, kLinkTargetAt + 3, kLinkChoiceAt, kLinkChoiceAt + 3});
             AddConnector(connectors[i]);
         }
         for (int32_t n = 0; n < boundary; ++n) {

@@ -109,7 +109,28 @@ public:
     void PlaceLanes() {
         Node(g_.Boundary()).track = 1;
         Node(g_.Boundary()).step = 0;
-        for (int32_t lane = 0; lane < static_cast<int32_t>(g_.lanes.size()); ++lane) PlaceLane(lane);
+        // Each lane's nodes and links listed once, in index order, so that placing a lane reads only
+        // its own rather than every node and link of the graph again.
+        const size_t lanes = g_.lanes.size();
+        ByLane nodes(lanes), toPlace(lanes), following(lanes);
+        auto ofLane = [&](int32_t lane) { return lane >= 0 && static_cast<size_t>(lane) < lanes; };
+        for (int32_t n = 0; n < g_.Boundary(); ++n)
+            if (Node(n).container == a_ && ofLane(Node(n).lane)) nodes.Count(Node(n).lane);
+        for (const LayoutLink& link : g_.links) {
+            if (!ofLane(link.lane)) continue;
+            if (link.representative != kNone) following.Count(link.lane);
+            else if (link.container == a_) toPlace.Count(link.lane);
+        }
+        nodes.Start(), toPlace.Start(), following.Start();
+        for (int32_t n = 0; n < g_.Boundary(); ++n)
+            if (Node(n).container == a_ && ofLane(Node(n).lane)) nodes.Add(Node(n).lane, n);
+        for (int32_t l = 0; l < static_cast<int32_t>(g_.links.size()); ++l) {
+            const LayoutLink& link = Link(l);
+            if (!ofLane(link.lane)) continue;
+            if (link.representative != kNone) following.Add(link.lane, l);
+            else if (link.container == a_) toPlace.Add(link.lane, l);
+        }
+        for (int32_t lane = 0; lane < static_cast<int32_t>(lanes); ++lane) PlaceLane(lane, nodes, toPlace, following);
         // What no exit leads back to (a loop without a way out) has no lane: it still gets a cell.
         for (int32_t n = 0; n < g_.Boundary(); ++n) {
             LayoutNode& node = Node(n);
@@ -245,26 +266,43 @@ private:
 
     void Occupy(int32_t track, int32_t step) { g_.occupied.Occupy(track, step); }
 
-    void PlaceLane(int32_t lane) {
-        for (int32_t n = 0; n < g_.Boundary(); ++n) {
-            LayoutNode& node = Node(n);
-            if (node.container != a_ || node.lane != lane || node.track != kNone) continue;
+    // Indices grouped by lane, each group in increasing order: counted, then filled.
+    class ByLane {
+    public:
+        explicit ByLane(size_t lanes) : start_(lanes + 1, 0) {}
+        void Count(int32_t lane) { ++start_[static_cast<size_t>(lane) + 1]; }
+        void Start() {
+            for (size_t i = 1; i < start_.size(); ++i) start_[i] += start_[i - 1];
+            fill_.assign(start_.begin(), start_.end() - 1);
+            items_.resize(start_.back());
+        }
+        void Add(int32_t lane, int32_t item) { items_[fill_[static_cast<size_t>(lane)]++] = item; }
+        const int32_t* begin(int32_t lane) const { return items_.data() + start_[static_cast<size_t>(lane)]; }
+        const int32_t* end(int32_t lane) const { return items_.data() + start_[static_cast<size_t>(lane) + 1]; }
+
+    private:
+        std::vector<size_t> start_, fill_;
+        std::vector<int32_t> items_;
+    };
+
+    // The lane's nodes (of the container), its links of the container drawn on their own, and its
+    // links that follow another link.
+    void PlaceLane(int32_t lane, const ByLane& nodes, const ByLane& toPlace, const ByLane& following) {
+        for (const int32_t* n = nodes.begin(lane); n != nodes.end(lane); ++n) {
+            LayoutNode& node = Node(*n);
+            if (node.track != kNone) continue;
             node.track = FindFreeTrack(g_, g_.Lane(lane).column, node.level);
             node.step = node.level;
             Occupy(node.track, node.step);
         }
         for (int pass = 0; pass < 2; ++pass)
-            for (int32_t l = 0; l < static_cast<int32_t>(g_.links.size()); ++l) {
-                const LayoutLink& link = Link(l);
-                if (link.container != a_ || link.lane != lane || link.representative != kNone) continue;
-                if ((link.kind == kInLane) != (pass == 0)) continue;
-                PlaceLink(l);
-            }
-        for (LayoutLink& link : g_.links)
-            if (link.lane == lane && link.representative != kNone) {
-                link.track = Link(link.representative).track;
-                link.step = Link(link.representative).step;
-            }
+            for (const int32_t* l = toPlace.begin(lane); l != toPlace.end(lane); ++l)
+                if ((Link(*l).kind == kInLane) == (pass == 0)) PlaceLink(*l);
+        for (const int32_t* l = following.begin(lane); l != following.end(lane); ++l) {
+            LayoutLink& link = Link(*l);
+            link.track = Link(link.representative).track;
+            link.step = Link(link.representative).step;
+        }
     }
 
     void PlaceLink(int32_t l) {
@@ -320,17 +358,17 @@ std::pair<int32_t, int32_t> BalanceSides(int32_t left, int32_t right, int32_t ne
 
 // Eight neighbouring tracks of a step hash to eight neighbouring slots: a search along a step and
 // the cell it then takes stay in one or two cache lines.
-size_t TrackOccupancy::SlotOf(int32_t track, int32_t step) const {
+inline size_t TrackOccupancy::SlotOf(int32_t track, int32_t step) const {
     const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(track) >> 3) << 32) | static_cast<uint32_t>(step);
     const auto group = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
     return (group * 8 + (static_cast<uint32_t>(track) & 7)) & (cells_.size() - 1);
 }
 
-TrackOccupancy::Cell* TrackOccupancy::Find(int32_t track, int32_t step) {
+inline TrackOccupancy::Cell* TrackOccupancy::Find(int32_t track, int32_t step) {
     if (cells_.empty()) return nullptr;
     for (size_t slot = SlotOf(track, step);; slot = (slot + 1) & (cells_.size() - 1)) {
         Cell& cell = cells_[slot];
-        if (!cell.taken) return nullptr;
+        if (!cell.Taken()) return nullptr;
         if (cell.track == track && cell.step == step) return &cell;
     }
 }
@@ -339,30 +377,30 @@ void TrackOccupancy::Grow(size_t slots) {
     std::vector<Cell> old = std::move(cells_);
     cells_.assign(slots, Cell{});
     for (const Cell& cell : old) {
-        if (!cell.taken) continue;
+        if (!cell.Taken()) continue;
         size_t slot = SlotOf(cell.track, cell.step);
-        while (cells_[slot].taken) slot = (slot + 1) & (slots - 1);
+        while (cells_[slot].Taken()) slot = (slot + 1) & (slots - 1);
         cells_[slot] = cell;
     }
 }
 
 void TrackOccupancy::reserve(size_t cells) {
     size_t slots = 16;
-    while (slots < 2 * cells) slots *= 2;
+    while (4 * cells > 3 * slots) slots *= 2;
     if (slots > cells_.size()) Grow(slots);
 }
 
 void TrackOccupancy::clear() {
-    for (Cell& cell : cells_) cell.taken = false;
+    for (Cell& cell : cells_) cell.next = kFree;
     taken_ = 0;
 }
 
 void TrackOccupancy::Occupy(int32_t track, int32_t step) {
     if (Find(track, step)) return;
-    if (2 * (taken_ + 1) > cells_.size()) Grow(cells_.empty() ? 16 : 2 * cells_.size());
+    if (4 * (taken_ + 1) > 3 * cells_.size()) Grow(cells_.empty() ? 16 : 2 * cells_.size());
     size_t slot = SlotOf(track, step);
-    while (cells_[slot].taken) slot = (slot + 1) & (cells_.size() - 1);
-    cells_[slot] = Cell{track, step, track + 1, true};
+    while (cells_[slot].Taken()) slot = (slot + 1) & (cells_.size() - 1);
+    cells_[slot] = Cell{track, step, track + 1};
     ++taken_;
 }
 

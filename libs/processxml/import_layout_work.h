@@ -43,9 +43,11 @@ struct LayoutNode {
     int32_t diagramId = 0, notesKey = 0;
 };
 
+// The one-byte fields sit together so that a link, read by every pass of the layout, has no padding.
 struct LayoutLink {
     int32_t connectorId = 0;
     uint8_t branch = 0;
+    uint8_t endType = kNormalEnd;
     int32_t phiId = 0;
     int32_t container = kNone;
     int32_t target = kNone, nextIn = kNone, source = kNone, nextOut = kNone;
@@ -55,7 +57,6 @@ struct LayoutLink {
     int32_t representative = kNone;
     int32_t kind = kUnclassified;
     int32_t phiRecordId = 0, sourceSegment = kNone;
-    uint8_t endType = kNormalEnd;
     int32_t entryPartner = kNone, exitPartner = kNone;
     int32_t otherNode = kNone;
 };
@@ -86,15 +87,17 @@ public:
     void reserve(size_t cells);
 
 private:
+    // A free slot holds kFree in `next`: a taken cell's next track is always a track.
+    static constexpr int32_t kFree = INT32_MIN;
     struct Cell {
-        int32_t track = 0, step = 0, next = 0;
-        bool taken = false;
+        int32_t track = 0, step = 0, next = kFree;
+        bool Taken() const { return next != kFree; }
     };
     Cell* Find(int32_t track, int32_t step);
     size_t SlotOf(int32_t track, int32_t step) const;
     void Grow(size_t slots);
 
-    std::vector<Cell> cells_;  // open addressing, a power of two long, at most half taken
+    std::vector<Cell> cells_;  // open addressing, a power of two long, at most three quarters taken
     size_t taken_ = 0;
 };
 
