@@ -344,7 +344,7 @@ int32_t AddProcessSlot(uint8_t* header) {
     records::RecordBuffer h(ph::size);
     if (header) std::memcpy(h.data(), header, ph::size.bytes);
     h.set(ph::id, id);
-    h.set(ph::preset_value, 80);
+    h.set(ph::preset_value, ph::new_preset_value);
     h.set(ph::preset_flag, 0);
     const std::string stamp = CreationStamp();
     h.set(ph::created, stamp);
@@ -377,7 +377,7 @@ int32_t AddProcessSlot(uint8_t* header) {
     s.processBeingOpened = slot;
     ++s.openCount;
 
-    h.set(ph::zoom, 8);
+    h.set(ph::zoom, ph::new_zoom);
     for (auto step : {ph::upgrade_step_1, ph::upgrade_step_2, ph::upgrade_step_3, ph::upgrade_step_4,
                       ph::upgrade_step_5, ph::upgrade_step_6, ph::upgrade_step_7})
         h.set(step, 1);

@@ -11,6 +11,7 @@
 #include "outside/plotwise/plotwise.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/records/process_records.h"
 #include "shared/hostclient/library_host.h"
 #include "shared/recordfiles/process_table_file.h"
 
@@ -25,11 +26,6 @@ constexpr size_t kImpRecordIdAt = 0, kImpFileNameAt = 4, kImpFileNameWidth = 128
 constexpr size_t kImpNameAt = 141, kImpNameWidth = 235, kImpInputAt = 448, kImpOutputAt = 452, kImpValue468At = 468, kImpNotesAt = 542, kImpGlobalAt = 652;
 constexpr size_t kImpHeaderNameAt = 4, kImpHeaderKindAt = 240, kImpValidFromAt = 292, kImpIdentifierAt = 356, kImpIdentifierWidth = 35;
 constexpr size_t kImpHeaderFlagsAt = 317;
-// A new process's zoom counter and preset value: without them an imported diagram's status box
-// stayed empty, its scale unknown.
-constexpr size_t kImpHeaderZoomAt = 243, kImpHeaderPresetAt = 267;
-constexpr uint8_t kImpNewZoom = 8;
-constexpr int32_t kImpNewPreset = 80;
 constexpr uint8_t kImpStandardProcess = 3;
 constexpr int kImpProcessList = 20;
 
@@ -98,8 +94,9 @@ void XMLProcess::FillRecord(int) {
     const std::string validFrom = ImportValidFrom();
     std::copy_n(validFrom.begin(), std::min<size_t>(validFrom.size(), 14), header_.begin() + kImpValidFromAt);
     header_[kImpHeaderKindAt] = kImpStandardProcess;
-    header_[kImpHeaderZoomAt] = kImpNewZoom;
-    bytes::store_i32(header_.data(), kImpHeaderPresetAt, kImpNewPreset);
+    // Zoomed as a process made in the program.
+    header_[records::process_header::zoom.offset] = records::process_header::new_zoom;
+    bytes::store_i32(header_.data(), records::process_header::preset_value.offset, records::process_header::new_preset_value);
 }
 
 void XMLProcess::ImportContent(const IXMLDOMNode& node) {

@@ -11,6 +11,7 @@
 #include "outside/plotwise/plotwise.h"
 #include "platform/win32/memory.h"
 #include "shared/recordfiles/process_table_file.h"
+#include "shared/records/process_records.h"
 #include "shared/recordfiles/table_file.h"
 
 #include <cstdio>
@@ -61,9 +62,9 @@ void AddProcessHeader(ImportProcess& p) {
         r.F32(287, static_cast<float>(p.notificationNumber)).Byte(291, static_cast<uint8_t>(p.notificationUnit));
     }
     r.Text(292, 15, CreationDate() + "080000").Text(356, 36, stored);
-    // Zoomed as a process made in the program (counter 8, preset 80): without them the imported
-    // diagram's status box stayed empty, its scale unknown.
-    r.Byte(243, 8).I32(267, 80);
+    // Zoomed as a process made in the program.
+    r.Byte(records::process_header::zoom.offset, records::process_header::new_zoom)
+        .I32(records::process_header::preset_value.offset, records::process_header::new_preset_value);
     r.Byte(397, p.notificationMember).I32(398, p.notificationMemberId);
     r.AppendTo(ProcessTable(p, 13));
 }

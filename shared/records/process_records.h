@@ -15,11 +15,11 @@ inline constexpr RecordSize size{421};
 inline constexpr Int32Field id{0};
 inline constexpr PaddedTextField name{4, 236};
 inline constexpr ByteField process_kind{240};  // the values of the process record's byte 132
-inline constexpr ByteField zoom{243};          // 8 in a new header
+inline constexpr ByteField zoom{243};          // new_zoom in a new header
 inline constexpr Int32Field kept_value{244};   // kept from the stored header when read-only
 inline constexpr Int32Field carried_value{251};  // the process record carries a copy (header_carried_value)
 inline constexpr Int32Field generated_from{263};  // copied to the process record's byte 492
-inline constexpr Int32Field preset_value{267};  // 80 in a new header
+inline constexpr Int32Field preset_value{267};  // new_preset_value in a new header
 inline constexpr ByteField preset_flag{271};    // 0 in a new header
 inline constexpr Int32Field process_id_field{272};  // table 58
 inline constexpr Int32Field administrator{276};     // table 26, valid when administrator_selector is 0
@@ -50,6 +50,10 @@ inline constexpr ByteField administrator_selector{392};  // 0 the employee at 27
 inline constexpr Int32Field administrator_employee{393};  // table 26
 inline constexpr ByteField duration_field_valid{397};
 inline constexpr Int32Field duration_field{398};  // table 58
+// A new process's zoom counter and preset value, whoever makes the process (the program or an
+// import): without them its diagram's status box shows no scale.
+inline constexpr uint8_t new_zoom = 8;
+inline constexpr int32_t new_preset_value = 80;
 inline constexpr FieldLine fields[] = {
     id, name, process_kind, zoom, kept_value, carried_value, generated_from, preset_value, preset_flag, process_id_field,
     administrator, audit_trail, terminate_on_error, prompt_at_start, endless_duration, input_container,
