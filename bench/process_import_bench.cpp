@@ -55,27 +55,34 @@ BENCHMARK(BM_ConnectorLoopCheck_Chain)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(4
 
 // ---- Lane layout ----
 
-using Records = std::vector<std::vector<uint8_t>>;
+// A table's records one after another, as the import's tables hold them.
+struct Table {
+    size_t width;
+    std::vector<uint8_t> bytes;
+    uint8_t* Append() {
+        bytes.resize(bytes.size() + width, 0);
+        return bytes.data() + bytes.size() - width;
+    }
+    import_layout::RecordRun Run() const { return {bytes.data(), bytes.size() / width, width}; }
+};
 
-std::vector<uint8_t> Element(int32_t id) {
-    std::vector<uint8_t> r(667, 0);
-    bytes::store_i32(r.data(), 4, id);
+void AddElement(Table& elements, int32_t id) {
+    uint8_t* r = elements.Append();
+    bytes::store_i32(r, 4, id);
     r[350] = 1;
-    return r;
 }
 
-std::vector<uint8_t> Connector(int32_t id, int32_t source, int32_t target) {
-    std::vector<uint8_t> r(137, 0);
-    bytes::store_i32(r.data(), 0, id);
-    bytes::store_i32(r.data(), 12, source);
-    bytes::store_i32(r.data(), 20, target);
-    return r;
+void AddConnector(Table& connectors, int32_t id, int32_t source, int32_t target) {
+    uint8_t* r = connectors.Append();
+    bytes::store_i32(r, 0, id);
+    bytes::store_i32(r, 12, source);
+    bytes::store_i32(r, 20, target);
 }
 
-void LayOut(benchmark::State& state, const Records& elements, const Records& connectors) {
+void LayOut(benchmark::State& state, const Table& elements, const Table& connectors) {
     for (auto _ : state) {
         import_layout::LayoutGraph graph;
-        import_layout::BuildLayoutGraph(graph, elements, connectors, nullptr);
+        import_layout::BuildLayoutGraph(graph, elements.Run(), connectors.Run(), nullptr);
         import_layout::LayOutLanes(graph, graph.Boundary());
         benchmark::DoNotOptimize(graph.nodes.data());
     }
@@ -85,10 +92,10 @@ void LayOut(benchmark::State& state, const Records& elements, const Records& con
 // n activities in a row, each also joined into the last one.
 void BM_LaneLayout_ActivitiesIntoOne(benchmark::State& state) {
     const auto n = static_cast<int32_t>(state.range(0));
-    Records elements, connectors;
-    for (int32_t i = 1; i <= n + 1; ++i) elements.push_back(Element(i));
-    for (int32_t i = 1; i <= n; ++i) connectors.push_back(Connector(1000000 + i, i, n + 1));
-    for (int32_t i = 1; i < n; ++i) connectors.push_back(Connector(2000000 + i, i, i + 1));
+    Table elements{667, {}}, connectors{137, {}};
+    for (int32_t i = 1; i <= n + 1; ++i) AddElement(elements, i);
+    for (int32_t i = 1; i <= n; ++i) AddConnector(connectors, 1000000 + i, i, n + 1);
+    for (int32_t i = 1; i < n; ++i) AddConnector(connectors, 2000000 + i, i, i + 1);
     LayOut(state, elements, connectors);
 }
 BENCHMARK(BM_LaneLayout_ActivitiesIntoOne)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
@@ -96,9 +103,10 @@ BENCHMARK(BM_LaneLayout_ActivitiesIntoOne)->Arg(1000)->Arg(2000)->Arg(4000)->Arg
 // Two activities joined by n connectors.
 void BM_LaneLayout_TwoActivitiesManyConnectors(benchmark::State& state) {
     const auto n = static_cast<int32_t>(state.range(0));
-    const Records elements{Element(1), Element(2)};
-    Records connectors;
-    for (int32_t i = 1; i <= n; ++i) connectors.push_back(Connector(i, 1, 2));
+    Table elements{667, {}}, connectors{137, {}};
+    AddElement(elements, 1);
+    AddElement(elements, 2);
+    for (int32_t i = 1; i <= n; ++i) AddConnector(connectors, i, 1, 2);
     LayOut(state, elements, connectors);
 }
 BENCHMARK(BM_LaneLayout_TwoActivitiesManyConnectors)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();

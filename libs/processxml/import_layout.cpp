@@ -156,53 +156,63 @@ std::vector<DiagramRecord> HeaderEntries() {
     return e;
 }
 
-// The records of a table, each as wide as the table's records.
-std::vector<std::vector<uint8_t>> TableRecords(const TableFileDesc& table) {
-    std::vector<std::vector<uint8_t>> out;
-    if (!table.records() || table.recordSize() <= 0) return out;
-    const auto* data = static_cast<const uint8_t*>(GlobalLock(table.records()));
-    if (!data) return out;
-    const auto size = static_cast<size_t>(table.recordSize());
-    for (uint32_t i = 0; i < table.recordCount(); ++i) out.emplace_back(data + i * size, data + (i + 1) * size);
-    GlobalUnlock(table.records());
-    return out;
-}
+// A table's records locked in their block for as long as this lives; no records when the table has
+// none or its records are narrower than `least`. The count never reaches past the block.
+class LockedRecords {
+public:
+    explicit LockedRecords(const TableFileDesc& table, size_t least = 1) : block_(table.records()) {
+        if (!block_ || table.recordSize() <= 0 || static_cast<size_t>(table.recordSize()) < least) return;
+        const auto* data = static_cast<const uint8_t*>(GlobalLock(block_));
+        if (!data) return;
+        locked_ = true;
+        run_.data = data;
+        run_.width = static_cast<size_t>(table.recordSize());
+        run_.count = std::min<size_t>(table.recordCount(), GlobalSize(block_) / run_.width);
+    }
+    ~LockedRecords() {
+        if (locked_) GlobalUnlock(block_);
+    }
+    LockedRecords(const LockedRecords&) = delete;
+    LockedRecords& operator=(const LockedRecords&) = delete;
+
+    const RecordRun& run() const { return run_; }
+
+private:
+    HGLOBAL block_;
+    bool locked_ = false;
+    RecordRun run_;
+};
 
 // The answer of each layout choice by its id: the first record of an id counts.
 std::unordered_map<int32_t, uint8_t> ChoiceAnswers(const TableFileDesc& choices) {
     std::unordered_map<int32_t, uint8_t> answers;
-    for (const auto& record : TableRecords(choices))
-        if (record.size() >= kLayoutChoiceBytes) answers.try_emplace(bytes::load_i32(record.data(), 0), record[kLayoutChoiceAnswerAt]);
+    const LockedRecords records(choices, kLayoutChoiceBytes);
+    const RecordRun& run = records.run();
+    for (size_t i = 0; i < run.count; ++i) answers.try_emplace(bytes::load_i32(run.at(i), 0), run.at(i)[kLayoutChoiceAnswerAt]);
     return answers;
 }
 
-// Reads a record's field, or 0 when the record is too short for it.
+// Reads a record's field, or 0 when the records are too short for it.
 constexpr size_t kReadAhead = 16;
-inline void Prefetch(const std::vector<uint8_t>& record, std::initializer_list<size_t> offsets) {
+inline void Prefetch(const RecordRun& run, size_t i, std::initializer_list<size_t> offsets) {
     for (size_t at : offsets)
-        if (at < record.size()) __builtin_prefetch(record.data() + at);
+        if (at < run.width) __builtin_prefetch(run.at(i) + at);
 }
 
-inline int32_t Field(const std::vector<uint8_t>& record, size_t at) { return at + 4 <= record.size() ? bytes::load_i32(record.data(), at) : 0; }
-inline uint8_t Byte(const std::vector<uint8_t>& record, size_t at) { return at < record.size() ? record[at] : 0; }
+inline int32_t Field(const RecordRun& run, size_t i, size_t at) { return at + 4 <= run.width ? bytes::load_i32(run.at(i), at) : 0; }
+inline uint8_t Byte(const RecordRun& run, size_t i, size_t at) { return at < run.width ? run.at(i)[at] : 0; }
 
 class GraphBuilder {
 public:
-    GraphBuilder(LayoutGraph& g, const std::vector<std::vector<uint8_t>>& elements, const TableFileDesc* choices)
-        : g_(g), elements_(elements), choices_(choices) {}
+    GraphBuilder(LayoutGraph& g, const RecordRun& elements, const TableFileDesc* choices) : g_(g), elements_(elements), choices_(choices) {}
 
-    void Build(const std::vector<std::vector<uint8_t>>& connectors) {
-        g_.nodes.assign(elements_.size() + 1, LayoutNode{});
+    void Build(const RecordRun& connectors) {
+        g_.nodes.assign(elements_.count + 1, LayoutNode{});
         const int32_t boundary = g_.Boundary();
         for (LayoutNode& node : g_.nodes) node.container = boundary;
-        g_.links.reserve(connectors.size() * 2 + elements_.size() * 2);
+        g_.links.reserve(connectors.count * 2 + elements_.count * 2);
         ReadElements();
-        // Records lie apart on the heap: the reads ahead are asked for early, so a long table is read
-        // at the memory's pace rather than one wait per record.
-        for (size_t i = 0; i < connectors.size(); ++i) {
-            if (i + kReadAhead < connectors.size()) Prefetch(connectors[i + kReadAhead], {kLinkIdAt, kLinkTargetAt + 3, kLinkChoiceAt, kLinkChoiceAt + 3});
-            AddConnector(connectors[i]);
-        }
+        for (size_t i = 0; i < connectors.count; ++i) AddConnector(connectors, i);
         for (int32_t n = 0; n < boundary; ++n) {
             LayoutNode& node = g_.nodes[static_cast<size_t>(n)];
             if (node.firstIn == kNone) {
@@ -248,44 +258,44 @@ private:
     // Each element record read once, in one pass: its node's values, its id's node (the first of an
     // id) and the container it names, for the nodes no connector gives one.
     void ReadElements() {
-        nodeOfId_.reserve(elements_.size());
-        ownContainer_.resize(elements_.size());
-        for (size_t n = 0; n < elements_.size(); ++n) {
-            if (n + kReadAhead < elements_.size())
-                Prefetch(elements_[n + kReadAhead], {kElementIdAt, kLayoutDecisionTypeAt, kElementKindAt, kElementNotesAt});
+        nodeOfId_.reserve(elements_.count);
+        ownContainer_.resize(elements_.count);
+        for (size_t n = 0; n < elements_.count; ++n) {
+            // An element record spans several cache lines of which four fields are read: they are
+            // asked for ahead, so a long table is read at the memory's pace, not one wait per field.
+            if (n + kReadAhead < elements_.count) Prefetch(elements_, n + kReadAhead, {kElementIdAt, kLayoutDecisionTypeAt, kElementKindAt, kElementNotesAt});
             LayoutNode& node = g_.nodes[n];
-            const auto& record = elements_[n];
-            node.elementId = Field(record, kElementIdAt);
+            node.elementId = Field(elements_, n, kElementIdAt);
             nodeOfId_.try_emplace(node.elementId, static_cast<int32_t>(n));
-            node.kind = Byte(record, kElementKindAt);
-            node.booleanDecision = node.kind == kDecisionKind && Field(record, kLayoutDecisionTypeAt) == kBooleanDecision ? 1 : 0;
-            node.notesKey = Field(record, kElementNotesAt);
-            ownContainer_[n] = Field(record, kElementContainerAt);
+            node.kind = Byte(elements_, n, kElementKindAt);
+            node.booleanDecision = node.kind == kDecisionKind && Field(elements_, n, kLayoutDecisionTypeAt) == kBooleanDecision ? 1 : 0;
+            node.notesKey = Field(elements_, n, kElementNotesAt);
+            ownContainer_[n] = Field(elements_, n, kElementContainerAt);
         }
         for (int32_t& container : ownContainer_) container = NodeOf(container);
     }
 
     // The branch flag of a link from a two-way decision, the choices table read once.
-    uint8_t BranchOf(const std::vector<uint8_t>& record) {
+    uint8_t BranchOf(int32_t choice) {
         if (!choices_) return 1;
         if (!choicesRead_) {
             answerOf_ = ChoiceAnswers(*choices_);
             choicesRead_ = true;
         }
-        const auto at = answerOf_.find(Field(record, kLinkChoiceAt));
+        const auto at = answerOf_.find(choice);
         return at == answerOf_.end() ? 1 : at->second;
     }
 
-    void AddConnector(const std::vector<uint8_t>& record) {
+    void AddConnector(const RecordRun& links, size_t i) {
         const int32_t boundary = g_.Boundary();
-        const int32_t f = NodeOf(Field(record, kLinkSourceAt)), gNode = NodeOf(Field(record, kLinkTargetAt));
-        const int32_t h = NodeOf(Field(record, kLinkSourceContainerAt)), m = NodeOf(Field(record, kLinkTargetContainerAt));
+        const int32_t f = NodeOf(Field(links, i, kLinkSourceAt)), gNode = NodeOf(Field(links, i, kLinkTargetAt));
+        const int32_t h = NodeOf(Field(links, i, kLinkSourceContainerAt)), m = NodeOf(Field(links, i, kLinkTargetContainerAt));
         LayoutLink like;
-        like.connectorId = Field(record, kLinkIdAt);
-        like.phiId = Field(record, kLinkPhiAt);
+        like.connectorId = Field(links, i, kLinkIdAt);
+        like.phiId = Field(links, i, kLinkPhiAt);
         // The boundary node stands for the process: it takes no element's values.
         if (g_.IsElement(f) && g_.nodes[static_cast<size_t>(f)].kind == kDecisionKind)
-            like.branch = g_.nodes[static_cast<size_t>(f)].booleanDecision ? BranchOf(record) : 1;
+            like.branch = g_.nodes[static_cast<size_t>(f)].booleanDecision ? BranchOf(Field(links, i, kLinkChoiceAt)) : 1;
         if (g_.IsElement(f)) {
             ++g_.nodes[static_cast<size_t>(f)].outDegree;
             g_.nodes[static_cast<size_t>(f)].container = h;
@@ -315,7 +325,7 @@ private:
     }
 
     LayoutGraph& g_;
-    const std::vector<std::vector<uint8_t>>& elements_;
+    const RecordRun& elements_;
     std::unordered_map<int32_t, int32_t> nodeOfId_;
     std::vector<int32_t> ownContainer_;  // by element: the node of the container its record names
     const TableFileDesc* choices_;
@@ -327,8 +337,7 @@ private:
 
 using namespace layout_graph_local;
 
-void import_layout::BuildLayoutGraph(LayoutGraph& graph, const std::vector<std::vector<uint8_t>>& elements,
-                                     const std::vector<std::vector<uint8_t>>& links, const TableFileDesc* choices) {
+void import_layout::BuildLayoutGraph(LayoutGraph& graph, const RecordRun& elements, const RecordRun& links, const TableFileDesc* choices) {
     GraphBuilder builder(graph, elements, choices);
     builder.Build(links);
     builder.MergeSharedPhiLinks();
@@ -346,14 +355,13 @@ int LayoutImportedProcess(ProcessTableFile& file, const ImportLayoutSwitches& sw
     TableFileDesc* connectors = file.FindTable(17);
     TableFileDesc* diagram = file.FindTable(14);
     if (!elements || !connectors || !diagram || diagram->recordSize() < static_cast<int32_t>(kDiagramRecordBytes)) return 1;
-    std::vector<std::vector<uint8_t>> links = TableRecords(*connectors);
     // Links are read by their own width; a table narrower than a link record gives no links.
-    if (connectors->recordSize() < static_cast<int32_t>(kLinkBytes)) links.clear();
+    const LockedRecords links(*connectors, kLinkBytes);
+    const LockedRecords elementRecords(*elements);
 
     LayoutGraph graph;
     graph.switches = switches;
-    const std::vector<std::vector<uint8_t>> elementRecords = TableRecords(*elements);
-    BuildLayoutGraph(graph, elementRecords, links, file.owner().FindTable(47));
+    BuildLayoutGraph(graph, elementRecords.run(), links.run(), file.owner().FindTable(47));
     if (cells)
         for (const ImportedBreaks& b : cells->breaks) graph.breaks.try_emplace(b.id, b);
     if (!cells || !PlaceAtDocumentCells(graph, graph.Boundary(), *cells)) LayOutLanes(graph, graph.Boundary());
@@ -365,16 +373,15 @@ int LayoutImportedProcess(ProcessTableFile& file, const ImportLayoutSwitches& sw
     const int32_t lastConnector = BuildDiagramRecords(graph, records);
     if (switches.taskByteFromElement) {
         constexpr size_t kTaskByteAt = 47, kElementTaskByteAt = 650, kShapeKindAt = 20, kShapeObjectAt = 31;
+        // The byte of the first element of each id, found once rather than searched for every shape.
+        std::unordered_map<int32_t, uint8_t> taskByteOf;
+        const RecordRun& run = elementRecords.run();
+        if (run.width > kElementTaskByteAt)
+            for (size_t e = 0; e < run.count; ++e) taskByteOf.try_emplace(Field(run, e, kElementIdAt), run.at(e)[kElementTaskByteAt]);
         for (size_t i = static_cast<size_t>(std::max(lastConnector, 0)) + 1; i < records.size(); ++i) {
             if (records[i][kShapeKindAt] != 1) continue;
-            const int32_t object = bytes::load_i32(records[i].data(), kShapeObjectAt);
-            uint8_t value = 0;
-            for (const auto& e : elementRecords)
-                if (e.size() > kElementTaskByteAt && Field(e, kElementIdAt) == object) {
-                    value = e[kElementTaskByteAt];
-                    break;
-                }
-            records[i][kTaskByteAt] = value;
+            const auto found = taskByteOf.find(bytes::load_i32(records[i].data(), kShapeObjectAt));
+            records[i][kTaskByteAt] = found == taskByteOf.end() ? 0 : found->second;
         }
     }
     if (records[0][22] == 1)

@@ -120,10 +120,18 @@ struct LayoutGraph {
     LaneCell& Cell(int32_t lane, int32_t level);
 };
 
+// Records of one width lying one after another, as in a table's block: read where they lie, in
+// order, rather than copied one by one.
+struct RecordRun {
+    const uint8_t* data = nullptr;
+    size_t count = 0;
+    size_t width = 0;
+    const uint8_t* at(size_t i) const { return data + i * width; }
+};
+
 // The work graph of the element records (table 15) and connector link records (table 17): links
 // to and from the boundary for elements without them, and links that share a phi merged.
-void BuildLayoutGraph(LayoutGraph& graph, const std::vector<std::vector<uint8_t>>& elements,
-                      const std::vector<std::vector<uint8_t>>& links, const TableFileDesc* choices);
+void BuildLayoutGraph(LayoutGraph& graph, const RecordRun& elements, const RecordRun& links, const TableFileDesc* choices);
 // Levels of the container's nodes (even) and links (odd) from the boundary; every node and link of
 // the container has a level afterwards, also those on a loop or beyond a node's fiftieth link.
 void AssignLevels(LayoutGraph& graph, int32_t container);

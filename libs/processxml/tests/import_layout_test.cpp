@@ -53,6 +53,29 @@ std::vector<uint8_t> LinkRecord(const Connector& c) {
     return r;
 }
 
+// Records of one width one after another, as a table's block holds them.
+struct Block {
+    size_t width;
+    std::vector<uint8_t> bytes;
+    RecordRun Run() const { return {bytes.data(), bytes.size() / width, width}; }
+};
+Block ElementBlock(const std::vector<Element>& elements) {
+    Block b{667, {}};
+    for (const Element& e : elements) {
+        const std::vector<uint8_t> r = ElementRecord(e);
+        b.bytes.insert(b.bytes.end(), r.begin(), r.end());
+    }
+    return b;
+}
+Block LinkBlock(const std::vector<Connector>& connectors) {
+    Block b{137, {}};
+    for (const Connector& c : connectors) {
+        const std::vector<uint8_t> r = LinkRecord(c);
+        b.bytes.insert(b.bytes.end(), r.begin(), r.end());
+    }
+    return b;
+}
+
 class LayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -91,12 +114,10 @@ protected:
     // The graph after levels and placement, without records.
     static LayoutGraph Placed(const std::vector<Element>& elements, const std::vector<Connector>& connectors,
                               const TableFileDesc* choices = nullptr, const ImportLayoutSwitches& switches = {}) {
-        Records e, l;
-        for (const Element& x : elements) e.push_back(ElementRecord(x));
-        for (const Connector& c : connectors) l.push_back(LinkRecord(c));
+        const Block e = ElementBlock(elements), l = LinkBlock(connectors);
         LayoutGraph graph;
         graph.switches = switches;
-        BuildLayoutGraph(graph, e, l, choices);
+        BuildLayoutGraph(graph, e.Run(), l.Run(), choices);
         LayOutLanes(graph, graph.Boundary());
         return graph;
     }
@@ -367,11 +388,9 @@ TEST_F(LayoutTest, DocumentCells_ShapesStayInThem_TheOthersBesideTheShapesTheyAr
     ImportedCells cells;
     cells.shapes = {{1, 4, 1}, {3, 6, 1}, {5, 7, 1}, {8, 6, 1}, {9, 9, 1}, {99, 0, 0}};
     cells.phis = {{22, 5, 0}};
-    Records e, l;
-    for (const Element& x : elements) e.push_back(ElementRecord(x));
-    for (const Connector& c : connectors) l.push_back(LinkRecord(c));
+    const Block e = ElementBlock(elements), l = LinkBlock(connectors);
     LayoutGraph graph;
-    BuildLayoutGraph(graph, e, l, tables_->FindTable(47));
+    BuildLayoutGraph(graph, e.Run(), l.Run(), tables_->FindTable(47));
     ASSERT_TRUE(PlaceAtDocumentCells(graph, graph.Boundary(), cells));
 
     struct Cell {
@@ -407,7 +426,7 @@ TEST_F(LayoutTest, DocumentCells_ShapesStayInThem_TheOthersBesideTheShapesTheyAr
     }
 
     LayoutGraph unplaced;
-    BuildLayoutGraph(unplaced, e, l, nullptr);
+    BuildLayoutGraph(unplaced, e.Run(), l.Run(), nullptr);
     ImportedCells none;
     none.shapes = {{99, 1, 1}};
     EXPECT_FALSE(PlaceAtDocumentCells(unplaced, unplaced.Boundary(), none));
