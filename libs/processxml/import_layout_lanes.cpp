@@ -139,17 +139,18 @@ public:
             node.track = FindFreeTrack(g_, 0, node.step);
             Occupy(node.track, node.step);
         }
+        // One pass: a link follows an earlier one (of a lower index), placed by then.
         for (LayoutLink& link : g_.links) {
-            if (link.container != a_ || link.track != kNone || link.representative != kNone) continue;
+            if (link.container != a_ || link.track != kNone) continue;
+            if (link.representative != kNone) {
+                link.track = Link(link.representative).track;
+                link.step = Link(link.representative).step;
+                continue;
+            }
             link.step = std::max(link.level, 0);
             link.track = FindFreeTrack(g_, 0, link.step);
             Occupy(link.track, link.step);
         }
-        for (LayoutLink& link : g_.links)
-            if (link.container == a_ && link.representative != kNone && link.track == kNone) {
-                link.track = Link(link.representative).track;
-                link.step = Link(link.representative).step;
-            }
     }
 
 private:
@@ -197,6 +198,15 @@ private:
     }
 
     bool LevelsDistinct(const std::vector<int32_t>& pending, size_t from, size_t end) {
+        // More entries than levels between the lowest and the highest: two share one. Many links
+        // at few levels are told so without sorting them.
+        if (end - from < 2) return true;
+        int32_t lowest = Link(pending[from]).level, highest = lowest;
+        for (size_t i = from + 1; i < end; ++i) {
+            lowest = std::min(lowest, Link(pending[i]).level);
+            highest = std::max(highest, Link(pending[i]).level);
+        }
+        if (static_cast<int64_t>(highest) - lowest + 1 < static_cast<int64_t>(end - from)) return false;
         std::vector<int32_t> levels;
         levels.reserve(end - from);
         for (size_t i = from; i < end; ++i) levels.push_back(Link(pending[i]).level);

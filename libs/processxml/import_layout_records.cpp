@@ -19,10 +19,17 @@ constexpr size_t kX1 = 0, kY1 = 4, kX2 = 8, kY2 = 12, kBend = 16, kRecordKind = 
                  kObject = 31, kExtra = 35;
 constexpr int32_t kPhiBox = 28;
 
+// What writing the records notes on a link, by link: kept apart from the links themselves, which
+// the layout's passes read and which so stay one cache line each. A partner is a link index + 1, or
+// -2 (found as another's partner), -3 (its exit written).
+struct LinkMarks {
+    int32_t phiRecordId = 0, sourceSegment = kNone, entryPartner = kNone, exitPartner = kNone;
+};
+
 class RecordWriter {
 public:
     RecordWriter(LayoutGraph& g, std::vector<DiagramRecord>& records)
-        : g_(g), records_(records), s_(bytes::load_i32(records[0].data(), 16)), half_(s_ / 2) {}
+        : g_(g), records_(records), marks_(g.links.size()), s_(bytes::load_i32(records[0].data(), 16)), half_(s_ / 2) {}
 
     int32_t Write() {
         const int32_t boundary = g_.Boundary();
@@ -31,13 +38,12 @@ public:
                 link.track = Link(link.representative).track;
                 link.step = Link(link.representative).step;
             }
-            link.exitPartner = kNone;
         }
         for (int32_t l = 0; l < static_cast<int32_t>(g_.links.size()); ++l) {
             if (Link(l).endType != kEntersContainer && Link(l).endType != kLeavesContainer) continue;
             const int32_t p = FindPartnerLink(l);
             if (p == kNone) continue;
-            if (Link(l).endType == kEntersContainer) Link(l).entryPartner = p + 1; else Link(l).exitPartner = p + 1;
+            if (Link(l).endType == kEntersContainer) Mark(l).entryPartner = p + 1; else Mark(l).exitPartner = p + 1;
         }
         Node(boundary).diagramId = 0;
         for (int32_t n = 0; n < boundary; ++n)
@@ -72,6 +78,7 @@ public:
 private:
     LayoutNode& Node(int32_t i) { return g_.nodes[static_cast<size_t>(i)]; }
     LayoutLink& Link(int32_t i) { return g_.links[static_cast<size_t>(i)]; }
+    LinkMarks& Mark(int32_t i) { return marks_[static_cast<size_t>(i)]; }
     int32_t Header(int entry, size_t at) const { return bytes::load_i32(records_[static_cast<size_t>(entry)].data(), at); }
 
     // The header entry of a kind's default size; -1 for kinds without one.
@@ -197,24 +204,24 @@ private:
             if (segment == 1 ? b.phiGiven : b.sourceGiven)
                 bytes::store_i32(r.data(), kBend, column < 0.0f ? -1 : static_cast<int32_t>(std::lround(column * static_cast<float>(s_))));
         }
-        if (segment == 0) Link(l).sourceSegment = static_cast<int32_t>(records_.size()) - 1;
+        if (segment == 0) Mark(l).sourceSegment = static_cast<int32_t>(records_.size()) - 1;
         ++counter_;
 
-        if (Link(l).exitPartner > 0) {
-            int32_t p = Link(l).exitPartner - 1;
+        if (Mark(l).exitPartner > 0) {
+            int32_t p = Mark(l).exitPartner - 1;
             if (Link(p).representative != kNone) p = Link(p).representative;
-            if (Link(p).exitPartner == -3) {
+            if (Mark(p).exitPartner == -3) {
                 records_.pop_back();
                 --counter_;
             }
-            Link(p).exitPartner = -3;
-            if (Link(p).sourceSegment == kNone) return;
-            AppendSegmentCopy(Link(p).sourceSegment, l);
+            Mark(p).exitPartner = -3;
+            if (Mark(p).sourceSegment == kNone) return;
+            AppendSegmentCopy(Mark(p).sourceSegment, l);
         }
-        if (Link(l).entryPartner > 0) {
-            int32_t p = Link(l).entryPartner - 1;
+        if (Mark(l).entryPartner > 0) {
+            int32_t p = Mark(l).entryPartner - 1;
             if (Link(p).representative != kNone) p = Link(p).representative;
-            if (Link(p).exitPartner >= -1 && Link(p).sourceSegment != kNone) AppendSegmentCopy(Link(p).sourceSegment, l);
+            if (Mark(p).exitPartner >= -1 && Mark(p).sourceSegment != kNone) AppendSegmentCopy(Mark(p).sourceSegment, l);
         }
     }
 
@@ -232,14 +239,14 @@ private:
             for (int32_t l = Node(link.container).firstOut; l != kNone; l = Link(l).nextOut)
                 if (Link(l).target == link.otherNode && Link(l).phiId == link.phiId) {
                     found = l;
-                    Link(l).exitPartner = -2;
+                    Mark(l).exitPartner = -2;
                     break;
                 }
         } else if (link.endType == kEntersContainer && g_.IsElement(link.container)) {
             for (int32_t l = Node(link.container).firstIn; l != kNone; l = Link(l).nextIn)
                 if (Link(l).source == link.otherNode && Link(l).phiId == link.phiId) {
                     found = l;
-                    Link(l).entryPartner = -2;
+                    Mark(l).entryPartner = -2;
                     break;
                 }
         }
@@ -293,11 +300,11 @@ private:
         bytes::store_i32(r.data(), kX2, x1 + kPhiBox), bytes::store_i32(r.data(), kY2, y1 + kPhiBox);
         if (p != kNone) {
             const int32_t q = Link(p).representative != kNone ? Link(p).representative : p;
-            bytes::store_i32(r.data(), kBend, Link(q).phiRecordId);
+            bytes::store_i32(r.data(), kBend, Mark(q).phiRecordId);
         }
         const bool crossing = e.endType == kEntersContainer || e.endType == kLeavesContainer;
         bytes::store_i32(r.data(), kObject, crossing ? e.phiId % 65536 : ObjectOf(e.container, e.phiId));
-        Link(l).phiRecordId = id;
+        Mark(l).phiRecordId = id;
     }
 
     void AddBoundaryMarkerRecord(int32_t l) {
@@ -319,6 +326,7 @@ private:
 
     LayoutGraph& g_;
     std::vector<DiagramRecord>& records_;
+    std::vector<LinkMarks> marks_;  // by link
     int32_t s_;
     int32_t half_;
     int32_t counter_ = 34;

@@ -43,8 +43,9 @@ struct LayoutNode {
     int32_t diagramId = 0, notesKey = 0;
 };
 
-// The one-byte fields sit together so that a link, read by every pass of the layout, has no padding.
-struct LayoutLink {
+// A link is read by every pass of the layout: its one-byte fields sit together and it fills one cache
+// line exactly, so that a pass over many links reads each from one line.
+struct alignas(64) LayoutLink {
     int32_t connectorId = 0;
     uint8_t branch = 0;
     uint8_t endType = kNormalEnd;
@@ -56,10 +57,9 @@ struct LayoutLink {
     int32_t level = kNone;
     int32_t representative = kNone;
     int32_t kind = kUnclassified;
-    int32_t phiRecordId = 0, sourceSegment = kNone;
-    int32_t entryPartner = kNone, exitPartner = kNone;
     int32_t otherNode = kNone;
 };
+static_assert(sizeof(LayoutLink) == 64, "a link fills one cache line");
 
 // Per level of a lane: links leaving to the left and right, and the neutral links given to each side.
 struct LaneCell {
