@@ -1,7 +1,8 @@
 // Parts of a process import that must stay linear in the document: the connector-loop check on a
 // chain of connectors, the lane layout of many activities into one and of two activities joined by
 // many connectors, and naming the process files of many processes. Each runs at 1x, 2x, 4x and 8x
-// its input; the time of the largest should stay within ten times that of the smallest.
+// its input; the time of the largest should stay within ten times that of the smallest. The lane
+// layout of many parallel branches, quadratic in the lanes, is measured beside them.
 #include "libs/processxml/import_layout_work.h"
 #include "libs/processxml/xml_loop_check.h"
 
@@ -110,6 +111,22 @@ void BM_LaneLayout_TwoActivitiesManyConnectors(benchmark::State& state) {
     LayOut(state, elements, connectors);
 }
 BENCHMARK(BM_LaneLayout_TwoActivitiesManyConnectors)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// n activities side by side between one start and one end: a lane each. The lanes are ordered in a
+// round per lane, each round over every lane, so this one grows with the square of n (8n/n near 64).
+void BM_LaneLayout_ParallelBranches(benchmark::State& state) {
+    const auto n = static_cast<int32_t>(state.range(0));
+    Table elements{667, {}}, connectors{137, {}};
+    AddElement(elements, 1);
+    AddElement(elements, 2);
+    for (int32_t i = 0; i < n; ++i) {
+        AddElement(elements, 3 + i);
+        AddConnector(connectors, 100 + 2 * i, 1, 3 + i);
+        AddConnector(connectors, 101 + 2 * i, 3 + i, 2);
+    }
+    LayOut(state, elements, connectors);
+}
+BENCHMARK(BM_LaneLayout_ParallelBranches)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNSquared);
 
 // ---- Process file names ----
 

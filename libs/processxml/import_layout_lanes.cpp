@@ -4,6 +4,7 @@
 #include "libs/processxml/import_layout_work.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace import_layout {
 
@@ -78,30 +79,56 @@ public:
         for (LayoutLane& lane : g_.lanes) lane.cells.assign(static_cast<size_t>(highest) + 1, LaneCell{});
     }
 
+    // Up to one round per lane, each moving every lane to the weighted average of the positions of
+    // the lanes it is linked with (itself with weight 1), then ordering and spacing the lanes.
     void OrderLanes() {
         const size_t n = g_.lanes.size();
         if (n == 0) return;
-        std::vector<std::vector<int32_t>> w(n, std::vector<int32_t>(n, 0));
+        // The weights by position in the lane array, row after row and each row in column order: a
+        // round adds the same terms in the same order as over a full n x n table, in time and room
+        // for the links alone.
+        struct Weight {
+            size_t row, column;
+            int32_t weight;
+        };
+        std::vector<Weight> w;
         int64_t sum = 0;
         for (const LayoutLink& link : g_.links) {
             if (link.container != a_ || link.lane == kNone || link.otherLane == kNone) continue;
             const int32_t weight = link.kind == kCrossLane ? 1 : link.kind == kLaneStart ? 2 : link.kind == kJoin ? 5 : 0;
             if (weight == 0) continue;
-            w[static_cast<size_t>(link.lane)][static_cast<size_t>(link.otherLane)] += weight;
-            w[static_cast<size_t>(link.otherLane)][static_cast<size_t>(link.lane)] += weight;
             sum += 2 * weight;
+            if (link.lane == link.otherLane) continue;  // a lane weighs 1 with itself, whatever links it
+            w.push_back({static_cast<size_t>(link.lane), static_cast<size_t>(link.otherLane), weight});
+            w.push_back({static_cast<size_t>(link.otherLane), static_cast<size_t>(link.lane), weight});
         }
-        for (size_t i = 0; i < n; ++i) w[i][i] = 1;
+        for (size_t i = 0; i < n; ++i) w.push_back({i, i, 1});
+        std::sort(w.begin(), w.end(), [](const Weight& x, const Weight& y) { return x.row != y.row ? x.row < y.row : x.column < y.column; });
+        size_t merged = 0;
+        for (const Weight& x : w) {
+            if (merged != 0 && w[merged - 1].row == x.row && w[merged - 1].column == x.column) w[merged - 1].weight += x.weight;
+            else w[merged++] = x;
+        }
+        w.resize(merged);
+
         for (size_t i = 0; i < n; ++i) g_.lanes[i].position = static_cast<float>(i + 1);
+        std::vector<int32_t> numbers(n);
+        std::vector<float> positions(n);
         for (size_t round = 0; round < n; ++round) {
-            for (size_t k = 0; k < n; ++k) {
+            for (size_t k = 0; k < n; ++k) numbers[k] = g_.lanes[k].number, positions[k] = g_.lanes[k].position;
+            for (size_t at = 0; at < w.size();) {
+                const size_t k = w[at].row;
                 float total = 0;
-                for (size_t l = 0; l < n; ++l)
-                    if (w[k][l] != 0) total += static_cast<float>(w[k][l]) * g_.lanes[l].position;
+                for (; at < w.size() && w[at].row == k; ++at) total += static_cast<float>(w[at].weight) * g_.lanes[w[at].column].position;
                 g_.lanes[k].newPosition = total / static_cast<float>(sum + static_cast<int64_t>(n));
             }
             for (LayoutLane& lane : g_.lanes) lane.position = lane.newPosition;
             ComputeLaneColumns();
+            // A round that leaves every lane where it was, at the same position, is repeated by
+            // every later round exactly: the lanes' cells it wrote are written again alike.
+            bool unchanged = true;
+            for (size_t k = 0; k < n && unchanged; ++k) unchanged = numbers[k] == g_.lanes[k].number && positions[k] == g_.lanes[k].position;
+            if (unchanged) break;
         }
         std::sort(g_.lanes.begin(), g_.lanes.end(), [](const LayoutLane& x, const LayoutLane& y) { return x.number < y.number; });
     }
@@ -246,9 +273,14 @@ private:
             g_.Cell(node.lane, node.level) = LaneCell{left, right, neutralLeft, neutralRight};
         }
         std::vector<LayoutLane>& lanes = g_.lanes;
-        for (size_t i = 0; i < lanes.size(); ++i)
-            for (size_t p = i + 1; p < lanes.size(); ++p)
-                if (lanes[p].position < lanes[i].position) std::swap(lanes[i], lanes[p]);
+        SortByPosition(lanes);
+        // A lane's column lies right of every earlier lane that shares a level with it by the links
+        // both send sideways at that level: right of, at each level, the furthest right an earlier
+        // lane reaches there. Columns only grow along the array.
+        constexpr int32_t kNoLane = std::numeric_limits<int32_t>::min();
+        size_t levels = 0;
+        for (const LayoutLane& lane : lanes) levels = std::max(levels, lane.cells.size());
+        std::vector<int32_t> reach(levels, kNoLane);
         int32_t running = 0;
         for (size_t i = 0; i < lanes.size(); ++i) {
             LayoutLane& lane = lanes[i];
@@ -257,21 +289,74 @@ private:
                 const int32_t leftSide = lane.cells[static_cast<size_t>(j)].left + lane.cells[static_cast<size_t>(j)].neutralLeft;
                 if (leftSide > column) column = running + leftSide;
             }
-            for (size_t k = 0; k < i; ++k) {
-                const LayoutLane& earlier = lanes[k];
-                if (column < earlier.column) column = earlier.column;
-                const int32_t from = std::max(lane.lowestLevel, earlier.lowestLevel), to = std::min(lane.highestLevel, earlier.highestLevel);
-                for (int32_t l = from; l <= to; ++l) {
-                    const LaneCell& own = lane.cells[static_cast<size_t>(l)];
-                    const LaneCell& other = earlier.cells[static_cast<size_t>(l)];
-                    const int32_t f = own.left + own.neutralLeft, g = other.right + other.neutralRight;
-                    if (earlier.column + g + f >= column) column = earlier.column + g + f + 1;
-                }
+            const int32_t from = std::max(lane.lowestLevel, 0);
+            for (int32_t l = from; l <= lane.highestLevel; ++l) {
+                const int32_t other = reach[static_cast<size_t>(l)];
+                if (other == kNoLane) continue;
+                const LaneCell& own = lane.cells[static_cast<size_t>(l)];
+                column = std::max(column, other + own.left + own.neutralLeft + 1);
             }
             lane.column = column;
             running = column;
+            for (int32_t l = from; l <= lane.highestLevel; ++l) {
+                const LaneCell& own = lane.cells[static_cast<size_t>(l)];
+                reach[static_cast<size_t>(l)] = std::max(reach[static_cast<size_t>(l)], column + own.right + own.neutralRight);
+            }
         }
         for (LayoutLane& lane : lanes) lane.position = static_cast<float>(lane.column + 1);
+    }
+
+    // Sorts the lanes by position as the exchange sort does that, for each place in turn, exchanges
+    // into it every later lane of a lower position than the one it holds. Lanes of equal position
+    // end in the order those exchanges leave them, on which the columns depend. Each exchange is
+    // found from a tree of the lowest position in each range, so the sort takes time for the
+    // exchanges it makes (each removes an inversion) rather than for every pair of lanes.
+    static void SortByPosition(std::vector<LayoutLane>& lanes) {
+        const size_t n = lanes.size();
+        bool ordered = true;
+        for (size_t i = 1; i < n && ordered; ++i) ordered = !(lanes[i].position < lanes[i - 1].position);
+        if (ordered) return;
+        size_t leaves = 1;
+        while (leaves < n) leaves *= 2;
+        constexpr float kAbove = std::numeric_limits<float>::infinity();
+        std::vector<float> lowest(2 * leaves, kAbove);
+        std::vector<size_t> order(n);
+        for (size_t i = 0; i < n; ++i) order[i] = i, lowest[leaves + i] = lanes[i].position;
+        for (size_t v = leaves - 1; v >= 1; --v) lowest[v] = std::min(lowest[2 * v], lowest[2 * v + 1]);
+        auto set = [&](size_t at, float position) {
+            size_t v = leaves + at;
+            lowest[v] = position;
+            for (v /= 2; v >= 1; v /= 2) lowest[v] = std::min(lowest[2 * v], lowest[2 * v + 1]);
+        };
+        // The first place from `from` on whose position is below `bound`; n for none.
+        auto firstBelow = [&](size_t from, float bound) {
+            if (from >= n) return n;
+            size_t v = leaves + from;
+            if (lowest[v] < bound) return from;
+            // Up while the ranges right of the path hold nothing below the bound, then down.
+            for (;;) {
+                while (v % 2 == 1) {
+                    v /= 2;
+                    if (v == 0) return n;
+                }
+                ++v;
+                if (lowest[v] < bound) break;
+            }
+            while (v < leaves) v = lowest[2 * v] < bound ? 2 * v : 2 * v + 1;
+            return v - leaves;
+        };
+        for (size_t i = 0; i + 1 < n; ++i) {
+            size_t held = order[i];
+            for (size_t p = firstBelow(i + 1, lanes[held].position); p < n; p = firstBelow(p + 1, lanes[held].position)) {
+                std::swap(held, order[p]);
+                set(p, lanes[order[p]].position);
+            }
+            order[i] = held;
+        }
+        std::vector<LayoutLane> sorted;
+        sorted.reserve(n);
+        for (size_t i : order) sorted.push_back(std::move(lanes[i]));
+        lanes = std::move(sorted);
     }
 
     void Occupy(int32_t track, int32_t step) { g_.occupied.Occupy(track, step); }
