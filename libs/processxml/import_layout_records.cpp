@@ -188,7 +188,8 @@ private:
             x2 = s_ * Link(l).step + (s_ - kPhiBox) / 2;
             y2 = s_ * Link(l).track + half_;
         }
-        const int32_t rise = (4 * std::abs(y2 - y1)) / s_;
+        // A grid without a step puts every cell at the origin: its lines have no rise.
+        const int32_t rise = s_ != 0 ? (4 * std::abs(y2 - y1)) / s_ : 0;
         DiagramRecord& r = Append();
         r[kRecordKind] = 7;
         bytes::store_i32(r.data(), kContainer, Node(Link(l).container).diagramId);

@@ -153,6 +153,27 @@ TEST_F(LayoutTest, StraightChain_OneLaneOnTrackZero) {
     }
 }
 
+// A header whose grid step is 0 (header entry 0, offset 16) puts every cell at the origin; the
+// records are still written, each connector bending where it arrives.
+TEST_F(LayoutTest, GridStepZero_RecordsWrittenAtTheOrigin) {
+    LayoutGraph g = Placed({{1, 1}, {2, 1}, {3, 1}}, {{11, 1, 2}, {12, 2, 3}});
+    std::vector<DiagramRecord> records(35, DiagramRecord(53, 0));
+    bytes::store_i32(records[5].data(), 0, 68);
+    bytes::store_i32(records[5].data(), 4, 40);
+    EXPECT_EQ(BuildDiagramRecords(g, records), 36);
+    ASSERT_EQ(records.size(), 35u + 2 + 3);
+    for (size_t i = 35; i < 37; ++i) {
+        EXPECT_EQ(records[i][20], 7);
+        EXPECT_EQ(I32(records[i], 0), 34);
+        EXPECT_EQ(I32(records[i], 8), -34);
+        EXPECT_EQ(I32(records[i], 16), -34);
+    }
+    for (size_t i = 37; i < 40; ++i) {
+        EXPECT_EQ(I32(records[i], 0), -34);
+        EXPECT_EQ(I32(records[i], 4), -20);
+    }
+}
+
 TEST_F(LayoutTest, StraightChain_RecordsOnAGridOf136_ShiftedDown23) {
     const Records r = Layout({{1, 1}, {2, 1}, {3, 1}}, {{11, 1, 2}, {12, 2, 3}});
     ASSERT_EQ(r.size(), 35u + 2 + 3);
