@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <initializer_list>
 
 namespace import_layout {
 
@@ -115,7 +114,7 @@ constexpr size_t kElementContainerAt = 0, kElementIdAt = 4, kLayoutDecisionTypeA
 constexpr size_t kLinkIdAt = 0, kLinkPhiAt = 4, kLinkSourceContainerAt = 8, kLinkSourceAt = 12, kLinkTargetContainerAt = 16,
                  kLinkTargetAt = 20, kLinkChoiceAt = 64, kLinkBytes = 137;
 constexpr size_t kLayoutChoiceBytes = 78, kLayoutChoiceAnswerAt = 49;
-constexpr uint8_t kDecisionKind = 8;
+constexpr uint8_t kDecisionKind = 8, kNoteKind = 13;
 constexpr int32_t kBooleanDecision = 2;
 
 uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
@@ -192,12 +191,14 @@ std::unordered_map<int32_t, uint8_t> ChoiceAnswers(const TableFileDesc& choices)
     return answers;
 }
 
-// Reads a record's field, or 0 when the records are too short for it.
+// Asks for the cache line of a record's field ahead of reading it. One call per field: a loop over
+// a list of offsets lets the compiler drop the requests.
 constexpr size_t kReadAhead = 16;
-inline void Prefetch(const RecordRun& run, size_t i, std::initializer_list<size_t> offsets) {
-    for (size_t at : offsets)
-        if (at < run.width) __builtin_prefetch(run.at(i) + at);
+inline void Prefetch(const RecordRun& run, size_t i, size_t at) {
+    if (at < run.width) __builtin_prefetch(run.at(i) + at);
 }
+
+// Reads a record's field, or 0 when the records are too short for it.
 
 inline int32_t Field(const RecordRun& run, size_t i, size_t at) { return at + 4 <= run.width ? bytes::load_i32(run.at(i), at) : 0; }
 inline uint8_t Byte(const RecordRun& run, size_t i, size_t at) { return at < run.width ? run.at(i)[at] : 0; }
@@ -261,15 +262,19 @@ private:
         nodeOfId_.reserve(elements_.count);
         ownContainer_.resize(elements_.count);
         for (size_t n = 0; n < elements_.count; ++n) {
-            // An element record spans several cache lines of which four fields are read: they are
-            // asked for ahead, so a long table is read at the memory's pace, not one wait per field.
-            if (n + kReadAhead < elements_.count) Prefetch(elements_, n + kReadAhead, {kElementIdAt, kLayoutDecisionTypeAt, kElementKindAt, kElementNotesAt});
+            // An element record spans some eleven cache lines; every element's id and kind lie in
+            // two of them, asked for ahead so that a long table is read at the memory's pace, not
+            // one wait per line. The fields of one kind alone are read only for that kind.
+            if (n + kReadAhead < elements_.count) {
+                Prefetch(elements_, n + kReadAhead, kElementIdAt);
+                Prefetch(elements_, n + kReadAhead, kElementKindAt);
+            }
             LayoutNode& node = g_.nodes[n];
             node.elementId = Field(elements_, n, kElementIdAt);
             nodeOfId_.try_emplace(node.elementId, static_cast<int32_t>(n));
             node.kind = Byte(elements_, n, kElementKindAt);
-            node.booleanDecision = node.kind == kDecisionKind && Field(elements_, n, kLayoutDecisionTypeAt) == kBooleanDecision ? 1 : 0;
-            node.notesKey = Field(elements_, n, kElementNotesAt);
+            if (node.kind == kDecisionKind) node.booleanDecision = Field(elements_, n, kLayoutDecisionTypeAt) == kBooleanDecision ? 1 : 0;
+            if (node.kind == kNoteKind) node.notesKey = Field(elements_, n, kElementNotesAt);
             ownContainer_[n] = Field(elements_, n, kElementContainerAt);
         }
         for (int32_t& container : ownContainer_) container = NodeOf(container);

@@ -40,7 +40,8 @@ struct LayoutNode {
     int32_t track = kNone, step = kNone;
     int32_t level = kNone, lane = kNone;
     int32_t outDegree = 0, inDegree = 0;
-    int32_t diagramId = 0, notesKey = 0;
+    int32_t diagramId = 0;
+    int32_t notesKey = 0;  // of a note (kind 13) only
 };
 
 // A link is read by every pass of the layout: its one-byte fields sit together and it fills one cache
