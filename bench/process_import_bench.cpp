@@ -1,6 +1,7 @@
 // Parts of a process import that must stay linear in the document: the connector-loop check on a
 // chain of connectors, the lane layout of many activities into one and of two activities joined by
-// many connectors, and naming the process files of many processes. Each runs at 1x, 2x, 4x and 8x
+// many connectors (and the diagram records of the latter), and naming the process files of many
+// processes. Each runs at 1x, 2x, 4x and 8x
 // its input; the time of the largest should stay within ten times that of the smallest. The lane
 // layout of many parallel branches, quadratic in the lanes, is measured beside them.
 #include "libs/processxml/import_layout_work.h"
@@ -111,6 +112,28 @@ void BM_LaneLayout_TwoActivitiesManyConnectors(benchmark::State& state) {
     LayOut(state, elements, connectors);
 }
 BENCHMARK(BM_LaneLayout_TwoActivitiesManyConnectors)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The diagram records of two activities joined by n connectors, after their layout: each connector's
+// ends are spread along both shapes.
+void BM_DiagramRecords_TwoActivitiesManyConnectors(benchmark::State& state) {
+    const auto n = static_cast<int32_t>(state.range(0));
+    Table elements{667, {}}, connectors{137, {}};
+    AddElement(elements, 1);
+    AddElement(elements, 2);
+    for (int32_t i = 1; i <= n; ++i) AddConnector(connectors, i, 1, 2);
+    for (auto _ : state) {
+        import_layout::LayoutGraph graph;
+        import_layout::BuildLayoutGraph(graph, elements.Run(), connectors.Run(), nullptr);
+        import_layout::LayOutLanes(graph, graph.Boundary());
+        std::vector<import_layout::DiagramRecord> records(35, import_layout::DiagramRecord(53, 0));
+        bytes::store_i32(records[0].data(), 16, 136);
+        bytes::store_i32(records[5].data(), 0, 68);
+        bytes::store_i32(records[5].data(), 4, 40);
+        benchmark::DoNotOptimize(import_layout::BuildDiagramRecords(graph, records));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DiagramRecords_TwoActivitiesManyConnectors)->Arg(5000)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // n activities side by side between one start and one end: a lane each. The lanes are ordered in a
 // round per lane, each round over every lane, so this one grows with the square of n (8n/n near 64).

@@ -21,9 +21,12 @@ constexpr int32_t kPhiBox = 28;
 
 // What writing the records notes on a link, by link: kept apart from the links themselves, which
 // the layout's passes read and which so stay one cache line each. A partner is a link index + 1, or
-// -2 (found as another's partner), -3 (its exit written).
+// -2 (found as another's partner), -3 (its exit written). A link's place among the links drawn on
+// their own that leave its source before it, and that enter its target before it, spreads the ends
+// of a shape's several links.
 struct LinkMarks {
     int32_t phiRecordId = 0, sourceSegment = kNone, entryPartner = kNone, exitPartner = kNone;
+    int32_t outPlace = 0, inPlace = 0;
 };
 
 class RecordWriter {
@@ -33,6 +36,19 @@ public:
 
     int32_t Write() {
         const int32_t boundary = g_.Boundary();
+        // Each node's lists walked once, instead of from its first link for every link drawn.
+        for (int32_t n = 0; n <= boundary; ++n) {
+            int32_t place = 0;
+            for (int32_t l = Node(n).firstOut; l != kNone; l = Link(l).nextOut) {
+                Mark(l).outPlace = place;
+                if (Link(l).representative == kNone) ++place;
+            }
+            place = 0;
+            for (int32_t l = Node(n).firstIn; l != kNone; l = Link(l).nextIn) {
+                Mark(l).inPlace = place;
+                if (Link(l).representative == kNone) ++place;
+            }
+        }
         for (LayoutLink& link : g_.links) {
             if (link.representative != kNone) {
                 link.track = Link(link.representative).track;
@@ -111,19 +127,10 @@ private:
         return (2.0f * static_cast<float>(i) / static_cast<float>(n - 1)) * static_cast<float>(s) / 18.0f - 1.0f;
     }
 
-    int32_t InLinkIndex(int32_t node, int32_t link) {
-        int32_t count = 0;
-        for (int32_t l = Node(node).firstIn; l != kNone && l != link; l = Link(l).nextIn)
-            if (Link(l).representative == kNone) ++count;
-        return count;
-    }
-    int32_t OutLinkIndex(int32_t node, int32_t link) {
-        const int32_t stop = Link(link).representative != kNone ? Link(link).representative : link;
-        int32_t count = 0;
-        for (int32_t l = Node(node).firstOut; l != kNone && l != stop; l = Link(l).nextOut)
-            if (Link(l).representative == kNone) ++count;
-        return count;
-    }
+    // The link's place among its target's links, and among its source's (a link that follows
+    // another takes that one's place).
+    int32_t InLinkIndex(int32_t link) { return Mark(link).inPlace; }
+    int32_t OutLinkIndex(int32_t link) { return Mark(Link(link).representative != kNone ? Link(link).representative : link).outPlace; }
 
     void AdjustEllipseEnd(uint8_t kind, int32_t& x, float& t, bool departure) {
         if (kind != 3 && kind != 5) return;
@@ -152,7 +159,7 @@ private:
             y = s_ * node.track + half_ + Header(3, 4) / 2;
         }
         if (node.kind != 8 && (node.kind != 12 || g_.switches.spreadChoiceEnds) && node.outDegree > 1) {
-            float t = Spread(OutLinkIndex(a, link), node.outDegree, s_);
+            float t = Spread(OutLinkIndex(link), node.outDegree, s_);
             AdjustEllipseEnd(node.kind, x, t, true);
             y += static_cast<int32_t>(t);
         }
@@ -163,7 +170,7 @@ private:
         x = s_ * node.step + (s_ - Header(ConnectorEntry(node.kind), 0)) / 2;
         y = s_ * node.track + half_;
         if (node.inDegree > 1) {
-            float t = Spread(InLinkIndex(b, link), node.inDegree, s_);
+            float t = Spread(InLinkIndex(link), node.inDegree, s_);
             AdjustEllipseEnd(node.kind, x, t, false);
             y += static_cast<int32_t>(t);
         }
