@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -25,12 +26,32 @@ struct BitmapResourceKey {
     }
 };
 
-std::map<BitmapResourceKey, std::vector<uint8_t>>& resources() {
-    static std::map<BitmapResourceKey, std::vector<uint8_t>> map;
+// A registered picture: its .bmp bytes and, once a load has decoded them, the picture they make.
+// The bytes never change after registration, so later loads share the decoded picture (each bitmap
+// gets its own copy when it is drawn into): a view that builds its tool bars decodes each face once
+// per process, not once per view.
+struct BitmapResource {
+    std::vector<uint8_t> bytes;
+    bool decoded = false;
+    QImage image;  // null when the bytes are no picture
+    int bpp = 32;
+};
+
+std::map<BitmapResourceKey, BitmapResource>& resources() {
+    static std::map<BitmapResourceKey, BitmapResource> map;
     return map;
 }
 
-void resetResources() { resources().clear(); }
+// A first load decodes in place: loads from two threads do not race on it.
+std::mutex& resourcesMutex() {
+    static std::mutex m;
+    return m;
+}
+
+void resetResources() {
+    std::lock_guard<std::mutex> lock(resourcesMutex());
+    resources().clear();
+}
 const ResetRegistration kResetBmpFiles(resetResources, ResetOrder::Resources);
 
 std::string resourceName(LPCSTR name) {
@@ -38,9 +59,7 @@ std::string resourceName(LPCSTR name) {
     return name;
 }
 
-HBITMAP bitmapFrom(const std::vector<uint8_t>& data, int cx, int cy, UINT flags) {
-    int bpp = 32;
-    QImage image = DecodeBmp(data.data(), data.size(), &bpp);
+HBITMAP bitmapFrom(QImage image, int bpp, int cx, int cy, UINT flags) {
     if (image.isNull()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -52,10 +71,28 @@ HBITMAP bitmapFrom(const std::vector<uint8_t>& data, int cx, int cy, UINT flags)
     return NewBitmap(image, bpp);
 }
 
-const std::vector<uint8_t>* findResource(HINSTANCE instance, LPCSTR name) {
-    if (!name) return nullptr;
+HBITMAP bitmapFrom(const std::vector<uint8_t>& data, int cx, int cy, UINT flags) {
+    int bpp = 32;
+    QImage image = DecodeBmp(data.data(), data.size(), &bpp);
+    return bitmapFrom(std::move(image), bpp, cx, cy, flags);
+}
+
+// The resource's picture (decoded on its first load) and bits per pixel; false when no resource
+// has that name.
+bool findResource(HINSTANCE instance, LPCSTR name, QImage& image, int& bpp) {
+    if (!name) return false;
+    std::lock_guard<std::mutex> lock(resourcesMutex());
     auto it = resources().find(BitmapResourceKey{instance, resourceName(name)});
-    return it == resources().end() ? nullptr : &it->second;
+    if (it == resources().end()) return false;
+    BitmapResource& r = it->second;
+    if (!r.decoded) {
+        r.bpp = 32;
+        r.image = DecodeBmp(r.bytes.data(), r.bytes.size(), &r.bpp);
+        r.decoded = true;
+    }
+    image = r.image;
+    bpp = r.bpp;
+    return true;
 }
 
 }  // namespace
@@ -65,18 +102,20 @@ using namespace win32;
 
 void RegisterBitmapResource(HINSTANCE instance, LPCSTR name, const uint8_t* bmpFileBytes, size_t size) {
     if (!name) return;
-    std::vector<uint8_t> copy;
-    if (bmpFileBytes) copy.assign(bmpFileBytes, bmpFileBytes + size);
-    resources()[BitmapResourceKey{instance, resourceName(name)}] = std::move(copy);
+    BitmapResource resource;
+    if (bmpFileBytes) resource.bytes.assign(bmpFileBytes, bmpFileBytes + size);
+    std::lock_guard<std::mutex> lock(resourcesMutex());
+    resources()[BitmapResourceKey{instance, resourceName(name)}] = std::move(resource);
 }
 
 HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name) {
-    const std::vector<uint8_t>* data = findResource(instance, name);
-    if (!data) {
+    QImage image;
+    int bpp = 32;
+    if (!findResource(instance, name, image, bpp)) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;
     }
-    return bitmapFrom(*data, 0, 0, 0);
+    return bitmapFrom(std::move(image), bpp, 0, 0, 0);
 }
 
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
@@ -85,12 +124,13 @@ HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UI
         return 0;
     }
     if (!(flags & LR_LOADFROMFILE)) {
-        const std::vector<uint8_t>* data = findResource(instance, name);
-        if (!data) {
+        QImage image;
+        int bpp = 32;
+        if (!findResource(instance, name, image, bpp)) {
             SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
             return 0;
         }
-        return bitmapFrom(*data, cx, cy, flags);
+        return bitmapFrom(std::move(image), bpp, cx, cy, flags);
     }
     if (IS_INTRESOURCE(name)) {
         SetLastError(ERROR_INVALID_PARAMETER);

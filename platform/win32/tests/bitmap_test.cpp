@@ -240,6 +240,33 @@ TEST_F(Bitmaps, LoadBitmap_ReadsRegisteredBmpFiles) {
     EXPECT_EQ(LoadBitmapA(GetModuleHandleA("elsewhere"), MAKEINTRESOURCE(101)), 0u);
 }
 
+TEST_F(Bitmaps, LoadBitmap_EachLoadIsABitmapOfItsOwn) {
+    // Loads of one resource share its decoded picture until one is drawn into.
+    HINSTANCE module = GetModuleHandleA("bitmap_test");
+    std::vector<uint8_t> file = BmpFile(2, 2, 24, quadrant);
+    RegisterBitmapResource(module, "SHARED", file.data(), file.size());
+    HBITMAP first = LoadBitmapA(module, "SHARED");
+    HBITMAP second = LoadBitmapA(module, "SHARED");
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, first);
+    fill(dc, RECT{0, 0, 2, 2}, kBlack);
+    EXPECT_EQ(GetPixel(dc, 1, 1), kBlack);
+    SelectObject(dc, second);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) EXPECT_EQ(GetPixel(dc, x, y), quadrant(x, y)) << x << "," << y;
+    SelectObject(dc, old);
+    DeleteObject(first);
+    HBITMAP third = LoadBitmapA(module, "SHARED");
+    SelectObject(dc, third);
+    EXPECT_EQ(GetPixel(dc, 0, 0), quadrant(0, 0));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(second);
+    DeleteObject(third);
+}
+
 TEST_F(Bitmaps, LoadImage_ReadsBmpFilesFromDisk) {
     TempFolder folder;
     std::vector<uint8_t> file = BmpFile(2, 2, 24, quadrant);
