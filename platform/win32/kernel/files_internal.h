@@ -63,6 +63,12 @@ bool PathExists(const std::string& path);
 // Whether the path is a folder (or a link to one).
 bool IsFolder(const std::string& path);
 
+// The whole content of the file at a mapped path, read at its size in one call (the profile and
+// registry calls read their file again on every call: a stream's buffer and a character at a time
+// cost more than the reading). False with errno set when it cannot be opened; a read that fails
+// part-way (a folder, say) gives what came before.
+bool ReadWholeFile(const std::string& mappedPath, std::string& text);
+
 // Copies a text out as the path calls of Windows do: with room, the text and its terminator, and
 // the length without the terminator is returned; without room, nothing is copied and the size
 // needed, terminator included, is returned.

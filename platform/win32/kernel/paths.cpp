@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -267,6 +268,30 @@ bool PathExists(const std::string& path) {
 bool IsFolder(const std::string& path) {
     struct stat st{};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ReadWholeFile(const std::string& mappedPath, std::string& text) {
+    text.clear();
+    const int fd = ::open(mappedPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat status {};
+    size_t chunk = ::fstat(fd, &status) == 0 && status.st_size > 0 ? static_cast<size_t>(status.st_size) + 1 : 4096;
+    for (;;) {
+        const size_t had = text.size();
+        text.resize(had + chunk);
+        const ssize_t got = ::read(fd, text.data() + had, chunk);
+        if (got <= 0) {
+            text.resize(had);
+            if (got < 0 && errno == EINTR) continue;
+            break;
+        }
+        text.resize(had + static_cast<size_t>(got));
+        chunk = 4096;
+    }
+    const int kept = errno;
+    ::close(fd);
+    errno = kept;
+    return true;
 }
 
 DWORD ErrorFromErrno(int err, const std::string& mappedPath) {

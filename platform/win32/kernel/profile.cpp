@@ -11,12 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -107,35 +103,6 @@ std::string profilePath(LPCSTR fileName) {
     return MapWindowsPath(name);
 }
 
-// Reads a whole file; false with errno set when it cannot be opened. Read at its size in one call
-// (every profile call reads its file again): a stream's buffer and a character at a time cost
-// more than the reading.
-bool readWhole(const std::string& path, std::string& text) {
-    text.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat status {};
-    size_t chunk = ::fstat(fd, &status) == 0 && status.st_size > 0 ? static_cast<size_t>(status.st_size) + 1 : 4096;
-    for (;;) {
-        const size_t had = text.size();
-        text.resize(had + chunk);
-        const ssize_t got = ::read(fd, text.data() + had, chunk);
-        if (got <= 0) {
-            if (got < 0 && errno == EINTR) {
-                text.resize(had);
-                continue;
-            }
-            // A read that fails part-way (a folder, say) gives what came before, as a stream did.
-            text.resize(had);
-            break;
-        }
-        text.resize(had + static_cast<size_t>(got));
-        chunk = 4096;
-    }
-    ::close(fd);
-    return true;
-}
-
 // Calls f(sectionName, lineIndex) for every line, with the section the line belongs to ("" before
 // the first header, and no call for the header lines themselves).
 template <class F>
@@ -192,10 +159,12 @@ ProfileIndex indexLines(const IniText& ini) {
 }
 
 // Files read inside a read batch of this thread, each found and parsed once; a write drops its
-// parsed copy.
+// parsed copy. A file that could not be read is tried once too: the batch keeps the error it gave
+// (a printer list asks a missing device-mode file for every field of every printer).
 struct ProfileCache {
     std::unordered_map<std::string, std::string> paths;  // by the name the caller gave
     std::unordered_map<std::string, std::shared_ptr<const ProfileIndex>> indexes;  // by path
+    std::unordered_map<std::string, DWORD> unreadable;  // by path: the last error its read set
 };
 thread_local ProfileCache* t_readBatch = nullptr;
 
@@ -236,22 +205,30 @@ RecentIndexes& recentIndexes() {
 }
 
 // The file's index; an unreadable or missing file reads as empty with the last error set (and is
-// read again the next time).
+// read again the next time, outside a batch). Under the profile mutex.
 std::shared_ptr<const ProfileIndex> indexForReading(LPCSTR fileName) {
     const std::string path = batchedProfilePath(fileName);
     if (t_readBatch) {
         const auto it = t_readBatch->indexes.find(path);
-        if (it != t_readBatch->indexes.end()) return it->second;
+        if (it != t_readBatch->indexes.end()) {
+            const auto failed = t_readBatch->unreadable.find(path);
+            if (failed != t_readBatch->unreadable.end()) SetLastError(failed->second);
+            return it->second;
+        }
     }
-    std::string text;
-    const bool read = readWhole(path, text);
+    // Read into room kept from one call to the next: most reads find a text already indexed.
+    static std::string text;
+    const bool read = win32::ReadWholeFile(path, text);
     if (!read) win32::SetLastErrorFromErrno(path);
     std::shared_ptr<const ProfileIndex> index = read ? recentIndexes().find(path, text) : nullptr;
     if (!index) {
         index = std::make_shared<const ProfileIndex>(indexLines(splitLines(text)));
-        if (read) recentIndexes().keep(path, std::move(text), index);
+        if (read) recentIndexes().keep(path, text, index);
     }
-    if (t_readBatch && read) t_readBatch->indexes.emplace(path, index);
+    if (t_readBatch) {
+        t_readBatch->indexes.emplace(path, index);
+        if (!read) t_readBatch->unreadable.emplace(path, GetLastError());
+    }
     return index;
 }
 
@@ -426,9 +403,12 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR 
 
     std::lock_guard<std::mutex> lock(profileMutex());
     std::string path = profilePath(fileName);
-    if (t_readBatch) t_readBatch->indexes.erase(path);
+    if (t_readBatch) {
+        t_readBatch->indexes.erase(path);
+        t_readBatch->unreadable.erase(path);
+    }
     std::string before;
-    bool existed = readWhole(path, before);
+    bool existed = win32::ReadWholeFile(path, before);
     if (!existed && errno != ENOENT) {
         // A file that exists but cannot be read is never overwritten with a partial picture of it.
         win32::SetLastErrorFromErrno(path);

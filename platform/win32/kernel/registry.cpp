@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -396,14 +395,9 @@ std::optional<OpenKey> resolveHandle(HKEY key) {
 
 // The text of the store file, "" when there is none; false when it exists but cannot be read.
 bool readStoreText(const std::string& path, std::string& text) {
-    text.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        struct stat st{};
-        return ::stat(path.c_str(), &st) != 0;  // missing is an empty store, unreadable is not
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    if (win32::ReadWholeFile(path, text)) return true;
+    struct stat st{};
+    return ::stat(path.c_str(), &st) != 0;  // missing is an empty store, unreadable is not
 }
 
 // Loads the store for one call that changes it; `ok` is false when the file exists but cannot be
@@ -421,6 +415,7 @@ struct ParsedStore {
     bool known = false;
     std::string path, text;
     Store store;
+    std::string read;  // the text read now, in room kept from one call to the next
 };
 
 ParsedStore& lastParsedStore() {
@@ -430,14 +425,13 @@ ParsedStore& lastParsedStore() {
 
 Store* storeForReading() {
     const std::string path = storePath();
-    std::string text;
-    if (!readStoreText(path, text)) return nullptr;
     ParsedStore& last = lastParsedStore();
-    if (!last.known || last.path != path || last.text != text) {
+    if (!readStoreText(path, last.read)) return nullptr;
+    if (!last.known || last.path != path || last.text != last.read) {
         last.known = false;
-        last.store = parseStore(text);
+        last.store = parseStore(last.read);
         last.path = path;
-        last.text = std::move(text);
+        last.text.swap(last.read);
         last.known = true;
     }
     return &last.store;

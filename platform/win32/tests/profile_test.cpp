@@ -1,6 +1,7 @@
 // Tests of the profile (INI) calls: defaults, lists of sections and keys with their truncation
 // rules, deletes, names without regard to case, trimming and quotes, integers, WIN.INI and the
 // Windows directory, and rewriting that keeps every other line.
+#include "kernel/profile_internal.h"
 #include "platform/win32/files.h"
 #include "platform/win32/profile.h"
 
@@ -214,6 +215,22 @@ TEST_F(ProfileTest, FileChangedBetweenReads_IsReadAsItNowIs) {
     EXPECT_EQ(get("A", "x"), "<default>");  // app.ini holds [B] now
     settings_.write("app.ini", "");
     EXPECT_EQ(get("B", "x"), "<default>");
+}
+
+TEST_F(ProfileTest, ReadBatch_MissingFile_GivesItsErrorEachTime_UntilWritten) {
+    // A batch tries a missing file once and keeps what that gave: every read still answers the
+    // default with the file's error, and a write inside the batch is seen by the next read.
+    win32::ProfileReadBatch batch;
+    for (int read = 0; read < 2; ++read) {
+        SetLastError(0);
+        EXPECT_EQ(get("A", "x", "d", "later.ini"), "d") << read;
+        EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND) << read;
+    }
+    SetLastError(0);
+    EXPECT_EQ(get("A", "x", "d", (settings_.path() + "\\none\\later.ini").c_str()), "d");
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_TRUE(WritePrivateProfileStringA("A", "x", "1", "later.ini"));
+    EXPECT_EQ(get("A", "x", "d", "later.ini"), "1");
 }
 
 TEST_F(ProfileTest, FileWithAFolder_IsUsedWhereItIs) {
