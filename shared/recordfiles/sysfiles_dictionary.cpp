@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 bool ReadSysFilesHeader(ContainerReader& file, std::vector<ContainerDirEntry>& header) {
     uint8_t raw[kSysFilesHeaderBytes];
@@ -21,24 +22,29 @@ bool ReadSysFilesDictionary(ContainerReader& file, const ContainerDirEntry& dict
     const int64_t bytes = RecordSpaceBytes(dictionary.count, kSysFilesDictLineSize);
     if (dictionary.recordSize != kSysFilesDictLineSize || bytes < 0 || !file.fits(dictionary.offset, bytes))
         return false;
-    std::vector<uint8_t> raw(static_cast<size_t>(bytes));
-    if (!file.read(dictionary.offset, raw.data(), bytes)) return false;
-    lines.assign(static_cast<size_t>(dictionary.count), SysFilesDictLine{});
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const uint8_t* r = raw.data() + i * kSysFilesDictLineSize;
-        lines[i].number = bytes::load_text(r, 0, 4);
-        lines[i].name = bytes::load_text(r, 4, 4);
-        lines[i].size = bytes::load_i32(r, 8);
-        lines[i].room = bytes::load_i32(r, 12);
-        lines[i].kind = bytes::load_i8(r, 16);
+    // Read into room that is not zeroed first: the read fills all of it or fails.
+    std::unique_ptr<uint8_t[]> raw(new uint8_t[static_cast<size_t>(bytes)]);
+    if (!file.read(dictionary.offset, raw.get(), bytes)) return false;
+    lines.clear();
+    lines.reserve(static_cast<size_t>(dictionary.count));
+    for (int32_t i = 0; i < dictionary.count; ++i) {
+        const uint8_t* r = raw.get() + static_cast<size_t>(i) * kSysFilesDictLineSize;
+        SysFilesDictLine& line = lines.emplace_back();
+        line.number = bytes::load_text(r, 0, 4);
+        line.name = bytes::load_text(r, 4, 4);
+        line.size = bytes::load_i32(r, 8);
+        line.room = bytes::load_i32(r, 12);
+        line.kind = bytes::load_i8(r, 16);
     }
     if (!sorted) return true;
-    // By table-number text, then by name, in the system's string order.
-    std::stable_sort(lines.begin(), lines.end(), [](const SysFilesDictLine& a, const SysFilesDictLine& b) {
+    // By table-number text, then by name, in the system's string order. The files the program
+    // writes hold the dictionary in that order already: one pass finds it so and nothing is moved.
+    const auto before = [](const SysFilesDictLine& a, const SysFilesDictLine& b) {
         int c = lstrcmpA(a.number.c_str(), b.number.c_str());
         if (c != 0) return c < 0;
         return lstrcmpA(a.name.c_str(), b.name.c_str()) < 0;
-    });
+    };
+    if (!std::is_sorted(lines.begin(), lines.end(), before)) std::stable_sort(lines.begin(), lines.end(), before);
     return true;
 }
 
