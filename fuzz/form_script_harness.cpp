@@ -31,12 +31,23 @@ public:
         return false;
     }
 
+    // A value may hold an object, this one too: emptied at the end of an input, so that no object
+    // keeps itself alive through its own properties.
+    void Clear() { values_.clear(); }
+
 private:
     std::map<std::string, formscript::Value> values_;
 };
 
 class ScriptFuzzHost : public formscript::Host {
 public:
+    ScriptFuzzHost() = default;
+    ScriptFuzzHost(const ScriptFuzzHost&) = delete;
+    ScriptFuzzHost& operator=(const ScriptFuzzHost&) = delete;
+    ~ScriptFuzzHost() override {
+        edit_->Clear();
+        holder_->Clear();
+    }
     std::shared_ptr<formscript::Object> Find(const std::string& name) override {
         if (name == "Edit1") return edit_;
         if (name == "ViewHolder1") return holder_;

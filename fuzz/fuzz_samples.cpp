@@ -497,6 +497,9 @@ std::vector<FuzzSample> FuzzReproducers() {
     // text on every pass, which took 10 to 23 s under the fuzzer (found by it; form_script_bench
     // times this loop and its kin).
     add(FuzzTarget::FormScript, "endless-while-on-unset-names", "While n < 2 : n = o + 1 : Wend", 0);
+    // An object given to a property of its own (found by the fuzzer): the harness's objects, which
+    // keep what they are given, held themselves and were never freed.
+    add(FuzzTarget::FormScript, "object-in-its-own-property", "Set h = ViewHolder1\nh.Open = ViewHolder1\n", 0);
     // The currency rename of the system data file: a header whose currency room leaves the file, or a
     // file shorter than its header, is refused and left as it was.
     add(FuzzTarget::SysFilesCurrency, "header-cut-at-100", SmallSysFilesWithCurrencies(2, 140).substr(0, 100), 1);
