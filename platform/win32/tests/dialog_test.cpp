@@ -3,6 +3,7 @@
 // the loop that runs posted messages, modeless dialogs and the dialog item helpers.
 #include "dialog_test_support.h"
 
+#include "user/dialog_internal.h"
 #include "user/window_internal.h"
 
 #include <cstring>
@@ -328,6 +329,43 @@ TEST_F(Dialogs, MessagesToDestroyedControlsAndDialogsAnswerZero) {
     DestroyWindow(d);
     EXPECT_EQ(SendMessageA(d, DM_GETDEFID, 0, 0), 0);
     EXPECT_FALSE(SetDlgItemTextA(d, 101, "x"));
+}
+
+// A dialog that registers its template on every opening keeps the copy it has while the template
+// says the same (texts compared, not their addresses); a changed template replaces it.
+TEST_F(Dialogs, RegisteringTheSameTemplateAgainKeepsTheStoredCopy) {
+    const DialogItem items[] = {{IDC_STATIC, "Static", "Working"}, {IDCANCEL, "Button", "Cancel"}};
+    RegisterDialogTemplate(0, MAKEINTRESOURCE(7101), dialogOf("Progress", items));
+    const DialogTemplate* first = win32::FindDialogTemplate(0, MAKEINTRESOURCE(7101), nullptr);
+    ASSERT_NE(first, nullptr);
+
+    char caption[] = "Progress";
+    char cancel[] = "Cancel";
+    const DialogItem sameItems[] = {{IDC_STATIC, "Static", "Working"}, {IDCANCEL, "Button", cancel}};
+    EXPECT_TRUE(RegisterDialogTemplate(0, MAKEINTRESOURCE(7101), dialogOf(caption, sameItems)));
+    EXPECT_EQ(win32::FindDialogTemplate(0, MAKEINTRESOURCE(7101), nullptr), first);
+
+    const struct {
+        const char* caption;
+        DialogItem second;
+    } changes[] = {
+        {"Progress!", {IDCANCEL, "Button", "Cancel"}},
+        {"Progress", {IDCANCEL, "Button", "Stop"}},
+        {"Progress", {IDOK, "Button", "Cancel"}},
+        {"Progress", {IDCANCEL, "Button", nullptr}},
+    };
+    for (const auto& change : changes) {
+        const DialogTemplate* before = win32::FindDialogTemplate(0, MAKEINTRESOURCE(7101), nullptr);
+        const DialogItem changed[] = {{IDC_STATIC, "Static", "Working"}, change.second};
+        EXPECT_TRUE(RegisterDialogTemplate(0, MAKEINTRESOURCE(7101), dialogOf(change.caption, changed)));
+        const DialogTemplate* now = win32::FindDialogTemplate(0, MAKEINTRESOURCE(7101), nullptr);
+        ASSERT_NE(now, nullptr);
+        EXPECT_NE(now, before) << change.caption;
+        EXPECT_STREQ(now->caption, change.caption);
+        EXPECT_EQ(now->items[1].id, change.second.id);
+        EXPECT_STREQ(before->caption, "Progress") << "a replaced copy stays readable";
+        RegisterDialogTemplate(0, MAKEINTRESOURCE(7101), dialogOf("Progress", items));
+    }
 }
 
 }  // namespace

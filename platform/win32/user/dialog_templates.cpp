@@ -4,6 +4,7 @@
 #include "user/dialog_internal.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <strings.h>
@@ -63,6 +64,25 @@ std::unique_ptr<StoredTemplate> copyOf(const DialogTemplate& source) {
     return s;
 }
 
+bool sameText(const char* a, const char* b) { return a == b || (a && b && std::strcmp(a, b) == 0); }
+
+bool sameItem(const DialogItem& a, const DialogItem& b) {
+    return a.id == b.id && sameText(a.kind, b.kind) && sameText(a.caption, b.caption) && a.style == b.style &&
+           a.x == b.x && a.y == b.y && a.cx == b.cx && a.cy == b.cy && a.exStyle == b.exStyle &&
+           a.hidden == b.hidden && a.exactStyle == b.exactStyle;
+}
+
+// The stored copy says what `dialog` says, items and texts alike.
+bool sameTemplate(const DialogTemplate& stored, const DialogTemplate& dialog) {
+    if (!sameText(stored.caption, dialog.caption) || stored.style != dialog.style || stored.cx != dialog.cx ||
+        stored.cy != dialog.cy || stored.count != dialog.count || !sameText(stored.className, dialog.className) ||
+        stored.exStyle != dialog.exStyle || stored.x != dialog.x || stored.y != dialog.y)
+        return false;
+    for (size_t i = 0; i < dialog.count; ++i)
+        if (!sameItem(stored.items[i], dialog.items[i])) return false;
+    return true;
+}
+
 }  // namespace
 
 const DialogTemplate* FindDialogTemplate(HINSTANCE instance, LPCSTR name, std::string* canonical) {
@@ -90,16 +110,19 @@ BOOL RegisterDialogTemplate(HINSTANCE instance, LPCSTR name, const DialogTemplat
         return FALSE;
     }
     std::string key = nameOf(name);
-    auto stored = copyOf(dialog);
     TemplateRegistry& r = templateRegistry();
     std::lock_guard lock(r.mutex);
     for (TemplateEntry& e : r.entries)
         if (e.instance == instance && strcasecmp(e.name.c_str(), key.c_str()) == 0) {
+            // A dialog that registers its template each time it opens would otherwise retire a copy
+            // per opening, kept for the life of the process.
+            if (sameTemplate(e.stored->dialog, dialog)) return TRUE;
+            auto stored = copyOf(dialog);
             r.retired.push_back(std::move(e.stored));
             e.stored = std::move(stored);
             return TRUE;
         }
-    r.entries.push_back(TemplateEntry{instance, key, std::move(stored)});
+    r.entries.push_back(TemplateEntry{instance, key, copyOf(dialog)});
     return TRUE;
 }
 
