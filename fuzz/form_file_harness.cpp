@@ -80,6 +80,24 @@ void DropKeptDesigner() {
     KeptFormDesigner().ownBytes.clear();
 }
 
+// Closes every form of the kept designer but its own.
+void CloseFormsButTheOwn() {
+    KeptDesigner& kept = KeptFormDesigner();
+    CDocTemplate* forms = (*kept.app)->m_pFormTemplate;
+    std::vector<CDocument*> others;
+    for (POSITION p = forms->GetFirstDocPosition(); p;) {
+        CDocument* document = forms->GetNextDoc(p);
+        if (document != kept.own) others.push_back(document);
+    }
+    for (CDocument* document : others) document->OnCloseDocument();
+}
+
+// Closes the forms an input opened when the input ends: what an input makes is gone by its end, or
+// the fuzzer takes it for a leak to look for after every input that opened a form.
+struct FormsClosedAtEnd {
+    ~FormsClosedAtEnd() { CloseFormsButTheOwn(); }
+};
+
 // The kept designer with its own form alone open: started (with one object drawn) on the first
 // input; the forms an earlier input opened are closed.
 FormDesigner& DesignerWithItsOwnForm(const std::string& folder) {
@@ -96,13 +114,7 @@ FormDesigner& DesignerWithItsOwnForm(const std::string& folder) {
         FormDesigner::ViewOf(kept.own)->CreateFormObject(60454, RECT{10, 10, 90, 34});
         kept.ownBytes = SaveFormFile(kept.own, folder + "own.pnq");
     }
-    CDocTemplate* forms = (*kept.app)->m_pFormTemplate;
-    std::vector<CDocument*> others;
-    for (POSITION p = forms->GetFirstDocPosition(); p;) {
-        CDocument* document = forms->GetNextDoc(p);
-        if (document != kept.own) others.push_back(document);
-    }
-    for (CDocument* document : others) document->OnCloseDocument();
+    CloseFormsButTheOwn();
     FuzzRequire(kept.app->FormCount() == 1 && kept.app->FirstForm() == kept.own, "the designer's own form alone is open");
     return *kept.app;
 }
@@ -114,6 +126,7 @@ int RunFormFileInput(const std::string& folder, const uint8_t* data, size_t size
     FormDesigner& app = DesignerWithItsOwnForm(folder);
     CPanelcraftDoc* own = KeptFormDesigner().own;
     const std::string& ownBytes = KeptFormDesigner().ownBytes;
+    const FormsClosedAtEnd closed;
     const std::string input = folder + "input.pnq";
     WriteFormBytes(input, data, size);
     CDocument* opened = app->OpenDocumentFile(input.c_str());
