@@ -86,10 +86,16 @@ void SerializeTemplateRecord(CArchive& ar, TemplateRecord& record) {
 int ReadTemplateFile(const std::string& path, TemplateRecords& records) {
     records.clear();
     if (!exists(path)) return kTemplatesRead;
-    std::ifstream in(path, std::ios::binary);
+    // In one read of the file's size: a file is some hundred kilobytes, too many to take one by one.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return kTemplatesUnreadable;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size < 0) return kTemplatesUnreadable;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), size);
     if (in.bad()) return kTemplatesUnreadable;
+    bytes.resize(static_cast<size_t>(in.gcount()));
     if (bytes.empty()) return kTemplatesRead;
     if (bytes.size() < 4) return kTemplatesDamaged;
     CMemFile file(reinterpret_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
