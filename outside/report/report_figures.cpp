@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -134,10 +135,12 @@ ReportCell FigureText(const Figure& f, double value, const std::string& sign, in
 }
 
 struct ReportFile {
-    std::vector<uint8_t> bytes;
+    // Left uninitialised until read over: filling it first doubled the cost of a read.
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
     int32_t conditions = 0, resources = 0, cases = 0;
-    const uint8_t* record(size_t n) const { return bytes.data() + n * kRecord; }
-    size_t count() const { return bytes.size() / kRecord; }
+    const uint8_t* record(size_t n) const { return bytes.get() + n * kRecord; }
+    size_t count() const { return size / kRecord; }
     const uint8_t* summary() const { return record(1); }
     const uint8_t* condition(int32_t i) const { return record(2 + static_cast<size_t>(i)); }
     const uint8_t* resource(int32_t i) const { return record(2 + static_cast<size_t>(conditions + i)); }
@@ -149,13 +152,15 @@ bool ReadReport(const std::string& path, ReportFile& file) {
     if (!in) return false;
     // In one read: a report file is tens of kilobytes a record, too many to take a byte at a time.
     const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    file.bytes.resize(static_cast<size_t>(size));
+    if (size < static_cast<std::streamoff>(2 * kRecord)) return false;
+    file.size = static_cast<size_t>(size);
+    file.bytes.reset(new uint8_t[file.size]);
     in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(file.bytes.data()), size)) return false;
-    if (file.bytes.size() < 2 * kRecord) return false;
-    for (size_t i = 0; i < kStampFill; ++i)
-        if (file.bytes[i] != 0xE5) return false;
+    if (!in.read(reinterpret_cast<char*>(file.bytes.get()), size)) return false;
+    // The stamp's fill: its first byte 0xE5 and every byte the same as the one after it, in one
+    // comparison rather than a test per byte.
+    const uint8_t* fill = file.bytes.get();
+    if (fill[0] != 0xE5 || std::memcmp(fill, fill + 1, kStampFill - 1) != 0) return false;
     file.conditions = I32(file.summary(), 294);
     file.resources = I32(file.summary(), 302);
     file.cases = I32(file.summary(), 298);

@@ -156,4 +156,24 @@ TEST(ReportFigures, ForeignOrShortFilesAreRefused) {
     EXPECT_EQ(sheet.size(), 5u);
 }
 
+// The stamp's fill is checked to its last byte, whatever byte breaks it; the date after it is free.
+TEST(ReportFigures, EveryByteOfTheStampFillIsChecked) {
+    TempFolder folder;
+    const struct {
+        size_t at;
+        uint8_t value;
+        int status;
+    } cases[] = {
+        {0, 0xE4, 1}, {0, 0x00, 1}, {1, 0xE6, 1}, {5000, 0x00, 1}, {10870, 0xE5 ^ 0x80, 1},
+        {10871, 0x00, 1}, {10871, 0xE4, 1}, {10872, 0x00, 0}, {10872, 0xE4, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> file = TwoCaseFile();
+        file[c.at] = c.value;
+        ReportSheet sheet;
+        EXPECT_EQ(BuildReportSheet(Write(folder, file), {1}, 2, "", "t", -1, 0, sheet), c.status)
+            << "byte " << c.at << " = " << int(c.value);
+    }
+}
+
 }  // namespace
