@@ -65,18 +65,29 @@ std::string PathBesideProgram(const char* name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+// In one read of the size the file has, not character by character.
 bool ReadWholeFile(const std::string& path, std::string& out) {
-    std::ifstream in(MapWindowsPath(path), std::ios::binary);
+    std::ifstream in(MapWindowsPath(path), std::ios::binary | std::ios::ate);
     if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    out.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(out.data(), size);
+    out.resize(static_cast<size_t>(in.gcount()));
     return !in.bad();
 }
 
 // A locale value of at most `chars` characters; false when it cannot be read or is longer.
+// The fields a list entry takes locale texts into are at most this wide; the buffers for them are on
+// the stack, as each list build looks up some hundreds of them.
+constexpr size_t kLocaleFieldChars = 40;
+
 bool LocaleNameText(LCID locale, LCTYPE type, int chars, std::string& out) {
-    std::vector<char> buffer(static_cast<size_t>(chars) + 1, '\0');
-    if (GetLocaleInfoA(locale, type, buffer.data(), chars + 1) == 0) return false;
-    out = buffer.data();
+    char buffer[kLocaleFieldChars + 1] = {};
+    if (chars < 0 || static_cast<size_t>(chars) > kLocaleFieldChars) return false;
+    if (GetLocaleInfoA(locale, type, buffer, chars + 1) == 0) return false;
+    out = buffer;
     return true;
 }
 
@@ -86,10 +97,10 @@ void StoreText(uint8_t* base, size_t offset, size_t width, const std::string& te
 
 // Active-code-page text into a UTF-16 field of `units` characters, terminated.
 void StoreWideText(uint8_t* base, size_t offset, size_t units, const std::string& text) {
-    std::vector<char16_t> wide(units, u'\0');
+    char16_t wide[kLocaleFieldChars] = {};
+    units = std::min(units, kLocaleFieldChars);
     if (!text.empty()) {
-        MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), wide.data(),
-                            static_cast<int>(units) - 1);
+        MultiByteToWideChar(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), wide, static_cast<int>(units) - 1);
     }
     wide[units - 1] = u'\0';
     for (size_t i = 0; i < units; ++i) bytes::store_u16(base, offset + 2 * i, static_cast<uint16_t>(wide[i]));
