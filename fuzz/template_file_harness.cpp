@@ -9,13 +9,14 @@
 #include "controls/flowdiagram/template_store.h"
 
 #include <fstream>
+#include <string_view>
 
 namespace {
 
 // In one read, not byte by byte through a stream iterator: every input reads its file back.
 std::string bytesOf(const std::string& path) { return FuzzFileBytes(path); }
 
-void put(const std::string& path, const std::string& bytes) {
+void put(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
@@ -48,7 +49,7 @@ std::string oneDefault() {
 
 int RunTemplateFile(const std::string& folder, const uint8_t* data, size_t size) {
     const std::string path = folder + "Option.opt";
-    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
     put(path, input);
     TemplateRecords records;
     if (ReadTemplateFile(path, records) != kTemplatesRead) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -91,20 +92,21 @@ int ReadTemplateFile(const std::string& path, TemplateRecords& records) {
     if (!in) return kTemplatesUnreadable;
     const std::streamoff size = in.tellg();
     if (size < 0) return kTemplatesUnreadable;
-    std::string bytes(static_cast<size_t>(size), '\0');
+    // Not filled first: the read writes every byte the file is taken as.
+    const std::unique_ptr<BYTE[]> bytes(new BYTE[static_cast<size_t>(size)]);
     in.seekg(0);
-    in.read(bytes.data(), size);
+    in.read(reinterpret_cast<char*>(bytes.get()), size);
     if (in.bad()) return kTemplatesUnreadable;
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    if (bytes.empty()) return kTemplatesRead;
-    if (bytes.size() < 4) return kTemplatesDamaged;
-    CMemFile file(reinterpret_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+    const size_t length = static_cast<size_t>(in.gcount());
+    if (length == 0) return kTemplatesRead;
+    if (length < 4) return kTemplatesDamaged;
+    CMemFile file(bytes.get(), static_cast<UINT>(length));
     CArchive ar(&file, CArchive::load);
     DWORD count = 0;
     ar >> count;
     // Every record needs its fixed bytes and at least the length byte of each string.
     const size_t smallest = kTemplateRecordFixedBytes + kTemplateRecordStrings;
-    if (count > (bytes.size() - 4) / smallest) return kTemplatesDamaged;
+    if (count > (length - 4) / smallest) return kTemplatesDamaged;
     TemplateRecords read;
     for (DWORD i = 0; i < count; ++i) {
         auto record = std::make_unique<TemplateRecord>();
@@ -112,7 +114,7 @@ int ReadTemplateFile(const std::string& path, TemplateRecords& records) {
         if (ar.HasFailed()) return kTemplatesDamaged;
         read.push_back(std::move(record));
     }
-    if (ar.GetPosition() != bytes.size()) return kTemplatesDamaged;
+    if (ar.GetPosition() != length) return kTemplatesDamaged;
     records = std::move(read);
     return kTemplatesRead;
 }
