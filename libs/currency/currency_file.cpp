@@ -314,17 +314,20 @@ std::vector<uint8_t> SortedLocaleCurrencyList(int32_t& count) {
 
 std::string LocaleCurrencyText(const uint8_t* entry, size_t offset, size_t units, bool wide) {
     if (!wide) return bytes::load_text(entry, offset, units);
-    std::vector<char16_t> text;
-    for (size_t i = 0; i < units; ++i) {
-        const uint16_t unit = bytes::load_u16(entry, offset + 2 * i);
+    // Sized once, not grown unit by unit: the currencies dialog asks for some hundreds of these.
+    std::vector<char16_t> text(units);
+    size_t length = 0;
+    while (length < units) {
+        const uint16_t unit = bytes::load_u16(entry, offset + 2 * length);
         if (unit == 0) break;
-        text.push_back(static_cast<char16_t>(unit));
+        text[length++] = static_cast<char16_t>(unit);
     }
-    if (text.empty()) return "";
-    std::vector<char> out(text.size() * 4 + 1, '\0');
-    const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(),
-                                      static_cast<int>(out.size()) - 1, nullptr, nullptr);
-    return std::string(out.data(), n > 0 ? static_cast<size_t>(n) : 0);
+    if (length == 0) return "";
+    std::string out(length * 4, '\0');
+    const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(length), out.data(),
+                                      static_cast<int>(out.size()), nullptr, nullptr);
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
 }
 
 extern "C" int32_t WriteCurrenciesFile() {

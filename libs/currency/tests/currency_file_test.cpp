@@ -6,6 +6,7 @@
 
 #include "platform/testing/platform_test.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/strings.h"
 
 #include <dirent.h>
 
@@ -206,6 +207,29 @@ TEST_F(CurrencyFileTest, LocaleIdFromHexText_ReadsEightHexDigits) {
     } cases[] = {{"00000409", 0x0409}, {"0000040C", 0x040C}, {"0000040c", 0x040C}, {"0000040G", 0}, {"", 0},
                  {"x0000409", 0}};
     for (const auto& c : cases) EXPECT_EQ(LocaleIdFromHexText(c.text), c.id) << c.text;
+}
+
+// A list entry's UTF-16 text ends at its first zero unit or at the field's last unit, whichever
+// comes first, and comes back in the active code page.
+TEST_F(CurrencyFileTest, LocaleCurrencyText_WideFieldsEndAtZeroOrAtTheirWidth) {
+    SetActiveCodePage(1252);
+    const struct {
+        std::u16string units;  // stored from offset 4, then zeros
+        size_t width;
+        const char* text;
+    } cases[] = {
+        {u"", 6, ""},
+        {u"Mark", 6, "Mark"},
+        {u"Caf\u00E9", 6, "Caf\xE9"},
+        {u"Zloty!", 6, "Zloty!"},
+        {u"Zloty!!!", 6, "Zloty!"},
+        {u"\u20AC", 1, "\x80"},
+    };
+    for (const auto& c : cases) {
+        uint8_t entry[40] = {};
+        for (size_t i = 0; i < c.units.size(); ++i) bytes::store_u16(entry, 4 + 2 * i, c.units[i]);
+        EXPECT_EQ(LocaleCurrencyText(entry, 4, c.width, true), c.text) << c.text;
+    }
 }
 
 }  // namespace
