@@ -78,11 +78,11 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     return !in.bad();
 }
 
-// A locale value of at most `chars` characters; false when it cannot be read or is longer.
 // The fields a list entry takes locale texts into are at most this wide; the buffers for them are on
 // the stack, as each list build looks up some hundreds of them.
 constexpr size_t kLocaleFieldChars = 40;
 
+// A locale value of at most `chars` characters; false when it cannot be read or is longer.
 bool LocaleNameText(LCID locale, LCTYPE type, int chars, std::string& out) {
     char buffer[kLocaleFieldChars + 1] = {};
     if (chars < 0 || static_cast<size_t>(chars) > kLocaleFieldChars) return false;
