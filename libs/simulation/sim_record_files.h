@@ -15,6 +15,7 @@
 #include "platform/win32/bytes.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 // The two visit lists of an element: the arrival list takes new visits, the entered list the ones
@@ -66,8 +67,24 @@ public:
     int32_t ReadJob(int32_t number, SimJobRecord& out) {
         return read(job, number, out.bytes.data(), job_rec::kBytes, "Read_J_Rec Failed", "Read_J_Rec");
     }
+    // A visit without its arrivals (see SimQueueRecord): the rest is a third of the record.
     int32_t ReadQueue(int32_t number, SimQueueRecord& out) {
-        return read(queue, number, out.bytes.data(), queue_rec::kBytes, "Read_Q_Rec Failed", "Read_Q_Rec");
+        const uint8_t* stored = faulted_ ? nullptr : queue.file.Slot(number);
+        if (!stored) return slotFailed(queue, "Read_Q_Rec Failed", "Read_Q_Rec");
+        std::memcpy(out.bytes.data(), stored, kArrivalsFrom);
+        std::memcpy(out.bytes.data() + kArrivalsTo, stored + kArrivalsTo, queue_rec::kBytes - kArrivalsTo);
+        out.arrivalState = SimQueueRecord::Arrivals::NotHeld;
+        return 0;
+    }
+    // Brings a visit's arrivals into its image from its stored record, when not there yet; 0, or 1
+    // (reported as ReadQueue reports it) when the record cannot be read.
+    int32_t HoldArrivals(SimQueueRecord& visit) {
+        if (visit.ArrivalsHeld()) return 0;
+        const uint8_t* stored = faulted_ ? nullptr : queue.file.Slot(visit.get(queue_rec::recordNumber));
+        if (!stored) return slotFailed(queue, "Read_Q_Rec Failed", "Read_Q_Rec");
+        std::memcpy(arrivalBytes(visit), stored + kArrivalsFrom, kArrivalsTo - kArrivalsFrom);
+        visit.arrivalState = SimQueueRecord::Arrivals::Held;
+        return 0;
     }
     int32_t ReadDemand(int32_t number, SimActivityResourceRecord& out) {
         return read(demand, number, out.bytes.data(), demand_rec::kBytes, "Read_AR_Rec Failed", "Read_AR_Rec");
@@ -76,10 +93,31 @@ public:
         r.set(job_rec::writeNeeded, uint8_t{0});
         return write(job, r.get(job_rec::recordNumber), r.bytes.data(), full ? job_rec::kBytes : job_rec::kShortBytes);
     }
+    // The kind that came in over input i of the visit: from its image when held there, else from its
+    // stored record (0 where that cannot be read, reported as ReadQueue reports it).
+    uint8_t ArrivalOf(const SimQueueRecord& visit, int32_t i) {
+        if (visit.ArrivalsHeld() || i < 0 || i >= static_cast<int32_t>(queue_rec::kMostArrivals)) return visit.arrival(i);
+        const uint8_t* stored = faulted_ ? nullptr : queue.file.Slot(visit.get(queue_rec::recordNumber));
+        if (!stored) {
+            slotFailed(queue, "Read_Q_Rec Failed", "Read_Q_Rec");
+            return 0;
+        }
+        return stored[kArrivalsFrom + static_cast<size_t>(i)];
+    }
+    // Arrivals not changed in the image are the stored record's: they stay as they are.
     size_t WriteQueue(SimQueueRecord& r, bool full) {
         r.set(queue_rec::writeNeeded, uint8_t{0});
-        return write(queue, r.get(queue_rec::recordNumber), r.bytes.data(),
-                     full ? queue_rec::kBytes : queue_rec::kShortBytes);
+        const size_t bytes = full ? queue_rec::kBytes : queue_rec::kShortBytes;
+        if (r.arrivalState == SimQueueRecord::Arrivals::Changed) {
+            const size_t written = write(queue, r.get(queue_rec::recordNumber), r.bytes.data(), bytes);
+            if (written == bytes) r.arrivalState = SimQueueRecord::Arrivals::Held;
+            return written;
+        }
+        if (faulted_) return 0;
+        const size_t written =
+            queue.file.WriteAround(r.get(queue_rec::recordNumber), r.bytes.data(), bytes, kArrivalsFrom, kArrivalsTo);
+        if (written != bytes) writeFailed(queue);
+        return written;
     }
     // The stored demand for a reader that only looks at it, without a copy; null (reported as
     // ReadDemand reports it) where it cannot be read. Valid until a record is added.
@@ -132,6 +170,9 @@ public:
     int32_t firstJob = -1, lastJob = -1;
 
 private:
+    static constexpr size_t kArrivalsFrom = queue_rec::arrivals;
+    static constexpr size_t kArrivalsTo = queue_rec::arrivals + queue_rec::kMostArrivals;
+    static uint8_t* arrivalBytes(SimQueueRecord& visit) { return visit.bytes.data() + kArrivalsFrom; }
     // The head of the file's free list, taken off it, else the next number at the end. In the header:
     // every visit and demand opened asks for one.
     int32_t newNumber(SimRecordFileBook& book, uint32_t freeLinkOffset) {

@@ -142,7 +142,30 @@ struct SimRecordImage {
 };
 
 using SimJobRecord = SimRecordImage<job_rec::kBytes, 122>;
-using SimQueueRecord = SimRecordImage<queue_rec::kBytes, 286>;
+// A visit's image. Its 200 arrival bytes are needed by the join of its inputs and withdrawal alone:
+// a read leaves them in the file (ArrivalsHeld false) and a write of such an image leaves the file's
+// as they are. SimRunRecords::HoldArrivals brings them in; one set in the image goes out with it.
+struct SimQueueRecord : SimRecordImage<queue_rec::kBytes, 286> {
+    enum class Arrivals : uint8_t { NotHeld, Held, Changed };
+    SimQueueRecord() = default;
+    explicit SimQueueRecord(SimRecordUnread unread) : SimRecordImage(unread), arrivalState(Arrivals::NotHeld) {}
+    // All bytes zero, the arrivals too: a write takes them.
+    void Clear() {
+        SimRecordImage::Clear();
+        arrivalState = Arrivals::Changed;
+    }
+    bool ArrivalsHeld() const { return arrivalState != Arrivals::NotHeld; }
+    // The kind that came in over input i (0 none; inputs past the record's 200 read as none).
+    uint8_t arrival(int32_t i) const {
+        return i >= 0 && i < static_cast<int32_t>(queue_rec::kMostArrivals) ? bytes[queue_rec::arrivals + i] : uint8_t{0};
+    }
+    void setArrival(int32_t i, uint8_t kind) {
+        if (i < 0 || i >= static_cast<int32_t>(queue_rec::kMostArrivals)) return;
+        bytes[queue_rec::arrivals + i] = kind;
+        arrivalState = Arrivals::Changed;
+    }
+    Arrivals arrivalState = Arrivals::Changed;  // made all zero
+};
 using SimActivityResourceRecord = SimRecordImage<demand_rec::kBytes, 58>;
 
 // The nine integers of a broken-down time at a record offset.

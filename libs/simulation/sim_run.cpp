@@ -767,7 +767,7 @@ int32_t CSimRun::joinArrivals(CSimElement* element, const SimQueueRecord& visit)
     if (n <= 0) return 6;
     int32_t result = 0;
     for (int32_t i = 0; i < n; ++i) {
-        switch (visit.bytes[queue_rec::arrivals + i]) {
+        switch (visit.arrival(i)) {
         case 0: return 0;
         case 6: result = 6; break;
         case 7:
@@ -842,8 +842,8 @@ void CSimRun::ReceiveJob(CSimElement* element, SimJobRecord& job, int32_t index,
         records.OpenVisit(ids.IdOf(element), job, visit);
         ++element->waiting;
     }
-    if (visit.get(queue_rec::state) != 1) return;
-    if (index >= 0 && index < static_cast<int32_t>(queue_rec::kMostArrivals)) visit.bytes[queue_rec::arrivals + index] = kind;
+    if (visit.get(queue_rec::state) != 1 || records.HoldArrivals(visit) != 0) return;
+    visit.setArrival(index, kind);
     visit.Touch();
     const int32_t joined = joinArrivals(element, visit);
     if (joined == 6 || joined == 7 || joined == 27) {
@@ -864,7 +864,8 @@ void CSimRun::finalTaskReceives(CSimElement* element, SimJobRecord& job, int32_t
         if (records.Faulted()) return;
         records.OpenVisit(ids.IdOf(element), job, visit);
     }
-    if (index >= 0 && index < static_cast<int32_t>(queue_rec::kMostArrivals)) visit.bytes[queue_rec::arrivals + index] = kind;
+    if (records.HoldArrivals(visit) != 0) return;
+    visit.setArrival(index, kind);
     visit.Touch();
     const int32_t joined = joinArrivals(element, visit);
     CSimProcess* process = element->owningProcess();

@@ -39,12 +39,12 @@ bool IsFreeTarget(CSimulationView* view, CSimGoTo* target) {
     return true;
 }
 
-uint8_t Arrival(const SimQueueRecord& visit, int32_t index) {
-    return index >= 0 && index < static_cast<int32_t>(queue_rec::kMostArrivals) ? visit.bytes[queue_rec::arrivals + index]
-                                                                               : uint8_t{0};
+uint8_t Arrival(SimRunRecords& records, const SimQueueRecord& visit, int32_t index) {
+    return records.ArrivalOf(visit, index);
 }
-void SetArrival(SimQueueRecord& visit, int32_t index, uint8_t kind) {
-    if (index >= 0 && index < static_cast<int32_t>(queue_rec::kMostArrivals)) visit.bytes[queue_rec::arrivals + index] = kind;
+void SetArrival(SimRunRecords& records, SimQueueRecord& visit, int32_t index, uint8_t kind) {
+    if (records.HoldArrivals(visit) != 0) return;
+    visit.setArrival(index, kind);
     visit.Touch();
 }
 
@@ -106,7 +106,7 @@ uint8_t CSimRun::chosenConnectorKind(CSimElement* decision, CSimLink* link, cons
     for (int32_t i = 0; i < decision->IncomingCount(); ++i) {
         CSimLink* in = decision->IncomingLink(i);
         if (in == nullptr || !EqualPhis(in->phi, link->phi)) continue;
-        const uint8_t a = Arrival(visit, i);
+        const uint8_t a = Arrival(records, visit, i);
         if (a != 7 && a != 27) return 6;
     }
     return 7;
@@ -207,7 +207,7 @@ void CSimRun::WithdrawJob(CSimElement* e, SimJobRecord& job, int32_t index) {
         if (!findVisit(e, family, visit, true)) return;
         entered = true;
     }
-    if (Arrival(visit, index) == 0) return;
+    if (Arrival(records, visit, index) == 0) return;
     const uint8_t state = visit.get(queue_rec::state);
     switch (state) {
     case 0:
@@ -231,7 +231,7 @@ void CSimRun::WithdrawJob(CSimElement* e, SimJobRecord& job, int32_t index) {
         break;
     default: break;
     }
-    SetArrival(visit, index, 0);
+    SetArrival(records, visit, index, 0);
     if (visit.get(queue_rec::state) <= 99) {
         visit.set(queue_rec::state, uint8_t{101});
         AddDeferredEvent(e, &visit, sim_event::Withdraw);
@@ -284,7 +284,7 @@ void CSimRun::finalTaskWithdraws(CSimElement* f, SimJobRecord& job, int32_t inde
         visit.set(queue_rec::demandsMade, uint8_t{0});
     }
     if (entered && (state == 6 || state == 7 || state == 27)) moveVisit(f, visit, false);
-    SetArrival(visit, index, 0);
+    SetArrival(records, visit, index, 0);
     visit.set(queue_rec::state, uint8_t{1});
     records.WriteQueue(visit, false);
     CSimLink* link = index >= 0 && index < f->IncomingCount() ? f->IncomingLink(index) : nullptr;
@@ -341,7 +341,7 @@ void CSimRun::processReceives(CSimProcess* p, SimJobRecord& job, int32_t index, 
         visit.Touch();
         records.WriteQueue(visit, false);
     }
-    SetArrival(visit, index, kind);
+    SetArrival(records, visit, index, kind);
     CSimLink* outer = index >= 0 && index < p->IncomingCount() ? p->IncomingLink(index) : nullptr;
     bool runs = false;
     for (const SimPort& port : p->entryPorts)
@@ -449,7 +449,7 @@ bool CSimRun::processExit(CSimProcess* p, SimJobRecord& q, CSimLink* link, uint8
             visit.Touch();
             records.WriteQueue(visit, false);
             for (int32_t i = 0; i < p->IncomingCount(); ++i) {
-                const uint8_t a = Arrival(visit, i);
+                const uint8_t a = Arrival(records, visit, i);
                 if (a != 0 && a != 27 && a != 9) enterPass(p, next, i, a);
             }
             startTokens(p, next);
@@ -491,16 +491,16 @@ void CSimRun::processExitWithdrawn(CSimProcess* p, SimJobRecord& q, CSimLink* li
 void CSimRun::processWithdraws(CSimProcess* p, SimJobRecord& job, int32_t index) {
     SimQueueRecord visit;
     if (!processVisit(p, job.get(job_rec::familyRoot), visit)) return;
-    const uint8_t a = Arrival(visit, index);
+    const uint8_t a = Arrival(records, visit, index);
     if (a == 0 || a == 9) return;
-    SetArrival(visit, index, 9);
+    SetArrival(records, visit, index, 9);
     if (!job.get(job_rec::withdrawalMark)) {
         job.set(job_rec::withdrawalMark, uint8_t{1});
         job.Touch();
         records.WriteJob(job, false);
     }
     bool stillIn = false;
-    for (int32_t i = 0; i < p->IncomingCount(); ++i) stillIn |= Arrival(visit, i) == 6;
+    for (int32_t i = 0; i < p->IncomingCount(); ++i) stillIn |= Arrival(records, visit, i) == 6;
     const uint8_t before = visit.get(queue_rec::state);
     if (before < 100) {
         visit.set(queue_rec::state, uint8_t{static_cast<uint8_t>(stillIn ? 100 : 107)});
@@ -521,8 +521,8 @@ void CSimRun::processWithdrawOnward(CSimProcess* p, SimJobRecord& job) {
         pass.Touch();
     }
     for (int32_t i = 0; i < p->IncomingCount(); ++i) {
-        if (Arrival(visit, i) != 9) continue;
-        SetArrival(visit, i, 0);
+        if (Arrival(records, visit, i) != 9) continue;
+        SetArrival(records, visit, i, 0);
         CSimLink* outer = p->IncomingLink(i);
         for (const SimPort& port : p->entryPorts)
             if (port.outer == outer && port.inner->targetElement())

@@ -57,6 +57,17 @@ public:
         ++writes_;
         return bytes;
     }
+    // Writes the first `bytes` of slot n but for those in [gapFrom, gapTo), which the stored slot
+    // keeps; the bytes asked for (0 on failure, or where the slot was never written whole).
+    size_t WriteAround(int32_t slot, const void* in, size_t bytes, size_t gapFrom, size_t gapTo) {
+        uint8_t* p = StoredSlot(slot);
+        if (!p || bytes > slotBytes_ || gapFrom > gapTo || gapTo > bytes) return 0;
+        const auto* from = static_cast<const uint8_t*>(in);
+        std::memcpy(p, from, gapFrom);
+        std::memcpy(p + gapTo, from + gapTo, bytes - gapTo);
+        ++writes_;
+        return bytes;
+    }
     // The bytes of slot n for a reader that copies only part of it; null where Read fails. Valid
     // while no other block of the file takes the place of its block (seven further blocks at least).
     const uint8_t* Slot(int32_t slot) const {

@@ -125,7 +125,7 @@ protected:
     SimQueueRecord visitOf(CSimElement* e, bool entered = true) {
         SimQueueRecord q;
         const int32_t n = entered ? e->enteredHead : e->arrivalHead;
-        if (n >= 0) run_->records.ReadQueue(n, q);
+        if (n >= 0 && run_->records.ReadQueue(n, q) == 0) run_->records.HoldArrivals(q);
         return q;
     }
     void setI32(uint32_t offset, int32_t v) { bytes::store_i32(settings_, offset, v); }

@@ -359,6 +359,45 @@ TEST_F(RecordFilesTest, AShortWriteKeepsTheTrailingLinks) {
     EXPECT_EQ(visit.writeNeeded(), 0);
 }
 
+// A visit read without its arrivals writes the rest around them: a second image's arrival stays in
+// the file through the first's short and full writes, reads back from the stored record, and one
+// set in a held image goes out with it.
+TEST_F(RecordFilesTest, AVisitReadWithoutItsArrivalsLeavesTheStoredOnes) {
+    SimJobRecord job;
+    run.CreateJob(1, nullptr, now, job);
+    SimQueueRecord opened;
+    run.OpenVisit(1, job, opened);
+    SimQueueRecord first, second;
+    ASSERT_EQ(run.ReadQueue(0, first), 0);
+    ASSERT_EQ(run.ReadQueue(0, second), 0);
+    EXPECT_FALSE(first.ArrivalsHeld());
+    ASSERT_EQ(run.HoldArrivals(second), 0);
+    second.setArrival(3, 6);
+    second.setArrival(199, 27);
+    run.WriteQueue(second, false);
+    for (bool full : {false, true}) {
+        first.set(queue_rec::serviceTime, full ? 2.0f : 1.0f);
+        first.set(queue_rec::previousOfJob, full ? 5 : 4);
+        first.Touch();
+        EXPECT_EQ(run.WriteQueue(first, full), full ? 319u : 295u);
+        const std::string disk = Disk("QUS");
+        EXPECT_EQ(disk[85 + 3], 6) << full;
+        EXPECT_EQ(disk[85 + 199], 27) << full;
+        EXPECT_EQ(bytes::load_f32(disk.data(), 37), full ? 2.0f : 1.0f) << full;
+        EXPECT_EQ(I32At(disk, 307), full ? 5 : -1) << full;
+        EXPECT_EQ(disk[286], 0) << full;
+    }
+    EXPECT_EQ(run.ArrivalOf(first, 3), 6);
+    EXPECT_EQ(run.ArrivalOf(first, 199), 27);
+    EXPECT_EQ(run.ArrivalOf(first, 200), 0);
+    ASSERT_EQ(run.HoldArrivals(first), 0);
+    EXPECT_EQ(first.arrival(3), 6);
+    first.setArrival(3, 0);
+    run.WriteQueue(first, false);
+    EXPECT_EQ(Disk("QUS")[85 + 3], 0);
+    EXPECT_TRUE(owners.faults.empty());
+}
+
 // A child made from a parent's image keeps the job chain as the file holds it: whether the parent
 // is the last job (its image takes the link to the child) or an image read before later jobs came.
 TEST_F(RecordFilesTest, AChildFromAParentsImageKeepsTheJobChain) {
