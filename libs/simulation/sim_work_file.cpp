@@ -23,6 +23,7 @@ int32_t SimWorkFile::Create(const std::string& path, size_t slotBytes) {
     path_ = MapWindowsPath(path);
     slotBytes_ = slotBytes;
     dataBytes_ = 0;
+    wholeSlots_ = 0;
     reservedBytes_ = 0;
     writes_ = 0;
     failed_ = false;
@@ -46,7 +47,23 @@ int32_t SimWorkFile::Create(const std::string& path, size_t slotBytes) {
     return 0;
 }
 
+size_t SimWorkFile::writeGrowing(int32_t slot, const void* in, size_t bytes) {
+    if (failed_ || fd_ < 0 || slot < 0) return 0;
+    const size_t at = static_cast<size_t>(slot) * slotBytes_;
+    if (at + slotBytes_ > reservedBytes_ && !reserve(at + slotBytes_)) {
+        fail();
+        return 0;
+    }
+    uint8_t* p = slotBytesOf(slot, true);
+    if (!p) return 0;
+    CopyBytes(p, in, bytes);
+    if (at + bytes > dataBytes_) setDataBytes(at + bytes);
+    ++writes_;
+    return bytes;
+}
+
 uint8_t* SimWorkFile::slotBytesOfBlock(int32_t slot, bool changing) const {
+    if (failed_) return nullptr;
     // Slot numbers and block sizes fit 32 bits, whose division is the quicker one.
     const uint32_t index = static_cast<uint32_t>(slot) / blockSlots32_;
     const uint32_t within = static_cast<uint32_t>(slot) - index * blockSlots32_;
@@ -165,7 +182,7 @@ uint8_t* SimWorkFile::WritableSlot(int32_t slot) {
         return nullptr;
     }
     uint8_t* p = slotBytesOf(slot, true);
-    if (p && at + slotBytes_ > dataBytes_) dataBytes_ = at + slotBytes_;
+    if (p && at + slotBytes_ > dataBytes_) setDataBytes(at + slotBytes_);
     return p;
 }
 
@@ -184,5 +201,6 @@ void SimWorkFile::CloseAndRemove() {
     }
     fd_ = -1;
     dataBytes_ = 0;
+    wholeSlots_ = 0;
     reservedBytes_ = 0;
 }

@@ -34,9 +34,11 @@ public:
     // Reads `bytes` (at most one slot) of slot n; 0, or 1 when the slot lies beyond the data written
     // so far or the file failed.
     int32_t Read(int32_t slot, void* out, size_t bytes) const {
-        if (failed_ || fd_ < 0 || slot < 0 || bytes > slotBytes_) return 1;
-        const size_t at = static_cast<size_t>(slot) * slotBytes_;
-        if (at + bytes > dataBytes_) return 1;
+        if (!wholeInData(slot)) {
+            if (failed_ || fd_ < 0 || slot < 0) return 1;
+            if (static_cast<size_t>(slot) * slotBytes_ + bytes > dataBytes_) return 1;
+        }
+        if (bytes > slotBytes_) return 1;
         const uint8_t* p = slotBytesOf(slot, false);
         if (!p) return 1;
         CopyBytes(out, p, bytes);
@@ -44,16 +46,12 @@ public:
     }
     // Writes the first `bytes` of slot n, growing the file; the bytes written (0 on failure).
     size_t Write(int32_t slot, const void* in, size_t bytes) {
-        if (failed_ || fd_ < 0 || slot < 0 || bytes > slotBytes_) return 0;
-        const size_t at = static_cast<size_t>(slot) * slotBytes_;
-        if (at + slotBytes_ > reservedBytes_ && !reserve(at + slotBytes_)) {
-            fail();
-            return 0;
-        }
+        if (bytes > slotBytes_) return 0;
+        // A slot written before lies in the file's space already.
+        if (!wholeInData(slot)) return writeGrowing(slot, in, bytes);
         uint8_t* p = slotBytesOf(slot, true);
         if (!p) return 0;
         CopyBytes(p, in, bytes);
-        if (at + bytes > dataBytes_) dataBytes_ = at + bytes;
         ++writes_;
         return bytes;
     }
@@ -70,18 +68,10 @@ public:
     }
     // The bytes of slot n for a reader that copies only part of it; null where Read fails. Valid
     // while no other block of the file takes the place of its block (seven further blocks at least).
-    const uint8_t* Slot(int32_t slot) const {
-        if (failed_ || fd_ < 0 || slot < 0) return nullptr;
-        const size_t at = static_cast<size_t>(slot) * slotBytes_;
-        return at + slotBytes_ <= dataBytes_ ? slotBytesOf(slot, false) : nullptr;
-    }
+    const uint8_t* Slot(int32_t slot) const { return wholeInData(slot) ? slotBytesOf(slot, false) : nullptr; }
     // The bytes of a whole slot already written, for a writer that changes a few of them; null
     // where reading the whole slot fails.
-    uint8_t* StoredSlot(int32_t slot) {
-        if (failed_ || fd_ < 0 || slot < 0) return nullptr;
-        const size_t at = static_cast<size_t>(slot) * slotBytes_;
-        return at + slotBytes_ <= dataBytes_ ? slotBytesOf(slot, true) : nullptr;
-    }
+    uint8_t* StoredSlot(int32_t slot) { return wholeInData(slot) ? slotBytesOf(slot, true) : nullptr; }
     // The bytes of slot n for a writer, the file grown to hold the whole slot; null when the file
     // failed or cannot grow (the failure is kept).
     uint8_t* WritableSlot(int32_t slot);
@@ -116,6 +106,16 @@ private:
         bool changed = false;
     };
     static constexpr int kBlocks = 8;
+    // Whether slot n lies whole within the data written, by the count of such slots kept beside the
+    // data's length (none while the file is closed; a negative n is past any count). A failed file
+    // answers no slot: its hot block is forgotten and no block is fetched.
+    bool wholeInData(int32_t slot) const { return static_cast<uint32_t>(slot) < wholeSlots_; }
+    // The data's end moved to `end` bytes.
+    void setDataBytes(size_t end) {
+        dataBytes_ = end;
+        wholeSlots_ = static_cast<uint32_t>(end / slotBytes_);
+    }
+    size_t writeGrowing(int32_t slot, const void* in, size_t bytes);
     // The bytes of slot n in its block, read in from the file when no block holds it; `changing`
     // marks the block to be written back. Null when the block cannot be read or another written.
     uint8_t* slotBytesOf(int32_t slot, bool changing) const {
@@ -157,6 +157,7 @@ private:
     uint32_t blockSlots32_ = 1;  // the same, for the slot lookup
     size_t reservedBytes_ = 0;
     size_t dataBytes_ = 0;
+    uint32_t wholeSlots_ = 0;  // slots lying whole within dataBytes_
     int64_t writes_ = 0;
     std::unique_ptr<uint8_t[]> memory_;  // the blocks' bytes, kept from one run to the next
     size_t memoryBlockBytes_ = 0;

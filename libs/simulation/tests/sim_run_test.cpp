@@ -936,6 +936,40 @@ TEST(SimWorkFileTest, WhatWasNotWrittenReadsAsZerosInMemoryAndInTheFile) {
                             [](char c) { return c == 0; }));
 }
 
+// Which slots a work file answers: those written whole; one written short reads up to its end only;
+// none below 0 or past the data, none once closed; a slot written whole later answers.
+TEST(SimWorkFileTest, OnlySlotsWithinTheDataWrittenAreAnswered) {
+    TempFolder folder;
+    constexpr size_t kSlot = 100;
+    SimWorkFile file;
+    ASSERT_EQ(file.Create(folder.file("JOBREACH01"), kSlot), 0);
+    const std::vector<uint8_t> bytes(kSlot, 0x5A);
+    ASSERT_EQ(file.Write(0, bytes.data(), kSlot), kSlot);
+    ASSERT_EQ(file.Write(1, bytes.data(), kSlot), kSlot);
+    ASSERT_EQ(file.Write(2, bytes.data(), 30), 30u);
+    std::vector<uint8_t> out(kSlot);
+    const struct {
+        int32_t slot;
+        size_t bytes;
+        bool answered;
+    } cases[] = {{0, 100, true}, {1, 100, true}, {2, 30, true}, {2, 31, false}, {2, 100, false},
+                 {3, 1, false},  {-1, 1, false},  {1, 101, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(file.Read(c.slot, out.data(), c.bytes), c.answered ? 0 : 1) << c.slot << " " << c.bytes;
+        if (c.bytes == kSlot) EXPECT_EQ(file.Slot(c.slot) != nullptr, c.answered) << c.slot;
+    }
+    EXPECT_EQ(file.StoredSlot(2), nullptr);
+    EXPECT_EQ(file.Slot(-1), nullptr);
+    ASSERT_EQ(file.Write(2, bytes.data(), kSlot), kSlot);
+    ASSERT_NE(file.Slot(2), nullptr);
+    EXPECT_EQ(file.Slot(2)[99], 0x5A);
+    file.CloseAndRemove();
+    EXPECT_EQ(file.Slot(0), nullptr);
+    EXPECT_EQ(file.StoredSlot(0), nullptr);
+    EXPECT_EQ(file.Read(0, out.data(), kSlot), 1);
+    EXPECT_EQ(file.Write(0, bytes.data(), kSlot), 0u);
+}
+
 // The machine's zone decides nothing in a run: over the nights its clocks change, a queue of
 // arrivals every 20 minutes with a fixed 30-minute service keeps its gaps, services and times in
 // system as on any other night. The stamps are read back as zone-free calendar time.
