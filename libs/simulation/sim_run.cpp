@@ -766,8 +766,11 @@ int32_t CSimRun::joinArrivals(CSimElement* element, const SimQueueRecord& visit)
     const int32_t n = std::min(element->IncomingCount(), JobStateRecord::kInputs);
     if (n <= 0) return 6;
     int32_t result = 0;
+    // n is at most the record's 200 inputs: the bytes are read straight.
+    static_assert(JobStateRecord::kInputs <= static_cast<int32_t>(queue_rec::kMostArrivals));
+    const uint8_t* arrivals = visit.bytes.data() + queue_rec::arrivals;
     for (int32_t i = 0; i < n; ++i) {
-        switch (visit.arrival(i)) {
+        switch (arrivals[i]) {
         case 0: return 0;
         case 6: result = 6; break;
         case 7:
@@ -1020,14 +1023,14 @@ SimDuration CSimRun::elementDuration(CSimElement* e) const {
     return {bytes::load_f32(e->record.data(), 263), e->record[267]};
 }
 
-void CSimRun::sampleQueue(CSimElement* e) {
+void CSimRun::sampleQueue(CSimElement* e, const SimMoment& moment) {
     const int32_t type = e->TypeId();
     if (type != sim_type::Task && type != sim_type::ExternalProcess) return;
     const int32_t length = e->ready + e->waitingForResources;
     // An empty queue adds nothing however long it stood: its span is not measured.
     if (length != e->lastQueueLength && e->lastQueueLength != 0) {
         CSimCalendar* c = calendarOf(e);
-        const double seconds = static_cast<double>(secondsSince(c, e->lastSampleTime));
+        const double seconds = static_cast<double>(secondsSince(moment, c, e->lastSampleTime));
         const double product = seconds * e->lastQueueLength;
         if (product != 0) {
             const int32_t old = e->queueSamples++;
@@ -1038,7 +1041,7 @@ void CSimRun::sampleQueue(CSimElement* e) {
         }
     }
     e->lastQueueLength = length;
-    e->lastSampleTime = now();
+    e->lastSampleTime = moment;
 }
 
 void CSimRun::changeState(CSimElement* e, SimQueueRecord& visit, uint8_t requested) {
@@ -1046,8 +1049,9 @@ void CSimRun::changeState(CSimElement* e, SimQueueRecord& visit, uint8_t request
     const uint8_t from = visit.get(queue_rec::state);
     if (requested == from || requested == 1) return;
     CSimCalendar* c = calendarOf(e);
+    const SimMoment& moment = now();
     auto elapsed = [&](CSimCalendar* cal) {
-        return static_cast<float>(secondsSince(cal, visit.time(queue_rec::stamp)));
+        return static_cast<float>(secondsSince(moment, cal, visit.time(queue_rec::stamp)));
     };
     auto add = [&visit](records::FloatField f, float v) { visit.set(f, visit.get(f) + v); };
     uint8_t to = requested;
@@ -1142,7 +1146,7 @@ void CSimRun::changeState(CSimElement* e, SimQueueRecord& visit, uint8_t request
     visit.set(queue_rec::state, to);
     visit.Touch();
     if (!keepStamp) visit.setTime(queue_rec::stamp, clock);
-    if (sample) sampleQueue(e);
+    if (sample) sampleQueue(e, moment);
     const bool indicator = e->inService > 0;
     if (indicator != (e->inProgress != 0)) e->inProgress = indicator ? 1 : 0;
     if (view && view->animation >= 0) e->RefreshElement(2);
@@ -1387,11 +1391,12 @@ int32_t CSimRun::acquire(CSimElement* e, SimQueueRecord& visit) {
 void CSimRun::accrueEntry(SimAvailability* p) {
     CSimCalendar* c = p->resource ? p->resource->calendar : runCalendar;
     if (!c) c = runCalendar;
-    if (now().seconds - p->lastAccrual.seconds < 1) return;
-    const double seconds = static_cast<double>(secondsSince(c, p->lastAccrual));
+    const SimMoment& moment = now();
+    if (moment.seconds - p->lastAccrual.seconds < 1) return;
+    const double seconds = static_cast<double>(secondsSince(moment, c, p->lastAccrual));
     p->idleUnitSeconds += static_cast<float>((p->capacity - p->inUse) * seconds);
     p->busyUnitSeconds += static_cast<float>(p->inUse * seconds);
-    p->lastAccrual = now();
+    p->lastAccrual = moment;
 }
 
 bool CSimRun::take(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRecord& d) {
@@ -1459,8 +1464,9 @@ void CSimRun::release(CSimElement* e, SimQueueRecord& visit, SimActivityResource
 
 bool CSimRun::scheduleNext(CSimElement* e, SimQueueRecord& visit) {
     CSimCalendar* own = calendarOf(e);
-    int64_t end = now().seconds;
-    int64_t best = own ? own->SecondsLeftInPeriodAt(now(), end) : 0;
+    const SimMoment& moment = now();
+    int64_t end = moment.seconds;
+    int64_t best = own ? own->SecondsLeftInPeriodAt(moment, end) : 0;
     if (best <= 0) best = INT64_MAX;
     int32_t type = sim_event::ElementPeriodEnded;
     void* target = e;
@@ -1495,8 +1501,8 @@ bool CSimRun::scheduleNext(CSimElement* e, SimQueueRecord& visit) {
         }
         if (c && c != own) {
             otherCalendar = true;
-            int64_t resourceEnd = now().seconds;
-            const int32_t left = c->SecondsLeftInPeriodAt(now(), resourceEnd);
+            int64_t resourceEnd = moment.seconds;
+            const int32_t left = c->SecondsLeftInPeriodAt(moment, resourceEnd);
             if (left > 0 && left < best) {
                 best = left;
                 type = sim_event::ResourcePeriodEnded;
@@ -1507,16 +1513,16 @@ bool CSimRun::scheduleNext(CSimElement* e, SimQueueRecord& visit) {
         }
     }
     if (!open) return false;
-    if (otherCalendar && atCalendar) at = atCalendar->AddWorkingTimeAt(now(), {static_cast<float>(atRemaining), 4});
+    if (otherCalendar && atCalendar) at = atCalendar->AddWorkingTimeAt(moment, {static_cast<float>(atRemaining), 4});
     if (!otherCalendar) {
         if (least > 0) {
             type = sim_event::DemandWorkDone;
             target = leastRequirement;
-            at = own ? own->AddWorkingTimeAt(now(), {static_cast<float>(least), 4}) : now().seconds;
+            at = own ? own->AddWorkingTimeAt(moment, {static_cast<float>(least), 4}) : moment.seconds;
         } else {
             type = sim_event::EndOfService;
             target = e;
-            at = now().seconds;
+            at = moment.seconds;
         }
     }
     InsertEventAt(target, at, &visit, type, 0);

@@ -176,8 +176,9 @@ private:
     // Working seconds (plain seconds without a calendar) from the time to the clock.
     // Inline for a stamp of the clock's day where every moment works: the run asks this of most of
     // its stamps, several times per event.
-    int64_t secondsSince(CSimCalendar* c, const SimTime& from) {
-        const SimMoment& moment = now();
+    int64_t secondsSince(CSimCalendar* c, const SimTime& from) { return secondsSince(now(), c, from); }
+    // The same at the clock's moment as the caller holds it (several times asked in one change).
+    int64_t secondsSince(const SimMoment& moment, CSimCalendar* c, const SimTime& from) {
         int64_t at = 0;
         if ((!c || c->EveryMomentWorks()) && SimSecondsOnMomentsDay(moment, from, at)) {
             // As the calendar counts it: the seconds that pass, none backwards unless it is ignored.
@@ -187,8 +188,8 @@ private:
         return c ? c->WorkingSecondsSince(moment, from) : moment.seconds - secondsOf(from);
     }
     // The same from a moment, which carries its seconds: a subtraction where every moment works.
-    int64_t secondsSince(CSimCalendar* c, const SimMoment& from) {
-        const SimMoment& moment = now();
+    int64_t secondsSince(CSimCalendar* c, const SimMoment& from) { return secondsSince(now(), c, from); }
+    int64_t secondsSince(const SimMoment& moment, CSimCalendar* c, const SimMoment& from) {
         if (!c || c->EveryMomentWorks()) {
             const int64_t seconds = moment.seconds - from.seconds;
             return c && !c->ignoreCalendar && seconds < 0 ? 0 : seconds;
@@ -223,7 +224,8 @@ private:
     bool findVisit(CSimElement* element, int32_t familyRoot, SimQueueRecord& out, bool entered);
     void moveVisit(CSimElement* element, SimQueueRecord& visit, bool toEntered);
     void changeState(CSimElement* element, SimQueueRecord& visit, uint8_t requested);
-    void sampleQueue(CSimElement* element);
+    void sampleQueue(CSimElement* element) { sampleQueue(element, now()); }
+    void sampleQueue(CSimElement* element, const SimMoment& moment);
     void startVisit(CSimElement* element, SimQueueRecord& visit);
     // A start attempt; true when it reports waiting.
     bool startAttempt(CSimElement* element, SimQueueRecord& visit);
