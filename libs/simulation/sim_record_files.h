@@ -69,8 +69,8 @@ public:
     }
     // A visit without its arrivals (see SimQueueRecord): the rest is a third of the record.
     int32_t ReadQueue(int32_t number, SimQueueRecord& out) {
-        const uint8_t* stored = faulted_ ? nullptr : queue.file.Slot(number);
-        if (!stored) return slotFailed(queue, "Read_Q_Rec Failed", "Read_Q_Rec");
+        const uint8_t* stored = storedVisit(number);
+        if (!stored) return 1;
         std::memcpy(out.bytes.data(), stored, kArrivalsFrom);
         std::memcpy(out.bytes.data() + kArrivalsTo, stored + kArrivalsTo, queue_rec::kBytes - kArrivalsTo);
         out.arrivalState = SimQueueRecord::Arrivals::NotHeld;
@@ -80,8 +80,8 @@ public:
     // (reported as ReadQueue reports it) when the record cannot be read.
     int32_t HoldArrivals(SimQueueRecord& visit) {
         if (visit.ArrivalsHeld()) return 0;
-        const uint8_t* stored = faulted_ ? nullptr : queue.file.Slot(visit.get(queue_rec::recordNumber));
-        if (!stored) return slotFailed(queue, "Read_Q_Rec Failed", "Read_Q_Rec");
+        const uint8_t* stored = storedVisit(visit.get(queue_rec::recordNumber));
+        if (!stored) return 1;
         std::memcpy(arrivalBytes(visit), stored + kArrivalsFrom, kArrivalsTo - kArrivalsFrom);
         visit.arrivalState = SimQueueRecord::Arrivals::Held;
         return 0;
@@ -97,12 +97,8 @@ public:
     // stored record (0 where that cannot be read, reported as ReadQueue reports it).
     uint8_t ArrivalOf(const SimQueueRecord& visit, int32_t i) {
         if (visit.ArrivalsHeld() || i < 0 || i >= static_cast<int32_t>(queue_rec::kMostArrivals)) return visit.arrival(i);
-        const uint8_t* stored = faulted_ ? nullptr : queue.file.Slot(visit.get(queue_rec::recordNumber));
-        if (!stored) {
-            slotFailed(queue, "Read_Q_Rec Failed", "Read_Q_Rec");
-            return 0;
-        }
-        return stored[kArrivalsFrom + static_cast<size_t>(i)];
+        const uint8_t* stored = storedVisit(visit.get(queue_rec::recordNumber));
+        return stored ? stored[kArrivalsFrom + static_cast<size_t>(i)] : uint8_t{0};
     }
     // Arrivals not changed in the image are the stored record's: they stay as they are.
     size_t WriteQueue(SimQueueRecord& r, bool full) {
@@ -173,6 +169,12 @@ private:
     static constexpr size_t kArrivalsFrom = queue_rec::arrivals;
     static constexpr size_t kArrivalsTo = queue_rec::arrivals + queue_rec::kMostArrivals;
     static uint8_t* arrivalBytes(SimQueueRecord& visit) { return visit.bytes.data() + kArrivalsFrom; }
+    // A visit's stored bytes; null (reported as ReadQueue reports it) where they cannot be read.
+    const uint8_t* storedVisit(int32_t number) {
+        const uint8_t* stored = faulted_ ? nullptr : queue.file.Slot(number);
+        if (!stored) slotFailed(queue, "Read_Q_Rec Failed", "Read_Q_Rec");
+        return stored;
+    }
     // The head of the file's free list, taken off it, else the next number at the end. In the header:
     // every visit and demand opened asks for one.
     int32_t newNumber(SimRecordFileBook& book, uint32_t freeLinkOffset) {
