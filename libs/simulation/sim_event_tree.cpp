@@ -306,6 +306,22 @@ bool SimEventTree::insertInPlace(const SimEventEntry& entry) {
     return true;
 }
 
+bool SimEventTree::EarliestTime(int32_t& time) {
+    if (root_ >= 0 && leftmost_ >= 0 && cache_) {
+        // Where TakeEarliest reads it in the held leftmost leaf: its time alone.
+        const uint8_t* leaf = cache_.get() + (leftmost_ == root_ ? 0 : kBytes);
+        const int32_t c = FieldAt(leaf, count);
+        if (c > 0 && c <= kEntries && EntryChildAt(leaf, 0) < 0) {
+            time = EntryTimeAt(leaf, 0);
+            return true;
+        }
+    }
+    SimEventEntry first;
+    if (TakeEarliest(first, false)) return false;
+    time = first.time;
+    return true;
+}
+
 bool SimEventTree::TakeEarliest(SimEventEntry& out, bool remove) {
     if (root_ >= 0 && leftmost_ >= 0 && cache_) {
         // The leftmost leaf's first entry, read and taken out in its image; a leaf left short goes

@@ -52,6 +52,8 @@ public:
     int32_t Insert(SimEventEntry entry);
     // True when there is no event; else the earliest entry is copied out, and taken out with remove.
     bool TakeEarliest(SimEventEntry& out, bool remove);
+    // The earliest event's time, nothing taken out; false when there is no event.
+    bool EarliestTime(int32_t& time);
 
     int32_t Pending() const { return pending_; }
     int32_t Root() const { return root_; }

@@ -373,8 +373,8 @@ bool CSimRun::MainStep() {
         handleTimed(entry);
         RunDeferredEvents();
         if (records.Faulted() || tree.Failed()) break;
-        SimEventEntry next;
-        if (tree.Pending() < 1 || tree.TakeEarliest(next, false) || next.time != entry.time) break;
+        int32_t nextTime = 0;
+        if (tree.Pending() < 1 || !tree.EarliestTime(nextTime) || nextTime != entry.time) break;
         tree.TakeEarliest(entry, true);
     }
     // The title was made before this instant's events: jobs they completed must show too, or the

@@ -252,6 +252,22 @@ TEST_F(EventTreeTest, TheLastFreedNodeIsReusedBeforeTheFileGrows) {
     EXPECT_EQ(tree.File().DataBytes(), fileBytes);
 }
 
+// The earliest time is the one TakeEarliest gives next, whether the leftmost leaf is the root or
+// below it, and with none left there is none.
+TEST_F(EventTreeTest, TheEarliestTimeIsTheNextTakenOne) {
+    int32_t time = -1;
+    EXPECT_FALSE(tree.EarliestTime(time));
+    for (int32_t i = 0; i < 450; ++i) Insert(100000 - 7 * i, i);
+    for (int32_t left = 450; left > 0; --left) {
+        ASSERT_TRUE(tree.EarliestTime(time)) << left;
+        SimEventEntry e;
+        ASSERT_FALSE(tree.TakeEarliest(e, true));
+        EXPECT_EQ(time, e.time) << left;
+    }
+    EXPECT_FALSE(tree.EarliestTime(time));
+    EXPECT_TRUE(messages.texts.empty());
+}
+
 TEST_F(EventTreeTest, AnEmptyTreeWithEventsStillCountedSaysSoOnce) {
     SimEventEntry e;
     EXPECT_TRUE(tree.TakeEarliest(e, true));
