@@ -138,7 +138,7 @@ void CSimRun::SetUp(const SimTime& start) {
     if (runCalendar) runCalendar->KeepShape();
     startTime = start;
     NormaliseSimTime(startTime);
-    clock = startTime;
+    SetClock(startTime);
     const float length = bytes::load_f32(settings, ks::runLength);
     if (length != 0 && runCalendar) endTime = runCalendar->AddWorkingTime(startTime, {length, settings[ks::runLengthUnit]});
     // The run's objects get their ids before anything is written.

@@ -15,6 +15,7 @@
 #include "outside/optivane/optivane.h"
 #include "platform/win32/types.h"
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -100,7 +101,13 @@ public:
     SimRunIds ids;
     std::string base;
     CSimCalendar* runCalendar = nullptr;
-    SimTime clock{};
+    // The simulated date and time; set through SetClock (or by the run's own steps), whose moment
+    // every span the run measures works from.
+    const SimTime& Clock() const { return clock; }
+    void SetClock(const SimTime& time) {
+        clock = time;
+        knowClock();
+    }
     SimTime startTime{};
     SimTime endTime{};
     int32_t streamNumber = 0;
@@ -166,13 +173,14 @@ private:
     void RecordFault(const char* text, const char* caption) override;
 
     CSimElement* elementOf(int32_t id) const;
-    // The clock as a moment, made again whenever the clock's fields changed (the tests set them).
+    // The clock as a moment: made whenever the clock is set, the fields never changed on their own.
     const SimMoment& now() {
-        if (!clockKnown_ || !SameSimFields(clock, clockKey_))
-            knowClock();
+        if (!clockKnown_) knowClock();
+        assert(SameSimFields(clock, clockKey_) && "the clock is set through SetClock");
         return clockMoment_;
     }
     void knowClock();
+    SimTime clock{};
     // Working seconds (plain seconds without a calendar) from the time to the clock.
     // Inline for a stamp of the clock's day where every moment works: the run asks this of most of
     // its stamps, several times per event.

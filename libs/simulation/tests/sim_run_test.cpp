@@ -551,7 +551,7 @@ TEST_F(SimRunTest, AnEventSetForNeverEndsTheRunAndTheClockNeverGoesBack) {
     start(At(2026, 12, 14, 9));
     run_->InsertEvent(nullptr, SimNeverTime(), nullptr, 77, 0);
     EXPECT_TRUE(run_->MainStep());
-    EXPECT_GE(run_->clock.year, 126);
+    EXPECT_GE(run_->Clock().year, 126);
 }
 
 // Shown in the run's window at every instant, or made when asked for where no window shows it
@@ -659,11 +659,11 @@ TEST_F(SimRunTest, StatisticsAverageTheCompletedJobsAndSumTheirCosts) {
         float cost;
     } cases[] = {{100, 5}, {200, 7}, {300, 0}};
     for (const auto& c : cases) {
-        run_->clock = At(2026, 12, 14, 9);
+        run_->SetClock(At(2026, 12, 14, 9));
         SimJobRecord job;
         run_->CreateJobRecord(nullptr, job);
         job.set(job_rec::resourceCost, c.cost);
-        run_->clock = At(2026, 12, 14, 9, 0, c.seconds);
+        run_->SetClock(At(2026, 12, 14, 9, 0, c.seconds));
         run_->jobCompletes(job);
     }
     const SimRunStatistics s = run_->Statistics();
@@ -1144,7 +1144,7 @@ TEST_F(SimRunTest, JobRows_CompletedJobsTheirPassesAndTheAveragedRow) {
     start(At(2026, 12, 14, 9));
     HWND tables = RecordingTablesWindow();
     SimJobRecord first, second, pass;
-    run_->clock = At(2026, 12, 14, 9);
+    run_->SetClock(At(2026, 12, 14, 9));
     run_->CreateJobRecord(nullptr, first);
     run_->CreateJobRecord(nullptr, second);
     run_->CreateJobRecord(&second, pass);
@@ -1153,7 +1153,7 @@ TEST_F(SimRunTest, JobRows_CompletedJobsTheirPassesAndTheAveragedRow) {
     pass.setTime(job_rec::completed, At(2026, 12, 14, 9, 10));
     pass.Touch();
     run_->records.WriteJob(pass, true);
-    run_->clock = At(2026, 12, 14, 9, 30);
+    run_->SetClock(At(2026, 12, 14, 9, 30));
     run_->records.ReadJob(first.get(job_rec::recordNumber), first);
     first.set(job_rec::processingTime, 1800.0f);
     run_->jobCompletes(first);
@@ -1185,10 +1185,10 @@ TEST_F(SimRunTest, JobRows_CompletedJobsTheirPassesAndTheAveragedRow) {
     run_->counted = 0;
     for (int seconds : {600, 1800}) {
         SimJobRecord job;
-        run_->clock = At(2026, 12, 14, 10);
+        run_->SetClock(At(2026, 12, 14, 10));
         run_->CreateJobRecord(nullptr, job);
         job.set(job_rec::processingTime, static_cast<float>(seconds));
-        run_->clock = At(2026, 12, 14, 10, 0, seconds);
+        run_->SetClock(At(2026, 12, 14, 10, 0, seconds));
         run_->jobCompletes(job);
     }
     g_tableMessages.clear();
@@ -1273,7 +1273,7 @@ TEST_F(SimRunTest, DataBlock_TaskAndResourceRows) {
     check->meanQueueSeconds = 42.7f;
     check->firstStartTime = At(2026, 12, 14, 9);
     check->lastCompletionTime = At(2026, 12, 14, 9, 0, 40);
-    clerk->lastAccrual = SimMomentOf(run_->clock);
+    clerk->lastAccrual = SimMomentOf(run_->Clock());
     HGLOBAL data = MakeSimulationDataBlock(view_.get(), *run_);
     ASSERT_NE(data, 0u);
     const auto* d = static_cast<const uint8_t*>(GlobalLock(data));
