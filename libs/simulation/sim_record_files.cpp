@@ -2,7 +2,6 @@
 
 #include "platform/win32/bytes.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -80,7 +79,7 @@ void SimRunRecords::takeStoredLinks(SimJobRecord& j) {
         slotFailed(job, "Read_J_Rec Failed", "Read_J_Rec");
         return;
     }
-    std::copy(stored + job_rec::kShortBytes, stored + job_rec::kBytes, j.bytes.begin() + job_rec::kShortBytes);
+    std::memcpy(j.bytes.data() + job_rec::kShortBytes, stored + job_rec::kShortBytes, job_rec::kBytes - job_rec::kShortBytes);
 }
 
 void SimRunRecords::CreateJob(int32_t serial, SimJobRecord* parent, const SimTime& now, SimJobRecord& out) {

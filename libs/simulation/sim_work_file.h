@@ -17,11 +17,11 @@
 class SimWorkFile {
 public:
     // A copy of a record's bytes through the library's copy: inlined with a known size, the
-    // compiler's own block move for a few hundred bytes is the slower one. Below 128 bytes (a
-    // demand, a job's short form) the compiler's few vector moves beat the call.
+    // compiler's own block move for a few hundred bytes is the slower one. Below 160 bytes (a
+    // demand, a job) the compiler's few vector moves beat the call.
     static void CopyBytes(void* to, const void* from, size_t bytes) {
 #if defined(__GNUC__)
-        if (__builtin_constant_p(bytes) && bytes < 128) {
+        if (__builtin_constant_p(bytes) && bytes < 160) {
             std::memcpy(to, from, bytes);
             return;
         }
