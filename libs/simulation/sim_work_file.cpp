@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -142,23 +143,52 @@ SimWorkFile::Block* SimWorkFile::fetch(size_t index) const {
 }
 
 bool SimWorkFile::writeBack(Block& b) const {
+    // The changed blocks that follow this one in the file go with it in one write: the system's
+    // write costs per call and per page a piece starts or ends within, and a file written in order
+    // (the jobs) has most of its blocks in memory finished and waiting when the first goes.
     const size_t blockBytes = memoryBlockBytes_;
     const size_t start = b.index * blockBytes;
-    const size_t length = dataBytes_ > start ? std::min(blockBytes, dataBytes_ - start) : 0;
-    // The data may run past what the block holds (slots skipped over): those bytes go out as zeros.
-    if (length > b.valid) zeroUpTo(b, length);
-    size_t put = 0;
-    while (put < length) {
-        const ssize_t n = ::pwrite(fd_, b.bytes + put, length - put, static_cast<off_t>(start + put));
+    iovec pieces[kBlocks];
+    Block* run[kBlocks];
+    int count = 0;
+    size_t at = start;
+    for (Block* next = &b; next && count < kBlocks;) {
+        const size_t length = dataBytes_ > at ? std::min(blockBytes, dataBytes_ - at) : 0;
+        // The data may run past what the block holds (slots skipped over): those bytes go out as zeros.
+        if (length > next->valid) zeroUpTo(*next, length);
+        pieces[count] = {next->bytes, length};
+        run[count++] = next;
+        at += length;
+        if (length < blockBytes) break;
+        const size_t following = next->index + 1;
+        next = nullptr;
+        for (Block& other : blocks_)
+            if (other.index == following && other.changed) next = &other;
+    }
+    if (at > start && !writeAll(pieces, count, start)) return false;
+    for (int i = 0; i < count; ++i) run[i]->changed = false;
+    return true;
+}
+
+bool SimWorkFile::writeAll(iovec* pieces, int count, size_t at) const {
+    int first = 0;
+    while (first < count) {
+        const ssize_t n = ::pwritev(fd_, pieces + first, count - first, static_cast<off_t>(at));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
             fail();
             return false;
         }
-        put += static_cast<size_t>(n);
+        at += static_cast<size_t>(n);
+        // A short write: on from the first byte not written.
+        size_t done = static_cast<size_t>(n);
+        for (; first < count && done >= pieces[first].iov_len; ++first) done -= pieces[first].iov_len;
+        if (first < count) {
+            pieces[first].iov_base = static_cast<uint8_t*>(pieces[first].iov_base) + done;
+            pieces[first].iov_len -= done;
+        }
     }
-    b.changed = false;
     return true;
 }
 

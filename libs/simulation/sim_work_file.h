@@ -1,7 +1,8 @@
 // SimWorkFile: one work file of a simulation run (event-tree nodes, job, queue or demand records),
 // fixed-size slots with no header, slot n at n x slot size. The records pass through a few blocks
 // of the file kept in memory that is used again and again: each block goes to the file whole when
-// another takes its place or at Sync, so that writing a record is a copy and never a system call,
+// another takes its place or at Sync, in one write with the changed blocks that follow it in the
+// file, so that writing a record is a copy and never a system call,
 // and no memory is touched for the first time per record (which costs more than the copy on a
 // virtual machine). The file's length grows in doubling steps. Every failure (a full disk shows
 // when a block goes to the file) is kept (Failed): every later read or write fails at once, so
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+
+struct iovec;
 
 class SimWorkFile {
 public:
@@ -149,6 +152,9 @@ private:
     }
     Block* fetch(size_t index) const;
     bool writeBack(Block& b) const;
+    // Writes the pieces (of the blocks' bytes) whole from file offset `at`, through short writes;
+    // false when a write fails (kept).
+    bool writeAll(iovec* pieces, int count, size_t at) const;
     // Takes the file's space up to at least `needed` bytes (doubling); false when it cannot.
     bool reserve(size_t needed);
     void dropBlocks();

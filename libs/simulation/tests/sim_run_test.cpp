@@ -936,6 +936,42 @@ TEST(SimWorkFileTest, WhatWasNotWrittenReadsAsZerosInMemoryAndInTheFile) {
                             [](char c) { return c == 0; }));
 }
 
+// A file written in order goes out several blocks to a write; a block gone out that way and then
+// changed again, and one changed while the blocks after it went out, still reach the file with the
+// last bytes written, and read back so before and after.
+TEST(SimWorkFileTest, BlocksWrittenOutTogetherKeepTheLastBytesWritten) {
+    TempFolder folder;
+    const std::string path = folder.file("JOBORDER01");
+    constexpr size_t kSlot = 100;
+    constexpr int32_t kSlots = 13100;  // some twenty blocks of 64 kilobytes
+    SimWorkFile file;
+    ASSERT_EQ(file.Create(path, kSlot), 0);
+    std::vector<uint8_t> expected(kSlots * kSlot);
+    auto put = [&](int32_t slot, uint8_t value) {
+        const std::vector<uint8_t> bytes(kSlot, value);
+        ASSERT_EQ(file.Write(slot, bytes.data(), kSlot), kSlot) << slot;
+        std::fill_n(expected.begin() + static_cast<std::ptrdiff_t>(slot * kSlot), kSlot, value);
+    };
+    for (int32_t slot = 0; slot < kSlots; ++slot) {
+        put(slot, static_cast<uint8_t>(slot % 251));
+        // A record some blocks back changed while the file grows, as a job's is at its end.
+        if (slot % 1000 == 999) put(slot - 3000 < 0 ? 5 : slot - 3000, 0xEE);
+    }
+    for (const int32_t slot : {2000, 2001, 7000, 13099, 655, 654}) put(slot, 0xA5);
+    auto matches = [&](int32_t slot) {
+        std::vector<uint8_t> got(kSlot, 0x77);
+        return file.Read(slot, got.data(), kSlot) == 0 &&
+               std::equal(got.begin(), got.end(), expected.begin() + static_cast<std::ptrdiff_t>(slot * kSlot));
+    };
+    for (int32_t slot = 0; slot < kSlots; slot += 7) ASSERT_TRUE(matches(slot)) << slot;
+    ASSERT_EQ(file.Sync(), 0);
+    for (int32_t slot = kSlots - 1; slot >= 0; slot -= 11) ASSERT_TRUE(matches(slot)) << slot;
+    std::ifstream in(path, std::ios::binary);
+    std::string onDisk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(onDisk.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), reinterpret_cast<const uint8_t*>(onDisk.data())));
+}
+
 // Which slots a work file answers: those written whole; one written short reads up to its end only;
 // none below 0 or past the data, none once closed; a slot written whole later answers.
 TEST(SimWorkFileTest, OnlySlotsWithinTheDataWrittenAreAnswered) {

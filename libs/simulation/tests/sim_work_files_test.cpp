@@ -666,13 +666,15 @@ TEST_F(RecordFilesTest, ADiskFullWhenARecordIsLookedUpIsToldAsTheFullDisk) {
         ASSERT_EQ(records.Create(files.file("JOB"), files.file("QUS"), files.file("ARS")), 0);
         SimJobRecord job;
         records.CreateJob(1, nullptr, now, job);
-        // Some 750 kilobytes of demands or visits: more than the file keeps in memory, so that the
-        // first records are no longer there and their place is taken from a changed block.
+        // Some 1,000 kilobytes of demands or visits, into the sixteenth block of 64 kilobytes: more
+        // than the file keeps in memory (eight), so that the first records are no longer there, and
+        // the eight blocks held were all changed since the last went out (a block goes out with
+        // the changed ones after it), so that their place is taken from a changed block.
         SimQueueRecord visit;
         const bool visits = std::string(c.file) == "QUS";
         records.OpenVisit(1, job, visit);
-        for (int32_t i = 1; visits && i < 2400; ++i) records.OpenVisit(1, job, visit);
-        for (int32_t i = 0; !visits && i < 10000; ++i) {
+        for (int32_t i = 1; visits && i < 3200; ++i) records.OpenVisit(1, job, visit);
+        for (int32_t i = 0; !visits && i < 13500; ++i) {
             SimActivityResourceRecord demand;
             demand.set(demand_rec::state, uint8_t{'W'});
             records.AddDemand(visit, 5, now, demand);
