@@ -745,6 +745,7 @@ void CSimRun::EnterTopProcess(SimJobRecord& job) {
     CSimProcess* top = SimTopProcess(view);
     CSimElement* initial = top ? top->initialTask : nullptr;
     if (!initial) return;
+    const int32_t completedBefore = jobsCompleted;
     for (int32_t i = 0; i < initial->OutgoingCount(); ++i) {
         CSimLink* link = outgoingLink(initial, i);
         if (!link || !link->targetElement()) continue;
@@ -756,6 +757,9 @@ void CSimRun::EnterTopProcess(SimJobRecord& job) {
         }
         ReceiveJob(link->targetElement(), job, targetIndex(link->targetElement(), link), 6);
     }
+    // A job the Initial led straight to the Final is through, its records freed: a token sent for
+    // it would open visits nothing ever closes.
+    if (jobsCompleted != completedBefore) return;
     startTokens(top, job);
 }
 

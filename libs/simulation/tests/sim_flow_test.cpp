@@ -210,6 +210,27 @@ TEST_F(SimFlowTest, EveryVisitTheStartTokensOpenStaysWithTheJob) {
     EXPECT_EQ(j->arrivalHead, -1);
 }
 
+// A job whose Initial leads straight to the Final is through on arrival: no start token goes out
+// for it afterwards, so no visit is left open that nothing closes.
+TEST_F(SimFlowTest, AJobThroughOnArrival_OpensNoVisitForAStartTokenAfterwards) {
+    // Initial -> Final; T -> A.
+    CSimElement* a = task(10, "A", 0.1f);
+    auto* t = static_cast<CSimGoTo*>(make(WaveRecord(10, 30, "Start"), process_));
+    t->role = 1;
+    view_->goTos = {t};
+    link(initial_, final_);
+    link(t, a);
+    setI32(49, 2);
+    start(At(2026, 12, 14, 9));
+    runToEnd();
+    EXPECT_EQ(run_->jobsCompleted, 2);
+    EXPECT_EQ(run_->records.queue.count, 0);
+    EXPECT_EQ(a->waiting + a->inService, 0);
+    const std::vector<SimJobRecord> all = topJobs();
+    ASSERT_EQ(all.size(), 2u);
+    for (const SimJobRecord& j : all) EXPECT_EQ(j.get(job_rec::state), 6);
+}
+
 TEST_F(SimFlowTest, AWithdrawnJobLeavesItsServiceAndItsSuccessorsTakeItBack) {
     SimAvailability* entry = resource("Clerk", 1);
     CSimElement* a = task(10, "A");
