@@ -260,6 +260,7 @@ private:
     void processWithdrawOnward(CSimProcess* process, SimJobRecord& job);
     void enterPass(CSimProcess* process, SimJobRecord& passJob, int32_t index, uint8_t kind);
     void startTokens(CSimProcess* process, SimJobRecord& job);
+    bool passStillRuns(CSimProcess* process, const SimJobRecord& job, const SimJobRecord& pass);
     // The exit of a pass job at the Final Task of its process element over the link.
     bool processExit(CSimProcess* process, SimJobRecord& passJob, CSimLink* link, uint8_t kind);
     void processExitWithdrawn(CSimProcess* process, SimJobRecord& passJob, CSimLink* link);

@@ -310,6 +310,15 @@ void CSimRun::enterPass(CSimProcess* p, SimJobRecord& passJob, int32_t index, ui
         if (port.outer == outer) sendAlong(port.inner, passJob, kind == 7 ? uint8_t{27} : kind);
 }
 
+// Whether the pass is still the process's running one: a pass whose Initial Task leads straight to
+// its Final Task may be through (or the whole job with it) before its start tokens go, and a token
+// sent for it then opens visits nothing ever closes.
+bool CSimRun::passStillRuns(CSimProcess* p, const SimJobRecord& job, const SimJobRecord& pass) {
+    SimQueueRecord visit;
+    if (!processVisit(p, job.get(job_rec::familyRoot), visit)) return false;
+    return visit.get(queue_rec::passJob) == pass.get(job_rec::recordNumber) && visit.get(queue_rec::state) != 6;
+}
+
 void CSimRun::processReceives(CSimProcess* p, SimJobRecord& job, int32_t index, uint8_t kind) {
     SimQueueRecord visit;
     const bool known = processVisit(p, job.get(job_rec::familyRoot), visit);
@@ -354,7 +363,7 @@ void CSimRun::processReceives(CSimProcess* p, SimJobRecord& job, int32_t index, 
     SimJobRecord pass;
     if (records.ReadJob(visit.get(queue_rec::passJob), pass) != 0) return;
     enterPass(p, pass, index, kind);
-    if (!known && p != SimTopProcess(view)) startTokens(p, pass);
+    if (!known && p != SimTopProcess(view) && passStillRuns(p, job, pass)) startTokens(p, pass);
     if (pass.writeNeeded()) records.WriteJob(pass, false);
 }
 

@@ -231,6 +231,26 @@ TEST_F(SimFlowTest, AJobThroughOnArrival_OpensNoVisitForAStartTokenAfterwards) {
     for (const SimJobRecord& j : all) EXPECT_EQ(j.get(job_rec::state), 6);
 }
 
+// The same inside a sub-process whose Initial Task leads straight to its Final Task.
+TEST_F(SimFlowTest, APassThroughOnArrival_OpensNoVisitForAStartTokenAfterwards) {
+    // Initial -> P -> Final; in P: Initial Task -> Final Task, T -> S.
+    CSimProcess* p = subProcess(40, "Review");
+    CSimElement* s = innerTask(p, 50, "Read", 0.1f);
+    auto* t = static_cast<CSimGoTo*>(make(WaveRecord(10, 30, "Start"), p));
+    t->role = 1;
+    view_->goTos = {t};
+    link(p->initialTask, p->finalTask);
+    link(t, s);
+    link(initial_, p);
+    link(p, final_);
+    setI32(49, 2);
+    start(At(2026, 12, 14, 9));
+    runToEnd();
+    EXPECT_EQ(run_->jobsCompleted, 2);
+    EXPECT_EQ(run_->records.queue.count, 0);
+    EXPECT_EQ(s->waiting + s->inService, 0);
+}
+
 TEST_F(SimFlowTest, AWithdrawnJobLeavesItsServiceAndItsSuccessorsTakeItBack) {
     SimAvailability* entry = resource("Clerk", 1);
     CSimElement* a = task(10, "A");
