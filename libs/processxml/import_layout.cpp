@@ -199,7 +199,6 @@ inline void Prefetch(const RecordRun& run, size_t i, size_t at) {
 }
 
 // Reads a record's field, or 0 when the records are too short for it.
-
 inline int32_t Field(const RecordRun& run, size_t i, size_t at) { return at + 4 <= run.width ? bytes::load_i32(run.at(i), at) : 0; }
 inline uint8_t Byte(const RecordRun& run, size_t i, size_t at) { return at < run.width ? run.at(i)[at] : 0; }
 
@@ -346,13 +345,6 @@ void import_layout::BuildLayoutGraph(LayoutGraph& graph, const RecordRun& elemen
     GraphBuilder builder(graph, elements, choices);
     builder.Build(links);
     builder.MergeSharedPhiLinks();
-}
-
-uint8_t DecisionBranchFlag(const uint8_t* link, const TableFileDesc* choices) {
-    if (!choices) return 1;
-    const std::unordered_map<int32_t, uint8_t> answers = ChoiceAnswers(*choices);
-    const auto at = answers.find(bytes::load_i32(link, kLinkChoiceAt));
-    return at == answers.end() ? 1 : at->second;
 }
 
 int LayoutImportedProcess(ProcessTableFile& file, const ImportLayoutSwitches& switches, const ImportedCells* cells) {

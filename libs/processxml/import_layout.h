@@ -60,6 +60,3 @@ struct ImportedCells {
 // 0; 1 when the file lacks one of the tables or memory runs out (table 14 is left as it was).
 int LayoutImportedProcess(ProcessTableFile& file, const ImportLayoutSwitches& switches = {}, const ImportedCells* cells = nullptr);
 
-// The answer byte of the connector's choice in the organisation's table 47; 1 when no choice has
-// that id (or there is no table 47).
-uint8_t DecisionBranchFlag(const uint8_t* connectorLink, const TableFileDesc* choices);

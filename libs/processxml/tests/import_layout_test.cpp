@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -281,10 +282,15 @@ TEST_F(LayoutTest, BooleanDecision_BranchOfAnswerZeroLeavesAtTheBottom_OneAtTheR
     EXPECT_EQ(I32(connectors[0], 4) - y1, 50);
     EXPECT_EQ(I32(connectors[1], 0) - x1, 50);
     EXPECT_EQ(I32(connectors[1], 4) - y1, 25);
-    // A choice id that table 47 lacks counts as answer 1.
-    std::vector<uint8_t> link = LinkRecord({1, 1, 2, 0, 99});
-    EXPECT_EQ(DecisionBranchFlag(link.data(), tables_->FindTable(47)), 1);
-    EXPECT_EQ(DecisionBranchFlag(link.data(), nullptr), 1);
+    // A choice id that table 47 lacks counts as answer 1, and so does every choice without table 47.
+    for (const TableFileDesc* choices : {static_cast<const TableFileDesc*>(tables_->FindTable(47)), static_cast<const TableFileDesc*>(nullptr)}) {
+        const LayoutGraph g = Placed({{1, 8, 2}, {2, 1}, {3, 1}}, {{11, 1, 2, 0, 5}, {12, 1, 3, 0, 99}}, choices);
+        std::map<int32_t, uint8_t> branchOf;
+        for (const LayoutLink& l : g.links)
+            if (l.connectorId != 0) branchOf[l.connectorId] = l.branch;
+        EXPECT_EQ(branchOf[11], choices ? 0 : 1);
+        EXPECT_EQ(branchOf[12], 1);
+    }
 }
 
 TEST_F(LayoutTest, TwoConnectorsOfOnePhi_OneFollowsTheOther) {
