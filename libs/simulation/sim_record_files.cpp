@@ -258,18 +258,9 @@ void SimRunRecords::unlinkFromElement(SimQueueRecord& visit) {
 void SimRunRecords::DeleteJobVisits(SimJobRecord& j, bool accumulate) {
     const int32_t own = j.get(job_rec::recordNumber);
     for (int32_t number = j.get(job_rec::firstVisit); number >= 0;) {
-        // The visit is freed and never written whole again: its image needs the fields up to its
-        // totals and its links, not the arrivals between them (two thirds of the record).
+        // The visit is freed and never written whole again: read without its arrivals.
         SimQueueRecord visit{kSimRecordUnread};
-        const uint8_t* stored = faulted_ ? nullptr : queue.file.Slot(number);
-        if (!stored) {
-            slotFailed(queue, "Read_Q_Rec Failed", "Read_Q_Rec");
-            break;
-        }
-        constexpr size_t kHead = queue_rec::resourceCost.offset + 4;
-        constexpr size_t kTail = queue_rec::writeNeeded.offset;
-        std::memcpy(visit.bytes.data(), stored, kHead);
-        std::memcpy(visit.bytes.data() + kTail, stored + kTail, queue_rec::kBytes - kTail);
+        if (ReadQueue(number, visit) != 0) break;
         const int32_t next = visit.get(queue_rec::nextOfJob);
         if (visit.get(queue_rec::job) != own) {
             owners_.RecordFault("job_rec_no != rec_no", "Delete_Job_Q_Recs");

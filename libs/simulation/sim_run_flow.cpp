@@ -39,9 +39,6 @@ bool IsFreeTarget(CSimulationView* view, CSimGoTo* target) {
     return true;
 }
 
-uint8_t Arrival(SimRunRecords& records, const SimQueueRecord& visit, int32_t index) {
-    return records.ArrivalOf(visit, index);
-}
 void SetArrival(SimRunRecords& records, SimQueueRecord& visit, int32_t index, uint8_t kind) {
     if (records.HoldArrivals(visit) != 0) return;
     visit.setArrival(index, kind);
@@ -106,7 +103,7 @@ uint8_t CSimRun::chosenConnectorKind(CSimElement* decision, CSimLink* link, cons
     for (int32_t i = 0; i < decision->IncomingCount(); ++i) {
         CSimLink* in = decision->IncomingLink(i);
         if (in == nullptr || !EqualPhis(in->phi, link->phi)) continue;
-        const uint8_t a = Arrival(records, visit, i);
+        const uint8_t a = records.ArrivalOf(visit, i);
         if (a != 7 && a != 27) return 6;
     }
     return 7;
@@ -207,7 +204,7 @@ void CSimRun::WithdrawJob(CSimElement* e, SimJobRecord& job, int32_t index) {
         if (!findVisit(e, family, visit, true)) return;
         entered = true;
     }
-    if (Arrival(records, visit, index) == 0) return;
+    if (records.ArrivalOf(visit, index) == 0) return;
     const uint8_t state = visit.get(queue_rec::state);
     switch (state) {
     case 0:
@@ -458,7 +455,7 @@ bool CSimRun::processExit(CSimProcess* p, SimJobRecord& q, CSimLink* link, uint8
             visit.Touch();
             records.WriteQueue(visit, false);
             for (int32_t i = 0; i < p->IncomingCount(); ++i) {
-                const uint8_t a = Arrival(records, visit, i);
+                const uint8_t a = records.ArrivalOf(visit, i);
                 if (a != 0 && a != 27 && a != 9) enterPass(p, next, i, a);
             }
             startTokens(p, next);
@@ -500,7 +497,7 @@ void CSimRun::processExitWithdrawn(CSimProcess* p, SimJobRecord& q, CSimLink* li
 void CSimRun::processWithdraws(CSimProcess* p, SimJobRecord& job, int32_t index) {
     SimQueueRecord visit;
     if (!processVisit(p, job.get(job_rec::familyRoot), visit)) return;
-    const uint8_t a = Arrival(records, visit, index);
+    const uint8_t a = records.ArrivalOf(visit, index);
     if (a == 0 || a == 9) return;
     SetArrival(records, visit, index, 9);
     if (!job.get(job_rec::withdrawalMark)) {
@@ -509,7 +506,7 @@ void CSimRun::processWithdraws(CSimProcess* p, SimJobRecord& job, int32_t index)
         records.WriteJob(job, false);
     }
     bool stillIn = false;
-    for (int32_t i = 0; i < p->IncomingCount(); ++i) stillIn |= Arrival(records, visit, i) == 6;
+    for (int32_t i = 0; i < p->IncomingCount(); ++i) stillIn |= records.ArrivalOf(visit, i) == 6;
     const uint8_t before = visit.get(queue_rec::state);
     if (before < 100) {
         visit.set(queue_rec::state, uint8_t{static_cast<uint8_t>(stillIn ? 100 : 107)});
@@ -530,7 +527,7 @@ void CSimRun::processWithdrawOnward(CSimProcess* p, SimJobRecord& job) {
         pass.Touch();
     }
     for (int32_t i = 0; i < p->IncomingCount(); ++i) {
-        if (Arrival(records, visit, i) != 9) continue;
+        if (records.ArrivalOf(visit, i) != 9) continue;
         SetArrival(records, visit, i, 0);
         CSimLink* outer = p->IncomingLink(i);
         for (const SimPort& port : p->entryPorts)
