@@ -13,6 +13,7 @@
 #include "app/repository/old_org_conversion.h"
 #include "app/repository/progress_window.h"
 #include "app/repository/unit_procedures.h"
+#include "app/store/record_store.h"
 #include "app/store/record_walks.h"
 #include "app/store/repo_state.h"
 #include "app/store/repository.h"
@@ -148,9 +149,13 @@ int32_t OrganizationUpgradeSequence(int32_t v) {
 }
 
 int32_t RunOrganisationUpgrade(int32_t dataVersion) {
-    const int32_t failed = OrganizationUpgradeSequence(dataVersion);
     const bool onCopy = !Organisation().workingPath.empty();
-    if (failed == 0 && (!onCopy || CompleteOrganisationConversion() == 0)) return 0;
+    // The converted copy is this program's alone: the steps change its tables in memory and the
+    // copy is written once at the end, instead of once per table written back.
+    const bool held = onCopy && HoldContainerOfKind('c') == 0;
+    const int32_t failed = OrganizationUpgradeSequence(dataVersion);
+    const bool written = failed == 0 && (!held || WriteHeldContainerOfKind('c') == 0);
+    if (written && (!onCopy || CompleteOrganisationConversion() == 0)) return 0;
     if (onCopy) {
         CloseOrganization();
         AbandonOrganisationConversion();

@@ -3,7 +3,8 @@
 // threshold, and the subset of them that writes a new organisation's default records. The steps
 // show no messages; a table that cannot be locked ends that step and the others still run.
 // States of an upgrade after a conversion: the organisation is open on the converted copy
-// (Organisation().workingPath) -> every step succeeded: the copy replaces the file by one rename ->
+// (Organisation().workingPath), held in memory while the steps run -> every step succeeded: the
+// copy is written once and replaces the file by one rename ->
 // a step's write failed: the organisation is closed and the copy and the new process files are
 // deleted, so the file on disk is always the old one or the upgraded one, whole.
 #pragma once
@@ -15,7 +16,7 @@
 int32_t OrganizationUpgradeSequence(int32_t dataVersion);
 // The sequence on the opened organisation, then the copy put in place; on a failure the user is told
 // which step failed and the file stays as it was. 0, the failed step's number, or 13 when the copy
-// could not replace the file.
+// could not be written or could not replace the file.
 int32_t RunOrganisationUpgrade(int32_t dataVersion);
 // Run when an organisation has been created, comparing `dataVersion` as the sequence does.
 void OrganizationCreationSteps(int32_t dataVersion);

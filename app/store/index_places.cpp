@@ -123,7 +123,7 @@ int OpenFileIndex(int32_t table, int32_t field, RepoIndex*& out) {
     ContainerPlace* container = ContainerOfKind(t->kind);
     int64_t bytes = RecordSpaceBytes(t->liveCount, t->recordSize);
     ContainerReader reader;
-    if (!container || bytes < 0 || !reader.open(container->path)) return 30;
+    if (!container || bytes < 0 || !OpenContainerOf(*container, reader)) return 30;
     std::vector<uint8_t> image;
     try {
         image.resize(static_cast<size_t>(bytes));

@@ -127,7 +127,7 @@ int ReadTableFromFile(int32_t table) {
         offset = e.offset;
     }
     ContainerReader reader;
-    if (!reader.open(place->path)) return 13;
+    if (!OpenContainerOf(*place, reader)) return 13;
     return FillTableFromFile(*t, reader, live, capacity, offset);
 }
 
@@ -254,7 +254,7 @@ bool ContainerDirectorySound(const ContainerReader& file, int64_t directoryOffse
 
 int ReadContainerTables(ContainerPlace& place, char kind, int32_t entries, bool takeCounts) {
     ContainerReader reader;
-    if (!reader.open(place.path)) return 14;
+    if (!OpenContainerOf(place, reader)) return 14;
     if (kind == 'c' && ContainerDataVersion(reader) > kRepoDataVersion) return 14;
     // A tagged organisation file's header names as many entries as its directory holds.
     if (kind == 'c' && place.directoryOffset > 0 && ContainerHeaderEntryCount(reader) != entries) return 14;
@@ -328,6 +328,18 @@ int WriteTableToFile(int32_t table) {
     const int status = WriteTableIntoItsContainer(table);
     // Only a loaded table has changes that a failed write loses.
     if (status != 0 && loaded) ++RepoServer().failedFileWrites;
+    return status;
+}
+
+int HoldContainerOfKind(char kind) {
+    ContainerPlace* place = ContainerOfKind(kind);
+    return place ? HoldContainerFile(*place) : 13;
+}
+
+int WriteHeldContainerOfKind(char kind) {
+    ContainerPlace* place = ContainerOfKind(kind);
+    const int status = place ? WriteHeldContainerFile(*place) : 0;
+    if (status != 0) ++RepoServer().failedFileWrites;
     return status;
 }
 

@@ -70,5 +70,12 @@ int AttachContainerFile(char kind, const std::string& path);
 // Writes a loaded table's live records back into its container (111, 113, 125). Nothing happens for
 // process tables or records under 4 bytes. 0, 13 (layout, growth or write failed) or 23 (file not open).
 int WriteTableToFile(int32_t table);
+// Holds the container of a kind ('c', 's' or 'v') in memory: its loads and write-backs use the
+// held bytes, and the file is written once, by WriteHeldContainerOfKind. Only for a file that no
+// other program writes meanwhile. 0, or 13 when it is not attached or cannot be read.
+int HoldContainerOfKind(char kind);
+// Ends the hold, writing the file whole when a write-back changed it. 0, or 13 when that write
+// failed (counted as a failed write-back; the file is as it was before the hold).
+int WriteHeldContainerOfKind(char kind);
 // Drops the in-memory indexes and frees the records; the table is not loaded afterwards.
 void CloseTable(int32_t table);

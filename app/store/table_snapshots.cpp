@@ -49,7 +49,11 @@ int TakeContainerSnapshot(char kind, RepoContainerSnapshot& out) {
     if (!place || !place->attached()) return 13;
     out.kind = kind;
     out.place = *place;
-    if (!ReadWholeContainer(place->path, out.file)) return 13;
+    out.place.heldFile.clear();
+    if (place->held)
+        out.file = place->heldFile;
+    else if (!ReadWholeContainer(place->path, out.file))
+        return 13;
     try {
         for (size_t i = 0; i < s.tables.size(); ++i) {
             const RepoTableEntry& t = s.tables[i];
@@ -92,9 +96,14 @@ int RestoreContainerSnapshot(const RepoContainerSnapshot& snapshot) {
     if (!place) return 13;
     int result = 0;
     const std::string& path = snapshot.place.path;
-    if (!WriteFileAtomically(path.c_str(), snapshot.file.data(), snapshot.file.size(), NewFileAccess::OwnerOnly))
-        result = 13;
     *place = snapshot.place;
+    if (place->held) {
+        // A held container takes the bytes back and writes them when its hold ends.
+        place->heldFile = snapshot.file;
+        place->heldChanged = true;
+    } else if (!WriteFileAtomically(path.c_str(), snapshot.file.data(), snapshot.file.size(), NewFileAccess::OwnerOnly)) {
+        result = 13;
+    }
     for (const RepoTableImage& image : snapshot.tables) {
         RepoTableEntry* t = FindRepoTable(image.table);
         if (!t) continue;

@@ -76,6 +76,9 @@ bool ContainerReader::open(const std::string& path) {
         _lclose(file_);
         file_ = HFILE_ERROR;
     }
+    inMemory_ = false;
+    bytes_ = nullptr;
+    size_ = 0;
     if (path.empty()) return false;
     HFILE f = _lopen(path.c_str(), OF_READ);
     if (f == HFILE_ERROR) return false;
@@ -90,11 +93,27 @@ bool ContainerReader::open(const std::string& path) {
     return true;
 }
 
+void ContainerReader::openBytes(const std::vector<uint8_t>& bytes, const std::string& path) {
+    if (file_ != HFILE_ERROR) {
+        _lclose(file_);
+        file_ = HFILE_ERROR;
+    }
+    inMemory_ = true;
+    bytes_ = bytes.data();
+    size_ = static_cast<int64_t>(bytes.size());
+    path_ = path;
+}
+
 bool ContainerReader::fits(int64_t offset, int64_t bytes) const {
     return offset >= 0 && bytes >= 0 && offset <= size_ && bytes <= size_ - offset;
 }
 
 bool ContainerReader::read(int64_t offset, void* out, int64_t bytes) {
+    if (inMemory_) {
+        if (!fits(offset, bytes)) return false;
+        if (bytes > 0) std::memcpy(out, bytes_ + offset, static_cast<size_t>(bytes));
+        return true;
+    }
     if (file_ == HFILE_ERROR || !fits(offset, bytes)) return false;
     if (bytes == 0) return true;
     if (FileSeek64(file_, offset, FILE_BEGIN) != offset) return false;
@@ -156,43 +175,42 @@ int ReadContainerDirectory(ContainerReader& reader, int64_t offset, int32_t entr
     return 0;
 }
 
-int WriteTableIntoContainer(ContainerPlace& place, const TableWriteBack& table, WriteBackOutcome& outcome) {
-    outcome = WriteBackOutcome{};
-    if (!place.attached() || place.readOnly || table.entryIndex < 0 ||
-        table.entryIndex >= static_cast<int32_t>(place.directory.size()) || table.recordSize <= 0 || !table.liveSlots)
-        return 13;
+namespace {
 
-    ContainerReader reader;
-    if (!reader.open(place.path) || reader.size() > kMaxFileBytes) return 13;
-    std::vector<uint8_t> file(static_cast<size_t>(reader.size()));
-    if (!reader.read(0, file.data(), reader.size())) return 13;
-
-    std::vector<ContainerDirEntry> directory = place.directory;
+// Writes a table into a container's bytes: every check is made before the first byte changes, so a
+// failure leaves `file` as it was. `directory` receives the new directory. 0 or 13.
+int WriteTableIntoBytes(const ContainerPlace& place, const TableWriteBack& table, std::vector<uint8_t>& file,
+                        std::vector<ContainerDirEntry>& directory, WriteBackOutcome& outcome) {
+    const int64_t fileBytes = static_cast<int64_t>(file.size());
+    if (fileBytes > kMaxFileBytes) return 13;
+    directory = place.directory;
     ContainerDirEntry& entry = directory[static_cast<size_t>(table.entryIndex)];
     const int64_t size = table.recordSize;
     const int64_t live = static_cast<int64_t>(table.liveSlots->size());
-    int64_t oldSpace = RecordSpaceBytes(entry.capacity, size);
-    if (entry.offset < 0 || oldSpace < 0 || !reader.fits(entry.offset, oldSpace)) return 13;
+    const int64_t oldSpace = RecordSpaceBytes(entry.capacity, size);
+    if (entry.offset < 0 || oldSpace < 0 || entry.offset > fileBytes || oldSpace > fileBytes - entry.offset)
+        return 13;
 
+    const int64_t oldEnd = entry.offset + oldSpace;
+    int64_t delta = 0;
     if (live > entry.capacity) {
         // New room for (live + 1) x 1.2 records, cut to a whole number.
-        int64_t newCapacity = static_cast<int64_t>(static_cast<double>(live + 1) * 1.2);
-        int64_t delta = RecordSpaceBytes(newCapacity - entry.capacity, size);
-        if (delta < 0 || static_cast<int64_t>(file.size()) + delta > kMaxFileBytes) return 13;
-        const int64_t oldEnd = entry.offset + oldSpace;
+        const int64_t newCapacity = static_cast<int64_t>(static_cast<double>(live + 1) * 1.2);
+        delta = RecordSpaceBytes(newCapacity - entry.capacity, size);
+        if (delta < 0 || fileBytes + delta > kMaxFileBytes) return 13;
         for (size_t i = 0; i < directory.size(); ++i) {
             if (static_cast<int32_t>(i) == table.entryIndex) continue;
             if (directory[i].offset >= oldEnd) directory[i].offset = static_cast<int32_t>(directory[i].offset + delta);
         }
-        file.insert(file.begin() + oldEnd, static_cast<size_t>(delta), uint8_t{0});
         entry.capacity = static_cast<int32_t>(newCapacity);
         outcome.grew = true;
     }
     entry.count = static_cast<int32_t>(live);
 
-    int64_t dirBytes = RecordSpaceBytes(static_cast<int64_t>(directory.size()), kContainerDirEntrySize);
-    if (dirBytes < 0 || place.directoryOffset < 0 || place.directoryOffset + dirBytes > static_cast<int64_t>(file.size()))
-        return 13;
+    const int64_t dirBytes = RecordSpaceBytes(static_cast<int64_t>(directory.size()), kContainerDirEntrySize);
+    if (dirBytes < 0 || place.directoryOffset < 0 || place.directoryOffset + dirBytes > fileBytes + delta) return 13;
+
+    if (delta > 0) file.insert(file.begin() + oldEnd, static_cast<size_t>(delta), uint8_t{0});
     // A tagged file's header counts the directory's entries: the true count is written with it.
     if (place.directoryOffset >= kContainerHeaderSize)
         bytes::store_i32(file.data(), 8, static_cast<int32_t>(directory.size()));
@@ -205,9 +223,69 @@ int WriteTableIntoContainer(ContainerPlace& place, const TableWriteBack& table, 
         std::memcpy(out, table.records + static_cast<int64_t>(slot) * size, static_cast<size_t>(size));
         out += size;
     }
-
-    if (!WriteFileAtomically(place.path.c_str(), file.data(), file.size(), NewFileAccess::OwnerOnly)) return 13;
     outcome.capacity = entry.capacity;
+    return 0;
+}
+
+}  // namespace
+
+bool OpenContainerOf(const ContainerPlace& place, ContainerReader& reader) {
+    if (!place.held) return reader.open(place.path);
+    reader.openBytes(place.heldFile, place.path);
+    return true;
+}
+
+int HoldContainerFile(ContainerPlace& place) {
+    if (!place.attached()) return 13;
+    if (place.held) return 0;
+    ContainerReader reader;
+    if (!reader.open(place.path) || reader.size() > kMaxFileBytes) return 13;
+    std::vector<uint8_t> file(static_cast<size_t>(reader.size()));
+    if (!reader.read(0, file.data(), reader.size())) return 13;
+    place.heldFile = std::move(file);
+    place.held = true;
+    place.heldChanged = false;
+    return 0;
+}
+
+int WriteHeldContainerFile(ContainerPlace& place) {
+    if (!place.held) return 0;
+    const bool changed = place.heldChanged;
+    std::vector<uint8_t> file = std::move(place.heldFile);
+    place.heldFile = {};
+    place.held = false;
+    place.heldChanged = false;
+    if (!changed) return 0;
+    return WriteFileAtomically(place.path.c_str(), file.data(), file.size(), NewFileAccess::OwnerOnly) ? 0 : 13;
+}
+
+int WriteTableIntoContainer(ContainerPlace& place, const TableWriteBack& table, WriteBackOutcome& outcome) {
+    outcome = WriteBackOutcome{};
+    if (!place.attached() || place.readOnly || table.entryIndex < 0 ||
+        table.entryIndex >= static_cast<int32_t>(place.directory.size()) || table.recordSize <= 0 || !table.liveSlots)
+        return 13;
+
+    std::vector<ContainerDirEntry> directory;
+    if (place.held) {
+        if (const int status = WriteTableIntoBytes(place, table, place.heldFile, directory, outcome); status != 0) {
+            outcome = WriteBackOutcome{};
+            return status;
+        }
+        place.heldChanged = true;
+    } else {
+        ContainerReader reader;
+        if (!reader.open(place.path) || reader.size() > kMaxFileBytes) return 13;
+        std::vector<uint8_t> file(static_cast<size_t>(reader.size()));
+        if (!reader.read(0, file.data(), reader.size())) return 13;
+        if (const int status = WriteTableIntoBytes(place, table, file, directory, outcome); status != 0) {
+            outcome = WriteBackOutcome{};
+            return status;
+        }
+        if (!WriteFileAtomically(place.path.c_str(), file.data(), file.size(), NewFileAccess::OwnerOnly)) {
+            outcome = WriteBackOutcome{};
+            return 13;
+        }
+    }
     place.directory = std::move(directory);
     return 0;
 }

@@ -48,12 +48,18 @@ struct ContainerTableRoom {
 std::vector<uint8_t> BuildContainerFile(const std::vector<ContainerTableRoom>& tables, int32_t dataVersion,
                                         std::vector<ContainerDirEntry>* directory = nullptr);
 
-// Where a container lives and its directory as last read or written.
+// Where a container lives and its directory as last read or written. While the container is held
+// (HoldContainerFile), its bytes live in `heldFile`: reads and write-backs go there, and the file
+// itself is written once, when the hold ends (WriteHeldContainerFile); clearing the place drops
+// the hold and its changes with it.
 struct ContainerPlace {
     std::string path;                 // empty while no file is attached
     int64_t directoryOffset = 0;
     std::vector<ContainerDirEntry> directory;
     bool readOnly = false;            // opened for reading only: every write-back is refused
+    bool held = false;
+    bool heldChanged = false;         // a write-back changed `heldFile` since the hold began
+    std::vector<uint8_t> heldFile;
 
     bool attached() const { return !path.empty(); }
     void clear() { *this = ContainerPlace{}; }
@@ -69,6 +75,8 @@ public:
 
     // False when the file is missing or cannot be read.
     bool open(const std::string& path);
+    // Reads from `bytes` as from a file of that content (kept by the caller while the reader is used).
+    void openBytes(const std::vector<uint8_t>& bytes, const std::string& path);
     int64_t size() const { return size_; }
     const std::string& path() const { return path_; }
     // Whether [offset, offset + bytes) lies inside the file (no overflow, nothing negative).
@@ -78,9 +86,21 @@ public:
 
 private:
     int32_t file_ = -1;
+    bool inMemory_ = false;
+    const uint8_t* bytes_ = nullptr;
     int64_t size_ = 0;
     std::string path_;
 };
+
+// Opens the place's container: its held bytes while it is held, else its file. False when the file
+// cannot be read.
+bool OpenContainerOf(const ContainerPlace& place, ContainerReader& reader);
+// Reads the attached container whole into the place and holds it there. 0, or 13 when it is not
+// attached or cannot be read (nothing is held then).
+int HoldContainerFile(ContainerPlace& place);
+// Ends the hold: the held bytes replace the file whole when a write-back changed them. 0, or 13 when
+// that write failed (the file is then as it was before the hold). Nothing happens while not held.
+int WriteHeldContainerFile(ContainerPlace& place);
 
 // The size of a record space: count x record size, or -1 when negative or beyond 2^31.
 int64_t RecordSpaceBytes(int64_t count, int64_t recordSize);
@@ -115,7 +135,8 @@ struct WriteBackOutcome {
 
 // Writes the live records at the table's offset, first growing its space to (live + 1) x 1.2 records
 // when they do not fit (later tables move up, the gap is zero-filled, later offsets grow), sets the
-// entry's count and rewrites the directory; the file is replaced whole. place.directory changes only
+// entry's count and rewrites the directory; the file is replaced whole (a held container's bytes are
+// changed in place, and only on success). place.directory changes only
 // on success. 0, or 13 when the file cannot be read or written, is attached read-only, or its layout
 // does not hold the table.
 int WriteTableIntoContainer(ContainerPlace& place, const TableWriteBack& table, WriteBackOutcome& outcome);

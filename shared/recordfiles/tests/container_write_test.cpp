@@ -123,4 +123,56 @@ TEST_F(ContainerWriteTest, DirectoryCountBeyondTheFile_RefusedWithoutRoomForIt) 
     }
 }
 
+// Write-backs into a held container reach the file once, when the hold ends, and give the bytes that
+// the same write-backs give one by one; reads while held see them, and a refused write-back changes
+// nothing.
+TEST_F(ContainerWriteTest, HeldContainer_WritesReachTheFileOnceAndAsOneByOne) {
+    const std::vector<uint8_t> records(8 * 3, 0x5A);
+    const std::vector<int32_t> three = {0, 1, 2}, one = {1};
+    auto writeBack = [&](ContainerPlace& place, int32_t entry, const std::vector<int32_t>& live) {
+        TableWriteBack write;
+        write.entryIndex = entry;
+        write.recordSize = 8;
+        write.records = records.data();
+        write.liveSlots = &live;
+        WriteBackOutcome outcome;
+        return WriteTableIntoContainer(place, write, outcome);
+    };
+    auto placeFor = [&](const char* name, const std::vector<uint8_t>& file) {
+        ContainerPlace place;
+        EXPECT_EQ(BuildContainerFile(ThreeTables(), 47, &place.directory), file);
+        folder_.write(name, std::string(file.begin(), file.end()));
+        place.path = folder_.file(name);
+        place.directoryOffset = 36;
+        return place;
+    };
+    const std::vector<uint8_t> file = BuildContainerFile(ThreeTables(), 47);
+    ASSERT_FALSE(file.empty());
+
+    ContainerPlace direct = placeFor("DIRECT.ORG", file);
+    ASSERT_EQ(writeBack(direct, 0, three), 0);  // grows table 3's room
+    ASSERT_EQ(writeBack(direct, 2, one), 0);
+
+    ContainerPlace held = placeFor("HELD.ORG", file);
+    ASSERT_EQ(HoldContainerFile(held), 0);
+    ASSERT_EQ(writeBack(held, 0, three), 0);
+    held.directory[2].offset = 1 << 20;  // a room past the end: refused
+    EXPECT_EQ(writeBack(held, 2, one), 13);
+    held.directory[2].offset = direct.directory[2].offset;
+    ASSERT_EQ(writeBack(held, 2, one), 0);
+    EXPECT_EQ(folder_.read("HELD.ORG"), std::string(file.begin(), file.end())) << "nothing written while held";
+    ContainerReader reader;
+    ASSERT_TRUE(OpenContainerOf(held, reader));
+    std::vector<uint8_t> seen(static_cast<size_t>(reader.size()));
+    ASSERT_TRUE(reader.read(0, seen.data(), reader.size()));
+
+    ASSERT_EQ(WriteHeldContainerFile(held), 0);
+    EXPECT_FALSE(held.held);
+    const std::string expected = folder_.read("DIRECT.ORG");
+    EXPECT_EQ(folder_.read("HELD.ORG"), expected);
+    EXPECT_EQ(std::string(seen.begin(), seen.end()), expected);
+    EXPECT_EQ(held.directory.size(), direct.directory.size());
+    for (size_t i = 0; i < held.directory.size(); ++i) EXPECT_EQ(held.directory[i].offset, direct.directory[i].offset);
+}
+
 }  // namespace
