@@ -32,12 +32,16 @@ int32_t EntriesOfKind(char kind) {
     return 0;
 }
 
-// After a container's directory changed, the tables that live in it take their offsets from it.
+// After a container's directory changed, the tables that live in it take their offsets from it: each
+// from its entry (the first carrying its number), found in one pass over the directory.
 void TakeOffsetsFrom(const ContainerPlace& place, char kind) {
+    std::vector<bool> taken(RepoServer().tables.size(), false);
     for (size_t i = 0; i < place.directory.size(); ++i) {
         const ContainerDirEntry& e = place.directory[i];
         RepoTableEntry* t = FindRepoTable(e.table);
-        if (!t || t->kind != kind || EntryIndexOf(place, kind, e.table) != static_cast<int>(i)) continue;
+        if (!t || t->kind != kind) continue;
+        if (kind == 's' ? FindSystemEntry(e.table) != static_cast<int>(i) : taken[static_cast<size_t>(e.table)]) continue;
+        taken[static_cast<size_t>(e.table)] = true;
         t->fileOffset = e.offset;
     }
 }
@@ -299,8 +303,9 @@ int WriteTableIntoItsContainer(int32_t table) {
     ContainerPlace* place = ContainerOfKind(t->kind);
     if (!place || !place->attached()) return 23;
     // The organisation file's directory is taken from the file itself, which may have been
-    // rewritten since it was read; the counts of the tables in memory stay as they are.
-    if (t->kind == 'c' && ReadContainerTables(*place, 'c', EntriesOfKind('c'), false) != 0) return 13;
+    // rewritten since it was read (a held one changes only here); the counts of the tables in
+    // memory stay as they are.
+    if (t->kind == 'c' && !place->held && ReadContainerTables(*place, 'c', EntriesOfKind('c'), false) != 0) return 13;
     int entry = EntryIndexOf(*place, t->kind, table);
     if (entry < 0) return 13;
 
@@ -333,7 +338,14 @@ int WriteTableToFile(int32_t table) {
 
 int HoldContainerOfKind(char kind) {
     ContainerPlace* place = ContainerOfKind(kind);
-    return place ? HoldContainerFile(*place) : 13;
+    if (!place || HoldContainerFile(*place) != 0) return 13;
+    // The directory as the held bytes give it, once: from here on only write-backs change it.
+    if (kind == 'c' && ReadContainerTables(*place, 'c', EntriesOfKind('c'), false) != 0) {
+        place->held = false;
+        place->heldFile = {};
+        return 13;
+    }
+    return 0;
 }
 
 int WriteHeldContainerOfKind(char kind) {

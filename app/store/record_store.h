@@ -72,7 +72,8 @@ int AttachContainerFile(char kind, const std::string& path);
 int WriteTableToFile(int32_t table);
 // Holds the container of a kind ('c', 's' or 'v') in memory: its loads and write-backs use the
 // held bytes, and the file is written once, by WriteHeldContainerOfKind. Only for a file that no
-// other program writes meanwhile. 0, or 13 when it is not attached or cannot be read.
+// other program writes meanwhile. 0, or 13 when it is not attached or cannot be read, or when an
+// organisation file's directory cannot be used (nothing is held then).
 int HoldContainerOfKind(char kind);
 // Ends the hold, writing the file whole when a write-back changed it. 0, or 13 when that write
 // failed (counted as a failed write-back; the file is as it was before the hold).
