@@ -278,6 +278,12 @@ std::vector<FuzzSample> FuzzReproducers() {
         if (IntAt(older, table2 + 4) > 0)
             add(FuzzTarget::OldOrganisation, "table-2-room-300-mb",
                 WithInt(older, table2 + 12, 300000000 / IntAt(older, table2 + 4)), 1);
+        // A header of data version 14 and no table: converted into an empty organisation, whose
+        // upgrade shows the wait window; its first showing loaded the shared wait cursor and fonts,
+        // which the harness took for handles the input left behind (found by the fuzzer).
+        std::string header(36, '\0');
+        header.replace(0, 3, "Ver");
+        add(FuzzTarget::OldOrganisation, "header-of-version-14-without-tables", WithInt(header, 4, 14), 0);
     }
 
     // A process record of id 0 opens (the organisation is sound) but its process is not opened: the

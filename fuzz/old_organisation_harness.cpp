@@ -8,6 +8,7 @@
 #include "app/documents/organisation_files.h"
 #include "app/repository/old_org_conversion.h"
 #include "app/repository/org_upgrade_sequence.h"
+#include "app/repository/progress_window.h"
 #include "platform/win32/bytes.h"
 
 #include <filesystem>
@@ -123,7 +124,9 @@ int RunOldOrganisationFuzzInput(const uint8_t* data, size_t size) {
     FuzzWarmServer();
     // The first conversion on a server makes what later ones reuse (the progress window's two GDI
     // objects and one other handle; the currency mapping's window), the same after every later one:
-    // the sample converted once, and once asked for its currencies, belongs to the warm state.
+    // the sample converted once, and once asked for its currencies, belongs to the warm state. So
+    // does the wait window that the steps for versions below 15 show: its first showing loads the
+    // shared wait cursor and its fonts.
     static uint64_t conversionWarmed = 0;
     if (conversionWarmed != FuzzWarmStart()) {
         for (int32_t version : {kOlderDataVersion, kOlderDataVersion - 1}) {
@@ -131,6 +134,7 @@ int RunOldOrganisationFuzzInput(const uint8_t* data, size_t size) {
             RunOldOrganisationInput(older, FuzzWorkFolder("oldorganisation"), versions,
                                     reinterpret_cast<const uint8_t*>(sample.data()), sample.size());
         }
+        CloseProgressWindow(OpenProgressWindow(0, kWaitTemplate));
         FuzzRecountWarmHandles();
         conversionWarmed = FuzzWarmStart();
     }
