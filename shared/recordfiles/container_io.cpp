@@ -240,7 +240,10 @@ int HoldContainerFile(ContainerPlace& place) {
     if (place.held) return 0;
     ContainerReader reader;
     if (!reader.open(place.path) || reader.size() > kMaxFileBytes) return 13;
-    std::vector<uint8_t> file(static_cast<size_t>(reader.size()));
+    std::vector<uint8_t> file;
+    // Room for tables to grow by a quarter before the bytes move to a block of their own.
+    file.reserve(static_cast<size_t>(reader.size() + reader.size() / 4));
+    file.resize(static_cast<size_t>(reader.size()));
     if (!reader.read(0, file.data(), reader.size())) return 13;
     place.heldFile = std::move(file);
     place.held = true;
