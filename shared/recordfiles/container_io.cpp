@@ -192,8 +192,13 @@ int WriteTableIntoBytes(const ContainerPlace& place, const TableWriteBack& table
         return 13;
 
     const int64_t oldEnd = entry.offset + oldSpace;
+    const int64_t dirBytes = RecordSpaceBytes(static_cast<int64_t>(directory.size()), kContainerDirEntrySize);
+    if (dirBytes < 0 || place.directoryOffset < 0) return 13;
     int64_t delta = 0;
     if (live > entry.capacity) {
+        // An empty room may name any offset; one inside the header or the directory cannot grow
+        // there without moving them under the records written into it.
+        if (oldEnd < place.directoryOffset + dirBytes) return 13;
         // New room for (live + 1) x 1.2 records, cut to a whole number.
         const int64_t newCapacity = static_cast<int64_t>(static_cast<double>(live + 1) * 1.2);
         delta = RecordSpaceBytes(newCapacity - entry.capacity, size);
@@ -207,8 +212,7 @@ int WriteTableIntoBytes(const ContainerPlace& place, const TableWriteBack& table
     }
     entry.count = static_cast<int32_t>(live);
 
-    const int64_t dirBytes = RecordSpaceBytes(static_cast<int64_t>(directory.size()), kContainerDirEntrySize);
-    if (dirBytes < 0 || place.directoryOffset < 0 || place.directoryOffset + dirBytes > fileBytes + delta) return 13;
+    if (place.directoryOffset + dirBytes > fileBytes + delta) return 13;
 
     if (delta > 0) file.insert(file.begin() + oldEnd, static_cast<size_t>(delta), uint8_t{0});
     // A tagged file's header counts the directory's entries: the true count is written with it.

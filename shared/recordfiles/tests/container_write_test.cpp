@@ -123,6 +123,32 @@ TEST_F(ContainerWriteTest, DirectoryCountBeyondTheFile_RefusedWithoutRoomForIt) 
     }
 }
 
+// A table whose room is empty may name an offset inside the header; growing it there inserted the
+// new room before the header, and its records then overwrote the tag and the directory.
+TEST_F(ContainerWriteTest, EmptyRoomInsideTheHeader_NotGrownThere) {
+    ContainerPlace place;
+    std::vector<uint8_t> file = BuildContainerFile({{3, 8, 1, 2, nullptr, 0}, {4, 8, 0, 0, nullptr, 0}}, 47, &place.directory);
+    ASSERT_FALSE(file.empty());
+    place.directory[1].offset = 0;
+    StoreDirEntry(file.data() + 36 + 20, place.directory[1]);
+    const std::string before(file.begin(), file.end());
+    folder_.write("ORG.ORG", before);
+    place.path = folder_.file("ORG.ORG");
+    place.directoryOffset = 36;
+
+    const std::vector<uint8_t> records(8, 0x5A);
+    const std::vector<int32_t> live = {0};
+    TableWriteBack write;
+    write.entryIndex = 1;
+    write.recordSize = 8;
+    write.records = records.data();
+    write.liveSlots = &live;
+    WriteBackOutcome outcome;
+    EXPECT_EQ(WriteTableIntoContainer(place, write, outcome), 13);
+    EXPECT_EQ(folder_.read("ORG.ORG"), before);
+    EXPECT_EQ(place.directory[1].offset, 0);
+}
+
 // Write-backs into a held container reach the file once, when the hold ends, and give the bytes that
 // the same write-backs give one by one; reads while held see them, and a refused write-back changes
 // nothing.
