@@ -6,6 +6,7 @@
 #include "platform/win32/strings.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 
@@ -16,6 +17,32 @@ bool ReadSysFilesHeader(ContainerReader& file, std::vector<ContainerDirEntry>& h
     for (int i = 0; i < kSysFilesHeaderEntries; ++i) header.push_back(LoadDirEntry(raw + i * kContainerDirEntrySize));
     return true;
 }
+
+namespace {
+
+// `lines` sorted stably by `before` through the runs already in order, adjacent runs merged until
+// one is left: a dictionary with a few lines out of place (an edited or damaged file) takes a few
+// passes over it instead of a whole sort, each comparison being a collation of two texts. Any
+// stable sort by the same order gives the same lines.
+template <class Before>
+void SortByRuns(std::vector<SysFilesDictLine>& lines, Before before) {
+    std::vector<size_t> starts{0};
+    for (size_t i = 1; i < lines.size(); ++i)
+        if (before(lines[i], lines[i - 1])) starts.push_back(i);
+    while (starts.size() > 1) {
+        std::vector<size_t> merged;
+        for (size_t r = 0; r < starts.size(); r += 2) {
+            merged.push_back(starts[r]);
+            if (r + 1 == starts.size()) continue;
+            const size_t end = r + 2 < starts.size() ? starts[r + 2] : lines.size();
+            const auto at = [&](size_t i) { return lines.begin() + static_cast<std::ptrdiff_t>(i); };
+            std::inplace_merge(at(starts[r]), at(starts[r + 1]), at(end), before);
+        }
+        starts.swap(merged);
+    }
+}
+
+}  // namespace
 
 bool ReadSysFilesDictionary(ContainerReader& file, const ContainerDirEntry& dictionary,
                             std::vector<SysFilesDictLine>& lines, bool sorted) {
@@ -44,7 +71,7 @@ bool ReadSysFilesDictionary(ContainerReader& file, const ContainerDirEntry& dict
         if (c != 0) return c < 0;
         return lstrcmpA(a.name.c_str(), b.name.c_str()) < 0;
     };
-    if (!std::is_sorted(lines.begin(), lines.end(), before)) std::stable_sort(lines.begin(), lines.end(), before);
+    SortByRuns(lines, before);
     return true;
 }
 
