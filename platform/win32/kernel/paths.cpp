@@ -275,7 +275,12 @@ bool ReadWholeFile(const std::string& mappedPath, std::string& text) {
     const int fd = ::open(mappedPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat status {};
-    size_t chunk = ::fstat(fd, &status) == 0 && status.st_size > 0 ? static_cast<size_t>(status.st_size) + 1 : 4096;
+    const bool sized = ::fstat(fd, &status) == 0 && status.st_size > 0;
+    // A regular file gives fewer bytes than asked only at its end: a read that falls short of the
+    // size it had plus one has met the end, and needs no further read to find it (the profile and
+    // settings calls read their file on every call).
+    const bool shortMeansEnd = sized && S_ISREG(status.st_mode);
+    size_t chunk = sized ? static_cast<size_t>(status.st_size) + 1 : 4096;
     for (;;) {
         const size_t had = text.size();
         text.resize(had + chunk);
@@ -286,6 +291,7 @@ bool ReadWholeFile(const std::string& mappedPath, std::string& text) {
             break;
         }
         text.resize(had + static_cast<size_t>(got));
+        if (shortMeansEnd && static_cast<size_t>(got) < chunk) break;
         chunk = 4096;
     }
     const int kept = errno;
