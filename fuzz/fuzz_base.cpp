@@ -135,13 +135,19 @@ void FuzzRequireNoMoreHandlesThan(LiveHandleCounts& kept) {
 }
 
 std::string FuzzFileBytes(const std::string& path) {
+    std::string bytes;
+    FuzzReadFileInto(path, bytes);
+    return bytes;
+}
+
+void FuzzReadFileInto(const std::string& path, std::string& bytes) {
+    bytes.clear();
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    if (!in) return;
+    bytes.resize(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
     in.seekg(0);
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(in.gcount()));
-    return bytes;
 }
 
 void FuzzWriteFile(const std::string& path, const uint8_t* data, size_t size) {

@@ -28,6 +28,9 @@ void FuzzRequireNoMoreHandlesThan(LiveHandleCounts& kept);
 
 // The whole content of a file; empty when it cannot be read.
 std::string FuzzFileBytes(const std::string& path);
+// The same into `bytes`, whose room is kept: a harness that reads back a file of more than 128 KB on
+// every input keeps one block for it instead of having the sanitizer map one afresh each time.
+void FuzzReadFileInto(const std::string& path, std::string& bytes);
 
 // Writes `size` bytes to `path`, replacing it; a failure is a broken property.
 void FuzzWriteFile(const std::string& path, const uint8_t* data, size_t size);

@@ -27,7 +27,39 @@
 #include "fuzz/fuzz_inputs.h"
 #endif
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+#ifdef PROCYRA_FUZZ_MAX_LEN
+#include <cstring>
+#include <vector>
+
+#define PROCYRA_FUZZ_STRING(x) #x
+#define PROCYRA_FUZZ_STRINGIFY(x) PROCYRA_FUZZ_STRING(x)
+
+namespace {
+
+// The harness's own largest input, added to the command line unless it names one: a harness sets it
+// where larger inputs reach nothing more (its CMake entry says why). libFuzzer reads its flags after
+// this set-up, from the arguments as left here.
+void AddOwnMaxLen(int* argc, char*** argv) {
+    for (int i = 1; i < *argc; ++i)
+        if (std::strncmp((*argv)[i], "-max_len=", 9) == 0) return;
+    static std::vector<char*> arguments(*argv, *argv + *argc);
+    static char flag[] = "-max_len=" PROCYRA_FUZZ_STRINGIFY(PROCYRA_FUZZ_MAX_LEN);
+    arguments.push_back(flag);
+    arguments.push_back(nullptr);
+    *argv = arguments.data();
+    ++*argc;
+}
+
+}  // namespace
+#endif
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+#ifdef PROCYRA_FUZZ_MAX_LEN
+    AddOwnMaxLen(argc, argv);
+#else
+    (void)argc;
+    (void)argv;
+#endif
 #ifdef PROCYRA_FUZZ_ENTRY
     if (!PROCYRA_FUZZ_SETUP()) std::exit(1);
 #else

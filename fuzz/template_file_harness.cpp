@@ -48,25 +48,29 @@ std::string oneDefault() {
 }  // namespace
 
 int RunTemplateFile(const std::string& folder, const uint8_t* data, size_t size) {
+    // The file read back into room kept from one input to the next: two templates are over 128 KB.
+    static std::string first, again;
     const std::string path = folder + "Option.opt";
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     put(path, input);
     TemplateRecords records;
     if (ReadTemplateFile(path, records) != kTemplatesRead) {
         FuzzRequire(records.empty(), "a refused file gives no templates");
-        FuzzRequire(bytesOf(path) == input, "a refused file is left as it was");
+        FuzzReadFileInto(path, again);
+        FuzzRequire(again == input, "a refused file is left as it was");
         return 1;
     }
     for (const auto& r : records)
         for (const ShapeDefinition& shape : r->options.shapes)
             FuzzRequire(shape.primitiveCount <= 10 && shape.textCount <= 8, "every count read lies within its array");
     FuzzRequire(WriteTemplateFile(path, records) == kTemplatesRead, "templates read are written");
-    const std::string first = bytesOf(path);
-    TemplateRecords again;
-    FuzzRequire(ReadTemplateFile(path, again) == kTemplatesRead && again.size() == records.size(),
+    FuzzReadFileInto(path, first);
+    TemplateRecords readBack;
+    FuzzRequire(ReadTemplateFile(path, readBack) == kTemplatesRead && readBack.size() == records.size(),
                 "a file written reads back");
-    FuzzRequire(WriteTemplateFile(path, again) == kTemplatesRead && bytesOf(path) == first,
-                "a file read back is written as it was");
+    FuzzRequire(WriteTemplateFile(path, readBack) == kTemplatesRead, "a file read back is written");
+    FuzzReadFileInto(path, again);
+    FuzzRequire(again == first, "a file read back is written as it was");
     return 0;
 }
 
@@ -74,12 +78,13 @@ std::vector<std::pair<std::string, std::string>> TemplateFileSeeds() {
     std::vector<std::pair<std::string, std::string>> seeds;
     seeds.emplace_back("no-template", written(TemplateRecords{}));
     seeds.emplace_back("one-class-default", oneDefault());
-    TemplateRecords three;
-    three.push_back(record(5, "Sequence A", 0));
-    three.push_back(record(8, "Lanes", 1));
-    three.push_back(record(5, "Sequence B", 1));
-    three.back()->options.shapes[3].texts[7].text = std::string(300, 'x').c_str();
-    seeds.emplace_back("three-of-two-kinds", written(three));
+    // Two records, within the harness's largest input: a second record after a first, and a text
+    // long enough for the longer length form.
+    TemplateRecords two;
+    two.push_back(record(8, "Lanes", 1));
+    two.push_back(record(5, "Sequence", 1));
+    two.back()->options.shapes[3].texts[7].text = std::string(300, 'x').c_str();
+    seeds.emplace_back("two-of-two-kinds", written(two));
     return seeds;
 }
 
