@@ -377,6 +377,10 @@ std::vector<FuzzSample> FuzzReproducers() {
     // A key name with a zero byte was listed, though no call could name it.
     add(FuzzTarget::SettingsStore, "key-name-with-a-zero-byte",
         std::string("[HKEY_CURRENT_USER\\Software\\Pro") + '\0' + "gram]\n\"Count\"=dword:00000001\n", 0);
+    // The harness's own key with a default value of the input's: setting and deleting the default left
+    // the key without the one it had.
+    add(FuzzTarget::SettingsStore, "harness-key-with-a-default",
+        "[HKEY_CURRENT_USER\\Fuzz Harness\\Own Key]\n@=sz:\"open\"\n", 0);
     // Model files: foreign bytes are refused with the open model kept; a model part of version 0 is
     // converted, without a diagram section.
     add(FuzzTarget::ModelFile, "foreign-text", "this is not a model file", 1);

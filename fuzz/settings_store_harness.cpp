@@ -70,12 +70,28 @@ std::vector<std::string> WalkStore() {
     return keys;
 }
 
-// Sets a text value on `key`, reads it back, deletes it and finds it gone.
+// Sets a text value on `key` and reads it back; then deletes it and finds it gone, or, when the key
+// had a value of that name (an input may hold the harness's own key and its default value), sets
+// that one back and finds it as it was.
 void SetReadDelete(HKEY key, const char* name) {
     static const char kText[] = "fuzz \"value\"\n";
+    DWORD oldType = REG_NONE, oldSize = 0;
+    const bool had = RegQueryValueExA(key, name, nullptr, &oldType, nullptr, &oldSize) == ERROR_SUCCESS;
+    std::vector<BYTE> old(oldSize);
+    if (had) {
+        DWORD got = oldSize;
+        FuzzRequire(RegQueryValueExA(key, name, nullptr, &oldType, old.data(), &got) == ERROR_SUCCESS && got == oldSize,
+                    "a value fits the size the store gave for it");
+    }
+    const std::string before = had ? QueryValue(key, name, false) : "-";
     const LONG set = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(kText), sizeof kText);
     if (set != ERROR_SUCCESS) return;  // a store the program cannot rewrite keeps what it has
     FuzzRequire(QueryValue(key, name) == "1:" + std::string(kText, sizeof kText), "a value set reads back");
+    if (had) {
+        FuzzRequire(RegSetValueExA(key, name, 0, oldType, old.data(), oldSize) == ERROR_SUCCESS, "a value is set back");
+        FuzzRequire(QueryValue(key, name, false) == before, "a value set back reads as it was");
+        return;
+    }
     FuzzRequire(RegDeleteValueA(key, name) == ERROR_SUCCESS, "a value set can be deleted");
     FuzzRequire(QueryValue(key, name) == "-", "a deleted value is gone");
 }
