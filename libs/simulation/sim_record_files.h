@@ -82,7 +82,7 @@ public:
         if (visit.ArrivalsHeld()) return 0;
         const uint8_t* stored = storedVisit(visit.get(queue_rec::recordNumber));
         if (!stored) return 1;
-        std::memcpy(arrivalBytes(visit), stored + kArrivalsFrom, kArrivalsTo - kArrivalsFrom);
+        sim_bytes::Copy(arrivalBytes(visit), stored + kArrivalsFrom, kArrivalsTo - kArrivalsFrom);
         visit.arrivalState = SimQueueRecord::Arrivals::Held;
         return 0;
     }
@@ -91,7 +91,10 @@ public:
     }
     size_t WriteJob(SimJobRecord& r, bool full) {
         r.set(job_rec::writeNeeded, uint8_t{0});
-        return write(job, r.get(job_rec::recordNumber), r.bytes.data(), full ? job_rec::kBytes : job_rec::kShortBytes);
+        const int32_t number = r.get(job_rec::recordNumber);
+        // Each length a known size of copy.
+        return full ? write(job, number, r.bytes.data(), job_rec::kBytes)
+                    : write(job, number, r.bytes.data(), job_rec::kShortBytes);
     }
     // The kind that came in over input i of the visit: from its image when held there, else from its
     // stored record (0 where that cannot be read, reported as ReadQueue reports it).
@@ -102,18 +105,7 @@ public:
     }
     // Arrivals not changed in the image are the stored record's: they stay as they are.
     size_t WriteQueue(SimQueueRecord& r, bool full) {
-        r.set(queue_rec::writeNeeded, uint8_t{0});
-        const size_t bytes = full ? queue_rec::kBytes : queue_rec::kShortBytes;
-        if (r.arrivalState == SimQueueRecord::Arrivals::Changed) {
-            const size_t written = write(queue, r.get(queue_rec::recordNumber), r.bytes.data(), bytes);
-            if (written == bytes) r.arrivalState = SimQueueRecord::Arrivals::Held;
-            return written;
-        }
-        if (faulted_) return 0;
-        const size_t written =
-            queue.file.WriteAround(r.get(queue_rec::recordNumber), r.bytes.data(), bytes, kArrivalsFrom, kArrivalsTo);
-        if (written != bytes) writeFailed(queue);
-        return written;
+        return full ? writeQueue(r, queue_rec::kBytes) : writeQueue(r, queue_rec::kShortBytes);
     }
     // The stored demand for a reader that only looks at it, without a copy; null (reported as
     // ReadDemand reports it) where it cannot be read. Valid until a record is added.
@@ -126,8 +118,9 @@ public:
     // 0, or 1 when fewer bytes than asked were written.
     int32_t WriteDemand(SimActivityResourceRecord& r, bool full) {
         r.set(demand_rec::writeNeeded, uint8_t{0});
-        const size_t asked = full ? demand_rec::kBytes : demand_rec::kShortBytes;
-        return write(demand, r.get(demand_rec::recordNumber), r.bytes.data(), asked) == asked ? 0 : 1;
+        const int32_t number = r.get(demand_rec::recordNumber);
+        if (full) return write(demand, number, r.bytes.data(), demand_rec::kBytes) == demand_rec::kBytes ? 0 : 1;
+        return write(demand, number, r.bytes.data(), demand_rec::kShortBytes) == demand_rec::kShortBytes ? 0 : 1;
     }
 
     // One link field of a stored record set in place, its write-needed byte cleared: what reading
@@ -169,6 +162,20 @@ private:
     static constexpr size_t kArrivalsFrom = queue_rec::arrivals;
     static constexpr size_t kArrivalsTo = queue_rec::arrivals + queue_rec::kMostArrivals;
     static uint8_t* arrivalBytes(SimQueueRecord& visit) { return visit.bytes.data() + kArrivalsFrom; }
+    // WriteQueue for one of the two lengths, each copied as a known size.
+    size_t writeQueue(SimQueueRecord& r, size_t bytes) {
+        r.set(queue_rec::writeNeeded, uint8_t{0});
+        if (r.arrivalState == SimQueueRecord::Arrivals::Changed) {
+            const size_t written = write(queue, r.get(queue_rec::recordNumber), r.bytes.data(), bytes);
+            if (written == bytes) r.arrivalState = SimQueueRecord::Arrivals::Held;
+            return written;
+        }
+        if (faulted_) return 0;
+        const size_t written =
+            queue.file.WriteAround(r.get(queue_rec::recordNumber), r.bytes.data(), bytes, kArrivalsFrom, kArrivalsTo);
+        if (written != bytes) writeFailed(queue);
+        return written;
+    }
     // A visit's stored bytes; null (reported as ReadQueue reports it) where they cannot be read.
     const uint8_t* storedVisit(int32_t number) {
         const uint8_t* stored = faulted_ ? nullptr : queue.file.Slot(number);

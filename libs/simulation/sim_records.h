@@ -5,6 +5,7 @@
 // Element and requirement fields hold ids of the run's object table (SimRunIds), not addresses.
 #pragma once
 
+#include "libs/simulation/sim_byte_moves.h"
 #include "libs/simulation/sim_time.h"
 
 #include "shared/records/record_fields.h"
@@ -111,19 +112,8 @@ struct SimRecordImage {
     explicit SimRecordImage(SimRecordUnread) {}
     std::array<uint8_t, N> bytes;
 
-    // All bytes zero. Job and visit images are past the size the compiler clears with a string store,
-    // whose start-up cost an event paid for each job and visit it opened: the library's clear takes it.
-    void Clear() {
-        if constexpr (N >= 128) {
-            size_t n = N;
-#if defined(__GNUC__)
-            asm("" : "+r"(n));
-#endif
-            std::memset(bytes.data(), 0, n);
-        } else {
-            bytes.fill(0);
-        }
-    }
+    // All bytes zero, in vector stores (see sim_bytes): every job and visit opened clears one.
+    void Clear() { sim_bytes::Zero(bytes.data(), N); }
 
     records::RecordSpan span() { return records::RecordSpan(bytes.data(), N); }
     records::RecordView view() const { return records::RecordView(bytes.data(), N); }

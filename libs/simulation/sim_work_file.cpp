@@ -48,19 +48,16 @@ int32_t SimWorkFile::Create(const std::string& path, size_t slotBytes) {
     return 0;
 }
 
-size_t SimWorkFile::writeGrowing(int32_t slot, const void* in, size_t bytes) {
-    if (failed_ || fd_ < 0 || slot < 0) return 0;
+uint8_t* SimWorkFile::growingSlot(int32_t slot, size_t bytes) {
+    if (failed_ || fd_ < 0 || slot < 0) return nullptr;
     const size_t at = static_cast<size_t>(slot) * slotBytes_;
     if (at + slotBytes_ > reservedBytes_ && !reserve(at + slotBytes_)) {
         fail();
-        return 0;
+        return nullptr;
     }
     uint8_t* p = slotBytesOf(slot, true);
-    if (!p) return 0;
-    CopyBytes(p, in, bytes);
-    if (at + bytes > dataBytes_) setDataBytes(at + bytes);
-    ++writes_;
-    return bytes;
+    if (p && at + bytes > dataBytes_) setDataBytes(at + bytes);
+    return p;
 }
 
 uint8_t* SimWorkFile::slotBytesOfBlock(int32_t slot, bool changing) const {

@@ -9,6 +9,8 @@
 // that the run can stop with one message instead of one per event.
 #pragma once
 
+#include "libs/simulation/sim_byte_moves.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,19 +21,6 @@ struct iovec;
 
 class SimWorkFile {
 public:
-    // A copy of a record's bytes through the library's copy: inlined with a known size, the
-    // compiler's own block move for a few hundred bytes is the slower one. Below 160 bytes (a
-    // demand, a job) the compiler's few vector moves beat the call.
-    static void CopyBytes(void* to, const void* from, size_t bytes) {
-#if defined(__GNUC__)
-        if (__builtin_constant_p(bytes) && bytes < 160) {
-            std::memcpy(to, from, bytes);
-            return;
-        }
-        asm("" : "+r"(bytes));
-#endif
-        std::memcpy(to, from, bytes);
-    }
     SimWorkFile() = default;
     ~SimWorkFile();
     SimWorkFile(const SimWorkFile&) = delete;
@@ -49,17 +38,16 @@ public:
         if (bytes > slotBytes_) return 1;
         const uint8_t* p = slotBytesOf(slot, false);
         if (!p) return 1;
-        CopyBytes(out, p, bytes);
+        sim_bytes::Copy(out, p, bytes);
         return 0;
     }
     // Writes the first `bytes` of slot n, growing the file; the bytes written (0 on failure).
     size_t Write(int32_t slot, const void* in, size_t bytes) {
         if (bytes > slotBytes_) return 0;
         // A slot written before lies in the file's space already.
-        if (!wholeInData(slot)) return writeGrowing(slot, in, bytes);
-        uint8_t* p = slotBytesOf(slot, true);
+        uint8_t* p = wholeInData(slot) ? slotBytesOf(slot, true) : growingSlot(slot, bytes);
         if (!p) return 0;
-        CopyBytes(p, in, bytes);
+        sim_bytes::Copy(p, in, bytes);
         ++writes_;
         return bytes;
     }
@@ -69,8 +57,8 @@ public:
         uint8_t* p = StoredSlot(slot);
         if (!p || bytes > slotBytes_ || gapFrom > gapTo || gapTo > bytes) return 0;
         const auto* from = static_cast<const uint8_t*>(in);
-        std::memcpy(p, from, gapFrom);
-        std::memcpy(p + gapTo, from + gapTo, bytes - gapTo);
+        sim_bytes::Copy(p, from, gapFrom);
+        sim_bytes::Copy(p + gapTo, from + gapTo, bytes - gapTo);
         ++writes_;
         return bytes;
     }
@@ -123,7 +111,9 @@ private:
         dataBytes_ = end;
         wholeSlots_ = static_cast<uint32_t>(end / slotBytes_);
     }
-    size_t writeGrowing(int32_t slot, const void* in, size_t bytes);
+    // The bytes of slot n for a writer of its first `bytes`, the file and its data grown to them;
+    // null on failure (kept).
+    uint8_t* growingSlot(int32_t slot, size_t bytes);
     // The bytes of slot n in its block, read in from the file when no block holds it; `changing`
     // marks the block to be written back. Null when the block cannot be read or another written.
     uint8_t* slotBytesOf(int32_t slot, bool changing) const {
