@@ -31,9 +31,14 @@ int32_t SimRunRecords::Create(const std::string& jobPath, const std::string& que
     faulted_ = false;
     firstJob = lastJob = -1;
     int32_t failed = 0;
-    failed |= job.file.Create(jobPath, job_rec::kBytes);
-    failed |= queue.file.Create(queuePath, queue_rec::kBytes);
-    failed |= demand.file.Create(demandPath, demand_rec::kBytes);
+    const size_t jobBlocks = SimWorkFile::BlockMemoryBytes(job_rec::kBytes);
+    const size_t queueBlocks = SimWorkFile::BlockMemoryBytes(queue_rec::kBytes);
+    const size_t demandBlocks = SimWorkFile::BlockMemoryBytes(demand_rec::kBytes);
+    // The three files' blocks lie one after another in one piece (else each file has its own).
+    uint8_t* blocks = blockMemory_.Reserve(jobBlocks + queueBlocks + demandBlocks);
+    failed |= job.file.Create(jobPath, job_rec::kBytes, blocks);
+    failed |= queue.file.Create(queuePath, queue_rec::kBytes, blocks ? blocks + jobBlocks : nullptr);
+    failed |= demand.file.Create(demandPath, demand_rec::kBytes, blocks ? blocks + jobBlocks + queueBlocks : nullptr);
     for (SimRecordFileBook* book : {&job, &queue, &demand}) {
         book->count = 0;
         book->freedMarker = -1;

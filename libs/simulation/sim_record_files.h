@@ -9,6 +9,7 @@
 // fail quietly.
 #pragma once
 
+#include "libs/simulation/sim_block_memory.h"
 #include "libs/simulation/sim_records.h"
 #include "libs/simulation/sim_work_file.h"
 
@@ -155,6 +156,11 @@ public:
     // Delete_Job_Q_Recs: frees every visit of the job and their demands, accumulating when asked.
     void DeleteJobVisits(SimJobRecord& job, bool accumulate);
 
+private:
+    // Before the files, which use it while they stand.
+    SimBlockMemory blockMemory_;
+
+public:
     SimRecordFileBook job, queue, demand;
     int32_t firstJob = -1, lastJob = -1;
 

@@ -18,7 +18,11 @@ constexpr size_t kBlockBytes = size_t{1} << 16;
 
 SimWorkFile::~SimWorkFile() { CloseAndRemove(); }
 
-int32_t SimWorkFile::Create(const std::string& path, size_t slotBytes) {
+size_t SimWorkFile::BlockMemoryBytes(size_t slotBytes) {
+    return slotBytes == 0 ? 0 : std::max<size_t>(1, kBlockBytes / slotBytes) * slotBytes * kBlocks;
+}
+
+int32_t SimWorkFile::Create(const std::string& path, size_t slotBytes, uint8_t* blockMemory) {
     CloseAndRemove();
     // The host names work files in the Windows form; the file is made where that path points.
     path_ = MapWindowsPath(path);
@@ -38,12 +42,19 @@ int32_t SimWorkFile::Create(const std::string& path, size_t slotBytes) {
     blockSlots_ = std::max<size_t>(1, kBlockBytes / slotBytes);
     blockSlots32_ = static_cast<uint32_t>(blockSlots_);
     const size_t blockBytes = blockSlots_ * slotBytes;
-    if (!memory_ || memoryBlockBytes_ != blockBytes) {
-        // Not zeroed here: a block is filled from the file when it is taken, and zeroed past that slot
-        // by slot as it is written.
-        memory_ = std::make_unique_for_overwrite<uint8_t[]>(blockBytes * kBlocks);
-        memoryBlockBytes_ = blockBytes;
+    // Not zeroed here: a block is filled from the file when it is taken, and zeroed past that slot by
+    // slot as it is written.
+    if (blockMemory) {
+        ownMemory_.reset();
+        memory_ = blockMemory;
+    } else {
+        if (!ownMemory_ || ownBlockBytes_ != blockBytes) {
+            ownMemory_ = std::make_unique_for_overwrite<uint8_t[]>(blockBytes * kBlocks);
+            ownBlockBytes_ = blockBytes;
+        }
+        memory_ = ownMemory_.get();
     }
+    memoryBlockBytes_ = blockBytes;
     dropBlocks();
     return 0;
 }
@@ -83,7 +94,7 @@ void SimWorkFile::dropBlocks() {
     forgetHot();
     for (int i = 0; i < kBlocks; ++i) {
         blocks_[i] = Block{};
-        blocks_[i].bytes = memory_ ? memory_.get() + static_cast<size_t>(i) * memoryBlockBytes_ : nullptr;
+        blocks_[i].bytes = memory_ ? memory_ + static_cast<size_t>(i) * memoryBlockBytes_ : nullptr;
     }
     last_ = 0;
     uses_ = 0;

@@ -26,8 +26,12 @@ public:
     SimWorkFile(const SimWorkFile&) = delete;
     SimWorkFile& operator=(const SimWorkFile&) = delete;
 
-    // Creates (or truncates) the file at the path; 0, or 1 when it cannot be made or mapped.
-    int32_t Create(const std::string& path, size_t slotBytes);
+    // Creates (or truncates) the file at the path; 0, or 1 when it cannot be made or mapped. The
+    // blocks pass through `blockMemory` (BlockMemoryBytes of the slot size, held by the caller while
+    // the file is open) or, where that is null, through memory of the file's own.
+    int32_t Create(const std::string& path, size_t slotBytes, uint8_t* blockMemory = nullptr);
+    // The bytes of the blocks of a file of slots of this size.
+    static size_t BlockMemoryBytes(size_t slotBytes);
     // Reads `bytes` (at most one slot) of slot n; 0, or 1 when the slot lies beyond the data written
     // so far or the file failed.
     int32_t Read(int32_t slot, void* out, size_t bytes) const {
@@ -160,7 +164,9 @@ private:
     size_t dataBytes_ = 0;
     uint32_t wholeSlots_ = 0;  // slots lying whole within dataBytes_
     int64_t writes_ = 0;
-    std::unique_ptr<uint8_t[]> memory_;  // the blocks' bytes, kept from one run to the next
+    uint8_t* memory_ = nullptr;  // the blocks' bytes: the caller's or ownMemory_
+    std::unique_ptr<uint8_t[]> ownMemory_;  // kept from one run to the next
+    size_t ownBlockBytes_ = 0;
     size_t memoryBlockBytes_ = 0;
     mutable Block blocks_[kBlocks];
     mutable int last_ = 0;

@@ -621,6 +621,50 @@ TEST_F(RecordFilesTest, RecordsWrittenWhileTheFileGrowsReadBackAndShowOnDisk) {
     EXPECT_EQ(disk.find_first_not_of('\0', 6000u * 155), std::string::npos);
 }
 
+// The three files' blocks share one piece of memory: records written to all three in turn (the job and
+// visit files running through more blocks than they hold), read back whole from every file and disk.
+TEST_F(RecordFilesTest, TheThreeFilesRecordsStayApartInTheirSharedBlockMemory) {
+    const auto pattern = [](int32_t file, int32_t n, size_t i) { return static_cast<uint8_t>(file * 89 + n * 7 + i); };
+    constexpr int32_t kRecords = 6000;  // 930,000 job bytes, 1,914,000 visit and 450,000 demand bytes
+    for (int32_t n = 0; n < kRecords; ++n) {
+        SimJobRecord j;
+        SimQueueRecord q;
+        SimActivityResourceRecord d;
+        for (size_t i = 0; i < 155; ++i) j.bytes[i] = pattern(0, n, i);
+        for (size_t i = 0; i < 319; ++i) q.bytes[i] = pattern(1, n, i);
+        for (size_t i = 0; i < 75; ++i) d.bytes[i] = pattern(2, n, i);
+        j.set(job_rec::recordNumber, n);
+        q.set(queue_rec::recordNumber, n);
+        d.set(demand_rec::recordNumber, n);
+        ASSERT_EQ(run.WriteJob(j, true), 155u);
+        ASSERT_EQ(run.WriteQueue(q, true), 319u);
+        ASSERT_EQ(run.WriteDemand(d, true), 0);
+    }
+    const std::string disks[] = {Disk("JOB"), Disk("QUS"), Disk("ARS")};
+    const size_t sizes[] = {155, 319, 75};
+    for (int32_t n = 0; n < kRecords; ++n) {
+        SimJobRecord j{kSimRecordUnread};
+        SimQueueRecord q{kSimRecordUnread};
+        SimActivityResourceRecord d{kSimRecordUnread};
+        ASSERT_EQ(run.ReadJob(n, j), 0);
+        ASSERT_EQ(run.ReadQueue(n, q), 0);
+        ASSERT_EQ(run.HoldArrivals(q), 0);
+        ASSERT_EQ(run.ReadDemand(n, d), 0);
+        const uint8_t* read[] = {j.bytes.data(), q.bytes.data(), d.bytes.data()};
+        for (int32_t file = 0; file < 3; ++file) {
+            std::string expected(sizes[file], '\0');
+            for (size_t i = 0; i < sizes[file]; ++i) expected[i] = static_cast<char>(pattern(file, n, i));
+            bytes::store_i32(reinterpret_cast<uint8_t*>(expected.data()), file == 0 ? 0 : file == 1 ? 24 : 4, n);
+            expected[file == 0 ? 122 : file == 1 ? 286 : 58] = 0;  // write-needed
+            ASSERT_EQ(std::string(reinterpret_cast<const char*>(read[file]), sizes[file]), expected)
+                << "file " << file << " record " << n;
+            ASSERT_EQ(disks[file].compare(static_cast<size_t>(n) * sizes[file], sizes[file], expected), 0)
+                << "file " << file << " record " << n;
+        }
+    }
+    EXPECT_FALSE(run.Faulted());
+}
+
 TEST_F(RecordFilesTest, AFailedReadOrWriteIsReportedOnce) {
     SimJobRecord job;
     EXPECT_EQ(run.ReadJob(4, job), 1);
