@@ -73,6 +73,19 @@ uint8_t* SimWorkFile::growingSlot(int32_t slot, size_t bytes) {
 
 uint8_t* SimWorkFile::slotBytesOfBlock(int32_t slot, bool changing) const {
     if (failed_) return nullptr;
+    // The slot just past those in memory of the hot block, where nothing lies beyond them (a file
+    // written in order): it joins them without the division that finds its block.
+    const uint32_t next = static_cast<uint32_t>(slot) - hotFirst_;
+    if (next == hotSlots_ && next != 0 && next < blockSlots32_) {
+        Block& b = *hotBlock_;
+        const size_t from = static_cast<size_t>(next) * slotBytes_;
+        if (b.valid == from) {
+            b.changed |= changing;
+            zeroUpTo(b, from + slotBytes_);
+            hotSlots_ = next + 1;
+            return b.bytes + from;
+        }
+    }
     // Slot numbers and block sizes fit 32 bits, whose division is the quicker one.
     const uint32_t index = static_cast<uint32_t>(slot) / blockSlots32_;
     const uint32_t within = static_cast<uint32_t>(slot) - index * blockSlots32_;
