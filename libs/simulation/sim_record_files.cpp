@@ -261,6 +261,9 @@ void SimRunRecords::unlinkFromElement(SimQueueRecord& visit) {
 }
 
 void SimRunRecords::DeleteJobVisits(SimJobRecord& j, bool accumulate) {
+    // The visits are the file's (some may have been opened through another image of the job), and the
+    // image is written in full below.
+    takeStoredLinks(j);
     const int32_t own = j.get(job_rec::recordNumber);
     for (int32_t number = j.get(job_rec::firstVisit); number >= 0;) {
         // The visit is freed and never written whole again: read without its arrivals.

@@ -479,6 +479,38 @@ TEST_F(RecordFilesTest, AVisitOpenedFromAnOlderImageOfItsJobKeepsTheLinksTheFile
     EXPECT_TRUE(owners.faults.empty());
 }
 
+// Deleting a job's visits from an older image of it frees the visits the file gained since (opened
+// through another image) and keeps the links the file gained (the next job, a child).
+TEST_F(RecordFilesTest, DeletingTheVisitsOfAnOlderImageOfAJobKeepsWhatTheFileGained) {
+    SimJobRecord older, fresh, next, child;
+    run.CreateJob(1, nullptr, now, older);
+    SimQueueRecord first, second;
+    run.OpenVisit(1, older, first);
+    ASSERT_EQ(run.ReadJob(0, fresh), 0);
+    run.OpenVisit(2, fresh, second);  // the older image knows nothing of this visit
+    run.CreateJob(2, nullptr, now, next);
+    run.CreateJob(3, &fresh, now, child);
+    run.DeleteJobVisits(older, false);
+    SimJobRecord stored;
+    ASSERT_EQ(run.ReadJob(0, stored), 0);
+    const struct {
+        const char* link;
+        uint32_t offset;
+        int32_t value;
+    } links[] = {{"next job", 123, 1},     {"previous job", 127, -1}, {"first visit", 131, -1}, {"last visit", 135, -1},
+                 {"first child", 139, 2}, {"last child", 143, 2},     {"next sibling", 147, -1}};
+    for (const auto& l : links) {
+        EXPECT_EQ(bytes::load_i32(stored.bytes.data(), l.offset), l.value) << l.link;
+        EXPECT_EQ(bytes::load_i32(older.bytes.data(), l.offset), l.value) << l.link << " (image)";
+    }
+    EXPECT_EQ(run.queue.count, 0);
+    for (int32_t element : {1, 2}) {
+        EXPECT_EQ(owners.lists[element][0], -1) << element;
+        EXPECT_EQ(owners.lists[element][1], -1) << element;
+    }
+    EXPECT_TRUE(owners.faults.empty());
+}
+
 TEST_F(RecordFilesTest, JobsChainVisitsAndChildrenAndFreedNumbersComeBack) {
     SimJobRecord first, second;
     run.CreateJob(1, nullptr, now, first);
