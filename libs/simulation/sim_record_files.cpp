@@ -78,15 +78,6 @@ void SimRunRecords::freeRecord(SimRecordFileBook& book, Record& record, records:
     record.set(link, pushFree(book, record.get(number), link.offset, Record::kWriteNeededOffset));
 }
 
-void SimRunRecords::takeStoredLinks(SimJobRecord& j) {
-    const uint8_t* stored = faulted_ ? nullptr : job.file.Slot(j.get(job_rec::recordNumber));
-    if (!stored) {
-        slotFailed(job, "Read_J_Rec Failed", "Read_J_Rec");
-        return;
-    }
-    std::memcpy(j.bytes.data() + job_rec::kShortBytes, stored + job_rec::kShortBytes, job_rec::kBytes - job_rec::kShortBytes);
-}
-
 void SimRunRecords::CreateJob(int32_t serial, SimJobRecord* parent, const SimTime& now, SimJobRecord& out) {
     out.Clear();
     const int32_t number = NewJobNumber();

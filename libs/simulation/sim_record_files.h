@@ -258,8 +258,17 @@ private:
     void freeRecord(SimRecordFileBook& book, Record& record, records::Int32Field number, records::Int32Field link);
     void unlinkFromElement(SimQueueRecord& visit);
     // A job image about to be written in full takes its links from the file first, so that none set
-    // since the image was read (through another image of the job, or in place) is lost.
-    void takeStoredLinks(SimJobRecord& j);
+    // since the image was read (through another image of the job, or in place) is lost. In the header:
+    // every visit opened and every job's visits deleted take them.
+    void takeStoredLinks(SimJobRecord& j) {
+        const uint8_t* stored = faulted_ ? nullptr : job.file.Slot(j.get(job_rec::recordNumber));
+        if (!stored) {
+            slotFailed(job, "Read_J_Rec Failed", "Read_J_Rec");
+            return;
+        }
+        sim_bytes::Copy(j.bytes.data() + job_rec::kShortBytes, stored + job_rec::kShortBytes,
+                        job_rec::kBytes - job_rec::kShortBytes);
+    }
 
     SimRecordOwners& owners_;
     bool faulted_ = false;
