@@ -66,12 +66,14 @@ uint8_t* SimWorkFile::growingSlot(int32_t slot, size_t bytes) {
         fail();
         return nullptr;
     }
-    uint8_t* p = slotBytesOf(slot, true);
+    // Written whole, a slot past the bytes in memory needs no zeros first.
+    const uint32_t within = static_cast<uint32_t>(slot) - hotFirst_;
+    uint8_t* p = within < hotSlots_ ? slotBytesOf(slot, true) : slotBytesOfBlock(slot, true, bytes == slotBytes_);
     if (p && at + bytes > dataBytes_) setDataBytes(at + bytes);
     return p;
 }
 
-uint8_t* SimWorkFile::slotBytesOfBlock(int32_t slot, bool changing) const {
+uint8_t* SimWorkFile::slotBytesOfBlock(int32_t slot, bool changing, bool writtenWhole) const {
     if (failed_) return nullptr;
     // The slot just past those in memory of the hot block, where nothing lies beyond them (a file
     // written in order): it joins them without the division that finds its block.
@@ -81,7 +83,11 @@ uint8_t* SimWorkFile::slotBytesOfBlock(int32_t slot, bool changing) const {
         const size_t from = static_cast<size_t>(next) * slotBytes_;
         if (b.valid == from) {
             b.changed |= changing;
-            zeroUpTo(b, from + slotBytes_);
+            if (writtenWhole) {
+                b.valid = from + slotBytes_;
+            } else {
+                zeroUpTo(b, from + slotBytes_);
+            }
             hotSlots_ = next + 1;
             return b.bytes + from;
         }

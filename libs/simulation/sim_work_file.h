@@ -130,7 +130,9 @@ private:
         }
         return slotBytesOfBlock(slot, changing);
     }
-    uint8_t* slotBytesOfBlock(int32_t slot, bool changing) const;
+    // `writtenWhole`: the caller writes the whole slot at once, and a slot just past the bytes in
+    // memory is not zeroed first.
+    uint8_t* slotBytesOfBlock(int32_t slot, bool changing, bool writtenWhole = false) const;
     // The block last used as the one slotBytesOf looks in first, with its whole slots in memory.
     void makeHot(Block& b, uint32_t firstSlot, uint32_t slotsInMemory) const {
         hotBlock_ = &b;

@@ -697,6 +697,32 @@ TEST_F(RecordFilesTest, TheThreeFilesRecordsStayApartInTheirSharedBlockMemory) {
     EXPECT_FALSE(run.Faulted());
 }
 
+// A record written short at the file's end, after slots written whole there and before one written
+// whole after it: the rest of its slot reads as zeros, from the file's blocks and on disk, where the
+// file's memory held bytes of an earlier run.
+TEST_F(RecordFilesTest, ARecordWrittenShortAtTheEndReadsZerosInTheRestOfItsSlot) {
+    for (int32_t round = 0; round < 2; ++round) {
+        ASSERT_EQ(run.Create(folder.file("JOB"), folder.file("QUS"), folder.file("ARS")), 0);
+        for (int32_t n = 0; n < 4; ++n) {
+            SimJobRecord j;
+            j.bytes.fill(static_cast<uint8_t>(0xA0 + n));
+            j.set(job_rec::recordNumber, n);
+            const bool full = round == 0 || n != 2;
+            ASSERT_EQ(run.WriteJob(j, full), full ? 155u : 123u) << n;
+        }
+    }
+    SimJobRecord back{kSimRecordUnread};
+    ASSERT_EQ(run.ReadJob(2, back), 0);
+    const std::string disk = Disk("JOB");
+    ASSERT_GE(disk.size(), 4u * 155);
+    for (size_t i = 123; i < 155; ++i) {
+        EXPECT_EQ(back.bytes[i], 0) << i;
+        EXPECT_EQ(disk[2 * 155 + i], 0) << i;
+    }
+    EXPECT_EQ(back.bytes[100], 0xA2);
+    EXPECT_EQ(static_cast<uint8_t>(disk[3 * 155 + 100]), 0xA3);
+}
+
 TEST_F(RecordFilesTest, AFailedReadOrWriteIsReportedOnce) {
     SimJobRecord job;
     EXPECT_EQ(run.ReadJob(4, job), 1);
