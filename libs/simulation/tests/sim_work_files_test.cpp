@@ -436,30 +436,41 @@ TEST_F(RecordFilesTest, AChildFromAParentsImageKeepsTheJobChain) {
     EXPECT_EQ(child.get(job_rec::previousJob), 1);
 }
 
+// Job 0 with a visit (0) opened through its image `older` and one (1) through a fresher image, then
+// job 1 and a child of job 0 (job 2): `older` knows nothing of the last three.
+void MakeOlderImage(SimRunRecords& run, const SimTime& now, SimJobRecord& older) {
+    SimJobRecord fresh, next, child;
+    run.CreateJob(1, nullptr, now, older);
+    SimQueueRecord first, second;
+    run.OpenVisit(1, older, first);
+    ASSERT_EQ(run.ReadJob(0, fresh), 0);
+    run.OpenVisit(2, fresh, second);
+    run.CreateJob(2, nullptr, now, next);
+    run.CreateJob(3, &fresh, now, child);
+}
+
+// Job 0's links, in the file and in the image: next and previous job, first and last visit, first and
+// last child, next sibling.
+void ExpectJobLinks(SimRunRecords& run, const SimJobRecord& image, const std::vector<int32_t>& values) {
+    SimJobRecord stored;
+    ASSERT_EQ(run.ReadJob(0, stored), 0);
+    const char* names[] = {"next job", "previous job", "first visit", "last visit", "first child", "last child",
+                           "next sibling"};
+    ASSERT_EQ(values.size(), 7u);
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(bytes::load_i32(stored.bytes.data(), 123 + 4 * i), values[i]) << names[i];
+        EXPECT_EQ(bytes::load_i32(image.bytes.data(), 123 + 4 * i), values[i]) << names[i] << " (image)";
+    }
+}
+
 // A visit opened from a job's image keeps what the file gained since the image was read: a visit
 // opened through another image of the job, the next job and a child.
 TEST_F(RecordFilesTest, AVisitOpenedFromAnOlderImageOfItsJobKeepsTheLinksTheFileGained) {
-    SimJobRecord older, fresh, next, child;
-    run.CreateJob(1, nullptr, now, older);
-    SimQueueRecord first, second, third;
-    run.OpenVisit(1, older, first);
-    ASSERT_EQ(run.ReadJob(0, fresh), 0);
-    run.OpenVisit(2, fresh, second);  // the older image knows nothing of this visit
-    run.CreateJob(2, nullptr, now, next);
-    run.CreateJob(3, &fresh, now, child);
+    SimJobRecord older;
+    MakeOlderImage(run, now, older);
+    SimQueueRecord third;
     run.OpenVisit(3, older, third);
-    SimJobRecord stored;
-    ASSERT_EQ(run.ReadJob(0, stored), 0);
-    const struct {
-        const char* link;
-        uint32_t offset;
-        int32_t value;
-    } links[] = {{"next job", 123, 1},    {"previous job", 127, -1}, {"first visit", 131, 0}, {"last visit", 135, 2},
-                 {"first child", 139, 2}, {"last child", 143, 2},    {"next sibling", 147, -1}};
-    for (const auto& l : links) {
-        EXPECT_EQ(bytes::load_i32(stored.bytes.data(), l.offset), l.value) << l.link;
-        EXPECT_EQ(bytes::load_i32(older.bytes.data(), l.offset), l.value) << l.link << " (image)";
-    }
+    ExpectJobLinks(run, older, {1, -1, 0, 2, 2, 2, -1});
     // The job's visits, first to last, and back.
     std::vector<int32_t> forward, backward;
     for (int32_t n = 0; n >= 0 && forward.size() < 10;) {
@@ -482,27 +493,10 @@ TEST_F(RecordFilesTest, AVisitOpenedFromAnOlderImageOfItsJobKeepsTheLinksTheFile
 // Deleting a job's visits from an older image of it frees the visits the file gained since (opened
 // through another image) and keeps the links the file gained (the next job, a child).
 TEST_F(RecordFilesTest, DeletingTheVisitsOfAnOlderImageOfAJobKeepsWhatTheFileGained) {
-    SimJobRecord older, fresh, next, child;
-    run.CreateJob(1, nullptr, now, older);
-    SimQueueRecord first, second;
-    run.OpenVisit(1, older, first);
-    ASSERT_EQ(run.ReadJob(0, fresh), 0);
-    run.OpenVisit(2, fresh, second);  // the older image knows nothing of this visit
-    run.CreateJob(2, nullptr, now, next);
-    run.CreateJob(3, &fresh, now, child);
+    SimJobRecord older;
+    MakeOlderImage(run, now, older);
     run.DeleteJobVisits(older, false);
-    SimJobRecord stored;
-    ASSERT_EQ(run.ReadJob(0, stored), 0);
-    const struct {
-        const char* link;
-        uint32_t offset;
-        int32_t value;
-    } links[] = {{"next job", 123, 1},     {"previous job", 127, -1}, {"first visit", 131, -1}, {"last visit", 135, -1},
-                 {"first child", 139, 2}, {"last child", 143, 2},     {"next sibling", 147, -1}};
-    for (const auto& l : links) {
-        EXPECT_EQ(bytes::load_i32(stored.bytes.data(), l.offset), l.value) << l.link;
-        EXPECT_EQ(bytes::load_i32(older.bytes.data(), l.offset), l.value) << l.link << " (image)";
-    }
+    ExpectJobLinks(run, older, {1, -1, -1, -1, 2, 2, -1});
     EXPECT_EQ(run.queue.count, 0);
     for (int32_t element : {1, 2}) {
         EXPECT_EQ(owners.lists[element][0], -1) << element;
