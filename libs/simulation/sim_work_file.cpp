@@ -24,8 +24,6 @@ size_t SimWorkFile::BlockMemoryBytes(size_t slotBytes) {
 
 int32_t SimWorkFile::Create(const std::string& path, size_t slotBytes, uint8_t* blockMemory) {
     CloseAndRemove();
-    // The host names work files in the Windows form; the file is made where that path points.
-    path_ = MapWindowsPath(path);
     slotBytes_ = slotBytes;
     dataBytes_ = 0;
     wholeSlots_ = 0;
@@ -35,6 +33,11 @@ int32_t SimWorkFile::Create(const std::string& path, size_t slotBytes, uint8_t* 
     error_ = 0;
     // Never through a link planted at the name: the platform refuses one.
     fd_ = CreateFileDescriptor(path.c_str(), NewFileAccess::OwnerOnly);
+    // The host names work files in the Windows form; the file is made where that path points. Mapped
+    // once the file is there, the name is found as written, without a search of its folder.
+    const int created = errno;
+    path_ = MapWindowsPath(path);
+    errno = created;
     if (fd_ < 0 || slotBytes == 0 || !reserve(kFirstFileBytes)) {
         fail();
         return 1;

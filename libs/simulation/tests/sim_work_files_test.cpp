@@ -717,6 +717,26 @@ TEST_F(RecordFilesTest, ARecordWrittenShortAtTheEndReadsZerosInTheRestOfItsSlot)
     EXPECT_EQ(static_cast<uint8_t>(disk[3 * 155 + 100]), 0xA3);
 }
 
+// A work file that cannot be made says why, at the path it was to have.
+TEST(WorkFileTest, AFileThatCannotBeMadeTellsTheSystemsReason) {
+    TempFolder folder;
+    const struct {
+        const char* name;
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {"a folder", folder.path(), "Is a directory"},
+        {"in a missing folder", folder.file("missing/JOB"), "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SimWorkFile file;
+        EXPECT_EQ(file.Create(c.path, 155), 1) << c.name;
+        EXPECT_TRUE(file.Failed()) << c.name;
+        EXPECT_EQ(file.FailureText(), "The simulation stopped: its work file \"" + c.path + "\" cannot grow: " + c.reason + ".")
+            << c.name;
+    }
+}
+
 TEST_F(RecordFilesTest, AFailedReadOrWriteIsReportedOnce) {
     SimJobRecord job;
     EXPECT_EQ(run.ReadJob(4, job), 1);
