@@ -185,9 +185,22 @@ bool runIconv(iconv_t cd, const char*& in, size_t& inLeft, std::string& out) {
     return true;
 }
 
+// Whether the code page reads bytes below 0x80 as ASCII (not so in every DOS page: 864 has its own
+// percent sign, 932 a yen sign in some tables).
+bool keepsAscii(UINT cp) {
+    return (cp >= 1250 && cp <= 1258) || cp == 874 || cp == 20127 || (cp >= 28591 && cp <= 28599) || cp == 28603 ||
+           cp == 28605;
+}
+
 bool decodeToUtf8(std::string_view text, UINT codePage, std::string& out) {
     UINT cp = win32::ResolveCodePage(codePage);
-    if (cp == CP_UTF8) {
+    // Text in ASCII (a path, a name) is its own UTF-8: no converter is opened or run for it.
+    const auto ascii = [&] {
+        for (char c : text)
+            if (static_cast<unsigned char>(c) >= 0x80) return false;
+        return true;
+    };
+    if (cp == CP_UTF8 || (keepsAscii(cp) && ascii())) {
         out.assign(text);
         return true;
     }

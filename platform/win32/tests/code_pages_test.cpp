@@ -97,6 +97,24 @@ const Lossy kUnconvertible[] = {
     {932, "é", "?"},
 };
 
+// ASCII bytes read as each page reads them: as themselves in the ANSI and ISO pages, as the page's
+// own sign where a DOS page differs (864's percent).
+TEST_F(CodePages, AsciiText_ReadsAsEachPageReadsIt) {
+    const struct {
+        UINT codePage;
+        const char* bytes;
+        const char* utf8;
+    } cases[] = {
+        {1252, "C:\\Work\\JOB01.tmp ~%", "C:\\Work\\JOB01.tmp ~%"},
+        {1251, "a\tb", "a\tb"},
+        {874, "x", "x"},
+        {28605, "[1]", "[1]"},
+        {20127, "plain", "plain"},
+        {864, "5%", "5\xD9\xAA"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CodePageToUtf8(c.bytes, c.codePage), c.utf8) << c.codePage;
+}
+
 TEST_F(CodePages, Unconvertible_BecomesQuestionMark) {
     for (const auto& c : kUnconvertible) {
         SCOPED_TRACE(c.utf8);
