@@ -406,17 +406,14 @@ int64_t CSimCalendar::AddWorkingTimeAt(const SimMoment& start, SimDuration durat
     return NormaliseSimTime(end);
 }
 
-int32_t CSimCalendar::SecondsLeftInPeriodAt(const SimMoment& time, int64_t& endSeconds) const {
+int32_t CSimCalendar::secondsLeftInPeriodAt(const SimMoment& time, int64_t& endSeconds) const {
     endSeconds = time.seconds;
     if (ignoreCalendar) return 0;
     SimTime end = time.time;
     if (AlwaysWorking()) {
         // 24:00 of the day: from the moment's seconds where its time of day is in range, else read
         // from the day's midnight.
-        if (const int32_t into = SimSecondsIntoDay(time); into >= 0) {
-            endSeconds = time.seconds - into + 86400;
-            return 86400 - into;
-        }
+        if (const int32_t into = SimSecondsIntoDay(time); into >= 0) return LeftToMidnight(time, into, endSeconds);
         SetTimeOfDay(end, 0, 0, 0);
         if (int64_t at = 0; SimSecondsAfterInRange(end, 86400, at)) {
             endSeconds = at;

@@ -73,7 +73,12 @@ public:
     int64_t WorkingSecondsSince(const SimMoment& end, const SimTime& start) const;  // WorkingSecondsBetween
     int64_t AddWorkingTimeAt(const SimMoment& start, SimDuration duration) const;
     // The end of the period, as SecondsLeftInPeriod leaves it (the moment when it does not set it).
-    int32_t SecondsLeftInPeriodAt(const SimMoment& time, int64_t& endSeconds) const;
+    // Inline where every moment works: a service in progress asks it of its calendars at every event.
+    int32_t SecondsLeftInPeriodAt(const SimMoment& time, int64_t& endSeconds) const {
+        if (keptAlwaysWorking_ == 1 && !ignoreCalendar)
+            if (const int32_t into = SimSecondsIntoDay(time); into >= 0) return LeftToMidnight(time, into, endSeconds);
+        return secondsLeftInPeriodAt(time, endSeconds);
+    }
     // Every moment counts as working time (no calendar, or one period of 24 hours every day).
     bool EveryMomentWorks() const { return ignoreCalendar || AlwaysWorking(); }
     bool AdvanceToRecurrence(SimTime& time, int32_t kind, const char* pattern) const;
@@ -94,6 +99,12 @@ private:
     // Every day a working day of one period from 00:00 to 24:00, and no special day.
     bool AlwaysWorking() const { return keptAlwaysWorking_ >= 0 ? keptAlwaysWorking_ != 0 : FindAlwaysWorking(); }
     bool FindAlwaysWorking() const;
+    int32_t secondsLeftInPeriodAt(const SimMoment& time, int64_t& endSeconds) const;
+    // 24:00 of the moment's day, its time of day `into` seconds (in range).
+    static int32_t LeftToMidnight(const SimMoment& time, int32_t into, int64_t& endSeconds) {
+        endSeconds = time.seconds - into + 86400;
+        return 86400 - into;
+    }
     int8_t keptAlwaysWorking_ = -1;  // -1 not kept
     // GetDayPeriods, going on past working days without working time; -1 is never answered:
     // kNoWorkingDay when no day with a period comes within 366 days.

@@ -1469,12 +1469,12 @@ void CSimRun::release(CSimElement* e, SimQueueRecord& visit, SimActivityResource
 bool CSimRun::scheduleNext(CSimElement* e, SimQueueRecord& visit) {
     CSimCalendar* own = calendarOf(e);
     const SimMoment& moment = now();
-    int64_t end = moment.seconds;
-    int64_t best = own ? own->SecondsLeftInPeriodAt(moment, end) : 0;
-    if (best <= 0) best = INT64_MAX;
+    // The element's period is asked for once a demand is found open: a visit whose demands are all
+    // collected asks nothing.
+    int64_t best = 0;
     int32_t type = sim_event::ElementPeriodEnded;
     void* target = e;
-    int64_t at = end;
+    int64_t at = moment.seconds;
     // A demand's end is found only if it is the event: most visits have one calendar.
     CSimCalendar* atCalendar = nullptr;
     int32_t atRemaining = 0;
@@ -1488,7 +1488,11 @@ bool CSimRun::scheduleNext(CSimElement* e, SimQueueRecord& visit) {
         if (!read) return false;
         n = d.get(demand_rec::nextOfVisit);
         if (d.get(demand_rec::state) == 'C') continue;
-        open = true;
+        if (!open) {
+            open = true;
+            best = own ? own->SecondsLeftInPeriodAt(moment, at) : 0;
+            if (best <= 0) best = INT64_MAX;
+        }
         auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
         CSimCalendar* c = calendarOf(q);
         const int32_t remaining = d.get(demand_rec::workRequired) - d.get(demand_rec::workDone);
