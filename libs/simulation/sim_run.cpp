@@ -1054,7 +1054,10 @@ void CSimRun::changeState(CSimElement* e, SimQueueRecord& visit, uint8_t request
     if (requested == from || requested == 1) return;
     CSimCalendar* c = calendarOf(e);
     const SimMoment& moment = now();
+    // A visit changed again at the instant of its stamp (a service that starts at once) has no span
+    // to measure, on any calendar.
     auto elapsed = [&](CSimCalendar* cal) {
+        if (SameSimFieldsAt(visit.bytes.data(), queue_rec::stamp, moment.time)) return 0.0f;
         return static_cast<float>(secondsSince(moment, cal, visit.time(queue_rec::stamp)));
     };
     auto add = [&visit](records::FloatField f, float v) { visit.set(f, visit.get(f) + v); };
@@ -1200,8 +1203,7 @@ bool CSimRun::startAttempt(CSimElement* e, SimQueueRecord& visit) {
             return true;
         }
     }
-    changeState(e, visit, 3);
-    visit.setTime(queue_rec::stamp, clock);
+    changeState(e, visit, 3);  // from 2: stamped with the clock
     tryService(e, visit);
     return false;
 }

@@ -133,6 +133,15 @@ inline void StoreSimTime(uint8_t* record, uint32_t offset, const SimTime& t) {
     }
 }
 
+// Whether the time stored at a record offset names the time's date and time of day (SameSimFields
+// without copying the stored time out).
+inline bool SameSimFieldsAt(const uint8_t* record, uint32_t offset, const SimTime& t) {
+    const uint8_t* p = record + offset;
+    if constexpr (kSimTimeIsItsRecordBytes) return std::memcmp(p, &t, 6 * sizeof(int32_t)) == 0;
+    return bytes::load_i32(p, 0) == t.second && bytes::load_i32(p, 4) == t.minute && bytes::load_i32(p, 8) == t.hour &&
+           bytes::load_i32(p, 12) == t.day && bytes::load_i32(p, 16) == t.month && bytes::load_i32(p, 20) == t.year;
+}
+
 // The time that stands for "never": beyond every run's end (runs stop after 2035).
 SimTime SimNeverTime();
 bool IsSimNever(const SimTime& time);
