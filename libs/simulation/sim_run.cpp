@@ -1054,11 +1054,8 @@ void CSimRun::changeState(CSimElement* e, SimQueueRecord& visit, uint8_t request
     if (requested == from || requested == 1) return;
     CSimCalendar* c = calendarOf(e);
     const SimMoment& moment = now();
-    // A visit changed again at the instant of its stamp (a service that starts at once) has no span
-    // to measure, on any calendar.
     auto elapsed = [&](CSimCalendar* cal) {
-        if (SameSimFieldsAt(visit.bytes.data(), queue_rec::stamp, moment.time)) return 0.0f;
-        return static_cast<float>(secondsSince(moment, cal, visit.time(queue_rec::stamp)));
+        return static_cast<float>(secondsSinceStored(moment, cal, visit.bytes.data(), queue_rec::stamp));
     };
     auto add = [&visit](records::FloatField f, float v) { visit.set(f, visit.get(f) + v); };
     uint8_t to = requested;
@@ -1412,8 +1409,7 @@ bool CSimRun::take(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRec
     if (d.get(demand_rec::state) == 'K') return false;
     if (p->capacity - p->inUse < q->units) return false;
     CSimCalendar* c = calendarOf(e);
-    const SimTime stamp = d.time(demand_rec::stamp);
-    p->waitSeconds += static_cast<float>(secondsSince(c, stamp));
+    p->waitSeconds += static_cast<float>(secondsSinceStored(now(), c, d.bytes.data(), demand_rec::stamp));
     accrueEntry(p);
     p->inUse += q->units;
     d.set(demand_rec::state, uint8_t{'K'});
@@ -1439,8 +1435,7 @@ void CSimRun::accrueDemand(SimQueueRecord& visit, SimActivityResourceRecord& d) 
     auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
     if (!q || d.get(demand_rec::state) != 'K') return;
     CSimCalendar* c = calendarOf(q);
-    const SimTime stamp = d.time(demand_rec::stamp);
-    const int64_t seconds = secondsSince(c, stamp);
+    const int64_t seconds = secondsSinceStored(now(), c, d.bytes.data(), demand_rec::stamp);
     if (seconds <= 0) return;
     d.set(demand_rec::workDone, d.get(demand_rec::workDone) + static_cast<int32_t>(seconds));
     if (q->availability && q->availability->resource) {

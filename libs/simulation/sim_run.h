@@ -195,6 +195,12 @@ private:
         }
         return c ? c->WorkingSecondsSince(moment, from) : moment.seconds - secondsOf(from);
     }
+    // The same from a time stored at a record offset: none where it names the clock's instant, on
+    // any calendar, without the stored time read out (a visit or demand changed again at once).
+    int64_t secondsSinceStored(const SimMoment& moment, CSimCalendar* c, const uint8_t* record, uint32_t offset) {
+        if (SameSimFieldsAt(record, offset, moment.time)) return 0;
+        return secondsSince(moment, c, LoadSimTime(record, offset));
+    }
     // The same from a moment, which carries its seconds: a subtraction where every moment works.
     int64_t secondsSince(CSimCalendar* c, const SimMoment& from) { return secondsSince(now(), c, from); }
     int64_t secondsSince(const SimMoment& moment, CSimCalendar* c, const SimMoment& from) {
