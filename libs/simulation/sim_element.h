@@ -150,6 +150,10 @@ private:
 
 // Whether the element is a Choice; false for none.
 inline bool IsChoice(CSimElement* element) { return element != nullptr && element->TypeId() == sim_type::Choice; }
+// Whether the element is an Initial or Final Task (an expansion node); false for none.
+inline bool IsExpansionNode(CSimElement* element) {
+    return element != nullptr && element->TypeId() == sim_type::ExpansionNode;
+}
 
 // The display name of an element record: the name trimmed, then " " and the number text unless "00".
 std::string ElementDisplayName(const ElementRecord& record);

@@ -1,4 +1,5 @@
 #include "libs/simulation/sim_run.h"
+#include "libs/simulation/sim_run_links.h"
 
 #include "libs/simulation/random_streams.h"
 #include "libs/simulation/service_times.h"
@@ -28,7 +29,6 @@ namespace {
 namespace ks = sim_settings;
 
 int64_t Seconds(SimTime t) { return NormaliseSimTime(t); }
-bool IsExpansionNode(CSimElement* e) { return e && e->TypeId() == sim_type::ExpansionNode; }
 }  // namespace
 
 CSimProcess* SimTopProcess(CSimulationView* view) {
@@ -1263,14 +1263,7 @@ void CSimRun::PassJobOn(CSimElement* e, SimJobRecord& job, uint8_t kind) {
         goToPassJobOn(static_cast<CSimGoTo*>(e), job, kind);
         return;
     }
-    const int32_t n = e->OutgoingCount();
-    for (int pass = 0; pass < 2; ++pass)
-        for (int32_t i = 0; i < n; ++i) {
-            CSimLink* link = outgoingLink(e, i);
-            if (!link) continue;
-            const bool toNode = IsExpansionNode(link->targetElement());
-            if (toNode == (pass == 1)) sendAlong(link, job, kind);
-        }
+    forOutgoingInFlowOrder(e, [&](CSimLink* link) { sendAlong(link, job, kind); });
 }
 
 void CSimRun::sendAlong(CSimLink* link, SimJobRecord& job, uint8_t kind) {

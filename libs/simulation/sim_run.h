@@ -218,6 +218,10 @@ private:
     // The connectors as the run's copies give them (see CSimElement::runOutgoing), else as the
     // diagram's lists do.
     CSimLink* outgoingLink(CSimElement* element, int32_t i);
+    // The outgoing connectors in the order the job flow uses: those to ordinary elements first, then
+    // those to an Initial or Final Task (sim_run_links.h).
+    template <class Visit>
+    void forOutgoingInFlowOrder(CSimElement* element, Visit visit);
     int32_t targetIndex(CSimElement* target, CSimLink* link);
     void copyLinks();
     // Whether the copies still stand: no connector was made or deleted since (else they are made again).

@@ -3,6 +3,7 @@
 // on, and process elements, which run each job that reaches them through their expansion as a
 // child job, once or once per repeat, and deliver it on through their exit ports.
 #include "libs/simulation/sim_run.h"
+#include "libs/simulation/sim_run_links.h"
 
 #include "libs/simulation/service_times.h"
 #include "libs/simulation/sim_decision.h"
@@ -15,20 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-bool IsNode(CSimElement* e) { return e && e->TypeId() == sim_type::ExpansionNode; }
-
-// The outgoing connectors in the order the job flow uses: those to ordinary elements first, then
-// those to an Initial or Final Task.
-template <class Visit>
-void ForOutgoingInFlowOrder(CSimElement* e, Visit visit) {
-    const int32_t n = e->OutgoingCount();
-    for (int pass = 0; pass < 2; ++pass)
-        for (int32_t i = 0; i < n; ++i) {
-            CSimLink* link = e->OutgoingLink(i);
-            if (link && IsNode(link->targetElement()) == (pass == 1)) visit(link);
-        }
-}
 
 // A Go To target that no Go To still names as a candidate.
 bool IsFreeTarget(CSimulationView* view, CSimGoTo* target) {
@@ -116,7 +103,7 @@ void CSimRun::routeDecision(CSimElement* e, SimQueueRecord& visit) {
     const int32_t chosenKey = choice > 0 ? leader->BranchKey(choice - 1) : 0;
     SimJobRecord job;
     if (records.ReadJob(visit.get(queue_rec::job), job) != 0) return;
-    ForOutgoingInFlowOrder(e, [&](CSimLink* link) {
+    forOutgoingInFlowOrder(e, [&](CSimLink* link) {
         const bool chosen = choice > 0 && link->targetKey == chosenKey;
         sendAlong(link, job, chosen ? chosenConnectorKind(e, link, visit) : uint8_t{7});
     });
@@ -177,8 +164,8 @@ void CSimRun::goToJump(CSimGoTo* g, SimQueueRecord& visit) {
 
 void CSimRun::goToPassJobOn(CSimGoTo* g, SimJobRecord& job, uint8_t kind) {
     const bool jumps = g->role == 0 && !g->confirmed.empty();
-    ForOutgoingInFlowOrder(g, [&](CSimLink* link) {
-        if (jumps && kind == 6 && IsNode(link->targetElement())) return;
+    forOutgoingInFlowOrder(g, [&](CSimLink* link) {
+        if (jumps && kind == 6 && IsExpansionNode(link->targetElement())) return;
         sendAlong(link, job, kind);
     });
     if (g->role != 0 || kind == 7 || kind == 27) return;
@@ -193,7 +180,7 @@ void CSimRun::WithdrawJob(CSimElement* e, SimJobRecord& job, int32_t index) {
         processWithdraws(static_cast<CSimProcess*>(e), job, index);
         return;
     }
-    if (IsNode(e) && e->owningProcess() && e == e->owningProcess()->finalTask) {
+    if (IsExpansionNode(e) && e->owningProcess() && e == e->owningProcess()->finalTask) {
         finalTaskWithdraws(e, job, index);
         return;
     }
@@ -262,7 +249,7 @@ void CSimRun::WithdrawFromSuccessors(CSimElement* e, SimJobRecord& job) {
             for (CSimGoTo* target : g->confirmed) WithdrawJob(target, job, 0);
         return;
     }
-    ForOutgoingInFlowOrder(e, [&](CSimLink* link) {
+    forOutgoingInFlowOrder(e, [&](CSimLink* link) {
         if (CSimElement* target = link->targetElement()) WithdrawJob(target, job, target->IncomingLinkIndex(link));
     });
 }
@@ -351,7 +338,7 @@ void CSimRun::processReceives(CSimProcess* p, SimJobRecord& job, int32_t index, 
     CSimLink* outer = index >= 0 && index < p->IncomingCount() ? p->IncomingLink(index) : nullptr;
     bool runs = false;
     for (const SimPort& port : p->entryPorts)
-        if (port.outer == outer && !IsNode(port.inner->targetElement())) runs = true;
+        if (port.outer == outer && !IsExpansionNode(port.inner->targetElement())) runs = true;
     if (visit.get(queue_rec::state) == 7 && kind == 6 && runs) {
         visit.set(queue_rec::state, uint8_t{0});
         ++p->inService;
