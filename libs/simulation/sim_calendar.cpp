@@ -194,21 +194,6 @@ int32_t CSimCalendar::NextDayWithPeriods(SimTime& time, WorkPeriod periods[4]) c
     return DayWithPeriods(time, periods, status);
 }
 
-int32_t CSimCalendar::DurationToSeconds(SimDuration duration) const {
-    if (duration.amount == 0 || duration.unit > 4) return 0;
-    const float amount = duration.amount;
-    double seconds = 0;
-    switch (duration.unit) {
-    case 0: seconds = std::trunc(amount * 3600.0f) * hoursPerWeek; break;
-    case 1: seconds = std::trunc(amount * 3600.0f) * hoursPerDay; break;
-    case 2: seconds = std::trunc(amount * 3600.0f); break;
-    case 3: seconds = std::trunc(amount * 60.0f); break;
-    default: seconds = std::trunc(amount); break;
-    }
-    constexpr double kMost = std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(std::clamp(seconds, -kMost, kMost));
-}
-
 SimTime CSimCalendar::AddWorkingTime(SimTime start, SimDuration duration) const {
     int64_t remaining = DurationToSeconds(duration);
     if (remaining == 0) return start;
@@ -395,7 +380,7 @@ int64_t CSimCalendar::WorkingSecondsSince(const SimMoment& end, const SimTime& s
     return seconds > 0 ? seconds : 0;
 }
 
-int64_t CSimCalendar::AddWorkingTimeAt(const SimMoment& start, SimDuration duration) const {
+int64_t CSimCalendar::addWorkingTimeAt(const SimMoment& start, SimDuration duration) const {
     const int64_t remaining = DurationToSeconds(duration);
     if (remaining == 0) return start.seconds;
     // Both go on by plain seconds from the normalised start: from the moment's own seconds where its

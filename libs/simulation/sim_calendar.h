@@ -14,7 +14,10 @@
 
 #include "shared/hostclient/host_client.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -61,7 +64,20 @@ public:
     // day's periods; the index of the last non-empty period, -1 when all four are empty,
     // kNoWorkingDay when no working day comes within 366 days.
     int32_t GetDayPeriods(SimTime& time, WorkPeriod periods[4], char& status) const;
-    int32_t DurationToSeconds(SimDuration duration) const;
+    int32_t DurationToSeconds(SimDuration duration) const {
+        if (duration.amount == 0 || duration.unit > 4) return 0;
+        const float amount = duration.amount;
+        double seconds = 0;
+        switch (duration.unit) {
+        case 0: seconds = std::trunc(amount * 3600.0f) * hoursPerWeek; break;
+        case 1: seconds = std::trunc(amount * 3600.0f) * hoursPerDay; break;
+        case 2: seconds = std::trunc(amount * 3600.0f); break;
+        case 3: seconds = std::trunc(amount * 60.0f); break;
+        default: seconds = std::trunc(amount); break;
+        }
+        constexpr double kMost = std::numeric_limits<int32_t>::max();
+        return static_cast<int32_t>(std::clamp(seconds, -kMost, kMost));
+    }
     SimTime AddWorkingTime(SimTime start, SimDuration duration) const;
     int32_t SecondsLeftInPeriod(SimTime time, SimTime& end) const;
     void NextWorkingMoment(SimTime time, SimTime& out) const;
@@ -71,7 +87,14 @@ public:
     // what the time-valued ones answer normalised: by arithmetic when every moment works, where a
     // run asks them at every event.
     int64_t WorkingSecondsSince(const SimMoment& end, const SimTime& start) const;  // WorkingSecondsBetween
-    int64_t AddWorkingTimeAt(const SimMoment& start, SimDuration duration) const;
+    // Inline where every moment works (or the calendar is ignored) from a time of day in range: a run
+    // asks it for every arrival and service.
+    int64_t AddWorkingTimeAt(const SimMoment& start, SimDuration duration) const {
+        if (ignoreCalendar || keptAlwaysWorking_ == 1)
+            if (const int64_t seconds = DurationToSeconds(duration); seconds > 0 && SimSecondsIntoDay(start) >= 0)
+                return start.seconds + seconds;
+        return addWorkingTimeAt(start, duration);
+    }
     // The end of the period, as SecondsLeftInPeriod leaves it (the moment when it does not set it).
     // Inline where every moment works: a service in progress asks it of its calendars at every event.
     int32_t SecondsLeftInPeriodAt(const SimMoment& time, int64_t& endSeconds) const {
@@ -100,6 +123,7 @@ private:
     bool AlwaysWorking() const { return keptAlwaysWorking_ >= 0 ? keptAlwaysWorking_ != 0 : FindAlwaysWorking(); }
     bool FindAlwaysWorking() const;
     int32_t secondsLeftInPeriodAt(const SimMoment& time, int64_t& endSeconds) const;
+    int64_t addWorkingTimeAt(const SimMoment& start, SimDuration duration) const;
     // 24:00 of the moment's day, its time of day `into` seconds (in range).
     static int32_t LeftToMidnight(const SimMoment& time, int32_t into, int64_t& endSeconds) {
         endSeconds = time.seconds - into + 86400;
