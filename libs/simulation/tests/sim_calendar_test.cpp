@@ -304,7 +304,8 @@ TEST_F(SimCalendarTest, AnAllDayCalendar_AnswersAsItsPeriodsWouldAcrossTheZoneCh
 }
 
 // A run asks with its clock as a moment (the normalised time with its seconds): the answers are the
-// time-valued ones normalised, for every kind of calendar, in both zones, over the changes.
+// time-valued ones normalised, for every kind of calendar, in both zones, over the changes, the
+// answers a kept shape gives inline among them.
 TEST_F(SimCalendarTest, AMomentsAnswersAreTheTimeAnswersNormalised) {
     auto whole = CSimCalendar::BuiltIn();
     for (int d = 0; d < 7; ++d) {
@@ -346,6 +347,9 @@ TEST_F(SimCalendarTest, AMomentsAnswersAreTheTimeAnswersNormalised) {
                                           calendar->WorkingSecondsBetween(start, from))
                                     << Text(from) << " to " << Text(start);
                             }
+                            // None from the moment's own instant, in working time or not: a run
+                            // measures nothing from a stamp of its clock.
+                            ASSERT_EQ(calendar->WorkingSecondsSince(moment, start), 0) << Text(start);
                         }
                         SimTime end = start;
                         int64_t endSeconds = -1;

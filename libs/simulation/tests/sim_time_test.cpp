@@ -183,6 +183,7 @@ TEST(SimTimeArithmetic, AddSecondsCarriesOnceAndLeavesTheDayUnnormalised) {
 // normaliser. Where the shortcut answers it agrees with the normaliser, in every zone.
 // Two times are the same date and time of day whatever their weekday, day of the year and daylight
 // flag say, and differ when any one of the other six fields does.
+// As the times are and as one of them lies stored in a record (at an odd offset).
 TEST(SimTimeArithmetic, SameFields_EachOfTheSixDatesAndTimesFieldsTellsTwoTimesApart_TheOtherThreeDoNot) {
     const SimTime base{7, 30, 14, 25, 2, 125, 2, 83, 0};
     const struct {
@@ -194,13 +195,17 @@ TEST(SimTimeArithmetic, SameFields_EachOfTheSixDatesAndTimesFieldsTellsTwoTimesA
         {"day", &SimTime::day, false},       {"month", &SimTime::month, false},   {"year", &SimTime::year, false},
         {"weekday", &SimTime::weekday, true}, {"yearDay", &SimTime::yearDay, true}, {"daylight", &SimTime::daylight, true},
     };
+    uint8_t record[40] = {};
+    StoreSimTime(record, 3, base);
     EXPECT_TRUE(SameSimFields(base, base));
+    EXPECT_TRUE(SameSimFieldsAt(record, 3, base));
     for (const auto& c : cases) {
         for (int32_t delta : {1, -1, 1 << 24}) {
             SimTime other = base;
             other.*c.member += delta;
             EXPECT_EQ(SameSimFields(base, other), c.same) << c.field << " " << delta;
             EXPECT_EQ(SameSimFields(other, base), c.same) << c.field << " " << delta;
+            EXPECT_EQ(SameSimFieldsAt(record, 3, other), c.same) << c.field << " " << delta;
         }
     }
 }
