@@ -19,6 +19,23 @@ void SetEntryChild(SimEventNode& node, int32_t i, int32_t child) {
 int32_t FieldAt(const uint8_t* node, uint32_t offset) { return bytes::load_i32(node, offset); }
 int32_t EntryTimeAt(const uint8_t* node, int32_t i) { return bytes::load_i32(node, EntryAt(i) + 12); }
 int32_t EntryChildAt(const uint8_t* node, int32_t i) { return bytes::load_i32(node, EntryAt(i) + 20); }
+// Moves `entries` entries one place up (from i to i + 1) or down (from i + 1 to i) in a node's bytes.
+// The held leaves mostly carry a few events: short moves go entry by entry, in line.
+constexpr int32_t kShortMove = 8;
+void ShiftUp(uint8_t* node, int32_t i, int32_t entries) {
+    if (entries > kShortMove) {
+        std::memmove(node + EntryAt(i + 1), node + EntryAt(i), EntryAt(entries));
+        return;
+    }
+    for (int32_t k = i + entries - 1; k >= i; --k) std::memcpy(node + EntryAt(k + 1), node + EntryAt(k), kEntryBytes);
+}
+void ShiftDown(uint8_t* node, int32_t i, int32_t entries) {
+    if (entries > kShortMove) {
+        std::memmove(node + EntryAt(i), node + EntryAt(i + 1), EntryAt(entries));
+        return;
+    }
+    for (int32_t k = i; k < i + entries; ++k) std::memcpy(node + EntryAt(k), node + EntryAt(k + 1), kEntryBytes);
+}
 // Opens a gap of one entry at i (count + 1 entries afterwards).
 void OpenGap(SimEventNode& node, int32_t i) {
     const int32_t n = Field(node, count);
@@ -224,11 +241,49 @@ SimEventEntry SimEventTree::split(SimEventNode& node, const SimEventEntry& pendi
     return median;
 }
 
+// In line in Insert: every event of a run goes this way.
+inline bool SimEventTree::insertInPlace(const SimEventEntry& entry) {
+    // Down from the root over the mapped nodes, without copying them; the leaf must be held as an
+    // image (the root or the leftmost leaf) and have room.
+    int32_t n = root_;
+    const uint8_t* p = nodeBytes(n);
+    while (p && FieldAt(p, rightmost) >= 0) {
+        const int32_t c = FieldAt(p, count);
+        int32_t i = 0;
+        while (i < c && EntryTimeAt(p, i) <= entry.time) ++i;
+        n = i < c ? EntryChildAt(p, i) : FieldAt(p, rightmost);
+        p = nodeBytes(n);
+    }
+    if (!p || (n != root_ && n != leftmost_)) return false;
+    const int32_t c = FieldAt(p, count);
+    if (c < 0 || c >= kEntries) return false;
+    const int image = n == root_ ? 0 : 1;
+    uint8_t* leaf = cache_.get() + (image == 0 ? 0 : kBytes);
+    int32_t position = 0;
+    while (position < c && EntryTimeAt(leaf, position) <= entry.time) ++position;
+    ShiftUp(leaf, position, c - position);
+    bytes::store_i32(leaf, count, c + 1);
+    uint8_t* at = leaf + EntryAt(position);
+    bytes::store_i32(at, 0, entry.element);
+    bytes::store_i32(at, 4, entry.record);
+    bytes::store_i32(at, 8, entry.type);
+    bytes::store_i32(at, 12, entry.time);
+    bytes::store_i32(at, 16, entry.stamp);
+    bytes::store_i32(at, 20, entry.child);
+    imageChanged(image, c + 1);
+    return true;
+}
+
 int32_t SimEventTree::Insert(SimEventEntry entry) {
     entry.stamp = ++stampCounter_;
     entry.child = -1;
     ++pending_;
     if (root_ >= 0 && cache_ && insertInPlace(entry)) return entry.stamp;
+    insertLong(entry);
+    return entry.stamp;
+}
+
+void SimEventTree::insertLong(const SimEventEntry& entry) {
     settle();
     SimEventNode node{};
     if (root_ < 0) {
@@ -237,7 +292,7 @@ int32_t SimEventTree::Insert(SimEventEntry entry) {
         SetField(node, count, 1);
         root_ = leftmost_ = n;
         writeNode(node);
-        return entry.stamp;
+        return;
     }
     ReadNode(root_, node);
     while (Field(node, rightmost) >= 0) {
@@ -271,76 +326,76 @@ int32_t SimEventTree::Insert(SimEventEntry entry) {
     OpenGap(node, position);
     StoreEventEntry(node, position, pendingEntry);
     writeNode(node);
-    return entry.stamp;
 }
 
-bool SimEventTree::insertInPlace(const SimEventEntry& entry) {
-    // Down from the root over the mapped nodes, without copying them; the leaf must be held as an
-    // image (the root or the leftmost leaf) and have room.
-    int32_t n = root_;
-    const uint8_t* p = nodeBytes(n);
-    while (p && FieldAt(p, rightmost) >= 0) {
-        const int32_t c = FieldAt(p, count);
-        int32_t i = 0;
-        while (i < c && EntryTimeAt(p, i) <= entry.time) ++i;
-        n = i < c ? EntryChildAt(p, i) : FieldAt(p, rightmost);
-        p = nodeBytes(n);
-    }
-    if (!p || (n != root_ && n != leftmost_)) return false;
-    const int32_t c = FieldAt(p, count);
-    if (c < 0 || c >= kEntries) return false;
-    const int image = n == root_ ? 0 : 1;
+inline uint8_t* SimEventTree::heldFirst(int& image, int32_t& c) {
+    if (root_ < 0 || leftmost_ < 0 || !cache_) return nullptr;
+    image = leftmost_ == root_ ? 0 : 1;
     uint8_t* leaf = cache_.get() + (image == 0 ? 0 : kBytes);
-    int32_t position = 0;
-    while (position < c && EntryTimeAt(leaf, position) <= entry.time) ++position;
-    std::memmove(leaf + EntryAt(position + 1), leaf + EntryAt(position), EntryAt(c - position));
-    bytes::store_i32(leaf, count, c + 1);
-    uint8_t* at = leaf + EntryAt(position);
-    bytes::store_i32(at, 0, entry.element);
-    bytes::store_i32(at, 4, entry.record);
-    bytes::store_i32(at, 8, entry.type);
-    bytes::store_i32(at, 12, entry.time);
-    bytes::store_i32(at, 16, entry.stamp);
-    bytes::store_i32(at, 20, entry.child);
-    imageChanged(image, c + 1);
-    return true;
+    c = FieldAt(leaf, count);
+    return c > 0 && c <= kEntries && EntryChildAt(leaf, 0) < 0 ? leaf : nullptr;
+}
+
+inline void SimEventTree::takeHeldFirst(uint8_t* leaf, int image, int32_t c, SimEventEntry& out) {
+    out = {bytes::load_i32(leaf, 0),  bytes::load_i32(leaf, 4),  bytes::load_i32(leaf, 8),
+           bytes::load_i32(leaf, 12), bytes::load_i32(leaf, 16), bytes::load_i32(leaf, 20)};
+    --pending_;
+    ShiftDown(leaf, 0, c - 1);
+    bytes::store_i32(leaf, count, c - 1);
+    imageChanged(image, c - 1);
 }
 
 bool SimEventTree::EarliestTime(int32_t& time) {
-    if (root_ >= 0 && leftmost_ >= 0 && cache_) {
+    int image = 0;
+    int32_t c = 0;
+    if (const uint8_t* leaf = heldFirst(image, c)) {
         // Where TakeEarliest reads it in the held leftmost leaf: its time alone.
-        const uint8_t* leaf = cache_.get() + (leftmost_ == root_ ? 0 : kBytes);
-        const int32_t c = FieldAt(leaf, count);
-        if (c > 0 && c <= kEntries && EntryChildAt(leaf, 0) < 0) {
-            time = EntryTimeAt(leaf, 0);
-            return true;
-        }
+        time = EntryTimeAt(leaf, 0);
+        return true;
     }
     SimEventEntry first;
-    if (TakeEarliest(first, false)) return false;
+    if (takeEarliestLong(first, false)) return false;
     time = first.time;
     return true;
 }
 
-bool SimEventTree::TakeEarliest(SimEventEntry& out, bool remove) {
-    if (root_ >= 0 && leftmost_ >= 0 && cache_) {
-        // The leftmost leaf's first entry, read and taken out in its image; a leaf left short goes
-        // the long way, which rebalances it.
-        const int image = leftmost_ == root_ ? 0 : 1;
-        uint8_t* leaf = cache_.get() + (image == 0 ? 0 : kBytes);
-        const int32_t c = FieldAt(leaf, count);
-        if (c > 0 && c <= kEntries && EntryChildAt(leaf, 0) < 0 && (!remove || leftmost_ == root_ || c - 1 >= kLeast)) {
-            const uint8_t* p = leaf;
-            out = {bytes::load_i32(p, 0),  bytes::load_i32(p, 4),  bytes::load_i32(p, 8),
-                   bytes::load_i32(p, 12), bytes::load_i32(p, 16), bytes::load_i32(p, 20)};
-            if (!remove) return false;
-            --pending_;
-            std::memmove(leaf, leaf + EntryAt(1), EntryAt(c - 1));
-            bytes::store_i32(leaf, count, c - 1);
-            imageChanged(image, c - 1);
-            return false;
+bool SimEventTree::TakeEarliestAt(int32_t time, SimEventEntry& out) {
+    int image = 0;
+    int32_t c = 0;
+    if (uint8_t* leaf = heldFirst(image, c)) {
+        if (EntryTimeAt(leaf, 0) != time) return false;
+        if (leftmost_ == root_ || c - 1 >= kLeast) {
+            takeHeldFirst(leaf, image, c, out);
+            return true;
         }
     }
+    return takeEarliestAtLong(time, out);
+}
+
+bool SimEventTree::takeEarliestAtLong(int32_t time, SimEventEntry& out) {
+    int32_t earliest = 0;
+    if (!EarliestTime(earliest) || earliest != time) return false;
+    return !takeEarliestLong(out, true);
+}
+
+bool SimEventTree::TakeEarliest(SimEventEntry& out, bool remove) {
+    // The leftmost leaf's first entry, read and taken out in its image; a leaf left short goes the
+    // long way, which rebalances it.
+    int image = 0;
+    int32_t c = 0;
+    if (uint8_t* leaf = heldFirst(image, c); leaf && (!remove || leftmost_ == root_ || c - 1 >= kLeast)) {
+        if (!remove) {
+            out = {bytes::load_i32(leaf, 0),  bytes::load_i32(leaf, 4),  bytes::load_i32(leaf, 8),
+                   bytes::load_i32(leaf, 12), bytes::load_i32(leaf, 16), bytes::load_i32(leaf, 20)};
+            return false;
+        }
+        takeHeldFirst(leaf, image, c, out);
+        return false;
+    }
+    return takeEarliestLong(out, remove);
+}
+
+bool SimEventTree::takeEarliestLong(SimEventEntry& out, bool remove) {
     settle();
     SimEventNode node{};
     if (root_ >= 0) {

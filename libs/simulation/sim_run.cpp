@@ -373,9 +373,7 @@ bool CSimRun::MainStep() {
         handleTimed(entry);
         RunDeferredEvents();
         if (records.Faulted() || tree.Failed()) break;
-        int32_t nextTime = 0;
-        if (tree.Pending() < 1 || !tree.EarliestTime(nextTime) || nextTime != entry.time) break;
-        tree.TakeEarliest(entry, true);
+        if (tree.Pending() < 1 || !tree.TakeEarliestAt(entry.time, entry)) break;
     }
     // The title was made before this instant's events: jobs they completed must show too, or the
     // last instant's completions never reach it.

@@ -268,6 +268,53 @@ TEST_F(EventTreeTest, TheEarliestTimeIsTheNextTakenOne) {
     EXPECT_TRUE(messages.texts.empty());
 }
 
+// Taking at a time takes the earliest event only when it is at that time, ties in the order they
+// came in, as TakeEarliest takes them: drained both ways from two levels to one, the events come
+// out alike and the two files hold the same bytes.
+TEST_F(EventTreeTest, TakingAtATimeTakesWhatTakingTheEarliestTakesAndNothingElse) {
+    SimEventTree other;
+    ASSERT_EQ(other.Create(folder.file("CS2TMW00002")), 0);
+    SimEventEntry e, f;
+    EXPECT_FALSE(tree.TakeEarliestAt(5, e));
+    for (int32_t i = 0; i < 20000; ++i) {
+        SimEventEntry in;
+        in.time = 1000 + (i * 37 % 400) * 10;  // fifty events at each of 400 times
+        in.record = i;
+        tree.Insert(in);
+        other.Insert(in);
+    }
+    int32_t taken = 0, lastTime = -1;
+    while (tree.Pending() > 0) {
+        int32_t time = 0;
+        ASSERT_TRUE(tree.EarliestTime(time));
+        ASSERT_GT(time, lastTime);
+        lastTime = time;
+        const int32_t pending = tree.Pending();
+        ASSERT_FALSE(tree.TakeEarliestAt(time + 10, e));
+        ASSERT_FALSE(tree.TakeEarliestAt(time - 10, e));
+        ASSERT_EQ(tree.Pending(), pending);
+        int32_t atTime = 0;
+        while (tree.TakeEarliestAt(time, e)) {
+            ASSERT_FALSE(other.TakeEarliest(f, true));
+            ASSERT_EQ(std::tie(e.time, e.stamp, e.record), std::tie(f.time, f.stamp, f.record)) << taken;
+            ASSERT_EQ(e.time, time);
+            ++atTime;
+            ++taken;
+        }
+        ASSERT_EQ(atTime, 50) << time;
+    }
+    EXPECT_EQ(taken, 20000);
+    EXPECT_EQ(other.Pending(), 0);
+    EXPECT_FALSE(tree.TakeEarliestAt(lastTime, e));
+    ASSERT_EQ(tree.Sync(), 0);
+    ASSERT_EQ(other.Sync(), 0);
+    EXPECT_EQ(tree.File().DataBytes(), other.File().DataBytes());
+    const std::string a = FileBytes(folder.file("CS2TMW00001")), b = FileBytes(folder.file("CS2TMW00002"));
+    EXPECT_EQ(a.substr(0, tree.File().DataBytes()), b.substr(0, other.File().DataBytes()));
+    EXPECT_TRUE(messages.texts.empty());
+    other.CloseAndRemove();
+}
+
 TEST_F(EventTreeTest, AnEmptyTreeWithEventsStillCountedSaysSoOnce) {
     SimEventEntry e;
     EXPECT_TRUE(tree.TakeEarliest(e, true));
