@@ -80,15 +80,16 @@ private:
     // The node's image copied to its place in the file.
     void writeThrough(int32_t n, const uint8_t* image);
     // Insert's common case: the entry goes into a leaf held as an image that has room.
-    bool insertInPlace(const SimEventEntry& entry);
-    // Every other case of Insert and TakeEarliest, apart so that the common cases stay small.
+    inline bool insertInPlace(const SimEventEntry& entry);
+    // Every other case of Insert and TakeEarliest, apart so that the common cases stay small. (The
+    // inline ones here are used and defined in sim_event_tree.cpp alone.)
     [[gnu::noinline]] void insertLong(const SimEventEntry& entry);
     [[gnu::noinline]] bool takeEarliestLong(SimEventEntry& out, bool remove);
     [[gnu::noinline]] bool takeEarliestAtLong(int32_t time, SimEventEntry& out);
     // The held leftmost leaf when its first entry is the earliest event (with its image and count).
-    uint8_t* heldFirst(int& image, int32_t& c);
+    inline uint8_t* heldFirst(int& image, int32_t& c);
     // Takes the held leaf's first entry out in its image.
-    void takeHeldFirst(uint8_t* leaf, int image, int32_t c, SimEventEntry& out);
+    inline void takeHeldFirst(uint8_t* leaf, int image, int32_t c, SimEventEntry& out);
     // The images' changed bytes to their nodes' places in the file: before anything but the two
     // common cases reads or writes a node, and at Sync.
     void settle() {

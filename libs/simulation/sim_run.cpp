@@ -176,7 +176,9 @@ void CSimRun::SetUp(const SimTime& start) {
 CSimElement* CSimRun::elementOf(int32_t id) const { return static_cast<CSimElement*>(ids.ObjectOf(id)); }
 
 void CSimRun::knowClock() {
+#ifndef NDEBUG
     clockKey_ = clock;
+#endif
     clockMoment_ = SimMomentOf(clock);
     clockKnown_ = true;
 }
@@ -358,9 +360,12 @@ bool CSimRun::MainStep() {
     }
     SimEventEntry entry;
     if (tree.TakeEarliest(entry, true)) return true;
-    clock = SimTimeFromSeconds(entry.time);
+    clockMoment_.time = SimTimeFromSeconds(entry.time);
+    clockMoment_.seconds = entry.time;
+    clock = clockMoment_.time;
+#ifndef NDEBUG
     clockKey_ = clock;
-    clockMoment_ = {clock, entry.time};
+#endif
     clockKnown_ = true;
     const float length = bytes::load_f32(settings, ks::runLength);
     if (clock.year > 135 || (length != 0 && SecondsBetween(clock, endTime) > 0)) {

@@ -84,19 +84,26 @@ void CivilFromDays(int64_t days, int64_t& year, int& month, int& day) {
 
 // Every field of the time of seconds since 1970.
 void FieldsOfSeconds(int64_t seconds, SimTime& time) {
-    const int64_t days = FloorDivide(seconds, kSecondsPerDay);
-    // 0 to 86,399 whatever the sign of the seconds: unsigned, its divisions need no sign correction.
-    const uint32_t inDay = static_cast<uint32_t>(seconds - days * kSecondsPerDay);
-    // The date of the last day asked for is kept: a run asks for many times of one day in turn.
+    // The date of the last day asked for is kept, with the second it starts at: a run asks for many
+    // times of one day in turn, which need no division into days.
     static struct {
-        int64_t days = INT64_MIN;
+        bool known = false;
+        int64_t start = 0;
         int32_t year = 0, month = 0, day = 0, weekday = 0, yearDay = 0;
     } lastDay;
-    if (days != lastDay.days) {
+    // 0 to 86,399 whatever the sign of the seconds: unsigned, its divisions need no sign correction.
+    uint32_t inDay = 0;
+    const uint64_t intoLastDay = static_cast<uint64_t>(seconds) - static_cast<uint64_t>(lastDay.start);
+    if (lastDay.known && intoLastDay < static_cast<uint64_t>(kSecondsPerDay)) {
+        inDay = static_cast<uint32_t>(intoLastDay);
+    } else {
+        const int64_t days = FloorDivide(seconds, kSecondsPerDay);
+        inDay = static_cast<uint32_t>(seconds - days * kSecondsPerDay);
         int64_t year = 0;
         int month = 0, day = 0;
         CivilFromDays(days, year, month, day);
-        lastDay.days = days;
+        lastDay.known = true;
+        lastDay.start = days * kSecondsPerDay;
         lastDay.year = static_cast<int32_t>(year - 1900);
         lastDay.month = month - 1;
         lastDay.day = day;

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -154,6 +155,23 @@ TEST(SimTimeNormaliser, SecondsToFields_AsGmtimeAcrossTheChanges) {
             ASSERT_EQ(f.yearDay, tm.tm_yday) << seconds;
             ASSERT_EQ(f.daylight, tm.tm_isdst) << seconds;
         }
+    }
+}
+
+// Seconds asked in turn back and forth across the first and last second of days, before 1970 too:
+// each gets its own day's fields, whichever day was asked before it.
+TEST(SimTimeNormaliser, SecondsToFields_AsGmtimeBackAndForthOverDayEdges) {
+    const int64_t cases[] = {864005, 863999, 864000, 950399, 950400, 907200, 863999, -1, 0, -86400, -86401, -1,
+                             951868799, 951868800, 951782400, 951782399, 4102444800, 4102444799, 0, 86399, 86400};
+    for (const int64_t seconds : cases) {
+        const std::time_t t = static_cast<std::time_t>(seconds);
+        std::tm tm{};
+        ASSERT_NE(gmtime_r(&t, &tm), nullptr);
+        const SimTime f = SimTimeFromSeconds(seconds);
+        EXPECT_EQ(std::tie(f.year, f.month, f.day, f.hour, f.minute, f.second, f.weekday, f.yearDay, f.daylight),
+                  std::tie(tm.tm_year, tm.tm_mon, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_wday, tm.tm_yday,
+                           tm.tm_isdst))
+            << seconds;
     }
 }
 
