@@ -391,7 +391,9 @@ bool CSimRun::MainStep() {
         finish();
         return true;
     }
-    pump();  // the last use of this run's state in the step: the run may be closed in there
+    // The last use of this run's state in the step: the run may be closed in there. A run without a
+    // window (a batch or the benchmark's) has no messages to pass on and no call to make for them.
+    if (view && view->window) pump();
     return false;
 }
 
