@@ -241,7 +241,7 @@ SimEventEntry SimEventTree::split(SimEventNode& node, const SimEventEntry& pendi
     return median;
 }
 
-// In line in Insert: every event of a run goes this way.
+// Every event of a run but the first goes this way.
 inline bool SimEventTree::insertInPlace(const SimEventEntry& entry) {
     // Down from the root over the mapped nodes, without copying them; the leaf must be held as an
     // image (the root or the leftmost leaf) and have room.
