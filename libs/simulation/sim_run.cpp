@@ -1198,11 +1198,13 @@ bool CSimRun::startAttempt(CSimElement* e, SimQueueRecord& visit) {
         if (e->concurrencyLimit > 0 && e->inService >= e->concurrencyLimit) return true;
         // The start rule: a start waits for the next day the rule allows.
         CSimCalendar* c = calendarOf(e);
-        SimTime allowed = clock;
-        if (e->startRuleKind != 0 && c && c->AdvanceToRecurrence(allowed, e->startRuleKind, e->startRulePattern) &&
-            SecondsBetween(allowed, clock) > 0) {
-            InsertEvent(e, allowed, &visit, sim_event::StartAttempt, 0);
-            return true;
+        if (e->startRuleKind != 0 && c) {
+            SimTime allowed = clock;
+            if (c->AdvanceToRecurrence(allowed, e->startRuleKind, e->startRulePattern) &&
+                SecondsBetween(allowed, clock) > 0) {
+                InsertEvent(e, allowed, &visit, sim_event::StartAttempt, 0);
+                return true;
+            }
         }
     }
     changeState(e, visit, 3);  // from 2: stamped with the clock
