@@ -2,6 +2,7 @@
 // packed records and blocks whose layouts are kept byte for byte. Never cast a struct over them.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,22 +11,41 @@
 
 namespace bytes {
 
+// On a little-endian machine a field's bytes are the value's: one unaligned move. Written byte by
+// byte, runs of adjacent stores were merged by the compiler into wide values built by shifts.
+inline constexpr bool kNativeLittleEndian = std::endian::native == std::endian::little;
+
 inline uint8_t load_u8(const void* base, size_t offset) {
     return static_cast<const uint8_t*>(base)[offset];
 }
 inline int8_t load_i8(const void* base, size_t offset) { return static_cast<int8_t>(load_u8(base, offset)); }
 inline uint16_t load_u16(const void* base, size_t offset) {
     const uint8_t* p = static_cast<const uint8_t*>(base) + offset;
+    if constexpr (kNativeLittleEndian) {
+        uint16_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 inline int16_t load_i16(const void* base, size_t offset) { return static_cast<int16_t>(load_u16(base, offset)); }
 inline uint32_t load_u32(const void* base, size_t offset) {
     const uint8_t* p = static_cast<const uint8_t*>(base) + offset;
+    if constexpr (kNativeLittleEndian) {
+        uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
 }
 inline int32_t load_i32(const void* base, size_t offset) { return static_cast<int32_t>(load_u32(base, offset)); }
 inline uint64_t load_u64(const void* base, size_t offset) {
+    if constexpr (kNativeLittleEndian) {
+        uint64_t v;
+        std::memcpy(&v, static_cast<const uint8_t*>(base) + offset, sizeof v);
+        return v;
+    }
     return static_cast<uint64_t>(load_u32(base, offset)) | (static_cast<uint64_t>(load_u32(base, offset + 4)) << 32);
 }
 inline int64_t load_i64(const void* base, size_t offset) { return static_cast<int64_t>(load_u64(base, offset)); }
@@ -46,12 +66,20 @@ inline void store_u8(void* base, size_t offset, uint8_t v) { static_cast<uint8_t
 inline void store_i8(void* base, size_t offset, int8_t v) { store_u8(base, offset, static_cast<uint8_t>(v)); }
 inline void store_u16(void* base, size_t offset, uint16_t v) {
     uint8_t* p = static_cast<uint8_t*>(base) + offset;
+    if constexpr (kNativeLittleEndian) {
+        std::memcpy(p, &v, sizeof v);
+        return;
+    }
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
 }
 inline void store_i16(void* base, size_t offset, int16_t v) { store_u16(base, offset, static_cast<uint16_t>(v)); }
 inline void store_u32(void* base, size_t offset, uint32_t v) {
     uint8_t* p = static_cast<uint8_t*>(base) + offset;
+    if constexpr (kNativeLittleEndian) {
+        std::memcpy(p, &v, sizeof v);
+        return;
+    }
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
     p[2] = static_cast<uint8_t>(v >> 16);
@@ -59,6 +87,10 @@ inline void store_u32(void* base, size_t offset, uint32_t v) {
 }
 inline void store_i32(void* base, size_t offset, int32_t v) { store_u32(base, offset, static_cast<uint32_t>(v)); }
 inline void store_u64(void* base, size_t offset, uint64_t v) {
+    if constexpr (kNativeLittleEndian) {
+        std::memcpy(static_cast<uint8_t*>(base) + offset, &v, sizeof v);
+        return;
+    }
     store_u32(base, offset, static_cast<uint32_t>(v));
     store_u32(base, offset + 4, static_cast<uint32_t>(v >> 32));
 }

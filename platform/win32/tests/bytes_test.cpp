@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -21,6 +23,22 @@ TEST(Bytes, IntegersAreLittleEndianAtAnyOffset) {
     bytes::store_f64(buf, 0, 2.5);
     EXPECT_EQ(bytes::load_f64(buf, 0), 2.5);
     EXPECT_EQ(bytes::load_u8(buf, 7), 0x40);  // top byte of 2.5, over the old 0x34
+}
+
+TEST(Bytes, WideFieldsTakeTheirOwnBytesLowFirst) {
+    uint8_t buf[16];
+    std::fill(std::begin(buf), std::end(buf), uint8_t{0xAA});
+    bytes::store_u64(buf, 3, 0x0102030405060708ull);
+    const uint8_t expected[16] = {0xAA, 0xAA, 0xAA, 8, 7, 6, 5, 4, 3, 2, 1, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
+    EXPECT_TRUE(std::equal(std::begin(buf), std::end(buf), std::begin(expected)));
+    EXPECT_EQ(bytes::load_u32(buf, 5), 0x03040506u);
+    EXPECT_EQ(bytes::load_u16(buf, 9), 0x0102u);
+    bytes::store_u32(buf, 11, 0xC0FFEE11u);
+    EXPECT_EQ(buf[10], 1);
+    EXPECT_EQ(buf[11], 0x11);
+    EXPECT_EQ(buf[14], 0xC0);
+    EXPECT_EQ(buf[15], 0xAA);
+    EXPECT_EQ(bytes::load_u64(buf, 8), 0xAAC0FFEE11010203ull);
 }
 
 TEST(Bytes, TextFieldsTerminateAndPad) {
