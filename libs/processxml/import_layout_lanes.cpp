@@ -460,7 +460,7 @@ inline size_t TrackOccupancy::SlotOf(int32_t track, int32_t step) const {
 }
 
 inline TrackOccupancy::Cell* TrackOccupancy::Find(int32_t track, int32_t step) {
-    if (cells_.empty()) return nullptr;
+    if (taken_ == 0) return nullptr;
     for (size_t slot = SlotOf(track, step);; slot = (slot + 1) & (cells_.size() - 1)) {
         Cell& cell = cells_[slot];
         if (!cell.Taken()) return nullptr;
@@ -479,19 +479,68 @@ void TrackOccupancy::Grow(size_t slots) {
     }
 }
 
-void TrackOccupancy::reserve(size_t cells) {
-    size_t slots = 16;
-    while (4 * cells > 3 * slots) slots *= 2;
-    if (slots > cells_.size()) Grow(slots);
+// A layout's steps are its levels, below twice its nodes and links; its tracks spread about as far.
+// Sixteen slots a cell leave room for every row's doubling and the rows it leaves behind.
+void TrackOccupancy::Reset(size_t cells) {
+    clear();
+    rowLimit_ = std::max<size_t>(1024, 2 * cells + 64);
+    poolLimit_ = std::max<size_t>(size_t{1} << 16, 16 * cells);
 }
 
 void TrackOccupancy::clear() {
-    for (Cell& cell : cells_) cell.next = kFree;
+    rows_.clear();
+    pool_.clear();
+    if (taken_ != 0)
+        for (Cell& cell : cells_) cell.next = kFree;
     taken_ = 0;
 }
 
+inline int32_t* TrackOccupancy::Taken(int32_t track, int32_t step) {
+    if (step >= 0 && static_cast<size_t>(step) < rows_.size() && track >= 0) {
+        const Row& row = rows_[static_cast<size_t>(step)];
+        if (static_cast<uint32_t>(track) < row.capacity) {
+            int32_t* slot = &pool_[row.start + static_cast<uint32_t>(track)];
+            return *slot != kFree ? slot : nullptr;
+        }
+        if (!row.frozen) return nullptr;
+    }
+    Cell* cell = Find(track, step);
+    return cell ? &cell->next : nullptr;
+}
+
+int32_t* TrackOccupancy::RowSlot(int32_t track, int32_t step) {
+    if (step < 0 || track < 0) return nullptr;
+    if (static_cast<size_t>(step) >= rows_.size()) {
+        if (static_cast<size_t>(step) >= rowLimit_) return nullptr;
+        rows_.resize(static_cast<size_t>(step) + 1);
+    }
+    Row& row = rows_[static_cast<size_t>(step)];
+    const auto at = static_cast<uint32_t>(track);
+    if (at < row.capacity) return &pool_[row.start + at];
+    if (row.frozen) return nullptr;
+    // The row grows twice as long or long enough: where it ends the pool, in place; else moved to
+    // the end of the pool, the room it leaves not used again until the next clear.
+    uint32_t capacity = std::max<uint32_t>(8, 2 * row.capacity);
+    while (capacity <= at) capacity *= 2;
+    const bool last = row.capacity != 0 && row.start + row.capacity == pool_.size();
+    const auto start = last ? row.start : static_cast<uint32_t>(pool_.size());
+    if (start + static_cast<size_t>(capacity) > poolLimit_) {
+        row.frozen = true;
+        return nullptr;
+    }
+    pool_.resize(start + static_cast<size_t>(capacity), kFree);
+    if (!last) std::copy(pool_.begin() + row.start, pool_.begin() + row.start + row.capacity, pool_.begin() + start);
+    row.start = start;
+    row.capacity = capacity;
+    return &pool_[start + at];
+}
+
 void TrackOccupancy::Occupy(int32_t track, int32_t step) {
-    if (Find(track, step)) return;
+    if (Taken(track, step)) return;
+    if (int32_t* slot = RowSlot(track, step)) {
+        *slot = track + 1;
+        return;
+    }
     if (4 * (taken_ + 1) > 3 * cells_.size()) Grow(cells_.empty() ? 16 : 2 * cells_.size());
     size_t slot = SlotOf(track, step);
     while (cells_[slot].Taken()) slot = (slot + 1) & (cells_.size() - 1);
@@ -501,12 +550,12 @@ void TrackOccupancy::Occupy(int32_t track, int32_t step) {
 
 int32_t TrackOccupancy::FirstFree(int32_t start, int32_t step) {
     int32_t track = start;
-    for (Cell* cell = Find(track, step); cell; cell = Find(track, step)) track = cell->next;
+    for (int32_t* next = Taken(track, step); next; next = Taken(track, step)) track = *next;
     // Every track passed on the way is taken up to the one found.
     for (int32_t passed = start; passed != track;) {
-        Cell* cell = Find(passed, step);
-        passed = cell->next;
-        cell->next = track;
+        int32_t* next = Taken(passed, step);
+        passed = *next;
+        *next = track;
     }
     return track;
 }
@@ -516,8 +565,7 @@ int32_t FindFreeTrack(LayoutGraph& graph, int32_t start, int32_t step) { return 
 void LayOutLanes(LayoutGraph& graph, int32_t container) {
     AssignLevels(graph, container);
     graph.lanes.clear();
-    graph.occupied.clear();
-    graph.occupied.reserve(graph.nodes.size() + graph.links.size());
+    graph.occupied.Reset(graph.nodes.size() + graph.links.size());
     LaneBuilder builder(graph, container);
     builder.BuildLanes();
     builder.OrderLanes();

@@ -76,16 +76,21 @@ struct LayoutLane {
 };
 
 // The cells taken, by step. Each taken track holds a track past it up to which every track is taken,
-// so that a search along a step passes a taken run at once. One flat table keyed by (track, step):
-// a layout of many cells allocates nothing per cell.
+// so that a search along a step passes a taken run at once. A step's cells lie in a row indexed by
+// track, the rows in one pool: successive tracks of a step share cache lines, and a layout of many
+// cells allocates nothing per cell. Cells a row cannot hold (a negative track or step, a step past
+// the rows, a row refused room once the pool has reached its bound) go to a hash keyed by (track,
+// step), so that the room stays bounded by the cells reserved whatever the cells given.
 class TrackOccupancy {
 public:
     void Occupy(int32_t track, int32_t step);
     // The lowest free track from `start` at the step.
     int32_t FirstFree(int32_t start, int32_t step);
+    // Empties the occupancy, keeping its bounds.
     void clear();
-    // Room for that many cells without growing.
-    void reserve(size_t cells);
+    // Empties the occupancy and bounds its rows and pool by a layout of that many cells. The bounds
+    // change only while it is empty: where a cell lies then stays where it was put.
+    void Reset(size_t cells);
 
 private:
     // A free slot holds kFree in `next`: a taken cell's next track is always a track.
@@ -94,10 +99,23 @@ private:
         int32_t track = 0, step = 0, next = kFree;
         bool Taken() const { return next != kFree; }
     };
+    // Tracks [0, capacity) of the step at pool_[start]; a frozen row never grows, its cells past
+    // the capacity are in the hash.
+    struct Row {
+        uint32_t start = 0, capacity = 0;
+        bool frozen = false;
+    };
+    // The next-track slot of a taken cell; null for a free one.
+    int32_t* Taken(int32_t track, int32_t step);
+    // The row slot of the cell, growing the row; null when the cell goes to the hash.
+    int32_t* RowSlot(int32_t track, int32_t step);
     Cell* Find(int32_t track, int32_t step);
     size_t SlotOf(int32_t track, int32_t step) const;
     void Grow(size_t slots);
 
+    std::vector<Row> rows_;
+    std::vector<int32_t> pool_;
+    size_t rowLimit_ = 1024, poolLimit_ = 1u << 16;
     std::vector<Cell> cells_;  // open addressing, a power of two long, at most three quarters taken
     size_t taken_ = 0;
 };

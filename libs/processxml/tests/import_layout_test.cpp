@@ -355,6 +355,36 @@ TEST_F(LayoutTest, BalanceSides_Table) {
     }
 }
 
+// Cells far off (negative, past the rows a layout of ten cells gets, or so far along a step that
+// its row would outgrow the room) are answered alike with those near: the lowest free track from
+// the start, across taken runs that pass from near cells to far ones.
+TEST_F(LayoutTest, TrackOccupancy_FirstFreeAcrossNearAndFarCells_Table) {
+    struct Taken {
+        int32_t from, to, step;  // tracks [from, to] of the step
+    };
+    struct Ask {
+        int32_t start, step, expected;
+    };
+    const Taken taken[] = {{0, 4, 3},           {6, 6, 3},       {3, 3, 1},         {70000, 70000, 1}, {4, 9, 1},
+                           {100000, 100001, 2}, {0, 1, 5000},    {-3, -2, 0},       {0, 0, -4},        {2147483600, 2147483600, 7},
+                           {5, 5, 1023},        {5, 5, 1024}};
+    const Ask asks[] = {{0, 3, 5},      {2, 3, 5},         {5, 3, 5},    {3, 1, 10},   {70000, 1, 70001}, {0, 1, 0},
+                        {100000, 2, 100002}, {0, 2, 0},    {0, 5000, 2}, {1, 5000, 2}, {-3, 0, -1},        {0, 0, 0},
+                        {0, -4, 1},     {2147483600, 7, 2147483601}, {5, 1023, 6}, {5, 1024, 6}, {4, 1024, 4}};
+    TrackOccupancy occupied;
+    occupied.Reset(10);
+    for (const Taken& t : taken)
+        for (int32_t track = t.from; track <= t.to; ++track) occupied.Occupy(track, t.step);
+    for (const Ask& a : asks) EXPECT_EQ(occupied.FirstFree(a.start, a.step), a.expected) << a.start << " " << a.step;
+    // A taken run passed once is passed again at once, and stays taken.
+    for (const Ask& a : asks) EXPECT_EQ(occupied.FirstFree(a.start, a.step), a.expected) << a.start << " " << a.step;
+    occupied.clear();
+    for (const Ask& a : asks) EXPECT_EQ(occupied.FirstFree(a.start, a.step), a.start) << a.start << " " << a.step;
+    occupied.Occupy(70000, 1);
+    occupied.Occupy(70001, 1);
+    EXPECT_EQ(occupied.FirstFree(70000, 1), 70002);
+}
+
 bool Overlap(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     return I32(a, 0) < I32(b, 8) && I32(b, 0) < I32(a, 8) && I32(a, 4) < I32(b, 12) && I32(b, 4) < I32(a, 12);
 }
