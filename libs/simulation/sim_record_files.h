@@ -97,6 +97,14 @@ public:
         return full ? write(job, number, r.bytes.data(), job_rec::kBytes)
                     : write(job, number, r.bytes.data(), job_rec::kShortBytes);
     }
+    // Sets the kind that came in over input i of the visit, its arrivals brought in first; 0, or 1
+    // (reported as ReadQueue reports it) when its record cannot be read, the image unchanged.
+    int32_t SetArrival(SimQueueRecord& visit, int32_t i, uint8_t kind) {
+        if (HoldArrivals(visit) != 0) return 1;
+        visit.setArrival(i, kind);
+        visit.Touch();
+        return 0;
+    }
     // The kind that came in over input i of the visit: from its image when held there, else from its
     // stored record (0 where that cannot be read, reported as ReadQueue reports it).
     uint8_t ArrivalOf(const SimQueueRecord& visit, int32_t i) {

@@ -854,9 +854,7 @@ void CSimRun::ReceiveJob(CSimElement* element, SimJobRecord& job, int32_t index,
         records.OpenVisit(ids.IdOf(element), job, visit);
         ++element->waiting;
     }
-    if (visit.get(queue_rec::state) != 1 || records.HoldArrivals(visit) != 0) return;
-    visit.setArrival(index, kind);
-    visit.Touch();
+    if (visit.get(queue_rec::state) != 1 || records.SetArrival(visit, index, kind) != 0) return;
     const int32_t joined = joinArrivals(element, visit);
     if (joined == 6 || joined == 7 || joined == 27) {
         if (joined != 6) visit.set(queue_rec::state, static_cast<uint8_t>(joined));
@@ -876,9 +874,7 @@ void CSimRun::finalTaskReceives(CSimElement* element, SimJobRecord& job, int32_t
         if (records.Faulted()) return;
         records.OpenVisit(ids.IdOf(element), job, visit);
     }
-    if (records.HoldArrivals(visit) != 0) return;
-    visit.setArrival(index, kind);
-    visit.Touch();
+    if (records.SetArrival(visit, index, kind) != 0) return;
     const int32_t joined = joinArrivals(element, visit);
     CSimProcess* process = element->owningProcess();
     const bool top = process == SimTopProcess(view);

@@ -26,12 +26,6 @@ bool IsFreeTarget(CSimulationView* view, CSimGoTo* target) {
     return true;
 }
 
-void SetArrival(SimRunRecords& records, SimQueueRecord& visit, int32_t index, uint8_t kind) {
-    if (records.HoldArrivals(visit) != 0) return;
-    visit.setArrival(index, kind);
-    visit.Touch();
-}
-
 }  // namespace
 
 // ---- Decisions ----
@@ -215,7 +209,7 @@ void CSimRun::WithdrawJob(CSimElement* e, SimJobRecord& job, int32_t index) {
         break;
     default: break;
     }
-    SetArrival(records, visit, index, 0);
+    records.SetArrival(visit, index, 0);
     if (visit.get(queue_rec::state) <= 99) {
         visit.set(queue_rec::state, uint8_t{101});
         AddDeferredEvent(e, &visit, sim_event::Withdraw);
@@ -268,7 +262,7 @@ void CSimRun::finalTaskWithdraws(CSimElement* f, SimJobRecord& job, int32_t inde
         visit.set(queue_rec::demandsMade, uint8_t{0});
     }
     if (entered && (state == 6 || state == 7 || state == 27)) moveVisit(f, visit, false);
-    SetArrival(records, visit, index, 0);
+    records.SetArrival(visit, index, 0);
     visit.set(queue_rec::state, uint8_t{1});
     records.WriteQueue(visit, false);
     CSimLink* link = index >= 0 && index < f->IncomingCount() ? f->IncomingLink(index) : nullptr;
@@ -334,7 +328,7 @@ void CSimRun::processReceives(CSimProcess* p, SimJobRecord& job, int32_t index, 
         visit.Touch();
         records.WriteQueue(visit, false);
     }
-    SetArrival(records, visit, index, kind);
+    records.SetArrival(visit, index, kind);
     CSimLink* outer = index >= 0 && index < p->IncomingCount() ? p->IncomingLink(index) : nullptr;
     bool runs = false;
     for (const SimPort& port : p->entryPorts)
@@ -486,7 +480,7 @@ void CSimRun::processWithdraws(CSimProcess* p, SimJobRecord& job, int32_t index)
     if (!processVisit(p, job.get(job_rec::familyRoot), visit)) return;
     const uint8_t a = records.ArrivalOf(visit, index);
     if (a == 0 || a == 9) return;
-    SetArrival(records, visit, index, 9);
+    records.SetArrival(visit, index, 9);
     if (!job.get(job_rec::withdrawalMark)) {
         job.set(job_rec::withdrawalMark, uint8_t{1});
         job.Touch();
@@ -515,7 +509,7 @@ void CSimRun::processWithdrawOnward(CSimProcess* p, SimJobRecord& job) {
     }
     for (int32_t i = 0; i < p->IncomingCount(); ++i) {
         if (records.ArrivalOf(visit, i) != 9) continue;
-        SetArrival(records, visit, i, 0);
+        records.SetArrival(visit, i, 0);
         CSimLink* outer = p->IncomingLink(i);
         for (const SimPort& port : p->entryPorts)
             if (port.outer == outer && port.inner->targetElement())
