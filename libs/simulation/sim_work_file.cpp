@@ -62,16 +62,15 @@ int32_t SimWorkFile::Create(const std::string& path, size_t slotBytes, uint8_t* 
     return 0;
 }
 
-uint8_t* SimWorkFile::growingSlot(int32_t slot, size_t bytes) {
+uint8_t* SimWorkFile::growingSlot(int32_t slot, size_t bytes, bool writtenWhole) {
     if (failed_ || fd_ < 0 || slot < 0) return nullptr;
     const size_t at = static_cast<size_t>(slot) * slotBytes_;
     if (at + slotBytes_ > reservedBytes_ && !reserve(at + slotBytes_)) {
         fail();
         return nullptr;
     }
-    // Written whole, a slot past the bytes in memory needs no zeros first.
     const uint32_t within = static_cast<uint32_t>(slot) - hotFirst_;
-    uint8_t* p = within < hotSlots_ ? slotBytesOf(slot, true) : slotBytesOfBlock(slot, true, bytes == slotBytes_);
+    uint8_t* p = within < hotSlots_ ? slotBytesOf(slot, true) : slotBytesOfBlock(slot, true, writtenWhole);
     if (p && at + bytes > dataBytes_) setDataBytes(at + bytes);
     return p;
 }
@@ -235,15 +234,8 @@ std::string SimWorkFile::FailureText() const {
 }
 
 uint8_t* SimWorkFile::WritableSlot(int32_t slot) {
-    if (failed_ || fd_ < 0 || slot < 0) return nullptr;
-    const size_t at = static_cast<size_t>(slot) * slotBytes_;
-    if (!reserve(at + slotBytes_)) {
-        fail();
-        return nullptr;
-    }
-    uint8_t* p = slotBytesOf(slot, true);
-    if (p && at + slotBytes_ > dataBytes_) setDataBytes(at + slotBytes_);
-    return p;
+    // Its writer may leave bytes as they are: a slot new to memory is zeroed first.
+    return growingSlot(slot, slotBytes_, false);
 }
 
 int32_t SimWorkFile::Sync() {

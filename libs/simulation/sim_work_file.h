@@ -49,7 +49,7 @@ public:
     size_t Write(int32_t slot, const void* in, size_t bytes) {
         if (bytes > slotBytes_) return 0;
         // A slot written before lies in the file's space already.
-        uint8_t* p = wholeInData(slot) ? slotBytesOf(slot, true) : growingSlot(slot, bytes);
+        uint8_t* p = wholeInData(slot) ? slotBytesOf(slot, true) : growingSlot(slot, bytes, bytes == slotBytes_);
         if (!p) return 0;
         sim_bytes::Copy(p, in, bytes);
         ++writes_;
@@ -116,8 +116,9 @@ private:
         wholeSlots_ = static_cast<uint32_t>(end / slotBytes_);
     }
     // The bytes of slot n for a writer of its first `bytes`, the file and its data grown to them;
-    // null on failure (kept).
-    uint8_t* growingSlot(int32_t slot, size_t bytes);
+    // null on failure (kept). `writtenWhole`: the writer fills the whole slot, so a slot just past
+    // the bytes in memory needs no zeros first.
+    uint8_t* growingSlot(int32_t slot, size_t bytes, bool writtenWhole);
     // The bytes of slot n in its block, read in from the file when no block holds it; `changing`
     // marks the block to be written back. Null when the block cannot be read or another written.
     uint8_t* slotBytesOf(int32_t slot, bool changing) const {
