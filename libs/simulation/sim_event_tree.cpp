@@ -39,13 +39,26 @@ void ShiftDown(uint8_t* node, int32_t i, int32_t entries) {
 // Opens a gap of one entry at i (count + 1 entries afterwards).
 void OpenGap(SimEventNode& node, int32_t i) {
     const int32_t n = Field(node, count);
-    std::memmove(node.data() + EntryAt(i + 1), node.data() + EntryAt(i), EntryAt(n - i));
+    ShiftUp(node.data(), i, n - i);
     SetField(node, count, n + 1);
 }
 void CloseGap(SimEventNode& node, int32_t i) {
     const int32_t n = Field(node, count);
-    std::memmove(node.data() + EntryAt(i), node.data() + EntryAt(i + 1), EntryAt(n - i - 1));
+    ShiftDown(node.data(), i, n - i - 1);
     SetField(node, count, n - 1);
+}
+// An entry's six fields at its bytes.
+SimEventEntry EntryFrom(const uint8_t* p) {
+    return {bytes::load_i32(p, 0),  bytes::load_i32(p, 4),  bytes::load_i32(p, 8),
+            bytes::load_i32(p, 12), bytes::load_i32(p, 16), bytes::load_i32(p, 20)};
+}
+void PutEntry(uint8_t* p, const SimEventEntry& e) {
+    bytes::store_i32(p, 0, e.element);
+    bytes::store_i32(p, 4, e.record);
+    bytes::store_i32(p, 8, e.type);
+    bytes::store_i32(p, 12, e.time);
+    bytes::store_i32(p, 16, e.stamp);
+    bytes::store_i32(p, 20, e.child);
 }
 // The position of the child pointer to `child` in the node: an entry index, or count for rightmost.
 int32_t ChildPosition(const SimEventNode& node, int32_t child) {
@@ -62,21 +75,9 @@ void InitNode(SimEventNode& node, int32_t number) {
 }
 }  // namespace
 
-SimEventEntry LoadEventEntry(const SimEventNode& node, int32_t i) {
-    const uint8_t* p = node.data() + EntryAt(i);
-    return {bytes::load_i32(p, 0),  bytes::load_i32(p, 4),  bytes::load_i32(p, 8),
-            bytes::load_i32(p, 12), bytes::load_i32(p, 16), bytes::load_i32(p, 20)};
-}
+SimEventEntry LoadEventEntry(const SimEventNode& node, int32_t i) { return EntryFrom(node.data() + EntryAt(i)); }
 
-void StoreEventEntry(SimEventNode& node, int32_t i, const SimEventEntry& e) {
-    uint8_t* p = node.data() + EntryAt(i);
-    bytes::store_i32(p, 0, e.element);
-    bytes::store_i32(p, 4, e.record);
-    bytes::store_i32(p, 8, e.type);
-    bytes::store_i32(p, 12, e.time);
-    bytes::store_i32(p, 16, e.stamp);
-    bytes::store_i32(p, 20, e.child);
-}
+void StoreEventEntry(SimEventNode& node, int32_t i, const SimEventEntry& e) { PutEntry(node.data() + EntryAt(i), e); }
 
 int32_t EventNodeField(const SimEventNode& node, uint32_t offset) { return Field(node, offset); }
 
@@ -263,13 +264,7 @@ inline bool SimEventTree::insertInPlace(const SimEventEntry& entry) {
     while (position < c && EntryTimeAt(leaf, position) <= entry.time) ++position;
     ShiftUp(leaf, position, c - position);
     bytes::store_i32(leaf, count, c + 1);
-    uint8_t* at = leaf + EntryAt(position);
-    bytes::store_i32(at, 0, entry.element);
-    bytes::store_i32(at, 4, entry.record);
-    bytes::store_i32(at, 8, entry.type);
-    bytes::store_i32(at, 12, entry.time);
-    bytes::store_i32(at, 16, entry.stamp);
-    bytes::store_i32(at, 20, entry.child);
+    PutEntry(leaf + EntryAt(position), entry);
     imageChanged(image, c + 1);
     return true;
 }
@@ -337,8 +332,7 @@ inline uint8_t* SimEventTree::heldFirst(int& image, int32_t& c) {
 }
 
 inline void SimEventTree::takeHeldFirst(uint8_t* leaf, int image, int32_t c, SimEventEntry& out) {
-    out = {bytes::load_i32(leaf, 0),  bytes::load_i32(leaf, 4),  bytes::load_i32(leaf, 8),
-           bytes::load_i32(leaf, 12), bytes::load_i32(leaf, 16), bytes::load_i32(leaf, 20)};
+    out = EntryFrom(leaf);
     --pending_;
     ShiftDown(leaf, 0, c - 1);
     bytes::store_i32(leaf, count, c - 1);
@@ -385,8 +379,7 @@ bool SimEventTree::TakeEarliest(SimEventEntry& out, bool remove) {
     int32_t c = 0;
     if (uint8_t* leaf = heldFirst(image, c); leaf && (!remove || leftmost_ == root_ || c - 1 >= kLeast)) {
         if (!remove) {
-            out = {bytes::load_i32(leaf, 0),  bytes::load_i32(leaf, 4),  bytes::load_i32(leaf, 8),
-                   bytes::load_i32(leaf, 12), bytes::load_i32(leaf, 16), bytes::load_i32(leaf, 20)};
+            out = EntryFrom(leaf);
             return false;
         }
         takeHeldFirst(leaf, image, c, out);
