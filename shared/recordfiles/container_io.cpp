@@ -231,6 +231,16 @@ int WriteTableIntoBytes(const ContainerPlace& place, const TableWriteBack& table
     return 0;
 }
 
+// The container file's bytes whole; false when it cannot be read or is past the largest container.
+// `roomToGrow`: room kept behind them for the tables to grow by a quarter before the bytes move.
+bool ReadContainerBytes(const std::string& path, std::vector<uint8_t>& file, bool roomToGrow) {
+    ContainerReader reader;
+    if (!reader.open(path) || reader.size() > kMaxFileBytes) return false;
+    if (roomToGrow) file.reserve(static_cast<size_t>(reader.size() + reader.size() / 4));
+    file.resize(static_cast<size_t>(reader.size()));
+    return reader.read(0, file.data(), reader.size());
+}
+
 }  // namespace
 
 bool OpenContainerOf(const ContainerPlace& place, ContainerReader& reader) {
@@ -242,13 +252,8 @@ bool OpenContainerOf(const ContainerPlace& place, ContainerReader& reader) {
 int HoldContainerFile(ContainerPlace& place) {
     if (!place.attached()) return 13;
     if (place.held) return 0;
-    ContainerReader reader;
-    if (!reader.open(place.path) || reader.size() > kMaxFileBytes) return 13;
     std::vector<uint8_t> file;
-    // Room for tables to grow by a quarter before the bytes move to a block of their own.
-    file.reserve(static_cast<size_t>(reader.size() + reader.size() / 4));
-    file.resize(static_cast<size_t>(reader.size()));
-    if (!reader.read(0, file.data(), reader.size())) return 13;
+    if (!ReadContainerBytes(place.path, file, true)) return 13;
     place.heldFile = std::move(file);
     place.held = true;
     place.heldChanged = false;
@@ -280,10 +285,8 @@ int WriteTableIntoContainer(ContainerPlace& place, const TableWriteBack& table, 
         }
         place.heldChanged = true;
     } else {
-        ContainerReader reader;
-        if (!reader.open(place.path) || reader.size() > kMaxFileBytes) return 13;
-        std::vector<uint8_t> file(static_cast<size_t>(reader.size()));
-        if (!reader.read(0, file.data(), reader.size())) return 13;
+        std::vector<uint8_t> file;
+        if (!ReadContainerBytes(place.path, file, false)) return 13;
         if (const int status = WriteTableIntoBytes(place, table, file, directory, outcome); status != 0) {
             outcome = WriteBackOutcome{};
             return status;
