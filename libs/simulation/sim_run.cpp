@@ -1300,6 +1300,85 @@ void CSimRun::transfer(CSimLink* link, SimJobRecord& job) {
 
 // ---- Resources ----
 
+// The next event of a visit in service, worked out over its demands in list order as they are
+// seen: the end of the element's period, of a resource's, of a demand's work or of the service.
+struct CSimRun::NextEventPlan {
+    NextEventPlan(CSimRun& r, CSimElement* e)
+        : run(r), element(e), own(r.calendarOf(e)), moment(r.now()), target(e), at(moment.seconds) {}
+
+    void add(const records::RecordView& d) {
+        if (d.get(demand_rec::state) == 'C') return;
+        // The element's period is asked for once a demand is found open: a visit whose demands are
+        // all collected asks nothing.
+        if (!open) {
+            open = true;
+            best = own ? own->SecondsLeftInPeriodAt(moment, at) : 0;
+            if (best <= 0) best = INT64_MAX;
+        }
+        auto* q = static_cast<SimRequirement*>(run.ids.ObjectOf(d.get(demand_rec::requirement)));
+        CSimCalendar* c = run.calendarOf(q);
+        const int32_t remaining = d.get(demand_rec::workRequired) - d.get(demand_rec::workDone);
+        if (remaining < least) {
+            least = remaining;
+            leastRequirement = q;
+        }
+        if (remaining < best && c) {
+            best = remaining;
+            type = sim_event::DemandWorkDone;
+            target = q;
+            atCalendar = c;
+            atRemaining = remaining;
+        }
+        if (c && c != own) {
+            otherCalendar = true;
+            int64_t resourceEnd = moment.seconds;
+            const int32_t left = c->SecondsLeftInPeriodAt(moment, resourceEnd);
+            if (left > 0 && left < best) {
+                best = left;
+                type = sim_event::ResourcePeriodEnded;
+                target = q;
+                at = resourceEnd;
+                atCalendar = nullptr;
+            }
+        }
+    }
+
+    // Schedules the event; false (nothing scheduled) when no demand was open.
+    bool schedule(SimQueueRecord& visit) {
+        if (!open) return false;
+        if (otherCalendar && atCalendar) at = atCalendar->AddWorkingTimeAt(moment, {static_cast<float>(atRemaining), 4});
+        if (!otherCalendar) {
+            if (least > 0) {
+                type = sim_event::DemandWorkDone;
+                target = leastRequirement;
+                at = own ? own->AddWorkingTimeAt(moment, {static_cast<float>(least), 4}) : moment.seconds;
+            } else {
+                type = sim_event::EndOfService;
+                target = element;
+                at = moment.seconds;
+            }
+        }
+        run.InsertEventAt(target, at, &visit, type, 0);
+        return true;
+    }
+
+    CSimRun& run;
+    CSimElement* element;
+    CSimCalendar* own;
+    const SimMoment& moment;
+    int64_t best = 0;
+    int32_t type = sim_event::ElementPeriodEnded;
+    void* target;
+    int64_t at;
+    // A demand's end is found only if it is the event: most visits have one calendar.
+    CSimCalendar* atCalendar = nullptr;
+    int32_t atRemaining = 0;
+    bool otherCalendar = false;
+    bool open = false;
+    int32_t least = INT32_MAX;
+    SimRequirement* leastRequirement = nullptr;
+};
+
 int32_t CSimRun::makeDemands(CSimElement* e, SimQueueRecord& visit) {
     int32_t made = 0;
     for (SimRequirement* q : e->requirements) {
@@ -1372,6 +1451,8 @@ int32_t CSimRun::acquire(CSimElement* e, SimQueueRecord& visit) {
         }
         n = d.get(demand_rec::nextOfVisit);
     }
+    // The service's next event is planned over the demands as they are left here.
+    NextEventPlan plan(*this, e);
     int32_t taken = 0;
     for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
         SimActivityResourceRecord d;
@@ -1381,9 +1462,11 @@ int32_t CSimRun::acquire(CSimElement* e, SimQueueRecord& visit) {
             records.WriteDemand(d, false);
             ++taken;
         }
+        plan.add(d.view());
         n = d.get(demand_rec::nextOfVisit);
     }
-    if (taken > 0) scheduleNext(e, visit);
+    // A demand that could not be written stops the run: no event is planned.
+    if (taken > 0 && !records.Faulted()) plan.schedule(visit);
     return 0;
 }
 
@@ -1444,12 +1527,14 @@ void CSimRun::accrueDemand(SimQueueRecord& visit, SimActivityResourceRecord& d) 
     d.Touch();
 }
 
-void CSimRun::release(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRecord& d) {
+void CSimRun::release(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRecord& d, bool accrued) {
     auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
     if (!q || !q->availability) return;
     SimAvailability* p = q->availability;
     accrueEntry(p);
-    accrueDemand(visit, d);
+    // A demand accrued at this instant has nothing more to accrue: its stamp is the clock, or the
+    // span to it counted nothing and still does.
+    if (!accrued) accrueDemand(visit, d);
     p->inUse -= q->units;
     d.Touch();
     const uint8_t kind = p->resource && p->resource->kind <= 2 ? p->resource->kind : 0;
@@ -1460,78 +1545,28 @@ void CSimRun::release(CSimElement* e, SimQueueRecord& visit, SimActivityResource
 }
 
 bool CSimRun::scheduleNext(CSimElement* e, SimQueueRecord& visit) {
-    CSimCalendar* own = calendarOf(e);
-    const SimMoment& moment = now();
-    // The element's period is asked for once a demand is found open: a visit whose demands are all
-    // collected asks nothing.
-    int64_t best = 0;
-    int32_t type = sim_event::ElementPeriodEnded;
-    void* target = e;
-    int64_t at = moment.seconds;
-    // A demand's end is found only if it is the event: most visits have one calendar.
-    CSimCalendar* atCalendar = nullptr;
-    int32_t atRemaining = 0;
-    bool otherCalendar = false;
-    bool open = false;
-    int32_t least = INT32_MAX;
-    SimRequirement* leastRequirement = nullptr;
+    NextEventPlan plan(*this, e);
     for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
         bool read = false;
         const records::RecordView d = records.PeekDemand(n, read);  // nothing is written in this loop
         if (!read) return false;
         n = d.get(demand_rec::nextOfVisit);
-        if (d.get(demand_rec::state) == 'C') continue;
-        if (!open) {
-            open = true;
-            best = own ? own->SecondsLeftInPeriodAt(moment, at) : 0;
-            if (best <= 0) best = INT64_MAX;
-        }
-        auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
-        CSimCalendar* c = calendarOf(q);
-        const int32_t remaining = d.get(demand_rec::workRequired) - d.get(demand_rec::workDone);
-        if (remaining < least) {
-            least = remaining;
-            leastRequirement = q;
-        }
-        if (remaining < best && c) {
-            best = remaining;
-            type = sim_event::DemandWorkDone;
-            target = q;
-            atCalendar = c;
-            atRemaining = remaining;
-        }
-        if (c && c != own) {
-            otherCalendar = true;
-            int64_t resourceEnd = moment.seconds;
-            const int32_t left = c->SecondsLeftInPeriodAt(moment, resourceEnd);
-            if (left > 0 && left < best) {
-                best = left;
-                type = sim_event::ResourcePeriodEnded;
-                target = q;
-                at = resourceEnd;
-                atCalendar = nullptr;
-            }
-        }
+        plan.add(d);
     }
-    if (!open) return false;
-    if (otherCalendar && atCalendar) at = atCalendar->AddWorkingTimeAt(moment, {static_cast<float>(atRemaining), 4});
-    if (!otherCalendar) {
-        if (least > 0) {
-            type = sim_event::DemandWorkDone;
-            target = leastRequirement;
-            at = own ? own->AddWorkingTimeAt(moment, {static_cast<float>(least), 4}) : moment.seconds;
-        } else {
-            type = sim_event::EndOfService;
-            target = e;
-            at = moment.seconds;
-        }
-    }
-    InsertEventAt(target, at, &visit, type, 0);
-    return true;
+    return plan.schedule(visit);
 }
 
 void CSimRun::demandsWorked(CSimElement* e, SimQueueRecord& visit, int32_t code, SimRequirement* requirement) {
     bool workNeeded = false;
+    // The walk sees every demand as it is left, so it notes them in list order with whether they
+    // are collected (a visit holds few); only past that many are they walked again.
+    constexpr int kNoted = 8;
+    int32_t seen[kNoted];
+    bool collected[kNoted];
+    int noted = 0;
+    bool walkAgain = false;
+    // Work done, the next event is planned over the demands left open as they are seen.
+    NextEventPlan plan(*this, e);
     for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
         SimActivityResourceRecord d;
         if (records.ReadDemand(n, d) != 0) return;
@@ -1541,29 +1576,46 @@ void CSimRun::demandsWorked(CSimElement* e, SimQueueRecord& visit, int32_t code,
             const bool done = d.get(demand_rec::workDone) >= d.get(demand_rec::workRequired);
             if (code == sim_event::DemandWorkDone) {
                 if (done) {
-                    release(e, visit, d);
+                    release(e, visit, d, true);
                     d.set(demand_rec::state, uint8_t{'C'});
                 }
             } else {
-                release(e, visit, d);
+                release(e, visit, d, true);
                 d.set(demand_rec::state, static_cast<uint8_t>(done ? 'C' : 'W'));
                 workNeeded |= !done;
             }
             records.WriteDemand(d, false);
         }
+        const bool done = d.get(demand_rec::state) == 'C';
+        if (noted < kNoted) {
+            seen[noted] = n;
+            collected[noted++] = done;
+        } else {
+            walkAgain = true;
+        }
+        if (!done && code == sim_event::DemandWorkDone) plan.add(d.view());
         n = next;
     }
-    // Collected demands leave the visit.
-    for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
-        bool read = false;
-        const records::RecordView d = records.PeekDemand(n, read);
-        if (!read) return;
-        const int32_t next = d.get(demand_rec::nextOfVisit);
-        if (d.get(demand_rec::state) == 'C') records.DeleteDemand(visit, n);
-        n = next;
+    // Collected demands leave the visit. A record that cannot be reached stops the run: from there
+    // no demand is looked at.
+    if (!walkAgain) {
+        for (int i = 0; i < noted; ++i) {
+            if (records.Faulted()) return;
+            if (collected[i]) records.DeleteDemand(visit, seen[i]);
+        }
+    } else {
+        for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
+            bool read = false;
+            const records::RecordView d = records.PeekDemand(n, read);
+            if (!read) return;
+            const int32_t next = d.get(demand_rec::nextOfVisit);
+            if (d.get(demand_rec::state) == 'C') records.DeleteDemand(visit, n);
+            n = next;
+        }
     }
     if (code == sim_event::DemandWorkDone) {
-        if (!scheduleNext(e, visit)) endService(e, visit);
+        // A record that could not be read or written ends the service as no open demand would.
+        if (records.Faulted() || !plan.schedule(visit)) endService(e, visit);
         return;
     }
     if (!workNeeded) {

@@ -286,11 +286,13 @@ private:
     int32_t acquire(CSimElement* element, SimQueueRecord& visit);
     bool canServe(const records::RecordView& demand);
     bool take(CSimElement* element, SimQueueRecord& visit, SimActivityResourceRecord& demand);
-    void release(CSimElement* element, SimQueueRecord& visit, SimActivityResourceRecord& demand);
+    // `accrued`: the demand was accrued at this instant already.
+    void release(CSimElement* element, SimQueueRecord& visit, SimActivityResourceRecord& demand, bool accrued = false);
     void accrueEntry(SimAvailability* entry);
     void accrueDemand(SimQueueRecord& visit, SimActivityResourceRecord& demand);
     // Plans the next event of a visit in service and schedules it; false when the service is complete.
     bool scheduleNext(CSimElement* element, SimQueueRecord& visit);
+    struct NextEventPlan;
     void demandsWorked(CSimElement* element, SimQueueRecord& visit, int32_t code, SimRequirement* requirement);
     void releaseAll(CSimElement* element, SimQueueRecord& visit, bool completeThem);
     void resourceFreed(SimAvailability* entry);

@@ -455,6 +455,40 @@ TEST_F(SimRunTest, ATwoUnitDemandWaitsWhileALaterOneUnitDemandIsServed) {
     EXPECT_FLOAT_EQ(entry->busyUnitSeconds, 4 * 3600.0f);
 }
 
+// Ten demands of one service, each on a resource of its own for 60, 54, ... 6 minutes: each
+// resource is freed when its own work is done and the service ends with the longest. (A walk over
+// a visit's demands notes the first eight; the rest are found again.)
+TEST_F(SimRunTest, AServiceOfTenDemandsFreesEachResourceWhenItsOwnWorkIsDone) {
+    CSimElement* t = task(10, "Assemble", 1.0f);
+    std::vector<SimAvailability*> fitters;
+    for (int i = 0; i < 10; ++i) {
+        fitters.push_back(resource(("Fitter " + std::to_string(i)).c_str(), 1));
+        SimRequirement* q = require(t, fitters.back(), 1, 0);
+        q->duration = 6.0f * static_cast<float>(10 - i);
+        q->durationUnit = 3;
+    }
+    chain({t});
+    setI32(49, 0);
+    start(At(2026, 12, 14, 9));
+    SimJobRecord job;
+    run_->CreateJobRecord(nullptr, job);
+    run_->EnterTopProcess(job);
+    run_->RunDeferredEvents();
+    EXPECT_EQ(t->inService, 1);
+    EXPECT_EQ(run_->records.demand.count, 10);
+    runToEnd();
+    EXPECT_EQ(t->completed, 1);
+    EXPECT_EQ(t->lastCompletionTime.hour, 10);
+    EXPECT_EQ(t->lastCompletionTime.minute, 0);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(fitters[static_cast<size_t>(i)]->busyUnitSeconds, 360.0f * static_cast<float>(10 - i));
+        EXPECT_FLOAT_EQ(fitters[static_cast<size_t>(i)]->inUse, 0);
+        EXPECT_EQ(fitters[static_cast<size_t>(i)]->demandCount, 0);
+    }
+    EXPECT_EQ(run_->records.demand.count, 0);
+}
+
 // A limit of 0, or an interval of 0, stops an arrival before it makes a job. The limit is read as
 // each arrival comes: an arrival waiting for the morning finds it lowered to 0 overnight.
 TEST_F(SimRunTest, AJobLimitOfZeroOrAnIntervalOfZeroCreatesNoJob) {
