@@ -1168,8 +1168,14 @@ void CSimRun::startVisit(CSimElement* e, SimQueueRecord& visit) {
     }
     switch (visit.get(queue_rec::state)) {
     case 1:
-        changeState(e, visit, 2);
-        startAttempt(e, visit);
+        // Ready now. Where each change is shown it is made on its own; else the attempt makes it,
+        // with the start where nothing holds the visit.
+        if (view && view->animation >= 0) {
+            changeState(e, visit, 2);
+            startAttempt(e, visit);
+        } else {
+            startAttempt(e, visit, true);
+        }
         break;
     case 7: AddDeferredEvent(e, &visit, sim_event::PassOver); break;
     case 27: AddDeferredEvent(e, &visit, sim_event::PassOverFromOutside); break;
@@ -1177,9 +1183,15 @@ void CSimRun::startVisit(CSimElement* e, SimQueueRecord& visit) {
     }
 }
 
-bool CSimRun::startAttempt(CSimElement* e, SimQueueRecord& visit) {
-    if (visit.get(queue_rec::state) != 2) return true;
+bool CSimRun::startAttempt(CSimElement* e, SimQueueRecord& visit, bool arriving) {
+    if (visit.get(queue_rec::state) != (arriving ? 1 : 2)) return true;
+    // An arriving visit that does not start at once is left ready. Nothing before reads what the
+    // change to 2 sets, so it may come after the demands are made.
+    auto leaveReady = [&] {
+        if (arriving) changeState(e, visit, 2);
+    };
     if (elementDuration(e).amount == 0 && e->TypeId() != sim_type::ExternalProcess) {
+        leaveReady();
         changeState(e, visit, 3);
         changeState(e, visit, 0);
         endService(e, visit);
@@ -1191,21 +1203,56 @@ bool CSimRun::startAttempt(CSimElement* e, SimQueueRecord& visit) {
         visit.Touch();
     }
     if (e->TypeId() == sim_type::Task) {
-        if (e->concurrencyLimit > 0 && e->inService >= e->concurrencyLimit) return true;
+        if (e->concurrencyLimit > 0 && e->inService >= e->concurrencyLimit) {
+            leaveReady();
+            return true;
+        }
         // The start rule: a start waits for the next day the rule allows.
         CSimCalendar* c = calendarOf(e);
         if (e->startRuleKind != 0 && c) {
             SimTime allowed = clock;
             if (c->AdvanceToRecurrence(allowed, e->startRuleKind, e->startRulePattern) &&
                 SecondsBetween(allowed, clock) > 0) {
+                leaveReady();
                 InsertEvent(e, allowed, &visit, sim_event::StartAttempt, 0);
                 return true;
             }
         }
     }
-    changeState(e, visit, 3);  // from 2: stamped with the clock
+    if (arriving)
+        readyAndStart(e, visit);
+    else
+        changeState(e, visit, 3);  // from 2: stamped with the clock
     tryService(e, visit);
     return false;
+}
+
+void CSimRun::readyAndStart(CSimElement* e, SimQueueRecord& visit) {
+    auto showInService = [e] {
+        const bool indicator = e->inService > 0;
+        if (indicator != (e->inProgress != 0)) e->inProgress = indicator ? 1 : 0;
+    };
+    // As the change to 2 from 1 makes it.
+    --e->waiting;
+    ++e->ready;
+    if (!e->firstStart) {
+        e->firstStart = 1;
+        e->firstStartTime = clock;
+    }
+    sampleQueue(e, now());
+    showInService();
+    // As the change to 3 from 2 then makes it: the stamp it measures from is the clock (no span),
+    // and the queue was sampled at this instant (no span either), so its new length alone is noted.
+    visit.set(queue_rec::readyTime, visit.get(queue_rec::readyTime) + 0.0f);
+    --e->ready;
+    ++e->inService;
+    const int32_t type = e->TypeId();
+    if (type == sim_type::Task || type == sim_type::ExternalProcess) e->lastQueueLength = e->ready + e->waitingForResources;
+    visit.set(queue_rec::state, uint8_t{3});
+    visit.Touch();  // once for each change
+    visit.Touch();
+    visit.setTime(queue_rec::stamp, clock);
+    showInService();
 }
 
 void CSimRun::tryService(CSimElement* e, SimQueueRecord& visit) {

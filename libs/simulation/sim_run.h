@@ -245,8 +245,12 @@ private:
     void sampleQueue(CSimElement* element) { sampleQueue(element, now()); }
     void sampleQueue(CSimElement* element, const SimMoment& moment);
     void startVisit(CSimElement* element, SimQueueRecord& visit);
-    // A start attempt; true when it reports waiting.
-    bool startAttempt(CSimElement* element, SimQueueRecord& visit);
+    // A start attempt; true when it reports waiting. `arriving`: the visit's inputs came in at this
+    // instant (state 1), and it is made ready here.
+    bool startAttempt(CSimElement* element, SimQueueRecord& visit, bool arriving = false);
+    // changeState to 2 and then to 3 at one instant, without the view shown each: the visit arrived
+    // and starts at once.
+    void readyAndStart(CSimElement* element, SimQueueRecord& visit);
     void tryService(CSimElement* element, SimQueueRecord& visit);
     void endService(CSimElement* element, SimQueueRecord& visit);
     void sendAlong(CSimLink* link, SimJobRecord& job, uint8_t kind);

@@ -57,6 +57,43 @@ TEST_F(SimRunTest, TheDefaultsMakeFiveJobsTenWorkingMinutesApartThenComplete) {
     EXPECT_EQ(run_->tree.Pending(), 0);
 }
 
+// A visit that arrives and can start is made ready and started in one step, unless each change is
+// shown (animation), when they are two: both ways leave the same counts, queue samples and times
+// after every step, and the same job records. Jobs come every ten minutes, to 7.5 minutes' work
+// (each starts at once) and to half an hour's (the first starts at once, the later ones wait).
+TEST_F(SimRunTest, AnArrivalStartedAtOnceLeavesWhatItsTwoChangesLeave) {
+    SimAvailability* clerk = resource("Clerk", 1);
+    CSimElement* t = task(10, "Serve", 1.0f);
+    SimRequirement* q = require(t, clerk, 1, 0.5f);
+    chain({t});
+    auto trace = [&](int32_t animation) {
+        view_->animation = animation;
+        start(At(2026, 12, 14, 9));
+        std::vector<std::vector<double>> steps;
+        do {
+            steps.push_back({double(t->waiting), double(t->ready), double(t->inService), double(t->waitingForResources),
+                             double(t->completed), double(t->inProgress), double(t->queueSamples),
+                             double(t->longestQueue), double(t->lastQueueLength), t->meanQueue, t->meanQueueSeconds,
+                             double(t->lastSampleTime.seconds), double(t->firstStart),
+                             double(NormaliseSimTime(t->firstStartTime)), t->readyTime, t->resourceWaitTime,
+                             t->serviceTime, t->offHoursTime});
+        } while (!run_->MainStep());
+        std::vector<std::vector<uint8_t>> records;
+        for (const SimJobRecord& j : jobs()) records.emplace_back(j.bytes.begin(), j.bytes.end());
+        return std::make_pair(steps, records);
+    };
+    for (float hours : {0.125f, 0.5f}) {
+        SCOPED_TRACE(hours);
+        q->duration = hours;
+        const auto shown = trace(0);
+        const auto hidden = trace(-1);
+        ASSERT_EQ(shown.second.size(), 5u);
+        EXPECT_EQ(hidden.first, shown.first);
+        EXPECT_EQ(hidden.second, shown.second);
+        EXPECT_EQ(t->completed, 5);
+    }
+}
+
 // Connectors drawn after the run was set up are followed as the diagram has them: the run's own
 // copy of each element's connectors stands only while the counts agree.
 TEST_F(SimRunTest, AConnectorDrawnAfterSetUpCarriesTheJobs) {
