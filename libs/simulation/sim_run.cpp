@@ -528,8 +528,8 @@ bool CSimRun::handleTimed(const SimEventEntry& entry) {
         if (records.ReadJob(entry.record, job) != 0) return false;
         // A connector deleted while the job travelled on it names nothing: the job arrives nowhere.
         auto* link = static_cast<CSimLink*>(ids.ObjectOf(entry.element));
-        if (link && link->targetElement())
-            ReceiveJob(link->targetElement(), job, targetIndex(link->targetElement(), link), 6);
+        if (CSimElement* target = link ? link->targetElement() : nullptr)
+            ReceiveJob(target, job, targetIndex(target, link), 6);
         if (job.writeNeeded()) records.WriteJob(job, false);
         return true;
     }
@@ -753,14 +753,15 @@ void CSimRun::EnterTopProcess(SimJobRecord& job) {
     const int32_t completedBefore = jobsCompleted;
     for (int32_t i = 0; i < initial->OutgoingCount(); ++i) {
         CSimLink* link = outgoingLink(initial, i);
-        if (!link || !link->targetElement()) continue;
+        CSimElement* target = link ? link->targetElement() : nullptr;
+        if (!target) continue;
         if (link->lag > 0) {
             CSimCalendar* c = link->lagCalendar ? link->lagCalendar : calendarOf(initial);
             const int32_t seconds = c ? c->DurationToSeconds({link->lag, link->lagUnit}) : 0;
             job.set(job_rec::transferTime, job.get(job_rec::transferTime) + static_cast<float>(seconds));
             job.Touch();
         }
-        ReceiveJob(link->targetElement(), job, targetIndex(link->targetElement(), link), 6);
+        ReceiveJob(target, job, targetIndex(target, link), 6);
     }
     // A job the Initial led straight to the Final is through, its records freed: a token sent for
     // it would open visits nothing ever closes.
@@ -1319,14 +1320,14 @@ void CSimRun::PassJobOn(CSimElement* e, SimJobRecord& job, uint8_t kind) {
 void CSimRun::sendAlong(CSimLink* link, SimJobRecord& job, uint8_t kind) {
     CSimElement* target = link->targetElement();
     if (!target) return;
-    const int32_t index = targetIndex(target, link);
     CSimElement* source = link->sourceElement();
+    // A transfer finds the input it arrives on when it arrives.
     if (kind == 18) {
-        ReceiveJob(target, job, index, 18);
+        ReceiveJob(target, job, targetIndex(target, link), 18);
     } else if (kind != 7 && kind != 27 && source && !IsExpansionNode(source) && source->TypeId() != sim_type::Process) {
         transfer(link, job);
     } else {
-        ReceiveJob(target, job, index, kind);
+        ReceiveJob(target, job, targetIndex(target, link), kind);
     }
 }
 
@@ -1701,8 +1702,10 @@ void CSimRun::resourceFreed(SimAvailability* p) {
     float free = p->capacity - p->inUse;
     if (free <= 0) return;
     for (int32_t n = p->head; n >= 0;) {
-        SimActivityResourceRecord d;
-        if (records.ReadDemand(n, d) != 0) return;
+        // Looked at, not copied: what is needed of it is read before anything else is done.
+        bool read = false;
+        const records::RecordView d = records.PeekDemand(n, read);
+        if (!read) return;
         const int32_t next = d.get(demand_rec::nextAtResource);
         auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
         bool succeeded = false;
