@@ -258,8 +258,10 @@ void CSimRun::AccumulateVisit(const SimQueueRecord& visit, SimJobRecord& job) {
         job.set(job_rec::processingTime, job.get(job_rec::processingTime) + service);
     }
     job.set(job_rec::resourceCost, job.get(job_rec::resourceCost) + cost);
-    for (CSimElement* target : {e, static_cast<CSimElement*>(e ? e->owningProcess() : nullptr)}) {
-        if (!target || (target != e && target == SimTopProcess(view))) continue;
+    CSimElement* owner = e ? e->owningProcess() : nullptr;
+    if (owner == SimTopProcess(view)) owner = nullptr;  // the top process keeps no totals of its own
+    for (CSimElement* target : {e, owner}) {
+        if (!target) continue;
         target->resourceWaitTime += resourceWait;
         target->readyTime += wait;
         target->serviceTime += service;
@@ -765,7 +767,7 @@ void CSimRun::EnterTopProcess(SimJobRecord& job) {
     }
     // A job the Initial led straight to the Final is through, its records freed: a token sent for
     // it would open visits nothing ever closes.
-    if (jobsCompleted != completedBefore) return;
+    if (jobsCompleted != completedBefore || view->goTos.empty()) return;
     startTokens(top, job);
 }
 
@@ -1286,7 +1288,7 @@ void CSimRun::tryService(CSimElement* e, SimQueueRecord& visit) {
 
 void CSimRun::endService(CSimElement* e, SimQueueRecord& visit) {
     if (visit.get(queue_rec::state) != 0) return;
-    if (elementDuration(e).amount != 0) releaseAll(e, visit, true);
+    if (visit.get(queue_rec::firstDemand) >= 0 && elementDuration(e).amount != 0) releaseAll(e, visit, true);
     changeState(e, visit, 6);
     SimJobRecord job{kSimRecordUnread};
     if (records.ReadJob(visit.get(queue_rec::job), job) != 0) return;

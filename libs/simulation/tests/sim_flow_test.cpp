@@ -79,6 +79,11 @@ protected:
         EXPECT_EQ(top.get(job_rec::state), 6);
         EXPECT_EQ(top.time(job_rec::completed).hour, 9 + passes);
         EXPECT_FLOAT_EQ(top.get(job_rec::processingTime), 3600.0f * passes);
+        // Each pass's service counts at its task and at the process element that holds it; the top
+        // process keeps no totals of its own.
+        EXPECT_FLOAT_EQ(s->serviceTime, 3600.0f * passes);
+        EXPECT_FLOAT_EQ(p->serviceTime, 3600.0f * passes);
+        EXPECT_FLOAT_EQ(process_->serviceTime, 0.0f);
         const SimJobRecord& child = all[1];
         EXPECT_EQ(child.get(job_rec::parent), top.get(job_rec::recordNumber));
         EXPECT_EQ(child.get(job_rec::repeatNumber), -1);

@@ -517,6 +517,9 @@ TEST_F(SimRunTest, AServiceOfTenDemandsFreesEachResourceWhenItsOwnWorkIsDone) {
     EXPECT_EQ(t->completed, 1);
     EXPECT_EQ(t->lastCompletionTime.hour, 10);
     EXPECT_EQ(t->lastCompletionTime.minute, 0);
+    // The service counts at the task; the top process keeps no totals of its own.
+    EXPECT_FLOAT_EQ(t->serviceTime, 3600.0f);
+    EXPECT_FLOAT_EQ(process_->serviceTime, 0.0f);
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
         EXPECT_FLOAT_EQ(fitters[static_cast<size_t>(i)]->busyUnitSeconds, 360.0f * static_cast<float>(10 - i));
