@@ -1031,7 +1031,9 @@ SimDuration CSimRun::elementDuration(CSimElement* e) const {
     return {bytes::load_f32(e->record.data(), 263), e->record[267]};
 }
 
-void CSimRun::sampleQueue(CSimElement* e, const SimMoment& moment) {
+// In line in its two callers (a change of state, an arrival started at once): most samples add
+// nothing, and the call cost as much as such a sample.
+[[gnu::always_inline]] inline void CSimRun::sampleQueue(CSimElement* e, const SimMoment& moment) {
     const int32_t type = e->TypeId();
     if (type != sim_type::Task && type != sim_type::ExternalProcess) return;
     const int32_t length = e->ready + e->waitingForResources;

@@ -242,7 +242,7 @@ private:
     bool findVisit(CSimElement* element, int32_t familyRoot, SimQueueRecord& out, bool entered);
     void moveVisit(CSimElement* element, SimQueueRecord& visit, bool toEntered);
     void changeState(CSimElement* element, SimQueueRecord& visit, uint8_t requested);
-    void sampleQueue(CSimElement* element) { sampleQueue(element, now()); }
+    // Defined inline in sim_run.cpp, its one user: a change of state samples at most once.
     void sampleQueue(CSimElement* element, const SimMoment& moment);
     void startVisit(CSimElement* element, SimQueueRecord& visit);
     // A start attempt; true when it reports waiting. `arriving`: the visit's inputs came in at this
