@@ -215,7 +215,7 @@ CSimLink* CSimRun::outgoingLink(CSimElement* e, int32_t i) {
     return e->OutgoingLink(i);
 }
 
-int32_t CSimRun::targetIndex(CSimElement* target, CSimLink* link) {
+[[gnu::always_inline]] inline int32_t CSimRun::targetIndex(CSimElement* target, CSimLink* link) {
     if (link && linksCopied() && link->runTargetIndex >= 0 && target->runIncomingCount == target->IncomingCount() &&
         link->targetElement() == target)
         return link->runTargetIndex;
@@ -316,7 +316,7 @@ void CSimRun::RunDeferredEvents() {
     deferredHead = 0;
 }
 
-void CSimRun::handleDeferred(const SimDeferredEvent& e) {
+[[gnu::always_inline]] inline void CSimRun::handleDeferred(const SimDeferredEvent& e) {
     using namespace sim_event;
     if (records.Faulted()) return;
     if (e.code == ResourceFreed) {
@@ -520,7 +520,7 @@ void CSimRun::pump() {
     }
 }
 
-bool CSimRun::handleTimed(const SimEventEntry& entry) {
+[[gnu::always_inline]] inline bool CSimRun::handleTimed(const SimEventEntry& entry) {
     using namespace sim_event;
     switch (entry.type) {
     case JobArrival: HandleJobArrival(); return true;
@@ -555,7 +555,7 @@ bool CSimRun::handleTimed(const SimEventEntry& entry) {
     }
 }
 
-void CSimRun::handleQueueEvent(CSimElement* element, void* target, int32_t code, SimQueueRecord& visit) {
+[[gnu::always_inline]] inline void CSimRun::handleQueueEvent(CSimElement* element, void* target, int32_t code, SimQueueRecord& visit) {
     using namespace sim_event;
     const uint8_t state = visit.get(queue_rec::state);
     switch (code) {
@@ -774,7 +774,7 @@ void CSimRun::EnterTopProcess(SimJobRecord& job) {
 // The join of a visit's arrivals over the element's incoming connectors; none in gives 6. Unlike a
 // wave's join, passed over from outside (27) never overrides passed over (7): only a job passed over
 // from outside on every input passes the element over from outside.
-int32_t CSimRun::joinArrivals(CSimElement* element, const SimQueueRecord& visit) {
+[[gnu::always_inline]] inline int32_t CSimRun::joinArrivals(CSimElement* element, const SimQueueRecord& visit) {
     const int32_t n = std::min(element->IncomingCount(), JobStateRecord::kInputs);
     if (n <= 0) return 6;
     int32_t result = 0;
@@ -1232,7 +1232,7 @@ bool CSimRun::startAttempt(CSimElement* e, SimQueueRecord& visit, bool arriving)
     return false;
 }
 
-void CSimRun::readyAndStart(CSimElement* e, SimQueueRecord& visit) {
+[[gnu::always_inline]] inline void CSimRun::readyAndStart(CSimElement* e, SimQueueRecord& visit) {
     auto showInService = [e] {
         const bool indicator = e->inService > 0;
         if (indicator != (e->inProgress != 0)) e->inProgress = indicator ? 1 : 0;
@@ -1335,7 +1335,7 @@ void CSimRun::sendAlong(CSimLink* link, SimJobRecord& job, uint8_t kind) {
     }
 }
 
-void CSimRun::transfer(CSimLink* link, SimJobRecord& job) {
+[[gnu::always_inline]] inline void CSimRun::transfer(CSimLink* link, SimJobRecord& job) {
     if (link->lag == 0) {
         AddDeferredEvent(link, nullptr, sim_event::ConnectorArrival, job.get(job_rec::recordNumber));
         return;
@@ -1522,7 +1522,7 @@ int32_t CSimRun::acquire(CSimElement* e, SimQueueRecord& visit) {
     return 0;
 }
 
-void CSimRun::accrueEntry(SimAvailability* p) {
+[[gnu::always_inline]] inline void CSimRun::accrueEntry(SimAvailability* p) {
     CSimCalendar* c = p->resource ? p->resource->calendar : runCalendar;
     if (!c) c = runCalendar;
     const SimMoment& moment = now();
@@ -1533,7 +1533,9 @@ void CSimRun::accrueEntry(SimAvailability* p) {
     p->lastAccrual = moment;
 }
 
-bool CSimRun::take(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRecord& d) {
+void CSimRun::CloseEntryStatistics(SimAvailability* entry) { accrueEntry(entry); }
+
+[[gnu::always_inline]] inline bool CSimRun::take(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRecord& d) {
     auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
     if (!q || !q->availability) return false;
     SimAvailability* p = q->availability;
@@ -1560,7 +1562,7 @@ bool CSimRun::take(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRec
     return true;
 }
 
-void CSimRun::accrueDemand(SimQueueRecord& visit, SimActivityResourceRecord& d) {
+[[gnu::always_inline]] inline void CSimRun::accrueDemand(SimQueueRecord& visit, SimActivityResourceRecord& d) {
     // Work done and cost grow from the demand's own stamp, which moves on with each accrual, so
     // that no span is counted twice.
     auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
@@ -1579,7 +1581,7 @@ void CSimRun::accrueDemand(SimQueueRecord& visit, SimActivityResourceRecord& d) 
     d.Touch();
 }
 
-void CSimRun::release(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRecord& d, bool accrued) {
+[[gnu::always_inline]] inline void CSimRun::release(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRecord& d, bool accrued) {
     auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
     if (!q || !q->availability) return;
     SimAvailability* p = q->availability;
@@ -1594,18 +1596,6 @@ void CSimRun::release(CSimElement* e, SimQueueRecord& visit, SimActivityResource
     if (e->owningProcess()) --e->owningProcess()->heldResources[kind];
     d.setTime(demand_rec::stamp, clock);
     AddDeferredEvent(p, nullptr, sim_event::ResourceFreed);
-}
-
-bool CSimRun::scheduleNext(CSimElement* e, SimQueueRecord& visit) {
-    NextEventPlan plan(*this, e);
-    for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
-        bool read = false;
-        const records::RecordView d = records.PeekDemand(n, read);  // nothing is written in this loop
-        if (!read) return false;
-        n = d.get(demand_rec::nextOfVisit);
-        plan.add(d);
-    }
-    return plan.schedule(visit);
 }
 
 void CSimRun::demandsWorked(CSimElement* e, SimQueueRecord& visit, int32_t code, SimRequirement* requirement) {

@@ -149,7 +149,7 @@ public:
     // What the hand-over of the results asks of a finished run: an availability entry's totals
     // brought up to the clock, a job left open at the end closed with its family's times, and the
     // element of an object id.
-    void CloseEntryStatistics(SimAvailability* entry) { accrueEntry(entry); }
+    void CloseEntryStatistics(SimAvailability* entry);
     void CloseOpenJob(SimJobRecord& job) { rollUp(job, true); }
     CSimElement* ElementOfId(int32_t id) const { return elementOf(id); }
 
@@ -294,8 +294,7 @@ private:
     void release(CSimElement* element, SimQueueRecord& visit, SimActivityResourceRecord& demand, bool accrued = false);
     void accrueEntry(SimAvailability* entry);
     void accrueDemand(SimQueueRecord& visit, SimActivityResourceRecord& demand);
-    // Plans the next event of a visit in service and schedules it; false when the service is complete.
-    bool scheduleNext(CSimElement* element, SimQueueRecord& visit);
+    // The next event of a visit in service, planned over its demands as they are seen.
     struct NextEventPlan;
     void demandsWorked(CSimElement* element, SimQueueRecord& visit, int32_t code, SimRequirement* requirement);
     void releaseAll(CSimElement* element, SimQueueRecord& visit, bool completeThem);
