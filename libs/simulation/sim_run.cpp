@@ -1260,7 +1260,7 @@ bool CSimRun::startAttempt(CSimElement* e, SimQueueRecord& visit, bool arriving)
     showInService();
 }
 
-void CSimRun::tryService(CSimElement* e, SimQueueRecord& visit) {
+[[gnu::always_inline]] inline void CSimRun::tryService(CSimElement* e, SimQueueRecord& visit) {
     CSimCalendar* c = calendarOf(e);
     if (c && !c->EveryMomentWorks()) {  // else the next working moment is the clock
         SimTime next;
@@ -1288,7 +1288,7 @@ void CSimRun::tryService(CSimElement* e, SimQueueRecord& visit) {
     changeState(e, visit, 0);
 }
 
-void CSimRun::endService(CSimElement* e, SimQueueRecord& visit) {
+[[gnu::always_inline]] inline void CSimRun::endService(CSimElement* e, SimQueueRecord& visit) {
     if (visit.get(queue_rec::state) != 0) return;
     if (visit.get(queue_rec::firstDemand) >= 0 && elementDuration(e).amount != 0) releaseAll(e, visit, true);
     changeState(e, visit, 6);
