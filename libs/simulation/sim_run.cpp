@@ -870,7 +870,7 @@ void CSimRun::ReceiveJob(CSimElement* element, SimJobRecord& job, int32_t index,
     if (visit.writeNeeded()) records.WriteQueue(visit, false);
 }
 
-void CSimRun::finalTaskReceives(CSimElement* element, SimJobRecord& job, int32_t index, uint8_t kind) {
+[[gnu::always_inline]] inline void CSimRun::finalTaskReceives(CSimElement* element, SimJobRecord& job, int32_t index, uint8_t kind) {
     SimQueueRecord visit{kSimRecordUnread};
     if (!findVisit(element, job.get(job_rec::familyRoot), visit, false) &&
         !findVisit(element, job.get(job_rec::familyRoot), visit, true)) {
@@ -1431,7 +1431,7 @@ struct CSimRun::NextEventPlan {
     SimRequirement* leastRequirement = nullptr;
 };
 
-int32_t CSimRun::makeDemands(CSimElement* e, SimQueueRecord& visit) {
+[[gnu::always_inline]] inline int32_t CSimRun::makeDemands(CSimElement* e, SimQueueRecord& visit) {
     int32_t made = 0;
     for (SimRequirement* q : e->requirements) {
         SimDemandWork work;
@@ -1691,7 +1691,7 @@ void CSimRun::releaseAll(CSimElement* e, SimQueueRecord& visit, bool) {
     }
 }
 
-void CSimRun::resourceFreed(SimAvailability* p) {
+[[gnu::always_inline]] inline void CSimRun::resourceFreed(SimAvailability* p) {
     if (!p) return;
     float free = p->capacity - p->inUse;
     if (free <= 0) return;
