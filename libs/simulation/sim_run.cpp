@@ -215,7 +215,8 @@ CSimLink* CSimRun::outgoingLink(CSimElement* e, int32_t i) {
     return e->OutgoingLink(i);
 }
 
-[[gnu::always_inline]] inline int32_t CSimRun::targetIndex(CSimElement* target, CSimLink* link) {
+[[gnu::always_inline]] inline
+int32_t CSimRun::targetIndex(CSimElement* target, CSimLink* link) {
     if (link && linksCopied() && link->runTargetIndex >= 0 && target->runIncomingCount == target->IncomingCount() &&
         link->targetElement() == target)
         return link->runTargetIndex;
@@ -316,7 +317,8 @@ void CSimRun::RunDeferredEvents() {
     deferredHead = 0;
 }
 
-[[gnu::always_inline]] inline void CSimRun::handleDeferred(const SimDeferredEvent& e) {
+[[gnu::always_inline]] inline
+void CSimRun::handleDeferred(const SimDeferredEvent& e) {
     using namespace sim_event;
     if (records.Faulted()) return;
     if (e.code == ResourceFreed) {
@@ -520,7 +522,8 @@ void CSimRun::pump() {
     }
 }
 
-[[gnu::always_inline]] inline bool CSimRun::handleTimed(const SimEventEntry& entry) {
+[[gnu::always_inline]] inline
+bool CSimRun::handleTimed(const SimEventEntry& entry) {
     using namespace sim_event;
     switch (entry.type) {
     case JobArrival: HandleJobArrival(); return true;
@@ -555,7 +558,8 @@ void CSimRun::pump() {
     }
 }
 
-[[gnu::always_inline]] inline void CSimRun::handleQueueEvent(CSimElement* element, void* target, int32_t code, SimQueueRecord& visit) {
+[[gnu::always_inline]] inline
+void CSimRun::handleQueueEvent(CSimElement* element, void* target, int32_t code, SimQueueRecord& visit) {
     using namespace sim_event;
     const uint8_t state = visit.get(queue_rec::state);
     switch (code) {
@@ -774,7 +778,8 @@ void CSimRun::EnterTopProcess(SimJobRecord& job) {
 // The join of a visit's arrivals over the element's incoming connectors; none in gives 6. Unlike a
 // wave's join, passed over from outside (27) never overrides passed over (7): only a job passed over
 // from outside on every input passes the element over from outside.
-[[gnu::always_inline]] inline int32_t CSimRun::joinArrivals(CSimElement* element, const SimQueueRecord& visit) {
+[[gnu::always_inline]] inline
+int32_t CSimRun::joinArrivals(CSimElement* element, const SimQueueRecord& visit) {
     const int32_t n = std::min(element->IncomingCount(), JobStateRecord::kInputs);
     if (n <= 0) return 6;
     int32_t result = 0;
@@ -870,7 +875,8 @@ void CSimRun::ReceiveJob(CSimElement* element, SimJobRecord& job, int32_t index,
     if (visit.writeNeeded()) records.WriteQueue(visit, false);
 }
 
-[[gnu::always_inline]] inline void CSimRun::finalTaskReceives(CSimElement* element, SimJobRecord& job, int32_t index, uint8_t kind) {
+[[gnu::always_inline]] inline
+void CSimRun::finalTaskReceives(CSimElement* element, SimJobRecord& job, int32_t index, uint8_t kind) {
     SimQueueRecord visit{kSimRecordUnread};
     if (!findVisit(element, job.get(job_rec::familyRoot), visit, false) &&
         !findVisit(element, job.get(job_rec::familyRoot), visit, true)) {
@@ -1033,7 +1039,8 @@ SimDuration CSimRun::elementDuration(CSimElement* e) const {
 
 // In line in its two callers (a change of state, an arrival started at once): most samples add
 // nothing, and the call cost as much as such a sample.
-[[gnu::always_inline]] inline void CSimRun::sampleQueue(CSimElement* e, const SimMoment& moment) {
+[[gnu::always_inline]] inline
+void CSimRun::sampleQueue(CSimElement* e, const SimMoment& moment) {
     const int32_t type = e->TypeId();
     if (type != sim_type::Task && type != sim_type::ExternalProcess) return;
     const int32_t length = e->ready + e->waitingForResources;
@@ -1232,7 +1239,8 @@ bool CSimRun::startAttempt(CSimElement* e, SimQueueRecord& visit, bool arriving)
     return false;
 }
 
-[[gnu::always_inline]] inline void CSimRun::readyAndStart(CSimElement* e, SimQueueRecord& visit) {
+[[gnu::always_inline]] inline
+void CSimRun::readyAndStart(CSimElement* e, SimQueueRecord& visit) {
     auto showInService = [e] {
         const bool indicator = e->inService > 0;
         if (indicator != (e->inProgress != 0)) e->inProgress = indicator ? 1 : 0;
@@ -1252,7 +1260,8 @@ bool CSimRun::startAttempt(CSimElement* e, SimQueueRecord& visit, bool arriving)
     --e->ready;
     ++e->inService;
     const int32_t type = e->TypeId();
-    if (type == sim_type::Task || type == sim_type::ExternalProcess) e->lastQueueLength = e->ready + e->waitingForResources;
+    if (type == sim_type::Task || type == sim_type::ExternalProcess)
+        e->lastQueueLength = e->ready + e->waitingForResources;
     visit.set(queue_rec::state, uint8_t{3});
     visit.Touch();  // once for each change
     visit.Touch();
@@ -1260,7 +1269,8 @@ bool CSimRun::startAttempt(CSimElement* e, SimQueueRecord& visit, bool arriving)
     showInService();
 }
 
-[[gnu::always_inline]] inline void CSimRun::tryService(CSimElement* e, SimQueueRecord& visit) {
+[[gnu::always_inline]] inline
+void CSimRun::tryService(CSimElement* e, SimQueueRecord& visit) {
     CSimCalendar* c = calendarOf(e);
     if (c && !c->EveryMomentWorks()) {  // else the next working moment is the clock
         SimTime next;
@@ -1288,7 +1298,8 @@ bool CSimRun::startAttempt(CSimElement* e, SimQueueRecord& visit, bool arriving)
     changeState(e, visit, 0);
 }
 
-[[gnu::always_inline]] inline void CSimRun::endService(CSimElement* e, SimQueueRecord& visit) {
+[[gnu::always_inline]] inline
+void CSimRun::endService(CSimElement* e, SimQueueRecord& visit) {
     if (visit.get(queue_rec::state) != 0) return;
     if (visit.get(queue_rec::firstDemand) >= 0 && elementDuration(e).amount != 0) releaseAll(e, visit, true);
     changeState(e, visit, 6);
@@ -1335,7 +1346,8 @@ void CSimRun::sendAlong(CSimLink* link, SimJobRecord& job, uint8_t kind) {
     }
 }
 
-[[gnu::always_inline]] inline void CSimRun::transfer(CSimLink* link, SimJobRecord& job) {
+[[gnu::always_inline]] inline
+void CSimRun::transfer(CSimLink* link, SimJobRecord& job) {
     if (link->lag == 0) {
         AddDeferredEvent(link, nullptr, sim_event::ConnectorArrival, job.get(job_rec::recordNumber));
         return;
@@ -1431,7 +1443,8 @@ struct CSimRun::NextEventPlan {
     SimRequirement* leastRequirement = nullptr;
 };
 
-[[gnu::always_inline]] inline int32_t CSimRun::makeDemands(CSimElement* e, SimQueueRecord& visit) {
+[[gnu::always_inline]] inline
+int32_t CSimRun::makeDemands(CSimElement* e, SimQueueRecord& visit) {
     int32_t made = 0;
     for (SimRequirement* q : e->requirements) {
         SimDemandWork work;
@@ -1522,7 +1535,8 @@ int32_t CSimRun::acquire(CSimElement* e, SimQueueRecord& visit) {
     return 0;
 }
 
-[[gnu::always_inline]] inline void CSimRun::accrueEntry(SimAvailability* p) {
+[[gnu::always_inline]] inline
+void CSimRun::accrueEntry(SimAvailability* p) {
     CSimCalendar* c = p->resource ? p->resource->calendar : runCalendar;
     if (!c) c = runCalendar;
     const SimMoment& moment = now();
@@ -1535,7 +1549,8 @@ int32_t CSimRun::acquire(CSimElement* e, SimQueueRecord& visit) {
 
 void CSimRun::CloseEntryStatistics(SimAvailability* entry) { accrueEntry(entry); }
 
-[[gnu::always_inline]] inline bool CSimRun::take(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRecord& d) {
+[[gnu::always_inline]] inline
+bool CSimRun::take(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRecord& d) {
     auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
     if (!q || !q->availability) return false;
     SimAvailability* p = q->availability;
@@ -1562,7 +1577,8 @@ void CSimRun::CloseEntryStatistics(SimAvailability* entry) { accrueEntry(entry);
     return true;
 }
 
-[[gnu::always_inline]] inline void CSimRun::accrueDemand(SimQueueRecord& visit, SimActivityResourceRecord& d) {
+[[gnu::always_inline]] inline
+void CSimRun::accrueDemand(SimQueueRecord& visit, SimActivityResourceRecord& d) {
     // Work done and cost grow from the demand's own stamp, which moves on with each accrual, so
     // that no span is counted twice.
     auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
@@ -1581,7 +1597,8 @@ void CSimRun::CloseEntryStatistics(SimAvailability* entry) { accrueEntry(entry);
     d.Touch();
 }
 
-[[gnu::always_inline]] inline void CSimRun::release(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRecord& d, bool accrued) {
+[[gnu::always_inline]] inline
+void CSimRun::release(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRecord& d, bool accrued) {
     auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
     if (!q || !q->availability) return;
     SimAvailability* p = q->availability;
@@ -1691,7 +1708,8 @@ void CSimRun::releaseAll(CSimElement* e, SimQueueRecord& visit, bool) {
     }
 }
 
-[[gnu::always_inline]] inline void CSimRun::resourceFreed(SimAvailability* p) {
+[[gnu::always_inline]] inline
+void CSimRun::resourceFreed(SimAvailability* p) {
     if (!p) return;
     float free = p->capacity - p->inUse;
     if (free <= 0) return;

@@ -242,7 +242,9 @@ private:
     bool findVisit(CSimElement* element, int32_t familyRoot, SimQueueRecord& out, bool entered);
     void moveVisit(CSimElement* element, SimQueueRecord& visit, bool toEntered);
     void changeState(CSimElement* element, SimQueueRecord& visit, uint8_t requested);
-    // Defined inline in sim_run.cpp, its one user: a change of state samples at most once.
+    // Defined in line in sim_run.cpp and used there alone, as are the join, an input's index, an
+    // event's dispatch, a service's try and end, a resource's taking, release and accruals, and
+    // the steps reached from one place (see there).
     void sampleQueue(CSimElement* element, const SimMoment& moment);
     void startVisit(CSimElement* element, SimQueueRecord& visit);
     // A start attempt; true when it reports waiting. `arriving`: the visit's inputs came in at this
