@@ -29,6 +29,22 @@ namespace {
 namespace ks = sim_settings;
 
 int64_t Seconds(SimTime t) { return NormaliseSimTime(t); }
+
+// A visit of the element had all its inputs and is ready: the counters the change to 2 moves.
+inline void CountReady(CSimElement* e, const SimTime& clock) {
+    --e->waiting;
+    ++e->ready;
+    if (!e->firstStart) {
+        e->firstStart = 1;
+        e->firstStartTime = clock;
+    }
+}
+
+// The element's in-service indicator follows whether any visit is in service.
+inline void ShowInService(CSimElement* e) {
+    const bool indicator = e->inService > 0;
+    if (indicator != (e->inProgress != 0)) e->inProgress = indicator ? 1 : 0;
+}
 }  // namespace
 
 CSimProcess* SimTopProcess(CSimulationView* view) {
@@ -1089,12 +1105,7 @@ void CSimRun::changeState(CSimElement* e, SimQueueRecord& visit, uint8_t request
         break;
     case 2:
         if (from != 1) return;
-        --e->waiting;
-        ++e->ready;
-        if (!e->firstStart) {
-            e->firstStart = 1;
-            e->firstStartTime = clock;
-        }
+        CountReady(e, clock);
         sample = true;
         break;
     case 3:
@@ -1164,8 +1175,7 @@ void CSimRun::changeState(CSimElement* e, SimQueueRecord& visit, uint8_t request
     visit.Touch();
     if (!keepStamp) visit.setTime(queue_rec::stamp, clock);
     if (sample) sampleQueue(e, moment);
-    const bool indicator = e->inService > 0;
-    if (indicator != (e->inProgress != 0)) e->inProgress = indicator ? 1 : 0;
+    ShowInService(e);
     if (view && view->animation >= 0) e->RefreshElement(2);
 }
 
@@ -1241,19 +1251,10 @@ bool CSimRun::startAttempt(CSimElement* e, SimQueueRecord& visit, bool arriving)
 
 [[gnu::always_inline]] inline
 void CSimRun::readyAndStart(CSimElement* e, SimQueueRecord& visit) {
-    auto showInService = [e] {
-        const bool indicator = e->inService > 0;
-        if (indicator != (e->inProgress != 0)) e->inProgress = indicator ? 1 : 0;
-    };
     // As the change to 2 from 1 makes it.
-    --e->waiting;
-    ++e->ready;
-    if (!e->firstStart) {
-        e->firstStart = 1;
-        e->firstStartTime = clock;
-    }
+    CountReady(e, clock);
     sampleQueue(e, now());
-    showInService();
+    ShowInService(e);
     // As the change to 3 from 2 then makes it: the stamp it measures from is the clock (no span),
     // and the queue was sampled at this instant (no span either), so its new length alone is noted.
     visit.set(queue_rec::readyTime, visit.get(queue_rec::readyTime) + 0.0f);
@@ -1266,7 +1267,7 @@ void CSimRun::readyAndStart(CSimElement* e, SimQueueRecord& visit) {
     visit.Touch();  // once for each change
     visit.Touch();
     visit.setTime(queue_rec::stamp, clock);
-    showInService();
+    ShowInService(e);
 }
 
 [[gnu::always_inline]] inline
