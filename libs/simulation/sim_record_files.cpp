@@ -56,6 +56,10 @@ void SimRunRecords::CloseAndRemove() {
 void SimRunRecords::fault(const char* text, const char* caption) {
     if (faulted_) return;
     faulted_ = true;
+    // From here every record operation fails quietly: the files answer no slot.
+    job.file.Refuse();
+    queue.file.Refuse();
+    demand.file.Refuse();
     owners_.RecordFault(text, caption);
 }
 
@@ -187,7 +191,7 @@ void SimRunRecords::AddDemand(SimQueueRecord& visit, int32_t requirementId, cons
 void SimRunRecords::DeleteDemand(SimQueueRecord& visit, int32_t number) {
     // Only the demand's links and requirement are needed: read from its stored record, not copied. It
     // fails as ReadDemand does.
-    const uint8_t* stored = faulted_ ? nullptr : demand.file.Slot(number);
+    const uint8_t* stored = demand.file.Slot(number);
     if (!stored) {
         slotFailed(demand, "Read_AR_Rec Failed", "Read_AR_Rec");
         return;

@@ -119,7 +119,7 @@ public:
     // The stored demand for a reader that only looks at it, without a copy; null (reported as
     // ReadDemand reports it) where it cannot be read. Valid until a record is added.
     records::RecordView PeekDemand(int32_t number, bool& ok) {
-        const uint8_t* stored = faulted_ ? nullptr : demand.file.Slot(number);
+        const uint8_t* stored = demand.file.Slot(number);
         ok = stored != nullptr;
         if (!ok) slotFailed(demand, "Read_AR_Rec Failed", "Read_AR_Rec");
         return records::RecordView(stored, stored ? demand_rec::kBytes : 0);
@@ -192,7 +192,7 @@ private:
     }
     // A visit's stored bytes; null (reported as ReadQueue reports it) where they cannot be read.
     const uint8_t* storedVisit(int32_t number) {
-        const uint8_t* stored = faulted_ ? nullptr : queue.file.Slot(number);
+        const uint8_t* stored = queue.file.Slot(number);
         if (!stored) slotFailed(queue, "Read_Q_Rec Failed", "Read_Q_Rec");
         return stored;
     }
@@ -209,7 +209,7 @@ private:
     [[gnu::cold]] int32_t newNumberFailed(SimRecordFileBook& book);
     int32_t read(SimRecordFileBook& book, int32_t number, uint8_t* out, size_t bytes, const char* text,
                  const char* caption) {
-        if (!faulted_ && book.file.Read(number, out, bytes) == 0) return 0;
+        if (book.file.Read(number, out, bytes) == 0) return 0;
         return slotFailed(book, text, caption);
     }
     size_t write(SimRecordFileBook& book, int32_t number, const uint8_t* in, size_t bytes) {
@@ -228,7 +228,7 @@ private:
     // In the header: an event sets a dozen links.
     int32_t setLink(SimRecordFileBook& book, int32_t number, records::Int32Field field, int32_t value,
                     uint32_t writeNeededOffset, const char* text, const char* caption) {
-        uint8_t* slot = faulted_ ? nullptr : book.file.StoredSlot(number);
+        uint8_t* slot = book.file.StoredSlot(number);
         if (!slot) return slotFailed(book, text, caption);
         bytes::store_i32(slot, field.offset, value);
         slot[writeNeededOffset] = 0;
@@ -238,7 +238,7 @@ private:
     int32_t setTwoLinks(SimRecordFileBook& book, int32_t number, records::Int32Field first, int32_t firstValue,
                         records::Int32Field second, int32_t secondValue, uint32_t writeNeededOffset,
                         const char* text, const char* caption) {
-        uint8_t* slot = faulted_ ? nullptr : book.file.StoredSlot(number);
+        uint8_t* slot = book.file.StoredSlot(number);
         if (!slot) return slotFailed(book, text, caption);
         bytes::store_i32(slot, first.offset, firstValue);
         bytes::store_i32(slot, second.offset, secondValue);
@@ -269,7 +269,7 @@ private:
     // since the image was read (through another image of the job, or in place) is lost. In the header:
     // every visit opened and every job's visits deleted take them.
     void takeStoredLinks(SimJobRecord& j) {
-        const uint8_t* stored = faulted_ ? nullptr : job.file.Slot(j.get(job_rec::recordNumber));
+        const uint8_t* stored = job.file.Slot(j.get(job_rec::recordNumber));
         if (!stored) {
             slotFailed(job, "Read_J_Rec Failed", "Read_J_Rec");
             return;

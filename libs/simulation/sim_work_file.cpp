@@ -30,6 +30,7 @@ int32_t SimWorkFile::Create(const std::string& path, size_t slotBytes, uint8_t* 
     reservedBytes_ = 0;
     writes_ = 0;
     failed_ = false;
+    refused_ = false;
     error_ = 0;
     // Never through a link planted at the name: the platform refuses one.
     fd_ = CreateFileDescriptor(path.c_str(), NewFileAccess::OwnerOnly);
@@ -63,24 +64,24 @@ int32_t SimWorkFile::Create(const std::string& path, size_t slotBytes, uint8_t* 
 }
 
 uint8_t* SimWorkFile::growingSlot(int32_t slot, size_t bytes, bool writtenWhole) {
-    if (failed_ || fd_ < 0 || slot < 0) return nullptr;
+    if (failed_ || refused_ || fd_ < 0 || slot < 0) return nullptr;
     const size_t at = static_cast<size_t>(slot) * slotBytes_;
     if (at + slotBytes_ > reservedBytes_ && !reserve(at + slotBytes_)) {
         fail();
         return nullptr;
     }
-    const uint32_t within = static_cast<uint32_t>(slot) - hotFirst_;
-    uint8_t* p = within < hotSlots_ ? slotBytesOf(slot, true) : slotBytesOfBlock(slot, true, writtenWhole);
+    uint8_t* p = hotSlot(slot, true);
+    if (!p) p = slotBytesOfBlock(slot, true, writtenWhole);
     if (p && at + bytes > dataBytes_) setDataBytes(at + bytes);
     return p;
 }
 
 uint8_t* SimWorkFile::slotBytesOfBlock(int32_t slot, bool changing, bool writtenWhole) const {
-    if (failed_) return nullptr;
+    if (failed_ || refused_) return nullptr;
     // The slot just past those in memory of the hot block, where nothing lies beyond them (a file
     // written in order): it joins them without the division that finds its block.
     const uint32_t next = static_cast<uint32_t>(slot) - hotFirst_;
-    if (next == hotSlots_ && next != 0 && next < blockSlots32_) {
+    if (next == hotInMemory_ && next != 0 && next < blockSlots32_) {
         Block& b = *hotBlock_;
         const size_t from = static_cast<size_t>(next) * slotBytes_;
         if (b.valid == from) {
@@ -90,7 +91,8 @@ uint8_t* SimWorkFile::slotBytesOfBlock(int32_t slot, bool changing, bool written
             } else {
                 zeroUpTo(b, from + slotBytes_);
             }
-            hotSlots_ = next + 1;
+            hotInMemory_ = next + 1;
+            clampHot();
             return b.bytes + from;
         }
     }

@@ -35,22 +35,28 @@ public:
     // Reads `bytes` (at most one slot) of slot n; 0, or 1 when the slot lies beyond the data written
     // so far or the file failed.
     int32_t Read(int32_t slot, void* out, size_t bytes) const {
-        if (!wholeInData(slot)) {
-            if (failed_ || fd_ < 0 || slot < 0) return 1;
-            if (static_cast<size_t>(slot) * slotBytes_ + bytes > dataBytes_) return 1;
-        }
         if (bytes > slotBytes_) return 1;
-        const uint8_t* p = slotBytesOf(slot, false);
-        if (!p) return 1;
+        const uint8_t* p = hotSlot(slot, false);
+        if (!p) [[unlikely]] {
+            if (!wholeInData(slot)) {
+                if (failed_ || fd_ < 0 || slot < 0) return 1;
+                if (static_cast<size_t>(slot) * slotBytes_ + bytes > dataBytes_) return 1;
+            }
+            p = slotBytesOfBlock(slot, false);
+            if (!p) return 1;
+        }
         sim_bytes::Copy(out, p, bytes);
         return 0;
     }
     // Writes the first `bytes` of slot n, growing the file; the bytes written (0 on failure).
     size_t Write(int32_t slot, const void* in, size_t bytes) {
         if (bytes > slotBytes_) return 0;
-        // A slot written before lies in the file's space already.
-        uint8_t* p = wholeInData(slot) ? slotBytesOf(slot, true) : growingSlot(slot, bytes, bytes == slotBytes_);
-        if (!p) return 0;
+        uint8_t* p = hotSlot(slot, true);
+        if (!p) [[unlikely]] {
+            // A slot written before lies in the file's space already.
+            p = wholeInData(slot) ? slotBytesOfBlock(slot, true) : growingSlot(slot, bytes, bytes == slotBytes_);
+            if (!p) return 0;
+        }
         sim_bytes::Copy(p, in, bytes);
         ++writes_;
         return bytes;
@@ -68,10 +74,18 @@ public:
     }
     // The bytes of slot n for a reader that copies only part of it; null where Read fails. Valid
     // while no other block of the file takes the place of its block (seven further blocks at least).
-    const uint8_t* Slot(int32_t slot) const { return wholeInData(slot) ? slotBytesOf(slot, false) : nullptr; }
+    const uint8_t* Slot(int32_t slot) const {
+        if (const uint8_t* p = hotSlot(slot, false)) [[likely]]
+            return p;
+        return wholeInData(slot) ? slotBytesOfBlock(slot, false) : nullptr;
+    }
     // The bytes of a whole slot already written, for a writer that changes a few of them; null
     // where reading the whole slot fails.
-    uint8_t* StoredSlot(int32_t slot) { return wholeInData(slot) ? slotBytesOf(slot, true) : nullptr; }
+    uint8_t* StoredSlot(int32_t slot) {
+        if (uint8_t* p = hotSlot(slot, true)) [[likely]]
+            return p;
+        return wholeInData(slot) ? slotBytesOfBlock(slot, true) : nullptr;
+    }
     // The bytes of slot n for a writer, the file grown to hold the whole slot; null when the file
     // failed or cannot grow (the failure is kept).
     uint8_t* WritableSlot(int32_t slot);
@@ -79,6 +93,12 @@ public:
     int32_t Sync();
     // Closes the file and removes it; nothing when it is not open.
     void CloseAndRemove();
+    // Answers no slot from now on, its bytes as they are (the file's owner stopped on a failure
+    // elsewhere): every read and write fails, until the file is made again.
+    void Refuse() {
+        refused_ = true;
+        forgetHot();
+    }
 
     bool IsOpen() const { return fd_ >= 0; }
     // The open file's descriptor, for a reader that keeps it (-1 when closed); current after Sync.
@@ -114,33 +134,45 @@ private:
     void setDataBytes(size_t end) {
         dataBytes_ = end;
         wholeSlots_ = static_cast<uint32_t>(end / slotBytes_);
+        clampHot();
     }
     // The bytes of slot n for a writer of its first `bytes`, the file and its data grown to them;
     // null on failure (kept). `writtenWhole`: the writer fills the whole slot, so a slot just past
     // the bytes in memory needs no zeros first.
     uint8_t* growingSlot(int32_t slot, size_t bytes, bool writtenWhole);
-    // The bytes of slot n in its block, read in from the file when no block holds it; `changing`
-    // marks the block to be written back. Null when the block cannot be read or another written.
-    uint8_t* slotBytesOf(int32_t slot, bool changing) const {
-        // Most records an event reads and writes lie in the block last used, among its slots already
-        // in memory: those are found by a subtraction, without the division that finds a block.
+    // Slot n where it lies whole within the data among the hot block's slots in memory; `changing`
+    // marks the block to be written back. Null elsewhere. Most records an event reads and writes lie
+    // there: they are found by a subtraction and one comparison, without the division that finds a
+    // block, and without a look at the data's end or the file's state (a closed, failed or refused
+    // file has no hot slots).
+    uint8_t* hotSlot(int32_t slot, bool changing) const {
         const uint32_t within = static_cast<uint32_t>(slot) - hotFirst_;
-        if (within < hotSlots_) {
-            hotBlock_->changed |= changing;
-            return hotBlock_->bytes + static_cast<size_t>(within) * slotBytes_;
-        }
-        return slotBytesOfBlock(slot, changing);
+        if (within >= hotSlots_) return nullptr;
+        hotBlock_->changed |= changing;
+        return hotBytes_ + static_cast<size_t>(within) * slotBytes_;
     }
-    // `writtenWhole`: the caller writes the whole slot at once, and a slot just past the bytes in
-    // memory is not zeroed first.
+    // The bytes of slot n in its block, read in from the file when no block holds it; `changing`
+    // marks the block to be written back. Null when the block cannot be read or another written, or
+    // the file refuses. `writtenWhole`: the caller writes the whole slot at once, and a slot just past
+    // the bytes in memory is not zeroed first.
     uint8_t* slotBytesOfBlock(int32_t slot, bool changing, bool writtenWhole = false) const;
-    // The block last used as the one slotBytesOf looks in first, with its whole slots in memory.
+    // The block last used as the one hotSlot looks in, with its whole slots in memory from `firstSlot`.
     void makeHot(Block& b, uint32_t firstSlot, uint32_t slotsInMemory) const {
         hotBlock_ = &b;
+        hotBytes_ = b.bytes;
         hotFirst_ = firstSlot;
-        hotSlots_ = slotsInMemory;
+        hotInMemory_ = slotsInMemory;
+        clampHot();
     }
-    void forgetHot() const { hotSlots_ = 0; }
+    // The hot slots are those in memory that lie whole within the data.
+    void clampHot() const {
+        const uint32_t inData = wholeSlots_ > hotFirst_ ? wholeSlots_ - hotFirst_ : 0;
+        hotSlots_ = hotInMemory_ < inData ? hotInMemory_ : inData;
+    }
+    void forgetHot() const {
+        hotSlots_ = 0;
+        hotInMemory_ = 0;
+    }
     // Zeros the block's bytes from its valid end up to `end`: what was not written there (the rest
     // of a slot written short, slots skipped over) reads as zeros, as in the file.
     static void zeroUpTo(Block& b, size_t end) {
@@ -174,9 +206,12 @@ private:
     mutable Block blocks_[kBlocks];
     mutable int last_ = 0;
     mutable Block* hotBlock_ = nullptr;
-    mutable uint32_t hotFirst_ = 0;  // the first slot of the hot block
-    mutable uint32_t hotSlots_ = 0;  // how many of its slots from there are in memory (0: none hot)
+    mutable uint8_t* hotBytes_ = nullptr;  // its bytes
+    mutable uint32_t hotFirst_ = 0;     // the first slot of the hot block
+    mutable uint32_t hotInMemory_ = 0;  // how many of its slots from there are in memory
+    mutable uint32_t hotSlots_ = 0;     // how many of those lie whole within the data (0: none hot)
     mutable uint64_t uses_ = 0;
     mutable bool failed_ = false;
+    bool refused_ = false;
     mutable int error_ = 0;  // errno of the failure
 };

@@ -794,6 +794,43 @@ TEST_F(RecordFilesTest, AFailedReadOrWriteIsReportedOnce) {
     EXPECT_TRUE(run.Faulted());
 }
 
+// Once one operation failed, every later one fails quietly, whichever file it reaches: no record is
+// read, looked at or changed, and the files keep the bytes they had.
+TEST_F(RecordFilesTest, AfterAFailureNoRecordIsReadOrChanged) {
+    SimJobRecord job;
+    run.CreateJob(1, nullptr, now, job);
+    SimQueueRecord visit;
+    run.OpenVisit(1, job, visit);
+    SimActivityResourceRecord demand;
+    run.AddDemand(visit, 2, now, demand);
+    const std::string before = Disk("JOB") + Disk("QUS") + Disk("ARS");
+    SimJobRecord missing;
+    EXPECT_EQ(run.ReadJob(7, missing), 1);
+    ASSERT_TRUE(run.Faulted());
+    SimJobRecord jobBack{kSimRecordUnread};
+    SimQueueRecord visitBack{kSimRecordUnread};
+    SimActivityResourceRecord demandBack{kSimRecordUnread};
+    EXPECT_EQ(run.ReadJob(0, jobBack), 1);
+    EXPECT_EQ(run.ReadQueue(0, visitBack), 1);
+    visitBack.set(queue_rec::recordNumber, 0);
+    EXPECT_EQ(run.HoldArrivals(visitBack), 1);
+    EXPECT_EQ(run.ReadDemand(0, demandBack), 1);
+    bool ok = true;
+    EXPECT_EQ(run.PeekDemand(0, ok).data(), nullptr);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(run.SetJobLink(0, job_rec::nextSibling, 5), 1);
+    EXPECT_EQ(run.SetQueueLink(0, queue_rec::nextOfJob, 5), 1);
+    EXPECT_EQ(run.SetDemandLink(0, demand_rec::nextOfVisit, 5), 1);
+    EXPECT_EQ(run.WriteJob(job, true), 0u);
+    EXPECT_EQ(run.WriteQueue(visit, false), 0u);
+    EXPECT_EQ(run.WriteDemand(demand, true), 1);
+    run.DeleteDemand(visit, 0);
+    run.DeleteJobVisits(job, false);
+    EXPECT_EQ(Disk("JOB") + Disk("QUS") + Disk("ARS"), before);
+    ASSERT_EQ(owners.faults.size(), 1u);
+    EXPECT_EQ(owners.faults[0], "Read_J_Rec Failed|Read_J_Rec");
+}
+
 TEST_F(RecordFilesTest, AFullDiskStopsTheRunWithOneMessage) {
     FileSizeLimit limit(size_t{1} << 20);
     ASSERT_TRUE(limit.active());
