@@ -14,7 +14,8 @@ int32_t SimRunIds::lookUp(const void* object) {
     auto found = ids_.find(object);
     if (found != ids_.end()) return found->second;
     objects_.push_back(const_cast<void*>(object));
-    const int32_t id = static_cast<int32_t>(objects_.size());
+    count_ = static_cast<uint32_t>(objects_.size());
+    const int32_t id = static_cast<int32_t>(count_);
     ids_.emplace(object, id);
     return id;
 }

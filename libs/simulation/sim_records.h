@@ -187,11 +187,15 @@ public:
         next_ = (next_ + 1) % kRecent;
         return id;
     }
+    // Every event asks for its element and requirements by id: one comparison with the count kept
+    // beside the table (an id of 0 or below wraps past it).
     void* ObjectOf(int32_t id) const {
-        return id > 0 && static_cast<size_t>(id) <= objects_.size() ? objects_[static_cast<size_t>(id) - 1] : nullptr;
+        const uint32_t at = static_cast<uint32_t>(id) - 1;
+        return at < count_ ? objects_[at] : nullptr;
     }
     void Clear() {
         objects_.clear();
+        count_ = 0;
         ids_.clear();
         forgetRecent();
     }
@@ -209,6 +213,7 @@ private:
         next_ = 0;
     }
     std::vector<void*> objects_;
+    uint32_t count_ = 0;  // objects_.size()
     std::unordered_map<const void*, int32_t> ids_;
     const void* recent_[kRecent] = {};
     int32_t recentIds_[kRecent] = {};

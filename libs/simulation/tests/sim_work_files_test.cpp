@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -762,6 +763,28 @@ TEST_F(RecordFilesTest, ARecordWrittenShortAtTheEndReadsZerosInTheRestOfItsSlot)
     }
     EXPECT_EQ(back.bytes[100], 0xA2);
     EXPECT_EQ(static_cast<uint8_t>(disk[3 * 155 + 100]), 0xA3);
+}
+
+// The run's id table answers the objects it was given by their ids and nothing for any other id:
+// none, negative, past the table, forgotten, or once the table is cleared.
+TEST(SimRunIdsTest, OnlyTheIdsGivenOutNameTheirObjects) {
+    int objects[3] = {};
+    SimRunIds ids;
+    EXPECT_EQ(ids.IdOf(&objects[0]), 1);
+    EXPECT_EQ(ids.IdOf(&objects[1]), 2);
+    EXPECT_EQ(ids.IdOf(&objects[2]), 3);
+    EXPECT_EQ(ids.IdOf(&objects[1]), 2);
+    ids.Forget(&objects[1]);
+    const struct {
+        int32_t id;
+        const void* object;
+    } cases[] = {{1, &objects[0]}, {2, nullptr},     {3, &objects[2]}, {4, nullptr},
+                 {0, nullptr},     {-1, nullptr},    {INT32_MIN, nullptr}, {INT32_MAX, nullptr}};
+    for (const auto& c : cases) EXPECT_EQ(ids.ObjectOf(c.id), c.object) << c.id;
+    ids.Clear();
+    for (int32_t id : {1, 3}) EXPECT_EQ(ids.ObjectOf(id), nullptr) << id;
+    EXPECT_EQ(ids.IdOf(&objects[2]), 1);
+    EXPECT_EQ(ids.ObjectOf(1), &objects[2]);
 }
 
 // A work file that cannot be made says why, at the path it was to have.
