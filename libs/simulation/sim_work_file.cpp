@@ -71,31 +71,15 @@ uint8_t* SimWorkFile::growingSlot(int32_t slot, size_t bytes, bool writtenWhole)
         return nullptr;
     }
     uint8_t* p = hotSlot(slot, true);
+    if (!p) p = joinHot(slot, true, writtenWhole);
     if (!p) p = slotBytesOfBlock(slot, true, writtenWhole);
-    if (p && at + bytes > dataBytes_) setDataBytes(at + bytes);
+    if (p && at + bytes > dataBytes_) setDataEnd(static_cast<uint32_t>(slot), bytes);
     return p;
 }
 
 uint8_t* SimWorkFile::slotBytesOfBlock(int32_t slot, bool changing, bool writtenWhole) const {
     if (failed_ || refused_) return nullptr;
-    // The slot just past those in memory of the hot block, where nothing lies beyond them (a file
-    // written in order): it joins them without the division that finds its block.
-    const uint32_t next = static_cast<uint32_t>(slot) - hotFirst_;
-    if (next == hotInMemory_ && next != 0 && next < blockSlots32_) {
-        Block& b = *hotBlock_;
-        const size_t from = static_cast<size_t>(next) * slotBytes_;
-        if (b.valid == from) {
-            b.changed |= changing;
-            if (writtenWhole) {
-                b.valid = from + slotBytes_;
-            } else {
-                zeroUpTo(b, from + slotBytes_);
-            }
-            hotInMemory_ = next + 1;
-            clampHot();
-            return b.bytes + from;
-        }
-    }
+    if (uint8_t* p = joinHot(slot, changing, writtenWhole)) return p;
     // Slot numbers and block sizes fit 32 bits, whose division is the quicker one.
     const uint32_t index = static_cast<uint32_t>(slot) / blockSlots32_;
     const uint32_t within = static_cast<uint32_t>(slot) - index * blockSlots32_;

@@ -130,10 +130,11 @@ private:
     // data's length (none while the file is closed; a negative n is past any count). A failed file
     // answers no slot: its hot block is forgotten and no block is fetched.
     bool wholeInData(int32_t slot) const { return static_cast<uint32_t>(slot) < wholeSlots_; }
-    // The data's end moved to `end` bytes.
-    void setDataBytes(size_t end) {
-        dataBytes_ = end;
-        wholeSlots_ = static_cast<uint32_t>(end / slotBytes_);
+    // The data's end moved to the end of the first `bytes` (at most a slot) of slot n: the slots
+    // lying whole within it are counted without a division (every job written at the end moves it).
+    void setDataEnd(uint32_t slot, size_t bytes) {
+        dataBytes_ = static_cast<size_t>(slot) * slotBytes_ + bytes;
+        wholeSlots_ = slot + (bytes == slotBytes_ ? 1u : 0u);
         clampHot();
     }
     // The bytes of slot n for a writer of its first `bytes`, the file and its data grown to them;
@@ -156,6 +157,25 @@ private:
     // the file refuses. `writtenWhole`: the caller writes the whole slot at once, and a slot just past
     // the bytes in memory is not zeroed first.
     uint8_t* slotBytesOfBlock(int32_t slot, bool changing, bool writtenWhole = false) const;
+    // The slot just past those in memory of the hot block, where nothing lies beyond them (a file
+    // written in order): it joins them without the division that finds its block, zeroed first
+    // unless `writtenWhole`. Null for any other slot.
+    uint8_t* joinHot(int32_t slot, bool changing, bool writtenWhole) const {
+        const uint32_t next = static_cast<uint32_t>(slot) - hotFirst_;
+        if (next != hotInMemory_ || next == 0 || next >= blockSlots32_) return nullptr;
+        Block& b = *hotBlock_;
+        const size_t from = static_cast<size_t>(next) * slotBytes_;
+        if (b.valid != from) return nullptr;
+        b.changed |= changing;
+        if (writtenWhole) {
+            b.valid = from + slotBytes_;
+        } else {
+            zeroUpTo(b, from + slotBytes_);
+        }
+        hotInMemory_ = next + 1;
+        clampHot();
+        return b.bytes + from;
+    }
     // The block last used as the one hotSlot looks in, with its whole slots in memory from `firstSlot`.
     void makeHot(Block& b, uint32_t firstSlot, uint32_t slotsInMemory) const {
         hotBlock_ = &b;
