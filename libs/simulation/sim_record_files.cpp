@@ -123,18 +123,12 @@ void SimRunRecords::CreateJob(int32_t serial, SimJobRecord* parent, const SimTim
 }
 
 void SimRunRecords::OpenVisit(int32_t elementId, SimJobRecord& j, SimQueueRecord& out) {
-    out.Clear();
     const int32_t number = NewQueueNumber();
-    out.set(queue_rec::element, elementId);
-    out.set(queue_rec::job, j.get(job_rec::recordNumber));
-    out.set(queue_rec::familyRoot, j.get(job_rec::familyRoot));
-    out.set(queue_rec::recordNumber, number);
-    out.set(queue_rec::state, uint8_t{1});
-    ClearLinks(out.bytes.data(), queue_rec::nextAtElement.offset, 6);
+    int32_t previousAtElement = -1, previousOfJob = -1;
     SimVisitLists lists = owners_.VisitListsOf(elementId);
     if (*lists.arrivalTail >= 0) {
         SetQueueLink(*lists.arrivalTail, queue_rec::nextAtElement, number);
-        out.set(queue_rec::previousAtElement, *lists.arrivalTail);
+        previousAtElement = *lists.arrivalTail;
     } else {
         *lists.arrivalHead = number;
     }
@@ -143,14 +137,38 @@ void SimRunRecords::OpenVisit(int32_t elementId, SimJobRecord& j, SimQueueRecord
     const int32_t lastVisit = j.get(job_rec::lastVisit);
     if (lastVisit >= 0) {
         SetQueueLink(lastVisit, queue_rec::nextOfJob, number);
-        out.set(queue_rec::previousOfJob, lastVisit);
+        previousOfJob = lastVisit;
     } else {
         j.set(job_rec::firstVisit, number);
     }
     j.set(job_rec::lastVisit, number);
     j.Touch();
     WriteJob(j, true);
-    WriteQueue(out, true);
+    // The new visit is all zero but for its ids, its state (1) and its links. It is put together in
+    // its image and in its slot alike, instead of copying the image into the slot: the copy would
+    // read back the fields just stored in the image, which the processor cannot forward to it.
+    const int32_t jobNumber = j.get(job_rec::recordNumber);
+    const int32_t familyRoot = j.get(job_rec::familyRoot);
+    const auto opened = [&](uint8_t* r) {
+        sim_bytes::Zero(r, queue_rec::kBytes);
+        bytes::store_i32(r, queue_rec::element.offset, elementId);
+        bytes::store_i32(r, queue_rec::job.offset, jobNumber);
+        bytes::store_i32(r, queue_rec::familyRoot.offset, familyRoot);
+        bytes::store_i32(r, queue_rec::recordNumber.offset, number);
+        r[queue_rec::state.offset] = 1;
+        ClearLinks(r, queue_rec::nextAtElement.offset, 6);
+        bytes::store_i32(r, queue_rec::previousAtElement.offset, previousAtElement);
+        bytes::store_i32(r, queue_rec::previousOfJob.offset, previousOfJob);
+    };
+    opened(out.bytes.data());
+    out.arrivalState = SimQueueRecord::Arrivals::Changed;
+    uint8_t* slot = faulted_ ? nullptr : queue.file.WholeSlotToWrite(number);
+    if (slot) {
+        opened(slot);
+        out.arrivalState = SimQueueRecord::Arrivals::Held;
+    } else if (!faulted_) {
+        writeFailed(queue);
+    }
     ++queue.count;
 }
 

@@ -51,16 +51,14 @@ public:
     // Writes the first `bytes` of slot n, growing the file; the bytes written (0 on failure).
     size_t Write(int32_t slot, const void* in, size_t bytes) {
         if (bytes > slotBytes_) return 0;
-        uint8_t* p = hotSlot(slot, true);
-        if (!p) [[unlikely]] {
-            // A slot written before lies in the file's space already.
-            p = wholeInData(slot) ? slotBytesOfBlock(slot, true) : growingSlot(slot, bytes, bytes == slotBytes_);
-            if (!p) return 0;
-        }
+        uint8_t* p = slotToWrite(slot, bytes);
+        if (!p) return 0;
         sim_bytes::Copy(p, in, bytes);
-        ++writes_;
         return bytes;
     }
+    // The bytes of slot n for a writer that fills the whole slot itself (counted as a record
+    // written), the file grown to hold it; null on failure, as Write fails.
+    uint8_t* WholeSlotToWrite(int32_t slot) { return slotToWrite(slot, slotBytes_); }
     // Writes the first `bytes` of slot n but for those in [gapFrom, gapTo), which the stored slot
     // keeps; the bytes asked for (0 on failure, or where the slot was never written whole).
     size_t WriteAround(int32_t slot, const void* in, size_t bytes, size_t gapFrom, size_t gapTo) {
@@ -130,6 +128,18 @@ private:
     // data's length (none while the file is closed; a negative n is past any count). A failed file
     // answers no slot: its hot block is forgotten and no block is fetched.
     bool wholeInData(int32_t slot) const { return static_cast<uint32_t>(slot) < wholeSlots_; }
+    // The bytes of slot n for a writer of its first `bytes` (at most a slot), counted as a record
+    // written; null on failure.
+    uint8_t* slotToWrite(int32_t slot, size_t bytes) {
+        uint8_t* p = hotSlot(slot, true);
+        if (!p) [[unlikely]] {
+            // A slot written before lies in the file's space already.
+            p = wholeInData(slot) ? slotBytesOfBlock(slot, true) : growingSlot(slot, bytes, bytes == slotBytes_);
+            if (!p) return nullptr;
+        }
+        ++writes_;
+        return p;
+    }
     // The data's end moved to the end of the first `bytes` (at most a slot) of slot n: the slots
     // lying whole within it are counted without a division (every job written at the end moves it).
     void setDataEnd(uint32_t slot, size_t bytes) {

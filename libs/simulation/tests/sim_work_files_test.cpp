@@ -854,14 +854,30 @@ TEST_F(RecordFilesTest, AfterAFailureNoRecordIsReadOrChanged) {
     EXPECT_EQ(owners.faults[0], "Read_J_Rec Failed|Read_J_Rec");
 }
 
+// Jobs created, or visits opened, past what the disk holds: one message, the full disk of that file.
 TEST_F(RecordFilesTest, AFullDiskStopsTheRunWithOneMessage) {
-    FileSizeLimit limit(size_t{1} << 20);
-    ASSERT_TRUE(limit.active());
-    SimJobRecord job;
-    run.CreateJob(1, nullptr, now, job);
-    for (int32_t i = 2; i < 20000; ++i) run.CreateJob(i, nullptr, now, job);
-    EXPECT_TRUE(run.Faulted());
-    EXPECT_EQ(owners.faults.size(), 1u);
+    for (const char* file : {"JOB", "QUS"}) {
+        TempFolder files;
+        Owners told;
+        SimRunRecords records{told};
+        ASSERT_EQ(records.Create(files.file("JOB"), files.file("QUS"), files.file("ARS")), 0);
+        SimJobRecord job;
+        records.CreateJob(1, nullptr, now, job);
+        {
+            FileSizeLimit limit(size_t{1} << 20);
+            ASSERT_TRUE(limit.active());
+            SimQueueRecord visit;
+            for (int32_t i = 2; i < 20000; ++i) {
+                if (std::string(file) == "JOB") records.CreateJob(i, nullptr, now, job);
+                else records.OpenVisit(1, job, visit);
+            }
+        }
+        EXPECT_TRUE(records.Faulted()) << file;
+        ASSERT_EQ(told.faults.size(), 1u) << file;
+        EXPECT_EQ(told.faults[0], "The simulation stopped: its work file \"" + files.file(file) +
+                                      "\" cannot grow: the disk is full.|Simulation")
+            << file;
+    }
 }
 
 // The disk fills after the files grew: the first block that then has to go to a file makes way for
