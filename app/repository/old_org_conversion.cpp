@@ -203,7 +203,8 @@ int32_t ConvertOldCurrencies(const std::string& orgPath) {
     const int32_t n = found->count;
     const int32_t oldSize = found->recordSize;
     const int64_t oldBytes = RecordSpaceBytes(n, oldSize);
-    if (n < 0 || oldSize < kOldCurrencyMinBytes || oldBytes < 0) return 14;
+    // Room only for records the file holds: a damaged count may claim gigabytes.
+    if (n < 0 || oldSize < kOldCurrencyMinBytes || oldBytes < 0 || !reader.fits(found->offset, oldBytes)) return 14;
     std::vector<uint8_t> old(static_cast<size_t>(oldBytes));
     if (!reader.read(found->offset, old.data(), oldBytes)) return 14;
 

@@ -372,29 +372,41 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"NoVersionFile", 46, true, true, IDOK, true, {kInvalid}}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
-// What an older file only claims is refused before room is made for it: a directory count or a
-// table's room beyond the file. Each reserved its bytes (up to 2 GB) before its read failed.
+// What an older file only claims is refused before room is made for it: a directory count, a
+// table's room or the old currency table's count beyond the file. Each reserved its bytes (up to
+// 2 GB) before its read failed.
 TEST_F(OrgConversionTest, DirectoryOrRoomBeyondTheFile_RefusedWithoutRoomForIt) {
     struct Case {
         const char* name;
-        int64_t at;       // the field changed: bytes 8-11 (the entry count) or an entry's capacity
+        int32_t version;  // the currencies of version 45 and older are read first, on their own
+        int64_t at;       // the field changed: bytes 8-11 (the entry count) or a field of an entry
         int32_t value;
     };
     SmallOrganisation org = oldOrganisation(46);
     const std::string file = FileBytes(orgFile(org.fileName));
     ASSERT_GE(file.size(), 56u);
+    const int64_t entries = 36 + 20 * static_cast<int64_t>(bytes::load_i32(file.data(), 8));
+    ASSERT_LE(entries, static_cast<int64_t>(file.size()));
     // The first table of records of some size: its capacity (bytes 12-15 of its entry) claims 300 MB.
     int64_t entry = 36;
-    while (entry + 20 <= static_cast<int64_t>(file.size()) && bytes::load_i32(file.data(), entry + 4) <= 0) entry += 20;
-    ASSERT_LE(entry + 20, static_cast<int64_t>(file.size()));
+    while (entry < entries && bytes::load_i32(file.data(), entry + 4) <= 0) entry += 20;
+    ASSERT_LT(entry, entries);
     const int32_t recordSize = bytes::load_i32(file.data(), entry + 4);
+    // The currency table (5): its count (bytes 8-11 of its entry) claims 300 MB.
+    int64_t currencies = 36;
+    while (currencies < entries && bytes::load_i32(file.data(), currencies) != 5) currencies += 20;
+    ASSERT_LT(currencies, entries);
+    const int32_t currencySize = bytes::load_i32(file.data(), currencies + 4);
+    ASSERT_GT(currencySize, 0);
     const Case cases[] = {
-        {"entry count 16,777,285", 8, 16777285},
-        {"a table's room of 300 MB", entry + 12, 300000000 / recordSize},
+        {"entry count 16,777,285", 46, 8, 16777285},
+        {"a table's room of 300 MB", 46, entry + 12, 300000000 / recordSize},
+        {"currencies of 300 MB", 45, currencies + 8, 300000000 / currencySize},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string changed = file;
+        bytes::store_i32(changed.data(), 4, c.version);
         bytes::store_i32(changed.data(), c.at, c.value);
         WriteBytes(orgFile(org.fileName), changed);
         const auto before = FolderContents(orgFolder());
