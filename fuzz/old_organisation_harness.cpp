@@ -89,7 +89,8 @@ int RunOldOrganisationInput(const std::string& older, const std::string& folder,
     std::error_code ignored;
     fs::remove_all(folder, ignored);
     fs::create_directories(folder);
-    fs::copy(older, folder, fs::copy_options::overwrite_existing);
+    // A folder's files are copied only with "recursive" (or no option at all).
+    fs::copy(older, folder, fs::copy_options::recursive);
     PutFile(folder + kOldOrganisation, std::string(reinterpret_cast<const char*>(data), size));
     SetVersionFileFolder(versionFolder);
     ConversionInstalled conversion;
