@@ -251,13 +251,17 @@ int32_t OpenOrganization(const std::string& folder, const std::string& fileName,
     int32_t version = CheckContainerTag(path);
     // An old file is converted first; it then opens in the current layout, with the upgrades of
     // the version it had.
-    // A converted file is read from its copy until the upgrade puts the copy in place.
+    // A converted file is read from its copy, held in memory until the upgrade writes it and puts
+    // it in place.
     org.workingPath.clear();
+    org.workingBytes.clear();
     if (RunOrganisationConversion(dir, fileName, forWriting, version) != 0) return 1;
 
     org.folder = dir;
     org.fileName = fileName;
-    const int32_t read = ReadOrgTables(org.workingPath.empty() ? path : org.workingPath);
+    const int32_t read = org.workingPath.empty()
+                             ? ReadOrgTables(path)
+                             : AttachUnwrittenContainer('c', org.workingPath, std::move(org.workingBytes));
     if (read == 13) return fail(1, 13);
     if (read != 0) return fail(482, 14);
     RepoServer().organisation.readOnly = !forWriting;

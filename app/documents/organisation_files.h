@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int32_t kOrgSettingsTable = 1;
 constexpr int32_t kOrgSettingsBytes = 415;   // the part of table 1's record that is read and written
@@ -33,6 +34,9 @@ struct OrganisationState {
     // The converted copy the organisation is read from and written into while its upgrade runs;
     // empty once the copy has replaced the file (or when there was no conversion).
     std::string workingPath;
+    // The copy's bytes as the conversion built them, handed to the open, which holds them: the
+    // copy's file is first written when its upgrade is done.
+    std::vector<uint8_t> workingBytes;
 };
 
 OrganisationState& Organisation();

@@ -1,6 +1,7 @@
 // Conversion of old organisation files. The old files are only read; every new file is built whole
-// in memory, written under a name of its own and read back before the converted organisation file
-// replaces the old one by rename (see the states in the header).
+// in memory under a name of its own. The process files are written and read back at once; the
+// converted organisation file is handed to the open in memory and written when its upgrade is done,
+// before it replaces the old one by rename (see the states in the header).
 #include "app/repository/old_org_conversion.h"
 
 #include "app/base/code_page_support.h"
@@ -187,6 +188,7 @@ void DeleteConvertedFiles() {
     s.oldProcessFiles.clear();
     if (!s.convertedOrgPath.empty()) DeleteFile(s.convertedOrgPath.c_str());
     s.convertedOrgPath.clear();
+    s.convertedOrgBytes = {};
 }
 
 // The currencies of an old file as 69-byte records of the current layout, mapped to locales by the
@@ -298,6 +300,8 @@ void InstallOrganisationConversion() {
         if (result == 0) {
             dataVersion = ConversionInstance().dataVersion;
             Organisation().workingPath = ConversionInstance().convertedOrgPath;
+            Organisation().workingBytes = std::move(ConversionInstance().convertedOrgBytes);
+            ConversionInstance().convertedOrgBytes = {};
         }
         return result;
     });
@@ -550,8 +554,8 @@ int32_t ConvertOldOrganizationFile(const std::string& orgPath) {
     if (ConvertProcessFiles() != 0) return 13;
     std::vector<ContainerDirEntry> directory;
     if (LayOutConvertedContainer('c', orgFile, directory) != 0) return 14;
-    if (!WriteCheckedConvertedFile(converted, orgFile)) return 13;
     s.convertedOrgPath = converted;
+    s.convertedOrgBytes = std::move(orgFile);
     s.converters.clear();
     return 0;
 }

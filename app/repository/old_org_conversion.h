@@ -45,14 +45,15 @@ struct TableConverter {
 // (CompleteOrganisationConversion or AbandonOrganisationConversion). Invariant: on disk the
 // organisation is always the old one or the converted and upgraded one, whole. New process files and
 // the converted organisation file get names of their own; nothing old is touched until the upgrade
-// of the copy succeeded, and the converted organisation file then replaces the old one by one
-// rename. Only after that are the old process files deleted. A failure at any point deletes the new
-// files and leaves every old one as it was.
+// of the copy succeeded, and the converted organisation file, held in memory by the open until
+// then, is written and replaces the old one by one rename. Only after that are the old process
+// files deleted. A failure at any point deletes the new files and leaves every old one as it was.
 struct OrgConversionState {
     int32_t dataVersion = 0;             // of the file examined; stays the old one after a conversion
     int64_t directoryOffset = 0;         // 36 tagged, 0 untagged; 36 after a conversion
     std::string folder;                  // of the organisation, with its separator
     std::string convertedOrgPath;        // the converted copy, until it replaces the original
+    std::vector<uint8_t> convertedOrgBytes;     // its bytes, until the open takes them
     std::string originalOrgPath;         // the file the copy replaces once the upgrade succeeded
     std::vector<TableConverter> converters;
     int32_t ignoredSteps = 0;            // steps of "verfile.dat" that name no table or do not fit
@@ -77,7 +78,8 @@ int32_t Convert16BitOrganization(char* path);
 int32_t ReadContainerVersion(HFILE file);
 // Kind 1: 0 OK, 30 Cancel. Kind 2: a notice, non-zero.
 int32_t AskOrganizationConversion(int32_t kind, const std::string& path = std::string());
-// 0 done (new files written and checked, nothing old replaced yet); 2 no "verfile.dat"; 3
+// 0 done (new process files written and checked, the organisation's copy in convertedOrgBytes,
+// nothing old replaced yet); 2 no "verfile.dat"; 3
 // cancelled in the currency mapping; 13 memory or unreadable or unwritable records; 14 a bad old
 // directory.
 int32_t ConvertOldOrganizationFile(const std::string& orgPath);

@@ -150,8 +150,8 @@ int32_t OrganizationUpgradeSequence(int32_t v) {
 
 int32_t RunOrganisationUpgrade(int32_t dataVersion) {
     const bool onCopy = !Organisation().workingPath.empty();
-    // The converted copy is this program's alone: the steps change its tables in memory and the
-    // copy is written once at the end, instead of once per table written back.
+    // The converted copy is this program's alone: the open holds it in memory as the conversion
+    // built it, the steps change its tables there, and the copy is written once at the end.
     const bool held = onCopy && HoldContainerOfKind('c') == 0;
     const int32_t failed = OrganizationUpgradeSequence(dataVersion);
     const bool written = failed == 0 && (!held || WriteHeldContainerOfKind('c') == 0);

@@ -281,6 +281,19 @@ int ReadContainerTables(ContainerPlace& place, char kind, int32_t entries, bool 
     return 0;
 }
 
+namespace {
+
+// The directory of a container just attached, with the tables' counts; on failure nothing stays
+// attached.
+int ReadAttachedDirectory(ContainerPlace& place, char kind, ContainerReader& reader) {
+    place.directoryOffset = kind == 'c' ? ContainerDirectoryOffset(reader) : 0;
+    const int status = ReadContainerTables(place, kind, EntriesOfKind(kind), true);
+    if (status != 0) place.clear();
+    return status;
+}
+
+}  // namespace
+
 int AttachContainerFile(char kind, const std::string& path) {
     ContainerPlace* place = ContainerOfKind(kind);
     if (!place || (kind != 'c' && kind != 'v')) return 14;
@@ -288,10 +301,18 @@ int AttachContainerFile(char kind, const std::string& path) {
     if (!reader.open(path)) return 14;
     place->clear();
     place->path = path;
-    place->directoryOffset = kind == 'c' ? ContainerDirectoryOffset(reader) : 0;
-    int status = ReadContainerTables(*place, kind, EntriesOfKind(kind), true);
-    if (status != 0) place->clear();
-    return status;
+    return ReadAttachedDirectory(*place, kind, reader);
+}
+
+int AttachUnwrittenContainer(char kind, const std::string& path, std::vector<uint8_t> bytes) {
+    ContainerPlace* place = ContainerOfKind(kind);
+    if (!place || (kind != 'c' && kind != 'v')) return 14;
+    place->clear();
+    place->path = path;
+    HoldUnwrittenContainer(*place, std::move(bytes));
+    ContainerReader reader;
+    OpenContainerOf(*place, reader);
+    return ReadAttachedDirectory(*place, kind, reader);
 }
 
 namespace {

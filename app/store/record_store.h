@@ -67,6 +67,12 @@ int ReadContainerTables(ContainerPlace& place, char kind, int32_t entries, bool 
 // "V32" or "Ver", else at 0) with the tables' counts. 0 or 14; on failure nothing stays attached.
 int AttachContainerFile(char kind, const std::string& path);
 
+// Attaches an organisation ('c') or view ('v') container whose file is not written yet, from its
+// bytes (a converted copy): held from the start, its directory read from them with the tables'
+// counts, and the file written when the hold ends (WriteHeldContainerOfKind). 0 or 14; on failure
+// nothing stays attached.
+int AttachUnwrittenContainer(char kind, const std::string& path, std::vector<uint8_t> bytes);
+
 // Writes a loaded table's live records back into its container (111, 113, 125). Nothing happens for
 // process tables or records under 4 bytes. 0, 13 (layout, growth or write failed) or 23 (file not open).
 int WriteTableToFile(int32_t table);

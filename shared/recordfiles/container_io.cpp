@@ -14,6 +14,10 @@ namespace {
 
 constexpr int64_t kMaxFileBytes = std::numeric_limits<int32_t>::max();
 
+// The room kept behind a held container's bytes, so that its tables grow by a quarter before the
+// bytes move to a new block.
+size_t HeldRoom(size_t bytes) { return bytes + bytes / 4; }
+
 }  // namespace
 
 ContainerDirEntry LoadDirEntry(const uint8_t* at) {
@@ -236,7 +240,7 @@ int WriteTableIntoBytes(const ContainerPlace& place, const TableWriteBack& table
 bool ReadContainerBytes(const std::string& path, std::vector<uint8_t>& file, bool roomToGrow) {
     ContainerReader reader;
     if (!reader.open(path) || reader.size() > kMaxFileBytes) return false;
-    if (roomToGrow) file.reserve(static_cast<size_t>(reader.size() + reader.size() / 4));
+    if (roomToGrow) file.reserve(HeldRoom(static_cast<size_t>(reader.size())));
     file.resize(static_cast<size_t>(reader.size()));
     return reader.read(0, file.data(), reader.size());
 }
@@ -258,6 +262,13 @@ int HoldContainerFile(ContainerPlace& place) {
     place.held = true;
     place.heldChanged = false;
     return 0;
+}
+
+void HoldUnwrittenContainer(ContainerPlace& place, std::vector<uint8_t> bytes) {
+    bytes.reserve(HeldRoom(bytes.size()));
+    place.heldFile = std::move(bytes);
+    place.held = true;
+    place.heldChanged = true;
 }
 
 int WriteHeldContainerFile(ContainerPlace& place) {

@@ -49,16 +49,16 @@ std::vector<uint8_t> BuildContainerFile(const std::vector<ContainerTableRoom>& t
                                         std::vector<ContainerDirEntry>* directory = nullptr);
 
 // Where a container lives and its directory as last read or written. While the container is held
-// (HoldContainerFile), its bytes live in `heldFile`: reads and write-backs go there, and the file
-// itself is written once, when the hold ends (WriteHeldContainerFile); clearing the place drops
-// the hold and its changes with it.
+// (HoldContainerFile, HoldUnwrittenContainer), its bytes live in `heldFile`: reads and write-backs
+// go there, and the file itself is written once, when the hold ends (WriteHeldContainerFile);
+// clearing the place drops the hold and its changes with it.
 struct ContainerPlace {
     std::string path;                 // empty while no file is attached
     int64_t directoryOffset = 0;
     std::vector<ContainerDirEntry> directory;
     bool readOnly = false;            // opened for reading only: every write-back is refused
     bool held = false;
-    bool heldChanged = false;         // a write-back changed `heldFile` since the hold began
+    bool heldChanged = false;         // `heldFile` differs from the file: changed, or never written
     std::vector<uint8_t> heldFile;
 
     bool attached() const { return !path.empty(); }
@@ -98,6 +98,9 @@ bool OpenContainerOf(const ContainerPlace& place, ContainerReader& reader);
 // Reads the attached container whole into the place and holds it there. 0, or 13 when it is not
 // attached or cannot be read (nothing is held then).
 int HoldContainerFile(ContainerPlace& place);
+// Holds the bytes of a container whose file is not written yet (a copy built in memory), with room
+// for its tables to grow; the hold's end writes the file.
+void HoldUnwrittenContainer(ContainerPlace& place, std::vector<uint8_t> bytes);
 // Ends the hold: the held bytes replace the file whole when a write-back changed them. 0, or 13 when
 // that write failed (the file is then as it was before the hold). Nothing happens while not held.
 int WriteHeldContainerFile(ContainerPlace& place);

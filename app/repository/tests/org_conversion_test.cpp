@@ -250,9 +250,11 @@ TEST_F(OrgConversionTest, UpgradeStepFails_TheOldFilesStayByteIdenticalAndTheSte
     ASSERT_FALSE(copy.empty());
     EXPECT_EQ(RepoServer().organisation.path, copy);
     for (const auto& [name, bytes] : before) EXPECT_EQ(FileBytes(orgFile(name)), bytes) << name;
+    EXPECT_FALSE(Exists(copy)) << "the copy is held in memory until its upgrade is done";
 
-    // The copy is cut short under the open organisation: the next write-back into it fails.
-    WriteBytes(copy, FileBytes(copy).substr(0, 40));
+    // The held copy is cut short under the open organisation: the next write-back into it fails.
+    ASSERT_TRUE(RepoServer().organisation.held);
+    RepoServer().organisation.heldFile.resize(40);
     presenter_->clear();
     EXPECT_EQ(RunOrganisationUpgrade(46), 10);
     EXPECT_EQ(boxes(), (std::vector<std::string>{

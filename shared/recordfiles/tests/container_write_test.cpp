@@ -9,6 +9,8 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,37 @@ TEST_F(ContainerWriteTest, HeldContainer_WritesReachTheFileOnceAndAsOneByOne) {
     EXPECT_EQ(std::string(seen.begin(), seen.end()), expected);
     EXPECT_EQ(held.directory.size(), direct.directory.size());
     for (size_t i = 0; i < held.directory.size(); ++i) EXPECT_EQ(held.directory[i].offset, direct.directory[i].offset);
+}
+
+// Bytes held for a file not yet written reach it when the hold ends, with or without a write-back;
+// until then there is no file.
+TEST_F(ContainerWriteTest, UnwrittenContainer_WrittenWhenTheHoldEnds) {
+    const std::vector<uint8_t> file = BuildContainerFile(ThreeTables(), 47);
+    ASSERT_FALSE(file.empty());
+    const std::vector<uint8_t> records(8, 0x5A);
+    const std::vector<int32_t> one = {0};
+    for (const bool writtenBack : {false, true}) {
+        SCOPED_TRACE(writtenBack ? "a write-back" : "no write-back");
+        ContainerPlace place;
+        ASSERT_FALSE(BuildContainerFile(ThreeTables(), 47, &place.directory).empty());
+        place.path = folder_.file(writtenBack ? "CHANGED.ORG" : "AS-BUILT.ORG");
+        place.directoryOffset = 36;
+        HoldUnwrittenContainer(place, file);
+        std::vector<uint8_t> expected = file;
+        if (writtenBack) {
+            TableWriteBack write;
+            write.entryIndex = 1;
+            write.recordSize = 8;
+            write.records = records.data();
+            write.liveSlots = &one;
+            WriteBackOutcome outcome;
+            ASSERT_EQ(WriteTableIntoContainer(place, write, outcome), 0);
+            std::copy(records.begin(), records.end(), expected.begin() + place.directory[1].offset);
+        }
+        EXPECT_FALSE(std::filesystem::exists(place.path));
+        ASSERT_EQ(WriteHeldContainerFile(place), 0);
+        EXPECT_EQ(folder_.read(writtenBack ? "CHANGED.ORG" : "AS-BUILT.ORG"), std::string(expected.begin(), expected.end()));
+    }
 }
 
 }  // namespace
