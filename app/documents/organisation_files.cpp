@@ -286,7 +286,8 @@ int32_t OpenOrganization(const std::string& folder, const std::string& fileName,
     std::vector<ProcessRecordImage> missing;
     RemoveMissingProcessRecords(&missing);
     ReportMissingProcessFiles(missing);
-    SaveProcessList();
+    // The list goes back to the file only when a record left it: as read, it is what the file holds.
+    if (!refused.empty() || !missing.empty()) SaveProcessList();
     org.open = true;
     org.writable = forWriting;
     org.readOnly = !forWriting;

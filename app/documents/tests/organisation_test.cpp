@@ -4,6 +4,7 @@
 #include "app/base/message_boxes.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
+#include "app/documents/process_list.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/tests/file_bytes.h"
@@ -233,6 +234,39 @@ TEST_F(OrganisationTest, Open_ProcessBackupsOfAnInterruptedSave_ArePutBackWhenTh
     EXPECT_EQ(FileBytes(orgFile(second.fileName)), secondBytes);
     EXPECT_TRUE(Exists(orgFile("PTEMPaa.aab")));
     EXPECT_TRUE(Exists(orgFile("PTEMPNW.012")));
+}
+
+// An open writes the process list back only when it took a record off it; otherwise the
+// organisation file stays the very file it was, not a rewritten copy of the same bytes.
+TEST_F(OrganisationTest, Open_WritesTheProcessListBackOnlyWhenARecordLeftIt) {
+    struct Case {
+        const char* name;
+        bool processFileMissing;
+        bool rewritten;
+    };
+    const Case cases[] = {{"every process file present", false, false}, {"a process file missing", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string dir = folder.path() + "/";
+        SmallOrganisation small = createSmallOrganisation(dir);
+        ASSERT_EQ(CloseOrganization(), 0);
+        if (c.processFileMissing) ASSERT_TRUE(std::filesystem::remove(dir + small.processes[0].fileName));
+        const std::string path = dir + small.fileName;
+        const std::string before = FileBytes(path);
+        struct stat was{};
+        ASSERT_EQ(stat(path.c_str(), &was), 0);
+        presenter_->clear();
+
+        ASSERT_EQ(OpenOrganization(dir, small.fileName, true), 0);
+        struct stat is{};
+        ASSERT_EQ(stat(path.c_str(), &is), 0);
+        EXPECT_EQ(is.st_ino != was.st_ino, c.rewritten);
+        if (!c.rewritten) EXPECT_EQ(FileBytes(path), before);
+        std::string name;
+        EXPECT_EQ(GetProcessFileName(name, small.processes[0].id), c.processFileMissing ? 1 : 0);
+        ASSERT_EQ(CloseOrganization(), 0);
+    }
 }
 
 TEST_F(OrganisationTest, SaveAs_ThirdProcessFileFails_RemovesTheCopiesAndTheFolder) {
