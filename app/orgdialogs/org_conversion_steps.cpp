@@ -18,6 +18,7 @@
 #include "shared/recordfiles/container_io.h"
 #include "shared/records/org_structure_records.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -131,11 +132,15 @@ int32_t RenameFirstSysFilesCurrency(const std::string& path) {
             !reader.fits(entry.offset, room))
             return 1;
         uint8_t* first = file.data() + entry.offset;
+        const size_t recordBytes = records::currency_record::size.bytes;
+        const std::vector<uint8_t> was(first, first + recordBytes), entryWas(at, at + kContainerDirEntrySize);
         const char name[] = "US Dollar(United States) - English";
         bytes::store_padded(first, records::currency_record::name.offset, records::currency_record::name.width, name);
         bytes::store_i32(first, records::currency_record::locale_id.offset, 1033);
-        entry.recordSize = static_cast<int32_t>(records::currency_record::size.bytes);
+        entry.recordSize = static_cast<int32_t>(recordBytes);
         StoreDirEntry(at, entry);
+        // A file renamed before (by an earlier upgrade) is left as it is.
+        if (std::equal(was.begin(), was.end(), first) && std::equal(entryWas.begin(), entryWas.end(), at)) return 0;
         return WriteFileAtomically(path.c_str(), file.data(), file.size()) ? 0 : 1;
     }
     return 1;

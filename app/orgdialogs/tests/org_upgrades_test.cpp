@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 class OrgUpgradeTest : public OrganisationFixture {
@@ -254,6 +256,15 @@ TEST_F(OrgUpgradeTest, SysFilesCurrency_FirstRecordRenamed) {
     EXPECT_EQ(bytes::load_i32(after.data(), 44), 69);  // the entry's record size
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(after.data() + 140 + 69 + 4), 11), "Other Money");
     EXPECT_EQ(bytes::load_i32(after.data(), 140 + 69 + 49), 1031);
+
+    // Renamed again, the file is left as it is: the same file, not a rewritten copy.
+    struct stat was{};
+    ASSERT_EQ(stat(path.c_str(), &was), 0);
+    EXPECT_EQ(RenameFirstSysFilesCurrency(path), 0);
+    struct stat is{};
+    ASSERT_EQ(stat(path.c_str(), &is), 0);
+    EXPECT_EQ(is.st_ino, was.st_ino);
+    EXPECT_EQ(FileBytes(path), after);
 }
 
 // A file too short for its header, or whose currency entry points past its end, stays as it was.
