@@ -137,32 +137,32 @@ int32_t LayOutConvertedContainer(char kind, std::vector<uint8_t>& out, std::vect
     const auto& tables = RepoServer().tables;
     directory.clear();
     int64_t running = kContainerHeaderSize + static_cast<int64_t>(kContainerDirEntrySize) * static_cast<int64_t>(tables.size());
-    out.assign(static_cast<size_t>(running), 0);
+    // The rooms are placed first and the file is made once, at its size.
     for (size_t n = 0; n < tables.size(); ++n) {
         TableConverter& c = s.converters[n];
         if (!BelongsToContainer(n, c, kind)) continue;
         if (!c.hasRecords) {
+            // A table the old file lacks gets an empty room of its first capacity: zeros.
             c.capacity = c.initialCapacity != 0 ? c.initialCapacity : kEmptyTableCapacity;
             c.count = 0;
-            const int64_t bytes = RecordSpaceBytes(c.capacity, c.recordSize);
-            if (bytes < 0) return 13;
-            c.records.assign(static_cast<size_t>(bytes), 0);
+            c.records.clear();
+            if (RecordSpaceBytes(c.capacity, c.recordSize) < 0) return 13;
         }
         if (c.recordSize != tables[n].recordSize) return 14;
         const int64_t bytes = RecordSpaceBytes(c.capacity, c.recordSize);
-        if (bytes < 0 || static_cast<int64_t>(c.records.size()) < bytes || running + bytes > kConvertedFileLimit) return 13;
-        out.insert(out.end(), c.records.begin(), c.records.begin() + bytes);
+        if (bytes < 0 || (c.hasRecords && static_cast<int64_t>(c.records.size()) < bytes) ||
+            running + bytes > kConvertedFileLimit)
+            return 13;
         directory.push_back({static_cast<int32_t>(n), c.recordSize, c.count, c.capacity, static_cast<int32_t>(running)});
         running += bytes;
     }
-    const std::vector<uint8_t> header = [&] {
-        std::vector<uint8_t> h(kContainerHeaderSize, 0);
-        std::memcpy(h.data(), "V32", 4);
-        bytes::store_i32(h.data(), 4, kConvertedVersion);
-        bytes::store_i32(h.data(), 8, static_cast<int32_t>(directory.size()));
-        bytes::store_i32(h.data(), 12, 1);
-        return h;
-    }();
+    out.assign(static_cast<size_t>(running), 0);
+    for (const ContainerDirEntry& e : directory) {
+        const TableConverter& c = s.converters[static_cast<size_t>(e.table)];
+        if (c.hasRecords)
+            std::copy_n(c.records.begin(), RecordSpaceBytes(e.capacity, e.recordSize), out.begin() + e.offset);
+    }
+    const std::vector<uint8_t> header = ContainerHeaderBytes(static_cast<int32_t>(directory.size()), kConvertedVersion);
     std::copy(header.begin(), header.end(), out.begin());
     for (size_t i = 0; i < directory.size(); ++i)
         StoreDirEntry(out.data() + kContainerHeaderSize + i * kContainerDirEntrySize, directory[i]);
