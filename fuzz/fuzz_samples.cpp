@@ -284,6 +284,12 @@ std::vector<FuzzSample> FuzzReproducers() {
         std::string header(36, '\0');
         header.replace(0, 3, "Ver");
         add(FuzzTarget::OldOrganisation, "header-of-version-14-without-tables", WithInt(header, 4, 14), 0);
+        // The second process record names the organisation file itself (the harness's "OLD.ORG"):
+        // it was converted as a process file, and the upgrade's end deleted it with the old process
+        // files after the upgraded copy had taken its place (found by the fuzzer).
+        const size_t list = EntryOf(older, 45);
+        const size_t second = static_cast<size_t>(IntAt(older, list + 16)) + static_cast<size_t>(IntAt(older, list + 4)) + 4;
+        add(FuzzTarget::OldOrganisation, "process-naming-the-organisation-file", WithText(older, second, "OLD.ORG", 128), 0);
     }
 
     // A process record of id 0 opens (the organisation is sound) but its process is not opened: the

@@ -501,7 +501,7 @@ int32_t ConvertContainerTables(const std::string& oldPath, std::vector<uint8_t>&
     return LayOutConvertedContainer(kind, out, written);
 }
 
-int32_t ConvertProcessFiles() {
+int32_t ConvertProcessFiles(const std::string& orgPath) {
     OrgConversionState& s = ConversionInstance();
     TableConverter& processes = s.converters[kConvertedProcessTable];
     if (!processes.hasRecords || processes.count == 0) return 0;
@@ -517,8 +517,10 @@ int32_t ConvertProcessFiles() {
         const std::string oldPath = StoredNamePath(s.folder, oldName, kProcessFileNameChars);
         ContainerReader old;
         // A process whose file is missing keeps its record as it is; so does one whose name is not a
-        // plain file name of the folder (the open then takes it off the list and says so).
-        if (oldPath.empty() || !old.open(oldPath)) continue;
+        // plain file name of the folder (the open then takes it off the list and says so), and one
+        // that names the organisation file itself, which would be deleted with the old process files
+        // once the upgraded organisation had taken its place.
+        if (oldPath.empty() || MapWindowsPath(oldPath) == MapWindowsPath(orgPath) || !old.open(oldPath)) continue;
         if (entries < 0) entries = s.dataVersion == 0 ? kUntaggedProcessEntries : OldDirectoryEntryCount(old, kUntaggedProcessEntries);
         if (!MakeUniqueFileName(newPath)) return 13;
         const auto& tables = RepoServer().tables;
@@ -551,7 +553,7 @@ int32_t ConvertOldOrganizationFile(const std::string& orgPath) {
     std::vector<uint8_t> orgFile;
     if (const int32_t tables = ConvertContainerTables(orgPath, orgFile, 'c', entries); tables != 0) return tables;
     // Table 45 is laid out again once the process files have their new names.
-    if (ConvertProcessFiles() != 0) return 13;
+    if (ConvertProcessFiles(orgPath) != 0) return 13;
     std::vector<ContainerDirEntry> directory;
     if (LayOutConvertedContainer('c', orgFile, directory) != 0) return 14;
     s.convertedOrgPath = converted;

@@ -96,6 +96,7 @@ int32_t ConvertContainerTables(const std::string& oldPath, std::vector<uint8_t>&
 void ApplyConversionSteps(TableConverter& converter);
 // The element-table upgrade of files of data version 2 or lower (53-byte records).
 void UpgradeElementTable(TableConverter& converter);
-// Converts every process file named in table 45's records; the records then name the new files.
-// 0, or 13 when a process file could not be converted (every new file is then deleted).
-int32_t ConvertProcessFiles();
+// Converts every process file named in table 45's records (but the organisation file `orgPath`);
+// the records then name the new files. 0, or 13 when a process file could not be converted (every
+// new file is then deleted).
+int32_t ConvertProcessFiles(const std::string& orgPath);

@@ -327,6 +327,33 @@ TEST_F(OrgConversionTest, AProcessFileNamedOutsideTheFolderIsNeitherConvertedNor
     }
 }
 
+// An old organisation whose process list names the organisation file itself as a process's file:
+// that file is not taken for a process file, so the upgrade's end, which deletes the converted
+// process files' old files, leaves the upgraded organisation in place.
+TEST_F(OrgConversionTest, AProcessNamingTheOrganisationFile_TheUpgradedFileStays) {
+    SmallOrganisation small = createSmallOrganisation();
+    // The second: the first process file is converted before it, as a sound process file.
+    ASSERT_TRUE(StoreRawProcessFileName(small.processes[1].id, small.fileName));
+    ASSERT_EQ(SaveProcessList(), 0);
+    ASSERT_EQ(CloseOrganization(), 0);
+    MakeOld(orgFile(small.fileName), 46);
+    for (const SmallProcess& p : small.processes) MakeOld(orgFile(p.fileName), 46);
+    presenter_->clear();
+
+    presenter_->answer(IDOK);
+    ASSERT_EQ(OpenOrganization(orgFolder(), small.fileName, true), 0);
+    ASSERT_EQ(RunOrganisationUpgrade(Organisation().dataVersion), 0);
+    ASSERT_EQ(CloseOrganization(), 0);
+    ASSERT_TRUE(Exists(orgFile(small.fileName)));
+    EXPECT_EQ(bytes::load_i32(FileBytes(orgFile(small.fileName)).data(), 4), 48);
+    presenter_->clear();
+    ASSERT_EQ(OpenOrganization(orgFolder(), small.fileName, true), 0);
+    EXPECT_EQ(Organisation().dataVersion, 48);
+    std::string file;
+    EXPECT_EQ(GetProcessFileName(file, small.processes[0].id), 0);
+    ASSERT_EQ(CloseOrganization(), 0);
+}
+
 struct RefusalCase {
     const char* name;
     int32_t version;      // -1: a file of 20 bytes
