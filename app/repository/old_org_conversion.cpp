@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -556,7 +557,11 @@ int32_t ConvertOldOrganizationFile(const std::string& orgPath) {
     if (ConvertProcessFiles(orgPath) != 0) return 13;
     std::vector<ContainerDirEntry> directory;
     if (LayOutConvertedContainer('c', orgFile, directory) != 0) return 14;
-    s.convertedOrgPath = converted;
+    // An empty file holds the copy's name until the upgrade writes the copy there.
+    std::FILE* reserved = CreatePlainFileStream(converted.c_str(), "wb", NewFileAccess::OwnerOnly);
+    if (!reserved) return 13;
+    s.convertedOrgPath = converted;  // deleted with the new process files from here on
+    if (std::fclose(reserved) != 0) return 13;
     s.convertedOrgBytes = std::move(orgFile);
     s.converters.clear();
     return 0;

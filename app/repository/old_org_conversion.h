@@ -78,8 +78,8 @@ int32_t Convert16BitOrganization(char* path);
 int32_t ReadContainerVersion(HFILE file);
 // Kind 1: 0 OK, 30 Cancel. Kind 2: a notice, non-zero.
 int32_t AskOrganizationConversion(int32_t kind, const std::string& path = std::string());
-// 0 done (new process files written and checked, the organisation's copy in convertedOrgBytes,
-// nothing old replaced yet); 2 no "verfile.dat"; 3
+// 0 done (new process files written and checked, the organisation's copy in convertedOrgBytes and
+// its name taken by an empty file, nothing old replaced yet); 2 no "verfile.dat"; 3
 // cancelled in the currency mapping; 13 memory or unreadable or unwritable records; 14 a bad old
 // directory.
 int32_t ConvertOldOrganizationFile(const std::string& orgPath);

@@ -250,7 +250,7 @@ TEST_F(OrgConversionTest, UpgradeStepFails_TheOldFilesStayByteIdenticalAndTheSte
     ASSERT_FALSE(copy.empty());
     EXPECT_EQ(RepoServer().organisation.path, copy);
     for (const auto& [name, bytes] : before) EXPECT_EQ(FileBytes(orgFile(name)), bytes) << name;
-    EXPECT_FALSE(Exists(copy)) << "the copy is held in memory until its upgrade is done";
+    EXPECT_EQ(FileBytes(copy), "") << "the copy is held in memory until its upgrade is done, its name by an empty file";
 
     // The held copy is cut short under the open organisation: the next write-back into it fails.
     ASSERT_TRUE(RepoServer().organisation.held);
