@@ -192,15 +192,16 @@ bool keepsAscii(UINT cp) {
            cp == 28605;
 }
 
+bool allAscii(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 bool decodeToUtf8(std::string_view text, UINT codePage, std::string& out) {
     UINT cp = win32::ResolveCodePage(codePage);
     // Text in ASCII (a path, a name) is its own UTF-8: no converter is opened or run for it.
-    const auto ascii = [&] {
-        for (char c : text)
-            if (static_cast<unsigned char>(c) >= 0x80) return false;
-        return true;
-    };
-    if (cp == CP_UTF8 || (keepsAscii(cp) && ascii())) {
+    if (cp == CP_UTF8 || (keepsAscii(cp) && allAscii(text))) {
         out.assign(text);
         return true;
     }
@@ -226,7 +227,8 @@ bool decodeToUtf8(std::string_view text, UINT codePage, std::string& out) {
 
 bool encodeFromUtf8(std::string_view text, UINT codePage, char defaultChar, bool* usedDefault, std::string& out) {
     UINT cp = win32::ResolveCodePage(codePage);
-    if (cp == CP_UTF8) {
+    // ASCII text is the same bytes in these pages, as it is when read.
+    if (cp == CP_UTF8 || (keepsAscii(cp) && allAscii(text))) {
         out.assign(text);
         return true;
     }

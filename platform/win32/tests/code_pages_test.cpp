@@ -115,6 +115,26 @@ TEST_F(CodePages, AsciiText_ReadsAsEachPageReadsIt) {
     for (const auto& c : cases) EXPECT_EQ(CodePageToUtf8(c.bytes, c.codePage), c.utf8) << c.codePage;
 }
 
+// ASCII text written as each page writes it: as itself in the ANSI and ISO pages (1258 among them,
+// which holds a letter back for a mark), and 864's percent from its own sign.
+TEST_F(CodePages, AsciiText_WritesAsEachPageWritesIt) {
+    const struct {
+        UINT codePage;
+        const char* utf8;
+        const char* bytes;
+    } cases[] = {
+        {1252, "C:\\Work\\JOB01.tmp ~%", "C:\\Work\\JOB01.tmp ~%"},
+        {1251, "a\tb", "a\tb"},
+        {1258, "ao", "ao"},  // a page that holds a base letter back for a following mark
+        {874, "x", "x"},
+        {28605, "[1]", "[1]"},
+        {20127, "plain", "plain"},
+        {864, "5\xD9\xAA", "5%"},
+        {1252, "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8ToCodePage(c.utf8, c.codePage), c.bytes) << c.codePage;
+}
+
 TEST_F(CodePages, Unconvertible_BecomesQuestionMark) {
     for (const auto& c : kUnconvertible) {
         SCOPED_TRACE(c.utf8);
