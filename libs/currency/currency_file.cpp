@@ -399,6 +399,9 @@ extern "C" int32_t WriteCurrenciesFile() {
     const std::string target = MapWindowsPath(PathBesideProgram(kCurrencyFileName));
     if (!WriteFileAtomically(target.c_str(), file.data(), file.size())) return 0;
 
+    // The list above counted against the records this process holds, which the rewrite leaves as
+    // they are; only where there were none is the count made again, now against the file written.
+    if (s.fileLoaded) return 1;
     const bool warned = s.warning;
     CountNeededLocales();
     s.warning = warned;

@@ -200,6 +200,23 @@ TEST_F(CurrencyFileTest, WriteCurrenciesFile_Failures_LeaveTheOldFile) {
     EXPECT_EQ(folder_.read("Currencies.dat"), damaged);
 }
 
+// After a rebuild the load check has passed, whether the locales were counted against the records
+// read before or, with no file before, against the file just written.
+TEST_F(CurrencyFileTest, WriteCurrenciesFile_LeavesTheLoadCheckPassed) {
+    folder_.write("LCID.dat", "en_US");
+    for (const bool fileBefore : {false, true}) {
+        ResetCurrencyFilesForTests();
+        SetCurrencyFilesFolderForTests(folder_.path());
+        if (fileBefore) folder_.write("Currencies.dat", CurrencyFile({kDollar}));
+        ASSERT_NE(WriteCurrenciesFile(), 0) << fileBefore;
+        presenter_->clear();
+        CheckCurrencyFileAtLoad(true);
+        EXPECT_TRUE(presenter_->boxes().empty()) << fileBefore;
+        uint8_t record[130];
+        EXPECT_EQ(FindCurrencyFileRecord(0x0409, record), fileBefore ? 1 : 0) << fileBefore;
+    }
+}
+
 TEST_F(CurrencyFileTest, LocaleIdFromHexText_ReadsEightHexDigits) {
     const struct {
         const char* text;
