@@ -1371,7 +1371,8 @@ struct CSimRun::NextEventPlan {
     NextEventPlan(CSimRun& r, CSimElement* e)
         : run(r), element(e), own(r.calendarOf(e)), moment(r.now()), target(e), at(moment.seconds) {}
 
-    void add(const records::RecordView& d) {
+    // q: the demand's requirement (requirementOf).
+    void add(const records::RecordView& d, SimRequirement* q) {
         if (d.get(demand_rec::state) == 'C') return;
         // The element's period is asked for once a demand is found open: a visit whose demands are
         // all collected asks nothing.
@@ -1380,7 +1381,6 @@ struct CSimRun::NextEventPlan {
             best = own ? own->SecondsLeftInPeriodAt(moment, at) : 0;
             if (best <= 0) best = INT64_MAX;
         }
-        auto* q = static_cast<SimRequirement*>(run.ids.ObjectOf(d.get(demand_rec::requirement)));
         CSimCalendar* c = run.calendarOf(q);
         const int32_t remaining = d.get(demand_rec::workRequired) - d.get(demand_rec::workDone);
         if (remaining < least) {
@@ -1463,16 +1463,13 @@ int32_t CSimRun::makeDemands(CSimElement* e, SimQueueRecord& visit) {
 bool CSimRun::canServe(const records::RecordView& d) {
     const uint8_t state = d.get(demand_rec::state);
     if (state == 'K' || state == 'C') return true;
-    auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
+    const SimRequirement* q = requirementOf(d);
     return q && q->availability && q->availability->capacity - q->availability->inUse >= q->units;
 }
 
 int32_t CSimRun::acquire(CSimElement* e, SimQueueRecord& visit) {
     if (e->requirements.empty()) return 0;
     CSimCalendar* own = calendarOf(e);
-    // Resources outside their own working time.
-    SimTime at = clock;
-    SimRequirement* mover = nullptr;
     // Only a requirement on a calendar of its own can move the start: without one the demands are
     // not read for it.
     bool ownCalendars = false;
@@ -1480,13 +1477,61 @@ int32_t CSimRun::acquire(CSimElement* e, SimQueueRecord& visit) {
         CSimCalendar* c = calendarOf(q);
         ownCalendars |= c && c != own;
     }
-    for (bool again = ownCalendars; again;) {
+    if (ownCalendars) {
+        if (const int32_t moved = moveToResourceTime(e, visit, own)) return moved;
+    }
+    // Every demand is checked before any is taken. The first is read for its taking at once and
+    // checked on that copy: most services have no other.
+    const int32_t first = visit.get(queue_rec::firstDemand);
+    if (first < 0) return 0;
+    SimActivityResourceRecord d{kSimRecordUnread};
+    if (records.ReadDemand(first, d) != 0) return 1;
+    if (!canServe(d.view())) {
+        changeState(e, visit, 4);
+        return 1;
+    }
+    for (int32_t n = d.get(demand_rec::nextOfVisit); n >= 0;) {
+        bool read = false;
+        const records::RecordView other = records.PeekDemand(n, read);
+        if (!read) return 1;
+        if (!canServe(other)) {
+            changeState(e, visit, 4);
+            return 1;
+        }
+        n = other.get(demand_rec::nextOfVisit);
+    }
+    // The service's next event is planned over the demands as they are left here.
+    NextEventPlan plan(*this, e);
+    int32_t taken = 0;
+    for (int32_t n = first;;) {
+        const uint8_t state = d.get(demand_rec::state);
+        SimRequirement* q = requirementOf(d.view());
+        if (state != 'K' && state != 'C' && take(e, visit, d, q)) {
+            records.WriteDemand(d, false);
+            ++taken;
+        }
+        plan.add(d.view(), q);
+        n = d.get(demand_rec::nextOfVisit);
+        if (n < 0) break;
+        if (records.ReadDemand(n, d) != 0) return 1;
+    }
+    // A demand that could not be written stops the run: no event is planned.
+    if (taken > 0 && !records.Faulted()) plan.schedule(visit);
+    return 0;
+}
+
+// Resources outside their own working time move the start to the latest of their next working
+// moments: 2 when the visit waits for it, 1 when a demand cannot be read, else 0.
+int32_t CSimRun::moveToResourceTime(CSimElement* e, SimQueueRecord& visit, CSimCalendar* own) {
+    SimTime at = clock;
+    SimRequirement* mover = nullptr;
+    for (bool again = true; again;) {
         again = false;
         for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
             SimActivityResourceRecord d;
             if (records.ReadDemand(n, d) != 0) return 1;
             const uint8_t state = d.get(demand_rec::state);
-            auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
+            SimRequirement* q = requirementOf(d.view());
             CSimCalendar* c = calendarOf(q);
             if (state != 'K' && state != 'C' && c && c != own) {
                 SimTime next;
@@ -1501,39 +1546,11 @@ int32_t CSimRun::acquire(CSimElement* e, SimQueueRecord& visit) {
             n = d.get(demand_rec::nextOfVisit);
         }
     }
-    if (mover) {
-        changeState(e, visit, 5);
-        visit.set(queue_rec::state, uint8_t{5});
-        InsertEvent(mover, at, &visit, sim_event::RetryAtResourceTime, 0);
-        return 2;
-    }
-    for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
-        bool read = false;
-        const records::RecordView d = records.PeekDemand(n, read);
-        if (!read) return 1;
-        if (!canServe(d)) {
-            changeState(e, visit, 4);
-            return 1;
-        }
-        n = d.get(demand_rec::nextOfVisit);
-    }
-    // The service's next event is planned over the demands as they are left here.
-    NextEventPlan plan(*this, e);
-    int32_t taken = 0;
-    for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
-        SimActivityResourceRecord d;
-        if (records.ReadDemand(n, d) != 0) return 1;
-        const uint8_t state = d.get(demand_rec::state);
-        if (state != 'K' && state != 'C' && take(e, visit, d)) {
-            records.WriteDemand(d, false);
-            ++taken;
-        }
-        plan.add(d.view());
-        n = d.get(demand_rec::nextOfVisit);
-    }
-    // A demand that could not be written stops the run: no event is planned.
-    if (taken > 0 && !records.Faulted()) plan.schedule(visit);
-    return 0;
+    if (!mover) return 0;
+    changeState(e, visit, 5);
+    visit.set(queue_rec::state, uint8_t{5});
+    InsertEvent(mover, at, &visit, sim_event::RetryAtResourceTime, 0);
+    return 2;
 }
 
 [[gnu::always_inline]] inline
@@ -1551,8 +1568,7 @@ void CSimRun::accrueEntry(SimAvailability* p) {
 void CSimRun::CloseEntryStatistics(SimAvailability* entry) { accrueEntry(entry); }
 
 [[gnu::always_inline]] inline
-bool CSimRun::take(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRecord& d) {
-    auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
+bool CSimRun::take(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRecord& d, SimRequirement* q) {
     if (!q || !q->availability) return false;
     SimAvailability* p = q->availability;
     if (d.get(demand_rec::state) == 'K') return false;
@@ -1579,10 +1595,9 @@ bool CSimRun::take(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRec
 }
 
 [[gnu::always_inline]] inline
-void CSimRun::accrueDemand(SimQueueRecord& visit, SimActivityResourceRecord& d) {
+void CSimRun::accrueDemand(SimQueueRecord& visit, SimActivityResourceRecord& d, SimRequirement* q) {
     // Work done and cost grow from the demand's own stamp, which moves on with each accrual, so
     // that no span is counted twice.
-    auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
     if (!q || d.get(demand_rec::state) != 'K') return;
     CSimCalendar* c = calendarOf(q);
     const int64_t seconds = secondsSinceStored(now(), c, d.bytes.data(), demand_rec::stamp);
@@ -1599,14 +1614,14 @@ void CSimRun::accrueDemand(SimQueueRecord& visit, SimActivityResourceRecord& d) 
 }
 
 [[gnu::always_inline]] inline
-void CSimRun::release(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRecord& d, bool accrued) {
-    auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
+void CSimRun::release(CSimElement* e, SimQueueRecord& visit, SimActivityResourceRecord& d, SimRequirement* q,
+                      bool accrued) {
     if (!q || !q->availability) return;
     SimAvailability* p = q->availability;
     accrueEntry(p);
     // A demand accrued at this instant has nothing more to accrue: its stamp is the clock, or the
     // span to it counted nothing and still does.
-    if (!accrued) accrueDemand(visit, d);
+    if (!accrued) accrueDemand(visit, d, q);
     p->inUse -= q->units;
     d.Touch();
     const uint8_t kind = p->resource && p->resource->kind <= 2 ? p->resource->kind : 0;
@@ -1631,16 +1646,17 @@ void CSimRun::demandsWorked(CSimElement* e, SimQueueRecord& visit, int32_t code,
         SimActivityResourceRecord d;
         if (records.ReadDemand(n, d) != 0) return;
         const int32_t next = d.get(demand_rec::nextOfVisit);
+        SimRequirement* q = requirementOf(d.view());
         if (d.get(demand_rec::state) == 'K') {
-            accrueDemand(visit, d);
+            accrueDemand(visit, d, q);
             const bool done = d.get(demand_rec::workDone) >= d.get(demand_rec::workRequired);
             if (code == sim_event::DemandWorkDone) {
                 if (done) {
-                    release(e, visit, d, true);
+                    release(e, visit, d, q, true);
                     d.set(demand_rec::state, uint8_t{'C'});
                 }
             } else {
-                release(e, visit, d, true);
+                release(e, visit, d, q, true);
                 d.set(demand_rec::state, static_cast<uint8_t>(done ? 'C' : 'W'));
                 workNeeded |= !done;
             }
@@ -1653,7 +1669,7 @@ void CSimRun::demandsWorked(CSimElement* e, SimQueueRecord& visit, int32_t code,
         } else {
             walkAgain = true;
         }
-        if (!done && code == sim_event::DemandWorkDone) plan.add(d.view());
+        if (!done && code == sim_event::DemandWorkDone) plan.add(d.view(), q);
         n = next;
     }
     // Collected demands leave the visit. A record that cannot be reached stops the run: from there
@@ -1702,7 +1718,7 @@ void CSimRun::releaseAll(CSimElement* e, SimQueueRecord& visit, bool) {
         SimActivityResourceRecord d;
         if (records.ReadDemand(n, d) != 0) return;
         if (d.get(demand_rec::state) == 'K') {
-            release(e, visit, d);
+            release(e, visit, d, requirementOf(d.view()));
             records.WriteDemand(d, false);
         }
         records.DeleteDemand(visit, n);
@@ -1720,7 +1736,7 @@ void CSimRun::resourceFreed(SimAvailability* p) {
         const records::RecordView d = records.PeekDemand(n, read);
         if (!read) return;
         const int32_t next = d.get(demand_rec::nextAtResource);
-        auto* q = static_cast<SimRequirement*>(ids.ObjectOf(d.get(demand_rec::requirement)));
+        const SimRequirement* q = requirementOf(d);
         bool succeeded = false;
         if (d.get(demand_rec::state) == 'W' && q && q->units <= free) {
             SimQueueRecord visit{kSimRecordUnread};

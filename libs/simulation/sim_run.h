@@ -290,12 +290,19 @@ private:
     // Resources.
     int32_t makeDemands(CSimElement* element, SimQueueRecord& visit);
     int32_t acquire(CSimElement* element, SimQueueRecord& visit);
+    int32_t moveToResourceTime(CSimElement* element, SimQueueRecord& visit, CSimCalendar* own);
     bool canServe(const records::RecordView& demand);
-    bool take(CSimElement* element, SimQueueRecord& visit, SimActivityResourceRecord& demand);
+    // The requirement a demand is for (null where its id names none): the steps on one demand look
+    // it up once and pass it on.
+    SimRequirement* requirementOf(const records::RecordView& demand) const {
+        return static_cast<SimRequirement*>(ids.ObjectOf(demand.get(demand_rec::requirement)));
+    }
+    bool take(CSimElement* element, SimQueueRecord& visit, SimActivityResourceRecord& demand, SimRequirement* q);
     // `accrued`: the demand was accrued at this instant already.
-    void release(CSimElement* element, SimQueueRecord& visit, SimActivityResourceRecord& demand, bool accrued = false);
+    void release(CSimElement* element, SimQueueRecord& visit, SimActivityResourceRecord& demand, SimRequirement* q,
+                 bool accrued = false);
     void accrueEntry(SimAvailability* entry);
-    void accrueDemand(SimQueueRecord& visit, SimActivityResourceRecord& demand);
+    void accrueDemand(SimQueueRecord& visit, SimActivityResourceRecord& demand, SimRequirement* q);
     // The next event of a visit in service, planned over its demands as they are seen.
     struct NextEventPlan;
     void demandsWorked(CSimElement* element, SimQueueRecord& visit, int32_t code, SimRequirement* requirement);

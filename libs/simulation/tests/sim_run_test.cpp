@@ -492,6 +492,57 @@ TEST_F(SimRunTest, ATwoUnitDemandWaitsWhileALaterOneUnitDemandIsServed) {
     EXPECT_FLOAT_EQ(entry->busyUnitSeconds, 4 * 3600.0f);
 }
 
+// A service of two demands takes neither while one of them cannot be served, whichever of the two
+// comes first: the free desk is not held while the scanner is busy elsewhere.
+TEST_F(SimRunTest, AServiceOfTwoDemandsTakesNeitherWhileEitherResourceIsBusy) {
+    // One case with the desk's demand first, one with the scanner's, side by side in one run.
+    struct Case {
+        SimAvailability* desk;
+        SimAvailability* scanner;
+        CSimElement* hold;
+        CSimElement* both;
+    };
+    std::vector<Case> cases;
+    for (int32_t i = 0; i < 2; ++i) {
+        Case c{resource("Desk", 1), resource("Scanner", 1), task(10 + 2 * i, "Hold", 1.0f),
+               task(11 + 2 * i, "Both", 1.0f)};
+        require(c.hold, c.scanner, 1, 1);
+        require(c.both, i == 0 ? c.desk : c.scanner, 1, 1);
+        require(c.both, i == 0 ? c.scanner : c.desk, 1, 1);
+        for (CSimElement* e : {c.hold, c.both}) link(e, final_);
+        cases.push_back(c);
+    }
+    setI32(49, 0);
+    start(At(2026, 12, 14, 9));
+    for (const Case& c : cases)
+        for (CSimElement* e : {c.hold, c.both}) {
+            SimJobRecord job;
+            run_->CreateJobRecord(nullptr, job);
+            run_->ReceiveJob(e, job, 0, 6);
+            run_->RunDeferredEvents();
+        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.both->key());
+        EXPECT_EQ(visitOf(c.both).get(queue_rec::state), 4);
+        EXPECT_FLOAT_EQ(c.desk->inUse, 0);
+        EXPECT_FLOAT_EQ(c.scanner->inUse, 1);
+        EXPECT_EQ(c.both->heldResources[0], 0);
+    }
+    runToEnd();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.both->key());
+        // Both were taken when the scanner came free at 10:00.
+        EXPECT_EQ(c.both->completed, 1);
+        EXPECT_EQ(c.both->lastCompletionTime.hour, 11);
+        EXPECT_FLOAT_EQ(c.desk->waitSeconds, 3600.0f);
+        EXPECT_FLOAT_EQ(c.scanner->waitSeconds, 3600.0f);
+        EXPECT_FLOAT_EQ(c.desk->busyUnitSeconds, 3600.0f);
+        EXPECT_FLOAT_EQ(c.scanner->busyUnitSeconds, 2 * 3600.0f);
+        EXPECT_FLOAT_EQ(c.desk->inUse, 0);
+        EXPECT_FLOAT_EQ(c.scanner->inUse, 0);
+    }
+}
+
 // Ten demands of one service, each on a resource of its own for 60, 54, ... 6 minutes: each
 // resource is freed when its own work is done and the service ends with the longest. (A walk over
 // a visit's demands notes the first eight; the rest are found again.)
