@@ -1643,7 +1643,7 @@ void CSimRun::demandsWorked(CSimElement* e, SimQueueRecord& visit, int32_t code,
     // Work done, the next event is planned over the demands left open as they are seen.
     NextEventPlan plan(*this, e);
     for (int32_t n = visit.get(queue_rec::firstDemand); n >= 0;) {
-        SimActivityResourceRecord d;
+        SimActivityResourceRecord d{kSimRecordUnread};
         if (records.ReadDemand(n, d) != 0) return;
         const int32_t next = d.get(demand_rec::nextOfVisit);
         SimRequirement* q = requirementOf(d.view());
@@ -1715,7 +1715,7 @@ void CSimRun::demandsWorked(CSimElement* e, SimQueueRecord& visit, int32_t code,
 void CSimRun::releaseAll(CSimElement* e, SimQueueRecord& visit, bool) {
     while (visit.get(queue_rec::firstDemand) >= 0 && !records.Faulted()) {
         const int32_t n = visit.get(queue_rec::firstDemand);
-        SimActivityResourceRecord d;
+        SimActivityResourceRecord d{kSimRecordUnread};
         if (records.ReadDemand(n, d) != 0) return;
         if (d.get(demand_rec::state) == 'K') {
             release(e, visit, d, requirementOf(d.view()));
