@@ -1296,6 +1296,17 @@ void CSimRun::tryService(CSimElement* e, SimQueueRecord& visit) {
         if (e->durationFactor > 1) d.amount *= e->durationFactor;
         InsertEventAt(e, c ? c->AddWorkingTimeAt(now(), d) : now().seconds, &visit, sim_event::EndOfService, 0);
     }
+    // Most services start at the instant their visit was started (3, stamped with the clock): the
+    // change to 0 measures no span and samples no queue, so it is made here without the call.
+    if (visit.get(queue_rec::state) == 3 && SameSimFieldsAt(visit.bytes.data(), queue_rec::stamp, clock)) {
+        visit.set(queue_rec::offHoursTime, visit.get(queue_rec::offHoursTime) + 0.0f);
+        visit.set(queue_rec::state, uint8_t{0});
+        visit.Touch();
+        visit.setTime(queue_rec::stamp, clock);
+        ShowInService(e);
+        if (view && view->animation >= 0) e->RefreshElement(2);
+        return;
+    }
     changeState(e, visit, 0);
 }
 
