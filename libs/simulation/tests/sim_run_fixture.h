@@ -122,6 +122,13 @@ protected:
         }
         return out;
     }
+    // A new job received by `e` on its first input, and the events that makes at the clock run.
+    void receiveNewJob(CSimElement* e) {
+        SimJobRecord job;
+        run_->CreateJobRecord(nullptr, job);
+        run_->ReceiveJob(e, job, 0, 6);
+        run_->RunDeferredEvents();
+    }
     SimQueueRecord visitOf(CSimElement* e, bool entered = true) {
         SimQueueRecord q;
         const int32_t n = entered ? e->enteredHead : e->arrivalHead;

@@ -470,12 +470,7 @@ TEST_F(SimRunTest, ATwoUnitDemandWaitsWhileALaterOneUnitDemandIsServed) {
     for (CSimElement* e : {first, big, small}) link(e, final_);
     setI32(49, 0);
     start(At(2026, 12, 14, 9));
-    for (CSimElement* e : {first, big, small}) {
-        SimJobRecord job;
-        run_->CreateJobRecord(nullptr, job);
-        run_->ReceiveJob(e, job, 0, 6);
-        run_->RunDeferredEvents();
-    }
+    for (CSimElement* e : {first, big, small}) receiveNewJob(e);
     EXPECT_EQ(visitOf(first).get(queue_rec::state), 0);
     EXPECT_EQ(visitOf(big).get(queue_rec::state), 4);
     EXPECT_EQ(visitOf(small).get(queue_rec::state), 0);
@@ -515,12 +510,7 @@ TEST_F(SimRunTest, AServiceOfTwoDemandsTakesNeitherWhileEitherResourceIsBusy) {
     setI32(49, 0);
     start(At(2026, 12, 14, 9));
     for (const Case& c : cases)
-        for (CSimElement* e : {c.hold, c.both}) {
-            SimJobRecord job;
-            run_->CreateJobRecord(nullptr, job);
-            run_->ReceiveJob(e, job, 0, 6);
-            run_->RunDeferredEvents();
-        }
+        for (CSimElement* e : {c.hold, c.both}) receiveNewJob(e);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.both->key());
         EXPECT_EQ(visitOf(c.both).get(queue_rec::state), 4);
