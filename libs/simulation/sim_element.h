@@ -118,6 +118,17 @@ public:
     SimMoment lastSampleTime{};  // when the queue was last sampled, with its seconds
     uint8_t firstStart = 0;
     SimTime firstStartTime{}, lastCompletionTime{};
+    // A throughput's span runs from the run's first start of a visit here to its last completion.
+    void NoteStart(const SimTime& at) {
+        if (!firstStart) {
+            firstStart = 1;
+            firstStartTime = at;
+        }
+    }
+    void NoteCompletion(const SimTime& at) {
+        ++completed;
+        lastCompletionTime = at;
+    }
     int32_t lastQueueLength = 0;
     int32_t enteredHead = -1, enteredTail = -1, arrivalHead = -1, arrivalTail = -1;
     // The run's copy of its outgoing connectors and its count of incoming ones, made when a run is

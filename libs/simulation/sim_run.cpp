@@ -34,10 +34,7 @@ int64_t Seconds(SimTime t) { return NormaliseSimTime(t); }
 inline void CountReady(CSimElement* e, const SimTime& clock) {
     --e->waiting;
     ++e->ready;
-    if (!e->firstStart) {
-        e->firstStart = 1;
-        e->firstStartTime = clock;
-    }
+    e->NoteStart(clock);
 }
 
 // The element's in-service indicator follows whether any visit is in service.
@@ -1145,8 +1142,7 @@ void CSimRun::changeState(CSimElement* e, SimQueueRecord& visit, uint8_t request
         add(queue_rec::serviceTime, elapsed(c));
         visit.set(queue_rec::demandsMade, uint8_t{0});
         --e->inService;
-        ++e->completed;
-        e->lastCompletionTime = clock;
+        e->NoteCompletion(clock);
         keepStamp = true;
         break;
     case 7:

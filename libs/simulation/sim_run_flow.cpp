@@ -336,6 +336,7 @@ void CSimRun::processReceives(CSimProcess* p, SimJobRecord& job, int32_t index, 
     if (visit.get(queue_rec::state) == 7 && kind == 6 && runs) {
         visit.set(queue_rec::state, uint8_t{0});
         ++p->inService;
+        p->NoteStart(clock);
     }
     records.WriteQueue(visit, false);
     SimJobRecord pass;
@@ -362,7 +363,7 @@ void CSimRun::completeWithin(CSimProcess* p, SimJobRecord& inner, const SimQueue
     inner.setTime(job_rec::completed, clock);
     inner.Touch();
     records.WriteJob(inner, false);
-    if (!passedOver) ++p->completed;
+    if (!passedOver) p->NoteCompletion(clock);
     SimQueueRecord v;
     if (records.ReadQueue(outerVisit.get(queue_rec::recordNumber), v) != 0) return;
     if (v.get(queue_rec::state) == 0) {

@@ -84,6 +84,11 @@ protected:
         EXPECT_FLOAT_EQ(s->serviceTime, 3600.0f * passes);
         EXPECT_FLOAT_EQ(p->serviceTime, 3600.0f * passes);
         EXPECT_FLOAT_EQ(process_->serviceTime, 0.0f);
+        // The process element's row gives its throughput over the span from its first start to its
+        // last completion, as a task's does.
+        EXPECT_EQ(p->firstStart, 1);
+        EXPECT_EQ(p->firstStartTime.hour, 9);
+        EXPECT_EQ(p->lastCompletionTime.hour, 9 + passes);
         const SimJobRecord& child = all[1];
         EXPECT_EQ(child.get(job_rec::parent), top.get(job_rec::recordNumber));
         EXPECT_EQ(child.get(job_rec::repeatNumber), -1);
