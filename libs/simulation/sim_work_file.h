@@ -72,18 +72,10 @@ public:
     }
     // The bytes of slot n for a reader that copies only part of it; null where Read fails. Valid
     // while no other block of the file takes the place of its block (seven further blocks at least).
-    const uint8_t* Slot(int32_t slot) const {
-        if (const uint8_t* p = hotSlot(slot, false)) [[likely]]
-            return p;
-        return wholeInData(slot) ? slotBytesOfBlock(slot, false) : nullptr;
-    }
+    const uint8_t* Slot(int32_t slot) const { return storedSlot(slot, false); }
     // The bytes of a whole slot already written, for a writer that changes a few of them; null
     // where reading the whole slot fails.
-    uint8_t* StoredSlot(int32_t slot) {
-        if (uint8_t* p = hotSlot(slot, true)) [[likely]]
-            return p;
-        return wholeInData(slot) ? slotBytesOfBlock(slot, true) : nullptr;
-    }
+    uint8_t* StoredSlot(int32_t slot) { return storedSlot(slot, true); }
     // The bytes of slot n for a writer, the file grown to hold the whole slot; null when the file
     // failed or cannot grow (the failure is kept).
     uint8_t* WritableSlot(int32_t slot);
@@ -128,6 +120,12 @@ private:
     // data's length (none while the file is closed; a negative n is past any count). A failed file
     // answers no slot: its hot block is forgotten and no block is fetched.
     bool wholeInData(int32_t slot) const { return static_cast<uint32_t>(slot) < wholeSlots_; }
+    // A whole slot already written, `changing` marking its block to be written back; null elsewhere.
+    uint8_t* storedSlot(int32_t slot, bool changing) const {
+        if (uint8_t* p = hotSlot(slot, changing)) [[likely]]
+            return p;
+        return wholeInData(slot) ? slotBytesOfBlock(slot, changing) : nullptr;
+    }
     // The bytes of slot n for a writer of its first `bytes` (at most a slot), counted as a record
     // written; null on failure.
     uint8_t* slotToWrite(int32_t slot, size_t bytes) {
