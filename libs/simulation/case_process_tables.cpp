@@ -53,8 +53,8 @@ void KeepCaseTables(CSimProcess* process) {
     process->keptEntries = ReadRows(view, kKeptEntryTable, kKeptEntryBytes);
 }
 
-void CopyKeptCaseTables(CSimulationView* view) {
-    if (view == nullptr) return;
+bool CopyKeptCaseTables(CSimulationView* view) {
+    if (view == nullptr) return false;
     // One numbering per table in the generated process: rows of two processes never share a key.
     int32_t instanceNumber = 0, transactionNumber = 0, entryNumber = 0;
     std::vector<int32_t> table22Keys;
@@ -64,12 +64,13 @@ void CopyKeptCaseTables(CSimulationView* view) {
         if (process == nullptr) continue;
         for (std::vector<uint8_t> row : process->keptInstances) {
             bytes::store_i32(row.data(), kKeptKey, ++instanceNumber);
-            AddKeptRow(view, kKeptInstanceTable, std::move(row));
+            if (!AddKeptRow(view, kKeptInstanceTable, std::move(row))) return false;
         }
         for (const std::vector<uint8_t>& row : process->keptTable22) {
             const int32_t key = bytes::load_i32(row.data(), kKeptKey);
             if (std::find(table22Keys.begin(), table22Keys.end(), key) != table22Keys.end()) continue;
-            if (AddKeptRow(view, kKeptTable22, row)) table22Keys.push_back(key);
+            if (!AddKeptRow(view, kKeptTable22, row)) return false;
+            table22Keys.push_back(key);
         }
         for (std::vector<uint8_t> transaction : process->keptTransactions) {
             const int32_t element = WrittenKeyOf(process, bytes::load_i32(transaction.data(), kKeptOwner));
@@ -80,11 +81,12 @@ void CopyKeptCaseTables(CSimulationView* view) {
                 if (bytes::load_i32(entry.data(), kKeptOwner) != ownKey) continue;
                 bytes::store_i32(entry.data(), kKeptKey, ++entryNumber);
                 bytes::store_i32(entry.data(), kKeptOwner, number);
-                AddKeptRow(view, kKeptEntryTable, std::move(entry));
+                if (!AddKeptRow(view, kKeptEntryTable, std::move(entry))) return false;
             }
             bytes::store_i32(transaction.data(), kKeptKey, number);
             bytes::store_i32(transaction.data(), kKeptOwner, element);
-            AddKeptRow(view, kKeptTransactionTable, std::move(transaction));
+            if (!AddKeptRow(view, kKeptTransactionTable, std::move(transaction))) return false;
         }
     }
+    return true;
 }

@@ -13,4 +13,5 @@ void KeepCaseTables(CSimProcess* process);
 // instance rows numbered on from 1, table-22 rows unchanged (one whose key is already there is not
 // added again), and the transactions of the elements written into it, each numbered on and pointing
 // to its element's new key, after its accounting entries, which are numbered on and point to it.
-void CopyKeptCaseTables(CSimulationView* view);
+// False at the first row the repository does not add (none is added after it).
+bool CopyKeptCaseTables(CSimulationView* view);

@@ -92,10 +92,11 @@ int32_t GenerateCaseProcess(CSimulationView* view, bool noDialog) {
         if (choice == 0 || decision == nullptr) continue;
         AddChoiceRecord(view, ++sequence, decision->key(), decision->GroupRoot()->BranchKey(choice - 1));
     }
-    CopyKeptCaseTables(view);
+    // A kept row the generated process did not take leaves it incomplete: no process is reported.
+    const bool copied = CopyKeptCaseTables(view);
     ClearWaveStates(view);
     view->host.selectProcess(id);
-    return id;
+    return copied ? id : 0;
 }
 
 HGLOBAL MakeCaseBlock(CSimulationView* view, int32_t processId, const SimCaseRecord& caseRecord) {

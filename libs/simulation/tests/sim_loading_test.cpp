@@ -1278,6 +1278,56 @@ TEST_F(SimLoadingTest, GenerateCaseProcess_CopiesTheKeptRowsOfEveryLoadedProcess
     SetSimHostWindow(0);
 }
 
+// A kept row the repository does not add fails the generation (no process id, as when none is
+// made), and no row is added after it.
+TEST_F(SimLoadingTest, GenerateCaseProcess_AKeptRowNotAddedFailsTheGeneration) {
+    element(77, 1, 10, "Check");
+    element(77, 1, 12, "Pack");
+    add(64077, 56);
+    bytes::store_i32(last_, 0, 3);
+    add(22077, 28);
+    bytes::store_i32(last_, 0, 4);
+    add(23077, 81);
+    bytes::store_i32(last_, 0, 7);
+    bytes::store_i32(last_, 4, 10);
+    add(24077, 37);
+    bytes::store_i32(last_, 0, 1);
+    bytes::store_i32(last_, 4, 7);
+    ownTables_ = {16, 17, 18, 21, 22, 23, 24, 50, 64};
+    fieldOffsets_ = {{{15, 2}, 8}, {{16, 1}, 4}};
+    generatedId_ = 90;
+    SetSimHostWindow(host_->window());
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    TempFolder folder;
+    ASSERT_TRUE(BuildDecisionTree(view_.get()));
+    ASSERT_EQ(EnumerateCases(view_.get(), folder.file("CS1CASES")), 1);
+    view_->ShowCase(0);
+
+    // Rows go in the order 64, 22, 24, 23; 0 is no failure.
+    const struct {
+        int32_t refused;
+        int32_t id;
+    } cases[] = {{64, 0}, {22, 0}, {24, 0}, {23, 0}, {0, 90}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        for (auto it = tables_.begin(); it != tables_.end();) it = it->first % 1000 == 90 ? tables_.erase(it) : ++it;
+        recordSizes_ = {{15, 667}, {16, 126}, {17, 137}, {18, 58}, {21, 47}, {22, 28}, {23, 81}, {24, 37}, {50, 22}, {64, 56}};
+        recordSizes_.erase(c.refused);
+        const size_t before = host_->requests.size();
+        EXPECT_EQ(GenerateCaseProcess(view_.get(), true), c.id);
+        std::vector<int32_t> added;
+        for (size_t i = before; i < host_->requests.size(); ++i) {
+            const RecordedRequest& r = host_->requests[i];
+            if (r.operation == 201 && (r.table == 22 || r.table == 23 || r.table == 24 || r.table == 64))
+                added.push_back(r.table);
+        }
+        const std::vector<int32_t> all = {64, 22, 24, 23};
+        const auto upTo = c.refused == 0 ? all.end() : std::find(all.begin(), all.end(), c.refused) + 1;
+        EXPECT_EQ(added, std::vector<int32_t>(all.begin(), upTo));
+    }
+    SetSimHostWindow(0);
+}
+
 TEST_F(SimLoadingTest, TheShapesOfTheDrawnDiagramGiveTheElementsTheirPlaces) {
     element(77, 1, 10, "Check");
     element(77, 8, 11, "Approve");
