@@ -180,7 +180,8 @@ void CKVLMgr::exportDesc(const CModelElement& element) {
         const char delimiter = RemoveAllQuotes2(text.data(), static_cast<int32_t>(text.size())) == 2 ? '"' : '\'';
         std::string kept(text.data(), text.size());
         CutAtCharacter(kept, static_cast<size_t>(s.limit));
-        line_ = CString(s.keyword) + delimiter + CString(kept.c_str()) + delimiter;
+        // By its byte count: a zero byte inside the text does not end the line's text.
+        line_ = CString(s.keyword) + delimiter + CString(std::string_view(kept)) + delimiter;
         addLine();
     }
 }

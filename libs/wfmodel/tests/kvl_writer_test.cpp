@@ -148,19 +148,21 @@ TEST_F(KvlWriterTest, Descriptions_DelimiterAndLength) {
         {std::string(253, 'x') + "\x82\xa0" + "yy", "", {"DESCRIPTION '" + std::string(253, 'x') + "'"}},
         {std::string(252, 'x') + "\x82\xa0" + "yy", "", {"DESCRIPTION '" + std::string(252, 'x') + "\x82\xa0'"}},
         {"", "'" + std::string(4999, 'd'), {"DOCUMENTATION \"'" + std::string(4095, 'd') + "\""}},
+        // The line keeps the text's byte count: a zero byte inside does not end it.
+        {std::string("a\0b", 3), "", {std::string("DESCRIPTION 'a\0b'", 17)}},
     };
     for (const Case& c : cases) {
         CWorkFlowModel model;
         CDomain* domain = model.getTopologyMgr()->addDomain("D");
         InheritEverything(*domain);
-        domain->setDescription(c.description.c_str());
+        domain->setDescription(CString(std::string_view(c.description)));
         domain->setDocumentation(c.documentation.c_str());
         const std::vector<std::string> lines = WriteKvl(path(), model, [](CKVLMgr& w) { w.exportDomains(); });
         std::vector<std::string> expected = {"UPDATE DOMAIN 'D'"};
         expected.insert(expected.end(), c.lines.begin(), c.lines.end());
         expected.push_back("END 'D'");
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), expected) << c.description.size();
-        EXPECT_EQ(domain->getDescription(), c.description.c_str()) << "the element keeps its own text";
+        EXPECT_EQ(domain->getDescription(), CString(std::string_view(c.description))) << "the element keeps its own text";
     }
 }
 
