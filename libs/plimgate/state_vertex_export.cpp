@@ -191,8 +191,9 @@ int CPlimExport::AddToPartition(ToolObject partition, ToolObject element) {
         ToolObject contents = CallTool(typed, kPartitionContents);
         PlimAppendMember(contents, element);
         return 0;
-    } catch (...) {
-        // The element stays where it was made, outside the lane.
+    } catch (const COleDispatchException&) {
+        // The server refused: the element stays where it was made, outside the lane. Anything
+        // else is no refusal of the server's and goes up as from the other steps.
     }
     Warning("Warning : Couldn't add element '%s' to swimlane '%s'.\n", static_cast<const char*>(ServerName(element)),
             static_cast<const char*>(ServerName(partition)));

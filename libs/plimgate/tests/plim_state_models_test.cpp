@@ -7,6 +7,7 @@
 #include "libs/plimgate/plim_export.h"
 
 #include <map>
+#include <new>
 
 namespace {
 
@@ -452,6 +453,36 @@ TEST_F(PlimKindRefusalTest, ABareElementTheServerKeeps_IsNamedInTheLog) {
     EXPECT_NE(log.str().find("Error : Refused - Export attribute 'due' aborted.\n"), std::string::npos) << log.str();
     EXPECT_NE(log.str().find("Warning : Couldn't remove the unnamed element left by 'due'.\n"), std::string::npos)
         << log.str();
+}
+
+// A vertex the lane's partition does not take: the server's own error keeps the vertex outside the
+// lane with a warning; any other failure is not taken for the server's and goes up as its siblings'
+// do.
+TEST_F(PlimKindRefusalTest, AVertexThePartitionDoesNotTake_WarnsOnlyForTheServersError) {
+    const struct {
+        const char* what;
+        bool serverError;
+    } cases[] = {{"refused", true}, {"lost", false}};
+    const std::string warning = "Warning : Couldn't add element 'Pick' to swimlane 'Desk'.\n";
+    BuildModel();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prepare_ = [&c](toolserver::ToolServer& s) {
+            if (c.serverError) {
+                s.FailOn(75, "Refused", "UMLPartition", 1);
+                return;
+            }
+            s.SetCallObserver([](const toolserver::CallRecord& call) {
+                if (call.object == "UMLPartition" && call.dispid == 75) throw std::bad_alloc();
+            });
+        };
+        ExportTo(c.what);
+        std::ifstream in(Folder(c.what) + "/" + c.what + ".log");
+        std::stringstream log;
+        log << in.rdbuf();
+        EXPECT_EQ(log.str().find(warning) != std::string::npos, c.serverError) << log.str();
+        EXPECT_EQ(log.str().find("Error : Unknown exception") != std::string::npos, !c.serverError) << log.str();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
