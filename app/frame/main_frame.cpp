@@ -3,9 +3,7 @@
 
 #include "app/base/frame_state.h"
 #include "app/base/help_bar.h"
-#include "app/base/message_boxes.h"
 #include "app/base/typed_value_operations.h"
-#include "app/base/value_parsing.h"
 #include "app/calc/expressions/expression_editor.h"
 #include "app/calc/process_calculation.h"
 #include "app/calc/reports/procedure_report.h"
@@ -164,18 +162,13 @@ void RunStartupChoice(HWND frame) {
     }
 }
 
-// A table view's criterion whose operands are asked as it runs: the values come back in their stored
-// form. The dialog leaves the second value as typed; one that cannot be stored is refused here
-// rather than compared as something else.
+// A table view's criterion whose operands are asked as it runs: the dialog checks both values while
+// it is open and gives them back in their stored form.
 static bool AskFilterValues(int32_t kind, const char* codeList, const char* prompts[2], uint8_t* values[2],
                             int32_t count) {
     char typed[2][kFilterValueChars + 1] = {};
     FilterValuePrompt asked[2] = {{kind, codeList, prompts[0], typed[0]}, {kind, codeList, prompts[1], typed[1]}};
     if (ShowFilterValuesDialog(MainFrameWindow(), count, asked) != 0) return false;
-    if (count > 1 && ParseValueByType(kind, typed[1], nullptr, 0) != 0) {
-        ShowErrorBox(MainFrameWindow(), InvalidFilterValueText(kind), 0, MB_OK | MB_ICONSTOP);
-        return false;
-    }
     for (int32_t k = 0; k < count && k < 2; ++k) std::memcpy(values[k], typed[k], sizeof typed[k]);
     return true;
 }

@@ -17,9 +17,9 @@ struct FilterValuePrompt {
     char* value = nullptr;   // kFilterValueChars + 1 bytes: the typed value, then its stored form
 };
 
-// Modal: 0 when accepted, 1 when cancelled; 0 at once for a count of 0. The first value is read
-// and checked by its kind (an invalid one is shown and the dialog stays) and left in its stored
-// form; the second, when there is one, is read as typed.
+// Modal: 0 when accepted, 1 when cancelled; 0 at once for a count of 0. Each value is read and
+// checked by its kind (an invalid one is shown and the dialog stays for it to be corrected) and left
+// in its stored form.
 int32_t ShowFilterValuesDialog(HWND owner, int32_t count, FilterValuePrompt* prompts);
 // The error text for a value of the kind that does not parse ("Invalid Date" for kind 4; empty for
 // kinds past 8).

@@ -89,7 +89,21 @@ void InitFilterDialog(HWND dialog) {
     SendMessageA(combo, CB_SETCURSEL, 0, 0);
 }
 
-// The first value into its buffer, checked by its kind; the second as typed. False keeps the dialog.
+// A typed value read into its buffer and left in its stored form; an invalid one is shown with its
+// kind's text and takes the focus.
+bool ReadTypedFilterValue(HWND dialog, int edit, const FilterValuePrompt& prompt, FilterDialogState& s) {
+    std::memset(prompt.value, 0, kFilterValueChars + 1);
+    GetDlgItemTextA(dialog, edit, prompt.value, kFilterValueChars + 1);
+    const bool coded = prompt.kind == kFilterChoiceKind;
+    if (ParseValueByType(prompt.kind, prompt.value, coded ? s.choices.data() : nullptr, coded ? ChoiceCount(s) : 0) == 0)
+        return true;
+    ShowErrorBox(dialog, InvalidFilterValueText(prompt.kind), 0, MB_OK | MB_ICONSTOP);
+    SetFocus(GetDlgItem(dialog, edit));
+    return false;
+}
+
+// The values into their buffers, each checked by its kind while the dialog is open, so that a bad
+// one is corrected there. False keeps the dialog.
 bool ReadFilterValues(HWND dialog) {
     FilterDialogState& s = FilterState();
     const FilterValuePrompt& first = s.prompts[0];
@@ -104,19 +118,10 @@ bool ReadFilterValues(HWND dialog) {
             ShowErrorBox(dialog, InvalidFilterValueText(first.kind), 0, MB_OK | MB_ICONSTOP);
             return false;
         }
-    } else {
-        GetDlgItemTextA(dialog, kFirstEdit, first.value, kFilterValueChars + 1);
-        if (ParseValueByType(first.kind, first.value, nullptr, 0) != 0) {
-            ShowErrorBox(dialog, InvalidFilterValueText(first.kind), 0, MB_OK | MB_ICONSTOP);
-            SetFocus(GetDlgItem(dialog, kFirstEdit));
-            return false;
-        }
+    } else if (!ReadTypedFilterValue(dialog, kFirstEdit, first, s)) {
+        return false;
     }
-    if (s.count > 1) {
-        std::memset(s.prompts[1].value, 0, kFilterValueChars + 1);
-        GetDlgItemTextA(dialog, kSecondEdit, s.prompts[1].value, kFilterValueChars + 1);
-    }
-    return true;
+    return s.count < 2 || ReadTypedFilterValue(dialog, kSecondEdit, s.prompts[1], s);
 }
 
 // The 3-D borders of the two value fields; the other controls keep the dialog's grey.

@@ -1,8 +1,9 @@
-// The filter values dialog: a first value that does not parse as its kind is refused with the
-// kind's text and the dialog stays; an accepted one is left in its stored form, the second value as
-// typed; Cancel and a count of 0.
+// The filter values dialog: a value that does not parse as its kind is refused with the kind's text
+// and the dialog stays for it to be corrected; accepted ones are left in their stored form; Cancel
+// and a count of 0.
 #include "app/orgdialogs/filter_values.h"
 
+#include "app/base/value_parsing.h"
 #include "app/documents/view_tables.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
@@ -46,19 +47,19 @@ TEST(FilterValuesDialogTest, InvalidFirstValueShownByKindAndTheDialogStays) {
         bool stayed = false;
         presenter.onDialog("ACCFLTRS", [&](HWND d) {
             SetDlgItemTextA(d, 101, c.typed);
-            SetDlgItemTextA(d, 102, "never checked");
+            SetDlgItemTextA(d, 102, "not checked first");
             PressFilterButton(d, 1);
             stayed = IsWindow(d) != FALSE;
             PressFilterButton(d, 2);
         });
         EXPECT_EQ(ShowFilterValuesDialog(0, 2, prompts), 1) << c.text;
         EXPECT_TRUE(stayed) << c.text;
-        ASSERT_EQ(presenter.boxes().size(), 1u) << c.text << ": the second value is not checked";
+        ASSERT_EQ(presenter.boxes().size(), 1u) << c.text << ": one box, the first value's";
         EXPECT_EQ(presenter.boxes()[0].text, c.text);
     }
 }
 
-TEST(FilterValuesDialogTest, AcceptedValueStoredSecondAsTypedOneHidesTheSecondRow) {
+TEST(FilterValuesDialogTest, AcceptedValuesStoredOneHidesTheSecondRow) {
     EnsureGuiForTests();
     ScriptedPresenter presenter;
     char first[36] = {}, second[36] = {};
@@ -76,7 +77,7 @@ TEST(FilterValuesDialogTest, AcceptedValueStoredSecondAsTypedOneHidesTheSecondRo
         ScreenToClient(d, &corner);
         bevel = RenderWindowToImage(d).pixel(corner.x - 1, corner.y);
         SetDlgItemTextA(d, 101, "42");
-        SetDlgItemTextA(d, 102, "not a number");
+        SetDlgItemTextA(d, 102, " 7 ");
         PressFilterButton(d, 1);
     });
     EXPECT_EQ(ShowFilterValuesDialog(0, 2, prompts), 0);
@@ -84,7 +85,7 @@ TEST(FilterValuesDialogTest, AcceptedValueStoredSecondAsTypedOneHidesTheSecondRo
     EXPECT_EQ(label, "At least");
     EXPECT_EQ(bevel, RGB(128, 128, 128));
     EXPECT_EQ(bytes::load_i32(reinterpret_cast<uint8_t*>(first), 0), 42);
-    EXPECT_STREQ(second, "not a number");
+    EXPECT_EQ(bytes::load_i32(reinterpret_cast<uint8_t*>(second), 0), 7);
 
     bool secondShown = true, comboShown = true;
     presenter.onDialog("ACCFLTRS", [&](HWND d) {
@@ -96,6 +97,36 @@ TEST(FilterValuesDialogTest, AcceptedValueStoredSecondAsTypedOneHidesTheSecondRo
     EXPECT_FALSE(secondShown);
     EXPECT_FALSE(comboShown);
     EXPECT_EQ(ShowFilterValuesDialog(0, 0, prompts), 0) << "nothing to ask";
+}
+
+// A second value that does not parse is refused while the dialog is open: its kind's text, the focus
+// on it, and the corrected value goes on with the query.
+TEST(FilterValuesDialogTest, InvalidSecondValueIsCorrectedInTheOpenDialog) {
+    EnsureGuiForTests();
+    ScriptedPresenter presenter;
+    char first[36] = {}, second[36] = {};
+    FilterValuePrompt prompts[2] = {{4, "", "From", first}, {4, "", "To", second}};
+    bool stayed = false, focused = false;
+    presenter.onDialog("ACCFLTRS", [&](HWND d) {
+        SetDlgItemTextA(d, 101, "1/2/2024");
+        SetDlgItemTextA(d, 102, "2/30/2024");
+        PressFilterButton(d, 1);
+        stayed = IsWindow(d) != FALSE;
+        focused = GetFocus() == GetDlgItem(d, 102);
+        SetDlgItemTextA(d, 102, "2/3/2024");
+        PressFilterButton(d, 1);
+        if (presenter.boxes().size() > 1) PressFilterButton(d, 2);  // still refused: end rather than wait
+    });
+    EXPECT_EQ(ShowFilterValuesDialog(0, 2, prompts), 0);
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(focused);
+    ASSERT_EQ(presenter.boxes().size(), 1u);
+    EXPECT_EQ(presenter.boxes()[0].text, "Invalid Date");
+    char typedFirst[36] = "1/2/2024", typedSecond[36] = "2/3/2024";
+    ASSERT_EQ(ParseValueByType(4, typedFirst, nullptr, 0), 0);
+    ASSERT_EQ(ParseValueByType(4, typedSecond, nullptr, 0), 0);
+    EXPECT_EQ(std::memcmp(first, typedFirst, sizeof first), 0);
+    EXPECT_EQ(std::memcmp(second, typedSecond, sizeof second), 0) << "the second value in its stored form";
 }
 
 // A coded field's value is picked from its code list (table 37 records of the prompt's list key):
