@@ -22,6 +22,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/window.h"
+#include "shared/records/org_model_records.h"
 
 #include <algorithm>
 #include <cstring>
@@ -201,12 +202,12 @@ void RefreshPhiUseRecord(uint8_t* use) {
     if (digit >= '1' && digit <= '9') bytes::store_i32(use, 62, bytes::load_i32(phi.data(), 54 + 4 * (digit - '1')));
 }
 
-// Phi uses that also follow the phi's kind byte, its value and its data fields.
+// Phi uses that also follow the phi's access byte, its value and its data fields.
 void RefreshPhiUseWithFields(uint8_t* use) {
     RefreshPhiUseRecord(use);
     Record phi;
     if (!WriterReadRecord(12, 0, bytes::load_i32(use, 4), phi)) return;
-    bytes::store_u8(use, 48, bytes::load_u8(phi.data(), 41));
+    bytes::store_u8(use, 48, bytes::load_u8(phi.data(), records::phi_table::access.offset));
     bytes::store_i32(use, 70, bytes::load_i32(phi.data(), 94));
 }
 

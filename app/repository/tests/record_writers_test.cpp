@@ -688,7 +688,8 @@ TEST_F(RecordWritersTest, PhiWithFields_UseFieldsFollowThePhisFields) {
     Bytes phi(122, 0);
     bytes::store_i32(phi.data(), 0, 3);
     std::memcpy(phi.data() + 4, "Invoice", 7);
-    phi[41] = 4;
+    std::memcpy(phi.data() + 40, "INV", 3);  // byte 41 is the text's 'N'
+    phi[49] = '2';                           // the phi's access byte
     bytes::store_i32(phi.data(), 94, 12);
     ASSERT_EQ(addOrgRecord(12, phi), 0);
     for (int32_t i = 0; i < 3; ++i) {
@@ -714,7 +715,7 @@ TEST_F(RecordWritersTest, PhiWithFields_UseFieldsFollowThePhisFields) {
     }
     EXPECT_THAT(fields, testing::ElementsAre(100, 101, 102));
     const Bytes u = TableImage(16, 0).at(use);
-    EXPECT_EQ(u[48], 4);
+    EXPECT_EQ(u[48], '2') << "the use's access byte is the phi's, not a byte of its text";
     EXPECT_EQ(bytes::load_i32(u.data(), 70), 12);
 }
 
