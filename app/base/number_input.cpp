@@ -314,11 +314,12 @@ struct DurationReading {
     double largest;         // values above it give 5
 };
 
-// The key of the selected entry's item data (its low 16 bits), -1 when nothing is selected.
-int32_t SelectedComboKey(HWND combo) {
+// The selected entry's whole item data, -1 when nothing is selected: a blank entry's -1 stays no
+// unit rather than reading as unit 65535.
+int32_t SelectedItemData(HWND combo) {
     LRESULT index = SendMessage(combo, CB_GETCURSEL, 0, 0);
     if (index < 0) return -1;
-    return static_cast<int32_t>(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0) & 0xFFFF);
+    return static_cast<int32_t>(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
 }
 
 int32_t ReadDurationWith(HWND dialog, int editId, int unitComboId, uint8_t* duration, const DurationReading& how) {
@@ -342,7 +343,7 @@ int32_t ReadDurationWith(HWND dialog, int editId, int unitComboId, uint8_t* dura
         return 25885;
     }
     HWND combo = GetDlgItem(dialog, unitComboId);
-    const int32_t unit = how.unitFromItemData ? SelectedComboKey(combo)
+    const int32_t unit = how.unitFromItemData ? SelectedItemData(combo)
                                               : static_cast<int32_t>(SendMessage(combo, CB_GETCURSEL, 0, 0));
     if (unit < 0 && v != 0.0) {
         SetFocus(combo);

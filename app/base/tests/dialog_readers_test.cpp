@@ -1,6 +1,6 @@
 // The dialog readers of numbers, durations, percentages and required texts on a small window with
-// an edit (10) and a unit combo (20) whose entries carry the units 0 to 4 as item data, and the
-// month-day and block-boundary helpers.
+// an edit (10) and a unit combo (20) whose entries carry the units 0 to 4 as item data (and a blank
+// entry -1), and the month-day and block-boundary helpers.
 #include "app/base/catalogue_names.h"
 #include "app/base/dialog_painting.h"
 #include "app/base/number_input.h"
@@ -38,8 +38,9 @@ protected:
         edit_ = CreateWindow("edit", "", WS_CHILD | WS_VISIBLE, 5, 5, 100, 20, dialog_, static_cast<HMENU>(10), 0, nullptr);
         combo_ = CreateWindow("combobox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 5, 30, 100, 100, dialog_,
                               static_cast<HMENU>(20), 0, nullptr);
-        for (int unit = 4; unit >= 0; --unit) {  // listed seconds first, so index and item data differ
-            auto index = SendMessage(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("unit"));
+        // Listed seconds first, so index and item data differ; last a blank entry (item data -1).
+        for (int unit = 4; unit >= -1; --unit) {
+            auto index = SendMessage(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(unit < 0 ? "" : "unit"));
             SendMessage(combo_, CB_SETITEMDATA, static_cast<WPARAM>(index), unit);
         }
     }
@@ -84,6 +85,8 @@ TEST_F(DialogReadersTest, Durations_ValidEmptyOutOfRangeAndMessages) {
         {"no unit", plain, "3", -1, 8, 0.0f, 32, nullptr, true},
         {"seconds with a fraction", plain, "1.5", 4, 9, 0.0f, 32, nullptr, false},
         {"seconds by item data", below, "1.5", 0, 9, 0.0f, 32, nullptr, false},
+        {"the blank entry is no unit", below, "3", 5, 8, 0.0f, 32, nullptr, true},
+        {"whole: the blank entry is no unit", whole, "3", 5, 8, 0.0f, 32, nullptr, true},
         {"whole days", whole, "12", 3, 0, 12.0f, 1, nullptr, false},
         {"whole: bad number", whole, "abc", 3, 25885, 0.0f, 32,
          "The duration should be Integer and shouldnot exceed 1,000,000.", false},
