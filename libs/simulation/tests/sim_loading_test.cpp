@@ -1283,16 +1283,17 @@ TEST_F(SimLoadingTest, GenerateCaseProcess_CopiesTheKeptRowsOfEveryLoadedProcess
 TEST_F(SimLoadingTest, GenerateCaseProcess_AKeptRowNotAddedFailsTheGeneration) {
     element(77, 1, 10, "Check");
     element(77, 1, 12, "Pack");
-    add(64077, 56);
-    bytes::store_i32(last_, 0, 3);
-    add(22077, 28);
-    bytes::store_i32(last_, 0, 4);
-    add(23077, 81);
-    bytes::store_i32(last_, 0, 7);
-    bytes::store_i32(last_, 4, 10);
-    add(24077, 37);
-    bytes::store_i32(last_, 0, 1);
-    bytes::store_i32(last_, 4, 7);
+    // One kept row of each table: key at 0; the transaction's element (Check) and the entry's
+    // transaction at 4.
+    const struct {
+        int32_t table, key, owner;
+        size_t size;
+    } rows[] = {{64077, 3, 0, 56}, {22077, 4, 0, 28}, {23077, 7, 10, 81}, {24077, 1, 7, 37}};
+    for (const auto& r : rows) {
+        add(r.table, r.size);
+        bytes::store_i32(last_, 0, r.key);
+        bytes::store_i32(last_, 4, r.owner);
+    }
     ownTables_ = {16, 17, 18, 21, 22, 23, 24, 50, 64};
     fieldOffsets_ = {{{15, 2}, 8}, {{16, 1}, 4}};
     generatedId_ = 90;
