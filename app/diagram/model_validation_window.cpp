@@ -38,10 +38,8 @@ constexpr int kRunButton = 107;
 constexpr int kValidationCloseButton = 108;
 constexpr int kAdjustButton = 109;
 constexpr int kExplanation = 110;
-constexpr UINT kFindingTextBase = 100;
 constexpr UINT kExplanationBase = 200;
 constexpr UINT kNoFindingsString = 220;
-constexpr int kFindingTextChars = 100;
 constexpr int kExplanationChars = 200;
 // Told in place of the findings when the process's records could not be read for the checks.
 constexpr char kNotCheckedText[] = "Error: The process could not be checked. Its records could not be read.";
@@ -131,7 +129,7 @@ void RunValidation(HWND window) {
     for (int32_t i = 0; i < count; ++i) {
         int32_t kind = 0, elementId = 0;
         if (!FindingAt(i, &kind, &elementId)) break;
-        const std::string text = ValidationString(kFindingTextBase + static_cast<UINT>(kind), kFindingTextChars);
+        const std::string text = ModelFindingText(kind);
         SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
     if (count > 0) SendMessageA(list, LB_SETCURSEL, 0, 0);

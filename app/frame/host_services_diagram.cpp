@@ -4,6 +4,8 @@
 #include "app/base/frame_state.h"
 #include "app/calc/expression_services.h"
 #include "app/diagram/diagram_services.h"
+#include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/model_validation.h"
 #include "app/documents/process_slots.h"
 #include "app/frame/host_service_dispatch.h"
 #include "app/frame/host_settings.h"
@@ -11,10 +13,12 @@
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/memory.h"
 #include "shared/hostclient/host_block_layouts.h"
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -144,6 +148,35 @@ LRESULT MarkViewChanged(HostCall&) {
     return 0;
 }
 
+// The drawing and model checks of the current process for a library: their number and their lines,
+// one a finding, in a movable block that passes to the caller.
+LRESULT ModelCheckLines(HostCall& c) {
+    namespace b = model_check_report;
+    std::vector<std::string> lines;
+    int32_t count = model_check::kNotChecked;
+    if (CurrentProcessId() != 0) {
+        std::vector<std::string> model;
+        count = ModelCheckReport(&model);
+        if (count != model_check::kNotChecked) {
+            lines = DrawingCheckFindings();
+            lines.insert(lines.end(), model.begin(), model.end());
+            count = static_cast<int32_t>(lines.size());
+        }
+    }
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    HGLOBAL block = 0;
+    if (!text.empty() && (block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) != 0) {
+        if (void* p = GlobalLock(block)) {
+            std::memcpy(p, text.c_str(), text.size() + 1);
+            GlobalUnlock(block);
+        }
+    }
+    c.block.set(b::count, count);
+    c.block.set(b::text, block);
+    return 0;
+}
+
 constexpr HostServiceEntry kDiagramServiceEntries[] = {
     {1337, HostArgs::ValuesBlock, condition_expression::size, ConditionExpression},
     {1724, HostArgs::ValuesBlock, diagram_elements::size, DiagramElements},
@@ -160,6 +193,7 @@ constexpr HostServiceEntry kDiagramServiceEntries[] = {
     {2206, HostArgs::Block, phi_ids::size, InputPhiIds},
     {2207, HostArgs::Block, phi_elements::size, PhiElements<CollectDownstreamPhiElements>},
     {2208, HostArgs::Block, phi_elements::size, PhiElements<CollectUpstreamPhiElements>},
+    {2218, HostArgs::Block, model_check_report::size, ModelCheckLines},
     {9057, HostArgs::ValuesBlock, print_pages::size, PrintWindowOwnMode},
 };
 

@@ -849,4 +849,10 @@ constexpr Size size{16};
 constexpr I32 result{12};
 }  // namespace slot_count
 
+namespace model_check_report {  // 2218: the drawing and model checks of the current process
+constexpr Size size{8};
+constexpr I32 count{0};  // out: the findings, -1 when nothing could be checked
+constexpr H32 text{4};   // out: a movable block of their lines (the caller frees it), 0 when none
+}  // namespace model_check_report
+
 }  // namespace host_block

@@ -266,6 +266,8 @@ R(int32_t, RequestSendReopenOrganizationCommands, (const char* path), 2203, \
   .addr(0, path), , .message()) \
 R(int32_t, RequestWriteProcedureReportFor, (HWND owner, int32_t processId), 2170, \
   .i32(0, owner).i32(48, processId), , .zero()) \
+R(HGLOBAL, RequestModelCheckReport, (int32_t* count), 2218, \
+  .unanswered(0, -1), .i32Out(0, count), .handle(4)) \
 R(int32_t, RequestExpressionToText, (int32_t id, char* buffer, void* rows, int32_t b), 2201, \
   .i32(0, id).addr(4, buffer).addr(8, rows).i32(12, b), , .field(16)) \
 R(int32_t, RequestFindExpressionByName, (int32_t dataFieldKey), 2071, \

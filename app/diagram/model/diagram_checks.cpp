@@ -231,6 +231,13 @@ int32_t TrimDomainSettings() {
     return deleted > 0 ? 1 : 0;
 }
 
+std::vector<std::string> DrawingCheckFindings() {
+    std::vector<std::string> findings;
+    if (CheckDiagramBounds() == 1) findings.push_back(CheckString(kDrawingErrorString));
+    if (HighlightUndefinedConnectors() == 1) findings.push_back(CheckString(kUndefinedLinesString));
+    return findings;
+}
+
 int32_t CheckDrawingConsistency(HWND owner, int32_t saveMode) {
     const bool interactive = saveMode == 0;
     const bool quiet = IsProcessPassRunning();

@@ -11,6 +11,8 @@
 #include "shared/records/process_records.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class ProcessActionLog;
 struct LevelState;
@@ -55,6 +57,10 @@ constexpr uint8_t kDeletedMark = 100;
 // is none; in save mode the findings summed up. 1 when, in save mode, a problem that needs the user
 // was found (bounds, records marked deleted, connectors without a link); else 0.
 int32_t CheckDrawingConsistency(HWND owner, int32_t saveMode);
+// The findings of the drawing check that need the user, as its texts, for a report: elements out of
+// the drawing's bounds, and connectors without a link (highlighted red, as the check does). Nothing
+// is repaired.
+std::vector<std::string> DrawingCheckFindings();
 // The first shape (after the connectors) of the kind with the object id, kinds 3 and 19 looked for
 // as the External Entity shapes they are drawn as; 0 when none.
 int32_t FindShapeOfObject(int32_t kind, int32_t objectId);

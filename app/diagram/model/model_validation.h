@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // A finding: 7 packed bytes, the 32-bit finding kind at 0, the element's kind byte at 4 and the
@@ -61,6 +62,13 @@ void AdjustTaskDefinition(int32_t elementId);
 // the kind of the element that asks: an external process, too, gets a type-1 definition, so that is
 // the type looked for.
 int32_t FindOrCreateTaskDefinition(const char* name, int32_t kind);
+
+// The text of a finding kind as the window lists it ("Error: Stand alone item.").
+std::string ModelFindingText(int32_t findingKind);
+// Runs every check of the window over the current process and gives one line a finding: its text
+// and the name of the element it concerns ("Error: Stand alone item. Approve Order"). The number of
+// findings, or model_check::kNotChecked (no lines) when nothing could be checked.
+int32_t ModelCheckReport(std::vector<std::string>* lines);
 
 // The window procedure of "PValClass".
 LRESULT ModelValidationWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -166,16 +166,16 @@ TEST_P(UnservedNumberTest, GoesToTheDefaultProcedureWithTheSameValuesAndLeavesTh
 }
 
 INSTANTIATE_TEST_SUITE_P(NumbersBetweenServices, UnservedNumberTest,
-                         ::testing::Values(1200u, 2081u, 2129u, 2182u, 2023u, 2218u, 1344u));
+                         ::testing::Values(1200u, 2081u, 2129u, 2182u, 2023u, 2219u, 1344u));
 
 TEST_F(HostServicesTest, ServedNumbers_AreTheProtocolsAndNoOthers) {
     for (UINT n : {1u, 2u, 1125u, 1224u, 1327u, 1343u, 1874u, 1936u, 2024u, 2080u, 2082u, 2128u, 2130u, 2181u,
-                   2183u, 2217u, 3026u, 4155u, 4215u, 9057u, 26909u, 101034u}) {
+                   2183u, 2217u, 2218u, 3026u, 4155u, 4215u, 9057u, 26909u, 101034u}) {
         EXPECT_TRUE(IsServedHostMessage(n)) << n;
     }
     int served = 0;
-    for (UINT n = 2024; n <= 2217; ++n) served += IsServedHostMessage(n) ? 1 : 0;
-    EXPECT_EQ(served, 2217 - 2024 + 1 - 3);  // all but 2081, 2129 and 2182
+    for (UINT n = 2024; n <= 2218; ++n) served += IsServedHostMessage(n) ? 1 : 0;
+    EXPECT_EQ(served, 2218 - 2024 + 1 - 3);  // all but 2081, 2129 and 2182
 }
 
 }  // namespace
