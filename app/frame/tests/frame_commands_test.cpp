@@ -66,11 +66,10 @@ const Reach kReaches[] = {
     {5511, "Data Server Error No: 13"},  // the drawing sets: no option table without an organisation
     {703, "Data Server Error No: 13"},  // the time scale sets: no option table without an organisation
     {60, "Data Server Error No: 13"},  // the Gantt bar sets: no option table without an organisation
-    {8889, "The notes headers"},
     // Repository
     {308, "No organization is open."},  // without an organisation the calendar tables are missing (status 13)
     // Process
-    {7769, "The automated model validation"},
+    {7769, "There is no open process to validate."},
     {131, "Data Server Error No: 1"},  // the process data dialog finds no code lists without an organisation
     {1415, "Business Measures are Ok"},  // without an organisation there are no measures to check
     {1322, "The Gantt chart"},
@@ -78,10 +77,10 @@ const Reach kReaches[] = {
     // Report, Table
     {4093, "\"Comparison Report\""},
     {4094, "\"Redesign Report\""},
-    {4096, "The tasks report"},
-    {4097, "The phis report"},
-    {4098, "The business rules report"},
-    {4099, "The external entities and processes report"},
+    {4096, "There is no open process to report on."},
+    {4097, "There is no open process to report on."},
+    {4098, "No organization is open."},
+    {4099, "There is no open process to report on."},
     // The router, through the table and through its own ranges
     {300, "Data Server Error No:"},  // the organisation information needs an organisation
     {302, "No organization is open."},  // nor the organisation units
@@ -355,8 +354,8 @@ TEST_F(FrameCommandTest, DesignFlowCommands_RunOnTheShownProcess) {
 }
 
 // Every menu command whose dialog or window this version does not have yet says so under the name
-// of its own dialog, the name the user chose it by. Run with an organisation and a saved process
-// shown, in the editing mode whose menus hold the item (0 advanced).
+// of its own dialog, the name the user chose it by; the others here say what they found. Run with an
+// organisation and a saved process shown, in the editing mode whose menus hold the item (0 advanced).
 TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
     struct Case {
         WORD id;
@@ -368,8 +367,8 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         // closed first.
         {108, "Close all open processes before using this command."},
         {109, "Close all open processes before using this command."},
-        // Edit and Process
-        {7769, "The automated model validation is not available in this version."},
+        // Edit and Process: the automated validation runs the model checks of the process shown.
+        {7769, "There are no errors in the process model of Order Handling."},
         // View
         {1322, "The Gantt chart is not available in this version."},
         // The quick charts run their query; this fixture has no view tables to read the fields from.
@@ -378,12 +377,12 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         // Report
         {4093, "The dialog \"Comparison Report\" is not available in this version."},
         {4094, "The dialog \"Redesign Report\" is not available in this version."},
-        {4096, "The tasks report is not available in this version."},
-        {4097, "The phis report is not available in this version."},
-        {4098, "The business rules report is not available in this version."},
-        {4099, "The external entities and processes report is not available in this version."},
-        // Table
-        {8889, "The notes headers are not available in this version."},
+        // The documentation reports of a process without tasks, phis, rules or external parties ask
+        // for no file.
+        {4096, "There are no tasks in this process."},
+        {4097, "There are no phis in this process."},
+        {4098, "No business rules are used in this process."},
+        {4099, "There are no external entities or external processes in this process."},
     };
     createOrganisation();
     const int32_t id = newProcess("Order Handling");
@@ -397,8 +396,15 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         command(c.id);
         EXPECT_THAT(texts(), testing::ElementsAre(c.text));
     }
-    // The data structures tree opens its editor (template 1001) over the organisation.
+    EXPECT_TRUE(presenter_->fileRequests().empty());
+    // The notes headers open their dialog; cancelled, it says nothing.
     SetEditingMode(8);
+    presenter_->clear();
+    command(8889);
+    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+    ASSERT_FALSE(presenter_->dialogsShown().empty());
+    EXPECT_EQ(presenter_->dialogsShown().back(), "NOTESHEADERS");
+    // The data structures tree opens its editor (template 1001) over the organisation.
     presenter_->clear();
     const size_t editors = presenter_->dialogsShown().size();
     command(499);
