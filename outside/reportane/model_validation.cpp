@@ -10,6 +10,7 @@
 #include "platform/win32/window.h"
 #include "shared/hostclient/library_host.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
