@@ -2,13 +2,16 @@
 // Get_note_header answers the stored header or leaves the caller's default.
 #include "outside/options/options.h"
 
+#include "platform/testing/dialog_layout.h"
 #include "platform/testing/platform_test.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/window.h"
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,6 +107,17 @@ TEST_F(NotesOptionsTest, Dialog_FieldsTakeAtMost31Characters) {
     });
     EXPECT_EQ(CallNotesOptions(0, 0), 0);
     EXPECT_EQ(header(4), std::string(31, 'e'));
+}
+
+TEST_F(NotesOptionsTest, Dialog_EveryTextFitsAndNothingOverlaps) {
+    EnsureGuiForTests();  // the texts are measured in the fonts they are shown in
+    std::vector<std::string> faults = {"not shown"};
+    presenter_->onDialog("NOTESHEADERS", [&](HWND dialog) {
+        faults = DialogLayoutFaults(dialog);
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    CallNotesOptions(0, 0);
+    EXPECT_TRUE(faults.empty()) << testing::PrintToString(faults);
 }
 
 }  // namespace
