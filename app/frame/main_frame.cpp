@@ -178,15 +178,8 @@ void InstallProcedureReportServices() {
                                 LoadProcedureCombo});
 }
 
-int CreateMainFrame(HINSTANCE instance, int showCommand) {
-    if (!CreateFrameWindows(instance)) return 0;
-    FrameState& f = Frame();
-    AcquireFrameLock();
+void InstallStartupServices() {
     InstallThreadHooks();
-    ShowWindow(f.frame, showCommand);
-    UpdateWindow(f.frame);
-    CreateHelpBar(f.frame);
-    ShowSplash(f.frame);
     InstallMenuStateUpdater();
     SetProcessNameEditor(EditProcessDescription);
     SetProcessTotalsHook(CalculateAndTotalProcess);
@@ -221,13 +214,24 @@ int CreateMainFrame(HINSTANCE instance, int showCommand) {
     SetBatchProcessWindows({ShowProcessInWindow, [] {
                                 if (HWND frame = MainFrameWindow()) SendMessageA(frame, WM_COMMAND, frame_command::CloseProcess, 0);
                             }});
+    InstallOrganisationConversion();
+}
+
+int CreateMainFrame(HINSTANCE instance, int showCommand) {
+    if (!CreateFrameWindows(instance)) return 0;
+    FrameState& f = Frame();
+    AcquireFrameLock();
+    InstallStartupServices();
+    ShowWindow(f.frame, showCommand);
+    UpdateWindow(f.frame);
+    CreateHelpBar(f.frame);
+    ShowSplash(f.frame);
     if (UpdateMenuState(menu_code::Startup) != 0) return 0;
     DispatchViewCommand(view_command::SetDefaults);
     if (AllocBarOptionBuffers() != 0) return 0;
     if (AllocDrawOptionBuffers() != 0) return 0;
     f.hostWindow = CreateHostServicesWindow(instance, f.frame);
     if (CheckFontLocaleStamp() != 0) ResetFontTable();
-    InstallOrganisationConversion();
     BindLibraries(f.hostWindow);
     // The currency library checks its catalogue once it can reach the host; a missing or damaged
     // catalogue, or installed locales it lacks, are reported here, before the start-up choice.

@@ -10,6 +10,11 @@
 // by destroying the frame); 0 when a step failed and the program must end.
 int CreateMainFrame(HINSTANCE instance, int showCommand);
 
+// Every routine start-up gives the layers below the frame, in start-up's order: the thread hooks,
+// the menu state updater, the sheets, services and painters the lower layers call, and the old
+// organisation conversion. The library binding and the start-up choice are not part of it.
+void InstallStartupServices();
+
 // Gives the organisation dialogs' procedure report commands the RTF document, the report body and
 // the procedure list filler (start-up does this).
 void InstallProcedureReportServices();
