@@ -26,7 +26,9 @@ DesignShapeLabeler g_designShapeLabeler = nullptr;
 }  // namespace
 
 void SetOpenProcessRecordReader(OpenProcessRecordReader reader) { g_openProcessRecords = reader; }
+bool IsOpenProcessRecordReaderInstalled() { return g_openProcessRecords != nullptr; }
 void SetDesignShapeLabeler(DesignShapeLabeler labeler) { g_designShapeLabeler = labeler; }
+bool IsDesignShapeLabelerInstalled() { return g_designShapeLabeler != nullptr; }
 
 namespace catalogue_names {
 namespace {

@@ -14,12 +14,14 @@ using OpenProcessRecordReader = int32_t (*)(int32_t id, uint8_t* record);
 // Installed by the process files, which keep the open processes, when they are linked in; without
 // it every process is named as the organisation's process table names it.
 void SetOpenProcessRecordReader(OpenProcessRecordReader reader);
+bool IsOpenProcessRecordReaderInstalled();
 
 // The labels of a design shape (variant 0 the type name of its row, 1 the row's owner name) into a
 // buffer of at least 300 bytes. Installed by the organisation dialogs, which know the design rows;
 // without it a shape has no label.
 using DesignShapeLabeler = void (*)(int32_t shapeIndex, int32_t variant, char* buffer);
 void SetDesignShapeLabeler(DesignShapeLabeler labeler);
+bool IsDesignShapeLabelerInstalled();
 
 namespace catalogue_names {
 

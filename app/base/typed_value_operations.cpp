@@ -162,6 +162,7 @@ int32_t UnifyCurrencies(float* left, int32_t leftId, float* right, int32_t right
 }  // namespace
 
 void SetWorkingHoursPerYearHook(WorkingHoursPerYearRoutine routine) { WorkingHoursPerYearHook() = routine; }
+bool IsWorkingHoursPerYearHookInstalled() { return WorkingHoursPerYearHook() != nullptr; }
 
 void ReadCalendarOrFirst(uint8_t* calendar) {
     for (int attempt = 0; attempt < 2; ++attempt) {

@@ -75,3 +75,4 @@ long double PerMinuteToLagUnit(long double perMinute, int32_t unit, const uint8_
 // object dialogs install it; until then a year has no working minutes (conversions give 0).
 using WorkingHoursPerYearRoutine = double (*)(const uint8_t* calendar);
 void SetWorkingHoursPerYearHook(WorkingHoursPerYearRoutine routine);
+bool IsWorkingHoursPerYearHookInstalled();

@@ -68,6 +68,7 @@ struct ProcessDataRoleWriters {
     int32_t (*updateRoleAssignments)(int32_t elementKey, float working, uint8_t unit) = nullptr;
 };
 void SetProcessDataRoleWriters(const ProcessDataRoleWriters& writers);
+bool IsProcessDataRoleWritersInstalled();
 // The unit (0 Weeks to 4 Seconds) whose name begins with the text, case ignored; -1 for none (an
 // empty text is Weeks).
 int32_t UnitFromName(const char* text);

@@ -26,7 +26,7 @@ using SensorMarksPainter = void (*)(HDC dc);
 SensorMarksPainter SetSensorMarksHook(SensorMarksPainter painter);
 // What painting calls: the installed painter, else nothing drawn.
 void CallSensorMarksHook(HDC dc);
-// Whether a painter is installed: the sensor markers are not built in this version, so the Show
+// Whether a painter is installed (start-up installs the sensor markers'): without one the Show
 // Sensors command says so instead of switching on markers that nothing draws.
 bool IsSensorMarksPainterInstalled();
 

@@ -392,8 +392,10 @@ int32_t AddProcessSlot(uint8_t* header) {
 void SetProcessUpgradeHooks(ProcessStepsHook afterLoad, ProcessStepsHook afterCreate) {
     UpgradeHooks() = ProcessUpgradeHooks{afterLoad, afterCreate};
 }
+bool IsProcessUpgradeHooksInstalled() { return UpgradeHooks().afterLoad && UpgradeHooks().afterCreate; }
 
 void SetNewDiagramOptionsHook(NewDiagramOptionsHook hook) { NewDiagramOptions() = hook; }
+bool IsNewDiagramOptionsHookInstalled() { return NewDiagramOptions() != nullptr; }
 
 int32_t CloseProcess(int32_t id) {
     const int32_t slot = FindProcessSlot(id);

@@ -22,10 +22,12 @@ int32_t OpenProcessForUpdate(int32_t id, uint8_t* header, bool forWriting, bool 
 // loaded process (not run by OpenProcessForUpdate) and the steps of a new one. Null for none.
 using ProcessStepsHook = void (*)();
 void SetProcessUpgradeHooks(ProcessStepsHook afterLoad, ProcessStepsHook afterCreate);
+bool IsProcessUpgradeHooksInstalled();
 // Writes the drawing options into the reserved records of a new process's element array (table
 // 14's locked records block; the diagram editor's defaults). Null for none.
 using NewDiagramOptionsHook = void (*)(uint8_t* elements);
 void SetNewDiagramOptionsHook(NewDiagramOptionsHook hook);
+bool IsNewDiagramOptionsHookInstalled();
 // Registers a new process from `header` (421 bytes; it takes the new id and defaults) and makes
 // it current. 0, or 33 when no slot or id is free.
 int32_t AddProcessSlot(uint8_t* header);

@@ -275,10 +275,13 @@ int32_t SaveUnderFileName(const std::string& fileName, const std::string& proces
 }  // namespace
 
 void SetProcessTotalsHook(ProcessTotalsHook hook) { g_totalsHook = hook; }
+bool IsProcessTotalsHookInstalled() { return g_totalsHook != nullptr; }
 
 void SetProcessSavedHook(ProcessSavedHook hook) { g_savedHook = hook; }
+bool IsProcessSavedHookInstalled() { return g_savedHook != nullptr; }
 
 void SetProcessDrawingCheckHook(ProcessDrawingCheckHook hook) { g_drawingCheckHook = hook; }
+bool IsProcessDrawingCheckHookInstalled() { return g_drawingCheckHook != nullptr; }
 
 ProcessNameEditor SetProcessNameEditor(ProcessNameEditor editor) {
     ProcessNameEditor previous = NameEditor();

@@ -23,13 +23,16 @@ ProcessNameEditor SetProcessNameEditor(ProcessNameEditor editor);
 using ProcessTotalsHook = void (*)(int32_t processId);
 using ProcessSavedHook = void (*)(int32_t before, int32_t after);
 void SetProcessTotalsHook(ProcessTotalsHook hook);
+bool IsProcessTotalsHookInstalled();
 void SetProcessSavedHook(ProcessSavedHook hook);
+bool IsProcessSavedHookInstalled();
 // The drawing check that examines and repairs the current process's drawing before it is saved
 // (owner window and save-mode flag as CheckDrawingConsistency takes them; the save passes the
 // window that has the focus and 1). The diagram editor installs it when it is linked in; its answer
 // does not stop the save.
 using ProcessDrawingCheckHook = int32_t (*)(HWND owner, int32_t flag);
 void SetProcessDrawingCheckHook(ProcessDrawingCheckHook hook);
+bool IsProcessDrawingCheckHookInstalled();
 
 // 0 saved; 100 the organisation is read-only ("Cannot save process"); 10 not open (message 490)
 // or not enough disk space (string 325); 1 the process is read-only, a new process whose name

@@ -32,6 +32,10 @@ LRESULT RouteFrameCommand(HWND frame, WPARAM wParam, LPARAM lParam);
 // The default processing of a command: the MDI frame's default procedure.
 LRESULT DefaultFrameCommand(HWND frame, WPARAM wParam, LPARAM lParam);
 
+// Gives the organisation chart's and the process tree's printing its print engine (start-up does
+// this).
+void InstallTreePrinting();
+
 // The window-list command of a process (10000 + id): when the process has a window, restores it
 // when minimised, sizes it to fill the frame's MDI client and makes it the active window.
 void ShowProcessWindowFromList(int32_t processId);

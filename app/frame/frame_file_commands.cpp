@@ -219,10 +219,6 @@ CommandResult PageSetup(const FrameCommand& c) {
     return 0;
 }
 
-// The organisation chart and the process tree print themselves through the print engine.
-[[maybe_unused]] const bool kTreePrintEngineInstalled = (SetTreePrintEngine(PrintWindowContents), true);
-[[maybe_unused]] const bool kTreePrintServiceInstalled =
-    (SetTreePrintService([](int32_t preview) { PrintTreeDisplay(preview ? 1 : 0); }), true);
 
 // The active view that prints and previews itself (messages 1142 and 1143, which its window passes
 // to what it shows): the communication diagram. Every other view goes to the print engine.
@@ -305,3 +301,9 @@ const FrameCommandEntry kFileCommandEntries[] = {
 }  // namespace
 
 FrameCommandGroup FileCommands() { return {kFileCommandEntries, std::size(kFileCommandEntries)}; }
+
+// The organisation chart and the process tree print themselves through the print engine.
+void InstallTreePrinting() {
+    SetTreePrintEngine(PrintWindowContents);
+    SetTreePrintService([](int32_t preview) { PrintTreeDisplay(preview ? 1 : 0); });
+}

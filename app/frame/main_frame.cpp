@@ -38,6 +38,7 @@
 #include "app/printing/rtf_writer.h"
 #include "app/repository/list_fillers.h"
 #include "app/repository/old_org_conversion.h"
+#include "app/repository/org_chart_window.h"
 #include "app/repository/process_commands.h"
 #include "app/repository/process_name_dialog.h"
 #include "app/repository/process_upgrade.h"
@@ -215,6 +216,8 @@ void InstallStartupServices() {
                                 if (HWND frame = MainFrameWindow()) SendMessageA(frame, WM_COMMAND, frame_command::CloseProcess, 0);
                             }});
     InstallOrganisationConversion();
+    InstallTreePrinting();
+    InstallTreeProcessOpener();
 }
 
 int CreateMainFrame(HINSTANCE instance, int showCommand) {

@@ -141,6 +141,7 @@ int32_t SaveAndCloseProcess(int32_t processId) {
 }
 
 void SetOpenProcessChangePropagator(OpenProcessChangeFn propagate) { SubProcessHooks().propagate = propagate; }
+bool IsOpenProcessChangePropagatorInstalled() { return SubProcessHooks().propagate != nullptr; }
 
 int32_t PropagateOpenProcessChange(int32_t kind, int32_t key) {
     return SubProcessHooks().propagate ? SubProcessHooks().propagate(kind, key) : 0;

@@ -44,6 +44,7 @@ void RefreshProcessPresentation(int32_t processId, int32_t propagate);
 // What carries a process change into the open processes; installed by the repository.
 using OpenProcessChangeFn = int32_t (*)(int32_t kind, int32_t key);
 void SetOpenProcessChangePropagator(OpenProcessChangeFn propagate);
+bool IsOpenProcessChangePropagatorInstalled();
 // Carries a changed repository object (kind, key) into the open processes through that routine;
 // 0 without one.
 int32_t PropagateOpenProcessChange(int32_t kind, int32_t key);

@@ -139,6 +139,7 @@ void RegisterActivitySettingsTemplate(HINSTANCE instance, const char* name) {
 void SetActivitySettingsPageServices(const ActivitySettingsPageServices& services) {
     ActivitySettingsPages().services = services;
 }
+const ActivitySettingsPageServices& InstalledActivitySettingsPageServices() { return AsServices(); }
 
 void RegisterActivitySettingsPageTemplates(HINSTANCE instance) {
     RegisterActivitySettingsTemplate(instance, "ACTSET");

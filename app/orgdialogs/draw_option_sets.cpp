@@ -192,6 +192,7 @@ HGLOBAL EnsureBuffer(int32_t index) {
 }  // namespace
 
 void SetDrawOptionDiagramHooks(const DrawOptionDiagramHooks& hooks) { DrawHooks() = hooks; }
+bool IsDrawOptionDiagramHooksInstalled() { return DrawHooks().markChanged && DrawHooks().showToolboxButtons; }
 
 void ShowDrawOptionToolbox(uint8_t processKind) {
     if (DrawHooks().showToolboxButtons) DrawHooks().showToolboxButtons(processKind);

@@ -28,6 +28,7 @@ struct DrawOptionDiagramHooks {
     void (*showToolboxButtons)(uint8_t processKind) = nullptr;
 };
 void SetDrawOptionDiagramHooks(const DrawOptionDiagramHooks& hooks);
+bool IsDrawOptionDiagramHooksInstalled();
 // Lays out the tool box buttons for the process kind through the hook (nothing without it).
 void ShowDrawOptionToolbox(uint8_t processKind);
 

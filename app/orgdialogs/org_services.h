@@ -257,12 +257,14 @@ void FillFieldTree();
 // nothing was printed. The frame installs the print engine.
 using TreePrintEngine = std::array<int32_t, 4> (*)(int32_t mode, HWND owner, uint8_t* request);
 void SetTreePrintEngine(TreePrintEngine engine);
+bool IsTreePrintEngineInstalled();
 int32_t PrintTreeDisplay(int32_t mode);
 int32_t PrintTreeDisplayOfWindow(HWND window, int32_t mode);
 // Whether the window's title names a printable tree display.
 bool IsTreeDisplayWindow(HWND window);
 // Opens a list of processes chosen in the process tree (block of int32 ids, freed by the caller).
 void SetTreeProcessOpener(void (*opener)(HGLOBAL ids, int32_t count));
+bool IsTreeProcessOpenerInstalled();
 // The expression-tree host class: every data field with its members, or the structures of a given
 // field list (a block of 8-byte records, data-field key second) and the fields an expression may
 // name. A count of -1 sets path mode: a chosen row sends its path (2261) instead of its name (2260)
@@ -434,6 +436,7 @@ struct ActivitySettingsPageServices {
     void (*showEventNotesDialog)(HWND page) = nullptr;
 };
 void SetActivitySettingsPageServices(const ActivitySettingsPageServices& services);
+const ActivitySettingsPageServices& InstalledActivitySettingsPageServices();
 // Registers both templates (replacing templates of those names).
 void RegisterActivitySettingsPageTemplates(HINSTANCE instance);
 INT_PTR ActivitySettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);

@@ -220,8 +220,10 @@ TreeProcessOpenerFn TreeProcessOpener() {
 }
 
 void SetTreeProcessOpener(TreeProcessOpenerFn opener) { Registry().opener = opener; }
+bool IsTreeProcessOpenerInstalled() { return Registry().opener != nullptr; }
 
 void SetTreePrintEngine(TreePrintEngine engine) { Registry().printEngine = engine; }
+bool IsTreePrintEngineInstalled() { return Registry().printEngine != nullptr; }
 
 HWND BuildOrgChartTree(HWND owner, const uint8_t* links, int32_t count) {
     return BuildLinkedDisplay(tree_kind::OrgChart, owner, links, count);

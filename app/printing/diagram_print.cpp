@@ -102,10 +102,12 @@ void PaintDiagramSymbolKey(HDC dc, const PageSettings& s) {
 }  // namespace
 
 void SetDiagramPrintServices(const DiagramPrintServices& services) { DiagramPrint().services = services; }
+bool IsDiagramPrintServicesInstalled() { return DiagramPrint().services.levelExtent && DiagramPrint().services.paintLevel; }
 
 void SetTreePrintService(TreePrintService service) { DiagramPrint().tree = service; }
 void SetChartPrintService(ChartPrintService service) { DiagramPrint().chart = service; }
 ChartPrintService CurrentChartPrintService() { return DiagramPrint().chart; }
+TreePrintService CurrentTreePrintService() { return DiagramPrint().tree; }
 
 void PrintTreeWindow(int32_t preview) {
     if (DiagramPrint().tree) {

@@ -15,11 +15,13 @@ struct DiagramPrintServices {
     void (*paintLevel)(HDC dc, int32_t printGrid) = nullptr;
 };
 void SetDiagramPrintServices(const DiagramPrintServices& services);
+bool IsDiagramPrintServicesInstalled();
 
 // What the tree windows give the printing (installed at start-up): print (0) or preview (1) the
 // tree of the active tree window. Without it the tree print is not available.
 using TreePrintService = void (*)(int32_t preview);
 void SetTreePrintService(TreePrintService service);
+TreePrintService CurrentTreePrintService();
 void PrintTreeWindow(int32_t preview);
 
 // What the chart windows give the printing (installed with them): print (0) or preview (1) the chart

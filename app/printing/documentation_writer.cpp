@@ -149,8 +149,10 @@ void FillProcessDocumentationRecord(const uint8_t* p, uint8_t* record) {
 }
 
 void SetNotesPrintFormatter(NotesPrintFormatter formatter) { Writer().formatter = formatter; }
+bool IsNotesPrintFormatterInstalled() { return Writer().formatter != nullptr; }
 
 void SetSubProcessTotalsSource(SubProcessTotals totals) { Writer().totals = totals; }
+bool IsSubProcessTotalsSourceInstalled() { return Writer().totals != nullptr; }
 
 int32_t WriteFormReportText(FILE* notes, int32_t key, int32_t kind) {
     if (!notes || kind < df::kTaskNotes || kind > df::kReportProcessNotes) return -1;

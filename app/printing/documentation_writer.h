@@ -41,10 +41,12 @@ void FillProcessDocumentationRecord(const uint8_t* processRecord, uint8_t* recor
 // contract as the host routine: the block may be replaced, the result is the text's length.
 using NotesPrintFormatter = int32_t (*)(HGLOBAL* handle, int32_t size, int32_t kind);
 void SetNotesPrintFormatter(NotesPrintFormatter formatter);
+bool IsNotesPrintFormatterInstalled();
 // Sums the two stored totals of the current process's sub-processes (their cost, and their cost
 // per task) into the two accumulators; installed by start-up. Without it both totals stay 0.
 using SubProcessTotals = void (*)(float* cost, float* costPerTask);
 void SetSubProcessTotalsSource(SubProcessTotals totals);
+bool IsSubProcessTotalsSourceInstalled();
 
 // Writes the text of `key` of kind 0-4 and its 0xF5 end. 0; -1 when the kind is not one of 0-4,
 // the text cannot be prepared, or the end cannot be written (then nothing more is written).

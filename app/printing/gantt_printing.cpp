@@ -72,6 +72,7 @@ void PaintChartSlice(HDC dc, RECT area, int32_t firstRow, int32_t cellOffset, in
 }  // namespace
 
 void SetGanttPrintSource(const GanttPrintSource& source) { Source() = source; }
+bool IsGanttPrintSourceInstalled() { return Source().open && Source().draw && Source().close; }
 
 int32_t GanttChartSlices(double span, int32_t unitsPerPage, int32_t firstPiece) {
     if (unitsPerPage <= 0 || span <= 0) return 0;

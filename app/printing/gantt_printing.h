@@ -30,6 +30,7 @@ struct GanttPrintSource {
     void (*close)() = nullptr;
 };
 void SetGanttPrintSource(const GanttPrintSource& source);
+bool IsGanttPrintSourceInstalled();
 
 // The pages of one Gantt print or preview: T table column pages, S chart slices, their row pages.
 struct GanttPagePlan {

@@ -97,6 +97,7 @@ const uint8_t* TableLayout::value(int32_t row, int32_t column) const {
 }
 
 void SetTableLayoutReader(TableLayoutReader reader) { LayoutReader() = reader; }
+bool IsTableLayoutReaderInstalled() { return LayoutReader() != nullptr; }
 
 bool ReadActiveTableLayout(TableLayout* layout) {
     const ActivePrintWindow active = ReadActivePrintWindow();

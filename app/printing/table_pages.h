@@ -49,6 +49,7 @@ struct TableLayout {
 // false when the window is not one.
 using TableLayoutReader = bool (*)(HWND pane, TableLayout* layout);
 void SetTableLayoutReader(TableLayoutReader reader);
+bool IsTableLayoutReaderInstalled();
 // The layout of the active table window ('T' or 'B'); false when there is none.
 bool ReadActiveTableLayout(TableLayout* layout);
 

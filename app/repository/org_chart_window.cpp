@@ -72,10 +72,6 @@ std::vector<int32_t> CurrentSubProcesses() {
     return subs;
 }
 
-// The process tree's "Launch" opens the chosen processes through the repository windows.
-[[maybe_unused]] const bool kTreeProcessOpenerInstalled =
-    (SetTreeProcessOpener([](HGLOBAL ids, int32_t count) { OpenProcessList(MainFrameWindow(), ids, count); }), true);
-
 }  // namespace
 
 int32_t BuildProcessTreeLinks(std::vector<uint8_t>& links) {
@@ -125,4 +121,8 @@ int32_t OpenOrgChartWindow(HWND mdiClient) {
     const int32_t count = static_cast<int32_t>(links.size() / hierarchy_link::kBytes);
     StoreDisplay(window, BuildOrgChartTree(window, links.data(), count));
     return 0;
+}
+
+void InstallTreeProcessOpener() {
+    SetTreeProcessOpener([](HGLOBAL ids, int32_t count) { OpenProcessList(MainFrameWindow(), ids, count); });
 }

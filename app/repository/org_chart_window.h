@@ -24,3 +24,6 @@ int32_t BuildProcessTreeLinks(std::vector<uint8_t>& links);
 // Builds the "Process tree" display in the process tree window (made in the MDI client when none
 // is open, else rebuilt in the open one). Returns 0.
 int32_t OpenProcessTreeWindow(HWND mdiClient);
+// The process tree's "Launch" opens the chosen processes through the repository windows (start-up
+// installs this).
+void InstallTreeProcessOpener();

@@ -177,6 +177,7 @@ HGLOBAL TakeChartData(int32_t* count) {
 }
 
 void SetChartWindowOpener(ChartWindowOpener opener) { Aggregation().opener = opener; }
+bool IsChartWindowOpenerInstalled() { return Aggregation().opener != nullptr; }
 
 namespace {
 // Installed once at load by the calculation; kept through the tests' resets like the code it names.
@@ -205,6 +206,7 @@ bool IsTimelessElement(int32_t key) {
 }  // namespace
 
 void SetElementWorkCostReader(ElementWorkCostReader reader) { WorkCostReader() = reader; }
+bool IsElementWorkCostReaderInstalled() { return WorkCostReader() != nullptr; }
 
 void OpenQuickChart(const char* unitLabel, int32_t count, HGLOBAL data, const uint8_t* definition) {
     if (ChartWindowOpener opener = Aggregation().opener) {
@@ -216,6 +218,7 @@ void OpenQuickChart(const char* unitLabel, int32_t count, HGLOBAL data, const ui
 }
 
 void SetCustomChartOpener(CustomChartOpener opener) { Aggregation().customOpener = opener; }
+bool IsCustomChartOpenerInstalled() { return Aggregation().customOpener != nullptr; }
 
 void OpenCustomChart(HWND mdiClient, const uint8_t* chartDefinition, int32_t count, HGLOBAL data) {
     if (CustomChartOpener opener = Aggregation().customOpener) {

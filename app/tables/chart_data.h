@@ -37,7 +37,9 @@ using ChartWindowOpener = void (*)(const uint8_t* definition, const char* unitLa
 // and are not offered without it.
 using ElementWorkCostReader = bool (*)(int32_t elementKey, uint8_t* amount);
 void SetElementWorkCostReader(ElementWorkCostReader reader);
+bool IsElementWorkCostReaderInstalled();
 void SetChartWindowOpener(ChartWindowOpener opener);
+bool IsChartWindowOpenerInstalled();
 // Hands the block to the chart window; without one the user is told and the block freed.
 void OpenQuickChart(const char* unitLabel, int32_t count, HGLOBAL data, const uint8_t* definition);
 
@@ -45,4 +47,5 @@ void OpenQuickChart(const char* unitLabel, int32_t count, HGLOBAL data, const ui
 // over the data block (which it frees). Without one the user is told and the block freed.
 using CustomChartOpener = void (*)(HWND mdiClient, const uint8_t* chartDefinition, int32_t count, HGLOBAL data);
 void SetCustomChartOpener(CustomChartOpener opener);
+bool IsCustomChartOpenerInstalled();
 void OpenCustomChart(HWND mdiClient, const uint8_t* chartDefinition, int32_t count, HGLOBAL data);

@@ -827,3 +827,4 @@ void FreeTableQuery(TableQuery& query) {
 }
 
 void SetFilterValuesPrompt(FilterValuesPrompt prompt) { PromptHook() = prompt; }
+bool IsFilterValuesPromptInstalled() { return PromptHook() != nullptr; }

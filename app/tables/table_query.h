@@ -67,3 +67,4 @@ int32_t QueryColumnBytes(int32_t kind, int32_t length);
 using FilterValuesPrompt = bool (*)(int32_t kind, const char* codeList, const char* prompts[2], uint8_t* values[2],
                                     int32_t count);
 void SetFilterValuesPrompt(FilterValuesPrompt prompt);
+bool IsFilterValuesPromptInstalled();

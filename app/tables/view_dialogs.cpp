@@ -54,6 +54,7 @@ ReportWindowHooks& ReportHooks() {
 }  // namespace
 
 void SetReportWindowHooks(const ReportWindowHooks& hooks) { ReportHooks() = hooks; }
+const ReportWindowHooks& InstalledReportWindowHooks() { return ReportHooks(); }
 
 void OpenProgramActivitiesMatrix() {
     if (ReportHooks().matrix) return ReportHooks().matrix(6001);

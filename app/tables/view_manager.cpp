@@ -218,6 +218,7 @@ HWND ViewInnerMdiClient() { return InnerMdiClient(); }
 void SetViewFrameHooks(const ViewFrameHooks& hooks) { ViewManagerInstance().frames = hooks; }
 
 void SetTableRowSelector(TableRowSelector selector) { ViewManagerInstance().rowSelector = selector; }
+bool IsTableRowSelectorInstalled() { return ViewManagerInstance().rowSelector != nullptr; }
 
 void SelectTableRowObject(int32_t table, int32_t key) {
     if (const TableRowSelector select = ViewManagerInstance().rowSelector) select(table, key);

@@ -96,6 +96,7 @@ void SetViewFrameHooks(const ViewFrameHooks& hooks);
 // selects nothing.
 using TableRowSelector = void (*)(int32_t table, int32_t key);
 void SetTableRowSelector(TableRowSelector selector);
+bool IsTableRowSelectorInstalled();
 void SelectTableRowObject(int32_t table, int32_t key);
 const ViewFrameHooks& CurrentViewFrameHooks();
 // Refreshes one listed window: a view frame runs its query again, any other window gets 1135.
@@ -199,6 +200,7 @@ struct ReportWindowHooks {
     int32_t (*simulatedCost)(uint8_t* figures) = nullptr;
 };
 void SetReportWindowHooks(const ReportWindowHooks& hooks);
+const ReportWindowHooks& InstalledReportWindowHooks();
 void ShowImprovementDialog(HWND owner, int32_t processId, int32_t variant);
 void ShowCompareDialog(HWND owner, int32_t processId, int32_t variant);
 void ShowRedesignDialog(HWND owner, int32_t processId, int32_t variant);

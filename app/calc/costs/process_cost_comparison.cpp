@@ -332,6 +332,10 @@ void BuildProcessCostRows(CostRowWriter& rows, const std::vector<std::vector<uin
 }  // namespace
 
 void SetCostShareRoutines(const CostShareRoutines& routines) { CostShareRoutineSlot() = routines; }
+bool IsCostShareRoutinesInstalled() {
+    const CostShareRoutines& r = CostShareRoutineSlot();
+    return r.addOneTimeShare && r.addIndirectShare && r.computeProcessFigures && r.sumResourceUnits && r.volumePerYear;
+}
 
 float ConvertPeriodToMonths(float value, uint8_t unit, bool multiply) {
     float factor = 0.0f;

@@ -34,6 +34,7 @@ struct CostShareRoutines {
     float (*volumePerYear)(const uint8_t* header) = nullptr;
 };
 void SetCostShareRoutines(const CostShareRoutines& routines);
+bool IsCostShareRoutinesInstalled();
 
 // A is the improved process, B the one it replaces. Kind 11 the net present value over A's payback
 // months, kind 12 the monthly rate of return (0 when the saving or A's one-time cost is 0, or when

@@ -464,6 +464,7 @@ INT_PTR CALLBACK ExpressionEditorProc(HWND dialog, UINT message, WPARAM wParam, 
 }  // namespace
 
 void SetExpressionFieldsDialogHook(DataFieldsDialogRoutine routine) { g_fieldsDialog = routine; }
+bool IsExpressionFieldsDialogInstalled() { return g_fieldsDialog != nullptr; }
 
 void SetExpressionButtonCaptions(bool rightToLeft, HWND control) {
     HWND dialog = GetParent(control);

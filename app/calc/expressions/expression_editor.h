@@ -26,6 +26,7 @@ int32_t RunExpressionEditor(ExpressionEditorRequest request);
 // the lists are filled again; the frame installs it. Without it the button says it is not available.
 using DataFieldsDialogRoutine = int32_t (*)(HWND owner, int32_t kind, int32_t objectId);
 void SetExpressionFieldsDialogHook(DataFieldsDialogRoutine routine);
+bool IsExpressionFieldsDialogInstalled();
 
 // Captions of the editor's brackets and comparisons on the control's parent, mirrored for
 // right-to-left input.

@@ -464,6 +464,7 @@ private:
 }  // namespace
 
 void SetProcessDataRoleWriters(const ProcessDataRoleWriters& writers) { RoleWriters() = writers; }
+bool IsProcessDataRoleWritersInstalled() { return RoleWriters().setElementRole && RoleWriters().updateRoleAssignments; }
 
 int32_t UnitFromName(const char* text) {
     static const char* const kUnits[] = {"Weeks", "Days", "Hours", "Minutes", "Seconds"};

@@ -690,6 +690,10 @@ INT_PTR CALLBACK DecisionDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 }
 
 void SetDecisionComboFillers(const DecisionComboFillers& fillers) { DecisionDialog().fillers = fillers; }
+bool IsDecisionComboFillersInstalled() {
+    using namespace decision_dialog_impl;
+    return DecisionDialog().fillers.loadDecisionCombo && DecisionDialog().fillers.loadChoiceCombo;
+}
 
 void RegisterDecisionDialogTemplates(HINSTANCE instance) {
     using namespace decision_dialog_impl;

@@ -25,5 +25,6 @@ struct DecisionComboFillers {
     void (*loadChoiceCombo)(HWND dialog, int32_t decisionKey) = nullptr;
 };
 void SetDecisionComboFillers(const DecisionComboFillers& fillers);
+bool IsDecisionComboFillersInstalled();
 
 void RegisterDecisionDialogTemplates(HINSTANCE instance);

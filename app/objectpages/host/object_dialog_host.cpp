@@ -970,14 +970,18 @@ static void RegisterProcessPages() {
     }
 }
 
-INT_PTR RunObjectDialogHost(HWND owner) {
-    const char* name = HostTemplateOf(HostState().data.setCode);
-    if (!name) return -1;
+void RegisterObjectPagesOfTheProgram() {
     RegisterObjectDialogTemplates(GetModuleHandle(nullptr));
     RegisterOrganisationPages();
     RegisterProcessPages();
     EnsurePageGridClass();
     RegisterPhiPages(GetModuleHandle(nullptr));
+}
+
+INT_PTR RunObjectDialogHost(HWND owner) {
+    const char* name = HostTemplateOf(HostState().data.setCode);
+    if (!name) return -1;
+    RegisterObjectPagesOfTheProgram();
     auto& s = PageSet();
     s = ObjectPageSetState{};
     s.setCode = HostState().data.setCode;

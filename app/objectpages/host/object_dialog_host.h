@@ -79,6 +79,10 @@ void ShowPageWriteFailure(HWND owner, int32_t status);
 // Frees a general page's notes block and its text; the notes tab loses it when it was handed over.
 void FreeDialogNotesBlock(HGLOBAL& notes);
 
+// The host templates and every page the page sets plan: the program's own, the organisation
+// dialogs' and the phi pages (a page registered before keeps its registration). The host runs it
+// before it opens.
+void RegisterObjectPagesOfTheProgram();
 // Opens the host on the template of the set code in `ObjectDialogWorkingData().setCode`; what the
 // modal dialog returned (0), or -1 when it could not be created.
 INT_PTR RunObjectDialogHost(HWND owner);

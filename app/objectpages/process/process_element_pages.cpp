@@ -917,10 +917,18 @@ void SetUntitledProcessNamer(UntitledProcessNamer namer) {
     using namespace process_element_impl;
     ElementPages().namer = namer;
 }
+bool IsUntitledProcessNamerInstalled() {
+    using namespace process_element_impl;
+    return ElementPages().namer != nullptr;
+}
 
 void SetProcessComboByKindFiller(ProcessComboByKindFiller filler) {
     using namespace process_element_impl;
     ElementPages().byKind = filler;
+}
+bool IsProcessComboByKindFillerInstalled() {
+    using namespace process_element_impl;
+    return ElementPages().byKind != nullptr;
 }
 
 void ShowIntegrationControls(HWND page) {

@@ -48,6 +48,7 @@ int32_t StoreProcessElementPage(HWND page);
 // returns 0 when it stored a name into the 421-byte header that no process uses.
 using UntitledProcessNamer = int32_t (*)(uint8_t* header, int32_t number);
 void SetUntitledProcessNamer(UntitledProcessNamer namer);
+bool IsUntitledProcessNamerInstalled();
 
 // The repository's filler of a process combo by kind, leaving out the processes of other groups
 // (process record byte 634); installed by the repository. In editing mode 4 with "All" unchecked
@@ -55,3 +56,4 @@ void SetUntitledProcessNamer(UntitledProcessNamer namer);
 using ProcessComboByKindFiller = void (*)(HWND dialog, int32_t kind, int32_t keep, int32_t controlId, int32_t includeActive,
                                           int32_t extras, int32_t group);
 void SetProcessComboByKindFiller(ProcessComboByKindFiller filler);
+bool IsProcessComboByKindFillerInstalled();

@@ -336,6 +336,9 @@ int32_t ReadGeneralFields(HWND dialog, uint8_t* element) {
 // ---- Filling and selecting ----
 
 void SetGeneralComboFillers(const GeneralComboFillers& fillers) { InstalledComboFillers() = fillers; }
+bool IsGeneralComboFillersInstalled() {
+    return InstalledComboFillers().loadCalendarCombo && InstalledComboFillers().loadPairCombos;
+}
 
 void FillGeneralCombos(HWND dialog) {
     const int32_t defaultUnit = OrgValues().durationUnit;

@@ -35,6 +35,7 @@ struct GeneralComboFillers {
     void (*loadPairCombos)(HWND dialog, int32_t kind, int32_t both) = nullptr;
 };
 void SetGeneralComboFillers(const GeneralComboFillers& fillers);
+bool IsGeneralComboFillersInstalled();
 // Units 1009 and 1019 (the default unit selected), start options 732 ("ASAP" selected), priority 96
 // (none selected), calendars 1010 and the kind-5 pair combos 611 and 612, 611 with an empty first
 // entry numbered 0.

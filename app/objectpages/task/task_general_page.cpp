@@ -1017,6 +1017,10 @@ void SetDefinitionChangeHook(DefinitionChangeHook hook) {
     using namespace task_general_impl;
     General().definitionChanged = hook;
 }
+bool IsDefinitionChangeHookInstalled() {
+    using namespace task_general_impl;
+    return General().definitionChanged != nullptr;
+}
 
 void NotifyDefinitionChanged(int32_t itemCode, int32_t key) {
     using namespace task_general_impl;

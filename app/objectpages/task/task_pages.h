@@ -59,6 +59,7 @@ int32_t PropagateUnitToSubTasks(int32_t taskElementKey, int32_t unit);
 // processes and their views; installed once at start-up by the layer that owns the open processes.
 using DefinitionChangeHook = void (*)(int32_t itemCode, int32_t key);
 void SetDefinitionChangeHook(DefinitionChangeHook hook);
+bool IsDefinitionChangeHookInstalled();
 // Runs the installed hook (nothing until it is installed): item code 8 a decision, 9 a choice.
 void NotifyDefinitionChanged(int32_t itemCode, int32_t key);
 

@@ -119,6 +119,7 @@ int32_t OpenForBatch(const BatchEntry& entry) {
 const std::vector<BatchEntry>& PrintBatchList() { return Batch().list; }
 
 void SetBatchProcessWindows(const BatchProcessWindows& windows) { Batch().windows = windows; }
+bool IsBatchProcessWindowsInstalled() { return Batch().windows.show && Batch().windows.closeCurrent; }
 
 int32_t PrintMultipleProcesses() {
     Batch().list.clear();

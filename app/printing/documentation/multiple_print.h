@@ -28,6 +28,7 @@ struct BatchProcessWindows {
     void (*closeCurrent)() = nullptr;
 };
 void SetBatchProcessWindows(const BatchProcessWindows& windows);
+bool IsBatchProcessWindowsInstalled();
 
 // The Multiple Print command: 0 after a batch or a cancelled dialog, -1 when no process was chosen.
 int32_t PrintMultipleProcesses();

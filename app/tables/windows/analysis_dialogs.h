@@ -51,3 +51,4 @@ HWND StartRedesign(HWND dialog, int32_t kind);
 // the report windows; without one the sheet is not made and the report takes the one there is.
 using RedesignSheetBuilder = int32_t (*)(int32_t asIs, bool asIsOpen, int32_t toBe, bool toBeOpen, int32_t decimals);
 void SetRedesignSheetBuilder(RedesignSheetBuilder builder);
+bool IsRedesignSheetBuilderInstalled();

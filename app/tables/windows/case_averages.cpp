@@ -384,6 +384,7 @@ void SetCaseAveragingSourceForTests(CaseAveragingSource* source) { TestSource() 
 void SetSimulationCreator(SimulationCreator create, ProcessHeaderMaker newHeader, HINSTANCE instance, HWND host) {
     Hooks() = {create, newHeader, instance, host};
 }
+bool IsSimulationCreatorInstalled() { return Hooks().create && Hooks().newHeader; }
 
 int32_t CalculateCaseAverages(HWND dialog, int32_t processId, float percent, int32_t loops) {
     namespace pr = records::process_record;

@@ -27,6 +27,7 @@ void SetCaseAveragingSourceForTests(CaseAveragingSource* source);  // null: the 
 using SimulationCreator = int (*)(HINSTANCE instance, HWND host, HWND child, HGLOBAL processHeader);
 using ProcessHeaderMaker = HGLOBAL (*)();
 void SetSimulationCreator(SimulationCreator create, ProcessHeaderMaker newHeader, HINSTANCE instance, HWND host);
+bool IsSimulationCreatorInstalled();
 
 // 0 when the case loop ran to its end (all cases, or up to a zero-percentage case), -1 otherwise.
 int32_t CalculateCaseAverages(HWND dialog, int32_t processId, float percent, int32_t loops);

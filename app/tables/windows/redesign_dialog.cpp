@@ -163,6 +163,7 @@ INT_PTR CALLBACK RedesignDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 }  // namespace
 
 void SetRedesignSheetBuilder(RedesignSheetBuilder builder) { g_sheetBuilder = builder; }
+bool IsRedesignSheetBuilderInstalled() { return g_sheetBuilder != nullptr; }
 
 HWND StartRedesign(HWND dialog, int32_t kind) {
     if (kind == 40) {
