@@ -353,9 +353,11 @@ TEST_F(FrameCommandTest, DesignFlowCommands_RunOnTheShownProcess) {
     EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
 }
 
-// Every menu command whose dialog or window this version does not have yet says so under the name
-// of its own dialog, the name the user chose it by; the others here say what they found. Run with an
-// organisation and a saved process shown, in the editing mode whose menus hold the item (0 advanced).
+// A menu command whose dialog or window is not there says so under the name of its own dialog, the
+// name the user chose it by; the others here say what they found. This fixture runs without
+// start-up's installers, so the Gantt chart and the comparison and redesign reports say so here;
+// with them (the census test) they open. Run with an organisation and a saved process shown, in the
+// editing mode whose menus hold the item (0 advanced).
 TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
     struct Case {
         WORD id;
