@@ -7,13 +7,16 @@
 // The table is checked against the tree: a new notice site, or a row whose site went away, fails.
 #include "app/frame/tests/frame_command_fixture.h"
 
-#include "app/base/frame_state.h"
 #include "app/base/catalogue_names.h"
+#include "app/base/frame_state.h"
 #include "app/base/host_value_hook.h"
 #include "app/base/menu_state_hook.h"
 #include "app/base/typed_value_operations.h"
 #include "app/calc/costs/process_cost_comparison.h"
+#include "app/calc/expressions/expression_editor.h"
 #include "app/calc/process_calculation.h"
+#include "app/diagram/diagram_painting.h"
+#include "app/diagram/diagram_services.h"
 #include "app/diagram/model/design_rows.h"
 #include "app/diagram/model/diagram_model.h"
 #include "app/diagram/mouse_editing.h"
@@ -21,8 +24,14 @@
 #include "app/diagram/toolbox.h"
 #include "app/documents/org_conversion_hook.h"
 #include "app/documents/process_files.h"
+#include "app/documents/process_save.h"
+#include "app/documents/view_tables.h"
+#include "app/frame/library_binding.h"
+#include "app/frame/main_frame.h"
+#include "app/frame/thread_hooks.h"
 #include "app/objectpages/decision/decision_dialogs.h"
 #include "app/objectpages/decision/single_dialogs.h"
+#include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/process_services.h"
 #include "app/objectpages/task/general_fields.h"
@@ -30,31 +39,22 @@
 #include "app/orgdialogs/chart_format_options.h"
 #include "app/orgdialogs/draw_option_sets.h"
 #include "app/orgdialogs/org_list_dialog.h"
+#include "app/orgdialogs/org_services.h"
+#include "app/orgdialogs/org_sheets.h"
+#include "app/printing/diagram_print.h"
 #include "app/printing/documentation/multiple_print.h"
 #include "app/printing/documentation_writer.h"
 #include "app/printing/gantt_printing.h"
 #include "app/printing/table_pages.h"
-#include "app/repository/process_windows.h"
-#include "app/tables/windows/analysis_dialogs.h"
-#include "app/tables/windows/case_averages.h"
-#include "app/wfvalidation/wfvalidation_services.h"
-#include "app/calc/expressions/expression_editor.h"
-#include "app/diagram/diagram_painting.h"
-#include "app/diagram/diagram_services.h"
-#include "app/frame/library_binding.h"
-#include "app/frame/main_frame.h"
-#include "app/frame/thread_hooks.h"
-#include "app/objectpages/host/object_dialog_host.h"
-#include "app/orgdialogs/org_services.h"
-#include "app/orgdialogs/org_sheets.h"
-#include "app/printing/diagram_print.h"
 #include "app/repository/editing_mode.h"
+#include "app/repository/process_windows.h"
 #include "app/tables/chart_data.h"
 #include "app/tables/sensor_markers.h"
 #include "app/tables/table_query.h"
 #include "app/tables/view_services.h"
-#include "app/documents/process_save.h"
-#include "app/documents/view_tables.h"
+#include "app/tables/windows/analysis_dialogs.h"
+#include "app/tables/windows/case_averages.h"
+#include "app/wfvalidation/wfvalidation_services.h"
 #include "platform/testing/beside_program.h"
 #include "platform/win32/files.h"
 #include "platform/win32/window.h"
@@ -64,13 +64,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
-#include <type_traits>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #ifndef PROCYRA_SOURCE_DIR
@@ -401,60 +401,52 @@ protected:
     }
 };
 
+template <typename T>
+bool AllRoutinesSet(const T& value) {
+    if constexpr (std::is_pointer_v<T>) {
+        return value != nullptr;
+    } else {
+        // The hook sets are plain routine pointers: every one set.
+        static_assert(sizeof(T) % sizeof(void*) == 0);
+        void* routines[sizeof(T) / sizeof(void*)];
+        std::memcpy(routines, &value, sizeof(T));
+        return std::all_of(std::begin(routines), std::end(routines), [](void* r) { return r != nullptr; });
+    }
+}
+
+// A setter that answers the routine it replaces: swapped out and back.
+template <auto Setter>
+bool SwappedIn() {
+    const auto before = Setter({});
+    Setter(before);
+    return AllRoutinesSet(before);
+}
+
 // The hooks that guard notice sites, each with what tells it is installed.
 struct Guard {
     const char* name;
     bool (*installed)();
 };
 
-bool AllPageSheets() {
-    const ProcessPageSheets& s = InstalledProcessPageSheets();
-    return s.showOrgObjectByType && s.showRolesSheet && s.showEmployeeSheet && s.showDataFieldsDialog &&
-           s.showServerDialog && s.showTaskSheet && s.showApplicationsSheet && s.showCodeListDialog &&
-           s.showDomainSheet && s.showWorkPerformerSheet && s.showGoalSheet && s.showResourcePoolDialog &&
-           s.showIntegrationApplications && s.showIntegrationProcessDesigner && s.showPhiTypeDialog &&
-           s.showPhiPoolDialog && s.showInterfacePoolDialog && s.showEventNotesDialog && s.showModelOrFormDialog &&
-           s.showStructureFieldsDialog && s.showLocationDialog;
-}
-
-bool AllElementDialogSheets() {
-    const ElementDialogSheets before = SetElementDialogSheets({});
-    SetElementDialogSheets(before);
-    return before.showRolesSheet && before.showOrgObjectByType && before.showApplicationsSheet &&
-           before.showCodeListDialog;
-}
-
-bool ProcedureReportInstalled() {
-    const ProcedureReportServices before = SetProcedureReportServices({});
-    SetProcedureReportServices(before);
-    return before.askFileName && before.createDocument && before.writeReport && before.pageBreak &&
-           before.closeDocument && before.fillProcedureList;
-}
-
-bool AllReportWindowHooks() {
-    const ReportWindowHooks& h = InstalledReportWindowHooks();
-    return h.calcAverage && h.createReport && h.matrix && h.improvement && h.compare && h.redesign;
-}
-
 const Guard kGuards[] = {
-    {"page sheets", AllPageSheets},
+    {"page sheets", [] { return AllRoutinesSet(InstalledProcessPageSheets()); }},
     {"expression fields dialog", IsExpressionFieldsDialogInstalled},
     {"activity settings page services",
      [] {
          // The object dialog host installs them with its organisation pages, before any page opens.
          RegisterObjectPagesOfTheProgram();
-         return InstalledActivitySettingsPageServices().showEventNotesDialog != nullptr;
+         return AllRoutinesSet(InstalledActivitySettingsPageServices());
      }},
-    {"element dialog sheets", AllElementDialogSheets},
+    {"element dialog sheets", SwappedIn<SetElementDialogSheets>},
     {"notification page services", [] { return CurrentNotificationPageServices().openPickSheet != nullptr; }},
-    {"procedure report services", ProcedureReportInstalled},
+    {"procedure report services", SwappedIn<SetProcedureReportServices>},
     {"tree print service", [] { return CurrentTreePrintService() != nullptr; }},
     {"chart print service", [] { return CurrentChartPrintService() != nullptr; }},
     {"chart window opener", IsChartWindowOpenerInstalled},
     {"custom chart opener", IsCustomChartOpenerInstalled},
     {"element work cost reader", IsElementWorkCostReaderInstalled},
     {"filter values prompt", IsFilterValuesPromptInstalled},
-    {"report window hooks", AllReportWindowHooks},
+    {"report window hooks", [] { return AllRoutinesSet(InstalledReportWindowHooks()); }},
     {"view frame hooks", [] { return CurrentViewFrameHooks().open && CurrentViewFrameHooks().operation; }},
     {"sensor marks painter", IsSensorMarksPainterInstalled},
 };
@@ -602,28 +594,6 @@ struct Hook {
     bool (*installed)();  // null for a test seam
 };
 
-template <typename T>
-bool AllRoutinesSet(const T& value) {
-    if constexpr (std::is_pointer_v<T>) {
-        return value != nullptr;
-    } else {
-        // The hook sets are plain routine pointers: every one set.
-        static_assert(sizeof(T) % sizeof(void*) == 0);
-        void* routines[sizeof(T) / sizeof(void*)];
-        std::memcpy(routines, &value, sizeof(T));
-        return std::all_of(std::begin(routines), std::end(routines), [](void* r) { return r != nullptr; });
-    }
-}
-
-// A setter that answers the routine it replaces: swapped out and back.
-template <auto Setter>
-bool SwappedIn() {
-    const auto before = Setter({});
-    Setter(before);
-    return AllRoutinesSet(before);
-}
-
-bool ProcessUpgradeInstalled() { return IsProcessUpgradeHooksInstalled(); }
 
 const Hook kHooks[] = {
     // InstallStartupServices itself.
@@ -671,7 +641,7 @@ const Hook kHooks[] = {
     {"SetProcessWindowListUpdater", "InstallMenuStateUpdater", "InstallStartupServices", HookVerdict::AtStartUp,
      SwappedIn<SetProcessWindowListUpdater>},
     {"SetProcessUpgradeHooks", "InstallProcessUpgradeSteps", "InstallStartupServices", HookVerdict::AtStartUp,
-     ProcessUpgradeInstalled},
+     IsProcessUpgradeHooksInstalled},
     {"SetGeneralComboFillers", "InstallObjectDialogFillers", "InstallStartupServices", HookVerdict::AtStartUp,
      IsGeneralComboFillersInstalled},
     {"SetElementDialogFillers", "InstallObjectDialogFillers", "InstallStartupServices", HookVerdict::AtStartUp,
