@@ -4,6 +4,7 @@
 #include "programs/umlmodeller/activity_layout.h"
 
 #include "programs/umlmodeller/diagram_docs.h"
+#include "programs/umlmodeller/view_kinds.h"
 
 #include "controls/flowdiagram/flowdiagram.h"
 #include "controls/flowdiagram/layout_graph.h"
@@ -33,8 +34,6 @@ ActivitySpacing ActivityLayoutSpacing(int widest, int tallest, int grid) {
 }
 
 namespace {
-
-constexpr uint64_t kLaneSeparator = 0x0000000040000000ull;
 
 int NodeCentreX(const CNode* node) { return (node->m_rect.left + node->m_rect.right) / 2; }
 int NodeCentreY(const CNode* node) { return (node->m_rect.top + node->m_rect.bottom) / 2; }
@@ -158,7 +157,7 @@ void CDiagramView::LayoutActivityDiagram(BYTE fromImport) {
             graph.AddEdgeById(node->m_fromId, node->m_toId);
             continue;
         }
-        if (node->m_kind == kLaneSeparator) continue;
+        if (node->m_kind == view_kind::kSwimlane) continue;
         CTNode t;
         t.x = NodeCentreX(node);
         t.y = NodeCentreY(node);
@@ -209,7 +208,7 @@ void CDiagramView::LayoutActivityDiagram(BYTE fromImport) {
         right = end;
     }
     for (CNode* node : objects) {
-        if (node->m_kind != kLaneSeparator) continue;
+        if (node->m_kind != view_kind::kSwimlane) continue;
         SwimLaneData* record = m_swimLanes.FindByLane(diagram->FindSwimLane(node->m_modelOid));
         if (!record) continue;
         const int cx = NodeCentreX(node), cy = NodeCentreY(node);

@@ -4,6 +4,7 @@
 // knows its lane; moving a separator widens or narrows its lane and shifts everything right of it.
 #include "programs/umlmodeller/diagram_docs.h"
 #include "programs/umlmodeller/kor_app.h"
+#include "programs/umlmodeller/view_kinds.h"
 
 #include "controls/flowdiagram/flowdiagram.h"
 #include "libs/umlmodel/umlmodel.h"
@@ -14,25 +15,11 @@
 
 namespace {
 
-namespace state_kind {
-constexpr uint64_t kStart = 0x0000000000000400ull;
-constexpr uint64_t kEnd = 0x0000000020000000ull;
-constexpr uint64_t kState = 0x0000000000000001ull;
-constexpr uint64_t kActivity = 0x0000000000000002ull;
-constexpr uint64_t kObject = 0x0000000000000004ull;
-constexpr uint64_t kCondition = 0x0000000000000010ull;
-constexpr uint64_t kHorizontal = 0x0000000100000000ull;
-constexpr uint64_t kVertical = 0x0000000200000000ull;
-constexpr uint64_t kSwimlane = 0x0000000040000000ull;
-constexpr uint64_t kTransition = 0x0020000000000000ull;
-constexpr uint64_t kToSelf = 0x0000000080000000ull;
-constexpr uint64_t kObjectFlow = 0x0200000000000000ull;
-}  // namespace state_kind
 
-bool IsStateKind(uint64_t k) { return k == state_kind::kStart || k == state_kind::kEnd || k == state_kind::kState; }
+bool IsStateKind(uint64_t k) { return k == view_kind::kStart || k == view_kind::kEnd || k == view_kind::kState; }
 
 bool IsStateLike(uint64_t k) {
-    return IsStateKind(k) || k == state_kind::kActivity || k == state_kind::kCondition || k == state_kind::kHorizontal || k == state_kind::kVertical;
+    return IsStateKind(k) || k == view_kind::kActivity || k == view_kind::kDecision || k == view_kind::kHorizontalBar || k == view_kind::kVerticalBar;
 }
 
 int CentreX(const CNode* node) { return (node->m_rect.left + node->m_rect.right) / 2; }
@@ -118,20 +105,20 @@ void CDiagramView::StateCreateNode(CNode* node) {
     CMModelElement* element = nullptr;
     bool laned = false;
     if (IsStateKind(k)) {
-        element = diagram->CreateInsertState(k == state_kind::kStart ? 1 : k == state_kind::kEnd ? 2 : 0);
+        element = diagram->CreateInsertState(k == view_kind::kStart ? 1 : k == view_kind::kEnd ? 2 : 0);
         laned = true;
-    } else if (k == state_kind::kActivity) {
+    } else if (k == view_kind::kActivity) {
         element = diagram->CreateInsertActivity();
         laned = true;
-    } else if (k == state_kind::kObject) {
+    } else if (k == view_kind::kObject) {
         element = diagram->CreateInsertObjectInst();
-    } else if (k == state_kind::kCondition) {
+    } else if (k == view_kind::kDecision) {
         element = diagram->CreateInsertDecision();
         laned = true;
-    } else if (k == state_kind::kHorizontal || k == state_kind::kVertical) {
-        element = diagram->CreateInsertSynchronization(k == state_kind::kHorizontal ? 1 : 0);
+    } else if (k == view_kind::kHorizontalBar || k == view_kind::kVerticalBar) {
+        element = diagram->CreateInsertSynchronization(k == view_kind::kHorizontalBar ? 1 : 0);
         laned = true;
-    } else if (k == state_kind::kSwimlane) {
+    } else if (k == view_kind::kSwimlane) {
         auto* lane = diagram->CreateInsertSwimLane();
         if (!lane) {
             node->m_modelOid = -1;
@@ -145,10 +132,10 @@ void CDiagramView::StateCreateNode(CNode* node) {
         SwimLaneData* added = m_swimLanes.Add(std::move(record));
         AssignObjectsToLane(lane, added->start, added->end);
         return;
-    } else if (k == state_kind::kTransition || k == state_kind::kObjectFlow) {
+    } else if (k == view_kind::kTransition || k == view_kind::kObjectFlow) {
         CMStateModel* stateModel = diagram->GetStateModel();
         CMModelElement* link = nullptr;
-        if (stateModel) link = k == state_kind::kTransition ? static_cast<CMModelElement*>(stateModel->FindTransition(m_pendingLinkOid))
+        if (stateModel) link = k == view_kind::kTransition ? static_cast<CMModelElement*>(stateModel->FindTransition(m_pendingLinkOid))
                                                       : stateModel->FindObjectFlow(m_pendingLinkOid);
         if (link) {
             node->m_modelOid = m_pendingLinkOid;
@@ -165,7 +152,7 @@ void CDiagramView::StateCreateNode(CNode* node) {
         FillElementObject(element, node);
         if (laned) static_cast<CMTransiantState*>(element)->SetSwimLane(LaneOfX(CentreX(node)));
     }
-    if (k != state_kind::kCondition && k != state_kind::kHorizontal && k != state_kind::kVertical) app->RefreshModelViews();
+    if (k != view_kind::kDecision && k != view_kind::kHorizontalBar && k != view_kind::kVerticalBar) app->RefreshModelViews();
 }
 
 void CDiagramView::StateConnect(CNode* source, CNode* target, uint64_t* linkKind, BOOL* reply) {
@@ -173,7 +160,7 @@ void CDiagramView::StateConnect(CNode* source, CNode* target, uint64_t* linkKind
     CMStateModel* stateModel = diagram->GetStateModel();
     *reply = FALSE;
     if (!stateModel) return;
-    if (*linkKind == state_kind::kTransition) {
+    if (*linkKind == view_kind::kTransition) {
         if (!IsStateLike(source->m_kind) || !IsStateLike(target->m_kind)) return;
         auto* from = static_cast<CMTransiantState*>(stateModel->FindTransiantState(source->m_modelOid));
         CMModelElement* to = stateModel->FindTransiantState(target->m_modelOid);
@@ -187,8 +174,8 @@ void CDiagramView::StateConnect(CNode* source, CNode* target, uint64_t* linkKind
         *reply = TRUE;
         return;
     }
-    if (*linkKind == state_kind::kObjectFlow) {
-        auto flowEnd = [](uint64_t k) { return k == state_kind::kActivity || k == state_kind::kObject; };
+    if (*linkKind == view_kind::kObjectFlow) {
+        auto flowEnd = [](uint64_t k) { return k == view_kind::kActivity || k == view_kind::kObject; };
         if (!flowEnd(source->m_kind) || !flowEnd(target->m_kind)) return;
         CMModelElement* from = stateModel->FindActivity(source->m_modelOid);
         if (!from) from = stateModel->FindObjectInst(source->m_modelOid);
@@ -210,20 +197,20 @@ void CDiagramView::StateDeleteNode(CNode* node) {
     bool treeChanged = false;
     if (IsStateKind(k)) {
         if (CMState* state = diagram->FindState(oid)) diagram->RemoveState(state, 1), treeChanged = true;
-    } else if (k == state_kind::kHorizontal || k == state_kind::kVertical) {
+    } else if (k == view_kind::kHorizontalBar || k == view_kind::kVerticalBar) {
         if (CMSynchronization* bar = diagram->FindSynchronization(oid)) diagram->RemoveSynchronization(bar, 1);
-    } else if (k == state_kind::kActivity) {
+    } else if (k == view_kind::kActivity) {
         if (CMActivity* activity = diagram->FindActivity(oid)) diagram->RemoveActivity(activity, 1), treeChanged = true;
-    } else if (k == state_kind::kObject) {
+    } else if (k == view_kind::kObject) {
         if (CMObjectInst* object = diagram->FindObjectInst(oid)) diagram->RemoveObjectInst(object, 1), treeChanged = true;
-    } else if (k == state_kind::kCondition) {
+    } else if (k == view_kind::kDecision) {
         if (CMDecision* decision = diagram->FindDecision(oid)) diagram->RemoveDecision(decision, 1);
-    } else if (k == state_kind::kObjectFlow) {
+    } else if (k == view_kind::kObjectFlow) {
         if (stateModel)
             if (CMObjectFlow* flow = stateModel->FindObjectFlow(oid)) diagram->RemoveObjectFlow(flow, 1);
-    } else if (k == state_kind::kTransition || k == state_kind::kToSelf) {
+    } else if (k == view_kind::kTransition || k == view_kind::kToSelf) {
         if (stateModel && stateModel->FindTransition(oid)) stateModel->DeleteTransition(oid);
-    } else if (k == state_kind::kSwimlane) {
+    } else if (k == view_kind::kSwimlane) {
         CMSwimLane* lane = diagram->FindSwimLane(oid);
         if (!lane) return;
         if (SwimLaneData* record = m_swimLanes.FindByLane(lane)) {
@@ -253,13 +240,13 @@ CMModelElement* CDiagramView::StateElementOf(const CNode* node) const {
     const LONG oid = node->m_modelOid;
     const uint64_t k = node->m_kind;
     if (IsStateKind(k)) return diagram->FindState(oid);
-    if (k == state_kind::kActivity) return diagram->FindActivity(oid);
-    if (k == state_kind::kObject) return diagram->FindObjectInst(oid);
-    if (k == state_kind::kCondition) return diagram->FindDecision(oid);
-    if (k == state_kind::kHorizontal || k == state_kind::kVertical) return diagram->FindSynchronization(oid);
-    if (k == state_kind::kSwimlane) return diagram->FindSwimLane(oid);
-    if (k == state_kind::kTransition && stateModel) return stateModel->FindTransition(oid);
-    if (k == state_kind::kObjectFlow && stateModel) return stateModel->FindObjectFlow(oid);
+    if (k == view_kind::kActivity) return diagram->FindActivity(oid);
+    if (k == view_kind::kObject) return diagram->FindObjectInst(oid);
+    if (k == view_kind::kDecision) return diagram->FindDecision(oid);
+    if (k == view_kind::kHorizontalBar || k == view_kind::kVerticalBar) return diagram->FindSynchronization(oid);
+    if (k == view_kind::kSwimlane) return diagram->FindSwimLane(oid);
+    if (k == view_kind::kTransition && stateModel) return stateModel->FindTransition(oid);
+    if (k == view_kind::kObjectFlow && stateModel) return stateModel->FindObjectFlow(oid);
     return nullptr;
 }
 
@@ -299,15 +286,15 @@ void CDiagramView::StateTextBeingChange(CNode* node, int, CString* text, BOOL* r
     int accepted = 1;
     if (IsStateKind(k)) {
         if (CMState* e = diagram->FindState(oid)) accepted = diagram->ChangeStateName(e, *text);
-    } else if (k == state_kind::kActivity) {
+    } else if (k == view_kind::kActivity) {
         if (CMActivity* e = diagram->FindActivity(oid)) accepted = diagram->ChangeActivityName(e, *text);
-    } else if (k == state_kind::kObject) {
+    } else if (k == view_kind::kObject) {
         if (CMObjectInst* e = diagram->FindObjectInst(oid)) accepted = diagram->ChangeObjectInstName(e, *text);
-    } else if (k == state_kind::kCondition) {
+    } else if (k == view_kind::kDecision) {
         if (CMDecision* e = diagram->FindDecision(oid)) accepted = diagram->ChangeDecisionName(e, *text);
-    } else if (k == state_kind::kHorizontal || k == state_kind::kVertical) {
+    } else if (k == view_kind::kHorizontalBar || k == view_kind::kVerticalBar) {
         if (CMSynchronization* e = diagram->FindSynchronization(oid)) accepted = diagram->ChangeSynchronizationName(e, *text);
-    } else if (k == state_kind::kSwimlane) {
+    } else if (k == view_kind::kSwimlane) {
         if (CMSwimLane* e = diagram->FindSwimLane(oid)) accepted = diagram->ChangeSwimLaneName(e, *text);
     }
     *reply = accepted ? TRUE : FALSE;
@@ -319,7 +306,7 @@ void CDiagramView::StateMoveNode(CNode* node, LONG* oldX, LONG* oldY, LONG* newX
     const int b = static_cast<int>(*oldX) * 100 / s;
     const int c = static_cast<int>(*oldY) * 100 / s;
     int d = static_cast<int>(*newX) * 100 / s;
-    if (node->m_kind == state_kind::kSwimlane) {
+    if (node->m_kind == view_kind::kSwimlane) {
         SwimLaneData* record = m_swimLanes.FindByLane(diagram->FindSwimLane(node->m_modelOid));
         if (!record) return;
         // The border cannot pass the right edge of its left neighbour or of anything in its lane.
@@ -342,7 +329,7 @@ void CDiagramView::StateMoveNode(CNode* node, LONG* oldX, LONG* oldY, LONG* newX
         m_swimLanes.ShiftFrom(record, shift);
         return;
     }
-    if (IsStateKind(node->m_kind) || node->m_kind == state_kind::kActivity || node->m_kind == state_kind::kCondition) {
+    if (IsStateKind(node->m_kind) || node->m_kind == view_kind::kActivity || node->m_kind == view_kind::kDecision) {
         CMTransiantState* element = LanedElement(diagram, node->m_modelOid);
         if (!element) return;
         const SwimLaneData* lane = m_swimLanes.LaneAt(d);
@@ -352,5 +339,5 @@ void CDiagramView::StateMoveNode(CNode* node, LONG* oldX, LONG* oldY, LONG* newX
 
 void CDiagramView::StateAskToPaste(CNode* node, BOOL* reply) {
     // Only free texts and notes: they carry no element, so nothing in the model needs a copy.
-    *reply = node->m_kind == 0x0008000000000000ull || node->m_kind == 0x0000000001000000ull ? TRUE : FALSE;
+    *reply = node->m_kind == view_kind::kTextField || node->m_kind == view_kind::kNote ? TRUE : FALSE;
 }

@@ -5,6 +5,7 @@
 // the view's own layout).
 #include "programs/umlmodeller/diagram_docs.h"
 #include "programs/umlmodeller/kor_app.h"
+#include "programs/umlmodeller/view_kinds.h"
 
 #include "controls/flowdiagram/flowdiagram.h"
 #include "libs/umlmodel/umlmodel.h"
@@ -14,9 +15,6 @@
 #include <functional>
 
 namespace {
-
-// One bit per kind of object or link the control draws.
-constexpr ShapeKindFlags Bit(int n) { return ShapeKindFlags{1} << n; }
 
 constexpr int kFirstRow = 800;
 constexpr int kRowStep = 800;
@@ -64,18 +62,18 @@ void DrawClassDiagram(CDiagramView* view, CMClassDiagram* diagram, bool useCaseD
     Column classes{50}, useCases{150}, packages{250};
     for (int i = 0; i < diagram->getClassesCount(); ++i) {
         CMClass* cls = diagram->getClassAt(i);
-        if (CNode* node = PlaceAt(view, classes.x, classes.Next(), useCaseDiagram ? Bit(28) : Bit(25))) {
+        if (CNode* node = PlaceAt(view, classes.x, classes.Next(), useCaseDiagram ? view_kind::kActor : view_kind::kClass)) {
             view->FillClassObject(cls, node);
             view->UpdateNode(node);
         }
     }
     for (int i = 0; i < diagram->getUseCasesCount(); ++i) {
         CMUseCase* useCase = diagram->getUseCaseAt(i);
-        if (CNode* node = PlaceAt(view, useCases.x, useCases.Next(), Bit(1))) view->FillNamedObject(useCase, node, true);
+        if (CNode* node = PlaceAt(view, useCases.x, useCases.Next(), view_kind::kUseCase)) view->FillNamedObject(useCase, node, true);
     }
     for (int i = 0; i < diagram->getCategoriesCount(); ++i) {
         CMCategory* package = diagram->getCategoryAt(i);
-        if (CNode* node = PlaceAt(view, packages.x, packages.Next(), Bit(12))) {
+        if (CNode* node = PlaceAt(view, packages.x, packages.Next(), view_kind::kPackage)) {
             node->m_modelOid = package->getOID();
             node->m_name = package->getName();
             node->m_texts[0].text = package->getName();
@@ -84,7 +82,7 @@ void DrawClassDiagram(CDiagramView* view, CMClassDiagram* diagram, bool useCaseD
     }
     for (int i = 0; i < diagram->getGeneralizationsCount(); ++i) {
         CMGeneralization* generalization = diagram->getGeneralizationAt(i);
-        if (CNode* link = LinkElements(view, generalization->getDrivedClass(), generalization->getSuperClass(), Bit(53))) {
+        if (CNode* link = LinkElements(view, generalization->getDrivedClass(), generalization->getSuperClass(), view_kind::kGeneralization)) {
             link->m_modelOid = generalization->getOID();
             link->m_name = generalization->getName();
             view->UpdateNode(link);
@@ -94,7 +92,7 @@ void DrawClassDiagram(CDiagramView* view, CMClassDiagram* diagram, bool useCaseD
         CMAssociation* association = diagram->getAssociationAt(i);
         const CMRole* a = association->getRoleA();
         const CMRole* b = association->getRoleB();
-        if (CNode* link = LinkElements(view, a ? a->getClass() : nullptr, b ? b->getClass() : nullptr, Bit(54))) {
+        if (CNode* link = LinkElements(view, a ? a->getClass() : nullptr, b ? b->getClass() : nullptr, view_kind::kAggregation)) {
             link->m_modelOid = association->getOID();
             view->FillAssociationObject(association, link);
             view->UpdateNode(link);
@@ -105,7 +103,7 @@ void DrawClassDiagram(CDiagramView* view, CMClassDiagram* diagram, bool useCaseD
 void DrawScenarioDiagram(CDiagramView* view, CMScenarioDiagram* diagram, bool sequence) {
     for (int i = 0; i < diagram->getScenarioObjectsCount(); ++i) {
         CMScenarioObject* object = diagram->getScenarioObjectAt(i);
-        CNode* node = PlaceAt(view, 50 * (i + 1), 50, sequence ? Bit(27) : Bit(8));
+        CNode* node = PlaceAt(view, 50 * (i + 1), 50, sequence ? view_kind::kSequenceObject : view_kind::kCollaborationObject);
         if (!node) continue;
         // The class name runs straight into the object's name.
         node->m_name = object->getClass() ? object->getClass()->getName() + object->getName() : object->getName();
@@ -116,7 +114,7 @@ void DrawScenarioDiagram(CDiagramView* view, CMScenarioDiagram* diagram, bool se
     }
     for (int i = 0; i < diagram->getMessagesCount(); ++i) {
         CMMessage* message = diagram->getMessageAt(i);
-        const ShapeKindFlags kind = message->getSynchronization() == 1 ? Bit(57) : Bit(59);
+        const ShapeKindFlags kind = message->getSynchronization() == 1 ? view_kind::kAsynchronous : view_kind::kSynchronous;
         CNode* link = LinkElements(view, message->getSender(), message->getReceiver(), kind);
         if (!link) continue;
         link->m_modelOid = message->getOID();
@@ -139,9 +137,9 @@ void DrawScenarioDiagram(CDiagramView* view, CMScenarioDiagram* diagram, bool se
 
 ShapeKindFlags StateKindBit(int stateKind) {
     switch (stateKind) {
-    case 1: return Bit(10);
-    case 2: return Bit(29);
-    default: return Bit(0);  // any other kind is drawn as a normal state
+    case 1: return view_kind::kStart;
+    case 2: return view_kind::kEnd;
+    default: return view_kind::kState;  // any other kind is drawn as a normal state
     }
 }
 
@@ -155,8 +153,8 @@ void DrawStateActivityDiagram(CDiagramView* view, CMStateActivityDiagram* diagra
             if (CNode* node = PlaceAt(view, rows.x, rows.Next(), kind)) view->FillElementObject(element, node);
         }
     };
-    column(50, Bit(1), diagram->GetActivitiesCount(), [&](int i) { return diagram->GetActivityAt(i); });
-    column(150, Bit(4), diagram->GetDecisionsCount(), [&](int i) { return diagram->GetDecisionAt(i); });
+    column(50, view_kind::kActivity, diagram->GetActivitiesCount(), [&](int i) { return diagram->GetActivityAt(i); });
+    column(150, view_kind::kDecision, diagram->GetDecisionsCount(), [&](int i) { return diagram->GetDecisionAt(i); });
     {
         Column rows{250};
         for (int i = 0; i < diagram->GetStatesCount(); ++i) {
@@ -165,15 +163,15 @@ void DrawStateActivityDiagram(CDiagramView* view, CMStateActivityDiagram* diagra
                 view->FillElementObject(state, node);
         }
     }
-    column(350, Bit(2), diagram->GetObjectInstsCount(), [&](int i) { return diagram->GetObjectInstAt(i); });
+    column(350, view_kind::kObject, diagram->GetObjectInstsCount(), [&](int i) { return diagram->GetObjectInstAt(i); });
     // Lanes stand side by side along one row.
     for (int i = 0; i < diagram->GetSwimLanesCount(); ++i)
-        if (CNode* node = PlaceAt(view, 450 * (i + 1), kFirstRow, Bit(30))) view->FillElementObject(diagram->GetSwimLaneAt(i), node);
+        if (CNode* node = PlaceAt(view, 450 * (i + 1), kFirstRow, view_kind::kSwimlane)) view->FillElementObject(diagram->GetSwimLaneAt(i), node);
     {
         Column rows{550};
         for (int i = 0; i < diagram->GetSynchronizationsCount(); ++i) {
             CMSynchronization* bar = diagram->GetSynchronizationAt(i);
-            if (CNode* node = PlaceAt(view, rows.x, rows.Next(), bar->IsHorizontal() ? Bit(32) : Bit(33)))
+            if (CNode* node = PlaceAt(view, rows.x, rows.Next(), bar->IsHorizontal() ? view_kind::kHorizontalBar : view_kind::kVerticalBar))
                 view->FillElementObject(bar, node);
         }
     }
@@ -187,7 +185,7 @@ void DrawStateDiagramLinks(CDiagramView* view, CMStateActivityDiagram* diagram) 
     auto transitionsOf = [&](CMTransiantState* element) {
         for (int t = 0; element && t < element->GetTransitionsCount(); ++t) {
             CMTransition* transition = element->GetTransitionAt(t);
-            if (CNode* link = LinkElements(view, transition->GetSourceElement(), transition->GetTargetElement(), Bit(53))) {
+            if (CNode* link = LinkElements(view, transition->GetSourceElement(), transition->GetTargetElement(), view_kind::kTransition)) {
                 link->m_modelOid = transition->getOID();
                 link->m_name = transition->getName();
                 link->m_texts[0].text = transition->getName();
@@ -202,7 +200,7 @@ void DrawStateDiagramLinks(CDiagramView* view, CMStateActivityDiagram* diagram) 
     if (CMStateModel* stateModel = diagram->GetStateModel())
         for (int i = 0; i < stateModel->GetObjectFlowsCount(); ++i) {
             CMObjectFlow* flow = stateModel->GetObjectFlowAt(i);
-            if (CNode* link = LinkElements(view, flow->GetSourceElement(), flow->GetTargetElement(), Bit(57))) {
+            if (CNode* link = LinkElements(view, flow->GetSourceElement(), flow->GetTargetElement(), view_kind::kObjectFlow)) {
                 link->m_modelOid = flow->getOID();
                 link->m_name = flow->getName();
                 view->UpdateNode(link);

@@ -4,6 +4,7 @@
 #include "programs/umlmodeller/diagram_docs.h"
 #include "programs/umlmodeller/kor_app.h"
 #include "programs/umlmodeller/scenario_dialogs.h"
+#include "programs/umlmodeller/view_kinds.h"
 
 #include "controls/flowdiagram/flowdiagram.h"
 #include "libs/umlmodel/umlmodel.h"
@@ -13,18 +14,8 @@
 
 namespace {
 
-namespace scenario_kind {
-constexpr uint64_t kCollaborationObject = 0x0000000000000100ull;
-constexpr uint64_t kSequenceObject = 0x0000000008000000ull;
-constexpr uint64_t kAsynchronous = 0x0200000000000000ull;
-constexpr uint64_t kSynchronous = 0x0800000000000000ull;
-constexpr uint64_t kCondition = 0x0000000000000010ull;
-constexpr uint64_t kConnector = 0x0080000000000000ull;
-constexpr uint64_t kTextField = 0x0008000000000000ull;
-constexpr uint64_t kNote = 0x0000000001000000ull;
-}  // namespace scenario_kind
 
-bool IsMessageKind(uint64_t k) { return k == scenario_kind::kAsynchronous || k == scenario_kind::kSynchronous; }
+bool IsMessageKind(uint64_t k) { return k == view_kind::kAsynchronous || k == view_kind::kSynchronous; }
 
 // Each view class numbers the messages drawn in any of its views during one run.
 int g_collaborationMessages = 1;
@@ -44,7 +35,7 @@ namespace {
 
 bool IsSequence(const CDiagramView* view) { return view->Document()->Kind() == kSequenceDocs; }
 
-uint64_t ObjectKind(const CDiagramView* view) { return IsSequence(view) ? scenario_kind::kSequenceObject : scenario_kind::kCollaborationObject; }
+uint64_t ObjectKind(const CDiagramView* view) { return IsSequence(view) ? view_kind::kSequenceObject : view_kind::kCollaborationObject; }
 
 }  // namespace
 
@@ -60,7 +51,7 @@ void CDiagramView::FillScenarioObject(CMScenarioObject* object, CNode* node) {
 
 void CDiagramView::FillMessageObject(CMMessage* message, CNode* node) {
     if (!message || !node) return;
-    node->m_kind = message->getSynchronization() == 2 ? scenario_kind::kAsynchronous : scenario_kind::kSynchronous;
+    node->m_kind = message->getSynchronization() == 2 ? view_kind::kAsynchronous : view_kind::kSynchronous;
     node->m_textCount = 3;
     node->m_texts[0].text = " ";
     node->m_texts[1].text = message->getName();
@@ -98,7 +89,7 @@ void CDiagramView::ScenarioCreateNode(CNode* node) {
         UpdateNode(node);
         return;
     }
-    if (k == scenario_kind::kCondition) {
+    if (k == view_kind::kCondition) {
         node->m_modelOid = 0;
         return;
     }
@@ -111,13 +102,13 @@ void CDiagramView::ScenarioCreateNode(CNode* node) {
         node->m_modelOid = m_pendingLinkOid;
         if (CMMessage* message = diagram->findMessage(m_pendingLinkOid)) {
             message->setName(name);
-            if (k == scenario_kind::kAsynchronous) message->setSynchronization(2);
+            if (k == view_kind::kAsynchronous) message->setSynchronization(2);
         }
         m_pendingLinkOid = 0;
         UpdateNode(node);
         return;
     }
-    if (k == scenario_kind::kConnector) {
+    if (k == view_kind::kConnector) {
         if (CNode* condition = FindNodeById(node->m_toId)) condition->m_modelOid = node->m_id;
         node->m_modelOid = 0;
     }
@@ -134,7 +125,7 @@ void CDiagramView::ScenarioConnect(CNode* source, CNode* target, uint64_t* linkK
         *reply = TRUE;
         return;
     }
-    if (source->m_kind == scenario_kind::kCondition && target->m_kind == objectKind && IsMessageKind(*linkKind)) {
+    if (source->m_kind == view_kind::kCondition && target->m_kind == objectKind && IsMessageKind(*linkKind)) {
         *reply = FALSE;
         if (source->m_modelOid == 0) return;
         const CNode* connector = FindNodeById(static_cast<uint16_t>(source->m_modelOid));
@@ -158,7 +149,7 @@ void CDiagramView::ScenarioConnect(CNode* source, CNode* target, uint64_t* linkK
         *reply = TRUE;
         return;
     }
-    if (source->m_kind == objectKind && target->m_kind == scenario_kind::kCondition && *linkKind == scenario_kind::kConnector) {
+    if (source->m_kind == objectKind && target->m_kind == view_kind::kCondition && *linkKind == view_kind::kConnector) {
         const CMScenarioObject* object = diagram->findScenarioObject(source->m_modelOid);
         if (object && object->getClass()) {
             *reply = TRUE;
@@ -194,9 +185,9 @@ void CDiagramView::ScenarioDeleteNode(CNode* node) {
 }
 
 void CDiagramView::ScenarioAskToDelete(CNode* node, BOOL* reply) {
-    if (node->m_kind != scenario_kind::kConnector) return;
+    if (node->m_kind != view_kind::kConnector) return;
     const CNode* target = FindNodeById(node->m_toId);
-    if (!target || target->m_kind != scenario_kind::kCondition) return;
+    if (!target || target->m_kind != view_kind::kCondition) return;
     // The condition goes instead, and its connector with it.
     *reply = FALSE;
     DeleteNode(target->m_id, TRUE, TRUE);
@@ -221,8 +212,8 @@ void CDiagramView::ScenarioGetNodeProperty(CNode* node) {
         if (CNode* still = FindNodeById(id)) FillMessageObject(message, still);
         return;
     }
-    if (node->m_kind != scenario_kind::kCondition && node->m_kind != scenario_kind::kConnector) return;
-    const bool onCondition = node->m_kind == scenario_kind::kCondition;
+    if (node->m_kind != view_kind::kCondition && node->m_kind != view_kind::kConnector) return;
+    const bool onCondition = node->m_kind == view_kind::kCondition;
     CNode* connector = onCondition ? (node->m_modelOid ? FindNodeById(static_cast<uint16_t>(node->m_modelOid)) : nullptr) : node;
     if (!connector) return;
     const CNode* ownerNode = FindNodeById(connector->m_fromId);
@@ -243,7 +234,7 @@ void CDiagramView::ScenarioGetNodeProperty(CNode* node) {
 void CDiagramView::ScenarioAskToPaste(CNode* node, BOOL* reply) {
     CMScenarioDiagram* diagram = ScenarioDiagram();
     *reply = FALSE;
-    if (node->m_kind == scenario_kind::kTextField || node->m_kind == scenario_kind::kNote) {
+    if (node->m_kind == view_kind::kTextField || node->m_kind == view_kind::kNote) {
         *reply = TRUE;
         return;
     }

@@ -5,6 +5,7 @@
 #include "programs/umlmodeller/diagram_docs.h"
 #include "programs/umlmodeller/kor_app.h"
 #include "programs/umlmodeller/main_frame.h"
+#include "programs/umlmodeller/view_kinds.h"
 
 #include "controls/flowdiagram/flowdiagram.h"
 #include "libs/mirrowgate/mirrowgate.h"
@@ -14,12 +15,6 @@
 #include "platform/com/dispatch.h"
 
 namespace {
-
-constexpr ShapeKindFlags kImportedClass = 0x2000000;
-constexpr ShapeKindFlags kImportedUseCase = 0x2;
-constexpr ShapeKindFlags kImportedPackage = 0x1000;
-constexpr ShapeKindFlags kGeneralizationLink = 0x0020000000000000ull;
-constexpr ShapeKindFlags kAssociationLink = 0x0040000000000000ull;
 
 void AddItem(CItemViewList* list, const CMModelElement* element, int elementType, const CMModelElement* diagram, int diagramType,
              const RECT& rect) {
@@ -128,11 +123,11 @@ void CKorApp::DrawImportedDiagram(CDiagramDoc* document, const CItemViewList* li
         return id ? view->FindNodeById(id) : nullptr;
     };
     for (int i = 0; i < diagram->getClassesCount(); ++i)
-        if (CNode* node = place(diagram->getClassAt(i), 1, kImportedClass)) view->FillClassObject(diagram->getClassAt(i), node);
+        if (CNode* node = place(diagram->getClassAt(i), 1, view_kind::kClass)) view->FillClassObject(diagram->getClassAt(i), node);
     for (int i = 0; i < diagram->getUseCasesCount(); ++i)
-        if (CNode* node = place(diagram->getUseCaseAt(i), 11, kImportedUseCase)) view->FillNamedObject(diagram->getUseCaseAt(i), node, true);
+        if (CNode* node = place(diagram->getUseCaseAt(i), 11, view_kind::kUseCase)) view->FillNamedObject(diagram->getUseCaseAt(i), node, true);
     for (int i = 0; i < diagram->getCategoriesCount(); ++i)
-        if (CNode* node = place(diagram->getCategoryAt(i), 4, kImportedPackage)) {
+        if (CNode* node = place(diagram->getCategoryAt(i), 4, view_kind::kPackage)) {
             node->m_modelOid = diagram->getCategoryAt(i)->getOID();
             node->m_texts[0].text = diagram->getCategoryAt(i)->getName();
             view->UpdateNode(node);
@@ -150,7 +145,7 @@ void CKorApp::DrawImportedDiagram(CDiagramDoc* document, const CItemViewList* li
         CNode* derived = generalization->getDrivedClass() ? lastBound(generalization->getDrivedClass()->getOID()) : nullptr;
         CNode* super = generalization->getSuperClass() ? lastBound(generalization->getSuperClass()->getOID()) : nullptr;
         if (!derived || !super) continue;
-        if (CNode* link = view->ConnectTwoNodes(derived, super, kGeneralizationLink)) {
+        if (CNode* link = view->ConnectTwoNodes(derived, super, view_kind::kGeneralization)) {
             link->m_modelOid = generalization->getOID();
             link->m_textCount = 1;
             link->m_texts[0].text = generalization->getName();
@@ -165,7 +160,7 @@ void CKorApp::DrawImportedDiagram(CDiagramDoc* document, const CItemViewList* li
         CNode* from = a && a->getClass() ? lastBound(a->getClass()->getOID()) : nullptr;
         CNode* to = b && b->getClass() ? lastBound(b->getClass()->getOID()) : nullptr;
         if (!from || !to) continue;
-        if (CNode* link = view->ConnectTwoNodes(from, to, kAssociationLink)) {
+        if (CNode* link = view->ConnectTwoNodes(from, to, view_kind::kAggregation)) {
             link->m_modelOid = association->getOID();
             view->FillAssociationObject(association, link);
         }
@@ -207,9 +202,9 @@ void CKorApp::OpenImportedStateDiagrams(const CItemViewList* list) {
             for (int i = 0; i < diagram->GetObjectInstsCount(); ++i) place(diagram->GetObjectInstAt(i), 27, 0x4);
             for (int i = 0; i < diagram->GetSynchronizationsCount(); ++i) {
                 CMSynchronization* bar = diagram->GetSynchronizationAt(i);
-                place(bar, 19, bar->IsHorizontal() ? 0x0000000100000000ull : 0x0000000200000000ull);
+                place(bar, 19, bar->IsHorizontal() ? view_kind::kHorizontalBar : view_kind::kVerticalBar);
             }
-            for (int i = 0; i < diagram->GetSwimLanesCount(); ++i) place(diagram->GetSwimLaneAt(i), 20, 0x40000000);
+            for (int i = 0; i < diagram->GetSwimLanesCount(); ++i) place(diagram->GetSwimLaneAt(i), 20, view_kind::kSwimlane);
             DrawStateDiagramLinks(view, diagram);
         }
     }

@@ -1,5 +1,6 @@
 // The kinds of the control's objects that the modeller's views bind to model elements, as the
-// control's shape sets of class, use-case and component diagrams give them.
+// control's shape sets of its diagram kinds give them. A bit means what the diagram kind's set says,
+// so some values stand under two names (a use case and an activity are both 0x2).
 #pragma once
 
 #include "platform/mfc/cstring.h"
@@ -8,6 +9,7 @@
 #include <cstdint>
 
 namespace view_kind {
+// Class, use-case and component diagrams.
 inline constexpr uint64_t kUseCase = 0x0000000000000002ull;
 inline constexpr uint64_t kPackage = 0x0000000000001000ull;
 inline constexpr uint64_t kNote = 0x0000000001000000ull;
@@ -21,6 +23,28 @@ inline constexpr uint64_t kDependency = 0x0200000000000000ull;
 // Component elements: the kind of type t (0 to 4) is kComponent shifted left by t.
 inline constexpr uint64_t kComponent = 0x0000020000000000ull;
 inline constexpr uint64_t kDataBase = 0x0000200000000000ull;
+
+// State and activity diagrams.
+inline constexpr uint64_t kState = 0x0000000000000001ull;
+inline constexpr uint64_t kActivity = 0x0000000000000002ull;
+inline constexpr uint64_t kObject = 0x0000000000000004ull;  // an object instance
+inline constexpr uint64_t kDecision = 0x0000000000000010ull;
+inline constexpr uint64_t kStart = 0x0000000000000400ull;
+inline constexpr uint64_t kEnd = 0x0000000020000000ull;
+inline constexpr uint64_t kSwimlane = 0x0000000040000000ull;  // a lane's separator
+inline constexpr uint64_t kToSelf = 0x0000000080000000ull;
+inline constexpr uint64_t kHorizontalBar = 0x0000000100000000ull;
+inline constexpr uint64_t kVerticalBar = 0x0000000200000000ull;
+inline constexpr uint64_t kTransition = 0x0020000000000000ull;
+inline constexpr uint64_t kObjectFlow = 0x0200000000000000ull;
+
+// Collaboration and sequence diagrams.
+inline constexpr uint64_t kCondition = 0x0000000000000010ull;
+inline constexpr uint64_t kCollaborationObject = 0x0000000000000100ull;
+inline constexpr uint64_t kSequenceObject = 0x0000000008000000ull;
+inline constexpr uint64_t kConnector = 0x0080000000000000ull;  // "Conditional Connector"
+inline constexpr uint64_t kAsynchronous = 0x0200000000000000ull;
+inline constexpr uint64_t kSynchronous = 0x0800000000000000ull;
 }  // namespace view_kind
 
 // The kind of a component element's type, 0 to 4 (others count as 0).
