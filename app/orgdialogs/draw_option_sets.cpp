@@ -2,6 +2,7 @@
 // record into the drawing settings that a process diagram keeps in its header records.
 #include "app/orgdialogs/draw_option_sets.h"
 
+#include "app/documents/current_diagram_records.h"
 #include "app/documents/drawing_options_layout.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
@@ -16,6 +17,7 @@
 
 #include <cstring>
 
+namespace dea = records::diagram_element_array;
 namespace dop = draw_options;
 
 namespace {
@@ -25,9 +27,7 @@ constexpr int32_t kDrawSetName = 4;
 constexpr int32_t kDrawFontBytes = 68;
 constexpr int32_t kDrawFontColour = 4;
 constexpr int32_t kDrawFontLog = 8;
-constexpr int32_t kDiagramRecordBytes = 53;
-constexpr int32_t kDiagramHeaderRecords = 35;
-constexpr int32_t kDiagramConnectorKind = 7;
+constexpr uint8_t kDiagramConnectorKind = 7;
 constexpr int32_t kToolboxTop = 1, kToolboxLeft = 2;
 constexpr int32_t kTopToolboxHeight = 23, kLeftToolboxWidth = 29;
 
@@ -87,43 +87,14 @@ void DefaultFont(uint8_t* font) {
     std::strcpy(reinterpret_cast<char*>(log + 28), "Arial");
 }
 
-// The diagram's element array of the current process, locked while the object lives.
-class CurrentDiagramRecords {
-public:
-    CurrentDiagramRecords() {
-        const RepoTableEntry* table = FindRepoTable(kDiagramTable);
-        if (!ProcessSlots().allocated || CurrentProcessId() == 0 || !table || !table->records) return;
-        const auto room = static_cast<int32_t>(GlobalSize(table->records) / kDiagramRecordBytes);
-        if (room < kDiagramHeaderRecords) return;
-        base_ = static_cast<uint8_t*>(GlobalLock(table->records));
-        if (base_) handle_ = table->records;
-        count_ = table->liveCount < room ? table->liveCount : room;
-    }
-    ~CurrentDiagramRecords() {
-        if (handle_) GlobalUnlock(handle_);
-    }
-    CurrentDiagramRecords(const CurrentDiagramRecords&) = delete;
-    CurrentDiagramRecords& operator=(const CurrentDiagramRecords&) = delete;
-    uint8_t* header() const { return base_; }
-    uint8_t* element(int32_t index) const { return base_ + static_cast<size_t>(index) * kDiagramRecordBytes; }
-    int32_t count() const { return count_; }
-
-private:
-    HGLOBAL handle_ = 0;
-    uint8_t* base_ = nullptr;
-    int32_t count_ = 0;
-};
-
-// Shifts every element (from record 35 on) by dx, dy; a connector's bend follows dx unless it is
-// straight (-1).
+// Shifts every element by dx, dy; a connector's bend follows dx unless it is straight (-1).
 void ShiftElements(const CurrentDiagramRecords& diagram, int32_t dx, int32_t dy) {
-    for (int32_t i = kDiagramHeaderRecords; i < diagram.count(); ++i) {
-        uint8_t* e = diagram.element(i);
-        for (size_t at : {0u, 8u}) bytes::store_i32(e, at, bytes::load_i32(e, at) + dx);
-        for (size_t at : {4u, 12u}) bytes::store_i32(e, at, bytes::load_i32(e, at) + dy);
-        if (dx != 0 && e[20] == kDiagramConnectorKind && bytes::load_i32(e, 16) != -1)
-            bytes::store_i32(e, 16, bytes::load_i32(e, 16) + dx);
-    }
+    diagram.forEachElement([&](records::RecordSpan e) {
+        for (records::Int32Field x : {dea::x1, dea::x2}) e.set(x, e.get(x) + dx);
+        for (records::Int32Field y : {dea::y1, dea::y2}) e.set(y, e.get(y) + dy);
+        if (dx != 0 && e.get(dea::element_kind) == kDiagramConnectorKind && e.get(dea::elbow_x) != -1)
+            e.set(dea::elbow_x, e.get(dea::elbow_x) + dx);
+    });
 }
 
 // Leaving the top bar gives its 23 pixels back above, leaving the left bar its 29 pixels; entering

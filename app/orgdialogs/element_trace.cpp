@@ -5,6 +5,7 @@
 #include "app/orgdialogs/org_services.h"
 
 #include "app/base/message_boxes.h"
+#include "app/documents/current_diagram_records.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
 #include "app/store/repo_state.h"
@@ -26,6 +27,8 @@
 
 namespace element_trace {
 namespace {
+
+namespace dea = records::diagram_element_array;
 
 constexpr int32_t kTraceMode = 1, kPhiMode = 0, kClearMode = 9;
 constexpr int32_t kNotAPhi = 23, kNothingCarriesIt = 186, kNoConnector = 187;
@@ -50,45 +53,18 @@ TraceState& Trace() {
     return state;
 }
 
-// The current diagram's records, locked while the object lives.
-class TraceDiagram {
-public:
-    TraceDiagram() {
-        const RepoTableEntry* table = FindRepoTable(kDiagramTable);
-        if (!ProcessSlots().allocated || CurrentProcessId() == 0 || !table || !table->records) return;
-        const auto room = static_cast<int32_t>(GlobalSize(table->records) / 53);
-        base_ = static_cast<uint8_t*>(GlobalLock(table->records));
-        if (base_) handle_ = table->records;
-        count_ = table->liveCount < room ? table->liveCount : room;
-    }
-    ~TraceDiagram() {
-        if (handle_) GlobalUnlock(handle_);
-    }
-    TraceDiagram(const TraceDiagram&) = delete;
-    TraceDiagram& operator=(const TraceDiagram&) = delete;
-    uint8_t* element(int32_t i) const { return base_ && i >= 35 && i < count_ ? base_ + static_cast<size_t>(i) * 53 : nullptr; }
-    int32_t count() const { return base_ ? count_ : 0; }
-
-private:
-    HGLOBAL handle_ = 0;
-    uint8_t* base_ = nullptr;
-    int32_t count_ = 0;
-};
-
 void ClearHighlights() {
-    TraceDiagram d;
-    for (int32_t i = 35; i < d.count(); ++i) d.element(i)[22] = 0;
+    CurrentDiagramRecords().forEachElement([](records::RecordSpan e) { e.set(dea::highlight, 0); });
 }
 
 // External processes (3) and entities (5) count as one kind.
 bool SameKind(uint8_t a, uint8_t b) { return a == b || ((a == 3 || a == 5) && (b == 3 || b == 5)); }
 
 void MarkDiagramElements(uint8_t kind, int32_t key) {
-    TraceDiagram d;
-    for (int32_t i = 35; i < d.count(); ++i) {
-        uint8_t* e = d.element(i);
-        if (static_cast<int32_t>(bytes::load_u16(e, 31)) == (key & 0xFFFF) && SameKind(e[20], kind)) e[22] = 1;
-    }
+    CurrentDiagramRecords().forEachElement([&](records::RecordSpan e) {
+        if (static_cast<uint16_t>(e.get(dea::object_id)) == (key & 0xFFFF) && SameKind(e.get(dea::element_kind), kind))
+            e.set(dea::highlight, 1);
+    });
 }
 
 // An element record marked with its own kind and key; a task is noted, a sub-process element's
@@ -102,7 +78,7 @@ void MarkElementRecord(int32_t key) {
     const uint8_t kind = record[er::kind.offset];
     MarkDiagramElements(kind, key);
     if (kind == kTask) Trace().taskMarked = true;
-    if (kind == kSubProcessElement) Trace().remembered = bytes::load_i32(record.data(), 0);
+    if (kind == kSubProcessElement) Trace().remembered = bytes::load_i32(record.data(), er::container.offset);
 }
 
 void MarkRememberedTask() {
@@ -132,13 +108,12 @@ int32_t TracePhi(HWND owner) {
     const int32_t selected = ProcessSlots().currentDiagram.selectedIndex;
     int32_t useKey = 0;
     {
-        TraceDiagram d;
-        const uint8_t* e = d.element(selected);
-        if (!e || e[20] != kPhi) {
+        CurrentDiagramRecords d;
+        if (!d.isElement(selected) || d.element(selected).get(dea::element_kind) != kPhi) {
             ShowCatalogError(GetFocus() ? GetFocus() : owner, kNotAPhi, 0);
             return 1;
         }
-        useKey = bytes::load_u16(e, 31);
+        useKey = static_cast<uint16_t>(d.element(selected).get(dea::object_id));
     }
     namespace pu = records::phi_use_record;
     namespace cl = records::connector_link_table;
