@@ -200,50 +200,14 @@ void SelectSet(HWND dialog) {
 
 bool StoreSet(HWND dialog) {
     BarDialogState& s = Bars();
-    char name[kOptionSetNameChars + 1] = {};
-    std::strncpy(name, org_list::Text(dialog, kName, kOptionSetNameChars).c_str(), kOptionSetNameChars);
-    TrimName(name, kOptionSetNameChars);
-    if (name[0] == 0) {
-        org_list::Refuse(dialog, 2, kName);
-        return false;
-    }
-    if (s.mode == 1 && CheckNewOptionSetName(option_set_kind::GanttBars, name) == 4) {
-        org_list::Refuse(dialog, 4, kName);
-        return false;
-    }
-    std::memset(s.block + 632, 0, kOptionSetNameChars);
-    std::memcpy(s.block + 632, name, std::strlen(name));
     OptionSetBuffers b = GanttBarSetBuffers(s.block, s.fonts);
-    int32_t status = 0;
-    if (s.mode == 1) {
-        const int32_t set = NextOptionSetNumber(s.counters);
-        if (set == 0) {
-            org_list::Refuse(dialog, 19, 0);
-            return false;
-        }
-        status = SaveOptionSet(option_set_kind::GanttBars, set, b, s.counters);
-    } else {
-        status = ReplaceOptionSet(option_set_kind::GanttBars, org_list::SelectedData(dialog), b, s.counters);
-    }
-    org_list::MarkChanged();
-    return status == 0;
+    return StoreNamedOptionSet(dialog, kName, option_set_kind::GanttBars, s.mode, true, b, s.counters) == NamedSetStore::Stored;
 }
 
 void DeleteSet(HWND dialog) {
     BarDialogState& s = Bars();
-    const int32_t set = org_list::SelectedData(dialog);
-    if (set == 0) return;
-    if (const int32_t refused = CheckOptionSetDeletion(set)) {
-        org_list::Refuse(dialog, refused, 0);
-        return;
-    }
-    if (AskCatalogOkCancel(dialog, 173, 0) != IDOK) return;
     OptionSetBuffers b = GanttBarSetBuffers(s.block, s.fonts);
-    LoadOptionSet(option_set_kind::GanttBars, set, b);
-    DeleteOptionSet(option_set_kind::GanttBars, set, b);
-    org_list::MarkChanged();
-    ListOptionSets(option_set_kind::GanttBars, GetDlgItem(dialog, org_list::kList));
-    StartNew(dialog);
+    if (DeleteNamedOptionSet(dialog, option_set_kind::GanttBars, b)) StartNew(dialog);
 }
 
 // ---- The row editors ----

@@ -77,53 +77,18 @@ void SelectSet(HWND dialog) {
 // Add or Update; false when refused or the store failed.
 bool StoreSet(HWND dialog) {
     DrawDialogState& s = Draw();
-    char name[kOptionSetNameChars + 1] = {};
-    std::strncpy(name, org_list::Text(dialog, kName, kOptionSetNameChars).c_str(), kOptionSetNameChars);
-    TrimName(name, kOptionSetNameChars);
-    if (name[0] == 0) {
-        org_list::Refuse(dialog, 2, kName);
-        StartNew(dialog);
-        return false;
-    }
-    if (s.mode == 1 && CheckNewOptionSetName(option_set_kind::Drawing, name) == 4) {
-        org_list::Refuse(dialog, 4, kName);
-        return false;
-    }
-    std::memset(s.record + 4, 0, kOptionSetNameChars);
-    std::memcpy(s.record + 4, name, std::strlen(name));
     OptionSetBuffers b = DrawOptionSetBuffers(s.record, s.fonts);
-    int32_t status = 0;
-    if (s.mode == 1) {
-        const int32_t set = NextOptionSetNumber(s.counters);
-        if (set == 0) {
-            org_list::Refuse(dialog, 19, 0);
-            return false;
-        }
-        status = SaveOptionSet(option_set_kind::Drawing, set, b, s.counters);
-    } else {
-        status = ReplaceOptionSet(option_set_kind::Drawing, org_list::SelectedData(dialog), b, s.counters);
-    }
-    HandToPreview();
-    org_list::MarkChanged();
-    return status == 0;
+    const NamedSetStore stored = StoreNamedOptionSet(dialog, kName, option_set_kind::Drawing, s.mode, true, b, s.counters);
+    if (stored == NamedSetStore::EmptyName) StartNew(dialog);
+    if (stored == NamedSetStore::Stored || stored == NamedSetStore::StoreFailed) HandToPreview();
+    return stored == NamedSetStore::Stored;
 }
 
+// The deleted set's record is shown no longer: the dialog starts a new set.
 void DeleteSet(HWND dialog) {
     DrawDialogState& s = Draw();
-    const int32_t set = org_list::SelectedData(dialog);
-    if (set == 0) return;
-    if (const int32_t refused = CheckOptionSetDeletion(set)) {
-        org_list::Refuse(dialog, refused, 0);
-        return;
-    }
-    if (AskCatalogOkCancel(dialog, 173, 0) != IDOK) return;
-    LoadDrawOptionSet(set, s.record, s.fonts, true);
     OptionSetBuffers b = DrawOptionSetBuffers(s.record, s.fonts);
-    DeleteOptionSet(option_set_kind::Drawing, set, b);
-    HandToPreview();
-    org_list::MarkChanged();
-    ListOptionSets(option_set_kind::Drawing, GetDlgItem(dialog, org_list::kList));
-    StartNew(dialog);
+    if (DeleteNamedOptionSet(dialog, option_set_kind::Drawing, b)) StartNew(dialog);
 }
 
 // The record as shown (edits not stored yet included) goes to the current process's diagram under

@@ -5,6 +5,7 @@
 
 #include "app/base/message_boxes.h"
 #include "app/orgdialogs/org_list_dialog.h"
+#include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repo_locks.h"
 #include "app/store/repo_state.h"
@@ -252,6 +253,52 @@ bool OpenOptionSetList(HWND dialog, int32_t kind, OptionCounters& counters) {
     SetDlgItemTextA(dialog, org_list::kNew, "Cl&ear");
     SetDlgItemTextA(dialog, org_list::kNext, "&Add");
     EnableWindow(GetDlgItem(dialog, org_list::kDelete), FALSE);
+    return true;
+}
+
+NamedSetStore StoreNamedOptionSet(HWND dialog, int nameBox, int32_t kind, int32_t mode, bool valuesValid,
+                                  OptionSetBuffers& buffers, OptionCounters& counters) {
+    char name[kOptionSetNameChars + 1] = {};
+    std::strncpy(name, org_list::Text(dialog, nameBox, kOptionSetNameChars).c_str(), kOptionSetNameChars);
+    TrimName(name, kOptionSetNameChars);
+    if (name[0] == 0) {
+        org_list::Refuse(dialog, 2, nameBox);
+        return NamedSetStore::EmptyName;
+    }
+    if (mode == 1 && CheckNewOptionSetName(kind, name) == 4) {
+        org_list::Refuse(dialog, 4, nameBox);
+        return NamedSetStore::Refused;
+    }
+    if (!valuesValid) return NamedSetStore::Refused;
+    std::memset(buffers.block + buffers.nameOffset, 0, kOptionSetNameChars);
+    std::memcpy(buffers.block + buffers.nameOffset, name, std::strlen(name));
+    int32_t status = 0;
+    if (mode == 1) {
+        const int32_t set = NextOptionSetNumber(counters);
+        if (set == 0) {
+            org_list::Refuse(dialog, 19, 0);
+            return NamedSetStore::Refused;
+        }
+        status = SaveOptionSet(kind, set, buffers, counters);
+    } else {
+        status = ReplaceOptionSet(kind, org_list::SelectedData(dialog), buffers, counters);
+    }
+    org_list::MarkChanged();
+    return status == 0 ? NamedSetStore::Stored : NamedSetStore::StoreFailed;
+}
+
+bool DeleteNamedOptionSet(HWND dialog, int32_t kind, OptionSetBuffers& buffers) {
+    const int32_t set = org_list::SelectedData(dialog);
+    if (set == 0) return false;
+    if (const int32_t refused = CheckOptionSetDeletion(set)) {
+        org_list::Refuse(dialog, refused, 0);
+        return false;
+    }
+    if (AskCatalogOkCancel(dialog, 173, 0) != IDOK) return false;
+    LoadOptionSet(kind, set, buffers);
+    DeleteOptionSet(kind, set, buffers);
+    org_list::MarkChanged();
+    ListOptionSets(kind, GetDlgItem(dialog, org_list::kList));
     return true;
 }
 

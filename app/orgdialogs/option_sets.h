@@ -67,6 +67,19 @@ void ListOptionSets(int32_t kind, HWND list);
 // "&Add" on its new and next buttons, Delete off. False when the option tables cannot be read: the
 // failure was shown and the dialog ended (IDCANCEL).
 bool OpenOptionSetList(HWND dialog, int32_t kind, OptionCounters& counters);
+// Add (mode 1) and Update (mode 0) of a named-set dialog: the name box's text, trimmed, goes into
+// the block, and the set is stored under the next number or replaces the selected set. Refused with
+// its message and the focus on the name box: an empty name (2), on Add a name another set has (4);
+// on Add, 19 once set 99 exists. With `valuesValid` false (the dialog showed why) nothing is stored,
+// though an empty or taken name is refused first. A store that fails still marks the organisation
+// changed, as part of it may have been written.
+enum class NamedSetStore { Stored, StoreFailed, EmptyName, Refused };
+NamedSetStore StoreNamedOptionSet(HWND dialog, int nameBox, int32_t kind, int32_t mode, bool valuesValid,
+                                  OptionSetBuffers& buffers, OptionCounters& counters);
+// Delete of the list's selected set, asked first (173); set 1 is refused (156). The set is read
+// into the buffers for its fonts' ids, then its chunks and fonts go and the list is filled anew.
+// True when it was deleted.
+bool DeleteNamedOptionSet(HWND dialog, int32_t kind, OptionSetBuffers& buffers);
 // Stores the fonts as new records (their ids into the block), the set number, chunk 0 with the
 // block's name and the block's chunks, each under a new id; 0 or the first failing status (shown).
 // A set number outside 1-99 stores nothing and gives 19.

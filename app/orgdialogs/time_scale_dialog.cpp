@@ -185,52 +185,15 @@ void SelectSet(HWND dialog) {
 // Add, Update and OK: true when the set was stored.
 bool StoreSet(HWND dialog) {
     TimeScaleDialogState& s = Scale();
-    char name[kOptionSetNameChars + 1] = {};
-    std::strncpy(name, org_list::Text(dialog, kName, kOptionSetNameChars).c_str(), kOptionSetNameChars);
-    TrimName(name, kOptionSetNameChars);
     ReadYears(dialog);
-    const int32_t valid = ValidateTimeScaleOptions(dialog);
-    if (name[0] == 0) {
-        org_list::Refuse(dialog, 2, kName);
-        return false;
-    }
-    if (s.mode == 1 && CheckNewOptionSetName(option_set_kind::TimeScale, name) == 4) {
-        org_list::Refuse(dialog, 4, kName);
-        return false;
-    }
-    if (!valid) return false;
-    std::memset(s.options + 67, 0, kOptionSetNameChars);
-    std::memcpy(s.options + 67, name, std::strlen(name));
+    const bool valid = ValidateTimeScaleOptions(dialog);
     OptionSetBuffers b = Buffers();
-    int32_t status = 0;
-    if (s.mode == 1) {
-        const int32_t set = NextOptionSetNumber(s.counters);
-        if (set == 0) {
-            org_list::Refuse(dialog, 19, 0);
-            return false;
-        }
-        status = SaveOptionSet(option_set_kind::TimeScale, set, b, s.counters);
-    } else {
-        status = ReplaceOptionSet(option_set_kind::TimeScale, org_list::SelectedData(dialog), b, s.counters);
-    }
-    org_list::MarkChanged();
-    return status == 0;
+    return StoreNamedOptionSet(dialog, kName, option_set_kind::TimeScale, s.mode, valid, b, s.counters) == NamedSetStore::Stored;
 }
 
 void DeleteSet(HWND dialog) {
-    const int32_t set = org_list::SelectedData(dialog);
-    if (set == 0) return;
-    if (const int32_t refused = CheckOptionSetDeletion(set)) {
-        org_list::Refuse(dialog, refused, 0);
-        return;
-    }
-    if (AskCatalogOkCancel(dialog, 173, 0) != IDOK) return;
     OptionSetBuffers b = Buffers();
-    LoadOptionSet(option_set_kind::TimeScale, set, b);
-    DeleteOptionSet(option_set_kind::TimeScale, set, b);
-    org_list::MarkChanged();
-    ListOptionSets(option_set_kind::TimeScale, GetDlgItem(dialog, org_list::kList));
-    StartNew(dialog);
+    if (DeleteNamedOptionSet(dialog, option_set_kind::TimeScale, b)) StartNew(dialog);
 }
 
 void Spin(HWND dialog, int code) {
