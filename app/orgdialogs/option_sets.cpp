@@ -280,6 +280,9 @@ NamedSetStore StoreNamedOptionSet(HWND dialog, int nameBox, int32_t kind, int32_
             return NamedSetStore::Refused;
         }
         status = SaveOptionSet(kind, set, buffers, counters);
+        // The number is taken even by a store that failed part way: the next Add of the same
+        // dialog must not write a second set under it.
+        counters.highestSet = set;
     } else {
         status = ReplaceOptionSet(kind, org_list::SelectedData(dialog), buffers, counters);
     }

@@ -72,7 +72,7 @@ bool OpenOptionSetList(HWND dialog, int32_t kind, OptionCounters& counters);
 // its message and the focus on the name box: an empty name (2), on Add a name another set has (4);
 // on Add, 19 once set 99 exists. With `valuesValid` false (the dialog showed why) nothing is stored,
 // though an empty or taken name is refused first. A store that fails still marks the organisation
-// changed, as part of it may have been written.
+// changed, as part of it may have been written. An Add takes its number into the counters.
 enum class NamedSetStore { Stored, StoreFailed, EmptyName, Refused };
 NamedSetStore StoreNamedOptionSet(HWND dialog, int nameBox, int32_t kind, int32_t mode, bool valuesValid,
                                   OptionSetBuffers& buffers, OptionCounters& counters);

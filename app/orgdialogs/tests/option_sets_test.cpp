@@ -3,18 +3,26 @@
 // editing protocol.
 #include "app/orgdialogs/option_sets.h"
 
+#include "app/base/message_boxes.h"
 #include "app/documents/view_tables.h"
+#include "app/store/padded_texts.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/testing/beside_program.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/window.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -272,6 +280,126 @@ TEST_F(OptionSetsTest, LoadOptionSet_MissingChunkOrSetFails) {
     }
     EXPECT_EQ(LoadOptionSet(3, 4, back), 23);
     EXPECT_EQ(copy[0], 0x5A);  // the block keeps what it held
+}
+
+}  // namespace
+
+namespace {
+
+// A named-set dialog as the drawing, Gantt bar and time scale dialogs have it: the name box and
+// the set list (401), in a window of its own.
+class NamedSetDialogTest : public OptionSetsTest {
+protected:
+    void SetUp() override {
+        OptionSetsTest::SetUp();
+        EnsureGuiForTests();
+        dialog_ = CreateWindowExA(0, "Static", "sets", 0, 0, 0, 200, 200, 0, 0, 0, nullptr);
+        CreateWindowExA(0, "Edit", "", WS_CHILD, 0, 0, 100, 20, dialog_, static_cast<HMENU>(kNameBox), 0, nullptr);
+        CreateWindowExA(0, "ListBox", "", WS_CHILD, 0, 30, 100, 100, dialog_, static_cast<HMENU>(401), 0, nullptr);
+        ASSERT_EQ(ScanOptionCounters(3, counters_), 0);
+    }
+    void TearDown() override {
+        DestroyWindow(dialog_);
+        OptionSetsTest::TearDown();
+    }
+    NamedSetStore store(int32_t mode, const char* name, bool valid) {
+        SetDlgItemTextA(dialog_, kNameBox, name);
+        OptionSetBuffers b = buffersFor(block_, fonts_, "block's own");
+        return StoreNamedOptionSet(dialog_, kNameBox, 3, mode, valid, b, counters_);
+    }
+    void select(const char* name) {
+        ListOptionSets(3, GetDlgItem(dialog_, 401));
+        const LRESULT at = SendDlgItemMessageA(dialog_, 401, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
+        SendDlgItemMessageA(dialog_, 401, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    }
+    std::vector<std::string> listed() const {
+        std::vector<std::string> names;
+        for (const OptionSetEntry& e : OptionSetEntries(3)) names.push_back(e.name + "=" + std::to_string(e.set));
+        return names;
+    }
+    static constexpr int kNameBox = 121;
+    HWND dialog_ = 0;
+    std::vector<uint8_t> block_ = std::vector<uint8_t>(107), fonts_ = std::vector<uint8_t>(2 * 68);
+    OptionCounters counters_;
+};
+
+// The time scale dialog checks its values before the name, but an empty or taken name is refused
+// first; the drawing dialog has no such check (always valid).
+TEST_F(NamedSetDialogTest, AddAndUpdate_RefuseEmptyOrTakenNamesBeforeInvalidValues_AndStoreTheTrimmedName) {
+    struct Case {
+        int32_t mode;
+        const char* name;
+        bool valid;
+        NamedSetStore result;
+        int32_t message;  // 0 none
+        std::vector<std::string> sets;
+        const char* selected = "";  // Update's set
+    };
+    const Case cases[] = {
+        {1, "", true, NamedSetStore::EmptyName, 2, {}},
+        {1, "   ", false, NamedSetStore::EmptyName, 2, {}},
+        {1, "Weekly", false, NamedSetStore::Refused, 0, {}},
+        {1, "Weekly  ", true, NamedSetStore::Stored, 0, {"Weekly=1"}},
+        {1, "WEEKLY", true, NamedSetStore::Refused, 4, {"Weekly=1"}},
+        {1, "Monthly", true, NamedSetStore::Stored, 0, {"Monthly=2", "Weekly=1"}},
+        // Update keeps the selected set's number under the name in the box, taken or not.
+        {0, "Monthly", true, NamedSetStore::Stored, 0, {"Monthly=2", "Weekly=1"}, "Monthly"},
+        {0, " Daily", true, NamedSetStore::Stored, 0, {"Daily=1", "Monthly=2"}, "Weekly"},
+        // A set added after an update takes the next number.
+        {1, "Yearly", true, NamedSetStore::Stored, 0, {"Daily=1", "Monthly=2", "Yearly=3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter_->clear();
+        if (c.mode == 0) select(c.selected);
+        EXPECT_EQ(store(c.mode, c.name, c.valid), c.result);
+        if (c.message) {
+            ASSERT_EQ(presenter_->boxes().size(), 1u);
+            EXPECT_EQ(presenter_->boxes()[0].text, FormatCatalogMessage(c.message, 0));
+        } else {
+            EXPECT_TRUE(presenter_->boxes().empty());
+        }
+        EXPECT_EQ(listed(), c.sets);
+        if (c.result == NamedSetStore::Stored) {
+            char trimmed[64] = "";
+            std::strcpy(trimmed, c.name);
+            TrimBlanks(trimmed, 63);
+            EXPECT_STREQ(reinterpret_cast<const char*>(block_.data() + 4), trimmed);
+        }
+    }
+}
+
+// Delete: nothing selected does nothing, set 1 is refused (156), a cancelled question keeps the
+// set; else the set's chunks and its fonts go (their ids read from the stored set, not from what
+// the dialog's buffers held) and the list is filled anew.
+TEST_F(NamedSetDialogTest, Delete_AskedFirst_TakesTheSetsChunksAndFonts) {
+    ASSERT_EQ(store(1, "Weekly", true), NamedSetStore::Stored);
+    ASSERT_EQ(store(1, "Monthly", true), NamedSetStore::Stored);
+    ASSERT_EQ(newFonts().size(), 4u);
+    OptionSetBuffers b = buffersFor(block_, fonts_, "unrelated");
+    WriteId(block_.data(), 0, 0);
+    WriteId(block_.data(), 1, 0);
+    ListOptionSets(3, GetDlgItem(dialog_, 401));
+    EXPECT_FALSE(DeleteNamedOptionSet(dialog_, 3, b));
+    presenter_->clear();
+    select("Weekly");
+    EXPECT_FALSE(DeleteNamedOptionSet(dialog_, 3, b));
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, FormatCatalogMessage(156, 0));
+    presenter_->clear();
+    select("Monthly");
+    presenter_->answer(IDCANCEL);
+    EXPECT_FALSE(DeleteNamedOptionSet(dialog_, 3, b));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Monthly=2", "Weekly=1"}));
+    presenter_->clear();
+    select("Monthly");
+    presenter_->answer(IDOK);
+    EXPECT_TRUE(DeleteNamedOptionSet(dialog_, 3, b));
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, FormatCatalogMessage(173, 0));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Weekly=1"}));
+    EXPECT_EQ(newFonts().size(), 2u);
+    EXPECT_EQ(SendDlgItemMessageA(dialog_, 401, LB_GETCOUNT, 0, 0), 1);
 }
 
 }  // namespace
