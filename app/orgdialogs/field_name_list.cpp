@@ -8,6 +8,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/test_reset.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,7 +28,7 @@ struct FieldNameListState {
     int32_t syntheticId = 0;
     int32_t linkValue = 0;
     bool pathMode = false;
-    FieldChoicePath choice;
+    ChoicePathBlocks choice;
     // The table of the last OpenDataFieldTable or OpenProcedureTable: its lock and its records.
     int32_t openTable = 0;
     int32_t openIndex = 0;
@@ -35,21 +36,12 @@ struct FieldNameListState {
     std::vector<std::vector<uint8_t>> openRecords;
 };
 
-void FreeChoiceBlocks(FieldChoicePath& path) {
-    for (HGLOBAL block : {path.records, path.names})
-        if (block) GlobalFree(block);
-    path = FieldChoicePath{};
-}
-
 FieldNameListState& FieldNames() {
     static FieldNameListState state;
     return state;
 }
 
-const win32::ResetRegistration kResetFieldNameList([] {
-    FreeChoiceBlocks(FieldNames().choice);
-    FieldNames() = FieldNameListState{};
-});
+const win32::ResetRegistration kResetFieldNameList([] { FieldNames() = FieldNameListState{}; });
 
 const FieldNameEntry* FindFieldEntry(int32_t key) {
     auto& s = FieldNames();
@@ -137,16 +129,9 @@ int32_t& FieldTreeLinkValue() { return FieldNames().linkValue; }
 int32_t TakeSyntheticFieldId() { return FieldNames().syntheticId++; }
 bool& ExpressionTreePathMode() { return FieldNames().pathMode; }
 
-void StoreFieldChoicePath(const FieldChoicePath& path) {
-    FreeChoiceBlocks(FieldNames().choice);
-    FieldNames().choice = path;
-}
+void StoreFieldChoicePath(ChoicePathBlocks path) { FieldNames().choice = std::move(path); }
 
-FieldChoicePath TakeFieldChoicePath() {
-    const FieldChoicePath path = FieldNames().choice;
-    FieldNames().choice = FieldChoicePath{};
-    return path;
-}
+ChoicePathBlocks TakeFieldChoicePath() { return std::move(FieldNames().choice); }
 
 void AppendFieldNameEntry(int32_t key, int32_t flag, int32_t type, const std::string& name) {
     FieldNames().entries.push_back({key, flag, type, name.substr(0, 36)});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/win32/types.h"
+#include "shared/choicepath/choice_path_blocks.h"
 
 #include <cstdint>
 #include <string>
@@ -30,15 +31,9 @@ int32_t TakeSyntheticFieldId();
 
 // The expression tree answers a choice with its path (registered with count -1) instead of its name.
 bool& ExpressionTreePathMode();
-// The path of the last field chosen (two movable blocks and the record count) until its receiver
-// takes it; a newer choice frees one not taken.
-struct FieldChoicePath {
-    HGLOBAL records = 0;
-    HGLOBAL names = 0;
-    int32_t count = 0;
-};
-void StoreFieldChoicePath(const FieldChoicePath& path);
-FieldChoicePath TakeFieldChoicePath();
+// The path of the last field chosen until its receiver takes it; a newer choice frees one not taken.
+void StoreFieldChoicePath(ChoicePathBlocks path);
+ChoicePathBlocks TakeFieldChoicePath();
 
 // The readers' tables, one open at a time: the data fields (table 58) or the procedure objects (table
 // 78), locked on their name index (loaded and indexed as needed) until CloseFieldTables, as copies

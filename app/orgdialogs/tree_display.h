@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/win32/types.h"
+#include "shared/choicepath/choice_path_blocks.h"
 
 #include <cstdint>
 #include <string>
@@ -129,11 +130,11 @@ public:
     void SetLastChildLink(int32_t parentId, int32_t linkValue);
     int32_t ReplaceChildLink(int32_t parentNode, int32_t linkValue, int32_t newValue);
 
-    // The path from the root down to a row as two new movable blocks (the caller frees them): records
-    // of 8 bytes {id, occurrence index} with 245-byte names, or with the links 12 bytes {id,
-    // occurrence index, link value} with 45-byte names; `count` records, none for an empty display.
-    void BuildRowPath(int32_t row, HGLOBAL* records, HGLOBAL* names, int32_t* count) const;
-    void BuildRowPathWithLinks(int32_t row, HGLOBAL* records, HGLOBAL* names, int32_t* count) const;
+    // The path from the root down to a row as two new movable blocks: records of 8 bytes {id,
+    // occurrence index} with 245-byte names, or with the links 12 bytes {id, occurrence index, link
+    // value} with 45-byte names; empty for an empty display or when memory runs out.
+    ChoicePathBlocks BuildRowPath(int32_t row) const;
+    ChoicePathBlocks BuildRowPathWithLinks(int32_t row) const;
 
     // The node's text by title, trailing blanks removed; `text` unchanged for other titles.
     void GetTreeNodeText(int32_t id, std::string& text) const;
@@ -242,7 +243,7 @@ private:
     void AppendRow(const TreeRow& row);
     void CollectDescendants(int32_t node);
     void CollectAncestors(int32_t node);
-    void BuildPathBlocks(int32_t row, bool withLinks, HGLOBAL* records, HGLOBAL* names, int32_t* count) const;
+    ChoicePathBlocks BuildPathBlocks(int32_t row, bool withLinks) const;
 };
 
 // The bitmap names in load order; the drawing uses "padlock" (6) and "procpat" (16).

@@ -630,21 +630,10 @@ struct RowPathRecord {
     int32_t group = 0;
 };
 
-void FreePathBlocks(HGLOBAL records, HGLOBAL names) {
-    for (HGLOBAL block : {records, names}) {
-        if (!block) continue;
-        while (GlobalFlags(block) & GMEM_LOCKCOUNT) GlobalUnlock(block);
-        GlobalFree(block);
-    }
-}
-
 }  // namespace
 
-void CTreeDisplay::BuildPathBlocks(int32_t row, bool withLinks, HGLOBAL* records, HGLOBAL* names, int32_t* count) const {
-    *records = 0;
-    *names = 0;
-    *count = 0;
-    if (rows.empty() || row < 0 || row >= static_cast<int32_t>(rows.size())) return;
+ChoicePathBlocks CTreeDisplay::BuildPathBlocks(int32_t row, bool withLinks) const {
+    if (rows.empty() || row < 0 || row >= static_cast<int32_t>(rows.size())) return {};
     // From the row up to its root (row 0 ends the walk), then root first.
     std::vector<RowPathRecord> path;
     for (int32_t at = row; at >= 0 && path.size() <= rows.size();) {
@@ -661,14 +650,11 @@ void CTreeDisplay::BuildPathBlocks(int32_t row, bool withLinks, HGLOBAL* records
         else if (i + 1 == path.size()) kept.push_back({path[i].group, -1, path[i].link, 0});
     }
     const size_t recordBytes = withLinks ? 12 : 8, nameBytes = withLinks ? 45 : 245;
-    HGLOBAL r = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kept.size() * recordBytes);
-    HGLOBAL n = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kept.size() * nameBytes);
-    auto* rp = r ? static_cast<uint8_t*>(GlobalLock(r)) : nullptr;
-    auto* np = n ? static_cast<uint8_t*>(GlobalLock(n)) : nullptr;
-    if (!rp || !np) {
-        FreePathBlocks(r, n);
-        return;
-    }
+    const HGLOBAL records = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kept.size() * recordBytes);
+    ChoicePathBlocks blocks(records, GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kept.size() * nameBytes), static_cast<int32_t>(kept.size()));
+    auto* rp = blocks.records() ? static_cast<uint8_t*>(GlobalLock(blocks.records())) : nullptr;
+    auto* np = blocks.names() ? static_cast<uint8_t*>(GlobalLock(blocks.names())) : nullptr;
+    if (!rp || !np) return {};  // the blocks made so far go with `blocks`
     for (size_t i = 0; i < kept.size(); ++i) {
         bytes::store_i32(rp, i * recordBytes, kept[i].id);
         bytes::store_i32(rp, i * recordBytes + 4, kept[i].occurrence);
@@ -677,20 +663,14 @@ void CTreeDisplay::BuildPathBlocks(int32_t row, bool withLinks, HGLOBAL* records
         if (kept[i].occurrence >= 0) name += "[" + std::to_string(kept[i].occurrence) + "]";
         bytes::store_text(np, i * nameBytes, nameBytes, name);
     }
-    GlobalUnlock(r);
-    GlobalUnlock(n);
-    *records = r;
-    *names = n;
-    *count = static_cast<int32_t>(kept.size());
+    GlobalUnlock(blocks.records());
+    GlobalUnlock(blocks.names());
+    return blocks;
 }
 
-void CTreeDisplay::BuildRowPath(int32_t row, HGLOBAL* records, HGLOBAL* names, int32_t* count) const {
-    BuildPathBlocks(row, false, records, names, count);
-}
+ChoicePathBlocks CTreeDisplay::BuildRowPath(int32_t row) const { return BuildPathBlocks(row, false); }
 
-void CTreeDisplay::BuildRowPathWithLinks(int32_t row, HGLOBAL* records, HGLOBAL* names, int32_t* count) const {
-    BuildPathBlocks(row, true, records, names, count);
-}
+ChoicePathBlocks CTreeDisplay::BuildRowPathWithLinks(int32_t row) const { return BuildPathBlocks(row, true); }
 
 void CTreeDisplay::GetTreeNodeText(int32_t id, std::string& text) const {
     char buffer[256] = {};

@@ -122,20 +122,6 @@ void ToggleCollapse(CTreeDisplay& d, HWND window, int32_t x, int32_t y) {
     d.ClearRowMarks();
 }
 
-// The 8-byte block of a choice's two handles, 0 when memory runs out.
-HGLOBAL PairBlock(HGLOBAL records, HGLOBAL names) {
-    HGLOBAL pair = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 8);
-    auto* p = pair ? static_cast<uint8_t*>(GlobalLock(pair)) : nullptr;
-    if (!p) {
-        if (pair) GlobalFree(pair);
-        return 0;
-    }
-    bytes::store_u32(p, 0, records);
-    bytes::store_u32(p, 4, names);
-    GlobalUnlock(pair);
-    return pair;
-}
-
 // A row chosen in a field display goes to the host's parent: the expression tree in path mode sends
 // the path with the member records' keys (2261, the receiver frees the blocks), else the field's
 // name and the copy's index (2260, the buffer valid during the call).
@@ -147,13 +133,11 @@ void SendFieldChoice(CTreeDisplay& d) {
     HWND parent = owner ? GetParent(owner) : 0;
     if (!parent) return;
     if (ExpressionTreePathMode() && d.HasTitle(tree_kind::Expression)) {
-        FieldChoicePath path;
-        d.BuildRowPathWithLinks(d.selectedRow, &path.records, &path.names, &path.count);
-        StoreFieldChoicePath(path);
-        HGLOBAL pair = PairBlock(path.records, path.names);
-        if (!pair) return;
-        TakeFieldChoicePath();
-        SendMessageA(parent, kFieldPathChosen, static_cast<WPARAM>(path.count), static_cast<LPARAM>(pair));
+        // A newer choice frees one not taken.
+        StoreFieldChoicePath(ChoicePathBlocks{});
+        ChoicePathBlocks path = d.BuildRowPathWithLinks(d.selectedRow);
+        const int32_t count = path.count();
+        if (HGLOBAL pair = path.Pack()) SendMessageA(parent, kFieldPathChosen, static_cast<WPARAM>(count), static_cast<LPARAM>(pair));
         return;
     }
     char name[kChoiceNameBytes] = {};
@@ -166,9 +150,7 @@ void ChooseDataField(CTreeDisplay& d) {
     if (d.selectedRow < 0 || d.selectedRow >= static_cast<int32_t>(d.rows.size())) return;
     const int32_t id = d.rows[static_cast<size_t>(d.selectedRow)].id;
     if (FieldTreeMode() != 5 && d.IsTreeRoot(id) && d.CountChildren(id) > 0 && IsFieldChoiceRefused(id)) return;
-    FieldChoicePath path;
-    d.BuildRowPath(d.selectedRow, &path.records, &path.names, &path.count);
-    StoreFieldChoicePath(path);
+    StoreFieldChoicePath(d.BuildRowPath(d.selectedRow));
     SendOwner(d, kFieldChosen, 0, 0);
 }
 

@@ -289,22 +289,14 @@ LRESULT FieldTreeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         FreeFieldTreeLists();
         return 0;
     case kFieldTreeChosen: {
-        // The path the display kept goes to the reply window, which frees the blocks.
-        const FieldChoicePath path = TakeFieldChoicePath();
-        if (!path.records) return 0;
-        HGLOBAL pair = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 8);
-        auto* p = pair ? static_cast<uint8_t*>(GlobalLock(pair)) : nullptr;
-        if (!p || !s.replyWindow) {
-            if (pair) GlobalFree(pair);
-            StoreFieldChoicePath(path);
-            StoreFieldChoicePath({});
-            return 0;
-        }
-        bytes::store_u32(p, 0, path.records);
-        bytes::store_u32(p, 4, path.names);
-        GlobalUnlock(pair);
-        SendMessageA(s.replyWindow, s.entryKind == 0 ? kFieldTreeChosen : kFieldTreeChosenOther, static_cast<WPARAM>(path.count),
-                     static_cast<LPARAM>(pair));
+        // The path the display kept goes to the reply window, which takes the blocks over; without
+        // one, or without memory to send it, the path is dropped here.
+        ChoicePathBlocks path = TakeFieldChoicePath();
+        if (path.empty() || !s.replyWindow) return 0;
+        const int32_t count = path.count();
+        if (HGLOBAL pair = path.Pack())
+            SendMessageA(s.replyWindow, s.entryKind == 0 ? kFieldTreeChosen : kFieldTreeChosenOther, static_cast<WPARAM>(count),
+                         static_cast<LPARAM>(pair));
         return 0;
     }
     case WM_DESTROY:

@@ -19,6 +19,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
+#include "shared/choicepath/choice_path_blocks.h"
 #include "shared/hostclient/library_host.h"
 #include "shared/records/measure_records.h"
 #include "shared/records/process_records.h"
@@ -290,12 +291,8 @@ void Store(HWND d, int32_t operation) {
 
 void TakeField(HWND d, WPARAM levels, LPARAM block) {
     SensorDialogState& s = State();
-    HGLOBAL pair = static_cast<HGLOBAL>(static_cast<uint32_t>(block));
-    const auto* handles = static_cast<const uint8_t*>(GlobalLock(pair));
-    if (handles == nullptr) return;
-    HGLOBAL triples = static_cast<HGLOBAL>(bytes::load_u32(handles, 0));
-    HGLOBAL names = static_cast<HGLOBAL>(bytes::load_u32(handles, 4));
-    GlobalUnlock(pair);
+    const ChoicePathBlocks chosen = ChoicePathBlocks::Received(static_cast<HGLOBAL>(static_cast<uint32_t>(block)), static_cast<int32_t>(levels));
+    HGLOBAL triples = chosen.records(), names = chosen.names();
     const auto* t = static_cast<const uint8_t*>(GlobalLock(triples));
     const auto* n = static_cast<const uint8_t*>(GlobalLock(names));
     const size_t count = static_cast<size_t>(levels);
@@ -326,12 +323,6 @@ void TakeField(HWND d, WPARAM levels, LPARAM block) {
         const auto field = ReadRecordsWithKey(58, 0, lastField);
         SelectComboData(d, kReturnType, field.empty() ? kInvalid : DataTypeOfField(field[0][40]));
     }
-    for (HGLOBAL h : {triples, names}) {
-        if (h == 0) continue;
-        while (GlobalFlags(h) & GMEM_LOCKCOUNT) GlobalUnlock(h);
-        GlobalFree(h);
-    }
-    GlobalFree(pair);
     ShowUpdate(d, false);
 }
 

@@ -27,6 +27,7 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
+#include "shared/choicepath/choice_path_blocks.h"
 #include "shared/records/org_data_records.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/process_records.h"
@@ -39,12 +40,8 @@
 
 std::vector<MappingPathElement> TakeFieldTreePath(int32_t count, HGLOBAL block) {
     std::vector<MappingPathElement> path;
-    auto* handles = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
-    if (!handles) return path;
-    HGLOBAL pairs = static_cast<HGLOBAL>(bytes::load_u32(handles, 0));
-    HGLOBAL names = static_cast<HGLOBAL>(bytes::load_u32(handles, 4));
-    GlobalUnlock(block);
-    GlobalFree(block);
+    const ChoicePathBlocks chosen = ChoicePathBlocks::Received(block, count);
+    HGLOBAL pairs = chosen.records(), names = chosen.names();
     const auto* p = pairs ? static_cast<const uint8_t*>(GlobalLock(pairs)) : nullptr;
     const auto* n = names ? static_cast<const uint8_t*>(GlobalLock(names)) : nullptr;
     const size_t room = std::min(pairs ? GlobalSize(pairs) / 8 : 0, names ? GlobalSize(names) / 245 : 0);
@@ -57,11 +54,6 @@ std::vector<MappingPathElement> TakeFieldTreePath(int32_t count, HGLOBAL block) 
         if (element.index >= 0 && element.name.find('[') == std::string::npos)
             element.name += "[" + std::to_string(element.index) + "]";
         path.push_back(std::move(element));
-    }
-    for (HGLOBAL h : {pairs, names}) {
-        if (!h) continue;
-        GlobalUnlock(h);
-        GlobalFree(h);
     }
     return path;
 }

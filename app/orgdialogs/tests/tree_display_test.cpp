@@ -132,10 +132,9 @@ struct RowPath {
 };
 
 RowPath PathOfRow(const CTreeDisplay& d, int32_t row, bool withLinks) {
-    HGLOBAL records = 0, names = 0;
-    int32_t count = -1;
-    if (withLinks) d.BuildRowPathWithLinks(row, &records, &names, &count);
-    else d.BuildRowPath(row, &records, &names, &count);
+    const ChoicePathBlocks blocks = withLinks ? d.BuildRowPathWithLinks(row) : d.BuildRowPath(row);
+    const HGLOBAL records = blocks.records(), names = blocks.names();
+    const int32_t count = blocks.count();
     RowPath path;
     const size_t ints = withLinks ? 3 : 2, nameBytes = withLinks ? 45 : 245;
     if (count <= 0) {
@@ -151,8 +150,6 @@ RowPath PathOfRow(const CTreeDisplay& d, int32_t row, bool withLinks) {
     for (size_t i = 0; i < static_cast<size_t>(count); ++i) path.names.push_back(bytes::load_text(n, i * nameBytes, nameBytes));
     GlobalUnlock(records);
     GlobalUnlock(names);
-    GlobalFree(records);
-    GlobalFree(names);
     return path;
 }
 
@@ -258,6 +255,14 @@ TEST_F(FieldInsertion, RowPathsRunFromTheRootAndLeaveTheGroupOut) {
     EXPECT_TRUE(PathOfRow(d, static_cast<int32_t>(d.rows.size()), false).records.empty());
     CTreeDisplay empty;
     EXPECT_TRUE(PathOfRow(empty, 0, true).records.empty());
+    // Without memory for one of the two blocks there is no path, and the other block is not kept.
+    for (int failing : {1, 2}) {
+        const size_t live = GlobalLiveCount();
+        FailNextGlobalAllocationsForTests(failing);
+        EXPECT_TRUE(d.BuildRowPathWithLinks(digitsOfSecondCopy).empty()) << failing;
+        FailNextGlobalAllocationsForTests(0);
+        EXPECT_EQ(GlobalLiveCount(), live) << failing;
+    }
 }
 
 TEST_F(FieldInsertion, ApplyMemberPositionMovesAMemberAndPassesTheOrderToTheCopies) {

@@ -322,7 +322,9 @@ TEST_F(SensorDialog, AddChecksTheFieldAndNamesOfOtherProcesses) {
 TEST_F(SensorDialog, AFieldFromTheHostsTreeIsStoredWithItsLinks) {
     Run([&](HWND d) {
         SelectComboText(d, kSensorType, "ACTIVITY INPUT FIELD");
+        const size_t blocks = GlobalLiveCount();
         SendFieldChoice(d);
+        EXPECT_EQ(GlobalLiveCount(), blocks) << "the path's three blocks are the dialog's to free";
         EXPECT_EQ(Text(d, kSensorField), "Order.Amount");
         EXPECT_EQ(Text(d, kSensorName), "Order_Amount_IP");
         EXPECT_EQ(Text(d, kReturnType), "INT");
