@@ -63,7 +63,8 @@ namespace {
 
 constexpr int kMaxPages = 14;
 constexpr int kTabControl = 109;
-constexpr int kNoTabEntry = 13;
+// The procedure page's role: always the last page of the task set, so its tab is the last one.
+constexpr int kProcedureEntry = 13;
 constexpr int kAbsent = -1;
 
 struct RegisteredPage {
@@ -121,7 +122,7 @@ HWND PageAt(int32_t position) {
 const char* const kTaskCaptions[] = {"General",      "Details",  "Classification", "Resource Requirements",
                                      "Financial Transaction", "Staff Assignment", "Automation", "Notification",
                                      "Data",         "Settings", "Mapping",        "Application Design",
-                                     "Notes",        "Tab"};
+                                     "Notes",        "Worksteps"};
 const char* const kPhiCaptions[] = {"General", "State", "Fields", "Data Flow", "Notes"};
 const char* const kProcessElementCaptions[] = {"General", "Details", "Expression", "Data",
                                                "Staff Assignment", "Notification", "Settings", "Notes"};
@@ -175,7 +176,7 @@ std::vector<PagePlan> TaskPagePlan(int32_t mode, uint8_t flavour, bool* ok) {
         case 10: return {"MAPFIELD", 10, 0};
         case 11: return {"TASKATTRIBUTE2", 11, 0};
         case 12: return {"NOTESNEW", 12, 0};
-        default: return {"PROCED", kNoTabEntry, 0};
+        default: return {"PROCED", kProcedureEntry, 0};
         }
     };
     std::vector<int32_t> entries;
@@ -274,7 +275,6 @@ void SetTabCaption(int32_t position, const std::string& caption) {
 
 void InsertPageTabs(const std::vector<PagePlan>& plan, int32_t setCode) {
     for (size_t i = 0; i < plan.size(); ++i) {
-        if (setCode == page_set_code::Task && plan[i].entry == kNoTabEntry) continue;
         std::string caption = CaptionOf(setCode, plan[i].entry);
         if (caption.empty()) caption = i == 0 ? "General" : "Tab " + std::to_string(i);
         TCITEMA item;
@@ -550,7 +550,7 @@ int32_t SavePages(WPARAM command) {
     switch (s.setCode) {
     case page_set_code::Task: {
         const int32_t general = PositionOf(0);
-        const int32_t proced = PositionOf(kNoTabEntry);
+        const int32_t proced = PositionOf(kProcedureEntry);
         if (save(general) || save(proced)) return -1;
         for (int32_t i = general + 1; i < proced; ++i) {
             if (save(i)) return -1;

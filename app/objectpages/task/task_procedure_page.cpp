@@ -1,7 +1,8 @@
-// The procedure page and the workstep list. The page is never shown: it takes part in the save
-// only, right after the general page, so the worksteps the general page loaded (or the default one
-// it made) are stored with every save of the dialog. New keys are written back into the list, so a
-// second save of the same dialog (Apply, then OK) updates the workstep instead of adding it again.
+// The procedure page and the workstep list. The page has the task set's last tab ("Worksteps"),
+// where the user edits the list in a grid; it is saved right after the general page, so the
+// worksteps the general page loaded (or the default one it made) are stored with every save of the
+// dialog, whether or not the tab was visited. New keys are written back into the list, so a second
+// save of the same dialog (Apply, then OK) updates the workstep instead of adding it again.
 #include "app/objectpages/task/task_procedure_page.h"
 
 #include "app/base/dialog_painting.h"
@@ -27,6 +28,7 @@
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 #include "shared/hostclient/form_control_layout.h"
+#include "shared/records/process_records.h"
 
 #include <algorithm>
 #include <cstring>
@@ -60,6 +62,9 @@ constexpr int kProcedRowHeight = 450;
 constexpr size_t kWsPhi = 12;
 constexpr size_t kRowWorkstep = 0, kRowTask = 4, kRowPhi = 8, kRowSequence = 12;
 constexpr int32_t kProcedPhiLimit = 60;
+// A row's task for a workstep that is the task's own definition before the general page stores it
+// (a new task's default workstep, listed with task 0): shown by the task's name, kept as task 0.
+constexpr int32_t kOwnTask = -1;
 constexpr int32_t kNewResourceRecords = 200;
 
 struct ProcedPageState {
@@ -120,6 +125,7 @@ std::string WorkstepChoiceName(const WorkstepChoice& c) { return TrimmedText(std
 
 std::string WorkstepTaskName(int32_t key) {
     if (key == 0) return {};
+    if (key == kOwnTask) return records::RecordView(WorkingElement(), records::element_record::size).get(records::element_record::name);
     for (const WorkstepChoice& c : Proced().taskChoices)
         if (c.key == key) return WorkstepChoiceName(c);
     char name[240] = {};
@@ -253,7 +259,8 @@ void ShowWorksteps() {
         const uint8_t* record = records + i * kWorkstepBytes;
         uint8_t* row = ProcedRow(i);
         bytes::store_i32(row, kRowWorkstep, bytes::load_i32(record, 0));
-        bytes::store_i32(row, kRowTask, bytes::load_i32(record, kWsTask));
+        const int32_t task = bytes::load_i32(record, kWsTask);
+        bytes::store_i32(row, kRowTask, task == 0 ? kOwnTask : task);
         bytes::store_i32(row, kRowPhi, bytes::load_i32(record, kWsPhi));
         bytes::store_i32(row, kRowSequence, bytes::load_i32(record, kWsSequence));
     }
@@ -297,7 +304,8 @@ int32_t CommitWorkstepRows() {
         }
         bytes::store_i32(row, kRowSequence, i + 1);
         bytes::store_i32(record, 0, bytes::load_i32(row, kRowWorkstep));
-        bytes::store_i32(record, kWsTask, bytes::load_i32(row, kRowTask));
+        const int32_t task = bytes::load_i32(row, kRowTask);
+        bytes::store_i32(record, kWsTask, task == kOwnTask ? 0 : task);
         bytes::store_i32(record, kWsPhi, bytes::load_i32(row, kRowPhi));
         bytes::store_i32(record, kWsSequence, i + 1);
         bytes::store_i32(entry, 4, bytes::load_i32(row, kRowWorkstep));

@@ -1,6 +1,6 @@
 // The task's procedure page ("PROCED"): the worksteps of a task element, an ordered list of task
 // definitions kept in the task set's working blocks. The general page loads the list when the
-// dialog opens; the page has no tab and only stores the list with the set.
+// dialog opens; the page, on the set's last tab, shows it in a grid and stores it with the set.
 #pragma once
 
 #include "app/objectpages/task/task_resources_page.h"

@@ -374,14 +374,17 @@ TEST_F(ElementLinkGridTest, InsertAndDeleteRowMoveTheElementsLinksWithTheirRows)
 
 class WorkstepGridTest : public LinkGridsTest {
 protected:
-    // The procedure page of a stored task bound to "Check Order", with the page shown (the host
-    // never shows it) and activated; `drive` gets the page and its grid.
+    // The procedure page of a stored task bound to "Check Order", reached as the user does, through
+    // its tab (the last one); `drive` gets the page and its grid.
     int32_t runWorksteps(int32_t key, const std::function<void(HWND host, HWND page, const GridUser& user)>& drive) {
         return runTask(key, [&](HWND host, HWND) {
             HWND page = GridTestPage("PROCED");
             ASSERT_NE(page, 0u);
-            ShowWindow(page, SW_SHOW);
-            SendMessageA(page, 1177, 0, 0);
+            HWND tab = GetDlgItem(host, 109);
+            const LRESULT last = SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0) - 1;
+            ASSERT_EQ(last, static_cast<LRESULT>(ObjectDialogPageTemplates().size()) - 1) << "the page has the last tab";
+            SendMessageA(tab, TCM_SETCURFOCUS, static_cast<WPARAM>(last), 0);
+            ASSERT_NE(GetWindowLongA(page, GWL_STYLE) & WS_VISIBLE, 0) << "the tab shows the page";
             uint8_t* state = ProcedPageGridState();
             ASSERT_NE(state, nullptr);
             drive(host, page, GridUser{GetDlgItem(page, 9002), state});
@@ -472,6 +475,61 @@ TEST_F(WorkstepGridTest, TypedAndPickedWorkstepsAreCheckedNumberedAndStored) {
         EXPECT_EQ(validate(page), 0);
     });
     EXPECT_EQ(stored(key), (std::vector<std::vector<int32_t>>{{1, packGoods}}));
+}
+
+// The last tab, "Worksteps", shows the task's worksteps in the grid; a workstep typed there is
+// checked and stored by OK while the tab is in front.
+TEST_F(WorkstepGridTest, TheWorkstepsTabShowsTheListAndOkStoresAWorkstepTypedThere) {
+    const int32_t key = runTask(0, [](HWND, HWND) {});
+    ASSERT_NE(key, 0);
+    std::string caption;
+    std::vector<std::string> shown;
+    runWorksteps(key, [&](HWND host, HWND, const GridUser& user) {
+        HWND tab = GetDlgItem(host, 109);
+        char text[40] = {};
+        TCITEMA item;
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        SendMessageA(tab, TCM_GETITEMA, static_cast<WPARAM>(SendMessageA(tab, TCM_GETCURSEL, 0, 0)), reinterpret_cast<LPARAM>(&item));
+        caption = text;
+        shown = user.shownTexts(3, 1, 2);
+        type(user, 1, "Pack Goods");
+    });
+    EXPECT_EQ(caption, "Worksteps");
+    EXPECT_EQ(shown, (std::vector<std::string>{"Check Order", ""}));
+    EXPECT_TRUE(presenter_->boxes().empty());
+    uint8_t kind = 0;
+    const int32_t packGoods = definitionNamed("Pack Goods", &kind);
+    ASSERT_NE(packGoods, 0);
+    EXPECT_EQ(stored(key), (std::vector<std::vector<int32_t>>{{1, checkOrder_}, {2, packGoods}}));
+}
+
+// A new task's own workstep, whose definition the general page stores only at the save, shows the
+// task's name on the Worksteps tab and is kept by OK with that definition.
+TEST_F(WorkstepGridTest, ANewTasksOwnWorkstepShowsItsNameAndIsKeptByOk) {
+    std::vector<std::string> shown;
+    presenter_->onDialog("SAMPLES", [&](HWND host) {
+        HWND general = GridTestPage("TASK");
+        ASSERT_NE(general, 0u);
+        SetDlgItemTextA(general, 1013, "Review Order");
+        HWND tab = GetDlgItem(host, 109);
+        SendMessageA(tab, TCM_SETCURFOCUS, static_cast<WPARAM>(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0) - 1), 0);
+        HWND page = GridTestPage("PROCED");
+        ASSERT_NE(page, 0u);
+        ASSERT_NE(ProcedPageGridState(), nullptr);
+        shown = GridUser{GetDlgItem(page, 9002), ProcedPageGridState()}.shownTexts(3, 1, 2);
+        SendMessageA(host, WM_COMMAND, 1, 0);
+        if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
+    });
+    int32_t state = 1, key = 0, high = 0;
+    OpenObjectPropertyDialog(0, 1, &state, &key, &high, -1);
+    ASSERT_NE(key, 0);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Review Order", ""}));
+    uint8_t kind = 0;
+    const int32_t review = definitionNamed("Review Order", &kind);
+    ASSERT_NE(review, 0);
+    EXPECT_EQ(stored(key), (std::vector<std::vector<int32_t>>{{1, review}}));
 }
 
 // A workstep typed under a new name while no page of the set holds the task definitions loaded (as

@@ -207,25 +207,25 @@ TEST_F(ObjectDialogHostTest, TaskPagesAndTabsByEditingMode) {
         std::vector<std::string> tabs;
     } const cases[] = {
         {5, 0, {"TASK", "CLASSFCATION", "RESOURCEALLOC", "NOTESNEW", "PROCED"},
-         {"General", "Classifications", "Resource Requirements", "Notes"}},
+         {"General", "Classifications", "Resource Requirements", "Notes", "Worksteps"}},
         {0, 0, {"TASK", "TASKDET3_0", "CLASSFCATION", "RESOURCEALLOC", "TRX", "STAFF", "AUTOMATE", "NOTIFY",
                 "MAPTSKNorvik", "TASKATTRIBUTE2", "ACTSET", "NOTESNEW", "PROCED"},
          {"General", "Details", "Classification", "Resource Requirements", "Financial Transaction", "Staff Assignment",
-          "Automation", "Notification", "Data", "Application Design", "Settings", "Notes"}},
+          "Automation", "Notification", "Data", "Application Design", "Settings", "Notes", "Worksteps"}},
         {2, 0, {"TASK", "TASKDET3_0", "CLASSFCATION", "RESOURCEALLOC", "TRX", "MAPFIELD", "NOTESNEW", "PROCED"},
-         {"General", "Details", "Classification", "Resource Requirements", "Financial Transaction", "Mapping", "Notes"}},
+         {"General", "Details", "Classification", "Resource Requirements", "Financial Transaction", "Mapping", "Notes", "Worksteps"}},
         {3, 0, {"TASK", "TASKDET3_0", "CLASSFCATION", "RESOURCEALLOC", "TRX", "STAFF", "AUTOMATE", "NOTIFY",
                 "MAPTSKNorvik", "ACTSET", "NOTESNEW", "PROCED"},
          {"General", "Details", "Classification", "Resource Requirements", "Financial Transaction", "Staff Assignment",
-          "Automation", "Notification", "Data", "Settings", "Notes"}},
+          "Automation", "Notification", "Data", "Settings", "Notes", "Worksteps"}},
         {1, 0, {"TASK", "RESOURCEALLOC", "STAFF_31", "NOTIFY_31", "AUTOMATE", "MAPTSKNorvik", "TASKATTRIBUTE2",
                 "NOTESNEW", "PROCED"},
          {"General", "Resource Requirements", "Staff Assignment", "Notification", "Automation", "Data",
-          "Application Design", "Notes"}},
+          "Application Design", "Notes", "Worksteps"}},
         {6, 2, {"TASKNorvik3_1_Krovi", "RESOURCEALLOC", "STAFF", "NOTIFY", "AUTOMATE", "MAPTSKNorvik",
                 "TASKATTRIBUTE2", "ACTSET", "NOTESNEW", "PROCED"},
          {"General", "Resource Requirements", "Staff Assignment", "Notification", "Automation", "Data",
-          "Application Design", "Settings", "Notes"}},
+          "Application Design", "Settings", "Notes", "Worksteps"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -1,5 +1,5 @@
-// The procedure page's worksteps, stored with every save of the task dialog although no tab shows
-// them, and the process element details page: its durations and its business-rule and procedure
+// The procedure page's worksteps, stored with every save of the task dialog whether or not their
+// tab was shown, and the process element details page: its durations and its business-rule and procedure
 // links. Numbers are stated as literals.
 #include "app/objectpages/tests/grid_window_class.h"
 #include "app/objectpages/tests/dialog_test_steps.h"
@@ -177,7 +177,7 @@ TEST_F(ProcedurePageTest, StoredWorkstepsAreListedBySequenceAndKeptWhileOnesNoLo
     EXPECT_EQ(bytes::load_i32(stored[0].data(), 0), firstKey);
 }
 
-TEST_F(ProcedurePageTest, TheProcedurePageHasNoTabAndIsSavedInEveryEditingMode) {
+TEST_F(ProcedurePageTest, TheProcedurePageHasTheLastTabAndIsSavedInEveryEditingMode) {
     for (int32_t mode : {0, 1, 2, 5}) {
         SCOPED_TRACE(mode);
         OrgValues().editingMode = mode;
@@ -190,7 +190,7 @@ TEST_F(ProcedurePageTest, TheProcedurePageHasNoTabAndIsSavedInEveryEditingMode) 
             pickCheckOrder(general);
         });
         EXPECT_TRUE(hasPage);
-        EXPECT_EQ(tabs, pages - 1);
+        EXPECT_EQ(tabs, pages);
         ASSERT_NE(key, 0);
         EXPECT_EQ(StoredWorksteps(key).size(), 1u);
     }
