@@ -120,16 +120,30 @@ std::string DocCellText(int32_t r, int32_t column) {
     return path;
 }
 
-// A typed path is kept trimmed and blank-padded to 255 characters; an empty one empties the row.
+// A typed path is kept trimmed and blank-padded to 255 characters; an empty one empties the row. A
+// text that is the row's path as it stands (a browsed path the editor shows) leaves the row as it is.
 int AcceptDocCell() {
     const int32_t r = DocHeader(form_definition::current_row);
     if (!DocRowInRange(r) || DocHeader(form_definition::current_column) != 1) return 0;
     char typed[kDocPathBytes + 16] = {};
     GetWindowTextA(static_cast<HWND>(DocHeader(form_definition::editor)), typed, static_cast<int>(kDocPathBytes));
     std::string path = TrimmedText(typed);
+    if (path == TrimmedText(DocRowPath(r))) return 0;
     if (!path.empty()) path.resize(kDocPathChars, ' ');
     bytes::store_text(DocRow(r), doc_row::path, kDocPathBytes, path);
     return 0;
+}
+
+// The path typed in the cell editor belongs to its row before a button acts on the rows, as it does
+// before the editor moves to another cell.
+void EndDocCellEdit(HWND page) { SendDlgItemMessageA(page, docc::kGrid, kFormLeaveCellMessage, 0, 0); }
+
+// A path put into the current row from outside the editor shows in the editor too, so that leaving
+// the cell keeps it instead of the text typed before.
+void ShowCurrentDocPathInEditor() {
+    if (DocHeader(form_definition::current_column) != 1) return;
+    if (HWND editor = static_cast<HWND>(DocHeader(form_definition::editor)))
+        SetWindowTextA(editor, TrimmedText(DocRowPath(DocHeader(form_definition::current_row))).c_str());
 }
 
 int DocCellCallback(HWND, int32_t kind, int32_t row, char* text) {
@@ -364,16 +378,22 @@ INT_PTR DocCommand(HWND page, int id) {
         SendMessageA(sheet, WM_COMMAND, static_cast<WPARAM>(id), 0);
         return TRUE;
     case docc::kInsertRow: case docc::kDeleteRow:
+        EndDocCellEdit(page);
         if (HWND grid = static_cast<HWND>(LibraryHost().RequestGetHostValue(3)))
             SendMessageA(grid, WM_COMMAND, static_cast<WPARAM>(id), 0);
         return TRUE;
-    case docc::kRun: RunCurrentDocument(); return TRUE;
+    case docc::kRun:
+        EndDocCellEdit(page);
+        RunCurrentDocument();
+        return TRUE;
     case docc::kBrowse: {
+        EndDocCellEdit(page);
         char path[kDocPathBytes + 2] = {};
         std::strcpy(path, "*.doc");
         if (LibraryHost().RequestBrowseAttachmentFile(sheet, path, 0) != 0 && path[0] != 0 && std::strcmp(path, "*.doc") != 0) {
             const int32_t r = DocHeader(form_definition::current_row);
             if (DocRowInRange(r)) bytes::store_text(DocRow(r), doc_row::path, kDocPathBytes, path);
+            ShowCurrentDocPathInEditor();
             RepaintDocs();
         }
         return TRUE;

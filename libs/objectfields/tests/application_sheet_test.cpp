@@ -20,6 +20,7 @@
 #include "shared/records/org_data_records.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -878,6 +879,60 @@ TEST_F(ApplicationDocumentsTest, Run_OfADocumentWhoseFileIsGone_SaysItCannotBeFo
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(std::get<2>(stored[0]), paths[0]);
     EXPECT_EQ(std::get<2>(stored[1]), paths[1]);
+}
+
+// A path typed in the documents grid and left for a button belongs to its row before the button
+// acts: "&Run" runs the typed path, "&Insert row" moves it down with its row, and "Bro&wse" puts the
+// chosen path into the row in its place (stored as chosen, not padded).
+TEST_F(ApplicationDocumentsTest, APathTypedThenLeftForAButton_TheButtonActsOnTheTypedPath) {
+    const std::string missing = orgFolder() + "typed-missing.doc";
+    const std::string chosen = orgFolder() + "chosen.doc";
+    hookHost([&](UINT message, uint8_t* block) {
+        if (message != 2094) return false;
+        std::strcpy(static_cast<char*>(ResolveAddressToken(bytes::load_u32(block, 5))), chosen.c_str());
+        bytes::store_i32(block, 13, 1);
+        return true;
+    });
+    const auto press = [&](int id) {
+        SetFocus(GetDlgItem(documents(), id));
+        ClickItem(documents(), id);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> drive;
+        std::vector<std::string> boxes;
+        std::vector<std::string> stored;
+        bool padded;
+    } const cases[] = {
+        {"Run", [&] { typeDocument(0, missing); press(1330); },
+         {"This document cannot be found. Check its path, or choose the file with Browse."}, {missing}, true},
+        {"Insert row", [&] { typeDocument(0, "b.doc"); press(141); typeDocument(0, "a.doc"); }, {}, {"a.doc", "b.doc"}, true},
+        {"Browse", [&] { typeDocument(0, "typed.doc"); press(1990); }, {}, {chosen}, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter_->clear();
+        std::vector<int32_t> before;
+        for (const auto& d : documentsStored()) before.push_back(std::get<0>(d));
+        run([&](HWND) {
+            newApplication("Typed " + std::to_string(++n));
+            selectTab(3);
+            ASSERT_NE(documents(), HWND{0});
+            c.drive();
+            ClickItem(documents(), kNext);
+        });
+        EXPECT_EQ(boxTexts(), c.boxes);
+        // The documents of this case's application, in order.
+        std::vector<std::string> paths;
+        for (const auto& d : documentsStored())
+            if (std::find(before.begin(), before.end(), std::get<0>(d)) == before.end()) paths.push_back(std::get<2>(d));
+        EXPECT_EQ(paths, c.stored);
+        for (auto& r : records(44)) {
+            if (r[260] != 8 || bytes::load_trimmed(r.data(), 4, 256) != c.stored.front()) continue;
+            EXPECT_EQ(bytes::load_text(r.data(), 4, 256).size(), c.padded ? 255u : c.stored.front().size());
+        }
+    }
 }
 
 // "&Run" on a stored path that names a program does not run it: the path goes to the host's opener of
