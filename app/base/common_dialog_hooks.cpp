@@ -27,6 +27,7 @@ constexpr UINT kColorOkMessage = 1034;
 struct CommonDialogHookState {
     HBRUSH dialogBrush = 0;
     bool lastActive = false;
+    int32_t helpBeforeFileDialog = 0;  // the help bar's text by number when the file dialog opened
 };
 
 CommonDialogHookState& HookState() {
@@ -92,12 +93,18 @@ UINT_PTR FileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
             if (first.empty()) first = word;
             if (LowerCaseText(word) == "save") save = true;
         }
+        HookState().helpBeforeFileDialog = HelpBarTextId();
         ShowHelpBarText(LowerCaseText(first) == "open" ? kOpenHelpId : kSaveHelpId);
         if (!title.empty() && !save) SetDlgItemText(dialog, kFileTypeLabelId, kFileTypeLabelText);
         return 0;
     }
     if (message == WM_SETTEXT) {
         PostMessage(dialog, WM_NCPAINT, 0, 0);
+        return 0;
+    }
+    // The dialog's help text goes with it: the bar shows what it showed before the dialog.
+    if (message == WM_DESTROY) {
+        ShowHelpBarText(HookState().helpBeforeFileDialog);
         return 0;
     }
     bool handled = false;

@@ -1,7 +1,7 @@
 // Hook procedures for the system's font, colour and file dialogs, so that they look like the
 // program's own: the frame filled with the program's dialog brush, the caption drawn by the program
 // in the system caption colours, 3-D frames around the controls; the file dialogs also put a help
-// text into the help bar and relabel the file-type box of open dialogs.
+// text into the help bar for as long as they are open and relabel the file-type box of open dialogs.
 #pragma once
 
 #include "platform/win32/types.h"

@@ -153,6 +153,14 @@ void PaintBar(HWND hwnd) {
     HelpBarInstance().text = CurrentModeName();
 }
 
+// Texts by number come and go with dialogs, and a dialog may follow another, or a file dialog of
+// the toolkit run, without a message loop between them that would paint: the bar paints the text
+// at once, so that it shows with its dialog and is gone when the dialog is.
+void RepaintNow(HWND hwnd) {
+    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateWindow(hwnd);
+}
+
 void PaintBox(HWND hwnd) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -229,6 +237,8 @@ std::string EditingModeName(int32_t mode) {
 
 std::string HelpBarText() { return HelpBarInstance().text; }
 
+int32_t HelpBarTextId() { return HelpBarInstance().lastId; }
+
 std::string GetMenuItemHelpText(int32_t id) { return MenuHelpText(FoldedMenuHelpId(id)); }
 
 void ToggleHelpBar() {
@@ -296,12 +306,12 @@ LRESULT HelpBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         s.lastId = id;
         std::string text = id == 0 ? std::string() : CatalogueMessageText(id);
         s.text = text.empty() ? CurrentModeName() : text;
-        InvalidateRect(hwnd, nullptr, TRUE);
+        RepaintNow(hwnd);
         break;
     }
     case help_bar_msg::ShowModeName:
         s.text = CurrentModeName();
-        InvalidateRect(hwnd, nullptr, TRUE);
+        RepaintNow(hwnd);
         break;
     case help_bar_msg::MenuSelect: {
         const int32_t item = LOWORD(wParam);

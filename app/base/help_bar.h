@@ -31,6 +31,9 @@ std::string GetMenuItemHelpText(int32_t id);
 
 // Shows catalogue text `id` in the help bar (ids 1-79 raised by 500; 0 shows the mode's name).
 void ShowHelpBarText(int32_t id);
+// The id of the text by number the bar shows now (raised as shown; 0 for the mode's name), for a
+// dialog that shows its own text and gives the bar back when it closes.
+int32_t HelpBarTextId();
 // Called when the cursor enters a window: with a non-zero id the box shows that text below the
 // window after 750 ms; 0 hides it.
 void ShowHoverTip(HWND window, int32_t textId);

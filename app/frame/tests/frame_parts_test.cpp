@@ -5,6 +5,7 @@
 
 #include "app/base/frame_messages.h"
 #include "app/base/frame_state.h"
+#include "app/base/common_dialog_hooks.h"
 #include "app/base/help_bar.h"
 #include "app/base/padded_field.h"
 #include "app/base/program_folder.h"
@@ -16,8 +17,11 @@
 #include "platform/xmldom/xmldom.h"
 #include "app/frame/menu_state.h"
 #include "app/frame/thread_hooks.h"
+#include "app/repository/startup_choice.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/clipboard.h"
+#include "platform/win32/common_dialogs.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
@@ -34,6 +38,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -555,6 +560,75 @@ TEST_F(FramePartsTest, HelpBar_ShowsCatalogueTextsByNumberAndTheModeName) {
     EXPECT_EQ(HelpBarText(), "Advanced Mode");
     ShowHelpBarText(13);
     EXPECT_EQ(HelpBarText(), "Advanced Mode") << "no text: the mode's name";
+}
+
+// Two pictures of the help bar as the screen shows it (ShownWindowToImage runs no message loop, as
+// none runs while a dialog of the toolkit is up), pixel for pixel.
+bool SameImage(const RenderedImage& a, const RenderedImage& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) return false;
+    return true;
+}
+
+RenderedImage g_barWhileOpen;
+UINT_PTR ShootingFileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    const UINT_PTR result = FileDialogHook(dialog, message, wParam, lParam);
+    if (message == WM_INITDIALOG) g_barWhileOpen = ShownWindowToImage(HelpBarWindow());
+    return result;
+}
+
+// A dialog's text shows in the help bar on the screen while the dialog is open, even when another
+// dialog follows at once, and is gone when it closes: the file dialogs and the create dialogs of a
+// new organisation or process (FIRSTDLG, SECONDDLG). Nothing pumps messages between the dialogs.
+TEST_F(FramePartsTest, HelpBar_ADialogsTextShowsWhileItIsOpenAndIsGoneWhenItCloses) {
+    HWND frame = makeFrame();
+    ShowWindow(frame, SW_SHOW);
+    CreateHelpBar(frame);
+    ASSERT_TRUE(HelpBarWindow());
+    UpdateWindow(frame);
+    const RenderedImage idle = ShownWindowToImage(HelpBarWindow());
+    ASSERT_FALSE(idle.empty());
+    const auto createDialog = [&](const char* name, int32_t purpose) {
+        presenter_->onDialog(name, [&](HWND dialog) {
+            g_barWhileOpen = ShownWindowToImage(HelpBarWindow());
+            SendMessage(dialog, WM_COMMAND, IDOK, 0);
+        });
+        NewProcessWizard(frame, purpose, nullptr);
+    };
+    const auto fileDialog = [&](const char* title) {
+        presenter_->cancelFile();
+        char file[260] = {};
+        OPENFILENAMEA ofn;
+        ofn.hwndOwner = frame;
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrTitle = title;
+        ofn.Flags = OFN_ENABLEHOOK;
+        ofn.lpfnHook = ShootingFileDialogHook;
+        GetSaveFileNameA(&ofn);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } dialogs[] = {
+        {"new organisation", [&] { createDialog(kStartupChoiceTemplate, 0); }},
+        {"save", [&] { fileDialog("Save Organization As"); }},
+        {"new process", [&] { createDialog(kNewProcessKindTemplate, 1); }},
+        {"open", [&] { fileDialog("Open"); }},
+        {"open again", [&] { fileDialog("Open"); }},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.name);
+        g_barWhileOpen = RenderedImage();
+        d.run();
+        ASSERT_FALSE(g_barWhileOpen.empty());
+        EXPECT_FALSE(SameImage(g_barWhileOpen, idle)) << "the dialog's text shows while it is open";
+        EXPECT_TRUE(SameImage(ShownWindowToImage(HelpBarWindow()), idle)) << "and is gone when it closes";
+        UpdateWindow(HelpBarWindow());
+        EXPECT_TRUE(SameImage(ShownWindowToImage(HelpBarWindow()), idle)) << "also once the bar is painted again";
+    }
 }
 
 // The chart windows register their buttons' tips as help texts 63, 54, 60 and the resource chart

@@ -342,24 +342,34 @@ TEST_F(ToolWindowsTest, NameLookups_UnitsAndProcesses_TrimmedOrEmpty) {
     EXPECT_EQ(GetOrgUnitColour(4), 0);
 }
 
+// The help text by number the bar shows while the file dialog is open, as the hook left it when the
+// dialog started (the shown bar paints it at once, so its text is read back by number).
+int32_t g_fileDialogHelp = -1;
+UINT_PTR RecordingFileDialogHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    const UINT_PTR result = FileDialogHook(dialog, message, wParam, lParam);
+    if (message == WM_INITDIALOG) g_fileDialogHelp = HelpBarTextId();
+    return result;
+}
+
 TEST_F(ToolWindowsTest, FileDialogHook_OpenShowsItsHelpAndRelabelsTheTypeBox_SaveKeepsTheLabel) {
     CreateHelpBar(frame_);
     struct Case {
         const char* title;
         bool save;
-        std::string help;
+        int32_t help;
         bool relabelled;
     };
     const Case cases[] = {
-        {"Open", false, catalogueText(511), true},
-        {"open organization", false, catalogueText(511), true},
-        {"Save Process As", true, catalogueText(510), false},
-        {"Export and save", true, catalogueText(510), false},
+        {"Open", false, 511, true},
+        {"open organization", false, 511, true},
+        {"Save Process As", true, 510, false},
+        {"Export and save", true, 510, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         const size_t before = presenter_->fileRequests().size();
         presenter_->cancelFile();
+        g_fileDialogHelp = -1;
         char file[260] = {};
         OPENFILENAMEA ofn;
         ofn.hwndOwner = frame_;
@@ -367,14 +377,15 @@ TEST_F(ToolWindowsTest, FileDialogHook_OpenShowsItsHelpAndRelabelsTheTypeBox_Sav
         ofn.nMaxFile = sizeof file;
         ofn.lpstrTitle = c.title;
         ofn.Flags = OFN_ENABLEHOOK;
-        ofn.lpfnHook = FileDialogHook;
+        ofn.lpfnHook = RecordingFileDialogHook;
         EXPECT_FALSE(c.save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn));
         ASSERT_EQ(presenter_->fileRequests().size(), before + 1);
-        EXPECT_EQ(HelpBarText(), c.help);
+        EXPECT_EQ(g_fileDialogHelp, c.help) << "while the dialog is open";
+        EXPECT_EQ(HelpBarTextId(), 0) << "the text goes with the dialog";
+        EXPECT_EQ(HelpBarText(), "Advanced Mode");
         const std::string label = presenter_->fileRequests().back().typeLabel;
         if (c.relabelled) EXPECT_EQ(label, "List Files Of &Type:");
         else EXPECT_NE(label, "List Files Of &Type:");
-        ShowHelpBarText(0);
     }
 }
 
