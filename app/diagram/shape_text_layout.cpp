@@ -105,8 +105,18 @@ void DrawShapeDisplayField(HDC dc, HFONT font, COLORREF colour, const uint8_t* e
             const int32_t s = LayoutGridStep() / 2;
             const int32_t cx = r.left + paint::UHalf(r.right - r.left), cy = r.top + paint::UHalf(r.bottom - r.top);
             RECT second{cx, cy, cx + s, cy + s};
-            if (ScaleBoxToExtents(dc, &second, 15))
+            // The right-exit label starts past the shape's right edge: from the shape's centre, a
+            // right-aligned label reached onto the shape and its first letters were lost in the
+            // fill. The box keeps the scale of the whole quarter cell, so the font does not shrink;
+            // the label wraps instead.
+            POINT edge{r.right, cy};
+            LPtoDP(dc, &edge, 1);
+            edge.x += 1;
+            if (ScaleBoxToExtents(dc, &second, 15)) {
+                DPtoLP(dc, &edge, 1);
+                if (edge.x > second.left && edge.x < second.right) second.left = edge.x;
                 DrawTextA(dc, text2, -1, &second, DT_NOPREFIX | DT_WORDBREAK | DT_RIGHT);
+            }
         }
     }
     SelectObject(dc, previousFont);

@@ -930,6 +930,56 @@ TEST_F(PaintingFixture, NotesMark_RightAlignedNOnlyWhenTheObjectHasNotes) {
     }
 }
 
+// The right-exit label of a two-branch decision ("Yes 100.00") lies right of the diamond, whole: no
+// letter of it on the shape, where it is lost in the fill. A decision 50 wide at 100..150 on a 136
+// grid: the label's quarter cell runs from the diamond's centre (125) to 193. At zoom 1 and 2.
+TEST_F(PaintingFixture, DrawShapeDisplayField_TheRightExitLabelStartsRightOfTheDecision) {
+    namespace er = records::element_record;
+    records::RecordBuffer decision(er::size);
+    decision.set(er::key, 70);
+    decision.set(er::kind, uint8_t{8});
+    decision.set(er::name, "Stock?");
+    bytes::store_i32(decision.data(), 8, 900);
+    bytes::store_f32(decision.data(), 263, 100.0f);
+    bytes::store_f32(decision.data(), 360, 0.0f);
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, decision.data()).status, 0);
+    const struct {
+        int32_t key;
+        const char* name;
+        uint8_t right;
+    } choices[] = {{901, "Yes", 1}, {902, "No", 0}};
+    for (const auto& c : choices) {
+        std::vector<uint8_t> r(78, 0);
+        bytes::store_i32(r.data(), 0, c.key);
+        bytes::store_padded(r.data(), 4, 36, c.name);
+        bytes::store_i32(r.data(), 40, 900);
+        r[49] = c.right;
+        ASSERT_EQ(addOrgRecord(47, r), 0);
+    }
+    const std::vector<int32_t> at =
+        draw({{7, 150, 125, 250, 125}}, {{8, 100, 100, 150, 150, 70}, {1, 250, 105, 318, 145}});
+    setField(at[0], de::kElbowX, -1);
+    const std::vector<uint8_t> e = element(at[1]);
+    for (int zoom : {1, 2}) {
+        SCOPED_TRACE(zoom);
+        Canvas canvas(400 * zoom, 300 * zoom);
+        SetViewportExtEx(canvas.dc(), zoom, zoom, nullptr);
+        StartDrawingLog(canvas.dc());
+        DrawShapeDisplayField(canvas.dc(), 0, RGB(0, 0, 0), e.data(), 3, 2, at[1]);
+        const std::vector<DrawCall> texts = CallsNamed(StopDrawingLog(canvas.dc()), "DrawText");
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[1].text, "Yes 100.00");
+        if (const char* folder = std::getenv("PROCYRA_SCREENSHOTS"))
+            canvas.image().savePng(std::string(folder) + "/x4g_branch_label_" + std::to_string(zoom) + ".png");
+        // The right-exit label's pixels (the picture is read in logical units): right of the
+        // centre, in the rows from the centre down.
+        const RECT underTheShape{125, 125, 151, 193};
+        const RECT rightOfTheShape{151, 125, 194, 193};
+        EXPECT_EQ(canvas.image().countDark(underTheShape), 0) << "no letter on the diamond";
+        EXPECT_GT(canvas.image().countDark(rightOfTheShape), 0);
+    }
+}
+
 TEST_F(PaintingFixture, DrawShapeDisplayField_TwoBranchDecisionLabelsInTwoNarrowBoxes) {
     ASSERT_EQ(addElementRecord(70, 8, 0, "Stock?"), 0);
     const std::vector<int32_t> at =
@@ -942,7 +992,9 @@ TEST_F(PaintingFixture, DrawShapeDisplayField_TwoBranchDecisionLabelsInTwoNarrow
     const std::vector<DrawCall> texts = CallsNamed(StopDrawingLog(canvas.dc()), "DrawText");
     ASSERT_EQ(texts.size(), 2u) << "the lower-exit label, then the right-exit label";
     EXPECT_NEAR(texts[0].args[2] - texts[0].args[0], 96, 1);
-    EXPECT_NEAR(texts[1].args[2] - texts[1].args[0], 96, 1);
+    // The right-exit label's quarter cell is 96 units wide too; its box starts past the diamond's
+    // right edge, 26 of the cell's 68 pixels: 59 units are left.
+    EXPECT_NEAR(texts[1].args[2] - texts[1].args[0], 59, 1);
     EXPECT_EQ(texts[1].format & DT_RIGHT, DT_RIGHT);
     EXPECT_EQ(texts[0].format & DT_RIGHT, 0u);
     SIZE window{};
