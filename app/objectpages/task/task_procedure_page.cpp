@@ -439,6 +439,11 @@ INT_PTR ProcedDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
             ForwardToPageGrid(page, Proced().grid, LOWORD(wParam));
             return TRUE;
         }
+        // OK, Cancel and Apply are the dialog's, as on the set's other pages.
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == 402 || LOWORD(wParam) == 407) {
+            SendMessageA(GetParent(page), WM_COMMAND, LOWORD(wParam), 0);
+            return TRUE;
+        }
         return FALSE;
     case opm::PageActivated: ShowWorksteps(); return TRUE;
     case opm::PageValidate: {
@@ -476,6 +481,9 @@ const DialogItem kProcedItems[] = {
     {kProcedGrid, "FormClass", "", WS_TABSTOP, 7, 7, 366, 170},
     {141, "Button", "Insert &row", BS_PUSHBUTTON, 7, 182, 60, 14},
     {142, "Button", "De&lete row", BS_PUSHBUTTON, 71, 182, 60, 14},
+    {407, "Button", "&OK", BS_DEFPUSHBUTTON, 205, 200, 52, 14},
+    {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON, 261, 200, 52, 14},
+    {402, "Button", "&Apply", BS_PUSHBUTTON, 317, 200, 52, 14},
 };
 
 }  // namespace task_procedure_impl

@@ -478,13 +478,13 @@ TEST_F(WorkstepGridTest, TypedAndPickedWorkstepsAreCheckedNumberedAndStored) {
 }
 
 // The last tab, "Worksteps", shows the task's worksteps in the grid; a workstep typed there is
-// checked and stored by OK while the tab is in front.
+// checked and stored by the page's OK.
 TEST_F(WorkstepGridTest, TheWorkstepsTabShowsTheListAndOkStoresAWorkstepTypedThere) {
     const int32_t key = runTask(0, [](HWND, HWND) {});
     ASSERT_NE(key, 0);
     std::string caption;
     std::vector<std::string> shown;
-    runWorksteps(key, [&](HWND host, HWND, const GridUser& user) {
+    runWorksteps(key, [&](HWND host, HWND page, const GridUser& user) {
         HWND tab = GetDlgItem(host, 109);
         char text[40] = {};
         TCITEMA item;
@@ -495,6 +495,8 @@ TEST_F(WorkstepGridTest, TheWorkstepsTabShowsTheListAndOkStoresAWorkstepTypedThe
         caption = text;
         shown = user.shownTexts(3, 1, 2);
         type(user, 1, "Pack Goods");
+        SendMessageA(page, WM_COMMAND, 407, 0);  // the page's own OK
+        EXPECT_FALSE(IsWindow(page)) << "the dialog ended and closed its pages";
     });
     EXPECT_EQ(caption, "Worksteps");
     EXPECT_EQ(shown, (std::vector<std::string>{"Check Order", ""}));
