@@ -125,7 +125,8 @@ std::string WorkstepChoiceName(const WorkstepChoice& c) { return TrimmedText(std
 
 std::string WorkstepTaskName(int32_t key) {
     if (key == 0) return {};
-    if (key == kOwnTask) return records::RecordView(WorkingElement(), records::element_record::size).get(records::element_record::name);
+    namespace er = records::element_record;
+    if (key == kOwnTask) return records::RecordView(WorkingElement(), er::size).get(er::name);
     for (const WorkstepChoice& c : Proced().taskChoices)
         if (c.key == key) return WorkstepChoiceName(c);
     char name[240] = {};
@@ -440,8 +441,8 @@ INT_PTR ProcedDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         // OK, Cancel and Apply are the dialog's, as on the set's other pages.
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == 402 || LOWORD(wParam) == 407) {
-            SendMessageA(GetParent(page), WM_COMMAND, LOWORD(wParam), 0);
+        if (const WORD id = LOWORD(wParam); id == IDOK || id == IDCANCEL || id == 402 || id == 407) {
+            SendMessageA(GetParent(page), WM_COMMAND, id, 0);
             return TRUE;
         }
         return FALSE;
