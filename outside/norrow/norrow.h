@@ -42,8 +42,13 @@ int32_t IsLumbraneCommand(const char* commandLine, HWND host);
 // often it was asked, the last text it was asked about copied into `last` (tests).
 void SetNorrowCommandForTests(const char* commandLine);
 int32_t NorrowCommandQuestions(char* last, int32_t room);
-// Validate a process for the integration server and for the integrator; 0 when the process has no
-// errors, non-zero when it has or could not be checked. With showResult 0 nothing is shown.
+// Validate a process for the integration server and for the integrator, read through the host
+// window: 0 when the process has no errors, 1 when it has or could not be opened. Both want tasks,
+// each named and named once, one starting task, an end and every step reached from the start; the
+// integration server's own processes (kind 3) start with an application of the server, and the
+// integrator's starting task names a program (with variant 1 its task names are engine names too).
+// With showResult 1 the errors found are listed in a box (nothing is shown for none); with 0 nothing
+// is shown and MsgValidationError lists them.
 int32_t ValidateJyProcessC(int32_t processId, HWND host, int32_t showResult);
 int32_t ValidateKroviProcessC(int32_t processId, HWND host, int32_t showResult, int32_t variant);
 // The element record (667 bytes) of an activity that starts a process which passed the integration
@@ -54,8 +59,8 @@ void UpdateFromStartingTaskRec(uint8_t* element, HWND host);
 void UpdateFromStartingTaskRecordKrovi(uint8_t* element, HWND host);
 // How many element records reached UpdateFromStartingTaskRec, and ...RecordKrovi (tests).
 int32_t NorrowStartingTaskUpdates(int32_t* kroviUpdates);
-// Tells the user that the process (named) did not pass: code 20 an integration-server process, 21
-// another process, 22 an integrator process.
+// Tells the user that the process (named) did not pass, with the errors the last validation found:
+// code 20 an integration-server process, 21 another process, 22 an integrator process.
 void MsgValidationError(int32_t code, const char* name, HWND host);
 // The integration server's collaboration and verb of an application (resource key), read from the
 // note of its collaboration attachment (table 44, kind 5), into two outputs of which at most 99

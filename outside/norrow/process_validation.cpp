@@ -1,24 +1,23 @@
-// The process validations of Norrow. The integration-server and integrator rules are the outside
-// library's own; this version checks nothing and answers 1 (not checked), so that no caller reports
-// a process as free of errors that was never checked. A caller that asks silently (the export,
-// which needs to know whether a process stands in the way of the System Manager) gets 0 for a
-// process that is no integration-server process: the System Manager's rules concern those alone, so
-// nothing in another process could fail them. Asked to show its result, the validation says it is
-// not available, whatever the process. With showResult set it says so; without, it
-// shows nothing and the caller reports through MsgValidationError. Tests script the answers.
+// The process validations of Norrow. A process is read through the host (its steps and connectors)
+// and checked for what the engines need to run it (process_checks.cpp). Asked to show the result, a
+// validation that finds errors lists them in a box and one that finds none shows nothing (its caller
+// says so); asked silently, it keeps what it found for MsgValidationError, which its callers call
+// next. Tests can script the answers.
 #include "outside/norrow/norrow.h"
 
 #include "outside/norrow/norrow_call_host.h"
+#include "outside/norrow/process_checks.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
+constexpr int32_t kValid = 0;
+constexpr int32_t kErrorsFound = 1;
 constexpr int32_t kNotChecked = 1;
-constexpr int32_t kIntegrationServerProcess = 3;  // the process record's kind byte
-constexpr char kCaption[] = "Validation";
 
 struct ScriptedValidation {
     bool scripted = false;
@@ -29,6 +28,12 @@ struct ScriptedValidation {
 ScriptedValidation& Script() {
     static ScriptedValidation script;
     return script;
+}
+
+// What the last validation found, for the message that follows a silent one.
+std::vector<std::string>& LastFindings() {
+    static std::vector<std::string> findings;
+    return findings;
 }
 
 struct StartingTaskUpdates {
@@ -43,27 +48,41 @@ StartingTaskUpdates& Updates() {
 
 HWND Owner(HWND host) { return host ? GetParent(host) : 0; }
 
-int32_t NotChecked(HWND host, int32_t showResult, const char* what) {
-    if (showResult != 0) MessageBoxA(Owner(host), what, kCaption, MB_OK | MB_ICONINFORMATION);
-    return kNotChecked;
+std::string Listed(const std::vector<std::string>& findings) {
+    std::string text;
+    for (const std::string& f : findings) text += "\n- " + f;
+    return text;
+}
+
+bool IsServerApplication(int32_t application) { return IsLumbraneApp(application, 0) == 1; }
+
+int32_t Answer(const HostProcessFlow& flow, std::vector<std::string> findings, HWND host, int32_t showResult,
+               const char* rules, const char* caption) {
+    LastFindings() = findings;
+    if (findings.empty()) return kValid;
+    if (showResult != 0) {
+        const std::string text = "The process \"" + flow.name + "\" does not meet the " + rules + ":" + Listed(findings);
+        MessageBoxA(Owner(host), text.c_str(), caption, MB_OK | MB_ICONWARNING);
+    }
+    return kErrorsFound;
 }
 
 }  // namespace
 
 extern "C" int32_t ValidateJyProcessC(int32_t processId, HWND host, int32_t showResult) {
     if (Script().scripted) return Script().jy;
-    if (showResult == 0) {
-        const NorrowCallHost call(host);
-        if (LibraryHost().hostWindow() != 0 &&
-            LibraryHost().RequestGetProcessDiagramKind(processId) != kIntegrationServerProcess)
-            return 0;
-    }
-    return NotChecked(host, showResult, "The System Manager validation is not available in this version.");
+    const NorrowCallHost call(host);
+    const HostProcessFlow flow = ReadHostProcessFlow(LibraryHost(), processId);
+    return Answer(flow, CheckSystemManagerProcess(flow, IsServerApplication), host, showResult,
+                  "System Manager's rules", "System Manager Validation");
 }
 
-extern "C" int32_t ValidateKroviProcessC(int32_t, HWND host, int32_t showResult, int32_t) {
+extern "C" int32_t ValidateKroviProcessC(int32_t processId, HWND host, int32_t showResult, int32_t variant) {
     if (Script().scripted) return Script().krovi;
-    return NotChecked(host, showResult, "The Krovi validation is not available in this version.");
+    const NorrowCallHost call(host);
+    const HostProcessFlow flow = ReadHostProcessFlow(LibraryHost(), processId);
+    return Answer(flow, CheckKroviProcess(flow, variant), host, showResult,
+                  variant == 1 ? "Krovi formatting rules" : "Krovi workflow rules", "Krovi Validation");
 }
 
 extern "C" void UpdateFromStartingTaskRec(uint8_t*, HWND) { ++Updates().server; }
@@ -81,18 +100,18 @@ extern "C" void MsgValidationError(int32_t code, const char* name, HWND host) {
     switch (code) {
     case 20:
         text = "The System Manager process \"" + process +
-               "\" was not validated for the System Manager, so it cannot be exported.";
+               "\" did not pass the System Manager validation, so it cannot be exported.";
         break;
     case 22:
-        text = "The Krovi process \"" + process + "\" was not validated for Krovi, so it is exported as a sub-process.";
+        text = "The Krovi process \"" + process + "\" did not pass the Krovi validation, so it is exported as a sub-process.";
         break;
     default:
         text = "The process \"" + process +
-               "\" was not validated for the System Manager, so it cannot be exported to the System Manager.";
+               "\" did not pass the System Manager validation, so it cannot be exported to the System Manager.";
         break;
     }
-    text += "\nThe validation is not available in this version.";
-    MessageBoxA(Owner(host), text.c_str(), kCaption, MB_OK | MB_ICONWARNING);
+    text += Listed(LastFindings());
+    MessageBoxA(Owner(host), text.c_str(), "Validation", MB_OK | MB_ICONWARNING);
 }
 
 extern "C" void SetNorrowValidationForTests(int32_t jyAnswer, int32_t kroviAnswer) {
@@ -102,4 +121,5 @@ extern "C" void SetNorrowValidationForTests(int32_t jyAnswer, int32_t kroviAnswe
 void ResetNorrowValidation() {
     Script() = ScriptedValidation{};
     Updates() = StartingTaskUpdates{};
+    LastFindings().clear();
 }
