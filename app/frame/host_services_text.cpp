@@ -10,6 +10,7 @@
 #include "app/frame/frame_host_routines.h"
 #include "app/frame/host_service_dispatch.h"
 #include "app/frame/host_settings.h"
+#include "app/printing/table_pages.h"
 #include "app/base/default_names.h"
 #include "app/store/padded_texts.h"
 #include "app/tables/view_services.h"
@@ -311,6 +312,30 @@ LRESULT WrapSectionLength(HostCall& c) {
     return 0;
 }
 
+// The texts of a table window in one new movable block that the caller frees: its headings, then
+// its rows, each text ended by a zero byte.
+LRESULT TableWindowTexts(HostCall& c) {
+    namespace b = table_window_text;
+    TableWindowText table;
+    if (!ReadTableWindowText(static_cast<HWND>(c.block.get(b::table)), &table) || table.headings.empty()) return 0;
+    std::string texts;
+    for (const std::string& heading : table.headings) texts.append(heading).push_back('\0');
+    for (const std::vector<std::string>& row : table.rows)
+        for (const std::string& cell : row) texts.append(cell).push_back('\0');
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, texts.size());
+    auto* bytes = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
+    if (!bytes) {
+        if (block) GlobalFree(block);
+        return 0;
+    }
+    std::memcpy(bytes, texts.data(), texts.size());
+    GlobalUnlock(block);
+    c.block.set(b::columns, static_cast<int32_t>(table.headings.size()));
+    c.block.set(b::rows, static_cast<int32_t>(table.rows.size()));
+    c.block.set(b::texts, static_cast<uint32_t>(block));
+    return 0;
+}
+
 constexpr HostServiceEntry kTextServiceEntries[] = {
     {1336, HostArgs::ValuesBlock, date_time_value::size, FormatDateTimeInPlace},
     {1339, HostArgs::ValuesBlock, kNoBlockSize, SanitizeIdentifierService},
@@ -345,6 +370,7 @@ constexpr HostServiceEntry kTextServiceEntries[] = {
     {2163, HostArgs::Block, timestamp::size, Timestamp},
     {2168, HostArgs::Block, folder_path::size, UniqueFileName},
     {2183, HostArgs::Block, name_suffix_buffer::size, DefaultIdentifier},
+    {2241, HostArgs::Block, table_window_text::size, TableWindowTexts},
     {26909, HostArgs::Block, typed_value_text::size, TypedValueForOutput},
     {101034, HostArgs::Block, date_time_text::size, DateTimeForOutput},
 };

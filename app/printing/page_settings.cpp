@@ -290,8 +290,13 @@ ActivePrintWindow ReadActivePrintWindow() {
         EnumChildWindows(window, FindActiveInnerView, reinterpret_cast<LPARAM>(&inner));
         window = inner;
     }
-    HGLOBAL record = window ? ViewRecordOf(window) : 0;
-    if (!record) return ActivePrintWindow{};
+    return window ? ReadPrintWindow(window) : ActivePrintWindow{};
+}
+
+ActivePrintWindow ReadPrintWindow(HWND window) {
+    ActivePrintWindow active;
+    HGLOBAL record = window && IsWindow(window) ? ViewRecordOf(window) : 0;
+    if (!record) return active;
     const auto* r = static_cast<const uint8_t*>(GlobalLock(record));
     if (!r) return active;
     active.window = window;

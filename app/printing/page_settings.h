@@ -71,6 +71,8 @@ struct ActivePrintWindow {
     HWND inner = 0;
 };
 ActivePrintWindow ReadActivePrintWindow();
+// The same of a given window; all zero when it has no view record.
+ActivePrintWindow ReadPrintWindow(HWND window);
 // The page-set number of a general-purpose window kind.
 int32_t PageSetNumberOfKind(int32_t kind);
 // Loads the stored set (table 53) into the block: 0, or 16 when the set has no chunks (the block

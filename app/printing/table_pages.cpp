@@ -20,6 +20,8 @@ constexpr size_t kBreaksAt = 0, kDataAt = 12, kBreakCountAt = 52, kDataCountAt =
 constexpr size_t kGrandTotalAt = 60, kRepeatFieldsAt = 61, kTitleForTotalsAt = 62;
 constexpr size_t kFirstPageAt = 63, kFirstPageBytes = 4, kLastPageAt = 67, kLastPageBytes = 4;
 constexpr size_t kAccumulatorBytes = 32;
+// The width up to which the table pane leaves a column out (a column dragged shut).
+constexpr int32_t kHiddenColumnWidth = 2;
 
 TableLayoutReader& LayoutReader() {
     static TableLayoutReader reader = nullptr;
@@ -99,8 +101,10 @@ const uint8_t* TableLayout::value(int32_t row, int32_t column) const {
 void SetTableLayoutReader(TableLayoutReader reader) { LayoutReader() = reader; }
 bool IsTableLayoutReaderInstalled() { return LayoutReader() != nullptr; }
 
-bool ReadActiveTableLayout(TableLayout* layout) {
-    const ActivePrintWindow active = ReadActivePrintWindow();
+bool ReadActiveTableLayout(TableLayout* layout) { return ReadTableWindowLayout(ReadActivePrintWindow().window, layout); }
+
+bool ReadTableWindowLayout(HWND view, TableLayout* layout) {
+    const ActivePrintWindow active = ReadPrintWindow(view);
     if (!active.window || (active.kind != 'T' && active.kind != 'B') || !LayoutReader()) return false;
     *layout = TableLayout{};
     if (!LayoutReader()(active.inner, layout)) return false;
@@ -114,6 +118,24 @@ std::string TableCellText(int32_t kind, const uint8_t* value, int32_t size) {
     char text[512] = {};
     FormatTypedValueForOutput(kind, value, text, size);
     return text;
+}
+
+bool ReadTableWindowText(HWND view, TableWindowText* text) {
+    TableLayout layout;
+    if (!text || !ReadTableWindowLayout(view, &layout)) return false;
+    *text = TableWindowText{};
+    std::vector<size_t> shown;
+    for (size_t c = 0; c < layout.columns.size(); ++c)
+        if (layout.columns[c].width > kHiddenColumnWidth) shown.push_back(c);
+    for (size_t c : shown) text->headings.push_back(Trimmed(layout.columns[c].heading));
+    for (int32_t r = 0; r < layout.rowCount; ++r) {
+        std::vector<std::string>& row = text->rows.emplace_back();
+        for (size_t c : shown) {
+            const TableLayoutColumn& column = layout.columns[c];
+            row.push_back(TableCellText(column.kind, layout.value(r, static_cast<int32_t>(c)), column.size));
+        }
+    }
+    return true;
 }
 
 std::string TotalTitleFor(const char* title, int32_t width, int32_t charWidth) {

@@ -52,6 +52,17 @@ void SetTableLayoutReader(TableLayoutReader reader);
 bool IsTableLayoutReaderInstalled();
 // The layout of the active table window ('T' or 'B'); false when there is none.
 bool ReadActiveTableLayout(TableLayout* layout);
+// The same of a given table window; false for another window.
+bool ReadTableWindowLayout(HWND view, TableLayout* layout);
+
+// A table window's texts as its pane shows them: the headings of the columns it shows (not those
+// dragged shut) and each row's cells in those columns, formatted as the printing formats them.
+struct TableWindowText {
+    std::vector<std::string> headings;
+    std::vector<std::vector<std::string>> rows;
+};
+// False when the window is no table window.
+bool ReadTableWindowText(HWND view, TableWindowText* text);
 
 // A cell's text: texts trimmed, other values formatted for output by their type.
 std::string TableCellText(int32_t kind, const uint8_t* value, int32_t size);

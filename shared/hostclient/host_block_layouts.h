@@ -844,6 +844,14 @@ constexpr H32 owner{4};
 constexpr H32 host{8};
 }  // namespace applications_dialog
 
+namespace table_window_text {  // 2241: the texts of a table window as it shows them
+constexpr Size size{16};
+constexpr H32 table{0};
+constexpr I32 columns{4};  // out: the columns it shows (0: no table)
+constexpr I32 rows{8};     // out
+constexpr H32 texts{12};   // out: a new block of the headings, then the rows, each text ended by a zero byte
+}  // namespace table_window_text
+
 namespace slot_count {  // 2217
 constexpr Size size{16};
 constexpr I32 result{12};

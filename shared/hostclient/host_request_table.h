@@ -325,6 +325,8 @@ R(char*, RequestMakeUniqueFileName, (char* path), 2168, \
   .text(0, 288, path), .textOut(0, 288, path), .buffer(path)) \
 R(int32_t, RequestUnlockAllLocks, (HGLOBAL handle), 2164, \
   .i32(0, handle), , .message()) \
+R(HGLOBAL, RequestTableWindowTexts, (HWND table, int32_t* columns, int32_t* rows), 2241, \
+  .i32(0, table).i32(4, 0).i32(8, 0).i32(12, 0), .i32Out(4, columns).i32Out(8, rows), .handle(12)) \
 /* ---- Painting and controls ---- */ \
 R(int32_t, RequestDrawDialogControlFrames, \
   (HDC paintDevice, HWND dialog, const int32_t* idList, int32_t first, int32_t last, int32_t frameFlag), 2058, \

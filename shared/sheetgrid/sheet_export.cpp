@@ -112,7 +112,7 @@ int32_t SaveReportSheet(HWND report, HWND control, int32_t type, std::string nam
     return GridWriteFile(control, name.c_str(), type);
 }
 
-void FillReportSheet(HWND report, const std::vector<std::string>& titles, HFILE cellFile, int32_t rows,
+void FillReportSheet(HWND report, const std::vector<std::string>& titles, const SheetTextReader& cells, int32_t rows,
                      int32_t columns, const SheetCellDateReader& dates) {
     HWND control = static_cast<HWND>(GetWindowLongA(report, 0));
     int32_t type = form_grid_file::workbook;
@@ -132,8 +132,7 @@ void FillReportSheet(HWND report, const std::vector<std::string>& titles, HFILE 
     for (int32_t row = 1; row <= rows; ++row) {
         for (int32_t column = 1; column <= columns; ++column) {
             SheetCell cell;
-            if (!ReadSheetCell(cellFile, (static_cast<int64_t>(row) - 1) * columns + (column - 1), &cell)) continue;
-            if (!cell.text.empty() && cell.text.back() == ' ') cell.text.pop_back();
+            if (!cells(row, column, &cell.text)) continue;
             // A figure goes over as its number and a date as its date, each shown as the table shows
             // it; any other text as text.
             float value = 0;
@@ -173,6 +172,19 @@ void FillReportSheet(HWND report, const std::vector<std::string>& titles, HFILE 
 
 void ExportTableToSheet(HWND owner, const std::vector<std::string>& titles, HFILE cellFile, int32_t rows,
                         int32_t columns, const SheetCellDateReader& dates) {
+    // A cell file's texts end in the blank the grid draws them with.
+    const auto read = [cellFile, columns](int32_t row, int32_t column, std::string* text) {
+        SheetCell cell;
+        if (!ReadSheetCell(cellFile, (static_cast<int64_t>(row) - 1) * columns + (column - 1), &cell)) return false;
+        if (!cell.text.empty() && cell.text.back() == ' ') cell.text.pop_back();
+        *text = std::move(cell.text);
+        return true;
+    };
+    ExportTableToSheet(owner, titles, read, rows, columns, dates);
+}
+
+void ExportTableToSheet(HWND owner, const std::vector<std::string>& titles, const SheetTextReader& cells, int32_t rows,
+                        int32_t columns, const SheetCellDateReader& dates) {
     if (rows <= 0 || columns <= 0) return;
     const HINSTANCE instance = static_cast<HINSTANCE>(GetWindowLongA(owner, GWL_HINSTANCE));
     RegisterReportClasses(instance);
@@ -182,7 +194,7 @@ void ExportTableToSheet(HWND owner, const std::vector<std::string>& titles, HFIL
     HWND report = CreateWindowExA(0, kReportClass, "", WS_CHILD, 0, 0, client.right, client.bottom,
                                   parent != 0 ? parent : owner, 0, instance, nullptr);
     if (report == 0) return;
-    if (GetWindowLongA(report, 0) != 0) FillReportSheet(report, titles, cellFile, rows, columns, dates);
+    if (GetWindowLongA(report, 0) != 0) FillReportSheet(report, titles, cells, rows, columns, dates);
     DestroyWindow(report);
 }
 

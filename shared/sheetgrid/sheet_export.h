@@ -7,6 +7,7 @@
 #include "platform/win32/types.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,3 +22,7 @@ constexpr int32_t kLargeSheetRows = 16301;  // from this many rows on the file t
 void ExportTableToSheet(HWND owner, const std::vector<std::string>& titles, HFILE cellFile, int32_t rows,
                         int32_t columns, const SheetCellDateReader& dates = {});
 void ExportTableToSheet(HWND owner, const CSheetGrid& grid);
+// The same over cells that a reader gives (row and column from 1; false: an empty cell).
+using SheetTextReader = std::function<bool(int32_t row, int32_t column, std::string* text)>;
+void ExportTableToSheet(HWND owner, const std::vector<std::string>& titles, const SheetTextReader& cells, int32_t rows,
+                        int32_t columns, const SheetCellDateReader& dates = {});

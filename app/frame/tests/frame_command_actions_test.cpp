@@ -11,6 +11,7 @@
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
 #include "app/frame/active_views.h"
+#include "app/frame/command_windows.h"
 #include "app/frame/data_exchange_blocks.h"
 #include "app/frame/frame_command_parts.h"
 #include "app/frame/shared_brushes.h"
@@ -22,8 +23,13 @@
 #include "app/repository/editing_mode.h"
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
+#include "app/documents/view_tables.h"
+#include "app/tables/windows/table_windows.h"
+#include "platform/testing/beside_program.h"
+#include "platform/win32/files.h"
 #include "app/wfvalidation/wfvalidation_services.h"
 #include "libs/wfexport/export_view.h"
+#include "platform/formgrid/workbook.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -38,12 +44,15 @@
 #include "shared/records/org_structure_records.h"
 #include "shared/records/process_records.h"
 #include "shared/diagramkit/kit_toolbar.h"
+#include "outside/norrow/norrow.h"
+#include "platform/win32/commctrl.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <chrono>
 #include <string>
@@ -251,7 +260,7 @@ TEST_F(FrameCommandActionTest, DataImportAndExport_TheLibrariesFreeTheBlocks) {
     command(111);
     EXPECT_EQ(GlobalLiveCount(), live);
     EXPECT_THAT(presenter_->dialogsShown(), testing::Contains("#300"));  // the import wizard, cancelled
-    EXPECT_TRUE(shown("The data export"));
+    EXPECT_TRUE(shown("There is no table to export: open a table view first."));
 }
 
 // ---- The window list ----
@@ -437,13 +446,13 @@ TEST_F(FrameCommandActionTest, ExportTargets_ByTarget_TheirViewOrNothing) {
         const char* fragment;  // the box shown, or null
     } cases[] = {
         {1, "Qoris Panorel View", 14, nullptr},
-        {3, "Tessaway View", 16, "Tessaway view"},
-        // The workflow definition export of an ordinary process shows no box: it passes the System
-        // Manager's check; the auto-arrange program beside the program (built with these tests)
-        // starts, so no note says it could not arrange.
-        {5, "Fluxten Workflow", 15, nullptr},
-        {12, "Drennor Workflow", 15, nullptr},
-        {17, "Drennor Workflow", 15, nullptr},
+        {3, "Tessaway View", 16, nullptr},
+        // The workflow definition export checks the process for the System Manager: one without
+        // tasks does not pass, and the box says why. The auto-arrange program beside the program
+        // (built with these tests) starts, so no note says it could not arrange.
+        {5, "Fluxten Workflow", 15, "did not pass the System Manager validation, so it cannot be exported to the System Manager.\n- The process has no tasks."},
+        {12, "Drennor Workflow", 15, "The process has no tasks."},
+        {17, "Drennor Workflow", 15, "The process has no tasks."},
         {0, nullptr, 0, nullptr},
         {2, nullptr, 0, nullptr},
         {6, nullptr, 0, nullptr},
@@ -593,15 +602,15 @@ TEST_F(FrameCommandActionTest, WorkflowModelValidation_OnlyInModesOneAndSixOverA
     EXPECT_TRUE(report);
     SendMessageA(MdiClientWindow(), WM_MDIACTIVATE, static_cast<WPARAM>(window_), 0);  // the process again
 
-    // An integrator process goes to the integrator check, which reports no success it did not find.
+    // An integrator process goes to the integrator check, which lists what it found.
     uint8_t record[records::process_record::size.bytes] = {};
     ASSERT_EQ(ReadOpenProcessRecord(id, record), 0);
     record[records::process_record::diagram_kind.offset] = 4;
     ASSERT_EQ(WriteOpenProcessRecord(id, record), 0);
     presenter_->clear();
     command(1400);
-    EXPECT_TRUE(shown("Krovi validation"));
-    EXPECT_FALSE(shown("There are no Drenn Workflow errors"));
+    EXPECT_THAT(texts(), testing::ElementsAre("The process \"Order Handling\" does not meet the Krovi workflow rules:\n"
+                                              "- The process has no tasks."));
 }
 
 TEST_F(FrameCommandActionTest, IntegrationValidations_OutsideModesOneAndSix_DoNothing) {
@@ -614,8 +623,190 @@ TEST_F(FrameCommandActionTest, IntegrationValidations_OutsideModesOneAndSix_DoNo
     }
     SetEditingMode(3);
     command(1444);
-    EXPECT_TRUE(shown("System Manager validation"));
-    EXPECT_FALSE(shown("There are no errors"));
+    EXPECT_THAT(texts(), testing::ElementsAre("The process \"Order Handling\" does not meet the System Manager's rules:\n"
+                                              "- The process has no tasks."));
+}
+
+// A process of the current window with its steps and connectors, for the validations and the
+// Tessaway view.
+class ProcessFlowTest : public FrameCommandActionTest {
+protected:
+    struct Step {
+        int32_t key;
+        const char* name;
+        uint8_t kind;  // 1 task, 8 decision, 12 choice
+        int32_t application = 0;
+    };
+    struct Link {
+        int32_t source, target;  // 0: the start or the end
+        int32_t item = 0;        // the phi use it carries
+    };
+    // The saved process in its window with the diagram kind (byte 628), steps and connectors; phi
+    // uses 1 "Invoice" and 2 "Order form".
+    int32_t processWith(uint8_t diagramKind, const std::vector<Step>& steps, const std::vector<Link>& links,
+                        const std::string& name = "Order Handling") {
+        namespace el = records::element_record;
+        namespace cl = records::connector_link_table;
+        namespace pu = records::phi_use_record;
+        if (!organised_) createOrganisation();
+        organised_ = true;
+        const int32_t id = newProcess(name);
+        EXPECT_EQ(SaveProcess(id, false), 0);
+        window_ = makeProcessWindow(id);
+        uint8_t record[records::process_record::size.bytes] = {};
+        EXPECT_EQ(ReadOpenProcessRecord(id, record), 0);
+        record[records::process_record::diagram_kind.offset] = diagramKind;
+        EXPECT_EQ(WriteOpenProcessRecord(id, record), 0);
+        for (const Step& s : steps) {
+            records::RecordBuffer e(el::size);
+            e.set(el::key, s.key);
+            e.set(el::name, std::string(s.name));
+            e.set(el::kind, s.kind);
+            e.set(el::application, s.application);
+            EXPECT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, e.data()).status, 0);
+        }
+        int32_t key = 100;
+        for (const Link& l : links) {
+            records::RecordBuffer c(cl::size);
+            c.set(cl::key, ++key);
+            c.set(cl::source, l.source);
+            c.set(cl::target, l.target);
+            bytes::store_i32(c.data(), 4, l.item);
+            EXPECT_EQ(RunRepoRequest(repo_op::Add, 17, 1, 1, c.data()).status, 0);
+        }
+        const char* items[] = {"Invoice", "Order form"};
+        for (int32_t i = 0; i < 2; ++i) {
+            records::RecordBuffer u(pu::size);
+            u.set(pu::key, i + 1);
+            u.set(pu::name, std::string(items[i]));
+            EXPECT_EQ(RunRepoRequest(repo_op::Add, 16, 1, 1, u.data()).status, 0);
+        }
+        presenter_->clear();
+        return id;
+    }
+    bool organised_ = false;
+};
+
+TEST_F(ProcessFlowTest, SystemManagerValidation_ListsWhatTheProcessLacks) {
+    struct Case {
+        const char* name;
+        uint8_t diagramKind;
+        std::vector<Step> steps;
+        std::vector<Link> links;
+        std::vector<std::string> findings;  // none: the frame's "no errors" box
+    };
+    const Case cases[] = {
+        {"two tasks in a row", 0, {{1, "Receive", 1}, {2, "Ship", 1}}, {{1, 2}}, {}},
+        {"unnamed and twice named",
+         0,
+         {{1, "Receive", 1}, {2, "", 1}, {3, "Receive", 1}},
+         {{1, 2}, {2, 3}},
+         {"The task 2 has no name.", "More than one task is named \"Receive\"."}},
+        {"two starts", 0, {{1, "A", 1}, {2, "B", 1}, {3, "C", 1}}, {{1, 3}, {2, 3}},
+         {"The process has more than one starting task: \"A\", \"B\"."}},
+        {"a loop", 0, {{1, "A", 1}, {2, "B", 1}}, {{1, 2}, {2, 1}},
+         {"The process has no starting task: every step follows another.",
+          "The process has no end: every step leads to another."}},
+        {"a loop apart", 0, {{1, "A", 1}, {2, "B", 1}, {3, "C", 1}, {4, "D", 1}}, {{1, 2}, {3, 4}, {4, 3}},
+         {"\"C\" cannot be reached from the starting task \"A\".", "\"D\" cannot be reached from the starting task \"A\"."}},
+        {"a System Manager process without its application", 3, {{1, "Receive", 1}, {2, "Ship", 1}}, {{1, 2}},
+         {"The starting task \"Receive\" names no application of the System Manager."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        processWith(c.diagramKind, c.steps, c.links, c.name);
+        SetEditingMode(3);
+        command(1444);
+        if (c.findings.empty()) {
+            EXPECT_THAT(texts(), testing::ElementsAre("There are no errors in the SM formatting for this process."));
+        } else {
+            std::string expected = std::string("The process \"") + c.name + "\" does not meet the System Manager's rules:";
+            for (const std::string& f : c.findings) expected += "\n- " + f;
+            EXPECT_THAT(texts(), testing::ElementsAre(expected));
+        }
+        DestroyWindow(window_);
+    }
+}
+
+
+TEST_F(ProcessFlowTest, KroviValidations_TheStartingTasksProgramAndForFormattingTheTaskNames) {
+    struct Case {
+        int32_t application;
+        const char* firstName;
+        WORD command;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {0, "Ship order", 1400,
+         {"The process \"Order Handling\" does not meet the Krovi workflow rules:\n"
+          "- The starting task \"Ship order\" names no program."}},
+        {0, "Ship order", 1445,
+         {"The process \"Order Handling\" does not meet the Krovi formatting rules:\n"
+          "- The starting task \"Ship order\" names no program.\n"
+          "- The task name \"Ship order\" holds more than letters, digits and \"_\", or starts with a digit."}},
+        {7, "Ship_order", 1445, {"There are no errors in the Krovi formatting for this process."}},
+        {7, "Ship_order", 1400, {"There are no Drenn Workflow errors in this Krovi process."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        processWith(4, {{1, c.firstName, 1, c.application}, {2, "Bill", 1}}, {{1, 2}});
+        SetEditingMode(3);
+        if (c.command == 1400) {
+            ASSERT_TRUE(CreateGeneralPurposeChild(innerClientOf(window_), 1));
+        }
+        command(c.command);
+        EXPECT_EQ(texts(), c.texts);
+        DestroyWindow(window_);
+    }
+}
+
+// A silent check keeps what it found for the message the export shows after it.
+TEST_F(ProcessFlowTest, SilentValidation_ItsFindingsInTheMessageThatFollows) {
+    const int32_t id = processWith(0, {{1, "A", 1}, {2, "B", 1}}, {{1, 2}, {2, 1}});
+    EXPECT_EQ(ValidateJyProcessC(id, CommandHost(), 0), 1);
+    EXPECT_TRUE(presenter_->boxes().empty());
+    MsgValidationError(21, "Order Handling", CommandHost());
+    EXPECT_THAT(texts(), testing::ElementsAre(
+                             "The process \"Order Handling\" did not pass the System Manager validation, so it cannot be "
+                             "exported to the System Manager.\n"
+                             "- The process has no starting task: every step follows another.\n"
+                             "- The process has no end: every step leads to another."));
+}
+
+// The Tessaway view lists the steps as the flow reaches them, where each leads (a decision by its
+// choices) and the phis its connectors carry.
+TEST_F(ProcessFlowTest, TessawayView_TheStepsInFlowOrderWhereEachLeadsAndWhatItHandsOn) {
+    processWith(0,
+                {{5, "Review", 1}, {1, "Scan", 1}, {3, "Amount?", 8}, {2, "Approve", 1}, {11, "High", 12}, {12, "Low", 12}},
+                {{1, 2, 1}, {2, 3, 2}, {3, 11}, {3, 12}, {11, 5, 1}, {12, 0}, {5, 0}});
+    ExportCurrentProcessTo(3, 0);
+    EXPECT_TRUE(presenter_->boxes().empty()) << testing::PrintToString(texts());
+    HWND view = 0;
+    for (HWND w : ChildrenOf(innerClientOf(window_)))
+        if (TitleOf(w) == "Tessaway View") view = w;
+    ASSERT_TRUE(view);
+    HWND list = GetWindow(view, GW_CHILD);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(ViewContentWindow(view), list) << "the view fills its child";
+    auto cell = [list](int row, int column) {
+        char text[256] = "";
+        LVITEMA item{};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        return std::string(text);
+    };
+    std::vector<std::vector<std::string>> rows;
+    const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int r = 0; r < count; ++r) rows.push_back({cell(r, 0), cell(r, 1), cell(r, 2), cell(r, 3), cell(r, 4)});
+    const std::vector<std::vector<std::string>> expected = {
+        {"1", "Scan", "Task", "Approve", "Invoice"},
+        {"2", "Approve", "Task", "Amount?", "Order form"},
+        {"3", "Amount?", "Decision", "High: Review, Low: (end)", "Invoice"},
+        {"4", "Review", "Task", "(end)", ""},
+    };
+    EXPECT_EQ(rows, expected);
 }
 
 // ---- Data import: the units' procedure records ----
@@ -822,6 +1013,75 @@ TEST_F(FrameCommandActionTest, SelectProcesses_IdAbove16Bits_ReturnedWhole) {
     EXPECT_EQ(bytes::load_i32(ids, 0), 70007);
     GlobalUnlock(chosen);
     GlobalFree(chosen);
+}
+
+}  // namespace
+
+namespace {
+
+// Export Data (111) writes the active table as it shows it to the file the user names: tab-delimited
+// text or a workbook, as the save dialog's type says. The table: the currencies view of a new
+// organisation, with a second currency.
+class ExportDataTest : public FrameCommandActionTest {
+protected:
+    void SetUp() override {
+        FrameCommandActionTest::SetUp();
+        createOrganisation();
+        const std::string copy = orgFile("viewfils.dat");
+        ASSERT_TRUE(CopyFileA(BesideTestProgram("viewfils.dat").c_str(), copy.c_str(), FALSE));
+        SetViewFilePath(copy);
+        ASSERT_EQ(LoadViewTables(), 0);
+        InstallTableWindows();
+        namespace cur = records::currency_record;
+        records::RecordBuffer euro(cur::size);
+        euro.set(cur::key, 2);
+        euro.set(cur::name, std::string("Euro"));
+        euro.set(cur::sign, std::string("EUR"));
+        euro.set(cur::exchange_rate, 0.5f);
+        ASSERT_EQ(addOrgRecord(5, euro.bytes()), 0);
+        command(21003);
+        ASSERT_TRUE(ActiveTableWindow());
+        presenter_->clear();
+    }
+    static std::string contents(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+};
+
+TEST_F(ExportDataTest, AsText_TheHeadingsAndRowsTabDelimited_InTheFileNamed) {
+    const std::string path = orgFile("currencies.txt");
+    presenter_->answerFile(path, 0);
+    command(111);
+    ASSERT_EQ(presenter_->fileRequests().size(), 1u);
+    EXPECT_TRUE(presenter_->fileRequests()[0].save);
+    EXPECT_EQ(contents(path), "Number\tCurrency\tSign\tExchange Rate\r\n"
+                              "1\tUS Dollar(United States) - English\t$\t1.00\r\n"
+                              "2\tEuro\tEUR\t0.50\r\n");
+    ASSERT_EQ(texts().size(), 1u);
+    EXPECT_EQ(texts()[0].rfind("File Exported to  ", 0), 0u) << texts()[0];
+}
+
+TEST_F(ExportDataTest, AsWorkbook_TitlesAsTextsAndFiguresAsNumbers) {
+    const std::string path = orgFile("currencies.xlsx");
+    presenter_->answerFile(path, 1);
+    command(111);
+    Workbook book;
+    ASSERT_EQ(book.read(path), 0);
+    EXPECT_EQ(book.lastRow(), 3);
+    EXPECT_EQ(book.lastColumn(), 4);
+    EXPECT_EQ(book.text(1, 2), "Currency");
+    EXPECT_EQ(book.text(3, 2), "Euro");
+    EXPECT_EQ(book.number(3, 4), 0.5);
+}
+
+TEST_F(ExportDataTest, Cancelled_WritesNothingAndSaysNothing) {
+    presenter_->cancelFile();
+    const size_t live = GlobalLiveCount();
+    command(111);
+    EXPECT_EQ(presenter_->fileRequests().size(), 1u);
+    EXPECT_TRUE(presenter_->boxes().empty()) << testing::PrintToString(texts());
+    EXPECT_EQ(GlobalLiveCount(), live) << "the settings block and the table's texts are freed";
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ struct Reach {
 const Reach kReaches[] = {
     // File
     {7791, "Failed to connect to System Manager"},  // the server's tools are not set up here
-    {111, "The data export"},
+    {111, "There is no table to export"},
     // Edit, Format
     {5511, "Data Server Error No: 13"},  // the drawing sets: no option table without an organisation
     {703, "Data Server Error No: 13"},  // the time scale sets: no option table without an organisation

@@ -127,7 +127,7 @@ TEST_F(HostRequestsTest, EveryRoutine_SendsItsOwnMessageOnce) {
         2155, 2156, 2157, 2158, 2159, 2160, 2161, 2162, 2163, 2164, 2165, 2166, 2167, 2168, 2169, 2170, 2171,
         2172, 2173, 2174, 2175, 2176, 2177, 2178, 2179, 2180, 2181, 2183, 2184, 2185, 2186, 2187, 2188, 2189,
         2190, 2191, 2192, 2193, 2194, 2195, 2196, 2197, 2198, 2199, 2200, 2201, 2202, 2203, 2204, 2205, 2206,
-        2207, 2208, 2209, 2210, 2211, 2212, 2213, 2214, 2215, 2216, 2217, 2218, 26909};
+        2207, 2208, 2209, 2210, 2211, 2212, 2213, 2214, 2215, 2216, 2217, 2218, 2241, 26909};
     std::vector<UINT> numbers;
     for (const TableRow& row : kTableRows) {
         SCOPED_TRACE(row.name);
@@ -140,7 +140,7 @@ TEST_F(HostRequestsTest, EveryRoutine_SendsItsOwnMessageOnce) {
     }
     std::sort(numbers.begin(), numbers.end());
     EXPECT_EQ(numbers, expected);
-    EXPECT_EQ(std::size(kTableRows), 183u);
+    EXPECT_EQ(std::size(kTableRows), 184u);
 }
 
 // ---- Packing ----
@@ -376,6 +376,18 @@ TEST_F(HostRequestsTest, CopiesBack_ExactlyWhatTheServiceReturns) {
     EXPECT_EQ(length, 77);
     EXPECT_EQ(i32At(Fake().calls.back(), 8), 12);
     EXPECT_EQ(i32At(Fake().calls.back(), 12), 1);
+
+    // 2241: the table window at 0; the column and row counts from 4 and 8, the texts' handle from 12.
+    Fake().reply = [](uint8_t* block) {
+        bytes::store_i32(block, 4, 3);
+        bytes::store_i32(block, 8, 5);
+        bytes::store_u32(block, 12, 0x5678);
+    };
+    int32_t columns = 0, rows = 0;
+    EXPECT_EQ(client_.RequestTableWindowTexts(static_cast<HWND>(0x99), &columns, &rows), 0x5678u);
+    EXPECT_EQ(i32At(Fake().calls.back(), 0), 0x99);
+    EXPECT_EQ(columns, 3);
+    EXPECT_EQ(rows, 5);
 
     // 2214: the whole 32-bit field into which the host wrote one byte.
     Fake().reply = [](uint8_t* block) { block[4] = 9; };

@@ -182,6 +182,32 @@ TEST_F(TableWindowsTest, ColumnOfTwoPixelsOrLess_IsNotDrawnAndItsNeighbourCloses
     EXPECT_EQ(TablePaneColumnWidth(pane, 1), 1) << "a column keeps at least one pixel";
 }
 
+// The data export takes a table window's texts as the pane shows them: its headings and each row's
+// cells formatted for output, a column dragged shut left out; another window gives none.
+TEST_F(TableWindowsTest, WindowText_HeadingsAndRowsAsShown_AColumnDraggedShutLeftOut) {
+    standardView();
+    account(1, "One", 1.5f, 10);
+    account(2, "Two", 2.25f, 20);
+    HWND frame = openView();
+    ASSERT_NE(frame, 0u);
+    TableWindowText text;
+    ASSERT_TRUE(ReadTableWindowText(frame, &text));
+    // The fixture's layout titles its columns with their codes.
+    EXPECT_EQ(text.headings, (std::vector<std::string>{"005", "001", "002", "003"}));
+    EXPECT_EQ(text.rows, (std::vector<std::vector<std::string>>{{"1", "One", "1.50", "10"}, {"2", "Two", "2.25", "20"}}));
+
+    HWND pane = paneOf(frame);
+    const int32_t border = TablePaneDrawnColumnLeft(pane, 1) + TablePaneColumnWidth(pane, 1);
+    SendMessageA(pane, WM_LBUTTONDOWN, MK_LBUTTON, At(border, 5));
+    SendMessageA(pane, WM_LBUTTONUP, 0, At(border - TablePaneColumnWidth(pane, 1) + 2, 5));
+    ASSERT_TRUE(ReadTableWindowText(frame, &text));
+    EXPECT_EQ(text.headings, (std::vector<std::string>{"005", "002", "003"}));
+    EXPECT_EQ(text.rows[1], (std::vector<std::string>{"2", "2.25", "20"}));
+
+    EXPECT_FALSE(ReadTableWindowText(frame_, &text));
+    EXPECT_FALSE(ReadTableWindowText(0, &text));
+}
+
 TEST_F(TableWindowsTest, RowDraggedSmall_StopsAtEightPixels) {
     standardView();
     account(1, "One", 1, 1);
