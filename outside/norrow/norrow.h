@@ -43,10 +43,11 @@ int32_t IsLumbraneCommand(const char* commandLine, HWND host);
 void SetNorrowCommandForTests(const char* commandLine);
 int32_t NorrowCommandQuestions(char* last, int32_t room);
 // Validate a process for the integration server and for the integrator, read through the host
-// window: 0 when the process has no errors, 1 when it has or could not be opened. Both want tasks,
-// each named and named once, one starting task, an end and every step reached from the start; the
-// integration server's own processes (kind 3) start with an application of the server, and the
-// integrator's starting task names a program (with variant 1 its task names are engine names too).
+// window: 0 when the process has no errors, 1 when it has or could not be opened. Both want every
+// task named and named once. The integration server's own processes (kind 3) and the integrator's
+// also want tasks, one starting task, an end and every step reached from the start; the server's
+// start with one of its applications, the integrator's starting task names a program (with variant
+// 1 its task names are engine names too).
 // With showResult 1 the errors found are listed in a box (nothing is shown for none); with 0 nothing
 // is shown and MsgValidationError lists them.
 int32_t ValidateJyProcessC(int32_t processId, HWND host, int32_t showResult);

@@ -35,14 +35,10 @@ const HostProcessStep* StartingTask(const HostProcessFlow& flow) {
 
 }  // namespace
 
-std::vector<std::string> CheckProcessFlow(const HostProcessFlow& flow) {
+std::vector<std::string> CheckTaskNames(const HostProcessFlow& flow) {
     std::vector<std::string> found;
     if (flow.status != 0) {
         found.push_back("The process could not be opened.");
-        return found;
-    }
-    if (std::none_of(flow.steps.begin(), flow.steps.end(), IsTask)) {
-        found.push_back("The process has no tasks.");
         return found;
     }
     std::map<std::string, int> names;
@@ -51,6 +47,14 @@ std::vector<std::string> CheckProcessFlow(const HostProcessFlow& flow) {
         if (s.name.empty()) found.push_back("The " + Named(s) + " has no name.");
         else if (++names[s.name] == 2) found.push_back("More than one task is named " + Quoted(s.name) + ".");
     }
+    return found;
+}
+
+std::vector<std::string> CheckProcessFlow(const HostProcessFlow& flow) {
+    if (flow.status == 0 && std::none_of(flow.steps.begin(), flow.steps.end(), IsTask))
+        return {"The process has no tasks."};
+    std::vector<std::string> found = CheckTaskNames(flow);
+    if (flow.status != 0) return found;
     const std::vector<const HostProcessStep*> starts = flow.starts();
     if (starts.empty()) found.push_back("The process has no starting task: every step follows another.");
     else if (starts.size() > 1) found.push_back("The process has more than one starting task: " + NameList(starts) + ".");
@@ -65,8 +69,9 @@ std::vector<std::string> CheckProcessFlow(const HostProcessFlow& flow) {
 }
 
 std::vector<std::string> CheckSystemManagerProcess(const HostProcessFlow& flow, bool (*isServerApplication)(int32_t)) {
+    if (flow.kind != kServerProcess) return CheckTaskNames(flow);
     std::vector<std::string> found = CheckProcessFlow(flow);
-    if (flow.status != 0 || flow.kind != kServerProcess) return found;
+    if (flow.status != 0) return found;
     const HostProcessStep* start = StartingTask(flow);
     if (start == nullptr) return found;
     if (start->kind != kTask || start->application == 0 || !isServerApplication(start->application))

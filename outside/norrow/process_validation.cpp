@@ -100,14 +100,14 @@ extern "C" void MsgValidationError(int32_t code, const char* name, HWND host) {
     switch (code) {
     case 20:
         text = "The System Manager process \"" + process +
-               "\" did not pass the System Manager validation, so it cannot be exported.";
+               "\" was not validated for the System Manager, so it cannot be exported.";
         break;
     case 22:
-        text = "The Krovi process \"" + process + "\" did not pass the Krovi validation, so it is exported as a sub-process.";
+        text = "The Krovi process \"" + process + "\" was not validated for Krovi, so it is exported as a sub-process.";
         break;
     default:
         text = "The process \"" + process +
-               "\" did not pass the System Manager validation, so it cannot be exported to the System Manager.";
+               "\" was not validated for the System Manager, so it cannot be exported to the System Manager.";
         break;
     }
     text += Listed(LastFindings());

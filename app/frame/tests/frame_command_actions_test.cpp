@@ -447,12 +447,12 @@ TEST_F(FrameCommandActionTest, ExportTargets_ByTarget_TheirViewOrNothing) {
     } cases[] = {
         {1, "Qoris Panorel View", 14, nullptr},
         {3, "Tessaway View", 16, nullptr},
-        // The workflow definition export checks the process for the System Manager: one without
-        // tasks does not pass, and the box says why. The auto-arrange program beside the program
-        // (built with these tests) starts, so no note says it could not arrange.
-        {5, "Fluxten Workflow", 15, "did not pass the System Manager validation, so it cannot be exported to the System Manager.\n- The process has no tasks."},
-        {12, "Drennor Workflow", 15, "The process has no tasks."},
-        {17, "Drennor Workflow", 15, "The process has no tasks."},
+        // The workflow definition export of an ordinary process shows no box: it passes the System
+        // Manager's check; the auto-arrange program beside the program (built with these tests)
+        // starts, so no note says it could not arrange.
+        {5, "Fluxten Workflow", 15, nullptr},
+        {12, "Drennor Workflow", 15, nullptr},
+        {17, "Drennor Workflow", 15, nullptr},
         {0, nullptr, 0, nullptr},
         {2, nullptr, 0, nullptr},
         {6, nullptr, 0, nullptr},
@@ -623,8 +623,8 @@ TEST_F(FrameCommandActionTest, IntegrationValidations_OutsideModesOneAndSix_DoNo
     }
     SetEditingMode(3);
     command(1444);
-    EXPECT_THAT(texts(), testing::ElementsAre("The process \"Order Handling\" does not meet the System Manager's rules:\n"
-                                              "- The process has no tasks."));
+    // An ordinary process without tasks has no task name the System Manager could stumble over.
+    EXPECT_THAT(texts(), testing::ElementsAre("There are no errors in the SM formatting for this process."));
 }
 
 // A process of the current window with its steps and connectors, for the validations and the
@@ -695,23 +695,44 @@ TEST_F(ProcessFlowTest, SystemManagerValidation_ListsWhatTheProcessLacks) {
         std::vector<Link> links;
         std::vector<std::string> findings;  // none: the frame's "no errors" box
     };
+    // A System Manager process (kind 3) is checked whole; another only for its task names.
     const Case cases[] = {
-        {"two tasks in a row", 0, {{1, "Receive", 1}, {2, "Ship", 1}}, {{1, 2}}, {}},
+        {"two tasks in a row", 3, {{1, "Receive", 1, 7}, {2, "Ship", 1}}, {{1, 2}}, {}},
         {"unnamed and twice named",
-         0,
-         {{1, "Receive", 1}, {2, "", 1}, {3, "Receive", 1}},
+         3,
+         {{1, "Receive", 1, 7}, {2, "", 1}, {3, "Receive", 1}},
          {{1, 2}, {2, 3}},
          {"The task 2 has no name.", "More than one task is named \"Receive\"."}},
-        {"two starts", 0, {{1, "A", 1}, {2, "B", 1}, {3, "C", 1}}, {{1, 3}, {2, 3}},
+        {"two starts", 3, {{1, "A", 1, 7}, {2, "B", 1, 7}, {3, "C", 1}}, {{1, 3}, {2, 3}},
          {"The process has more than one starting task: \"A\", \"B\"."}},
-        {"a loop", 0, {{1, "A", 1}, {2, "B", 1}}, {{1, 2}, {2, 1}},
+        {"a loop", 3, {{1, "A", 1, 7}, {2, "B", 1}}, {{1, 2}, {2, 1}},
          {"The process has no starting task: every step follows another.",
           "The process has no end: every step leads to another."}},
-        {"a loop apart", 0, {{1, "A", 1}, {2, "B", 1}, {3, "C", 1}, {4, "D", 1}}, {{1, 2}, {3, 4}, {4, 3}},
+        {"a loop apart", 3, {{1, "A", 1, 7}, {2, "B", 1}, {3, "C", 1}, {4, "D", 1}}, {{1, 2}, {3, 4}, {4, 3}},
          {"\"C\" cannot be reached from the starting task \"A\".", "\"D\" cannot be reached from the starting task \"A\"."}},
+        {"no tasks", 3, {}, {}, {"The process has no tasks."}},
         {"a System Manager process without its application", 3, {{1, "Receive", 1}, {2, "Ship", 1}}, {{1, 2}},
          {"The starting task \"Receive\" names no application of the System Manager."}},
+        {"a System Manager process with another application", 3, {{1, "Receive", 1, 8}, {2, "Ship", 1}}, {{1, 2}},
+         {"The starting task \"Receive\" names no application of the System Manager."}},
+        {"an ordinary process: its names only", 0, {{1, "A", 1}, {2, "", 1}, {3, "A", 1}}, {},
+         {"The task 2 has no name.", "More than one task is named \"A\"."}},
+        {"an ordinary process without tasks", 0, {}, {}, {}},
     };
+    // Applications 7 and 8; 7 has the collaboration attachment that makes it the System Manager's.
+    createOrganisation();
+    organised_ = true;
+    for (int32_t key : {7, 8}) {
+        records::RecordBuffer application(records::resource_table::size);
+        application.set(records::resource_table::key, key);
+        application.set(records::resource_table::kind, uint8_t{3});
+        ASSERT_EQ(addOrgRecord(3, application.bytes()), 0);
+    }
+    records::RecordBuffer attachment(records::attachment_table::size);
+    attachment.set(records::attachment_table::key, 1);
+    attachment.set(records::attachment_table::kind, uint8_t{5});
+    attachment.set(records::attachment_table::owner, 7);
+    ASSERT_EQ(addOrgRecord(44, attachment.bytes()), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         processWith(c.diagramKind, c.steps, c.links, c.name);
@@ -762,13 +783,13 @@ TEST_F(ProcessFlowTest, KroviValidations_TheStartingTasksProgramAndForFormatting
 
 // A silent check keeps what it found for the message the export shows after it.
 TEST_F(ProcessFlowTest, SilentValidation_ItsFindingsInTheMessageThatFollows) {
-    const int32_t id = processWith(0, {{1, "A", 1}, {2, "B", 1}}, {{1, 2}, {2, 1}});
+    const int32_t id = processWith(3, {{1, "A", 1}, {2, "B", 1}}, {{1, 2}, {2, 1}});
     EXPECT_EQ(ValidateJyProcessC(id, CommandHost(), 0), 1);
     EXPECT_TRUE(presenter_->boxes().empty());
-    MsgValidationError(21, "Order Handling", CommandHost());
+    MsgValidationError(20, "Order Handling", CommandHost());
     EXPECT_THAT(texts(), testing::ElementsAre(
-                             "The process \"Order Handling\" did not pass the System Manager validation, so it cannot be "
-                             "exported to the System Manager.\n"
+                             "The System Manager process \"Order Handling\" was not validated for the System Manager, so "
+                             "it cannot be exported.\n"
                              "- The process has no starting task: every step follows another.\n"
                              "- The process has no end: every step leads to another."));
 }
