@@ -63,7 +63,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -88,12 +87,7 @@ enum class Verdict {
     Helper,          // the text of a notice routine itself, not a call
     NotANotice,      // a real condition's message, not a missing part
     LeftOut,         // reachable: a part left out, for the reason in `why`
-    BuiltElsewhere,  // an outside library's stand-in, being built on its own: reported, not asserted
 };
-
-// When the outside stand-ins are built, this one switch turns their rows from reported into
-// asserted: each such site must then be gone from the tree and its command say no "not available".
-constexpr bool kOutsideStandInsBuilt = false;
 
 struct Site {
     const char* file;
@@ -110,8 +104,6 @@ const Site kSites[] = {
      "the notice routine"},
     {"libs/objectfields/dialog_dispatch.cpp", R"(\" is not available in this version.)", "ShowFieldsDialogNotAvailable",
      "-", Verdict::Helper, "the fields library's notice routine"},
-    {"outside/reportane/report_entries.cpp", " is not available in this version.", "NotAvailable", "-",
-     Verdict::Helper, "the report library's notice routine"},
     // Object pages and their dialogs.
     {"app/calc/expressions/expression_editor.cpp", "Editing the data fields from here", "EditorCommand",
      "expression fields dialog", Verdict::Installed, "InstallStartupServices: SetExpressionFieldsDialogHook"},
@@ -222,29 +214,6 @@ const Site kSites[] = {
      "error code 12", Verdict::NeverMet, "FormGridCommands_NeverAnswerNotAvailable"},
     {"platform/formgrid/formgrid_print.cpp", R"(\" is not available.)", "PrintSheet", "the named printer is absent",
      Verdict::NotANotice, "the system has no printer of that name"},
-    // The outside libraries' stand-ins.
-    {"outside/norrow/process_validation.cpp", "The System Manager validation is not available in this version.",
-     "ValidateJyProcessC", "-", Verdict::BuiltElsewhere, "command 1444"},
-    {"outside/norrow/process_validation.cpp", "The Krovi validation is not available in this version.",
-     "ValidateKroviProcessC", "-", Verdict::BuiltElsewhere, "command 1445"},
-    {"outside/norrow/process_validation.cpp", R"(\nThe validation is not available in this version.)",
-     "MsgValidationError", "-", Verdict::BuiltElsewhere, "the validations' error text"},
-    {"outside/options/notes_options.cpp", "The notes headers are not available in this version.",
-     "NotesHeaders", "-", Verdict::BuiltElsewhere, "command 8889"},
-    {"outside/reportane/report_entries.cpp", "The tasks report", "CallTaskReport", "-", Verdict::BuiltElsewhere,
-     "command 4096"},
-    {"outside/reportane/report_entries.cpp", "The phis report", "CallPhisReport", "-", Verdict::BuiltElsewhere,
-     "command 4097"},
-    {"outside/reportane/report_entries.cpp", "The business rules report", "CallBusRulesReport", "-",
-     Verdict::BuiltElsewhere, "command 4098"},
-    {"outside/reportane/report_entries.cpp", "The external entities and processes report", "CallExternalReport",
-     "-", Verdict::BuiltElsewhere, "command 4099"},
-    {"outside/reportane/report_entries.cpp", "The automated model validation", "CallValidateAP", "-",
-     Verdict::BuiltElsewhere, "command 7769"},
-    {"outside/tsw/create_tsw.cpp", "The Tessaway view is not available in this version.", "_Create_Tsw", "-",
-     Verdict::BuiltElsewhere, "the export to Tessaway"},
-    {"outside/veskexp/data_export.cpp", "The data export is not available in this version.", "ExportData", "-",
-     Verdict::BuiltElsewhere, "command 111"},
 };
 
 // ---- Reading the tree ----
@@ -343,24 +312,13 @@ TEST(NotAvailableCensusTest, TheTableHoldsEveryNoticeSiteOfTheTree) {
     std::set_difference(scanned.begin(), scanned.end(), table.begin(), table.end(), std::back_inserter(missing));
     std::set_difference(table.begin(), table.end(), scanned.begin(), scanned.end(), std::back_inserter(gone));
     EXPECT_THAT(missing, testing::IsEmpty()) << "notice sites the census does not list";
-    if (kOutsideStandInsBuilt) {
-        EXPECT_THAT(gone, testing::IsEmpty()) << "census rows whose site is gone";
-    } else {
-        std::vector<std::string> goneHere;
-        for (const std::string& g : gone) {
-            if (g.rfind("outside/", 0) != 0) goneHere.push_back(g);
-        }
-        EXPECT_THAT(goneHere, testing::IsEmpty()) << "census rows whose site is gone";
-    }
+    EXPECT_THAT(gone, testing::IsEmpty()) << "census rows whose site is gone";
 }
 
 TEST(NotAvailableCensusTest, EveryRowSaysWhyAndNoneIsReachable) {
     for (const Site& s : kSites) {
         SCOPED_TRACE(std::string(s.file) + " " + s.function);
         EXPECT_STRNE(s.why, "");
-        if (s.verdict == Verdict::BuiltElsewhere) {
-            EXPECT_FALSE(kOutsideStandInsBuilt) << "an outside stand-in is built: its row goes";
-        }
     }
 }
 
@@ -553,9 +511,8 @@ TEST_F(CensusCommandTest, ComparisonAndRedesignReports_OpenTheirDialogs) {
     }
 }
 
-// The outside libraries' stand-ins: what each command shows now. Reported until they are built;
-// then kOutsideStandInsBuilt makes it an assertion.
-TEST_F(CensusCommandTest, OutsideStandIns_AreReported) {
+// The commands served by the outside libraries do their work: none says it is not available.
+TEST_F(CensusCommandTest, OutsideLibraryCommands_DoTheirWork) {
     openProcess();
     struct Case {
         WORD id;
@@ -566,12 +523,7 @@ TEST_F(CensusCommandTest, OutsideStandIns_AreReported) {
         SetEditingMode(c.choice);
         presenter_->clear();
         command(c.id);
-        const std::string said = testing::PrintToString(texts());
-        RecordProperty("command_" + std::to_string(c.id), said);
-        std::printf("outside stand-in, command %d: %s\n", c.id, said.c_str());
-        if (kOutsideStandInsBuilt) {
-            EXPECT_FALSE(saidNotAvailable()) << said;
-        }
+        EXPECT_FALSE(saidNotAvailable()) << testing::PrintToString(texts());
     }
 }
 
