@@ -144,6 +144,12 @@ bool IXSLProcessor::transform() {
     auto* node = static_cast<xmlNodePtr>(state_->input.raw());
     xmlDocPtr source = xmlCopyDoc(node->type == XML_DOCUMENT_NODE ? reinterpret_cast<xmlDocPtr>(node) : node->doc, 1);
     if (!source) return false;
+    // The declaration's stand-in child is no node of the document's content: a style sheet that
+    // copies processing instructions would put an "xml" one inside its result, which no parser reads.
+    if (xmlNodePtr declaration = DeclarationOf(source)) {
+        UnlinkNode(declaration);
+        xmlFreeNode(declaration);
+    }
 
     ErrorCapture capture;
     xsltTransformContextPtr ctxt = xsltNewTransformContext(style, source);

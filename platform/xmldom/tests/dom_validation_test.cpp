@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -135,6 +136,37 @@ TEST_F(DomValidationTest, StylesheetWithParameters_TransformsIntoADocument) {
     IXMLDOMDocument other = IXMLDOMDocument::Create();
     EXPECT_EQ(input.transformNodeToObject(style, other), S_OK);
     EXPECT_EQ(other.documentElement().nodeName(), "Process");
+}
+
+// A style sheet that copies every node of a declared input: the result holds the input's content
+// and its own declaration, not the input's declaration inside its element, and loads again.
+TEST_F(DomValidationTest, CopyingStylesheet_LeavesTheInputsDeclarationOut) {
+    folder_.write("in.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Model phase=\"1\"><?note kept?><Class/></Model>");
+    IXMLDOMDocument input = IXMLDOMDocument::Create();
+    ASSERT_TRUE(input.load(folder_.file("in.xml").c_str()));
+    ASSERT_EQ(input.firstChild().nodeName(), "xml");
+    IXMLDOMDocument style = IXMLDOMDocument::Create();
+    ASSERT_TRUE(style.loadXML("<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                              "<xsl:template match=\"/\"><Copy><xsl:copy-of select=\"node()\"/></Copy></xsl:template>"
+                              "</xsl:stylesheet>"));
+    IXSLTemplate compiled = IXSLTemplate::Create();
+    ASSERT_EQ(compiled.putref_stylesheet(style), S_OK);
+    IXSLProcessor processor = compiled.createProcessor();
+    IXMLDOMDocument result = IXMLDOMDocument::Create();
+    processor.put_input(input);
+    processor.put_output(result);
+    ASSERT_TRUE(processor.transform()) << processor.lastError();
+
+    IXMLDOMElement root = result.documentElement();
+    ASSERT_TRUE(root);
+    std::vector<std::string> copied;
+    for (IXMLDOMNode child = root.firstChild(); child; child = child.nextSibling()) copied.push_back(child.nodeName());
+    EXPECT_EQ(copied, (std::vector<std::string>{"Model"}));
+    EXPECT_EQ(root.selectNodes("Model/processing-instruction()").length(), 1) << "the input's own instruction is copied";
+    EXPECT_EQ(input.firstChild().nodeName(), "xml") << "the input keeps its declaration";
+    ASSERT_EQ(result.save(folder_.file("out.xml").c_str()), S_OK);
+    IXMLDOMDocument again = IXMLDOMDocument::Create();
+    EXPECT_TRUE(again.load(folder_.file("out.xml").c_str())) << folder_.read("out.xml");
 }
 
 TEST_F(DomValidationTest, BadStylesheets_AreRefused) {
