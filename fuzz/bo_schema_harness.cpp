@@ -23,15 +23,8 @@ bool InList(const CBoStructureList& list, const CBoStructure* structure) {
 
 }  // namespace
 
-int RunBoSchemaInput(const uint8_t* data, size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
-    CBoSchemaCodec codec;
-    CBoStructureList list;
-    const CBoTreeItem item;
-    const bool read = codec.ReadBoSchemaXml(text, list, item);
-    FuzzRequire(list.size() == (read ? 1u : 0u), "a read adds one structure, a refusal none");
-    if (!read) return 1;
-    const CBoStructure& structure = *list.front();
+void RequireSoundBoStructure(const CBoStructureList& list) {
+    const CBoStructure& structure = *list.back();
     FuzzRequire(NoPathIn(structure.BoName) && !structure.BoName.empty(), "the business object's name is no path");
     for (size_t i = 0; i < structure.Fields.size(); ++i) {
         const CBoField& field = *structure.Fields[i];
@@ -42,6 +35,17 @@ int RunBoSchemaInput(const uint8_t* data, size_t size) {
         FuzzRequire(field.SchemaTypeCode >= 0 && field.SchemaTypeCode <= 9 && field.SchemaTypeCode != 6,
                     "a field has a known type and no long text");
     }
+}
+
+int RunBoSchemaInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+    CBoSchemaCodec codec;
+    CBoStructureList list;
+    const CBoTreeItem item;
+    const bool read = codec.ReadBoSchemaXml(text, list, item);
+    FuzzRequire(list.size() == (read ? 1u : 0u), "a read adds one structure, a refusal none");
+    if (!read) return 1;
+    RequireSoundBoStructure(list);
     FuzzRequire(!codec.ReadBoSchemaXml(text, list, item) && list.size() == 1, "the same business object twice is refused");
     return 0;
 }

@@ -48,6 +48,11 @@
 #include "fuzz/sim_loading_harness.h"
 #include "fuzz/form_file_harness.h"
 #include "fuzz/form_script_harness.h"
+#include "fuzz/process_xml_import_harness.h"
+#include "fuzz/transformer_run_harness.h"
+#include "fuzz/bo_schema_file_harness.h"
+#include "fuzz/data_import_writer_harness.h"
+#include "fuzz/sim_report_file_harness.h"
 
 #include "app/documents/organisation_files.h"
 
@@ -180,6 +185,11 @@ const char* FuzzTargetName(FuzzTarget target) {
     case FuzzTarget::ParadoxTable: return "paradoxtable";
     case FuzzTarget::StaffFile: return "stafffile";
     case FuzzTarget::SimLoading: return "simloading";
+    case FuzzTarget::ProcessXmlImport: return "processxmlimport";
+    case FuzzTarget::TransformerRun: return "transformerrun";
+    case FuzzTarget::BoSchemaFile: return "boschemafile";
+    case FuzzTarget::DataImportWriter: return "dataimportwriter";
+    case FuzzTarget::SimReportFile: return "simreportfile";
     }
     return "unknown";
 }
@@ -262,6 +272,15 @@ int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size) {
     case FuzzTarget::ParadoxTable: return RunParadoxTableInput(FuzzWorkFolder("paradoxtable"), data, size);
     case FuzzTarget::StaffFile: return RunStaffFileInput(data, size);
     case FuzzTarget::SimLoading: return RunSimLoadingInput(data, size);
+    case FuzzTarget::ProcessXmlImport:
+        CleanStart();
+        return RunProcessXmlImportInput(FuzzWorkFolder("processxmlimport"), data, size);
+    case FuzzTarget::TransformerRun:
+        CleanStart();
+        return RunTransformerRunInput(FuzzWorkFolder("transformerrun"), data, size);
+    case FuzzTarget::BoSchemaFile: return RunBoSchemaFileInput(FuzzWorkFolder("boschemafile"), data, size);
+    case FuzzTarget::DataImportWriter: return RunDataImportWriterInput(FuzzWorkFolder("dataimportwriter"), data, size);
+    case FuzzTarget::SimReportFile: return RunSimReportFileInput(FuzzWorkFolder("simreportfile"), data, size);
     }
     return 0;
 }

@@ -20,7 +20,8 @@ enum class FuzzTarget { SysFiles, Organisation, Process, ViewFile, Notes, LongTe
                         ProcessXml, Workbook, ModelFile, MeasureExpression, ToolsAnswer, SysFilesCurrency, Kvl,
                         DelimitedText, DbaseTable, NodeObject, BoSchema, TablePreferences, SheetCells,
                         ParadoxTable, StaffFile, GridText, DocumentationFiles, TemplateFile,
-                        DesignFlowFile, MonitorData, FormFile, AnalysisParams, ReportFile, FormScript, SimLoading };
+                        DesignFlowFile, MonitorData, FormFile, AnalysisParams, ReportFile, FormScript, SimLoading,
+                        ProcessXmlImport, TransformerRun, BoSchemaFile, DataImportWriter, SimReportFile };
 
 inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget::Organisation, FuzzTarget::Process,
                                               FuzzTarget::ViewFile,  FuzzTarget::Notes,        FuzzTarget::LongTexts,
@@ -45,7 +46,9 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
                                               FuzzTarget::DesignFlowFile, FuzzTarget::MonitorData,
                                               FuzzTarget::FormFile, FuzzTarget::AnalysisParams,
                                               FuzzTarget::ReportFile, FuzzTarget::FormScript,
-                                              FuzzTarget::SimLoading};
+                                              FuzzTarget::SimLoading, FuzzTarget::ProcessXmlImport,
+                                              FuzzTarget::TransformerRun, FuzzTarget::BoSchemaFile,
+                                              FuzzTarget::DataImportWriter, FuzzTarget::SimReportFile};
 
 // The harness's name ("sysfiles", "organisation", "process", "viewfile", "notes", "longtexts",
 // "profiles", "otherorganisation", "umlmodel", "xmlfile", "rulesetxml", "tovex", "srml",
@@ -56,7 +59,8 @@ inline constexpr FuzzTarget kFuzzTargets[] = {FuzzTarget::SysFiles,  FuzzTarget:
 // "sysfilescurrency", "kvl", "delimitedtext", "dbasetable", "nodeobject", "boschema", "tablepreferences",
 // "sheetcells", "paradoxtable", "stafffile", "gridtext", "documentationfiles",
 // "templatefile", "designflowfile", "monitordata", "formfile",
-// "analysisparams", "reportfile", "formscript", "simloading"), which names its program (fuzz_<name>) and
+// "analysisparams", "reportfile", "formscript", "simloading", "processxmlimport", "transformerrun",
+// "boschemafile", "dataimportwriter", "simreportfile"), which names its program (fuzz_<name>) and
 // its corpus folders too.
 const char* FuzzTargetName(FuzzTarget target);
 
@@ -88,6 +92,11 @@ bool FuzzSetUp();
 // A workbook gives 0 when the reader took it, 1 when it refused it. A delimited text file of the data
 // import gives 0 when it opened as a table, 1 when refused; so does a dBase table. The records of
 // an organisation loaded into a simulation give 0 when the loading answered 0, else 1.
+// A process XML document given to the import gives 0 when it wrote the organisation, 1 when it
+// refused the document. A transformer run gives its exit code. A business-object schema file with
+// the DTD beside it gives 0 when a structure was read, 1 when refused. The data import's writer
+// gives 0 when it wrote the source into the destination, else 1. A simulation report file gives 0
+// when the report dialogs' checks pass it, 1 when they refuse it.
 int RunFuzzInput(FuzzTarget target, const uint8_t* data, size_t size);
 inline int RunFuzzInput(FuzzTarget target, std::string_view bytes) {
     return RunFuzzInput(target, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

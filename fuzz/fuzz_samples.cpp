@@ -10,6 +10,11 @@
 #include "fuzz/template_file_harness.h"
 #include "fuzz/analysis_params_harness.h"
 #include "fuzz/report_file_harness.h"
+#include "fuzz/process_xml_import_harness.h"
+#include "fuzz/transformer_run_harness.h"
+#include "fuzz/bo_schema_file_harness.h"
+#include "fuzz/data_import_writer_harness.h"
+#include "fuzz/sim_report_file_harness.h"
 #include "fuzz/node_object_harness.h"
 #include "fuzz/layout_file_harness.h"
 #include "fuzz/model_file_harness.h"
@@ -202,6 +207,13 @@ std::vector<FuzzSample> FuzzSeeds() {
     for (auto& [name, bytes] : FormScriptSeeds()) add(FuzzTarget::FormScript, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : ParadoxTableSeeds()) add(FuzzTarget::ParadoxTable, name.c_str(), std::move(bytes));
     for (auto& [name, bytes] : StaffFileSeeds()) add(FuzzTarget::StaffFile, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : ProcessXmlImportSeeds()) add(FuzzTarget::ProcessXmlImport, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : TransformerRunSeeds(FuzzWorkFolder("transformer-run-seeds")))
+        add(FuzzTarget::TransformerRun, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : BoSchemaFileSeeds(FuzzWorkFolder("bo-schema-file-seeds")))
+        add(FuzzTarget::BoSchemaFile, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : DataImportWriterSeeds()) add(FuzzTarget::DataImportWriter, name.c_str(), std::move(bytes));
+    for (auto& [name, bytes] : SimReportFileSeeds()) add(FuzzTarget::SimReportFile, name.c_str(), std::move(bytes));
     // The rules' XML files as the program writes them.
     for (RuleFileSeed& seed : RuleFileSeeds()) {
         const FuzzTarget target = seed.kind == RuleFileKind::XmlFile      ? FuzzTarget::XmlFile

@@ -14,6 +14,7 @@
 #include "fuzz/model_xml_import_harness.h"
 #include "fuzz/old_organisation_harness.h"
 #include "fuzz/process_xml_harness.h"
+#include "fuzz/process_xml_import_harness.h"
 #include "fuzz/report_file_harness.h"
 #include "fuzz/profiles_harness.h"
 #include "fuzz/settings_store_harness.h"
@@ -22,6 +23,7 @@
 #include "fuzz/template_file_harness.h"
 #include "fuzz/tool_model_harness.h"
 #include "fuzz/transformer_input_harness.h"
+#include "fuzz/transformer_run_harness.h"
 #include "fuzz/uml_model_harness.h"
 #else
 #include "fuzz/fuzz_inputs.h"

@@ -19,6 +19,7 @@
 #              measureexpression toolsanswer sysfilescurrency kvl delimitedtext dbasetable nodeobject boschema tablepreferences sheetcells
 #              paradoxtable stafffile gridtext templatefile documentationfiles
 #              designflowfile monitordata formfile analysisparams reportfile formscript simloading
+#              processxmlimport transformerrun boschemafile dataimportwriter simreportfile
 set -e
 cd "$(dirname "$0")/.."
 
@@ -38,7 +39,7 @@ fi
 
 SECONDS_EACH="${1:-60}"
 [ $# -gt 0 ] && shift
-HARNESSES="${*:-sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel xmlfile rulesetxml tovex srml umlstatemodels umlcomponents transformerinput diagramsection layoutfile modelxmlimport modelxmlreaders tablefiles toolmodel umltextmodel archive settingsstore currencyfiles conditiontext bitmapfiles oldorganisation processxml workbook modelfile measureexpression toolsanswer sysfilescurrency kvl delimitedtext dbasetable nodeobject boschema tablepreferences sheetcells paradoxtable stafffile gridtext templatefile documentationfiles designflowfile monitordata formfile analysisparams reportfile formscript simloading}"
+HARNESSES="${*:-sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel xmlfile rulesetxml tovex srml umlstatemodels umlcomponents transformerinput diagramsection layoutfile modelxmlimport modelxmlreaders tablefiles toolmodel umltextmodel archive settingsstore currencyfiles conditiontext bitmapfiles oldorganisation processxml workbook modelfile measureexpression toolsanswer sysfilescurrency kvl delimitedtext dbasetable nodeobject boschema tablepreferences sheetcells paradoxtable stafffile gridtext templatefile documentationfiles designflowfile monitordata formfile analysisparams reportfile formscript simloading processxmlimport transformerrun boschemafile dataimportwriter simreportfile}"
 JOBS="${JOBS:-4}"
 SLOW_SECONDS="${SLOW_SECONDS:-10}"
 OUT=build-fuzz
