@@ -102,6 +102,32 @@ int32_t ReportPercentIsZero(const char* path) {
     return bytes::load_f32(record.data(), sim_report::kPercent) != 0.0f ? 0 : -1;
 }
 
+namespace {
+
+// Whether the file holds the condition and resource records its summary names, all counts being
+// whole numbers of records; cases beyond the file are a run stopped while writing and not needed.
+bool HoldsSummarizedRecords(const char* path) {
+    std::vector<uint8_t> summary;
+    if (!ReadRecordOfPath(path, 1, summary)) return false;
+    const int64_t conditions = bytes::load_i32(summary.data(), sim_report::kConditionCount);
+    const int64_t resources = bytes::load_i32(summary.data(), sim_report::kResourceCount);
+    const int64_t cases = bytes::load_i32(summary.data(), sim_report::kCasesWritten);
+    if (conditions < 0 || resources < 0 || cases < 0) return false;
+    const HFILE file = _lopen(path, OF_READ);
+    if (file == HFILE_ERROR) return false;
+    const LONG size = _llseek(file, 0, 2);
+    _lclose(file);
+    return size >= 0 && (2 + conditions + resources) * sim_report::kRecordBytes <= size;
+}
+
+}  // namespace
+
+int32_t CheckSimReportFile(const char* path) {
+    if (IsReportFile(path) != 1) return 1;
+    if (ReportPercentIsZero(path) != 0) return 2;
+    return HoldsSummarizedRecords(path) ? 0 : 1;
+}
+
 std::string ReadReportStamp(const char* path) {
     if (IsReportFile(path) != 1) return {};
     std::vector<uint8_t> record;

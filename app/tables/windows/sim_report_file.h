@@ -71,6 +71,10 @@ void BuildSimReportStampRecordNow(uint8_t* record);
 int32_t IsReportFile(const char* path);
 // 0 when the float at byte 274 of record 1 is not 0; -1 when it is 0 or a record cannot be read.
 int32_t ReportPercentIsZero(const char* path);
+// The checks before a report window opens over the file: 0 when it can be shown; 1 when it is no
+// report file, or lacks condition or resource records its summary names (a file cut short, which
+// the report cannot lay out); 2 when the summary cannot be read or its cases represent 0 percent.
+int32_t CheckSimReportFile(const char* path);
 // The creation stamp text of a report file (trimmed), "" when it is not a report file.
 std::string ReadReportStamp(const char* path);
 

@@ -74,11 +74,12 @@ HWND OpenSimReportWindow(int32_t code, int32_t processId, bool isOpen, int32_t d
     }
     const std::string name = bytes::load_trimmed(record, pr::name.offset, pr::name.width - 1);
     const std::string path = SimReportFilePath(processId);
-    if (IsReportFile(path.c_str()) != 1) {
+    const int32_t check = CheckSimReportFile(path.c_str());
+    if (check == 1) {
         if (show) ShowErrorBox(0, "No Report File. Run Calc. Average", 0, MB_OK | MB_ICONSTOP);
         return done(0);
     }
-    if (ReportPercentIsZero(path.c_str()) != 0) {
+    if (check == 2) {
         ShowErrorBox(0, "Total cases Percent is Zero, Cannot export Reorts", 0, MB_OK | MB_ICONSTOP);
         return done(0);
     }

@@ -304,6 +304,37 @@ TEST_F(SimReportsTest, ReportWindow_HoldsItsControlAtLongFour_SavesAWorkbookAndC
     EXPECT_FALSE(IsWindow(report));
 }
 
+// A report file whose summary names records it does not hold (cut short, or counts changed) is
+// taken for no report file: Calc. Average makes it again. The report could not lay it out, and
+// the window said the grid was missing.
+TEST_F(SimReportsTest, ReportWindow_OverAFileLackingItsSummarizedRecords_SaysThereIsNoReportFile) {
+    const int32_t id = averagedProcess();
+    const std::string path = orgFile("REPWF000123");
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    auto put = [&](const std::string& bytes) { std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes; };
+    ASSERT_GE(file.size(), 2u * 10892);
+    struct Case {
+        const char* what;
+        size_t at;
+        int32_t value;
+    } cases[] = {{"conditions past the end", 10892 + 294, 40}, {"resources past the end", 10892 + 302, 40},
+                 {"negative conditions", 10892 + 294, -1}, {"negative cases", 10892 + 298, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string changed = file;
+        bytes::store_i32(reinterpret_cast<uint8_t*>(changed.data()), c.at, c.value);
+        put(changed);
+        presenter_->clear();
+        EXPECT_EQ(OpenSimReportWindow(46, id, true, 2, true), static_cast<HWND>(0));
+        EXPECT_EQ(boxes(), (std::vector<std::string>{"No Report File. Run Calc. Average"}));
+        EXPECT_EQ(GetWindow(client_, GW_CHILD), static_cast<HWND>(0));
+    }
+    put(file);
+    EXPECT_NE(OpenSimReportWindow(46, id, true, 2, false), static_cast<HWND>(0));
+}
+
 // The organisation's folder may be kept in Windows form; Report reads the file all the same.
 TEST_F(SimReportsTest, ReportWindow_ReadsAReportFileNamedInWindowsForm) {
     averagedProcess();
