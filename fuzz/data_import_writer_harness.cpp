@@ -26,21 +26,31 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+HWND g_frame = 0;
+HWND g_host = 0;
+
+// The windows go while the program still runs: the host's services are gone by the time the
+// platform frees what is left at exit.
+void EndHostWindow() {
+    if (g_frame && IsWindow(g_frame)) DestroyWindow(g_frame);
+    g_frame = g_host = 0;
+}
+
 // The library reaches the organisation's tables through the program's host-services window, as at
 // run time; made again after a clean start ended it. True when it was made now.
 bool EnsureHostWindow() {
-    static HWND host = 0;
-    if (host && IsWindow(host)) return false;
+    if (g_host && IsWindow(g_host)) return false;
+    FuzzEndAtCleanStart(EndHostWindow);
     WNDCLASSA frameClass{};
     frameClass.lpfnWndProc = FrameProc;
     frameClass.lpszClassName = "DataImportFuzzFrame";
     RegisterClassA(&frameClass);
-    const HWND frame = CreateWindowExA(0, "DataImportFuzzFrame", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    g_frame = CreateWindowExA(0, "DataImportFuzzFrame", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
     FuzzRequire(RegisterHostServicesClass(0) != 0, "the host-services class is registered");
-    host = CreateHostServicesWindow(0, frame);
-    FuzzRequire(host != 0, "the host-services window is made");
-    SETCOMMWIN(host);
-    SetCommWndIngestor(host);
+    g_host = CreateHostServicesWindow(0, g_frame);
+    FuzzRequire(g_host != 0, "the host-services window is made");
+    SETCOMMWIN(g_host);
+    SetCommWndIngestor(g_host);
     return true;
 }
 

@@ -546,5 +546,10 @@ std::vector<FuzzSample> FuzzReproducers() {
         add(FuzzTarget::DocumentationFiles, "annotations-2000000000", WithInt(bytes, annotations, 2000000000), 1);
         break;
     }
+    // A report file cut inside the condition record its summary names passed the report window's
+    // checks, and the report, which cannot lay it out, left the user told that the spreadsheet was
+    // not installed (found by the fuzzer).
+    for (auto& [name, bytes] : SimReportFileSeeds())
+        if (name == "stopped-while-writing") add(FuzzTarget::SimReportFile, "cut-inside-the-condition-record", bytes.substr(0, 31255), 1);
     return found;
 }

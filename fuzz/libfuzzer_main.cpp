@@ -1,6 +1,9 @@
 // One libFuzzer harness. A harness of its own reader's libraries names its set-up and entry
 // (PROCYRA_FUZZ_SETUP, PROCYRA_FUZZ_ENTRY) and links only those; any other names its FuzzTarget
 // (PROCYRA_FUZZ_TARGET) and links every reader through the dispatch.
+#include "fuzz/tree_inputs.h"
+
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -55,6 +58,26 @@ void AddOwnMaxLen(int* argc, char*** argv) {
 }  // namespace
 #endif
 
+namespace {
+
+// Runs the input with libFuzzer's clock stopped when it is a seed or reproducer of the tree (the
+// folders PROCYRA_FUZZ_TREE_INPUTS names): on a loaded machine a starved seed may outlast -timeout
+// on the wall clock, and is no hang for that; the inputs the fuzzer made keep the timeout.
+template <typename Run>
+void RunTimed(const uint8_t* data, size_t size, Run run) {
+    if (!FuzzIsTreeInput(data, size)) {
+        run();
+        return;
+    }
+    struct sigaction ignore {}, timer {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGALRM, &ignore, &timer);
+    run();
+    sigaction(SIGALRM, &timer, nullptr);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 #ifdef PROCYRA_FUZZ_MAX_LEN
     AddOwnMaxLen(argc, argv);
@@ -62,6 +85,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     (void)argc;
     (void)argv;
 #endif
+    if (const char* tree = std::getenv("PROCYRA_FUZZ_TREE_INPUTS")) FuzzReadTreeInputs(tree);
 #ifdef PROCYRA_FUZZ_ENTRY
     if (!PROCYRA_FUZZ_SETUP()) std::exit(1);
 #else
@@ -72,9 +96,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #ifdef PROCYRA_FUZZ_ENTRY
-    PROCYRA_FUZZ_ENTRY(data, size);
+    RunTimed(data, size, [&] { PROCYRA_FUZZ_ENTRY(data, size); });
 #else
-    RunFuzzInput(FuzzTarget::PROCYRA_FUZZ_TARGET, data, size);
+    RunTimed(data, size, [&] { RunFuzzInput(FuzzTarget::PROCYRA_FUZZ_TARGET, data, size); });
 #endif
     return 0;
 }

@@ -1,7 +1,8 @@
 // Properties of the report file checks under any file: a report file is one whose first record is
 // 10,872 bytes of 0xE5; its stamp is the trimmed text after them, shown only for a report file; the
-// percentage check reads the float at byte 274 of the second record; and a file the report window's
-// checks pass is read by the report window (else the user is told of a missing spreadsheet).
+// percentage check reads the float at byte 274 of the second record; and the report window's check
+// passes exactly the report files of more than 0 percent that the report reads (a file it passed
+// and the report refused was shown as a missing spreadsheet).
 #include "fuzz/sim_report_file_harness.h"
 
 #include "fuzz/fuzz_base.h"
@@ -38,12 +39,14 @@ int RunSimReportFileInput(const std::string& folder, const uint8_t* data, size_t
     const int32_t zero = ReportPercentIsZero(path.c_str());
     FuzzRequire(zero == (size >= 2 * kRecord && percent != 0.0f ? 0 : -1), "the percentage check reads the summary's float");
 
-    if (isReport != 1 || zero != 0) return 1;
-    // What the report window makes of a file the dialogs passed.
+    // The report window's own check, and what the report makes of the file.
+    const int32_t check = CheckSimReportFile(path.c_str());
+    FuzzRequire(check == 0 || check == (isReport != 1 ? 1 : zero != 0 ? 2 : 1), "the window's check is a report file's, then the percentage's");
     ReportSheet sheet;
     const int32_t read = BuildReportSheet(path, {1, 2, 3}, 0, "Average", "Title", 0, 2, sheet);
-    FuzzRequire(read == 0, "a file the report checks pass is one the report window reads");
-    return 0;
+    FuzzRequire(check != 0 || read == 0, "a file the report checks pass is one the report window reads");
+    FuzzRequire(read != 0 || isReport != 1 || zero != 0 || check == 0, "a report file the report reads passes the checks");
+    return check == 0 ? 0 : 1;
 }
 
 std::vector<std::pair<std::string, std::string>> SimReportFileSeeds() {

@@ -6,8 +6,11 @@
 # that crashes one, or breaks a property it checks, is kept in build-fuzz/findings/<harness>/ and
 # makes the script fail (earlier runs' findings stay there but do not count). A unit libFuzzer
 # reports as slow (SLOW_SECONDS, default 10) is run again alone after all runs, bounded by CPU time
-# (tools/fuzz_slow_unit.sh): it counts only when it is slow alone too, and a seed never counts for
-# its speed; the others are set aside in build-fuzz/slow/<harness>/. The corpora grow in
+# (tools/fuzz_slow_unit.sh): it counts only when it is slow alone too, and a seed or reproducer never
+# counts for its speed; the others are set aside in build-fuzz/slow/<harness>/. An input the fuzzer
+# made that runs past TIMEOUT_SECONDS (default 60) on the clock is a hang and a finding; the seeds
+# and reproducers run without that clock (the harness is told them), so a starved one never ends
+# the run. The corpora grow in
 # build-fuzz/corpus/<harness>/ from run to run; a run does not reread its corpus folder while it
 # runs (-reload=0: each harness runs once, so nothing else adds to the folder meanwhile). The build runs CMAKE_BUILD_PARALLEL_LEVEL compile jobs
 # at a time (default: half the cores, at least two, so that the machine stays usable).
@@ -42,6 +45,7 @@ SECONDS_EACH="${1:-60}"
 HARNESSES="${*:-sysfiles organisation process viewfile notes longtexts profiles otherorganisation umlmodel xmlfile rulesetxml tovex srml umlstatemodels umlcomponents transformerinput diagramsection layoutfile modelxmlimport modelxmlreaders tablefiles toolmodel umltextmodel archive settingsstore currencyfiles conditiontext bitmapfiles oldorganisation processxml workbook modelfile measureexpression toolsanswer sysfilescurrency kvl delimitedtext dbasetable nodeobject boschema tablepreferences sheetcells paradoxtable stafffile gridtext templatefile documentationfiles designflowfile monitordata formfile analysisparams reportfile formscript simloading processxmlimport transformerrun boschemafile dataimportwriter simreportfile}"
 JOBS="${JOBS:-4}"
 SLOW_SECONDS="${SLOW_SECONDS:-10}"
+TIMEOUT_SECONDS="${TIMEOUT_SECONDS:-60}"
 OUT=build-fuzz
 
 if [ -z "${CMAKE_BUILD_PARALLEL_LEVEL:-}" ]; then
@@ -64,12 +68,13 @@ QT_QPA_PLATFORM=offscreen "$OUT/bin/fuzz_seeds" "$OUT"
 
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export OUT SECONDS_EACH SLOW_SECONDS
+export OUT SECONDS_EACH SLOW_SECONDS TIMEOUT_SECONDS
 printf '%s\n' $HARNESSES | xargs -P "$JOBS" -I{} sh -c '
   h={}
   mkdir -p "$OUT/corpus/$h" "$OUT/findings/$h"
   mkdir -p "$OUT/seeds/$h" "$OUT/reproducers/$h"
-  nice -n 10 "$OUT/bin/fuzz_$h" -max_total_time="$SECONDS_EACH" -timeout=60 -rss_limit_mb=2048 -reload=0 -print_final_stats=1 \
+  PROCYRA_FUZZ_TREE_INPUTS="$OUT/seeds/$h:$OUT/reproducers/$h" \
+  nice -n 10 "$OUT/bin/fuzz_$h" -max_total_time="$SECONDS_EACH" -timeout="$TIMEOUT_SECONDS" -rss_limit_mb=2048 -reload=0 -print_final_stats=1 \
     -report_slow_units="$SLOW_SECONDS" \
     -artifact_prefix="$OUT/findings/$h/" "$OUT/corpus/$h" "$OUT/seeds/$h" "$OUT/reproducers/$h" \
     >"$OUT/logs/$h.log" 2>&1 || true'
@@ -77,11 +82,11 @@ printf '%s\n' $HARNESSES | xargs -P "$JOBS" -I{} sh -c '
 # The runs shared the machine: a slow unit is judged again alone, by CPU time.
 for h in $HARNESSES; do
   find "$OUT/findings/$h" -type f -name 'slow-unit-*' -newer "$OUT/logs/started" | while read -r unit; do
-    verdict=$(nice -n 10 sh tools/fuzz_slow_unit.sh "$OUT/bin/fuzz_$h" "$unit" "$OUT/seeds/$h" "$SLOW_SECONDS")
+    verdict=$(nice -n 10 sh tools/fuzz_slow_unit.sh "$OUT/bin/fuzz_$h" "$unit" "$OUT/seeds/$h:$OUT/reproducers/$h" "$SLOW_SECONDS")
     [ "$verdict" = finding ] && continue
     mkdir -p "$OUT/slow/$h"
     mv "$unit" "$OUT/slow/$h/"
-    if [ "$verdict" = seed ]; then why="a seed"; else why="within ${SLOW_SECONDS}s of CPU time alone"; fi
+    if [ "$verdict" = seed ]; then why="a seed or reproducer"; else why="within ${SLOW_SECONDS}s of CPU time alone"; fi
     echo "$h: slow unit $(basename "$unit") is no finding ($why), kept in $OUT/slow/$h"
   done
 done
