@@ -26,33 +26,34 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HWND g_frame = 0;
-HWND g_host = 0;
-
-// The windows go while the program still runs: the host's services are gone by the time the
-// platform frees what is left at exit.
-void EndHostWindow() {
-    if (g_frame && IsWindow(g_frame)) DestroyWindow(g_frame);
-    g_frame = g_host = 0;
-}
-
 // The library reaches the organisation's tables through the program's host-services window, as at
-// run time; made again after a clean start ended it. True when it was made now.
-bool EnsureHostWindow() {
-    if (g_host && IsWindow(g_host)) return false;
-    FuzzEndAtCleanStart(EndHostWindow);
-    WNDCLASSA frameClass{};
-    frameClass.lpfnWndProc = FrameProc;
-    frameClass.lpszClassName = "DataImportFuzzFrame";
-    RegisterClassA(&frameClass);
-    g_frame = CreateWindowExA(0, "DataImportFuzzFrame", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
-    FuzzRequire(RegisterHostServicesClass(0) != 0, "the host-services class is registered");
-    g_host = CreateHostServicesWindow(0, g_frame);
-    FuzzRequire(g_host != 0, "the host-services window is made");
-    SETCOMMWIN(g_host);
-    SetCommWndIngestor(g_host);
-    return true;
-}
+// run time. Made for each input and ended with it: the services it answers from are gone by the
+// time the platform would free a window left at exit.
+class HostWindow {
+public:
+    HostWindow() {
+        static const bool registered = [] {
+            WNDCLASSA frameClass{};
+            frameClass.lpfnWndProc = FrameProc;
+            frameClass.lpszClassName = "DataImportFuzzFrame";
+            return RegisterClassA(&frameClass) != 0 && RegisterHostServicesClass(0) != 0;
+        }();
+        FuzzRequire(registered, "the window classes are registered");
+        frame_ = CreateWindowExA(0, "DataImportFuzzFrame", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+        const HWND host = CreateHostServicesWindow(0, frame_);
+        FuzzRequire(host != 0, "the host-services window is made");
+        SETCOMMWIN(host);
+        SetCommWndIngestor(host);
+    }
+    ~HostWindow() {
+        SETCOMMWIN(0);
+        SetCommWndIngestor(0);
+        DestroyWindow(frame_);
+    }
+
+private:
+    HWND frame_ = 0;
+};
 
 int32_t RowsOf(const std::string& folder) {
     CTextSource source;
@@ -111,36 +112,44 @@ int RunDataImportWriterInput(const std::string& folder, const uint8_t* data, siz
     const int32_t rows = RowsOf(folder);
 
     FuzzWarmServer();
-    // The windows are kept from one input to the next: no input's own.
-    if (EnsureHostWindow()) FuzzRecountWarmHandles();
-    FuzzRequire(OpenOrganization(organisation, kOrganisation, true) == 0, "the sample organisation opens");
-    CTextSource source;
-    source.organisationCodePage = [] { return 1252; };
-    source.SetFile(folder, "import.txt");
-    source.SetDelimiterKind(kCommaDelimited);
-    source.SetQualifier('"');
-    source.SetHeaderRow(true);
-    int result = 1;
-    if (source.OpenChosenFile()) {
-        CDestinationWriter writer(destination, ImportDefaults{});
-        std::vector<MappingPair> pairs;
-        const auto offered = static_cast<int32_t>(writer.Offered().size());
-        for (int32_t field = 0; field < 4 && field < source.FieldCount(); ++field)
-            if (data[2 + field] < offered) pairs.push_back({field, data[2 + field]});
-        if (destination == kChoicesDestination) {
-            result = WriteChoices(source, pairs) == 1 ? 0 : 1;
-        } else if (writer.OpenDestination()) {
-            const int32_t written = writer.WriteRecords(
-                source, pairs, [&](const std::string&) { return answer; }, [](const std::string&) {});
-            FuzzRequire(written == (rows > 0 ? 1 : 0), "the writer writes a source that has a row");
-            FuzzRequire(writer.RecordsWritten() <= rows, "no more records than rows");
-            result = written == 1 ? 0 : 1;
-        }
+    // What the first host window makes for good (its class's resources) is no input's own.
+    static uint64_t warmed = 0;
+    if (warmed != FuzzWarmStart()) {
+        { const HostWindow first; }
+        FuzzRecountWarmHandles();
+        warmed = FuzzWarmStart();
     }
-    RequireUniqueNames(destination);
-    FuzzRequire(CloseOrganization() == 0, "the organisation closes");
-    FuzzRequire(OpenOrganization(organisation, kOrganisation, false) == 0, "the organisation written into opens again");
-    CloseOrganization();
+    int result = 1;
+    {
+        const HostWindow host;
+        FuzzRequire(OpenOrganization(organisation, kOrganisation, true) == 0, "the sample organisation opens");
+        CTextSource source;
+        source.organisationCodePage = [] { return 1252; };
+        source.SetFile(folder, "import.txt");
+        source.SetDelimiterKind(kCommaDelimited);
+        source.SetQualifier('"');
+        source.SetHeaderRow(true);
+        if (source.OpenChosenFile()) {
+            CDestinationWriter writer(destination, ImportDefaults{});
+            std::vector<MappingPair> pairs;
+            const auto offered = static_cast<int32_t>(writer.Offered().size());
+            for (int32_t field = 0; field < 4 && field < source.FieldCount(); ++field)
+                if (data[2 + field] < offered) pairs.push_back({field, data[2 + field]});
+            if (destination == kChoicesDestination) {
+                result = WriteChoices(source, pairs) == 1 ? 0 : 1;
+            } else if (writer.OpenDestination()) {
+                const int32_t written = writer.WriteRecords(
+                    source, pairs, [&](const std::string&) { return answer; }, [](const std::string&) {});
+                FuzzRequire(written == (rows > 0 ? 1 : 0), "the writer writes a source that has a row");
+                FuzzRequire(writer.RecordsWritten() <= rows, "no more records than rows");
+                result = written == 1 ? 0 : 1;
+            }
+        }
+        RequireUniqueNames(destination);
+        FuzzRequire(CloseOrganization() == 0, "the organisation closes");
+        FuzzRequire(OpenOrganization(organisation, kOrganisation, false) == 0, "the organisation written into opens again");
+        CloseOrganization();
+    }
     FuzzEndWarmInput();
     return result;
 }
