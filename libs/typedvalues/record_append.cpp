@@ -116,7 +116,7 @@ int32_t File::SetFieldAsString(int32_t field, const char* value, int32_t pad) {
     if (!open_ || appendBuffer_.empty() || !validField(field)) return 0;
     const FileData::FieldInfo& info = layout().fields[static_cast<size_t>(field)];
     if (info.offset < 0 || static_cast<size_t>(info.offset) >= appendBuffer_.size()) return 0;
-    const std::vector<uint8_t> prepared = prepareValue(field, value, pad, false);
+    const std::vector<uint8_t> prepared = prepareValue(field, value, pad);
     if (prepared.empty()) return 0;  // a field of no width holds nothing
     const size_t room = appendBuffer_.size() - static_cast<size_t>(info.offset);
     std::memcpy(appendBuffer_.data() + info.offset, prepared.data(), std::min(prepared.size(), room));

@@ -348,10 +348,10 @@ void File::SetResourceType(const char* type) {
     resourceType_ = type ? static_cast<int32_t>(static_cast<int8_t>(type[0])) : 0;
 }
 
-std::vector<uint8_t> File::prepareValue(int32_t field, const char* value, int32_t pad, bool forCompare) const {
+std::vector<uint8_t> File::prepareValue(int32_t field, const char* value, int32_t pad) const {
     const FileData::FieldInfo& info = layout().fields[static_cast<size_t>(field)];
     const size_t fieldBytes = info.length > 0 ? static_cast<size_t>(info.length) : 0;
-    const bool pool = !forCompare && poolType_ == kPoolType && field == kPoolTaskField && table_ == kPoolTaskTable;
+    const bool pool = poolType_ == kPoolType && field == kPoolTaskField && table_ == kPoolTaskTable;
     const size_t length = pool ? kPoolNameBytes : fieldBytes;
     std::vector<uint8_t> out(pool && fieldBytes < kPoolValueBytes ? kPoolValueBytes : (pool ? fieldBytes : length), 0);
     if (!value || length == 0) return out;
@@ -361,8 +361,7 @@ std::vector<uint8_t> File::prepareValue(int32_t field, const char* value, int32_
     }
     const size_t n = std::strlen(value);
     if (n + 1 > length) {
-        std::string cut(value, length - 1);
-        if (!forCompare) cut = AdjustField(cut, length - 1);
+        const std::string cut = AdjustField(std::string(value, length - 1), length - 1);
         std::memcpy(out.data(), cut.data(), cut.size());
         if (pad && !pool) std::memset(out.data() + cut.size(), ' ', length - 1 - cut.size());
     } else if (n + 1 < length) {
@@ -391,7 +390,7 @@ int32_t File::Locate(int32_t field, const char* key, int32_t pad) {
     if (!open_) return 0;
     TerminateSelection();
     if (!validField(field)) return 0;
-    std::vector<uint8_t> prepared = prepareValue(field, key, pad, false);
+    std::vector<uint8_t> prepared = prepareValue(field, key, pad);
     const DWORD token = MakeAddressToken(prepared.data());
     const HostRepoReply reply = SendFileRequest(file_op::FindAll, table_, field, token);
     ReleaseAddressToken(token);
@@ -491,7 +490,9 @@ char* File::GetFieldAsString(int32_t field) {
 
 std::vector<uint8_t> File::CompareBytes(int32_t field, const char* value, int32_t pad) const {
     if (!open_ || !validField(field)) return {};
-    std::vector<uint8_t> prepared = prepareValue(field, value, pad, true);
+    // The form a stored value has: an external process's name in the tasks' table is kept in 36
+    // bytes, not padded, and a name too long is cut as the store cuts it.
+    std::vector<uint8_t> prepared = prepareValue(field, value, pad);
     const int32_t length = layout().fields[static_cast<size_t>(field)].length;
     if (length <= 0 || prepared.size() < static_cast<size_t>(length)) return {};
     prepared.resize(static_cast<size_t>(length));

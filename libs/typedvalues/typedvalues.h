@@ -246,7 +246,8 @@ public:
     int32_t GetCurrIndex() const { return currentIndex_; }
     // A new copy of the field's bytes of the current record (ReleaseTypedOutput); null on failure.
     char* GetFieldAsString(int32_t field);
-    // 1 when the field of the current record equals the value prepared as a Locate key.
+    // 1 when the field of the current record equals the value prepared as a Locate key, which is
+    // the form a record holds it in.
     int32_t CompareFieldAsString(int32_t field, const char* value, int32_t pad);
     // The field's bytes CompareFieldAsString compares the current record's with (empty when the
     // table is not open or has no such field), for callers that keep stored values to look up.
@@ -292,7 +293,8 @@ private:
     // The bytes of the current record (locking its block), or null; ReleaseValue unlocks.
     const uint8_t* SetValue();
     void ReleaseValue();
-    std::vector<uint8_t> prepareValue(int32_t field, const char* value, int32_t pad, bool forCompare) const;
+    // A value in the form the record holds it (and a Locate key takes).
+    std::vector<uint8_t> prepareValue(int32_t field, const char* value, int32_t pad) const;
     bool passesFilter(const uint8_t* record) const;
     bool validField(int32_t field) const { return field >= 0 && field < static_cast<int32_t>(positions_.size()); }
 

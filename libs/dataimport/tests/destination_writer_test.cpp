@@ -121,6 +121,22 @@ TEST_F(DestinationWriterTest, CancelInTheSkipQuestionEndsTheImportKeepingWritten
     EXPECT_EQ(Named(rows, "Yard"), nullptr);
 }
 
+// External processes share the tasks' table and are told apart by their kind: a second external
+// process of a name is a duplicate, as a second task is.
+TEST_F(DestinationWriterTest, DuplicateExternalProcessesAreAskedAboutLikeTasks) {
+    for (const int32_t destination : {5, 6}) {
+        SCOPED_TRACE(destination);
+        questions_.clear();
+        Csv("Name\nCheck " + std::to_string(destination) + "\nCheck " + std::to_string(destination) + "\n");
+        EXPECT_EQ(Import(destination, {{0, 0}}, {kSkipYesToAll}), 1);
+        EXPECT_EQ(questions_.size(), 1u);
+        int named = 0;
+        for (const Row& r : Rows(10, 0, 2))
+            named += r.name == "Check " + std::to_string(destination) ? 1 : 0;
+        EXPECT_EQ(named, 1);
+    }
+}
+
 TEST_F(DestinationWriterTest, TaskNamingAnUnknownUnitCreatesItWithTheNextUnitKey) {
     const int32_t lastUnit = LastKey(2, 0);
     Csv("Name,Unit,Time\nCheck order,Logistics,2.5h\nShip,Logistics,h\n");
