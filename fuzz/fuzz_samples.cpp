@@ -551,5 +551,9 @@ std::vector<FuzzSample> FuzzReproducers() {
     // not installed (found by the fuzzer).
     for (auto& [name, bytes] : SimReportFileSeeds())
         if (name == "stopped-while-writing") add(FuzzTarget::SimReportFile, "cut-inside-the-condition-record", bytes.substr(0, 31255), 1);
+    // A second external process of a name was written as a new one: its name is kept unpadded in
+    // the tasks' table and the duplicate check compared it blank-filled (found by the fuzzer).
+    add(FuzzTarget::DataImportWriter, "external-process-named-twice",
+        std::string("\x06\x01\x00\x09\x09\x09", 6) + "Name\nCheck\nCheck\n", 0);
     return found;
 }
