@@ -32,13 +32,12 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 class HostWindow {
 public:
     HostWindow() {
-        static const bool registered = [] {
-            WNDCLASSA frameClass{};
-            frameClass.lpfnWndProc = FrameProc;
-            frameClass.lpszClassName = "DataImportFuzzFrame";
-            return RegisterClassA(&frameClass) != 0 && RegisterHostServicesClass(0) != 0;
-        }();
-        FuzzRequire(registered, "the window classes are registered");
+        // Registered again after a clean start removed the classes (a second registration fails).
+        WNDCLASSA frameClass{};
+        frameClass.lpfnWndProc = FrameProc;
+        frameClass.lpszClassName = "DataImportFuzzFrame";
+        RegisterClassA(&frameClass);
+        RegisterHostServicesClass(0);
         frame_ = CreateWindowExA(0, "DataImportFuzzFrame", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
         const HWND host = CreateHostServicesWindow(0, frame_);
         FuzzRequire(host != 0, "the host-services window is made");
