@@ -61,11 +61,12 @@ void AddOwnMaxLen(int* argc, char*** argv) {
 namespace {
 
 // Runs the input with libFuzzer's clock stopped when it is a seed or reproducer of the tree (the
-// folders PROCYRA_FUZZ_TREE_INPUTS names): on a loaded machine a starved seed may outlast -timeout
-// on the wall clock, and is no hang for that; the inputs the fuzzer made keep the timeout.
+// folders PROCYRA_FUZZ_TREE_INPUTS names), or the empty input libFuzzer runs once before them, which
+// carries the start of the harness: on a loaded machine a starved one may outlast -timeout on the
+// wall clock, and is no hang for that. The inputs the fuzzer made keep the timeout.
 template <typename Run>
 void RunTimed(const uint8_t* data, size_t size, Run run) {
-    if (!FuzzIsTreeInput(data, size)) {
+    if (size != 0 && !FuzzIsTreeInput(data, size)) {
         run();
         return;
     }
