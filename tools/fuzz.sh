@@ -9,8 +9,8 @@
 # (tools/fuzz_slow_unit.sh): it counts only when it is slow alone too, and a seed or reproducer never
 # counts for its speed; the others are set aside in build-fuzz/slow/<harness>/. An input the fuzzer
 # made that runs past TIMEOUT_SECONDS (default 60) on the clock is a hang and a finding; the seeds
-# and reproducers run without that clock (the harness is told them), so a starved one never ends
-# the run. The corpora grow in
+# and reproducers (the harness is told them), and libFuzzer's first, empty input that carries the
+# harness's start, run without that clock, so a starved one never ends the run. The corpora grow in
 # build-fuzz/corpus/<harness>/ from run to run; a run does not reread its corpus folder while it
 # runs (-reload=0: each harness runs once, so nothing else adds to the folder meanwhile). The build runs CMAKE_BUILD_PARALLEL_LEVEL compile jobs
 # at a time (default: half the cores, at least two, so that the machine stays usable).
