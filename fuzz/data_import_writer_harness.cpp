@@ -54,13 +54,18 @@ private:
     HWND frame_ = 0;
 };
 
-int32_t RowsOf(const std::string& folder) {
-    CTextSource source;
+// The input's file as the wizard sets it up for the writer: comma-delimited, a header row, quotes.
+void SetUpSource(CTextSource& source, const std::string& folder) {
     source.organisationCodePage = [] { return 1252; };
     source.SetFile(folder, "import.txt");
     source.SetDelimiterKind(kCommaDelimited);
     source.SetQualifier('"');
     source.SetHeaderRow(true);
+}
+
+int32_t RowsOf(const std::string& folder) {
+    CTextSource source;
+    SetUpSource(source, folder);
     if (!source.OpenChosenFile() || !source.FirstRecord()) return 0;
     int32_t rows = 1;
     while (source.NextRecord()) ++rows;
@@ -123,11 +128,7 @@ int RunDataImportWriterInput(const std::string& folder, const uint8_t* data, siz
         const HostWindow host;
         FuzzRequire(OpenOrganization(organisation, kOrganisation, true) == 0, "the sample organisation opens");
         CTextSource source;
-        source.organisationCodePage = [] { return 1252; };
-        source.SetFile(folder, "import.txt");
-        source.SetDelimiterKind(kCommaDelimited);
-        source.SetQualifier('"');
-        source.SetHeaderRow(true);
+        SetUpSource(source, folder);
         if (source.OpenChosenFile()) {
             CDestinationWriter writer(destination, ImportDefaults{});
             std::vector<MappingPair> pairs;
