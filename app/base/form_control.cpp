@@ -358,7 +358,12 @@ void CopyRow(int32_t to, int32_t from) {
                  static_cast<size_t>(s.rowSize));
 }
 
+// The text still in the cell editor goes to the current row before the rows move, as it does
+// before the editor moves to another cell; a text the owner refuses keeps the user in the cell and
+// nothing is inserted. Deleting asks nothing of the editor: a row whose text cannot be stored can
+// still be deleted.
 void InsertFormRow() {
+    if (!LeaveCell()) return;
     if (DefByte(d::ask_before_insert) == 1 && Ask(form_request::MayInsert, LastRow(), nullptr) != 0) return;
     for (int32_t row = LastRow(); row > Def(d::current_row); --row) CopyRow(row, row - 1);
     Ask(form_request::ClearRow, Def(d::current_row), nullptr);

@@ -134,8 +134,8 @@ int AcceptDocCell() {
     return 0;
 }
 
-// The path typed in the cell editor belongs to its row before a button acts on the rows, as it does
-// before the editor moves to another cell.
+// The path typed in the cell editor belongs to its row before Run or Browse acts on the row, as it
+// does before the editor moves to another cell (the grid itself ends the edit before Insert row).
 void EndDocCellEdit(HWND page) { SendDlgItemMessageA(page, docc::kGrid, kFormLeaveCellMessage, 0, 0); }
 
 // A path put into the current row from outside the editor shows in the editor too, so that leaving
@@ -378,7 +378,6 @@ INT_PTR DocCommand(HWND page, int id) {
         SendMessageA(sheet, WM_COMMAND, static_cast<WPARAM>(id), 0);
         return TRUE;
     case docc::kInsertRow: case docc::kDeleteRow:
-        EndDocCellEdit(page);
         if (HWND grid = static_cast<HWND>(LibraryHost().RequestGetHostValue(3)))
             SendMessageA(grid, WM_COMMAND, static_cast<WPARAM>(id), 0);
         return TRUE;

@@ -14,6 +14,7 @@
 #include "platform/win32/test_input.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -382,6 +383,50 @@ TEST_F(FormControlTest, Rows_InsertDeleteAndClear) {
     SendMessage(grid_, WM_COMMAND, 8243, 0);
     EXPECT_EQ(owner_.cleared, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_STREQ(CellOf(0, 0), "");
+}
+
+// A text still in the editor goes to its row before a row is inserted there, and moves down with
+// it, whether the dialog's button or Shift+Insert inserts; a text the owner refuses keeps the rows
+// as they are. Delete asks nothing of the editor: the row goes even when its text is refused.
+TEST_F(FormControlTest, Rows_ATextTypedThenInsertRowMovesDownWithItsRow) {
+    layOut();
+    struct Case {
+        const char* name;
+        bool byKeys;
+        int refuse;
+        const char* row2;
+        const char* row3;
+    } const cases[] = {
+        {"Insert row button", false, 0, "", "Typed"},
+        {"Shift+Insert", true, 0, "", "Typed"},
+        {"refused", false, 1, "R2C1", "R3C1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < kRows; ++i) {
+            for (int col = 0; col < kCells; ++col) std::snprintf(CellOf(i, col), kCellBytes, "R%dC%d", i, col);
+        }
+        SendMessage(grid_, 1125, 0, 0);
+        key(VK_DOWN, true);
+        key(VK_DOWN, true);
+        key(VK_RIGHT, true);  // row 2, column 1
+        SetWindowText(editor(), "Typed");
+        owner_.refuseLeave = c.refuse;
+        if (c.byKeys) key(VK_INSERT, true);
+        else SendMessage(grid_, WM_COMMAND, 141, 0);
+        owner_.refuseLeave = 0;
+        EXPECT_STREQ(CellOf(2, 1), c.row2);
+        EXPECT_STREQ(CellOf(3, 1), c.row3);
+        EXPECT_STREQ(CellOf(9, 0), c.refuse ? "R9C0" : "R8C0");
+    }
+
+    owner_.refuseLeave = 1;
+    owner_.requests.clear();
+    SetWindowText(editor(), "Refused");
+    SendMessage(grid_, WM_COMMAND, 142, 0);
+    owner_.refuseLeave = 0;
+    EXPECT_STREQ(CellOf(2, 1), "R3C1");
+    EXPECT_EQ(std::count(owner_.requests.begin(), owner_.requests.end(), 1), 0);
 }
 
 TEST_F(FormControlTest, Painting_CaptionsCellsAndLines) {

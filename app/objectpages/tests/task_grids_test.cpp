@@ -388,6 +388,34 @@ TEST_F(TaskGridsTest, DeletedAndInsertedRequirementRowsKeepTheirRecords) {
     EXPECT_EQ(third.size(), second.size() + 1);
 }
 
+// A text still in a cell's editor when Insert row is pressed goes to its row first and moves down
+// with it: a resource's name typed in an empty row, and a number typed over a picked row's.
+TEST_F(TaskGridsTest, ATextTypedThenInsertRowMovesDownWithItsRow) {
+    struct Case {
+        const char* name;
+        int32_t row, column;
+        const char* typed;
+        std::string below;
+    } const cases[] = {
+        {"resource name", 1, 0, "Fork Truck", "Fork Truck"},
+        {"number required", 0, 1, "3", GridNumberText(3.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(0, [&](HWND host) {
+            HWND page = showPage(host, "RESOURCEALLOC");
+            GridHand grid{GetDlgItem(page, 9002)};
+            ASSERT_TRUE(grid.pick(0, 0, "Hand Drill"));
+            grid.click(c.row, c.column);
+            SetWindowTextA(grid.editor(), c.typed);
+            grid.press(page, 141);
+            EXPECT_EQ(grid.text(c.row, c.column), "");
+            EXPECT_EQ(grid.text(c.row + 1, c.column), c.below);
+            EXPECT_EQ(grid.text(c.row == 0 ? 1 : 0, 0), "Hand Drill");
+        }, 2);
+    }
+}
+
 // ---- Financial transactions ----
 
 // The sheets behind the page's buttons, each adding what a user would add there.
