@@ -1,5 +1,4 @@
-// The object dialog launcher: one entry from the diagram editor for every element kind. Dialogs
-// that are not part of this version say so and change nothing.
+// The object dialog launcher: one entry from the diagram editor for every element kind.
 #include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/decision/single_dialogs.h"
 #include "app/objectpages/process/process_element_pages.h"
@@ -137,8 +136,8 @@ int32_t OpenObjectPropertyDialog(HWND owner, int32_t kind, int32_t* state, int32
     }
     case 4:
         if (state && *state == 1) {
-            if (d.headerKind != 0) OpenProcessElementDialog(owner, objectKey);
-            else ShowNotAvailable(owner, "The sub-process dialog");
+            // A process of kind 0 (made elsewhere) edits its sub-process elements as any other.
+            OpenProcessElementDialog(owner, objectKey);
             noteChangedObject();
         }
         return 0;

@@ -109,10 +109,6 @@ const Site kSites[] = {
      "expression fields dialog", Verdict::Installed, "InstallStartupServices: SetExpressionFieldsDialogHook"},
     {"app/calc/processdata/task_duration_pages.cpp", "The code lists", "OnPageCommand", "page sheets",
      Verdict::Installed, "InstallObjectDialogSheets"},
-    {"app/objectpages/object_dialogs.cpp", "The sub-process dialog", "OpenObjectDialog",
-     "current process header kind 0", Verdict::LeftOut,
-     "the \"SUBPROCESS\" dialog of a process of kind 0 is named but not laid out; the program makes no "
-     "process of kind 0 (new processes are 2, 3 or 4), only an organisation made elsewhere holds one"},
     {"app/objectpages/decision/external_dialogs.cpp", "The external entity list", "ExternalDialogCommand",
      "page sheets", Verdict::Installed, "InstallObjectDialogSheets"},
     {"app/objectpages/decision/external_dialogs.cpp", "The partner type list", "PartnerDialogCommand", "page sheets",

@@ -6,6 +6,7 @@
 #include "app/objectpages/tests/dialog_screenshots.h"
 #include "app/objectpages/tests/grid_window_class.h"
 #include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/object_dialogs.h"
 #include "app/objectpages/process/process_element_pages.h"
 #include "app/objectpages/process/process_pages.h"
 #include "app/objectpages/process_services.h"
@@ -499,7 +500,14 @@ protected:
     // Runs the dialog on the element key; `drive` gets the general page, then the dialog is ended
     // with `command` (OK 1 or Cancel 2) unless `drive` ended it.
     int32_t run(int32_t key, const std::function<void(HWND host, HWND general)>& drive, int command = 1) {
-        presenter_->onDialog("SAMPLESpat", [&](HWND host) {
+        onGeneralPage(drive, command);
+        int32_t k = key;
+        OpenProcessElementDialog(0, &k);
+        return k;
+    }
+    // What `run` does when the dialog opens, for a test that opens it another way.
+    void onGeneralPage(const std::function<void(HWND host, HWND general)>& drive, int command = 1) {
+        presenter_->onDialog("SAMPLESpat", [drive, command](HWND host) {
             HWND general = 0;
             const std::vector<HWND> pages = ObjectDialogPages();
             const std::vector<std::string> names = ObjectDialogPageTemplates();
@@ -511,9 +519,6 @@ protected:
             if (IsWindow(host)) SendMessageA(host, WM_COMMAND, static_cast<WPARAM>(command), 0);
             if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
         });
-        int32_t k = key;
-        OpenProcessElementDialog(0, &k);
-        return k;
     }
     static void type(HWND general, const std::string& name) { SetDlgItemTextA(general, 1013, name.c_str()); }
     static std::string TrimmedComboText(HWND general) {
@@ -637,6 +642,37 @@ TEST_F(ProcessElementDialogTest, CancelClosesTheProcessAValidationCreated) {
     ASSERT_NE(made, 0);
     EXPECT_EQ(ProcessExists(made), 0);
     EXPECT_EQ(CurrentProcessId(), container);
+}
+
+// A sub-process element in a process of kind 0 (one made elsewhere) opens the same dialog as in
+// any other process: a new name makes a process of kind 3, and OK stores the element.
+TEST_F(ProcessElementDialogTest, InAProcessOfKindZeroTheLauncherOpensTheElementDialogAndOkStoresIt) {
+    const int32_t container = currentProcess("Made Elsewhere", 0);
+    int32_t ownName = -1;
+    onGeneralPage([&](HWND, HWND general) {
+        type(general, "Made Elsewhere");
+        ownName = validate(general);
+        type(general, "Fresh Sub");
+    });
+    int32_t state = 1, key = 0, high = 0;
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 4, &state, &key, &high, -1), 0);
+    EXPECT_EQ(presenter_->dialogsShown(), std::vector<std::string>{"SAMPLESpat"});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    // Its own name is refused: the process of kind 0 is of another kind than the element's (3).
+    EXPECT_EQ(ownName, 317);
+    EXPECT_EQ(CurrentProcessId(), container);
+    ASSERT_NE(key, 0);
+    const std::vector<uint8_t> e = storedElement(key);
+    ASSERT_EQ(e.size(), 667u);
+    EXPECT_EQ(e[350], 4);
+    EXPECT_EQ(StoredBytes(e.data(), 12, 9), "Fresh Sub");
+    const int32_t made = bytes::load_i32(e.data(), 273);
+    ASSERT_NE(made, 0);
+    uint8_t record[734] = {};
+    EXPECT_EQ(ReadOpenProcessRecord(made, record), 1);  // saved and closed
+    ASSERT_EQ(ReadProcessRecord(made, record), 0);
+    EXPECT_EQ(StoredBytes(record, 141, 9), "Fresh Sub");
+    EXPECT_EQ(record[132], 3);
 }
 
 // ---- A sub-process of an e-commerce process ----
