@@ -84,19 +84,21 @@ int32_t GenerateCaseProcess(CSimulationView* view, bool noDialog) {
         view->RunPendingMessages(9);
     }
 
+    // A choice or kept row the generated process did not take leaves it incomplete: no process is
+    // reported, and nothing more is written into it.
     const SimCaseRecord& chosen = *view->currentCase;
     int32_t sequence = 0;
-    for (size_t k = 0; k < view->decisions.size() && k < chosen.choices.size(); ++k) {
+    bool complete = true;
+    for (size_t k = 0; complete && k < view->decisions.size() && k < chosen.choices.size(); ++k) {
         const uint8_t choice = chosen.choices[k];
         CSimDecision* decision = view->decisions[k];
         if (choice == 0 || decision == nullptr) continue;
-        AddChoiceRecord(view, ++sequence, decision->key(), decision->GroupRoot()->BranchKey(choice - 1));
+        complete = AddChoiceRecord(view, ++sequence, decision->key(), decision->GroupRoot()->BranchKey(choice - 1));
     }
-    // A kept row the generated process did not take leaves it incomplete: no process is reported.
-    const bool copied = CopyKeptCaseTables(view);
+    complete = complete && CopyKeptCaseTables(view);
     ClearWaveStates(view);
     view->host.selectProcess(id);
-    return copied ? id : 0;
+    return complete ? id : 0;
 }
 
 HGLOBAL MakeCaseBlock(CSimulationView* view, int32_t processId, const SimCaseRecord& caseRecord) {

@@ -1329,6 +1329,66 @@ TEST_F(SimLoadingTest, GenerateCaseProcess_AKeptRowNotAddedFailsTheGeneration) {
     SetSimHostWindow(0);
 }
 
+// The case's choice row the repository does not add fails the generation as a kept row does: no
+// process id, and the kept rows are not added after it. Check -> "In stock?" (yes 70 %) -> Pack,
+// or Return; one kept instance row.
+TEST_F(SimLoadingTest, GenerateCaseProcess_AChoiceRowNotAddedFailsTheGeneration) {
+    element(77, 1, 10, "Check");
+    element(77, 8, 30, "In stock?");
+    bytes::store_i32(last_, 259, 2);
+    bytes::store_f32(last_, 263, 70.0f);
+    bytes::store_f32(last_, 360, 30.0f);
+    element(77, 1, 31, "Pack");
+    element(77, 1, 32, "Return");
+    for (int32_t key : {131, 132}) {
+        add(47, 60);
+        bytes::store_i32(last_, 0, key);
+        std::memset(last_ + 4, ' ', 36);
+        std::memcpy(last_ + 4, key == 131 ? "Yes" : "No", key == 131 ? 3 : 2);
+        last_[49] = key == 131 ? 1 : 0;
+    }
+    connector(50, 0, 10, 30);
+    connector(51, 0, 30, 31);
+    bytes::store_i32(last_, 64, 131);
+    connector(52, 0, 30, 32);
+    bytes::store_i32(last_, 64, 132);
+    tables_[17077] = tables_[17];
+    tables_.erase(17);
+    add(64077, 56);
+    bytes::store_i32(last_, 0, 3);
+    ownTables_ = {16, 17, 18, 21, 50, 64};
+    fieldOffsets_ = {{{15, 2}, 8}, {{16, 1}, 4}};
+    generatedId_ = 90;
+    SetSimHostWindow(host_->window());
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    TempFolder folder;
+    ASSERT_TRUE(BuildDecisionTree(view_.get()));
+    ASSERT_EQ(EnumerateCases(view_.get(), folder.file("CS1CASES")), 2);
+    view_->ShowCase(0);
+
+    const struct {
+        bool refused;
+        int32_t id;
+        std::vector<int32_t> added;  // tables 50 and 64, in order
+    } cases[] = {{true, 0, {50}}, {false, 90, {50, 64}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        for (auto it = tables_.begin(); it != tables_.end();) it = it->first % 1000 == 90 ? tables_.erase(it) : ++it;
+        recordSizes_ = {{15, 667}, {16, 126}, {17, 137}, {18, 58}, {21, 47}, {50, 22}, {64, 56}};
+        if (c.refused) recordSizes_.erase(50);
+        const size_t before = host_->requests.size();
+        EXPECT_EQ(GenerateCaseProcess(view_.get(), true), c.id);
+        std::vector<int32_t> added;
+        for (size_t i = before; i < host_->requests.size(); ++i) {
+            const RecordedRequest& r = host_->requests[i];
+            if (r.operation == 201 && (r.table == 50 || r.table == 64)) added.push_back(r.table);
+        }
+        EXPECT_EQ(added, c.added);
+        EXPECT_EQ(current_, 90);
+    }
+    SetSimHostWindow(0);
+}
+
 TEST_F(SimLoadingTest, TheShapesOfTheDrawnDiagramGiveTheElementsTheirPlaces) {
     element(77, 1, 10, "Check");
     element(77, 8, 11, "Approve");
