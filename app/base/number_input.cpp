@@ -2,6 +2,7 @@
 // separators (OrgValues); dates and times with its date order, separators and seconds setting
 // (host settings 18382 to 18385). Every parser rewrites the caller's text only on success.
 #include "app/base/number_input.h"
+#include "app/base/combo_selection.h"
 
 #include "app/base/frame_state.h"
 #include "app/base/org_values.h"
@@ -314,14 +315,6 @@ struct DurationReading {
     double largest;         // values above it give 5
 };
 
-// The selected entry's whole item data, -1 when nothing is selected: a blank entry's -1 stays no
-// unit rather than reading as unit 65535.
-int32_t SelectedItemData(HWND combo) {
-    LRESULT index = SendMessage(combo, CB_GETCURSEL, 0, 0);
-    if (index < 0) return -1;
-    return static_cast<int32_t>(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
-}
-
 int32_t ReadDurationWith(HWND dialog, int editId, int unitComboId, uint8_t* duration, const DurationReading& how) {
     bytes::store_f32(duration, 0, 0.0f);
     bytes::store_u8(duration, 4, 32);
@@ -343,7 +336,8 @@ int32_t ReadDurationWith(HWND dialog, int editId, int unitComboId, uint8_t* dura
         return 25885;
     }
     HWND combo = GetDlgItem(dialog, unitComboId);
-    const int32_t unit = how.unitFromItemData ? SelectedItemData(combo)
+    // A blank entry's -1, like no selection, is no unit.
+    const int32_t unit = how.unitFromItemData ? SelectedItemData(dialog, unitComboId)
                                               : static_cast<int32_t>(SendMessage(combo, CB_GETCURSEL, 0, 0));
     if (unit < 0 && v != 0.0) {
         SetFocus(combo);

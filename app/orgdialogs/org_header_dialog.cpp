@@ -4,6 +4,7 @@
 // shown as 0 and written only when the user confirms with OK.
 #include "app/orgdialogs/org_services.h"
 
+#include "app/base/combo_selection.h"
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
@@ -81,11 +82,6 @@ void SelectComboKey(HWND dialog, int combo, int32_t key) {
             SendDlgItemMessageA(dialog, combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
 }
 
-int32_t SelectedComboKey(HWND dialog, int combo) {
-    const LRESULT at = SendDlgItemMessageA(dialog, combo, CB_GETCURSEL, 0, 0);
-    return at < 0 ? 0 : static_cast<int32_t>(SendDlgItemMessageA(dialog, combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
-}
-
 void FillCombos(HWND dialog) {
     SendDlgItemMessageA(dialog, kCurrencyCombo, CB_RESETCONTENT, 0, 0);
     for (const CurrencyEntry& e : ListCurrencies()) AddComboEntry(dialog, kCurrencyCombo, e.name, e.key);
@@ -160,10 +156,10 @@ bool ReadOrgHeadFields(HWND dialog) {
     std::memcpy(s + kNameOffset, name, std::strlen(name));
     std::memset(s + kMissionOffset, 0, 35);
     std::memcpy(s + kMissionOffset, mission, std::strlen(mission));
-    bytes::store_i32(s, kCurrencyKey, SelectedComboKey(dialog, kCurrencyCombo));
-    bytes::store_i32(s, kLocationKey, SelectedComboKey(dialog, kLocationCombo));
-    bytes::store_i32(s, kCalendarKey, SelectedComboKey(dialog, kCalendarCombo));
-    bytes::store_i32(s, kAdministrator, SelectedComboKey(dialog, kAdministratorCombo));
+    bytes::store_i32(s, kCurrencyKey, SelectedItemData(dialog, kCurrencyCombo, 0));
+    bytes::store_i32(s, kLocationKey, SelectedItemData(dialog, kLocationCombo, 0));
+    bytes::store_i32(s, kCalendarKey, SelectedItemData(dialog, kCalendarCombo, 0));
+    bytes::store_i32(s, kAdministrator, SelectedItemData(dialog, kAdministratorCombo, 0));
     bytes::store_f32(s, kRateOffset, rate);
     return true;
 }
@@ -277,19 +273,19 @@ INT_PTR CALLBACK OrgHeadDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             return TRUE;
         case org_list::kCancel: EndDialog(dialog, IDCANCEL); return TRUE;
         case kCalendarButton:
-            bytes::store_i32(s.settings, kCalendarKey, SelectedComboKey(dialog, kCalendarCombo));
+            bytes::store_i32(s.settings, kCalendarKey, SelectedItemData(dialog, kCalendarCombo, 0));
             RunCalendarDialog(dialog);
             FillCombos(dialog);
             SelectKeys(dialog);
             return TRUE;
         case kCurrencyButton:
-            bytes::store_i32(s.settings, kCurrencyKey, SelectedComboKey(dialog, kCurrencyCombo));
+            bytes::store_i32(s.settings, kCurrencyKey, SelectedItemData(dialog, kCurrencyCombo, 0));
             ShowCurrencyAddDialog(dialog);
             FillCombos(dialog);
             SelectKeys(dialog);
             return TRUE;
         case kAdministratorButton:
-            bytes::store_i32(s.settings, kAdministrator, SelectedComboKey(dialog, kAdministratorCombo));
+            bytes::store_i32(s.settings, kAdministrator, SelectedItemData(dialog, kAdministratorCombo, 0));
             if (auto sheet = InstalledProcessPageSheets().showEmployeeSheet) sheet(dialog, 1);
             else ShowNotAvailable(dialog, "The employee sheet");
             FillCombos(dialog);
@@ -298,7 +294,7 @@ INT_PTR CALLBACK OrgHeadDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         case kLocationButton:
             // The list may add, rename or delete locations: the combo is filled again afterwards
             // and keeps the chosen location; the other fields, the policy text among them, stay.
-            bytes::store_i32(s.settings, kLocationKey, SelectedComboKey(dialog, kLocationCombo));
+            bytes::store_i32(s.settings, kLocationKey, SelectedItemData(dialog, kLocationCombo, 0));
             if (auto list = InstalledProcessPageSheets().showLocationDialog) list(dialog, 0);
             else ShowNotAvailable(dialog, "The location list");
             FillCombos(dialog);

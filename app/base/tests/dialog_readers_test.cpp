@@ -2,6 +2,7 @@
 // an edit (10) and a unit combo (20) whose entries carry the units 0 to 4 as item data (and a blank
 // entry -1), and the month-day and block-boundary helpers.
 #include "app/base/catalogue_names.h"
+#include "app/base/combo_selection.h"
 #include "app/base/dialog_painting.h"
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
@@ -113,6 +114,25 @@ TEST_F(DialogReadersTest, Durations_ValidEmptyOutOfRangeAndMessages) {
             EXPECT_EQ(GetFocus(), c.focusOnCombo ? combo_ : edit_) << c.what;
         }
     }
+}
+
+// The selected entry's item data is read whole: a key above 65535 and the blank entry's -1 keep
+// their values; with nothing selected the caller's "none" comes back.
+TEST_F(DialogReadersTest, SelectedItemData_WholeDataOrNone) {
+    const auto index = SendMessage(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("wide key"));
+    SendMessage(combo_, CB_SETITEMDATA, static_cast<WPARAM>(index), 70000);
+    struct Case {
+        int entry;
+        int32_t none;
+        int32_t data;
+    };
+    const Case cases[] = {{0, -1, 4}, {3, 0, 1}, {5, 0, -1}, {6, 0, 70000}, {-1, -1, -1}, {-1, 0, 0}};
+    for (const Case& c : cases) {
+        SendMessage(combo_, CB_SETCURSEL, static_cast<WPARAM>(c.entry), 0);
+        EXPECT_EQ(SelectedItemData(dialog_, 20, c.none), c.data) << c.entry << " " << c.none;
+    }
+    SendMessage(combo_, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    EXPECT_EQ(SelectedItemData(dialog_, 20), -1);
 }
 
 TEST_F(DialogReadersTest, PercentAndRequiredText) {

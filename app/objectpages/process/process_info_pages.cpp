@@ -10,6 +10,7 @@
 #include "app/objectpages/process/page_controls.h"
 #include "app/objectpages/process/process_pages.h"
 
+#include "app/base/combo_selection.h"
 #include "app/base/default_names.h"
 #include "app/base/dialog_painting.h"
 #include "app/base/frame_state.h"
@@ -356,12 +357,7 @@ std::string StampText(const char* stamp) {
 // ---- Reading ----
 
 // The whole key of the selected entry while the combo is visible; 0 when none.
-int32_t SelectionKey(HWND page, int id) {
-    if (!ShownControl(page, id)) return 0;
-    const LRESULT index = SendDlgItemMessageA(page, id, CB_GETCURSEL, 0, 0);
-    if (index < 0) return 0;
-    return static_cast<int32_t>(SendDlgItemMessageA(page, id, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
-}
+int32_t SelectionKey(HWND page, int id) { return ShownControl(page, id) ? SelectedItemData(page, id, 0) : 0; }
 
 int32_t Fail(HWND page, int id, int32_t code) {
     if (HWND control = Item(page, id)) SetFocus(control);

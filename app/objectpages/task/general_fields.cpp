@@ -1,5 +1,6 @@
 #include "app/objectpages/task/general_fields.h"
 
+#include "app/base/combo_selection.h"
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
 #include "app/base/typed_value_operations.h"
@@ -74,11 +75,6 @@ int32_t FailAt(HWND dialog, int id, int32_t code) {
 bool ControlVisible(HWND dialog, int id) {
     HWND control = GetDlgItem(dialog, id);
     return control && (GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE) != 0;
-}
-
-LRESULT SelectedItemData(HWND dialog, int id) {
-    const LRESULT index = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
-    return index < 0 ? 0 : SendDlgItemMessageA(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(index), 0);
 }
 
 // A whole number of at most `digits` characters between 1 and `limit`: 0, 114 for 0, else 115.
@@ -293,7 +289,7 @@ int32_t ReadGeneralFields(HWND dialog, uint8_t* element) {
     if (kind == 4) return 0;
 
     // A page without the calendar combo keeps the element's calendar.
-    const int32_t calendar = GetDlgItem(dialog, kCalendarCombo) ? static_cast<int32_t>(SelectedItemData(dialog, kCalendarCombo))
+    const int32_t calendar = GetDlgItem(dialog, kCalendarCombo) ? SelectedItemData(dialog, kCalendarCombo, 0)
                                                                 : bytes::load_i32(element, 268);
     bytes::store_i32(element, 268, calendar);
     uint8_t elapsed[kDurationBytes] = {};
@@ -327,7 +323,7 @@ int32_t ReadGeneralFields(HWND dialog, uint8_t* element) {
     code = ReadStartOption(dialog, element);
     if (code != 0) return code;
     if (ControlVisible(dialog, kKindFourListCombo))
-        bytes::store_i32(element, 388, static_cast<int32_t>(SelectedItemData(dialog, kKindFourListCombo)));
+        bytes::store_i32(element, 388, SelectedItemData(dialog, kKindFourListCombo, 0));
     if (ControlVisible(dialog, kKindFiveListCombo)) bytes::store_i32(element, 366, SelectedEntryNumber(dialog, kKindFiveListCombo));
     element[370] = ' ';
     return 0;
@@ -436,7 +432,7 @@ int32_t SelectCalendarCombo(HWND dialog, int32_t calendarKey) {
 
 int32_t TaskDefinitionNotesKey(HWND dialog, int32_t definitionKey, int32_t flag) {
     int32_t key = definitionKey;
-    if (dialog) key = static_cast<int32_t>(SelectedItemData(dialog, kNameCombo));
+    if (dialog) key = SelectedItemData(dialog, kNameCombo, 0);
     std::vector<uint8_t> definition;
     if (key == 0 || ReadHeldRecord(10, 0, key, definition) != 0 || definition.size() < 288) return 0;
     return bytes::load_i32(definition.data(), flag ? 280 : 284);
