@@ -2,8 +2,8 @@
 // separators (OrgValues); dates and times with its date order, separators and seconds setting
 // (host settings 18382 to 18385). Every parser rewrites the caller's text only on success.
 #include "app/base/number_input.h"
-#include "app/base/combo_selection.h"
 
+#include "app/base/combo_selection.h"
 #include "app/base/frame_state.h"
 #include "app/base/org_values.h"
 #include "app/base/utc_clock.h"
