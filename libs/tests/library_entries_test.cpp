@@ -88,6 +88,7 @@ TEST_F(LibraryEntriesTest, HandedOverBlocks_AreFreedByTheLibrary) {
     _Create_SIM(0, host_, child, header);
     EXPECT_NE(GetWindow(child, GW_CHILD), 0u);
     IVeskD(frame_, host_, settings);  // no dialog driver: ended with Cancel at the table type
+    SetCommWndIngestor(0);  // the entry kept this test's host window; the next test starts without one
     DestroyWindow(child);
     EXPECT_EQ(GlobalLiveCount(), live);
     EXPECT_TRUE(presenter_->boxes().empty());
