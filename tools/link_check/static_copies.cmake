@@ -12,13 +12,15 @@
 #     of them.
 include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
 
-# The static library is kept apart in every separate shared library that links it (a host window
-# each): the linker makes its names local there, so no library's copy stands in for another's. The
-# parts of the program do not hide it: the one part that holds it serves the parts above it.
+# The static library is kept apart in every separate shared library and program that links it (a
+# host window each): the linker makes its names local there, so no copy stands in for another's (a
+# test program's own copy does not answer for the program's parts it loads). The parts of the
+# program do not hide it: the one part that holds it serves the parts above it.
 function(procyra_copy_per_library target)
-  set(shared $<OR:$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>,$<STREQUAL:$<TARGET_PROPERTY:TYPE>,MODULE_LIBRARY>>)
+  set(kind $<TARGET_PROPERTY:TYPE>)
+  set(linked $<OR:$<STREQUAL:${kind},SHARED_LIBRARY>,$<STREQUAL:${kind},MODULE_LIBRARY>,$<STREQUAL:${kind},EXECUTABLE>>)
   set(part $<BOOL:$<TARGET_PROPERTY:PROCYRA_PROGRAM_PART>>)
-  target_link_options(${target} INTERFACE "$<$<AND:${shared},$<NOT:${part}>>:LINKER:--exclude-libs,lib${target}.a>")
+  target_link_options(${target} INTERFACE "$<$<AND:${linked},$<NOT:${part}>>:LINKER:--exclude-libs,lib${target}.a>")
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON PROCYRA_COPY_PER_LIBRARY ON)
 endfunction()
 
@@ -88,6 +90,21 @@ function(_procyra_passed_on target out)
   set(${out} ${closure} PARENT_SCOPE)
 endfunction()
 
+# What the linker gets for the target: its own links and what each of them passes on.
+function(_procyra_link_line target out)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  set(line "")
+  if(links)
+    _procyra_link_names("${links}" names)
+    foreach(name IN LISTS names)
+      _procyra_passed_on(${name} below)
+      list(APPEND line ${below})
+    endforeach()
+    list(REMOVE_DUPLICATES line)
+  endif()
+  set(${out} ${line} PARENT_SCOPE)
+endfunction()
+
 function(procyra_refuse_static_copies)
   procyra_targets_below(${PROJECT_SOURCE_DIR} targets)
   set(linked "")
@@ -96,17 +113,7 @@ function(procyra_refuse_static_copies)
     if(NOT type MATCHES "^(SHARED|MODULE)_LIBRARY$")
       continue()
     endif()
-    get_target_property(links ${target} LINK_LIBRARIES)
-    if(NOT links)
-      continue()
-    endif()
-    _procyra_link_names("${links}" names)
-    set(line "")
-    foreach(name IN LISTS names)
-      _procyra_passed_on(${name} below)
-      list(APPEND line ${below})
-    endforeach()
-    list(REMOVE_DUPLICATES line)
+    _procyra_link_line(${target} line)
     get_target_property(part ${target} PROCYRA_PROGRAM_PART)
     foreach(name IN LISTS line)
       get_target_property(type ${name} TYPE)
