@@ -8,6 +8,7 @@
 #include "programs/umlmodeller/main_frame.h"
 
 #include "libs/umlmodel/umlmodel.h"
+#include "platform/mfc/ui/dialogs.h"
 
 #include "platform/win32/clipboard.h"
 #include "platform/win32/files.h"
