@@ -8,6 +8,7 @@
 #include "libs/wfexport/kvl_process.h"
 #include "libs/wfexport/space_window.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/files.h"
 #include "platform/win32/window.h"

@@ -5,6 +5,7 @@
 #include "platform/win32/commctrl.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/test_render.h"
+#include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
