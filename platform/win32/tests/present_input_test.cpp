@@ -8,6 +8,7 @@
 #include "platform/win32/strings.h"
 #include "platform/win32/clipboard.h"
 #include "platform/win32/dragdrop.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "present_fixture.h"
 
