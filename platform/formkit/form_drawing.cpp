@@ -7,6 +7,7 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
 #include <algorithm>

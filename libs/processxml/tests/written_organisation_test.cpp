@@ -9,6 +9,8 @@
 
 #include "app/documents/organisation_files.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/window.h"
 
 #include <filesystem>
 
