@@ -20,6 +20,8 @@
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/clipboard.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/messages.h"

@@ -9,6 +9,8 @@
 
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/files.h"
 #include "platform/win32/window.h"
 

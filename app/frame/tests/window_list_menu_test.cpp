@@ -8,6 +8,7 @@
 #include "app/frame/menu_sets.h"
 #include "app/frame/menu_state.h"
 #include "app/frame/window_list_menu.h"
+#include "app/tables/view_services.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/window.h"

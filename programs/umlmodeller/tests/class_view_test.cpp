@@ -13,6 +13,7 @@
 #include "platform/win32/dragdrop.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/prsht.h"
 #include "platform/win32/window.h"
 
 namespace {
