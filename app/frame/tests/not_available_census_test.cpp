@@ -315,6 +315,7 @@ TEST(NotAvailableCensusTest, EveryRowSaysWhyAndNoneIsReachable) {
     for (const Site& s : kSites) {
         SCOPED_TRACE(std::string(s.file) + " " + s.function);
         EXPECT_STRNE(s.why, "");
+        EXPECT_NE(s.verdict, Verdict::LeftOut) << "reachable in the program: " << s.why;
     }
 }
 
