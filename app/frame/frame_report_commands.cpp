@@ -66,12 +66,13 @@ CommandResult SystemDesignDocument(const FrameCommand& c) {
     return kDefaultProcessing;
 }
 
+// Each item of Report > Data Matrices opens the matrix its text names.
 CommandResult Matrix(const FrameCommand& c) {
     switch (c.id) {
-    case 6001: OpenProgramActivitiesMatrix(); break;
-    case 6002: OpenDataFlowMatrix(); break;
-    case 6003: OpenDataElementMatrix(); break;
-    case 6004: OpenProgramFieldMatrix(); break;
+    case 6001: OpenDataFlowMatrix(); break;           // "Data &Flow Matrix"
+    case 6002: OpenDataElementMatrix(); break;        // "Data &Elements Matrix"
+    case 6003: OpenProgramFieldMatrix(); break;       // "&Program Elements Matrix"
+    case 6004: OpenProgramActivitiesMatrix(); break;  // "Program &Activities Matrix"
     default: break;
     }
     return 0;

@@ -16,6 +16,7 @@
 #include "app/documents/process_slots.h"
 #include "app/testing/field_tree_driver.h"
 #include "app/frame/frame_resources.h"
+#include "app/frame/menu_sets.h"
 #include "app/frame/organisation_commands.h"
 #include "app/frame/sheet_launchers.h"
 #include "app/objectpages/process/process_pages.h"
@@ -429,9 +430,9 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
     FreePredefinedViewList();
 }
 
-// The simulation report commands open their dialogs (cancelled here), and the matrix commands open
-// the matrix of their own menu id.
-TEST_F(FrameCommandTest, ReportCommands_OpenTheirDialogs_MatricesOpenByTheirMenuIds) {
+// The simulation report commands open their dialogs (cancelled here), and each item of Report > Data
+// Matrices opens the matrix its text names.
+TEST_F(FrameCommandTest, ReportCommands_OpenTheirDialogs_EachMatrixItemOpensTheMatrixItNames) {
     InstallSimulationReports();  // as the frame's start-up does
     createOrganisation();
     const int32_t id = newProcess("Order Handling");
@@ -453,11 +454,22 @@ TEST_F(FrameCommandTest, ReportCommands_OpenTheirDialogs_MatricesOpenByTheirMenu
     }
     const struct {
         WORD id;
+        const char* item;
         const char* title;
-    } matrices[] = {{6001, "Program Activities Matrix"}, {6002, "Data Flow Matrix"}, {6003, "Data Element Matrix"},
-                    {6004, "Program Field Matrix"}};
+    } matrices[] = {{6001, "Data &Flow Matrix", "Data Flow Matrix"},
+                    {6002, "Data &Elements Matrix", "Data Element Matrix"},
+                    {6003, "&Program Elements Matrix", "Program Field Matrix"},
+                    {6004, "Program &Activities Matrix", "Program Activities Matrix"}};
+    HMENU report = CreatePopupMenu();
+    MenuContext context;
+    context.mode = 1;
+    context.processOpen = true;
+    RefreshReportMenu(report, context);
     for (const auto& m : matrices) {
         SCOPED_TRACE(m.id);
+        char item[64] = {};
+        GetMenuStringA(report, m.id, item, sizeof item, MF_BYCOMMAND);
+        EXPECT_STREQ(item, m.item);
         presenter_->clear();
         const int32_t views = OpenViewCount();
         command(m.id);
@@ -468,6 +480,7 @@ TEST_F(FrameCommandTest, ReportCommands_OpenTheirDialogs_MatricesOpenByTheirMenu
         GetClassNameA(matrix, name, sizeof name);
         EXPECT_STREQ(name, m.title);
     }
+    DestroyMenu(report);
     SetReportWindowHooks({});
 }
 
