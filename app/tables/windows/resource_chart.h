@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-// The sum of the whole quantities of the resource in the unit (-1 every unit); -1 when the
-// resource allocations cannot be read.
+// The sum of the whole quantities of the resource in the unit (-1 every unit); for a resource
+// allocated to no unit, the employees holding it as a role (of the unit); -1 when the resource
+// allocations cannot be read.
 int32_t CountAvailableResources(int32_t resource, int32_t unit);
 // The element keys of the current process in key order; false when its elements cannot be read.
 bool ListProcessElementKeys(std::vector<int32_t>* keys);

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -36,6 +38,18 @@ constexpr size_t kUnit = 25;
 constexpr size_t kLoadKind = 26;
 constexpr size_t kBytes = 47;
 }  // namespace assignment
+
+namespace employee {
+constexpr int32_t kTable = 26;
+constexpr size_t kKey = 0;
+constexpr size_t kUnit = 40;
+constexpr size_t kMainRole = 44;
+constexpr int32_t kRoleTable = 27;
+constexpr int32_t kRoleRoleIndex = 2;
+constexpr size_t kRoleEmployee = 4;
+constexpr size_t kRoleRole = 8;
+constexpr size_t kRoleBytes = 32;
+}  // namespace employee
 
 constexpr int32_t kElementTable = 15;
 constexpr int32_t kElementKeyIndex = 1;
@@ -85,6 +99,33 @@ void PlaceAssignment(const uint8_t* a, int32_t unit, const std::string& periodSt
     }
 }
 
+// The employees who hold the role, as their main role or as one of their further roles, in the
+// unit (-1: in any unit).
+int32_t CountRoleHolders(int32_t role, int32_t unit) {
+    std::map<int32_t, int32_t> unitOf;  // employee key -> unit
+    std::set<int32_t> holders;
+    {
+        RepoTableLock lock(employee::kTable, 0);
+        if (lock.failed()) return 0;
+        WalkLiveRecords(employee::kTable, [&](const uint8_t* e) {
+            const int32_t key = bytes::load_i32(e, employee::kKey);
+            unitOf[key] = bytes::load_i32(e, employee::kUnit);
+            if (bytes::load_i32(e, employee::kMainRole) == role) holders.insert(key);
+        });
+    }
+    std::vector<std::vector<uint8_t>> further;
+    FindRecordsLocked(employee::kRoleTable, employee::kRoleRoleIndex, role, further);
+    for (const auto& r : further)
+        if (r.size() >= employee::kRoleBytes && bytes::load_i32(r.data(), employee::kRoleRole) == role)
+            holders.insert(bytes::load_i32(r.data(), employee::kRoleEmployee));
+    int32_t count = 0;
+    for (int32_t key : holders) {
+        const auto found = unitOf.find(key);
+        if (found != unitOf.end() && (unit == -1 || found->second == unit)) ++count;
+    }
+    return count;
+}
+
 }  // namespace
 
 int32_t CountAvailableResources(int32_t resource, int32_t unit) {
@@ -97,7 +138,11 @@ int32_t CountAvailableResources(int32_t resource, int32_t unit) {
         const float quantity = bytes::load_f32(r.data(), allocation::kQuantity);
         if (std::isfinite(quantity)) count += static_cast<int32_t>(quantity);
     }
-    return count;
+    // A role allocated to no unit at all is held by the employees who have it.
+    std::vector<std::vector<uint8_t>> allocated;
+    if (unit == -1) allocated.swap(records);
+    else FindRecordsLocked(allocation::kTable, allocation::kResourceIndex, resource, allocated);
+    return allocated.empty() ? CountRoleHolders(resource, unit) : count;
 }
 
 bool ListProcessElementKeys(std::vector<int32_t>* keys) {

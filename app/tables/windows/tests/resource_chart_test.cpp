@@ -200,6 +200,41 @@ TEST_F(ResourceChartTest, AvailableResources_WholeQuantitiesOfTheUnitOrOfAllUnit
     EXPECT_EQ(keys, (std::vector<int32_t>{11, 12}));
 }
 
+// A role that no unit is allocated is available as the employees who hold it: as their main role
+// or as a further role (table 27), each employee once, in the chosen unit or in all of them.
+TEST_F(ResourceChartTest, AvailableResources_ARoleAllocatedNowhere_CountsTheEmployeesHoldingIt) {
+    constexpr int32_t kStoreman = 8, kUnheld = 9;
+    for (int32_t key : {kStoreman, kUnheld}) {
+        std::vector<uint8_t> role = Named(218, key, key == kStoreman ? "Magasinier" : "Cariste");
+        role[40] = 2;
+        ASSERT_EQ(addOrgRecord(3, role), 0);
+    }
+    struct Employee { int32_t key, unit, mainRole; };
+    const Employee employees[] = {{21, 1, kStoreman}, {22, 2, kRole}, {23, 2, kStoreman}};
+    for (const Employee& e : employees) {
+        std::vector<uint8_t> record = Named(483, e.key, "Employee");
+        bytes::store_i32(record.data(), 40, e.unit);
+        bytes::store_i32(record.data(), 44, e.mainRole);
+        ASSERT_EQ(addOrgRecord(26, record), 0);
+    }
+    // Table 27: 23's main role again, and Magasinier as 22's further role.
+    const int32_t further[][3] = {{31, 23, kStoreman}, {32, 22, kStoreman}};
+    for (const auto& f : further) {
+        std::vector<uint8_t> record(32, 0);
+        bytes::store_i32(record.data(), 0, f[0]);
+        bytes::store_i32(record.data(), 4, f[1]);
+        bytes::store_i32(record.data(), 8, f[2]);
+        ASSERT_EQ(addOrgRecord(27, record), 0);
+    }
+    EXPECT_EQ(CountAvailableResources(kStoreman, -1), 3);
+    EXPECT_EQ(CountAvailableResources(kStoreman, 1), 1);
+    EXPECT_EQ(CountAvailableResources(kStoreman, 2), 2);
+    EXPECT_EQ(CountAvailableResources(kUnheld, -1), 0);
+    // An allocated role keeps its allocations, whoever holds it.
+    EXPECT_EQ(CountAvailableResources(kRole, -1), 3);
+    EXPECT_EQ(CountAvailableResources(kRole, 2), 1);
+}
+
 TEST_F(ResourceChartTest, Requirements_TwoAssignmentsOfADayFormOneColumn_OverlapAboveOneResource) {
     double perDay = 0, perWeek = 0;
     const std::vector<RequirementRecord> records = ComputeResourceRequirements(2024, 2025, kRole, -1, &perDay, &perWeek);
