@@ -879,11 +879,23 @@ void MouseAnnotationStyle(HWND window) {
     InvalidateGridCell(selected);
 }
 
-// Edit > Copy: a picture of the band on the clipboard, and its elements into the hidden process.
+// The band just round the selected top-level shape, which holds it strictly inside; no band when
+// no such shape is selected.
+RECT SelectedShapeBand() {
+    const int32_t selected = CurrentDiagram().selectedIndex;
+    ElementArray array;
+    if (!array.isElement(selected) || selected <= array.lastConnector()) return kMouseNoBand;
+    const uint8_t* e = array.at(selected);
+    if (MouseInt(e, de::kLevelId) != 0) return kMouseNoBand;
+    return {MouseInt(e, de::kLeft) - 1, MouseInt(e, de::kTop) - 1, MouseInt(e, de::kRight) + 1, MouseInt(e, de::kBottom) + 1};
+}
+
+// Edit > Copy: a picture of the band on the clipboard, and its elements into the hidden process. A
+// shape selected without a band is copied as within a band drawn round it, as Copy is offered then.
 void MouseCopyBand() {
     const DiagramEditorState& editor = DiagramEditor();
-    const RECT band = editor.bandShown ? editor.band : kMouseNoBand;
-    if (editor.bandShown) CopyDiagramToClipboard(band.left, band.top, band.right, band.bottom);
+    const RECT band = editor.bandShown ? editor.band : SelectedShapeBand();
+    if (band.left != -1) CopyDiagramToClipboard(band.left, band.top, band.right, band.bottom);
     CopyDiagramSelection(band);
 }
 

@@ -524,6 +524,49 @@ TEST_F(MouseEditingTest, Copy_PutsAPictureOfTheBandOnTheClipboardAndItsElementsI
     ReleaseClipboardProcess();
 }
 
+// Copy is offered for one selected shape (a click on it, no band), and copies that shape: Paste is
+// offered then. Paste and Paste Special each place the copy at an empty cell of the diagram.
+TEST_F(MouseEditingTest, Copy_OneSelectedShapeWithoutABand_PasteAndPasteSpecialPlaceItAtAnEmptyCell) {
+    const auto tasks = [] {
+        std::vector<RECT> found;
+        ElementArray array;
+        for (int32_t i = array.lastConnector() + 1; i < array.count(); ++i)
+            if (array.at(i)[20] == 1)
+                found.push_back({bytes::load_i32(array.at(i), 0), bytes::load_i32(array.at(i), 4),
+                                 bytes::load_i32(array.at(i), 8), bytes::load_i32(array.at(i), 12)});
+        return found;
+    };
+    const auto at = draw({}, {{1, 100, 100, 180, 140, 0, 1}});
+    const struct {
+        int32_t mode;
+        const char* name;
+        POINT click;
+    } cases[] = {{0, "Paste", {400, 320}}, {1, "Paste Special", {400, 480}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        left(140, 120, 140, 120);
+        ASSERT_EQ(CurrentDiagram().selectedIndex, at[0]);
+        ASSERT_FALSE(DiagramEditor().bandShown);
+        EXPECT_TRUE(IsDiagramCommandAvailable(3)) << "Copy is offered";
+        SendMessageA(view_, 1524, 0, 0);
+        EXPECT_NE(ClipboardProcessId(), 0);
+        EXPECT_TRUE(IsDiagramCommandAvailable(1)) << "Paste is offered";
+        const size_t before = tasks().size();
+        ASSERT_EQ(BeginPasteMode(c.mode), 0);
+        left(c.click.x, c.click.y, c.click.x, c.click.y);
+        EXPECT_FALSE(DiagramEditor().pasteMode);
+        const std::vector<RECT> after = tasks();
+        ASSERT_EQ(after.size(), before + 1);
+        // The copy starts in the grid cell clicked, as the shape did in its own.
+        const RECT pasted = after.back();
+        EXPECT_GE(pasted.left, c.click.x);
+        EXPECT_LT(pasted.left, c.click.x + 40);
+        EXPECT_GE(pasted.top, c.click.y);
+        EXPECT_LT(pasted.top, c.click.y + 40);
+    }
+    ReleaseClipboardProcess();
+}
+
 namespace {
 
 HWND g_mouseScrollView = 0;
