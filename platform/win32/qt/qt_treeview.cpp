@@ -11,6 +11,8 @@
 #include "gdi/window_surface.h"
 #include "user/window_internal.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHash>
 #include <QHeaderView>
@@ -99,6 +101,14 @@ public:
             });
     }
 
+    // Every row as tall as the control lays its rows out, so that its hit test and item rectangles
+    // find the row the widget shows at a point, however far down the tree.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (const TreeViewState* s = IsWindow(hwnd_) ? TreeStateOf(hwnd_) : nullptr) size.setHeight(std::max(1, s->itemHeight));
+        return size;
+    }
+
 private:
     HWND hwnd_;
     const CustomDrawPass* pass_;
@@ -135,6 +145,10 @@ public:
                                                                                                        : QFrame::NoFrame);
         int iw = 16, ih = 16;
         if (s->normalImages && ImageListSize(s->normalImages, &iw, &ih)) setIconSize(QSize(iw, ih));
+        if (s->itemHeight != shownItemHeight_) {
+            shownItemHeight_ = s->itemHeight;
+            scheduleDelayedItemsLayout();
+        }
         icons_.clear();
         if (TreeNode* root = TreeNodeAt(s->root)) syncChildren(nullptr, root);
         if ((s = TreeStateOf(hwnd_))) {
@@ -249,6 +263,7 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
+    int shownItemHeight_ = 0;
     struct Press {
         bool active = false;
         HTREEITEM item = 0;

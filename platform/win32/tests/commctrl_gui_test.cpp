@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -90,6 +91,75 @@ TEST_F(ItemWidgets, TreeHitTest_FindsThePictureWhereTheWidgetDrawsIt) {
         EXPECT_EQ(found, row.item);
         EXPECT_TRUE(hit.flags & TVHT_ONITEMICON) << hit.flags;
     }
+    ImageList_Destroy(images);
+}
+
+// A parent that ticks an item by a click on its picture finds the item at the cursor when it hears
+// NM_CLICK (GetCursorPos, ScreenToClient, TVM_HITTEST), as an export dialog's tree of check boxes
+// does: with small pictures and a long tree, each click finds the row clicked, not a neighbour.
+TEST_F(ItemWidgets, TreeClickAtTheCursor_FindsTheRowClickedAllDownALongTreeOfSmallPictures) {
+    HWND tree = make(WC_TREEVIEW, TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | WS_BORDER, 93);
+    MoveWindow(tree, 10, 10, 240, 460, TRUE);
+    HIMAGELIST images = ImageList_Create(13, 13, ILC_COLOR24 | ILC_MASK, 3, 1);
+    std::vector<uint32_t> grey(13 * 13, 0x00808080u);
+    HBITMAP picture = CreateBitmap(13, 13, 1, 32, grey.data());
+    ImageList_Add(images, picture, 0);
+    DeleteObject(picture);
+    std::vector<HTREEITEM> rows;
+    const auto add = [&](HTREEITEM parent, const char* text) {
+        TVINSERTSTRUCTA is{};
+        is.hParent = parent;
+        is.hInsertAfter = TVI_LAST;
+        is.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+        is.item.pszText = const_cast<LPSTR>(text);
+        const auto item = static_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&is)));
+        rows.push_back(item);
+        return item;
+    };
+    // The sections of an export: two levels under a root, then a second root.
+    HTREEITEM root = add(TVI_ROOT, "Repository Data");
+    HTREEITEM organisation = add(root, "Organization Data");
+    for (const char* s : {"Organization Units", "External Entities", "Resources", "Employees", "Roles", "Applications"})
+        add(organisation, s);
+    HTREEITEM process = add(root, "Process Data");
+    HTREEITEM tasks = add(process, "Tasks");
+    for (const char* s : {"Check", "Pay", "Ship"}) add(tasks, s);
+    for (const char* s : {"External Processes", "Phis", "PhiTypes", "Decisions", "Data Structures", "Data Fields"}) add(process, s);
+    HTREEITEM processes = add(TVI_ROOT, "Processes");
+    add(processes, "Traitement commande");
+    add(processes, "Test d\xe9cision");
+    for (HTREEITEM open : {root, organisation, process, tasks, processes})
+        SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, static_cast<LPARAM>(open));
+    SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, static_cast<LPARAM>(images));
+    Pump();
+    auto* w = dynamic_cast<QTreeWidget*>(win32::NativeControlWidget(tree));
+    ASSERT_NE(w, nullptr);
+    HTREEITEM found = 0;
+    UINT flags = 0;
+    log_.answer = [&](NMHDR* h) -> LRESULT {
+        if (h->code != NM_CLICK) return 0;
+        TVHITTESTINFO hit{};
+        GetCursorPos(&hit.pt);
+        ScreenToClient(tree, &hit.pt);
+        found = static_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+        flags = hit.flags;
+        return 0;
+    };
+    QTreeWidgetItemIterator it(w);
+    for (HTREEITEM row : rows) {
+        ASSERT_TRUE(*it);
+        QTreeWidgetItem* shown = *it++;
+        SCOPED_TRACE(shown->text(0).toStdString());
+        w->scrollToItem(shown);
+        Pump();
+        const QRect r = w->visualItemRect(shown);
+        found = 0;
+        flags = 0;
+        click(w, QPoint(r.left() + w->iconSize().width() / 2 + 2, r.center().y()));
+        EXPECT_EQ(found, row);
+        EXPECT_TRUE(flags & TVHT_ONITEMICON) << flags;
+    }
+    log_.answer = nullptr;
     ImageList_Destroy(images);
 }
 
