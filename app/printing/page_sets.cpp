@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -65,7 +68,60 @@ int32_t* LineFontIds(int32_t kind, PageSettings* s) {
 
 int32_t LineCount(int32_t kind) { return kind == 2 ? 1 : 3; }
 
+int32_t SetNumberOf(const uint8_t* record) { return bytes::load_u16(record, 5); }
+
+// The records of the table that `inScope` takes, as copies.
+std::vector<SetRecord> LiveCopies(int32_t table, size_t size, const std::function<bool(const uint8_t*)>& inScope) {
+    std::vector<SetRecord> copies;
+    WalkLiveRecords(table, [&](const uint8_t* r) {
+        if (inScope(r)) copies.emplace_back(r, r + size);
+    });
+    return copies;
+}
+
+// Each record in scope that `keep` does not take goes back to its image (by the id at byte 0), or
+// goes when the image has none.
+bool RestoreRecords(int32_t table, size_t size, const std::vector<SetRecord>& image,
+                    const std::function<bool(const uint8_t*)>& inScope, const std::function<bool(const uint8_t*)>& keep) {
+    std::map<int32_t, const SetRecord*> before;
+    for (const SetRecord& r : image) before[bytes::load_i32(r.data(), 0)] = &r;
+    const std::vector<SetRecord> now = LiveCopies(table, size, inScope);
+    RepoTableLock lock(table, 0);
+    if (lock.failed()) return false;
+    bool changed = false;
+    for (const SetRecord& r : now) {
+        if (keep(r.data())) continue;
+        const auto was = before.find(bytes::load_i32(r.data(), 0));
+        if (was == before.end())
+            changed = RunRepoRequest(repo_op::Delete, table, 1, 0, r.data()).status == 0 || changed;
+        else if (*was->second != r)
+            changed = RunRepoRequest(repo_op::Update, table, 1, 0, was->second->data()).status == 0 || changed;
+    }
+    return changed;
+}
+
 }  // namespace
+
+PageSetsImage TakePageSetsImage() {
+    PageSetsImage image;
+    image.sets = LiveCopies(kSetTable, kSetRecordBytes, [](const uint8_t* r) { return r[4] == '5'; });
+    image.fonts = LiveCopies(kFontsTable, kFontBytes, [](const uint8_t*) { return true; });
+    return image;
+}
+
+bool RestorePageSets(const PageSetsImage& image, const std::set<int32_t>& keep) {
+    const auto isSet = [](const uint8_t* r) { return r[4] == '5'; };
+    const auto kept = [&](const uint8_t* r) { return keep.count(SetNumberOf(r)) != 0; };
+    bool changed = RestoreRecords(kSetTable, kSetRecordBytes, image.sets, isSet, kept);
+    // The fonts of the kept sets' lines: the font ids of their chunk "0".
+    std::set<int32_t> keptFonts;
+    for (const SetRecord& r : LiveCopies(kSetTable, kSetRecordBytes, isSet))
+        if (kept(r.data()) && r[kSetChunkAt] == '0')
+            for (size_t line = 0; line < 7; ++line) keptFonts.insert(bytes::load_i32(r.data() + kSetDataAt, 36 + 4 * line));
+    const auto fontKept = [&](const uint8_t* r) { return keptFonts.count(bytes::load_i32(r, 0)) != 0; };
+    changed = RestoreRecords(kFontsTable, kFontBytes, image.fonts, [](const uint8_t*) { return true; }, fontKept) || changed;
+    return changed;
+}
 
 void BuildLayoutChunk(const PageSettings& s, uint8_t* d) {
     std::memset(d, 0, kSetChunkBytes);

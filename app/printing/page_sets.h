@@ -6,8 +6,21 @@
 #include "platform/win32/gdi_types.h"
 
 #include <cstdint>
+#include <set>
+#include <vector>
 
 struct PageSettings;
+
+// The page-settings sets (the kind "5" records of table 53) and the font records (table 43) as they
+// stand while both tables are loaded.
+struct PageSetsImage {
+    std::vector<std::vector<uint8_t>> sets;
+    std::vector<std::vector<uint8_t>> fonts;
+};
+PageSetsImage TakePageSetsImage();
+// Puts back, in memory, every set whose number is not in `keep` as the image holds it (a set made
+// since goes), and every font record that no kept set names; true when something was put back.
+bool RestorePageSets(const PageSetsImage& image, const std::set<int32_t>& keep);
 
 // Creates set `set` with the defaults (margins 0.5 inch, landscape, scale 3, first page 1, border,
 // header, legend and footer on, font ids 0; texts from `working`, which takes the same defaults)

@@ -239,6 +239,7 @@ void OnInitPageSetup(HWND d, LPARAM param) {
     const size_t views = s.pageFor.size();
     for (const PageForEntry& e : kFixedSets) s.pageFor.push_back(e);
     for (const PageForEntry& e : s.pageFor) SendDlgItemMessageA(d, kPageFor, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.name.c_str()));
+    s.opening = TakePageSetsImage();
     for (size_t i = 0; i < views; ++i) EnsurePageSettingsSet(s.pageFor[i].set, &s.working);
     for (int32_t set : kEnsuredFixedSets) EnsurePageSettingsSet(set, &s.working);
 
@@ -259,43 +260,59 @@ void OnInitPageSetup(HWND d, LPARAM param) {
     LoadSelected(d, index);
 }
 
-void EndWithWriteBack(HWND d) {
+void EndWithWriteBack(HWND d, INT_PTR result) {
+    WriteBackFontTable();
     const int32_t status = WriteBackOptionTable();
     if (status != 0) {
         ShowCatalogError(d, kWriteBackFailed, status);
         EndDialog(d, 0);
         return;
     }
-    EndDialog(d, IDOK);
+    EndDialog(d, result);
 }
 
+// OK keeps the set shown, those kept with Update and those whose texts were changed; the sets the
+// dialog made only to show them go again, as they would otherwise replace the defaults of every
+// window of their kind with empty texts and wider margins.
 bool SaveLayout(HWND d) {
     if (!MarginsAccepted(d)) return false;
+    PageSetupSession& s = PageSetupState();
     ReadControls(d);
-    SavePageLayoutChunk(PageSetupState().currentSet, PageSetupState().working);
+    SavePageLayoutChunk(s.currentSet, s.working);
+    std::set<int32_t> keep = s.updated;
+    keep.insert(s.textsChanged.begin(), s.textsChanged.end());
+    keep.insert(s.currentSet);
+    RestorePageSets(s.opening, keep);
     return true;
+}
+
+// Cancel puts back everything but what Update kept: the sets made for showing, the texts and fonts
+// changed in the text dialogs, on whichever entry of "Page For".
+void CancelPageSetup(HWND d) {
+    PageSetupSession& s = PageSetupState();
+    RestorePageSets(s.opening, s.updated);
+    if (s.modified || s.writtenBack) EndWithWriteBack(d, s.modified ? IDOK : 0);
+    else EndDialog(d, 0);
 }
 
 void OnPageSetupCommand(HWND d, int id, int code) {
     PageSetupSession& s = PageSetupState();
     switch (id) {
     case IDOK:
-        if (SaveLayout(d)) EndWithWriteBack(d);
+        if (SaveLayout(d)) EndWithWriteBack(d, IDOK);
         break;
     case kUpdate:
         if (!ViewFileWritable() || !MarginsAccepted(d)) break;
         s.modified = true;
+        s.updated.insert(s.currentSet);
         ReadControls(d);
         SavePageLayoutChunk(s.currentSet, s.working);
         break;
-    case IDCANCEL:
-        if (s.modified) EndWithWriteBack(d);
-        else EndDialog(d, 0);
-        break;
+    case IDCANCEL: CancelPageSetup(d); break;
     case kPreviewButton:
     case kPrintButton:
         if (!SaveLayout(d)) break;
-        EndWithWriteBack(d);
+        EndWithWriteBack(d, IDOK);
         if (HWND frame = MainFrameWindow()) PostMessageA(frame, WM_COMMAND, id == kPreviewButton ? kPreviewCommand : kPrintCommand, 0);
         break;
     case kHeaderButton:

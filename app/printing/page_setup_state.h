@@ -2,9 +2,11 @@
 // its working block, and which text is open.
 #pragma once
 
+#include "app/printing/page_sets.h"
 #include "app/printing/page_settings.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,13 @@ struct PageSetupSession {
     int32_t currentSet = 0;
     int32_t textKind = 0;  // 116 header, 117 legend, 118 footer
     bool modified = false;
+    // The sets and fonts as the dialog found them. Cancel puts back all but the sets kept with
+    // Update; OK also keeps the set shown and those whose texts were changed, and drops the sets the
+    // dialog made only to show them.
+    PageSetsImage opening;
+    std::set<int32_t> updated;
+    std::set<int32_t> textsChanged;
+    bool writtenBack = false;  // a text dialog wrote the tables back
 };
 
 PageSetupSession& PageSetupState();

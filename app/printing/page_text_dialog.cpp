@@ -155,6 +155,8 @@ void OnPageTextOk(HWND d) {
     SavePageText(s.currentSet, kind == 0 ? 1 : kind == 1 ? 3 : 4, s.working);
     WriteBackFontTable();
     WriteBackOptionTable();
+    s.textsChanged.insert(s.currentSet);
+    s.writtenBack = true;
     EndDialog(d, IDOK);
 }
 

@@ -1,6 +1,7 @@
-// The Page Setup dialog on a fresh organisation: the stored sets it creates, margins refused with
-// messages 426 and 427 without saving, the layout saved on OK, and a header of two lines in two
-// fonts written to the option chunks and the font records.
+// The Page Setup dialog on a fresh organisation: the stored sets it creates to show them and keeps
+// only when saved, a Cancel that changes nothing, margins refused with messages 426 and 427 without
+// saving, the layout saved on OK, and a header of two lines in two fonts written to the option
+// chunks and the font records.
 #include "app/printing/page_settings.h"
 #include "app/printing/print_commands.h"
 #include "app/printing/window_printing.h"
@@ -48,6 +49,13 @@ std::vector<Record> SetRecords(int32_t set) {
     });
     std::sort(found.begin(), found.end(), [](const Record& a, const Record& b) { return a[7] < b[7]; });
     return found;
+}
+
+// All records of a loaded table, in slot order.
+std::vector<Record> TableRecords(int32_t table, size_t size) {
+    std::vector<Record> records;
+    WalkLiveRecords(table, [&](const uint8_t* r) { records.emplace_back(r, r + size); });
+    return records;
 }
 
 void Click(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
@@ -102,7 +110,32 @@ TEST_F(PageSetupTest, FreshOrganisation_OpeningCreatesTheFixedSetsWithHalfInchMa
     std::memcpy(view.data() + 4, "Orders Table", 12);
     ASSERT_EQ(addOrgRecord(33, view), 0);
     std::vector<std::string> offered;
+    std::vector<int32_t> sets{999, 998, 997, 996, 995, 994, 993};
+    for (int32_t view : viewNumbers()) sets.push_back(view);
+    const auto checkSets = [&] {
+        for (int32_t set : sets) {
+            const std::vector<Record> records = SetRecords(set);
+            ASSERT_EQ(records.size(), 5u) << set;
+            for (size_t chunk = 0; chunk < 5; ++chunk) {
+                EXPECT_EQ(records[chunk][4], '5');
+                EXPECT_EQ(records[chunk][5], set & 0xFF);
+                EXPECT_EQ(records[chunk][6], set >> 8);
+                EXPECT_EQ(records[chunk][7], '0' + chunk);
+                EXPECT_EQ(records[chunk][8], 0);
+            }
+            const uint8_t* d = records[0].data() + 9;
+            for (int m = 0; m < 4; ++m) EXPECT_EQ(bytes::load_f32(d, 4 * m), 0.5f) << set;
+            EXPECT_EQ(bytes::load_i32(d, 16), 2);
+            EXPECT_EQ(d[21], 3);
+            EXPECT_EQ(bytes::load_i32(d, 22), 1);
+            EXPECT_EQ(records[1][9], 0);  // empty header and legend, a footer that numbers the pages
+            EXPECT_EQ(records[3][9], 0);
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(records[4].data() + 9)), "Page No &P") << set;
+        }
+    };
     presenter_->onDialog("PAGESETUP", [&](HWND d) {
+        // While the dialog is open every set it offers is there to be shown.
+        checkSets();
         const int count = static_cast<int>(SendDlgItemMessageA(d, 200, CB_GETCOUNT, 0, 0));
         for (int i = 0; i < count; ++i) {
             char text[64] = {};
@@ -128,33 +161,81 @@ TEST_F(PageSetupTest, FreshOrganisation_OpeningCreatesTheFixedSetsWithHalfInchMa
     EXPECT_EQ(std::vector<std::string>(offered.end() - 5, offered.end()),
               (std::vector<std::string>{"Chart Diagram", "Activity Flow Diagram", "Diagrams", "Qoris Panorel",
                                         "Expanded Process"}));
-    std::vector<int32_t> sets{999, 998, 997, 996, 995, 994, 993};
-    for (int32_t view : viewNumbers()) sets.push_back(view);
     ASSERT_EQ(sets.size(), offered.size() + 2);
     EXPECT_NE(std::find(sets.begin(), sets.end(), 12), sets.end());
-    for (int32_t set : sets) {
-        const std::vector<Record> records = SetRecords(set);
-        ASSERT_EQ(records.size(), 5u) << set;
-        for (size_t chunk = 0; chunk < 5; ++chunk) {
-            EXPECT_EQ(records[chunk][4], '5');
-            EXPECT_EQ(records[chunk][5], set & 0xFF);
-            EXPECT_EQ(records[chunk][6], set >> 8);
-            EXPECT_EQ(records[chunk][7], '0' + chunk);
-            EXPECT_EQ(records[chunk][8], 0);
-        }
-        const uint8_t* d = records[0].data() + 9;
-        for (int m = 0; m < 4; ++m) EXPECT_EQ(bytes::load_f32(d, 4 * m), 0.5f) << set;
-        EXPECT_EQ(bytes::load_i32(d, 16), 2);
-        EXPECT_EQ(d[21], 3);
-        EXPECT_EQ(bytes::load_i32(d, 22), 1);
-        EXPECT_EQ(records[1][9], 0);  // empty header and legend, a footer that numbers the pages
-        EXPECT_EQ(records[3][9], 0);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(records[4].data() + 9)), "Page No &P") << set;
-    }
-    // A second opening adds nothing.
-    presenter_->onDialog("PAGESETUP", [](HWND d) { Click(d, IDCANCEL); });
+    // Cancelled, the dialog keeps none of them.
+    for (int32_t set : sets) EXPECT_TRUE(SetRecords(set).empty()) << set;
+    // OK keeps the set shown; a second opening finds it and adds nothing to it.
+    presenter_->onDialog("PAGESETUP", [](HWND d) { Click(d, IDOK); });
+    EXPECT_EQ(ShowPageSetupDialog(0), IDOK);
+    EXPECT_TRUE(SetRecords(999).empty());
+    presenter_->onDialog("PAGESETUP", [&](HWND d) {
+        checkSets();
+        Click(d, IDOK);
+    });
     ShowPageSetupDialog(0);
-    EXPECT_EQ(SetRecords(999).size(), 5u);
+    EXPECT_EQ(SetRecords(997).size(), 5u);
+}
+
+// Cancel changes nothing, whatever was done on the pages of "Page For" before it: another entry
+// chosen and its margins changed, a header rewritten in its own dialog. No set stays, also after
+// another dialog writes the option chunks back and the organisation is opened again; a diagram then
+// still prints with its own defaults: the process's name as header, "Done By :" and "Date :" as
+// legend, margins of 50 pixels. Update keeps its set.
+TEST_F(PageSetupTest, Cancel_ChangesNothingOnAnyPage_AlsoAfterTheOrganisationIsOpenedAgain) {
+    const std::vector<Record> fonts = TableRecords(43, 68);
+    const auto choose = [](HWND d, int fromEnd) {
+        const auto count = SendDlgItemMessageA(d, 200, CB_GETCOUNT, 0, 0);
+        SendDlgItemMessageA(d, 200, CB_SETCURSEL, static_cast<WPARAM>(count - fromEnd), 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(200, CBN_SELCHANGE), static_cast<LPARAM>(GetDlgItem(d, 200)));
+    };
+    presenter_->onDialog("HEADER", [](HWND d) {
+        SetDlgItemTextA(d, 101, "Changed");
+        Click(d, IDOK);
+    });
+    presenter_->onDialog("PAGESETUP", [&](HWND d) {
+        choose(d, 4);  // "Activity Flow Diagram"
+        SetDlgItemTextA(d, 203, "0.9");
+        SendDlgItemMessageA(d, 203, EM_SETMODIFY, TRUE, 0);
+        Click(d, 116);
+        choose(d, 3);  // "Diagrams"
+        Click(d, 117);
+        Click(d, IDCANCEL);
+    });
+    presenter_->onDialog("LEGEND", [](HWND d) { Click(d, IDCANCEL); });
+    EXPECT_EQ(ShowPageSetupDialog(0), 0);
+    for (int32_t set : {999, 998, 997, 996, 995, 994, 993}) EXPECT_TRUE(SetRecords(set).empty()) << set;
+    EXPECT_EQ(TableRecords(43, 68), fonts);
+
+    ASSERT_EQ(WriteBackOptionTable(), 0);
+    CloseViewTables();
+    ASSERT_EQ(CloseOrganization(), 0);
+    ASSERT_EQ(OpenOrganization(orgFolder(), "TEST.ORG", true), 0);
+    ASSERT_EQ(LoadViewTables(), 0);
+    ASSERT_EQ(LoadOrganisationViewTables(), 0);
+    PageSettings stored;
+    EXPECT_EQ(LoadPageSettings(999, &stored), 16);
+    EXPECT_EQ(LoadPageSettings(997, &stored), 16);
+    const int32_t process = newProcess("Traitement commande");
+    ASSERT_NE(process, 0);
+    ResetPageSettings(0);
+    ApplyWindowPageSetup();
+    const PageSettings& diagram = PageSettingsOf(1);
+    EXPECT_STREQ(diagram.header, "Traitement commande");
+    EXPECT_STREQ(diagram.legend, "Done By :\r\nDate :");
+    EXPECT_EQ(diagram.leftMargin, 50.0f);
+    EXPECT_EQ(diagram.topMargin, 50.0f);
+
+    // Update keeps its set through Cancel; the others still go.
+    presenter_->onDialog("PAGESETUP", [&](HWND d) {
+        SetDlgItemTextA(d, 203, "0.75");
+        SendDlgItemMessageA(d, 203, EM_SETMODIFY, TRUE, 0);
+        Click(d, 104);
+        Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(ShowPageSetupDialog(0), IDOK);
+    EXPECT_EQ(leftMarginOf(997), 0.75f);
+    EXPECT_TRUE(SetRecords(999).empty());
 }
 
 TEST_F(PageSetupTest, Margins_RefusedWith426Or427_AndNothingSaved) {
@@ -169,7 +250,7 @@ TEST_F(PageSetupTest, Margins_RefusedWith426Or427_AndNothingSaved) {
         EXPECT_EQ(ShowPageSetupDialog(0), 0);
         ASSERT_EQ(presenter_->boxes().size(), 1u) << c.message;
         EXPECT_EQ(presenter_->boxes()[0].text, c.message);
-        EXPECT_EQ(leftMarginOf(997), 0.5f);
+        EXPECT_TRUE(SetRecords(997).empty());
     }
     // 1.0 fits a wide page and is saved.
     presenter_->clear();
@@ -200,8 +281,7 @@ TEST_F(PageSetupTest, Margins_LeftAndRightHalfAnInchOnAnInchWidePage_AreRefusedW
     EXPECT_EQ(ShowPageSetupDialog(0), 0);
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text, kMessage426);
-    EXPECT_EQ(leftMarginOf(997), 0.5f);
-    EXPECT_EQ(SetRecords(997).size(), 5u);
+    EXPECT_TRUE(SetRecords(997).empty());
 }
 
 TEST_F(PageSetupTest, Header_TwoLinesInTwoFonts_StoredInTheSetAndTheFontRecords) {
@@ -225,7 +305,7 @@ TEST_F(PageSetupTest, Header_TwoLinesInTwoFonts_StoredInTheSetAndTheFontRecords)
     });
     presenter_->onDialog("PAGESETUP", [](HWND d) {
         Click(d, 116);
-        Click(d, IDCANCEL);
+        Click(d, IDOK);
     });
     ShowPageSetupDialog(0);
     ASSERT_EQ(presenter_->fontRequests().size(), 1u);
@@ -297,7 +377,7 @@ TEST_F(PageSetupTest, Footer_FontButtonEditsTheSingleLine) {
     });
     presenter_->onDialog("PAGESETUP", [](HWND d) {
         Click(d, 118);
-        Click(d, IDCANCEL);
+        Click(d, IDOK);
     });
     ShowPageSetupDialog(0);
     PageSettings stored;
@@ -326,7 +406,7 @@ TEST_F(PageSetupTest, AnOrganisationOpenForReadingOnly_HidesUpdateAndTheTextDial
         presenter_->onDialog("PAGESETUP", [&](HWND d) {
             updateShown = IsWindowVisible(GetDlgItem(d, 104)) != FALSE;
             Click(d, 118);
-            Click(d, IDCANCEL);
+            Click(d, writable ? IDOK : IDCANCEL);
         });
         ShowPageSetupDialog(0);
         EXPECT_EQ(updateShown, writable);
@@ -342,7 +422,7 @@ TEST_F(PageSetupTest, AnOrganisationOpenForReadingOnly_HidesUpdateAndTheTextDial
             });
             presenter_->onDialog("PAGESETUP", [](HWND d) {
                 Click(d, 118);
-                Click(d, IDCANCEL);
+                Click(d, IDOK);
             });
             ShowPageSetupDialog(0);
         }
