@@ -699,9 +699,12 @@ void CMainView::ReleaseSelectionMove(POINT at) {
 // ---- Double click ----------------------------------------------------------------------------------
 
 void CMainView::OnLButtonDblClk(int x, int y) {
+    // With the editor open the double click changes nothing: its first click was elsewhere (the
+    // class chooser, whose choice opened the editor), and the editor keeps the keys typed next.
+    if (m_editor && m_editor->m_hWnd) return;
     ::SetFocus(m_hWnd);
     CQz_FlowCtrl* control = Control();
-    if ((m_editor && m_editor->m_hWnd) || !control) return;
+    if (!control) return;
     const POINT at{x + m_scrollX, y + m_scrollY};
     if (m_selectedNode && m_selectedNode->IsLink()) {
         CNode* hit = nullptr;

@@ -52,6 +52,22 @@ TEST_F(EditorTest, ActivateEditField_OpensAnMYeditOverTheText_ClearedWhileOpen) 
     EXPECT_STREQ(name, "MYedit");
 }
 
+// The host opens the editor on a new class's name from the first click of a double click made in
+// its class chooser; the second click reaches the window as a double click. The editor keeps the
+// focus, and what is typed next becomes the name.
+TEST_F(EditorTest, DoubleClickWhileTheEditorIsOpen_LeavesItTheFocusAndTheTypedText) {
+    EditBox* editor = Open();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(GetFocus(), editor->m_hWnd);
+    View()->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(400, 420));
+    ASSERT_EQ(View()->m_editor, editor);
+    EXPECT_EQ(GetFocus(), editor->m_hWnd);
+    editor->SendMessage(EM_SETSEL, 0, -1);
+    for (char c : std::string("Client")) SendMessageA(GetFocus(), WM_CHAR, static_cast<WPARAM>(c), 1);
+    editor->DestroyWindow();
+    EXPECT_EQ(node->m_texts[0].text, "Client");
+}
+
 TEST_F(EditorTest, Colours_Size_AndWidth) {
     EditBox* editor = Open();
     ASSERT_NE(editor, nullptr);
