@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QKeyEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -90,6 +91,15 @@ protected:
             if (watched == it->widget.data() || watched == viewportOf(it->widget)) applyColors(hwnd_, it->widget, it->colorMessage);
             break;
         case QEvent::FocusIn: ControlUserFocused(hwnd_); break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            // Keys that reach a control of a window just hidden (an ended dialog whose toolkit input
+            // was still being delivered) are the next focus window's, not this control's.
+            if (!IsWindowVisible(TopLevelOf(hwnd_))) {
+                DeliverKeyEvent(hwnd_, static_cast<QKeyEvent*>(event));
+                return true;
+            }
+            break;
         default: break;
         }
         return false;

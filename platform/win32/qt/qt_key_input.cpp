@@ -4,7 +4,8 @@
 // previous state (bit 30) and the transition (bit 31). Alt without Ctrl, F10 and Alt itself give
 // WM_SYSKEY*. The character Qt produced travels with the key down in the active code page, so
 // TranslateMessage makes exactly that WM_CHAR; Ctrl combinations give the control characters the
-// system gives. Keys go to the focus window, or as WM_SYSKEY* to the active window when none has it.
+// system gives. Keys go to the focus window, or as WM_SYSKEY* to the active window when none has it;
+// keys for a focus window whose top-level window was just hidden wait for the next focus window.
 #include "qt/qt_internal.h"
 
 #include "platform/win32/strings.h"
@@ -182,5 +183,8 @@ void win32::DeliverKeyEvent(HWND hwnd, QKeyEvent* event) {
     lParam &= 0xFFFFFFFF;
 
     int ch = down ? characterOf(*event, vk, ctrl, alt) : -1;
-    PostKeyboardMessage(target, message, static_cast<WPARAM>(vk), lParam, ch);
+    // Keys the toolkit still had for a window that has just been hidden (an ended dialog) are
+    // type-ahead for the window that has the focus when they are taken.
+    if (!IsWindowVisible(TopLevelOf(hwnd))) PostTypeAheadMessage(message, static_cast<WPARAM>(vk), lParam, ch);
+    else PostKeyboardMessage(target, message, static_cast<WPARAM>(vk), lParam, ch);
 }

@@ -238,6 +238,29 @@ TEST_F(NativeControls, ListBoxShowsItemsAndUserSelectionNotifies) {
     EXPECT_EQ(list->count(), 2);
 }
 
+// Keys the toolkit still delivers to a control of a window that was just hidden, as a dialog ended
+// by a double click is while the keys typed right after it are still coming in, are type-ahead: they
+// reach the window that has the focus when they are taken, not the hidden control.
+TEST_F(NativeControls, KeysTypedAtAWindowJustHidden_ReachTheNextFocusWindow) {
+    HWND lb = make("ListBox", "", LBS_NOTIFY, 402, 150, 100);
+    for (const char* t : {"Create New Class", "Commande", "Client"}) SendMessageA(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    SendMessageA(lb, LB_SETCURSEL, 0, 0);
+    SetFocus(lb);
+    Pump();
+    HWND next = Shown("Next");
+    HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 10, 10, 150, 24, next, static_cast<HMENU>(403), 0, nullptr);
+    Pump();
+    ShowWindow(top_, SW_HIDE);
+    type(widget<QListWidget>(lb), "Cli");
+    SetFocus(edit);
+    Pump();
+    char text[32] = {};
+    GetWindowTextA(edit, text, sizeof text);
+    EXPECT_STREQ(text, "Cli");
+    EXPECT_EQ(SendMessageA(lb, LB_GETCURSEL, 0, 0), 0);
+    DestroyWindow(next);
+}
+
 TEST_F(NativeControls, ListViewShowsItsDropTargetInTheSelectionsColours) {
     HWND lv = make("SysListView32", "", LVS_REPORT, 402, 200, 100);
     LVCOLUMNA column{};

@@ -19,6 +19,7 @@ namespace {
 struct QueuedMessage {
     MSG msg;
     int translatedChar = -1;
+    bool toFocus = false;  // type-ahead: bound to the focus window when taken
 };
 
 struct QueueState {
@@ -60,8 +61,18 @@ bool isKeyboardMessage(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
 bool takePosted(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
     auto& s = queueState();
     std::unique_lock<std::mutex> lock(s.mutex);
-    for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
-        if (!win32::MessageMatchesFilter(it->msg, filter, min, max)) continue;
+    for (auto it = s.queue.begin(); it != s.queue.end();) {
+        if (it->toFocus) {
+            it->msg.hwnd = GetFocus();
+            if (!it->msg.hwnd) {
+                it = s.queue.erase(it);
+                continue;
+            }
+        }
+        if (!win32::MessageMatchesFilter(it->msg, filter, min, max)) {
+            ++it;
+            continue;
+        }
         *out = it->msg;
         int ch = it->translatedChar;
         if (remove) s.queue.erase(it);
@@ -234,11 +245,9 @@ void UpdateKeyStateFromMessage(const MSG& msg) {
     }
 }
 
-BOOL PostKeyboardMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int translatedChar) {
-    if (hwnd && !IsWindow(hwnd)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
+namespace {
+
+void enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int translatedChar, bool toFocus) {
     auto& s = queueState();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
@@ -249,9 +258,25 @@ BOOL PostKeyboardMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, 
         q.msg.lParam = lParam;
         q.msg.time = GetTickCount();
         q.translatedChar = translatedChar;
+        q.toFocus = toFocus;
         s.queue.push_back(q);
     }
     WakeMessageLoop();
+}
+
+}  // namespace
+
+BOOL PostKeyboardMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int translatedChar) {
+    if (hwnd && !IsWindow(hwnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    enqueue(hwnd, message, wParam, lParam, translatedChar, false);
+    return TRUE;
+}
+
+BOOL PostTypeAheadMessage(UINT message, WPARAM wParam, LPARAM lParam, int translatedChar) {
+    enqueue(0, message, wParam, lParam, translatedChar, true);
     return TRUE;
 }
 

@@ -198,6 +198,10 @@ void SetKeyDown(int virtualKey, bool down);
 // Posts a keyboard message that carries the character the toolkit already translated it to, so
 // TranslateMessage produces exactly that character (-1: translate from the virtual key).
 BOOL PostKeyboardMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int translatedChar);
+// Posts a key typed while the window that had the keyboard was going away (a dialog that has ended
+// but not yet gone): it goes to the window that has the focus when it is taken from the queue, as
+// type-ahead does, and is dropped when none has.
+BOOL PostTypeAheadMessage(UINT message, WPARAM wParam, LPARAM lParam, int translatedChar);
 // Input-method composition (ime_input.cpp), texts in the active code page. The input method shows
 // `composition` and has committed `result`: the window gets WM_IME_STARTCOMPOSITION when a composition
 // begins, WM_IME_COMPOSITION for the change, and WM_IME_ENDCOMPOSITION once nothing is left composing.
