@@ -139,7 +139,7 @@ INT_PTR CALLBACK ResourcesDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(dialog, &ps);
         static const int32_t ids[] = {kResourceCombo, kUnitCombo};
-        DrawDialogControlFrames(dc, dialog, ids, 0, 2, 0);
+        DrawDialogControlFrames(dc, dialog, ids, 0, static_cast<int32_t>(std::size(ids)) - 1, 0);  // the last position, not the count
         EndPaint(dialog, &ps);
         return TRUE;
     }

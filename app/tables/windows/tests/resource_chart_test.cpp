@@ -172,6 +172,8 @@ protected:
             };
             items(132, resources);
             items(133, units);
+            // The dialog paints the frames of its two lists.
+            EXPECT_FALSE(RenderWindowToImage(d).empty());
             if (!resource) {
                 SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
                 return;
