@@ -65,16 +65,7 @@ HWND InnerMdiClientOf(HWND processWindow) {
         if (HasWindowClass(client, kMdiClientClass)) return client;
     }
     // A process window made otherwise: its first MDI client below it.
-    HWND found = 0;
-    EnumChildWindows(
-        processWindow,
-        [](HWND child, LPARAM out) {
-            if (!HasWindowClass(child, kMdiClientClass)) return TRUE;
-            *reinterpret_cast<HWND*>(out) = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
+    return FirstMdiClientBelow(processWindow);
 }
 
 HWND DiagramToolbox() {

@@ -114,6 +114,26 @@ constexpr COLORREF kTableColours[kTableColourCount] = {
     RGB(192, 192, 192), RGB(128, 128, 128), RGB(128, 128, 0)};
 constexpr int kTableLineStyles[kTableLineStyleCount] = {PS_NULL, PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT};
 
+}  // namespace
+
+HWND FirstMdiClientBelow(HWND window) {
+    if (!window || !IsWindow(window)) return 0;
+    HWND found = 0;
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM out) {
+            char name[16] = {};
+            GetClassNameA(child, name, sizeof name);
+            if (lstrcmpiA(name, "MDIClient") != 0) return TRUE;
+            *reinterpret_cast<HWND*>(out) = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+namespace {
+
 HWND FrameMdiClient() {
     const HWND known = ViewManagerInstance().mdiClient;
     if (known && IsWindow(known)) return known;
@@ -122,10 +142,9 @@ HWND FrameMdiClient() {
 }
 
 // The current process window's own client comes first: the notices walk the open processes by
-// making each current in turn.
+// making each current in turn. The client lies inside the process window's inner frame.
 HWND InnerMdiClient() {
-    HWND process = GetProcessWindow(CurrentProcessId());
-    if (HWND client = process ? FindWindowExA(process, 0, "MDIClient", nullptr) : 0) return client;
+    if (HWND client = FirstMdiClientBelow(GetProcessWindow(CurrentProcessId()))) return client;
     const HWND known = ViewManagerInstance().innerClient;
     return known && IsWindow(known) ? known : 0;
 }

@@ -109,6 +109,9 @@ HWND ViewMdiClient();
 void SetInnerMdiClient(HWND client);
 // The MDI client inside the current process window (0: none).
 HWND ViewInnerMdiClient();
+// The first MDI client among the window's descendants (0: none): a process window holds its own
+// inside its inner frame.
+HWND FirstMdiClientBelow(HWND window);
 
 // ---- The general-purpose child and the list of open views ----
 

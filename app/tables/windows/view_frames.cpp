@@ -12,6 +12,7 @@
 
 #include "app/base/frame_state.h"
 #include "app/base/menu_state_hook.h"
+#include "app/documents/process_slots.h"
 #include "app/printing/table_pages.h"
 #include "app/tables/table_query.h"
 #include "app/tables/view_catalogue.h"
@@ -54,6 +55,7 @@ struct ViewFrameData {
     int32_t sharedHeader = 0;
     HWND chart = 0;  // the chart pane (Gantt chart), 0 none
     int32_t splitLine = -1;  // x of the inverted guide line while the splitter is dragged
+    int32_t processId = 0;  // a view inside a process window: that process, whatever is current
 };
 
 struct ViewFramesState {
@@ -136,11 +138,17 @@ void SetRowScrollRange(HWND frame, int32_t rows) {
     SetScrollPos(frame, SB_VERT, 0, TRUE);
 }
 
+// A view inside a process window reads that process's tables, whichever process is current when
+// it runs (a change notice walks every open process); the current one is put back afterwards.
 int32_t RunFrameQuery(HWND frame, uint8_t flags) {
     ViewFrameData* s = StateOf(frame);
     if (!s) return 1;
     s->query.flags = flags;
-    return RunTableQuery(s->query);
+    const int32_t current = CurrentProcessId();
+    const bool switched = s->processId != 0 && s->processId != current && SelectCurrentProcess(s->processId) == 0;
+    const int32_t result = RunTableQuery(s->query);
+    if (switched && current != 0) SelectCurrentProcess(current);
+    return result;
 }
 
 HWND ChartPaneOf(HWND frame) {
@@ -461,6 +469,7 @@ HWND OpenViewFrame(int32_t viewNumber) {
     create.lParam = static_cast<LPARAM>(record);
     ViewFrameData state;
     std::memcpy(state.query.viewNumber, number.c_str(), 4);
+    if (inProcess) state.processId = CurrentProcessId();
     Frames().creating = 0;
     HWND frame = static_cast<HWND>(SendMessageA(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
     if (!frame) {

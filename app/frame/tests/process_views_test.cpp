@@ -1,0 +1,109 @@
+// The tables and charts opened inside a process window, with the real process windows (each with
+// its inner frame holding its own MDI client): a view keeps showing the process it was opened for,
+// and the journey's process shows its decision, stops and annotation with the durations they carry.
+#include "app/frame/tests/organisation_command_fixture.h"
+
+#include "app/base/frame_state.h"
+#include "app/documents/process_slots.h"
+#include "app/documents/view_tables.h"
+#include "app/frame/command_windows.h"
+#include "app/frame/library_binding.h"
+#include "app/frame/main_frame.h"
+#include "app/frame/thread_hooks.h"
+#include "app/repository/process_windows.h"
+#include "app/printing/table_pages.h"
+#include "app/tables/view_services.h"
+#include "app/testing/journey_process.h"
+#include "platform/testing/beside_program.h"
+#include "platform/win32/files.h"
+#include "platform/win32/mdi.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr WORD kActivitiesView = 21047;
+
+class ProcessViewsTest : public OrganisationCommandFixture {
+protected:
+    void SetUp() override {
+        OrganisationCommandFixture::SetUp();
+        InstallStartupServices();
+        BindLibraries(Frame().hostWindow);
+        createOrganisation();
+        const std::string views = orgFile("viewfils.dat");
+        ASSERT_TRUE(CopyFileA(BesideTestProgram("viewfils.dat").c_str(), views.c_str(), FALSE));
+        SetViewFilePath(views);
+        ASSERT_EQ(LoadViewTables(), 0);
+        presenter_->clear();
+    }
+    void TearDown() override {
+        CloseViewTables();
+        RemoveThreadHooks();
+        OrganisationCommandFixture::TearDown();
+    }
+    // The process window with its diagram, made as the program makes it for an open process.
+    static HWND showProcess(int32_t id) {
+        SetWindowProcessId(id);
+        HWND window = CreateProcessWindow("");
+        EXPECT_TRUE(window);
+        EXPECT_EQ(CreateProcessView(), 1);
+        return window;
+    }
+    // A second process with one task of its own ("Test decision").
+    static int32_t addOtherProcess() {
+        const int32_t id = newProcess("Test decision");
+        EXPECT_NE(id, 0);
+        EXPECT_EQ(addElement(1, "Verifier stock", 1), 0);
+        EXPECT_EQ(addElement(2, "Relancer fournisseur", 1), 0);
+        return id;
+    }
+    // The view frame the command opened, the newest of the list.
+    static HWND newestView() { return OpenViewCount() > 0 ? OpenViewAt(OpenViewCount() - 1) : HWND{}; }
+    // The first column of every row as the table shows it.
+    static std::vector<std::string> firstColumn(HWND frame) {
+        TableWindowText text;
+        EXPECT_TRUE(ReadTableWindowText(frame, &text));
+        std::vector<std::string> names;
+        for (const auto& row : text.rows) names.push_back(row.empty() ? std::string() : row[0]);
+        return names;
+    }
+};
+
+// The Activities table opened inside the first process window lists that process's tasks, and
+// keeps listing them after a change notice walks every open process (as adding a task in the other
+// one sends): the notice made each process current in turn while it refreshed the views of the
+// window activated last, so the table ended with the other process's tasks.
+TEST_F(ProcessViewsTest, ActivitiesTableOfAProcess_KeepsItsProcessThroughChangeNoticesOfTheOthers) {
+    const JourneyProcess journey = FillJourneyProcess(newProcess("Traitement commande"));
+    HWND journeyWindow = showProcess(journey.id);
+    const int32_t other = addOtherProcess();
+    HWND otherWindow = showProcess(other);
+    SendMessage(MdiClientWindow(), WM_MDIACTIVATE, journeyWindow, 0);
+    ASSERT_EQ(CurrentProcessId(), journey.id);
+
+    command(kActivitiesView);
+    HWND table = newestView();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(GetParent(table), InnerMdiClientOf(journeyWindow)) << "opened inside the active process window";
+    const std::vector<std::string> shown = firstColumn(table);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "Saisir commande");
+
+    // The other process made current without its window being activated, as the notices and the
+    // libraries' requests do, then every open process's views refreshed.
+    ASSERT_EQ(SelectCurrentProcess(other), 0);
+    SetViewChangesPending(true);
+    EXPECT_EQ(BroadcastChangeNotice('O'), 0);
+    EXPECT_EQ(firstColumn(table), shown);
+    SetViewChangesPending(true);
+    EXPECT_EQ(BroadcastChangeNotice('P'), 0);
+    EXPECT_EQ(firstColumn(table), shown) << "a notice for the other process leaves this table alone";
+    EXPECT_EQ(CurrentProcessId(), other) << "the notices put the current process back";
+    DestroyWindow(otherWindow);
+}
+
+}  // namespace
