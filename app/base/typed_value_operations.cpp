@@ -165,6 +165,9 @@ void SetWorkingHoursPerYearHook(WorkingHoursPerYearRoutine routine) { WorkingHou
 bool IsWorkingHoursPerYearHookInstalled() { return WorkingHoursPerYearHook() != nullptr; }
 
 void ReadCalendarOrFirst(uint8_t* calendar) {
+    // The calendars are read whether or not anything has loaded their table yet: without them an
+    // hour converted into days came out as none.
+    const RepoTableLock calendars(8, 0);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (attempt == 1) bytes::store_i32(calendar, 0, 1);
         RepoReply reply = RunRepoRequest(repo_op::FindAll, 8, 0, 0, calendar);

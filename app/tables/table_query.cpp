@@ -13,6 +13,8 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/test_reset.h"
+#include "shared/records/element_durations.h"
+#include "shared/records/process_records.h"
 #include "shared/records/view_records.h"
 
 #include <algorithm>
@@ -58,6 +60,23 @@ constexpr int32_t kFormula = 99;
 constexpr int32_t kCodedKind = 99;
 constexpr int32_t kCodedOperandType = 11;
 constexpr int32_t kFormulaValueBytes = 36;
+
+// A process element as the views show it: an annotation is no step of the flow and has no row; a
+// decision or a choice shows no time where it keeps its percentages (which a view would otherwise
+// show, converted, as weeks of work).
+bool ShowElementRow(uint8_t* record, size_t size) {
+    namespace el = records::element_record;
+    if (size < el::size.bytes) return true;
+    switch (el::DurationsOfKind(record[el::kind.offset])) {
+    case el::CarriedDurations::None: return false;
+    case el::CarriedDurations::Zero:
+        bytes::store_f32(record, el::elapsed_duration.offset, 0.0f);
+        bytes::store_f32(record, el::working_duration.offset, 0.0f);
+        return true;
+    case el::CarriedDurations::Stored: break;
+    }
+    return true;
+}
 
 struct JoinEntry {
     int32_t table = 0;
@@ -691,6 +710,7 @@ int32_t QueryRun::run() {
     std::vector<ResultRow> rows;
     auto consider = [&](const uint8_t* primary) {
         assemble(primary);
+        if (chain_[0].table == kElementTable && !ShowElementRow(record_.data(), static_cast<size_t>(chain_[0].size))) return;
         if (!evaluateGroup(groups_[0])) return;
         if (testSecond_ && !evaluateGroup(groups_[1])) return;
         ResultRow row;

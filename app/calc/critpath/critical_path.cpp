@@ -20,6 +20,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
+#include "shared/records/element_durations.h"
 #include "shared/records/org_model_records.h"
 #include "shared/records/org_structure_records.h"
 #include "shared/records/process_records.h"
@@ -49,8 +50,6 @@ constexpr uint32_t kCriticalFlag = 383;
 constexpr uint32_t kLinkCalendar = 56;
 constexpr uint32_t kLinkCriticalFlag = 68;
 constexpr uint8_t kExternalEntityKind = 5;
-constexpr uint8_t kDecisionKind = 8;
-constexpr uint8_t kChoiceKind = 12;
 constexpr UINT kStatusCaptionMessage = 1724;
 constexpr char kCriticalPathCaption[] = "Critical Path";
 
@@ -200,7 +199,7 @@ void FreeCriticalPathGraph(PathGraph& g) {
 }
 
 // A node of an element record, with the duration of the run's mode (0 elapsed, 1 working); decisions
-// and choices take none.
+// and choices take none, nor do annotations.
 PathNode NodeOfRecord(const uint8_t* record, uint8_t durationMode) {
     PathNode node;
     node.key = bytes::load_i32(record, el::key.offset);
@@ -210,7 +209,7 @@ PathNode NodeOfRecord(const uint8_t* record, uint8_t durationMode) {
     node.container = record[kContainerFlag] == 1;
     node.ruleKind = record[kRuleKind];
     std::memcpy(node.ruleText, record + kRuleText, 4);
-    if (node.kind == kDecisionKind || node.kind == kChoiceKind) return node;
+    if (el::DurationsOfKind(node.kind) != el::CarriedDurations::Stored) return node;
     const bool elapsed = durationMode == 0;
     node.duration = bytes::load_f32(record, elapsed ? el::elapsed_duration.offset : el::working_duration.offset);
     node.unit = record[elapsed ? el::elapsed_unit.offset : el::working_unit.offset];

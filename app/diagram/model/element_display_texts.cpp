@@ -18,6 +18,8 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 #include "platform/win32/strings.h"
+#include "shared/records/element_durations.h"
+#include "shared/records/process_records.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,11 +121,17 @@ std::string UnitWord(uint8_t unit) {
     return word;
 }
 
+// The duration an element carries: a decision's or a choice's percentages are none of it, and an
+// annotation has none to show.
 std::string DurationTextAt(int32_t objectId, int32_t valueOffset, int32_t unitOffset) {
+    namespace el = records::element_record;
     const std::vector<uint8_t> r = ElementRecordOf(objectId);
-    if (r.empty() || FieldByte(r, el15::kKind) == 5) return {};
+    const uint8_t kind = r.empty() ? 0 : FieldByte(r, el15::kKind);
+    if (r.empty() || kind == 5 || el::DurationsOfKind(kind) == el::CarriedDurations::None) return {};
+    uint8_t value[4] = {};
+    if (el::DurationsOfKind(kind) == el::CarriedDurations::Stored) std::memcpy(value, r.data() + valueOffset, sizeof value);
     char number[300] = {};
-    FormatTypedValue(2, r.data() + valueOffset, number, 100);
+    FormatTypedValue(2, value, number, 100);
     return std::string(number) + " " + UnitWord(FieldByte(r, unitOffset));
 }
 

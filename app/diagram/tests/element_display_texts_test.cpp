@@ -74,6 +74,11 @@ TEST_F(DiagramFixture, GetElementDurationText_NumberAndUnitWord) {
     ASSERT_EQ(AddTimedElement(1, 1, 2.5f, 1, 3.0f, 2), 0);
     ASSERT_EQ(AddTimedElement(2, 1, 1.0f, 0, 4.0f, 4), 0);
     ASSERT_EQ(AddTimedElement(3, 5, 1.0f, 3, 1.0f, 3), 0);
+    // A decision at 70/30 and a choice at 70 keep their percentages there; a stop and an annotation.
+    ASSERT_EQ(AddTimedElement(4, 8, 70.0f, 0, 30.0f, 0), 0);
+    ASSERT_EQ(AddTimedElement(5, 12, 70.0f, 0, 0.0f, 0), 0);
+    ASSERT_EQ(AddTimedElement(6, 11, 0.0f, 0, 0.0f, 0), 0);
+    ASSERT_EQ(AddTimedElement(7, 13, 0.0f, 0, 0.0f, 0), 0);
     struct Case {
         int32_t key;
         const char* first;
@@ -82,6 +87,10 @@ TEST_F(DiagramFixture, GetElementDurationText_NumberAndUnitWord) {
         {1, "2.50 Days", "3.00 Hrs"},
         {2, "1.00 Wks", "4.00 Sec"},
         {3, "", ""},  // an external entity has no duration
+        {4, "0.00 Wks", "0.00 Wks"},  // a decision takes no time (it showed "70.00 Wks")
+        {5, "0.00 Wks", "0.00 Wks"},
+        {6, "0.00 Wks", "0.00 Wks"},  // a stop: the durations it stores
+        {7, "", ""},                  // an annotation has none
         {9, "", ""},
     };
     for (const Case& c : cases) {

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,39 @@ TEST_F(ProcessViewsTest, ActivitiesTableOfAProcess_KeepsItsProcessThroughChangeN
     EXPECT_EQ(firstColumn(table), shown) << "a notice for the other process leaves this table alone";
     EXPECT_EQ(CurrentProcessId(), other) << "the notices put the current process back";
     DestroyWindow(otherWindow);
+}
+
+// The element views over the journey's process (Response Entities, Activity Schedule with its Gantt
+// chart, Activities): the decision "En stock ?" takes no time (it showed its 70/30 split as 350 d
+// elapsed and 150 d working, weeks turned into days), the stops show the durations they store, and
+// the annotation, no step of the flow, has no row.
+TEST_F(ProcessViewsTest, ElementViews_ADecisionTakesNoTimeAndAnAnnotationHasNoRow) {
+    const JourneyProcess journey = FillJourneyProcess(newProcess("Traitement commande"));
+    showProcess(journey.id);
+    for (const WORD view : {WORD{21004}, WORD{21005}, kActivitiesView}) {
+        SCOPED_TRACE(view);
+        command(view);
+        HWND table = newestView();
+        ASSERT_TRUE(table);
+        TableWindowText text;
+        ASSERT_TRUE(ReadTableWindowText(table, &text));
+        std::vector<std::string> names;
+        for (const auto& row : text.rows) {
+            ASSERT_FALSE(row.empty());
+            names.push_back(row[0]);
+            for (size_t c = 0; c < text.headings.size() && c < row.size(); ++c) {
+                if (row[0] == "En stock ?" && (text.headings[c].find("Time") != std::string::npos ||
+                                               text.headings[c].find("Duration") != std::string::npos))
+                    EXPECT_EQ(row[c], "0.00d") << text.headings[c];
+                // A task's two elapsed hours in the organisation's days of eight working hours.
+                if (row[0] == "Saisir commande" && text.headings[c] == "Elapsed Time") EXPECT_EQ(row[c], "0.25d");
+            }
+        }
+        EXPECT_NE(std::find(names.begin(), names.end(), "En stock ?"), names.end()) << testing::PrintToString(text.rows);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "Stop"), 2) << testing::PrintToString(text.rows);
+        EXPECT_EQ(std::find(names.begin(), names.end(), "Livraison sous 48 h"), names.end()) << testing::PrintToString(text.rows);
+        DestroyWindow(table);
+    }
 }
 
 }  // namespace

@@ -219,6 +219,21 @@ TEST_F(TypedOperationsTest, DurationsAcrossUnitsAndCalendars) {
     }
 }
 
+// A table view shows durations in the organisation's unit: converting them reads the calendars
+// whether or not anything loaded their table before (a two-hour task showed 0.00 d then), and leaves
+// the table as it found it.
+TEST_F(TypedOperationsTest, ConvertToOrganisationUnits_ReadsTheCalendarsEvenWhenTheirTableIsNotLoaded) {
+    ASSERT_EQ(RunRepoRequest(repo_op::WriteBackAndClose, 8, 0, 0, nullptr).status, 0);
+    OrgValues().durationUnit = 1;  // days
+    OrgValues().currentCalendar = 7;
+    std::vector<uint8_t> sixteenHours = Duration(16, 2, 7);
+    ConvertToOrganisationUnits(7, sixteenHours.data());
+    EXPECT_NEAR(F32(sixteenHours), 2.0f, 1e-5) << "two days of eight working hours";
+    EXPECT_EQ(sixteenHours[4], 1);
+    int32_t key = 7;
+    EXPECT_EQ(RunRepoRequest(repo_op::FindAll, 8, 0, 0, &key).status, 1) << "closed again, as it was";
+}
+
 TEST_F(TypedOperationsTest, YearsNeedTheWorkingHoursOfTheYear) {
     std::vector<uint8_t> out(9);
     OperateDurationDuration(0, Duration(1, 5, 7).data(), Duration(0, 2, 7).data(), out.data());
