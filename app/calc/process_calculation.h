@@ -55,7 +55,9 @@ uint8_t* ComputeLeadTime(uint8_t* processRecord);
 // keeps them), one worked out from the process's start into the buffer alone. The calculation
 // state is left as it was. 0 when the buffer holds a lead time, 1 when none could be worked out,
 // 2 when the process has no start date to work one out from.
-int32_t LeadTimeToShow(uint8_t* processRecord);
+// `mode` 0 the elapsed lead time (bytes 381 and 385, from the elements' elapsed durations), 1 the
+// working lead time (bytes 386 and 390, from their working durations).
+int32_t LeadTimeToShow(uint8_t* processRecord, uint8_t mode = 0);
 // The modal process data dialog (durations, roles, classifications and decision percentages of
 // every element of the current process); IDOK after the pages stored, IDCANCEL, or 0 when it
 // could not open.

@@ -122,6 +122,22 @@ constexpr size_t kDurationValueBytes = 9;
 constexpr size_t kDecisionCountAt = 424;
 constexpr size_t kAssignmentCountAt = 444;
 
+// A lead time in its unit, and in hours as well when that is another unit: the simulation's tables
+// and the cost pages count in hours.
+std::string DurationWithHours(const uint8_t* value) {
+    char duration[128] = {};
+    FormatTypedValue(kDurationValueKind, value, duration, 0);
+    constexpr double kHoursPer[] = {7 * 24.0, 24.0, 1.0, 1.0 / 60};
+    const uint8_t unit = value[4];
+    if (unit == 2 || unit > 3) return duration;
+    uint8_t hours[kDurationValueBytes] = {};
+    bytes::store_f32(hours, 0, static_cast<float>(bytes::load_f32(value, 0) * kHoursPer[unit]));
+    hours[4] = 2;
+    char inHours[128] = {};
+    FormatTypedValue(kDurationValueKind, hours, inHours, 0);
+    return std::string(duration) + " (" + inHours + ")";
+}
+
 // What a calculation found, read back from the process record it stored: the counts, the cost of
 // the role assignments, the lead times; and, for a figure that could not be worked out, why.
 std::string CalculationSummary(const uint8_t* record) {
@@ -136,20 +152,32 @@ std::string CalculationSummary(const uint8_t* record) {
         FormatTypedValue(kAmountValueKind, record + pr::cost.offset, amount, 0);
         text += std::string("Cost of the role assignments: ") + amount;
     }
+    // Both lead times, each saying which durations it was worked out from: the working one is what
+    // the simulation measures, as it times the tasks by their working durations.
     std::vector<uint8_t> shown(record, record + pr::size.bytes);
-    const int32_t lead = LeadTimeToShow(shown.data());
-    if (lead == 0) {
-        const float elapsed = bytes::load_f32(shown.data(), pr::elapsed_duration.offset);
-        char duration[128] = {};
-        uint8_t value[kDurationValueBytes] = {};
-        bytes::store_f32(value, 0, elapsed);
-        value[4] = shown[pr::elapsed_unit.offset];
-        FormatTypedValue(kDurationValueKind, value, duration, 0);
-        text += std::string("\nLead time: ") + duration;
-    } else if (lead == 2) {
-        text += "\nLead time: none, because the process has no start date.";
-    } else {
-        text += "\nLead time: none, because the critical path from the process's start reaches no finish.";
+    struct LeadTime {
+        uint8_t mode;
+        const char* label;
+        records::FloatField value;
+        records::ByteField unit;
+    };
+    const LeadTime leads[] = {
+        {0, "Lead time (elapsed durations)", pr::elapsed_duration, pr::elapsed_unit},
+        {1, "Lead time (working durations, as the simulation times the tasks)", pr::working_duration, pr::working_unit},
+    };
+    for (const LeadTime& l : leads) {
+        const int32_t lead = LeadTimeToShow(shown.data(), l.mode);
+        text += std::string("\n") + l.label + ": ";
+        if (lead == 2) {
+            text += "none, because the process has no start date.";
+        } else if (lead != 0) {
+            text += "none, because the critical path from the process's start reaches no finish.";
+        } else {
+            uint8_t value[kDurationValueBytes] = {};
+            bytes::store_f32(value, 0, bytes::load_f32(shown.data(), l.value.offset));
+            value[4] = shown[l.unit.offset];
+            text += DurationWithHours(value);
+        }
     }
     return text;
 }

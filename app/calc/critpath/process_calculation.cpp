@@ -315,15 +315,16 @@ uint8_t* ComputeLeadTime(uint8_t* processRecord) {
     return processRecord;
 }
 
-int32_t LeadTimeToShow(uint8_t* processRecord) {
-    if (bytes::load_f32(processRecord, kDurationOffsets[kElapsedLead]) > 0.0f) return 0;
+int32_t LeadTimeToShow(uint8_t* processRecord, uint8_t mode) {
+    const uint32_t offset = kDurationOffsets[mode == 0 ? kElapsedLead : kWorkingLead];
+    if (bytes::load_f32(processRecord, offset) > 0.0f) return 0;
     char start[kStampBytes] = {};
     if (GetProcessStartStamp(start, nullptr) != 0) return 2;
     CalculationState& values = CalculationValues();
     const CalculationState kept = values;
     std::memcpy(values.currentProcessStart, start, kStampBytes);
-    values.durationMode = 0;
+    values.durationMode = mode == 0 ? 0 : 1;
     ComputeLeadTime(processRecord);
     values = kept;
-    return bytes::load_f32(processRecord, kDurationOffsets[kElapsedLead]) > 0.0f ? 0 : 1;
+    return bytes::load_f32(processRecord, offset) > 0.0f ? 0 : 1;
 }

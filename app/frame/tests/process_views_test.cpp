@@ -4,6 +4,7 @@
 #include "app/frame/tests/organisation_command_fixture.h"
 
 #include "app/base/frame_state.h"
+#include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/view_tables.h"
 #include "app/frame/command_windows.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,27 @@ TEST_F(ProcessViewsTest, ElementViews_ADecisionTakesNoTimeAndAnAnnotationHasNoRo
         EXPECT_EQ(std::find(names.begin(), names.end(), "Livraison sous 48 h"), names.end()) << testing::PrintToString(text.rows);
         DestroyWindow(table);
     }
+}
+
+// Process > Calculate gives both lead times of the journey's process, each saying which durations
+// it counts: the elapsed ones (2 h and 4 h) and the working ones (1 h and 2 h), which the
+// simulation times its tasks by, so that a job's three hours there are the working lead time here.
+// It gave "Lead time: 0.25d" alone, which the simulation's three hours seemed to contradict.
+TEST_F(ProcessViewsTest, Calculate_BothLeadTimesSayWhichDurationsTheyCount) {
+    const JourneyProcess journey = FillJourneyProcess(newProcess("Traitement commande"));
+    showProcess(journey.id);
+    std::vector<uint8_t> record(734, 0);
+    ASSERT_EQ(ReadOpenProcessRecord(journey.id, record.data()), 0);
+    std::memcpy(record.data() + 496, "20260112080000", 15);  // a Monday, 08:00
+    ASSERT_EQ(WriteOpenProcessRecord(journey.id, record.data()), 0);
+    presenter_->clear();
+    command(1316);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    const std::string& text = presenter_->boxes()[0].text;
+    // Elapsed: 2 h and 4 h from 08:00 across the office calendar's lunch hour, done at 15:00.
+    EXPECT_NE(text.find("\nLead time (elapsed durations): 0.29d (7.00h)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nLead time (working durations, as the simulation times the tasks): 0.13d (3.00h)"), std::string::npos)
+        << text;
 }
 
 }  // namespace
