@@ -90,7 +90,9 @@ int RunProcessXmlImportInput(const std::string& folder, const uint8_t* data, siz
         return 1;
     }
     FuzzRequire(fs::exists(folder + "Imported/Imported.org"), "an import leaves its organisation file");
-    FuzzRequire(!presenter.texts.empty() && presenter.texts.back() == "Import XML completed.", "an import says it is complete, last");
+    // The closing box may go on to name what the import left out.
+    FuzzRequire(!presenter.texts.empty() && presenter.texts.back().rfind("Import XML completed.", 0) == 0,
+                "an import says it is complete, last");
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // organisation in a folder of its own. Nothing is written before both checks and the locale check
 // have passed.
 #include "libs/processxml/xml_import.h"
+#include "libs/processxml/xml_import_summary.h"
 
 #include "libs/processxml/xml_dialogs.h"
 #include "libs/processxml/xml_export.h"
@@ -194,8 +195,8 @@ int XMLOrg::Import(IXMLDOMDocument& document, const std::string& orgPath) {
         for (const std::string& condition : UnreadConditions()) text += "\n" + condition;
         ShowXmlInfoBox(owner, text, nullptr, MB_OK | MB_ICONWARNING);
     }
-    // Said only once the organisation file is complete.
-    ShowXmlInfoBox(owner, "Import XML completed.", nullptr, MB_OK | MB_ICONINFORMATION);
+    // Said only once the organisation file is complete, with what it did not bring in.
+    ShowXmlInfoBox(owner, ImportClosingText(*this, root), nullptr, MB_OK | MB_ICONINFORMATION);
     return 0;
 }
 

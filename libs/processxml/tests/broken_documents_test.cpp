@@ -53,7 +53,8 @@ TEST_F(BrokenDocumentsTest, WholeProcess_ValidInEveryValidator_Imports) {
     EXPECT_EQ(RefusedByXmlschema({in_.file("whole.xml")}), std::vector<std::string>{});
     ExpectValidAndKeep(in_.file("whole.xml"), "broken_base.xml");
     ASSERT_EQ(Import(kBrokenBase, "Whole", "whole.xml"), 0) << testing::PrintToString(BoxTexts());
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Import XML completed."});
+    ASSERT_EQ(BoxTexts().size(), 1u);
+    EXPECT_EQ(BoxTexts()[0].rfind("Import XML completed.\n\nNot brought in: 1 employee (kim).", 0), 0u) << BoxTexts()[0];
 }
 
 TEST_F(BrokenDocumentsTest, EachBrokenCopy_RefusedByBothValidatorsAndTheImport) {

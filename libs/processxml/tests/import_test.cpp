@@ -218,4 +218,25 @@ TEST_F(XmlImportTest, Import_EmployeeNamesItsUnit_UnitMadeOnce_NoEmployeeRecord)
     EXPECT_TRUE(Records(26, "Emp").empty());
 }
 
+// The import writes no employee record (it reads employees only as names other entries refer to):
+// its closing message names the employees it did not bring in, and the references to them that go
+// with them. It said "Import XML completed." and nothing else, plain ASCII names or not.
+TEST_F(XmlImportTest, Import_EmployeesLeftOut_TheClosingMessageNamesThemAndTheReferencesToThem) {
+    const std::string organisation =
+        "<OrganizationUnits><OrganizationUnit><OrganizationUnitName Name=\"Depot Nord\"/><OrganizationUnitManager>"
+        "<EmployeeName UserId=\"jdupont\"/></OrganizationUnitManager></OrganizationUnit></OrganizationUnits>"
+        "<Roles><Role><RoleName Name=\"Magasinier\"/><RoleCoordinator><EmployeeName UserId=\"mmartin\"/></RoleCoordinator></Role></Roles>"
+        "<Employees><Employee><EmployeeName UserId=\"jdupont\"/><EmployeeRoles><MainRole><RoleName Name=\"Magasinier\"/></MainRole>"
+        "</EmployeeRoles><EmployeeData><FirstName Name=\"Jean\"/></EmployeeData></Employee>"
+        "<Employee><EmployeeName UserId=\"mmartin\"/><EmployeeData/><EmployeeSubstitute><EmployeeName UserId=\"jdupont\"/>"
+        "</EmployeeSubstitute></Employee></Employees>";
+    ASSERT_EQ(Import(ProcessXmlText(organisation), "Staff", "staff.xml"), 0) << testing::PrintToString(BoxTexts());
+    ExpectValidAndKeep(in_.file("staff.xml"), "import_employees_left_out.xml");
+    EXPECT_TRUE(Records(26, "Staff").empty());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                              "Import XML completed.\n\nNot brought in: 2 employees (jdupont, mmartin). The process XML import reads "
+                              "employees only as names that other entries refer to: enter them in the new organisation, or import "
+                              "them from a text file.\nLeft out with them: the manager of 1 organisation unit, the coordinator of 1 role."});
+}
+
 }  // namespace

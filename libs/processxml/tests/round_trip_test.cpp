@@ -906,6 +906,12 @@ TEST_F(RoundTripTest, AnOrganisationExportedImportedAndExportedAgain_LosesOnlyTh
     for (const std::string& element : carried) EXPECT_NE(first.find(element), std::string::npos) << element;
 
     ASSERT_EQ(Import(in_.read("exported.xml"), "Second", "second.xml"), 0) << testing::PrintToString(BoxTexts());
+    // What the second organisation lacks is said when it is made.
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(),
+              "Import XML completed.\n\nNot brought in: 2 employees (kim, sam). The process XML import reads employees only as "
+              "names that other entries refer to: enter them in the new organisation, or import them from a text file.\n"
+              "Left out with them: the manager of 1 organisation unit, the coordinator of 1 role.");
     ASSERT_EQ(CloseOrganization(), 0);
     ASSERT_EQ(OpenOrganization(in_.file("Second/"), "Second.org", true), 0);
     ASSERT_EQ(exportTo("exported_again.xml"), 0) << testing::PrintToString(BoxTexts());
