@@ -191,8 +191,7 @@ void PrepareCostGrid(HWND page) {
 
 // Why the process cost shows nothing (or 0): the page would otherwise stay silent about it.
 constexpr char kNoReportReason[] =
-    "Process Cost: none, because no simulation report of this process is open; a generated case process "
-    "works it out here.";
+    "Process Cost: none yet; Calc.Ave. works it out from this process's simulated cases (the Total Cost waits for it).";
 constexpr char kNoRoleReason[] = "Process Cost: 0, because no task has a role assigned (the task's staff page assigns one).";
 
 bool HasRoleUsage() {
@@ -214,11 +213,16 @@ void RefreshCostFigures(HWND page, bool reset) {
         else if (c[17] == 1) AddPercentCostShare(c, &oneTime);
     }
     ShowAmount(page, kCpIndirectCost, indirect, currency);
+    // The cost items' figures need no simulation: ReCalculate shows them whatever the process cost.
+    ShowAmount(page, kCpOneTimeCost, oneTime, currency);
     if (h[kHdrKind] == 2) {
         for (int id : {kCpCalcAverage, kCpCostAverageLabel, kCpBurdenAverageLabel}) ShowItem(page, id, false);
         ComputeProcessCostTotals(s.figures);
         if (!HasRoleUsage()) SetItemText(page, kCpNoFiguresReason, kNoRoleReason);
     } else if (ReadSimulatedCostFromReport(s.figures) != 0) {
+        // No figure from an earlier report stays shown as if it were this process's.
+        SetItemText(page, kCpProcessCost, "");
+        SetItemText(page, kCpTotalCost, "");
         SetItemText(page, kCpNoFiguresReason, kNoReportReason);
         return;
     }
@@ -232,7 +236,6 @@ void RefreshCostFigures(HWND page, bool reset) {
     bytes::store_i32(right, 4, currency);
     OperateAmountAmount(typed_operator::Add, left, right, total);
     ShowAmount(page, kCpTotalCost, bytes::load_f32(total, 0), bytes::load_i32(total, 4));
-    ShowAmount(page, kCpOneTimeCost, oneTime, currency);
     const float stored = bytes::load_f32(h, kHdrBurden);
     SetItemText(page, kCpBurden, TypedNumberText(stored != 0.0f && !reset ? stored : ProcessBurdenPercentage(h, s.figures)));
 }

@@ -453,7 +453,10 @@ std::string CostPageText(HWND page, int id) {
     return text;
 }
 
-TEST_F(ProcessCostPagesTest, OneTimeCostIsShownAndUnreadReportFiguresLeaveTheirTexts) {
+// A standard process without simulated averages: ReCalculate shows what the cost items give (the
+// one-time cost, 200 x 2 x 50%), clears the process and total cost an earlier text left, and the
+// reason line points at the page's own Calc.Ave. Before, ReCalculate left every figure as it was.
+TEST_F(ProcessCostPagesTest, ReCalculateWithoutSimulatedAverages_ShowsTheCostItemsFiguresAndPointsAtCalcAve) {
     std::vector<std::vector<uint8_t>> found;
     ASSERT_TRUE(FindRecordsLocked(3, 0, licence_, found));
     ASSERT_EQ(found.size(), 1u);
@@ -462,24 +465,24 @@ TEST_F(ProcessCostPagesTest, OneTimeCostIsShownAndUnreadReportFiguresLeaveTheirT
     addCost(8, licence_, 1, 2.0f, 50.0f, 0);
     openBoth();
     SetDlgItemTextA(cost_, 1234, "before");
-    SendMessageA(cost_, 1177, 0, 0);
-    EXPECT_EQ(CostPageText(cost_, 1237), "");
-    EXPECT_EQ(CostPageText(cost_, 1234), "before");
+    SetDlgItemTextA(cost_, 1236, "before");
+    SendMessageA(cost_, WM_COMMAND, 155, 0);
+    EXPECT_EQ(CostPageText(cost_, 1237), CostAmountText(200.0f));
+    EXPECT_EQ(CostPageText(cost_, 1234), "");
+    EXPECT_EQ(CostPageText(cost_, 1236), "");
     EXPECT_EQ(CostPageText(cost_, 1235), CostAmountText(0.0f));
-    // The one-time cost is computed whatever the reports hold: 200 x 2 x 50%.
-    float oneTime = 0.0f;
-    for (const CostRecordImage& c : ProcessPageRecordState().costs) {
-        if (c[26] == 0 && c[17] == 1) AddPercentCostShare(c, &oneTime);
-    }
-    EXPECT_FLOAT_EQ(oneTime, 200.0f);
+    EXPECT_EQ(CostPageText(cost_, 1239),
+              "Process Cost: none yet; Calc.Ave. works it out from this process's simulated cases (the Total Cost waits for it).");
+    char button[32] = {};
+    GetDlgItemTextA(cost_, 150, button, sizeof button);
+    EXPECT_STREQ(button, "Calc.Ave.") << "the button the line names";
 }
 
 // Where the page has no process cost to show, a line of its own says why; where it has one, the
 // line is empty. It fits its place and lies over none of the figures.
 TEST_F(ProcessCostPagesTest, APageWithoutProcessCostSaysWhy) {
     const std::string noReport =
-        "Process Cost: none, because no simulation report of this process is open; a generated case process "
-        "works it out here.";
+        "Process Cost: none yet; Calc.Ave. works it out from this process's simulated cases (the Total Cost waits for it).";
     const std::string noRole = "Process Cost: 0, because no task has a role assigned (the task's staff page assigns one).";
     struct Case {
         const char* what;
