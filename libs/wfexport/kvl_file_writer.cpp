@@ -14,18 +14,24 @@
 #include "libs/wfexport/kvl_text.h"
 #include "libs/wfmodel/wfmodel.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/common_dialogs.h"
+#include "platform/win32/files.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/process.h"
 #include "platform/win32/strings.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr char kKvlExtension[] = "KVL";
+constexpr size_t kKvlPathChars = 1024;
 
 namespace options_block {  // the 21 bytes of the export options (held in 24)
 constexpr size_t size = 24;
@@ -113,6 +119,33 @@ std::string EarlierHeaderLine(int32_t release) {
     return "CODEPAGE " + std::to_string(GetACP()) + " " + line;
 }
 
+// The Save As dialog in the folder of the offered path, named after the process (the offered name
+// when it has none); false when cancelled. The file chosen may exist: the dialog asks before it is
+// replaced.
+bool AskKvlFilePath(HWND owner, const std::string& processName, std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    std::string name = processName;
+    for (char& c : name)
+        if (std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos || static_cast<unsigned char>(c) < 0x20) c = '_';
+    if (!name.empty()) name += ".kvl";
+    else name = slash == std::string::npos ? path : path.substr(slash + 1);
+    char file[kKvlPathChars] = "";
+    lstrcpynA(file, name.c_str(), sizeof file);
+    OPENFILENAMEA ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = "KVL Files (*.kvl)\0*.kvl;*.KVL\0All Files (*.*)\0*.*\0\0";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    ofn.lpstrTitle = "Save KVL File As";
+    ofn.lpstrDefExt = kKvlExtension;
+    ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
+    if (!GetSaveFileNameA(&ofn)) return false;
+    path = NativePathText(file);
+    return true;
+}
+
 }  // namespace
 
 void CKvlExportView::WriteKvlFile() {
@@ -155,6 +188,8 @@ void CKvlExportView::WriteKvlFile() {
     host.workFilePaths(window, 1, nullptr, nullptr, &path);
     releaseCode = ReleaseCodeOfChoice(options[options_block::release], releaseCode);
     if (!path.empty()) path.replace(path.size() >= 3 ? path.size() - 3 : 0, std::string::npos, kKvlExtension);
+    // Where to write is the user's, as for every export; offered beside the process's files.
+    if (!AskKvlFilePath(window, processName, path)) return;
 
     char ok = 0;
     auto manager = std::make_unique<CKVLMgr>(model.get(), CString(path.c_str()), ok);
@@ -177,8 +212,22 @@ void CKvlExportView::WriteKvlFile() {
     if (const DWORD failure = KvlLineFailure(); failure != 0) manager->reportOwnLineFailure(failure);
     const bool placed = manager->finish();
     manager.reset();
+    if (!placed) return;
+    // What was written and where; the persons given the default password of new employees are
+    // named, as the engine will sign them on with it.
+    std::string text = "The KVL file was written to " + path + ".";
+    if (organisation && releaseCode > kvl_view::FirstMessagingRelease) {
+        const std::vector<std::string> persons = PersonsWithDefaultPassword(objects);
+        if (!persons.empty()) {
+            text += "\n\n" + std::to_string(persons.size()) + (persons.size() == 1 ? " person (" : " persons (");
+            for (size_t i = 0; i < persons.size(); ++i) text += (i ? ", " : "") + persons[i];
+            text += ") went out with the default password of new employees (the setting DefaultPassword in section "
+                    "[Employees] of fields.ini): each signs on with it until it is changed.";
+        }
+    }
+    MessageBoxA(window, text.c_str(), "KVL Export", MB_OK | (text.find("\n") != std::string::npos ? MB_ICONWARNING : MB_ICONINFORMATION));
     // The path is one argument of the viewer: no shell sees it.
-    if (placed) ShellExecuteA(window, "open", path.c_str(), nullptr, nullptr, SW_SHOW);
+    ShellExecuteA(window, "open", path.c_str(), nullptr, nullptr, SW_SHOW);
 }
 
 void CKvlExportView::writeOrganisationSections(CKVLMgr* manager, HFILE file, bool serverFlag) {

@@ -5,8 +5,10 @@
 #include "libs/wfexport/kvl_text.h"
 #include "libs/wfexport/topology_settings.h"
 #include "libs/wfmodel/wfmodel.h"
+#include "platform/win32/bytes.h"
 #include "shared/hostclient/host_client.h"
 #include "shared/records/org_model_records.h"
+#include "shared/records/employee_password.h"
 #include "shared/records/org_structure_records.h"
 
 #include <cstdio>
@@ -330,6 +332,17 @@ void WriteTextLines(const KvlSectionContext& c, int32_t textId) {
 }
 
 }  // namespace
+
+std::vector<std::string> PersonsWithDefaultPassword(const CKvlExportObjects& objects) {
+    const std::string standard = DefaultEmployeePassword();
+    std::vector<std::string> names;
+    for (const auto& p : objects.persons) {
+        // The stored bytes, encoded or not, up to the first zero.
+        const std::string password = bytes::load_text(p->record.data(), emp::password.offset, kPasswordBytes);
+        if (password == standard) names.push_back(bytes::load_trimmed(p->record.data(), emp::name.offset, emp::name.width));
+    }
+    return names;
+}
 
 std::string EncodedPassword(const uint8_t* field) {
     size_t length = kPasswordBytes;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CKvlExportObjects;
 class HostServiceClient;
@@ -34,6 +35,9 @@ void WriteProcessCategories(const KvlSectionContext& c);
 void WriteQueueManagersAndNodes(const KvlSectionContext& c);
 void WriteProgramExecutionAgents(const KvlSectionContext& c);
 
+// The persons the messaging releases write with the default password of new employees (the
+// setting of the employee sheet), by name: the export says so.
+std::vector<std::string> PersonsWithDefaultPassword(const CKvlExportObjects& objects);
 // "%" and two upper-case hexadecimal digits per byte of the first 35 bytes of the 36-byte password
 // field, without its trailing zero bytes but at least one byte.
 std::string EncodedPassword(const uint8_t* field36);

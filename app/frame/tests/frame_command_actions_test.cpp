@@ -522,6 +522,7 @@ protected:
         // The expansion note comes either way; only a failed check is named.
         EXPECT_EQ(shown("Export will be disabled"), failing) << testing::PrintToString(texts());
         EXPECT_EQ(view->toolBar->rememberedState, failing ? 2 : 0);
+        presenter_->answerFile(kvlPath);  // where to write, asked as every export asks
         PressToolButtonById(view->toolBar, 18);
         if (failing) {
             EXPECT_FALSE(std::filesystem::exists(kvlPath)) << kvlPath;
@@ -531,6 +532,7 @@ protected:
         opener.waitForIt();
         ASSERT_TRUE(opener.opened()) << "waited 60 s for the desktop opener";
         EXPECT_EQ(opener.openedPath(), kvlPath);
+        EXPECT_TRUE(shown("The KVL file was written to " + kvlPath + ".")) << testing::PrintToString(texts());
         std::ifstream file(kvlPath);
         std::string firstLine;
         std::getline(file, firstLine);

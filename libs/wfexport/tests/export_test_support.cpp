@@ -127,6 +127,10 @@ void KvlExportFixture::SetUp() {
             b[18] = options.release;
             b[19] = options.server;
         }
+        if (b[4] != 0 || b[5] != 0) {
+            if (cancelKvlFile) presenter_->cancelFile();
+            else presenter_->answerFile(kvlFileChoice.empty() ? workFile("KVL") : kvlFileChoice);
+        }
         return 0;
     };
     if (const char* p = std::getenv("PATH")) savedPath_ = p;

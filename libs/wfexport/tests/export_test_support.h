@@ -52,6 +52,10 @@ protected:
         uint8_t server = 0;
     } options;
     bool cancelOptions = false;
+    // The Save As dialog that follows confirmed options is answered with this file (the work file
+    // with "KVL" when empty), or cancelled.
+    std::string kvlFileChoice;
+    bool cancelKvlFile = false;
     // The main program's drawing options the entry is given (a block of 300 zero bytes when empty).
     std::vector<uint8_t> drawingBlock;
     int32_t optionsAsked = 0;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -109,8 +111,39 @@ TEST_F(KvlFileTest, NoProgramToShowTheFile_WrittenAndSaidOnce) {
     presenter_->clear();
     SendMessageA(view->window, 1224, 18, 0);
     ASSERT_TRUE(fs::exists(workFile("KVL")));
-    ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_EQ(presenter_->boxes()[0].text, "No program is installed to open \"" + workFile("KVL") + "\".");
+    ASSERT_EQ(presenter_->boxes().size(), 2u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "The KVL file was written to " + workFile("KVL") + ".");
+    EXPECT_EQ(presenter_->boxes()[1].text, "No program is installed to open \"" + workFile("KVL") + "\".");
+}
+
+// The file goes where the user says, as every export of the program asks: the Save As dialog offers
+// the process's name in the folder of its files, the chosen file is written, and the export says
+// where. Cancelled, nothing is written. It wrote the work folder's file without asking.
+TEST_F(KvlFileTest, AsksWhereToWrite_WritesThereAndSaysSo_CancelWritesNothing) {
+    currentProcess("Order Handling");
+    options = {0, 1, 3, 0};
+    CKvlExportView* view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    kvlFileChoice = orgFolder() + "Orders for the engine.kvl";
+    presenter_->clear();
+    SendMessageA(view->window, 1224, 18, 0);
+    ASSERT_EQ(presenter_->fileRequests().size(), 1u);
+    EXPECT_EQ(presenter_->fileRequests()[0].title, "Save KVL File As");
+    EXPECT_EQ(presenter_->fileRequests()[0].fileName, "Order Handling.kvl");
+    EXPECT_TRUE(fs::exists(kvlFileChoice));
+    EXPECT_FALSE(fs::exists(workFile("KVL")));
+    EXPECT_EQ(presenter_->boxes().at(0).text, "The KVL file was written to " + kvlFileChoice + ".");
+    EXPECT_EQ(viewerArguments(true), kvlFileChoice + "|");
+
+    fs::remove(kvlFileChoice);
+    fs::remove(tools_.file("viewer"));
+    cancelKvlFile = true;
+    presenter_->clear();
+    ASSERT_TRUE(ProgramsStartedByEnded([&] { SendMessageA(view->window, 1224, 18, 0); }, 30000))
+        << "a program started by the export did not end within 30 s";
+    EXPECT_FALSE(fs::exists(kvlFileChoice));
+    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(viewerArguments(false), "");
 }
 
 TEST_F(KvlFileTest, Cancelled_NoFileAndNoViewer) {
@@ -123,18 +156,48 @@ TEST_F(KvlFileTest, Cancelled_NoFileAndNoViewer) {
     EXPECT_EQ(viewerArguments(false), "");
 }
 
-// A folder where the file belongs: the file cannot be made, one box says so, and no viewer starts.
+// Every person of the organisation goes out with the password stored for it; those that carry the
+// default password of new employees are named when the file is written, as the engine signs them on
+// with it (the export said nothing of it).
+TEST_F(KvlFileTest, PersonsWithTheDefaultPassword_AreNamedWhenTheFileIsWritten) {
+    const auto employee = [](int32_t id, const std::string& user, const std::string& password) {
+        std::vector<uint8_t> r = Blank(483);
+        bytes::store_i32(r.data(), 0, id);
+        std::memcpy(r.data() + 52, user.data(), user.size());
+        std::memcpy(r.data() + 88, password.data(), password.size());
+        return r;
+    };
+    addRecord(26, employee(1, "jdupont", "tembrick"));
+    addRecord(26, employee(2, "mmartin", "Quai-7"));
+    currentProcess("Order Handling");
+    options = {1, 0, 6, 0};
+    CKvlExportView* view = write(17);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->releaseCode, 30500);
+    const Lines lines = KvlFileLines(workFile("KVL"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "\tPASSWORD 'tembrick'"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "\tPASSWORD 'Quai-7'"), lines.end());
+    EXPECT_EQ(boxesStartingWith("The KVL file"),
+              std::vector<std::string>{"The KVL file was written to " + workFile("KVL") +
+                                       ".\n\n1 person (jdupont) went out with the default password of new employees (the "
+                                       "setting DefaultPassword in section [Employees] of fields.ini): each signs on with it "
+                                       "until it is changed."});
+}
+
+// A name the file system cannot take (longer than a name may be): the file cannot be made, one box
+// says so, and no viewer starts.
 TEST_F(KvlFileTest, FileCannotBeMade_OneBoxNoViewer) {
     currentProcess("Order Handling");
     options = {0, 1, 3, 0};
     CKvlExportView* view = openExport(13);
     ASSERT_NE(view, nullptr);
-    fs::create_directory(workFile("KVL"));
+    kvlFileChoice = orgFolder() + std::string(300, 'k') + ".KVL";
     presenter_->clear();
     ASSERT_TRUE(ProgramsStartedByEnded([&] { SendMessageA(view->window, 1224, 18, 0); }, 30000))
         << "a program started by the export did not end within 30 s";
     EXPECT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_TRUE(fs::is_directory(workFile("KVL")));
+    std::error_code error;
+    EXPECT_FALSE(fs::exists(kvlFileChoice, error));
     EXPECT_EQ(viewerArguments(false), "");
     for (const auto& entry : fs::directory_iterator(orgFolder()))
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
@@ -155,8 +218,10 @@ TEST_F(KvlFileTest, WriteFailure_OneBoxNoViewerAndThePreviousFileWhole) {
         ASSERT_TRUE(ProgramsStartedByEnded([&] { SendMessageA(view->window, 1224, 18, 0); }, 30000))
             << "a program started by the export did not end within 30 s";
     }
-    ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_NE(presenter_->boxes()[0].text.find("not enough space"), std::string::npos) << presenter_->boxes()[0].text;
+    // The dialog's question whether to replace the file there, then the failure.
+    ASSERT_EQ(presenter_->boxes().size(), 2u);
+    EXPECT_NE(presenter_->boxes()[0].text.find("already exists"), std::string::npos) << presenter_->boxes()[0].text;
+    EXPECT_NE(presenter_->boxes()[1].text.find("not enough space"), std::string::npos) << presenter_->boxes()[1].text;
     EXPECT_EQ(ReadWholeFile(workFile("KVL")), "old");
     EXPECT_EQ(viewerArguments(false), "");
     for (const auto& entry : fs::directory_iterator(orgFolder()))

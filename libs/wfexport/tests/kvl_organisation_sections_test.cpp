@@ -10,6 +10,7 @@
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
+#include "platform/win32/profile.h"
 #include "platform/win32/strings.h"
 
 #include <gtest/gtest.h>
@@ -204,6 +205,32 @@ TEST_F(KvlOrganisationSectionsTest, Persons_PasswordsNamesAndTheEarlierForm) {
             EXPECT_FALSE(HasStarting(lines, "\tLEVEL"));
         }
     }
+}
+
+// The persons that go out with the default password of new employees: the setting's, "tembrick"
+// while none is set; stored as typed or in the encoded form.
+TEST_F(KvlOrganisationSectionsTest, PersonsWithDefaultPassword_TheSettingsPasswordAsStoredOrEncoded) {
+    struct Case {
+        const char* setting;
+        std::vector<std::string> named;
+    } cases[] = {{nullptr, {"jdupont", "pleroy"}}, {"Depot-2024", {"mmartin"}}};
+    objects_.persons.clear();
+    const auto withPassword = [&](int32_t id, const std::string& name, const std::string& password, uint8_t form) {
+        person(id, name, [&](uint8_t* r) {
+            std::memcpy(r + 88, password.data(), password.size());
+            r[466] = form;
+        });
+    };
+    withPassword(1, "jdupont", "tembrick", 0);
+    withPassword(2, "mmartin", "Depot-2024", 0);
+    withPassword(3, "pleroy", "tembrick", 1);
+    withPassword(4, "akim", "", 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "no setting");
+        WritePrivateProfileStringA("Employees", "DefaultPassword", c.setting, "fields.ini");
+        EXPECT_EQ(PersonsWithDefaultPassword(objects_), c.named);
+    }
+    WritePrivateProfileStringA("Employees", "DefaultPassword", nullptr, "fields.ini");
 }
 
 TEST_F(KvlOrganisationSectionsTest, PasswordEncoding_OnlyThe35BytesOfTheField) {

@@ -382,7 +382,10 @@ protected:
             ADD_FAILURE() << "no export view";
             return {};
         }
+        // Written beside the imported organisation's files, where the loop below finds it.
+        kvlFileChoice = folder + "ORDER.KVL";
         SendMessageA(view->window, 1224, 18, 0);
+        kvlFileChoice.clear();
         EXPECT_EQ(view->releaseCode, r.code);
         std::string written;
         for (const auto& entry : fs::directory_iterator(folder))
