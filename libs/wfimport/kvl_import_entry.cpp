@@ -27,6 +27,19 @@ bool ReadKvlFile(const char* path, std::string& text) {
     return !in.bad();
 }
 
+// What was made and where, and what a KVL file cannot bring: a round trip through the file loses
+// them without a word otherwise.
+std::string ImportClosingText(const ImportModel& model, const std::string& folder) {
+    const size_t processes = model.processes().size();
+    std::string text = "The KVL file was imported into the new organisation in " + folder + " (" + std::to_string(processes) +
+                       (processes == 1 ? " process)." : " processes).");
+    text += "\n\nA KVL file does not carry, and the new organisation therefore lacks: decision elements and "
+            "their percentages (their branches come back as the conditions of the connectors), stops and the "
+            "branches that end in them, annotations, the durations of the activities (each comes back with one "
+            "hour), and the roles of the tasks (the file's staff lines become the activities' staff).";
+    return text;
+}
+
 }  // namespace
 
 extern "C" void Parse_KVL(HINSTANCE instance, HWND owner, const char* path) {
@@ -49,5 +62,7 @@ extern "C" void Parse_KVL(HINSTANCE instance, HWND owner, const char* path) {
     BuildOptions options;
     options.owner = owner;
     // Tells its own failures.
-    BuildOrganisation(model, orgPath, options);
+    if (BuildOrganisation(model, orgPath, options) != BuildResult::Written) return;
+    MessageBoxA(owner, ImportClosingText(model, ImportedOrganisationFolder(orgPath)).c_str(), kEntryCaption,
+                MB_OK | MB_ICONINFORMATION);
 }

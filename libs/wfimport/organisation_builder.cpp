@@ -70,6 +70,12 @@ void Tell(HWND owner, const std::string& text) { MessageBoxA(owner, text.c_str()
 
 }  // namespace
 
+std::string ImportedOrganisationFolder(const std::string& orgPath) {
+    const fs::path chosen(MapWindowsPath(orgPath));
+    // Messages name it in the program's code page, as every window text is.
+    return Utf8ToCodePage((chosen.parent_path() / chosen.stem()).string());
+}
+
 BuildResult BuildOrganisation(ImportModel& model, const std::string& orgPath, const BuildOptions& options) {
     TableFileOptions tableOptions;
     tableOptions.sysFilesPath = options.sysFilesPath;
@@ -109,8 +115,7 @@ BuildResult BuildOrganisation(ImportModel& model, const std::string& orgPath, co
     // The dialog hands out the path in Windows form.
     const fs::path chosen(MapWindowsPath(orgPath));
     const fs::path target = chosen.parent_path() / chosen.stem();
-    // Messages name it in the program's code page, as every window text is.
-    const std::string shownTarget = Utf8ToCodePage(target.string());
+    const std::string shownTarget = ImportedOrganisationFolder(orgPath);
     std::error_code error;
     if (fs::exists(target, error)) {
         Tell(options.owner, kFolderExists);

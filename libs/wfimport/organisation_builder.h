@@ -24,6 +24,10 @@ struct BuildOptions {
     std::function<void(const std::string& path)> beforeFileWrite;
 };
 
+// The folder an import into the chosen ".org" file makes (Work/Sales.org: Work/Sales), as this
+// system writes paths.
+std::string ImportedOrganisationFolder(const std::string& orgPath);
+
 // The model's processes are written as process files into the folder, and the model keeps the ids
 // and counters they drew. `orgPath` is the chosen ".org" file: Work/Sales.org gives Work/Sales/Sales.org.
 BuildResult BuildOrganisation(ImportModel& model, const std::string& orgPath, const BuildOptions& options);

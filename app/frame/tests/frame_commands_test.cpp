@@ -1022,7 +1022,9 @@ TEST_F(FrameCommandTest, ImportKvl_AsksForTheFileThenBuildsTheOrganisation) {
     ASSERT_EQ(presenter_->fileRequests()[0].filters.size(), 1u);
     EXPECT_EQ(presenter_->fileRequests()[0].filters[0].patterns, std::vector<std::string>{"*.kvl"});
     EXPECT_EQ(presenter_->fileRequests()[1].title, "Save Organization");
-    EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
+    ASSERT_EQ(texts().size(), 1u) << testing::PrintToString(texts());
+    EXPECT_EQ(texts()[0].rfind("The KVL file was imported into the new organisation in " + orgFile("Sales") + " (0 processes).", 0), 0u)
+        << texts()[0];
     EXPECT_TRUE(std::filesystem::is_regular_file(orgFile("Sales/Sales.org")));
 }
 

@@ -105,7 +105,10 @@ TEST_F(StartupPathTest, WorkflowDefinitionFile_GoesToTheImportAndNoOrganisationF
     EXPECT_TRUE(presenter_->dialogsShown().empty());
     ASSERT_EQ(presenter_->fileRequests().size(), 1u) << "the file named is not asked for";
     EXPECT_EQ(presenter_->fileRequests()[0].title, "Save Organization");
-    EXPECT_TRUE(boxTexts().empty()) << testing::PrintToString(boxTexts());
+    // Only the import's closing note, which names the new organisation's folder.
+    ASSERT_EQ(boxTexts().size(), 1u) << testing::PrintToString(boxTexts());
+    EXPECT_EQ(boxTexts()[0].rfind("The KVL file was imported into the new organisation in " + orgFolder_.file("Sales") + " (0 processes).", 0),
+              0u);
     ASSERT_TRUE(fs::is_regular_file(orgFolder_.file("Sales/Sales.org")));
     EXPECT_EQ(OpenOrganization(orgFolder_.file("Sales/"), "Sales.org", true), 0) << "the program opens it";
     EXPECT_EQ(CloseOrganization(), 0);

@@ -102,10 +102,19 @@ TEST_F(KvlImportEntryTest, SaveDialogCancelledFailedOrOnAnExistingFile) {
     EXPECT_EQ(kept, "kept") << "nothing is deleted";
 }
 
+// A written organisation is announced with its folder and what a KVL file cannot bring (the import
+// ended without a word, and a round trip lost the decisions, stops and durations unsaid).
 TEST_F(KvlImportEntryTest, OneNodeFileBecomesTheOrganisationFolder) {
     presenter_->answerFile((work() / "Sales").string());
     Parse_KVL(0, 0, kvl(kOneNodeFile).c_str());
-    EXPECT_TRUE(presenter_->boxes().empty()) << testing::PrintToString(boxTexts());
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{
+                              "The KVL file was imported into the new organisation in " + (work() / "Sales").string() +
+                              " (0 processes).\n\nA KVL file does not carry, and the new organisation therefore lacks: decision "
+                              "elements and their percentages (their branches come back as the conditions of the connectors), "
+                              "stops and the branches that end in them, annotations, the durations of the activities (each comes "
+                              "back with one hour), and the roles of the tasks (the file's staff lines become the activities' "
+                              "staff). / Parse KVL"});
+    presenter_->clear();
     EXPECT_TRUE(fs::is_regular_file(work() / "Sales" / "Sales.org"));
     EXPECT_EQ(entries(work()), std::vector<std::string>{"Sales"});
 
