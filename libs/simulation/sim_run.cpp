@@ -371,7 +371,7 @@ void CSimRun::handleDeferred(const SimDeferredEvent& e) {
 bool CSimRun::MainStep() {
     if (ended) return true;
     if (tree.Pending() == 0 || records.Faulted() || tree.Failed()) {
-        if (!records.Faulted() && !tree.Failed()) MessageBoxA(0, "Simulation Completed", "Status", MB_OK);
+        if (!records.Faulted() && !tree.Failed()) MessageBoxA(0, completionText().c_str(), "Status", MB_OK);
         finish();
         return true;
     }
@@ -386,7 +386,7 @@ bool CSimRun::MainStep() {
     clockKnown_ = true;
     const float length = bytes::load_f32(settings, ks::runLength);
     if (clock.year > 135 || (length != 0 && SecondsBetween(clock, endTime) > 0)) {
-        MessageBoxA(0, "Simulation Completed", "Status", MB_OK);
+        MessageBoxA(0, completionText().c_str(), "Status", MB_OK);
         finish();
         return true;
     }
@@ -412,6 +412,20 @@ bool CSimRun::MainStep() {
     // window (a batch or the benchmark's) has no messages to pass on and no call to make for them.
     if (view && view->window) pump();
     return false;
+}
+
+// What the run did; a run that no job came to says why, from the options that let none come.
+std::string CSimRun::completionText() const {
+    std::string text = "Simulation Completed\n";
+    if (jobsCreated > 0)
+        return text + std::to_string(jobsCreated) + (jobsCreated == 1 ? " job came in, " : " jobs came in, ") +
+               std::to_string(jobsCompleted) + " completed.";
+    text += "No job came in: ";
+    if (bytes::load_i32(settings, ks::jobLimit) <= 0)
+        return text + "the simulation options give 0 as the number of jobs.";
+    if (settings[ks::variableRates] == 0 && bytes::load_f32(settings, ks::interval) == 0)
+        return text + "the simulation options give 0 as the arrival interval.";
+    return text + "the run ended before the first arrival.";
 }
 
 void CSimRun::finish() {

@@ -230,6 +230,7 @@ private:
     CSimCalendar* calendarOf(CSimElement* element) const;
     CSimCalendar* calendarOf(const SimRequirement* requirement) const;
     void finish();
+    std::string completionText() const;
     void showTitle();
     void makeTitle();
     void pump();

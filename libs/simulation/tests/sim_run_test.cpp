@@ -51,10 +51,36 @@ TEST_F(SimRunTest, TheDefaultsMakeFiveJobsTenWorkingMinutesApartThenComplete) {
     EXPECT_EQ(run_->jobsCompleted, 5);
     EXPECT_EQ(t->completed, 5);
     ASSERT_FALSE(presenter_->boxes().empty());
-    EXPECT_EQ(presenter_->boxes().back().text, "Simulation Completed");
+    EXPECT_EQ(presenter_->boxes().back().text, "Simulation Completed\n5 jobs came in, 5 completed.");
     EXPECT_EQ(presenter_->boxes().back().caption, "Status");
     EXPECT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(run_->tree.Pending(), 0);
+}
+
+// A run no job came to says why, from the options: it said "Simulation Completed" and nothing
+// more, as a run of five jobs did.
+TEST_F(SimRunTest, ARunNoJobCameTo_SaysWhyWhenItCompletes) {
+    struct Case {
+        const char* what;
+        int32_t jobs;
+        float interval;
+        const char* reason;
+    } cases[] = {
+        {"no job", 0, 10.0f, "the simulation options give 0 as the number of jobs."},
+        {"no interval", 5, 0.0f, "the simulation options give 0 as the arrival interval."},
+    };
+    chain({task(10, "Check")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        presenter_->clear();
+        setI32(sim_settings::jobLimit, c.jobs);
+        setF32(sim_settings::interval, c.interval);
+        start(At(2026, 12, 14, 9));
+        runToEnd();
+        EXPECT_EQ(run_->jobsCreated, 0);
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        EXPECT_EQ(presenter_->boxes()[0].text, std::string("Simulation Completed\nNo job came in: ") + c.reason);
+    }
 }
 
 // A visit that arrives and can start is made ready and started in one step, unless each change is

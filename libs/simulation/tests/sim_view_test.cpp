@@ -720,7 +720,7 @@ TEST_F(SimViewTest, RunCommands_EnterPlayPauseStopOptionsAndLeave) {
     command(19);
     EXPECT_EQ(view->runState, 4);
     ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_EQ(presenter_->boxes()[0].text, "Simulation Completed");
+    EXPECT_EQ(presenter_->boxes()[0].text, "Simulation Completed\n5 jobs came in, 0 completed.");  // the view holds no element
     EXPECT_EQ(presenter_->boxes()[0].caption, "Status");
     EXPECT_EQ(title(child).rfind("Process Simulation at ", 0), 0u) << title(child);
     EXPECT_EQ(view->run->jobsCreated, 5);
