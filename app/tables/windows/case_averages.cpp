@@ -377,6 +377,11 @@ std::string& RunStartText() {
     return text;
 }
 
+// The last line of the completion note: the file the reports, the analysis and the cost page read.
+std::string WhereTheAveragesAre(const std::string& name, const std::string& path) {
+    return "\nThe averages of " + name + " are in " + path + ".";
+}
+
 }  // namespace
 
 void SetCaseAveragingSourceForTests(CaseAveragingSource* source) { TestSource() = source; }
@@ -433,13 +438,19 @@ int32_t CalculateCaseAverages(HWND dialog, int32_t processId, float percent, int
         source.Finish();
     };
 
+    // A run that ends before its first case says why: the report file it leaves holds no figures.
+    const auto noCases = [&](const std::string& why) {
+        ShowErrorBox(dialog, ("No averages of " + name + " were calculated: " + why).c_str(), 0, MB_OK | MB_ICONSTOP);
+    };
     if (!source.Start(processId)) {
         finish(0, 0, 0, 0, nullptr);
+        noCases("its simulation could not be started.");
         return -1;
     }
     HGLOBAL list = source.CaseList(loops);
     if (list == 0) {
         finish(0, 0, 0, 0, nullptr);
+        noCases("the simulation listed no condition case of it.");
         return -1;
     }
     int32_t caseCount = 0, decisions = 0;
@@ -459,6 +470,7 @@ int32_t CalculateCaseAverages(HWND dialog, int32_t processId, float percent, int
     }
     if (caseCount <= 0) {
         finish(0, decisions, 0, caseCount, nullptr);
+        noCases("the simulation listed no condition case of it.");
         return -1;
     }
 
@@ -530,7 +542,7 @@ int32_t CalculateCaseAverages(HWND dialog, int32_t processId, float percent, int
             if (exceeded) {
                 const std::string text = "Calculation of Averages Complete:\n" + std::to_string(i + 1) +
                                          " Cases Calculated to represent " + std::to_string(static_cast<int64_t>(sum)) +
-                                         " Percent";
+                                         " Percent" + WhereTheAveragesAre(name, path);
                 ShowInfoBox(dialog, text.c_str(), 0, MB_OK | MB_ICONINFORMATION);
             }
             return -1;
@@ -541,6 +553,7 @@ int32_t CalculateCaseAverages(HWND dialog, int32_t processId, float percent, int
     std::string text = "Calculation of Averages Complete";
     if (zeroCase)
         text += ":\n" + std::to_string(caseCount - written) + " Cases Skipped with Zero Percentage";
+    text += WhereTheAveragesAre(name, path);
     closeStatus();
     ShowInfoBox(dialog, text.c_str(), 0, MB_OK | MB_ICONINFORMATION);
     return 0;

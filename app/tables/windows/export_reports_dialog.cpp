@@ -95,8 +95,15 @@ int32_t Export(HWND dialog) {
     const ReportProcessEntry process = *e;
     ComputeProcessTotals(process.id);
     const int32_t result = ExportForAnalysisDialog(dialog, ic::kFolder, process);
-    if (result == 0) g_exported = true;
-    else if (result == -1) ShowNote(dialog);
+    if (result == 0) {
+        g_exported = true;
+        // Where the workbooks went, which the reports that follow read.
+        const std::string text = "The " + std::to_string(AnalysisExportSteps().size()) + " report workbooks of " + process.name +
+                                 " were written to " + AnalysisDialogText(dialog, ic::kFolder) + ".";
+        ShowInfoBox(dialog, text.c_str(), 0, MB_OK | MB_ICONINFORMATION);
+    } else if (result == -1) {
+        ShowNote(dialog);
+    }
     return result;
 }
 

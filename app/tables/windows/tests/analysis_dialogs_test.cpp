@@ -426,7 +426,7 @@ TEST_F(AnalysisDialogsTest, SummaryDialog_ExportThenOkStartsTheProgram_ItsFinish
         ASSERT_TRUE(PostMessageToProgram(static_cast<DWORD>(getpid()), d, 1194, frame_, 0));
     });
     EXPECT_EQ(ShowExportReportsDialog(frame_, id, 2), IDOK);
-    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    EXPECT_EQ(boxes(), std::vector<std::string>{"The 27 report workbooks of Orders were written to " + orgFile("reports") + "."});
     ASSERT_EQ(g_starts.size(), 1u);
     EXPECT_EQ(g_starts[0].argv[0], ProgramFolder() + "gaugeon");
     EXPECT_EQ(g_starts[0].params, "2\r\n" + handle(dialog) + "\r\n0\r\n\"" + orgFile("reports") + "\\\"\r\n\"" +
@@ -435,6 +435,17 @@ TEST_F(AnalysisDialogsTest, SummaryDialog_ExportThenOkStartsTheProgram_ItsFinish
     EXPECT_TRUE(FileExists(orgFile("output/summary.xlsx")));
     EXPECT_TRUE(PumpPastMarker()) << "the marker post sent behind the program's finish did not come";
     EXPECT_TRUE(IsWindow(frame_)) << "a summary program is left open for its user";
+}
+
+// Export Reports says what it wrote and where: it ended without a word, and the user had to find
+// the reports folder to know the export had run.
+TEST_F(AnalysisDialogsTest, ExportReports_SaysHowManyWorkbooksItWroteAndWhere) {
+    const int32_t id = averagedProcess();
+    presenter_->onDialog("IMPROVEMENT", [&](HWND d) { click(d, IDOK); });
+    EXPECT_EQ(ShowExportReportsDialog(frame_, id, 0), IDOK);
+    EXPECT_EQ(boxes(), std::vector<std::string>{"The 27 report workbooks of Orders were written to " + orgFile("reports") + "."});
+    EXPECT_TRUE(FileExists(orgFile("reports/pcs.xlsx")));
+    EXPECT_TRUE(FileExists(orgFile("reports/procinf.xlsx")));
 }
 
 // The folders and files the analysis dialogs offer are shown as this machine writes paths, also

@@ -146,7 +146,8 @@ TEST_F(CaseAveragesTest, StopsOnceTheCasesWrittenExceedThePercentage) {
     EXPECT_EQ(cases.asked, (std::vector<int32_t>{0, 1}));
     EXPECT_TRUE(cases.finished);
     ASSERT_EQ(boxTexts().size(), 1u);
-    EXPECT_EQ(boxTexts()[0], "Calculation of Averages Complete:\n2 Cases Calculated to represent 70 Percent");
+    EXPECT_EQ(boxTexts()[0], "Calculation of Averages Complete:\n2 Cases Calculated to represent 70 Percent\nThe averages of Orders are in " +
+                                 path + ".");
 
     // Stamp, summary, three condition records, no resource, two cases.
     EXPECT_EQ(fileSize(path), 7u * 10892);
@@ -196,7 +197,7 @@ TEST_F(CaseAveragesTest, EndsAtTheLastCaseOrAtAZeroCase) {
         presenter_->clear();
         EXPECT_EQ(RunCaseAveragesForProcess(0, id, true, 4, row.asked, 0, ""), row.result);
         ASSERT_EQ(boxTexts().size(), 1u);
-        EXPECT_EQ(boxTexts()[0], row.box);
+        EXPECT_EQ(boxTexts()[0], row.box + "\nThe averages of Orders are in " + path + ".");
         EXPECT_EQ(fileSize(path), (2 + row.percents.size() + row.caseRecords) * 10892);
         EXPECT_EQ(bytes::load_i32(record(path, 1).data(), 298), static_cast<int32_t>(row.caseRecords));
         CloseProcess(id);
@@ -246,15 +247,29 @@ TEST_F(CaseAveragesTest, RefusedWhileAnExpandedViewIsOpen_LeavesTheReportFileAsI
     }
 }
 
+// A run that ends before its first case says why (it ended without a word): the simulation did not
+// start, or listed no case.
 TEST_F(CaseAveragesTest, NoSimulationViewLeavesTheStampAndAnEmptySummary) {
     std::string path;
     const int32_t id = process(3, &path);
     // The library's source without the library installed: no view comes.
     EXPECT_EQ(RunCaseAveragesForProcess(0, id, true, 3, 100.0f, 0, ""), -1);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"No averages of Orders were calculated: its simulation could not be started."});
     EXPECT_EQ(fileSize(path), 2u * 10892);
     EXPECT_EQ(IsReportFile(path.c_str()), 1);
     EXPECT_EQ(ReportPercentIsZero(path.c_str()), -1);
     EXPECT_EQ(GetProcessDialogRef(id), static_cast<HWND>(0));
+}
+
+TEST_F(CaseAveragesTest, NoConditionCaseListed_SaysSoAndWritesNoCase) {
+    std::string path;
+    const int32_t id = process(3, &path);
+    FakeCases cases({});
+    SetCaseAveragingSourceForTests(&cases);
+    EXPECT_EQ(RunCaseAveragesForProcess(0, id, true, 3, 100.0f, 0, ""), -1);
+    EXPECT_TRUE(cases.asked.empty());
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"No averages of Orders were calculated: the simulation listed no condition case of it."});
+    EXPECT_EQ(bytes::load_i32(record(path, 1).data(), 298), 0);
 }
 
 // What the library's simulation entry saw of the window it was given.
