@@ -628,10 +628,39 @@ TEST_F(CommunicationPrintTest, PrintAndPreview_TwoPagesAcross) {
     EXPECT_TRUE(outputFiles().empty());
     DestroyWindow(preview);
 
+    PrintDialogAnswer toPdf;
+    toPdf.choice.printer = "PDF";
+    toPdf.choice.orientation = 2;
+    presenter_->answerPrint(toPdf);
     SendMessageA(diagram, 1142, 0, 0);
     EXPECT_TRUE(presenter_->boxes().empty());
+    ASSERT_EQ(presenter_->printRequests().size(), 1u);
+    EXPECT_EQ(presenter_->printRequests()[0].maxPage, 2);
     ASSERT_EQ(outputFiles(), std::vector<std::string>{"Procyra.pdf"});
     EXPECT_EQ(pdfPages(output_.file("Procyra.pdf")), 2);
+}
+
+// Print asks where to print as every print of the program does: the file chosen in the dialog gets
+// the pages, and a cancelled dialog prints nothing. It wrote the documents folder's Procyra.pdf
+// without a dialog.
+TEST_F(CommunicationPrintTest, Print_AsksWhereToPrint_TheChosenFileGetsThePages_CancelPrintsNothing) {
+    HWND diagram = openDiagram();
+    ASSERT_NE(diagram, 0u);
+    SendMessageA(diagram, 1142, 0, 0);
+    EXPECT_EQ(presenter_->printRequests().size(), 1u);
+    EXPECT_TRUE(outputFiles().empty()) << "cancelled";
+
+    TempFolder chosen;
+    PrintDialogAnswer answer;
+    answer.choice.printer = "PDF";
+    answer.choice.orientation = 2;
+    answer.outputFile = chosen.file("Communication.pdf");
+    presenter_->answerPrint(answer);
+    SendMessageA(diagram, 1142, 0, 0);
+    EXPECT_EQ(presenter_->printRequests().size(), 2u);
+    EXPECT_TRUE(outputFiles().empty()) << "nothing in the folder of automatically named files";
+    EXPECT_EQ(pdfPages(chosen.file("Communication.pdf")), 1);
+    EXPECT_TRUE(presenter_->boxes().empty());
 }
 
 TEST_F(CommunicationPrintTest, NoPrinter_ToldOnceAndNothingPrinted) {

@@ -60,6 +60,10 @@ protected:
 
 // One page of the PDF printer's landscape A4 holds 1122 x 793 screen pixels of contents.
 TEST_F(HostPrintTest, Print1827_FillsTheBlockAndPaintsEveryPage) {
+    PrintDialogAnswer pdf;  // the print manager asks for the printer
+    pdf.choice.printer = "PDF";
+    pdf.choice.orientation = 2;
+    presenter_->answerPrint(pdf);
     std::vector<uint8_t> r = request(2000, 1000);
     EXPECT_EQ(send(1827, r, 1), 0);
     EXPECT_EQ(r[1], 2);

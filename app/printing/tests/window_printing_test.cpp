@@ -148,6 +148,12 @@ TEST_F(WindowPrintingTest, Measure_AnswersOnePageOfThePrinterInScreenUnits) {
 }
 
 TEST_F(WindowPrintingTest, Print_CallsThePainterForEveryPageAcrossTimesDown) {
+    // The print manager asks for the printer first, each time.
+    PrintDialogAnswer pdf;
+    pdf.choice.printer = "PDF";
+    pdf.choice.orientation = 2;
+    presenter_->answerPrint(pdf);
+    presenter_->answerPrint(pdf);
     std::vector<uint8_t> r = request(3, 2);
     EXPECT_EQ(PrintWindowContents(0, 0, r.data())[0], 1122);
     const std::vector<std::pair<int32_t, int32_t>> pages{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}};

@@ -6,6 +6,7 @@
 
 #include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/print.h"
 #include "platform/win32/test_reset.h"
@@ -43,6 +44,46 @@ HDC DefaultPrinterDc(int32_t orientation, bool measuring) {
         changes.dmOrientation = static_cast<short>(orientation);
     }
     return measuring ? CreateICA("WINSPOOL", name, nullptr, &changes) : CreateDCA("WINSPOOL", name, nullptr, &changes);
+}
+
+// The print dialog over the default printer with the job's orientation, as every print of the
+// program asks: the printer (or the file) and the pages chosen. 0 when the user cancelled.
+HDC AskForPrinterDc(HWND owner, int32_t orientation, int32_t pages, int32_t* from, int32_t* to) {
+    PRINTDLGA dialog;
+    dialog.hwndOwner = owner;
+    dialog.Flags = PD_RETURNDC | PD_NOSELECTION | PD_USEDEVMODECOPIES;
+    dialog.nFromPage = 1;
+    dialog.nToPage = static_cast<WORD>(pages);
+    dialog.nMinPage = 1;
+    dialog.nMaxPage = static_cast<WORD>(pages);
+    dialog.nCopies = 1;
+    if (orientation == DMORIENT_PORTRAIT || orientation == DMORIENT_LANDSCAPE) {
+        PRINTDLGA defaults;
+        defaults.Flags = PD_RETURNDEFAULT;
+        if (PrintDlgA(&defaults)) {
+            dialog.hDevMode = defaults.hDevMode;
+            dialog.hDevNames = defaults.hDevNames;
+            if (auto* dm = static_cast<DEVMODEA*>(GlobalLock(dialog.hDevMode))) {
+                dm->dmOrientation = static_cast<short>(orientation);
+                dm->dmFields |= DM_ORIENTATION;
+                GlobalUnlock(dialog.hDevMode);
+            }
+        }
+    }
+    const bool chosen = PrintDlgA(&dialog) != FALSE;
+    if (dialog.hDevMode) GlobalFree(dialog.hDevMode);
+    if (dialog.hDevNames) GlobalFree(dialog.hDevNames);
+    if (!chosen) {
+        if (dialog.hDC) DeleteDC(dialog.hDC);
+        return 0;
+    }
+    *from = 1;
+    *to = pages;
+    if (dialog.Flags & PD_PAGENUMS) {
+        *from = std::clamp<int32_t>(dialog.nFromPage, 1, pages);
+        *to = std::clamp<int32_t>(dialog.nToPage, *from, pages);
+    }
+    return dialog.hDC;
 }
 
 // The printable area of the printer DC in screen units.
@@ -210,7 +251,9 @@ std::array<int32_t, 4> Printer_Manager(int32_t mode, HWND owner, const PrintJobR
     if (mode != m::Print && mode != m::Preview) return {0, 0, 0, 0};
     const int32_t pages = std::max(0, job.across) * std::max(0, job.down);
     if (pages <= 0 || job.page.right <= job.page.left || job.page.bottom <= job.page.top) return {0, 0, 0, 0};
-    HDC printer = DefaultPrinterDc(job.orientation, false);
+    int32_t from = 1, to = pages;
+    HDC printer = mode == m::Preview ? DefaultPrinterDc(job.orientation, false)
+                                     : AskForPrinterDc(owner, job.orientation, pages, &from, &to);
     if (!printer) return {0, 0, 0, 0};
     const std::array<int32_t, 4> contents = ContentsSize(printer);
 
@@ -233,7 +276,7 @@ std::array<int32_t, 4> Printer_Manager(int32_t mode, HWND owner, const PrintJobR
     DOCINFOA doc;
     doc.lpszDocName = "Procyra";
     bool printed = StartDocA(printer, &doc) > 0;
-    for (int32_t n = 1; printed && n <= pages; ++n) {
+    for (int32_t n = from; printed && n <= to; ++n) {
         printed = StartPage(printer) > 0;
         if (!printed) break;
         PaintJobPage(printer, job, n, contents);

@@ -3,6 +3,8 @@
 // contents), the preview window turning the recorded pages, and jobs that cannot run.
 #include "print_fixture.h"
 
+#include "platform/testing/scripted_presenter.h"
+#include "platform/win32/print.h"
 #include "platform/win32/print_manager.h"
 
 #include <utility>
@@ -47,6 +49,16 @@ protected:
         gJobLog = nullptr;
         PrintTest::TearDown();
     }
+    // The print dialog that a print asks first, answered with the PDF printer.
+    void answerPdf(DWORD range = PD_ALLPAGES, int from = 0, int to = 0) {
+        PrintDialogAnswer answer;
+        answer.choice.printer = "PDF";
+        answer.choice.orientation = 2;
+        answer.range = range;
+        answer.fromPage = from;
+        answer.toPage = to;
+        presenter_->answerPrint(answer);
+    }
     PrintJobRecord job(int32_t across, int32_t down) {
         PrintJobRecord j;
         j.pagePainter = LoggedPagePainter;
@@ -81,6 +93,7 @@ TEST_F(PrintManager, Print_PaintsEveryPageInOrderWithItsNumber) {
     PrintJobRecord j = job(2, 3);
     j.firstPage = 5;
     j.pageOrder = 1;
+    answerPdf();
     EXPECT_EQ(Printer_Manager(0, 0, j), (std::array<int32_t, 4>{1122, 793, 1122, 793}));
     EXPECT_EQ(log_.pageNumbers, (std::vector<int32_t>{5, 6, 7, 8, 9, 10}));
     const std::vector<std::pair<int32_t, int32_t>> contents{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}};
@@ -109,6 +122,7 @@ TEST_F(PrintManager, Print_ShrinksALargerRequesterPageToFit) {
     band.context = &page;
     j.contents = &band;
     j.contentsPage = page;
+    answerPdf();
     ASSERT_EQ(Printer_Manager(0, 0, j)[0], 1122);
     std::vector<QImage> pages = renderPdf(output_.file("Procyra.pdf"));
     ASSERT_EQ(pages.size(), 1u);
@@ -123,9 +137,29 @@ TEST_F(PrintManager, Print_ShrinksALargerRequesterPageToFit) {
 TEST_F(PrintManager, Print_DownThenOverAndFirstPageZero_NumbersFromOne) {
     PrintJobRecord j = job(1, 2);
     j.firstPage = 0;
+    answerPdf();
     Printer_Manager(0, 0, j);
     EXPECT_EQ(log_.pageNumbers, (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(log_.contents, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}, {2, 0}}));
+}
+
+// A print asks where and what to print, as every print of the program does: the dialog offers the
+// job's pages, a cancel prints nothing, and a range prints those pages only. It printed at once to
+// the default printer.
+TEST_F(PrintManager, Print_AsksForThePrinterAndThePages_CancelPrintsNothing) {
+    const std::array<int32_t, 4> zero{0, 0, 0, 0};
+    EXPECT_EQ(Printer_Manager(0, 0, job(2, 2)), zero);
+    ASSERT_EQ(presenter_->printRequests().size(), 1u);
+    EXPECT_EQ(presenter_->printRequests()[0].minPage, 1);
+    EXPECT_EQ(presenter_->printRequests()[0].maxPage, 4);
+    EXPECT_TRUE(log_.pageNumbers.empty());
+    EXPECT_TRUE(outputFiles().empty());
+
+    answerPdf(PD_PAGENUMS, 2, 3);
+    EXPECT_EQ(Printer_Manager(0, 0, job(2, 2))[0], 1122);
+    EXPECT_EQ(log_.pageNumbers, (std::vector<int32_t>{2, 3}));
+    ASSERT_EQ(outputFiles(), std::vector<std::string>{"Procyra.pdf"});
+    EXPECT_EQ(renderPdf(output_.file("Procyra.pdf")).size(), 2u);
 }
 
 TEST_F(PrintManager, Preview_ShowsTheRecordedPagesAndPrintsNothing) {
