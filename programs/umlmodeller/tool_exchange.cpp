@@ -13,6 +13,12 @@
 #include "libs/umlmodel/umlmodel.h"
 
 #include "platform/com/dispatch.h"
+#include "platform/win32/files.h"
+#include "platform/win32/presenter.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace {
 
@@ -215,10 +221,20 @@ void CKorApp::OpenImportedStateDiagrams(const CItemViewList* list) {
 void CKorApp::OnExportToMirrow() {
     const CString path = AskFilePath(OwnerWindow(), true, "Mirrow Files\0*.mdl\0\0", "mdl");
     if (path.IsEmpty() || !m_pModel) return;
+    // The tool's file as it was: a new or rewritten file is what the export made (a failure was told).
+    std::error_code error;
+    const std::filesystem::path file(MapWindowsPath(static_cast<const char*>(path)));
+    const bool existed = std::filesystem::exists(file, error);
+    const auto before = existed ? std::filesystem::last_write_time(file, error) : std::filesystem::file_time_type{};
     CItemViewList list;
     BuildItemViewList(&list);
     MirrowExport(OwnerWindow(), m_pModel, path, &list);
     DeleteItemViews(&list);
+    if (std::filesystem::exists(file, error) && (!existed || std::filesystem::last_write_time(file, error) != before)) {
+        const std::string text = "The model was exported to Sorbeck Mirrow, which saved it as " +
+                                 NativePathText(static_cast<const char*>(path)) + ".";
+        MessageBoxA(OwnerWindow(), text.c_str(), "To Sorbeck Mirrow", MB_OK | MB_ICONINFORMATION);
+    }
 }
 
 void CKorApp::OnExportToPlim() {

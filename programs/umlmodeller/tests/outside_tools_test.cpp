@@ -38,6 +38,9 @@ TEST_F(OutsideToolCommandsTest, EachBridgeRunsAgainstItsStandIn) {
     EXPECT_NE(log.find(" call 421 (Order)"), std::string::npos) << "the class was made in the tool\n" << log;
     EXPECT_NE(log.find(" call 215 ("), std::string::npos) << "the tool saved its model\n" << log;
     ASSERT_TRUE(std::filesystem::exists(file("model.mdl")));
+    // The export says where the tool saved the model (it ended without a word).
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The model was exported to Sorbeck Mirrow, which saved it as " +
+                                                   file("model.mdl") + "."});
 
     presenter_->answerFile(file("model.mdx"));
     command(32829);
