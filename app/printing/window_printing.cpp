@@ -5,6 +5,7 @@
 // instance is left as it was, so its margins stay in the units the diagram printing expects.
 #include "app/printing/window_printing.h"
 
+#include "app/base/message_boxes.h"
 #include "app/base/round_outline.h"
 #include "app/printing/page_settings.h"
 #include "app/printing/page_texts.h"
@@ -240,7 +241,8 @@ std::array<int32_t, 4> PrintWindowContents(int32_t mode, HWND owner, uint8_t* re
     const std::array<int32_t, 4> none{0, 0, 0, 0};
     HDC check = CreatePrinterDC(PageSettingsOf(1), nullptr, nullptr);
     if (!check) {
-        MessageBoxA(owner, "No Printer Installed", "Printer Error", MB_OK | MB_ICONSTOP);
+        // The engine tells it in the program's own error box, as the print command does.
+        ShowErrorBox(owner, "No Printer Installed", 0, MB_OK | MB_ICONSTOP);
         return none;
     }
     DeleteDC(check);

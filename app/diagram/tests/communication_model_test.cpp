@@ -672,7 +672,8 @@ TEST_F(CommunicationPrintTest, NoPrinter_ToldOnceAndNothingPrinted) {
         SendMessageA(diagram, command, 0, 0);
         ASSERT_EQ(presenter_->boxes().size(), 1u) << command;
         EXPECT_EQ(presenter_->boxes()[0].text, "No Printer Installed");
-        EXPECT_EQ(presenter_->boxes()[0].caption, "Printer Error");
+        // The print engine's box, under the program's error caption.
+        EXPECT_EQ(presenter_->boxes()[0].caption, "Norvik Velmora Kestrelle Error ");
     }
     EXPECT_TRUE(outputFiles().empty());
     EXPECT_EQ(PrintPreviewWindow(), 0u);

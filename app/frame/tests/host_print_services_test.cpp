@@ -91,13 +91,14 @@ TEST_F(HostPrintTest, Preview9057_OpensThePreviewOfThePages) {
     EXPECT_STREQ(title, "Print Preview - Page 1 of 3");
 }
 
+// The print engine tells it in the program's own error box (string 11893 as its caption).
 TEST_F(HostPrintTest, NoPrinter_LeavesTheBlockAndPrintsNothing) {
     WriteProfileStringA("windows", "device", "Office,winspool");
     std::vector<uint8_t> r = request(2000, 1000);
     EXPECT_EQ(send(1827, r, 1), 0);
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text, "No Printer Installed");
-    EXPECT_EQ(presenter_->boxes()[0].caption, "Printer Error");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Norvik Velmora Kestrelle Error ");
     EXPECT_EQ(r[1], 0);
     EXPECT_EQ(at(r, 10), 0);
     EXPECT_EQ(at(r, 18), 0);

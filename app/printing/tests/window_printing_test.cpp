@@ -124,6 +124,7 @@ TEST_F(WindowPrintingTest, ExpandPageFields_ReplacesFieldsAndKeepsAlignmentCodes
     EXPECT_EQ(std::strchr(header, '&'), nullptr);
 }
 
+// The print engine tells it in the program's error box (the product's error caption, string 11893).
 TEST_F(WindowPrintingTest, NoPrinter_TellsTheUserAndAnswersZero) {
     WriteProfileStringA("windows", "device", "Office,winspool");  // no port: no printer installed
     std::vector<uint8_t> r = request(2, 2);
@@ -132,7 +133,7 @@ TEST_F(WindowPrintingTest, NoPrinter_TellsTheUserAndAnswersZero) {
         EXPECT_EQ(PrintWindowContents(mode, 0, r.data()), (std::array<int32_t, 4>{0, 0, 0, 0})) << mode;
         ASSERT_EQ(presenter_->boxes().size(), 1u) << mode;
         EXPECT_EQ(presenter_->boxes()[0].text, "No Printer Installed");
-        EXPECT_EQ(presenter_->boxes()[0].caption, "Printer Error");
+        EXPECT_EQ(presenter_->boxes()[0].caption, "Norvik Velmora Kestrelle Error ");
     }
     EXPECT_TRUE(calls_.pages.empty());
     EXPECT_TRUE(outputFiles().empty());
