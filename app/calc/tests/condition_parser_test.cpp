@@ -172,6 +172,41 @@ TEST_F(StateConditionTest, AllowedForElement) {
     }
 }
 
+// The element table answering with a failure: the lock of table 15 cannot be taken (every request
+// on it refused), or it is taken and the element's search fails. Either way the element reads as an
+// activity, here a sub-process exported as a block that reads as none when the table answers.
+namespace {
+int32_t& FailedElementOperation() {
+    static int32_t operation = 0;
+    return operation;
+}
+void FailTheElementTable(const RepoRequest& request, RepoReply& reply) {
+    const int32_t failed = FailedElementOperation();
+    if (request.table == 15 && (failed == 0 || request.operation == failed)) {
+        reply = RepoReply{};
+        reply.status = 14;
+        return;
+    }
+    DispatchRepoRequest(request, reply);
+}
+}  // namespace
+
+TEST_F(StateConditionTest, AnElementTableThatCannotBeLockedOrRead_CountsTheElementAsAnActivity) {
+    ASSERT_EQ(IsActivityElement(12), 0);
+    const struct {
+        const char* name;
+        int32_t operation;  // the request on table 15 that fails; 0 every request
+    } cases[] = {{"the lock refused", 0}, {"the search refused", 301}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FailedElementOperation() = c.operation;
+        SetRepoServerEntry(FailTheElementTable);
+        EXPECT_EQ(IsActivityElement(12), 1);
+        SetRepoServerEntry(nullptr);
+    }
+    EXPECT_EQ(IsActivityElement(12), 0);
+}
+
 TEST_F(StateConditionTest, StateArguments) {
     const struct {
         const char* name;

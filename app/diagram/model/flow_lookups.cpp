@@ -40,11 +40,11 @@ bool IsActivitySubProcess(const std::vector<uint8_t>& element) {
 int32_t IsActivityElement(int32_t elementId) {
     std::vector<uint8_t> element;
     {
+        // An element that cannot be read, for whatever reason, is an activity: only a process
+        // element read and found to stand for a plain process or a block is not.
         RepoTableLock lock(15, 1);
-        if (lock.failed()) return 0;
-        const int32_t status = FindFirstRecord(15, 1, &elementId, element);
-        if (status == repo_status::NoRecord) return 1;
-        if (status != repo_status::Ok || element.size() <= kElementKindByte) return 0;
+        if (lock.failed()) return 1;
+        if (FindFirstRecord(15, 1, &elementId, element) != repo_status::Ok || element.size() <= kElementKindByte) return 1;
     }
     return element[kElementKindByte] != kSubProcessKind || IsActivitySubProcess(element) ? 1 : 0;
 }

@@ -10,8 +10,8 @@
 // (of the kind; 0 any): the walk of IsActivityUpstreamOf (upstream_walks.h).
 bool IsActivityUpstream(int32_t currentId, int32_t currentKind, int32_t elementId);
 // 1 when the element (table-15 key) is an activity whose conditions may ask for states: 0 for a
-// sub-process whose process is not exported as an activity (or cannot be read), and when the element
-// table cannot be read; 1 otherwise, also when the element is not found.
+// sub-process whose process is not exported as an activity (or cannot be read); 1 otherwise, also
+// when the element is not found or the element table cannot be locked or read.
 int32_t IsActivityElement(int32_t elementId);
 // The branches the element (table-15 key) leads to: for each connector link leaving it, the element
 // at its end and that element's output structure (table 58), in link order.
