@@ -246,7 +246,8 @@ int32_t OpenDocumentFile(HWND owner, const char* path) {
         ShowErrorBox(owner, text.c_str(), 0, MB_OK | MB_ICONSTOP);
         return 0;
     }
-    std::string editor;
+    // The picker starts at the word processor's place beside the programs.
+    std::string editor = ProgramFolder() + "MSOFFICE/WINWORD/WINWORD.exe";
     if (BrowseFileOfType(owner, "Text editor (*.exe)\0*.exe\0\0", "exe", nullptr, 1, 0, editor))
         RunCommandLine(editor, MapWindowsPath(full), SW_SHOWNORMAL);
     return 0;

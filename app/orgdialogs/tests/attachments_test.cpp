@@ -176,6 +176,23 @@ TEST_F(AttachmentTest, RunAttachedFile_ByExtension) {
     EXPECT_EQ(presenter_->fileRequests()[asked].filters.at(0).description, "Excel (*.exe)");
 }
 
+// A document the shell cannot open: the editor picker starts at the word processor's path under the
+// program's folder, and the editor picked gets the document's path.
+TEST_F(AttachmentTest, OpenDocumentFile_TheEditorPickerStartsAtTheWordProcessor) {
+    const std::string editor = Recorder("editor");
+    presenter_->answerFile(editor);
+    const size_t asked = presenter_->fileRequests().size();
+    const std::string document = orgFolder() + "missing letter.doc";
+    EXPECT_EQ(OpenDocumentFile(0, document.c_str()), 0);
+    ASSERT_EQ(presenter_->fileRequests().size(), asked + 1);
+    const FileDialogRequest& request = presenter_->fileRequests()[asked];
+    EXPECT_EQ(request.filters.at(0).description, "Text editor (*.exe)");
+    // The dialog proposes the word processor's file name; its folder (which this machine lacks) is
+    // where the dialog would open.
+    EXPECT_EQ(request.fileName, "WINWORD.exe") << request.folder;
+    EXPECT_EQ(RecordedArgs(), (std::vector<std::string>{document}));
+}
+
 // The spreadsheet program picked gets the sheet's path, blanks and all, as its one argument.
 TEST_F(AttachmentTest, OpenWithExcel_PickedProgramGetsThePath) {
     const std::string program = Recorder("sheets");
