@@ -576,7 +576,9 @@ int CollectGoToObjects(XMLProcess& process) {
     XMLObjList* list = process.FindList(34);
     if (!list) return 0;
     const FoundHostRecords found = ElementsOfKind(10);
-    for (size_t i = 0; found.status == 0 && i < found.count(); ++i) {
+    // A failed request is the collection's answer: nothing is filed.
+    if (found.status != 0) return found.status;
+    for (size_t i = 0; i < found.count(); ++i) {
         auto* goTo = new XMLPGoTo;
         goTo->CopyRecord(found.record(i), found.recordSize);
         goTo->SetParent(&process);
@@ -917,7 +919,8 @@ int CollectAnnotationObjects(XMLProcess& process) {
     XMLObjList* list = process.FindList(32);
     if (!list) return 0;
     const FoundHostRecords found = ElementsOfKind(13);
-    for (size_t i = 0; found.status == 0 && i < found.count(); ++i) {
+    if (found.status != 0) return found.status;
+    for (size_t i = 0; i < found.count(); ++i) {
         auto* annotation = new XMLPAnnotation;
         annotation->CopyRecord(found.record(i), found.recordSize);
         annotation->SetParent(&process);

@@ -190,6 +190,19 @@ void XMLProcess::BuildDiagramLists() {
     SetDiagram(nullptr, 0, 0);
 }
 
+namespace {
+
+// Fourteen digits of a calendar date and a time of day: year from 1, month 1-12, day 1-31, hour
+// 0-23, minute and second 0-59.
+bool IsValidFromStamp(const std::string& text) {
+    if (text.size() != kProcValidFromChars || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const auto part = [&text](size_t at, size_t width) { return std::stoi(text.substr(at, width)); };
+    return part(0, 4) >= 1 && part(4, 2) >= 1 && part(4, 2) <= 12 && part(6, 2) >= 1 && part(6, 2) <= 31 && part(8, 2) <= 23 &&
+           part(10, 2) <= 59 && part(12, 2) <= 59;
+}
+
+}  // namespace
+
 void XMLProcess::ExportContent() {
     const IXMLDOMElement own = GetOwnElement();
     SetListParentElement(own);
@@ -199,8 +212,10 @@ void XMLProcess::ExportContent() {
     const uint8_t exportType = record_[kProcExportTypeAt];
     SetAttribute(CreateChildElement(own, "ExportType"), "Type", exportType < 3 ? kExportTypes[exportType] : "Process");
     const std::string validFrom = bytes::load_text(header_.data(), kProcValidFromAt, kProcValidFromChars);
-    if (!validFrom.empty()) {
-        const std::string text = validFrom + std::string(kProcValidFromChars - validFrom.size(), ' ');
+    // Only a date and time the schema takes are written: a header whose digits are none (empty,
+    // zeros, cut short) has no valid-from to give, and the import files its own day anyway.
+    if (IsValidFromStamp(validFrom)) {
+        const std::string& text = validFrom;
         const IXMLDOMElement dateTime = CreateChildElement(CreateChildElement(own, "ValidFrom"), "DateTime");
         const IXMLDOMElement date = CreateChildElement(dateTime, "Date");
         SetAttribute(date, "Year", text.substr(0, 4));

@@ -7,6 +7,7 @@
 #include "libs/processxml/xml_diagram_objects.h"
 #include "libs/processxml/xml_org.h"
 #include "libs/processxml/xml_process.h"
+#include "libs/processxml/xml_run.h"
 
 #include "libs/processxml/tests/element_stand_ins.h"
 #include "libs/processxml/tests/kept_documents.h"
@@ -224,14 +225,15 @@ protected:
         return id;
     }
 
-    // A second process of kind 5 with export type 7, one external entity shape and no valid-from.
+    // A second process of kind 5 with export type 7, one external entity shape and a valid-from of
+    // zeros, which is no date (the document could not hold it).
     int32_t BuildSecondProcess() {
         const int32_t id = newProcess("Second", 5);
         EXPECT_NE(id, 0);
         AddShape(1, "Customer", 5, 5);
         SetExportType(id, 7);
         EXPECT_EQ(SaveProcess(id, true), 0);
-        SetValidFrom("");
+        SetValidFrom("00000000000000");
         return id;
     }
 
@@ -918,6 +920,20 @@ TEST_F(ProcessDiagramTest, ConnectorLists_GrowPastSixty_ModesFilter) {
     EXPECT_EQ(process_->ConnectorsEndingIn(116, 1).size(), 81u);
     EXPECT_EQ(process_->ElementOfObject(9), 116);
     EXPECT_EQ(process_->ElementOfObject(8), 0);
+}
+
+// Without a host every request answers status 1 (the table is not loaded): the go-to and annotation
+// collections answer it and file nothing.
+TEST_F(ProcessDiagramTest, GoToAndAnnotationCollections_AnswerAFailedRequestsStatus) {
+    const HWND kept = XmlRun().host;
+    SetXmlHost(0);
+    const int goTos = CollectGoToObjects(*process_);
+    const int annotations = CollectAnnotationObjects(*process_);
+    SetXmlHost(kept);
+    EXPECT_EQ(goTos, 1);
+    EXPECT_EQ(annotations, 1);
+    EXPECT_TRUE(process_->FindList(34)->Elements().empty());
+    EXPECT_TRUE(process_->FindList(32)->Elements().empty());
 }
 
 TEST_F(ProcessDiagramTest, ViewTexts_ByDisplayCode) {
