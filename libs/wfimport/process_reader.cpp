@@ -241,7 +241,8 @@ public:
                 ReadActivityClauses(a, c);
             }
         }
-        if (a.kind == 2 && !a.processFromMember) {
+        // A process activity names its process, also one taken from a member (its own name).
+        if (a.kind == 2) {
             auto& refs = model_.processReferences();
             const bool known = std::any_of(refs.begin(), refs.end(), [&](const ProcessReference& r) { return r.name == a.processName; });
             if (!known) refs.push_back({a.processName, a.inputStructure, a.outputStructure});

@@ -184,6 +184,35 @@ TEST(ProcessReader, ActivitiesStaffAndConnectorsOfTheMessagingDialect) {
     EXPECT_EQ(p.dataConnectors[1]->source, "A");
 }
 
+// A process activity whose process a member names: its own name is its process's name, the process
+// is made at once, and the reference to it is kept with the activity's structures like any other
+// process activity's; a second such activity of the name adds no second reference.
+TEST(ProcessReader, AProcessTakenFromAMember_IsAProcessReference) {
+    Read r("PROCESS 'P' ('S','S')\n"
+           "PROCESS_ACTIVITY 'Dispatch'('In','Out')\n"
+           "\tPROCESS TAKEN_FROM Route.Name\n"
+           "\tEND 'Dispatch'\n"
+           "PROCESS_ACTIVITY 'Dispatch'('In','Out')\n"
+           "\tPROCESS TAKEN_FROM Route.Other\n"
+           "\tEND 'Dispatch'\n"
+           "END 'P'\n");
+    ASSERT_EQ(r.result.status, KvlParseStatus::Accepted) << r.result.message;
+    const auto& refs = r.model.processReferences();
+    ASSERT_EQ(refs.size(), 1u);
+    EXPECT_EQ(refs[0].name, "Dispatch");
+    EXPECT_EQ(refs[0].inputStructure, "In");
+    EXPECT_EQ(refs[0].outputStructure, "Out");
+    const ImportProcess* p = nullptr;
+    for (const ImportProcess* candidate : r.model.processes())
+        if (candidate->name == "P") p = candidate;
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->activities.size(), 2u);
+    const ImportActivity& a = *p->activities[0];
+    EXPECT_EQ(a.processFromMember, 1);
+    EXPECT_EQ(a.processMemberPath, "Route.Name");
+    EXPECT_EQ(a.processName, "Dispatch");
+}
+
 TEST(ProcessReader, TheEarlierDialectsLinesAreRead) {
     Read r("PROCESS 'Order' ('D','D')\n"
            "LAYOUT  GIVEN\n"
