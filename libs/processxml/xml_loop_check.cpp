@@ -6,6 +6,7 @@
 #include "libs/processxml/xml_loop_check.h"
 
 #include "libs/processxml/xml_run.h"
+#include "libs/processxml/xml_text_log.h"
 #include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/presenter.h"
@@ -22,31 +23,6 @@ namespace {
 
 constexpr uint8_t kUnread = 254;
 constexpr uint8_t kSentinel = 255;
-
-// The log, made once without following a link at its name (the organisation's folder may have been
-// received from elsewhere) and written through the one stream.
-class TextLogFile {
-public:
-    ~TextLogFile() {
-        if (file_) std::fclose(file_);
-    }
-    bool Create(const std::string& path) {
-        file_ = CreatePlainFileStream(path.c_str(), "w");
-        return file_ != nullptr;
-    }
-    void Write(const std::string& text) const {
-        if (file_) std::fputs(text.c_str(), file_);
-    }
-    template <class... Args>
-    void Printf(const char* format, Args... args) const {
-        char text[1024];
-        std::snprintf(text, sizeof text, format, args...);
-        Write(text);
-    }
-
-private:
-    std::FILE* file_ = nullptr;
-};
 
 ConnectorEnd SentinelEnd() {
     ConnectorEnd end;
@@ -286,7 +262,7 @@ private:
 // cannot be made.
 int WriteConnectorLoopLog(const std::string& base, const std::string& processName, LoopSearch& search) {
     const std::string fileName = base + "_ConnLoop.Log";
-    TextLogFile log;
+    TextLogFile& log = LibraryTextLog();
     if (!log.Create(fileName)) {
         const DWORD error = GetLastError();
         const std::string text = error == ERROR_STOPPED_ON_SYMLINK ? FileNotMadeText(fileName.c_str(), error)

@@ -2,6 +2,7 @@
 // structures, decisions with their choices, phis with their states, phi types with their bitmap
 // files; and the collectors of every section in the order the root fills its lists.
 #include "libs/processxml/xml_sections.h"
+#include "libs/processxml/xml_text_log.h"
 
 #include "libs/processxml/xml_files.h"
 #include "libs/processxml/xml_org.h"
@@ -12,6 +13,7 @@
 #include "platform/win32/memory.h"
 #include "shared/hostclient/host_table_walk.h"
 #include "shared/hostclient/library_host.h"
+#include "shared/recordfiles/table_file_desc.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -479,6 +481,8 @@ XMLChoice::XMLChoice(int listKind) : XMLRecordObj(kChoiceBytes), listKind_(listK
 }
 
 void XMLChoice::AddToDecision(XMLObj& owner, const std::string& name, int listKind) {
+    const TextLogFile& log = LibraryTextLog();
+    log.Printf("\n\nIsKind Of Decsiion %d\n\n", dynamic_cast<XMLDecision*>(&owner) != nullptr ? 1 : 0);
     listKind_ = listKind;
     SetTag(listKind == 17 ? "PhiState" : "Choice");
     SetTable(kChoiceTable);
@@ -488,9 +492,12 @@ void XMLChoice::AddToDecision(XMLObj& owner, const std::string& name, int listKi
     SetId(id);
     SetName(name);
     bytes::store_text(record_.data(), kRecNameAt, kRecNameWidth, GetName());
+    log.Printf("PhiState AddDef 130 name = %s , id = %d\n", GetName().c_str(), id);
     SetNotesNumberOnly(0);
     SetTruthValue(0);
     SetDecisionType(owner.GetDecisionType());
+    log.Printf("PhiState AddDef 130 rec.bool_type = %d , Parent BoolType = %d,DecisionType=%d\n", TruthValue(),
+               owner.GetDecisionType(), decisionType_);
     if (XMLObjList* list = owner.FindList(listKind)) list->Elements().push_back(this);
 }
 
@@ -548,8 +555,13 @@ int XMLChoice::WriteBack() {
     bytes::store_i32(record_.data(), kChoiceDecisionAt, decision);
     bytes::store_i32(record_.data(), 0, GetId());
     bytes::store_i32(record_.data(), kChoiceNotesAt, GetNotesNumber());
-    SetTableDesc(tables->FindTable(kChoiceTable));
-    return StoreRecord();
+    TableFileDesc* choices = tables->FindTable(kChoiceTable);
+    SetTableDesc(choices);
+    const int stored = StoreRecord();
+    if (listKind_ == 19)
+        LibraryTextLog().Printf("PhiState ImpXML 193 file_no = %d , rec.question_code = %d\n",
+                                choices ? static_cast<int>(choices->tableNumber()) : 0, decision);
+    return stored;
 }
 
 XMLDecision::XMLDecision() : XMLRecordObj(kDecisionBytes) {

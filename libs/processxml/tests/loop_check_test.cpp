@@ -11,6 +11,7 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/window.h"
 
+#include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
 
 #include <unistd.h>
@@ -96,6 +97,41 @@ TEST_F(LoopCheckTest, LogName_OneSafeComponentInsideTheOrganisationFolder) {
     }
     // The log's heading keeps the name up to its last point.
     EXPECT_NE(in_.read("Named4/v1.2_ConnLoop.Log").find("process \"v1\":"), std::string::npos);
+}
+
+// The log of the last loop found is the library's text log: a later import appends the trace of
+// every choice it adds to a decision (the imported ones and those a Boolean decision is completed
+// with) and of every choice record it writes, with the decision's id.
+TEST_F(LoopCheckTest, TheLoopsLog_TakesTheTraceOfTheChoicesALaterImportAdds) {
+    Import(ProcessXmlText("", "", ProcessWithConnectors("Main", {{"A", "", "A", ""}})), "Traced", "Traced.xml");
+    const std::string log = "Traced/Main_ConnLoop.Log";
+    ASSERT_TRUE(fs::exists(in_.file(log)));
+    const std::string loopPart = in_.read(log);
+    const std::string decisions =
+        "<Decisions><Decision><DecisionName Name=\"Paid?\"/><DecisionType Type=\"Boolean\"/><Choices>"
+        "<Choice><ChoiceName Name=\"Yes\"/><ChoiceType Type=\"True\"/></Choice></Choices></Decision></Decisions>";
+    presenter_->clear();
+    ASSERT_EQ(Import(ProcessXmlText("", decisions), "Decided", "Decided.xml"), 0) << testing::PrintToString(BoxTexts());
+    const std::string text = in_.read(log);
+    ASSERT_EQ(text.rfind(loopPart, 0), 0u) << "the loop's lines stay";
+    const std::string trace = text.substr(loopPart.size());
+    int32_t decision = 0;
+    std::vector<int32_t> choiceIds;
+    for (const auto& r : Records(39, "Decided"))
+        if (bytes::load_trimmed(r.data(), 4, 35) == "Paid?") decision = bytes::load_i32(r.data(), 0);
+    for (const auto& r : Records(47, "Decided"))
+        if (bytes::load_i32(r.data(), 40) == decision) choiceIds.push_back(bytes::load_i32(r.data(), 0));
+    ASSERT_NE(decision, 0);
+    ASSERT_EQ(choiceIds.size(), 2u);
+    const std::string added = "\n\nIsKind Of Decsiion 1\n\n";
+    const std::string expected =
+        added + "PhiState AddDef 130 name = Yes , id = " + std::to_string(choiceIds[0]) + "\n" +
+        "PhiState AddDef 130 rec.bool_type = 1 , Parent BoolType = 2,DecisionType=2\n" + added +
+        "PhiState AddDef 130 name = No , id = " + std::to_string(choiceIds[1]) + "\n" +
+        "PhiState AddDef 130 rec.bool_type = 0 , Parent BoolType = 2,DecisionType=2\n" +
+        "PhiState ImpXML 193 file_no = 47 , rec.question_code = " + std::to_string(decision) + "\n" +
+        "PhiState ImpXML 193 file_no = 47 , rec.question_code = " + std::to_string(decision) + "\n";
+    EXPECT_EQ(trace, expected);
 }
 
 // A link planted at the log's name in the organisation's folder is refused with the message naming
