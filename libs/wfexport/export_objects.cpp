@@ -107,6 +107,17 @@ KvlStructure* CKvlExportObjects::FindStructure(int32_t id) const {
     return s != nullptr && s->alias != nullptr ? s->alias : s;
 }
 
+const KvlStructureMember* FindMemberByDataFieldId(const KvlStructure* structure, int32_t fieldId) {
+    std::vector<const KvlStructure*> searched;
+    for (const KvlStructure* s = structure; s != nullptr; s = s->alias) {
+        if (std::find(searched.begin(), searched.end(), s) != searched.end()) break;
+        searched.push_back(s);
+        for (const KvlStructureMember& m : s->members)
+            if (m.field != nullptr && m.field->id() == fieldId) return &m;
+    }
+    return nullptr;
+}
+
 KvlDataField* CKvlExportObjects::FindDataField(int32_t id) const {
     for (const auto& f : dataFields)
         if (f->id() == id) return f.get();

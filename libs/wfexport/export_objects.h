@@ -50,6 +50,11 @@ struct KvlStructure {
     std::vector<KvlStructureMember> members;
 };
 
+// The first member of the structure whose data field has the id, searched in the structure, then in
+// its alias, then in that one's alias, and so on; null when none holds it. A chain that comes back
+// to a structure already searched ends there.
+const KvlStructureMember* FindMemberByDataFieldId(const KvlStructure* structure, int32_t fieldId);
+
 // A record of the server list (table 68): its 95 bytes and its quoted name.
 struct KvlServerEntry {
     records::RecordBuffer record;

@@ -132,6 +132,11 @@ public:
     CKvlProcess* AddProcess(const uint8_t* element, CKvlProcess* enclosing);
     CKvlProcess* FindProcess(int32_t processId) const;
     void AddTreeLink(int32_t parent, int32_t process);
+    // Whether the integration server's export has anything to take: 2 at the first process of kind
+    // 3 (byte 628), 1 at the first node marked as an integration-server task (element byte 650 is
+    // 1), each process in list order and its kind first; 0 when neither. The button stays enabled
+    // unless 0.
+    int32_t checkIntegrationServerUse() const;
 
     // The walk (kvl_walk.cpp): every process walked from SOURCE, its engine names checked, the
     // nodes a loop kept from the walk named, and the export graph placed in the process's window.
@@ -213,7 +218,6 @@ private:
     void buildConnectorTable(CKvlProcess* process);
     void validateProcesses();
     void closeOpenedProcesses();
-    int32_t checkIntegrationServerUse() const;
     void writeOrganisationSections(CKVLMgr* manager, HFILE file, bool serverFlag);
 
     CSlotPool pool_;

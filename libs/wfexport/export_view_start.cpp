@@ -134,7 +134,10 @@ void CKvlExportView::closeOpenedProcesses() {
 }
 
 int32_t CKvlExportView::checkIntegrationServerUse() const {
-    for (const auto& process : processes)
+    for (const auto& process : processes) {
         if (hostClient().RequestGetProcessDiagramKind(process->processId) == kvl_view::IntegrationServerProcess) return 2;
+        for (const CKvlActivityNode* node : process->activities)
+            if (node->element.get(el::integration_application) == 1) return 1;
+    }
     return 0;
 }

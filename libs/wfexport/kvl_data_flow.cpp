@@ -60,13 +60,6 @@ KvlStructure* NodeContainer(const CKvlActivityNode* node, bool input) {
     return s != nullptr ? s : o.defaultStructure;
 }
 
-const KvlStructureMember* FindMemberOf(const KvlStructure* s, int32_t fieldId) {
-    if (s == nullptr) return nullptr;
-    for (const KvlStructureMember& m : s->members)
-        if (m.field != nullptr && m.field->id() == fieldId) return &m;
-    return nullptr;
-}
-
 // The text of a text record (table 108), without trailing blanks; empty for id 0 or none.
 std::string ReadTextById(const std::vector<std::vector<uint8_t>>& texts, int32_t id) {
     if (id == 0) return {};
@@ -114,10 +107,10 @@ SideResult BuildSide(const ConnectionContext& c, int32_t group, uint8_t side, Kv
         if (found == c.steps.end()) return SideResult::Done;
         const std::string text = ReadTextById(c.texts, found->text);
         const int32_t memberId = found->member;
-        const KvlStructureMember* member = FindMemberOf(context, memberId);
+        const KvlStructureMember* member = FindMemberByDataFieldId(context, memberId);
         if (member == nullptr && step == 0) {
             // The step may name a structure: its member in the context stands for it.
-            if (const KvlStructure* named = o.FindStructure(memberId)) member = FindMemberOf(context, named->id);
+            if (const KvlStructure* named = o.FindStructure(memberId)) member = FindMemberByDataFieldId(context, named->id);
         }
         context = o.FindStructure(memberId);
         if (member == nullptr) continue;
@@ -383,7 +376,7 @@ std::string InitialValueLine(const CKvlExportObjects& objects, const KvlInitialV
     std::string path;
     const KvlStructure* context = structure;
     for (size_t i = 0; i < value.steps.size() && context != nullptr; ++i) {
-        const KvlStructureMember* member = FindMemberOf(context, value.steps[i].first);
+        const KvlStructureMember* member = FindMemberByDataFieldId(context, value.steps[i].first);
         if (member == nullptr) continue;
         path += member->name;
         if (member->arraySize > 0 && value.steps[i].second >= 0) path += "[" + std::to_string(value.steps[i].second) + "]";

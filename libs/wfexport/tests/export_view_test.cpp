@@ -315,6 +315,49 @@ TEST_F(KvlExportViewTest, IntegrationServerCheck_FailingTellsAndTurnsItsButtonOf
     EXPECT_EQ(ButtonState(view, 5), KitButtonNormal);
 }
 
+// The integration server's button: an ordinary process holding a task marked as an integration-
+// server task (element byte 650 = 1) keeps it enabled (answer 1); a process of kind 3 (byte 628)
+// answers 2 where it comes first in the list, whatever a later process holds; without either the
+// button goes off (answer 0).
+TEST_F(KvlExportViewTest, IntegrationServerCheck_TasksMarkedForTheServerAndProcessesOfItsKind) {
+    const int32_t called = savedProcess("Pick goods");
+    const int32_t current = currentProcess("Order Handling", called);
+    addGraphElement(5, "Send to server", 1, "SEND", 0, [](uint8_t* r) { r[650] = 1; });
+    int32_t kindThree = 0;  // the process the host gives kind 3, 0 none
+    override_->answers[2214] = [&](WPARAM, LPARAM block) -> LRESULT {
+        auto* b = reinterpret_cast<uint8_t*>(block);
+        b[4] = bytes::load_i32(b, 0) == kindThree && kindThree != 0 ? 3 : 0;
+        return 0;
+    };
+    CKvlExportView* view = openExport(13);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->processes.size(), 2u);
+    EXPECT_EQ(view->checkIntegrationServerUse(), 1);
+    EXPECT_NE(ButtonState(view, 6), KitButtonDisabled);
+    const struct {
+        const char* name;
+        int32_t kindThree;
+        uint8_t first, second;  // byte 650 of a task of the current process, of the called one
+        int32_t answer;
+    } cases[] = {{"the first process of kind 3, the second marked", current, 0, 1, 2},
+                 {"the first process marked, the second of kind 3", called, 1, 0, 1},
+                 {"the second process of kind 3, none marked", called, 0, 0, 2},
+                 {"only the second marked", 0, 0, 1, 1},
+                 {"a mark other than 1", 0, 2, 0, 0},
+                 {"neither", 0, 0, 0, 0}};
+    CKvlActivityNode* first = view->processes[0]->FindNodeByElementId(5);
+    CKvlActivityNode* second = view->processes[1]->FindNodeByElementId(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kindThree = c.kindThree;
+        first->element.data()[650] = c.first;
+        second->element.data()[650] = c.second;
+        EXPECT_EQ(view->checkIntegrationServerUse(), c.answer);
+    }
+}
+
 // Without scripted answers: an ordinary process and the ordinary process it calls give the System
 // Manager's rules nothing to find, so the export shows no box about them.
 TEST_F(KvlExportViewTest, OrdinaryProcesses_PassTheSystemManagerCheckWithoutABox) {

@@ -5,6 +5,7 @@
 
 #include "libs/wfexport/export_objects.h"
 #include "libs/wfexport/kvl_organisation_sections.h"
+#include "libs/wfexport/kvl_process.h"
 #include "libs/wfexport/kvl_text.h"
 #include "shared/hostclient/host_client.h"
 
@@ -147,6 +148,37 @@ TEST_F(KvlOrganisationSectionsTest, Structures_MembersTypesDefaultAndAlias) {
     p->output = nullptr;
     const Lines programs = write(30300, WriteProgramsSection);
     EXPECT_TRUE(Has(programs, "PROGRAM 'Calc'('Order','Default Data Structure')"));
+}
+
+// A member is looked up in the structure, then along its whole chain of aliases: Order copy stands
+// for Order, which stands for Base; a member only Base holds is found from each of them, and an
+// initial value's path through Order copy names it. A chain that comes back ends.
+TEST_F(KvlOrganisationSectionsTest, MemberLookups_FollowTheWholeAliasChain) {
+    KvlStructure* base = structure(30, "Base");
+    KvlStructure* order = structure(31, "Order");
+    KvlStructure* copy = structure(32, "Order copy");
+    base->members.push_back({field(40, 1, "Id"), "Id", 0, 0});
+    order->members.push_back({field(41, 9, "Note"), "Note", 0, 0});
+    order->alias = base;
+    copy->alias = order;
+    for (const KvlStructure* s : {copy, order, base}) {
+        SCOPED_TRACE(s->name);
+        const KvlStructureMember* id = FindMemberByDataFieldId(s, 40);
+        ASSERT_NE(id, nullptr);
+        EXPECT_EQ(id->name, "Id");
+    }
+    EXPECT_EQ(FindMemberByDataFieldId(copy, 41)->name, "Note");
+    EXPECT_EQ(FindMemberByDataFieldId(base, 41), nullptr) << "an alias does not look back";
+    EXPECT_EQ(FindMemberByDataFieldId(copy, 99), nullptr);
+    base->alias = copy;  // a ring
+    EXPECT_EQ(FindMemberByDataFieldId(copy, 99), nullptr);
+    base->alias = nullptr;
+
+    KvlInitialValue value;
+    value.side = 0;
+    value.steps = {{40, -1}};
+    value.value = "7";
+    EXPECT_EQ(InitialValueLine(objects_, value, copy, 0), "\t'Id' INITIAL_VALUE  '7'");
 }
 
 TEST_F(KvlOrganisationSectionsTest, Structures_AMemberWithADescriptionEndsOnItsDescriptionLine) {
