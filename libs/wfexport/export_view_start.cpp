@@ -68,6 +68,8 @@ void CKvlExportView::StartRoutine() {
     for (size_t i = 0; i < processes.size(); ++i) processes[i]->LoadProcessGraph();
     for (const auto& process : processes)
         if (process->refused) {
+            // The caller's flow goes on past the call, which no file may name.
+            if (process->enclosing != nullptr) process->enclosing->LeaveOutCall(process.get());
             const std::string text = "The process \"" + process->name +
                                      "\" could not be opened. It is left out of the export.";
             ShowProgramMessageBox(window, text.c_str(), MB_OK | MB_ICONWARNING);

@@ -143,6 +143,35 @@ void CKvlProcess::ReleaseExportGraph() {
     sourceExport = sinkExport = nullptr;
 }
 
+void CKvlProcess::LeaveOutCall(CKvlActivityNode* call) {
+    const std::vector<KvlControlLink*> in = call->incoming, out = call->outgoing;
+    for (const KvlControlLink* i : in) {
+        for (const KvlControlLink* o : out) {
+            CKvlActivityNode* from = i->source;
+            CKvlActivityNode* to = o->target;
+            if (from == call || to == call || from == to) continue;
+            const bool joined = std::any_of(from->outgoing.begin(), from->outgoing.end(),
+                                            [&](const KvlControlLink* l) { return l->target == to && !l->carried; });
+            if (joined) continue;
+            std::vector<uint8_t> record = i->record;
+            if (record.size() >= cl::size.bytes) bytes::store_i32(record.data(), cl::target.offset, to->ElementId());
+            KvlControlLink* bridge = addLink(from, to, record.data(), nextLinkNumber++);
+            bridge->choiceId = i->choiceId;
+            bridge->branchValue = i->branchValue;
+        }
+    }
+    const auto touchesCall = [call](const KvlControlLink* l) { return l->source == call || l->target == call; };
+    for (CKvlActivityNode* node : activities) {
+        if (node == call) continue;
+        std::erase_if(node->incoming, touchesCall);
+        std::erase_if(node->outgoing, touchesCall);
+    }
+    call->incoming.clear();
+    call->outgoing.clear();
+    std::erase_if(links, [&](const std::unique_ptr<KvlControlLink>& l) { return touchesCall(l.get()); });
+    std::erase(activities, call);
+}
+
 bool CKvlProcess::IsSubProcessOnPath(const uint8_t* e) const {
     const int32_t called = records::RecordView(e, el::size).get(el::process);
     for (const CKvlProcess* p = this; p != nullptr; p = p->enclosing)

@@ -79,6 +79,10 @@ public:
     std::vector<std::string> UnforwardedNodes() const;
     // Drops the export activities and connectors (before the windows that show them go).
     void ReleaseExportGraph();
+    // The call of a process the host would not open leaves the graph: each node that led into it
+    // leads on to each node it led to (the incoming link's connector record, choice and branch
+    // kept), so no activity is left hanging and none without a start.
+    void LeaveOutCall(CKvlActivityNode* call);
 
     int32_t processId = 0;
     bool openedByExport = false;

@@ -110,17 +110,10 @@ void WriteGlobalContainerDetails(const CKvlProcess* process, HFILE file) {
     }
 }
 
-// The call of a sub-process that could not be opened: the file defines no such process, so the call
-// and the connectors that reach it stay out with it.
-bool CallsALeftOutProcess(const CKvlActivity* a) {
-    if (a == nullptr || a->kind != CKvlActivity::ProcessOrBlock) return false;
-    const CKvlProcess* started = a->StartedProcess();
-    return started != nullptr && started->refused;
-}
-
+// A call of a sub-process that could not be opened never reaches here: it left its caller's graph
+// when the loading found it refused (CKvlProcess::LeaveOutCall).
 void WriteControlStatements(CKvlProcess* process, HFILE file) {
-    for (const auto& c : process->exportConnectors)
-        if (!CallsALeftOutProcess(c->from) && !CallsALeftOutProcess(c->to)) WriteControlStatement(c.get(), GridOf(process), file);
+    for (const auto& c : process->exportConnectors) WriteControlStatement(c.get(), GridOf(process), file);
 }
 
 }  // namespace
@@ -183,9 +176,9 @@ void WriteEarlierProcessHeader(CKvlProcess* process, HFILE file) {
 void WriteEarlierProcess(CKvlProcess* process, HFILE file) {
     const std::vector<CKvlActivity*> order = WalkOrder(process);
     for (CKvlActivity* a : order)
-        if (!a->IsBlock() && !CallsALeftOutProcess(a)) WriteEarlierActivity(a, file);
+        if (!a->IsBlock()) WriteEarlierActivity(a, file);
     for (CKvlActivity* a : order) {
-        if (!a->IsBlock() || CallsALeftOutProcess(a)) continue;
+        if (!a->IsBlock()) continue;
         CKvlProcess* block = a->StartedProcess();
         WriteEarlierActivity(a, file);
         WriteEarlierProcessHeader(block, file);
@@ -258,7 +251,7 @@ void WriteProcessBody(CKvlProcess* process, HFILE file) {
         WriteKvlLine(file, "\tGLOBAL_CONTAINER 1 XPOS -9000 YPOS 9800");
     for (CKvlActivityNode* node : process->activities) {
         CKvlActivity* a = node->exportNode;
-        if (a == nullptr || CallsALeftOutProcess(a)) continue;
+        if (a == nullptr) continue;
         if (a->kind == CKvlActivity::Source && view->targetByte >= 14) {
             WriteDataConnectors(file, a, process->sinkExport, 1);
             if (view->targetByte > 14) WriteDataConnectors(file, a, process->sinkExport, 0);

@@ -762,8 +762,27 @@ TEST_F(KvlProcessGraphTest, TheCallOfASubProcessTheHostCannotOpen_NamesNothingTh
             EXPECT_EQ(l.find("Call"), std::string::npos) << l;
             EXPECT_EQ(l.find("PROCESS_ACTIVITY"), std::string::npos) << l;
         }
-        EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("LS") != std::string::npos; }),
-                  lines.end()) << "the rest of the caller is written";
+        // The caller's flow goes on past the left-out call: the step after it keeps a connector
+        // into it, from the step before, and no connector names an activity the file lacks.
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "CONTROL FROM 'AS' TO 'LS'"), 1) << testing::PrintToString(lines);
+        for (const std::string& l : lines) {
+            if (l.rfind("CONTROL FROM '", 0) != 0) continue;
+            const size_t to = l.find(" TO '");
+            ASSERT_NE(to, std::string::npos) << l;
+            for (const std::string& name : {l.substr(14, l.find('\'', 14) - 14), l.substr(to + 5, l.find('\'', to + 5) - to - 5)})
+                EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                        [&](const std::string& d) {
+                                            return d.rfind("PROGRAM_ACTIVITY ", 0) == 0 && d.find(" '" + name + "'(") != std::string::npos;
+                                        }))
+                    << l;
+        }
+        // The connector table's rows name the same two steps and nothing of the call.
+        const std::string cells = ReadWholeFile(view->connectorPath);
+        std::vector<std::string> rows;
+        for (size_t at = 0; at + 272 <= cells.size(); at += 272) rows.push_back(std::string(cells.c_str() + at));
+        EXPECT_NE(std::find(rows.begin(), rows.end(), "Alpha step "), rows.end()) << testing::PrintToString(rows);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), "Last step "), rows.end()) << testing::PrintToString(rows);
+        for (const std::string& cell : rows) EXPECT_EQ(cell.find("Call"), std::string::npos) << cell;
     }
 }
 
