@@ -62,7 +62,8 @@ std::vector<std::pair<std::string, std::string>> KvlSeeds() {
          "NODE 'Phoenix'\r\n\tDESCRIPTION 'Main machine'\r\n\tDOCUMENTATION 'Rack 2'\r\n"
          "\tOPERATING_SYSTEM WINNT\r\n\tRELATED_SYSTEM 'SYS1'\r\n\tQUEUE_MANAGER 'QM1'\r\nEND 'Phoenix'\r\n"
          "NODE Atlas\r\n\tOPERATING_SYSTEM MAINVAULT\r\nEND Atlas\r\n"
-         "//\r\n// PROGRAM EXECUTION AGENTs\r\n//\r\n//PROGRAM_EXECUTION_AGENT \r\n//\tRELATED_PERSON 'Ann'\r\n//END \r\n"},
+         "//\r\n// PROGRAM EXECUTION AGENTs\r\n//\r\n//PROGRAM_EXECUTION_AGENT \r\n//\tRELATED_PERSON 'Ann'\r\n//END \r\n"
+         "//PROGRAM_EXECUTION_AGENT 'PEA'\r\n//\tRELATED_PERSON 'Ann'\r\n//END 'PEA'\r\n"},
         {"node update",
          "CODEPAGE 1252\r\nTW_RELEASE V3R4 0\r\nUPDATE SYSTEM 'SYS1'\r\nEND 'SYS1'\r\n"
          "NODE 'Phoenix'\r\n\tOPERATING_SYSTEM WINNT\r\nEND 'Phoenix'\r\n"

@@ -175,6 +175,12 @@ struct KvlQueueManagerOrNode {
     std::vector<std::string> relatedSystems;  // the topology systems that name it
 };
 
+// A program execution agent (a topology record of kind 3, table 90): its name and its person.
+struct KvlExecutionAgent {
+    std::string name;  // trimmed
+    int32_t personId = 0;
+};
+
 struct KvlModelLink {
     int32_t id = 0;
     std::string modelName;  // trimmed
@@ -200,7 +206,7 @@ public:
     std::vector<std::unique_ptr<KvlStructure>> structures;
     std::vector<std::unique_ptr<KvlQueueManagerOrNode>> queueManagersAndNodes;
     std::vector<KvlLevel> levels;
-    std::vector<int32_t> programExecutionAgents;  // person ids
+    std::vector<KvlExecutionAgent> programExecutionAgents;
     std::vector<KvlModelLink> modelLinks;
     KvlStructure* defaultStructure = nullptr;
     std::string defaultGroupName;

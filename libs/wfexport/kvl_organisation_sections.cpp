@@ -503,11 +503,16 @@ void WriteQueueManagersAndNodes(const KvlSectionContext& c) {
 void WriteProgramExecutionAgents(const KvlSectionContext& c) {
     if (c.objects.programExecutionAgents.empty()) return;
     WriteSectionBanner(c.file, "PROGRAM EXECUTION AGENTs");
-    for (int32_t personId : c.objects.programExecutionAgents) {
-        const KvlPerson* p = c.objects.FindPerson(personId);
+    for (const KvlExecutionAgent& agent : c.objects.programExecutionAgents) {
+        const KvlPerson* p = c.objects.FindPerson(agent.personId);
         if (p == nullptr) continue;
-        Line(c, "//PROGRAM_EXECUTION_AGENT ");
+        // The agent's name goes with it, so that an import gives the agent its name again.
+        std::vector<char> bytes(agent.name.begin(), agent.name.end());
+        bytes.push_back(0);
+        RemoveAllQuotes(bytes.data(), static_cast<int32_t>(agent.name.size()));
+        const std::string name = bytes[0] != 0 ? "'" + std::string(bytes.data()) + "'" : std::string();
+        Line(c, "//PROGRAM_EXECUTION_AGENT " + name);
         Line(c, "//\tRELATED_PERSON " + p->name);
-        Line(c, "//END ");
+        Line(c, "//END " + name);
     }
 }

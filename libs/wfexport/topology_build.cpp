@@ -139,6 +139,9 @@ void BuildTopology(const KvlLoadContext& c) {
     }
     for (const auto& bytes : t.nodes) {
         const RecordView r = View(bytes);
-        if (r.get(top::level) == kAgent) c.objects.programExecutionAgents.push_back(r.get(top::employee));
+        if (r.get(top::level) != kAgent) continue;
+        std::string name = r.get(top::name);
+        name.erase(name.find_last_not_of(' ') + 1);
+        c.objects.programExecutionAgents.push_back(KvlExecutionAgent{name, r.get(top::employee)});
     }
 }

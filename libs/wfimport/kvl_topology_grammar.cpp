@@ -420,10 +420,15 @@ int32_t KvlGrammar::TopologyDefinition() {
     for (const Kind& k : kKinds)
         if (At(k.keyword)) kind = &k;
     if (!kind) SyntaxError();
-    // An agent written as comment lines carries no name, neither after its keyword nor after END.
-    const bool nameless = kind->settingsList == 0 && current_.inAgentComment;
+    // An agent written as comment lines has its name, when it has one, on the keyword's line and
+    // again on the END line; an older file gives neither.
+    const bool comment = kind->settingsList == 0 && current_.inAgentComment;
+    const auto nameOnLine = [this](int32_t line) {
+        return current_.line == line && (current_.kind == KvlTokenKind::Identifier || current_.kind == KvlTokenKind::String);
+    };
+    const int32_t keywordLine = current_.line;
     Shift();
-    const int32_t name = nameless ? Reduce(kind->name, {}) : Reduce(kind->name, {Name()});
+    const int32_t name = comment && !nameOnLine(keywordLine) ? Reduce(kind->name, {}) : Reduce(kind->name, {Name()});
     std::vector<int32_t> clauses, settings;
     while (!At("END")) {
         if (const int32_t c = TableClause(kind->clauses.begin, kind->clauses.end)) {
@@ -439,8 +444,13 @@ int32_t KvlGrammar::TopologyDefinition() {
             SyntaxError();
         }
     }
-    if (nameless) Expect("END");
-    else ExpectEnd();
+    if (comment) {
+        const int32_t endLine = current_.line;
+        Expect("END");
+        if (nameOnLine(endLine)) Name();
+    } else {
+        ExpectEnd();
+    }
     std::vector<int32_t> body{Reduce(kind->clauseList, clauses)};
     if (kind->settingsList != 0) body.push_back(Reduce(kind->settingsList, settings));
     const int32_t block = Reduce(kind->block, body);

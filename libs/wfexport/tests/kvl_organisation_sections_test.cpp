@@ -425,11 +425,15 @@ TEST_F(KvlOrganisationSectionsTest, Messaging_NodeNamesCutQueueManagersAndAgents
               (Lines{"QUEUE_MANAGER 'QM1'", "\tSYSTEM DRENNOR", "\tQUEUE_MANAGER_NAME 'QM.ONE'", "\tRELATED_SYSTEM 'Sys1'",
                      "\tRELATED_SYSTEM 'Sys2'", "END 'QM1'"}));
 
+    // Each agent whose person is found, under its own name (apostrophes taken out); one without a
+    // name as the keyword alone.
     person(5, "Agent");
-    objects_.programExecutionAgents = {5, 6};  // 6 is nobody
+    objects_.programExecutionAgents = {{"PEA", 5}, {"Gone", 6}, {"O'Hara", 5}, {"", 5}};  // 6 is nobody
     EXPECT_EQ(write(30300, WriteProgramExecutionAgents),
-              (Lines{kBannerTop, BannerTitle("PROGRAM EXECUTION AGENTs"), kBannerBottom, "//PROGRAM_EXECUTION_AGENT ",
-                     "//\tRELATED_PERSON 'Agent'", "//END "}));
+              (Lines{kBannerTop, BannerTitle("PROGRAM EXECUTION AGENTs"), kBannerBottom, "//PROGRAM_EXECUTION_AGENT 'PEA'",
+                     "//\tRELATED_PERSON 'Agent'", "//END 'PEA'", "//PROGRAM_EXECUTION_AGENT 'OHara'",
+                     "//\tRELATED_PERSON 'Agent'", "//END 'OHara'", "//PROGRAM_EXECUTION_AGENT ", "//\tRELATED_PERSON 'Agent'",
+                     "//END "}));
 }
 
 }  // namespace

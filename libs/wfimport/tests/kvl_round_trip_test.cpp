@@ -651,9 +651,9 @@ std::vector<std::string> KvlLinesOf(const std::string& whole) {
     return lines;
 }
 
-// A program execution agent comes back: the export writes it as the agent lines of its person, read
-// again as that person's agent; an export of the organisation read from an export agrees with it
-// record by record, and with the original file in all but the agent's name.
+// A program execution agent comes back: the export writes it as the agent lines of its person,
+// under its own name, read again as that person's agent of that name; the organisations read from
+// the original file, from its export and from the export of that agree record by record.
 TEST_F(KvlRoundTripTest, ProgramExecutionAgents_AreWrittenAgain) {
     const std::string a =
         "CODEPAGE 1252\r\nTW_RELEASE V3R5 0\r\n"
@@ -671,16 +671,15 @@ TEST_F(KvlRoundTripTest, ProgramExecutionAgents_AreWrittenAgain) {
     ASSERT_FALSE(b.empty());
     ASSERT_FALSE(wholeB.empty());
     const std::vector<std::string> lines = KvlLinesOf(wholeB);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "//PROGRAM_EXECUTION_AGENT "), 1) << wholeB;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "//PROGRAM_EXECUTION_AGENT 'Agt'"), 1) << wholeB;
     EXPECT_NE(std::find(lines.begin(), lines.end(), "//\tRELATED_PERSON 'Ann'"), lines.end()) << wholeB;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "//END 'Agt'"), 1) << wholeB;
     std::string wholeC;
     ImportAndExport(wholeB, "AgentsFromB", r, &wholeC);
     ImportAndExport(wholeC, "AgentsFromC", r);
     EXPECT_EQ(Joined(OrganisationDifferences(imports_.file("AgentsFromB"), imports_.file("AgentsFromC"))), "");
-    // The agent's lines carry no name of their own: the name the first file gave it ("Agt", at 4 of
-    // its topology record) is all that does not come back.
-    EXPECT_EQ(Joined(OrganisationDifferences(imports_.file("Agents"), imports_.file("AgentsFromB"))),
-              "(organisation).org table 90 record 0 @4: 416774 | 000000\n");
+    // The name the first file gave the agent ("Agt", at 4 of its topology record) comes back too.
+    EXPECT_EQ(Joined(OrganisationDifferences(imports_.file("Agents"), imports_.file("AgentsFromB"))), "");
 }
 
 // An organisation built in its records as the main program stores them: the structure Order
@@ -1716,7 +1715,8 @@ TEST_F(KvlBuiltOrganisationTest, DataItemsThroughADecisionMadeInTheDiagram_Expor
             EXPECT_NE(std::find(stated.begin(), stated.end(), "\t'Days' INITIAL_VALUE  '3'"), stated.end()) << a;
         }
         if (r.code == 30500) {
-            for (const char* wanted : {"//PROGRAM_EXECUTION_AGENT ", "//\tRELATED_PERSON 'Dee'", "\t'Days' INITIAL_VALUE  '9'", "\tTABLE_NAME 'GC_ORDERS'"})
+            for (const char* wanted : {"//PROGRAM_EXECUTION_AGENT 'PEA'", "//\tRELATED_PERSON 'Dee'", "//END 'PEA'",
+                                       "\t'Days' INITIAL_VALUE  '9'", "\tTABLE_NAME 'GC_ORDERS'"})
                 EXPECT_NE(std::find(stated.begin(), stated.end(), wanted), stated.end()) << wanted << "\n" << a;
         }
         std::string wholeB;

@@ -414,20 +414,28 @@ TEST_F(TopologyImportTest, TopologyClausesOutOfPlaceAreSyntaxErrors) {
     }
 }
 
-// The export writes each program execution agent as three comment lines without a name: they are
-// read as the agent of that person; other comment lines stay comments.
+// The export writes each program execution agent as three comment lines, its name after the keyword
+// and after END (an older export wrote none): they are read as the agent of that person under that
+// name; other comment lines stay comments.
 TEST_F(TopologyImportTest, AnAgentWrittenAsCommentLines_IsReadAsTheAgentOfItsPerson) {
-    const std::string org = Import("PERSON 'Ann'\nEND 'Ann'\n"
+    const std::string org = Import("PERSON 'Ann'\nEND 'Ann'\nPERSON 'Bob'\nEND 'Bob'\n"
                                    "//\n// PROGRAM EXECUTION AGENTs\n//\n"
                                    "//PROGRAM_EXECUTION_AGENT \n//\tRELATED_PERSON 'Ann'\n//END \n"
+                                   "//PROGRAM_EXECUTION_AGENT 'PEA'\n//\tRELATED_PERSON 'Bob'\n//END 'PEA'\n"
                                    "// END of the agents\n");
     const Table nodes = TableOf(org, 90);
-    ASSERT_EQ(nodes.records.size(), 1u);
+    ASSERT_EQ(nodes.records.size(), 2u);
     const Table employees = TableOf(org, 26);
     const std::string* ann = Named(employees, 52, "Ann");
+    const std::string* bob = Named(employees, 52, "Bob");
     ASSERT_NE(ann, nullptr);
+    ASSERT_NE(bob, nullptr);
     EXPECT_EQ(nodes.records[0][14], 3);
     EXPECT_EQ(I32(nodes.records[0], 32), I32(*ann, 0));
+    EXPECT_EQ(nodes.records[0].substr(4, 10).find_first_not_of(std::string(" \0", 2)), std::string::npos) << "no name";
+    EXPECT_EQ(nodes.records[1][14], 3);
+    EXPECT_EQ(I32(nodes.records[1], 32), I32(*bob, 0));
+    EXPECT_EQ(nodes.records[1].substr(4, 3), "PEA");
 }
 
 }  // namespace
