@@ -190,7 +190,11 @@ LRESULT CALLBACK SimTablesWndProc(HWND window, UINT message, WPARAM wParam, LPAR
         if (s.toolBar) InvalidateRect(s.toolBar, nullptr, TRUE);
         return 0;
     case msg::exportTable:
-        if (const CSheetGrid* grid = GridOfTable(s.currentTable)) ExportTableToSheet(window, *grid);
+        if (CSheetGrid* grid = GridOfTable(s.currentTable)) {
+            // The money figures show the run's currency sign in front.
+            grid->moneySign = s.currency;
+            ExportTableToSheet(window, *grid);
+        }
         return 0;
     case msg::animate: OnAnimate(static_cast<HGLOBAL>(wParam)); return 0;
     case msg::insertJob:

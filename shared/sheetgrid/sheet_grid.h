@@ -96,6 +96,7 @@ public:
     std::vector<std::string> titles;
     std::vector<int32_t> widths;  // characters, 0 hides the column
     SheetCellDateReader cellDates;  // none: no cell is a date
+    std::string moneySign;  // the sign the table's money figures show in front ("" none)
     bool sunkenCells = false;
     int32_t selectionMode = sheet_grid_selection::none;
     bool editingEnabled = false;

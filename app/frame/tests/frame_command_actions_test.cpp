@@ -1082,7 +1082,7 @@ TEST_F(ExportDataTest, AsText_TheHeadingsAndRowsTabDelimited_InTheFileNamed) {
                               "1\tUS Dollar(United States) - English\t$\t1.00\r\n"
                               "2\tEuro\tEUR\t0.50\r\n");
     ASSERT_EQ(texts().size(), 1u);
-    EXPECT_EQ(texts()[0].rfind("File Exported to  ", 0), 0u) << texts()[0];
+    EXPECT_EQ(texts()[0], "File Exported to " + path);  // the file as the user knows it
 }
 
 TEST_F(ExportDataTest, AsWorkbook_TitlesAsTextsAndFiguresAsNumbers) {

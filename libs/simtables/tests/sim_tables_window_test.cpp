@@ -698,7 +698,8 @@ LRESULT CALLBACK DayFirstHostProc(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 // The jobs table's start and end dates reach the workbook as dates, whatever form the host shows
-// them in; an end the job never reached stays the text the table shows, and so do the names.
+// them in; an end the job never reached stays the text the table shows, and so do the names. The
+// cost's Average and Total, shown with the currency sign in front, are numbers as the rows above.
 TEST_F(SimTablesWindowTest, ExportedJobDatesAreDatesInTheWorkbook) {
     WNDCLASSA wc{};
     wc.lpfnWndProc = DayFirstHostProc;
@@ -724,7 +725,14 @@ TEST_F(SimTablesWindowTest, ExportedJobDatesAreDatesInTheWorkbook) {
                                       {"B2", 'd', "2026-12-15 08:00:00"},
                                       {"C2", 'd', "2026-12-15 10:00:00"},
                                       {"B3", 'd', "2026-12-15 08:00:00"},
-                                      {"C3", 's', "**********"}}));
+                                      {"C3", 's', "**********"},
+                                      {"A4", 's', "Average"},
+                                      {"L4", 'n', "10|\"$\"0.00000"},
+                                      {"K5", 's', "Total"},
+                                      {"L5", 'n', "10|\"$\"0.00000"}}));
+    EXPECT_EQ(book.number(4, 12), 10.0);
+    EXPECT_EQ(book.format(4, 12), "\"$\"0.00000");
+    EXPECT_EQ(book.number(5, 12), 10.0);
     SetCommWndTabulon(0);
     DestroyWindow(host);
 }

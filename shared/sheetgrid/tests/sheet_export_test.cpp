@@ -9,6 +9,8 @@
 #include "platform/testing/render_window.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/workbook_check.h"
+#include "platform/formgrid/workbook.h"
+#include "platform/win32/locale.h"
 #include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -37,11 +40,8 @@ std::string ZipMember(const std::string& archive, const char* member) {
     return text;
 }
 
-// The closing box names the file (in the system's path form).
-bool Exported(const std::string& text, const std::string& name) {
-    return text.rfind("File Exported to  ", 0) == 0 && text.size() > name.size() &&
-           text.compare(text.size() - name.size(), name.size(), name) == 0;
-}
+// The closing box names the file as the user knows it on this system.
+bool Exported(const std::string& text, const std::string& path) { return text == "File Exported to " + path; }
 
 size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -136,7 +136,7 @@ TEST_F(SheetExportTest, FortyThousandRowsWriteTheFirst32100BelowTheTitles) {
     EXPECT_NE(text.find("r32100c2\r\n"), std::string::npos);
     EXPECT_EQ(text.find("r32101c1"), std::string::npos);
     ASSERT_EQ(presenter_->boxes().size(), 2u);
-    EXPECT_TRUE(Exported(presenter_->boxes()[1].text, "big.txt"));
+    EXPECT_TRUE(Exported(presenter_->boxes()[1].text, path)) << presenter_->boxes()[1].text;
 }
 
 TEST_F(SheetExportTest, TheDialogsTextChoiceWritesTextAndItsWorkbookChoiceAWorkbook) {
@@ -180,25 +180,58 @@ TEST_F(SheetExportTest, AThreeByTwoWorkbookHoldsTheTextsAndABoldItalicBlueTitleR
     EXPECT_NE(StyleOf(sheet, "A1"), StyleOf(sheet, "A2"));
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].caption, "Export");
-    EXPECT_TRUE(Exported(presenter_->boxes()[0].text, "table.xlsx"));
+    EXPECT_TRUE(Exported(presenter_->boxes()[0].text, path)) << presenter_->boxes()[0].text;
 }
 
-// The tables' figures ("1,234.50000 " as the locale writes them, a whole count) reach the workbook
-// as numbers that a spreadsheet can add, shown as the table showed them; names stay texts, also
-// one made of digits and letters.
-TEST_F(SheetExportTest, FiguresAreNumbersAndNamesTexts) {
+// The tables' figures ("1,234.50000 " as the locale writes them, a whole count, a cost with the
+// money sign in front) reach the workbook as numbers that a spreadsheet can add, shown as the table
+// showed them and holding every digit it showed; names stay texts, also one made of digits and
+// letters, and so do codes that only look like numbers (a leading zero, digits grouped wrongly, more
+// digits than a number keeps).
+TEST_F(SheetExportTest, FiguresAreNumbersWithEveryDigit_NamesAndCodesTexts) {
+    SetSystemLocaleForTests(0x0409);
     if (file_ != HFILE_ERROR) _lclose(file_);
     file_ = _lcreat(folder_.file("figures").c_str(), 0);
-    const char* cells[2][3] = {{"Job 1 ", "1,234.50000 ", "3 "}, {"2nd Job ", "-0.25000 ", "12 "}};
-    for (int32_t r = 0; r < 2; ++r)
+    const char* cells[][3] = {{"Job 1 ", "1,234.50000 ", "3 "},
+                              {"2nd Job ", "-0.25000 ", "12 "},
+                              {"007 ", "1,234,567.89 ", "$617,288.50000 "},
+                              {"12,34 ", "12,345,678.90 ", "$-5.00000 "},
+                              {"1234567890123456 ", "123456789012 ", "9,876,543.210 "},
+                              {"0.5 ", "1.2.3 ", "$ 1,160.00 "}};
+    const int32_t rows = static_cast<int32_t>(std::size(cells));
+    for (int32_t r = 0; r < rows; ++r)
         for (int32_t c = 0; c < 3; ++c) WriteSheetCell(file_, r * 3 + c, SheetCell{cells[r][c], 0, 0});
-    titles_ = {"Job ", "Cycle Duration(C-h) ", "Activities "};
+    titles_ = {"Job ", "Cycle Duration(C-h) ", "Cost($) "};
     const std::string path = folder_.file("figures.xlsx");
     presenter_->answerFile(path);
-    ExportTableToSheet(owner_, titles_, file_, 2, 3);
+    ExportTableToSheet(owner_, titles_, file_, rows, 3, {}, "$");
+    SetSystemLocaleForTests(0);
     const std::string sheet = ZipMember(path, "xl/worksheets/sheet1.xml");
     EXPECT_NE(sheet.find("<c r=\"B2\" s=\""), std::string::npos);
     EXPECT_NE(sheet.find("<v>1234.5</v>"), std::string::npos) << sheet;
+    Workbook book;
+    ASSERT_EQ(book.read(path), 0);
+    const struct {
+        int32_t row, column;
+        double value;  // NaN: a text
+    } read[] = {{4, 2, 1234567.89}, {5, 2, 12345678.9}, {6, 2, 123456789012.0}, {6, 3, 9876543.21}, {4, 3, 617288.5},
+                {4, 1, NAN}, {5, 1, NAN}, {6, 1, NAN}, {7, 2, NAN}};
+    const auto isNumber = [&book](int32_t row, int32_t column) {
+        const auto& rowsRead = book.sheets().at(0).rows;
+        const auto r = rowsRead.find(row);
+        if (r == rowsRead.end()) return false;
+        const auto c = r->second.find(column);
+        return c != r->second.end() && c->second.isNumber;
+    };
+    for (const auto& c : read) {
+        SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
+        if (std::isnan(c.value)) {
+            EXPECT_FALSE(isNumber(c.row, c.column));
+        } else {
+            ASSERT_TRUE(isNumber(c.row, c.column));
+            EXPECT_EQ(book.number(c.row, c.column), c.value);
+        }
+    }
     EXPECT_TRUE(KeepWorkbookForCheck(path, "sheet_export",
                                      {{"A1", 's', "Job "},
                                       {"A2", 's', "Job 1"},
@@ -206,7 +239,19 @@ TEST_F(SheetExportTest, FiguresAreNumbersAndNamesTexts) {
                                       {"C2", 'n', "3"},
                                       {"A3", 's', "2nd Job"},
                                       {"B3", 'n', "-0.25|0.00000"},
-                                      {"C3", 'n', "12"}}));
+                                      {"C3", 'n', "12"},
+                                      {"A4", 's', "007"},
+                                      {"B4", 'n', "1234567.89|#,##0.00"},
+                                      {"C4", 'n', "617288.5|\"$\"#,##0.00000"},
+                                      {"A5", 's', "12,34"},
+                                      {"B5", 'n', "12345678.9|#,##0.00"},
+                                      {"C5", 'n', "-5|\"$\"0.00000"},
+                                      {"A6", 's', "1234567890123456"},
+                                      {"B6", 'n', "123456789012"},
+                                      {"C6", 'n', "9876543.21|#,##0.000"},
+                                      {"A7", 'n', "0.5|0.0"},
+                                      {"B7", 's', "1.2.3"},
+                                      {"C7", 'n', "1160|\"$ \"#,##0.00"}}));
 }
 
 TEST_F(SheetExportTest, EmptyTablesExportNothingAndWriteErrorsAreShown) {
