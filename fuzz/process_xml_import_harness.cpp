@@ -82,8 +82,8 @@ int RunProcessXmlImportInput(const std::string& folder, const uint8_t* data, siz
     FuzzRequire(result == 0 || result == 1, "the import answers 0 or 1");
     if (typed) {
         FuzzRequire(result == 1, "a document with a document type is refused");
-        FuzzRequire(presenter.texts == std::vector<std::string>{"Error Loading the XML document"},
-                    "a document with a document type is refused with the load message alone");
+        FuzzRequire(presenter.texts.size() == 1 && presenter.texts[0].rfind("Error Loading the XML document:\r\n\r\n* ", 0) == 0,
+                    "a document with a document type is refused with the load message alone, naming its cause");
     }
     if (result != 0) {
         FuzzRequire(!AnyOrganisationFileIn(folder), "a refused document leaves no organisation file");

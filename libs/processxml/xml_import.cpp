@@ -47,8 +47,9 @@ void ShowImportError(const std::string& text, UINT icon = MB_ICONERROR) {
     ShowXmlErrorBox(XmlRun().host, text, nullptr, MB_OK | icon);
 }
 
-std::string SchemaReport(const IXMLDOMParseError& error) {
-    std::string text = "The XML document is not compliant to the Schema:\r\n\r\n";
+// A parser's error as the import's messages name it: its line, the text there and the reason.
+std::string ParseErrorLines(const IXMLDOMParseError& error) {
+    std::string text;
     if (error.line() != 0) {
         char line[64];
         std::snprintf(line, sizeof line, "* Line Number: %ld\r\n", static_cast<long>(error.line()));
@@ -58,6 +59,13 @@ std::string SchemaReport(const IXMLDOMParseError& error) {
     if (!error.reason().empty()) text += "* Reason: " + error.reason();
     return text;
 }
+
+std::string SchemaReport(const IXMLDOMParseError& error) {
+    return "The XML document is not compliant to the Schema:\r\n\r\n" + ParseErrorLines(error);
+}
+
+// "Error Loading the XML document" with what made it so, in the form of the other reports.
+std::string LoadReport(const std::string& cause) { return std::string(kLoadText) + ":\r\n\r\n" + cause; }
 
 // The path without its extension.
 std::string WithoutExtension(const std::string& path) {
@@ -115,8 +123,12 @@ int ImportProcessXmlFile(XMLOrg& root, IXMLDOMDocument& document, const std::str
     // The document loads as the DOM loads every document: no entity substituted, nothing fetched; no
     // document type definition is read, and a document that declares one is no process XML.
     document.put_validateOnParse(false);
-    if (!document.load(documentPath.c_str()) || HasDocumentType(document)) {
-        ShowImportError(kLoadText);
+    if (!document.load(documentPath.c_str())) {
+        ShowImportError(LoadReport(ParseErrorLines(document.parseError())));
+        return 1;
+    }
+    if (HasDocumentType(document)) {
+        ShowImportError(LoadReport("* Reason: The document declares a document type (DOCTYPE), which a process XML document has not."));
         return 1;
     }
     if (document.putref_schemas(cache) < 0) {
@@ -135,13 +147,16 @@ int ImportProcessXmlFile(XMLOrg& root, IXMLDOMDocument& document, const std::str
     }
     // Without a loop check the import cannot vouch for the processes: it stops.
     if (loops == -2) {
-        ShowImportError(kLoadText);
+        ShowImportError(LoadReport("* Reason: The connectors of its processes could not be checked for loops."));
         return 1;
     }
     try {
         return root.Import(document, orgPath);
-    } catch (const XmlDomError&) {
-        ShowImportError(kLoadText);
+    } catch (const XmlDomError& error) {
+        char reason[128];
+        std::snprintf(reason, sizeof reason, "* Reason: A call of the XML parser failed (error 0x%08lX).",
+                      static_cast<unsigned long>(static_cast<uint32_t>(error.code)));
+        ShowImportError(LoadReport(reason));
         return 1;
     }
 }

@@ -1,7 +1,8 @@
 // A document with every section of a process, as the export writes them, validates in the DOM,
 // xmllint and python3-xmlschema and imports; each broken copy of it (an element deleted, duplicated,
-// misspelt, a value of the wrong type, an unknown element) is refused by all three validators, and
-// the import refuses it with the validation report naming the line and the element, writing nothing.
+// misspelt, a value of the wrong type or outside its range, an unknown element, one of the elements
+// the export always writes left out) is refused by all three validators, and the import refuses it
+// with the validation report naming the line, the element and the reason, writing nothing.
 #include "libs/processxml/tests/import_fixture.h"
 #include "libs/processxml/tests/kept_documents.h"
 
@@ -19,12 +20,14 @@ const std::string kBrokenViewOptions = "<ViewOptions><TaskObjectViewOptions/><Ph
 
 // Line 2 holds the organisation and the process's head, each process section a line of its own.
 const std::string kBrokenBase = ProcessXmlText(
+    "<OrganizationInfo><OrganizationName Name=\"Acme\"/><OrganizationCodePage CodePage=\"1252\"/></OrganizationInfo>"
     "<Roles><Role><RoleName Name=\"Clerk\"/></Role></Roles>"
     "<Employees><Employee><EmployeeName UserId=\"kim\"/><EmployeeData><FirstName Name=\"Kim\"/></EmployeeData></Employee></Employees>"
     "<Currencies><Currency><CurrencyName Name=\"Euro\"/><CurrencySymbol Symbol=\"E\"/><CurrencyExchange Value=\"1.000000\"/></Currency></Currencies>",
     "<DataFields><DataField><DataFieldName Name=\"Amount\"/><DataFieldType Type=\"Int\"/></DataField></DataFields>",
     "<Process><ProcessName Name=\"Order\"/><ProcessType Type=\"StandardProcess\"/><ExportType Type=\"Process\"/>\n"
-    + kBrokenDataFlow + kBrokenViewOptions + "\n"
+    "<ValidFrom><DateTime><Date Year=\"2024\" Month=\"01\" Day=\"15\"/><Time Hour=\"08\" Minute=\"30\" Second=\"00\"/></DateTime>"
+    "</ValidFrom>" + kBrokenDataFlow + kBrokenViewOptions + "\n"
     "<TaskObjects><TaskObject><TaskName Name=\"Check\"/><RoleName Name=\"Clerk\"/>"
     "<ElapsedDuration><Duration Value=\"1.500000\" Unit=\"Hour\"/></ElapsedDuration>"
     "<WorkingDuration><Duration Value=\"1.000000\" Unit=\"Hour\"/></WorkingDuration>"
@@ -65,7 +68,7 @@ TEST_F(BrokenDocumentsTest, EachBrokenCopy_RefusedByBothValidatorsAndTheImport) 
         const char* element;  // named in the report
     } cases[] = {
         {"deleted process type", "<ProcessType Type=\"StandardProcess\"/>", "", 2, "ExportType"},
-        {"deleted export type", "<ExportType Type=\"Process\"/>", "", 3, "DataFlow"},
+        {"deleted export type", "<ExportType Type=\"Process\"/>", "", 3, "ValidFrom"},
         {"deleted data flow", kBrokenDataFlow, "", 3, "ViewOptions"},
         {"deleted view options", kBrokenViewOptions, "", 4, "TaskObjects"},
         {"deleted container field", "<InputContainer><DataFieldName Name=\"Amount\"/>", "<InputContainer>", 3, "InitialValues"},
@@ -94,6 +97,32 @@ TEST_F(BrokenDocumentsTest, EachBrokenCopy_RefusedByBothValidatorsAndTheImport) 
         {"mistyped rework", "Rework=\"Yes\"", "Rework=\"Often\"", 6, "GoToRework"},
         {"unknown element in a task", "<TaskOutputContainer/>", "<TaskOutputContainer/><Priority Level=\"1\"/>", 4, "Priority"},
         {"unknown element in the data flow", "</DataMapping>", "</DataMapping><Extra/>", 3, "Extra"},
+        // The parts of the valid-from date and time and the code page, typed as the ranges they are.
+        {"month 13", "Month=\"01\"", "Month=\"13\"", 3, "Date"},
+        {"month 0", "Month=\"01\"", "Month=\"00\"", 3, "Date"},
+        {"year with a letter", "Year=\"2024\"", "Year=\"20x4\"", 3, "Date"},
+        {"day 32", "Day=\"15\"", "Day=\"32\"", 3, "Date"},
+        {"hour 25", "Hour=\"08\"", "Hour=\"25\"", 3, "Time"},
+        {"minute 60", "Minute=\"30\"", "Minute=\"60\"", 3, "Time"},
+        {"minute in words", "Minute=\"30\"", "Minute=\"half\"", 3, "Time"},
+        {"code page in words", "CodePage=\"1252\"", "CodePage=\"twelve-fifty-two\"", 2, "OrganizationCodePage"},
+        {"code page beyond 65535", "CodePage=\"1252\"", "CodePage=\"70000\"", 2, "OrganizationCodePage"},
+        // The elements the export always writes.
+        {"deleted task's elapsed duration", "<ElapsedDuration><Duration Value=\"1.500000\" Unit=\"Hour\"/></ElapsedDuration>", "", 4,
+         "WorkingDuration"},
+        {"deleted working duration", "<WorkingDuration><Duration Value=\"1.000000\" Unit=\"Hour\"/></WorkingDuration>", "", 4,
+         "TaskInputContainer"},
+        {"deleted input container", "<TaskInputContainer><DataFieldName Name=\"Amount\"/></TaskInputContainer>", "", 4, "TaskOutputContainer"},
+        {"deleted output container", "<TaskOutputContainer/>", "", 4, "TaskAutomation"},
+        {"deleted task automation",
+         "<TaskAutomation><StartExecution Type=\"Manual\"/><EndExecution Type=\"Automatic\"/><StartCondition Type=\"WaitAllInputs\"/>"
+         "</TaskAutomation>",
+         "", 4, "Expiration"},
+        {"deleted external process's elapsed duration", "<ElapsedDuration><Duration Value=\"3.000000\" Unit=\"Week\"/></ElapsedDuration>",
+         "", 5, "ExternalProcessObjectLayout"},
+        {"deleted process automation",
+         "<ProcessAutomation><StartExecution Type=\"Automatic\"/><EndExecution Type=\"Manual\"/></ProcessAutomation>", "", 6,
+         "ProcessObject"},
     };
     std::vector<std::string> paths;
     int n = 0;
@@ -114,6 +143,7 @@ TEST_F(BrokenDocumentsTest, EachBrokenCopy_RefusedByBothValidatorsAndTheImport) 
         EXPECT_EQ(shown.rfind("The XML document is not compliant to the Schema:\r\n\r\n* Line Number: " + std::to_string(c.line) + "\r\n", 0), 0u)
             << shown;
         EXPECT_NE(shown.find(std::string("'") + c.element + "'"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("\r\n* Reason: "), std::string::npos) << shown;
         EXPECT_FALSE(Written(name));
     }
     // Each outside validator reads the whole table at once.

@@ -22,11 +22,96 @@ const char kNoViewTexts[] =
     "<ViewOptions><TaskObjectViewOptions/><PhiObjectViewOptions/><ExternalProcessObjectViewOptions/><ProcessObjectViewOptions/>"
     "<DecisionObjectViewOptions/><ChoiceObjectViewOptions/><ExternalEntityObjectViewOptions/></ViewOptions>";
 
+// The children of a diagram object in the order the schema gives them: the ones the export always
+// writes with what a test that leaves them out means (nothing: no time, manual, no container),
+// the others (nullptr) as they stand.
+struct ObjectChild {
+    const char* tag;
+    const char* whenLeftOut;
+};
+const char kNoTime[] = "<Duration Value=\"0.000000\" Unit=\"Week\"/>";
+const std::string kNoElapsedTime = std::string("<ElapsedDuration>") + kNoTime + "</ElapsedDuration>";
+const std::string kNoWorkingTime = std::string("<WorkingDuration>") + kNoTime + "</WorkingDuration>";
+const ObjectChild kTaskObjectChildren[] = {
+    {"TaskName", nullptr}, {"TaskRN", nullptr}, {"TaskNotes", nullptr}, {"ApplicationName", nullptr},
+    {"OrganizationUnitName", nullptr}, {"RoleName", nullptr}, {"ElapsedDuration", kNoElapsedTime.c_str()},
+    {"WorkingDuration", kNoWorkingTime.c_str()}, {"TaskInputContainer", "<TaskInputContainer/>"},
+    {"TaskOutputContainer", "<TaskOutputContainer/>"},
+    {"TaskAutomation", "<TaskAutomation><StartExecution Type=\"Manual\"/><EndExecution Type=\"Manual\"/></TaskAutomation>"},
+    {"Expiration", nullptr}, {"TaskObjectLayout", nullptr}};
+const ObjectChild kExternalProcessObjectChildren[] = {
+    {"ExternalProcessName", nullptr}, {"ExternalProcessRN", nullptr}, {"ExternalProcessNotes", nullptr},
+    {"ExternalEntityName", nullptr}, {"ElapsedDuration", kNoElapsedTime.c_str()}, {"ExternalProcessObjectLayout", nullptr}};
+const ObjectChild kProcessObjectChildren[] = {
+    {"ProcessName", nullptr}, {"ProcessRN", nullptr}, {"ProcessNotes", nullptr},
+    {"ProcessAutomation", "<ProcessAutomation><StartExecution Type=\"Manual\"/><EndExecution Type=\"Manual\"/></ProcessAutomation>"},
+    {"ProcessObjectLayout", nullptr}};
+
+// Where the child element `tag` begins among the direct children of an object's text ("<Tag>...</Tag>"),
+// npos when it has none: children are skipped whole, so a tag inside one does not count.
+size_t ChildAt(const std::string& object, const std::string& tag) {
+    size_t at = object.find('>') + 1;
+    while (at < object.size() && object[at] == '<' && object[at + 1] != '/') {
+        const size_t nameEnd = object.find_first_of(" />", at + 1);
+        const std::string name = object.substr(at + 1, nameEnd - at - 1);
+        if (name == tag) return at;
+        const size_t selfClose = object.find('>', at);
+        if (object[selfClose - 1] == '/') {
+            at = selfClose + 1;
+            continue;
+        }
+        // Past the child's end tag, nested children of the same name counted.
+        int depth = 1;
+        size_t scan = selfClose + 1;
+        while (depth > 0 && scan < object.size()) {
+            const size_t open = object.find("<" + name, scan), close = object.find("</" + name + ">", scan);
+            if (close == std::string::npos) return std::string::npos;
+            if (open != std::string::npos && open < close && (object[open + name.size() + 1] == '>' || object[open + name.size() + 1] == ' ')) {
+                const size_t end = object.find('>', open);
+                if (object[end - 1] != '/') ++depth;
+                scan = end + 1;
+            } else {
+                --depth;
+                scan = close + name.size() + 3;
+            }
+        }
+        at = scan;
+    }
+    return std::string::npos;
+}
+
+// Each object "<tag>...</tag>" of the text gets the children the export always writes where the
+// test leaves them out.
+template <size_t N>
+void CompleteObjects(std::string& text, const std::string& tag, const ObjectChild (&children)[N]) {
+    const std::string open = "<" + tag + ">", close = "</" + tag + ">";
+    for (size_t start = text.find(open); start != std::string::npos; start = text.find(open, start + 1)) {
+        const size_t end = text.find(close, start);
+        if (end == std::string::npos) return;
+        std::string object = text.substr(start, end + close.size() - start);
+        for (size_t k = 0; k < N; ++k) {
+            if (children[k].whenLeftOut == nullptr || ChildAt(object, children[k].tag) != std::string::npos) continue;
+            size_t before = object.size() - close.size();
+            for (size_t later = k + 1; later < N; ++later)
+                if (const size_t at = ChildAt(object, children[later].tag); at != std::string::npos) {
+                    before = at;
+                    break;
+                }
+            object.insert(before, children[k].whenLeftOut);
+        }
+        text.replace(start, end + close.size() - start, object);
+    }
+}
+
 // Each process gets the elements the export always writes (export type, data flow, view options,
-// a connector's type and layout) where the test leaves them out, so that a test writes only what it
-// is about. A control connector without line breaks is what the import makes of a connector
-// without either.
+// a connector's type and layout, a task's durations, containers and automation, an external
+// process's duration, a sub-process's automation) where the test leaves them out, so that a test
+// writes only what it is about. A control connector without line breaks is what the import makes of
+// a connector without either.
 std::string WithAlwaysWrittenElements(std::string text) {
+    CompleteObjects(text, "TaskObject", kTaskObjectChildren);
+    CompleteObjects(text, "ExternalProcessObject", kExternalProcessObjectChildren);
+    CompleteObjects(text, "ProcessObject", kProcessObjectChildren);
     static const char* const kAfterViewOptions[] = {"<ViewOptions", "<TaskObjects", "<PhiObjects", "<ExternalProcessObjects",
                                                     "<ProcessObjects", "<DecisionObjects", "<ExternalEntityObjects", "<GoToObjects",
                                                     "<Connectors", "<AnnotationObjects", "</Process>"};

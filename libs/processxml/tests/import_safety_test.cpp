@@ -110,7 +110,8 @@ TEST_F(ImportSafetyTest, HostileDocuments_NothingReadNothingFetchedNothingWritte
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(Import("<?xml version=\"1.0\"?>\n" + c.text, name, name + ".xml"), 1);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Error Loading the XML document"});
+        ASSERT_EQ(BoxTexts().size(), 1u) << testing::PrintToString(BoxTexts());
+        EXPECT_EQ(BoxTexts()[0].rfind("Error Loading the XML document:\r\n\r\n* ", 0), 0u) << BoxTexts()[0];
         EXPECT_FALSE(Written(name));
     }
     EXPECT_EQ(listener.connections(), 0) << "connections to the listener of the documents' addresses";

@@ -49,7 +49,6 @@ TEST_F(XmlImportTest, Import_OutcomesBeforeAnythingIsWritten) {
          "aborted.",
          false},
         {"target folder exists", ProcessXmlText(unit), true, "Wrong Path", false},
-        {"not well formed", "<BRVL><RepositoryData>", false, "Error Loading the XML document", false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -67,6 +66,33 @@ TEST_F(XmlImportTest, Import_OutcomesBeforeAnythingIsWritten) {
             ASSERT_EQ(settings.size(), 1u);
             EXPECT_EQ(bytes::load_i32(settings[0].data(), 184), 1252);
         }
+    }
+}
+
+// A document that cannot be loaded as a process XML document is refused with what made it so: the
+// parser's line and reason, or the document type it declares. Nothing is written.
+TEST_F(XmlImportTest, Import_ErrorLoadingTheDocument_NamesItsCause) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string report;  // the box's beginning
+        const char* cause;   // a text the box holds
+    } cases[] = {
+        {"not well formed", "<BRVL>\n<RepositoryData>", "Error Loading the XML document:\r\n\r\n* Line Number: 2\r\n", "* Reason: "},
+        {"a document type", "<?xml version=\"1.0\"?>\n<!DOCTYPE BRVL>\n" + ProcessXmlText("").substr(ProcessXmlText("").find("<BRVL>")),
+         "Error Loading the XML document:\r\n\r\n* Reason: ", "DOCTYPE"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        presenter_->clear();
+        const std::string name = "Unloaded" + std::to_string(++n);
+        EXPECT_EQ(Import(c.text, name, name + ".xml"), 1);
+        ASSERT_EQ(presenter_->boxes().size(), 1u) << testing::PrintToString(BoxTexts());
+        const std::string shown = presenter_->boxes()[0].text;
+        EXPECT_EQ(shown.rfind(c.report, 0), 0u) << shown;
+        EXPECT_NE(shown.find(c.cause), std::string::npos) << shown;
+        EXPECT_FALSE(Written(name));
     }
 }
 
