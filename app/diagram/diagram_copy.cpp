@@ -404,8 +404,7 @@ void ClearChoicesWithoutIncoming() {
         }
     }
     for (const auto& [index, shape] : choices) {
-        int32_t incoming[kWalkListEntries] = {};
-        if (ListIncomingConnectors(shape.data(), incoming, kWalkListEntries, 1) == 0) ClearChoice(index, 1);
+        if (ShapeConnectors(shape.data(), false, 1).empty()) ClearChoice(index, 1);
     }
     CompactDiagramElements();
 }

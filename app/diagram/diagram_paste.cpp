@@ -307,8 +307,7 @@ std::set<int32_t> GoToDefinitionsWithOutgoing() {
     }
     std::set<int32_t> definitions;
     for (const PasteBytes& g : goTos) {
-        int32_t out[kWalkListEntries] = {};
-        if (ListOutgoingConnectors(g.data(), out, kWalkListEntries, 1) == 0) continue;
+        if (ShapeConnectors(g.data(), true, 1).empty()) continue;
         std::vector<PasteBytes> found;
         if (FindRecordsLocked(er::table.number, er::key_index, ElementObjectId(g.data()), found) && !found.empty())
             definitions.insert(PasteInt(found.front(), er::definition.offset));
@@ -702,12 +701,12 @@ void PointShapesAtNewObjects(SpecialPaste& p) {
             if (e[de::kKind] != kPasteSubProcessKind || mapped != 0) continue;
             shape.assign(e, e + de::kBytes);
         }
-        int32_t attached[2 * kWalkListEntries] = {};
-        int32_t n = ListIncomingConnectors(shape.data(), attached, kWalkListEntries, 1);
-        n += ListOutgoingConnectors(shape.data(), attached + n, kWalkListEntries, 1);
+        std::vector<int32_t> attached = ShapeConnectors(shape.data(), false, 1);
+        const std::vector<int32_t> outgoing = ShapeConnectors(shape.data(), true, 1);
+        attached.insert(attached.end(), outgoing.begin(), outgoing.end());
         ElementArray array;
-        for (int32_t k = 0; k < n; ++k)
-            if (array.isElement(attached[k])) SetElementInt(array.at(attached[k]), de::kObjectId, 0);
+        for (int32_t c : attached)
+            if (array.isElement(c)) SetElementInt(array.at(c), de::kObjectId, 0);
     }
 }
 

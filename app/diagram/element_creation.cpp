@@ -358,22 +358,24 @@ void PropagateObjectToInnerElements(int32_t elementId, int32_t objectRef) {
         }
         const int32_t after = objectRef & 0xFFFF;
         if (after == before) continue;
-        int32_t list[2 * kMaxShapeConnectors];
+        // The shape's connectors, both sides, incoming first.
+        const auto bothSides = [&shape](int32_t mode) {
+            std::vector<int32_t> list = ShapeConnectors(shape, false, mode);
+            const std::vector<int32_t> outgoing = ShapeConnectors(shape, true, mode);
+            list.insert(list.end(), outgoing.begin(), outgoing.end());
+            return list;
+        };
         if (before == 0) {
-            int32_t n = ListIncomingConnectors(shape, list, kMaxShapeConnectors, 1);
-            n += ListOutgoingConnectors(shape, list + n, kMaxShapeConnectors, 1);
-            for (int32_t k = 0; k < n; ++k) LinkNewConnector(list[k], CurrentDiagram().level.levelDepth);
+            for (int32_t c : bothSides(1)) LinkNewConnector(c, CurrentDiagram().level.levelDepth);
             // Linking may have added twin connectors before the shape.
             const int32_t again = FindElementById(innerId);
             if (again >= 0) i = again;
         } else if (shape[de::kKind] == de::kPhiKind) {
-            int32_t n = ListIncomingConnectors(shape, list, kMaxShapeConnectors, 0);
-            n += ListOutgoingConnectors(shape, list + n, kMaxShapeConnectors, 0);
-            for (int32_t k = 0; k < n; ++k) {
+            for (int32_t c : bothSides(0)) {
                 int32_t key;
                 {
                     ElementArray array;
-                    key = ElementObjectId(array.at(list[k]));
+                    key = ElementObjectId(array.at(c));
                 }
                 HGLOBAL found = ReadConnectorLink(key);
                 if (!found) continue;

@@ -704,11 +704,9 @@ void MouseLinkConnectorsOf(int32_t elementId, bool relink, int32_t phiId) {
         if (!array.isElement(index)) return;
         shape.assign(array.at(index), array.at(index) + de::kBytes);
     }
-    int32_t out[kWalkListEntries] = {}, in[kWalkListEntries] = {};
-    const int32_t outs = ListOutgoingConnectors(shape.data(), out, kWalkListEntries, 1);
-    const int32_t ins = ListIncomingConnectors(shape.data(), in, kWalkListEntries, 1);
-    std::vector<int32_t> connectors(out, out + outs);
-    connectors.insert(connectors.end(), in, in + ins);
+    std::vector<int32_t> connectors = ShapeConnectors(shape.data(), true, 1);
+    const std::vector<int32_t> incoming = ShapeConnectors(shape.data(), false, 1);
+    connectors.insert(connectors.end(), incoming.begin(), incoming.end());
     std::vector<int32_t> ids;
     {
         ElementArray array;

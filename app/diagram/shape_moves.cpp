@@ -211,10 +211,9 @@ struct MovedConnector {
 
 void ReattachOutgoing(ElementArray& array, const uint8_t* shapeBefore, uint8_t kind, int32_t x, int32_t y, int32_t w,
                       const MoveHeader& header, std::vector<MovedConnector>& moved) {
-    int32_t buffer[kMaxShapeConnectors];
-    const int32_t n = ListOutgoingConnectors(shapeBefore, buffer, kMaxShapeConnectors, 1);
+    std::vector<int32_t> list = ShapeConnectors(shapeBefore, true, 1);
+    const int32_t n = static_cast<int32_t>(list.size());
     if (n <= 0) return;
-    std::vector<int32_t> list(buffer, buffer + n);
     for (int32_t c : list) moved.push_back({c, ReadEnds(array.at(c))});
     const int32_t curH = ElementInt(shapeBefore, de::kBottom) - ElementInt(shapeBefore, de::kTop);
     const int32_t oldX1 = ElementInt(shapeBefore, de::kLeft), oldY1 = ElementInt(shapeBefore, de::kTop);
@@ -299,10 +298,9 @@ void ReattachOutgoing(ElementArray& array, const uint8_t* shapeBefore, uint8_t k
 
 void ReattachIncoming(ElementArray& array, const uint8_t* shapeBefore, uint8_t kind, int32_t x, int32_t y, int32_t w,
                       const MoveHeader& header, std::vector<MovedConnector>& moved) {
-    int32_t buffer[kMaxShapeConnectors];
-    const int32_t n = ListIncomingConnectors(shapeBefore, buffer, kMaxShapeConnectors, 1);
+    std::vector<int32_t> list = ShapeConnectors(shapeBefore, false, 1);
+    const int32_t n = static_cast<int32_t>(list.size());
     if (n <= 0) return;
-    std::vector<int32_t> list(buffer, buffer + n);
     for (int32_t c : list) moved.push_back({c, ReadEnds(array.at(c))});
     const int32_t curH = ElementInt(shapeBefore, de::kBottom) - ElementInt(shapeBefore, de::kTop);
     const int32_t g = header.gridStep;
@@ -538,16 +536,13 @@ int32_t CheckElementPlacement(int32_t x, int32_t y, uint8_t kind, int32_t index,
     const MoveRect outer{inner.left - margin, inner.top - margin, inner.right + margin, inner.bottom + margin};
     if (index != -1 && array.isElement(index)) {
         std::vector<uint8_t> self(array.at(index), array.at(index) + de::kBytes);
-        int32_t list[kMaxShapeConnectors];
         if (inner.right > ElementInt(self.data(), de::kRight)) {
-            const int32_t n = ListOutgoingConnectors(self.data(), list, kMaxShapeConnectors, 2);
-            for (int32_t k = 0; k < n; ++k)
-                if (ElementInt(array.at(list[k]), de::kRight) - inner.right < margin) return 0;
+            for (int32_t c : ShapeConnectors(self.data(), true, 2))
+                if (ElementInt(array.at(c), de::kRight) - inner.right < margin) return 0;
         }
         if (inner.left < ElementInt(self.data(), de::kLeft)) {
-            const int32_t n = ListIncomingConnectors(self.data(), list, kMaxShapeConnectors, 2);
-            for (int32_t k = 0; k < n; ++k)
-                if (inner.left - ElementInt(array.at(list[k]), de::kLeft) < margin) return 0;
+            for (int32_t c : ShapeConnectors(self.data(), false, 2))
+                if (inner.left - ElementInt(array.at(c), de::kLeft) < margin) return 0;
         }
     }
     for (int32_t i = array.lastConnector() + 1; i < array.count(); ++i) {

@@ -157,12 +157,11 @@ int32_t ComputeGoToOutline(RECT* rect, POINT* points, int32_t index, int32_t* fl
     GetElementAssignmentFlags(ElementObjectId(e.data()), &value, &a, &b);
     if (flag) *flag = value;
     if (value == 0) return 17;
-    int32_t list[kMaxShapeConnectors];
-    if (ListIncomingConnectors(e.data(), list, kMaxShapeConnectors, 1) > 0) {
+    if (!ShapeConnectors(e.data(), false, 1).empty()) {
         *rect = RECT{r.x1 + 10, r.y1, r.x2, r.y2};
         return ComputeGoToArrow(r.x1, r.x2, r.y1, r.y2, points, 0);
     }
-    if (ListOutgoingConnectors(e.data(), list, kMaxShapeConnectors, 1) > 0) {
+    if (!ShapeConnectors(e.data(), true, 1).empty()) {
         *rect = RECT{r.x1 - 10, r.y1, r.x2, r.y2};
         return ComputeGoToArrow(r.x1, r.x2, r.y1, r.y2, points, 1);
     }

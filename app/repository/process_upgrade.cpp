@@ -356,22 +356,18 @@ void RepairMultiInstanceConnectors() {
             if (IsElementDeleted(shape) || shape[de::kKind] != kMultipleInstanceKind) continue;
             const int32_t instanceId = ElementObjectId(shape);
             if (ElementInt(shape, de::kObjectId) == 0) continue;
-            int32_t incoming[kMaxShapeConnectors];
-            const int32_t n = ListIncomingConnectors(shape, incoming, kMaxShapeConnectors, 1);
-            for (int32_t k = 0; k < n; ++k) {
-                uint8_t* connector = array.at(incoming[k]);
+            for (const int32_t into : ShapeConnectors(shape, false, 1)) {
+                uint8_t* connector = array.at(into);
                 if (ElementInt(connector, de::kObjectId) != 0) continue;
-                const int32_t source = FindConnectorSource(incoming[k]);
+                const int32_t source = FindConnectorSource(into);
                 if (source <= 0 || ElementInt(array.at(source), de::kObjectId) == 0) continue;
                 if (!IsPhiLikeKind(array.at(source)[de::kKind])) {
-                    MarkElementDeleted(incoming[k]);
+                    MarkElementDeleted(into);
                     any = true;
                     continue;
                 }
-                int32_t intoSource[kMaxShapeConnectors];
-                const int32_t m = ListIncomingConnectors(array.at(source), intoSource, kMaxShapeConnectors, 1);
-                for (int32_t j = 0; j < m; ++j) {
-                    const uint8_t* candidate = array.at(intoSource[j]);
+                for (const int32_t intoSource : ShapeConnectors(array.at(source), false, 1)) {
+                    const uint8_t* candidate = array.at(intoSource);
                     std::vector<uint8_t> link;
                     const int32_t key = LinkKeyOf(candidate);
                     if (ElementInt(candidate, de::kObjectId) == 0) continue;

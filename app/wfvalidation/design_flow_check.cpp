@@ -52,9 +52,7 @@ std::vector<int32_t> OutgoingOf(int32_t index) {
         if (!array.isElement(index)) return {};
         std::memcpy(shape.data(), array.at(index), shape.size());
     }
-    int32_t list[kMaxShapeConnectors] = {};
-    const int32_t n = ListOutgoingConnectors(shape.data(), list, kMaxShapeConnectors, 1);
-    return std::vector<int32_t>(list, list + std::max(0, n));
+    return ShapeConnectors(shape.data(), true, 1);
 }
 
 std::vector<int32_t> IncomingOf(int32_t index) { return IncomingConnectorsOf(index); }

@@ -237,18 +237,15 @@ WalkProcess ReadWalkProcess() {
         s.right = ElementInt(record.data(), 8);
         s.kind = record[20];
         s.objectId = ElementObjectId(record.data());
-        int32_t list[kMaxShapeConnectors];
-        const int32_t outCount = ListOutgoingConnectors(record.data(), list, kMaxShapeConnectors, 1);
-        for (int32_t k = 0; k < outCount; ++k) {
-            auto c = connectorRecords.find(list[k]);
+        for (const int32_t out : ShapeConnectors(record.data(), true, 1)) {
+            auto c = connectorRecords.find(out);
             if (c == connectorRecords.end()) continue;
-            s.out.push_back({FindConnectorTarget(list[k]), ElementInt(c->second.data(), 0), IsLinkMarked(ElementObjectId(c->second.data()))});
+            s.out.push_back({FindConnectorTarget(out), ElementInt(c->second.data(), 0), IsLinkMarked(ElementObjectId(c->second.data()))});
         }
-        const int32_t inCount = ListIncomingConnectors(record.data(), list, kMaxShapeConnectors, 1);
-        for (int32_t k = 0; k < inCount; ++k) {
-            auto c = connectorRecords.find(list[k]);
+        for (const int32_t in : ShapeConnectors(record.data(), false, 1)) {
+            auto c = connectorRecords.find(in);
             if (c == connectorRecords.end()) continue;
-            s.in.push_back({FindConnectorSource(list[k]), ElementInt(c->second.data(), 0), IsLinkMarked(ElementObjectId(c->second.data()))});
+            s.in.push_back({FindConnectorSource(in), ElementInt(c->second.data(), 0), IsLinkMarked(ElementObjectId(c->second.data()))});
         }
         p.shapes.emplace(index, std::move(s));
     }

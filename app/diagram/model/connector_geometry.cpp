@@ -109,9 +109,7 @@ int32_t ConnectorsAtPoint(int32_t x, int32_t y, bool incoming) {
         if (!array.valid(shape)) return 0;
         std::copy(array.at(shape), array.at(shape) + de::kBytes, record);
     }
-    int32_t list[kMaxShapeConnectors];
-    return incoming ? ListIncomingConnectors(record, list, kMaxShapeConnectors, 1)
-                    : ListOutgoingConnectors(record, list, kMaxShapeConnectors, 1);
+    return static_cast<int32_t>(ShapeConnectors(record, !incoming, 1).size());
 }
 
 void ShowLimit(uint8_t show, const char* text, const char* tail) {
@@ -137,6 +135,18 @@ int32_t ListIncomingConnectors(const uint8_t* shape, int32_t* list, int32_t capa
 
 int32_t ListOutgoingConnectors(const uint8_t* shape, int32_t* list, int32_t capacity, int32_t mode) {
     return ListConnectorsOfShape(shape, list, capacity, mode, false);
+}
+
+std::vector<int32_t> ShapeConnectors(const uint8_t* shape, bool outgoing, int32_t mode) {
+    int32_t room;
+    {
+        ElementArray array;
+        if (!array.ok()) return {};
+        room = std::max(array.lastConnector() - de::kFirstElement + 1, 1);
+    }
+    std::vector<int32_t> list(static_cast<size_t>(room));
+    list.resize(static_cast<size_t>(ListConnectorsOfShape(shape, list.data(), room, mode, !outgoing)));
+    return list;
 }
 
 int32_t ShapeAtPoint(int32_t x, int32_t y) {

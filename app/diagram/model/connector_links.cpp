@@ -236,10 +236,7 @@ LinkShape LinkShapeAt(int32_t index) {
 // The connectors of a shape on one side (mode as ListIncomingConnectors).
 std::vector<int32_t> LinkSideConnectors(const LinkShape& s, bool outgoing, int32_t mode) {
     if (!s.found()) return {};
-    int32_t list[kMaxShapeConnectors];
-    const int32_t n = outgoing ? ListOutgoingConnectors(s.record, list, kMaxShapeConnectors, mode)
-                               : ListIncomingConnectors(s.record, list, kMaxShapeConnectors, mode);
-    return std::vector<int32_t>(list, list + n);
+    return ShapeConnectors(s.record, outgoing, mode);
 }
 
 struct ConnectorFlow {

@@ -58,17 +58,9 @@ RuleElement RuleElementAt(int32_t index) {
     return r;
 }
 
-std::vector<int32_t> OutgoingOf(const RuleElement& s) {
-    int32_t list[kMaxShapeConnectors];
-    const int32_t n = ListOutgoingConnectors(s.bytes.data(), list, kMaxShapeConnectors, 1);
-    return std::vector<int32_t>(list, list + n);
-}
+std::vector<int32_t> OutgoingOf(const RuleElement& s) { return ShapeConnectors(s.bytes.data(), true, 1); }
 
-std::vector<int32_t> IncomingOf(const RuleElement& s) {
-    int32_t list[kMaxShapeConnectors];
-    const int32_t n = ListIncomingConnectors(s.bytes.data(), list, kMaxShapeConnectors, 1);
-    return std::vector<int32_t>(list, list + n);
-}
+std::vector<int32_t> IncomingOf(const RuleElement& s) { return ShapeConnectors(s.bytes.data(), false, 1); }
 
 int32_t HeaderInt(int32_t record, int32_t offset) {
     ElementArray array;

@@ -86,10 +86,7 @@ DeletionEnd DeletionEndAt(int32_t index) {
 
 std::vector<int32_t> EndConnectors(const DeletionEnd& e, bool outgoing, int32_t mode) {
     if (!e.found()) return {};
-    int32_t list[kMaxShapeConnectors];
-    const int32_t n = outgoing ? ListOutgoingConnectors(e.record, list, kMaxShapeConnectors, mode)
-                               : ListIncomingConnectors(e.record, list, kMaxShapeConnectors, mode);
-    return std::vector<int32_t>(list, list + n);
+    return ShapeConnectors(e.record, outgoing, mode);
 }
 
 int32_t ConnectorKey(int32_t connector) {

@@ -254,8 +254,9 @@ int32_t ClearChoice(int32_t element, int32_t noRepaint);
 
 // ---- Connector geometry ----
 
-// The room of the connector lists that the editor's callers provide: a shape has at most 60
-// incoming and 60 outgoing connectors.
+// The connectors a shape drawn in the editor may have on each side: a 61st is refused
+// (CheckConnectorLimits). Shapes of imported diagrams may carry more; the walks over a shape's
+// connectors (ShapeConnectors) have no bound.
 constexpr int32_t kMaxShapeConnectors = 60;
 // The last shape on the connector's level (not an activity group) holding its start point; 0 none.
 int32_t FindConnectorSource(int32_t connector);
@@ -270,6 +271,9 @@ int32_t FindFirstConnectorTarget(int32_t connector);
 // connector of the same ends. At most `capacity` indexes into `list`, in index order; the count.
 int32_t ListIncomingConnectors(const uint8_t* shape, int32_t* list, int32_t capacity, int32_t mode);
 int32_t ListOutgoingConnectors(const uint8_t* shape, int32_t* list, int32_t capacity, int32_t mode);
+// All of them, without a bound: a drawn shape keeps to the side limit, but an imported one may carry
+// more, and whoever looks at a shape's connectors must see them all.
+std::vector<int32_t> ShapeConnectors(const uint8_t* shape, bool outgoing, int32_t mode);
 // The first shape whose rectangle, widened by 1, holds the point; -1 none.
 int32_t ShapeAtPoint(int32_t x, int32_t y);
 // 1 when the shape at the start already has 60 outgoing connectors, 2 when the shape at the end

@@ -180,9 +180,8 @@ std::string ChoiceValueText(float f) {
 
 // The source shape of the shape's first incoming connector; -1 when it has none.
 int32_t FirstIncomingSource(const uint8_t* shape) {
-    int32_t list[kMaxShapeConnectors];
-    if (ListIncomingConnectors(shape, list, kMaxShapeConnectors, 1) == 0) return -1;
-    return FindConnectorSource(list[0]);
+    const std::vector<int32_t> incoming = ShapeConnectors(shape, false, 1);
+    return incoming.empty() ? -1 : FindConnectorSource(incoming.front());
 }
 
 // The choice value shown for code 2: empty without incoming connector or when the source decision
@@ -436,15 +435,14 @@ int32_t GetShapeFirstLinkId(int32_t shapeIndex) {
         if (!array.isElement(shapeIndex)) return 0;
         shape.assign(array.at(shapeIndex), array.at(shapeIndex) + de::kBytes);
     }
-    int32_t list[kMaxShapeConnectors];
-    auto firstWithObject = [&](int32_t n) {
+    auto firstWithObject = [](const std::vector<int32_t>& list) {
         ElementArray array;
-        for (int32_t i = 0; i < n; ++i)
-            if (array.valid(list[i]) && ElementObjectId(array.at(list[i])) != 0) return ElementObjectId(array.at(list[i]));
+        for (int32_t c : list)
+            if (array.valid(c) && ElementObjectId(array.at(c)) != 0) return ElementObjectId(array.at(c));
         return 0;
     };
-    if (int32_t id = firstWithObject(ListOutgoingConnectors(shape.data(), list, kMaxShapeConnectors, 1))) return id;
-    return firstWithObject(ListIncomingConnectors(shape.data(), list, kMaxShapeConnectors, 1));
+    if (int32_t id = firstWithObject(ShapeConnectors(shape.data(), true, 1))) return id;
+    return firstWithObject(ShapeConnectors(shape.data(), false, 1));
 }
 
 const char* GetShapeLagText(int32_t shapeIndex) {

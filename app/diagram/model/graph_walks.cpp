@@ -65,17 +65,8 @@ WalkNode WalkNodeAt(int32_t index) {
 
 // The connectors of a shape on one side (every connector, in array order).
 int32_t SideConnectors(const WalkNode& shape, bool outgoing, ConnectorList& out) {
-    if (!shape.found) return 0;
-    int32_t room;
-    {
-        ElementArray array;
-        room = std::max(array.lastConnector() - 34, 1);
-    }
-    out.assign(static_cast<size_t>(room), 0);
-    const int32_t n = outgoing ? ListOutgoingConnectors(shape.record, out.data(), room, 1)
-                               : ListIncomingConnectors(shape.record, out.data(), room, 1);
-    out.resize(static_cast<size_t>(n));
-    return n;
+    out = shape.found ? ShapeConnectors(shape.record, outgoing, 1) : ConnectorList{};
+    return static_cast<int32_t>(out.size());
 }
 
 // The shape at the far end of a connector; not found when the end lies on no shape.

@@ -122,9 +122,7 @@ int32_t ConnectorsOf(int32_t index, bool outgoing) {
         if (!array.valid(index)) return 0;
         std::memcpy(shape, array.at(index), de::kBytes);
     }
-    int32_t list[kMaxShapeConnectors];
-    return outgoing ? ListOutgoingConnectors(shape, list, kMaxShapeConnectors, 1)
-                    : ListIncomingConnectors(shape, list, kMaxShapeConnectors, 1);
+    return static_cast<int32_t>(ShapeConnectors(shape, outgoing, 1).size());
 }
 
 // ---- The working data of a run ----

@@ -48,17 +48,12 @@ int32_t FindDiagramElementByKey(int32_t key, int32_t kind) {
 
 std::vector<int32_t> IncomingConnectorsOf(int32_t element) {
     std::vector<uint8_t> shape(static_cast<size_t>(de::kBytes));
-    int32_t room = 0;
     {
         ElementArray array;
         if (!array.isElement(element)) return {};
         std::memcpy(shape.data(), array.at(element), shape.size());
-        room = array.count();
     }
-    std::vector<int32_t> list(static_cast<size_t>(room) + 1);
-    const int32_t n = ListIncomingConnectors(shape.data(), list.data(), room + 1, 1);
-    list.resize(static_cast<size_t>(n > 0 ? n : 0));
-    return list;
+    return ShapeConnectors(shape.data(), false, 1);
 }
 
 int32_t IsUpstreamElement(int32_t a, int32_t b) {

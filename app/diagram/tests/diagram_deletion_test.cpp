@@ -40,6 +40,21 @@ TEST_F(DiagramFixture, DeleteDiagramElement_ThreeInTwoOut_SixRecordsGo) {
     EXPECT_EQ(field(35, de::kLeft), 600);  // the unrelated connector stays
 }
 
+// An imported task may carry more connectors than the editor lets one draw (60 a side): deleting it
+// takes every one of its 70 incoming and 65 outgoing connectors along; the connector elsewhere stays.
+TEST_F(DiagramFixture, DeleteDiagramElement_AShapeOfMoreThanSixtyConnectors_TakesThemAll) {
+    std::vector<Shape> connectors;
+    for (int32_t k = 0; k < 70; ++k) connectors.push_back({7, 20 + k, 105 + k % 30, 300, 105 + k % 30});
+    for (int32_t k = 0; k < 65; ++k) connectors.push_back({7, 368, 105 + k % 30, 500 + k, 105 + k % 30});
+    connectors.push_back({7, 600, 500, 700, 500});
+    auto at = draw(connectors, {{1, 300, 100, 368, 140, 0, 1}, {1, 600, 480, 650, 520, 0, 2}});
+    ASSERT_EQ(lastConnector(), 35 + 135);
+    EXPECT_EQ(DeleteDiagramElement(at[136], nullptr, 1, 0), 0);
+    EXPECT_EQ(lastConnector(), 35);
+    EXPECT_EQ(elementCount(), 37);
+    EXPECT_EQ(field(35, de::kLeft), 600);  // the unrelated connector stays
+}
+
 TEST_F(DiagramFixture, DeleteDiagramElement_RecordsByKind) {
     SetElementRecordDeleter(NoteDeletion);
     SetPhiUseReleaser([](int32_t key) { return key == 66 ? 1 : 0; });

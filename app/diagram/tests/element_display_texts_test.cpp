@@ -160,3 +160,24 @@ TEST_F(DiagramFixture, GetShapeDisplayText_ChoiceValueWholeOrFraction) {
         EXPECT_STREQ(t1, c.status) << c.value;
     }
 }
+
+// The first link of a shape is looked for among all its connectors: an imported task whose first
+// 60 outgoing connectors carry no link gives the 61st's; without any outgoing link, the first of its
+// incoming connectors beyond the 60th.
+TEST_F(DiagramFixture, GetShapeFirstLinkId_SeesAShapesConnectorsPastTheSixtieth) {
+    std::vector<Shape> connectors;
+    for (int32_t k = 0; k < 60; ++k) connectors.push_back({7, 168, 101 + k % 39, 400, 120});
+    connectors.push_back({7, 168, 139, 400, 130, 77});
+    for (int32_t k = 0; k < 60; ++k) connectors.push_back({7, 10 + k, 120, 100, 101 + k % 39});
+    connectors.push_back({7, 80, 120, 100, 139, 88});
+    const auto at = draw(connectors, {{1, 100, 100, 168, 140}, {1, 400, 100, 468, 140}});
+    EXPECT_EQ(GetShapeFirstLinkId(at[122]), 77);
+    EXPECT_EQ(GetShapeFirstLinkId(at[123]), 77) << "its incoming connector with a link";
+    std::vector<Shape> onlyIncoming;
+    for (int32_t k = 0; k < 60; ++k) onlyIncoming.push_back({7, 10 + k, 120, 100, 101 + k % 39});
+    onlyIncoming.push_back({7, 80, 120, 100, 139, 88});
+    for (int32_t i = 35; i < elementCount(); ++i) MarkElementDeleted(i);
+    CompactDiagramElements();
+    const auto again = draw(onlyIncoming, {{1, 100, 100, 168, 140}});
+    EXPECT_EQ(GetShapeFirstLinkId(again[61]), 88);
+}

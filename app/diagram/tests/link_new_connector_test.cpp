@@ -193,3 +193,21 @@ TEST_F(DiagramFixture, ChoiceLinks_UpdatedFromTheDefinitionAndDetachedWithTheDec
     EXPECT_EQ(linkField(41, 12), 0);     // the flow through the phi lost its source
     EXPECT_EQ(linkField(41, 20), 2);
 }
+
+// A phi of an imported diagram with 61 producers, the 61st of whose flows is still open (no
+// consumer): a consumer drawn out of the phi closes that flow rather than copying one of the others,
+// though the editor itself never draws more than 60 connectors into a shape.
+TEST_F(DiagramFixture, LinkNewConnector_TheOpenFlowPastTheSixtiethProducer_IsTheOneClosed) {
+    std::vector<Shape> producers;
+    for (int32_t k = 0; k < 61; ++k) {
+        ASSERT_EQ(addLinkRecord(101 + k, 1, k < 60 ? 5 : 0, 7), 0);
+        producers.push_back({7, 168, 120, 300, 101 + k % 27, 101 + k});
+    }
+    draw(producers, {Cell(1, 0, 0, 1, 1), Cell(6, 1, 0, 7, 2), Cell(1, 2, 0, 2, 3)});
+    const int32_t countBefore = elementCount();
+    const int32_t consumer = DrawAndLink(ConnectorBetween(1, 0, 2, 0));
+    EXPECT_EQ(ObjectOf(consumer), 161);
+    EXPECT_EQ(linkField(161, 20), 2);
+    EXPECT_EQ(elementCount(), countBefore + 1) << "no twin of a producer";
+    for (int32_t key = 101; key <= 160; ++key) EXPECT_EQ(linkField(key, 20), 5) << key;
+}

@@ -109,6 +109,23 @@ TEST_F(DiagramFixture, MoveShape_IncomingEndsOnTheLeftAndConnectorElbowLimits) {
     }
 }
 
+// A phi of an imported diagram with 75 incoming connectors, more than the editor lets one draw:
+// moving it takes the ends of all of them along.
+TEST_F(DiagramFixture, MoveShape_APhiOfMoreThanSixtyConnectors_TakesEveryEndAlong) {
+    std::vector<Shape> connectors;
+    for (int32_t k = 0; k < 75; ++k) connectors.push_back({7, 10 + k, 60, 300, 110 + k % 18});
+    const auto idx = draw(connectors, {{6, 300, 100, 328, 128}});
+    const int32_t phi = idx[75];
+    ASSERT_EQ(MoveShape(500, 300, phi, nullptr, nullptr, LevelState{}), 1);
+    const int32_t left = field(phi, dem::kLeft);
+    ASSERT_NE(left, 300);
+    for (int32_t k = 0; k < 75; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(field(idx[static_cast<size_t>(k)], dem::kRight), left);
+        EXPECT_EQ(field(idx[static_cast<size_t>(k)], dem::kBottom), (field(phi, dem::kTop) + field(phi, dem::kBottom)) / 2);
+    }
+}
+
 TEST_F(DiagramFixture, MoveShape_RefusesOverlapsAndColumnRulesWithoutChangingTheArray) {
     const auto idx = draw({}, {{1, 100, 100, 168, 140}, {1, 300, 100, 368, 140}, {14, 34, 300, 94, 330}});
     // Onto the other Task (snapped centre 340,68 is its own centre's cell).

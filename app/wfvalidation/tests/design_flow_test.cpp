@@ -112,6 +112,19 @@ TEST_F(DesignFlowTest, ValidationCodesAndTheirMessages) {
                    {12, 500, 300, 560, 340, 5}});
          },
          -64, 964, 1},
+        {"a splitting task whose 61st connector leads to a stop",
+         [](DesignFlowTest&) {
+             // Drawn shapes keep to 60 connectors a side; an imported one may carry more, and the
+             // check sees them all.
+             task(1, "Check Order", 1);
+             task(2, "Ship Order");
+             stop(3);
+             std::vector<DrawnShape> connectors;
+             for (int32_t k = 0; k < 60; ++k) connectors.push_back({7, 160, 101 + k % 39, 300, 120, 11 + k});
+             connectors.push_back({7, 160, 139, 300, 320, 71});
+             draw(connectors, {{1, 100, 100, 160, 140, 1}, {1, 300, 100, 360, 140, 2}, {11, 300, 300, 360, 340, 3}});
+         },
+         -77, 977, 1},
     };
     int n = 0;
     for (const Case& c : cases) {
