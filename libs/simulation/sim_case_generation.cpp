@@ -67,6 +67,7 @@ bool AddChoiceRecord(CSimulationView* view, int32_t sequence, int32_t decisionKe
 int32_t GenerateCaseProcess(CSimulationView* view, bool noDialog) {
     if (view == nullptr || view->processes.empty() || view->currentCase == nullptr) return 0;
     CSimProcess* main = view->processes.front();
+    const int32_t before = view->host.workspaceProcessId();
     const int32_t id = SimCreateGeneratedProcess(!noDialog, main->processId);
     if (id == 0) return 0;
     view->host.selectProcess(id);
@@ -97,8 +98,15 @@ int32_t GenerateCaseProcess(CSimulationView* view, bool noDialog) {
     }
     complete = complete && CopyKeptCaseTables(view);
     ClearWaveStates(view);
+    if (!complete) {
+        // The half-written process is no process: the host lets it go unsaved, and the process
+        // current before is current again.
+        view->host.closeProcess(id);
+        if (before != 0) view->host.selectProcess(before);
+        return 0;
+    }
     view->host.selectProcess(id);
-    return complete ? id : 0;
+    return id;
 }
 
 HGLOBAL MakeCaseBlock(CSimulationView* view, int32_t processId, const SimCaseRecord& caseRecord) {

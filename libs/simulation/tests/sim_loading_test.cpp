@@ -1279,7 +1279,8 @@ TEST_F(SimLoadingTest, GenerateCaseProcess_CopiesTheKeptRowsOfEveryLoadedProcess
 }
 
 // A kept row the repository does not add fails the generation (no process id, as when none is
-// made), and no row is added after it.
+// made), and no row is added after it; the half-written process is closed unsaved and the process
+// current before is current again.
 TEST_F(SimLoadingTest, GenerateCaseProcess_AKeptRowNotAddedFailsTheGeneration) {
     element(77, 1, 10, "Check");
     element(77, 1, 12, "Pack");
@@ -1325,12 +1326,16 @@ TEST_F(SimLoadingTest, GenerateCaseProcess_AKeptRowNotAddedFailsTheGeneration) {
         const std::vector<int32_t> all = {64, 22, 24, 23};
         const auto upTo = c.refused == 0 ? all.end() : std::find(all.begin(), all.end(), c.refused) + 1;
         EXPECT_EQ(added, std::vector<int32_t>(all.begin(), upTo));
+        EXPECT_EQ(closed_, c.id == 0 ? std::vector<int32_t>{90} : std::vector<int32_t>{});
+        EXPECT_EQ(current_, c.id == 0 ? 77 : 90);
+        closed_.clear();
+        current_ = 77;
     }
     SetSimHostWindow(0);
 }
 
 // The case's choice row the repository does not add fails the generation as a kept row does: no
-// process id, and the kept rows are not added after it. Check -> "In stock?" (yes 70 %) -> Pack,
+// process id, the kept rows are not added after it, and the half-written process is closed. Check -> "In stock?" (yes 70 %) -> Pack,
 // or Return; one kept instance row.
 TEST_F(SimLoadingTest, GenerateCaseProcess_AChoiceRowNotAddedFailsTheGeneration) {
     element(77, 1, 10, "Check");
@@ -1384,7 +1389,10 @@ TEST_F(SimLoadingTest, GenerateCaseProcess_AChoiceRowNotAddedFailsTheGeneration)
             if (r.operation == 201 && (r.table == 50 || r.table == 64)) added.push_back(r.table);
         }
         EXPECT_EQ(added, c.added);
-        EXPECT_EQ(current_, 90);
+        EXPECT_EQ(closed_, c.id == 0 ? std::vector<int32_t>{90} : std::vector<int32_t>{});
+        EXPECT_EQ(current_, c.id == 0 ? 77 : 90);
+        closed_.clear();
+        current_ = 77;
     }
     SetSimHostWindow(0);
 }
