@@ -10,6 +10,7 @@
 #include "shared/records/org_model_records.h"
 
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -113,12 +114,17 @@ CTimePeriod MakePeriod(const RecordView& r, uint32_t marker, uint32_t count, uin
     return period;
 }
 
+void SetHostTexts(CModelElement& element, const HostServiceClient& host, int32_t textId) {
+    // By their byte counts: a zero byte inside a text does not end it.
+    const std::string documentation = host.noteText(kDocumentationService, textId);
+    const std::string description = host.noteText(kTextService, textId);
+    if (!documentation.empty()) element.setDocumentation(CString(std::string_view(documentation)));
+    if (!description.empty()) element.setDescription(CString(std::string_view(description)));
+}
+
 void FillGroupNodeSettings(CGroupNode& node, const RecordView& r, const HostServiceClient& host) {
     if (const int32_t text = Int(r, 28); text != 0) {
-        const std::string documentation = host.noteText(kDocumentationService, text);
-        const std::string description = host.noteText(kTextService, text);
-        if (!documentation.empty()) node.setDocumentation(documentation.c_str());
-        if (!description.empty()) node.setDescription(description.c_str());
+        SetHostTexts(node, host, text);
     }
     if (CGNSOperation* s = node.getGNSOperation(); Defines(s, r, 149)) {
         s->setSystemQualifier(Inherited(r, 63) ? "" : r.get(TextField{64, 10}).c_str());
@@ -261,12 +267,7 @@ void FillServerSettings(CGroupNode& node, const RecordView& server, const Record
 }
 
 void SetHostTexts(CModelElement& element, const RecordView& server, const HostServiceClient& host) {
-    const int32_t text = Int(server, 19);
-    if (text == 0) return;
-    const std::string documentation = host.noteText(kDocumentationService, text);
-    const std::string description = host.noteText(kTextService, text);
-    if (!documentation.empty()) element.setDocumentation(documentation.c_str());
-    if (!description.empty()) element.setDescription(description.c_str());
+    if (const int32_t text = Int(server, 19); text != 0) SetHostTexts(element, host, text);
 }
 
 int32_t HostTextKinds(int32_t textId, const HostServiceClient& host, bool descriptionService) {

@@ -34,8 +34,9 @@ void FillGroupNodeSettings(CGroupNode& node, const records::RecordView& topology
 // the topology record marks that kind inherited.
 void FillServerSettings(CGroupNode& node, const records::RecordView& server, const records::RecordView& topology);
 // Documentation (service 1441) and description (1341) of the element from the text id at byte 19
-// of a server record.
+// of a server record, or from the text id given; whole, a zero byte inside kept.
 void SetHostTexts(CModelElement& element, const records::RecordView& server, const HostServiceClient& host);
+void SetHostTexts(CModelElement& element, const HostServiceClient& host, int32_t textId);
 // Which texts the host holds for the id: 0 none, 1 description, 2 documentation, 3 both; the
 // description from service 1541 with the flag set, else 1341.
 int32_t HostTextKinds(int32_t textId, const HostServiceClient& host, bool descriptionService);

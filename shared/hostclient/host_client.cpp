@@ -9,6 +9,7 @@
 #include "shared/hostclient/host_block_layouts.h"
 #include "shared/hostclient/host_messages.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -157,7 +158,10 @@ std::string HostServiceClient::noteText(UINT message, int32_t key) const {
     if (block == 0) return {};
     std::string text;
     if (const char* p = static_cast<const char*>(GlobalLock(block))) {
-        text.assign(p, strnlen(p, GlobalSize(block)));
+        // The host counts the text's bytes (a zero byte inside is part of it); a host that gives
+        // no count hands over a text ending at its first zero byte.
+        const size_t room = GlobalSize(block);
+        text.assign(p, length > 0 ? std::min(static_cast<size_t>(length), room) : strnlen(p, room));
         GlobalUnlock(block);
     }
     GlobalFree(block);

@@ -84,7 +84,8 @@ public:
     // 1342: the open process's 734-byte process record; 0, or 1 when it is not open.
     int32_t readProcessRecord(int32_t processId, uint8_t* record) const;
     // A text that the host hands over as a movable block (1341 by text key, 4194 by element key):
-    // the block's text, which is freed; empty when there is no block or no text.
+    // the block's text, as many bytes as the host counts (zero bytes inside kept; without a count,
+    // up to the first zero byte), and the block is freed; empty when there is no block or no text.
     std::string noteText(UINT message, int32_t key) const;
 
 private:

@@ -6,6 +6,7 @@
 #include "libs/wfexport/export_objects.h"
 #include "libs/wfexport/kvl_text.h"
 #include "libs/wfexport/topology_settings.h"
+#include "libs/wfmodel/wfmodel.h"
 #include "shared/diagramkit/kit_element.h"
 #include "shared/diagramkit/kit_grid.h"
 #include "shared/diagramkit/slot_pool.h"
@@ -14,11 +15,13 @@
 
 #include "platform/win32/bytes.h"
 #include "platform/win32/files.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/strings.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -146,6 +149,41 @@ TEST_F(KvlTextTest, HostTextLines_DelimiterAndLimitByKind) {
     bool nothing = false;
     EXPECT_TRUE(linesOf([&](HFILE f) { nothing = WriteHostTextLine(f, client_, 0, 0); }).empty());
     EXPECT_TRUE(nothing);
+}
+
+// The topology's texts reach the model's elements whole: the host counts a text's bytes, and a zero
+// byte inside one does not end it (services 1341 description, 1441 documentation; text id at byte 28
+// of a domain's topology record, at byte 19 of a server record).
+TEST_F(KvlTextTest, TopologyTexts_KeepAZeroByteInside) {
+    const std::string description("Main\0hall", 9), documentation("Up\0stairs", 9);
+    const auto answer = [](const std::string& text) {
+        return [text](WPARAM key, LPARAM length) -> LRESULT {
+            if (key != 7) return 0;
+            HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1);
+            std::memcpy(GlobalLock(block), text.data(), text.size());
+            GlobalUnlock(block);
+            *reinterpret_cast<int32_t*>(length) = static_cast<int32_t>(text.size());
+            return static_cast<LRESULT>(block);
+        };
+    };
+    override_->answers[1341] = answer(description);
+    override_->answers[1441] = answer(documentation);
+    HostServiceClient host;
+    host.setHostWindow(override_->window());
+    CWorkFlowModel model;
+    CDomain* domain = model.getTopologyMgr()->addDomain("D");
+    ASSERT_NE(domain, nullptr);
+    std::vector<uint8_t> topology(200, 10);
+    bytes::store_i32(topology.data(), 28, 7);
+    FillGroupNodeSettings(*domain, records::RecordView(topology.data(), topology.size()), host);
+    EXPECT_EQ(domain->getDescription(), CString(std::string_view(description)));
+    EXPECT_EQ(domain->getDocumentation(), CString(std::string_view(documentation)));
+    CDomain* other = model.getTopologyMgr()->addDomain("E");
+    std::vector<uint8_t> server(280, 0);
+    bytes::store_i32(server.data(), 19, 7);
+    SetHostTexts(*other, records::RecordView(server.data(), server.size()), host);
+    EXPECT_EQ(other->getDescription(), CString(std::string_view(description)));
+    EXPECT_EQ(other->getDocumentation(), CString(std::string_view(documentation)));
 }
 
 TEST_F(KvlTextTest, ActivityDescription_IsCutWithoutSplittingADoubleByteCharacter) {
