@@ -694,14 +694,17 @@ void CHyperRunView::OnMouseMoveTo(POINT at) {
 
 void CHyperRunView::OnButtonUp(POINT at) {
     const Drag drag = m_drag;
+    // A drag that changed the objects is one undo step, also when the button comes up where it went
+    // down: a point or corner grabbed a few pixels off jumps to the pointer at its first move.
+    const auto recordDrag = [this] {
+        if (TakeSnapshot().objects == m_beforeDrag.objects) return;
+        PushUndo(m_beforeDrag);
+        if (GetDocument()) GetDocument()->SetModifiedFlag(TRUE);
+    };
     if (drag == Drag::point) {
         OnMouseMoveTo(at);
         m_drag = Drag::none;
-        if (at.x != m_dragStart.x || at.y != m_dragStart.y) {
-            m_undo.push_back(m_beforeDrag);
-            m_redo.clear();
-            if (GetDocument()) GetDocument()->SetModifiedFlag(TRUE);
-        }
+        recordDrag();
         Repaint();
         return;
     }
@@ -721,9 +724,8 @@ void CHyperRunView::OnButtonUp(POINT at) {
         // The object bar shows the tool in use.
         if (auto* frame = dynamic_cast<CHyperFrame*>(GetParentFrame()))
             if (frame->GetObjectBar()) frame->GetObjectBar()->Invalidate();
-    } else if ((drag == Drag::move || drag == Drag::resize) && (at.x != m_dragStart.x || at.y != m_dragStart.y)) {
-        PushUndo(m_beforeDrag);
-        if (GetDocument()) GetDocument()->SetModifiedFlag(TRUE);
+    } else if (drag == Drag::move || drag == Drag::resize) {
+        recordDrag();
     }
     if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
 }
