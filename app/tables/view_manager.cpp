@@ -34,6 +34,9 @@ struct ViewManagerState {
     ViewFrameHooks frames;
 };
 
+// What a listed view that is not a table or chart frame is sent to refresh itself from the data.
+constexpr UINT kRedrawFromData = 1135;
+
 ViewManagerState& ViewManagerInstance() {
     static ViewManagerState state;
     return state;
@@ -245,7 +248,6 @@ void SelectTableRowObject(int32_t table, int32_t key) {
 const ViewFrameHooks& CurrentViewFrameHooks() { return ViewManagerInstance().frames; }
 
 void RefreshListedView(HWND window) {
-    constexpr UINT kRedrawFromData = 1135;
     const ViewFrameHooks& hooks = ViewManagerInstance().frames;
     if (hooks.operation) hooks.operation(6, window, 0);
     else SendMessageA(window, kRedrawFromData, 0, 0);
@@ -260,9 +262,11 @@ int32_t DispatchViewCommand(int32_t code) {
     case view_command::CascadeInner: ArrangeWindows(InnerMdiClient(), false); return 0;
     case view_command::TileInner: ArrangeWindows(InnerMdiClient(), true); return 0;
     case view_command::CloseInnerActive: {
+        // The active child is asked first; one that refuses stays open.
         HWND client = InnerMdiClient();
         HWND active = client ? static_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) : 0;
-        if (active) SendMessageA(active, WM_CLOSE, 0, 0);
+        if (active && SendMessageA(active, WM_QUERYENDSESSION, 0, 0) != 0)
+            SendMessageA(client, WM_MDIDESTROY, static_cast<WPARAM>(active), 0);
         return 0;
     }
     default: break;
@@ -393,6 +397,8 @@ bool IsPassedToContent(UINT message) {
 }
 
 constexpr uint8_t kSimulationChildKind = 13;
+// A resource requirements chart's child hands the refresh of a listed view (1135) on to its chart.
+constexpr uint8_t kResourceChartChildKind = 8;
 
 uint8_t GeneralPurposeKindOf(HWND window) {
     uint8_t kind = 0;
@@ -408,7 +414,7 @@ uint8_t GeneralPurposeKindOf(HWND window) {
 }  // namespace
 
 LRESULT GeneralPurposeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (IsPassedToContent(message)) {
+    if (IsPassedToContent(message) || (message == kRedrawFromData && GeneralPurposeKindOf(window) == kResourceChartChildKind)) {
         if (HWND content = GeneralPurposeContentOf(window)) SendMessageA(content, message, wParam, lParam);
         return 0;
     }
