@@ -5,6 +5,7 @@
 #include "libs/simulation/sim_calendar.h"
 #include "libs/simulation/sim_case_enumeration.h"
 #include "libs/simulation/sim_case_generation.h"
+#include "libs/simulation/sim_diagram_places.h"
 #include "libs/simulation/sim_host.h"
 #include "libs/simulation/sim_link.h"
 #include "libs/simulation/sim_loading.h"
@@ -1512,6 +1513,186 @@ TEST_F(SimLoadingTest, APhiConnectorIsDrawnThroughThePhisNodeAndTheOwnGridTakesN
     view_->gridPen = viewPen;
     grid->gridPen = viewPen;
     GlobalFree(diagram);
+}
+
+// A phi that two connectors carry has one node, placed for the first of them; the second is drawn
+// through it as well. (Loading gives each connector a phi of its own, so each copy gets its node.)
+TEST_F(SimLoadingTest, APhiThatTwoConnectorsCarryIsPlacedOnce) {
+    element(77, 1, 10, "Check");
+    element(77, 1, 12, "Ship");
+    element(77, 1, 13, "Done");
+    phiUses({{7, "Label"}});
+    connector(51, 7, 10, 12);
+    connector(52, 7, 12, 13);
+    HGLOBAL diagram = serveDiagram({{60, 110, 125, 110, 7, 0, 51},   // Check into the phi shape
+                                    {135, 110, 200, 110, 7, 0, 51},  // out of it to Ship
+                                    {220, 110, 130, 118, 7, 0, 52},  // Ship back into the phi shape
+                                    {130, 102, 300, 110, 7, 0, 52},  // out of it to Done
+                                    {40, 100, 60, 120, 1, 0, 10},    // Check: row 5, column 2
+                                    {200, 100, 220, 120, 1, 0, 12},  // Ship: row 5, column 10
+                                    {300, 100, 320, 120, 1, 0, 13},  // Done: row 5, column 15
+                                    {125, 100, 135, 120, 6, 0, 7}},  // the phi: row 5, column 6
+                                   39);
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    CSimProcess* top = view_->processes[0];
+    CSimLink* first = nullptr;
+    CSimLink* second = nullptr;
+    for (CSimLink* link : top->connectors) {
+        if (link->value == 51) first = link;
+        if (link->value == 52) second = link;
+    }
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first->phi, nullptr);
+    ASSERT_NE(second->phi, nullptr);
+    EXPECT_NE(first->phi, second->phi);
+    EXPECT_EQ(top->ownGrid->nodes()->count(), 5) << "each connector's phi has a node";
+
+    second->phi = first->phi;
+    ASSERT_TRUE(PlaceFromProcessDiagram(top));
+    CKitGrid* grid = top->ownGrid.get();
+    EXPECT_EQ(grid->nodes()->count(), 4);
+    const CKitCell* node = grid->FindCellByElement(first->phi);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->row, 5);
+    EXPECT_EQ(node->column, 6);
+    CSimElement* check = top->children[0];
+    CSimElement* ship = top->children[1];
+    CSimElement* done = top->children[2];
+    const struct {
+        const CKitElement* from;
+        const CKitElement* to;
+    } parts[] = {{check, first->phi}, {first->phi, ship}, {ship, first->phi}, {first->phi, done}};
+    for (const auto& part : parts) EXPECT_NE(grid->FindLinkByElements(part.from, part.to), nullptr);
+    EXPECT_EQ(grid->links()->count(), 4);
+    GlobalFree(diagram);
+}
+
+// Where the phi of the connector Check -> Ship (key 51) goes: to the phi shape at the start or the
+// end of the first drawn connector with the key that touches one (its rectangle in any order; the
+// node's row and column from its top and left words);
+// deleted records, records of other kinds or keys and deleted phi shapes count for nothing; with no
+// phi shape the connector is drawn straight.
+TEST_F(SimLoadingTest, APhiTakesThePlaceOfThePhiShapeAtAnEndOfItsDrawnConnector) {
+    element(77, 1, 10, "Check");
+    element(77, 1, 12, "Ship");
+    phiUses({{7, "Label"}});
+    connector(51, 7, 10, 12);
+    const DiagramRecord check{40, 100, 60, 120, 1, 0, 10};   // row 5, column 2
+    const DiagramRecord ship{200, 100, 220, 120, 1, 0, 12};  // row 5, column 10
+    const DiagramRecord shapeA{125, 100, 135, 120, 6, 0, 7};  // row 5, column 6
+    const DiagramRecord shapeB{400, 300, 410, 310, 6, 0, 7};  // row 15, column 20
+    struct Case {
+        const char* what;
+        std::vector<DiagramRecord> connectors;
+        std::vector<DiagramRecord> phiShapes;
+        int32_t row, column;  // the phi's node, -1: none
+    };
+    const Case cases[] = {
+        {"phi shape at the start", {{130, 110, 200, 110, 7, 0, 51}}, {shapeA}, 5, 6},
+        {"phi shape at the end", {{60, 110, 130, 110, 7, 0, 51}}, {shapeA}, 5, 6},
+        {"the start before the end", {{402, 305, 130, 110, 7, 0, 51}}, {shapeA, shapeB}, 15, 20},
+        {"phi shape drawn right to left", {{60, 110, 130, 110, 7, 0, 51}}, {{135, 140, 125, 100, 6, 0, 7}}, 7, 6},
+        {"no phi shape at either end", {{60, 110, 200, 110, 7, 0, 51}}, {shapeA}, -1, -1},
+        {"the phi shape deleted", {{60, 110, 130, 110, 7, 0, 51}}, {{125, 100, 135, 120, 6, 100, 7}}, -1, -1},
+        {"a deleted record and another key first",
+         {{60, 110, 405, 305, 7, 100, 51}, {60, 110, 405, 305, 7, 0, 52}, {405, 305, 60, 110, 1, 0, 51}, {60, 110, 130, 110, 7, 0, 51}},
+         {shapeA, shapeB},
+         5,
+         6},
+        {"the first record touching none, the next one a phi shape", {{60, 110, 200, 110, 7, 0, 51}, {60, 110, 402, 305, 7, 0, 51}}, {shapeA, shapeB}, 15, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<DiagramRecord> records = c.connectors;
+        records.push_back(check);
+        records.push_back(ship);
+        records.insert(records.end(), c.phiShapes.begin(), c.phiShapes.end());
+        HGLOBAL diagram = serveDiagram(records, 35 + static_cast<int32_t>(c.connectors.size()));
+        CSimulationView view(0, 0);
+        view.host.setMakesMissingBlock(true);
+        view.host.setHostWindow(host_->window());
+        ASSERT_EQ(LoadAndExpandProcess(&view), 0);
+        CSimProcess* top = view.processes[0];
+        ASSERT_NE(top->ownGrid, nullptr);
+        CKitGrid* grid = top->ownGrid.get();
+        CSimElement* from = top->children[0];
+        CSimElement* to = top->children[1];
+        CSimPhi* phi = from->OutgoingLink(0)->phi;
+        ASSERT_NE(phi, nullptr);
+        const CKitCell* node = grid->FindCellByElement(phi);
+        if (c.row < 0) {
+            EXPECT_EQ(node, nullptr);
+            EXPECT_EQ(grid->nodes()->count(), 2);
+            EXPECT_NE(grid->FindLinkByElements(from, to), nullptr) << "drawn straight";
+        } else {
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->row, c.row);
+            EXPECT_EQ(node->column, c.column);
+            EXPECT_EQ(grid->nodes()->count(), 3);
+            EXPECT_EQ(grid->FindLinkByElements(from, to), nullptr);
+            EXPECT_NE(grid->FindLinkByElements(from, phi), nullptr);
+            EXPECT_NE(grid->FindLinkByElements(phi, to), nullptr);
+        }
+        view.host.setHostWindow(0);
+        GlobalFree(diagram);
+    }
+}
+
+// Each element takes the place of its first live shape (row top / unit, column left / unit, places
+// left of or above the diagram's corner at 0); deleted shapes, shapes of kinds that stand for no
+// element (phi 6, connector 7, bundle 18) and shapes of no element of the process are not placed; a
+// count beyond the host's block is read no further than the block.
+TEST_F(SimLoadingTest, EachElementTakesThePlaceOfItsFirstLiveShape) {
+    element(77, 1, 10, "Check");
+    element(77, 1, 12, "Ship");
+    element(77, 1, 13, "Done");
+    const std::vector<DiagramRecord> shapes = {
+        {400, 400, 420, 420, 1, 100, 10},  // Check, deleted
+        {40, 100, 60, 120, 1, 0, 10},      // Check: row 5, column 2
+        {500, 500, 520, 520, 1, 0, 10},    // Check again
+        {0, 0, 20, 20, 18, 0, 12},         // a bundle with Ship's id
+        {20, 300, 40, 320, 6, 0, 12},      // a phi with Ship's id
+        {200, 100, 220, 120, 1, 0, 12},    // Ship: row 5, column 10
+        {-30, -50, -10, -30, 1, 0, 13},    // Done: row 0, column 0
+        {60, 60, 80, 80, 1, 0, 99},        // no element of the process
+    };
+    for (const int32_t beyond : {0, 10}) {
+        SCOPED_TRACE(beyond);
+        HGLOBAL diagram = serveDiagram(shapes, 35);
+        if (beyond) {
+            const int32_t count = 35 + static_cast<int32_t>(shapes.size()) + beyond;
+            host_->onMessage = [this, diagram, count](UINT m, WPARAM, LPARAM lp) -> LRESULT {
+                if (m == 1329) return current_;
+                if (m != 1724) return 0;
+                bytes::store_u32(reinterpret_cast<uint8_t*>(lp), 0, static_cast<uint32_t>(diagram));
+                bytes::store_i32(reinterpret_cast<uint8_t*>(lp), 4, count);
+                bytes::store_i32(reinterpret_cast<uint8_t*>(lp), 8, 35);
+                return 0;
+            };
+        }
+        CSimulationView view(0, 0);
+        view.host.setMakesMissingBlock(true);
+        view.host.setHostWindow(host_->window());
+        ASSERT_EQ(LoadAndExpandProcess(&view), 0);
+        CSimProcess* top = view.processes[0];
+        ASSERT_NE(top->ownGrid, nullptr);
+        CKitGrid* grid = top->ownGrid.get();
+        EXPECT_EQ(grid->nodes()->count(), 3);
+        const struct {
+            int32_t row, column;
+        } places[] = {{5, 2}, {5, 10}, {0, 0}};
+        for (size_t i = 0; i < 3; ++i) {
+            const CKitCell* cell = grid->FindCellByElement(top->children[i]);
+            ASSERT_NE(cell, nullptr) << i;
+            EXPECT_EQ(cell->row, places[i].row) << i;
+            EXPECT_EQ(cell->column, places[i].column) << i;
+        }
+        EXPECT_EQ(view.leftOutText, "");
+        view.host.setHostWindow(0);
+        GlobalFree(diagram);
+    }
+    EXPECT_FALSE(PlaceFromProcessDiagram(nullptr));
 }
 
 // A yes/no decision (no Choice is bypassed for it) fed by a Choice without phi splits that
