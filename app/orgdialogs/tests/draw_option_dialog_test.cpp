@@ -3,6 +3,7 @@
 #include "app/orgdialogs/option_dialogs.h"
 
 #include "app/base/message_boxes.h"
+#include "app/documents/process_slots.h"
 #include "app/documents/view_tables.h"
 #include "app/orgdialogs/option_sets.h"
 #include "app/store/repository.h"
@@ -22,10 +23,13 @@
 
 namespace {
 
-// The repository with every add of an option chunk (table 53) failing with status 13 while set.
+// The repository with every add of an option chunk (table 53) failing with status 13 while the
+// first flag is set, every find among them while the second is.
 bool g_optionChunksFail = false;
+bool g_optionFindsFail = false;
 void FailingOptionStore(const RepoRequest& request, RepoReply& reply) {
-    if (g_optionChunksFail && request.operation == repo_op::Add && request.table == 53) {
+    if ((g_optionChunksFail && request.operation == repo_op::Add && request.table == 53) ||
+        (g_optionFindsFail && request.operation == repo_op::FindAll && request.table == 53)) {
         reply = RepoReply{};
         reply.status = 13;
         return;
@@ -103,7 +107,7 @@ protected:
         g_optionChunksFail = false;
     }
     void TearDown() override {
-        g_optionChunksFail = false;
+        g_optionChunksFail = g_optionFindsFail = false;
         SetRepoServerEntry(previous_);
         CloseViewTables();
         SetViewFilePath("");
@@ -224,6 +228,45 @@ TEST_F(DrawOptionDialogTest, ClearAndDelete) {
         PushDrawDialogButton(d, 2);
     });
     EXPECT_EQ(IDCANCEL, ShowDrawOptionDialog(0));
+}
+
+// Choosing a set shows its name in Update mode; Apply is on only while the current process has its
+// diagram window; a set that cannot be read says why; Update stores the set under the name typed,
+// keeping its number.
+TEST_F(DrawOptionDialogTest, AChosenSetIsShownInUpdateMode_ApplyOnlyWithADiagram) {
+    HWND view = CreateWindowExA(0, "Static", "diagram", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    std::vector<int32_t> numbers;
+    presenter_->onDialog("DRAWOPTION", [&](HWND d) {
+        for (const char* name : {"Wide", "Narrow"}) {
+            SetDlgItemTextA(d, 103, name);
+            PushDrawDialogButton(d, 402);
+        }
+        ChooseListedDrawSet(d, "Wide");
+        EXPECT_EQ("Wide", DrawDialogText(d, 103));
+        EXPECT_EQ("&Update", DrawDialogText(d, 402));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 406))) << "no process, no diagram";
+        ASSERT_NE(0, newProcess("Order Handling"));
+        ProcessSlots().currentDiagram.viewWindow = view;
+        ChooseListedDrawSet(d, "Narrow");
+        EXPECT_EQ("Narrow", DrawDialogText(d, 103));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 406)));
+        EXPECT_TRUE(presenter_->boxes().empty());
+        g_optionFindsFail = true;
+        ChooseListedDrawSet(d, "Wide");
+        g_optionFindsFail = false;
+        ASSERT_EQ(1u, presenter_->boxes().size());
+        EXPECT_NE(std::string::npos, presenter_->boxes()[0].text.find("Data Server Error No: 13")) << presenter_->boxes()[0].text;
+        ChooseListedDrawSet(d, "Narrow");
+        SetDlgItemTextA(d, 103, "Slim");
+        PushDrawDialogButton(d, 402);
+        EXPECT_EQ((std::vector<std::string>{"Slim", "Wide"}), ListedDrawSets(d));
+        PushDrawDialogButton(d, 2);
+    });
+    EXPECT_EQ(IDCANCEL, ShowDrawOptionDialog(0));
+    for (const OptionSetEntry& e : OptionSetEntries(4)) numbers.push_back(e.set);
+    EXPECT_EQ((std::vector<int32_t>{2, 1}), numbers) << "Slim keeps Narrow's number";
+    ProcessSlots().currentDiagram.viewWindow = 0;
+    DestroyWindow(view);
 }
 
 }  // namespace
