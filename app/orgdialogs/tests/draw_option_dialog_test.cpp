@@ -220,8 +220,10 @@ TEST_F(DrawOptionDialogTest, ClearAndDelete) {
             ChooseListedDrawSet(d, s.select);
             PushDrawDialogButton(d, s.button);
             EXPECT_EQ(s.listed, ListedDrawSets(d));
-            ASSERT_EQ(1u, presenter_->boxes().size());
-            EXPECT_EQ(FormatCatalogMessage(std::stoi(s.message), 0), presenter_->boxes()[0].text);
+            EXPECT_EQ(1u, presenter_->boxes().size());
+            if (!presenter_->boxes().empty()) {
+                EXPECT_EQ(FormatCatalogMessage(std::stoi(s.message), 0), presenter_->boxes()[0].text);
+            }
         }
         EXPECT_EQ("", DrawDialogText(d, 103)) << "a deleted set is shown no longer";
         EXPECT_EQ("&Add", DrawDialogText(d, 402));
@@ -245,7 +247,7 @@ TEST_F(DrawOptionDialogTest, AChosenSetIsShownInUpdateMode_ApplyOnlyWithADiagram
         EXPECT_EQ("Wide", DrawDialogText(d, 103));
         EXPECT_EQ("&Update", DrawDialogText(d, 402));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 406))) << "no process, no diagram";
-        ASSERT_NE(0, newProcess("Order Handling"));
+        EXPECT_NE(0, newProcess("Order Handling"));
         ProcessSlots().currentDiagram.viewWindow = view;
         ChooseListedDrawSet(d, "Narrow");
         EXPECT_EQ("Narrow", DrawDialogText(d, 103));
@@ -254,8 +256,10 @@ TEST_F(DrawOptionDialogTest, AChosenSetIsShownInUpdateMode_ApplyOnlyWithADiagram
         g_optionFindsFail = true;
         ChooseListedDrawSet(d, "Wide");
         g_optionFindsFail = false;
-        ASSERT_EQ(1u, presenter_->boxes().size());
-        EXPECT_NE(std::string::npos, presenter_->boxes()[0].text.find("Data Server Error No: 13")) << presenter_->boxes()[0].text;
+        EXPECT_EQ(1u, presenter_->boxes().size());
+        if (!presenter_->boxes().empty()) {
+            EXPECT_NE(std::string::npos, presenter_->boxes()[0].text.find("Data Server Error No: 13")) << presenter_->boxes()[0].text;
+        }
         ChooseListedDrawSet(d, "Narrow");
         SetDlgItemTextA(d, 103, "Slim");
         PushDrawDialogButton(d, 402);
