@@ -181,12 +181,13 @@ void ShowItems(HWND dialog) {
 
 // ---- The item editors ----
 
+// The editor of one item: the row the preference dialog answered (-1 until it has), the choices
+// offered with their values, and the one chosen.
 struct EditorChoice {
-    int item = 0;
+    int item = -1;
     std::vector<std::string> texts;
     std::vector<int32_t> values;
     int chosen = -1;
-    std::string caption;
 };
 
 EditorChoice& Editor() {
@@ -206,12 +207,18 @@ bool TakeSelectedRow(UINT message, WPARAM wParam) {
     return true;
 }
 
+// An editor's caption: its row's label from the fourth character on, "Calendar Type" for the first.
+std::string EditorCaption(int item) {
+    if (item < 0 || item >= kItems) return "";
+    return item == 0 ? "Calendar Type" : std::string(kItemLabels[item]).substr(3);
+}
+
 INT_PTR CALLBACK RadioDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     EditorChoice& e = Editor();
     if (TakeSelectedRow(message, wParam)) return TRUE;
     if (message == WM_INITDIALOG) {
         AskSelectedRow(dialog);
-        SetWindowTextA(dialog, e.caption.c_str());
+        SetWindowTextA(dialog, EditorCaption(e.item).c_str());
         for (int i = 0; i < 8; ++i) {
             HWND button = GetDlgItem(dialog, kFirstRadio + i);
             const bool used = static_cast<size_t>(i) < e.texts.size();
@@ -237,7 +244,7 @@ INT_PTR CALLBACK ComboDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
     if (TakeSelectedRow(message, wParam)) return TRUE;
     if (message == WM_INITDIALOG) {
         AskSelectedRow(dialog);
-        SetWindowTextA(dialog, e.caption.c_str());
+        SetWindowTextA(dialog, EditorCaption(e.item).c_str());
         for (const std::string& t : e.texts) SendDlgItemMessageA(dialog, kEditorCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
         SendDlgItemMessageA(dialog, kEditorCombo, CB_SETCURSEL, static_cast<WPARAM>(e.chosen), 0);
         return TRUE;
@@ -258,12 +265,16 @@ INT_PTR CALLBACK EditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (TakeSelectedRow(message, wParam)) return TRUE;
     if (message == WM_INITDIALOG) {
         AskSelectedRow(dialog);
-        SetWindowTextA(dialog, e.caption.c_str());
-        SetDlgItemTextA(dialog, kEditorEdit, std::to_string(s.items[e.item]).c_str());
+        SetWindowTextA(dialog, EditorCaption(e.item).c_str());
+        SetDlgItemTextA(dialog, kEditorEdit, e.item >= 0 ? std::to_string(s.items[e.item]).c_str() : "");
         SetDlgItemTextA(dialog, kEditorHint, e.item == 16 ? "(0=no)" : "");
         return TRUE;
     }
     if (message != WM_COMMAND) return FALSE;
+    if (LOWORD(wParam) == IDOK && e.item < 0) {
+        EndDialog(dialog, IDCANCEL);  // no row to store into
+        return TRUE;
+    }
     if (LOWORD(wParam) == IDOK) {
         char text[70] = "";
         GetDlgItemTextA(dialog, kEditorEdit, text, sizeof text);
@@ -324,9 +335,8 @@ void RegisterEditorTemplates() {
 void EditItem(HWND dialog, int item) {
     PreferenceDialogState& s = Prefs();
     EditorChoice& e = Editor();
+    // The editor learns its row from the dialog when it opens (message 1124).
     e = EditorChoice{};
-    e.item = item;
-    e.caption = item == 0 ? "Calendar Type" : std::string(kItemLabels[item]).substr(3);
     const char* templateName = kRadioTemplate;
     DLGPROC proc = RadioDlgProc;
     switch (item) {
