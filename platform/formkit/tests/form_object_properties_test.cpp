@@ -462,6 +462,8 @@ TEST_F(FormObjectPropertiesTest, EachKindIsDrawnAsItsShape) {
         {0, {{20, 20, kDark}, {80, 40, kDark}, {110, 50, kDark}, {80, 22, white}}},                       // line
         {1, {{30, 30, kDark}, {99, 30, kDark}, {30, 50, white}}},                                        // polyline
         {2, {{20, 40, kDark}, {139, 40, kDark}, {80, 20, kDark}, {80, 59, kDark}, {25, 25, white}}},      // border
+        {3, {{80, 20, kDark}, {20, 40, kDark}, {138, 40, white}, {80, 58, white}}},                         // arc
+        {10, {{20, 40, kDark}, {26, 33, kDark}, {26, 40, white}, {138, 22, white}}},                       // radio button
         {4, {{20, 40, kDark}, {80, 20, kDark}, {22, 22, white}, {80, 40, white}}},                         // ellipse
         {6, {{20, 40, kDark}, {80, 59, kDark}, {22, 22, white}}},                                         // frame
         {7, {{20, 40, kDark}, {80, 40, kDark}, {125, 25, white}}},                                        // bitmap

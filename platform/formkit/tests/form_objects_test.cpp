@@ -201,6 +201,115 @@ TEST(FormObjects, UndoKeepsAtMostFiftyEntries_HoweverTheChangesCameAbout) {
     EXPECT_EQ(50, undoAll());
 }
 
+// An object's body as the kit writes it, with the parts a test damages given: the version mark
+// (or none), the point count and the points.
+std::vector<BYTE> ObjectBody(bool marked, DWORD_PTR pointCount, const std::vector<POINT>& points) {
+    return Store([&](CArchive& ar) {
+        if (marked) CVersionInfo::Mark(ar, 1);
+        ar << CString("Line1");
+        ar << 10 << 20 << 110 << 44;
+        ar << 0;
+        CExtLF font(KitDefaultFont());
+        font.Serialize(ar);
+        ar << DWORD{0} << DWORD{0xFFFFFF};
+        ar << CString("");
+        ar.WriteCount(pointCount);
+        for (const POINT& p : points) ar << static_cast<int>(p.x) << static_cast<int>(p.y);
+        CGroupInfo group;
+        ar << static_cast<CObject*>(&group);
+    });
+}
+
+// Damaged object data is refused where it is read: a body without its version mark, a point count
+// the rest of the file cannot hold, a point beyond any drawable place, a picture or a format list
+// whose count runs past the end; whole data reads back.
+TEST(FormObjects, DamagedObjectDataIsRefused) {
+    struct Case {
+        const char* what;
+        std::vector<BYTE> bytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"whole", ObjectBody(true, 2, {{1, 2}, {3, 4}}), false},
+        {"no version mark", ObjectBody(false, 2, {{1, 2}, {3, 4}}), true},
+        {"a count past the end", ObjectBody(true, 1000, {{1, 2}, {3, 4}}), true},
+        {"a point beyond the drawable range", ObjectBody(true, 2, {{1, 2}, {134217729, 4}}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLineOb line;
+        const int status = Load(c.bytes, [&](CArchive& ar) { line.Serialize(ar); });
+        EXPECT_EQ(c.refused, status != 0);
+        if (!c.refused) {
+            ASSERT_EQ(2u, line.m_points.size());
+            EXPECT_EQ(3, line.m_points[1].x);
+            EXPECT_EQ(CString("Line1"), line.GetCode());
+        }
+    }
+    // A picture: embedded bytes read back; a size past the end refused.
+    CExtDib picture;
+    picture.kind = 1;
+    picture.bytes = {7, 8, 9};
+    const std::vector<BYTE> stored = Store([&](CArchive& ar) { picture.Serialize(ar); });
+    CExtDib back;
+    EXPECT_EQ(0, Load(stored, [&](CArchive& ar) { back.Serialize(ar); }));
+    EXPECT_EQ((std::vector<BYTE>{7, 8, 9}), back.bytes);
+    CExtDib none;
+    const std::vector<BYTE> empty = Store([&](CArchive& ar) { none.Serialize(ar); });
+    EXPECT_EQ(0, Load(empty, [&](CArchive& ar) { back.Serialize(ar); }));
+    EXPECT_TRUE(back.bytes.empty());
+    std::vector<BYTE> cut = stored;
+    cut.pop_back();
+    EXPECT_NE(0, Load(cut, [&](CArchive& ar) { back.Serialize(ar); }));
+    // A format list whose count the file cannot hold.
+    const std::vector<BYTE> formats = Store([](CArchive& ar) {
+        ar.WriteCount(5000);
+        ar << CString("0.00");
+    });
+    CHyperFrameOb frame;
+    EXPECT_NE(0, Load(formats, [&](CArchive& ar) { frame.SerializeFormatList(ar); }));
+    EXPECT_TRUE(frame.m_formats.empty());
+}
+
+// Assign copies everything an object stores, its group information included, and the view
+// object's settings, font and script.
+TEST(FormObjects, AssignCopiesWhatIsStored) {
+    CTestButton from, to;
+    from.SetCode("Button4");
+    from.SetRect(RECT{1, 2, 3, 4});
+    from.m_text = "Go";
+    from.m_font.lf.lfHeight = 21;
+    from.m_hasFont = TRUE;
+    from.m_foreColour = 0x123456;
+    from.m_backColour = 0x654321;
+    from.m_placement = 3;
+    from.m_points = {{5, 6}};
+    from.GroupInfo()->group = 8;
+    from.GroupInfo()->layer = 9;
+    to.Assign(from);
+    EXPECT_EQ(CString("Button4"), to.GetCode());
+    EXPECT_EQ(4, to.GetRect().bottom);
+    EXPECT_EQ(CString("Go"), to.m_text);
+    EXPECT_EQ(21, to.m_font.lf.lfHeight);
+    EXPECT_TRUE(to.m_hasFont);
+    EXPECT_EQ(0x123456u, to.m_foreColour);
+    EXPECT_EQ(0x654321u, to.m_backColour);
+    EXPECT_EQ(3, to.m_placement);
+    ASSERT_EQ(1u, to.m_points.size());
+    EXPECT_EQ(6, to.m_points[0].y);
+    EXPECT_EQ(8, to.GroupInfo()->group);
+    EXPECT_EQ(9, to.GroupInfo()->layer);
+    EXPECT_NE(from.GroupInfo(), to.GroupInfo());
+    CHyperViewOb viewFrom, viewTo;
+    viewFrom.m_settings[3] = 0xABCDEF;
+    viewFrom.m_font.lf.lfHeight = 30;
+    viewFrom.m_script = "MsgBox 1";
+    viewTo.Assign(viewFrom);
+    EXPECT_EQ(0xABCDEFu, viewTo.BackgroundColour());
+    EXPECT_EQ(30, viewTo.m_font.lf.lfHeight);
+    EXPECT_EQ(CString("MsgBox 1"), viewTo.m_script);
+}
+
 TEST(FormObjects, BaseNameIsTheFilePart) {
     EXPECT_EQ(CString("a.pnq"), baseName("C:\\forms\\a.pnq"));
     EXPECT_EQ(CString("b.pnq"), baseName("/home/u/b.pnq"));

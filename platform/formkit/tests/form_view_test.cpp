@@ -4,6 +4,7 @@
 // it takes.
 #include "platform/formkit/form_view.h"
 
+#include "platform/mfc/file.h"
 #include "platform/testing/platform_test.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/controls.h"
@@ -122,8 +123,10 @@ TEST_F(FormViewTest, EventsRaisedByAHandlerNestSixteenDeep_TheSeventeenthIsDropp
 }
 
 // MsgBox shows OK, OK and Cancel, or Yes and No by its buttons, under its title or "Form", and
-// answers the button chosen.
+// answers the button chosen; an object of the form is itself, by its code in any case.
 TEST_F(FormViewTest, TheScriptsMessageBoxesTakeTheirButtonsAndTitle) {
+    Make(kTextTool, RECT{10, 10, 110, 30});
+    Make(kTextTool, RECT{10, 40, 110, 60});
     presenter_->answer(IDOK);
     presenter_->answer(IDCANCEL);
     presenter_->answer(IDNO);
@@ -131,15 +134,18 @@ TEST_F(FormViewTest, TheScriptsMessageBoxesTakeTheirButtonsAndTitle) {
         "a = MsgBox(\"plain\")\n"
         "b = MsgBox(\"sure?\", 1, \"Order\")\n"
         "c = MsgBox(\"again?\", 4 + 32)\n"
-        "MsgBox a & b & c, 0, \"Answers\"\n";
+        "MsgBox a & b & c, 0, \"Answers\"\n"
+        "Set t = TEXT1\n"
+        "MsgBox (t Is Text1) & (t Is Text2)\n";
     view_->DoSetupMode(1);
     const auto& boxes = presenter_->boxes();
-    ASSERT_EQ(4u, boxes.size());
+    ASSERT_EQ(5u, boxes.size());
     const struct {
         const char* text;
         const char* caption;
         UINT buttons;
-    } expected[] = {{"plain", "Form", MB_OK}, {"sure?", "Order", MB_OKCANCEL}, {"again?", "Form", MB_YESNO}, {"127", "Answers", MB_OK}};
+    } expected[] = {{"plain", "Form", MB_OK}, {"sure?", "Order", MB_OKCANCEL}, {"again?", "Form", MB_YESNO}, {"127", "Answers", MB_OK},
+                    {"TrueFalse", "Form", MB_OK}};
     for (size_t i = 0; i < boxes.size(); ++i) {
         EXPECT_EQ(expected[i].text, boxes[i].text) << i;
         EXPECT_EQ(expected[i].caption, boxes[i].caption) << i;
@@ -147,7 +153,7 @@ TEST_F(FormViewTest, TheScriptsMessageBoxesTakeTheirButtonsAndTitle) {
     }
     view_->GetViewOb()->m_script = "MsgBox \"again\"";
     EXPECT_EQ(0, vbsRun(view_->GetSafeHwnd()));
-    ASSERT_EQ(5u, presenter_->boxes().size()) << "vbsRun runs the form's script from its start";
+    ASSERT_EQ(6u, presenter_->boxes().size()) << "vbsRun runs the form's script from its start";
     EXPECT_EQ("again", presenter_->boxes().back().text);
     view_->GetViewOb()->m_script = "x = 1 / 0";
     EXPECT_EQ(kVbsScriptFault, vbsRun(view_->GetSafeHwnd()));
@@ -411,6 +417,14 @@ TEST_F(FormViewTest, TheKeysAndClicksOfTheView) {
     view_->Undo();
     ASSERT_EQ(2u, view_->Objects().size());
     EXPECT_NE(nullptr, view_->FindByCode("Text1"));
+    // A drag with the mouse moves the object it began on.
+    SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 20));
+    SendMessageA(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 40));
+    SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(60, 40));
+    EXPECT_EQ(50, view_->FindByCode("EditBox1")->GetRect().left);
+    EXPECT_EQ(30, view_->FindByCode("EditBox1")->GetRect().top);
+    view_->Undo();
+    EXPECT_EQ(10, view_->FindByCode("EditBox1")->GetRect().left);
 
     const auto editors = [] {
         int n = 0;
@@ -444,6 +458,79 @@ TEST_F(FormViewTest, TheViewTakesTheToolsOfItsObjectBar) {
     view_->DoSetupMode(1);
     EXPECT_TRUE(view_->OnCmdMsg(kButtonTool, CN_COMMAND, nullptr, nullptr));
     EXPECT_EQ(formkit_id::Select, view_->CurrentTool());
+    view_->DoSetupMode(0);
+    // A tool registered again makes objects of its new class.
+    view_->RegisterObject(kEditTool, RUNTIME_CLASS(CViewTestText));
+    CHyperOb* made = Make(kEditTool, RECT{10, 10, 60, 30});
+    EXPECT_EQ(ObShape::text, made->Shape());
+    EXPECT_EQ(CString("Text1"), made->GetCode());
+}
+
+// A view section as the kit writes it: the version mark (or none), the settings, the object count,
+// each object after its marker, then the view object (or none).
+std::vector<BYTE> ViewSection(bool marked, WORD count, const std::vector<CObject*>& objects, CObject* viewObject) {
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        if (marked) CVersionInfo::Mark(ar, 1);
+        ar << CString("") << 7 << WORD{0} << 9;
+        const BYTE raw[16] = {};
+        ar.Write(raw, sizeof raw);
+        for (int i = 0; i < 16; ++i) ar << i;
+        ar << count;
+        for (CObject* object : objects) ar << 1 << object;
+        ar << 2 << viewObject;
+        ar.Close();
+    }
+    const UINT size = static_cast<UINT>(file.GetLength());
+    BYTE* block = file.Detach();
+    std::vector<BYTE> bytes(block, block + size);
+    std::free(block);
+    return bytes;
+}
+
+// The view reads its section: the objects and the view object replace the form's; a section
+// without its mark, naming one object twice, without a view object or with a count the file cannot
+// hold is refused and the form keeps what it had.
+TEST_F(FormViewTest, AStoredViewSectionIsReadOrRefusedWhole) {
+    CViewTestText text;
+    text.SetCode("Text7");
+    CViewTestButton button;
+    button.SetCode("Button7");
+    CHyperViewOb viewObject;
+    viewObject.m_script = "MsgBox 7";
+    struct Case {
+        const char* what;
+        std::vector<BYTE> bytes;
+        bool read;
+    };
+    const Case cases[] = {
+        {"no version mark", ViewSection(false, 2, {&text, &button}, &viewObject), false},
+        {"one object twice", ViewSection(true, 2, {&text, &text}, &viewObject), false},
+        {"no view object", ViewSection(true, 2, {&text, &button}, nullptr), false},
+        {"a count past the end", ViewSection(true, 900, {&text, &button}, &viewObject), false},
+        {"whole", ViewSection(true, 2, {&text, &button}, &viewObject), true},
+    };
+    Make(kEditTool, RECT{10, 10, 110, 30});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BYTE> bytes = c.bytes;
+        CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+        CArchive ar(&file, CArchive::load);
+        EXPECT_EQ(c.read, view_->ReadViewSection(ar) != FALSE);
+        EXPECT_EQ(c.read, ar.GetError() == 0);
+        std::vector<std::string> codes;
+        for (CHyperOb* object : view_->Objects()) codes.push_back(static_cast<const char*>(object->GetCode()));
+        const std::vector<std::string> expected = c.read ? std::vector<std::string>{"Text7", "Button7"} : std::vector<std::string>{"EditBox1"};
+        EXPECT_EQ(expected, codes);
+        EXPECT_EQ(c.read ? CString("MsgBox 7") : CString(""), view_->GetViewOb()->m_script);
+        if (c.read) {
+            EXPECT_NE(nullptr, view_->FindByCode("Button7"));
+            EXPECT_EQ(nullptr, view_->FindByCode("EditBox1"));
+            EXPECT_EQ(7, view_->m_viewSettingA);
+            EXPECT_EQ(15, view_->m_viewSettings[15]);
+        }
+    }
 }
 
 }  // namespace
