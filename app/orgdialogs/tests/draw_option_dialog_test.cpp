@@ -7,6 +7,7 @@
 #include "app/documents/view_tables.h"
 #include "app/orgdialogs/option_sets.h"
 #include "app/store/repository.h"
+#include "app/orgdialogs/tests/list_box_texts.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/testing/beside_program.h"
 #include "platform/testing/render_window.h"
@@ -49,17 +50,6 @@ std::string DrawDialogText(HWND dialog, int id) {
     char text[64] = "";
     GetDlgItemTextA(dialog, id, text, sizeof text);
     return text;
-}
-
-std::vector<std::string> ListedDrawSets(HWND dialog) {
-    std::vector<std::string> names;
-    const LRESULT count = SendDlgItemMessageA(dialog, 401, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        char text[64] = "";
-        SendDlgItemMessageA(dialog, 401, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        names.push_back(text);
-    }
-    return names;
 }
 
 // The preview as it paints now.
@@ -157,7 +147,7 @@ TEST_F(DrawOptionDialogTest, ThePreviewIsHandedTheRecordAfterAStoreThatFailed) {
             open = IsWindow(d) && IsWindowVisible(d);
             if (!open) return;
             deselected = SameImage(before, PaintedPreview(preview));
-            listed = ListedDrawSets(d);
+            listed = ListBoxTexts(d, 401);
             PushDrawDialogButton(d, 2);
         });
         EXPECT_EQ(c.stillOpen ? IDCANCEL : IDOK, ShowDrawOptionDialog(0));
@@ -219,7 +209,7 @@ TEST_F(DrawOptionDialogTest, ClearAndDelete) {
             if (s.answer) presenter_->answer(s.answer);
             ChooseListedDrawSet(d, s.select);
             PushDrawDialogButton(d, s.button);
-            EXPECT_EQ(s.listed, ListedDrawSets(d));
+            EXPECT_EQ(s.listed, ListBoxTexts(d, 401));
             EXPECT_EQ(1u, presenter_->boxes().size());
             if (!presenter_->boxes().empty()) {
                 EXPECT_EQ(FormatCatalogMessage(std::stoi(s.message), 0), presenter_->boxes()[0].text);
@@ -263,7 +253,7 @@ TEST_F(DrawOptionDialogTest, AChosenSetIsShownInUpdateMode_ApplyOnlyWithADiagram
         ChooseListedDrawSet(d, "Narrow");
         SetDlgItemTextA(d, 103, "Slim");
         PushDrawDialogButton(d, 402);
-        EXPECT_EQ((std::vector<std::string>{"Slim", "Wide"}), ListedDrawSets(d));
+        EXPECT_EQ((std::vector<std::string>{"Slim", "Wide"}), ListBoxTexts(d, 401));
         PushDrawDialogButton(d, 2);
     });
     EXPECT_EQ(IDCANCEL, ShowDrawOptionDialog(0));

@@ -11,6 +11,7 @@
 #include "app/store/record_walks.h"
 #include "app/store/repo_locks.h"
 #include "app/store/repository.h"
+#include "app/orgdialogs/tests/list_box_texts.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/testing/beside_program.h"
 #include "platform/win32/bytes.h"
@@ -76,17 +77,6 @@ void PrefChooseSet(HWND dialog, const std::string& name) {
         }
     }
     ADD_FAILURE() << "no set " << name;
-}
-
-std::vector<std::string> PrefListedSets(HWND dialog) {
-    std::vector<std::string> names;
-    const LRESULT count = SendDlgItemMessageA(dialog, 401, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        char text[64] = "";
-        SendDlgItemMessageA(dialog, 401, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        names.push_back(text);
-    }
-    return names;
 }
 
 // The preference sets stored in table 53 (kind 1): id, set number, name and the record.
@@ -316,7 +306,7 @@ TEST_F(PreferenceDialogTest, EachEditorStoresItsChoice_AndTheAddedSetHoldsThem) 
         inputPicture = PrefRowValue(d, 2);
         SetDlgItemTextA(d, 450, "Mine");
         PrefClick(d, 402);
-        EXPECT_EQ((std::vector<std::string>{"Mine"}), PrefListedSets(d));
+        EXPECT_EQ((std::vector<std::string>{"Mine"}), ListBoxTexts(d, 401));
         PrefClick(d, 2);
     });
     ShowPreferenceDialog(0);
@@ -416,7 +406,7 @@ TEST_F(PreferenceDialogTest, NamesAreCheckedAndSetsNumberedAsTheyAreStored) {
         });
         PrefOpenRow(d, 16);
         PrefClick(d, 402);
-        listed = PrefListedSets(d);
+        listed = ListBoxTexts(d, 401);
         PrefClick(d, 2);
     });
     ShowPreferenceDialog(0);
@@ -462,7 +452,7 @@ TEST_F(PreferenceDialogTest, DeleteAndApplyAreRefusedWhereTheyMustBe) {
             g_failingPreferenceOperation = s.failing;
             PrefClick(d, s.button);
             g_failingPreferenceOperation = 0;
-            EXPECT_EQ(s.listed, PrefListedSets(d));
+            EXPECT_EQ(s.listed, ListBoxTexts(d, 401));
             EXPECT_FALSE(presenter_->boxes().empty());
             if (!presenter_->boxes().empty()) {
                 EXPECT_EQ(s.said, presenter_->boxes().back().text);
