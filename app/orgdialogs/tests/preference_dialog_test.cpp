@@ -2,6 +2,7 @@
 // row from the dialog and showing that row's caption and value; what each editor stores or refuses;
 // how stored sets show; the name checks; adding and updating sets; Delete, Apply, OK and Cancel with
 // their refusals and failures.
+#include "app/orgdialogs/option_dialogs.h"
 #include "app/orgdialogs/org_services.h"
 
 #include "app/base/message_boxes.h"
@@ -14,6 +15,7 @@
 #include "app/orgdialogs/tests/list_box_texts.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/testing/beside_program.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
