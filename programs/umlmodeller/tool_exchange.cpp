@@ -5,6 +5,7 @@
 #include "programs/umlmodeller/diagram_docs.h"
 #include "programs/umlmodeller/kor_app.h"
 #include "programs/umlmodeller/main_frame.h"
+#include "programs/umlmodeller/model_summary.h"
 #include "programs/umlmodeller/view_kinds.h"
 
 #include "controls/flowdiagram/flowdiagram.h"
@@ -256,6 +257,13 @@ void CKorApp::OnImportFromMirrow() {
     if (!m_pModel) return;
     CItemViewList list;
     MirrowImport(OwnerWindow(), path, m_pModel, &list);
+    // What came in, or that nothing did: a failure the bridge met it told, and left the model empty.
+    const std::string contents = ModelContentsText(m_pModel);
+    const std::string shownPath = NativePathText(static_cast<const char*>(path));
+    const std::string told = contents.empty()
+                                 ? "Nothing was imported from " + shownPath +
+                                       ": no package, class, use case, diagram or component came from Sorbeck Mirrow."
+                                 : "Imported from Sorbeck Mirrow, " + shownPath + ": " + contents + ".";
     m_nUpdateMode = 1;
     OpenImportedStateDiagrams(&list);
     CTypedPtrArray<CPtrArray, CMCategory*> packages;
@@ -283,4 +291,5 @@ void CKorApp::OnImportFromMirrow() {
         if (CDiagramView* view = document->FirstView()) view->RebuildSwimLanes();
     // The imported model is saved where the model it replaced was.
     m_strModelFile = modelFile;
+    MessageBoxA(OwnerWindow(), told.c_str(), "From Sorbeck Mirrow", MB_OK | (contents.empty() ? MB_ICONWARNING : MB_ICONINFORMATION));
 }

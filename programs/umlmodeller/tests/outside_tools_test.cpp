@@ -49,16 +49,30 @@ TEST_F(OutsideToolCommandsTest, EachBridgeRunsAgainstItsStandIn) {
     // The dialog answers in Windows form; the export folder is made beside the chosen name.
     EXPECT_TRUE(std::filesystem::exists(file("model/model.mdx"))) << testing::PrintToString(BoxTexts());
 
+    presenter_->clear();
     presenter_->answer(IDNO);  // the open model is not saved first
     presenter_->answerFile(file("model.mdl"));
     command(32783);
     log = CallLog("Mirrow.Application");
     EXPECT_NE(log.find(" call 210 ("), std::string::npos) << "the tool opened the model\n" << log;
     EXPECT_TRUE(app().m_pModel->getRootCategory()->findClassAll(CString("Order"))) << "the class came back";
-    for (const std::string& text : BoxTexts()) {
-        EXPECT_EQ(text.find("Cannot Initialize"), std::string::npos) << text;
-        EXPECT_EQ(text.find("Failed to load"), std::string::npos) << text;
-    }
+    // The import says what it brought in (it ended without a word).
+    // The import says what it brought in (it ended without a word): the class, and the diagrams a
+    // new model starts with.
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Save changes", "Imported from Sorbeck Mirrow, " + file("model.mdl") +
+                                                                         ": 1 class (Order), 1 class diagram (Main), 1 component "
+                                                                         "diagram (CMain)."}));
+}
+
+// An import that brings nothing says so, after the bridge's own word on why.
+TEST_F(OutsideToolCommandsTest, AnImportThatBringsNothing_SaysSo) {
+    Start();
+    presenter_->answerFile(file("missing.mdl"));
+    command(32783);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Cannot Find Sorbeck Mirrow File",
+                                                    "Nothing was imported from " + file("missing.mdl") +
+                                                        ": no package, class, use case, diagram or component came from "
+                                                        "Sorbeck Mirrow."}));
 }
 
 }  // namespace
