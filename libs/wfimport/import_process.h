@@ -136,6 +136,7 @@ struct ImportControlConnector {
     int32_t targetNumber = 0;
     uint8_t sourceKind = 0;
     uint8_t targetKind = 0;
+    int32_t decisionNumber = 0;  // the decision written for a conditional connector, 0 for none
 };
 
 struct ImportMappingPair {

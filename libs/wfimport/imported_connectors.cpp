@@ -84,6 +84,7 @@ void WriteControlConnector(ProcessWriteContext& context, ImportProcess& p, Impor
         }
     }
     const int32_t n = ++model.decisionCounter;
+    c.decisionNumber = n;
     char name[16] = {};
     std::snprintf(name, sizeof name, "Decision%d", n);
     TableFileDesc* decisions = context.organisation.FindTable(39);

@@ -2,6 +2,7 @@
 // parse tree and the organisation builder. Nothing is written unless the whole file was read.
 #include "libs/wfimport/quillon.h"
 
+#include "libs/wfimport/import_closing_text.h"
 #include "libs/wfimport/import_model.h"
 #include "libs/wfimport/kvl_parser.h"
 #include "libs/wfimport/organisation_builder.h"
@@ -25,19 +26,6 @@ bool ReadKvlFile(const char* path, std::string& text) {
     if (!in) return false;
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
-}
-
-// What was made and where, and what a KVL file cannot bring: a round trip through the file loses
-// them without a word otherwise.
-std::string ImportClosingText(const ImportModel& model, const std::string& folder) {
-    const size_t processes = model.processes().size();
-    std::string text = "The KVL file was imported into the new organisation in " + folder + " (" + std::to_string(processes) +
-                       (processes == 1 ? " process)." : " processes).");
-    text += "\n\nA KVL file does not carry, and the new organisation therefore lacks: decision elements and "
-            "their percentages (their branches come back as the conditions of the connectors), stops and the "
-            "branches that end in them, annotations, the durations of the activities (each comes back with one "
-            "hour), and the roles of the tasks (the file's staff lines become the activities' staff).";
-    return text;
 }
 
 }  // namespace

@@ -193,20 +193,6 @@ void AddSettingsRecord(ImportModel& model, ImportProcess& p, const ImportActivit
     r.AppendTo(table);
 }
 
-uint8_t StaffCode(const ImportStaffAssignment& s) {
-    switch (s.kind) {
-    case 3: return s.manager ? (s.takenFromMember ? 13 : 12) : 0;
-    case 4: return 0;
-    case 6: return 1;
-    case 7: return s.starterKind == 2 ? 3 : 2;
-    case 5: return static_cast<uint8_t>(s.starterVariant == 2 ? 5 : (s.starterVariant == 3 ? 6 : 4));
-    case 1: return 7;
-    case 10: return 8;
-    case 8: return 9;
-    case 2: return s.mode == 1 ? (s.takenFromMember ? 11 : 10) : 0;
-    default: return 0;
-    }
-}
 
 void AddStaffRecord(ImportModel& model, ImportProcess& p, int32_t activity, int32_t role, int32_t person, int32_t member,
                     uint8_t personFromMember) {
@@ -221,7 +207,7 @@ void ApplyStaffAssignments(ProcessWriteContext& context, ImportProcess& p, Impor
     for (const auto& sp : a.staff) {
         const ImportStaffAssignment& s = *sp;
         if (s.notWritten) continue;
-        e.Byte(418, StaffCode(s));
+        e.Byte(418, StaffAssignmentCode(s));
         switch (s.kind) {
         case 3:
             e.Byte(431, s.organisationScope);
@@ -565,4 +551,19 @@ std::string ConditionFailureSummary(const std::vector<ConditionFailure>& failure
         text += "In process \"" + f.process + "\", the condition of the " + f.place + " " + ConditionFailureReason(f.code) +
                 ": " + f.condition + "\n";
     return text;
+}
+
+uint8_t StaffAssignmentCode(const ImportStaffAssignment& s) {
+    switch (s.kind) {
+    case 3: return s.manager ? (s.takenFromMember ? 13 : 12) : 0;
+    case 4: return 0;
+    case 6: return 1;
+    case 7: return s.starterKind == 2 ? 3 : 2;
+    case 5: return static_cast<uint8_t>(s.starterVariant == 2 ? 5 : (s.starterVariant == 3 ? 6 : 4));
+    case 1: return 7;
+    case 10: return 8;
+    case 8: return 9;
+    case 2: return s.mode == 1 ? (s.takenFromMember ? 11 : 10) : 0;
+    default: return 0;
+    }
 }

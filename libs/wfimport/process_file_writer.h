@@ -13,6 +13,7 @@
 class CTableFile;
 class ImportModel;
 class ImportProcess;
+struct ImportStaffAssignment;
 
 // A condition that did not convert: nothing of it is stored.
 struct ConditionFailure {
@@ -46,6 +47,10 @@ void CollectProcessReferences(ImportModel& model);
 void ResolveProcessReferences(ProcessWriteContext& context, ImportProcess& process);
 // 0, or 1 when the file could not be written (the user has been told).
 int WriteProcessFile(ProcessWriteContext& context, ImportProcess& process);
+
+// The main program's staff code of element byte 418 that an assignment sets (each later assignment of
+// an activity sets it again).
+uint8_t StaffAssignmentCode(const ImportStaffAssignment& assignment);
 
 // The summary of conditions that did not convert; empty when all did.
 std::string ConditionFailureSummary(const std::vector<ConditionFailure>& failures);

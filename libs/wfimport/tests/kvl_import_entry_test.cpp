@@ -107,13 +107,9 @@ TEST_F(KvlImportEntryTest, SaveDialogCancelledFailedOrOnAnExistingFile) {
 TEST_F(KvlImportEntryTest, OneNodeFileBecomesTheOrganisationFolder) {
     presenter_->answerFile((work() / "Sales").string());
     Parse_KVL(0, 0, kvl(kOneNodeFile).c_str());
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{
-                              "The KVL file was imported into the new organisation in " + (work() / "Sales").string() +
-                              " (0 processes).\n\nA KVL file does not carry, and the new organisation therefore lacks: decision "
-                              "elements and their percentages (their branches come back as the conditions of the connectors), "
-                              "stops and the branches that end in them, annotations, the durations of the activities (each comes "
-                              "back with one hour), and the roles of the tasks (the file's staff lines become the activities' "
-                              "staff). / Parse KVL"});
+    // A file without processes loses nothing of them: the note names the folder alone.
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"The KVL file was imported into the new organisation in " +
+                                                   (work() / "Sales").string() + " (0 processes). / Parse KVL"});
     presenter_->clear();
     EXPECT_TRUE(fs::is_regular_file(work() / "Sales" / "Sales.org"));
     EXPECT_EQ(entries(work()), std::vector<std::string>{"Sales"});
@@ -126,6 +122,46 @@ TEST_F(KvlImportEntryTest, OneNodeFileBecomesTheOrganisationFolder) {
     EXPECT_EQ(entries(work()), std::vector<std::string>{"Sales"});
     EXPECT_EQ(entries(work() / "Sales"), std::vector<std::string>{"Sales.org"});
     EXPECT_EQ(fs::last_write_time(work() / "Sales" / "Sales.org"), written);
+}
+
+// The closing note names what this file carried that the organisation does not keep as the file had
+// it: the roles of its staff lines (no task gets them as its role), staff it names but does not
+// define, staff lines of several kinds on one activity, its conditional connector turned into a
+// decision of its own, a process activity's description; and what no KVL file carries. It gave one
+// fixed statement whatever the file held.
+TEST_F(KvlImportEntryTest, TheClosingNoteNamesWhatThisFileCarriedAndTheOrganisationDoesNotKeep) {
+    const char kFile[] =
+        "CODEPAGE 1252\nTW_RELEASE V3R5 0\n"
+        "STRUCTURE 'Order'\n\t 'Amount' :\tLONG    ;\nEND 'Order'\n"
+        "PROGRAM 'Calc'('Order','Order')\n\tWIN95 EXE  PATH_AND_FILENAME 'C:\\calc.exe'\nEND 'Calc'\n"
+        "ROLE 'Magasinier'\nEND 'Magasinier'\n"
+        "PROCESS 'Commande' ('Order','Order')\n"
+        "PROGRAM_ACTIVITY 'Saisir'('Order','Order')\n\tPROGRAM 'Calc'\n\tDONE_BY COORDINATOR OF ROLE 'Magasinier'\n"
+        "\tEND 'Saisir'\n"
+        "PROGRAM_ACTIVITY 'Envoyer'('Order','Order')\n\tPROGRAM 'Calc'\n\tDONE_BY MEMBER OF ROLE 'Chef'\n"
+        "\tDONE_BY PERSON 'Ann'\n\tEND 'Envoyer'\n"
+        "PROCESS_ACTIVITY 'Facturer'('Order','Order')\n\tDESCRIPTION 'Bills the order'\n\tPROCESS 'Commande'\n"
+        "\tEND 'Facturer'\n"
+        "CONTROL FROM 'Saisir' TO 'Envoyer'\n\t WHEN \"Amount > 100\"\n"
+        "CONTROL FROM 'Envoyer' TO 'Facturer'\n"
+        "END 'Commande'\n";
+    presenter_->answerFile((work() / "Sales").string());
+    Parse_KVL(0, 0, kvl(kFile).c_str());
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{
+                  "The KVL file was imported into the new organisation in " + (work() / "Sales").string() +
+                  " (1 process).\n\nWhat this file carries that the new organisation does not keep as the file had it:\n"
+                  "- Its staff lines name roles: they are the activities' staff, and no task has them as its role: \"Saisir\" in "
+                  "\"Commande\" (COORDINATOR OF ROLE Magasinier) and \"Envoyer\" in \"Commande\" (MEMBER OF ROLE Chef).\n"
+                  "- Its staff lines name staff that the file does not define, and the activities are without it: \"Envoyer\" in "
+                  "\"Commande\" (ROLE Chef) and \"Envoyer\" in \"Commande\" (PERSON Ann).\n"
+                  "- Some activities have staff lines of several kinds: the last one decides who does the activity: \"Envoyer\" "
+                  "in \"Commande\" (MEMBER OF ROLE Chef, replaced by PERSON Ann).\n"
+                  "- Its conditional connectors became decisions of their own, each with its condition and all cases on its one "
+                  "branch: \"Decision1\" in \"Commande\" for Saisir -> Envoyer (WHEN Amount > 100).\n"
+                  "- The descriptions of its process activities are not kept: \"Facturer\" in \"Commande\".\n\n"
+                  "A KVL file carries no durations of activities (each came in with an elapsed and a working duration of one "
+                  "hour), no names or branch percentages of decisions, no stops and no annotations. / Parse KVL"});
 }
 
 struct Refusal {
