@@ -16,7 +16,23 @@ std::string WithLetter(int16_t unit, double value) {
     return text;
 }
 
+int32_t TableOfGrid(const CSheetGrid& grid) {
+    for (int32_t table = sim_table::jobs; table <= sim_table::events; ++table)
+        if (GridOfTable(table) == &grid) return table;
+    return 0;
+}
+
 }  // namespace
+
+std::string DurationTitleSuffix(int32_t table, int32_t column, char letter) {
+    const bool elapsed = table == sim_table::jobs && column == 4;
+    const bool perUnit = table == sim_table::tasks && column == 8;
+    return std::string("(") + (perUnit ? "per " : "") + (elapsed ? "elapsed " : "working ") + letter + ")";
+}
+
+double SecondsInColumnUnit(int32_t table, int32_t column, int16_t unit, float seconds) {
+    return table == sim_table::jobs && column == 4 ? SecondsToCalendarUnit(unit, seconds) : SecondsToWorkUnit(unit, seconds);
+}
 
 void SetValueCellWithUnit(CSheetGrid& grid, int32_t row, int32_t column, const std::string& text, bool immediate) {
     if (text.empty()) return;
@@ -26,12 +42,7 @@ void SetValueCellWithUnit(CSheetGrid& grid, int32_t row, int32_t column, const s
     const size_t open = title.find('(');
     if (open != std::string::npos) title.erase(open);
     else if (!title.empty()) title.pop_back();
-    title += '(';
-    if (column == 4) title += "C-";
-    else if (column == 5) title += "W-";
-    title += letter;
-    title += ") ";
-    grid.SetColumnTitle(title, column);
+    grid.SetColumnTitle(title + DurationTitleSuffix(TableOfGrid(grid), column, letter) + " ", column);
 }
 
 void SetCurrencyTitle(CSheetGrid& grid, int32_t column) {
@@ -53,7 +64,7 @@ void SetJobTimeCell(int16_t unit, int32_t row, int32_t column, float value, COLO
         SetCurrencyTitle(*grid, column);
         return;
     }
-    const double shown = column == 4 ? SecondsToCalendarUnit(unit, value) : SecondsToWorkUnit(unit, value);
+    const double shown = SecondsInColumnUnit(sim_table::jobs, column, unit, value);
     grid->EnsureRow(row);
     grid->SetCellTextColor(row, column, colour);
     SetValueCellWithUnit(*grid, row, column, WithLetter(unit, shown), immediate);

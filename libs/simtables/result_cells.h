@@ -10,8 +10,17 @@
 
 class CSheetGrid;
 
-// The text's last character is the unit letter: the rest goes into the cell, the letter into the
-// column title ("(C-" for column 4, "(W-" for column 5).
+// Which time a duration column of a result table counts, for its title with the unit's letter: the
+// jobs' cycle duration is elapsed time, from a job's arrival to its completion by the clock (days
+// of 24 hours); every other duration is working time by the run's calendar (its working days and
+// weeks); the tasks' throughput is a number per unit of working time. "(elapsed h)", "(working d)",
+// "(per working h)".
+std::string DurationTitleSuffix(int32_t table, int32_t column, char letter);
+// A duration column's seconds in the unit, by the time the column counts.
+double SecondsInColumnUnit(int32_t table, int32_t column, int16_t unit, float seconds);
+
+// The text's last character is the unit letter: the rest goes into the cell, the letter with the
+// time the column counts into its title.
 void SetValueCellWithUnit(CSheetGrid& grid, int32_t row, int32_t column, const std::string& text, bool immediate);
 // The title gets "(<currency>) " after its last "(" (that is not its first character); the
 // grid's shown columns are fitted to their titles.

@@ -56,21 +56,27 @@ bool MakeCellFolder() {
 
 std::vector<TableLayout> Layouts() {
     const SimTableSettings& p = TablePreferences();
-    const std::string u1 = UnitSuffix(p.jobsUnit, "(d)");
-    const std::string u2 = UnitSuffix(p.resourcesUnit, u1);
-    const std::string u3 = UnitSuffix(p.tasksUnit, u2);
+    const char l1 = UnitLetterOr(p.jobsUnit, 'd');
+    const char l2 = UnitLetterOr(p.resourcesUnit, l1);
+    const char l3 = UnitLetterOr(p.tasksUnit, l2);
+    // Each duration's title says which time it counts, in which unit, from the start.
+    auto u1 = [l1](int32_t column) { return DurationTitleSuffix(sim_table::jobs, column, l1); };
+    auto u2 = [l2](int32_t column) { return DurationTitleSuffix(sim_table::resources, column, l2); };
+    auto u3 = [l3](int32_t table, int32_t column) { return DurationTitleSuffix(table, column, l3); };
     return {
         {1, 0, "1.tmp",
-         {"Job ", "Start Date ", "End Date ", "Cycle Duration" + u1 + "  ", "Process Duration" + u1 + "  ",
-          "Working Duration" + u1 + "  ", "A-Blocked" + u1 + "  ", "R-Blocked" + u1 + " ", "Total-Blocked" + u1 + " ",
-          "Transfer Duration" + u1 + "  ", "External Duration" + u1 + "  ", "Total Cost ", "Activities "}},
+         {"Job ", "Start Date ", "End Date ", "Cycle Duration" + u1(4) + "  ", "Process Duration" + u1(5) + "  ",
+          "Working Duration" + u1(6) + "  ", "A-Blocked" + u1(7) + "  ", "R-Blocked" + u1(8) + " ",
+          "Total-Blocked" + u1(9) + " ", "Transfer Duration" + u1(10) + "  ", "External Duration" + u1(11) + "  ",
+          "Total Cost ", "Activities "}},
         {2, 6, "2.tmp",
-         {"Name ", "Organization Unit ", "Available ", "Max. Number Used    ", "Busy Duration" + u2 + "  ",
-          "Idle Time" + u2 + " ", "% Utilization ", "RST" + u2 + " ", "Idle Time Cost ", "Total Cost "}},
+         {"Name ", "Organization Unit ", "Available ", "Max. Number Used    ", "Busy Duration" + u2(5) + "  ",
+          "Idle Time" + u2(6) + " ", "% Utilization ", "RST" + u2(8) + " ", "Idle Time Cost ", "Total Cost "}},
         {3, 12, "3.tmp",
-         {"Name ", "Total Duration" + u3 + " ", "Working Duration" + u3 + "  ", "A-Blocked" + u3 + "  ",
-          "R-Blocked" + u3 + " ", "Total Cost ", "Number Completed    ", "Throughput" + u3 + "  "}},
-        {4, 18, "4.tmp", {"Task ", "Max. Queue ", "Avg. Queue ", "Avg. Queue Duration" + u3 + "   "}},
+         {"Name ", "Total Duration" + u3(sim_table::tasks, 2) + " ", "Working Duration" + u3(sim_table::tasks, 3) + "  ",
+          "A-Blocked" + u3(sim_table::tasks, 4) + "  ", "R-Blocked" + u3(sim_table::tasks, 5) + " ", "Total Cost ",
+          "Number Completed    ", "Throughput" + u3(sim_table::tasks, 8) + "  "}},
+        {4, 18, "4.tmp", {"Task ", "Max. Queue ", "Avg. Queue ", "Avg. Queue Duration" + u3(sim_table::queues, 4) + "   "}},
         {5, 24, "5.tmp", {"Event Time ", "Job Number ", "Event Description "}},
     };
 }
@@ -140,13 +146,13 @@ void RepaintJobs() {
 
 }  // namespace
 
-std::string UnitSuffix(int16_t unit, const std::string& previous) {
+char UnitLetterOr(int16_t unit, char previous) {
     switch (unit) {
-    case display_unit::weeks: return "(w)";
-    case display_unit::days: return "(d)";
-    case display_unit::hours: return "(h)";
-    case display_unit::minutes: return "(m)";
-    case display_unit::seconds: return "(s)";
+    case display_unit::weeks: return 'w';
+    case display_unit::days: return 'd';
+    case display_unit::hours: return 'h';
+    case display_unit::minutes: return 'm';
+    case display_unit::seconds: return 's';
     default: return previous;
     }
 }
@@ -311,7 +317,7 @@ void ConvertAverageRowUnit(int16_t, int16_t to) {
         // From the seconds the row was made of: a round trip through a coarse unit loses nothing.
         const float seconds = s.averagesOnly ? s.averageSeconds[static_cast<size_t>(column - 4)]
                                              : grid->GetCellNumber(1, column);
-        std::string text = Value(static_cast<float>(SecondsToWorkUnit(to, seconds)));
+        std::string text = Value(static_cast<float>(SecondsInColumnUnit(sim_table::jobs, column, to, seconds)));
         AppendUnitLetter(to, text);
         SetValueCellWithUnit(*grid, 1, column, text, true);
     }

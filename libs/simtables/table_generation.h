@@ -32,5 +32,5 @@ void FillJobRows(const JobRecord& job, int32_t* row);
 // The averages-only form's row shown again in `to`.
 void ConvertAverageRowUnit(int16_t from, int16_t to);
 
-// "(w)" .. "(s)" for the unit codes; `previous` for any other code.
-std::string UnitSuffix(int16_t unit, const std::string& previous);
+// 'w' .. 's' for the unit codes; `previous` for any other code.
+char UnitLetterOr(int16_t unit, char previous);

@@ -216,7 +216,7 @@ TEST_F(SimTablesWindowTest, TasksQueuesAndResourcesAreFilledFromTheRecordsInDays
     // 120 s in days of 8 hours, the name with its blank, values localised.
     EXPECT_EQ(cell(3, 1, 1), "Check ");
     EXPECT_EQ(cell(3, 1, 2), "0.00417 ");
-    EXPECT_EQ(grid(3).ColumnTitle(2), "Total Duration(d) ");
+    EXPECT_EQ(grid(3).ColumnTitle(2), "Total Duration(working d) ");
     EXPECT_EQ(cell(3, 1, 6), "5.00000 ");
     EXPECT_EQ(grid(3).ColumnTitle(6), "Total Cost ($) ");
     EXPECT_EQ(cell(4, 1, 1), "Check ");
@@ -290,6 +290,29 @@ TEST_F(SimTablesWindowTest, RepetitionsAreNamedAsSuch) {
     EXPECT_EQ(JobRegister()[2].endDate, "2026/12/15 10:00");  // no host: the engine's text
 }
 
+// Every duration column says from the start which time it counts and in which unit: the jobs'
+// cycle duration elapsed time by the clock, every other duration working time by the run's
+// calendar, the throughput a number per unit of working time. They said "(d)" alone, so a job's
+// three working hours could not be told from an elapsed figure of Calculate.
+TEST_F(SimTablesWindowTest, EveryDurationTitleSaysWhichTimeItCountsAndItsUnit) {
+    open();
+    const struct {
+        int32_t table, column;
+        const char* title;
+    } titles[] = {
+        {1, 4, "Cycle Duration(elapsed d)  "},   {1, 5, "Process Duration(working d)  "},
+        {1, 6, "Working Duration(working d)  "}, {1, 7, "A-Blocked(working d)  "},
+        {1, 8, "R-Blocked(working d) "},         {1, 9, "Total-Blocked(working d) "},
+        {1, 10, "Transfer Duration(working d)  "}, {1, 11, "External Duration(working d)  "},
+        {2, 5, "Busy Duration(working d) "},     {2, 6, "Idle Time(working d) "},
+        {2, 8, "RST(working d) "},               {3, 2, "Total Duration(working d) "},
+        {3, 3, "Working Duration(working d) "},  {3, 4, "A-Blocked(working d) "},
+        {3, 5, "R-Blocked(working d) "},         {3, 8, "Throughput(per working d) "},
+        {4, 4, "Avg. Queue Duration(working d) "},
+    };
+    for (const auto& t : titles) EXPECT_EQ(grid(t.table).ColumnTitle(t.column), t.title) << t.table << "/" << t.column;
+}
+
 TEST_F(SimTablesWindowTest, ThreeJobsOneUnfinishedListWithAverageAndTotalOfTheFinished) {
     open();
     sendJob({"Job No 1", 1, 0, 1, {3600, 3600, 1800, 0, 0, 0, 0, 0}, 10.0f}, 1);
@@ -310,8 +333,8 @@ TEST_F(SimTablesWindowTest, ThreeJobsOneUnfinishedListWithAverageAndTotalOfTheFi
     EXPECT_EQ(cell(1, 5, 11), "Total ");
     EXPECT_EQ(cell(1, 5, 12), "$30.00000 ");
     EXPECT_EQ(cell(1, 6, 1), "  ");
-    EXPECT_EQ(grid(1).ColumnTitle(4), "Cycle Duration(C-d) ");
-    EXPECT_EQ(grid(1).ColumnTitle(5), "Process Duration(W-d) ");
+    EXPECT_EQ(grid(1).ColumnTitle(4), "Cycle Duration(elapsed d) ");
+    EXPECT_EQ(grid(1).ColumnTitle(5), "Process Duration(working d) ");
     SheetCell average;
     ASSERT_TRUE(grid(1).GetCell(4, 1, &average));
     EXPECT_EQ(average.textColour, RGB(255, 0, 0));
@@ -345,7 +368,7 @@ TEST_F(SimTablesWindowTest, AJobsRepetitionsAreListedUnderItAfterAUnitChange) {
     EXPECT_EQ(cell(1, 1, 1), "Repetition No 1 ");
     EXPECT_EQ(cell(1, 2, 1), "Repetition No 2 ");
     EXPECT_EQ(cell(1, 2, 4), "2.00000 ");
-    EXPECT_EQ(grid(1).ColumnTitle(4), "Cycle Duration(C-m) ");
+    EXPECT_EQ(grid(1).ColumnTitle(4), "Cycle Duration(elapsed m) ");
     // A first row naming no job: "No Disk Space", the table stays.
     grid(1).SetCellText(1, 1, "nobody", true);
     RefreshJobTable(-1);
@@ -363,11 +386,15 @@ TEST_F(SimTablesWindowTest, TheAveragesOnlyFormWritesRowOneAndTheTotalCost) {
     bytes::store_f32(record.data(), 360, 2.5f);
     SendMessageA(tables_, 4024, 4, reinterpret_cast<LPARAM>(record.data()));
     EXPECT_EQ(cell(1, 1, 1), "Average ");
+    // The cycle in elapsed days of 24 hours, as the listed form shows it (it came out as one
+    // working day, the same figure as the process duration).
+    EXPECT_EQ(cell(1, 1, 4), "0.33333 ");
     EXPECT_EQ(cell(1, 1, 5), "1.00000 ");
     EXPECT_EQ(cell(1, 1, 9), "0.50000 ");
     EXPECT_EQ(cell(1, 1, 12), "2.50000 ");
     EXPECT_EQ(cell(1, 2, 12), "10.00000 ");
-    EXPECT_EQ(grid(1).ColumnTitle(5), "Process Duration(W-d) ");
+    EXPECT_EQ(grid(1).ColumnTitle(4), "Cycle Duration(elapsed d) ");
+    EXPECT_EQ(grid(1).ColumnTitle(5), "Process Duration(working d) ");
 }
 
 TEST_F(SimTablesWindowTest, UnitChangesComeFromTheRunsSeconds) {
@@ -375,7 +402,7 @@ TEST_F(SimTablesWindowTest, UnitChangesComeFromTheRunsSeconds) {
     ASSERT_TRUE(ConvertTaskTableUnit(20, 40));
     ASSERT_TRUE(ConvertQueueTableUnit(20, 40));
     EXPECT_EQ(cell(3, 1, 2), "2.00000 ");
-    EXPECT_EQ(grid(3).ColumnTitle(2), "Total Duration(m) ");
+    EXPECT_EQ(grid(3).ColumnTitle(2), "Total Duration(working m) ");
     EXPECT_EQ(cell(3, 1, 8), "360.00000 ");
     EXPECT_EQ(cell(4, 1, 4), "0.50000 ");
     // One second to weeks (shown 0.00001, 1.44 s) and back stays one second.
@@ -383,7 +410,10 @@ TEST_F(SimTablesWindowTest, UnitChangesComeFromTheRunsSeconds) {
     EXPECT_EQ(cell(3, 1, 4), "0.00001 ");
     ASSERT_TRUE(ConvertTaskTableUnit(10, 50));
     EXPECT_EQ(cell(3, 1, 4), "1.00000 ");
-    EXPECT_EQ(grid(3).ColumnTitle(4), "A-Blocked(C-s) ");
+    // A working duration: it was titled as if counted by the clock ("(C-", column 4 in any table).
+    EXPECT_EQ(grid(3).ColumnTitle(4), "A-Blocked(working s) ");
+    EXPECT_EQ(grid(4).ColumnTitle(4), "Avg. Queue Duration(working m) ");
+    EXPECT_EQ(grid(3).ColumnTitle(8), "Throughput(per working s) ");
     EXPECT_FALSE(ConvertTaskTableUnit(50, 66));
 }
 
@@ -581,8 +611,8 @@ TEST_F(PreferBoxTest, AHiddenJobsColumnIsShownAndSavedAsTenThenHiddenAgain) {
     });
     SendMessageA(tables_, 1122, 0, 0);
     ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0], "A-Blocked(d)  \t(Hidden)");
-    EXPECT_EQ(items[1], "A-Blocked(d)  \t(Shown)");
+    EXPECT_EQ(items[0], "A-Blocked(working d)  \t(Hidden)");
+    EXPECT_EQ(items[1], "A-Blocked(working d)  \t(Shown)");
     std::string saved = settings_.read("pref32.val");
     ASSERT_EQ(saved.size(), 78u);
     EXPECT_EQ(bytes::load_i16(saved.data(), 2 + 6 * 2), 10);
@@ -601,9 +631,9 @@ TEST_F(PreferBoxTest, TheTasksUnitChangesTheQueuesTooAndTheTableIsRememberedBetw
     open();
     presenter_->onDialog("PREFERBOX", [&](HWND dialog) {
         command(dialog, 82);  // Act.
-        EXPECT_EQ(item(dialog, 1), "Total Duration(d) \t(Shown)");
+        EXPECT_EQ(item(dialog, 1), "Total Duration(working d) \t(Shown)");
         command(dialog, 40);  // Minute, applied at once
-        EXPECT_EQ(item(dialog, 1), "Total Duration(m) \t(Shown)");
+        EXPECT_EQ(item(dialog, 1), "Total Duration(working m) \t(Shown)");
         command(dialog, IDOK);
     });
     SendMessageA(tables_, 1122, 0, 0);
@@ -634,7 +664,7 @@ TEST_F(PreferBoxTest, TheJobsUnitListsTheJobsAgainInIt) {
     SendMessageA(tables_, 1122, 0, 0);
     EXPECT_EQ(cell(1, 1, 1), "Job No 1 ");
     EXPECT_EQ(cell(1, 1, 5), "2.00000 ");
-    EXPECT_EQ(grid(1).ColumnTitle(5), "Process Duration(W-h) ");
+    EXPECT_EQ(grid(1).ColumnTitle(5), "Process Duration(working h) ");
 }
 
 // The plain statics 2, 14 and 15 are there without text and the painting frames each of them:
