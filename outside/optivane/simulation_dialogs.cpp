@@ -145,10 +145,12 @@ void RegisterTemplates() {
         {IDOK, "Button", "OK", BS_DEFPUSHBUTTON},
         {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON},
     };
+    // Each time says which it is: a job's span by the clock, or working seconds of the run's
+    // calendar (the span and everything the engine times within it).
     static const char* const labels[12] = {"Average elapsed time (s):", "Average working time (s):",
-                                           "Average processing time:", "Average wait time:",
-                                           "Average resource wait time:", "Average total wait:",
-                                           "Average transfer time:", "Average external time:",
+                                           "Average processing time (working s):", "Average wait time (working s):",
+                                           "Average resource wait time (working s):", "Average total wait (working s):",
+                                           "Average transfer time (working s):", "Average external time (working s):",
                                            "Total resource cost:", "Reserved:", "Jobs:", "Working hours:"};
     static DialogItem output[25];
     for (int i = 0; i < 12; ++i) {

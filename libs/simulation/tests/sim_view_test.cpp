@@ -731,10 +731,23 @@ TEST_F(SimViewTest, RunCommands_EnterPlayPauseStopOptionsAndLeave) {
     EXPECT_EQ(view->run->jobsCreated, 0);
     command(18);
     EXPECT_EQ(view->runState, 2);
+    // Every time the output dialog shows says which time it is: elapsed, or working seconds.
+    std::vector<std::string> labels;
+    presenter_->onDialog("SIMOUTPUT", [&labels](HWND dialog) {
+        for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            const std::string text = title(c);
+            if (text.rfind("Average", 0) == 0) labels.push_back(text);
+        }
+        EndDialog(dialog, IDOK);
+    });
     command(25);
     EXPECT_EQ(view->runState, 5);
     ASSERT_FALSE(presenter_->dialogsShown().empty());
     EXPECT_EQ(presenter_->dialogsShown().back(), "SIMOUTPUT");
+    EXPECT_EQ(labels, (std::vector<std::string>{"Average elapsed time (s):", "Average working time (s):",
+                                                "Average processing time (working s):", "Average wait time (working s):",
+                                                "Average resource wait time (working s):", "Average total wait (working s):",
+                                                "Average transfer time (working s):", "Average external time (working s):"}));
 
     // Stop, and stop again: a fresh run.
     command(26);
