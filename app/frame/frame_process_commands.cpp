@@ -152,8 +152,9 @@ std::string CalculationSummary(const uint8_t* record) {
         FormatTypedValue(kAmountValueKind, record + pr::cost.offset, amount, 0);
         text += std::string("Cost of the role assignments: ") + amount;
     }
-    // Both lead times, each saying which durations it was worked out from: the working one is what
-    // the simulation measures, as it times the tasks by their working durations.
+    // Both lead times, each saying which durations it was worked out from and which of them the
+    // simulation times a task by: a task with a role by its assignment's working duration, one
+    // without by its elapsed duration. Either is an elapsed time, as a simulated job's cycle is.
     std::vector<uint8_t> shown(record, record + pr::size.bytes);
     struct LeadTime {
         uint8_t mode;
@@ -162,11 +163,15 @@ std::string CalculationSummary(const uint8_t* record) {
         records::ByteField unit;
     };
     const LeadTime leads[] = {
-        {0, "Lead time (elapsed durations)", pr::elapsed_duration, pr::elapsed_unit},
-        {1, "Lead time (working durations, as the simulation times the tasks)", pr::working_duration, pr::working_unit},
+        {0, "Lead time (elapsed durations, as the simulation times a task without a role)", pr::elapsed_duration,
+         pr::elapsed_unit},
+        {1, "Lead time (working durations, as the simulation times a task with a role)", pr::working_duration,
+         pr::working_unit},
     };
+    bool anyLead = false;
     for (const LeadTime& l : leads) {
         const int32_t lead = LeadTimeToShow(shown.data(), l.mode);
+        anyLead = anyLead || lead == 0;
         text += std::string("\n") + l.label + ": ";
         if (lead == 2) {
             text += "none, because the process has no start date.";
@@ -179,6 +184,9 @@ std::string CalculationSummary(const uint8_t* record) {
             text += DurationWithHours(value);
         }
     }
+    if (anyLead)
+        text += "\nEach lead time is elapsed time from the process's start to its finish, as a simulated job's cycle "
+                "duration is.";
     return text;
 }
 

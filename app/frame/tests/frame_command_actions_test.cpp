@@ -45,6 +45,10 @@
 #include "shared/records/process_records.h"
 #include "shared/diagramkit/kit_toolbar.h"
 #include "outside/norrow/norrow.h"
+#include "libs/simtables/job_register.h"
+#include "libs/simulation/sim_settings.h"
+#include "libs/simulation/sim_time.h"
+#include "libs/simulation/sim_view.h"
 #include "platform/win32/commctrl.h"
 
 #include <gmock/gmock.h>
@@ -348,6 +352,126 @@ TEST_F(FrameCommandActionTest, Simulation_ProcessContainingItself_ShowsString301
     EXPECT_EQ(GetProcessDialogRef(id), 0u);
     EXPECT_TRUE(ChildrenOf(innerClientOf(window_)).empty());
     EXPECT_EQ(CurrentProcessId(), id);
+}
+
+// Calculate's lead time and the simulation's cycle duration of one job measure the same: the time by
+// the clock from the process's start until its work is done, the tasks timed in the calendar's
+// working hours. A task without a role takes its elapsed duration in the simulation, one with a role
+// the working duration of its role assignment; each agrees with the lead time Calculate counts from
+// those durations, and each figure says which time it is. Two tasks, 2 and 4 hours elapsed, 1 and 2
+// hours working, from Monday 08:00 on the office calendar with its lunch hour.
+TEST_F(FrameCommandActionTest, Simulation_AJobsCycleIsTheLeadTimeCalculateCountsFromTheSameDurations) {
+    namespace el = records::element_record;
+    namespace ra = records::role_assignment_table;
+    namespace rs = records::resource_table;
+    struct Case {
+        const char* what;
+        bool roles;
+        const char* leadLine;  // the Calculate line whose hours the job's cycle is
+        double hours;
+    } cases[] = {
+        {"tasks without a role: their elapsed durations", false,
+         "Lead time (elapsed durations, as the simulation times a task without a role): ", 7.0},
+        {"tasks with a role: its working durations", true,
+         "Lead time (working durations, as the simulation times a task with a role): ", 3.0},
+    };
+    createOrganisation();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t id = newProcess(c.roles ? "Traitement commande" : "Test decision");
+        ASSERT_GT(id, 0);
+        ASSERT_EQ(SaveProcess(id, false), 0);
+        window_ = makeProcessWindow(id);
+        ASSERT_EQ(SelectCurrentProcess(id), 0);
+        if (c.roles) {
+            records::RecordBuffer role(rs::size);
+            role.set(rs::key, 50);
+            role.set(rs::name, std::string("Magasinier"));
+            role.set(rs::kind, uint8_t{2});
+            role.set(rs::calendar, 1);
+            ASSERT_EQ(WriteRepoRecordAndTableBack(repo_write::Add, 3, role.data()), 0);
+        }
+        const struct {
+            int32_t key;
+            const char* name;
+            float elapsed, working;
+        } tasks[] = {{1, "Saisir commande", 2.0f, 1.0f}, {2, "Preparer envoi", 4.0f, 2.0f}};
+        for (const auto& t : tasks) {
+            records::RecordBuffer e(el::size);
+            e.set(el::key, t.key);
+            e.set(el::name, std::string(t.name));
+            e.set(el::kind, uint8_t{1});
+            e.set(el::calendar, 1);
+            e.set(el::elapsed_duration, t.elapsed);
+            e.set(el::elapsed_unit, uint8_t{2});
+            e.set(el::working_duration, t.working);
+            e.set(el::working_unit, uint8_t{2});
+            if (c.roles) bytes::store_i32(e.data(), 255, 50);
+            ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, e.data()).status, 0);
+            if (!c.roles) continue;
+            std::array<uint8_t, 58> values{};
+            bytes::store_i32(values.data(), 0, 100 + t.key);
+            bytes::store_i32(values.data(), 4, t.key);
+            ASSERT_EQ(RunRepoRequest(repo_op::Add, 18, 0, 0, values.data()).status, 0);
+            records::RecordBuffer a(ra::size);
+            a.set(ra::key, 200 + t.key);
+            a.set(ra::element, t.key);
+            a.set(ra::task_values, 100 + t.key);
+            a.set(ra::role, 50);
+            a.set(ra::role_kind, uint8_t{2});
+            a.set(ra::share, 1.0f);
+            a.set(ra::working_duration, t.working);
+            a.set(ra::working_unit, uint8_t{2});
+            ASSERT_EQ(RunRepoRequest(repo_op::Add, 21, 0, 0, a.data()).status, 0);
+        }
+        records::RecordBuffer link(records::connector_link_table::size);
+        link.set(records::connector_link_table::key, 101);
+        link.set(records::connector_link_table::source, 1);
+        link.set(records::connector_link_table::target, 2);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 17, 1, 0, link.data()).status, 0);
+        std::vector<uint8_t> record(734, 0);
+        ASSERT_EQ(ReadOpenProcessRecord(id, record.data()), 0);
+        std::memcpy(record.data() + 496, "20260112080000", 15);  // a Monday, 08:00
+        ASSERT_EQ(WriteOpenProcessRecord(id, record.data()), 0);
+
+        presenter_->clear();
+        command(1316);
+        ASSERT_EQ(texts().size(), 1u);
+        const std::string calculated = texts()[0];
+        const size_t line = calculated.find(c.leadLine);
+        ASSERT_NE(line, std::string::npos) << calculated;
+        const size_t open = calculated.find(" (", line + std::strlen(c.leadLine));
+        ASSERT_NE(open, std::string::npos) << calculated;
+        const double leadHours = std::atof(calculated.c_str() + open + 2);
+        EXPECT_DOUBLE_EQ(leadHours, c.hours) << calculated;
+
+        // One job, arriving at the process's start.
+        command(1330);
+        HWND child = GetProcessDialogRef(id);
+        ASSERT_TRUE(child);
+        HGLOBAL viewRecord = static_cast<HGLOBAL>(GetWindowLongA(child, 0));
+        const auto* vr = static_cast<const uint8_t*>(GlobalLock(viewRecord));
+        const HWND kit = bytes::load_u32(vr, 5);
+        GlobalUnlock(viewRecord);
+        CSimulationView* view = SimulationViewOf(kit);
+        ASSERT_NE(view, nullptr);
+        SendMessageA(view->window, 1224, 17, 0);
+        ASSERT_NE(view->settings, nullptr);
+        bytes::store_i32(view->settings, sim_settings::jobLimit, 1);
+        view->runStart = SimTime{};
+        view->runStart.year = 126;
+        view->runStart.month = 0;
+        view->runStart.day = 12;
+        view->runStart.hour = 8;
+        NormaliseSimTime(view->runStart);
+        presenter_->clear();
+        SendMessageA(view->window, 1224, 19, 0);
+        EXPECT_EQ(texts(), std::vector<std::string>{"Simulation Completed\n1 job came in, 1 completed."});
+        ASSERT_EQ(JobRegister().size(), 1u);
+        EXPECT_DOUBLE_EQ(JobRegister()[0].cycle / 3600.0, leadHours) << "the job's elapsed cycle";
+        SendMessageA(view->window, 1224, 16, 0);
+        SendMessage(innerClientOf(window_), WM_MDIDESTROY, static_cast<WPARAM>(child), 0);
+    }
 }
 
 // ---- Element-identifier check ----

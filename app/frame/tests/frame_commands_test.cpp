@@ -679,9 +679,10 @@ TEST_F(FrameCommandTest, Calculate_SaysWhatItFoundAndWhyAFigureIsMissing) {
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text,
               "Tasks: 0\nDecisions: 0\nCost: none, because no task has a role assigned (the task's staff page "
-              "assigns one).\nLead time (elapsed durations): none, because the critical path from the process's start "
-              "reaches no finish.\nLead time (working durations, as the simulation times the tasks): none, because the "
-              "critical path from the process's start reaches no finish.");
+              "assigns one).\nLead time (elapsed durations, as the simulation times a task without a role): none, because "
+              "the critical path from the process's start reaches no finish.\nLead time (working durations, as the "
+              "simulation times a task with a role): none, because the critical path from the process's start reaches no "
+              "finish.");
 
     // A process without a start date, as the process XML import files one, is told that reason.
     std::vector<uint8_t> record(734, 0);
@@ -692,9 +693,9 @@ TEST_F(FrameCommandTest, Calculate_SaysWhatItFoundAndWhyAFigureIsMissing) {
     command(1316);
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_THAT(presenter_->boxes()[0].text,
-                testing::EndsWith("\nLead time (elapsed durations): none, because the process has no start date.\nLead time "
-                                  "(working durations, as the simulation times the tasks): none, because the process has no "
-                                  "start date."));
+                testing::EndsWith("\nLead time (elapsed durations, as the simulation times a task without a role): none, "
+                                  "because the process has no start date.\nLead time (working durations, as the simulation "
+                                  "times a task with a role): none, because the process has no start date."));
 }
 
 TEST_F(FrameCommandTest, Results_AsTheCommandsGiveThem) {

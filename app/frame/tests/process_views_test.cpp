@@ -143,9 +143,10 @@ TEST_F(ProcessViewsTest, ElementViews_ADecisionTakesNoTimeAndAnAnnotationHasNoRo
 }
 
 // Process > Calculate gives both lead times of the journey's process, each saying which durations
-// it counts: the elapsed ones (2 h and 4 h) and the working ones (1 h and 2 h), which the
-// simulation times its tasks by, so that a job's three hours there are the working lead time here.
-// It gave "Lead time: 0.25d" alone, which the simulation's three hours seemed to contradict.
+// it counts: the elapsed ones (2 h and 4 h), which the simulation times a task without a role by,
+// and the working ones (1 h and 2 h), which it times a task with a role by; both are elapsed time,
+// as a simulated job's cycle is. It gave "Lead time: 0.25d" alone, which the simulation's three
+// hours seemed to contradict, and then said the simulation times every task by its working one.
 TEST_F(ProcessViewsTest, Calculate_BothLeadTimesSayWhichDurationsTheyCount) {
     const JourneyProcess journey = FillJourneyProcess(newProcess("Traitement commande"));
     showProcess(journey.id);
@@ -158,8 +159,15 @@ TEST_F(ProcessViewsTest, Calculate_BothLeadTimesSayWhichDurationsTheyCount) {
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     const std::string& text = presenter_->boxes()[0].text;
     // Elapsed: 2 h and 4 h from 08:00 across the office calendar's lunch hour, done at 15:00.
-    EXPECT_NE(text.find("\nLead time (elapsed durations): 0.29d (7.00h)\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nLead time (working durations, as the simulation times the tasks): 0.13d (3.00h)"), std::string::npos)
+    EXPECT_NE(text.find("\nLead time (elapsed durations, as the simulation times a task without a role): 0.29d (7.00h)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\nLead time (working durations, as the simulation times a task with a role): 0.13d (3.00h)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\nEach lead time is elapsed time from the process's start to its finish, as a simulated job's cycle "
+                        "duration is."),
+              std::string::npos)
         << text;
 }
 
