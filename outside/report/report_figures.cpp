@@ -43,8 +43,10 @@ constexpr Figure kFigures[] = {
     {17, "External Processes", FigureKind::Int, 298},
     {26, "Total Cost", FigureKind::Money, 10884},
     {29, "Role Time", FigureKind::Duration, 10804},
-    {30, "Cycle Time (Elapsed)", FigureKind::Duration, 10732},
-    {31, "Cycle Time (Working)", FigureKind::Duration, 10741},
+    // Both elapsed time from the case's start to its finish, as Calculate's two lead times: the one
+    // counts the elements' elapsed durations, the other their working durations.
+    {30, "Cycle Time (elapsed durations)", FigureKind::Duration, 10732},
+    {31, "Cycle Time (working durations)", FigureKind::Duration, 10741},
     {32, "Task Time", FigureKind::Duration, 10858},
     {33, "Task Work", FigureKind::Duration, 10867},
     {34, "Task Wait", FigureKind::Duration, 10849},
@@ -173,10 +175,27 @@ bool ReadReport(const std::string& path, ReportFile& file) {
     return true;
 }
 
+// The unit a duration is shown in: the one asked for, else the one the first case stores it in; -1
+// when neither is known.
+int32_t ShownUnit(const ReportFile& file, size_t offset, int32_t unit) {
+    if (unit >= 0) return unit;
+    return file.cases > 0 ? file.caseRecord(0)[offset + 4] : -1;
+}
+
+// A figure's heading with the unit of its durations: "Resource Time in hours".
+std::string HeadingWithUnit(const ReportFile& file, int32_t code, int32_t unit) {
+    static const char* const kUnitWords[] = {"weeks", "days", "hours", "minutes", "seconds"};
+    const Figure* f = FigureOf(code);
+    std::string heading = ReportFigureHeading(code);
+    if (f == nullptr || f->kind != FigureKind::Duration) return heading;
+    const int32_t shown = ShownUnit(file, f->offset, unit);
+    return shown >= 0 && shown <= 4 ? heading + " in " + kUnitWords[shown] : heading;
+}
+
 void CasesTable(const ReportFile& file, const std::vector<int32_t>& figures, const std::string& label, int32_t unit,
                 int32_t decimals, bool perCase, ReportSheet& sheet) {
     ReportRow headings;
-    for (int32_t code : figures) headings.push_back(ReportFigureHeading(code));
+    for (int32_t code : figures) headings.push_back(HeadingWithUnit(file, code, unit));
     sheet.push_back(headings);
     double weight = 0;
     std::vector<double> sums(figures.size(), 0.0);

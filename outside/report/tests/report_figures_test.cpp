@@ -62,13 +62,21 @@ TEST(ReportFigures, WeightedAverageRowAndCaseRows) {
     ASSERT_EQ(BuildReportSheet(path, {1, 4, 38, 29}, 2, "Number of Hours", "Orders \\ Report:  Resource Times", 2, 2, sheet), 0);
     ASSERT_EQ(sheet.size(), 3u);
     EXPECT_EQ(sheet[0][0], "Orders \\ Report:  Resource Times");
-    EXPECT_EQ(sheet[1][2], "Resource Time");
+    // Each duration's heading names its unit; it named none.
+    EXPECT_EQ(sheet[1][2], "Resource Time in hours");
+    EXPECT_EQ(sheet[1][3], "Role Time in hours");
     EXPECT_EQ(sheet[2][0], "Orders");
     EXPECT_EQ(sheet[2][1], "100.00");
     EXPECT_EQ(sheet[2][2], "16.00");
     // In days.
     ASSERT_EQ(BuildReportSheet(path, {1, 4, 38}, 2, "Number of Hours", "t", 1, 3, sheet), 0);
+    EXPECT_EQ(sheet[1][2], "Resource Time in days");
     EXPECT_EQ(sheet[2][2], "0.667");
+    // As stored: the unit the cases store it in. The two cycle times say which durations they count.
+    ASSERT_EQ(BuildReportSheet(path, {1, 4, 38, 30, 31}, 2, "Number of Hours", "t", -1, 3, sheet), 0);
+    EXPECT_EQ(sheet[1][2], "Resource Time in hours");
+    EXPECT_EQ(sheet[1][3], "Cycle Time (elapsed durations) in weeks");
+    EXPECT_EQ(sheet[1][4], "Cycle Time (working durations) in weeks");
     // " Total Costs": the cost with its currency sign.
     ASSERT_EQ(BuildReportSheet(path, {1, 4, 26}, 2, "Weighted Average", "t", -1, 0, sheet), 0);
     EXPECT_EQ(sheet[2][2], "$160");
