@@ -159,10 +159,12 @@ const CGraph::Adjacency* CGraph::Known(const CTNode& node) const {
 }
 
 bool CGraph::HasPredecessor(const CTNode& node) const {
+    if (const Adjacency* known = Known(node)) return !known->predecessors.empty();
     return std::any_of(m_edges.begin(), m_edges.end(), [&](const CEdge* e) { return e->target == node.id && Find(e->source); });
 }
 
 bool CGraph::HasSuccessor(const CTNode& node) const {
+    if (const Adjacency* known = Known(node)) return !known->successors.empty();
     return std::any_of(m_edges.begin(), m_edges.end(), [&](const CEdge* e) { return e->source == node.id && Find(e->target); });
 }
 
@@ -182,55 +184,91 @@ int CGraph::GetSinks(CNodesPtrList& out) const {
 
 // ---- Layers ------------------------------------------------------------------------------------------
 
-// Walks the node list from its head: a node not yet placed whose predecessors are all placed gets
-// the layer after the highest of theirs, and the walk starts again at the head.
+namespace {
+
+// The predecessors of each node as the edges stand (one entry per edge whose source is a node),
+// by the target's id, and for each node the nodes that list it: a layering pass reads them
+// instead of walking every edge for every node.
+struct PredecessorLists {
+    std::unordered_map<int, std::vector<CTNode*>> byTarget;
+    std::unordered_map<const CTNode*, std::vector<CTNode*>> dependents;
+    const std::vector<CTNode*>& Of(const CTNode& node) const {
+        static const std::vector<CTNode*> none;
+        const auto found = byTarget.find(node.id);
+        return found == byTarget.end() ? none : found->second;
+    }
+};
+
+}  // namespace
+
+// A node not yet placed whose predecessors are all placed gets the layer after the highest of
+// theirs (layer 1 for one without any when `givesOrphansLayerOne`). Every node so placed comes out
+// at the same layer whatever the order the nodes are taken in, so each is taken once, as soon as
+// its last predecessor is placed.
 void CGraph::LayerScan(bool givesOrphansLayerOne, int* highest) {
-    CNodesPtrList predecessors;
-    bool placed = true;
-    while (placed) {
-        placed = false;
-        for (CTNode* node : m_nodes) {
-            if (node->layerMark != -1) continue;
-            const int count = GetPredecessors(predecessors, *node);
-            if (count == 0 && !givesOrphansLayerOne) continue;
-            bool ready = true;
-            int top = 0;
-            for (const CTNode* p : predecessors) {
-                if (p->layerMark != 0) {
-                    ready = false;
-                    break;
-                }
-                top = std::max(top, p->layer + 1);
-            }
-            if (!ready) continue;
-            node->layer = count == 0 ? 1 : top;
-            node->layerMark = 0;
-            if (highest) *highest = std::max(*highest, node->layer);
-            placed = true;
-            break;
+    PredecessorLists lists;
+    for (const CEdge* edge : m_edges)
+        if (CTNode* source = Find(edge->source)) lists.byTarget[edge->target].push_back(source);
+    std::unordered_map<const CTNode*, int> waiting;  // predecessor entries not yet placed
+    std::vector<CTNode*> ready;
+    for (CTNode* node : m_nodes) {
+        if (node->layerMark != -1) continue;
+        const std::vector<CTNode*>& predecessors = lists.Of(*node);
+        if (predecessors.empty() && !givesOrphansLayerOne) continue;
+        int open = 0;
+        for (CTNode* p : predecessors) {
+            if (p->layerMark == 0) continue;
+            ++open;
+            lists.dependents[p].push_back(node);
         }
+        if (open == 0) ready.push_back(node);
+        else waiting[node] = open;
+    }
+    while (!ready.empty()) {
+        CTNode* node = ready.back();
+        ready.pop_back();
+        const std::vector<CTNode*>& predecessors = lists.Of(*node);
+        int top = 0;
+        for (const CTNode* p : predecessors) top = std::max(top, p->layer + 1);
+        node->layer = predecessors.empty() ? 1 : top;
+        node->layerMark = 0;
+        if (highest) *highest = std::max(*highest, node->layer);
+        const auto found = lists.dependents.find(node);
+        if (found == lists.dependents.end()) continue;
+        for (CTNode* next : found->second)
+            if (--waiting[next] == 0) ready.push_back(next);
     }
 }
 
 void CGraph::AssignLayers(Layers& layers, int startId, bool keepLoners) {
-    CNodesPtrList predecessors;
+    std::unordered_map<int, int> predecessorCount;  // by target id, one per edge whose source is a node
+    auto countPredecessors = [&] {
+        predecessorCount.clear();
+        for (const CEdge* edge : m_edges)
+            if (Find(edge->source)) ++predecessorCount[edge->target];
+    };
+    auto isRoot = [&](const CTNode& node) { return predecessorCount.find(node.id) == predecessorCount.end(); };
+    countPredecessors();
     for (CTNode* node : m_nodes) {
         node->layerMark = -1;
         node->layer = -1;
-        if (GetPredecessors(predecessors, *node) == 0) {
+        if (isRoot(*node)) {
             node->layerMark = 0;
             node->layer = 0;
         }
     }
     LayerScan(false, nullptr);
-    if (std::any_of(m_nodes.begin(), m_nodes.end(), [](const CTNode* n) { return n->layerMark == -1; })) BreakCycles();
+    if (std::any_of(m_nodes.begin(), m_nodes.end(), [](const CTNode* n) { return n->layerMark == -1; })) {
+        BreakCycles();
+        countPredecessors();
+    }
 
     const int count = m_nodes.GetCount();
     CTNode* start = startId == -1 ? nullptr : Find(startId);
     for (CTNode* node : m_nodes) {
         node->layerMark = -1;
         node->layer = -1;
-        const bool first = start ? node == start : GetPredecessors(predecessors, *node) == 0;
+        const bool first = start ? node == start : isRoot(*node);
         if (!first) continue;
         node->layerMark = 0;
         node->layer = 0;
@@ -241,60 +279,93 @@ void CGraph::AssignLayers(Layers& layers, int startId, bool keepLoners) {
     LayerScan(start != nullptr, &highest);
     InsertBendNodes();
 
-    CNodesPtrList successors;
-    for (int layer = 0; layer <= highest; ++layer) {
-        layers.emplace_back();
-        for (CTNode* node : m_nodes) {
-            if (node->layer != layer) continue;
-            if (!keepLoners && layer == 0 && GetSuccessors(successors, *node) == 0) continue;  // unconnected: placed last
-            layers.back().Add(node);
-        }
+    std::unordered_map<int, int> successorCount;  // by source id, one per edge whose target is a node
+    for (const CEdge* edge : m_edges)
+        if (Find(edge->target)) ++successorCount[edge->source];
+    layers.resize(static_cast<size_t>(highest) + 1);
+    for (CTNode* node : m_nodes) {
+        if (node->layer < 0 || node->layer > highest) continue;
+        const bool loner = successorCount.find(node->id) == successorCount.end();
+        if (!keepLoners && node->layer == 0 && loner) continue;  // unconnected: placed last
+        layers[node->layer].Add(node);
     }
 }
 
 void CGraph::BreakCycles() { BreakCyclesAmong(nullptr, 0); }
 
+// Greedy: sinks go to the back of the sequence and sources to its front, and when neither is left
+// the node with most more successors than predecessors (the first of equals) goes to the front;
+// every edge against the sequence is turned round. Over the nodes `within` takes and the edges
+// between them, each counted once.
 void CGraph::BreakCyclesAmong(bool (*within)(const CTNode&, int), int lane) {
-    CGraph scratch;
     auto inside = [&](const CTNode* node) { return node && (!within || within(*node, lane)); };
-    for (const CTNode* node : m_nodes)
-        if (inside(node)) scratch.AddNode(*node);
-    for (const CEdge* edge : m_edges)
-        if (inside(Find(edge->source)) && inside(Find(edge->target))) scratch.AddEdgeById(edge->source, edge->target);
+    std::vector<CTNode*> nodes;
+    std::unordered_map<int, int> place;  // id -> index in nodes
+    for (CTNode* node : m_nodes)
+        if (inside(node) && place.emplace(node->id, static_cast<int>(nodes.size())).second) nodes.push_back(node);
+    const size_t n = nodes.size();
+    std::vector<std::vector<int>> successors(n), predecessors(n);
+    std::vector<int> outgoing(n, 0), incoming(n, 0);
+    {
+        std::unordered_map<long long, char> seen;
+        for (const CEdge* edge : m_edges) {
+            if (edge->source == edge->target) continue;
+            if (!inside(Find(edge->source)) || !inside(Find(edge->target))) continue;
+            const auto from = place.find(edge->source);
+            const auto to = place.find(edge->target);
+            if (from == place.end() || to == place.end()) continue;
+            const long long key = (static_cast<long long>(edge->source) << 32) ^ static_cast<unsigned int>(edge->target);
+            if (!seen.emplace(key, 1).second) continue;
+            successors[from->second].push_back(to->second);
+            predecessors[to->second].push_back(from->second);
+            ++outgoing[from->second];
+            ++incoming[to->second];
+        }
+    }
+    std::vector<char> taken(n, 0);
+    size_t left = n;
     std::vector<int> front, back;
-    CNodesPtrList list, other;
-    auto take = [&](CTNode* node, std::vector<int>& into, bool atHead) {
-        const int id = node->id;
-        scratch.RemoveEdgesOf(*node);
-        scratch.RemoveNode(id);
-        if (atHead) into.insert(into.begin(), id);
-        else into.push_back(id);
+    auto take = [&](int i) {
+        taken[i] = 1;
+        --left;
+        for (int s : successors[i])
+            if (!taken[s]) --incoming[s];
+        for (int p : predecessors[i])
+            if (!taken[p]) --outgoing[p];
     };
-    while (scratch.m_nodes.GetCount() > 0) {
-        scratch.GetSinks(list);
-        std::vector<int> ids;
-        for (const CTNode* n : list) ids.push_back(n->id);
-        for (int id : ids) take(scratch.Find(id), back, true);
-        scratch.GetRoots(list);
-        ids.clear();
-        for (const CTNode* n : list) ids.push_back(n->id);
-        for (int id : ids) take(scratch.Find(id), front, false);
-        if (scratch.m_nodes.GetCount() == 0) break;
-        CTNode* best = nullptr;
+    std::vector<int> pass;
+    while (left > 0) {
+        pass.clear();
+        for (size_t i = 0; i < n; ++i)
+            if (!taken[i] && outgoing[i] == 0) pass.push_back(static_cast<int>(i));
+        for (int i : pass) {
+            take(i);
+            back.push_back(i);  // read backwards: each sink goes in front of those before it
+        }
+        pass.clear();
+        for (size_t i = 0; i < n; ++i)
+            if (!taken[i] && incoming[i] == 0) pass.push_back(static_cast<int>(i));
+        for (int i : pass) {
+            take(i);
+            front.push_back(i);
+        }
+        if (left == 0) break;
+        int best = -1;
         int most = -1000;
-        for (CTNode* node : scratch.m_nodes) {
-            const int balance = scratch.GetSuccessors(list, *node) - scratch.GetPredecessors(other, *node);
+        for (size_t i = 0; i < n; ++i) {
+            if (taken[i]) continue;
+            const int balance = outgoing[i] - incoming[i];
             if (balance > most) {
                 most = balance;
-                best = node;
+                best = static_cast<int>(i);
             }
         }
-        if (best) take(best, front, false);
-        else break;
+        if (best < 0) break;
+        take(best);
+        front.push_back(best);
     }
-    front.insert(front.end(), back.begin(), back.end());
-    for (size_t i = 0; i < front.size(); ++i)
-        if (CTNode* node = Find(front[i])) node->order = static_cast<int>(i) + 1;
+    front.insert(front.end(), back.rbegin(), back.rend());
+    for (size_t i = 0; i < front.size(); ++i) nodes[front[i]]->order = static_cast<int>(i) + 1;
     for (CEdge* edge : m_edges) {
         const CTNode* source = Find(edge->source);
         const CTNode* target = Find(edge->target);
@@ -302,7 +373,6 @@ void CGraph::BreakCyclesAmong(bool (*within)(const CTNode&, int), int lane) {
         std::swap(edge->source, edge->target);
         edge->reversed = 1;
     }
-    scratch.Clear();
 }
 
 void CGraph::RetargetBoundaryEdges(CGraph* graph, int from, int to, int bend, bool outgoing) {
@@ -315,19 +385,29 @@ void CGraph::RetargetBoundaryEdges(CGraph* graph, int from, int to, int bend, bo
 }
 
 void CGraph::InsertBendNodes() {
-    for (size_t i = 0; i < m_edges.size();) {
+    // The pairs the edge list holds (a turned edge may repeat one), so that an edge of a chain that
+    // is already there is not added twice; a long edge leaves the list when its walk is done.
+    std::unordered_map<long long, int> pairs;
+    auto key = [](int source, int target) { return (static_cast<long long>(source) << 32) ^ static_cast<unsigned int>(target); };
+    for (const CEdge* edge : m_edges) ++pairs[key(edge->source, edge->target)];
+    auto addEdge = [&](int source, int target, int reversed) {
+        if (source == target) return;
+        int& held = pairs[key(source, target)];
+        if (held > 0) return;
+        ++held;
+        m_edges.push_back(new CEdge(source, target, reversed));
+    };
+    bool removed = false;
+    for (size_t i = 0; i < m_edges.size(); ++i) {
         CEdge* edge = m_edges[i];
         CTNode* source = Find(edge->source);
         CTNode* target = Find(edge->target);
-        if (!source || !target || target->layer - source->layer <= 1) {
-            ++i;
-            continue;
-        }
+        if (!source || !target || target->layer - source->layer <= 1) continue;
         const int sourceId = source->id, targetId = target->id, reversed = edge->reversed;
         const int firstLayer = source->layer + 1, lastLayer = target->layer - 1;
         CGraph* sourceNested = source->nested;
         CGraph* targetNested = target->nested;
-        CTNode previous = *source;
+        int previous = sourceId;
         int firstBend = -1, lastBend = -1;
         for (int layer = firstLayer; layer <= lastLayer; ++layer) {
             CTNode bend;
@@ -337,130 +417,199 @@ void CGraph::InsertBendNodes() {
             bend.layerMark = 0;
             bend.x = bend.y = 10;
             AddNode(bend);
-            AddEdgeWithFlag(previous, bend, reversed);
-            previous = bend;
+            addEdge(previous, bend.id, reversed);
+            previous = bend.id;
             if (firstBend < 0) firstBend = bend.id;
             lastBend = bend.id;
         }
-        CTNode end;
-        end.id = targetId;
-        AddEdgeWithFlag(previous, end, reversed);
+        addEdge(previous, targetId, reversed);
         RetargetBoundaryEdges(sourceNested, sourceId, targetId, firstBend, true);
         RetargetBoundaryEdges(targetNested, sourceId, targetId, lastBend, false);
         // The long edge goes; the chain appended behind it is walked in its turn.
-        auto at = std::find(m_edges.begin(), m_edges.end(), edge);
+        --pairs[key(edge->source, edge->target)];
         delete edge;
-        m_edges.erase(at);
+        m_edges[i] = nullptr;
+        removed = true;
     }
+    if (removed) m_edges.erase(std::remove(m_edges.begin(), m_edges.end(), nullptr), m_edges.end());
 }
 
 // ---- Crossings -------------------------------------------------------------------------------------
 
-int CGraph::CountCrossings(const CNodesPtrList& layer) const {
-    // The successors' orders of each node, looked up once for all the pairs: node i's are
-    // orders[from[i]] to orders[from[i + 1] - 1].
-    const int count = layer.GetCount();
-    std::vector<int> orders, from(static_cast<size_t>(count) + 1, 0);
-    CNodesPtrList successors;
-    for (int i = 0; i < count; ++i) {
-        GetSuccessors(successors, *layer.GetAt(i));
-        for (const CTNode* s : successors) orders.push_back(s->order);
-        from[i + 1] = static_cast<int>(orders.size());
+// Two links leaving the layer cross when the node placed first in the layer reaches a node of a
+// higher order than a node placed after it reaches: counted node by node against the orders the
+// nodes before it reach, kept in a Fenwick tree over the orders met.
+long long CGraph::CountCrossings(const CNodesPtrList& layer) const {
+    std::vector<int> values;
+    for (const CTNode* node : layer)
+        if (const Adjacency* known = Known(*node))
+            for (const CTNode* s : known->successors) values.push_back(s->order);
+    if (values.size() < 2) return 0;
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    std::vector<int> tree(values.size() + 1, 0);
+    auto rankOf = [&](int order) { return static_cast<int>(std::lower_bound(values.begin(), values.end(), order) - values.begin()) + 1; };
+    long long crossings = 0;
+    long long before = 0;  // orders reached by the nodes already passed
+    for (const CTNode* node : layer) {
+        const Adjacency* known = Known(*node);
+        if (!known) continue;
+        for (const CTNode* s : known->successors) {
+            long long notHigher = 0;
+            for (int i = rankOf(s->order); i > 0; i -= i & -i) notHigher += tree[i];
+            crossings += before - notHigher;
+        }
+        for (const CTNode* s : known->successors) {
+            for (int i = rankOf(s->order); i < static_cast<int>(tree.size()); i += i & -i) ++tree[i];
+            ++before;
+        }
     }
-    int crossings = 0;
-    for (int i = 0; i < count; ++i)
-        for (int j = i + 1; j < count; ++j)
-            for (int a = from[i]; a < from[i + 1]; ++a)
-                for (int b = from[j]; b < from[j + 1]; ++b)
-                    if (orders[b] < orders[a]) ++crossings;
     return crossings;
 }
 
-int CGraph::TotalCrossings(const Layers& layers) const {
-    int total = 0;
-    for (size_t i = 0; i + 1 < layers.size(); ++i) total += CountCrossings(layers[i]);
+void CGraph::StartTally(const Layers& layers) {
+    const size_t count = layers.size();
+    m_tally.counts.assign(count, 0);
+    m_tally.stale.assign(count, 1);
+    m_tally.feeders.assign(count, {});
+    std::unordered_map<const CTNode*, int> layerOf;
+    for (size_t l = 0; l < count; ++l)
+        for (const CTNode* node : layers[l]) layerOf.emplace(node, static_cast<int>(l));
+    for (size_t l = 0; l < count; ++l)
+        for (const CTNode* node : layers[l])
+            if (const Adjacency* known = Known(*node))
+                for (const CTNode* s : known->successors) {
+                    const auto found = layerOf.find(s);
+                    if (found != layerOf.end()) m_tally.feeders[found->second].push_back(static_cast<int>(l));
+                }
+    for (std::vector<int>& feeders : m_tally.feeders) {
+        std::sort(feeders.begin(), feeders.end());
+        feeders.erase(std::unique(feeders.begin(), feeders.end()), feeders.end());
+    }
+    m_tally.active = true;
+}
+
+void CGraph::StopTally() { m_tally = CrossingTally(); }
+
+void CGraph::OrdersChanged(int layer) {
+    if (!m_tally.active || layer < 0 || layer >= static_cast<int>(m_tally.stale.size())) return;
+    m_tally.stale[layer] = 1;
+    for (int feeder : m_tally.feeders[layer]) m_tally.stale[feeder] = 1;
+}
+
+long long CGraph::LayerCrossings(const Layers& layers, int layer) {
+    if (!m_tally.active) return CountCrossings(layers[layer]);
+    if (m_tally.stale[layer]) {
+        m_tally.counts[layer] = CountCrossings(layers[layer]);
+        m_tally.stale[layer] = 0;
+    }
+    return m_tally.counts[layer];
+}
+
+long long CGraph::TotalCrossings(const Layers& layers) {
+    long long total = 0;
+    for (size_t i = 0; i + 1 < layers.size(); ++i) total += LayerCrossings(layers, static_cast<int>(i));
     return total;
 }
 
 namespace {
 
-// Stable insertion sort: a node moves in front of the one before it only while its key is smaller.
-template <class Key>
-void insertionSort(CNodesPtrList& layer, Key key) {
-    for (int i = 1; i < layer.GetCount(); ++i) {
-        CTNode* moving = layer.GetAt(i);
-        int j = i;
-        while (j > 0 && key(moving) < key(layer.GetAt(j - 1))) {
-            layer.SetAt(j, layer.GetAt(j - 1));
-            --j;
-        }
-        layer.SetAt(j, moving);
-    }
-}
-
 void saveOrders(CNodesPtrList& layer) {
     for (CTNode* node : layer) node->savedOrder = node->order;
 }
 
+// A stable sort of the layer list: a node goes before one placed ahead of it only when its key is
+// smaller. False when the list was in that order already.
+template <class Key>
+bool sortList(CNodesPtrList& layer, Key key) {
+    std::vector<CTNode*> nodes(layer.begin(), layer.end());
+    auto less = [&](const CTNode* a, const CTNode* b) { return key(a) < key(b); };
+    if (std::is_sorted(nodes.begin(), nodes.end(), less)) return false;
+    std::stable_sort(nodes.begin(), nodes.end(), less);
+    for (int i = 0; i < static_cast<int>(nodes.size()); ++i) layer.SetAt(i, nodes[i]);
+    return true;
+}
+
+int orderOf(const CTNode* node) { return node->order; }
+
 }  // namespace
 
-void CGraph::SortLayer(CNodesPtrList& layer, bool save) {
-    insertionSort(layer, [](const CTNode* n) { return n->barycentre; });
+void CGraph::SortLayer(Layers& layers, int layer, bool save) {
+    CNodesPtrList& list = layers[layer];
+    sortList(list, [](const CTNode* n) { return n->barycentre; });
     int order = 0;
-    for (CTNode* node : layer) {
+    for (CTNode* node : list) {
         if (save) node->savedOrder = node->order;
         node->order = ++order;
     }
+    OrdersChanged(layer);
+}
+
+void CGraph::SortListsByOrder(Layers& layers) {
+    for (size_t l = 0; l < layers.size(); ++l)
+        if (sortList(layers[l], orderOf) && m_tally.active) m_tally.stale[l] = 1;
 }
 
 void CGraph::RestoreOrders(Layers& layers) {
     for (CNodesPtrList& layer : layers)
         for (CTNode* node : layer) node->order = node->savedOrder;
-    for (CNodesPtrList& layer : layers) insertionSort(layer, [](const CTNode* n) { return n->order; });
+    for (size_t l = 0; l < layers.size(); ++l) OrdersChanged(static_cast<int>(l));
+    SortListsByOrder(layers);
 }
 
-void CGraph::RestoreLayerOrder(Layers& layers, CNodesPtrList& layer) {
-    for (CTNode* node : layer) node->order = node->savedOrder;
-    for (CNodesPtrList& each : layers) insertionSort(each, [](const CTNode* n) { return n->order; });
+void CGraph::RestoreLayerOrder(Layers& layers, int layer) {
+    for (CTNode* node : layers[layer]) node->order = node->savedOrder;
+    OrdersChanged(layer);
+    SortListsByOrder(layers);
 }
 
 float CGraph::MeanOrder(const CTNode& node, bool ofPredecessors) const {
-    CNodesPtrList neighbours;
-    const int count = ofPredecessors ? GetPredecessors(neighbours, node) : GetSuccessors(neighbours, node);
+    CNodesPtrList listed;
+    const std::vector<CTNode*>* neighbours = nullptr;
+    if (const Adjacency* known = Known(node)) {
+        neighbours = ofPredecessors ? &known->predecessors : &known->successors;
+    } else {
+        if (ofPredecessors) GetPredecessors(listed, node);
+        else GetSuccessors(listed, node);
+        neighbours = &listed.Items();
+    }
     float sum = 0.0f;
-    for (const CTNode* n : neighbours) sum += static_cast<float>(n->order);
-    return count > 0 ? sum / static_cast<float>(count) : 0.0f;
+    for (const CTNode* n : *neighbours) sum += static_cast<float>(n->order);
+    return !neighbours->empty() ? sum / static_cast<float>(neighbours->size()) : 0.0f;
 }
 
 void CGraph::ReduceCrossings(Layers& layers) {
     if (layers.empty()) return;
+    StartTally(layers);
     auto meanOrder = [this](CTNode* node, bool ofPredecessors) { return MeanOrder(*node, ofPredecessors); };
+    const int last = static_cast<int>(layers.size()) - 1;
     auto upSweep = [&] {
-        for (int l = static_cast<int>(layers.size()) - 2; l >= 0; --l) {
+        for (int l = last - 1; l >= 0; --l) {
             for (CTNode* node : layers[l]) node->barycentre = meanOrder(node, false);
-            SortLayer(layers[l], true);
+            SortLayer(layers, l, true);
         }
     };
     for (int round = 0; round < 2; ++round) {
-        int best = TotalCrossings(layers);
+        long long best = TotalCrossings(layers);
         saveOrders(layers.front());
-        for (size_t l = 1; l < layers.size(); ++l) {
+        for (int l = 1; l <= last; ++l) {
             for (CTNode* node : layers[l]) node->barycentre = meanOrder(node, true);
-            SortLayer(layers[l], true);
+            SortLayer(layers, l, true);
         }
-        int now = TotalCrossings(layers);
+        const long long now = TotalCrossings(layers);
         if (now > best) RestoreOrders(layers);
         best = now;
         saveOrders(layers.back());
         upSweep();
         if (TotalCrossings(layers) > best) RestoreOrders(layers);
-        for (int l = static_cast<int>(layers.size()) - 2; l >= 0; --l) {
+        for (int l = last - 1; l >= 0; --l) {
             best = TotalCrossings(layers);
             for (CTNode* node : layers[l]) node->barycentre = meanOrder(node, false);
-            SortLayer(layers[l], true);
-            if (CountCrossings(layers[l]) > best) RestoreLayerOrder(layers, layers[l]);
+            SortLayer(layers, l, true);
+            if (LayerCrossings(layers, l) > best) RestoreLayerOrder(layers, l);
         }
     }
+    StopTally();
     for (CNodesPtrList& layer : layers)
         for (CTNode* node : layer)
             node->y = static_cast<int>(node->order * m_cellHeight + 0.5 * m_cellHeight);
@@ -469,43 +618,62 @@ void CGraph::ReduceCrossings(Layers& layers) {
 // ---- Coordinates -----------------------------------------------------------------------------------
 
 float CGraph::NodePull(const CTNode& node) const {
+    if (const Adjacency* known = Known(node)) return PullOf(node, *known);
     float sum = 0.0f;
     int count = 0;
-    auto pullOf = [&](const CTNode* n) {
+    for (const CEdge* edge : m_edges) {
+        const int other = edge->source == node.id ? edge->target : edge->target == node.id ? edge->source : INT_MIN;
+        if (other == INT_MIN) continue;
+        const CTNode* n = Find(other);
+        if (!n) continue;
         sum += static_cast<float>(n->y - node.y);
         if (node.bend && !n->bend) sum *= m_bendPullWeight;
         ++count;
-    };
-    if (const Adjacency* known = Known(node)) {
-        for (const CTNode* n : known->neighbours) pullOf(n);
-    } else {
-        for (const CEdge* edge : m_edges) {
-            const int other = edge->source == node.id ? edge->target : edge->target == node.id ? edge->source : INT_MIN;
-            if (other == INT_MIN) continue;
-            if (const CTNode* n = Find(other)) pullOf(n);
-        }
     }
+    return count > 0 ? sum / static_cast<float>(count) : 0.0f;
+}
+
+float CGraph::PullOf(const CTNode& node, const Adjacency& known) const {
+    float sum = 0.0f;
+    for (const CTNode* n : known.neighbours) {
+        sum += static_cast<float>(n->y - node.y);
+        if (node.bend && !n->bend) sum *= m_bendPullWeight;
+    }
+    const size_t count = known.neighbours.size();
     return count > 0 ? sum / static_cast<float>(count) : 0.0f;  // a node without edges pulls nowhere
 }
 
-std::vector<std::vector<CTNode*>> CGraph::BuildBlocks(const CNodesPtrList& layer) const {
-    std::vector<std::vector<CTNode*>> blocks;
-    const CTNode* before = nullptr;
-    for (CTNode* node : layer) {
-        const bool joins = before && node->order > before->order && NodePull(*before) > NodePull(*node) &&
-                           node->y - before->y <= m_cellWidth;
-        if (joins) blocks.back().push_back(node);
-        else blocks.push_back({node});
-        before = node;
+std::vector<const CGraph::Adjacency*> CGraph::KnownOf(const CNodesPtrList& layer) const {
+    static const Adjacency none;
+    std::vector<const Adjacency*> lists;
+    lists.reserve(static_cast<size_t>(layer.GetCount()));
+    for (const CTNode* node : layer) {
+        const Adjacency* known = Known(*node);
+        lists.push_back(known ? known : &none);
+    }
+    return lists;
+}
+
+std::vector<std::pair<int, int>> CGraph::BuildBlocks(const CNodesPtrList& layer, const std::vector<const Adjacency*>& known) const {
+    std::vector<std::pair<int, int>> blocks;
+    std::vector<float> pulls;
+    pulls.reserve(known.size());
+    for (int i = 0; i < layer.GetCount(); ++i) pulls.push_back(PullOf(*layer.GetAt(i), *known[i]));
+    for (int i = 0; i < layer.GetCount(); ++i) {
+        const CTNode* node = layer.GetAt(i);
+        const CTNode* before = i > 0 ? layer.GetAt(i - 1) : nullptr;
+        const bool joins = before && node->order > before->order && pulls[i - 1] > pulls[i] && node->y - before->y <= m_cellWidth;
+        if (joins) blocks.back().second = i;
+        else blocks.emplace_back(i, i);
     }
     return blocks;
 }
 
-int CGraph::BlockPull(const std::vector<CTNode*>& block) const {
-    if (block.empty()) return 0;
+int CGraph::BlockPull(const CNodesPtrList& layer, const std::vector<const Adjacency*>& known, int first, int last) const {
+    if (first > last) return 0;
     float sum = 0.0f;
-    for (const CTNode* node : block) sum += NodePull(*node);
-    return static_cast<int>(sum / static_cast<float>(block.size()));
+    for (int i = first; i <= last; ++i) sum += PullOf(*layer.GetAt(i), *known[i]);
+    return static_cast<int>(sum / static_cast<float>(last - first + 1));
 }
 
 int CGraph::PullTarget(int pull, int step) {
@@ -516,34 +684,23 @@ int CGraph::PullTarget(int pull, int step) {
     return pull;
 }
 
-void CGraph::MoveBlock(const CNodesPtrList& layer, const std::vector<CTNode*>& block, int pull) {
-    if (block.empty()) return;
+void CGraph::MoveBlock(const CNodesPtrList& layer, int first, int last, int pull) {
+    if (first > last) return;
     const int target = PullTarget(pull, m_step);
-    auto indexOf = [&](const CTNode* node) {
-        for (int i = 0; i < layer.GetCount(); ++i)
-            if (layer.GetAt(i) == node) return i;
-        return -1;
-    };
     const int room2 = 2 * m_step;
     long long move = 0;
     if (target > 0) {
-        const int last = indexOf(block.back());
-        if (last >= 0) {
-            const CTNode* next = layer.GetAt(last + 1);
-            const long long room = next ? static_cast<long long>(next->y) - block.back()->y - room2 : target;
-            move = next && std::llabs(target) >= room ? room : target;
-        }
+        const CTNode* next = layer.GetAt(last + 1);
+        const long long room = next ? static_cast<long long>(next->y) - layer.GetAt(last)->y - room2 : target;
+        move = next && std::llabs(target) >= room ? room : target;
     } else {
-        const int first = indexOf(block.front());
-        if (first >= 0) {
-            const CTNode* previous = layer.GetAt(first - 1);
-            const long long room = previous ? static_cast<long long>(block.front()->y) - previous->y - room2 : 0;
-            move = previous && std::llabs(target) >= room ? room : std::llabs(target);
-        }
+        const CTNode* previous = layer.GetAt(first - 1);
+        const long long room = previous ? static_cast<long long>(layer.GetAt(first)->y) - previous->y - room2 : 0;
+        move = previous && std::llabs(target) >= room ? room : std::llabs(target);
     }
     const long long whole = (move / room2) * room2;
     if (target == 0 || whole == 0) return;
-    for (CTNode* node : block) node->y += static_cast<int>(target > 0 ? whole : -whole);
+    for (int i = first; i <= last; ++i) layer.GetAt(i)->y += static_cast<int>(target > 0 ? whole : -whole);
 }
 
 void CGraph::Normalize(bool horizontal) {
@@ -575,10 +732,13 @@ void CGraph::Compact(bool rows) {
 }
 
 void CGraph::PlaceCoordinates(Layers& layers) {
+    std::vector<std::vector<const Adjacency*>> known;
+    for (const CNodesPtrList& layer : layers) known.push_back(KnownOf(layer));
     for (int round = 0; round < 25; ++round) {
-        for (CNodesPtrList& layer : layers) {
-            const std::vector<std::vector<CTNode*>> blocks = BuildBlocks(layer);
-            for (const std::vector<CTNode*>& block : blocks) MoveBlock(layer, block, BlockPull(block));
+        for (size_t l = 0; l < layers.size(); ++l) {
+            const CNodesPtrList& layer = layers[l];
+            for (const auto& [first, last] : BuildBlocks(layer, known[l]))
+                MoveBlock(layer, first, last, BlockPull(layer, known[l], first, last));
         }
     }
     SpreadLayers(layers);

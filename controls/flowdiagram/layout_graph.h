@@ -7,11 +7,17 @@
 //
 // A layout needs at least one node and positive cell width, cell height and step; Arrange and
 // ComputeLayout do nothing otherwise. Bend nodes carry their flag and ids from 2000 up (the count
-// survives Clear), so the caller tells them apart by the flag.
+// survives Clear), so the caller tells them apart by the flag. The nodes a caller adds have ids of
+// their own (a diagram object's id): the cycle breaker tells them apart by id.
+//
+// A layout takes time about in proportion to the nodes and edges with their bend nodes (times the
+// logarithm of a layer's links for the crossing counts): each layer's crossings are counted again
+// only after an order they depend on changed.
 #pragma once
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CGraph;
@@ -61,6 +67,7 @@ public:
     CTNode* GetAt(int index) const { return index >= 0 && index < GetCount() ? nodes_[index] : nullptr; }
     void SetAt(int index, CTNode* node) { nodes_[index] = node; }
     int GetCount() const { return static_cast<int>(nodes_.size()); }
+    const std::vector<CTNode*>& Items() const { return nodes_; }
     void RemoveAll() { nodes_.clear(); }
     auto begin() const { return nodes_.begin(); }
     auto end() const { return nodes_.end(); }
@@ -168,11 +175,13 @@ private:
     void BreakCycles();
     void InsertBendNodes();
     void RetargetBoundaryEdges(CGraph* graph, int from, int to, int bend, bool outgoing);
-    int TotalCrossings(const Layers& layers) const;
-    int CountCrossings(const CNodesPtrList& layer) const;
-    void SortLayer(CNodesPtrList& layer, bool save);
+    // Crossings of the links leaving each layer but the last, and of the links leaving one layer.
+    long long TotalCrossings(const Layers& layers);
+    long long LayerCrossings(const Layers& layers, int layer);
+    long long CountCrossings(const CNodesPtrList& layer) const;
+    void SortLayer(Layers& layers, int layer, bool save);
     void RestoreOrders(Layers& layers);
-    void RestoreLayerOrder(Layers& layers, CNodesPtrList& layer);
+    void RestoreLayerOrder(Layers& layers, int layer);
     void ReduceCrossings(Layers& layers);
     // The mean order of a node's predecessors (or successors), one entry per edge; 0 without any.
     float MeanOrder(const CTNode& node, bool ofPredecessors) const;
@@ -181,12 +190,33 @@ private:
     void NumberSinks(Layers& layers) const;
     // No two nodes of a layer closer than a cell height along the layer.
     void SpreadLayers(const Layers& layers);
-    std::vector<std::vector<CTNode*>> BuildBlocks(const CNodesPtrList& layer) const;
-    int BlockPull(const std::vector<CTNode*>& block) const;
-    void MoveBlock(const CNodesPtrList& layer, const std::vector<CTNode*>& block, int pull);
+    // Blocks of neighbouring places of a layer (the first and last place of each), with each
+    // place's lists from KnownOf.
+    struct Adjacency;
+    std::vector<const Adjacency*> KnownOf(const CNodesPtrList& layer) const;
+    float PullOf(const CTNode& node, const Adjacency& known) const;
+    std::vector<std::pair<int, int>> BuildBlocks(const CNodesPtrList& layer, const std::vector<const Adjacency*>& known) const;
+    int BlockPull(const CNodesPtrList& layer, const std::vector<const Adjacency*>& known, int first, int last) const;
+    void MoveBlock(const CNodesPtrList& layer, int first, int last, int pull);
     void Normalize(bool horizontal);
     void Compact(bool rows);
     bool IsBandUsed(bool rows, int from, int to) const;
+
+    // The crossings of each layer while the layers are ordered, counted again only after the
+    // layer's own order or the order of a layer its links reach has changed.
+    struct CrossingTally {
+        std::vector<long long> counts;
+        std::vector<char> stale;
+        std::vector<std::vector<int>> feeders;  // per layer: the layers whose links reach it
+        bool active = false;
+    };
+    void StartTally(const Layers& layers);
+    void StopTally();
+    // The layer's orders changed: its own count and those of the layers linking into it are stale.
+    void OrdersChanged(int layer);
+    // Every layer list sorted by order again; a list that changes has a stale count.
+    void SortListsByOrder(Layers& layers);
+    CrossingTally m_tally;
 
     float m_bendPullWeight = 1.0f;
 

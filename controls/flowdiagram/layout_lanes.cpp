@@ -119,14 +119,15 @@ void CGraph::AssignLaneLayers(Layers& layers, int laneCount) {
 
 void CGraph::ReduceCrossingsLayered(Layers& layers) {
     if (layers.empty()) return;
+    StartTally(layers);
     auto meanOrder = [this](CTNode* node, bool ofPredecessors) { return MeanOrder(*node, ofPredecessors); };
     const int last = static_cast<int>(layers.size()) - 1;
     for (int pass = 0; pass < 2; ++pass) {
-        int before = TotalCrossings(layers);
+        long long before = TotalCrossings(layers);
         for (CTNode* node : layers.front()) node->savedOrder = node->order;
         for (int l = 1; l <= last; ++l) {
             for (CTNode* node : layers[l]) node->barycentre = meanOrder(node, true);
-            SortLayer(layers[l], true);
+            SortLayer(layers, l, true);
         }
         if (TotalCrossings(layers) > before) RestoreOrders(layers);
 
@@ -134,18 +135,19 @@ void CGraph::ReduceCrossingsLayered(Layers& layers) {
         for (CTNode* node : layers.back()) node->savedOrder = node->order;
         for (int l = last - 1; l >= 0; --l) {
             for (CTNode* node : layers[l]) node->barycentre = meanOrder(node, false);
-            SortLayer(layers[l], true);
+            SortLayer(layers, l, true);
         }
         if (TotalCrossings(layers) > before) RestoreOrders(layers);
 
         for (int l = last - 1; l >= 0; --l) {
             before = TotalCrossings(layers);
             for (CTNode* node : layers[l]) node->barycentre = meanOrder(node, false);
-            SortLayer(layers[l], true);
+            SortLayer(layers, l, true);
             // Only this layer goes back: the layers sorted before it keep their gain.
-            if (TotalCrossings(layers) > before) RestoreLayerOrder(layers, layers[l]);
+            if (TotalCrossings(layers) > before) RestoreLayerOrder(layers, l);
         }
     }
+    StopTally();
     for (CNodesPtrList& layer : layers)
         for (CTNode* node : layer) node->y = static_cast<int>(m_cellHeight * node->order + 0.5 * m_cellHeight);
 }

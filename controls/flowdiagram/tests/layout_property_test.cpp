@@ -158,4 +158,73 @@ TEST(LayoutNeverStacks, RandomGraphs_NoTwoObjectsOverlap) {
     EXPECT_EQ(laidOut, 1000);
 }
 
+// Graphs laid out as they always were: every node's place, layer and order, every edge and the bend
+// count after the layout, folded into one number per graph, for random graphs of up to 200 nodes
+// (1 to 4 links per node, links back, an end no node has, ids that meet the bend counter), laid
+// out by Arrange turned and not, from a start node, by lanes and by the modeller's longest path.
+TEST(LayoutAsBefore, RandomGraphs_EveryNodeStandsWhereTheLayoutAlwaysPutIt) {
+    struct Case {
+        unsigned seed;
+        int largest;  // nodes at most
+        unsigned long long digest;
+    } cases[] = {
+        {7, 60, 0xf9f00bb05f7b9097ull},      {28, 60, 0x86018e529dbed97aull},    {44, 60, 0x856078faa3684324ull},
+        {77, 60, 0xad1eaae6822b81e2ull},     {3003, 200, 0x00e287e7c0875a93ull}, {3004, 200, 0x6cf830bfe7685f1dull},
+        {3006, 200, 0xd7d5b3df386fc04aull},  {3007, 200, 0x916cf06c4dfbd5ccull}, {3010, 200, 0xe7169546bd418286ull},
+        {3014, 200, 0x2eb80c1f848ec9c8ull},  {3015, 200, 0x62a477a5c042b768ull},
+    };
+    auto fold = [](unsigned long long h, long long v) { return (h ^ static_cast<unsigned long long>(v)) * 1099511628211ull; };
+    for (const Case& c : cases) {
+        std::mt19937 random(c.seed);
+        auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        const unsigned seed = c.seed;
+        const int mode = static_cast<int>(seed % 5);
+        const int n = pick(1, c.largest);
+        const int lanes = mode == 3 ? pick(1, 4) : 0;
+        CGraph g;
+        g.m_cellWidth = pick(10, 300);
+        g.m_cellHeight = pick(10, 300);
+        g.m_step = pick(1, 200);
+        for (int i = 1; i <= n; ++i) {
+            CTNode t;
+            t.id = seed % 7 == 0 ? 1990 + i : i;
+            t.x = pick(0, 1000);
+            t.y = pick(0, 1000);
+            t.lane = pick(-1, lanes);
+            t.layerMark = -1;
+            g.AddNode(t);
+        }
+        const int links = pick(0, 4 * n);
+        for (int k = 0; k < links; ++k) {
+            int a = pick(1, n), b = pick(1, n);
+            if (seed % 2 != 0 && a > b) std::swap(a, b);
+            if (seed % 7 == 0) {
+                a += 1990;
+                b += 1990;
+            }
+            if (seed % 11 == 0 && k % 5 == 0) b = 5000;
+            g.AddEdgeById(a, b);
+        }
+        switch (mode) {
+        case 0: g.Arrange(3); break;
+        case 1: g.Arrange(2); break;
+        case 2: g.ComputeLayout(seed % 4 == 0 ? 2 : 3, pick(1, n + 2)); break;
+        case 3: g.Arrange(seed % 4 == 0 ? 2 : 3, -1, lanes); break;
+        default: g.ArrangeLayered(3, pick(-1, n), {0, 1.0f, seed % 3 == 0}); break;
+        }
+        unsigned long long h = 1469598103934665603ull;
+        for (const CTNode* t : g.m_nodes) {
+            for (long long v : {static_cast<long long>(t->id), static_cast<long long>(t->x), static_cast<long long>(t->y),
+                                static_cast<long long>(t->layer), static_cast<long long>(t->order),
+                                static_cast<long long>(t->savedOrder), static_cast<long long>(t->layerMark),
+                                static_cast<long long>(t->bend)})
+                h = fold(h, v);
+            h = fold(h, static_cast<long long>(t->barycentre * 1000));
+        }
+        for (const CEdge* e : g.m_edges) h = fold(fold(fold(h, e->source), e->target), e->reversed);
+        h = fold(h, g.m_nodes.m_bendCounter);
+        EXPECT_EQ(h, c.digest) << "seed " << seed << ", mode " << mode << ", " << g.m_nodes.GetCount() << " nodes";
+    }
+}
+
 }  // namespace
