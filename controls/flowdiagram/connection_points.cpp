@@ -102,6 +102,17 @@ void CNode::ArrangeConnectionPoints(BOOL wantRegions, HRGN* before, HRGN* after)
     std::vector<SideEntry> sides[4];
     std::vector<CNode*> loops;
     std::map<uint16_t, int> pairCounters;
+    // The links between S and each other object, either way (CountLinksWith), from S's own lists.
+    std::map<uint16_t, int> linksWith;
+    for (uint16_t id : incoming)
+        if (const CNode* link = nodes->Find(id)) ++linksWith[link->m_fromId];
+    for (uint16_t id : outgoing)
+        if (const CNode* link = nodes->Find(id); link && link->m_toId != m_id) ++linksWith[link->m_toId];
+    auto countLinksWith = [&](const CNode& other) {
+        if (other.m_id == m_id) return CountLinksWith(other);
+        const auto found = linksWith.find(other.m_id);
+        return found == linksWith.end() ? 0 : found->second;
+    };
     const POINT sc = centreOf(S);
 
     auto chooseSide = [&](CNode* link, CNode* other, int isOutgoing, double angle, int dx, int dy) -> uint16_t {
@@ -132,7 +143,7 @@ void CNode::ArrangeConnectionPoints(BOOL wantRegions, HRGN* before, HRGN* after)
         return 0;  // an outgoing link on a tie keeps its point
     };
     auto enlist = [&](CNode* link, CNode* other, int isOutgoing) {
-        if (!pairCounters.count(other->m_id)) pairCounters[other->m_id] = CountLinksWith(*other);
+        if (!pairCounters.count(other->m_id)) pairCounters[other->m_id] = countLinksWith(*other);
         const POINT oc = centreOf(other);
         const int dx = oc.x - sc.x, dy = sc.y - oc.y;
         const double angle = LinkDirectionAngle(dx, dy);
@@ -216,7 +227,7 @@ void CNode::ArrangeConnectionPoints(BOOL wantRegions, HRGN* before, HRGN* after)
             int lo = 0, hi = 0;
             const int overlap = across ? OverlapX(*other, &lo, &hi) : OverlapY(*other, &lo, &hi);
             if (overlap <= 0) continue;
-            const int links = CountLinksWith(*other);
+            const int links = countLinksWith(*other);
             const int step = (hi - lo) / (links + 1);
             const int k = pairCounters[other->m_id]--;
             const int along = lo + k * step;
