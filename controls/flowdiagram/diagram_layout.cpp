@@ -17,6 +17,20 @@ namespace {
 
 int roundUpToGrid(double value, int g) { return static_cast<int>(std::ceil(value / g)) * g; }
 
+// The room an object needs in its cell: its rectangle while its texts lie inside it, else the
+// object with its texts (an actor's, a use case's or a component's name below it, a long name
+// wider than its shape), centred on the object as the cells centre it.
+SIZE LayoutRoom(const CNode& node) {
+    const RECT& r = node.m_rect;
+    if (IsRectEmpty(&r)) return SIZE{r.right - r.left, r.bottom - r.top};  // nothing to size a cell by
+    for (int i = 0; i < node.m_textCount && i < kNodeTextCount; ++i) {
+        const RECT& t = node.m_texts[i].rect;
+        if (IsRectEmpty(&t)) continue;
+        if (t.left < r.left || t.top < r.top || t.right > r.right || t.bottom > r.bottom) return node.Reach();
+    }
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
 }  // namespace
 
 void CQz_FlowCtrl::Layout(int16_t dir, LONG) {
@@ -70,8 +84,9 @@ void CQz_FlowCtrl::Layout(int16_t dir, LONG) {
         t.id = id;
         graph.AddNode(t);
         if (node->m_kind == shape_kind::kSwimlane) continue;
-        width = std::max<int>(width, node->m_rect.right - node->m_rect.left);
-        height = std::max<int>(height, node->m_rect.bottom - node->m_rect.top);
+        const SIZE room = LayoutRoom(*node);
+        width = std::max<int>(width, room.cx);
+        height = std::max<int>(height, room.cy);
     }
     for (const auto& [id, link] : m_nodes) {
         if (!link->IsLink()) continue;

@@ -1,12 +1,16 @@
 // Whatever the graph, a layered layout never puts two objects on one another: random graphs of 2 to
 // 50 nodes, with and without links back, laid out as the control does a class diagram (layers top to
 // bottom) and as the modeller does a state diagram (by longest path) and an activity diagram (by
-// lanes), beside the hand cases that once stacked nodes.
+// lanes), beside the hand cases that once stacked nodes. Through the control, random diagrams of
+// every kind it lays out keep their objects' names off the other objects and names.
+#include "flow_fixture.h"
+
 #include "controls/flowdiagram/layout_graph.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -226,5 +230,149 @@ TEST(LayoutAsBefore, RandomGraphs_EveryNodeStandsWhereTheLayoutAlwaysPutIt) {
         EXPECT_EQ(h, c.digest) << "seed " << seed << ", mode " << mode << ", " << g.m_nodes.GetCount() << " nodes";
     }
 }
+
+}  // namespace
+
+// ---- Through the control: objects and their names ----------------------------------------------------
+
+namespace {
+
+// Random diagrams of every kind the control lays out itself (class, collaboration, sequence, use
+// case, component; state and activity diagrams are the host's), 2 to 200 objects named with one to
+// three words or left with the shape's own name, laid out by the control: no object overlaps
+// another, and no name (a text outside its object, as actors, use cases and components carry
+// theirs below) lies over an object or over another name.
+class LayoutNamesTest : public FlowTest, public ::testing::WithParamInterface<unsigned> {
+protected:
+    void SetUp() override {
+        FlowTest::SetUp();
+        MakeControl();
+    }
+    // The shapes of the kind that a user places and the control arranges, and its link tools.
+    struct KindShapes {
+        int16_t kind;
+        std::vector<ShapeKindFlags> shapes;
+        std::vector<ShapeKindFlags> links;
+    };
+    // The visible texts of an object, each with its rectangle.
+    static std::vector<RECT> Names(const CNode& node) {
+        std::vector<RECT> names;
+        for (int i = 0; i < node.m_textCount && i < kNodeTextCount; ++i) {
+            const NodeText& t = node.m_texts[i];
+            const std::string text = static_cast<const char*>(t.text);
+            if (text.find_first_not_of(" \t\r\n") == std::string::npos || IsRectEmpty(&t.rect)) continue;
+            names.push_back(t.rect);
+        }
+        return names;
+    }
+    // Empty when nothing lies over anything; else the first few faults.
+    static std::string Faults(const std::vector<CNode*>& objects) {
+        std::ostringstream out;
+        int faults = 0;
+        auto over = [](const RECT& a, const RECT& b) {
+            RECT common;
+            return IntersectRect(&common, &a, &b) != FALSE;
+        };
+        for (size_t i = 0; i < objects.size() && faults < 5; ++i)
+            for (size_t j = 0; j < objects.size() && faults < 5; ++j) {
+                if (i == j) continue;
+                const CNode& a = *objects[i];
+                const CNode& b = *objects[j];
+                const std::string pair = std::to_string(a.m_id) + " \"" + static_cast<const char*>(a.m_texts[0].text) +
+                                         "\" and " + std::to_string(b.m_id) + " \"" +
+                                         static_cast<const char*>(b.m_texts[0].text) + "\"";
+                if (i < j && over(a.m_rect, b.m_rect)) {
+                    out << "objects " << pair << " overlap; ";
+                    ++faults;
+                }
+                for (const RECT& name : Names(a)) {
+                    if (over(name, b.m_rect)) {
+                        out << "the name of " << pair << "'s object: (" << name.left << ", " << name.top << ", " << name.right
+                            << ", " << name.bottom << ") over (" << b.m_rect.left << ", " << b.m_rect.top << ", "
+                            << b.m_rect.right << ", " << b.m_rect.bottom << "); ";
+                        ++faults;
+                    }
+                    if (i < j)
+                        for (const RECT& other : Names(b))
+                            if (over(name, other)) {
+                                out << "the names of " << pair << " overlap; ";
+                                ++faults;
+                            }
+                }
+            }
+        return out.str();
+    }
+};
+
+constexpr ShapeKindFlags kUseCaseShape = 0x2;
+constexpr ShapeKindFlags kPackageShape = 0x1000;
+constexpr ShapeKindFlags kCollaborationObject = 0x100;
+constexpr ShapeKindFlags kConditionShape = 0x10;
+constexpr ShapeKindFlags kGeneralizationLink = 0x0020000000000000ull;
+constexpr ShapeKindFlags kAssociationLinks[] = {0x0040000000000000ull, 0x0080000000000000ull};
+constexpr ShapeKindFlags kMessageLinks[] = {0x0080000000000000ull, 0x0800000000000000ull, 0x0200000000000000ull};
+
+// 1,000 random diagrams in all, in two runs of 500 seeds; each seed gives one diagram.
+TEST_P(LayoutNamesTest, RandomDiagramsOfEveryKind_NoNameLiesOverAnObjectOrAnotherName) {
+    const KindShapes kinds[] = {
+        {1, {shape_kind::kClass, kPackageShape}, {kGeneralizationLink, kAssociationLinks[0], kAssociationLinks[1]}},
+        {2, {kCollaborationObject, kConditionShape}, {kMessageLinks[0], kMessageLinks[1], kMessageLinks[2]}},
+        {3, {shape_kind::kSequenceObject}, {kMessageLinks[1], kMessageLinks[2]}},
+        {4, {kCollaborationObject, kConditionShape}, {kMessageLinks[0]}},
+        {5, {shape_kind::kSequenceObject}, {kMessageLinks[1]}},
+        {6, {shape_kind::kActor, kUseCaseShape, kPackageShape}, {kGeneralizationLink, kAssociationLinks[0], kAssociationLinks[1]}},
+        {9,
+         {0x0000020000000000ull, 0x0000040000000000ull, 0x0000080000000000ull, 0x0000100000000000ull, 0x0000200000000000ull,
+          kPackageShape},
+         {0x0200000000000000ull}},
+    };
+    const char* words[] = {"Order", "Customer", "Pay", "Invoice", "Shipping", "Warehouse", "Account", "Check",
+                           "Delivery", "Stock", "Claim", "Registration", "Ledger", "Print", "Approve", "Mail"};
+    int laidOut = 0;
+    int16_t current = 0;
+    const unsigned first = GetParam(), count = 500;
+    for (unsigned seed = first; seed < first + count; ++seed) {
+        std::mt19937 random(seed);
+        auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        // The kinds in turn, each for a run of seeds (a new kind builds the control's tool bars anew).
+        const KindShapes& k = kinds[(seed - first) * std::size(kinds) / count];
+        control->DeleteAllNodes();
+        if (k.kind != current) Call(flow_dispid::DiagramInit, VTS_I2, k.kind);
+        current = k.kind;
+        Call(flow_dispid::EnableGrid, VTS_BOOL, seed % 4 == 0 ? TRUE : FALSE);
+        // Mostly diagrams of the sizes users draw, every twentieth of 31 to 200 objects.
+        const int n = seed % 20 == 0 ? pick(31, 200) : pick(2, 30);
+        const bool defaultNames = seed % 3 == 0;
+        std::vector<CNode*> objects;
+        for (int i = 0; i < n; ++i) {
+            const uint16_t command = control->FindShapeCommand(k.shapes[pick(0, static_cast<int>(k.shapes.size()) - 1)]);
+            CNode* node = View()->CreateNode(command, 150 + 250 * (i % 15), 150 + 250 * (i / 15), 0, 0);
+            ASSERT_NE(node, nullptr) << "seed " << seed;
+            if (!defaultNames) {
+                std::string name = words[pick(0, static_cast<int>(std::size(words)) - 1)];
+                for (int w = pick(1, 3); w > 1; --w) name += std::string(" ") + words[pick(0, static_cast<int>(std::size(words)) - 1)];
+                node->m_texts[0].text = name.c_str();
+                View()->UpdateNode(node->m_id, FALSE);
+            }
+            objects.push_back(node);
+        }
+        const int links = pick(0, n <= 30 ? n + n / 2 : n);
+        for (int l = 0; l < links; ++l) {
+            const CNode* from = objects[pick(0, n - 1)];
+            const CNode* to = objects[pick(0, n - 1)];
+            if (from == to) continue;
+            const POINT p = from->Centre(), q = to->Centre();
+            const uint16_t command = control->FindShapeCommand(k.links[pick(0, static_cast<int>(k.links.size()) - 1)]);
+            View()->CreateLink(p.x, p.y, q.x, q.y, command, FALSE, 0, 0);
+        }
+        Call(flow_dispid::Layout, VTS_I2 VTS_I4, static_cast<int16_t>(1 + seed % 2), 0);
+        const std::string faults = Faults(objects);
+        ASSERT_EQ(faults, "") << "seed " << seed << ", kind " << k.kind << ", " << n << " objects, " << links << " links";
+        ++laidOut;
+    }
+    EXPECT_EQ(laidOut, 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LayoutNamesTest, ::testing::Values(1u, 501u));
 
 }  // namespace

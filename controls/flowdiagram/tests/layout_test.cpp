@@ -209,9 +209,11 @@ TEST_F(LayoutTest, DiagramInitRefused_StillLaysOutInLayers_AndBendNodesMoveNoObj
         const POINT p = from->Centre(), q = to->Centre();
         ASSERT_NE(View()->CreateLink(p.x, p.y, q.x, q.y, dependency, FALSE, 0, 0), nullptr);
     }
-    // The same graph on its own gives where each object is to go.
+    // The same graph on its own gives where each object is to go; its cells hold a component with
+    // its name below it.
     CGraph expected;
-    const int width = a->m_rect.right - a->m_rect.left, height = a->m_rect.bottom - a->m_rect.top;
+    ASSERT_GT(a->m_texts[0].rect.bottom, a->m_rect.bottom) << "the name stands below the component";
+    const int width = a->Reach().cx, height = a->Reach().cy;
     expected.m_cellWidth = static_cast<int>(width * 1.5);
     expected.m_cellHeight = static_cast<int>(height * 1.5);
     const int most = std::max(width, height);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -521,6 +522,80 @@ TEST_F(ActivityViewTest, Layout_ANameAboveItsObject_StaysClearOfTheObjectInTheRo
     const RECT ra = withName(a), rb = withName(b);
     RECT common;
     EXPECT_FALSE(IntersectRect(&common, &ra, &rb)) << ra.top << ".." << ra.bottom << " and " << rb.top << ".." << rb.bottom;
+}
+
+// Random state and activity diagrams of 2 to 60 objects, named with one to three words or left with
+// their default names, with and without lanes, laid out by the view: no object lies over another and
+// no name (below its object) over an object or another name.
+class ActivityLayoutNamesTest : public ActivityViewTest {};
+
+TEST_F(ActivityLayoutNamesTest, RandomDiagrams_NoNameLiesOverAnObjectOrAnotherName) {
+    const ShapeKindFlags stateShapes[] = {kStateShape, 0x0000000000000400ull, 0x0000000020000000ull};
+    const ShapeKindFlags activityShapes[] = {kActivityShape, kActivityShape, 0x0000000000000004ull, 0x0000000000000010ull,
+                                             0x0000000000000400ull};
+    const char* words[] = {"Order", "Customer", "Pay", "Invoice", "Shipping", "Warehouse", "Account", "Check",
+                           "Delivery", "Stock", "Claim", "Registration"};
+    CMClass* owner = NamedClass(app().m_pModel->getRootCategory(), "Order");
+    for (unsigned seed = 1; seed <= 48; ++seed) {
+        std::mt19937 random(seed);
+        auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        const bool activity = seed % 2 == 0;
+        CString title;
+        title.Format("Random %u", seed);
+        document = app().NewStateActivityDiagram(owner, &title, activity ? 1 : 0);
+        ASSERT_NE(document, nullptr) << seed;
+        view = document->FirstView();
+        diagram = static_cast<CMStateActivityDiagram*>(document->GetDiagram());
+        const int lanes = activity ? pick(0, 3) : 0;
+        for (int l = 1; l <= lanes; ++l) ASSERT_NE(Draw(kSwimlaneShape, 300 * l, 100), nullptr);
+        const int n = seed % 8 == 0 ? pick(21, 60) : pick(2, 20);
+        const bool defaultNames = seed % 3 == 0;
+        std::vector<CNode*> objects;
+        for (int i = 0; i < n; ++i) {
+            const ShapeKindFlags kind = activity ? activityShapes[pick(0, 4)] : stateShapes[pick(0, 2)];
+            CNode* node = Draw(kind, 60 + 150 * (i % 12), 60 + 150 * (i / 12));
+            if (!node) continue;  // a second start state, say
+            CMTransiantState* element = ElementOf(node);
+            if (element && !defaultNames) {
+                std::string name = words[pick(0, 11)];
+                for (int w = pick(1, 3); w > 1; --w) name += std::string(" ") + words[pick(0, 11)];
+                element->setName(name.c_str());
+                view->FillElementObject(element, node);
+            }
+            objects.push_back(node);
+        }
+        const int links = pick(0, static_cast<int>(objects.size()) + 2);
+        for (int l = 0; l < links && objects.size() > 1; ++l) {
+            const CNode* from = objects[pick(0, static_cast<int>(objects.size()) - 1)];
+            const CNode* to = objects[pick(0, static_cast<int>(objects.size()) - 1)];
+            if (from != to) Connect(document, from, to, kTransitionLink);
+        }
+        view->LayoutActivityDiagram(0);
+        auto over = [](const RECT& a, const RECT& b) {
+            RECT common;
+            return IntersectRect(&common, &a, &b) != FALSE;
+        };
+        auto names = [](const CNode* node) {
+            std::vector<RECT> out;
+            for (int t = 0; t < node->m_textCount && t < kNodeTextCount; ++t) {
+                const std::string text = static_cast<const char*>(node->m_texts[t].text);
+                if (text.find_first_not_of(" \t\r\n") != std::string::npos && !IsRectEmpty(&node->m_texts[t].rect))
+                    out.push_back(node->m_texts[t].rect);
+            }
+            return out;
+        };
+        for (const CNode* a : objects)
+            for (const CNode* b : objects) {
+                if (a == b) continue;
+                SCOPED_TRACE("seed " + std::to_string(seed) + ": " + static_cast<const char*>(a->m_texts[0].text) + " and " +
+                             static_cast<const char*>(b->m_texts[0].text));
+                ASSERT_FALSE(over(a->m_rect, b->m_rect));
+                for (const RECT& name : names(a)) {
+                    ASSERT_FALSE(over(name, b->m_rect));
+                    for (const RECT& other : names(b)) ASSERT_FALSE(over(name, other));
+                }
+            }
+    }
 }
 
 // The right lane's two activities start the diagram and send their transitions into the left lane.
