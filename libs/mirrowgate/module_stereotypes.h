@@ -8,7 +8,7 @@ struct ModuleKind {
     const char* name;
 };
 
-inline constexpr ModuleKind kModuleKinds[] = {{"Subprogram Declaration", 1, "Subprogram"},
-                                              {"Package Declaration", 2, "Package"},
-                                              {"Task Declaration", 3, "Task"},
+inline constexpr ModuleKind kModuleKinds[] = {{"Subprogram Specification", 1, "Subprogram"},
+                                              {"Package Specification", 2, "Package"},
+                                              {"Task Specification", 3, "Task"},
                                               {"Database", 4, "Data base"}};

@@ -286,7 +286,26 @@ TEST_F(MirrowExportTest, ComponentShapes_StandAtTwiceTheCentreOfTheirItemView) {
 
     EXPECT_EQ(Puts(203, "View"), std::vector<std::string>{"40"});
     EXPECT_EQ(Puts(202, "View"), std::vector<std::string>{"60"});
-    EXPECT_EQ(Puts(212, "Module"), std::vector<std::string>{"Task Declaration"});
+    EXPECT_EQ(Puts(212, "Module"), std::vector<std::string>{"Task Specification"});
+}
+
+// A module's stereotype by its element's kind: the element's own for kind 0, the tool's module
+// kinds for 1 to 4, none for any other kind.
+TEST_F(MirrowExportTest, ModuleStereotypes_FollowTheComponentKind) {
+    CMComCat* components = model_->getRootComCat();
+    const struct {
+        const char* name;
+        int kind;
+    } elements[] = {{"Own", 0}, {"Sub", 1}, {"Pack", 2}, {"Job", 3}, {"Store", 4}, {"Other", 5}};
+    for (const auto& e : elements) {
+        CString name(e.name);
+        CMComElement* element = components->addComElement(&name, e.kind);
+        ASSERT_NE(element, nullptr) << e.name;
+        if (e.kind == 0) element->setStereoType("Facade");
+    }
+    EXPECT_EQ(Export(), 0);
+    EXPECT_EQ(Puts(212, "Module"), (std::vector<std::string>{"Facade", "Subprogram Specification", "Package Specification",
+                                                             "Task Specification", "Database"}));
 }
 
 TEST_F(MirrowExportTest, SavedToolModel_HoldsTheWholeModel_AndOpensAgainEqual) {

@@ -491,6 +491,38 @@ TEST_F(MirrowImportTest, OneComponentDiagram_IntoAModelWithoutOne_KeepsItsName_A
     EXPECT_EQ(record->m_rect.bottom, 120);
 }
 
+// An element's kind and stereotype from its module's stereotype, compared exactly; the module's own
+// text is not kept.
+TEST_F(MirrowImportTest, ModuleStereotypes_GiveTheElementsKindAndItsName) {
+    const struct {
+        const char* module;
+        const char* stereotype;
+        int kind;
+        const char* expected;
+    } rows[] = {
+        {"Sub", "Subprogram Specification", 1, "Subprogram"}, {"Pack", "Package Specification", 2, "Package"},
+        {"Job", "Task Specification", 3, "Task"},             {"Store", "Database", 4, "Data base"},
+        {"Lower", "database", 0, "Component"},                {"Old", "Task Declaration", 0, "Component"},
+        {"Plain", "", 0, "Component"},
+    };
+    WriteToolModel([&rows](ToolServer& t, ElementId model, ElementId) {
+        const ElementId subsystem = t.Object(model, "rootSubsystem");
+        for (const auto& row : rows) {
+            const ElementId module = Add(t, subsystem, "modules", kind::Module, row.module);
+            t.Set(module, "stereotype", Value::OfText(row.stereotype));
+        }
+    });
+    CMModel* model = FreshModel();
+    EXPECT_EQ(Import(model), 0);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.module);
+        CMComElement* element = model->getRootComCat()->findComElementAll(CString(row.module));
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->getType(), row.kind);
+        EXPECT_EQ(element->getStereoType(), CString(row.expected));
+    }
+}
+
 TEST_F(MirrowImportTest, SequenceKinds_TwoIsACollaborationDiagram_EveryOtherKindASequenceDiagram) {
     const int kinds[] = {0, 1, 2, 3};
     WriteToolModel([&kinds](ToolServer& t, ElementId, ElementId root) {
