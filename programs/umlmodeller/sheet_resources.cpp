@@ -257,7 +257,7 @@ void RegisterSheetTemplates() {
         {I(sid::Documentation), "Edit", "", kText, 7, 91, 243, 80},
         {I(sid::Update), "Button", "&Update", kButton, 200, 178, 50, 14},
     };
-    Page(instance, sid::AssociationPage, "Association Properties", association);
+    Page(instance, sid::AssociationPage, "Association Specifications", association);
     static const DialogItem role[] = {
         {0, "Static", "Role Name", SS_LEFT, 7, 9, 50, 8},
         {I(sid::Name), "Edit", "", kEdit, 60, 7, 190, 13},

@@ -250,7 +250,7 @@ void RegisterStateSheetTemplates() {
     page(state_sheet::ObjectInstanceGeneralPage, "General", objectGeneral, std::size(objectGeneral));
     page(state_sheet::IncomingFlowsPage, "Incoming Objects Flows", flowList, std::size(flowList));
     page(state_sheet::OutgoingFlowsPage, "Outgoing Object Flows", flowList, std::size(flowList));
-    dialog(state_sheet::ObjectFlowDialog, "Object Flow Properties", objectFlow, std::size(objectFlow), 227, 161);
+    dialog(state_sheet::ObjectFlowDialog, "ObjectFlow Specification", objectFlow, std::size(objectFlow), 227, 161);
     page(state_sheet::DecisionGeneralPage, "General", decisionGeneral, std::size(decisionGeneral));
     page(state_sheet::SynchronizationGeneralPage, "General", synchronizationGeneral, std::size(synchronizationGeneral));
     page(state_sheet::GeneralPage, "General", general, std::size(general));
@@ -259,7 +259,7 @@ void RegisterStateSheetTemplates() {
     page(state_sheet::TransitionGeneralPage, "General", transitionGeneral, std::size(transitionGeneral));
     page(state_sheet::TransitionDetailPage, "Detail", transitionDetail, std::size(transitionDetail));
     dialog(state_sheet::ActionDialog, "Action Details", action, std::size(action), 227, 189);
-    dialog(state_sheet::SwimlaneDialog, "Swimlane Properties", swimlane, std::size(swimlane), 227, 161);
+    dialog(state_sheet::SwimlaneDialog, "Swimlane Specification", swimlane, std::size(swimlane), 227, 161);
 }
 
 // ---- State and activity sheet ------------------------------------------------------------------------
@@ -499,7 +499,7 @@ void CActionDlg::OnOK() {
 
 // ---- Transition sheet ----------------------------------------------------------------------------------
 
-CTransitionSheet::CTransitionSheet(CMTransition* transition) : CPropertySheet("Transition Properties") {
+CTransitionSheet::CTransitionSheet(CMTransition* transition) : CPropertySheet("Transition Specification") {
     m_general.m_transition = m_detail.m_transition = transition;
     AddPage(&m_general);
     AddPage(&m_detail);
@@ -756,7 +756,7 @@ constexpr UINT kPersistenceButtons[] = {stctl::Static, stctl::Persistent, stctl:
 
 }  // namespace
 
-CObjInstSheet::CObjInstSheet(CMObjectInst* object) : CPropertySheet("Object Instance Properties") {
+CObjInstSheet::CObjInstSheet(CMObjectInst* object) : CPropertySheet("Object Instance Specification") {
     m_general.m_object = m_incoming.m_object = m_outgoing.m_object = object;
     AddPage(&m_general);
     AddPage(&m_incoming);

@@ -157,7 +157,7 @@ public:
     COutFlowObj m_outgoing;
 };
 
-// "Object Flow Properties": an object flow's name, stereotype and documentation; the activity it
+// "ObjectFlow Specification": an object flow's name, stereotype and documentation; the activity it
 // starts from is shown as its class.
 class CObjFlowGen : public CDialog {
 public:

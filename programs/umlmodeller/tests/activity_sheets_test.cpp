@@ -112,7 +112,7 @@ TEST_F(ActivitySheetsTest, ObjectInstance_Persistence1ShowsPersistent_NoneClears
     slip->SetPersistence(1);
     slip->SetClass(order);
     bool persistent = false, isStatic = true, transient = true;
-    presenter_->onDialog("Object Instance Properties", [&](HWND sheet) {
+    presenter_->onDialog("Object Instance Specification", [&](HWND sheet) {
         HWND page = PropSheet_GetCurrentPageHwnd(sheet);
         persistent = IsDlgButtonChecked(page, 1015) == BST_CHECKED;
         isStatic = IsDlgButtonChecked(page, 1068) == BST_CHECKED;
@@ -202,7 +202,7 @@ TEST_F(ObjectFlowSheetsTest, TheSheetsFlowPages_ListTheFlowsEndingAndStartingAtT
     std::string heading;
     int format = -1, width = 0, listWidth = 1;
     double listSpan = 0;
-    presenter_->onDialog("Object Instance Properties", [&](HWND sheet) {
+    presenter_->onDialog("Object Instance Specification", [&](HWND sheet) {
         HWND tab = PropSheet_GetTabControl(sheet);
         for (int i = 0; i < static_cast<int>(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0)); ++i) {
             char text[64] = {};
@@ -261,7 +261,7 @@ TEST_F(ObjectFlowSheetsTest, DoubleClickingARow_EditsItsFlow_TheRowShowsTheNewNa
             SetDlgItemTextA(dialog, kName, renamed.c_str());
             SendMessageA(dialog, WM_COMMAND, IDOK, 0);
         });
-        presenter_->onDialog("Object Instance Properties", [&](HWND sheet) {
+        presenter_->onDialog("Object Instance Specification", [&](HWND sheet) {
             HWND list = FlowPage(sheet, c.page);
             RECT r;
             r.left = LVIR_LABEL;
@@ -296,7 +296,7 @@ TEST_F(ObjectFlowSheetsTest, MoreThan200Flows_AllListed_TheLastRowEditsItsOwnFlo
         opened = FlowField(dialog, kName);
         SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     });
-    presenter_->onDialog("Object Instance Properties", [&](HWND sheet) {
+    presenter_->onDialog("Object Instance Specification", [&](HWND sheet) {
         HWND list = FlowPage(sheet, 1);
         rows = SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
         LVITEMA state;

@@ -359,6 +359,28 @@ TEST_F(PropertySheetsTest, NewDiagram_WithANameAndNoKind_AsksForBoth) {
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"You must specify name and type"});
 }
 
+// The association sheet's tabs: the association page's own caption, then the two roles.
+TEST_F(PropertySheetsTest, AssociationSheet_TabsReadAssociationSpecificationsRoleARoleB) {
+    Start();
+    CMAssociation* association = Root()->addAssociation(NamedClass(Root(), "Order"), NamedClass(Root(), "Line"), 0);
+    std::vector<std::string> tabs;
+    presenter_->onDialog("Association Properties", [&](HWND sheet) {
+        HWND tab = PropSheet_GetTabControl(sheet);
+        for (int i = 0; i < static_cast<int>(SendMessageA(tab, TCM_GETITEMCOUNT, 0, 0)); ++i) {
+            char text[64] = {};
+            TCITEMA item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = sizeof text;
+            SendMessageA(tab, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            tabs.emplace_back(text);
+        }
+        SendMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+    });
+    app().ShowAssociationProperties(association);
+    EXPECT_EQ(tabs, (std::vector<std::string>{"Association Specifications", "Role A", "Role B"}));
+}
+
 TEST_F(PropertySheetsTest, AssociationSheet_StoresEveryPageShown_OnOk) {
     Start();
     CMClass* order = NamedClass(Root(), "Order");

@@ -36,6 +36,37 @@ protected:
     CMState* closed = nullptr;
 };
 
+// The windows of a transition, an object instance, an object flow and a swimlane carry their own
+// captions, word for word.
+TEST_F(StateSheetsTest, ElementWindows_CarryTheirOwnCaptions) {
+    CString laneName = "Desk", objectName = "Slip", activityName = "Take";
+    CMObjectInst* slip = stateModel->CreateObjectInst(&objectName);
+    CMActivity* take = stateModel->CreateActivity(&activityName);
+    struct Row {
+        CMModelElement* element;
+        const char* window;  // the sheet's caption, or the dialog's template
+        const char* caption;
+    } rows[] = {
+        {open->AddTransition(closed), "Transition Specification", "Transition Specification"},
+        {slip, "Object Instance Specification", "Object Instance Specification"},
+        {stateModel->CreateObjectFlow(take, slip), "#213", "ObjectFlow Specification"},
+        {stateModel->CreateSwimLane(&laneName), "#201", "Swimlane Specification"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.caption);
+        ASSERT_NE(row.element, nullptr);
+        std::string caption;
+        presenter_->onDialog(row.window, [&caption](HWND window) {
+            char text[128] = {};
+            GetWindowTextA(window, text, sizeof text);
+            caption = text;
+            SendMessageA(window, WM_COMMAND, IDCANCEL, 0);
+        });
+        app().ShowStateElementProperties(row.element);
+        EXPECT_EQ(caption, row.caption);
+    }
+}
+
 TEST_F(StateSheetsTest, AStateNameOf300CharactersIsStoredAsItsFirst235) {
     const std::string longName(300, 'n');
     presenter_->onDialog("State Properties", [&](HWND sheet) {
@@ -101,7 +132,7 @@ TEST_F(StateSheetsTest, TypingATriggerEvent_ThenCancel_LeavesNoEvent_ThenOkMakes
     CMTransition* transition = open->AddTransition(closed);
     ASSERT_EQ(transition->GetTriggerEvent(), nullptr);
     auto typeAndPress = [&](int button) {
-        presenter_->onDialog("Transition Properties", [button](HWND sheet) {
+        presenter_->onDialog("Transition Specification", [button](HWND sheet) {
             HWND page = PropSheet_GetCurrentPageHwnd(sheet);
             SetDlgItemTextA(page, 1117, "p");
             SetDlgItemTextA(page, 1117, "paid");
@@ -118,7 +149,7 @@ TEST_F(StateSheetsTest, TypingATriggerEvent_ThenCancel_LeavesNoEvent_ThenOkMakes
 
 TEST_F(StateSheetsTest, TheDetailPageWithoutATriggerEvent_MakesOneNamedBlankHoldingTheGuard) {
     CMTransition* transition = open->AddTransition(closed);
-    presenter_->onDialog("Transition Properties", [](HWND sheet) {
+    presenter_->onDialog("Transition Specification", [](HWND sheet) {
         SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
         HWND page = PropSheet_GetCurrentPageHwnd(sheet);
         SetDlgItemTextA(page, 1119, "x > 1");
