@@ -46,8 +46,8 @@ public:
     // The model part: version, file name, the package tree in three passes, the state models and
     // the component package tree.
     void Serialize(CArchive& ar) override;
-    // Writes the model XML to `file` (which becomes the model's file name first) through the DOM of
-    // `version` (3 or 4). Throws _com_error: E_POINTER for any other version, the DOM's HRESULT when
+    // Writes the model XML to `file` (which the document names as the model's file; the model keeps
+    // its own file name) through the DOM of `version` (3 or 4). Throws _com_error: E_POINTER for any other version, the DOM's HRESULT when
     // an element cannot be made or the file cannot be written; no file is written then.
     void toXML(CString file, int version);
     // The host's code page, whose encoding the model XML is declared in; -1 (the default): the
@@ -67,9 +67,6 @@ public:
     bool getIsChanged() const { return m_isChanged; }
     void setIsChanged(bool isChanged) { m_isChanged = isChanged; }
     CString getFileName() const { return m_fileName; }
-    // For a writer of a passing copy (the process export writes the model XML to a temporary file):
-    // the model's own file name is put back afterwards.
-    void setFileName(CString fileName) { m_fileName = fileName; }
 
     // A new state model for a class, use case or package, named after it; null for no owner.
     CMStateModel* CreateStateModel(CMModelElement* owner);

@@ -107,6 +107,14 @@ void CMModel::setCodePage(int codePage) { umlmodel_xml::State().codePage = codeP
 int CMModel::getCodePage() { return umlmodel_xml::State().codePage; }
 
 void CMModel::toXML(CString file, int version) {
+    // The document names the target as the model's file (the root's "FileName", every package's
+    // "model"), but the XML is a copy: the model keeps its own file, also when the export fails,
+    // so that saving the model never writes into the exported file.
+    struct KeepFileName {
+        CMModel& model;
+        CString kept;
+        ~KeepFileName() { model.m_fileName = kept; }
+    } keep{*this, m_fileName};
     m_fileName = file;
     // Versions 3 and 4 of the DOM are the one the platform has; any other makes no document, and
     // its first use below fails.

@@ -168,15 +168,11 @@ void CKorApp::OnExportProcess(int kind) {
     if (target.IsEmpty()) return;
     const std::string temporary = MakeTemporaryXml();
     bool written = !temporary.empty();
-    // The writer names the model after the file it writes; the temporary copy must not become the
-    // file the model is saved to.
-    const CString modelFile = m_pModel->getFileName();
     if (written) try {
             m_pModel->toXML(temporary.c_str(), m_nMsxmlVersion);
         } catch (const _com_error&) {
             written = false;
         }
-    m_pModel->setFileName(modelFile);
     const int result = written ? RunTransformer(kind, 1, temporary.c_str(), target) : 3;
     if (!temporary.empty()) DeleteFileA(temporary.c_str());
     if (result == -1)

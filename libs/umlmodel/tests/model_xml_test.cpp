@@ -91,10 +91,27 @@ TEST_F(ModelXml, EmptyModel_TheFrameWithEveryContainer) {
     EXPECT_EQ(Count(document, "/Model/ComCategory/*/*"), 0);
     EXPECT_EQ(Attribute(components, "model"), file);
     EXPECT_EQ(Attribute(components, "Parent"), "0");
-    EXPECT_EQ(model->getFileName(), file.c_str());
+    EXPECT_EQ(model->getFileName(), "") << "the model keeps its own file name";
 
     model->saveAs(path("empty.kmd").c_str());
     EXPECT_EQ(Attribute(exported(model, "saved.xml").documentElement(), "phase"), "2");
+}
+
+// The XML is a copy of the model: a save of the model after an export writes the model's own file
+// and leaves the XML as it was written.
+TEST_F(ModelXml, ExportedThenSaved_TheXmlStaysAsWritten_AndTheModelFileHoldsTheModel) {
+    CMModel* model = CMModel::newModel();
+    const std::string modelFile = path("order.kmd"), xml = path("order.xml");
+    model->saveAs(modelFile.c_str());
+    const std::string before = ReadWholeFile(modelFile);
+    model->getRootCategory()->addClassDiagram("Overview");
+    model->toXML(xml.c_str(), 4);
+    const std::string written = ReadWholeFile(xml);
+    ASSERT_EQ(written.rfind("<?xml", 0), 0u);
+    EXPECT_EQ(model->getFileName(), modelFile.c_str());
+    model->save();
+    EXPECT_EQ(ReadWholeFile(xml), written) << "the exported XML is left alone";
+    EXPECT_NE(ReadWholeFile(modelFile), before) << "the model file holds the model with its new diagram";
 }
 
 TEST_F(ModelXml, Declaration_NamesTheEncodingOfTheHostsCodePage) {
@@ -123,7 +140,7 @@ TEST_F(ModelXml, UnknownDomVersion_ThrowsAnInvalidPointerAndWritesNothing) {
             EXPECT_EQ(e.Error(), static_cast<HRESULT>(0x80004003u));
         }
         EXPECT_FALSE(std::filesystem::exists(file));
-        EXPECT_EQ(model->getFileName(), file.c_str()) << "the name is the target's all the same";
+        EXPECT_EQ(model->getFileName(), "") << "the model keeps its own file name";
     }
     // A target that cannot be written: the DOM's failure, and no file.
     const std::string unwritable = path("missing folder/x.xml");

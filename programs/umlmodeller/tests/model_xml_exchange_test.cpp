@@ -314,3 +314,29 @@ TEST_F(ModelXmlExchangeTest, AnImportedActivityDiagram_IsDrawnAndLaidOutAsAnImpo
 }
 
 }  // namespace
+
+namespace {
+
+// An export from the File menu, then Save Model as a user does them: the XML stays as exported, the
+// model goes to its own file, and the model file read back does not name the XML as the model's file.
+TEST_F(ModelXmlExchangeTest, ExportedFromTheMenuThenSaved_TheXmlStaysAsExported) {
+    Start();
+    DrawNamedModel();
+    const HWND frame = app().m_pMainWnd->GetSafeHwnd();
+    const std::string xml = file("exported.xml"), model = file("order.kmd");
+    presenter_->answerFile(xml);
+    SendMessageA(frame, WM_COMMAND, 32814, 0);
+    const std::string exported = ReadWholeFile(xml);
+    ASSERT_EQ(exported.rfind("<?xml", 0), 0u);
+    presenter_->answerFile(model);
+    SendMessageA(frame, WM_COMMAND, 57603, 0);
+    EXPECT_EQ(ReadWholeFile(xml), exported);
+    const std::string saved = static_cast<const char*>(app().m_strModelFile);
+    EXPECT_EQ(saved.substr(saved.size() - 9), "order.kmd");
+    ASSERT_FALSE(ReadWholeFile(model).empty());
+    ASSERT_EQ(Open(model), 1);
+    EXPECT_EQ(std::string(app().m_pModel->getFileName()).find("exported.xml"), std::string::npos)
+        << "a later save of the model by its own file name would overwrite the XML";
+}
+
+}  // namespace
