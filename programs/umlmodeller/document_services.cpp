@@ -77,15 +77,24 @@ int CKorApp::CountDocumentsNamed(const CString& name) const {
     return count;
 }
 
+// The tab strip brings the diagram of its chosen tab back to the front whenever it is rebuilt: a
+// window the program brings to the front has its tab chosen, so that it stays there.
 void CKorApp::ShowDocument(CDocument* document, BOOL selectTab) {
     auto* diagram = static_cast<CDiagramDoc*>(document);
-    CFrameWnd* frame = diagram ? diagram->Frame() : nullptr;
-    if (!frame) return;
-    frame->ShowWindow(SW_SHOWMAXIMIZED);
-    if (CMainFrame* main = MainFrame()) main->MDIActivate(frame);
+    if (!diagram || !diagram->Frame()) return;
     RefreshModelViews();
-    if (selectTab)
-        if (CMainFrame* main = MainFrame()) main->m_wndTabs.SelectTabByTitle(document->GetTitle());
+    BringToFront(document, selectTab);
+}
+
+void CKorApp::BringToFront(CDocument* document, BOOL selectTab) {
+    auto* diagram = static_cast<CDiagramDoc*>(document);
+    CFrameWnd* frame = diagram ? diagram->Frame() : nullptr;
+    CMainFrame* main = MainFrame();
+    if (!frame || !main) return;
+    frame->ShowWindow(SW_SHOWMAXIMIZED);
+    main->MDIActivate(frame);
+    if (selectTab) main->m_wndTabs.SelectTabByTitle(document->GetTitle());
+    else main->m_wndTabs.MarkTab(document->GetTitle());
 }
 
 void CKorApp::ShowFirstDocument() {
@@ -170,11 +179,7 @@ CDiagramDoc* CKorApp::CreatePackageDiagram(const CString& name, CMCategory* pack
     if (!document) return nullptr;
     document->AttachDiagram(package->addClassDiagram(name));
     RefreshModelViews();
-    if (bringBack)
-        if (CFrameWnd* frame = static_cast<CDiagramDoc*>(bringBack)->Frame()) {
-            frame->ShowWindow(SW_SHOWMAXIMIZED);
-            if (CMainFrame* main = MainFrame()) main->MDIActivate(frame);
-        }
+    if (bringBack) BringToFront(bringBack, FALSE);
     return document;
 }
 

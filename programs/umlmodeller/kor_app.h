@@ -110,7 +110,10 @@ public:
     void ShowClassDiagramByName(const CString& name);
     void CloseDiagramDocument(const CString& name);
     void HideDiagramFrame(CFrameWnd* frame);
+    // The views refreshed, then the document's frame maximised and active with its tab chosen
+    // (selectTab: also as a click on the tab chooses it, making its package the current one).
     void ShowDocument(CDocument* document, BOOL selectTab);
+    void BringToFront(CDocument* document, BOOL selectTab);
     // The first open document, class diagrams first, in front with its tab chosen.
     void ShowFirstDocument();
     // Class, use-case, collaboration and sequence diagrams make their package the current one.

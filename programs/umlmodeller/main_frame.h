@@ -95,8 +95,12 @@ public:
     CTabView() = default;
     ~CTabView() override;
     BOOL Create(CMainFrame* frame);
-    // The tabs made again from the open documents; the tab selected before is selected again.
+    // The tabs made again from the open documents; the tab selected before is selected again and
+    // its document brought to the front.
     void RebuildTabs();
+    // Marks the first tab whose text equals the title as the selected one, leaving the windows as
+    // they are (its document is in front already): its index, or -1 when no tab carries the title.
+    int MarkTab(const CString& title);
     // Selects the first tab whose text equals the title and activates its document: its index, or
     // -1 when no tab carries the title.
     int SelectTabByTitle(CString title);

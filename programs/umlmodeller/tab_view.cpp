@@ -66,25 +66,24 @@ BOOL CTabView::Create(CMainFrame* frame) {
 void CTabView::RebuildTabs() {
     CKorApp* app = KorApp();
     if (!m_pTabCtrl || !app) return;
+    // The diagram chosen before the rebuild is chosen again and brought to the front.
     const int selected = m_pTabCtrl->GetCurSel();
     const CString remembered = selected >= 0 ? m_pTabCtrl->GetItemText(selected) : CString();
-    // A window brought forward by other means than a tab (opened, shown by a command) leaves the
-    // control's selection behind; the window in front wins, and stays in front.
-    CMainFrame* main = app->MainFrame();
-    CDocument* active = main ? main->GetActiveDocument() : nullptr;
     m_pTabCtrl->DeleteAllItems();
     for (const TabKind& tab : kTabOrder)
         for (CDiagramDoc* document : app->DocumentsOfKind(tab.kind))
             m_pTabCtrl->InsertItem(m_pTabCtrl->GetItemCount(), document->GetTitle(), tab.image);
-    if (active) {
-        const CString title = active->GetTitle();
-        for (int i = 0; i < m_pTabCtrl->GetItemCount(); ++i)
-            if (m_pTabCtrl->GetItemText(i) == title) {
-                m_pTabCtrl->SetCurSel(i);
-                return;
-            }
-    }
     if (!remembered.IsEmpty()) SelectTabByTitle(remembered);
+}
+
+int CTabView::MarkTab(const CString& title) {
+    if (!m_pTabCtrl) return -1;
+    for (int i = 0; i < m_pTabCtrl->GetItemCount(); ++i)
+        if (m_pTabCtrl->GetItemText(i) == title) {
+            m_pTabCtrl->SetCurSel(i);
+            return i;
+        }
+    return -1;
 }
 
 int CTabView::SelectTabByTitle(CString title) {

@@ -84,10 +84,14 @@ TEST_F(TabViewTest, TwoDocumentsOfOneTitle_TheLaterInTemplateOrderIsActivated) {
 
 TEST_F(TabViewTest, ARebuild_SelectsTheSameDiagramAgain_AClosedOneActivatesNothing) {
     CDiagramDoc* buy = Open(kSequenceDocs, "Buy", root->addScenarioDiagram("Buy", 2));
-    Open(kClassDocs, "Aaa", root->addClassDiagram("Aaa"), FALSE);
     tabs->RebuildTabs();
     ASSERT_GE(tabs->SelectTabByTitle("Buy"), 0);
     ASSERT_EQ(ActiveDocument(), buy);
+    // A window that comes to the front by other means than its tab: the rebuild chooses the tab
+    // chosen before and brings its diagram to the front again.
+    CDiagramDoc* aaa = Open(kClassDocs, "Aaa", root->addClassDiagram("Aaa"));
+    app().MainFrame()->MDIActivate(aaa->Frame());
+    ASSERT_EQ(ActiveDocument(), aaa);
     tabs->RebuildTabs();
     const int selected = tabs->TabControl()->GetCurSel();
     ASSERT_GE(selected, 0);
