@@ -30,8 +30,13 @@ public:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     // The item under the pointer selected and its element's documentation shown (seven tabs for an
-    // element not found; nothing changes over no item or the top item). Runs as the tree paints.
+    // element not found; nothing changes over no item or the top item). Runs as the tree paints,
+    // through FollowPointer, and for a right click.
     void ShowItemDocumentation();
+    // As the tree paints: the item under the pointer is taken (ShowItemDocumentation) only when the
+    // pointer has moved onto another item since it last did, so that a paint with the pointer at
+    // rest never takes the selection back from a move made with the keys.
+    void FollowPointer();
     // What the tree's notifications and commands run, on the selected item.
     void OnItemDoubleClick();
     // The shortcut menu of the selected item, which the caller destroys; none for no item, the top
@@ -85,6 +90,10 @@ private:
     CFont m_font;
     CMainFrame* m_pParent = nullptr;
     bool m_created = false;
+    // Where the pointer was when a paint last looked (screen), and the item it was over then.
+    bool m_pointerSeen = false;
+    POINT m_pointer{};
+    HTREEITEM m_pointerItem = 0;
 };
 
 // The tab strip: one tab per open diagram document, in template order, with the document's title

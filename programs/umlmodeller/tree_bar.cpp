@@ -411,6 +411,7 @@ void Cws::RebuildModelTree() {
     CKorApp* app = TreeApp();
     if (!m_pTree || !app) return;
     m_pTree->DeleteAllItems();
+    m_pointerItem = 0;  // the items are new; the pointer has to move to take one
     CMCategory* root = TreeRoot();
     if (!root) return;
     // The file name in full, however long.
@@ -437,8 +438,8 @@ BOOL Cws::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) 
                 if (result) *result = 1;  // never expand or collapse on a double-click
                 return TRUE;
             case NM_CUSTOMDRAW:
-                // Whenever the tree paints, the item under the pointer is selected and documented.
-                ShowItemDocumentation();
+                // As the tree paints, an item the pointer has come to is selected and documented.
+                FollowPointer();
                 if (result) *result = CDRF_DODEFAULT;
                 return TRUE;
             case NM_RCLICK: {
@@ -580,12 +581,30 @@ void Cws::EndSashDrag(int x, int y) {
     if (m_pParent) m_pParent->RecalcLayout();
 }
 
+void Cws::FollowPointer() {
+    if (!m_pTree || !m_pTree->GetSafeHwnd()) return;
+    POINT screen{};
+    GetCursorPos(&screen);
+    if (m_pointerSeen && screen.x == m_pointer.x && screen.y == m_pointer.y) return;
+    m_pointerSeen = true;
+    m_pointer = screen;
+    POINT at = screen;
+    ::ScreenToClient(m_pTree->m_hWnd, &at);
+    const HTREEITEM item = m_pTree->HitTest(at);
+    if (item == m_pointerItem) return;
+    m_pointerItem = item;
+    if (item) ShowItemDocumentation();
+}
+
 void Cws::ShowItemDocumentation() {
     if (!m_pTree || !m_pTree->GetSafeHwnd()) return;
     POINT at{};
     GetCursorPos(&at);
+    m_pointerSeen = true;
+    m_pointer = at;
     ::ScreenToClient(m_pTree->m_hWnd, &at);
     const HTREEITEM item = m_pTree->HitTest(at);
+    m_pointerItem = item;
     if (!item) return;
     m_pTree->SelectItem(item);
     const LONG oid = static_cast<LONG>(m_pTree->GetItemData(item));

@@ -497,6 +497,41 @@ TEST_F(TreeBarTest, TheDocumentationBox_FollowsTheItemUnderThePointer_AsTheTreeP
     EXPECT_EQ(documentation(), "Takes the orders");
 }
 
+// A move made with the arrow keys stays while the pointer rests over the tree, however often the
+// tree paints; the pointer moved onto another item takes that one.
+TEST_F(TreeBarTest, AnArrowKeyMove_StaysWhileThePointerRests_ThePointerMovedTakesItsItem) {
+    EnsureGuiForTests();
+    CMClass* order = NamedClass(root, "Order");
+    CMClass* line = NamedClass(root, "Line");
+    CMClass* stock = NamedClass(root, "Stock");
+    app().RefreshModelViews();
+    auto pointAt = [&](HTREEITEM item) {
+        RECT label{};
+        label.left = static_cast<LONG>(item);
+        ASSERT_TRUE(Tree()->SendMessage(TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+        POINT at{label.left + 5, (label.top + label.bottom) / 2};
+        ::ClientToScreen(Tree()->m_hWnd, &at);
+        SetCursorPos(at.x, at.y);
+    };
+    const HTREEITEM first = ItemOf(order->getOID());
+    ASSERT_NE(first, 0u);
+    pointAt(first);
+    GrabWindowToImage(Tree()->m_hWnd);
+    ASSERT_EQ(Tree()->GetSelectedItem(), first);
+    Tree()->SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    const HTREEITEM moved = Tree()->GetSelectedItem();
+    ASSERT_NE(moved, first) << "the arrow key moves the selection";
+    for (int paint = 0; paint < 3; ++paint) {
+        GrabWindowToImage(Tree()->m_hWnd);
+        EXPECT_EQ(Tree()->GetSelectedItem(), moved) << "paint " << paint;
+    }
+    // An item that is neither the one the pointer was over nor the one the keys moved to.
+    const HTREEITEM other = ItemOf(line->getOID()) == moved ? ItemOf(stock->getOID()) : ItemOf(line->getOID());
+    pointAt(other);
+    GrabWindowToImage(Tree()->m_hWnd);
+    EXPECT_EQ(Tree()->GetSelectedItem(), other);
+}
+
 // A command chosen in the shortcut menu acts on the item right-clicked, even when the tree paints
 // with the pointer over another item before the command is handled (the menu closing uncovers the
 // tree under the pointer, and the paint selects what lies there).
