@@ -53,8 +53,11 @@ ToolObject CPlimExport::CreateNamed(ToolObject& collection, int kind, const char
 void CPlimExport::GiveUp(ToolObject& collection, ToolObject& made, const CString& name) {
     if (!PlimWithdraw(collection, made)) {
         Warning("Warning : Couldn't remove the unnamed element left by '%s'.\n", static_cast<const char*>(name));
+        LeftUnnamed("the element for '" + name + "'");
     }
 }
+
+void CPlimExport::LeftUnnamed(const CString& description) { m_leftUnnamed.push_back(description); }
 
 void CPlimExport::Register(ToolObject& typed, CMModelElement* element) {
     const CString id = PlimId(PlimTypedFace(typed, "QvsElement"));

@@ -13,6 +13,7 @@
 #include "platform/win32/window.h"
 #include "shared/bridgekit/bridge_progress.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <ctime>
 #include <filesystem>
@@ -347,13 +348,20 @@ void CPlimExport::SaveAndReport() {
         Box(plim_text::SaveFailed, MB_ICONSTOP);
         return;
     }
-    if (m_nErrors == 0) {
-        Box(plim_text::Succeeded, MB_ICONINFORMATION);
-    } else {
-        CString text;
-        text.Format(plim_text::CompletedWithErrors, m_nErrors);
-        Box(text, MB_ICONEXCLAMATION);
+    CString text;
+    if (m_nErrors == 0) text = plim_text::Succeeded;
+    else text.Format(plim_text::CompletedWithErrors, m_nErrors);
+    if (!m_leftUnnamed.empty()) {
+        text += plim_text::LeftUnnamed;
+        const size_t shown = std::min<size_t>(m_leftUnnamed.size(), plim_text::LeftUnnamedShown);
+        for (size_t i = 0; i < shown; ++i) text += "\n" + m_leftUnnamed[i];
+        if (m_leftUnnamed.size() > shown) {
+            CString more;
+            more.Format("\nand %d more, named in the log", static_cast<int>(m_leftUnnamed.size() - shown));
+            text += more;
+        }
     }
+    Box(text, m_nErrors == 0 && m_leftUnnamed.empty() ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
 }
 
 // Each step is tried on its own, so that one refusal does not keep the server running.

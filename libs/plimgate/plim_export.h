@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 class CMModel;
 class CMModelElement;
@@ -55,6 +56,10 @@ inline constexpr const char* Reason = "\n\nReason: ";
 inline constexpr const char* FolderFailed = "Failed to create folder: \"";
 inline constexpr const char* Succeeded = "Export completed successfully.";
 inline constexpr const char* CompletedWithErrors = "Export completed with %d error(s).";
+// After the closing text, the elements the server keeps without a name, one a line.
+inline constexpr const char* LeftUnnamed =
+    "\n\nThese elements stay in the model without a name (the model server could not take them back):";
+inline constexpr int LeftUnnamedShown = 10;  // more are counted on one last line
 inline constexpr const char* SaveFailed = "Failed to save the model.";
 inline constexpr const char* IncompatibleVersion = "Incompatible version of Plim.";
 inline constexpr const char* ValidationFailure = "Validation failure";
@@ -228,8 +233,10 @@ private:
                            const char* errorWithMessage, const char* errorWithoutMessage,
                            const std::function<void(ToolObject&)>& more = {});
     // Takes an element given up after its creation out of its collection again; a server that
-    // refuses that leaves a warning naming the element.
+    // refuses that leaves a warning naming the element, which the closing box lists too.
     void GiveUp(ToolObject& collection, ToolObject& made, const CString& name);
+    // An element the server keeps without a name: the closing box lists it.
+    void LeftUnnamed(const CString& description);
     void Register(ToolObject& typed, CMModelElement* element);
     void ApplyStereotype(ToolObject& typed, CMModelElement* element, const char* baseClass, const char* warning);
     void SetDocumentation(ToolObject& typed, CMModelElement* element);
@@ -297,6 +304,7 @@ private:
     CMModel* m_pModel = nullptr;
     CString m_startTime;
     std::set<CString> m_elementsMet;
+    std::vector<CString> m_leftUnnamed;
 };
 
 // Tests watch the run enter its diagram phase (1) and its state-model phase (2) and may act there as

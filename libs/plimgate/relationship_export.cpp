@@ -29,6 +29,8 @@ constexpr char kGeneralizationWarning[] = "Warning : Couldn't set stereotype of 
 constexpr char kAssociationError[] = "Error : %s - Couldn't create association from '%s' to '%s'.\n";
 constexpr char kAssociationUnknown[] = "Error : Unknown exception - Couldn't create association from '%s' to '%s'.\n";
 constexpr char kAssociationWarning[] = "Warning : Couldn't set stereotype of association \t'%s' \tto \t'%s'.\n";
+constexpr char kAssociationLeft[] =
+    "Warning : Couldn't remove the unnamed association left by '%s' from '%s' to '%s': the server offers no removal.\n";
 constexpr char kDependencyError[] = "Error : %s - Couldn't create dependency from '%s' to '%s'.\n";
 constexpr char kDependencyUnknown[] = "Error : Unknown exception - Couldn't create dependency from '%s' to '%s'.\n";
 
@@ -131,6 +133,14 @@ int CPlimExport::ExportAssociations(ToolObject& classifier, CMClass* cls) {
             PutToolText(typed, plim_dispid::TypedName, MakeValidName(association->getName()));
         } catch (const COleDispatchException& e) {
             LogRefusal(*this, &e, kAssociationError, kAssociationUnknown, nameA, nameB);
+            // Made on the first class and refused its name: no call of the server takes an
+            // association back, so it stays; the log and the closing box name it.
+            if (!IsNone(typed)) {
+                const CString name = association->getName();
+                Warning(kAssociationLeft, static_cast<const char*>(name), static_cast<const char*>(nameA),
+                        static_cast<const char*>(nameB));
+                LeftUnnamed("the association '" + name + "' from '" + nameA + "' to '" + nameB + "'");
+            }
             continue;
         }
         if (IsNone(typed)) {

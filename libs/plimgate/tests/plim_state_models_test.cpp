@@ -320,8 +320,9 @@ struct RefusalRow {
     std::map<int, size_t> lost;  // kind code -> named elements fewer than in a run without refusal
     std::vector<std::string> leftOut = {};  // the log's lines for the connections lost with the element
     // An association is made by a call on its first class, with no collection to take it out of
-    // again: a refused one stays in the model unnamed.
+    // again: a refused one stays in the model unnamed, and the closing box names it on this line.
     bool bareStays = false;
+    const char* leftUnnamed = nullptr;
 };
 
 class PlimKindRefusalTest : public PlimStateModelTest, public ::testing::WithParamInterface<RefusalRow> {
@@ -424,7 +425,11 @@ TEST_P(PlimKindRefusalTest, RefusedCreation_CostsOnlyThatElement_AndIsCountedOnc
 
     prepare_ = [&row, nth](toolserver::ToolServer& s) { s.FailOn(row.dispid, "Refused", row.object, nth); };
     ExportTo("refused");
-    EXPECT_EQ(presenter_->boxes().back().text, "Export completed with 1 error(s).");
+    std::string closing = "Export completed with 1 error(s).";
+    if (row.leftUnnamed)
+        closing += std::string("\n\nThese elements stay in the model without a name (the model server could not take "
+                               "them back):\n") + row.leftUnnamed;
+    EXPECT_EQ(presenter_->boxes().back().text, closing);
     std::ifstream in(Folder("refused") + "/refused.log");
     std::stringstream log;
     log << in.rdbuf();
@@ -439,8 +444,9 @@ TEST_P(PlimKindRefusalTest, RefusedCreation_CostsOnlyThatElement_AndIsCountedOnc
     }
 }
 
-// A server that refuses to take a given-up element back: the run names the element it left.
-TEST_F(PlimKindRefusalTest, ABareElementTheServerKeeps_IsNamedInTheLog) {
+// A server that refuses to take a given-up element back: the run names the element it left, in the
+// log and in the box the user sees at the end.
+TEST_F(PlimKindRefusalTest, ABareElementTheServerKeeps_IsNamedInTheLogAndTheClosingBox) {
     BuildModel();
     prepare_ = [](toolserver::ToolServer& s) {
         s.FailOn(52, "Refused", "UMLAttribute", 1);
@@ -453,6 +459,9 @@ TEST_F(PlimKindRefusalTest, ABareElementTheServerKeeps_IsNamedInTheLog) {
     EXPECT_NE(log.str().find("Error : Refused - Export attribute 'due' aborted.\n"), std::string::npos) << log.str();
     EXPECT_NE(log.str().find("Warning : Couldn't remove the unnamed element left by 'due'.\n"), std::string::npos)
         << log.str();
+    EXPECT_EQ(presenter_->boxes().back().text,
+              "Export completed with 1 error(s).\n\nThese elements stay in the model without a name (the model server "
+              "could not take them back):\nthe element for 'due'");
 }
 
 // A vertex the lane's partition does not take: the server's own error keeps the vertex outside the
@@ -505,10 +514,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalRow{"generalization", "UMLGeneralization", 52, "kind",
                    "Error : Refused - Couldn't create generalization from 'Order' to 'Base'.\n", {{76, 1}}},
         RefusalRow{"association", "UMLAssociation", 52, "has",
-                   "Error : Refused - Couldn't create association from 'Order' to 'Line'.\n", {{12, 1}}, {}, true},
+                   "Error : Refused - Couldn't create association from 'Order' to 'Line'.\n", {{12, 1}},
+                   {"Warning : Couldn't remove the unnamed association left by 'has' from 'Order' to 'Line': the server "
+                    "offers no removal.\n"},
+                   true, "the association 'has' from 'Order' to 'Line'"},
         // Both roles of a self-association lead to it: it is tried once.
         RefusalRow{"selfAssociation", "UMLAssociation", 52, "next",
-                   "Error : Refused - Couldn't create association from 'Line' to 'Line'.\n", {{12, 1}}, {}, true},
+                   "Error : Refused - Couldn't create association from 'Line' to 'Line'.\n", {{12, 1}},
+                   {"Warning : Couldn't remove the unnamed association left by 'next' from 'Line' to 'Line': the server "
+                    "offers no removal.\n"},
+                   true, "the association 'next' from 'Line' to 'Line'"},
         RefusalRow{"dependency", "UMLDependency", 52, "uses",
                    "Error : Refused - Couldn't create dependency from 'Billing' to 'Ledger'.\n", {{49, 1}}},
         // The collaboration instance carries the package's sequence diagrams with it.
