@@ -1,5 +1,5 @@
 // A small host for trying the flow diagram control by hand: a window with the control in it, set
-// up as a class diagram. It answers the control's events as a host would (new objects get a model
+// up as a class diagram, or as the diagram kind (1 to 9) named by the first argument. It answers the control's events as a host would (new objects get a model
 // id; a double click opens the editor on an object's name) and prints them, one line each, so a
 // trial can follow what the control told its host. Its Edit menu undoes, redoes and lays out; its
 // Diagram menu opens the templates dialog, the print preview, the print dialog and the printer set-up.
@@ -13,11 +13,18 @@
 #include "platform/win32/window.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 HWND g_control = 0;
 IDispatch* g_dispatch = nullptr;
+int16_t g_kind = kClassDiagram;
+
+// The host window's title for each diagram kind.
+const char* const kKindNames[10] = {"",          "Class diagram",    "Enhanced collaboration diagram",
+                                    "Enhanced sequence diagram", "Collaboration diagram", "Sequence diagram",
+                                    "Use case diagram", "State diagram", "Activity diagram", "Component diagram"};
 
 constexpr UINT kUndo = 100;
 constexpr UINT kRedo = 101;
@@ -37,7 +44,7 @@ LRESULT CALLBACK hostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             InvokeHelper(g_dispatch, flow_dispid::Layout, DISPATCH_METHOD, nullptr, VTS_I2 VTS_I4, 2, 0);
             return 0;
         case kTemplates:
-            InvokeHelper(g_dispatch, flow_dispid::EditTemplate, DISPATCH_METHOD, nullptr, VTS_I2, kClassDiagram);
+            InvokeHelper(g_dispatch, flow_dispid::EditTemplate, DISPATCH_METHOD, nullptr, VTS_I2, g_kind);
             return 0;
         case kPreview: InvokeHelper(g_dispatch, flow_dispid::PrintPreview, DISPATCH_METHOD, nullptr, VTS_NONE); return 0;
         case kPrint: InvokeHelper(g_dispatch, flow_dispid::PrintDiagram, DISPATCH_METHOD, nullptr, VTS_NONE); return 0;
@@ -59,13 +66,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no display\n");
         return 1;
     }
+    if (argc > 1) {
+        const int kind = std::atoi(argv[1]);
+        if (kind >= 1 && kind <= 9) g_kind = static_cast<int16_t>(kind);
+    }
     RegisterFlowDiagramClass();
     WNDCLASSA wc;
     wc.lpfnWndProc = &hostProc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "FlowDiagramTrialHost";
     RegisterClassA(&wc);
-    HWND host = CreateWindowExA(0, "FlowDiagramTrialHost", "Class diagram", WS_OVERLAPPEDWINDOW, 0, 0, 1000, 700, 0,
+    HWND host = CreateWindowExA(0, "FlowDiagramTrialHost", kKindNames[g_kind], WS_OVERLAPPEDWINDOW, 0, 0, 1000, 700, 0,
                                 0, wc.hInstance, nullptr);
     HMENU edit = CreatePopupMenu();
     AppendMenuA(edit, MF_STRING, kUndo, "&Undo");
@@ -111,7 +122,7 @@ int main(int argc, char** argv) {
     }
     DWORD cookie = 0;
     ConnectionAdvise(control, DIID_FlowDiagramEvents, sink, &cookie);
-    InvokeHelper(control, flow_dispid::DiagramInit, DISPATCH_METHOD, nullptr, VTS_I2, kClassDiagram);
+    InvokeHelper(control, flow_dispid::DiagramInit, DISPATCH_METHOD, nullptr, VTS_I2, g_kind);
     ShowWindow(host, SW_SHOW);
     UpdateWindow(host);
 
