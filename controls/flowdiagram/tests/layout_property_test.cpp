@@ -312,7 +312,7 @@ constexpr ShapeKindFlags kGeneralizationLink = 0x0020000000000000ull;
 constexpr ShapeKindFlags kAssociationLinks[] = {0x0040000000000000ull, 0x0080000000000000ull};
 constexpr ShapeKindFlags kMessageLinks[] = {0x0080000000000000ull, 0x0800000000000000ull, 0x0200000000000000ull};
 
-// 1,000 random diagrams in all, in two runs of 500 seeds; each seed gives one diagram.
+// 1,000 random diagrams in all, in four runs of 250 seeds; each seed gives one diagram.
 TEST_P(LayoutNamesTest, RandomDiagramsOfEveryKind_NoNameLiesOverAnObjectOrAnotherName) {
     const KindShapes kinds[] = {
         {1, {shape_kind::kClass, kPackageShape}, {kGeneralizationLink, kAssociationLinks[0], kAssociationLinks[1]}},
@@ -330,7 +330,7 @@ TEST_P(LayoutNamesTest, RandomDiagramsOfEveryKind_NoNameLiesOverAnObjectOrAnothe
                            "Delivery", "Stock", "Claim", "Registration", "Ledger", "Print", "Approve", "Mail"};
     int laidOut = 0;
     int16_t current = 0;
-    const unsigned first = GetParam(), count = 500;
+    const unsigned first = GetParam(), count = 250;
     for (unsigned seed = first; seed < first + count; ++seed) {
         std::mt19937 random(seed);
         auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
@@ -370,9 +370,9 @@ TEST_P(LayoutNamesTest, RandomDiagramsOfEveryKind_NoNameLiesOverAnObjectOrAnothe
         ASSERT_EQ(faults, "") << "seed " << seed << ", kind " << k.kind << ", " << n << " objects, " << links << " links";
         ++laidOut;
     }
-    EXPECT_EQ(laidOut, 500);
+    EXPECT_EQ(laidOut, 250);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, LayoutNamesTest, ::testing::Values(1u, 501u));
+INSTANTIATE_TEST_SUITE_P(Seeds, LayoutNamesTest, ::testing::Values(1u, 251u, 501u, 751u));
 
 }  // namespace
