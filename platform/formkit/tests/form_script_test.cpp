@@ -1,6 +1,7 @@
 // The kit's script language: each construct run on a small form, and bad scripts refused with the
 // line and a clear message, when read or when run.
 #include "platform/formkit/form_script.h"
+#include "script_test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -15,77 +16,10 @@ using formscript::Error;
 using formscript::Script;
 using formscript::Value;
 
-// An object with a Text property and the methods Open (one text) and Close.
-class FakeObject : public formscript::Object {
-public:
-    bool Get(const std::string& name, Value& out, std::string&) override {
-        if (name == "Text" || name == "text") {
-            out = Value::Text(text);
-            return true;
-        }
-        return false;
-    }
-    bool Set(const std::string& name, const Value& value, std::string&) override {
-        if (name != "Text" && name != "text") return false;
-        text = value.AsText();
-        return true;
-    }
-    bool Call(const std::string& name, const std::vector<Value>& args, Value& out, std::string& error) override {
-        if (name == "Open") {
-            if (args.size() != 1) {
-                error = "Open takes the path of a form";
-                return false;
-            }
-            calls.push_back("Open " + args[0].AsText());
-            return true;
-        }
-        if (name == "Close") {
-            calls.push_back("Close");
-            out = Value();
-            return true;
-        }
-        return false;
-    }
-    std::string text;
-    std::vector<std::string> calls;
-};
-
-class FakeHost : public formscript::Host {
-public:
-    FakeHost() {
-        objects["Edit1"] = std::make_shared<FakeObject>();
-        objects["ViewHolder1"] = std::make_shared<FakeObject>();
-    }
-    std::shared_ptr<formscript::Object> Find(const std::string& name) override {
-        for (auto& [code, object] : objects)
-            if (code.size() == name.size() && std::equal(code.begin(), code.end(), name.begin(), [](char a, char b) {
-                    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-                }))
-                return object;
-        return nullptr;
-    }
-    int Show(const std::string& text, int, const std::string&) override {
-        shown.push_back(text);
-        return 1;
-    }
-    std::map<std::string, std::shared_ptr<FakeObject>> objects;
-    std::vector<std::string> shown;
-};
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& l : lines) out += (out.empty() ? "" : "|") + l;
-    return out;
-}
-
-// Runs a script and gives what it showed, or the error.
-std::string RunShown(const std::string& text, FakeHost& host) {
-    Script script;
-    Error error;
-    if (script.Read(text, error) != 0) return "read: " + error.Text();
-    if (script.Run(host, error) != 0) return "run: " + error.Text();
-    return Joined(host.shown);
-}
+using script_test::FakeHost;
+using script_test::FakeObject;
+using script_test::Joined;
+using script_test::RunShown;
 
 TEST(FormScriptTest, EveryConstructRuns) {
     struct Case {
@@ -200,7 +134,6 @@ TEST(FormScriptTest, BadScriptsAreRefusedWithTheLineAndWhatIsWrong) {
         {"x = 1 +", 1, "Line 1: Expected a value at the end of the statement"},
         {"For i = 1 2\nNext", 1, "Line 1: Expected 'To' before '2'"},
         {"Sub A\nEnd Sub\nSub a\nEnd Sub", 1, "Line 3: 'a' is defined twice"},
-        {"Dim a(3)", 1, "Line 1: Arrays are not supported"},
         {"x = 1\nNext", 1, "Line 2: Expected a statement before 'Next'"},
         {"x = 1 @ 2", 1, "Line 1: Unexpected character '@'"},
         {"If 1 Then\nSub B\nEnd Sub\nEnd If", 1, "Line 2: A Sub or Function cannot stand inside another statement"},
@@ -218,7 +151,7 @@ TEST(FormScriptTest, BadScriptsAreRefusedWithTheLineAndWhatIsWrong) {
         {"Edit1.Colour = 1", 2, "Line 1: Object doesn't support the property 'Colour'"},
         {"y = Nope.Text", 2, "Line 1: Object required before '.Text'"},
         {"ViewHolder1.Open", 2, "Line 1: Open takes the path of a form"},
-        {"x = Mid(\"a\", 0)", 2, "Line 1: Invalid argument to 'mid'"},
+        {"x = Mid(\"a\", 0)", 2, "Line 1: Invalid procedure call or argument: 'Mid'"},
         {"Set x = 1", 2, "Line 1: 'Set' needs an object"},
         {"x = 1 Is Nothing", 2, "Line 1: 'Is' compares objects"},
     };

@@ -1,0 +1,71 @@
+// The language's conversions of values (the rules behind CStr, CDbl, CLng, CInt, CBool, CDate and
+// IsNumeric), its text of numbers, the arithmetic that widens Integer to Long to Double, and the
+// comparison rules of =, <, Select Case and StrComp.
+#pragma once
+
+#include "platform/formkit/form_script.h"
+
+#include <cstdint>
+#include <string>
+
+namespace formscript::engine {
+
+// The text of a Double: at most 15 significant digits, with E notation (1.5E+16, 1E-16) from
+// 10^15 up and below 10^-15.
+std::string DoubleText(double n);
+// A number rounded to `places` decimals on its 15-digit decimal form: a tie goes to the even digit
+// (Round) or away from zero (FormatNumber), so 0.125 is 0.12 or 0.13 as the decimal text promises.
+double RoundDecimal(double x, int places, bool tiesToEven);
+// IsNumeric's rule for a text: blanks around, a sign, digits with thousands commas, a decimal
+// point, an exponent, or &H and &O numbers. The number when `out` is given.
+bool ParseNumber(const std::string& text, double* out);
+
+// A value that stands for something else where a value is needed: an object's default value
+// (Err's Number); others as they are.
+Value Plain(const Value& v, int line);
+
+// The conversions, each failing as the language does: Null is an invalid use, a text that is no
+// number a type mismatch, a number past the range an overflow.
+double ToDouble(const Value& v, int line);
+int32_t ToLong(const Value& v, int line);    // CLng: rounded half to even
+int16_t ToInteger(const Value& v, int line);  // CInt: rounded half to even
+bool ToBool(const Value& v, int line);
+std::string ToText(const Value& v, int line);  // CStr
+double ToDate(const Value& v, int line);       // CDate: a date serial
+// A date serial that the language can hold (years 100 to 9999), else an overflow.
+double CheckedDate(double serial, int line);
+
+// Arithmetic as the operators do it; Null gives Null.
+Value Add(const Value& a, const Value& b, int line);
+Value Subtract(const Value& a, const Value& b, int line);
+Value Multiply(const Value& a, const Value& b, int line);
+Value Divide(const Value& a, const Value& b, int line);
+Value IntegerDivide(const Value& a, const Value& b, int line);
+Value Modulo(const Value& a, const Value& b, int line);
+Value Power(const Value& a, const Value& b, int line);
+Value Negate(const Value& a, int line);
+Value Concatenate(const Value& a, const Value& b, int line);
+// And, Or, Xor and Not: on Booleans Boolean, on numbers bit by bit (Long or Integer); Null as the
+// three-valued logic has it.
+enum class Logic { and_, or_, xor_ };
+Value Logical(Logic op, const Value& a, const Value& b, int line);
+Value LogicalNot(const Value& a, int line);
+// A number of the given subtype, widened when it does not fit (Integer to Long to Double).
+Value NumberValue(double n, Value::Numeric numeric);
+
+// The order of two values: -1, 0 or 1, or kCompareNull when either is Null. A side written as a
+// number or a text in the script (a literal) converts a text on the other side: to a number, or
+// to a Boolean or a date where the other side is one. Without a literal, a number is less than
+// any text. `textCompare` compares texts without regard to case.
+constexpr int kCompareNull = 2;
+int CompareValues(const Value& a, bool aLiteral, const Value& b, bool bLiteral, int line, bool textCompare = false);
+
+// The name TypeName gives a value ("Integer", "Variant()", "Nothing").
+std::string TypeNameOf(const Value& v);
+
+// An array whose items are copies, nested arrays included; a fixed array's copy is not fixed.
+std::shared_ptr<Array> CopyArray(const Array& array);
+// A value as a variable takes it: an array shared with another holder is copied.
+Value Owned(Value v);
+
+}  // namespace formscript::engine
