@@ -313,6 +313,15 @@ void CHyperDoc::Serialize(CArchive& ar) {
     if (!ar.HasFailed()) view->Serialize(ar);
 }
 
+BOOL CHyperDoc::SaveModified() {
+    CHyperRunView* view = GetFormView();
+    if (view && view->IsScriptRunning()) {
+        view->StopScript();
+        return FALSE;
+    }
+    return CDocument::SaveModified();
+}
+
 void CHyperDoc::DeleteContents() {
     if (CHyperRunView* view = GetFormView()) view->ResetContents();
 }

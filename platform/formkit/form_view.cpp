@@ -3,6 +3,7 @@
 #include "platform/formkit/form_view.h"
 
 #include "platform/formkit/form_frame.h"
+#include "form_script_host.h"
 
 #include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
@@ -99,63 +100,6 @@ std::map<HWND, CHyperRunView*>& RunningViews() {
     return views;
 }
 
-// A form object as the script sees it: found by its code at every use, so that a script holding an
-// object that has left the form (a holder reloaded) gets an error instead of a dangling object.
-class FormScriptObject : public formscript::Object {
-public:
-    FormScriptObject(CHyperRunView* view, CString code) : view_(view), code_(std::move(code)) {}
-    bool Get(const std::string& name, formscript::Value& out, std::string& error) override {
-        CHyperOb* object = Find(error);
-        return object && object->GetScriptProperty(name.c_str(), out);
-    }
-    bool Set(const std::string& name, const formscript::Value& value, std::string& error) override {
-        CHyperOb* object = Find(error);
-        if (!object || !object->SetScriptProperty(name.c_str(), value, error)) return false;
-        if (view_->GetSafeHwnd()) ::InvalidateRect(view_->GetSafeHwnd(), nullptr, TRUE);
-        return true;
-    }
-    bool Call(const std::string& name, const std::vector<formscript::Value>& args, formscript::Value& out,
-              std::string& error) override {
-        CHyperOb* object = Find(error);
-        CHyperOb* returned = nullptr;
-        if (!object || !object->CallScriptMethod(name.c_str(), args, out, &returned, error)) return false;
-        if (returned) out = formscript::Value::Of(std::make_shared<FormScriptObject>(view_, returned->GetCode()));
-        return true;
-    }
-
-    // The form object itself, or none when it has left the form.
-    const void* Identity() const override { return view_->FindByCode(code_); }
-
-private:
-    CHyperOb* Find(std::string& error) const {
-        CHyperOb* object = view_->FindByCode(code_);
-        if (!object) error = "The object '" + std::string(static_cast<const char*>(code_)) + "' is no longer on the form";
-        return object;
-    }
-    CHyperRunView* view_;
-    CString code_;
-};
-
-class FormScriptHost : public formscript::Host {
-public:
-    explicit FormScriptHost(CHyperRunView* view) : view_(view) {}
-    std::shared_ptr<formscript::Object> Find(const std::string& name) override {
-        for (CHyperOb* object : view_->Objects())
-            if (object->GetCode().CompareNoCase(name.c_str()) == 0)
-                return std::make_shared<FormScriptObject>(view_, object->GetCode());
-        return nullptr;
-    }
-    int Show(const std::string& text, int buttons, const std::string& title) override {
-        UINT type = MB_OK;
-        if ((buttons & 7) == 1) type = MB_OKCANCEL;
-        if ((buttons & 7) == 4) type = MB_YESNO;
-        return MessageBoxA(view_->GetSafeHwnd(), text.c_str(), title.empty() ? "Form" : title.c_str(), type);
-    }
-
-private:
-    CHyperRunView* view_;
-};
-
 }  // namespace
 
 int vbsRun(HWND view) {
@@ -196,6 +140,7 @@ CHyperRunView::CHyperRunView() {
 }
 
 CHyperRunView::~CHyperRunView() {
+    *m_alive = false;
     for (auto it = RunningViews().begin(); it != RunningViews().end();)
         it = it->second == this ? RunningViews().erase(it) : std::next(it);
     for (CHyperOb* object : m_objects) delete object;
@@ -293,6 +238,8 @@ int CHyperRunView::IndexOf(const CHyperOb* object) const {
 
 void CHyperRunView::DoSetupMode(int mode) {
     const bool run = mode != 0;
+    // A script still unwinding from a stop must end before the form runs again.
+    if (run && m_scriptDepth > 0) return;
     m_selection.clear();
     m_drag = Drag::none;
     if (run && !m_runMode) {
@@ -303,9 +250,13 @@ void CHyperRunView::DoSetupMode(int mode) {
             object->OnToolEvent(0);
         }
         if (GetSafeHwnd()) RunningViews()[GetSafeHwnd()] = this;
+        const std::shared_ptr<bool> alive = m_alive;
         RunFormScript();
+        if (!*alive) return;
     } else if (!run && m_runMode) {
         m_runMode = FALSE;
+        // A script running now (run mode was left while it looped) stops at its next poll.
+        StopScript();
         for (CHyperOb* object : m_objects) object->OnToolEvent(1);
         // What the script changed ends with the run.
         for (const DesignLook& look : m_designLooks) {
@@ -323,22 +274,32 @@ void CHyperRunView::DoSetupMode(int mode) {
     if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
 }
 
+void CHyperRunView::StopScript() {
+    if (m_scriptDepth > 0) m_stopScript = true;
+}
+
 int CHyperRunView::RunFormScript() {
     if (!m_runMode) return kVbsNoForm;
     // Every control on the form is a live window while it runs, holders' objects included.
     for (CHyperOb* object : m_objects)
         if (GetSafeHwnd() && object->IsControl() && !object->LiveWindow()) object->MakeLiveWindow(GetSafeHwnd(), 1000 + m_nextLiveId++ % 30000);
     m_scriptFault = formscript::Error{};
-    m_script = std::make_unique<formscript::Script>();
+    auto script = std::make_shared<formscript::Script>();
+    m_script = script;
     const std::string text = m_pViewOb ? static_cast<const char*>(m_pViewOb->m_script) : "";
     formscript::Error fault;
-    if (m_script->Read(text, fault) != 0) {
+    if (script->Read(text, fault) != 0) {
         m_script.reset();
         ShowScriptFault(fault);
         return kVbsScriptFault;
     }
-    FormScriptHost host(this);
-    const int ran = m_script->Run(host, fault);
+    const std::shared_ptr<bool> alive = m_alive;
+    FormScriptHost host(this, alive);
+    if (m_scriptDepth++ == 0) m_stopScript = false;
+    const int ran = script->Run(host, fault);
+    // The view may have gone while the script ran (the form was closed): nothing of it is touched.
+    if (!*alive) return kVbsScriptFault;
+    if (--m_scriptDepth == 0) m_stopScript = false;
     if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
     if (ran != 0) {
         ShowScriptFault(fault);
@@ -355,20 +316,28 @@ int g_nestedScriptEvents = 0;
 }  // namespace
 
 void CHyperRunView::FireScriptEvent(CHyperOb* object, const char* event) {
-    if (!m_runMode || !m_script || !object || g_nestedScriptEvents >= kMostNestedEvents) return;
+    // The user's clicks while a script loops wait for none: the script answers no event then.
+    if (!m_runMode || !m_script || !object || m_pumping > 0 || g_nestedScriptEvents >= kMostNestedEvents) return;
     const std::string procedure = std::string(static_cast<const char*>(object->GetCode())) + "_" + event;
     if (!m_script->HasProcedure(procedure)) return;
-    FormScriptHost host(this);
+    const std::shared_ptr<formscript::Script> script = m_script;
+    const std::shared_ptr<bool> alive = m_alive;
+    FormScriptHost host(this, alive);
     formscript::Error fault;
     ++g_nestedScriptEvents;
-    const int called = m_script->CallProcedure(host, procedure, {}, fault);
+    if (m_scriptDepth++ == 0) m_stopScript = false;
+    const int called = script->CallProcedure(host, procedure, {}, fault);
     --g_nestedScriptEvents;
+    if (!*alive) return;
+    if (--m_scriptDepth == 0) m_stopScript = false;
     if (called != 0) ShowScriptFault(fault);
     if (GetSafeHwnd()) ::InvalidateRect(GetSafeHwnd(), nullptr, TRUE);
 }
 
 void CHyperRunView::ShowScriptFault(const formscript::Error& fault) {
     m_scriptFault = fault;
+    // The user who stopped a script needs no box to say so.
+    if (fault.message == kScriptStoppedByUser) return;
     MessageBoxA(GetSafeHwnd(), ("The form's script stopped.\n" + fault.Text()).c_str(), "Script Error", MB_OK | MB_ICONWARNING);
 }
 

@@ -97,4 +97,7 @@ public:
     CHyperFrame* GetFormFrame() const;
     void Serialize(CArchive& ar) override;
     void DeleteContents() override;
+    // A form is not closed under its running script: a close while it runs stops the script and
+    // leaves the form open.
+    BOOL SaveModified() override;
 };

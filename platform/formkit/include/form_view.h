@@ -137,6 +137,13 @@ public:
     int RunFormScript();
     // Calls the running script's "<code>_<event>" (Click, Change) when it has one; a fault is shown.
     void FireScriptEvent(CHyperOb* object, const char* event);
+    // A script running now stops at its next poll (leaving run mode does this).
+    void StopScript();
+    bool IsScriptStopping() const { return m_stopScript; }
+    bool IsScriptRunning() const { return m_scriptDepth > 0; }
+    // While a running script lets the program handle its messages, the form's events are held back.
+    void BeginScriptPump() { ++m_pumping; }
+    void EndScriptPump() { --m_pumping; }
     // The fault the script showed last (line 0 and no message when none).
     const formscript::Error& LastScriptFault() const { return m_scriptFault; }
 
@@ -280,7 +287,12 @@ protected:
         RECT rect;
         COLORREF fore, back;
     };
-    std::unique_ptr<formscript::Script> m_script;
+    // Shared with the calls running it, which keep it while run mode ends under them.
+    std::shared_ptr<formscript::Script> m_script;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // false once the view is gone
+    int m_scriptDepth = 0;  // the script's runs and event calls under way (a Change inside a run nests)
+    bool m_stopScript = false;
+    int m_pumping = 0;
     std::vector<DesignLook> m_designLooks;
     formscript::Error m_scriptFault;
     UINT m_nextLiveId = 0;

@@ -83,7 +83,6 @@ TEST_F(FormScriptsTest, AFaultyScriptIsShownWithItsLineAndTheFormRunsOn) {
         {"x = 1\ny = (2\n", false, "The form's script stopped.\nLine 2: Expected ')' at the end of the statement"},
         {"Sub Button1_Click()\n  x = 1 / 0\nEnd Sub\n", true, "The form's script stopped.\nLine 2: Division by zero"},
         {"Button1.Colour = 3\n", false, "The form's script stopped.\nLine 1: Object doesn't support the property 'Colour'"},
-        {"Sub Button1_Click()\n  Do\n  Loop\nEnd Sub\n", true, "The form's script stopped.\nLine 2: The script ran too long and was stopped"},
     };
     for (const Case& c : cases) {
         const size_t before = BoxTexts().size();
@@ -122,6 +121,97 @@ TEST_F(FormScriptsTest, ScriptsReachAHoldersObjectsAndOpenAndCloseIt) {
     EXPECT_EQ(-1, holder->m_slot);
     view->SendMessage(kMsgReloadHolder, 0, 0);  // what the posted message does
     EXPECT_EQ(nullptr, view->FindByCode("VC00Button1"));
+    view->DoSetupMode(0);
+}
+
+// A script that loops for ever runs until its user ends run mode: the program's messages go on
+// being handled while it loops (here the Edit Mode command that was waiting in the queue), the
+// script stops at its next poll without a box, and the form is in edit mode again. A close of the
+// form while it loops stops the script and leaves the form open.
+TEST_F(FormScriptsTest, ALoopingScriptIsStoppedByItsUser_TheFormStaysResponsiveAndRunModeEnds) {
+    ASSERT_TRUE(Start());
+    CPanelcraftDoc* document = ActiveDocument();
+    CPanelcraftView* view = ViewOf(document);
+    CHyperOb* button = view->CreateFormObject(60454, RECT{10, 10, 90, 34});
+    CHyperOb* text = view->CreateFormObject(60448, RECT{10, 40, 150, 60});
+    const HWND frame = document->GetFormFrame()->GetSafeHwnd();
+    view->GetViewOb()->m_script =
+        "Sub Button1_Click()\n"
+        "  Text1.Text = \"looping\"\n"
+        "  Do\n"
+        "    n = n + 1\n"
+        "  Loop\n"
+        "End Sub\n";
+    view->DoSetupMode(1);
+    ASSERT_NE(0u, button->LiveWindow());
+    PostMessageA(frame, WM_COMMAND, 60415, 0);  // Edit Mode, chosen while the script loops
+    SendMessageA(button->LiveWindow(), BM_CLICK, 0, 0);
+    EXPECT_FALSE(view->IsRunMode());
+    EXPECT_EQ(0u, button->LiveWindow());
+    EXPECT_EQ("The script was stopped by the user", view->LastScriptFault().message);
+    EXPECT_TRUE(view->LastScriptFault().line == 3 || view->LastScriptFault().line == 4) << view->LastScriptFault().line;
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(CString("Text1"), text->m_text) << "the form looks as drawn again";
+
+    // The same for a loop at the top, run as the form enters run mode; then the form runs again.
+    view->GetViewOb()->m_script = "Text1.Text = \"top\"\nDo\nLoop\n";
+    PostMessageA(frame, WM_COMMAND, 60415, 0);
+    view->DoSetupMode(1);
+    EXPECT_FALSE(view->IsRunMode());
+    EXPECT_EQ("The script was stopped by the user", view->LastScriptFault().message);
+    view->GetViewOb()->m_script = "Text1.Text = \"again\"\n";
+    view->DoSetupMode(1);
+    EXPECT_TRUE(view->IsRunMode());
+    EXPECT_EQ(CString("again"), text->m_text);
+    view->DoSetupMode(0);
+
+    // Closing the form while the script loops stops the script; the form stays open and running.
+    view->GetViewOb()->m_script = "Sub Button1_Click()\n  Do\n  Loop\nEnd Sub\n";
+    view->DoSetupMode(1);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    SendMessageA(button->LiveWindow(), BM_CLICK, 0, 0);
+    ASSERT_EQ(1u, Documents().size());
+    EXPECT_TRUE(view->IsRunMode());
+    EXPECT_EQ("The script was stopped by the user", view->LastScriptFault().message);
+    EXPECT_TRUE(BoxTexts().empty());
+    view->DoSetupMode(0);
+}
+
+// MsgBox and InputBox are the program's own boxes: the buttons and title the script asks for, the
+// answer it gets; an input box cancelled gives an empty text.
+TEST_F(FormScriptsTest, MsgBoxAndInputBoxAreTheProgramsOwnDialogs) {
+    ASSERT_TRUE(Start());
+    CPanelcraftView* view = ViewOf(ActiveDocument());
+    CHyperOb* text = view->CreateFormObject(60448, RECT{10, 40, 250, 60});
+    view->GetViewOb()->m_script =
+        "If MsgBox(\"Save the order?\", vbYesNo + vbQuestion, \"Orders\") = vbYes Then Text1.Text = \"saved\"\n"
+        "n = InputBox(\"Your name?\", \"Orders\", \"kim\")\n"
+        "c = InputBox(\"Again?\")\n"
+        "Text1.Text = Text1.Text & \" by \" & n & \"/\" & c & \"/\" & IsEmpty(c)\n";
+    presenter_->answer(IDYES);
+    std::vector<std::string> seen;
+    presenter_->onDialog("FORMINPUTBOX", [&](HWND dialog) {
+        char caption[64] = "", prompt[64] = "", suggestion[64] = "";
+        GetWindowTextA(dialog, caption, sizeof caption);
+        GetDlgItemTextA(dialog, 100, prompt, sizeof prompt);
+        GetDlgItemTextA(dialog, 101, suggestion, sizeof suggestion);
+        seen.push_back(std::string(caption) + "|" + prompt + "|" + suggestion);
+        if (seen.size() == 1) {
+            SetDlgItemTextA(dialog, 101, "sam");
+            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        } else {
+            SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    view->DoSetupMode(1);
+    ASSERT_EQ(1u, BoxTexts().size());
+    EXPECT_EQ("Save the order?", BoxTexts()[0]);
+    EXPECT_EQ("Orders", presenter_->boxes()[0].caption);
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_EQ("Orders|Your name?|kim", seen[0]);
+    EXPECT_EQ("Form|Again?|", seen[1]);
+    EXPECT_EQ(CString("saved by sam//True"), text->m_text);
+    EXPECT_EQ(0, view->LastScriptFault().line);
     view->DoSetupMode(0);
 }
 
