@@ -1,14 +1,16 @@
 // The "Data Fields Metrics" dialog (template "METRIC"): metrics that name one data field of the
-// process's containers, picked in a tree of the fields and their structure members. The tree stops
-// descending at a structure that is already on the path to it, so a structure that contains itself
-// is shown once on each path. An update replaces the metric in place; a failed write is shown and
-// leaves the metric and its links as they were.
+// process's containers, picked in a tree of the fields and their structure members. The dialog holds
+// the metrics table for as long as it is open. The tree stops descending at a structure that is
+// already on the path to it, so a structure that contains itself is shown once on each path. An
+// update replaces the metric in place; a failed write is shown and leaves the metric and its links
+// as they were.
 #include "libs/measures/expression_checker.h"
 #include "libs/measures/measure_dialogs.h"
 #include "libs/measures/measure_tables.h"
 #include "libs/measures/equation_store.h"
 #include "libs/measures/measure_language.h"
 #include "libs/measures/measures.h"
+#include "libs/measures/metric_tree_pictures.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/commctrl.h"
 #include "platform/win32/controls.h"
@@ -64,6 +66,8 @@ struct MetricDialogState {
     std::vector<int> selectedPath;  // node indexes from the selected node up to its root
     std::vector<MetricLink> links;
     bool loading = false;
+    int32_t tableHold = -1;  // the code of the hold on the metrics table, for its release
+    HIMAGELIST images = 0;
 };
 
 MetricDialogState& State() {
@@ -111,13 +115,17 @@ std::vector<ListedField> FieldList(HWND d) {
     return out;
 }
 
-HTREEITEM InsertNode(HWND tree, int index, HTREEITEM parent, const std::string& label) {
+// A node with its pictures: a structure's closed and opened, or a field's.
+HTREEITEM InsertNode(HWND tree, int index, HTREEITEM parent, const std::string& label, uint8_t fieldType) {
+    const bool structure = fieldType == kStructure;
     TVINSERTSTRUCTA insert{};
     insert.hParent = parent;
     insert.hInsertAfter = TVI_LAST;
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     insert.item.pszText = const_cast<char*>(label.c_str());
     insert.item.lParam = index;
+    insert.item.iImage = structure ? kStructureImage : kFieldImage;
+    insert.item.iSelectedImage = structure ? kOpenStructureImage : kFieldImage;
     return static_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
@@ -148,7 +156,7 @@ void AddMembers(HWND tree, int parent) {
         const bool cycle = n.fieldType == kStructure && OnPath(parent, n.field);
         State().nodes.push_back(n);
         const int index = static_cast<int>(State().nodes.size()) - 1;
-        State().nodes.back().item = InsertNode(tree, index, State().nodes[static_cast<size_t>(parent)].item, n.name);
+        State().nodes.back().item = InsertNode(tree, index, State().nodes[static_cast<size_t>(parent)].item, n.name, n.fieldType);
         if (n.fieldType == kStructure && !cycle) AddMembers(tree, index);
     }
 }
@@ -176,7 +184,7 @@ void FillTree(HWND d) {
         s.nodes.push_back(n);
         const int index = static_cast<int>(s.nodes.size()) - 1;
         const std::string label = n.name + kActivityMarks[f.activityUse & 3] + kProcessMarks[std::clamp(f.processUse, 0, 4)];
-        s.nodes.back().item = InsertNode(tree, index, TVI_ROOT, label);
+        s.nodes.back().item = InsertNode(tree, index, TVI_ROOT, label, n.fieldType);
         if (n.fieldType == kStructure) AddMembers(tree, index);
     }
     if (lock != -1) LibraryHost().RequestReleaseRepoTable(lock, kMembers, kMemberOwnerIndex);
@@ -274,7 +282,15 @@ void LoadMetric(HWND d) {
     }
     if (last >= 0) {
         s.loading = true;
-        SendDlgItemMessageA(d, kTree, TVM_SELECTITEM, TVGN_CARET, static_cast<LPARAM>(s.nodes[static_cast<size_t>(last)].item));
+        const HTREEITEM found = s.nodes[static_cast<size_t>(last)].item;
+        SendDlgItemMessageA(d, kTree, TVM_SELECTITEM, TVGN_CARET, static_cast<LPARAM>(found));
+        // The metric's field stays marked in bold while the user looks at other fields.
+        TVITEMA mark{};
+        mark.mask = TVIF_STATE;
+        mark.hItem = found;
+        mark.state = TVIS_BOLD;
+        mark.stateMask = TVIS_BOLD;
+        SendDlgItemMessageA(d, kTree, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&mark));
         s.loading = false;
         for (int n = last; n >= 0; n = s.nodes[static_cast<size_t>(n)].parent) s.selectedPath.push_back(n);
         SetFocus(GetDlgItem(d, kTree));
@@ -299,9 +315,9 @@ int32_t ValidateMetric(HWND d) {
             return 1075;
     bytes::store_padded(s.record.data(), mr::name.offset, 36, trimmed);
     s.record[mr::metric_type.offset] = Checked(d, kInput) ? kInputMetric : kOutputMetric;
-    if (s.mode == 1 && s.selectedPath.empty()) return 1117;
     const int32_t type = ComboData(d, kType);
     if (type < 0 || type == kInvalid) return 1116;
+    if (s.mode == 1 && s.selectedPath.empty()) return 1117;
     if (s.selectedPath.empty()) return 0;  // editing a metric whose field is not in the tree: its links stay
     const TreeNode& chosen = s.nodes[static_cast<size_t>(s.selectedPath.front())];
     if (chosen.fieldType == kStructure) return 1116;
@@ -338,14 +354,26 @@ bool StoreForm(HWND d) {
 }
 
 void CloseMetrics(HWND d) {
+    MetricDialogState& s = State();
     LibraryHost().RequestSetHostValue(2, 1);
     LibraryHost().RequestBroadcastChangeNotice('P');
-    State().links.clear();
+    s.links.clear();
+    if (s.tableHold != -1) LibraryHost().leaveRepoTable(mr::table.number, mr::key_index, s.tableHold);
+    s.tableHold = -1;
     EndDialog(d, IDOK);
+    SendDlgItemMessageA(d, kTree, TVM_DELETEITEM, 0, static_cast<LPARAM>(TVI_ROOT));
+    SendDlgItemMessageA(d, kTree, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+    if (s.images) ImageList_Destroy(s.images);
+    s.images = 0;
+    s.nodes.clear();
 }
 
 INT_PTR InitMetrics(HWND d) {
     State() = MetricDialogState{};
+    // The metrics table stays held for keyed reads until the dialog closes.
+    State().tableHold = LibraryHost().enterRepoTable(mr::table.number, mr::key_index);
+    State().images = MakeMetricTreeImages();
+    SendDlgItemMessageA(d, kTree, TVM_SETIMAGELIST, TVSIL_NORMAL, static_cast<LPARAM>(State().images));
     for (int32_t t = 0; t < kTypeCount; ++t) AddComboEntry(d, kType, DataTypeName(t), t);
     std::vector<Record> store;
     for (const ProcessActivity& a : ProcessActivities(store)) {

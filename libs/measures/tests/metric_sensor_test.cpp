@@ -210,6 +210,98 @@ TEST_F(MetricDialog, AnUpdateWhoseWritesFailIsShownAndChangesNothing) {
         EXPECT_EQ(std::vector<uint8_t>(linksAfter[i].begin() + 4, linksAfter[i].end()), std::vector<uint8_t>(linksBefore[i].begin() + 4, linksBefore[i].end()));
 }
 
+// What the dialog asked of the host's table hold (messages 1924 and 1925), with the host's answers.
+struct TableHold {
+    UINT message;
+    WPARAM table;
+    LPARAM value;
+    LRESULT answer;
+};
+WNDPROC gHoldHostProc = nullptr;
+std::vector<TableHold> gHolds;
+LRESULT CALLBACK RecordingHolds(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    const LRESULT answer = CallWindowProcA(gHoldHostProc, w, m, wp, lp);
+    if ((m == 1924 || m == 1925) && wp == 100) gHolds.push_back({m, wp, lp, answer});
+    return answer;
+}
+
+UINT ItemState(HWND tree, HTREEITEM item) {
+    TVITEMA info{};
+    info.mask = TVIF_STATE | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    info.hItem = item;
+    info.stateMask = 0xFFFF;
+    SendMessageA(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&info));
+    return info.state;
+}
+
+std::pair<int, int> ItemImages(HWND tree, HTREEITEM item) {
+    TVITEMA info{};
+    info.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    info.hItem = item;
+    SendMessageA(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&info));
+    return {info.iImage, info.iSelectedImage};
+}
+
+// While the dialog is open it holds table 100: its first request enters the table (1924, field 0),
+// so that every read of the table meanwhile finds it held (answer 2); it lets the table go with the
+// code it got when it closes (1925, field 0 in the low half, the code in the high half). Its tree
+// shows the pictures 16 by 12 of a structure (closed, open) and of a field, and a listed metric's
+// field is found, selected and marked in bold.
+TEST_F(MetricDialog, HoldsTable100WhileOpen_ShowsPicturesAndMarksTheFoundField) {
+    gHolds.clear();
+    gHoldHostProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(host_, GWLP_WNDPROC));
+    SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingHolds));
+    Run([&](HWND d) {
+        ASSERT_FALSE(gHolds.empty());
+        EXPECT_EQ(gHolds[0].message, 1924u);
+        EXPECT_EQ(LOWORD(gHolds[0].value), 0);
+        EXPECT_TRUE(gHolds[0].answer == 0 || gHolds[0].answer == 1) << gHolds[0].answer;
+        HWND tree = GetDlgItem(d, kTree);
+        const HIMAGELIST images = static_cast<HIMAGELIST>(SendMessageA(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
+        EXPECT_EQ(ImageList_GetImageCount(images), 3);
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(images, &cx, &cy);
+        EXPECT_EQ(cx, 16);
+        EXPECT_EQ(cy, 12);
+        EXPECT_EQ(ItemImages(tree, FindItem(tree, {"Order"})), std::make_pair(0, 1));
+        EXPECT_EQ(ItemImages(tree, FindItem(tree, {"Order", "Amount"})), std::make_pair(2, 2));
+        EXPECT_EQ(ItemImages(tree, FindItem(tree, {"Order", "Order"})), std::make_pair(0, 1));
+        Pick(d, {"Order", "Amount"});
+        Click(d, kAddUpdate);
+        SelectListText(d, kList, "Order_Amount_IP");
+        const HTREEITEM found = FindItem(tree, {"Order", "Amount"});
+        EXPECT_EQ(static_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), found);
+        EXPECT_NE(ItemState(tree, found) & TVIS_BOLD, 0u);
+        EXPECT_EQ(ItemState(tree, FindItem(tree, {"Order", "Note"})) & TVIS_BOLD, 0u);
+        for (size_t i = 1; i < gHolds.size(); ++i)
+            if (gHolds[i].message == 1924) EXPECT_EQ(gHolds[i].answer, 2) << "read " << i << " finds the table held";
+    });
+    SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gHoldHostProc));
+    ASSERT_GE(gHolds.size(), 2u);
+    EXPECT_EQ(gHolds.back().message, 1925u);
+    EXPECT_EQ(LOWORD(gHolds.back().value), 0);
+    EXPECT_EQ(static_cast<int16_t>(HIWORD(gHolds.back().value)), static_cast<int16_t>(gHolds[0].answer));
+}
+
+// A form with no usable data type is refused with 1116 before the missing field choice (1117): an
+// empty form gives 1116; a form whose type still shows a chosen field's after the tree was filled
+// again gives 1117.
+TEST_F(MetricDialog, NoUsableTypeIsSaidBeforeNoFieldChosen) {
+    Run([&](HWND d) {
+        SetDlgItemTextA(d, kName, "Typed_Name");
+        Click(d, kAddUpdate);
+        Pick(d, {"Order", "Amount"});
+        CheckRadioButton(d, 1030, 1031, 1031);  // Output: the tree is filled again, the type stays INT
+        Click(d, 1031);
+        EXPECT_EQ(Text(d, kType), "INT");
+        Click(d, kAddUpdate);
+    });
+    ASSERT_EQ(presenter().boxes().size(), 2u);
+    EXPECT_EQ(presenter().boxes()[0].text, Catalogue(1116));
+    EXPECT_EQ(presenter().boxes()[1].text, Catalogue(1117));
+    EXPECT_TRUE(Records(100).empty());
+}
+
 constexpr int kSensorName = 101, kSensorType = 107, kReturnType = 108, kSensorField = 109, kSensorAdd = 201;
 
 class SensorDialog : public FieldsFixture {
