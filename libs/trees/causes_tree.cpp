@@ -1,6 +1,7 @@
 // The exception causes trees: loading the causes under their parents from the cause links (a loop
-// skips only the looping link), the detach and drop rules of the two dialogs, adding causes from
-// the pick list, and the save that writes the new links before it deletes the old ones.
+// skips only the looping link), the detach and drop rules that keep every occurrence of a cause
+// alike, adding causes from the pick list, and the save that writes the new links before it
+// deletes the old ones.
 #include "libs/trees/causes_tree.h"
 
 #include "libs/trees/leaf_lists.h"
@@ -194,13 +195,120 @@ bool CCausesTreeDialog::CanDropOn(HTLITEM target, int32_t key, int32_t) {
 
 void CCausesTreeDialog::DetachCause(HTLITEM item) {
     const TreeItemData* data = ItemData(item);
-    if (!data) return;
-    if (FindItemByKey(data->key, TLI_ROOT, item, 1)) {
-        DeleteItemData(item);
-    } else {
+    if (!data || tree_.Parent(item) == TLI_ROOT) return;
+    const int32_t key = data->key;
+    const int32_t oldParent = data->parentKey;
+    bool otherParent = false;
+    std::vector<HTLITEM> underOld;
+    for (HTLITEM at : tree_.Descendants(TLI_ROOT)) {
+        const TreeItemData* d = ItemData(at);
+        if (!d || d->key != key) continue;
+        if (d->parentKey != oldParent) otherParent = true;
+        else if (at != item) underOld.push_back(at);
+    }
+    if (!otherParent) {
         tree_.MoveItem(item, TLI_ROOT, TLI_LAST);
         ClearParentKey(item);
+    } else {
+        underOld.push_back(item);
     }
+    for (HTLITEM at : underOld)
+        if (tree_.IsItem(at)) DeleteItemData(at);
+}
+
+bool CCausesTreeDialog::BranchMeetsAncestry(HTLITEM item, HTLITEM target) {
+    const TreeItemData* data = ItemData(item);
+    if (data && IsKeyInBranch(target, data->key, 1)) return true;
+    for (HTLITEM below : tree_.Descendants(item)) {
+        const TreeItemData* d = ItemData(below);
+        if (d && IsKeyInBranch(target, d->key, 1)) return true;
+    }
+    return false;
+}
+
+HTLITEM CCausesTreeDialog::CopyBranch(HTLITEM item, HTLITEM target) {
+    const HTLITEM copy = tree_.CopyItem(item, target, TLI_LAST);
+    if (!copy) return 0;
+    const std::vector<HTLITEM> sources = tree_.Descendants(item);
+    const std::vector<HTLITEM> copies = tree_.Descendants(copy);
+    auto own = [&](HTLITEM source, HTLITEM made) {
+        auto record = std::make_unique<TreeItemData>(*ItemData(source));
+        const TreeItemData* parent = ItemData(tree_.Parent(made));
+        record->parentKey = parent ? parent->key : 0;
+        tree_.SetData(made, record.release());
+    };
+    own(item, copy);
+    for (size_t i = 0; i < sources.size() && i < copies.size(); ++i) own(sources[i], copies[i]);
+    return copy;
+}
+
+void CCausesTreeDialog::RepeatUnderOccurrences(HTLITEM item, int32_t parentKey, HTLITEM except) {
+    const TreeItemData* data = ItemData(item);
+    if (!data || parentKey <= 0) return;
+    for (HTLITEM other : tree_.Descendants(TLI_ROOT)) {
+        const TreeItemData* o = ItemData(other);
+        if (other == except || !o || o->key != parentKey) continue;
+        if (HasChildWithKey(other, data->key) || BranchMeetsAncestry(item, other)) continue;
+        CopyBranch(item, other);
+    }
+}
+
+void CCausesTreeDialog::OnItemDropped(HTLITEM item, HTLITEM newParent, int mode) {
+    CTreeDialog::OnItemDropped(item, newParent, mode);
+    if (repeating_) return;
+    repeating_ = true;
+    const TreeItemData* parent = ItemData(newParent);
+    if (parent && newParent != TLI_ROOT) RepeatUnderOccurrences(item, parent->key, newParent);
+    repeating_ = false;
+}
+
+void CCausesTreeDialog::DropSelection(HTLITEM target) {
+    if (!target) target = SelectedItem();
+    if (!target) target = TLI_ROOT;
+    bool moving = dragMode_ == kDragMove;
+    const bool dropping = moving || (dragMode_ == kDragCopy && copyable_);
+    if (dropping && target == TLI_ROOT) {
+        // A cause at the top level has no parent: each dropped cause leaves its parent.
+        for (HTLITEM item : std::vector<HTLITEM>(selection_))
+            if (tree_.IsItem(item) && item != TLI_ROOT) DetachCause(item);
+    } else if (dropping) {
+        for (HTLITEM item : std::vector<HTLITEM>(selection_)) {
+            if (!tree_.IsItem(item) || item == TLI_ROOT || item == target) continue;
+            const TreeItemData* data = ItemData(item);
+            if (!data || HasChildWithKey(target, data->key) || BranchMeetsAncestry(item, target)) continue;
+            if (tree_.Parent(item) == TLI_ROOT) moving = true;
+            if (!moving) {
+                const HTLITEM copy = CopyBranch(item, target);
+                if (copy) OnItemDropped(copy, target, kDragCopy);
+                continue;
+            }
+            const int32_t key = data->key;
+            const int32_t oldParentKey = data->parentKey;
+            const HTLITEM oldParent = tree_.Parent(item);
+            if (oldParentKey > 0) {
+                std::vector<HTLITEM> gone;
+                for (HTLITEM other : tree_.Descendants(TLI_ROOT)) {
+                    const TreeItemData* o = ItemData(other);
+                    if (other == oldParent || !o || o->key != oldParentKey) continue;
+                    for (HTLITEM child : tree_.Children(other)) {
+                        const TreeItemData* c = ItemData(child);
+                        if (c && c->key == key && child != item) gone.push_back(child);
+                    }
+                }
+                for (HTLITEM child : gone)
+                    if (tree_.IsItem(child)) DeleteItemData(child);
+            }
+            if (!tree_.MoveItem(item, target, TLI_LAST)) continue;
+            OnItemDropped(item, target, kDragMove);
+        }
+    }
+    SetDragMode(kDragNone);
+    tree_.ClearSelection();
+    selection_.clear();
+    modified_ = 1;
+    UpdateControls();
+    RefreshBranch(TLI_ROOT);
+    tree_.Refresh();
 }
 
 void CCausesTreeDialog::AfterDetach() {
@@ -264,43 +372,6 @@ void CCausesTreeEditDialog::AddCauses() {
     FillFindCombo(0);
 }
 
-bool CCausesTreeEditDialog::BranchMeetsAncestry(HTLITEM item, HTLITEM target) {
-    const TreeItemData* data = ItemData(item);
-    if (data && IsKeyInBranch(target, data->key, 1)) return true;
-    for (HTLITEM below : tree_.Descendants(item)) {
-        const TreeItemData* d = ItemData(below);
-        if (d && IsKeyInBranch(target, d->key, 1)) return true;
-    }
-    return false;
-}
-
-HTLITEM CCausesTreeEditDialog::CopyBranch(HTLITEM item, HTLITEM target) {
-    const HTLITEM copy = tree_.CopyItem(item, target, TLI_LAST);
-    if (!copy) return 0;
-    const std::vector<HTLITEM> sources = tree_.Descendants(item);
-    const std::vector<HTLITEM> copies = tree_.Descendants(copy);
-    auto own = [&](HTLITEM source, HTLITEM made) {
-        auto record = std::make_unique<TreeItemData>(*ItemData(source));
-        const TreeItemData* parent = ItemData(tree_.Parent(made));
-        record->parentKey = parent ? parent->key : 0;
-        tree_.SetData(made, record.release());
-    };
-    own(item, copy);
-    for (size_t i = 0; i < sources.size() && i < copies.size(); ++i) own(sources[i], copies[i]);
-    return copy;
-}
-
-void CCausesTreeEditDialog::RepeatUnderOccurrences(HTLITEM item, int32_t parentKey, HTLITEM except) {
-    const TreeItemData* data = ItemData(item);
-    if (!data || parentKey <= 0) return;
-    for (HTLITEM other : tree_.Descendants(TLI_ROOT)) {
-        const TreeItemData* o = ItemData(other);
-        if (other == except || !o || o->key != parentKey) continue;
-        if (HasChildWithKey(other, data->key) || BranchMeetsAncestry(item, other)) continue;
-        CopyBranch(item, other);
-    }
-}
-
 void CCausesTreeEditDialog::AddCauseUnder(int32_t key, HTLITEM target) {
     if (HasChildWithKey(target, key)) return;
     if (IsKeyInBranch(target, key, 1)) {
@@ -318,83 +389,13 @@ void CCausesTreeEditDialog::AddCauseUnder(int32_t key, HTLITEM target) {
             if (!BranchMeetsAncestry(child, item)) CopyBranch(child, item);
     }
     RepeatUnderOccurrences(item, parentKey, target);
-    RefreshBranch(TLI_ROOT);
-}
-
-void CCausesTreeEditDialog::OnItemDropped(HTLITEM item, HTLITEM newParent, int mode) {
-    CCausesTreeDialog::OnItemDropped(item, newParent, mode);
-    if (repeating_) return;
-    repeating_ = true;
-    const TreeItemData* parent = ItemData(newParent);
-    if (parent && newParent != TLI_ROOT) RepeatUnderOccurrences(item, parent->key, newParent);
-    repeating_ = false;
-}
-
-void CCausesTreeEditDialog::DropSelection(HTLITEM target) {
-    if (!target) target = SelectedItem();
-    if (!target) target = TLI_ROOT;
-    bool moving = dragMode_ == kDragMove;
-    if (dragMode_ == kDragMove || dragMode_ == kDragCopy) {
-        for (HTLITEM item : std::vector<HTLITEM>(selection_)) {
-            if (!tree_.IsItem(item) || item == TLI_ROOT || item == target) continue;
-            const TreeItemData* data = ItemData(item);
-            if (!data || HasChildWithKey(target, data->key) || BranchMeetsAncestry(item, target)) continue;
-            if (tree_.Parent(item) == TLI_ROOT) moving = true;
-            if (!moving) {
-                const HTLITEM copy = CopyBranch(item, target);
-                if (copy) OnItemDropped(copy, target, kDragCopy);
-                continue;
-            }
-            const int32_t key = data->key;
-            const int32_t oldParentKey = data->parentKey;
-            const HTLITEM oldParent = tree_.Parent(item);
-            if (oldParentKey > 0) {
-                std::vector<HTLITEM> gone;
-                for (HTLITEM other : tree_.Descendants(TLI_ROOT)) {
-                    const TreeItemData* o = ItemData(other);
-                    if (other == oldParent || !o || o->key != oldParentKey) continue;
-                    for (HTLITEM child : tree_.Children(other)) {
-                        const TreeItemData* c = ItemData(child);
-                        if (c && c->key == key && child != item) gone.push_back(child);
-                    }
-                }
-                for (HTLITEM child : gone)
-                    if (tree_.IsItem(child)) DeleteItemData(child);
-            }
-            if (!tree_.MoveItem(item, target, TLI_LAST)) continue;
-            OnItemDropped(item, target, kDragMove);
+    // The cause has a parent now: its place at the top level goes (its branch came along above).
+    if (parentKey > 0)
+        for (HTLITEM top : tree_.Children(TLI_ROOT)) {
+            const TreeItemData* data = ItemData(top);
+            if (data && data->key == key && tree_.IsItem(top)) DeleteItemData(top);
         }
-    }
-    SetDragMode(kDragNone);
-    tree_.ClearSelection();
-    selection_.clear();
-    modified_ = 1;
-    UpdateControls();
     RefreshBranch(TLI_ROOT);
-    tree_.Refresh();
-}
-
-void CCausesTreeEditDialog::DetachCause(HTLITEM item) {
-    const TreeItemData* data = ItemData(item);
-    if (!data || tree_.Parent(item) == TLI_ROOT) return;
-    const int32_t key = data->key;
-    const int32_t oldParent = data->parentKey;
-    bool otherParent = false;
-    std::vector<HTLITEM> underOld;
-    for (HTLITEM at : tree_.Descendants(TLI_ROOT)) {
-        const TreeItemData* d = ItemData(at);
-        if (!d || d->key != key) continue;
-        if (d->parentKey != oldParent) otherParent = true;
-        else if (at != item) underOld.push_back(at);
-    }
-    if (!otherParent) {
-        tree_.MoveItem(item, TLI_ROOT, TLI_LAST);
-        ClearParentKey(item);
-    } else {
-        underOld.push_back(item);
-    }
-    for (HTLITEM at : underOld)
-        if (tree_.IsItem(at)) DeleteItemData(at);
 }
 
 void CCausesTreeEditDialog::OnRemoveFromParent() {

@@ -301,7 +301,14 @@ void CTreeDialog::ClickItem(HTLITEM item, int column) {
         CollectSelection();
         OnClickItem(item, column);
     } else if (dragMode_ == kDragCopy || dragMode_ == kDragMove) {
-        DropSelection(item ? item : TLI_ROOT);
+        // The clicked item becomes the selected one, the drop's target; a click on empty space
+        // leaves nothing selected and the drop without a target of its own.
+        tree_.ClearSelection();
+        if (item) {
+            tree_.Select(item, true);
+            tree_.SetCaret(item);
+        }
+        DropSelection(0);
     }
     UpdateControls();
 }

@@ -178,8 +178,9 @@ TEST_F(CausesTreeTest, Editing_ACauseAddedUnderOneOccurrence_AppearsUnderAll_And
             auto& d = dynamic_cast<CCausesTreeEditDialog&>(tree);
             ASSERT_EQ(itemsNamed(d, "B").size(), 2u);
             d.AddCauseUnder(9, itemsNamed(d, "B")[0]);
-            EXPECT_THAT(shape(d), UnorderedElementsAre("A<", "B<A", "X<B", "D<", "B<D", "X<B", "X<"));
-            // Taking X from one B takes it from every B; X keeps its own top-level place.
+            // X hangs under B now, so it leaves the top level, as the save keeps it.
+            EXPECT_THAT(shape(d), UnorderedElementsAre("A<", "B<A", "X<B", "D<", "B<D", "X<B"));
+            // Taking X from one B takes it from every B, and X comes back to the top level.
             const auto xs = itemsNamed(d, "X");
             for (HTLITEM x : xs)
                 if (d.Tree().Parent(x) != TLI_ROOT) {
@@ -267,8 +268,77 @@ TEST_F(CausesTreeTest, Editing_ACopiedTopLevelCauseIsMoved) {
 
 TEST_F(CausesTreeTest, Editing_AMoveOntoEmptySpaceGoesToTheTopLevel) { expectDrop("X", kDragMove, nullptr, {{1, 2}, {4, 2}}, 1); }
 
-TEST_F(CausesTreeTest, Editing_ACopyOntoEmptySpaceKeepsTheOtherPlaces) {
-    expectDrop("X", kDragCopy, nullptr, {{1, 2}, {4, 2}, {2, 9}}, 3);
+// A cause at the top level is one no link names as its child: a copy of X (under B) dropped on
+// the top level takes X from B everywhere, as the save keeps it, instead of showing it three times.
+TEST_F(CausesTreeTest, Editing_ACopyOntoEmptySpace_TakesTheCauseFromItsParentAsTheSaveKeepsIt) {
+    expectDrop("X", kDragCopy, nullptr, {{1, 2}, {4, 2}}, 1);
+}
+
+// What the dialogs show is what they save: after each edit the tree is saved, and the dialog opened
+// again shows the same tree. A and D at the top with B under both, X under B (so twice), C and E
+// alone. "Copy" or "Move" completed by a click on empty space (no target, nothing selected) is
+// "Remove from Parent"; a drag released over empty space puts the cause at the top level by the
+// same rule.
+TEST_F(CausesTreeTest, EveryEdit_ShowsWhatTheSaveKeeps) {
+    struct Edit {
+        const char* what;
+        bool editing;
+        std::function<void(CCausesTreeDialog&)> run;
+    };
+    const auto first = [](CCausesTreeDialog& d, const char* name) { return itemsNamed(d, name)[0]; };
+    const auto pick = [&](CCausesTreeDialog& d, const char* name) { select(d, first(d, name)); };
+    const std::vector<Edit> edits = {
+        {"Copy, then a click on empty space", true, [&](CCausesTreeDialog& d) { pick(d, "X"); d.OnCopy(); d.ClickItem(0, -1); }},
+        {"Move, then a click on empty space", true, [&](CCausesTreeDialog& d) { pick(d, "X"); d.OnMove(); d.ClickItem(0, -1); }},
+        {"Move in the viewing tree, then a click on empty space", false,
+         [&](CCausesTreeDialog& d) { pick(d, "X"); d.OnMove(); d.ClickItem(0, -1); }},
+        {"Copy, then a click on C", true, [&](CCausesTreeDialog& d) { pick(d, "X"); d.OnCopy(); d.ClickItem(first(d, "C"), 0); }},
+        {"Move, then a click on C", true, [&](CCausesTreeDialog& d) { pick(d, "X"); d.OnMove(); d.ClickItem(first(d, "C"), 0); }},
+        {"Move in the viewing tree, then a click on C", false,
+         [&](CCausesTreeDialog& d) { pick(d, "X"); d.OnMove(); d.ClickItem(first(d, "C"), 0); }},
+        {"a copying drag released over empty space", true,
+         [&](CCausesTreeDialog& d) { pick(d, "X"); d.OnBeginDrag(); d.EndMouseDrag(true, POINT{5, 5000}, true); }},
+        {"a moving drag released over empty space", true,
+         [&](CCausesTreeDialog& d) { pick(d, "X"); d.OnBeginDrag(); d.EndMouseDrag(true, POINT{5, 5000}, false); }},
+        {"a drag in the viewing tree released over empty space", false,
+         [&](CCausesTreeDialog& d) { pick(d, "X"); d.OnBeginDrag(); d.EndMouseDrag(true, POINT{5, 5000}, false); }},
+        {"C moved under one B", true, [&](CCausesTreeDialog& d) { pick(d, "C"); d.OnMove(); d.ClickItem(first(d, "B"), 0); }},
+        {"C moved under one B in the viewing tree", false, [&](CCausesTreeDialog& d) { pick(d, "C"); d.OnMove(); d.ClickItem(first(d, "B"), 0); }},
+        {"B copied under C", true, [&](CCausesTreeDialog& d) { pick(d, "B"); d.OnCopy(); d.ClickItem(first(d, "C"), 0); }},
+        {"B moved from A to E", true, [&](CCausesTreeDialog& d) { pick(d, "B"); d.OnMove(); d.ClickItem(first(d, "E"), 0); }},
+        {"B moved from A to E in the viewing tree", false, [&](CCausesTreeDialog& d) { pick(d, "B"); d.OnMove(); d.ClickItem(first(d, "E"), 0); }},
+        {"X removed from its parent", true, [&](CCausesTreeDialog& d) { pick(d, "X"); d.OnRemoveFromParent(); }},
+        {"X removed from its parent in the viewing tree", false, [&](CCausesTreeDialog& d) { pick(d, "X"); d.OnRemoveFromParent(); }},
+        {"the children of one B removed", false, [&](CCausesTreeDialog& d) { pick(d, "B"); d.OnRemoveAllChildren(); }},
+        {"C added under one B", true,
+         [&](CCausesTreeDialog& d) { dynamic_cast<CCausesTreeEditDialog&>(d).AddCauseUnder(3, first(d, "B")); }},
+    };
+    addCause(1, "A");
+    addCause(4, "D");
+    addCause(2, "B");
+    addCause(9, "X");
+    addCause(3, "C");
+    addCause(5, "E");
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        for (const auto& record : linkRecords()) client_.RequestWriteRepoRecord(3, 72, record.data());
+        addLink(10, 1, 2);
+        addLink(11, 4, 2);
+        addLink(12, 2, 9);
+        std::vector<std::string> shown, reopened;
+        run(
+            [&](CCausesTreeDialog& d) {
+                edit.run(d);
+                shown = shape(d);
+            },
+            IDOK, edit.editing);
+        run([&](CCausesTreeDialog& d) { reopened = shape(d); }, IDCANCEL, edit.editing);
+        std::sort(shown.begin(), shown.end());
+        std::sort(reopened.begin(), reopened.end());
+        EXPECT_EQ(shown, reopened);
+        if (std::string(edit.what) == "Copy, then a click on empty space")
+            EXPECT_EQ(shown, (std::vector<std::string>{"A<", "B<A", "B<D", "C<", "D<", "E<", "X<"}));
+    }
 }
 
 TEST_F(CausesTreeTest, RefusedLinkWrite_KeepsTheStoredLinks_AndSaysSo) {
