@@ -124,13 +124,9 @@ void CCheckTreeList::SortAscending(HTLITEM parent) {
     if (parent == TLI_ROOT) tree_.Refresh();
 }
 
-const char* CCheckTreeList::OverwriteText(int32_t state) {
-    switch (state) {
-    case 0: return "Keep";
-    case 1: return "Overwrite";
-    case 2: return "New";
-    default: return "";
-    }
+void CCheckTreeList::ShowOverwriteImage(HTLITEM row, int column, int32_t state) {
+    tree_.SetText(row, column, std::string());
+    tree_.SetColumnImage(row, column, StateImage(state));
 }
 
 // ---- The business-object tree of the import ---------------------------------------------------------
@@ -165,7 +161,7 @@ void CBoTreeList::AddNode(CJyComponent* component, HTLITEM parent) {
     item->WorkflowFlag = node->Flag;
     const HTLITEM row = tree_.InsertItem(parent, TLI_FIRST, node->Name);
     tree_.SetData(row, item);
-    tree_.SetText(row, columns[5], OverwriteText(0));
+    ShowOverwriteImage(row, columns[5], 0);
     SetRowImage(row, StateImage(0));
     for (int32_t i = 0; i < node->Children.GetCount(); ++i) AddNode(node->Children.GetAt(i), row);
 }
@@ -187,7 +183,7 @@ bool CBoTreeList::FillFromBusinessObjects(CJyComponentList* objects) {
 
 void CBoTreeList::ShowOverwrite(HTLITEM row, int32_t state) {
     if (CBoTreeItem* item = Item(row)) item->OverwriteState = state;
-    tree_.SetText(row, columns[5], OverwriteText(state));
+    ShowOverwriteImage(row, columns[5], state);
 }
 
 void CBoTreeList::MatchRepository(HTLITEM parent) {

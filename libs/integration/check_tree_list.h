@@ -1,6 +1,6 @@
 // The tree lists of the business-object dialogs: a multi-column tree list whose rows carry a check
-// state (shown as the row's image) and an Overwrite state (shown in its column), with rows that can
-// be disabled. `CBoTreeList` is the import's tree of server business objects ordered by their
+// state (shown as the row's image) and an Overwrite state (shown as the image of that state in its
+// column, with no text), with rows that can be disabled. `CBoTreeList` is the import's tree of server business objects ordered by their
 // dependencies; the structures tree of the exports is in structures_tree.h.
 #pragma once
 
@@ -56,8 +56,8 @@ protected:
     // The four table locks of the structure tables (59 on 1, 58 on 0, 58 on 2, 59 on 2), taken once
     // and released by the destructor in that order.
     void TakeTableLocks();
-    // The text of a state in the Overwrite column.
-    static const char* OverwriteText(int32_t state);
+    // The Overwrite column of a row: the state's image, no text.
+    void ShowOverwriteImage(HTLITEM row, int column, int32_t state);
     TreeListCtrl tree_;
     std::set<HTLITEM> disabled_;
     HIMAGELIST images_ = 0;

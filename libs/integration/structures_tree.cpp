@@ -146,7 +146,7 @@ void CStructuresTree::AddStructureRows(const std::vector<int32_t>& keys) {
 
 void CStructuresTree::ShowOverwrite(HTLITEM row, int32_t state) {
     if (CStructureEntry* entry = Entry(row)) entry->OverwriteState = state;
-    tree_.SetText(row, columns[4], OverwriteText(state));
+    ShowOverwriteImage(row, columns[4], state);
 }
 
 void CStructuresTree::SetCheck(HTLITEM row, int32_t state) {

@@ -21,6 +21,7 @@ struct TreeListCtrl::Impl {
         std::vector<std::string> texts;
         std::vector<int> editModes;
         int image = 0;
+        std::vector<int> columnImages;  // pictures of columns 1 and on (-1: none), by column
         bool hidden = false;
         bool expanded = false;
         bool selected = false;
@@ -143,7 +144,8 @@ TreeListCtrl::~TreeListCtrl() {
 void TreeListCtrl::Attach(HWND listView) {
     impl_->list = listView;
     if (!listView) return;
-    SendMessageA(listView, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    SendMessageA(listView, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES,
+                 LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
     if (impl_->images) SendMessageA(listView, LVM_SETIMAGELIST, LVSIL_SMALL, static_cast<LPARAM>(impl_->images));
     for (size_t c = 0; c < impl_->columns.size(); ++c) {
         LVCOLUMNA col;
@@ -168,6 +170,8 @@ int TreeListCtrl::InsertColumn(int index, const std::string& title, int width, i
     cols.insert(cols.begin() + index, Impl::TreeListColumn{title, std::max(width, 0), format & LVCFMT_JUSTIFYMASK, {}});
     for (auto& [handle, n] : impl_->nodes) {
         if (n.texts.size() >= static_cast<size_t>(index)) n.texts.insert(n.texts.begin() + index, std::string());
+        if (n.columnImages.size() >= static_cast<size_t>(index) && !n.columnImages.empty())
+            n.columnImages.insert(n.columnImages.begin() + index, -1);
         if (n.editModes.size() >= static_cast<size_t>(index)) n.editModes.insert(n.editModes.begin() + index, kTreeListNoEdit);
     }
     if (impl_->list) {
@@ -188,6 +192,7 @@ bool TreeListCtrl::DeleteColumn(int index) {
     cols.erase(cols.begin() + index);
     for (auto& [handle, n] : impl_->nodes) {
         if (n.texts.size() > static_cast<size_t>(index)) n.texts.erase(n.texts.begin() + index);
+        if (n.columnImages.size() > static_cast<size_t>(index)) n.columnImages.erase(n.columnImages.begin() + index);
         if (n.editModes.size() > static_cast<size_t>(index)) n.editModes.erase(n.editModes.begin() + index);
     }
     if (impl_->list) {
@@ -311,6 +316,18 @@ int TreeListCtrl::Image(HTLITEM item) const {
 void TreeListCtrl::SetImage(HTLITEM item, int image) {
     if (Impl::TreeListNode* n = impl_->node(item)) n->image = image;
 }
+int TreeListCtrl::ColumnImage(HTLITEM item, int column) const {
+    if (column == 0) return Image(item);
+    const Impl::TreeListNode* n = impl_->node(item);
+    return n && column > 0 && static_cast<size_t>(column) < n->columnImages.size() ? n->columnImages[static_cast<size_t>(column)] : -1;
+}
+void TreeListCtrl::SetColumnImage(HTLITEM item, int column, int image) {
+    if (column == 0) return SetImage(item, image);
+    Impl::TreeListNode* n = impl_->node(item);
+    if (!n || column < 0) return;
+    if (n->columnImages.size() <= static_cast<size_t>(column)) n->columnImages.resize(static_cast<size_t>(column) + 1, -1);
+    n->columnImages[static_cast<size_t>(column)] = image;
+}
 void* TreeListCtrl::Data(HTLITEM item) const {
     const Impl::TreeListNode* n = impl_->node(item);
     return n ? n->data : nullptr;
@@ -376,6 +393,7 @@ HTLITEM TreeListCtrl::CopyItem(HTLITEM item, HTLITEM newParent, HTLITEM after) {
         n.texts = source.texts;
         n.editModes = source.editModes;
         n.image = source.image;
+        n.columnImages = source.columnImages;
         n.hidden = source.hidden;
         n.expanded = source.expanded;
         impl_->link(copy, p.parent, p.after);
@@ -642,6 +660,15 @@ void TreeListCtrl::Refresh() {
             sub.iSubItem = static_cast<int>(c);
             sub.pszText = const_cast<LPSTR>(n->texts[c].c_str());
             SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&sub));
+        }
+        for (size_t c = 1; c < n->columnImages.size() && c < impl_->columns.size(); ++c) {
+            if (n->columnImages[c] < 0) continue;
+            LVITEMA picture;
+            picture.mask = LVIF_IMAGE;
+            picture.iItem = static_cast<int>(row);
+            picture.iSubItem = static_cast<int>(c);
+            picture.iImage = n->columnImages[c];
+            SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&picture));
         }
     }
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);

@@ -78,6 +78,14 @@ protected:
         click.ptAction = {x, 2};
         SendMessageA(dialog, WM_NOTIFY, 1002, reinterpret_cast<LPARAM>(&click));
     }
+    static int RowImage(HWND dialog, int row, int column) {
+        LVITEMA item{};
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        item.iSubItem = column;
+        SendDlgItemMessageA(dialog, 1002, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        return item.iImage;
+    }
     static std::string RowText(HWND dialog, int row, int column) {
         char text[128] = "";
         LVITEMA item{};
@@ -105,9 +113,9 @@ TEST_F(BoImportTest, ExportedStructuresImportIntoASecondOrganisation_ExistingOne
         // The rows by dependency: OrderBO, with LineBO (kept) folded below it.
         ASSERT_EQ(SendDlgItemMessageA(dialog, 1002, LVM_GETITEMCOUNT, 0, 0), 1);
         EXPECT_NE(RowText(dialog, 0, 0).find("OrderBO"), std::string::npos);
-        EXPECT_EQ(RowText(dialog, 0, 1), "New");
+        EXPECT_EQ(RowImage(dialog, 0, 1), 4);  // new
         Click(dialog, 0, 1);  // a new business object cannot be kept
-        EXPECT_EQ(RowText(dialog, 0, 1), "New");
+        EXPECT_EQ(RowImage(dialog, 0, 1), 4);
         Click(dialog, 0, 0);  // OrderBO chosen, with the LineBO below it
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 1003)));
         SendMessageA(dialog, WM_COMMAND, 1003, 0);
@@ -248,8 +256,9 @@ TEST_F(BoImportTest, OverwriteReplacesTheMembersOfTheExistingStructureAndKeepsIt
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1000, CBN_SELCHANGE), 0);
         Click(dialog, 0, 0, NM_DBLCLK);  // OrderBO unfolded: LineBO below it
         ASSERT_NE(RowText(dialog, 1, 0).find("LineBO"), std::string::npos);
+        EXPECT_EQ(RowImage(dialog, 1, 1), 2);  // kept
         Click(dialog, 1, 1);  // LineBO: Overwrite
-        EXPECT_EQ(RowText(dialog, 1, 1), "Overwrite");
+        EXPECT_EQ(RowImage(dialog, 1, 1), 3);
         Click(dialog, 1, 0);
         SendMessageA(dialog, WM_COMMAND, 1003, 0);
         SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);  // the system menu writes nothing back

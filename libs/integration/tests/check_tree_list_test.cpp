@@ -7,12 +7,15 @@
 #include "fake_repository_host.h"
 #include "structure_fixture.h"
 #include "platform/testing/platform_test.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/commctrl.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -120,7 +123,7 @@ TEST_F(TreeListFixture, StructuresTree_OverwriteFollowsTheDefinitionAndTheServer
     EXPECT_EQ(Keys(chosen), (std::vector<int32_t>{kInvoice}));
     tree.OnStructureRowClick(lines[1], 4);
     EXPECT_EQ(tree.Entry(lines[0])->OverwriteState, 1);
-    EXPECT_EQ(tree.Tree().Text(lines[0], 4), "Overwrite");
+    EXPECT_EQ(tree.Tree().ColumnImage(lines[0], 4), 3);
     chosen.clear();
     tree.CollectChosenEntries(TLI_ROOT, chosen);
     EXPECT_EQ(Keys(chosen), (std::vector<int32_t>{kLine, kInvoice}));
@@ -193,7 +196,7 @@ TEST_F(TreeListFixture, BoTree_OverwriteOfOneRowChangesEveryRowOfTheName_NewStay
 
     tree.OnRowClick(lines[0], 1);
     EXPECT_EQ(tree.Item(lines[1])->OverwriteState, 1);
-    EXPECT_EQ(tree.Tree().Text(lines[1], 1), "Overwrite");
+    EXPECT_EQ(tree.Tree().ColumnImage(lines[1], 1), 3);
     tree.OnRowClick(order, 1);
     EXPECT_EQ(tree.Item(order)->OverwriteState, 2);
 
@@ -210,6 +213,56 @@ TEST_F(TreeListFixture, BoTree_OverwriteOfOneRowChangesEveryRowOfTheName_NewStay
     tree.CollectChosen(TLI_ROOT, chosen);
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0]->Name, "Order");
+}
+
+// The picture and text the list view shows in a column of a row.
+std::pair<int, std::string> Cell(HWND list, int row, int column) {
+    char text[64] = "";
+    LVITEMA item{};
+    item.mask = LVIF_IMAGE | LVIF_TEXT;
+    item.iItem = row;
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    return {item.iImage, text};
+}
+
+// The Overwrite column shows the state images (2 keep, 3 overwrite, 4 new) with no text, as the
+// check column does; the drawn list shows the grey box of a new business object in that column.
+TEST_F(TreeListFixture, BoTree_TheOverwriteColumnShowsTheStateImages) {
+    EnsureGuiForTests();
+    Repository().tables[58][1].assign(348, 0);
+    PutDataField(kLine, "Line", 4, "LINE");
+    CBoTreeList tree;
+    tree.Attach(list_);
+    tree.InitControl();
+    ServerObjects server;
+    ASSERT_TRUE(tree.FillFromBusinessObjects(&server.list));
+    tree.MatchRepository(TLI_ROOT);
+    for (HTLITEM row : tree.Tree().Descendants(TLI_ROOT)) tree.Tree().Expand(row, true);
+    tree.Tree().Refresh();
+    const auto rowOf = [&](HTLITEM item) {
+        const std::vector<HTLITEM> shown = tree.Tree().VisibleItems();
+        return static_cast<int>(std::find(shown.begin(), shown.end(), item) - shown.begin());
+    };
+    const HTLITEM order = RowsNamed(tree, "Order")[0];
+    const HTLITEM line = RowsNamed(tree, "Line")[0];
+    EXPECT_EQ(Cell(list_, rowOf(order), 1), std::make_pair(4, std::string()));
+    EXPECT_EQ(Cell(list_, rowOf(line), 1), std::make_pair(2, std::string()));
+    tree.OnRowClick(line, 1);
+    EXPECT_EQ(Cell(list_, rowOf(line), 1), std::make_pair(3, std::string()));
+    EXPECT_EQ(Cell(list_, rowOf(RowsNamed(tree, "Line")[1]), 1), std::make_pair(3, std::string()));
+
+    ShowWindow(parent_, SW_SHOW);
+    const RenderedImage drawn = GrabWindowToImage(list_);
+    ASSERT_FALSE(drawn.empty());
+    RECT cell{};
+    cell.left = LVIR_BOUNDS;
+    SendMessageA(list_, LVM_GETITEMRECT, static_cast<WPARAM>(rowOf(order)), reinterpret_cast<LPARAM>(&cell));
+    cell.left = static_cast<LONG>(SendMessageA(list_, LVM_GETCOLUMNWIDTH, 0, 0));
+    cell.right = cell.left + static_cast<LONG>(SendMessageA(list_, LVM_GETCOLUMNWIDTH, 1, 0));
+    EXPECT_GE(drawn.count(cell, RGB(160, 160, 160)), 40) << "the grey box of a new business object";
 }
 
 TEST_F(TreeListFixture, BoTree_NoTreeLeavesTheRowsAsTheyAre) {

@@ -1,8 +1,9 @@
 // The multi-column tree-list control of the tree dialogs: a report list view that shows a tree.
 // Items are addressed by handles; the invisible root and the two insertion places have fixed
-// handle values. Each item has one text per column, an image of the control's image list, an
-// in-place edit mode per column (mode 3: no editing), a hidden flag, an expanded flag, a selected
-// flag and one pointer of the owner's data, which the control never frees.
+// handle values. Each item has one text per column, an image of the control's image list (and, in
+// any other column, a picture of the same list where one is set), an in-place edit mode per column
+// (mode 3: no editing), a hidden flag, an expanded flag, a selected flag and one pointer of the
+// owner's data, which the control never frees.
 //
 // The owner forwards the list view's notifications (WM_NOTIFY from the control id) to
 // HandleNotify, which keeps the selection and expansion and tells the owner what the user did.
@@ -82,6 +83,10 @@ public:
     void SetText(HTLITEM item, int column, const std::string& text);
     int Image(HTLITEM item) const;
     void SetImage(HTLITEM item, int image);
+    // A picture of the image list in another column than the first (column 0: the item's image);
+    // -1 shows none.
+    int ColumnImage(HTLITEM item, int column) const;
+    void SetColumnImage(HTLITEM item, int column, int image);
     void* Data(HTLITEM item) const;
     void SetData(HTLITEM item, void* data);
     int EditMode(HTLITEM item, int column) const;

@@ -133,6 +133,33 @@ TEST_F(TreeListTest, ColumnsAndEditing) {
 
 // A click on the list that starts an in-place edit loses its button release to the edit box: the
 // release is posted back to the list at the pressed point, once.
+// A picture in another column than the first reaches the list view's subitem (which shows it with
+// LVS_EX_SUBITEMIMAGES), goes along with a copy, and moves with its column when one is inserted
+// before it.
+TEST_F(TreeListTest, ColumnPictures_ShowInTheirSubitemAndFollowCopiesAndColumns) {
+    const auto subitemImage = [&](int row, int column) {
+        tree_.Refresh();
+        LVITEMA item{};
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        item.iSubItem = column;
+        SendMessageA(list_, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        return item.iImage;
+    };
+    EXPECT_NE(SendMessageA(list_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_SUBITEMIMAGES, 0);
+    tree_.SetColumnImage(d_, 1, 4);
+    EXPECT_EQ(tree_.ColumnImage(d_, 1), 4);
+    EXPECT_EQ(tree_.ColumnImage(a_, 1), -1);
+    EXPECT_EQ(subitemImage(0, 1), 4);  // D is the first row
+    EXPECT_EQ(subitemImage(1, 1), -1);
+    const HTLITEM copy = tree_.CopyItem(d_, TLI_ROOT, TLI_LAST);
+    EXPECT_EQ(tree_.ColumnImage(copy, 1), 4);
+    tree_.InsertColumn(1, "Before", 40);
+    EXPECT_EQ(tree_.ColumnImage(d_, 2), 4);
+    EXPECT_EQ(tree_.ColumnImage(d_, 1), -1);
+    EXPECT_EQ(subitemImage(0, 2), 4);
+}
+
 TEST_F(TreeListTest, AfterAnEditStartedByAClickTheReleaseIsPostedToTheList) {
     tree_.Refresh();
     tree_.PostLButtonUp();

@@ -53,6 +53,7 @@ bool HeaderInsideListView(HWND hwnd);
 struct ListCell {
     std::string text;
     bool callback = false;
+    int image = -1;  // a subitem's picture (shown with LVS_EX_SUBITEMIMAGES); -1: none
 };
 
 struct ListViewItem {

@@ -176,7 +176,10 @@ bool ListGetItem(HWND hwnd, LVITEMA* out) {
         if (out->pszText && out->cchTextMax > 0)
             CopyTextToBuffer(text, static_cast<WPARAM>(out->cchTextMax), reinterpret_cast<LPARAM>(out->pszText));
     }
-    if (out->mask & LVIF_IMAGE) {
+    if ((out->mask & LVIF_IMAGE) && out->iSubItem > 0) {
+        const size_t sub = static_cast<size_t>(out->iSubItem);
+        out->iImage = sub < item->cells.size() ? item->cells[sub].image : -1;
+    } else if (out->mask & LVIF_IMAGE) {
         int image = item->image;
         if (image == I_IMAGECALLBACK && out->iSubItem == 0) {
             image = askListDispInfo(hwnd, index, 0, LVIF_IMAGE, nullptr, 0).iImage;
@@ -195,9 +198,14 @@ bool ListSetItem(HWND hwnd, const LVITEMA* in) {
     ListViewState* s = ListStateOf(hwnd);
     if (!in || !ListValid(s, in->iItem) || in->iSubItem < 0) return false;
     if (in->iSubItem > 0) {
-        // Subitems carry only a text (and no notification).
+        // Subitems carry a text and a picture (and no notification).
         if (in->iSubItem >= std::max(1, ListColumnCount(hwnd))) return false;
-        if (in->mask & LVIF_TEXT) setCell(s->items[static_cast<size_t>(in->iItem)], in->iSubItem, in->pszText);
+        ListViewItem& item = s->items[static_cast<size_t>(in->iItem)];
+        if (in->mask & LVIF_TEXT) setCell(item, in->iSubItem, in->pszText);
+        if (in->mask & LVIF_IMAGE) {
+            if (item.cells.size() <= static_cast<size_t>(in->iSubItem)) item.cells.resize(static_cast<size_t>(in->iSubItem) + 1);
+            item.cells[static_cast<size_t>(in->iSubItem)].image = in->iImage;
+        }
         ListChanged(hwnd);
         return true;
     }

@@ -288,6 +288,22 @@ private:
                 icon = icons.value(key);
             }
             row->setIcon(0, icon);
+            // Subitems' pictures, where the list shows them.
+            const bool subItemImages = (s->exStyle & LVS_EX_SUBITEMIMAGES) != 0;
+            for (int c = 1; c < columns; ++c) {
+                const int sub = c < static_cast<int>(s->columns.size()) ? s->columns[static_cast<size_t>(c)].subItem : 0;
+                const int cellImage = subItemImages && sub > 0 && static_cast<size_t>(sub) < item.cells.size() ? item.cells[static_cast<size_t>(sub)].image : -1;
+                QIcon cellIcon;
+                if (s->smallImages && cellImage >= 0) {
+                    const qint64 key = cellImage;
+                    if (!icons.contains(key)) {
+                        QImage picture = ImageListImage(s->smallImages, cellImage);
+                        icons.insert(key, picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
+                    }
+                    cellIcon = icons.value(key);
+                }
+                if (cellIcon.isNull() != row->icon(c).isNull() || !cellIcon.isNull()) row->setIcon(c, cellIcon);
+            }
             if (checks)
                 row->setCheckState(0, ((item.state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? Qt::Checked : Qt::Unchecked);
             else if (row->data(0, Qt::CheckStateRole).isValid())
