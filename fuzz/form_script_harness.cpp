@@ -54,8 +54,22 @@ public:
         return nullptr;
     }
     int Show(const std::string&, int, const std::string&) override { return 1; }
+    // Every other input box is answered with its suggestion, the others cancelled.
+    bool Ask(const std::string&, const std::string&, const std::string& suggestion, std::string& answer) override {
+        answer = suggestion;
+        return (++asked_ % 2) == 1;
+    }
+    double Now() override { return 45366.6046875; }
+    // A run stops after kMostFuzzSteps statements: an input that loops costs a short while.
+    bool KeepRunning(long steps, std::string& why) override {
+        if (steps < kMostFuzzSteps) return true;
+        why = "The script ran too long and was stopped";
+        return false;
+    }
 
 private:
+    static constexpr long kMostFuzzSteps = 100000;
+    int asked_ = 0;
     std::shared_ptr<ScriptFuzzObject> edit_ = std::make_shared<ScriptFuzzObject>();
     std::shared_ptr<ScriptFuzzObject> holder_ = std::make_shared<ScriptFuzzObject>();
 };
@@ -85,6 +99,13 @@ int RunFormScriptInput(const uint8_t* data, size_t size) {
         FuzzRequire(runError.line >= 0 && runError.line <= LinesOf(text), "a run error names a line of the text or none");
         FuzzRequire(!runError.message.empty(), "a run error says what is wrong");
     }
+    // The form's event, as a click calls it, on what the run left.
+    if (first.HasProcedure("Button1_Click")) {
+        formscript::Error callError;
+        const int called = first.CallProcedure(host, "Button1_Click", {}, callError);
+        FuzzRequire(called == 0 || called == formscript::kScriptRunError, "an event call ends with 0 or the run error");
+        FuzzRequire(called == 0 || (callError.line >= 0 && callError.line <= LinesOf(text)), "an event's error names a line of the text or none");
+    }
     return 0;
 }
 
@@ -104,5 +125,24 @@ std::vector<std::pair<std::string, std::string>> FormScriptSeeds() {
         {"endless-loop", "Do\nLoop\n"},
         {"deep-recursion", "Sub A\nA\nEnd Sub\nA\n"},
         {"continuation", "x = 1 + _\n  2 ' comment\nRem done\n"},
+        {"arrays", "Dim a(3), m(1, 2)\nReDim b(1)\nb(0) = \"x\"\nReDim Preserve b(4)\nFor i = 0 To UBound(a) : a(i) = i * i : Next\n"
+                   "m(1, 2) = Array(1, \"two\")\nFor Each v In a\ns = s + v\nNext\nErase a\nEdit1.Text = Join(Split(\"a,b,c\", \",\"), \"-\") & LBound(b)\n"},
+        {"select-case", "Function Kind(v)\nSelect Case v\nCase \"x\": Kind = \"letter\"\nCase 1, 2: Kind = \"small\"\nCase 3 To 5\nKind = \"middle\"\n"
+                        "Case Is > 100: Kind = \"huge\"\nCase Else: Kind = \"other\"\nEnd Select\nEnd Function\nMsgBox Kind(4) & Kind(\"x\")\n"},
+        {"on-error", "On Error Resume Next\nx = 1 / 0\nIf Err.Number = 11 Then Err.Clear\nErr.Raise vbObjectError + 5, \"Form\", \"Stop\"\n"
+                     "MsgBox Err.Source & Err.Description & Err\nOn Error GoTo 0\nErr.Raise 9\n"},
+        {"with-const-byref", "Option Explicit\nConst Limit = 3\nDim n, t\nSub Twice(ByRef a, ByVal b)\na = a * 2 : b = b * 2\nEnd Sub\n"
+                             "n = Limit : Twice n, (n)\nWith Edit1\n.Text = n & \"\"\nt = .Text\nEnd With\nWith ViewHolder1\n.Open t\n.Close\nEnd With\n"},
+        {"exits-and-events", "Sub Button1_Click()\nDo\nFor i = 1 To 10\nIf i = 3 Then Exit For\nNext\nExit Do\nLoop\nEdit1.Text = i\nExit Sub\nEnd Sub\n"
+                             "Function F(x)\nIf x > 2 Then Exit Function\nF = x\nEnd Function\ny = F(1) + F(5)\n"},
+        {"text-functions", "s = \"  Hello, World  \"\nt = Trim(s) & LTrim(s) & RTrim(s) & UCase(s) & LCase(s) & Len(s) & String(2, \"*\") & Space(1)\n"
+                           "u = InStr(1, s, \"o\", vbTextCompare) & InStrRev(s, \"o\") & Mid(s, 3, 5) & Left(s, 4) & Right(s, 4) & "
+                           "Replace(s, \"o\", \"0\", 1, -1, 1) & StrComp(\"a\", \"A\", 1) & Chr(65) & Asc(\"z\")\n"},
+        {"conversions", "x = CStr(1.5) & CLng(2.5) & CInt(\"3.5\") & CDbl(\"1,234.5\") & CBool(\"true\") & Round(0.125, 2) & "
+                        "FormatNumber(-1234.567, 2, -1, -1, -1) & TypeName(&HFFFF) & IsNumeric(\" 1e3 \") & IsEmpty(q) & IsNull(Null) & IsArray(Array())\n"},
+        {"dates", "d = #1/31/2024 3:04:05 PM#\nx = DateAdd(\"m\", 1, d) & DateDiff(\"ww\", d, Now, vbMonday) & DatePart(\"ww\", d, 2, 2) & "
+                  "FormatDateTime(d, vbLongDate) & FormatDateTime(Time, 4) & CDate(\"2024-02-29\") & Year(Date) & Weekday(d) & IsDate(\"5 Jan 2024\")\n"},
+        {"dialogs", "a = MsgBox(\"Go?\", vbYesNo + vbQuestion, \"Form\")\nn = InputBox(\"Name?\", \"Form\", \"kim\")\nm = InputBox(\"Again?\")\n"},
+        {"resume-next-loop", "On Error Resume Next\nDo\nx = 1 / 0\nLoop\n"},
     };
 }

@@ -139,7 +139,7 @@ void Runner::Assign(const Expr& target, Value value, bool isSet, int line) {
             v = Variable(target, true);
         }
         if (v->kind == Kind::array && v->array && v->array->fixed) Fail(line, en::kFixedArray, "'" + target.text + "'");
-        *v = Owned(std::move(value));
+        *v = Owned(std::move(value), line);
         return;
     }
     case Expr::K::call: {
@@ -150,7 +150,7 @@ void Runner::Assign(const Expr& target, Value value, bool isSet, int line) {
         Value* v = Variable(callee, false);
         if (!v || v->kind != Kind::array || !v->array)
             FailWith(line, en::kTypeMismatch, "Type mismatch: '" + callee.text + "' is not an array");
-        Value owned = Owned(std::move(value));
+        Value owned = Owned(std::move(value), line);
         *Element(*v->array, at, callee.text, line) = std::move(owned);
         return;
     }
@@ -222,7 +222,7 @@ Value Runner::CallUser(const tree::Procedure& p, const Expr* call, std::vector<V
     frame.withObjects.resize(static_cast<size_t>(p.deepestWith));
     for (size_t i = 0; i < count; ++i) {
         if (given) {
-            frame.storage[i] = Owned(std::move((*given)[i]));
+            frame.storage[i] = Owned(std::move((*given)[i]), line);
             continue;
         }
         const Expr& arg = *call->parts[i + 1];
@@ -251,12 +251,12 @@ Value Runner::CallUser(const tree::Procedure& p, const Expr* call, std::vector<V
                 }
             }
         }
-        frame.storage[i] = Owned(Eval(arg));
+        frame.storage[i] = Owned(Eval(arg), arg.line);
     }
     FramePush push(frames_, &frame);
     RunBlock(p.body);
     for (const WriteBack& back : frame.writeBacks)
-        if (back.index < back.array->items.size()) back.array->items[back.index] = Owned(frame.storage[static_cast<size_t>(back.slot)]);
+        if (back.index < back.array->items.size()) back.array->items[back.index] = Owned(frame.storage[static_cast<size_t>(back.slot)], line);
     return p.result >= 0 ? std::move(frame.storage[static_cast<size_t>(p.result)]) : Value();
 }
 

@@ -115,8 +115,8 @@ Value IsObject(BuiltinCall& c) { return Value::Bool(c.args[0].kind == Kind::obje
 Value TypeName(BuiltinCall& c) { return Value::Text(TypeNameOf(c.args[0])); }
 
 Value MakeArray(BuiltinCall& c) {
-    auto array = std::make_shared<Array>();
-    for (Value& item : c.args) array->items.push_back(Owned(std::move(item)));
+    auto array = NewItems(c.args.size(), c.line);
+    for (size_t i = 0; i < c.args.size(); ++i) array->items[i] = Owned(std::move(c.args[i]), c.line);
     array->upper = {static_cast<int32_t>(array->items.size()) - 1};
     return Value::Of(array);
 }

@@ -11,6 +11,7 @@ namespace formscript::engine {
 namespace error_number {
 constexpr int kInvalidArgument = 5;
 constexpr int kOverflow = 6;
+constexpr int kOutOfMemory = 7;
 constexpr int kSubscript = 9;
 constexpr int kFixedArray = 10;
 constexpr int kDivisionByZero = 11;

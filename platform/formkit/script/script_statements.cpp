@@ -13,9 +13,6 @@ using Kind = Value::Kind;
 
 namespace {
 
-// The most items one array may hold.
-constexpr uint64_t kMostArrayItems = uint64_t{1} << 24;
-
 bool Truth(const Value& v, int line) { return v.kind != Kind::null && ToBool(v, line); }
 
 Value::Numeric SubtypeOf(const Value& v) {
@@ -29,11 +26,10 @@ std::shared_ptr<Array> NewArray(std::vector<int32_t> upper, bool fixed, int line
     for (int32_t u : upper) {
         if (u < -1) Fail(line, en::kSubscript, "an upper bound below -1");
         count *= static_cast<uint64_t>(u) + 1;
-        if (count > kMostArrayItems) Fail(line, 7, "more than 16,777,216 items in one array");
+        if (count > kMostArrayItems) Fail(line, en::kOutOfMemory, "more than 1,048,576 items in one array");
     }
-    auto array = std::make_shared<Array>();
+    auto array = NewItems(static_cast<size_t>(count), line);
     array->upper = std::move(upper);
-    array->items.resize(static_cast<size_t>(count));
     array->fixed = fixed;
     return array;
 }
@@ -274,13 +270,13 @@ void Runner::RunErase(const Stmt& s) {
         if (!v || v->kind != Kind::array || !v->array)
             FailWith(s.line, en::kTypeMismatch, "Type mismatch: 'Erase' needs an array, not '" + d.name->text + "'");
         if (v->array->fixed) std::fill(v->array->items.begin(), v->array->items.end(), Value());
-        else *v = Value::Of(std::make_shared<Array>());
+        else *v = Value::Of(NewItems(0, s.line));
     }
 }
 
 void Runner::RunConst(const Stmt& s) {
     for (const tree::Declared& d : s.declared) {
-        Value value = Owned(Eval(*d.value));
+        Value value = Owned(Eval(*d.value), s.line);
         *Variable(*d.name, true) = std::move(value);
     }
 }

@@ -12,8 +12,6 @@
 namespace formscript::engine {
 namespace {
 
-constexpr size_t kLongestText = size_t{1} << 24;
-
 bool IsNull(const Value& v) { return v.kind == Value::Kind::null; }
 
 std::string TextArg(BuiltinCall& c, size_t i) { return ToText(c.args[i], c.line); }
@@ -128,7 +126,7 @@ Value Replace(BuiltinCall& c) {
         if (at == std::string::npos) break;
         out.append(rest, from, at - from);
         out += with;
-        if (out.size() > kLongestText) Fail(c.line, 7);
+        if (out.size() > kLongestText) Fail(c.line, error_number::kOutOfMemory);
         from = at + find.size();
     }
     out.append(rest, from, std::string::npos);
@@ -137,7 +135,7 @@ Value Replace(BuiltinCall& c) {
 
 Value Space(BuiltinCall& c) {
     const size_t n = static_cast<size_t>(CountArg(c, 0, 0));
-    if (n > kLongestText) Fail(c.line, 7);
+    if (n > kLongestText) Fail(c.line, error_number::kOutOfMemory);
     return Value::Text(std::string(n, ' '));
 }
 
@@ -145,7 +143,7 @@ Value Space(BuiltinCall& c) {
 Value Repeated(BuiltinCall& c) {
     if (IsNull(c.args[1])) return Value::Null();
     const size_t n = static_cast<size_t>(CountArg(c, 0, 0));
-    if (n > kLongestText) Fail(c.line, 7);
+    if (n > kLongestText) Fail(c.line, error_number::kOutOfMemory);
     char ch = 0;
     if (c.args[1].kind == Value::Kind::text) {
         if (c.args[1].text.empty()) c.Invalid();
@@ -184,26 +182,29 @@ Value Split(BuiltinCall& c) {
     const std::string delimiter = c.Has(1) ? TextArg(c, 1) : " ";
     const int64_t count = c.Has(2) ? CountArg(c, 2, -1) : -1;
     const bool fold = TextCompareArg(c, 3);
-    auto array = std::make_shared<Array>();
+    std::vector<std::string> pieces;
     if (!text.empty() && count != 0) {
         if (delimiter.empty()) {
-            array->items.push_back(Value::Text(text));
+            pieces.push_back(text);
         } else {
             const std::string haystack = Folded(text, fold), needle = Folded(delimiter, fold);
             size_t from = 0;
             for (;;) {
-                const bool last = count > 0 && static_cast<int64_t>(array->items.size()) == count - 1;
+                const bool last = count > 0 && static_cast<int64_t>(pieces.size()) == count - 1;
                 const size_t at = last ? std::string::npos : haystack.find(needle, from);
                 if (at == std::string::npos) {
-                    array->items.push_back(Value::Text(text.substr(from)));
+                    pieces.push_back(text.substr(from));
                     break;
                 }
-                array->items.push_back(Value::Text(text.substr(from, at - from)));
+                pieces.push_back(text.substr(from, at - from));
                 from = at + delimiter.size();
+                if (pieces.size() > kMostArrayItems) Fail(c.line, error_number::kOutOfMemory);
             }
         }
     }
-    array->upper = {static_cast<int32_t>(array->items.size()) - 1};
+    auto array = NewItems(pieces.size(), c.line);
+    for (size_t i = 0; i < pieces.size(); ++i) array->items[i] = Value::Text(std::move(pieces[i]));
+    array->upper = {static_cast<int32_t>(pieces.size()) - 1};
     return Value::Of(array);
 }
 
@@ -218,7 +219,7 @@ Value Join(BuiltinCall& c) {
         const Value& item = list.array->items[i];
         if (i > 0) out += delimiter;
         if (item.kind != Value::Kind::null) out += ToText(item, c.line);
-        if (out.size() > kLongestText) Fail(c.line, 7);
+        if (out.size() > kLongestText) Fail(c.line, error_number::kOutOfMemory);
     }
     return Value::Text(out);
 }

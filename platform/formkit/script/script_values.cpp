@@ -350,6 +350,11 @@ Value NumberValue(double n, Numeric numeric) {
 
 namespace {
 
+std::string Joined(const std::string& x, const std::string& y, int line) {
+    if (x.size() + y.size() > kLongestText) Fail(line, en::kOutOfMemory, "a text longer than 16,777,216 characters");
+    return x + y;
+}
+
 // What an operand of + - * stands for: its number, its subtype, and whether it is a date.
 struct Operand {
     double n = 0;
@@ -399,7 +404,7 @@ Value Add(const Value& given1, const Value& given2, int line) {
     const Value& a = PlainRef(given1, held1, line);
     const Value& b = PlainRef(given2, held2, line);
     if (a.kind == Kind::null || b.kind == Kind::null) return Value::Null();
-    if (a.kind == Kind::text && b.kind == Kind::text) return Value::Text(a.text + b.text);
+    if (a.kind == Kind::text && b.kind == Kind::text) return Value::Text(Joined(a.text, b.text, line));
     if (a.kind == Kind::text && b.kind == Kind::empty) return a;
     if (a.kind == Kind::empty && b.kind == Kind::text) return b;
     const Operand x = OperandOf(a, line), y = OperandOf(b, line);
@@ -475,7 +480,7 @@ Value Concatenate(const Value& a, const Value& b, int line) {
     if (a.kind == Kind::null && b.kind == Kind::null) return Value::Null();
     const std::string x = a.kind == Kind::null ? std::string() : ToText(a, line);
     const std::string y = b.kind == Kind::null ? std::string() : ToText(b, line);
-    return Value::Text(x + y);
+    return Value::Text(Joined(x, y, line));
 }
 
 Value Logical(Logic op, const Value& given1, const Value& given2, int line) {
@@ -575,17 +580,41 @@ std::string TypeNameOf(const Value& v) {
     return "Empty";
 }
 
-std::shared_ptr<Array> CopyArray(const Array& array) {
-    auto copy = std::make_shared<Array>();
+namespace {
+
+size_t& LiveArrayItems() {
+    static size_t live = 0;
+    return live;
+}
+
+}  // namespace
+
+std::shared_ptr<Array> NewItems(size_t count, int line) {
+    size_t& live = LiveArrayItems();
+    if (count > kMostArrayItems) Fail(line, en::kOutOfMemory, "more than 1,048,576 items in one array");
+    if (live + count > kMostLiveArrayItems) Fail(line, en::kOutOfMemory, "more than 4,194,304 items in all arrays");
+    live += count;
+    std::shared_ptr<Array> array(new Array, [count](Array* gone) {
+        LiveArrayItems() -= count;
+        delete gone;
+    });
+    array->items.resize(count);
+    return array;
+}
+
+std::shared_ptr<Array> CopyArray(const Array& array, int line) {
+    auto copy = NewItems(array.items.size(), line);
     copy->upper = array.upper;
-    copy->items = array.items;
-    for (Value& item : copy->items)
-        if (item.kind == Kind::array && item.array) item.array = CopyArray(*item.array);
+    for (size_t i = 0; i < array.items.size(); ++i) {
+        copy->items[i] = array.items[i];
+        Value& item = copy->items[i];
+        if (item.kind == Kind::array && item.array) item.array = CopyArray(*item.array, line);
+    }
     return copy;
 }
 
-Value Owned(Value v) {
-    if (v.kind == Kind::array && v.array && (v.array.use_count() > 1 || v.array->fixed)) v.array = CopyArray(*v.array);
+Value Owned(Value v, int line) {
+    if (v.kind == Kind::array && v.array && (v.array.use_count() > 1 || v.array->fixed)) v.array = CopyArray(*v.array, line);
     return v;
 }
 

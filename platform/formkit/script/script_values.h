@@ -10,6 +10,9 @@
 
 namespace formscript::engine {
 
+// The longest text a script may make (16 MiB); a longer one is out of memory.
+constexpr size_t kLongestText = size_t{1} << 24;
+
 // The text of a Double: at most 15 significant digits, with E notation (1.5E+16, 1E-16) from
 // 10^15 up and below 10^-15.
 std::string DoubleText(double n);
@@ -63,9 +66,15 @@ int CompareValues(const Value& a, bool aLiteral, const Value& b, bool bLiteral, 
 // The name TypeName gives a value ("Integer", "Variant()", "Nothing").
 std::string TypeNameOf(const Value& v);
 
+// The most items one array may hold, and all arrays of a program at once: an array past either
+// is out of memory.
+constexpr size_t kMostArrayItems = size_t{1} << 20;
+constexpr size_t kMostLiveArrayItems = size_t{1} << 22;
+// A new array of `count` empty items, counted against those limits while it lives.
+std::shared_ptr<Array> NewItems(size_t count, int line);
 // An array whose items are copies, nested arrays included; a fixed array's copy is not fixed.
-std::shared_ptr<Array> CopyArray(const Array& array);
+std::shared_ptr<Array> CopyArray(const Array& array, int line);
 // A value as a variable takes it: an array shared with another holder is copied.
-Value Owned(Value v);
+Value Owned(Value v, int line);
 
 }  // namespace formscript::engine

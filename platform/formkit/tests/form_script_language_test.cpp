@@ -282,6 +282,11 @@ TEST(FormScriptLanguageTest, ErrorsNameTheLineAndTheConstruct) {
         {"Option Explicit\nDim a(2)\nReDim q(1)\nn = UBound(a)", 2, 500, "Line 4: Variable is undefined: 'n'"},
         {"x = Len()", 2, 450, "Line 1: Wrong number of arguments to 'Len'"},
         {"On Error Resume Next\nOn Error GoTo 0\nx = 1 / 0", 2, 11, "Line 3: Division by zero"},
+        {"x = Space(100000000)", 2, 7, "Line 1: Out of memory"},
+        {"ReDim a(2000000)", 2, 7, "Line 1: Out of memory: more than 1,048,576 items in one array"},
+        {"s = \"ab\"\nDo\ns = s & s\nLoop", 2, 7, "Line 3: Out of memory: a text longer than 16,777,216 characters"},
+        {"Dim all(10)\nFor i = 0 To 10\nReDim x(1000000)\nall(i) = x\nNext", 2, 7,
+         "Line 3: Out of memory: more than 4,194,304 items in all arrays"},
     };
     for (const Case& c : cases) {
         FakeHost host;
