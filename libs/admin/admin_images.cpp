@@ -1,6 +1,7 @@
 #include "libs/admin/admin_images.h"
 
 #include "platform/win32/gdi.h"
+#include "shared/drawing/drawn_image_list.h"
 
 namespace {
 
@@ -33,18 +34,5 @@ void DrawAdminImage(HDC dc, int index) {
 }  // namespace
 
 HIMAGELIST MakeAdminImageList() {
-    HIMAGELIST images = ImageList_Create(kWidth, kHeight, ILC_MASK | ILC_COLOR4, kAdminImageCount, 0);
-    if (!images) return 0;
-    HDC screen = GetDC(0);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP strip = CreateCompatibleBitmap(screen, kWidth * kAdminImageCount, kHeight);
-    HGDIOBJ previous = SelectObject(dc, strip);
-    FillBox(dc, 0, 0, kWidth * kAdminImageCount, kHeight, RGB(255, 255, 255));
-    for (int i = 0; i < kAdminImageCount; ++i) DrawAdminImage(dc, i);
-    SelectObject(dc, previous);
-    ImageList_AddMasked(images, strip, RGB(255, 255, 255));
-    DeleteObject(strip);
-    DeleteDC(dc);
-    ReleaseDC(0, screen);
-    return images;
+    return MakeDrawnImageList(kWidth, kHeight, kAdminImageCount, [](HDC dc, int index, int) { DrawAdminImage(dc, index); });
 }

@@ -2,6 +2,7 @@
 #include "libs/exceptions/exception_dialog.h"
 
 #include "libs/exceptions/exceptions.h"
+#include "shared/drawing/drawn_image_list.h"
 #include "shared/listprint/list_print_job.h"
 
 #include "platform/win32/commctrl.h"
@@ -73,29 +74,13 @@ INT_PTR ExceptionsDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 // The three pictures of the trees: a cause, a decision and a choice.
 HIMAGELIST MakeExceptionImages() {
-    HIMAGELIST images = ImageList_Create(16, 12, ILC_MASK | ILC_COLOR4, 3, 0);
-    if (!images) return 0;
-    HDC screen = GetDC(0);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP strip = CreateCompatibleBitmap(screen, 48, 12);
-    HGDIOBJ previous = SelectObject(dc, strip);
-    const COLORREF colours[3] = {RGB(220, 0, 0), RGB(0, 70, 220), RGB(0, 160, 60)};
-    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-    RECT all{0, 0, 48, 12};
-    FillRect(dc, &all, white);
-    DeleteObject(white);
-    for (int i = 0; i < 3; ++i) {
-        HBRUSH brush = CreateSolidBrush(colours[i]);
-        RECT box{i * 16 + 3, 2, i * 16 + 13, 10};
+    return MakeDrawnImageList(16, 12, 3, [](HDC dc, int index, int left) {
+        static const COLORREF colours[3] = {RGB(220, 0, 0), RGB(0, 70, 220), RGB(0, 160, 60)};
+        HBRUSH brush = CreateSolidBrush(colours[index]);
+        RECT box{left + 3, 2, left + 13, 10};
         FillRect(dc, &box, brush);
         DeleteObject(brush);
-    }
-    SelectObject(dc, previous);
-    ImageList_AddMasked(images, strip, RGB(255, 255, 255));
-    DeleteObject(strip);
-    DeleteDC(dc);
-    ReleaseDC(0, screen);
-    return images;
+    });
 }
 
 int ClientWidth(HWND control) {

@@ -1,8 +1,8 @@
-// The three pictures of the metrics dialog's tree, drawn side by side into one strip and cut into
-// an image list with white masked out.
+// The three pictures of the metrics dialog's tree.
 #include "libs/measures/metric_tree_pictures.h"
 
 #include "platform/win32/gdi.h"
+#include "shared/drawing/drawn_image_list.h"
 
 namespace measures {
 namespace {
@@ -43,23 +43,7 @@ void DrawPicture(HDC dc, int index) {
 }  // namespace
 
 HIMAGELIST MakeMetricTreeImages() {
-    HIMAGELIST images = ImageList_Create(kWidth, kHeight, ILC_MASK | ILC_COLOR4, kCount, 0);
-    if (!images) return 0;
-    HDC screen = GetDC(0);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP strip = CreateCompatibleBitmap(screen, kWidth * kCount, kHeight);
-    HGDIOBJ previous = SelectObject(dc, strip);
-    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-    RECT all{0, 0, kWidth * kCount, kHeight};
-    FillRect(dc, &all, white);
-    DeleteObject(white);
-    for (int i = 0; i < kCount; ++i) DrawPicture(dc, i);
-    SelectObject(dc, previous);
-    ImageList_AddMasked(images, strip, RGB(255, 255, 255));
-    DeleteObject(strip);
-    DeleteDC(dc);
-    ReleaseDC(0, screen);
-    return images;
+    return MakeDrawnImageList(kWidth, kHeight, kCount, [](HDC dc, int index, int) { DrawPicture(dc, index); });
 }
 
 }  // namespace measures

@@ -311,15 +311,6 @@ void CCausesTreeDialog::DropSelection(HTLITEM target) {
     tree_.Refresh();
 }
 
-void CCausesTreeDialog::AfterDetach() {
-    tree_.ClearSelection();
-    selection_.clear();
-    modified_ = 1;
-    UpdateControls();
-    FillFindCombo(0);
-    tree_.Refresh();
-}
-
 void CCausesTreeDialog::OnRemoveFromParent() {
     CollectSelection();
     for (HTLITEM item : std::vector<HTLITEM>(selection_)) {
@@ -327,7 +318,7 @@ void CCausesTreeDialog::OnRemoveFromParent() {
         if (tree_.Parent(item) == TLI_ROOT) break;
         DetachCause(item);
     }
-    AfterDetach();
+    AfterRemoval();
 }
 
 void CCausesTreeDialog::OnRemoveAllChildren() {
@@ -336,7 +327,7 @@ void CCausesTreeDialog::OnRemoveAllChildren() {
         for (HTLITEM child : tree_.Children(selection_[0]))
             if (tree_.IsItem(child)) DetachCause(child);
     }
-    AfterDetach();
+    AfterRemoval();
 }
 
 // ---- CCausesTreeEditDialog ------------------------------------------------------------------------
@@ -402,16 +393,11 @@ void CCausesTreeEditDialog::OnRemoveFromParent() {
     CollectSelection();
     for (HTLITEM item : std::vector<HTLITEM>(selection_))
         if (tree_.IsItem(item)) DetachCause(item);
-    AfterDetach();
+    AfterRemoval();
     RefreshBranch(TLI_ROOT);
 }
 
 void CCausesTreeEditDialog::OnRemoveAllChildren() {
-    CollectSelection();
-    if (selection_.size() == 1 && tree_.IsItem(selection_[0])) {
-        for (HTLITEM child : tree_.Children(selection_[0]))
-            if (tree_.IsItem(child)) DetachCause(child);
-    }
-    AfterDetach();
+    CCausesTreeDialog::OnRemoveAllChildren();
     RefreshBranch(TLI_ROOT);
 }

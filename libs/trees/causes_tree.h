@@ -67,7 +67,6 @@ protected:
     // under every occurrence of the parent; the cause comes to the top level when no other parent
     // holds it. Nothing happens to a top-level item.
     void DetachCause(HTLITEM item);
-    void AfterDetach();
     // Copies the item with its branch under every other item carrying `parentKey`, where that
     // occurrence does not hold the cause yet and the branch would not enter its own ancestry.
     void RepeatUnderOccurrences(HTLITEM item, int32_t parentKey, HTLITEM except);

@@ -1,8 +1,9 @@
-// The sixteen pictures of the tree dialogs, drawn into one strip and cut into the image list.
+// The sixteen pictures of the tree dialogs.
 #include "libs/trees/tree_images.h"
 
 #include "platform/win32/commctrl.h"
 #include "platform/win32/gdi.h"
+#include "shared/drawing/drawn_image_list.h"
 
 namespace {
 
@@ -59,18 +60,5 @@ void DrawImage(HDC dc, int index) {
 }  // namespace
 
 HIMAGELIST MakeTreeImageList() {
-    HIMAGELIST images = ImageList_Create(kImageWidth, kImageHeight, ILC_MASK | ILC_COLOR4, kTreeImageCount, 0);
-    if (!images) return 0;
-    HDC screen = GetDC(0);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP strip = CreateCompatibleBitmap(screen, kImageWidth * kTreeImageCount, kImageHeight);
-    HGDIOBJ previous = SelectObject(dc, strip);
-    Fill(dc, 0, 0, kImageWidth * kTreeImageCount, kImageHeight, RGB(255, 255, 255));
-    for (int i = 0; i < kTreeImageCount; ++i) DrawImage(dc, i);
-    SelectObject(dc, previous);
-    ImageList_AddMasked(images, strip, RGB(255, 255, 255));
-    DeleteObject(strip);
-    DeleteDC(dc);
-    ReleaseDC(0, screen);
-    return images;
+    return MakeDrawnImageList(kImageWidth, kImageHeight, kTreeImageCount, [](HDC dc, int index, int) { DrawImage(dc, index); });
 }
