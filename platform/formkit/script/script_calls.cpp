@@ -146,7 +146,7 @@ void Runner::Assign(const Expr& target, Value value, bool isSet, int line) {
         const Expr& callee = *target.parts[0];
         if (callee.k != Expr::K::name)
             FailWith(line, en::kIllegalAssignment, "Only a variable, an array's item or a property can be assigned");
-        const std::vector<int32_t> at = Indices(target);
+        const IndexList at = Indices(target);
         Value* v = Variable(callee, false);
         if (!v || v->kind != Kind::array || !v->array)
             FailWith(line, en::kTypeMismatch, "Type mismatch: '" + callee.text + "' is not an array");
@@ -181,7 +181,7 @@ Value Runner::EvalCall(const Expr& e, bool statement) {
     if (callee.k == Expr::K::name) {
         if (const Value* v = Variable(callee, false)) {
             if (v->kind == Kind::array && v->array) {
-                const std::vector<int32_t> at = Indices(e);
+                const IndexList at = Indices(e);
                 const Value* again = Variable(callee, false);
                 if (!again || again->kind != Kind::array || !again->array)
                     FailWith(e.line, en::kTypeMismatch, "Type mismatch: '" + callee.text + "' is not an array");
@@ -202,7 +202,7 @@ Value Runner::EvalCall(const Expr& e, bool statement) {
     // An array that an expression gives (a(1)(2), a With member's array).
     const Value base = Eval(callee);
     if (base.kind != Kind::array || !base.array) FailWith(e.line, en::kTypeMismatch, "Type mismatch: only an array takes indices here");
-    const std::vector<int32_t> at = Indices(e);
+    const IndexList at = Indices(e);
     return *Element(*base.array, at, "the array", e.line);
 }
 
@@ -240,7 +240,7 @@ Value Runner::CallUser(const tree::Procedure& p, const Expr* call, std::vector<V
                 // An item of an array: copied in, and back when the call returns.
                 const Value* v = Variable(*arg.parts[0], false);
                 if (v && v->kind == Kind::array && v->array) {
-                    const std::vector<int32_t> at = Indices(arg);
+                    const IndexList at = Indices(arg);
                     v = Variable(*arg.parts[0], false);
                     if (v && v->kind == Kind::array && v->array) {
                         size_t flat = 0;

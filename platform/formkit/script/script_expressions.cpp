@@ -67,13 +67,14 @@ Value Runner::EvalMember(const Expr& e) {
     FailWith(e.line, en::kNotSupported, "Object doesn't support the property or method '" + e.text + "'");
 }
 
-std::vector<int32_t> Runner::Indices(const Expr& call) {
-    std::vector<int32_t> at;
-    for (size_t k = 1; k < call.parts.size(); ++k) at.push_back(ToLong(Eval(*call.parts[k]), call.line));
+IndexList Runner::Indices(const Expr& call) {
+    IndexList at;
+    if (call.parts.size() - 1 > IndexList::kMost) Fail(call.line, en::kSubscript, "more than 60 indices");
+    for (size_t k = 1; k < call.parts.size(); ++k) at.at[at.count++] = ToLong(Eval(*call.parts[k]), call.line);
     return at;
 }
 
-Value* Runner::Element(Array& array, const std::vector<int32_t>& at, const std::string& name, int line, size_t* flatIndex) {
+Value* Runner::Element(Array& array, const IndexList& at, const std::string& name, int line, size_t* flatIndex) {
     if (array.upper.empty()) Fail(line, en::kSubscript, "'" + name + "' has no items yet");
     if (at.size() != array.upper.size())
         Fail(line, en::kSubscript,
@@ -114,10 +115,10 @@ Value Runner::EvalBinary(const Expr& e) {
     case Op::gt:
     case Op::le:
     case Op::ge: {
-        const Value x = Plain(a, line), y = Plain(b, line);
-        if (x.kind == Kind::object || y.kind == Kind::object)
+        if ((a.kind == Kind::object && Plain(a, line).kind == Kind::object) ||
+            (b.kind == Kind::object && Plain(b, line).kind == Kind::object))
             FailWith(line, en::kTypeMismatch, "Objects cannot be compared with '" + e.text + "'");
-        const int order = CompareValues(x, tree::IsLiteral(*e.parts[0]), y, tree::IsLiteral(*e.parts[1]), line);
+        const int order = CompareValues(a, tree::IsLiteral(*e.parts[0]), b, tree::IsLiteral(*e.parts[1]), line);
         if (order == kCompareNull) return Value::Null();
         switch (e.op) {
         case Op::eq: return Value::Bool(order == 0);

@@ -12,6 +12,7 @@
 #include "platform/formkit/script/script_fault.h"
 #include "platform/formkit/script/script_tree.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,15 @@ struct Frame {
     std::vector<Value> withObjects;
     std::vector<WriteBack> writeBacks;
     bool resumeNext = false;
+};
+
+// The indices of an array's item, at most 60 (the language's most dimensions), kept without a heap.
+struct IndexList {
+    static constexpr size_t kMost = 60;
+    std::array<int32_t, kMost> at{};
+    size_t count = 0;
+    int32_t operator[](size_t k) const { return at[k]; }
+    size_t size() const { return count; }
 };
 
 // A frame on the call stack for as long as its block runs, however it ends.
@@ -112,8 +122,8 @@ private:
     Value ObjectOf(const Expr& e, const std::string& member);
     // The indices a call's arguments give (from index 1 of its parts), worked out before the array
     // they index is looked up, and the item of an array at them.
-    std::vector<int32_t> Indices(const Expr& call);
-    static Value* Element(Array& array, const std::vector<int32_t>& at, const std::string& name, int line,
+    IndexList Indices(const Expr& call);
+    static Value* Element(Array& array, const IndexList& at, const std::string& name, int line,
                           size_t* flatIndex = nullptr);
 
     // ---- Calls and variables (script_calls.cpp) ----
