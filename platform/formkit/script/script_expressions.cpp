@@ -13,6 +13,7 @@ using Kind = Value::Kind;
 using tree::Op;
 
 Value Runner::Eval(const Expr& e, bool statement) {
+    const Nesting nesting(*this, e.line);
     switch (e.k) {
     case Expr::K::literal: return e.literal;
     case Expr::K::name: return EvalName(e);

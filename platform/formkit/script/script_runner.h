@@ -138,11 +138,23 @@ private:
 
     Frame& Top() { return *frames_.back(); }
 
+    // Statements and expressions under way, nested: calls nest them, so a deep recursion through a
+    // long expression is stopped before it runs the machine's stack out.
+    static constexpr int kMostNesting = 1000;
+    struct Nesting {
+        Nesting(Runner& runner, int line);
+        ~Nesting() { --runner_.nesting_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        Runner& runner_;
+    };
+
     const Program& program_;
     RunState& state_;
     Host& host_;
     std::vector<Frame*> frames_;
     long steps_ = 0;
+    int nesting_ = 0;
     int line_ = 0;  // the line of the statement running
     std::shared_ptr<Object> err_;
 };

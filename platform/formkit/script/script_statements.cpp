@@ -82,7 +82,15 @@ Flow Runner::RunBlock(const Block& block) {
     return Flow::normal;
 }
 
+Runner::Nesting::Nesting(Runner& runner, int line) : runner_(runner) {
+    if (++runner_.nesting_ > kMostNesting) {
+        --runner_.nesting_;
+        FailWith(line, en::kOutOfStack, "Out of stack space: the script's calls nest too deep");
+    }
+}
+
 Flow Runner::RunStatement(const Stmt& s) {
+    const Nesting nesting(*this, s.line);
     Step(s.line);
     switch (s.k) {
     case Stmt::K::dim: RunDim(s); return Flow::normal;

@@ -283,6 +283,8 @@ TEST(FormScriptLanguageTest, ErrorsNameTheLineAndTheConstruct) {
         {"x = Len()", 2, 450, "Line 1: Wrong number of arguments to 'Len'"},
         {"On Error Resume Next\nOn Error GoTo 0\nx = 1 / 0", 2, 11, "Line 3: Division by zero"},
         {"x = Space(100000000)", 2, 7, "Line 1: Out of memory"},
+        {"Function F(n)\nF = 1 + (1 + (1 + (1 + (1 + (1 + (1 + (1 + (1 + (1 + (1 + (1 + F(n + 1))))))))))))\nEnd Function\nx = F(0)", 2, 28,
+         "Line 2: Out of stack space: the script's calls nest too deep"},
         {"ReDim a(2000000)", 2, 7, "Line 1: Out of memory: more than 1,048,576 items in one array"},
         {"s = \"ab\"\nDo\ns = s & s\nLoop", 2, 7, "Line 3: Out of memory: a text longer than 16,777,216 characters"},
         {"Dim all(10)\nFor i = 0 To 10\nReDim x(1000000)\nall(i) = x\nNext", 2, 7,
@@ -298,6 +300,16 @@ TEST(FormScriptLanguageTest, ErrorsNameTheLineAndTheConstruct) {
         EXPECT_EQ(c.number, error.number) << c.script;
         EXPECT_EQ(c.error, error.Text()) << c.script;
     }
+}
+
+// A recursion through the deepest expression the reader takes ends with the language's "Out of
+// stack space", not by running out of the program's stack.
+TEST(FormScriptLanguageTest, ARecursionThroughADeepExpressionEndsOutOfStackSpace) {
+    std::string expression = "F(n + 1)";
+    for (int i = 0; i < 60; ++i) expression = "(1 + " + expression + ")";
+    FakeHost host;
+    EXPECT_EQ("run: Line 2: Out of stack space: the script's calls nest too deep",
+              RunShown("Function F(n)\nF = " + expression + "\nEnd Function\nx = F(0)", host));
 }
 
 // A script that loops for ever runs until its host says stop, every 1,024 statements asked; On
