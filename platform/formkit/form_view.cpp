@@ -316,7 +316,7 @@ int g_nestedScriptEvents = 0;
 }  // namespace
 
 void CHyperRunView::FireScriptEvent(CHyperOb* object, const char* event) {
-    // The user's clicks while a script loops wait for none: the script answers no event then.
+    // While a running script lets the program handle its messages, the user's clicks raise no event.
     if (!m_runMode || !m_script || !object || m_pumping > 0 || g_nestedScriptEvents >= kMostNestedEvents) return;
     const std::string procedure = std::string(static_cast<const char*>(object->GetCode())) + "_" + event;
     if (!m_script->HasProcedure(procedure)) return;
