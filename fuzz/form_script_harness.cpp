@@ -60,7 +60,8 @@ public:
         return (++asked_ % 2) == 1;
     }
     double Now() override { return 45366.6046875; }
-    // A run stops after kMostFuzzSteps statements: an input that loops costs a short while.
+    // A run stops after kMostFuzzSteps statements: an input that loops costs a short while, also
+    // one whose text or array grows by a little on every pass (its copies cost the square).
     bool KeepRunning(long steps, std::string& why) override {
         if (steps < kMostFuzzSteps) return true;
         why = "The script ran too long and was stopped";
@@ -68,7 +69,7 @@ public:
     }
 
 private:
-    static constexpr long kMostFuzzSteps = 100000;
+    static constexpr long kMostFuzzSteps = 20000;
     int asked_ = 0;
     std::shared_ptr<ScriptFuzzObject> edit_ = std::make_shared<ScriptFuzzObject>();
     std::shared_ptr<ScriptFuzzObject> holder_ = std::make_shared<ScriptFuzzObject>();

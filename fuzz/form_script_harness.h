@@ -3,7 +3,7 @@
 // boxes answered in turn and a fixed clock; then its Button1_Click, when it has one, is called.
 // Properties: reading the same text twice gives the same answer; a refused text names a line of
 // the text and keeps no procedure; a run and an event call end (a call chain, a loop, or a run past
-// 100,000 statements is stopped) with 0 or the run error, and a run error names a line of the text.
+// 20,000 statements is stopped) with 0 or the run error, and a run error names a line of the text.
 #pragma once
 
 #include <cstddef>

@@ -528,6 +528,10 @@ std::vector<FuzzSample> FuzzReproducers() {
     // An object given to a property of its own (found by the fuzzer): the harness's objects, which
     // keep what they are given, held themselves and were never freed.
     add(FuzzTarget::FormScript, "object-in-its-own-property", "Set h = ViewHolder1\nh.Open = ViewHolder1\n", 0);
+    // A text and an array that grow by one on every pass of an endless loop (found by the fuzzer: the
+    // text's copies took 2.4 GB and 16 s under the sanitizers at 100,000 statements).
+    add(FuzzTarget::FormScript, "text-growing-in-an-endless-loop", "Do While zn < 3\nn = n & 1\nLoop\n", 0);
+    add(FuzzTarget::FormScript, "array-growing-in-an-endless-loop", "Do\ni = i + 1\nReDim Preserve a(i)\nLoop\n", 0);
     // The currency rename of the system data file: a header whose currency room leaves the file, or a
     // file shorter than its header, is refused and left as it was.
     add(FuzzTarget::SysFilesCurrency, "header-cut-at-100", SmallSysFilesWithCurrencies(2, 140).substr(0, 100), 1);

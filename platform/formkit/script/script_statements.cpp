@@ -21,14 +21,19 @@ Value::Numeric SubtypeOf(const Value& v) {
     return Value::Numeric::double_;
 }
 
-std::shared_ptr<Array> NewArray(std::vector<int32_t> upper, bool fixed, int line) {
+// The number of items the bounds give (upper bounds of -1 or more).
+size_t ItemCount(const std::vector<int32_t>& upper, int line) {
     uint64_t count = upper.empty() ? 0 : 1;
     for (int32_t u : upper) {
         if (u < -1) Fail(line, en::kSubscript, "an upper bound below -1");
         count *= static_cast<uint64_t>(u) + 1;
         if (count > kMostArrayItems) Fail(line, en::kOutOfMemory, "more than 1,048,576 items in one array");
     }
-    auto array = NewItems(static_cast<size_t>(count), line);
+    return static_cast<size_t>(count);
+}
+
+std::shared_ptr<Array> NewArray(std::vector<int32_t> upper, bool fixed, int line) {
+    auto array = NewItems(ItemCount(upper, line), line);
     array->upper = std::move(upper);
     array->fixed = fixed;
     return array;
@@ -257,7 +262,6 @@ void Runner::RunReDim(const Stmt& s) {
         Value* v = Variable(*d.name, true, true);
         const bool wasArray = v->kind == Kind::array && v->array;
         if (wasArray && v->array->fixed) Fail(s.line, en::kFixedArray, "'" + d.name->text + "'");
-        auto array = NewArray(upper, false, s.line);
         if (s.preserve && wasArray && !v->array->upper.empty()) {
             Array& old = *v->array;
             if (old.upper.size() != upper.size())
@@ -265,10 +269,12 @@ void Runner::RunReDim(const Stmt& s) {
             for (size_t k = 0; k + 1 < upper.size(); ++k)
                 if (old.upper[k] != upper[k])
                     Fail(s.line, en::kSubscript, "'ReDim Preserve' changes only the last dimension of '" + d.name->text + "'");
-            const size_t kept = std::min(old.items.size(), array->items.size());
-            std::move(old.items.begin(), old.items.begin() + static_cast<std::ptrdiff_t>(kept), array->items.begin());
+            // The last index varies slowest: the items grow or shrink at the end, where they are.
+            ResizeItems(old, ItemCount(upper, s.line), s.line);
+            old.upper = std::move(upper);
+            continue;
         }
-        *v = Value::Of(array);
+        *v = Value::Of(NewArray(upper, false, s.line));
     }
 }
 

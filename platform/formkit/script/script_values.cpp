@@ -478,8 +478,10 @@ Value Negate(const Value& given, int line) {
 
 Value Concatenate(const Value& a, const Value& b, int line) {
     if (a.kind == Kind::null && b.kind == Kind::null) return Value::Null();
-    const std::string x = a.kind == Kind::null ? std::string() : ToText(a, line);
-    const std::string y = b.kind == Kind::null ? std::string() : ToText(b, line);
+    // Texts join as they are; other values are turned into texts first.
+    std::string xText, yText;
+    const std::string& x = a.kind == Kind::text ? a.text : (a.kind == Kind::null ? xText : (xText = ToText(a, line)));
+    const std::string& y = b.kind == Kind::text ? b.text : (b.kind == Kind::null ? yText : (yText = ToText(b, line)));
     return Value::Text(Joined(x, y, line));
 }
 
@@ -589,17 +591,31 @@ size_t& LiveArrayItems() {
 
 }  // namespace
 
-std::shared_ptr<Array> NewItems(size_t count, int line) {
+namespace {
+
+void CountItems(size_t before, size_t after, int line) {
     size_t& live = LiveArrayItems();
-    if (count > kMostArrayItems) Fail(line, en::kOutOfMemory, "more than 1,048,576 items in one array");
-    if (live + count > kMostLiveArrayItems) Fail(line, en::kOutOfMemory, "more than 4,194,304 items in all arrays");
-    live += count;
-    std::shared_ptr<Array> array(new Array, [count](Array* gone) {
-        LiveArrayItems() -= count;
+    if (after > kMostArrayItems) Fail(line, en::kOutOfMemory, "more than 1,048,576 items in one array");
+    if (after > before && live + (after - before) > kMostLiveArrayItems)
+        Fail(line, en::kOutOfMemory, "more than 4,194,304 items in all arrays");
+    live = live + after - before;
+}
+
+}  // namespace
+
+std::shared_ptr<Array> NewItems(size_t count, int line) {
+    CountItems(0, count, line);
+    std::shared_ptr<Array> array(new Array, [](Array* gone) {
+        LiveArrayItems() -= gone->items.size();
         delete gone;
     });
     array->items.resize(count);
     return array;
+}
+
+void ResizeItems(Array& array, size_t count, int line) {
+    CountItems(array.items.size(), count, line);
+    array.items.resize(count);
 }
 
 std::shared_ptr<Array> CopyArray(const Array& array, int line) {

@@ -70,8 +70,10 @@ std::string TypeNameOf(const Value& v);
 // is out of memory.
 constexpr size_t kMostArrayItems = size_t{1} << 20;
 constexpr size_t kMostLiveArrayItems = size_t{1} << 22;
-// A new array of `count` empty items, counted against those limits while it lives.
+// A new array of `count` empty items, counted against those limits while it lives; an array made
+// here grows or shrinks by ResizeItems alone.
 std::shared_ptr<Array> NewItems(size_t count, int line);
+void ResizeItems(Array& array, size_t count, int line);
 // An array whose items are copies, nested arrays included; a fixed array's copy is not fixed.
 std::shared_ptr<Array> CopyArray(const Array& array, int line);
 // A value as a variable takes it: an array shared with another holder is copied.

@@ -40,6 +40,10 @@ TEST(FormScriptLanguageTest, Arrays_DimReDimEraseArrayForEachAndTheirBounds) {
          "6.5 Variant() -1"},
         {"two dimensions", "Dim m(1, 2)\nm(1, 2) = 7\nMsgBox UBound(m, 1) & UBound(m, 2) & m(1, 2) & IsEmpty(m(0, 0))", "127True"},
         {"an array assigned is copied", "a = Array(1, 2)\nb = a\nb(0) = 9\nMsgBox a(0) & b(0)", "19"},
+        {"ReDim Preserve grows and shrinks at the end",
+         "ReDim a(1)\na(1) = \"b\"\nFor i = 1 To 5 : ReDim Preserve a(UBound(a) * 2 + 1) : Next\nx = UBound(a)\nReDim Preserve a(1)\n"
+         "MsgBox x & \" \" & UBound(a) & a(1)",
+         "63 1b"},
         {"Split and Join", "p = Split(\"a,b,,c\", \",\")\nMsgBox UBound(p) & \";\" & p(3) & \";\" & Join(p, \"+\")", "3;c;a+b++c"},
         {"Split with a count, without regard to case", "q = Split(\"1x2X3x4\", \"x\", 3, vbTextCompare)\nMsgBox UBound(q) & \" \" & q(2)",
          "2 3x4"},
