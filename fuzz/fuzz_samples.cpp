@@ -532,6 +532,9 @@ std::vector<FuzzSample> FuzzReproducers() {
     // text's copies took 2.4 GB and 16 s under the sanitizers at 100,000 statements).
     add(FuzzTarget::FormScript, "text-growing-in-an-endless-loop", "Do While zn < 3\nn = n & 1\nLoop\n", 0);
     add(FuzzTarget::FormScript, "array-growing-in-an-endless-loop", "Do\ni = i + 1\nReDim Preserve a(i)\nLoop\n", 0);
+    // An array made anew, one item larger, on every pass (found by the fuzzer: 129 s under the
+    // sanitizers): the items a statement makes count as steps towards the limit.
+    add(FuzzTarget::FormScript, "array-made-anew-in-an-endless-loop", "Do\ni = i + 1\nReDim Pavrsreee (i)\nLoop\n", 0);
     // The currency rename of the system data file: a header whose currency room leaves the file, or a
     // file shorter than its header, is refused and left as it was.
     add(FuzzTarget::SysFilesCurrency, "header-cut-at-100", SmallSysFilesWithCurrencies(2, 140).substr(0, 100), 1);

@@ -123,8 +123,15 @@ Value CallBuiltin(int index, std::vector<Value>& args, int line, Host& host) {
     const Builtin& b = BuiltinAt(index);
     if (args.size() < b.least || args.size() > b.most)
         FailWith(line, error_number::kWrongArguments, std::string("Wrong number of arguments to '") + b.name + "'");
+    // The texts a function reads and makes are its work (the arrays it makes count where made).
+    size_t characters = 0;
+    for (const Value& arg : args)
+        if (arg.kind == Value::Kind::text) characters += arg.text.size();
     BuiltinCall call{args, line, host, b.name};
-    return b.run(call);
+    Value result = b.run(call);
+    if (result.kind == Value::Kind::text) characters += result.text.size();
+    AddWork(0, characters);
+    return result;
 }
 
 int FindConstant(const std::string& key) {

@@ -69,7 +69,9 @@ private:
 };
 
 Runner::Runner(const Program& program, RunState& state, Host& host)
-    : program_(program), state_(state), host_(host), err_(std::make_shared<ErrObject>(*this)) {}
+    : program_(program), state_(state), host_(host), err_(std::make_shared<ErrObject>(*this)) {
+    TakeWorkSteps();  // what an earlier run left counts for none
+}
 
 Runner::~Runner() = default;
 

@@ -32,7 +32,10 @@ Value Runner::Eval(const Expr& e, bool statement) {
 }
 
 Value Runner::EvalName(const Expr& e) {
-    if (const Value* v = Variable(e, false)) return *v;
+    if (const Value* v = Variable(e, false)) {
+        if (v->kind == Kind::text) AddWork(0, v->text.size());
+        return *v;
+    }
     if (e.isErr) return ErrValue();
     if (e.procedure) return CallUser(*e.procedure, nullptr, nullptr, e.line);
     if (std::shared_ptr<Object> object = host_.Find(e.text)) return Value::Of(std::move(object));

@@ -154,6 +154,7 @@ private:
     Host& host_;
     std::vector<Frame*> frames_;
     long steps_ = 0;
+    long nextPoll_ = kStepsBetweenPolls;
     int nesting_ = 0;
     int line_ = 0;  // the line of the statement running
     std::shared_ptr<Object> err_;

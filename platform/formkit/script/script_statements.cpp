@@ -55,7 +55,9 @@ void Runner::RunTop() {
 
 void Runner::Step(int line) {
     line_ = line;
-    if (++steps_ % kStepsBetweenPolls != 0) return;
+    steps_ += 1 + TakeWorkSteps();
+    if (steps_ < nextPoll_) return;
+    nextPoll_ = (steps_ / kStepsBetweenPolls + 1) * kStepsBetweenPolls;
     std::string why;
     if (!host_.KeepRunning(steps_, why)) Stop(line, why.empty() ? "The script was stopped" : why);
 }

@@ -352,6 +352,7 @@ namespace {
 
 std::string Joined(const std::string& x, const std::string& y, int line) {
     if (x.size() + y.size() > kLongestText) Fail(line, en::kOutOfMemory, "a text longer than 16,777,216 characters");
+    AddWork(0, x.size() + y.size());
     return x + y;
 }
 
@@ -527,6 +528,7 @@ bool NumberLike(const Value& v) {
 int Order(double x, double y) { return x < y ? -1 : x > y ? 1 : 0; }
 
 int TextOrder(const std::string& x, const std::string& y, bool textCompare) {
+    AddWork(0, std::min(x.size(), y.size()));
     const int c = textCompare ? Lower(x).compare(Lower(y)) : x.compare(y);
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
@@ -584,6 +586,33 @@ std::string TypeNameOf(const Value& v) {
 
 namespace {
 
+struct Work {
+    size_t items = 0;
+    size_t characters = 0;
+};
+Work& PendingWork() {
+    static Work work;
+    return work;
+}
+
+}  // namespace
+
+void AddWork(size_t items, size_t characters) {
+    Work& work = PendingWork();
+    work.items += items;
+    work.characters += characters;
+}
+
+long TakeWorkSteps() {
+    Work& work = PendingWork();
+    const long steps = static_cast<long>(work.items / 64 + work.characters / 1024);
+    work.items %= 64;
+    work.characters %= 1024;
+    return steps;
+}
+
+namespace {
+
 size_t& LiveArrayItems() {
     static size_t live = 0;
     return live;
@@ -605,6 +634,7 @@ void CountItems(size_t before, size_t after, int line) {
 
 std::shared_ptr<Array> NewItems(size_t count, int line) {
     CountItems(0, count, line);
+    AddWork(count, 0);
     std::shared_ptr<Array> array(new Array, [](Array* gone) {
         LiveArrayItems() -= gone->items.size();
         delete gone;
@@ -615,6 +645,7 @@ std::shared_ptr<Array> NewItems(size_t count, int line) {
 
 void ResizeItems(Array& array, size_t count, int line) {
     CountItems(array.items.size(), count, line);
+    if (count > array.items.size()) AddWork(count - array.items.size(), 0);
     array.items.resize(count);
 }
 

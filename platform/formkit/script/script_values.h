@@ -66,6 +66,14 @@ int CompareValues(const Value& a, bool aLiteral, const Value& b, bool bLiteral, 
 // The name TypeName gives a value ("Integer", "Variant()", "Nothing").
 std::string TypeNameOf(const Value& v);
 
+// The work a statement does beyond its own step, which the runner counts as further steps: items
+// of arrays made or copied (one step per 64) and characters of texts made, copied, compared or
+// searched (one step per 1,024). So a loop over long texts or large arrays reaches its host's poll,
+// and its step limit, as soon as its work, not only its statements, adds up.
+void AddWork(size_t items, size_t characters);
+// The steps the work since the last call comes to (the rest kept for the next call).
+long TakeWorkSteps();
+
 // The most items one array may hold, and all arrays of a program at once: an array past either
 // is out of memory.
 constexpr size_t kMostArrayItems = size_t{1} << 20;

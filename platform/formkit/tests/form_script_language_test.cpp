@@ -306,6 +306,29 @@ TEST(FormScriptLanguageTest, ErrorsNameTheLineAndTheConstruct) {
     }
 }
 
+// A loop whose statements are few but whose work is large (long texts copied, large arrays made)
+// reaches its host's polls as its work adds up (one step per 64 items made, per 1,024 characters):
+// the host is asked after a few passes, not after a thousand statements.
+TEST(FormScriptLanguageTest, TheWorkOfAStatementCountsTowardsTheHostsPolls) {
+    struct Case {
+        const char* work;
+        int passes;  // the passes of the loop before the host is first asked
+    };
+    const Case cases[] = {
+        {"t = s", 15},             // 64 steps for each copy of the 65,536 characters
+        {"ReDim a(65535)", 1},     // 1,024 steps for each array made
+        {"t = 1", 239},            // the statements alone: 4 steps a pass, after the 66 of the start
+    };
+    for (const Case& c : cases) {
+        FakeHost host;
+        host.stopAfter = 1;
+        const std::string text = std::string("s = Space(65536)\nDo\nn = n + 1\nEdit1.Text = n\n") + c.work + "\nLoop";
+        const std::string shown = RunShown(text, host);
+        EXPECT_NE(shown.find("The script was stopped by the user"), std::string::npos) << c.work << ": " << shown;
+        EXPECT_EQ(std::to_string(c.passes), host.objects["Edit1"]->text) << c.work;
+    }
+}
+
 // A recursion through the deepest expression the reader takes ends with the language's "Out of
 // stack space", not by running out of the program's stack.
 TEST(FormScriptLanguageTest, ARecursionThroughADeepExpressionEndsOutOfStackSpace) {
