@@ -605,8 +605,8 @@ void AddWork(size_t items, size_t characters) {
 
 long TakeWorkSteps() {
     Work& work = PendingWork();
-    const long steps = static_cast<long>(work.items / 64 + work.characters / 1024);
-    work.items %= 64;
+    const long steps = static_cast<long>(work.items / 16 + work.characters / 1024);
+    work.items %= 16;
     work.characters %= 1024;
     return steps;
 }

@@ -67,7 +67,7 @@ int CompareValues(const Value& a, bool aLiteral, const Value& b, bool bLiteral, 
 std::string TypeNameOf(const Value& v);
 
 // The work a statement does beyond its own step, which the runner counts as further steps: items
-// of arrays made or copied (one step per 64) and characters of texts made, copied, compared or
+// of arrays made or copied (one step per 16) and characters of texts made, copied, compared or
 // searched (one step per 1,024). So a loop over long texts or large arrays reaches its host's poll,
 // and its step limit, as soon as its work, not only its statements, adds up.
 void AddWork(size_t items, size_t characters);

@@ -307,7 +307,7 @@ TEST(FormScriptLanguageTest, ErrorsNameTheLineAndTheConstruct) {
 }
 
 // A loop whose statements are few but whose work is large (long texts copied, large arrays made)
-// reaches its host's polls as its work adds up (one step per 64 items made, per 1,024 characters):
+// reaches its host's polls as its work adds up (one step per 16 items made, per 1,024 characters):
 // the host is asked after a few passes, not after a thousand statements.
 TEST(FormScriptLanguageTest, TheWorkOfAStatementCountsTowardsTheHostsPolls) {
     struct Case {
@@ -316,7 +316,7 @@ TEST(FormScriptLanguageTest, TheWorkOfAStatementCountsTowardsTheHostsPolls) {
     };
     const Case cases[] = {
         {"t = s", 15},             // 64 steps for each copy of the 65,536 characters
-        {"ReDim a(65535)", 1},     // 1,024 steps for each array made
+        {"ReDim a(65535)", 1},     // 4,096 steps for each array made
         {"t = 1", 239},            // the statements alone: 4 steps a pass, after the 66 of the start
     };
     for (const Case& c : cases) {
