@@ -273,8 +273,11 @@ TEST_F(MetricDialog, HoldsTable100WhileOpen_ShowsPicturesAndMarksTheFoundField) 
         EXPECT_EQ(static_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), found);
         EXPECT_NE(ItemState(tree, found) & TVIS_BOLD, 0u);
         EXPECT_EQ(ItemState(tree, FindItem(tree, {"Order", "Note"})) & TVIS_BOLD, 0u);
-        for (size_t i = 1; i < gHolds.size(); ++i)
-            if (gHolds[i].message == 1924) EXPECT_EQ(gHolds[i].answer, 2) << "read " << i << " finds the table held";
+        for (size_t i = 1; i < gHolds.size(); ++i) {
+            if (gHolds[i].message == 1924) {
+                EXPECT_EQ(gHolds[i].answer, 2) << "read " << i << " finds the table held";
+            }
+        }
     });
     SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gHoldHostProc));
     ASSERT_GE(gHolds.size(), 2u);

@@ -336,8 +336,9 @@ TEST_F(CausesTreeTest, EveryEdit_ShowsWhatTheSaveKeeps) {
         std::sort(shown.begin(), shown.end());
         std::sort(reopened.begin(), reopened.end());
         EXPECT_EQ(shown, reopened);
-        if (std::string(edit.what) == "Copy, then a click on empty space")
+        if (std::string(edit.what) == "Copy, then a click on empty space") {
             EXPECT_EQ(shown, (std::vector<std::string>{"A<", "B<A", "B<D", "C<", "D<", "E<", "X<"}));
+        }
     }
 }
 

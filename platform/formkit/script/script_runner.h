@@ -142,12 +142,15 @@ private:
     // long expression is stopped before it runs the machine's stack out.
     static constexpr int kMostNesting = 1000;
     struct Nesting {
-        Nesting(Runner& runner, int line);
+        Nesting(Runner& runner, int line) : runner_(runner) {
+            if (++runner_.nesting_ > kMostNesting) runner_.TooDeep(line);
+        }
         ~Nesting() { --runner_.nesting_; }
         Nesting(const Nesting&) = delete;
         Nesting& operator=(const Nesting&) = delete;
         Runner& runner_;
     };
+    [[noreturn]] void TooDeep(int line);
 
     const Program& program_;
     RunState& state_;

@@ -89,11 +89,9 @@ Flow Runner::RunBlock(const Block& block) {
     return Flow::normal;
 }
 
-Runner::Nesting::Nesting(Runner& runner, int line) : runner_(runner) {
-    if (++runner_.nesting_ > kMostNesting) {
-        --runner_.nesting_;
-        FailWith(line, en::kOutOfStack, "Out of stack space: the script's calls nest too deep");
-    }
+void Runner::TooDeep(int line) {
+    --nesting_;  // the guard that found it too deep is not made, so it takes nothing back
+    FailWith(line, en::kOutOfStack, "Out of stack space: the script's calls nest too deep");
 }
 
 Flow Runner::RunStatement(const Stmt& s) {
