@@ -1,6 +1,7 @@
 // Tests type through an input method without one: the toolkit's input-method event, as an input
-// method sends it, to the widget that shows the window; and use the mouse on a window's frame as on
-// its client area: the toolkit's mouse event to the widget that shows that point of the window.
+// method sends it, to the widget that shows the window; type keys as the toolkit hands them over;
+// and use the mouse on a window's frame as on its client area: the toolkit's mouse event to the
+// widget that shows that point of the window.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -9,6 +10,11 @@
 // window's widget: a standard control's own widget, else the client area. FALSE when the window has
 // no widget (not shown, or no GUI).
 BOOL SendInputMethodTextForTests(HWND hwnd, LPCSTR composingUtf8, LPCSTR committedUtf8);
+
+// Sends the keys that type the text (letters, with Shift for capitals, digits and blanks; a press
+// and a release each) to the window's widget as the toolkit delivers the keys of the window system:
+// a standard control's own widget, else the client area. FALSE when the window has no widget.
+BOOL SendKeysForTests(HWND hwnd, LPCSTR text);
 
 // Sends the left button pressed, moved with the button held, or released (WM_LBUTTONDOWN,
 // WM_MOUSEMOVE, WM_LBUTTONUP as `kind`) at a point of the window in window coordinates (its

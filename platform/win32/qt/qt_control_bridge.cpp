@@ -14,7 +14,6 @@
 #include <QEvent>
 #include <QHash>
 #include <QKeyEvent>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -94,8 +93,9 @@ protected:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             // Keys that reach a control of a window just hidden (an ended dialog whose toolkit input
-            // was still being delivered) are the next focus window's, not this control's.
-            if (!IsWindowVisible(TopLevelOf(hwnd_))) {
+            // was still being delivered) are the next focus window's, not this control's; and while
+            // keys typed before them still wait in the queue, they wait behind them.
+            if (!IsWindowVisible(TopLevelOf(hwnd_)) || HasTypeAheadInput()) {
                 DeliverKeyEvent(hwnd_, static_cast<QKeyEvent*>(event));
                 return true;
             }

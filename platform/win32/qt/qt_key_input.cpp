@@ -4,14 +4,18 @@
 // previous state (bit 30) and the transition (bit 31). Alt without Ctrl, F10 and Alt itself give
 // WM_SYSKEY*. The character Qt produced travels with the key down in the active code page, so
 // TranslateMessage makes exactly that WM_CHAR; Ctrl combinations give the control characters the
-// system gives. Keys go to the focus window, or as WM_SYSKEY* to the active window when none has it;
-// keys for a focus window whose top-level window was just hidden wait for the next focus window.
+// system gives. Keys wait in the queue as typed keys do and go to the window that has the focus when
+// they are taken, or as WM_SYSKEY* to the active window when none has it.
 #include "qt/qt_internal.h"
 
 #include "platform/win32/strings.h"
+#include "platform/win32/test_input.h"
 #include "user/window_internal.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
 
 namespace {
 
@@ -141,7 +145,7 @@ int win32::ScanCodeOfVirtualKey(int vk, bool* extended) {
 }
 
 void win32::DeliverKeyEvent(HWND hwnd, QKeyEvent* event) {
-    if (!IsWindow(hwnd)) return;
+    // `hwnd` may be gone already (its widget outlives it a moment): the key is still the user's.
     const bool down = event->type() == QEvent::KeyPress;
     const bool keypad = (event->modifiers() & Qt::KeypadModifier) != 0;
     int vk = VirtualKeyFromQt(event->key(), keypad);
@@ -160,31 +164,47 @@ void win32::DeliverKeyEvent(HWND hwnd, QKeyEvent* event) {
         SetKeyDown(VK_MENU, (event->modifiers() & Qt::AltModifier) != 0);
     }
 
-    HWND focus = GetFocus();
-    HWND target = focus;
-    bool noFocus = false;
-    if (!target) {
-        target = GetActiveWindow();
-        if (!target) target = TopLevelOf(hwnd);
-        noFocus = true;
-    }
-    if (!target || !IsWindowEnabled(TopLevelOf(target))) return;
-    const bool sys = (alt && !ctrl) || vk == VK_F10 || noFocus;
+    const bool sys = (alt && !ctrl) || vk == VK_F10;
     UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
 
     bool extended = false;
     int scan = ScanCodeOfVirtualKey(vk, &extended);
     if (event->nativeScanCode() > 8 && scan == 0) scan = static_cast<int>(event->nativeScanCode() - 8) & 0xFF;
     if (keypad && event->key() == Qt::Key_Enter) extended = true;
-    LPARAM lParam = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16) | (extended ? (1 << 24) : 0) |
-                    ((alt && !noFocus) ? (1 << 29) : 0);
+    LPARAM lParam = 1 | (static_cast<LPARAM>(scan & 0xFF) << 16) | (extended ? (1 << 24) : 0) | (alt ? (1 << 29) : 0);
     if (!down || event->isAutoRepeat()) lParam |= 1 << 30;
     if (!down) lParam |= static_cast<LPARAM>(1u << 31);
     lParam &= 0xFFFFFFFF;
 
     int ch = down ? characterOf(*event, vk, ctrl, alt) : -1;
-    // Keys the toolkit still had for a window that has just been hidden (an ended dialog) are
-    // type-ahead for the window that has the focus when they are taken.
-    if (!IsWindowVisible(TopLevelOf(hwnd))) PostTypeAheadMessage(message, static_cast<WPARAM>(vk), lParam, ch);
-    else PostKeyboardMessage(target, message, static_cast<WPARAM>(vk), lParam, ch);
+    // The toolkit hands keys over as it reads them, which may be long after they were typed (the
+    // program busy, a dialog ending, an editor about to open): they go where the keyboard is when
+    // the program takes them.
+    PostTypeAheadMessage(hwnd, message, static_cast<WPARAM>(vk), lParam, ch);
+}
+
+BOOL SendKeysForTests(HWND hwnd, LPCSTR text) {
+    QWidget* widget = win32::NativeControlWidget(hwnd);
+    if (!widget) widget = win32::ClientWidgetOf(hwnd);
+    if (!widget || !text) return FALSE;
+    const QPointer<QWidget> alive(widget);  // a key may end the window
+    for (const char* c = text; *c; ++c) {
+        int key = Qt::Key_unknown;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+        if (*c >= 'a' && *c <= 'z') key = Qt::Key_A + (*c - 'a');
+        if (*c >= 'A' && *c <= 'Z') {
+            key = Qt::Key_A + (*c - 'A');
+            modifiers = Qt::ShiftModifier;
+        }
+        if (*c >= '0' && *c <= '9') key = Qt::Key_0 + (*c - '0');
+        if (*c == ' ') key = Qt::Key_Space;
+        const QString typed(QChar::fromLatin1(*c));
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, typed);
+        QApplication::sendEvent(widget, &press);
+        if (!alive) break;
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, typed);
+        QApplication::sendEvent(widget, &release);
+        if (!alive) break;
+    }
+    return TRUE;
 }

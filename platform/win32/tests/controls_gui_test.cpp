@@ -261,6 +261,32 @@ TEST_F(NativeControls, KeysTypedAtAWindowJustHidden_ReachTheNextFocusWindow) {
     DestroyWindow(next);
 }
 
+// The toolkit hands the later keys straight to the control that has the keyboard now while the
+// earlier ones still wait in the queue: the control takes them after the earlier ones, in the order
+// they were typed.
+TEST_F(NativeControls, KeysHandedToAControlWhileEarlierKeysWait_FollowThem) {
+    HWND lb = make("ListBox", "", LBS_NOTIFY, 402, 150, 100);
+    SendMessageA(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Create New Class"));
+    SetFocus(lb);
+    Pump();
+    HWND next = Shown("Next");
+    HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 10, 10, 150, 24, next, static_cast<HMENU>(403), 0, nullptr);
+    Pump();
+    ShowWindow(top_, SW_HIDE);
+    type(widget<QListWidget>(lb), "Cli");
+    SetFocus(edit);
+    type(widget<QLineEdit>(edit), "ent");
+    Pump();
+    char text[32] = {};
+    GetWindowTextA(edit, text, sizeof text);
+    EXPECT_STREQ(text, "Client");
+    type(widget<QLineEdit>(edit), "s");
+    Pump();
+    GetWindowTextA(edit, text, sizeof text);
+    EXPECT_STREQ(text, "Clients") << "with nothing waiting, the control takes its keys itself";
+    DestroyWindow(next);
+}
+
 TEST_F(NativeControls, ListViewShowsItsDropTargetInTheSelectionsColours) {
     HWND lv = make("SysListView32", "", LVS_REPORT, 402, 200, 100);
     LVCOLUMNA column{};

@@ -322,6 +322,59 @@ TEST_F(KeyInput, KeysGoToTheFocusWindow_OrAsSystemKeysToTheActiveWindowWithoutFo
     EXPECT_EQ((sys[0].lParam >> 29) & 1, 0) << "no Alt: the window has no focus";
 }
 
+// The toolkit hands keys over when it reads them, which may be after the program has moved the
+// keyboard (a dialog ended, an editor opened) or ended the window they reached: they go where the
+// focus is when the program takes them, as typed keys wait in the system's queue.
+TEST_F(KeyInput, KeysTakenLate_GoWhereTheFocusIsWhenTaken) {
+    HWND h = Shown("late");
+    HWND first = rec().create("first", WS_CHILD | WS_VISIBLE, h, 2);
+    HWND second = rec().create("second", WS_CHILD | WS_VISIBLE, h, 3);
+    Pump();
+    struct Case {
+        const char* name;
+        HWND focusWhenTyped;
+        bool reachedGone;  // the key reaches the widget of a window destroyed just before
+        HWND focusWhenTaken;
+        UINT down;
+        HWND to;
+        int character;  // -1: none
+    } cases[] = {
+        {"focus moved on", first, false, second, WM_KEYDOWN, second, 'b'},
+        {"focus given", 0, false, second, WM_KEYDOWN, second, 'b'},
+        {"focus taken away", first, false, 0, WM_SYSKEYDOWN, h, -1},
+        {"the window reached is gone", first, true, second, WM_KEYDOWN, second, 'b'},
+    };
+    for (const Case& c : cases) {
+        SetFocus(c.focusWhenTyped);
+        QWidget* reached = win32::ClientWidgetOf(c.focusWhenTyped ? c.focusWhenTyped : h);
+        if (c.reachedGone) {
+            HWND gone = rec().create("gone", WS_CHILD | WS_VISIBLE, h, 4);
+            Pump();
+            reached = win32::ClientWidgetOf(gone);
+            DestroyWindow(gone);
+        }
+        rec().clear();
+        Key(reached, QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b");
+        Key(reached, QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier, "b");
+        SetFocus(c.focusWhenTaken);
+        Pump();
+        auto down = rec().seen({WM_KEYDOWN, WM_SYSKEYDOWN});
+        ASSERT_EQ(down.size(), 1u) << c.name;
+        EXPECT_EQ(down[0].message, c.down) << c.name;
+        EXPECT_EQ(down[0].hwnd, c.to) << c.name;
+        auto up = rec().seen({WM_KEYUP, WM_SYSKEYUP});
+        ASSERT_EQ(up.size(), 1u) << c.name;
+        EXPECT_EQ(up[0].hwnd, c.to) << c.name;
+        auto chars = rec().seen({WM_CHAR});
+        if (c.character < 0) {
+            EXPECT_TRUE(chars.empty()) << c.name;
+        } else {
+            ASSERT_EQ(chars.size(), 1u) << c.name;
+            EXPECT_EQ(chars[0].hwnd, c.to) << c.name;
+        }
+    }
+}
+
 TEST_F(KeyInput, CharacterOutsideTheCodePage_ArrivesAsQuestionMark) {
     SetActiveCodePage(1252);
     HWND h = Shown("q");

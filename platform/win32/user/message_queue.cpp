@@ -9,6 +9,7 @@
 #include "user/gui_hooks.h"
 #include "user/window_internal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -19,7 +20,9 @@ namespace {
 struct QueuedMessage {
     MSG msg;
     int translatedChar = -1;
-    bool toFocus = false;  // type-ahead: bound to the focus window when taken
+    // A key typed ahead: it goes to the window that has the focus when it is taken; msg.hwnd is
+    // then the top-level window the toolkit gave it to, for when no window has the focus.
+    bool toFocus = false;
 };
 
 struct QueueState {
@@ -57,23 +60,39 @@ const win32::ResetRegistration kResetMessageQueue(resetQueue, win32::ResetOrder:
 
 bool isKeyboardMessage(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
 
+// The message a key typed ahead is now: for the focus window; with none, WM_SYSKEY* without the
+// Alt bit for the active window (or the top-level window the key reached). False when it is
+// dropped: no such window, or its top-level window is disabled.
+bool bindTypeAhead(const QueuedMessage& q, MSG* bound) {
+    *bound = q.msg;
+    HWND target = GetFocus();
+    if (!target) {
+        target = GetActiveWindow();
+        if (!target && IsWindow(q.msg.hwnd)) target = q.msg.hwnd;
+        if (bound->message == WM_KEYDOWN) bound->message = WM_SYSKEYDOWN;
+        if (bound->message == WM_KEYUP) bound->message = WM_SYSKEYUP;
+        bound->lParam &= ~(static_cast<LPARAM>(1) << 29);
+    }
+    if (!target || !IsWindowEnabled(win32::TopLevelOf(target))) return false;
+    bound->hwnd = target;
+    return true;
+}
+
 // Takes (or peeks) the first posted message that matches.
 bool takePosted(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
     auto& s = queueState();
     std::unique_lock<std::mutex> lock(s.mutex);
     for (auto it = s.queue.begin(); it != s.queue.end();) {
-        if (it->toFocus) {
-            it->msg.hwnd = GetFocus();
-            if (!it->msg.hwnd) {
-                it = s.queue.erase(it);
-                continue;
-            }
+        MSG msg = it->msg;
+        if (it->toFocus && !bindTypeAhead(*it, &msg)) {
+            it = s.queue.erase(it);
+            continue;
         }
-        if (!win32::MessageMatchesFilter(it->msg, filter, min, max)) {
+        if (!win32::MessageMatchesFilter(msg, filter, min, max)) {
             ++it;
             continue;
         }
-        *out = it->msg;
+        *out = msg;
         int ch = it->translatedChar;
         if (remove) s.queue.erase(it);
         lock.unlock();
@@ -188,6 +207,13 @@ void WakeMessageLoop() {
     if (s.pump) s.pump->wake();
 }
 
+bool HasTypeAheadInput() {
+    auto& s = queueState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return std::any_of(s.queue.begin(), s.queue.end(),
+                       [](const QueuedMessage& q) { return q.toFocus || isKeyboardMessage(q.msg.message); });
+}
+
 bool HasPostedMessages() {
     auto& s = queueState();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -197,7 +223,10 @@ bool HasPostedMessages() {
 void ForgetWindowMessages(HWND hwnd) {
     auto& s = queueState();
     std::lock_guard<std::mutex> lock(s.mutex);
-    std::erase_if(s.queue, [hwnd](const QueuedMessage& q) { return q.msg.hwnd == hwnd; });
+    std::erase_if(s.queue, [hwnd](const QueuedMessage& q) { return q.msg.hwnd == hwnd && !q.toFocus; });
+    // Keys typed ahead stay for the next focus window.
+    for (QueuedMessage& q : s.queue)
+        if (q.toFocus && q.msg.hwnd == hwnd) q.msg.hwnd = 0;
 }
 
 bool MessageMatchesFilter(const MSG& msg, HWND filter, UINT min, UINT max) {
@@ -275,8 +304,8 @@ BOOL PostKeyboardMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, 
     return TRUE;
 }
 
-BOOL PostTypeAheadMessage(UINT message, WPARAM wParam, LPARAM lParam, int translatedChar) {
-    enqueue(0, message, wParam, lParam, translatedChar, true);
+BOOL PostTypeAheadMessage(HWND reached, UINT message, WPARAM wParam, LPARAM lParam, int translatedChar) {
+    enqueue(reached && IsWindow(reached) ? TopLevelOf(reached) : 0, message, wParam, lParam, translatedChar, true);
     return TRUE;
 }
 

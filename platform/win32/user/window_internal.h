@@ -198,10 +198,15 @@ void SetKeyDown(int virtualKey, bool down);
 // Posts a keyboard message that carries the character the toolkit already translated it to, so
 // TranslateMessage produces exactly that character (-1: translate from the virtual key).
 BOOL PostKeyboardMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int translatedChar);
-// Posts a key typed while the window that had the keyboard was going away (a dialog that has ended
-// but not yet gone): it goes to the window that has the focus when it is taken from the queue, as
-// type-ahead does, and is dropped when none has.
-BOOL PostTypeAheadMessage(UINT message, WPARAM wParam, LPARAM lParam, int translatedChar);
+// Posts a key the toolkit delivered (to a widget of `reached`): it waits in the queue as the system's
+// typed keys do and goes to the window that has the focus when it is taken, so that what is typed
+// while the program is busy (a dialog ending, an editor about to open) reaches the window the program
+// has given the keyboard by then. `message` is the one for a focus window; with none, the key goes
+// as WM_SYSKEY* to the active window (else the top-level window of `reached`); it is dropped when
+// that window's top-level window is disabled.
+BOOL PostTypeAheadMessage(HWND reached, UINT message, WPARAM wParam, LPARAM lParam, int translatedChar);
+// Whether typed keys (or the characters made of them) still wait in the queue.
+bool HasTypeAheadInput();
 // Input-method composition (ime_input.cpp), texts in the active code page. The input method shows
 // `composition` and has committed `result`: the window gets WM_IME_STARTCOMPOSITION when a composition
 // begins, WM_IME_COMPOSITION for the change, and WM_IME_ENDCOMPOSITION once nothing is left composing.

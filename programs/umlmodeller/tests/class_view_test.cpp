@@ -8,12 +8,14 @@
 #include "libs/umlmodel/umlmodel.h"
 
 #include "platform/com/dispatch.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/dragdrop.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/prsht.h"
+#include "platform/win32/test_input.h"
 #include "platform/win32/window.h"
 
 namespace {
@@ -461,6 +463,38 @@ TEST_F(ClassViewTest, DrawingAClass_CreatesANewOneOrNothing_AsTheChooserAnswers)
     EXPECT_STREQ(cls->getName(), "Class 1");
     EXPECT_EQ(DiagramOf(Main())->getClass(cls->getOID()), cls);
     EXPECT_EQ(view->FindNodeById(id)->m_modelOid, cls->getOID());
+}
+
+// The name typed right after "Create New Class" is the new class's, however late the program gets to
+// the keys: here the toolkit hands them over while the chooser is still closing, before the name's
+// editor is open, to the window that has the focus then.
+TEST_F(ClassViewTest, NameTypedWhileTheChooserCloses_NamesTheNewClass) {
+    EnsureGuiForTests();
+    Start();
+    CDiagramView* view = Main()->FirstView();
+    presenter_->onDialog("#182", [](HWND dialog) {
+        HWND list = GetDlgItem(dialog, 1073);
+        SendMessageA(list, LB_SETCURSEL, 0, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1073, LBN_SELCHANGE), static_cast<LPARAM>(list));
+        ASSERT_FALSE(IsWindowVisible(dialog));
+        ASSERT_TRUE(SendKeysForTests(GetFocus(), "Client"));
+    });
+    ASSERT_NE(view->CreateNewNode(200, 200, kClassBox), 0);
+    MSG message;
+    while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    HWND editor = GetFocus();
+    char name[32] = {};
+    GetClassNameA(editor, name, sizeof name);
+    ASSERT_STREQ(name, "MYedit");
+    char typed[32] = {};
+    GetWindowTextA(editor, typed, sizeof typed);
+    EXPECT_STREQ(typed, "Client");
+    SendMessageA(editor, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_EQ(Root()->getClassesCount(), 1);
+    EXPECT_STREQ(Root()->getClassAt(0)->getName(), "Client");
 }
 
 TEST_F(ClassViewTest, TypingIntoABox_RenamesTheClass_AndRewritesItsMembers) {
