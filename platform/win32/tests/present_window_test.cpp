@@ -404,6 +404,28 @@ TEST_F(Presentation, WindowsActivatedInTurn_ActivationSettlesOnTheLastOne) {
     }
 }
 
+// A dialog ended before the window system answered its activation (a double click in a chooser that
+// the first click ends): the late answer does not activate the hidden window again, which would take
+// the keyboard into it from the window the program gave it to.
+TEST_F(Presentation, AWindowHiddenBeforeTheWindowSystemActivatedIt_StaysInactive) {
+    HWND frame = rec().create("frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    for (int round = 0; round < 3; ++round) Pump();
+    HWND dialog = CreateWindowExA(0, "Recorder", "dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 40, 50, 200, 100, frame,
+                                  0, 0, nullptr);
+    ASSERT_EQ(GetActiveWindow(), dialog);
+    ShowWindow(dialog, SW_HIDE);
+    SetActiveWindow(frame);
+    SetFocus(frame);
+    rec().clear();
+    for (int round = 0; round < 5; ++round) Pump();
+    EXPECT_EQ(GetActiveWindow(), frame);
+    EXPECT_EQ(GetFocus(), frame);
+    EXPECT_TRUE(rec().seen({WM_ACTIVATE}).empty());
+    DestroyWindow(dialog);
+    DestroyWindow(frame);
+    Pump();
+}
+
 // A case ends with a shown window whose activation the window system has not answered yet; the reset
 // between cases destroys it and the next case's first window takes its handle again. Nothing of
 // the old window may reach the new one: a hidden window is never activated by the window system.
