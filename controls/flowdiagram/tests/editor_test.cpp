@@ -4,9 +4,11 @@
 #include "flow_fixture.h"
 
 #include "platform/testing/render_window.h"
+#include "platform/win32/test_render.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -103,6 +105,43 @@ TEST_F(EditorTest, Colours_Size_AndWidth) {
     editor->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
     editor->GetWindowRect(&wider);
     EXPECT_EQ(wider.bottom - wider.top, height + w.cy + 1) << "Enter makes it a line taller";
+}
+
+// The editor shows the text as typed, whole, with room to type on: it measures the text in the font
+// it shows it in, so it is the shown text's width, one "W" and 44 wide (less the half pixel a device
+// context rounds each character's advance by), whatever the text's font names.
+TEST_F(EditorTest, TheEditorShowsTheWholeText_WithRoomToTypeOn) {
+    struct Case {
+        const char* name;
+        const char* face;  // null: the class name's own font
+        BYTE pitchAndFamily;
+    } cases[] = {
+        {"the class name's font", nullptr, 0},
+        {"Arial", "Arial", VARIABLE_PITCH | FF_SWISS},
+        {"Courier New", "Courier New", FIXED_PITCH | FF_MODERN},
+        {"Times New Roman", "Times New Roman", VARIABLE_PITCH | FF_ROMAN},
+    };
+    const LOGFONTA own = node->m_texts[0].font;
+    for (const Case& c : cases) {
+        LOGFONTA font = own;
+        if (c.face) {
+            std::strcpy(font.lfFaceName, c.face);
+            font.lfPitchAndFamily = c.pitchAndFamily;
+        }
+        for (const char* name : {"MAIN WAREHOUSE MOVEMENT MONITOR", "HMMWVMaintenanceWorkflowManager"}) {
+            node->m_texts[0].font = font;
+            node->m_texts[0].text = name;
+            EditBox* editor = Open();
+            ASSERT_NE(editor, nullptr) << c.name;
+            SIZE shown{0, 0};
+            ASSERT_TRUE(MeasureControlTextForTests(editor->m_hWnd, 0, &shown)) << c.name;
+            RECT client;
+            editor->GetClientRect(&client);
+            EXPECT_GE(client.right - shown.cx, 44 - static_cast<LONG>(std::strlen(name) / 2))
+                << c.name << ": " << name << " shown " << shown.cx << " wide in an editor " << client.right << " wide";
+            editor->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+        }
+    }
 }
 
 TEST_F(EditorTest, EndOfAnEdit_TheHostMayChangeOrRefuseTheText_AndItIsOneUndoStep) {

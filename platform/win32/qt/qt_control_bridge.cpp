@@ -3,6 +3,8 @@
 // each paint, focus from the widget, and the dialog keys a widget hands to the dialog manager.
 #include "qt/qt_internal.h"
 
+#include "gdi/gdi_internal.h"
+
 #include "platform/win32/gdi.h"
 #include "platform/win32/strings.h"
 #include "user/control_internal.h"
@@ -119,8 +121,10 @@ QFont ControlFont(HFONT font) {
     QFont f = QApplication::font();
     LOGFONTA lf;
     if (!font || GetObjectA(font, sizeof lf, &lf) != static_cast<int>(sizeof lf)) return f;
-    std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
-    if (!face.empty()) f.setFamily(QString::fromStdString(CodePageToUtf8(face)));
+    // The family a device context draws this font in (the classic faces and an empty face by its
+    // pitch and family taken to the families drawn for them): the control shows its text as wide as
+    // a window measures it on its DC.
+    f.setFamily(QtFontFor(lf, 1.0).family());
     if (lf.lfHeight != 0) f.setPixelSize(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight);
     if (lf.lfWeight > 0) f.setWeight(static_cast<QFont::Weight>(std::clamp<int>(lf.lfWeight, 100, 900)));
     f.setItalic(lf.lfItalic != 0);

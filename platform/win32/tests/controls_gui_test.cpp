@@ -5,6 +5,7 @@
 #include "platform/win32/commctrl.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/test_render.h"
 #include "present_fixture.h"
 
 #include <QCheckBox>
@@ -285,6 +286,45 @@ TEST_F(NativeControls, KeysHandedToAControlWhileEarlierKeysWait_FollowThem) {
     GetWindowTextA(edit, text, sizeof text);
     EXPECT_STREQ(text, "Clients") << "with nothing waiting, the control takes its keys itself";
     DestroyWindow(next);
+}
+
+// A control shows its text in the font a device context draws the control's font with, so that
+// what a window measures on its DC (an in-place editor that sizes itself to its text) is what the
+// control shows, whatever face the font names or leaves to its pitch and family.
+TEST_F(NativeControls, ControlsShowTheirTextInTheFontADcDrawsItWith) {
+    struct Case {
+        const char* name;
+        const char* face;
+        BYTE pitchAndFamily;
+    } cases[] = {
+        {"no face, fixed pitch", "", FIXED_PITCH | FF_MODERN},
+        {"no face, roman", "", VARIABLE_PITCH | FF_ROMAN},
+        {"no face, swiss", "", VARIABLE_PITCH | FF_SWISS},
+        {"Arial", "Arial", VARIABLE_PITCH | FF_SWISS},
+        {"Courier New", "Courier New", FIXED_PITCH | FF_MODERN},
+        {"Times New Roman", "Times New Roman", VARIABLE_PITCH | FF_ROMAN},
+        {"MS Sans Serif", "MS Sans Serif", VARIABLE_PITCH | FF_SWISS},
+    };
+    HWND edit = make("Edit", "", ES_MULTILINE, 404, 400, 24);
+    for (const Case& c : cases) {
+        HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, c.pitchAndFamily, c.face);
+        SendMessageA(edit, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+        for (const char* text : {"Gestion des commandes du magasin", "Liste illimitee des lignes de commande"}) {
+            SetWindowTextA(edit, text);
+            HDC dc = GetDC(edit);
+            HGDIOBJ old = SelectObject(dc, font);
+            RECT drawn{0, 0, 0, 0};
+            DrawTextA(dc, text, -1, &drawn, DT_CALCRECT | DT_SINGLELINE);
+            SelectObject(dc, old);
+            ReleaseDC(edit, dc);
+            SIZE shown{0, 0};
+            ASSERT_TRUE(MeasureControlTextForTests(edit, 0, &shown)) << c.name;
+            // The DC takes each character's advance to whole pixels.
+            EXPECT_NEAR(shown.cx, drawn.right, 2 + std::strlen(text) / 2) << c.name << ": " << text;
+        }
+        SendMessageA(edit, WM_SETFONT, 0, FALSE);
+        DeleteObject(font);
+    }
 }
 
 TEST_F(NativeControls, ListViewShowsItsDropTargetInTheSelectionsColours) {
