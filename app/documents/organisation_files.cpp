@@ -57,6 +57,8 @@ OrganisationState& OrganisationInstance() {
 // Before the server's reset, after the process slots'.
 const win32::ResetRegistration kResetOrganisationFiles(ResetOrganisationForTests, static_cast<win32::ResetOrder>(45));
 
+constexpr DWORD kNameTooLongError = 206;  // the system's "filename or extension is too long"
+
 void ShowOrganisationError(const std::string& text, UINT icon = MB_ICONSTOP) {
     ShowErrorBox(0, text.c_str(), 0, MB_OK | icon);
 }
@@ -181,7 +183,10 @@ int32_t CreateOrganization(const std::string& folder, const std::string& fileNam
     }
     const int32_t written = WriteOrgFile(path);
     if (written == 13) {
-        ShowOrganisationError(file_text::kPathTooLong);
+        // Most often a folder typed in the dialog that does not exist: the box names the cause.
+        const DWORD error = GetLastError();
+        ShowOrganisationError(error == kNameTooLongError ? std::string(file_text::kPathTooLong)
+                                                          : FileNotMadeText(path.c_str(), error));
         return 1;
     }
     if (written != 0) {

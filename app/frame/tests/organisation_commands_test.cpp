@@ -148,6 +148,24 @@ TEST_F(OrganisationCommandFixture, NewAndOpen_FolderNamedOutsideAscii_ShownStore
     EXPECT_EQ(frameTitle(), TitleFor(inCodePage));
 }
 
+// A folder typed in the dialog that does not exist: the organisation's own folder cannot be made in
+// it, and the box says so (it said "too long path" of a path of a few dozen characters).
+TEST_F(OrganisationCommandFixture, NewCommand_InAFolderThatDoesNotExist_SaysSoAndMakesNothing) {
+    for (const std::string folder : {std::string("Nord"), std::string("D\xC3\xA9p\xC3\xB4t Nord")}) {
+        SCOPED_TRACE(folder);
+        presenter_->clear();
+        presenter_->answerFile(pathIn(folder + "/Acme.org"));
+        command(101);
+        ASSERT_EQ(boxTexts().size(), 1u);
+        EXPECT_THAT(boxTexts()[0], testing::StartsWith("The file "));
+        EXPECT_THAT(CodePageToUtf8(boxTexts()[0]), testing::HasSubstr(folder + "/Acme/Acme.org"));
+        EXPECT_THAT(boxTexts()[0], testing::EndsWith(" could not be made: The system cannot find the path specified."));
+        EXPECT_FALSE(Organisation().open);
+        EXPECT_EQ(frameTitle(), kProduct);
+        EXPECT_TRUE(fs::is_empty(base()));
+    }
+}
+
 TEST_F(OrganisationCommandFixture, CancelledDialogs_ChangeNothing) {
     for (WORD id : {WORD{101}, WORD{102}}) {
         SCOPED_TRACE(id);
