@@ -98,10 +98,14 @@ void ReturnToStartPage(PropertySheetState& s) {
         SendMessageA(s.tab, TCM_SETCURSEL, static_cast<WPARAM>(s.startPage), 0);
         ShowSheetPage(s, -1, false);
     }
+    // A page emptied after the first one put the first page's buttons back on: OK on the empty page
+    // then refused it, where the buttons wait for the user to type, as when the sheet opens.
+    s.refreshing = true;
     for (int32_t i = 0; i < s.pageCount; ++i) {
         if (HWND page = SheetPageAt(s, i)) SendMessageA(page, spm::PageRefresh, 0, SheetPageNumber(s, i));
     }
     if (s.definition->kind == kDomainSheet) SendMessageA(SheetPageAt(s, 0), spm::PageRefresh, 0, 0);
+    s.refreshing = false;
     SetSheetTabLock(s, kSheetTabsLocked);
     SetFocus(s.tab);
 }
@@ -368,6 +372,7 @@ INT_PTR PropertySheetProc(PropertySheetState& s, HWND sheet, UINT message, WPARA
         FocusFirstPageControl(s);
         return FALSE;
     case spm::PageChanged:
+        if (s.refreshing) return FALSE;
         for (int32_t i = 0; i < s.pageCount; ++i) {
             int unused = 0;
             if (HWND page = SheetPageAt(s, i)) SendMessageA(page, spm::PageChanged, wParam, reinterpret_cast<LPARAM>(&unused));

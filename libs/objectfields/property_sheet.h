@@ -79,6 +79,7 @@ struct PropertySheetState {
     bool byProgram = false;
     HGLOBAL notes = 0;  // the sheet's notes block, made by its start check or page maker
     bool closed = false;
+    bool refreshing = false;  // the pages are being emptied for a new entry: their changes are not the user's
 };
 
 // The loader: registers the sheet's template, runs it modally over `owner` with `procedure` (which

@@ -347,6 +347,25 @@ TEST_F(EmployeeSheetTest, GeneralChecks_UserIdNamesAndEmail) {
     EXPECT_EQ(bytes::load_trimmed(employeeNamed("jdoe")->data(), 196, 36), "Doe");
 }
 
+// After Next stored an employee the General page is empty again: OK, New and Next wait for the user to
+// type, as when the sheet opens, and OK was taken as an employee without a user id.
+TEST_F(EmployeeSheetTest, AfterNext_TheEmptiedPageWaitsForTyping) {
+    constexpr int kOk = 407, kNew = 1, kOkKey = 80;
+    std::vector<std::pair<int, bool>> states;
+    run([&](HWND) {
+        TypeInto(general(), kUserId, "kim");
+        TypeInto(general(), kLastName, "Kim");
+        ClickItem(general(), kNext);
+        for (int id : {kOk, kNew, kNext}) states.emplace_back(id, IsWindowEnabled(GetDlgItem(general(), id)) != FALSE);
+        ClickItem(sheet_, kOkKey);  // Enter, or Alt+O: the OK of the page, when it may be pressed
+        TypeInto(general(), kUserId, "lee");
+        for (int id : {kOk, kNext}) states.emplace_back(id, IsWindowEnabled(GetDlgItem(general(), id)) != FALSE);
+    });
+    EXPECT_EQ(states, (std::vector<std::pair<int, bool>>{{407, false}, {1, false}, {402, false}, {407, true}, {402, true}}));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    EXPECT_NE(employeeNamed("kim"), nullptr);
+}
+
 // Org. Tree asks "Save changes?" only after the sheet saved something: New, or an Apply that the
 // checks refuse, changes nothing.
 TEST_F(EmployeeSheetTest, OrgTree_AsksToSaveOnlyAfterASave) {
