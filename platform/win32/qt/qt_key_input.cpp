@@ -157,11 +157,11 @@ void win32::DeliverKeyEvent(HWND hwnd, QKeyEvent* event) {
     const bool alt = (event->modifiers() & Qt::AltModifier) != 0 || altKey;
     const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
     // With an ordinary key the toolkit knows which modifiers are held even if their own presses
-    // went elsewhere; the key state follows, so translation and accelerators see them.
+    // went elsewhere; the key state takes them with the key, so translation and accelerators see them.
+    int held = kHeldUnknown;
     if (!isModifierKey(event->key())) {
-        SetKeyDown(VK_SHIFT, (event->modifiers() & Qt::ShiftModifier) != 0);
-        SetKeyDown(VK_CONTROL, ctrl);
-        SetKeyDown(VK_MENU, (event->modifiers() & Qt::AltModifier) != 0);
+        held = ((event->modifiers() & Qt::ShiftModifier) ? kHeldShift : 0) | (ctrl ? kHeldControl : 0) |
+               ((event->modifiers() & Qt::AltModifier) ? kHeldAlt : 0);
     }
 
     const bool sys = (alt && !ctrl) || vk == VK_F10;
@@ -180,7 +180,7 @@ void win32::DeliverKeyEvent(HWND hwnd, QKeyEvent* event) {
     // The toolkit hands keys over as it reads them, which may be long after they were typed (the
     // program busy, a dialog ending, an editor about to open): they go where the keyboard is when
     // the program takes them.
-    PostTypeAheadMessage(hwnd, message, static_cast<WPARAM>(vk), lParam, ch);
+    PostTypeAheadMessage(hwnd, message, static_cast<WPARAM>(vk), lParam, ch, held);
 }
 
 BOOL SendKeysForTests(HWND hwnd, LPCSTR text) {

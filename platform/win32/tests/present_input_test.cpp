@@ -10,6 +10,7 @@
 #include "platform/win32/dragdrop.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/menu.h"
 #include "present_fixture.h"
 
 #include <QClipboard>
@@ -373,6 +374,52 @@ TEST_F(KeyInput, KeysTakenLate_GoWhereTheFocusIsWhenTaken) {
             EXPECT_EQ(chars[0].hwnd, c.to) << c.name;
         }
     }
+}
+
+// A modifier held with a key counts when the program takes that key, also when the toolkit handed
+// the modifier's release (and the key's) over before: Ctrl+N typed while the program was busy
+// reached the accelerators without Ctrl and did nothing.
+TEST_F(KeyInput, ModifiersHeldWithAKey_CountWhenTheKeyIsTakenLate) {
+    HWND h = Shown("held");
+    Pump();
+    SetFocus(h);
+    const ACCEL entries[] = {{FCONTROL | FVIRTKEY, 'N', 100}, {FSHIFT | FVIRTKEY, VK_F4, 101}};
+    HACCEL table = CreateAcceleratorTableA(entries, 2);
+    QWidget* reached = win32::ClientWidgetOf(h);
+    const struct {
+        const char* name;
+        int modifierKey;
+        Qt::KeyboardModifier modifier;
+        int key, vk;
+        const char* text;
+        WORD command;
+    } cases[] = {{"Ctrl+N", Qt::Key_Control, Qt::ControlModifier, Qt::Key_N, 'N', "\x0e", 100},
+                 {"Shift+F4", Qt::Key_Shift, Qt::ShiftModifier, Qt::Key_F4, VK_F4, "", 101}};
+    for (const auto& c : cases) {
+        rec().clear();
+        Key(reached, QEvent::KeyPress, c.modifierKey, c.modifier, "");
+        Pump();  // the program has taken the modifier's press; the rest comes while it is busy
+        Key(reached, QEvent::KeyPress, c.key, c.modifier, c.text);
+        Key(reached, QEvent::KeyRelease, c.modifierKey, Qt::NoModifier, "");
+        Key(reached, QEvent::KeyRelease, c.key, Qt::NoModifier, c.text);
+        std::vector<WORD> commands;
+        bool heldWhenTaken = false;
+        MSG msg;
+        while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_KEYDOWN && msg.wParam == static_cast<WPARAM>(c.vk)) {
+                heldWhenTaken = (GetKeyState(c.modifierKey == Qt::Key_Control ? VK_CONTROL : VK_SHIFT) & 0x8000) != 0;
+                if (TranslateAcceleratorA(h, table, &msg)) continue;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        for (const auto& m : rec().seen({WM_COMMAND})) commands.push_back(LOWORD(m.wParam));
+        EXPECT_TRUE(heldWhenTaken) << c.name;
+        EXPECT_EQ(commands, std::vector<WORD>{c.command}) << c.name;
+        EXPECT_FALSE(GetKeyState(VK_CONTROL) & 0x8000) << c.name << ": released once the releases are taken";
+        EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000) << c.name;
+    }
+    DestroyAcceleratorTable(table);
 }
 
 TEST_F(KeyInput, CharacterOutsideTheCodePage_ArrivesAsQuestionMark) {

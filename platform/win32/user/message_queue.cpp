@@ -23,6 +23,7 @@ struct QueuedMessage {
     // A key typed ahead: it goes to the window that has the focus when it is taken; msg.hwnd is
     // then the top-level window the toolkit gave it to, for when no window has the focus.
     bool toFocus = false;
+    int heldModifiers = win32::kHeldUnknown;  // the modifiers held with a typed key, for the key state
 };
 
 struct QueueState {
@@ -94,8 +95,14 @@ bool takePosted(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
         }
         *out = msg;
         int ch = it->translatedChar;
+        const int held = remove ? it->heldModifiers : win32::kHeldUnknown;
         if (remove) s.queue.erase(it);
         lock.unlock();
+        if (held != win32::kHeldUnknown) {
+            win32::SetKeyDown(VK_SHIFT, (held & win32::kHeldShift) != 0);
+            win32::SetKeyDown(VK_CONTROL, (held & win32::kHeldControl) != 0);
+            win32::SetKeyDown(VK_MENU, (held & win32::kHeldAlt) != 0);
+        }
         // Posts may come from other threads; the cursor is read on the GUI thread that takes them.
         GetCursorPos(&out->pt);
         s.lastTaken = *out;
@@ -276,7 +283,8 @@ void UpdateKeyStateFromMessage(const MSG& msg) {
 
 namespace {
 
-void enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int translatedChar, bool toFocus) {
+void enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int translatedChar, bool toFocus,
+             int heldModifiers = kHeldUnknown) {
     auto& s = queueState();
     {
         std::lock_guard<std::mutex> lock(s.mutex);
@@ -288,6 +296,7 @@ void enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int translat
         q.msg.time = GetTickCount();
         q.translatedChar = translatedChar;
         q.toFocus = toFocus;
+        q.heldModifiers = heldModifiers;
         s.queue.push_back(q);
     }
     WakeMessageLoop();
@@ -304,8 +313,10 @@ BOOL PostKeyboardMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, 
     return TRUE;
 }
 
-BOOL PostTypeAheadMessage(HWND reached, UINT message, WPARAM wParam, LPARAM lParam, int translatedChar) {
-    enqueue(reached && IsWindow(reached) ? TopLevelOf(reached) : 0, message, wParam, lParam, translatedChar, true);
+BOOL PostTypeAheadMessage(HWND reached, UINT message, WPARAM wParam, LPARAM lParam, int translatedChar,
+                          int heldModifiers) {
+    enqueue(reached && IsWindow(reached) ? TopLevelOf(reached) : 0, message, wParam, lParam, translatedChar, true,
+            heldModifiers);
     return TRUE;
 }
 

@@ -203,8 +203,12 @@ BOOL PostKeyboardMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, 
 // while the program is busy (a dialog ending, an editor about to open) reaches the window the program
 // has given the keyboard by then. `message` is the one for a focus window; with none, the key goes
 // as WM_SYSKEY* to the active window (else the top-level window of `reached`); it is dropped when
-// that window's top-level window is disabled.
-BOOL PostTypeAheadMessage(HWND reached, UINT message, WPARAM wParam, LPARAM lParam, int translatedChar);
+// that window's top-level window is disabled. `heldModifiers` (kHeld* bits, or kHeldUnknown) are the
+// modifiers the toolkit saw held with the key: the key state takes them when the key is taken, not
+// when the toolkit hands it over, which may be after their release.
+constexpr int kHeldUnknown = -1, kHeldShift = 1, kHeldControl = 2, kHeldAlt = 4;
+BOOL PostTypeAheadMessage(HWND reached, UINT message, WPARAM wParam, LPARAM lParam, int translatedChar,
+                          int heldModifiers = kHeldUnknown);
 // Whether typed keys (or the characters made of them) still wait in the queue.
 bool HasTypeAheadInput();
 // Input-method composition (ime_input.cpp), texts in the active code page. The input method shows
