@@ -227,6 +227,8 @@ BOOL CHyperOb::MakeLiveWindow(HWND view, UINT id) {
     if (!live_) return FALSE;
     liveFont_ = CreateFontIndirectA(&m_font.lf);
     SendMessageA(live_, WM_SETFONT, static_cast<WPARAM>(liveFont_), FALSE);
+    if (checked_ && (Shape() == ObShape::check || Shape() == ObShape::radio)) SendMessageA(live_, BM_SETCHECK, BST_CHECKED, 0);
+    if (!enabled_) EnableWindow(live_, FALSE);
     // A slider or spinner runs from 0 to 100, starting at the number its text holds.
     const LPARAM position = std::clamp(std::atol(m_text), 0L, 100L);
     if (Shape() == ObShape::slider) {
@@ -284,7 +286,7 @@ BOOL CHyperOb::GetScriptProperty(const CString& name, formscript::Value& out) {
         return TRUE;
     }
     if (SameName(name, "Value")) {
-        out = formscript::Value::Number(live_ ? (SendMessageA(live_, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0) : 0);
+        out = formscript::Value::Number(live_ ? (SendMessageA(live_, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0) : (checked_ ? 1 : 0));
         return TRUE;
     }
     if (SameName(name, "Code")) out = formscript::Value::Text(static_cast<const char*>(code_));
@@ -294,7 +296,7 @@ BOOL CHyperOb::GetScriptProperty(const CString& name, formscript::Value& out) {
     else if (SameName(name, "Height")) out = formscript::Value::Number(r.bottom - r.top);
     else if (SameName(name, "ForeColor")) out = formscript::Value::Number(m_foreColour);
     else if (SameName(name, "BackColor")) out = formscript::Value::Number(m_backColour);
-    else if (SameName(name, "Enabled")) out = formscript::Value::Bool(!live_ || IsWindowEnabled(live_));
+    else if (SameName(name, "Enabled")) out = formscript::Value::Bool(live_ ? IsWindowEnabled(live_) != FALSE : enabled_ != FALSE);
     else return FALSE;
     return TRUE;
 }
@@ -339,10 +341,13 @@ BOOL CHyperOb::SetScriptProperty(const CString& name, const formscript::Value& v
     if (SameName(name, "Value")) {
         if (!number(&n)) return FALSE;
         if (live_) SendMessageA(live_, BM_SETCHECK, n ? BST_CHECKED : BST_UNCHECKED, 0);
+        else checked_ = n != 0;
         return TRUE;
     }
     if (SameName(name, "Enabled")) {
-        if (live_) EnableWindow(live_, value.kind == formscript::Value::Kind::boolean ? value.boolean : value.AsText() != "0");
+        const bool enabled = value.kind == formscript::Value::Kind::boolean ? value.boolean : value.AsText() != "0";
+        if (live_) EnableWindow(live_, enabled);
+        else enabled_ = enabled;
         return TRUE;
     }
     if (SameName(name, "Code")) {

@@ -195,6 +195,9 @@ private:
     BOOL activated_ = FALSE;
     HWND live_ = 0;
     HFONT liveFont_ = 0;
+    // What a script set while the object had no live window; a live window starts from it.
+    BOOL checked_ = FALSE;  // a check or radio button's Value
+    BOOL enabled_ = TRUE;
 };
 
 // An object drawn with its own rectangle (the holder's base).

@@ -269,6 +269,49 @@ TEST_F(FormObjectPropertiesTest, WithoutALiveWindowTheTextKeepsWhatWasSet) {
     EXPECT_TRUE(Read(slider, "Enabled").boolean);
 }
 
+// Without a live window (the form not running) a check or radio button keeps the Value a script
+// set, as 1 or 0, and every object the Enabled; each reads back, and the window the object gets
+// when the form runs starts from them.
+TEST_F(FormObjectPropertiesTest, WithoutALiveWindowValueAndEnabledAreKept_AndTheLiveWindowStartsFromThem) {
+    struct Case {
+        size_t kitClass;  // index into kKitClasses
+        const char* name;
+        Value value;
+        const char* read;  // Value (1 or 0) or Enabled (True or False) read back, as text
+    };
+    const Case cases[] = {
+        {9, "Value", Value::Number(1), "1"},
+        {9, "value", Value::Text("5"), "1"},
+        {10, "Value", Value::Number(-2), "1"},
+        {10, "Value", Value::Text("0"), "0"},
+        {9, "Enabled", Value::Bool(false), "False"},
+        {10, "Enabled", Value::Text("0"), "False"},
+        {13, "Enabled", Value::Bool(false), "False"},
+        {9, "Enabled", Value::Number(1), "True"},
+    };
+    for (const Case& c : cases) {
+        const KitClass& k = kKitClasses[c.kitClass];
+        SCOPED_TRACE(std::string(k.baseCode) + "." + c.name + " = " + c.value.AsText());
+        std::unique_ptr<CHyperOb> object = k.make();
+        object->SetRect(RECT{10, 10, 150, 30});
+        EXPECT_EQ("", Set(*object, c.name, c.value));
+        const bool value = std::strcmp(c.name, "Enabled") != 0;
+        EXPECT_EQ(c.read, Read(*object, value ? "Value" : "Enabled").AsText());
+        ASSERT_TRUE(object->MakeLiveWindow(form_, 1007));
+        EXPECT_EQ(c.read, Read(*object, value ? "Value" : "Enabled").AsText()) << "live";
+        if (value) {
+            EXPECT_EQ(std::string(c.read) == "1" ? BST_CHECKED : BST_UNCHECKED, SendMessageA(object->LiveWindow(), BM_GETCHECK, 0, 0));
+        } else {
+            EXPECT_EQ(std::string(c.read) == "True", IsWindowEnabled(object->LiveWindow()) != FALSE);
+        }
+    }
+    // A refused value keeps what was there.
+    CCheckOb check;
+    EXPECT_EQ("", Set(check, "Value", Value::Number(1)));
+    EXPECT_EQ("Type mismatch: Value takes a number", Set(check, "Value", Value::Text("yes")));
+    EXPECT_EQ(1, Read(check, "Value").number);
+}
+
 TEST_F(FormObjectPropertiesTest, EnabledTurnsTheLiveWindowOffAndOn) {
     CEditCtrlL0 edit;
     edit.SetRect(RECT{10, 10, 150, 30});
