@@ -7,6 +7,7 @@
 
 #include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
@@ -115,14 +116,48 @@ CString baseName(const CString& path) {
     return slash == std::string::npos ? path : CString(text.substr(slash + 1).c_str());
 }
 
-HWND OpenMiniEditor(HWND owner, const CString& script) {
-    HWND editor = CreateWindowExA(0, "Edit", "VBS Mini-Editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE | ES_MULTILINE, 40, 40,
-                                  420, 300, owner, 0, 0, nullptr);
-    if (editor && IsWindow(editor)) {
-        SendMessageA(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(script)));
-        return editor;
+namespace {
+
+constexpr const char* kMiniEditorClass = "FormkitMiniEditor";
+constexpr int kMiniEditorTextId = 100;
+
+// The mini editor: its caption over a multi-line edit control that fills it and holds the script.
+LRESULT MiniEditorWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: {
+        RECT client{};
+        GetClientRect(window, &client);
+        CreateWindowExA(0, "Edit", "",
+                        WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN,
+                        0, 0, client.right, client.bottom, window, static_cast<HMENU>(kMiniEditorTextId), 0, nullptr);
+        return 0;
     }
-    return 0;  // closed as soon as it was made
+    case WM_SIZE:
+        if (HWND text = GetDlgItem(window, kMiniEditorTextId)) MoveWindow(text, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+        return 0;
+    case WM_SETFOCUS:
+        if (HWND text = GetDlgItem(window, kMiniEditorTextId)) SetFocus(text);
+        return 0;
+    default: return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+HWND OpenMiniEditor(HWND owner, const CString& script) {
+    WNDCLASSA wc{};
+    if (!GetClassInfoA(0, kMiniEditorClass, &wc)) {
+        wc.lpfnWndProc = MiniEditorWndProc;
+        wc.hCursor = LoadCursorA(0, IDC_ARROW);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        wc.lpszClassName = kMiniEditorClass;
+        RegisterClassA(&wc);
+    }
+    HWND editor = CreateWindowExA(0, kMiniEditorClass, "VBS Mini-Editor", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 420, 300,
+                                  owner, 0, 0, nullptr);
+    if (!editor || !IsWindow(editor)) return 0;  // closed as soon as it was made
+    SetDlgItemTextA(editor, kMiniEditorTextId, script);
+    return editor;
 }
 
 // ---- The view ---------------------------------------------------------------------------------------

@@ -428,7 +428,7 @@ TEST_F(FormViewTest, TheKeysAndClicksOfTheView) {
 
     const auto editors = [] {
         int n = 0;
-        for (HWND w = FindWindowExA(0, 0, "Edit", nullptr); w; w = FindWindowExA(0, w, "Edit", nullptr)) ++n;
+        for (HWND w = FindWindowExA(0, 0, nullptr, "VBS Mini-Editor"); w; w = FindWindowExA(0, w, nullptr, "VBS Mini-Editor")) ++n;
         return n;
     };
     const int before = editors();
@@ -441,7 +441,31 @@ TEST_F(FormViewTest, TheKeysAndClicksOfTheView) {
     EXPECT_EQ(before + 1, editors());
     SendMessageA(view, WM_KEYDOWN, VK_DELETE, 0);
     EXPECT_EQ(2u, view_->Objects().size()) << "nothing is deleted while the form runs";
-    for (HWND w; (w = FindWindowExA(0, 0, "Edit", nullptr)) != 0;) DestroyWindow(w);
+    for (HWND w; (w = FindWindowExA(0, 0, nullptr, "VBS Mini-Editor")) != 0;) DestroyWindow(w);
+}
+
+// The mini editor keeps its caption; the script is the text of the edit control that fills it.
+TEST_F(FormViewTest, TheMiniEditorShowsTheScriptUnderItsOwnCaption) {
+    const char* script = "Sub Main\r\n  MsgBox \"Hi\"\r\nEnd Sub";
+    HWND editor = OpenMiniEditor(view_->GetSafeHwnd(), script);
+    ASSERT_NE(0u, editor);
+    char caption[64] = {};
+    GetWindowTextA(editor, caption, sizeof caption);
+    EXPECT_STREQ("VBS Mini-Editor", caption);
+    EXPECT_EQ(editor, FindWindowA(nullptr, "VBS Mini-Editor"));
+    HWND text = FindWindowExA(editor, 0, "Edit", nullptr);
+    ASSERT_NE(0u, text);
+    char shown[128] = {};
+    GetWindowTextA(text, shown, sizeof shown);
+    EXPECT_STREQ(script, shown);
+    EXPECT_NE(0, GetWindowLongA(text, GWL_STYLE) & ES_MULTILINE);
+    MoveWindow(editor, 40, 40, 300, 200, TRUE);
+    RECT client{}, inner{};
+    GetClientRect(editor, &client);
+    GetWindowRect(text, &inner);
+    EXPECT_EQ(client.right, inner.right - inner.left);
+    EXPECT_EQ(client.bottom, inner.bottom - inner.top);
+    DestroyWindow(editor);
 }
 
 // The object bar's tools: the view takes a registered tool, the Select tool or the polyline while
