@@ -10,6 +10,7 @@
 #include "app/diagram/diagram_painting.h"
 #include "app/tables/sensor_markers.h"
 #include "app/diagram/diagram_services.h"
+#include "app/diagram/model/diagram_model.h"
 #include "app/diagram/toolbox.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
@@ -210,6 +211,8 @@ void InstallStartupServices() {
     SetStaleMappingsCleanup(DropStaleMappingsOfConnector);
     InstallDiagramPrintServices();
     InstallTableWindows();
+    // A simulation window takes the diagram's display settings again when they change.
+    SetProcessHeaderMaker(NewDiagramStyleBlock);
     SetSensorMarksHook(DrawSensorMarkers);
     SetTableRowSelector(SelectElementOfTableRow);
     SetBatchProcessWindows({ShowProcessInWindow, [] {

@@ -31,7 +31,6 @@
 #include "platform/win32/locale.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
-#include "platform/win32/menu.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
@@ -367,7 +366,6 @@ int32_t CreateProcessView() {
     HWND view = CreateWindowA(kDiagramViewClass, nullptr, kViewStyle, 0, 0, area.right, area.bottom, diagramFrame, 0,
                               ProgramInstance(), nullptr);
     if (!view) return fail(kDrawString);
-    EnableMenuItem(GetSystemMenu(diagramFrame, FALSE), static_cast<UINT>(SC_CLOSE), MF_BYCOMMAND | MF_GRAYED);
     SetWindowLongA(view, 0, id);
     if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(diagramFrame, 0))) {
         if (auto* r = static_cast<uint8_t*>(GlobalLock(record))) {

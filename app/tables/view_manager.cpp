@@ -12,6 +12,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
+#include "platform/win32/menu.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/test_reset.h"
@@ -32,6 +33,8 @@ struct ViewManagerState {
     HWND innerClient = 0;
     std::vector<HWND> views;
     ViewFrameHooks frames;
+    HGLOBAL unclaimedRecord = 0;  // the record of a window being made, until its WM_CREATE keeps it
+    ProcessHeaderMaker newProcessHeader = nullptr;
 };
 
 // What a listed view that is not a table or chart frame is sent to refresh itself from the data.
@@ -341,17 +344,28 @@ static HGLOBAL NewGeneralPurposeRecord(uint8_t kind) {
     return record;
 }
 
+// After the creation: a window that kept its record frees it when destroyed; a record no window
+// kept (no window made) is freed here.
+static HWND AdoptGeneralPurposeRecord(HWND window, HGLOBAL record) {
+    ViewManagerState& s = ViewManagerInstance();
+    const bool unclaimed = s.unclaimedRecord == record;
+    s.unclaimedRecord = 0;
+    if (!window || !IsWindow(window)) {
+        if (unclaimed) GlobalFree(record);
+        return 0;
+    }
+    if (unclaimed) SetWindowLongA(window, 0, static_cast<LONG>(record));
+    return window;
+}
+
 HWND CreateGeneralPurposeWindow(HWND parent, uint8_t kind) {
     if (!parent) return 0;
     HGLOBAL record = NewGeneralPurposeRecord(kind);
     if (!record) return 0;
-    HWND window = CreateWindowExA(0, kGeneralPurposeClassName, "", WS_CHILD, 0, 0, 0, 0, parent, 0, ProgramInstance(), nullptr);
-    if (!window) {
-        GlobalFree(record);
-        return 0;
-    }
-    SetWindowLongA(window, 0, static_cast<LONG>(record));
-    return window;
+    ViewManagerInstance().unclaimedRecord = record;
+    HWND window = CreateWindowExA(0, kGeneralPurposeClassName, "", WS_CHILD, 0, 0, 0, 0, parent, 0, ProgramInstance(),
+                                  reinterpret_cast<LPVOID>(static_cast<uintptr_t>(record)));
+    return AdoptGeneralPurposeRecord(window, record);
 }
 
 HWND CreateGeneralPurposeChild(HWND mdiClient, uint8_t kind) {
@@ -366,13 +380,11 @@ HWND CreateGeneralPurposeChild(HWND mdiClient, uint8_t kind) {
     create.cx = CW_USEDEFAULT;
     create.cy = CW_USEDEFAULT;
     create.hOwner = ProgramInstance();
-    HWND child = static_cast<HWND>(SendMessageA(mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
-    if (!child) {
-        GlobalFree(record);
-        return 0;
-    }
-    SetWindowLongA(child, 0, static_cast<LONG>(record));
-    AddOpenView(child);
+    create.lParam = static_cast<LPARAM>(record);
+    ViewManagerInstance().unclaimedRecord = record;
+    HWND child = AdoptGeneralPurposeRecord(
+        static_cast<HWND>(SendMessageA(mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create))), record);
+    if (child) AddOpenView(child);
     return child;
 }
 
@@ -396,9 +408,22 @@ bool IsPassedToContent(UINT message) {
            (message >= 1238 && message <= 1241) || (message >= 1825 && message <= 1828);
 }
 
-constexpr uint8_t kSimulationChildKind = 13;
-// A resource requirements chart's child hands the refresh of a listed view (1135) on to its chart.
-constexpr uint8_t kResourceChartChildKind = 8;
+// The kinds whose child does more than host its content.
+namespace general_kind {
+constexpr uint8_t ProcessDiagram = 1;
+constexpr uint8_t Chart = 2;
+constexpr uint8_t CommunicationDiagram = 5;
+constexpr uint8_t ResourceChart = 8;
+constexpr uint8_t Simulation = 13;
+}  // namespace general_kind
+
+// To the process diagram when its child is minimised: the diagram goes back to the pointer tool.
+constexpr UINT kDiagramActivated = 1625;
+// To the communication diagram as its child goes.
+constexpr UINT kCommunicationClosing = 1239;
+// From the diagram when the display settings changed; to the simulation view with a new header block.
+constexpr UINT kNewDisplaySettings = 1513;
+constexpr const char* kChartWindowClass = "pieWClass";
 
 uint8_t GeneralPurposeKindOf(HWND window) {
     uint8_t kind = 0;
@@ -411,31 +436,107 @@ uint8_t GeneralPurposeKindOf(HWND window) {
     return kind;
 }
 
+// The record made for the window comes with its creation data (inside the MDI creation block for a child).
+void StoreGeneralPurposeRecord(HWND window, const CREATESTRUCTA* create) {
+    if (!create || !create->lpCreateParams) return;
+    HGLOBAL record = static_cast<HGLOBAL>(reinterpret_cast<uintptr_t>(create->lpCreateParams));
+    if (create->dwExStyle & WS_EX_MDICHILD)
+        record = static_cast<HGLOBAL>(static_cast<const MDICREATESTRUCTA*>(create->lpCreateParams)->lParam);
+    ViewManagerState& s = ViewManagerInstance();
+    if (!record || record != s.unclaimedRecord) return;
+    s.unclaimedRecord = 0;
+    SetWindowLongA(window, 0, static_cast<LONG>(record));
+    // The process diagram's child stays as long as its process window: it cannot be closed alone.
+    if (GeneralPurposeKindOf(window) == general_kind::ProcessDiagram)
+        EnableMenuItem(GetSystemMenu(window, FALSE), static_cast<UINT>(SC_CLOSE), MF_BYCOMMAND | MF_GRAYED);
+}
+
+void OnGeneralPurposeDestroy(HWND window) {
+    const uint8_t kind = GeneralPurposeKindOf(window);
+    if (kind == general_kind::CommunicationDiagram) {
+        if (HWND content = GeneralPurposeContentOf(window)) SendMessageA(content, kCommunicationClosing, 0, 0);
+        ClearProcessObjectRef(window);
+    }
+    // A closed simulation window lets the simulation of its process be started again.
+    if (kind == general_kind::Simulation) ClearProcessDialogRef(window);
+    if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0))) GlobalFree(record);
+    SetWindowLongA(window, 0, 0);
+    RemoveOpenView(window);
+}
+
+// A new process header block for the simulation view, which owns it from then on.
+void SendNewDisplaySettings(HWND window) {
+    HWND content = GeneralPurposeContentOf(window);
+    const ProcessHeaderMaker make = ViewManagerInstance().newProcessHeader;
+    HGLOBAL block = content && make ? make() : 0;
+    if (block) SendMessageA(content, kNewDisplaySettings, static_cast<WPARAM>(block), 0);
+}
+
 }  // namespace
 
+void FillParentClientArea(HWND window) {
+    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+    RECT area{};
+    GetClientRect(GetParent(window), &area);
+    MoveWindow(window, 0, 0, area.right, area.bottom, TRUE);
+}
+
+ProcessHeaderMaker SetProcessHeaderMaker(ProcessHeaderMaker maker) {
+    const ProcessHeaderMaker previous = ViewManagerInstance().newProcessHeader;
+    ViewManagerInstance().newProcessHeader = maker;
+    return previous;
+}
+
 LRESULT GeneralPurposeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (IsPassedToContent(message) || (message == kRedrawFromData && GeneralPurposeKindOf(window) == kResourceChartChildKind)) {
+    if (IsPassedToContent(message)) {
         if (HWND content = GeneralPurposeContentOf(window)) SendMessageA(content, message, wParam, lParam);
         return 0;
     }
-    if (message == WM_SIZE) {
+    const bool mdiChild = (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_MDICHILD) != 0;
+    const auto byDefault = [&] {
+        // The plain general-purpose window (not an MDI child) has no MDI behaviour to fall back on.
+        return mdiChild ? DefMDIChildProcA(window, message, wParam, lParam) : DefWindowProcA(window, message, wParam, lParam);
+    };
+    switch (message) {
+    case WM_CREATE: StoreGeneralPurposeRecord(window, reinterpret_cast<const CREATESTRUCTA*>(lParam)); break;
+    case WM_DESTROY: OnGeneralPurposeDestroy(window); break;
+    case WM_SIZE:
         // The hosted content window fills the client area, however the child was sized.
         if (HWND content = GeneralPurposeContentOf(window)) MoveWindow(content, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-    }
-    if (message == WM_MDIACTIVATE && static_cast<HWND>(lParam) == window) {
+        break;
+    case WM_SIZING:
+        if (GeneralPurposeKindOf(window) == general_kind::Chart)
+            if (HWND chart = FindWindowExA(window, 0, kChartWindowClass, nullptr)) SendMessageA(chart, message, wParam, lParam);
+        break;
+    case WM_QUERYENDSESSION:
+        // Only the process diagram leaves the question to the default; every other view may close.
+        if (GeneralPurposeKindOf(window) != general_kind::ProcessDiagram) return 1;
+        break;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MAXIMIZE) {
+            FillParentClientArea(window);
+            return 0;
+        }
+        if ((wParam & 0xFFF0) == SC_MINIMIZE && GeneralPurposeKindOf(window) == general_kind::ProcessDiagram)
+            if (HWND content = GeneralPurposeContentOf(window)) SendMessageA(content, kDiagramActivated, 0, 0);
+        break;
+    case WM_MDIACTIVATE:
         // Only the hosted window knows what gaining activation means for it (focus, menus).
-        if (HWND content = GeneralPurposeContentOf(window)) SendMessageA(content, WM_MDIACTIVATE, wParam, lParam);
+        if (static_cast<HWND>(lParam) == window)
+            if (HWND content = GeneralPurposeContentOf(window)) SendMessageA(content, WM_MDIACTIVATE, wParam, lParam);
+        break;
+    default:
+        if (message == kRedrawFromData && GeneralPurposeKindOf(window) == general_kind::ResourceChart) {
+            if (HWND content = GeneralPurposeContentOf(window)) SendMessageA(content, message, wParam, 0);
+            return 0;
+        }
+        if (message == kNewDisplaySettings && GeneralPurposeKindOf(window) == general_kind::Simulation) {
+            SendNewDisplaySettings(window);
+            return 0;
+        }
+        break;
     }
-    if (message == WM_DESTROY) {
-        // A closed simulation window lets the simulation of its process be started again.
-        if (GeneralPurposeKindOf(window) == kSimulationChildKind) ClearProcessDialogRef(window);
-        RemoveOpenView(window);
-        if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0))) GlobalFree(record);
-        SetWindowLongA(window, 0, 0);
-    }
-    // The plain general-purpose window (not an MDI child) has no MDI behaviour to fall back on.
-    if ((GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_MDICHILD) == 0) return DefWindowProcA(window, message, wParam, lParam);
-    return DefMDIChildProcA(window, message, wParam, lParam);
+    return byDefault();
 }
 
 void ResetViewServicesForTests() {

@@ -125,6 +125,14 @@ HWND CreateGeneralPurposeWindow(HWND parent, uint8_t kind);
 // Window class of the general-purpose child (registered by the frame with the other classes).
 LRESULT GeneralPurposeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 constexpr const char* kGeneralPurposeClassName = "GeneralPurposeClass";
+// Maximising a view frame or general-purpose child: it fills its parent's client area (restored
+// first when minimised) and keeps its caption and borders.
+void FillParentClientArea(HWND window);
+// Makes a new display-settings block of the current process diagram for a simulation view, which
+// owns it; the frame installs the diagram's at start-up (without one the view keeps its settings).
+// Answers the maker it replaces.
+using ProcessHeaderMaker = HGLOBAL (*)();
+ProcessHeaderMaker SetProcessHeaderMaker(ProcessHeaderMaker maker);
 
 // The frame's list of open table and chart windows, in the order they were opened.
 int32_t OpenViewCount();

@@ -583,6 +583,8 @@ const Hook kHooks[] = {
      SwappedIn<SetSensorMarksHook>},
     {"SetTableRowSelector", "InstallStartupServices", "CreateMainFrame", HookVerdict::AtStartUp,
      IsTableRowSelectorInstalled},
+    {"SetProcessHeaderMaker", "InstallStartupServices", "CreateMainFrame", HookVerdict::AtStartUp,
+     SwappedIn<SetProcessHeaderMaker>},
     {"SetBatchProcessWindows", "InstallStartupServices", "CreateMainFrame", HookVerdict::AtStartUp,
      IsBatchProcessWindowsInstalled},
     // The installers InstallStartupServices runs.

@@ -9,10 +9,12 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
+#include "platform/win32/menu.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -193,7 +195,7 @@ TEST_F(ViewManagerTest, GeneralPurposeChild_PassesItsContentTheViewMessagesOnly)
     content.lpfnWndProc = RecordingContentProc;
     content.lpszClassName = "ViewTestContent";
     RegisterClassA(&content);
-    HWND child = CreateGeneralPurposeChild(client_, 13);
+    HWND child = CreateGeneralPurposeChild(client_, 20);
     ASSERT_NE(child, 0u);
     HWND inside = CreateWindowExA(0, "ViewTestContent", "", WS_CHILD, 0, 0, 10, 10, child, 0, 0, nullptr);
     HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(child, 0));
@@ -204,6 +206,151 @@ TEST_F(ViewManagerTest, GeneralPurposeChild_PassesItsContentTheViewMessagesOnly)
     const UINT sent[] = {WM_KEYDOWN, WM_KEYUP, 1142, 1143, 1237, 1238, 1241, 1242, 1824, 1825, 1828, 1829, 1513};
     for (UINT m : sent) EXPECT_EQ(SendMessageA(child, m, 0, 0), 0) << m;
     EXPECT_EQ(ContentMessages(), (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP, 1142, 1143, 1238, 1241, 1825, 1828}));
+}
+
+// What a content window of a general-purpose child hears: the messages from WM_SIZING up, with
+// their wParam. It is of the chart window's class, which only the chart's child (kind 2) singles out.
+struct HeardMessage {
+    UINT message;
+    WPARAM wParam;
+    bool operator==(const HeardMessage&) const = default;
+};
+void PrintTo(const HeardMessage& h, std::ostream* os) { *os << "{" << h.message << ", " << h.wParam << "}"; }
+std::vector<HeardMessage>& HeardByContent() {
+    static std::vector<HeardMessage> heard;
+    return heard;
+}
+LRESULT HearingContentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == 0x0214 || m >= WM_USER) HeardByContent().push_back({m, m == 1513 ? WPARAM{1} : wp});
+    // The new display settings belong to the window that receives them.
+    if (m == 1513 && wp) {
+        EXPECT_EQ(GlobalSize(static_cast<HGLOBAL>(wp)), 339u);
+        GlobalFree(static_cast<HGLOBAL>(wp));
+    }
+    return DefWindowProcA(w, m, wp, lp);
+}
+HGLOBAL NewTestHeaderBlock() { return GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 339); }
+
+// A general-purpose child of the kind whose record names a content window of class "pieWClass".
+HWND ChildWithContent(HWND client, uint8_t kind, HWND* content = nullptr) {
+    WNDCLASSA wc{};
+    if (!GetClassInfoA(0, "pieWClass", &wc)) {
+        wc.lpfnWndProc = HearingContentProc;
+        wc.lpszClassName = "pieWClass";
+        RegisterClassA(&wc);
+    }
+    HWND child = CreateGeneralPurposeChild(client, kind);
+    if (!child) return 0;
+    HWND inside = CreateWindowExA(0, "pieWClass", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, child, 0, 0, nullptr);
+    HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(child, 0));
+    auto* r = static_cast<uint8_t*>(GlobalLock(record));
+    bytes::store_i32(r, 5, static_cast<int32_t>(inside));
+    GlobalUnlock(record);
+    if (content) *content = inside;
+    return child;
+}
+
+// The steps a child takes for its kind alone: minimising the process diagram (1) tells the diagram
+// (1625); the chart's child (2) passes WM_SIZING to its chart window; the communication diagram's
+// (5) tells it 1239 as it goes; the resource chart's (8) passes the refresh 1135 with its wParam;
+// the simulation's (13) answers 1513 with a new display-settings block. Other kinds do none.
+TEST_F(ViewManagerTest, GeneralPurposeChild_TakesTheStepsOfItsKindOnly) {
+    SetProcessHeaderMaker(NewTestHeaderBlock);
+    enum class Action { Minimise, Sizing, Close, Refresh, DisplaySettings };
+    struct Case {
+        uint8_t kind;
+        Action action;
+        std::vector<HeardMessage> heard;
+    } const cases[] = {
+        {1, Action::Minimise, {{1625, 0}}},
+        {11, Action::Minimise, {}},
+        {2, Action::Sizing, {{0x0214, 8}}},
+        {11, Action::Sizing, {}},
+        {5, Action::Close, {{1239, 0}}},
+        {13, Action::Close, {}},
+        {8, Action::Refresh, {{1135, 7}}},
+        {2, Action::Refresh, {}},
+        {13, Action::DisplaySettings, {{1513, 1}}},
+        {5, Action::DisplaySettings, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " action " + std::to_string(static_cast<int>(c.action)));
+        HWND child = ChildWithContent(client_, c.kind);
+        ASSERT_NE(child, 0u);
+        HeardByContent().clear();
+        RECT sizing{0, 0, 300, 200};
+        switch (c.action) {
+        case Action::Minimise: SendMessageA(child, WM_SYSCOMMAND, SC_MINIMIZE, 0); break;
+        case Action::Sizing: SendMessageA(child, 0x0214, 8, reinterpret_cast<LPARAM>(&sizing)); break;
+        case Action::Close: SendMessageA(child, WM_CLOSE, 0, 0); break;
+        case Action::Refresh: EXPECT_EQ(SendMessageA(child, 1135, 7, 0), 0); break;
+        case Action::DisplaySettings: SendMessageA(child, 1513, 0, 0); break;
+        }
+        EXPECT_EQ(HeardByContent(), c.heard);
+        if (IsWindow(child)) SendMessageA(child, WM_CLOSE, 0, 0);
+    }
+    // Without a content window or a maker no block is made for nobody.
+    HWND bare = CreateGeneralPurposeChild(client_, 13);
+    EXPECT_EQ(SendMessageA(bare, 1513, 0, 0), 0);
+    SetProcessHeaderMaker(nullptr);
+    HeardByContent().clear();
+    HWND simulation = ChildWithContent(client_, 13);
+    SendMessageA(simulation, 1513, 0, 0);
+    EXPECT_TRUE(HeardByContent().empty());
+}
+
+// The process diagram's child cannot be closed from its window menu; it alone leaves the session's
+// question to the default procedure, every other kind may close.
+TEST_F(ViewManagerTest, GeneralPurposeChild_OnlyTheProcessDiagramsCloseIsDisabled) {
+    for (const uint8_t kind : {uint8_t{1}, uint8_t{11}, uint8_t{13}}) {
+        SCOPED_TRACE(kind);
+        HWND child = CreateGeneralPurposeChild(client_, kind);
+        ASSERT_NE(child, 0u);
+        const UINT state = GetMenuState(GetSystemMenu(child, FALSE), static_cast<UINT>(SC_CLOSE), MF_BYCOMMAND);
+        EXPECT_EQ((state & MF_GRAYED) != 0, kind == 1);
+        EXPECT_EQ(SendMessageA(child, WM_QUERYENDSESSION, 0, 0), 1);
+        DestroyWindow(child);
+    }
+}
+
+// Maximising fills the parent's client area, restoring a minimised child first, without the MDI
+// maximised state (the child keeps its caption).
+TEST_F(ViewManagerTest, GeneralPurposeChild_MaximiseFillsTheClientArea) {
+    HWND child = CreateGeneralPurposeChild(client_, 11);
+    ASSERT_NE(child, 0u);
+    ShowWindow(child, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(child));
+    EXPECT_EQ(SendMessageA(child, WM_SYSCOMMAND, SC_MAXIMIZE, 0), 0);
+    EXPECT_FALSE(IsIconic(child));
+    EXPECT_FALSE(IsZoomed(child));
+    RECT area{}, rect{};
+    GetClientRect(client_, &area);
+    GetWindowRect(child, &rect);
+    EXPECT_EQ(rect.right - rect.left, area.right);
+    EXPECT_EQ(rect.bottom - rect.top, area.bottom);
+}
+
+// Closing a communication diagram lets its process forget the window (object reference); closing a
+// simulation, the process's dialog reference. Neither touches the other reference.
+TEST_F(ViewManagerTest, ClosingAChild_ClearsTheProcessReferenceOfItsKind) {
+    createOrganisation();
+    const int32_t id = newProcess("Orders");
+    struct Case {
+        uint8_t kind;
+        bool objectCleared, dialogCleared;
+    } const cases[] = {{5, true, false}, {13, false, true}, {11, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        HWND child = CreateGeneralPurposeChild(client_, c.kind);
+        ASSERT_NE(child, 0u);
+        ProcessBlockOf(id)->viewWindow = child;
+        SetProcessDialogRef(id, child);
+        SendMessageA(child, WM_CLOSE, 0, 0);
+        EXPECT_EQ(GetProcessObjectRef(id) == 0, c.objectCleared);
+        EXPECT_EQ(GetProcessDialogRef(id) == 0, c.dialogCleared);
+        ProcessBlockOf(id)->viewWindow = 0;
+        SetProcessDialogRef(id, 0);
+    }
 }
 
 TEST_F(ViewManagerTest, ClosingASimulationChild_ClearsItsProcessReference) {

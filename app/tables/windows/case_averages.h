@@ -3,6 +3,7 @@
 // percentage, until the cases written represent the cumulative percentage asked for.
 #pragma once
 
+#include "app/tables/view_services.h"  // ProcessHeaderMaker
 #include "platform/win32/types.h"
 
 #include <cstdint>
@@ -25,7 +26,6 @@ void SetCaseAveragingSourceForTests(CaseAveragingSource* source);  // null: the 
 // How the frame's start-up hands over (instance 0: the program's) the simulation library's entry and a new display-settings
 // block for it (both null until installed: the averaging then finds no simulation view).
 using SimulationCreator = int (*)(HINSTANCE instance, HWND host, HWND child, HGLOBAL processHeader);
-using ProcessHeaderMaker = HGLOBAL (*)();
 void SetSimulationCreator(SimulationCreator create, ProcessHeaderMaker newHeader, HINSTANCE instance, HWND host);
 bool IsSimulationCreatorInstalled();
 

@@ -541,12 +541,8 @@ LRESULT ViewFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     }
     case WM_QUERYENDSESSION: return 1;
     case WM_SYSCOMMAND:
-        // Maximising only fills the MDI client, so the frame keeps its caption and borders.
         if ((wParam & 0xFFF0) == SC_MAXIMIZE) {
-            if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
-            RECT area{};
-            GetClientRect(GetParent(window), &area);
-            MoveWindow(window, 0, 0, area.right, area.bottom, TRUE);
+            FillParentClientArea(window);
             return 0;
         }
         break;
