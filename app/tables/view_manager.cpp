@@ -7,6 +7,7 @@
 #include "app/tables/view_services.h"
 
 #include "app/base/frame_state.h"
+#include "app/base/menu_state_hook.h"
 #include "app/base/message_boxes.h"
 #include "app/documents/process_slots.h"
 #include "platform/win32/bytes.h"
@@ -33,6 +34,7 @@ struct ViewManagerState {
     HWND innerClient = 0;
     std::vector<HWND> views;
     ViewFrameHooks frames;
+    HWND activeGeneral = 0;  // the active general-purpose child, 0 none
     HGLOBAL unclaimedRecord = 0;  // the record of a window being made, until its WM_CREATE keeps it
     ProcessHeaderMaker newProcessHeader = nullptr;
 };
@@ -388,6 +390,11 @@ HWND CreateGeneralPurposeChild(HWND mdiClient, uint8_t kind) {
     return child;
 }
 
+HWND ActiveGeneralPurposeChild() {
+    const HWND active = ViewManagerInstance().activeGeneral;
+    return active && IsWindow(active) ? active : 0;
+}
+
 static HWND GeneralPurposeContentOf(HWND window) {
     HWND content = 0;
     if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0))) {
@@ -451,6 +458,28 @@ void StoreGeneralPurposeRecord(HWND window, const CREATESTRUCTA* create) {
         EnableMenuItem(GetSystemMenu(window, FALSE), static_cast<UINT>(SC_CLOSE), MF_BYCOMMAND | MF_GRAYED);
 }
 
+void OnGeneralPurposeActivate(HWND window, HWND leaving, HWND coming) {
+    ViewManagerState& s = ViewManagerInstance();
+    if (coming == window) {
+        SetFocus(window);
+        // A table view active elsewhere (another MDI client) is active no longer.
+        if (s.frames.endActive) s.frames.endActive();
+        s.activeGeneral = window;
+        HWND content = GeneralPurposeContentOf(window);
+        if (content) {
+            SetFocus(content);
+            // Only the hosted window knows what else gaining activation means for it.
+            SendMessageA(content, WM_MDIACTIVATE, static_cast<WPARAM>(leaving), static_cast<LPARAM>(coming));
+        }
+        RequestMenuState(menu_state::GeneralWindowActive);
+    } else {
+        if (s.activeGeneral == window) s.activeGeneral = 0;
+        RequestMenuState(menu_state::GeneralWindowLeft);
+    }
+    if (leaving && IsWindow(leaving)) SendMessageA(leaving, WM_NCACTIVATE, FALSE, 0);
+    if (coming && IsWindow(coming)) SendMessageA(coming, WM_NCACTIVATE, TRUE, 0);
+}
+
 void OnGeneralPurposeDestroy(HWND window) {
     const uint8_t kind = GeneralPurposeKindOf(window);
     if (kind == general_kind::CommunicationDiagram) {
@@ -461,6 +490,8 @@ void OnGeneralPurposeDestroy(HWND window) {
     if (kind == general_kind::Simulation) ClearProcessDialogRef(window);
     if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(window, 0))) GlobalFree(record);
     SetWindowLongA(window, 0, 0);
+    ViewManagerState& s = ViewManagerInstance();
+    if (s.activeGeneral == window) s.activeGeneral = 0;
     RemoveOpenView(window);
 }
 
@@ -520,11 +551,7 @@ LRESULT GeneralPurposeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         if ((wParam & 0xFFF0) == SC_MINIMIZE && GeneralPurposeKindOf(window) == general_kind::ProcessDiagram)
             if (HWND content = GeneralPurposeContentOf(window)) SendMessageA(content, kDiagramActivated, 0, 0);
         break;
-    case WM_MDIACTIVATE:
-        // Only the hosted window knows what gaining activation means for it (focus, menus).
-        if (static_cast<HWND>(lParam) == window)
-            if (HWND content = GeneralPurposeContentOf(window)) SendMessageA(content, WM_MDIACTIVATE, wParam, lParam);
-        break;
+    case WM_MDIACTIVATE: OnGeneralPurposeActivate(window, static_cast<HWND>(wParam), static_cast<HWND>(lParam)); break;
     default:
         if (message == kRedrawFromData && GeneralPurposeKindOf(window) == general_kind::ResourceChart) {
             if (HWND content = GeneralPurposeContentOf(window)) SendMessageA(content, message, wParam, 0);

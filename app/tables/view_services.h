@@ -88,6 +88,8 @@ struct ViewFrameHooks {
     HWND (*active)() = nullptr;
     // The number of the layout the frame's table pane shows; -1 without a pane.
     int32_t (*shownLayout)(HWND frame) = nullptr;
+    // Ends the active frame's turn (the menus leave the table commands), when one is active.
+    void (*endActive)() = nullptr;
 };
 void SetViewFrameHooks(const ViewFrameHooks& hooks);
 
@@ -125,6 +127,8 @@ HWND CreateGeneralPurposeWindow(HWND parent, uint8_t kind);
 // Window class of the general-purpose child (registered by the frame with the other classes).
 LRESULT GeneralPurposeWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 constexpr const char* kGeneralPurposeClassName = "GeneralPurposeClass";
+// The general-purpose child last activated and not left or closed since (0: none).
+HWND ActiveGeneralPurposeChild();
 // Maximising a view frame or general-purpose child: it fills its parent's client area (restored
 // first when minimised) and keeps its caption and borders.
 void FillParentClientArea(HWND window);

@@ -472,16 +472,19 @@ TEST_F(CommunicationWindowTest, Activation_OfTheChildFocusesTheDiagramAndRefresh
     CommunicationMenuStates().clear();
     const MenuStateUpdater previous = SetMenuStateUpdater([](int32_t state) { CommunicationMenuStates().push_back(state); });
 
+    // The other child is left (204), the diagram refreshes the menus (203) and its child says a
+    // general-purpose window is active (104).
     SendMessageA(client_, WM_MDIACTIVATE, child, 0);
     EXPECT_EQ(GetFocus(), diagram);
-    EXPECT_EQ(CommunicationMenuStates(), (std::vector<int32_t>{203}));
+    EXPECT_EQ(CommunicationMenuStates(), (std::vector<int32_t>{204, 203, 104}));
 
-    // Losing the activation to another child neither takes the focus nor touches the menus.
+    // Losing the activation to another child the diagram neither takes the focus nor touches the
+    // menus; only the two children tell theirs.
     CommunicationMenuStates().clear();
     SetFocus(frame_);
     SendMessageA(client_, WM_MDIACTIVATE, other, 0);
     EXPECT_NE(GetFocus(), diagram);
-    EXPECT_TRUE(CommunicationMenuStates().empty());
+    EXPECT_EQ(CommunicationMenuStates(), (std::vector<int32_t>{204, 104}));
     SetMenuStateUpdater(previous);
 }
 

@@ -3,6 +3,7 @@
 #include "app/tables/view_services.h"
 
 #include "app/base/frame_state.h"
+#include "app/base/menu_state_hook.h"
 #include "app/documents/process_slots.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/win32/bytes.h"
@@ -328,6 +329,46 @@ TEST_F(ViewManagerTest, GeneralPurposeChild_MaximiseFillsTheClientArea) {
     GetWindowRect(child, &rect);
     EXPECT_EQ(rect.right - rect.left, area.right);
     EXPECT_EQ(rect.bottom - rect.top, area.bottom);
+}
+
+std::vector<std::string>& ActivationSteps() {
+    static std::vector<std::string> steps;
+    return steps;
+}
+
+// Activation: the child ends the turn of an active table view, becomes the active general-purpose
+// child, gives its content the focus and tells the menus 104; leaving tells them 204.
+TEST_F(ViewManagerTest, GeneralPurposeChild_ActivationFocusesTheContentAndTellsTheMenus) {
+    ViewFrameHooks hooks;
+    hooks.endActive = [] { ActivationSteps().push_back("end view"); };
+    SetViewFrameHooks(hooks);
+    const MenuStateUpdater previous = SetMenuStateUpdater([](int32_t state) { ActivationSteps().push_back(std::to_string(state)); });
+    ShowWindow(frame_, SW_SHOW);
+    HWND firstContent = 0, secondContent = 0;
+    HWND first = ChildWithContent(client_, 11, &firstContent);
+    HWND second = ChildWithContent(client_, 20, &secondContent);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+
+    ActivationSteps().clear();
+    SendMessageA(client_, WM_MDIACTIVATE, static_cast<WPARAM>(first), 0);
+    EXPECT_EQ(ActivationSteps(), (std::vector<std::string>{"204", "end view", "104"}));
+    EXPECT_EQ(GetFocus(), firstContent);
+    EXPECT_EQ(ActiveGeneralPurposeChild(), first);
+
+    ActivationSteps().clear();
+    SendMessageA(client_, WM_MDIACTIVATE, static_cast<WPARAM>(second), 0);
+    EXPECT_EQ(ActivationSteps(), (std::vector<std::string>{"204", "end view", "104"}));
+    EXPECT_EQ(GetFocus(), secondContent);
+    EXPECT_EQ(ActiveGeneralPurposeChild(), second);
+
+    // Closing the active child forgets it; the other one is activated in its place.
+    SendMessageA(second, WM_CLOSE, 0, 0);
+    EXPECT_EQ(ActiveGeneralPurposeChild(), first);
+    SendMessageA(first, WM_CLOSE, 0, 0);
+    EXPECT_EQ(ActiveGeneralPurposeChild(), 0u);
+    SetMenuStateUpdater(previous);
+    SetViewFrameHooks(ViewFrameHooks{});
 }
 
 // Closing a communication diagram lets its process forget the window (object reference); closing a

@@ -69,6 +69,15 @@ ViewFramesState& Frames() {
     return state;
 }
 
+// The active frame's turn ends and the menus leave the table commands; given a frame, only when it
+// is the active one.
+void EndActiveFrame(HWND frame = 0) {
+    HWND& active = Frames().active;
+    if (!active || (frame && active != frame)) return;
+    active = 0;
+    RequestMenuState(menu_state::NoTableViewActive);
+}
+
 const win32::ResetRegistration kResetViewFrames([] {
     for (auto& f : Frames().frames) FreeTableQuery(f.second.query);
     Frames() = ViewFramesState{};
@@ -426,6 +435,7 @@ void InstallTableWindows() {
     hooks.operation = OperationHook;
     hooks.active = ActiveViewFrame;
     hooks.shownLayout = ShownLayoutHook;
+    hooks.endActive = [] { EndActiveFrame(); };
     SetViewFrameHooks(hooks);
     SetTableLayoutReader(ReadTablePaneForPrint);
     InstallGanttPrinting();
@@ -510,10 +520,7 @@ LRESULT ViewFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             ClipCursor(nullptr);
             SetTableDragState(' ');
         }
-        if (Frames().active == window) {
-            Frames().active = 0;
-            RequestMenuState(menu_state::NoTableViewActive);
-        }
+        EndActiveFrame(window);
         FreeViewFrame(window);
         Frames().frames.erase(window);
         RemoveOpenView(window);
@@ -573,9 +580,8 @@ LRESULT ViewFrameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             if (!ActiveViewFrame()) RequestMenuState(kTableViewActive);
             Frames().active = window;
             if (HWND chart = ChartPaneOf(window)) SetActiveTimeChart(chart);
-        } else if (Frames().active == window) {
-            Frames().active = 0;
-            RequestMenuState(menu_state::NoTableViewActive);
+        } else {
+            EndActiveFrame(window);
         }
         break;
     default:

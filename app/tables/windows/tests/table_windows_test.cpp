@@ -10,6 +10,7 @@
 #include "app/printing/table_pages.h"
 #include "app/tables/print_range.h"
 #include "app/base/frame_state.h"
+#include "app/base/menu_state_hook.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/print.h"
 #include "platform/win32/profile.h"
@@ -648,6 +649,30 @@ TEST_F(TableWindowsTest, QuickChart_WithoutRowsShowsMessage400_WithRowsReachesTh
     BuildQuickChartData(definition);
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text, "View File Error");
+}
+
+// A general-purpose child activated in a process window ends the turn of the view frame active in
+// the frame's client: the menus leave the table commands (203) before they hear of the child (104).
+TEST_F(TableWindowsTest, GeneralPurposeChildActivatedElsewhere_EndsTheActiveFramesTurn) {
+    standardView();
+    account(1, "One", 1, 1);
+    WNDCLASSA child{};
+    child.lpfnWndProc = GeneralPurposeWndProc;
+    child.cbWndExtra = 4;
+    child.lpszClassName = kGeneralPurposeClassName;
+    RegisterClassA(&child);
+    HWND frame = openView();
+    SendMessageA(client_, WM_MDIACTIVATE, static_cast<WPARAM>(frame), 0);
+    ASSERT_EQ(ActiveViewFrame(), frame);
+    ASSERT_NO_FATAL_FAILURE(openProcessWindow("Orders"));
+    static std::vector<int32_t> states;
+    states.clear();
+    const MenuStateUpdater previous = SetMenuStateUpdater([](int32_t state) { states.push_back(state); });
+    HWND general = CreateGeneralPurposeChild(processClient_, 11);
+    SetMenuStateUpdater(previous);
+    ASSERT_NE(general, 0u);
+    EXPECT_EQ(ActiveViewFrame(), 0u);
+    EXPECT_EQ(states, (std::vector<int32_t>{203, 104}));
 }
 
 }  // namespace
