@@ -16,6 +16,7 @@
 #include "platform/win32/menu.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
