@@ -6,6 +6,7 @@
 #include "app/base/common_dialog_hooks.h"
 #include "app/base/message_boxes.h"
 #include "app/orgdialogs/chart_format_options.h"
+#include "app/orgdialogs/item_grid.h"
 #include "app/orgdialogs/option_sets.h"
 #include "app/orgdialogs/org_list_dialog.h"
 #include "app/store/padded_texts.h"
@@ -141,15 +142,7 @@ void DrawBarOptionRow(const DRAWITEMSTRUCT& item) {
         TextOutA(dc, valueX, r.top + 1, value.c_str(), static_cast<int>(value.size()));
     }
     if (item.itemState & ODS_SELECTED) {
-        RECT cell{valueX - 4, r.top, r.right, r.bottom};
-        for (int i = 0; i < 3; ++i) {
-            const RECT edges[] = {{cell.left, cell.top, cell.right, cell.top + 1},
-                                  {cell.left, cell.bottom - 1, cell.right, cell.bottom},
-                                  {cell.left, cell.top + 1, cell.left + 1, cell.bottom - 1},
-                                  {cell.right - 1, cell.top + 1, cell.right, cell.bottom - 1}};
-            for (const RECT& e : edges) InvertRect(dc, &e);
-            InflateRect(&cell, -1, -1);
-        }
+        InvertCellFrame(dc, RECT{valueX - 4, r.top, r.right, r.bottom}, 3);
     }
 }
 
