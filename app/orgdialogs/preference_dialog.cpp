@@ -1,12 +1,15 @@
 // "PREFERENCE", the organisation's named preference sets (kind-1 records of table 53): the nineteen
-// items of the chosen set in a list of rows, each edited in its own small dialog (a choice of
-// buttons, a combo box of pictures or separators, or a number). "A&pply" puts the edited values
-// into effect as the current set without storing them; "Ne&xt" and "&OK" store the set.
+// items of the chosen set in a grid the dialog draws, each edited in its own small dialog (a choice
+// of buttons, a combo box of pictures or separators, or a number) opened by a double click on the
+// selected row's value. "A&pply" puts the edited values into effect as the current set without
+// storing them; "Ne&xt" and "&OK" store the set.
 #include "app/orgdialogs/org_services.h"
 
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
+#include "app/base/string_resources.h"
 #include "app/documents/organisation_files.h"
+#include "app/orgdialogs/item_grid.h"
 #include "app/orgdialogs/org_list_dialog.h"
 #include "app/orgdialogs/reference_checks.h"
 #include "app/store/padded_texts.h"
@@ -15,10 +18,12 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
 #include "shared/calendar/locale_date_formats.h"
 
@@ -37,7 +42,9 @@ constexpr const char* kEditTemplate = "EDITDLG";
 constexpr int32_t kOptionTableNumber = 53;
 constexpr int32_t kKindIndexField = 1;
 constexpr int kCurrentSet = 1005;
-constexpr int kItemRows = 140;
+constexpr int kItemGrid = 140;
+constexpr int kItemHeader = 141;
+constexpr int kItemScroll = 150;
 constexpr int kEditorCombo = 95;
 constexpr int kEditorEdit = 450;
 constexpr int kEditorHint = 286;
@@ -45,14 +52,13 @@ constexpr int kFirstRadio = 101;
 constexpr int kDefaults = 410;
 constexpr UINT kSelectedRowMessage = 1124;
 constexpr int kItems = 19;
+// The items' labels are strings 30202 to 30220; the second is the widest, on which the grid's rows
+// are measured. The grid's header texts are 528 and 529.
+constexpr UINT kFirstItemLabel = 30202;
+constexpr UINT kItemHeaderText = 528;
+constexpr UINT kValueHeaderText = 529;
 
-const char* const kItemLabels[kItems] = {
-    " 1.Calendar Type",  " 2.Display Date Format", " 3.Input Date Format", " 4.Date Separator",
-    " 5.Time Format",    " 6.Time Separator",      " 7.Currency Sign",     " 8.Duration Unit",
-    " 9.Units Of Output", "10.Thousand Sign",      "11.Decimal Sign",      "12.Precision",
-    "13.Main Account",   "14.Sub Account",         "15.Helpbar",           "16.Filter",
-    "17.Autosave(mm)",   "18.Startup Editing",     "19.Default Scale",
-};
+std::string ItemLabel(int item) { return MainString(kFirstItemLabel + static_cast<UINT>(item)); }
 // Record offsets of the items, and whether each is a 32-bit number (else one byte).
 constexpr int kItemOffsets[kItems] = {45, 47, 48, 46, 50, 49, 62, 72, 80, 60, 61, 76, 64, 68, 51, 63, 85, 89, 93};
 constexpr bool kItemWide[kItems] = {false, false, false, false, false, false, false, false, false, false,
@@ -69,7 +75,7 @@ struct PreferenceDialogState {
     uint8_t record[kPreferenceRecordBytes] = {};
     int32_t items[kItems] = {};
     int32_t mode = 1;
-    int32_t row = -1;
+    ItemGrid grid{kItemGrid, kItemHeader, kItemScroll, kItems};
     int32_t lock = repo_lock::Failed;    // table 53 on the kind
     int32_t idLock = repo_lock::Failed;  // and on the record id
     uint8_t settings[kOrgSettingsBytes] = {};
@@ -168,15 +174,18 @@ std::string ItemValueText(int item) {
     }
 }
 
-void ShowItems(HWND dialog) {
-    HWND rows = GetDlgItem(dialog, kItemRows);
-    const LRESULT selected = SendMessageA(rows, LB_GETCURSEL, 0, 0);
-    SendMessageA(rows, LB_RESETCONTENT, 0, 0);
-    for (int i = 0; i < kItems; ++i) {
-        const std::string row = std::string(kItemLabels[i]) + "\t" + ItemValueText(i);
-        SendMessageA(rows, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
-    }
-    if (selected >= 0) SendMessageA(rows, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+void ShowItems(HWND dialog) { RedrawItemGrid(dialog, Prefs().grid); }
+
+void PaintPreferenceGrid(HDC dc) {
+    const ItemGridTexts texts{MainString(kItemHeaderText), MainString(kValueHeaderText), ItemLabel, ItemValueText};
+    PaintItemGrid(dc, Prefs().grid, texts);
+}
+
+void PaintPreferenceDialog(HWND dialog) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(dialog, &paint);
+    PaintPreferenceGrid(dc);
+    EndPaint(dialog, &paint);
 }
 
 // ---- The item editors ----
@@ -210,7 +219,7 @@ bool TakeSelectedRow(UINT message, WPARAM wParam) {
 // An editor's caption: its row's label from the fourth character on, "Calendar Type" for the first.
 std::string EditorCaption(int item) {
     if (item < 0 || item >= kItems) return "";
-    return item == 0 ? "Calendar Type" : std::string(kItemLabels[item]).substr(3);
+    return item == 0 ? "Calendar Type" : ItemLabel(item).substr(3);
 }
 
 INT_PTR CALLBACK RadioDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -405,7 +414,18 @@ void EditItem(HWND dialog, int item) {
     if (DialogBoxParamA(0, templateName, dialog, proc, 0) != IDOK) return;
     if (proc == EditDlgProc) s.items[item] = e.chosen;
     else if (e.chosen >= 0 && static_cast<size_t>(e.chosen) < e.values.size()) s.items[item] = e.values[static_cast<size_t>(e.chosen)];
-    ShowItems(dialog);
+    // The whole value column: a calendar or a separator changes the date pictures' rows too.
+    RedrawItemGridValues(dialog, s.grid);
+}
+
+// A click selects the row under the cursor; a double click on the selected row's value edits it.
+void ClickPreferenceGrid(HWND dialog, LPARAM point, bool doubleClick) {
+    ItemGrid& grid = Prefs().grid;
+    const int x = GET_X_LPARAM(point), y = GET_Y_LPARAM(point);
+    const int row = ItemGridRowAt(grid, x, y);
+    if (row < 0) return;
+    if (!doubleClick) SelectItemGridRow(dialog, grid, row);
+    else if (row == grid.selected && InItemGridValueColumn(grid, x, y)) EditItem(dialog, row);
 }
 
 // ---- The sets ----
@@ -476,7 +496,7 @@ void LoadPreferenceItems(HWND dialog) {
     }
     if (s.mode == 1) org_list::ToggleMode(dialog, &s.mode, "Preferences");
     EnableWindow(GetDlgItem(dialog, org_list::kApply), TRUE);
-    SendDlgItemMessageA(dialog, kItemRows, LB_SETCURSEL, 0, 0);
+    SelectItemGridRow(dialog, s.grid, 0);
     ShowItems(dialog);
 }
 
@@ -584,8 +604,10 @@ void RegisterPreferenceTemplate() {
         {org_list::kList, "ListBox", nullptr, LBS_NOTIFY | LBS_SORT | WS_VSCROLL, -1, -1, 0, 40},
         {0, "Static", "Current Selection"},
         {kCurrentSet, "Static", ""},
-        {141, "Static", "Item \tValue"},
-        {kItemRows, "ListBox", nullptr, LBS_NOTIFY | LBS_USETABSTOPS | WS_VSCROLL, -1, -1, 0, 120},
+        {kItemHeader, "Static", ""},
+        {kItemGrid, "Static", "", SS_LEFT, -1, -1, 0, 120},
+        // Placed beside the grid and shown when the dialog lays the grid out.
+        {kItemScroll, "ScrollBar", nullptr, SBS_VERT, 0, 0, 10, 10, 0, true},
         {org_list::kNew, "Button", "&New", BS_PUSHBUTTON},
         {org_list::kNext, "Button", "Ne&xt", BS_DEFPUSHBUTTON},
         {org_list::kDelete, "Button", "&Delete", BS_PUSHBUTTON},
@@ -636,37 +658,38 @@ INT_PTR CALLBACK PreferenceDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
             return TRUE;
         }
         ReadOrgSettings(s.settings);
-        const int tabs[1] = {80};
-        SendDlgItemMessageA(dialog, kItemRows, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(tabs));
+        LayOutItemGrid(dialog, s.grid, ItemLabel(1));
         s.mode = 1;
         SetDlgItemTextA(dialog, org_list::kNext, "&Add");
         EnableWindow(GetDlgItem(dialog, org_list::kDelete), FALSE);
         FillPreferenceList(dialog);
         StartNewSet(dialog);
+        SelectItemGridRow(dialog, s.grid, -1);  // clearing the name above selected the first row
         return FALSE;
     }
-    case kSelectedRowMessage: {
-        const LRESULT row = SendDlgItemMessageA(dialog, kItemRows, LB_GETCURSEL, 0, 0);
-        if (lParam && row >= 0) SendMessageA(static_cast<HWND>(lParam), kSelectedRowMessage, static_cast<WPARAM>(row), 0);
+    case kSelectedRowMessage:
+        if (lParam && s.grid.selected >= 0)
+            SendMessageA(static_cast<HWND>(lParam), kSelectedRowMessage, static_cast<WPARAM>(s.grid.selected), 0);
         return TRUE;
-    }
+    case WM_PAINT: PaintPreferenceDialog(dialog); return TRUE;
+    case WM_PRINTCLIENT: PaintPreferenceGrid(static_cast<HDC>(wParam)); return TRUE;
+    case WM_CTLCOLORSTATIC: return static_cast<INT_PTR>(ItemGridStaticBrush(s.grid, static_cast<HWND>(lParam)));
+    case WM_LBUTTONDOWN: ClickPreferenceGrid(dialog, lParam, false); return TRUE;
+    case WM_LBUTTONDBLCLK: ClickPreferenceGrid(dialog, lParam, true); return TRUE;
+    case WM_VSCROLL:
+        if (static_cast<HWND>(lParam) != GetDlgItem(dialog, kItemScroll)) return FALSE;
+        ScrollItemGrid(dialog, s.grid, LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
+        return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         switch (id) {
         case org_list::kList:
             if (HIWORD(wParam) == LBN_SELCHANGE) LoadPreferenceItems(dialog);
             return TRUE;
-        case kItemRows:
-            if (HIWORD(wParam) == LBN_DBLCLK) {
-                const LRESULT row = SendDlgItemMessageA(dialog, kItemRows, LB_GETCURSEL, 0, 0);
-                if (row >= 0) EditItem(dialog, static_cast<int>(row));
-            }
-            return TRUE;
         case org_list::kName:
             if (HIWORD(wParam) == EN_CHANGE) {
                 org_list::UpdateButtons(dialog, 1, s.mode);
-                if (SendDlgItemMessageA(dialog, kItemRows, LB_GETCURSEL, 0, 0) < 0)
-                    SendDlgItemMessageA(dialog, kItemRows, LB_SETCURSEL, 0, 0);
+                if (s.grid.selected < 0) SelectItemGridRow(dialog, s.grid, 0);
             }
             return TRUE;
         case org_list::kNew: StartNewSet(dialog); return TRUE;

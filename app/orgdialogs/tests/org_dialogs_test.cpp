@@ -10,6 +10,7 @@
 #include "app/store/repository.h"
 #include "platform/win32/memory.h"
 #include "app/orgdialogs/reference_checks.h"
+#include "app/orgdialogs/tests/preference_grid_driver.h"
 #include "app/base/org_values.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/view_tables.h"
@@ -152,16 +153,6 @@ TEST_F(OrgDialogsTest, Calendar_ExceptionDayStoredWithTheCalendar) {
 }
 
 
-void DoubleClickRow(HWND dialog, int row) {
-    SendDlgItemMessageA(dialog, 140, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(140, LBN_DBLCLK), static_cast<LPARAM>(GetDlgItem(dialog, 140)));
-}
-
-std::string RowText(HWND dialog, int row) {
-    char text[256] = "";
-    SendDlgItemMessageA(dialog, 140, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
-    return text;
-}
 
 TEST_F(OrgDialogsTest, Preferences_DefaultsPutBackANewSetsValuesAndKeepTheSet) {
     const std::string views = orgFolder() + "viewfils.dat";
@@ -175,10 +166,10 @@ TEST_F(OrgDialogsTest, Preferences_DefaultsPutBackANewSetsValuesAndKeepTheSet) {
             SetDlgItemTextA(e, 450, "12");
             Click(e, IDOK);
         });
-        DoubleClickRow(d, 18);  // default scale
-        edited = RowText(d, 18);
+        PrefOpenRow(d, 18);  // default scale
+        edited = PrefRowValue(d, 18);
         Click(d, 410);  // De&faults
-        restored = RowText(d, 18);
+        restored = PrefRowValue(d, 18);
         char text[40] = {};
         GetDlgItemTextA(d, 450, text, sizeof text);
         name = text;
@@ -205,14 +196,14 @@ TEST_F(OrgDialogsTest, Preferences_ApplyPutsTheEditedSetIntoEffectWithoutStoring
             SendDlgItemMessageA(c, 95, CB_SETCURSEL, 2, 0);
             Click(c, IDOK);
         });
-        DoubleClickRow(d, 1);  // display date format
-        shownPicture = RowText(d, 1);
+        PrefOpenRow(d, 1);  // display date format
+        shownPicture = PrefRowValue(d, 1);
         presenter_->onDialog("EDITDLG", [](HWND e) {
             SetDlgItemTextA(e, 450, "13");
             Click(e, IDOK);  // refused: 1139
             Click(e, IDCANCEL);
         });
-        DoubleClickRow(d, 18);  // default scale
+        PrefOpenRow(d, 18);  // default scale
         Click(d, 406);          // Apply
         Click(d, 2);
     });

@@ -1,7 +1,9 @@
-// The "PREFERENCE" dialog driven as a user would: each item's editor, opened on its row, learning the
-// row from the dialog and showing that row's caption and value; what each editor stores or refuses;
-// how stored sets show; the name checks; adding and updating sets; Delete, Apply, OK and Cancel with
-// their refusals and failures.
+// The "PREFERENCE" dialog driven as a user would: the item grid it draws (rows measured on the widest
+// label, dotted separators, the selected value framed, grey below the last row), clicks and scrolling
+// by whole rows; each item's editor, opened by a double click on its row, learning the row from the
+// dialog and showing that row's caption and value; what each editor stores or refuses; how stored
+// sets show; the name checks; adding and updating sets; Delete, Apply, OK and Cancel with their
+// refusals and failures.
 #include "app/orgdialogs/option_dialogs.h"
 #include "app/orgdialogs/org_services.h"
 
@@ -13,15 +15,20 @@
 #include "app/store/repo_locks.h"
 #include "app/store/repository.h"
 #include "app/orgdialogs/tests/list_box_texts.h"
+#include "app/orgdialogs/tests/preference_grid_driver.h"
 #include "app/testing/organisation_fixture.h"
 #include "platform/testing/beside_program.h"
+#include "platform/testing/dialog_layout.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/drawing_log.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
+#include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
 
 #include <algorithm>
@@ -46,19 +53,6 @@ void FailingPreferenceStore(const RepoRequest& request, RepoReply& reply) {
 
 void PrefClick(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
-void PrefOpenRow(HWND dialog, int row) {
-    SendDlgItemMessageA(dialog, 140, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(140, LBN_DBLCLK), static_cast<LPARAM>(GetDlgItem(dialog, 140)));
-}
-
-// The value part of a row (after the tab).
-std::string PrefRowValue(HWND dialog, int row) {
-    char text[256] = "";
-    SendDlgItemMessageA(dialog, 140, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
-    const std::string all = text;
-    const size_t tab = all.find('\t');
-    return tab == std::string::npos ? all : all.substr(tab + 1);
-}
 
 std::string PrefText(HWND window, int id = 0) {
     char text[256] = "";
@@ -155,6 +149,289 @@ protected:
     }
     RepoServerEntryFn previous_ = nullptr;
 };
+
+// The dialog as the screen shows it once its pending painting is done.
+RenderedImage PrefScreen(HWND dialog) {
+    UpdateWindow(dialog);
+    return GrabWindowToImage(dialog);
+}
+
+bool PrefDark(COLORREF c) { return c != 0xFFFFFFFFu && GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128; }
+
+// The labels drawn in the grid's label column, top down.
+std::vector<std::string> PrefShownLabels(HWND dialog) {
+    const PrefGrid g = PrefGridOf(dialog);
+    std::vector<std::string> labels;
+    for (const DrawCall& c : PrefDrawnTexts(dialog))
+        if (c.args[0] == g.area.left && c.args[1] >= g.area.top && c.args[1] < g.area.bottom) labels.push_back(c.text);
+    return labels;
+}
+
+// The first row the grid shows, as its scroll bar says it.
+int PrefTopRow(HWND dialog) { return GetScrollPos(GetDlgItem(dialog, 150), SB_CTL) / std::max(1, PrefGridOf(dialog).rowHeight); }
+
+// The row whose value cell shows the double inverted frame (the cell's two outer columns at its
+// right edge dark, the third light), -1 when no row shown has it.
+int PrefFramedRow(HWND dialog) {
+    const PrefGrid g = PrefGridOf(dialog);
+    const RenderedImage image = PrefScreen(dialog);
+    const int shown = (g.area.bottom - g.area.top) / std::max(1, g.rowHeight);
+    int framed = -1;
+    for (int i = 0; i < shown; ++i) {
+        const int y = g.area.top + i * g.rowHeight + g.rowHeight / 2;
+        if (PrefDark(image.pixel(g.area.right - 1, y)) && PrefDark(image.pixel(g.area.right - 2, y)) &&
+            !PrefDark(image.pixel(g.area.right - 3, y)))
+            framed = framed == -1 ? PrefTopRow(dialog) + i : -2;  // -2: more than one
+    }
+    return framed;
+}
+
+// The grid's rows are the text height of the widest label in the default GUI font plus 4 pixels, the
+// label column as wide as that label; the grid static is a whole number of rows high right under the
+// header static, with the scroll bar at its right ranging over 18 rows. The header says "Item "
+// centred over the labels and " Value" after the divider; each row its label and, 6 pixels into the
+// value column, its value, both centred in the row.
+TEST_F(PreferenceDialogTest, TheGridIsMeasuredOnTheWidestLabel_AndShowsTheHeaderLabelsAndValues) {
+    // Checked apart, so that a check that gives up still closes the dialog.
+    const auto check = [&](HWND d) {
+        const PrefGrid g = PrefGridOf(d);
+        ASSERT_GT(g.rowHeight, 0) << "no scroll range";
+        EXPECT_EQ(g.textHeight + 4, g.rowHeight);
+        EXPECT_EQ(0, g.rangeMin);
+        EXPECT_EQ(18 * g.rowHeight, g.rangeMax);
+        const int height = g.area.bottom - g.area.top;
+        ASSERT_GE(height, 3 * g.rowHeight);
+        EXPECT_EQ(0, height % g.rowHeight);
+        EXPECT_EQ(g.header.bottom, g.area.top);
+        EXPECT_EQ(g.header.left, g.area.left);
+        EXPECT_EQ((std::vector<LONG>{g.area.right, g.area.top, g.area.bottom}), (std::vector<LONG>{g.bar.left, g.bar.top, g.bar.bottom}));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 150)));
+        EXPECT_EQ(std::vector<std::string>{}, DialogLayoutFaults(d));
+
+        HDC dc = GetDC(d);
+        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        SIZE item{};
+        GetTextExtentPoint32A(dc, "Item ", 5, &item);
+        SelectObject(dc, old);
+        ReleaseDC(d, dc);
+        std::vector<std::string> headers;
+        for (const DrawCall& c : PrefDrawnTexts(d)) {
+            if (c.args[1] >= g.area.top) continue;
+            headers.push_back(c.text);
+            if (c.text == "Item ") EXPECT_EQ(g.header.left + (g.labelWidth - item.cx) / 2, c.args[0]);
+            if (c.text == " Value") {
+                EXPECT_GT(c.args[0], g.header.left + g.labelWidth);
+                EXPECT_LE(c.args[0], g.header.left + g.labelWidth + 2);
+            }
+        }
+        EXPECT_EQ((std::vector<std::string>{"Item ", " Value"}), headers);
+
+        const int centred = (g.rowHeight - g.textHeight) / 2;
+        const std::vector<std::string> labels = {" 1.Calendar Type", " 2.Display Date Format", " 3.Input Date Format"};
+        int row = 0;
+        for (const DrawCall& c : PrefDrawnTexts(d)) {
+            if (c.args[1] < g.area.top || row >= 3) continue;
+            const int top = g.area.top + row * g.rowHeight + centred;
+            if (c.args[0] == g.area.left) {
+                EXPECT_EQ(labels[static_cast<size_t>(row)], c.text);
+                EXPECT_EQ(top, c.args[1]) << c.text;
+            } else {
+                EXPECT_EQ(g.area.left + g.labelWidth + 6, c.args[0]) << c.text;
+                EXPECT_EQ(top, c.args[1]) << c.text;
+                ++row;
+            }
+        }
+        EXPECT_EQ(3, row);
+        EXPECT_EQ(static_cast<size_t>(height / g.rowHeight), PrefShownLabels(d).size());
+    };
+    presenter_->onDialog("PREFERENCE", [&](HWND d) {
+        check(d);
+        PrefClick(d, 2);
+    });
+    ShowPreferenceDialog(0);
+}
+
+// What the grid looks like: the line under a row and the divider dotted (every second pixel), the
+// selected row's value cell in a double inverted frame and no other, the area below the last row grey,
+// the two header texts over their columns.
+TEST_F(PreferenceDialogTest, ThePaintedGridHasDottedLines_AFramedSelection_AndGreyBelowTheLastRow) {
+    presenter_->onDialog("PREFERENCE", [&](HWND d) {
+        const PrefGrid g = PrefGridOf(d);
+        const int divider = g.area.left + g.labelWidth;
+        PrefClickAt(d, PrefCellPoint(d, 1));
+        const RenderedImage image = PrefScreen(d);
+
+        const int lineY = g.area.top + g.rowHeight - 1;
+        int alternations = 0, darkPixels = 0;
+        for (int x = divider + 2; x + 1 < g.area.right; ++x) {
+            if (PrefDark(image.pixel(x, lineY)) != PrefDark(image.pixel(x + 1, lineY))) ++alternations;
+            if (PrefDark(image.pixel(x, lineY))) ++darkPixels;
+        }
+        EXPECT_EQ(g.area.right - divider - 3, alternations) << "the line under a row is dotted";
+        EXPECT_GE(darkPixels, (g.area.right - divider) / 2 - 3);
+        const int rowTwo = g.area.top + 2 * g.rowHeight;
+        int dividerAlternations = 0;
+        for (int y = rowTwo; y + 1 < rowTwo + g.rowHeight - 1; ++y)
+            if (PrefDark(image.pixel(divider, y)) != PrefDark(image.pixel(divider, y + 1))) ++dividerAlternations;
+        EXPECT_EQ(g.rowHeight - 2, dividerAlternations) << "the divider is dotted";
+
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const int mid = g.area.top + i * g.rowHeight + g.rowHeight / 2;
+            const std::vector<bool> rightEdge = {PrefDark(image.pixel(g.area.right - 1, mid)), PrefDark(image.pixel(g.area.right - 2, mid)),
+                                                 PrefDark(image.pixel(g.area.right - 3, mid))};
+            const std::vector<bool> expected = i == 1 ? std::vector<bool>{true, true, false} : std::vector<bool>{false, false, false};
+            EXPECT_EQ(expected, rightEdge);
+        }
+        const int cellTop = g.area.top + g.rowHeight;
+        const int midX = (divider + g.area.right) / 2;
+        EXPECT_EQ((std::vector<bool>{true, true}), (std::vector<bool>{PrefDark(image.pixel(midX, cellTop)), PrefDark(image.pixel(midX, cellTop + 1))}));
+
+        EXPECT_GT(image.countDark(RECT{g.header.left, g.header.top, divider, g.header.bottom}), 10) << "Item ";
+        EXPECT_GT(image.countDark(RECT{divider + 1, g.header.top, g.area.right, g.header.bottom}), 10) << " Value";
+
+        PrefScroll(d, SB_THUMBPOSITION, 18 * g.rowHeight);
+        const RenderedImage bottom = PrefScreen(d);
+        const COLORREF last = bottom.pixel(g.area.right - 4, g.area.top + g.rowHeight / 2);
+        const COLORREF below = bottom.pixel(midX, g.area.top + g.rowHeight + g.rowHeight / 2);
+        EXPECT_EQ(RGB(255, 255, 255), last) << "the last row";
+        EXPECT_TRUE(GetRValue(below) == GetGValue(below) && GetGValue(below) == GetBValue(below) && GetRValue(below) > 100 &&
+                    GetRValue(below) < 230)
+            << std::hex << below;
+        EXPECT_EQ(bottom.count(RECT{g.area.left, g.area.top + g.rowHeight, g.area.right, g.area.bottom}, below),
+                  (g.area.right - g.area.left) * (g.area.bottom - g.area.top - g.rowHeight))
+            << "all grey below the last row";
+        PrefClick(d, 2);
+    });
+    ShowPreferenceDialog(0);
+}
+
+// A click selects the row under the cursor, in either column and whatever the grid is scrolled to;
+// clicks below the last row or outside the grid change nothing.
+TEST_F(PreferenceDialogTest, AClickSelectsTheRowUnderTheCursor) {
+    struct Step {
+        int top;       // the grid scrolled to this row first
+        int shownRow;  // the click's row in the grid as shown; -1 on the header
+        bool value;    // in the value column, else the label column
+        int framed;    // the row framed afterwards
+    };
+    const Step steps[] = {
+        {0, -1, true, -1}, {0, 0, true, 0}, {0, 2, false, 2}, {5, 1, true, 6},
+        {5, 0, false, 5},  {18, 0, true, 18}, {18, 1, true, 18}, {18, -1, true, 18},
+    };
+    std::vector<int> framed;
+    presenter_->onDialog("PREFERENCE", [&](HWND d) {
+        const PrefGrid g = PrefGridOf(d);
+        for (const Step& s : steps) {
+            PrefShowRow(d, s.top);
+            POINT at = PrefCellPoint(d, std::max(0, s.shownRow), s.value);
+            if (s.shownRow < 0) at.y = g.header.top + 1;
+            PrefClickAt(d, at);
+            framed.push_back(PrefFramedRow(d));
+        }
+        PrefClick(d, 2);
+    });
+    ShowPreferenceDialog(0);
+    std::vector<int> expected;
+    for (const Step& s : steps) expected.push_back(s.framed);
+    EXPECT_EQ(expected, framed);
+}
+
+// The scroll bar moves the grid by whole rows: a line one row, a page the rows shown, the thumb to the
+// row it stands on; never before the first row or past the last one at the top.
+TEST_F(PreferenceDialogTest, TheGridScrollsByWholeRows) {
+    const std::vector<std::string> labels = {" 1.Calendar Type", " 2.Display Date Format", " 3.Input Date Format", " 4.Date Separator",
+                                             " 5.Time Format", " 6.Time Separator", " 7.Currency Sign", " 8.Duration Unit",
+                                             " 9.Units Of Output", "10.Thousand Sign", "11.Decimal Sign", "12.Precision",
+                                             "13.Main Account", "14.Sub Account", "15.Helpbar", "16.Filter",
+                                             "17.Autosave(mm)", "18.Startup Editing", "19.Default Scale"};
+    // Checked apart, so that a check that gives up still closes the dialog.
+    const auto check = [&](HWND d) {
+        const PrefGrid g = PrefGridOf(d);
+        const int rh = g.rowHeight;
+        ASSERT_GT(rh, 0) << "no scroll range";
+        const int page = (g.area.bottom - g.area.top) / rh;
+        ASSERT_GE(page, 2);
+        ASSERT_LT(page, 18);
+        const int twoPages = std::min(2 * page, 18);
+        struct Step {
+            int code, thumb, top;
+        };
+        const Step steps[] = {
+            {SB_LINEDOWN, 0, 1},
+            {SB_LINEDOWN, 0, 2},
+            {SB_LINEUP, 0, 1},
+            {SB_LINEUP, 0, 0},
+            {SB_LINEUP, 0, 0},
+            {SB_PAGEDOWN, 0, page},
+            {SB_PAGEDOWN, 0, twoPages},
+            {SB_PAGEUP, 0, twoPages - page},
+            {SB_THUMBPOSITION, 7 * rh + rh / 2, 7},
+            {SB_THUMBTRACK, 3 * rh + 1, 3},
+            {SB_THUMBPOSITION, 40 * rh, 18},
+            {SB_LINEDOWN, 0, 18},
+            {SB_PAGEDOWN, 0, 18},
+            {SB_PAGEUP, 0, 18 - page},
+            {SB_PAGEUP, 0, std::max(0, 18 - 2 * page)},
+            {SB_THUMBTRACK, 0, 0},
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(std::to_string(s.code) + " " + std::to_string(s.thumb));
+            PrefScroll(d, s.code, s.thumb);
+            EXPECT_EQ(s.top * rh, GetScrollPos(GetDlgItem(d, 150), SB_CTL));
+            const std::vector<std::string> shown = PrefShownLabels(d);
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(labels[static_cast<size_t>(s.top)], shown.front());
+            EXPECT_EQ(static_cast<size_t>(std::min(page, 19 - s.top)), shown.size());
+        }
+    };
+    presenter_->onDialog("PREFERENCE", [&](HWND d) {
+        check(d);
+        PrefClick(d, 2);
+    });
+    ShowPreferenceDialog(0);
+}
+
+// A double click opens the editor only on the selected row's value: not in the label column, not on
+// another row (the first press of a double click selects the row under it), and the value cell is
+// painted anew when the editor closes.
+TEST_F(PreferenceDialogTest, ADoubleClickEditsTheSelectedRowsValue_AndItsCellIsPaintedAnew) {
+    std::vector<std::string> opened;
+    presenter_->onDialog("RADIODLG35", [&](HWND e) {
+        opened.push_back(PrefText(e));
+        CheckRadioButton(e, 101, 108, 103);  // "Hours"
+        PrefClick(e, IDOK);
+    });
+    bool repainted = false, labelsKept = false;
+    presenter_->onDialog("PREFERENCE", [&](HWND d) {
+        const PrefGrid g = PrefGridOf(d);
+        PrefShowRow(d, 7);  // " 8.Duration Unit" first
+        PrefClickAt(d, PrefCellPoint(d, 0));
+        const POINT label = PrefCellPoint(d, 0, false), other = PrefCellPoint(d, 1);
+        SendMessageA(d, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(label.x, label.y));
+        SendMessageA(d, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(other.x, other.y));
+        opened.push_back("-");
+        const RenderedImage before = PrefScreen(d);
+        const POINT value = PrefCellPoint(d, 0);
+        SendMessageA(d, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(value.x, value.y));
+        const RenderedImage after = PrefScreen(d);
+        const RECT cell{g.area.left + g.labelWidth + 3, g.area.top + 2, g.area.right - 3, g.area.top + g.rowHeight - 3};
+        const RECT labels{g.area.left, g.area.top, g.area.left + g.labelWidth, g.area.bottom};
+        int changed = 0, labelChanges = 0;
+        for (int y = cell.top; y < cell.bottom; ++y)
+            for (int x = cell.left; x < cell.right; ++x) changed += before.pixel(x, y) != after.pixel(x, y);
+        for (int y = labels.top; y < labels.bottom; ++y)
+            for (int x = labels.left; x < labels.right; ++x) labelChanges += before.pixel(x, y) != after.pixel(x, y);
+        repainted = changed > 0;
+        labelsKept = labelChanges == 0;
+        EXPECT_EQ("Hours", PrefRowValue(d, 7));
+        PrefClick(d, 2);
+    });
+    ShowPreferenceDialog(0);
+    EXPECT_EQ((std::vector<std::string>{"-", "Duration Unit"}), opened);
+    EXPECT_TRUE(repainted) << "\"Days\" became \"Hours\" on the screen";
+    EXPECT_TRUE(labelsKept);
+}
 
 // Each row with an editor opens it; the editor asks the dialog for its row and shows that row's
 // caption and value: the radio buttons of the row's choices with the current one checked, the combo
@@ -504,16 +781,21 @@ TEST_F(PreferenceDialogTest, OkAndCancelCloseOnlyWhatWasStored) {
 
 // Typing a name selects the first row when none is selected, so that a double click has a row.
 TEST_F(PreferenceDialogTest, TypingANameSelectsTheFirstRow) {
-    LRESULT before = 0, after = -2;
+    std::vector<std::string> shown;
+    presenter_->onDialog("RADIODLG35", [&](HWND e) {
+        shown.push_back(PrefText(e));
+        PrefClick(e, IDCANCEL);
+    });
     presenter_->onDialog("PREFERENCE", [&](HWND d) {
-        before = SendDlgItemMessageA(d, 140, LB_GETCURSEL, 0, 0);
+        const POINT first = PrefCellPoint(d, 0);
+        SendMessageA(d, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(first.x, first.y));
+        shown.push_back("typed");
         SetDlgItemTextA(d, 450, "N");
-        after = SendDlgItemMessageA(d, 140, LB_GETCURSEL, 0, 0);
+        SendMessageA(d, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(first.x, first.y));
         PrefClick(d, 2);
     });
     ShowPreferenceDialog(0);
-    EXPECT_EQ(LB_ERR, before);
-    EXPECT_EQ(0, after);
+    EXPECT_EQ((std::vector<std::string>{"typed", "Calendar Type"}), shown);
 }
 
 }  // namespace
