@@ -208,12 +208,7 @@ TEST_F(PreferenceDialogTest, TheGridIsMeasuredOnTheWidestLabel_AndShowsTheHeader
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 150)));
         EXPECT_EQ(std::vector<std::string>{}, DialogLayoutFaults(d));
 
-        HDC dc = GetDC(d);
-        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-        SIZE item{};
-        GetTextExtentPoint32A(dc, "Item ", 5, &item);
-        SelectObject(dc, old);
-        ReleaseDC(d, dc);
+        const SIZE item = PrefGuiTextSize(d, "Item ");
         std::vector<std::string> headers;
         for (const DrawCall& c : PrefDrawnTexts(d)) {
             if (c.args[1] >= g.area.top) continue;

@@ -34,6 +34,17 @@ inline RECT PrefControlRect(HWND dialog, int id) {
     return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
 }
 
+// A text's size in the default GUI font.
+inline SIZE PrefGuiTextSize(HWND dialog, const std::string& text) {
+    HDC dc = GetDC(dialog);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(dialog, dc);
+    return size;
+}
+
 inline PrefGrid PrefGridOf(HWND dialog) {
     PrefGrid g;
     g.area = PrefControlRect(dialog, 140);
@@ -41,12 +52,7 @@ inline PrefGrid PrefGridOf(HWND dialog) {
     g.bar = PrefControlRect(dialog, 150);
     GetScrollRange(GetDlgItem(dialog, 150), SB_CTL, &g.rangeMin, &g.rangeMax);
     g.rowHeight = g.rangeMax / 18;
-    HDC dc = GetDC(dialog);
-    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    SIZE widest{};
-    GetTextExtentPoint32A(dc, " 2.Display Date Format", 22, &widest);
-    SelectObject(dc, old);
-    ReleaseDC(dialog, dc);
+    const SIZE widest = PrefGuiTextSize(dialog, " 2.Display Date Format");
     g.labelWidth = widest.cx;
     g.textHeight = widest.cy;
     return g;
