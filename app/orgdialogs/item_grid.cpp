@@ -47,6 +47,8 @@ void GridTextOut(HDC dc, int x, int bandTop, int bandHeight, const std::string& 
 void PaintItemGridHeader(HDC dc, const ItemGrid& grid, const ItemGridTexts& texts) {
     const RECT& header = grid.header;
     const int height = header.bottom - header.top;
+    // On the dialog's own background: the texts are drawn without one and would thicken at each paint.
+    FillRect(dc, &header, GetSysColorBrush(COLOR_3DFACE));
     SIZE item{};
     GetTextExtentPoint32A(dc, texts.itemHeader.c_str(), static_cast<int>(texts.itemHeader.size()), &item);
     const int divider = header.left + grid.labelWidth;

@@ -287,6 +287,10 @@ TEST_F(PreferenceDialogTest, ThePaintedGridHasDottedLines_AFramedSelection_AndGr
 
         PrefScroll(d, SB_THUMBPOSITION, 18 * g.rowHeight);
         const RenderedImage bottom = PrefScreen(d);
+        int headerChanges = 0;
+        for (int y = g.header.top; y < g.header.bottom; ++y)
+            for (int x = g.header.left; x < g.area.right; ++x) headerChanges += image.pixel(x, y) != bottom.pixel(x, y);
+        EXPECT_EQ(0, headerChanges) << "the header looks the same after the rows were painted anew";
         const COLORREF last = bottom.pixel(g.area.right - 4, g.area.top + g.rowHeight / 2);
         const COLORREF below = bottom.pixel(midX, g.area.top + g.rowHeight + g.rowHeight / 2);
         EXPECT_EQ(RGB(255, 255, 255), last) << "the last row";
