@@ -37,8 +37,9 @@ struct ItemGridTexts {
 // Measures the rows on the widest label in the default GUI font (its height + 4, its width the label
 // column), makes the header static one row high and the grid static a whole number of rows high
 // right under it, puts the scroll bar at the grid's right (shown, should the template have hidden it
-// until its place is known) and gives it the range of all rows but the last; nothing scrolled or selected. The dialog answers WM_CTLCOLORSTATIC of both statics with
-// ItemGridStaticBrush so that its drawing shows through them.
+// until its place is known) and gives it the range of all rows but the last; nothing scrolled or
+// selected. The dialog answers WM_CTLCOLORSTATIC of both statics with ItemGridStaticBrush so that
+// its drawing shows through them.
 void LayOutItemGrid(HWND dialog, ItemGrid& grid, const std::string& widestLabel);
 // The header and the visible rows: labels, values 6 pixels into the value column, both vertically
 // centred, dotted separators, grey below the last row, the selected value cell in an inverted frame.

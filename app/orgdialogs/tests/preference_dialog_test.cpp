@@ -432,10 +432,10 @@ TEST_F(PreferenceDialogTest, ADoubleClickEditsTheSelectedRowsValue_AndItsCellIsP
     EXPECT_TRUE(labelsKept);
 }
 
-// Each row with an editor opens it; the editor asks the dialog for its row and shows that row's
-// caption and value: the radio buttons of the row's choices with the current one checked, the combo
-// box of its pictures or separators with the current one selected, or the number with its hint.
-// Rows 6, 7, 10, 11 and 12 have no editor.
+// A double click on each row's value opens its editor; the editor asks the dialog for its row and
+// shows that row's caption and value: the radio buttons of the row's choices with the current one
+// checked, the combo box of its pictures or separators with the current one selected, or the number
+// with its hint. Items 5, 6, 9, 10 and 11 (rows " 6." to "12.") have no editor.
 TEST_F(PreferenceDialogTest, EachEditorLearnsItsRowFromTheDialogAndShowsIt) {
     struct Case {
         int row;
