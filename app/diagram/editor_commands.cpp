@@ -5,6 +5,7 @@
 // Paste mode: off -> on (BeginPasteMode while the clipboard process holds something) -> off
 // (EndPasteMode). No clipboard process exists until the editor's copy command makes one.
 #include "app/diagram/diagram_services.h"
+#include "app/diagram/diagram_pictures.h"
 #include "app/diagram/editor_state.h"
 #include "app/diagram/model/diagram_state.h"
 
@@ -33,6 +34,9 @@ int32_t BeginPasteMode(int32_t mode) {
     if (!s.clipboardLoaded) return 1;
     s.pasteMode = true;
     s.pasteKind = mode;
+    // The paste waits for a click in the diagram: the cursor says so at once, not only after the
+    // pointer next moves over the diagram (a menu chosen by keys moves it not at all).
+    if (HCURSOR cursor = LoadedDiagramCursor("PasteCursor")) SetCursor(cursor);
     return 0;
 }
 

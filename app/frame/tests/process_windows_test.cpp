@@ -6,6 +6,7 @@
 
 #include "app/base/frame_messages.h"
 #include "app/base/frame_state.h"
+#include "app/diagram/diagram_pictures.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/model/connector_rules.h"
 #include "app/diagram/model/diagram_state.h"
@@ -27,8 +28,10 @@
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/mdi.h"
@@ -659,6 +662,120 @@ TEST_F(DrawnDecisionTest, BothConnectorsDrawnFromTheDecisionsMiddle_CarryYesAndN
     EXPECT_GT(starts[0].x, decision.x) << "the first leaves by the right vertex";
     EXPECT_EQ(starts[1].x, decision.x) << "the second by the bottom vertex";
     EXPECT_GT(starts[1].y, decision.y);
+}
+
+// ---- Copy and paste as a new user does them: through the frame's Edit commands and the mouse ----
+
+class DiagramPasteTest : public DrawnDecisionTest {
+protected:
+    struct Shape {
+        RECT at;
+        uint32_t objectRef;
+    };
+    static std::vector<Shape> tasks() {
+        std::vector<Shape> found;
+        ElementArray array;
+        for (int32_t i = array.lastConnector() + 1; i < array.count(); ++i) {
+            const uint8_t* e = array.at(i);
+            if (e[20] != 1) continue;
+            found.push_back({{bytes::load_i32(e, 0), bytes::load_i32(e, 4), bytes::load_i32(e, 8), bytes::load_i32(e, 12)},
+                             static_cast<uint32_t>(bytes::load_i32(e, 31))});
+        }
+        return found;
+    }
+    static void click(HWND view, POINT at) {
+        SendMessage(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    }
+    // Whether the diagram as painted now draws anything dark inside the cell (client points).
+    static bool drawnInside(HWND view, RECT cell) {
+        const RenderedImage image = RenderWindowToImage(view);
+        return image.countDark({cell.left + 2, cell.top + 2, cell.right - 2, cell.bottom - 2}) > 0;
+    }
+};
+
+// A named task clicked and Edit > Copy: Paste and Paste Special are offered in the Edit menu. A
+// click on an empty cell, then Paste (or Paste Special): the paste cursor shows at once that the
+// copy waits for its place, and a click on the task's own cell says there is no room and leaves
+// the paste waiting. A click on the empty cell places the copy there, drawn. Paste gives a shape
+// without a record; Paste Special a new element record under a new key with the copied name and
+// the next number.
+TEST_F(DiagramPasteTest, OneTaskCopiedThroughTheEditMenu_PasteAndPasteSpecialPlaceItAtTheClickedEmptyCell) {
+    HWND view = startWithANewOrganisation();
+    ASSERT_TRUE(view);
+    drawShape(view, 1, 200, 150);
+    const POINT task = centreOf(1);
+    nameTask(view, task, "Pick Goods");
+    presenter_->clear();
+    const RECT original = tasks().at(0).at;
+    const int32_t originalKey = static_cast<int32_t>(tasks().at(0).objectRef & 0xFFFF);
+    ASSERT_NE(originalKey, 0);
+    int32_t grid = 0;
+    {
+        ElementArray array;
+        grid = bytes::load_i32(array.at(0), 16);  // gridStep of header record 0
+    }
+    ASSERT_GT(grid, 0);
+    HCURSOR pasteCursor = LoadedDiagramCursor("PasteCursor");
+    ASSERT_TRUE(pasteCursor);
+
+    click(view, task);
+    command(8998);
+    ASSERT_NE(ClipboardProcessId(), 0) << "Copy made the hidden process";
+    HMENU edit = GetSubMenu(GetMenu(frame_), 1);
+    ASSERT_TRUE(edit);
+    SendMessage(frame_, WM_INITMENUPOPUP, static_cast<WPARAM>(edit), 1);
+    EXPECT_EQ(GetMenuState(edit, 202, MF_BYCOMMAND) & MF_GRAYED, 0u) << "Paste is offered";
+    EXPECT_EQ(GetMenuState(edit, 203, MF_BYCOMMAND) & MF_GRAYED, 0u) << "Paste Special is offered";
+
+    const struct {
+        WORD command;
+        const char* name;
+        POINT empty;
+        bool record;
+    } cases[] = {{202, "Paste", {420, 330}, false}, {203, "Paste Special", {420, 490}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = tasks().size();
+        const RECT cell{c.empty.x - 20, c.empty.y - 20, c.empty.x + 60, c.empty.y + 40};
+        EXPECT_FALSE(drawnInside(view, cell));
+        click(view, c.empty);
+        SetCursor(LoadCursor(0, IDC_ARROW));
+        command(c.command);
+        EXPECT_EQ(GetCursor(), pasteCursor) << "the copy waits for its place";
+        ASSERT_EQ(tasks().size(), before);
+        presenter_->clear();
+        click(view, task);
+        EXPECT_EQ(presenter_->boxes().size(), 1u) << "no room on the task";
+        ASSERT_EQ(tasks().size(), before);
+        presenter_->clear();
+        click(view, c.empty);
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+        EXPECT_NE(GetCursor(), pasteCursor);
+        const std::vector<Shape> after = tasks();
+        ASSERT_EQ(after.size(), before + 1);
+        const Shape pasted = after.back();
+        // In the grid cell clicked, at the offset the task had in its own cell.
+        EXPECT_EQ(pasted.at.left - grid * (c.empty.x / grid), original.left - grid * (original.left / grid));
+        EXPECT_EQ(pasted.at.top - grid * (c.empty.y / grid), original.top - grid * (original.top / grid));
+        EXPECT_EQ(pasted.at.right - pasted.at.left, original.right - original.left);
+        EXPECT_TRUE(drawnInside(view, {pasted.at.left, pasted.at.top, pasted.at.right, pasted.at.bottom}));
+        const int32_t key = static_cast<int32_t>(pasted.objectRef & 0xFFFF);
+        if (!c.record) {
+            EXPECT_EQ(key, 0) << "Paste puts the drawing only";
+            continue;
+        }
+        ASSERT_NE(key, 0);
+        EXPECT_NE(key, originalKey);
+        std::vector<std::vector<uint8_t>> records;
+        ASSERT_TRUE(FindRecordsLocked(15, 1, key, records));
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(records[0].data() + 12), 10), "Pick Goods");
+        EXPECT_EQ(records[0][350], 1);
+        // The task's number "00" is taken: the copy gets the next one.
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(records[0].data() + 248), 3), std::string("01\0", 3));
+    }
+    ReleaseClipboardProcess();
 }
 
 // ---- Activation and keys ----
