@@ -13,8 +13,8 @@
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/app.h"
+#include "platform/win32/command_line.h"
 #include "platform/win32/menu.h"
-#include "platform/win32/strings.h"
 #include "platform/win32/window.h"
 #include "platform/xmldom/xmldom.h"
 
@@ -42,17 +42,6 @@ int RunFrameMessageLoop(HACCEL accelerators) {
 }
 
 void SetStartupCommandLine(const std::string& commandLine) { GivenCommandLine() = commandLine; }
-
-std::string JoinCommandLine(int argc, char** argv) {
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        // The system hands the arguments over in UTF-8; the program reads its command line in its code page.
-        std::string arg = Utf8ToCodePage(argv[i]);
-        if (!line.empty()) line += ' ';
-        line += arg.find(' ') != std::string::npos ? "\"" + arg + "\"" : arg;
-    }
-    return line;
-}
 
 int RunApplication(HINSTANCE instance, HINSTANCE previousInstance, const char* commandLine, int) {
     FrameState& f = Frame();

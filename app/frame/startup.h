@@ -15,7 +15,6 @@ int ProcyraMain(int argc, char** argv);
 // The command line as the program was given it (arguments joined by blanks, an argument holding
 // a blank in double quotes), which InitInstance stores for the start-up choice.
 void SetStartupCommandLine(const std::string& commandLine);
-std::string JoinCommandLine(int argc, char** argv);
 
 // Stores the command line and ends at once (0) when a frame of the program exists already;
 // otherwise the result of RunApplication.

@@ -3,6 +3,7 @@
 // the caller is told only when the rewritten one (or, after a failed write, its own) is there.
 #include "programs/autoarrange/tidyform_app.h"
 
+#include "platform/win32/command_line.h"
 #include "platform/win32/cross_post.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/presenter.h"
@@ -20,9 +21,9 @@ void Say(HWND owner, const char* text) { MessageBoxA(owner, text, kCaption, MB_O
 
 std::string TidyformCommandLinePath(int argc, char** argv) {
     std::string path;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) path += ' ';
-        path += argv[i];
+    for (const std::string& argument : CommandLineArguments(argc, argv)) {
+        if (!path.empty()) path += ' ';
+        path += argument;
     }
     return path;
 }

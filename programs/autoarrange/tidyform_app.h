@@ -77,6 +77,6 @@ private:
     CTidyformApp* app_;
 };
 
-// The path from the program's arguments: all of them after the name, joined by one blank, so that
-// a path with blanks that came as several arguments is whole again.
+// The path from the program's arguments: all of them after the name, in the code page, joined by
+// one blank, so that a path with blanks that came as several arguments is whole again.
 std::string TidyformCommandLinePath(int argc, char** argv);

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     int exitCode = transformer_exit::Failed;
     {
         CTransformerApp app;
-        for (int i = 1; i < argc; ++i) app.m_arguments.emplace_back(argv[i]);
+        app.TakeCommandLine(argc, argv);
         exitCode = AfxWinMain(&app);
     }
     PlatformShutdown();

@@ -109,8 +109,10 @@ public:
     CTransformerApp();
     BOOL InitInstance() override;
     int ExitInstance() override { return m_exitCode; }
+    // The program's arguments (after its name) as main() received them, in the code page.
+    void TakeCommandLine(int argc, char** argv);
 
-    std::vector<std::string> m_arguments;  // after the program's name
+    std::vector<std::string> m_arguments;  // after the program's name, in the code page
     int m_parserVersion = 0;
     int m_exitCode = transformer_exit::Done;
 };

@@ -2,9 +2,12 @@
 // program was given arguments) or the main dialog; the program's exit code is the run's.
 #include "programs/transformer/transformer.h"
 
+#include "platform/win32/command_line.h"
 #include "platform/xmldom/xmldom.h"
 
 CTransformerApp::CTransformerApp() : CWinApp("Transformer") {}
+
+void CTransformerApp::TakeCommandLine(int argc, char** argv) { m_arguments = CommandLineArguments(argc, argv); }
 
 BOOL CTransformerApp::InitInstance() {
     m_parserVersion = DetectMsxmlVersion();

@@ -3,6 +3,7 @@
 #include "programs/umlmodeller/kor_app.h"
 
 #include "platform/win32/app.h"
+#include "platform/win32/command_line.h"
 #include "platform/win32/profile.h"
 #include "platform/win32/strings.h"
 #include "platform/xmldom/xmldom.h"
@@ -20,10 +21,8 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         CKorApp app;
-        for (int i = 1; i < argc; ++i) {
-            if (i > 1) app.m_commandLine += " ";
-            app.m_commandLine += argv[i];
-        }
+        // Read once the code page is set: the names in it are the code page's.
+        app.m_commandLine = JoinCommandLine(argc, argv).c_str();
         exitCode = AfxWinMain(&app);
     }
     PlatformShutdown();

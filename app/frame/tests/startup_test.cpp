@@ -440,17 +440,4 @@ TEST_F(StartupTest, FrameDestroyed_TearsDownAndPostsQuitZero) {
     EXPECT_FALSE(AnotherFrameExists());
 }
 
-TEST_F(StartupTest, JoinCommandLine_QuotesArgumentsWithBlanks_InTheCodePage) {
-    char program[] = "procyra";
-    char plain[] = "Sales.org";
-    char spaced[] = "/tmp/my orgs/Sales.org";
-    char accented[] = "/srv/D\xC3\xA9p\xC3\xB4t Nord/Sales.org";  // UTF-8, as the system passes it
-    char* argv[] = {program, plain, spaced, accented};
-    EXPECT_EQ(JoinCommandLine(1, argv), "");
-    EXPECT_EQ(JoinCommandLine(2, argv), "Sales.org");
-    EXPECT_EQ(JoinCommandLine(3, argv), "Sales.org \"/tmp/my orgs/Sales.org\"");
-    EXPECT_EQ(JoinCommandLine(4, argv),
-              "Sales.org \"/tmp/my orgs/Sales.org\" \"/srv/D\xE9p\xF4t Nord/Sales.org\"");  // code page 1252
-}
-
 }  // namespace

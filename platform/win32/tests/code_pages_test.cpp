@@ -1,5 +1,6 @@
-// Code pages: the active and OEM code page, conversions to and from UTF-8 and UTF-16, and '?'
-// for what a code page cannot hold.
+// Code pages: the active and OEM code page, conversions to and from UTF-8 and UTF-16, '?' for what
+// a code page cannot hold, and the command line read in the code page.
+#include "platform/win32/command_line.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
 
@@ -7,6 +8,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -205,6 +207,25 @@ TEST_F(CodePages, WideCharToMultiByte_UsesTheDefaultCharacter) {
     SetLastError(0);
     EXPECT_EQ(WideCharToMultiByte(1252, 0, u"abcdef", -1, out, 3, nullptr, nullptr), 0);
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+}
+
+TEST_F(CodePages, CommandLine_ArgumentsInTheCodePage_JoinedWithBlanksQuoted) {
+    char program[] = "procyra";
+    char plain[] = "Sales.org";
+    char spaced[] = "/tmp/my orgs/Sales.org";
+    char accented[] = "/srv/D\xC3\xA9p\xC3\xB4t Nord/Sales.org";  // UTF-8, as the system passes it
+    char* argv[] = {program, plain, spaced, accented};
+    EXPECT_EQ(JoinCommandLine(1, argv), "");
+    EXPECT_EQ(JoinCommandLine(2, argv), "Sales.org");
+    EXPECT_EQ(JoinCommandLine(3, argv), "Sales.org \"/tmp/my orgs/Sales.org\"");
+    EXPECT_EQ(JoinCommandLine(4, argv),
+              "Sales.org \"/tmp/my orgs/Sales.org\" \"/srv/D\xE9p\xF4t Nord/Sales.org\"");  // code page 1252
+    EXPECT_EQ(CommandLineArguments(4, argv),
+              (std::vector<std::string>{"Sales.org", "/tmp/my orgs/Sales.org", "/srv/D\xE9p\xF4t Nord/Sales.org"}));
+    SetActiveCodePage(1251);
+    char cyrillic[] = "\xD0\x9F";  // U+041F
+    char* argvCyrillic[] = {program, cyrillic};
+    EXPECT_EQ(CommandLineArguments(2, argvCyrillic), std::vector<std::string>{"\xCF"});
 }
 
 }  // namespace

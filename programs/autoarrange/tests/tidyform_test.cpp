@@ -121,6 +121,20 @@ TEST_F(TidyformTest, NoPath_SaysSoAndWritesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(folder_.path()));
 }
 
+// The path comes in UTF-8, as the system passes arguments, and the program reads it in its code
+// page; a path that came as several arguments is whole again.
+TEST_F(TidyformTest, CommandLinePath_InTheCodePage_ArgumentsJoined) {
+    char program[] = "tidyform";
+    char whole[] = "/srv/D\xC3\xA9p\xC3\xB4t Nord/form.lay";
+    char first[] = "/srv/D\xC3\xA9p\xC3\xB4t";
+    char second[] = "Nord/form.lay";
+    char* one[] = {program, whole};
+    char* two[] = {program, first, second};
+    EXPECT_EQ(TidyformCommandLinePath(1, one), "");
+    EXPECT_EQ(TidyformCommandLinePath(2, one), "/srv/D\xE9p\xF4t Nord/form.lay");
+    EXPECT_EQ(TidyformCommandLinePath(3, two), "/srv/D\xE9p\xF4t Nord/form.lay");
+}
+
 // The dialog's first tick lays the file out, rewrites it and tells the window once; a later tick
 // does not run again. Cancel before the first tick leaves the file and tells nobody.
 TEST_F(TidyformTest, Dialog_OneRunOnTheFirstTick_CancelFirstDoesNothing) {
