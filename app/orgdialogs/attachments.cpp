@@ -255,16 +255,17 @@ int32_t OpenDocumentFile(HWND owner, const char* path) {
 
 std::string UmlModellerProgram() { return ProgramFolder() + "classora"; }
 
+// Our programs, like any other, take file names as the file system names them.
 int32_t StartUmlModeller(HWND, const char* filePath) {
-    RunCommandLine(UmlModellerProgram(), filePath ? std::string(filePath, strnlen(filePath, MAX_PATH)) : std::string(),
-                   SW_SHOWNORMAL);
+    const std::string path = filePath ? std::string(filePath, strnlen(filePath, MAX_PATH)) : std::string();
+    RunCommandLine(UmlModellerProgram(), path.empty() ? path : MapWindowsPath(path), SW_SHOWNORMAL);
     return 0;
 }
 
 INT_PTR StartFormDesigner(HWND, const char* formName) {
     if (formName == nullptr || formName[0] == 0) return 0;
     // The form name is one argument of its own: quotes or blanks in it cannot add arguments.
-    return StartProgram({ProgramFolder() + "Panelcraft Designer.exe", PathArgument(std::string(formName, strnlen(formName, MAX_PATH)))})
+    return StartProgram({ProgramFolder() + "Panelcraft Designer.exe", PathArgument(MapWindowsPath(std::string(formName, strnlen(formName, MAX_PATH))))})
                ? 33  // above 32: started, as the shell reports it
                : SE_ERR_FNF;
 }

@@ -183,7 +183,8 @@ TEST_F(DurationTest, DaysPlusHoursOnOneCalendar_IsCarriedInTheDefaultUnit) {
     ResetOrgServicesForTests();
 }
 
-// A form name with quotes, blanks and shell signs reaches the designer as one argument.
+// A form name with quotes, blanks and shell signs reaches the designer as one argument, named as the
+// file system names it.
 TEST(FormDesignerTest, FormNameIsOneArgument) {
     char folder[MAX_PATH] = {};
     GetProgramFolder(folder);
@@ -199,15 +200,26 @@ TEST(FormDesignerTest, FormNameIsOneArgument) {
     }
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
     EXPECT_EQ(StartFormDesigner(0, ""), 0);
-    EXPECT_GT(StartFormDesigner(0, "Order \"form\"; touch x $(id)"), 32);
-    for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The name goes as the file system names it: UTF-8, not the program's code page.
+    struct Case {
+        const char* name;
+        const char* argument;
+    } cases[] = {
+        {"Order \"form\"; touch x $(id)", "Order \"form\"; touch x $(id)"},
+        {"D\xE9p\xF4t Nord\\Order.pnq", "D\xC3\xA9p\xC3\xB4t Nord/Order.pnq"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_GT(StartFormDesigner(0, c.name), 32);
+        for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(std::filesystem::exists(record)) << "waited 5 s for the form designer stand-in's arguments";
+        std::ifstream in(record);
+        std::string arguments((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(arguments, std::string("1|") + c.argument + "|");
+        in.close();
+        std::filesystem::remove(record);
     }
-    EXPECT_TRUE(std::filesystem::exists(record)) << "waited 5 s for the form designer stand-in's arguments";
-    std::ifstream in(record);
-    std::string arguments((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(arguments, "1|Order \"form\"; touch x $(id)|");
-    std::filesystem::remove(record);
     std::filesystem::remove(program);
 }
 
