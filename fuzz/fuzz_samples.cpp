@@ -562,5 +562,9 @@ std::vector<FuzzSample> FuzzReproducers() {
     // the tasks' table and the duplicate check compared it blank-filled (found by the fuzzer).
     add(FuzzTarget::DataImportWriter, "external-process-named-twice",
         std::string("\x06\x01\x00\x09\x09\x09", 6) + "Name\nCheck\nCheck\n", 0);
+    // An application's flag (Inheritance, offered field 4) from a yes/no field: the one-byte code was
+    // copied into its four-byte column with the three bytes behind it (found by the fuzzer).
+    add(FuzzTarget::DataImportWriter, "application-flag-from-a-yes-no-field",
+        std::string("\x13\x00\x04\x09\x09\x09", 6) + "I\r\nyes\r\n", 0);
     return found;
 }

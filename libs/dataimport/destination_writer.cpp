@@ -166,14 +166,14 @@ int32_t CDestinationWriter::AppendWithDefaults() {
     nextKey_ = std::max(nextKey_, KeyAfterLast(*file_, key_->column));
     if (!file_->Append()) return 0;
     const std::vector<uint8_t> key = IntegerColumnValue(nextKey_);
-    file_->SetFieldBytes(key_->column, key.data());
+    file_->SetFieldBytes(key_->column, key.data(), key.size());
     for (const DestinationField* f : described_) {
         if (f == key_) continue;
         const std::vector<uint8_t> value = DefaultValue(*f);
         if (f->kind == kDestText && f->defaultNumber == 0)
             file_->SetFieldAsString(f->column, reinterpret_cast<const char*>(value.data()), 0);
         else
-            file_->SetFieldBytes(f->column, value.data());
+            file_->SetFieldBytes(f->column, value.data(), value.size());
     }
     return 1;
 }
@@ -240,11 +240,11 @@ std::optional<int32_t> CDestinationWriter::LookupOrCreateReference(const Destina
         if (referenced.Append()) {
             const std::vector<uint8_t> k = IntegerColumnValue(created);
             const std::vector<uint8_t> n = TextColumnValue(name);
-            referenced.SetFieldBytes(field.refKeyColumn, k.data());
+            referenced.SetFieldBytes(field.refKeyColumn, k.data(), k.size());
             referenced.SetFieldAsString(field.refNameColumn, reinterpret_cast<const char*>(n.data()), fill ? 1 : 0);
             for (const ScopeCheck& s : scope) {
                 const std::vector<uint8_t> code = IntegerColumnValue(s.code);
-                referenced.SetFieldBytes(s.column, code.data());
+                referenced.SetFieldBytes(s.column, code.data(), code.size());
             }
             if (referenced.ConfirmAppend()) key = created;
         }
@@ -268,7 +268,7 @@ int32_t CDestinationWriter::ConvertAndStore(const DestinationField& field, const
             if (!key) return 0;
             stored = IntegerColumnValue(*key);
         }
-        file_->SetFieldBytes(field.column, stored.data());
+        file_->SetFieldBytes(field.column, stored.data(), stored.size());
         return kConverted;
     }
     const ConvertedValue converted = ConvertForField(field, value);
@@ -276,10 +276,10 @@ int32_t CDestinationWriter::ConvertAndStore(const DestinationField& field, const
     if (field.kind == kDestText)
         file_->SetFieldAsString(field.column, reinterpret_cast<const char*>(converted.bytes.data()), field.blankFill ? 1 : 0);
     else
-        file_->SetFieldBytes(field.column, converted.bytes.data());
+        file_->SetFieldBytes(field.column, converted.bytes.data(), converted.bytes.size());
     if (converted.unitCode >= 0) {
         const std::vector<uint8_t> unit = IntegerColumnValue(converted.unitCode);
-        file_->SetFieldBytes(field.column + 1, unit.data());
+        file_->SetFieldBytes(field.column + 1, unit.data(), unit.size());
     }
     return converted.result;
 }

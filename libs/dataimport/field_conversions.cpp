@@ -98,11 +98,12 @@ ConvertedValue ConvertDuration(const DestinationField& field, const SourceValue&
     return Stored(FloatColumnValue(static_cast<float>(*number)));
 }
 
+// The codes of the one-byte and four-byte code columns alike: the number laid out over the
+// column's width whatever that is ("Financial" and the applications' flags are 32-bit columns).
+ConvertedValue StoredCode(int32_t code) { return Stored(IntegerColumnValue(code)); }
+
 ConvertedValue ConvertTwoValueList(const DestinationField& field, const SourceValue& value) {
-    const bool wide = field.parameter == 4;  // "Financial" is stored as a 32-bit integer
-    auto store = [wide](int32_t v) {
-        return Stored(wide ? IntegerColumnValue(v) : std::vector<uint8_t>{static_cast<uint8_t>(v)});
-    };
+    auto store = [](int32_t v) { return StoredCode(v); };
     if (value.type == kSourceYesNo) return store(value.bytes && !value.bytes->empty() ? (*value.bytes)[0] : 0);
     const std::string text = value.text();
     if (text.empty()) return store(0);
@@ -174,7 +175,7 @@ ConvertedValue ConvertForField(const DestinationField& field, const SourceValue&
     if ((field.flags & kNotBlank) && value.isBlank()) return Result(kBlankValue);
     switch (field.kind) {
         case kDestDuration: return ConvertDuration(field, value);
-        case kDestDecisionType: return Stored({DecisionTypeOf(value.text())});
+        case kDestDecisionType: return StoredCode(DecisionTypeOf(value.text()));
         case kDestDecimal: {
             const auto number = NumberOf(value);
             if (!value.bytes) return Stored(FloatColumnValue(0));
@@ -197,7 +198,7 @@ ConvertedValue ConvertForField(const DestinationField& field, const SourceValue&
         case kDestListOf11: {
             const std::string text = value.text();
             for (int32_t i = 0; i < 11 && field.parameter + i < kChoiceTextCount; ++i)
-                if (SameText(text, ChoiceText(field.parameter + i))) return Stored({static_cast<uint8_t>(i)});
+                if (SameText(text, ChoiceText(field.parameter + i))) return StoredCode(i);
             return Result(kNotInList);
         }
         default:

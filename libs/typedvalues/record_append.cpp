@@ -123,12 +123,17 @@ int32_t File::SetFieldAsString(int32_t field, const char* value, int32_t pad) {
     return 1;
 }
 
-int32_t File::SetFieldBytes(int32_t field, const void* value) {
-    if (!open_ || appendBuffer_.empty() || !validField(field) || !value) return 0;
+int32_t File::SetFieldBytes(int32_t field, const void* value, size_t size) {
+    if (!open_ || appendBuffer_.empty() || !validField(field) || (!value && size > 0)) return 0;
     const FileData::FieldInfo& info = layout().fields[static_cast<size_t>(field)];
     if (info.offset < 0 || info.length <= 0 || static_cast<size_t>(info.offset) >= appendBuffer_.size()) return 0;
-    const size_t room = appendBuffer_.size() - static_cast<size_t>(info.offset);
-    std::memcpy(appendBuffer_.data() + info.offset, value, std::min(static_cast<size_t>(info.length), room));
+    // The column takes no more than the value holds: a one-byte code in a four-byte column is the
+    // same number there, the rest zero.
+    const size_t width = std::min(static_cast<size_t>(info.length), appendBuffer_.size() - static_cast<size_t>(info.offset));
+    uint8_t* column = appendBuffer_.data() + info.offset;
+    const size_t taken = std::min(width, size);
+    if (taken > 0) std::memcpy(column, value, taken);
+    std::memset(column + taken, 0, width - taken);
     return 1;
 }
 

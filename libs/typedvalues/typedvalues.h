@@ -10,6 +10,7 @@
 
 #include "platform/win32/types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -265,9 +266,10 @@ public:
     // A new employee (table 26) also gets its employee-role record (table 27) once it was added.
     int32_t Append();
     int32_t SetFieldAsString(int32_t field, const char* value, int32_t pad);
-    // Fills a field of the record being built with the field's width of raw bytes from `value`
-    // whatever its type: the one-byte code columns, which a text value cannot fill.
-    int32_t SetFieldBytes(int32_t field, const void* value);
+    // Fills a field of the record being built with raw bytes whatever its type (the one-byte code
+    // columns, which a text value cannot fill): the first `size` bytes of `value`, at most the
+    // field's width, the rest of the field zero.
+    int32_t SetFieldBytes(int32_t field, const void* value, size_t size);
     int32_t SetField(int32_t, OruType&) { return 1; }
     int32_t ConfirmAppend();
     // 1 when done or nothing was to be done (not the employee table), 0 when a request failed.

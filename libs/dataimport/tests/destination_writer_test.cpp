@@ -252,6 +252,153 @@ TEST_F(DestinationWriterTest, DuplicateCheckComparesStoredNamesByteForByte) {
     EXPECT_EQ(docks, (std::vector<std::string>{"Dock", "dock", "DOCK", "Shed"}));
 }
 
+// A number laid out little-endian over `width` bytes.
+std::vector<uint8_t> NumberOfWidth(uint32_t value, size_t width) {
+    std::vector<uint8_t> out(width, 0);
+    for (size_t i = 0; i < width && i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+    return out;
+}
+
+std::vector<uint8_t> FloatBytes(float value) {
+    std::vector<uint8_t> out(4);
+    bytes::store_f32(out.data(), 0, value);
+    return out;
+}
+
+// Every destination but "Choices" (whose own path adds whole records), one row with every offered
+// field mapped: the row is written, and each column read back at its full width holds the value at
+// that width (the code of a two-value list in a four-byte column is that number, the rest zero), the
+// text, the key of the record referred to, or the duration with its unit in the column behind it.
+TEST_F(DestinationWriterTest, EveryOfferedFieldOfEveryDestinationIsWrittenAtItsColumnsWidth) {
+    std::vector<std::string> undescribed;  // columns the repository's description of the table lacks
+    for (int32_t d = 0; d < kDestinationCount; ++d) {
+        if (d == kChoicesDestination) continue;
+        const DestinationTable& destination = Destination(d);
+        SCOPED_TRACE(destination.name);
+        const std::vector<const DestinationField*> offered = OfferedFields(d);
+        std::string header, row;
+        std::vector<int32_t> readAs;
+        std::vector<MappingPair> pairs;
+        std::string named;  // a text column's value that finds the record again
+        int32_t namedColumn = -1;
+        for (size_t i = 0; i < offered.size(); ++i) {
+            const DestinationField& f = *offered[i];
+            std::string value = "Z" + std::to_string(d) + "x" + std::to_string(i);
+            int32_t type = kSourceText;
+            switch (f.kind) {
+                case kDestInteger: value = "3", type = kSourceInteger; break;
+                case kDestDecimal: value = "2.5", type = kSourceDecimal; break;
+                case kDestDuration: value = "2h"; break;
+                case kDestDecisionType: value = "Binary"; break;
+                case kDestTwoValueList:
+                case kDestListOf8:
+                case kDestListOf11: value = ChoiceText(f.parameter + 1); break;
+                default: break;
+            }
+            if (f.kind == kDestText && namedColumn < 0) named = value, namedColumn = f.column;
+            header += (i ? "," : "") + std::string("F") + std::to_string(i);
+            row += (i ? "," : "") + value;
+            readAs.push_back(type);
+            pairs.push_back({static_cast<int32_t>(i), static_cast<int32_t>(i)});
+        }
+        ASSERT_GE(namedColumn, 0);
+        CTextSource& source = Csv(header + "\n" + row + "\n");
+        for (size_t i = 0; i < readAs.size(); ++i) source.ReadFieldAs(static_cast<int32_t>(i), readAs[i]);
+        questions_.clear();
+        CDestinationWriter writer(d, ImportDefaults{});
+        ASSERT_EQ(writer.OpenDestination(), 1);
+        EXPECT_EQ(writer.WriteRecords(source, pairs, [&](const std::string& q) { questions_.push_back(q); return kSkipYes; },
+                                      [&](const std::string& e) { errors_.push_back(e); }),
+                  1);
+        EXPECT_TRUE(questions_.empty()) << questions_.front();
+        EXPECT_EQ(writer.RecordsWritten(), 1);
+
+        File file(destination.table, destination.recordColumns, destination.secondValue, destination.kindValue);
+        ASSERT_EQ(file.Open(), 1);
+        auto isNamed = [&] { return file.CompareFieldAsString(namedColumn, named.c_str(), 0) || file.CompareFieldAsString(namedColumn, named.c_str(), 1); };
+        int32_t ok = file.FirstRecord();
+        while (ok && !isNamed()) ok = file.NextRecord();
+        ASSERT_TRUE(ok) << named;
+        auto column = [&](int32_t c) {
+            static const char kNothing[kColumnValueBytes] = {};  // raw columns read their width of it
+            const size_t width = file.CompareBytes(c, kNothing, 0).size();
+            char* stored = file.GetFieldAsString(c);
+            std::vector<uint8_t> out;
+            if (stored) out.assign(stored, stored + width);
+            ReleaseTypedOutput(stored);
+            return out;
+        };
+        for (size_t i = 0; i < offered.size(); ++i) {
+            const DestinationField& f = *offered[i];
+            SCOPED_TRACE(f.name);
+            const std::vector<uint8_t> stored = column(f.column);
+            if (stored.empty()) {
+                undescribed.push_back(std::string(destination.name) + " " + f.name);
+                continue;
+            }
+            switch (f.kind) {
+                case kDestText: {
+                    // Cut to the column (an abbreviation holds three characters).
+                    const std::string text = ("Z" + std::to_string(d) + "x" + std::to_string(i)).substr(0, stored.size() - 1);
+                    EXPECT_EQ(std::string(stored.begin(), stored.begin() + static_cast<long>(text.size())), text);
+                    break;
+                }
+                case kDestInteger: EXPECT_EQ(stored, NumberOfWidth(3, stored.size())); break;
+                case kDestDecimal: EXPECT_EQ(stored, FloatBytes(2.5f)); break;
+                case kDestDuration:
+                    EXPECT_EQ(stored, FloatBytes(2.0f));
+                    EXPECT_EQ(column(f.column + 1), NumberOfWidth(2, column(f.column + 1).size())) << "hours";
+                    break;
+                case kDestDecisionType: EXPECT_EQ(stored, NumberOfWidth(2, stored.size())); break;
+                case kDestTwoValueList:
+                case kDestListOf11: EXPECT_EQ(stored, NumberOfWidth(1, stored.size())); break;
+                case kDestListOf8: EXPECT_EQ(stored, NumberOfWidth(2, stored.size())); break;
+                case kDestReference:
+                    ASSERT_EQ(stored.size(), 4u);
+                    EXPECT_GT(bytes::load_i32(stored.data(), 0), 0);
+                    break;
+                default: ADD_FAILURE() << "a kind that is not offered";
+            }
+        }
+        file.Close();
+    }
+    // The organisation's description of the chart of accounts holds its key, code and name only.
+    EXPECT_EQ(undescribed, (std::vector<std::string>{"Chart of Accounts Cash", "Chart of Accounts Type"}));
+}
+
+// The application record (369 bytes): "Inheritance", "Visibility", "Foregroud", "No automatic close"
+// and "X Window App." are the four-byte columns at 291, 295, 299, 303 and 307.
+TEST_F(DestinationWriterTest, AnApplicationsFlagsFillTheirFourByteColumns) {
+    Csv("Path,Inheritance,Visibility,Foreground,Close,XWindow,Application\n"
+        "/opt/tools/run,Yes,Invisible,yes,Yes,yes,Runner\n");
+    // Offered fields of the applications: 0 "Path Description", 4 "Inheritance", 5 "Visibility",
+    // 6 "Foregroud", 7 "No automatic close", 8 "X Window App.", 9 "Application".
+    EXPECT_EQ(Import(19, {{0, 0}, {1, 4}, {2, 5}, {3, 6}, {4, 7}, {5, 8}, {6, 9}}), 1);
+    EXPECT_TRUE(questions_.empty());
+    RepoReply reply = call(311, 44, 0);
+    if (reply.status == 1) {
+        call(103, 44, 0);
+        reply = call(311, 44, 0);
+    }
+    if (reply.status == 17) {
+        call(102, 44, 0);
+        reply = call(311, 44, 0);
+    }
+    ASSERT_EQ(reply.status, 0);
+    const auto* index = static_cast<const uint8_t*>(GlobalLock(reply.block));
+    const auto* records = static_cast<const uint8_t*>(GlobalLock(reply.records));
+    const uint8_t* application = nullptr;
+    for (int32_t i = 0; i < reply.count; ++i) {
+        const uint8_t* r = records + static_cast<size_t>(bytes::load_i32(index, static_cast<size_t>(i) * 4)) * 369;
+        if (bytes::load_trimmed(r, 4, 256) == "/opt/tools/run") application = r;
+    }
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(application + 291, application + 311),
+              (std::vector<uint8_t>{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}));
+    GlobalUnlock(reply.records);
+    GlobalUnlock(reply.block);
+}
+
 TEST_F(DestinationWriterTest, BinaryChoiceCreatesATwoWayDecisionWithBothOutcomes) {
     Csv("Answer,Pad,Type,Decision,Choice,Percent\nYes,x,Binary,Approve,Accept,60\nx,x,Multiple,Route,Left,30\n"
         "x,x,Mult,Route,Right,70\nx,x,Multiple,Route,Left,35\n");
