@@ -188,45 +188,45 @@ void XMLPConnector::LinkThroughNewChoice(XMLObj& decision, const std::string& na
     firstLinkPresent_ = HasSameFirstLink() ? 1 : 0;
 }
 
-std::vector<const XMLPConnector*> XMLPConnector::OtherConnectors() const {
-    std::vector<const XMLPConnector*> out;
-    const std::vector<XMLObj*>* list = GetParent() ? GetParent()->FindChildList(28) : nullptr;
-    if (list)
-        for (const XMLObj* object : *list)
-            if (object != this) out.push_back(static_cast<const XMLPConnector*>(object));
-    return out;
-}
-
 namespace {
 
-bool SameEnds(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    return a.size() >= 24 && b.size() >= 24 && bytes::load_i32(a.data(), kCiSourceAt) == bytes::load_i32(b.data(), kCiSourceAt) &&
-           bytes::load_i32(a.data(), kCiTargetAt) == bytes::load_i32(b.data(), kCiTargetAt);
+// The lookup keys of a connector: "N" and the names and numbers of its ends; "L" and the source
+// and target ids of a link it stores.
+std::string EndNamesKey(const XMLPConnector& c) {
+    std::string key = "N";
+    for (const std::string* part : {&c.sourceName, &c.sourceNumber, &c.targetName, &c.targetNumber}) {
+        key += *part;
+        key += '\0';
+    }
+    return key;
+}
+
+std::string LinkEndsKey(const std::vector<uint8_t>& link) {
+    if (link.size() < kCiTargetAt + 4) return {};
+    char key[32];
+    std::snprintf(key, sizeof key, "L%d,%d", bytes::load_i32(link.data(), kCiSourceAt), bytes::load_i32(link.data(), kCiTargetAt));
+    return key;
 }
 
 }  // namespace
 
-bool XMLPConnector::HasSameFirstLink() const {
-    for (const XMLPConnector* other : OtherConnectors())
-        if ((other->firstLinkWanted_ || other->secondLinkPresent_) && (SameEnds(other->link, link) || (other->secondLinkPresent_ && SameEnds(other->secondLink_, link))))
-            return true;
-    return false;
+void XMLPConnector::AddLookupKeys(std::vector<std::string>& keys) const {
+    keys.push_back(EndNamesKey(*this));
+    if (firstLinkWanted_ || secondLinkPresent_) keys.push_back(LinkEndsKey(link));
+    if (secondLinkPresent_) keys.push_back(LinkEndsKey(secondLink_));
 }
 
-bool XMLPConnector::HasSameSecondLink() const {
-    for (const XMLPConnector* other : OtherConnectors())
-        if ((other->secondLinkPresent_ && SameEnds(other->secondLink_, secondLink_)) || ((other->firstLinkWanted_ || other->secondLinkPresent_) && SameEnds(other->link, secondLink_)))
-            return true;
-    return false;
+bool XMLPConnector::AnotherWithKey(const std::string& key) const {
+    const XMLObjList* list = GetParent() && !key.empty() ? GetParent()->FindList(28) : nullptr;
+    const XMLObj* found = list ? list->FirstWithKey(key) : nullptr;
+    return found != nullptr && found != this;
 }
 
-bool XMLPConnector::IsDuplicate() const {
-    for (const XMLPConnector* other : OtherConnectors())
-        if (other->sourceName == sourceName && other->sourceNumber == sourceNumber && other->targetName == targetName &&
-            other->targetNumber == targetNumber)
-            return true;
-    return false;
-}
+bool XMLPConnector::HasSameFirstLink() const { return AnotherWithKey(LinkEndsKey(link)); }
+
+bool XMLPConnector::HasSameSecondLink() const { return AnotherWithKey(LinkEndsKey(secondLink_)); }
+
+bool XMLPConnector::IsDuplicate() const { return AnotherWithKey(EndNamesKey(*this)); }
 
 void XMLPConnector::SetPhiState(int32_t phiUse, int32_t source, int32_t state) {
     for (std::vector<uint8_t>* record : {&link, &secondLink_})
@@ -248,6 +248,11 @@ bool XMLPConnector::AddPhiSources(int32_t phiId, std::vector<PhiSource>& sources
     if (firstStored && bytes::load_i32(link.data(), kCiPhiAt) == phiId) add(link, assignmentWanted_ ? bytes::load_i32(assignment_.data(), 0) : 0);
     if (secondLinkPresent_ && bytes::load_i32(secondLink_.data(), kCiPhiAt) == phiId) add(secondLink_, 0);
     return carried;
+}
+
+void XMLPConnector::AddNamedPhis(std::vector<int32_t>& phis) const {
+    for (const std::vector<uint8_t>* record : {&link, &secondLink_})
+        if (record->size() >= kCiPhiAt + 4) phis.push_back(bytes::load_i32(record->data(), kCiPhiAt));
 }
 
 void XMLPConnector::ReadLineBreaks(const IXMLDOMNode& node) {

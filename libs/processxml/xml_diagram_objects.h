@@ -236,6 +236,9 @@ public:
     // Adds the sources of the stored links that carry that phi use, each source once (a decision
     // once per choice); whether any stored link carries it.
     bool AddPhiSources(int32_t phiId, std::vector<PhiSource>& sources) const;
+    // The phi uses its links name (stored or not; 0 for none), to find the connectors that may
+    // carry a phi without asking every connector.
+    void AddNamedPhis(std::vector<int32_t>& phis) const;
     // kBooleanDecisionSource when the source is a Boolean decision, else 0.
     static constexpr uint8_t kBooleanDecisionSource = 8;
     uint8_t ImportSourceKind() const { return importSourceKind_; }
@@ -246,6 +249,8 @@ public:
     // The line breaks its ConnectorLayout gives, for each stored link; nothing without them. A link
     // from a choice shape takes the choice shape's break as the break of the line from its source.
     void AddBreaks(std::vector<ImportedBreaks>& breaks) const;
+    // Found by its ends' names and numbers, and by the ends of each link it stores.
+    void AddLookupKeys(std::vector<std::string>& keys) const override;
 
     std::vector<uint8_t> link;
     ImportedBreaks documentBreaks;
@@ -273,10 +278,12 @@ private:
     // The id of the end, found or made up; its list kind and name through the out values.
     int32_t ReadImportEnd(const IXMLDOMNode& node, const char* side, std::string& name, std::string& number, int& listKind);
     void LinkThroughNewChoice(XMLObj& decision, const std::string& name);
+    // Whether another connector of the process joins the same ends by name; stores a link with the
+    // ends of the first or the second link.
     bool IsDuplicate() const;
     bool HasSameFirstLink() const;
     bool HasSameSecondLink() const;
-    std::vector<const XMLPConnector*> OtherConnectors() const;
+    bool AnotherWithKey(const std::string& key) const;
     uint8_t dataMapping_ = 0;
     std::vector<uint8_t> secondLink_;
     std::vector<uint8_t> assignment_;

@@ -11,14 +11,6 @@
 
 IMPLEMENT_DYNAMIC(XMLObj, CObject)
 
-namespace {
-
-bool SameNumber(const std::string& a, const std::string& b) {
-    return (a.empty() ? std::string("00") : a) == (b.empty() ? std::string("00") : b);
-}
-
-}  // namespace
-
 XMLObj::XMLObj() { SetNotesKind(5); }
 
 std::string XMLObj::DecimalText(double value) {
@@ -47,9 +39,32 @@ std::string XMLObj::WithoutFirstObject(std::string text) {
     return text;
 }
 
-void XMLObj::SetName(const std::string& name) { name_ = Trimmed(name); }
+namespace {
 
-void XMLObj::SetRecordNumber(const std::string& number) { recordNumber_ = Trimmed(number); }
+uint64_t& RenameCount() {
+    static uint64_t count = 0;
+    return count;
+}
+
+}  // namespace
+
+uint64_t XMLObj::IndexedRenames() { return RenameCount(); }
+
+void XMLObj::NoteRename() {
+    if (indexed_) ++RenameCount();
+}
+
+void XMLObj::SetName(const std::string& name) {
+    std::string trimmed = Trimmed(name);
+    if (trimmed != name_) NoteRename();
+    name_ = std::move(trimmed);
+}
+
+void XMLObj::SetRecordNumber(const std::string& number) {
+    std::string trimmed = Trimmed(number);
+    if (trimmed != recordNumber_) NoteRename();
+    recordNumber_ = std::move(trimmed);
+}
 
 void XMLObj::SetNotesKind(int flag) { notesKind_ = flag != 0 && XmlRun().descriptionNotes != 0 ? 5 : 0; }
 
@@ -103,17 +118,13 @@ XMLObj* XMLObj::FindChildById(int kind, int id) const {
 }
 
 XMLObj* XMLObj::FindChildByName(int kind, const std::string& name) const {
-    if (const auto* objects = FindChildList(kind))
-        for (XMLObj* o : *objects)
-            if (o->GetName() == name) return o;
-    return nullptr;
+    const XMLObjList* list = FindList(kind);
+    return list ? list->FirstNamed(name) : nullptr;
 }
 
 XMLObj* XMLObj::FindChildByNameAndNumber(int kind, const std::string& name, const std::string& number) const {
-    if (const auto* objects = FindChildList(kind))
-        for (XMLObj* o : *objects)
-            if (o->GetName() == name && SameNumber(o->GetRecordNumber(), number)) return o;
-    return nullptr;
+    const XMLObjList* list = FindList(kind);
+    return list ? list->FirstNamedAndNumbered(name, number) : nullptr;
 }
 
 int XMLObj::IsNewRecord(int kind, const std::string& name, int compareNumbers) const {

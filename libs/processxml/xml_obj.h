@@ -74,6 +74,9 @@ public:
     virtual int GetDataType() const { return -1; }
     virtual std::string GetBitmapFileName() const { return {}; }
     virtual std::string GetBitmapTempPath() const { return {}; }
+    // Keys besides its name by which its list finds the object (XMLObjList::FirstWithKey); they are
+    // read when the object is filed and may not change afterwards.
+    virtual void AddLookupKeys(std::vector<std::string>& /*keys*/) const {}
 
     // ---- Fields ----
     const std::string& GetName() const { return name_; }
@@ -194,7 +197,14 @@ protected:
     void SetTableDesc(TableFileDesc* desc) { tableDesc_ = desc; }
     void SetOwnElement(const IXMLDOMElement& element) { ownElement_ = element; }
 
+    // Counts the renames of objects a list index holds, so that the indexes know to start again.
+    static uint64_t IndexedRenames();
+
 private:
+    friend class XMLObjList;
+    void NoteRename();
+
+    bool indexed_ = false;  // a list's lookup index holds the object under its name
     int selected_ = 1;
     int horizontalCell_ = 0;
     int verticalCell_ = 0;

@@ -6,8 +6,11 @@
 
 #include "platform/mfc/object.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class XMLObj;
@@ -24,6 +27,7 @@ class XMLObjList : public CObject {
     DECLARE_DYNAMIC(XMLObjList)
 public:
     XMLObjList(int kind, std::string name);
+    ~XMLObjList() override;
 
     const std::string& GetName() const { return name_; }
     int GetKind() const { return kind_; }
@@ -41,10 +45,31 @@ public:
     const std::vector<std::unique_ptr<XMLEnumEntry>>& Enumeration() const { return enumeration_; }
 
     // The objects of the list in filing order. They belong to the object that owns the list.
+    // Objects are filed at the end; whoever takes one out (or puts one elsewhere) calls ForgetLookups.
     std::vector<XMLObj*>& Elements() { return elements_; }
     const std::vector<XMLObj*>& Elements() const { return elements_; }
 
+    // The first object of the list with that name; with that name and record number (an empty
+    // number standing for "00"); that gives that lookup key (XMLObj::AddLookupKeys). Null when none.
+    // An import files tens of thousands of objects in a list and looks each up as often, so these
+    // answer from an index of the objects filed so far: caught up with the objects filed since,
+    // and built again when one it holds was renamed or the list was changed other than at its end.
+    XMLObj* FirstNamed(const std::string& name) const;
+    XMLObj* FirstNamedAndNumbered(const std::string& name, const std::string& number) const;
+    XMLObj* FirstWithKey(const std::string& key) const;
+    void ForgetLookups() const;
+
 private:
+    // The first position of each key among the objects [0, indexed) of the list, as they were named
+    // when the index was built or caught up (stamp: XMLObj::IndexedRenames then).
+    struct Lookups {
+        size_t indexed = 0;
+        uint64_t stamp = 0;
+        std::unordered_map<std::string, size_t> byName, byNameAndNumber, byKey;
+    };
+    Lookups& CaughtUpLookups() const;
+    mutable std::unique_ptr<Lookups> lookups_;
+
     std::string name_;
     int kind_;
     int exportFlag_ = 0;

@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -205,14 +207,29 @@ void XMLProcess::DropUnconnectedPhis() {
     if (!phis) return;
     auto& elements = phis->Elements();
     static const std::vector<XMLObj*> none;
-    for (auto it = elements.begin(); it != elements.end();) {
-        if (static_cast<XMLPPhi*>(*it)->CountSources(connectors ? *connectors : none)) {
-            ++it;
-        } else {
-            delete *it;
-            it = elements.erase(it);
-        }
+    // The connectors whose links name each phi use, in list order: a phi asks only those.
+    std::unordered_map<int32_t, std::vector<XMLObj*>> naming;
+    std::vector<int32_t> named;
+    for (XMLObj* object : connectors ? *connectors : none) {
+        named.clear();
+        static_cast<const XMLPConnector*>(object)->AddNamedPhis(named);
+        std::sort(named.begin(), named.end());
+        named.erase(std::unique(named.begin(), named.end()), named.end());
+        for (const int32_t phi : named)
+            if (phi != 0) naming[phi].push_back(object);
     }
+    // One pass that keeps the connected phis in their order, rather than one erase each.
+    size_t kept = 0;
+    for (XMLObj* phi : elements) {
+        const auto carriers = naming.find(phi->GetId());
+        if (static_cast<XMLPPhi*>(phi)->CountSources(carriers == naming.end() ? none : carriers->second))
+            elements[kept++] = phi;
+        else
+            delete phi;
+    }
+    if (kept == elements.size()) return;
+    elements.resize(kept);
+    phis->ForgetLookups();
 }
 
 ImportedCells XMLProcess::DocumentCells() const {

@@ -656,6 +656,7 @@ void XMLDecision::NormaliseBooleanChoices() {
     while (choices.size() > 2) {
         delete choices[2];
         choices.erase(choices.begin() + 2);
+        list->ForgetLookups();
     }
     auto add = [&](const char* name, int truth) {
         auto* choice = new XMLChoice(19);

@@ -425,3 +425,45 @@ TEST_F(WriteBackTest, RecordBlockThatCannotGrow_AbortsWithAMessage_WritesNoFile)
 }
 
 }  // namespace
+
+namespace {
+
+// The lookups of a list by name, and by name and record number (an empty number standing for "00"),
+// give the first object filed so: also as objects are filed between lookups, after an object of the
+// list is renamed, and after objects are taken out of the list.
+TEST(ListLookups, GiveTheFirstFiledObject_AsTheListGrowsAndChanges) {
+    XMLObj owner;
+    XMLObjList* list = owner.AddList(21, "TaskObjects");
+    auto file = [&](const char* name, const char* number) {
+        auto* object = new XMLObj;
+        object->SetParent(&owner);
+        object->SetName(name);
+        object->SetRecordNumber(number);
+        list->Elements().push_back(object);
+        return object;
+    };
+    XMLObj* check = file("Check", "");
+    XMLObj* checkAgain = file("Check", "01");
+    EXPECT_EQ(owner.FindChildByName(21, "Check"), check);
+    EXPECT_EQ(owner.FindChildByNameAndNumber(21, "Check", "00"), check);
+    EXPECT_EQ(owner.FindChildByNameAndNumber(21, "Check", "01"), checkAgain);
+    EXPECT_EQ(owner.FindChildByNameAndNumber(21, "Check", "02"), nullptr);
+    EXPECT_EQ(owner.FindChildByName(21, "Ship"), nullptr);
+    XMLObj* ship = file("Ship", "");
+    EXPECT_EQ(owner.FindChildByName(21, "Ship"), ship) << "filed after the last lookup";
+    check->SetName("Checked");
+    EXPECT_EQ(owner.FindChildByName(21, "Check"), checkAgain) << "the first was renamed";
+    EXPECT_EQ(owner.FindChildByName(21, "Checked"), check);
+    checkAgain->SetRecordNumber("");
+    EXPECT_EQ(owner.FindChildByNameAndNumber(21, "Check", ""), checkAgain);
+    // Taken out: the list says so, and the lookups no longer give it.
+    std::vector<XMLObj*>& objects = list->Elements();
+    delete objects.front();
+    objects.erase(objects.begin());
+    list->ForgetLookups();
+    EXPECT_EQ(owner.FindChildByName(21, "Checked"), nullptr);
+    EXPECT_EQ(owner.FindChildByName(21, "Ship"), ship);
+    EXPECT_EQ(owner.FindChildByName(22, "Ship"), nullptr) << "a list of another kind";
+}
+
+}  // namespace
