@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <queue>
+#include <utility>
+#include <vector>
 
 namespace import_layout {
 
@@ -67,33 +70,39 @@ void AssignLevels(LayoutGraph& g, int32_t container) {
             }
         }
     }
-    // Nodes on a loop, or reached only past a node's fiftieth link, still need a place: each takes
-    // the level after its highest levelled predecessor (the first level when it has none), in turn
-    // until every node of the container has one.
-    for (bool changed = true; changed;) {
-        changed = false;
-        int32_t pick = kNone, pickLevel = 0;
-        for (int32_t n = 0; n < boundary; ++n) {
-            if (!inContainer(n) || g.nodes[static_cast<size_t>(n)].level != kNone) continue;
-            int32_t best = 0;
-            bool anyLevelled = false;
-            for (int32_t l = g.nodes[static_cast<size_t>(n)].firstIn; l != kNone; l = g.links[static_cast<size_t>(l)].nextIn) {
-                const LayoutLink& link = g.links[static_cast<size_t>(l)];
-                if (link.container != container) continue;
-                const int32_t s = g.nodes[static_cast<size_t>(link.source)].level;
-                if (s != kNone) {
-                    best = std::max(best, s);
-                    anyLevelled = true;
-                }
-            }
-            if (pick == kNone || (anyLevelled && best > pickLevel)) {
-                pick = n;
-                pickLevel = best;
-            }
+    // Nodes on a loop, or reached only past a node's fiftieth link, still need a place: in turn, the
+    // one whose highest levelled predecessor is highest (the first in node order of those; 0 for
+    // one without) takes the level after it, until every node of the container has one. Each
+    // node's highest predecessor level is kept and raised as its predecessors take levels, and the
+    // next node is taken from a queue ordered by it, rather than found by a walk over all nodes.
+    std::vector<int32_t> highestBefore(g.nodes.size(), 0);
+    std::priority_queue<std::pair<int32_t, int32_t>> next;  // (highest predecessor level, -node)
+    for (int32_t n = 0; n < boundary; ++n) {
+        if (!inContainer(n) || g.nodes[static_cast<size_t>(n)].level != kNone) continue;
+        int32_t best = 0;
+        for (int32_t l = g.nodes[static_cast<size_t>(n)].firstIn; l != kNone; l = g.links[static_cast<size_t>(l)].nextIn) {
+            const LayoutLink& link = g.links[static_cast<size_t>(l)];
+            if (link.container != container) continue;
+            const int32_t s = g.nodes[static_cast<size_t>(link.source)].level;
+            if (s != kNone) best = std::max(best, s);
         }
-        if (pick != kNone) {
-            g.nodes[static_cast<size_t>(pick)].level = pickLevel + 2;
-            changed = true;
+        highestBefore[static_cast<size_t>(n)] = best;
+        next.push({best, -n});
+    }
+    while (!next.empty()) {
+        const auto [best, negated] = next.top();
+        next.pop();
+        const int32_t n = -negated;
+        LayoutNode& node = g.nodes[static_cast<size_t>(n)];
+        if (node.level != kNone || highestBefore[static_cast<size_t>(n)] != best) continue;  // taken, or raised since
+        node.level = best + 2;
+        for (int32_t l = node.firstOut; l != kNone; l = g.links[static_cast<size_t>(l)].nextOut) {
+            const LayoutLink& link = g.links[static_cast<size_t>(l)];
+            const int32_t t = link.target;
+            if (link.container != container || !inContainer(t) || g.nodes[static_cast<size_t>(t)].level != kNone) continue;
+            if (node.level <= highestBefore[static_cast<size_t>(t)]) continue;
+            highestBefore[static_cast<size_t>(t)] = node.level;
+            next.push({node.level, -t});
         }
     }
     for (LayoutLink& link : g.links)

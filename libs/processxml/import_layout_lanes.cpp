@@ -4,7 +4,9 @@
 #include "libs/processxml/import_layout_work.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
+#include <vector>
 
 namespace import_layout {
 
@@ -112,10 +114,18 @@ public:
         w.resize(merged);
 
         for (size_t i = 0; i < n; ++i) g_.lanes[i].position = static_cast<float>(i + 1);
-        std::vector<int32_t> numbers(n);
-        std::vector<float> positions(n);
+        // A round reads the lanes by their places in the array only (the weights, the lane fields of
+        // nodes and links and the columns all name places), never by their numbers: what it does
+        // depends on the positions, cells and level ranges the places hold. Every later round
+        // repeats a round exactly, each moving the lanes by the same exchanges, when the round
+        // leaves every place holding what it held before; and also when it leaves the positions
+        // as they were while no lane has a link leaving it sideways and every lane shares a level
+        // with every other, for then the columns follow the places whichever lane stands where.
+        // The exchanges of the rounds left are then made at once.
+        PlaceStates before, after;
+        std::vector<size_t> moved(n);
         for (size_t round = 0; round < n; ++round) {
-            for (size_t k = 0; k < n; ++k) numbers[k] = g_.lanes[k].number, positions[k] = g_.lanes[k].position;
+            before.Take(g_.lanes);
             for (size_t at = 0; at < w.size();) {
                 const size_t k = w[at].row;
                 float total = 0;
@@ -123,12 +133,12 @@ public:
                 g_.lanes[k].newPosition = total / static_cast<float>(sum + static_cast<int64_t>(n));
             }
             for (LayoutLane& lane : g_.lanes) lane.position = lane.newPosition;
-            ComputeLaneColumns();
-            // A round that leaves every lane where it was, at the same position, is repeated by
-            // every later round exactly: the lanes' cells it wrote are written again alike.
-            bool unchanged = true;
-            for (size_t k = 0; k < n && unchanged; ++k) unchanged = numbers[k] == g_.lanes[k].number && positions[k] == g_.lanes[k].position;
-            if (unchanged) break;
+            ComputeLaneColumns(moved);
+            after.Take(g_.lanes);
+            if (after == before || (after.positions == before.positions && ColumnsFollowPlaces())) {
+                MoveLanes(moved, n - round - 1);
+                break;
+            }
         }
         std::sort(g_.lanes.begin(), g_.lanes.end(), [](const LayoutLane& x, const LayoutLane& y) { return x.number < y.number; });
     }
@@ -253,9 +263,83 @@ private:
         l.highestLevel = std::max(l.highestLevel, level);
     }
 
+    // What the lane array holds at each place, except the lanes' numbers: their positions, level
+    // ranges and cells, in one block.
+    struct PlaceStates {
+        std::vector<float> positions;
+        std::vector<int32_t> levels;
+        std::vector<LaneCell> cells;
+        void Take(const std::vector<LayoutLane>& lanes) {
+            positions.clear(), levels.clear(), cells.clear();
+            for (const LayoutLane& lane : lanes) {
+                positions.push_back(lane.position);
+                levels.push_back(lane.lowestLevel);
+                levels.push_back(lane.highestLevel);
+                levels.push_back(static_cast<int32_t>(lane.cells.size()));
+                cells.insert(cells.end(), lane.cells.begin(), lane.cells.end());
+            }
+        }
+        bool operator==(const PlaceStates& other) const {
+            auto sameCell = [](const LaneCell& a, const LaneCell& b) {
+                return a.left == b.left && a.right == b.right && a.neutralLeft == b.neutralLeft && a.neutralRight == b.neutralRight;
+            };
+            return positions == other.positions && levels == other.levels &&
+                   std::equal(cells.begin(), cells.end(), other.cells.begin(), other.cells.end(), sameCell);
+        }
+    };
+
+    // Whether the columns the lanes get depend on their places alone: no lane holds a link that
+    // leaves it sideways (every cell empty) and the level ranges of all lanes share a level, so
+    // that each lane lies right of the one before it, one column on, whichever lanes they are.
+    bool ColumnsFollowPlaces() const {
+        int32_t lowest = 0, highest = std::numeric_limits<int32_t>::max();
+        for (const LayoutLane& lane : g_.lanes) {
+            lowest = std::max(lowest, lane.lowestLevel);
+            highest = std::min(highest, lane.highestLevel);
+            for (const LaneCell& cell : lane.cells)
+                if (cell.left != 0 || cell.right != 0 || cell.neutralLeft != 0 || cell.neutralRight != 0) return false;
+        }
+        return lowest <= highest;
+    }
+
+    // The lanes after `rounds` more rounds that each move the lane at place moved[i] to place i
+    // (along each cycle of that exchange, `rounds` steps on), every place keeping its column and
+    // position.
+    void MoveLanes(const std::vector<size_t>& moved, size_t rounds) {
+        const size_t n = g_.lanes.size();
+        const std::vector<LayoutLane>& lanes = g_.lanes;
+        std::vector<LayoutLane> placed(n);
+        for (size_t i = 0; i < n; ++i) {
+            placed[i].column = lanes[i].column;
+            placed[i].position = lanes[i].position;
+            placed[i].newPosition = lanes[i].newPosition;
+        }
+        std::vector<bool> seen(n, false);
+        std::vector<size_t> cycle;
+        for (size_t start = 0; start < n; ++start) {
+            if (seen[start]) continue;
+            cycle.clear();
+            for (size_t at = start; !seen[at]; at = moved[at]) {
+                seen[at] = true;
+                cycle.push_back(at);
+            }
+            const size_t steps = rounds % cycle.size();
+            for (size_t j = 0; j < cycle.size(); ++j) {
+                LayoutLane& to = placed[cycle[j]];
+                const LayoutLane& from = lanes[cycle[(j + steps) % cycle.size()]];
+                to.number = from.number;
+                to.lowestLevel = from.lowestLevel;
+                to.highestLevel = from.highestLevel;
+                to.cells = from.cells;
+            }
+        }
+        g_.lanes = std::move(placed);
+    }
+
     // A lane number designates the record at that position of the lane array, which this sorts by
-    // position: the ordering rounds depend on that.
-    void ComputeLaneColumns() {
+    // position: the ordering rounds depend on that. `moved[i]`: the place the lane now at place i
+    // came from.
+    void ComputeLaneColumns(std::vector<size_t>& moved) {
         for (int32_t n = 0; n < g_.Boundary(); ++n) {
             const LayoutNode& node = Node(n);
             if (node.container != a_ || node.lane == kNone) continue;
@@ -273,7 +357,7 @@ private:
             g_.Cell(node.lane, node.level) = LaneCell{left, right, neutralLeft, neutralRight};
         }
         std::vector<LayoutLane>& lanes = g_.lanes;
-        SortByPosition(lanes);
+        SortByPosition(lanes, moved);
         // A lane's column lies right of every earlier lane that shares a level with it by the links
         // both send sideways at that level: right of, at each level, the furthest right an earlier
         // lane reaches there. Columns only grow along the array.
@@ -311,8 +395,10 @@ private:
     // end in the order those exchanges leave them, on which the columns depend. Each exchange is
     // found from a tree of the lowest position in each range, so the sort takes time for the
     // exchanges it makes (each removes an inversion) rather than for every pair of lanes.
-    static void SortByPosition(std::vector<LayoutLane>& lanes) {
+    static void SortByPosition(std::vector<LayoutLane>& lanes, std::vector<size_t>& moved) {
         const size_t n = lanes.size();
+        moved.resize(n);
+        for (size_t i = 0; i < n; ++i) moved[i] = i;
         bool ordered = true;
         for (size_t i = 1; i < n && ordered; ++i) ordered = !(lanes[i].position < lanes[i - 1].position);
         if (ordered) return;
@@ -357,6 +443,7 @@ private:
         sorted.reserve(n);
         for (size_t i : order) sorted.push_back(std::move(lanes[i]));
         lanes = std::move(sorted);
+        moved = std::move(order);
     }
 
     void Occupy(int32_t track, int32_t step) { g_.occupied.Occupy(track, step); }

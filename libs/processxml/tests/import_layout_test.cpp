@@ -491,3 +491,52 @@ TEST_F(LayoutTest, DocumentCells_ShapesStayInThem_TheOthersBesideTheShapesTheyAr
 }
 
 }  // namespace
+
+
+namespace {
+
+// Task 1 and `leaves` tasks that each start on their own and lead into it (connectors from 100 on);
+// with `tail`, task 2 stands between the last of them and task 1. Each element's (level, track,
+// step) by its id.
+std::map<int32_t, std::vector<int32_t>> TasksIntoOne(int leaves, bool tail) {
+    std::vector<Element> elements{{1, 1}};
+    std::vector<Connector> connectors;
+    int32_t id = 2, link = 100;
+    if (tail) elements.push_back({id++, 1});
+    for (int i = 0; i < leaves; ++i) {
+        elements.push_back({id, 1});
+        connectors.push_back({link++, id, tail && i == leaves - 1 ? 2 : 1});
+        ++id;
+    }
+    if (tail) connectors.push_back({link++, 2, 1});
+    const Block e = ElementBlock(elements), l = LinkBlock(connectors);
+    LayoutGraph graph;
+    BuildLayoutGraph(graph, e.Run(), l.Run(), nullptr);
+    LayOutLanes(graph, graph.Boundary());
+    std::map<int32_t, std::vector<int32_t>> placed;
+    for (const LayoutNode& n : graph.nodes)
+        if (n.elementId != 0) placed[n.elementId] = {n.level, n.track, n.step};
+    return placed;
+}
+
+}  // namespace
+
+// Five tasks that each start on their own, into one: a lane each, the last of them in the lane of the
+// task they lead into; the lanes stand in the order the rounds of averaging (one per lane) leave.
+TEST_F(LayoutTest, TasksEachStartingOnTheirOwnIntoOne_ALaneEachInTheOrderOfTheRounds) {
+    const std::map<int32_t, std::vector<int32_t>> expected = {
+        {1, {4, 0, 4}}, {2, {2, 1, 2}}, {3, {2, 2, 2}}, {4, {2, 3, 2}}, {5, {2, 4, 2}}, {6, {2, 0, 2}}};
+    EXPECT_EQ(TasksIntoOne(5, false), expected);
+}
+
+// Sixty tasks that each start on their own: the levels follow the boundary's first fifty links only,
+// and the rest take theirs in turn, the highest levelled predecessor first, then in element order:
+// the task they lead into (1) first, after the fifty; then task 2, whose only predecessor, the last
+// of the sixty, has no level yet, at the first level, with the tasks left.
+TEST_F(LayoutTest, SixtyTasksEachStartingOnTheirOwn_ThoseBeyondTheFiftiethLinkTakeTheirLevelsInTurn) {
+    const auto placed = TasksIntoOne(60, true);
+    EXPECT_EQ(placed.at(1), (std::vector<int32_t>{4, 0, 4}));
+    EXPECT_EQ(placed.at(2), (std::vector<int32_t>{2, 0, 2}));
+    for (int32_t id = 3; id <= 61; ++id) EXPECT_EQ(placed.at(id), (std::vector<int32_t>{2, id - 1, 2})) << id;
+    EXPECT_EQ(placed.at(62), (std::vector<int32_t>{2, 1, 2}));
+}
