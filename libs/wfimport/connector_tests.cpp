@@ -11,46 +11,52 @@ bool IsProgramActivity(const ImportProcess& p, const std::string& name) {
 
 }  // namespace
 
-bool HasOutgoingDataConnector(const ImportProcess& p, const std::string& name) {
-    for (const auto& d : p.dataConnectors)
-        if (d->source == name && !d->target.empty() && d->target != name) return true;
-    return false;
+const ImportProcessIndex& ImportProcess::ConnectorIndex() const {
+    ImportProcessIndex& x = index_;
+    if (x.connectorsMade && x.madeActivities == activities.size() && x.madeControls == controlConnectors.size() &&
+        x.madeDatas == dataConnectors.size())
+        return x;
+    x.outgoingData.clear(), x.incomingData.clear(), x.outgoingControl.clear(), x.incomingControl.clear();
+    x.programJoins.clear(), x.dataByEnds.clear();
+    for (const auto& d : dataConnectors) {
+        if (!d->target.empty() && d->target != d->source) x.outgoingData.insert(d->source);
+        if (!d->source.empty() && d->source != d->target) x.incomingData.insert(d->target);
+        x.dataByEnds.try_emplace(ImportProcessIndex::EndsKey(d->source, d->target), d.get());
+    }
+    for (const auto& c : controlConnectors) {
+        const bool programs = IsProgramActivity(*this, c->source) && IsProgramActivity(*this, c->target);
+        if (programs) {
+            x.programJoins.insert(ImportProcessIndex::EndsKey(c->source, c->target));
+            continue;
+        }
+        if (!c->target.empty() && c->target != c->source) x.outgoingControl.insert(c->source);
+        if (!c->source.empty() && c->source != c->target) x.incomingControl.insert(c->target);
+    }
+    x.connectorsMade = true;
+    x.madeActivities = activities.size(), x.madeControls = controlConnectors.size(), x.madeDatas = dataConnectors.size();
+    return x;
 }
 
-bool HasIncomingDataConnector(const ImportProcess& p, const std::string& name) {
-    for (const auto& d : p.dataConnectors)
-        if (d->target == name && !d->source.empty() && d->source != name) return true;
-    return false;
-}
+bool HasOutgoingDataConnector(const ImportProcess& p, const std::string& name) { return p.ConnectorIndex().outgoingData.count(name) != 0; }
+
+bool HasIncomingDataConnector(const ImportProcess& p, const std::string& name) { return p.ConnectorIndex().incomingData.count(name) != 0; }
 
 bool HasOutgoingControlConnector(const ImportProcess& p, const std::string& name) {
-    for (const auto& c : p.controlConnectors)
-        if (c->source == name && !c->target.empty() && c->target != name &&
-            !(IsProgramActivity(p, c->source) && IsProgramActivity(p, c->target)))
-            return true;
-    return false;
+    return p.ConnectorIndex().outgoingControl.count(name) != 0;
 }
 
 bool HasIncomingControlConnector(const ImportProcess& p, const std::string& name) {
-    for (const auto& c : p.controlConnectors)
-        if (c->target == name && !c->source.empty() && c->source != name &&
-            !(IsProgramActivity(p, c->source) && IsProgramActivity(p, c->target)))
-            return true;
-    return false;
+    return p.ConnectorIndex().incomingControl.count(name) != 0;
 }
 
 int ConnectorJoinsPrograms(const ImportProcess& p, const std::string& from, const std::string& to) {
-    for (const auto& c : p.controlConnectors)
-        if (c->source == from && c->target == to && IsProgramActivity(p, from) && IsProgramActivity(p, to)) return 0;
-    return 1;
+    return p.ConnectorIndex().programJoins.count(ImportProcessIndex::EndsKey(from, to)) != 0 ? 0 : 1;
 }
 
 int MarkDataConnector(ImportProcess& p, const std::string& from, const std::string& to) {
-    for (auto& d : p.dataConnectors) {
-        if (d->source == from && d->target == to) {
-            d->parallel = 1;
-            return 1;
-        }
-    }
-    return 0;
+    const auto& byEnds = p.ConnectorIndex().dataByEnds;
+    const auto found = byEnds.find(ImportProcessIndex::EndsKey(from, to));
+    if (found == byEnds.end()) return 0;
+    found->second->parallel = 1;
+    return 1;
 }

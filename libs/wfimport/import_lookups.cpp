@@ -162,6 +162,13 @@ int32_t ImportModel::ResolveMemberPath(const std::string& path, const std::strin
     return found ? found->id : 0;
 }
 
+int32_t ImportModel::ActivityNameKey(const std::string& name, bool& added) {
+    const auto [at, inserted] = activityNameKeys_.try_emplace(name, static_cast<int32_t>(activityNames_.size()) + 1);
+    added = inserted;
+    if (inserted) activityNames_.push_back({at->second, name});
+    return at->second;
+}
+
 ImportProgram* ImportModel::FindProgram(const std::string& name) {
     for (ImportProgram& p : programs_)
         if (p.name == name) return &p;

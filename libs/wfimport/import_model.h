@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class ImportLongTexts;
@@ -219,7 +220,9 @@ public:
     std::vector<ImportStaff>& staff() { return staff_; }
     const std::vector<ImportProgram>& programs() const { return programs_; }
     const std::vector<ImportStaff>& staff() const { return staff_; }
-    std::vector<ImportNameRef>& activityNames() { return activityNames_; }
+    // The key of the program activities of that name (the task they share): the one given first, or
+    // the next one, given now (`added` then true).
+    int32_t ActivityNameKey(const std::string& name, bool& added);
     // Appends the predefined items and structures ("_RC", "_ACTIVITY", ...) with the next ids, once.
     void AddPredefinedItems();
     // Structures (structure_reader.cpp): the declarations of one section, then, when everything is
@@ -337,6 +340,7 @@ private:
     int32_t authorisationCounter_ = 0;
     int32_t procedureCounter_ = 0;
     std::vector<ImportNameRef> activityNames_;
+    std::unordered_map<std::string, int32_t> activityNameKeys_;
     int32_t itemCounter_ = 0;
     int32_t structureCounter_ = 0;
     int32_t memberCounter_ = 0;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class ImportProcess;
@@ -164,6 +166,28 @@ struct ImportDataConnector {
     int32_t globalTarget = 0;
 };
 
+// Lookups of a process's activities by name and of its connectors by their ends, for processes of
+// thousands of activities: made from the lists when first asked, caught up with the activities
+// added since, and made again once a connector list has grown or a connector's ends changed.
+struct InstanceGroup {
+    int members = 0;
+    int highest = 0;  // the highest instance number given in the group
+};
+
+struct ImportProcessIndex {
+    size_t activities = 0;  // indexed so far
+    std::unordered_map<std::string, ImportActivity*> activityByName;  // the first of each name
+    bool connectorsMade = false;
+    size_t madeActivities = 0, madeControls = 0, madeDatas = 0;
+    std::unordered_set<std::string> outgoingData, incomingData, outgoingControl, incomingControl;
+    std::unordered_set<std::string> programJoins;                      // EndsKey of such control connectors
+    std::unordered_map<std::string, ImportDataConnector*> dataByEnds;  // EndsKey, the first
+    static std::string EndsKey(const std::string& from, const std::string& to) { return from + '\0' + to; }
+    // The instance numbering of the process-file writer, by group of activities.
+    bool instancesMade = false;
+    std::unordered_map<std::string, InstanceGroup> instanceGroups;
+};
+
 class ImportProcess {
 public:
     explicit ImportProcess(int32_t number);
@@ -235,6 +259,15 @@ public:
     // The stored name: the name followed by the same-name count when that is not 0.
     std::string StoredName() const { return sameNameCount ? name + std::to_string(sameNameCount) : name; }
     ImportActivity* FindActivity(const std::string& activityName) const;
+    // The connector index, made again when the lists changed since it was made.
+    const ImportProcessIndex& ConnectorIndex() const;
+    // A connector's source or target was changed in place.
+    void ConnectorEndsChanged() const { index_.connectorsMade = false; }
+    // The writer's instance numbering (process_file_writer.cpp).
+    ImportProcessIndex& InstanceIndex() const { return index_; }
+
+private:
+    mutable ImportProcessIndex index_;
 };
 
 // The connector tests of a process (by activity name).

@@ -41,7 +41,10 @@ void ResolveControlConnector(ImportProcess& p, ImportControlConnector& c) {
 }
 
 void ResolveDataConnector(ImportProcess& p, ImportDataConnector& d) {
-    if (d.designation == 1 || d.designation == 2) d.target = d.source;
+    if ((d.designation == 1 || d.designation == 2) && d.target != d.source) {
+        d.target = d.source;
+        p.ConnectorEndsChanged();
+    }
     Find(p, d.source, d.sourceNumber, d.sourceKind);
     if (d.target.empty())
         if (const ImportActivity* a = p.FindActivity(d.source); a && a->hasOutgoing) d.linkSuppressed = 1;

@@ -100,19 +100,26 @@ int32_t StoreProcessText(ImportProcess& p, const std::string& text) {
     return id;
 }
 
+// The activities of one kind and name (process activities: of one process named) are numbered in
+// the order they are resolved, from 1; one alone in its group keeps 0. Each is resolved once, in
+// list order, so a group's next number follows the highest given in it so far.
 uint8_t NextInstanceNumber(const ImportProcess& p, const ImportActivity& a) {
-    const auto sameGroup = [&](const ImportActivity& other) {
-        if (other.kind != a.kind) return false;
-        return a.kind == 2 ? other.processName == a.processName : other.name == a.name;
-    };
-    bool shared = false;
-    int highest = 0;
-    for (const auto& other : p.activities) {
-        if (other.get() == &a || !sameGroup(*other)) continue;
-        shared = true;
-        highest = std::max<int>(highest, other->instanceResolved ? other->instanceNumber : 0);
+    auto key = [](const ImportActivity& x) { return std::to_string(x.kind) + ':' + (x.kind == 2 ? x.processName : x.name); };
+    ImportProcessIndex& index = p.InstanceIndex();
+    if (!index.instancesMade) {
+        index.instanceGroups.clear();
+        for (const auto& other : p.activities) {
+            InstanceGroup& group = index.instanceGroups[key(*other)];
+            ++group.members;
+            if (other->instanceResolved) group.highest = std::max<int>(group.highest, other->instanceNumber);
+        }
+        index.instancesMade = true;
     }
-    return shared ? static_cast<uint8_t>(highest + 1) : 0;
+    InstanceGroup& group = index.instanceGroups[key(a)];
+    if (group.members < 2) return 0;
+    const auto number = static_cast<uint8_t>(group.highest + 1);
+    group.highest = std::max<int>(group.highest, number);
+    return number;
 }
 
 void ResolveActivityReferences(ProcessWriteContext& context, ImportProcess& p, ImportActivity& a) {
@@ -150,13 +157,9 @@ void ResolveActivityReferences(ProcessWriteContext& context, ImportProcess& p, I
         a.referencedProcess = a.blockProcess->number;
     }
     if (a.kind == 1) {
-        auto& names = model.activityNames();
-        auto known = std::find_if(names.begin(), names.end(), [&](const ImportNameRef& n) { return n.name == a.name; });
-        if (known != names.end()) {
-            a.taskKey = known->id;
-        } else {
-            a.taskKey = static_cast<int32_t>(names.size()) + 1;
-            names.push_back({a.taskKey, a.name});
+        bool added = false;
+        a.taskKey = model.ActivityNameKey(a.name, added);
+        if (added) {
             TableFileDesc* tasks = context.organisation.FindTable(10);
             ImportRecord r(tasks, 301);
             r.I32(0, a.taskKey).Byte(4, 1).Padded(5, 36, a.name).F32(257, 1.0f).Byte(261, 2).F32(271, 1.0f).Byte(275, 2);

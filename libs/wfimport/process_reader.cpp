@@ -146,9 +146,15 @@ void ReadNotification(ImportActivity& a, const CParseNode* clause) {
 }  // namespace
 
 ImportActivity* ImportProcess::FindActivity(const std::string& activityName) const {
-    for (const auto& a : activities)
-        if (a->name == activityName) return a.get();
-    return nullptr;
+    // Activities are only added at the end, fully read; a list that lost some is indexed anew.
+    if (index_.activities > activities.size()) {
+        index_.activities = 0;
+        index_.activityByName.clear();
+    }
+    for (; index_.activities < activities.size(); ++index_.activities)
+        index_.activityByName.try_emplace(activities[index_.activities]->name, activities[index_.activities].get());
+    const auto found = index_.activityByName.find(activityName);
+    return found == index_.activityByName.end() ? nullptr : found->second;
 }
 
 class ProcessReader {
