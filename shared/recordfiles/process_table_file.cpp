@@ -2,6 +2,7 @@
 #include "shared/recordfiles/process_table_file.h"
 
 #include "platform/win32/files.h"
+#include "platform/win32/strings.h"
 
 namespace {
 
@@ -19,7 +20,15 @@ ProcessTableFile::ProcessTableFile(const CTableFile& owner) : owner_(owner), pat
 int ProcessTableFile::WriteProcessFile() {
     std::vector<TableFileDesc*> all;
     for (size_t i = 0; i < tables_.Count(); ++i) all.push_back(tables_.At(i));
-    if (WriteTableContainer(path_, all) != 0) {
+    // A file named in the organisation folder bears a name chosen free of every name there in any
+    // case: it is written into the folder as mapped once, not mapped itself.
+    const std::string folder = owner_.GetFolder();
+    const bool inFolder = !folder.empty() && path_.size() > folder.size() && path_.compare(0, folder.size(), folder) == 0 &&
+                          path_.find_first_of("\\/", folder.size()) == std::string::npos;
+    const int failed = inFolder && !owner_.NativeFolder().empty()
+                           ? WriteNativeTableContainer(owner_.NativeFolder() + CodePageToUtf8(path_.substr(folder.size())), all)
+                           : WriteTableContainer(path_, all);
+    if (failed != 0) {
         ShowFileCreationFailure(owner_.options().owner, path_);
         return 1;
     }

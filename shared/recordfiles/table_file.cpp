@@ -178,6 +178,15 @@ void CTableFile::CollectProcessTables(TableDescList& list) const {
 
 std::string CTableFile::GetFolder() const { return FolderOfPath(orgPath_); }
 
+const std::string& CTableFile::NativeFolder() const {
+    if (nativeFolder_.empty() || nativeFolderOf_ != orgPath_) {
+        nativeFolderOf_ = orgPath_;
+        nativeFolder_ = MapWindowsPath(GetFolder());
+        if (!nativeFolder_.empty() && nativeFolder_.back() != '/') nativeFolder_ += '/';
+    }
+    return nativeFolder_;
+}
+
 std::string FolderOfPath(const std::string& path) {
     const size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

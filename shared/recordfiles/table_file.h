@@ -61,6 +61,9 @@ public:
     const std::string& OrganizationName() const { return orgName_; }
     // Drive and folder of the organisation file, with the trailing separator.
     std::string GetFolder() const;
+    // That folder as the file system names it, with a trailing '/': mapped once, for the many new
+    // files an import writes into it.
+    const std::string& NativeFolder() const;
     const TableFileOptions& options() const { return options_; }
 
     // Writes the organisation file at the organisation path. 0, or 1 after telling the user why
@@ -78,6 +81,7 @@ private:
 
     TableFileOptions options_;
     std::string orgPath_;
+    mutable std::string nativeFolderOf_, nativeFolder_;  // the folder mapped, and the path it was for
     std::string orgName_;
     TableDescList tables_;
     int loaded_ = 0;

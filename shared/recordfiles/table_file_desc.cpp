@@ -6,6 +6,7 @@
 #include "platform/win32/memory.h"
 #include "shared/records/system_records.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -84,9 +85,15 @@ int TableFileDesc::Grow() {
     }
     const int64_t bytes = BlockBytes(static_cast<int64_t>(capacity_) + step, recordSize_);
     if (bytes <= 0) return 1;
-    HGLOBAL grown = GlobalReAlloc(records_, static_cast<SIZE_T>(bytes), GMEM_MOVEABLE | GMEM_ZEROINIT);
-    if (!grown) return 1;
-    records_ = grown;
+    // The room grows by the table's step, as the file records it; the block under it at least
+    // doubles, so that a table filled record by record is not copied once per step.
+    const SIZE_T held = GlobalSize(records_);
+    if (static_cast<uint64_t>(bytes) > held) {
+        const SIZE_T wanted = std::max(static_cast<SIZE_T>(bytes), 2 * held);
+        HGLOBAL grown = GlobalReAlloc(records_, wanted, GMEM_MOVEABLE | GMEM_ZEROINIT);
+        if (!grown) return 1;
+        records_ = grown;
+    }
     capacity_ += step;
     return 0;
 }
@@ -135,7 +142,9 @@ TableFileDesc* TableDescList::Find(uint32_t table) const {
     return nullptr;
 }
 
-int WriteTableContainer(const std::string& path, const std::vector<TableFileDesc*>& tables) {
+namespace {
+
+int WriteContainerOfTables(const std::string& path, bool native, const std::vector<TableFileDesc*>& tables) {
     std::deque<BlockLock> locks;  // a deque never moves its elements
     std::vector<ContainerTableRoom> rooms;
     for (const TableFileDesc* t : tables) {
@@ -165,7 +174,9 @@ int WriteTableContainer(const std::string& path, const std::vector<TableFileDesc
         return 1;
     }
     // Organisation and process files hold the users' passwords: a new one is its owner's alone.
-    if (!WriteFileAtomically(path.c_str(), file.data(), file.size(), NewFileAccess::OwnerOnly)) {
+    const BOOL written = native ? WriteNativeFileAtomically(path, file.data(), file.size(), NewFileAccess::OwnerOnly)
+                                : WriteFileAtomically(path.c_str(), file.data(), file.size(), NewFileAccess::OwnerOnly);
+    if (!written) {
         // Unlocking clears the last error, which the caller shows.
         const DWORD error = GetLastError();
         locks.clear();
@@ -174,4 +185,14 @@ int WriteTableContainer(const std::string& path, const std::vector<TableFileDesc
     }
     for (size_t i = 0; i < tables.size(); ++i) tables[i]->setFileOffset(static_cast<uint32_t>(directory[i].offset));
     return 0;
+}
+
+}  // namespace
+
+int WriteTableContainer(const std::string& path, const std::vector<TableFileDesc*>& tables) {
+    return WriteContainerOfTables(path, false, tables);
+}
+
+int WriteNativeTableContainer(const std::string& nativePath, const std::vector<TableFileDesc*>& tables) {
+    return WriteContainerOfTables(nativePath, true, tables);
 }

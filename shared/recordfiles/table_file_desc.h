@@ -82,3 +82,5 @@ private:
 // each table taking capacity x record size bytes from 36 + 20 x tables; the tables' file offsets are
 // set. The file is replaced only when complete. 0, or 1 (last error set) when it cannot be written.
 int WriteTableContainer(const std::string& path, const std::vector<TableFileDesc*>& tables);
+// The same at a path of the file system as it is (not mapped).
+int WriteNativeTableContainer(const std::string& nativePath, const std::vector<TableFileDesc*>& tables);

@@ -155,8 +155,11 @@ std::string FileNotMadeText(LPCSTR path, DWORD error);
 // Writes `data` to `path` through a temporary file in the same folder renamed over the target, so
 // the target is always the old file or the new one, whole. FALSE (last error set) on failure.
 BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes, NewFileAccess access = NewFileAccess::Shared);
-// The same for a path of the file system as it is, not mapped, for a program handed one.
-BOOL WriteNativeFileAtomically(const std::string& path, const void* data, size_t bytes);
+// The same for a path of the file system as it is, not mapped: for a program handed one, and for a
+// writer of many new files into one folder, which maps the folder once rather than each new name
+// (a name that is not there yet makes the mapping read the whole folder for a name of another case).
+BOOL WriteNativeFileAtomically(const std::string& path, const void* data, size_t bytes,
+                               NewFileAccess access = NewFileAccess::Shared);
 
 // A file written piece by piece in place of another. CreateReplacingFile opens a new temporary file
 // beside `path` (read-write, as _lcreat) whose handle serves every call on open files;

@@ -1007,8 +1007,8 @@ BOOL WriteFileAtomically(LPCSTR path, const void* data, size_t bytes, NewFileAcc
     return writeMappedAtomically(MapWindowsPath(path), data, bytes, access);
 }
 
-BOOL WriteNativeFileAtomically(const std::string& path, const void* data, size_t bytes) {
-    return writeMappedAtomically(path, data, bytes, NewFileAccess::Shared);
+BOOL WriteNativeFileAtomically(const std::string& path, const void* data, size_t bytes, NewFileAccess access) {
+    return writeMappedAtomically(path, data, bytes, access);
 }
 
 HFILE CreateReplacingFile(LPCSTR path, NewFileAccess access) {
