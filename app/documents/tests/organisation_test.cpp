@@ -348,8 +348,8 @@ TEST_F(OrganisationTest, SaveAs_Succeeds_CopiesEverythingAndMovesTheOrganisation
 
 // The organisation file holds the employees' passwords as they are: it and its process files are
 // made for their owner alone, whatever the creation mask lets through, and so are the copies of a
-// Save As; a file that others could read keeps its permissions when it is written again.
-TEST_F(OrganisationTest, NewFilesAreTheOwnersAloneAndRewrittenOnesKeepTheirMode) {
+// Save As; a file that others could read is its owner's alone again once it is written.
+TEST_F(OrganisationTest, NewAndRewrittenFilesAreTheOwnersAlone) {
     const mode_t mask = umask(022);
     SmallOrganisation small = createSmallOrganisation();
     const auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
@@ -365,8 +365,8 @@ TEST_F(OrganisationTest, NewFilesAreTheOwnersAloneAndRewrittenOnesKeepTheirMode)
     ASSERT_EQ(addElement(9, "Added", 1), 0);
     ASSERT_EQ(SaveProcess(first.id, true), 0);
     ASSERT_EQ(CloseProcess(first.id), 0);
-    EXPECT_EQ(mode(orgFile(first.fileName)), shared);
-    EXPECT_EQ(mode(orgFile(small.fileName)), shared);
+    EXPECT_EQ(mode(orgFile(first.fileName)), ownerOnly);
+    EXPECT_EQ(mode(orgFile(small.fileName)), ownerOnly);
 
     TempFolder target;
     ASSERT_EQ(SaveOrganizationAs(target.path() + "/", "MOVED.ORG"), 0);

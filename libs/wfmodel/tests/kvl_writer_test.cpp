@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -330,19 +331,28 @@ TEST_F(KvlWriterTest, File_ReplacesTheTargetOnlyWhenTheWriterGoes) {
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 
-// The export holds passwords: a new file is its owner's alone under the usual creation mask.
-TEST_F(KvlWriterTest, File_New_IsItsOwnersAloneUnderTheUsualMask) {
-    const mode_t mask = umask(022);
-    {
-        char ok = 0;
-        CKVLMgr writer(&model_, path().c_str(), ok);
-        EXPECT_EQ(ok, 1);
-        writer.exportKVLHeader(30302);
+// The export holds passwords: the file is its owner's alone under the usual creation mask, also
+// when it replaces a file that others could read (0644) or run (0755).
+TEST_F(KvlWriterTest, File_IsItsOwnersAloneUnderTheUsualMask_NewOrOverAnotherMode) {
+    for (const mode_t before : {0u, 0644u, 0755u}) {
+        SCOPED_TRACE(before);
+        std::remove(folder_.file("out.kvl").c_str());
+        if (before != 0) {
+            std::ofstream(folder_.file("out.kvl")) << "an older export";
+            ASSERT_EQ(chmod(folder_.file("out.kvl").c_str(), before), 0);
+        }
+        const mode_t mask = umask(022);
+        {
+            char ok = 0;
+            CKVLMgr writer(&model_, path().c_str(), ok);
+            EXPECT_EQ(ok, 1);
+            writer.exportKVLHeader(30302);
+        }
+        umask(mask);
+        struct stat info {};
+        ASSERT_EQ(stat(folder_.file("out.kvl").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
     }
-    umask(mask);
-    struct stat info {};
-    ASSERT_EQ(stat(folder_.file("out.kvl").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(KvlWriterTest, File_Uncreatable_ShowsTheErrorAndWritesNothing) {

@@ -136,8 +136,9 @@ inline BOOL FindNextFile(HANDLE f, WIN32_FIND_DATAA* d) { return FindNextFileA(f
 // Free space of the volume holding `path`, 64-bit.
 BOOL GetDiskFreeSpaceExA(LPCSTR path, uint64_t* freeToCaller, uint64_t* total, uint64_t* totalFree);
 
-// Who may read and write a file that a write creates; a file that exists keeps its permissions.
-// Shared: as the process's file-creation mask allows; OwnerOnly: its owner alone.
+// Who may read and write a file that a write creates. Shared: as the process's file-creation mask
+// allows, and a file replaced keeps its permissions; OwnerOnly (a file that holds passwords): its
+// owner alone, also where it replaces a file of another mode.
 enum class NewFileAccess { Shared, OwnerOnly };
 // Makes or empties the plain file at `path` for reading and writing (a new one as `access` says)
 // without following a symbolic link there: a link at the name is refused with

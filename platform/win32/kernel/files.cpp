@@ -45,6 +45,7 @@ struct OpenedFile {
     // The temporary file goes with the handle unless a commit placed it.
     std::string temp;
     std::string target;
+    NewFileAccess access = NewFileAccess::Shared;
     ~OpenedFile() {
         if (fd >= 0) ::close(fd);
         if (!temp.empty()) ::unlink(temp.c_str());
@@ -318,9 +319,11 @@ void sweepLeftTemporaries(const std::string& folder) {
     for (const std::string& name : left) removeTree((folder == "/" ? std::string() : folder) + "/" + name);
 }
 
-// A replacement takes over the permissions and, where allowed, the owner of the file it replaces.
-void keepModeAndOwner(int fd, const struct stat& old) {
-    fchmod(fd, old.st_mode & 07777);
+// A replacement takes over the permissions and, where allowed, the owner of the file it replaces;
+// a file for its owner alone (one that holds passwords) stays its owner's alone whatever mode the
+// file it replaces had.
+void keepModeAndOwner(int fd, const struct stat& old, NewFileAccess access) {
+    fchmod(fd, access == NewFileAccess::OwnerOnly ? 0600 : old.st_mode & 07777);
     if (fchown(fd, old.st_uid, old.st_gid) != 0) {
         // Only root may give a file away; the caller's own file keeps the caller as owner.
     }
@@ -972,7 +975,7 @@ BOOL writeMappedAtomically(const std::string& target, const void* data, size_t b
         return FALSE;
     }
     bool ok = writeAll(fd, data, bytes);
-    if (ok && existed) keepModeAndOwner(fd, old);
+    if (ok && existed) keepModeAndOwner(fd, old, access);
     // In a batch the commit brings every file to disk at once.
     if (ok && !batch.open) ok = fsync(fd) == 0;
     int savedErrno = errno;
@@ -1037,6 +1040,7 @@ HFILE CreateReplacingFile(LPCSTR path, NewFileAccess access) {
     file->canRead = true;
     file->canWrite = true;
     file->target = target;
+    file->access = access;
     return addFile(std::move(file));
 }
 
@@ -1053,7 +1057,7 @@ BOOL CommitReplacingFile(HFILE handle) {
         table().open.erase(it);
     }
     struct stat old{};
-    if (statPath(f->target, old)) keepModeAndOwner(f->fd, old);
+    if (statPath(f->target, old)) keepModeAndOwner(f->fd, old, f->access);
     bool ok = fsync(f->fd) == 0;
     int savedErrno = errno;
     if (::close(f->fd) != 0 && ok) {

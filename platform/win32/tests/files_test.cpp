@@ -862,23 +862,38 @@ TEST_F(FilesTest, WriteFileAtomically_WritesOrReplaces_KeepingPermissions) {
     EXPECT_EQ(dir_.read("New.dat"), "");
 }
 
-// A file created for its owner alone is readable by no one else whatever the creation mask lets
-// through; one created shared follows the mask; a file that exists keeps its permissions either way.
-TEST_F(FilesTest, WriteFileAtomically_NewFileAccess_DecidesOnlyForNewFiles) {
+// A file written for its owner alone (one that holds passwords) is readable by no one else, whatever
+// the creation mask lets through and whatever mode a file it replaces had (0644, 0755); one written
+// shared follows the mask when new and keeps the mode of the file it replaces.
+TEST_F(FilesTest, WriteFileAtomically_OwnerOnly_IsTheOwnersAloneAlsoOverAnotherMode) {
     const mode_t mask = umask(022);
     ASSERT_TRUE(WriteFileAtomically(win("private.dat").c_str(), "p", 1, NewFileAccess::OwnerOnly));
     ASSERT_TRUE(WriteFileAtomically(win("shared.dat").c_str(), "s", 1, NewFileAccess::Shared));
-    makeFile("kept.dat", "old");
-    fs::permissions(lin("kept.dat"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                         fs::perms::others_read);
-    ASSERT_TRUE(WriteFileAtomically(win("kept.dat").c_str(), "new", 3, NewFileAccess::OwnerOnly));
+    struct Replaced {
+        const char* name;
+        mode_t old;
+        NewFileAccess access;
+        mode_t mode;
+    };
+    const Replaced cases[] = {{"read.dat", 0644, NewFileAccess::OwnerOnly, 0600},
+                              {"run.dat", 0755, NewFileAccess::OwnerOnly, 0600},
+                              {"kept.dat", 0644, NewFileAccess::Shared, 0644},
+                              {"kept2.dat", 0640, NewFileAccess::Shared, 0640}};
+    for (const Replaced& c : cases) {
+        makeFile(c.name, "old");
+        ASSERT_EQ(chmod(lin(c.name).c_str(), c.old), 0);
+        ASSERT_TRUE(WriteFileAtomically(win(c.name).c_str(), "new", 3, c.access));
+    }
     umask(mask);
     EXPECT_EQ(fs::status(lin("private.dat")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(fs::status(lin("shared.dat")).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_EQ(fs::status(lin("kept.dat")).permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
-    EXPECT_EQ(dir_.read("kept.dat"), "new");
+    for (const Replaced& c : cases) {
+        struct stat info {};
+        ASSERT_EQ(stat(lin(c.name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << c.name;
+        EXPECT_EQ(dir_.read(c.name), "new");
+    }
 }
 
 TEST_F(FilesTest, WriteFileAtomically_RefusedTargets_KeepTheOldFile) {
