@@ -11,8 +11,10 @@
 #include "platform/win32/process.h"
 
 #include <array>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace adf = design_flow_file;
@@ -27,12 +29,23 @@ std::string DumpedText(const uint8_t* at, size_t width) {
 
 int DumpedShort(const uint8_t* at, size_t offset) { return bytes::load_i16(at, offset); }
 
-struct DumpTarget {
-    FILE* f = nullptr;
-    ~DumpTarget() {
-        if (f) std::fclose(f);
+// printf-style text added to the dump.
+void DumpLine(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void DumpLine(std::string& out, const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
+    const int needed = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    if (needed > 0) {
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(needed) + 1);
+        std::vsnprintf(out.data() + at, static_cast<size_t>(needed) + 1, format, again);
+        out.resize(at + static_cast<size_t>(needed));
     }
-};
+    va_end(again);
+}
 
 }  // namespace
 
@@ -59,35 +72,30 @@ int32_t WriteDesignFlowDump(const std::string& adfPath, const std::string& textP
                             static_cast<size_t>(lines) * adf::kLineBytes + static_cast<size_t>(multis) * adf::kMultiBytes;
     if (expected != data.size()) return 2;
 
-    std::remove(textPath.c_str());
-    DumpTarget out;
-    out.f = std::fopen(textPath.c_str(), "wb");
-    if (!out.f) return 3;
-    FILE* f = out.f;
-    std::fputs("\t\t\tHeader\r\nSize\tNoOfShapes\tNoOfLines\tNoOfMultiShapes\tShapeSize\tLineSize\tMultiShapeSize\r\n", f);
-    std::fprintf(f, "%d \t\t %d \t\t %d \t\t %d \t\t %d \t\t %d \t\t %d \n", header[0], header[1], header[2], header[3],
-                 header[4], header[5], header[6]);
+    // Made whole, then put in place through a fresh file: the temporary folder is shared, and a
+    // link planted at the name is replaced rather than written through.
+    std::string out;
+    out += "\t\t\tHeader\r\nSize\tNoOfShapes\tNoOfLines\tNoOfMultiShapes\tShapeSize\tLineSize\tMultiShapeSize\r\n";
+    DumpLine(out, "%d \t\t %d \t\t %d \t\t %d \t\t %d \t\t %d \t\t %d \n", header[0], header[1], header[2], header[3], header[4],
+             header[5], header[6]);
     const uint8_t* at = data.data() + adf::kHeaderBytes;
-    std::fputs("\n\n\t\t\tShapes\r\nType\tID\tRow\tCol\tEnd Row\tEnd Col\tMult index\tEntries\tPos\ttext\r\n", f);
+    out += "\n\n\t\t\tShapes\r\nType\tID\tRow\tCol\tEnd Row\tEnd Col\tMult index\tEntries\tPos\ttext\r\n";
     for (int i = 0; i < shapes; ++i, at += adf::kShapeBytes)
-        std::fprintf(f, "%d\t%d\t%d\t%d\t%d\t%d\t%d\t\t%d\t\t%d\t%s\n", DumpedShort(at, 0), DumpedShort(at, 2), DumpedShort(at, 4),
-                     DumpedShort(at, 6), DumpedShort(at, 8), DumpedShort(at, 10), DumpedShort(at, 12), DumpedShort(at, 14), DumpedShort(at, 28),
-                     DumpedText(at + 30, adf::kTextBytes).c_str());
-    std::fputs("\n\n\t\t\tLines\r\nType\tID\tSource\tDest\tSource Side\tSource Point\tDet Side\tDest Point\t\tPen\r\n", f);
+        DumpLine(out, "%d\t%d\t%d\t%d\t%d\t%d\t%d\t\t%d\t\t%d\t%s\n", DumpedShort(at, 0), DumpedShort(at, 2), DumpedShort(at, 4),
+                 DumpedShort(at, 6), DumpedShort(at, 8), DumpedShort(at, 10), DumpedShort(at, 12), DumpedShort(at, 14), DumpedShort(at, 28),
+                 DumpedText(at + 30, adf::kTextBytes).c_str());
+    out += "\n\n\t\t\tLines\r\nType\tID\tSource\tDest\tSource Side\tSource Point\tDet Side\tDest Point\t\tPen\r\n";
     for (int i = 0; i < lines; ++i, at += adf::kLineBytes)
-        std::fprintf(f, "%d\t%d\t%d\t\t%d\t\t%d\t\t%d\t\t%d\t\t%d\t\t%d\n", DumpedShort(at, 0), DumpedShort(at, 2), DumpedShort(at, 4),
-                     DumpedShort(at, 6), DumpedShort(at, 8), DumpedShort(at, 10), DumpedShort(at, 12), DumpedShort(at, 14), DumpedShort(at, 16));
-    std::fputs("\n\n\t\t\tMulti Shapes\r\nType\ttext\t\t\t\tID\tMultiShapeNextIndex\r\n", f);
+        DumpLine(out, "%d\t%d\t%d\t\t%d\t\t%d\t\t%d\t\t%d\t\t%d\t\t%d\n", DumpedShort(at, 0), DumpedShort(at, 2), DumpedShort(at, 4),
+                 DumpedShort(at, 6), DumpedShort(at, 8), DumpedShort(at, 10), DumpedShort(at, 12), DumpedShort(at, 14), DumpedShort(at, 16));
+    out += "\n\n\t\t\tMulti Shapes\r\nType\ttext\t\t\t\tID\tMultiShapeNextIndex\r\n";
     for (int i = 0; i < multis; ++i, at += adf::kMultiBytes) {
         std::string text = DumpedText(at + adf::multi::kText, adf::kMultiTextBytes);
         for (size_t k = 0; k + 1 < text.size() && k + 1 < kDumpedMultiChars; ++k)
             if (text[k] == '\r' && text[k + 1] == '\n') text[k] = text[k + 1] = ' ';
-        std::fprintf(f, "%d \t %s \t\t\t %d \t\t %d \n", DumpedShort(at, 0), text.c_str(), DumpedShort(at, 2), DumpedShort(at, 4));
+        DumpLine(out, "%d \t %s \t\t\t %d \t\t %d \n", DumpedShort(at, 0), text.c_str(), DumpedShort(at, 2), DumpedShort(at, 4));
     }
-    const bool written = std::ferror(f) == 0;
-    const bool closed = std::fclose(f) == 0;
-    out.f = nullptr;
-    return written && closed ? 0 : 3;
+    return WriteNativeFileAtomically(textPath, out.data(), out.size()) ? 0 : 3;
 }
 
 void DumpDesignFlowFile() {

@@ -109,18 +109,18 @@ bool ParseDelimitedRows(const std::string& data, std::vector<std::vector<std::st
     return !quoted;
 }
 
+// Through a fresh file renamed over the target, as the workbooks: a link at the name is replaced.
 bool WriteText(const FormGridSheet& sheet, const std::string& path) {
-    std::ofstream out(MapWindowsPath(path), std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    std::string out;
     const int32_t rows = LastUsedRow(sheet), columns = LastUsedColumn(sheet);
     for (int32_t row = 1; row <= rows; ++row) {
         for (int32_t column = 1; column <= columns; ++column) {
-            if (column > 1) out << '\t';
-            if (const std::string* text = SheetCellText(sheet, row, column)) out << QuotedCellText(*text);
+            if (column > 1) out += '\t';
+            if (const std::string* text = SheetCellText(sheet, row, column)) out += QuotedCellText(*text);
         }
-        out << "\r\n";
+        out += "\r\n";
     }
-    return static_cast<bool>(out.flush());
+    return WriteFileAtomically(path.c_str(), out.data(), out.size()) != FALSE;
 }
 
 // The number format of a number as the cell shows it: a currency sign in front quoted, digit groups
@@ -200,9 +200,16 @@ Workbook FormulaValues(const FormGridSheet& sheet) {
 
 bool WriteWorkbook(const FormGridSheet& sheet, const std::string& path) {
     const std::string target = MapWindowsPath(path);
-    const std::string temporary = target + ".writing~";
+    // Written under a fresh name beside the target (never through a link planted at a name there)
+    // and put in its place only when complete.
+    std::string temporary;
+    const int fresh = CreateFreshNativeFile(target, NewFileAccess::Shared, temporary);
+    if (fresh < 0) return false;
     lxw_workbook* book = workbook_new(temporary.c_str());
-    if (!book) return false;
+    if (!book) {
+        DiscardFreshNativeFile(fresh, temporary);
+        return false;
+    }
     lxw_worksheet* page = workbook_add_worksheet(book, nullptr);
     bool failed = page == nullptr;
     const FormGridLayout& layout = *sheet.layout;
@@ -292,11 +299,11 @@ bool WriteWorkbook(const FormGridSheet& sheet, const std::string& path) {
         failed = worksheet_set_v_pagebreaks(page, columnBreaks.data()) != LXW_NO_ERROR;
     }
     const bool closed = workbook_close(book) == LXW_NO_ERROR;
-    if (failed || !closed || std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    if (failed || !closed) {
+        DiscardFreshNativeFile(fresh, temporary);
         return false;
     }
-    return true;
+    return PlaceFreshNativeFile(fresh, temporary, target) != FALSE;
 }
 
 // A stored column width back in 1/256 characters: the file keeps the width of the column's pixels

@@ -41,9 +41,16 @@ int32_t Workbook::write(const std::string& path) const {
     if (path.empty()) return workbook_error::BadArgument;
     recalculate();
     const std::string target = MapWindowsPath(path);
-    const std::string temporary = target + ".writing~";
+    // Written under a fresh name beside the target (never through a link planted at a name there)
+    // and put in its place only when complete.
+    std::string temporary;
+    const int fresh = CreateFreshNativeFile(target, NewFileAccess::Shared, temporary);
+    if (fresh < 0) return workbook_error::CannotWrite;
     lxw_workbook* book = workbook_new(temporary.c_str());
-    if (!book) return workbook_error::CannotWrite;
+    if (!book) {
+        DiscardFreshNativeFile(fresh, temporary);
+        return workbook_error::CannotWrite;
+    }
     std::map<std::string, lxw_format*> formats;
     auto formatFor = [&](const std::string& text) -> lxw_format* {
         if (text.empty()) return nullptr;
@@ -87,12 +94,8 @@ int32_t Workbook::write(const std::string& path) const {
     }
     lxw_error closed = workbook_close(book);
     if (failed || closed != LXW_NO_ERROR) {
-        std::remove(temporary.c_str());
+        DiscardFreshNativeFile(fresh, temporary);
         return workbook_error::CannotWrite;
     }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return workbook_error::CannotWrite;
-    }
-    return workbook_error::None;
+    return PlaceFreshNativeFile(fresh, temporary, target) ? workbook_error::None : workbook_error::CannotWrite;
 }

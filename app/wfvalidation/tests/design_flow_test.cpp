@@ -10,10 +10,13 @@
 #include <gmock/gmock.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -293,6 +296,19 @@ TEST_F(DesignFlowTest, DumpOfAFileWithoutLinesStillWritesTheLinesHeading) {
     EXPECT_NE(dump.find("\n\n\t\t\tLines\r\nType\tID\tSource\tDest\tSource Side\tSource Point\tDet Side\tDest Point\t\tPen\r\n"),
               std::string::npos);
     EXPECT_NE(dump.find("\n\n\t\t\tMulti Shapes\r\n"), std::string::npos);
+}
+
+// The dump's folder is the shared temporary folder, where another may plant a link at "DEBUG.WRI"
+// to a file of the user's: the dump is put in its place, and the file the link led to is untouched.
+TEST_F(DesignFlowTest, DumpOverALinkPlantedAtItsName_ChangesNoFileTheLinkLedTo) {
+    const std::string adf = orgFile("STOP.adf"), text = orgFile("DEBUG.WRI"), mine = orgFile("mine.txt");
+    WriteAll(adf, OneShapeFile());
+    std::ofstream(mine) << "the user's own";
+    ASSERT_EQ(symlink(mine.c_str(), text.c_str()), 0);
+    ASSERT_EQ(WriteDesignFlowDump(adf, text), 0);
+    EXPECT_EQ(TextOf(mine), "the user's own");
+    EXPECT_FALSE(std::filesystem::is_symlink(text));
+    EXPECT_EQ(TextOf(text).find("\t\t\tHeader\r\n"), 0u);
 }
 
 // A file from outside is checked before anything is read: a short, cut, forged or foreign file

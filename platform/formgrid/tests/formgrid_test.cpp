@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 std::vector<std::pair<int, int>>& GridEvents() {
@@ -243,6 +245,29 @@ TEST_F(FormGridTest, ProgramMembers_NumbersStayNumbersThroughAWorkbook) {
     EXPECT_DOUBLE_EQ(again.number(1, 1), 2.5);
     EXPECT_EQ(again.text(1, 2), "2.5");
     EXPECT_DOUBLE_EQ(again.number(1, 2), 0.0);
+}
+
+// The grid's Save As, as a workbook (4) and as text (1), into a folder where links are planted at the
+// target and at the workbook's old temporary name: no file of the user's the links lead to changes,
+// and the target becomes the saved file.
+TEST_F(FormGridTest, SaveAsIntoAFolderWithPlantedLinks_ChangesNoFileTheyLeadTo) {
+    TempFolder folder, elsewhere;
+    GridSetMaxRow(grid_, 1);
+    GridSetMaxCol(grid_, 1);
+    GridSetCellText(grid_, 1, 1, "Cost");
+    for (const int32_t type : {4, 1}) {
+        SCOPED_TRACE(type);
+        const std::string name = type == 4 ? "grid.xlsx" : "grid.txt";
+        elsewhere.write("mine.txt", "the user's own");
+        elsewhere.write("other.txt", "another of the user's");
+        ASSERT_EQ(symlink(elsewhere.file("mine.txt").c_str(), folder.file(name + ".writing~").c_str()), 0);
+        ASSERT_EQ(symlink(elsewhere.file("other.txt").c_str(), folder.file(name).c_str()), 0);
+        ASSERT_EQ(GridWriteFile(grid_, folder.file(name).c_str(), type), 0);
+        EXPECT_EQ(elsewhere.read("mine.txt"), "the user's own");
+        EXPECT_EQ(elsewhere.read("other.txt"), "another of the user's");
+        EXPECT_FALSE(std::filesystem::is_symlink(folder.file(name)));
+        if (type == 1) EXPECT_EQ(folder.read(name), "Cost\r\n");
+    }
 }
 
 // What a cell holds reaches the saved workbook: an entry that spells a number is a number with the

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -326,6 +328,33 @@ TEST_F(WorkbookTest, FailedWriteLeavesTheTargetAsItWas) {
     book.setSheetCount(2);
     ASSERT_EQ(book.write(folder.file("out.xlsx")), 0);
     EXPECT_NE(folder.read("out.xlsx"), "previous");
+}
+
+// A received folder may hold links planted at the names a write uses, to files of the user's
+// elsewhere: at the old temporary name beside the target ("<target>.writing~") and at the target
+// itself. The workbook is written under a fresh name and renamed over the target: no file of the
+// user's changes, and the link at the target is replaced by the workbook.
+TEST_F(WorkbookTest, WriteIntoAFolderWithPlantedLinks_ChangesNoFileTheyLeadTo) {
+    TempFolder folder, elsewhere;
+    elsewhere.write("mine.txt", "the user's own");
+    elsewhere.write("other.txt", "another of the user's");
+    ASSERT_EQ(symlink(elsewhere.file("mine.txt").c_str(), folder.file("pcs.xlsx.writing~").c_str()), 0);
+    ASSERT_EQ(symlink(elsewhere.file("other.txt").c_str(), folder.file("linked.xlsx").c_str()), 0);
+    Workbook book;
+    book.setEntry(1, 1, "Cost");
+    ASSERT_EQ(book.write(folder.file("pcs.xlsx")), 0);
+    ASSERT_EQ(book.write(folder.file("linked.xlsx")), 0);
+    EXPECT_EQ(elsewhere.read("mine.txt"), "the user's own");
+    EXPECT_EQ(elsewhere.read("other.txt"), "another of the user's");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file("pcs.xlsx.writing~")));
+    EXPECT_FALSE(std::filesystem::is_symlink(folder.file("linked.xlsx")));
+    for (const char* name : {"pcs.xlsx", "linked.xlsx"}) {
+        Workbook again;
+        ASSERT_EQ(again.read(folder.file(name)), 0) << name;
+        EXPECT_EQ(again.text(1, 1), "Cost");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 3)
+        << "no temporary file stays";
 }
 
 TEST_F(WorkbookTest, ShiftFormulaReferencesMovesRelativeRowsOnly) {

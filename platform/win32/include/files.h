@@ -172,6 +172,19 @@ BOOL WriteNativeFileAtomically(const std::string& path, const void* data, size_t
 HFILE CreateReplacingFile(LPCSTR path, NewFileAccess access = NewFileAccess::Shared);
 BOOL CommitReplacingFile(HFILE file);
 
+// The same way for a file that an outside library writes by name (a workbook, a printed document):
+// CreateFreshNativeFile makes a new, empty file under a fresh hidden name beside `target` (a path of
+// the file system as it is), exclusively, so that nothing standing at a name there, a link planted
+// in a received folder among them, is opened or followed. It answers the descriptor, which the
+// caller keeps open while the library writes the file by the name given in `path`, or -1 (last
+// error set). PlaceFreshNativeFile then brings the file to disk and renames it over `target` (a link
+// there is replaced, not followed), provided `path` still names the file the descriptor holds; it
+// closes the descriptor and answers FALSE (last error set, the fresh file removed) on failure.
+// DiscardFreshNativeFile closes the descriptor and removes the fresh file.
+int CreateFreshNativeFile(const std::string& target, NewFileAccess access, std::string& path);
+BOOL PlaceFreshNativeFile(int descriptor, const std::string& path, const std::string& target);
+void DiscardFreshNativeFile(int descriptor, const std::string& path);
+
 // The atomic writes of one save, brought to disk together: one flush for the save instead of one per
 // file. While a batch is open on the calling thread, WriteFileAtomically leaves each new content in
 // its temporary file; CommitFileBatch brings them all to disk at once, then renames each over its

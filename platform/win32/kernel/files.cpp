@@ -1078,6 +1078,65 @@ BOOL CommitReplacingFile(HFILE handle) {
     return TRUE;
 }
 
+int CreateFreshNativeFile(const std::string& target, NewFileAccess access, std::string& path) {
+    path.clear();
+    if (target.empty()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    const std::string folder = win32::FolderOf(target);
+    if (!isDirectory(folder)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return -1;
+    }
+    const int fd = createTemporary(folder, win32::NameOf(target), path, access == NewFileAccess::OwnerOnly ? 0600 : 0666);
+    if (fd < 0) {
+        path.clear();
+        win32::SetLastErrorFromErrno(target);
+    }
+    return fd;
+}
+
+BOOL PlaceFreshNativeFile(int descriptor, const std::string& path, const std::string& target) {
+    if (descriptor < 0 || path.empty() || target.empty()) {
+        if (descriptor >= 0) ::close(descriptor);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // The name must still lead to the file made for it, not to whatever took its place.
+    struct stat held{}, named{};
+    const bool ours = fstat(descriptor, &held) == 0 && lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) && sameFile(held, named);
+    bool ok = ours;
+    int savedErrno = ok ? 0 : EACCES;
+    if (ok && fsync(descriptor) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (::close(descriptor) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (ok && ::rename(path.c_str(), target.c_str()) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        if (ours) ::unlink(path.c_str());
+        SetLastError(win32::ErrorFromErrno(savedErrno, target));
+        return FALSE;
+    }
+    syncFolder(win32::FolderOf(target));
+    return TRUE;
+}
+
+void DiscardFreshNativeFile(int descriptor, const std::string& path) {
+    if (descriptor < 0) return;
+    struct stat held{}, named{};
+    // Only the file made for the name is removed, never what took its place.
+    if (!path.empty() && fstat(descriptor, &held) == 0 && lstat(path.c_str(), &named) == 0 && sameFile(held, named)) ::unlink(path.c_str());
+    ::close(descriptor);
+}
+
 BOOL BeginFileBatch() {
     FileBatch& batch = fileBatch();
     if (batch.open) {

@@ -60,7 +60,9 @@ struct PrinterDevice {
     std::string target;  // the file DOCINFO named; empty: "<document name>.pdf" in `folder`
     bool toService = false;
     std::string folder;
+    // The PDF being written: a fresh file made beside the target (CreateFreshNativeFile), held open.
     std::string partial;
+    int partialDescriptor = -1;
     std::unique_ptr<QFile> file;
     std::unique_ptr<QPdfWriter> writer;
     std::unique_ptr<QPainter> pagePainter;

@@ -137,11 +137,9 @@ void PrinterDevice::discardOutput() {
         file->close();
         file.reset();
     }
-    if (!partial.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(partial, ec);
-        partial.clear();
-    }
+    DiscardFreshNativeFile(partialDescriptor, partial);
+    partialDescriptor = -1;
+    partial.clear();
 }
 
 HDC NewPrinterDc(std::shared_ptr<PrinterDevice> device) {
@@ -215,13 +213,17 @@ int StartDocA(HDC hdc, const DOCINFOA* info) {
             d->folder = printFolder();
             if (d->folder.empty()) return failWith(ERROR_PATH_NOT_FOUND);
         }
-        d->partial = d->folder + "/.print-" + std::to_string(getpid()) + "-" + std::to_string(d->jobId) + ".part";
-        d->file = std::make_unique<QFile>(QString::fromStdString(d->partial));
-        if (!d->file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            DWORD error = ErrorFromErrno(errno, d->partial);
-            d->file.reset();
+        // A fresh file, never one at a name a received folder may hold a link at.
+        d->partialDescriptor = CreateFreshNativeFile(d->folder + "/print", NewFileAccess::Shared, d->partial);
+        if (d->partialDescriptor < 0) {
+            const DWORD error = GetLastError();
             d->partial.clear();
             return failWith(error ? error : ERROR_ACCESS_DENIED);
+        }
+        d->file = std::make_unique<QFile>();
+        if (!d->file->open(d->partialDescriptor, QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+            d->discardOutput();
+            return failWith(ERROR_ACCESS_DENIED);
         }
         d->writer = std::make_unique<QPdfWriter>(d->file.get());
         d->writer->setResolution(d->sheet.dpi);
@@ -327,14 +329,15 @@ int EndDoc(HDC hdc) {
         return sent ? d->jobId : failWith(error);
     }
     std::string target = d->target.empty() ? freeTarget(d->folder, fileNameOf(d->docName)) : d->target;
-    std::error_code ec;
-    if (written) std::filesystem::rename(d->partial, target, ec);
-    if (!written || ec) {
+    if (!written) {
         d->discardOutput();
-        return failWith(written ? ErrorFromErrno(ec.value(), target) : ERROR_DISK_FULL);
+        return failWith(ERROR_DISK_FULL);
     }
+    const bool placed = PlaceFreshNativeFile(d->partialDescriptor, d->partial, target) != FALSE;
+    const DWORD error = GetLastError();
+    d->partialDescriptor = -1;
     d->partial.clear();
-    return d->jobId;
+    return placed ? d->jobId : failWith(error);
 }
 
 int AbortDoc(HDC hdc) {

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -93,6 +96,32 @@ TEST_F(PrintJobs, EndDocWithoutPages_FailsAndLeavesNoFile) {
     ASSERT_GT(start("Empty"), 0);  // a name of its own: nothing either
     EXPECT_LE(EndDoc(dc_), 0);
     EXPECT_TRUE(outputFiles().empty());
+}
+
+// The print folder may hold links planted at the names jobs once wrote under
+// (".print-<process>-<job>.part"), to a file of the user's elsewhere: a job writes a fresh file and
+// leaves both the links and the file they lead to as they were.
+TEST_F(PrintJobs, LinksPlantedInThePrintFolder_AreNotWrittenThrough) {
+    TempFolder elsewhere;
+    elsewhere.write("mine.txt", "the user's own");
+    for (int job = 1; job <= 1000; ++job) {
+        const std::string name = ".print-" + std::to_string(getpid()) + "-" + std::to_string(job) + ".part";
+        ASSERT_EQ(symlink(elsewhere.file("mine.txt").c_str(), output_.file(name).c_str()), 0);
+    }
+    for (const char* output : {static_cast<const char*>(nullptr), "named.pdf"}) {
+        const std::string target = output ? output_.file(output) : std::string();
+        ASSERT_GT(start("Planted", output ? target.c_str() : nullptr), 0);
+        ASSERT_GT(StartPage(dc_), 0);
+        drawTestPage(dc_, 1);
+        ASSERT_GT(EndDoc(dc_), 0);
+    }
+    EXPECT_EQ(elsewhere.read("mine.txt"), "the user's own");
+    EXPECT_EQ(renderPdf(output_.file("Planted.pdf")).size(), 1u);
+    EXPECT_EQ(renderPdf(output_.file("named.pdf")).size(), 1u);
+    size_t links = 0;
+    for (const std::string& name : outputFiles()) links += std::filesystem::is_symlink(output_.file(name)) ? 1 : 0;
+    EXPECT_EQ(links, 1000u);
+    EXPECT_EQ(outputFiles().size(), 1002u) << "no temporary file stays";
 }
 
 TEST_F(PrintJobs, AbortDoc_RemovesThePartlyWrittenFile) {
