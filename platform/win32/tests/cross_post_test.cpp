@@ -208,6 +208,48 @@ TEST_F(CrossPostTest, SilentPeers_DoNotHoldUpTheListener) {
     EXPECT_EQ(g_received[0].wParam, 5u);
 }
 
+// More peers than the listener reads side by side (64) connect and say nothing; a child of this
+// program then posts, and the marker after it: both arrive while the silent peers are still there.
+TEST_F(CrossPostTest, PastSixtyFourSilentPeers_APostFromTheProgramsChildStillArrives) {
+    const std::string path = CrossPostFolder() + "/" + std::to_string(getpid());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        char ready = 0;
+        close(go[1]);
+        if (read(go[0], &ready, 1) != 1) _exit(3);
+        uint8_t post[28] = {'P', 'C', 'Y', 'P'};
+        bytes::store_u32(post, 4, window_);
+        bytes::store_u32(post, 8, 1194);
+        bytes::store_u64(post, 12, 11);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) _exit(4);
+        _exit(write(fd, post, sizeof post) == static_cast<ssize_t>(sizeof post) ? 0 : 5);
+    }
+    close(go[0]);
+    TakeCrossPostsOnlyFrom(window_, static_cast<DWORD>(child), {1194});
+    std::vector<int> silent;
+    for (int i = 0; i < 100; ++i) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        silent.push_back(fd);
+    }
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    close(go[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    pump(3000);
+    for (int fd : silent) close(fd);
+    ASSERT_EQ(g_received.size(), 1u) << "the child's post came while 100 peers said nothing";
+    EXPECT_EQ(g_received[0].message, 1194u);
+    EXPECT_EQ(g_received[0].wParam, 11u);
+}
+
 // The socket folder lies in the session's runtime folder, or, without one that is the user's alone,
 // in the user's cache folder (never in the shared temporary folder, where another user could make
 // it first). One that belongs to another user or that others may enter is not used, and that is said.

@@ -5,8 +5,9 @@
 // with a text starts "PCYT" and is followed by the text's length (one byte) and its bytes.
 //
 // The listener never waits on one peer: connections are accepted and read without blocking, side by
-// side, and one that has not said its whole post within a second is dropped. A post reaches only a
-// window that named the program it comes from and the message.
+// side, and one that has not said its whole post within a second is dropped, as is the one that has
+// waited longest when more peers wait than are read side by side. A post reaches only a window that
+// named the program it comes from and the message.
 #include "platform/win32/cross_post.h"
 
 #include "platform/win32/bytes.h"
@@ -198,9 +199,25 @@ void Listen() {
             const int connection = ::accept4(s.socket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
             if (connection < 0) break;
             Peer peer{connection, 0, {}, now + kPeerPatience};
-            if (peers.size() >= kMostPeers || !PeerOfThisUser(connection, peer.pid)) {
+            if (!PeerOfThisUser(connection, peer.pid)) {
                 ::close(connection);
                 continue;
+            }
+            // A poster says its whole post as it connects: most posts are taken here at once.
+            CrossPost post;
+            bool whole = false;
+            if (!ReadFromPeer(peer, post, whole)) {
+                if (whole) ToInbox(post);
+                ::close(connection);
+                continue;
+            }
+            // Past the peers read side by side, the one that has waited longest gives way: peers that
+            // connect and say nothing cannot keep out a poster that comes after them.
+            if (peers.size() >= kMostPeers) {
+                const auto longest = std::min_element(peers.begin(), peers.end(),
+                                                      [](const Peer& a, const Peer& b) { return a.deadline < b.deadline; });
+                ::close(longest->fd);
+                peers.erase(longest);
             }
             peers.push_back(std::move(peer));
         }
