@@ -111,15 +111,7 @@ bool StartProgram(const std::vector<std::string>& arguments) {
 // A stored document's path made whole: a relative one is taken in the organisation's folder (where
 // its linked files are), or in the current folder when none is open.
 std::string DocumentPath(const std::string& document) {
-    const bool whole = document[0] == '/' || document[0] == '\\' || (document.size() >= 2 && document[1] == ':');
-    if (whole) return document;
-    std::string base = Organisation().open ? Organisation().folder : std::string();
-    if (base.empty()) {
-        char current[MAX_PATH] = {};
-        GetCurrentDirectoryA(sizeof current, current);
-        base = current;
-    }
-    return JoinFolder(base, document);
+    return PathInFolder(Organisation().open ? Organisation().folder : std::string(), document);
 }
 
 // A stored path as a program's argument: one that begins like an option ("-x", "--help", "+cmd") is

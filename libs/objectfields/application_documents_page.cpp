@@ -334,11 +334,14 @@ int32_t SaveApplicationDocuments() {
 
 // Opens the current row's document through the host's opener of attached documents, which opens it
 // with the desktop's program for it and never runs a program it names (it says so instead); a row
-// without a path opens nothing. A path that leads to no file is said.
+// without a path opens nothing. A path that leads to no file is said: a relative one is looked for
+// where the opener takes it from, in the organisation's folder.
 void RunCurrentDocument() {
     const std::string path = TrimmedText(DocRowPath(DocHeader(form_definition::current_row)));
     if (path.empty()) return;
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    char folder[kDocPathBytes + 64] = {};
+    LibraryHost().RequestGetOrgFolder(folder);
+    if (GetFileAttributesA(PathInFolder(folder, path).c_str()) == INVALID_FILE_ATTRIBUTES) {
         RefuseDoc(kDocMissing);
         return;
     }

@@ -966,6 +966,41 @@ TEST_F(ApplicationDocumentsTest, Run_OfAStoredProgram_GoesToTheAttachmentOpenerA
     EXPECT_FALSE(std::filesystem::exists(orgFolder() + "ran"));
 }
 
+// "&Run" on a relative document looks for it where the host's opener takes it from, in the
+// organisation's folder, whatever the current folder holds: one there goes to the opener as stored,
+// one that only the current folder holds is said to be missing.
+TEST_F(ApplicationDocumentsTest, Run_OfARelativeDocument_LooksInTheOrganisationsFolderAsTheOpenerDoes) {
+    std::ofstream(orgFolder() + "in-org.doc") << "kept beside the organisation";
+    const std::string elsewhere = orgFolder() + "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    std::ofstream(elsewhere + "/in-current.doc") << "kept in the current folder";
+    addResource(9, "Archive", 3);
+    addDocument(100, 9, 1, "in-org.doc");
+    addDocument(101, 9, 2, "in-current.doc");
+    std::vector<std::string> opened;
+    hookHost([&](UINT message, uint8_t* block) {
+        if (message != 2119) return false;
+        opened.push_back(static_cast<const char*>(ResolveAddressToken(bytes::load_u32(block, 0))));
+        return true;
+    });
+    const std::filesystem::path kept = std::filesystem::current_path();
+    std::filesystem::current_path(elsewhere);
+    run([&](HWND) {
+        SelectListEntry(general(), "Archive");
+        chooseCurrencyAndCalendar();
+        selectTab(3);
+        ASSERT_NE(documents(), HWND{0});
+        typeDocument(0, "in-org.doc");
+        ClickItem(documents(), 1330);
+        typeDocument(1, "in-current.doc");
+        ClickItem(documents(), 1330);
+        ClickItem(documents(), kNext);
+    });
+    std::filesystem::current_path(kept);
+    EXPECT_EQ(opened, std::vector<std::string>{"in-org.doc"});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"This document cannot be found. Check its path, or choose the file with Browse."});
+}
+
 // More documents than the sheet's first buffer held (14) load and save with their keys; removing
 // the first renumbers the others.
 TEST_F(ApplicationDocumentsTest, FifteenDocuments_KeptWithTheirKeys_FirstRemovedRenumbers) {

@@ -78,6 +78,10 @@ void SetSettingsFolder(std::string_view folder);
 
 BOOL SetCurrentDirectoryA(LPCSTR path);
 DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+// A path named from a folder: a whole one (from a root, "\\" or a drive letter) as it is, any other
+// inside `folder`, or inside the current folder when `folder` is empty. A document attached to an
+// organisation's object is looked for, and opened, this way in the organisation's folder.
+std::string PathInFolder(const std::string& folder, const std::string& path);
 BOOL CreateDirectoryA(LPCSTR path, void* security);
 BOOL RemoveDirectoryA(LPCSTR path);
 BOOL DeleteFileA(LPCSTR path);

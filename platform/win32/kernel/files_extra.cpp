@@ -234,6 +234,20 @@ DWORD SearchPathA(LPCSTR path, LPCSTR fileName, LPCSTR extension, DWORD size, LP
     return 0;
 }
 
+std::string PathInFolder(const std::string& folder, const std::string& path) {
+    if (path.empty()) return path;
+    const bool whole = path[0] == '/' || path[0] == '\\' || (path.size() >= 2 && path[1] == ':');
+    if (whole) return path;
+    std::string base = folder;
+    if (base.empty()) {
+        char current[MAX_PATH] = {};
+        GetCurrentDirectoryA(sizeof current, current);
+        base = current;
+    }
+    if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
+    return base + path;
+}
+
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR out) {
     if (!path || !out) {
         SetLastError(ERROR_INVALID_PARAMETER);
