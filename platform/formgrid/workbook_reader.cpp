@@ -40,6 +40,10 @@ constexpr zip_uint64_t kMaxPart = zip_uint64_t{128} << 20;
 constexpr uint64_t kMaxInflatedBytes = uint64_t{512} << 20;
 // - the cell elements of all sheets, each counted (also one that repeats an earlier cell);
 constexpr int64_t kMaxCells = 2000000;
+// - the elements of all parts, cells or not, each counted likewise: a small archive inflating to a
+//   part of millions of elements that are no cell would otherwise hold the reader for a minute
+//   (a cell and its value are two, and the workbooks the suite reads hold far fewer);
+constexpr int64_t kMaxElements = 4000000;
 // - what the kept cells, strings, styles and widths take, estimated: about 2,000,000 cells of
 //   short texts, with room for long ones.
 constexpr uint64_t kMaxHeldBytes = uint64_t{1} << 30;
@@ -54,9 +58,14 @@ struct ZipCloser {
 struct ReadBudget {
     uint64_t inflated = 0;
     int64_t cells = 0;
+    int64_t elements = 0;
     uint64_t held = 0;
     bool exceeded = false;
 
+    bool element() {
+        if (++elements > kMaxElements) exceeded = true;
+        return !exceeded;
+    }
     bool inflate(uint64_t bytes) {
         inflated += bytes;
         if (inflated > kMaxInflatedBytes) exceeded = true;
@@ -263,7 +272,8 @@ private:
     }
 
     bool next() {
-        if (failed_) return false;
+        // Past a bound nothing more is read: the read is refused as too large.
+        if (failed_ || archive_.budget.exceeded) return false;
         const int result = xmlTextReaderRead(reader_);
         if (result != 1) {
             failed_ = result < 0;
@@ -272,6 +282,7 @@ private:
         ++steps_;
         type_ = xmlTextReaderNodeType(reader_);
         depth_ = xmlTextReaderDepth(reader_);
+        if (type_ == XML_READER_TYPE_ELEMENT && !archive_.budget.element()) return false;
         // Document type declarations have no place in a workbook part (and could expand entities).
         if (type_ == XML_READER_TYPE_DOCUMENT_TYPE) {
             failed_ = true;

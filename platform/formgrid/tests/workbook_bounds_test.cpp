@@ -89,6 +89,34 @@ TEST_F(WorkbookBoundsTest, SheetsOfMoreCellsThanTheBoundAreRefused) {
     }
 }
 
+// Elements past the bound of 4,000,000, cells or not, are refused as too large, as cells past theirs
+// are: elements that are no cell before the sheet's data, shared strings. Each
+// archive is under 256 KB; a part of such elements inflating to 120 MB held the reader for a minute.
+TEST_F(WorkbookBoundsTest, PartsOfMoreElementsThanTheBoundAreRefused) {
+    struct Case {
+        const char* what;
+        std::vector<Part> parts;
+    };
+    const std::string elements = Repeated("<x/>", 4000001);
+    const Case cases[] = {
+        {"4,000,001 elements before the sheet data", {{"xl/worksheets/sheet1.xml", "<worksheet>" + elements + "<sheetData/></worksheet>"}}},
+        {"2,000,001 shared strings", {{"xl/worksheets/sheet1.xml", SheetXml("")},
+                                      {"xl/sharedStrings.xml", "<sst>" + Repeated("<si><t>a</t></si>", 2000001) + "</sst>"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = WorkbookBytes({"worksheets/sheet1.xml"}, c.parts);
+        EXPECT_LT(bytes.size(), 256u << 10);
+        EXPECT_EQ(ReadInto(bytes), workbook_error::TooLarge);
+    }
+    // Below the bound a sheet of many cells still reads: 200,000 cells with their values.
+    Workbook book;
+    EXPECT_EQ(book.readBytes(WorkbookBytes({"worksheets/sheet1.xml"},
+                                           {{"xl/worksheets/sheet1.xml", SheetXml("<row r=\"1\">" + Repeated("<c r=\"A1\"><v>1</v></c>", 200000) + "</row>")}})),
+              workbook_error::None);
+    EXPECT_EQ(book.text(1, 1), "1");
+}
+
 // Columns set by overlapping ranges take the width of the last range that covers them; a range
 // with no width or one out of range sets nothing.
 TEST_F(WorkbookBoundsTest, OverlappingColumnRangesTakeTheLastWidth) {
