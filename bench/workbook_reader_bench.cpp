@@ -1,7 +1,7 @@
 // The workbook reader at 1x, 2x, 4x and 8x its input: a sheet whose columns are set by ever more
 // ranges over the whole sheet, one part of one cell repeated (up to the reader's bound of
-// 2,000,000 cells), and ever more sheets of ten cells in parts of their own. The time of the largest should stay
-// within ten times that of the smallest.
+// 4,000,000 elements, a cell and its value two), and ever more sheets of ten cells in parts of their own. The time of the largest should stay
+// within ten times that of the smallest. Beside them, archives under 1 MB that cost the reader most.
 #include "platform/formgrid/workbook.h"
 
 #include "zip_parts.h"
@@ -37,7 +37,7 @@ void BM_WorkbookOneRepeatedCell(benchmark::State& state) {
     const std::string cells = Repeated("<c r=\"A1\"><v>1</v></c>", static_cast<size_t>(state.range(0)));
     ReadEachTime(state, OneSheet("<worksheet><sheetData><row r=\"1\">" + cells + "</row></sheetData></worksheet>"), 1);
 }
-BENCHMARK(BM_WorkbookOneRepeatedCell)->Arg(250000)->Arg(500000)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkbookOneRepeatedCell)->Arg(240000)->Arg(480000)->Arg(960000)->Arg(1920000)->Unit(benchmark::kMillisecond);
 
 void BM_WorkbookSheetsOfTheirOwn(benchmark::State& state) {
     // Few cells a sheet, so that what is timed is the work of each sheet and its part (the cells
@@ -55,6 +55,39 @@ void BM_WorkbookSheetsOfTheirOwn(benchmark::State& state) {
     ReadEachTime(state, WorkbookBytes(targets, std::move(parts)), static_cast<int32_t>(state.range(0)));
 }
 BENCHMARK(BM_WorkbookSheetsOfTheirOwn)->Arg(30)->Arg(60)->Arg(120)->Arg(240)->Unit(benchmark::kMillisecond);
+
+// Archives under 1 MB made to cost the reader most (shape 0 to 4): a sheet part of elements that are
+// no cell (inflating to about 120 MB), rows without cells, cells as many as the bounds let through,
+// texts filling the inflation bound, and shared strings. Each should be read, or refused, within 2 s.
+void BM_WorkbookUnderOneMegabyte(benchmark::State& state) {
+    std::string bytes;
+    switch (state.range(0)) {
+    case 0:
+        bytes = OneSheet("<worksheet>" + Repeated("<x/>", size_t{30} << 20) + "<sheetData/></worksheet>");
+        break;
+    case 1:
+        bytes = OneSheet("<worksheet><sheetData>" + Repeated("<row/>", size_t{20} << 20) + "</sheetData></worksheet>");
+        break;
+    case 2:
+        bytes = OneSheet("<worksheet><sheetData><row r=\"1\">" + Repeated("<c r=\"A1\"><v>1</v></c>", 2000000) + "</row></sheetData></worksheet>");
+        break;
+    case 3:
+        bytes = OneSheet("<worksheet>" + Repeated("<x>" + std::string(size_t{1} << 20, 'a') + "</x>", 100) + "<sheetData/></worksheet>");
+        break;
+    default:
+        bytes = WorkbookBytes({"worksheets/sheet1.xml"},
+                              {{"xl/worksheets/sheet1.xml", "<worksheet><sheetData/></worksheet>"},
+                               {"xl/sharedStrings.xml", "<sst>" + Repeated("<si><t>a</t></si>", size_t{8} << 20) + "</sst>"}});
+        break;
+    }
+    if (bytes.size() >= size_t{1} << 20) state.SkipWithError("the archive is not under 1 MB");
+    for (auto _ : state) {
+        Workbook book;
+        benchmark::DoNotOptimize(book.readBytes(bytes));
+    }
+    state.counters["archive KB"] = static_cast<double>(bytes.size()) / 1024;
+}
+BENCHMARK(BM_WorkbookUnderOneMegabyte)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
