@@ -119,8 +119,10 @@ TEST_F(ToolExchangeTest, AnImportedDiagramDrawsTheElementsWithAnEntry_Only) {
     app().m_nUpdateMode = 0;
     const CNode* box = document->FirstView()->FindNodeByOid(listed->getOID());
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->Centre().x, 250);
-    EXPECT_EQ(box->Centre().y, 125);
+    // Centred where the tool had it, (250, 125): the box is then sized to its name, which takes
+    // half a pixel either way by the fonts' metrics (the toolkit's once an earlier test started it).
+    EXPECT_NEAR(box->Centre().x, 250, 1);
+    EXPECT_NEAR(box->Centre().y, 125, 1);
     EXPECT_EQ(std::string(box->m_texts[0].text), "Order");
     EXPECT_EQ(document->FirstView()->FindNodeByOid(unlisted->getOID()), nullptr);
     EXPECT_EQ(NodeCount(document), 1);
