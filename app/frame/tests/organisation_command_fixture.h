@@ -39,8 +39,9 @@ protected:
         FrameFixture::TearDown();
     }
 
-    // The folder the dialogs choose in (Linux form, no trailing separator).
-    std::string base() const { return orgFolder_.path(); }
+    // The folder the dialogs choose in (Linux form, no trailing separator): the organisation folder
+    // of the fixture unless a test chose another before SetUp.
+    std::string base() const { return chosenFolder_.empty() ? orgFolder_.path() : chosenFolder_; }
     std::string pathIn(const std::string& relative) const { return base() + "/" + relative; }
     // A path as the dialogs hand it out.
     static std::string Win(std::string path) {
@@ -62,4 +63,5 @@ protected:
 
     HWND frame_ = 0;
     std::filesystem::path previousFolder_;
+    std::string chosenFolder_;
 };

@@ -19,6 +19,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -48,7 +49,23 @@ struct NameCase {
 // Test lists show the case's name rather than a byte dump.
 void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
 
-class NewOrganisationNameTest : public OrganisationCommandFixture, public testing::WithParamInterface<NameCase> {};
+// A new organisation's path may take 229 characters; an eighty-character name takes some 170 of
+// them under the chosen folder (its folder and its file). The folder is therefore made in the
+// system's temporary folder itself, a few characters long whatever TMPDIR names.
+class NewOrganisationNameTest : public OrganisationCommandFixture, public testing::WithParamInterface<NameCase> {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/pno-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        chosenFolder_ = pattern;
+        OrganisationCommandFixture::SetUp();
+    }
+    void TearDown() override {
+        OrganisationCommandFixture::TearDown();
+        std::error_code ignored;
+        fs::remove_all(chosenFolder_, ignored);
+    }
+};
 
 TEST_P(NewOrganisationNameTest, NewCommand_ChosenName_CreatesInItsOwnFolderOrRefuses) {
     const NameCase& c = GetParam();
