@@ -265,14 +265,15 @@ std::vector<uint8_t> FloatBytes(float value) {
     return out;
 }
 
-// Every destination but "Choices" (whose own path adds whole records), one row with every offered
-// field mapped: the row is written, and each column read back at its full width holds the value at
-// that width (the code of a two-value list in a four-byte column is that number, the rest zero), the
-// text, the key of the record referred to, or the duration with its unit in the column behind it.
+// Every one of the 20 destinations, one row with every offered field mapped: the row is written,
+// and each column read back at its full width holds the value at that width (the code of a two-value
+// list in a four-byte column is that number, the rest zero), the text, the key of the record referred
+// to, or the duration with its unit in the column behind it. "Choices" (destination 10) takes its own
+// path, which adds whole records: its "Type" gives the outcome, 2 for a choice of "Multiple".
 TEST_F(DestinationWriterTest, EveryOfferedFieldOfEveryDestinationIsWrittenAtItsColumnsWidth) {
     std::vector<std::string> undescribed;  // columns the repository's description of the table lacks
     for (int32_t d = 0; d < kDestinationCount; ++d) {
-        if (d == kChoicesDestination) continue;
+        const bool choices = d == 10;
         const DestinationTable& destination = Destination(d);
         SCOPED_TRACE(destination.name);
         const std::vector<const DestinationField*> offered = OfferedFields(d);
@@ -295,7 +296,8 @@ TEST_F(DestinationWriterTest, EveryOfferedFieldOfEveryDestinationIsWrittenAtItsC
                 case kDestListOf11: value = ChoiceText(f.parameter + 1); break;
                 default: break;
             }
-            if (f.kind == kDestText && namedColumn < 0) named = value, namedColumn = f.column;
+            if (choices && f.role == kRoleType) value = "Multiple";
+            if (f.kind == kDestText && !(choices && f.role == kRoleType) && namedColumn < 0) named = value, namedColumn = choices ? 1 : f.column;
             header += (i ? "," : "") + std::string("F") + std::to_string(i);
             row += (i ? "," : "") + value;
             readAs.push_back(type);
@@ -305,13 +307,17 @@ TEST_F(DestinationWriterTest, EveryOfferedFieldOfEveryDestinationIsWrittenAtItsC
         CTextSource& source = Csv(header + "\n" + row + "\n");
         for (size_t i = 0; i < readAs.size(); ++i) source.ReadFieldAs(static_cast<int32_t>(i), readAs[i]);
         questions_.clear();
-        CDestinationWriter writer(d, ImportDefaults{});
-        ASSERT_EQ(writer.OpenDestination(), 1);
-        EXPECT_EQ(writer.WriteRecords(source, pairs, [&](const std::string& q) { questions_.push_back(q); return kSkipYes; },
-                                      [&](const std::string& e) { errors_.push_back(e); }),
-                  1);
-        EXPECT_TRUE(questions_.empty()) << questions_.front();
-        EXPECT_EQ(writer.RecordsWritten(), 1);
+        if (choices) {
+            ASSERT_EQ(WriteChoices(source, pairs), 1);
+        } else {
+            CDestinationWriter writer(d, ImportDefaults{});
+            ASSERT_EQ(writer.OpenDestination(), 1);
+            EXPECT_EQ(writer.WriteRecords(source, pairs, [&](const std::string& q) { questions_.push_back(q); return kSkipYes; },
+                                          [&](const std::string& e) { errors_.push_back(e); }),
+                      1);
+            EXPECT_TRUE(questions_.empty()) << questions_.front();
+            EXPECT_EQ(writer.RecordsWritten(), 1);
+        }
 
         File file(destination.table, destination.recordColumns, destination.secondValue, destination.kindValue);
         ASSERT_EQ(file.Open(), 1);
@@ -328,12 +334,27 @@ TEST_F(DestinationWriterTest, EveryOfferedFieldOfEveryDestinationIsWrittenAtItsC
             ReleaseTypedOutput(stored);
             return out;
         };
+        // A choice's record (78 bytes) keeps its name in column 1 (byte 4), its decision's key in 2
+        // (byte 40), the percentage in 3 (byte 45) and the outcome in 4 (byte 49).
+        auto columnOf = [&](const DestinationField& f) {
+            if (!choices) return f.column;
+            switch (f.role) {
+                case kRoleChoiceName: return 1;
+                case kRoleDecisionName: return 2;
+                case kRolePercent: return 3;
+                default: return 4;
+            }
+        };
         for (size_t i = 0; i < offered.size(); ++i) {
             const DestinationField& f = *offered[i];
             SCOPED_TRACE(f.name);
-            const std::vector<uint8_t> stored = column(f.column);
+            const std::vector<uint8_t> stored = column(columnOf(f));
             if (stored.empty()) {
                 undescribed.push_back(std::string(destination.name) + " " + f.name);
+                continue;
+            }
+            if (choices && f.role == kRoleType) {
+                EXPECT_EQ(stored, std::vector<uint8_t>{2});
                 continue;
             }
             switch (f.kind) {
