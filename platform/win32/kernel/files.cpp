@@ -906,6 +906,9 @@ DWORD GetFileAttributesA(LPCSTR path) {
 
 // Only READONLY changes anything: set, it clears every write bit; cleared, it gives the owner
 // write permission back. HIDDEN, SYSTEM and ARCHIVE have no Linux counterpart and are ignored.
+// A link at the path is the entry whose attributes are set, as it is on the system these calls come
+// from: it has no permission bits of its own here, and the file it leads to (one of the user's, when
+// the link was planted in a received folder) is left as it is.
 BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
     if (!path) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -913,9 +916,16 @@ BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
     }
     std::string mapped = MapWindowsPath(path);
     struct stat st{};
-    if (!statPath(mapped, st)) {
+    if (::lstat(mapped.c_str(), &st) != 0) {
         win32::SetLastErrorFromErrno(mapped);
         return FALSE;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        if (!statPath(mapped, st)) {
+            win32::SetLastErrorFromErrno(mapped);
+            return FALSE;
+        }
+        return TRUE;
     }
     mode_t mode = st.st_mode & 07777;
     if (attributes & FILE_ATTRIBUTE_READONLY) {

@@ -659,6 +659,26 @@ TEST_F(FilesTest, ReadOnlyAttribute_StopsWritesUntilCleared) {
     _lclose(writer);
 }
 
+// Writers clear READONLY at their target before replacing it; a link planted at that name leads to a
+// read-only file of the user's elsewhere, whose mode neither clearing nor setting it changes.
+TEST_F(FilesTest, SetFileAttributes_AtALink_LeavesTheFileItLeadsTo) {
+    const std::string elsewhere = lin("elsewhere/mine.txt");
+    makeFile("elsewhere/mine.txt", "the user's own");
+    ASSERT_EQ(::chmod(elsewhere.c_str(), 0444), 0);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), lin("out.xlsx").c_str()), 0);
+    for (const DWORD attributes : {FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_READONLY}) {
+        SCOPED_TRACE(attributes);
+        EXPECT_TRUE(SetFileAttributesA(win("out.xlsx").c_str(), attributes));
+        struct stat info {};
+        ASSERT_EQ(::stat(elsewhere.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0444u);
+    }
+    ASSERT_EQ(::chmod(elsewhere.c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(lin("gone.txt").c_str(), lin("dangling.xlsx").c_str()), 0);
+    EXPECT_FALSE(SetFileAttributesA(win("dangling.xlsx").c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
 TEST_F(FilesTest, LCreat_ReadOnlyAttribute_CreatesAReadOnlyFileOpenForWriting) {
     HFILE h = _lcreat(win("ro.txt").c_str(), static_cast<int>(FILE_ATTRIBUTE_READONLY));
     ASSERT_NE(h, HFILE_ERROR);
