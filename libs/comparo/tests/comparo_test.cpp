@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 int32_t DollarCurrency(int32_t, char* sign) {
@@ -549,6 +551,42 @@ TEST_F(ComparoTest, ReadOnlyOutputIsWrittenAllTheSame) {
     ::chmod(output.c_str(), 0444);
     EXPECT_EQ(RunPainted([&] { return RunSummary(reports.c_str(), output.c_str()); }), 0);
     EXPECT_NE(temp_.read("summary.xlsx"), "old");
+}
+
+// The output folder may be a received one, with links planted at the output's name and at the name
+// the workbook was once written under beside it ("<output>.writing~"), to read-only files of the
+// user's elsewhere: the summary and the comparison put their workbook in the link's place and leave
+// the files the links lead to, and their modes, as they were.
+TEST_F(ComparoTest, OutputIntoAFolderWithPlantedLinks_ChangesNoFileTheyLeadTo) {
+    ReportFolderSpec spec;
+    const std::string reports = folder("reports", spec);
+    TempFolder received, elsewhere;
+    for (const char* name : {"summary.xlsx", "compare.xlsx"}) {
+        SCOPED_TRACE(name);
+        const std::string output = received.file(name);
+        elsewhere.write("mine.txt", "the user's own");
+        elsewhere.write("other.txt", "another of the user's");
+        ::chmod(elsewhere.file("mine.txt").c_str(), 0444);
+        ::chmod(elsewhere.file("other.txt").c_str(), 0444);
+        ASSERT_EQ(::symlink(elsewhere.file("mine.txt").c_str(), (output + ".writing~").c_str()), 0);
+        ASSERT_EQ(::symlink(elsewhere.file("other.txt").c_str(), output.c_str()), 0);
+        const bool summary = std::string(name) == "summary.xlsx";
+        ASSERT_EQ(RunPainted([&] {
+                      return summary ? RunSummary(reports.c_str(), output.c_str())
+                                     : RunComparison(reports.c_str(), reports.c_str(), output.c_str());
+                  }),
+                  0);
+        EXPECT_EQ(elsewhere.read("mine.txt"), "the user's own");
+        EXPECT_EQ(elsewhere.read("other.txt"), "another of the user's");
+        for (const char* file : {"mine.txt", "other.txt"}) {
+            struct stat info {};
+            ASSERT_EQ(::stat(elsewhere.file(file).c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0444u) << file;
+            ::chmod(elsewhere.file(file).c_str(), 0644);
+        }
+        EXPECT_FALSE(std::filesystem::is_symlink(output));
+        EXPECT_EQ(ReadBack(output).sheetCount(), summary ? 15 : 13);
+    }
 }
 
 // ---- The comparison run ----

@@ -7,6 +7,11 @@
 #include "libs/comparo/fixture/report_folder.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +65,36 @@ TEST_F(ReportKindsTest, Kind1_SixteenNamedSheets_SixteenStepsEachAfterItsTitle_T
     EXPECT_EQ(written.sheetName(16), "Activity Statistics");
     EXPECT_EQ(run.exportName, folder + "PCReport.rtf");
     EXPECT_EQ(AnalysisReportTitle(), "Process Cases Report");
+}
+
+// The cases workbook's folder may be a received one, with links planted at its name and at the name it
+// was once written under beside it ("cases.xlsx.writing~"), to files of the user's elsewhere: the
+// workbook takes the link's place and the files the links lead to stay as they were.
+TEST_F(ReportKindsTest, Kind1_IntoAFolderWithPlantedLinks_ChangesNoFileTheyLeadTo) {
+    const std::string folder = reports();
+    const std::string output = folder_.path() + "/received/cases.xlsx";
+    std::filesystem::create_directories(folder_.path() + "/received");
+    std::filesystem::create_directories(folder_.path() + "/elsewhere");
+    const std::string mine = folder_.path() + "/elsewhere/mine.txt", other = folder_.path() + "/elsewhere/other.txt";
+    std::ofstream(mine) << "the user's own";
+    std::ofstream(other) << "another of the user's";
+    ASSERT_EQ(::symlink(mine.c_str(), (output + ".writing~").c_str()), 0);
+    ASSERT_EQ(::symlink(other.c_str(), output.c_str()), 0);
+    writeParams("1\r\n4711\r\n1033\r\n\"" + folder + "\"\r\n\"" + output + "\"\r\n");
+    AnalysisRun run;
+    ReportBook book;
+    RunReportOfNewView(run, &book, frame_);
+    ASSERT_EQ(book.SheetCount(), 16);
+    auto text = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(text(mine), "the user's own");
+    EXPECT_EQ(text(other), "another of the user's");
+    EXPECT_FALSE(std::filesystem::is_symlink(output));
+    Workbook written;
+    ASSERT_EQ(written.read(output), 0);
+    EXPECT_EQ(written.sheetCount(), 16);
 }
 
 TEST_F(ReportKindsTest, Kind1_MissingCycleTimes_OneStepThen1205And1194_NoOutput) {

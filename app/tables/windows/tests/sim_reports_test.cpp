@@ -475,6 +475,47 @@ TEST_F(SimReportsTest, Export_MakesTheFolder_WritesTheWorkbooksThatLoadBackEqual
     DestroyWindow(host);
 }
 
+// The proposed folder "<organisation>/reports" may be a received one, with links planted at the
+// workbooks' names and at the names they were once written under ("<workbook>.writing~"), to
+// read-only files of the user's elsewhere: the export, told to overwrite, puts its workbooks in the
+// links' places and leaves the files they lead to, and their modes, as they were.
+TEST_F(SimReportsTest, Export_IntoAFolderWithPlantedLinks_ChangesNoFileTheyLeadTo) {
+    const int32_t id = averagedProcess();
+    HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD, 0, 0, 100, 20, frame_, static_cast<HMENU>(104), 0, nullptr);
+    const std::string folder = orgFile("reports");
+    std::filesystem::create_directories(folder);
+    SetWindowTextA(edit, folder.c_str());
+    TempFolder elsewhere;
+    elsewhere.write("mine.txt", "the user's own");
+    elsewhere.write("other.txt", "another of the user's");
+    for (const char* file : {"mine.txt", "other.txt"}) ::chmod(elsewhere.file(file).c_str(), 0444);
+    for (const AnalysisExportStep& step : AnalysisExportSteps()) {
+        const std::string target = folder + "/" + step.file;
+        ASSERT_EQ(::symlink(elsewhere.file("mine.txt").c_str(), (target + ".writing~").c_str()), 0) << step.file;
+        ASSERT_EQ(::symlink(elsewhere.file("other.txt").c_str(), target.c_str()), 0) << step.file;
+    }
+    ReportProcessEntry entry;
+    entry.id = id;
+    entry.open = true;
+    presenter_->answer(IDYES);
+    ASSERT_EQ(ExportAnalysisReports(frame_, 104, entry, 2), 0);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Analysis Reports already exist in this subdirectory overwrite ?"}));
+    EXPECT_EQ(elsewhere.read("mine.txt"), "the user's own");
+    EXPECT_EQ(elsewhere.read("other.txt"), "another of the user's");
+    for (const char* file : {"mine.txt", "other.txt"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(elsewhere.file(file).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0444u) << file;
+        ::chmod(elsewhere.file(file).c_str(), 0644);
+    }
+    for (const AnalysisExportStep& step : AnalysisExportSteps()) {
+        const std::string target = folder + "/" + step.file;
+        EXPECT_FALSE(std::filesystem::is_symlink(target)) << step.file;
+        Workbook book;
+        EXPECT_EQ(book.read(target), 0) << step.file;
+    }
+}
+
 TEST_F(SimReportsTest, Export_CancelInStepFiveKeepsTheFirstFive_NoToOverwriteGivesMinusTwo) {
     const int32_t id = averagedProcess();
     HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD, 0, 0, 100, 20, frame_, static_cast<HMENU>(104), 0, nullptr);
