@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,7 +57,13 @@ std::string ProcessStart(const std::string& name) {
            kViewOptions;
 }
 
-std::string Task(const std::string& name) { return "<TaskObject><TaskName Name=\"" + name + "\"/></TaskObject>"; }
+// A task as the export writes it: no time, no containers, started and ended by hand.
+std::string Task(const std::string& name) {
+    return "<TaskObject><TaskName Name=\"" + name +
+           "\"/><ElapsedDuration><Duration Value=\"0.000000\" Unit=\"Week\"/></ElapsedDuration><WorkingDuration><Duration "
+           "Value=\"0.000000\" Unit=\"Week\"/></WorkingDuration><TaskInputContainer/><TaskOutputContainer/><TaskAutomation>"
+           "<StartExecution Type=\"Manual\"/><EndExecution Type=\"Manual\"/></TaskAutomation></TaskObject>";
+}
 
 std::string Connector(const std::string& from, const std::string& to) {
     return "<Connector><Source><SourceName Name=\"" + from + "\"/><SourceType Type=\"TaskObject\"/></Source><Target><TargetName Name=\"" + to +
@@ -107,7 +114,12 @@ void ImportDocument(benchmark::State& state, const std::string& text) {
         const std::string org = folder + "/Imported" + std::to_string(++round) + ".org";
         XMLOrg root;
         IXMLDOMDocument document = IXMLDOMDocument::Create();
-        if (ImportProcessXmlFile(root, document, input, org) != 0) state.SkipWithError("the document was not imported");
+        const int32_t code = ImportProcessXmlFile(root, document, input, org);
+        if (code != 0) {
+            std::fprintf(stderr, "import answered %d\n", static_cast<int>(code));
+            state.SkipWithError("the document was not imported");
+            break;
+        }
         state.PauseTiming();
         fs::remove_all(folder + "/Imported" + std::to_string(round));
         state.ResumeTiming();
@@ -129,7 +141,7 @@ BENCHMARK(BM_ProcessXmlImport_ProcessesOfTwoTasks)->Arg(500)->Arg(1000)->Arg(200
 
 // About 10 MB: a chain of connectors between tasks, the document's most common shape.
 void BM_ProcessXmlImport_TenMegabytes(benchmark::State& state) { ImportDocument(state, ChainOfConnectors(state.range(0))); }
-BENCHMARK(BM_ProcessXmlImport_TenMegabytes)->Arg(34000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ProcessXmlImport_TenMegabytes)->Arg(18000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- KVL ----
 
@@ -153,10 +165,16 @@ void BM_KvlImport_ActivitiesIntoOne(benchmark::State& state) {
         const std::string org = folder + "/Imported" + std::to_string(++round) + ".org";
         KvlParseTree tree;
         const KvlParseResult result = ParseKvl(text, tree);
-        if (result.status != KvlParseStatus::Accepted) state.SkipWithError("the file was not read");
+        if (result.status != KvlParseStatus::Accepted) {
+            state.SkipWithError("the file was not read");
+            break;
+        }
         ImportModel model;
         model.WalkDefinitions(result.root);
-        if (BuildOrganisation(model, org, {}) != BuildResult::Written) state.SkipWithError("the organisation was not written");
+        if (BuildOrganisation(model, org, {}) != BuildResult::Written) {
+            state.SkipWithError("the organisation was not written");
+            break;
+        }
         state.PauseTiming();
         fs::remove_all(folder + "/Imported" + std::to_string(round));
         state.ResumeTiming();
