@@ -1,5 +1,6 @@
 // Whole imports of exchange files whose cost must stay near linear in their size (8x the input within
-// 10x the time), each at 1x, 2x, 4x and 8x: process XML documents of a chain of connectors, of many
+// 10x the time), each at 1x, 2x, 4x and 8x, every size the same number of times (the first import of
+// a run also pays for the memory the process takes, at every size alike): process XML documents of a chain of connectors, of many
 // tasks joined into one and of many processes of two tasks, and a KVL file of many activities that
 // each start on their own and end in one. A process XML document of about 10 MB is imported beside
 // them (goal: under 10 s on one core).
@@ -131,13 +132,13 @@ void ImportDocument(benchmark::State& state, const std::string& text) {
 }
 
 void BM_ProcessXmlImport_ChainOfConnectors(benchmark::State& state) { ImportDocument(state, ChainOfConnectors(state.range(0))); }
-BENCHMARK(BM_ProcessXmlImport_ChainOfConnectors)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ProcessXmlImport_ChainOfConnectors)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity();
 
 void BM_ProcessXmlImport_TasksIntoOne(benchmark::State& state) { ImportDocument(state, TasksIntoOne(state.range(0))); }
-BENCHMARK(BM_ProcessXmlImport_TasksIntoOne)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ProcessXmlImport_TasksIntoOne)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity();
 
 void BM_ProcessXmlImport_ProcessesOfTwoTasks(benchmark::State& state) { ImportDocument(state, ProcessesOfTwoTasks(state.range(0))); }
-BENCHMARK(BM_ProcessXmlImport_ProcessesOfTwoTasks)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ProcessXmlImport_ProcessesOfTwoTasks)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(2)->Complexity();
 
 // About 10 MB: a chain of connectors between tasks, the document's most common shape.
 void BM_ProcessXmlImport_TenMegabytes(benchmark::State& state) { ImportDocument(state, ChainOfConnectors(state.range(0))); }
@@ -183,7 +184,7 @@ void BM_KvlImport_ActivitiesIntoOne(benchmark::State& state) {
     fs::remove_all(folder);
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_KvlImport_ActivitiesIntoOne)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_KvlImport_ActivitiesIntoOne)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(5)->Complexity();
 
 }  // namespace
 
