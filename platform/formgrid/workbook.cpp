@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -77,6 +79,9 @@ struct FormulaValue {
 std::string WorkbookNumberText(double value) {
     if (!std::isfinite(value)) return "#NUM!";
     if (value == 0) return "0";
+    // A whole number under 10^15 is written by %.15g as its digits alone: made without the
+    // formatter, which a sheet of many whole numbers otherwise spends much of its read in.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) return std::to_string(static_cast<int64_t>(value));
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.15g", value);
     std::string text = buffer;

@@ -357,6 +357,27 @@ TEST_F(WorkbookTest, WriteIntoAFolderWithPlantedLinks_ChangesNoFileTheyLeadTo) {
         << "no temporary file stays";
 }
 
+// A number's text as a cell shows it: whole numbers as their digits up to 15 of them, past that and
+// for fractions as %.15g gives it, without an exponent between 1e-9 and 1e15.
+TEST(WorkbookNumberTextTest, WholeNumbersFractionsAndTheEdges) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{0.0, "0"},
+                 {-0.0, "0"},
+                 {1.0, "1"},
+                 {-42.0, "-42"},
+                 {999999999999999.0, "999999999999999"},
+                 {-999999999999999.0, "-999999999999999"},
+                 {1e15, "1e+15"},
+                 {2.5, "2.5"},
+                 {-0.125, "-0.125"},
+                 {0.1 + 0.2, "0.3"},
+                 {1.5e-7, "0.00000015"},
+                 {1e-10, "1e-10"}};
+    for (const auto& c : cases) EXPECT_EQ(WorkbookNumberText(c.value), c.text) << c.value;
+}
+
 TEST_F(WorkbookTest, ShiftFormulaReferencesMovesRelativeRowsOnly) {
     struct Case {
         const char* formula;
