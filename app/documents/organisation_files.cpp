@@ -167,6 +167,20 @@ std::string OrgFilePath(const std::string& name) { return JoinFolder(Organisatio
 
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// A new organisation is named after its file (Sales.org: "Sales"), blank-padded as the Organization
+// Info dialog stores a name: without one its documents and exports carried an empty name.
+namespace {
+std::string NameOfNewOrganisation(const std::string& fileName) {
+    constexpr size_t kNameChars = 34;
+    std::string name = fileName.substr(0, fileName.rfind('.'));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+    if (name.size() > kNameChars) name.resize(kNameChars);
+    name.resize(kNameChars, ' ');
+    return name;
+}
+}  // namespace
+
 int32_t CreateOrganization(const std::string& folder, const std::string& fileName) {
     OrganisationState& org = OrganisationInstance();
     org.copyFailed = false;
@@ -204,6 +218,7 @@ int32_t CreateOrganization(const std::string& folder, const std::string& fileNam
     AllocProcessSlotTable();
 
     records::RecordBuffer settings = NewOrgSettingsRecord(static_cast<int32_t>(GetACP()));
+    settings.set(os::organisation_name, NameOfNewOrganisation(fileName));
     if (RunRepoRequest(repo_op::Add, kOrgSettingsTable, 1, 0, settings.data()).status != 0) return fail();
     const int32_t settingsWritten = RequestOrgTable(repo_op::WriteBack, kOrgSettingsTable);
     if (OpenOrgProcessTable() != 0) return fail();

@@ -133,7 +133,11 @@ bool ReadOrgHeadFields(HWND dialog) {
     uint8_t* s = OrgHead().settings;
     char name[70] = {};
     std::strncpy(name, org_list::Text(dialog, kOrgName).c_str(), 69);
-    if (CheckOrgName(name) != 0) {
+    if (const int32_t refused = CheckOrgName(name)) {
+        if (refused != 1) {
+            org_list::Refuse(dialog, refused, kOrgName);
+            return false;
+        }
         SetFocus(GetDlgItem(dialog, kOrgName));
         ShowErrorBox(dialog, kOrgNameTooLong, 0, MB_OK | MB_ICONSTOP);
         return false;

@@ -160,9 +160,10 @@ int32_t CheckExternalEntityName(char* name) {
 
 int32_t CheckOrgName(char* name) {
     const std::string t = Trimmed(name);
+    // The name stands in the title of reports and in the exported documents: it may not be empty.
     if (t.empty()) {
         name[0] = 0;
-        return 0;
+        return 91;
     }
     if (t.size() > 34) return 1;
     CopyPadded(name, t, 34);

@@ -36,7 +36,7 @@ int32_t CheckCurrencyDeletion(int32_t key);
 int32_t CheckExternalEntityName(char* name);
 
 // The organisation name trimmed and padded to 34; 1 when it is longer (the error box's text is
-// kOrgNameTooLong). The mission statement likewise: 3 when longer. The discount rate: 0 with the
+// kOrgNameTooLong), 91 when it is empty. The mission statement likewise: 3 when longer. The discount rate: 0 with the
 // value (0 for an empty field), 62 eight characters or more, 140 not a number.
 extern const char kOrgNameTooLong[];
 int32_t CheckOrgName(char* name);

@@ -114,6 +114,8 @@ TEST_F(OrganisationTest, Create_SettingsRecordAndTwentyFourHourCalendar) {
     EXPECT_EQ(s.get(os::currency), 1);
     EXPECT_EQ(s.get(os::code_page), static_cast<int32_t>(GetACP()));
     EXPECT_EQ(s.get(os::preference_set), 1);
+    // Named after its file, 34 characters blank-padded, as the Organization Info dialog stores it.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(settings.data() + 15), 35), "TEST" + std::string(30, ' ') + '\0');
 
     auto all = calendars();
     auto it = std::find_if(all.begin(), all.end(), [](const auto& c) { return c.first == "24 Hours calendar"; });

@@ -24,6 +24,7 @@
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -316,6 +317,26 @@ TEST_F(OrgDialogsTest, OrgHeader_ChecksAndOpeningWritesNothing) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(after + 15), 34), "Acme" + std::string(30, ' '));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(after + 140), 34), std::string(34, ' '));
     EXPECT_FLOAT_EQ(bytes::load_f32(after, 50), 5.5f);
+}
+
+// A name emptied is refused with the focus on it: an organisation without a name exported its
+// documents with an empty name.
+TEST_F(OrgDialogsTest, OrgHeader_TheNameIsRequired) {
+    bool nameFocused = false;
+    presenter_->onDialog("ORGHEAD", [&](HWND d) {
+        SetDlgItemTextA(d, 450, "   ");
+        Click(d, 407);
+        nameFocused = GetFocus() == GetDlgItem(d, 450);
+        SetDlgItemTextA(d, 450, "Acme");
+        Click(d, 407);
+    });
+    EXPECT_EQ(ShowOrgHeaderDialog(0), IDOK);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, FormatCatalogMessage(91, 0));
+    EXPECT_TRUE(nameFocused);
+    uint8_t settings[kOrgSettingsBytes];
+    ASSERT_EQ(ReadOrgSettings(settings), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(settings + 15), 34), "Acme" + std::string(30, ' '));
 }
 
 TEST_F(OrgDialogsTest, Accounts_CodeFromTheDigitsOfThePreferences) {

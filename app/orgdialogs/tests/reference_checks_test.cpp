@@ -123,6 +123,11 @@ TEST_F(ReferenceChecksTest, OrgHeader_NameMissionAndRate) {
     std::strcpy(name, "Acme");
     EXPECT_EQ(CheckOrgName(name), 0);
     EXPECT_EQ(std::string(name), "Acme" + std::string(30, ' '));
+    // An organisation without a name exported its documents with an empty name.
+    for (const char* empty : {"", "   "}) {
+        std::strcpy(name, empty);
+        EXPECT_EQ(CheckOrgName(name), 91) << "\"" << empty << "\"";
+    }
     char mission[70] = "";
     EXPECT_EQ(CheckMissionStatement(mission), 0);
     EXPECT_EQ(std::string(mission), std::string(34, ' '));

@@ -104,7 +104,7 @@ TEST_F(XmlExportTest, Export_WritesTheDocumentInTheOrganisationsEncoding_AndOpen
         // The new organisation holds nothing but its information, with its code page and currency.
         const std::string dollar = "CurrencyName[Name=US Dollar(United States) - English]";
         EXPECT_EQ(TreeText(document.documentElement()),
-                  "BRVL(RepositoryData(OrganizationData(OrganizationInfo(OrganizationName[Name=],OrganizationCurrency(" + dollar +
+                  "BRVL(RepositoryData(OrganizationData(OrganizationInfo(OrganizationName[Name=TEST],OrganizationCurrency(" + dollar +
                       "),OrganizationCodePage[CodePage=" + std::to_string(c.codePage) + "]),Currencies(Currency(" + dollar +
                       ",CurrencySymbol[Symbol=$],CurrencyExchange[Value=1.000000]))),ProcessData))");
         ExpectValidAndKeep(path, "skeleton" + std::to_string(c.codePage) + ".xml");
