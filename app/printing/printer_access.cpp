@@ -288,6 +288,8 @@ void RunPrinterPageSetup(HWND owner) {
     } else {
         PAGESETUPDLGA setup;
         setup.hwndOwner = owner;
+        // Under the name of the command that shows it: "Page Setup" is the program's other dialog.
+        setup.lpszTitle = "Print Setup";
         setup.Flags = PSD_DISABLEMARGINS | PSD_DISABLEORIENTATION;
         setup.hDevMode = GlobalAlloc(GHND, sizeof(DEVMODEA));
         const auto* pi = static_cast<const PRINTER_INFO_2A*>(GlobalLock(info));

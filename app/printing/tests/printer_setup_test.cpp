@@ -48,6 +48,8 @@ TEST_F(PrinterSetupTest, ConfirmedPaper_BecomesTheProgramPrintersDefault) {
     RunPrinterPageSetup(0);
     ASSERT_EQ(presenter_->pageSetupRequests().size(), 1u);
     const PageSetupRequest& r = presenter_->pageSetupRequests()[0];
+    // Titled by its command: "Page Setup" is the name of the program's own page dialog.
+    EXPECT_EQ(r.title, "Print Setup");
     EXPECT_EQ(r.flags & (PSD_DISABLEMARGINS | PSD_DISABLEORIENTATION | PSD_DISABLEPRINTER | PSD_DISABLEPAPER),
               PSD_DISABLEMARGINS | PSD_DISABLEORIENTATION);
     EXPECT_EQ(r.initial.printer, "PDF");

@@ -206,6 +206,7 @@ BOOL PageSetupDlgA(PAGESETUPDLGA* psd) {
         }
         PageSetupRequest request;
         request.owner = psd->hwndOwner;
+        if (psd->lpszTitle != nullptr) request.title = psd->lpszTitle;
         request.flags = psd->Flags;
         offerPrinters(&request.printers, &request.offers);
         request.initial = choiceOf(printer.name, dm);

@@ -154,6 +154,7 @@ struct PrintDialogAnswer {
 };
 struct PageSetupRequest {
     HWND owner = 0;
+    std::string title = "Page Setup";
     DWORD flags = 0;  // PSD_* as the caller passed them
     std::vector<std::string> printers;
     std::vector<PrinterOffer> offers;  // the same printers, in the same order

@@ -311,6 +311,9 @@ struct PAGESETUPDLGA {
     LPPAGEPAINTHOOK lpfnPagePaintHook = nullptr;
     LPCSTR lpPageSetupTemplateName = nullptr;
     HGLOBAL hPageSetupTemplate = 0;
+    // Ours, in place of a hook that retitles the dialog: its title when not "Page Setup" (a command
+    // that shows it under another name, such as Print Setup).
+    LPCSTR lpszTitle = nullptr;
 };
 using PAGESETUPDLG = PAGESETUPDLGA;
 using LPPAGESETUPDLGA = PAGESETUPDLGA*;

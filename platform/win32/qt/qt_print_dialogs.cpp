@@ -5,6 +5,7 @@
 #include "platform/win32/presenter.h"
 
 #include "platform/win32/print.h"
+#include "platform/win32/strings.h"
 #include "qt/qt_internal.h"
 
 #include <QButtonGroup>
@@ -266,7 +267,8 @@ bool Presenter::choosePrint(const PrintDialogRequest& r, PrintDialogAnswer* answ
 
 bool Presenter::choosePageSetup(const PageSetupRequest& r, PageSetupAnswer* answer) {
     if (!win32::CanShowQtDialogs() || !answer) return false;
-    PrinterSetupDialog dialog(win32::DialogOwnerWidget(r.owner), QStringLiteral("Page Setup"), r.offers, r.initial,
+    PrinterSetupDialog dialog(win32::DialogOwnerWidget(r.owner), QString::fromStdString(CodePageToUtf8(r.title)), r.offers,
+                              r.initial,
                               (r.flags & PSD_DISABLEPRINTER) != 0, (r.flags & PSD_DISABLEPAPER) != 0,
                               (r.flags & PSD_DISABLEORIENTATION) != 0,
                               (r.flags & PSD_DISABLEMARGINS) ? nullptr : &r.margins);
