@@ -98,10 +98,11 @@ void InitCreateReport(HWND dialog) {
     for (const char* u : {"Weeks", "Days", "Hours", "Minutes", "Default"}) SendMessageA(unit, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u));
     const int32_t defaultUnit = OrgValues().durationUnit;
     SendMessageA(unit, CB_SETCURSEL, static_cast<WPARAM>(defaultUnit >= 0 && defaultUnit <= 3 ? defaultUnit : 4), 0);
-    std::string type = "Business Process";
-    type.resize(58, ' ');
-    type += "3";
-    SendDlgItemMessageA(dialog, cr::kProcessType, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(type.c_str()));
+    // The kind of the processes listed (3) goes with the entry, not into its text, which showed it
+    // as "Business Process 3".
+    const LRESULT type = SendDlgItemMessageA(dialog, cr::kProcessType, CB_ADDSTRING, 0,
+                                             reinterpret_cast<LPARAM>("Business Process"));
+    SendDlgItemMessageA(dialog, cr::kProcessType, CB_SETITEMDATA, static_cast<WPARAM>(type), 3);
     SendDlgItemMessageA(dialog, cr::kProcessType, CB_SETCURSEL, 0, 0);
     HWND processes = GetDlgItem(dialog, cr::kProcesses);
     FillReportProcessControl(processes, false, g_report->entries);

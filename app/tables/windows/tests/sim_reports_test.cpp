@@ -227,11 +227,14 @@ TEST_F(SimReportsTest, ReportDialog_StartsOnTheMenusReport_AllEntry37IsFunctions
     EXPECT_EQ(entry, 7);
     SimReportDialogStart(7, &group, &entry);
     EXPECT_EQ(entry, 6);
-    std::string shownReport, stamp;
+    std::string shownReport, stamp, processType;
+    LRESULT processKind = 0;
     std::vector<std::string> decimals;
     presenter_->onDialog("CREATE_REPORT", [&](HWND d) {
         using namespace create_report_control;
         char item[64] = {};
+        processType = text(d, kProcessType);
+        processKind = SendDlgItemMessageA(d, kProcessType, CB_GETITEMDATA, 0, 0);
         const auto sel = SendDlgItemMessageA(d, kReports, LB_GETSEL, 7, 0);
         SendDlgItemMessageA(d, kReports, LB_GETTEXT, 7, reinterpret_cast<LPARAM>(item));
         shownReport = sel > 0 ? item : "";
@@ -253,6 +256,9 @@ TEST_F(SimReportsTest, ReportDialog_StartsOnTheMenusReport_AllEntry37IsFunctions
     });
     EXPECT_EQ(ShowSimReportDialog(frame_, 6, id), IDOK);
     EXPECT_EQ(shownReport, "Resource Times");
+    // The kind of the listed processes is not part of the text ("Business Process 3" before).
+    EXPECT_EQ(processType, "Business Process");
+    EXPECT_EQ(processKind, 3);
     EXPECT_FALSE(stamp.empty());
     EXPECT_NE(stamp, "No Report File.");
     EXPECT_EQ(decimals, (std::vector<std::string>{"10", "0"}));
