@@ -28,7 +28,7 @@ const MenuTemplateItem kMainMenu[] = {
         {0, id::NewModel, "&New Model...\tCtrl+N"},
         {0, id::OpenModel, "&Open Model...\tCtrl+O"},
         {0, id::SaveModel, "&Save Model\tCtrl+S"},
-        {0, id::SaveModelAs, "Save Model&As..."},
+        {0, id::SaveModelAs, "Save Model &As..."},
         {S, 0, nullptr},
         {0, id::NewDiagram, "New Diagram"},
         {0, id::CloseDiagram, "&Close Diagram"},

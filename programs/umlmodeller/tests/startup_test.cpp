@@ -10,7 +10,13 @@
 #include "platform/win32/commctrl.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/menu.h"
 #include "platform/win32/window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -188,6 +194,36 @@ TEST_F(StartupTest, MainToolBar_EveryButtonShowsItsOwnPicture) {
     EnsureGuiForTests();
     Start();
     EXPECT_EQ("", ToolBarPicturesFault(app().MainFrame()->m_wndToolBar.GetSafeHwnd(), 9));
+}
+
+// The menu texts read as words: "Save Model&As..." showed as "Save ModelAs...", an access key
+// joining two words.
+TEST_F(StartupTest, MenuTexts_NoAccessKeyJoinsTwoWords) {
+    CKorApp& a = Start();
+    HMENU bar = GetMenu(a.m_pMainWnd->GetSafeHwnd());
+    ASSERT_NE(bar, static_cast<HMENU>(0));
+    char text[128] = {};
+    // Looked up by its command through the whole bar: the first popup is not File in every state
+    // the cases before leave.
+    GetMenuStringA(bar, 57604, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "Save Model &As...");
+    std::vector<HMENU> menus{bar};
+    int items = 0;
+    for (size_t m = 0; m < menus.size(); ++m) {
+        const int count = GetMenuItemCount(menus[m]);
+        for (int i = 0; i < count; ++i) {
+            if (HMENU sub = GetSubMenu(menus[m], i)) menus.push_back(sub);
+            const std::string item(text, static_cast<size_t>(std::max(
+                                             0, GetMenuStringA(menus[m], static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION))));
+            ++items;
+            for (size_t at = item.find('&'); at != std::string::npos; at = item.find('&', at + 1))
+                if (at > 0 && at + 1 < item.size())
+                    EXPECT_FALSE(std::islower(static_cast<unsigned char>(item[at - 1])) &&
+                                 std::isupper(static_cast<unsigned char>(item[at + 1])))
+                        << item;
+        }
+    }
+    EXPECT_GT(items, 20);
 }
 
 }  // namespace
