@@ -116,8 +116,10 @@ const DialogItem kActivitySettingsPageItems[] = {
     AS_ITEM(1004, "Button", "From Input Container", BS_AUTOCHECKBOX | WS_TABSTOP, 10, 168, 100, 10),
     AS_ITEM(1060, "ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 112, 166, 140, 100),
     AS_ITEM(kAsEvents, "Button", "&Events", BS_PUSHBUTTON | WS_TABSTOP, 10, 200, 52, 14),
-    AS_ITEM(407, "Button", "&OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 264, 200, 52, 14),
-    AS_ITEM(IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON | WS_TABSTOP, 320, 200, 52, 14),
+    // OK, Cancel and Apply, as on the other pages of the task and process dialogs.
+    AS_ITEM(407, "Button", "&OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 208, 200, 52, 14),
+    AS_ITEM(IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON | WS_TABSTOP, 264, 200, 52, 14),
+    AS_ITEM(402, "Button", "&Apply", BS_PUSHBUTTON | WS_TABSTOP, 320, 200, 52, 14),
 };
 
 #undef AS_ITEM

@@ -343,6 +343,26 @@ TEST_F(ElementSettingsPageTest, TheSevenOptionsAreShownEnabledAndReadBack) {
     }
 }
 
+// The Settings page of a task or a process element carries OK, Cancel and Apply as the other pages
+// of its dialog do: without Apply its settings could only be stored by closing the dialog.
+TEST_F(ElementSettingsPageTest, TheSettingsPagesHaveOkCancelAndApply) {
+    for (const char* name : {"ACTSET", "PROCACTSET"}) {
+        SCOPED_TRACE(name);
+        HWND page = openElementPage(name);
+        const struct {
+            int id;
+            const char* caption;
+        } buttons[] = {{407, "&OK"}, {IDCANCEL, "&Cancel"}, {402, "&Apply"}};
+        for (const auto& b : buttons) {
+            HWND button = GetDlgItem(page, b.id);
+            ASSERT_NE(button, 0u) << b.caption;
+            char text[32] = {};
+            GetWindowTextA(button, text, sizeof text);
+            EXPECT_STREQ(text, b.caption);
+        }
+    }
+}
+
 TEST_F(ElementSettingsPageTest, ThePriorityIsAWholeNumber) {
     uint8_t* e = ObjectDialogWorkingData().element;
     bytes::store_i32(e, 408, 7);
