@@ -162,12 +162,14 @@ int32_t EnsureDirectory(HWND dialog, int32_t editId) {
     return -1;
 }
 
+bool ReportsExportedTo(const std::string& folder) { return FileExists(MapWindowsPath(JoinPath(folder, "pcct.xlsx"))); }
+
 int32_t CheckReportsExported(HWND dialog, int32_t editId) {
     const std::string folder = AnalysisDialogText(dialog, editId);
     struct stat info {};
     if (stat(MapWindowsPath(folder).c_str(), &info) != 0) {
         ShowErrorBox(dialog, (folder + " does not exist").c_str(), 0, MB_OK | MB_ICONSTOP);
-    } else if (!FileExists(MapWindowsPath(JoinPath(folder, "pcct.xlsx")))) {
+    } else if (!ReportsExportedTo(folder)) {
         ShowErrorBox(dialog, "Reports are not exported", 0, MB_OK | MB_ICONSTOP);
     } else {
         return 1;

@@ -39,6 +39,9 @@ int32_t WriteAnalysisParamFile(const std::string& text, std::string* path);
 // The reports folder named in the edit is made the current folder, made first when missing (with
 // its parents). 0; -1 after catalogue message 584 with the focus on the edit.
 int32_t EnsureDirectory(HWND dialog, int32_t editId);
+// True when the folder holds the workbooks of an export ("pcct.xlsx" among them), whichever run of
+// the program wrote them.
+bool ReportsExportedTo(const std::string& folder);
 // 1 when the folder in the edit holds "pcct.xlsx"; else the message and 0.
 int32_t CheckReportsExported(HWND dialog, int32_t editId);
 // 1 when the program file exists in the program's folder (its absolute path); else

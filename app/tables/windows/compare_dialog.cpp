@@ -12,6 +12,7 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
 #include <iterator>
@@ -31,6 +32,7 @@ struct CompareState {
 };
 CompareState* g_compare = nullptr;
 bool g_compareExported = false;  // a successful export counts for the rest of the run
+const win32::ResetRegistration kResetCompareExported([] { g_compareExported = false; });
 
 const DialogItem kCompareItems[] = {
     {.id = 120, .kind = "Static", .caption = "First Process"},
@@ -85,6 +87,12 @@ bool ValidOutput(HWND dialog, const char* text) {
     MessageBoxA(dialog, text, kCaption, MB_OK | MB_ICONSTOP);
     SetFocus(GetDlgItem(dialog, cc::kOutput));
     return false;
+}
+
+// Exported in this run, or the reports of both processes are in their folders from an earlier run.
+bool Exported(HWND dialog) {
+    return g_compareExported || (ReportsExportedTo(AnalysisDialogText(dialog, cc::kFirstFolder)) &&
+                                 ReportsExportedTo(AnalysisDialogText(dialog, cc::kSecondFolder)));
 }
 
 bool ValidFolders(HWND dialog) {
@@ -164,7 +172,7 @@ INT_PTR CALLBACK CompareDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             !ValidFolders(dialog))
             return TRUE;
         if (LOWORD(wParam) == IDOK) g_compare->closing = true;
-        if (g_compareExported) {
+        if (Exported(dialog)) {
             StartComparison(dialog, 3);
         } else {
             ShowNote(dialog);
@@ -172,7 +180,7 @@ INT_PTR CALLBACK CompareDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     case cc::kView:
         if (!ValidOutput(dialog, "Invalid output file name,please use correct one") || !ValidFolders(dialog)) return TRUE;
-        if (g_compareExported) {
+        if (Exported(dialog)) {
             StartComparison(dialog, 30);
         } else {
             ShowNote(dialog);

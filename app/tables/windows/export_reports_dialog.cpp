@@ -17,6 +17,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
 #include <iterator>
@@ -37,6 +38,7 @@ struct ImprovementState {
 };
 ImprovementState* g_improvement = nullptr;
 bool g_exported = false;  // a successful export counts for the rest of the run
+const win32::ResetRegistration kResetExported([] { g_exported = false; });
 
 const DialogItem kImprovementItems[] = {
     {.id = 120, .kind = "Static", .caption = "Process"},
@@ -231,7 +233,9 @@ INT_PTR CALLBACK ImprovementDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
         }
         // The analysis program reads the exported workbooks.
         if (!ValidOutput(dialog)) return TRUE;
-        if (!g_exported) {
+        // Reports exported by an earlier run of the program, still in the folder, count too: the
+        // note asked for them again at every start.
+        if (!g_exported && !ReportsExportedTo(AnalysisDialogText(dialog, ic::kFolder))) {
             ShowNote(dialog);
             return TRUE;
         }

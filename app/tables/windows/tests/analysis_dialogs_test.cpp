@@ -448,6 +448,45 @@ TEST_F(AnalysisDialogsTest, ExportReports_SaysHowManyWorkbooksItWroteAndWhere) {
     EXPECT_TRUE(FileExists(orgFile("reports/procinf.xlsx")));
 }
 
+// Reports exported by an earlier run of the program are still in their folders: Gen/View Output of
+// a fresh run takes them without asking for Calc. Average and Export Reports again, in the summary
+// and in the comparison dialog; folders without them still get the note.
+TEST_F(AnalysisDialogsTest, GenViewOutput_TakesTheReportsAnEarlierRunExported) {
+    const int32_t id = newProcess("Orders", 3);
+    const std::string note = "You should Calc. Average First Then Export Reports ";
+    auto noted = [&] {
+        const std::vector<std::string> shown = boxes();
+        return std::count(shown.begin(), shown.end(), note);
+    };
+    presenter_->onDialog("IMPROVEMENT", [&](HWND d) {
+        click(d, improvement_control::kGenView);
+        click(d, IDCANCEL);
+    });
+    ShowExportReportsDialog(frame_, id, 2);
+    EXPECT_EQ(noted(), 1);
+    EXPECT_TRUE(g_starts.empty());
+
+    presenter_->clear();
+    writeFile(orgFile("reports/pcct.xlsx"), "p");
+    ShowExportReportsDialog(frame_, id, 2);
+    EXPECT_EQ(noted(), 0);
+    EXPECT_EQ(g_starts.size(), 1u);
+
+    presenter_->clear();
+    g_starts.clear();
+    writeFile(orgFile("output/compare.xlsx"), "c");
+    writeFile(orgFile("reports1/pcct.xlsx"), "p");
+    presenter_->onDialog("COMPARE", [&](HWND d) {
+        click(d, compare_control::kView);  // the second folder holds none
+        writeFile(orgFile("reports2/pcct.xlsx"), "p");
+        click(d, compare_control::kView);
+        click(d, IDCANCEL);
+    });
+    ShowCompareReportDialog(frame_, id, 3);
+    EXPECT_EQ(noted(), 1);
+    EXPECT_EQ(g_starts.size(), 1u);
+}
+
 // The folders and files the analysis dialogs offer are shown as this machine writes paths, also
 // when the organisation was opened through a path in Windows form (as the file dialogs give it).
 TEST_F(AnalysisDialogsTest, OfferedPaths_AreShownInThisMachinesForm) {
