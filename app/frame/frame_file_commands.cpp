@@ -5,6 +5,7 @@
 
 #include "app/base/frame_state.h"
 #include "app/base/message_boxes.h"
+#include "app/documents/open_process_notice.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
 #include "app/documents/process_slots.h"
@@ -43,7 +44,6 @@
 
 namespace {
 
-constexpr int32_t kProcessCurrentMessage = 65;
 constexpr WORD kSpreadsheetPageSetup = 24336;
 constexpr WORD kSpreadsheetExport = 24334;
 constexpr int32_t kExportBytesPerCell = 36;
@@ -166,7 +166,7 @@ CommandResult ExportMonitor(const FrameCommand& c) {
 
 CommandResult ImportMonitor(const FrameCommand& c) {
     if (CurrentProcess() != 0)
-        ShowCatalogError(c.frame, kProcessCurrentMessage, 0);
+        ShowCloseOpenProcessesFirst(c.frame);
     else
         ImportMonitorData(CommandInstance(), c.frame);
     return kDefaultProcessing;

@@ -5,6 +5,7 @@
 
 #include "app/base/frame_state.h"
 #include "app/base/message_boxes.h"
+#include "app/documents/open_process_notice.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/other_org_files.h"
 #include "app/documents/process_list.h"
@@ -48,7 +49,6 @@ constexpr size_t kSrcNameChars = 35;
 constexpr size_t kSrcNotesAt = 542;
 constexpr size_t kSrcAttachmentAt = 576;
 constexpr int32_t kSrcCancelledImport = 9999;
-constexpr int32_t kSrcCloseProcessesFirst = 65;
 constexpr int32_t kSrcDamagedSource = 482;
 constexpr char kSrcImportingRepository[] = "Importing Repository";
 constexpr char kSrcNameRefused[] =
@@ -304,7 +304,7 @@ void DropImportWorkingCopy() { WorkingCopy() = ImportWorkingCopy{}; }
 
 int32_t RunImportProcesses(HWND owner) {
     if (CurrentProcessId() != 0) {
-        ShowCatalogError(owner, kSrcCloseProcessesFirst, 0);
+        ShowCloseOpenProcessesFirst(owner);
         return 0;
     }
     std::string path;

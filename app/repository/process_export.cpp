@@ -7,6 +7,7 @@
 #include "app/base/file_texts.h"
 #include "app/base/message_boxes.h"
 #include "app/documents/file_copies.h"
+#include "app/documents/open_process_notice.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/other_org_files.h"
 #include "app/documents/process_files.h"
@@ -40,7 +41,6 @@ constexpr int32_t kCancelledExport = 9999;
 constexpr uint8_t kPlainProcessKind = 3;
 constexpr size_t kPlaceholderNameChars = 35;
 constexpr uint8_t kReferringElementKinds[] = {4, 1, 19};
-constexpr int32_t kCloseProcessesFirst = 65;
 constexpr UINT kExportingString = 1711;
 constexpr char kCannotCancel[] = "Cannot Cancel Now";
 constexpr char kAdjustingRepository[] = "Adjusting Repository";
@@ -197,7 +197,7 @@ int32_t WriteExportedOrganization(std::vector<int32_t>& list, const std::string&
 
 int32_t ExportProcessesCommand(HWND owner) {
     if (CurrentProcessId() != 0) {
-        ShowCatalogError(owner, kCloseProcessesFirst, 0);
+        ShowCloseOpenProcessesFirst(owner);
         return 0;
     }
     RepoTableLock byId(exported::table.number, exported::id_index);

@@ -4,6 +4,7 @@
 #include "app/wfvalidation/wfvalidation_services.h"
 
 #include "app/base/message_boxes.h"
+#include "app/documents/open_process_notice.h"
 #include "app/documents/process_backups.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr const char* kImportCaption = "Create Actual Process";
-constexpr int32_t kProcessesOpenMessage = 65;
 constexpr int32_t kMonitorOpenedNow = 0, kMonitorAlreadyOpen = 10;
 constexpr size_t kCopyNameHead = 27;
 constexpr size_t kElapsedAt = 263, kElapsedUnitAt = 267, kWorkingAt = 360, kWorkingUnitAt = 364, kActivityAt = 515,
@@ -150,7 +150,7 @@ void ImportMonitorData(HINSTANCE, HWND owner) {
     }
     std::vector<int32_t> chosen;
     if (CurrentProcessId() != 0) {
-        ShowCatalogError(owner, kProcessesOpenMessage, 0);
+        ShowCloseOpenProcessesFirst(owner);
     } else if (Chooser()) {
         Chooser()(owner, chosen);
     }

@@ -1,5 +1,6 @@
 // The process slot table and the current-process switch: selecting, the table of 255 slots, and
 // the switch moving directory entries and index places while the records stay where they are.
+#include "app/documents/open_process_notice.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/documents/tests/file_bytes.h"
@@ -125,6 +126,15 @@ TEST_F(ProcessSlotsTest, ListOpenProcessIds_NoneOpen_ReturnsZeroAndNoBlock) {
     EXPECT_EQ(ids[1], b);
     GlobalUnlock(block);
     GlobalFree(block);
+}
+
+// The refusal of the commands that need every process closed names the processes to close.
+TEST_F(ProcessSlotsTest, CloseOpenProcessesText_NamesTheOpenProcesses) {
+    const std::string message = "Close all open processes before using this command.";
+    EXPECT_EQ(CloseOpenProcessesText(), message);
+    newProcess("Traitement commande");
+    newProcess("Test d\xE9" "cision");
+    EXPECT_EQ(CloseOpenProcessesText(), message + "\r\nStill open: Traitement commande, Test d\xE9" "cision.");
 }
 
 TEST_F(ProcessSlotsTest, SlotStatesAndWritable_FollowTheProcess) {

@@ -366,10 +366,11 @@ TEST_F(FrameCommandTest, NotAvailableNotices_NameTheCommandsOwnDialog) {
         int32_t choice = 8;  // the editing mode's choice code: 8 advanced, 5 line of visibility, 3 integration
     } cases[] = {
         // File
-        // The export and the import are built: with a process shown they ask for the processes to be
-        // closed first.
-        {108, "Close all open processes before using this command."},
-        {109, "Close all open processes before using this command."},
+        // The export and the imports are built: with a process shown they ask for the processes to
+        // be closed first, naming them.
+        {108, "Close all open processes before using this command.\r\nStill open: Order Handling."},
+        {109, "Close all open processes before using this command.\r\nStill open: Order Handling."},
+        {999, "Close all open processes before using this command.\r\nStill open: Order Handling."},
         // Edit and Process: the automated validation runs the model checks of the process shown.
         {7769, "There are no errors in the process model of Order Handling."},
         // View
@@ -1049,7 +1050,7 @@ TEST_F(FrameCommandTest, ImportMonitorData_WhileAProcessIsCurrent_ShowsMessage65
     createOrganisation();
     newProcess("Order Handling");
     command(999);
-    EXPECT_THAT(texts(), testing::ElementsAre(catalogueText(65)));
+    EXPECT_THAT(texts(), testing::ElementsAre(catalogueText(65) + "\r\nStill open: Order Handling."));
 }
 
 TEST_F(FrameCommandTest, GridAndSensorToggles_FlipTheCheckAndTheOption) {

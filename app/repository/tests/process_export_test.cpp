@@ -237,7 +237,8 @@ TEST_F(ProcessExportTest, Command_RefusedOrCancelledWritesNothing) {
     const int32_t a = savedProcess("Open one", {});
     ASSERT_EQ(OpenProcess(a, nullptr, true, false), 0);
     EXPECT_EQ(ExportProcessesCommand(0), 0);
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(65)}));
+    // The refusal names the process to close.
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(65) + "\r\nStill open: Open one."}));
     ASSERT_EQ(CloseProcess(a), 0);
 
     // Cancel in the choice, then Cancel in the target dialog.

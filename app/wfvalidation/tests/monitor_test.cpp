@@ -192,14 +192,15 @@ TEST_F(MonitorImportTest, MessagesOfTheImport) {
     }
 }
 
-// With a process current nothing is imported (message 65): its planned values stay in memory.
+// With a process current nothing is imported (message 65, naming the process to close): its
+// planned values stay in memory.
 TEST_F(MonitorImportTest, AProcessCurrentAtTheStartStopsTheImport) {
     ASSERT_EQ(OpenProcess(order_, nullptr, true, false), 0);
     ASSERT_EQ(SelectCurrentProcess(order_), 0);
     ChosenIds() = {order_};
     runImport();
     ASSERT_EQ(presenter_->boxes().size(), 1u);
-    EXPECT_EQ(presenter_->boxes()[0].text, catalogueText(65));
+    EXPECT_EQ(presenter_->boxes()[0].text, catalogueText(65) + "\r\nStill open: Order Handling.");
     EXPECT_EQ(processNamed("Order Handling-Act 0"), 0);
     EXPECT_FLOAT_EQ(floatAt(element(1), 263), 5.0f);
     EXPECT_EQ(element(1)[267], 2);
