@@ -5,12 +5,14 @@
 #include "libs/processxml/xml_org.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
+#include "shared/hostclient/host_table_walk.h"
 #include "shared/hostclient/library_host.h"
 #include "shared/notesxml/notes_xml.h"
 #include "shared/recordfiles/table_file_desc.h"
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -47,7 +49,19 @@ HGLOBAL TextBlock(const std::string& text) {
     return block;
 }
 
+constexpr int kWorkflowNotePosition = 5;  // note 4
+
 }  // namespace
+
+bool OrganisationHasWorkflowNotes() {
+    std::set<int32_t> ids;
+    const int32_t status = WalkHostTable(kOrgTextTable, 0, static_cast<int32_t>(kChunkBytes),
+                                         [&](const uint8_t* chunk) { ids.insert(bytes::load_i32(chunk, 0)); });
+    if (status != 0) return true;
+    for (int32_t id : ids)
+        if (id != 0 && !NoteAt(ReadHostLongText(id, 0), kWorkflowNotePosition).empty()) return true;
+    return false;
+}
 
 void XMLNotes::KeepNotes(const std::string& text, bool onlyChosen) {
     for (int i = 0; i < kNotePositions; ++i) {

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// True when a notes text of the organisation holds a workflow description note (note 4), or when
+// its texts cannot be read: only then has the export a choice to ask about.
+bool OrganisationHasWorkflowNotes();
+
 class XMLNotes : public XMLObj {
 public:
     // Export: reads the organisation's notes text of that id and keeps the chosen note; files the

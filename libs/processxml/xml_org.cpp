@@ -5,6 +5,7 @@
 #include "libs/processxml/export_options_dialog.h"
 #include "libs/processxml/xml_dialogs.h"
 #include "libs/processxml/xml_files.h"
+#include "libs/processxml/xml_notes.h"
 #include "libs/processxml/xml_run.h"
 #include "libs/processxml/xml_sections.h"
 #include "platform/win32/bytes.h"
@@ -97,8 +98,11 @@ void XMLOrg::SelectListParent(int kind) {
 }
 
 int XMLOrg::PrepareExport(HWND owner) {
+    // The choice between the basic and the workflow description notes is asked only of an
+    // organisation that has notes of the workflow kind: the others have nothing to choose.
     int notesChoice = 0;
-    if (RunNotesOptionsDialog(owner, kNotesExportMode, &notesChoice) != IDOK) return 1;
+    if (OrganisationHasWorkflowNotes() && RunNotesOptionsDialog(owner, kNotesExportMode, &notesChoice) != IDOK)
+        return 1;
     SetDescriptionNotesChoice(notesChoice);
     CreateLists();
     for (const std::unique_ptr<XMLObj>& collector : Collectors()) collector->Collect(*this);

@@ -9,6 +9,7 @@
 #include "app/base/host_value_hook.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/object_dialogs.h"
+#include "app/documents/long_texts.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/predefined_views.h"
 #include "app/documents/process_files.h"
@@ -288,24 +289,24 @@ TEST_F(FrameCommandTest, SensorsDialog_AFieldClickedInTheTreeBecomesTheSensorsFi
 }
 
 // The UML exchange reaches the process XML library: the import asks for the kind of UML diagram;
-// the export, with an organisation open, starts with the notes options of the process XML export.
+// the export, with an organisation open, starts with the export options of the process XML export.
 TEST_F(FrameCommandTest, UmlCommands_ReachTheProcessXmlLibrary) {
-    int umlDialogs = 0, notesDialogs = 0;
+    int umlDialogs = 0, optionDialogs = 0;
     presenter_->onDialog("#1001", [&](HWND dialog) {
         ++umlDialogs;
         SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     });
-    presenter_->onDialog("#102", [&](HWND dialog) {
-        ++notesDialogs;
+    presenter_->onDialog("#1000", [&](HWND dialog) {
+        ++optionDialogs;
         SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     });
     command(4991);
     EXPECT_EQ(umlDialogs, 1);
     command(5991);
-    EXPECT_EQ(notesDialogs, 0);  // no organisation: nothing to export
+    EXPECT_EQ(optionDialogs, 0);  // no organisation: nothing to export
     createOrganisation();
     command(5991);
-    EXPECT_EQ(notesDialogs, 1);
+    EXPECT_EQ(optionDialogs, 1);
     EXPECT_TRUE(texts().empty()) << testing::PrintToString(texts());
 }
 
@@ -587,12 +588,20 @@ TEST_F(FrameCommandTest, OrganisationCommands_WithoutOrganisation_DoNothing_With
     EXPECT_EQ(presenter_->dialogsShown(), std::vector<std::string>{"#1001"});
 }
 
-TEST_F(FrameCommandTest, ExportZeltXml_WithAnOrganisation_AsksWhichNotesToExport) {
+// With an organisation the export asks for its sections; which notes to take only where the
+// organisation has notes of the workflow kind.
+TEST_F(FrameCommandTest, ExportZeltXml_WithAnOrganisation_AsksForItsSectionsAndNotesOnlyWhereThereAreTwoKinds) {
     command(498);
     EXPECT_TRUE(presenter_->dialogsShown().empty());
     createOrganisation();
     command(498);
-    EXPECT_EQ(presenter_->dialogsShown(), std::vector<std::string>{"#102"});
+    EXPECT_EQ(presenter_->dialogsShown(), std::vector<std::string>{"#1000"});
+    const std::string notes = "<Notes><Note-1>basic</Note-1><Note4>workflow</Note4></Notes>";
+    HGLOBAL block = NewTextBlock(notes);
+    ASSERT_NE(StoreNewLongText(&block, static_cast<int32_t>(notes.size() + 1), 0), 0);
+    GlobalFree(block);
+    command(498);
+    EXPECT_EQ(presenter_->dialogsShown(), (std::vector<std::string>{"#1000", "#102"}));
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 

@@ -10,6 +10,7 @@
 #include "libs/processxml/tests/kept_documents.h"
 #include "libs/tests/host_window_fixture.h"
 
+#include "app/documents/long_texts.h"
 #include "app/documents/organisation_files.h"
 #include "platform/testing/beside_program.h"
 #include "platform/win32/bytes.h"
@@ -109,9 +110,10 @@ TEST_F(XmlExportTest, Export_WritesTheDocumentInTheOrganisationsEncoding_AndOpen
                       ",CurrencySymbol[Symbol=$],CurrencyExchange[Value=1.000000]))),ProcessData))");
         ExpectValidAndKeep(path, "skeleton" + std::to_string(c.codePage) + ".xml");
         EXPECT_EQ(Viewer(true), path + "|") << "waited 30 s for the desktop opener's record";
-        ASSERT_GE(presenter_->dialogsShown().size(), 2u);
-        EXPECT_EQ(*(presenter_->dialogsShown().end() - 2), "#102");
+        // An organisation without workflow description notes is not asked which notes to export.
+        ASSERT_GE(presenter_->dialogsShown().size(), 1u);
         EXPECT_EQ(presenter_->dialogsShown().back(), "#1000");
+        for (const std::string& shown : presenter_->dialogsShown()) EXPECT_NE(shown, "#102");
     }
     EXPECT_EQ(TempFiles(), 0u);
 }
@@ -202,6 +204,11 @@ TEST_F(XmlExportTest, Backup_DeletedOnceTheTargetIsWhole_PutBackWhenTheTargetIsG
 }
 
 TEST_F(XmlExportTest, AnyDialogCancelled_NothingWritten_NothingSaid) {
+    // A workflow description note: the export asks which notes to take.
+    const std::string notes = "<Notes><Note-1>basic</Note-1><Note4>workflow</Note4></Notes>";
+    HGLOBAL block = NewTextBlock(notes);
+    ASSERT_NE(StoreNewLongText(&block, static_cast<int32_t>(notes.size() + 1), 0), 0);
+    GlobalFree(block);
     struct Case {
         const char* cancelled;
         size_t fileDialogs;

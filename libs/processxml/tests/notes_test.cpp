@@ -30,6 +30,15 @@ protected:
     XMLOrg root_;
 };
 
+// The export asks which notes to take only of an organisation with a workflow description note.
+TEST_F(NotesTest, OrganisationHasWorkflowNotes_OnlyWithANoteFour) {
+    EXPECT_FALSE(OrganisationHasWorkflowNotes());
+    StoreNotes("<Notes><Note-1>basic</Note-1><Note2>other</Note2></Notes>");
+    EXPECT_FALSE(OrganisationHasWorkflowNotes());
+    StoreNotes("<Notes><Note-1>basic</Note-1><Note4>workflow</Note4></Notes>");
+    EXPECT_TRUE(OrganisationHasWorkflowNotes());
+}
+
 TEST_F(NotesTest, Load_KeepsTheChosenNote_FilesUnderTheRoot) {
     const int32_t key = StoreNotes("<Notes><Note-1>basic &amp; plain</Note-1><Note2>other</Note2><Note4>workflow</Note4></Notes>");
     const int32_t empty = StoreNotes("<Notes><Note4>only workflow</Note4></Notes>");
