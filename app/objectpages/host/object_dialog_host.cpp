@@ -231,7 +231,10 @@ std::vector<PagePlan> ProcessPagePlan(int32_t mode, uint8_t headerKind, HWND hos
         plan.push_back({"TABPATDET", 1, 0});
         plan.push_back({"TABPATCOST", 2, hostParameter});
     }
-    if (generatedCase) plan.push_back({"TABPATSCHED", 3, 0});
+    // The schedule page holds the start date the calculation starts from: a generated case has it,
+    // and so does every process in the advanced mode, where an imported process had no page to be
+    // given one.
+    if (generatedCase || mode == 0) plan.push_back({"TABPATSCHED", 3, 0});
     if (mode == 1 || mode == 6) plan.push_back({"TABPATFIELDTREE", 4, hostParameter});
     else if (mode != 5) plan.push_back({"TABPATFIELD", 4, hostParameter});
     if (mode == 6 && !generatedCase) {
@@ -567,9 +570,10 @@ int32_t SavePages(WPARAM command) {
         return 0;
     }
     case page_set_code::Process: {
-        const bool generatedCase = HostState().data.headerKind == 2;
+        // The schedule page saves nothing of its own: its values went into the working record
+        // when it was validated, and the information page, saved last, stores that record.
         for (int32_t i = 1; i < s.count; ++i) {
-            if (generatedCase && i == PositionOf(3)) continue;
+            if (i == PositionOf(3)) continue;
             if (save(i)) return -1;
         }
         save(0);

@@ -267,6 +267,12 @@ TEST_F(ObjectDialogHostTest, OtherSetsPagesAndTabs) {
          {"General", "Expressions", "Data", "Staff Assignment", "Notification", "Notes"}},
         {9, 0, 2, 0, {"TABPATINFO", "TABPATDET", "TABPATCOST", "TABPATSCHED", "TABPATFIELD", "TABPATNOTE"},
          {"General", "Details", "Cost", "Schedule", "Fields", "Notes"}},
+        // In the advanced mode a standard process has its schedule page too, where it is given the
+        // start date the calculation starts from (an imported process had none to be given).
+        {9, 0, 3, 0, {"TABPATINFO", "TABPATDET", "TABPATCOST", "TABPATSCHED", "TABPATFIELD", "TABPATNOTE"},
+         {"General", "Details", "Cost", "Schedule", "Fields", "Notes"}},
+        {9, 3, 3, 0, {"TABPATINFO", "TABPATDET", "TABPATCOST", "TABPATFIELD", "TABPATNOTE"},
+         {"General", "Details", "Cost", "Fields", "Notes"}},
         {9, 6, 3, 0, {"TABPATINFO", "TABPATFIELDTREE", "TABPATPROCTIME", "TABPATACT", "TABPATGC", "TABPATNOTE"},
          {"General", "Fields", "Process Set.", "Activity Set.", "Global Container", "Notes"}},
         {9, 5, 3, 0, {"TABPATINFO", "TABPATDET", "TABPATCOST", "TABPATNOTE"}, {"General", "Details", "Cost", "Notes"}},
@@ -404,7 +410,7 @@ TEST_F(ObjectDialogHostTest, EveryProcessPageFitsInsideTheTabArea) {
         int32_t mode;
         uint8_t kind;
         size_t pages;
-    } const cases[] = {{0, 3, 5}, {0, 2, 6}, {6, 3, 6}, {5, 3, 4}};
+    } const cases[] = {{0, 3, 6}, {0, 2, 6}, {6, 3, 6}, {5, 3, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " kind " << int{c.kind});
         ResetObjectDialogHostForTest();
@@ -504,7 +510,8 @@ TEST_F(ObjectDialogHostTest, ProcessLauncherOpensTheProcessSetAndAnswersWhetherI
     });
     EXPECT_EQ(OpenProcessObjectDialog(0), 0);
     EXPECT_EQ(ObjectDialogWorkingData().setCode, 9);
-    EXPECT_EQ(pages, (std::vector<std::string>{"TABPATINFO", "TABPATDET", "TABPATCOST", "TABPATFIELD", "TABPATNOTE"}));
+    EXPECT_EQ(pages, (std::vector<std::string>{"TABPATINFO", "TABPATDET", "TABPATCOST", "TABPATSCHED", "TABPATFIELD",
+                                               "TABPATNOTE"}));
     // The recording pages here never store the information page: OK still answers 0.
     presenter_->onDialog("SAMPLESpat", [&](HWND host) { SendMessageA(host, WM_COMMAND, 1, 0); });
     EXPECT_EQ(OpenProcessObjectDialog(0), 0);
