@@ -67,6 +67,9 @@ struct CalendarDialogState {
     int shift = 0;
     bool applying = false;
     HWND dialog = 0;
+    // A calendar was just saved and nothing was touched since: OK closes as Cancel does (it refused
+    // the empty new calendar with "name missing" before).
+    bool justSaved = false;
 };
 
 CalendarDialogState& Calendar() {
@@ -94,7 +97,8 @@ int32_t PeriodAt(const uint8_t* record, int offset, int weekday, int period) {
 std::string TimeText(int32_t value, bool midnight) {
     if (value == 0 && !midnight) return "";
     SYSTEMTIME t;
-    t.wHour = static_cast<WORD>(value >> 16);
+    // 24:00, the end of a day that runs to midnight, is shown as midnight.
+    t.wHour = static_cast<WORD>((value >> 16) % 24);
     t.wMinute = static_cast<WORD>((value & 0xFFFF) == 1 && (value >> 16) == 0 ? 0 : value & 0xFFFF);
     char text[200] = "";
     FormatTimeWithPicture(t, OrgValues().timeFormat, OrgValues().timeSeparator, text);
@@ -597,6 +601,7 @@ LRESULT CALLBACK MonthViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lP
         return 0;
     }
     case WM_LBUTTONUP: {
+        Calendar().justSaved = false;
         RECT client;
         GetClientRect(view, &client);
         const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
@@ -680,6 +685,7 @@ INT_PTR CALLBACK CalendDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     switch (message) {
     case WM_INITDIALOG: {
         s.dialog = dialog;
+        s.justSaved = false;
         const int32_t status = OpenCalendarTables();
         if (status != 0) {
             ShowCatalogError(dialog, 0, status);
@@ -695,6 +701,10 @@ INT_PTR CALLBACK CalendDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     }
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
+        const int code = HIWORD(wParam);
+        if (id != org_list::kOk && id != org_list::kCancel &&
+            (code == EN_CHANGE || code == BN_CLICKED || code == LBN_SELCHANGE))
+            s.justSaved = false;
         switch (id) {
         case org_list::kList:
             if (HIWORD(wParam) == LBN_SELCHANGE) OnCalendarSelected(dialog);
@@ -705,10 +715,13 @@ INT_PTR CALLBACK CalendDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
             if (s.mode != 1) org_list::ToggleMode(dialog, &s.mode, "Calendar");
             return TRUE;
         case org_list::kNext:
-            if (SaveCalendar(dialog)) StartNewCalendar(dialog);
+            if (SaveCalendar(dialog)) {
+                StartNewCalendar(dialog);
+                s.justSaved = true;
+            }
             return TRUE;
         case org_list::kOk:
-            if (SaveCalendar(dialog)) CloseCalendar(dialog);
+            if (s.justSaved || SaveCalendar(dialog)) CloseCalendar(dialog);
             return TRUE;
         case org_list::kDelete: DeleteSelectedCalendar(dialog); return TRUE;
         case kReset: ResetPattern(dialog); return TRUE;

@@ -208,8 +208,10 @@ int32_t ReadCalendarPeriods(const char* const texts[8], const char* picture, int
             return code;
         }
         values[i] = CalendarTime(t.wHour, t.wMinute);
-        // A start at midnight is kept as 00:01, so that it does not read as no period.
-        if (values[i] == 0 && i % 2 == 0) values[i] = 1;
+        // A start at midnight is kept as 00:01, so that it does not read as no period; an end at
+        // midnight is the end of the day, 24:00 (the periods of "24 Hours calendar", 00:00 to 24:00,
+        // read back as they are shown).
+        if (values[i] == 0) values[i] = i % 2 == 0 ? 1 : CalendarTime(24, 0);
     }
     int32_t previousEnd = 0;
     for (int p = 0; p < 4; ++p) {
@@ -319,10 +321,10 @@ int32_t DeleteCalendar(int32_t calendarId) {
 
 std::vector<CalendarListEntry> ListCalendars() {
     std::vector<CalendarListEntry> out;
-    for (const auto& r : AllRecords(kCalendarsTable, kCalendarRecordBytes)) {
-        if (bytes::load_i32(r.data(), kTemplateStarts) == 0) continue;
+    // Every calendar, "24 Hours calendar" too (its periods start at midnight, its first template
+    // start is 0): left out, the calendar that resources and units take could not be found here.
+    for (const auto& r : AllRecords(kCalendarsTable, kCalendarRecordBytes))
         out.push_back({bytes::load_i32(r.data(), 0), TrimmedName(r.data())});
-    }
     std::stable_sort(out.begin(), out.end(), [](const CalendarListEntry& a, const CalendarListEntry& b) { return a.name < b.name; });
     return out;
 }

@@ -115,6 +115,56 @@ void ClickView(HWND dialog, int row, int column) {
     SendMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(column * width + width / 2, 20 + row * height + height / 2));
 }
 
+// The list holds every calendar, "24 Hours calendar" too (shown from midnight); OK right after Add
+// closes the dialog as Cancel does (it refused the emptied detail with "name missing").
+TEST_F(OrgDialogsTest, Calendar_TheListHoldsEveryCalendar_OkAfterAddCloses) {
+    std::vector<std::string> listed;
+    std::string from, to;
+    bool closed = false;
+    presenter_->onDialog("CALEND", [&](HWND d) {
+        const LRESULT count = SendDlgItemMessageA(d, 401, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            char text[64] = "";
+            SendDlgItemMessageA(d, 401, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            listed.push_back(text);
+        }
+        // Shown from midnight, and stored again as it was.
+        Choose(d, 401, "24 Hours calendar");
+        char text[32] = "";
+        GetDlgItemTextA(d, 601, text, sizeof text);
+        from = text;
+        GetDlgItemTextA(d, 602, text, sizeof text);
+        to = text;
+        Click(d, 402);  // Update
+        Click(d, 1);  // New
+        SetDlgItemTextA(d, 450, "Shifts");
+        Click(d, 402);  // Add
+        const bool shown = IsWindowVisible(d) != FALSE;
+        Click(d, 407);  // OK
+        closed = shown && !IsWindowVisible(d);  // ended: a modal dialog that ends hides
+        if (!closed) Click(d, 2);
+    });
+    RunCalendarDialog(0);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "24 Hours calendar"), listed.end());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "Standard calendar"), listed.end());
+    EXPECT_FALSE(from.empty());
+    EXPECT_EQ(to, from) << "midnight to midnight";
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(presenter_->boxes().empty()) << presenter_->boxes()[0].text;
+    ASSERT_EQ(OpenCalendarTables(), 0);
+    int shifts = 0, whole = 0;
+    for (const CalendarListEntry& e : ListCalendars()) {
+        shifts += e.name == "Shifts";
+        if (e.name != "24 Hours calendar") continue;
+        uint8_t record[312];
+        ASSERT_EQ(ReadCalendar(e.id, record), 0);
+        whole = bytes::load_i32(record, 160);  // Sunday's first period ends at 24:00
+    }
+    EXPECT_EQ(shifts, 1);
+    EXPECT_EQ(whole, 24 * 65536);
+    EXPECT_EQ(CloseCalendarTables(), 0);
+}
+
 TEST_F(OrgDialogsTest, Calendar_ExceptionDayStoredWithTheCalendar) {
     std::string selected;
     presenter_->onDialog("CALEND", [&](HWND d) {
