@@ -299,7 +299,7 @@ void NewAuth(HWND dialog) {
     ClearAuth(dialog);
     SendDlgItemMessageA(dialog, authctl::kUnit, CB_RESETCONTENT, 0, 0);
     LibraryHost().RequestLoadOrgUnitCombo(dialog, 0, 0, authctl::kUnit);
-    if (s.frame.addFlag == 0) EnterListAddMode(s.frame);
+    EnterListAddMode(s.frame);
 }
 
 void DeleteAuth(HWND dialog) {
@@ -390,7 +390,7 @@ BOOL AuthsCommand(HWND dialog, int id, int code) {
         if (code != CBN_SELCHANGE) return TRUE;
         ClearAuth(dialog);
         FillAuthList(dialog);
-        if (s.frame.addFlag == 0) EnterListAddMode(s.frame);
+        EnterListAddMode(s.frame);
         UpdateListButtons(s.frame);
         return TRUE;
     case list_ctl::kNew: NewAuth(dialog); return TRUE;

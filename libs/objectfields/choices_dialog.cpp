@@ -474,7 +474,7 @@ BOOL ChoicesCommand(HWND dialog, int id, int code) {
     case list_ctl::kNew:
         ClearChoice(dialog);
         EmptyChoiceList(dialog);
-        if (s.frame.addFlag == 0) EnterListAddMode(s.frame);
+        EnterListAddMode(s.frame);
         return TRUE;
     case list_ctl::kNext: NextChoice(dialog, false); return TRUE;
     case list_ctl::kBroadcast: NextChoice(dialog, true); return TRUE;

@@ -287,7 +287,7 @@ BOOL ConditionsCommand(HWND dialog, int id, int code) {
     case condctl::kBinary: ApplyConditionTypeRule(dialog); return TRUE;
     case list_ctl::kNew:
         ClearCondition(dialog);
-        if (s.frame.addFlag == 0) EnterListAddMode(s.frame);
+        EnterListAddMode(s.frame);
         return TRUE;
     case list_ctl::kNext: NextCondition(dialog, false); return TRUE;
     case condctl::kBroadcast: NextCondition(dialog, true); return TRUE;

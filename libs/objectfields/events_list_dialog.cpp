@@ -307,7 +307,7 @@ BOOL EventsCommand(HWND dialog, int id, int code) {
         return TRUE;
     case list_ctl::kNew:
         ClearEvent(dialog);
-        if (s.frame.addFlag == 0) EnterListAddMode(s.frame);
+        EnterListAddMode(s.frame);
         return TRUE;
     case list_ctl::kNext: NextEvent(dialog); return TRUE;
     case list_ctl::kOk: OkEvent(dialog); return TRUE;

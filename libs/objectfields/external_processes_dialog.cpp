@@ -423,7 +423,7 @@ BOOL ExtsCommand(HWND dialog, int id, int code) {
         return TRUE;
     case list_ctl::kNew:
         ClearExt(dialog);
-        if (s.frame.addFlag == 0) EnterListAddMode(s.frame);
+        EnterListAddMode(s.frame);
         // The clear has reset the entity: the combo is filled again without a selection.
         FillExtEntities(dialog);
         return TRUE;

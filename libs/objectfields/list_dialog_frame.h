@@ -82,7 +82,9 @@ void FillListDialog(const ListDialogFrame& frame, int32_t keyField, size_t minim
 
 // F6's notes part: the note text id back to 0 and the block's text freed.
 void ClearListNotes(ListDialogFrame& frame);
-// F7: the host flips the add flag to 1 (Add mode).
+// F7: the host flips the add flag to 1 (Add mode) and greys the buttons until the user types. Run
+// after every clearing of the detail, also in Add mode already: the cleared controls' changes had
+// enabled OK and Add, and OK on the empty detail then refused with "name missing".
 void EnterListAddMode(ListDialogFrame& frame);
 // F8: the host flips the flag to 0 (Update mode); then the selected record is read by key into the
 // record buffer. True when a record was loaded.

@@ -381,7 +381,7 @@ BOOL PhiStatesCommand(HWND dialog, int id, int code) {
         return TRUE;
     case list_ctl::kNew:
         ClearState(dialog);
-        if (s.frame.addFlag == 0) EnterListAddMode(s.frame);
+        EnterListAddMode(s.frame);
         return TRUE;
     case list_ctl::kNext: NextState(dialog); return TRUE;
     case list_ctl::kOk: OkState(dialog); return TRUE;

@@ -303,7 +303,7 @@ BOOL PhiTypesCommand(HWND dialog, int id, int code) {
         return TRUE;
     case list_ctl::kNew:
         ClearPhiType(dialog);
-        if (s.frame.addFlag == 0) EnterListAddMode(s.frame);
+        EnterListAddMode(s.frame);
         DropPhiTypeBitmap();
         RepaintPhiTypeSamples(dialog);
         return TRUE;

@@ -874,7 +874,7 @@ BOOL PhisCommand(HWND dialog, int id, int code) {
         return TRUE;
     case list_ctl::kNew:
         ClearPhi(dialog);
-        if (s.frame.addFlag == 0) EnterListAddMode(s.frame);
+        EnterListAddMode(s.frame);
         return TRUE;
     case list_ctl::kNext: NextPhi(dialog, false); return TRUE;
     case list_ctl::kBroadcast: NextPhi(dialog, true); return TRUE;

@@ -243,7 +243,7 @@ BOOL PipsCommand(HWND dialog, int id, int code) {
         return TRUE;
     case list_ctl::kNew:
         ClearPip(dialog);
-        if (s.frame.addFlag == 0) EnterListAddMode(s.frame);
+        EnterListAddMode(s.frame);
         return TRUE;
     case list_ctl::kNext: NextPip(dialog); return TRUE;
     case list_ctl::kOk: OkPip(dialog); return TRUE;

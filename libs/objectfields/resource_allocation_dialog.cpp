@@ -182,7 +182,7 @@ void ShowAllocatedResource(HWND dialog, int32_t resource) {
 void NewAllocation(HWND dialog) {
     AllocationDialogState& s = Allocations();
     ClearAllocation(dialog);
-    if (s.frame.addFlag == 0) EnterListAddMode(s.frame);
+    EnterListAddMode(s.frame);
     if (HasAllocSelection(dialog, allocctl::kUnit))
         bytes::store_i32(AllocationBytes(), alloc_rec::unit, AllocComboKey(dialog, allocctl::kUnit));
     FillAllocationList(dialog, bytes::load_i32(AllocationBytes(), alloc_rec::unit));

@@ -527,7 +527,7 @@ void NewResource(HWND dialog) {
     ResourceDialogState& s = Resources();
     ClearResource(dialog);
     SendDlgItemMessageA(dialog, list_ctl::kList, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-    if (s.frame.addFlag == 0) EnterListAddMode(s.frame);
+    EnterListAddMode(s.frame);
     RepaintResourceColour(dialog);
 }
 

@@ -157,6 +157,22 @@ TEST_F(ResourceDialogsTest, Resources_ChecksOfANewResource) {
     EXPECT_EQ(bytes::load_i32(paper[0].data(), 59), 0);
 }
 
+// After Add the detail is empty again and OK, Add and Clear are greyed until the user types, as when
+// the dialog opened: OK on the emptied detail refused with "name missing".
+TEST_F(ResourceDialogsTest, Resources_AfterAddTheButtonsWaitForTyping) {
+    std::vector<std::pair<int, bool>> states;
+    runResources([&](HWND d) {
+        newResource(d, kEquipment, "Scanner");
+        ClickItem(d, 402);
+        for (int id : {407, 402, 1}) states.emplace_back(id, IsWindowEnabled(GetDlgItem(d, id)) != FALSE);
+        TypeInto(d, 450, "Printer");
+        for (int id : {407, 402}) states.emplace_back(id, IsWindowEnabled(GetDlgItem(d, id)) != FALSE);
+    });
+    EXPECT_EQ(states, (std::vector<std::pair<int, bool>>{{407, false}, {402, false}, {1, false}, {407, true}, {402, true}}));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(resourcesNamed("Scanner").size(), 1u);
+}
+
 TEST_F(ResourceDialogsTest, Resources_ListByKindWithoutRolesOrApplications_PlatformForMachines) {
     addResource(50, "Forklift", 0);
     addResource(51, "Lathe", 5);
