@@ -174,7 +174,7 @@ int32_t ReadDetailDurations(HWND page) {
     if (const int32_t code = ReadDurationControls(page, kEdWorkingEdit, kEdWorkingUnitCombo, working)) return code;
     uint8_t* e = DetailsElement();
     for (uint8_t* duration : {elapsed, working}) bytes::store_i32(duration, 5, bytes::load_i32(e, kEdCalendar));
-    OperateDurationDuration(typed_operator::Subtract, elapsed, working, wait);
+    SubtractForWait(elapsed, working, wait);
     if (bytes::load_f32(wait, 0) < 0.0f) return 171;
     bytes::store_f32(e, kEdElapsed, bytes::load_f32(elapsed, 0));
     e[kEdElapsedUnit] = elapsed[4];
@@ -208,7 +208,7 @@ void UpdateWaitDuration(HWND page) {
     if (GetFocus() != focus && focus) SetFocus(focus);
     if (read) {
         for (uint8_t* duration : {elapsed, working}) bytes::store_i32(duration, 5, bytes::load_i32(DetailsElement(), kEdCalendar));
-        OperateDurationDuration(typed_operator::Subtract, elapsed, working, wait);
+        SubtractForWait(elapsed, working, wait);
         const bool shown = bytes::load_f32(wait, 0) >= 0.0f;
         char text[128] = {};
         if (shown) FormatTypedValue(2, wait, text, sizeof text);

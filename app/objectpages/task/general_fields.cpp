@@ -158,6 +158,18 @@ void ShowWaitDuration(HWND dialog, const uint8_t* wait, bool zeroShown) {
     SetDlgItemTextA(dialog, kWaitUnitText, shown ? UnitName(wait[4]).c_str() : "");
 }
 
+}  // namespace
+
+void SubtractForWait(const uint8_t* elapsed, const uint8_t* working, uint8_t* wait) {
+    OrgWorkingValues& values = OrgValues();
+    const int8_t kept = values.durationUnit;
+    if (elapsed[4] < kUnitCount) values.durationUnit = static_cast<int8_t>(elapsed[4]);
+    OperateDurationDuration(typed_operator::Subtract, elapsed, working, wait);
+    values.durationUnit = kept;
+}
+
+namespace {
+
 // Amounts and units of an elapsed and a working duration (9-byte durations with their calendar).
 void ShowDurations(HWND dialog, const uint8_t* elapsed, const uint8_t* working, bool zeroWaitShown) {
     SetDlgItemTextA(dialog, kElapsedEdit, AmountText(bytes::load_f32(elapsed, 0)).c_str());
@@ -168,7 +180,7 @@ void ShowDurations(HWND dialog, const uint8_t* elapsed, const uint8_t* working, 
     SendDlgItemMessageA(dialog, kWorkingUnitCombo, CB_SETCURSEL, working[4] < kUnitCount ? working[4] : static_cast<WPARAM>(-1), 0);
     SetDlgItemTextA(dialog, kWorkingUnitText, UnitName(working[4]).c_str());
     uint8_t wait[kDurationBytes] = {};
-    OperateDurationDuration(typed_operator::Subtract, elapsed, working, wait);
+    SubtractForWait(elapsed, working, wait);
     ShowWaitDuration(dialog, wait, zeroWaitShown);
     for (int hidden : {kWorkingCopyEdit, kWorkingUnitText}) ShowWindow(GetDlgItem(dialog, hidden), SW_HIDE);
     for (int shown : {kWorkingEdit, kWorkingUnitCombo}) ShowWindow(GetDlgItem(dialog, shown), SW_SHOW);
@@ -307,7 +319,7 @@ int32_t ReadGeneralFields(HWND dialog, uint8_t* element) {
         }
         bytes::store_i32(working, 5, calendar);
         uint8_t wait[kDurationBytes] = {};
-        OperateDurationDuration(typed_operator::Subtract, elapsed, working, wait);
+        SubtractForWait(elapsed, working, wait);
         if (bytes::load_f32(wait, 0) < 0.0f) return FailAt(dialog, kWorkingEdit, 171);
         ShowWaitDuration(dialog, wait, true);
         bytes::store_f32(element, 263, bytes::load_f32(elapsed, 0));

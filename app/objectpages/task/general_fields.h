@@ -72,5 +72,9 @@ void ResetGeneralFields(HWND dialog, uint8_t* element);
 // Elapsed (1008, 1009), working (1018, 1019; 728, 729 hidden) and, when not negative, the wait
 // duration in the elapsed unit (1028, 726).
 void ShowElementDurations(HWND dialog, const uint8_t* element);
+// The wait duration, elapsed minus working (9-byte durations with their calendar), in the elapsed
+// duration's unit: the shared duration operation gives its result in the default time unit, which
+// is the elapsed unit for the call.
+void SubtractForWait(const uint8_t* elapsed, const uint8_t* working, uint8_t* wait);
 // The same from a task definition (table 10) on the default calendar; the wait only above 0.
 void ShowDefinitionDurations(HWND dialog, const uint8_t* definition);

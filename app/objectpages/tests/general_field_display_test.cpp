@@ -359,6 +359,9 @@ TEST_F(GeneralFieldDisplayTest, ShowsElapsedWorkingAndWaitDurations) {
     } const cases[] = {
         {3, 1, 2, 1, "1.00", "Days"},
         {2, 2, 2, 2, "0.00", "Hours"},
+        // Units that differ: the wait is in the elapsed unit, on the calendar's 8-hour day.
+        {10, 2, 1, 1, "2.00", "Hours"},
+        {1, 1, 4, 2, "0.50", "Days"},
         {2, 1, 3, 1, "", ""},  // working longer than elapsed: no wait shown
     };
     for (const Case& c : cases) {
