@@ -10,6 +10,7 @@
 #include "app/base/org_values.h"
 #include "app/store/repository.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/menu.h"
@@ -48,6 +49,8 @@ struct HelpBarState {
     int32_t lastMenuId = 0;
     bool tipPending = false;
     int32_t timerEvents = 0;
+    HWND tipWindow = 0;  // the window whose tip is up or waiting
+    HoverTipLeftHandler tipLeft = nullptr;
 };
 
 HelpBarState& HelpBarInstance() {
@@ -199,9 +202,33 @@ void PlaceBox(HWND hwnd, int32_t id, LPARAM position) {
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+// Whether the pointer rests over the window of the tip.
+bool PointerOverTipWindow() {
+    const HWND window = HelpBarInstance().tipWindow;
+    if (window == 0 || !IsWindow(window) || !IsWindowVisible(window)) return false;
+    POINT p{};
+    RECT r{};
+    return GetCursorPos(&p) && GetWindowRect(window, &r) && PtInRect(&r, p);
+}
+
+// The pointer went elsewhere without a word to the frame: the tip goes, and the frame forgets it.
+void TakeTipAway(HWND box) {
+    HelpBarState& s = HelpBarInstance();
+    KillTimer(box, kHoverTipTimer);
+    KillTimer(box, kHoverTipWatchTimer);
+    ShowWindow(box, SW_HIDE);
+    s.tipPending = false;
+    s.tipWindow = 0;
+    if (s.tipLeft) s.tipLeft();
+}
+
 void TipTimer(HWND hwnd, UINT, UINT_PTR, DWORD) {
     ++HelpBarInstance().timerEvents;
     ShowWindow(hwnd, SW_SHOWNA);
+}
+
+void WatchTimer(HWND hwnd) {
+    if (!PointerOverTipWindow()) TakeTipAway(hwnd);
 }
 
 // The bar at the bottom of the frame's client area and the hidden box; false (after saying so)
@@ -268,20 +295,26 @@ void ShowHelpBarText(int32_t id) {
     if (HWND bar = HelpBarWindow()) SendMessage(bar, help_bar_msg::ShowHelpId, static_cast<WPARAM>(RaisedId(id)), 0);
 }
 
+void SetHoverTipLeftHandler(HoverTipLeftHandler handler) { HelpBarInstance().tipLeft = handler; }
+
 void ShowHoverTip(HWND window, int32_t textId) {
     HelpBarState& s = HelpBarInstance();
     HWND box = HoverTipWindow();
     if (box) {
         KillTimer(box, kHoverTipTimer);
+        KillTimer(box, kHoverTipWatchTimer);
         ShowWindow(box, SW_HIDE);
     }
+    s.tipWindow = 0;
     if (textId == 0) {
         s.tipPending = false;
         return;
     }
     s.tipPending = true;
     if (!box) return;
+    s.tipWindow = window;
     SetTimer(box, kHoverTipTimer, kHoverTipDelay, TipTimer);
+    SetTimer(box, kHoverTipWatchTimer, kHoverTipWatchPeriod, nullptr);
     RECT rect;
     GetWindowRect(window, &rect);
     POINT corner{rect.left, rect.bottom};
@@ -346,7 +379,10 @@ LRESULT HelpBarWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT SmallBoxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: PaintBox(hwnd); return 0;
-    case WM_TIMER: TipTimer(hwnd, message, wParam, 0); return 0;
+    case WM_TIMER:
+        if (wParam == kHoverTipWatchTimer) WatchTimer(hwnd);
+        else TipTimer(hwnd, message, wParam, 0);
+        return 0;
     case help_bar_msg::ShowHelpId: PlaceBox(hwnd, static_cast<int32_t>(wParam), lParam); return 0;
     default: return DefWindowProc(hwnd, message, wParam, lParam);
     }

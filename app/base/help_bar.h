@@ -13,6 +13,11 @@ constexpr const char* kHelpBarClassName = "HELPBAR";
 constexpr const char* kHoverTipClassName = "SmallBoxClass";
 constexpr UINT kHoverTipTimer = 555;
 constexpr UINT kHoverTipDelay = 750;
+// While a tip is up (or waiting) the box looks every 200 ms whether the pointer is still over the
+// tip's window: moving onto a window that tells the frame nothing (another program, the desktop,
+// a control of the toolkit) left the tip painted.
+constexpr UINT kHoverTipWatchTimer = 556;
+constexpr UINT kHoverTipWatchPeriod = 200;
 constexpr int kHoverTipMaxChars = 28;
 
 // Creates the help bar at the bottom of the frame's client area and the hidden hover-tip box.
@@ -37,6 +42,10 @@ int32_t HelpBarTextId();
 // Called when the cursor enters a window: with a non-zero id the box shows that text below the
 // window after 750 ms; 0 hides it.
 void ShowHoverTip(HWND window, int32_t textId);
+// Told when the pointer left the window of the tip up and the box took the tip away (the frame
+// forgets the tip, so that the window shows it again when the pointer comes back).
+using HoverTipLeftHandler = void (*)();
+void SetHoverTipLeftHandler(HoverTipLeftHandler handler);
 
 // The name of an editing mode (string 1560 + mode; 11563 for mode 3).
 std::string EditingModeName(int32_t mode);

@@ -119,6 +119,13 @@ void DropHoverTip() {
     ShowHoverTip(window, 0);
 }
 
+// The tip box took the tip away because the pointer left its window: the next move over that
+// window shows it again.
+void ForgetTakenTip() {
+    HoverTipWindowShown() = 0;
+    Frame().lastHoverId = 0;
+}
+
 // A window leaving the tips (its bar or view closing) takes its tip along.
 void ForgetHoverTipOf(HWND window) {
     if (window != 0 && window == HoverTipWindowShown()) DropHoverTip();
@@ -141,7 +148,9 @@ LRESULT OnInitMenuPopup(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 LRESULT MainFrameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     FrameState& f = Frame();
     switch (message) {
-    case WM_CREATE: return OnMainFrameCreate(hwnd);
+    case WM_CREATE:
+        SetHoverTipLeftHandler(ForgetTakenTip);
+        return OnMainFrameCreate(hwnd);
     case WM_DESTROY: TearDown(hwnd); return 1;
     case WM_SIZE:
     case frame_msg::LayoutChildren: Layout(hwnd); return 1;

@@ -274,6 +274,39 @@ TEST_F(FrameWindowTest, HoverTips_AWindowLeavingTheTips_TakesItsShownOrPendingTi
     }
 }
 
+// The pointer leaving the tip's window for a place that tells the frame nothing (another program,
+// the desktop, a control of the toolkit) takes the tip away at the box's next look, shown or still
+// waiting; back over the window, the tip comes again. The tip stayed painted before.
+TEST_F(FrameWindowTest, HoverTips_ThePointerLeavingTheWindow_TakesTheTipAway) {
+    if (!HoverTipWindow()) CreateHelpBar(frame_);
+    HWND box = HoverTipWindow();
+    ASSERT_TRUE(box);
+    ShowWindow(frame_, SW_SHOW);
+    HWND button = CreateWindow("Static", "", WS_CHILD | WS_VISIBLE, 10, 10, 26, 20, frame_, 0, instance(), nullptr);
+    SendMessage(frame_, frame_msg::AddHoverTip, button, 512);
+    RECT r{};
+    GetWindowRect(button, &r);
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "the tip is up" : "the tip is waiting for its timer");
+        SetCursorPos(r.left + 5, r.top + 5);
+        SendMessage(frame_, WM_SETCURSOR, button, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        if (shown) SendMessage(box, WM_TIMER, kHoverTipTimer, 0);
+        SendMessage(box, WM_TIMER, kHoverTipWatchTimer, 0);
+        EXPECT_EQ(IsWindowVisible(box) != FALSE, shown) << "still over the window: the tip stays as it was";
+        SetCursorPos(r.right + 300, r.bottom + 300);
+        SendMessage(box, WM_TIMER, kHoverTipWatchTimer, 0);
+        EXPECT_FALSE(IsWindowVisible(box));
+        EXPECT_FALSE(KillTimer(box, kHoverTipTimer)) << "no timer is left to show it later";
+        EXPECT_FALSE(KillTimer(box, kHoverTipWatchTimer));
+        SetCursorPos(r.left + 5, r.top + 5);
+        SendMessage(frame_, WM_SETCURSOR, button, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_TRUE(KillTimer(box, kHoverTipTimer)) << "back over the window, its tip comes again";
+        SendMessage(frame_, WM_SETCURSOR, frame_, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    }
+    SendMessage(frame_, frame_msg::RemoveHoverTip, button, 0);
+    DestroyWindow(button);
+}
+
 // A menu opening over the tip or a modal dialog disabling the frame takes the tip away: the mouse
 // leaves the button for the menu or the dialog, which tell the frame nothing of where it went.
 TEST_F(FrameWindowTest, HoverTips_AMenuOpeningOrTheFrameDisabled_HidesTheTip) {

@@ -692,6 +692,8 @@ const Hook kHooks[] = {
      HookVerdict::OnFirstUse, nullptr},
     {"SetToolWindowRefresher", "RegisterFindClass", "OpenFindWindow: the Find window it refreshes",
      HookVerdict::OnFirstUse, nullptr},
+    {"SetHoverTipLeftHandler", "MainFrameWndProc", "WM_CREATE of the frame, before any window shows a tip",
+     HookVerdict::OnFirstUse, nullptr},
     {"SetActivitySettingsPageServices", "InstallActivitySettingsPageServices",
      "RegisterObjectPagesOfTheProgram, before the object dialog host shows the page", HookVerdict::OnFirstUse,
      [] {
