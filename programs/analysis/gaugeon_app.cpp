@@ -175,23 +175,20 @@ void CMainFrame::ShowDocumentMenu(bool document) {
     }
 }
 
-BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (message == WM_COMMAND && HIWORD(wParam) == 0) {
-        switch (LOWORD(wParam)) {
-        case gaugeon_id::Cascade: MDICascade(); return TRUE;
-        case gaugeon_id::Tile: MDITile(MDITILE_HORIZONTAL); return TRUE;
-        case gaugeon_id::ArrangeIcons: ::SendMessageA(m_hWndMDIClient, WM_MDIICONARRANGE, 0, 0); return TRUE;
-        case gaugeon_id::NewWindow:
-            if (CDocument* document = GetActiveDocument()) {
-                CDocTemplate* docTemplate = document->GetDocTemplate();
-                if (CFrameWnd* child = docTemplate->CreateNewFrame(document, MDIGetActive()))
-                    docTemplate->InitialUpdateFrame(child, document);
-            }
-            return TRUE;
-        default: break;
+// The Window menu's commands are the frame's own: mapped, so that the menu shows them enabled (an
+// unmapped command is greyed, and they were always greyed).
+CMainFrame::CMainFrame() {
+    namespace id = gaugeon_id;
+    MapCommand(id::Cascade, [this] { MDICascade(); });
+    MapCommand(id::Tile, [this] { MDITile(MDITILE_HORIZONTAL); });
+    MapCommand(id::ArrangeIcons, [this] { ::SendMessageA(m_hWndMDIClient, WM_MDIICONARRANGE, 0, 0); });
+    MapCommand(id::NewWindow, [this] {
+        if (CDocument* document = GetActiveDocument()) {
+            CDocTemplate* docTemplate = document->GetDocTemplate();
+            if (CFrameWnd* child = docTemplate->CreateNewFrame(document, MDIGetActive()))
+                docTemplate->InitialUpdateFrame(child, document);
         }
-    }
-    return CMDIFrameWnd::OnWndMsg(message, wParam, lParam, result);
+    });
 }
 
 void CMainFrame::OnDestroy() {

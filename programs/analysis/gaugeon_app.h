@@ -51,9 +51,9 @@ CGaugeonApp* GaugeonApp();
 class CMainFrame : public CMDIFrameWnd {
     DECLARE_DYNAMIC(CMainFrame)
 public:
+    CMainFrame();
     // The menu of the frame: with a document window open or without.
     void ShowDocumentMenu(bool document);
-    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnDestroy() override;
 
 private:

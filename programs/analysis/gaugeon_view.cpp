@@ -164,7 +164,11 @@ void CGaugeonView::OnFileOpen() {
     ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
     if (!GetOpenFileNameA(&ofn)) return;
     try {
-        if (run_.exporter.Open(&book_, path) == 0) run_.exportName = path;
+        if (run_.exporter.Open(&book_, path) == 0) {
+            run_.exportName = path;
+            // The window is titled by the workbook it shows, as after an open through the program.
+            if (CDocument* document = GetDocument()) document->SetPathName(path);
+        }
         if (CGaugeonApp* app = GaugeonApp()) app->m_recentFiles.Add(path);
     } catch (const BookFailure& failure) {
         ShowBookError(failure);
@@ -184,6 +188,7 @@ void CGaugeonView::OnSaveAs() {
     }
     try {
         book_.WriteFile(path, type);
+        if (CDocument* document = GetDocument()) document->SetPathName(path);
     } catch (const BookFailure& failure) {
         ShowBookError(failure);
     }

@@ -190,6 +190,42 @@ TEST_F(GaugeonFrameTest, OpenThroughTheView_RemembersTheFileBelowTheRegistryKey)
     EXPECT_EQ(loaded.Paths(), (std::vector<std::string>{"/f4", "/f3", "/f2", "/f1"}));
 }
 
+// The document window is titled by the workbook it shows: the one opened through the view, then
+// the one it was saved as (it kept the report's title before).
+TEST_F(GaugeonFrameTest, TheTitleFollowsTheWorkbookOpenedAndSaved) {
+    auto childTitle = [&] {
+        char text[256] = "";
+        ::GetWindowTextA(view()->GetParentFrame()->GetSafeHwnd(), text, sizeof text);
+        return std::string(text);
+    };
+    Workbook other;
+    other.setEntry(1, 1, "other");
+    ASSERT_EQ(other.write(folder_.file("other.xlsx")), 0);
+    presenter_->answerFile(folder_.file("other.xlsx"));
+    command(gaugeon_id::FileOpen);
+    EXPECT_STREQ(view()->GetDocument()->GetTitle(), "other.xlsx");
+    EXPECT_EQ(childTitle(), "other.xlsx");
+    presenter_->answerFile(folder_.file("kept.xlsx"), 1);
+    command(gaugeon_id::SaveAs);
+    EXPECT_STREQ(view()->GetDocument()->GetTitle(), "kept.xlsx");
+    EXPECT_EQ(childTitle(), "kept.xlsx");
+}
+
+// The Window menu's commands are enabled while a document is shown (always greyed before), and
+// New Window opens a second window on the document.
+TEST_F(GaugeonFrameTest, TheWindowMenusCommandsAreEnabled) {
+    const HMENU window = GetSubMenu(::GetMenu(frame_), 2);
+    ASSERT_NE(window, static_cast<HMENU>(0));
+    ::SendMessageA(frame_, WM_INITMENUPOPUP, static_cast<WPARAM>(window), 2);
+    for (UINT id : {57648u, 57650u, 57651u, 57649u})
+        EXPECT_EQ(GetMenuState(window, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED), 0u) << id;
+    CDocument* document = view()->GetDocument();
+    command(57648);
+    int views = 0;
+    for (POSITION pos = document->GetFirstViewPosition(); pos != nullptr; document->GetNextView(pos)) ++views;
+    EXPECT_EQ(views, 2);
+}
+
 // Print: the current sheet goes to the printer chosen (here the PDF printer) as a page that holds
 // the sheet's texts.
 TEST_F(GaugeonFrameTest, Print_APageHoldingTheSheetsTexts) {
