@@ -3,6 +3,7 @@
 #include "tools/viewfils/view_catalogue_content.h"
 
 #include "platform/win32/bytes.h"
+#include "shared/records/org_model_records.h"
 #include "shared/records/org_structure_records.h"
 #include "shared/records/process_records.h"
 #include "shared/records/view_records.h"
@@ -84,6 +85,10 @@ const std::vector<ViewSpec>& Views() {
     namespace cr = currency_record;
     namespace cl = classification_record;
     namespace el = element_record;
+    namespace tk = task_table;
+    namespace ph = phi_table;
+    namespace pt = phi_type_table;
+    namespace dc = decision_table;
     constexpr int kRoleJoin = 1, kUnitJoin = 2, kClassJoin = 3;
     const int working = index_of(el::fields, el::working_duration);
     const int elapsed = index_of(el::fields, el::elapsed_duration);
@@ -100,6 +105,17 @@ const std::vector<ViewSpec>& Views() {
           {"002", 0, cr::name_index, "Currency"},
           {"003", 0, cr::sign_index, "Sign"},
           {"004", 0, index_of(cr::fields, cr::exchange_rate), "Exchange Rate"}}},
+        // The repository's process data: the definitions that the processes' elements use.
+        {6, "Tasks", 1, 10, tk::key_index, {{3, rs::key_index, tk::role_index}, {2, ou::key_index, tk::unit_index}},
+         {{"001", 0, tk::key_index, "Number"},
+          {"002", 0, tk::name_index, "Task"},
+          {"003", 0, tk::abbreviation_index, "Abbreviation"},
+          {"004", kRoleJoin, rs::name_index, "Role"},
+          {"005", kUnitJoin, ou::name_index, "Organisation Unit"}}},
+        {7, "Phis", 1, 12, ph::key_index, {{11, pt::key_index, ph::phi_type_index}},
+         {{"001", 0, ph::key_index, "Number"}, {"002", 0, ph::name_index, "Phi"}, {"003", 1, pt::name_index, "Phi Type"}}},
+        {8, "Decisions", 1, 39, dc::key_index, {},
+         {{"001", 0, dc::key_index, "Number"}, {"002", 0, dc::name_index, "Decision"}}},
         {4, "Response Entities", 2, 15, el::key_index, {{2, ou::key_index, el::unit_index}},
          {{"008", 0, el::name_index, "Activity"}, {"010", 1, ou::name_index, "Response Entity"}, {"018", 0, working, "standard Duration"}}},
         {5, "Activity Schedule", 2, 15, el::key_index, {},
@@ -136,7 +152,7 @@ Record CatalogueLine(const std::string& table, const std::string& code, int32_t 
 std::map<int32_t, std::vector<Record>> ViewCatalogueRecords(std::span<const TableDef> tables) {
     std::map<int32_t, std::vector<Record>> out;
     // The catalogue lists every field of the tables the views read, coded by its dictionary index.
-    for (int32_t number : {2, 3, 5, 6, 15}) {
+    for (int32_t number : {2, 3, 5, 6, 10, 11, 12, 15, 39}) {
         const TableDef* t = Find(tables, number);
         if (!t) continue;
         const std::string table = Digits(number);

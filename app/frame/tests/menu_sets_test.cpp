@@ -659,7 +659,11 @@ TEST_F(MenuSetsTest, TableMenu_ActiveTableView_ListsItsLayoutsAndFilters) {
         "  Organisation Units #21001",
         "  Resources #21002",
         "  Currencies #21003",
-        "Repository &Process Data > (grey)",
+        // The repository's process data has views of its own (greyed for want of any before).
+        "Repository &Process Data >",
+        "  Tasks #21006",
+        "  Phis #21007",
+        "  Decisions #21008",
         "P&rocess Data > (grey)",
         "  Response Entities #21004",
         "  Activity Schedule #21005",
