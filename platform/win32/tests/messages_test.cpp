@@ -26,15 +26,19 @@ TEST_F(Messages, SendMessageIsADirectCallAndMayReenter) {
 }
 
 TEST_F(Messages, PostedMessagesArriveInOrderAfterSentOnes) {
+    // What an earlier case or the window's own creation left queued is not this case's: taken out
+    // first, and only this window's messages are read.
+    MSG msg;
+    while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     HWND h = rec().create("x");
+    while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     rec().clear();
     PostMessageA(h, WM_USER + 1, 0, 0);
     PostMessageA(h, WM_USER + 2, 0, 0);
     SendMessageA(h, WM_USER + 3, 0, 0);
     EXPECT_EQ(rec().seen().size(), 1u);  // only the sent one so far
-    MSG msg;
     std::vector<UINT> got;
-    while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
+    while (PeekMessageA(&msg, h, 0, 0, PM_REMOVE)) {
         got.push_back(msg.message);
         DispatchMessageA(&msg);
     }
