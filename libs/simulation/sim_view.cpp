@@ -28,6 +28,7 @@ constexpr int32_t kViewDefaultCalendar = 1;
 constexpr int32_t kCellSize = 80;
 constexpr int8_t kZoomStep = 10;
 constexpr const char* kViewBitmaps[6] = {"AGENTE", "AGENTM", "AGENTH", "TRAY", "ErrorMARK", "STOPOL"};
+constexpr int kStopPicture = 5;
 
 }  // namespace
 
@@ -144,7 +145,10 @@ void CSimulationView::makeShapes() {
     processShape = add(std::make_unique<CCutCornerShape>());
     decisionShape = add(std::make_unique<CDiamondShape>());
     goToShape = add(std::make_unique<CRingShape>());
-    stopShape = add(std::make_unique<CRectShape>());
+    // A stop is its picture, as in the process diagram; a bare rectangle read as an empty box.
+    auto stop = std::make_unique<CBitmapShape>(0.2f);
+    stop->SetBitmap(bitmaps[kStopPicture]);
+    stopShape = add(std::move(stop));
     choiceShape = add(std::make_unique<CEllipseShape>());
     phiShape = add(std::make_unique<CNotchedShape>());
 }

@@ -6,6 +6,7 @@
 #include "libs/simulation/sim_element_drawing.h"
 #include "libs/simulation/sim_view_pictures.h"
 
+#include "platform/testing/render_window.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/drawing_log.h"
 #include "platform/win32/gdi.h"
@@ -195,6 +196,28 @@ TEST_F(SimDrawingTest, SharesAndDurations_KeepTheirLinesWhole) {
     EXPECT_EQ(checked, 3);
     for (int kind : {0, 6}) view_->kindDisplay[static_cast<size_t>(kind)].fonts[1] = 0;
     DeleteObject(font);
+}
+
+// A stop shows its picture (a red octagon), as in the process diagram; it was drawn as an empty
+// rectangle that read as a missing element.
+TEST_F(SimDrawingTest, AStopShowsItsPicture) {
+    EnsureGuiForTests();
+    KitGridSettings grid;
+    grid.cellSize = 80;
+    view_->expandedDiagram->ApplyGridSettings(grid);
+    RECT all{0, 0, 400, 400};
+    FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    draw(make(WaveRecord(11, 60, "Stop")));
+    // The stop's place in its cell: 0.3, 0.35 of the cell, 0.37 wide and 0.3 high.
+    int red = 0, white = 0;
+    for (int y = 28; y < 52; ++y)
+        for (int x = 24; x < 53; ++x) {
+            const COLORREF c = GetPixel(dc_, x, y);
+            red += GetRValue(c) > 200 && GetGValue(c) < 60 && GetBValue(c) < 60;
+            white += c == RGB(255, 255, 255);
+        }
+    EXPECT_GT(red, 200);
+    EXPECT_LT(white, 24 * 29 / 2);
 }
 
 TEST_F(SimDrawingTest, TheViewsPicturesAndCursorsAreDrawnByTheLibrary) {
