@@ -53,6 +53,7 @@ public:
     int32_t TypeId() final { return typeId_; }
     // The shape in its kind's fill, the labels, and a Task's activity while a simulation is shown.
     void DrawInCell(HDC dc, CKitGrid* grid, float row, float column) override;
+    void CollectLabels(CKitGrid* grid, float row, float column, CKitLabelLayer& layer) override;
     CKitObject* OwningProcessElement() override;
     void MarkLinkExpansion(CKitLinkElement* link, CKitObject* mark, int32_t which) override;
 

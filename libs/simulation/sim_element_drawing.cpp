@@ -10,11 +10,14 @@
 #include "platform/win32/gdi.h"
 #include "shared/diagramkit/kit_bitmaps.h"
 #include "shared/diagramkit/kit_grid.h"
+#include "shared/diagramkit/kit_labels.h"
 #include "shared/diagramkit/kit_shapes.h"
 #include "shared/hostclient/host_table_walk.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -82,29 +85,16 @@ std::string DurationPart(const ElementRecord& r, size_t at, size_t unitAt, const
     return Formatted(formats[unit <= 4 ? unit : 4], value);
 }
 
-// `whole`: a figure such as "N = 30", never broken over two lines.
-void DrawLabel(HDC dc, const RECT& box, const std::string& text, uint32_t font, uint32_t colour, HFONT fallback,
-               bool whole = false) {
-    RECT r = box;
-    const HGDIOBJ oldFont = SelectObject(dc, font != 0 ? static_cast<HGDIOBJ>(font) : fallback);
-    const COLORREF oldColour = SetTextColor(dc, colour);
-    const int oldMode = SetBkMode(dc, TRANSPARENT);
-    UINT format = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
-    // A one-line text wrapped into more lines than its box holds lost the lines under the shape
-    // ("Scan" of "Scan mail"): it stays on its line, centred over the box and wider than it; so
-    // does a figure wider than its box. A text of several lines (a task's durations) keeps each
-    // line whole, below the box where the box is too low for them.
-    SIZE size{};
-    if (text.find('\n') != std::string::npos) {
-        format = DT_CENTER | DT_NOCLIP | DT_NOPREFIX;
-    } else if (GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size) &&
-               size.cx > r.right - r.left && (whole || 2 * size.cy > r.bottom - r.top)) {
-        format = DT_CENTER | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX;
-    }
-    DrawTextA(dc, text.c_str(), -1, &r, format);
-    SetBkMode(dc, oldMode);
-    SetTextColor(dc, oldColour);
-    if (oldFont != 0) SelectObject(dc, oldFont);
+// A label of the element's kind; `whole`: a figure such as "N = 30", never broken over two lines.
+KitLabel Label(const RECT& box, std::string text, uint32_t font, uint32_t colour, HFONT fallback, bool whole = false) {
+    KitLabel label;
+    label.text = std::move(text);
+    label.font = static_cast<HFONT>(font);
+    label.fallback = fallback;
+    label.colour = colour;
+    label.box = box;
+    label.whole = whole;
+    return label;
 }
 
 void DrawCount(HDC dc, int x, int y, int count) {
@@ -118,16 +108,17 @@ void DrawCount(HDC dc, int x, int y, int count) {
 }
 
 // The lower label, then the upper one, each only when its choice is not 0.
-void DrawLabels(CSimElement* element, HDC dc, CKitGrid* grid, float row, float column, const SimCellBox& lower) {
+void AddKindLabels(std::vector<KitLabel>& out, CSimElement* element, CKitGrid* grid, float row, float column,
+                   const SimCellBox& lower) {
     const SimKindDisplay* d = SimKindDisplayOf(element);
     if (d == nullptr) return;
     const HFONT fallback = element->view()->font;
     if (d->labelChoices[1] != 0)
-        DrawLabel(dc, CellBox(grid, row, column, lower), SimLabelText(element, d->labelChoices[1]), d->fonts[1],
-                  d->textColours[1], fallback);
+        out.push_back(Label(CellBox(grid, row, column, lower), SimLabelText(element, d->labelChoices[1]), d->fonts[1],
+                            d->textColours[1], fallback));
     if (d->labelChoices[0] != 0)
-        DrawLabel(dc, CellBox(grid, row, column, kUpperLabel), SimLabelText(element, d->labelChoices[0]), d->fonts[0],
-                  d->textColours[0], fallback);
+        out.push_back(Label(CellBox(grid, row, column, kUpperLabel), SimLabelText(element, d->labelChoices[0]),
+                            d->fonts[0], d->textColours[0], fallback));
 }
 
 float BranchShareOfAnswer(CSimDecision* decision, uint8_t answer) {
@@ -141,7 +132,7 @@ float BranchShareOfAnswer(CSimDecision* decision, uint8_t answer) {
     return 0;
 }
 
-void DrawDecisionLabels(CSimDecision* decision, HDC dc, CKitGrid* grid, float row, float column) {
+void AddDecisionLabels(std::vector<KitLabel>& out, CSimDecision* decision, CKitGrid* grid, float row, float column) {
     const SimKindDisplay* d = SimKindDisplayOf(decision);
     if (d == nullptr) return;
     const HFONT fallback = decision->view()->font;
@@ -149,22 +140,23 @@ void DrawDecisionLabels(CSimDecision* decision, HDC dc, CKitGrid* grid, float ro
     const RECT lowerBox = CellBox(grid, row, column, kDecisionLowerLabel);
     if (lower == 3) {
         if (bytes::load_i32(decision->record.data(), drawn_rec::decisionMark) == kDrawnYesNo) {
-            DrawLabel(dc, CellBox(grid, row, column, SimCellBox{0.5f, 0.5f, 1.2f, 0.99f}),
-                      Formatted("Y = %2.0f", 100.0 * BranchShareOfAnswer(decision, 1)), d->fonts[1], d->textColours[1],
-                      fallback, true);
-            DrawLabel(dc, CellBox(grid, row, column, SimCellBox{0.0f, 0.65f, 0.6f, 1.25f}),
-                      Formatted("N = %2.0f", 100.0 * BranchShareOfAnswer(decision, 0)), d->fonts[1], d->textColours[1],
-                      fallback, true);
+            out.push_back(Label(CellBox(grid, row, column, SimCellBox{0.5f, 0.5f, 1.2f, 0.99f}),
+                                Formatted("Y = %2.0f", 100.0 * BranchShareOfAnswer(decision, 1)), d->fonts[1],
+                                d->textColours[1], fallback, true));
+            out.push_back(Label(CellBox(grid, row, column, SimCellBox{0.0f, 0.65f, 0.6f, 1.25f}),
+                                Formatted("N = %2.0f", 100.0 * BranchShareOfAnswer(decision, 0)), d->fonts[1],
+                                d->textColours[1], fallback, true));
         }
     } else if (lower != 0) {
         std::string text;
         if (lower == 1) text = decision->displayName;
         else if (lower == 2 && decision->groupRoot != nullptr) text = decision->groupRoot->displayName;
-        if (!text.empty()) DrawLabel(dc, lowerBox, text, d->fonts[1], d->textColours[1], fallback);
+        if (!text.empty()) out.push_back(Label(lowerBox, text, d->fonts[1], d->textColours[1], fallback));
     }
     if (d->labelChoices[0] != 0)
-        DrawLabel(dc, CellBox(grid, row, column, kUpperLabel), d->labelChoices[0] == 1 ? decision->displayName : std::string(),
-                  d->fonts[0], d->textColours[0], fallback);
+        out.push_back(Label(CellBox(grid, row, column, kUpperLabel),
+                            d->labelChoices[0] == 1 ? decision->displayName : std::string(), d->fonts[0],
+                            d->textColours[0], fallback));
 }
 
 // The brush of the common frame; `owned` says whether the caller deletes it.
@@ -334,10 +326,70 @@ void DrawQueueBars(CSimElement* element, HDC dc, const RECT& area) {
             StretchBitmapInto(dc, view->bitmaps[marks[i].bitmap], RECT{marks[i].x, marks[i].y, marks[i].x + u, marks[i].y + h / 2});
 }
 
+namespace {
+
+// Labels are drawn at once only for an element drawn on its own; within a grid's paint the grid
+// places them clear of everything else.
+void DrawLabelsNow(HDC dc, const std::vector<KitLabel>& labels) {
+    for (const KitLabel& label : labels) DrawKitLabel(dc, label);
+}
+
+// What a Task shows beside its shape while a simulation is shown: the tray, the bars and their count
+// under them, the resource marks. Labels keep clear of all the room these may take, so that they do
+// not move while the counts change.
+constexpr SimCellBox kQueueArea{0.0f, 0.36f, 0.7f, 0.64f};
+
+}  // namespace
+
+std::vector<KitLabel> SimElementLabels(CSimElement* element, CKitGrid* grid, float row, float column) {
+    std::vector<KitLabel> out;
+    if (element == nullptr || grid == nullptr) return out;
+    switch (element->TypeId()) {
+    case sim_type::Element:
+    case sim_type::ExpansionNode:
+    case sim_type::Stop: break;
+    case sim_type::Decision: AddDecisionLabels(out, static_cast<CSimDecision*>(element), grid, row, column); break;
+    default: AddKindLabels(out, element, grid, row, column, kLowerLabel); break;
+    }
+    return out;
+}
+
+std::vector<KitLabel> SimPhiLabels(CSimPhi* phi, CKitGrid* grid, float row, float column) {
+    std::vector<KitLabel> out;
+    if (phi == nullptr || grid == nullptr || phi->view == nullptr) return out;
+    CSimulationView* view = phi->view;
+    if (SimulationShown(view) && !phi->displayFlag) return out;
+    const SimKindDisplay& d = view->kindDisplay[2];
+    if (d.labelChoices[1] != 0)
+        out.push_back(Label(CellBox(grid, row, column, kPhiLowerLabel), SimPhiLabelText(phi, d.labelChoices[1]),
+                            d.fonts[1], d.textColours[1], view->font));
+    if (d.labelChoices[0] != 0)
+        out.push_back(Label(CellBox(grid, row, column, kUpperLabel), SimPhiLabelText(phi, d.labelChoices[0]),
+                            d.fonts[0], d.textColours[0], view->font));
+    return out;
+}
+
+void AddSimMarkAreas(CSimElement* element, CKitGrid* grid, float row, float column, CKitLabelLayer& layer) {
+    if (element->TypeId() != sim_type::Task || !SimulationShown(element->view())) return;
+    const RECT area = CellBox(grid, row, column, kQueueArea);
+    layer.AddArea(area);
+    // The bars stand on the tray and rise above it, seven at most; the count stands under them, in
+    // the system's variable-width font: three digits at most.
+    const int w = area.right - area.left, h = area.bottom - area.top;
+    const int trayWidth = static_cast<int>(0.35 * w);
+    const int barLeft = area.left + static_cast<int>(0.25 * trayWidth);
+    const int t = static_cast<int>(0.3 * h);
+    const int first = area.top + static_cast<int>(0.6 * h);
+    layer.AddArea(RECT{barLeft, first - (kDrawnMostBars - 1) * t, barLeft + trayWidth / 2 + 1, first + t});
+    constexpr int kCountWidth = 24, kCountHeight = 16;
+    layer.AddArea(RECT{barLeft, area.bottom, barLeft + kCountWidth, area.bottom + kCountHeight});
+}
+
 void DrawSimElement(CSimElement* element, HDC dc, CKitGrid* grid, float row, float column) {
     if (element == nullptr || grid == nullptr) return;
     CSimulationView* view = element->view();
     const int32_t type = element->TypeId();
+    const bool labelsNow = grid->Labels() == nullptr;
     if (type == sim_type::Stop) {
         DrawShape(element, dc, grid, row, column, 0);
         return;
@@ -348,7 +400,7 @@ void DrawSimElement(CSimElement* element, HDC dc, CKitGrid* grid, float row, flo
         DrawShape(element, dc, grid, row, column,
                   d != nullptr && d->fillBrush != 0 ? static_cast<HBRUSH>(d->fillBrush)
                                                     : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        DrawDecisionLabels(decision, dc, grid, row, column);
+        if (labelsNow) DrawLabelsNow(dc, SimElementLabels(element, grid, row, column));
         if (decision->faulty && view->bitmaps[kErrorMarkBitmap] != 0)
             StretchBitmapInto(dc, view->bitmaps[kErrorMarkBitmap], CellBox(grid, row, column, SimCellBox{0.43f, 0.43f, 0.57f, 0.57f}));
         return;
@@ -358,9 +410,9 @@ void DrawSimElement(CSimElement* element, HDC dc, CKitGrid* grid, float row, flo
     HBRUSH brush = FillOf(element, d, &owned, &keepCurrent);
     DrawShape(element, dc, grid, row, column, keepCurrent ? 0 : brush);
     if (owned && brush != 0) DeleteObject(brush);
-    if (d != nullptr) DrawLabels(element, dc, grid, row, column, kLowerLabel);
+    if (labelsNow) DrawLabelsNow(dc, SimElementLabels(element, grid, row, column));
     if (type == sim_type::Task && SimulationShown(view)) {
-        DrawQueueBars(element, dc, CellBox(grid, row, column, SimCellBox{0.0f, 0.36f, 0.7f, 0.64f}));
+        DrawQueueBars(element, dc, CellBox(grid, row, column, kQueueArea));
         if (element->inService != 0) {
             const POINT at = grid->CellToPixel(row + 0.37f, column + 0.25f);
             DrawCount(dc, at.x, at.y, element->inService);
@@ -385,12 +437,7 @@ void DrawSimPhi(CSimPhi* phi, HDC dc, CKitGrid* grid, float row, float column) {
     if (oldPen != 0) SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
     DeleteObject(red);
-    if (d.labelChoices[1] != 0)
-        DrawLabel(dc, CellBox(grid, row, column, kPhiLowerLabel), SimPhiLabelText(phi, d.labelChoices[1]), d.fonts[1],
-                  d.textColours[1], view->font);
-    if (d.labelChoices[0] != 0)
-        DrawLabel(dc, CellBox(grid, row, column, kUpperLabel), SimPhiLabelText(phi, d.labelChoices[0]), d.fonts[0],
-                  d.textColours[0], view->font);
+    if (grid->Labels() == nullptr) DrawLabelsNow(dc, SimPhiLabels(phi, grid, row, column));
 }
 
 void CSimElement::DrawInCell(HDC dc, CKitGrid* grid, float row, float column) {
@@ -401,4 +448,13 @@ void CSimElement::DrawInCell(HDC dc, CKitGrid* grid, float row, float column) {
     DrawSimElement(this, dc, grid, row, column);
 }
 
+void CSimElement::CollectLabels(CKitGrid* grid, float row, float column, CKitLabelLayer& layer) {
+    for (KitLabel& label : SimElementLabels(this, grid, row, column)) layer.AddLabel(std::move(label));
+    AddSimMarkAreas(this, grid, row, column, layer);
+}
+
 void CSimPhi::DrawInCell(HDC dc, CKitGrid* grid, float row, float column) { DrawSimPhi(this, dc, grid, row, column); }
+
+void CSimPhi::CollectLabels(CKitGrid* grid, float row, float column, CKitLabelLayer& layer) {
+    for (KitLabel& label : SimPhiLabels(this, grid, row, column)) layer.AddLabel(std::move(label));
+}

@@ -6,11 +6,14 @@
 
 #include "platform/win32/gdi_types.h"
 #include "platform/win32/types.h"
+#include "shared/diagramkit/kit_labels.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CKitGrid;
+class CKitLabelLayer;
 class CSimElement;
 class CSimPhi;
 class CSimulationView;
@@ -32,6 +35,13 @@ std::string SimPhiLabelText(CSimPhi* phi, int32_t choice);
 // A Task's two duration lines: "E: %3.3f h" and so on for the elapsed duration, then a line break
 // and "W:%3.3f h" for the working one; a part whose value is 0 reads "00".
 std::string SimTaskTimeText(CSimElement* element);
+
+// The labels an element or a phi shows in the cell at (row, column): boxes and texts by its kind's
+// display settings (none for a Stop).
+std::vector<KitLabel> SimElementLabels(CSimElement* element, CKitGrid* grid, float row, float column);
+std::vector<KitLabel> SimPhiLabels(CSimPhi* phi, CKitGrid* grid, float row, float column);
+// The room a Task's activity takes beside its shape while a simulation is shown.
+void AddSimMarkAreas(CSimElement* element, CKitGrid* grid, float row, float column, CKitLabelLayer& layer);
 
 void DrawSimElement(CSimElement* element, HDC dc, CKitGrid* grid, float row, float column);
 void DrawSimPhi(CSimPhi* phi, HDC dc, CKitGrid* grid, float row, float column);

@@ -31,6 +31,7 @@ public:
 
     int32_t TypeId() override { return 6; }
     void DrawInCell(HDC dc, CKitGrid* grid, float row, float column) override;
+    void CollectLabels(CKitGrid* grid, float row, float column, CKitLabelLayer& layer) override;
     KitExtent Extent() override;
     KitExtent PortExtent(CKitLinkElement* link, int32_t side) override;
 

@@ -15,6 +15,7 @@
 
 class CKitCell;
 class CKitGrid;
+class CKitLabelLayer;
 class CKitLink;
 class CKitShape;
 class CSlotList;
@@ -48,6 +49,9 @@ public:
     virtual void DrawInCell(HDC dc, CKitGrid* grid, float row, float column);
     // What the element shows over its neighbours (a box beside it), drawn after every node; nothing.
     virtual void DrawOverCells(HDC, CKitGrid*, float /*row*/, float /*column*/) {}
+    // Its labels, and the marks it draws beside its shape, for the grid to place the labels clear of
+    // everything drawn; none.
+    virtual void CollectLabels(CKitGrid*, float /*row*/, float /*column*/, CKitLabelLayer&) {}
     virtual void DrawOutlineInCell(HDC dc, CKitGrid* grid, float row, float column);
     // The shape's outline centred on the pixel point, in the element's pixel size.
     virtual void DrawCentred(HDC dc, CKitGrid* grid, int x, int y);

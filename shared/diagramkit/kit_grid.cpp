@@ -5,6 +5,7 @@
 
 #include "platform/win32/window.h"
 #include "shared/diagramkit/kit_element.h"
+#include "shared/diagramkit/kit_labels.h"
 #include "shared/diagramkit/kit_window.h"
 #include "shared/diagramkit/slot_pool.h"
 

@@ -19,6 +19,7 @@
 #include <optional>
 
 class CKitElement;
+class CKitLabelLayer;
 class CKitLinkElement;
 class CKitGrid;
 class CSlotList;
@@ -191,6 +192,13 @@ public:
     void InvalidateLink(const CKitLink* link, HWND window) const;
     void DrawCellHandles(CKitCell* node, HWND window, bool on);
     void DrawLink(HDC dc, CKitLink* link);
+    // Moves a link's bend column to where it is drawn (beside the shapes of its ends) or drops it.
+    void SettleBend(CKitLink* link);
+    // While the grid paints: the layer that places the elements' labels, which elements add theirs
+    // to instead of drawing them. Null outside a paint (an element drawn alone draws its labels).
+    CKitLabelLayer* Labels() const { return labels_; }
+    // The labels of the last paint, where each was placed.
+    const CKitLabelLayer* LastLabels() const { return lastLabels_.get(); }
 
     // The links that end at the node (direction 1, incoming) or start at it (0, outgoing), in a
     // temporary list of the owner's pool.
@@ -234,6 +242,8 @@ private:
     void linkIntoChains(CKitCell* node, CKitGridHeader* rowHeader, CKitGridHeader* columnHeader);
     void notifySelection(HWND window, WPARAM kind, LPARAM element) const;
     void clearSelections(HWND window);
+    void CollectLabelLayer(CKitLabelLayer& layer);
+    void paintNodesAndLinks(HDC dc, const PAINTSTRUCT& paint);
 
     CKitOwner* owner_;
     CSlotList* columnHeaders_ = nullptr;
@@ -242,4 +252,6 @@ private:
     CSlotList* links_ = nullptr;
     CKitCell* selectedNode_ = nullptr;
     CKitLink* selectedLink_ = nullptr;
+    CKitLabelLayer* labels_ = nullptr;
+    std::unique_ptr<CKitLabelLayer> lastLabels_;
 };

@@ -9,6 +9,7 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 #include "shared/diagramkit/kit_element.h"
+#include "shared/diagramkit/kit_labels.h"
 #include "shared/diagramkit/slot_pool.h"
 
 #include <algorithm>
@@ -145,7 +146,73 @@ SIZE CKitGrid::GetGridExtent() const {
                 LimitPixel(static_cast<double>(lastRow + 1) * cellHeight)};
 }
 
+void CKitGrid::SettleBend(CKitLink* link) {
+    CKitLinkElement* element = link->element;
+    float& bend = link->bendColumn;
+    if (bend < 0 || element == nullptr) return;
+    if (bend < link->fromColumn && link->from->element != nullptr)
+        bend = link->from->element->SidePosition(element, true) + static_cast<float>(link->from->column);
+    if (bend > link->toColumn && link->to->element != nullptr)
+        bend = link->to->element->SidePosition(element, false) + static_cast<float>(link->to->column);
+    if (bend < link->fromColumn || bend > link->toColumn) bend = -1;
+    if (std::fabs(link->fromRow - link->toRow) < kStraightRows) bend = -1;
+}
+
+// Everything of the whole grid that labels keep clear of (the links as they are drawn, with their
+// heads and rounded corners, and every element's shape), and the labels and marks of every element.
+void CKitGrid::CollectLabelLayer(CKitLabelLayer& layer) {
+    layer.SetTopLeft(CellToPixel(0, 0));
+    const int head = std::max(cellHeight / 15, 2) + 1;
+    const int radius = std::max(cellHeight / 10, 2);
+    for (CKitLink* link : ListItems<CKitLink>(links())) {
+        CKitLinkElement* element = link->element;
+        if (element == nullptr || element->DrawsItself() || element->KitDrawsIt(link) != 1) continue;
+        SettleBend(link);
+        const HPEN ownPen = element->Pen();
+        LOGPEN pen{};
+        const int halfWidth = ownPen != 0 && GetObjectA(ownPen, sizeof pen, &pen) == sizeof pen
+                                  ? std::max<int>(1, (pen.lopnWidth.x + 1) / 2)
+                                  : 1;
+        const POINT p1 = CellToPixel(link->fromRow, link->fromColumn);
+        const POINT p2 = CellToPixel(link->toRow, link->toColumn);
+        if (link->bendColumn >= 0 && p1.y != p2.y) {
+            const int xb = CellToPixel(0, link->bendColumn).x;
+            layer.AddSegment(p1, POINT{xb, p1.y}, halfWidth);
+            layer.AddSegment(POINT{xb, p1.y}, POINT{xb, p2.y}, halfWidth);
+            layer.AddSegment(POINT{xb, p2.y}, p2, halfWidth);
+            const int down = p2.y > p1.y ? radius : -radius;
+            layer.AddArea(RECT{xb - radius, std::min(p1.y, p1.y + down), xb + 1, std::max(p1.y, p1.y + down) + 1});
+            layer.AddArea(RECT{xb, std::min(p2.y, p2.y - down), xb + radius + 1, std::max(p2.y, p2.y - down) + 1});
+        } else {
+            layer.AddSegment(p1, p2, halfWidth);
+        }
+        if (arrows && element->ArrowWanted(link)) layer.AddArea(RECT{p2.x - head, p2.y - head, p2.x + head + 1, p2.y + head + 1});
+    }
+    for (CKitGridHeader* header : ListItems<CKitGridHeader>(rowHeaders()))
+        for (CKitCell* c = header->firstCell; c != nullptr; c = c->nextInRow) {
+            if (c->element == nullptr) continue;
+            const float row = static_cast<float>(c->row), column = static_cast<float>(c->column);
+            const KitExtent e = c->element->Extent();
+            const POINT a = CellToPixel(row + e.row, column + e.column);
+            const POINT z = CellToPixel(row + e.row + e.height, column + e.column + e.width);
+            if (z.x > a.x && z.y > a.y) layer.AddArea(RECT{a.x - 1, a.y - 1, z.x + 1, z.y + 1});
+            c->element->CollectLabels(this, row, column, layer);
+        }
+}
+
 void CKitGrid::Paint(HDC dc, const PAINTSTRUCT& paint) {
+    // The labels of the whole grid are placed at every paint, whatever part it repaints, so that
+    // each keeps its place; they are drawn last, over the cells.
+    auto layer = std::make_unique<CKitLabelLayer>();
+    CollectLabelLayer(*layer);
+    labels_ = layer.get();
+    paintNodesAndLinks(dc, paint);
+    layer->PlaceAndDraw(dc, std::max(cellHeight / 20, 2), cellHeight * 3 / 5);
+    labels_ = nullptr;
+    lastLabels_ = std::move(layer);
+}
+
+void CKitGrid::paintNodesAndLinks(HDC dc, const PAINTSTRUCT& paint) {
     const HGDIOBJ oldPen = gridPen != 0 ? SelectObject(dc, gridPen) : 0;
     const KitCellPositionF far = PixelToCellF(paint.rcPaint.right, paint.rcPaint.bottom);
     const KitCellPositionF near = PixelToCellF(paint.rcPaint.left, paint.rcPaint.top);
@@ -256,15 +323,8 @@ void CKitGrid::DrawLink(HDC dc, CKitLink* link) {
     HGDIOBJ oldPen = SelectObject(dc, ownPen != 0 ? ownPen : madePen);
     HGDIOBJ oldBrush = SelectObject(dc, brush);
 
-    float& bend = link->bendColumn;
-    if (bend >= 0) {
-        if (bend < link->fromColumn && link->from->element != nullptr)
-            bend = link->from->element->SidePosition(element, true) + static_cast<float>(link->from->column);
-        if (bend > link->toColumn && link->to->element != nullptr)
-            bend = link->to->element->SidePosition(element, false) + static_cast<float>(link->to->column);
-        if (bend < link->fromColumn || bend > link->toColumn) bend = -1;
-        if (std::fabs(link->fromRow - link->toRow) < kStraightRows) bend = -1;
-    }
+    SettleBend(link);
+    const float bend = link->bendColumn;
     const POINT p1 = CellToPixel(link->fromRow, link->fromColumn);
     const POINT p2 = CellToPixel(link->toRow, link->toColumn);
     const bool arrow = arrows && element->ArrowWanted(link);

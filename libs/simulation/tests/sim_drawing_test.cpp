@@ -43,10 +43,12 @@ protected:
         element->DrawInCell(dc_, view_->expandedDiagram.get(), 0, 0);
         return StopDrawingLog(dc_);
     }
+    // The texts drawn (a text only measured, DT_CALCRECT, is not drawn).
     static std::vector<std::string> texts(const std::vector<DrawCall>& calls) {
         std::vector<std::string> out;
         for (const DrawCall& c : calls)
-            if (c.name == "DrawText" || c.name == "ExtTextOut" || c.name == "TextOut") out.push_back(c.text);
+            if ((c.name == "DrawText" && !(c.format & DT_CALCRECT)) || c.name == "ExtTextOut" || c.name == "TextOut")
+                out.push_back(c.text);
         return out;
     }
     HDC dc_ = 0;
@@ -107,7 +109,8 @@ TEST_F(SimDrawingTest, ANameTooWideForItsLabelBox_StaysOnOneLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<DrawCall> calls = draw(task(key++, c.name));
-        const auto label = std::find_if(calls.begin(), calls.end(), [&](const DrawCall& d) { return d.text == c.name; });
+        const auto label = std::find_if(calls.begin(), calls.end(),
+                                        [&](const DrawCall& d) { return d.text == c.name && !(d.format & DT_CALCRECT); });
         ASSERT_NE(label, calls.end());
         ASSERT_EQ(label->args.size(), 4u);
         EXPECT_EQ((label->format & DT_WORDBREAK) == 0 && (label->format & DT_SINGLELINE) != 0, c.oneLine);
@@ -172,7 +175,7 @@ TEST_F(SimDrawingTest, SharesAndDurations_KeepTheirLinesWhole) {
     GetTextMetricsA(dc_, &metrics);
     int checked = 0;
     for (const DrawCall& c : calls) {
-        if (c.name != "DrawText") continue;
+        if (c.name != "DrawText" || (c.format & DT_CALCRECT)) continue;
         SCOPED_TRACE(c.text);
         ASSERT_EQ(c.args.size(), 4u);
         const int width = c.args[2] - c.args[0], height = c.args[3] - c.args[1];
