@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QFont>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -383,9 +385,19 @@ TEST_F(NativeControls, ComboBoxShowsTheSelectionAndKeyboardChoicesNotify) {
 }
 
 // Drop-down lists as narrow as the diagram bars' zoom (43) and size (37) lists show their whole
-// choice in the bars' small font: the text leaves as many dark pixels as in a wide list.
+// choice in the bars' small font: the text leaves as many dark pixels as in a wide list. The list
+// draws "Arial" in the family the window's own painting takes, whatever the machine's font
+// configuration makes of the name (here: the fixed-pitch family, as another machine's may).
 TEST_F(NativeControls, NarrowDropDownList_ShowsItsWholeChoice) {
+    QFont::insertSubstitution("Arial", "DejaVu Sans Mono");
     HFONT font = CreateFontA(-11, 0, 0, 0, 200, 0, 0, 0, 0, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, "Arial");
+    {
+        HWND cb = make("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 230, 43, 22);
+        SendMessageA(cb, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+        Pump();
+        EXPECT_EQ(QFontInfo(widget<QComboBox>(cb)->font()).family().toStdString(), "DejaVu Sans");
+        DestroyWindow(cb);
+    }
     auto textPixels = [&](int width, const char* text) {
         HWND cb = make("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 230, width, 22);
         SendMessageA(cb, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
@@ -410,6 +422,7 @@ TEST_F(NativeControls, NarrowDropDownList_ShowsItsWholeChoice) {
         EXPECT_EQ(textPixels(width, text), whole) << "\"" << text << "\" in a list " << width << " wide";
     }
     DeleteObject(font);
+    QFont::removeSubstitutions("Arial");
 }
 
 TEST_F(NativeControls, ComboBoxPopupChoicesAndCancelsNotifyInOrder) {
