@@ -6,6 +6,8 @@
 #include "app/frame/tests/recording_opener.h"
 
 #include "app/base/frame_state.h"
+#include "app/base/help_bar.h"
+#include "app/frame/hover_tips.h"
 #include "app/diagram/model/diagram_state.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_save.h"
@@ -1229,6 +1231,39 @@ TEST_F(ExportDataTest, Cancelled_WritesNothingAndSaysNothing) {
     EXPECT_EQ(presenter_->fileRequests().size(), 1u);
     EXPECT_TRUE(presenter_->boxes().empty()) << testing::PrintToString(texts());
     EXPECT_EQ(GlobalLiveCount(), live) << "the settings block and the table's texts are freed";
+}
+
+}  // namespace
+
+namespace {
+
+void AddDescendants(HWND parent, std::vector<HWND>& out) {
+    for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        out.push_back(w);
+        AddDescendants(w, out);
+    }
+}
+
+// Every button of the workflow view's tool bar has a tip: the hover box shows the button's name from
+// the catalogue (the hierarchy and the integration-server buttons showed an empty box). The write
+// button shares its tip number with the simulation view's case-table button, and its text.
+TEST_F(FrameCommandActionTest, WorkflowView_EveryToolButtonHasItsTip) {
+    savedProcessInWindow();
+    CreateHelpBar(MainFrameWindow());
+    ASSERT_TRUE(HelpBarWindow());
+    HWND inner = innerClientOf(window_);
+    ExportCurrentProcessTo(12, 0);
+    std::vector<HWND> windows;
+    AddDescendants(inner, windows);
+    std::vector<std::string> tips;
+    for (HWND w : windows) {
+        const int32_t id = FindHoverTip(w);
+        if (id == 0) continue;
+        ShowHelpBarText(id);
+        tips.push_back(HelpBarText());
+    }
+    EXPECT_EQ(tips, (std::vector<std::string>{"Selection", "Zoom Out", "Zoom In", "Process Hierarchy", "Print",
+                                              "Case Table", "Export to Integration Server", "Exit"}));
 }
 
 }  // namespace
