@@ -188,8 +188,8 @@ ElementWorkCostReader& WorkCostReader() {
 constexpr UINT kWorkCostName = 25002;  // "Resource Work Std. Cost", the value label of the cost charts
 
 // A decision's or choice's element record holds its branch percentages where an activity keeps its
-// durations, and a stop takes no time: a chart of the element table's own values leaves those
-// elements out, as no activity.
+// durations, and a stop and an annotation take no time: a chart of the element table's own values
+// leaves those elements out, as no activity.
 bool ChartsTheElementsOwnValues(const char* view, const uint8_t* valueField) {
     namespace vd = records::view_definition;
     namespace vf = records::view_field_table;
@@ -201,7 +201,7 @@ bool ChartsTheElementsOwnValues(const char* view, const uint8_t* valueField) {
 
 bool IsTimelessElement(int32_t key) {
     const int32_t kind = GetElementKind(key);
-    return kind == 8 || kind == 11 || kind == 12;
+    return kind == 8 || kind == 11 || kind == 12 || kind == 13;
 }
 }  // namespace
 

@@ -575,7 +575,8 @@ TEST_F(TableWindowsTest, QuickChart_WorkCost_ChartsTheCostsTheCalculationCompute
 // The time a task requires is a duration: the chart adds the tasks' times in the organisation's
 // unit and its legend names that unit ("In Days"), not "In Unit". A decision keeps its two branch
 // percentages where a task keeps its durations: the chart leaves it out (its 70/30 split came out
-// as "Approved?" 150 days, the 30 read as weeks). A stop takes no time: no "Done" bar at 0.
+// as "Approved?" 150 days, the 30 read as weeks). A stop takes no time: no "Done" bar at 0; nor
+// does a note on the diagram: no "Annotation" bar.
 TEST_F(TableWindowsTest, QuickChart_ActivityTime_ChartsDurationsInTheOrganisationsUnit) {
     namespace el = records::element_record;
     const int32_t process = newProcess("Orders", 3);
@@ -590,7 +591,8 @@ TEST_F(TableWindowsTest, QuickChart_ActivityTime_ChartsDurationsInTheOrganisatio
     } tasks[] = {{1, "Pack", 1, 2.0f, 2.0f, 1},
                  {3, "Approved?", 8, 30.0f, 70.0f, 0},
                  {2, "Ship", 1, 3.0f, 3.0f, 1},
-                 {4, "Done", 11, 0.0f, 0.0f, 1}};
+                 {4, "Done", 11, 0.0f, 0.0f, 1},
+                 {5, "Annotation", 13, 0.0f, 0.0f, 0}};
     for (const auto& t : tasks) {
         records::RecordBuffer element(el::size);
         element.set(el::key, t.key);
