@@ -6,6 +6,7 @@
 
 #include "platform/mfc/ui/frames.h"
 #include "platform/mfc/ui/winapp.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
@@ -45,6 +46,7 @@ void EnsureAfxWindowClass() {
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = &AfxWndProc;
     wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursorA(0, IDC_ARROW);
     wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = AFX_WND_CLASS;
     RegisterClassA(&wc);

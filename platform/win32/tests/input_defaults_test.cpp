@@ -182,6 +182,34 @@ TEST_F(Cursors, DefaultSetCursor_ParentDecidesFirst_ThenTheClassCursor) {
     EXPECT_EQ(GetCursor(), LoadCursorA(0, IDC_SIZEWE));
 }
 
+// A busy pointer left by a command goes as soon as the pointer moves over a dialog or a control:
+// the built-in classes carry the arrow (the edit its text beam), as a modal dialog opened under
+// the busy pointer (Print Preview) otherwise showed it for as long as it was open.
+TEST_F(Cursors, BuiltInClasses_ShowTheirCursorOverABusyPointer) {
+    const struct {
+        const char* name;
+        LPCSTR cursor;
+    } classes[] = {
+        {"#32770", IDC_ARROW},   {"Button", IDC_ARROW},  {"Static", IDC_ARROW}, {"ListBox", IDC_ARROW},
+        {"ComboBox", IDC_ARROW}, {"ScrollBar", IDC_ARROW}, {"MDIClient", IDC_ARROW}, {"Edit", IDC_IBEAM},
+    };
+    for (const auto& c : classes) {
+        SCOPED_TRACE(c.name);
+        WNDCLASSA wc;
+        ASSERT_TRUE(GetClassInfoA(0, c.name, &wc));
+        EXPECT_EQ(wc.hCursor, LoadCursorA(0, c.cursor));
+    }
+    HWND dialog = CreateWindowA("#32770", "Print Preview", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 0, nullptr);
+    HWND button = CreateWindowA("Button", "&Close", WS_CHILD | WS_VISIBLE, 10, 10, 60, 20, dialog, 0, 0, nullptr);
+    ASSERT_TRUE(dialog && button);
+    for (HWND under : {dialog, button}) {
+        SetCursor(LoadCursorA(0, IDC_WAIT));
+        EXPECT_TRUE(SendMessageA(under, WM_SETCURSOR, under, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+        EXPECT_EQ(GetCursor(), LoadCursorA(0, IDC_ARROW));
+    }
+    DestroyWindow(dialog);
+}
+
 TEST_F(Cursors, HitTest_NamesThePartOfTheWindow) {
     HWND h = rec().create("x", WS_OVERLAPPEDWINDOW | WS_VSCROLL);  // at 10,20 size 300x200
     struct Case {

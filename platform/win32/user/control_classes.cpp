@@ -1,13 +1,14 @@
 // The built-in window classes: the standard controls and the dialog class "#32770". They are global
 // classes of the layer, registered when the library loads and again after each test reset (the
 // window manager's reset drops every class; this reset runs right after it).
+#include "platform/win32/cursor.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/test_reset.h"
 #include "user/control_internal.h"
 
 namespace win32 {
 
-void RegisterGlobalControlClass(const char* name, WNDPROC proc, int extra, UINT style) {
+void RegisterGlobalControlClass(const char* name, WNDPROC proc, int extra, UINT style, LPCSTR cursor) {
     WNDCLASSA existing;
     DWORD saved = GetLastError();
     if (GetClassInfoA(0, name, &existing)) return;
@@ -15,6 +16,7 @@ void RegisterGlobalControlClass(const char* name, WNDPROC proc, int extra, UINT 
     wc.style = style | CS_GLOBALCLASS;
     wc.lpfnWndProc = proc;
     wc.cbWndExtra = extra;
+    wc.hCursor = LoadCursorA(0, cursor);
     wc.lpszClassName = name;
     RegisterClassA(&wc);
     SetLastError(saved);
@@ -37,7 +39,7 @@ struct LoadTimeRegistration {
 
 void RegisterBuiltinControlClasses() {
     RegisterGlobalControlClass(kButtonClass, ButtonProcedure(), kControlExtraBytes, CS_DBLCLKS | CS_PARENTDC);
-    RegisterGlobalControlClass(kEditClass, EditProcedure(), kControlExtraBytes, CS_DBLCLKS | CS_PARENTDC);
+    RegisterGlobalControlClass(kEditClass, EditProcedure(), kControlExtraBytes, CS_DBLCLKS | CS_PARENTDC, IDC_IBEAM);
     RegisterGlobalControlClass(kStaticClass, StaticProcedure(), kControlExtraBytes, CS_PARENTDC);
     RegisterGlobalControlClass(kListBoxClass, ListBoxProcedure(), kControlExtraBytes, CS_DBLCLKS | CS_PARENTDC);
     RegisterGlobalControlClass(kComboBoxClass, ComboBoxProcedure(), kControlExtraBytes, CS_DBLCLKS | CS_PARENTDC);

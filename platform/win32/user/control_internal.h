@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/win32/controls.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/window.h"
 
 #include <string>
@@ -24,8 +25,9 @@ inline constexpr const char* kDialogClass = "#32770";
 // loads and again after every test reset.
 void RegisterBuiltinControlClasses();
 // Registers a layer-wide class once; an existing class of that name is kept and the last error is
-// left as it was.
-void RegisterGlobalControlClass(const char* name, WNDPROC proc, int extra, UINT style);
+// left as it was. The class cursor is a standard one (the arrow unless given): over a control or a
+// dialog the pointer takes it as it moves, so a busy pointer an earlier command left goes.
+void RegisterGlobalControlClass(const char* name, WNDPROC proc, int extra, UINT style, LPCSTR cursor = IDC_ARROW);
 WNDPROC ButtonProcedure();
 WNDPROC EditProcedure();
 WNDPROC StaticProcedure();

@@ -6,6 +6,7 @@
 // parent is the client; at most the active child is maximized.
 #include "user/mdi_internal.h"
 
+#include "platform/win32/cursor.h"
 #include "platform/win32/test_reset.h"
 #include "user/window_internal.h"
 
@@ -27,6 +28,7 @@ void registerClientClass() {
     WNDCLASSA wc;
     wc.style = 0;
     wc.lpfnWndProc = win32::MdiClientProc;
+    wc.hCursor = LoadCursorA(0, IDC_ARROW);
     wc.lpszClassName = kClassName;
     wc.hbrBackground = 13;  // COLOR_APPWORKSPACE + 1
     RegisterClassA(&wc);

@@ -7,6 +7,7 @@
 #include "platform/testing/platform_test.h"
 #include "platform/win32/commctrl.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/cursor.h"
 #include "platform/win32/menu.h"
 
 #include <gtest/gtest.h>
@@ -370,6 +371,22 @@ TEST_F(FramesTest, MessageLoop_DispatchesThenUpdatesTheBarsWhenIdle) {
     EXPECT_EQ(frame->top.GetButtonState(4), static_cast<UINT>(TBSTATE_ENABLED));
     EXPECT_EQ(frame->top.GetButtonState(3), 0u);
     app.m_pMainWnd = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// A window of the library's own class (the views of the simulation and the workflow among them)
+// shows the arrow as the pointer moves over it: a busy pointer that a command before had left stayed
+// on it while the program was idle.
+TEST_F(FramesTest, OwnClassWindows_ShowTheArrowOverABusyPointer) {
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, 0, 0));
+    SetCursor(LoadCursorA(0, IDC_WAIT));
+    EXPECT_TRUE(SendMessageA(host.m_hWnd, WM_SETCURSOR, host.m_hWnd, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(GetCursor(), LoadCursorA(0, IDC_ARROW));
+    host.DestroyWindow();
 }
 
 }  // namespace
