@@ -234,32 +234,6 @@ std::map<int32_t, std::vector<Record>> ViewCatalogueRecords(std::span<const Tabl
             out[36].push_back(col);
         }
     }
-    // The resources view highlights costly resources: set "500" with style 1, bold dark red text.
-    namespace cs = criteria_set_record;
-    Record header(cs::size.bytes, 0), item(cs::size.bytes, 0);
-    for (Record* r : {&header, &item}) {
-        bytes::store_text(r->data(), cs::view_number.offset, 4, "002");
-        bytes::store_text(r->data(), cs::set_number.offset, 4, "500");
-    }
-    bytes::store_text(header.data(), cs::item_number.offset, 4, "HHH");
-    bytes::store_text(header.data(), 12, 36, "Costly Resources");
-    bytes::store_i32(header.data(), 48, 1);
-    bytes::store_i32(header.data(), 52, 1);
-    bytes::store_text(item.data(), cs::item_number.offset, 4, "001");
-    bytes::store_text(item.data(), 12, 4, "003");
-    item[16] = 2;  // greater than
-    item[17] = 2;  // a constant
-    bytes::store_f32(item.data(), 18, 50.0f);
-    out[38] = {header, item};
-    namespace ft = font_table;
-    Record style(ft::size.bytes, 0);
-    bytes::store_i32(style.data(), ft::key.offset, 1);
-    bytes::store_u32(style.data(), ft::text_colour.offset, 0x000000A0);  // RGB(160, 0, 0)
-    const size_t font = ft::logfont.offset;
-    bytes::store_i32(style.data(), font, -13);
-    bytes::store_i32(style.data(), font + 16, 700);
-    bytes::store_text(style.data(), ft::face_name.offset, ft::face_name.width, "DejaVu Sans");
-    out[43] = {style};
     return out;
 }
 

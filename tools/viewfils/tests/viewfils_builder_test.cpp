@@ -116,6 +116,15 @@ TEST(ViewFileBuilder, ShippedViews_NameOnlyCataloguedFields) {
     }
 }
 
+// Which rows stand out is the user's choice: the shipped views hold no highlight set (criteria sets
+// from "500" on, table 38) and no text style (table 43). The Resources table drew its first row in a
+// large dark red font that no user had asked for.
+TEST(ViewFileBuilder, ShippedViews_HighlightNoRows) {
+    auto shipped = viewfils::ViewCatalogueRecords(all_tables());
+    for (const auto& set : shipped[38]) EXPECT_LT(Text(set, 4, 4), "500") << Text(set, 0, 4);
+    EXPECT_TRUE(shipped[43].empty());
+}
+
 TEST(ViewFileBuilder, CatalogueWithoutViewTables_RefusedWithReason) {
     const std::span<const TableDef> tables = all_tables();
     std::vector<TableDef> none;
