@@ -26,6 +26,9 @@
 
 namespace {
 
+// The entry of the rows whose category is empty.
+constexpr char kNoCategory[] = "(None)";
+
 struct ChartAggregationState {
     HGLOBAL block = 0;
     int32_t count = 0;
@@ -159,6 +162,8 @@ void AddChartRow(const uint8_t* category, int32_t categoryBytes, int32_t valueKi
     int32_t end = n;
     while (end > 0 && label[end - 1] == ' ') --end;
     std::memset(label + end, 0, sizeof label - static_cast<size_t>(end));
+    // Rows without a category are one entry with a name, not a nameless bar and legend line.
+    if (end == 0) std::memcpy(label, kNoCategory, sizeof kNoCategory - 1);
     uint8_t row[300] = {};
     if (value) std::memcpy(row, value, static_cast<size_t>(std::clamp(valueBytes, 0, 64)));
     else bytes::store_i32(row, 0, 1);

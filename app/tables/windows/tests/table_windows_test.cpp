@@ -468,10 +468,13 @@ std::string EntryLabel(HGLOBAL data, int32_t i) {
     return label;
 }
 
+// Rows without a category (a task with no resource, no unit) are one entry named "(None)": the
+// legend listed them with no name.
 TEST_F(TableWindowsTest, ChartData_TrailingBlanksMerge_CaseSplits_CountsAndWholeNumbersAsFloats) {
     BeginChartAggregation(1, nullptr);
     uint8_t value[4];
-    for (auto [text, n] : std::vector<std::pair<const char*, int32_t>>{{"Alpha", 1}, {"Alpha   ", 2}, {"ALPHA", 4}}) {
+    for (auto [text, n] : std::vector<std::pair<const char*, int32_t>>{
+             {"Alpha", 1}, {"Alpha   ", 2}, {"ALPHA", 4}, {"", 8}, {"     ", 16}}) {
         bytes::store_i32(value, 0, n);
         char category[10] = {};
         std::memcpy(category, text, std::strlen(text));
@@ -479,10 +482,12 @@ TEST_F(TableWindowsTest, ChartData_TrailingBlanksMerge_CaseSplits_CountsAndWhole
     }
     int32_t count = 0;
     HGLOBAL data = TakeChartData(&count);
-    ASSERT_EQ(count, 2);
+    ASSERT_EQ(count, 3);
     EXPECT_EQ(EntryLabel(data, 0), "Alpha");
     EXPECT_FLOAT_EQ(EntryValue(data, 0), 3.0f);
     EXPECT_FLOAT_EQ(EntryValue(data, 1), 4.0f);
+    EXPECT_EQ(EntryLabel(data, 2), "(None)");
+    EXPECT_FLOAT_EQ(EntryValue(data, 2), 24.0f);
     GlobalFree(data);
 
     standardView();
