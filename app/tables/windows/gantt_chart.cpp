@@ -207,7 +207,9 @@ GanttBarPlan PlanGanttBar(const TimeChartState& s, const GanttBarOptions& o, con
 
 namespace {
 
-// The text a label shows of its element: description, abbreviation, duration or division.
+// The text a label shows of its element: description, abbreviation, duration or division. The
+// duration is the elapsed one and says so ("E 2.00 Days"), as the diagram's labels do: the working
+// duration, which the simulation counts in, may differ.
 std::string LabelText(const uint8_t* element, int32_t choice) {
     const int32_t key = bytes::load_i32(element, schedule::kKey);
     const char* text = nullptr;
@@ -220,6 +222,7 @@ std::string LabelText(const uint8_t* element, int32_t choice) {
     }
     std::string t = text ? text : "";
     while (!t.empty() && (t.back() == ' ' || t.back() == 0)) t.pop_back();
+    if (choice == 3 && !t.empty()) t = "E " + t;
     return t;
 }
 

@@ -331,7 +331,8 @@ TEST_F(GanttChartTest, BarLabels_DescriptionAbbreviationDurationAndDivisionInThe
     ASSERT_EQ(texts.size(), 4u);
     EXPECT_EQ(texts[0].text, "Check order");
     EXPECT_EQ(texts[1].text, "CHK");
-    EXPECT_EQ(texts[2].text.rfind("2", 0), 0u) << texts[2].text;  // the duration, "2 ..." in days
+    // The duration says it is the elapsed one: "E 2... Days".
+    EXPECT_EQ(texts[2].text.rfind("E 2", 0), 0u) << texts[2].text;
     EXPECT_NE(texts[2].text.find("Day"), std::string::npos) << texts[2].text;
     EXPECT_EQ(texts[3].text, "Sales");
     // Left of the bar's start (4 days in), above and below it, right of its end (6 days in).
