@@ -6,6 +6,7 @@
 #include "platform/win32/command_line.h"
 #include "platform/win32/cross_post.h"
 #include "platform/win32/cursor.h"
+#include "platform/win32/files.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
@@ -50,9 +51,11 @@ void CTidyformApp::RunLayoutOnce(HWND dialog) {
     m_started = true;
     int stage = 1;
     LayoutRead read = LayoutRead::NotOpened;
+    // The path is in the code page; the file system names the file in UTF-8.
+    const std::string file = MapWindowsPath(m_path);
     try {
         std::vector<uint8_t> bytes;
-        read = TidyformLayout::ReadLayoutBytes(m_path, &bytes);
+        read = TidyformLayout::ReadLayoutBytes(file, &bytes);
         stage = 2;
         if (read == LayoutRead::Read) read = m_layout.LoadLayout(bytes);
         else m_layout.FreeLayout();  // an unreadable file: no nodes, no links, no window
@@ -80,7 +83,7 @@ void CTidyformApp::RunLayoutOnce(HWND dialog) {
         SendMessageA(dialog, tidyform_id::LayoutDone, 0, 0);
         return;
     }
-    const BOOL written = m_layout.WriteLayoutFile(m_path);
+    const BOOL written = m_layout.WriteLayoutFile(file);
     const HWND notify = m_layout.notifyWindow();
     m_layout.FreeLayout();
     SendMessageA(dialog, tidyform_id::LayoutDone, 0, 0);

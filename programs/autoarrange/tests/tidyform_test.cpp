@@ -305,21 +305,28 @@ TEST_F(TidyformTest, TheRewriteNeverWritesThroughALinkBesideTheFile) {
     EXPECT_EQ(ReadAll(path), layout.LayoutBytes());
 }
 
-// A folder with a blank in its name: the program gets the path as one argument, rewrites the file
-// and, only then, tells the window, once.
+// A folder with a blank in its name, and one with accents (the name on disk in UTF-8, which the
+// program reads in its code page): the program gets the path as one argument, rewrites the file
+// and, only then, tells the window, once. The accented folder's file was left as it was and the
+// program ended with 1, so the workflow export said the layout failed.
 TEST_F(TidyformTest, TheProgramRewritesTheFileAndThenPostsToTheWindow) {
-    ASSERT_EQ(mkdir(folder_.file("with blank").c_str(), 0700), 0);
-    const std::string path = folder_.file("with blank") + "/ORDERS.lYT";
-    const std::vector<uint8_t> b = LayoutFile({{'A'}, {'D', 99}, {'Y'}, {'N'}}, {{0, 1}, {1, 3, 2}, {1, 2, 0}}, window_);
-    WriteAll(path, b);
-    g_watched = path;
-    EXPECT_EQ(runProgram(path), 0);
-    pump(5000);
-    pump(300);
-    EXPECT_EQ(g_received, (std::vector<UINT>{1746}));
-    EXPECT_EQ(g_fileAtNotice, Arranged(b));
-    EXPECT_EQ(ReadAll(path), Arranged(b));
-    EXPECT_NE(ReadAll(path), b);
+    for (const char* name : {"with blank", "D\xC3\xA9p\xC3\xB4t Nord"}) {
+        SCOPED_TRACE(name);
+        g_received.clear();
+        ASSERT_EQ(mkdir(folder_.file(name).c_str(), 0700), 0);
+        const std::string path = folder_.file(name) + "/ORDERS.lYT";
+        const std::vector<uint8_t> b =
+            LayoutFile({{'A'}, {'D', 99}, {'Y'}, {'N'}}, {{0, 1}, {1, 3, 2}, {1, 2, 0}}, window_);
+        WriteAll(path, b);
+        g_watched = path;
+        EXPECT_EQ(runProgram(path), 0);
+        pump(5000);
+        pump(300);
+        EXPECT_EQ(g_received, (std::vector<UINT>{1746}));
+        EXPECT_EQ(g_fileAtNotice, Arranged(b));
+        EXPECT_EQ(ReadAll(path), Arranged(b));
+        EXPECT_NE(ReadAll(path), b);
+    }
     // The socket folder is the user's alone.
     struct stat info {};
     ASSERT_EQ(stat(CrossPostFolder().c_str(), &info), 0);
