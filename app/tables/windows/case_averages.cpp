@@ -378,8 +378,10 @@ std::string& RunStartText() {
 }
 
 // The last line of the completion note: the file the reports, the analysis and the cost page read.
+// The path is kept in Windows form when the organisation was opened through one; the user reads it
+// as this machine writes paths, as in every other note.
 std::string WhereTheAveragesAre(const std::string& name, const std::string& path) {
-    return "\nThe averages of " + name + " are in " + path + ".";
+    return "\nThe averages of " + name + " are in " + NativePathText(path) + ".";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -213,6 +214,36 @@ TEST_F(CaseAveragesTest, KindsOtherThanThreeAndFourMakeNoFile) {
         EXPECT_EQ(RunCaseAveragesForProcess(0, id, true, kind, 100.0f, 0, ""), 0);
         EXPECT_FALSE(cases.started_);
         EXPECT_FALSE(FileExists(path));
+        CloseProcess(id);
+    }
+}
+
+// An organisation opened through a path in Windows form (as the file dialogs give it): both closing
+// notes name the report file as this machine writes paths, as every other note does.
+TEST_F(CaseAveragesTest, TheClosingNoteNamesTheReportFileInThisMachinesForm) {
+    ASSERT_EQ(CloseOrganization(), 0);
+    std::string windowsFolder = orgFolder();
+    std::replace(windowsFolder.begin(), windowsFolder.end(), '/', '\\');
+    ASSERT_EQ(CreateOrganization(windowsFolder, "WIN.ORG"), 0);
+    struct Row {
+        std::vector<float> percents;
+        float asked;
+        std::string box;
+    };
+    const Row rows[] = {
+        {{40, 30, 30}, 50.0f, "Calculation of Averages Complete:\n2 Cases Calculated to represent 70 Percent"},
+        {{100}, 100.0f, "Calculation of Averages Complete"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.box);
+        std::string path;
+        const int32_t id = process(3, &path);
+        FakeCases cases(row.percents);
+        SetCaseAveragingSourceForTests(&cases);
+        presenter_->clear();
+        RunCaseAveragesForProcess(0, id, true, 3, row.asked, 0, "");
+        ASSERT_EQ(boxTexts().size(), 1u);
+        EXPECT_EQ(boxTexts()[0], row.box + "\nThe averages of Orders are in " + orgFolder() + "REPWF000123.");
         CloseProcess(id);
     }
 }
