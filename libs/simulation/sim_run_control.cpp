@@ -128,10 +128,15 @@ void CSimulationView::ForgetRunObject(const void* object) {
     if (run) run->ids.Forget(object);
 }
 
-// The files go at once; the object may still be finishing a step further up the stack.
+// The files go at once; the object may still be finishing a step further up the stack. The results
+// shown belong to the run closed: its tables window goes with it.
 void CSimulationView::closeRun() {
     if (run) run->Close();
     run.reset();
+    if (tableWindow != 0) {
+        DestroyWindow(tableWindow);
+        tableWindow = 0;
+    }
 }
 
 void CSimulationView::applySettings() {
@@ -244,6 +249,8 @@ bool CSimulationView::RunCommand(int32_t code) {
         return true;
     case ResetRun:
         closeRun();
+        // A fresh run has no clock and no completed job yet: the title counting the one before goes.
+        if (mdiChild) SetWindowTextA(mdiChild, "Process Simulation");
         runState = sim_run_state::ExpandedProcess;
         if (!createWorkFiles()) {
             run.reset();
@@ -270,11 +277,6 @@ bool CSimulationView::RunCommand(int32_t code) {
     }
     case LeaveRun:
         if (s < sim_run_state::SteppedPause) return true;
-        if (tableWindow != 0) {
-            // The results belong to the run being left.
-            DestroyWindow(tableWindow);
-            tableWindow = 0;
-        }
         closeRun();
         runState = sim_run_state::ExpandedProcess;
         if (mdiChild) SetWindowTextA(mdiChild, "Expanded Process");

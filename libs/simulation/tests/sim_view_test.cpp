@@ -851,6 +851,76 @@ TEST_F(SimViewTest, RunCommands_ACompletedRunsRowsReachTheTablesWindow) {
     EXPECT_FALSE(IsWindow(SimTables().window));
 }
 
+// A run of five jobs, then the options set to no job: from the confirmed options on, the view shows
+// a fresh run. The title no longer counts the jobs of the run before and its tables window is gone;
+// the run of no job then lists none of the earlier jobs.
+TEST_F(SimViewTest, RunCommands_NewOptionsShowAFreshRunNotTheFiguresOfTheOneBefore) {
+    TempFolder folder;
+    HWND child = makeChild(0, 900, 700);
+    CSimulationView* view = open(child);
+    ASSERT_NE(view, nullptr);
+    const std::string base = folder.file("CS2ORDERS1");
+    host_->onMessage = [&base](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+        if (message == 1335 && lParam) std::strcpy(reinterpret_cast<char*>(lParam) + 268, base.c_str());
+        return 0;
+    };
+    // Orders: its Initial Task, Pack, its Final Task.
+    ElementRecord top = WaveRecord(4, 1, "Orders");
+    bytes::store_i32(top.data(), 273, 10);
+    auto* process = static_cast<CSimProcess*>(view->AdoptElement(MakeSimElement(view, nullptr, top)));
+    CSimElement* initial =
+        view->AdoptElement(new CSimInitialTask(view, nullptr, WaveRecord(1, 900, "Initial Task"), process));
+    CSimElement* final =
+        view->AdoptElement(new CSimFinalTask(view, nullptr, WaveRecord(1, 901, "Final Task"), process));
+    process->initialTask = initial;
+    process->finalTask = final;
+    view->processes.assign(1, process);
+    view->currentProcess = process;
+    CSimElement* pack = view->AdoptElement(MakeSimElement(view, process, WaveRecord(1, 31, "Pack")));
+    std::array<uint8_t, 137> connector{};
+    MakeSimLink(view, initial, pack, connector.data());
+    MakeSimLink(view, pack, final, connector.data());
+    process->children = {pack, initial, final};
+    auto command = [view](int32_t code) { SendMessageA(view->window, 1224, static_cast<WPARAM>(code), 0); };
+    const std::string fiveDone = " Jobs Completed: 5";
+    auto endsWith = [](const std::string& text, const std::string& tail) {
+        return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    };
+
+    command(17);
+    command(19);
+    ASSERT_EQ(view->runState, 4);
+    ASSERT_TRUE(endsWith(title(child), fiveDone)) << title(child);
+    ASSERT_NE(view->tableWindow, 0u);
+    const HWND earlierTables = view->tableWindow;
+    ASSERT_EQ(GridOfTable(1)->GetCellText(1, 1), "Job No 1 ");
+
+    presenter_->onDialog("SIMOPTIONS", [](HWND dialog) {
+        SetDlgItemTextA(dialog, 101, "0");
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    command(20);
+    ASSERT_EQ(view->runState, 7);
+    EXPECT_EQ(title(child), "Process Simulation");
+    EXPECT_EQ(view->tableWindow, 0u);
+    EXPECT_FALSE(IsWindow(earlierTables));
+
+    presenter_->clear();
+    command(19);
+    ASSERT_EQ(view->runState, 4);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text,
+              "Simulation Completed\nNo job came in: the simulation options give 0 as the number of jobs.");
+    EXPECT_FALSE(endsWith(title(child), fiveDone)) << title(child);
+    EXPECT_EQ(title(child), "Process Simulation");
+    EXPECT_EQ(pack->completed, 0);
+    ASSERT_NE(view->tableWindow, 0u);
+    CSheetGrid* jobs = GridOfTable(1);
+    ASSERT_NE(jobs, nullptr);
+    for (int32_t row = 1; row <= 7; ++row) EXPECT_EQ(jobs->GetCellText(row, 1).rfind("Job No", 0), std::string::npos) << row;
+    SendMessageA(client_, WM_MDIDESTROY, static_cast<WPARAM>(child), 0);
+}
+
 // The options command (20) shows the resource-group table made when the run was entered; the
 // confirmed edits (a second scanner, 45 minutes a scan) are applied with the new run, which
 // serves by them: two jobs scanned at once, 45 minutes of scanner work each.
