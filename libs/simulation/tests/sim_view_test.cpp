@@ -113,6 +113,13 @@ protected:
         EXPECT_EQ(_Create_SIM(0, host_->window(), child, headerBlock()), 0);
         return SimulationViewOf(contentOf(child));
     }
+    // The host names the run's work files after `base` (request 1335) and answers nothing else.
+    void answerWorkBase(std::string base) {
+        host_->onMessage = [base](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+            if (message == 1335 && lParam) std::strcpy(reinterpret_cast<char*>(lParam) + 268, base.c_str());
+            return 0;
+        };
+    }
     static std::string title(HWND window) {
         char text[128] = "";
         GetWindowTextA(window, text, sizeof text);
@@ -435,6 +442,18 @@ TEST_F(SimViewTest, CasesCommand_CancelledRangeOrAFailedTreeShowNoCases) {
 
 // The auto-arrange program as the tests start it: the path is noted, and it starts or not.
 std::vector<std::string> g_arrangeStarts;
+// The view's one process, Orders, with its Initial Task and nothing after it.
+CSimProcess* MakeOrdersProcess(CSimulationView* view) {
+    ElementRecord top = WaveRecord(4, 1, "Orders");
+    bytes::store_i32(top.data(), 273, 10);
+    auto* process = static_cast<CSimProcess*>(view->AdoptElement(MakeSimElement(view, nullptr, top)));
+    process->initialTask =
+        view->AdoptElement(new CSimInitialTask(view, nullptr, WaveRecord(1, 900, "Initial Task"), process));
+    view->processes.assign(1, process);
+    view->currentProcess = process;
+    return process;
+}
+
 bool g_arrangeStarts_ok = true;
 bool RecordArrangeStart(const std::string& path, HWND) {
     g_arrangeStarts.push_back(path);
@@ -696,11 +715,7 @@ TEST_F(SimViewTest, RunCommands_EnterPlayPauseStopOptionsAndLeave) {
     HWND child = makeChild();
     CSimulationView* view = open(child);
     ASSERT_NE(view, nullptr);
-    const std::string base = folder.file("CS2ORDERS1");
-    host_->onMessage = [&base](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
-        if (message == 1335 && lParam) std::strcpy(reinterpret_cast<char*>(lParam) + 268, base.c_str());
-        return 0;
-    };
+    answerWorkBase(folder.file("CS2ORDERS1"));
     auto command = [view](int32_t code) { SendMessageA(view->window, 1224, static_cast<WPARAM>(code), 0); };
     auto files = [&folder]() {
         int n = 0;
@@ -786,20 +801,10 @@ TEST_F(SimViewTest, RunCommands_ACompletedRunsRowsReachTheTablesWindow) {
     HWND child = makeChild(0, 900, 700);
     CSimulationView* view = open(child);
     ASSERT_NE(view, nullptr);
-    const std::string base = folder.file("CS2ORDERS1");
-    host_->onMessage = [&base](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
-        if (message == 1335 && lParam) std::strcpy(reinterpret_cast<char*>(lParam) + 268, base.c_str());
-        return 0;
-    };
+    answerWorkBase(folder.file("CS2ORDERS1"));
     // Orders: its Initial Task, then Pack and Ship.
-    ElementRecord top = WaveRecord(4, 1, "Orders");
-    bytes::store_i32(top.data(), 273, 10);
-    auto* process = static_cast<CSimProcess*>(view->AdoptElement(MakeSimElement(view, nullptr, top)));
-    CSimElement* initial =
-        view->AdoptElement(new CSimInitialTask(view, nullptr, WaveRecord(1, 900, "Initial Task"), process));
-    process->initialTask = initial;
-    view->processes.assign(1, process);
-    view->currentProcess = process;
+    CSimProcess* process = MakeOrdersProcess(view);
+    CSimElement* initial = process->initialTask;
     CSimElement* pack = view->AdoptElement(MakeSimElement(view, process, WaveRecord(1, 31, "Pack")));
     CSimElement* ship = view->AdoptElement(MakeSimElement(view, process, WaveRecord(1, 32, "Ship")));
     std::array<uint8_t, 137> connector{};
@@ -859,23 +864,13 @@ TEST_F(SimViewTest, RunCommands_NewOptionsShowAFreshRunNotTheFiguresOfTheOneBefo
     HWND child = makeChild(0, 900, 700);
     CSimulationView* view = open(child);
     ASSERT_NE(view, nullptr);
-    const std::string base = folder.file("CS2ORDERS1");
-    host_->onMessage = [&base](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
-        if (message == 1335 && lParam) std::strcpy(reinterpret_cast<char*>(lParam) + 268, base.c_str());
-        return 0;
-    };
+    answerWorkBase(folder.file("CS2ORDERS1"));
     // Orders: its Initial Task, Pack, its Final Task.
-    ElementRecord top = WaveRecord(4, 1, "Orders");
-    bytes::store_i32(top.data(), 273, 10);
-    auto* process = static_cast<CSimProcess*>(view->AdoptElement(MakeSimElement(view, nullptr, top)));
-    CSimElement* initial =
-        view->AdoptElement(new CSimInitialTask(view, nullptr, WaveRecord(1, 900, "Initial Task"), process));
+    CSimProcess* process = MakeOrdersProcess(view);
+    CSimElement* initial = process->initialTask;
     CSimElement* final =
         view->AdoptElement(new CSimFinalTask(view, nullptr, WaveRecord(1, 901, "Final Task"), process));
-    process->initialTask = initial;
     process->finalTask = final;
-    view->processes.assign(1, process);
-    view->currentProcess = process;
     CSimElement* pack = view->AdoptElement(MakeSimElement(view, process, WaveRecord(1, 31, "Pack")));
     std::array<uint8_t, 137> connector{};
     MakeSimLink(view, initial, pack, connector.data());
@@ -929,20 +924,10 @@ TEST_F(SimViewTest, RunCommands_TheOptionsDialogsResourceEditsReachTheNextRun) {
     HWND child = makeChild(0, 900, 700);
     CSimulationView* view = open(child);
     ASSERT_NE(view, nullptr);
-    const std::string base = folder.file("CS2ORDERS1");
-    host_->onMessage = [&base](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
-        if (message == 1335 && lParam) std::strcpy(reinterpret_cast<char*>(lParam) + 268, base.c_str());
-        return 0;
-    };
+    answerWorkBase(folder.file("CS2ORDERS1"));
     // Orders: its Initial Task, then Scan, which needs the one Scanner for 30 minutes.
-    ElementRecord top = WaveRecord(4, 1, "Orders");
-    bytes::store_i32(top.data(), 273, 10);
-    auto* process = static_cast<CSimProcess*>(view->AdoptElement(MakeSimElement(view, nullptr, top)));
-    CSimElement* initial =
-        view->AdoptElement(new CSimInitialTask(view, nullptr, WaveRecord(1, 900, "Initial Task"), process));
-    process->initialTask = initial;
-    view->processes.assign(1, process);
-    view->currentProcess = process;
+    CSimProcess* process = MakeOrdersProcess(view);
+    CSimElement* initial = process->initialTask;
     ElementRecord scanRecord = WaveRecord(1, 31, "Scan");
     bytes::store_f32(scanRecord.data(), 263, 30.0f);
     scanRecord[267] = 3;
