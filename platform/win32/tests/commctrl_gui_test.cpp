@@ -4,6 +4,7 @@
 #include "notify_log.h"
 #include "present_fixture.h"
 
+#include "platform/win32/cursor.h"
 #include "platform/win32/gdi.h"
 
 #include <QHeaderView>
@@ -127,7 +128,7 @@ TEST_F(ItemWidgets, TreeClickAtTheCursor_FindsTheRowClickedAllDownALongTreeOfSma
     for (const char* s : {"External Processes", "Phis", "PhiTypes", "Decisions", "Data Structures", "Data Fields"}) add(process, s);
     HTREEITEM processes = add(TVI_ROOT, "Processes");
     add(processes, "Traitement commande");
-    add(processes, "Test d\xe9cision");
+    add(processes, "Test d\xe9" "cision");
     for (HTREEITEM open : {root, organisation, process, tasks, processes})
         SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, static_cast<LPARAM>(open));
     SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, static_cast<LPARAM>(images));
