@@ -5,6 +5,7 @@
 #include "platform/formkit/form_script.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "platform/win32/commctrl_bars.h"
 #include "platform/win32/controls.h"
+#include "platform/win32/dialog.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
 
