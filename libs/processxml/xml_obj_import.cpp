@@ -142,11 +142,16 @@ int XMLObj::ImportNotes(const IXMLDOMNode& node, XMLObj& owner) {
     std::string text;
     if (!GetElementText(node, text, "Notes")) return 0;
     auto notes = std::make_unique<XMLNotes>();
-    notes->SetParent(this);
     notes->CopyNotesKind(owner);
-    // An annotation's and a decision shape's notes are texts of the process (its table 77).
+    // An annotation's and a decision shape's notes are texts of the process (its table 77), numbered
+    // within it; every other text a process's element files is the organisation's (table 57) and
+    // takes the document root's numbering, which the texts of every process share with those of the
+    // organisation. An object without a Notes list (a decision shape, for its choices) files none.
     const std::string element = CheckDom(node).nodeName();
-    if (element == "AnnotationObject" || element == "DecisionObject") notes->SetProcessLevel(1);
+    const bool processText = element == "AnnotationObject" || element == "DecisionObject";
+    XMLOrg* root = processText || !FindList(0) ? nullptr : FindOrg(this);
+    notes->SetParent(root ? static_cast<XMLObj*>(root) : this);
+    if (processText) notes->SetProcessLevel(1);
     const int id = notes->AddNotes(0, text);
     if (id != 0) notes.release();  // filed in the Notes list, which owns it now
     return id;

@@ -281,6 +281,11 @@ TEST_F(ProcessImportTest, DecisionShape_KeepsItsOwnNotes_NotThoseOfItsChoices) {
     ASSERT_EQ(notes.size(), 2u) << ::testing::PrintToString(BoxTexts());
     EXPECT_NE(notes["Asked"], 0);
     EXPECT_EQ(notes["Plain"], 0);
+    // An element record's notes key names a text of the process (table 77): a choice shape, whose
+    // notes are its definition's, names no organisation text there.
+    for (const auto& e : ProcessRecords("P", 15))
+        if (e[350] == 12) EXPECT_EQ(Int32At(e, 454), 0);
+    EXPECT_TRUE(Records(57).empty());
 }
 
 // A shape's name is stored whole, however far past the width of an organisation record's name:
@@ -671,6 +676,37 @@ TEST_F(DocumentConditionsTest, TextsOfEndConditionsAndChoices_BecomeTheRowsOfThe
     ASSERT_EQ(boxes.size(), 2u) << ::testing::PrintToString(boxes);
     EXPECT_EQ(boxes[0], "These conditions could not be read and were left out:\nP, T7: Nowhere> 1");
     EXPECT_EQ(boxes[1], "Import XML completed.");
+}
+
+// The organisation's long texts (table 57) by key, the chunks of each key joined in sequence order.
+std::map<int32_t, std::string> OrganisationTexts(const RecordList& chunks) {
+    std::map<int32_t, std::map<int32_t, std::string>> parts;
+    for (const auto& c : chunks) parts[Int32At(c, 0)][Int32At(c, 4)] += bytes::load_text(c.data(), 8, 128);
+    std::map<int32_t, std::string> texts;
+    for (const auto& [key, bySequence] : parts)
+        for (const auto& [sequence, text] : bySequence) texts[key] += text;
+    return texts;
+}
+
+// The notes of a task shape whose task the document does not define become the new task's notes,
+// an organisation text (table 57): they take a key of their own. They took the process's count of
+// its own notes, so that the first task's notes shared key 1 with the first notes of the
+// organisation's units, and each of the two read back as both texts.
+TEST_F(ProcessImportTest, NotesOfATaskShapeWithoutItsTask_TakeAnOrganisationKeyOfTheirOwn) {
+    Import(ProcessXmlText("<OrganizationUnits><OrganizationUnit><OrganizationUnitName Name=\"Board\"/><OrganizationUnitNotes><Notes>Top "
+                          "of the house</Notes></OrganizationUnitNotes></OrganizationUnit></OrganizationUnits>",
+                          "", "<Process><ProcessName Name=\"Orders\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects>" +
+                                  Task("Check", "<TaskNotes><Notes>Look closely</Notes></TaskNotes>") + "</TaskObjects></Process>"));
+    const std::map<int32_t, std::string> texts = OrganisationTexts(Records(57));
+    const RecordList units = Records(2), tasks = Records(10);
+    ASSERT_EQ(units.size(), 1u) << ::testing::PrintToString(BoxTexts());
+    ASSERT_EQ(tasks.size(), 1u);
+    const int32_t unitNotes = Int32At(units[0], 66), taskNotes = Int32At(tasks[0], 284);
+    EXPECT_NE(unitNotes, taskNotes);
+    ASSERT_EQ(texts.count(unitNotes), 1u);
+    ASSERT_EQ(texts.count(taskNotes), 1u);
+    EXPECT_EQ(texts.at(unitNotes), "<Notes><Note-1>Top of the house</Note-1></Notes>");
+    EXPECT_EQ(texts.at(taskNotes), "<Notes><Note-1>Look closely</Note-1></Notes>");
 }
 
 }  // namespace
