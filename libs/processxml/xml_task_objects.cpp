@@ -292,8 +292,16 @@ void ImportTaskObjectElement(XMLProcess& process, const IXMLDOMNode& node) {
     auto* task = new XMLPTask;
     task->SetParent(&process);
     const std::string tag = node.nodeName();
-    task->SetTaskKind(tag == "ExternalProcessObject" ? kTkExternalList : kTkTaskList);
-    if (task->ImportElement(node, 1) != 0) delete task;
+    const bool external = tag == "ExternalProcessObject";
+    task->SetTaskKind(external ? kTkExternalList : kTkTaskList);
+    // The shape shows its definition's notes: its own element's are read only for a definition the
+    // document lacks, which the shape's import makes with them.
+    std::string name;
+    const IXMLDOMElement nameElement = XMLObj::FindElement(node, external ? "ExternalProcessName" : "TaskName");
+    XMLOrg* root = XMLObj::FindOrg(&process);
+    const bool defined = root && nameElement && XMLObj::GetAttribute(nameElement, name, "Name") &&
+                         root->FindChildByName(external ? 14 : 13, name) != nullptr;
+    if (task->ImportElement(node, defined ? 0 : 1) != 0) delete task;
 }
 
 // ---- Sub-process shapes ------------------------------------------------------------------------

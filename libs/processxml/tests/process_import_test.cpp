@@ -709,4 +709,21 @@ TEST_F(ProcessImportTest, NotesOfATaskShapeWithoutItsTask_TakeAnOrganisationKeyO
     EXPECT_EQ(texts.at(taskNotes), "<Notes><Note-1>Look closely</Note-1></Notes>");
 }
 
+// A task shape whose task the document defines shows that task's notes: the notes the shape's own
+// element carries are not read, and no text of them is stored.
+TEST_F(ProcessImportTest, NotesOfATaskShapeOfADefinedTask_AreTheTasksOwn) {
+    Import(ProcessXmlText("", "<Tasks><Task><TaskName Name=\"Check\"/><TaskNotes><Notes>As defined</Notes></TaskNotes></Task></Tasks>",
+                          "<Process><ProcessName Name=\"Orders\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects>" +
+                              Task("Check", "<TaskNotes><Notes>On the shape</Notes></TaskNotes>") + "</TaskObjects></Process>"));
+    const RecordList tasks = Records(10);
+    ASSERT_EQ(tasks.size(), 1u) << ::testing::PrintToString(BoxTexts());
+    const std::map<int32_t, std::string> texts = OrganisationTexts(Records(57));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts.count(Int32At(tasks[0], 284)), 1u);
+    EXPECT_EQ(texts.begin()->second, "<Notes><Note-1>As defined</Note-1></Notes>");
+    const RecordList elements = ProcessRecords("Orders", 15);
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(Int32At(elements[0], 454), 0);
+}
+
 }  // namespace
