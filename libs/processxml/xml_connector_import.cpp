@@ -18,7 +18,7 @@
 namespace {
 
 constexpr size_t kCiLinkIdAt = 0, kCiPhiAt = 4, kCiSourceAt = 12, kCiTargetAt = 20, kCiValue56At = 56, kCiChoiceAt = 64;
-constexpr size_t kCiTextAt = 73, kCiTextWidth = 35, kCiStateAt = 69, kCiDataAt = 120;
+constexpr size_t kCiTextAt = 73, kCiTextWidth = 36, kCiStateAt = 69, kCiDataAt = 120;  // 35 characters and a terminator
 constexpr size_t kCiAssignmentBytes = 28;
 constexpr size_t kCiDefinitionAt = 8;
 constexpr int kCiDecisionList = 26, kCiChoiceList = 29, kCiPhiList = 23;

@@ -213,7 +213,8 @@ void XMLGoToEntry::FillRecord(int) {
     record_.assign(kGoToRecordBytes, 0);
     bytes::store_i32(record_.data(), 0, GetId());
     record_[4] = kGoToRecordKind;
-    bytes::store_padded(record_.data(), kGoToNameAt, kGoToNameWidth, GetName());
+    // The entry carries no name of its own: its label is its name.
+    bytes::store_padded(record_.data(), kGoToNameAt, kGoToNameWidth, "");
     bytes::store_padded(record_.data(), kGoToLabelAt, kGoToLabelWidth, GetName());
 }
 

@@ -726,4 +726,29 @@ TEST_F(ProcessImportTest, NotesOfATaskShapeOfADefinedTask_AreTheTasksOwn) {
     EXPECT_EQ(Int32At(elements[0], 454), 0);
 }
 
+// A connector link's label (35 characters at 73) is blank: 35 blanks and the terminator at 108.
+// The go-to entry an imported go-to shape is tied to (table 10, kind 10) has a name field of 35
+// blanks at 5 and its label, cut to three characters, at 262.
+TEST_F(ProcessImportTest, LinkLabelAndGoToEntry_BlankFieldsOfTheirWidth) {
+    Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"Jumps\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects>" + Task("A") +
+                                      "</TaskObjects><GoToObjects><GoToObject><GoToName Name=\"Back\"/><GoToDescription Description=\"Go back\"/>"
+                                      "<GoToRework Rework=\"No\"/></GoToObject></GoToObjects><Connectors>" +
+                                      Connector("A", "TaskObject", "Back", "GoToObject") + "</Connectors></Process>"));
+    const RecordList links = ProcessRecords("Jumps", 17);
+    ASSERT_EQ(links.size(), 1u) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(std::string(links[0].begin() + 73, links[0].begin() + 108), std::string(35, ' '));
+    EXPECT_EQ(links[0][108], 0);
+    const RecordList tasks = Records(10);
+    const auto entry = std::find_if(tasks.begin(), tasks.end(), [](const auto& r) { return r[4] == 10; });
+    ASSERT_NE(entry, tasks.end());
+    EXPECT_EQ(std::string(entry->begin() + 5, entry->begin() + 40), std::string(35, ' '));
+    EXPECT_EQ((*entry)[40], 0);
+    EXPECT_EQ(std::string(entry->begin() + 262, entry->begin() + 265), "Bac");
+    EXPECT_EQ((*entry)[265], 0);
+    const RecordList elements = ProcessRecords("Jumps", 15);
+    const auto shape = std::find_if(elements.begin(), elements.end(), [](const auto& r) { return r[350] == 10; });
+    ASSERT_NE(shape, elements.end());
+    EXPECT_EQ(Int32At(*shape, 8), Int32At(*entry, 0));
+}
+
 }  // namespace
