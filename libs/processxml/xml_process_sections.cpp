@@ -828,6 +828,8 @@ void ImportPhiTypeElement(XMLOrg& root, const IXMLDOMNode& node) { ImportSection
 XMLPhi::XMLPhi() : XMLRecordObj(kPhiBytes) {
     SetTag("Phi");
     SetTable(kPhiTable);
+    // A phi is no object of the workflow: its notes are its general note whatever notes the run took.
+    SetNotesKind(0);
 }
 
 int XMLPhi::GetLastId(int kind) {

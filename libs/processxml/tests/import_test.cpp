@@ -10,8 +10,11 @@
 
 #include "platform/testing/beside_program.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
+#include "platform/win32/window.h"
 
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -229,6 +232,27 @@ TEST_F(XmlImportTest, Import_NotesOfAStateStayWithTheState) {
     EXPECT_NE(bytes::load_i32(choices[0].data(), 55), 0);
     EXPECT_NE(bytes::load_i32(choices[1].data(), 55), 0);
     EXPECT_NE(bytes::load_i32(choices[0].data(), 55), bytes::load_i32(choices[1].data(), 55));
+}
+
+// With the workflow description notes chosen, an imported task's notes become its note 4; a phi is
+// no workflow object, and its notes stay its general note.
+TEST_F(XmlImportTest, Import_WorkflowNotesChosen_APhisNotesStayItsGeneralNote) {
+    presenter_->onDialog("#102", [](HWND d) {
+        SendMessageA(GetDlgItem(d, 1033), BM_CLICK, 0, 0);
+        SendMessageA(GetDlgItem(d, 1032), BM_CLICK, 0, 0);
+    });
+    const std::string processData =
+        "<Tasks><Task><TaskName Name=\"Check\"/><TaskNotes><Notes>Check it</Notes></TaskNotes></Task></Tasks>"
+        "<Phis><Phi><PhiName Name=\"Order\"/><PhiNotes><Notes>The order of a customer</Notes></PhiNotes></Phi></Phis>";
+    ASSERT_EQ(Import(ProcessXmlText("", processData), "Workflow", "workflow.xml"), 0) << testing::PrintToString(BoxTexts());
+    std::map<int32_t, std::string> texts;
+    for (const auto& chunk : Records(57, "Workflow")) texts[bytes::load_i32(chunk.data(), 0)] += bytes::load_text(chunk.data(), 8, 128);
+    const auto phis = Records(12, "Workflow");
+    const auto tasks = Records(10, "Workflow");
+    ASSERT_EQ(phis.size(), 1u);
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(texts[bytes::load_i32(phis[0].data(), 102)], "<Notes><Note-1>The order of a customer</Note-1></Notes>");
+    EXPECT_EQ(texts[bytes::load_i32(tasks[0].data(), 284)], "<Notes><Note4>Check it</Note4></Notes>");
 }
 
 TEST_F(XmlImportTest, Import_EmployeeNamesItsUnit_UnitMadeOnce_NoEmployeeRecord) {
