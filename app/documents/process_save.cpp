@@ -8,6 +8,7 @@
 // record only when its file was written, and never shares a notes text with its source.
 #include "app/documents/process_save.h"
 
+#include "app/base/default_names.h"
 #include "app/base/file_texts.h"
 #include "app/base/message_boxes.h"
 #include "app/documents/container_files.h"
@@ -319,6 +320,9 @@ int32_t SaveProcessFile(int32_t id, bool withoutDialogs, bool refuseReadOnlyOrga
         records::RecordBuffer header(ph::size);
         ReadCurrentProcessHeader(header.data());
         if (!NameNewProcess(id, withoutDialogs, header)) return 1;
+        // A process that has no identifier yet gets one made from its name.
+        DefaultNameFrom(reinterpret_cast<const char*>(header.data() + ph::name.offset),
+                        reinterpret_cast<char*>(header.data() + ph::identifier.offset));
         WriteCurrentProcessHeader(header.data());
         if (!withoutDialogs)
             std::memcpy(block.processRecord.data() + pr::name.offset, header.data() + ph::name.offset, ph::name.width);

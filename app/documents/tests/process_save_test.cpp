@@ -108,6 +108,42 @@ TEST_F(ProcessSaveTest, FirstSave_WritesAKindNamedFileRegistersItAndRemovesTheBa
     EXPECT_EQ(FolderNames(orgFolder_.path()), (std::vector<std::string>{"DECWFaa.aaa", "TEST.ORG"}));
 }
 
+void NameItInvoices(HWND, char* name, int32_t* result, int32_t) {
+    std::memset(name, 0, 236);
+    std::memcpy(name, "Invoices", 8);
+    *result = 0;
+}
+
+// The first save gives a process without an identifier one made from its name (the header's 36
+// bytes at 356); an identifier the process has stays.
+TEST_F(ProcessSaveTest, FirstSave_FillsAnEmptyIdentifierFromTheName) {
+    struct Case {
+        const char* name;
+        const char* identifier;
+        bool withDialog;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"Orders", "", false, "Orders"},
+        {"Untitled", "", true, "Invoices"},
+        {"Orders", "Kept", false, "Kept"},
+        {"Orders", " ", false, "Orders"},
+    };
+    SetProcessNameEditor(NameItInvoices);
+    for (const Case& c : cases) {
+        records::RecordBuffer header(records::process_header::size);
+        header.set(records::process_header::name, c.name);
+        std::memcpy(header.data() + 356, c.identifier, std::strlen(c.identifier));
+        ASSERT_EQ(AddProcessSlot(header.data()), 0);
+        const int32_t id = header.get(records::process_header::id);
+        ASSERT_EQ(SaveProcess(id, !c.withDialog), 0) << c.name;
+        std::vector<uint8_t> saved(421, 0);
+        ASSERT_EQ(ReadProcessHeader(id, saved.data()), 0);
+        EXPECT_STREQ(reinterpret_cast<const char*>(saved.data() + 356), c.saved) << c.name << " / " << c.identifier;
+        EXPECT_EQ(CloseProcess(id), 0);
+    }
+}
+
 TEST_F(ProcessSaveTest, EmptyNotesWithoutKey_StoreNoText) {
     const int32_t id = newProcess("No notes");
     const int32_t textsBefore = FindRepoTable(kOrgTextsTable)->liveCount;
