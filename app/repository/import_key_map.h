@@ -74,7 +74,6 @@ struct ImportSession {
     std::vector<int32_t> processes;    // the chosen source process ids
     bool importAll = false;
     int32_t rememberedAnswer = overwrite_answer::None;
-    bool cancelled = false;            // Cancel was answered or reached the progress window
     int32_t failure = 0;               // the status of the step that stopped the import, 0 none
     std::string failedStep;            // what that step did, for the message
     bool refused = false;              // a file name of the source was refused (and reported)

@@ -174,10 +174,7 @@ int32_t ImportChosenProcesses(HWND progress) {
         int32_t reuse = 0;
         if (const int32_t existing = ExistingProcessOfName(record); existing != 0) {
             const int32_t answer = AskOverwrite(existing);
-            if (answer == IDCANCEL) {
-                s.cancelled = true;
-                return handled;
-            }
+            if (answer == IDCANCEL) return handled;
             if (answer == mess_button::Skip) {
                 s.keyMap.add(key_map_code::Processes, oldId, existing, 0);
                 s.rememberedAnswer = overwrite_answer::None;
@@ -190,10 +187,7 @@ int32_t ImportChosenProcesses(HWND progress) {
             s.keyMap.add(key_map_code::Processes, oldId, id, 1);
         if (s.refused) return handled;
         PumpPendingMessages();
-        if (CancelFlag() != 0) {
-            s.cancelled = true;
-            return kSrcCancelledImport;
-        }
+        if (CancelFlag() != 0) return kSrcCancelledImport;
     }
     return 1;
 }
@@ -205,10 +199,7 @@ int32_t ImportSubProcessOnDemand(int32_t oldId) {
     int32_t reuse = 0;
     if (const int32_t existing = ExistingProcessOfName(record); existing != 0) {
         const int32_t answer = AskOverwrite(existing);
-        if (answer == IDCANCEL) {
-            Import().cancelled = true;
-            return 0;
-        }
+        if (answer == IDCANCEL) return 0;
         if (answer == mess_button::Skip) {
             Import().keyMap.add(key_map_code::Processes, oldId, existing, 0);
             Import().rememberedAnswer = overwrite_answer::None;
@@ -236,9 +227,10 @@ int32_t ImportOrganizationRepository(HWND owner, HWND* progress) {
     s.processes = chosen;
     s.importAll = importAll;
     *progress = OpenProgressWindow(owner, kWaitTemplate);
+    // Cancel stops the copying: what was copied is still merged and adjusted, unless nothing was
+    // handled and no repository is wanted. A refused import is rolled back whole by the caller.
     const int32_t copied = ImportChosenProcesses(*progress);
-    // A cancelled or refused import is rolled back whole by the caller.
-    if (s.cancelled || s.refused || (copied == 0 && !s.importAll)) return 1;
+    if (s.refused || (copied == 0 && !s.importAll)) return 1;
     ShowProgressText(*progress, kSrcImportingRepository);
     int32_t failedTable = 0;
     if (const int32_t status = MergeRepositoryTables(&failedTable); status != 0) {

@@ -2,8 +2,9 @@
 // their copies as new processes of the open organisation (with the question when a process of the
 // same name exists), the repository merge, and the list of the processes kept instead of copied.
 // Everything the import writes into the open organisation is done on a working copy: an import
-// that fails or is cancelled puts the organisation file, its tables and the files of its folder
-// back as they were.
+// that fails, or that is cancelled before anything was copied, puts the organisation file, its
+// tables and the files of its folder back as they were. Cancel after a copy stops the copying; what
+// was copied is merged and adjusted.
 #pragma once
 
 #include "platform/win32/types.h"
@@ -22,8 +23,9 @@ int32_t ImportChosenProcesses(HWND progress);
 // id of the existing process kept instead, or 0 (also when its file name is refused).
 int32_t ImportSubProcessOnDemand(int32_t oldId);
 // The choice, the process copies and the repository merge; `progress` receives the progress window
-// (0 when none was opened). 0 when every step ran, 1 when the import stopped early, was cancelled
-// or nothing was chosen.
+// (0 when none was opened). 0 when every step ran (also after a Cancel that stopped the copying),
+// 1 when the import stopped early, was cancelled before any process was handled without the whole
+// repository chosen, or nothing was chosen.
 int32_t ImportOrganizationRepository(HWND owner, HWND* progress);
 // "Uncopied Processes": the chosen processes for which an existing one was kept.
 void ShowUncopiedProcesses(HWND owner);

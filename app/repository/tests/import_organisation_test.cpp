@@ -1,7 +1,8 @@
 // The import of another organisation: two organisations with overlapping and distinct records
 // merged table by table (matched by name and kind, numbered names, new keys, translated references,
 // copied texts), the copied processes pointing at the merged records, the overwrite question, and
-// the working copy: a cancelled, failed or refused import leaves the target as it was.
+// the working copy: a failed or refused import leaves the target as it was; Cancel in the overwrite
+// question stops the copying and what was copied arrives.
 #include "app/base/message_boxes.h"
 #include "app/documents/long_texts.h"
 #include "app/documents/organisation_files.h"
@@ -494,27 +495,79 @@ TEST_F(ImportOrganisationTest, OverwriteAllReusesTheIdsOfTheReplacedProcesses) {
     DropImportWorkingCopy();
 }
 
-TEST_F(ImportOrganisationTest, Command_ImportsChosenProcessesAndCancelLeavesTheTargetAsItWas) {
+// Cancel in the overwrite question stops the copying. Answered at the first process with
+// "Import All Repository " clear, it ends the import with nothing changed; otherwise what was
+// copied arrives merged and adjusted, and the process asked about stays as the target had it.
+struct ImportCancelCase {
+    const char* name;
+    const char* clash;      // the target's process of a source process's name
+    bool importAll;
+    bool orderArrives;      // the source's "Order" is copied
+    bool repositoryMerged;  // the source's resources arrive ("Clerk~1")
+};
+
+void PrintTo(const ImportCancelCase& c, std::ostream* out) { *out << c.name; }
+
+class ImportCancelTest : public ImportOrganisationTest, public ::testing::WithParamInterface<ImportCancelCase> {};
+
+TEST_P(ImportCancelTest, Command_CancelInTheOverwriteQuestion) {
+    const ImportCancelCase& c = GetParam();
+    buildSource();
+    buildTarget();
+    const int32_t clash = newProcess(c.clash);
+    ASSERT_EQ(SaveProcess(clash, true), 0);
+    ASSERT_EQ(CloseProcess(clash), 0);
+    ASSERT_EQ(WriteRepoTableBack(45), 0);
+    const std::string clashFile = processFile(clash);
+    const std::string clashBytes = FileText(orgFile(clashFile));
+    const std::string before = FileText(orgFile("TEST.ORG"));
+    const auto listing = Listing(orgFolder());
+
+    presenter_->answerFile(source_.path() + "/SRC.ORG");
+    chooseAll(c.importAll);
+    answerOverwrite(IDCANCEL);
+    EXPECT_EQ(RunImportProcesses(0), 1);
+    EXPECT_TRUE(boxTexts().empty());
+
+    std::vector<Record> processes = TableRecords(45);
+    int32_t order = 0;
+    int32_t named = 0;
+    for (const Record& r : processes) {
+        const std::string name = bytes::load_trimmed(r.data(), 141, 236);
+        if (name == "Order" && bytes::load_i32(r.data(), 0) != clash) order = bytes::load_i32(r.data(), 0);
+        if (name == c.clash) ++named;
+    }
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(FileText(orgFile(clashFile)), clashBytes);
+    EXPECT_EQ(ByName(TableRecords(3), "Clerk~1") != nullptr, c.repositoryMerged);
+    if (c.orderArrives) {
+        ASSERT_NE(order, 0);
+        EXPECT_EQ(bytes::load_i32(elementOf(order).data(), 255), 901);
+    } else {
+        EXPECT_EQ(order, 0);
+    }
+    if (!c.repositoryMerged) {
+        EXPECT_EQ(FileText(orgFile("TEST.ORG")), before);
+        EXPECT_EQ(Listing(orgFolder()), listing);
+    }
+    EXPECT_EQ(OpenProcess(clash, nullptr, false, false), 0);
+    CloseProcess(clash);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cancel, ImportCancelTest,
+    ::testing::Values(ImportCancelCase{"AtTheSecondProcess", "Second", false, true, true},
+                      ImportCancelCase{"AtTheFirstProcess", "Order", false, false, false},
+                      ImportCancelCase{"AtTheFirstProcessWithTheWholeRepository", "Order", true, false, true}),
+    [](const ::testing::TestParamInfo<ImportCancelCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ImportOrganisationTest, Command_SkipImportsTheOthersAndListsTheProcessNotCopied) {
     buildSource();
     buildTarget();
     const int32_t clash = newProcess("Second");
     ASSERT_EQ(SaveProcess(clash, true), 0);
     ASSERT_EQ(CloseProcess(clash), 0);
     ASSERT_EQ(WriteRepoTableBack(45), 0);
-    const std::string before = FileText(orgFile("TEST.ORG"));
-    const auto listing = Listing(orgFolder());
-    const size_t resources = TableRecords(3).size();
-
-    // "Order" is copied, then Cancel is answered for "Second": nothing of the import stays.
-    presenter_->answerFile(source_.path() + "/SRC.ORG");
-    chooseAll(false);
-    answerOverwrite(IDCANCEL);
-    EXPECT_EQ(RunImportProcesses(0), 1);
-    EXPECT_EQ(FileText(orgFile("TEST.ORG")), before);
-    EXPECT_EQ(Listing(orgFolder()), listing);
-    EXPECT_EQ(TableRecords(3).size(), resources);
-    EXPECT_EQ(OpenProcess(clash, nullptr, false, false), 0);
-    CloseProcess(clash);
 
     // Skip for "Second": "Order" arrives adjusted and "Second" is listed as not copied.
     presenter_->answerFile(source_.path() + "/SRC.ORG");
@@ -661,8 +714,7 @@ TEST_P(ImportUndoTest, Command_UndoneOverwriteBringsBackTheReportAndDocumentatio
 }
 
 INSTANTIATE_TEST_SUITE_P(Undo, ImportUndoTest,
-                         ::testing::Values(ImportUndoCase{"CancelAtTheQuestionForSecond", true},
-                                           ImportUndoCase{"AFailedMerge", false}),
+                         ::testing::Values(ImportUndoCase{"AFailedMerge", false}),
                          [](const ::testing::TestParamInfo<ImportUndoCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ImportOrganisationTest, ASourceThatIsTruncatedIsRefusedBeforeAnythingIsWritten) {
