@@ -222,9 +222,16 @@ int32_t RefersToRepoObject(int32_t kind, int32_t key) {
     int32_t changes = IsInProcessChangeList(kind, key);
     switch (kind) {
     case 1: return AnyKey({{16, 1}}, key) ? 1 : changes;
-    case 2:
-        if (ElementWith(2, key, [](const uint8_t* r) { return r[350] != 8 && r[350] != 12; })) return 1;
+    case 2: {
+        // In a process of kind 0 a Process element that names a task is a sub-process, not a use.
+        std::array<uint8_t, kProcessRecordSize> record{};
+        const bool kindZero = ReadOpenProcessRecord(CurrentProcessId(), record.data()) == 0 && record[132] == 0;
+        if (ElementWith(2, key, [kindZero](const uint8_t* r) {
+                return r[350] != 8 && r[350] != 12 && !(kindZero && r[350] == 4);
+            }))
+            return 1;
         return changes;
+    }
     case 3: return AnyKey({{19, 3}}, key) ? 1 : 0;
     case 4:
         if (AnyKey({{21, 3}, {15, 6}, {15, 42}, {66, 2}, {15, 85}}, key)) return 1;

@@ -369,6 +369,27 @@ TEST_F(RecordWritersTest, WhereUsed_ListsTheProcessesShowingTheTask) {
     GlobalFree(list);
 }
 
+// A Process element that names a task as its definition counts as a use of the task, except in a
+// process of kind 0 (byte 132 of its record), where such an element is a sub-process.
+TEST_F(RecordWritersTest, TaskUse_ProcessElementsOfAKind0ProcessDoNotCount) {
+    const std::tuple<const char*, uint8_t, uint8_t, int32_t> cases[] = {
+        {"process element, kind 3 process", 3, 4, 1},
+        {"process element, kind 0 process", 0, 4, 0},
+        {"task element, kind 0 process", 0, 1, 1},
+    };
+    for (const auto& [name, processKind, elementKind, refers] : cases) {
+        const int32_t id = newProcess(name, processKind);
+        ASSERT_NE(id, 0);
+        Bytes e(667, 0);
+        bytes::store_i32(e.data(), 4, NextRepoKey(15));
+        bytes::store_i32(e.data(), 8, kOtherTask);
+        e[350] = elementKind;
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, e.data()).status, 0);
+        EXPECT_EQ(RefersToRepoObject(2, kOtherTask), refers) << name;
+        EXPECT_EQ(CloseProcess(id), 0);
+    }
+}
+
 // ---- Refreshing in place and the task values ----
 
 TEST_F(RecordWritersTest, TaskValues_ReachTheElementsTheirRolesAndTaskValues) {
