@@ -621,20 +621,33 @@ int CDataStructuresDlg::SaveStructures() {
             written.push_back(std::move(r));
         }
     }
-    int failedDeletes = 0;
-    for (const auto& r : old)
-        if (RecordRequest(link, 203, r) != 0) ++failedDeletes;
+    // A stored member the host will not delete aborts the save: the table is put back as it was
+    // and nothing is written back, so the old set is never stored beside the new one.
+    std::vector<const std::vector<uint8_t>*> deleted;
+    bool deleteRefused = false;
+    for (const auto& r : old) {
+        if (RecordRequest(link, 203, r) != 0) {
+            deleteRefused = true;
+            break;
+        }
+        deleted.push_back(&r);
+    }
+    if (deleteRefused) {
+        for (const auto& made : written) RecordRequest(link, 203, made);
+        for (const auto* r : deleted) RecordRequest(link, 201, *r);
+        ShowTreeMessage(3, MB_OK);
+        return 3;
+    }
     for (const auto& r : old) {
         const int32_t notesKey = bytes::load_i32(r.data(), 53);
         if (notesKey != 0 && !keptTexts.count(notesKey)) host.RequestDeleteLongText(notesKey, 0);
     }
-    if (failedDeletes != 0) ShowTreeMessage(3, MB_OK);
     if (link.SendRequest(111, kMembers, 0, 0, 0).status != 0) {
         ShowTreeMessage(5, MB_OK);
         return 5;
     }
     host.RequestSaveOrgTextsTable();
-    return failedDeletes != 0 ? 3 : 0;
+    return 0;
 }
 
 void CDataStructuresDlg::OnOK() {

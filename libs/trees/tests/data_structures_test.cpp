@@ -31,21 +31,41 @@ namespace {
 using testing::ElementsAre;
 using testing::UnorderedElementsAre;
 
-// Refuses every record add (request 201) on table 59 while set.
 WNDPROC& PreviousHostProc() {
     static WNDPROC previous = nullptr;
     return previous;
 }
-// The table whose adds (request 201) the refusing host answers with status 14.
+// The request (201 add, 203 delete) and table that the refusing host answers with status 14.
+int32_t& RefusedRequest() {
+    static int32_t request = 201;
+    return request;
+}
 int32_t& RefusedAddTable() {
     static int32_t table = 59;
     return table;
+}
+// Which of the refused requests the host refuses: 0 every one, n only the n-th.
+int& RefusedOnlyTheNth() {
+    static int nth = 0;
+    return nth;
+}
+// The refused kind of requests seen so far.
+int& RefusedKindSeen() {
+    static int seen = 0;
+    return seen;
+}
+// The write-backs (request 111) of table 59 that reached the refusing host.
+int& MemberWriteBacks() {
+    static int count = 0;
+    return count;
 }
 LRESULT RefusingMemberAdds(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == host_msg::RepoRequest) {
         HGLOBAL shared = static_cast<HGLOBAL>(GetWindowLong(window, 0));
         auto* block = shared ? static_cast<uint8_t*>(GlobalLock(shared)) : nullptr;
-        if (block && bytes::load_i32(block, 0) == 201 && bytes::load_i32(block, 4) == RefusedAddTable()) {
+        if (block && bytes::load_i32(block, 0) == 111 && bytes::load_i32(block, 4) == 59) ++MemberWriteBacks();
+        if (block && bytes::load_i32(block, 0) == RefusedRequest() && bytes::load_i32(block, 4) == RefusedAddTable() &&
+            (RefusedOnlyTheNth() == 0 || ++RefusedKindSeen() == RefusedOnlyTheNth())) {
             bytes::store_i32(block, 0, 14);
             GlobalUnlock(shared);
             return static_cast<LRESULT>(shared);
@@ -60,6 +80,10 @@ protected:
     void SetUp() override {
         HostWindowFixture::SetUp();
         RefusedAddTable() = 59;
+        RefusedRequest() = 201;
+        MemberWriteBacks() = 0;
+        RefusedOnlyTheNth() = 0;
+        RefusedKindSeen() = 0;
         client_.setHostWindow(host_);
         for (int32_t table : {58, 59}) held_.push_back({table, client_.RequestLockRepoTable(table, 0)});
     }
@@ -403,6 +427,32 @@ TEST_F(DataStructuresTest, RefusedMemberWrite_KeepsTheStoredMembersAndNotes_AndS
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Failed to write data structures to file. Save aborted"});
     EXPECT_EQ(storedNote(), noteBefore);
 }
+
+// The stored members are deleted only once the new ones are written whole; a stored member the host
+// will not delete aborts the save: the new ones are taken out again, the deleted ones put back, and
+// the table is not written back, as the message says.
+class RefusedMemberDeleteTest : public DataStructuresTest, public testing::WithParamInterface<int> {};
+
+TEST_P(RefusedMemberDeleteTest, WritesNothing_AndSaysSo) {
+    addField(100, "Alpha", 4);
+    addField(102, "Fee", 0);
+    addField(103, "Gum", 1);
+    addMember(300, 100, 102, "Fd", "Fs");
+    addMember(301, 100, 103, "Gd", "Gs");
+    const auto before = members();
+    RefusedRequest() = 203;
+    RefusedOnlyTheNth() = GetParam();
+    PreviousHostProc() = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RefusingMemberAdds)));
+    run([&](CDataStructuresDlg& d) { select(d, {rowsNamed(d, "Gum")[0]}); d.OnRemoveFromParent(); });
+    SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(PreviousHostProc()));
+    PreviousHostProc() = nullptr;
+    // With every delete refused the new member cannot be taken out again; the file keeps the old set.
+    if (GetParam() != 0) EXPECT_EQ(members(), before);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Some data fields could not be deleted. Save aborted."});
+    EXPECT_EQ(MemberWriteBacks(), 0) << "table 59 written back after the refused delete";
+}
+// 0: the host refuses every delete; 2: only the second (the first stored member is gone by then).
+INSTANTIATE_TEST_SUITE_P(EveryOrTheSecond, RefusedMemberDeleteTest, testing::Values(0, 2));
 
 TEST_F(DataStructuresTest, Editing_DragSavesAtOnce_ShiftAndRemoveKeepEveryOccurrenceEqual) {
     addField(100, "Alpha", 4, "AlphaOwn", "AlphaSm");
