@@ -348,7 +348,12 @@ int32_t SaveWorkPerformerClass() {
     for (int i = 0; i < 3 && status == 0; ++i) {
         const int32_t held = bytes::load_i32(r, kPerformerTextKeys[i]);
         if (d.sheet.addFlag == 0 && held != 0) status = DeleteAttachmentRecord(held);
-        if (status != 0 || d.texts[i].empty()) continue;
+        if (status != 0) continue;
+        if (d.texts[i].empty()) {
+            // The record is gone: a key kept here would fail every later save and the delete.
+            bytes::store_i32(r, kPerformerTextKeys[i], 0);
+            continue;
+        }
         const int32_t key = (d.sheet.addFlag == 0 && held != 0) ? held : next++;
         status = AddPerformerText(key, d.texts[i]);
         bytes::store_i32(r, kPerformerTextKeys[i], key);

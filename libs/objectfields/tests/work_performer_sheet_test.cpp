@@ -140,6 +140,53 @@ TEST_F(WorkPerformerSheetTest, NewClass_DerivedFromTheBaseClass_TextsStoredAsAtt
     EXPECT_EQ((*scanner)[62], 0);
 }
 
+// Emptying a stored text deletes its attachment; the class forgets its key, so that the next save
+// and the delete do not trip over the record that is gone.
+TEST_F(WorkPerformerSheetTest, EmptiedText_KeyCleared_SavingAgainAndDeleteSucceed) {
+    const size_t attachments = records(44).size();
+    run([&](HWND) {
+        TypeInto(general(), kName, "Scanner");
+        TypeInto(general(), kBitmap, "scan.bmp");
+        TypeInto(general(), kLog, "scan.log");
+        ClickItem(general(), kNext);
+    });
+    const auto* scanner = classNamed("Scanner");
+    ASSERT_NE(scanner, nullptr);
+    const int32_t logKey = bytes::load_i32(scanner->data(), 48);
+    ASSERT_EQ(attachmentText(logKey), "scan.log");
+
+    run([&](HWND) {
+        SelectListEntry(general(), "Scanner");
+        TypeInto(general(), kLog, "");
+        ClickItem(general(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty()) << testing::PrintToString(boxTexts());
+    scanner = classNamed("Scanner");
+    ASSERT_NE(scanner, nullptr);
+    EXPECT_EQ(bytes::load_i32(scanner->data(), 48), 0);
+    EXPECT_EQ(attachmentText(logKey), "(none)");
+    EXPECT_EQ(attachmentText(bytes::load_i32(scanner->data(), 44)), "scan.bmp");
+
+    run([&](HWND) {
+        SelectListEntry(general(), "Scanner");
+        TypeInto(general(), kScript, "scan.js");
+        ClickItem(general(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty()) << testing::PrintToString(boxTexts());
+    scanner = classNamed("Scanner");
+    ASSERT_NE(scanner, nullptr);
+    EXPECT_EQ(attachmentText(bytes::load_i32(scanner->data(), 52)), "scan.js");
+
+    presenter_->answer(IDOK);
+    run([&](HWND) {
+        SelectListEntry(general(), "Scanner");
+        ClickItem(general(), kDelete);
+    });
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{catalogueText(173)});
+    EXPECT_EQ(classNamed("Scanner"), nullptr);
+    EXPECT_EQ(records(44).size(), attachments);
+}
+
 TEST_F(WorkPerformerSheetTest, Names_BaseClassNameIs703) {
     addClass(2, "Printer");
     const struct {
