@@ -85,12 +85,13 @@ void FocusIntoPage(const PageFocusList& list, HWND lost, bool backward, bool byP
         for (int32_t i = n - 1; i >= 0; --i) {
             if (IsReachable(list[i])) return FocusPageEntry(list[i], false);
         }
-    } else {
-        for (int32_t i = 0; i < n; ++i) {
-            if (IsReachable(list[i])) return FocusPageEntry(list[i], false);
-        }
+        FocusPageEntry(list[0], false);
+        return;
     }
-    FocusPageEntry(list[0], false);
+    for (int32_t i = 0; i < n; ++i) {
+        if (IsReachable(list[i])) return FocusPageEntry(list[i], false);
+    }
+    SetFocus(0);
 }
 
 int32_t MapPageShortcut(int32_t id, int32_t addFlag) {

@@ -15,8 +15,9 @@ struct PageFocusEntry {
 };
 using PageFocusList = std::vector<PageFocusEntry>;
 
-// At most this many controls of a page are listed; the rest keep the page's own tab order.
-constexpr size_t kPageFocusEntries = 50;
+// At most this many controls of a page are listed (its block of 50 entries keeps the one after the
+// last empty); the rest keep the page's own tab order.
+constexpr size_t kPageFocusEntries = 49;
 
 // The page's descendants in enumeration order, without statics, scroll bars and the form and notes
 // controls that take no keyboard focus of their own. An empty list for a page that is no window.
@@ -27,7 +28,8 @@ void FreePageFocusLists(std::vector<PageFocusList>& lists);
 // The tab control got the focus from `lost`: the next control after `lost` in the list (the one
 // before it with `backward`) takes it, with its text selected; without such a control, or when
 // `byProgram` (the dialog set the focus itself), the first reachable control (the last one with
-// `backward`). A control is reachable while it is visible and enabled.
+// `backward`). A control is reachable while it is visible and enabled; when none is, the focus goes
+// nowhere, or to the first control with `backward`.
 void FocusIntoPage(const PageFocusList& list, HWND lost, bool backward, bool byProgram);
 
 // The page button a hidden mnemonic button stands for: 80 OK (407), 81 Close (2), 82 New (1),

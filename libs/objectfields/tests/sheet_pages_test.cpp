@@ -8,6 +8,7 @@
 #include "libs/objectfields/notes_form.h"
 #include "libs/objectfields/notes_pages.h"
 #include "libs/objectfields/property_sheet.h"
+#include "shared/pagefocus/page_focus.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/commctrl_bars.h"
@@ -217,6 +218,36 @@ TEST_F(ListUtilitiesTest, SetComboDroppedWidth_WidestEntry_ZeroWhenEmpty) {
     const LRESULT wide = SendDlgItemMessageA(dialog_, 31, CB_GETDROPPEDWIDTH, 0, 0);
     EXPECT_GT(narrow, own.right - own.left);
     EXPECT_GT(wide, 2 * narrow);
+}
+
+// A page's focus list keeps room for the empty entry after its last one: 49 controls at most, the
+// statics left out. Focus moved into a page where nothing can take it goes nowhere going forward,
+// to the first control going back.
+TEST_F(ListUtilitiesTest, PageFocusList_49ControlsAtMost_NothingReachableForwardClearsTheFocus) {
+    std::vector<DialogItem> items;
+    for (int i = 0; i < 55; ++i) {
+        items.push_back({.id = 1000 + i, .kind = "Edit", .x = 0, .y = 12 * i, .cx = 40, .cy = 10});
+        items.push_back({.id = 2000 + i, .kind = "Static", .caption = "s", .x = 50, .y = 12 * i, .cx = 40, .cy = 10});
+    }
+    DialogTemplate tpl{};
+    tpl.caption = "Many";
+    tpl.items = items.data();
+    tpl.count = items.size();
+    HWND page = CreateDialogIndirectParamA(0, &tpl, frame_, ListTestDialogProc, 0);
+    ASSERT_NE(page, 0u);
+    ShowWindow(page, SW_SHOW);
+    const PageFocusList list = BuildPageFocusList(page);
+    ASSERT_EQ(list.size(), 49u);
+    EXPECT_EQ(list.front().control, GetDlgItem(page, 1000));
+    EXPECT_EQ(list.back().control, GetDlgItem(page, 1048));
+
+    for (int i = 0; i < 55; ++i) EnableWindow(GetDlgItem(page, 1000 + i), FALSE);
+    SetFocus(GetDlgItem(dialog_, 401));
+    FocusIntoPage(list, 0, false, true);
+    EXPECT_EQ(GetFocus(), HWND{0});
+    FocusIntoPage(list, 0, true, true);
+    EXPECT_EQ(GetFocus(), GetDlgItem(page, 1000));
+    DestroyWindow(page);
 }
 
 }  // namespace
