@@ -752,6 +752,7 @@ const PropertySheetDefinition kAppSheetDefinition = {
     .makePages = MakeApplicationPages,
     .labelTabs = LabelApplicationTabs,
     .finish = AppFinish,
+    .recordName = [] { return TrimmedText(AppName()); },
 };
 
 constexpr DWORD kAppDropList = CBS_DROPDOWNLIST | WS_VSCROLL;

@@ -183,7 +183,9 @@ void ShowPlainNotes(HWND page) {
         SetDlgItemTextA(page, note_ctl::kUserId, ShownEmployeeUserId().c_str());
         SetDlgItemTextA(page, note_ctl::kName, ShownEmployeeLastName().c_str());
     } else {
-        SetDlgItemTextA(page, note_ctl::kName, TrimmedText(b.get(notes_block::name)).c_str());
+        // From the sheet's record, which holds a new or renamed object's name once its page took it.
+        const std::string name = PropertySheetObjectName(LoadNotesPageContext(page).sheet, TrimmedText(b.get(notes_block::name)));
+        SetDlgItemTextA(page, note_ctl::kName, name.c_str());
     }
     const HGLOBAL text = b.get(notes_block::text);
     std::string shown;
@@ -399,7 +401,8 @@ void ShowSectionNotes(HWND page, SectionNotesPage& p) {
     if (!notes.ok()) return;
     HostBlock b = notes.block();
     const int32_t ownerKind = b.get(notes_block::owner_kind);
-    SetDlgItemTextA(page, note_ctl::kName, TrimmedText(b.get(notes_block::name)).c_str());
+    const std::string name = PropertySheetObjectName(LoadNotesPageContext(page).sheet, TrimmedText(b.get(notes_block::name)));
+    SetDlgItemTextA(page, note_ctl::kName, name.c_str());
     if (ownerKind == kTaskOwner) {
         SetDlgItemTextA(page, note_ctl::kName, TaskSheetTaskName().c_str());
         SetDlgItemTextA(page, note_ctl::kDocument, p.documentShown.c_str());

@@ -705,6 +705,7 @@ const PropertySheetDefinition kOrgUnitSheet = {
     .makePages = MakeOrgUnitPages,
     .labelTabs = LabelOrgUnitTabs,
     .finish = OrgUnitFinish,
+    .recordName = [] { return TrimmedText(UnitName()); },
 };
 
 constexpr DWORD kDropList = CBS_DROPDOWNLIST | WS_VSCROLL;

@@ -761,6 +761,7 @@ const PropertySheetDefinition kProcedureSheet = {
     .makePages = MakeProcedurePages,
     .labelTabs = LabelProcedureTabs,
     .finish = ProcedureFinish,
+    .recordName = [] { return TrimmedText(ProcedureName()); },
 };
 
 constexpr DWORD kProcDropList = CBS_DROPDOWNLIST | WS_VSCROLL;

@@ -431,6 +431,13 @@ void RefreshSheetListPage(HWND page, int list, int32_t addFlag, void (*reset)(HW
     if (addFlag == 0) SendDlgItemMessageA(page, list, LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
 }
 
+std::string PropertySheetObjectName(HWND sheet, const std::string& fallback) {
+    for (const PropertySheetState* s : OpenSheetList().states) {
+        if (s->sheet == sheet && s->definition && s->definition->recordName) return s->definition->recordName();
+    }
+    return fallback;
+}
+
 HGLOBAL MakeNotesPageContext(HWND sheet, HGLOBAL notesBlock) {
     HGLOBAL context = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 8);
     if (auto* bytes = static_cast<uint8_t*>(GlobalLock(context))) {

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The messages between a sheet and its pages. Where lParam is a result pointer the page writes an
@@ -60,6 +61,8 @@ struct PropertySheetDefinition {
     void (*makePages)(HWND sheet, LPARAM init) = nullptr;  // H2: CreatePropertySheetPage for each page
     void (*labelTabs)(HWND sheet) = nullptr;        // H3: SetPropertySheetTabText for tabs 1 and up
     int32_t (*finish)() = nullptr;                  // H4: releases what H1 took; 0 or a code
+    // The object's name as the sheet's record holds it (trimmed), shown by the notes page.
+    std::string (*recordName)() = nullptr;
 };
 
 struct PropertySheetState {
@@ -101,5 +104,7 @@ void ShowSheetPageChange(HWND page, WPARAM addFlag);
 void RefreshSheetListPage(HWND page, int list, int32_t addFlag, void (*reset)(HWND page));
 // For tab labellers: the text of tab `index`.
 void SetPropertySheetTabText(HWND sheet, int32_t index, const char* text);
+// The name the open sheet `sheet` holds for its object; `fallback` for a sheet without one.
+std::string PropertySheetObjectName(HWND sheet, const std::string& fallback);
 // An 8-byte movable block {sheet window, notes block handle}, the init value of a notes page.
 HGLOBAL MakeNotesPageContext(HWND sheet, HGLOBAL notesBlock);

@@ -638,6 +638,7 @@ const PropertySheetDefinition kRolesSheet = {
     .makePages = MakeRolesPages,
     .labelTabs = LabelRolesTabs,
     .finish = RolesFinish,
+    .recordName = [] { return TrimmedText(RoleName()); },
 };
 
 constexpr DWORD kRoleDropList = CBS_DROPDOWNLIST | WS_VSCROLL;

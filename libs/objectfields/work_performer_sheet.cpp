@@ -690,6 +690,7 @@ const PropertySheetDefinition kPerformerSheetDefinition = {
     .makePages = MakeWorkPerformerPages,
     .labelTabs = LabelWorkPerformerTabs,
     .finish = PerformerFinish,
+    .recordName = [] { return TrimmedText(PerformerName()); },
 };
 
 #define WP_BUTTON(id_, text_, x_, y_) {.id = id_, .kind = "Button", .caption = text_, .style = BS_PUSHBUTTON, .x = x_, .y = y_, .cx = 50, .cy = 14}

@@ -250,4 +250,69 @@ TEST_F(ListUtilitiesTest, PageFocusList_49ControlsAtMost_NothingReachableForward
     DestroyWindow(page);
 }
 
+// The notes page of a sheet names the object as the sheet's first page has taken it: a new object's
+// name typed there, before anything is saved.
+class NotesPageNameTest : public FieldsFixture {
+protected:
+    void SetUp() override {
+        FieldsFixture::SetUp();
+        // The work performers' base class and a procedure type, which a new object takes.
+        std::vector<uint8_t> base(112, 0);
+        bytes::store_i32(base.data(), 0, 1);
+        bytes::store_padded(base.data(), 4, 36, "WorkPerformerObject");
+        base[62] = 1;
+        ASSERT_EQ(addOrgRecord(88, base), 0);
+        namespace code = records::classification_record;
+        records::RecordBuffer type(code::size);
+        type.set(code::kind, uint8_t{13});
+        type.set(code::key, 77);
+        type.set(code::name, std::string("Manual"));
+        addRecord(6, type);
+    }
+};
+
+TEST_F(NotesPageNameTest, NewObject_NotesPageShowsTheNameTyped) {
+    const struct {
+        int32_t code, second;
+        const char* sheetTemplate;
+        int nameEdit, notesTab;
+    } cases[] = {
+        {21, 0, "ORGUSAMPLE", 450, 2},       // organisation unit
+        {36, 0, "WORKPERFSAMPLE", 450, 3},   // work performer
+        {19, 3, "PROCEDSAMPLE", 733, 1},     // procedure
+        {12, 0, "HUMRESSAMPLE", 450, 1},     // roles, with the first currency and calendar
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sheetTemplate);
+        std::string shown = "(no notes page)";
+        presenter_->onDialog(c.sheetTemplate, [&](HWND sheet) {
+            HWND general = 0, notes = 0;
+            for (HWND w = GetWindow(sheet, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+                char form[40] = {};
+                if (GetDlgItem(w, 9002)) GetClassNameA(GetDlgItem(w, 9002), form, sizeof form);
+                if (std::string(form) == "NFormClass") notes = w;
+                else if (IsWindowVisible(w) && GetDlgItem(w, c.nameEdit)) general = w;
+            }
+            ASSERT_NE(general, HWND{0});
+            TypeInto(general, c.nameEdit, "Harbour");
+            if (c.code == 12) {
+                ChooseComboEntry(general, 631, 0);
+                ChooseComboEntry(general, 1010, 0);
+            }
+            SendMessageA(GetDlgItem(sheet, 109), TCM_SETCURFOCUS, static_cast<WPARAM>(c.notesTab), 0);
+            if (notes && IsWindowVisible(notes)) {
+                char text[64] = {};
+                GetDlgItemTextA(notes, 1005, text, sizeof text);
+                shown = text;
+            }
+            SendMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+            if (IsWindow(sheet)) EndDialog(sheet, 1);
+        });
+        callFields(c.code, 0, c.second);
+        EXPECT_EQ(shown, "Harbour");
+        EXPECT_TRUE(boxTexts().empty()) << testing::PrintToString(boxTexts());
+        presenter_->clear();
+    }
+}
+
 }  // namespace
