@@ -552,6 +552,18 @@ void PreselectNewSystem(HWND page) {
         SelectComboIfHeld(page, combo, bytes::load_i32(r, offset));
 }
 
+// A system group's audit-queue record: the record of that key when it is an audit queue (kind 2),
+// else none, so a key that another queue record has taken since is never read, changed or deleted.
+FoundHostRecords FindGroupAuditQueue(int32_t key) {
+    FoundHostRecords found;
+    if (key == 0) return found;
+    found = FindHostRecordsByKey(kDomainQueueTable, 0, key);
+    if (found.status != 0 || found.count() == 0 || found.recordSize < kAuditQueueBytes ||
+        found.record(0)[domaudit_rec::kind] != domaudit_rec::audit_kind)
+        return FoundHostRecords{};
+    return found;
+}
+
 // D4 step 4.
 void ShowDomainGeneral(HWND page) {
     auto& d = Domains();
@@ -576,11 +588,8 @@ void ShowDomainGeneral(HWND page) {
     SelectComboByData(page, domc::kVersion, r[dom_rec::version]);
     SplitDomainNotes(page);
     std::fill(d.auditQueue.begin(), d.auditQueue.end(), uint8_t{0});
-    if (const int32_t queue = bytes::load_i32(r, dom_rec::audit_queue); queue != 0) {
-        const FoundHostRecords found = FindHostRecordsByKey(kDomainQueueTable, 0, queue);
-        if (found.status == 0 && found.count() > 0 && found.recordSize >= kAuditQueueBytes)
-            std::memcpy(d.auditQueue.data(), found.record(0), kAuditQueueBytes);
-    }
+    const FoundHostRecords found = FindGroupAuditQueue(bytes::load_i32(r, dom_rec::audit_queue));
+    if (found.count() > 0) std::memcpy(d.auditQueue.data(), found.record(0), kAuditQueueBytes);
     SetDlgItemTextA(page, domc::kAuditQueue, TrimmedText(bytes::load_text(d.auditQueue.data(), domaudit_rec::queue, domaudit_rec::name_bytes)).c_str());
     SetDlgItemTextA(page, domc::kAuditManager,
                     TrimmedText(bytes::load_text(d.auditQueue.data(), domaudit_rec::manager, domaudit_rec::name_bytes)).c_str());
@@ -831,11 +840,15 @@ int32_t StoreAuditQueue(bool add) {
     uint8_t* r = DomainRecordBytes();
     uint8_t* q = d.auditQueue.data();
     if (!add) {
-        FoundHostRecords found = FindHostRecordsByKey(kDomainQueueTable, 0, bytes::load_i32(r, dom_rec::audit_queue));
-        if (found.status == 0 && found.count() > 0 && found.recordSize >= kAuditQueueBytes &&
-            bytes::load_i32(r, dom_rec::audit_queue) != 0) {
+        FoundHostRecords found = FindGroupAuditQueue(bytes::load_i32(r, dom_rec::audit_queue));
+        if (found.count() > 0) {
             uint8_t* stored = found.record(0);
-            if (q[domaudit_rec::queue] == 0) return LibraryHost().RequestWriteRepoRecord(kDomainWriteDelete, kDomainQueueTable, stored);
+            if (q[domaudit_rec::queue] == 0) {
+                // The group forgets the key: the next record added to the table may take it.
+                const int32_t status = LibraryHost().RequestWriteRepoRecord(kDomainWriteDelete, kDomainQueueTable, stored);
+                if (status == 0) bytes::store_i32(r, dom_rec::audit_queue, 0);
+                return status;
+            }
             std::memcpy(stored + domaudit_rec::queue, q + domaudit_rec::queue, domaudit_rec::name_bytes);
             std::memcpy(stored + domaudit_rec::manager, q + domaudit_rec::manager, domaudit_rec::name_bytes);
             return LibraryHost().RequestWriteRepoRecord(kDomainWriteUpdate, kDomainQueueTable, stored);
@@ -883,9 +896,9 @@ int32_t DeleteDomainRecord() {
         if (const int32_t status = SaveDomainBlock(block, &id, false)) return status;
     if (const int32_t status = SaveDomainEvents(d.dbEvents, dom_rec::db_events)) return status;
     if (const int32_t status = SaveDomainEvents(d.messagingEvents, dom_rec::messaging_events)) return status;
-    if (r[dom_rec::kind] == domlevel_kind::group && bytes::load_i32(r, dom_rec::audit_queue) != 0) {
-        FoundHostRecords found = FindHostRecordsByKey(kDomainQueueTable, 0, bytes::load_i32(r, dom_rec::audit_queue));
-        if (found.status == 0 && found.count() > 0)
+    if (r[dom_rec::kind] == domlevel_kind::group) {
+        FoundHostRecords found = FindGroupAuditQueue(bytes::load_i32(r, dom_rec::audit_queue));
+        if (found.count() > 0)
             if (const int32_t status = LibraryHost().RequestWriteRepoRecord(kDomainWriteDelete, kDomainQueueTable, found.record(0)))
                 return status;
     }

@@ -14,6 +14,7 @@
 #include "platform/win32/window.h"
 #include "shared/hostclient/host_client.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -445,6 +446,28 @@ TEST_F(DomainSheetTest, GroupAuditQueue_NamesChecked_ClearedQueueDeleted) {
         EXPECT_EQ(bytes::load_text(audit[0].data(), 4, 36), c.queue);
         EXPECT_EQ(bytes::load_text(audit[0].data(), 46, 36), c.manager);
     }
+    // The group forgets the deleted record: the queue manager that takes its key next is not the
+    // group's to delete.
+    EXPECT_EQ(bytes::load_i32(level(kGroup).data(), 178), 0);
+    int32_t freed = 0;
+    for (auto& r : rows(92)) freed = std::max(freed, bytes::load_i32(r.data(), 0));
+    std::vector<uint8_t> manager(110);
+    bytes::store_i32(manager.data(), 0, freed + 1);
+    bytes::store_text(manager.data(), 4, 36, "QM2");
+    manager[40] = 1;
+    ASSERT_EQ(addOrgRecord(92, manager), 0);
+    presenter_->clear();
+    std::string shown;
+    run(1, [&](HWND general) {
+        shown = ItemTextOf(general, kAuditQueue);
+        ClickItem(general, kOk);
+    });
+    EXPECT_EQ(shown, "");
+    EXPECT_TRUE(boxTexts().empty()) << testing::PrintToString(boxTexts());
+    std::vector<std::string> names;
+    for (auto& r : rows(92))
+        if (r[40] != 2) names.push_back(bytes::load_text(r.data(), 4, 36));
+    EXPECT_EQ(names, (std::vector<std::string>{"NODE1", "QM1", "QM2"}));
 }
 
 }  // namespace domain_sheet_test
