@@ -377,7 +377,7 @@ int32_t SaveGoalRecord() {
     return 0;
 }
 
-// T8. The policy's rule links stay in their table.
+// T8.
 int32_t DeleteGoal() {
     auto& d = Goals();
     const HWND sheet = GoalSheet();
@@ -391,6 +391,11 @@ int32_t DeleteGoal() {
     FoundHostRecords links = FindHostRecordsByKey(kGoalAssocTable, kGoalLinkOwnerIndex, key);
     for (size_t i = 0; links.status == 0 && i < links.count(); ++i)
         status = LibraryHost().RequestWriteRepoRecord(kGoalWriteDelete, kGoalAssocTable, links.record(i));
+    // The policy's rule links go too, as when the policies dialog deletes it: the next record of
+    // the table takes the freed key and would come with them.
+    FoundHostRecords rules = FindHostRecordsByKey(kGoalSheetRuleTable, kGoalLinkOwnerIndex, key);
+    for (size_t i = 0; status == 0 && rules.status == 0 && i < rules.count(); ++i)
+        status = LibraryHost().RequestWriteRepoRecord(kGoalWriteDelete, kGoalSheetRuleTable, rules.record(i));
     if (status == 0) {
         FoundHostRecords stored = FindHostRecordsByKey(kGoalProcedureTable, kGoalKeyIndex, key);
         status = stored.status;

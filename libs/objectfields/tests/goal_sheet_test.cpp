@@ -1,6 +1,6 @@
 // The goal sheet (code 18 with kinds 0, 4 and 6) as a user meets it: its pages and fields by kind,
 // the record checks, the importance, the description, the associations with organisation units
-// and processes, their save when a write fails part way, and delete.
+// and processes, their save when a write fails part way, and delete with the policy's rule links.
 #include "libs/objectfields/tests/fields_dialog_driver.h"
 #include "libs/objectfields/tests/fields_fixture.h"
 
@@ -465,12 +465,11 @@ TEST_F(GoalSheetTest, Associations_PoliciesAndIssuesLinkProcessesOnly) {
     }
 }
 
-TEST_F(GoalSheetTest, Delete_TakesTheRecordAndItsAssociations_RuleLinksStay) {
+TEST_F(GoalSheetTest, Delete_TakesTheRecordAndItsAssociations) {
     addObject(20, "Quality", 0);
     addObject(21, "Check twice", 1);
     addLink(1, 20, small_org::head_office, 1);
     addLink(2, 99, small_org::head_office, 1);  // another object's link stays
-    addRuleLink(1, 20, 21);
     presenter_->answer(IDOK);
     run(0, [&](HWND) {
         SelectListEntry(general(), "Quality");
@@ -479,6 +478,36 @@ TEST_F(GoalSheetTest, Delete_TakesTheRecordAndItsAssociations_RuleLinksStay) {
     EXPECT_TRUE(objectsNamed("Quality", 0).empty());
     EXPECT_TRUE(linksOf(20).empty());
     EXPECT_EQ(records(84).size(), 1u);
+}
+
+// A deleted policy takes its rule links along, as the policies dialog's delete does: left behind they
+// belong to whatever record of the table takes the freed key next (the procedure report lists them).
+TEST_F(GoalSheetTest, Delete_PolicyTakesItsRuleLinks_OthersStay_ANewPolicyUnderItsKeyStartsWithout) {
+    addObject(19, "Check twice", 1);
+    addObject(20, "Quality", 0);
+    addRuleLink(5, 20, 19);
+    addRuleLink(6, 7, 19);  // another policy's link stays
+    presenter_->answer(IDOK);
+    run(0, [&](HWND) {
+        SelectListEntry(general(), "Quality");
+        ClickItem(general(), kGoalDelete);
+    });
+    EXPECT_TRUE(objectsNamed("Quality", 0).empty());
+    const auto links = records(79);
+    EXPECT_EQ(links.size(), 1u);
+    if (!links.empty()) EXPECT_EQ(bytes::load_i32(links[0].data(), 0), 6);
+
+    std::string selected = "(not shown)";
+    run(0, [&](HWND) {
+        TypeInto(general(), kGoalName, "Safety");
+        selectTab(2);
+        selected = entriesOf(rulesPage(), kGoalSelected, false);
+        ClickItem(rulesPage(), kGoalNext);
+    });
+    EXPECT_EQ(selected, "");
+    const auto safety = objectsNamed("Safety", 0);
+    ASSERT_EQ(safety.size(), 1u);
+    EXPECT_EQ(bytes::load_i32(safety[0].data(), 0), 20);
     EXPECT_EQ(records(79).size(), 1u);
 }
 
