@@ -9,6 +9,7 @@
 #include "libs/objectfields/dialog_helpers.h"
 #include "libs/objectfields/fields_module.h"
 #include "libs/objectfields/list_dialog_frame.h"
+#include "libs/objectfields/list_utilities.h"
 #include "libs/objectfields/property_sheet.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -425,8 +426,10 @@ int32_t CheckAppParameters(HWND page) {
         }
     }
     std::vector<std::vector<uint8_t>> rebuilt;
+    // Each record starts from its loaded image: the bytes the page does not edit stay.
+    const auto& loaded = ApplicationSheetParameters();
     const auto structure = [&](int32_t key, int32_t field, int32_t order, uint8_t io) {
-        std::vector<uint8_t> p(kAppParamRecordBytes, 0);
+        std::vector<uint8_t> p = LoadedRecordImage(loaded, app_param_rec::key, key, kAppParamRecordBytes);
         bytes::store_i32(p.data(), app_param_rec::key, key);
         bytes::store_i32(p.data(), app_param_rec::field, field);
         bytes::store_i32(p.data(), app_param_rec::order, order);
@@ -449,7 +452,8 @@ int32_t CheckAppParameters(HWND page) {
     }
     for (int32_t k = 0; k < used; ++k) {
         const uint8_t* row = AppParamRow(k);
-        std::vector<uint8_t> p(kAppParamRecordBytes, 0);
+        std::vector<uint8_t> p =
+            LoadedRecordImage(loaded, app_param_rec::key, bytes::load_i32(row, app_param_row::record), kAppParamRecordBytes);
         bytes::store_i32(p.data(), app_param_rec::key, bytes::load_i32(row, app_param_row::record));
         bytes::store_i32(p.data(), app_param_rec::field, bytes::load_i32(row, app_param_row::field));
         bytes::store_i32(p.data(), app_param_rec::order, k + 1);

@@ -1,7 +1,9 @@
-// The list box helpers shared by the pages that pair an "available" and a "selected" list.
+// The list box helpers shared by the pages that pair an "available" and a "selected" list, and the
+// look-up of a loaded record image by its key.
 #include "libs/objectfields/list_utilities.h"
 
 #include "libs/objectfields/list_dialog_frame.h"
+#include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
@@ -48,4 +50,17 @@ void SetComboDroppedWidth(HWND dialog, int combo) {
     }
     SendMessageA(box, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest), 0);
     ReleaseDC(dialog, dc);
+}
+
+std::vector<uint8_t> LoadedRecordImage(const std::vector<std::vector<uint8_t>>& images, size_t keyOffset, int32_t key,
+                                       size_t size) {
+    std::vector<uint8_t> image(size, 0);
+    if (key == 0) return image;
+    for (const auto& loaded : images) {
+        if (loaded.size() < keyOffset + 4 || bytes::load_i32(loaded.data(), keyOffset) != key) continue;
+        image = loaded;
+        if (image.size() < size) image.resize(size, 0);
+        break;
+    }
+    return image;
 }

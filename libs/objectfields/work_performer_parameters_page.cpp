@@ -5,6 +5,7 @@
 
 #include "libs/objectfields/data_fields_dialog.h"
 #include "libs/objectfields/list_dialog_frame.h"
+#include "libs/objectfields/list_utilities.h"
 #include "libs/objectfields/property_sheet.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -324,7 +325,8 @@ int32_t CheckWpParameters(HWND page) {
     std::vector<std::vector<uint8_t>> rebuilt;
     for (int32_t k = 0; k < used; ++k) {
         const uint8_t* row = WpParamRow(k);
-        std::vector<uint8_t> p(kWpParamRecordBytes, 0);
+        std::vector<uint8_t> p = LoadedRecordImage(WorkPerformerParameters(), wp_param_rec::key,
+                                                   bytes::load_i32(row, wp_param_row::record), kWpParamRecordBytes);
         bytes::store_i32(p.data(), wp_param_rec::field, bytes::load_i32(row, wp_param_row::field));
         bytes::store_i32(p.data(), wp_param_rec::order, k + 1);
         p[wp_param_rec::first_flag] = row[wp_param_row::first_flag];

@@ -407,6 +407,46 @@ TEST_F(ApplicationSheetTest, Parameters_ChosenFieldIsInCreate_StoredInRowOrder) 
     EXPECT_EQ(parametersStored(), (std::vector<Parameter>{{key, 32, 2, 1, 0, 0}, {key, 31, 1, 0, 1, 1}, {key, 33, 2, 2, 2, 1}}));
 }
 
+// The bytes of a stored parameter or structure record that the page does not edit (19 to 26) stay
+// as they were when the application is saved from its Parameters tab.
+TEST_F(ApplicationSheetTest, Parameters_SavedAgain_KeepTheBytesThePageDoesNotEdit) {
+    addField(31, "Amount", 2);
+    addField(32, "Order", 4);
+    addResource(8, "Billing", 3);
+    const struct {
+        int32_t key, field, order;
+        uint8_t io, action, isParameter, carried;
+    } stored[] = {{50, 32, 1, 0, 0, 0, 0x41}, {51, 31, 1, 0, 1, 1, 0x42}};
+    for (const auto& p : stored) {
+        std::vector<uint8_t> r(27, 0);
+        bytes::store_i32(r.data(), 0, p.key);
+        bytes::store_i32(r.data(), 4, 8);
+        bytes::store_i32(r.data(), 8, p.field);
+        bytes::store_i32(r.data(), 12, p.order);
+        r[16] = p.io;
+        r[17] = p.action;
+        r[18] = p.isParameter;
+        for (size_t at = 19; at < 27; ++at) r[at] = p.carried;
+        ASSERT_EQ(addOrgRecord(60, r), 0);
+    }
+    run([&](HWND) {
+        SelectListEntry(general(), "Billing");
+        chooseCurrencyAndCalendar();
+        selectTab(2);
+        ASSERT_NE(parameters(), HWND{0});
+        ClickItem(parameters(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty()) << testing::PrintToString(boxTexts());
+    const auto saved = records(60);
+    ASSERT_EQ(saved.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(bytes::load_i32(saved[i].data(), 0), stored[i].key);
+        EXPECT_EQ(bytes::load_i32(saved[i].data(), 8), stored[i].field);
+        EXPECT_EQ(std::vector<uint8_t>(saved[i].begin() + 19, saved[i].end()), std::vector<uint8_t>(8, stored[i].carried));
+    }
+}
+
 // 4471 is 70007's low 16 bits: the parameter names the data field chosen, never the one keyed 4471.
 TEST_F(ApplicationSheetTest, Parameters_FieldKeyAbove16Bits_StoredWhole) {
     addField(70007, "Wide", 0);

@@ -495,7 +495,9 @@ TEST_F(GoalSheetTest, Delete_PolicyTakesItsRuleLinks_OthersStay_ANewPolicyUnderI
     EXPECT_TRUE(objectsNamed("Quality", 0).empty());
     const auto links = records(79);
     EXPECT_EQ(links.size(), 1u);
-    if (!links.empty()) EXPECT_EQ(bytes::load_i32(links[0].data(), 0), 6);
+    if (!links.empty()) {
+        EXPECT_EQ(bytes::load_i32(links[0].data(), 0), 6);
+    }
 
     std::string selected = "(not shown)";
     run(0, [&](HWND) {

@@ -284,6 +284,38 @@ TEST_F(WorkPerformerSheetTest, Parameters_ValueMustFitTheFieldsType) {
     }
 }
 
+// Bytes 18 and 56 to 66 of a stored parameter, which the page does not edit, stay as they were when
+// the class is saved from its Fields tab.
+TEST_F(WorkPerformerSheetTest, Parameters_SavedAgain_KeepTheBytesThePageDoesNotEdit) {
+    addField(31, "Amount", 1);
+    addClass(2, "Printer");
+    std::vector<uint8_t> r(67, 0);
+    bytes::store_i32(r.data(), 0, 70);
+    bytes::store_i32(r.data(), 4, 2);
+    bytes::store_i32(r.data(), 8, 31);
+    bytes::store_i32(r.data(), 12, 1);
+    r[16] = 0;
+    r[17] = ' ';
+    r[18] = 0x33;
+    r[19] = 1;
+    bytes::store_text(r.data(), 20, 36, "12");
+    for (size_t at = 56; at < 67; ++at) r[at] = 0x5A;
+    ASSERT_EQ(addOrgRecord(89, r), 0);
+    run([&](HWND) {
+        SelectListEntry(general(), "Printer");
+        selectTab(2);
+        ASSERT_NE(parameters(), HWND{0});
+        ClickItem(parameters(), kNext);
+    });
+    EXPECT_TRUE(boxTexts().empty()) << testing::PrintToString(boxTexts());
+    const auto saved = records(89);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(bytes::load_i32(saved[0].data(), 0), 70);
+    EXPECT_EQ(bytes::load_text(saved[0].data(), 20, 36), "12");
+    EXPECT_EQ(saved[0][18], 0x33);
+    EXPECT_EQ(std::vector<uint8_t>(saved[0].begin() + 56, saved[0].end()), std::vector<uint8_t>(11, 0x5A));
+}
+
 // 4471 is 70007's low 16 bits: a data field and an application keyed 70007 are stored and shown by
 // their whole keys, never as the records keyed 4471.
 TEST_F(WorkPerformerSheetTest, KeysAbove16Bits_ParameterFieldAndOperationStoredWhole) {
