@@ -222,7 +222,7 @@ TEST_F(ListUtilitiesTest, SetComboDroppedWidth_WidestEntry_ZeroWhenEmpty) {
 
 // A page's focus list keeps room for the empty entry after its last one: 49 controls at most, the
 // statics left out. Focus moved into a page where nothing can take it goes nowhere going forward,
-// to the first control going back.
+// to the first control going back, and looks at no entry past the last.
 TEST_F(ListUtilitiesTest, PageFocusList_49ControlsAtMost_NothingReachableForwardClearsTheFocus) {
     std::vector<DialogItem> items;
     for (int i = 0; i < 55; ++i) {
@@ -243,9 +243,11 @@ TEST_F(ListUtilitiesTest, PageFocusList_49ControlsAtMost_NothingReachableForward
 
     for (int i = 0; i < 55; ++i) EnableWindow(GetDlgItem(page, 1000 + i), FALSE);
     SetFocus(GetDlgItem(dialog_, 401));
-    FocusIntoPage(list, 0, false, true);
+    // A copy holds no room beyond its last entry, so a look past it is an overflow the sanitizer sees.
+    const PageFocusList tight(list);
+    FocusIntoPage(tight, 0, false, true);
     EXPECT_EQ(GetFocus(), HWND{0});
-    FocusIntoPage(list, 0, true, true);
+    FocusIntoPage(tight, 0, true, true);
     EXPECT_EQ(GetFocus(), GetDlgItem(page, 1000));
     DestroyWindow(page);
 }
