@@ -470,4 +470,49 @@ TEST_F(DomainSheetTest, GroupAuditQueue_NamesChecked_ClearedQueueDeleted) {
     EXPECT_EQ(names, (std::vector<std::string>{"NODE1", "QM1", "QM2"}));
 }
 
+// Deleting a system group takes its audit-queue record; deleting a system takes none, even when
+// its record holds that key where a group keeps it.
+TEST_F(DomainSheetTest, Delete_GroupTakesItsAuditQueue_SystemTakesNoQueueRecord) {
+    run(1, [&](HWND general) {
+        TypeInto(general, kAuditQueue, "AUDIT.Q");
+        TypeInto(general, kAuditManager, "QMA");
+        ClickItem(general, kOk);
+    });
+    const auto auditKeys = [&] {
+        std::vector<int32_t> keys;
+        for (auto& r : rows(92))
+            if (r[40] == 2) keys.push_back(bytes::load_i32(r.data(), 0));
+        return keys;
+    };
+    const std::vector<int32_t> audit = auditKeys();
+    ASSERT_EQ(audit.size(), 1u);
+    std::vector<uint8_t> system(200);
+    bytes::store_i32(system.data(), 0, kFirstSystem);
+    bytes::store_text(system.data(), 4, 9, "SYS1");
+    system[14] = 2;
+    bytes::store_i32(system.data(), 16, kGroup);
+    bytes::store_i32(system.data(), 178, audit[0]);
+    ASSERT_EQ(addOrgRecord(90, system), 0);
+
+    presenter_->clear();
+    presenter_->answer(IDOK);
+    run(2, [&](HWND general) {
+        SelectListEntry(general, "SYS1");
+        ClickItem(general, kDelete);
+    });
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{catalogueText(173)});  // the question only
+    EXPECT_TRUE(level(kFirstSystem).empty());
+    EXPECT_EQ(auditKeys(), audit);
+
+    presenter_->clear();
+    presenter_->answer(IDOK);
+    run(1, [&](HWND general) { ClickItem(general, kDelete); });
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{catalogueText(173)});  // the question only
+    EXPECT_TRUE(level(kGroup).empty());
+    EXPECT_TRUE(auditKeys().empty());
+    std::vector<std::string> names;
+    for (auto& r : rows(92)) names.push_back(bytes::load_text(r.data(), 4, 36));
+    EXPECT_EQ(names, (std::vector<std::string>{"NODE1", "QM1"}));
+}
+
 }  // namespace domain_sheet_test
