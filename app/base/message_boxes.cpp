@@ -66,6 +66,10 @@ int ShowInfoBox(HWND owner, const char* text, int32_t /*notRead*/, UINT style) {
     return ShowBox(owner, text, caption_string::Info, style);
 }
 
+int ShowProcessNameTooLongBox(HWND owner) {
+    return MessageBox(owner, "Name should not exceed 235 bytes.", "Velmora Kestrelle Error", MB_OK | MB_ICONERROR);
+}
+
 void ShowDataServerError(int32_t status) {
     MessageBeep(MB_ICONWARNING);
     char text[64];

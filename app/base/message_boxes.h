@@ -61,6 +61,9 @@ int ShowErrorBox(HWND owner, const char* text, int32_t notRead, UINT style);
 int ShowErrorBoxAtFocus(const char* text, int32_t notRead, UINT style);
 // MessageBox with the text and style under caption 11895. The third value is not read.
 int ShowInfoBox(HWND owner, const char* text, int32_t notRead, UINT style);
+// The box of a process name longer than 235 bytes: "Name should not exceed 235 bytes." under
+// "Velmora Kestrelle Error", error icon.
+int ShowProcessNameTooLongBox(HWND owner);
 
 // The one report of an unexpected repository status in the frame's commands: the warning beep, then
 // "Data Server Error No: " and the status in the error box at the focus window, warning icon.

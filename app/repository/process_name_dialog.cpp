@@ -92,7 +92,7 @@ void OnPatDescOk(HWND dialog) {
         return;
     }
     if (length > static_cast<size_t>(kProcessNameMaxBytes)) {
-        MessageBoxA(dialog, kProcessNameTooLong, kProcessNameTooLongCaption, MB_OK | MB_ICONSTOP);
+        ShowProcessNameTooLongBox(dialog);
         FocusEdit(dialog);
         return;
     }

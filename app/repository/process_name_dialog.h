@@ -12,8 +12,6 @@ constexpr int kProcessNameLabel = 101;
 constexpr int kProcessNameEdit = 450;
 constexpr int kProcessNameTypedChars = 300;   // what the edit accepts
 constexpr int kProcessNameMaxBytes = 235;     // what a name keeps
-constexpr const char* kProcessNameTooLong = "Name should not exceed 235 bytes.";
-constexpr const char* kProcessNameTooLongCaption = "Velmora Kestrelle Error";
 
 // Shows PATDESC starting from `name` (a buffer of at least 236 bytes). OK: `name` holds the new
 // name blank-padded to 235 characters and `*result` is 0. Cancel: `name` is empty and `*result` 1.

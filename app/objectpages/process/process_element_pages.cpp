@@ -688,7 +688,7 @@ int32_t TakeTypedProcess(HWND page) {
     }
     if (typed.empty()) return FocusFail(page, kProcessCombo, 2);
     if (typed.size() > kNameWidth) {
-        ShowErrorBox(MainFrameWindow(), "Name should not exceed 235 bytes.", 0, MB_ICONSTOP);
+        ShowProcessNameTooLongBox(MainFrameWindow());
         return FocusFail(page, kProcessCombo, kAlreadyReported);
     }
     const std::string padded = Padded(typed);

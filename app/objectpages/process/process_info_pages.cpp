@@ -370,7 +370,7 @@ int32_t ValidateName(HWND page) {
     const std::string name = Trimmed(ItemText(page, kName, 300));
     if (name.empty()) return Fail(page, kName, 2);
     if (name.size() > kNameWidth) {
-        ShowErrorBox(page, "Name should not exceed 235 bytes.", 0, MB_ICONSTOP);
+        ShowProcessNameTooLongBox(page);
         return Fail(page, kName, kAlreadyReported);
     }
     char padded[kNameWidth + 1] = {};

@@ -193,6 +193,8 @@ TEST_F(ProcessPagesTest, InformationPageTakesOrRefusesNameAndAbbreviation) {
         if (c.code == 25885) {
             ASSERT_EQ(presenter_->boxes().size(), 1u);
             EXPECT_EQ(presenter_->boxes()[0].text, "Name should not exceed 235 bytes.");
+            EXPECT_EQ(presenter_->boxes()[0].caption, "Velmora Kestrelle Error");
+            EXPECT_EQ(presenter_->boxes()[0].owner, page);
         }
         if (c.code == 0) {
             std::string padded = c.name;
@@ -560,6 +562,21 @@ TEST_F(ProcessElementDialogTest, RefusalsOfTheNameByCatalogueNumber) {
         EXPECT_EQ(got, c.code);
         EXPECT_EQ(CurrentProcessId(), container);
     }
+}
+
+TEST_F(ProcessElementDialogTest, ANameLongerThan235BytesIsRefusedWithTheErrorBoxAlone) {
+    currentProcess("Container", 3);
+    int32_t got = -1;
+    presenter_->clear();
+    run(0, [&](HWND, HWND general) {
+        type(general, std::string(236, 'n'));
+        got = validate(general);
+    }, 2);
+    EXPECT_EQ(got, 25885);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Name should not exceed 235 bytes.");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Velmora Kestrelle Error");
+    EXPECT_EQ(presenter_->boxes()[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
 }
 
 TEST_F(ProcessElementDialogTest, NewNameMakesAProcessSavedAndClosedOnOkAndTwoElementsAreNumbered) {
