@@ -230,15 +230,6 @@ void LoadElementProcessCombo(HWND page) {
     }
 }
 
-// Process variables of type Int (data fields) for the repetition combo.
-void LoadRepetitionCombo(HWND page) {
-    if (!Item(page, kRepetition)) return;
-    SendDlgItemMessageA(page, kRepetition, CB_RESETCONTENT, 0, 0);
-    WalkTableInIndexOrder(58, 0, [&](const uint8_t* r) {
-        if (r[40] == 1) AddKeyed(page, kRepetition, StoredText(r, 4, 35), bytes::load_i32(r, 0));
-    });
-}
-
 void LoadDataFieldEntries(HWND page, int id) {
     if (!Item(page, id)) return;
     SendDlgItemMessageA(page, id, CB_RESETCONTENT, 0, 0);
@@ -1052,8 +1043,9 @@ int32_t ValidateProcessElementPage(HWND page) {
     if (const int32_t failed = ReadElementWorkflowName(page)) return failed;
     r[kPrLocked] = IsChecked(page, kLockedBox) ? 1 : 0;
     if (CheckDesignElementRules(GetParent(page), ObjectDialogWorkingData().elementIndex, e) == kRulesReported) return kRulesReported;
-    const int32_t repetition = SelectedComboKey(page, kRepetition);
-    bytes::store_i32(e, kElRepetition, repetition == 0 ? -1 : repetition);
+    // The blank entry is no repetition (0); -1 when nothing is chosen at all.
+    const bool chosen = Item(page, kRepetition) && SendDlgItemMessageA(page, kRepetition, CB_GETCURSEL, 0, 0) >= 0;
+    bytes::store_i32(e, kElRepetition, chosen ? SelectedComboKey(page, kRepetition) : -1);
     if (const int32_t failed = ReadExecutionAssignment(page)) return failed;
     if (const int32_t failed = ReadElementWorkflowName(page)) return failed;
     e[kElFromContainer] = 0;

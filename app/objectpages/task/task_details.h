@@ -56,6 +56,11 @@ int32_t CommitProcedureRows(ProcedureLinkGrid& grid, int32_t kind);
 // written back into the list. 0 or the first failing status.
 int32_t StoreProcedureLinks(ProcedureLinkGrid& grid);
 
+// Combo 1011 of a page: a blank entry (item data 0), then the process variables (table 64) whose
+// data field is of type Int, by name, the data field's key as item data. The task details page and
+// the process element page offer them as the repetition.
+void LoadRepetitionCombo(HWND page);
+
 void RegisterTaskDetailsTemplate(HINSTANCE instance);
 INT_PTR TaskDet30DlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 

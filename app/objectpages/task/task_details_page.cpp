@@ -13,6 +13,7 @@
 #include "app/documents/process_slots.h"
 #include "app/documents/record_getters.h"
 #include "app/objectpages/host/object_dialog_host.h"
+#include "app/objectpages/phi/phi_fields.h"
 #include "app/objectpages/process/page_controls.h"
 #include "app/objectpages/task/general_fields.h"
 #include "app/store/padded_texts.h"
@@ -238,16 +239,6 @@ int32_t SelectedData(HWND page, int id) {
     return at < 0 ? 0 : static_cast<int32_t>(SendDlgItemMessageA(page, id, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
 }
 
-// The repetition choices: a blank entry, then the data fields of type Int.
-void FillRepetitionChoices(HWND page) {
-    if (!Item(page, kTdRepetition)) return;
-    SendDlgItemMessageA(page, kTdRepetition, CB_RESETCONTENT, 0, 0);
-    AddKeyed(page, kTdRepetition, "", 0);
-    WalkTableInIndexOrder(58, 0, [&](const uint8_t* r) {
-        if (r[40] == 1) AddKeyed(page, kTdRepetition, StoredText(r, 4, 35), bytes::load_i32(r, 0));
-    });
-}
-
 void InitDetailsPage(HWND page) {
     auto& s = TaskLinks();
     static const char* const kTypes[] = {"Standard", "Start MultiThread", "Start Choice box", "Finish"};
@@ -257,7 +248,7 @@ void InitDetailsPage(HWND page) {
         for (int id : {kTdType, kTdTypeLabel}) ShowItem(page, id, false);
     SetCheck(page, kTdAll, true);
     FillGeneralCombos(page);
-    FillRepetitionChoices(page);
+    LoadRepetitionCombo(page);
     ApplyBorderRule(page);
     SetCheck(page, kTdAutomatic, Element()[kElAutomatic] != 0);
     AddKeyed(page, kTdKind, "Business Rules", 1);
@@ -455,6 +446,24 @@ int32_t StoreProcedureLinks(ProcedureLinkGrid& s) {
     GlobalUnlock(list);
     if (status == 0) LoadProcedureRowsOfKind(s);
     return status;
+}
+
+void LoadRepetitionCombo(HWND page) {
+    using namespace task_details_impl;
+    if (!Item(page, kTdRepetition)) return;
+    SendDlgItemMessageA(page, kTdRepetition, CB_RESETCONTENT, 0, 0);
+    AddKeyed(page, kTdRepetition, "", 0);
+    // A repetition counts in a variable of the process: the data fields of type Int that table 64
+    // gives a value, in data-field key order.
+    std::vector<std::vector<uint8_t>> variables;
+    if (CopyRecordsInIndexOrder(64, 1, variables) != 0) return;
+    for (const auto& v : variables) {
+        const int32_t field = v.size() >= 8 ? bytes::load_i32(v.data(), 4) : 0;
+        if (field == 0 || GetDataFieldTypeByKey(field) != 1) continue;
+        char name[300] = {};
+        GetRepoItemName(58, field, name, 0);
+        AddKeyed(page, kTdRepetition, TrimmedText(name), field);
+    }
 }
 
 int32_t CountRecordsOfKind(int32_t table, int32_t value) {

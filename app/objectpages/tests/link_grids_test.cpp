@@ -652,3 +652,57 @@ TEST_F(WorkstepGridTest, ThePhiColumnOffersThePhisConnectedToTheTask) {
 }
 
 }  // namespace
+
+namespace {
+
+// The texts of a combo box, in its order.
+std::vector<std::string> RepetitionChoices(HWND page) {
+    std::vector<std::string> texts;
+    const LRESULT count = SendDlgItemMessageA(page, 1011, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char text[256] = {};
+        SendDlgItemMessageA(page, 1011, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        std::string s = text;
+        s.erase(s.find_last_not_of(' ') + 1);
+        texts.push_back(s);
+    }
+    return texts;
+}
+
+}  // namespace
+
+TEST_F(ElementLinkGridTest, TheRepetitionListsTheProcessVariablesOfTypeIntBehindABlank) {
+    // Int fields that are variables of the process, an Int field that is none, and a Char variable.
+    const auto addField = [](int32_t key, const char* name, uint8_t type, bool variable) {
+        std::vector<uint8_t> r(348, 0);
+        bytes::store_i32(r.data(), 0, key);
+        bytes::store_padded(r.data(), 4, 36, name);
+        r[40] = type;
+        ASSERT_EQ(addOrgRecord(58, r), 0);
+        if (!variable) return;
+        std::vector<uint8_t> v(56, 0);
+        bytes::store_i32(v.data(), 0, key);
+        bytes::store_i32(v.data(), 4, key);
+        ASSERT_EQ(WriteRepoRecordLocked(repo_write::Add, 64, v.data()), 0);
+    };
+    addField(901, "Rounds", 1, true);
+    addField(902, "Unused Count", 1, false);
+    addField(903, "Label", 0, true);
+    addField(904, "Attempts", 1, true);
+    const std::vector<std::string> expected = {"", "Rounds", "Attempts"};
+    std::vector<std::string> onTask, onElement;
+    int32_t repetition = -1;
+    const int32_t task = runTask(0, [&](HWND, HWND page) {
+        onTask = RepetitionChoices(page);
+        PickComboEntryByData(page, 1011, 904);
+    });
+    ASSERT_NE(task, 0);
+    std::vector<std::vector<uint8_t>> stored;
+    ASSERT_TRUE(FindRecordsLocked(15, 1, task, stored));
+    ASSERT_EQ(stored.size(), 1u);
+    repetition = bytes::load_i32(stored[0].data(), 388);
+    EXPECT_EQ(onTask, expected);
+    EXPECT_EQ(repetition, 904);
+    runElement(0, [&](HWND, HWND) { onElement = RepetitionChoices(GridTestPage("PROCESS")); }, 2);
+    EXPECT_EQ(onElement, expected);
+}

@@ -1020,6 +1020,14 @@ std::vector<uint8_t> IntDataField(int32_t key, const std::string& name, uint8_t 
     return r;
 }
 
+// The current process gives the data field a value (table 64): a process variable.
+void AddProcessVariable(int32_t field) {
+    std::vector<uint8_t> v(56, 0);
+    bytes::store_i32(v.data(), 0, field);
+    bytes::store_i32(v.data(), 4, field);
+    WriteRepoRecordLocked(1, 64, v.data());
+}
+
 ProcessPageSheets RecordingPageSheets() {
     ProcessPageSheets sheets;
     sheets.showOrgObjectByType = [](int32_t kind, HWND) {
@@ -1038,6 +1046,7 @@ ProcessPageSheets RecordingPageSheets() {
     sheets.showDataFieldsDialog = [](HWND, int32_t kind, int32_t id) {
         SheetCallLog().push_back("fields " + std::to_string(kind) + " " + std::to_string(id));
         WriteRepoRecordLocked(1, 58, IntDataField(202, "Loops").data());
+        AddProcessVariable(202);
         return 0;
     };
     sheets.showServerDialog = [](HWND, int32_t a) {
@@ -1060,6 +1069,7 @@ void Click(HWND page, int id) { SendMessageA(page, WM_COMMAND, MAKEWPARAM(id, BN
 TEST_F(ProcessElementDialogTest, SheetButtonsOpenTheInstalledSheetsAndTheListsKeepTheirChoice) {
     ASSERT_EQ(addOrgRecord(58, IntDataField(101, "Amount")), 0);
     currentProcess("Container", 3);
+    AddProcessVariable(101);
     const ProcessPageSheets before = SetProcessPageSheets(RecordingPageSheets());
     SheetCallLog().clear();
     std::string repetition;
@@ -1082,7 +1092,7 @@ TEST_F(ProcessElementDialogTest, SheetButtonsOpenTheInstalledSheetsAndTheListsKe
     }, 2);
     EXPECT_EQ(SheetCallLog(), (std::vector<std::string>{"org 0", "roles 2", "org 2", "employees 1", "fields 1 -1", "servers 0"}));
     EXPECT_EQ(repetition, "Amount");
-    EXPECT_EQ(entries, 2);  // the field added in the list is offered at once
+    EXPECT_EQ(entries, 3);  // the blank, Amount, and the variable added in the list at once
     EXPECT_EQ(frameTabs, 5);  // the process data dialog, over this one
     EXPECT_EQ(boxes, (std::vector<std::string>{"The organisation sheet is not available in this version."}));
     // The information page opens the same sheets.
