@@ -285,6 +285,14 @@ void FillFromPartnerPhi(HWND page, int32_t key) {
 
 void FillPartnerGeneralPage(HWND page) {
     auto& s = PartnerPages();
+    // What the dialog before picked or prepared is not this shape's: a name typed on a new shape
+    // must not rename the partner interaction another shape was bound to.
+    s.lastPhi = s.selectedPhi = 0;
+    s.phi.assign(kPartnerPhiBytes, 0);
+    s.phiAction = 0;
+    s.type.assign(kPartnerTypeBytes, 0);
+    s.typeAction = 0;
+    s.hasTypeColour = false;
     for (int id : {705, 701, 107, 108, 710}) {
         if (HWND control = GetDlgItem(page, id)) ShowWindow(control, SW_HIDE);
     }

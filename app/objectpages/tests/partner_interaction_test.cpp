@@ -377,3 +377,32 @@ TEST_F(PartnerInteractionTest, ThePhiTypeAndInterfacePoolButtonsOpenTheInstalled
     GetDlgItemTextA(general, 1013, text, sizeof text);
     EXPECT_STREQ(text, "Typed name");
 }
+
+TEST_F(PartnerInteractionTest, ANewShapeDoesNotInheritThePickOfTheDialogBefore) {
+    const int32_t order = addPartnerPhi("Order");
+    const auto run = [&](int32_t key, const std::function<void(HWND general)>& drive) {
+        presenter_->onDialog("SAMPLESRI", [&](HWND host) {
+            drive(ObjectDialogPages().front());
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 1, 0);
+            if (IsWindow(host)) SendMessageA(host, WM_COMMAND, 2, 0);
+        });
+        int32_t state = 1, k = key, high = 0;
+        OpenObjectPropertyDialog(0, 18, &state, &k, &high, -1);
+        return k;
+    };
+    const int32_t first = run(0, [&](HWND general) { PickPartner(general, order); });
+    ASSERT_NE(first, 0);
+    int asked = 0;
+    presenter_->onDialog("MESS1", [&](HWND dialog) {
+        ++asked;
+        EndDialog(dialog, mess_button::Update);
+    });
+    const int32_t second = run(0, [&](HWND general) { SetDlgItemTextA(general, 1013, "Invoice"); });
+    EXPECT_NE(second, 0);
+    EXPECT_NE(second, first);
+    // A typed name on a new shape is a new partner interaction: nothing to rename, nothing asked.
+    EXPECT_EQ(asked, 0);
+    const std::vector<std::string> names = PartnerPhiNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Order"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Invoice"), 1);
+}
