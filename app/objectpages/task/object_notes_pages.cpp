@@ -388,6 +388,10 @@ INT_PTR NotesPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
     auto& s = NotesPage();
     switch (message) {
     case WM_INITDIALOG:
+        // A new dialog starts on the first section, whatever the dialog before applied on.
+        DropNotesSlots();
+        s.rememberedEntry = 0;
+        s.shownSlot = 0;
         FillNotesSectionList(page);
         ShowNotesDocument(page);
         return TRUE;

@@ -266,3 +266,16 @@ TEST_F(NotesPageTest, TheProcessDocumentReplacesTheFormerOnlyOnceStored) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0][4], ' ');
 }
+
+TEST_F(NotesPageTest, TheSectionRememberedAtApplyBelongsToItsDialog) {
+    HWND page = open(1, 0, "<Notes><Note-1>general</Note-1><Note6>docs</Note6></Notes>");
+    choose(page, 1);  // Documentation
+    SendMessageA(page, WM_COMMAND, 402, 0);
+    EXPECT_EQ(SendDlgItemMessageA(page, 92, CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(ItemText(page, 702), "docs");
+    // The next object's dialog opens its notes on the first entry, the description.
+    SendMessageA(page, 1176, 0, 0);
+    page = open(1, 0, "<Notes><Note-1>another</Note-1><Note6>more docs</Note6></Notes>");
+    EXPECT_EQ(SendDlgItemMessageA(page, 92, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(ItemText(page, 702), "another");
+}
