@@ -143,7 +143,8 @@ int32_t OpenObjectPropertyDialog(HWND owner, int32_t kind, int32_t* state, int32
         return 0;
     case 6:
     case 17:
-        if (state && *state == 1) OpenPhiObjectDialog(owner, 1, objectKey, kind);
+        // The phi launcher routes a PIP to its dialog before it looks at the state value.
+        OpenPhiObjectDialog(owner, state ? *state : 0, objectKey, kind);
         noteChangedObject();
         return 0;
     case 18:

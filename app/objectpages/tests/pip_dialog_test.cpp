@@ -329,4 +329,16 @@ TEST_F(PipDialogTest, PartnerRolesAreReplacedOnlyWhenTheControlAnswers) {
     EXPECT_EQ(bytes::load_i32(found[0].data(), 70), 3);
 }
 
+TEST_F(PipDialogTest, APipOpensItsDialogWhateverTheStateValue) {
+    // The phi launcher routes a PIP before it looks at the state value (0 for a shape marked deleted).
+    int opened = 0;
+    presenter_->onDialog("PIP", [&](HWND dialog) {
+        ++opened;
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    int32_t state = 0, key = 0, high = 0;
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 17, &state, &key, &high, shapes_[3]), 0);
+    EXPECT_EQ(opened, 1);
+}
+
 }  // namespace
