@@ -228,7 +228,7 @@ TEST_F(PhiPagesTest, GeneralPageChecks) {
         {"copy number 0", true, "0", "", 1, "Please give a copy number from 1 to 9."},
         {"copy number 10", true, "10", "", 1, "Please give a copy number from 1 to 9."},
         {"no copy number", true, "", "", 1, "Please give a copy number from 1 to 9."},
-        {"9 characters", false, "", "ABCDEFGHI", 1, "The abbreviation can have at most 8 bytes."},
+        {"9 characters", false, "", "ABCDEFGHI", 1, "Too long: an abbreviation has at most 8 bytes, an identifier at most 10."},
         {"3 characters", false, "", "ABC", 0, nullptr},
         {"copy 2 of 2", true, "2", "", 0, nullptr},
     };

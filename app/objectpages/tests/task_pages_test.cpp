@@ -454,6 +454,23 @@ TEST_F(TaskPagesTest, TheIdentifierHoldsTenCharactersPaddedWithBlanks) {
     }
 }
 
+TEST_F(TaskPagesTest, TheTooLongMessagesNameTheFieldThatIsTooLong) {
+    // Message 102 serves the abbreviation (8 characters) and the identifier (10): its text fits both.
+    for (const auto& [field, typed] : {std::pair{260, "ABCDEFGHIJK"}, std::pair{451, "ABCDEFGHI"}}) {
+        SCOPED_TRACE(field);
+        presenter_->clear();
+        int refused = -1;
+        run(0, [&](HWND, HWND general) {
+            pick(general, checkOrder_);
+            SetDlgItemTextA(general, field, typed);
+            SendMessageA(general, 1174, 0, reinterpret_cast<LPARAM>(&refused));
+        }, 2);
+        EXPECT_EQ(refused, 1);
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        EXPECT_EQ(presenter_->boxes()[0].text, "Too long: an abbreviation has at most 8 bytes, an identifier at most 10.");
+    }
+}
+
 TEST_F(TaskPagesTest, ExpirationIsReadOnlyWhenChecked) {
     struct Case {
         bool expires, fromField;
