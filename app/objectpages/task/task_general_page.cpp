@@ -72,6 +72,8 @@ constexpr size_t kElElapsedUnit = 267;
 constexpr size_t kElNoApplicationEntry = 272;
 constexpr size_t kElAbbreviation = 277;
 constexpr size_t kElKind = 350;
+constexpr size_t kElTransactions = 351;
+constexpr size_t kElRequirements = 352;
 constexpr size_t kElWorking = 360;
 constexpr size_t kElWorkingUnit = 364;
 constexpr size_t kElInput = 379;
@@ -1206,7 +1208,9 @@ int32_t SaveTaskGeneralPage(HWND page) {
     auto& s = General();
     uint8_t* e = Element();
     ObjectDialogData& data = ObjectDialogWorkingData();
-    // Bytes 351 and 352 stay as loaded: the requirement and transaction lists are not loaded here.
+    // The transactions and requirements as the dialog's lists now hold them.
+    e[kElTransactions] = data.taskListCounts[1] > 0 ? 1 : 0;
+    e[kElRequirements] = TaskRequirementsFlag();
     if (const int32_t status = AddPrepared(2, s.unit, kElUnit, kDefUnit, &s.addUnit)) return status;
     if (const int32_t status = AddPrepared(2, s.function, kElFunction, kDefFunction, &s.addFunction)) return status;
     if (const int32_t status = AddPrepared(3, s.role, kElRole, kDefRole, &s.addRole)) return status;

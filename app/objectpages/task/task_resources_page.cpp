@@ -377,6 +377,27 @@ void InitRequirementsPage(HWND page) {
 
 uint8_t* TaskRequirementRows() { return task_resources_impl::Resources().rows; }
 
+uint8_t TaskRequirementsFlag() {
+    using namespace task_resources_impl;
+    const int32_t count = WorkstepCount();
+    if (count <= 0) return 0;
+    HGLOBAL entries = ObjectDialogBlock(kWorkstepEntryBlock);
+    auto* list = entries ? static_cast<uint8_t*>(GlobalLock(entries)) : nullptr;
+    if (!list) return 1;
+    bool named = false;
+    for (int32_t i = 0; i < count && !named; ++i) {
+        const uint8_t* entry = list + i * kWorkstepEntryBytes;
+        const HGLOBAL block = static_cast<HGLOBAL>(bytes::load_u32(entry, 12));
+        const auto* records = block ? static_cast<const uint8_t*>(GlobalLock(block)) : nullptr;
+        if (!records) continue;
+        const int32_t held = std::min<int32_t>(bytes::load_i32(entry, 0), static_cast<int32_t>(GlobalSize(block) / kRequirementBytes));
+        for (int32_t r = 0; r < held && !named; ++r) named = bytes::load_i32(records + r * kRequirementBytes, kRqResource) != 0;
+        GlobalUnlock(block);
+    }
+    GlobalUnlock(entries);
+    return named ? 3 : 1;
+}
+
 int32_t LoadTaskWorksteps() {
     using namespace task_resources_impl;
     uint8_t* e = ReElement();

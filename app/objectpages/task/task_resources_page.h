@@ -24,6 +24,10 @@ INT_PTR ResourceAllocDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lPar
 // the stored requirements (table 21) of each workstep. A task without worksteps gets one default
 // workstep, its own definition with sequence number 1. The number of worksteps.
 int32_t LoadTaskWorksteps();
+// What the element's byte 352 says of the workstep list: 0 no workstep, 1 worksteps whose
+// requirements name no resource, 3 a requirement (the role, the application or an additional
+// resource) that names one.
+uint8_t TaskRequirementsFlag();
 // The rows the page edits: 200 of {resource key, float number, float duration, byte unit, int32 0,
 // byte}.
 uint8_t* TaskRequirementRows();

@@ -716,6 +716,9 @@ TEST_F(TransactionGridsTest, TransactionsAndTheirEntriesAreTypedCheckedAndStored
     ASSERT_NE(task, 0);
     const auto stored = found(23, task);
     ASSERT_EQ(stored.size(), 1u);
+    // The element says that it has a transaction (byte 351).
+    ASSERT_EQ(found(15, task).size(), 1u);
+    EXPECT_EQ(found(15, task)[0][351], 1);
     EXPECT_EQ(bytes::load_i32(stored[0].data(), 44), 9101);
     EXPECT_FLOAT_EQ(bytes::load_f32(stored[0].data(), 48), 50.0f);
     EXPECT_EQ(stored[0][53], 0);

@@ -793,18 +793,27 @@ TEST_F(TaskPagesTest, TheBorderBoxesShowTheStoredSidesAndAreStoredAgain) {
     EXPECT_EQ(stored(15, key)[365], 10);
 }
 
-TEST_F(TaskPagesTest, ASaveKeepsTheRequirementAndTransactionFlagsItDidNotLoad) {
+TEST_F(TaskPagesTest, ASaveSetsTheRequirementAndTransactionFlagsFromTheLists) {
+    // Byte 351: 1 with transactions; byte 352: 1 with worksteps, 3 when a requirement names a
+    // resource. Flags stored before are replaced by what the lists hold now.
     const int32_t key = storedTask();
     std::vector<uint8_t> e = stored(15, key);
     ASSERT_EQ(e.size(), 667u);
     e[351] = 1;
-    e[352] = 3;
+    e[352] = 0;
     ASSERT_EQ(WriteRepoRecordLocked(2, 15, e.data()), 0);
     run(key, [&](HWND, HWND) {});
-    const std::vector<uint8_t> after = stored(15, key);
+    std::vector<uint8_t> after = stored(15, key);
     ASSERT_EQ(after.size(), 667u);
-    EXPECT_EQ(after[351], 1);
-    EXPECT_EQ(after[352], 3);
+    EXPECT_EQ(after[351], 0);  // no transaction
+    EXPECT_EQ(after[352], 3);  // the role of Check Order is a requirement with a resource
+    // A new task without role or application has its default workstep and no resource.
+    const int32_t plain = run(0, [&](HWND, HWND general) { SetDlgItemTextA(general, 1013, "Plain Task"); });
+    ASSERT_NE(plain, 0);
+    after = stored(15, plain);
+    ASSERT_EQ(after.size(), 667u);
+    EXPECT_EQ(after[351], 0);
+    EXPECT_EQ(after[352], 1);
 }
 
 
