@@ -477,6 +477,12 @@ TEST_F(PhiPagesTest, TheDiagramOpensThePhiSetWithItsFivePages) {
     OpenObjectPropertyDialog(0, 6, &state, &key, &high, -1);
     EXPECT_EQ(pages, std::vector<std::string>({"PHI", "STATEPHI", "FIELDPHI", "MAPPHNorvik", "NOTESPHI"}));
     EXPECT_EQ(key, 0);
+    // A shape marked deleted (state 0), or a caller without a state value, opens nothing.
+    pages.clear();
+    state = 0;
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 6, &state, &key, &high, -1), 0);
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 6, nullptr, &key, &high, -1), 0);
+    EXPECT_TRUE(pages.empty());
 }
 
 TEST(PhiUseNames, DisplayNameAndCopySuffix) {
