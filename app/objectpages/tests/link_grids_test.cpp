@@ -475,6 +475,19 @@ TEST_F(WorkstepGridTest, TypedAndPickedWorkstepsAreCheckedNumberedAndStored) {
         EXPECT_EQ(validate(page), 0);
     });
     EXPECT_EQ(stored(key), (std::vector<std::vector<int32_t>>{{1, packGoods}}));
+    const auto requirementByte = [&] {
+        std::vector<std::vector<uint8_t>> element;
+        return FindRecordsLocked(15, 1, key, element) && element.size() == 1 ? int{element[0][352]} : -1;
+    };
+    EXPECT_EQ(requirementByte(), 1);
+    // Without any workstep left the task has no requirement either: byte 352 is 0.
+    runWorksteps(key, [&](HWND, HWND page, const GridUser& user) {
+        clickWorkstep(user, 0);
+        SendMessageA(page, WM_COMMAND, 142, 0);
+        EXPECT_EQ(TaskWorkstepCount(), 0);
+    });
+    EXPECT_TRUE(stored(key).empty());
+    EXPECT_EQ(requirementByte(), 0);
 }
 
 // The last tab, "Worksteps", shows the task's worksteps in the grid; a workstep typed there is
