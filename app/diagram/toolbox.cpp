@@ -116,6 +116,15 @@ int32_t ToolboxProcessId(HWND toolbox) {
     return view ? GetWindowLongA(view, 0) : 0;
 }
 
+// The tool of the toolbox's own diagram, which need not be the current one: a toolbox repainted
+// beside the active diagram window shows its own diagram's tool pressed.
+uint8_t ToolOfToolbox(HWND toolbox) {
+    const int32_t process = ToolboxProcessId(toolbox);
+    if (process == 0 || process == CurrentProcessId()) return CurrentDiagram().tool;
+    const ProcessControlBlock* block = ProcessBlockOf(process);
+    return block ? block->diagram.tool : CurrentDiagram().tool;
+}
+
 uint8_t ToolboxPlacementOfCurrent() {
     ElementArray array;
     return array.valid(0) ? array.at(0)[dopt::kToolboxPlacement] : 0;
@@ -271,7 +280,7 @@ void RunToolboxButton(HWND toolbox, int32_t button) {
 void DrawToolboxItem(HWND toolbox, const DRAWITEMSTRUCT& item) {
     const int32_t button = ButtonOfWindow(toolbox, item.hwndItem);
     if (button == 0) return;
-    const bool current = kButtonTool[button] >= 0 && CurrentDiagram().tool == kButtonTool[button];
+    const bool current = kButtonTool[button] >= 0 && ToolOfToolbox(toolbox) == kButtonTool[button];
     HBITMAP plain = ToolboxButtonBitmap(button, current);
     HBITMAP bitmap = 0;
     if (item.itemAction & ODA_DRAWENTIRE)

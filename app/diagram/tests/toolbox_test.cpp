@@ -202,6 +202,60 @@ TEST_F(DiagramFixture, ToolboxToolButtons_ShowOnlyTheChosenToolPressed) {
     CurrentDiagram().tool = 0;
 }
 
+// Each diagram window keeps its own tool: a toolbox repainted while another process is current (a
+// second diagram window side by side, uncovered) shows the tool of its own diagram pressed.
+TEST_F(DiagramFixture, ToolboxOfAnotherProcess_ShowsItsOwnToolPressed) {
+    EnsureGuiForTests();
+    RegisterToolboxTestClasses();
+    auto& pictures = DiagramEditor().toolboxBitmaps;
+    const auto saved = pictures;
+    HDC screen = GetDC(0);
+    HDC memory = CreateCompatibleDC(screen);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        pictures[i] = CreateCompatibleBitmap(screen, 26, 20);
+        HGDIOBJ old = SelectObject(memory, pictures[i]);
+        const RECT all{0, 0, 26, 20};
+        FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(i % 2 ? BLACK_BRUSH : WHITE_BRUSH)));
+        SelectObject(memory, old);
+    }
+    DeleteDC(memory);
+    ReleaseDC(0, screen);
+    auto toolboxOf = [](int32_t process, HWND* view) {
+        *view = CreateWindowExA(0, "ToolboxTestView", "", WS_OVERLAPPEDWINDOW, 0, 0, 600, 300, 0, 0, 0, nullptr);
+        SetWindowLongA(*view, 0, process);
+        HWND toolbox = CreateWindowExA(0, "Toolbox", "", WS_CHILD | WS_VISIBLE, 0, 0, 500, 23, *view, 0, 0, nullptr);
+        ShowWindow(*view, SW_SHOW);
+        return toolbox;
+    };
+    const int32_t first = processId_;
+    ASSERT_EQ(SelectCurrentProcess(first), 0);
+    CurrentDiagram().tool = 0;
+    HWND firstView = 0;
+    HWND firstToolbox = toolboxOf(first, &firstView);
+    const int32_t second = newProcess("Second");
+    ASSERT_NE(second, 0);
+    ASSERT_EQ(SelectCurrentProcess(second), 0);
+    CurrentDiagram().tool = 1;  // the task tool
+    HWND secondView = 0;
+    HWND secondToolbox = toolboxOf(second, &secondView);
+    const RECT whole{0, 0, 26, 20};
+    EXPECT_EQ(ShownWindowToImage(ToolboxButtonWindow(secondToolbox, 3)).count(whole, RGB(0, 0, 0)), 26 * 20);
+
+    // The second process stays current while the first one's toolbox repaints.
+    EXPECT_EQ(ShownWindowToImage(ToolboxButtonWindow(firstToolbox, 3)).count(whole, RGB(255, 255, 255)), 26 * 20)
+        << "the first diagram's task button is not pressed";
+    EXPECT_EQ(ShownWindowToImage(ToolboxButtonWindow(firstToolbox, 1)).count(whole, RGB(0, 0, 0)), 26 * 20)
+        << "the first diagram's pointer button is pressed";
+    EXPECT_EQ(CurrentProcessId(), second);
+    EXPECT_EQ(CurrentDiagram().tool, 1);
+
+    DestroyWindow(firstView);
+    DestroyWindow(secondView);
+    for (HBITMAP bitmap : pictures) DeleteObject(bitmap);
+    pictures = saved;
+    CurrentDiagram().tool = 0;
+}
+
 TEST_F(DiagramFixture, StatusBox_ShowsScalePositionAndShortenedElementTexts) {
     RegisterToolboxTestClasses();
     HWND view = CreateWindowExA(0, "ToolboxTestView", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
