@@ -1035,7 +1035,9 @@ void ApplyReplaceType(HWND dialog) {
 
 void FillReplaceTypeCombo(HWND dialog) {
     const int32_t process = CurrentProcessId();
-    const bool standard = process != 0 && GetProcessDiagramType(process) == 3;
+    // Standard processes and design flows have the flow's own object types.
+    const int32_t diagramType = process != 0 ? GetProcessDiagramType(process) : 0;
+    const bool standard = diagramType == 3 || diagramType == 4;
     for (const ReplaceTypeEntry& t : kReplaceTypes) {
         if (t.standardOnly && !standard) continue;
         AddReplaceEntry(dialog, kTypeCombo, t.text, t.kind, false);

@@ -349,6 +349,25 @@ TEST_F(FindReplaceFixture, StopsAreAllListedAndTypesFollowTheDiagramType) {
     EXPECT_EQ(text(d, 81), "2");
 }
 
+// Process, Decision, Choice, Go To and Stop are offered in standard processes and design flows.
+TEST_F(FindReplaceFixture, TypeList_HasTheFlowTypesInStandardProcessesAndDesignFlows) {
+    const struct {
+        uint8_t diagramType;
+        LRESULT entries;
+    } cases[] = {{2, 6}, {3, 11}, {4, 11}, {5, 6}};
+    for (const auto& c : cases) {
+        const int32_t process = newProcess("Typed", c.diagramType);
+        ASSERT_NE(process, 0);
+        ASSERT_EQ(SelectCurrentProcess(process), 0);
+        HWND d = open();
+        EXPECT_EQ(SendDlgItemMessageA(d, 401, CB_GETCOUNT, 0, 0), c.entries) << "diagram type " << int(c.diagramType);
+        EXPECT_EQ(SendDlgItemMessageA(d, 401, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Go To")) >= 0,
+                  c.entries == 11)
+            << "diagram type " << int(c.diagramType);
+        ResetFindReplaceForTests();
+    }
+}
+
 TEST_F(FindReplaceFixture, ProcessSwitch_KeepsTheTypeAndRecountsTheHits) {
     drawTasks({{"Order", 3, 1}});
     HWND d = open();
