@@ -16,6 +16,7 @@
 #include "app/base/typed_value_operations.h"
 #include "app/base/typed_value_text.h"
 #include "app/diagram/diagram_services.h"
+#include "app/diagram/model/design_rows.h"
 #include "app/diagram/model/diagram_state.h"
 #include "app/diagram/diagram_window.h"
 #include "app/documents/process_slots.h"
@@ -942,6 +943,7 @@ void ReplaceCurrentObject(HWND dialog) {
         bytes::store_i32(values.data(), er::unit.offset, c.replaceKey[0]);
         bytes::store_i32(values.data(), er::function.offset, c.replaceKey[1]);
         bytes::store_i32(values.data(), er::role.offset, c.replaceKey[2]);
+        ApplyDesignRecordLimits(index, values.data());
         const int32_t status = services.updateElementValues ? services.updateElementValues(values.data()) : 1;
         if (status == kRecordMissing) return;
         if (status != 0) {

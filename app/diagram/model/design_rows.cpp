@@ -332,6 +332,20 @@ int32_t CheckRowConsistency(int32_t index, const uint8_t* record) {
     return 0;
 }
 
+void ApplyDesignRecordLimits(int32_t index, uint8_t* values) {
+    if (values == nullptr || GetProcessDiagramType(CurrentProcessId()) != kDesignFlowDiagramType) return;
+    int32_t assigned[4] = {};
+    if (GetRowAssignment(index, assigned) != 0) return;
+    const auto limit = [values](int32_t wanted, size_t at) {
+        const int32_t given = bytes::load_i32(values, at);
+        if (wanted > 0 && given != -1 && given != wanted) bytes::store_i32(values, at, -1);
+    };
+    limit(assigned[0], kRowRoleAt);
+    limit(assigned[1], kRowUnitAt);
+    limit(assigned[2], kRowApplicationAt);
+    limit(assigned[3], kRowFunctionAt);
+}
+
 void FillDialogFromRow(int32_t index, uint8_t* record) {
     if (record == nullptr || GetProcessDiagramType(CurrentProcessId()) != kDesignFlowDiagramType) return;
     int32_t assigned[4] = {};

@@ -63,6 +63,10 @@ int32_t GetRowAssignment(int32_t index, int32_t* assignment);
 // unit or function (or, for a task, an application) other than the one the row under the shape
 // assigns; fields below 0 are not compared. 0 otherwise.
 int32_t CheckRowConsistency(int32_t index, const uint8_t* record);
+// In a design-flow diagram, a value set shaped like the element record (667 bytes, -1 for a field
+// left unchanged) keeps no role, organisation unit, application or function other than the one the
+// row under the shape at the index assigns: such a key becomes -1. Nothing otherwise.
+void ApplyDesignRecordLimits(int32_t index, uint8_t* values);
 // In a design-flow diagram, gives an element dialog's record (667 bytes) the role, organisation
 // unit and function that the row under the shape assigns; an application the row assigns that
 // differs from the record's own makes the record's application -1 (to be chosen again).

@@ -546,6 +546,39 @@ TEST_F(DesignRowsTest, FillDialogFromRow_TakesTheRowsKeysIntoTheDialogRecord) {
     EXPECT_EQ(record, ElementValues(1, 2, 6, 7, 8)) << "outside a design flow";
 }
 
+// A replacement value set keeps no key other than the one the row assigns; what the row leaves
+// alone, and values left unchanged (-1), stay.
+TEST_F(DesignRowsTest, ApplyDesignRecordLimits_CancelsKeysOtherThanTheRows) {
+    addRole(23, 3, 4);
+    addRole(24, 4, 3);
+    const std::vector<int32_t> at = drawTwoRows({{14, 0, 520, 40, 540, 23}, {1, 300, 130, 380, 170, 31},
+                                                 {1, 300, 20, 380, 60, 33}, {1, 300, 560, 380, 600, 34},
+                                                 {14, 0, 640, 40, 660, 24}, {1, 300, 680, 380, 720, 35}});
+    const int32_t unitTask = at[2], roleTask = at[4], above = at[5], applicationTask = at[6], functionTask = at[8];
+    const struct {
+        const char* name;
+        int32_t index;
+        std::vector<uint8_t> values, limited;
+    } cases[] = {
+        {"another unit", unitTask, ElementValues(1, 2, 6, 7, 8), ElementValues(1, -1, 6, 7, 8)},
+        {"the row's unit", unitTask, ElementValues(1, 1, 6, 7, 8), ElementValues(1, 1, 6, 7, 8)},
+        {"unit unchanged", unitTask, ElementValues(1, -1, 6, 7, 8), ElementValues(1, -1, 6, 7, 8)},
+        {"another role", roleTask, ElementValues(1, 2, 6, 7, 8), ElementValues(1, 2, -1, 7, 8)},
+        {"another application", applicationTask, ElementValues(1, 2, 6, 7, 8), ElementValues(1, 2, 6, 7, -1)},
+        {"another function", functionTask, ElementValues(1, 2, 6, 7, 8), ElementValues(1, 2, 6, -1, 8)},
+        {"above every row", above, ElementValues(1, 2, 6, 7, 8), ElementValues(1, 2, 6, 7, 8)},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> values = c.values;
+        ApplyDesignRecordLimits(c.index, values.data());
+        EXPECT_EQ(values, c.limited) << c.name;
+    }
+    SelectCurrentProcess(newProcess("Plain", 3));
+    std::vector<uint8_t> values = ElementValues(1, 2, 6, 7, 8);
+    ApplyDesignRecordLimits(unitTask, values.data());
+    EXPECT_EQ(values, ElementValues(1, 2, 6, 7, 8)) << "outside a design flow";
+}
+
 // The refresh of element records asks whether new owners would break the row of the record's own
 // shape, found by its kind and key; outside a design flow nothing breaks a row.
 TEST_F(DesignRowsTest, BreaksDesignRow_JudgesTheRecordAtItsOwnShape) {

@@ -307,6 +307,43 @@ TEST_F(FindReplaceFixture, Replace_WritesTheDurationsAndUnit) {
     EXPECT_EQ(bytes::load_i32(after.data(), 251), 9);
 }
 
+// In a design flow the row that a task lies in keeps the organisation unit it assigns: a
+// replacement unit other than the row's is not written, the rest of the replacement is.
+TEST_F(FindReplaceFixture, Replace_InADesignFlow_KeepsTheUnitTheRowAssigns) {
+    const int32_t design = newProcess("Design", 4);
+    ASSERT_NE(design, 0);
+    ASSERT_EQ(SelectCurrentProcess(design), 0);
+    setInt(0, 16, 40);  // cell height: the task (top 100) lies in grid row 2, the row of the Role
+    namespace ou = records::org_unit_table;
+    for (const auto& [key, name] : {std::pair<int32_t, const char*>{1, "Sales"}, {9, "Support"}}) {
+        records::RecordBuffer unit(ou::size);
+        unit.set(ou::key, key);
+        unit.set(ou::name, name);
+        ASSERT_EQ(addOrgRecord(2, std::vector<uint8_t>(unit.data(), unit.data() + ou::size.bytes)), 0);
+    }
+    records::RecordBuffer role(er::size);
+    role.set(er::key, 21);
+    role.set(er::kind, 14);
+    role.set(er::owner_kind, 2);  // an Org.Unit row
+    role.set(er::owner, 1);       // assigning Sales
+    ASSERT_EQ(RunRepoRequest(repo_op::Add, 15, 1, 1, role.data()).status, 0);
+    draw({}, {{14, 0, 80, 40, 100, 21, 90}});
+    drawTasks({{"Order", 1, 1, 0, 1, 1}});
+    HWND d = open();
+    chooseText(d, 401, "Task");
+    tick(d, 407);
+    chooseText(d, 408, "Order");
+    command(d, 404);
+    type(d, 414, "2");
+    chooseText(d, 415, "Days");
+    chooseText(d, 425, "Support");
+    command(d, 403);
+    for (const auto& box : presenter_->boxes()) ADD_FAILURE() << box.text;
+    const std::vector<uint8_t> after = ReadElementRecord(1);
+    EXPECT_EQ(bytes::load_i32(after.data(), 251), 1) << "the row's unit stays";
+    EXPECT_FLOAT_EQ(bytes::load_f32(after.data(), 263), 2.0f);
+}
+
 TEST_F(FindReplaceFixture, ReplaceAll_EachRefusalWarnsOnItsOwn) {
     // Working 6 Hours fits 1 Day (8 hours) but not 4 Hours.
     drawTasks({{"Or", 1, 1}, {"Orbit", 4, 2}, {"Ordinal", 2, 1}});
