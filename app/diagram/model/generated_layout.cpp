@@ -219,13 +219,18 @@ void BuildLayoutGraph(LayoutGraph& g, const std::vector<std::vector<uint8_t>>& e
         e.textKey = bytes::load_i32(r.data(), kLayoutLinkTextKeyOffset);
         e.bundle = e.phi != 0 && bundles.count(e.phi) != 0;
         const int32_t s = resolve(v.get(cl::source)), t = resolve(v.get(cl::target));
-        const int32_t sc = resolve(v.get(cl::source_outer)), tc = resolve(v.get(cl::target_outer));
-        if (s == g.frame || t == g.frame) continue;  // a link to an element that is not there
-        g.nodes[static_cast<size_t>(s)].container = sc;
-        g.nodes[static_cast<size_t>(t)].container = tc;
-        g.nodes[static_cast<size_t>(s)].containerFromLink = true;
-        g.nodes[static_cast<size_t>(t)].containerFromLink = true;
-        e.twoWayStart = g.nodes[static_cast<size_t>(s)].twoWay;
+        int32_t sc = resolve(v.get(cl::source_outer)), tc = resolve(v.get(cl::target_outer));
+        if (s == g.frame && t == g.frame) continue;  // a link between no elements at all
+        // An end that names no element is the outside of the other end's level: a generated case's
+        // flow that enters from outside (or leaves to it) with the phi it carries.
+        if (s == g.frame) sc = tc;
+        if (t == g.frame) tc = sc;
+        for (const auto& [node, container] : {std::pair{s, sc}, std::pair{t, tc}}) {
+            if (node == g.frame) continue;
+            g.nodes[static_cast<size_t>(node)].container = container;
+            g.nodes[static_cast<size_t>(node)].containerFromLink = true;
+        }
+        e.twoWayStart = s != g.frame && g.nodes[static_cast<size_t>(s)].twoWay;
         if (sc == tc) {
             e.container = sc, e.source = s, e.target = t;
             g.addEdge(e);

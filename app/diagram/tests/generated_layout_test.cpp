@@ -259,6 +259,39 @@ TEST_F(GeneratedLayoutTest, PhiUsesWithoutFlows_AreDeleted) {
     EXPECT_EQ(countKind(18), 1);  // a Bundle's phi shape
 }
 
+// A generated case names no element at the open end of its flows from and to outside (the phi
+// that enters the case and the one that leaves it): those phis are drawn before the first task and
+// after the last one, and their uses stay.
+TEST_F(GeneratedLayoutTest, PhisFromAndToOutside_AreDrawnAndTheirUsesKept) {
+    setByte(0, 22, 0);  // the grid as it is
+    ASSERT_EQ(AddGeneratedElement(1, 1), 0);
+    ASSERT_EQ(AddGeneratedElement(2, 1), 0);
+    ASSERT_EQ(AddGeneratedPhiUse(7), 0);
+    ASSERT_EQ(AddGeneratedPhiUse(8), 0);
+    ASSERT_EQ(addLinkRecord(10, 0, 1, 7), 0);  // from outside into the first task
+    ASSERT_EQ(addLinkRecord(11, 1, 2), 0);
+    ASSERT_EQ(addLinkRecord(12, 2, 0, 8), 0);  // out of the last task to outside
+    ASSERT_EQ(LayoutGeneratedProcess(), 0);
+    EXPECT_TRUE(recordExists(16, 0, 7));
+    EXPECT_TRUE(recordExists(16, 0, 8));
+    const int32_t in = shapeOf(7, 6), first = shapeOf(1, 1), second = shapeOf(2, 1), out = shapeOf(8, 6);
+    ASSERT_GT(in, 0);
+    ASSERT_GT(out, 0);
+    EXPECT_EQ(cellOf(in).column, 1);
+    EXPECT_EQ(cellOf(first).column, 2);
+    EXPECT_EQ(cellOf(second).column, 4);
+    EXPECT_EQ(cellOf(out).column, 5);
+    // The direct flow, the phi in to its task, the task out to its phi.
+    ASSERT_EQ(lastConnector(), 37);
+    int32_t intoFirst = 0, outOfSecond = 0;
+    for (int32_t c = 35; c <= 37; ++c) {
+        intoFirst += FindConnectorSource(c) == in && FindConnectorTarget(c) == first && (field(c, de::kObjectId) & 0xFFFF) == 10;
+        outOfSecond += FindConnectorSource(c) == second && FindConnectorTarget(c) == out && (field(c, de::kObjectId) & 0xFFFF) == 12;
+    }
+    EXPECT_EQ(intoFirst, 1);
+    EXPECT_EQ(outOfSecond, 1);
+}
+
 TEST_F(GeneratedLayoutTest, ClosedPath_PlacedAfterTheLastColumnNeverLeftOfTheOrigin) {
     ASSERT_EQ(AddGeneratedElement(1, 1), 0);
     ASSERT_EQ(AddGeneratedElement(2, 1), 0);
