@@ -792,6 +792,31 @@ TEST_F(MouseEditingTest, Moves_ShowWhereAPressWouldInsertGridLines) {
     FreeDiagramCursors();
 }
 
+// A right press that cancels a waiting paste or drops the chosen tool shows the pointer tool's
+// cursor at once, not the system arrow.
+TEST_F(MouseEditingTest, RightPress_CancellingAPasteOrATool_ShowsTheDrawCursor) {
+    FreeDiagramCursors();
+    RegisterDiagramResources(GetModuleHandleA(nullptr));
+    LoadDiagramCursors();
+    ASSERT_NE(LoadedDiagramCursor("DrawCursor"), 0u);
+    struct Case {
+        const char* what;
+        bool paste;
+        uint8_t tool;
+    } const cases[] = {{"paste waiting", true, 0}, {"task tool", false, 1}, {"connector tool", false, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DiagramEditor().pasteMode = c.paste;
+        CurrentDiagram().tool = c.tool;
+        SetCursor(LoadCursor(0, IDC_WAIT));
+        SendMessageA(view_, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(300, 300));
+        EXPECT_FALSE(DiagramEditor().pasteMode);
+        EXPECT_EQ(CurrentDiagram().tool, 0);
+        EXPECT_EQ(GetCursor(), LoadedDiagramCursor("DrawCursor"));
+    }
+    FreeDiagramCursors();
+}
+
 TEST_F(MouseEditingTest, MovesOverTheDiagramOfAnInactiveProcess_OnlyShowTheArrow) {
     struct Case {
         const char* what;
