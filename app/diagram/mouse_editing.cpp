@@ -378,6 +378,23 @@ void MouseDrawRubberLine(HWND window) {
     }
 }
 
+// A release over the diagram itself: inside the client area and not over the toolbox or the
+// status box that lie on it (with the mouse captured, a release anywhere comes to the window).
+bool MouseReleasedOverDiagram(HWND window, POINT client) {
+    RECT area{};
+    GetClientRect(window, &area);
+    if (!PtInRect(&area, client)) return false;
+    const DiagramState& diagram = CurrentDiagram();
+    for (HWND child : {diagram.toolboxWindow, diagram.statusBoxWindow}) {
+        if (!child || !IsWindow(child) || (GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE) == 0) continue;
+        RECT r{};
+        GetWindowRect(child, &r);
+        MapWindowPoints(0, window, reinterpret_cast<POINT*>(&r), 2);
+        if (PtInRect(&r, client)) return false;
+    }
+    return true;
+}
+
 ActiveProcessReader& ActiveProcessHook() {
     static ActiveProcessReader reader = nullptr;
     return reader;
@@ -442,8 +459,7 @@ void MouseLeftRelease(HWND window, LPARAM lParam) {
     g.dragEnd = {-1, -1};
     ReleaseCapture();
     int32_t pasted = 0;
-    if (editor.pasteMode) {
-        if (client.x < 0 || client.y < 0) return;
+    if (editor.pasteMode && MouseReleasedOverDiagram(window, client)) {
         const bool setSuppress = editor.suppressLogging == 0;
         if (setSuppress) {
             MouseLogSnapshot(window, kMouseDeleteSnapshotType);

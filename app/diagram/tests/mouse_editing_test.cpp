@@ -567,6 +567,44 @@ TEST_F(MouseEditingTest, Copy_OneSelectedShapeWithoutABand_PasteAndPasteSpecialP
     ReleaseClipboardProcess();
 }
 
+// A paste goes where the user lets go over the diagram: a release outside the window's client area
+// or over its toolbox pastes nothing, and the paste still waits.
+TEST_F(MouseEditingTest, PasteReleasedOutsideTheDiagramOrOverItsToolbox_PastesNothing) {
+    const auto taskCount = [] {
+        int32_t n = 0;
+        ElementArray array;
+        for (int32_t i = array.lastConnector() + 1; i < array.count(); ++i) n += array.at(i)[20] == 1;
+        return n;
+    };
+    draw({}, {{1, 100, 100, 180, 140, 0, 1}});
+    left(140, 120, 140, 120);
+    SendMessageA(view_, 1524, 0, 0);
+    ASSERT_NE(ClipboardProcessId(), 0);
+    ASSERT_EQ(BeginPasteMode(0), 0);
+    RECT client{};
+    GetClientRect(view_, &client);
+    HWND toolbox = CurrentDiagram().toolboxWindow;
+    ASSERT_NE(toolbox, 0u);
+    RECT bar{};
+    GetWindowRect(toolbox, &bar);
+    MapWindowPoints(0, view_, reinterpret_cast<POINT*>(&bar), 2);
+    const struct {
+        const char* where;
+        POINT release;
+    } cases[] = {{"right of the window", {client.right + 20, 300}},
+                 {"below the window", {400, client.bottom + 20}},
+                 {"over the toolbox", {(bar.left + bar.right) / 2 + 100, (bar.top + bar.bottom) / 2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        left(400, 320, c.release.x, c.release.y);
+        EXPECT_EQ(taskCount(), 1);
+        EXPECT_TRUE(DiagramEditor().pasteMode);
+    }
+    left(400, 320, 400, 320);
+    EXPECT_EQ(taskCount(), 2);
+    ReleaseClipboardProcess();
+}
+
 namespace {
 
 HWND g_mouseScrollView = 0;
