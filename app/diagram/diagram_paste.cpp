@@ -7,6 +7,7 @@
 #include "app/base/default_names.h"
 #include "app/base/message_boxes.h"
 #include "app/calc/expression_services.h"
+#include "app/diagram/diagram_pictures.h"
 #include "app/diagram/diagram_services.h"
 #include "app/diagram/editor_state.h"
 #include "app/diagram/model/design_rows.h"
@@ -876,7 +877,7 @@ int32_t EndPaste(int32_t destination, int32_t result) {
         s.pasteMode = false;
         s.pasteKind = 0;
     }
-    SetCursor(LoadCursor(0, IDC_ARROW));
+    ShowDrawCursor();
     return result;
 }
 

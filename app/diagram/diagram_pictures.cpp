@@ -598,6 +598,11 @@ HCURSOR LoadedDiagramCursor(const char* name) {
     return 0;
 }
 
+void ShowDrawCursor() {
+    HCURSOR cursor = LoadedDiagramCursor("DrawCursor");
+    SetCursor(cursor ? cursor : LoadCursor(0, IDC_ARROW));
+}
+
 HBITMAP LoadedToolboxBitmap(const char* name) {
     if (!name) return 0;
     for (int i = 0; i < kToolboxBitmapCount; ++i)

@@ -20,6 +20,9 @@ const char* ToolboxBitmapName(int index);
 // The loaded cursor or bitmap of that resource name; 0 when not loaded or unknown.
 HCURSOR LoadedDiagramCursor(const char* name);
 HBITMAP LoadedToolboxBitmap(const char* name);
+// Shows the pointer tool's cursor "DrawCursor" (the system arrow while the cursors are not loaded):
+// when a tool is dropped and when a paste ends or is cancelled.
+void ShowDrawCursor();
 // The cursor of a tool byte (0 and tools without a cursor of their own: "DrawCursor").
 HCURSOR DiagramToolCursor(int32_t tool);
 // The normal or pressed picture of toolbox button 1..30; 0 for other numbers.

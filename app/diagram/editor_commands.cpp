@@ -44,7 +44,7 @@ void EndPasteMode() {
     DiagramEditorState& s = DiagramEditor();
     s.pasteMode = false;
     s.pasteKind = 0;
-    SetCursor(LoadCursor(0, IDC_ARROW));
+    ShowDrawCursor();
 }
 
 bool IsDiagramCommandAvailable(int32_t kind) {

@@ -604,14 +604,8 @@ void MouseToggleConnector(HWND window, int32_t index, POINT point) {
 void MouseRightPress(HWND window, WPARAM wParam, LPARAM lParam) {
     DiagramEditorState& editor = DiagramEditor();
     DiagramState& diagram = CurrentDiagram();
-    // Cancelling a paste or dropping a tool shows the pointer tool's cursor at once.
-    const auto showDrawCursor = [] {
-        if (HCURSOR cursor = LoadedDiagramCursor("DrawCursor")) SetCursor(cursor);
-    };
-    if (editor.pasteMode) {
-        EndPasteMode();
-        showDrawCursor();
-    }
+    // Cancelling a paste shows the pointer tool's cursor at once.
+    if (editor.pasteMode) EndPasteMode();
     const POINT client = MouseClientPoint(lParam);
     const POINT scroll = MouseScroll(window);
     const POINT point{client.x + scroll.x, client.y + scroll.y};
@@ -623,7 +617,7 @@ void MouseRightPress(HWND window, WPARAM wParam, LPARAM lParam) {
         if (HWND toolbox = diagram.toolboxWindow; toolbox && IsWindow(toolbox))
             SendMessageA(toolbox, kMouseToolboxPointer, 0, 0);
         diagram.tool = kMousePointerTool;
-        showDrawCursor();
+        ShowDrawCursor();
         return;
     }
     const int32_t hit = FindElementAtPoint(point.x, point.y, &diagram.level);

@@ -605,6 +605,23 @@ TEST_F(MouseEditingTest, PasteReleasedOutsideTheDiagramOrOverItsToolbox_PastesNo
     ReleaseClipboardProcess();
 }
 
+// After a paste the diagram shows its pointer cursor again, the paste cursor gone.
+TEST_F(MouseEditingTest, PasteDone_ShowsTheDrawCursor) {
+    FreeDiagramCursors();
+    RegisterDiagramResources(GetModuleHandleA(nullptr));
+    LoadDiagramCursors();
+    draw({}, {{1, 100, 100, 180, 140, 0, 1}});
+    left(140, 120, 140, 120);
+    SendMessageA(view_, 1524, 0, 0);
+    ASSERT_EQ(BeginPasteMode(0), 0);
+    EXPECT_EQ(GetCursor(), LoadedDiagramCursor("PasteCursor"));
+    left(400, 320, 400, 320);
+    EXPECT_FALSE(DiagramEditor().pasteMode);
+    EXPECT_EQ(GetCursor(), LoadedDiagramCursor("DrawCursor"));
+    ReleaseClipboardProcess();
+    FreeDiagramCursors();
+}
+
 namespace {
 
 HWND g_mouseScrollView = 0;
