@@ -341,3 +341,52 @@ TEST_F(GeneratedLayoutTest, InnerLevel_ShapesCarryTheContainer) {
     EXPECT_EQ(field(35, de::kObjectId), (1 << 16) | 10);
     EXPECT_EQ(field(35, de::kLevelId), field(outer, de::kElementId));
 }
+
+// The containers a link names place its ends, over the element records' own container keys; an end
+// at the top level stays there when the other end lies inside a process.
+TEST_F(GeneratedLayoutTest, LinkContainers_PlaceEachEndOnItsOwnLevel) {
+    struct Case {
+        const char* what;
+        bool firstInside, secondInside;  // by the element records' container key
+        bool sourceInside, targetInside; // by the link from the first task to the second
+    };
+    // Each case has its own process element (key 10c + 1) and tasks (10c + 2, 10c + 3).
+    const Case cases[] = {
+        {"both inside by the link alone", false, false, true, true},
+        {"leaving the process", true, false, true, false},
+        {"entering the process", false, true, false, true},
+    };
+    namespace cl = records::connector_link_table;
+    for (int32_t c = 1; c <= 3; ++c) {
+        const Case& k = cases[c - 1];
+        const int32_t process = 10 * c + 1;
+        ASSERT_EQ(AddGeneratedElement(process, 4), 0);
+        ASSERT_EQ(AddGeneratedElement(process + 1, 1, k.firstInside ? process : 0), 0);
+        ASSERT_EQ(AddGeneratedElement(process + 2, 1, k.secondInside ? process : 0), 0);
+        records::RecordBuffer r(cl::size);
+        r.set(cl::key, 100 + c);
+        r.set(cl::source, process + 1);
+        r.set(cl::source_outer, k.sourceInside ? process : 0);
+        r.set(cl::target, process + 2);
+        r.set(cl::target_outer, k.targetInside ? process : 0);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 17, 1, 0, r.data()).status, 0);
+    }
+    ASSERT_EQ(LayoutGeneratedProcess(), 0);
+    for (int32_t c = 1; c <= 3; ++c) {
+        const Case& k = cases[c - 1];
+        SCOPED_TRACE(k.what);
+        const int32_t process = 10 * c + 1;
+        const int32_t outer = shapeOf(process, 4);
+        ASSERT_GT(outer, 0);
+        const int32_t processLevel = field(outer, de::kElementId);
+        // A task inside a process is drawn as kind 2 on the process's level, one at the top as kind 1.
+        const int32_t first = shapeOf(process + 1, k.sourceInside ? 2 : 1);
+        const int32_t second = shapeOf(process + 2, k.targetInside ? 2 : 1);
+        ASSERT_GT(first, 0);
+        ASSERT_GT(second, 0);
+        EXPECT_EQ(field(first, de::kLevelId), k.sourceInside ? processLevel : 0);
+        EXPECT_EQ(field(second, de::kLevelId), k.targetInside ? processLevel : 0);
+        EXPECT_EQ(field(first, de::kObjectId), ((k.sourceInside ? process : 0) << 16) | (process + 1));
+        EXPECT_EQ(field(second, de::kObjectId), ((k.targetInside ? process : 0) << 16) | (process + 2));
+    }
+}
