@@ -59,7 +59,6 @@ struct LayoutNode {
     uint8_t kind = 0;
     uint8_t aux3 = 0;
     bool twoWay = false;
-    bool containerFromLink = false;
     std::vector<int32_t> in, out;
     int32_t container = -1;
     int32_t rank = -1, track = -1, row = -1, column = -1;
@@ -228,7 +227,6 @@ void BuildLayoutGraph(LayoutGraph& g, const std::vector<std::vector<uint8_t>>& e
         for (const auto& [node, container] : {std::pair{s, sc}, std::pair{t, tc}}) {
             if (node == g.frame) continue;
             g.nodes[static_cast<size_t>(node)].container = container;
-            g.nodes[static_cast<size_t>(node)].containerFromLink = true;
         }
         e.twoWayStart = s != g.frame && g.nodes[static_cast<size_t>(s)].twoWay;
         if (sc == tc) {
