@@ -869,7 +869,13 @@ TEST_F(MouseEditingTest, RightPress_CancellingAPasteOrATool_ShowsTheDrawCursor) 
         EXPECT_EQ(CurrentDiagram().tool, 0);
         EXPECT_EQ(GetCursor(), LoadedDiagramCursor("DrawCursor"));
     }
+    // Without the editor's own cursors the pointer falls back to the system arrow, never to none.
     FreeDiagramCursors();
+    CurrentDiagram().tool = 1;
+    SetCursor(LoadCursor(0, IDC_WAIT));
+    SendMessageA(view_, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(300, 300));
+    EXPECT_EQ(CurrentDiagram().tool, 0);
+    EXPECT_EQ(GetCursor(), LoadCursor(0, IDC_ARROW));
 }
 
 TEST_F(MouseEditingTest, MovesOverTheDiagramOfAnInactiveProcess_OnlyShowTheArrow) {
