@@ -56,6 +56,22 @@ void addOnce(std::vector<CNode*>& list, CNode* node) {
     if (node && std::find(list.begin(), list.end(), node) == list.end()) list.push_back(node);
 }
 
+// Spreads the ends of an object's links again. With regions, what its links covered before and
+// cover after goes into `before` and `after`: spreading moves links that the caller did not touch.
+void spreadEnds(CNode* node, HRGN before, HRGN after) {
+    if (!before || !after) {
+        node->ArrangeConnectionPoints(FALSE, nullptr, nullptr);
+        return;
+    }
+    HRGN was = 0, is = 0;
+    node->ArrangeConnectionPoints(TRUE, &was, &is);
+    for (auto [into, part] : {std::pair{before, was}, std::pair{after, is}}) {
+        if (!part) continue;
+        CombineRgn(into, into, part, RGN_OR);
+        DeleteObject(part);
+    }
+}
+
 }  // namespace
 
 // ---- Finding ---------------------------------------------------------------------------------------
@@ -384,11 +400,8 @@ void CMainView::DeleteNode(uint16_t id, BOOL record) {
         control->FireDeleteNode(node);
         if (relayout && Frame()) Frame()->RecalcLayout(TRUE);
         delete node;
-        for (uint16_t neighbourId : neighbours) {
-            CNode* neighbour = control->m_nodes.Find(neighbourId);
-            if (!neighbour) continue;
-            neighbour->ArrangeConnectionPoints(FALSE, nullptr, nullptr);
-        }
+        for (uint16_t neighbourId : neighbours)
+            if (CNode* neighbour = control->m_nodes.Find(neighbourId)) spreadEnds(neighbour, region, region);
     }
     if (lane && record) m_history.EndGroup();
     InvalidateRegion(region);
@@ -415,11 +428,10 @@ void CMainView::MoveNode(CNode* node, int dx, int dy, BOOL redraw) {
         if (dx != 0 || dy != 0) routeAgain(link, node, other, in);
     });
     neighbours.push_back(node);
-    for (CNode* each : neighbours) {
-        each->ArrangeConnectionPoints(FALSE, nullptr, nullptr);
-    }
+    HRGN after = redraw ? NodeRegion(node) : 0;
+    for (CNode* each : neighbours) spreadEnds(each, before, after);
     if (redraw) {
-        HRGN after = NodeRegion(node);
+        AddRegion(after, node);
         forEachLink(nodes, incoming, outgoing, [&](CNode* link, CNode*, bool) { AddRegion(after, link); });
         InvalidateRegion(before);
         InvalidateRegion(after);
@@ -494,9 +506,7 @@ void CMainView::UpdateNode(uint16_t id, BOOL redraw) {
             AddRegion(after, link);
         });
         neighbours.push_back(node);
-        for (CNode* each : neighbours) {
-            each->ArrangeConnectionPoints(FALSE, nullptr, nullptr);
-        }
+        for (CNode* each : neighbours) spreadEnds(each, before, after);
     }
     if (redraw) {
         InvalidateRegion(before);

@@ -2,6 +2,8 @@
 // refusal of a new node, deleting with links, moving, re-shaping, hit priority.
 #include "flow_fixture.h"
 
+#include "platform/testing/render_window.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -263,6 +265,53 @@ TEST_F(NodeEditing, FollowEnds_PutsTheRouteEndsOnTheLinksPoints_TheNextPointsFol
     EXPECT_EQ(joined->m_route[3].y, 380);
     joined->FollowEnds(a, nullptr);
     EXPECT_EQ(joined->m_route[0].y, 220) << "nothing without both nodes";
+}
+
+// A neighbour's links move when it spreads its ends again after its other neighbour moved, went or
+// was changed by the host: the window shows afterwards what a whole repaint shows, with nothing left
+// where a link was.
+TEST_F(NodeEditing, MovingDeletingOrUpdatingANode_RepaintsWhereTheNeighboursOtherLinksWere) {
+    enum Change { kMove, kDelete, kUpdate };
+    for (Change change : {kMove, kDelete, kUpdate}) {
+        SCOPED_TRACE(change);
+        control->DeleteAllNodes();
+        Frame()->MoveWindow(0, 0, 1000, 900, FALSE);
+        CNode* b = Place(kClassTool, 400, 300);
+        CNode* c = Place(kClassTool, 800, 100);
+        CNode* d = Place(kClassTool, 800, 500);
+        ASSERT_TRUE(b && c && d);
+        CNode* toC = link(b, c);
+        ASSERT_NE(toC, nullptr);
+        ASSERT_NE(link(b, d), nullptr);
+        View()->m_selectedId = 0;
+        View()->m_selectedNode = nullptr;
+        const POINT before = toC->m_route[0];
+        ASSERT_EQ(before.x, b->m_rect.right) << "both links leave on b's right side";
+        View()->Invalidate(TRUE);
+        ASSERT_FALSE(RenderWindowToImage(View()->m_hWnd).empty());  // the scene painted whole
+        switch (change) {
+        case kMove: View()->MoveNode(d, -400, 200, TRUE); break;
+        case kDelete: View()->DeleteNode(d->m_id, FALSE); break;
+        case kUpdate: {
+            // The host moves the object in place and repaints where it was.
+            RECT was = d->m_rect;
+            InflateRect(&was, 3, 3);
+            InvalidateRect(View()->m_hWnd, &was, TRUE);
+            OffsetRect(&d->m_rect, -400, 200);
+            View()->UpdateNode(d->m_id, TRUE);
+            break;
+        }
+        }
+        ASSERT_NE(toC->m_route[0].y, before.y) << "b's link to c moved along b's side";
+        const RenderedImage shown = RenderWindowToImage(View()->m_hWnd);
+        View()->Invalidate(TRUE);
+        const RenderedImage whole = RenderWindowToImage(View()->m_hWnd);
+        ASSERT_EQ(shown.width(), whole.width());
+        int differing = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) differing += shown.pixel(x, y) != whole.pixel(x, y);
+        EXPECT_EQ(differing, 0) << "pixels left of the link's former route";
+    }
 }
 
 TEST(ScaleCoordinates, TruncateThenRoundUpAboveOneHalf) {
