@@ -327,6 +327,19 @@ BOOL CMainView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
         OnSetCursor();
         *result = TRUE;
         return TRUE;
+    case WM_SIZE: {
+        // The bird's-eye cells are as large as the visible part of the diagram.
+        const BOOL handled = CView::OnWndMsg(message, wParam, lParam, result);
+        UpdateBirdsEye();
+        return handled;
+    }
+    case WM_SETFOCUS: {
+        const BOOL handled = CView::OnWndMsg(message, wParam, lParam, result);
+        if (const CQz_FlowCtrl* control = Control()) m_gridWidth = control->m_template.gridWidth;
+        if (CFrame* frame = Frame()) frame->ShowZoom(m_gridWidth);
+        UpdateBirdsEye();
+        return handled;
+    }
     default: return CView::OnWndMsg(message, wParam, lParam, result);
     }
     *result = 0;

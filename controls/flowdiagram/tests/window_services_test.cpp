@@ -45,6 +45,26 @@ TEST_F(BirdsEyeTest, A400By300View_Gives40By30Cells_AClickScrollsTheViewToItsCel
     EXPECT_EQ(View()->m_scrollY, 300);
 }
 
+// The view keeps the bird's-eye window in step when it is resized and when it gains the focus, and
+// on the focus shows its zoom in the zoom list again.
+TEST_F(BirdsEyeTest, AResizedView_OrOneGainingTheFocus_SynchronisesTheBirdsEye_AndShowsItsZoom) {
+    CZoomWnd* window = open(400, 300);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->m_cell.right, 40);
+    sizeView(600, 200);
+    EXPECT_EQ(window->m_cell.right, 60) << "a resize";
+    EXPECT_EQ(window->m_cell.bottom, 20);
+    window->m_cell = RECT{0, 0, 0, 0};
+    Frame()->ShowZoom(110);  // no entry
+    ASSERT_FALSE(Frame()->GetChosenZoom(nullptr) || Frame()->m_diagramViewBar.m_zoomList.GetCurSel() >= 0);
+    View()->SendMessage(WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(window->m_cell.right, 60) << "the focus";
+    int zoom = 0;
+    EXPECT_TRUE(Frame()->GetChosenZoom(&zoom));
+    EXPECT_EQ(zoom, 100);
+    EXPECT_EQ(Frame()->m_diagramViewBar.m_zoomList.GetCurSel(), 7);
+}
+
 TEST_F(BirdsEyeTest, AtZoom125_AMarkerLeftOf33_ScrollsTo250) {
     View()->SetZoom(125, FALSE);
     CZoomWnd* window = open(330, 300);
