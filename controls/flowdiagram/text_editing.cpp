@@ -30,8 +30,6 @@ void CMainView::OpenEditorOn(CNode* node, uint16_t index, RECT where) {
     editor->m_colour = entry.color;
     editor->m_alignment = entry.align;
     editor->m_zoom = m_gridWidth;
-    for (int i = 0; i < 16; ++i)
-        if (kEditorColours[i] == entry.color) editor->m_colourIndex = i;
     OffsetRect(&where, -m_scrollX, -m_scrollY);
     const DWORD style = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN | alignmentStyle(entry.align);
     if (!editor->CreateEditor(style, where, this, kEditorId)) {

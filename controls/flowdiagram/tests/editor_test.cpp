@@ -75,6 +75,15 @@ TEST_F(EditorTest, Colours_Size_AndWidth) {
     ASSERT_NE(editor, nullptr);
     for (int i = 0; i < 17; ++i) Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(32778, BN_CLICKED), 0);
     EXPECT_EQ(editor->m_colour, 0x000080u) << "dark red: red 80, green 0, blue 0";
+    // The steps start at the first colour whatever the text's own colour: a red text steps to dark red.
+    editor->SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    node->m_texts[0].color = 0x0000FF;
+    editor = Open();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->m_colour, 0x0000FFu) << "the text's red";
+    EXPECT_EQ(editor->m_colourIndex, 0);
+    Frame()->SendMessage(WM_COMMAND, MAKEWPARAM(32778, BN_CLICKED), 0);
+    EXPECT_EQ(editor->m_colour, 0x000080u) << "dark red, the table's second colour";
     editor->m_font.lfWidth = 7;
     editor->SetEditSize(12);
     EXPECT_EQ(editor->m_font.lfHeight, -12);
