@@ -1,9 +1,10 @@
-// Native widgets of the "Button" class: QPushButton for push buttons, QCheckBox and QRadioButton for
-// check boxes and radio buttons (the control decides their check state: the widget never toggles
-// itself), QGroupBox for group boxes, and a push button painted by the owner (WM_DRAWITEM through a
-// DC on the widget's painter) for BS_OWNERDRAW.
+// Native widgets of the "Button" class: QPushButton for push buttons (with the icon or bitmap of
+// BM_SETIMAGE), QCheckBox and QRadioButton for check boxes and radio buttons (the control decides
+// their check state: the widget never toggles itself), QGroupBox for group boxes, and a push button
+// painted by the owner (WM_DRAWITEM through a DC on the widget's painter) for BS_OWNERDRAW.
 #include "qt/qt_internal.h"
 
+#include "gdi/gdi_internal.h"
 #include "gdi/icons_internal.h"
 #include "gdi/window_surface.h"
 #include "platform/win32/cursor.h"
@@ -79,11 +80,13 @@ public:
     void syncFromState() override {
         ButtonWidget::syncFromState();
         setDefault(ButtonKind(hwnd_) == BS_DEFPUSHBUTTON);
-        // ---- icons: BM_SETIMAGE with IMAGE_ICON shows the icon; BS_ICON shows it alone ----
+        // ---- images: BM_SETIMAGE with IMAGE_ICON or IMAGE_BITMAP shows the picture; BS_ICON and
+        // BS_BITMAP show it alone ----
         QImage image = IconImage(static_cast<HICON>(SendMessageA(hwnd_, BM_GETIMAGE, IMAGE_ICON, 0)));
+        if (image.isNull()) image = ImageOfBitmap(static_cast<HBITMAP>(SendMessageA(hwnd_, BM_GETIMAGE, IMAGE_BITMAP, 0)));
         setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
         if (!image.isNull()) setIconSize(image.size());
-        if (!image.isNull() && (StyleOf(hwnd_) & BS_ICON)) setText(QString());
+        if (!image.isNull() && (StyleOf(hwnd_) & (BS_ICON | BS_BITMAP))) setText(QString());
     }
 };
 

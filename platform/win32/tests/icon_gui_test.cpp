@@ -1,5 +1,5 @@
 // Icons on the standard controls with the GUI started: an SS_ICON static shows the icon its text
-// names or STM_SETICON gives, and a push button shows the icon of BM_SETIMAGE.
+// names or STM_SETICON gives, and a push button shows the icon or the bitmap of BM_SETIMAGE.
 #include "platform/win32/controls.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/icons.h"
@@ -74,6 +74,33 @@ TEST_F(IconControls, Button_ShowsTheIconOfSetImage) {
     EXPECT_FALSE(button->icon().isNull());
     EXPECT_TRUE(button->text().isEmpty()) << "BS_ICON shows the icon alone";
     EXPECT_EQ(static_cast<HICON>(SendMessageA(b, BM_GETIMAGE, IMAGE_ICON, 0)), icon);
+}
+
+TEST_F(IconControls, Button_ShowsTheBitmapOfSetImage_AloneWithBsBitmap) {
+    HWND b = make("Button", "&Next >>", BS_PUSHBUTTON | BS_BITMAP);
+    auto* button = widget<QPushButton>(b);
+    ASSERT_NE(button, nullptr);
+    HDC screen = GetDC(0);
+    HBITMAP picture = CreateCompatibleBitmap(screen, 20, 12);
+    ReleaseDC(0, screen);
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, picture);
+    RECT all{0, 0, 20, 12};
+    HBRUSH green = CreateSolidBrush(RGB(0, 200, 0));
+    FillRect(dc, &all, green);
+    DeleteObject(green);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_EQ(SendMessageA(b, BM_SETIMAGE, IMAGE_BITMAP, picture), 0);
+    Pump();
+    ASSERT_FALSE(button->icon().isNull());
+    EXPECT_EQ(button->iconSize(), QSize(20, 12));
+    EXPECT_EQ(button->icon().pixmap(QSize(20, 12)).toImage().pixelColor(5, 5), QColor(0, 200, 0));
+    EXPECT_TRUE(button->text().isEmpty()) << "BS_BITMAP shows the bitmap alone";
+    EXPECT_EQ(static_cast<HBITMAP>(SendMessageA(b, BM_GETIMAGE, IMAGE_BITMAP, 0)), picture);
+    EXPECT_EQ(SendMessageA(b, BM_GETIMAGE, IMAGE_ICON, 0), 0);
+    DestroyWindow(b);
+    DeleteObject(picture);
 }
 
 }  // namespace
