@@ -1,12 +1,15 @@
-// The pictures the control draws for itself when its module starts: the button images of its four
-// tool bars (16 x 15 each on light grey, which the tool bar shows as transparent) and the 32 fill
-// patterns (monochrome 8 x 8; a set bit is background, a clear bit the pattern's colour).
+// The pictures the control draws for itself: the button images of its four tool bars (16 x 15 each
+// on light grey, which the tool bar shows as transparent), the 32 fill patterns (monochrome 8 x 8; a
+// set bit is background, a clear bit the pattern's colour), the six part pictures and the ten
+// pictures of the print preview's buttons (24 x 16 on the button face, usable and greyed).
 #include "controls/flowdiagram/flow_module.h"
 
 #include "platform/win32/gdi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -414,4 +417,101 @@ HBITMAP MakePatternBitmap(int index) {
     uint8_t bits[16] = {};
     for (int y = 0; y < 8; ++y) bits[2 * y] = kPatternRows[index][y];
     return CreateBitmap(8, 8, 1, 1, bits);
+}
+
+// ---- The print preview's buttons -----------------------------------------------------------------
+
+namespace {
+
+constexpr int kPreviewImageWidth = 24;
+constexpr int kPreviewImageHeight = 16;
+
+// One picture of a preview button in the given ink: an arrow, a magnifier with a plus or a minus,
+// a printer, or the close cross (always red).
+void drawPreviewPicture(HDC dc, int resource, COLORREF ink) {
+    HPEN pen = CreatePen(PS_SOLID, 2, ink);
+    HBRUSH brush = CreateSolidBrush(ink);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    auto line = [dc](int x1, int y1, int x2, int y2) {
+        MoveToEx(dc, x1, y1, nullptr);
+        LineTo(dc, x2, y2);
+    };
+    switch (resource) {
+    case 269:
+    case 273: {  // left arrow
+        const POINT head[3] = {{4, 8}, {11, 2}, {11, 14}};
+        Polygon(dc, head, 3);
+        Rectangle(dc, 11, 6, 20, 11);
+        break;
+    }
+    case 268:
+    case 272: {  // right arrow
+        const POINT head[3] = {{20, 8}, {13, 2}, {13, 14}};
+        Polygon(dc, head, 3);
+        Rectangle(dc, 4, 6, 13, 11);
+        break;
+    }
+    case 277:
+    case 274:
+    case 267:
+    case 275:  // magnifier, with a plus (zoom in) or a minus (zoom out)
+        SelectObject(dc, GetStockObject(NULL_BRUSH));
+        Ellipse(dc, 4, 1, 15, 12);
+        line(13, 11, 19, 15);
+        line(7, 6, 12, 6);
+        if (resource == 277 || resource == 274) line(9, 4, 9, 9);
+        break;
+    case 270:  // printer
+        SelectObject(dc, GetStockObject(WHITE_BRUSH));
+        Rectangle(dc, 7, 1, 17, 7);
+        SelectObject(dc, brush);
+        Rectangle(dc, 3, 7, 21, 13);
+        SelectObject(dc, GetStockObject(WHITE_BRUSH));
+        Rectangle(dc, 7, 11, 17, 15);
+        break;
+    default: {  // 271: close
+        HPEN red = CreatePen(PS_SOLID, 3, RGB(255, 0, 0));
+        SelectObject(dc, red);
+        line(6, 2, 17, 13);
+        line(17, 2, 6, 13);
+        SelectObject(dc, pen);
+        DeleteObject(red);
+        break;
+    }
+    }
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(brush);
+    DeleteObject(pen);
+}
+
+}  // namespace
+
+HBITMAP MakePreviewButtonImage(int resource) {
+    static const int kResources[] = {268, 272, 269, 273, 277, 274, 267, 275, 270, 271};
+    if (std::find(std::begin(kResources), std::end(kResources), resource) == std::end(kResources)) return 0;
+    HDC screen = GetDC(0);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kPreviewImageWidth, kPreviewImageHeight);
+    ReleaseDC(0, screen);
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    // The button face of the system colours under the picture, as loaded buttons map theirs.
+    RECT all{0, 0, kPreviewImageWidth, kPreviewImageHeight};
+    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    FillRect(dc, &all, face);
+    DeleteObject(face);
+    const bool greyed = resource == 272 || resource == 273 || resource == 274 || resource == 275;
+    if (greyed) {
+        // Embossed: a white picture one pixel down and right under a grey one.
+        SetViewportOrgEx(dc, 1, 1, nullptr);
+        drawPreviewPicture(dc, resource, RGB(255, 255, 255));
+        SetViewportOrgEx(dc, 0, 0, nullptr);
+        drawPreviewPicture(dc, resource, RGB(128, 128, 128));
+    } else {
+        drawPreviewPicture(dc, resource, RGB(0, 0, 0));
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return bitmap;
 }

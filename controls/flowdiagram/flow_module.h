@@ -68,3 +68,7 @@ HBITMAP MakeBarImages(int resource);
 HBITMAP MakePatternBitmap(int index);
 inline constexpr int kPartPictureCount = 6;
 HBITMAP MakePartPicture(int index);
+// The print preview's button pictures by resource number: 269 and 268 the arrows Previous and Next,
+// 277 and 267 the magnifiers ZoomIn and ZoomOut, 273, 272, 274 and 275 the same greyed, 270 the
+// printer and 271 the close cross; 0 for another number. The caller deletes it.
+HBITMAP MakePreviewButtonImage(int resource);

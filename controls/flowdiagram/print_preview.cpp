@@ -5,6 +5,7 @@
 
 #include "controls/flowdiagram/diagram_frame.h"
 #include "controls/flowdiagram/flow_control.h"
+#include "controls/flowdiagram/flow_module.h"
 #include "controls/flowdiagram/print_pages.h"
 #include "controls/flowdiagram/print_snapshot.h"
 #include "platform/win32/controls.h"
@@ -31,12 +32,12 @@ void registerPreviewTemplate() {
     static bool registered = false;
     if (registered) return;
     static const DialogItem items[] = {
-        {pb::kPrevious, "Button", "<< &Previous", BS_PUSHBUTTON | WS_TABSTOP, 10, 1, 40, 14},
-        {pb::kNext, "Button", "&Next >>", BS_PUSHBUTTON | WS_TABSTOP, 50, 1, 40, 14},
-        {pb::kZoomIn, "Button", "Zoom&In", BS_PUSHBUTTON | WS_TABSTOP, 90, 1, 40, 14},
-        {pb::kZoomOut, "Button", "Zoom&Out", BS_PUSHBUTTON | WS_TABSTOP, 130, 1, 40, 14},
-        {pb::kPrint, "Button", "&Print", BS_PUSHBUTTON | WS_TABSTOP, 170, 1, 40, 14},
-        {pb::kClose, "Button", "&Close", BS_PUSHBUTTON | WS_TABSTOP, 210, 1, 40, 14},
+        {pb::kPrevious, "Button", "<< &Previous", BS_PUSHBUTTON | BS_BITMAP | WS_TABSTOP, 10, 1, 40, 14},
+        {pb::kNext, "Button", "&Next >>", BS_PUSHBUTTON | BS_BITMAP | WS_TABSTOP, 50, 1, 40, 14},
+        {pb::kZoomIn, "Button", "Zoom&In", BS_PUSHBUTTON | BS_BITMAP | WS_TABSTOP, 90, 1, 40, 14},
+        {pb::kZoomOut, "Button", "Zoom&Out", BS_PUSHBUTTON | BS_BITMAP | WS_TABSTOP, 130, 1, 40, 14},
+        {pb::kPrint, "Button", "&Print", BS_PUSHBUTTON | BS_BITMAP | WS_TABSTOP, 170, 1, 40, 14},
+        {pb::kClose, "Button", "&Close", BS_PUSHBUTTON | BS_BITMAP | WS_TABSTOP, 210, 1, 40, 14},
     };
     DialogTemplate dialog;
     dialog.caption = "Print Preview";
@@ -55,6 +56,10 @@ std::string namesField(HGLOBAL names, WORD DEVNAMES::*field) {
         GlobalUnlock(names);
     }
     return text;
+}
+
+void setPicture(HWND dialog, int id, HBITMAP picture) {
+    ::SendMessageA(::GetDlgItem(dialog, id), BM_SETIMAGE, IMAGE_BITMAP, static_cast<LPARAM>(picture));
 }
 
 void pressed(HWND dialog, int id, bool atLimit) {
@@ -141,6 +146,9 @@ BOOL CPreview::OnInitDialog() {
     CDC dc(printer);
     m_view->OnBeginPrinting(&dc, &m_info);
     DeleteDC(printer);
+    for (int resource : kPreviewPictures) m_bitmaps.push_back(MakePreviewButtonImage(resource));
+    setPicture(self, pb::kPrint, m_bitmaps[8]);
+    setPicture(self, pb::kClose, m_bitmaps[9]);
     updateButtons();
     return TRUE;
 }
@@ -166,10 +174,21 @@ BOOL CPreview::PreparePreview() {
 void CPreview::updateButtons() {
     HWND self = GetSafeHwnd();
     const int page = static_cast<int>(m_info.m_nCurPage);
-    pressed(self, pb::kPrevious, page < 2);
-    pressed(self, pb::kNext, page >= PageCount());
-    pressed(self, pb::kZoomOut, m_zoomIndex < 1);
-    pressed(self, pb::kZoomIn, m_zoomIndex == 19);
+    // Each stepping button: pushed and greyed at its limit, else released with its own picture.
+    struct Step {
+        int id;
+        bool atLimit;
+        int picture;  // the usable picture's place in m_bitmaps; the greyed one follows it
+    };
+    const Step steps[4] = {{pb::kPrevious, page < 2, 2},
+                           {pb::kNext, page >= PageCount(), 0},
+                           {pb::kZoomOut, m_zoomIndex < 1, 6},
+                           {pb::kZoomIn, m_zoomIndex == 19, 4}};
+    for (const Step& step : steps) {
+        pressed(self, step.id, step.atLimit);
+        if (m_bitmaps.size() == std::size(kPreviewPictures))
+            setPicture(self, step.id, m_bitmaps[static_cast<size_t>(step.picture + (step.atLimit ? 1 : 0))]);
+    }
 }
 
 void CPreview::paint(HDC dc) {
@@ -289,6 +308,11 @@ void CPreview::finish() {
     m_view->m_printCopy = nullptr;
     if (m_view->GetSafeHwnd()) m_view->Invalidate(TRUE);
     m_copy.reset();
+    HWND self = GetSafeHwnd();
+    for (int id : {pb::kPrevious, pb::kNext, pb::kZoomIn, pb::kZoomOut, pb::kPrint, pb::kClose})
+        if (self) setPicture(self, id, 0);
+    for (HBITMAP picture : m_bitmaps) DeleteObject(picture);
+    m_bitmaps.clear();
 }
 
 void CMainView::ShowPrintPreview() {

@@ -7,6 +7,7 @@
 #include "platform/mfc/ui/dialogs.h"
 
 #include <memory>
+#include <vector>
 
 class CPrintData;
 
@@ -20,6 +21,10 @@ inline constexpr int kZoomOut = 1027;
 inline constexpr int kClose = 1028;
 inline constexpr int kPrint = 1029;
 }  // namespace preview_button
+
+// The button pictures in the order the preview loads them: Next, Next greyed, Previous, Previous
+// greyed, ZoomIn, ZoomIn greyed, ZoomOut, ZoomOut greyed, Print, Close.
+inline constexpr int kPreviewPictures[10] = {268, 272, 269, 273, 277, 274, 267, 275, 270, 271};
 
 // The zoom step nearest to a zoom (the lower one of two as near).
 int NearestZoomStep(int zoom);
@@ -38,6 +43,7 @@ public:
     int PageCount() const;
 
     CMainView* m_view = nullptr;
+    std::vector<HBITMAP> m_bitmaps;  // the ten button pictures, loaded on opening, released on closing
     RECT m_pageRect{0, 0, 0, 0};
     CPrintInfo m_info;
     std::unique_ptr<CPrintData> m_copy;

@@ -331,6 +331,54 @@ TEST_F(Printing, Preview_OnePage_GreysBothSteps_ZoomStopsAt450_AndBandsAndRulers
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 
+// The preview's buttons show pictures in place of their texts: the stepping buttons greyed at their
+// limits and usable elsewhere, Print and Close their own; the pictures go with the preview.
+TEST_F(Printing, Preview_ButtonsShowTheirPictures_GreyedAtTheirLimits) {
+    Init(1);
+    View()->SetZoom(425, FALSE);
+    std::vector<HBITMAP> pictures;
+    auto shown = [](HWND dialog, int id) {
+        return static_cast<HBITMAP>(SendMessageA(GetDlgItem(dialog, id), BM_GETIMAGE, IMAGE_BITMAP, 0));
+    };
+    // Pixels of the picture in pure black: the greyed pictures have none.
+    auto blackPixels = [](HBITMAP picture) {
+        BITMAP info{};
+        GetObjectA(picture, sizeof info, &info);
+        HDC dc = CreateCompatibleDC(0);
+        HGDIOBJ old = SelectObject(dc, picture);
+        int black = 0;
+        for (int y = 0; y < info.bmHeight; ++y)
+            for (int x = 0; x < info.bmWidth; ++x) black += GetPixel(dc, x, y) == 0;
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return black;
+    };
+    presenter_->onDialog("#110", [&](HWND dialog) {
+        auto* preview = static_cast<CPreview*>(CWnd::FromHandle(dialog));
+        pictures = preview->m_bitmaps;
+        ASSERT_EQ(pictures.size(), 10u) << "268, 272, 269, 273, 277, 274, 267, 275, 270, 271";
+        for (int id : {1024, 1025, 1026, 1027, 1028, 1029})
+            EXPECT_TRUE(GetWindowLongA(GetDlgItem(dialog, id), GWL_STYLE) & BS_BITMAP) << id;
+        EXPECT_EQ(shown(dialog, 1029), pictures[8]) << "the printer";
+        EXPECT_EQ(shown(dialog, 1028), pictures[9]) << "the close cross";
+        EXPECT_EQ(shown(dialog, 1024), pictures[3]) << "Previous greyed on the one page";
+        EXPECT_EQ(shown(dialog, 1025), pictures[1]) << "Next greyed";
+        EXPECT_EQ(shown(dialog, 1026), pictures[4]) << "ZoomIn usable at 425";
+        EXPECT_EQ(shown(dialog, 1027), pictures[6]) << "ZoomOut usable";
+        SendMessageA(dialog, WM_COMMAND, 1026, 0);
+        EXPECT_EQ(shown(dialog, 1026), pictures[5]) << "ZoomIn greyed at 450";
+        for (int i = 0; i < 19; ++i) SendMessageA(dialog, WM_COMMAND, 1027, 0);
+        EXPECT_EQ(shown(dialog, 1027), pictures[7]) << "ZoomOut greyed at 30";
+        EXPECT_EQ(shown(dialog, 1026), pictures[4]);
+        for (int usable : {0, 2, 4, 6, 8}) EXPECT_GT(blackPixels(pictures[static_cast<size_t>(usable)]), 0) << usable;
+        for (int greyed : {1, 3, 5, 7}) EXPECT_EQ(blackPixels(pictures[static_cast<size_t>(greyed)]), 0) << greyed;
+        SendMessageA(dialog, WM_COMMAND, 1028, 0);
+    });
+    Call(flow_dispid::PrintPreview, VTS_NONE);
+    ASSERT_EQ(pictures.size(), 10u);
+    for (HBITMAP picture : pictures) EXPECT_EQ(GetObjectType(picture), 0u) << "released with the preview";
+}
+
 TEST_F(Printing, AZoomBetweenTheSteps_TakesTheNearest) {
     EXPECT_EQ(NearestZoomStep(100), 7);
     EXPECT_EQ(NearestZoomStep(10), 0);
