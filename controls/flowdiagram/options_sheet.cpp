@@ -90,7 +90,7 @@ void registerPages() {
         {0, "Static", "Other :", SS_LEFT, 14, 188, 30, 10},
         {os::kBackColour, "ComboBox", "", drawnList, 48, 186, 120, 120},
         {0, "Button", "Preview", BS_GROUPBOX, 183, 160, 90, 44},
-        {os::kPreview, "Static", "", SS_LEFT, 188, 170, 80, 30},
+        {os::kPreview, kShapePreviewClass, "", 0, 188, 170, 80, 30},
     };
     static const DialogItem option[] = {
         {0, "Button", "Active Shapes", BS_GROUPBOX, 7, 7, 266, 30},
@@ -113,7 +113,7 @@ void registerPages() {
         {0, "Static", "Height :", SS_LEFT, 30, 170, 30, 10},
         {os::kHeightText, "Edit", "", ES_READONLY | WS_BORDER, 62, 168, 30, 14},
         {0, "Button", "Preview", BS_GROUPBOX, 143, 128, 130, 78},
-        {os::kPreview, "Static", "", SS_LEFT, 148, 138, 120, 64},
+        {os::kPreview, kShapePreviewClass, "", 0, 148, 138, 120, 64},
     };
     DialogTemplate page;
     page.style = WS_CHILD | WS_CAPTION;
@@ -259,6 +259,20 @@ void ShowColourInCombo(CComboBox& combo, COLORREF colour) {
 
 COptionsSheet* COptionsPage::Sheet() const { return static_cast<COptionsSheet*>(GetSheet()); }
 DiagramTemplate& COptionsPage::Work() const { return *Sheet()->m_work; }
+int COptionsPage::PreviewSlot() const { return Sheet()->m_shape; }
+
+void COptionsPage::RepaintPreview() { ::InvalidateRect(::GetDlgItem(GetSafeHwnd(), os::kPreview), nullptr, TRUE); }
+
+BOOL COptionsPage::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message == WM_DRAWITEM && wParam == static_cast<WPARAM>(os::kPreview) && lParam) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (COptionsSheet* sheet = Sheet(); sheet && sheet->m_work)
+            DrawShapePreview(item->hDC, item->rcItem, *sheet->m_work, PreviewSlot(), sheet->m_view, PreviewStyle());
+        if (result) *result = TRUE;
+        return TRUE;
+    }
+    return CPropertyPage::OnWndMsg(message, wParam, lParam, result);
+}
 
 void COptionsPage::FillShapeList() {
     HWND combo = ::GetDlgItem(GetSafeHwnd(), os::kShapeList);
@@ -319,6 +333,8 @@ void CActivateShapePage::fillLists() {
     ::SendMessageA(active, LVM_DELETEALLITEMS, 0, 0);
     ::SendMessageA(inactive, LVM_DELETEALLITEMS, 0, 0);
     for (const ShapeDefinition& shape : Work().shapes) addRow(ListedOnPages(shape) ? active : inactive, shape.name, shape.slot);
+    if (m_previewSlot < 0 && ::SendMessageA(active, LVM_GETITEMCOUNT, 0, 0) > 0) m_previewSlot = slotOfRow(active, 0);
+    RepaintPreview();
 }
 
 void CActivateShapePage::showBackground() {
@@ -356,9 +372,15 @@ BOOL CActivateShapePage::OnCommand(WPARAM wParam, LPARAM lParam) {
             Work().backgroundColour = chosen == 0xFFFFFFFFu ? RGB(255, 255, 255) : chosen;
         }
         showBackground();
+        RepaintPreview();
         return TRUE;
     case os::kBackColour:
-        if (HIWORD(wParam) == CBN_SELCHANGE) Work().backgroundColour = selectedValue(m_backColour, 0xFFFFFFFFu);
+        if (HIWORD(wParam) == CBN_SELCHANGE) {
+            Work().backgroundColour = selectedValue(m_backColour, 0xFFFFFFFFu);
+            Invalidate(TRUE);
+            RepaintPreview();
+            if (CMainView* view = Sheet()->m_view; view && view->GetSafeHwnd()) view->Invalidate(TRUE);
+        }
         return TRUE;
     default: return COptionsPage::OnCommand(wParam, lParam);
     }
@@ -383,6 +405,21 @@ BOOL COptionPage::OnSetActive() {
     FillShapeList();
     refresh();
     return CPropertyPage::OnSetActive();
+}
+
+BOOL CActivateShapePage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    const bool list = header && (header->idFrom == static_cast<UINT_PTR>(os::kActive) ||
+                                 header->idFrom == static_cast<UINT_PTR>(os::kInactive));
+    if (list && (header->code == NM_CLICK || header->code == NM_DBLCLK)) {
+        const auto* activation = reinterpret_cast<const NMITEMACTIVATE*>(lParam);
+        if (activation->iItem >= 0) {
+            m_previewSlot = slotOfRow(header->hwndFrom, activation->iItem);
+            RepaintPreview();
+        }
+        return TRUE;
+    }
+    return COptionsPage::OnNotify(wParam, lParam, result);
 }
 
 void COptionPage::refresh() {
@@ -460,6 +497,7 @@ BOOL COptionPage::OnCommand(WPARAM wParam, LPARAM lParam) {
 COptionsSheet::COptionsSheet(CWnd* parent)
     : CPropertySheet("Template Setting", parent, 0), m_work(std::make_unique<DiagramTemplate>()) {
     registerPages();
+    RegisterShapePreviewClass();
     AddPage(&m_activatePage);
     AddPage(&m_optionPage);
     AddPage(&m_rulesPage);

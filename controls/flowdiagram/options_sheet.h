@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controls/flowdiagram/diagram_template.h"
+#include "controls/flowdiagram/shape_preview.h"
 #include "controls/flowdiagram/style_combos.h"
 #include "platform/mfc/ui/dialogs.h"
 
@@ -88,8 +89,14 @@ public:
     explicit COptionsPage(UINT templateId) : CPropertyPage(templateId) {}
     COptionsSheet* Sheet() const;
     DiagramTemplate& Work() const;
+    // Paints the preview item (1020) when it asks through WM_DRAWITEM.
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 protected:
+    // The shape the preview shows (the sheet's current shape unless a page says otherwise) and how.
+    virtual int PreviewSlot() const;
+    virtual ShapePreview PreviewStyle() const { return ShapePreview{50, false, kNoPreviewTexts}; }
+    void RepaintPreview();
     // Fills the shape combo with the listed shapes and selects the sheet's current one.
     void FillShapeList();
     // A change of the shape combo: the sheet's current shape follows it.
@@ -103,7 +110,13 @@ public:
     BOOL OnSetActive() override;
     BOOL OnKillActive() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // A click or double click on a shape of either list makes it the preview's.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     CColorCombo m_backColour;
+    int m_previewSlot = -1;  // the first active shape until the user clicks another
+
+protected:
+    int PreviewSlot() const override { return m_previewSlot; }
 
 private:
     void fillLists();
@@ -114,6 +127,7 @@ private:
 class COptionPage : public COptionsPage {
 public:
     COptionPage() : COptionsPage(kShapeDefaultPage) {}
+    ShapePreview PreviewStyle() const override { return ShapePreview{100, false, kNoPreviewTexts}; }
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -132,6 +146,7 @@ private:
 class CRulesPage : public COptionsPage {
 public:
     CRulesPage();
+    ShapePreview PreviewStyle() const override { return ShapePreview{50, true, kNoPreviewTexts}; }
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -43,7 +43,7 @@ void registerRulesPage() {
         {rp::kOutRight, "Button", "Right", BS_AUTOCHECKBOX | WS_TABSTOP, 105, 174, 40, 10},
         {rp::kOutBottom, "Button", "Bottom", BS_AUTOCHECKBOX | WS_TABSTOP, 145, 174, 40, 10},
         {0, "Button", "Preview", BS_GROUPBOX, 193, 150, 80, 56},
-        {options_sheet::kPreview, "Static", "", SS_LEFT, 198, 160, 70, 42},
+        {options_sheet::kPreview, kShapePreviewClass, "", 0, 198, 160, 70, 42},
     };
     DialogTemplate page;
     page.style = WS_CHILD | WS_CAPTION;

@@ -35,7 +35,7 @@ void registerTextTemplates() {
         {tp::kEdit, "Button", "Edit", BS_PUSHBUTTON | WS_TABSTOP, 163, 66, 50, 14},
         {tp::kDelete, "Button", "Delete", BS_PUSHBUTTON | WS_TABSTOP, 163, 84, 50, 14},
         {0, "Button", "Preview", BS_GROUPBOX, 7, 166, 266, 40},
-        {options_sheet::kPreview, "Static", "", SS_LEFT, 12, 176, 256, 26},
+        {options_sheet::kPreview, kShapePreviewClass, "", 0, 12, 176, 256, 26},
     };
     static const DialogItem edit[] = {
         {0, "Button", "Position :", BS_GROUPBOX, 7, 7, 150, 30},
@@ -49,7 +49,7 @@ void registerTextTemplates() {
         {tp::kFontButton, "Button", "&Setting...", BS_PUSHBUTTON | WS_TABSTOP, 102, 87, 48, 14},
         {tp::kEditable, "Button", "Enable Editting", BS_AUTOCHECKBOX | WS_TABSTOP, 7, 112, 100, 10},
         {0, "Button", "Preview", BS_GROUPBOX, 163, 7, 100, 100},
-        {options_sheet::kPreview, "Static", "", SS_LEFT, 168, 18, 90, 84},
+        {options_sheet::kPreview, kShapePreviewClass, "", 0, 168, 18, 90, 84},
         {IDOK, "Button", "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 160, 128, 50, 14},
         {IDCANCEL, "Button", "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 213, 128, 50, 14},
     };
@@ -230,7 +230,9 @@ CEditTextDlg::CEditTextDlg(COptionsSheet* sheet, int shape, int index, bool addi
       m_shape(shape),
       m_index(index),
       m_adding(adding),
-      m_sheet(sheet) {}
+      m_sheet(sheet) {
+    RegisterShapePreviewClass();
+}
 
 ShapeDefinition& CEditTextDlg::shape() const { return m_sheet->m_work->shapes[m_shape]; }
 NodeText& CEditTextDlg::text() const { return shape().texts[m_index]; }
@@ -311,6 +313,19 @@ BOOL CEditTextDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
     default: return CDialog::OnCommand(wParam, lParam);
     }
+}
+
+BOOL CEditTextDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message == WM_DRAWITEM && wParam == static_cast<WPARAM>(options_sheet::kPreview) && lParam) {
+        // The shape with this template as "Text", once a position is chosen.
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        const bool chosen = ::SendMessageA(::GetDlgItem(GetSafeHwnd(), tp::kPosition), CB_GETCURSEL, 0, 0) >= 0;
+        DrawShapePreview(item->hDC, item->rcItem, *m_sheet->m_work, chosen ? m_shape : -1, m_sheet->m_view,
+                         ShapePreview{50, false, m_index});
+        if (result) *result = TRUE;
+        return TRUE;
+    }
+    return CDialog::OnWndMsg(message, wParam, lParam, result);
 }
 
 void CEditTextDlg::OnOK() {

@@ -38,6 +38,7 @@ bool CanDeleteTextTemplate(const ShapeDefinition& shape);
 class CTextPage : public COptionsPage {
 public:
     CTextPage();
+    ShapePreview PreviewStyle() const override { return ShapePreview{50, false, kAllPreviewTexts}; }
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -57,6 +58,7 @@ public:
     CEditTextDlg(COptionsSheet* sheet, int shape, int index, bool adding, CWnd* parent);
     BOOL OnInitDialog() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnOK() override;
 
     int m_shape;

@@ -8,6 +8,7 @@
 #include "controls/flowdiagram/text_templates.h"
 #include "flow_fixture.h"
 
+#include "platform/testing/render_window.h"
 #include "platform/win32/commctrl.h"
 #include "platform/win32/commctrl_bars.h"
 #include "platform/win32/files.h"
@@ -87,6 +88,32 @@ protected:
         std::vector<std::string> texts;
         for (const auto& box : presenter_->boxes()) texts.push_back(box.text);
         return texts;
+    }
+    // The preview item of a page or dialog as painted now.
+    static RenderedImage Preview(HWND window) { return RenderWindowToImage(GetDlgItem(window, options_sheet::kPreview)); }
+    static int Count(const RenderedImage& image, COLORREF colour) {
+        return image.count(RECT{0, 0, image.width(), image.height()}, colour);
+    }
+    // Pixels mostly red (text is smoothed: few of its pixels are the colour itself).
+    static int Reddish(const RenderedImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const COLORREF c = image.pixel(x, y);
+                count += GetRValue(c) > 150 && GetGValue(c) < 110 && GetBValue(c) < 110;
+            }
+        return count;
+    }
+    // How wide the dark pixels of the preview's middle row reach.
+    static int DarkWidth(const RenderedImage& image) {
+        int first = -1, last = -1;
+        const int y = image.height() / 2;
+        for (int x = 2; x < image.width() - 2; ++x)
+            if (image.countDark(RECT{x, y - 1, x + 1, y + 2}) > 0) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        return first < 0 ? 0 : last - first;
     }
 };
 
@@ -283,6 +310,68 @@ TEST_F(TemplateDialog, Sheet_A40HighShape_PutsTheHeightSliderAt130_AndCancelKeep
     EXPECT_EQ(settings_.read("Option.opt"), before);
 }
 
+// Each page shows the current shape on the template's background: "Activate Shapes" the shape last
+// clicked in its lists at half size, "Shape default" at actual size, "Rules" at half size with a
+// grey arrow at every side that takes links.
+TEST_F(TemplateDialog, Sheet_PreviewsShowTheShape_OnTheTemplatesBackground) {
+    TemplateRecords records;
+    records.push_back(Record("Shown", 1, 0));
+    records[0]->options.backgroundColour = 0x00FFFF;  // yellow
+    Store(std::move(records));
+    std::vector<int> checks;
+    presenter_->onDialog("Template Setting", [&](HWND sheet) {
+        HWND first = Page(sheet);
+        auto* activate = static_cast<CActivateShapePage*>(CWnd::FromHandle(first));
+        RenderedImage shown = Preview(first);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.pixel(3, 3), 0x00FFFFu) << "the template's background";
+        EXPECT_EQ(shown.pixel(1, shown.height() / 2), 0x000000u) << "the frame one unit inside";
+        EXPECT_GT(shown.countDark(RECT{2, 2, shown.width() - 2, shown.height() - 2}), 0) << "the first active shape";
+        const int firstShape = activate->m_previewSlot;
+        EXPECT_GE(firstShape, 0);
+        // A click on the second active shape makes it the preview's.
+        HWND list = GetDlgItem(first, options_sheet::kActive);
+        RECT row{};
+        row.left = LVIR_BOUNDS;
+        ASSERT_TRUE(SendMessageA(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row)));
+        const LPARAM at = MAKELPARAM((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+        SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageA(list, WM_LBUTTONUP, 0, at);
+        EXPECT_NE(activate->m_previewSlot, firstShape);
+        // Another background colour: the preview follows.
+        CheckDlgButton(first, options_sheet::kWindowsBackground, BST_UNCHECKED);
+        Click(first, options_sheet::kWindowsBackground);
+        HWND colours = GetDlgItem(first, options_sheet::kBackColour);
+        const int count = static_cast<int>(SendMessageA(colours, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i)
+            if (SendMessageA(colours, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == 0xFF0000) {
+                SendMessageA(colours, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                SendMessageA(first, WM_COMMAND, MAKEWPARAM(options_sheet::kBackColour, CBN_SELCHANGE),
+                             static_cast<LPARAM>(colours));
+            }
+        shown = Preview(first);
+        EXPECT_EQ(shown.pixel(3, 3), 0xFF0000u) << "blue";
+
+        SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+        const RenderedImage actualSize = Preview(Page(sheet));
+        SendMessageA(sheet, PSM_SETCURSEL, 2, 0);
+        HWND rules = Page(sheet);
+        const RenderedImage halfSize = Preview(rules);
+        checks.push_back(DarkWidth(actualSize));
+        checks.push_back(DarkWidth(halfSize));
+        EXPECT_GT(Count(halfSize, RGB(100, 100, 100)), 0) << "arrows at the sides";
+        for (int id : {1014, 1015, 1016, 1017, 1029, 1030, 1031, 1032}) {
+            CheckDlgButton(rules, id, BST_UNCHECKED);
+            Click(rules, id);
+        }
+        EXPECT_EQ(Count(Preview(rules), RGB(100, 100, 100)), 0) << "no side takes links";
+        SendMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+    });
+    OpenDialog([&](HWND dialog) { Click(dialog, template_dialog::kModify); });
+    ASSERT_EQ(checks.size(), 2u);
+    EXPECT_GT(checks[0], checks[1] * 3 / 2) << "actual size against half size";
+}
+
 TEST(OptionsSheetRules, ResizingMeasuresAgainstTheReference_AndTheActivityKeepsHalfCircleEnds) {
     auto diagram = std::make_unique<DiagramTemplate>();
     BuildGenericTemplate(*diagram);
@@ -401,6 +490,37 @@ protected:
         return texts;
     }
 };
+
+// The page "Text" shows the shape with every template as "Text" in its colour; "Text Edit" shows its
+// one template only once a position is chosen.
+TEST_F(TextTemplates, Previews_ShowTheTemplatesAsText_TheDialogsOnceAPositionIsChosen) {
+    const int slot = StoreWithFirstShape(false, {5});
+    {
+        TemplateRecords records = Stored();
+        records[0]->options.shapes[slot].texts[0].color = RGB(255, 0, 0);
+        records[0]->options.shapes[slot].texts[1].color = RGB(255, 0, 0);
+        Store(std::move(records));
+    }
+    int onPage = -1, beforeChoice = -1, shapeBeforeChoice = -1, afterChoice = -1;
+    presenter_->onDialog("#259", [&](HWND dialog) {
+        RenderedImage shown = Preview(dialog);
+        beforeChoice = Reddish(shown);
+        shapeBeforeChoice = shown.countDark(RECT{2, 2, shown.width() - 2, shown.height() - 2});
+        HWND combo = GetDlgItem(dialog, text_page::kPosition);
+        SendMessageA(combo, CB_SETCURSEL, 0, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(text_page::kPosition, CBN_SELCHANGE), static_cast<LPARAM>(combo));
+        afterChoice = Reddish(Preview(dialog));
+        Click(dialog, IDCANCEL);
+    });
+    OnTextPage([&](HWND page) {
+        onPage = Reddish(Preview(page));
+        Click(page, text_page::kAdd);
+    });
+    EXPECT_GT(onPage, 0) << "the template's text in red";
+    EXPECT_EQ(beforeChoice, 0);
+    EXPECT_EQ(shapeBeforeChoice, 0) << "nothing but the background before a position is chosen";
+    EXPECT_GT(afterChoice, 0);
+}
 
 TEST_F(TextTemplates, TheNinthAdd_IsRefused) {
     StoreWithFirstShape(false, {1, 2, 3, 4, 5, 6, 7, 8});
