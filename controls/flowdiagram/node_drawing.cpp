@@ -427,7 +427,9 @@ void CNode::DrawTexts(HDC dc, int zoom) const {
             RECT r = t.rect;
             if (noteText) r = RECT{m_rect.left + 4, m_rect.top + 4, m_rect.right - 4, m_rect.bottom - 4};
             LOGFONTA font = t.font;
-            if (preview) font.lfHeight = -(40 * zoom) / 100;
+            // The preview draws in printer units: the text as large as the layout measured it (and
+            // as a printed page shows it), its own height at the copy's zoom.
+            if (preview) font.lfHeight = font.lfHeight * zoom / 100;
             HFONT made = CreateFontIndirectA(&font);
             HGDIOBJ old = SelectObject(dc, made);
             SetTextColor(dc, t.color);

@@ -7,6 +7,8 @@
 #include "controls/flowdiagram/print_snapshot.h"
 #include "flow_fixture.h"
 
+#include "platform/testing/render_window.h"
+
 #include "platform/mfc/ui/winapp.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/drawing_log.h"
@@ -377,6 +379,40 @@ TEST_F(Printing, Preview_ButtonsShowTheirPictures_GreyedAtTheirLimits) {
     Call(flow_dispid::PrintPreview, VTS_NONE);
     ASSERT_EQ(pictures.size(), 10u);
     for (HBITMAP picture : pictures) EXPECT_EQ(GetObjectType(picture), 0u) << "released with the preview";
+}
+
+// A text in the preview is as large as on paper, in its laid-out place: a class's name, centred in
+// its compartment, leaves the compartment's sides free.
+TEST_F(Printing, Preview_ATextIsAsLargeAsPrinted_AndStaysInsideItsCompartment) {
+    Init(1);
+    CNode* node = CreateKind(shape_kind::kClass, 300, 200);
+    ASSERT_NE(node, nullptr);
+    node->m_texts[0].text = "Invoice";
+    View()->UpdateNode(node->m_id, FALSE);
+    int inText = -1, besideText = -1;
+    presenter_->onDialog("#110", [&](HWND dialog) {
+        auto* preview = static_cast<CPreview*>(CWnd::FromHandle(dialog));
+        const RenderedImage image = RenderWindowToImage(dialog);
+        ASSERT_FALSE(image.empty());
+        const CNode* copy = preview->m_copy->m_nodes.Find(node->m_id);
+        ASSERT_NE(copy, nullptr);
+        // The copy's coordinates on the screen, as the preview maps the page onto its inner frame.
+        const RECT& page = preview->m_pageRect;
+        const int w = page.right - page.left, h = page.bottom - page.top;
+        const RECT inner{page.left + w * 5 / 100, page.top + h * 5 / 100, page.right - w * 5 / 100, page.bottom - h * 5 / 100};
+        const CRect& draw = preview->m_info.m_rectDraw;
+        auto sx = [&](int x) { return inner.left + x * (inner.right - inner.left) / draw.Width(); };
+        auto sy = [&](int y) { return inner.top + y * (inner.bottom - inner.top) / draw.Height(); };
+        const RECT& box = copy->m_texts[0].rect;
+        const int left = sx(box.left) + 2, right = sx(box.right) - 2, top = sy(box.top) + 2, bottom = sy(box.bottom) - 2;
+        const int sixth = (right - left) / 6;
+        inText = image.countDark(RECT{left, top, right, bottom});
+        besideText = image.countDark(RECT{left, top, left + sixth, bottom}) + image.countDark(RECT{right - sixth, top, right, bottom});
+        SendMessageA(dialog, WM_COMMAND, preview_button::kClose, 0);
+    });
+    Call(flow_dispid::PrintPreview, VTS_NONE);
+    EXPECT_GT(inText, 0) << "the name is shown";
+    EXPECT_EQ(besideText, 0) << "no larger than its compartment";
 }
 
 TEST_F(Printing, AZoomBetweenTheSteps_TakesTheNearest) {
