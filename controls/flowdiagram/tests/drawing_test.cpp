@@ -2,6 +2,8 @@
 // with sharp and rounded corners, texts only at a zoom, and every primitive kind rendered at zooms
 // 30, 100 and 450 with its outline where its geometry puts it.
 #include "controls/flowdiagram/flowdiagram.h"
+#include "controls/flowdiagram/shape_preview.h"
+#include "controls/flowdiagram/shape_sets.h"
 #include "fixed_metrics.h"
 
 #include "platform/testing/platform_test.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -241,6 +244,31 @@ TEST_F(Drawing, EveryPrimitiveKind_AtZooms30_100_450_HasItsOutlineWhereItsGeomet
 // A picture part (kind 21) shows its picture of the module's six, stretched over its rectangle moved
 // up by 2: each picture leaves dark pixels there and nowhere else, different pictures differ, and a
 // picture number past the six draws nothing.
+// A preview paints any slot of the table, 0 and 63 included: a shape from its definition on the
+// centre, a link as a level line of 100 units through it; a slot outside the table gets the
+// background alone.
+TEST_F(Drawing, ShapePreview_EverySlotOfTheTable_ALinkAsALevelLineOf100) {
+    auto diagram = std::make_unique<DiagramTemplate>();
+    BuildGenericTemplate(*diagram);
+    diagram->backgroundColour = 0xFFFFFF;
+    const RECT item{0, 0, 200, 200};
+    auto paint = [&](int slot) {
+        clear();
+        DrawShapePreview(dc_, item, *diagram, slot, nullptr, ShapePreview{100, false, kNoPreviewTexts});
+        return image();
+    };
+    const RenderedImage task = paint(0);  // 60 x 40 about (100, 100)
+    EXPECT_GT(task.countDark(RECT{65, 75, 135, 125}), 20) << "slot 0";
+    EXPECT_EQ(task.countDark(RECT{2, 2, 60, 60}), 0);
+    const RenderedImage arrow = paint(63);  // "Arrow 10", a link
+    EXPECT_GT(arrow.countDark(RECT{50, 99, 51, 102}), 0) << "the line starts 50 left of the centre";
+    EXPECT_EQ(arrow.countDark(RECT{45, 95, 50, 105}), 0) << "and no further";
+    EXPECT_GT(arrow.countDark(RECT{148, 95, 150, 105}), 0) << "it ends 50 right of it";
+    const RenderedImage none = paint(64);
+    EXPECT_EQ(none.countDark(RECT{2, 2, 198, 198}), 0) << "the background alone";
+    EXPECT_EQ(none.pixel(1, 100), 0x000000u) << "inside its frame";
+}
+
 TEST_F(Drawing, PicturePart_StretchesItsPictureOverItsRectangle) {
     std::vector<std::vector<COLORREF>> pictures;
     for (uint16_t number : {0, 1, 2, 3, 4, 5, 6}) {

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -355,6 +356,20 @@ TEST_F(Printing, Preview_ButtonsShowTheirPictures_GreyedAtTheirLimits) {
         DeleteDC(dc);
         return black;
     };
+    // The pixels of a picture in the colour.
+    auto inkOf = [](HBITMAP picture, COLORREF colour) {
+        BITMAP info{};
+        GetObjectA(picture, sizeof info, &info);
+        HDC dc = CreateCompatibleDC(0);
+        HGDIOBJ old = SelectObject(dc, picture);
+        std::vector<POINT> points;
+        for (int y = 0; y < info.bmHeight; ++y)
+            for (int x = 0; x < info.bmWidth; ++x)
+                if (GetPixel(dc, x, y) == colour) points.push_back(POINT{x, y});
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return points;
+    };
     presenter_->onDialog("#110", [&](HWND dialog) {
         auto* preview = static_cast<CPreview*>(CWnd::FromHandle(dialog));
         pictures = preview->m_bitmaps;
@@ -369,11 +384,21 @@ TEST_F(Printing, Preview_ButtonsShowTheirPictures_GreyedAtTheirLimits) {
         EXPECT_EQ(shown(dialog, 1027), pictures[6]) << "ZoomOut usable";
         SendMessageA(dialog, WM_COMMAND, 1026, 0);
         EXPECT_EQ(shown(dialog, 1026), pictures[5]) << "ZoomIn greyed at 450";
-        for (int i = 0; i < 19; ++i) SendMessageA(dialog, WM_COMMAND, 1027, 0);
+        for (int i = 0; i < 18; ++i) SendMessageA(dialog, WM_COMMAND, 1027, 0);
+        EXPECT_EQ(shown(dialog, 1027), pictures[6]) << "ZoomOut usable at 40";
+        SendMessageA(dialog, WM_COMMAND, 1027, 0);
         EXPECT_EQ(shown(dialog, 1027), pictures[7]) << "ZoomOut greyed at 30";
         EXPECT_EQ(shown(dialog, 1026), pictures[4]);
         for (int usable : {0, 2, 4, 6, 8}) EXPECT_GT(blackPixels(pictures[static_cast<size_t>(usable)]), 0) << usable;
         for (int greyed : {1, 3, 5, 7}) EXPECT_EQ(blackPixels(pictures[static_cast<size_t>(greyed)]), 0) << greyed;
+        // A greyed picture is its usable one in grey: grey wherever the usable one is black.
+        for (int usable : {0, 2, 4, 6}) {
+            const std::vector<POINT> black = inkOf(pictures[static_cast<size_t>(usable)], 0x000000);
+            const std::vector<POINT> grey = inkOf(pictures[static_cast<size_t>(usable + 1)], 0x808080);
+            for (POINT p : black)
+                EXPECT_TRUE(std::any_of(grey.begin(), grey.end(), [p](POINT q) { return q.x == p.x && q.y == p.y; }))
+                    << usable << " at " << p.x << "," << p.y;
+        }
         SendMessageA(dialog, WM_COMMAND, 1028, 0);
     });
     Call(flow_dispid::PrintPreview, VTS_NONE);
