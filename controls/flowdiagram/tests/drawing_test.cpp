@@ -269,6 +269,86 @@ TEST_F(Drawing, ShapePreview_EverySlotOfTheTable_ALinkAsALevelLineOf100) {
     EXPECT_EQ(none.pixel(1, 100), 0x000000u) << "inside its frame";
 }
 
+// With side arrows a preview puts a grey arrow of 36 beside each side a shape takes links at, 7 off
+// the side and level with it: the in-arrow 8 before the side's middle pointing in, the out-arrow 8
+// after it pointing out, for a shape off the centre too (a text field is laid out from its corner).
+// Without side arrows, and for a link, there are none.
+TEST_F(Drawing, ShapePreview_SideArrows_LevelBesideTheMiddleOfEachAllowedSide) {
+    constexpr COLORREF kGrey = RGB(100, 100, 100);
+    const RECT item{0, 0, kCanvas, kCanvas};
+    const int cx = kCanvas / 2, cy = kCanvas / 2;
+    struct Case {
+        const char* what;
+        int slot;
+        bool sideArrows;
+        uint16_t in, out;  // left 1, top 2, right 4, bottom 8
+        bool arrows;
+    };
+    const Case cases[] = {
+        {"left in, right out", 0, true, 1, 4, true},
+        {"top both ways, bottom out", 0, true, 2, 2 | 8, true},
+        {"every side both ways, off the centre", 52, true, 15, 15, true},
+        {"not asked for", 0, false, 15, 15, false},
+        {"a link", 63, true, 15, 15, false},
+    };
+    for (const Case& c : cases) {
+        auto diagram = std::make_unique<DiagramTemplate>();
+        BuildGenericTemplate(*diagram);
+        diagram->backgroundColour = 0xFFFFFF;
+        ShapeDefinition& shape = diagram->shapes[c.slot];
+        shape.inSides = c.in;
+        shape.outSides = c.out;
+        clear();
+        DrawShapePreview(dc_, item, *diagram, c.slot, nullptr, ShapePreview{100, c.sideArrows, kNoPreviewTexts});
+        const RenderedImage drawn = image();
+        const int grey = drawn.count(item, kGrey);
+        if (!c.arrows) {
+            EXPECT_EQ(grey, 0) << c.what;
+            continue;
+        }
+        // The object as the preview makes it, its centre on the item's.
+        const CNode node(0, 0, shape.kindFlags, shape, nullptr, 100);
+        RECT r = node.m_rect;
+        OffsetRect(&r, cx, cy);
+        const int mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
+        std::vector<RECT> boxes;
+        for (uint16_t side : {1, 2, 4, 8})
+            for (bool in : {true, false}) {
+                if (!((in ? c.in : c.out) & side)) continue;
+                const int shift = in ? -8 : 8;
+                // `near` 7 off the side, `far` 36 further out; `across` turns along the side.
+                POINT near{}, out{};
+                switch (side) {
+                case 1: near = {r.left - 7, my + shift}, out = {-1, 0}; break;
+                case 2: near = {mx + shift, r.top - 7}, out = {0, -1}; break;
+                case 4: near = {r.right + 7, my + shift}, out = {1, 0}; break;
+                default: near = {mx + shift, r.bottom + 7}, out = {0, 1}; break;
+                }
+                const POINT far{near.x + 36 * out.x, near.y + 36 * out.y};
+                const POINT tip = in ? near : far, tail = in ? far : near;
+                const std::string what = std::string(c.what) + ", side " + std::to_string(side) + (in ? " in" : " out");
+                // The shaft near its tail, on the arrow's line.
+                const POINT shaft{tail.x + 4 * (tip.x > tail.x) - 4 * (tip.x < tail.x),
+                                  tail.y + 4 * (tip.y > tail.y) - 4 * (tip.y < tail.y)};
+                EXPECT_GT(drawn.count(RECT{shaft.x - 1, shaft.y - 1, shaft.x + 2, shaft.y + 2}, kGrey), 0) << what << ": shaft";
+                EXPECT_GT(drawn.count(RECT{tip.x - 2, tip.y - 2, tip.x + 3, tip.y + 3}, kGrey), 0) << what << ": tip";
+                // The head is 8 long and 16 wide: the arrow stays within 9 of its line.
+                const RECT box{std::min(near.x, far.x) - 9 * (out.x == 0) - 1, std::min(near.y, far.y) - 9 * (out.y == 0) - 1,
+                               std::max(near.x, far.x) + 9 * (out.x == 0) + 2, std::max(near.y, far.y) + 9 * (out.y == 0) + 2};
+                boxes.push_back(box);
+            }
+        EXPECT_GT(grey, 0) << c.what;
+        int stray = 0;
+        for (int y = 0; y < kCanvas; ++y)
+            for (int x = 0; x < kCanvas; ++x) {
+                const POINT p{x, y};
+                stray += drawn.pixel(x, y) == kGrey &&
+                         std::none_of(boxes.begin(), boxes.end(), [p](const RECT& b) { return PtInRect(&b, p); });
+            }
+        EXPECT_EQ(stray, 0) << c.what << ": grey away from the arrows' lines";
+    }
+}
+
 TEST_F(Drawing, PicturePart_StretchesItsPictureOverItsRectangle) {
     std::vector<std::vector<COLORREF>> pictures;
     for (uint16_t number : {0, 1, 2, 3, 4, 5, 6}) {
