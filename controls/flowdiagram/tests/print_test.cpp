@@ -1,6 +1,7 @@
 // Printing: the scaled copy of the diagram, the pages it is cut into, the print job with its range
 // and progress dialog, the printer set-up, and the print preview. Printed jobs go to the built-in
 // "PDF" printer; the page steps are also watched on a logged printer context at 600 and 150 dpi.
+#include "controls/flowdiagram/flow_module.h"
 #include "controls/flowdiagram/frame_companions.h"
 #include "controls/flowdiagram/print_pages.h"
 #include "controls/flowdiagram/print_preview.h"
@@ -404,6 +405,43 @@ TEST_F(Printing, Preview_ButtonsShowTheirPictures_GreyedAtTheirLimits) {
     Call(flow_dispid::PrintPreview, VTS_NONE);
     ASSERT_EQ(pictures.size(), 10u);
     for (HBITMAP picture : pictures) EXPECT_EQ(GetObjectType(picture), 0u) << "released with the preview";
+}
+
+// The magnifiers of Zoom In and Zoom Out, pixel for pixel ('#' black): a lens with its handle down
+// to the right, crossed by a bar from one pixel inside its left rim to its right rim, and for Zoom In
+// a stroke down through the bar.
+TEST_F(Printing, PreviewPictures_TheMagnifiers_APlusOrABarAlone) {
+    const struct {
+        int resource;
+        const char* rows[16];
+    } pictures[] = {
+        {277, {"........................", "......#######...........", ".....#########..........",
+               "....###.....###.........", "....##...#...##.........", "....##...##..##.........",
+               "....##.########.........", "....##..#######.........", "....##...##..##.........",
+               "....###..##.###.........", ".....####.####..........", "......#########.........",
+               ".............####.......", "...............###......", "................####....",
+               "..................##...."}},
+        {267, {"........................", "......#######...........", ".....#########..........",
+               "....###.....###.........", "....##.......##.........", "....##.......##.........",
+               "....##.########.........", "....##..#######.........", "....##.......##.........",
+               "....###.....###.........", ".....####.####..........", "......#########.........",
+               ".............####.......", "...............###......", "................####....",
+               "..................##...."}},
+    };
+    for (const auto& picture : pictures) {
+        HBITMAP bitmap = MakePreviewButtonImage(picture.resource);
+        ASSERT_TRUE(bitmap) << picture.resource;
+        HDC dc = CreateCompatibleDC(0);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        for (int y = 0; y < 16; ++y) {
+            std::string row;
+            for (int x = 0; x < 24; ++x) row += GetPixel(dc, x, y) == 0 ? '#' : '.';
+            EXPECT_EQ(row, picture.rows[y]) << picture.resource << " row " << y;
+        }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
 }
 
 // A text in the preview is as large as on paper, in its laid-out place: a class's name, centred in
