@@ -31,6 +31,7 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
+#include "platform/testing/dialog_keys.h"
 #include "platform/testing/render_window.h"
 #include "platform/testing/started_programs.h"
 #include "platform/testing/temp_folder.h"
@@ -45,6 +46,7 @@
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -1287,31 +1289,27 @@ TEST_F(TaskPagesTest, AFlavouredTaskStoresItsServerAndCallStyle) {
     }
 }
 
+// Tab walks the controls of the shown page through the dialog manager, as the dialog's own loop
+// takes the keys: it leaves each field, never reaches a hidden page and comes round to where it
+// started; Shift+Tab goes back the way Tab came.
 TEST_F(TaskPagesTest, TabAndShiftTabKeepTheFocusOnTheShownPage) {
     std::vector<HWND> visited;
     HWND secondBack = 0, first = 0;
     std::vector<HWND> otherPages;
-    HWND generalPage = 0;
+    bool allInGeneral = true;
     run(0, [&](HWND host, HWND general) {
-        generalPage = general;
         for (HWND page : ObjectDialogPages()) {
             if (page != general) otherPages.push_back(page);
         }
-        auto press = [](HWND control) {
-            PostMessageA(control, WM_KEYDOWN, VK_TAB, 0);
-            MSG msg{};
-            while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-        };
         first = GetDlgItem(general, 451);
         SetFocus(first);
         for (int i = 0; i < 80; ++i) {
-            press(GetFocus());
+            TypeIntoDialog(host, "\t");
             visited.push_back(GetFocus());
+            allInGeneral = allInGeneral && IsChild(general, GetFocus());
         }
-        // Shift+Tab goes back the way Tab came.
         SetFocus(first);
-        press(GetFocus());
-        SendMessageA(host, WM_NEXTDLGCTL, 1, 0);
+        TypeIntoDialog(host, "\t\b");
         secondBack = GetFocus();
     }, 2);
     ASSERT_FALSE(visited.empty());
@@ -1321,9 +1319,24 @@ TEST_F(TaskPagesTest, TabAndShiftTabKeepTheFocusOnTheShownPage) {
         for (HWND other : otherPages) EXPECT_FALSE(IsChild(other, focus)) << "the focus reached a hidden page";
         returned = returned || focus == first;
     }
+    EXPECT_TRUE(allInGeneral);
+    EXPECT_NE(visited.front(), first) << "Tab leaves the abbreviation";
+    EXPECT_GT(std::set<HWND>(visited.begin(), visited.end()).size(), 5u) << "Tab walks the page's controls";
     EXPECT_TRUE(returned) << "Tab cycles back to where it started";
     EXPECT_EQ(secondBack, first);
-    (void)generalPage;
+}
+
+// "ABC", Tab, "Q": the abbreviation keeps "ABC" and the Q goes to the next field.
+TEST_F(TaskPagesTest, TabAfterTheAbbreviation_KeepsIt) {
+    std::string abbreviation;
+    run(0, [&](HWND host, HWND general) {
+        SetFocus(GetDlgItem(general, 451));
+        TypeIntoDialog(host, "ABC\tQ");
+        char text[20] = {};
+        GetDlgItemTextA(general, 451, text, sizeof text);
+        abbreviation = text;
+    }, 2);
+    EXPECT_EQ(abbreviation, "ABC");
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "app/base/org_values.h"
 #include "app/documents/long_texts.h"
 #include "app/store/record_walks.h"
+#include "platform/testing/dialog_keys.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/commctrl_bars.h"
@@ -256,6 +257,24 @@ protected:
     HWND sheet_ = 0;
     std::vector<std::vector<uint8_t>> stored_;
 };
+
+
+// Tab from the user id goes on to the last name: the next keys are the last name's, and the user id
+// stays as typed.
+TEST_F(EmployeeSheetTest, TabAfterTheUserId_TypesIntoTheLastName) {
+    std::string userId, lastName;
+    run([&](HWND sheet) {
+        SetFocus(GetDlgItem(general(), kUserId));
+        TypeIntoDialog(sheet, "jdupont\tDupont");
+        char text[40] = {};
+        GetDlgItemTextA(general(), kUserId, text, sizeof text);
+        userId = text;
+        GetDlgItemTextA(general(), kLastName, text, sizeof text);
+        lastName = text;
+    });
+    EXPECT_EQ(userId, "jdupont");
+    EXPECT_EQ(lastName, "Dupont");
+}
 
 TEST_F(EmployeeSheetTest, Open_TabsGridsAndGoToButtonsByMode_PasswordsMasked) {
     const struct {

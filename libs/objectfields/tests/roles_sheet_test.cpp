@@ -6,6 +6,7 @@
 #include "app/base/org_values.h"
 #include "app/documents/long_texts.h"
 #include "app/store/record_walks.h"
+#include "platform/testing/dialog_keys.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -155,6 +156,29 @@ TEST_F(RolesSheetTest, Open_GridByEditingMode_EmployeeButtonByOpeningMode) {
         EXPECT_EQ(employee, c.employee);
         EXPECT_TRUE(boxTexts().empty());
     }
+}
+
+// Tab leaves the name for the next control of the page, so what comes next is typed there; Shift+Tab
+// comes back to the name.
+TEST_F(RolesSheetTest, TabAfterTheName_MovesOnAndKeepsWhatWasTyped) {
+    std::string name;
+    bool movedOn = false, inPage = false, back = false;
+    run([&](HWND sheet) {
+        HWND edit = GetDlgItem(general(), kName);
+        SetFocus(edit);
+        TypeIntoDialog(sheet, "Livreur\t");
+        movedOn = GetFocus() != edit;
+        inPage = IsChild(general(), GetFocus());
+        TypeIntoDialog(sheet, "Q\b");
+        back = GetFocus() == edit;
+        char text[40] = {};
+        GetWindowTextA(edit, text, sizeof text);
+        name = text;
+    });
+    EXPECT_TRUE(movedOn);
+    EXPECT_TRUE(inPage);
+    EXPECT_TRUE(back);
+    EXPECT_EQ(name, "Livreur");
 }
 
 TEST_F(RolesSheetTest, RoleChecks_NameAndCosts) {

@@ -185,6 +185,107 @@ TEST_F(DialogKeys, MessagesOfOtherWindowsAreNotTheDialogs) {
     EXPECT_FALSE(IsDialogMessageA(dialog_, nullptr));
 }
 
+// A tabbed dialog: a tab strip that is no tab stop and two pages, child dialogs of their own
+// (DS_CONTROL), of which the second is hidden. The pages' controls are the dialog's: Tab and the
+// arrows walk them in order inside the page that is shown, and never leave the field unmoved.
+const DialogItem kTabbedItems[] = {
+    {109, "Static", "General  Notes"},
+    {80, "Button", "&O", BS_DEFPUSHBUTTON, -1, -1, 0, 0, 0, true},  // hidden mnemonic button
+};
+const DialogItem kShownPageItems[] = {
+    {IDC_STATIC, "Static", "Name"},
+    {450, "Edit", ""},
+    {451, "Edit", ""},
+    {10, "Button", "&Red", BS_AUTORADIOBUTTON},
+    {11, "Button", "&Green", BS_AUTORADIOBUTTON},
+    {452, "Edit", "", WS_DISABLED},
+    {407, "Button", "OK"},
+};
+const DialogItem kHiddenPageItems[] = {{460, "Edit", ""}, {461, "Button", "Hidden"}};
+
+class TabbedDialogKeys : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        probe().handler = [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG ? TRUE : -2; };
+        DialogTemplate t = dialogOf("Roles", kTabbedItems, WS_POPUP | WS_CAPTION | WS_VISIBLE);
+        dialog_ = CreateDialogIndirectParamA(0, &t, 0, DialogProbe::proc, 0);
+        ASSERT_NE(dialog_, 0u);
+        DialogTemplate shown = dialogOf(nullptr, kShownPageItems, WS_CHILD | WS_VISIBLE | DS_CONTROL);
+        DialogTemplate hidden = dialogOf(nullptr, kHiddenPageItems, WS_CHILD | DS_CONTROL);
+        page_ = CreateDialogIndirectParamA(0, &shown, dialog_, DialogProbe::proc, 0);
+        hiddenPage_ = CreateDialogIndirectParamA(0, &hidden, dialog_, DialogProbe::proc, 0);
+        ASSERT_NE(page_, 0u);
+        ASSERT_NE(hiddenPage_, 0u);
+    }
+    // A key as the modal loop hands it over: to the focused control, through the dialog manager.
+    void key(int vk, UINT message = WM_KEYDOWN) {
+        MSG msg{};
+        msg.hwnd = GetFocus();
+        msg.message = message;
+        msg.wParam = static_cast<WPARAM>(vk);
+        IsDialogMessageA(dialog_, &msg);
+    }
+    int focusedId() { return GetDlgCtrlID(GetFocus()); }
+    std::string text(int id) {
+        char buffer[64] = {};
+        GetDlgItemTextA(page_, id, buffer, sizeof buffer);
+        return buffer;
+    }
+
+    HWND dialog_ = 0, page_ = 0, hiddenPage_ = 0;
+};
+
+TEST_F(TabbedDialogKeys, TabLeavesTheFieldForTheNextOneOfThePageAndWhatIsTypedStays) {
+    SetFocus(GetDlgItem(page_, 450));
+    for (char c : std::string("Livreur")) key(c, WM_CHAR);
+    key(VK_TAB);
+    EXPECT_EQ(focusedId(), 451);
+    key('Q', WM_CHAR);
+    EXPECT_EQ(text(450), "Livreur");
+    EXPECT_EQ(text(451), "Q");
+}
+
+TEST_F(TabbedDialogKeys, TabAndShiftTabWalkThePageInOrderAndWrapInsideIt) {
+    SetFocus(GetDlgItem(page_, 450));
+    std::vector<int> forward;
+    for (int i = 0; i < 5; ++i) {
+        key(VK_TAB);
+        forward.push_back(focusedId());
+    }
+    // The radio group is one stop, the disabled edit and the hidden page are passed over.
+    EXPECT_EQ(forward, (std::vector<int>{451, 10, 407, 450, 451}));
+    std::vector<int> backward;
+    win32::SetKeyDown(VK_SHIFT, true);
+    for (int i = 0; i < 5; ++i) {
+        key(VK_TAB);
+        backward.push_back(focusedId());
+    }
+    win32::SetKeyDown(VK_SHIFT, false);
+    EXPECT_EQ(backward, (std::vector<int>{450, 407, 10, 451, 450}));
+    EXPECT_EQ(GetNextDlgTabItem(dialog_, 0, FALSE), GetDlgItem(page_, 450));
+    EXPECT_EQ(GetNextDlgTabItem(dialog_, 0, TRUE), GetDlgItem(page_, 407));
+}
+
+TEST_F(TabbedDialogKeys, ArrowsMoveWithinARadioGroupOfThePage) {
+    SetFocus(GetDlgItem(page_, 10));
+    key(VK_DOWN);
+    EXPECT_EQ(focusedId(), 11);
+    EXPECT_EQ(IsDlgButtonChecked(page_, 11), BST_CHECKED);
+    key(VK_DOWN);
+    EXPECT_EQ(focusedId(), 10) << "wraps within the group";
+}
+
+TEST_F(TabbedDialogKeys, ShowingTheOtherPageMakesItsControlsTheTabOrder) {
+    ShowWindow(page_, SW_HIDE);
+    ShowWindow(hiddenPage_, SW_SHOW);
+    SetFocus(GetDlgItem(hiddenPage_, 460));
+    key(VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(hiddenPage_, 461));
+    key(VK_TAB);
+    EXPECT_EQ(GetFocus(), GetDlgItem(hiddenPage_, 460));
+}
+
 // ---- Layout -----------------------------------------------------------------------------------------
 
 class DialogLayouts : public DialogTest {

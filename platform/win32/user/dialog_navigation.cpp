@@ -1,7 +1,10 @@
 // The dialog manager's keyboard: IsDialogMessage with Tab order, arrow keys within groups, Enter and
 // Escape as the default and Cancel buttons, and '&' mnemonics; GetNextDlgTabItem and
 // GetNextDlgGroupItem. A control keeps keys it asks for through WM_GETDLGCODE. Controls count when
-// they are visible (their own WS_VISIBLE) and enabled; the order is the creation order.
+// they are visible (their own WS_VISIBLE) and enabled; the order is the creation order. A child that
+// holds controls of its own (WS_EX_CONTROLPARENT: the page of a tabbed dialog, a DS_CONTROL child
+// dialog) is no stop itself: while it is visible and enabled its controls take its place in the
+// order, so Tab and the arrows walk the shown page's fields and never a hidden page's.
 #include "user/dialog_internal.h"
 
 #include "platform/win32/presenter.h"
@@ -20,6 +23,35 @@ bool usable(HWND hwnd) { return (StyleOf(hwnd) & WS_VISIBLE) && IsWindowEnabled(
 long indexOf(const std::vector<HWND>& list, HWND hwnd) {
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i] == hwnd) return static_cast<long>(i);
+    return -1;
+}
+
+bool holdsControls(HWND hwnd) { return (GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0; }
+
+void addNavigable(HWND parent, std::vector<HWND>& out) {
+    for (HWND c : ChildWindowsOf(parent)) {
+        if (!holdsControls(c))
+            out.push_back(c);
+        else if (usable(c))
+            addNavigable(c, out);
+    }
+}
+
+// The controls that Tab and the arrows walk, in order.
+std::vector<HWND> navigableControls(HWND dialog) {
+    std::vector<HWND> out;
+    addNavigable(dialog, out);
+    return out;
+}
+
+// Where a window stands in that order: the control itself, or the control that holds it (the edit
+// of a combo box); -1 when it is none of them.
+long navigableIndexOf(HWND dialog, const std::vector<HWND>& all, HWND hwnd) {
+    for (; hwnd && hwnd != dialog; hwnd = GetParent(hwnd)) {
+        long at = indexOf(all, hwnd);
+        if (at >= 0) return at;
+        if (!(StyleOf(hwnd) & WS_CHILD)) break;
+    }
     return -1;
 }
 
@@ -113,8 +145,9 @@ bool handleKeyDown(HWND dialog, MSG* msg, HWND control, LRESULT code) {
     case VK_RIGHT:
     case VK_DOWN: {
         if (code & DLGC_WANTARROWS) return false;
-        HWND next = GetNextDlgGroupItem(dialog, control, vk == VK_LEFT || vk == VK_UP);
-        if (!next || next == control) return true;
+        HWND from = control ? GetFocus() : 0;
+        HWND next = GetNextDlgGroupItem(dialog, from, vk == VK_LEFT || vk == VK_UP);
+        if (!next || next == from) return true;
         SetDialogFocus(dialog, next);
         // Moving onto an automatic radio button checks it.
         if ((dialogCodeOf(next, nullptr) & DLGC_RADIOBUTTON) && (StyleOf(next) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
@@ -142,10 +175,10 @@ using namespace win32;
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
     if (!IsWindow(dialog)) return 0;
-    std::vector<HWND> all = ChildWindowsOf(dialog);
+    std::vector<HWND> all = navigableControls(dialog);
     if (all.empty()) return 0;
     long n = static_cast<long>(all.size());
-    long at = control ? indexOf(all, controlOf(dialog, control)) : -1;
+    long at = control ? navigableIndexOf(dialog, all, control) : -1;
     long start = at >= 0 ? at : (previous ? 0 : n - 1);
     for (long k = 1; k <= n; ++k) {
         long i = ((start + (previous ? -k : k)) % n + n) % n;
@@ -157,15 +190,23 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
 
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
     if (!IsWindow(dialog)) return 0;
-    std::vector<HWND> all = ChildWindowsOf(dialog);
+    std::vector<HWND> all = navigableControls(dialog);
     if (all.empty()) return 0;
-    long at = control ? indexOf(all, controlOf(dialog, control)) : 0;
+    long at = control ? navigableIndexOf(dialog, all, control) : 0;
     if (at < 0) at = 0;
+    // A group also ends where the controls of one page end.
+    const HWND parent = GetParent(all[static_cast<size_t>(at)]);
+    const auto inGroupBefore = [&](long i) {
+        return !(StyleOf(all[static_cast<size_t>(i)]) & WS_GROUP) && GetParent(all[static_cast<size_t>(i - 1)]) == parent;
+    };
+    const auto inGroupAt = [&](long i) {
+        return !(StyleOf(all[static_cast<size_t>(i)]) & WS_GROUP) && GetParent(all[static_cast<size_t>(i)]) == parent;
+    };
     long first = at;
-    while (first > 0 && !(StyleOf(all[static_cast<size_t>(first)]) & WS_GROUP)) --first;
+    while (first > 0 && inGroupBefore(first)) --first;
     long end = at + 1;
     long n = static_cast<long>(all.size());
-    while (end < n && !(StyleOf(all[static_cast<size_t>(end)]) & WS_GROUP)) ++end;
+    while (end < n && inGroupAt(end)) ++end;
     long size = end - first;
     for (long k = 1; k <= size; ++k) {
         long offset = ((at - first + (previous ? -k : k)) % size + size) % size;
