@@ -279,33 +279,6 @@ int32_t ReadCostAmountControl(HWND dialog, int controlId, float* value) {
     return 0;
 }
 
-int32_t ReadDurationControls(HWND dialog, int editId, int unitComboId, uint8_t* duration) {
-    bytes::store_f32(duration, 0, 0.0f);
-    bytes::store_u8(duration, 4, 32);
-    double v = 0;
-    int read = ReadAmountText(dialog, editId, &v);
-    if (read < 0) {
-        SetFocus(GetDlgItem(dialog, editId));
-        return 7;
-    }
-    if (v > 1000000.0) {
-        SetFocus(GetDlgItem(dialog, editId));
-        return 5;
-    }
-    LRESULT unit = SendMessage(GetDlgItem(dialog, unitComboId), CB_GETCURSEL, 0, 0);
-    if (unit < 0 && v != 0.0) {
-        SetFocus(GetDlgItem(dialog, unitComboId));
-        return 8;
-    }
-    if (unit == 4 && std::floor(v) != v) {
-        SetFocus(GetDlgItem(dialog, editId));
-        return 9;
-    }
-    bytes::store_f32(duration, 0, static_cast<float>(v));
-    bytes::store_u8(duration, 4, static_cast<uint8_t>(unit));
-    return 0;
-}
-
 namespace {
 
 // The limits that set the three duration readers apart.
@@ -325,7 +298,8 @@ int32_t ReadDurationWith(HWND dialog, int editId, int unitComboId, uint8_t* dura
         SetFocus(edit);
         return how.integerOnly ? 25885 : 7;
     }
-    if (v > how.largest) {
+    // A span of time below zero has no meaning: the calculations would run it backwards.
+    if (v > how.largest || v < 0.0) {
         SetFocus(edit);
         return 5;
     }
@@ -363,6 +337,10 @@ void FillDurationUnitCombo(HWND dialog, int comboId) {
         LoadString(GetModuleHandle(nullptr), kFirstDurationUnitString + unit, text, sizeof text);
         SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     }
+}
+
+int32_t ReadDurationControls(HWND dialog, int editId, int unitComboId, uint8_t* duration) {
+    return ReadDurationWith(dialog, editId, unitComboId, duration, {false, false, 1000000.0});
 }
 
 int32_t ReadDurationControlsBelowLimit(HWND dialog, int editId, int unitComboId, uint8_t* duration) {

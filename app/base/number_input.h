@@ -31,6 +31,7 @@ int32_t GetDefaultStartTime(char* buffer);
 
 // The dialog readers: 0 ok, else the error code of each (the focus then sits on the control).
 int32_t ReadCostAmountControl(HWND dialog, int controlId, float* value);
+// A duration reader refuses an amount below zero as it refuses one too large (5).
 int32_t ReadDurationControls(HWND dialog, int editId, int unitComboId, uint8_t* duration);
 // Empties the combo box and adds "Weeks", "Days", "Hours", "Minutes", "Seconds" (strings 539-543).
 void FillDurationUnitCombo(HWND dialog, int comboId);

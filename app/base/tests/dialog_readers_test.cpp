@@ -94,6 +94,11 @@ TEST_F(DialogReadersTest, Durations_ValidEmptyOutOfRangeAndMessages) {
         {"whole: a fraction keeps its whole part", whole, "12.5", 3, 25885, 12.0f, 32,
          "The duration should be Integer and shouldnot exceed 999,999.", false},
         {"whole: a million", whole, "1000000", 3, 5, 0.0f, 32, nullptr, false},
+        {"below zero", plain, "-3", 1, 5, 0.0f, 32, nullptr, false},
+        {"a fraction below zero", plain, "-0.5", 2, 5, 0.0f, 32, nullptr, false},
+        {"below zero, below the limit", below, "-5", 1, 5, 0.0f, 32, nullptr, false},
+        {"whole: below zero", whole, "-2", 3, 5, 0.0f, 32, nullptr, false},
+        {"zero", plain, "0", 1, 0, 0.0f, 1, nullptr, false},
     };
     for (const Case& c : cases) {
         presenter_->clear();

@@ -103,7 +103,7 @@ protected:
     void OnTyped(int32_t row, int32_t column, const std::string& text) override {
         char* end = nullptr;
         const double value = std::strtod(text.c_str(), &end);
-        if (end != text.c_str() && std::trunc(value) > 100) return;
+        if (end != text.c_str() && (std::trunc(value) > 100 || value < 0)) return;
         SetCellText(row, column, text);
     }
 
@@ -158,15 +158,21 @@ protected:
                     return 1;
                 }
             }
+            double elapsed = 0, working = 0;
+            CellNumber(row, 4, &elapsed);
+            CellNumber(row, 6, &working);
+            // Typing refuses them; a cell filled otherwise is refused here.
+            if (elapsed < 0 || working < 0) {
+                GridSetActiveCell(Grid(), row, elapsed < 0 ? 4 : 6);
+                ShowPageError(m_hWnd, "Duration Below Zero");
+                return 1;
+            }
             std::vector<uint8_t> element;
             int32_t calendar = 0;
             {
                 RepoTableLock lock(15, 1);
                 if (!lock.failed() && FindFirstRecord(15, 1, &key, element) == 0) calendar = bytes::load_i32(element.data(), 268);
             }
-            double elapsed = 0, working = 0;
-            CellNumber(row, 4, &elapsed);
-            CellNumber(row, 6, &working);
             uint8_t left[kDurationBytes] = {}, right[kDurationBytes] = {}, difference[kDurationBytes] = {};
             bytes::store_f32(left, 0, static_cast<float>(elapsed));
             left[4] = static_cast<uint8_t>(UnitFromName(CellText(row, 5).c_str()));

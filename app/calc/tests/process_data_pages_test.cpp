@@ -213,6 +213,8 @@ TEST_F(ProcessDataPagesTest, DurationChecksRefuseWithTheirMessageOnTheOffendingC
         {"working longer", "10", "Hours", "12", "Hours", "Elapsed Duration Is Less Than The Working Duration", 4},
         {"too long a text", "1234567890123456", "Hours", "1", "Hours", "Too large Elapsed Duration ", 4},
         {"a unit of no name", "10", "Fortnights", "1", "Hours", "Unknown Duration Unit", 5},
+        {"both below zero", "-3", "Days", "-5", "Days", "Duration Below Zero", 4},
+        {"working below zero", "2", "Days", "-1", "Days", "Duration Below Zero", 6},
         {"units differ", "2", "Days", "12", "Hours", nullptr, 0},
         {"an emptied unit reads as Weeks", "1", "", "12", "Hours", nullptr, 0},
     };
@@ -250,7 +252,7 @@ TEST_F(ProcessDataPagesTest, DurationsAndTheChosenRoleAreStored) {
     std::vector<uint8_t> e = element(1);
     bytes::store_i32(e.data(), 255, 5);
     ASSERT_EQ(RunRepoRequest(repo_op::Update, 15, 0, 1, e.data()).status, 0);
-    std::string typedBig, roleShown;
+    std::string typedBig, typedBelowZero, roleShown;
     run([&](HWND, const std::vector<HWND>& pages) {
         HWND page = pages[kDurations];
         EXPECT_EQ(cell(page, 1, 5), "Hours");
@@ -259,6 +261,8 @@ TEST_F(ProcessDataPagesTest, DurationsAndTheChosenRoleAreStored) {
         select(page, 1, 6);
         type(page, "150");
         typedBig = cell(page, 1, 6);
+        type(page, "-3");
+        typedBelowZero = cell(page, 1, 6);
         type(page, "3");
         select(page, 1, 7);
         pick(page, 1);  // "Days"
@@ -268,6 +272,7 @@ TEST_F(ProcessDataPagesTest, DurationsAndTheChosenRoleAreStored) {
     });
     EXPECT_EQ(roleShown, "Clerk");
     EXPECT_EQ(typedBig, "8.00");
+    EXPECT_EQ(typedBelowZero, "8.00") << "a duration below zero is not taken";
     e = element(1);
     EXPECT_FLOAT_EQ(bytes::load_f32(e.data(), 360), 3.0f);
     EXPECT_EQ(e[364], 1);

@@ -406,6 +406,29 @@ TEST_F(TaskPagesTest, ActivityNamesOfTheWorkflowExportAreChecked) {
     }
 }
 
+// A duration below zero is refused where it is typed, with the duration's message, and no task is
+// stored: with -3 and -5 days the wait (2 days) would pass, and the critical path would find no finish.
+TEST_F(TaskPagesTest, ADurationBelowZeroIsRefusedWithTheDurationsMessage) {
+    const struct {
+        const char* elapsed;
+        const char* working;
+    } cases[] = {{"-3", "-5"}, {"2", "-1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.elapsed) + " " + c.working);
+        presenter_->clear();
+        const int32_t key = run(0, [&](HWND, HWND general) {
+            pick(general, checkOrder_);
+            SetDlgItemTextA(general, 1008, c.elapsed);
+            SendDlgItemMessageA(general, 1009, CB_SETCURSEL, 1, 0);
+            SetDlgItemTextA(general, 1018, c.working);
+            SendDlgItemMessageA(general, 1019, CB_SETCURSEL, 1, 0);
+        });
+        EXPECT_EQ(key, 0);
+        ASSERT_FALSE(presenter_->boxes().empty());
+        EXPECT_EQ(presenter_->boxes()[0].text, "The duration must be from 0 to 1,000,000.");
+    }
+}
+
 // Two task names alike in their first 28 characters give the same automatic activity name; the
 // second task's is made unique instead of being refused as taken.
 TEST_F(TaskPagesTest, AnAutomaticActivityNameAlreadyTakenIsMadeUnique) {
