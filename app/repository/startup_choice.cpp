@@ -7,6 +7,7 @@
 #include "app/base/file_texts.h"
 #include "app/base/frame_state.h"
 #include "app/base/help_bar.h"
+#include "app/base/message_boxes.h"
 #include "app/repository/editing_mode.h"
 #include "outside/verimoss/verimoss.h"
 #include "platform/win32/dialog.h"
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr int32_t kStartupHelpText = 1;
+constexpr char kOrganisationNotFound[] = "The organization file cannot be found:\n";
+constexpr char kOrganisationNotFoundWhy[] = "\nIt may have been moved, renamed or deleted.";
 constexpr int32_t kNewProcessHelpText = 2;
 
 const DialogItem kStartupItems[] = {
@@ -119,6 +122,16 @@ std::string LowerExtension(const std::string& path) {
     return extension;
 }
 
+// An organisation named on the command line that is not there was moved, renamed or deleted: a new
+// empty one of that name would pass for it, so nothing is made and the user is told which file is
+// missing.
+bool OrganisationFileMissing(HWND owner, const std::string& path) {
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    const std::string text = kOrganisationNotFound + NativePathText(path) + kOrganisationNotFoundWhy;
+    ShowErrorBox(owner, text.c_str(), 0, MB_OK | MB_ICONSTOP);
+    return true;
+}
+
 // 1 when the file can be read and holds something, else 0 (an organisation is created there).
 int32_t ChoiceForOrganisationFile(const std::string& path) {
     HFILE file = _lopen(path.c_str(), OF_READ);
@@ -139,12 +152,13 @@ int32_t StartupChoice(HWND owner) {
     if (!path.empty()) {
         if (path.front() == '"') path = path.size() >= 2 ? path.substr(1, path.size() - 2) : std::string();
         const std::string extension = LowerExtension(path);
-        if (extension == ".org") return ChoiceForOrganisationFile(path);
+        if (extension == ".org" && !OrganisationFileMissing(owner, path)) return ChoiceForOrganisationFile(path);
         if (extension == ".kvl") {
             Get_Kvl_Ver(GetModuleHandle(nullptr), owner, path.c_str());
             return startup_choice::ImportStarted;
         }
-        // It names no organisation: the organisation commands that follow use their dialogs.
+        // It names no organisation, or a missing one: the organisation commands that follow use their
+        // dialogs.
         path.clear();
     }
     const INT_PTR answer = RunDialog(owner, kStartupChoiceTemplate, 0);

@@ -92,10 +92,34 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"CapitalisedExtension", "Sales.ORG", OnDisk::Organisation, false, 1, false, true},
         PathCase{"QuotedWithBlanks", "My Orgs/Sales.org", OnDisk::Organisation, true, 1, false, true},
         PathCase{"EmptyFile", "Sales.ORG", OnDisk::EmptyFile, false, 0, false, true},
-        PathCase{"Missing", "Missing.org", OnDisk::Nothing, true, 0, false, true},
+        PathCase{"Missing", "Missing.org", OnDisk::Nothing, true, 1, true, false},
+        PathCase{"MissingFolder", "Gone/Missing.org", OnDisk::Nothing, false, 1, true, false},
         PathCase{"ForeignFile", "notes.txt", OnDisk::EmptyFile, false, 1, true, false},
         PathCase{"NoCommandLine", "", OnDisk::Nothing, false, 1, true, false}),
     [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.label); });
+
+// An organisation file that is not there (moved away, its folder gone) is not made anew: the box
+// says which file is missing, and the first dialog lets the user open or make one.
+TEST_F(StartupPathTest, MissingOrganisation_IsNamedAndNothingIsMade) {
+    for (const std::string relative : {std::string("Sales.org"), std::string("D\xE9p\xF4t Nord/Sales.org")}) {
+        SCOPED_TRACE(relative);
+        presenter_->clear();
+        const std::string file = orgFolder_.file(relative);
+        Frame().commandLine = "\"" + file + "\"";
+        bool asked = false;
+        presenter_->onDialog(kStartupChoiceTemplate, [&](HWND d) {
+            asked = true;
+            SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+        });
+        EXPECT_EQ(NewProcessWizard(0, 0, nullptr), startup_choice::Cancelled);
+        EXPECT_EQ(boxTexts(), (std::vector<std::string>{"The organization file cannot be found:\n" + file +
+                                                         "\nIt may have been moved, renamed or deleted."}));
+        EXPECT_TRUE(asked);
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_TRUE(Frame().commandLine.empty()) << "the organisation commands that follow use their dialogs";
+    }
+    EXPECT_FALSE(fs::exists(orgFolder_.file("D\xC3\xA9p\xC3\xB4t Nord"))) << "no folder is made either";
+}
 
 TEST_F(StartupPathTest, WorkflowDefinitionFile_GoesToTheImportAndNoOrganisationFollows) {
     Frame().commandLine = orgFolder_.file("defs.KVL");
@@ -131,9 +155,12 @@ void PrintTo(const StartCase& c, std::ostream* os) { *os << c.label; }
 
 class ProgramStartTest : public StartupPathTest, public testing::WithParamInterface<StartCase> {};
 
-TEST_P(ProgramStartTest, QuotedPath_ExistingOrganisationOpens_MissingOneIsCreated) {
+TEST_P(ProgramStartTest, QuotedPath_ExistingOrganisationOpens_EmptyFileIsMadeOne) {
     const StartCase& c = GetParam();
-    if (c.exists) makeOrganisation(c.relative);
+    if (c.exists)
+        makeOrganisation(c.relative);
+    else
+        orgFolder_.write(c.relative, "");
     const std::string file = orgFolder_.file(c.relative);
     Frame().commandLine = "\"" + file + "\"";
     ASSERT_EQ(RegisterWindowClasses(instance()), 1);
@@ -149,7 +176,7 @@ TEST_P(ProgramStartTest, QuotedPath_ExistingOrganisationOpens_MissingOneIsCreate
 
 INSTANTIATE_TEST_SUITE_P(Starts, ProgramStartTest,
                          testing::Values(StartCase{"ExistingCapitalised", "My Orgs/Sales.ORG", true},
-                                         StartCase{"Missing", "My Orgs/New.org", false}),
+                                         StartCase{"EmptyFile", "My Orgs/New.org", false}),
                          [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.label); });
 
 // ---- SECONDDLG ----
