@@ -162,7 +162,9 @@ int32_t EnsureDirectory(HWND dialog, int32_t editId) {
     return -1;
 }
 
-bool ReportsExportedTo(const std::string& folder) { return FileExists(MapWindowsPath(JoinPath(folder, "pcct.xlsx"))); }
+// FileExists maps the program's path itself: a path mapped already would be read from the code page
+// a second time, and a folder with accents would hold nothing.
+bool ReportsExportedTo(const std::string& folder) { return FileExists(JoinPath(folder, "pcct.xlsx")); }
 
 int32_t CheckReportsExported(HWND dialog, int32_t editId) {
     const std::string folder = AnalysisDialogText(dialog, editId);
@@ -234,7 +236,7 @@ int32_t ExportAnalysisReports(HWND dialog, int32_t folderEditId, const ReportPro
         }
         HWND report = OpenSimReportWindow(steps[i].code, process.id, process.open, durationUnit, false);
         if (report == 0) return finish(-1);
-        if (step == 1 && FileExists(MapWindowsPath(target))) {
+        if (step == 1 && FileExists(target)) {
             SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (MessageBoxA(dialog, "Analysis Reports already exist in this subdirectory overwrite ?", "Export Reports",
                             MB_YESNO | MB_ICONQUESTION) != IDYES) {

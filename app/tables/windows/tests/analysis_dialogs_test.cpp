@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -484,6 +485,25 @@ TEST_F(AnalysisDialogsTest, GenViewOutput_TakesTheReportsAnEarlierRunExported) {
     });
     ShowCompareReportDialog(frame_, id, 3);
     EXPECT_EQ(noted(), 1);
+    EXPECT_EQ(g_starts.size(), 1u);
+}
+
+// The same after a restart for an organisation in a folder whose name has accents ("Dépôt Nord"):
+// the 27 workbooks there are found, and Gen/View Output asks for nothing.
+TEST_F(AnalysisDialogsTest, GenViewOutput_FindsTheReportsOfAnOrganisationInAFolderWithAccents) {
+    ASSERT_EQ(CloseOrganization(), 0);
+    const std::string folder = orgFile("D\xC3\xA9p\xC3\xB4t Nord");
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(CreateOrganization(orgFolder() + "D\xE9p\xF4t Nord/", "VENTES.ORG"), 0);
+    const int32_t id = newProcess("Orders", 3);
+    writeFile(folder + "/reports/pcct.xlsx", "p");
+    presenter_->onDialog("IMPROVEMENT", [&](HWND d) {
+        click(d, improvement_control::kGenView);
+        click(d, IDCANCEL);
+    });
+    ShowExportReportsDialog(frame_, id, 2);
+    const std::vector<std::string> shown = boxes();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "You should Calc. Average First Then Export Reports "), 0);
     EXPECT_EQ(g_starts.size(), 1u);
 }
 

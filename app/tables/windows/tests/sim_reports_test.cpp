@@ -522,6 +522,25 @@ TEST_F(SimReportsTest, Export_IntoAFolderWithPlantedLinks_ChangesNoFileTheyLeadT
     }
 }
 
+// A reports folder whose name has accents: workbooks already there are found, so the export asks
+// before it overwrites them (the check read the folder's name twice over from the code page, found
+// nothing and overwrote them unasked).
+TEST_F(SimReportsTest, Export_IntoAFolderWithAccentsHoldingReports_AsksBeforeOverwriting) {
+    const int32_t id = averagedProcess();
+    HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD, 0, 0, 100, 20, frame_, static_cast<HMENU>(104), 0, nullptr);
+    std::filesystem::create_directories(orgFile("D\xC3\xA9p\xC3\xB4t Nord/reports"));
+    std::ofstream(orgFile("D\xC3\xA9p\xC3\xB4t Nord/reports/pcs.xlsx")) << "the user's workbook";
+    SetWindowTextA(edit, orgFile("D\xE9p\xF4t Nord/reports").c_str());  // as the dialog holds it: code page 1252
+    ReportProcessEntry entry;
+    entry.id = id;
+    entry.open = true;
+    presenter_->answer(IDNO);
+    EXPECT_EQ(ExportAnalysisReports(frame_, 104, entry, -1), -2);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Analysis Reports already exist in this subdirectory overwrite ?"}));
+    std::ifstream kept(orgFile("D\xC3\xA9p\xC3\xB4t Nord/reports/pcs.xlsx"));
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(kept), {}) == "the user's workbook") << "overwritten";
+}
+
 TEST_F(SimReportsTest, Export_CancelInStepFiveKeepsTheFirstFive_NoToOverwriteGivesMinusTwo) {
     const int32_t id = averagedProcess();
     HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD, 0, 0, 100, 20, frame_, static_cast<HMENU>(104), 0, nullptr);
