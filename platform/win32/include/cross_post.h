@@ -40,6 +40,12 @@ BOOL PostMessageWithTextToProgram(DWORD processId, HWND window, UINT message, WP
 // the GUI thread; it ends with the window.
 void TakeCrossPostsOnlyFrom(HWND window, DWORD processId, std::initializer_list<UINT> messages = {});
 
+// From now on the window takes the messages listed from any program of this user (the peer's user id
+// is still checked): for a window that programs it did not start may address, as a second start of
+// a program hands its command line to the one that runs. The same rules as above for the system's
+// messages; TakeCrossPostsOnlyFrom names one program again, 0 ends it.
+void TakeCrossPostsFromAnyProgram(HWND window, std::initializer_list<UINT> messages);
+
 // What the listener does with one accepted connection (exposed for the tests): reads one post (a
 // second at most), checks the peer's user id and what the window takes, and posts the message into
 // this program's queue.

@@ -147,6 +147,27 @@ TEST_F(CrossPostTest, AWindowTakesPostsOnlyFromTheProgramItNames) {
     EXPECT_TRUE(g_received.empty());
 }
 
+// A window open to every program of the user (the running program, which a second start hands its
+// command line to) takes the messages it listed from any of them, and still nothing else.
+TEST_F(CrossPostTest, AWindowOpenToEveryProgramOfTheUser_TakesItsMessagesFromAnyOfThem) {
+    TakeCrossPostsFromAnyProgram(window_, {1205, WM_SETTEXT});
+    postFromAnotherProgram(1205);
+    postFromAnotherProgram(1194);
+    postFromAnotherProgram(WM_SETTEXT);
+    ASSERT_TRUE(PostMessageToProgram(static_cast<DWORD>(getpid()), window_, 1205, 6, 0));
+    pump();
+    ASSERT_EQ(g_received.size(), 2u);
+    EXPECT_EQ(g_received[0].message, 1205u);
+    EXPECT_EQ(g_received[1].message, 1205u);
+    EXPECT_EQ(g_received[1].wParam, 6u);
+    // Naming one program again narrows it.
+    g_received.clear();
+    TakeCrossPostsOnlyFrom(window_, static_cast<DWORD>(getpid()), {1205});
+    postFromAnotherProgram(1205);
+    pump();
+    EXPECT_TRUE(g_received.empty());
+}
+
 // A window that named no program takes nothing; a named one takes only the messages it listed, and
 // never a system message that carries an address (WM_SETTEXT's lParam points at a text of the
 // poster's), even when listed. WM_CLOSE carries none and crosses when listed.

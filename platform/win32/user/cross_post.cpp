@@ -60,9 +60,12 @@ struct CrossPost {
     std::string text;
 };
 
+// A taker's program that stands for every program of this user.
+constexpr DWORD kAnyProgram = 0xFFFFFFFFu;
+
 // What each window takes, and from whom (GUI thread).
 struct Taker {
-    DWORD program = 0;
+    DWORD program = 0;  // or kAnyProgram
     std::vector<UINT> messages;
 };
 std::map<HWND, Taker>& takers() {
@@ -234,7 +237,8 @@ bool Deliver(const CrossPost& post) {
         if (taker != all.end()) all.erase(taker);
         return false;
     }
-    if (taker == all.end() || taker->second.program != post.sender || !CarriesNoAddress(post.message)) return false;
+    if (taker == all.end() || !CarriesNoAddress(post.message)) return false;
+    if (taker->second.program != post.sender && taker->second.program != kAnyProgram) return false;
     const std::vector<UINT>& taken = taker->second.messages;
     if (std::find(taken.begin(), taken.end(), post.message) == taken.end()) return false;
     LPARAM lParam = post.lParam;
@@ -408,6 +412,10 @@ void TakeCrossPostsOnlyFrom(HWND window, DWORD processId, std::initializer_list<
     taker.messages.clear();
     for (UINT message : messages)
         if (CarriesNoAddress(message)) taker.messages.push_back(message);
+}
+
+void TakeCrossPostsFromAnyProgram(HWND window, std::initializer_list<UINT> messages) {
+    TakeCrossPostsOnlyFrom(window, kAnyProgram, messages);
 }
 
 BOOL PostMessageToProgram(DWORD processId, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
