@@ -426,6 +426,27 @@ TEST_F(Presentation, AWindowHiddenBeforeTheWindowSystemActivatedIt_StaysInactive
     Pump();
 }
 
+// The program's active window behind another program's window (the window system activated that one):
+// SetForegroundWindow brings it back to the front and activates it at the window system too.
+TEST_F(Presentation, SetForegroundWindow_OfTheActiveWindowBehindAnother_ActivatesItAgain) {
+    HWND frame = rec().create("frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    for (int round = 0; round < 3; ++round) Pump();
+    ASSERT_EQ(QApplication::activeWindow(), win32::WidgetOf(frame));
+    QWidget other;  // another program's window, as the window system sees it
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    for (int round = 0; round < 3; ++round) Pump();
+    ASSERT_EQ(QApplication::activeWindow(), &other);
+    EXPECT_TRUE(SetForegroundWindow(frame));
+    for (int round = 0; round < 3; ++round) Pump();
+    EXPECT_EQ(QApplication::activeWindow(), win32::WidgetOf(frame));
+    EXPECT_EQ(GetActiveWindow(), frame);
+    other.hide();
+    DestroyWindow(frame);
+    Pump();
+}
+
 // A case ends with a shown window whose activation the window system has not answered yet; the reset
 // between cases destroys it and the next case's first window takes its handle again. Nothing of
 // the old window may reach the new one: a hidden window is never activated by the window system.

@@ -69,7 +69,13 @@ HWND GetActiveWindow() {
 
 BOOL SetForegroundWindow(HWND hwnd) {
     if (!FindWindowRecord(hwnd)) return FALSE;
+    const HWND top = TopLevelOf(hwnd);
+    const bool wasActive = GetActiveWindow() == top;
     SetActiveWindow(hwnd);
+    // Active in the program, it may still lie behind another program's window: the window system
+    // is asked to raise and activate it again. (A change of active window has asked already.)
+    if (wasActive)
+        if (auto* p = CurrentPresentation()) p->windowActivated(top);
     return TRUE;
 }
 
