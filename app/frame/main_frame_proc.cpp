@@ -184,6 +184,7 @@ LRESULT MainFrameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
         break;
     case frame_msg::HoldAutosave: f.autosaveHeld = true; break;
     case frame_msg::ReleaseAutosave: f.autosaveHeld = false; break;
+    case kHandOverMessage: TakeHandOver(hwnd, static_cast<HGLOBAL>(lParam)); return 0;
     case frame_msg::ForwardToDiagram:
         if (HWND diagram = CurrentDiagramWindow()) SendMessage(diagram, frame_msg::DiagramRefresh, 0, 0);
         break;

@@ -1,13 +1,24 @@
 // The frame lock: one open file description per process holds it, so another open of the same file
-// (another process, or a test standing in for one) sees it as held.
+// (another process, or a test standing in for one) sees it as held. Its text, "<process id> <frame>",
+// names where a second start hands its organisation.
 #include "app/frame/single_instance.h"
 
+#include "app/base/file_texts.h"
+#include "app/frame/field_launchers.h"
 #include "app/frame/window_classes.h"
+#include "platform/win32/cross_post.h"
 #include "platform/win32/files.h"
+#include "platform/win32/memory.h"
+#include "platform/win32/messages.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -31,6 +42,27 @@ bool HeldElsewhere() {
     bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     close(fd);  // also drops the lock when it was taken for the test
     return held;
+}
+
+// The longest text a post between programs carries.
+constexpr size_t kLongestHandedPath = 255;
+
+std::string ProductName() { return LoadFileString(file_string::kProductName); }
+
+bool IsOrganisationPath(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || path.find_first_of("\\/", dot) != std::string::npos) return false;
+    std::string extension = path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".org";
+}
+
+// A path relative to the second start's folder means nothing to the running program.
+std::string WholePath(const std::string& path) {
+    char buffer[2 * MAX_PATH] = {};
+    const DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
+    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : path;
 }
 
 }  // namespace
@@ -60,4 +92,66 @@ void ReleaseFrameLock() {
     flock(HeldLock(), LOCK_UN);
     close(HeldLock());
     HeldLock() = -1;
+}
+
+bool AcceptHandOvers(HWND frame) {
+    if (HeldLock() < 0 || !IsWindow(frame)) return false;
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, "%lu %lu\n", static_cast<unsigned long>(::getpid()),
+                                static_cast<unsigned long>(frame));
+    if (::ftruncate(HeldLock(), 0) != 0 || ::pwrite(HeldLock(), text, static_cast<size_t>(n), 0) != n) return false;
+    if (!ListenForCrossPosts()) return false;
+    TakeCrossPostsFromAnyProgram(frame, {kHandOverMessage});
+    return true;
+}
+
+std::string HandOverToRunningProgram(const std::string& commandLine) {
+    std::string path = commandLine;
+    if (!path.empty() && path.front() == '"') path = path.size() >= 2 ? path.substr(1, path.size() - 2) : std::string();
+    if (!path.empty()) {
+        if (!IsOrganisationPath(path))
+            return ProductName() + " is running already. Only an organization file (.org) can be handed to it: open " +
+                   NativePathText(path) + " from its File menu.";
+        path = WholePath(path);
+        if (path.size() > kLongestHandedPath)
+            return ProductName() + " is running already, but the path of the organization is too long to hand to it: " +
+                   NativePathText(path);
+    }
+    unsigned long program = 0, frame = 0;
+    std::ifstream lock(FrameLockPath());
+    const bool named = static_cast<bool>(lock >> program >> frame) && program != 0 && frame != 0;
+    if (named && PostMessageWithTextToProgram(static_cast<DWORD>(program), static_cast<HWND>(frame), kHandOverMessage,
+                                              0, path))
+        return {};
+    std::string why = ProductName() + " is running already but does not answer.";
+    if (!path.empty()) why += " The organization " + NativePathText(path) + " was not opened.";
+    return why;
+}
+
+void TakeHandOver(HWND frame, HGLOBAL text) {
+    std::string path;
+    if (text) {
+        if (const char* p = static_cast<const char*>(GlobalLock(text))) {
+            path = p;
+            GlobalUnlock(text);
+        }
+        GlobalFree(text);
+    }
+    if (!IsWindow(frame)) return;
+    // With a dialog of the program open, the dialog comes to the front with the frame.
+    const bool dialogOpen = !IsWindowEnabled(frame);
+    HWND front = frame;
+    if (dialogOpen)
+        if (HWND active = GetActiveWindow(); active != 0 && active != frame) front = active;
+    if (IsIconic(frame)) ShowWindow(frame, SW_RESTORE);
+    SetForegroundWindow(front);
+    if (path.empty()) return;
+    if (dialogOpen) {
+        const std::string why = "The organization " + NativePathText(path) +
+                                " was handed from another start and not opened: close the dialog that is open, then "
+                                "open it with File > Open Organization.";
+        MessageBoxA(front, why.c_str(), ProductName().c_str(), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    OpenOrganizationByPath(path.c_str());
 }

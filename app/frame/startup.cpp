@@ -3,6 +3,7 @@
 // registered stay registered until the process ends.
 #include "app/frame/startup.h"
 
+#include "app/base/file_texts.h"
 #include "app/base/frame_state.h"
 #include "app/base/string_resources.h"
 #include "app/frame/frame_resources.h"
@@ -15,6 +16,7 @@
 #include "platform/win32/app.h"
 #include "platform/win32/command_line.h"
 #include "platform/win32/menu.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 #include "platform/xmldom/xmldom.h"
 
@@ -52,6 +54,8 @@ int RunApplication(HINSTANCE instance, HINSTANCE previousInstance, const char* c
     if (!previousInstance && !RegisterWindowClasses(instance)) return 0;
     // The show command of the command line is not used: the frame starts as a normal window.
     if (!CreateMainFrame(instance, SW_SHOWNORMAL)) return 0;
+    // A second start hands its organisation here from now on; without the bridge it says why not.
+    AcceptHandOvers(f.frame);
     f.accelerators = LoadAccelerators(instance, kAcceleratorsName);
     const int quitCode = RunFrameMessageLoop(f.accelerators);
     DispatchViewCommand(view_command::Release);
@@ -63,7 +67,14 @@ int RunApplication(HINSTANCE instance, HINSTANCE previousInstance, const char* c
 int InitInstance() {
     // No component-hosting start is needed here: the platform hosts every control itself.
     Frame().commandLine = GivenCommandLine();
-    if (AnotherFrameExists()) return 0;
+    if (FindWindow(kMainFrameClass, nullptr) != 0) return 0;
+    if (AnotherFrameExists()) {
+        // The running program takes the organisation; a start that cannot hand it over says why.
+        const std::string why = HandOverToRunningProgram(Frame().commandLine);
+        if (why.empty()) return 0;
+        MessageBox(0, why.c_str(), LoadFileString(file_string::kProductName).c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return 1;
+    }
     return RunApplication(GetModuleHandle(nullptr), 0, Frame().commandLine.c_str(), SW_SHOWNORMAL);
 }
 

@@ -35,8 +35,10 @@
 #include "outside/veskexp/veskexp.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/files.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/presenter.h"
+#include "platform/win32/process.h"
 #include "platform/win32/window.h"
 
 #include <gmock/gmock.h>
@@ -127,7 +129,10 @@ TEST_F(StartupTest, InitInstance_FrameOfThisProcessExists_EndsSilentlyWithoutSec
     EXPECT_TRUE(presenter_->dialogsShown().empty());
 }
 
-TEST_F(StartupTest, InitInstance_AnotherProcessHoldsTheFrame_EndsSilently) {
+// Another process holds the frame but does not answer (it names no frame to hand to): the second
+// start makes no window and says that the organisation of its command line was not opened; its exit
+// code is no success.
+TEST_F(StartupTest, InitInstance_AnotherProcessHoldsTheFrameButDoesNotAnswer_SaysSoAndEndsWithOne) {
     int ready[2], release[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(release), 0);
@@ -147,11 +152,15 @@ TEST_F(StartupTest, InitInstance_AnotherProcessHoldsTheFrame_EndsSilently) {
     ASSERT_EQ(::read(ready[0], &flag, 1), 1);
     ASSERT_EQ(flag, 'y');
 
+    const std::string file = orgFile("Sales.org");
+    SetStartupCommandLine(file);
     EXPECT_TRUE(AnotherFrameExists());
-    EXPECT_EQ(InitInstance(), 0);
+    EXPECT_EQ(InitInstance(), 1);
     EXPECT_EQ(frameWindowCount(), 0);
-    EXPECT_TRUE(presenter_->boxes().empty());
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Norvik Velmora Kestrelle is running already but does not answer. "
+                                                     "The organization " + file + " was not opened."}));
     EXPECT_TRUE(presenter_->dialogsShown().empty());
+    SetStartupCommandLine("");
 
     char done = 'x';
     ASSERT_EQ(::write(release[1], &done, 1), 1);
@@ -159,6 +168,114 @@ TEST_F(StartupTest, InitInstance_AnotherProcessHoldsTheFrame_EndsSilently) {
     waitpid(child, &status, 0);
     EXPECT_FALSE(AnotherFrameExists()) << "the lock goes with the process that held it";
     for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+}
+
+// The running program takes a second start's organisation: the path (made whole in the folder the
+// second start ran in) reaches its frame across the programs' bridge, the frame comes to the front
+// and opens it as File > Open would.
+class HandOverTest : public StartupTest {
+protected:
+    void SetUp() override {
+        StartupTest::SetUp();
+        previous_ = std::filesystem::current_path();
+        OrganisationCommandHooks hooks;
+        hooks.organizationFileCommand = [](int32_t request) {
+            g_handedRequest = request;
+            g_handedPath = Frame().commandLine;
+            return 0;
+        };
+        SetOrganisationCommandHooks(hooks);
+        g_handedRequest = -1;
+        g_handedPath.clear();
+        frame_ = makeFrame();
+        ASSERT_TRUE(AcquireFrameLock());
+        ASSERT_TRUE(AcceptHandOvers(frame_));
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::current_path(previous_, ec);
+        if (IsWindow(frame_)) DestroyWindow(frame_);
+        StartupTest::TearDown();
+    }
+    // Takes messages until the frame was asked to open an organisation (at most 20 s).
+    bool pumpUntilHanded() {
+        const DWORD end = GetTickCount() + 20000;
+        MSG msg;
+        while (g_handedRequest < 0 && GetTickCount() < end) {
+            while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+            if (g_handedRequest < 0) Sleep(5);
+        }
+        return g_handedRequest >= 0;
+    }
+    static inline int32_t g_handedRequest = -1;
+    static inline std::string g_handedPath;
+    std::filesystem::path previous_;
+    HWND frame_ = 0;
+};
+
+TEST_F(HandOverTest, ARelativePathQuoted_ReachesTheFrameWholeAndIsOpened) {
+    std::filesystem::create_directory(orgFile("My Orgs"));
+    std::filesystem::current_path(orgFile(""));
+    HWND other = CreateWindow("OruWClass", "another window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, 0, 0,
+                              instance(), nullptr);
+    SetActiveWindow(other);
+    EXPECT_EQ(HandOverToRunningProgram("\"My Orgs/Sales.org\""), "");
+    ASSERT_TRUE(pumpUntilHanded());
+    EXPECT_EQ(g_handedRequest, org_request::OpenStartupPath);
+    EXPECT_EQ(NativePathText(g_handedPath), orgFile("My Orgs/Sales.org"));
+    EXPECT_EQ(GetActiveWindow(), frame_) << "the frame comes to the front";
+    EXPECT_TRUE(boxTexts().empty());
+    DestroyWindow(other);
+}
+
+TEST_F(HandOverTest, NoPath_OnlyBringsTheFrameToTheFront) {
+    HWND other = CreateWindow("OruWClass", "another window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, 0, 0,
+                              instance(), nullptr);
+    SetActiveWindow(other);
+    EXPECT_EQ(HandOverToRunningProgram(""), "");
+    const DWORD end = GetTickCount() + 20000;
+    MSG msg;
+    while (GetActiveWindow() != frame_ && GetTickCount() < end) {
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+        Sleep(5);
+    }
+    EXPECT_EQ(GetActiveWindow(), frame_);
+    EXPECT_EQ(g_handedRequest, -1) << "nothing is opened";
+    DestroyWindow(other);
+}
+
+// What cannot be handed is said by the second start, and nothing reaches the frame.
+TEST_F(HandOverTest, AFileOtherThanAnOrganisation_IsNotHandedAndTheSecondStartSaysWhy) {
+    const std::string file = orgFile("defs.kvl");
+    EXPECT_EQ(HandOverToRunningProgram(file),
+              "Norvik Velmora Kestrelle is running already. Only an organization file (.org) can be handed to it: "
+              "open " + file + " from its File menu.");
+    const std::string longPath = orgFile(std::string(260, 'a') + ".org");
+    EXPECT_EQ(HandOverToRunningProgram(longPath),
+              "Norvik Velmora Kestrelle is running already, but the path of the organization is too long to hand to "
+              "it: " + longPath);
+    MSG msg;
+    for (int i = 0; i < 20; ++i) {
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+        Sleep(5);
+    }
+    EXPECT_EQ(g_handedRequest, -1);
+}
+
+// With a dialog of its own open, the running program opens nothing: it says which organisation it
+// was handed and how to open it once the dialog is closed.
+TEST_F(HandOverTest, ADialogOpenInTheRunningProgram_OpensNothingAndSaysSo) {
+    EnableWindow(frame_, FALSE);
+    const std::string file = orgFile("Sales.org");
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, file.size() + 1);
+    std::memcpy(GlobalLock(block), file.c_str(), file.size());
+    GlobalUnlock(block);
+    SendMessage(frame_, kHandOverMessage, 0, static_cast<LPARAM>(block));
+    EXPECT_EQ(g_handedRequest, -1);
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"The organization " + file +
+                                                     " was handed from another start and not opened: close the "
+                                                     "dialog that is open, then open it with File > Open Organization."}));
+    EnableWindow(frame_, TRUE);
 }
 
 TEST_F(StartupTest, RegisterWindowClasses_ClassTakenAlready_EndsOnlyForRequiredClasses) {
