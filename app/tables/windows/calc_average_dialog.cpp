@@ -4,11 +4,13 @@
 
 #include "app/base/message_boxes.h"
 #include "app/base/typed_value_text.h"
-#include "app/base/utc_clock.h"
+#include "app/base/number_input.h"
+#include "app/calc/calendar/working_calendar.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_list.h"
 #include "app/documents/process_slots.h"
 #include "app/orgdialogs/date_time_entry.h"
+#include "app/store/record_walks.h"
 #include "app/tables/view_services.h"
 #include "app/tables/windows/case_averages.h"
 #include "app/tables/windows/report_process_list.h"
@@ -20,6 +22,7 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 #include "shared/records/org_model_records.h"
+#include "shared/records/org_structure_records.h"
 
 #include <cmath>
 #include <cstdio>
@@ -91,6 +94,35 @@ void StepPercent(HWND dialog, int32_t step) {
     SetDlgItemInt(dialog, calc_average_control::kPercent, static_cast<UINT>(next), FALSE);
 }
 
+// The start the runs take by default: the organisation's working start (the start time of calendar
+// 1) on the first of its working weekdays from today on. The present minute made every case's cycle
+// time count the night or the weekend before the first shift, and nothing said so.
+std::string DefaultRunStart() {
+    namespace cal = records::calendar_table;
+    char date[16] = {};
+    char time[8] = {};
+    GetTodayDateStamp(date);
+    GetDefaultStartTime(time);
+    const auto digits = [&](int at, int count) { return std::atoi(std::string(date + at, static_cast<size_t>(count)).c_str()); };
+    int64_t day = DayNumberOfDate(digits(0, 4), digits(4, 2), digits(6, 2));
+    std::vector<std::vector<uint8_t>> calendars;
+    if (FindRecordsLocked(cal::table.number, cal::key_index, 1, calendars) && !calendars.empty() &&
+        calendars[0].size() >= cal::size.bytes) {
+        const std::string letters = bytes::load_text(calendars[0].data(), cal::weekday_letters.offset, 7);
+        // A week without a working day keeps today.
+        if (letters.find('W') != std::string::npos)
+            while (static_cast<size_t>(WeekdayOfDayNumber(day)) < letters.size() &&
+                   letters[static_cast<size_t>(WeekdayOfDayNumber(day))] != 'W')
+                ++day;
+    }
+    int64_t year = 0, month = 0, dayOfMonth = 0;
+    DateOfDayNumber(day, year, month, dayOfMonth);
+    char stamp[32] = {};
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%.6s", static_cast<int>(year), static_cast<int>(month),
+                  static_cast<int>(dayOfMonth), time);
+    return stamp;
+}
+
 void InitCalcAverage(HWND dialog) {
     HWND list = GetDlgItem(dialog, calc_average_control::kProcesses);
     FillReportProcessControl(list, false, g_calc->entries);
@@ -100,15 +132,9 @@ void InitCalcAverage(HWND dialog) {
         if ((g_calc->first >= 0 && id == (g_calc->first & 0xFFFF)) || (g_calc->second >= 0 && id == (g_calc->second & 0xFFFF)))
             SendMessageA(list, LB_SETSEL, TRUE, i);
     }
-    uint8_t date[kUtcDateRecordSize] = {};
-    uint8_t time[kUtcTimeRecordSize] = {};
-    GetUtcDate(date);
-    GetUtcTime(time);
-    char stamp[16] = {};
-    std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", bytes::load_i32(date, 0), date[5], date[4], time[1],
-                  time[0], time[3]);
+    const std::string stamp = DefaultRunStart();
     char shown[300] = {};
-    FormatTypedValueForOutput(10, stamp, shown, 0);
+    FormatTypedValueForOutput(10, stamp.c_str(), shown, 0);
     SetDlgItemTextA(dialog, calc_average_control::kStart, shown);
     SetDlgItemInt(dialog, calc_average_control::kPercent, 100, FALSE);
 }

@@ -14,6 +14,8 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/tables/view_services.h"
+#include "app/base/typed_value_text.h"
+#include "app/store/record_walks.h"
 #include "app/store/repository.h"
 #include "app/testing/organisation_fixture.h"
 #include "outside/report/report.h"
@@ -45,6 +47,7 @@
 #include <iterator>
 
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -180,6 +183,55 @@ TEST_F(SimReportsTest, CalcAverageDialog_PercentageStepsStopAt100And0_150IsRefus
     EXPECT_EQ(steps, (std::vector<std::string>{"100", "100", "0"}));
     EXPECT_EQ(boxes(), (std::vector<std::string>{"Wrong Percentage", "Wrong Date/Time Format"}));
     EXPECT_FALSE(FileExists(orgFile("REPWF000123")));
+}
+
+// The runs start by default at the organisation's working start: the start time of its calendar 1
+// on the first working weekday from today on. The present minute made the case reports count the
+// night (or the weekend) before the first shift into each case's cycle time.
+TEST_F(SimReportsTest, CalcAverageDialog_StartsAtTheWorkingStartOfTheNextWorkingDay) {
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    gmtime_r(&now, &today);
+    struct Case {
+        const char* what;
+        int offDays;  // today and the days after it that are not working days
+        int hour, minute;
+    } const cases[] = {{"a working day", 0, 8, 30}, {"today and tomorrow off", 2, 7, 0}};
+    const int32_t id = processWithFile("BPDWF000123");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string letters = "WWWWWWW";  // Sunday first
+        for (int k = 0; k < c.offDays; ++k) letters[static_cast<size_t>((today.tm_wday + k) % 7)] = 'N';
+        {
+            const int32_t lock = LockRepoTable(8, 0);
+            std::vector<std::vector<uint8_t>> calendars;
+            ASSERT_TRUE(FindRecordsLocked(8, 0, 1, calendars));
+            ASSERT_FALSE(calendars.empty());
+            std::vector<uint8_t>& one = calendars[0];
+            bytes::store_i32(one.data(), 272, (c.hour << 16) | c.minute);
+            std::memcpy(one.data() + 40, letters.data(), 7);
+            ASSERT_EQ(RunRepoRequest(repo_op::Update, 8, 0, 0, one.data()).status, 0);
+            ASSERT_EQ(RunRepoRequest(repo_op::WriteBack, 8, 0, 0, nullptr).status, 0);
+            ReleaseRepoTable(lock, 8, 0);
+        }
+        std::tm day = today;
+        day.tm_mday += c.offDays;
+        day.tm_hour = 12;
+        const std::time_t at = timegm(&day);
+        gmtime_r(&at, &day);
+        char stamp[16] = {};
+        std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d00", day.tm_year + 1900, day.tm_mon + 1, day.tm_mday, c.hour,
+                      c.minute);
+        char expected[300] = {};
+        FormatTypedValueForOutput(10, stamp, expected, 0);
+        std::string shown;
+        presenter_->onDialog("CALC_AVERAGE", [&](HWND d) {
+            shown = text(d, calc_average_control::kStart);
+            click(d, IDCANCEL);
+        });
+        RunCalcAverageDialog(frame_, id, -1);
+        EXPECT_EQ(shown, expected);
+    }
 }
 
 TEST_F(SimReportsTest, CalcAverageDialog_OkRunsTheChosenProcess_NoToTheStampQuestionRunsNothing) {
