@@ -109,10 +109,11 @@ std::string DefaultRunStart() {
     if (FindRecordsLocked(cal::table.number, cal::key_index, 1, calendars) && !calendars.empty() &&
         calendars[0].size() >= cal::size.bytes) {
         const std::string letters = bytes::load_text(calendars[0].data(), cal::weekday_letters.offset, 7);
-        // A week without a working day keeps today.
+        // A week without a working day keeps today; the search never goes past a week.
         if (letters.find('W') != std::string::npos)
-            while (static_cast<size_t>(WeekdayOfDayNumber(day)) < letters.size() &&
-                   letters[static_cast<size_t>(WeekdayOfDayNumber(day))] != 'W')
+            for (int moved = 0; moved < 7 && static_cast<size_t>(WeekdayOfDayNumber(day)) < letters.size() &&
+                                letters[static_cast<size_t>(WeekdayOfDayNumber(day))] != 'W';
+                 ++moved)
                 ++day;
     }
     int64_t year = 0, month = 0, dayOfMonth = 0;

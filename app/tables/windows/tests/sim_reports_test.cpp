@@ -186,8 +186,9 @@ TEST_F(SimReportsTest, CalcAverageDialog_PercentageStepsStopAt100And0_150IsRefus
 }
 
 // The runs start by default at the organisation's working start: the start time of its calendar 1
-// on the first working weekday from today on. The present minute made the case reports count the
-// night (or the weekend) before the first shift into each case's cycle time.
+// on the first working weekday from today on (today in a week without one). The present minute made
+// the case reports count the night (or the weekend) before the first shift into each case's cycle
+// time. The byte after the seven letters, which a foreign file may fill, is no weekday.
 TEST_F(SimReportsTest, CalcAverageDialog_StartsAtTheWorkingStartOfTheNextWorkingDay) {
     const std::time_t now = std::time(nullptr);
     std::tm today{};
@@ -196,7 +197,7 @@ TEST_F(SimReportsTest, CalcAverageDialog_StartsAtTheWorkingStartOfTheNextWorking
         const char* what;
         int offDays;  // today and the days after it that are not working days
         int hour, minute;
-    } const cases[] = {{"a working day", 0, 8, 30}, {"today and tomorrow off", 2, 7, 0}};
+    } const cases[] = {{"a working day", 0, 8, 30}, {"today and tomorrow off", 2, 7, 0}, {"no working day", 7, 9, 15}};
     const int32_t id = processWithFile("BPDWF000123");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,12 +211,13 @@ TEST_F(SimReportsTest, CalcAverageDialog_StartsAtTheWorkingStartOfTheNextWorking
             std::vector<uint8_t>& one = calendars[0];
             bytes::store_i32(one.data(), 272, (c.hour << 16) | c.minute);
             std::memcpy(one.data() + 40, letters.data(), 7);
+            one[47] = 'W';
             ASSERT_EQ(RunRepoRequest(repo_op::Update, 8, 0, 0, one.data()).status, 0);
             ASSERT_EQ(RunRepoRequest(repo_op::WriteBack, 8, 0, 0, nullptr).status, 0);
             ReleaseRepoTable(lock, 8, 0);
         }
         std::tm day = today;
-        day.tm_mday += c.offDays;
+        day.tm_mday += c.offDays % 7;
         day.tm_hour = 12;
         const std::time_t at = timegm(&day);
         gmtime_r(&at, &day);
