@@ -33,6 +33,7 @@
 #include "outside/report/report.h"
 #include "outside/verimoss/verimoss.h"
 #include "outside/veskexp/veskexp.h"
+#include "platform/win32/cross_post.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
@@ -52,6 +53,9 @@
 #include <string>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,45 +133,116 @@ TEST_F(StartupTest, InitInstance_FrameOfThisProcessExists_EndsSilentlyWithoutSec
     EXPECT_TRUE(presenter_->dialogsShown().empty());
 }
 
+// Another process that holds the frame lock until it is let go, as a running program does.
+class OtherProgram {
+public:
+    OtherProgram() {
+        if (pipe(ready_) != 0 || pipe(release_) != 0) return;
+        const std::string lockPath = FrameLockPath();
+        child_ = fork();
+        if (child_ == 0) {
+            int fd = open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+            char flag = (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) ? 'y' : 'n';
+            if (::write(ready_[1], &flag, 1) != 1) _exit(2);
+            char done;
+            if (::read(release_[0], &done, 1) < 0) _exit(3);
+            _exit(0);
+        }
+        char flag = 0;
+        holds_ = child_ > 0 && ::read(ready_[0], &flag, 1) == 1 && flag == 'y';
+    }
+    ~OtherProgram() {
+        if (child_ > 0) {
+            char done = 'x';
+            if (::write(release_[1], &done, 1) == 1) waitpid(child_, nullptr, 0);
+        }
+        for (int fd : {ready_[0], ready_[1], release_[0], release_[1]})
+            if (fd >= 0) close(fd);
+    }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+    bool holdsTheLock() const { return holds_; }
+    pid_t id() const { return child_; }
+
+private:
+    int ready_[2] = {-1, -1}, release_[2] = {-1, -1};
+    pid_t child_ = -1;
+    bool holds_ = false;
+};
+
 // Another process holds the frame but does not answer (it names no frame to hand to): the second
 // start makes no window and says that the organisation of its command line was not opened; its exit
 // code is no success.
 TEST_F(StartupTest, InitInstance_AnotherProcessHoldsTheFrameButDoesNotAnswer_SaysSoAndEndsWithOne) {
-    int ready[2], release[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(release), 0);
-    const std::string lockPath = FrameLockPath();
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The other instance: holds the frame lock until told to end.
-        int fd = open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
-        char flag = (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) ? 'y' : 'n';
-        if (::write(ready[1], &flag, 1) != 1) _exit(2);
-        char done;
-        if (::read(release[0], &done, 1) < 0) _exit(3);
-        _exit(0);
+    {
+        OtherProgram other;
+        ASSERT_TRUE(other.holdsTheLock());
+        const std::string file = orgFile("Sales.org");
+        SetStartupCommandLine(file);
+        EXPECT_TRUE(AnotherFrameExists());
+        EXPECT_EQ(InitInstance(), 1);
+        EXPECT_EQ(frameWindowCount(), 0);
+        EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Norvik Velmora Kestrelle is running already but does not answer. "
+                                                         "The organization " + file + " was not opened."}));
+        EXPECT_TRUE(presenter_->dialogsShown().empty());
+        SetStartupCommandLine("");
     }
-    char flag = 0;
-    ASSERT_EQ(::read(ready[0], &flag, 1), 1);
-    ASSERT_EQ(flag, 'y');
+    EXPECT_FALSE(AnotherFrameExists()) << "the lock goes with the process that held it";
+}
+
+// Another process holds the frame and names it in the lock file: the second start posts it the
+// organisation of its command line on that program's socket and ends at once with success, making
+// no window and saying nothing. The post is read here as the running program's listener would.
+TEST_F(StartupTest, InitInstance_AnotherProcessRunsTheFrame_PostsItTheOrganisationAndEndsWithZero) {
+    OtherProgram other;
+    ASSERT_TRUE(other.holdsTheLock());
+    {
+        std::ofstream lock(FrameLockPath(), std::ios::trunc);
+        lock << other.id() << " 4242\n";
+    }
+    const std::string folder = CrossPostFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string socketPath = folder + "/" + std::to_string(other.id());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size());
+    ::unlink(socketPath.c_str());
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
 
     const std::string file = orgFile("Sales.org");
     SetStartupCommandLine(file);
-    EXPECT_TRUE(AnotherFrameExists());
-    EXPECT_EQ(InitInstance(), 1);
-    EXPECT_EQ(frameWindowCount(), 0);
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Norvik Velmora Kestrelle is running already but does not answer. "
-                                                     "The organization " + file + " was not opened."}));
-    EXPECT_TRUE(presenter_->dialogsShown().empty());
+    EXPECT_EQ(InitInstance(), 0);
     SetStartupCommandLine("");
+    EXPECT_EQ(frameWindowCount(), 0);
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_TRUE(presenter_->dialogsShown().empty());
 
-    char done = 'x';
-    ASSERT_EQ(::write(release[1], &done, 1), 1);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_FALSE(AnotherFrameExists()) << "the lock goes with the process that held it";
-    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+    pollfd waiting{listener, POLLIN, 0};
+    ASSERT_EQ(poll(&waiting, 1, 5000), 1) << "the post reached the running program's socket";
+    const int connection = accept(listener, nullptr, nullptr);
+    ASSERT_GE(connection, 0);
+    std::string post;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(connection, chunk, sizeof chunk)) > 0;) post.append(chunk, static_cast<size_t>(n));
+    close(connection);
+    close(listener);
+    ::unlink(socketPath.c_str());
+
+    // "PCYT", the window 4242, WM_APP + 1, wParam and lParam 0, the text's length and the text.
+    ASSERT_GE(post.size(), 29u);
+    EXPECT_EQ(post.substr(0, 4), "PCYT");
+    uint32_t window = 0, message = 0;
+    std::memcpy(&window, post.data() + 4, 4);
+    std::memcpy(&message, post.data() + 8, 4);
+    EXPECT_EQ(window, 4242u);
+    EXPECT_EQ(message, 0x8001u);
+    EXPECT_EQ(post.substr(12, 16), std::string(16, '\0'));
+    EXPECT_EQ(static_cast<uint8_t>(post[28]), post.size() - 29);
+    EXPECT_EQ(NativePathText(post.substr(29)), file);
 }
 
 // The running program takes a second start's organisation: the path (made whole in the folder the
