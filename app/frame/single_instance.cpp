@@ -58,11 +58,18 @@ bool IsOrganisationPath(const std::string& path) {
     return extension == ".org";
 }
 
-// A path relative to the second start's folder means nothing to the running program.
+// A path relative to the second start's folder means nothing to the running program, however long
+// the whole one is.
 std::string WholePath(const std::string& path) {
-    char buffer[2 * MAX_PATH] = {};
-    const DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
-    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : path;
+    std::string whole(MAX_PATH, '\0');
+    DWORD n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(whole.size()), whole.data(), nullptr);
+    if (n >= whole.size()) {
+        whole.assign(n, '\0');
+        n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(whole.size()), whole.data(), nullptr);
+    }
+    if (n == 0 || n >= whole.size()) return path;
+    whole.resize(n);
+    return whole;
 }
 
 }  // namespace

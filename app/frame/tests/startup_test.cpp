@@ -329,6 +329,14 @@ TEST_F(HandOverTest, AFileOtherThanAnOrganisation_IsNotHandedAndTheSecondStartSa
     EXPECT_EQ(HandOverToRunningProgram(longPath),
               "Norvik Velmora Kestrelle is running already, but the path of the organization is too long to hand to "
               "it: " + longPath);
+    // A short name in a folder whose own path is longer than any post: handed as it stands, it would
+    // name another file in the running program's folder.
+    const std::string deep = orgFile(std::string(200, 'd') + "/" + std::string(200, 'e') + "/" + std::string(150, 'f'));
+    std::filesystem::create_directories(deep);
+    std::filesystem::current_path(deep);
+    EXPECT_EQ(HandOverToRunningProgram("Sales.org"),
+              "Norvik Velmora Kestrelle is running already, but the path of the organization is too long to hand to "
+              "it: " + deep + "/Sales.org");
     MSG msg;
     for (int i = 0; i < 20; ++i) {
         while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
