@@ -6,6 +6,7 @@
 #include "app/base/file_texts.h"
 #include "app/frame/field_launchers.h"
 #include "app/frame/window_classes.h"
+#include "app/repository/organisation_file_command.h"
 #include "platform/win32/cross_post.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
@@ -58,20 +59,6 @@ bool IsOrganisationPath(const std::string& path) {
     return extension == ".org";
 }
 
-// A path relative to the second start's folder means nothing to the running program, however long
-// the whole one is.
-std::string WholePath(const std::string& path) {
-    std::string whole(MAX_PATH, '\0');
-    DWORD n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(whole.size()), whole.data(), nullptr);
-    if (n >= whole.size()) {
-        whole.assign(n, '\0');
-        n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(whole.size()), whole.data(), nullptr);
-    }
-    if (n == 0 || n >= whole.size()) return path;
-    whole.resize(n);
-    return whole;
-}
-
 }  // namespace
 
 std::string FrameLockPath() {
@@ -119,7 +106,8 @@ std::string HandOverToRunningProgram(const std::string& commandLine) {
         if (!IsOrganisationPath(path))
             return ProductName() + " is running already. Only an organization file (.org) can be handed to it: open " +
                    NativePathText(path) + " from its File menu.";
-        path = WholePath(path);
+        // A path relative to the second start's folder means nothing to the running program.
+        path = WholeOrganisationPath(path);
         if (path.size() > kLongestHandedPath)
             return ProductName() + " is running already, but the path of the organization is too long to hand to it: " +
                    NativePathText(path);

@@ -88,14 +88,6 @@ int32_t SaveOrganisationAs(HWND frame) {
     return Finish(frame, SaveOrganizationAs(p.folder, p.fileName));
 }
 
-// A start-up path relative to the current folder is made whole, so that the organisation folder
-// names a folder whatever the current folder becomes later.
-std::string WholePath(const std::string& path) {
-    char buffer[2 * MAX_PATH] = {};
-    const DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
-    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : path;
-}
-
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -128,6 +120,18 @@ std::vector<std::string> WorkFileNames(const std::string& processFile) {
 
 }  // namespace
 
+std::string WholeOrganisationPath(const std::string& path) {
+    std::string whole(MAX_PATH, '\0');
+    DWORD n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(whole.size()), whole.data(), nullptr);
+    if (n >= whole.size()) {
+        whole.assign(n, '\0');
+        n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(whole.size()), whole.data(), nullptr);
+    }
+    if (n == 0 || n >= whole.size()) return path;
+    whole.resize(n);
+    return whole;
+}
+
 std::string OrganisationFrameTitle() {
     const OrganisationPathState& p = OrganisationPaths();
     return LoadFileString(file_string::kProductName) + " - [" + NativePathText(p.folder + p.fileName) + "]";
@@ -142,12 +146,12 @@ int32_t OrganizationFileCommand(HWND frame, int32_t request) {
     case org_request::OpenStartupPath:
         if (p.startupPath.empty()) return OpenOrganisation(frame);
         p.writeChoice = 1;
-        p.chosenPath = WholePath(p.startupPath);
+        p.chosenPath = WholeOrganisationPath(p.startupPath);
         SplitOrganizationPath(split_mode::Plain);
         return OpenChosenPath(frame);
     case org_request::CreateAtStartupPath:
         if (p.startupPath.empty()) return NewOrganisation(frame);
-        p.chosenPath = WholePath(p.startupPath);
+        p.chosenPath = WholeOrganisationPath(p.startupPath);
         SplitOrganizationPath(split_mode::MakeCurrent);
         // The start-up creates only where no organisation is; an empty file is replaced.
         if (RefuseExistingOrganisationFile(frame, true)) return 0;

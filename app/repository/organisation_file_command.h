@@ -22,6 +22,11 @@ constexpr int32_t CreateAtStartupPath = 201;   // empty start-up path: as NewByD
 // already shown). Any other request sets the title again and answers 1.
 int32_t OrganizationFileCommand(HWND frame, int32_t request);
 
+// The path made whole in the current folder (Windows form, "." and ".." taken out), however long:
+// the organisation folder then names a folder whatever the current folder becomes later, and
+// another program can be told it. The path as given when it cannot be made whole.
+std::string WholeOrganisationPath(const std::string& path);
+
 // product name + " - [" + organisation folder + organisation file name + "]"
 std::string OrganisationFrameTitle();
 
