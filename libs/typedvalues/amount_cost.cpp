@@ -80,7 +80,7 @@ float Amount::ValueInCurrency(int32_t currency) const {
     return value_ * own / GetExchangeRate(currency);
 }
 
-float Amount::ValueInPrefCurrency() const { return ValueInCurrency(QuantelGlobals().preferredCurrency); }
+float Amount::ValueInPrefCurrency() const { return Amount::ValueInCurrency(QuantelGlobals().preferredCurrency); }
 
 Amount& Amount::Set(float value, int32_t currency) {
     value_ = value;
@@ -114,11 +114,12 @@ char* Amount::TextOutput(int32_t output) {
     ReleaseTypedOutput(raw);
     sign.RemoveSpace();
     const std::string signText = sign.IsEmpty() ? "" : static_cast<char*>(sign);
-    const std::string number = PlainMoneyNumber(ValueInPrefCurrency());
+    // A cost's text shows its money as an amount's, divided by the preferred currency's value.
+    const std::string number = PlainMoneyNumber(Amount::ValueInPrefCurrency());
     return NewMoneyText(QuantelGlobals().signAfterNumber ? number + signText : signText + number);
 }
 
-double Amount::FloatOutput() { return QuantelGlobals().storedValueOutput ? value_ : ValueInPrefCurrency(); }
+double Amount::FloatOutput() { return QuantelGlobals().storedValueOutput ? value_ : Amount::ValueInPrefCurrency(); }
 
 void* Amount::OutputValue(int32_t output) {
     if (output == OutputTypes::Text) return TextOutput(output);

@@ -725,7 +725,10 @@ public:
     char* TextOutput(int32_t output) override;
     double FloatOutput() override;
     void* OutputValue(int32_t output) override;
-    virtual float ValueInCurrency(int32_t currency) const;
+    // Not a virtual operation: an amount's money converts as an amount's, a cost taken as an
+    // amount included; a cost's own ValueInCurrency hides it.
+    float ValueInCurrency(int32_t currency) const;
+    // Virtual only so that operator float answers a cost's own value.
     virtual float ValueInPrefCurrency() const;
     explicit operator float() const { return ValueInPrefCurrency(); }
 
@@ -797,7 +800,7 @@ public:
     // The amount per basis in the preferred lag unit; 0 when the basis converts to 0.
     double FloatOutput() override;
     // The stored value, whatever currency is asked.
-    float ValueInCurrency(int32_t currency) const override;
+    float ValueInCurrency(int32_t currency) const;
     float ValueInPrefCurrency() const override;
 
     Cost& Set(float value, int32_t currency, int32_t unit, int32_t calendar);

@@ -630,6 +630,26 @@ TEST_F(MoneyTest, Cost_AddsStoredValuesAndReadsPerPreferredUnit) {
     EXPECT_DOUBLE_EQ(Cost(25, 1, 2, 1).FloatOutput(), 0);
 }
 
+// A cost is money like an amount when it is read or printed: its value in the preferred currency
+// divides by that currency's exchange value. Only the cost's own ValueInCurrency and
+// ValueInPrefCurrency leave that division out.
+TEST_F(MoneyTest, Cost_ReadAndPrintedInThePreferredCurrencyAsAnAmountIs) {
+    QuantelGlobals().preferredCurrency = 2;  // "DM", exchange value 2
+    QuantelGlobals().preferredLagUnit = 1;   // day, 8 hours on calendar 1
+    Cost perHour(25, 1, 2, 1);               // $25 per hour, "$" exchange value 1
+    EXPECT_DOUBLE_EQ(perHour.FloatOutput(), 100);  // 25 x 1 / 2 = 12.5 an hour, 8 hours a day
+    EXPECT_EQ(TakeDurationText(perHour.TextOutput(4)), "$12.5/H");
+    EXPECT_EQ(TakeDurationText(perHour.TextOutput(5)), "100");
+    EXPECT_FLOAT_EQ(perHour.ValueInPrefCurrency(), 25);
+    EXPECT_FLOAT_EQ(perHour.ValueInCurrency(2), 25);
+
+    // Taken as an amount, the cost's money converts like any other amount's.
+    Amount total(10, 2);
+    total += perHour;
+    EXPECT_FLOAT_EQ(total.GetValue(), 22.5f);
+    EXPECT_EQ(Amount(12.5f, 2) == static_cast<const Amount&>(perHour), 1);
+}
+
 TEST_F(MoneyTest, RecordsOfAmountsAndCosts) {
     uint8_t cost[13] = {};
     bytes::store_f32(cost, 0, 25);
