@@ -1,10 +1,12 @@
 // The MESS1 (Update / Add / Cancel) and MESS2 (Overwrite / Overwrite All / Skip / Cancel) dialogs of
 // ShowCatalogMessageDialog. The dialog parameter carries the message number in its high 16 bits and
 // the argument in its low 16 bits; the text control shows the completed catalogue message. The icon
-// place is hidden (the question-mark icon belongs there once the platform can draw system icons).
+// place is hidden and the system's question-mark icon is drawn where it stands, at every paint.
 #include "app/base/message_boxes.h"
 
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/icons.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/window.h"
@@ -65,6 +67,17 @@ INT_PTR OnInitDialog(HWND dialog, LPARAM parameter) {
     return TRUE;
 }
 
+void PaintQuestionIcon(HWND dialog) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(dialog, &ps);
+    RECT place{};
+    GetWindowRect(GetDlgItem(dialog, kIconPlaceId), &place);
+    POINT corner{place.left, place.top};
+    ScreenToClient(dialog, &corner);
+    DrawIcon(dc, corner.x, corner.y, LoadIcon(0, IDI_QUESTION));
+    EndPaint(dialog, &ps);
+}
+
 INT_PTR OnCatalogueDialogCommand(HWND dialog, WPARAM wParam) {
     switch (LOWORD(wParam)) {
     case IDCANCEL:
@@ -79,6 +92,7 @@ INT_PTR CALLBACK CatalogueDialogProc(HWND dialog, UINT message, WPARAM wParam, L
     switch (message) {
     case WM_INITDIALOG: return OnInitDialog(dialog, lParam);
     case WM_COMMAND: return OnCatalogueDialogCommand(dialog, wParam);
+    case WM_PAINT: PaintQuestionIcon(dialog); return TRUE;
     default: return FALSE;
     }
 }

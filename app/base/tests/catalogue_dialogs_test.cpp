@@ -4,6 +4,7 @@
 #include "app/base/tests/catalogue_messages.h"
 #include "app/testing/organisation_fixture.h"
 
+#include "platform/testing/render_window.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
@@ -21,6 +22,7 @@ struct ShownDialog {
     std::string caption;
     std::string text;
     bool iconPlaceVisible = true;
+    int darkInIconPlace = 0;  // dark pixels where the icon place stands, as the dialog is drawn
 };
 
 // Records each dialog and clicks the scripted commands in it, in order.
@@ -38,6 +40,12 @@ public:
         GetDlgItemText(dialog, 286, text, sizeof text);
         d.text = text;
         d.iconPlaceVisible = IsWindowVisible(GetDlgItem(dialog, 1111));
+        RECT place{};
+        GetWindowRect(GetDlgItem(dialog, 1111), &place);
+        POINT corner{place.left, place.top};
+        ScreenToClient(dialog, &corner);
+        const RECT area{corner.x, corner.y, corner.x + 32, corner.y + 32};
+        d.darkInIconPlace = RenderWindowToImage(dialog).countDark(area);
         shown_.push_back(d);
         if (scripts_.empty()) return;
         for (int id : scripts_.front()) SendMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0);
@@ -93,6 +101,7 @@ TEST_F(CatalogueDialogsTest, Message172_RunsMess2WithTheProcessName) {
     EXPECT_EQ(d.caption, "Norvik Velmora Kestrelle Warning ");
     EXPECT_EQ(d.text, "File already exist Order Handling .");
     EXPECT_FALSE(d.iconPlaceVisible);
+    EXPECT_GT(d.darkInIconPlace, 20) << "the question-mark icon stands in the icon place";
 }
 
 TEST_F(CatalogueDialogsTest, OtherMessages_RunMess1WithoutTheArgument) {
@@ -106,6 +115,7 @@ TEST_F(CatalogueDialogsTest, OtherMessages_RunMess1WithoutTheArgument) {
     EXPECT_EQ(d.caption, "Norvik Velmora Kestrelle Warning ");
     EXPECT_EQ(d.text, "Cannot open process .");
     EXPECT_FALSE(d.iconPlaceVisible);
+    EXPECT_GT(d.darkInIconPlace, 20) << "the question-mark icon stands in the icon place";
 }
 
 TEST_F(CatalogueDialogsTest, OtherCommands_DoNotEndTheDialog) {
