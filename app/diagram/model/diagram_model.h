@@ -330,6 +330,12 @@ void CollectDownstreamPhiElements(int32_t element, int32_t* indexes, int32_t* co
                                   int32_t capacity = kWalkListEntries);
 void CollectUpstreamPhiElements(int32_t element, int32_t* indexes, int32_t* count, int32_t skipConnector,
                                 int32_t capacity = kWalkListEntries);
+// The same walks without a bound: every id met, however many (a shape of an imported diagram may
+// carry more connectors than the lists above hold).
+std::vector<int32_t> ListConnectedPhiIds(int32_t element);
+std::vector<int32_t> ListFollowingTaskIds(int32_t element, int32_t excluded);
+std::vector<int32_t> ListPrecedingTasksAll(int32_t element);
+std::vector<int32_t> ListFollowingTasksAny(int32_t element);
 // 1 when a phi (not the excluded phi element) leads from the source task to the destination task;
 // with one of the ids 0, when any phi leaves the source (enters the destination).
 int32_t HasPhiPathBetweenTasks(int32_t sourceTask, int32_t destinationTask, int32_t excludedPhi, int32_t excluded);

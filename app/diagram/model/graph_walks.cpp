@@ -6,7 +6,8 @@
 // Each walk keeps the set of elements it has passed through, so that a closed path of passing
 // elements (two decisions feeding each other) ends instead of recursing without end; an element
 // reached twice gives what it gave the first time, so the lists are the same as without the set.
-// Lists belong to the caller: a walk writes at most `capacity` entries and drops the rest.
+// Every walk collects without a bound; the forms that fill a caller's list copy the first
+// `capacity` entries into it.
 #include "app/diagram/model/diagram_model.h"
 #include "app/diagram/model/diagram_state.h"
 
@@ -87,11 +88,8 @@ bool IsExcluded(int32_t connector, int32_t excluded) {
     return std::memcmp(array.at(connector) + de::kLeft, array.at(excluded) + de::kLeft, 16) == 0;
 }
 
-bool IsListed(const int32_t* list, int32_t count, int32_t value) {
-    for (int32_t i = 0; i < count; ++i) {
-        if (list[i] == value) return true;
-    }
-    return false;
+bool IsListed(const std::vector<int32_t>& list, int32_t value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
 }
 
 struct WalkRules {
@@ -101,19 +99,13 @@ struct WalkRules {
     int32_t phiFilter = 0;
     bool passEmptyChoices = false;
     bool collectIndexes = false;  // element indexes of phi-like elements instead of object ids
-    int32_t capacity = kMaxShapeConnectors;
 };
 
 struct WalkRun {
     const WalkRules& rules;
-    int32_t* list;
-    int32_t& count;
+    std::vector<int32_t>& list;
     std::bitset<kMaxArrayRecords> passed;
 };
-
-void Append(WalkRun& run, int32_t value) {
-    if (run.count >= 0 && run.count < run.rules.capacity) run.list[run.count++] = value;
-}
 
 void WalkFrom(WalkRun& run, int32_t element) {
     if (element < 0 || element >= kMaxArrayRecords || run.passed.test(static_cast<size_t>(element))) return;
@@ -129,7 +121,7 @@ void WalkFrom(WalkRun& run, int32_t element) {
         if (!far.found) continue;
         if (w.collectIndexes) {
             if (IsPhiLikeKind(far.kind)) {
-                if (!IsListed(run.list, run.count, farIndex)) Append(run, farIndex);
+                if (!IsListed(run.list, farIndex)) run.list.push_back(farIndex);
                 continue;
             }
             if ((far.kind == kWalkDecisionKind || far.kind == kWalkChoiceKind) && far.objectId != 0) WalkFrom(run, farIndex);
@@ -137,8 +129,8 @@ void WalkFrom(WalkRun& run, int32_t element) {
         }
         const bool sought = far.objectId != 0 &&
                             (far.kind == w.sought || (w.sought == kWalkTaskKind && far.kind == kWalkProcessKind));
-        if (sought && !IsListed(run.list, run.count, far.objectId)) {
-            Append(run, far.objectId);
+        if (sought && !IsListed(run.list, far.objectId)) {
+            run.list.push_back(far.objectId);
             continue;
         }
         bool passes = false;
@@ -149,24 +141,55 @@ void WalkFrom(WalkRun& run, int32_t element) {
     }
 }
 
-void RunWalk(const WalkRules& rules, int32_t start, int32_t* list, int32_t* count) {
-    if (start < 0 || !list || !count) return;
-    if (*count < 0) *count = 0;
-    if (*count > rules.capacity) *count = rules.capacity;
-    WalkRun run{rules, list, *count, {}};
+// Appends what the walk from `start` meets to `list`, skipping what the list holds already.
+void RunWalk(const WalkRules& rules, int32_t start, std::vector<int32_t>& list) {
+    if (start < 0) return;
+    WalkRun run{rules, list, {}};
     WalkFrom(run, start);
 }
 
-int32_t TaskWalk(int32_t element, int32_t* list, bool downstream, int32_t excluded, int32_t filter, bool passEmpty) {
+// The same into the caller's list of `capacity` entries, from the running count: the first entries
+// of the bound-free walk, so what the list holds is the same as with a larger list cut short.
+void RunWalk(const WalkRules& rules, int32_t start, int32_t* list, int32_t* count, int32_t capacity) {
+    if (start < 0 || !list || !count) return;
+    const int32_t room = std::max(capacity, 0);
+    *count = std::clamp(*count, 0, room);
+    std::vector<int32_t> all(list, list + *count);
+    RunWalk(rules, start, all);
+    *count = static_cast<int32_t>(std::min(all.size(), static_cast<size_t>(room)));
+    std::copy_n(all.begin(), *count, list);
+}
+
+WalkRules TaskRules(bool downstream, int32_t excluded, int32_t filter, bool passEmpty) {
     WalkRules w;
     w.downstream = downstream;
     w.sought = kWalkTaskKind;
     w.excluded = excluded;
     w.phiFilter = filter;
     w.passEmptyChoices = passEmpty;
+    return w;
+}
+
+std::vector<int32_t> TaskWalk(int32_t element, bool downstream, int32_t excluded, int32_t filter, bool passEmpty) {
+    std::vector<int32_t> found;
+    RunWalk(TaskRules(downstream, excluded, filter, passEmpty), element, found);
+    return found;
+}
+
+int32_t TaskWalk(int32_t element, int32_t* list, bool downstream, int32_t excluded, int32_t filter, bool passEmpty) {
     int32_t count = 0;
-    RunWalk(w, element, list, &count);
+    RunWalk(TaskRules(downstream, excluded, filter, passEmpty), element, list, &count, kWalkListEntries);
     return count;
+}
+
+std::vector<int32_t> PhiElementWalk(int32_t element, bool downstream, int32_t skipConnector) {
+    WalkRules w;
+    w.downstream = downstream;
+    w.excluded = skipConnector;
+    w.collectIndexes = true;
+    std::vector<int32_t> found;
+    RunWalk(w, element, found);
+    return found;
 }
 
 int32_t ElementObjectIdAt(int32_t index) {
@@ -279,8 +302,7 @@ void WalkDownstream(int32_t start, int32_t* list, int32_t* count, uint8_t sought
     w.excluded = excluded;
     w.phiFilter = phiFilter;
     w.passEmptyChoices = passEmptyChoices != 0;
-    w.capacity = capacity;
-    RunWalk(w, start, list, count);
+    RunWalk(w, start, list, count, capacity);
 }
 
 void WalkUpstream(int32_t start, int32_t* list, int32_t* count, uint8_t sought, int32_t excluded, int32_t phiFilter,
@@ -290,8 +312,7 @@ void WalkUpstream(int32_t start, int32_t* list, int32_t* count, uint8_t sought, 
     w.sought = sought;
     w.excluded = excluded;
     w.phiFilter = phiFilter;
-    w.capacity = capacity;
-    RunWalk(w, start, list, count);
+    RunWalk(w, start, list, count, capacity);
 }
 
 int32_t ListOutputPhiIds(int32_t element, int32_t* ids, int32_t capacity) {
@@ -330,8 +351,7 @@ void CollectDownstreamPhiElements(int32_t element, int32_t* indexes, int32_t* co
     WalkRules w;
     w.excluded = skipConnector;
     w.collectIndexes = true;
-    w.capacity = capacity;
-    RunWalk(w, element, indexes, count);
+    RunWalk(w, element, indexes, count, capacity);
 }
 
 void CollectUpstreamPhiElements(int32_t element, int32_t* indexes, int32_t* count, int32_t skipConnector,
@@ -340,26 +360,36 @@ void CollectUpstreamPhiElements(int32_t element, int32_t* indexes, int32_t* coun
     w.downstream = false;
     w.excluded = skipConnector;
     w.collectIndexes = true;
-    w.capacity = capacity;
-    RunWalk(w, element, indexes, count);
+    RunWalk(w, element, indexes, count, capacity);
 }
+
+std::vector<int32_t> ListConnectedPhiIds(int32_t element) {
+    WalkRules w;
+    w.sought = de::kPhiKind;
+    std::vector<int32_t> ids;
+    RunWalk(w, element, ids);
+    w.downstream = false;
+    RunWalk(w, element, ids);
+    return ids;
+}
+
+std::vector<int32_t> ListFollowingTaskIds(int32_t element, int32_t excluded) {
+    return TaskWalk(element, true, excluded, ElementObjectIdAt(element), false);
+}
+
+std::vector<int32_t> ListPrecedingTasksAll(int32_t element) { return TaskWalk(element, false, 0, 0, false); }
+
+std::vector<int32_t> ListFollowingTasksAny(int32_t element) { return TaskWalk(element, true, 0, 0, true); }
 
 int32_t HasPhiPathBetweenTasks(int32_t sourceTask, int32_t destinationTask, int32_t excludedPhi, int32_t excluded) {
     const int32_t taskId = sourceTask != 0 ? sourceTask : destinationTask;
     int32_t task = FindElementOfObject(taskId, kWalkTaskKind);
     if (task < 0) task = FindElementOfObject(taskId, kWalkProcessKind);
-    int32_t phis[kMaxShapeConnectors] = {};
-    int32_t count = 0;
-    if (task >= 0) {
-        if (sourceTask != 0) CollectDownstreamPhiElements(task, phis, &count, excluded);
-        else CollectUpstreamPhiElements(task, phis, &count, excluded);
-    }
-    for (int32_t k = 0; k < count; ++k) {
-        if (phis[k] == excludedPhi) continue;
+    if (task < 0) return 0;
+    for (const int32_t phi : PhiElementWalk(task, sourceTask != 0, excluded)) {
+        if (phi == excludedPhi) continue;
         if (sourceTask == 0 || destinationTask == 0) return 1;
-        int32_t following[kMaxShapeConnectors] = {};
-        const int32_t n = ListFollowingTaskIds(phis[k], following, excluded);
-        if (IsListed(following, n, destinationTask)) return 1;
+        if (IsListed(ListFollowingTaskIds(phi, excluded), destinationTask)) return 1;
     }
     return 0;
 }

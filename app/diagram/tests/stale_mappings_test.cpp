@@ -168,3 +168,42 @@ TEST_F(StaleMappingsTest, APhiGivenAnotherObject_DropsTheMappingsOnlyItsFormerOb
     CurrentDiagram().selectedIndex = -1;
     DestroyWindow(view);
 }
+
+TEST_F(StaleMappingsTest, ATaskFeedingManyPhis_KeepsTheMappingALaterPhiStillCarries) {
+    // Task 1 feeds phi 7 first, then fillers, then phi 8 last; phi 7 and (when asked) phi 8 lead to
+    // task 2. Phi 7's outgoing connector goes. An imported shape may carry more than 60 connectors.
+    struct Case {
+        const char* what;
+        int phis;        // phis task 1 feeds, 7 and 8 among them
+        bool phi8Joins;  // phi 8 leads to task 2
+        const char* left;
+    };
+    const Case cases[] = {
+        {"60 phis", 60, true, "1>2 0>2 1>0 0>0 3>4 "},
+        {"61 phis", 61, true, "1>2 0>2 1>0 0>0 3>4 "},
+        {"80 phis", 80, true, "1>2 0>2 1>0 0>0 3>4 "},
+        {"80 phis, phi 8 leads nowhere", 80, false, "1>0 0>0 3>4 "},
+    };
+    int32_t dy = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        storeMappings();
+        std::vector<Shape> connectors, shapes = {StaleAt(1, 0, 1, dy), StaleAt(1, 2, 2, dy)};
+        for (int k = 0; k < c.phis; ++k) {
+            const int32_t top = 100 + dy + 30 * k;
+            connectors.push_back({7, 168, 100 + dy + k % 40, 300, top + 10, 500 + k});
+            const int32_t object = k == 0 ? 7 : k == c.phis - 1 ? 8 : 1000 + k;
+            shapes.push_back({6, 300, top, 368, top + 20, object, 10000 + dy + k});
+        }
+        connectors.push_back({7, 368, 100 + dy + 10, 500, 120 + dy, 498});  // phi 7 -> task 2
+        if (c.phi8Joins) connectors.push_back({7, 368, 100 + dy + 30 * (c.phis - 1) + 10, 500, 130 + dy, 499});
+        auto at = draw(connectors, shapes);
+        const size_t shapeBase = connectors.size();
+        const int32_t task2 = at[shapeBase + 1], phi7 = at[shapeBase + 2];
+        const int32_t connector = at[static_cast<size_t>(c.phis)];
+        EXPECT_EQ(DropStaleMappingsOfConnector(phi7, task2, connector), 0);
+        EXPECT_EQ(MappingsLeft(), c.left);
+        for (int32_t index : at) setByte(index, 21, 100);
+        dy += 30 * c.phis + 400;
+    }
+}
