@@ -44,17 +44,15 @@ int32_t DropStaleMappingsOfShape(int32_t element, int32_t connector) {
         if (!array.isElement(element)) return 0;
     }
     // Each list ends with 0, which stands for the process itself (Source before, Sink after).
-    int32_t before[kWalkListEntries + 1] = {};
-    int32_t after[kWalkListEntries + 1] = {};
-    int32_t befores = ListPrecedingTasksAll(element, before);
-    int32_t afters = ListFollowingTasksAny(element, after);
-    before[befores++] = 0;
-    after[afters++] = 0;
+    std::vector<int32_t> before = ListPrecedingTasksAll(element);
+    std::vector<int32_t> after = ListFollowingTasksAny(element);
+    before.push_back(0);
+    after.push_back(0);
     RepoTableLock byKey(kStaleMappingTable, 0), bySource(kStaleMappingTable, kStaleMappingSourceField), byTarget(kStaleMappingTable, 3);
     RepoTableLock pathsByKey(kStaleMappingPathTable, 0), pathsByMapping(kStaleMappingPathTable, 1);
     int32_t status = 0;
-    for (int32_t i = 0; i < befores && status == 0; ++i) {
-        for (int32_t j = 0; j < afters && status == 0; ++j) {
+    for (size_t i = 0; i < before.size() && status == 0; ++i) {
+        for (size_t j = 0; j < after.size() && status == 0; ++j) {
             const int32_t p = before[i], q = after[j];
             // Whether a phi leads from the process to the process is not something a walk from one
             // shape can tell; such a mapping stays.

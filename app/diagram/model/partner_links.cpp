@@ -36,14 +36,12 @@ int32_t DeletePartnerLink(int32_t source, int32_t target) {
 }
 
 int32_t DropStalePipLinks(int32_t shape, int32_t connector) {
-    int32_t before[kWalkListEntries] = {};
-    int32_t after[kWalkListEntries] = {};
-    const int32_t befores = ListPrecedingTasksAll(shape, before);
-    const int32_t afters = ListFollowingTasksAny(shape, after);
-    for (int32_t i = 0; i < befores; ++i)
-        for (int32_t j = 0; j < afters; ++j) {
-            if (HasPhiPathBetweenTasks(before[i], after[j], 0, connector) != 0) continue;
-            if (const int32_t status = DeletePartnerLink(before[i], after[j])) return status;
+    const std::vector<int32_t> before = ListPrecedingTasksAll(shape);
+    const std::vector<int32_t> after = ListFollowingTasksAny(shape);
+    for (const int32_t source : before)
+        for (const int32_t target : after) {
+            if (HasPhiPathBetweenTasks(source, target, 0, connector) != 0) continue;
+            if (const int32_t status = DeletePartnerLink(source, target)) return status;
         }
     return 0;
 }

@@ -93,3 +93,27 @@ TEST_F(PartnerLinksTest, DeletingTheConnectorAfterTheInteraction_DropsItsRecord)
     DeleteConnector(at[1], nullptr, 0);
     EXPECT_EQ(PartnerRolesLeft(), "1>3 2>1 ");
 }
+
+TEST_F(PartnerLinksTest, AnInteractionFedByManyTasks_DropsTheRecordOfTheLastTaskToo) {
+    // Tasks 100, 101, ... feed partner interaction 7, which leads to task 2 (an imported shape may
+    // carry more than 60 connectors); the connector after the interaction goes.
+    for (const int tasks : {60, 61, 80}) {
+        SCOPED_TRACE(tasks);
+        processId_ = newProcess("Fed by " + std::to_string(tasks));
+        ASSERT_NE(processId_, 0);
+        AddPartnerRole(1, 100, 2);
+        AddPartnerRole(2, 100 + tasks - 1, 2);
+        AddPartnerRole(3, 2, 1);
+        std::vector<Shape> connectors{{7, 368, 120, 500, 120, 42}};
+        std::vector<Shape> shapes{{17, 300, 100, 368, 140, 7, 1}, {1, 500, 100, 568, 140, 2, 2}};
+        for (int k = 0; k < tasks; ++k) {
+            const int32_t top = 100 + 30 * k;
+            connectors.push_back({7, 168, top + 10, 300, 100 + k % 40, 500 + k});
+            shapes.push_back({1, 100, top, 168, top + 20, 100 + k, 3 + k});
+        }
+        const std::vector<int32_t> at = draw(connectors, shapes);
+        const size_t shapeBase = connectors.size();
+        EXPECT_EQ(DropStalePipLinksOfConnector(at[shapeBase], at[shapeBase + 1], at[0]), 0);
+        EXPECT_EQ(PartnerRolesLeft(), "2>1 ");
+    }
+}

@@ -207,3 +207,27 @@ TEST_F(StaleMappingsTest, ATaskFeedingManyPhis_KeepsTheMappingALaterPhiStillCarr
         dy += 30 * c.phis + 400;
     }
 }
+
+TEST_F(StaleMappingsTest, APhiFedByManyTasks_DropsTheMappingOfTheLastTaskToo) {
+    // Tasks 100, 101, ... feed phi 7, which leads to task 2; the phi's outgoing connector goes, so
+    // no task reaches task 2 any more.
+    int32_t dy = 0;
+    for (const int tasks : {60, 61, 80}) {
+        SCOPED_TRACE(tasks);
+        storeMappings();
+        AddMapping(6, 100 + tasks - 1, 2);
+        std::vector<Shape> connectors{StaleJoin(1, 2, 52, dy)};
+        std::vector<Shape> shapes{StaleAt(6, 1, 7, dy), StaleAt(1, 2, 2, dy)};
+        for (int k = 0; k < tasks; ++k) {
+            const int32_t top = 100 + dy + 30 * k;
+            connectors.push_back({7, 168, top + 10, 300, 100 + dy + k % 40, 500 + k});
+            shapes.push_back({1, 100, top, 168, top + 20, 100 + k, 20000 + dy + k});
+        }
+        auto at = draw(connectors, shapes);
+        const size_t shapeBase = connectors.size();
+        EXPECT_EQ(DropStaleMappingsOfConnector(at[shapeBase], at[shapeBase + 1], at[0]), 0);
+        EXPECT_EQ(MappingsLeft(), "1>2 1>0 0>0 3>4 ");
+        for (int32_t index : at) setByte(index, 21, 100);
+        dy += 30 * tasks + 400;
+    }
+}
