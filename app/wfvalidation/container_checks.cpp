@@ -85,7 +85,7 @@ int32_t CheckIndexValues(FindingList& list) {
     const Names names;
     for (const auto& r : records) {
         const int32_t field = RecordInt(r, kIndexField);
-        if (!IsMember(global, field))
+        if (!IsMember(global, field) && Names::category(field) == 0)
             Append(list, "", "Field " + names.field(field) + " is not a member of " + names.field(global));
     }
     return list.count();

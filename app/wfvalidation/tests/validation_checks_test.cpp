@@ -323,6 +323,36 @@ TEST_F(ContainerTest, InitialValues_IndexAtTheArraySizeAndFieldOutsideTheContain
     EXPECT_EQ(list.objectText(1), "Source");
 }
 
+// Index values name fields of the global container; a field of a structure (category not 0) is
+// never reported as a stray, as in the other container checks.
+TEST_F(ContainerTest, IndexValues_OnlyStandaloneFieldsOutsideTheGlobalContainerAreReported) {
+    field(10, "Globals", 4);
+    field(1, "Counter", 1);
+    field(2, "Stray", 1);
+    {
+        std::vector<uint8_t> nested = orgRecord(348, 30, "Nested");
+        PutByte(nested, 40, 1);
+        PutByte(nested, 121, 1);
+        ASSERT_EQ(addOrgRecord(58, nested), 0);
+    }
+    member(1, 10, 1, 0);
+    std::vector<uint8_t> record(734, 0);
+    ASSERT_EQ(ReadOpenProcessRecord(processId_, record.data()), 0);
+    PutInt(record, 652, 10);
+    ASSERT_EQ(WriteOpenProcessRecord(processId_, record.data()), 0);
+    int32_t key = 0;
+    for (int32_t fieldKey : {1, 2, 30}) {
+        std::vector<uint8_t> r(50, 0);  // table 110: key, index key, position, field key at 12
+        PutInt(r, 0, ++key);
+        PutInt(r, 12, fieldKey);
+        addProcessRecord(110, r);
+    }
+    FindingList list;
+    EXPECT_EQ(CheckIndexValues(list), 1);
+    EXPECT_EQ(list.message(0), "Field Stray is not a member of Globals");
+    EXPECT_EQ(list.objectText(0), "");
+}
+
 TEST_F(ValidationChecksTest, PrexilNamesNoopAndEndConditions) {
     // Prexil servers (table 91, type 4): a 9-character name is reported once; an 8-character one not.
     for (auto [key, name] : std::vector<std::pair<int32_t, std::string>>{{1, "PRXSERVER"}, {2, "PRXSERV1"}}) {
