@@ -97,7 +97,8 @@ int32_t IsNoopApplicationValid() {
         std::string name = FixedText(r, resource_at::kName, 36);
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
         if (name != "TWCINTERNALNOOP" || RecordByte(r, resource_at::kKind) != 3) continue;
-        return RecordByte(r, resource_at::kUnattended) == 1 && RecordByte(r, resource_at::kRequiresStructures) == 0 ? 1 : 0;
+        // Any one of that name that is not unattended without data structures would be the engine's.
+        if (RecordByte(r, resource_at::kUnattended) != 1 || RecordByte(r, resource_at::kRequiresStructures) != 0) return 0;
     }
     return 1;
 }

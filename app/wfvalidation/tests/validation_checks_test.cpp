@@ -353,6 +353,23 @@ TEST_F(ContainerTest, IndexValues_OnlyStandaloneFieldsOutsideTheGlobalContainerA
     EXPECT_EQ(list.objectText(0), "");
 }
 
+// Any "TWCINTERNALNOOP" application that is not unattended or that requires data structures makes
+// the empty application invalid, also when another one of that name is acceptable.
+TEST_F(ValidationChecksTest, NoopApplication_OneUnacceptableAmongSeveralMakesItInvalid) {
+    auto noop = [](int32_t key, const char* name, uint8_t kind, uint8_t unattended, uint8_t structures) {
+        std::vector<uint8_t> r = orgRecord(218, key, name);
+        PutByte(r, 40, kind);
+        PutByte(r, 84, structures);
+        PutByte(r, 125, unattended);
+        addOrg(3, r);
+    };
+    noop(40, "TWCINTERNALNOOP", 3, 1, 0);
+    noop(41, "twcinternalnoop", 2, 0, 0);  // a role of that name does not count
+    EXPECT_EQ(IsNoopApplicationValid(), 1);
+    noop(42, "TwcInternalNoop", 3, 1, 1);
+    EXPECT_EQ(IsNoopApplicationValid(), 0);
+}
+
 TEST_F(ValidationChecksTest, PrexilNamesNoopAndEndConditions) {
     // Prexil servers (table 91, type 4): a 9-character name is reported once; an 8-character one not.
     for (auto [key, name] : std::vector<std::pair<int32_t, std::string>>{{1, "PRXSERVER"}, {2, "PRXSERV1"}}) {
