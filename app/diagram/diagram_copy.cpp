@@ -431,11 +431,10 @@ void WriteFieldMappings(CopiedBlock& block) {
                 }
         }
         if (task < 0) continue;
-        int32_t phis[kWalkListEntries] = {};
-        const int32_t n = ListConnectedPhiIds(task, phis, kWalkListEntries);
+        const std::vector<int32_t> phis = ListConnectedPhiIds(task);
         bool mapped = false;
         for (const CopyBytes& f : phiFields)
-            if (CopyInt(f, 8) == CopyInt(m, 12) && std::find(phis, phis + n, CopyInt(f, 4)) != phis + n) mapped = true;
+            if (CopyInt(f, 8) == CopyInt(m, 12) && std::find(phis.begin(), phis.end(), CopyInt(f, 4)) != phis.end()) mapped = true;
         if (mapped) WriteCopyRecord(records::field_mapping_table::table.number, m);
     }
 }

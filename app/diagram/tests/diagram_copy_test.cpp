@@ -259,3 +259,34 @@ TEST_F(DiagramCopyFixture, ChoiceWithoutItsIncomingConnector_LosesItsObject) {
     EXPECT_EQ(ShapeInt(got.shapes[1], 31) & 0xFFFF, 3);
     EXPECT_EQ(ShapeInt(got.shapes[2], 31) & 0xFFFF, 0);
 }
+
+// A Task's field mapping comes along when a phi the Task reaches carries the mapped field, however
+// many phis the Task feeds (an imported shape may carry more than 60 connectors). Each case has its
+// own phis, field and records.
+TEST_F(DiagramCopyFixture, FieldMapping_OfAPhiPastTheSixtiethOfItsTask_ComesAlong) {
+    int32_t n = 0;
+    for (const int phis : {60, 61, 80}) {
+        SCOPED_TRACE(phis);
+        ++n;
+        ASSERT_NE(newProcess("Feeds " + std::to_string(phis)), 0);
+        addElementRecord(n, 1, 0, "Pack", "01");
+        const int32_t base = 1000 * n, last = base + phis - 1, field = 300 + n;  // the last phi carries the field
+        namespace pu = records::phi_use_record;
+        records::RecordBuffer use(pu::size);
+        use.set(pu::key, last);
+        use.set(pu::kind, uint8_t{6});
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 16, 1, 0, use.data()).status, 0);
+        AddCopyRow(62, 44, 70 + n, last, 8, field);  // phi field: phi use, data field
+        AddCopyRow(63, 28, 80 + n, n, 12, field);    // field mapping of the Task to that field
+        // A tall Task, each connector level with its phi.
+        std::vector<Shape> connectors, shapes{{1, 100, 100, 168, 100 + 30 * phis, n, 1}};
+        for (int k = 0; k < phis; ++k) {
+            const int32_t top = 100 + 30 * k;
+            connectors.push_back({7, 168, top + 10, 300, top + 10, 0});
+            shapes.push_back({6, 300, top, 340, top + 20, base + k, 2 + k});
+        }
+        draw(connectors, shapes);
+        CopyDiagramSelection({50, 50, 400, 100 + 30 * phis + 50});
+        inClipboard([&] { EXPECT_EQ(CopyRowsOf(63, 0, 80 + n).size(), 1u); });
+    }
+}
