@@ -68,6 +68,9 @@ public:
         why = "The script ran too long and was stopped";
         return false;
     }
+    // A short run's values hold a sixteenth of what a form's may: an input reaches the bound before
+    // the step limit, in memory that many runs side by side can spare.
+    size_t MostHeldBytes() const override { return size_t{16} << 20; }
 
 private:
     static constexpr long kMostFuzzSteps = 20000;

@@ -535,6 +535,10 @@ std::vector<FuzzSample> FuzzReproducers() {
     // An array made anew, one item larger, on every pass (found by the fuzzer: 129 s under the
     // sanitizers): the items a statement makes count as steps towards the limit.
     add(FuzzTarget::FormScript, "array-made-anew-in-an-endless-loop", "Do\ni = i + 1\nReDim Pavrsreee (i)\nLoop\n", 0);
+    // One 16-MB text copied into the items of an array (a form of 507 bytes, made by hand: 1.6 GB
+    // held after 1.5 s, and 400 copies ended the program with an allocation failure): the bytes the
+    // values hold together stop the script.
+    add(FuzzTarget::FormScript, "array-of-copies-of-a-long-text", "Dim a(400)\ns = Space(16000000)\nFor i = 0 To 400\n  a(i) = s\nNext\n", 0);
     // The currency rename of the system data file: a header whose currency room leaves the file, or a
     // file shorter than its header, is refused and left as it was.
     add(FuzzTarget::SysFilesCurrency, "header-cut-at-100", SmallSysFilesWithCurrencies(2, 140).substr(0, 100), 1);

@@ -6,6 +6,8 @@
 #include "platform/formkit/script/script_reader.h"
 #include "platform/formkit/script/script_runner.h"
 
+#include <new>
+
 namespace formscript {
 
 std::string Error::Text() const { return line > 0 ? "Line " + std::to_string(line) + ": " + message : message; }
@@ -13,6 +15,10 @@ std::string Error::Text() const { return line > 0 ? "Line " + std::to_string(lin
 namespace {
 
 Error ErrorOf(const engine::ScriptFault& fault) { return Error{fault.line, fault.message, fault.number}; }
+
+// An allocation that failed while a script ran, once the run has let go of what it held: the
+// language's "Out of memory" on the statement that was running. It ends the run, not the program.
+Error OutOfMemory(int line) { return Error{line, engine::DescriptionOf(engine::error_number::kOutOfMemory), engine::error_number::kOutOfMemory}; }
 
 }  // namespace
 
@@ -34,17 +40,29 @@ int Script::Read(const std::string& text, Error& error) {
     } catch (const engine::ScriptFault& fault) {
         error = ErrorOf(fault);
         return kScriptReadError;
+    } catch (const std::bad_alloc&) {
+        error = OutOfMemory(0);
+        return kScriptReadError;
     }
 }
 
 int Script::Run(Host& host, Error& error) {
     if (!program_) return 0;
+    int line = 0;
     try {
         engine::Runner runner(*program_, *state_, host);
-        runner.RunTop();
+        try {
+            runner.RunTop();
+        } catch (const std::bad_alloc&) {
+            line = runner.Line();
+            throw;
+        }
         return 0;
     } catch (const engine::ScriptFault& fault) {
         error = ErrorOf(fault);
+        return kScriptRunError;
+    } catch (const std::bad_alloc&) {
+        error = OutOfMemory(line);
         return kScriptRunError;
     }
 }
@@ -58,13 +76,22 @@ int Script::CallProcedure(Host& host, const std::string& name, const std::vector
     if (!program_) return kNoSuchProcedure;
     const auto p = program_->procedures.find(engine::Lower(name));
     if (p == program_->procedures.end()) return kNoSuchProcedure;
+    int line = 0;
     try {
         engine::Runner runner(*program_, *state_, host);
-        Value out = runner.CallFromOutside(p->second, args);
-        if (result) *result = std::move(out);
+        try {
+            Value out = runner.CallFromOutside(p->second, args);
+            if (result) *result = std::move(out);
+        } catch (const std::bad_alloc&) {
+            line = runner.Line();
+            throw;
+        }
         return 0;
     } catch (const engine::ScriptFault& fault) {
         error = ErrorOf(fault);
+        return kScriptRunError;
+    } catch (const std::bad_alloc&) {
+        error = OutOfMemory(line);
         return kScriptRunError;
     }
 }

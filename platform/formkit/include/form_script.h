@@ -18,6 +18,7 @@
 // script/script_builtins.cpp and the vb... constants of script/script_names.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -81,6 +82,9 @@ public:
 
 // A script that a host with nobody to stop it lets run this many statements.
 constexpr long kMostUnattendedSteps = 2000000;
+// The bytes a script's values may hold together unless its host says otherwise: its variables
+// with their texts and arrays, its calls' variables, and what its statements under way work on.
+constexpr size_t kMostHeldBytes = size_t{1} << 29;
 // How often a running script asks its host whether to go on.
 constexpr long kStepsBetweenPolls = 1024;
 
@@ -100,6 +104,9 @@ public:
     // Asked every kStepsBetweenPolls statements with the number run so far: false stops the script,
     // with `why` as its error. This one stops it after kMostUnattendedSteps.
     virtual bool KeepRunning(long steps, std::string& why);
+    // The bytes the script's values may hold together (kMostHeldBytes here): past them it stops
+    // with "Out of memory", on the statement that passed them, whatever On Error says.
+    virtual size_t MostHeldBytes() const;
 };
 
 // Where a script went wrong: the line (from 1; 0 when none), what went wrong, and the language's

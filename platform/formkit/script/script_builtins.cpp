@@ -28,6 +28,8 @@ bool Host::KeepRunning(long steps, std::string& why) {
     return false;
 }
 
+size_t Host::MostHeldBytes() const { return kMostHeldBytes; }
+
 }  // namespace formscript
 
 namespace formscript::engine {
@@ -129,8 +131,12 @@ Value CallBuiltin(int index, std::vector<Value>& args, int line, Host& host) {
         if (arg.kind == Value::Kind::text) characters += arg.text.size();
     BuiltinCall call{args, line, host, b.name};
     Value result = b.run(call);
-    if (result.kind == Value::Kind::text) characters += result.text.size();
     AddWork(0, characters);
+    // What it made: its text, or the texts of the array it made (whose items counted where made).
+    size_t made = result.text.size();
+    if (result.kind == Value::Kind::array && result.array)
+        for (const Value& item : result.array->items) made += item.text.size();
+    AddMade(0, made, line);
     return result;
 }
 

@@ -69,7 +69,7 @@ private:
 };
 
 Runner::Runner(const Program& program, RunState& state, Host& host)
-    : program_(program), state_(state), host_(host), err_(std::make_shared<ErrObject>(*this)) {
+    : program_(program), state_(state), host_(host), heldBound_(host.MostHeldBytes()), err_(std::make_shared<ErrObject>(*this)) {
     TakeWorkSteps();  // what an earlier run left counts for none
 }
 
@@ -175,8 +175,11 @@ Value Runner::EvalCall(const Expr& e, bool statement) {
         for (size_t i = 1; i < e.parts.size(); ++i) args.push_back(Eval(*e.parts[i]));
         Value out;
         std::string error;
-        if (object.object->Call(callee.text, args, out, error)) return out;
-        if (error.empty() && args.empty() && !statement && object.object->Get(callee.text, out, error)) return out;
+        if (object.object->Call(callee.text, args, out, error) ||
+            (error.empty() && args.empty() && !statement && object.object->Get(callee.text, out, error))) {
+            AddMade(0, out.text.size(), e.line);
+            return out;
+        }
         if (!error.empty()) FailWith(e.line, NumberOfObjectError(error), error);
         FailWith(e.line, en::kNotSupported, "Object doesn't support the method '" + callee.text + "'");
     }
@@ -187,9 +190,9 @@ Value Runner::EvalCall(const Expr& e, bool statement) {
                 const Value* again = Variable(callee, false);
                 if (!again || again->kind != Kind::array || !again->array)
                     FailWith(e.line, en::kTypeMismatch, "Type mismatch: '" + callee.text + "' is not an array");
-                return *Element(*again->array, at, callee.text, e.line);
+                return Copied(*Element(*again->array, at, callee.text, e.line), e.line);
             }
-            if (e.parts.size() == 1 && !statement) return *v;
+            if (e.parts.size() == 1 && !statement) return Copied(*v, e.line);
             if (!callee.procedure && callee.builtin < 0)
                 FailWith(e.line, en::kTypeMismatch, "Type mismatch: '" + callee.text + "' is not an array or a procedure");
         }
@@ -205,7 +208,7 @@ Value Runner::EvalCall(const Expr& e, bool statement) {
     const Value base = Eval(callee);
     if (base.kind != Kind::array || !base.array) FailWith(e.line, en::kTypeMismatch, "Type mismatch: only an array takes indices here");
     const IndexList at = Indices(e);
-    return *Element(*base.array, at, "the array", e.line);
+    return Copied(*Element(*base.array, at, "the array", e.line), e.line);
 }
 
 Value Runner::CallUser(const tree::Procedure& p, const Expr* call, std::vector<Value>* given, int line) {
@@ -246,7 +249,7 @@ Value Runner::CallUser(const tree::Procedure& p, const Expr* call, std::vector<V
                     v = Variable(*arg.parts[0], false);
                     if (v && v->kind == Kind::array && v->array) {
                         size_t flat = 0;
-                        frame.storage[i] = *Element(*v->array, at, arg.parts[0]->text, arg.line, &flat);
+                        frame.storage[i] = Copied(*Element(*v->array, at, arg.parts[0]->text, arg.line, &flat), arg.line);
                         frame.writeBacks.push_back(WriteBack{static_cast<int>(i), v->array, flat});
                         continue;
                     }
@@ -258,8 +261,15 @@ Value Runner::CallUser(const tree::Procedure& p, const Expr* call, std::vector<V
     FramePush push(frames_, &frame);
     RunBlock(p.body);
     for (const WriteBack& back : frame.writeBacks)
-        if (back.index < back.array->items.size()) back.array->items[back.index] = Owned(frame.storage[static_cast<size_t>(back.slot)], line);
-    return p.result >= 0 ? std::move(frame.storage[static_cast<size_t>(p.result)]) : Value();
+        if (back.index < back.array->items.size())
+            back.array->items[back.index] = Owned(Copied(frame.storage[static_cast<size_t>(back.slot)], line), line);
+    if (p.result < 0) return Value();
+    // The result leaves the call's variables: what it holds is made for the statement that called.
+    Value result = std::move(frame.storage[static_cast<size_t>(p.result)]);
+    HeldBytes held;
+    held.AddHeld(result);
+    AddMade(0, held.bytes(), line);
+    return result;
 }
 
 }  // namespace formscript::engine

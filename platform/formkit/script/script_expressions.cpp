@@ -15,7 +15,9 @@ using tree::Op;
 Value Runner::Eval(const Expr& e, bool statement) {
     const Nesting nesting(*this, e.line);
     switch (e.k) {
-    case Expr::K::literal: return e.literal;
+    case Expr::K::literal:
+        if (e.literal.kind == Kind::text) AddMade(0, e.literal.text.size(), e.line);
+        return e.literal;
     case Expr::K::name: return EvalName(e);
     case Expr::K::with_object: return Top().withObjects[static_cast<size_t>(e.withLevel)];
     case Expr::K::member: return EvalMember(e);
@@ -33,7 +35,7 @@ Value Runner::Eval(const Expr& e, bool statement) {
 
 Value Runner::EvalName(const Expr& e) {
     if (const Value* v = Variable(e, false)) {
-        if (v->kind == Kind::text) AddWork(0, v->text.size());
+        if (v->kind == Kind::text) AddMade(0, v->text.size(), e.line);
         return *v;
     }
     if (e.isErr) return ErrValue();
@@ -65,8 +67,10 @@ Value Runner::EvalMember(const Expr& e) {
     const Value object = ObjectOf(*e.parts[0], e.text);
     Value out;
     std::string error;
-    if (object.object->Get(e.text, out, error)) return out;
-    if (error.empty() && object.object->Call(e.text, {}, out, error)) return out;
+    if (object.object->Get(e.text, out, error) || (error.empty() && object.object->Call(e.text, {}, out, error))) {
+        AddMade(0, out.text.size(), e.line);
+        return out;
+    }
     if (!error.empty()) FailWith(e.line, NumberOfObjectError(error), error);
     FailWith(e.line, en::kNotSupported, "Object doesn't support the property or method '" + e.text + "'");
 }

@@ -11,6 +11,7 @@
 #include "platform/formkit/form_script.h"
 #include "platform/formkit/script/script_fault.h"
 #include "platform/formkit/script/script_tree.h"
+#include "platform/formkit/script/script_values.h"
 
 #include <array>
 #include <memory>
@@ -30,6 +31,10 @@ struct RunState {
     std::vector<Value> globals;
     std::vector<uint8_t> defined;  // a variable of the script exists (declared, or assigned once)
     ErrState err;
+    // When the bytes its values hold were last counted (engine::BytesMade then), and how many more
+    // bytes made may pass before they are counted again: they cannot have passed the bound before.
+    size_t bytesMadeAtCount = 0;
+    size_t bytesBeforeCount = 0;
 };
 
 namespace engine {
@@ -84,6 +89,8 @@ public:
     void RunTop();
     // A procedure called from outside (a form's event): the arguments by value.
     Value CallFromOutside(const tree::Procedure& p, std::vector<Value> args);
+    // The line of the statement running, or of the last one run.
+    int Line() const { return line_; }
 
 private:
     friend class ErrObject;
@@ -94,6 +101,7 @@ private:
     // ---- Statements (script_statements.cpp) ----
     Flow RunBlock(const Block& block);
     Flow RunStatement(const Stmt& s);
+    Flow RunStatementItself(const Stmt& s);
     Flow RunIf(const Stmt& s);
     Flow RunFor(const Stmt& s);
     Flow RunForEach(const Stmt& s);
@@ -110,6 +118,9 @@ private:
     // faulting one is the first of its block).
     bool Condition(const Expr& e);
     void Step(int line);
+    // After a statement: the bytes the script's values hold, counted when they may have passed
+    // engine::kMostHeldBytes since the last count; past it the script stops.
+    void CheckHeldBytes(int line);
     // A fault that Resume Next passes over: recorded in Err.
     void Trap(const engine::ScriptFault& fault);
     void ClearErr();
@@ -155,6 +166,8 @@ private:
     const Program& program_;
     RunState& state_;
     Host& host_;
+    HeldBytesBound heldBound_;
+    StatementBytes outsideStatements_;  // what is made outside any statement (a call's arguments)
     std::vector<Frame*> frames_;
     long steps_ = 0;
     long nextPoll_ = kStepsBetweenPolls;

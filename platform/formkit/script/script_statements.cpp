@@ -96,6 +96,37 @@ void Runner::TooDeep(int line) {
 
 Flow Runner::RunStatement(const Stmt& s) {
     const Nesting nesting(*this, s.line);
+    Flow flow = Flow::normal;
+    {
+        const StatementBytes made;
+        flow = RunStatementItself(s);
+    }
+    CheckHeldBytes(s.line);
+    return flow;
+}
+
+void Runner::CheckHeldBytes(int line) {
+    if (BytesMade() - state_.bytesMadeAtCount < state_.bytesBeforeCount) return;
+    HeldBytes held;
+    for (const Value& v : state_.globals) held.Add(v);
+    for (const Frame* frame : frames_) {
+        for (const Value& v : frame->storage) held.Add(v);
+        for (const Value& v : frame->withObjects) held.Add(v);
+    }
+    held.AddText(state_.err.description);
+    held.AddText(state_.err.source);
+    state_.bytesMadeAtCount = BytesMade();
+    const size_t most = host_.MostHeldBytes();
+    // Passed over, the statement would run again and hold more: no On Error takes this one.
+    if (held.bytes() > most)
+        throw ScriptFault{line, en::kOutOfMemory, HeldBytesMessage(most), DescriptionOf(en::kOutOfMemory), false, std::string()};
+    // Made bytes are at most the bytes held (texts are made to their length, arrays may grow to
+    // twice theirs): the next count comes before the bound can be passed, and after work enough
+    // to pay for the count.
+    state_.bytesBeforeCount = std::max({(most - held.bytes()) / 2, held.values() * 16, size_t{1} << 20});
+}
+
+Flow Runner::RunStatementItself(const Stmt& s) {
     Step(s.line);
     switch (s.k) {
     case Stmt::K::dim: RunDim(s); return Flow::normal;
@@ -170,7 +201,13 @@ Flow Runner::RunForEach(const Stmt& s) {
         Fail(s.line, en::kNotACollection, "'For Each' needs an array");
     }
     // The items as they were when the loop began.
-    const std::vector<Value> items = collection.array ? collection.array->items : std::vector<Value>();
+    std::vector<Value> items;
+    if (collection.array) {
+        size_t characters = 0;
+        for (const Value& item : collection.array->items) characters += item.text.size();
+        AddMade(collection.array->items.size(), characters, s.line);
+        items = collection.array->items;
+    }
     for (const Value& item : items) {
         Assign(*s.target, item, item.kind == Kind::object, s.line);
         const Flow flow = RunBlock(s.blocks[0]);

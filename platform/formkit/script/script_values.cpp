@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace formscript {
 
@@ -352,7 +353,7 @@ namespace {
 
 std::string Joined(const std::string& x, const std::string& y, int line) {
     if (x.size() + y.size() > kLongestText) Fail(line, en::kOutOfMemory, "a text longer than 16,777,216 characters");
-    AddWork(0, x.size() + y.size());
+    AddMade(0, x.size() + y.size(), line);
     return x + y;
 }
 
@@ -613,6 +614,72 @@ long TakeWorkSteps() {
 
 namespace {
 
+// The bytes made: all so far, those of the statements under way, and the innermost one's share.
+struct Made {
+    size_t all = 0;
+    size_t open = 0;
+    size_t statement = 0;
+    size_t most = kMostHeldBytes;
+};
+Made& MadeBytes() {
+    static Made made;
+    return made;
+}
+
+}  // namespace
+
+void AddMade(size_t items, size_t characters, int line) {
+    AddWork(items, characters);
+    Made& made = MadeBytes();
+    const size_t bytes = items * sizeof(Value) + characters;
+    made.all += bytes;
+    made.statement += bytes;
+    made.open += bytes;
+    if (made.open > made.most) FailWith(line, en::kOutOfMemory, HeldBytesMessage(made.most));
+}
+
+size_t BytesMade() { return MadeBytes().all; }
+
+std::string HeldBytesMessage(size_t most) {
+    std::string digits = std::to_string(most);
+    for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return DescriptionOf(en::kOutOfMemory) + ": the script's values hold more than " + digits + " bytes";
+}
+
+HeldBytesBound::HeldBytesBound(size_t most) : outer_(MadeBytes().most) { MadeBytes().most = most; }
+
+HeldBytesBound::~HeldBytesBound() { MadeBytes().most = outer_; }
+
+StatementBytes::StatementBytes() : outer_(MadeBytes().statement) { MadeBytes().statement = 0; }
+
+StatementBytes::~StatementBytes() {
+    Made& made = MadeBytes();
+    made.open -= made.statement;
+    made.statement = outer_;
+}
+
+void HeldBytes::Add(const Value& v) {
+    bytes_ += sizeof(Value);
+    ++values_;
+    AddHeld(v);
+}
+
+void HeldBytes::AddText(const std::string& text) {
+    // A short text lives inside its string; a longer one on the heap, with its terminator.
+    if (text.capacity() > std::string().capacity()) bytes_ += text.capacity() + 1;
+}
+
+void HeldBytes::AddHeld(const Value& v) {
+    AddText(v.text);
+    if (!v.array || !seen_.insert(v.array.get()).second) return;
+    const Array& array = *v.array;
+    bytes_ += sizeof(Array) + array.upper.capacity() * sizeof(int32_t) + array.items.capacity() * sizeof(Value);
+    values_ += array.items.size();
+    for (const Value& item : array.items) AddHeld(item);
+}
+
+namespace {
+
 size_t& LiveArrayItems() {
     static size_t live = 0;
     return live;
@@ -633,31 +700,49 @@ void CountItems(size_t before, size_t after, int line) {
 }  // namespace
 
 std::shared_ptr<Array> NewItems(size_t count, int line) {
+    // Made first: a fault there leaves the count of live items as it was.
+    AddMade(count, 0, line);
     CountItems(0, count, line);
-    AddWork(count, 0);
-    std::shared_ptr<Array> array(new Array, [](Array* gone) {
-        LiveArrayItems() -= gone->items.size();
-        delete gone;
-    });
-    array->items.resize(count);
-    return array;
+    try {
+        std::shared_ptr<Array> array(new Array, [](Array* gone) {
+            LiveArrayItems() -= gone->items.size();
+            delete gone;
+        });
+        array->items.resize(count);
+        return array;
+    } catch (const std::bad_alloc&) {
+        LiveArrayItems() -= count;  // the array's deleter, if it was made, took none of them
+        throw;
+    }
 }
 
 void ResizeItems(Array& array, size_t count, int line) {
-    CountItems(array.items.size(), count, line);
-    if (count > array.items.size()) AddWork(count - array.items.size(), 0);
-    array.items.resize(count);
+    if (count > array.items.size()) AddMade(count - array.items.size(), 0, line);
+    const size_t before = array.items.size();
+    CountItems(before, count, line);
+    try {
+        array.items.resize(count);
+    } catch (const std::bad_alloc&) {
+        LiveArrayItems() -= count - before;  // only growing allocates
+        throw;
+    }
 }
 
 std::shared_ptr<Array> CopyArray(const Array& array, int line) {
     auto copy = NewItems(array.items.size(), line);
     copy->upper = array.upper;
     for (size_t i = 0; i < array.items.size(); ++i) {
+        AddMade(0, array.items[i].text.size(), line);
         copy->items[i] = array.items[i];
         Value& item = copy->items[i];
         if (item.kind == Kind::array && item.array) item.array = CopyArray(*item.array, line);
     }
     return copy;
+}
+
+Value Copied(const Value& v, int line) {
+    AddMade(0, v.text.size(), line);
+    return v;
 }
 
 Value Owned(Value v, int line) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 namespace formscript::engine {
 
@@ -74,6 +75,54 @@ void AddWork(size_t items, size_t characters);
 // The steps the work since the last call comes to (the rest kept for the next call).
 long TakeWorkSteps();
 
+// Texts and array items made, copies included: work as AddWork counts it, and bytes held by the
+// statements under way until the one that made them ends. Those passing the bound of the bytes held
+// (the running host's MostHeldBytes) together are out of memory, before the next is made.
+void AddMade(size_t items, size_t characters, int line);
+// All bytes made so far, never less: what the values can have grown by since an earlier count.
+size_t BytesMade();
+// "Out of memory: the script's values hold more than 536,870,912 bytes", for the bound given.
+std::string HeldBytesMessage(size_t most);
+// The bound of the bytes held for as long as a runner runs (the default kMostHeldBytes is above
+// what kMostLiveArrayItems take, so that bound is met first where it applies).
+class HeldBytesBound {
+public:
+    explicit HeldBytesBound(size_t most);
+    ~HeldBytesBound();
+    HeldBytesBound(const HeldBytesBound&) = delete;
+    HeldBytesBound& operator=(const HeldBytesBound&) = delete;
+
+private:
+    size_t outer_;
+};
+// A statement's share of what is made, from its start to its end, however it ends.
+class StatementBytes {
+public:
+    StatementBytes();
+    ~StatementBytes();
+    StatementBytes(const StatementBytes&) = delete;
+    StatementBytes& operator=(const StatementBytes&) = delete;
+
+private:
+    size_t outer_;
+};
+// The bytes that values take, each array counted once however many values share it.
+class HeldBytes {
+public:
+    // A variable or an item: the value itself and what it holds.
+    void Add(const Value& v);
+    // What a value holds beyond itself (its text, its array and the array's items).
+    void AddHeld(const Value& v);
+    void AddText(const std::string& text);
+    size_t bytes() const { return bytes_; }
+    size_t values() const { return values_; }
+
+private:
+    std::unordered_set<const Array*> seen_;
+    size_t bytes_ = 0;
+    size_t values_ = 0;
+};
+
 // The most items one array may hold, and all arrays of a program at once: an array past either
 // is out of memory.
 constexpr size_t kMostArrayItems = size_t{1} << 20;
@@ -86,5 +135,7 @@ void ResizeItems(Array& array, size_t count, int line);
 std::shared_ptr<Array> CopyArray(const Array& array, int line);
 // A value as a variable takes it: an array shared with another holder is copied.
 Value Owned(Value v, int line);
+// A copy of a variable's or an item's value, its text counted as made.
+Value Copied(const Value& v, int line);
 
 }  // namespace formscript::engine

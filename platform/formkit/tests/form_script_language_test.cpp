@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 namespace {
@@ -304,6 +305,78 @@ TEST(FormScriptLanguageTest, ErrorsNameTheLineAndTheConstruct) {
         EXPECT_EQ(c.number, error.number) << c.script;
         EXPECT_EQ(c.error, error.Text()) << c.script;
     }
+}
+
+// Runs a script whose host lets its values hold 8,388,608 bytes together: the error it stops with,
+// which must be the language's "Out of memory".
+std::string OutOfMemoryError(const std::string& text) {
+    FakeHost host;
+    host.mostHeld = size_t{8} << 20;
+    formscript::Script script;
+    formscript::Error error;
+    if (script.Read(text, error) != 0) return "read: " + error.Text();
+    if (script.Run(host, error) != formscript::kScriptRunError) return "ran";
+    if (error.number != 7) return "error " + std::to_string(error.number) + ": " + error.Text();
+    return error.Text();
+}
+
+// The values a script holds together stop it past its host's bound, on the statement that passed
+// it: an array of copies of one long text, kept in its variables (On Error Resume Next cannot pass
+// over a bound already passed: the statement would run again and hold more); the arguments of a
+// call, results of functions included, which the statement under way holds; the items of an
+// array. Texts made and let go count only while they are held: a loop that makes more than the
+// bound in all runs to its end.
+TEST(FormScriptLanguageTest, TheBytesTheValuesHoldTogetherAreBounded) {
+    std::string texts, results;
+    for (int i = 0; i < 12; ++i) {
+        texts += i ? ", s" : "s";
+        results += i ? ", F()" : "F()";
+    }
+    struct Case {
+        std::string script;
+        int line;
+    };
+    const Case cases[] = {
+        {"Dim a(400)\ns = Space(1000000)\nFor i = 0 To 400\na(i) = s\nNext", 4},
+        {"On Error Resume Next\nDim a(400)\ns = Space(1000000)\nFor i = 0 To 400\na(i) = s\nNext", 5},
+        {"s = Space(1000000)\nx = Array(" + texts + ")", 2},
+        // Passed inside F, whose results before it wait as arguments.
+        {"Function F()\nF = Space(1000000)\nEnd Function\nx = Array(" + results + ")", 2},
+        {"ReDim a(200000)", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ("Line " + std::to_string(c.line) + ": Out of memory: the script's values hold more than 8,388,608 bytes",
+                  OutOfMemoryError(c.script))
+            << c.script;
+    FakeHost host;
+    host.mostHeld = size_t{8} << 20;
+    EXPECT_EQ("1000000", RunShown("For i = 1 To 12\ns = Space(1000000)\nt = s & \"\"\nNext\nMsgBox Len(t)", host));
+}
+
+// An allocation that fails while a script runs (here in the host's message box) ends the run with
+// the language's "Out of memory" on the statement that ran, not the program; the script runs again.
+TEST(FormScriptLanguageTest, AnAllocationThatFailsEndsTheRunNotTheProgram) {
+    struct StarvedHost : FakeHost {
+        int Show(const std::string& text, int buttons, const std::string& title) override {
+            if (starved) throw std::bad_alloc();
+            return FakeHost::Show(text, buttons, title);
+        }
+        bool starved = true;
+    };
+    StarvedHost host;
+    formscript::Script script;
+    formscript::Error error;
+    ASSERT_EQ(0, script.Read("x = 1\nMsgBox x\nSub S\nDim a(3)\nMsgBox \"s\"\nEnd Sub", error));
+    EXPECT_EQ(formscript::kScriptRunError, script.Run(host, error));
+    EXPECT_EQ("Line 2: Out of memory", error.Text());
+    EXPECT_EQ(7, error.number);
+    formscript::Error callError;
+    EXPECT_EQ(formscript::kScriptRunError, script.CallProcedure(host, "S", {}, callError));
+    EXPECT_EQ("Line 5: Out of memory", callError.Text());
+    host.starved = false;
+    EXPECT_EQ(0, script.Run(host, error));
+    EXPECT_EQ(0, script.CallProcedure(host, "S", {}, callError));
+    EXPECT_EQ("1|s", Joined(host.shown));
 }
 
 // A loop whose statements are few but whose work is large (long texts copied, large arrays made)

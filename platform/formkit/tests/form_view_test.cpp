@@ -1,7 +1,7 @@
 // The form view as its user drives it: events that a script's own changes raise nest only so deep,
-// the script's message boxes, a script holding an object that left the form, the property dialog,
-// resizing by the handles, the handles drawn, the keys and double clicks of the view, and the tools
-// it takes.
+// the script's message boxes, a script holding an object that left the form, a script that fills
+// memory, the property dialog, resizing by the handles, the handles drawn, the keys and double
+// clicks of the view, and the tools it takes.
 #include "platform/formkit/form_view.h"
 
 #include "platform/mfc/file.h"
@@ -186,6 +186,28 @@ TEST_F(FormViewTest, AnObjectThatLeftTheFormStopsTheScriptThatUsesIt) {
     ASSERT_EQ(2u, presenter_->boxes().size());
     EXPECT_EQ("The form's script stopped.\nLine 3: The object 'EditBox1' is no longer on the form", presenter_->boxes()[0].text);
     EXPECT_EQ("The form's script stopped.\nLine 6: The object 'EditBox1' is no longer on the form", presenter_->boxes()[1].text);
+}
+
+// A script that fills memory with copies of one long text stops with "Out of memory" on the line
+// that passed the bound; the form stays in run mode, its controls live, its events handled.
+TEST_F(FormViewTest, AScriptThatFillsMemoryStops_TheFormRunsOn) {
+    Make(kButtonTool, RECT{10, 10, 90, 34});
+    view_->GetViewOb()->m_script =
+        "Dim a(400)\ns = Space(16000000)\nFor i = 0 To 400\n  a(i) = s\nNext\n"
+        "Sub Button1_Click()\n  MsgBox \"still here\"\nEnd Sub\n";
+    view_->DoSetupMode(1);
+    ASSERT_EQ(1u, presenter_->boxes().size());
+    EXPECT_EQ("The form's script stopped.\nLine 4: Out of memory: the script's values hold more than 536,870,912 bytes",
+              presenter_->boxes()[0].text);
+    EXPECT_EQ(7, view_->LastScriptFault().number);
+    ASSERT_TRUE(view_->IsRunMode());
+    ASSERT_TRUE(IsWindow(view_->GetSafeHwnd()));
+    CHyperOb* button = view_->FindByCode("Button1");
+    ASSERT_NE(nullptr, button);
+    ASSERT_NE(0u, button->LiveWindow());
+    SendMessageA(button->LiveWindow(), BM_CLICK, 0, 0);
+    ASSERT_EQ(2u, presenter_->boxes().size());
+    EXPECT_EQ("still here", presenter_->boxes()[1].text);
 }
 
 // The property dialog shows the selected object's code and text; OK stores what was typed (a new

@@ -88,6 +88,7 @@ public:
         }
         return formscript::Host::KeepRunning(steps, why);
     }
+    size_t MostHeldBytes() const override { return mostHeld ? mostHeld : formscript::Host::MostHeldBytes(); }
 
     std::map<std::string, std::shared_ptr<FakeObject>> objects;
     std::vector<std::string> shown;
@@ -98,6 +99,7 @@ public:
     double now = 45366 + 52245 / 86400.0;  // 15 March 2024, 2:30:45 PM
     long stopAfter = 0;
     std::vector<long> polls;
+    size_t mostHeld = 0;  // 0: the language's own bound
 };
 
 inline std::string Joined(const std::vector<std::string>& lines) {
