@@ -5,6 +5,7 @@
 
 #include "platform/win32/files.h"
 #include "platform/win32/strings.h"
+#include "platform/xmlbounds/xml_bounds.h"
 
 #include <sys/stat.h>
 
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 
@@ -39,6 +41,14 @@ xmlParserInputPtr safeEntityLoader(const char* url, const char* id, xmlParserCtx
         // Read straight from the admitted file: no catalogue may send the load elsewhere.
         const std::string path = scope->admit(url);
         if (path.empty()) return nullptr;
+        // What it includes is received text as much as the schema: its start tags are bounded first.
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        xml_bounds::Breach breach;
+        if (!xml_bounds::WithinBounds(bytes, false, &breach)) {
+            scope->exceed(breach.reason);
+            return nullptr;
+        }
         return ctxt ? xmlNewInputFromFile(ctxt, path.c_str()) : xmlNoNetExternalEntityLoader(path.c_str(), id, ctxt);
     }
     return xmlNoNetExternalEntityLoader(url, id, ctxt);
@@ -478,9 +488,16 @@ bool validDocument(xmlDocPtr doc, const std::string& documentPath, std::string* 
 // empty for a text.
 bool loadInto(DocState& state, const std::string& bytes, const std::string& url, bool forceUtf8,
               const std::string& documentPath) {
+    state.source = bytes;
+    // Start tags past their bounds are refused before the parser sees them, as its own bounds refuse.
+    xml_bounds::Breach breach;
+    if (!xml_bounds::WithinBounds(bytes, forceUtf8, &breach)) {
+        state.install(xmlNewDoc(BAD_CAST "1.0"));
+        state.setError(XML_ERR_INTERNAL_ERROR, breach.line, breach.column, breach.reason, url);
+        return false;
+    }
     ErrorCapture capture(true);
     xmlDocPtr doc = ParseDocument(bytes, url.empty() ? nullptr : url.c_str(), forceUtf8);
-    state.source = bytes;
     std::string reason;
     if (doc && state.validateOnParse && !validDocument(doc, documentPath, &reason)) {
         xmlFreeDoc(doc);

@@ -4,6 +4,7 @@
 #include "xmldom_internal.h"
 
 #include "platform/win32/files.h"
+#include "platform/xmlbounds/xml_bounds.h"
 
 #include <libxml/schemasInternals.h>
 #include <libxml/uri.h>
@@ -174,6 +175,11 @@ namespace {
 HRESULT CompileSchema(const std::string& bytes, const std::string& mapped, std::shared_ptr<const CompiledSchema>* compiled,
                       std::string* error) {
     xmlDocPtr document = nullptr;
+    xml_bounds::Breach breach;
+    if (!xml_bounds::WithinBounds(bytes, false, &breach)) {
+        *error = breach.reason;
+        return E_FAIL;
+    }
     {
         // The schema's own text: no DTD, no external entity.
         ErrorCapture capture(true);
@@ -196,6 +202,12 @@ HRESULT CompileSchema(const std::string& bytes, const std::string& mapped, std::
     xmlSchemaParserCtxtPtr parser = xmlSchemaNewDocParserCtxt(document);
     xmlSchemaPtr schema = parser ? xmlSchemaParse(parser) : nullptr;
     if (parser) xmlSchemaFreeParserCtxt(parser);
+    if (!scope.exceeded().empty()) {
+        if (schema) xmlSchemaFree(schema);
+        xmlFreeDoc(document);
+        *error = scope.exceeded();
+        return E_FAIL;
+    }
     if (!scope.refused().empty()) {
         if (schema) xmlSchemaFree(schema);
         xmlFreeDoc(document);

@@ -72,11 +72,17 @@ public:
     // reference kept) otherwise.
     std::string admit(const char* url);
     const std::string& refused() const { return refused_; }
+    // A file admitted but not read, its start tags past their bounds: why (the first such).
+    void exceed(const std::string& reason) {
+        if (exceeded_.empty()) exceeded_ = reason;
+    }
+    const std::string& exceeded() const { return exceeded_; }
 
 private:
     SchemaFolderScope* previous_;
     std::string folder_;
     std::string refused_;
+    std::string exceeded_;
 };
 
 // Texts of the libraries (active code page) to and from libxml2's UTF-8.

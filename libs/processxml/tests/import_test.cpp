@@ -73,8 +73,16 @@ TEST_F(XmlImportTest, Import_OutcomesBeforeAnythingIsWritten) {
 }
 
 // A document that cannot be loaded as a process XML document is refused with what made it so: the
-// parser's line and reason, or the document type it declares. Nothing is written.
+// parser's line and reason, or the document type it declares. Nothing is written. A start tag of
+// 64,000 attributes (which held the import for 25 s) is refused before the parser reads it, as the
+// parser's own bound refuses a document nested too deep.
 TEST_F(XmlImportTest, Import_ErrorLoadingTheDocument_NamesItsCause) {
+    std::string wide = ProcessXmlText(""), deep = wide;
+    std::string attributes, nested;
+    for (int i = 0; i < 64000; ++i) attributes += " a" + std::to_string(i) + "=\"\"";
+    for (int i = 0; i < 300; ++i) nested += "<Deep>";
+    wide.insert(wide.find("<BRVL") + 5, attributes);
+    deep.insert(deep.find("</BRVL>"), nested);
     const struct {
         const char* what;
         std::string text;
@@ -84,6 +92,9 @@ TEST_F(XmlImportTest, Import_ErrorLoadingTheDocument_NamesItsCause) {
         {"not well formed", "<BRVL>\n<RepositoryData>", "Error Loading the XML document:\r\n\r\n* Line Number: 2\r\n", "* Reason: "},
         {"a document type", "<?xml version=\"1.0\"?>\n<!DOCTYPE BRVL>\n" + ProcessXmlText("").substr(ProcessXmlText("").find("<BRVL>")),
          "Error Loading the XML document:\r\n\r\n* Reason: ", "DOCTYPE"},
+        {"a start tag of 64,000 attributes", wide, "Error Loading the XML document:\r\n\r\n* Line Number: ",
+         "* Reason: Excessive attributes in a start tag: more than 1000"},
+        {"nested too deep", deep, "Error Loading the XML document:\r\n\r\n* Line Number: ", "* Reason: Excessive depth in document: 256"},
     };
     int n = 0;
     for (const auto& c : cases) {

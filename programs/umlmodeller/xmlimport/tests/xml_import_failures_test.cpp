@@ -75,6 +75,16 @@ TEST_F(XmlImportFailures, FileThatCannotBeRead_MessageAndEmptyModel) {
          4, kMismatch},
         {"the parser's version is unknown", [](XmlImportFailures* t) { return t->import(t->path_, 5); }, 1,
          "No XML parser is available for version 5."},
+        // Refused before the parser reads it (a file of 312 KB held the import for 5 s), as the
+        // parser's own bounds refuse.
+        {"a start tag of 64,000 attributes",
+         [](XmlImportFailures* t) {
+             std::string attributes;
+             for (int i = 0; i < 64000; ++i) attributes += " a" + std::to_string(i) + "=\"\"";
+             t->folder_.write("wide.xml", t->sampleText("", "<Class ", "<Class" + attributes + " "));
+             return t->import(t->file("wide.xml"));
+         },
+         3, "Error Loading XML File"},
     };
     for (const Failure& c : cases) {
         SCOPED_TRACE(c.what);
