@@ -5,11 +5,13 @@
 //
 // Each part is inflated as it is parsed, through libxml2's streaming reader, so that no part is
 // held whole nor built into a document tree; each part is read at most once, and a read that
-// passes the bounds below is refused as too large.
+// passes the bounds below is refused as too large. The start tags of each part are checked against
+// the bounds of received XML as they are inflated, before the parser sees them.
 #include "platform/formgrid/workbook.h"
 
 #include "platform/win32/files.h"
 #include "platform/win32/strings.h"
+#include "platform/xmlbounds/xml_bounds.h"
 
 #include <libxml/xmlreader.h>
 #include <zip.h>
@@ -40,10 +42,17 @@ constexpr zip_uint64_t kMaxPart = zip_uint64_t{128} << 20;
 constexpr uint64_t kMaxInflatedBytes = uint64_t{512} << 20;
 // - the cell elements of all sheets, each counted (also one that repeats an earlier cell);
 constexpr int64_t kMaxCells = 2000000;
-// - the elements of all parts, cells or not, each counted likewise: a small archive inflating to a
-//   part of millions of elements that are no cell would otherwise hold the reader for a minute
-//   (a cell and its value are two, and the workbooks the suite reads hold far fewer);
-constexpr int64_t kMaxElements = 4000000;
+// - the nodes of all parts, cells or not, each counted likewise: an element with each of its
+//   attributes, a text, a comment, a processing instruction, a CDATA section (an element's end is
+//   the element's own). They are counted as each part's text is inflated, before the parser makes
+//   them: the streaming parser makes comments and processing instructions far ahead of the node
+//   it gives (all of a part of them, and gigabytes), and keeps them (some 160 bytes each) until the
+//   part ends, so they count as kRetainedNodeWeight nodes each (each costs it as much as some ten
+//   elements). A small archive inflating to a part of millions of nodes that are no cell would
+//   otherwise hold the reader for a minute (a cell of the suite's with its value is four to six
+//   nodes, and the workbooks it reads hold a few hundred thousand cells);
+constexpr int64_t kMaxNodes = 4000000;
+constexpr int64_t kRetainedNodeWeight = 16;
 // - what the kept cells, strings, styles and widths take, estimated: about 2,000,000 cells of
 //   short texts, with room for long ones.
 constexpr uint64_t kMaxHeldBytes = uint64_t{1} << 30;
@@ -58,12 +67,13 @@ struct ZipCloser {
 struct ReadBudget {
     uint64_t inflated = 0;
     int64_t cells = 0;
-    int64_t elements = 0;
+    int64_t nodes = 0;
     uint64_t held = 0;
     bool exceeded = false;
 
-    bool element() {
-        if (++elements > kMaxElements) exceeded = true;
+    bool node(int64_t count) {
+        nodes += count;
+        if (nodes > kMaxNodes) exceeded = true;
         return !exceeded;
     }
     bool inflate(uint64_t bytes) {
@@ -268,7 +278,41 @@ private:
             return -1;
         }
         if (!stream->archive_.budget.inflate(static_cast<uint64_t>(got))) return -1;
+        if (!stream->Bounded(buffer, static_cast<size_t>(got))) return -1;
         return static_cast<int>(got);
+    }
+
+    // The start tags of what was inflated against their bounds (a passed bound is a part too
+    // large); the part's layout is learnt from its first bytes, its declaration among them. A part
+    // whose declared encoding reads its bytes otherwise than UTF-8 or UTF-16 is no workbook's.
+    bool Bounded(const char* bytes, size_t size) {
+        constexpr size_t kStartBytes = 256;
+        if (!scanner_) {
+            start_.append(bytes, size);
+            if (start_.size() < kStartBytes && inflated_ < stated_) return true;
+            const xml_bounds::Layout layout = xml_bounds::LayoutOf(start_);
+            if (!layout.plain) {
+                failed_ = true;
+                return false;
+            }
+            scanner_ = std::make_unique<xml_bounds::StartTagScanner>(layout.unit, layout.bigEndian);
+            std::string start;
+            start.swap(start_);
+            return Feed(start.data(), start.size());
+        }
+        return Feed(bytes, size);
+    }
+    bool Feed(const char* bytes, size_t size) {
+        if (!scanner_->Feed(bytes, size)) {
+            archive_.budget.exceeded = true;
+            return false;
+        }
+        const xml_bounds::StartTagScanner::Nodes& made = scanner_->nodes();
+        const int64_t nodes = static_cast<int64_t>(made.elements + made.attributes + made.texts + made.sections) +
+                              kRetainedNodeWeight * static_cast<int64_t>(made.comments + made.instructions);
+        const int64_t added = nodes - counted_;
+        counted_ = nodes;
+        return archive_.budget.node(added);
     }
 
     bool next() {
@@ -282,7 +326,6 @@ private:
         ++steps_;
         type_ = xmlTextReaderNodeType(reader_);
         depth_ = xmlTextReaderDepth(reader_);
-        if (type_ == XML_READER_TYPE_ELEMENT && !archive_.budget.element()) return false;
         // Document type declarations have no place in a workbook part (and could expand entities).
         if (type_ == XML_READER_TYPE_DOCUMENT_TYPE) {
             failed_ = true;
@@ -303,6 +346,9 @@ private:
     Open open_ = Open::Missing;
     zip_file_t* file_ = nullptr;
     xmlTextReaderPtr reader_ = nullptr;
+    std::unique_ptr<xml_bounds::StartTagScanner> scanner_;
+    std::string start_;  // the first bytes, until they show the part's layout
+    int64_t counted_ = 0;  // the part's nodes counted against the budget
     zip_uint64_t stated_ = 0;
     zip_uint64_t inflated_ = 0;
     uint64_t steps_ = 0;

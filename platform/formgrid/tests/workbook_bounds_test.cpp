@@ -89,25 +89,36 @@ TEST_F(WorkbookBoundsTest, SheetsOfMoreCellsThanTheBoundAreRefused) {
     }
 }
 
-// Elements past the bound of 4,000,000, cells or not, are refused as too large, as cells past theirs
-// are: elements that are no cell before the sheet's data, shared strings. Each
-// archive is under 256 KB; a part of such elements inflating to 120 MB held the reader for a minute.
-TEST_F(WorkbookBoundsTest, PartsOfMoreElementsThanTheBoundAreRefused) {
+// Every node of the parts counts against the bound of 4,000,000, cells or not: an element with
+// each of its attributes, a text, and a comment or processing instruction as 16 (the parser makes
+// them far ahead of the node it gives and keeps them to the part's end; each costs it as much as
+// ten elements). A workbook at the bound reads; one node more of any kind is refused as too large.
+// (Its parts before the sheet's hold 12 nodes, the sheet's root and data 2, its 249,998 comments
+// 3,999,968.)
+TEST_F(WorkbookBoundsTest, EveryNodeCountsAgainstTheBound) {
+    const std::string comments = Repeated("<!---->", 249998);
+    std::string seventeen;
+    for (char a = 'a'; a < 'a' + 17; ++a) seventeen += std::string(" ") + a + "=\"\"";
     struct Case {
         const char* what;
-        std::vector<Part> parts;
+        std::string last;
+        int32_t code;
     };
-    const std::string elements = Repeated("<x/>", 4000001);
     const Case cases[] = {
-        {"4,000,001 elements before the sheet data", {{"xl/worksheets/sheet1.xml", "<worksheet>" + elements + "<sheetData/></worksheet>"}}},
-        {"2,000,001 shared strings", {{"xl/worksheets/sheet1.xml", SheetXml("")},
-                                      {"xl/sharedStrings.xml", "<sst>" + Repeated("<si><t>a</t></si>", 2000001) + "</sst>"}}},
+        {"at the bound", "<y" + seventeen + "/>", workbook_error::None},
+        {"an attribute more", "<y" + seventeen + " z=\"\"/>", workbook_error::TooLarge},
+        {"a text more", "<y" + seventeen + "/>t", workbook_error::TooLarge},
+        {"a comment more", "<y" + seventeen + "/><!---->", workbook_error::TooLarge},
+        {"a processing instruction more", "<y" + seventeen + "/><?p?>", workbook_error::TooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string bytes = WorkbookBytes({"worksheets/sheet1.xml"}, c.parts);
-        EXPECT_LT(bytes.size(), 256u << 10);
-        EXPECT_EQ(ReadInto(bytes), workbook_error::TooLarge);
+        std::string sheet;
+        sheet.reserve(comments.size() + 200);
+        sheet.append("<worksheet>").append(comments).append(c.last).append("<sheetData/></worksheet>");
+        const std::string bytes = WorkbookBytes({"worksheets/sheet1.xml"}, {{"xl/worksheets/sheet1.xml", std::move(sheet)}});
+        EXPECT_LT(bytes.size(), 64u << 10);
+        EXPECT_EQ(ReadInto(bytes), c.code);
     }
     // Below the bound a sheet of many cells still reads: 200,000 cells with their values.
     Workbook book;
@@ -115,6 +126,50 @@ TEST_F(WorkbookBoundsTest, PartsOfMoreElementsThanTheBoundAreRefused) {
                                            {{"xl/worksheets/sheet1.xml", SheetXml("<row r=\"1\">" + Repeated("<c r=\"A1\"><v>1</v></c>", 200000) + "</row>")}})),
               workbook_error::None);
     EXPECT_EQ(book.text(1, 1), "1");
+}
+
+// A start tag past the bounds of received XML (1000 attributes, 1 MiB) is refused as too large
+// before the parser reads it, in any part: a row of 64,000 attributes (a workbook of 121 KB held
+// the reader for 4.5 to 7 s), shared strings, the workbook part; also in a part in UTF-16.
+TEST_F(WorkbookBoundsTest, StartTagsPastTheirBoundsAreRefused) {
+    auto attributes = [](int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i) out += " a" + std::to_string(i) + "=\"\"";
+        return out;
+    };
+    auto utf16 = [](const std::string& text) {
+        std::string out = "\xFF\xFE";
+        for (char c : text) out += std::string{c, '\0'};
+        return out;
+    };
+    const std::string cell = "<c r=\"A1\"><v>1</v></c>";
+    struct Case {
+        const char* what;
+        std::vector<Part> parts;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"a row of 1000 attributes", {{"xl/worksheets/sheet1.xml", SheetXml("<row" + attributes(1000) + ">" + cell + "</row>")}}, workbook_error::None},
+        {"a row of 1001", {{"xl/worksheets/sheet1.xml", SheetXml("<row" + attributes(1001) + ">" + cell + "</row>")}}, workbook_error::TooLarge},
+        {"a row of 64,000", {{"xl/worksheets/sheet1.xml", SheetXml("<row" + attributes(64000) + ">" + cell + "</row>")}}, workbook_error::TooLarge},
+        {"a cell of 1 MiB", {{"xl/worksheets/sheet1.xml", SheetXml("<row><c t=\"" + std::string(size_t{1} << 20, 's') + "\"/></row>")}},
+         workbook_error::TooLarge},
+        {"a shared string", {{"xl/worksheets/sheet1.xml", SheetXml("")}, {"xl/sharedStrings.xml", "<sst><si" + attributes(1001) + "/></sst>"}},
+         workbook_error::TooLarge},
+        {"in UTF-16", {{"xl/worksheets/sheet1.xml", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + SheetXml("<row" + attributes(1001) + "/>"))}},
+         workbook_error::TooLarge},
+        {"UTF-16 within", {{"xl/worksheets/sheet1.xml", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + SheetXml("<row>" + cell + "</row>"))}},
+         workbook_error::None},
+        // A part that declares an encoding which reads its bytes otherwise is no workbook's part.
+        {"in UTF-7", {{"xl/worksheets/sheet1.xml", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + SheetXml("")}}, workbook_error::Damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ReadInto(WorkbookBytes({"worksheets/sheet1.xml"}, c.parts)), c.code);
+    }
+    std::vector<Part> parts = {{"xl/worksheets/sheet1.xml", SheetXml("")}};
+    parts.emplace_back("xl/workbook.xml", "<workbook" + attributes(1001) + "><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>");
+    EXPECT_EQ(ReadInto(ZipBytes(parts)), workbook_error::TooLarge);
 }
 
 // Columns set by overlapping ranges take the width of the last range that covers them; a range
