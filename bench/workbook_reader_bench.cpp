@@ -1,7 +1,8 @@
 // The workbook reader at 1x, 2x, 4x and 8x its input: a sheet whose columns are set by ever more
-// ranges over the whole sheet, one part of one cell repeated (up to the reader's bound of
-// 4,000,000 elements, a cell and its value two), and ever more sheets of ten cells in parts of their own. The time of the largest should stay
-// within ten times that of the smallest. Beside them, archives under 1 MB that cost the reader most.
+// ranges over the whole sheet, one part of one cell repeated (up to 960,000 cells, four nodes each,
+// within the reader's bound of 4,000,000 nodes), and ever more sheets of ten cells in parts of
+// their own. The time of the largest should stay within ten times that of the smallest. Beside
+// them, archives under 1 MB that cost the reader most.
 #include "platform/formgrid/workbook.h"
 
 #include "zip_parts.h"
@@ -37,7 +38,7 @@ void BM_WorkbookOneRepeatedCell(benchmark::State& state) {
     const std::string cells = Repeated("<c r=\"A1\"><v>1</v></c>", static_cast<size_t>(state.range(0)));
     ReadEachTime(state, OneSheet("<worksheet><sheetData><row r=\"1\">" + cells + "</row></sheetData></worksheet>"), 1);
 }
-BENCHMARK(BM_WorkbookOneRepeatedCell)->Arg(240000)->Arg(480000)->Arg(960000)->Arg(1920000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkbookOneRepeatedCell)->Arg(120000)->Arg(240000)->Arg(480000)->Arg(960000)->Unit(benchmark::kMillisecond);
 
 void BM_WorkbookSheetsOfTheirOwn(benchmark::State& state) {
     // Few cells a sheet, so that what is timed is the work of each sheet and its part (the cells
@@ -58,7 +59,10 @@ BENCHMARK(BM_WorkbookSheetsOfTheirOwn)->Arg(30)->Arg(60)->Arg(120)->Arg(240)->Un
 
 // Archives under 1 MB made to cost the reader most (shape 0 to 4): a sheet part of elements that are
 // no cell (inflating to about 120 MB), rows without cells, cells as many as the bounds let through,
-// texts filling the inflation bound, and shared strings. Each should be read, or refused, within 2 s.
+// texts filling the inflation bound, and shared strings; (5 to 9) a row of 64,000 attributes (an
+// archive of 121 KB held the reader for 4.5 to 7 s), 120 MB of comments and of processing
+// instructions (7 to 9 s, holding 3 GB), elements of ten attributes, and texts between elements.
+// Each should be read, or refused, within 2 s.
 void BM_WorkbookUnderOneMegabyte(benchmark::State& state) {
     std::string bytes;
     switch (state.range(0)) {
@@ -74,20 +78,45 @@ void BM_WorkbookUnderOneMegabyte(benchmark::State& state) {
     case 3:
         bytes = OneSheet("<worksheet>" + Repeated("<x>" + std::string(size_t{1} << 20, 'a') + "</x>", 100) + "<sheetData/></worksheet>");
         break;
-    default:
+    case 4:
         bytes = WorkbookBytes({"worksheets/sheet1.xml"},
                               {{"xl/worksheets/sheet1.xml", "<worksheet><sheetData/></worksheet>"},
                                {"xl/sharedStrings.xml", "<sst>" + Repeated("<si><t>a</t></si>", size_t{8} << 20) + "</sst>"}});
         break;
+    case 5: {
+        std::string attributes;
+        for (int i = 0; i < 64000; ++i) attributes += " a" + std::to_string(i) + "=\"\"";
+        bytes = OneSheet("<worksheet><sheetData><row" + attributes + "><c><v>1</v></c></row></sheetData></worksheet>");
+        break;
+    }
+    case 6:
+        bytes = OneSheet("<worksheet>" + Repeated("<!---->", size_t{120} << 20 >> 3) + "<sheetData/></worksheet>");
+        break;
+    case 7:
+        bytes = OneSheet("<worksheet>" + Repeated("<?p?>", size_t{120} << 20 >> 3) + "<sheetData/></worksheet>");
+        break;
+    case 8:
+        bytes = WorkbookBytes({"worksheets/sheet1.xml"},
+                              {{"xl/worksheets/sheet1.xml", "<worksheet>" +
+                                                                Repeated("<x a=\"\" b=\"\" c=\"\" d=\"\" e=\"\" f=\"\" g=\"\" h=\"\" i=\"\" j=\"\"/>", size_t{2} << 20) +
+                                                                "<sheetData/></worksheet>"}},
+                              9);
+        break;
+    default:
+        bytes = OneSheet("<worksheet>" + Repeated("t<x/>", size_t{24} << 20) + "<sheetData/></worksheet>");
+        break;
     }
     if (bytes.size() >= size_t{1} << 20) state.SkipWithError("the archive is not under 1 MB");
+    int32_t code = 0;
     for (auto _ : state) {
         Workbook book;
-        benchmark::DoNotOptimize(book.readBytes(bytes));
+        code = book.readBytes(bytes);
+        benchmark::DoNotOptimize(code);
     }
     state.counters["archive KB"] = static_cast<double>(bytes.size()) / 1024;
+    state.counters["answer"] = code;  // 0 read, 6 too large
 }
-BENCHMARK(BM_WorkbookUnderOneMegabyte)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WorkbookUnderOneMegabyte)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

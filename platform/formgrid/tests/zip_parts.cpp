@@ -3,7 +3,7 @@
 
 #include <zip.h>
 
-std::string ZipBytes(const std::vector<ZipPart>& parts, bool stored) {
+std::string ZipBytes(const std::vector<ZipPart>& parts, bool stored, int level) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -20,7 +20,8 @@ std::string ZipBytes(const std::vector<ZipPart>& parts, bool stored) {
             zip_source_free(data);
             continue;
         }
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, stored ? 0 : 1);
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 stored ? 0 : static_cast<zip_uint32_t>(level));
     }
     if (zip_close(archive) != 0) zip_discard(archive);
     std::string bytes;
@@ -36,7 +37,7 @@ std::string ZipBytes(const std::vector<ZipPart>& parts, bool stored) {
     return bytes;
 }
 
-std::string WorkbookBytes(const std::vector<std::string>& targets, std::vector<ZipPart> extra) {
+std::string WorkbookBytes(const std::vector<std::string>& targets, std::vector<ZipPart> extra, int level) {
     std::string sheets, relations;
     for (size_t i = 0; i < targets.size(); ++i) {
         const std::string id = "rId" + std::to_string(i + 1);
@@ -47,7 +48,7 @@ std::string WorkbookBytes(const std::vector<std::string>& targets, std::vector<Z
                        "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>" +
                            sheets + "</sheets></workbook>");
     extra.emplace_back("xl/_rels/workbook.xml.rels", "<Relationships>" + relations + "</Relationships>");
-    return ZipBytes(extra);
+    return ZipBytes(extra, false, level);
 }
 
 // Made by doubling.
