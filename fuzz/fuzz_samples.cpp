@@ -570,5 +570,33 @@ std::vector<FuzzSample> FuzzReproducers() {
     // copied into its four-byte column with the three bytes behind it (found by the fuzzer).
     add(FuzzTarget::DataImportWriter, "application-flag-from-a-yes-no-field",
         std::string("\x13\x00\x04\x09\x09\x09", 6) + "I\r\nyes\r\n", 0);
+    // Received XML whose start tags pass their bounds (1000 attributes): the parser compares each
+    // attribute with all before it, and a tag of 64,000 held each reader for seconds (a workbook of
+    // 121 KB 4.5 to 7 s, a process XML document of 631 KB 25 s, a model XML file of 312 KB 5 s, made
+    // by hand). Refused before the parser reads them, by each reader of such files; also an entity
+    // whose text is such a tag, and a workbook part of comments past the bound of the nodes the
+    // reader counts (a part of 120 MB of them held it for 7 to 9 s and took 3 GB).
+    std::string wide;
+    for (int i = 0; i < 1001; ++i) wide += " a" + std::to_string(i) + "=\"\"";
+    add(FuzzTarget::Workbook, "row-of-1001-attributes",
+        WorkbookOfOneSheet("<worksheet><sheetData><row" + wide + "><c><v>1</v></c></row></sheetData></worksheet>"), 1);
+    std::string comments;
+    for (int i = 0; i < 250000; ++i) comments += "<!---->";
+    add(FuzzTarget::Workbook, "comments-past-the-node-bound", WorkbookOfOneSheet("<worksheet>" + comments + "<sheetData/></worksheet>"), 1);
+    const std::string wideProcess = "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?>\n<BRVL><Processes><Process><ProcessName Name=\"P\"/>"
+                                "<TaskObjects><TaskObject><TaskName Name=\"T\"" + wide + "/></TaskObject></TaskObjects></Process></Processes></BRVL>\n";
+    add(FuzzTarget::ProcessXml, "task-name-of-1001-attributes", wideProcess, 1);
+    add(FuzzTarget::ProcessXmlImport, "task-name-of-1001-attributes", wideProcess, 1);
+    const std::string model = "<Model><Class Name=\"C\"" + wide + "/></Model>";
+    add(FuzzTarget::ModelXmlImport, "class-of-1001-attributes", model, 1);
+    add(FuzzTarget::ModelXmlReaders, "class-of-1001-attributes", model, 1);
+    add(FuzzTarget::RuleSetXml, "rule-set-of-1001-attributes", "<RuleSet Name=\"s\"" + wide + "/>", 1);
+    add(FuzzTarget::XmlFile, "element-of-1001-attributes", "<r" + wide + "/>", 1);
+    std::string entity;
+    for (int i = 0; i < 3334; ++i) entity += " a" + std::to_string(i) + "=''";
+    add(FuzzTarget::XmlFile, "entity-of-a-tag-of-3334-attributes", "<!DOCTYPE r [<!ENTITY e \"<t" + entity + "/>\">]><r>&e;</r>", 1);
+    const std::string schema = "<xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><xsd:element name=\"Order\"" + wide + "/></xsd:schema>";
+    add(FuzzTarget::BoSchema, "element-of-1001-attributes", schema, 1);
+    add(FuzzTarget::BoSchemaFile, "element-of-1001-attributes", schema, 1);
     return found;
 }

@@ -123,3 +123,7 @@ std::vector<std::pair<std::string, std::string>> WorkbookSeeds(const std::string
     }
     return seeds;
 }
+
+std::string WorkbookOfOneSheet(const std::string& sheet) {
+    return WorkbookBytes({"worksheets/sheet1.xml"}, {{"xl/worksheets/sheet1.xml", sheet}});
+}

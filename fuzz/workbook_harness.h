@@ -15,3 +15,5 @@
 // with a separator.
 int RunWorkbookInput(const std::string& folder, const uint8_t* data, size_t size);
 std::vector<std::pair<std::string, std::string>> WorkbookSeeds(const std::string& folder);
+// A workbook of one sheet whose part holds the text, for the reproducers.
+std::string WorkbookOfOneSheet(const std::string& sheet);
