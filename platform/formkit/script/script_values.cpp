@@ -621,10 +621,9 @@ struct Made {
     size_t statement = 0;
     size_t most = kMostHeldBytes;
 };
-Made& MadeBytes() {
-    static Made made;
-    return made;
-}
+// Constant-initialised: no guard on each statement's way.
+constinit Made g_made;
+Made& MadeBytes() { return g_made; }
 
 }  // namespace
 
