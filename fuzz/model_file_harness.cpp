@@ -1,7 +1,10 @@
 // The model file harness: the modeller's application started without its main window's show, with
 // a model of its own saved beside the input so that the question before opening is answered by a
 // save. The application is started once and kept from one input to the next (its start takes
-// seconds), each input starting from its own model again.
+// seconds), each input starting from its own model again. Its own model holds classes and an
+// association but no diagram document: the modeller takes a snapshot of it before each input and
+// brings it back after each refused one, and documents (each a window with its control, painted)
+// made that cost a tenth of a second an input; the documents' code runs on the inputs' diagrams.
 #include "fuzz/model_file_harness.h"
 
 #include "fuzz/fuzz_core.h"
@@ -101,15 +104,25 @@ void DrawClasses(CKorApp* app) {
     Place(app, main, 0x01000000, 100, 400, 77);
 }
 
-void OpenEachKind(CKorApp* app) {
+void CloseEveryDocument(CKorApp* app) {
+    for (int kind = 0; kind < kDocumentKindCount; ++kind)
+        while (CDiagramDoc* document = FirstDocument(app, kind)) app->CloseDocument(document, kind);
+}
+
+// A document of one more kind (0 use case, 1 collaboration, 2 sequence, 3 state, 4 component).
+void OpenDocumentOfKind(CKorApp* app, int kind) {
     CMCategory* root = app->m_pModel->getRootCategory();
-    app->OpenDiagramDocument(kUseCaseDocs, "Cases", TRUE)->AttachDiagram(root->addUseCaseDiagram("Cases"));
-    app->OpenDiagramDocument(kCollaborationDocs, "Talk", TRUE)->AttachDiagram(root->addScenarioDiagram("Talk", 0));
-    app->OpenDiagramDocument(kSequenceDocs, "Steps", TRUE)->AttachDiagram(root->addScenarioDiagram("Steps", 3));
     CString name = "Life";
     CString order = "Order";
-    app->NewStateActivityDiagram(root->addNewClass(&order, 0), &name, 1);
-    app->OpenDiagramDocument(kComponentDocs, "Parts", TRUE)->AttachDiagram(app->m_pModel->getRootComCat()->addComDiagram("Parts"));
+    switch (kind) {
+    case 0: app->OpenDiagramDocument(kUseCaseDocs, "Cases", TRUE)->AttachDiagram(root->addUseCaseDiagram("Cases")); break;
+    case 1: app->OpenDiagramDocument(kCollaborationDocs, "Talk", TRUE)->AttachDiagram(root->addScenarioDiagram("Talk", 0)); break;
+    case 2: app->OpenDiagramDocument(kSequenceDocs, "Steps", TRUE)->AttachDiagram(root->addScenarioDiagram("Steps", 3)); break;
+    case 3: app->NewStateActivityDiagram(root->addNewClass(&order, 0), &name, 1); break;
+    default:
+        app->OpenDiagramDocument(kComponentDocs, "Parts", TRUE)->AttachDiagram(app->m_pModel->getRootComCat()->addComDiagram("Parts"));
+        break;
+    }
 }
 
 // The modeller the inputs share, the folder of its own model and that model's bytes.
@@ -151,6 +164,7 @@ Modeller& ModellerWithItsOwnModel(const std::string& folder) {
         static const bool endsBeforeTheToolkit = std::atexit(DropKeptModeller) == 0;
         (void)endsBeforeTheToolkit;
         DrawClasses(kept.app->operator->());
+        CloseEveryDocument(kept.app->operator->());
         kept.own = kept.app->SaveTo(path);
         kept.folder = folder;
     } else if ((*kept.app)->m_strModelFile != CString(path.c_str())) {
@@ -165,7 +179,6 @@ bool ModelFileModellerKept() { return Kept().app != nullptr; }
 
 int RunModelFileInput(const std::string& folder, const uint8_t* data, size_t size) {
     Modeller& app = ModellerWithItsOwnModel(folder);
-    const std::string& own = Kept().own;
     const std::string input = folder + "input.kmd";
     WriteBytes(input, data, size);
     const int opened = app->OpenModelFile(input.c_str());
@@ -175,7 +188,7 @@ int RunModelFileInput(const std::string& folder, const uint8_t* data, size_t siz
                 "opening writes nothing");
     if (opened != 1) {
         if (app->m_strModelFile == CString((folder + "own.kmd").c_str())) {
-            FuzzRequire(app.SaveTo(folder + "back.kmd") == own, "a refused file brings the model back whole");
+            FuzzRequire(app.SaveTo(folder + "back.kmd") == Kept().own, "a refused file brings the model back whole");
             // The same model as its own file holds: the next input starts from it as it is.
             app->m_strModelFile = (folder + "own.kmd").c_str();
         }
@@ -189,17 +202,24 @@ int RunModelFileInput(const std::string& folder, const uint8_t* data, size_t siz
     return 0;
 }
 
+// A model without documents, classes drawn in a class document, and each other kind of document,
+// each in a file of its own: a document holds its control's 64 shapes (some 86 KB), each costs an
+// input a window and its control made, painted and closed again, and a file of every kind at once
+// took seconds an input.
 std::vector<std::pair<std::string, std::string>> ModelFileSeeds(const std::string& folder) {
     std::vector<std::pair<std::string, std::string>> seeds;
     DropKeptModeller();
-    for (int plan = 0; plan < 3; ++plan) {
+    static const char* const names[] = {"no_documents", "classes", "use_case", "collaboration", "sequence", "state", "component"};
+    for (int plan = 0; plan < 7; ++plan) {
         // The modeller holds the process's one model.
         if (CMModel::getCurrentModel()) UmlModelResetForTests();
         Modeller app;
         if (!app.started()) return seeds;
-        if (plan >= 1) DrawClasses(app.operator->());
-        if (plan == 2) OpenEachKind(app.operator->());
-        static const char* const names[] = {"default", "classes", "each_kind"};
+        if (plan == 1) DrawClasses(app.operator->());
+        // The default model's component document (its class document with the classes drawn).
+        while (CDiagramDoc* document = FirstDocument(app.operator->(), kComponentDocs)) app->CloseDocument(document, kComponentDocs);
+        if (plan != 1) CloseEveryDocument(app.operator->());
+        if (plan >= 2) OpenDocumentOfKind(app.operator->(), plan - 2);
         seeds.emplace_back(names[plan], app.SaveTo(folder + names[plan] + ".kmd"));
     }
     return seeds;

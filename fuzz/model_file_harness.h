@@ -17,5 +17,6 @@
 int RunModelFileInput(const std::string& folder, const uint8_t* data, size_t size);
 // Whether a modeller is kept from an earlier input.
 bool ModelFileModellerKept();
-// Model files the modeller writes: the default model, classes with a note, a document of each kind.
+// Model files the modeller writes: a model without documents, classes with a note in a class
+// document, and a document of each other kind, each in a file of its own.
 std::vector<std::pair<std::string, std::string>> ModelFileSeeds(const std::string& folder);
