@@ -137,6 +137,8 @@ struct StructFieldsState {
     HWND dialog = 0;
     int32_t structureKey = 0;
     int32_t usedRows = 0;
+    // Stored members past the rows the form holds: not shown, so the save leaves them as they are.
+    std::vector<int32_t> unshownKeys;
     int32_t eligibleCount = 0;
     LockedBlock rows;
     LockedBlock header;
@@ -263,6 +265,7 @@ void LoadStructMembers() {
     StructFieldsState& s = StructFields();
     s.structureKey = LibraryHost().RequestGetComboSelKey(s.dialog, kStructureCombo);
     s.usedRows = 0;
+    s.unshownKeys.clear();
     FoundHostRecords found = FindHostRecordsByKey(member::table.number, member::structure_index, s.structureKey);
     if (found.status == 0) {
         std::vector<const uint8_t*> members;
@@ -293,6 +296,8 @@ void LoadStructMembers() {
             }
             ++s.usedRows;
         }
+        for (size_t i = static_cast<size_t>(kRowCount); i < members.size(); ++i)
+            s.unshownKeys.push_back(bytes::load_i32(members[i], member::key.offset));
     }
     SetHeaderValue(form_definition::row_count, s.usedRows);
     LibraryHost().RequestInvalidateControlArea(s.dialog, kGrid);
@@ -384,7 +389,10 @@ int32_t SaveStructMembers() {
     FoundHostRecords stored = FindHostRecordsByKey(member::table.number, member::structure_index, s.structureKey);
     for (size_t i = 0; stored.status == 0 && i < stored.count(); ++i) {
         uint8_t* record = stored.record(i);
-        if (UsedRowOfRecord(bytes::load_i32(record, member::key.offset)) >= 0) continue;
+        const int32_t key = bytes::load_i32(record, member::key.offset);
+        if (UsedRowOfRecord(key) >= 0 ||
+            std::find(s.unshownKeys.begin(), s.unshownKeys.end(), key) != s.unshownKeys.end())
+            continue;
         if (int32_t status = LibraryHost().RequestWriteRepoRecord(kMemberWriteDelete, member::table.number, record)) return status;
         if (int32_t text = bytes::load_i32(record, member::long_text.offset)) LibraryHost().RequestDeleteLongText(text, 0);
     }

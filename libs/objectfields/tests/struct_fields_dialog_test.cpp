@@ -176,6 +176,21 @@ TEST_F(StructFieldsDialogTest, Aliases_TwiceOrNotAnIdentifier_StopTheSave) {
     }
 }
 
+// The form shows 200 members; a structure with more (an imported one) keeps the others when the
+// shown ones are saved.
+TEST_F(StructFieldsDialogTest, MembersPastTheTwoHundredRows_KeptBySave) {
+    for (int32_t i = 1; i <= 205; ++i) addMember(100 + i, 11, 3 + i, "m" + std::to_string(i));
+    run(10, [&](HWND d) { ClickItem(d, kOkId); });
+    EXPECT_TRUE(presenter_->boxes().empty());
+    const std::map<int32_t, Stored> members = stored();
+    EXPECT_EQ(members.size(), 208u);
+    for (int32_t key : {298, 299, 300, 301, 305}) {
+        ASSERT_EQ(members.count(key), 1u) << key;
+        EXPECT_EQ(members.at(key).alias.substr(0, 5), "m" + std::to_string(key - 100)) << key;
+    }
+    EXPECT_EQ(members.at(2).position, 1);  // the shown ones are still renumbered
+}
+
 TEST_F(StructFieldsDialogTest, OpenWithoutAStructure_NoSelectionNoRows) {
     LRESULT selection = 0;
     bool insertShown = true;
