@@ -92,6 +92,8 @@ struct EventFilter {
     SkillsGridBlock rows, header, columns, items;
     int32_t itemCount = 0;
     int32_t usedRows = 0;
+    // Numbers of the filter's events past the rows the form holds: stored again after the rows.
+    std::vector<std::string> unshownNumbers;
     uint32_t routineToken = 0, fillToken = 0, choiceToken = 0;
 
     uint8_t* row(int32_t r) const { return rows.bytes + static_cast<size_t>(r) * filter_row::kBytes; }
@@ -169,7 +171,13 @@ bool FilterHoldsEvent(const EventFilter& f, int32_t key) {
 // Puts the event into the next row unless the filter holds it already.
 void AddEventToFilter(EventFilter& f, const uint8_t* event) {
     const int32_t key = bytes::load_i32(event, filter_event_rec::key);
-    if (f.usedRows >= kFilterRows || FilterHoldsEvent(f, key)) return;
+    if (FilterHoldsEvent(f, key)) return;
+    if (f.usedRows >= kFilterRows) {
+        const std::string number = std::to_string(bytes::load_i32(event, filter_event_rec::number));
+        if (std::find(f.unshownNumbers.begin(), f.unshownNumbers.end(), number) == f.unshownNumbers.end())
+            f.unshownNumbers.push_back(number);
+        return;
+    }
     uint8_t* row = f.row(f.usedRows);
     bytes::store_i32(row, filter_row::key, key);
     bytes::store_text(row, filter_row::number, filter_row::number_width,
@@ -354,6 +362,7 @@ bool PrepareFilter(EventFilter& f, FilterCellRoutine routine, void (*fill)(), vo
 void ClearFilterRows(EventFilter& f) {
     if (f.rows.bytes) std::memset(f.rows.bytes, 0, static_cast<size_t>(kFilterRows) * filter_row::kBytes);
     f.usedRows = 0;
+    f.unshownNumbers.clear();
     f.set(form_definition::first_visible_row, 0);
     f.set(form_definition::current_row, 0);
     f.set(form_definition::current_column, 0);
@@ -415,17 +424,22 @@ int32_t CheckFilter(EventFilter& f) {
             if (bytes::load_i32(f.row(r), filter_row::key) == bytes::load_i32(f.row(later), filter_row::key))
                 return f.duplicateMessage;
     SetDlgItemTextA(s.dialog, f.edit, "");
-    if (f.usedRows == 0) {
+    std::vector<std::string> listed;
+    for (int32_t r = 0; r < f.usedRows; ++r)
+        listed.push_back(bytes::load_trimmed(f.row(r), filter_row::number, filter_row::number_width));
+    for (const std::string& number : f.unshownNumbers)
+        if (std::find(listed.begin(), listed.end(), number) == listed.end()) listed.push_back(number);
+    if (listed.empty()) {
         if (s.mode != kFilterNoInheritance) b.set(notes_block::inherited, 1);
         return 0;
     }
     std::string numbers;
-    for (int32_t r = 0; r < f.usedRows; ++r) {
-        if (r != 0) numbers += ' ';
-        numbers += bytes::load_trimmed(f.row(r), filter_row::number, filter_row::number_width);
+    for (const std::string& number : listed) {
+        if (!numbers.empty()) numbers += ' ';
+        numbers += number;
     }
     HGLOBAL text = b.get(notes_block::text);
-    const size_t room = static_cast<size_t>(f.usedRows) * filter_row::number_width + 1;
+    const size_t room = listed.size() * filter_row::number_width + 1;
     if (text == 0 || GlobalSize(text) < std::max(room, numbers.size() + 1)) {
         const size_t size = std::max(room, numbers.size() + 1);
         HGLOBAL grown = text ? GlobalReAlloc(text, size, GMEM_MOVEABLE | GMEM_ZEROINIT) : GlobalAlloc(GHND, size);
@@ -497,7 +511,10 @@ void PassRowCommand(int id) {
     for (EventFilter& f : s.filters) {
         if (current == 0 || GetDlgItem(s.dialog, f.control) != current) continue;
         SendMessageA(current, WM_COMMAND, MAKEWPARAM(id, 0), 0);
-        if (id == filterctl::kDeleteAll) CheckFilters();
+        if (id == filterctl::kDeleteAll) {
+            f.unshownNumbers.clear();
+            CheckFilters();
+        }
     }
 }
 

@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -266,6 +268,28 @@ TEST_F(EventDialogsTest, Filters_WithoutInheritance) {
     EXPECT_EQ(first.inherited(), 0);
     EXPECT_EQ(second.inherited(), 0);
     EXPECT_EQ(first.text(), "");
+}
+
+// The form holds 200 rows; a filter of more events keeps the others, stored and picked by All Events.
+TEST_F(EventDialogsTest, Filters_EventsPastTheTwoHundredRows_StayInTheFilter) {
+    std::string stored = "1001";
+    std::set<std::string> every = {"1001", "1002", "1003"};
+    for (int32_t i = 1; i <= 205; ++i) {
+        addEvent(100 + i, "EV" + std::to_string(i), 2000 + i, "");
+        stored += " " + std::to_string(2000 + i);
+        every.insert(std::to_string(2000 + i));
+    }
+    FilterBlock first(stored), second;
+    runFilters(first, second, 0, [&](HWND d) {
+        ClickItem(d, 6431);
+        ClickItem(d, 1);
+    });
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(first.text(), stored);
+    std::set<std::string> all;
+    std::istringstream words(second.text());
+    for (std::string word; words >> word;) EXPECT_TRUE(all.insert(word).second) << word << " twice";
+    EXPECT_EQ(all, every);
 }
 
 TEST_F(EventDialogsTest, Filters_CancelAnswersZero) {
