@@ -170,7 +170,10 @@ int32_t SaveModel(HWND dialog) {
     if (opened == 0) return kAlreadyReported;
     if (s.frame.recordKey() == 0) {
         bytes::store_i32(r, model_rec::key, LibraryHost().RequestNextRepoKey(kModelTable));
-        return LibraryHost().RequestWriteRepoRecord(kModelWriteAdd, kModelTable, r);
+        const int32_t status = LibraryHost().RequestWriteRepoRecord(kModelWriteAdd, kModelTable, r);
+        // A link that was not added has no key: the next try adds it again.
+        if (status != 0) bytes::store_i32(r, model_rec::key, 0);
+        return status;
     }
     return LibraryHost().RequestWriteRepoRecord(kModelWriteUpdate, kModelTable, r);
 }

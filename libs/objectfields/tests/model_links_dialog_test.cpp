@@ -21,11 +21,37 @@ namespace {
 constexpr int kModelName = 450, kModelPath = 451, kModelNext = 402, kModelOk = 407, kModelDelete = 404,
               kModelCancel = 2, kModelOpen = 9876;
 
+// The host's answers can be overridden: the hook returns true for a request it answered itself.
+using ModelHostHook = std::function<bool(UINT message, uint8_t* block)>;
+struct ModelHookState {
+    WNDPROC previous = nullptr;
+    ModelHostHook hook;
+};
+ModelHookState& ModelHook() {
+    static ModelHookState state;
+    return state;
+}
+LRESULT ModelHookedHostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto& s = ModelHook();
+    if (s.hook && lParam != 0 && message >= 2000 && message < 3000 && s.hook(message, reinterpret_cast<uint8_t*>(lParam)))
+        return 0;
+    return CallWindowProcA(s.previous, window, message, wParam, lParam);
+}
+
 class ModelLinksDialogTest : public FieldsFixture {
 protected:
     void TearDown() override {
         ObjvaneRefuseOpenForTests(0);
+        if (ModelHook().previous) {
+            SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ModelHook().previous));
+            ModelHook() = ModelHookState{};
+        }
         FieldsFixture::TearDown();
+    }
+    void hookHost(ModelHostHook hook) {
+        ModelHook().hook = std::move(hook);
+        ModelHook().previous =
+            reinterpret_cast<WNDPROC>(SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ModelHookedHostProc)));
     }
     void runModels(const std::function<void(HWND)>& drive) {
         presenter_->onDialog("MODELDLG", [&](HWND dialog) {
@@ -69,6 +95,27 @@ TEST_F(ModelLinksDialogTest, ModelFiles_PlacedInTheOrganisationFolder) {
     EXPECT_EQ(linkPath(stored[1]), stem + "aaaaaa.kmd");
     EXPECT_EQ(linkPath(stored[2]), stem + "aaaaab.kmd");
     EXPECT_TRUE(std::filesystem::is_regular_file(orgFolder() + "KMaaaaaa.kmd"));
+}
+
+// A link whose add failed is added by the next try, not updated under the key it never got.
+TEST_F(ModelLinksDialogTest, FailedAdd_TheNextTryAddsTheLink) {
+    int failures = 1;
+    hookHost([&](UINT message, uint8_t* block) {
+        if (message == 2077 && bytes::load_i32(block, 0) == 1 && bytes::load_i32(block, 4) == 95 && failures > 0) {
+            --failures;
+            bytes::store_i32(block, 8, 7);
+            return true;
+        }
+        return false;
+    });
+    runModels([&](HWND d) {
+        newModel(d, "Sales", "");
+        ClickItem(d, kModelNext);
+    });
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{catalogueText(0, 7)}));
+    const auto stored = links();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(bytes::load_trimmed(stored[0].data(), 272, 21), "Sales");
 }
 
 TEST_F(ModelLinksDialogTest, ModelThatDoesNotOpen_NothingStored_NoMessage) {
