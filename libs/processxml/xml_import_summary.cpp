@@ -19,10 +19,20 @@ std::string Counted(long count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// Every process left out, each as the document names it (in quotes, so that blanks show), and why.
+std::string LeftOutProcessesText(const std::vector<std::string>& names) {
+    std::string text = "\n\nLeft out: " + Counted(static_cast<long>(names.size()), "process", "processes") + " (";
+    for (size_t i = 0; i < names.size(); ++i) text += (i ? ", \"" : "\"") + names[i] + "\"";
+    return text + "): an earlier process has the same name (names are one when they differ only in blanks at "
+                  "either end), or the process has no name. Give each a name of its own in the document and "
+                  "import it again to bring them in.";
+}
+
 }  // namespace
 
-std::string ImportClosingText(const XMLOrg& root, const IXMLDOMElement& document) {
+std::string ImportClosingText(XMLOrg& root, const IXMLDOMElement& document) {
     std::string text = "Import XML completed.";
+    if (!root.LeftOutProcesses().empty()) text += LeftOutProcessesText(root.LeftOutProcesses());
     std::vector<std::string> employees;
     if (const XMLObjList* list = root.FindList(kEmployeeList))
         for (const XMLObj* employee : list->Elements()) employees.push_back(employee->GetName());

@@ -8,6 +8,7 @@
 
 class XMLOrg;
 
-// "Import XML completed.", followed by what the import left out: the employees (read only as names
-// that other entries refer to) and the references to them (units' managers, roles' coordinators).
-std::string ImportClosingText(const XMLOrg& root, const IXMLDOMElement& document);
+// "Import XML completed.", followed by what the import left out: the Process elements it did not read
+// (a name taken already, or none), the employees (read only as names that other entries refer to)
+// and the references to them (units' managers, roles' coordinators).
+std::string ImportClosingText(XMLOrg& root, const IXMLDOMElement& document);

@@ -155,6 +155,8 @@ public:
     static void SetAttribute(const IXMLDOMElement& element, const std::string& name, const std::string& value);
     // The attribute trimmed; false (and an empty text) when it is missing or empty.
     static bool GetAttribute(const IXMLDOMElement& element, std::string& out, const std::string& name);
+    // The attribute's text as the document writes it, blanks and all; empty when it is absent.
+    static std::string AttributeAsWritten(const IXMLDOMElement& element, const std::string& name);
     // Depth-first in document order below the node; null when none.
     static IXMLDOMElement FindElement(const IXMLDOMNode& node, const std::string& name);
     // A direct child element of that name; null when none. For the references an element makes of
@@ -196,6 +198,9 @@ protected:
     TableFileDesc* FindTableDesc();
     void SetTableDesc(TableFileDesc* desc) { tableDesc_ = desc; }
     void SetOwnElement(const IXMLDOMElement& element) { ownElement_ = element; }
+    // A Process element this object was to be read from and is not: filed with the document root
+    // under the name the document gives it.
+    void NoteLeftOutProcess(const std::string& writtenName);
 
     // Counts the renames of objects a list index holds, so that the indexes know to start again.
     static uint64_t IndexedRenames();

@@ -46,6 +46,10 @@ bool XMLObj::GetAttribute(const IXMLDOMElement& element, std::string& out, const
     return !out.empty();
 }
 
+std::string XMLObj::AttributeAsWritten(const IXMLDOMElement& element, const std::string& name) {
+    return ValueText(CheckDom(element).getAttribute(name.c_str()));
+}
+
 IXMLDOMElement XMLObj::FindElement(const IXMLDOMNode& node, const std::string& name) {
     for (IXMLDOMNode child = CheckDom(node).firstChild(); child; child = child.nextSibling()) {
         if (child.nodeType() != NODE_ELEMENT) continue;

@@ -62,6 +62,11 @@ void XMLObj::ReadLayoutCells(const IXMLDOMNode& node, const std::string& layoutN
     documentCells_ = true;
 }
 
+void XMLObj::NoteLeftOutProcess(const std::string& writtenName) {
+    if (!IsRuntimeClass("XMLProcess")) return;
+    if (XMLOrg* root = FindOrg(parent_)) root->LeftOutProcesses().push_back(writtenName);
+}
+
 int XMLObj::ImportElement(const IXMLDOMNode& node, int readNotes) {
     std::string name = CheckDom(node).nodeName();
     const std::string elementName = name;
@@ -86,7 +91,10 @@ int XMLObj::ImportElement(const IXMLDOMNode& node, int readNotes) {
         const IXMLDOMElement nameElement = FindElement(node, name + "Name");
         // An employee is named by its user id, as its element is written.
         const char* attribute = IsRuntimeClass("XMLEmp") ? "UserId" : "Name";
-        if (!nameElement || !GetAttribute(nameElement, readName, attribute)) return 1;
+        if (!nameElement || !GetAttribute(nameElement, readName, attribute)) {
+            NoteLeftOutProcess(nameElement ? AttributeAsWritten(nameElement, attribute) : std::string());
+            return 1;
+        }
     }
 
     int notes = 0;
@@ -102,13 +110,17 @@ int XMLObj::ImportElement(const IXMLDOMNode& node, int readNotes) {
 
     if (name != "Connector" && !inProcess) {
         if (XMLObj* existing = parent_->FindChildByName(kind, readName)) {
-            // The first element of a name wins, unless a reference made it up before.
+            // The first element of a name wins, unless a reference made it up before: that element
+            // completes it, and any later one of the name is left out as well.
             if (existing->IsPlaceholder()) {
                 existing->SetName(readName);
                 existing->SetNotesNumberOnly(notes);
                 existing->FillRecord(recordKind);
+                existing->SetPlaceholder(0);
                 existing->ImportContent(node);
                 existing->FinishImport();
+            } else {
+                NoteLeftOutProcess(AttributeAsWritten(FindElement(node, name + "Name"), "Name"));
             }
             return 1;
         }

@@ -62,6 +62,9 @@ public:
     // The conditions of this import that could not be read back ("process, shape: text"), named to
     // the user when the import is done.
     std::vector<std::string>& UnreadConditions() { return unreadConditions_; }
+    // The names, as the document writes them, of the Process elements this import did not read (their
+    // name was taken already, or they have none), named to the user when the import is done.
+    std::vector<std::string>& LeftOutProcesses() { return leftOutProcesses_; }
     void SetTableFile(std::unique_ptr<CTableFile> tables) { tableFile_ = std::move(tables); }
     // Reads the document into a new organisation at the path (in a new folder named as the file): 0
     // when it was written, 1 when not (the user was told why, or cancelled the notes dialog).
@@ -87,6 +90,7 @@ private:
     std::unique_ptr<CTableFile> tableFile_;
     ProcessFileNameRun processFileNames_;
     std::vector<std::string> unreadConditions_;
+    std::vector<std::string> leftOutProcesses_;
     int codePage_ = -1;
     IXMLDOMElement organizationData_;
     IXMLDOMElement processData_;

@@ -752,3 +752,57 @@ TEST_F(ProcessImportTest, LinkLabelAndGoToEntry_BlankFieldsOfTheirWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+// The closing box: the last box the import showed.
+std::string ClosingText(const std::vector<std::string>& boxes) { return boxes.empty() ? std::string() : boxes.back(); }
+
+// Names are one when they are equal once their blanks at either end are taken off: of five processes
+// whose names differ only so or in case, three are written, and the closing box names the two left
+// out as they stand in the document (the KVL import keeps all five; this one says what it drops).
+TEST_F(ProcessImportTest, ProcessesOfOneName_TheLaterAreLeftOutAndNamed) {
+    std::string processes;
+    for (const char* name : {"Order", "ORDER", "order", "Order ", " Order"})
+        processes += "<Process><ProcessName Name=\"" + std::string(name) +
+                     "\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects>" + Task(std::string("T") + name) + "</TaskObjects></Process>";
+    ASSERT_EQ(Import(ProcessXmlText("", "", processes)), 0) << ::testing::PrintToString(BoxTexts());
+    const auto p = Processes();
+    EXPECT_EQ(p.size(), 3u);
+    for (const char* name : {"Order", "ORDER", "order"}) EXPECT_EQ(p.count(name), 1u) << name;
+    // The first of a name wins: its own task, not a later one's.
+    ASSERT_EQ(ProcessRecords("Order", 15).size(), 1u);
+    const std::string closing = ClosingText(BoxTexts());
+    EXPECT_EQ(closing.rfind("Import XML completed.", 0), 0u) << closing;
+    EXPECT_NE(closing.find("\n\nLeft out: 2 processes (\"Order \", \" Order\"): an earlier process has the same name"),
+              std::string::npos)
+        << closing;
+}
+
+// A process that a sub-process shape named before is completed by the first element of its name; a
+// second element of that name is left out and named, not read into the same process again.
+TEST_F(ProcessImportTest, ProcessCompletingASubProcessReference_ALaterOneOfItsNameIsLeftOut) {
+    const std::string processes =
+        "<Process><ProcessName Name=\"P\"/><ProcessType Type=\"StandardProcess\"/><ProcessObjects><ProcessObject><ProcessName Name=\"Sub\"/>"
+        "<ProcessAutomation><StartExecution Type=\"Automatic\"/><EndExecution Type=\"Manual\"/></ProcessAutomation></ProcessObject>"
+        "</ProcessObjects></Process>"
+        "<Process><ProcessName Name=\"Sub\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects>" + Task("A") + "</TaskObjects></Process>"
+        "<Process><ProcessName Name=\"Sub\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects>" + Task("B") + Task("C") + "</TaskObjects></Process>";
+    ASSERT_EQ(Import(ProcessXmlText("", "", processes)), 0) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(Processes().size(), 2u);
+    const RecordList elements = ProcessRecords("Sub", 15);
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(TrimName(bytes::load_text(elements[0].data(), 12, 36)), "A");
+    const std::string closing = ClosingText(BoxTexts());
+    EXPECT_NE(closing.find("\n\nLeft out: 1 process (\"Sub\")"), std::string::npos) << closing;
+}
+
+// A document whose processes all have names of their own says only that it completed.
+TEST_F(ProcessImportTest, ProcessesOfDistinctNames_NoneIsNamedAsLeftOut) {
+    ASSERT_EQ(Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"A\"/><ProcessType Type=\"StandardProcess\"/></Process>"
+                                            "<Process><ProcessName Name=\"B\"/><ProcessType Type=\"StandardProcess\"/></Process>")),
+              0);
+    EXPECT_EQ(ClosingText(BoxTexts()), "Import XML completed.");
+}
+
+}  // namespace
