@@ -271,6 +271,40 @@ TEST_F(CrossPostTest, PastSixtyFourSilentPeers_APostFromTheProgramsChildStillArr
     EXPECT_EQ(g_received[0].wParam, 11u);
 }
 
+// A peer that has said part of its post when more than 64 newer peers connect and say nothing keeps
+// its place: a silent one gives way, and the rest of the post, said after them, arrives.
+TEST_F(CrossPostTest, APostSaidInTwoWrites_KeepsItsPlacePastSixtyFourNewerSilentPeers) {
+    const auto self = static_cast<DWORD>(getpid());
+    TakeCrossPostsOnlyFrom(window_, self, {1194});
+    const std::string path = CrossPostFolder() + "/" + std::to_string(getpid());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    uint8_t post[28] = {'P', 'C', 'Y', 'P'};
+    bytes::store_u32(post, 4, window_);
+    bytes::store_u32(post, 8, 1194);
+    bytes::store_u64(post, 12, 7);
+    const int talker = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(talker, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(send(talker, post, 14, MSG_NOSIGNAL), 14);
+    pump(3000);  // the listener has taken the first half
+    std::vector<int> silent;
+    for (int i = 0; i < 80; ++i) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        silent.push_back(fd);
+    }
+    pump(3000);  // and every silent peer
+    const ssize_t rest = send(talker, post + 14, 14, MSG_NOSIGNAL);
+    pump(3000);
+    close(talker);
+    for (int fd : silent) close(fd);
+    EXPECT_EQ(rest, 14);
+    ASSERT_EQ(g_received.size(), 1u) << "the post begun before 80 silent peers came was dropped";
+    EXPECT_EQ(g_received[0].message, 1194u);
+    EXPECT_EQ(g_received[0].wParam, 7u);
+}
+
 // The socket folder lies in the session's runtime folder, or, without one that is the user's alone,
 // in the user's cache folder (never in the shared temporary folder, where another user could make
 // it first). One that belongs to another user or that others may enter is not used, and that is said.

@@ -5,9 +5,9 @@
 // with a text starts "PCYT" and is followed by the text's length (one byte) and its bytes.
 //
 // The listener never waits on one peer: connections are accepted and read without blocking, side by
-// side, and one that has not said its whole post within a second is dropped, as is the one that has
-// waited longest when more peers wait than are read side by side. A post reaches only a window that
-// named the program it comes from and the message.
+// side, and one that has not said its whole post within a second is dropped, as is, when more peers
+// wait than are read side by side, the one that has waited longest of those that have said nothing.
+// A post reaches only a window that named the program it comes from and the message.
 #include "platform/win32/cross_post.h"
 
 #include "platform/win32/bytes.h"
@@ -214,13 +214,21 @@ void Listen() {
                 ::close(connection);
                 continue;
             }
-            // Past the peers read side by side, the one that has waited longest gives way: peers that
-            // connect and say nothing cannot keep out a poster that comes after them.
+            // Past the peers read side by side, the silent one that has waited longest gives way:
+            // peers that connect and say nothing keep out neither a poster that comes after them nor
+            // one that has begun its post. When every peer has begun, the newcomer gives way, unless
+            // it has begun too; then the one that has waited longest.
             if (peers.size() >= kMostPeers) {
-                const auto longest = std::min_element(peers.begin(), peers.end(),
-                                                      [](const Peer& a, const Peer& b) { return a.deadline < b.deadline; });
-                ::close(longest->fd);
-                peers.erase(longest);
+                const auto silentFirst = [](const Peer& a, const Peer& b) {
+                    return a.said.empty() != b.said.empty() ? a.said.empty() : a.deadline < b.deadline;
+                };
+                const auto yielding = std::min_element(peers.begin(), peers.end(), silentFirst);
+                if (!yielding->said.empty() && peer.said.empty()) {
+                    ::close(connection);
+                    continue;
+                }
+                ::close(yielding->fd);
+                peers.erase(yielding);
             }
             peers.push_back(std::move(peer));
         }
