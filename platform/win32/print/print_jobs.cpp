@@ -213,8 +213,10 @@ int StartDocA(HDC hdc, const DOCINFOA* info) {
             d->folder = printFolder();
             if (d->folder.empty()) return failWith(ERROR_PATH_NOT_FOUND);
         }
-        // A fresh file, never one at a name a received folder may hold a link at.
-        d->partialDescriptor = CreateFreshNativeFile(d->folder + "/print", NewFileAccess::Shared, d->partial);
+        // A fresh file, never one at a name a received folder may hold a link at. A job staged for
+        // the service lies in the shared temporary folder: its owner's alone there.
+        d->partialDescriptor = CreateFreshNativeFile(d->folder + "/print", d->toService ? NewFileAccess::OwnerOnly : NewFileAccess::Shared,
+                                                     d->partial);
         if (d->partialDescriptor < 0) {
             const DWORD error = GetLastError();
             d->partial.clear();

@@ -4,10 +4,15 @@
 #include "print_fixture.h"
 #include "print_service_fixture.h"
 
+#include "platform/testing/temp_folder.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/profile.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -212,6 +217,37 @@ TEST_F(ServicePrinters, TwoPageJob_ReachesTheServiceAsOneJobOfTwoPages) {
     EXPECT_EQ(darkPixels(pages[0], 92, 110, 160, 140), 68 * 30);
     EXPECT_EQ(darkPixels(pages[0], 0, 0, 85, 842), 0);
     EXPECT_EQ(outputFiles().size(), 0u);  // nothing went to the PDF printer's folder
+}
+
+// A job for the service is staged in the shared temporary folder while it is written and sent: under
+// a fresh name of its own and readable by its owner alone (others there could read it before).
+TEST_F(ServicePrinters, AJobStagedInTheTemporaryFolder_IsItsOwnersAlone) {
+    TempFolder temporary;
+    const char* had = std::getenv("TMPDIR");
+    const std::string old = had ? had : "";
+    setenv("TMPDIR", temporary.path().c_str(), 1);
+    const mode_t mask = umask(022);
+    HDC dc = CreateDCA("WINSPOOL", "Office", nullptr, nullptr);
+    DOCINFOA info;
+    info.lpszDocName = "Salaries";
+    const int started = StartDocA(dc, &info);
+    umask(mask);
+    std::vector<std::pair<std::string, mode_t>> staged;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary.path())) {
+        struct stat status {};
+        lstat(entry.path().c_str(), &status);
+        staged.emplace_back(entry.path().filename().string(), status.st_mode);
+    }
+    if (had) setenv("TMPDIR", old.c_str(), 1);
+    else unsetenv("TMPDIR");
+    EXPECT_GT(started, 0);
+    ASSERT_EQ(staged.size(), 1u);
+    EXPECT_TRUE(S_ISREG(staged[0].second));
+    EXPECT_EQ(staged[0].second & 0777, 0600u) << staged[0].first;
+    EXPECT_EQ(staged[0].first.rfind(".print.", 0), 0u) << staged[0].first;
+    EXPECT_GT(AbortDoc(dc), 0);
+    DeleteDC(dc);
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
 }
 
 TEST_F(ServicePrinters, AbortedAndEmptyJobs_LeaveNoJobBehind) {
