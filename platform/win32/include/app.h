@@ -10,6 +10,9 @@
 // works). Safe to call more than once.
 BOOL PlatformStartup(int& argc, char** argv);
 BOOL PlatformIsRunning();
+// When the settings folder is not used (SettingsFolderProblem), tells the user so in a message box;
+// the start of the GUI does.
+void ShowSettingsFolderProblem();
 void PlatformShutdown();
 // The toolkit widgets alive now (0 without the GUI), for leak checks: those of destroyed windows go
 // once the message loop has run.

@@ -71,8 +71,13 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 inline DWORD GetModuleFileName(HMODULE module, LPSTR buffer, DWORD size) { return GetModuleFileNameA(module, buffer, size); }
 // The folder of the running executable, with a trailing '/'.
 std::string ProgramFolder();
-// The per-user settings folder ($XDG_CONFIG_HOME/procyra or ~/.config/procyra), created on demand.
+// The per-user settings folder ($XDG_CONFIG_HOME/procyra or ~/.config/procyra), created on demand
+// for the user alone. One that is not the user's, or that other users may change, is not used: an
+// empty folder of this run's own (removed at exit) stands in for it, so the run has its default
+// settings and keeps none.
 std::string SettingsFolder();
+// Why the settings folder is not used, as the user is told at start-up; empty when it is used.
+std::string SettingsFolderProblem();
 // Overrides the settings folder (tests); an empty text restores the default.
 void SetSettingsFolder(std::string_view folder);
 

@@ -966,6 +966,10 @@ BOOL writeMappedAtomically(const std::string& target, const void* data, size_t b
     }
     struct stat old{};
     bool existed = statPath(target, old);
+    // A file for its owner alone takes over nothing of what a link at its name leads to: the link
+    // is replaced by the file.
+    if (struct stat link {}; existed && access == NewFileAccess::OwnerOnly && ::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        existed = false;
     if (existed && (S_ISDIR(old.st_mode) || win32::IsReadOnlyMode(old.st_mode))) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;

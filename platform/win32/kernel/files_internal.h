@@ -63,11 +63,18 @@ bool PathExists(const std::string& path);
 // Whether the path is a folder (or a link to one).
 bool IsFolder(const std::string& path);
 
+// A folder of this user's own files, made when missing (with each missing folder above it) for the
+// user alone (0700). Empty when it may be used; else why not: it is not a folder (a link counts only
+// when it is the user's own), it belongs to another user, or others have one of `refusedModeBits`
+// (022: others may change what is in it; 077: others may enter it as well).
+std::string OwnFolderProblem(const std::string& folder, mode_t refusedModeBits);
+
 // The whole content of the file at a mapped path, read at its size in one call (the profile and
 // registry calls read their file again on every call: a stream's buffer and a character at a time
 // cost more than the reading). False with errno set when it cannot be opened; a read that fails
 // part-way (a folder, say) gives what came before.
-bool ReadWholeFile(const std::string& mappedPath, std::string& text);
+// `followLink` false: a symbolic link at the path is not read through (false, errno ELOOP).
+bool ReadWholeFile(const std::string& mappedPath, std::string& text, bool followLink = true);
 
 // Copies a text out as the path calls of Windows do: with room, the text and its terminator, and
 // the length without the terminator is returned; without room, nothing is copied and the size

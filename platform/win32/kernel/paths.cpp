@@ -29,6 +29,9 @@ namespace {
 struct PathState {
     std::string settingsOverride;           // empty: the per-user default
     std::array<std::string, 26> driveRoots;  // empty: "/"
+    // A settings folder that may not be used, why not, and the folder of this run's own used in its
+    // place (made once, removed at exit).
+    std::string refusedSettings, settingsProblem, standInSettings;
 };
 
 std::mutex& stateMutex() {
@@ -43,6 +46,8 @@ PathState& pathState() {
 
 const win32::ResetRegistration kResetPaths([] {
     std::lock_guard<std::mutex> lock(stateMutex());
+    std::error_code ignored;
+    if (!pathState().standInSettings.empty()) std::filesystem::remove_all(pathState().standInSettings, ignored);
     pathState() = PathState{};
 });
 
@@ -216,6 +221,24 @@ DWORD GetModuleFileNameA(HMODULE, LPSTR buffer, DWORD size) {
 }
 
 // Without a trailing '/'. The folder (and its parents) is created when missing.
+namespace {
+
+// Removes the stand-in settings folder of this run at its end.
+void removeStandInSettings() {
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex());
+        folder = pathState().standInSettings;
+    }
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+}
+
+}  // namespace
+
+// A settings folder that others may change is not used: what is read from it could be planted, and
+// what is written there could be read or replaced. The run reads and keeps its settings in an empty
+// folder of its own instead (its defaults, and nothing kept past its end).
 std::string SettingsFolder() {
     std::string folder;
     {
@@ -223,9 +246,36 @@ std::string SettingsFolder() {
         folder = pathState().settingsOverride;
     }
     if (folder.empty()) folder = defaultSettingsFolder();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    return folder;
+    std::string problem = win32::OwnFolderProblem(folder, S_IWGRP | S_IWOTH);
+    std::lock_guard<std::mutex> lock(stateMutex());
+    PathState& state = pathState();
+    if (problem.empty()) {
+        state.refusedSettings.clear();
+        state.settingsProblem.clear();
+        return folder;
+    }
+    state.refusedSettings = folder;
+    state.settingsProblem = std::move(problem);
+    if (state.standInSettings.empty() || !win32::IsFolder(state.standInSettings)) {
+        const char* temporary = std::getenv("TMPDIR");
+        std::string pattern = (temporary && temporary[0] == '/' ? std::string(temporary) : std::string("/tmp")) + "/procyra-settings-XXXXXX";
+        // Without one, a folder that cannot exist: nothing is read or kept.
+        if (::mkdtemp(pattern.data()) == nullptr) return "/dev/null/procyra";
+        static const bool removedAtExit = std::atexit(removeStandInSettings) == 0;
+        (void)removedAtExit;
+        state.standInSettings = pattern;
+    }
+    return state.standInSettings;
+}
+
+std::string SettingsFolderProblem() {
+    SettingsFolder();
+    std::lock_guard<std::mutex> lock(stateMutex());
+    const PathState& state = pathState();
+    if (state.settingsProblem.empty()) return {};
+    return "The settings folder " + state.refusedSettings + " cannot be used: " + state.settingsProblem +
+           ". The program runs with its default settings and keeps no setting changed now. Make the folder "
+           "yours alone (chmod go-w), or remove it, and start the program again.";
 }
 
 void SetSettingsFolder(std::string_view folder) {
@@ -260,6 +310,24 @@ bool LessNoCase(const std::string& a, const std::string& b) {
     return a < b;
 }
 
+std::string OwnFolderProblem(const std::string& folder, mode_t refusedModeBits) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) {
+        for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+            ::mkdir(folder.substr(0, slash).c_str(), 0700);
+            if (slash == std::string::npos) break;
+        }
+        if (::lstat(folder.c_str(), &info) != 0) return std::strerror(errno);
+    }
+    // A link of the user's own leads to the folder checked below; one of another user's, nowhere.
+    if (S_ISLNK(info.st_mode) && (info.st_uid != ::getuid() || ::stat(folder.c_str(), &info) != 0)) return "it is not a folder";
+    if (!S_ISDIR(info.st_mode)) return "it is not a folder";
+    if (info.st_uid != ::getuid()) return "it belongs to another user";
+    if ((info.st_mode & refusedModeBits) != 0)
+        return (refusedModeBits & 055) != 0 ? "other users may enter it" : "other users may change what is in it";
+    return {};
+}
+
 bool PathExists(const std::string& path) {
     struct stat st{};
     return lstat(path.c_str(), &st) == 0;
@@ -270,9 +338,9 @@ bool IsFolder(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool ReadWholeFile(const std::string& mappedPath, std::string& text) {
+bool ReadWholeFile(const std::string& mappedPath, std::string& text, bool followLink) {
     text.clear();
-    const int fd = ::open(mappedPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(mappedPath.c_str(), O_RDONLY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
     if (fd < 0) return false;
     struct stat status {};
     const bool sized = ::fstat(fd, &status) == 0 && status.st_size > 0;

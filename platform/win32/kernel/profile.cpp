@@ -96,6 +96,10 @@ std::string unquoteValue(std::string_view value) {
     return std::string(value);
 }
 
+// A file of the settings folder is read only as a file of its own, never through a link planted at
+// its name, and written for the user alone.
+bool inSettingsFolder(const std::string& path) { return win32::FolderOf(path) == SettingsFolder(); }
+
 std::string profilePath(LPCSTR fileName) {
     std::string name = (fileName && *fileName) ? fileName : kWinIni;
     if (name.find_first_of("\\/:") == std::string::npos)
@@ -218,7 +222,7 @@ std::shared_ptr<const ProfileIndex> indexForReading(LPCSTR fileName) {
     }
     // Read into room kept from one call to the next: most reads find a text already indexed.
     static std::string text;
-    const bool read = win32::ReadWholeFile(path, text);
+    const bool read = win32::ReadWholeFile(path, text, !inSettingsFolder(path));
     if (!read) win32::SetLastErrorFromErrno(path);
     std::shared_ptr<const ProfileIndex> index = read ? recentIndexes().find(path, text) : nullptr;
     if (!index) {
@@ -408,8 +412,10 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR 
         t_readBatch->unreadable.erase(path);
     }
     std::string before;
-    bool existed = win32::ReadWholeFile(path, before);
-    if (!existed && errno != ENOENT) {
+    const bool settings = inSettingsFolder(path);
+    bool existed = win32::ReadWholeFile(path, before, !settings);
+    // A link there holds no settings of the user's: the file written replaces it.
+    if (!existed && errno != ENOENT && !(settings && errno == ELOOP)) {
         // A file that exists but cannot be read is never overwritten with a partial picture of it.
         win32::SetLastErrorFromErrno(path);
         return FALSE;
@@ -424,7 +430,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR 
     }
     std::string after = joinLines(ini);
     if (existed ? after == before : ini.lines.empty()) return TRUE;  // nothing to change
-    return WriteFileAtomically(path.c_str(), after.data(), after.size());
+    return WriteFileAtomically(path.c_str(), after.data(), after.size(), settings ? NewFileAccess::OwnerOnly : NewFileAccess::Shared);
 }
 
 namespace {

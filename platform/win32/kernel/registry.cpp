@@ -393,11 +393,14 @@ std::optional<OpenKey> resolveHandle(HKEY key) {
     return std::nullopt;
 }
 
-// The text of the store file, "" when there is none; false when it exists but cannot be read.
+// The text of the store file, "" when there is none; false when it exists but cannot be read. A link
+// at its name (planted in the settings folder) is not read through: it is no store, and a save
+// replaces it.
 bool readStoreText(const std::string& path, std::string& text) {
-    if (win32::ReadWholeFile(path, text)) return true;
+    if (win32::ReadWholeFile(path, text, false)) return true;
+    if (errno == ELOOP) return true;
     struct stat st{};
-    return ::stat(path.c_str(), &st) != 0;  // missing is an empty store, unreadable is not
+    return ::lstat(path.c_str(), &st) != 0;  // missing is an empty store, unreadable is not
 }
 
 // Loads the store for one call that changes it; `ok` is false when the file exists but cannot be
@@ -440,7 +443,8 @@ Store* storeForReading() {
 LONG saveStore(const Store& store) {
     std::string text = formatStore(store);
     std::string path = storePath();
-    if (WriteFileAtomically(path.c_str(), text.data(), text.size())) return ERROR_SUCCESS;
+    // The user's settings: for the user alone, whatever mode a file there had.
+    if (WriteFileAtomically(path.c_str(), text.data(), text.size(), NewFileAccess::OwnerOnly)) return ERROR_SUCCESS;
     DWORD err = GetLastError();
     return static_cast<LONG>(err ? err : ERROR_ACCESS_DENIED);
 }

@@ -2,7 +2,9 @@
 // and in the other qt_*.cpp files; nothing outside the platform layer sees it.
 #include "platform/win32/app.h"
 
+#include "platform/win32/files.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/presenter.h"
 #include "platform/win32/test_reset.h"
 #include "qt/qt_internal.h"
 #include "user/gui_hooks.h"
@@ -128,7 +130,14 @@ BOOL PlatformStartup(int& argc, char** argv) {
     useSystemDisabledText();
     win32::SetEventPump(&s.pump);
     win32::InstallQtPresentation();
+    ShowSettingsFolderProblem();
     return TRUE;
+}
+
+// Said at the start, once the user can see it: the settings are not used, and why.
+void ShowSettingsFolderProblem() {
+    if (const std::string problem = SettingsFolderProblem(); !problem.empty())
+        MessageBoxA(0, problem.c_str(), "Settings", MB_OK | MB_ICONEXCLAMATION);
 }
 
 BOOL PlatformIsRunning() { return QApplication::instance() != nullptr; }

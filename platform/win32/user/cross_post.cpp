@@ -281,24 +281,9 @@ std::string PostFolder(std::string& problem) {
     } else {
         const char* cache = std::getenv("XDG_CACHE_HOME");
         base = cache != nullptr && cache[0] == '/' ? std::string(cache) : win32::HomeFolder() + "/.cache";
-        // Made for the user alone when missing, as every folder of this program is.
-        for (size_t slash = base.find('/', 1); ; slash = base.find('/', slash + 1)) {
-            ::mkdir(base.substr(0, slash).c_str(), 0700);
-            if (slash == std::string::npos) break;
-        }
     }
     const std::string folder = base + "/procyra-posts";
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        problem = std::strerror(errno);
-        return {};
-    }
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        problem = "it is not a folder";
-    } else if (info.st_uid != ::getuid()) {
-        problem = "it belongs to another user";
-    } else if ((info.st_mode & 077) != 0) {
-        problem = "other users may enter it";
-    }
+    problem = win32::OwnFolderProblem(folder, 077);
     return folder;
 }
 
