@@ -27,7 +27,7 @@ namespace id = panelcraft_id;
 
 namespace {
 
-std::string SettingsFile() { return SettingsFolder() + "Panelcraft.ini"; }
+std::string SettingsFile() { return SettingsFolder() + "/Panelcraft.ini"; }
 
 HHOOK& MiniEditorHook() {
     static HHOOK hook = 0;

@@ -8,6 +8,10 @@
 #include "platform/win32/menu.h"
 #include "platform/win32/window.h"
 
+#include <sys/stat.h>
+
+#include <string>
+
 namespace {
 
 using StartupTest = PanelcraftTest;
@@ -40,6 +44,19 @@ TEST_F(StartupTest, WithoutArgument_AnUntitledForm_EveryFileItemEnabled) {
     HMENU menu = GetMenu(app().MainFrame()->GetSafeHwnd());
     char text[64] = {};
     EXPECT_GT(GetMenuStringA(menu, 57604, text, sizeof text, MF_BYCOMMAND), 0);
+}
+
+// The recent-file list is kept in "Panelcraft.ini" inside the settings folder (for the user alone),
+// and read back from there.
+TEST_F(StartupTest, TheRecentFileList_IsKeptInPanelcraftIniInTheSettingsFolder) {
+    const std::string path = SavedForm("order.pnq");
+    ASSERT_TRUE(Start());
+    app().AddToRecentFileList(path.c_str());
+    EXPECT_NE(settings_.read("Panelcraft.ini").find("[Recent File List]\nFile1=" + path + "\n"), std::string::npos)
+        << settings_.read("Panelcraft.ini");
+    struct stat status {};
+    ASSERT_EQ(stat(settings_.file("Panelcraft.ini").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
 TEST_F(StartupTest, AFormThatCannotBeRead_EndsTheProgram) {
