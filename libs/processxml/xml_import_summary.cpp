@@ -23,8 +23,8 @@ std::string Counted(long count, const char* one, const char* many) {
 std::string LeftOutProcessesText(const std::vector<std::string>& names) {
     std::string text = "\n\nLeft out: " + Counted(static_cast<long>(names.size()), "process", "processes") + " (";
     for (size_t i = 0; i < names.size(); ++i) text += (i ? ", \"" : "\"") + names[i] + "\"";
-    return text + "): an earlier process has the same name (names are one when they differ only in blanks at "
-                  "either end), or the process has no name. Give each a name of its own in the document and "
+    return text + "): an earlier process or a go-to label has the same name (names are one when they differ only "
+                  "in blanks at either end), or the process has no name. Give each a name of its own in the document and "
                   "import it again to bring them in.";
 }
 

@@ -111,8 +111,10 @@ int XMLObj::ImportElement(const IXMLDOMNode& node, int readNotes) {
     if (name != "Connector" && !inProcess) {
         if (XMLObj* existing = parent_->FindChildByName(kind, readName)) {
             // The first element of a name wins, unless a reference made it up before: that element
-            // completes it, and any later one of the name is left out as well.
-            if (existing->IsPlaceholder()) {
+            // completes it, and any later one of the name is left out as well. A go-to label filed
+            // among the processes is no process that a Process element could complete.
+            const bool completes = existing->IsPlaceholder() && (!IsRuntimeClass("XMLProcess") || existing->IsRuntimeClass("XMLProcess"));
+            if (completes) {
                 existing->SetName(readName);
                 existing->SetNotesNumberOnly(notes);
                 existing->FillRecord(recordKind);

@@ -774,7 +774,7 @@ TEST_F(ProcessImportTest, ProcessesOfOneName_TheLaterAreLeftOutAndNamed) {
     ASSERT_EQ(ProcessRecords("Order", 15).size(), 1u);
     const std::string closing = ClosingText(BoxTexts());
     EXPECT_EQ(closing.rfind("Import XML completed.", 0), 0u) << closing;
-    EXPECT_NE(closing.find("\n\nLeft out: 2 processes (\"Order \", \" Order\"): an earlier process has the same name"),
+    EXPECT_NE(closing.find("\n\nLeft out: 2 processes (\"Order \", \" Order\"): an earlier process or a go-to label has the same name"),
               std::string::npos)
         << closing;
 }
@@ -797,6 +797,25 @@ TEST_F(ProcessImportTest, ProcessCompletingASubProcessReference_ALaterOneOfItsNa
     EXPECT_NE(closing.find("\n\nLeft out: 1 process (\"Sub\")"), std::string::npos) << closing;
 }
 
+// A go-to label is filed among the processes: a Process element of its name met later is left out and
+// named (it was lost without a word), and the go-to entry stays as the label made it.
+TEST_F(ProcessImportTest, ProcessNamedAsAnEarlierGoToLabel_IsLeftOutAndNamed) {
+    ASSERT_EQ(Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"Jumps\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects>" + Task("A") +
+                                            "</TaskObjects><GoToObjects><GoToObject><GoToName Name=\"Back\"/><GoToDescription Description=\"Go back\"/>"
+                                            "<GoToRework Rework=\"No\"/></GoToObject></GoToObjects><Connectors>" +
+                                            Connector("A", "TaskObject", "Back", "GoToObject") + "</Connectors></Process>"
+                                            "<Process><ProcessName Name=\"Back\"/><ProcessType Type=\"StandardProcess\"/><TaskObjects>" + Task("B") +
+                                            "</TaskObjects></Process>")),
+              0);
+    EXPECT_EQ(Processes().size(), 1u);
+    const RecordList tasks = Records(10);
+    const auto entry = std::find_if(tasks.begin(), tasks.end(), [](const auto& r) { return r[4] == 10; });
+    ASSERT_NE(entry, tasks.end());
+    EXPECT_EQ(std::string(entry->begin() + 262, entry->begin() + 265), "Bac");
+    const std::string closing = ClosingText(BoxTexts());
+    EXPECT_NE(closing.find("\n\nLeft out: 1 process (\"Back\")"), std::string::npos) << closing;
+}
+
 // A document whose processes all have names of their own says only that it completed.
 TEST_F(ProcessImportTest, ProcessesOfDistinctNames_NoneIsNamedAsLeftOut) {
     ASSERT_EQ(Import(ProcessXmlText("", "", "<Process><ProcessName Name=\"A\"/><ProcessType Type=\"StandardProcess\"/></Process>"
@@ -806,3 +825,4 @@ TEST_F(ProcessImportTest, ProcessesOfDistinctNames_NoneIsNamedAsLeftOut) {
 }
 
 }  // namespace
+
