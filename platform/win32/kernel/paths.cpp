@@ -220,7 +220,6 @@ DWORD GetModuleFileNameA(HMODULE, LPSTR buffer, DWORD size) {
     return static_cast<DWORD>(path.size());
 }
 
-// Without a trailing '/'. The folder (and its parents) is created when missing.
 namespace {
 
 // Removes the stand-in settings folder of this run at its end.
@@ -236,6 +235,7 @@ void removeStandInSettings() {
 
 }  // namespace
 
+// Without a trailing '/'. The folder (and its parents) is created when missing, for the user alone.
 // A settings folder that others may change is not used: what is read from it could be planted, and
 // what is written there could be read or replaced. The run reads and keeps its settings in an empty
 // folder of its own instead (its defaults, and nothing kept past its end).
@@ -256,7 +256,8 @@ std::string SettingsFolder() {
     }
     state.refusedSettings = folder;
     state.settingsProblem = std::move(problem);
-    if (state.standInSettings.empty() || !win32::IsFolder(state.standInSettings)) {
+    // Made again when it went, and never a folder someone else made at its name since.
+    if (state.standInSettings.empty() || !win32::OwnFolderProblem(state.standInSettings, 077).empty()) {
         const char* temporary = std::getenv("TMPDIR");
         std::string pattern = (temporary && temporary[0] == '/' ? std::string(temporary) : std::string("/tmp")) + "/procyra-settings-XXXXXX";
         // Without one, a folder that cannot exist: nothing is read or kept.
