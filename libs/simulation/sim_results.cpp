@@ -129,12 +129,13 @@ private:
             if (child.get(job_rec::state) != kPassedOverJob) {
                 const int32_t repeat = child.get(job_rec::repeatNumber);
                 std::string title;
-                if (repeat != 0) {
+                // -1 is the first pass's job of a sub-process; the passes of a repeat count from 0.
+                if (repeat >= 0) {
                     title = "Cycle No " + std::to_string(repeat + 1);
                 } else if (CSimElement* process = run_.ElementOfId(child.get(job_rec::processElement))) {
                     title = process->displayName;
                 }
-                send(child, title.c_str(), repeat != 0 ? 3 : 2, parent.get(job_rec::serial), 0);
+                send(child, title.c_str(), repeat >= 0 ? 3 : 2, parent.get(job_rec::serial), 0);
                 children(child);
             }
             c = child.get(job_rec::nextSibling);

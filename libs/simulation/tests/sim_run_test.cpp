@@ -1378,6 +1378,46 @@ TEST_F(SimRunTest, JobRows_CompletedJobsTheirPassesAndTheAveragedRow) {
     DestroyWindow(tables);
 }
 
+// A job through a repeated sub-process: the first pass's child (repeat number -1) is listed under
+// the sub-process's name, the passes under it (0, 1, ...) as "Cycle No 1", "Cycle No 2", ...
+TEST_F(SimRunTest, JobRows_AFirstPassChildTakesTheSubProcessNameAndItsPassesCountFromOne) {
+    chain({task(10, "Check")});
+    process_->displayName = "Billing";
+    setI32(41, 1);
+    setI32(49, 0);
+    start(At(2026, 12, 14, 9));
+    HWND tables = RecordingTablesWindow();
+    run_->SetClock(At(2026, 12, 14, 9));
+    SimJobRecord top, child, pass0, pass1;
+    run_->CreateJobRecord(nullptr, top);
+    run_->CreateJobRecord(&top, child);
+    run_->CreateJobRecord(&child, pass0);
+    run_->CreateJobRecord(&child, pass1);
+    const struct {
+        SimJobRecord* job;
+        int32_t repeat;
+    } made[] = {{&child, -1}, {&pass0, 0}, {&pass1, 1}};
+    for (const auto& m : made) {
+        run_->records.ReadJob(m.job->get(job_rec::recordNumber), *m.job);
+        m.job->set(job_rec::processElement, run_->ids.IdOf(process_));
+        m.job->set(job_rec::repeatNumber, m.repeat);
+        m.job->Touch();
+        run_->records.WriteJob(*m.job, true);
+    }
+    g_tableMessages.clear();
+    SendJobRows(view_.get(), *run_, tables);
+    std::vector<std::string> titles;
+    std::vector<int32_t> kinds;
+    for (const TableMessage& m : g_tableMessages) {
+        if (m.message != 4024) continue;
+        titles.push_back(bytes::load_text(m.row.data(), 0, 236));
+        kinds.push_back(bytes::load_i32(m.row.data(), 244));
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Job No 1", "Billing", "Cycle No 1", "Cycle No 2"}));
+    EXPECT_EQ(kinds, (std::vector<int32_t>{1, 2, 3, 3}));
+    DestroyWindow(tables);
+}
+
 // A task's row after a run: its working duration is the time its jobs were served, blocked by
 // activity the time they waited ready, blocked by resources the time they waited for a clerk.
 TEST_F(SimRunTest, DataBlock_ATasksWorkingDurationIsItsServiceTime) {
