@@ -69,6 +69,7 @@ std::unique_ptr<CSimPhi> CSimPhi::Copy() const {
     copy->inMarker = inMarker;
     copy->outMarker = outMarker;
     copy->displayFlag = displayFlag;
+    copy->picture = picture;
     copy->copyFlag = 1;
     return copy;
 }

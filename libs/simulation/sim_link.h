@@ -51,6 +51,7 @@ public:
     uint8_t copyFlag = 0;
     uint8_t expansionByte = 1;
     uint8_t displayFlag = 1;
+    HBITMAP picture = 0;  // its phi type's picture (the view's); 0 for the default one
 };
 
 // Two phis are equal when they are one object, or when their phi-use records name the same phi

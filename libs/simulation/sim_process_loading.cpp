@@ -423,6 +423,10 @@ int32_t LoadCurrentProcess(CSimProcess* process) {
     MakeExpansionNodes(process, largestKey);
     WalkHostTable(view->host, kLoadPhiUseTable, 0, static_cast<int32_t>(kPhiUseRecordBytes), [&](const uint8_t* r) {
         process->phis.push_back(std::make_unique<CSimPhi>(view, view->phiShape, r, process));
+        CSimPhi* phi = process->phis.back().get();
+        phi->picture = view->PhiPicture(bytes::load_i32(r, records::phi_use_record::phi_type.offset));
+        // Its picture draws it where the display settings do not give every phi the phi shape.
+        if (CKitShape* pictured = view->PhiPictureShape(phi->picture)) phi->SetShape(pictured);
     });
     LoadConnectors(process, records);
     JoinToExpansionNodes(process);

@@ -15,7 +15,11 @@
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 #include "libs/simulation/sim_view_pictures.h"
+#include "platform/win32/bytes.h"
+#include "shared/diagramkit/kit_bitmaps.h"
 #include "shared/diagramkit/kit_grid.h"
+#include "shared/hostclient/host_table_walk.h"
+#include "shared/records/org_model_records.h"
 #include "shared/diagramkit/kit_shapes.h"
 #include "shared/diagramkit/kit_toolbar.h"
 
@@ -29,6 +33,7 @@ constexpr int32_t kCellSize = 80;
 constexpr int8_t kZoomStep = 10;
 constexpr const char* kViewBitmaps[6] = {"AGENTE", "AGENTM", "AGENTH", "TRAY", "ErrorMARK", "STOPOL"};
 constexpr int kStopPicture = 5;
+constexpr size_t kPicturePixelsAt = 25;  // a bitmap library record's 32 x 32 pixels
 
 }  // namespace
 
@@ -125,6 +130,9 @@ void CSimulationView::destroyView() {
         if (b != 0) DeleteObject(b);
         b = 0;
     }
+    for (const PhiPictureEntry& entry : phiPictures)
+        if (entry.bitmap != 0) DeleteObject(entry.bitmap);
+    phiPictures.clear();
     if (font != 0) DeleteObject(font);
     font = 0;
     if (gridPen != 0) DeleteObject(gridPen);
@@ -151,6 +159,36 @@ void CSimulationView::makeShapes() {
     stopShape = add(std::move(stop));
     choiceShape = add(std::make_unique<CEllipseShape>());
     phiShape = add(std::make_unique<CNotchedShape>());
+}
+
+HBITMAP CSimulationView::PhiPicture(int32_t phiTypeKey) {
+    namespace phi_type = records::phi_type_table;
+    if (phiTypeKey <= 0) return 0;
+    const FoundHostRecords type = FindHostRecordsByKey(host, phi_type::table.number, 0, phiTypeKey);
+    if (type.status != 0 || type.count() == 0 || type.recordSize < phi_type::bitmap.offset + 2) return 0;
+    const int32_t pictureKey = bytes::load_u16(type.record(0), phi_type::bitmap.offset);
+    if (pictureKey == 0) return 0;
+    for (const PhiPictureEntry& entry : phiPictures)
+        if (entry.key == pictureKey) return entry.bitmap;
+    const FoundHostRecords found = FindHostRecordsByKey(host, records::bitmap_table::table.number, 0, pictureKey);
+    PhiPictureEntry entry;
+    entry.key = pictureKey;
+    if (found.status == 0 && found.count() > 0 && found.recordSize >= kPicturePixelsAt + kKitPixelBlockBytes)
+        entry.bitmap = MakeKitPixelBlockBitmap(found.record(0) + kPicturePixelsAt);
+    if (entry.bitmap != 0) {
+        auto shape = std::make_unique<CBitmapShape>();
+        shape->SetBitmap(entry.bitmap);
+        entry.shape = shape.get();
+        shapes.push_back(std::move(shape));
+    }
+    phiPictures.push_back(entry);
+    return entry.bitmap;
+}
+
+CKitShape* CSimulationView::PhiPictureShape(HBITMAP picture) const {
+    for (const PhiPictureEntry& entry : phiPictures)
+        if (picture != 0 && entry.bitmap == picture) return entry.shape;
+    return nullptr;
 }
 
 HostRepoReply CSimulationView::RepositoryRequest(int32_t operation, int32_t table, int32_t argument, int32_t field,

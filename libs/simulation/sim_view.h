@@ -224,6 +224,18 @@ public:
     CKitShape* stopShape = nullptr;
     CKitShape* choiceShape = nullptr;
     CKitShape* phiShape = nullptr;
+    // The pictures of the phi types, made once per picture of the bitmap library (by its key), and
+    // the shape that draws each.
+    struct PhiPictureEntry {
+        int32_t key = 0;
+        HBITMAP bitmap = 0;
+        CKitShape* shape = nullptr;
+    };
+    std::vector<PhiPictureEntry> phiPictures;
+    // The picture of a phi type (table 11) from the bitmap library (table 51); 0 for the default.
+    HBITMAP PhiPicture(int32_t phiTypeKey);
+    // The shape drawing a picture of PhiPicture; null for another.
+    CKitShape* PhiPictureShape(HBITMAP picture) const;
 
     // Diagrams.
     CSlotPool pool;

@@ -84,6 +84,21 @@ void StretchKitPixelBlock(HDC dc, const uint8_t* pixels, int x, int y, int width
                   AsBitmapInfo(header.data()), DIB_RGB_COLORS, SRCCOPY);
 }
 
+HBITMAP MakeKitPixelBlockBitmap(const uint8_t* pixels) {
+    if (pixels == nullptr) return 0;
+    HDC screen = GetDC(0);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kKitPixelBlockSide, kKitPixelBlockSide);
+    ReleaseDC(0, screen);
+    if (bitmap != 0) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        StretchKitPixelBlock(memory, pixels, 0, 0, kKitPixelBlockSide, kKitPixelBlockSide);
+        SelectObject(memory, old);
+    }
+    DeleteDC(memory);
+    return bitmap;
+}
+
 std::vector<uint8_t> ReadBitmapAsKitDib(HBITMAP bitmap) {
     const BITMAP info = BitmapSize(bitmap);
     if (info.bmWidth <= 0 || info.bmHeight <= 0) return {};

@@ -19,6 +19,8 @@ constexpr size_t kKitPixelBlockBytes = 512;  // 32 rows of 16 bytes, two pixels 
 void BuildKitDibHeader(uint8_t* header, int32_t width, int32_t height, int32_t bitsPerPixel);
 // Stretches a 32 x 32 block of 4-bit pixels (kKitPixelBlockBytes) to the rectangle at (x, y).
 void StretchKitPixelBlock(HDC dc, const uint8_t* pixels, int x, int y, int width, int height);
+// A 32 x 32 bitmap of the screen's format holding the pixel block; 0 without pixels.
+HBITMAP MakeKitPixelBlockBitmap(const uint8_t* pixels);
 // Stretches the bitmap into the rectangle through a device-independent copy (4 bits a pixel, or 1
 // for a two-colour bitmap), with that raster operation.
 void StretchBitmapThroughDib(HDC dc, HBITMAP bitmap, const RECT& destination, DWORD operation = SRCCOPY);

@@ -1938,3 +1938,72 @@ TEST_F(SimLoadingTest, TheWavesPassThroughASubProcessIntoTheExpandedAndTheCaseDi
 }
 
 }  // namespace
+
+// A phi takes its phi type's picture from the bitmap library (table 11 names the picture at 45,
+// table 51 holds its 32 x 32 pixels from 25): one bitmap per picture, shared by the phis of that
+// type; a type without a picture, or whose picture is missing, leaves the default one (none).
+TEST_F(SimLoadingTest, APhiTakesItsTypesPictureFromTheBitmapLibrary) {
+    element(77, 1, 10, "Check");
+    element(77, 1, 11, "Approve");
+    const struct {
+        int32_t use, type;
+    } uses[] = {{7, 5}, {8, 5}, {9, 6}, {10, 9}};
+    for (const auto& u : uses) {
+        add(16, 126);
+        bytes::store_i32(last_, 0, u.use);
+        bytes::store_i32(last_, 70, u.type);
+        connector(50 + u.use, u.use, 10, 11);
+    }
+    const struct {
+        int32_t type;
+        uint16_t picture;
+    } types[] = {{5, 3}, {6, 0}, {9, 4}};
+    for (const auto& t : types) {
+        add(11, 65);
+        bytes::store_i32(last_, 0, t.type);
+        bytes::store_u16(last_, 45, t.picture);
+    }
+    add(51, 635);
+    bytes::store_i32(last_, 0, 3);
+    std::memset(last_ + 25, 0xCC, 512);  // every pixel colour 12 of the palette: blue
+    view_->ShowDiagram(nullptr);
+
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    CSimProcess* top = view_->processes[0];
+    ASSERT_EQ(top->phis.size(), 4u);
+    const HBITMAP picture = top->phis[0]->picture;
+    ASSERT_NE(picture, 0u);
+    EXPECT_EQ(top->phis[1]->picture, picture);
+    EXPECT_EQ(top->phis[2]->picture, 0u);
+    EXPECT_EQ(top->phis[3]->picture, 0u);
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, picture);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{31, 31}, std::pair{16, 5}})
+        EXPECT_EQ(GetPixel(dc, x, y), RGB(0, 0, 255)) << x << "," << y;
+    SelectObject(dc, old);
+
+    // Drawn in an 80-pixel cell: with the phis' fill mode 2 a phi with a picture shows it, one
+    // without shows the phi shape filled red; with another fill mode every phi has the phi shape.
+    HDC screen = GetDC(0);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, 80, 80);
+    ReleaseDC(0, screen);
+    old = SelectObject(dc, canvas);
+    CKitGrid* grid = view_->expandedDiagram.get();
+    ASSERT_EQ(grid->cellWidth, 80);
+    grid->SetOrigin(0, 0);
+    const struct {
+        uint8_t fillMode;
+        size_t phi;
+        COLORREF centre;
+    } drawn[] = {{2, 0, RGB(0, 0, 255)}, {2, 2, RGB(255, 0, 0)}, {0, 0, RGB(255, 0, 0)}};
+    for (const auto& d : drawn) {
+        RECT all{0, 0, 80, 80};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        view_->kindDisplay[2].fillMode = d.fillMode;
+        top->phis[d.phi]->DrawInCell(dc, grid, 0, 0);
+        EXPECT_EQ(GetPixel(dc, 40, 40), d.centre) << static_cast<int>(d.fillMode) << " " << d.phi;
+    }
+    SelectObject(dc, old);
+    DeleteObject(canvas);
+    DeleteDC(dc);
+}
