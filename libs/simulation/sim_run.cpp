@@ -119,6 +119,7 @@ int32_t CSimRun::CreateWorkFiles(const std::string& baseText) {
 }
 
 void CSimRun::Close() {
+    freeAnimation();
     tree.CloseAndRemove();
     records.CloseAndRemove();
     deferred.clear();
@@ -342,7 +343,10 @@ void CSimRun::handleDeferred(const SimDeferredEvent& e) {
         SimJobRecord job{kSimRecordUnread};
         if (records.ReadJob(e.record, job) != 0) return;
         auto* link = static_cast<CSimLink*>(e.target);
-        if (CSimElement* target = link->targetElement()) ReceiveJob(target, job, targetIndex(target, link), 6);
+        if (CSimElement* target = link->targetElement()) {
+            if (view && view->animation >= 0) animateArrival(link, job);
+            ReceiveJob(target, job, targetIndex(target, link), 6);
+        }
         if (job.writeNeeded()) records.WriteJob(job, false);
         return;
     }
@@ -560,8 +564,10 @@ bool CSimRun::handleTimed(const SimEventEntry& entry) {
         if (records.ReadJob(entry.record, job) != 0) return false;
         // A connector deleted while the job travelled on it names nothing: the job arrives nowhere.
         auto* link = static_cast<CSimLink*>(ids.ObjectOf(entry.element));
-        if (CSimElement* target = link ? link->targetElement() : nullptr)
+        if (CSimElement* target = link ? link->targetElement() : nullptr) {
+            if (view && view->animation >= 0) animateArrival(link, job);
             ReceiveJob(target, job, targetIndex(target, link), 6);
+        }
         if (job.writeNeeded()) records.WriteJob(job, false);
         return true;
     }

@@ -50,6 +50,11 @@ constexpr int32_t ResourceFreed = 1024;
 constexpr int32_t ConnectorArrival = 2051;
 }  // namespace sim_event
 
+// What plays an animation block in the view's kit window: the tables library's animation, or a
+// test's recorder.
+using SimAnimator = void (*)(HGLOBAL block, HWND kitWindow);
+void SetSimAnimatorForTests(SimAnimator animator);
+
 // An entry of the deferred-event list.
 struct SimDeferredEvent {
     void* target = nullptr;  // element, connector or availability entry
@@ -74,6 +79,10 @@ public:
     void SetUp(const SimTime& start);
     // CloseSimRun: the files are closed and removed.
     void Close();
+    // The run's animation block (26 bytes, with its array of ten 76-byte items), made with the
+    // work files: the set-up call hands the settings' animation values to the tables library.
+    void SetUpAnimation(HWND kitWindow);
+    HGLOBAL AnimationBlock() const { return animationBlock_; }
     // SimulationMainStep: true when the run ended in this call.
     bool MainStep();
     // The run statistics so far (the pause shows them).
@@ -287,6 +296,12 @@ private:
     void completeWithin(CSimProcess* process, SimJobRecord& inner, const SimQueueRecord& outerVisit);
     bool processVisit(CSimProcess* process, int32_t familyRoot, SimQueueRecord& out);
     CSimGoTo* jumping = nullptr;  // the Go To whose jump withdraws its successors
+
+    // Animation: a job arriving at the end of a connector moves along its drawn path, with the
+    // picture of the connector's phi, where the view shows that connector.
+    void animateArrival(CSimLink* link, const SimJobRecord& job);
+    void freeAnimation();
+    HGLOBAL animationBlock_ = 0;
 
     // Resources.
     int32_t makeDemands(CSimElement* element, SimQueueRecord& visit);

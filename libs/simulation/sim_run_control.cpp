@@ -150,6 +150,7 @@ void CSimulationView::applySettings() {
     runStart = SimSettingsStart(settings);
     ApplySimResourceGroups(this, settings);
     animation = bytes::load_i32(settings, sim_settings::animation);
+    if (run) run->SetUpAnimation(window);
 }
 
 void CSimulationView::simulationButtons(int step, int play, int pause, int stop, int options) {

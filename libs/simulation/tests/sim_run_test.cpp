@@ -14,8 +14,10 @@
 #include "platform/testing/file_size_limit.h"
 #include "platform/testing/scripted_presenter.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/window.h"
+#include "shared/diagramkit/kit_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -1532,4 +1534,119 @@ TEST_F(SimRunTest, DataBlock_TaskAndResourceRows) {
     GlobalFree(taskRows);
     GlobalFree(resourceRows);
     GlobalFree(data);
+}
+
+// ---- Animation ----
+
+namespace {
+
+// What each call of the animation found in the block: the call kind, speed and option, and the
+// item's picture, size and points.
+struct AnimationCall {
+    uint8_t callKind = 0;
+    int32_t speed = 0;
+    uint8_t option = 0;
+    int32_t count = 0;
+    uint32_t bitmap = 0;
+    int32_t width = 0, height = 0;
+    std::vector<std::pair<int32_t, int32_t>> points;
+};
+std::vector<AnimationCall> g_animationCalls;
+
+void RecordAnimation(HGLOBAL block, HWND) {
+    const auto* b = static_cast<const uint8_t*>(GlobalLock(block));
+    ASSERT_NE(b, nullptr);
+    AnimationCall call;
+    call.callKind = b[20];
+    call.speed = bytes::load_i32(b, 21);
+    call.option = b[25];
+    call.count = bytes::load_i32(b, 4);
+    if (call.callKind == 0 && call.count > 0) {
+        const HGLOBAL items = bytes::load_u32(b, 16);
+        EXPECT_EQ(GlobalSize(items), 760u);
+        const auto* item = static_cast<const uint8_t*>(GlobalLock(items));
+        call.bitmap = bytes::load_u32(item, 0);
+        call.width = bytes::load_i32(item, 4);
+        call.height = bytes::load_i32(item, 8);
+        for (int32_t p = 0; p < bytes::load_i32(item, 12); ++p)
+            call.points.emplace_back(bytes::load_i32(item, 16 + 8 * p), bytes::load_i32(item, 20 + 8 * p));
+        GlobalUnlock(items);
+    }
+    GlobalUnlock(block);
+    g_animationCalls.push_back(call);
+}
+
+}  // namespace
+
+// With animation on, a job arriving over a connector drawn in the shown diagram moves its phi's
+// picture along the drawn path (a fifth of an 80-pixel cell: 16 pixels); a phi without a picture of
+// its own, a connector the shown diagram does not draw, or animation off moves nothing.
+TEST_F(SimRunTest, Animation_AJobArrivingOverADrawnConnectorMovesItsPhisPictureAlongThePath) {
+    const struct {
+        const char* name;
+        int32_t animation;
+        bool picture;
+        bool drawn;
+        size_t moves;
+    } cases[] = {
+        {"animated", 5, true, true, 5},
+        {"animation off", -1, true, true, 0},
+        {"default picture", 5, false, true, 0},
+        {"not drawn", 5, true, false, 0},
+    };
+    SetSimAnimatorForTests(RecordAnimation);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        CSimElement* check = task(10, "Check");
+        chain({check});
+        CSimLink* out = check->OutgoingLink(0);
+        ASSERT_NE(out, nullptr);
+        ElementRecord phiUse{};
+        process_->phis.push_back(std::make_unique<CSimPhi>(view_.get(), nullptr, phiUse.data(), process_));
+        CSimPhi* phi = process_->phis.back().get();
+        HBITMAP picture = CreateBitmap(32, 32, 1, 4, nullptr);
+        phi->picture = c.picture ? picture : 0;
+        out->phi = phi;
+        CKitGrid* grid = view_->expandedDiagram.get();
+        ASSERT_EQ(grid->cellWidth, 80);
+        CKitCell* from = grid->AddCell(0, 0, check);
+        CKitCell* to = grid->AddCell(1, 2, final_);
+        CKitLink* drawn = grid->AddLink(out, from, to, 0);
+        ASSERT_NE(drawn, nullptr);
+        drawn->bendColumn = 1;
+        if (c.drawn) out->SetMarks(1, drawn, nullptr);
+        view_->animation = c.animation;
+        setI32(109, c.animation);
+        settings_[113] = 1;
+        setI32(49, 5);
+        // As the simulation bar does it: the work files, the options applied, then the first step.
+        SetSimSettingsStart(settings_, At(2026, 12, 14, 9));
+        run_ = std::make_shared<CSimRun>(view_.get(), settings_);
+        view_->run = run_;
+        ASSERT_EQ(run_->CreateWorkFiles(folder_.file("CS2ORDERS1")), 0);
+        g_animationCalls.clear();
+        run_->SetUpAnimation(0);
+        ASSERT_EQ(g_animationCalls.size(), 1u);
+        EXPECT_EQ(g_animationCalls[0].callKind, 1);
+        EXPECT_EQ(g_animationCalls[0].speed, c.animation);
+        EXPECT_EQ(g_animationCalls[0].option, 1);
+        run_->SetUp(At(2026, 12, 14, 9));
+        runToEnd();
+        EXPECT_EQ(run_->jobsCompleted, 5);
+        ASSERT_EQ(g_animationCalls.size(), 1 + c.moves);
+        for (size_t i = 1; i < g_animationCalls.size(); ++i) {
+            const AnimationCall& m = g_animationCalls[i];
+            EXPECT_EQ(m.callKind, 0);
+            EXPECT_EQ(m.count, 1);
+            EXPECT_EQ(m.bitmap, static_cast<uint32_t>(picture));
+            EXPECT_EQ(m.width, 16);
+            EXPECT_EQ(m.height, 16);
+            EXPECT_EQ(m.points, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {80, 0}, {80, 80}, {160, 80}}));
+        }
+        out->phi = nullptr;
+        DeleteObject(picture);
+    }
+    SetSimAnimatorForTests(nullptr);
 }
