@@ -188,6 +188,9 @@ bool RedoProcessAction(int32_t id) {
     std::vector<RedoStep> later = std::move(block.redo);
     uint8_t action[kActionBytes] = {};
     bytes::store_i32(action, 0, kRedoActionCode);
+    // Like every snapshot entry it names the window whose undo repaints it.
+    const HWND view = block.actionLog->view() ? block.actionLog->view() : block.viewWindow;
+    bytes::store_i32(action, 4, static_cast<int32_t>(view));
     const bool wasEmpty = block.actionLog->count() == 0;
     SnapshotProcessTables(FindProcessSlot(id));
     block.actionLog->record(action);

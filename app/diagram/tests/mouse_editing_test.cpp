@@ -825,6 +825,21 @@ TEST_F(MouseEditingTest, Redo_PutsBackWhatUndoTookAway_UntilTheNextEdit) {
     EXPECT_TRUE(present(at[0]));
 }
 
+// An undo that takes a redo back shows the shape it brings back: the redo's entry names the window
+// to repaint, as every other snapshot entry does.
+TEST_F(MouseEditingTest, UndoOfARedo_RepaintsTheDiagram) {
+    auto at = draw({}, {{1, 100, 100, 180, 140, 0, 9}});
+    CurrentDiagram().selectedIndex = at[0];
+    SendMessageA(view_, 1525, 0, 0);
+    SendMessageA(view_, 1324, 0, 0);
+    ASSERT_EQ(SendMessageA(view_, 1424, 0, 0), 1);
+    ValidateRect(view_, nullptr);
+    SendMessageA(view_, 1324, 0, 0);
+    ASSERT_NE(field(at[0], 21), 100) << "the shape is back";
+    RECT update{};
+    EXPECT_TRUE(GetUpdateRect(view_, &update, FALSE)) << "and the window is to be painted again";
+}
+
 TEST_F(MouseEditingTest, Moves_ShowWhereAPressWouldInsertGridLines) {
     int32_t top = 0, leftSide = 0;
     GetToolboxOffset(&top, &leftSide);
