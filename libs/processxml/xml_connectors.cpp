@@ -243,15 +243,17 @@ void XMLPConnector::Export() {
 void XMLPConnector::ExportContent() {
     const IXMLDOMElement own = GetOwnElement();
     XMLOrg* root = FindOrg(this);
-    auto end = [&](const char* tag, const std::string& name, const std::string& number, uint8_t kind) {
+    auto end = [&](const char* tag, int32_t id, const std::string& name, const std::string& number, uint8_t kind) {
         const IXMLDOMElement e = CreateChildElement(own, tag);
+        // For the transformer: the end's element id, the same as its shape's.
+        if (root && root->GetUmlMode() != 0) SetAttribute(e, "ID", std::to_string(id));
         SetAttribute(CreateChildElement(e, std::string(tag) + "Name"), "Name", name);
         const std::string rn = XMLObj::Trimmed(number);
         if (!rn.empty() && rn != "00") SetAttribute(CreateChildElement(e, std::string(tag) + "RN"), "RN", rn);
         SetAttribute(CreateChildElement(e, std::string(tag) + "Type"), "Type", root ? root->GetObjectKindName(kind) : std::string());
     };
-    if (sourceId != -1) end("Source", sourceName, sourceNumber, sourceKind);
-    if (targetId != -1) end("Target", targetName, targetNumber, targetKind);
+    if (sourceId != -1) end("Source", sourceId, sourceName, sourceNumber, sourceKind);
+    if (targetId != -1) end("Target", targetId, targetName, targetNumber, targetKind);
     if (phiId != -1) {
         const IXMLDOMElement phi = CreateChildElement(own, "ConnectorPhi");
         SetAttribute(CreateChildElement(phi, "PhiName"), "Name", phiName);

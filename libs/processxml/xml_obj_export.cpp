@@ -47,6 +47,11 @@ void XMLObj::ExportHeader() {
         tag_ = "Organization";
     } else {
         ownElement_ = CreateChildElement(listParentElement_, tag_);
+        // The transformer joins connector ends to shapes; two shapes may share a name (unnamed
+        // tasks), so the UML export also names each shape a connector can reach by its element id.
+        const XMLOrg* root = FindOrg(this);
+        if (root && root->GetUmlMode() != 0 && (tag_ == "TaskObject" || tag_ == "DecisionObject"))
+            SetAttribute(ownElement_, "ID", std::to_string(GetId()));
     }
     const std::string base = BaseName();
     SetNameAttribute(CreateChildElement(ownElement_, base + "Name"));

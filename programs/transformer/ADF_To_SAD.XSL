@@ -26,14 +26,16 @@
   <xsl:variable name="rootPackage" select="1"/>
   <xsl:variable name="offset" select="10"/>
 
-  <!-- A shape of a process by process, name and record number ("00" and none are the same). -->
+  <!-- A shape of a process by process and the element id that the UML export gives it ("#" and the id);
+       without one, by name and record number ("00" and none are the same), which two unnamed
+       shapes share. -->
   <xsl:key name="task" match="TaskObject"
-           use="concat(generate-id(ancestor::Process), '|', TaskName/@Name, '|', substring(TaskRN/@RN, 1, 99 * (TaskRN/@RN != '00')))"/>
+           use="concat(generate-id(ancestor::Process), '|', substring(concat('#', @ID), 1, 1000 * boolean(@ID)), substring(concat(TaskName/@Name, '|', substring(TaskRN/@RN, 1, 99 * (TaskRN/@RN != '00'))), 1, 1000 * not(@ID)))"/>
   <xsl:key name="decision" match="DecisionObject"
-           use="concat(generate-id(ancestor::Process), '|', DecisionName/@Name, '|', substring(DecisionRN/@RN, 1, 99 * (DecisionRN/@RN != '00')))"/>
-  <!-- The ends of connectors that are stops, by process, name and record number. -->
+           use="concat(generate-id(ancestor::Process), '|', substring(concat('#', @ID), 1, 1000 * boolean(@ID)), substring(concat(DecisionName/@Name, '|', substring(DecisionRN/@RN, 1, 99 * (DecisionRN/@RN != '00'))), 1, 1000 * not(@ID)))"/>
+  <!-- The ends of connectors that are stops, by process and id, or name and record number. -->
   <xsl:key name="stop" match="Connector/Source[SourceType/@Type = 'Stop'] | Connector/Target[TargetType/@Type = 'Stop']"
-           use="concat(generate-id(ancestor::Process), '|', *[1]/@Name, '|', substring(*[2][@RN]/@RN, 1, 99 * (*[2][@RN]/@RN != '00')))"/>
+           use="concat(generate-id(ancestor::Process), '|', substring(concat('#', @ID), 1, 1000 * boolean(@ID)), substring(concat(*[1]/@Name, '|', substring(*[2][@RN]/@RN, 1, 99 * (*[2][@RN]/@RN != '00'))), 1, 1000 * not(@ID)))"/>
 
   <!-- ===== Identities and lookups ===== -->
 
@@ -77,7 +79,7 @@
   <!-- The model element a connector end stands for: its identity and class type, or nothing. -->
   <xsl:template name="endOid">
     <xsl:param name="end"/>
-    <xsl:variable name="key" select="concat(generate-id($end/ancestor::Process), '|', $end/*[1]/@Name, '|', substring($end/*[2][@RN]/@RN, 1, 99 * ($end/*[2][@RN]/@RN != '00')))"/>
+    <xsl:variable name="key" select="concat(generate-id($end/ancestor::Process), '|', substring(concat('#', $end/@ID), 1, 1000 * boolean($end/@ID)), substring(concat($end/*[1]/@Name, '|', substring($end/*[2][@RN]/@RN, 1, 99 * ($end/*[2][@RN]/@RN != '00'))), 1, 1000 * not($end/@ID)))"/>
     <xsl:variable name="type" select="$end/*[substring(local-name(), string-length(local-name()) - 3) = 'Type']/@Type"/>
     <xsl:choose>
       <xsl:when test="$type = 'TaskObject' and key('task', $key)">
@@ -310,7 +312,7 @@
     <xsl:variable name="package"><xsl:call-template name="oid"/></xsl:variable>
     <xsl:variable name="stateModel"><xsl:call-template name="oid"><xsl:with-param name="node" select="ProcessName"/></xsl:call-template></xsl:variable>
     <xsl:variable name="process" select="generate-id()"/>
-    <xsl:variable name="stops" select="Connectors/Connector/*[(self::Source and SourceType/@Type = 'Stop') or (self::Target and TargetType/@Type = 'Stop')][generate-id() = generate-id(key('stop', concat($process, '|', *[1]/@Name, '|', substring(*[2][@RN]/@RN, 1, 99 * (*[2][@RN]/@RN != '00'))))[1])]"/>
+    <xsl:variable name="stops" select="Connectors/Connector/*[(self::Source and SourceType/@Type = 'Stop') or (self::Target and TargetType/@Type = 'Stop')][generate-id() = generate-id(key('stop', concat($process, '|', substring(concat('#', @ID), 1, 1000 * boolean(@ID)), substring(concat(*[1]/@Name, '|', substring(*[2][@RN]/@RN, 1, 99 * (*[2][@RN]/@RN != '00'))), 1, 1000 * not(@ID))))[1])]"/>
     <StateModel LocalStereotype="" Owner="{$package}">
       <xsl:call-template name="common">
         <xsl:with-param name="classType">StateModel</xsl:with-param>
@@ -486,7 +488,7 @@
   <xsl:template match="Source | Target" mode="stop">
     <xsl:param name="stateModel"/>
     <xsl:variable name="own"><xsl:call-template name="oid"/></xsl:variable>
-    <xsl:variable name="key" select="concat(generate-id(ancestor::Process), '|', *[1]/@Name, '|', substring(*[2][@RN]/@RN, 1, 99 * (*[2][@RN]/@RN != '00')))"/>
+    <xsl:variable name="key" select="concat(generate-id(ancestor::Process), '|', substring(concat('#', @ID), 1, 1000 * boolean(@ID)), substring(concat(*[1]/@Name, '|', substring(*[2][@RN]/@RN, 1, 99 * (*[2][@RN]/@RN != '00'))), 1, 1000 * not(@ID)))"/>
     <State statemodel="{$stateModel}" swimlane="0" SubStateModel="0" history="False">
       <xsl:call-template name="common">
         <xsl:with-param name="classType">State</xsl:with-param>

@@ -5,6 +5,7 @@
 // installed schema and are kept for xmllint.
 #include "libs/processxml/processxml.h"
 #include "libs/processxml/xml_diagram_objects.h"
+#include "libs/processxml/xml_export.h"
 #include "libs/processxml/xml_org.h"
 #include "libs/processxml/xml_process.h"
 #include "libs/processxml/xml_run.h"
@@ -817,6 +818,45 @@ TEST_F(ProcessExportTest, TaskInitialValues_FromTheTasksOwnMapping) {
               std::string::npos)
         << tasks[0];
     EXPECT_NE(tasks[1].find("TaskInputContainer(DataFieldName[Name=Order]),TaskOutputContainer(DataFieldName[Name=Total])"), std::string::npos) << tasks[1];
+}
+
+// For the transformer, shapes and connector ends of the UML export carry their element ids, so that
+// two unnamed tasks (or two unnamed stops) stay apart; the plain export keeps the names only.
+TEST_F(ProcessExportTest, UmlExport_ShapesAndConnectorEndsCarryTheirElementIds) {
+    const int32_t id = newProcess("Quick");
+    ASSERT_NE(id, 0);
+    AddShape(1, "", 11, 11);
+    AddShape(2, "", 1, 1);
+    AddShape(3, "", 1, 1);
+    AddShape(4, "", 11, 11);
+    Add(17, Link(101, 1, 2));
+    Add(17, Link(102, 2, 3));
+    Add(17, Link(103, 3, 4));
+    CaptureCurrentDiagram();
+    ASSERT_EQ(SaveProcess(id, true), 0);
+
+    presenter_->onDialog("#102", [](HWND d) { SendMessageA(GetDlgItem(d, 1032), BM_CLICK, 0, 0); });
+    presenter_->onDialog("#1000", [](HWND d) { SendMessageA(GetDlgItem(d, IDOK), BM_CLICK, 0, 0); });
+    presenter_->answerFile(out_.file("uml.xml"));
+    uint8_t kind = 0;
+    ASSERT_FALSE(WriteProcessXml(0, host_, 1, &kind).empty());
+    ExpectValidAndKeep(out_.file("uml.xml"), "uml_element_ids.xml");
+    IXMLDOMDocument uml = IXMLDOMDocument::Create();
+    ASSERT_TRUE(uml.load(out_.file("uml.xml").c_str()));
+    auto values = [](const IXMLDOMDocument& d, const char* path) {
+        std::vector<std::string> found;
+        const IXMLDOMNodeList nodes = d.selectNodes(path);
+        for (long i = 0; i < nodes.length(); ++i) found.push_back(nodes.item(i).text());
+        return found;
+    };
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(values(uml, "//TaskObject/@ID"), (Texts{"2", "3"}));
+    EXPECT_EQ(values(uml, "//Connector/Source/@ID"), (Texts{"1", "2", "3"}));
+    EXPECT_EQ(values(uml, "//Connector/Target/@ID"), (Texts{"2", "3", "4"}));
+
+    const IXMLDOMDocument plain = Export("plain.xml");
+    EXPECT_EQ(values(plain, "//TaskObject/@ID").size(), 0u);
+    EXPECT_EQ(values(plain, "//Connector/*/@ID").size(), 0u);
 }
 
 TEST_F(ProcessExportTest, ClosedProcess_OpenedAndClosedAgain_OneThatCannotOpen_SkippedAndNamed) {

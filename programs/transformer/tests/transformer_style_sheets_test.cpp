@@ -187,6 +187,51 @@ TEST_F(TransformerStyleSheets, LanesFollowTheMapping_TasksBecomeUseCasesOfActors
     }
 }
 
+// Two unnamed tasks between two unnamed stops, as the writer's UML export gives them: each shape and
+// each connector end carries its element id, so that ends that share a name still find their own
+// shape.
+const char* const kUnnamedTasks = R"(<?xml version="1.0" encoding="UTF-8"?>
+<BRVL><RepositoryData><OrganizationData><OrganizationInfo><OrganizationName Name="Nord"/></OrganizationInfo></OrganizationData><ProcessData/></RepositoryData>
+<Processes><Process>
+  <ProcessName Name="Quick"/><ProcessType Type="StandardProcess"/><ExportType Type="Process"/>
+  <DataFlow/>
+  <ViewOptions><TaskObjectViewOptions/><PhiObjectViewOptions/><ExternalProcessObjectViewOptions/><ProcessObjectViewOptions/>
+    <DecisionObjectViewOptions/><ChoiceObjectViewOptions/><ExternalEntityObjectViewOptions/></ViewOptions>
+  <TaskObjects>
+    <TaskObject ID="12"><TaskName Name=""/>
+      <ElapsedDuration><Duration Value="1" Unit="Day"/></ElapsedDuration><WorkingDuration><Duration Value="1" Unit="Day"/></WorkingDuration>
+      <TaskInputContainer/><TaskOutputContainer/><TaskAutomation><StartExecution Type="Manual"/><EndExecution Type="Manual"/></TaskAutomation>
+    </TaskObject>
+    <TaskObject ID="13"><TaskName Name=""/>
+      <ElapsedDuration><Duration Value="1" Unit="Day"/></ElapsedDuration><WorkingDuration><Duration Value="1" Unit="Day"/></WorkingDuration>
+      <TaskInputContainer/><TaskOutputContainer/><TaskAutomation><StartExecution Type="Manual"/><EndExecution Type="Manual"/></TaskAutomation>
+    </TaskObject>
+  </TaskObjects>
+  <Connectors>
+    <Connector><Source ID="11"><SourceName Name=""/><SourceType Type="Stop"/></Source><Target ID="12"><TargetName Name=""/><TargetType Type="TaskObject"/></Target><ConnectorType Type="Control"/><ConnectorLayout/></Connector>
+    <Connector><Source ID="12"><SourceName Name=""/><SourceType Type="TaskObject"/></Source><Target ID="13"><TargetName Name=""/><TargetType Type="TaskObject"/></Target><ConnectorType Type="Control"/><ConnectorLayout/></Connector>
+    <Connector><Source ID="13"><SourceName Name=""/><SourceType Type="TaskObject"/></Source><Target ID="14"><TargetName Name=""/><TargetType Type="Stop"/></Target><ConnectorType Type="Control"/><ConnectorLayout/></Connector>
+  </Connectors>
+</Process></Processes></BRVL>
+)";
+
+TEST_F(TransformerStyleSheets, EndsWithTheSameName_JoinTheShapesOfTheirIds) {
+    write("unnamed.xml", kUnnamedTasks);
+    ASSERT_TRUE(matchesSchema("unnamed.xml", 0)) << "the process schema takes the ids";
+    ASSERT_EQ(transform("1", "0", file("unnamed.xml"), file("model.xml")), 0) << ::testing::PrintToString(boxTexts());
+    const char* model = "model.xml";
+    const std::string machine = "/Model/StateModels/StateModel";
+    const Texts activities = texts(model, (machine + "/Activities/Activity/@OID").c_str());
+    ASSERT_EQ(activities.size(), 2u);
+    EXPECT_EQ(texts(model, (machine + "/States/State/@Type").c_str()), (Texts{"1", "2"}));  // start, end
+    EXPECT_EQ(texts(model, (machine + "/States/State[@Type = '1']/Transitions/Transition/@Client").c_str()),
+              Texts{activities[0]});
+    EXPECT_EQ(texts(model, (machine + "/Activities/Activity[1]/Transitions/Transition/@Client").c_str()),
+              Texts{activities[1]});
+    EXPECT_EQ(texts(model, (machine + "/Activities/Activity[2]/Transitions/Transition/@Client").c_str()),
+              texts(model, (machine + "/States/State[@Type = '2']/@OID").c_str()));
+}
+
 TEST_F(TransformerStyleSheets, FilesInAFolderWithAccents_AreFoundFromTheCommandLine) {
     const std::string folder = file("D\xC3\xA9p\xC3\xB4t Nord");  // as the file system names it
     std::filesystem::create_directory(folder);
