@@ -145,7 +145,10 @@ TEST(FormScriptLanguageTest, TextFunctions) {
          "MsgBox String(3, \"ab\") & String(2, 65) & \"[\" & Space(2) & \"]\" & StrComp(\"a\", \"B\") & StrComp(\"a\", \"B\", 1) & StrComp(\"x\", \"x\") & "
          "UCase(\"mIx\") & LCase(\"MiX\") & \"[\" & Trim(\"  t  \") & LTrim(\" l \") & RTrim(\" r \") & \"]\" & Len(\"four\") & Len(12345)",
          "aaaAA[  ]1-10MIXmix[tl  r]45"},
-        {"Null in and out", "MsgBox IsNull(Left(Null, 1)) & IsNull(Len(Null)) & IsNull(UCase(Null)) & IsNull(InStr(Null, \"a\"))", "TrueTrueTrueTrue"},
+        {"Null in and out",
+         "MsgBox IsNull(Left(Null, 1)) & IsNull(Len(Null)) & IsNull(UCase(Null)) & IsNull(InStr(Null, \"a\")) & "
+         "IsNull(Replace(Null, \"a\", \"b\"))",
+         "TrueTrueTrueTrueTrue"},
         {"characters", "MsgBox Chr(72) & Chr(105) & Asc(\"A\")", "Hi65"},
     };
     ExpectShown(std::begin(cases), std::end(cases));
@@ -259,6 +262,10 @@ TEST(FormScriptLanguageTest, ErrorsNameTheLineAndTheConstruct) {
         {"With Edit1\n.Text = 1\n", 1, 0, "Line 1: 'With' has no 'End With'"},
         {"x = 1\n.Text = 1", 1, 0, "Line 2: A '.' name stands outside a 'With' block"},
         {"Exit For", 1, 0, "Line 1: 'Exit For' outside a For loop"},
+        // A loop that ended no longer encloses what follows it.
+        {"For Each v In Array(1)\nNext\nExit For", 1, 0, "Line 3: 'Exit For' outside a For loop"},
+        {"For i = 1 To 2\nNext\nExit For", 1, 0, "Line 3: 'Exit For' outside a For loop"},
+        {"Do\nExit Do\nLoop\nExit Do", 1, 0, "Line 4: 'Exit Do' outside a Do loop"},
         {"While True\nExit Do\nWend", 1, 0, "Line 2: 'Exit Do' outside a Do loop"},
         {"Sub A\nExit Function\nEnd Sub", 1, 0, "Line 2: 'Exit Function' outside a Function"},
         {"On Error GoTo Handler", 1, 0, "Line 1: Expected 'Resume Next' or 'GoTo 0' after 'On Error'"},

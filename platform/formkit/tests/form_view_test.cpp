@@ -1,6 +1,7 @@
 // The form view as its user drives it: events that a script's own changes raise nest only so deep,
 // the script's message boxes, a script holding an object that left the form, a script that fills
-// memory, the property dialog, resizing by the handles, the handles drawn, the keys and double
+// memory, a long script nobody stops, the property dialog, resizing by the handles, the handles
+// drawn, the keys and double
 // clicks of the view, and the tools it takes.
 #include "platform/formkit/form_view.h"
 
@@ -208,6 +209,32 @@ TEST_F(FormViewTest, AScriptThatFillsMemoryStops_TheFormRunsOn) {
     SendMessageA(button->LiveWindow(), BM_CLICK, 0, 0);
     ASSERT_EQ(2u, presenter_->boxes().size());
     EXPECT_EQ("still here", presenter_->boxes()[1].text);
+}
+
+// A script that runs for a second with nobody stopping it passes many pump intervals (the
+// program's messages are handled every 20 ms while it runs) and ends as any script does: its last
+// statement runs, no fault is kept and the form goes on running. The message posted before it was
+// handled while it ran.
+TEST_F(FormViewTest, AScriptRunningPastThePumpIntervalUnstoppedEndsNormally) {
+    Make(kTextTool, RECT{10, 10, 110, 30});
+    view_->GetViewOb()->m_script =
+        "t = Now\nDo While Now = t\nLoop\n"  // to the start of the next second
+        "t = Now\nDo While Now = t\nLoop\n"  // and through one whole second
+        "Text1.Text = \"done\"\nMsgBox \"done\"\n";
+    HWND other = CreateWindowExA(0, "Static", "before", WS_CHILD, 0, 0, 10, 10, view_->GetSafeHwnd(), 0, 0, nullptr);
+    static char after[] = "after";
+    PostMessageA(other, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(after));
+    view_->DoSetupMode(1);
+    EXPECT_TRUE(view_->IsRunMode());
+    ASSERT_EQ(1u, presenter_->boxes().size());
+    EXPECT_EQ("done", presenter_->boxes()[0].text);
+    EXPECT_EQ(0, view_->LastScriptFault().line);
+    EXPECT_EQ("", view_->LastScriptFault().message);
+    EXPECT_FALSE(view_->IsScriptStopping());
+    char text[16] = "";
+    GetWindowTextA(other, text, sizeof text);
+    EXPECT_STREQ("after", text) << "the messages waiting were handled while the script ran";
+    view_->DoSetupMode(0);
 }
 
 // The property dialog shows the selected object's code and text; OK stores what was typed (a new
