@@ -87,9 +87,15 @@ int32_t SimEventTree::Create(const std::string& path) {
     freeFirst_ = freeLast_ = -1;
     pending_ = 0;
     stampCounter_ = 0;
+    lost_ = nullptr;
     changedEntries_[0] = changedEntries_[1] = -1;
     cache_ = std::make_unique<uint8_t[]>(2 * kBytes);
     return file_.Create(path, kBytes);
+}
+
+std::string SimEventTree::FailureText() const {
+    if (file_.Failed()) return file_.FailureText();
+    return "The simulation stopped: its work file \"" + file_.Path() + "\" cannot be " + (lost_ ? lost_ : "read") + ".";
 }
 
 void SimEventTree::CloseAndRemove() {
@@ -136,8 +142,8 @@ const uint8_t* SimEventTree::nodeBytes(int32_t n) const {
 void SimEventTree::writeThrough(int32_t n, const uint8_t* image) {
     if (uint8_t* slot = file_.WritableSlot(n)) {
         CopyLiveNode(slot, image);
-    } else {
-        file_.Write(n, image, kBytes);
+    } else if (file_.Write(n, image, kBytes) == 0) {
+        if (!lost_) lost_ = "written";
     }
 }
 
@@ -149,7 +155,8 @@ void SimEventTree::ReadNode(int32_t n, SimEventNode& out) const {
     } else if (const uint8_t* slot = file_.Slot(n)) {
         CopyLiveNode(out.data(), slot);
     } else if (file_.Read(n, out.data(), kBytes) != 0) {
-        InitNode(out, n);  // a failed read: the file has failed and the run stops
+        InitNode(out, n);  // a failed read: the tree has failed and the run stops
+        if (!lost_) lost_ = "read";
     }
 }
 
@@ -405,6 +412,8 @@ bool SimEventTree::takeEarliestLong(SimEventEntry& out, bool remove) {
         }
     }
     if (root_ < 0 || Field(node, count) == 0) {
+        // A tree that failed is not empty: its owner tells the failure, not an empty tree.
+        if (Failed()) return true;
         if (pending_ > 0 && sink_) sink_(sinkContext_, "TW_Root_Node < 0", "Simulation Completed With Error");
         pending_ = 0;
         return true;

@@ -64,7 +64,12 @@ public:
     int32_t FreeFirst() const { return freeFirst_; }
     int32_t FreeLast() const { return freeLast_; }
     int32_t StampCounter() const { return stampCounter_; }
-    bool Failed() const { return file_.Failed(); }
+    // The file failed, or could not give or take a node (a closed file fails without a reason of its
+    // own): the tree is no longer the run's events, whatever it answers.
+    bool Failed() const { return file_.Failed() || lost_ != nullptr; }
+    // What the user is told of a failed tree: the file's own failure, or that the file "cannot be
+    // read." or "cannot be written.", by what failed first.
+    std::string FailureText() const;
     const SimWorkFile& File() const { return file_; }
     int32_t Sync() {
         settle();
@@ -120,6 +125,7 @@ private:
     int32_t freeLast_ = -1;
     int32_t pending_ = 0;
     int32_t stampCounter_ = 0;
+    mutable const char* lost_ = nullptr;  // "read" or "written": what the file first failed to do with a node
     MessageSink sink_ = nullptr;
     void* sinkContext_ = nullptr;
 };

@@ -374,13 +374,22 @@ void CSimRun::handleDeferred(const SimDeferredEvent& e) {
 
 bool CSimRun::MainStep() {
     if (ended) return true;
-    if (tree.Pending() == 0 || records.Faulted() || tree.Failed()) {
-        if (!records.Faulted() && !tree.Failed()) MessageBoxA(0, completionText().c_str(), "Status", MB_OK);
+    // A work file that failed before this step (while the run was set up) ends it with the failure.
+    if (records.Faulted() || tree.Failed()) {
+        stopOnFault();
+        return true;
+    }
+    if (tree.Pending() == 0) {
+        MessageBoxA(0, completionText().c_str(), "Status", MB_OK);
         finish();
         return true;
     }
     SimEventEntry entry;
-    if (tree.TakeEarliest(entry, true)) return true;
+    if (tree.TakeEarliest(entry, true)) {
+        // A take that failed ends the run with the failure at once: the tree is not empty.
+        if (tree.Failed()) stopOnFault();
+        return true;
+    }
     clockMoment_.time = SimTimeFromSeconds(entry.time);
     clockMoment_.seconds = entry.time;
     clock = clockMoment_.time;
@@ -406,16 +415,19 @@ bool CSimRun::MainStep() {
     if (jobsCompleted != titleNoted) showTitle();
     ++stepCounter;
     if (records.Faulted() || tree.Failed()) {
-        if (!faultShown)
-            RecordFault(tree.Failed() ? tree.File().FailureText().c_str() : "A simulation work file cannot be written",
-                        "Simulation");
-        finish();
+        stopOnFault();
         return true;
     }
     // The last use of this run's state in the step: the run may be closed in there. A run without a
     // window (a batch or the benchmark's) has no messages to pass on and no call to make for them.
     if (view && view->window) pump();
     return false;
+}
+
+void CSimRun::stopOnFault() {
+    if (!faultShown)
+        RecordFault(tree.Failed() ? tree.FailureText().c_str() : "A simulation work file cannot be written", "Simulation");
+    finish();
 }
 
 // What the run did; a run that no job came to says why, from the options that let none come.

@@ -239,6 +239,8 @@ private:
     CSimCalendar* calendarOf(CSimElement* element) const;
     CSimCalendar* calendarOf(const SimRequirement* requirement) const;
     void finish();
+    // Ends the run on a failed work file, with the failure's one message.
+    void stopOnFault();
     std::string completionText() const;
     void showTitle();
     void makeTitle();

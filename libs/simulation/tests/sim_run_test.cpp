@@ -830,6 +830,42 @@ TEST_F(SimRunTest, AFailedWorkFileStopsTheRunWithOneMessage) {
     EXPECT_EQ(presenter_->boxes()[0].caption, "Read_J_Rec");
 }
 
+// The event tree's file fails while the job records hold (here it is closed under the run, so that
+// every later read or write of a node fails): the run stops with the failure as its one box, at the
+// step that met it or at the first step when the tree failed as the run was set up; neither that
+// step nor a later one (Play pressed again) calls the run completed.
+TEST_F(SimRunTest, AFailedEventTreeStopsTheRunWithItsFailureAsTheOneBox) {
+    chain({task(10, "Check", 0.1f)});
+    setI32(sim_settings::jobLimit, 100);
+    for (const int stepsBefore : {20, -1}) {
+        SCOPED_TRACE(stepsBefore);
+        presenter_->clear();
+        if (stepsBefore >= 0) {
+            start(At(2026, 12, 14, 9));
+            for (int i = 0; i < stepsBefore; ++i) ASSERT_FALSE(run_->MainStep());
+            ASSERT_GT(run_->tree.Pending(), 0);
+            run_->tree.CloseAndRemove();
+        } else {
+            // As start() makes the run, with the tree's file gone before the set-up files the arrivals.
+            SetSimSettingsStart(settings_, At(2026, 12, 14, 9));
+            view_->run.reset();
+            run_ = std::make_shared<CSimRun>(view_.get(), settings_);
+            view_->run = run_;
+            ASSERT_EQ(run_->CreateWorkFiles(folder_.file("CS2ORDERS1")), 0);
+            run_->tree.CloseAndRemove();
+            run_->SetUp(At(2026, 12, 14, 9));
+        }
+        EXPECT_TRUE(run_->MainStep());
+        EXPECT_TRUE(run_->ended) << "the step that met the failure ends the run";
+        EXPECT_TRUE(run_->MainStep());
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        EXPECT_EQ(presenter_->boxes()[0].caption, "Simulation");
+        EXPECT_EQ(presenter_->boxes()[0].text, "The simulation stopped: its work file \"" + folder_.file("TMWORDERS1") +
+                                                   "\" cannot be " + (stepsBefore >= 0 ? "read." : "written."));
+        EXPECT_LT(run_->jobsCompleted, 100);
+    }
+}
+
 // The M/D/1 and M/G/1 queue of one server: Start -> Task (0.5 h on one unit of "Server") -> End,
 // exponential arrivals with a mean of one hour, a calendar that works all day every day; 20
 // replications (streams 1 to 20) of 20,000 jobs less the first 1,000.

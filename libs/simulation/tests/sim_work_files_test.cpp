@@ -327,6 +327,30 @@ TEST_F(EventTreeTest, AnEmptyTreeWithEventsStillCountedSaysSoOnce) {
     EXPECT_TRUE(messages.texts.empty());
 }
 
+// A tree whose file can no longer give or take a node has failed, whatever it answers: a take finds
+// nothing without calling the tree empty, and the failure names the file and what it could not do.
+// Made again, the tree is sound.
+TEST_F(EventTreeTest, ATreeWhoseFileCannotBeReadOrWrittenHasFailed) {
+    const std::string path = folder.file("CS2TMW00001");
+    for (const bool reading : {true, false}) {
+        SCOPED_TRACE(reading ? "read" : "written");
+        ASSERT_EQ(tree.Create(path), 0);
+        // A tree of two levels to read from; into an empty one the first event is written unread.
+        for (int32_t i = 0; reading && i < 300; ++i) Insert(1000 + i, i);
+        EXPECT_FALSE(tree.Failed());
+        tree.CloseAndRemove();
+        SimEventEntry e;
+        if (reading) EXPECT_TRUE(tree.TakeEarliest(e, true));
+        else Insert(10, 1);
+        EXPECT_TRUE(tree.Failed());
+        EXPECT_EQ(tree.FailureText(),
+                  "The simulation stopped: its work file \"" + path + "\" cannot be " + (reading ? "read." : "written."));
+        EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+    }
+    ASSERT_EQ(tree.Create(path), 0);
+    EXPECT_FALSE(tree.Failed());
+}
+
 // Owners of the record operations: two elements and one availability entry.
 struct Owners : SimRecordOwners {
     int32_t lists[3][4] = {{-1, -1, -1, -1}, {-1, -1, -1, -1}, {-1, -1, -1, -1}};
