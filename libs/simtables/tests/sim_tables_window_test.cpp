@@ -313,6 +313,29 @@ TEST_F(SimTablesWindowTest, EveryDurationTitleSaysWhichTimeItCountsAndItsUnit) {
     for (const auto& t : titles) EXPECT_EQ(grid(t.table).ColumnTitle(t.column), t.title) << t.table << "/" << t.column;
 }
 
+// Each table's durations are in its own unit, as the preferences file keeps them: jobs in weeks,
+// resources in hours, tasks and queues in minutes. Without rows (no task, no resource) the titles are
+// all that shows the unit.
+TEST_F(SimTablesWindowTest, EmptyTablesTitleTheirDurationsInTheirOwnUnits) {
+    TablePreferences().jobsUnit = 10;
+    TablePreferences().resourcesUnit = 30;
+    TablePreferences().tasksUnit = 40;
+    SaveSimTablePreferences();
+    TablePreferences() = SimTableSettings{};
+    tables_ = create(dataBlock({}, 0));
+    ASSERT_NE(tables_, 0u);
+    const struct {
+        int32_t table, column;
+        const char* title;
+    } titles[] = {
+        {1, 4, "Cycle Duration(elapsed w)  "}, {1, 11, "External Duration(working w)  "},
+        {2, 5, "Busy Duration(working h)  "},  {2, 6, "Idle Time(working h) "},
+        {2, 8, "RST(working h) "},             {3, 2, "Total Duration(working m) "},
+        {3, 8, "Throughput(per working m)  "}, {4, 4, "Avg. Queue Duration(working m)   "},
+    };
+    for (const auto& t : titles) EXPECT_EQ(grid(t.table).ColumnTitle(t.column), t.title) << t.table << "/" << t.column;
+}
+
 TEST_F(SimTablesWindowTest, ThreeJobsOneUnfinishedListWithAverageAndTotalOfTheFinished) {
     open();
     sendJob({"Job No 1", 1, 0, 1, {3600, 3600, 1800, 0, 0, 0, 0, 0}, 10.0f}, 1);
