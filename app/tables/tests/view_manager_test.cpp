@@ -171,6 +171,29 @@ TEST_F(ViewManagerTest, GeneralPurposeChild_KeepsItsKindAndLeavesTheListWhenClos
     EXPECT_EQ(IsViewKindOpen(20), 0);
 }
 
+// A window that is no MDI client, or one already gone, makes no child: the answer is 0, the list of
+// open views stays as it was and the view record made for the child is freed (the leak checker does
+// not see a block left in the handle table: its live count does).
+TEST_F(ViewManagerTest, GeneralPurposeChild_NotMadeByTheClient_AnswersZeroAndLeavesNoRecord) {
+    HWND plain = CreateWindowExA(0, "Static", "", WS_CHILD, 0, 0, 10, 10, frame_, 0, 0, nullptr);
+    CLIENTCREATESTRUCT ccs{};
+    HWND gone = CreateWindowExA(0, "MDIClient", nullptr, WS_CHILD, 0, 0, 600, 400, frame_, 0, 0, &ccs);
+    DestroyWindow(gone);
+    for (HWND client : {plain, gone}) {
+        const size_t live = GlobalLiveCount();
+        EXPECT_EQ(CreateGeneralPurposeChild(client, 20), 0u) << (client == plain ? "plain" : "gone");
+        EXPECT_EQ(GlobalLiveCount(), live) << (client == plain ? "plain" : "gone");
+        EXPECT_EQ(OpenViewCount(), 0);
+    }
+    // The client made, the record is the child's.
+    const size_t live = GlobalLiveCount();
+    HWND child = CreateGeneralPurposeChild(client_, 20);
+    ASSERT_NE(child, 0u);
+    EXPECT_EQ(GlobalLiveCount(), live + 1);
+    SendMessageA(child, WM_CLOSE, 0, 0);
+    EXPECT_EQ(GlobalLiveCount(), live);
+}
+
 // Views loaded from a library build their windows with the instance of the child they sit in.
 TEST_F(ViewManagerTest, GeneralPurposeChild_BelongsToTheProgramInstance) {
     const HINSTANCE saved = Frame().instance;
