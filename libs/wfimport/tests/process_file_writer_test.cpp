@@ -178,6 +178,27 @@ TEST_F(ProcessFileWriterTest, InstanceTextsTheSkippedNoopAndResourceRecords) {
     }
 }
 
+// One task record per activity name, keyed 1, 2, 3 in the order the names first come, whatever
+// names repeat in between; each element names the key of its name.
+TEST_F(ProcessFileWriterTest, TaskKeysCountTheNamesWithoutGapsAfterARepeatedName) {
+    std::string text = "PROCESS 'P' ('S','S')\n";
+    for (const char* name : {"Take", "Take", "Check", "Take", "Check", "Ship"})
+        text += std::string("PROGRAM_ACTIVITY '") + name + "'('S','S')\n\tEND '" + name + "'\n";
+    text += "END 'P'\n";
+    const std::string org = Import(text);
+    const Table tasks = TableOf(org, 10);
+    ASSERT_EQ(tasks.records.size(), 3u);
+    const char* names[] = {"Take", "Check", "Ship"};
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(I32(tasks.records[i], 0), i + 1) << names[i];
+        EXPECT_EQ(Text(tasks.records[i], 5).substr(0, std::strlen(names[i]) + 1), std::string(names[i]) + " ") << i;
+    }
+    const Table elements = TableOf(Process(1), 15);
+    ASSERT_EQ(elements.records.size(), 6u);
+    const int32_t keys[] = {1, 1, 2, 1, 2, 3};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(I32(elements.records[i], 8), keys[i]) << i;
+}
+
 TEST_F(ProcessFileWriterTest, TheFirstTwoConditionalConnectors_DecisionsChoicesElementAndLinks) {
     const std::string org = Import("PROCESS 'P' ('S','S')\n"
                                    "PROGRAM_ACTIVITY 'A'('S','S')\n\tEND 'A'\n"
