@@ -61,6 +61,7 @@
 #include <iterator>
 #include <fstream>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -906,6 +907,30 @@ TEST_F(ProcessFlowTest, KroviValidations_TheStartingTasksProgramAndForFormatting
         command(c.command);
         EXPECT_EQ(texts(), c.texts);
         DestroyWindow(window_);
+    }
+}
+
+// A process the host cannot open (here one the organisation does not hold) gives the one finding
+// that says so, in each validation: nothing of its starts, its ends or its names, never read.
+TEST_F(ProcessFlowTest, AProcessThatCannotBeOpened_IsItsValidationsOneFinding) {
+    processWith(3, {{1, "A", 1}, {2, "B", 1}}, {{1, 2}});
+    const int32_t missing = 9999;
+    struct Case {
+        const char* what;
+        std::function<int32_t()> validate;
+        const char* rules;
+    };
+    const Case cases[] = {
+        {"System Manager", [&] { return ValidateJyProcessC(missing, CommandHost(), 1); }, "System Manager's rules"},
+        {"Krovi workflow", [&] { return ValidateKroviProcessC(missing, CommandHost(), 1, 0); }, "Krovi workflow rules"},
+        {"Krovi formatting", [&] { return ValidateKroviProcessC(missing, CommandHost(), 1, 1); }, "Krovi formatting rules"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        presenter_->clear();
+        EXPECT_EQ(c.validate(), 1);
+        EXPECT_THAT(texts(), testing::ElementsAre(std::string("The process \"\" does not meet the ") + c.rules +
+                                                  ":\n- The process could not be opened."));
     }
 }
 
