@@ -13,6 +13,7 @@
 #include "platform/win32/gdi.h"
 #include "platform/win32/locale.h"
 #include "platform/win32/window.h"
+#include "zip_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -286,12 +287,35 @@ TEST_F(ComparoTest, OpenCacheIsKeyedByWorkbookAndPath) {
     EXPECT_EQ(ReadRowCountNote("120 cases"), -1);
 }
 
-TEST_F(ComparoTest, ForeignOrTruncatedResultWorkbookIsRefused) {
-    ProcessingReports r;
+// A results workbook that cannot be read is refused with its path and the cause: missing, no
+// workbook, damaged (three sheets naming one part) or too large (200 sheets naming one part of 4 MB
+// would inflate past 512 MB).
+TEST_F(ComparoTest, ForeignOrTruncatedResultWorkbookIsRefusedNamingTheCause) {
+    const std::string sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData></worksheet>";
+    const std::string large = "<worksheet><sheetData>" + Repeated("<row r=\"1\"/>", 320000) + "</sheetData></worksheet>";
     temp_.write("foreign.xlsx", "PK\x03\x04 not really");
-    EXPECT_THROW(LoadWorkbook(r, r.source, temp_.file("foreign.xlsx")), ReportRunFailure);
-    EXPECT_THROW(LoadWorkbook(r, r.source, temp_.file("missing.xlsx")), ReportRunFailure);
-    EXPECT_FALSE(r.fileLoaded);
+    temp_.write("damaged.xlsx", WorkbookBytes(std::vector<std::string>(3, "worksheets/sheet1.xml"), {{"xl/worksheets/sheet1.xml", sheet}}));
+    temp_.write("large.xlsx", WorkbookBytes(std::vector<std::string>(200, "worksheets/sheet1.xml"), {{"xl/worksheets/sheet1.xml", large}}));
+    const struct {
+        const char* file;
+        const char* cause;
+    } cases[] = {
+        {"missing.xlsx", " cannot be read"},
+        {"foreign.xlsx", " is not a workbook"},
+        {"damaged.xlsx", " is damaged"},
+        {"large.xlsx", " is too large to read"},
+    };
+    for (const auto& c : cases) {
+        ProcessingReports r;
+        const std::string path = temp_.file(c.file);
+        try {
+            LoadWorkbook(r, r.source, path);
+            ADD_FAILURE() << c.file << " was read";
+        } catch (const ReportRunFailure& failure) {
+            EXPECT_EQ(failure.what(), path + c.cause);
+        }
+        EXPECT_FALSE(r.fileLoaded) << c.file;
+    }
 }
 
 // ---- The summary run ----
