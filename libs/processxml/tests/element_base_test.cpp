@@ -13,6 +13,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
 std::string TreeText(const IXMLDOMNode& node) {
     if (node.nodeType() == NODE_TEXT) return "\"" + node.text() + "\"";
@@ -464,6 +466,45 @@ TEST(ListLookups, GiveTheFirstFiledObject_AsTheListGrowsAndChanges) {
     EXPECT_EQ(owner.FindChildByName(21, "Checked"), nullptr);
     EXPECT_EQ(owner.FindChildByName(21, "Ship"), ship);
     EXPECT_EQ(owner.FindChildByName(22, "Ship"), nullptr) << "a list of another kind";
+}
+
+// An object that counts how often a list's index takes it in.
+class IndexCountedObj : public XMLObj {
+public:
+    explicit IndexCountedObj(int& indexings) : indexings_(indexings) {}
+    void AddLookupKeys(std::vector<std::string>&) const override { ++indexings_; }
+
+private:
+    int& indexings_;
+};
+
+// An import files tens of thousands of objects in a list and looks up the name of each as it files
+// it: the index takes each object in once, however many lookups come between, so that the import
+// grows with its objects and not with their square. A rename of an object indexed starts the index
+// again, once.
+TEST(ListLookups, EachObjectIsIndexedOnceHoweverManyLookupsComeBetween) {
+    XMLObj owner;
+    XMLObjList* list = owner.AddList(21, "TaskObjects");
+    int indexings = 0;
+    const int count = 2000;
+    std::vector<XMLObj*> filed;
+    for (int i = 0; i < count; ++i) {
+        auto* object = new IndexCountedObj(indexings);
+        object->SetParent(&owner);
+        object->SetName("Task " + std::to_string(i));
+        list->Elements().push_back(object);
+        filed.push_back(object);
+        ASSERT_EQ(owner.FindChildByName(21, "Task " + std::to_string(i)), object);
+        ASSERT_EQ(owner.FindChildByNameAndNumber(21, "Task " + std::to_string(i), ""), object);
+        ASSERT_EQ(owner.FindChildByName(21, "Task " + std::to_string(i / 2)), filed[static_cast<size_t>(i / 2)]);
+        ASSERT_EQ(owner.FindChildByName(21, "Task none"), nullptr);
+        ASSERT_EQ(indexings, i + 1) << "the index is caught up, not built again";
+    }
+    filed[7]->SetName("Renamed");
+    EXPECT_EQ(owner.FindChildByName(21, "Renamed"), filed[7]);
+    EXPECT_EQ(owner.FindChildByName(21, "Task 7"), nullptr);
+    EXPECT_EQ(owner.FindChildByName(21, "Task 8"), filed[8]);
+    EXPECT_EQ(indexings, 2 * count) << "built again once after the rename";
 }
 
 }  // namespace
