@@ -276,6 +276,8 @@ TEST(FormScriptLanguageTest, ErrorsNameTheLineAndTheConstruct) {
         {"Const K", 1, 0, "Line 1: Expected '=' at the end of the statement"},
         {"Dim a(2)\na(3) = 1", 2, 9, "Line 2: Subscript out of range: 'a(3)'"},
         {"Dim a(2)\nReDim a(5)", 2, 10, "Line 2: This array is fixed or temporarily locked: 'a'"},
+        {"Dim a(2)\na = 1", 2, 10, "Line 2: This array is fixed or temporarily locked: 'a'"},
+        {"Dim a(2)\nb = a\nb = 1\nDim g()\ng = 2\nSet a = Nothing", 2, 10, "Line 6: This array is fixed or temporarily locked: 'a'"},
         {"Dim m(1, 1)\nx = m(1)", 2, 9, "Line 2: Subscript out of range: 'm' has 2 dimensions, not 1"},
         {"Dim g()\nx = g(0)", 2, 9, "Line 2: Subscript out of range: 'g' has no items yet"},
         {"ReDim p(1, 1)\nReDim Preserve p(2, 1)", 2, 9, "Line 2: Subscript out of range: 'ReDim Preserve' changes only the last dimension of 'p'"},
