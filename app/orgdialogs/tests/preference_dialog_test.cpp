@@ -281,6 +281,11 @@ TEST_F(PreferenceDialogTest, ThePaintedGridHasDottedLines_AFramedSelection_AndGr
         const int cellTop = g.area.top + g.rowHeight;
         const int midX = (divider + g.area.right) / 2;
         EXPECT_EQ((std::vector<bool>{true, true}), (std::vector<bool>{PrefDark(image.pixel(midX, cellTop)), PrefDark(image.pixel(midX, cellTop + 1))}));
+        // The frame's two left columns are dark all the way down the cell, its corners included.
+        int lightOnTheLeft = 0;
+        for (int y = cellTop; y < cellTop + g.rowHeight - 1; ++y)
+            for (int x = divider + 1; x <= divider + 2; ++x) lightOnTheLeft += !PrefDark(image.pixel(x, y));
+        EXPECT_EQ(0, lightOnTheLeft);
 
         EXPECT_GT(image.countDark(RECT{g.header.left, g.header.top, divider, g.header.bottom}), 10) << "Item ";
         EXPECT_GT(image.countDark(RECT{divider + 1, g.header.top, g.area.right, g.header.bottom}), 10) << " Value";
