@@ -264,6 +264,31 @@ TEST_F(NativeControls, KeysTypedAtAWindowJustHidden_ReachTheNextFocusWindow) {
     DestroyWindow(next);
 }
 
+// Keys typed ahead whose focus window, when they are taken, lies in a window that is disabled (as
+// an owner is while its modal box is up) are dropped: they reach neither that window nor another.
+TEST_F(NativeControls, KeysTypedAheadIntoADisabledWindow_AreDropped) {
+    HWND lb = make("ListBox", "", LBS_NOTIFY, 402, 150, 100);
+    SendMessageA(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Create New Class"));
+    SetFocus(lb);
+    Pump();
+    HWND next = Shown("Next");
+    HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 10, 10, 150, 24, next, static_cast<HMENU>(403), 0, nullptr);
+    Pump();
+    ShowWindow(top_, SW_HIDE);
+    type(widget<QListWidget>(lb), "Cli");
+    EnableWindow(next, FALSE);
+    SetFocus(edit);
+    ASSERT_EQ(GetFocus(), edit);
+    Pump();
+    EnableWindow(next, TRUE);
+    Pump();
+    char text[32] = {};
+    GetWindowTextA(edit, text, sizeof text);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(SendMessageA(lb, LB_GETCURSEL, 0, 0), LB_ERR);
+    DestroyWindow(next);
+}
+
 // The toolkit hands the later keys straight to the control that has the keyboard now while the
 // earlier ones still wait in the queue: the control takes them after the earlier ones, in the order
 // they were typed.
