@@ -118,6 +118,47 @@ TEST(ConditionFailureSummaryText, EachConditionIsNamedWithItsPlaceTextAndReason)
     }
 }
 
+// The staff code an assignment leaves in element byte 418: the main program's assignment list, by
+// the assignment's kind and its variant, manager flag, mode or member source.
+TEST(StaffAssignmentCodes, EachKindAndVariantSetsItsCode) {
+    struct Case {
+        const char* what;
+        int32_t kind;
+        uint8_t variant, starterKind, manager, fromMember, mode;
+        int code;
+    };
+    const Case cases[] = {
+        {"organisation", 3, 0, 0, 0, 0, 0, 0},
+        {"organisation from a member", 3, 0, 0, 0, 1, 0, 0},
+        {"manager of an organisation", 3, 0, 0, 1, 0, 0, 12},
+        {"manager of an organisation from a member", 3, 0, 0, 1, 1, 0, 13},
+        {"levels", 4, 0, 0, 0, 0, 0, 0},
+        {"process administrator", 6, 0, 0, 0, 0, 0, 1},
+        {"process starter", 7, 0, 1, 0, 0, 0, 2},
+        {"manager of the process starter", 7, 0, 2, 0, 0, 0, 3},
+        {"starter of an activity", 5, 1, 0, 0, 0, 0, 4},
+        {"manager of the starter of an activity", 5, 2, 0, 0, 0, 0, 5},
+        {"not the starter of an activity", 5, 3, 0, 0, 0, 0, 6},
+        {"person", 1, 0, 0, 0, 0, 0, 7},
+        {"person from a member", 1, 0, 0, 0, 1, 0, 7},
+        {"all people", 10, 0, 0, 0, 0, 0, 8},
+        {"predefined members", 8, 0, 0, 0, 0, 0, 9},
+        {"list of roles", 2, 0, 0, 0, 0, 2, 0},
+        {"list of roles from members", 2, 0, 0, 0, 1, 2, 0},
+        {"coordinator of a role", 2, 0, 0, 0, 0, 1, 10},
+        {"coordinator of a role from a member", 2, 0, 0, 0, 1, 1, 11},
+    };
+    for (const Case& c : cases) {
+        ImportStaffAssignment s(c.kind);
+        s.starterVariant = c.variant;
+        s.starterKind = c.starterKind;
+        s.manager = c.manager;
+        s.takenFromMember = c.fromMember;
+        s.mode = c.mode;
+        EXPECT_EQ(c.code, StaffAssignmentCode(s)) << c.what;
+    }
+}
+
 TEST(ProcessFileWriterDate, TheCreationDateIsEightDigitsOfYearMonthAndDay) {
     const struct {
         int year, month, day;
