@@ -55,6 +55,7 @@ TEST_F(TabViewTest, NoDocumentOpen_NoTabs_AnyTitleAnswersMinusOne) {
     EXPECT_EQ(tabs->TabControl()->GetItemCount(), 0);
     EXPECT_EQ(tabs->SelectTabByTitle("Main"), -1);
     EXPECT_EQ(tabs->SelectTabByTitle(""), -1);
+    EXPECT_EQ(tabs->MarkTab("Main"), -1);
 }
 
 TEST_F(TabViewTest, TabsFollowTemplateOrder_WithTheirKindsImages) {
