@@ -1,8 +1,7 @@
 // The form view as its user drives it: events that a script's own changes raise nest only so deep,
 // the script's message boxes, a script holding an object that left the form, a script that fills
 // memory, a long script nobody stops, the property dialog, resizing by the handles, the handles
-// drawn, the keys and double
-// clicks of the view, and the tools it takes.
+// drawn, the keys and double clicks of the view, and the tools it takes.
 #include "platform/formkit/form_view.h"
 
 #include "platform/mfc/file.h"
