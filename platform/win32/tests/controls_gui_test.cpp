@@ -629,6 +629,10 @@ TEST_F(NativeDialogs, TabInAWidgetMovesTheFocusThroughTheDialogManager) {
     EXPECT_EQ(GetFocus(), GetDlgItem(d, IDOK));
 }
 
+// The owner's static background brush, made by the test that uses it: every test starts on a reset
+// platform, where a brush of an earlier test is no longer an object.
+HBRUSH g_ownerStaticBrush = 0;
+
 LRESULT CALLBACK paintingOwner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DRAWITEM) {
         auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
@@ -638,15 +642,14 @@ LRESULT CALLBACK paintingOwner(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         return TRUE;
     }
     if (message == WM_CTLCOLORSTATIC) {
-        static HBRUSH blue = 0;
-        if (!blue) blue = CreateSolidBrush(RGB(0, 0, 255));
         SetTextColor(static_cast<HDC>(wParam), RGB(255, 255, 0));
-        return static_cast<LRESULT>(blue);
+        return static_cast<LRESULT>(g_ownerStaticBrush);
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 TEST_F(NativeControls, OwnerDrawingAndParentColoursReachTheWidgets) {
+    g_ownerStaticBrush = CreateSolidBrush(RGB(0, 0, 255));
     WNDCLASSA wc;
     wc.lpfnWndProc = paintingOwner;
     wc.lpszClassName = "PaintingOwner";
@@ -675,6 +678,9 @@ TEST_F(NativeControls, OwnerDrawingAndParentColoursReachTheWidgets) {
     (void)l->grab();
     EXPECT_EQ(l->palette().color(QPalette::Window), QColor(0, 0, 255));
     EXPECT_EQ(l->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+    DestroyWindow(owner);
+    DeleteObject(g_ownerStaticBrush);
+    g_ownerStaticBrush = 0;
 }
 
 }  // namespace
