@@ -151,11 +151,12 @@ namespace {
 
 // Lists the windows that the view list holds and that are shown: the frame's MDI children and the
 // tables opened inside a process window's own MDI client.
-void AddOtherWindowEntries(HMENU popup) {
+// The active one is checked only while no process entry is: one check mark in the popup.
+void AddOtherWindowEntries(HMENU popup, bool processChecked) {
     WindowListState& list = WindowListInstance();
     HWND client = MdiClientWindow();
     if (client == 0) return;
-    const auto active = static_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
+    const auto active = processChecked ? HWND{0} : static_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
     const size_t most = window_list_menu::kLastOtherWindow - window_list_menu::kFirstOtherWindow + 1;
     for (int32_t i = 0; i < OpenViewCount() && list.others.size() < most; ++i) {
         HWND window = OpenViewAt(i);
@@ -189,10 +190,11 @@ void RefreshWindowMenu(HMENU popup, const MenuContext& c) {
     const int count = GetMenuItemCount(popup);
     for (int position = kListSeparator + 1; position < count; ++position)
         CheckMenuItem(popup, static_cast<UINT>(position), MF_BYPOSITION | MF_UNCHECKED);
+    bool processChecked = false;
     if (c.currentProcessId != 0)
-        CheckMenuItem(popup, window_list_menu::kFirstEntry + static_cast<UINT>(c.currentProcessId),
-                      MF_BYCOMMAND | MF_CHECKED);
+        processChecked = CheckMenuItem(popup, window_list_menu::kFirstEntry + static_cast<UINT>(c.currentProcessId),
+                                       MF_BYCOMMAND | MF_CHECKED) != static_cast<DWORD>(-1);
     EnableCommand(popup, kTileInWindow, c.processOpen);
     EnableCommand(popup, kCascadeInWindow, c.processOpen);
-    AddOtherWindowEntries(popup);
+    AddOtherWindowEntries(popup, processChecked);
 }

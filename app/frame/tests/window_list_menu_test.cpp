@@ -170,8 +170,8 @@ TEST_F(WindowListTest, Refresh_WithoutProcess_GreysTheInWindowArrangements) {
 }
 
 // The frame's report, table and chart windows are listed after the processes when the popup
-// opens, the active one checked; a hidden one is not; choosing an entry brings its window to the
-// front; a process added later keeps its place before them.
+// opens; a hidden one is not; choosing an entry brings its window to the front; a process added
+// later keeps its place before them. The current process keeps the one check mark.
 TEST_F(WindowListTest, Refresh_ListsTheFramesReportAndTableWindows_AChoiceActivatesIt) {
     const int32_t id = openProcess("Order Handling");
     ASSERT_EQ(UpdateProcessWindowMenu(window_list_menu::Add, id), 0);
@@ -185,7 +185,7 @@ TEST_F(WindowListTest, Refresh_ListsTheFramesReportAndTableWindows_AChoiceActiva
     HMENU window = open(menu_popup::Window);
     EXPECT_THAT(RenderMenu(window),
                 ElementsAreArray(WithEntries({process + " (check)", "-", "&1 Orders \\ Report:  Resource Times #30001",
-                                              "&2 Costs && Times #30002 (check)"})));
+                                              "&2 Costs && Times #30002"})));
     SendMessage(frame_, WM_COMMAND, 30001, 0);
     EXPECT_EQ(static_cast<HWND>(SendMessage(MdiClientWindow(), WM_MDIGETACTIVE, 0, 0)), report);
     const int32_t second = openProcess("Invoice Run");
@@ -193,8 +193,20 @@ TEST_F(WindowListTest, Refresh_ListsTheFramesReportAndTableWindows_AChoiceActiva
     window = open(menu_popup::Window);
     EXPECT_THAT(RenderMenu(window),
                 ElementsAreArray(WithEntries({process, "P) Invoice Run #" + std::to_string(10000 + second) + " (check)", "-",
-                                              "&1 Orders \\ Report:  Resource Times #30001 (check)",
+                                              "&1 Orders \\ Report:  Resource Times #30001",
                                               "&2 Costs && Times #30002"})));
+}
+
+// Without a current process the active one of the other windows carries the check mark.
+TEST_F(WindowListTest, Refresh_WithoutProcess_ChecksTheActiveOtherWindow) {
+    HWND report = openView(11);
+    SetWindowText(report, "Resource Times");
+    HWND table = openView('T');
+    SetWindowText(table, "Resources");
+    EXPECT_THAT(RenderMenu(open(menu_popup::Window)),
+                ElementsAreArray(Lines{"&Tile All #801", "&Cascade All #802", "-", "Ti&le in Window #803 (grey)",
+                                       "Ca&scade in Window #804 (grey)", "-", "&1 Resource Times #30001",
+                                       "&2 Resources #30002 (check)"}));
 }
 
 // A table opened inside a process window (Table > Process Data > Activities) is listed beside the
