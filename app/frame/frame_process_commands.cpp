@@ -7,7 +7,9 @@
 
 #include "app/base/frame_state.h"
 #include "app/base/message_boxes.h"
+#include "app/base/org_values.h"
 #include "app/base/string_resources.h"
+#include "app/base/typed_value_operations.h"
 #include "app/base/typed_value_text.h"
 #include "app/calc/calendar/working_calendar.h"
 #include "app/calc/process_calculation.h"
@@ -44,6 +46,7 @@
 #include "shared/records/org_model_records.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -122,20 +125,32 @@ constexpr size_t kDurationValueBytes = 9;
 constexpr size_t kDecisionCountAt = 424;
 constexpr size_t kAssignmentCountAt = 444;
 
-// A lead time in its unit, and in hours as well when that is another unit: the simulation's tables
-// and the cost pages count in hours.
-std::string DurationWithHours(const uint8_t* value) {
+// A lead time is calendar time from the start to the finish, so its days and weeks are named as
+// calendar ones and given in hours too: the tables and the Gantt chart count the same "d" as a
+// working day of the organisation's calendar.
+std::string LeadTimeText(const uint8_t* value) {
+    constexpr const char* kCalendarUnit[] = {"calendar weeks", "calendar days"};
+    constexpr double kHoursPer[] = {7 * 24.0, 24.0};
+    const uint8_t unit = value[4];
     char duration[128] = {};
     FormatTypedValue(kDurationValueKind, value, duration, 0);
-    constexpr double kHoursPer[] = {7 * 24.0, 24.0, 1.0, 1.0 / 60};
-    const uint8_t unit = value[4];
-    if (unit == 2 || unit > 3) return duration;
+    if (unit > 1) return duration;
+    std::string amount = duration;
+    if (!amount.empty()) amount.pop_back();  // the unit letter, named in words instead
     uint8_t hours[kDurationValueBytes] = {};
     bytes::store_f32(hours, 0, static_cast<float>(bytes::load_f32(value, 0) * kHoursPer[unit]));
     hours[4] = 2;
     char inHours[128] = {};
     FormatTypedValue(kDurationValueKind, hours, inHours, 0);
-    return std::string(duration) + " (" + inHours + ")";
+    return amount + " " + kCalendarUnit[unit] + " (" + inHours + ")";
+}
+
+// The working hours of a day of the organisation's calendar, as the tables convert durations.
+double WorkingDayHours() {
+    uint8_t calendar[kCalendarBytes] = {};
+    bytes::store_i32(calendar, 0, OrgValues().currentCalendar);
+    ReadCalendarOrFirst(calendar);
+    return static_cast<double>(TypedDurationToMinutes(1.0f, 1, calendar) / 60);
 }
 
 // What a calculation found, read back from the process record it stored: the counts, the cost of
@@ -181,12 +196,17 @@ std::string CalculationSummary(const uint8_t* record) {
             uint8_t value[kDurationValueBytes] = {};
             bytes::store_f32(value, 0, bytes::load_f32(shown.data(), l.value.offset));
             value[4] = shown[l.unit.offset];
-            text += DurationWithHours(value);
+            text += LeadTimeText(value);
         }
     }
-    if (anyLead)
+    if (anyLead) {
         text += "\nEach lead time is elapsed time from the process's start to its finish, as a simulated job's cycle "
                 "duration is.";
+        char day[160] = {};
+        std::snprintf(day, sizeof day, " A calendar day has 24 hours; a day (d) in the tables and the Gantt chart is a "
+                      "working day of %.4g hours.", WorkingDayHours());
+        text += day;
+    }
     return text;
 }
 

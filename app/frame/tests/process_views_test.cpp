@@ -153,7 +153,8 @@ TEST_F(ProcessViewsTest, ElementViews_ADecisionTakesNoTimeAndAnAnnotationHasNoRo
 // it counts: the elapsed ones (2 h and 4 h), which the simulation times a task without a role by,
 // and the working ones (1 h and 2 h), which it times a task with a role by; both are elapsed time,
 // as a simulated job's cycle is. It gave "Lead time: 0.25d" alone, which the simulation's three
-// hours seemed to contradict, and then said the simulation times every task by its working one.
+// hours seemed to contradict, and then said the simulation times every task by its working one;
+// then "1.00d (24.00h)" for a day the Gantt chart counts as 8 hours.
 TEST_F(ProcessViewsTest, Calculate_BothLeadTimesSayWhichDurationsTheyCount) {
     const JourneyProcess journey = FillJourneyProcess(newProcess("Traitement commande"));
     showProcess(journey.id);
@@ -166,14 +167,17 @@ TEST_F(ProcessViewsTest, Calculate_BothLeadTimesSayWhichDurationsTheyCount) {
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     const std::string& text = presenter_->boxes()[0].text;
     // Elapsed: 2 h and 4 h from 08:00 across the office calendar's lunch hour, done at 15:00.
-    EXPECT_NE(text.find("\nLead time (elapsed durations, as the simulation times a task without a role): 0.29d (7.00h)\n"),
+    EXPECT_NE(text.find("\nLead time (elapsed durations, as the simulation times a task without a role): 0.29 calendar days (7.00h)\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("\nLead time (working durations, as the simulation times a task with a role): 0.13d (3.00h)\n"),
+    EXPECT_NE(text.find("\nLead time (working durations, as the simulation times a task with a role): 0.13 calendar days (3.00h)\n"),
               std::string::npos)
         << text;
+    // Its "d" is a calendar day, the tables' "d" a working day of the office calendar (0.25d for 2 h):
+    // each named, one figure not read as the other.
     EXPECT_NE(text.find("\nEach lead time is elapsed time from the process's start to its finish, as a simulated job's cycle "
-                        "duration is."),
+                        "duration is. A calendar day has 24 hours; a day (d) in the tables and the Gantt chart is a working "
+                        "day of 8 hours."),
               std::string::npos)
         << text;
 }
