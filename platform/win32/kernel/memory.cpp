@@ -39,9 +39,11 @@ struct GlobalMemoryState {
     int failingAllocations = 0;  // tests: allocations still to refuse
 };
 
+// Never destroyed: statics of the program made before the first block (the record server's
+// indexes) free their blocks while the program exits, after a destroyed state would have gone.
 GlobalMemoryState& memoryState() {
-    static GlobalMemoryState s;
-    return s;
+    static GlobalMemoryState* const s = new GlobalMemoryState;
+    return *s;
 }
 
 const win32::ResetRegistration kResetMemory([] { memoryState() = GlobalMemoryState{}; }, win32::ResetOrder::Memory);

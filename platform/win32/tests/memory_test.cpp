@@ -2,6 +2,7 @@
 #include "platform/testing/platform_test.h"
 #include "platform/win32/memory.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -183,6 +184,28 @@ TEST_F(GlobalMemory, AddressTokensRoundTrip) {
     EXPECT_EQ(ResolveAddressToken(ta), nullptr);
     EXPECT_EQ(ResolveAddressToken(tb), &b);
     EXPECT_EQ(ResolveAddressToken(0x12345678u), nullptr);
+}
+
+// A program ended by exit() from inside the toolkit (its display went away) runs the destructors of
+// its statics in the reverse order of their making: an object made before the first block, as the
+// record server's indexes are, frees its blocks after the memory's own state would have gone. The
+// child is a fresh run of this program, so nothing of the memory is made before the holder.
+struct BlockFreedAtExit {
+    HGLOBAL block = 0;
+    ~BlockFreedAtExit() {
+        if (GlobalFree(block) != 0) std::_Exit(3);
+    }
+};
+
+TEST(GlobalMemoryAtExit, ABlockFreedByAStaticDestructorAfterTheLastOneIsStillKnown) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static BlockFreedAtExit holder;
+            holder.block = GlobalAlloc(GMEM_MOVEABLE, 16);
+            std::exit(holder.block != 0 ? 0 : 4);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
