@@ -52,7 +52,6 @@ public:
             edit->setMaxLength(std::max(static_cast<int>(std::min<size_t>(s->limit, 32767)), static_cast<int>(text.size())));
             if (edit->text() != text) edit->setText(text);
         }
-        if (s->droppedWidth > 0) view()->setMinimumWidth(s->droppedWidth);
         if (!inPopupCall_) {
             bool shown = view()->isVisible();
             if (s->dropped && !shown && isVisible()) openList();
@@ -126,6 +125,10 @@ private:
         QComboBox::showPopup();
         QWidget* list = view()->window();
         if (list == nullptr || list == window() || !list->isVisible()) return;
+        // As wide as the control or the width its owner set, not as its longest item: a text padded
+        // to carry a number far to its right keeps it out of sight, as the field does.
+        const ComboBoxState* s = ComboBoxStateOf(hwnd_);
+        list->resize(std::max(width(), s && s->droppedWidth > 0 ? s->droppedWidth : 0), list->height());
         const QPoint fieldTop = mapToGlobal(QPoint(0, 0));
         QPoint at(fieldTop.x(), fieldTop.y() + height());
         if (const QScreen* shownOn = screen()) {

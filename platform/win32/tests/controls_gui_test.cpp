@@ -513,6 +513,30 @@ TEST_F(NativeControls, DropDownListOpensBelowItsFieldEachTime) {
     EXPECT_EQ(opened("an item in the middle chosen"), first);
 }
 
+// The list of a drop-down list is as wide as its control, or as the width its owner set, whatever
+// its items' lengths: a text padded with blanks to carry a number far to its right (the chart
+// dialog's column lists) keeps that number out of sight, as the field does.
+TEST_F(NativeControls, DropDownListIsAsWideAsItsControl) {
+    HWND cb = make("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 225, 120, 24);
+    const std::string padded = "Standard Cost" + std::string(71, ' ') + "     3";
+    SendMessageA(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(padded.c_str()));
+    SendMessageA(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Unit Cost"));
+    auto* combo = widget<QComboBox>(cb);
+    ASSERT_NE(combo, nullptr);
+    auto listWidth = [&] {
+        combo->showPopup();
+        Pump();
+        const int width = combo->view()->window()->width();
+        combo->hidePopup();
+        Pump();
+        return width;
+    };
+    EXPECT_EQ(listWidth(), 120);
+    SendMessageA(cb, CB_SETDROPPEDWIDTH, 200, 0);
+    Pump();
+    EXPECT_EQ(listWidth(), 200);
+}
+
 TEST_F(NativeControls, ScrollBarActionsReachTheParentWhichPlacesTheThumb) {
     HWND sb = make("ScrollBar", "", SBS_HORZ, 301, 150, 16);
     SendMessageA(sb, SBM_SETRANGE, 0, 10);
