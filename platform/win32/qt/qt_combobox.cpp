@@ -9,6 +9,7 @@
 #include "user/combobox_internal.h"
 
 #include <QAbstractItemView>
+#include <QStyledItemDelegate>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -31,7 +32,11 @@ public:
     ComboWidget(HWND hwnd, QWidget* parent) : QComboBox(parent), hwnd_(hwnd) {
         setEditable(ComboHasEdit(hwnd));
         setInsertPolicy(QComboBox::NoInsert);
+        // A list's items are cut at its edge, as the field's choice is: the toolkit's menu-like items
+        // shortened a long one in its middle, bringing in what its end holds.
         if (ownerDrawn(hwnd)) setItemDelegate(CreateOwnerDrawDelegate(hwnd, ODT_COMBOBOX, this));
+        else setItemDelegate(new QStyledItemDelegate(this));
+        view()->setTextElideMode(Qt::ElideNone);
         if (QLineEdit* edit = lineEdit())
             connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) {
                 if (!syncing_) ComboBoxUserEdited(hwnd_, ControlTextFromQt(text));

@@ -9,6 +9,7 @@
 #include "present_fixture.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEnterEvent>
@@ -532,6 +533,20 @@ TEST_F(NativeControls, DropDownListIsAsWideAsItsControl) {
         return width;
     };
     EXPECT_EQ(listWidth(), 120);
+    // The padded item is cut at the list's edge, not shortened in its middle to bring the number in.
+    combo->showPopup();
+    Pump();
+    QAbstractItemView* view = combo->view();
+    const QRect row = view->visualRect(view->model()->index(0, 0));
+    const QImage shown = view->viewport()->grab().toImage();
+    const QColor background = QColor(shown.pixel(row.right() - 2, row.top() + 1));
+    int inked = 0;
+    for (int x = row.left() + row.width() / 2; x < row.right() - 2; ++x)
+        for (int y = row.top() + 2; y < row.bottom() - 1; ++y)
+            if (QColor(shown.pixel(x, y)) != background) ++inked;
+    EXPECT_EQ(inked, 0) << "text drawn in the right half of the padded item's row";
+    combo->hidePopup();
+    Pump();
     SendMessageA(cb, CB_SETDROPPEDWIDTH, 200, 0);
     Pump();
     EXPECT_EQ(listWidth(), 200);
