@@ -2,6 +2,7 @@
 // the sheet's common frame of title, headings, widths and borders.
 #include "app/tables/windows/data_matrices.h"
 
+#include "app/base/org_values.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
@@ -191,8 +192,10 @@ void FillProgramField(MatrixWindow& m) {
         m.rows.push_back(bytes::load_i32(f.data(), 0));
         SetMatrixCell(m.grid, row++, 1, bytes::load_text(f.data(), 4, 36));
     }
+    // The imaging workflow shows only the access its programs flag.
+    const bool flaggedOnly = OrgValues().editingMode == 2;
     for (const auto& a : Records(60, 1)) {
-        if (a.size() < 19) continue;
+        if (a.size() < 19 || (flaggedOnly && a[18] != 1)) continue;
         const int32_t c = IndexIn(m.columns, bytes::load_i32(a.data(), 4)), r = IndexIn(m.rows, bytes::load_i32(a.data(), 8));
         if (c >= 0 && r >= 0) SetMatrixCell(m.grid, r + 3, c + 2, AccessKindText(a[17]));
     }

@@ -10,6 +10,7 @@
 #include "app/tables/windows/sim_report_window.h"
 #include "app/tables/windows/table_windows.h"
 
+#include "app/base/org_values.h"
 #include "app/documents/organisation_files.h"
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
@@ -764,6 +765,52 @@ TEST_F(SimReportsTest, DataFlowMatrix_APhiOutOfAndIntoOneElementIsInAndOut) {
     for (const auto& row : expected)
         for (const std::string& cell : row)
             if (!cell.empty()) EXPECT_NE(text.find(cell), std::string::npos) << cell << " in\n" << text;
+}
+
+// Program data access entries carry a flag byte; the imaging workflow mode shows only those
+// flagged 1, every other mode every entry.
+TEST_F(SimReportsTest, ProgramFieldMatrix_ImagingWorkflowModeShowsOnlyFlaggedAccess) {
+    std::vector<uint8_t> program(218, 0);
+    bytes::store_i32(program.data(), 0, 7);
+    bytes::store_padded(program.data(), 4, 36, "Ledger");
+    program[40] = 3;
+    ASSERT_EQ(addOrgRecord(3, program), 0);
+    for (const auto& [key, name] : {std::pair{21, "Amount"}, std::pair{22, "Customer"}}) {
+        std::vector<uint8_t> field(348, 0);
+        bytes::store_i32(field.data(), 0, key);
+        bytes::store_padded(field.data(), 4, 36, name);
+        ASSERT_EQ(addOrgRecord(58, field), 0);
+    }
+    // (entry, field, access kind, flag): Amount updated unflagged, Customer read flagged.
+    const int32_t access[][4] = {{1, 21, 2, 0}, {2, 22, 0, 1}};
+    for (const auto& a : access) {
+        std::vector<uint8_t> entry(27, 0);
+        bytes::store_i32(entry.data(), 0, a[0]);
+        bytes::store_i32(entry.data(), 4, 7);
+        bytes::store_i32(entry.data(), 8, a[1]);
+        entry[17] = static_cast<uint8_t>(a[2]);
+        entry[18] = static_cast<uint8_t>(a[3]);
+        ASSERT_EQ(addOrgRecord(60, entry), 0);
+    }
+    const struct {
+        int32_t mode;
+        const char* amount;
+    } cases[] = {{0, "Update"}, {2, ""}};
+    for (const auto& c : cases) {
+        OrgValues().editingMode = c.mode;
+        OpenProgramFieldMatrix();
+        HWND child = GetWindow(client_, GW_CHILD);
+        ASSERT_NE(child, static_cast<HWND>(0));
+        const std::vector<std::vector<std::string>> expected = {
+            {"Program Field Matrix", ""},
+            {"Fields - Programs", "Ledger"},
+            {"Amount", c.amount},
+            {"Customer", "Read"},
+        };
+        EXPECT_EQ(Cells(MatrixGridOf(GetWindow(child, GW_CHILD))), expected) << "mode " << c.mode;
+        SendMessageA(client_, WM_MDIDESTROY, static_cast<WPARAM>(child), 0);
+    }
+    OrgValues().editingMode = 0;
 }
 
 }  // namespace
