@@ -223,7 +223,6 @@ void BuildMatrix(HWND window, MatrixWindow& m) {
         std::string process;
         if (ReadCurrentProcessHeader(header) == 0) process = Trim(bytes::load_text(header, 4, 36));
         title = process + ":" + kind->title;
-        if (HWND child = GetParent(window)) SetWindowTextA(child, process.empty() ? kind->title : process.c_str());
     }
     SetMatrixCell(grid, 1, 1, title);
     SetMatrixRangeFont(grid, 1, 1, 1, lastColumn, true, true, RGB(255, 0, 0));
@@ -336,10 +335,10 @@ int32_t OpenDataMatrix(int32_t menuId) {
     RegisterClassA(&wc);  // a second registration fails without effect
     HWND child = CreateGeneralPurposeChild(ViewMdiClient(), kMatrixChildKind);
     if (child == 0) return 1;
-    SetWindowTextA(child, kind->title);
     g_creatingMenu = menuId;
     HWND window = CreateWindowExA(0, kind->title, kind->title, WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, child, 0, instance, nullptr);
     g_creatingMenu = 0;
+    SetWindowTextA(child, kind->title);
     if (window == 0) return 1;
     if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(child, 0))) {
         if (auto* r = static_cast<uint8_t*>(GlobalLock(record))) {

@@ -730,6 +730,10 @@ TEST_F(SimReportsTest, DataFlowMatrix_APhiOutOfAndIntoOneElementIsInAndOut) {
     OpenDataFlowMatrix();
     HWND child = GetWindow(client_, GW_CHILD);
     ASSERT_NE(child, static_cast<HWND>(0));
+    // The child is titled by the matrix, whose first cell also names the process.
+    char title[64] = {};
+    GetWindowTextA(child, title, sizeof title);
+    EXPECT_STREQ(title, "Data Flow Matrix");
     // The phis in name order from column 3, the elements in name order from row 3.
     HWND grid = MatrixGridOf(GetWindow(child, GW_CHILD));
     ASSERT_TRUE(IsFormGrid(grid));
