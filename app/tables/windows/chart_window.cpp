@@ -355,7 +355,7 @@ void PrintOrPreviewChart(HWND chart, int32_t preview) {
 }
 
 void OpenCustomChartWindow(HWND mdiClient, const uint8_t* definition, int32_t, HGLOBAL data) {
-    CreateChartWindow(mdiClient ? mdiClient : static_cast<HWND>(-1), 15, 40, 600, 500, data, definition);
+    CreateChartWindow(mdiClient ? mdiClient : static_cast<HWND>(-1), 15, 40, 400, 300, data, definition);
 }
 
 }  // namespace

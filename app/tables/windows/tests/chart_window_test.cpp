@@ -198,6 +198,29 @@ TEST_F(ChartWindowTest, QuickChart_OpensAChartDiagramChild_AndAZeroTotalOpensNot
     EXPECT_EQ(presenter_->boxes()[0].text, catalogueText(400));
 }
 
+// The quick chart's child opens at (15, 40) 600 by 500 pixels, a custom chart's at (15, 40) 400 by 300.
+TEST_F(ChartWindowTest, QuickAndCustomCharts_OpenTheirChildrenAtTheirOwnSizes) {
+    uint8_t quick[123] = {};
+    bytes::store_text(quick, 0, 36, "Work by Activity");
+    OpenQuickChart("Hours", 3, DataOf(kSales), quick);
+    const std::vector<uint8_t> def = definition(1, 2, kSales.size());
+    OpenCustomChart(client_, def.data(), 3, DataOf(kSales));
+    ASSERT_EQ(OpenViewCount(), 2);
+    const struct {
+        int x, y, width, height;
+    } expected[] = {{15, 40, 600, 500}, {15, 40, 400, 300}};
+    for (int i = 0; i < 2; ++i) {
+        RECT r{};
+        GetWindowRect(OpenViewAt(i), &r);
+        POINT at{r.left, r.top};
+        ScreenToClient(client_, &at);
+        EXPECT_EQ(at.x, expected[i].x) << i;
+        EXPECT_EQ(at.y, expected[i].y) << i;
+        EXPECT_EQ(r.right - r.left, expected[i].width) << i;
+        EXPECT_EQ(r.bottom - r.top, expected[i].height) << i;
+    }
+}
+
 TEST_F(ChartWindowTest, Pie_RendersEachSegmentInItsColourWhereTheHitTestFindsIt) {
     HWND chart = open(kSales, definition(0, 2, kSales.size()));
     ASSERT_NE(chart, 0u);
