@@ -236,7 +236,7 @@ void FillReportSheet(HWND report, const std::vector<std::string>& titles, const 
         result = SaveReportSheet(report, control, type, name);
     }
     // The file as the user knows it on this system.
-    if (result == 0) MessageBoxA(report, ("File Exported to " + NativePathText(name)).c_str(), "Export", MB_OK);
+    if (result == 0) MessageBoxA(report, ("File Exported to  " + NativePathText(name)).c_str(), "Export", MB_OK);
     else if (result != form_grid_error::cancelled) ShowExportError(report, control, result);
 }
 

@@ -1233,7 +1233,7 @@ TEST_F(ExportDataTest, AsText_TheHeadingsAndRowsTabDelimited_InTheFileNamed) {
                               "1\tUS Dollar(United States) - English\t$\t1.00\r\n"
                               "2\tEuro\tEUR\t0.50\r\n");
     ASSERT_EQ(texts().size(), 1u);
-    EXPECT_EQ(texts()[0], "File Exported to " + path);  // the file as the user knows it
+    EXPECT_EQ(texts()[0], "File Exported to  " + path);  // the file as the user knows it
 }
 
 TEST_F(ExportDataTest, AsWorkbook_TitlesAsTextsAndFiguresAsNumbers) {

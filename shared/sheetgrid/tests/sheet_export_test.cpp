@@ -41,7 +41,7 @@ std::string ZipMember(const std::string& archive, const char* member) {
 }
 
 // The closing box names the file as the user knows it on this system.
-bool Exported(const std::string& text, const std::string& path) { return text == "File Exported to " + path; }
+bool Exported(const std::string& text, const std::string& path) { return text == "File Exported to  " + path; }
 
 size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
