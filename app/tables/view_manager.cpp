@@ -12,6 +12,7 @@
 #include "app/documents/process_slots.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/locale.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/menu.h"
 #include "platform/win32/memory.h"
@@ -29,6 +30,7 @@ struct ViewManagerState {
     ViewDefaults defaults;
     HBITMAP lineStyles[kTableLineStyleCount] = {};
     HPEN rowPen = 0, columnPen = 0;
+    HFONT cellFont = 0;
     TableGridLines gridLines;
     TableRowSelector rowSelector = nullptr;
     HWND mdiClient = 0;
@@ -87,6 +89,24 @@ void ReleaseTableDrawing() {
         if (*pen) DeleteObject(*pen);
         *pen = 0;
     }
+    if (s.cellFont) DeleteObject(s.cellFont);
+    s.cellFont = 0;
+}
+
+HFONT MakeTableCellFont() {
+    LOGFONTA font{};
+    if ((GetSystemDefaultLCID() & 0xFF) == LANG_ENGLISH) {
+        font.lfWidth = 6;
+        font.lfQuality = PROOF_QUALITY;
+        font.lfPitchAndFamily = VARIABLE_PITCH;
+        lstrcpynA(font.lfFaceName, "Times New Roman", LF_FACESIZE);
+    } else {
+        GetObjectA(GetStockObject(SYSTEM_FONT), sizeof font, &font);
+        font.lfWidth = 0;
+    }
+    font.lfHeight = 18;
+    font.lfWeight = FW_NORMAL;
+    return CreateFontIndirectA(&font);
 }
 
 void SetDefaults() {
@@ -96,6 +116,7 @@ void SetDefaults() {
     for (int32_t i = 0; i < kTableLineStyleCount; ++i) TableLineStyleBitmap(i);
     if (!s.rowPen) s.rowPen = CreatePen(PS_NULL, 1, 0);
     if (!s.columnPen) s.columnPen = MakeGridPen(s.gridLines.columnStyle, s.gridLines.columnColour);
+    if (!s.cellFont) s.cellFont = MakeTableCellFont();
     d.background = RGB(255, 255, 255);
     d.text = RGB(0, 0, 0);
     d.grid = RGB(192, 192, 192);
@@ -215,6 +236,12 @@ void DrawTableGridLine(HDC dc, int x1, int y1, int x2, int y2, int32_t style, in
     SetBkColor(dc, oldBack);
     SelectObject(source, old);
     DeleteDC(source);
+}
+
+HFONT TableCellFont() {
+    ViewManagerState& s = ViewManagerInstance();
+    if (!s.cellFont) s.cellFont = MakeTableCellFont();
+    return s.cellFont;
 }
 
 HPEN TableRowPen() { return ViewManagerInstance().rowPen; }

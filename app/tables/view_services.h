@@ -75,6 +75,9 @@ void DrawTableGridLine(HDC dc, int x1, int y1, int x2, int y2, int32_t style, in
 HPEN TableRowPen();
 HPEN TableColumnPen();
 void RecreateTableGridPens();
+// The font of the table cells: "Times New Roman" 18 by 6 on an English system, else the system
+// font 18 high; made with the defaults (command 0) or on first use, until 99.
+HFONT TableCellFont();
 // The grid lines the tables of an organisation start with, once its view catalogue is loaded:
 // solid black row and column lines (style 1, colour 1); the column pen follows.
 void StartOrganisationGridLines();

@@ -139,7 +139,7 @@ std::string CellText(const Pane& p, const PaneColumn& c, const uint8_t* row) {
 
 void Measure(HWND window, Pane& p) {
     HDC dc = GetDC(window);
-    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
+    HGDIOBJ oldFont = SelectObject(dc, TableCellFont());
     const auto* rows = p.rows ? static_cast<const uint8_t*>(GlobalLock(p.rows)) : nullptr;
     for (PaneColumn& c : p.columns) {
         for (int32_t r = 0; rows && r < p.rowCount; ++r) {
@@ -208,7 +208,7 @@ bool DrawTableCell(HDC dc, Pane& p, PaneColumn& c, const uint8_t* row, RECT cell
 void Paint(HWND window, Pane& p, HDC dc) {
     RECT client{};
     GetClientRect(window, &client);
-    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
+    HGDIOBJ oldFont = SelectObject(dc, TableCellFont());
     const int32_t strip = StripWidth(dc);
     SetBkMode(dc, TRANSPARENT);
     HBRUSH stripBrush = CreateSolidBrush(p.stripColour), cellBrush = CreateSolidBrush(p.cellColour);
@@ -298,7 +298,7 @@ bool RowBoundaryAt(const Pane& p, int32_t y) {
 
 int32_t StripWidthOf(HWND window) {
     HDC dc = GetDC(window);
-    HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
+    HGDIOBJ old = SelectObject(dc, TableCellFont());
     const int32_t strip = StripWidth(dc);
     SelectObject(dc, old);
     ReleaseDC(window, dc);

@@ -27,6 +27,7 @@
 #include "app/tables/tests/view_catalogue_fixture.h"
 #include "app/tables/view_catalogue.h"
 #include "app/tables/view_services.h"
+#include "platform/win32/locale.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
@@ -165,6 +166,27 @@ TEST_F(TableWindowsTest, ViewOpenedTwice_GivesTwoFramesEachWithItsTableAndListEn
     EXPECT_EQ(OpenViewCount(), 2);
 }
 
+// A table starts with rows 50 pixels high and draws in the tables' font: Times New Roman 18 by 6
+// on an English system, else the system font 18 high.
+TEST_F(TableWindowsTest, NewTable_Rows50PixelsHigh_InTheTablesFont) {
+    standardView();
+    account(1, "One", 1, 1);
+    HWND frame = openView();
+    HWND pane = paneOf(frame);
+    ASSERT_NE(pane, 0u);
+    EXPECT_EQ(TablePaneRowHeight(pane), 50);
+    LOGFONTA font{};
+    ASSERT_NE(GetObjectA(TableCellFont(), sizeof font, &font), 0);
+    EXPECT_EQ(font.lfHeight, 18);
+    EXPECT_EQ(font.lfWeight, 400);
+    if ((GetSystemDefaultLCID() & 0xFF) == 9) {
+        EXPECT_STREQ(font.lfFaceName, "Times New Roman");
+        EXPECT_EQ(font.lfWidth, 6);
+    } else {
+        EXPECT_EQ(font.lfWidth, 0);
+    }
+}
+
 TEST_F(TableWindowsTest, ColumnOfTwoPixelsOrLess_IsNotDrawnAndItsNeighbourClosesUp) {
     standardView();
     account(1, "One", 1, 1);
@@ -261,7 +283,7 @@ TEST_F(TableWindowsTest, CellOf130Characters_WrapsIntoThreeLinesAndGrowsItsRow) 
     EXPECT_GT(after, before);
     // Three lines of the pane's font and the 5-pixel margin.
     HDC dc = GetDC(pane);
-    SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
+    SelectObject(dc, TableCellFont());
     SIZE line{};
     GetTextExtentPoint32A(dc, "A", 1, &line);
     ReleaseDC(pane, dc);
