@@ -75,6 +75,9 @@ void DrawTableGridLine(HDC dc, int x1, int y1, int x2, int y2, int32_t style, in
 HPEN TableRowPen();
 HPEN TableColumnPen();
 void RecreateTableGridPens();
+// The row height, in pixels, that table views and Gantt charts start with; a chart beside a table
+// keeps the table's so that its rows stand beside the table's.
+constexpr int32_t kStartRowHeight = 50;
 // The font of the table cells: "Times New Roman" 18 by 6 on an English system, else the system
 // font 18 high; made with the defaults (command 0) or on first use, until 99.
 HFONT TableCellFont();

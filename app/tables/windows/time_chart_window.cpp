@@ -6,6 +6,7 @@
 #include "app/calc/calendar/working_calendar.h"
 #include "app/calc/process_calculation.h"
 #include "app/tables/windows/resource_chart.h"
+#include "app/tables/view_services.h"
 
 #include "app/base/frame_state.h"
 #include "app/documents/process_record_reads.h"
@@ -371,6 +372,7 @@ void ScheduleCurrentProcess() {
 HWND CreateGanttChartWindow(HWND parent, std::vector<int32_t> rows, int x, int y, int width, int height) {
     TimeChartState initial;
     initial.kind = time_chart_kind::Gantt;
+    initial.rowHeight = kStartRowHeight;
     initial.rows = std::move(rows);
     return CreateTimeChartWindow(parent, std::move(initial), x, y, width, height);
 }

@@ -43,13 +43,12 @@ namespace vr = view_window_record;
 constexpr int32_t kViewNumberAt = vr::kViewNumber;
 constexpr int32_t kChartWindowAt = 9;
 constexpr intptr_t kLayoutArgumentPacking = 65536;
-constexpr int32_t kProgramRowHeight = 50;  // the row height the tables start with
 constexpr int32_t kProgramHeaderHeight = 30;
 constexpr int32_t kTableViewActive = 103;
 
 struct ViewFrameData {
     TableQuery query;
-    int32_t rowHeight = kProgramRowHeight;
+    int32_t rowHeight = kStartRowHeight;
     int32_t tableHeader = 0;
     int32_t chartHeader = 0;
     int32_t sharedHeader = 0;

@@ -75,7 +75,7 @@ TEST_F(GanttChartTest, Messages_ResetAlignAndBandHeights) {
     s->baseYear = 2000;
     s->endYear = 2001;
     EXPECT_EQ(ActiveTimeChart(), chart) << "a new chart is the active one";
-    EXPECT_EQ(TimeChartRowsPerPage(*s, 250), 10);  // (250 - bands of 20 and 20) / rows of 20
+    EXPECT_EQ(TimeChartRowsPerPage(*s, 250), 4);  // (250 - bands of 20 and 20) / rows of 50
     SendMessageA(chart, time_chart_message::AlignOrReset, 3, 1);
     int lo = -1, hi = -1;
     GetScrollRange(chart, SB_HORZ, &lo, &hi);

@@ -813,6 +813,9 @@ TEST_F(TableWindowsTest, ActivitySchedule_OpensWithAGanttPaneOverTheTablesRows) 
     EXPECT_EQ(s->kind, 1);
     EXPECT_EQ(s->rows, keysOf(frame));
     EXPECT_EQ(s->rows.size(), 2u);
+    // Its rows stand beside the table's: both start 50 pixels high.
+    EXPECT_EQ(s->rowHeight, 50);
+    EXPECT_EQ(TablePaneRowHeight(paneOf(frame)), 50);
     EXPECT_EQ(ActiveTimeChart(), chart);
     RECT table{}, pane{};
     GetWindowRect(paneOf(frame), &table);
