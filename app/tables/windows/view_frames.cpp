@@ -11,6 +11,7 @@
 #include "app/tables/windows/table_pane.h"
 
 #include "app/base/frame_state.h"
+#include "app/base/org_values.h"
 #include "app/base/menu_state_hook.h"
 #include "app/documents/process_slots.h"
 #include "app/printing/table_pages.h"
@@ -330,7 +331,16 @@ int32_t ApplyFilterToView(HWND frame, int32_t setNumber) {
     const std::string layout = TablePaneLayout(PaneOf(frame));
     if (!layout.empty()) LoadLayoutColumns(s->query, layout);
     lstrcpynA(s->query.secondSet, ThreeDigitText(setNumber).c_str(), 4);
-    if (const int32_t failed = RunFrameQuery(frame, 0x7F); failed != 0) return failed;
+    // With the preference for multiple filters a filter narrows the rows shown, unless it is the
+    // view's own criteria set.
+    uint8_t flags = 0x7F;
+    if (OrgValues().filterMode == 1) {
+        uint8_t definition[view_catalogue::kViewBytes] = {};
+        if (ReadViewDefinition(ViewNumberOf(frame).c_str(), definition) == 0 &&
+            bytes::load_text(definition, vd::criteria_set.offset, 4) != ThreeDigitText(setNumber))
+            flags |= 0x80;
+    }
+    if (const int32_t failed = RunFrameQuery(frame, flags); failed != 0) return failed;
     SendQueryToFrame(frame);
     // Title: the layout's name and the filter's.
     namespace cs = records::criteria_set_record;

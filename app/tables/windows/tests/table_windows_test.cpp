@@ -27,6 +27,7 @@
 #include "app/tables/tests/view_catalogue_fixture.h"
 #include "app/tables/view_catalogue.h"
 #include "app/tables/view_services.h"
+#include "app/base/org_values.h"
 #include "platform/win32/locale.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
@@ -185,6 +186,30 @@ TEST_F(TableWindowsTest, NewTable_Rows50PixelsHigh_InTheTablesFont) {
     } else {
         EXPECT_EQ(font.lfWidth, 0);
     }
+}
+
+// The preference "16.Filter": Single filters the whole table, Multiple narrows the rows shown.
+TEST_F(TableWindowsTest, SecondFilter_NarrowsTheShownRowsOnlyWithMultipleFilters) {
+    standardView();
+    account(1, "One", 1, 1);
+    account(2, "Two", 1, 2);
+    account(3, "Three", 1, 3);
+    criteriaSet("010", "001", 0, {{"003", 4, I32(3), {}, 0}});  // whole < 3: 1, 2
+    criteriaSet("010", "002", 0, {{"003", 2, I32(1), {}, 0}});  // whole > 1: 2, 3
+    const struct {
+        uint8_t mode;
+        std::vector<int32_t> keys;
+    } cases[] = {{0, {2, 3}}, {1, {2}}};
+    for (const auto& c : cases) {
+        OrgValues().filterMode = c.mode;
+        HWND frame = openView();
+        ASSERT_EQ(ViewFrameOperation(3, frame, 1), 0);
+        EXPECT_EQ(keysOf(frame), (std::vector<int32_t>{1, 2}));
+        ASSERT_EQ(ViewFrameOperation(3, frame, 2), 0);
+        EXPECT_EQ(keysOf(frame), c.keys) << "filter mode " << int{c.mode};
+        DestroyWindow(frame);
+    }
+    OrgValues().filterMode = 0;
 }
 
 TEST_F(TableWindowsTest, ColumnOfTwoPixelsOrLess_IsNotDrawnAndItsNeighbourClosesUp) {
