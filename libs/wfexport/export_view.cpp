@@ -36,13 +36,15 @@ struct ToolButton {
     int32_t command;
     int32_t tip;
 };
+// The write button has a tip of its own: the number it shared with the simulation view's case-table
+// button showed "Case Table" over it.
 constexpr ToolButton kToolButtons[] = {
     {KitModeButton, {"HAND1", "HAND2", "HAND2"}, 1, 1, 520},
     {KitCommandButton, {"REDUCE1", "REDUCE2", "REDUCE1"}, 27, kvl_command::ZoomOut, 524},
     {KitCommandButton, {"BLOW1", "BLOW2", "BLOW1"}, 53, kvl_command::ZoomIn, 523},
     {KitCommandButton, {"TREE1", "TREE2", "TREE3"}, 79, kvl_command::Hierarchy, 1316},
     {KitCommandButton, {"PRINT1", "PRINT2", "PRINT1"}, 105, kvl_command::Print, 531},
-    {KitCommandButton, {"GEN1", "GEN2", "GEN3"}, 157, kvl_command::WriteFile, 1304},
+    {KitCommandButton, {"GEN1", "GEN2", "GEN3"}, 157, kvl_command::WriteFile, 1313},
     {KitCommandButton, {"IDB_ExportJy1", "IDB_ExportJy2", "IDB_ExportJy3"}, 183, kvl_command::IntegrationServer, 1320},
     {KitCommandButton, {"EXIT1", "EXIT2", "EXIT3"}, 235, kvl_command::Close, 1310},
 };

@@ -226,8 +226,10 @@ void CKvlExportView::WriteKvlFile() {
         }
     }
     MessageBoxA(window, text.c_str(), "KVL Export", MB_OK | (text.find("\n") != std::string::npos ? MB_ICONWARNING : MB_ICONINFORMATION));
-    // The path is one argument of the viewer: no shell sees it.
-    ShellExecuteA(window, "open", path.c_str(), nullptr, nullptr, SW_SHOW);
+    // The file is shown as a courtesy: the box above has said where it is, so a desktop with no
+    // program for ".kvl" files is not reported. The path is one argument of the viewer: no shell
+    // sees it.
+    OpenDocumentA(window, path.c_str());
 }
 
 void CKvlExportView::writeOrganisationSections(CKVLMgr* manager, HFILE file, bool serverFlag) {

@@ -1271,7 +1271,7 @@ void AddDescendants(HWND parent, std::vector<HWND>& out) {
 
 // Every button of the workflow view's tool bar has a tip: the hover box shows the button's name from
 // the catalogue (the hierarchy and the integration-server buttons showed an empty box). The write
-// button shares its tip number with the simulation view's case-table button, and its text.
+// button says what it does (it showed the simulation view's "Case Table").
 TEST_F(FrameCommandActionTest, WorkflowView_EveryToolButtonHasItsTip) {
     savedProcessInWindow();
     CreateHelpBar(MainFrameWindow());
@@ -1288,7 +1288,7 @@ TEST_F(FrameCommandActionTest, WorkflowView_EveryToolButtonHasItsTip) {
         tips.push_back(HelpBarText());
     }
     EXPECT_EQ(tips, (std::vector<std::string>{"Selection", "Zoom Out", "Zoom In", "Process Hierarchy", "Print",
-                                              "Case Table", "Export to Integration Server", "Exit"}));
+                                              "Write KVL File", "Export to Integration Server", "Exit"}));
 }
 
 }  // namespace

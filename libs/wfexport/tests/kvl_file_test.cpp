@@ -101,7 +101,8 @@ TEST_F(KvlFileTest, EarlierEngineTarget_WithAMessagingChoice_WritesTheModelWrite
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + 8), expected);
 }
 
-// Without a program to show it, the written file stays and the user is told once.
+// Without a program to show it, the written file stays and the user is told where it is, once: the
+// showing is a courtesy whose failure is no news (a second box said no program opens ".kvl").
 TEST_F(KvlFileTest, NoProgramToShowTheFile_WrittenAndSaidOnce) {
     currentProcess("Order Handling");
     options = {0, 1, 3, 0};
@@ -111,9 +112,8 @@ TEST_F(KvlFileTest, NoProgramToShowTheFile_WrittenAndSaidOnce) {
     presenter_->clear();
     SendMessageA(view->window, 1224, 18, 0);
     ASSERT_TRUE(fs::exists(workFile("KVL")));
-    ASSERT_EQ(presenter_->boxes().size(), 2u);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text, "The KVL file was written to " + workFile("KVL") + ".");
-    EXPECT_EQ(presenter_->boxes()[1].text, "No program is installed to open \"" + workFile("KVL") + "\".");
 }
 
 // The file goes where the user says, as every export of the program asks: the Save As dialog offers
