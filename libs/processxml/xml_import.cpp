@@ -163,6 +163,18 @@ int ImportProcessXmlFile(XMLOrg& root, IXMLDOMDocument& document, const std::str
 
 // ---- The root's import -------------------------------------------------------------------------
 
+namespace {
+
+// Whether any object of the document carries a note with text.
+bool HoldsNotes(const IXMLDOMElement& root) {
+    const IXMLDOMNodeList notes = root.getElementsByTagName("Notes");
+    for (long i = 0; i < notes.length(); ++i)
+        if (!notes.item(i).text().empty()) return true;
+    return false;
+}
+
+}  // namespace
+
 int XMLOrg::Import(IXMLDOMDocument& document, const std::string& orgPath) {
     const HWND owner = XmlRun().host;
     const IXMLDOMElement root = CheckDom(document.documentElement());
@@ -170,8 +182,10 @@ int XMLOrg::Import(IXMLDOMDocument& document, const std::string& orgPath) {
     if (root.nodeName() != GetTag()) ShowXmlErrorBox(owner, "Error in Root of XML", nullptr, MB_OK | MB_ICONERROR);
     CreateLists();
     SetListsImport(1);
+    // The kind the imported notes become is asked only of a document that holds notes: the question
+    // says that some have workflow notes, and the others have nothing to choose.
     int notesChoice = 0;
-    if (RunNotesOptionsDialog(owner, kNotesImportMode, &notesChoice) != IDOK) return 1;
+    if (HoldsNotes(root) && RunNotesOptionsDialog(owner, kNotesImportMode, &notesChoice) != IDOK) return 1;
     SetDescriptionNotesChoice(notesChoice);
     ReadSections(root);
 

@@ -266,6 +266,35 @@ TEST_F(XmlImportTest, Import_WorkflowNotesChosen_APhisNotesStayItsGeneralNote) {
     EXPECT_EQ(texts[bytes::load_i32(tasks[0].data(), 284)], "<Notes><Note4>Check it</Note4></Notes>");
 }
 
+// The kind of the imported notes is asked only of a document that holds notes: a document without
+// any (or with empty ones only) has nothing to choose, and the question said it had such notes.
+TEST_F(XmlImportTest, Import_NotesKindAskedOnlyWhenTheDocumentHoldsNotes) {
+    const struct {
+        const char* processData;
+        int asked;
+    } cases[] = {
+        {"<Tasks><Task><TaskName Name=\"Pack\"/></Task></Tasks>", 0},
+        {"<Tasks><Task><TaskName Name=\"Pack\"/><TaskNotes><Notes></Notes></TaskNotes></Task></Tasks>", 0},
+        {"<Tasks><Task><TaskName Name=\"Pack\"/><TaskNotes><Notes>Wrap it</Notes></TaskNotes></Task></Tasks>", 1},
+        {"<Phis><Phi><PhiName Name=\"Order\"/><PhiStates><PhiState><PhiStateName Name=\"Open\"/><PhiStateNotes><Notes>"
+         "new</Notes></PhiStateNotes></PhiState></PhiStates></Phi></Phis>",
+         1},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.processData);
+        int asked = 0;
+        presenter_->onDialog("#102", [&asked](HWND d) {
+            ++asked;
+            SendMessageA(GetDlgItem(d, 1032), BM_CLICK, 0, 0);
+        });
+        const std::string name = "Asked" + std::to_string(++n);
+        ASSERT_EQ(Import(ProcessXmlText("", c.processData), name, name + ".xml"), 0) << testing::PrintToString(BoxTexts());
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_TRUE(Written(name));
+    }
+}
+
 TEST_F(XmlImportTest, Import_EmployeeNamesItsUnit_UnitMadeOnce_NoEmployeeRecord) {
     const std::string organisation =
         "<Employees><Employee><EmployeeName UserId=\"jdoe\"/><EmployeeOrganizationUnit><OrganizationUnitName Name=\"Back Office\"/>"
