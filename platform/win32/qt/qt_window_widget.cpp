@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEnterEvent>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -132,8 +133,17 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override { win32::DeliverMouseEvent(hwnd_, this, e); }
     void wheelEvent(QWheelEvent* e) override { win32::DeliverWheelEvent(hwnd_, this, e); }
 
-    void enterEvent(QEnterEvent*) override {
+    // The mouse entering asks the window for its cursor as a move over it does: a window that comes
+    // up under a resting mouse would otherwise keep the pointer shown before it (the busy one).
+    void enterEvent(QEnterEvent* e) override {
         win32::NoteHoveredWidget(this);
+        if (IsWindow(hwnd_) && !GetCapture()) {
+            const QPoint at = e->globalPosition().toPoint();
+            const LRESULT hit = SendMessageA(hwnd_, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(at.x()), static_cast<WORD>(at.y())));
+            if (IsWindow(hwnd_))
+                SendMessageA(hwnd_, WM_SETCURSOR, static_cast<WPARAM>(hwnd_),
+                             MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(WM_MOUSEMOVE)));
+        }
         win32::ApplyCursorTo(this);
     }
 

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -50,6 +51,28 @@ TEST_F(MouseInput, Press_HitTestAndCursorFirst_ThenPostedButtonDownWithFlagsAndC
     EXPECT_EQ(GET_X_LPARAM(down[0].lParam), 15);
     EXPECT_EQ(GET_Y_LPARAM(down[0].lParam), 25);
     EXPECT_LT(GetKeyState(VK_LBUTTON), 0) << "the button is down once its message was taken";
+}
+
+// A window that comes up under a resting mouse (a dialog opened while the busy pointer shows) asks
+// for its cursor as a move over it would: the pointer becomes its class cursor at once. It took the
+// busy pointer over until the mouse moved.
+TEST_F(MouseInput, WindowComingUnderTheMouse_AsksForItsCursor_TheBusyPointerGoes) {
+    WNDCLASSA cls{};
+    cls.lpfnWndProc = DefWindowProcA;
+    cls.hCursor = LoadCursorA(0, IDC_ARROW);
+    cls.lpszClassName = "ArrowUnderMouse";
+    ASSERT_NE(RegisterClassA(&cls), 0);
+    HWND h = CreateWindowA("ArrowUnderMouse", "a", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 200, 150, 0, 0, 0, nullptr);
+    Pump();
+    QWidget* client = win32::ClientWidgetOf(h);
+    ASSERT_NE(client, nullptr);
+    SetCursor(LoadCursorA(0, IDC_WAIT));
+    QEnterEvent enter(QPointF(30, 30), QPointF(30, 30), QPointF(client->mapToGlobal(QPoint(30, 30))));
+    QCoreApplication::sendEvent(client, &enter);
+    EXPECT_EQ(GetCursor(), LoadCursorA(0, IDC_ARROW));
+    EXPECT_EQ(client->cursor().shape(), Qt::ArrowCursor);
+    DestroyWindow(h);
+    UnregisterClassA("ArrowUnderMouse", 0);
 }
 
 TEST_F(MouseInput, DoubleClick_OrderDependsOnTheClassDoubleClickStyle) {
