@@ -323,6 +323,18 @@ int32_t DeletionGridStep() {
     return step > 0 ? step : kDeletionGridStep;
 }
 
+// The grid cell around a shape's centre: the shape and the display fields it draws beside itself.
+void AddCellRegion(HRGN* region, const uint8_t* element) {
+    if (!region) return;
+    int32_t sx, sy;
+    ScrollPositions(&sx, &sy);
+    const int32_t g = DeletionGridStep();
+    const int32_t cx = (ElementInt(element, de::kLeft) + ElementInt(element, de::kRight)) / 2;
+    const int32_t cy = (ElementInt(element, de::kTop) + ElementInt(element, de::kBottom)) / 2;
+    const int32_t left = cx - g / 2 - sx, top = cy - g / 2 - sy;
+    AddRegion(region, CreateRectRgn(left, top, left + g, top + g));
+}
+
 }  // namespace
 
 int32_t DeleteElementRecordThroughHook(int32_t elementId, int32_t quiet, int32_t slot) {
@@ -401,6 +413,9 @@ void DeleteConnector(int32_t connector, HRGN* region, int32_t compact) {
     }
     MarkElementDeleted(connector);
     AddConnectorRegion(region, c);
+    // A decision's branch labels, drawn in its cell, change with its connectors: a repaint of the
+    // connector's strip alone left the label under it half erased.
+    if (s.found() && s.kind == kDeletionDecisionKind) AddCellRegion(region, s.record);
     if (compact) CompactDiagramElements();
 }
 
@@ -481,19 +496,13 @@ int32_t DeleteDiagramElement(int32_t slot, HRGN* repaint, int32_t compact, int32
     ClearChoicesOnDelete(slot);
     int32_t sx, sy;
     ScrollPositions(&sx, &sy);
-    if (repaint) {
+    if (repaint && kind == de::kActivityGroupKind) {
         const int32_t x1 = ElementInt(element, de::kLeft), y1 = ElementInt(element, de::kTop);
         const int32_t x2 = ElementInt(element, de::kRight), y2 = ElementInt(element, de::kBottom);
-        RECT area{};
-        if (kind == de::kActivityGroupKind) {
-            const int32_t hw = (x2 - x1) / 2, hh = (y2 - y1) / 2;
-            area = RECT{x1 - hw, y1 - hh, x2 + hw, y2 + hh};
-        } else {
-            const int32_t g = DeletionGridStep();
-            const int32_t cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
-            area = RECT{cx - g / 2, cy - g / 2, cx - g / 2 + g, cy - g / 2 + g};
-        }
-        AddRegion(repaint, CreateRectRgn(area.left - sx, area.top - sy, area.right - sx, area.bottom - sy));
+        const int32_t hw = (x2 - x1) / 2, hh = (y2 - y1) / 2;
+        AddRegion(repaint, CreateRectRgn(x1 - hw - sx, y1 - hh - sy, x2 + hw - sx, y2 + hh - sy));
+    } else {
+        AddCellRegion(repaint, element);
     }
     for (bool outgoing : {false, true}) {
         for (int32_t c : EndConnectors(DeletionEndAt(slot), outgoing, 2)) DeleteConnector(c, repaint, 0);

@@ -150,6 +150,25 @@ TEST_F(DiagramFixture, DeleteConnector_PhiToOnlyConsumer_LeavesTheFlowOpen) {
     EXPECT_TRUE(link(40).empty());
 }
 
+// A decision's branch labels stand in its cell beside and under the diamond and change with its
+// connectors: deleting the task on its right exit repaints the whole label there. Only the
+// connector's strip was repainted, and the label under it was left half erased ("Yes").
+TEST_F(DiagramFixture, DeleteDiagramElement_TheTaskAfterADecision_RepaintsTheDecisionsLabels) {
+    auto at = draw({{7, 150, 125, 250, 125}, {7, 125, 150, 125, 250}},
+                   {{8, 100, 100, 150, 150, 0, 1}, {1, 250, 105, 318, 145, 0, 2}, {1, 91, 250, 159, 290, 0, 3}});
+    setInt(at[0], de::kElbowX, -1);
+    setInt(at[1], de::kElbowX, -1);
+    const int32_t half = field(0, de::kGridStep) / 2;
+    ASSERT_GT(half, 20);
+    HRGN region = 0;
+    ASSERT_EQ(DeleteDiagramElement(at[3], &region, 1, 0), 0);
+    ASSERT_NE(region, 0u);
+    // The right-exit label's quarter cell, right of the centre (125,125) and down from it.
+    for (const POINT p : {POINT{152, 135}, POINT{125 + half - 2, 125 + half - 2}, POINT{152, 125 + half - 2}})
+        EXPECT_TRUE(PtInRegion(region, p.x, p.y)) << p.x << "," << p.y;
+    DeleteObject(region);
+}
+
 TEST_F(DiagramFixture, DeleteConnector_Regions_StraightOneRectElbowThree) {
     auto at = draw({{7, 168, 120, 300, 120}, {7, 168, 130, 300, 330}}, {});
     setInt(at[0], de::kElbowX, -1);
