@@ -14,7 +14,7 @@ namespace {
 
 // Pixels kept free between a label's text and a line or a shape, and between two labels.
 constexpr int kClearance = 2;
-constexpr int kLabelGap = 1;
+constexpr int kLabelGap = 4;
 // What each kind of cover weighs: a line crossed or an area covered outweighs another label
 // touched, and leaving the diagram outweighs all.
 constexpr int64_t kLineWeight = 1000;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,6 +21,9 @@ namespace {
 
 constexpr int kCell = 80;
 constexpr COLORREF kTextColour = RGB(0, 0, 255);
+// Two labels closer than this read as one ("W:1.000 h" touching "N = 30").
+constexpr int kLabelGap = 3;
+constexpr int kShapeGap = 1;
 
 class SimLabelsTest : public SimWaveTest {
 protected:
@@ -155,9 +159,10 @@ protected:
             const RECT& r = placed[i];
             if (r.right <= r.left) continue;
             const std::string& text = layer->Labels()[i].text;
+            // A label keeps a pixel clear around it: one that touches a line looks joined to it.
             int drawn = 0;
-            for (int y = r.top; y < r.bottom; ++y)
-                for (int x = r.left; x < r.right; ++x)
+            for (int y = std::max<int>(r.top - kShapeGap, 0); y < std::min<int>(r.bottom + kShapeGap, height); ++y)
+                for (int x = std::max<int>(r.left - kShapeGap, 0); x < std::min<int>(r.right + kShapeGap, width); ++x)
                     if (bare.pixel(x, y) != RGB(255, 255, 255) && bare.pixel(x, y) != 0xFFFFFFFF) ++drawn;
             if (drawn > 0)
                 out += "\"" + text + "\" lies on " + std::to_string(drawn) + " pixels of lines, shapes or marks (" +
@@ -165,7 +170,8 @@ protected:
                        std::to_string(r.bottom) + ")\n";
             for (size_t j = i + 1; j < placed.size(); ++j) {
                 const RECT& o = placed[j];
-                if (o.right > o.left && r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom)
+                if (o.right > o.left && r.left < o.right + kLabelGap && o.left < r.right + kLabelGap &&
+                    r.top < o.bottom + kLabelGap && o.top < r.bottom + kLabelGap)
                     out += "\"" + text + "\" runs into \"" + layer->Labels()[j].text + "\"\n";
             }
         }
@@ -194,6 +200,41 @@ TEST_F(SimLabelsTest, TheJourneysProcess_LabelsClearOfLinksMarksAndEachOther) {
     view_->animation = 0;
     prepare->ready = 9;
     EXPECT_EQ(faults(6 * kCell, 4 * kCell, 7), "");
+}
+
+// The trial's order process as the program draws it: its own label font (Arial, 16 pixels, weight
+// 500, the drawing options' default), the names it was given, and each element in the column after
+// the one before, the No branch to a stop under the Yes task. "W:1.000 h" touched "N = 30", and
+// the names stood a pixel from each other.
+TEST_F(SimLabelsTest, TheTrialsOrderProcess_InTheProgramsFont_LabelsClear) {
+    LOGFONTA look{};
+    look.lfHeight = -16;
+    look.lfWeight = 500;
+    look.lfCharSet = 1;
+    look.lfOutPrecision = 4;
+    look.lfQuality = 2;
+    look.lfPitchAndFamily = 0x22;
+    std::strcpy(look.lfFaceName, "Arial");
+    HFONT arial = CreateFontIndirectA(&look);
+    for (SimKindDisplay& d : view_->kindDisplay)
+        for (int i = 0; i < 2; ++i) d.fonts[i] = static_cast<uint32_t>(arial);
+    CSimElement* receive = timedTask(1, "Recevoir commande", 0, 0);
+    CSimDecision* inStock = decision(2, "En stock ?", 0, 1);
+    CSimElement* ship = timedTask(3, "Exp\xE9" "dier colis", 0, 2);
+    CSimElement* end = stop(4, 0, 3);
+    CSimElement* outOfStock = stop(5, 1, 2);
+    join(receive, inStock, 101);
+    branches(inStock, ship, outOfStock, 102);
+    join(ship, end, 104);
+    grid()->RouteAllLinks();
+    EXPECT_EQ(faults(6 * kCell, 4 * kCell, 7), "");
+    view_->runState = 3;
+    view_->animation = 0;
+    ship->ready = 9;
+    EXPECT_EQ(faults(6 * kCell, 4 * kCell, 7), "");
+    for (SimKindDisplay& d : view_->kindDisplay)
+        for (int i = 0; i < 2; ++i) d.fonts[i] = static_cast<uint32_t>(font_);
+    DeleteObject(arial);
 }
 
 // Thirty tasks on three lines, with twelve decisions whose No branches lead to a task under them
