@@ -134,11 +134,13 @@ protected:
     void wheelEvent(QWheelEvent* e) override { win32::DeliverWheelEvent(hwnd_, this, e); }
 
     // The mouse entering asks the window for its cursor as a move over it does: a window that comes
-    // up under a resting mouse would otherwise keep the pointer shown before it (the busy one).
+    // up under a resting mouse would otherwise keep the pointer shown before it (the busy one). Only
+    // the window the mouse is over asks: an ancestor entered with it would name itself after the
+    // child had, and the frame would drop the child's hover tip.
     void enterEvent(QEnterEvent* e) override {
         win32::NoteHoveredWidget(this);
-        if (IsWindow(hwnd_) && !GetCapture()) {
-            const QPoint at = e->globalPosition().toPoint();
+        const QPoint at = e->globalPosition().toPoint();
+        if (IsWindow(hwnd_) && !GetCapture() && childAt(mapFromGlobal(at)) == nullptr) {
             const LRESULT hit = SendMessageA(hwnd_, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(at.x()), static_cast<WORD>(at.y())));
             if (IsWindow(hwnd_))
                 SendMessageA(hwnd_, WM_SETCURSOR, static_cast<WPARAM>(hwnd_),

@@ -75,6 +75,37 @@ TEST_F(MouseInput, WindowComingUnderTheMouse_AsksForItsCursor_TheBusyPointerGoes
     UnregisterClassA("ArrowUnderMouse", 0);
 }
 
+// Entered together with a child under the mouse, a window leaves the asking to the child: asking
+// after it would name the wrong window to the frame, which then drops the child's hover tip.
+TEST_F(MouseInput, AncestorEnteredWithAChild_LeavesTheCursorQuestionToTheChild) {
+    static std::vector<WPARAM> asked;
+    asked.clear();
+    WNDCLASSA cls{};
+    cls.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_SETCURSOR && GetParent(w) == 0) asked.push_back(wp);
+        return DefWindowProcA(w, m, wp, lp);
+    };
+    cls.hCursor = LoadCursorA(0, IDC_ARROW);
+    cls.lpszClassName = "AskingParent";
+    ASSERT_NE(RegisterClassA(&cls), 0);
+    HWND top = CreateWindowA("AskingParent", "p", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 200, 150, 0, 0, 0, nullptr);
+    HWND child = CreateWindowA("AskingParent", "c", WS_CHILD | WS_VISIBLE, 20, 20, 60, 40, top, 0, 0, nullptr);
+    Pump();
+    QWidget* client = win32::ClientWidgetOf(top);
+    QWidget* inner = win32::ClientWidgetOf(child);
+    ASSERT_NE(client, nullptr);
+    ASSERT_NE(inner, nullptr);
+    asked.clear();
+    const QPoint overChild = client->mapToGlobal(QPoint(30, 30));
+    QEnterEvent intoChild(QPointF(10, 10), QPointF(10, 10), QPointF(overChild));
+    QCoreApplication::sendEvent(inner, &intoChild);
+    QEnterEvent intoTop(QPointF(30, 30), QPointF(30, 30), QPointF(overChild));
+    QCoreApplication::sendEvent(client, &intoTop);
+    EXPECT_EQ(asked, (std::vector<WPARAM>{static_cast<WPARAM>(child)}));
+    DestroyWindow(top);
+    UnregisterClassA("AskingParent", 0);
+}
+
 TEST_F(MouseInput, DoubleClick_OrderDependsOnTheClassDoubleClickStyle) {
     struct Case {
         bool doubleClicks;
