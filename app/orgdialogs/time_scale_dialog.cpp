@@ -3,6 +3,7 @@
 #include "app/orgdialogs/option_dialogs.h"
 
 #include "app/base/message_boxes.h"
+#include "app/base/org_values.h"
 #include "app/orgdialogs/chart_format_options.h"
 #include "app/orgdialogs/option_sets.h"
 #include "app/orgdialogs/org_list_dialog.h"
@@ -15,6 +16,7 @@
 #include "platform/win32/presenter.h"
 #include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
+#include "shared/calendar/locale_date_formats.h"
 
 #include <algorithm>
 #include <cctype>
@@ -87,12 +89,22 @@ void EnableScaleControls(HWND dialog, bool enable) {
     for (int id : kScaleControls) EnableWindow(GetDlgItem(dialog, id), enable);
 }
 
+// The labels as the chart would draw them: each picture written for a sample date in the user's
+// calendar (the minute pictures are digit samples and stand as they are).
 void FillLabels(HWND dialog, int combo, int32_t unit) {
     SendDlgItemMessageA(dialog, combo, CB_RESETCONTENT, 0, 0);
     SendDlgItemMessageA(dialog, combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("None"));
-    if (unit >= 1 && unit <= 7)
-        for (const char* picture : kLabels[static_cast<size_t>(unit - 1)])
-            SendDlgItemMessageA(dialog, combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(picture));
+    if (unit < 1 || unit > 7) return;
+    SYSTEMTIME sample{};
+    sample.wYear = 1985;
+    sample.wMonth = 8;
+    sample.wDay = 25;
+    sample.wHour = sample.wMinute = sample.wSecond = 1;
+    for (const char* picture : kLabels[static_cast<size_t>(unit - 1)]) {
+        char text[200] = "";
+        if (unit != 1) FormatDateByLocale(sample, text, picture, 0, OrgValues().dateOrder);
+        SendDlgItemMessageA(dialog, combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text[0] ? text : picture));
+    }
 }
 
 int AlignEntry(int32_t value) {
@@ -106,7 +118,21 @@ void SelectColour(HWND dialog, int combo, COLORREF colour) {
         if (kLineColours[i] == colour) SendDlgItemMessageA(dialog, combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
 }
 
-void ShowYear(HWND dialog, int id, int32_t year) { SetDlgItemTextA(dialog, id, std::to_string(year).c_str()); }
+// The year picture of the user's calendar: era and year for the Japanese (3) and Thai (5) ones.
+const char* YearPicture() {
+    const int32_t calendar = OrgValues().dateOrder;
+    return calendar == 3 ? "gg yy" : calendar == 5 ? "gg yyyy" : "yyyy";
+}
+
+void ShowYear(HWND dialog, int id, int32_t year) {
+    SYSTEMTIME date{};
+    date.wYear = static_cast<WORD>(std::clamp(year, 1, 9999));
+    date.wMonth = 1;
+    date.wDay = 1;
+    char text[200] = "";
+    FormatDateByLocale(date, text, YearPicture(), 0, OrgValues().dateOrder);
+    SetDlgItemTextA(dialog, id, text[0] ? text : std::to_string(year).c_str());
+}
 
 void ShowOptions(HWND dialog) {
     TimeScaleDialogState& s = Scale();
@@ -132,14 +158,23 @@ void ShowOptions(HWND dialog) {
     SetDlgItemTextA(dialog, kMinorSample, reinterpret_cast<const char*>(s.fonts + kFontBytes + 36));
 }
 
-// A year field: digits give the year; a text that is no year leaves the preset (1985, or the start
-// year already read for the end field).
+// A year field, read back with the picture it is shown in; a text that is no year leaves the preset
+// (1985, or the start year already read for the end field).
 int32_t ReadYear(HWND dialog, int id, int32_t preset) {
-    std::string text = org_list::Text(dialog, id, 20);
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); }), text.end());
-    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+    std::string text = org_list::Text(dialog, id, 40);
+    const size_t first = text.find_first_not_of(' ');
+    text.erase(0, first == std::string::npos ? text.size() : first);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (text.empty()) return preset;
+    SYSTEMTIME date{};
+    date.wYear = static_cast<WORD>(preset);
+    date.wMonth = 8;
+    date.wDay = 25;
+    std::vector<char> typed(text.begin(), text.end());
+    typed.push_back(0);
+    if (ParseDateWithPicture(&date, YearPicture(), typed.data(), OrgValues().dateOrder) != static_cast<int32_t>(text.size()))
         return preset;
-    return std::atoi(text.c_str());
+    return date.wYear;
 }
 
 void ReadYears(HWND dialog) {

@@ -4,6 +4,7 @@
 
 #include "app/documents/view_tables.h"
 #include "app/base/message_boxes.h"
+#include "app/base/org_values.h"
 #include "app/orgdialogs/option_dialogs.h"
 #include "app/orgdialogs/option_sets.h"
 #include "app/testing/organisation_fixture.h"
@@ -15,6 +16,8 @@
 #include "platform/win32/dialog.h"
 #include "platform/win32/drawing_log.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/locale.h"
+#include "platform/win32/strings.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/scroll.h"
 #include "platform/win32/window.h"
@@ -267,7 +270,7 @@ TEST_F(ChartOptionLoadTest, TimeScaleDialog_ListsSetOneAtOnceAndKeepsEachFontBut
         HWND combo = GetDlgItem(d, 105);
         char picture[64] = "";
         GetWindowTextA(combo, picture, sizeof picture);
-        EXPECT_STREQ(picture, "Qtr 1 , MMM ,  gg yyyy");
+        EXPECT_STREQ(picture, "Qtr 1 , Aug ,  A.D. 1985");
         HDC dc = GetDC(combo);
         HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(SendMessageA(combo, WM_GETFONT, 0, 0)));
         SIZE size{};
@@ -351,6 +354,81 @@ TEST_F(ChartOptionLoadTest, TimeScaleDialog_CancelledFontChooserChangesNothing) 
     EXPECT_EQ(Fonts().minorColour, static_cast<uint32_t>(RGB(255, 0, 0)));
     SetGanttChartHooks(GanttChartHooks{});
     DestroyWindow(FakeChart());
+}
+
+std::vector<std::string> ComboTexts(HWND dialog, int id) {
+    std::vector<std::string> texts;
+    const int count = static_cast<int>(SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char text[200] = "";
+        SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// The label lists show each picture written for 25 August 1985 (a Sunday), the minute samples as
+// they stand; the year fields show and read the years in the user's calendar.
+TEST_F(ChartOptionLoadTest, TimeScaleDialog_LabelsAsSampleDatesAndYearsInTheUsersCalendar) {
+    EnsureGuiForTests();
+    const int8_t calendar = OrgValues().dateOrder;
+    std::vector<std::string> minutes, days, months, gregorianStart;
+    std::string eraStart, eraEnd;
+    int32_t storedStart = 0, storedEnd = 0;
+    presenter_->onDialog("TIMESCALE", [&](HWND d) {
+        SetDlgItemTextA(d, 121, "Era");
+        Pick(d, 70, 0);
+        minutes = ComboTexts(d, 105);
+        Pick(d, 70, 2);
+        days = ComboTexts(d, 105);
+        Pick(d, 73, 4);
+        months = ComboTexts(d, 106);
+        gregorianStart.push_back(ScaleItemText(d, 110));
+        // A Japanese era calendar on a Japanese system: 1990 is Heisei 2.
+        SetSystemLocaleForTests(0x0411);
+        SetActiveCodePage(932);
+        OrgValues().dateOrder = 3;
+        Press(d, 1);
+        eraStart = ScaleItemText(d, 110);
+        SetDlgItemTextA(d, 121, "Era");
+        SetDlgItemTextA(d, 110, eraStart.substr(0, eraStart.size() - 2).append("02").c_str());
+        SetDlgItemTextA(d, 111, eraStart.substr(0, eraStart.size() - 2).append("05").c_str());
+        Pick(d, 70, 6);
+        Press(d, 402);
+        Press(d, 2);
+    });
+    ShowTimeScaleDialog(0);
+    OrgValues().dateOrder = calendar;
+    SetSystemLocaleForTests(0);
+    SetActiveCodePage(1252);
+    EXPECT_EQ(minutes, (std::vector<std::string>{"None", "55.56", "1:55"}));
+    ASSERT_EQ(days.size(), 8u);
+    EXPECT_EQ(days[1], "1.2.");
+    EXPECT_EQ(days[2], "Sunday");
+    EXPECT_EQ(days[3], "Sun");
+    EXPECT_EQ(days[4], "Sun 25");
+    EXPECT_EQ(days[5], "Aug 25");
+    ASSERT_EQ(months.size(), 5u);
+    EXPECT_EQ(months[1], "August");
+    EXPECT_EQ(months[2], "Aug");
+    EXPECT_EQ(gregorianStart, (std::vector<std::string>{"1993"}));
+    EXPECT_NE(eraStart.find(' '), std::string::npos) << eraStart;  // era, blank, two-digit year
+    EXPECT_EQ(eraStart.substr(eraStart.size() - 2), "05") << eraStart;  // 1993 is Heisei 5
+    for (const OptionSetEntry& e : OptionSetEntries(3)) {
+        if (e.name != "Era") continue;
+        std::vector<uint8_t> block(107), fonts(2 * 68);
+        OptionSetBuffers b;
+        b.block = block.data();
+        b.blockSize = 107;
+        b.fonts = fonts.data();
+        b.fontCount = 0;
+        ASSERT_EQ(LoadOptionSet(3, e.set, b), 0);
+        storedStart = bytes::load_i32(block.data(), 0);
+        storedEnd = bytes::load_i32(block.data(), 4);
+    }
+    EXPECT_EQ(storedStart, 1990);
+    EXPECT_EQ(storedEnd, 1993);
+    EXPECT_TRUE(presenter_->boxes().empty()) << presenter_->boxes()[0].text;
 }
 
 void DoubleClickGridRow(HWND dialog, int row) {
