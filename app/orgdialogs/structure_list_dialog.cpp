@@ -5,6 +5,7 @@
 #include "app/orgdialogs/org_services.h"
 
 #include "app/base/dialog_painting.h"
+#include "app/base/file_texts.h"
 #include "app/base/message_boxes.h"
 #include "app/orgdialogs/field_name_list.h"
 #include "app/orgdialogs/org_sheets.h"
@@ -64,6 +65,11 @@ bool ProcedureTree() { return StructList().treeKind != 0; }
 void ShowCannotPerform() {
     ShowErrorBox(StructList().dialog, kCannotPerform, 0, MB_OK | MB_ICONSTOP);
     SetFocus(StructList().dialog);
+}
+
+// Under the program's name, not the error caption.
+void ShowChildExists(HWND dialog) {
+    MessageBoxA(dialog, "Child already Exist", LoadFileString(file_string::kProductName).c_str(), MB_OK | MB_ICONSTOP);
 }
 
 // The selected row's node and its parent (0 for a root), -1 without a selection; `position` its place
@@ -193,7 +199,7 @@ void NodeClicked(HWND dialog, WPARAM byDrag, LPARAM pair) {
     if (move) {
         if (d->CanLinkTreeNodes(target, s.dragged)) DetachNodeFromParent(*d, s.draggedParent, s.dragged);
         if (d->HasChildId(target, s.dragged)) {
-            ShowErrorBox(dialog, "Child already Exist", 0, MB_OK | MB_ICONSTOP);
+            ShowChildExists(dialog);
             Refresh(*d);
             return;
         }
@@ -334,7 +340,7 @@ void AddChosenFields(HWND dialog) {
     for (int32_t key : chosen) {
         if (!d->CanLinkTreeNodes(target, key)) continue;
         if (ProcedureTree() && d->HasChildId(target, key)) {
-            ShowErrorBox(dialog, "Child already Exist", 0, MB_OK | MB_ICONSTOP);
+            ShowChildExists(dialog);
             continue;
         }
         const bool known = d->FindTreeNode(key) >= 0;

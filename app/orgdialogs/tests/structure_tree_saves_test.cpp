@@ -203,6 +203,37 @@ TEST_F(StructureTreeSaveTest, StructListDialog_DropOntoOwnMemberAndReorder) {
     EXPECT_EQ(stored[3], (std::pair<int32_t, int32_t>{102, 1}));
 }
 
+// Moving a member onto a structure that holds it already takes it from its old structure and says so
+// under the program's name, with the error icon.
+TEST_F(StructureTreeSaveTest, StructListDialog_MoveOntoAParentThatHoldsTheChild) {
+    addField(100, 4);
+    addField(105, 4);
+    addField(101, 0);
+    addMember(1, 100, 101, 1, "a", 0, 0);
+    addMember(2, 105, 101, 1, "b", 0, 0);
+    bool takenFromOld = false, keptUnderNew = false;
+    presenter_->onDialog("STRUCTLIST", [&](HWND dialog) {
+        CTreeDisplay* d = CurrentTreeDisplay(tree_kind::StructureFields);
+        ASSERT_NE(d, nullptr);
+        HWND host = GetDlgItem(dialog, 9002);
+        d->selectedRow = RowOf(*d, 101, 100);
+        ASSERT_GE(d->selectedRow, 0);
+        SendMessageA(host, 1148, 0, Pair(101, 100));
+        SendMessageA(dialog, WM_COMMAND, 9014, 0);
+        SendMessageA(host, 1148, 0, Pair(105, 0));
+        takenFromOld = d->HasChildId(100, 101) == 0;
+        keptUnderNew = d->HasChildId(105, 101) == 1 && d->HasChildIdTwice(105, 101) == 0;
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    OpenStructureListDialog(0, 0, 0);
+    EXPECT_TRUE(takenFromOld);
+    EXPECT_TRUE(keptUnderNew);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Child already Exist");
+    EXPECT_EQ(presenter_->boxes()[0].caption, "Norvik Velmora Kestrelle");
+    EXPECT_EQ(presenter_->boxes()[0].style & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+}
+
 TEST_F(StructureTreeSaveTest, StructListDialog_TheTopLevelFieldsStandInNameOrder) {
     addField(200, 4, 0, "Zeta");
     addField(201, 4, 0, "Alpha");
