@@ -30,6 +30,13 @@ namespace {
 void LoadNotes(uint8_t* record, int32_t processFlag) {
     if (!record) return;
     const int32_t key = bytes::load_i32(record, on::kTextKey);
+    const HGLOBAL held = bytes::load_u32(record, on::kTextHandle);
+    if (key <= 0 && held) {
+        // A text put into the block before any was stored is the new note's text.
+        bytes::store_i32(record, on::kReserved, 0);
+        bytes::store_i32(record, on::kState, on::kStateNew);
+        return;
+    }
     int32_t length = 0;
     HGLOBAL text = key > 0 ? ReadLongText(key, &length, processFlag) : 0;
     int32_t state = on::kStateLoaded;

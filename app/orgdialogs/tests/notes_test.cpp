@@ -113,6 +113,26 @@ TEST_F(NotesTest, LoadObjectNotes_MissingText_GivesAnEmptyNewText) {
     EXPECT_EQ(bytes::load_u32(record.data(), on::kTextHandle), 0u);
 }
 
+// A block without a stored text that already holds one (a library fills it before asking for the
+// load) keeps it as the new text; the load takes nothing away.
+TEST_F(NotesTest, LoadObjectNotes_NoKeyButAText_KeepsTheText) {
+    for (const bool secondary : {false, true}) {
+        SCOPED_TRACE(secondary);
+        std::vector<uint8_t> record(300, 0);
+        setText(record, "typed before the load");
+        const HGLOBAL typed = bytes::load_u32(record.data(), on::kTextHandle);
+        bytes::store_i32(record.data(), 269, 1);  // read-only
+        secondary ? LoadSecondaryNotes(record.data()) : LoadObjectNotes(record.data());
+        EXPECT_EQ(bytes::load_u32(record.data(), 261), typed);
+        EXPECT_EQ(bytes::load_i32(record.data(), 265), 21);
+        EXPECT_EQ(ObjectNotesText(record.data()), "typed before the load");
+        EXPECT_EQ(bytes::load_i32(record.data(), 269), 0);
+        EXPECT_EQ(bytes::load_i32(record.data(), 273), 1);
+        EXPECT_EQ(bytes::load_i32(record.data(), 277), 0);
+        FreeObjectNotes(record.data());
+    }
+}
+
 TEST_F(NotesTest, NoteTexts_StoreUpdateCopyAndReadInPieces) {
     const int32_t key = StoreNewNoteText("alpha");
     ASSERT_GT(key, 0);
