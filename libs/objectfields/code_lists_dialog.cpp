@@ -505,6 +505,12 @@ int32_t SaveCode() {
             if (status == 0) {
                 bytes::store_i32(r, code_rec::kKey, LibraryHost().RequestNextRepoKey(kCodeTable));
                 status = LibraryHost().RequestWriteRepoRecord(kCodeWriteAdd, kCodeTable, r);
+                // A path record whose code was not added would be named by nothing: take it back.
+                if (status != 0 && program) {
+                    LibraryHost().RequestWriteRepoRecord(kCodeWriteDelete, kAttachTable, s.attachment.data());
+                    bytes::store_i32(s.attachment.data(), 0, 0);
+                    bytes::store_i32(r, code_rec::kAttachment, 0);
+                }
             }
         } else {
             status = LibraryHost().RequestWriteRepoRecord(kCodeWriteUpdate, kCodeTable, r);

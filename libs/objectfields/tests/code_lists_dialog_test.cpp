@@ -184,6 +184,29 @@ TEST_F(CodeListsDialogTest, Program_AddedWithItsPath_DeletedWithIt) {
     EXPECT_EQ(bytes::load_i32(programs[0].data(), 59), bytes::load_i32(paths[0].data(), 0));
 }
 
+// A program whose code record cannot be added leaves no path record behind.
+TEST_F(CodeListsDialogTest, Program_CodeAddFails_ItsPathIsTakenBack) {
+    bool stillOpen = false;
+    size_t pathsLeft = 99;
+    run(11, [&](HWND d) {
+        TypeInto(d, kCodeName, "Viewer");
+        TypeInto(d, kCodePath, "/usr/bin/viewer");
+        // The code table is closed under the dialog: the code's add fails after its path was added.
+        HostServiceClient host;
+        host.setHostWindow(host_);
+        host.RequestReleaseRepoTable(1, 6, 0);
+        ClickItem(d, kCodeNext);
+        stillOpen = IsWindow(d);
+        pathsLeft = rows(44, 0).size();
+    });
+    EXPECT_TRUE(stillOpen);
+    ASSERT_GE(boxTexts().size(), 1u);
+    EXPECT_NE(boxTexts()[0].find("Data Server Error No:"), std::string::npos) << boxTexts()[0];
+    EXPECT_EQ(pathsLeft, 0u);
+    EXPECT_TRUE(codeNames(11).empty());
+    EXPECT_TRUE(rows(44, 0).empty());
+}
+
 TEST_F(CodeListsDialogTest, Skill_NeedsASkillType) {
     addCode(9, 1, "Languages");
     run(10, [&](HWND d) {
