@@ -459,8 +459,9 @@ int32_t MakeQualifiedIdentifier(char* name, const char* suffix, int32_t maximum,
     std::memset(name, 0, room);
     size_t copied = std::min(built.size(), room - 1);
     std::memcpy(name, built.data(), copied);
-    if (suffixLength > 2) std::strncat(name, suffix + 2, room - 1 - std::strlen(name));
-    name[room - 1] = 0;
+    // The rest of a longer suffix may fill the room to its last byte; its terminator then follows
+    // the room (the callers' buffers hold it), and otherwise lies inside the cleared room.
+    if (suffixLength > 2) std::strncat(name, suffix + 2, room - std::strlen(name));
     return code;
 }
 

@@ -80,6 +80,15 @@ TEST(IdentifierTest, MakeQualifiedIdentifier_WritesNothingPastItsRoom) {
     EXPECT_EQ(buffer[25], '#');
 }
 
+// A suffix longer than two characters keeps its rest behind the closing quote even when the name
+// fills its maximum: 32 letters, "_01", the quotes and ":" make 38 characters.
+TEST(IdentifierTest, MakeQualifiedIdentifier_LongSuffixRestKeptAtFullLength) {
+    char name[64] = {};
+    std::memset(name, 'A', 32);
+    EXPECT_EQ(MakeQualifiedIdentifier(name, "01:", 32, true), 0);
+    EXPECT_STREQ(name, ("\"" + std::string(32, 'A') + "_01\":").c_str());
+}
+
 class LocaleTextTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetOrgServicesForTests(); }
