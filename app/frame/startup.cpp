@@ -11,6 +11,7 @@
 #include "app/frame/main_frame.h"
 #include "app/frame/single_instance.h"
 #include "app/frame/window_classes.h"
+#include "app/store/repo_messages.h"
 #include "app/store/repository.h"
 #include "app/tables/view_services.h"
 #include "platform/win32/app.h"
@@ -20,11 +21,15 @@
 #include "platform/win32/window.h"
 #include "platform/xmldom/xmldom.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr char kSpreadsheetHostClass[] = "Form1Class";
+// The message catalogue lies in that file, so this text cannot come from it.
+constexpr char kMissingSysFilesText[] = "The system data file cannot be opened, Please Re-Install";
 
 std::string& GivenCommandLine() {
     static std::string commandLine;
@@ -50,7 +55,18 @@ int RunApplication(HINSTANCE instance, HINSTANCE previousInstance, const char* c
     f.instance = instance;
     if (commandLine) f.commandLine = commandLine;
     f.lastReply = RunRepoRequest(repo_op::Start, 0, 0, 0, nullptr);
-    if (f.lastReply.status != repo_status::Ok) return 0;
+    if (f.lastReply.status != repo_status::Ok) {
+        // The start tells a foreign or damaged file itself, but not one it cannot open.
+        const std::string path = RepoSysFilesPath();
+        errno = 0;
+        if (FILE* file = std::fopen(path.c_str(), "rb")) {
+            std::fclose(file);
+        } else {
+            const int reason = errno;
+            ShowRepoError(std::string(kMissingSysFilesText) + "\n" + path + (reason != 0 ? "\n" + std::string(std::strerror(reason)) : ""));
+        }
+        return 1;
+    }
     if (!previousInstance && !RegisterWindowClasses(instance)) return 0;
     // The show command of the command line is not used: the frame starts as a normal window.
     if (!CreateMainFrame(instance, SW_SHOWNORMAL)) return 0;

@@ -3,7 +3,6 @@
 #include "app/orgdialogs/org_conversion_steps.h"
 
 #include "app/base/code_page_support.h"
-#include "app/base/program_folder.h"
 #include "app/documents/organisation_files.h"
 #include "shared/xmlencoding/code_page_locales.h"
 #include "app/store/repository.h"
@@ -107,13 +106,7 @@ int32_t ChooseConvertedCodePage(HWND owner) {
     return LocaleChoiceValue() == kLocaleChoiceCurrent ? system : 1252;
 }
 
-std::string SystemDataFilePath() {
-    const std::string configured = RepoSysFilesPath();
-    if (!configured.empty()) return configured;
-    char folder[260] = {};
-    GetProgramFolder(folder);
-    return std::string(folder) + "sysfiles.dat";
-}
+std::string SystemDataFilePath() { return RepoSysFilesPath(); }
 
 int32_t RenameFirstSysFilesCurrency(const std::string& path) {
     ContainerReader reader;

@@ -36,7 +36,7 @@ RepoServerEntryFn SetRepoServerEntry(RepoServerEntryFn entry) {
 
 void SetRepoSysFilesPath(const std::string& path) { RepoServer().sysFilesPath = path; }
 
-std::string RepoSysFilesPath() { return RepoServer().sysFilesPath; }
+std::string RepoSysFilesPath() { return SysFilesPath(); }
 
 void DispatchRepoRequest(const RepoRequest& request, RepoReply& reply) {
     auto& server = RepoServer();

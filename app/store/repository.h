@@ -95,7 +95,7 @@ void DispatchRepoRequest(const RepoRequest& request, RepoReply& reply);
 bool RepoOrganisationAttached();
 
 // Names the system data file that the next start reads (tests, tools); empty restores
-// ProgramFolder() + "sysfiles.dat".
+// ProgramFolder() + "sysfiles.dat". RepoSysFilesPath answers the file the next start reads.
 void SetRepoSysFilesPath(const std::string& path);
 std::string RepoSysFilesPath();
 

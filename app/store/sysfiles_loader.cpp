@@ -186,12 +186,12 @@ void LoadSystemTables(ContainerReader& file) {
     }
 }
 
+}  // namespace
+
 std::string SysFilesPath() {
     const std::string& configured = RepoServer().sysFilesPath;
     return configured.empty() ? ProgramFolder() + "sysfiles.dat" : configured;
 }
-
-}  // namespace
 
 int FindSystemEntry(int32_t table) {
     const auto& header = RepoServer().system.directory;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 // The header entries from which a new organisation takes the room of four of its tables and the
@@ -24,6 +25,9 @@ inline constexpr OrgDefaultEntry kOrgDefaultEntries[] = {{0, 25, true}, {8, 8, t
 // before anything is used: its dictionary must describe exactly the tables of the catalogue (sizes,
 // kinds, field lines), with rooms within bounds, and every header entry must lie inside the file.
 int LoadSysFiles();
+// The system data file the next start reads: the one named for it, or "sysfiles.dat" in the
+// program's folder.
+std::string SysFilesPath();
 // The tables that the dictionary must describe: the catalogue compiled into the program, restored
 // by the server's test reset. Tests of small fixture dictionaries pass an empty list, which leaves
 // the file's own consistency to check.

@@ -95,26 +95,33 @@ protected:
 
 LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
-TEST_F(StartupTest, RunApplication_SystemDataFileMissingOrIncompatible_EndsWithZeroAndNoFrame) {
+// A start that cannot read its system data file says why in one box and ends with 1: a missing
+// file used to end the program without a word, and every such start ended with 0 as if it had run.
+TEST_F(StartupTest, RunApplication_SystemDataFileMissingOrIncompatible_SaysWhyAndEndsWithOneAndNoFrame) {
     const std::string good = read(sysFilesPath());
     struct Case {
         const char* name;
         std::string bytes;  // empty: no file at all
+        const char* box;    // how the one box starts
     } cases[] = {
-        {"missing", ""},
-        {"foreign", std::string(4096, 'x')},
-        {"truncated", good.substr(0, 200)},
-        {"other data version", withVersion(good, kRepoDataVersion - 1)},
+        {"missing", "", "The system data file cannot be opened, Please Re-Install\n"},
+        {"foreign", std::string(4096, 'x'), "The system data file is damaged or incomplete, Please Re-Install\n"},
+        {"truncated", good.substr(0, 200), "The system data file is damaged or incomplete, Please Re-Install\n"},
+        {"other data version", withVersion(good, kRepoDataVersion - 1), "Sysfiles Not compatible with Workflow, Please Re-Install"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RunRepoRequest(repo_op::Stop, 0, 0, 0, nullptr);
+        presenter_->clear();
         const std::string path = data_.file(std::string(c.name) + ".dat");
         if (!c.bytes.empty()) write(path, c.bytes);
         SetRepoSysFilesPath(path);
-        EXPECT_EQ(runToEnd(), 0);
+        EXPECT_EQ(runToEnd(), 1);
         EXPECT_EQ(Frame().lastReply.status, repo_status::NotServed);
         EXPECT_EQ(frameWindowCount(), 0);
+        ASSERT_EQ(presenter_->boxes().size(), 1u);
+        EXPECT_EQ(presenter_->boxes()[0].text.rfind(c.box, 0), 0u) << presenter_->boxes()[0].text;
+        if (c.bytes.empty()) EXPECT_NE(presenter_->boxes()[0].text.find(path), std::string::npos) << "names the file";
         WNDCLASS wc;
         EXPECT_FALSE(GetClassInfo(instance(), "OruWClass", &wc)) << "no class is registered before the repository runs";
     }
