@@ -1659,6 +1659,7 @@ TEST_F(SimRunTest, Animation_AJobArrivingOverADrawnConnectorMovesItsPhisPictureA
         setI32(49, 5);
         // As the simulation bar does it: the work files, the options applied, then the first step.
         SetSimSettingsStart(settings_, At(2026, 12, 14, 9));
+        const long blocksBefore = CountLiveHandles().globalBlocks;
         run_ = std::make_shared<CSimRun>(view_.get(), settings_);
         view_->run = run_;
         ASSERT_EQ(run_->CreateWorkFiles(folder_.file("CS2ORDERS1")), 0);
@@ -1681,6 +1682,10 @@ TEST_F(SimRunTest, Animation_AJobArrivingOverADrawnConnectorMovesItsPhisPictureA
             EXPECT_EQ(m.height, 16);
             EXPECT_EQ(m.points, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {80, 0}, {80, 80}, {160, 80}}));
         }
+        // The run's animation block (and its items) goes with the run.
+        view_->run.reset();
+        run_.reset();
+        EXPECT_EQ(CountLiveHandles().globalBlocks, blocksBefore);
         out->phi = nullptr;
         DeleteObject(picture);
     }
