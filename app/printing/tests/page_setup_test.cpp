@@ -476,3 +476,31 @@ TEST_F(PageSetupTest, TextDialogs_PaintTheirWholeAreaAndHoldTheirControls) {
         EXPECT_EQ(image.count(RECT{0, client.bottom - 2, client.right, client.bottom}, face), 2 * client.right);
     }
 }
+
+// A set stored before the dialog opened and changed in it (a header rewritten in its own dialog,
+// which stores it at once) reads as before after Cancel, chunk by chunk; the sets the dialog made
+// only to show them still go.
+TEST_F(PageSetupTest, Cancel_PutsBackAStoredSetChangedInTheTextDialog) {
+    presenter_->onDialog("PAGESETUP", [](HWND d) { Click(d, IDOK); });
+    ASSERT_EQ(ShowPageSetupDialog(0), IDOK);
+    const std::vector<Record> before = SetRecords(997);
+    ASSERT_EQ(before.size(), 5u);
+    const std::vector<Record> fonts = TableRecords(43, 68);
+
+    presenter_->onDialog("HEADER", [](HWND d) {
+        SetDlgItemTextA(d, 101, "Changed and cancelled");
+        Click(d, IDOK);
+    });
+    presenter_->onDialog("PAGESETUP", [](HWND d) {
+        Click(d, 116);
+        Click(d, IDCANCEL);
+    });
+    ShowPageSetupDialog(0);
+    EXPECT_EQ(SetRecords(997), before);
+    PageSettings stored;
+    ASSERT_EQ(LoadPageSettings(997, &stored), 0);
+    EXPECT_STREQ(stored.header, "");
+    EXPECT_EQ(stored.leftMargin, 0.5f);
+    EXPECT_EQ(TableRecords(43, 68), fonts);
+    for (int32_t set : {999, 998, 996, 995, 994, 993}) EXPECT_TRUE(SetRecords(set).empty()) << set;
+}
