@@ -105,11 +105,9 @@ void LoadOperationParameters() {
 // phi's fields by position, a data field once.
 void BuildMappingPickList() {
     std::vector<PageGridEntry> entries(1, PageGridEntry{0, " "});
-    int32_t ids[kWalkListEntries] = {};
-    const int32_t found = ListConnectedPhiIds(ObjectDialogWorkingData().elementIndex, ids, kWalkListEntries);
-    for (int32_t i = 0; i < found; ++i) {
+    for (const int32_t phi : ListConnectedPhiIds(ObjectDialogWorkingData().elementIndex)) {
         std::vector<std::vector<uint8_t>> fields;
-        if (ids[i] == 0 || !FindRecordsLocked(62, 1, ids[i], fields)) continue;
+        if (phi == 0 || !FindRecordsLocked(62, 1, phi, fields)) continue;
         std::stable_sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) {
             return CompareByOrder(a.data(), b.data()) < 0;
         });

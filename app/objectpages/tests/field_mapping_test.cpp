@@ -14,6 +14,7 @@
 #include "app/base/form_control.h"
 #include "app/base/org_values.h"
 #include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
 #include "app/store/repo_state.h"
@@ -206,6 +207,26 @@ protected:
         return out;
     }
 
+    // The task fed by phi B and feeding phi A and then `fillers` phis without fields, drawn anew
+    // `dy` pixels down; what was drawn before is no shape any more.
+    void redraw(int fillers, int32_t dy) {
+        {
+            ElementArray array;
+            for (int32_t i = 35; i < array.count(); ++i) array.at(i)[diagram_element::kKind] = 100;
+        }
+        const auto count = [] { return FindRepoTable(kDiagramTable)->liveCount; };
+        AddDiagramShape(7, 168, 120 + dy, 300, 120 + dy, 51);
+        AddDiagramShape(7, 368, 120 + dy, 500, 120 + dy, 52);
+        for (int k = 0; k < fillers; ++k) AddDiagramShape(7, 368, 100 + dy + k % 40, 500, 210 + dy + 30 * k, 2000 + k);
+        ProcessSlots().currentDiagram.lastConnector = count() - 1;
+        AddDiagramShape(6, 100, 100 + dy, 168, 140 + dy, 32);
+        taskIndex_ = count();
+        AddDiagramShape(1, 300, 100 + dy, 368, 140 + dy, 40);
+        AddDiagramShape(6, 500, 100 + dy, 568, 140 + dy, 31);
+        for (int k = 0; k < fillers; ++k) AddDiagramShape(6, 500, 200 + dy + 30 * k, 568, 220 + dy + 30 * k, 1000 + k);
+        ProcessSlots().currentDiagram.elementCount = count();
+    }
+
     int32_t taskIndex_ = 0;
 };
 
@@ -391,3 +412,26 @@ TEST_F(FieldMappingTest, DataFieldReadersGiveLengthsRecordsAndThePickList) {
 }
 
 }  // namespace
+
+// The data fields of every phi connected to the task are offered, however many phis there are (an
+// imported shape may carry more connectors than a drawn one): phi B, fed last, comes 60th, 61st,
+// 80th, and a mapping to its Due Date is offered and not marked.
+TEST_F(FieldMappingTest, ManyConnectedPhis_TheLastPhisFieldsAreOffered) {
+    int32_t dy = 1000;
+    for (const int phis : {3, 60, 61, 80}) {
+        SCOPED_TRACE(std::to_string(phis) + " phis");
+        redraw(phis - 2, dy);
+        dy += 30 * phis + 400;
+        std::vector<std::string> offered, rows;
+        runMapping([&](HWND, const MappingGridUser& user) {
+            user.click(0, 2);
+            offered = user.openList();
+            SendMessageA(user.grid, WM_COMMAND, MAKEWPARAM(111, LBN_KILLFOCUS), 0);
+            user.choose(1, "Customer");
+            user.choose(0, "Amount");
+            rows = user.shownRows(2);
+        }, 2);
+        EXPECT_EQ(offered, (std::vector<std::string>{" ", "Amount", "Customer", "Due Date"}));
+        EXPECT_EQ(rows, (std::vector<std::string>{"Amt In|Int|Amount|Int|", "Cust In|Char|Customer|Char|"}));
+    }
+}
