@@ -333,6 +333,7 @@ void CollectUpstreamPhiElements(int32_t element, int32_t* indexes, int32_t* coun
 // The same walks without a bound: every id met, however many (a shape of an imported diagram may
 // carry more connectors than the lists above hold).
 std::vector<int32_t> ListConnectedPhiIds(int32_t element);
+std::vector<int32_t> ListPrecedingTaskIds(int32_t element, int32_t excluded);
 std::vector<int32_t> ListFollowingTaskIds(int32_t element, int32_t excluded);
 std::vector<int32_t> ListPrecedingTasksAll(int32_t element);
 std::vector<int32_t> ListFollowingTasksAny(int32_t element);

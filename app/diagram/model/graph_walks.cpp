@@ -373,6 +373,10 @@ std::vector<int32_t> ListConnectedPhiIds(int32_t element) {
     return ids;
 }
 
+std::vector<int32_t> ListPrecedingTaskIds(int32_t element, int32_t excluded) {
+    return TaskWalk(element, false, excluded, ElementObjectIdAt(element), false);
+}
+
 std::vector<int32_t> ListFollowingTaskIds(int32_t element, int32_t excluded) {
     return TaskWalk(element, true, excluded, ElementObjectIdAt(element), false);
 }

@@ -506,20 +506,19 @@ void FillPhiCombos(HWND page) {
     const int32_t phi = ObjectDialogWorkingData().elementIndex;
     SendDlgItemMessageA(page, kDmSourceCombo, CB_RESETCONTENT, 0, 0);
     SendDlgItemMessageA(page, kDmTargetCombo, CB_RESETCONTENT, 0, 0);
-    int32_t ids[kWalkListEntries] = {};
-    const auto addTasks = [&](int id, int32_t count) {
-        for (int32_t i = 0; i < count; ++i) {
-            const std::vector<uint8_t> e = ElementByKey(ids[i]);
-            AddKeyed(page, id, e.empty() ? std::to_string(ids[i]) : StoredText(e.data(), kElName, 235), ids[i]);
+    const auto addTasks = [&](int id, const std::vector<int32_t>& tasks) {
+        for (const int32_t task : tasks) {
+            const std::vector<uint8_t> e = ElementByKey(task);
+            AddKeyed(page, id, e.empty() ? std::to_string(task) : StoredText(e.data(), kElName, 235), task);
         }
     };
-    const int32_t before = ListPrecedingTaskIds(phi, ids, 0);
-    s.hasPreceding = before > 0;
+    const std::vector<int32_t> before = ListPrecedingTaskIds(phi, 0);
+    s.hasPreceding = !before.empty();
     addTasks(kDmSourceCombo, before);
     uint8_t process[records::process_record::size.bytes] = {};
     if (ReadCurrentProcessRecord(process)) AddKeyed(page, kDmSourceCombo, "Source", 0);
-    const int32_t after = ListFollowingTaskIds(phi, ids, 0);
-    s.hasFollowing = after > 0;
+    const std::vector<int32_t> after = ListFollowingTaskIds(phi, 0);
+    s.hasFollowing = !after.empty();
     addTasks(kDmTargetCombo, after);
     AddKeyed(page, kDmTargetCombo, "Sink", 0);
     AddKeyed(page, kDmTargetCombo, "Global Container", kGlobalContainerItem);

@@ -18,6 +18,7 @@
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
 #include "app/diagram/model/diagram_model.h"
+#include "app/diagram/model/diagram_state.h"
 #include "app/documents/named_record_checks.h"
 #include "app/documents/process_slots.h"
 #include "app/store/record_walks.h"
@@ -289,8 +290,63 @@ protected:
         return out;
     }
 
+    // The phi fed by `tasks` tasks, Order Entry last, and feeding as many, Ship Order last, drawn
+    // anew `dy` pixels down; what was drawn before is no shape any more. The other tasks (3000 on
+    // before, 4000 on after) have no element record.
+    void redrawBetween(int tasks, int32_t dy) {
+        {
+            ElementArray array;
+            for (int32_t i = 35; i < array.count(); ++i) array.at(i)[diagram_element::kKind] = 100;
+        }
+        const auto count = [] { return FindRepoTable(kDiagramTable)->liveCount; };
+        const auto top = [&](int k) { return 200 + dy + 30 * k; };
+        for (int k = 0; k < tasks - 1; ++k) AddDiagramShape(7, 168, top(k) + 10, 300, 100 + dy + k % 40, 5000 + k);
+        AddDiagramShape(7, 168, 120 + dy, 300, 120 + dy, 51);
+        for (int k = 0; k < tasks - 1; ++k) AddDiagramShape(7, 368, 100 + dy + k % 40, 500, top(k) + 10, 6000 + k);
+        AddDiagramShape(7, 368, 120 + dy, 500, 120 + dy, 52);
+        ProcessSlots().currentDiagram.lastConnector = count() - 1;
+        for (int k = 0; k < tasks - 1; ++k) AddDiagramShape(1, 100, top(k), 168, top(k) + 20, 3000 + k);
+        AddDiagramShape(1, 100, 100 + dy, 168, 140 + dy, 40);
+        phiIndex_ = count();
+        AddDiagramShape(6, 300, 100 + dy, 368, 140 + dy, 31);
+        AddDiagramShape(1, 500, 100 + dy, 568, 140 + dy, 41);
+        for (int k = 0; k < tasks - 1; ++k) AddDiagramShape(1, 500, top(k), 568, top(k) + 20, 4000 + k);
+        ProcessSlots().currentDiagram.elementCount = count();
+    }
+
     int32_t phiIndex_ = 0;
 };
+
+// The phi's lists of tasks before and after it hold every task joined to it, however many (an
+// imported shape may carry more connectors than a drawn one): Order Entry and Ship Order, joined
+// last, are offered with 60, 61 and 80 tasks on each side and map as with one.
+TEST_F(DataMappingPageTest, APhiBetweenManyTasks_OffersTheTasksJoinedLast) {
+    int32_t dy = 1000;
+    for (const int tasks : {1, 60, 61, 80}) {
+        SCOPED_TRACE(std::to_string(tasks) + " tasks on each side");
+        redrawBetween(tasks, dy);
+        dy += 30 * tasks + 400;
+        std::vector<std::string> sources, targets;
+        std::string sourceName, targetName;
+        runPhi([&](HWND, const DataMappingUser& user) {
+            sources = ComboTexts(user.page, 92);
+            targets = ComboTexts(user.page, 287);
+            choose(user.page, 92, "Order Entry");
+            choose(user.page, 287, "Ship Order");
+            sourceName = ItemTextOf(user.page, 101);
+            targetName = ItemTextOf(user.page, 102);
+        }, 2);
+        std::vector<std::string> wantSources, wantTargets;
+        for (int k = 0; k < tasks - 1; ++k) wantSources.push_back(std::to_string(3000 + k));
+        wantSources.insert(wantSources.end(), {"Order Entry", "Source"});
+        for (int k = 0; k < tasks - 1; ++k) wantTargets.push_back(std::to_string(4000 + k));
+        wantTargets.insert(wantTargets.end(), {"Ship Order", "Sink", "Global Container"});
+        EXPECT_EQ(sources, wantSources);
+        EXPECT_EQ(targets, wantTargets);
+        EXPECT_EQ(sourceName, "OrderOut");
+        EXPECT_EQ(targetName, "ShipIn");
+    }
+}
 
 TEST_F(DataMappingPageTest, ThePhiPageMapsTheFieldsOfTheTaskBeforeToThoseOfTheTaskAfterAndStoresEveryPairShown) {
     std::vector<std::string> sources, targets, rows, rowsAfterReturn;
