@@ -30,7 +30,6 @@ constexpr int32_t kDecisions = 39;
 constexpr int32_t kChoiceElements = 15;
 constexpr int32_t kChoiceLinkTable = 41;
 constexpr int32_t kByDecisionElement = records::element_record::related_element_index;  // byte 384
-constexpr int32_t kMaxUpstreamTasks = 60;
 
 int32_t AddChoice(int32_t decisionKey, const char* name, uint8_t outcome, float percentage) {
     namespace c = records::choice_table;
@@ -63,21 +62,20 @@ bool ReadElementByKey(int32_t key, std::vector<uint8_t>& out) {
 HGLOBAL UpstreamPairs(int32_t diagramIndex, int32_t* count) {
     *count = 0;
     if (diagramIndex < 0) return 0;
-    int32_t ids[kMaxUpstreamTasks] = {};
-    const int32_t n = ListPrecedingTasksAll(diagramIndex, ids);
-    if (n <= 0) return 0;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<size_t>(n) * 8);
+    const std::vector<int32_t> ids = ListPrecedingTasksAll(diagramIndex);
+    if (ids.empty()) return 0;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, ids.size() * 8);
     auto* pairs = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
     if (!pairs) {
         if (block) GlobalFree(block);
         return 0;
     }
-    for (int32_t i = 0; i < n && i < kMaxUpstreamTasks; ++i) {
-        bytes::store_i32(pairs, static_cast<size_t>(i) * 8, ids[i]);
-        bytes::store_i32(pairs, static_cast<size_t>(i) * 8 + 4, GetElementInputOrOutputField(ids[i], 1));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        bytes::store_i32(pairs, i * 8, ids[i]);
+        bytes::store_i32(pairs, i * 8 + 4, GetElementInputOrOutputField(ids[i], 1));
     }
     GlobalUnlock(block);
-    *count = n;
+    *count = static_cast<int32_t>(ids.size());
     return block;
 }
 

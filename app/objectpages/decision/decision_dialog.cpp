@@ -611,11 +611,10 @@ bool EditDecisionExpression(HWND dialog, const uint8_t* element, size_t offset, 
     request.rows = &rows;
     request.rowCount = &count;
     request.expressionId = bytes::load_i32(element, offset);
-    int32_t upstream[60] = {};
-    const int32_t n = shape >= 0 ? ListPrecedingTasksAll(shape, upstream) : 0;
-    request.elementKey = n > 0 ? upstream[0] : 0;
+    const std::vector<int32_t> upstream = shape >= 0 ? ListPrecedingTasksAll(shape) : std::vector<int32_t>{};
+    request.elementKey = upstream.empty() ? 0 : upstream[0];
     request.elementIndex = shape;
-    request.outputContainer = n > 0 ? GetElementInputOrOutputField(upstream[0], 1) : 0;
+    request.outputContainer = upstream.empty() ? 0 : GetElementInputOrOutputField(upstream[0], 1);
     request.structures = ListUpstreamTasks(shape, &request.structureCount);
     RunExpressionEditor(request);
     if (request.structures) GlobalFree(request.structures);

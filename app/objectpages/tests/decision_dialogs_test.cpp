@@ -20,6 +20,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/memory.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
@@ -594,6 +595,51 @@ TEST_F(ChoiceBranchesTest, KeysAboveTheShapesRangeFindNoShape) {
     int32_t count = 0;
     EXPECT_EQ(GetUpstreamTasksById(50 + 0x10000, 8, &count), static_cast<HGLOBAL>(0));
     EXPECT_EQ(count, 0);
+}
+
+// The tasks upstream of a shape, for the expression editor, hold every task that feeds it, however
+// many (an imported shape may carry more connectors than a drawn one): the task joined last comes
+// with its field at byte 404 after 0, 59, 60 and 79 others.
+TEST_F(DecisionDialogsTest, UpstreamTasks_OfAShapeFedByManyTasks_ListEveryTask) {
+    Record last = element(40, 1, 0, "Order Entry");
+    bytes::store_i32(last.data(), 404, 801);
+    add(last);
+    int32_t dy = 1000;
+    for (const int tasks : {1, 60, 61, 80}) {
+        SCOPED_TRACE(std::to_string(tasks) + " tasks");
+        {
+            ElementArray array;
+            for (int32_t i = 35; i < array.count(); ++i) array.at(i)[diagram_element::kKind] = 100;
+        }
+        const auto top = [&](int k) { return 200 + dy + 30 * k; };
+        for (int k = 0; k < tasks - 1; ++k) shape(7, 168, top(k) + 10, 300, 100 + dy + k % 40, 5000 + k);
+        shape(7, 168, 120 + dy, 300, 120 + dy, 51);
+        ProcessSlots().currentDiagram.lastConnector = diagramCount() - 1;
+        for (int k = 0; k < tasks - 1; ++k) shape(1, 100, top(k), 168, top(k) + 20, 3000 + k);
+        shape(1, 100, 100 + dy, 168, 140 + dy, 40);
+        const int32_t target = diagramCount();
+        shape(1, 300, 100 + dy, 368, 140 + dy, 41);
+        ProcessSlots().currentDiagram.elementCount = diagramCount();
+        dy += 30 * tasks + 400;
+
+        std::vector<std::vector<int32_t>> want;
+        for (int k = 0; k < tasks - 1; ++k) want.push_back({3000 + k, 0});
+        want.push_back({40, 801});
+        for (const bool byId : {false, true}) {
+            int32_t count = -1;
+            HGLOBAL block = byId ? GetUpstreamTasksById(41, 1, &count) : ListUpstreamTasks(target, &count);
+            std::vector<std::vector<int32_t>> pairs;
+            if (const auto* p = block ? static_cast<const uint8_t*>(GlobalLock(block)) : nullptr) {
+                EXPECT_EQ(GlobalSize(block), static_cast<size_t>(count) * 8);
+                for (int32_t i = 0; i < count; ++i)
+                    pairs.push_back({bytes::load_i32(p, static_cast<size_t>(i) * 8), bytes::load_i32(p, static_cast<size_t>(i) * 8 + 4)});
+                GlobalUnlock(block);
+            }
+            if (block) GlobalFree(block);
+            EXPECT_EQ(count, tasks) << (byId ? "by id" : "by shape");
+            EXPECT_EQ(pairs, want) << (byId ? "by id" : "by shape");
+        }
+    }
 }
 
 }  // namespace
