@@ -51,7 +51,7 @@ bool FindSet(int32_t set, std::vector<SetRecord>* found) {
     return reply.status == 0 && !found->empty();
 }
 
-// The highest id (int32 at byte 0) of the table's records; false when the table cannot be read.
+// The chunk's data into the record, stored again: 0, or 16 when the update is refused.
 int32_t UpdateChunk(SetRecord& record, const uint8_t* data) {
     std::memcpy(record.data() + kSetDataAt, data, kSetChunkBytes);
     return RunRepoRequest(repo_op::Update, kSetTable, 1, 0, record.data()).status == 0 ? 0 : kRefused;
