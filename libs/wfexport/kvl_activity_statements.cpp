@@ -317,5 +317,6 @@ void WriteActivity(CKvlActivity* a, HFILE file) {
             WriteKvlLine(file, "//&&<\tAttribute =  \"" + name + (output ? "\" OUT>" : "\" IN >"));
     }
     WriteKvlLine(file, "\tEND " + a->kvlName);
-    if (!block) WriteActivityDataConnectors(a, file, a->view->releaseCode >= kGlobalConnectorRelease);
+    // A block's own mappings follow its END as an activity's do.
+    WriteActivityDataConnectors(a, file, a->view->releaseCode >= kGlobalConnectorRelease);
 }

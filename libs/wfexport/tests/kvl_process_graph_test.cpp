@@ -1322,7 +1322,7 @@ TEST_F(KvlDataConnectorsTest, UnderTheNoopRule_InitialValuesAreTheNoopsOwnConnec
 
 // In the earlier dialect a block's data connectors follow its END line, once its content is
 // written, as those of any activity follow its own.
-TEST_F(KvlDataConnectorsTest, ABlocksDataConnectors_FollowItsEndInTheEarlierDialect) {
+TEST_F(KvlDataConnectorsTest, ABlocksDataConnectors_FollowItsEndInBothDialects) {
     const int32_t b = blockProcess();
     ASSERT_GT(b, 0);
     const int32_t outer = bareProcess("Outer");
@@ -1337,13 +1337,23 @@ TEST_F(KvlDataConnectorsTest, ABlocksDataConnectors_FollowItsEndInTheEarlierDial
     connection(1, 2, 0);  // from the block to the process's output
     step(1, 1, 0, 0, 0, 702);
     step(2, 1, 0, 1, 0, 703);
-    const Lines lines = written(18);
-    ASSERT_EQ(view->releaseCode, 20300);
-    const auto end = std::find(lines.begin(), lines.end(), "END 'GR'");
-    ASSERT_NE(end, lines.end());
-    ASSERT_LE(end + 3, lines.end());
-    EXPECT_EQ((end + 1)->rfind("DATA FROM 'GR' TO ", 0), 0u) << *(end + 1);
-    EXPECT_EQ(*(end + 2), "\tMAP 'Approver' TO 'Days'");
+    const struct {
+        uint8_t target;
+        int32_t release;
+        const char* end;  // the block statement's last line
+    } cases[] = {{18, 20300, "END 'GR'"}, {13, 30102, "\tEND 'GR'"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.release);
+        const Lines lines = written(c.target);
+        ASSERT_EQ(view->releaseCode, c.release);
+        const auto end = std::find(lines.begin(), lines.end(), c.end);
+        ASSERT_NE(end, lines.end());
+        ASSERT_LE(end + 3, lines.end());
+        EXPECT_EQ((end + 1)->rfind("DATA FROM 'GR' TO ", 0), 0u) << *(end + 1);
+        EXPECT_EQ(*(end + 2), "\tMAP 'Approver' TO 'Days'");
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("DATA FROM 'GR' TO ", 0) == 0; }), 1)
+            << "written once";
+    }
 }
 
 TEST_F(KvlDataConnectorsTest, AMemberPathLongerThanThirtySteps_IsRefusedAndNamed) {
