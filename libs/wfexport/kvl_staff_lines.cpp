@@ -121,7 +121,7 @@ void WriteMessagingKindZero(const CKvlActivity* a, HFILE file) {
         if (!LevelBound(a, staff_field::lowestLevel, staff_field::lowestFromMember, staff_field::lowestMember, &low) ||
             !LevelBound(a, staff_field::highestLevel, staff_field::highestFromMember, staff_field::highestMember, &high))
             return;
-        WriteKvlLine(file, "\tDONE_BY LEVEL" + low + ".." + high);
+        WriteKvlLine(file, "\tDONE_BY LEVEL " + low + " .. " + high);
     }
     std::string organisation;
     if (StaffByte(a, staff_field::organisationFromMember) != 0) {

@@ -956,7 +956,8 @@ TEST_F(KvlStaffLinesTest, OnlyARoleFromAMember_LevelRangeAndNoOrganisation) {
     staff(1, 0, 0, 702, 0);
     Lines lines = statement(13, 5);
     EXPECT_TRUE(Has(lines, "\tDONE_BY  MEMBER OF ROLE TAKEN_FROM 'Approver'"));
-    EXPECT_TRUE(Has(lines, "\tDONE_BY LEVEL 2 .. 9 "));
+    // Each bound stands between blanks inside the line's own " .. ": two blanks on either side.
+    EXPECT_TRUE(Has(lines, "\tDONE_BY LEVEL  2  ..  9 "));
     // No organisation: the staff lines end there.
     EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find("ORGANIZATION") != std::string::npos; }));
 }

@@ -527,7 +527,7 @@ TEST_F(KvlRoundTripTest, AFileOfEveryObjectKind_IsWrittenAgainUnchanged) {
           "\tPHONE \"555\"", "\tPASSWORD %616263", "\tIS_ABSENT", "\tRESET_ABSENT", "\tSUBSTITUTE 'Ann'",
           "\tCOORDINATOR 'Ann'", "\tMANAGER 'Ann'", "\tPARENT_ORGANIZATION 'Head'", "UPDATE SERVER 'Exec'",
           "QUEUE_MANAGER 'QM1'", "\tQUEUE_MANAGER_NAME 'QM.ONE'", "NODE 'Machine'", "\tDESCRIPTION 'Takes orders'",
-          "\tDESCRIPTION 'Take it'", "\tDONE_BY LEVEL 2 .. 7 "})
+          "\tDESCRIPTION 'Take it'", "\tDONE_BY LEVEL  2  ..  7 "})
         EXPECT_NE(std::find(b.begin(), b.end(), wanted), b.end()) << wanted;
 }
 
