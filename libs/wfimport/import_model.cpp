@@ -3,6 +3,7 @@
 #include "libs/wfimport/import_long_text.h"
 #include "libs/wfimport/import_text.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/dbcs.h"
 #include "shared/records/org_data_records.h"
 #include "shared/recordfiles/table_file_desc.h"
 
@@ -124,8 +125,9 @@ void ImportModel::WriteNodeRecord(const ImportNode& node, TableFileDesc& table, 
     // The record as long as the table's, so that the append reads nothing behind it.
     std::vector<uint8_t> record(std::max<size_t>(qn::size.bytes, static_cast<size_t>(std::max(table.recordSize(), 0))), 0);
     bytes::store_i32(record.data(), qn::key.offset, node.id);
-    PadToWidth(reinterpret_cast<char*>(record.data() + qn::name.offset), node.name.c_str(),
-               static_cast<int32_t>(qn::name.width));
+    // Terminated, not padded: the main program and the export find nodes by this name.
+    const size_t nameBytes = WholeCharacterBytes(node.name.data(), node.name.size(), qn::name.width - 1);
+    std::copy_n(node.name.data(), nameBytes, record.data() + qn::name.offset);
     record[qn::node_type.offset] = 0;
     bytes::store_i32(record.data(), qn::long_text.offset, texts.OfPair(node.description, node.documentation));
     record[qn::operating_system.offset] = node.operatingSystem;

@@ -108,7 +108,8 @@ TEST_F(OrganisationBuilderTest, OneNodeGivesTheOrganisationFolderAndItsRecords) 
     ASSERT_EQ(nodes.count, 1);
     const char* node = org.data() + nodes.offset;
     EXPECT_EQ(bytes::load_i32(node, 0), 1);
-    EXPECT_EQ(std::string(node + 4, 7), "Phoenix");
+    // The node name is terminated, not padded with blanks, as the queue managers' names in the same table.
+    EXPECT_EQ(std::string(node + 4, 36), "Phoenix" + std::string(29, '\0'));
     EXPECT_EQ(node[40], 0);
     EXPECT_EQ(node[45], 4);
     EXPECT_EQ(node[86], 1);
