@@ -191,8 +191,13 @@ void AddSettingsRecord(ImportModel& model, ImportProcess& p, const ImportActivit
     const ImportOnOffSettings& s = a ? a->settings : p.settings;
     for (int k = 0; k < 7; ++k) r.Byte(25 + k, s.values[k]);
     r.Byte(32, 1);
-    // The filter texts go to the long texts, which this build does not write: none is named.
-    r.I32(38, -1).I32(42, -1);
+    // The audit filters are long texts of the process file, where the main program and the export
+    // look for them; -1 names none.
+    ImportLongTexts processTexts(model.longTextCounter, table ? p.file->FindTable(77) : nullptr);
+    const auto filterText = [&](const std::string& text) { return text.empty() ? -1 : processTexts.Of(text); };
+    const int32_t messagingFilter = filterText(s.filters[1]);
+    const int32_t databaseFilter = filterText(s.filters[0]);
+    r.I32(38, messagingFilter).I32(42, databaseFilter);
     r.AppendTo(table);
 }
 

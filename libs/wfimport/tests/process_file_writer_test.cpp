@@ -339,6 +339,32 @@ namespace {
 // An activity without a level assignment keeps the whole level range 0 to 9 that the main program
 // gives a new task, and one without a duration has none (0.0), so that an export of the imported
 // process writes neither a level line nor a duration the file did not hold.
+// Audit filters of a process and of an activity are long texts of the process file (table 77),
+// named from their settings records (table 94): the DRENN filter at 38, the DB filter at 42.
+TEST_F(ProcessFileWriterTest, AuditFiltersAreProcessLongTextsNamedByTheSettings) {
+    Import("PROCESS 'P' ('S','S')\n"
+           "\tAUDIT_FILTER_DB '21001 21002'\n"
+           "\tAUDIT_FILTER_DRENN '21010'\n"
+           "PROGRAM_ACTIVITY 'A'('S','S')\n\tAUDIT_FILTER_DB '21003'\n\tEND 'A'\n"
+           "PROGRAM_ACTIVITY 'B'('S','S')\n\tEND 'B'\n"
+           "END 'P'\n");
+    const std::string file = Process(1);
+    std::map<int32_t, std::string> texts;
+    for (const std::string& r : TableOf(file, 77).records) texts[I32(r, 0)] += r.substr(8, 128);
+    const auto textOf = [&](int32_t id) { return texts.count(id) ? std::string(texts[id].c_str()) : std::string(); };
+    const Table settings = TableOf(file, 94);
+    ASSERT_EQ(settings.records.size(), 3u);  // two activities, then the process
+    const std::string& a = settings.records[0];
+    const std::string& b = settings.records[1];
+    const std::string& process = settings.records[2];
+    EXPECT_NE(textOf(I32(process, 42)).find("21001 21002"), std::string::npos) << I32(process, 42);
+    EXPECT_NE(textOf(I32(process, 38)).find("21010"), std::string::npos) << I32(process, 38);
+    EXPECT_NE(textOf(I32(a, 42)).find("21003"), std::string::npos) << I32(a, 42);
+    EXPECT_EQ(I32(a, 38), -1);
+    EXPECT_EQ(I32(b, 38), -1);
+    EXPECT_EQ(I32(b, 42), -1);
+}
+
 TEST_F(ProcessFileWriterTest, AnActivityWithoutLevelsOrDurationKeepsTheRangeAndHasNoDuration) {
     Import("PROCESS 'P' ('S','S')\n"
            "PROGRAM_ACTIVITY 'Plain'('S','S')\n\tEND 'Plain'\n"
