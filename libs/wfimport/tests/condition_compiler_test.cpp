@@ -107,6 +107,23 @@ TEST(ConditionCompiler, CodesAndRowCountsAsATable) {
         {"Name = NULL", 13, 0},
         {"_State(\"B\") = _Finished", 0, 1},
         {"Amount ! 1", 19, 0},
+        {"Amount > 1" + std::string(1484, ' '), 0, 1},
+        {"Amount > 1" + std::string(1485, ' '), 16, 0},
+        {"Amount > 1 and a > 2", 0, 3},
+        {"Amount > 1234567", 0, 1},
+        {"Amount > 12345678", 32, 0},
+        {"Amount > 123456.5", 0, 1},
+        {"Amount > 1234567.5", 32, 0},
+        {"Amount > 1,000", 0, 1},
+        {"Amount > -1", 4, 0},
+        {"Amount >= 1 OR a <> 2", 0, 3},
+        {"Amount != 2", 0, 1},
+        {"NOT Amount = 2", 2, 0},
+        // No numeric type goes with an activity state: the literal is then no number.
+        {"_Finished = 1", 32, 0},
+        {"Amount = NULL", 13, 0},
+        {"x:Amount = 2", 25, 0},
+        {"_BLOCK:Amount = 2", 32, 0},
     };
     for (const auto& c : cases) {
         std::vector<ExpressionRowBytes> rows;
