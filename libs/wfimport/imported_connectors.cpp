@@ -132,7 +132,8 @@ void WriteDataConnector(ProcessWriteContext& context, ImportProcess& p, ImportDa
     int32_t group = 0;
     int32_t item = 0;
     ImportActivity* own = d.sourceNumber ? p.FindActivity(d.source) : nullptr;
-    if (d.sourceNumber == d.targetNumber && d.designation != 2 && own && own->mappingGroup) {
+    const bool sharesOwnGroup = d.sourceNumber == d.targetNumber && d.designation != 2 && own && own->mappingGroup;
+    if (sharesOwnGroup) {
         group = own->mappingGroup;
         item = own->mappingItems;
     } else {
@@ -174,4 +175,6 @@ void WriteDataConnector(ProcessWriteContext& context, ImportProcess& p, ImportDa
         }
         ++item;
     }
+    // A further connector into the same group numbers its items after these.
+    if (sharesOwnGroup) own->mappingItems = item;
 }

@@ -430,6 +430,25 @@ TEST_F(ProcessFileWriterTest, AnActivitysInitialValues_AreItsMappingGroupRowsAnd
     }
 }
 
+// Data connectors from an activity to itself join the group of its initial values: each one's
+// mappings are numbered after what the group already holds, so no two share an item number.
+TEST_F(ProcessFileWriterTest, LoopConnectorsOfAnActivityWithInitialValues_NumberTheirItemsOnInItsGroup) {
+    Import("STRUCTURE 'S'\n\t 'Days' :\tLONG    ;\n\t 'Code' :\tSTRING    ;\nEND 'S'\n"
+           "PROCESS 'P' ('S','S')\n"
+           "PROGRAM_ACTIVITY 'Step'('S','S')\n"
+           "\t INPUT_CONTAINER\n\t 'Days' INITIAL_VALUE '7'\n"
+           "\tEND 'Step'\n"
+           "DATA LOOP 'Step'\n\tMAP 'Days' TO 'Days'\n"
+           "DATA LOOP 'Step'\n\tMAP 'Code' TO 'Code'\n"
+           "END 'P'\n");
+    const std::string file = Process(1);
+    ASSERT_EQ(TableOf(file, 70).records.size(), 1u);
+    std::vector<std::pair<int32_t, uint8_t>> items;
+    for (const std::string& r : TableOf(file, 71).records) items.push_back({I32(r, 8), static_cast<uint8_t>(r[12])});
+    const std::vector<std::pair<int32_t, uint8_t>> expected = {{0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}};
+    EXPECT_EQ(items, expected);
+}
+
 // A process's initial values of its three containers become table-97 records (one per member on
 // the path, input items numbered first, then output, then global items: an output and a global
 // value under one number would be read back as one value), and the members of the global container's indexes table-110
