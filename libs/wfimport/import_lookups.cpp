@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -184,6 +185,14 @@ ImportStaff* ImportModel::FindStaff(uint8_t kind, const std::string& name) {
 ImportNode* ImportModel::FindNode(const std::string& name) {
     for (const auto& n : nodes_)
         if (n->name == name) return n.get();
+    return nullptr;
+}
+
+const ImportServer* ImportModel::FindServer(const std::string& path) const {
+    const std::vector<PathComponent> segments = SplitMemberPath(path);
+    if (segments.empty()) return nullptr;
+    for (const ImportServer& s : servers_)
+        if (s.name == segments[0].name) return &s;
     return nullptr;
 }
 

@@ -264,6 +264,8 @@ public:
     // The first node or queue manager of the name.
     ImportNode* FindNode(const std::string& name);
     ImportQueueManager* FindQueueManager(const std::string& name);
+    // The server named by the first segment of a dotted full name (server, system, group).
+    const ImportServer* FindServer(const std::string& path) const;
     int32_t NextStaffId(uint8_t kind);
     // Programs and roles share table 3.
     int32_t NextProgramId();

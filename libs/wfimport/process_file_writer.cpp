@@ -143,7 +143,8 @@ void ResolveActivityReferences(ProcessWriteContext& context, ImportProcess& p, I
         a.integrationCommand = program->integrationCommand;
     }
     if (a.unitKind == 0) {
-        a.unitId = 0;  // no servers are imported yet: the server stays unnamed
+        const ImportServer* server = model.FindServer(a.unitName);
+        a.unitId = server ? server->id : 0;
     } else if (a.unitKind == 1) {
         a.unitId = model.ResolveMemberPath(a.unitName, a.inputStructure);
     }

@@ -430,6 +430,34 @@ TEST_F(ProcessFileWriterTest, AnActivitysInitialValues_AreItsMappingGroupRowsAnd
     }
 }
 
+// An activity's execution unit names a server by its full name (server, system, group): the
+// element takes the id of the server of that first name; a member path gives the member's id.
+TEST_F(ProcessFileWriterTest, AnExecutionUnitNamesTheServerOfItsFirstSegment) {
+    const std::string org = Import("STRUCTURE 'S'\n\t 'Unit' :\tSTRING    ;\nEND 'S'\n"
+           "SERVER 'Other'\n  RELATED_GROUP 'Grp'\n  RELATED_SYSTEM 'Sys'\n  TYPE EXECUTION_SERVER\nEND 'Other'\n"
+           "SERVER 'Exec'\n  RELATED_GROUP 'Grp'\n  RELATED_SYSTEM 'Sys'\n  TYPE PROGRAM_EXECUTION_SERVER\nEND 'Exec'\n"
+           "PROCESS 'P' ('S','S')\n"
+           "PROGRAM_ACTIVITY 'Named'('S','S')\n\tPROGRAM_EXECUTION_UNIT 'Exec.Sys.Grp'\n\tEND 'Named'\n"
+           "PROGRAM_ACTIVITY 'Unknown'('S','S')\n\tPROGRAM_EXECUTION_UNIT 'Nobody.Sys.Grp'\n\tEND 'Unknown'\n"
+           "PROGRAM_ACTIVITY 'Member'('S','S')\n\tPROGRAM_EXECUTION_UNIT TAKEN_FROM 'Unit'\n\tEND 'Member'\n"
+           "PROGRAM_ACTIVITY 'None'('S','S')\n\tEND 'None'\n"
+           "END 'P'\n");
+    const Table servers = TableOf(org, 91);
+    const std::string* exec = Named(servers, 4, "Exec");
+    ASSERT_NE(exec, nullptr);
+    const Table elements = TableOf(Process(1), 15);
+    ASSERT_EQ(elements.records.size(), 4u);
+    EXPECT_EQ(elements.records[0][443], 1);
+    EXPECT_EQ(I32(elements.records[0], 444), I32(*exec, 0));
+    EXPECT_EQ(elements.records[0][624], 0);
+    EXPECT_EQ(elements.records[1][443], 1);
+    EXPECT_EQ(I32(elements.records[1], 444), 0);
+    EXPECT_EQ(elements.records[2][443], 0);
+    EXPECT_NE(I32(elements.records[2], 444), 0);
+    EXPECT_EQ(elements.records[3][624], 1);
+    EXPECT_EQ(I32(elements.records[3], 444), 0);
+}
+
 // Data connectors from an activity to itself join the group of its initial values: each one's
 // mappings are numbered after what the group already holds, so no two share an item number.
 TEST_F(ProcessFileWriterTest, LoopConnectorsOfAnActivityWithInitialValues_NumberTheirItemsOnInItsGroup) {
