@@ -499,10 +499,13 @@ TEST_F(KvlRoundTripTest, AFileOfEveryObjectKind_IsWrittenAgainUnchanged) {
         "\tRELATED_SYSTEM 'Sys'\r\nEND 'QM1'\r\n"
         "NODE 'Machine'\r\n\tOPERATING_SYSTEM WINNT\r\n\tRELATED_SYSTEM 'Sys'\r\nEND 'Machine'\r\n"
         "PROCESS 'Order' ('Order','Order')\r\n\tDESCRIPTION 'Takes orders'\r\n\t CATEGORY 'Claims'\r\n"
+        "\tAUDIT_FILTER_DB \"21001 21002\"\r\n"
         "PROGRAM_ACTIVITY 'Take'('Order','Order')\r\n\tDESCRIPTION 'Take it'\r\n\tPROGRAM 'Calc'\r\n"
         "\tSTART MANUAL WHEN ALL CONNECTORS TRUE\r\n\tEXIT AUTOMATIC\r\n\tDONE_BY  MEMBER OF ROLE 'Clerk'\r\n"
+        "\tAUDIT_FILTER_DB \"21003\"\r\n"
         "\tEND 'Take'\r\n"
-        "PROGRAM_ACTIVITY 'Ship'('Order','Order')\r\n\tPROGRAM 'Calc'\r\n\tDONE_BY LEVEL 2 .. 7\r\n\tEND 'Ship'\r\n"
+        "PROGRAM_ACTIVITY 'Ship'('Order','Order')\r\n\tPROGRAM 'Calc'\r\n\tDONE_BY LEVEL 2 .. 7\r\n"
+        "\tPROGRAM_EXECUTION_UNIT 'Exec.Sys.Grp'\r\n\tEND 'Ship'\r\n"
         "CONTROL FROM 'Take' TO 'Ship'\r\n\t WHEN \"Amount > 100\"\r\n"
         "END 'Order'\r\n";
     const Release r{13, 6, 30500};
@@ -527,8 +530,12 @@ TEST_F(KvlRoundTripTest, AFileOfEveryObjectKind_IsWrittenAgainUnchanged) {
           "\tPHONE \"555\"", "\tPASSWORD %616263", "\tIS_ABSENT", "\tRESET_ABSENT", "\tSUBSTITUTE 'Ann'",
           "\tCOORDINATOR 'Ann'", "\tMANAGER 'Ann'", "\tPARENT_ORGANIZATION 'Head'", "UPDATE SERVER 'Exec'",
           "QUEUE_MANAGER 'QM1'", "\tQUEUE_MANAGER_NAME 'QM.ONE'", "NODE 'Machine'", "\tDESCRIPTION 'Takes orders'",
-          "\tDESCRIPTION 'Take it'", "\tDONE_BY LEVEL  2  ..  7 "})
+          "\tDESCRIPTION 'Take it'", "\tDONE_BY LEVEL  2  ..  7 ", "\tAUDIT_FILTER_DB \"21001 21002\"",
+          "\tAUDIT_FILTER_DB \"21003\""})
         EXPECT_NE(std::find(b.begin(), b.end(), wanted), b.end()) << wanted;
+    EXPECT_NE(std::find_if(b.begin(), b.end(), [](const std::string& l) { return l.rfind("\tPROGRAM_EXECUTION_UNIT 'Exec.", 0) == 0; }),
+              b.end())
+        << wholeB;
 }
 
 // A process's global container with its table name, its indexes and its initial values, and the
