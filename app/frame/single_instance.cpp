@@ -7,6 +7,7 @@
 #include "app/frame/field_launchers.h"
 #include "app/frame/window_classes.h"
 #include "app/repository/organisation_file_command.h"
+#include "app/repository/startup_choice.h"
 #include "platform/win32/cross_post.h"
 #include "platform/win32/files.h"
 #include "platform/win32/memory.h"
@@ -15,8 +16,6 @@
 #include "platform/win32/test_reset.h"
 #include "platform/win32/window.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -50,14 +49,6 @@ constexpr size_t kLongestHandedPath = 255;
 
 std::string ProductName() { return LoadFileString(file_string::kProductName); }
 
-bool IsOrganisationPath(const std::string& path) {
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || path.find_first_of("\\/", dot) != std::string::npos) return false;
-    std::string extension = path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".org";
-}
 
 }  // namespace
 
@@ -103,7 +94,7 @@ std::string HandOverToRunningProgram(const std::string& commandLine) {
     std::string path = commandLine;
     if (!path.empty() && path.front() == '"') path = path.size() >= 2 ? path.substr(1, path.size() - 2) : std::string();
     if (!path.empty()) {
-        if (!IsOrganisationPath(path))
+        if (LowerExtension(path) != ".org")
             return ProductName() + " is running already. Only an organization file (.org) can be handed to it: open " +
                    NativePathText(path) + " from its File menu.";
         // A path relative to the second start's folder means nothing to the running program.

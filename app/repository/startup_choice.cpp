@@ -112,15 +112,6 @@ INT_PTR CALLBACK NewProcessWizardProc(HWND dialog, UINT message, WPARAM wParam, 
     }
 }
 
-std::string LowerExtension(const std::string& path) {
-    const size_t dot = path.find_last_of('.');
-    const size_t separator = path.find_last_of("\\/");
-    if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return {};
-    std::string extension = path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
 
 // An organisation named on the command line that is not there was moved, renamed or deleted: a new
 // empty one of that name would pass for it, so nothing is made and the user is told which file is
@@ -173,6 +164,16 @@ int32_t NewProcessKind(HWND owner) {
 }
 
 }  // namespace
+
+std::string LowerExtension(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    const size_t separator = path.find_last_of("\\/");
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return {};
+    std::string extension = path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
 
 void RegisterStartupChoiceTemplate(HINSTANCE instance) {
     RegisterDialogTemplate(instance, kStartupChoiceTemplate, kStartupTemplate);

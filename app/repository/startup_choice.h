@@ -7,6 +7,7 @@
 #include "platform/win32/types.h"
 
 #include <cstdint>
+#include <string>
 
 constexpr const char* kStartupChoiceTemplate = "FIRSTDLG";
 constexpr const char* kNewProcessKindTemplate = "SECONDDLG";
@@ -28,6 +29,8 @@ constexpr int kNewStandardProcessButton = 6421;
 constexpr int kNewLineOfVisibilityButton = 6422;
 
 void RegisterStartupChoiceTemplate(HINSTANCE instance);
+// The extension of the file a path names ("" when its name has none), in lower case: ".org".
+std::string LowerExtension(const std::string& path);
 
 // Purpose 0, the start-up choice. A command line (the frame's start-up path) in double quotes
 // loses its first and last character, and the start-up path keeps the rest. A path ending in
