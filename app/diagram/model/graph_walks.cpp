@@ -182,13 +182,17 @@ int32_t TaskWalk(int32_t element, int32_t* list, bool downstream, int32_t exclud
     return count;
 }
 
-std::vector<int32_t> PhiElementWalk(int32_t element, bool downstream, int32_t skipConnector) {
+WalkRules PhiElementRules(bool downstream, int32_t skipConnector) {
     WalkRules w;
     w.downstream = downstream;
     w.excluded = skipConnector;
     w.collectIndexes = true;
+    return w;
+}
+
+std::vector<int32_t> PhiElementWalk(int32_t element, bool downstream, int32_t skipConnector) {
     std::vector<int32_t> found;
-    RunWalk(w, element, found);
+    RunWalk(PhiElementRules(downstream, skipConnector), element, found);
     return found;
 }
 
@@ -348,19 +352,12 @@ int32_t ListFollowingTasksAny(int32_t element, int32_t* ids) { return TaskWalk(e
 
 void CollectDownstreamPhiElements(int32_t element, int32_t* indexes, int32_t* count, int32_t skipConnector,
                                   int32_t capacity) {
-    WalkRules w;
-    w.excluded = skipConnector;
-    w.collectIndexes = true;
-    RunWalk(w, element, indexes, count, capacity);
+    RunWalk(PhiElementRules(true, skipConnector), element, indexes, count, capacity);
 }
 
 void CollectUpstreamPhiElements(int32_t element, int32_t* indexes, int32_t* count, int32_t skipConnector,
                                 int32_t capacity) {
-    WalkRules w;
-    w.downstream = false;
-    w.excluded = skipConnector;
-    w.collectIndexes = true;
-    RunWalk(w, element, indexes, count, capacity);
+    RunWalk(PhiElementRules(false, skipConnector), element, indexes, count, capacity);
 }
 
 std::vector<int32_t> ListConnectedPhiIds(int32_t element) {
