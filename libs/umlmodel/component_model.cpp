@@ -248,7 +248,10 @@ int CMComCat::getAllComElementCount() const {
 }
 
 int CMComCat::ChangeComElementName(CMComElement* component, CString name) {
-    if (!component || findComElement(name)) return 0;
+    // The name is stored trimmed, so the trimmed name is the one checked.
+    CString newName = name;
+    newName.Trim();
+    if (!component || findComElement(newName)) return 0;
     component->setName(name);
     return 1;
 }

@@ -146,6 +146,11 @@ TEST_F(ComponentModel, Rename_RefusedOnlyByThisPackagesOwnComponents) {
     EXPECT_EQ(root_->ChangeComElementName(a, "A"), 0) << "its own name counts";
     EXPECT_EQ(root_->ChangeComElementName(a, "C"), 1) << "only this package is searched";
     EXPECT_EQ(a->getName(), "C");
+    // The name is stored trimmed, so the trimmed name is the one that must be free.
+    EXPECT_EQ(root_->ChangeComElementName(a, "  B "), 0);
+    EXPECT_EQ(a->getName(), "C");
+    EXPECT_EQ(root_->ChangeComElementName(a, " E  "), 1);
+    EXPECT_EQ(a->getName(), "E");
 }
 
 TEST_F(ComponentModel, Dependencies_TwiceRefused_ReverseMade) {
