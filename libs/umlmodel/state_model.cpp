@@ -39,9 +39,12 @@ T* CreateNamed(std::vector<T*>& list, CString* name, const char* prefix, int cou
     return element;
 }
 
+// The name is stored trimmed, so the trimmed name is the one checked.
 template <class T>
 int Rename(const std::vector<T*>& list, T* element, const CString& name) {
-    if (!element || FindByName(list, name)) return 0;
+    CString newName = name;
+    newName.Trim();
+    if (!element || FindByName(list, newName)) return 0;
     element->setName(name);
     return 1;
 }

@@ -72,6 +72,13 @@ TEST_F(StateModels, Names_GeneratedFromTheCountAndGivenOnesFoundAgain) {
     EXPECT_EQ(machine_->ChangeStateName(a, "A"), 0) << "its own name counts";
     EXPECT_EQ(machine_->ChangeStateName(a, "  B "), 1);
     EXPECT_EQ(a->getName(), "B");
+    // The name is stored trimmed, so the trimmed name is the one that must be free.
+    EXPECT_EQ(machine_->ChangeStateName(a, " State 3  "), 0);
+    EXPECT_EQ(a->getName(), "B");
+    CMActivity* first = machine_->CreateActivity(nullptr);
+    CMActivity* second = machine_->CreateActivity(nullptr);
+    EXPECT_EQ(machine_->ChangeActivityName(second, first->getName() + " "), 0);
+    EXPECT_NE(second->getName(), first->getName());
     EXPECT_EQ(machine_->GetStateAt(-1), nullptr);
     EXPECT_EQ(machine_->GetStateAt(machine_->GetStatesCount()), nullptr);
 }
