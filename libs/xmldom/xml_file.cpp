@@ -8,6 +8,7 @@
 #include "libs/xmldom/xml_file.h"
 #include "libs/xmldom/xml_encodings.h"
 
+#include "platform/mfc/ui/wnd.h"
 #include "platform/win32/files.h"
 #include "platform/xmldom/xmldom.h"
 
@@ -19,6 +20,8 @@
 #include <string>
 
 namespace {
+
+constexpr const char* kCannotInitialize = "Cannot Initialize XML";
 
 bool readWhole(const CString& path, std::string* bytes) {
     std::ifstream in(MapWindowsPath(path.str()), std::ios::binary);
@@ -94,7 +97,10 @@ int CXMLFile::Load() { return name_.IsEmpty() ? 0 : Load(name_); }
 
 int CXMLFile::Load(CString path) {
     IXMLDOMDocument dom = IXMLDOMDocument::Create();
-    if (!dom) return 0;
+    if (!dom) {
+        AfxMessageBox(kCannotInitialize);
+        return 0;
+    }
     dom.put_validateOnParse(validateOnParse_ != 0);
     bool loaded = false;
     if (hasDocType_) {
@@ -109,7 +115,10 @@ int CXMLFile::Load(CString path) {
 }
 
 int CXMLFile::Load(IXMLDOMDocument& dom) {
-    if (!dom) return 0;
+    if (!dom) {
+        AfxMessageBox(kCannotInitialize);
+        return 0;
+    }
     auto* document = new CXMLDocument;
     if (!document->Load(dom)) {
         delete document;
@@ -148,7 +157,10 @@ int CXMLFile::Transform(CString stylesheetPath, CString outputPath) {
     IXMLDOMDocument source = IXMLDOMDocument::Create();
     IXMLDOMDocument stylesheet = IXMLDOMDocument::Create();
     IXMLDOMDocument output = IXMLDOMDocument::Create();
-    if (!source || !stylesheet || !output) return 0;
+    if (!source || !stylesheet || !output) {
+        AfxMessageBox(kCannotInitialize);
+        return 0;
+    }
     if (!source.loadXML(getSyntax()) || !stylesheet.load(stylesheetPath)) return 0;
     if (FAILED(source.transformNodeToObject(stylesheet, output))) return 0;
     return SUCCEEDED(output.save(outputPath)) ? 1 : 0;

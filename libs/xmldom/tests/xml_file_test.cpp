@@ -7,6 +7,7 @@
 #include "platform/testing/platform_test.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/strings.h"
+#include "platform/xmldom/xmldom.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,14 @@ TEST_F(XmlFileTest, Load_WithoutNameOrFile_GivesZeroAndKeepsTheDocument) {
     EXPECT_EQ(ImportXML(folder_.file("broken.xml").c_str()), 0);
     folder_.write("good.xml", "<r n=\"1\"/>");
     EXPECT_EQ(ImportXML(folder_.file("good.xml").c_str()), 0);
+    EXPECT_TRUE(presenter_->boxes().empty()) << "a file that does not parse is refused without a message";
+
+    // A DOM document without its interface: said once, refused, and the document kept.
+    IXMLDOMDocument none;
+    EXPECT_EQ(file.Load(none), 0);
+    ASSERT_EQ(presenter_->boxes().size(), 1u);
+    EXPECT_EQ(presenter_->boxes()[0].text, "Cannot Initialize XML");
+    EXPECT_EQ(attributeOf(file).str(), "kept");
 }
 
 TEST_F(XmlFileTest, DocumentType_ValidatesAgainstTheDtdBesideTheFile_ThroughARemovedPrivateCopy) {
