@@ -10,7 +10,8 @@
 //
 // The loader goes by position where the saver writes in order, and checks that each element and
 // attribute it needs is there: a missing one ends the load with a text naming it. It reads the
-// levels the saver writes; SRML carries no rules priorities, so they are not derived again.
+// levels the saver writes (a rule without one is at level 0); SRML carries no rules priorities, so
+// they are not derived again.
 #include "libs/rules/srml_markup.h"
 #include "libs/rules/rule_internal.h"
 
@@ -332,6 +333,9 @@ bool CSRMLLoader::readRule(CXMLElement* element, CRuleSet& set) {
     CRuleLabel label;
     label.setName(name);
     rule.setRuleLabel(&label);
+    // Every rule of a loaded set has a priority: level 0 unless the file gives one.
+    CPriority none;
+    rule.setPriority(&none);
     const std::vector<CXMLElement*> parts = ChildElements(element);
     size_t first = 0;
     if (parts.size() == 3) {

@@ -100,6 +100,13 @@ TEST_F(SrmlTest, Levels_AreWrittenAndReadBack) {
                 "</conditionPart><actionPart/></rule></ruleset>");
     ASSERT_NE(back, nullptr) << lastError();
     EXPECT_EQ(back->getRule(0)->getPriority()->getLevel(), 3);
+
+    // A rule without a level reads as level 0, as every rule of a loaded set has a priority.
+    back = load("<ruleset><rule name=\"r\"><conditionPart><simpleCondition className=\"C\"/></conditionPart>"
+                "<actionPart/></rule></ruleset>");
+    ASSERT_NE(back, nullptr) << lastError();
+    ASSERT_NE(back->getRule(0)->getPriority(), nullptr);
+    EXPECT_EQ(back->getRule(0)->getPriority()->getLevel(), 0);
 }
 
 TEST_F(SrmlTest, Constants_WriteTheirTypeWord) {
