@@ -169,16 +169,22 @@ TEST_F(StateSheetsTest, ASwimlaneRenamedToItsSiblingsName_IsRefusedAndStaysOpen)
     stateModel->CreateSwimLane(&first);
     CMSwimLane* lane = stateModel->CreateSwimLane(&second);
     bool stillOpen = false;
+    bool stillOpenWithBlanks = false;
     presenter_->onDialog("#201", [&](HWND dialog) {
         SetDlgItemTextA(dialog, 1022, "Sales");
         Press(dialog, IDOK);
         stillOpen = IsWindow(dialog) != FALSE;
+        // The name is stored trimmed: with blanks around it, it is still the sibling's.
+        SetDlgItemTextA(dialog, 1022, "  Sales ");
+        Press(dialog, IDOK);
+        stillOpenWithBlanks = IsWindow(dialog) != FALSE;
         SetDlgItemTextA(dialog, 1022, "Depot");
         Press(dialog, IDOK);
     });
     app().ShowStateElementProperties(lane);
     EXPECT_TRUE(stillOpen);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Invalid Swinlane Name."}));
+    EXPECT_TRUE(stillOpenWithBlanks);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Invalid Swinlane Name.", "Invalid Swinlane Name."}));
     EXPECT_EQ(std::string(lane->getName()), "Depot");
 }
 
