@@ -237,7 +237,9 @@ int CMirrowImport::ImportUseCaseAssociations(ToolObject& useCase, CMCategory* pa
 
 int CMirrowImport::ImportRole(ToolObject& role, CMRole* modelRole) {
     if (IsNone(role) || !modelRole) return 1;
-    CopyElementTexts(role, modelRole, true);
+    // A role keeps the stereotype it was made with.
+    modelRole->setName(ToolName(role));
+    modelRole->setDocumentation(GetToolText(role, tool_dispid::Documentation));
     modelRole->setCardinality(GetToolText(role, role_dispid::Cardinality));
     modelRole->setAggregate(GetToolBool(role, role_dispid::Aggregate) != FALSE);
     modelRole->setNavigable(GetToolBool(role, role_dispid::Navigable) != FALSE);

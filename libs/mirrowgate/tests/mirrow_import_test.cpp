@@ -433,6 +433,30 @@ TEST_F(MirrowImportTest, Features_ScopeFromTheExportControl_AndAnEmptyParameterT
     EXPECT_EQ(order->getOperationAt(0)->getParameterAt(0)->getType(), CString(""));
 }
 
+// A role takes its name, documentation, cardinality and marks from the tool, not its stereotype;
+// the association itself takes its stereotype.
+TEST_F(MirrowImportTest, Roles_TakeNameDocumentationAndMarks_ButNotTheToolsStereotype) {
+    WriteToolModel([](ToolServer& t, ElementId, ElementId root) {
+        const ElementId association = Associate(t, AddClass(t, root, "Left"), AddClass(t, root, "Right"));
+        t.Set(association, "stereotype", Value::OfText("link"));
+        const ElementId roleA = t.Object(association, "roleA");
+        t.Set(roleA, "name", Value::OfText("owner"));
+        t.Set(roleA, "documentation", Value::OfText("who holds it"));
+        t.Set(roleA, "stereotype", Value::OfText("end"));
+        t.Set(roleA, "cardinality", Value::OfText("0..n"));
+    });
+    CMModel* model = FreshModel();
+    EXPECT_EQ(Import(model), 0);
+    CMCategory* root = model->getRootCategory();
+    ASSERT_EQ(root->getAssociationsCount(), 1);
+    CMAssociation* made = root->getAssociationAt(0);
+    EXPECT_EQ(made->getStereoType(), CString("link"));
+    EXPECT_EQ(made->getRoleA()->getName(), CString("owner"));
+    EXPECT_EQ(made->getRoleA()->getDocumentation(), CString("who holds it"));
+    EXPECT_EQ(made->getRoleA()->getCardinality(), CString("0..n"));
+    EXPECT_EQ(made->getRoleA()->getStereoType(), CString(""));
+}
+
 TEST_F(MirrowImportTest, Diagrams_MainInThreeCategoriesStaysApart_AClassWithoutViewGetsAnEmptyRecord) {
     WriteToolModel([](ToolServer& t, ElementId model, ElementId root) {
         const ElementId order = AddClass(t, root, "Order");
