@@ -116,10 +116,12 @@ int CPlimExport::ExportShapeItem(ToolObject* diagram, ToolObject* element, CMMod
     const CItemView* item = LookupItemView(modelElement->getOID(), modelElement->getClassType(), modelDiagram->getOID(),
                                            modelDiagram->getClassType());
     if (!item) return 1;
+    // The modeller hands its object's rectangle as it is, edges and not sums of edges, so the size
+    // is the distance between them.
     int x = item->m_rect.left;
     int y = item->m_rect.top;
-    int width = item->m_rect.right - 2 * item->m_rect.left;
-    int height = item->m_rect.bottom - 2 * item->m_rect.top;
+    int width = item->m_rect.right - item->m_rect.left;
+    int height = item->m_rect.bottom - item->m_rect.top;
     if (PlimKind(*element) == plim_kind::Partition) {
         const RECT lane = GetSwimlaneRect(dynamic_cast<CMStateActivityDiagram*>(modelDiagram),
                                           dynamic_cast<CMSwimLane*>(modelElement));

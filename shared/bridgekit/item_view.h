@@ -1,6 +1,6 @@
 // One element's box in one diagram, as the modeller and the UML tool bridges hand it to each other.
-// What the rectangle holds depends on who filled the list: the modeller gives left = l, top = t,
-// right = l + r, bottom = t + b from a node's edges l, t, r, b (sums, not edges); an import from the
+// What the rectangle holds depends on who filled the list: the modeller gives its diagram object's
+// rectangle unchanged (left, top, right and bottom edges in the control's pixels); an import from the
 // modelling tool gives x, y, x + width, y + height in the tool's units; all 0 when nothing is known.
 // The caller creates and owns the list and every item in it, including items an import appends.
 #pragma once

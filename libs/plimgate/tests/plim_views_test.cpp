@@ -173,7 +173,9 @@ TEST_F(PlimViewsTest, LoadStyles_CountsDistinctSlots) {
 TEST_F(PlimViewsTest, ShapeItem_IsPlacedFromItsItemView_OncePerDiagram) {
     CMClass* order = Class(root_, "Order");
     CMClassDiagram* classes = root_->addClassDiagram("Classes");
-    ShowItem(order, classes, RECT{100, 50, 300, 170});
+    // The modeller hands its object's edges: this class's box runs from 100 to 200 across and
+    // from 50 to 120 down.
+    ShowItem(order, classes, RECT{100, 50, 200, 120});
     Start();
     // Warnings of the run so far.
     const int before = run_->Warnings();
