@@ -640,7 +640,6 @@ INT_PTR MeasureCommand(HWND d, int id, int code) {
         return TRUE;
     }
     case kMetricsButton:
-        SendMessageA(LibraryHost().hostWindow(), 1936, 0, static_cast<LPARAM>(MetriskInstance()));
         RunMetricDialog(d);
         FillLists(d);
         return TRUE;

@@ -485,7 +485,9 @@ void RegisterMetricTemplate() {
 
 void RunMetricDialog(HWND parent) {
     RegisterMetricTemplate();
-    DialogBoxParamA(MetriskInstance(), kMetricTemplate, parent, MetricDlgProc, 0);
+    // The dialog shows expressions in the host's tree display class, registered in our instance.
+    SendMessageA(LibraryHost().hostWindow(), 1936, 0, static_cast<LPARAM>(MetriskInstance()));
+    DialogBoxParamA(MetriskInstance(), kMetricTemplate, parent, MetricDlgProc, static_cast<LPARAM>(parent));
 }
 
 }  // namespace metric_ui

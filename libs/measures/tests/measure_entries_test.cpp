@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 constexpr const char kFormClass[] = "PFormClass";
@@ -48,6 +50,23 @@ TEST_F(MeasureEntries, SensorsEntriesWithoutAParentShowNothing) {
     EXPECT_EQ(_Manage_Sensors(0, host_, gone), 0);
     EXPECT_EQ(_Old_Sensors(0, host_, gone), 0);
     EXPECT_TRUE(presenter.boxes().empty());
+}
+
+// Both sensors entries have the host register its tree display class in the library's instance
+// before their dialog opens: the metrics dialog shows expressions through it as well.
+TEST_F(MeasureEntries, BothSensorsEntriesHaveTheExpressionTreeClassRegistered) {
+    ScriptedPresenter presenter;
+    RecordingHost host;
+    std::vector<LPARAM> instances;
+    host.onMessage = [&](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+        if (message == 1936) instances.push_back(lParam);
+        return 0;
+    };
+    EXPECT_EQ(_Manage_Sensors(0, host.window(), frame_), 0);
+    EXPECT_EQ(_Old_Sensors(0, host.window(), frame_), 0);
+    ASSERT_EQ(instances.size(), 2u);
+    EXPECT_EQ(instances[0], static_cast<LPARAM>(MetriskInstance()));
+    EXPECT_EQ(instances[1], static_cast<LPARAM>(MetriskInstance()));
 }
 
 TEST(MeasureEntriesAlone, CloseSensorsWithoutADialogSendsNothing) {
