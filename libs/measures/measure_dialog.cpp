@@ -289,6 +289,15 @@ int32_t ChoiceOf(HWND d, int id, std::string* typed) {
     return -1;
 }
 
+// The name rule of measures: that of metrics, but of the language's words only AND and OR are
+// closed (a measure's name is read by expressions only once it is published as a metric).
+int32_t CheckMeasureName(const std::string& name) {
+    if (!name.empty() && name[0] >= '0' && name[0] <= '9') return 13;
+    if (const int32_t code = MeasureNameCharacterCode(name.c_str()); code != 0) return code;
+    const std::string spaced = " " + name + " ";
+    return spaced.find(" AND ") != std::string::npos || spaced.find(" OR ") != std::string::npos ? 15 : 0;
+}
+
 int32_t Fail(HWND d, int focus, int32_t message) {
     SetFocus(GetDlgItem(d, focus));
     return message;
@@ -304,7 +313,7 @@ int32_t ValidateMeasureForm(HWND d) {
     f.name = BlankTrimmed(name);
     if (f.name.empty()) return Fail(d, kName, 2);
     if (f.name.size() >= 36) return Fail(d, kName, 3);
-    if (const int32_t code = IsValidMeasureName(f.name.c_str()); code != 0) return Fail(d, kName, 1100 + code);
+    if (const int32_t code = CheckMeasureName(f.name); code != 0) return Fail(d, kName, 1100 + code);
     SetDlgItemTextA(d, kName, f.name.c_str());
     for (const Record& r : ReadAllRecords(me::table.number, me::key_index, me::size.bytes))
         if (SameName(NameAt(r.data(), me::name.offset), f.name) && bytes::load_i32(r.data(), me::key.offset) != s.measureKey)

@@ -48,6 +48,25 @@ TEST_F(MeasureDialog, ReservedWordsAreRefusedOnlyInCapitals) {
     EXPECT_EQ(Name(Records(104)[0], 4), "or");
 }
 
+// Of the words of the expression language only AND and OR are closed to measure names; the others
+// are refused only where the name becomes a metric's, which expressions read.
+TEST_F(MeasureDialog, OtherLanguageWordsAreRefusedOnlyAsMetricNames) {
+    Run([&](HWND d) {
+        SetDlgItemTextA(d, kName, "MOD");
+        SelectComboText(d, kOperands, "PROC_COST");
+        Check(d, kUseAsMetric);
+        Click(d, kAddUpdate);
+        ASSERT_EQ(presenter().boxes().size(), 1u);
+        EXPECT_EQ(presenter().boxes()[0].text, Catalogue(1078));
+        Check(d, kUseAsMetric, false);
+        Click(d, kAddUpdate);
+        EXPECT_EQ(presenter().boxes().size(), 1u);
+    });
+    ASSERT_EQ(Records(104).size(), 1u);
+    EXPECT_EQ(Name(Records(104)[0], 4), "MOD");
+    EXPECT_TRUE(Records(100).empty());
+}
+
 TEST_F(MeasureDialog, ANameAndAnOperandGiveAMasterCommandAndAHiddenEquation) {
     Run([&](HWND d) {
         AddWithOperand(d, "Cost", "PROC_COST");
