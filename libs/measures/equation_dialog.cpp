@@ -381,7 +381,7 @@ bool NameIsAMetric(const std::string& name) {
 bool StoreEquation(HWND d, int32_t operation) {
     EquationDialog& s = *State(d);
     std::string name = TrimmedBlanks(ItemText(d, kName).substr(0, kNameChars));
-    if (IsValidMeasureName(name.c_str()) == 14) {
+    if (MeasureNameCharacterCode(name.c_str()) != 0) {
         LibraryHost().RequestShowCatalogError(d, 1114, 0);
         SetFocus(GetDlgItem(d, kName));
         return false;
@@ -594,10 +594,16 @@ INT_PTR CALLBACK EquationDlgProc(HWND d, UINT message, WPARAM wParam, LPARAM lPa
         case kDelete: StoreEquation(d, kStoreDelete); return TRUE;
         case kClear: ClearFields(d); return TRUE;
         case kNotes: ShowNotes(d); return TRUE;
-        case kMetricsDialog:
+        case kMetricsDialog: {
+            const LRESULT sel = SendDlgItemMessageA(d, kMetrics, LB_GETCURSEL, 0, 0);
+            char chosen[256] = {};
+            if (sel >= 0) SendDlgItemMessageA(d, kMetrics, LB_GETTEXT, sel, reinterpret_cast<LPARAM>(chosen));
             RunMetricDialog(d);
             FillMetricList(d);
+            if (sel >= 0)
+                SendDlgItemMessageA(d, kMetrics, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(chosen));
             return TRUE;
+        }
         case IDOK: {
             const bool adding = IsWindowVisible(GetDlgItem(d, kAdd));
             if (!IsWindowEnabled(GetDlgItem(d, adding ? kAdd : kUpdate)) || StoreEquation(d, adding ? kStoreAdd : kStoreUpdate))

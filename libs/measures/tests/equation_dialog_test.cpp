@@ -136,6 +136,37 @@ TEST_F(EquationDialogTest, AChosenMetricShowsItsKindAndDataType) {
     });
 }
 
+// The name is held to the character rule alone: a leading digit does not hide a bad character.
+TEST_F(EquationDialogTest, ANameWithABadCharacterIsRefusedWhateverItBeginsWith) {
+    Run([&](HWND d) {
+        SetDlgItemTextA(d, kName, "9 lives");
+        SetDlgItemTextA(d, kFormula, "1");
+        Click(d, kAdd);
+        ASSERT_EQ(presenter().boxes().size(), 1u);
+    });
+    EXPECT_EQ(measures::NextEquationKey(), 1);
+}
+
+// Back from the metrics dialog the metric list is read again and the metric chosen before stays
+// chosen.
+TEST_F(EquationDialogTest, TheChosenMetricStaysChosenAfterTheMetricsDialog) {
+    uint8_t metric[128] = {};
+    for (int32_t key : {1, 2}) {
+        bytes::store_i32(metric, 0, key);
+        std::memset(metric + 17, ' ', 35);
+        std::memcpy(metric + 17, key == 1 ? "Orders" : "Refunds", key == 1 ? 6 : 7);
+        metric[54] = 2;
+        metric[55] = 1;
+        ASSERT_EQ(WriteRepoRecordLocked(1, 100, metric), 0);
+    }
+    Run([&](HWND d) {
+        SendDlgItemMessageA(d, kMetrics, LB_SETCURSEL, 1, 0);
+        Click(d, 5656);
+        EXPECT_EQ(SendDlgItemMessageA(d, kMetrics, LB_GETCURSEL, 0, 0), 1);
+    });
+    EXPECT_EQ(presenter().dialogsShown().size(), 2u);
+}
+
 TEST_F(EquationDialogTest, UpdateOfANewNameAsksFirst) {
     Run([&](HWND d) {
         SetDlgItemTextA(d, kName, "Fresh");
