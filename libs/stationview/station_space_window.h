@@ -22,4 +22,8 @@ public:
 
     CStationView* view;
     CKitToolBar* toolBar = nullptr;
+
+protected:
+    // A route's bend stays within whole columns between its ends.
+    float DroppedBendColumn(const CKitLink* link, float column) const override { return KitWholeColumnBend(link, column); }
 };

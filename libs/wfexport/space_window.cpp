@@ -76,13 +76,7 @@ bool CKvlSpaceWindow::AcceptsDrop(const CKitCell* node, int32_t row, int32_t col
     return there == nullptr || there == node || there->element == nullptr;  // a taken cell keeps its node
 }
 
-float CKvlSpaceWindow::DroppedBendColumn(const CKitLink* link, float column) const {
-    const float lower = std::min(link->fromColumn, link->toColumn), upper = std::max(link->fromColumn, link->toColumn);
-    float bend = std::max(std::min(column, std::floor(upper)), std::floor(lower) + 1);
-    if (bend < lower) bend = lower + 0.2f;
-    else if (bend > upper) bend = upper - 0.2f;
-    return bend;
-}
+float CKvlSpaceWindow::DroppedBendColumn(const CKitLink* link, float column) const { return KitWholeColumnBend(link, column); }
 
 LRESULT CKvlSpaceWindow::OnLButtonUp(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     // A press on a node that never moved is a click: the node's box.

@@ -7,6 +7,7 @@
 #include "shared/diagramkit/kit_grid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -213,6 +214,14 @@ LRESULT CKitEditingPane::OnLButtonUp(HWND w, UINT, WPARAM, LPARAM lp) {
 
 bool CKitEditingPane::AcceptsDrop(const CKitCell*, int32_t, int32_t column) const {
     return static_cast<float>(column) >= lowest && static_cast<float>(column) <= highest;
+}
+
+float KitWholeColumnBend(const CKitLink* link, float column) {
+    const float lower = std::min(link->fromColumn, link->toColumn), upper = std::max(link->fromColumn, link->toColumn);
+    float bend = std::max(std::min(column, std::floor(upper)), std::floor(lower) + 1);
+    if (bend < lower) bend = lower + 0.2f;
+    else if (bend > upper) bend = upper - 0.2f;
+    return bend;
 }
 
 float CKitEditingPane::DroppedBendColumn(const CKitLink* link, float column) const {

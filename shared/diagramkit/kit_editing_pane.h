@@ -14,6 +14,10 @@ class CKitCell;
 class CKitElement;
 class CKitLink;
 
+// A bend dropped at `column` held to the whole columns of the link's ends, at least one past the
+// lower one, and then kept 0.2 inside the ends; for panes that bend within whole columns.
+float KitWholeColumnBend(const CKitLink* link, float column);
+
 class CKitEditingPane : public CKitScrollPane {
 public:
     static constexpr uint8_t kLinkDrag = 9;

@@ -249,6 +249,35 @@ TEST_F(StationViewTest, APressOnAStationMovedThreePixelsLeavesItInPlace) {
     model.stations.pop_back();
 }
 
+// The route bends the diagram gives a bend dropped at a column: held to the whole columns of the
+// route's ends (one past the lower one at least), then inside the ends by 0.2.
+class BendProbe : public CStationSpaceWindow {
+public:
+    BendProbe() : CStationSpaceWindow(nullptr, 0, 0, 10, 10) {}
+    using CStationSpaceWindow::DroppedBendColumn;
+};
+
+TEST(StationBendTest, ADroppedBendKeepsOffTheRoutesFirstColumnAndInsideItsEnds) {
+    const struct {
+        float from, to, dropped, bend;
+    } cases[] = {
+        {2.7f, 5.3f, 3.6f, 3.6f},  // inside
+        {2.7f, 5.3f, 7.5f, 5.0f},  // right of the ends: the upper whole column
+        {2.7f, 5.3f, 2.8f, 3.0f},  // less than one past the lower whole column
+        {2.7f, 5.3f, 1.0f, 3.0f},
+        {2.3f, 2.7f, 6.0f, 2.5f},  // within one column: 0.2 below the upper end
+        {5.3f, 2.7f, 7.5f, 5.0f},  // a route running right to left
+    };
+    BendProbe pane;
+    for (const auto& c : cases) {
+        CKitCell from(1, 0, nullptr), to(4, 0, nullptr);
+        CKitLink route(nullptr, &from, &to, nullptr);
+        route.fromColumn = c.from;
+        route.toColumn = c.to;
+        EXPECT_NEAR(pane.DroppedBendColumn(&route, c.dropped), c.bend, 0.001) << c.from << " .. " << c.to << " at " << c.dropped;
+    }
+}
+
 TEST_F(StationViewTest, TheTablesHeightMovesTheDiagramOnlyWhenItChanges) {
     CStationView* view = open();
     ASSERT_NE(view, nullptr);
