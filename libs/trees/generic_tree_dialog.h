@@ -121,6 +121,8 @@ public:
     // ---- Operations the derived dialogs call ------------------------------------------------------
     void UpdateTreeButtons();
     void FillShowLevelCombo();
+    // Rebuilds the level list for the tree's depth with the same entry chosen again.
+    void RefillShowLevelCombo();
     void FillFindCombo(HTLITEM item);
     void OnFindKindChanged(bool refill);
     void HideItemsOfKind(int32_t kind, bool hide, HTLITEM parentItem, bool recursive);

@@ -70,7 +70,7 @@ void CProcessesTreeDlg::SetUpControls() {
     const int width = client.right - client.left;
     tree_.InsertColumn(0, "Processes", width * 3 / 4);
     tree_.InsertColumn(1, "Shape Type", width / 4);
-    FillShowLevelCombo();
+    RefillShowLevelCombo();
     BuildProcessGraph();
 }
 

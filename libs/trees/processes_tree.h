@@ -58,7 +58,7 @@ public:
     CProcessesTreeDlg(HWND host, HWND owner);
 
     void SetUpControls() override;
-    void UpdateControls() override { FillShowLevelCombo(); }
+    void UpdateControls() override { RefillShowLevelCombo(); }
     void GetFindKind(int index, int32_t& kind, int& column) override;
     bool IsFindKindEnabled(int32_t kind) override;
     void SortItemChildren(HTLITEM item) override;

@@ -156,6 +156,10 @@ void CTreeDialog::UpdateTreeButtons() {
     EnableControl(kMove, any && selected->movable == 1);
     EnableControl(kCopy, any && selected->copyable == 1);
     EnableControl(kRemoveAllChildren, selection_.size() == 1 && tree_.HasChildren(selection_[0]));
+    RefillShowLevelCombo();
+}
+
+void CTreeDialog::RefillShowLevelCombo() {
     const int previous = ComboSelection(kShowLevel);
     FillShowLevelCombo();
     SendDlgItemMessageA(window_, kShowLevel, CB_SETCURSEL, static_cast<WPARAM>(previous), 0);

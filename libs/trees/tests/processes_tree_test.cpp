@@ -10,6 +10,7 @@
 #include "libs/trees/processes_tree.h"
 #include "libs/trees/trees.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
@@ -158,6 +159,26 @@ TEST_F(ProcessesTreeTest, Fix_ListsTheDuplicatesAndAsks_CancelRemovesNothing) {
         ASSERT_EQ(presenter_->boxes().size(), 1u);
         EXPECT_NE(boxTexts()[0].find("Dup"), std::string::npos);
         EXPECT_EQ(dlg.Tree().Descendants(TLI_ROOT).size(), 3u);
+    });
+}
+
+// Choosing a level keeps it chosen in the list: the buttons' update rebuilds the list for the tree's
+// depth but selects the same entry again.
+TEST_F(ProcessesTreeTest, ChosenLevel_StaysChosen) {
+    const int32_t a = newProcess("Alpha");
+    const int32_t b = newProcess("Beta");
+    addCall(a, 1, b, "to beta");
+    addTask(b, 2, "Check");
+    store(a);
+    store(b, true);
+    run([&](CProcessesTreeDlg& dlg) {
+        HWND levels = GetDlgItem(dlg.Window(), 1015);
+        EXPECT_EQ(SendMessageA(levels, CB_GETCURSEL, 0, 0), 1);
+        for (int entry : {0, 2, 3}) {
+            SendMessageA(levels, CB_SETCURSEL, entry, 0);
+            SendMessageA(dlg.Window(), WM_COMMAND, MAKEWPARAM(1015, CBN_SELCHANGE), static_cast<LPARAM>(levels));
+            EXPECT_EQ(SendMessageA(levels, CB_GETCURSEL, 0, 0), entry);
+        }
     });
 }
 
