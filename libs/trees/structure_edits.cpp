@@ -515,7 +515,8 @@ void CDataStructuresDlg::TakeDataFieldChanges() {
     if (modified_) {
         if (ShowTreeMessage(12, MB_OKCANCEL) != IDOK) return;
         if (ValidateStructures() != 0) return;
-        SaveStructures();
+        // A save that failed (and said so) leaves the changes pending: the dialog does not open.
+        if (SaveStructures() != 0) return;
         modified_ = 0;
     }
     link_->Client().RequestShowDataFieldsDialog(window_, 1, -1);

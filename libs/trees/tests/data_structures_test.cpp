@@ -59,7 +59,13 @@ int& MemberWriteBacks() {
     static int count = 0;
     return count;
 }
+// The host's data fields dialog (host service 2175) asked for while the refusing host answered.
+int& DataFieldsDialogCalls() {
+    static int count = 0;
+    return count;
+}
 LRESULT RefusingMemberAdds(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == 2175) ++DataFieldsDialogCalls();
     if (message == host_msg::RepoRequest) {
         HGLOBAL shared = static_cast<HGLOBAL>(GetWindowLong(window, 0));
         auto* block = shared ? static_cast<uint8_t*>(GlobalLock(shared)) : nullptr;
@@ -82,6 +88,7 @@ protected:
         RefusedAddTable() = 59;
         RefusedRequest() = 201;
         MemberWriteBacks() = 0;
+        DataFieldsDialogCalls() = 0;
         RefusedOnlyTheNth() = 0;
         RefusedKindSeen() = 0;
         client_.setHostWindow(host_);
@@ -426,6 +433,34 @@ TEST_F(DataStructuresTest, RefusedMemberWrite_KeepsTheStoredMembersAndNotes_AndS
     EXPECT_EQ(members(), before);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"Failed to write data structures to file. Save aborted"});
     EXPECT_EQ(storedNote(), noteBefore);
+}
+
+// "Data Fields" over unsaved changes saves first; when that save fails the data fields dialog does
+// not open over the unsaved tree, and the question comes again next time.
+TEST_F(DataStructuresTest, DataFields_AfterAFailedSave_DoesNotOpenTheDialog) {
+    addField(100, "Alpha", 4);
+    addField(102, "Fee", 0);
+    addField(103, "Gum", 1);
+    addMember(300, 100, 102, "Fd", "Fs");
+    addMember(301, 100, 103, "Gd", "Gs");
+    const auto before = members();
+    PreviousHostProc() = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(host_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RefusingMemberAdds)));
+    run(
+        [&](CDataStructuresDlg& d) {
+            select(d, {rowsNamed(d, "Gum")[0]});
+            d.OnRemoveFromParent();
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                presenter_->clear();
+                presenter_->answer(IDOK);
+                SendMessageA(d.Window(), WM_COMMAND, 9007, 0);
+                EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Do you want to save changes?",
+                                                                "Failed to write data structures to file. Save aborted"}))
+                    << attempt;
+            }
+        },
+        IDCANCEL);
+    EXPECT_EQ(DataFieldsDialogCalls(), 0);
+    EXPECT_EQ(members(), before);
 }
 
 // The stored members are deleted only once the new ones are written whole; a stored member the host
