@@ -18,6 +18,9 @@ int32_t CallCausesTree(HINSTANCE instance, HWND owner, HWND host, int32_t mode);
 // The causes tree in which one cause may hang under several parents.
 int32_t CallCausesTreeDlg(HINSTANCE instance, HWND owner, HWND host, int32_t mode);
 int32_t CallProcessesTree(HINSTANCE instance, HWND owner, HWND host, int32_t mode);
+// The library's message filter for a caller's own message loop: a keyboard or mouse message for a
+// window of an open tree dialog goes to that dialog's dialog manager. Non-zero when it was handled.
+BOOL CallPreTranslateMessage(MSG* message);
 // The host-services window of the last export call (kept until the next one).
 HWND ArborellHostWindow();
 }  // extern "C"

@@ -186,4 +186,26 @@ TEST_F(TreeDialogsTest, DataStructuresEditor_OpensItsTreeAndCancelClosesIt) {
     EXPECT_TRUE(presenter_->boxes().empty());
 }
 
+// The library's message filter: a key for a window of an open tree dialog is the dialog's (Tab moves
+// the focus on); other windows' messages pass.
+TEST_F(TreeDialogsTest, PreTranslateMessage_TakesTheKeysOfAnOpenTreeDialog) {
+    BOOL forTree = FALSE, forFrame = TRUE, forNothing = TRUE, forPaint = TRUE;
+    presenter_->onDialog(kTreeTemplate, [&](HWND d) {
+        HWND tree = GetDlgItem(d, kTreeControlId);
+        MSG tab{tree, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+        forTree = CallPreTranslateMessage(&tab);
+        MSG paint{tree, WM_PAINT, 0, 0, 0, {0, 0}};
+        forPaint = CallPreTranslateMessage(&paint);
+        MSG other{frame_, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
+        forFrame = CallPreTranslateMessage(&other);
+        forNothing = CallPreTranslateMessage(nullptr);
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    CallLocationTree(0, frame_, host_, 0);
+    EXPECT_TRUE(forTree);
+    EXPECT_FALSE(forPaint);
+    EXPECT_FALSE(forFrame);
+    EXPECT_FALSE(forNothing);
+}
+
 }  // namespace
