@@ -137,6 +137,26 @@ FoundHostRecords Applications() {
 
 // ---- Pick lists ----------------------------------------------------------------------------------
 
+// Chooses the first entry whose whole text (trimmed) is the text, letter case counting or not; -1
+// and the choice unchanged when there is none. A box's own string search would take the first entry
+// that merely begins with the text.
+LRESULT SelectWholeText(HWND combo, const std::string& text, bool ignoreCase) {
+    const std::string wanted = TrimmedText(text);
+    const LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageA(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (length < 0) continue;
+        std::string entry(static_cast<size_t>(length) + 1, '\0');
+        SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry.data()));
+        entry = TrimmedText(entry.c_str());
+        if (ignoreCase ? SameTextNoCase(entry, wanted) : entry == wanted) {
+            SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            return i;
+        }
+    }
+    return -1;
+}
+
 int32_t SelectedKey(HWND combo) {
     const LRESULT at = SendMessageA(combo, CB_GETCURSEL, 0, 0);
     return at < 0 ? 0 : static_cast<int32_t>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
@@ -226,7 +246,7 @@ void FillVerbs(HWND dialog, ApplicationsState& s) {
         }
     }
     for (const std::string& verb : verbs) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(verb.c_str()));
-    if (keep[0]) SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(keep));
+    if (keep[0]) SelectWholeText(combo, keep, true);
 }
 
 void InputChanged(HWND dialog, ApplicationsState& s) {
@@ -269,7 +289,7 @@ void ProjectChanged(HWND dialog, ApplicationsState& s) {
     CJyComponentList* collaborations = nullptr;
     if (project && s.exchange.GetCollaborations(&collaborations, project) == 0) FillComponentCombo(combo, collaborations);
     else SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-    if (SendMessageA(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str())) < 0)
+    if (SelectWholeText(combo, text, true) < 0)
         SetWindowTextA(combo, text.c_str());
     CollaborationChanged(dialog, s);
 }
@@ -409,8 +429,7 @@ void ShowApplication(HWND dialog, ApplicationsState& s, int row) {
     SetDlgItemTextA(dialog, kNameEdit, shown.name.c_str());
     SetDlgItemTextA(dialog, s.connected ? kCollaborationCombo : kCollaborationEdit, shown.collaboration.c_str());
     if (s.connected)
-        SendDlgItemMessageA(dialog, kCollaborationCombo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                            reinterpret_cast<LPARAM>(shown.collaboration.c_str()));
+        SelectWholeText(Item(dialog, kCollaborationCombo), shown.collaboration, true);
     CollaborationChanged(dialog, s);
     const FoundHostRecords links = FindHostRecordsByKey(60, 1, shown.key);
     if (links.status == 0 && links.count() == 2 && links.recordSize >= kLinkBytes) {
@@ -420,8 +439,7 @@ void ShowApplication(HWND dialog, ApplicationsState& s, int row) {
         if (SelectKey(Item(dialog, kInputCombo), input)) InputChanged(dialog, s);
         if (SelectKey(Item(dialog, kOutputCombo), output)) OutputChanged(dialog);
     }
-    SendDlgItemMessageA(dialog, kVerbCombo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
-                        reinterpret_cast<LPARAM>(TrimmedText(shown.verb).c_str()));
+    SelectWholeText(Item(dialog, kVerbCombo), shown.verb, true);
     SetDlgItemTextA(dialog, kAddButton, "&Update");
     s.adding = false;
     SetDlgItemTextA(dialog, IDCANCEL, "&Cancel");
@@ -642,7 +660,7 @@ void RefreshServerView(HWND dialog, ApplicationsState& s) {
     HWND projects = Item(dialog, kProjectCombo);
     const std::string project = ControlText(dialog, kProjectCombo);
     FillProjectCombo(projects, s.projects);
-    if (!project.empty()) SendMessageA(projects, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(project.c_str()));
+    if (!project.empty()) SelectWholeText(projects, project, false);
     ProjectChanged(dialog, s);
 }
 

@@ -260,6 +260,32 @@ TEST_F(ApplicationsDialogTest, ArrowKeysAndRightDoubleClicksShowTheirRow) {
     });
 }
 
+// A row shown again chooses its own verb, not the first verb that begins with it: "Create" stays
+// "Create" beside "CreateAll", and an update stores it as it was.
+TEST_F(ApplicationsDialogTest, AShownRow_ChoosesItsVerbByTheWholeName) {
+    auto& verbs = Repository().tables[117];
+    std::vector<uint8_t> longer = MakeRecord(120);
+    PutInt(longer, 0, 899);
+    PutInt(longer, 4, kOrder);
+    PutText(longer, 8, "CreateAll");
+    verbs.insert(verbs.begin(), longer);
+    run([&](HWND dialog) {
+        Fill(dialog, "Alpha", "C", "Create");
+        Press(dialog, 1022);
+        ClickRow(dialog, 0);
+        char verb[64] = "";
+        GetDlgItemTextA(dialog, 1004, verb, sizeof verb);
+        EXPECT_STREQ(verb, "Create");
+        // Choosing the input structure again keeps the verb chosen by its whole name too.
+        Choose(dialog, 1005, "Order");
+        GetDlgItemTextA(dialog, 1004, verb, sizeof verb);
+        EXPECT_STREQ(verb, "Create");
+        Press(dialog, 1022);  // Update
+    });
+    ASSERT_EQ(Repository().tables[44].size(), 1u);
+    EXPECT_EQ(Repository().longTexts[bytes::load_i32(Repository().tables[44][0].data(), 344)], "verb=Create;collab=C");
+}
+
 // Connected, the collaboration is chosen in a combo box that takes the place of the edit where it is
 // typed: the row of "Collaboration Name", not the top of the dialog.
 TEST_F(ApplicationsDialogTest, CollaborationComboBox_StandsWhereTheCollaborationNameIsTyped) {
