@@ -64,7 +64,10 @@ std::string Normalised(std::string candidate, int32_t mode) {
         host.RequestClearTextTailBytes(buffer, 34);
     }
     buffer[sizeof buffer - 1] = 0;
-    const size_t limit = mode == 1 ? 79 : mode == 0 ? 31 : 34;
+    // A data-field name is stored blank-padded to its 35 characters, as the data fields dialog
+    // stores names and finds them by name.
+    if (mode == 2) return std::string(buffer, strnlen(buffer, 35));
+    const size_t limit = mode == 1 ? 79 : 31;
     std::string text = TrimmedText(std::string(buffer, strnlen(buffer, sizeof buffer)));
     return text.size() > limit ? text.substr(0, limit) : text;
 }

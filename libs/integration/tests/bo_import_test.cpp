@@ -302,7 +302,9 @@ TEST_F(BoImportTest, Writer_DateTypesUniqueNamesAndFlagNotes) {
         if (TextOf(record, 166) == "When") when = &record;
     ASSERT_NE(when, nullptr);
     EXPECT_EQ((*when)[40], 9);                 // a Date data field
-    EXPECT_EQ(TextOf(*when, 4), "When1");      // the Int "When" keeps its name
+    // The Int "When" keeps its name; the new field's name is stored as the data fields dialog stores
+    // names, blank-padded to 35 characters, so that its own search by name finds it.
+    EXPECT_EQ(TextOf(*when, 4), "When1" + std::string(30, ' '));
     EXPECT_EQ(FindBySmName("At")->at(40), 9);
     EXPECT_EQ(FlagsNote(*stamp.Fields[0]), "<Note0>true</Note0><Note1>false</Note1><Note2>false</Note2>"
                                            "<Note3>One</Note3><Note4>x</Note4>");

@@ -104,6 +104,14 @@ LRESULT CALLBACK FakeHostProc(HWND window, UINT message, WPARAM wParam, LPARAM l
                          std::to_string(bytes::load_i32(block, 4)));
     switch (message) {
     case 2061: bytes::store_i32(block, 8, 0); break;  // locked, nothing to undo
+    case 2049: {                                       // blank-padded to the width, cut there
+        auto* text = reinterpret_cast<char*>(block);
+        const size_t width = static_cast<size_t>(std::clamp(bytes::load_i32(block, 270), 0, 269));
+        size_t length = strnlen(text, 270);
+        while (length < width) text[length++] = ' ';
+        text[width] = 0;
+        break;
+    }
     case 2075: {                                       // next key
         int32_t last = 0;
         for (const auto& record : r.tables[bytes::load_i32(block, 0)]) last = std::max(last, bytes::load_i32(record.data(), 0));
