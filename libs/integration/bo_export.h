@@ -9,8 +9,9 @@
 #include <cstdint>
 
 // Writes the business-object schema files of one structure into the server's schema folder and
-// saves them into the project as business objects; nothing happens without a project.
-void ExportStructToJy(int32_t structureKey, int32_t overwriteState, CJyProject* project, HWND host);
+// saves them into the project as business objects; nothing happens without a project. One of the
+// library's entries, found by its plain name.
+extern "C" void ExportStructToJy(int32_t structureKey, int32_t overwriteState, CJyProject* project, HWND host);
 int32_t RunExportBosDialog(HWND owner);
 // The work of the process designer entry for one application.
 int32_t OpenDesignerForApplication(int32_t application);

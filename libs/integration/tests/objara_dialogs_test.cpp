@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -275,6 +277,16 @@ TEST_F(ObjaraDialogsTest, ExportBos_CountsOnlyTheBusinessObjectsTheServerAccepte
     EXPECT_EQ(boxTexts()[0], "Failed to connect to System Manager");
     EXPECT_EQ(boxTexts()[1], "The server is not running.\n");
     for (const std::string& text : boxTexts()) EXPECT_EQ(text.find("Exported"), std::string::npos);
+}
+
+// The library's nine entries are plain functions that callers find by their own names.
+TEST(ObjaraExportsTest, EveryEntryIsFoundByItsName) {
+    void* library = dlopen("libobjara.so", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    for (const char* name : {"CallImportBOs", "CallExportBOs", "CallExportStructuresXSD", "CallExportOrgs", "CallImportOrgs",
+                             "CallJyApplicationsDlg", "CallExportProcessDlg", "DisplayJyProcessDesigner", "ExportStructToJy"})
+        EXPECT_NE(dlsym(library, name), nullptr) << name;
+    dlclose(library);
 }
 
 TEST_F(ObjaraDialogsTest, ExportStructToJy_WithoutProjectContactsNothing) {
