@@ -344,7 +344,9 @@ INT_PTR CALLBACK ProcessExportProc(HWND dialog, UINT message, WPARAM wParam, LPA
         const HostServiceClient& host = LibraryHost();
         uint8_t header[424] = {};
         host.RequestReadProcessHeader(host.RequestCurrentProcessId(), header);
-        s.processName = std::string(reinterpret_cast<const char*>(header) + 4, strnlen(reinterpret_cast<const char*>(header) + 4, 36));
+        // The header's name field holds up to 235 characters.
+        const char* name = reinterpret_cast<const char*>(header) + 4;
+        s.processName = TrimmedText(std::string(name, strnlen(name, 236)));
         s.tree.Attach(GetDlgItem(dialog, kProcessTree));
         s.tree.checkImagesOn = 0;
         s.tree.SetupColumns(0);

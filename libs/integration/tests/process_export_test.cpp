@@ -114,6 +114,21 @@ protected:
     HWND host_ = 0;
 };
 
+// The dialog names the process as its header does, a long name whole.
+TEST_F(ProcessExportTest, TheProcessNameIsShownWhole) {
+    const std::string name = "Order handling for the northern region and the islands";
+    Repository().processNames[1] = name;
+    std::string shown;
+    presenter_->onDialog("#1005", [&](HWND dialog) {
+        char text[300] = "";
+        GetDlgItemTextA(dialog, 1038, text, sizeof text);
+        shown = text;
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    CallExportProcessDlg(0, 0, host_);
+    EXPECT_EQ(shown, name);
+}
+
 TEST_F(ProcessExportTest, TwoTasksOfOneCollaboration_PortsIn1Out1In2Out2_SubProcessClosedAgain) {
     CJyComponentList collaborations;
     std::vector<int32_t> keys;
