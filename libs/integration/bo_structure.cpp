@@ -29,7 +29,7 @@ constexpr size_t kMemberMessageWidth = 36;
 constexpr size_t kMemberDocumentation = 53;
 constexpr size_t kMemberArraySize = 57;
 constexpr size_t kMemberName = 61;
-constexpr size_t kMemberNameWidth = 104;
+constexpr size_t kMemberNameWidth = 100;  // bytes 61 to 160; a 32-bit value follows at 161
 constexpr size_t kMemberFlagNotes = 165;
 
 FoundHostRecords FindDataField(int32_t key) { return FindHostRecordsByKey(58, 0, key); }
@@ -139,7 +139,7 @@ std::unique_ptr<CBoField> CBoSchemaCodec::BuildFieldFromDataField(int32_t key) c
     const FoundHostRecords found = FindDataField(key);
     if (!FoundOne(found)) return nullptr;
     auto field = std::make_unique<CBoField>();
-    field->DefaultValue = FoundText(found, 0, field_rec::initial_value.offset, 44);
+    field->DefaultValue = FoundText(found, 0, field_rec::initial_value.offset, field_rec::initial_value.width);
     field->Name = FoundText(found, 0, field_rec::system_manager_name.offset, field_rec::system_manager_name.width);
     field->FieldName = FoundText(found, 0, field_rec::name.offset, field_rec::name.width);
     field->MessageName = FoundText(found, 0, field_rec::identifier.offset, field_rec::identifier.width);

@@ -369,6 +369,31 @@ TEST_F(BoSchemaTest, FieldsFromDataFields_CharOver255IsLongText) {
     EXPECT_FALSE(codec.BuildFieldFromDataField(99));
 }
 
+// A default value and a member name that fill their fields to the last byte are read within them,
+// not on into the values stored after them (bytes 113 and 161).
+TEST_F(BoSchemaTest, TextsThatFillTheirFields_AreReadWithinThem) {
+    auto& tables = Repository().tables;
+    std::vector<uint8_t> full = DataField(1, "Full", 0, 10, "FullSm");
+    std::fill(full.begin() + 77, full.begin() + 113, 'd');
+    PutInt(full, 113, 0x41414141);
+    PutInt(full, 117, 0x42424242);
+    tables[58] = {full, DataField(2, "Holder", 4, 0, "HolderSm")};
+    std::vector<uint8_t> member = MakeRecord(222);
+    PutInt(member, 0, 300);
+    PutInt(member, 4, 2);
+    PutInt(member, 8, 1);
+    PutInt(member, 12, 1);
+    std::fill(member.begin() + 61, member.begin() + 161, 'n');
+    PutInt(member, 161, 0x43434343);
+    tables[59] = {member};
+    CBoSchemaCodec codec;
+    EXPECT_EQ(codec.BuildFieldFromDataField(1)->DefaultValue, std::string(36, 'd'));
+    CBoStructure structure;
+    codec.LoadStructureFields(2, structure);
+    ASSERT_EQ(structure.Fields.size(), 1u);
+    EXPECT_EQ(structure.Fields[0]->Name, std::string(100, 'n'));
+}
+
 TEST_F(BoSchemaTest, DisplayName_StopsOnALinkChainThatComesBack) {
     Repository().tables[58] = {DataField(20, "A", 4, 0, "Asm", 21), DataField(21, "B", 4, 0, "Bsm", 20),
                                DataField(22, "C", 4, 0, "Csm", 23), DataField(23, "D", 4, 0, "Dsm")};
