@@ -24,7 +24,7 @@ namespace member_rec = records::data_structure_table;
 constexpr size_t kTreeMemberMessageAt = 17;
 constexpr size_t kTreeMemberMessageWidth = 36;
 constexpr size_t kTreeMemberNameAt = 61;
-constexpr size_t kTreeMemberNameWidth = 104;
+constexpr size_t kTreeMemberNameWidth = 100;  // bytes 61 to 160; a 32-bit value follows at 161
 
 std::unique_ptr<CStructureEntry> EntryForStructure(int32_t key) {
     const FoundHostRecords found = FindHostRecordsByKey(58, 0, key);

@@ -8,6 +8,7 @@
 #include "structure_fixture.h"
 #include "platform/testing/platform_test.h"
 #include "platform/testing/render_window.h"
+#include "platform/win32/bytes.h"
 #include "platform/win32/commctrl.h"
 #include "platform/win32/window.h"
 
@@ -97,6 +98,20 @@ TEST_F(TreeListFixture, StructuresTree_NestsUsedStructuresAndDisablesOnesWithout
     chosen.clear();
     tree.CollectChosenEntries(TLI_ROOT, chosen);
     EXPECT_TRUE(chosen.empty());
+}
+
+// A member name that fills its 100 bytes is read within them, not on into the value at byte 161.
+TEST_F(TreeListFixture, StructuresTree_AMemberNameThatFillsItsField) {
+    for (auto& member : Repository().tables[59])
+        if (bytes::load_i32(member.data(), 4) == kOrder && bytes::load_i32(member.data(), 8) == kLine) {
+            std::fill(member.begin() + 61, member.begin() + 161, 'n');
+            bytes::store_i32(member.data(), 161, 0x43434343);
+        }
+    CStructuresTree tree;
+    tree.Attach(list_);
+    tree.SetupColumns(0);
+    tree.RefillStructures();
+    EXPECT_EQ(RowsNamed(tree, std::string(100, 'n')).size(), 1u);
 }
 
 TEST_F(TreeListFixture, StructuresTree_OverwriteFollowsTheDefinitionAndTheServer) {
