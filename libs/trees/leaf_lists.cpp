@@ -122,7 +122,7 @@ void CCauseListDialog::FillList() {
         const uint8_t* record = found.record(i);
         if (found.recordSize < 69 || record[0] != 18) continue;
         const int32_t key = bytes::load_i32(record, 1);
-        if (!IsExcluded(key)) AddEntry(TrimmedRecordText(record, 5, 64), key);
+        if (!IsExcluded(key)) AddEntry(TrimmedRecordText(record, 5, 36), key);
     }
 }
 

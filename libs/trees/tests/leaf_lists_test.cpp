@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -110,6 +111,25 @@ TEST_F(LeafListsTest, OkWithoutChoiceKeepsTheList_CancelEmptiesIt_OkAppendsTheCh
         SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
     }), IDCANCEL);
     EXPECT_TRUE(result.empty());
+}
+
+// A cause's name is read within its 36 bytes: a blank-padded name that fills them is followed by the
+// record's group value (byte 41), which is not part of the name.
+TEST_F(LeafListsTest, CauseNamesAreReadWithinTheirField) {
+    std::vector<uint8_t> cause(69, 0);
+    cause[0] = 18;
+    cause[1] = 7;  // key 7
+    std::memset(cause.data() + 5, ' ', 36);
+    std::memcpy(cause.data() + 5, "Late delivery", 13);
+    std::memset(cause.data() + 41, 'G', 4);
+    ASSERT_EQ(addOrgRecord(6, cause), 0);
+    std::vector<int32_t> result;
+    std::vector<std::string> shown;
+    run<CCauseListDialog>({}, result, 6, [&](HWND d) {
+        shown = entries(d);
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(shown, std::vector<std::string>{"Late delivery"});
 }
 
 }  // namespace
