@@ -21,6 +21,7 @@
 #include "platform/win32/window.h"
 #include "shared/hostclient/host_table_walk.h"
 #include "shared/hostclient/library_host.h"
+#include "shared/records/other_records.h"
 
 #include <algorithm>
 #include <cstring>
@@ -242,7 +243,7 @@ void FillVerbs(HWND dialog, ApplicationsState& s) {
         const FoundHostRecords found = FindHostRecordsByKey(117, 1, input);
         for (size_t i = 0; found.status == 0 && found.recordSize >= 120 && i < found.count(); ++i) {
             const auto* p = reinterpret_cast<const char*>(found.record(i)) + 8;
-            verbs.push_back(TrimmedText(std::string(p, strnlen(p, 36))));
+            verbs.push_back(TrimmedText(std::string(p, strnlen(p, records::data_field_verb_table::name.width))));
         }
     }
     for (const std::string& verb : verbs) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(verb.c_str()));

@@ -286,6 +286,18 @@ TEST_F(ApplicationsDialogTest, AShownRow_ChoosesItsVerbByTheWholeName) {
     EXPECT_EQ(Repository().longTexts[bytes::load_i32(Repository().tables[44][0].data(), 344)], "verb=Create;collab=C");
 }
 
+// The verb box offers a verb by its whole name, however long (the record keeps up to 80 characters).
+TEST_F(ApplicationsDialogTest, TheVerbBoxOffersLongVerbsWhole) {
+    const std::string verb = "CreateAndNotifyTheCustomerAccountOwners";
+    PutVerb(902, kOrder, verb);
+    run([&](HWND dialog) {
+        Choose(dialog, 1005, "Order");
+        EXPECT_GE(SendDlgItemMessageA(dialog, 1004, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                      reinterpret_cast<LPARAM>(verb.c_str())),
+                  0);
+    });
+}
+
 // Connected, the collaboration is chosen in a combo box that takes the place of the edit where it is
 // typed: the row of "Collaboration Name", not the top of the dialog.
 TEST_F(ApplicationsDialogTest, CollaborationComboBox_StandsWhereTheCollaborationNameIsTyped) {
