@@ -69,6 +69,7 @@ struct ApplicationsState {
     bool connected = true;
     bool adding = true;
     bool filling = false;
+    bool released = false;  // the six locks, released once when the dialog ends
     ~ApplicationsState() { DeleteComponentList(projects); }
 };
 
@@ -637,13 +638,22 @@ void DeleteApplication(HWND dialog, ApplicationsState& s) {
     }
 }
 
-bool WriteBack(ApplicationsState& s) {
+// Writes the tables back to the organisation file; a failure is told ("Failed to save file.").
+bool WriteBack(HWND dialog) {
     const HostServiceClient& host = LibraryHost();
     bool written = true;
     for (int32_t table : {3, 44, 60}) written = host.RequestWriteRepoRecord(4, table, nullptr) == 0 && written;
     host.RequestSaveOrgTextsTable();
-    for (int i = 0; i < 6; ++i) host.RequestReleaseRepoTable(s.locks[i], kLockedTables[i].first, kLockedTables[i].second);
+    if (!written) ShowObjaraError(dialog, LoadModuleString(14));
     return written;
+}
+
+// Once, when the dialog ends: a Close whose write-back failed keeps the dialog open and its locks.
+void ReleaseLocks(ApplicationsState& s) {
+    if (s.released) return;
+    s.released = true;
+    for (int i = 0; i < 6; ++i)
+        LibraryHost().RequestReleaseRepoTable(s.locks[i], kLockedTables[i].first, kLockedTables[i].second);
 }
 
 // After a new collaboration was saved: the projects read again, the project and the collaboration
@@ -813,11 +823,13 @@ INT_PTR CALLBACK ApplicationsProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     case kDesignerButton: OpenProcessDesigner(dialog, *s); return TRUE;
     case IDOK:
         if (ApplyForm(dialog, *s) == -1) return TRUE;
-        WriteBack(*s);
+        WriteBack(dialog);
+        ReleaseLocks(*s);
         EndDialog(dialog, IDOK);
         return TRUE;
     case IDCANCEL:
-        if (!WriteBack(*s)) return TRUE;
+        if (!WriteBack(dialog)) return TRUE;
+        ReleaseLocks(*s);
         EndDialog(dialog, IDCANCEL);
         return TRUE;
     default: return FALSE;

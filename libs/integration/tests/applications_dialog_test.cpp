@@ -298,6 +298,26 @@ TEST_F(ApplicationsDialogTest, TheVerbBoxOffersLongVerbsWhole) {
     });
 }
 
+// Close writes the tables back; when that fails the dialog says so and stays open with its tables
+// still locked, and a second Close that succeeds releases each lock once.
+TEST_F(ApplicationsDialogTest, AFailedWriteBackOnClose_IsToldAndTheLocksAreReleasedOnce) {
+    bool stayed = false;
+    presenter_->onDialog("#1002", [&](HWND dialog) {
+        Repository().failWrites = {44};
+        Press(dialog, IDCANCEL);
+        stayed = IsWindow(dialog) != 0;
+        Repository().failWrites.clear();
+        Press(dialog, IDCANCEL);
+    });
+    Repository().requests.clear();
+    CallJyApplicationsDlg(0, owner_, host_);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Failed to save file."});
+    int releases = 0;
+    for (const std::string& request : Repository().requests) releases += request.rfind("2062 ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(releases, 6);
+}
+
 // Connected, the collaboration is chosen in a combo box that takes the place of the edit where it is
 // typed: the row of "Collaboration Name", not the top of the dialog.
 TEST_F(ApplicationsDialogTest, CollaborationComboBox_StandsWhereTheCollaborationNameIsTyped) {
