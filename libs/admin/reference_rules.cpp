@@ -268,7 +268,8 @@ public:
                 SetAreaGroup(44);
                 AddLookedUp(*this, table, field, I32(r, n, 4), 12, 0, 4, 36, 6, item, true, "");
             } else if (table == 16) {
-                AddReference(table, field, AdminRecordText(r, n, 44, 36), AdminRecordText(r, n, 8, 3), I32(r, n, 0), 6, item,
+                // A phi use holds its name at byte 8 and its number text at byte 44.
+                AddReference(table, field, AdminRecordText(r, n, 8, 36), AdminRecordText(r, n, 44, 3), I32(r, n, 0), 6, item,
                              true, "");
             }
         }

@@ -64,6 +64,7 @@ void AdminFixture::SetUp() {
     // Organisation units (table 2: kind byte 56).
     addRecord(2, Named(85, kSales, 4, "Sales"));
     addRecord(2, Named(85, kUnused, 4, "Unused"));
+    addRecord(12, Named(122, kInvoice, 4, "Invoice"));  // a phi (table 12: kind byte 106 is 0)
     // Two skills of the role: codes of one code type (byte 0) with their own keys at byte 1, tied to
     // the role by code links (table 72: role at 4, link kind 0 at 8, code at 9).
     for (auto [key, name] : {std::pair{31, "Typing"}, std::pair{32, "Filing"}}) {
@@ -106,6 +107,13 @@ void AdminFixture::SetUp() {
     invoiceRun_ = newProcess("Invoice Run");
     ASSERT_NE(invoiceRun_, 0);
     AddElement(1, "Send invoices", 1, {});
+    // Three uses of the phi (table 16: phi at 4, name at 8, number text at 44).
+    for (auto [key, number] : {std::pair{41, "01"}, std::pair{42, "02"}, std::pair{43, "03"}}) {
+        std::vector<uint8_t> use = Named(126, key, 8, "Invoice");
+        bytes::store_i32(use.data(), 4, kInvoice);
+        std::memcpy(use.data() + 44, number, 3);
+        ASSERT_EQ(RunRepoRequest(repo_op::Add, 16, 1, 1, use.data()).status, 0);
+    }
     ASSERT_EQ(SaveProcess(invoiceRun_, true), 0);
     ASSERT_EQ(CloseProcess(invoiceRun_), 0);
 }

@@ -21,6 +21,7 @@ protected:
     static constexpr int32_t kLedger = 8;   // application, used by element 6 (an SM task)
     static constexpr int32_t kSales = 3;    // organisation unit in fields 31 and 33 of "Order Handling"
     static constexpr int32_t kUnused = 4;   // organisation unit nothing uses
+    static constexpr int32_t kInvoice = 12; // phi, used three times in "Invoice Run"
 
     void addRecord(int32_t table, std::vector<uint8_t> record);
     static std::vector<uint8_t> Named(size_t size, int32_t key, size_t nameAt, const std::string& name);

@@ -78,6 +78,19 @@ TEST_F(UsageSearchTest, UnitInSeveralProcessFields_OneEntryWithGeneral) {
     EXPECT_THAT(entries[0]->details, ElementsAre("General"));
 }
 
+TEST_F(UsageSearchTest, PhiUsedThreeTimesInAProcess_ThreeEntriesNamedWithTheirNumbers) {
+    const RepoObjectItem item = search(8, kInvoice);
+    EXPECT_TRUE(found_);
+    std::vector<std::pair<std::string, int32_t>> uses;
+    for (const ReferenceEntry* e : InGroup(item, "Invoice Run")) {
+        EXPECT_EQ(e->kindText, "Phi");
+        EXPECT_EQ(e->table, 16);
+        uses.push_back({e->name, e->key});
+    }
+    EXPECT_THAT(uses, UnorderedElementsAre(std::pair<std::string, int32_t>{"Invoice--01", 41}, std::pair<std::string, int32_t>{"Invoice--02", 42},
+                                           std::pair<std::string, int32_t>{"Invoice--03", 43}));
+}
+
 TEST_F(UsageSearchTest, SmTaskOfAnApplication_ShowsSmTask) {
     const RepoObjectItem item = search(4, kLedger);
     ASSERT_EQ(item.references.size(), 1u);
