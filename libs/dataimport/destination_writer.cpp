@@ -309,7 +309,8 @@ int32_t CDestinationWriter::WriteRecords(CImportSource& source, const std::vecto
                     keep = false;
                     break;
                 }
-                continue;  // the column keeps its default
+                // The column keeps its default, unless it must not be blank.
+                if (!(field.flags & kNotBlank)) continue;
             }
             value.type = source.Fields()[static_cast<size_t>(pair.sourceField)].type;
             const int32_t result = ConvertAndStore(field, value);

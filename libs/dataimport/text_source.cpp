@@ -293,15 +293,15 @@ std::optional<std::vector<uint8_t>> CTextSource::GetFieldValue(int32_t field) {
     switch (fields_[static_cast<size_t>(field)].type) {
         case kSourceText: {
             std::string text = part;
-            if (qualifier_ != kNoQualifier && !text.empty()) {
+            // Unquoted, an empty field is an empty text; quoted fields leave an empty one unset.
+            if (qualifier_ != kNoQualifier && text.empty()) return std::nullopt;
+            if (qualifier_ != kNoQualifier) {
                 if (static_cast<uint8_t>(text.front()) != qualifier_ || static_cast<uint8_t>(text.back()) != qualifier_) {
                     Fail(kFieldValueError);
                     return std::nullopt;
                 }
                 if (text.size() == 1) return std::nullopt;
                 text = text.substr(1, text.size() - 2);
-            } else if (text.empty()) {
-                return std::nullopt;
             }
             value.assign(text.begin(), text.end());
             value.push_back(0);

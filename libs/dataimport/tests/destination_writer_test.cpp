@@ -24,15 +24,15 @@ protected:
         SetCommWndIngestor(host_);
     }
 
-    // A comma-separated source with a header row and no qualifier.
-    CTextSource& Csv(const std::string& content) {
+    // A comma-separated source with a header row (and no qualifier unless given).
+    CTextSource& Csv(const std::string& content, uint8_t qualifier = kNoQualifier) {
         const std::string path = orgFile("import.csv");
         std::ofstream(path, std::ios::binary) << content;
         source_ = std::make_unique<CTextSource>();
         source_->organisationCodePage = [] { return 1252; };
         source_->SetFile(orgFolder(), "import.csv");
         source_->SetDelimiterKind(1);
-        source_->SetQualifier(kNoQualifier);
+        source_->SetQualifier(qualifier);
         source_->SetHeaderRow(true);
         EXPECT_EQ(source_->OpenChosenFile(), 1);
         return *source_;
@@ -110,6 +110,32 @@ TEST_F(DestinationWriterTest, DuplicateLocationsAreAskedAboutAndYesToAllSkipsThe
     for (const Row& r : rows)
         if (r.key > before) names.push_back(r.name + "@" + std::to_string(r.key - before));
     EXPECT_EQ(names, (std::vector<std::string>{"Depot@1", "Store@2", "Yard@3"}));
+}
+
+// An empty field of a row is an empty value, not a missing one: a name that must not be blank is
+// asked about, and the row is not written without it.
+TEST_F(DestinationWriterTest, EmptyNameInARowIsAskedAboutAsBlank) {
+    const int32_t before = LastKey(30, 0);
+    Csv("Name,City\nDepot,Ulm\n,Bonn\nYard,Linz\n");
+    EXPECT_EQ(Import(1, {{0, 0}, {1, 2}}, {kSkipYes}), 1);
+    EXPECT_EQ(questions_, (std::vector<std::string>{"Field Name  value is blank. Skip record?"}));
+    std::vector<std::string> names;
+    for (const Row& r : Rows(30, 0, 1))
+        if (r.key > before) names.push_back(r.name + "@" + std::to_string(r.key - before));
+    EXPECT_EQ(names, (std::vector<std::string>{"Depot@1", "Yard@2"}));
+}
+
+// Quoted, an empty field has no value at all; a name that must not be blank is asked about all the
+// same, while another column without a value keeps its default.
+TEST_F(DestinationWriterTest, MissingNameInAQuotedRowIsAskedAboutAsBlank) {
+    const int32_t before = LastKey(30, 0);
+    Csv("Name,City\n\"Depot\",\"Ulm\"\n,\"Bonn\"\n\"Yard\",\n", '"');
+    EXPECT_EQ(Import(1, {{0, 0}, {1, 2}}, {kSkipYes}), 1);
+    EXPECT_EQ(questions_, (std::vector<std::string>{"Field Name  value is blank. Skip record?"}));
+    std::vector<std::string> names;
+    for (const Row& r : Rows(30, 0, 1))
+        if (r.key > before) names.push_back(r.name + "@" + std::to_string(r.key - before));
+    EXPECT_EQ(names, (std::vector<std::string>{"Depot@1", "Yard@2"}));
 }
 
 TEST_F(DestinationWriterTest, CancelInTheSkipQuestionEndsTheImportKeepingWrittenRows) {
