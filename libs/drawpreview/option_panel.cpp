@@ -253,20 +253,14 @@ std::vector<PanelOption> ShapeOptions(HDC dc, const PreviewLayout& l, int32_t ki
             mode(defaultX, defaultX + wDefault + 2, 6, 2, "default");
         }
     }
+    // In the hover's order: the row-14 FONT word comes after the lower group, whose row-13 boxes it
+    // touches, and before the status groups.
     out.push_back(FontWord(dc, l, 10, "UPPER FIELD", PanelOption::upperFont));
     AddFieldGroup(dc, l, kind, kUpperGroup, out);
     if (kind != kAnnotation) {
-        out.push_back(FontWord(dc, l, 14, "LOWER FIELD", PanelOption::lowerFont));
         AddFieldGroup(dc, l, kind, kLowerGroup, out);
+        out.push_back(FontWord(dc, l, 14, "LOWER FIELD", PanelOption::lowerFont));
         for (int32_t s = 0; s < 4; ++s) AddFieldGroup(dc, l, kind, kStatusGroup + s, out);
-    }
-    // The hover tries the upper group before the lower font word.
-    const auto lowerFont = std::find_if(out.begin(), out.end(), [](const PanelOption& o) { return o.what == PanelOption::lowerFont; });
-    if (lowerFont != out.end()) {
-        const PanelOption word = *lowerFont;
-        out.erase(lowerFont);
-        const auto firstLower = std::find_if(out.begin(), out.end(), [](const PanelOption& o) { return o.group == kLowerGroup; });
-        out.insert(firstLower, word);
     }
     return out;
 }

@@ -246,15 +246,32 @@ TEST_F(OptionPanelTest, BoxesFollowTheRowsAndColumns) {
     EXPECT_LT(Find(options, "process", 2)->box.right, Find(options, "std dur.", 2)->box.left);
     EXPECT_EQ(Find(options, "abbrv", 2)->box.left, Find(options, "none", 2)->box.left);
     EXPECT_EQ(Find(options, "entity", 2)->box.left, Find(options, "process", 2)->box.left);
-    // The hover tries the upper group, then the lower FONT word, then the lower group.
+    // The hover tries the upper FONT word, the upper group, the lower group, then the lower FONT
+    // word and the status groups.
     const auto at = [&](auto pred) { return std::find_if(options.begin(), options.end(), pred) - options.begin(); };
     const auto upperFont = at([](const PanelOption& o) { return o.what == PanelOption::upperFont; });
     const auto lowerFont = at([](const PanelOption& o) { return o.what == PanelOption::lowerFont; });
     const auto firstUpper = at([](const PanelOption& o) { return o.group == 2; });
-    const auto firstLower = at([](const PanelOption& o) { return o.group == 3; });
+    const auto lastLower = options.rend() - std::find_if(options.rbegin(), options.rend(), [](const PanelOption& o) { return o.group == 3; }) - 1;
+    const auto firstStatus = at([](const PanelOption& o) { return o.group == 4; });
     EXPECT_LT(upperFont, firstUpper);
-    EXPECT_LT(firstUpper, lowerFont);
-    EXPECT_LT(lowerFont, firstLower);
+    EXPECT_LT(firstUpper, lastLower);
+    EXPECT_LT(lastLower, lowerFont);
+    EXPECT_LT(lowerFont, firstStatus);
+    // Where the row-14 FONT word and a row-13 option of the lower group overlap, the option wins.
+    const PanelOption& word = options[static_cast<size_t>(lowerFont)];
+    bool overlapTried = false;
+    for (const PanelOption& o : options) {
+        if (o.group != 3 || o.grey || o.row != 13) continue;
+        const int32_t left = std::max(o.box.left, word.box.left), right = std::min(o.box.right, word.box.right);
+        const int32_t top = std::max(o.box.top, word.box.top), bottom = std::min(o.box.bottom, word.box.bottom);
+        if (left > right || top > bottom) continue;
+        const PanelOption* hit = HitTestShapeOptions(options, left, top);
+        ASSERT_NE(nullptr, hit);
+        EXPECT_EQ(3, hit->group) << o.text;
+        overlapTried = true;
+    }
+    EXPECT_TRUE(overlapTried);
     EXPECT_EQ(options[static_cast<size_t>(upperFont)].box.top, 109);  // 1 pixel above Y(10)
 }
 

@@ -309,7 +309,7 @@ TEST_F(PreviewWindowTest, TheFontWordsOpenTheFontChooserFromTheLocalesCharacterS
     presenter_->cancelFont();
     const drawpreview::Box lower = OptionBox(4, nullptr, static_cast<int>(drawpreview::PanelOption::lowerFont));
     SetWord(fonts_, 68 + 4, static_cast<int32_t>(RGB(7, 7, 7)));
-    Click(lower.left + 2, lower.top + 2);
+    Click(lower.left + 2, (lower.top + lower.bottom) / 2);
     EXPECT_EQ(2u, presenter_->fontRequests().size());
     EXPECT_EQ(0, Word(fonts_, 68 + 4));   // Cancel: the colour as loaded is written back
     EXPECT_EQ(128, fonts_[68 + 8 + 23]);  // entry 1 keeps the locale's character set after Cancel
