@@ -137,7 +137,7 @@ struct Link {
     bool marked;
     bool upperRow;
 };
-// M1, M2, U1, U2, M3, M4 by sample index.
+// M1, M2, U1, U2, M3, M4 by sample index (the marked ones are M1 to M4 in this order).
 constexpr Link kLinks[] = {{0, 1, true, true}, {1, 8, true, true}, {8, 3, false, true},
                            {3, 5, false, true}, {2, 6, true, false}, {6, 4, true, false}};
 
@@ -152,7 +152,7 @@ void PaintConnectors(HDC dc, const PreviewLayout& l, const PreviewSettings& s) {
     const auto arrow = [&](bool marked, int32_t x, int32_t y) {
         if (s.arrowheads) Arrowhead(dc, l, x, y, marked ? s.markedArrowColour : s.unmarkedArrowColour);
     };
-    for (const Link& link : kLinks) {
+    const auto straight = [&](const Link& link) {
         const int32_t y = link.upperRow ? m1 : m2;
         const int32_t x1 = SampleBox(l, link.to).left;
         {
@@ -160,8 +160,8 @@ void PaintConnectors(HDC dc, const PreviewLayout& l, const PreviewSettings& s) {
             Line(dc, SampleBox(l, link.from).right, y, x1, y);
         }
         arrow(link.marked, x1, y);
-    }
-    for (const CurvedConnector& c : {MarkedCurve(l), UnmarkedCurve(l)}) {
+    };
+    const auto curved = [&](const CurvedConnector& c) {
         {
             Tools t(dc, pen(c.marked), 0);
             const Box& a = c.firstArc;
@@ -182,7 +182,15 @@ void PaintConnectors(HDC dc, const PreviewLayout& l, const PreviewSettings& s) {
             Line(dc, c.lastFromX, c.lastY, c.lastToX, c.lastY);
         }
         arrow(c.marked, c.lastToX, c.lastY);
-    }
+    };
+    // The marked connectors M1 to M5, then the unmarked U1 to U3: where wide pens meet, the
+    // unmarked line lies on top.
+    for (const Link& link : kLinks)
+        if (link.marked) straight(link);
+    curved(MarkedCurve(l));
+    for (const Link& link : kLinks)
+        if (!link.marked) straight(link);
+    curved(UnmarkedCurve(l));
 }
 
 // ---- Samples ---------------------------------------------------------------------------------------
@@ -423,10 +431,12 @@ void PaintSample(HDC dc, const Box& b, int32_t kind, const PreviewKindRecord& r,
     }
 }
 
-// The order the samples are painted in, by sample index: external process, task, Jy task, Krovi task,
-// external entity, process, decision parameter, go to, role, choice, annotation, multi-instance,
-// activity group, partner interaction; the phis come first.
-constexpr int32_t kPaintOrder[] = {1, 2, 6, 8, 9, 10, 0, 7, 3, 4, 12, 5, 11, 13, 14, 15};
+// The order the samples are painted in after the connectors, by sample index: external process, task,
+// Jy task, Krovi task, external entity, process, decision parameter, go to, role, choice, annotation,
+// multi-instance, activity group, partner interaction. The phis come before the connectors, whose
+// arrowheads lie over them.
+constexpr int32_t kPhiSamples[] = {1, 2};
+constexpr int32_t kPaintOrder[] = {6, 8, 9, 10, 0, 7, 3, 4, 12, 5, 11, 13, 14, 15};
 
 void PaintSelectionHandles(HDC dc, const PreviewLayout& l, int32_t kind) {
     const auto same = [&](int32_t k) {
@@ -548,13 +558,17 @@ void PaintPreview(HDC dc, const PreviewLayout& l, PreviewSettings& s, const Pane
     }
     SetBkMode(dc, TRANSPARENT);
     PaintCaptions(dc, l, s);
+    const auto paintSamples = [&](const auto& order) {
+        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+        for (int32_t i : order) {
+            const int32_t kind = SampleAt(i).kind;
+            PaintSample(dc, SampleBox(l, i), kind, s.Of(kind), s.background);
+        }
+        SelectObject(dc, oldPen);
+    };
+    paintSamples(kPhiSamples);
     PaintConnectors(dc, l, s);
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-    for (int32_t i : kPaintOrder) {
-        const int32_t kind = SampleAt(i).kind;
-        PaintSample(dc, SampleBox(l, i), kind, s.Of(kind), s.background);
-    }
-    SelectObject(dc, oldPen);
+    paintSamples(kPaintOrder);
     if (selection.kind >= 0)
         DrawShapeOptionPanel(dc, l, s.Of(selection.kind), selection.kind);
     else if (selection.line >= 0)

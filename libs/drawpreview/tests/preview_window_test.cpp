@@ -494,3 +494,64 @@ TEST_F(PreviewWindowTest, TheFirstPaintShowsTheLogoStretchedOverTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The phis are painted before the connectors: the marked arrowhead that ends at the upper phi's left
+// edge lies over the phi's outline.
+TEST_F(PreviewWindowTest, ArrowheadsLieOverThePhiTheyPointAt) {
+    SetWord(record_, 46, 0);                                      // marked line solid,
+    SetWord(record_, 50, 1);                                      // 1 pixel,
+    SetWord(record_, 54, static_cast<int32_t>(RGB(0, 0, 255)));  // blue
+    SetWord(record_, 106, 1);                                     // arrowheads drawn
+    SetWord(record_, 90, static_cast<int32_t>(RGB(255, 255, 255)));
+    SetWord(record_, 414, static_cast<int32_t>(RGB(255, 255, 255)));  // the phi item: white, solid,
+    SetWord(record_, 418, 10);
+    SetWord(record_, 430, 0);                                     // its own colours (mode "default")
+    OpenLoaded();
+    RenderWindowToImage(window_);  // the opening effect
+    InvalidateRect(window_, nullptr, FALSE);
+    const RenderedImage image = RenderWindowToImage(window_);
+    // The phi (1, 1) at 500 x 300: x 269 to 281, y 112 to 127; M1 ends at (269, 119).
+    std::string around;
+    for (int y = 116; y <= 122; ++y) {
+        for (int x = 266; x <= 272; ++x) {
+            const COLORREF c = image.pixel(x, y);
+            around += c == RGB(0, 0, 255) ? 'B' : c == RGB(0, 0, 0) ? 'k' : c == RGB(255, 255, 255) ? '.' : '?';
+        }
+        around += '\n';
+    }
+    EXPECT_EQ(RGB(0, 0, 255), image.pixel(269, 119)) << around;
+}
+
+}  // namespace
+
+namespace {
+
+// The unmarked connectors are painted after the marked ones: where the wide pens of U1 and of M5's
+// first stretch meet right of the task, the unmarked colour lies on top.
+TEST_F(PreviewWindowTest, UnmarkedConnectorsLieOverTheMarkedOnes) {
+    SetWord(record_, 46, 0);
+    SetWord(record_, 50, 6);
+    SetWord(record_, 54, static_cast<int32_t>(RGB(255, 0, 0)));  // marked: red, 6 pixels
+    SetWord(record_, 58, 0);
+    SetWord(record_, 62, 6);
+    SetWord(record_, 66, static_cast<int32_t>(RGB(0, 0, 255)));  // unmarked: blue, 6 pixels
+    SetWord(record_, 90, static_cast<int32_t>(RGB(255, 255, 255)));
+    OpenLoaded();
+    RenderWindowToImage(window_);  // the opening effect
+    InvalidateRect(window_, nullptr, FALSE);
+    const RenderedImage image = RenderWindowToImage(window_);
+    // Right of the task (x 337) U1 runs at y 119 and M5 at y 123, up to x 350: the pens share rows 121
+    // and 122.
+    std::string column;
+    for (int y = 114; y <= 128; ++y) {
+        const COLORREF c = image.pixel(344, y);
+        column += c == RGB(0, 0, 255) ? 'B' : c == RGB(255, 0, 0) ? 'R' : c == RGB(255, 255, 255) ? '.' : '?';
+    }
+    EXPECT_EQ(RGB(0, 0, 255), image.pixel(344, 121)) << column;
+    EXPECT_EQ(RGB(0, 0, 255), image.pixel(344, 122)) << column;
+    EXPECT_EQ(RGB(255, 0, 0), image.pixel(344, 124)) << column;
+}
+
+}  // namespace
