@@ -541,7 +541,7 @@ int32_t GridReadFile(HWND grid, const char* path, int32_t type) {
         const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!ParseDelimitedRows(data, rows)) {
             *sheet.lastError = std::string("The file is not tab-delimited text: ") + path;
-            return form_grid_error::general;
+            return form_grid_error::writeFailed;  // a file error, whose text tells why
         }
     } else {
         Workbook book;

@@ -593,7 +593,11 @@ TEST_F(FormGridTest, SavedSheetsReadBackUnchanged_TextAndWorkbook) {
         std::fputs("A\t\"open", f);
         std::fclose(f);
     }
-    EXPECT_EQ(GridReadFile(grid_, broken.c_str(), 5), 1);
+    // Both are file errors (11), whose text tells the reason.
+    char reason[256] = {};
+    EXPECT_EQ(GridReadFile(grid_, broken.c_str(), 5), 11);
+    GridGetErrorText(grid_, 11, reason, sizeof reason);
+    EXPECT_EQ(std::string(reason), "The file is not tab-delimited text: " + broken);
     EXPECT_EQ(GridReadFile(grid_, folder.file("missing.xlsx").c_str(), 4), 11);
     EXPECT_EQ(cell(2, 2), "RN");
 }
