@@ -9,6 +9,7 @@
 #include "programs/formdesigner/form_document.h"
 #include "programs/formdesigner/panelcraft_app.h"
 
+#include "platform/mfc/ui/startup_splash.h"
 #include "platform/win32/strings.h"
 
 #include <fstream>
@@ -24,7 +25,10 @@ void WriteFormBytes(const std::string& path, const void* data, size_t size) {
 
 class FormDesigner {
 public:
-    FormDesigner() : app_(std::make_unique<CPanelcraftApp>()) { started_ = app_->InitInstance(); }
+    FormDesigner() : app_(std::make_unique<CPanelcraftApp>()) {
+        CStartupSplash::EnableSplashScreen(FALSE);  // no window in front of the forms
+        started_ = app_->InitInstance();
+    }
     ~FormDesigner() {
         if (app_->m_pMainWnd) {
             app_->CloseAllDocuments(TRUE);

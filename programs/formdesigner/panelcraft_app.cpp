@@ -8,6 +8,7 @@
 
 #include "platform/formkit/form_view.h"
 #include "platform/mfc/ui/dialogs.h"
+#include "platform/mfc/ui/startup_splash.h"
 #include "platform/mfc/ui/tool_pictures.h"
 #include "platform/win32/common_dialogs.h"
 #include "platform/win32/files.h"
@@ -28,6 +29,32 @@ namespace id = panelcraft_id;
 namespace {
 
 std::string SettingsFile() { return SettingsFolder() + "/Panelcraft.ini"; }
+
+// The splash picture: the program's name and maker on a band of the program's blue.
+constexpr int kSplashWidth = 360;
+constexpr int kSplashHeight = 200;
+constexpr UINT kSplashMilliseconds = 750;
+
+void PaintSplash(HDC dc, int width, int height) {
+    RECT all{0, 0, width, height};
+    HBRUSH band = CreateSolidBrush(RGB(40, 70, 130));
+    FillRect(dc, &all, band);
+    DeleteObject(band);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    RECT title{0, 60, width, 100};
+    DrawTextA(dc, "Panelcraft Designer", -1, &title, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    RECT maker{0, 110, width, 140};
+    DrawTextA(dc, "Norvik Velmora Kestrelle", -1, &maker, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+// A start for embedding or automation: the command line is only that switch.
+bool ServerStart(CString commandLine) {
+    commandLine.Trim();
+    if (commandLine.GetLength() < 2 || (commandLine[0] != '/' && commandLine[0] != '-')) return false;
+    const CString word = commandLine.Mid(1);
+    return word.CompareNoCase("Embedding") == 0 || word.CompareNoCase("Automation") == 0;
+}
 
 HHOOK& MiniEditorHook() {
     static HHOOK hook = 0;
@@ -117,6 +144,7 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
     std::strcpy(lf.lfFaceName, "MS Shell Dlg");
     m_formatFont = CreateFontIndirectA(&lf);
     if (!MakeBar(m_wndStatusBar, this, "Ready", id::StatusBar, CBRS_ALIGN_BOTTOM, 20)) return -1;
+    CStartupSplash::ShowSplashScreen(this);
     return 0;
 }
 
@@ -168,6 +196,8 @@ CMainFrame* CPanelcraftApp::MainFrame() const {
 
 BOOL CPanelcraftApp::InitInstance() {
     RegisterPanelcraftResources();
+    CStartupSplash::SetLook(SplashLook{kSplashWidth, kSplashHeight, kSplashMilliseconds, PaintSplash});
+    if (ServerStart(m_commandLine)) CStartupSplash::EnableSplashScreen(FALSE);
     vbsInitializeDebugger(panelcraft_text::AppTitle);
     HvwInitModule();
     HobInitModule();
@@ -192,7 +222,13 @@ BOOL CPanelcraftApp::InitInstance() {
     SyncMenu();
     frame->ShowWindow(SW_SHOWNORMAL);
     ::UpdateWindow(frame->GetSafeHwnd());
+    CStartupSplash::StartCountdown();
     return TRUE;
+}
+
+BOOL CPanelcraftApp::PreTranslateMessage(MSG* msg) {
+    if (CStartupSplash::PreTranslateAppMessage(msg)) return TRUE;
+    return CWinApp::PreTranslateMessage(msg);
 }
 
 int CPanelcraftApp::ExitInstance() {

@@ -40,6 +40,8 @@ public:
     ~CPanelcraftApp() override;
     BOOL InitInstance() override;
     int ExitInstance() override;
+    // The splash window sees every message first (a press takes it away).
+    BOOL PreTranslateMessage(MSG* msg) override;
     CDocument* OpenDocumentFile(const char* path) override;
 
     void OnFileNew();

@@ -1,5 +1,6 @@
 #include "programs/formdesigner/tests/panelcraft_fixture.h"
 
+#include "platform/mfc/ui/startup_splash.h"
 #include "platform/testing/render_window.h"
 #include "platform/testing/window_rule.h"
 #include "platform/win32/strings.h"
@@ -29,6 +30,8 @@ void PanelcraftTest::SetUp() {
     PlatformTest::SetUp();
     EnsureGuiForTests();
     SetActiveCodePage(1252);
+    // The splash window takes the first click; the tests that want it turn it on.
+    CStartupSplash::EnableSplashScreen(FALSE);
     app_ = std::make_unique<CPanelcraftApp>();
 }
 

@@ -3,6 +3,7 @@
 #include "programs/formdesigner/tests/panelcraft_fixture.h"
 
 #include "platform/formkit/form_view.h"
+#include "platform/mfc/ui/startup_splash.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/menu.h"
@@ -44,6 +45,44 @@ TEST_F(StartupTest, WithoutArgument_AnUntitledForm_EveryFileItemEnabled) {
     HMENU menu = GetMenu(app().MainFrame()->GetSafeHwnd());
     char text[64] = {};
     EXPECT_GT(GetMenuStringA(menu, 57604, text, sizeof text, MF_BYCOMMAND), 0);
+}
+
+// The splash window stands centred without a caption over the starting designer, 750 ms from the end
+// of the start-up; the first key or press (a frame's too) goes to it and takes it away, as does its
+// timer. A designer started for embedding or automation shows none.
+TEST_F(StartupTest, SplashWindow_GoesAtTheFirstPressOrItsTimer_AndNotForAutomation) {
+    CStartupSplash::EnableSplashScreen(TRUE);
+    ASSERT_TRUE(Start());
+    CStartupSplash* splash = CStartupSplash::Current();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(750u, CStartupSplash::Look().milliseconds);
+    const HWND window = splash->GetSafeHwnd();
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(GetWindowLongA(window, GWL_STYLE) & WS_CAPTION, 0);
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2);
+    const HWND frame = app().m_pMainWnd->GetSafeHwnd();
+    MSG move{frame, WM_MOUSEMOVE, 0, 0, 0, {0, 0}};
+    EXPECT_FALSE(app().PreTranslateMessage(&move)) << "a move passes";
+    MSG press{frame, 0x00A4 /* a right press on the frame */, 0, 0, 0, {0, 0}};
+    EXPECT_TRUE(app().PreTranslateMessage(&press)) << "the press is swallowed";
+    EXPECT_EQ(CStartupSplash::Current(), nullptr);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_FALSE(app().PreTranslateMessage(&press)) << "the next press goes through";
+
+    Restart();
+    CStartupSplash::EnableSplashScreen(TRUE);
+    ASSERT_TRUE(Start());
+    ASSERT_NE(CStartupSplash::Current(), nullptr);
+    SendMessageA(CStartupSplash::Current()->GetSafeHwnd(), WM_TIMER, 1, 0);
+    EXPECT_EQ(CStartupSplash::Current(), nullptr) << "the timer took it away";
+
+    Restart();
+    CStartupSplash::EnableSplashScreen(TRUE);
+    Start("/Automation");
+    EXPECT_EQ(CStartupSplash::Current(), nullptr);
+    CStartupSplash::EnableSplashScreen(FALSE);
 }
 
 // The recent-file list is kept in "Panelcraft.ini" inside the settings folder (for the user alone),
