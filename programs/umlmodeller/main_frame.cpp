@@ -53,6 +53,10 @@ void CMainFrame::OnSize(UINT type, int cx, int cy) {
 
 // ---- Splash window ----
 
+// The right and middle button presses on a window's frame.
+constexpr UINT kNcRightButtonDown = 0x00A4;
+constexpr UINT kNcMiddleButtonDown = 0x00A7;
+
 void CSplashWnd::ShowSplashScreen(CWnd* parent) {
     if (!s_enabled || s_current) return;
     auto* splash = new CSplashWnd;
@@ -80,6 +84,8 @@ BOOL CSplashWnd::PreTranslateAppMessage(MSG* msg) {
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_NCLBUTTONDOWN:
+    case kNcRightButtonDown:
+    case kNcMiddleButtonDown:
         s_current->HideSplashScreen();
         return TRUE;
     default: return FALSE;
