@@ -225,23 +225,6 @@ void CKorApp::HideDiagramFrame(CFrameWnd* frame) {
 
 // ---- Documents for the diagrams of a model -----------------------------------------------------------
 
-void CKorApp::OpenComponentDiagramDocuments(CMComCat* package, BOOL all, const CString& name) {
-    // Each package's diagrams, then its sub-packages, with a stack of its own.
-    std::vector<CMComCat*> pending;
-    if (package) pending.push_back(package);
-    while (!pending.empty()) {
-        CMComCat* current = pending.back();
-        pending.pop_back();
-        for (int d = 0; d < current->getComDiagramsCount(); ++d) {
-            CMComDiagram* diagram = current->getComDiagramAt(d);
-            if (!all && diagram->getName() != name) continue;
-            if (CDiagramDoc* document = OpenDiagramDocument(kComponentDocs, diagram->getName(), FALSE))
-                document->AttachDiagram(diagram);
-        }
-        for (int c = current->getComCatsCount() - 1; c >= 0; --c) pending.push_back(current->getComCatAt(c));
-    }
-}
-
 std::vector<CDiagramDoc*> CKorApp::DocumentsOfKind(int kind) const { return DocumentsOf(TemplateOf(kind)); }
 
 void CKorApp::CloseStateModelDiagrams(CMStateModel* stateModel) {

@@ -126,7 +126,9 @@ public:
     CDiagramDoc* NewComponentDiagram(CMComCat* package);
     // The Diagram Property dialog of a state or activity diagram or of a component diagram.
     void ShowDiagramDialog(CMModelElement* diagram);
-    void OpenComponentDiagramDocuments(CMComCat* package, BOOL all, const CString& name);
+    // Hidden documents, drawn, for the package's component diagrams (all, or those of the name) and
+    // those of its sub-packages; the elements stand where the list puts them, or in columns arranged.
+    void OpenComponentDiagramDocuments(CMComCat* package, const CItemViewList* list, BOOL all, const CString& name);
     // Close the documents of the state model's diagrams; of the component package's diagrams and
     // its sub-packages'; of every diagram that leaves the model with the package (its own, its
     // sub-packages', and the state models of it and of its classes and use cases).

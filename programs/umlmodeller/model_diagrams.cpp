@@ -133,6 +133,43 @@ void DrawScenarioDiagram(CDiagramView* view, CMScenarioDiagram* diagram, bool se
     }
 }
 
+// Components in a column at x 10, sub-packages at x 100, each a row of 100 further down; with a
+// position list, a listed one stands at a third of the centre the tool gave it.
+void DrawComponentDiagram(CDiagramView* view, CMComDiagram* diagram, const CItemViewList* list) {
+    auto place = [&](CMModelElement* element, int elementType, int x, int row, ShapeKindFlags kind) -> CNode* {
+        if (const CItemView* item = list ? FindItemView(element->getOID(), elementType, diagram->getOID(), 30, list) : nullptr) {
+            x = (item->m_rect.left + item->m_rect.right) / 2 / 3;
+            row = (item->m_rect.top + item->m_rect.bottom) / 2 / 3;
+            if (x <= 20) x = 50;
+            if (row <= 20) row = 50;
+        }
+        CNode* node = PlaceAt(view, x, row, kind);
+        if (!node) return nullptr;
+        node->m_name = element->getName();
+        node->m_texts[0].text = element->getName();
+        node->m_modelOid = element->getOID();
+        view->UpdateNode(node);
+        return node;
+    };
+    for (int i = 0, row = 100; i < diagram->getComElementsCount(); ++i, row += 100) {
+        CMComElement* element = diagram->getComElementAt(i);
+        place(element, 29, 10, row, ComponentKindOfType(element->getType()));
+    }
+    for (int i = 0, row = 100; i < diagram->getComCatsCount(); ++i, row += 100)
+        place(diagram->getComCatAt(i), 28, 100, row, view_kind::kPackage);
+    for (int i = 0; i < diagram->getComDependenciesCount(); ++i) {
+        CMComDependency* dependency = diagram->getComDependencyAt(i);
+        CNode* source = LastBound(view, dependency->getSourceID());
+        CNode* target = LastBound(view, dependency->getTargetID());
+        if (!source || !target) continue;
+        if (CNode* link = view->ConnectTwoNodes(source, target, view_kind::kDependency)) {
+            link->m_modelOid = dependency->getOID();
+            view->UpdateNode(link);
+        }
+    }
+    if (!list) view->ArrangeDiagram();
+}
+
 }  // namespace
 
 ShapeKindFlags StateKindBit(int stateKind) {
@@ -291,5 +328,22 @@ void CKorApp::OpenModelDiagrams(int arrange, int kind, CString name) {
             finish(document, 1);
         }
     }
+    m_nUpdateMode = previousMode;
+}
+
+void CKorApp::OpenComponentDiagramDocuments(CMComCat* package, const CItemViewList* list, BOOL all, const CString& name) {
+    if (!package) return;
+    // The documents' objects are written here, not made from the model by the views' events.
+    const int previousMode = m_nUpdateMode;
+    m_nUpdateMode = 1;
+    for (int d = 0; d < package->getComDiagramsCount(); ++d) {
+        CMComDiagram* diagram = package->getComDiagramAt(d);
+        if (!all && diagram->getName() != name) continue;
+        CDiagramDoc* document = OpenDiagramDocument(kComponentDocs, diagram->getName(), FALSE);
+        if (!document) continue;
+        document->AttachDiagram(diagram);
+        if (CDiagramView* view = document->FirstView()) DrawComponentDiagram(view, diagram, list);
+    }
+    for (int c = 0; c < package->getComCatsCount(); ++c) OpenComponentDiagramDocuments(package->getComCatAt(c), list, all, name);
     m_nUpdateMode = previousMode;
 }

@@ -89,7 +89,7 @@ static bool ImportInto(CKorApp& app, const CString& path) {
         return false;
     }
     app.OpenModelDiagrams(1, 0, CString());
-    app.OpenComponentDiagramDocuments(app.m_pModel->getRootComCat(), TRUE, CString());
+    app.OpenComponentDiagramDocuments(app.m_pModel->getRootComCat(), nullptr, TRUE, CString());
     app.RefreshModelViews();
     app.m_nUpdateMode = 0;
     return true;

@@ -283,7 +283,7 @@ void CKorApp::OnImportFromMirrow() {
         }
     }
     m_nUpdateMode = 1;
-    OpenComponentDiagramDocuments(m_pModel->getRootComCat(), TRUE, CString());
+    OpenComponentDiagramDocuments(m_pModel->getRootComCat(), &list, TRUE, CString());
     RefreshModelViews();
     m_nUpdateMode = 0;
     DeleteItemViews(&list);

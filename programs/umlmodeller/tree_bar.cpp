@@ -651,7 +651,7 @@ void Cws::OnItemDoubleClick() {
     }
     CMainFrame* main = app->MainFrame();
     if (main && main->m_wndTabs.SelectTabByTitle(text) >= 0) return;
-    if (kind == 5) app->OpenComponentDiagramDocuments(TreeComRoot(), FALSE, text);
+    if (kind == 5) app->OpenComponentDiagramDocuments(TreeComRoot(), nullptr, FALSE, text);
     else app->OpenModelDiagrams(1, kind, text);
     app->RefreshModelViews();
     if (main) main->m_wndTabs.SelectTabByTitle(text);

@@ -311,7 +311,7 @@ TEST_F(PropertySheetsTest, DiagramsPage_DeletesADiagram_AndClosesItsDocumentOnce
     CMCategory* sales = NamedPackage(Root(), "Sales");
     app().CreatePackageDiagram("Sales", sales, nullptr);
     CMComCat* components = app().m_pModel->getRootComCat();
-    app().OpenComponentDiagramDocuments(components, FALSE, "");
+    app().OpenComponentDiagramDocuments(components, nullptr, FALSE, "");
     CDiagramDoc* parts = app().OpenDiagramDocument(kComponentDocs, "Parts", FALSE);
     parts->AttachDiagram(components->addComDiagram("Parts"));
     ExpectCountsMatchDocuments();

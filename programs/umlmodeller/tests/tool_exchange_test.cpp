@@ -128,6 +128,57 @@ TEST_F(ToolExchangeTest, AnImportedDiagramDrawsTheElementsWithAnEntry_Only) {
     EXPECT_EQ(NodeCount(document), 1);
 }
 
+// Component diagrams opened from the model are drawn: their components by kind, their sub-packages
+// and their dependencies; with a position list a listed component stands at a third of the tool's
+// centre. The sub-package's own diagram gets a document too.
+TEST_F(ToolExchangeTest, ComponentDiagramsFromTheModel_AreDrawnWithTheirElementsAndDependencies) {
+    CMComCat* components = app().m_pModel->getRootComCat();
+    CString engineName("Engine"), wheelName("Wheel"), partsName("Parts");
+    CMComElement* engine = components->addComElement(&engineName, 0);
+    CMComElement* wheel = components->addComElement(&wheelName, 2);
+    CMComCat* parts = components->addNewComCat(&partsName);
+    CMComDiagram* plant = components->addComDiagram("Plant");
+    plant->insertComElement(engine);
+    plant->insertComElement(wheel);
+    plant->insertComCat(parts);
+    CMComDependency* dependency = plant->addComDependency(engine->getOID(), wheel->getOID());
+    parts->addComDiagram("Inner");
+
+    for (bool listed : {false, true}) {
+        SCOPED_TRACE(listed ? "with a list" : "without a list");
+        for (CDiagramDoc* document : Documents(kComponentDocs)) app().CloseDocument(document, kComponentDocs);
+        DeleteItemViews(&list);
+        if (listed) list.Add(new CItemView(engine->getOID(), plant->getOID(), 29, 30, RECT{300, 600, 900, 1200}));
+        app().m_nUpdateMode = 1;
+        app().OpenComponentDiagramDocuments(components, listed ? &list : nullptr, TRUE, "");
+        app().m_nUpdateMode = 0;
+        EXPECT_EQ(Titles(kComponentDocs), (std::vector<std::string>{"CMain", "Plant", "Inner"}));
+        EXPECT_EQ(Counts(kComponentDocs), 3);
+        CDiagramDoc* document = Documents(kComponentDocs).at(1);
+        CDiagramView* view = document->FirstView();
+        EXPECT_EQ(NodeCount(document), 4);
+        const CNode* engineBox = view->FindNodeByOid(engine->getOID());
+        const CNode* wheelBox = view->FindNodeByOid(wheel->getOID());
+        const CNode* partsBox = view->FindNodeByOid(parts->getOID());
+        ASSERT_NE(engineBox, nullptr);
+        ASSERT_NE(wheelBox, nullptr);
+        ASSERT_NE(partsBox, nullptr);
+        EXPECT_EQ(engineBox->m_kind, 0x0000020000000000ull);
+        EXPECT_EQ(wheelBox->m_kind, 0x0000080000000000ull);
+        EXPECT_EQ(partsBox->m_kind, 0x0000000000001000ull);
+        EXPECT_EQ(std::string(engineBox->m_name), "Engine");
+        EXPECT_EQ(std::string(wheelBox->m_texts[0].text), "Wheel");
+        EXPECT_EQ(std::string(partsBox->m_texts[0].text), "Parts");
+        const CNode* link = view->FindNodeByOid(dependency->getOID());
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->m_kind, 0x0200000000000000ull);
+        if (listed) {
+            EXPECT_NEAR(engineBox->Centre().x, 200, 1);
+            EXPECT_NEAR(engineBox->Centre().y, 300, 1);
+        }
+    }
+}
+
 TEST(ImportedStateNodePosition, IsAThirdOfTheCentre_ASwimLaneKeepsTheCentresHeight) {
     struct Case {
         RECT rect;
