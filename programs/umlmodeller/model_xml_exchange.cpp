@@ -65,8 +65,9 @@ void CKorApp::OnExportModelXml() {
 }
 
 // Imports the model XML file into a new model with documents for its diagrams; false, with the
-// importer's message shown and no model open, when the file does not import.
-static bool ImportInto(CKorApp& app, const CString& path) {
+// importer's message shown and no model open, when the file does not import. `mismatchText` is the
+// message for a file that fails the schema, or null for the importer's own.
+static bool ImportInto(CKorApp& app, const CString& path, const char* mismatchText = nullptr) {
     app.m_pModel = CMModel::newModel();
     if (!app.m_pModel) return false;
     app.m_pCurrentPackage = app.m_pModel->getRootCategory();
@@ -75,10 +76,10 @@ static bool ImportInto(CKorApp& app, const CString& path) {
     {
         CMapStringToString map(10);
         if (app.m_schemaFolder.empty()) {
-            CXMLImport importer(path, app.m_pModel, &map, app.m_nMsxmlVersion);
+            CXMLImport importer(path, app.m_pModel, &map, app.m_nMsxmlVersion, CXMLImport::ProgramDataFolder(), mismatchText);
             imported = importer.Succeeded();
         } else {
-            CXMLImport importer(path, app.m_pModel, &map, app.m_nMsxmlVersion, app.m_schemaFolder.c_str());
+            CXMLImport importer(path, app.m_pModel, &map, app.m_nMsxmlVersion, app.m_schemaFolder.c_str(), mismatchText);
             imported = importer.Succeeded();
         }
         map.RemoveAll();
@@ -130,7 +131,7 @@ void CKorApp::ImportModelXmlAtStartUp(const CString& path) {
         return;
     }
     CloseModel(FALSE);
-    if (!ImportInto(*this, path)) NewDefaultModel();
+    if (!ImportInto(*this, path, classora_text::SchemaMismatch)) NewDefaultModel();
 }
 
 int CKorApp::RunTransformer(int kind, int direction, const CString& input, const CString& output) {

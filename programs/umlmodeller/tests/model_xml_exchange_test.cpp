@@ -236,6 +236,17 @@ TEST_F(ModelXmlExchangeTest, ModelXmlOnTheCommandLine_IsImported_ButNotWithoutAC
     EXPECT_EQ(Titles(kClassDocs), std::vector<std::string>{"Main"});
 }
 
+// A file named on the command line that does not match the schema is refused with the start-up's
+// own words, and the default model stays.
+TEST_F(ModelXmlExchangeTest, ModelXmlOnTheCommandLine_NotMatchingTheSchema_IsRefusedInTheStartUpsWords) {
+    WriteWholeFile(file("bad.xml"), "<Model CodePage=\"1252\"><Nonsense/></Model>");
+    Start(file("bad.xml"));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"This XML File Doesn't Match UML Schema1"});
+    EXPECT_EQ(Titles(kClassDocs), std::vector<std::string>{"Main"});
+    EXPECT_EQ(Titles(kComponentDocs), std::vector<std::string>{"CMain"});
+    EXPECT_EQ(app().m_nUpdateMode, 0);
+}
+
 // Where no parser is recorded in the registry the modeller works without model XML: a file named on
 // the command line is not imported and the export asks for no file.
 TEST_F(ModelXmlExchangeTest, WithoutAParserRecorded_NoModelXmlIsReadOrWritten) {

@@ -25,13 +25,6 @@ namespace import_text = xml_import_text;
 
 namespace {
 
-// The programs' folder without its trailing separator.
-CString ProgramDataFolder() {
-    std::string folder = ProgramFolder();
-    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return CString(std::string_view(folder));
-}
-
 // The first element of that name in document order.
 IXMLDOMNode FirstNamed(const IXMLDOMDocument& document, const char* name) {
     IXMLDOMNodeList list = document.getElementsByTagName(name);
@@ -42,13 +35,20 @@ void Tell(const CString& message) { AfxMessageBox(message, MB_OK); }
 
 }  // namespace
 
+CString CXMLImport::ProgramDataFolder() {
+    std::string folder = ProgramFolder();
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return CString(std::string_view(folder));
+}
+
 CXMLImport::CXMLImport(CMModel* model, CMapStringToString* map) : m_model(model), m_map(map) {}
 
 CXMLImport::CXMLImport(CString file, CMModel* model, CMapStringToString* map, int version)
     : CXMLImport(file, model, map, version, ProgramDataFolder()) {}
 
-CXMLImport::CXMLImport(CString file, CMModel* model, CMapStringToString* map, int version, CString dataFolder)
-    : m_model(model), m_map(map), m_dataFolder(dataFolder) {
+CXMLImport::CXMLImport(CString file, CMModel* model, CMapStringToString* map, int version, CString dataFolder,
+                       const char* mismatchText)
+    : m_model(model), m_map(map), m_dataFolder(dataFolder), m_mismatchText(mismatchText) {
     m_result = Import(file, model, map, version);
 }
 
@@ -82,7 +82,7 @@ int CXMLImport::Import(CString file, CMModel* model, CMapStringToString* map, in
     document.putref_schemas(schemas);
     const IXMLDOMParseError error = document.validate();
     if (error.errorCode() != 0) {
-        Tell(CString(import_text::DoesNotMatch) + error.reason().c_str());
+        Tell(m_mismatchText ? CString(m_mismatchText) : CString(import_text::DoesNotMatch) + error.reason().c_str());
         return import_result::DoesNotMatch;
     }
     ReadPasses(document);

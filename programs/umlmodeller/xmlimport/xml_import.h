@@ -50,10 +50,16 @@ public:
     // `version` (3 or 4), filling `map` (empty); the schema comes from the programs' folder.
     CXMLImport(CString file, CMModel* model, CMapStringToString* map, int version);
     // As above with the schema from `dataFolder` (a folder name without the trailing separator).
-    CXMLImport(CString file, CMModel* model, CMapStringToString* map, int version, CString dataFolder);
+    // `mismatchText`, when given, is shown alone for a file that fails the schema, in place of the
+    // default text with the parser's reason.
+    CXMLImport(CString file, CMModel* model, CMapStringToString* map, int version, CString dataFolder,
+               const char* mismatchText = nullptr);
     ~CXMLImport();
     CXMLImport(const CXMLImport&) = delete;
     CXMLImport& operator=(const CXMLImport&) = delete;
+
+    // The programs' folder, where the schema lies, without its trailing separator.
+    static CString ProgramDataFolder();
 
     // A code of xml_import_result.
     int GetResult() const { return m_result; }
@@ -130,5 +136,6 @@ private:
     CMModel* m_model = nullptr;
     CMapStringToString* m_map = nullptr;
     CString m_dataFolder;
+    const char* m_mismatchText = nullptr;
     int m_result = xml_import_result::NoParser;
 };
