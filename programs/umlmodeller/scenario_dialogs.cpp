@@ -426,7 +426,8 @@ BOOL COprationList::OnCommand(WPARAM wParam, LPARAM lParam) {
 void COprationList::OnOK() {
     const int selected = m_class ? Selected(m_hWnd, sctl::ConditionOperations) : -1;
     if (selected < 2) {
-        AfxMessageBox("Please Select Operation Condition", MB_OK);
+        // No caption: the box shows the system's own.
+        ::MessageBoxA(m_hWnd, "Please Select Operation Condition", nullptr, MB_OK);
         return;
     }
     const CString name = EntryText(m_hWnd, sctl::ConditionOperations, selected);

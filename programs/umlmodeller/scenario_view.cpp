@@ -14,6 +14,7 @@
 
 namespace {
 
+// The refusals below pass no caption: the box shows the system's own.
 
 bool IsMessageKind(uint64_t k) { return k == view_kind::kAsynchronous || k == view_kind::kSynchronous; }
 
@@ -131,7 +132,7 @@ void CDiagramView::ScenarioConnect(CNode* source, CNode* target, uint64_t* linkK
         const CNode* connector = FindNodeById(static_cast<uint16_t>(source->m_modelOid));
         if (!connector) return;
         if (connector->m_modelOid == 0) {
-            AfxMessageBox("The COndition is not defined yet ! \nFirst Define an Operation for the Condition", MB_OK);
+            ::MessageBoxA(GetSafeHwnd(), "The COndition is not defined yet ! \nFirst Define an Operation for the Condition", nullptr, MB_OK);
             return;
         }
         const CNode* ownerNode = FindNodeById(connector->m_fromId);
@@ -141,7 +142,7 @@ void CDiagramView::ScenarioConnect(CNode* source, CNode* target, uint64_t* linkK
         CMScenarioObject* to = diagram->findScenarioObject(target->m_modelOid);
         CMMessage* message = operation && to ? diagram->addMessage(owner, to) : nullptr;
         if (!message) {
-            AfxMessageBox("The COndition Or the Class Or the Operation is Invalid", MB_OK);
+            ::MessageBoxA(GetSafeHwnd(), "The COndition Or the Class Or the Operation is Invalid", nullptr, MB_OK);
             return;
         }
         m_pendingLinkOid = message->getOID();
@@ -155,7 +156,7 @@ void CDiagramView::ScenarioConnect(CNode* source, CNode* target, uint64_t* linkK
             *reply = TRUE;
             return;
         }
-        AfxMessageBox("First Assign a Class to the Scenario Object before Connecting it to Condition", MB_OK);
+        ::MessageBoxA(GetSafeHwnd(), "First Assign a Class to the Scenario Object before Connecting it to Condition", nullptr, MB_OK);
         *reply = FALSE;
         return;
     }

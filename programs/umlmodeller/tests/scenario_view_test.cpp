@@ -166,6 +166,31 @@ TEST_F(ScenarioViewTest, ConditionDialog_OkWithNone_StaysOpenAndSaysWhy) {
     EXPECT_EQ(dialog.m_operation, nullptr);
 }
 
+// The refusals of the scenario views and of the condition dialog pass no caption: the box shows the
+// system's own ("Error"), not the program's name.
+TEST_F(ScenarioViewTest, Refusals_ShowTheSystemsDefaultCaption) {
+    CDiagramDoc* talk = Open(kCollaborationDocs, "Talk", 1);
+    CNode* object = Draw(talk, kCollaborationObject, 100, 100);
+    CNode* condition = Draw(talk, 0x0000000000000010ull, 400, 100);
+    ASSERT_TRUE(object && condition);
+    EXPECT_EQ(Connect(talk, object, condition, 0x0080000000000000ull), nullptr);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"First Assign a Class to the Scenario Object before Connecting it to Condition"}));
+    ASSERT_FALSE(presenter_->boxes().empty());
+    EXPECT_EQ(presenter_->boxes().back().caption, "Error");
+
+    CMClass* cls = ClassWithOperations("Shop", 1);
+    presenter_->onDialog("#114", [&](HWND dialog) {
+        SendMessageA(GetDlgItem(dialog, 1055), CB_SETCURSEL, 0, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    COprationList dialog(cls, nullptr);
+    dialog.DoModal();
+    ASSERT_FALSE(presenter_->boxes().empty());
+    EXPECT_EQ(presenter_->boxes().back().text, "Please Select Operation Condition");
+    EXPECT_EQ(presenter_->boxes().back().caption, "Error");
+}
+
 TEST_F(ScenarioViewTest, GivingAnObjectAClass_KeepsOneCopyOfEachMessage_AndTheArrowsShowThem) {
     CDiagramDoc* talk = Open(kCollaborationDocs, "Talk", 0);
     CNode* a = Draw(talk, kCollaborationObject, 100, 100);
