@@ -276,6 +276,8 @@ BOOL CDiagramProp::OnInitDialog() {
     CMCategory* package = nullptr;
     if (diagram->getClassType() == uml_type::ClassDiagram || diagram->getClassType() == uml_type::UseCaseDiagram)
         package = static_cast<CMClassDiagram*>(static_cast<CMModelElement*>(diagram))->getDiagramCategory();
+    else if (diagram->getClassType() == uml_type::ScenarioDiagram)
+        package = static_cast<CMScenarioDiagram*>(static_cast<CMModelElement*>(diagram))->getDiagramCategory();
     if (package) ::SetDlgItemTextA(self, static_cast<int>(did::OwnerPackage), package->getName());
     if (diagram->getViewType()) {
         ::SetDlgItemTextA(self, static_cast<int>(did::UseCaseOwner), diagram->getUseCaseName());

@@ -251,6 +251,24 @@ TEST_F(PropertySheetsTest, DiagramProperty_KeepsTheNameOfMain_ButStoresItsDocume
     EXPECT_STREQ(main->getName(), "Main");
 }
 
+// The parent field names the diagram's package for every kind, a sequence diagram's too.
+TEST_F(PropertySheetsTest, DiagramProperty_ShowsThePackageOfEveryKindOfDiagram) {
+    Start();
+    CMCategory* sales = NamedPackage(Root(), "Sales");
+    CMModelElement* diagrams[] = {sales->addClassDiagram("Sales classes"), sales->addUseCaseDiagram("Sales cases"),
+                                  sales->addScenarioDiagram("Sales talk", 2)};
+    for (CMModelElement* diagram : diagrams) {
+        SCOPED_TRACE(static_cast<const char*>(diagram->getName()));
+        std::string parent;
+        presenter_->onDialog("#190", [&](HWND dialog) {
+            parent = ItemText(dialog, 1004);
+            SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        });
+        app().ShowDiagramProperties(diagram);
+        EXPECT_EQ(parent, "Sales");
+    }
+}
+
 TEST_F(PropertySheetsTest, DeletingAClassInItsSheet_RemovesItsBoxesFromEveryDiagram) {
     Start();
     OpenOneOfEachKind();
