@@ -649,6 +649,7 @@ void CCatDiagram::Add() {
     CCatSheet* sheet = Sheet();
     if (sheet->m_mode == CCatSheet::PackageMode && sheet->m_pPackage) App()->NewDiagram(sheet->m_pPackage, FALSE);
     else if (sheet->m_mode == CCatSheet::UseCaseMode && sheet->m_pUseCase) App()->NewDiagram(sheet->m_pUseCase, TRUE);
+    else if (sheet->m_mode == CCatSheet::ComPackageMode && sheet->m_pComCat) App()->NewComponentDiagram(sheet->m_pComCat);
     Fill();
 }
 

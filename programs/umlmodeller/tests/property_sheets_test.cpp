@@ -364,6 +364,35 @@ TEST_F(PropertySheetsTest, DiagramsPage_DeletesADiagram_AndClosesItsDocumentOnce
     ExpectCountsMatchDocuments();
 }
 
+// Add on the Diagrams page of a component package asks the new diagram's name and makes the diagram
+// in that package with its document.
+TEST_F(PropertySheetsTest, ComponentPackageDiagramsPage_AddMakesAComponentDiagram) {
+    Start();
+    CMComCat* components = app().m_pModel->getRootComCat();
+    CString partsName("Parts");
+    CMComCat* parts = components->addNewComCat(&partsName);
+    ASSERT_NE(parts, nullptr);
+    int rows = -1;
+    presenter_->onDialog("Component Package Properties", [&](HWND sheet) {
+        SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+        HWND page = Page(sheet);
+        presenter_->onDialog("#224", [](HWND dialog) {
+            SetDlgItemTextA(dialog, 1003, "Wiring");
+            SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
+        Click(page, 1101);
+        rows = static_cast<int>(SendDlgItemMessageA(page, 1103, LVM_GETITEMCOUNT, 0, 0));
+        PropSheet_PressButton(sheet, PSBTN_CANCEL);
+    });
+    CMComCat* shown = parts;
+    app().ShowComPackageProperties(&shown);
+    EXPECT_EQ(rows, 1);
+    ASSERT_EQ(parts->getComDiagramsCount(), 1);
+    EXPECT_STREQ(parts->getComDiagramAt(0)->getName(), "Wiring");
+    EXPECT_EQ(Titles(kComponentDocs), (std::vector<std::string>{"CMain", "Wiring"}));
+    ExpectCountsMatchDocuments();
+}
+
 TEST_F(PropertySheetsTest, NewDiagram_WithANameAndNoKind_AsksForBoth) {
     Start();
     CAddViewDlg dialog;
