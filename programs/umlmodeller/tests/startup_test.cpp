@@ -167,18 +167,18 @@ TEST_F(StartupTest, SplashWindow_GoesAtTheFirstPressOrItsTimer_AndNotForAutomati
 // Every press takes the splash window away: keys, system keys, and the three buttons in the client
 // area and in the frame (0x0201, 0x0204, 0x0207, 0x00A1, 0x00A4, 0x00A7).
 TEST_F(StartupTest, SplashWindow_GoesAtEachKindOfPress) {
+    Start();
     const UINT presses[] = {0x0100, 0x0104, 0x0201, 0x0204, 0x0207, 0x00A1, 0x00A4, 0x00A7};
     for (UINT press : presses) {
         SCOPED_TRACE(press);
         CSplashWnd::EnableSplashScreen(TRUE);
-        Start();
+        CSplashWnd::ShowSplashScreen(app().m_pMainWnd);
         ASSERT_NE(CSplashWnd::Current(), nullptr);
         MSG msg{app().m_pMainWnd->GetSafeHwnd(), press, 0, 0, 0, {0, 0}};
         EXPECT_TRUE(app().PreTranslateMessage(&msg)) << "the press is swallowed";
         EXPECT_EQ(CSplashWnd::Current(), nullptr);
-        CSplashWnd::EnableSplashScreen(FALSE);
-        Restart();
     }
+    CSplashWnd::EnableSplashScreen(FALSE);
 }
 
 // The splash window's time runs from the end of the start-up, not from its creation: a start-up
