@@ -178,6 +178,26 @@ BOOL CSubDiagDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     }
 }
 
+BOOL CSubDiagDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (!header || header->idFrom != did::DiagramList || header->code != NM_CLICK)
+        return CModelPage::OnNotify(wParam, lParam, result);
+    HWND list = ::GetDlgItem(m_hWnd, static_cast<int>(did::DiagramList));
+    int row = reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem;
+    if (row < 0) row = static_cast<int>(::SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    if (row < 0) return TRUE;
+    char text[260] = {};
+    LVITEMA item;
+    item.iSubItem = 0;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    ::SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    CMStateModel* stateModel = HasStateModel(m_element ? m_element() : nullptr) ? StateModelOf(m_element()) : nullptr;
+    if (const CMStateActivityDiagram* diagram = stateModel ? stateModel->FindStateActivityDiagram(CString(text)) : nullptr)
+        SetText(did::Documentation, diagram->getDocumentation());
+    return TRUE;
+}
+
 void CSubDiagDlg::Fill() {
     HWND list = ::GetDlgItem(m_hWnd, static_cast<int>(did::DiagramList));
     SetText(did::Documentation, "");

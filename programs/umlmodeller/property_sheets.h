@@ -85,6 +85,8 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // A click on a row shows that diagram's documentation.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void Fill() override;
     bool Update() override { return true; }
     void PickName();

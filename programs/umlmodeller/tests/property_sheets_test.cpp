@@ -393,6 +393,33 @@ TEST_F(PropertySheetsTest, ComponentPackageDiagramsPage_AddMakesAComponentDiagra
     ExpectCountsMatchDocuments();
 }
 
+// Clicking a row of the Sub Diagrams page shows that diagram's documentation.
+TEST_F(PropertySheetsTest, SubDiagramsPage_ClickingARowShowsItsDocumentation) {
+    Start();
+    CMClass* order = NamedClass(Root(), "Order");
+    CString lifeName("Life"), flowName("Flow");
+    order->GetStateModel()->CreateStateActivityDiagram(&lifeName, 0)->setDocumentation("How an order lives");
+    order->GetStateModel()->CreateStateActivityDiagram(&flowName, 1)->setDocumentation("How an order flows");
+    std::string shown;
+    presenter_->onDialog("Class Properties", [&](HWND sheet) {
+        SendMessageA(sheet, PSM_SETCURSEL, 5, 0);
+        HWND page = Page(sheet);
+        HWND list = GetDlgItem(page, 1103);
+        SelectRow(page, 1103, "Flow");
+        NMITEMACTIVATE click{};
+        click.hdr.hwndFrom = list;
+        click.hdr.idFrom = 1103;
+        click.hdr.code = NM_CLICK;
+        click.iItem = 1;
+        SendMessageA(page, WM_NOTIFY, 1103, reinterpret_cast<LPARAM>(&click));
+        shown = ItemText(page, 1018);
+        PropSheet_PressButton(sheet, PSBTN_CANCEL);
+    });
+    CMClass* opened = order;
+    app().ShowClassProperties(&opened);
+    EXPECT_EQ(shown, "How an order flows");
+}
+
 TEST_F(PropertySheetsTest, NewDiagram_WithANameAndNoKind_AsksForBoth) {
     Start();
     CAddViewDlg dialog;
