@@ -12,7 +12,9 @@
 #include "app/tables/chart_definition.h"
 #include "app/tables/view_catalogue.h"
 #include "app/tables/view_services.h"
+#include "app/tables/windows/table_pane.h"
 #include "app/tables/windows/table_windows.h"
+#include "shared/records/view_records.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
@@ -25,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace cd = chart_definition;
 
@@ -58,23 +61,26 @@ HWND TargetMdiClient(HWND owner) {
     return GetParent(owner);
 }
 
-std::string ActiveViewName() {
+}  // namespace
+
+std::string ActiveTableChartTitle() {
+    namespace lr = records::layout_record;
     HWND frame = ActiveViewFrame();
     const uint8_t kind = ViewFrameKind(frame);
     if (kind != 'T' && kind != 'B') return "Chart";
-    std::string number;
-    if (HGLOBAL record = static_cast<HGLOBAL>(GetWindowLongA(frame, 0))) {
-        if (const auto* r = static_cast<const uint8_t*>(GlobalLock(record))) {
-            number = bytes::load_text(r, view_window_record::kViewNumber, 4);
-            GlobalUnlock(record);
-        }
-    }
-    uint8_t view[view_catalogue::kViewBytes] = {};
-    if (number.empty() || ReadViewDefinition(number.c_str(), view) != 0) return "Chart";
-    std::string name = bytes::load_text(view, 8, 36).substr(0, 35);
+    HWND pane = ViewFramePane(frame);
+    const std::string layout = pane ? TablePaneLayout(pane) : std::string();
+    if (layout.empty()) return "Chart";
+    const std::vector<char> key = ViewTextKey({layout});
+    std::vector<std::vector<uint8_t>> found;
+    if (FindViewTableRecords(lr::table.number, lr::layout_number_index, key.data(), 4, found) != 0 || found.empty())
+        return "Chart";
+    std::string name = bytes::load_text(found.front().data(), lr::name.offset, 36).substr(0, 35);
     while (!name.empty() && name.back() == ' ') name.pop_back();
     return name;
 }
+
+namespace {
 
 void RecomputeRadii(const ChartBlocks& b) {
     ChartModule().radiusX = 130;
@@ -167,7 +173,7 @@ void OnCreate(HWND w) {
     SetWindowLongA(w, chart_long::kDefinition, static_cast<LONG>(g_pending.definition));
     SetWindowLongA(w, chart_long::kCtrlKey, 0);
     g_pending = PendingChart{};
-    SetWindowTextA(w, ActiveViewName().c_str());
+    SetWindowTextA(w, ActiveTableChartTitle().c_str());
     RECT client{};
     GetClientRect(w, &client);
     {

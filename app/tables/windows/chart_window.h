@@ -82,6 +82,9 @@ void InstallChartWindows();
 // definition whose item count gives the entries; owner 0 does nothing, (HWND)-1 the frame's MDI
 // client, another window its MDI client. The chart window, or 0 (a zero total shows message 400).
 HWND CreateChartWindow(HWND owner, int x, int y, int width, int height, HGLOBAL data, const uint8_t* definition);
+// The text a new chart window takes: the layout name of the active table view frame ('T' or 'B'),
+// at most 35 characters, trimmed; "Chart" when no table frame is active or its layout is missing.
+std::string ActiveTableChartTitle();
 LRESULT ChartWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT LegendWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 HWND CreateLegendWindow(HWND chart, int x, int y, int width, int height);

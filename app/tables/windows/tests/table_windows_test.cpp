@@ -18,6 +18,7 @@
 #include "app/documents/process_slots.h"
 #include "app/documents/process_record_reads.h"
 #include "app/tables/chart_data.h"
+#include "app/tables/windows/chart_window.h"
 #include "shared/records/record_fields.h"
 #include "shared/records/process_records.h"
 #include "shared/records/org_structure_records.h"
@@ -1255,4 +1256,19 @@ TEST_F(TableWindowsTest, SizingCursors_RowAndColumnAreTheTablesOwnDrawnCursors) 
     EXPECT_EQ(GetCursor(), column);
     SendMessageA(pane, WM_MOUSEMOVE, 0, At(border + 20, header + height / 2));
     EXPECT_EQ(GetCursor(), LoadCursorA(0, IDC_ARROW));
+}
+
+// A chart made while a table view is active takes that view's layout name (the table-35 record of
+// the pane's layout number, from byte 8), not bytes from inside the view definition's name.
+TEST_F(TableWindowsTest, ChartTitle_IsTheActiveTablesLayoutName_ElseChart) {
+    EXPECT_EQ(ActiveTableChartTitle(), "Chart");  // no table view active
+    standardView();
+    account(1, "One", 1, 1);
+    HWND frame = openView();
+    ASSERT_EQ(ViewFrameKind(frame), 'T');
+    ASSERT_EQ(ActiveViewFrame(), frame);
+    EXPECT_EQ(ActiveTableChartTitle(), "Accounts Layout");
+    layout("020", "010", "A layout name of exactly thirty-five", {"001"});
+    ASSERT_EQ(ViewFrameOperation(2, frame, 20), 0);
+    EXPECT_EQ(ActiveTableChartTitle(), "A layout name of exactly thirty-fiv");
 }
