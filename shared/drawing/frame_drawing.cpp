@@ -53,14 +53,18 @@ void DrawSunkenFrame(HDC dc, int32_t left, int32_t top, int32_t right, int32_t b
     HPEN black = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     HPEN grey = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
     HPEN white = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-    FrameLine(dc, black, left, top, right, top);
-    FrameLine(dc, black, right, top, right, bottom);
-    FrameLine(dc, black, right, bottom, left, bottom);
-    FrameLine(dc, black, left, bottom, left, top);
-    FrameLine(dc, grey, left + 1, bottom - 1, left + 1, top + 1);
-    FrameLine(dc, grey, left + 1, top + 1, right - 1, top + 1);
-    FrameLine(dc, white, right - 1, top + 1, right - 1, bottom - 1);
-    FrameLine(dc, white, right - 1, bottom - 1, left + 1, bottom - 1);
+    // The outline lies one pixel outside the rectangle; two bevels nest inside it.
+    FrameLine(dc, black, left - 1, top - 1, right, top - 1);
+    FrameLine(dc, black, right, top - 1, right, bottom);
+    FrameLine(dc, black, right, bottom, left - 1, bottom);
+    FrameLine(dc, black, left - 1, bottom, left - 1, top - 1);
+    for (int32_t in = 0; in < 2; ++in) {
+        const int32_t l = left + in, t = top + in, r = right - 1 - in, b = bottom - 1 - in;
+        FrameLine(dc, white, l, b, l, t);
+        FrameLine(dc, white, l, t, r, t);
+        FrameLine(dc, grey, r, t, r, b);
+        FrameLine(dc, grey, r, b, l, b);
+    }
     DeleteObject(black);
     DeleteObject(grey);
     DeleteObject(white);

@@ -11,5 +11,7 @@ void MapScreenRectToClient(HWND window, RECT* rect);
 void DrawBevelLines(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
 // Bevel lines around the dialog's control `id` when it is shown; nothing for a hidden or missing one.
 void DrawControlBevel(HDC dc, HWND dialog, int32_t id);
+// A black outline one pixel outside the rectangle and, inside it, two nested bevels (white top and
+// left, grey right and bottom).
 void DrawSunkenFrame(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom);
 void DrawRaisedFrame(HDC dc, const RECT* rect);

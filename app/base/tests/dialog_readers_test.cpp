@@ -319,8 +319,8 @@ TEST_F(DialogReadersTest, PageFramesAroundVisibleListedControls) {
     EXPECT_GE(image.count(RECT{19, 19, 121, 20}, grey), 100);
     // The hidden control 30 gets none.
     EXPECT_EQ(image.count(RECT{19, 59, 20, 81}, grey), 0);
-    // The inner frame 3 pixels inside the client area.
-    EXPECT_GE(image.count(RECT{3, 50, 4, 150}, grey) + image.count(RECT{3, 50, 4, 150}, RGB(0, 0, 0)), 90);
+    // The inner frame on the client area less 3 pixels: its black outline one pixel outside that.
+    EXPECT_GE(image.count(RECT{2, 50, 3, 150}, RGB(0, 0, 0)), 90);
 
     // Every second painting repaints the area around list 401 (4 pixels wider on every side).
     int invalidated = 0;

@@ -389,10 +389,10 @@ TEST_F(DrawOptionSetTest, Dialog_EmptyNameRefusedAddedSetListedAndApplied) {
     std::string shownName;
     COLORREF frameLeft = 1, frameTop = 1;
     presenter_->onDialog("DRAWOPTION", [&](HWND d) {
-        // The inner frame: its black outline 3 pixels in from the client area's edges.
+        // The inner frame on the client area less 3 pixels: its black outline one pixel outside that.
         const RenderedImage painted = RenderWindowToImage(d);
-        frameLeft = painted.pixel(3, painted.height() / 2);
-        frameTop = painted.pixel(painted.width() / 2, 3);
+        frameLeft = painted.pixel(2, painted.height() / 2);
+        frameTop = painted.pixel(painted.width() / 2, 2);
         applyEnabledOnNew = IsWindowEnabled(GetDlgItem(d, 406));
         PressDrawButton(d, 402);  // no name: message 2
         SetDlgItemTextA(d, 103, "Wide");

@@ -652,7 +652,7 @@ TEST_F(TableImportTest, ParadoxTableWithEveryColumnTypeThroughTheWizard) {
 // What a wizard dialog's own frame shows: drawn through WM_PRINT into a bitmap of the window's
 // size (the ring, the border lines, the caption in the caption colours with its title, the close
 // box), its hit test by the parts painted, a title change drawn after it, and in the client area
-// the sunken frame 3 pixels from the edge and the border around each control of its list.
+// the sunken frame on the client area less 3 pixels and the border around each control of its list.
 void CheckWizardLook(HWND d, const std::vector<int>& framed, COLORREF ring) {
     RECT client{};
     GetClientRect(d, &client);
@@ -743,10 +743,14 @@ void CheckWizardLook(HWND d, const std::vector<int>& framed, COLORREF ring) {
     const RenderedImage inside = RenderWindowToImage(d);
     ASSERT_FALSE(inside.empty());
     const int my = client.bottom / 2;
-    EXPECT_EQ(inside.pixel(3, my), RGB(0, 0, 0)) << "the client frame's black line, 3 pixels in";
-    EXPECT_EQ(inside.pixel(4, my), RGB(128, 128, 128)) << "the client frame's grey line";
+    // The sunken frame on the client area less 3 pixels: its black outline one pixel outside that,
+    // two bevels inside, white on the left and grey on the right.
+    EXPECT_EQ(inside.pixel(2, my), RGB(0, 0, 0)) << "the client frame's black line";
+    EXPECT_EQ(inside.pixel(3, my), RGB(255, 255, 255)) << "the client frame's outer white line";
+    EXPECT_EQ(inside.pixel(4, my), RGB(255, 255, 255)) << "the client frame's inner white line";
     EXPECT_EQ(inside.pixel(client.right - 3, my), RGB(0, 0, 0)) << "the client frame's right black line";
-    EXPECT_EQ(inside.pixel(client.right - 4, my), RGB(255, 255, 255)) << "the client frame's white line";
+    EXPECT_EQ(inside.pixel(client.right - 4, my), RGB(128, 128, 128)) << "the client frame's outer grey line";
+    EXPECT_EQ(inside.pixel(client.right - 5, my), RGB(128, 128, 128)) << "the client frame's inner grey line";
     for (int id : framed) {
         RECT r{};
         GetWindowRect(GetDlgItem(d, id), &r);

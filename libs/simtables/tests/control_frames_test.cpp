@@ -2,6 +2,8 @@
 // shown; the inner sunken frame always.
 #include "libs/simtables/control_frames.h"
 
+#include "shared/drawing/frame_drawing.h"
+
 #include "platform/testing/platform_test.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/controls.h"
@@ -62,13 +64,45 @@ TEST_F(ControlFramesTest, OnlyShownControlsAreFramedAndTheInnerFrameAlwaysIs) {
         EXPECT_EQ(count("Rectangle", 0, true), c.rectangles);
         const size_t black = count("LineTo", RGB(0, 0, 0), false);
         EXPECT_EQ(black, 4u);  // the inner sunken frame's outline, always
-        const size_t bevel = count("LineTo", RGB(128, 128, 128), false) + count("LineTo", RGB(255, 255, 255), false) - 4;
+        const size_t bevel = count("LineTo", RGB(128, 128, 128), false) + count("LineTo", RGB(255, 255, 255), false) - 8;
         EXPECT_EQ(bevel, c.bevelLines);
         for (const DrawCall& call : calls)
             if (call.name == "Rectangle") EXPECT_EQ(call.brushColor, RGB(192, 192, 192));
     }
     ReleaseDC(dialog, dc);
     DestroyWindow(dialog);
+}
+
+// The sunken frame: a black outline one pixel outside the rectangle, and inside it two nested
+// bevels, each white on the top and left and grey on the right and bottom; the middle untouched.
+TEST_F(ControlFramesTest, SunkenFrame_OutlineOutsideAndTwoNestedBevels) {
+    EnsureGuiForTests();
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 40, 40);
+    ReleaseDC(0, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, 40, 40};
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(dc, &all, blue);
+    DeleteObject(blue);
+    DrawSunkenFrame(dc, 10, 10, 30, 30);
+    const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255), grey = RGB(128, 128, 128), none = RGB(0, 0, 255);
+    struct Probe {
+        int x, y;
+        COLORREF colour;
+    };
+    const Probe probes[] = {
+        {20, 9, black},  {9, 20, black},  {30, 20, black}, {20, 30, black},  // outline
+        {20, 10, white}, {10, 20, white}, {29, 20, grey},  {20, 29, grey},   // outer bevel
+        {20, 11, white}, {11, 20, white}, {28, 20, grey},  {20, 28, grey},   // inner bevel
+        {20, 12, none},  {12, 20, none},  {27, 20, none},  {20, 27, none},   // the face is left alone
+        {20, 8, none},   {31, 20, none},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(GetPixel(dc, p.x, p.y), p.colour) << p.x << "," << p.y;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
 }
 
 }  // namespace
