@@ -13,13 +13,28 @@ namespace {
 constexpr int32_t kTrimLimit = 1500;
 constexpr size_t kComponentNameWidth = 36;
 
+// An index is read as a number: blanks around it, a sign, digits and a fraction after a point,
+// which is cut off (2.5 gives 2). The KVL text is not localised, so the point is always '.'.
 bool ReadIndex(const std::string& text, int32_t& value) {
-    if (text.empty()) return false;
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return false;
+    const std::string number = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    size_t at = (number[0] == '-' || number[0] == '+') ? 1 : 0;
+    const size_t wholeFrom = at;
+    while (at < number.size() && std::isdigit(static_cast<unsigned char>(number[at]))) ++at;
+    const size_t wholeTo = at;
+    size_t fraction = 0;
+    if (at < number.size() && number[at] == '.')
+        for (++at; at < number.size() && std::isdigit(static_cast<unsigned char>(number[at])); ++at) ++fraction;
+    if (at != number.size() || (wholeTo == wholeFrom && fraction == 0)) return false;
+    if (wholeTo == wholeFrom) {
+        value = 0;
+        return true;
+    }
     errno = 0;
-    char* end = nullptr;
-    const long number = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0' || number < INT32_MIN || number > INT32_MAX) return false;
-    value = static_cast<int32_t>(number);
+    const long whole = std::strtol(number.substr(0, wholeTo).c_str(), nullptr, 10);
+    if (errno != 0 || whole < INT32_MIN || whole > INT32_MAX) return false;
+    value = static_cast<int32_t>(whole);
     return true;
 }
 
