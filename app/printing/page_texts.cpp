@@ -1,6 +1,4 @@
-// Field codes of the page texts and the painters of the header, legend and footer bands. The table
-// name of "&T" comes from the table windows, which are not built yet: until then it is a blank, as
-// for any window that is not a table window.
+// Field codes of the page texts and the painters of the header, legend and footer bands.
 #include "app/printing/page_texts.h"
 
 #include "app/base/timestamp_digits.h"
@@ -9,8 +7,10 @@
 #include "app/documents/process_files.h"
 #include "app/documents/process_slots.h"
 #include "app/printing/page_settings.h"
+#include "app/printing/table_pages.h"
 #include "app/store/record_walks.h"
 #include "app/store/repository.h"
+#include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "shared/records/org_structure_records.h"
@@ -116,7 +116,26 @@ PageTextAnchors BandAnchors(const PageSettings& s, int32_t mode, bool legend) {
 
 }  // namespace
 
-std::string GetActiveTableName() { return " "; }
+std::string LayoutRecordName(const std::string& layoutNumber) {
+    namespace lr = records::layout_record;
+    RepoTableLock lock(lr::table.number, lr::layout_number_index);
+    if (lock.failed()) return {};
+    std::string name;
+    bool found = false;
+    WalkLiveRecords(lr::table.number, [&](const uint8_t* record) {
+        if (found || bytes::load_text(record, lr::layout_number.offset, 4) != layoutNumber) return;
+        name = bytes::load_stripped(record, lr::name.offset, 35);
+        found = true;
+    });
+    return name;
+}
+
+std::string GetActiveTableName() {
+    TableLayout layout;
+    if (!ReadActiveTableLayout(&layout) || layout.layoutNumber.empty()) return " ";
+    const std::string name = LayoutRecordName(layout.layoutNumber);
+    return name.empty() ? " " : name;
+}
 
 std::string GetActiveViewName() {
     int32_t set = ActivePageSetNumber();

@@ -14,6 +14,9 @@ void ExpandPageFields(char* text, int32_t page, int32_t maximum);
 // The sources of "&T" and "&V": the table of the active table window (a blank when there is none)
 // and the name of the view whose page settings are in use (empty when none matches).
 std::string GetActiveTableName();
+// The name of a table layout: its table-35 record's text from byte 8, at most 35 characters, without
+// outer blanks; empty when there is no such record.
+std::string LayoutRecordName(const std::string& layoutNumber);
 std::string GetActiveViewName();
 
 // Where the segments of a line go: "&L" text starts at `left`, "&C" text is centred on `centre`,

@@ -43,6 +43,7 @@ struct TableLayout {
     std::vector<uint8_t> rows;      // rowCount rows of rowLength bytes
     std::vector<int32_t> rowFonts;  // one font record per row (0: the system font)
     int32_t columnsBesideChart = 0;  // 'B': 0 as many as fit
+    std::string layoutNumber;        // the key of the window's layout record (table 35)
     const uint8_t* value(int32_t row, int32_t column) const;
 };
 // What the table windows give the printing (installed with them): the layout of a table pane;

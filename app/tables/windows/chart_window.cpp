@@ -8,13 +8,13 @@
 #include "app/base/message_boxes.h"
 #include "app/documents/predefined_views.h"
 #include "app/printing/diagram_print.h"
+#include "app/printing/page_texts.h"
 #include "app/tables/chart_data.h"
 #include "app/tables/chart_definition.h"
 #include "app/tables/view_catalogue.h"
 #include "app/tables/view_services.h"
 #include "app/tables/windows/table_pane.h"
 #include "app/tables/windows/table_windows.h"
-#include "shared/records/view_records.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
@@ -64,19 +64,14 @@ HWND TargetMdiClient(HWND owner) {
 }  // namespace
 
 std::string ActiveTableChartTitle() {
-    namespace lr = records::layout_record;
     HWND frame = ActiveViewFrame();
     const uint8_t kind = ViewFrameKind(frame);
     if (kind != 'T' && kind != 'B') return "Chart";
     HWND pane = ViewFramePane(frame);
     const std::string layout = pane ? TablePaneLayout(pane) : std::string();
     if (layout.empty()) return "Chart";
-    const std::vector<char> key = ViewTextKey({layout});
-    std::vector<std::vector<uint8_t>> found;
-    if (FindViewTableRecords(lr::table.number, lr::layout_number_index, key.data(), 4, found) != 0 || found.empty())
-        return "Chart";
-    std::string name = bytes::load_text(found.front().data(), lr::name.offset, 36).substr(0, 35);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
+    const std::string name = LayoutRecordName(layout);
+    if (name.empty()) return "Chart";
     return name;
 }
 

@@ -508,6 +508,7 @@ bool ReadTablePaneForPrint(HWND pane, TableLayout* layout) {
     if (!p || !layout) return false;
     if (!p->measured) Measure(pane, *p);
     layout->titleFont = p->headerStyle;
+    layout->layoutNumber = p->layout;
     layout->headingHeight = p->headerHeight;
     layout->rowHeight = p->rowHeight;
     layout->rowCount = p->rowCount;

@@ -7,6 +7,7 @@
 
 #include "app/printing/gantt_printing.h"
 #include "app/printing/page_settings.h"
+#include "app/printing/page_texts.h"
 #include "app/printing/table_pages.h"
 #include "app/tables/print_range.h"
 #include "app/base/frame_state.h"
@@ -1271,4 +1272,21 @@ TEST_F(TableWindowsTest, ChartTitle_IsTheActiveTablesLayoutName_ElseChart) {
     layout("020", "010", "A layout name of exactly thirty-five", {"001"});
     ASSERT_EQ(ViewFrameOperation(2, frame, 20), 0);
     EXPECT_EQ(ActiveTableChartTitle(), "A layout name of exactly thirty-fiv");
+}
+
+// "&T" of a page text is the layout name of the active table window; a blank without one.
+TEST_F(TableWindowsTest, PageFieldT_IsTheActiveTablesLayoutName) {
+    char none[200] = "[&T]";
+    ExpandPageFields(none, 1, 200);
+    EXPECT_STREQ(none, "[ ]");
+    standardView();
+    account(1, "One", 1, 1);
+    HWND frame = openView();
+    ASSERT_EQ(ViewFrameKind(frame), 'T');
+    const HWND frameClient = Frame().mdiClient;
+    Frame().mdiClient = client_;  // the view is the active window of the printing
+    char text[200] = "[&T]";
+    ExpandPageFields(text, 1, 200);
+    EXPECT_STREQ(text, "[Accounts Layout]");
+    Frame().mdiClient = frameClient;
 }
