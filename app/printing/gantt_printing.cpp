@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t kGanttHeaderRoom = 400, kGanttTextRoom = 300;
+constexpr int32_t kGanttHeaderRoom = 200, kGanttTextRoom = 100;
 
 GanttPrintSource& Source() {
     static GanttPrintSource source;

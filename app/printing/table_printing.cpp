@@ -24,7 +24,7 @@ using page_drawing::Frame;
 using page_drawing::Line;
 using page_drawing::PaintExpanded;
 
-constexpr int32_t kTableHeaderRoom = 400, kTableTextRoom = 300;
+constexpr int32_t kTableHeaderRoom = 200, kTableTextRoom = 100;
 constexpr int32_t kMaxTablePagesOffered = 1000;
 constexpr int32_t kCellMargin = 2;  // screen pixels between a cell's text and its column's edges
 

@@ -19,6 +19,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/drawing_log.h"
 #include "platform/win32/gdi.h"
 #include "platform/win32/mdi.h"
 #include "platform/win32/memory.h"
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -830,4 +832,33 @@ TEST_F(TablePrintTest, ATableWithoutRows_SaysSoAndOpensNoPrintDialog) {
     ASSERT_EQ(presenter_->boxes().size(), 1u);
     EXPECT_EQ(presenter_->boxes()[0].text, catalogueText(121));
     EXPECT_FALSE(std::filesystem::exists(output_.file("Table.pdf")));
+}
+
+// The page texts of a table page are expanded into the rooms of every page: a header of at most 199
+// characters, a legend and a footer of at most 99.
+TEST_F(TablePrintTest, PageTexts_AreCutToTheirRooms) {
+    openTableWindow();
+    PageSettings& s = PageSettingsOf(3);
+    s.headerOn = s.footerOn = s.legendOn = 1;
+    std::strcpy(s.header, std::string(300, 'h').c_str());
+    std::strcpy(s.legend, std::string(250, 'g').c_str());
+    std::strcpy(s.footer, std::string(250, 'f').c_str());
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 800, 1000);
+    ReleaseDC(0, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    StartDrawingLog(dc);
+    PaintTablePage(dc, 1, 800, 1000, 1, 0, false);
+    const std::vector<DrawCall> calls = StopDrawingLog(dc);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    std::map<char, size_t> longest;
+    for (const DrawCall& c : calls)
+        if (!c.text.empty() && (c.text[0] == 'h' || c.text[0] == 'g' || c.text[0] == 'f'))
+            longest[c.text[0]] = std::max(longest[c.text[0]], c.text.size());
+    EXPECT_EQ(longest['h'], 199u);
+    EXPECT_EQ(longest['g'], 99u);
+    EXPECT_EQ(longest['f'], 99u);
 }
