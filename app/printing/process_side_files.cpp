@@ -22,6 +22,15 @@ constexpr size_t kMaxPath = 260;
 // 0 when the file was deleted, 1 when not.
 int DeleteSideFile(const std::string& path) { return !path.empty() && DeleteFile(path.c_str()) ? 0 : 1; }
 
+// A side file counts when it can be opened for reading (a folder of its name cannot).
+bool ReadableFile(const std::string& path) {
+    if (path.empty()) return false;
+    const HFILE file = _lopen(path.c_str(), OF_READ);
+    if (file == HFILE_ERROR) return false;
+    _lclose(file);
+    return true;
+}
+
 }  // namespace
 
 std::string ProcessSideFilePath(const std::string& folder, const char* processFileName, const char* prefix) {
@@ -39,9 +48,9 @@ std::string TextCompanionPath(const std::string& path) {
 
 int ProcessSideFileExistsIn(const std::string& folder, const char* processFileName, int kind) {
     switch (kind) {
-    case derived_files::Reports: return FileExists(ProcessSideFilePath(folder, processFileName, kReportPrefix)) ? 1 : 0;
+    case derived_files::Reports: return ReadableFile(ProcessSideFilePath(folder, processFileName, kReportPrefix)) ? 1 : 0;
     case derived_files::Documentation:
-        return FileExists(ProcessSideFilePath(folder, processFileName, kDocumentationPrefix)) ? 1 : 0;
+        return ReadableFile(ProcessSideFilePath(folder, processFileName, kDocumentationPrefix)) ? 1 : 0;
     default: return 0;
     }
 }

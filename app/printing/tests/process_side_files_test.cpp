@@ -52,6 +52,9 @@ TEST_F(ProcessSideFilesTest, ProcessSideFileExists_ByKind) {
     EXPECT_EQ(ProcessSideFileExistsIn(org(), "BPDWFaa.aab", derived_files::Documentation), 1);
     EXPECT_EQ(ProcessSideFileExistsIn(org(), "BPDWFaa.aab", 3), 0);
     EXPECT_EQ(ProcessSideFileExistsIn(org(), "BPDWFaa.aac", derived_files::Reports), 0);
+    // A folder of that name is no file that can be read.
+    std::filesystem::create_directory(folder_.file("REPWFaa.aad"));
+    EXPECT_EQ(ProcessSideFileExistsIn(org(), "BPDWFaa.aad", derived_files::Reports), 0);
 }
 
 TEST_F(ProcessSideFilesTest, RemoveProcessSideFiles_Reports_DeletesOnlyTheReport) {
