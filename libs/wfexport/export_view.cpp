@@ -103,7 +103,7 @@ CKvlExportView::CKvlExportView(HWND child, HWND host, HGLOBAL drawing, uint8_t t
     gridPen = CreatePen(PS_SOLID, 1, RGB(192, 192, 192));
     hasDrawingStyles = ReadDiagramStyleBlock(drawing, &drawingStyles);
     if (hasDrawingStyles) linkPens = {static_cast<HPEN>(drawingStyles.unmarkedPen), static_cast<HPEN>(drawingStyles.markedPen)};
-    viewFont = CreateKitViewFont();
+    viewFont = CreateKitViewFont(true);
     graph = std::make_unique<KvlGraphState>();
 }
 

@@ -40,8 +40,15 @@ void DrawTextInBox(HDC dc, HFONT font, COLORREF colour, const char* text, const 
 
 bool KitViewFontsApply() { return GetSystemDefaultLCID() == 1033; }
 
-HFONT CreateKitViewFont() {
-    if (!KitViewFontsApply()) return static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+HFONT CreateKitViewFont(bool systemFaceAtViewSize) {
+    if (!KitViewFontsApply()) {
+        if (!systemFaceAtViewSize) return static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+        LOGFONTA system{};
+        GetObjectA(GetStockObject(SYSTEM_FONT), sizeof system, &system);
+        system.lfHeight = 14;
+        system.lfWidth = 5;
+        return CreateFontIndirectA(&system);
+    }
     return CreateFontA(14, 5, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
                        VARIABLE_PITCH | FF_ROMAN, "Times New Roman");
 }

@@ -14,5 +14,6 @@ void DrawTextInBox(HDC dc, HFONT font, COLORREF colour, const char* text, const 
 // English (1033); elsewhere every text of a view takes the stock system font.
 bool KitViewFontsApply();
 // The views' text font: "Times New Roman", normal weight, proof quality, roman with variable pitch,
-// 14 by 5 logical units where the own fonts apply; the stock system font elsewhere (not deleted).
-HFONT CreateKitViewFont();
+// 14 by 5 logical units where the own fonts apply; elsewhere the stock system font (not deleted), or
+// with `systemFaceAtViewSize` a new font of the system font's settings at 14 by 5.
+HFONT CreateKitViewFont(bool systemFaceAtViewSize = false);

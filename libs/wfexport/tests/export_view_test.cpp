@@ -18,6 +18,8 @@
 #include "outside/norrow/norrow.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/win32/bytes.h"
+#include "platform/win32/gdi.h"
+#include "platform/win32/locale.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/process.h"
 #include "platform/win32/window.h"
@@ -110,6 +112,31 @@ TEST_F(KvlExportViewTest, CleanProcess_LayoutDone_EnablesWritingAndSaysSoOnce) {
     for (int32_t button : {4, 5, 7}) EXPECT_EQ(ButtonState(view, button), KitButtonNormal) << button;
     EXPECT_EQ(ButtonState(view, 3), KitButtonDisabled);  // one process: no hierarchy
     EXPECT_EQ(layoutsStarted().size(), 1u);
+}
+
+// The view's font is Times New Roman 14 by 5 on a US English system; on any other system it takes
+// the system font's settings at the same height and width.
+TEST_F(KvlExportViewTest, ViewFont_FourteenByFive_InTheSystemsFaceOffUsEnglish) {
+    LOGFONTA system{};
+    GetObjectA(GetStockObject(SYSTEM_FONT), sizeof system, &system);
+    const struct {
+        LCID locale;
+        std::string face;
+    } cases[] = {{1033, "Times New Roman"}, {0x0407, system.lfFaceName}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        SetSystemLocaleForTests(c.locale);
+        currentProcess("Order Handling");
+        CKvlExportView* view = openExport(15);
+        ASSERT_NE(view, nullptr);
+        LOGFONTA font{};
+        ASSERT_NE(GetObjectA(view->viewFont, sizeof font, &font), 0);
+        EXPECT_EQ(font.lfHeight, 14);
+        EXPECT_EQ(font.lfWidth, 5);
+        EXPECT_EQ(std::string(font.lfFaceName), c.face);
+        DestroyWindow(GetParent(view->window));
+    }
+    SetSystemLocaleForTests(1033);
 }
 
 TEST_F(KvlExportViewTest, ThreeProcesses_LayoutsRunFromTheLastAndTheCurrentIsShownLast) {
