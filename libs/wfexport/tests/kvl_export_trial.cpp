@@ -6,7 +6,8 @@
 // target given (default 14).
 // The decision's conditions are converted by a stand-in that names them. The message boxes and the export options
 // dialog are the real ones; the engine validation, which the main program does not do yet, passes.
-// Runs for the seconds in KVL_TRIAL_SECONDS (default 60); the file's path goes to stdout.
+// Runs for the seconds in KVL_TRIAL_SECONDS (default 60); the file's path goes to stdout. The system
+// locale is KVL_TRIAL_LOCALE (hexadecimal, as "407") when it is set, else US English.
 //   QT_QPA_PLATFORM=xcb DISPLAY=:78 wrenfold_trial [target]
 #include "export_test_support.h"
 
@@ -18,6 +19,7 @@
 #include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/gdi.h"
+#include "platform/win32/locale.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/window.h"
@@ -69,6 +71,7 @@ protected:
 TEST_F(KvlExportTrial, Run) {
     EnsureGuiForTests();
     const char* seconds = std::getenv("KVL_TRIAL_SECONDS");
+    if (const char* locale = std::getenv("KVL_TRIAL_LOCALE")) SetSystemLocaleForTests(static_cast<LCID>(std::strtoul(locale, nullptr, 16)));
     const int32_t b = savedProcess("Pick goods");
     const int32_t a = newProcess("Ship order");
     ASSERT_EQ(SaveProcess(a, true), 0);
