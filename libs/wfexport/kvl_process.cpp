@@ -130,12 +130,14 @@ CKvlProcess::CKvlProcess(CKvlExportView* v, const uint8_t* e, CKvlProcess* enclo
 
 // The nodes of other processes may be gone already: only the process's own lists are let go.
 CKvlProcess::~CKvlProcess() {
+    exportDataConnectors.clear();
     exportConnectors.clear();
     exportActivities.clear();
 }
 
 void CKvlProcess::ReleaseExportGraph() {
     figures.clear();
+    exportDataConnectors.clear();
     exportConnectors.clear();
     for (CKvlActivityNode* node : activities) node->exportNode = nullptr;
     exportNode = nullptr;

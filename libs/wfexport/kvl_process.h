@@ -109,6 +109,8 @@ public:
     // What the walk made of it.
     std::vector<std::unique_ptr<CKvlActivity>> exportActivities;
     std::vector<std::unique_ptr<KvlControlConnector>> exportConnectors;
+    // Links that show data from SOURCE or into Sink in the window; no walk or writer reads them.
+    std::vector<std::unique_ptr<KvlControlConnector>> exportDataConnectors;
     CKvlActivity* sourceExport = nullptr;
     CKvlActivity* sinkExport = nullptr;
     // The decisions, choices and data items as the process's window shows them.

@@ -199,6 +199,23 @@ void CKvlExportView::PlaceExportGraph(CKvlProcess* process) {
         CKitCell* to = grid->FindCellByElement(c->to);
         if (from != nullptr && to != nullptr) grid->AddLink(c.get(), from, to);
     }
+    // Data that comes from SOURCE or goes into Sink is shown as a link of its own where no control link
+    // joins the two already. Such a link serves the display only: it is no control connector of its
+    // activities, so the walks and the KVL text never see it.
+    for (const auto& a : process->exportActivities) {
+        CKitCell* to = a->kind != CKvlActivity::Source && a->node != nullptr ? grid->FindCellByElement(a.get()) : nullptr;
+        if (to == nullptr) continue;
+        for (const auto& d : a->node->dataConnectors) {
+            CKvlActivity* source = d->sourceMembers.empty() || d->source == nullptr ? nullptr : d->source->exportNode;
+            CKitCell* from = source != nullptr ? grid->FindCellByElement(source) : nullptr;
+            if (from == nullptr || (source->kind != CKvlActivity::Source && a->kind != CKvlActivity::Sink)) continue;
+            auto shown = std::make_unique<KvlControlConnector>(this, source, a.get(), nullptr, std::vector<KvlConditionRef>{}, 1);
+            std::erase(source->outgoingConnectors, shown.get());
+            std::erase(a->incomingConnectors, shown.get());
+            grid->AddLink(shown.get(), from, to);
+            process->exportDataConnectors.push_back(std::move(shown));
+        }
+    }
     grid->RouteAllLinks();
 }
 

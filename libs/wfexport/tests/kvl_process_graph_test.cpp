@@ -1085,6 +1085,36 @@ TEST_F(KvlDataConnectorsTest, TwoMappingsOfOnePair_OneHeaderAndTwoMapLines) {
     EXPECT_EQ(KvlFileLines(path), (Lines{"DATA FROM 'A' TO 'B'", "\tMAP 'Approver' TO 'Approver'", "\tMAP 'Days[2]' TO 'Days'"}));
 }
 
+// Data that comes from SOURCE (mapped from the process's input container) to an activity that no
+// control link joins to SOURCE is shown in the process's window as a link of its own; it is no
+// control connector of the activity and changes no KVL line.
+TEST_F(KvlDataConnectorsTest, DataFromSource_ShownAsALinkOfItsOwn) {
+    const int32_t id = bareProcess("P");
+    structured(1, "A");
+    structured(2, "B");
+    link(1, 1, 2);
+    std::vector<uint8_t> record(734);
+    ASSERT_EQ(ReadOpenProcessRecord(id, record.data()), 0);
+    bytes::store_i32(record.data(), 448, 701);
+    ASSERT_EQ(WriteOpenProcessRecord(id, record.data()), 0);
+    connection(1, 0, 2);
+    step(1, 1, 0, 0, 0, 702);
+    step(2, 1, 0, 1, 0, 702);
+    const Lines lines = written(13, 0, 5);
+    ASSERT_NE(view, nullptr);
+    CKvlProcess* process = view->processes.front().get();
+    ASSERT_NE(process->window, nullptr);
+    CKitGrid* grid = process->window->grid();
+    ASSERT_NE(grid, nullptr);
+    CKvlActivity* b = process->FindNodeByEngineName("B")->exportNode;
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(process->sourceExport, nullptr);
+    EXPECT_NE(grid->FindLinkByElements(process->sourceExport, b), nullptr) << "the data from SOURCE into B";
+    EXPECT_EQ(process->exportDataConnectors.size(), 1u);
+    EXPECT_EQ(b->incomingConnectors.size(), 1u) << "only the control connector from A";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("CONTROL FROM", 0) == 0; }), 1);
+}
+
 TEST_F(KvlDataConnectorsTest, AnUnmappedPairWritesNothing) {
     bareProcess("P");
     structured(1, "A");
