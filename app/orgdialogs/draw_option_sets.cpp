@@ -222,6 +222,10 @@ void SetDefaultDrawOptions(uint8_t* record, uint8_t* fonts) {
             SetItem(record, DrawKindItemOffset(block, kStatus1 + field), field == 0 ? k.status1 : 0, k.kind, 0);
     }
     for (int32_t font = 0; font < kDrawOptionFontCount; ++font) DefaultFont(fonts + static_cast<size_t>(font) * kDrawFontBytes);
+    // A loaded set takes its field colours from its fonts, so each font carries its item's colour:
+    // with a black font the decision's maroon labels turned black once the stored set was read back.
+    for (int32_t font = 0; font < 2 * kDrawOptionKindBlocks; ++font)
+        bytes::store_i32(fonts + static_cast<size_t>(font) * kDrawFontBytes, kDrawFontColour, Word(record, FontItemOffset(font), 2));
     for (int32_t block = 0; block < kDrawOptionKindBlocks; ++block) {
         SetItem(record, DrawKindItemOffset(block, kUpperFont), 2 * block, 0, Word(record, DrawKindItemOffset(block, kUpperFont), 2));
         SetItem(record, DrawKindItemOffset(block, kLowerFont), 2 * block + 1, 0, Word(record, DrawKindItemOffset(block, kLowerFont), 2));

@@ -67,6 +67,10 @@ TEST(DrawOptionDefaultsTest, GeneralItemsKindBlocksAndFonts) {
         EXPECT_EQ(f[8 + 27], 0x22);
         EXPECT_STREQ(reinterpret_cast<const char*>(f + 36), "Arial");
     }
+    // A loaded set takes its field colours from its fonts: the decision's lower field font carries
+    // the colour its item names, the others black.
+    EXPECT_EQ(bytes::load_u32(fonts.data() + 11 * 68, 4), 0x400080u) << "font 11, the decision's lower field";
+    EXPECT_EQ(bytes::load_u32(fonts.data() + 10 * 68, 4), 0u) << "font 10, the decision's upper field";
     SetDrawOptionFontIndexes(r.data());
     EXPECT_EQ(bytes::load_i32(r.data(), 142 + 3 * 132 + 40), 5) << "after set-up every block carries its own kind";
 }
@@ -163,6 +167,19 @@ TEST_F(DrawOptionSetTest, NewWindowWithoutStoredSet_DefaultsStoredAsSetOneAndApp
     EXPECT_EQ(h[75], 1);
     EXPECT_EQ(bytes::load_u32(h, 159 + 106 * 1 + 35), 0x808000u) << "the task group's fill";
     EXPECT_NE(bytes::load_u32(h, 159 + 106 * 1 + 23), 0u) << "the task group's upper font";
+}
+
+// The default set stored for the first window, read back when the process is opened again: the
+// decision's branch labels keep their maroon (they came back black).
+TEST_F(DrawOptionSetTest, DefaultSetStoredForAWindow_KeepsTheDecisionsLabelColourWhenReopened) {
+    ApplyDrawOptionsToDiagram();  // stores set 1
+    const size_t decisionLower = 159 + 0 * 106 + 84;
+    ASSERT_EQ(bytes::load_u32(DiagramRecords(), decisionLower), 0x400080u);
+    ApplyDrawOptionFonts();
+    EXPECT_EQ(bytes::load_u32(DiagramRecords(), decisionLower), 0x400080u) << "the decision's lower field colour";
+    EXPECT_EQ(bytes::load_u32(DiagramRecords(), 159 + 0 * 106 + 31), 0u) << "its upper field stays black";
+    ApplyDrawOptionsToDiagram();  // a second new window loads the stored set with its fonts
+    EXPECT_EQ(bytes::load_u32(DiagramRecords(), decisionLower), 0x400080u);
 }
 
 // Position 2 over 1: every element 23 pixels up and 29 right, a bend with them (a shape's word 16
