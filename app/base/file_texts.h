@@ -8,6 +8,10 @@
 
 namespace file_text {
 constexpr const char* kMapNetworkDrive = "Please Map network drive";
+constexpr const char* kOrganisationNotFound = "The organization file cannot be found:\n";
+constexpr const char* kOrganisationNotFoundWhy = "\nIt may have been moved, renamed or deleted.";
+constexpr const char* kNotAnOrganisation = "\nis not an organization file.";
+constexpr const char* kOrganisationUnreadable = "\ncannot be read.";
 constexpr const char* kPathTooLong = "too long path, unable to create file";
 constexpr const char* kCannotSaveProcess = "Cannot save process";
 constexpr const char* kLocalesNeedInstalling = "Locales need to be Installed: \n";

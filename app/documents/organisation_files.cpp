@@ -120,6 +120,15 @@ bool WrittenByNewerProgram(const std::string& path) {
     return reader.open(path) && ContainerDataVersion(reader) > kRepoDataVersion;
 }
 
+// What CheckContainerTag answers for a file too short for a container header.
+constexpr int32_t kNoContainerHeader = 9999;
+
+std::string NewerProgramText(const std::string& path) {
+    // Which file it is: the user may have several organisations of several versions.
+    return LoadFileString(file_string::kOldVersionOfSystem) + LoadFileString(file_string::kOldVersionOfSystemMore) +
+           NativePathText(path);
+}
+
 // One warning names every process whose record was removed because its file is missing.
 void ReportMissingProcessFiles(const std::vector<ProcessRecordImage>& missing) {
     if (missing.empty()) return;
@@ -238,6 +247,16 @@ int32_t CreateOrganization(const std::string& folder, const std::string& fileNam
     return org.copyFailed ? 1 : 0;
 }
 
+std::string OrganisationFileRefusal(const std::string& path) {
+    if (!FileExists(path)) return file_text::kOrganisationNotFound + NativePathText(path) + file_text::kOrganisationNotFoundWhy;
+    HFILE probe = _lopen(path.c_str(), OF_READ);
+    if (probe == HFILE_ERROR) return NativePathText(path) + file_text::kOrganisationUnreadable;
+    _lclose(probe);
+    if (CheckContainerTag(path) == kNoContainerHeader) return NativePathText(path) + file_text::kNotAnOrganisation;
+    if (WrittenByNewerProgram(path)) return NewerProgramText(path);
+    return {};
+}
+
 int32_t OpenOrganization(const std::string& folder, const std::string& fileName, bool forWriting) {
     OrganisationState& org = OrganisationInstance();
     org.copyFailed = false;
@@ -262,10 +281,7 @@ int32_t OpenOrganization(const std::string& folder, const std::string& fileName,
     }
     _lclose(probe);
     if (WrittenByNewerProgram(path)) {
-        // Which file it is: the user may have several organisations of several versions.
-        ShowOrganisationError(LoadFileString(file_string::kOldVersionOfSystem) +
-                                  LoadFileString(file_string::kOldVersionOfSystemMore) + NativePathText(path),
-                              0);
+        ShowOrganisationError(NewerProgramText(path), 0);
         return 1;
     }
     int32_t version = CheckContainerTag(path);
@@ -311,7 +327,7 @@ int32_t OpenOrganization(const std::string& folder, const std::string& fileName,
     org.open = true;
     org.writable = forWriting;
     org.readOnly = !forWriting;
-    org.dataVersion = version == 9999 ? 0 : version;
+    org.dataVersion = version == kNoContainerHeader ? 0 : version;
 
     if (org.dataVersion < kCalendarCheckVersion) EnsureTwentyFourHourCalendar();
 

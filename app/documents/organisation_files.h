@@ -49,6 +49,11 @@ std::string OrgFilePath(const std::string& name);
 // Whether the file system has an entry at the path.
 bool FileExists(const std::string& path);
 
+// Why the file cannot be opened as an organisation, found without touching the one that is open:
+// missing, unreadable, too short for a container header, or written by a newer program. Empty
+// when the open may go on (it may still fail later, as for a damaged file).
+std::string OrganisationFileRefusal(const std::string& path);
+
 int32_t CreateOrganization(const std::string& folder, const std::string& fileName);
 int32_t OpenOrganization(const std::string& folder, const std::string& fileName, bool forWriting);
 int32_t SaveOrganizationAs(const std::string& newFolder, const std::string& newFileName);

@@ -4,6 +4,7 @@
 #include "app/frame/single_instance.h"
 
 #include "app/base/file_texts.h"
+#include "app/documents/organisation_files.h"
 #include "app/frame/field_launchers.h"
 #include "app/frame/window_classes.h"
 #include "app/repository/organisation_file_command.h"
@@ -137,6 +138,14 @@ void TakeHandOver(HWND frame, HGLOBAL text) {
                                 " was handed from another start and not opened: close the dialog that is open, then "
                                 "open it with File > Open Organization.";
         MessageBoxA(front, why.c_str(), ProductName().c_str(), MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    // The open organisation is closed before another is opened: a file that cannot be one is refused
+    // first, so the user keeps what was open.
+    if (const std::string refusal = OrganisationFileRefusal(path); !refusal.empty()) {
+        std::string why = refusal + "\nIt was handed from another start and not opened";
+        why += Organisation().open ? "; the organization that is open stays open." : ".";
+        MessageBoxA(front, why.c_str(), ProductName().c_str(), MB_OK | MB_ICONSTOP);
         return;
     }
     OpenOrganizationByPath(path.c_str());

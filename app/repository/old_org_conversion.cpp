@@ -5,6 +5,7 @@
 #include "app/repository/old_org_conversion.h"
 
 #include "app/base/code_page_support.h"
+#include "app/base/file_texts.h"
 #include "app/base/frame_state.h"
 #include "app/base/message_boxes.h"
 #include "app/base/program_folder.h"
@@ -61,7 +62,6 @@ constexpr char kReadWriteModeText[] = "Organization Should be opened in Read/Wri
 constexpr char kReadOnlyFileText[] = "Can not convert file. Make sure the file isn't read only.";
 constexpr char kConversionCancelled[] = "Conversion Canceled by the user";
 constexpr char kInvalidOrganisationText[] = "Invalid Organization";
-constexpr char kNotAnOrganisationText[] = "\nis not an organization file.";
 constexpr int32_t kNoContainerHeader = 9999;  // fewer bytes than a container header
 constexpr char kLatinLocaleNote[] =
     "\nNote: The current system locale is not supported by Norvik Velmora Kestrelle.\n"
@@ -590,7 +590,7 @@ int32_t UpgradeOrganizationFile(char* path, bool forWriting) {
         // A file too short for a container header is no organisation of any version: say so, and
         // which file it is, rather than that this system is too old for it.
         if (v == kNoContainerHeader) {
-            const std::string text = NativePathText(full) + kNotAnOrganisationText;
+            const std::string text = NativePathText(full) + file_text::kNotAnOrganisation;
             ShowErrorBox(MainFrameWindow(), text.c_str(), 0, MB_OK | MB_ICONERROR);
         } else {
             AskOrganizationConversion(2, full);

@@ -22,8 +22,6 @@
 namespace {
 
 constexpr int32_t kStartupHelpText = 1;
-constexpr char kOrganisationNotFound[] = "The organization file cannot be found:\n";
-constexpr char kOrganisationNotFoundWhy[] = "\nIt may have been moved, renamed or deleted.";
 constexpr int32_t kNewProcessHelpText = 2;
 
 const DialogItem kStartupItems[] = {
@@ -118,7 +116,7 @@ INT_PTR CALLBACK NewProcessWizardProc(HWND dialog, UINT message, WPARAM wParam, 
 // missing.
 bool OrganisationFileMissing(HWND owner, const std::string& path) {
     if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
-    const std::string text = kOrganisationNotFound + NativePathText(path) + kOrganisationNotFoundWhy;
+    const std::string text = file_text::kOrganisationNotFound + NativePathText(path) + file_text::kOrganisationNotFoundWhy;
     ShowErrorBox(owner, text.c_str(), 0, MB_OK | MB_ICONSTOP);
     return true;
 }

@@ -297,6 +297,8 @@ protected:
 
 TEST_F(HandOverTest, ARelativePathQuoted_ReachesTheFrameWholeAndIsOpened) {
     std::filesystem::create_directory(orgFile("My Orgs"));
+    ASSERT_EQ(CreateOrganization(orgFile("My Orgs") + "/", "Sales.org"), 0);
+    ASSERT_EQ(CloseOrganization(), 0);
     std::filesystem::current_path(orgFile(""));
     HWND other = CreateWindow("OruWClass", "another window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, 0, 0,
                               instance(), nullptr);
@@ -350,6 +352,51 @@ TEST_F(HandOverTest, AFileOtherThanAnOrganisation_IsNotHandedAndTheSecondStartSa
         Sleep(5);
     }
     EXPECT_EQ(g_handedRequest, -1);
+}
+
+void HandTheFrame(HWND frame, const std::string& path) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, path.size() + 1);
+    std::memcpy(GlobalLock(block), path.c_str(), path.size());
+    GlobalUnlock(block);
+    SendMessage(frame, kHandOverMessage, 0, static_cast<LPARAM>(block));
+}
+
+// The running program closes its organisation before it opens another: a handed file that cannot
+// be one is refused first, so the organisation that is open stays open, and the box says why.
+TEST_F(HandOverTest, AHandedFileThatCannotBeAnOrganisation_LeavesTheOpenOneOpenAndSaysWhy) {
+    ASSERT_EQ(CreateOrganization(orgFolder(), "Newer.org"), 0);
+    ASSERT_EQ(CloseOrganization(), 0);
+    {
+        std::fstream newer(orgFile("Newer.org"), std::ios::binary | std::ios::in | std::ios::out);
+        const int32_t version = kRepoDataVersion + 1;
+        newer.seekp(4);
+        newer.write(reinterpret_cast<const char*>(&version), 4);
+    }
+    createOrganisation("Running.org");
+    const std::string kept = "\nIt was handed from another start and not opened; the organization that is open stays open.";
+    write(orgFile("Empty.org"), "");
+    write(orgFile("Short.org"), "not an organisation");
+    std::filesystem::create_directory(orgFile("Folder.org"));
+    const struct {
+        const char* name;
+        std::string box;
+    } cases[] = {
+        {"Gone.org", "The organization file cannot be found:\n" + orgFile("Gone.org") + "\nIt may have been moved, renamed or deleted."},
+        {"Empty.org", orgFile("Empty.org") + "\nis not an organization file."},
+        {"Short.org", orgFile("Short.org") + "\nis not an organization file."},
+        {"Folder.org", orgFile("Folder.org") + "\ncannot be read."},
+        {"Newer.org", "An old version of the system\n" + orgFile("Newer.org")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter_->clear();
+        g_handedRequest = -1;
+        HandTheFrame(frame_, orgFile(c.name));
+        EXPECT_EQ(g_handedRequest, -1) << "nothing is opened";
+        EXPECT_TRUE(Organisation().open) << "the running organisation is not closed";
+        EXPECT_EQ(Organisation().fileName, "Running.org");
+        EXPECT_EQ(boxTexts(), (std::vector<std::string>{c.box + kept}));
+    }
 }
 
 // With a dialog of its own open, the running program opens nothing: it says which organisation it
