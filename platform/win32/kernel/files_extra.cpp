@@ -240,9 +240,10 @@ std::string PathInFolder(const std::string& folder, const std::string& path) {
     if (whole) return path;
     std::string base = folder;
     if (base.empty()) {
-        char current[MAX_PATH] = {};
-        GetCurrentDirectoryA(sizeof current, current);
-        base = current;
+        // The current folder may be longer than MAX_PATH: asked for its size first.
+        std::string current(GetCurrentDirectoryA(0, nullptr), '\0');
+        if (!current.empty() && GetCurrentDirectoryA(static_cast<DWORD>(current.size()), current.data()) != 0)
+            base = current.c_str();
     }
     if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
     return base + path;

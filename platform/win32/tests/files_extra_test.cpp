@@ -187,6 +187,27 @@ TEST_F(FilesExtra, GetShortPathName_GivesTheLongNameOfAnExistingFile) {
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
+// A document named from the organisation's folder, or from the current one when no folder is given:
+// a current folder past 259 bytes is used whole (a fixed buffer left the name relative).
+TEST_F(FilesExtra, PathInFolder_WholeAsItIs_RelativeInTheFolderOrTheCurrentOne) {
+    const std::string deep = folder(std::string(120, 'd') + "/" + std::string(120, 'e') + "/" + std::string(60, 'f'));
+    fs::current_path(deep);
+    const std::string current = windowsForm(fs::current_path().string());
+    ASSERT_GT(current.size(), 259u);
+    struct Case {
+        std::string folder, path, expected;
+    } cases[] = {
+        {"C:\\org", "/tmp/a.doc", "/tmp/a.doc"},
+        {"C:\\org", "\\share\\a.doc", "\\share\\a.doc"},
+        {"C:\\org", "D:\\a.doc", "D:\\a.doc"},
+        {"C:\\org", "notes\\a.doc", "C:\\org\\notes\\a.doc"},
+        {"C:\\org\\", "a.doc", "C:\\org\\a.doc"},
+        {"", "a.doc", current + "\\a.doc"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PathInFolder(c.folder, c.path), c.expected) << c.folder << " | " << c.path;
+}
+
 // ---- SearchPath ----------------------------------------------------------------------------------
 
 TEST_F(FilesExtra, SearchPath_GivenFolders_AreTheOnlyOnesSearched) {
