@@ -43,11 +43,13 @@ struct StationTool {
     int32_t command;
     int32_t tip;
 };
+// The generate button has a tip of its own: the number it shared with the simulation view's
+// case-table button showed "Case Table" over it.
 constexpr StationTool kStationTools[] = {
     {KitModeButton, {"HAND1", "HAND2", "HAND2"}, 1, station_command::Hand, 520},
     {KitCommandButton, {"REDUCE1", "REDUCE2", "REDUCE1"}, 27, station_command::ZoomOut, 524},
     {KitCommandButton, {"BLOW1", "BLOW2", "BLOW1"}, 53, station_command::ZoomIn, 523},
-    {KitCommandButton, {"GEN1", "GEN2", "GEN3"}, 105, station_command::Generate, 1304},
+    {KitCommandButton, {"GEN1", "GEN2", "GEN3"}, 105, station_command::Generate, 1314},
     {KitCommandButton, {"EXIT1", "EXIT2", "EXIT3"}, 157, station_command::Exit, 1310},
 };
 

@@ -1291,4 +1291,24 @@ TEST_F(FrameCommandActionTest, WorkflowView_EveryToolButtonHasItsTip) {
                                               "Write KVL File", "Export to Integration Server", "Exit"}));
 }
 
+// The routing-script view's generate button says what it does (it showed the simulation view's
+// "Case Table").
+TEST_F(FrameCommandActionTest, StationView_EveryToolButtonHasItsTip) {
+    savedProcessInWindow();
+    CreateHelpBar(MainFrameWindow());
+    ASSERT_TRUE(HelpBarWindow());
+    HWND inner = innerClientOf(window_);
+    ExportCurrentProcessTo(1, 0);
+    std::vector<HWND> windows;
+    AddDescendants(inner, windows);
+    std::vector<std::string> tips;
+    for (HWND w : windows) {
+        const int32_t id = FindHoverTip(w);
+        if (id == 0) continue;
+        ShowHelpBarText(id);
+        tips.push_back(HelpBarText());
+    }
+    EXPECT_EQ(tips, (std::vector<std::string>{"Selection", "Zoom Out", "Zoom In", "Write Routing Script", "Exit"}));
+}
+
 }  // namespace
