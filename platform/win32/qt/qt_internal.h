@@ -5,6 +5,7 @@
 
 #include "platform/win32/types.h"
 
+#include <memory>
 #include <string>
 
 class QWidget;
@@ -27,7 +28,9 @@ QWidget* DialogOwnerWidget(HWND owner);
 }  // namespace win32
 class QFileDialog;
 class QFont;
+class QMessageBox;
 struct FileDialogRequest;
+struct MessageBoxRequest;
 struct FontChoice;
 namespace win32 {
 // The font the font dialog opens on for a request's initial choice: its face, size, effects and
@@ -36,6 +39,8 @@ QFont InitialDialogFont(const FontChoice& initial);
 // Shows a request in a file dialog (mode, filters, type label, proposed name, extension) without
 // running it.
 void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& r);
+// A message box showing a request (caption, text, icon, buttons, default button), not yet run.
+std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxRequest& r);
 
 // A control class may present its windows through a native widget instead of the painted one.
 // The factory is called when the window first needs a widget; `parent` is the parent window's widget.
