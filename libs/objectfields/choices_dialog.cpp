@@ -337,7 +337,8 @@ int32_t BalanceBinaryChoices(const uint8_t* r) {
 int32_t SaveChoice(HWND) {
     ChoiceDialogState& s = Choices();
     uint8_t* r = ChoiceBytes();
-    int32_t textId = s.frame.noteTextId;
+    const int32_t textIdBefore = s.frame.noteTextId;
+    int32_t textId = textIdBefore;
     if (const int32_t status = SaveListNotes(s.frame, &textId); status != 0) return status;
     s.frame.noteTextId = textId;
     bytes::store_i32(r, choice_rec::note, textId);
@@ -348,8 +349,12 @@ int32_t SaveChoice(HWND) {
         if (status != 0) bytes::store_i32(r, choice_rec::key, 0);
     } else {
         status = LibraryHost().RequestWriteRepoRecord(kChoiceWriteUpdate, kChoiceTable, r);
-        if (status == 0 && IsBinaryDecision(s.decisionKey)) status = BalanceBinaryChoices(r);
     }
+    if (status != 0) {
+        bytes::store_i32(r, choice_rec::note, TakeBackListNotes(s.frame, textIdBefore));
+        return status;
+    }
+    if (s.frame.addFlag == 0 && IsBinaryDecision(s.decisionKey)) status = BalanceBinaryChoices(r);
     if (status != 0) return status;
     return SaveChoiceDecision();
 }

@@ -492,8 +492,10 @@ int32_t SaveCode() {
     uint8_t* r = CodeBytes();
     const bool program = s.kind == code_kind::kProgram;
     const int32_t lock = program ? LibraryHost().RequestLockRepoTable(kAttachTable, 0) : -1;
-    int32_t textId = bytes::load_i32(r, code_rec::kNote);
+    const int32_t textIdBefore = bytes::load_i32(r, code_rec::kNote);
+    int32_t textId = textIdBefore;
     int32_t status = SaveListNotes(s.frame, &textId);
+    bool codeWritten = false;
     if (status == 0) {
         bytes::store_i32(r, code_rec::kNote, textId);
         if (s.frame.addFlag != 0) {
@@ -505,6 +507,7 @@ int32_t SaveCode() {
             if (status == 0) {
                 bytes::store_i32(r, code_rec::kKey, LibraryHost().RequestNextRepoKey(kCodeTable));
                 status = LibraryHost().RequestWriteRepoRecord(kCodeWriteAdd, kCodeTable, r);
+                codeWritten = status == 0;
                 // A path record whose code was not added would be named by nothing: take it back.
                 if (status != 0 && program) {
                     LibraryHost().RequestWriteRepoRecord(kCodeWriteDelete, kAttachTable, s.attachment.data());
@@ -514,9 +517,11 @@ int32_t SaveCode() {
             }
         } else {
             status = LibraryHost().RequestWriteRepoRecord(kCodeWriteUpdate, kCodeTable, r);
+            codeWritten = status == 0;
             if (status == 0 && program)
                 status = LibraryHost().RequestWriteRepoRecord(kCodeWriteUpdate, kAttachTable, s.attachment.data());
         }
+        if (!codeWritten) bytes::store_i32(r, code_rec::kNote, TakeBackListNotes(s.frame, textIdBefore));
     }
     if (program) {
         if (status == 0) status = LibraryHost().RequestWriteRepoRecord(kCodeWriteTableBack, kAttachTable, s.attachment.data());

@@ -517,7 +517,8 @@ int32_t ValidateDataField(HWND dialog, int* focus) {
 int32_t SaveDataField(HWND dialog, bool deleting) {
     DataFieldsDialogState& s = DataFields();
     uint8_t* r = RecordBytes();
-    int32_t textId = bytes::load_i32(r, field::long_text.offset);
+    const int32_t textIdBefore = bytes::load_i32(r, field::long_text.offset);
+    int32_t textId = textIdBefore;
     if (int32_t status = SaveListNotes(s.frame, &textId)) return status;
     bytes::store_i32(r, field::long_text.offset, textId);
 
@@ -554,12 +555,16 @@ int32_t SaveDataField(HWND dialog, bool deleting) {
             LibraryHost().RequestRenameDataNameInAllProcesses(dialog, s.oldName, newName);
         }
         if (type == kStructType) CreateFieldDefaultVerbs(key, host);
-        return LibraryHost().RequestWriteRepoRecord(kWriteUpdate, field::table.number, r);
+        const int32_t status = LibraryHost().RequestWriteRepoRecord(kWriteUpdate, field::table.number, r);
+        if (status != 0) bytes::store_i32(r, field::long_text.offset, TakeBackListNotes(s.frame, textIdBefore));
+        return status;
     }
     const int32_t newKey = LibraryHost().RequestNextRepoKey(field::table.number);
     bytes::store_i32(r, field::key.offset, newKey);
     if (type == kStructType) CreateFieldDefaultVerbs(newKey, host);
-    return LibraryHost().RequestWriteRepoRecord(kWriteAdd, field::table.number, r);
+    const int32_t status = LibraryHost().RequestWriteRepoRecord(kWriteAdd, field::table.number, r);
+    if (status != 0) bytes::store_i32(r, field::long_text.offset, TakeBackListNotes(s.frame, textIdBefore));
+    return status;
 }
 
 // Validate and save (Next and OK). True when the record was written.

@@ -30,6 +30,28 @@ constexpr int32_t kFrameNameWidth = 35;
 
 HostBlock NotesOf(ListDialogFrame& frame) { return HostBlock(frame.notesBytes, notes_block::size); }
 
+// A movable copy of a note text of `length` bytes and its terminator; 0 for none.
+HGLOBAL CopyNoteText(HGLOBAL text, int32_t length) {
+    if (text == 0 || length <= 0) return 0;
+    const auto* from = static_cast<const char*>(GlobalLock(text));
+    if (from == nullptr) return 0;
+    const size_t bytes = std::min<size_t>(static_cast<size_t>(length), GlobalSize(text));
+    HGLOBAL copy = GlobalAlloc(GHND, bytes + 1);
+    if (auto* to = copy ? static_cast<char*>(GlobalLock(copy)) : nullptr) {
+        std::memcpy(to, from, bytes);
+        GlobalUnlock(copy);
+    }
+    GlobalUnlock(text);
+    return copy;
+}
+
+void ForgetNewListNote(ListDialogFrame& frame) {
+    if (frame.newNoteText != 0) GlobalFree(frame.newNoteText);
+    frame.newNoteId = 0;
+    frame.newNoteText = 0;
+    frame.newNoteLength = 0;
+}
+
 }  // namespace
 
 int32_t ListDialogFrame::recordKey() const { return record.size() >= 4 ? bytes::load_i32(record.data(), 0) : 0; }
@@ -65,6 +87,7 @@ int32_t AcquireListDialog(ListDialogFrame& frame, bool stopOnFailedLock) {
 }
 
 void ReleaseListDialog(ListDialogFrame& frame) {
+    ForgetNewListNote(frame);
     if (frame.notesBytes != nullptr) {
         LibraryHost().RequestFreeObjectNotes(frame.notesBytes);
         if (HGLOBAL text = NotesOf(frame).get(notes_block::text)) GlobalFree(text);
@@ -104,6 +127,7 @@ void FillListDialog(const ListDialogFrame& frame, int32_t keyField, size_t minim
 }
 
 void ClearListNotes(ListDialogFrame& frame) {
+    ForgetNewListNote(frame);
     frame.noteTextId = 0;
     if (frame.notesBytes != nullptr) LibraryHost().RequestFreeObjectNotes(frame.notesBytes);
 }
@@ -153,13 +177,42 @@ bool IsListNameTaken(int32_t table, int32_t nameField, const char (&padded)[kLis
 }
 
 int32_t SaveListNotes(ListDialogFrame& frame, int32_t* textId) {
+    ForgetNewListNote(frame);
     if (frame.notesBytes == nullptr) return 0;
     HostBlock notes = NotesOf(frame);
-    if (notes.get(notes_block::state) == notes_state::nothing_loaded) return 0;
+    const int32_t state = notes.get(notes_block::state);
+    if (state == notes_state::nothing_loaded) return 0;
+    // The save frees the typed text: a new one is copied first, for a record that is then not written.
+    HGLOBAL copy = 0;
+    const int32_t length = notes.get(notes_block::length);
+    if (state == notes_state::new_text) copy = CopyNoteText(notes.get(notes_block::text), length);
     const int32_t status = LibraryHost().RequestSaveObjectNotes(frame.notesBytes);
-    if (status != 0) return status;
-    *textId = notes.get(notes_block::text_id);
+    const int32_t stored = notes.get(notes_block::text_id);
+    if (status != 0 || stored == 0 || copy == 0) {
+        if (copy != 0) GlobalFree(copy);
+        if (status != 0) return status;
+    } else {
+        frame.newNoteId = stored;
+        frame.newNoteText = copy;
+        frame.newNoteLength = length;
+    }
+    *textId = stored;
     return 0;
+}
+
+int32_t TakeBackListNotes(ListDialogFrame& frame, int32_t textIdBefore) {
+    if (frame.newNoteId == 0 || frame.notesBytes == nullptr) return textIdBefore;
+    DeleteListNotes(frame, frame.newNoteId);
+    HostBlock notes = NotesOf(frame);
+    notes.set(notes_block::text, frame.newNoteText);
+    notes.set(notes_block::length, frame.newNoteLength);
+    notes.set(notes_block::state, notes_state::new_text);
+    notes.set(notes_block::text_id, 0);
+    frame.newNoteId = 0;
+    frame.newNoteText = 0;
+    frame.newNoteLength = 0;
+    frame.noteTextId = textIdBefore;
+    return textIdBefore;
 }
 
 int32_t DeleteListNotes(ListDialogFrame& frame, int32_t textId) {

@@ -55,6 +55,11 @@ struct ListDialogFrame {
     HGLOBAL notes = 0;  // the notes block, locked at `notesBytes` while the dialog is open
     uint8_t* notesBytes = nullptr;
     int32_t noteTextId = 0;
+    // A note text the last save stored anew, kept until its record is written: the stored text's id
+    // and a copy of the text (0 when that save stored none).
+    int32_t newNoteId = 0;
+    HGLOBAL newNoteText = 0;
+    int32_t newNoteLength = 0;
 
     int32_t recordKey() const;
 };
@@ -103,6 +108,11 @@ bool IsListNameTaken(int32_t table, int32_t nameField, const char (&padded)[kLis
 // F10 step 1: when the notes block holds a change, it is saved and `textId` takes its text id.
 // The host's status (0 when nothing was to be saved).
 int32_t SaveListNotes(ListDialogFrame& frame, int32_t* textId);
+// After SaveListNotes, when the record could not be written: a note text that save stored anew is
+// deleted again (no text is left that no record names) and the block holds the typed text as a new
+// note, so that the next save stores it with the record. The note text id the record had before the
+// save, for the record's field.
+int32_t TakeBackListNotes(ListDialogFrame& frame, int32_t textIdBefore);
 // F14 step 5: deletes the stored note text `textId` through the notes block.
 int32_t DeleteListNotes(ListDialogFrame& frame, int32_t textId);
 

@@ -645,7 +645,8 @@ int32_t SavePhiFieldLinks(int32_t phiKey) {
 int32_t SavePhiRecord(HWND) {
     PhiDialogState& s = Phis();
     uint8_t* r = PhiBytes();
-    int32_t textId = s.frame.noteTextId;
+    const int32_t textIdBefore = s.frame.noteTextId;
+    int32_t textId = textIdBefore;
     if (const int32_t status = SaveListNotes(s.frame, &textId); status != 0) return status;
     s.frame.noteTextId = textId;
     bytes::store_i32(r, phi_rec::note, textId);
@@ -653,9 +654,11 @@ int32_t SavePhiRecord(HWND) {
         bytes::store_i32(r, phi_rec::key, LibraryHost().RequestNextRepoKey(kPhiTable));
         if (const int32_t status = LibraryHost().RequestWriteRepoRecord(kPhiWriteAdd, kPhiTable, r); status != 0) {
             bytes::store_i32(r, phi_rec::key, 0);
+            bytes::store_i32(r, phi_rec::note, TakeBackListNotes(s.frame, textIdBefore));
             return status;
         }
     } else if (const int32_t status = LibraryHost().RequestWriteRepoRecord(kPhiWriteUpdate, kPhiTable, r); status != 0) {
+        bytes::store_i32(r, phi_rec::note, TakeBackListNotes(s.frame, textIdBefore));
         return status;
     }
     if (!s.fieldsMode && s.typeWrite != 0) {

@@ -316,20 +316,22 @@ int32_t ValidateQueue(HWND dialog, int* focus) {
 int32_t SaveQueue(HWND) {
     QueueDialogState& s = Queues();
     uint8_t* r = QueueBytes();
-    int32_t textId = bytes::load_i32(r, queue_rec::note);
+    const int32_t textIdBefore = bytes::load_i32(r, queue_rec::note);
+    int32_t textId = textIdBefore;
     if (int32_t status = SaveListNotes(s.frame, &textId)) return status;
     bytes::store_i32(r, queue_rec::note, textId);
+    int32_t status = 0;
     if (s.frame.addFlag == 0) {
-        const int32_t status = LibraryHost().RequestWriteRepoRecord(kQueueWriteUpdate, kQueueTable, r);
-        if (status == 0) s.stored = true;
-        return status;
+        status = LibraryHost().RequestWriteRepoRecord(kQueueWriteUpdate, kQueueTable, r);
+    } else {
+        bytes::store_i32(r, queue_rec::key, LibraryHost().RequestNextRepoKey(kQueueTable));
+        r[queue_rec::kind] = static_cast<uint8_t>(s.kind);
+        r[queue_rec::defaultFlag] = 0;
+        status = LibraryHost().RequestWriteRepoRecord(kQueueWriteAdd, kQueueTable, r);
+        if (status != 0) bytes::store_i32(r, queue_rec::key, 0);
     }
-    bytes::store_i32(r, queue_rec::key, LibraryHost().RequestNextRepoKey(kQueueTable));
-    r[queue_rec::kind] = static_cast<uint8_t>(s.kind);
-    r[queue_rec::defaultFlag] = 0;
-    const int32_t status = LibraryHost().RequestWriteRepoRecord(kQueueWriteAdd, kQueueTable, r);
-    if (status != 0) bytes::store_i32(r, queue_rec::key, 0);
-    else s.stored = true;
+    if (status == 0) s.stored = true;
+    else bytes::store_i32(r, queue_rec::note, TakeBackListNotes(s.frame, textIdBefore));
     return status;
 }
 

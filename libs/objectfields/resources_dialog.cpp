@@ -490,15 +490,21 @@ int32_t ValidateResource(HWND dialog, int* focus) {
 int32_t SaveResource() {
     ResourceDialogState& s = Resources();
     uint8_t* r = ResourceBytes();
-    int32_t textId = bytes::load_i32(r, resrec::long_text.offset);
+    const int32_t textIdBefore = bytes::load_i32(r, resrec::long_text.offset);
+    int32_t textId = textIdBefore;
     if (const int32_t status = SaveListNotes(s.frame, &textId); status != 0) return status;
     bytes::store_i32(r, resrec::long_text.offset, textId);
     s.frame.noteTextId = textId;
-    if (s.frame.addFlag == 0) return LibraryHost().RequestWriteRepoRecord(kResWriteUpdate, kResourceTable, r);
-    bytes::store_i32(r, resrec::key.offset, LibraryHost().RequestNextRepoKey(kResourceTable));
-    const int32_t status = LibraryHost().RequestWriteRepoRecord(kResWriteAdd, kResourceTable, r);
-    // A resource that was not added has no key: a second try adds it again.
-    if (status != 0) bytes::store_i32(r, resrec::key.offset, 0);
+    int32_t status = 0;
+    if (s.frame.addFlag == 0) {
+        status = LibraryHost().RequestWriteRepoRecord(kResWriteUpdate, kResourceTable, r);
+    } else {
+        bytes::store_i32(r, resrec::key.offset, LibraryHost().RequestNextRepoKey(kResourceTable));
+        status = LibraryHost().RequestWriteRepoRecord(kResWriteAdd, kResourceTable, r);
+        // A resource that was not added has no key: a second try adds it again.
+        if (status != 0) bytes::store_i32(r, resrec::key.offset, 0);
+    }
+    if (status != 0) bytes::store_i32(r, resrec::long_text.offset, TakeBackListNotes(s.frame, textIdBefore));
     return status;
 }
 

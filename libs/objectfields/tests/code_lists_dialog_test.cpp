@@ -207,6 +207,28 @@ TEST_F(CodeListsDialogTest, Program_CodeAddFails_ItsPathIsTakenBack) {
     EXPECT_TRUE(rows(44, 0).empty());
 }
 
+// A note typed for a code whose add fails is taken back with it: Cancel leaves no note text.
+TEST_F(CodeListsDialogTest, CodeAddFailsWithANote_NoNoteTextIsLeft) {
+    presenter_->onDialog("NOTES", [](HWND dialog) {
+        SetDlgItemTextA(dialog, 450, "Only for the night shift");
+        SendMessageA(dialog, WM_COMMAND, 407, 0);
+    });
+    size_t textsAfterTheFailedAdd = 99;
+    run(11, [&](HWND d) {
+        TypeInto(d, kCodeName, "Viewer");
+        TypeInto(d, kCodePath, "/usr/bin/viewer");
+        ClickItem(d, 991);
+        HostServiceClient host;
+        host.setHostWindow(host_);
+        host.RequestReleaseRepoTable(1, 6, 0);
+        ClickItem(d, kCodeNext);
+        textsAfterTheFailedAdd = rows(57, 0).size();
+    });
+    EXPECT_TRUE(codeNames(11).empty());
+    EXPECT_EQ(textsAfterTheFailedAdd, 0u);
+    EXPECT_TRUE(rows(57, 0).empty());
+}
+
 TEST_F(CodeListsDialogTest, Skill_NeedsASkillType) {
     addCode(9, 1, "Languages");
     run(10, [&](HWND d) {

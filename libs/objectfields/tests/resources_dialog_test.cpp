@@ -157,6 +157,45 @@ TEST_F(ResourceDialogsTest, Resources_ChecksOfANewResource) {
     EXPECT_EQ(bytes::load_i32(paper[0].data(), 59), 0);
 }
 
+// A note typed for a new resource whose add fails is not stored for nothing: Cancel leaves no note
+// text behind, and the typed note is still there for the next try.
+TEST_F(ResourceDialogsTest, Resources_AddFailsWithANote_NoNoteIsLeftAndTheNoteIsKept) {
+    std::string noteShownAgain;
+    int notesShown = 0;
+    presenter_->onDialog("NOTES", [&](HWND dialog) {
+        if (++notesShown == 1) {
+            SetDlgItemTextA(dialog, 450, "Serviced every spring");
+        } else {
+            char text[100] = {};
+            GetDlgItemTextA(dialog, 450, text, sizeof text);
+            noteShownAgain = text;
+        }
+        SendMessageA(dialog, WM_COMMAND, 407, 0);
+    });
+    bool stillOpen = false;
+    size_t textsAfterTheFailedAdd = 99;
+    runResources([&](HWND d) {
+        newResource(d, kEquipment, "Forklift");
+        ClickItem(d, 991);
+        // The resource table is closed under the dialog: the add fails after the note was saved.
+        HostServiceClient host;
+        host.setHostWindow(host_);
+        host.RequestReleaseRepoTable(1, 3, 0);
+        ClickItem(d, 402);
+        stillOpen = IsWindow(d);
+        textsAfterTheFailedAdd = records(57).size();
+        ClickItem(d, 991);
+    });
+    EXPECT_TRUE(stillOpen);
+    ASSERT_GE(boxTexts().size(), 1u);
+    EXPECT_NE(boxTexts()[0].find("Data Server Error No:"), std::string::npos) << boxTexts()[0];
+    EXPECT_TRUE(resourcesNamed("Forklift").empty());
+    EXPECT_EQ(textsAfterTheFailedAdd, 0u);
+    EXPECT_TRUE(records(57).empty()) << "no note text without its resource";
+    EXPECT_EQ(notesShown, 2);
+    EXPECT_EQ(noteShownAgain, "Serviced every spring");
+}
+
 // After Add the detail is empty again and OK, Add and Clear are greyed until the user types, as when
 // the dialog opened: OK on the emptied detail refused with "name missing".
 TEST_F(ResourceDialogsTest, Resources_AfterAddTheButtonsWaitForTyping) {
