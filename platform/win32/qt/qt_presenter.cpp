@@ -47,8 +47,8 @@ QString fromCodePage(const std::string& text) { return QString::fromStdString(Co
 constexpr QChar kBreak(0x200B);  // a break opportunity of no width
 
 // The text with break opportunities in every word wider than a line of the box, which the toolkit's
-// word wrap would otherwise cut at the box's edge: after each backslash (a path in Windows form has
-// no break of its own), then between the characters of a piece still too wide.
+// word wrap would otherwise cut at the box's edge: after each backslash or slash (a path in Windows
+// form has no break of its own), then between the characters of a piece still too wide.
 QString BreakableText(const QString& text, const QFontMetrics& metrics, int lineWidth) {
     QString out;
     out.reserve(text.size());
@@ -62,8 +62,9 @@ QString BreakableText(const QString& text, const QFontMetrics& metrics, int line
         } else {
             qsizetype from = 0;
             while (from < word.size()) {
-                qsizetype to = word.indexOf(QLatin1Char('\\'), from);
-                to = to < 0 ? word.size() : to + 1;
+                qsizetype to = from;
+                while (to < word.size() && word[to] != QLatin1Char('\\') && word[to] != QLatin1Char('/')) ++to;
+                to = to < word.size() ? to + 1 : to;
                 const QString piece = word.mid(from, to - from);
                 if (metrics.horizontalAdvance(piece) <= lineWidth) {
                     out += piece;
