@@ -11,6 +11,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QTimer>
 
@@ -18,6 +19,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -100,6 +103,28 @@ void useSystemDisabledText() {
     QApplication::setPalette(palette);
 }
 
+// Whether the toolkit's connection to its X display has broken (the server went away).
+bool DisplayConnectionBroken() {
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    return connection != nullptr && xcb_connection_has_error(connection) != 0;
+}
+
+// At exit, a GUI the program did not end itself is ended. When its display went away, the toolkit
+// ends the program from inside its own event processing, and its teardown would reach the dead
+// connection (a crash in its clean-up routines): it is then left as it is to the ending process,
+// kept where the leak check still finds it.
+QApplication* applicationLeftToTheEnd = nullptr;
+
+void EndGuiAtExit() {
+    if (DisplayConnectionBroken()) {
+        applicationLeftToTheEnd = qtState().app.release();
+        return;
+    }
+    PlatformShutdown();
+}
+
 bool displayAvailable() {
     return std::getenv("QT_QPA_PLATFORM") || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
@@ -125,7 +150,7 @@ BOOL PlatformStartup(int& argc, char** argv) {
     // A program (or test) that never calls PlatformShutdown still ends the GUI before the statics
     // that Qt relies on are gone; destroyed among them, QApplication crashes at exit.
     static bool registered = false;
-    if (!registered) registered = std::atexit([] { PlatformShutdown(); }) == 0;
+    if (!registered) registered = std::atexit(EndGuiAtExit) == 0;
     QApplication::setQuitOnLastWindowClosed(false);
     useSystemDisabledText();
     win32::SetEventPump(&s.pump);
