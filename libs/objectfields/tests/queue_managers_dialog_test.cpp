@@ -246,6 +246,44 @@ TEST_F(QueueManagersDialogTest, TwoNoteSections_StoredAsOneNotesDocument) {
     EXPECT_EQ(documentation, "Runbook <1>");
 }
 
+// A queue manager whose add fails takes its notes back: Cancel leaves no note text; a second try
+// stores the typed notes with the record.
+TEST_F(QueueManagersDialogTest, AddFails_NoNoteTextIsLeft_TheNextTryStoresTheNotes) {
+    for (const bool tryAgain : {false, true}) {
+        SCOPED_TRACE(tryAgain ? "tried again" : "cancelled");
+        int failures = 1;
+        hookHost([&failures](UINT message, uint8_t* block) {
+            // The first add to table 92 is refused with status 7.
+            if (message != 2077 || bytes::load_i32(block, 0) != 1 || bytes::load_i32(block, 4) != 92 || failures == 0)
+                return false;
+            --failures;
+            bytes::store_i32(block, 8, 7);
+            return true;
+        });
+        size_t textsAfterTheFailedAdd = 99;
+        const std::string name = tryAgain ? "Second" : "First";
+        run(1, [&](HWND d) {
+            TypeInto(d, kQmName, name);
+            TypeInto(d, kQmManager, "QM" + name);
+            TypeInto(d, kQmNotes, "Orders queue");
+            ClickItem(d, kQmNext);
+            textsAfterTheFailedAdd = rows(57).size();
+            if (tryAgain) ClickItem(d, kQmNext);
+        });
+        unhookHost();
+        EXPECT_EQ(textsAfterTheFailedAdd, 0u);
+        const auto r = named(name, 1);
+        ASSERT_EQ(r.has_value(), tryAgain);
+        if (!tryAgain) {
+            EXPECT_TRUE(rows(57).empty()) << "no note text without its queue manager";
+            continue;
+        }
+        const int32_t note = bytes::load_i32(r->data(), 41);
+        ASSERT_NE(note, 0);
+        EXPECT_EQ(noteText(note), "<Notes><Note-1>Orders queue</Note-1></Notes>");
+    }
+}
+
 TEST_F(QueueManagersDialogTest, Delete_KeepsOneADomainUses) {
     addQueueRecord(2, "Used", 1);
     addQueueRecord(5, "Spare", 1);
