@@ -632,11 +632,17 @@ void LayOutExpandedDiagram(CSimulationView* view) {
     CSimProcess* top = view->processes.empty() ? nullptr : view->processes.front();
     CSimElement* initial = top != nullptr ? top->initialTask : nullptr;
     if (initial == nullptr || view->expandedDiagram == nullptr) return;
-    // Kind 22 marks the paths, kind 23 places every element and phi on them into the diagram.
+    // Kind 22 marks the paths, kind 23 places every element and phi on them into the diagram. Each
+    // wave starts at the Go To targets too: nothing leads into them, and an element that a loop joins
+    // waits for its input from the target.
     for (const int32_t kind : {sim_kind::MarkExpansion, sim_kind::LayOutExpansion}) {
-        JobStateRecord* context = initial->EnsureJobStateRecord(kind);
-        SimMessage message{nullptr, context, kind, sim_status::Reached, SimMessageData{}};
-        initial->HandleMessage(message);
+        std::vector<CSimElement*> starts{initial};
+        for (CSimGoTo* goTo : view->goTos)
+            if (goTo->role == 1) starts.push_back(goTo);
+        for (CSimElement* start : starts) {
+            SimMessage message{nullptr, start->EnsureJobStateRecord(kind), kind, sim_status::Reached, SimMessageData{}};
+            start->HandleMessage(message);
+        }
         view->RunPendingMessages(9);
     }
     for (const auto& element : view->elements) element->DeleteJobStateRecords();

@@ -862,7 +862,7 @@ TEST_F(SimLoadingTest, DecisionsOfOneKeyFormAGroupAndTakeTheirSharesFromTheirCho
     EXPECT_FLOAT_EQ(approve->BranchProbability(1), 0.7f);
 }
 
-TEST_F(SimLoadingTest, ALoadedGoToFindsItsTargetAndJobsLoopUntilTheyLeave) {
+TEST_F(SimLoadingTest, ALoadedGoToFindsItsTargetIsDrawnWithItsLoopAndJobsLoopUntilTheyLeave) {
     // Start -> Work -> Done? -> Yes (30 %) -> Go To "AB" | No (70 %) -> Final; target "AB" -> Work.
     element(77, 1, 17, "Start");
     element(77, 1, 15, "Work");
@@ -898,6 +898,10 @@ TEST_F(SimLoadingTest, ALoadedGoToFindsItsTargetAndJobsLoopUntilTheyLeave) {
     EXPECT_EQ(target->role, 1);
     ASSERT_EQ(back->confirmed.size(), 1u);
     EXPECT_EQ(back->confirmed[0], target);
+    // The expanded diagram shows the loop and what follows it: "Work" waits for the target's input.
+    for (CSimElement* c : children)
+        if (c != view_->processes[0]->initialTask && c != view_->processes[0]->finalTask)
+            EXPECT_NE(view_->expandedDiagram->FindCellByElement(c), nullptr) << c->displayName;
     EXPECT_EQ(runLoaded(20), 20);
     // Every job works at least once, and some more often.
     EXPECT_GT(children[1]->completed, 20);
