@@ -24,7 +24,7 @@ constexpr size_t kReplyBytes = 12, kReplyRecords = 0, kReplyCount = 4, kReplySha
 // A diagram record (53 bytes): left and top edge, the grid unit (in the first record), kind, state
 // and the object id of the element it shows. The first 35 records are the diagram's settings.
 constexpr size_t kDiagramRecordBytes = 53, kShapeLeft = 0, kShapeTop = 4, kShapeRight = 8, kShapeBottom = 12,
-                 kDiagramUnit = 16, kShapeKind = 20, kShapeState = 21, kShapeObject = 31;
+                 kDiagramUnit = 16, kShapeKind = 20, kShapeState = 21, kShapeHighlight = 22, kShapeObject = 31;
 constexpr uint8_t kPhiShape = 6, kConnectorShape = 7;
 constexpr int32_t kFirstDiagramShape = 35;
 constexpr uint8_t kDeletedShape = 100;
@@ -96,6 +96,23 @@ void PlacePhiNodes(CSimProcess* top, CKitGrid* grid, const uint8_t* diagram, int
     }
 }
 
+// A connector takes the highlight colour when its drawn connector is highlighted, the normal one
+// otherwise.
+void ColourConnectors(CSimProcess* top, const uint8_t* diagram, int32_t shapesFrom) {
+    CSimulationView* view = top->view();
+    for (CSimLink* link : top->connectors) {
+        if (link == nullptr || link->addedByExpansion) continue;
+        for (int32_t i = kFirstDiagramShape; i < shapesFrom; ++i) {
+            const uint8_t* drawn = diagram + static_cast<size_t>(i) * kDiagramRecordBytes;
+            if (drawn[kShapeKind] != kConnectorShape || drawn[kShapeState] == kDeletedShape ||
+                bytes::load_u16(drawn, kShapeObject) != (link->value & 0xFFFF))
+                continue;
+            link->colour = SimPenColour(drawn[kShapeHighlight] != 0 ? view->markedPen : view->unmarkedPen, link->colour);
+            break;
+        }
+    }
+}
+
 CSimElement* ChildShownBy(const CSimProcess* top, int32_t objectId) {
     for (CSimElement* child : top->children)
         if (child != top->initialTask && child != top->finalTask && (child->key() & 0xFFFF) == objectId) return child;
@@ -135,11 +152,13 @@ bool PlaceFromProcessDiagram(CSimProcess* top) {
         }
         CSimElement* child = ChildShownBy(top, bytes::load_u16(shape, kShapeObject));
         if (child == nullptr || grid->FindCellByElement(child) != nullptr) continue;
+        child->highlighted = shape[kShapeHighlight] != 0 ? 1 : 0;
         const int32_t row = std::max(0, bytes::load_i32(shape, kShapeTop) / unit);
         const int32_t column = std::max(0, bytes::load_i32(shape, kShapeLeft) / unit);
         AddCellAtFreeRow(grid, row, column, child);
     }
     PlacePhiNodes(top, grid, diagram, shapesFrom, n, unit);
+    ColourConnectors(top, diagram, shapesFrom);
     GlobalUnlock(records);
     view->leftOutText = LeftOutText(unnamed);
     // The connectors of records join the placed elements.

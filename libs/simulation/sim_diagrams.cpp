@@ -6,6 +6,7 @@
 #include "libs/simulation/sim_process.h"
 #include "libs/simulation/sim_view.h"
 
+#include "platform/win32/gdi.h"
 #include "shared/diagramkit/kit_grid.h"
 
 #include <algorithm>
@@ -25,6 +26,11 @@ CKitLink* LinkCells(CKitGrid* grid, CSimLink* link, CKitCell* from, CKitCell* to
     CKitLink* gridLink = grid->AddLink(link, from, to);
     if (gridLink != nullptr) gridLink->bendColumn = kSimBendBeforeTarget;
     return gridLink;
+}
+
+COLORREF SimPenColour(HPEN pen, COLORREF otherwise) {
+    LOGPEN lp{};
+    return pen != 0 && GetObjectA(pen, sizeof lp, &lp) == static_cast<int>(sizeof lp) ? lp.lopnColor : otherwise;
 }
 
 CKitCell* AddCellAtFreeRow(CKitGrid* grid, int32_t row, int32_t column, CKitElement* element) {

@@ -3,6 +3,8 @@
 // them. A place is taken free by going down the column from the row given until no cell is there.
 #pragma once
 
+#include "platform/win32/types.h"
+
 #include <cstdint>
 
 class CKitCell;
@@ -19,6 +21,8 @@ CKitCell* AddCellAtFreeRow(CKitGrid* grid, int32_t row, int32_t column, CKitElem
 constexpr float kSimBendBeforeTarget = 100.0f;
 // The existing link between the two cells, or a new one for the connector, bent before its target.
 CKitLink* LinkCells(CKitGrid* grid, CSimLink* link, CKitCell* from, CKitCell* to);
+// The colour of the pen, or `otherwise` without one.
+COLORREF SimPenColour(HPEN pen, COLORREF otherwise);
 
 CKitCell* PlaceInExpansion(CSimElement* sender, CSimElement* element);
 void LinkInExpansion(CSimLink* link, CSimElement* sender, CSimElement* element, CSimPhi* dataPhi);

@@ -109,6 +109,7 @@ public:
     std::array<uint8_t, 58> activityData{};
     std::string mainResourceName;  // the name of the resource of its main role, when it needs it
     uint8_t inProgress = 0;
+    uint8_t highlighted = 0;  // its shape is highlighted in the drawn diagram
     bool incomingRefused = false;  // more incoming links were offered than it takes
     // Run counters and totals, reset by message 31.
     int32_t waiting = 0, ready = 0, inService = 0, waitingForResources = 0, completed = 0;

@@ -203,7 +203,8 @@ void DrawShape(CSimElement* element, HDC dc, CKitGrid* grid, float row, float co
     if (shape == nullptr) return;
     CSimulationView* view = element->view();
     const HGDIOBJ oldBrush = brush != 0 ? SelectObject(dc, brush) : 0;
-    const HGDIOBJ oldPen = view->unmarkedPen != 0 ? SelectObject(dc, view->unmarkedPen) : 0;
+    const HPEN pen = element->highlighted && view->markedPen != 0 ? view->markedPen : view->unmarkedPen;
+    const HGDIOBJ oldPen = pen != 0 ? SelectObject(dc, pen) : 0;
     const RECT r = ExtentBox(grid, row, column, element->Extent());
     if (view->outlineShapes) shape->DrawOutline(dc, r);
     else shape->Draw(dc, r);

@@ -31,11 +31,6 @@ bool ReachedStatus(int32_t s) { return s == sim_status::Reached || s == sim_stat
 constexpr int32_t kStateChoiceTable = 47;
 constexpr size_t kStateOfPhiUse = 62, kStateChoiceName = 4, kStateChoiceNameBytes = 35;
 
-COLORREF PenColour(HPEN pen, COLORREF otherwise) {
-    LOGPEN lp{};
-    return pen != 0 && GetObjectA(pen, sizeof lp, &lp) == static_cast<int>(sizeof lp) ? lp.lopnColor : otherwise;
-}
-
 }  // namespace
 
 CSimProcess::CSimProcess(CSimulationView* view, CKitShape* shape, const ElementRecord& record, CSimProcess* owner)
@@ -177,8 +172,8 @@ bool CSimProcess::HandleMessage(SimMessage& message) {
         if (v == nullptr) return false;
         for (CSimLink* link : connectors) {
             if (link == nullptr) continue;
-            link->colour = link->value == message.status ? PenColour(v->markedPen, link->colour)
-                                                         : PenColour(v->unmarkedPen, link->colour);
+            link->colour = link->value == message.status ? SimPenColour(v->markedPen, link->colour)
+                                                         : SimPenColour(v->unmarkedPen, link->colour);
         }
         // The own grid draws with the view's new pen (the one it had went with the old settings).
         if (ownGrid != nullptr) ownGrid->gridPen = v->gridPen;

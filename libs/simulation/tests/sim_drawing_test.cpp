@@ -201,6 +201,23 @@ TEST_F(SimDrawingTest, SharesAndDurations_KeepTheirLinesWhole) {
     DeleteObject(font);
 }
 
+// An element highlighted in the drawn diagram is outlined with the view's highlight pen, any other
+// with its normal pen.
+TEST_F(SimDrawingTest, AHighlightedElementIsOutlinedWithTheHighlightPen) {
+    view_->markedPen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    view_->unmarkedPen = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+    CSimElement* check = task(10, "Check");
+    for (const uint8_t highlighted : {uint8_t{1}, uint8_t{0}}) {
+        check->highlighted = highlighted;
+        const std::vector<DrawCall> calls = draw(check);
+        const COLORREF pen = highlighted ? RGB(255, 0, 0) : RGB(0, 0, 255);
+        const auto outlined = std::count_if(calls.begin(), calls.end(), [pen](const DrawCall& c) {
+            return c.penStyle != PS_NULL && c.penColor == pen && c.name != "DrawText";
+        });
+        EXPECT_GT(outlined, 0) << int{highlighted};
+    }
+}
+
 // A stop shows its picture (a red octagon), as in the process diagram; it was drawn as an empty
 // rectangle that read as a missing element.
 TEST_F(SimDrawingTest, AStopShowsItsPicture) {

@@ -156,6 +156,7 @@ protected:
         int32_t left, top, right, bottom;
         uint8_t kind, state;
         uint16_t object;
+        uint8_t highlight = 0;
     };
     // The host answers request 1724 with 35 settings records, the first with the grid unit 20 at 16,
     // then the records from index 35 (connectors before `connectorEnd`, shapes from there); it
@@ -173,6 +174,7 @@ protected:
             bytes::store_i32(r, 12, records[i].bottom);
             r[20] = records[i].kind;
             r[21] = records[i].state;
+            r[22] = records[i].highlight;
             bytes::store_u16(r, 31, records[i].object);
         }
         GlobalUnlock(diagram);
@@ -1455,6 +1457,37 @@ TEST_F(SimLoadingTest, TheShapesOfTheDrawnDiagramGiveTheElementsTheirPlaces) {
     top->HandleMessage(draw);
     top->HandleMessage(draw);
     EXPECT_EQ(top->ownGrid->links()->count(), 2);
+    GlobalFree(diagram);
+}
+
+// A shape or connector highlighted in the drawn diagram (byte 22) is highlighted in the simulation:
+// the element draws with the view's highlight pen, the connector takes its colour.
+TEST_F(SimLoadingTest, WhatTheDrawnDiagramHighlightsIsHighlightedInTheSimulation) {
+    element(77, 1, 10, "Check");
+    element(77, 1, 12, "Ship");
+    element(77, 1, 13, "Done");
+    connector(50, 0, 10, 12);
+    connector(51, 0, 12, 13);
+    view_->markedPen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    view_->unmarkedPen = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+    HGLOBAL diagram = serveDiagram({{60, 110, 200, 110, 7, 0, 50, 1},
+                                    {220, 110, 300, 110, 7, 0, 51, 0},
+                                    {40, 100, 60, 120, 1, 0, 10, 1},
+                                    {200, 100, 220, 120, 1, 0, 12, 0},
+                                    {300, 100, 320, 120, 1, 0, 13, 0}},
+                                   37);
+    ASSERT_EQ(LoadAndExpandProcess(view_.get()), 0);
+    CSimProcess* top = view_->processes[0];
+    EXPECT_EQ(top->children[0]->highlighted, 1);
+    EXPECT_EQ(top->children[1]->highlighted, 0);
+    EXPECT_EQ(top->children[2]->highlighted, 0);
+    int32_t seen = 0;
+    for (CSimLink* link : top->connectors) {
+        if (link->value != 50 && link->value != 51) continue;
+        ++seen;
+        EXPECT_EQ(link->colour, link->value == 50 ? RGB(255, 0, 0) : RGB(0, 0, 255)) << link->value;
+    }
+    EXPECT_EQ(seen, 2);
     GlobalFree(diagram);
 }
 
