@@ -191,6 +191,24 @@ HBRUSH FillOf(CSimElement* element, const SimKindDisplay* d, bool* owned, bool* 
         }
         return kindBrush();
     }
+    if (element->TypeId() == sim_type::Process) {
+        // While a simulation is shown: busy while jobs run in its sub-process. Before: the colour
+        // of the unit the fill mode names, when the element has that unit.
+        if (SimulationShown(view)) {
+            const uint8_t* s = view->settings;
+            const bool busy = element->inService > 0;
+            *owned = true;
+            return CreateSolidBrush(s == nullptr ? (busy ? 16711680u : kDrawnWhite) : bytes::load_u32(s, busy ? 97 : 93));
+        }
+        if (mode == 1 || mode == 2) {
+            const UnitLook unit = UnitOf(element, mode == 1 ? drawn_rec::firstUnit : drawn_rec::secondUnit);
+            if (unit.found) {
+                *owned = true;
+                return CreateSolidBrush(unit.colour);
+            }
+        }
+        return kindBrush();
+    }
     if (mode != 0) {
         *owned = true;
         return CreateSolidBrush(UnitOf(element, drawn_rec::firstUnit).colour);
@@ -339,6 +357,8 @@ void DrawLabelsNow(HDC dc, const std::vector<KitLabel>& labels) {
 // under them, the resource marks. Labels keep clear of all the room these may take, so that they do
 // not move while the counts change.
 constexpr SimCellBox kQueueArea{0.0f, 0.36f, 0.7f, 0.64f};
+// A process element's, under its shape.
+constexpr SimCellBox kProcessQueueArea{0.38f, 0.38f, 0.7f, 0.7f};
 
 }  // namespace
 
@@ -412,6 +432,13 @@ void DrawSimElement(CSimElement* element, HDC dc, CKitGrid* grid, float row, flo
     DrawShape(element, dc, grid, row, column, keepCurrent ? 0 : brush);
     if (owned && brush != 0) DeleteObject(brush);
     if (labelsNow) DrawLabelsNow(dc, SimElementLabels(element, grid, row, column));
+    if (type == sim_type::Process && SimulationShown(view)) {
+        DrawQueueBars(element, dc, CellBox(grid, row, column, kProcessQueueArea));
+        if (element->inService != 0) {
+            const POINT at = grid->CellToPixel(row + 0.32f, column + 0.32f);
+            DrawCount(dc, at.x, at.y, element->inService);
+        }
+    }
     if (type == sim_type::Task && SimulationShown(view)) {
         DrawQueueBars(element, dc, CellBox(grid, row, column, kQueueArea));
         if (element->inService != 0) {

@@ -4,6 +4,7 @@
 #include "sim_wave_fixture.h"
 
 #include "libs/simulation/sim_element_drawing.h"
+#include "libs/simulation/sim_process.h"
 #include "libs/simulation/sim_view_pictures.h"
 
 #include "platform/testing/render_window.h"
@@ -215,6 +216,31 @@ TEST_F(SimDrawingTest, AHighlightedElementIsOutlinedWithTheHighlightPen) {
             return c.penStyle != PS_NULL && c.penColor == pen && c.name != "DrawText";
         });
         EXPECT_GT(outlined, 0) << int{highlighted};
+    }
+}
+
+// While a simulation is shown a process element is filled with the busy colour while it has jobs in
+// its sub-process, with the idle colour otherwise, and shows how many it has.
+TEST_F(SimDrawingTest, AProcessElementShowsWhetherItIsBusyAndHowManyJobsItHas) {
+    ElementRecord record = WaveRecord(4, 40, "Billing");
+    bytes::store_i32(record.data(), 273, 10);
+    auto* process = static_cast<CSimProcess*>(make(record));
+    ASSERT_NE(process, nullptr);
+    ASSERT_EQ(process->TypeId(), 4);
+    view_->runState = 2;
+    const struct {
+        int32_t inService;
+        COLORREF fill;
+        std::vector<std::string> texts;
+    } cases[] = {{2, RGB(0, 0, 255), {"2"}}, {0, RGB(255, 255, 255), {}}};
+    for (const auto& c : cases) {
+        process->inService = c.inService;
+        const std::vector<DrawCall> calls = draw(process);
+        const bool filled = std::any_of(calls.begin(), calls.end(), [&c](const DrawCall& call) {
+            return call.penStyle != PS_NULL && call.brushStyle == BS_SOLID && call.brushColor == c.fill;
+        });
+        EXPECT_TRUE(filled) << c.inService;
+        EXPECT_EQ(texts(calls), c.texts) << c.inService;
     }
 }
 
