@@ -102,6 +102,11 @@ JobStateRecord* CSimElement::FindJobStateRecord(int32_t k) {
     return nullptr;
 }
 
+bool CSimElement::IsJobStateSettled(int32_t k) {
+    const JobStateRecord* r = FindJobStateRecord(k);
+    return r == nullptr || r->state == sim_state::Reached || r->state == sim_state::Bypassed;
+}
+
 JobStateRecord* CSimElement::EnsureJobStateRecord(int32_t k) {
     if (JobStateRecord* r = FindJobStateRecord(k)) return r;
     jobStates_.push_back(std::make_unique<JobStateRecord>(k));

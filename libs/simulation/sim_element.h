@@ -70,6 +70,8 @@ public:
     // The record of the key, made (state 1, inputs 0) when missing.
     JobStateRecord* EnsureJobStateRecord(int32_t key);
     void DeleteJobStateRecords() { jobStates_.clear(); }
+    // Whether the element is done with the key: no record for it, or its record reached or bypassed.
+    bool IsJobStateSettled(int32_t key);
     int32_t JobStateCount() const { return static_cast<int32_t>(jobStates_.size()); }
     // The join of the record over this element's incoming links.
     int32_t Join(const JobStateRecord& record);

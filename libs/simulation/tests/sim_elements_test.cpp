@@ -214,6 +214,16 @@ TEST_F(SimElementTest, ResetForARun_ClearsCountersAndForgetsJobStates) {
     EXPECT_EQ(t->firstStartTime.hour, 9);
 }
 
+TEST_F(SimElementTest, AJobStateIsSettledWithoutARecordOrInState6Or7) {
+    CSimElement* t = task(81, "Sort");
+    EXPECT_TRUE(t->IsJobStateSettled(5));
+    for (const auto& [state, settled] : std::vector<std::pair<uint8_t, bool>>{{1, false}, {2, false}, {6, true},
+                                                                               {7, true}, {27, false}, {62, false}}) {
+        t->EnsureJobStateRecord(5)->state = state;
+        EXPECT_EQ(t->IsJobStateSettled(5), settled) << int{state};
+    }
+}
+
 TEST_F(SimElementTest, ServiceTime_OfARepeatedElementIsMultipliedByItsFactor) {
     CSimElement* t = task(70, "Pack");
     t->durationFactor = 3;
