@@ -27,14 +27,16 @@ void MapScreenRectToClient(HWND window, RECT* rect) {
     rect->bottom = corners[1].y;
 }
 
+// A control's rectangle ends before its right and bottom coordinates: the white runs just outside it
+// there, the grey just outside its left and top.
 void DrawBevelLines(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     if (!dc) return;
     HPEN white = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
     HPEN grey = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
-    FrameLine(dc, grey, left - 1, bottom + 1, left - 1, top - 1);
+    FrameLine(dc, white, right, top - 1, right, bottom);
+    FrameLine(dc, white, right, bottom, left - 1, bottom);
+    FrameLine(dc, grey, left - 1, bottom, left - 1, top - 1);
     FrameLine(dc, grey, left - 1, top - 1, right + 1, top - 1);
-    FrameLine(dc, white, right + 1, top - 1, right + 1, bottom + 1);
-    FrameLine(dc, white, right + 1, bottom + 1, left - 2, bottom + 1);
     DeleteObject(white);
     DeleteObject(grey);
 }
@@ -48,12 +50,13 @@ void DrawControlBevel(HDC dc, HWND dialog, int32_t id) {
     DrawBevelLines(dc, r.left, r.top, r.right, r.bottom);
 }
 
+// A black outline one pixel outside the rectangle; inside it two nested bevels, white at the top and
+// left, grey at the right and bottom.
 void DrawSunkenFrame(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     if (!dc) return;
     HPEN black = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
     HPEN grey = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
     HPEN white = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-    // The outline lies one pixel outside the rectangle; two bevels nest inside it.
     FrameLine(dc, black, left - 1, top - 1, right, top - 1);
     FrameLine(dc, black, right, top - 1, right, bottom);
     FrameLine(dc, black, right, bottom, left - 1, bottom);

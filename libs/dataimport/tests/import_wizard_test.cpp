@@ -201,8 +201,9 @@ TEST_F(TextFormatDialogTest, GrownForTheOptions_TheInnerFrameFollowsTheNewEdge) 
         ASSERT_GT(after.bottom, before.bottom);
         const RenderedImage image = RenderWindowToImage(d);
         ASSERT_FALSE(image.empty());
-        const RECT oldLine{4, before.bottom - 3, after.right - 4, before.bottom - 2};
-        const RECT newLine{4, after.bottom - 3, after.right - 4, after.bottom - 2};
+        // The frame lies 3 pixels in, its black outline one pixel outside that.
+        const RECT oldLine{4, before.bottom - 2, after.right - 4, before.bottom - 1};
+        const RECT newLine{4, after.bottom - 2, after.right - 4, after.bottom - 1};
         EXPECT_LT(image.count(oldLine, RGB(0, 0, 0)), (after.right - 8) / 2) << "the old frame's bottom line stayed";
         EXPECT_EQ(image.count(newLine, RGB(0, 0, 0)), after.right - 8) << "the frame's bottom line at the new edge";
         shown = true;
@@ -759,7 +760,7 @@ void CheckWizardLook(HWND d, const std::vector<int>& framed, COLORREF ring) {
         ScreenToClient(d, &b);
         const int cy = (a.y + b.y) / 2;
         EXPECT_EQ(inside.pixel(a.x - 1, cy), RGB(128, 128, 128)) << "grey left of control " << id;
-        EXPECT_EQ(inside.pixel(b.x + 1, cy), RGB(255, 255, 255)) << "white right of control " << id;
+        EXPECT_EQ(inside.pixel(b.x, cy), RGB(255, 255, 255)) << "white right of control " << id;
     }
     // The frame painted on activation leaves the client area as it was.
     SendMessageA(d, WM_NCACTIVATE, FALSE, 0);

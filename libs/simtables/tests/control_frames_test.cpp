@@ -64,6 +64,7 @@ TEST_F(ControlFramesTest, OnlyShownControlsAreFramedAndTheInnerFrameAlwaysIs) {
         EXPECT_EQ(count("Rectangle", 0, true), c.rectangles);
         const size_t black = count("LineTo", RGB(0, 0, 0), false);
         EXPECT_EQ(black, 4u);  // the inner sunken frame's outline, always
+        // Less the inner frame's two bevels.
         const size_t bevel = count("LineTo", RGB(128, 128, 128), false) + count("LineTo", RGB(255, 255, 255), false) - 8;
         EXPECT_EQ(bevel, c.bevelLines);
         for (const DrawCall& call : calls)
@@ -100,6 +101,36 @@ TEST_F(ControlFramesTest, SunkenFrame_OutlineOutsideAndTwoNestedBevels) {
         {20, 8, none},   {31, 20, none},
     };
     for (const Probe& p : probes) EXPECT_EQ(GetPixel(dc, p.x, p.y), p.colour) << p.x << "," << p.y;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+// A control's rectangle ends before its right and bottom coordinates: the bevel's white runs just
+// outside it there, its grey just outside the left and top.
+TEST_F(ControlFramesTest, TheBevelLiesJustOutsideTheControl) {
+    EnsureGuiForTests();
+    HDC screen = GetDC(0);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 80, 60);
+    ReleaseDC(0, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const COLORREF blue = RGB(0, 0, 255), white = RGB(255, 255, 255), grey = RGB(128, 128, 128), black = RGB(0, 0, 0);
+    const auto ground = [&] {
+        RECT all{0, 0, 80, 60};
+        HBRUSH b = CreateSolidBrush(blue);
+        FillRect(dc, &all, b);
+        DeleteObject(b);
+    };
+    struct Pixel {
+        int x, y;
+        COLORREF colour;
+    };
+    ground();
+    DrawBevelLines(dc, 10, 10, 30, 20);
+    for (const Pixel& p : {Pixel{30, 15, white}, Pixel{20, 20, white}, Pixel{9, 15, grey}, Pixel{20, 9, grey},
+                           Pixel{31, 15, blue}, Pixel{20, 21, blue}, Pixel{10, 15, blue}, Pixel{20, 10, blue}})
+        EXPECT_EQ(GetPixel(dc, p.x, p.y), p.colour) << "bevel " << p.x << "," << p.y;
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);

@@ -726,8 +726,9 @@ TEST_F(PreferBoxTest, ThePlainStaticsTwoFourteenAndFifteenStandFramedWithoutText
         const int middle = (f.rect.left + f.rect.right) / 2;
         EXPECT_EQ(image.pixel(middle, f.rect.top - 1), RGB(128, 128, 128));
         EXPECT_EQ(image.pixel(f.rect.left - 1, f.rect.top), RGB(128, 128, 128));
-        EXPECT_EQ(image.pixel(middle, f.rect.bottom + 1), RGB(255, 255, 255));
-        EXPECT_EQ(image.pixel(f.rect.right + 1, f.rect.top), RGB(255, 255, 255));
+        // The rectangle ends before its right and bottom: the white runs just outside it there.
+        EXPECT_EQ(image.pixel(middle, f.rect.bottom), RGB(255, 255, 255));
+        EXPECT_EQ(image.pixel(f.rect.right, f.rect.top), RGB(255, 255, 255));
     }
     // The rules lie between the groups and the items and between the items and the band.
     EXPECT_LT(framed[1].rect.bottom, framed[2].rect.top);
