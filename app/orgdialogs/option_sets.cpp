@@ -13,6 +13,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
@@ -434,4 +435,68 @@ int32_t CheckOptionSetDeletion(int32_t set) { return set == 1 ? kSetOneKept : 0;
 
 int32_t NextOptionSetNumber(const OptionCounters& counters) {
     return counters.highestSet >= kHighestOptionSet ? 0 : counters.highestSet + 1;
+}
+
+namespace {
+
+constexpr UINT kPatternSampleList = 400;
+constexpr UINT kLineSampleLists[] = {108, 112, 113};
+
+void FrameItem(const DRAWITEMSTRUCT& item, int inset, COLORREF colour) {
+    RECT r = item.rcItem;
+    InflateRect(&r, -inset, -inset);
+    HBRUSH brush = CreateSolidBrush(colour);
+    FrameRect(item.hDC, &r, brush);
+    DeleteObject(brush);
+}
+
+void FrameSelection(const DRAWITEMSTRUCT& item) {
+    FrameItem(item, 2, (item.itemState & ODS_SELECTED) ? RGB(0, 0, 0) : GetSysColor(COLOR_WINDOW));
+}
+
+void FrameFocus(const DRAWITEMSTRUCT& item) {
+    FrameItem(item, 1, (item.itemState & ODS_FOCUS) ? RGB(128, 128, 128) : GetSysColor(COLOR_WINDOW));
+}
+
+void DrawSample(const DRAWITEMSTRUCT& item) {
+    HDC dc = item.hDC;
+    const RECT& r = item.rcItem;
+    if (item.CtlID == kPatternSampleList) {
+        HBRUSH hatch = CreateHatchBrush(static_cast<int>(item.itemData), RGB(0, 0, 0));
+        HGDIOBJ oldBrush = SelectObject(dc, hatch);
+        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+        Rectangle(dc, r.left, r.top, r.right, r.bottom);
+        SelectObject(dc, oldPen);
+        SelectObject(dc, oldBrush);
+        DeleteObject(hatch);
+        return;
+    }
+    HBRUSH window = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    FillRect(dc, &r, window);
+    DeleteObject(window);
+    HPEN line = CreatePen(PS_SOLID, 2, static_cast<COLORREF>(item.itemData));
+    HGDIOBJ oldPen = SelectObject(dc, line);
+    // The 2-pixel line covers the row 5 below the top and the one under it.
+    MoveToEx(dc, r.left + 3, r.top + 5, nullptr);
+    LineTo(dc, r.right - 3, r.top + 5);
+    SelectObject(dc, oldPen);
+    DeleteObject(line);
+}
+
+}  // namespace
+
+bool DrawOptionSampleItem(const DRAWITEMSTRUCT& item) {
+    const bool ours = item.CtlID == kPatternSampleList ||
+                      std::find(std::begin(kLineSampleLists), std::end(kLineSampleLists), item.CtlID) != std::end(kLineSampleLists);
+    if (!ours || item.itemID == static_cast<UINT>(-1)) return false;
+    if (item.itemAction & ODA_DRAWENTIRE) {
+        DrawSample(item);
+        FrameSelection(item);
+        FrameFocus(item);
+    } else if (item.itemAction & ODA_SELECT) {
+        FrameSelection(item);
+    } else if (item.itemAction & ODA_FOCUS) {
+        FrameFocus(item);
+    }
+    return true;
 }

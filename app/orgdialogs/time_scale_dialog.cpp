@@ -314,6 +314,10 @@ void SetUp(HWND dialog) {
 INT_PTR CALLBACK TimeScaleDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG: SetUp(dialog); return TRUE;
+    case WM_DRAWITEM:
+        if (const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam); item && DrawOptionSampleItem(*item))
+            return TRUE;
+        return FALSE;
     case WM_VSCROLL:
         if (static_cast<HWND>(lParam) == GetDlgItem(dialog, kSpin)) Spin(dialog, LOWORD(wParam));
         return TRUE;

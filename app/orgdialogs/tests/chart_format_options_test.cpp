@@ -245,6 +245,57 @@ RECT ItemRect(HWND dialog, int id) {
     return r;
 }
 
+// The line lists draw their items: the window colour with a 2-pixel line of the item's colour, 3
+// pixels in from each side and 5 below the top; the selected item framed black 2 pixels in, the
+// focused one grey 1 pixel in (each frame in the window colour otherwise).
+TEST_F(ChartOptionLoadTest, TimeScaleDialog_TheLineListsDrawTheirColours) {
+    EnsureGuiForTests();
+    std::vector<std::string> wrong;
+    presenter_->onDialog("TIMESCALE", [&](HWND d) {
+        HDC screen = GetDC(0);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 60, 16);
+        ReleaseDC(0, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        const COLORREF red = RGB(255, 0, 0), window = GetSysColor(COLOR_WINDOW);
+        for (const int id : {108, 112, 113}) {
+            for (const UINT state : {UINT{ODS_SELECTED}, UINT{ODS_FOCUS}}) {
+                RECT all{0, 0, 60, 16};
+                FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+                DRAWITEMSTRUCT item{};
+                item.CtlType = ODT_COMBOBOX;
+                item.CtlID = static_cast<UINT>(id);
+                item.itemID = 4;
+                item.itemAction = ODA_DRAWENTIRE;
+                item.itemState = state;
+                item.hwndItem = GetDlgItem(d, id);
+                item.hDC = dc;
+                item.rcItem = all;
+                item.itemData = red;
+                SendMessageA(d, WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&item));
+                const bool selected = state == ODS_SELECTED;
+                const struct {
+                    int x, y;
+                    COLORREF colour;
+                    const char* what;
+                } pixels[] = {{30, 5, red, "line"},      {30, 6, red, "line, second pixel"}, {3, 5, red, "line start"},
+                              {56, 5, red, "line end"},  {30, 4, window, "above the line"},  {30, 7, window, "below it"},
+                              {2, 10, selected ? RGB(0, 0, 0) : window, "selection frame"},
+                              {1, 10, selected ? window : RGB(128, 128, 128), "focus frame"}};
+                for (const auto& p : pixels)
+                    if (GetPixel(dc, p.x, p.y) != p.colour)
+                        wrong.push_back(std::to_string(id) + " " + (selected ? "selected " : "focused ") + p.what);
+            }
+        }
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        Press(d, 2);
+    });
+    ShowTimeScaleDialog(0);
+    EXPECT_TRUE(wrong.empty()) << testing::PrintToString(wrong);
+}
+
 TEST_F(ChartOptionLoadTest, TimeScaleDialog_ListsSetOneAtOnceAndKeepsEachFontButtonBesideItsSample) {
     EnsureGuiForTests();
     std::vector<std::string> listed, faults;
