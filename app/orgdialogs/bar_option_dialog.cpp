@@ -223,8 +223,19 @@ INT_PTR CALLBACK FieldDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
     return TRUE;
 }
 
-INT_PTR CALLBACK BrushStyleDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK BrushStyleDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     int32_t* value = Bars().edited;
+    if (message == WM_MEASUREITEM) {
+        if (auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam); measure && measure->CtlID == kPatternList) {
+            measure->itemHeight = 19;
+            return TRUE;
+        }
+        return FALSE;
+    }
+    if (message == WM_DRAWITEM) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        return item != nullptr && DrawOptionSampleItem(*item) ? TRUE : FALSE;
+    }
     if (message == WM_INITDIALOG) {
         for (int i = 0; i < 7; ++i) {
             SendDlgItemMessageA(dialog, kPatternList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kPatternNames[i]));
@@ -424,7 +435,7 @@ void RegisterBarTemplates() {
         {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON},
     };
     static const DialogItem brush[] = {
-        {kPatternList, "ComboBox", nullptr, CBS_DROPDOWNLIST, -1, -1, 120, 120},
+        {kPatternList, "ComboBox", nullptr, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, -1, -1, 120, 120},
         {IDOK, "Button", "&OK", BS_DEFPUSHBUTTON},
         {IDCANCEL, "Button", "&Cancel", BS_PUSHBUTTON},
     };

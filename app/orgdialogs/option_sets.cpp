@@ -462,10 +462,13 @@ void DrawSample(const DRAWITEMSTRUCT& item) {
     HDC dc = item.hDC;
     const RECT& r = item.rcItem;
     if (item.CtlID == kPatternSampleList) {
-        HBRUSH hatch = CreateHatchBrush(static_cast<int>(item.itemData), RGB(0, 0, 0));
+        // Pattern 10 is the solid fill.
+        const int pattern = static_cast<int>(item.itemData);
+        HBRUSH hatch = pattern >= 0 && pattern <= 5 ? CreateHatchBrush(pattern, RGB(0, 0, 0)) : CreateSolidBrush(RGB(0, 0, 0));
         HGDIOBJ oldBrush = SelectObject(dc, hatch);
         HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-        Rectangle(dc, r.left, r.top, r.right, r.bottom);
+        // Inside the two frames around it.
+        Rectangle(dc, r.left + 4, r.top + 4, r.right - 4, r.bottom - 4);
         SelectObject(dc, oldPen);
         SelectObject(dc, oldBrush);
         DeleteObject(hatch);

@@ -104,7 +104,7 @@ int32_t CheckOptionSetDeletion(int32_t set);
 int32_t NextOptionSetNumber(const OptionCounters& counters);
 
 // The owner-drawn sample items of the option dialogs, by the item's action: the whole item (the
-// pattern list 400 of "BRUSHSTYLE" a black-outlined rectangle hatched black in the style of the
+// pattern list 400 of "BRUSHSTYLE" a black-outlined rectangle 4 pixels in, hatched black in the style of the
 // item's data; the line lists 108, 112 and 113 of "TIMESCALE" a 2-pixel line of the item's colour on
 // the window colour), then its frames; the selection frame 2 pixels in (black when selected), the
 // focus frame 1 pixel in (grey when focused), each in the window colour otherwise. False for

@@ -587,6 +587,62 @@ TEST_F(ChartOptionLoadTest, BarOptionDialog_HeightStepsAndStoredSet) {
     EXPECT_EQ(bytes::load_i32(block.data(), 624), set);
 }
 
+// "BRUSHSTYLE" shows its patterns as samples: an owner-drawn list of 19-pixel items, each a
+// black-outlined rectangle hatched black in its pattern (solid black for 10).
+TEST_F(ChartOptionLoadTest, BarOptionDialog_ThePatternListShowsItsSamples) {
+    EnsureGuiForTests();
+    LONG_PTR style = 0;
+    LRESULT itemHeight = 0;
+    std::vector<int> blackInside;  // per pattern 4 (cross) and 10 (solid): black pixels inside
+    bool outlined = true;
+    presenter_->onDialog("BAROPTION", [&](HWND d) {
+        SetDlgItemTextA(d, 121, "Patterned");  // activates the grid
+        presenter_->onDialog("BRUSHSTYLE", [&](HWND b) {
+            HWND list = GetDlgItem(b, 400);
+            style = GetWindowLongPtrA(list, GWL_STYLE);
+            itemHeight = SendMessageA(list, CB_GETITEMHEIGHT, 0, 0);
+            HDC screen = GetDC(0);
+            HDC dc = CreateCompatibleDC(screen);
+            HBITMAP bitmap = CreateCompatibleBitmap(screen, 40, 19);
+            ReleaseDC(0, screen);
+            HGDIOBJ old = SelectObject(dc, bitmap);
+            for (const int index : {2, 0}) {  // "Cross" (4), "Solid" (10)
+                RECT all{0, 0, 40, 19};
+                FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+                DRAWITEMSTRUCT item{};
+                item.CtlType = ODT_COMBOBOX;
+                item.CtlID = 400;
+                item.itemID = static_cast<UINT>(index);
+                item.itemAction = ODA_DRAWENTIRE;
+                item.hwndItem = list;
+                item.hDC = dc;
+                item.rcItem = all;
+                item.itemData = static_cast<ULONG_PTR>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+                SendMessageA(b, WM_DRAWITEM, 400, reinterpret_cast<LPARAM>(&item));
+                outlined = outlined && GetPixel(dc, 4, 9) == RGB(0, 0, 0) && GetPixel(dc, 20, 4) == RGB(0, 0, 0);
+                int black = 0;
+                for (int y = 6; y < 13; ++y)
+                    for (int x = 6; x < 34; ++x) black += GetPixel(dc, x, y) == RGB(0, 0, 0);
+                blackInside.push_back(black);
+            }
+            SelectObject(dc, old);
+            DeleteObject(bitmap);
+            DeleteDC(dc);
+            Press(b, IDCANCEL);
+        });
+        DoubleClickGridRow(d, 1);
+        Press(d, 2);
+    });
+    ShowBarOptionDialog(0);
+    EXPECT_NE(style & CBS_OWNERDRAWFIXED, 0);
+    EXPECT_EQ(itemHeight, 19);
+    EXPECT_TRUE(outlined);
+    ASSERT_EQ(blackInside.size(), 2u);
+    EXPECT_GT(blackInside[0], 0) << "the cross hatch";
+    EXPECT_LT(blackInside[0], 7 * 28) << "the cross hatch";
+    EXPECT_EQ(blackInside[1], 7 * 28) << "solid";
+}
+
 TEST(ChartOptionLoadWithoutOrganisation, NothingLoadedNothingShown) {
     EXPECT_EQ(LoadGanttBarOptions(0), 1);
     EXPECT_EQ(LoadTimeScaleOptions(0), 1);
