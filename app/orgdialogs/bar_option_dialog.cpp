@@ -124,6 +124,9 @@ void DrawBarOptionRow(const DRAWITEMSTRUCT& item) {
     const int height = r.bottom - r.top;
     TextOutA(dc, r.left + 2, r.top + 1, kRowLabels[row], static_cast<int>(std::strlen(kRowLabels[row])));
     const int valueX = r.left + labelColumn + 6;
+    DrawDottedLine(dc, r.left, r.bottom - 1, r.right, r.bottom - 1, RGB(0, 0, 0));
+    DrawDottedLine(dc, r.left + labelColumn, r.top, r.left + labelColumn, r.bottom, RGB(0, 0, 0));
+    DrawDottedLine(dc, r.right - 1, r.top, r.right - 1, r.bottom, RGB(0, 0, 0));
     if (row <= 1) {
         const COLORREF colour = static_cast<COLORREF>(EntryWord(4));
         const int32_t pattern = EntryWord(8);

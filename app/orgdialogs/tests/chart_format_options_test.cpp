@@ -587,6 +587,46 @@ TEST_F(ChartOptionLoadTest, BarOptionDialog_HeightStepsAndStoredSet) {
     EXPECT_EQ(bytes::load_i32(block.data(), 624), set);
 }
 
+// Each grid row of "BAROPTION" has a dotted line under it (every second pixel) and dotted lines at
+// the end of its label column and at the grid's right edge.
+TEST_F(ChartOptionLoadTest, BarOptionDialog_GridRowsHaveDottedLines) {
+    EnsureGuiForTests();
+    std::vector<COLORREF> under, right;
+    int labelEnd = -1;
+    presenter_->onDialog("BAROPTION", [&](HWND d) {
+        HDC screen = GetDC(0);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 300, 16);
+        ReleaseDC(0, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_LISTBOX;
+        item.CtlID = 208;
+        item.itemID = 2;
+        item.itemAction = ODA_DRAWENTIRE;
+        item.hwndItem = GetDlgItem(d, 208);
+        item.hDC = dc;
+        item.rcItem = RECT{0, 0, 300, 16};
+        SendMessageA(d, WM_DRAWITEM, 208, reinterpret_cast<LPARAM>(&item));
+        for (int x = 100; x < 104; ++x) under.push_back(GetPixel(dc, x, 15));
+        for (int y = 2; y < 6; ++y) right.push_back(GetPixel(dc, 299, y));
+        // The label column ends where a column of every second pixel is black.
+        for (int x = 20; x < 250 && labelEnd < 0; ++x)
+            if (GetPixel(dc, x, 2) == RGB(0, 0, 0) && GetPixel(dc, x, 3) != RGB(0, 0, 0) && GetPixel(dc, x, 4) == RGB(0, 0, 0) &&
+                GetPixel(dc, x, 8) == RGB(0, 0, 0) && GetPixel(dc, x, 10) == RGB(0, 0, 0))
+                labelEnd = x;
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        Press(d, 2);
+    });
+    ShowBarOptionDialog(0);
+    const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255);
+    EXPECT_EQ(under, (std::vector<COLORREF>{black, white, black, white}));
+    EXPECT_EQ(right, (std::vector<COLORREF>{black, white, black, white}));
+    EXPECT_GT(labelEnd, 0);
+}
+
 // "BRUSHSTYLE" shows its patterns as samples: an owner-drawn list of 19-pixel items, each a
 // black-outlined rectangle hatched black in its pattern (solid black for 10).
 TEST_F(ChartOptionLoadTest, BarOptionDialog_ThePatternListShowsItsSamples) {
