@@ -50,7 +50,14 @@ std::map<int32_t, uint8_t> ReadProcedureTypes() {
 
 }  // namespace
 
-int32_t SaveStructureTree(CTreeDisplay& display) {
+namespace {
+
+void (*&BlankMemberNameFiller())() {
+    static void (*filler)() = nullptr;
+    return filler;
+}
+
+int32_t StoreStructureMembers(CTreeDisplay& display) {
     RepoTableLock byKey(kSavedMemberTable, 0), byStructure(kSavedMemberTable, kSavedMembersOfStructure);
     if (byKey.failed() || byStructure.failed()) return repo_status::NotLoaded;
     const auto fields = ReadDataFieldKinds();
@@ -61,7 +68,7 @@ int32_t SaveStructureTree(CTreeDisplay& display) {
         if (!((type == 4 && flag == 0) || flag == 2)) continue;
         std::vector<std::vector<uint8_t>> members;
         int32_t key = structure;
-        if (FindRecords(kSavedMemberTable, kSavedMembersOfStructure, &key, members) != repo_status::Ok) continue;
+        if (::FindRecords(kSavedMemberTable, kSavedMembersOfStructure, &key, members) != repo_status::Ok) continue;
         for (auto& m : members) {
             const int32_t recordKey = bytes::load_i32(m.data(), 0);
             int32_t position = -1;
@@ -110,7 +117,17 @@ int32_t SaveStructureTree(CTreeDisplay& display) {
         }
     }
     KeepFirstFailure(failure, WriteRepoTableBack(kSavedMemberTable));
+    return failure;
+}
+
+}  // namespace
+
+void SetBlankMemberNameFiller(void (*filler)()) { BlankMemberNameFiller() = filler; }
+
+int32_t SaveStructureTree(CTreeDisplay& display) {
+    const int32_t failure = StoreStructureMembers(display);
     SaveOrgTextsTable();
+    if (BlankMemberNameFiller()) BlankMemberNameFiller()();
     return failure;
 }
 

@@ -30,7 +30,10 @@ int32_t LeafTypeOfKind(int32_t treeKind);
 // are deleted and added again at their new places, with their old keys, texts, notes keys and
 // occurrence counts when the display still links the same member under the same structure with that
 // key; new links get new records. 0, or the first failing status (the rest is still written).
+// Once the member table is written back and put away, the blank-named members get their default
+// names through the filler the repository installs.
 int32_t SaveStructureTree(CTreeDisplay& display);
+void SetBlankMemberNameFiller(void (*filler)());
 // 1, with "Can't save, remove duplicate children first" shown over `owner`, when a node has the same
 // child twice: nothing is deleted or stored then. Otherwise the records of the kind are replaced by
 // the display's links (for kinds 2 and 4 a function's child links go into both trees): 0, or the

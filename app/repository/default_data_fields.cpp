@@ -1,6 +1,7 @@
 // The predefined data fields and structures (table 58) with their members (table 59), and the
 // default names of members left blank.
 #include "app/repository/default_records.h"
+#include "app/orgdialogs/structure_tree_saves.h"
 
 #include "app/base/file_texts.h"
 #include "app/documents/item_names.h"
@@ -232,3 +233,8 @@ void FillBlankDataNames() {
         return true;
     });
 }
+
+namespace {
+// The data-structure tree names the members it adds once it has stored them.
+[[maybe_unused]] const bool kBlankMemberNamesFilledAfterSaves = (SetBlankMemberNameFiller(FillBlankDataNames), true);
+}  // namespace

@@ -1,5 +1,7 @@
 // The records a new organisation receives, field by field, and what the writers do on later opens.
 #include "app/repository/default_records.h"
+#include "app/orgdialogs/structure_tree_saves.h"
+#include "app/orgdialogs/tree_display.h"
 #include "app/repository/org_upgrade_sequence.h"
 #include "app/repository/tests/upgrade_test_tables.h"
 
@@ -12,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -396,6 +399,31 @@ TEST_F(DefaultRecordsTest, ABlankMemberNameTakenInItsStructureGetsItsPosition) {
     auto members = byKey(59);
     EXPECT_EQ(TextAt(members[90], 17, 36), "Priority_3");
     EXPECT_EQ(TextAt(members[15], 17, 36), "Priority");
+}
+
+// A member added in the data-structure tree is stored with a blank name; storing the tree then
+// gives it its default name, the name of its data field.
+TEST_F(DefaultRecordsTest, AMemberAddedInTheStructureTreeIsStoredWithItsDefaultName) {
+    namespace df = records::data_field_record;
+    for (const auto& [key, name, type] : std::vector<std::tuple<int32_t, const char*, uint8_t>>{{500, "Invoice", 4}, {501, "Amount Due", 2}}) {
+        records::RecordBuffer f(df::size);
+        f.set(df::key, key);
+        f.set(df::name, name);
+        f.set(df::data_type, type);
+        ASSERT_EQ(addOrgRecord(58, f.bytes()), 0);
+    }
+    CTreeDisplay display;
+    display.LinkTreeNodes(0, 500, 0);
+    display.LinkTreeNodes(500, 501, 0);
+    ASSERT_EQ(SaveStructureTree(display), 0);
+    int found = 0;
+    for (const auto& [key, r] : byKey(59)) {
+        if (IntAt(r, 4) != 500) continue;
+        ++found;
+        EXPECT_EQ(IntAt(r, 8), 501);
+        EXPECT_EQ(TextAt(r, 17, 36), "Amount Due");
+    }
+    EXPECT_EQ(found, 1);
 }
 
 }  // namespace
