@@ -4,6 +4,7 @@
 // element record (table 15) and write it on OK; Cancel changes nothing.
 #include "app/orgdialogs/org_services.h"
 
+#include "app/base/frame_drawing.h"
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
 #include "app/documents/item_names.h"
@@ -167,6 +168,10 @@ INT_PTR StopDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     ElementDialogState& s = ElementDialogs();
     switch (message) {
     case WM_INITDIALOG: FillStartTasks(dialog); return TRUE;
+    case WM_PAINT:
+        // Task names run long: the list drops down as wide as the widest one.
+        SetComboDropWidth(dialog, kNameCombo);
+        return FALSE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             const int32_t task = SelectedData(dialog, kNameCombo);

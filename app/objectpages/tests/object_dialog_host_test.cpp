@@ -1,6 +1,8 @@
 // The tabbed object dialog host driven headless with recording pages: the pages and tabs of each
 // set by editing mode, the page protocol on tab switches, OK and Apply, the save orders, closing,
 // mnemonics and the focus lists. Message numbers, ids and captions are stated as literals.
+#include "app/store/padded_texts.h"
+#include "platform/win32/gdi.h"
 #include "app/objectpages/host/object_dialog_host.h"
 #include "app/objectpages/host/table_sets.h"
 #include "app/objectpages/object_dialogs.h"
@@ -937,6 +939,43 @@ TEST_F(ObjectDialogHostTest, LauncherStopInADesignFlowNamesItsStartTask) {
     EXPECT_EQ(OpenObjectPropertyDialog(0, 11, &state, &none, &high, 0), 0);
     EXPECT_EQ(presenter_->dialogsShown().size(), dialogs);
     EXPECT_EQ(none, 7);
+}
+
+// The start-task list drops down as wide as its widest entry once the dialog is painted.
+TEST_F(ObjectDialogHostTest, LauncherStopDialogWidensItsStartTaskListToTheWidestTask) {
+    const int32_t flow = newProcess("Design flow", 4);
+    ASSERT_NE(flow, 0);
+    ASSERT_EQ(SelectCurrentProcess(flow), 0);
+    InstallObjectDialogFillers();
+    std::vector<uint8_t> task(667, 0);
+    bytes::store_i32(task.data(), 4, 5);
+    const std::string name = "Check every line of the order against the customer's contract and the price list";
+    std::memcpy(task.data() + 12, name.data(), name.size());
+    task[350] = 1;
+    task[511] = 1;
+    ASSERT_EQ(WriteRepoRecordLocked(1, 15, task.data()), 0);
+    LRESULT dropped = 0;
+    int widest = 0;
+    presenter_->onDialog("STOP", [&](HWND dialog) {
+        RedrawWindow(dialog, nullptr, 0, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        HWND combo = GetDlgItem(dialog, 1013);
+        dropped = SendMessageA(combo, CB_GETDROPPEDWIDTH, 0, 0);
+        char text[400] = {};
+        SendMessageA(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+        HDC dc = GetDC(combo);
+        HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(SendMessageA(combo, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        const std::string shown = TrimmedText(text);
+        GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+        SelectObject(dc, old);
+        ReleaseDC(combo, dc);
+        widest = size.cx;
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    int32_t state = 0, key = 0, high = 0;
+    EXPECT_EQ(OpenObjectPropertyDialog(0, 11, &state, &key, &high, 0), 0);
+    EXPECT_GT(widest, 0);
+    EXPECT_GE(dropped, widest);
 }
 
 TEST_F(ObjectDialogHostTest, LauncherRoleDialogStoresTypeOwnerAndName) {
