@@ -170,12 +170,13 @@ void TakePlainText(HWND dialog) {
     FreeNoteSlots(slots);
 }
 
+// The inner frame, and the frames of the section combo (when shown), the edit and the name.
 void PaintNotesDialog(HWND dialog) {
     static const int32_t ids[] = {kSectionCombo, kNotesEdit, kOwnerName};
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(dialog, &paint);
     const int32_t first = IsWindowVisible(GetDlgItem(dialog, kSectionCombo)) ? 0 : 1;
-    DrawDialogControlFrames(dc, dialog, ids, first, 2, 0);
+    DrawDialogControlFrames(dc, dialog, ids, first, 2, 1);
     EndPaint(dialog, &paint);
 }
 

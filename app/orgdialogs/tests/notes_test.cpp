@@ -198,6 +198,26 @@ TEST_F(NotesTest, NotesReferenceGoesIntoThePhiOrTheTaskRecord) {
     EXPECT_EQ(bytes::load_i32(OwnerRecord(10, 40).data(), 284), 56);
 }
 
+// The notes dialog paints its inner frame 3 pixels inside the client area (its black outline one
+// pixel outside that) besides the frames of its controls.
+TEST_F(NotesTest, TheNotesDialogPaintsItsInnerFrame) {
+    EnsureGuiForTests();
+    std::vector<uint8_t> task(384, 0);
+    bytes::store_i32(task.data(), 0, 41);
+    ASSERT_EQ(addOrgRecord(10, task), 0);
+    std::vector<uint8_t> block = OwnedBlock(1, 41, 0);
+    COLORREF left = 1, top = 1;
+    presenter_->onDialog("NOTES", [&](HWND dialog) {
+        const RenderedImage painted = RenderWindowToImage(dialog);
+        left = painted.pixel(2, painted.height() / 2);
+        top = painted.pixel(painted.width() / 2, 2);
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EditObjectNotes(0, block.data());
+    EXPECT_EQ(left, RGB(0, 0, 0));
+    EXPECT_EQ(top, RGB(0, 0, 0));
+}
+
 TEST_F(NotesTest, EditObjectNotesStoresTheTextAndItsKeyInTheOwner) {
     std::vector<uint8_t> task(384, 0);
     bytes::store_i32(task.data(), 0, 40);
