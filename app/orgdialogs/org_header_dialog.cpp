@@ -5,6 +5,7 @@
 #include "app/orgdialogs/org_services.h"
 
 #include "app/base/combo_selection.h"
+#include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
@@ -20,6 +21,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
@@ -27,6 +29,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -260,6 +263,18 @@ INT_PTR CALLBACK OrgHeadDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         ShowRate(dialog);
         return TRUE;
     }
+    case WM_PAINT: {
+        static const int32_t framed[] = {kOrgName, kCurrencyCombo, kLocationCombo, kCalendarCombo,
+                                         kMission, kDiscount, kPolicyText, kAdministratorCombo};
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(dialog, &paint);
+        DrawDialogControlFrames(dc, dialog, framed, 0, static_cast<int32_t>(std::size(framed)) - 1, 1);
+        EndPaint(dialog, &paint);
+        return TRUE;
+    }
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: return 0;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case org_list::kOk:

@@ -290,6 +290,26 @@ TEST_F(OrgDialogsTest, Preferences_ApplyPutsTheEditedSetIntoEffectWithoutStoring
 
 int LocationListRuns = 0;
 
+// The organisation info dialog paints its inner frame 3 pixels inside the client area (black one
+// pixel outside it) and a grey bevel left of its name field.
+TEST_F(OrgDialogsTest, OrgHeader_PaintsItsInnerFrameAndTheFramesOfItsFields) {
+    EnsureGuiForTests();
+    COLORREF frame = 1, bevel = 1;
+    presenter_->onDialog("ORGHEAD", [&](HWND d) {
+        const RenderedImage painted = RenderWindowToImage(d);
+        frame = painted.pixel(2, painted.height() / 2);
+        RECT r{};
+        GetWindowRect(GetDlgItem(d, 450), &r);
+        POINT corner{r.left, (r.top + r.bottom) / 2};
+        ScreenToClient(d, &corner);
+        bevel = painted.pixel(corner.x - 1, corner.y);
+        Click(d, 2);
+    });
+    ShowOrgHeaderDialog(0);
+    EXPECT_EQ(frame, RGB(0, 0, 0));
+    EXPECT_EQ(bevel, RGB(128, 128, 128));
+}
+
 TEST_F(OrgDialogsTest, OrgHeader_ThePolicyTextIsStoredAndKeptAcrossTheLocationList) {
     LocationListRuns = 0;
     ProcessPageSheets sheets = InstalledProcessPageSheets();
