@@ -3,6 +3,7 @@
 // calculation reads, and only asset and liability accounts can be cash accounts.
 #include "app/orgdialogs/option_dialogs.h"
 
+#include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/base/org_values.h"
 #include "app/orgdialogs/org_list_dialog.h"
@@ -13,6 +14,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -288,6 +291,14 @@ INT_PTR CALLBACK ChartAddDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         EnableWindow(GetDlgItem(dialog, org_list::kDelete), FALSE);
         FillAccountList(dialog);
         ClearAccount(dialog);
+        return TRUE;
+    }
+    case WM_PAINT: {
+        static const int32_t framed[] = {org_list::kList, org_list::kName, 641, 140, 141, 142, 645};
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(dialog, &paint);
+        DrawDialogControlFrames(dc, dialog, framed, 0, static_cast<int32_t>(std::size(framed)) - 1, 1);
+        EndPaint(dialog, &paint);
         return TRUE;
     }
     case WM_COMMAND: {

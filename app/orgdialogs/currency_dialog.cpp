@@ -3,6 +3,7 @@
 // currency in the picker replaces currency 1. The rate of currency 1 stays 1.
 #include "app/orgdialogs/org_services.h"
 
+#include "app/base/dialog_painting.h"
 #include "app/base/frame_state.h"
 #include "app/base/message_boxes.h"
 #include "app/orgdialogs/org_list_dialog.h"
@@ -14,12 +15,14 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/memory.h"
 #include "platform/win32/messages.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/window.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -300,6 +303,14 @@ INT_PTR CALLBACK CurrencyDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         FillCurrencyList(dialog);
         ClearCurrency(dialog);
         return FALSE;
+    }
+    case WM_PAINT: {
+        static const int32_t framed[] = {org_list::kList, org_list::kName, 603, 604, 250};
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(dialog, &paint);
+        DrawDialogControlFrames(dc, dialog, framed, 0, static_cast<int32_t>(std::size(framed)) - 1, 1);
+        EndPaint(dialog, &paint);
+        return TRUE;
     }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {

@@ -260,6 +260,8 @@ INT_PTR CALLBACK ExtEntityDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(dialog, &ps);
+        static const int32_t framed[] = {org_list::kList, org_list::kName};
+        DrawDialogControlFrames(dc, dialog, framed, 0, 1, 1);
         PaintColorSample(dc, dialog, s.colour, kColourSample);
         EndPaint(dialog, &ps);
         return TRUE;

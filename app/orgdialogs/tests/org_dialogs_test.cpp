@@ -290,6 +290,37 @@ TEST_F(OrgDialogsTest, Preferences_ApplyPutsTheEditedSetIntoEffectWithoutStoring
 
 int LocationListRuns = 0;
 
+// The three reference-data dialogs paint their inner frame 3 pixels inside the client area (black
+// one pixel outside it) and a grey bevel left of the list and of the name field.
+TEST_F(OrgDialogsTest, ReferenceDataDialogs_PaintTheirInnerFrameAndTheFramesOfListAndName) {
+    EnsureGuiForTests();
+    const struct {
+        const char* name;
+        int32_t (*show)(HWND);
+    } dialogs[] = {{"CHARTADD", ShowChartOfAccountsDialog}, {"CURRADD", ShowCurrencyAddDialog},
+                   {"EXTENTITY", ShowExternalEntityDialog}};
+    for (const auto& c : dialogs) {
+        SCOPED_TRACE(c.name);
+        COLORREF frame = 1;
+        std::vector<COLORREF> bevels;
+        presenter_->onDialog(c.name, [&](HWND d) {
+            const RenderedImage painted = RenderWindowToImage(d);
+            frame = painted.pixel(2, painted.height() / 2);
+            for (int id : {401, 450}) {
+                RECT r{};
+                GetWindowRect(GetDlgItem(d, id), &r);
+                POINT corner{r.left, (r.top + r.bottom) / 2};
+                ScreenToClient(d, &corner);
+                bevels.push_back(painted.pixel(corner.x - 1, corner.y));
+            }
+            Click(d, 2);
+        });
+        c.show(0);
+        EXPECT_EQ(frame, RGB(0, 0, 0));
+        EXPECT_EQ(bevels, (std::vector<COLORREF>{RGB(128, 128, 128), RGB(128, 128, 128)}));
+    }
+}
+
 // The organisation info dialog paints its inner frame 3 pixels inside the client area (black one
 // pixel outside it) and a grey bevel left of its name field.
 TEST_F(OrgDialogsTest, OrgHeader_PaintsItsInnerFrameAndTheFramesOfItsFields) {
