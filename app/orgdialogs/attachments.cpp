@@ -292,6 +292,8 @@ int32_t BrowseAttachmentFile(HWND owner, char* path, int32_t type) {
     const char* filter;
     const char* extension = "exe";
     int32_t check = 0;
+    // The model and form files belong beside the organisation.
+    std::string folder;
     switch (type) {
     case 1:
     case 5:
@@ -306,15 +308,15 @@ int32_t BrowseAttachmentFile(HWND owner, char* path, int32_t type) {
         break;
     case 10: filter = "Doc(*.doc)\0*.doc\0\0"; extension = "doc"; break;
     case 20: filter = "Bitmap file(*.bmp)\0*.bmp\0\0"; extension = nullptr; break;
-    case 30: filter = "Classora(*.kmd)\0*.kmd\0\0"; extension = "kmd"; break;
-    case 40: filter = "Panelcraft Designer(*.rur)\0*.rur\0\0"; extension = "rur"; break;
+    case 30: filter = "Classora(*.kmd)\0*.kmd\0\0"; extension = "kmd"; folder = Organisation().folder; break;
+    case 40: filter = "Panelcraft Designer(*.rur)\0*.rur\0\0"; extension = "rur"; folder = Organisation().folder; break;
     default:
         filter = "Doc(*.doc)\0*.doc\0Executable(*.exe)\0*.exe\0Dynamic Link Lib(*.dll)\0*.dll\0"
                  "Excel Sheets(*.xls)\0*.xls\0Form(*.frm)\0*.frm\0Visual Basic file(*.vbp)\0*.vbp\0"
                  "Bitmap file(*.bmp)\0*.bmp\0\0";
         break;
     }
-    if (!BrowseFileOfType(owner, filter, extension, nullptr, 1, check, chosen)) return 0;
+    if (!BrowseFileOfType(owner, filter, extension, folder.empty() ? nullptr : folder.c_str(), 1, check, chosen)) return 0;
     lstrcpynA(path, chosen.c_str(), MAX_PATH);
     return 1;
 }

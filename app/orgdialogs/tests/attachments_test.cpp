@@ -178,6 +178,22 @@ TEST_F(AttachmentTest, RunAttachedFile_ByExtension) {
 
 // A document the shell cannot open: the editor picker starts at the word processor's path under the
 // program's folder, and the editor picked gets the document's path.
+// The model and form pickers start in the organisation's folder, where their files belong.
+TEST_F(AttachmentTest, BrowseAttachmentFile_ModelAndFormPickersStartInTheOrganisationFolder) {
+    for (const auto& [kind, description] : std::vector<std::pair<int32_t, std::string>>{{30, "Classora(*.kmd)"},
+                                                                                        {40, "Panelcraft Designer(*.rur)"}}) {
+        SCOPED_TRACE(kind);
+        presenter_->cancelFile();
+        const size_t asked = presenter_->fileRequests().size();
+        char path[MAX_PATH] = "";
+        EXPECT_EQ(BrowseAttachmentFile(0, path, kind), 0);
+        ASSERT_EQ(presenter_->fileRequests().size(), asked + 1);
+        const FileDialogRequest& request = presenter_->fileRequests()[asked];
+        EXPECT_EQ(request.filters.at(0).description, description);
+        EXPECT_EQ(std::filesystem::weakly_canonical(request.folder), std::filesystem::weakly_canonical(orgFolder()));
+    }
+}
+
 TEST_F(AttachmentTest, OpenDocumentFile_TheEditorPickerStartsAtTheWordProcessor) {
     const std::string editor = Recorder("editor");
     presenter_->answerFile(editor);
