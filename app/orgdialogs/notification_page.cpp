@@ -4,6 +4,7 @@
 // edits the host's working copy of the element record.
 #include "app/orgdialogs/org_services.h"
 
+#include "app/base/dialog_painting.h"
 #include "app/base/message_boxes.h"
 #include "app/base/number_input.h"
 #include "app/base/org_values.h"
@@ -14,6 +15,7 @@
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/presenter.h"
 #include "platform/win32/strings.h"
 #include "platform/win32/test_reset.h"
@@ -382,6 +384,14 @@ INT_PTR NotificationPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lPar
     }
     case 1175:
     case 1176: AnswerPageHost(lParam, 0); return TRUE;
+    case WM_PAINT: {
+        static const int32_t framed[] = {1012, 287, 1005, 1014, 1004, 93, 811, 1009, 1008};
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(page, &paint);
+        DrawPageControlFrames(dc, page, framed, 0, static_cast<int32_t>(std::size(framed)) - 1, 0);
+        EndPaint(page, &paint);
+        return TRUE;
+    }
     case 1177:
         ShowOwnerTexts(page);
         ShowNotificationSettings(page);

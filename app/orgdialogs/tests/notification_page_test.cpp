@@ -3,9 +3,11 @@
 #include "app/base/org_values.h"
 #include "app/orgdialogs/org_services.h"
 #include "app/testing/organisation_fixture.h"
+#include "platform/testing/render_window.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/window.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +123,23 @@ TEST_F(NotificationPageTest, TemplatesHaveTheButtonsOfThePagesAndLabelledControl
         }
         DestroyWindow(page_);
         page_ = 0;
+    }
+}
+
+// The page paints grey 3-D frames around its kind, employee and duration controls.
+TEST_F(NotificationPageTest, PaintsTheFramesOfItsControls) {
+    EnsureGuiForTests();
+    ASSERT_NE(open("NOTIFY"), 0u);
+    ShowWindow(host_, SW_SHOW);
+    ShowWindow(page_, SW_SHOW);
+    const RenderedImage painted = RenderWindowToImage(page_);
+    ASSERT_FALSE(painted.empty());
+    for (const int id : {93, 811, 1008, 1009}) {
+        RECT r{};
+        GetWindowRect(GetDlgItem(page_, id), &r);
+        POINT corner{r.left, (r.top + r.bottom) / 2};
+        ScreenToClient(page_, &corner);
+        EXPECT_EQ(painted.pixel(corner.x - 1, corner.y), RGB(128, 128, 128)) << id;
     }
 }
 
