@@ -1106,6 +1106,16 @@ void CSimRun::sampleQueue(CSimElement* e, const SimMoment& moment) {
     e->lastSampleTime = moment;
 }
 
+// A Task or external process shown animated redraws the deeper strip of its cell after a change
+// that moves a counter or switches its in-progress indicator, the shallow one after any other.
+void CSimRun::redrawAfterChange(CSimElement* e, bool counterChange) {
+    const uint8_t before = e->inProgress;
+    ShowInService(e);
+    const int32_t type = e->TypeId();
+    if (!view || view->animation < 0 || (type != sim_type::Task && type != sim_type::ExternalProcess)) return;
+    e->RefreshElement(counterChange || before != e->inProgress ? 2 : 1);
+}
+
 void CSimRun::changeState(CSimElement* e, SimQueueRecord& visit, uint8_t requested) {
     if (requested == 5) requested = 4;
     const uint8_t from = visit.get(queue_rec::state);
@@ -1119,10 +1129,12 @@ void CSimRun::changeState(CSimElement* e, SimQueueRecord& visit, uint8_t request
     uint8_t to = requested;
     bool keepStamp = false;
     bool sample = false;
+    bool counter = true;  // the change moves one of the element's counters
     switch (requested) {
     case 0:
         if (from == 3) {
             add(queue_rec::offHoursTime, elapsed(runCalendar));
+            counter = false;
         } else if (from == 4 || from == 5) {
             add(queue_rec::resourceWaitTime, elapsed(c));
             ++e->inService;
@@ -1136,6 +1148,7 @@ void CSimRun::changeState(CSimElement* e, SimQueueRecord& visit, uint8_t request
         if (from != 1) return;
         CountReady(e, clock);
         sample = true;
+        counter = false;
         break;
     case 3:
         if (from == 2) {
@@ -1150,6 +1163,7 @@ void CSimRun::changeState(CSimElement* e, SimQueueRecord& visit, uint8_t request
             sample = true;
         } else if (from == 0) {
             add(queue_rec::serviceTime, elapsed(c));
+            counter = false;
         } else {
             return;
         }
@@ -1203,8 +1217,7 @@ void CSimRun::changeState(CSimElement* e, SimQueueRecord& visit, uint8_t request
     visit.Touch();
     if (!keepStamp) visit.setTime(queue_rec::stamp, clock);
     if (sample) sampleQueue(e, moment);
-    ShowInService(e);
-    if (view && view->animation >= 0) e->RefreshElement(2);
+    redrawAfterChange(e, counter);
 }
 
 void CSimRun::startVisit(CSimElement* e, SimQueueRecord& visit) {
@@ -1331,8 +1344,7 @@ void CSimRun::tryService(CSimElement* e, SimQueueRecord& visit) {
         visit.set(queue_rec::state, uint8_t{0});
         visit.Touch();
         visit.setTime(queue_rec::stamp, clock);
-        ShowInService(e);
-        if (view && view->animation >= 0) e->RefreshElement(2);
+        redrawAfterChange(e, false);
         return;
     }
     changeState(e, visit, 0);

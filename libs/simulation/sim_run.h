@@ -253,6 +253,7 @@ private:
     int32_t joinArrivals(CSimElement* element, const SimQueueRecord& visit);
     bool findVisit(CSimElement* element, int32_t familyRoot, SimQueueRecord& out, bool entered);
     void moveVisit(CSimElement* element, SimQueueRecord& visit, bool toEntered);
+    void redrawAfterChange(CSimElement* e, bool counterChange);
     void changeState(CSimElement* element, SimQueueRecord& visit, uint8_t requested);
     // Defined in line in sim_run.cpp and used there alone, as are the join, an input's index, an
     // event's dispatch, a service's try and end, a resource's taking, release and accruals, and

@@ -4,6 +4,8 @@
 // statistics, and a single-server queue against queueing theory.
 #include "sim_queue_model.h"
 #include "sim_run_fixture.h"
+
+#include "libs/simulation/sim_element_kinds.h"
 #include "sim_wave_fixture.h"
 
 #include "libs/simulation/sim_calendar.h"
@@ -120,6 +122,44 @@ TEST_F(SimRunTest, AnArrivalStartedAtOnceLeavesWhatItsTwoChangesLeave) {
         EXPECT_EQ(hidden.second, shown.second);
         EXPECT_EQ(t->completed, 5);
     }
+}
+
+// What a change of a visit's state redraws: a Task (or external process) redraws the deeper strip
+// of its cell (mode 2) after a change that moves a counter or switches its in-progress indicator,
+// the shallow one (mode 1) after any other change; other elements redraw nothing.
+class RefreshRecordingTask : public CSimTask {
+public:
+    using CSimTask::CSimTask;
+    void RefreshElement(uint8_t mode) override { modes.push_back(mode); }
+    std::vector<int> modes;
+};
+
+class RefreshRecordingEntity : public CSimElement {
+public:
+    RefreshRecordingEntity(CSimulationView* view, const ElementRecord& record, CSimProcess* owner)
+        : CSimElement(view, nullptr, record, owner, 5) {}
+    void RefreshElement(uint8_t mode) override { modes.push_back(mode); }
+    std::vector<int> modes;
+};
+
+TEST_F(SimRunTest, AChangeOfStateRedrawsTheStripItsKindOfChangeAsks) {
+    ElementRecord serve = WaveRecord(1, 10, "Serve");
+    bytes::store_f32(serve.data(), 263, 1.0f);
+    serve[267] = 2;
+    auto* t = static_cast<RefreshRecordingTask*>(view_->AdoptElement(new RefreshRecordingTask(view_.get(), nullptr, serve, process_)));
+    auto* e = static_cast<RefreshRecordingEntity*>(
+        view_->AdoptElement(new RefreshRecordingEntity(view_.get(), WaveRecord(5, 11, "Customer"), process_)));
+    chain({t, e});
+    view_->animation = 0;
+    start(At(2026, 12, 14, 9));
+    runToEnd();
+    ASSERT_EQ(t->completed, 5);
+    // Per job: ready (1), into service (2: a counter moves), its work starts at once (1), done (2).
+    EXPECT_EQ(std::count(t->modes.begin(), t->modes.end(), 1), 10);
+    EXPECT_EQ(std::count(t->modes.begin(), t->modes.end(), 2), 10);
+    EXPECT_EQ(t->modes.size(), 20u);
+    EXPECT_EQ(e->completed, 5);
+    EXPECT_TRUE(e->modes.empty());
 }
 
 // Connectors drawn after the run was set up are followed as the diagram has them: the run's own
