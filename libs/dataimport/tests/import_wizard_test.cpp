@@ -201,9 +201,9 @@ TEST_F(TextFormatDialogTest, GrownForTheOptions_TheInnerFrameFollowsTheNewEdge) 
         ASSERT_GT(after.bottom, before.bottom);
         const RenderedImage image = RenderWindowToImage(d);
         ASSERT_FALSE(image.empty());
-        // The frame lies 3 pixels in, its black outline one pixel outside that.
-        const RECT oldLine{4, before.bottom - 2, after.right - 4, before.bottom - 1};
-        const RECT newLine{4, after.bottom - 2, after.right - 4, after.bottom - 1};
+        // The frame lies on the client area less 3 pixels, its black outline one pixel outside that.
+        const RECT oldLine{4, before.bottom - 3, after.right - 4, before.bottom - 2};
+        const RECT newLine{4, after.bottom - 3, after.right - 4, after.bottom - 2};
         EXPECT_LT(image.count(oldLine, RGB(0, 0, 0)), (after.right - 8) / 2) << "the old frame's bottom line stayed";
         EXPECT_EQ(image.count(newLine, RGB(0, 0, 0)), after.right - 8) << "the frame's bottom line at the new edge";
         shown = true;
