@@ -6,10 +6,6 @@
 
 namespace {
 
-// The right and middle button presses on a window's frame.
-constexpr UINT kNcRightButtonDown = 0x00A4;
-constexpr UINT kNcMiddleButtonDown = 0x00A7;
-
 struct SplashState {
     SplashLook look;
     BOOL enabled = TRUE;
@@ -58,8 +54,8 @@ BOOL CStartupSplash::PreTranslateAppMessage(MSG* msg) {
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_NCLBUTTONDOWN:
-    case kNcRightButtonDown:
-    case kNcMiddleButtonDown:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
         splash->HideSplashScreen();
         return TRUE;
     default: return FALSE;
