@@ -12,13 +12,13 @@
 
 #include "programs/umlmodeller/diagram_docs.h"
 #include "programs/umlmodeller/kor_app.h"
-#include "programs/umlmodeller/main_frame.h"
 
 #include "controls/flowdiagram/flowdiagram.h"
 #include "libs/umlmodel/model_testing.h"
 #include "libs/umlmodel/umlmodel.h"
 
 #include "platform/com/dispatch.h"
+#include "platform/mfc/ui/startup_splash.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -35,7 +35,7 @@ void WriteBytes(const std::string& path, const void* data, size_t size) {
 class Modeller {
 public:
     Modeller() : app_(std::make_unique<CKorApp>()) {
-        CSplashWnd::EnableSplashScreen(FALSE);  // no window of its own between inputs
+        CStartupSplash::EnableSplashScreen(FALSE);  // no window of its own between inputs
         started_ = app_->InitInstance();
         // A small main window: the documents a file opens are painted at once, and no one looks at
         // them, so their pixels are only cost.

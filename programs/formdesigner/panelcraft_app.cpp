@@ -36,16 +36,7 @@ constexpr int kSplashHeight = 200;
 constexpr UINT kSplashMilliseconds = 750;
 
 void PaintSplash(HDC dc, int width, int height) {
-    RECT all{0, 0, width, height};
-    HBRUSH band = CreateSolidBrush(RGB(40, 70, 130));
-    FillRect(dc, &all, band);
-    DeleteObject(band);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(255, 255, 255));
-    RECT title{0, 60, width, 100};
-    DrawTextA(dc, "Panelcraft Designer", -1, &title, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    RECT maker{0, 110, width, 140};
-    DrawTextA(dc, "Norvik Velmora Kestrelle", -1, &maker, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    PaintSplashBand(dc, width, height, "Panelcraft Designer", "Norvik Velmora Kestrelle");
 }
 
 // A start for embedding or automation: the command line is only that switch.

@@ -9,6 +9,7 @@
 
 #include "libs/umlmodel/umlmodel.h"
 #include "platform/mfc/ui/dialogs.h"
+#include "platform/mfc/ui/startup_splash.h"
 
 #include "platform/win32/clipboard.h"
 #include "platform/win32/files.h"
@@ -17,6 +18,14 @@
 #include "platform/xmldom/xmldom.h"
 
 IMPLEMENT_DYNAMIC(CKorApp, CWinApp)
+
+namespace {
+
+void PaintClassoraSplash(HDC dc, int width, int height) {
+    PaintSplashBand(dc, width, height, "Classora", "Norvik Velmora Kestrelle");
+}
+
+}  // namespace
 
 CKorApp* KorApp() {
     CWinApp* app = AfxGetApp();
@@ -68,11 +77,12 @@ void CKorApp::CreateTemplates() {
 BOOL CKorApp::InitInstance() {
     RegisterClassoraResources();
     CreateTemplates();
+    CStartupSplash::SetLook(SplashLook{360, 200, 1750, PaintClassoraSplash});
     // A program started for embedding or automation shows no splash window.
     {
         CString flags = m_commandLine;
         flags.MakeLower();
-        if (flags.Find("embedding") >= 0 || flags.Find("automation") >= 0) CSplashWnd::EnableSplashScreen(FALSE);
+        if (flags.Find("embedding") >= 0 || flags.Find("automation") >= 0) CStartupSplash::EnableSplashScreen(FALSE);
     }
     auto* frame = new CMainFrame;
     if (!frame->LoadFrame(classora_id::MainFrame, WS_OVERLAPPEDWINDOW)) {
@@ -98,12 +108,12 @@ BOOL CKorApp::InitInstance() {
     }
     OpenCommandLineFile(m_commandLine, 2);
     RefreshModelViews();
-    CSplashWnd::StartCountdown();
+    CStartupSplash::StartCountdown();
     return TRUE;
 }
 
 BOOL CKorApp::PreTranslateMessage(MSG* msg) {
-    if (CSplashWnd::PreTranslateAppMessage(msg)) return TRUE;
+    if (CStartupSplash::PreTranslateAppMessage(msg)) return TRUE;
     return CWinApp::PreTranslateMessage(msg);
 }
 

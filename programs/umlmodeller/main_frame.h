@@ -150,31 +150,3 @@ public:
     CToolBar m_wndToolBar;
     HBITMAP m_toolBarImages = 0;
 };
-
-// The splash window: a captionless popup centred on the screen as the program starts, gone 1750 ms
-// after the start-up has ended or at the first key or mouse press, which it swallows. Not shown to a
-// program started for embedding or automation.
-class CSplashWnd : public CWnd {
-public:
-    static void EnableSplashScreen(BOOL enable) { s_enabled = enable; }
-    static void ShowSplashScreen(CWnd* parent);
-    // Starts the splash window's 1750 ms, at the end of the start-up: nothing reaches the screen
-    // before the message loop runs, so time counted from the window's creation could run out while
-    // the documents open and take it away unseen.
-    static void StartCountdown();
-    // The application's first look at a message taken from the queue; TRUE swallows it.
-    static BOOL PreTranslateAppMessage(MSG* msg);
-    static CSplashWnd* Current() { return s_current; }
-    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-
-    static constexpr int kWidth = 360;
-    static constexpr int kHeight = 200;
-
-protected:
-    void PostNcDestroy() override;
-
-private:
-    void HideSplashScreen();
-    static inline BOOL s_enabled = TRUE;
-    static inline CSplashWnd* s_current = nullptr;
-};

@@ -2,6 +2,7 @@
 #include "platform/mfc/ui/startup_splash.h"
 
 #include "platform/mfc/ui/winapp.h"
+#include "platform/win32/gdi.h"
 #include "platform/win32/messages.h"
 
 namespace {
@@ -18,6 +19,19 @@ SplashState& State() {
 }
 
 }  // namespace
+
+void PaintSplashBand(HDC dc, int width, int height, const char* title, const char* maker) {
+    RECT all{0, 0, width, height};
+    HBRUSH band = CreateSolidBrush(RGB(40, 70, 130));
+    FillRect(dc, &all, band);
+    DeleteObject(band);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    RECT titleLine{0, 60, width, 100};
+    DrawTextA(dc, title, -1, &titleLine, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    RECT makerLine{0, 110, width, 140};
+    DrawTextA(dc, maker, -1, &makerLine, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
 
 void CStartupSplash::SetLook(const SplashLook& look) { State().look = look; }
 const SplashLook& CStartupSplash::Look() { return State().look; }

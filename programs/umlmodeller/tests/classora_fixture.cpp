@@ -3,6 +3,7 @@
 #include "programs/umlmodeller/main_frame.h"
 
 #include "platform/com/dispatch.h"
+#include "platform/mfc/ui/startup_splash.h"
 #include "platform/testing/window_rule.h"
 #include "platform/win32/bytes.h"
 #include "platform/win32/memory.h"
@@ -15,7 +16,7 @@ void ClassoraTest::SetUp() {
     UmlModelTest::SetUp();
     SetActiveCodePage(1252);
     // The splash window would take the first key or click a test sends; its own test turns it on.
-    CSplashWnd::EnableSplashScreen(FALSE);
+    CStartupSplash::EnableSplashScreen(FALSE);
     // As the program does at start-up, so that the model XML commands find their parser.
     RegisterXmlDomParser();
     app_ = std::make_unique<CKorApp>();

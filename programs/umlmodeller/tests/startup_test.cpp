@@ -6,6 +6,7 @@
 #include "libs/umlmodel/umlmodel.h"
 
 #include "platform/com/dispatch.h"
+#include "platform/mfc/ui/startup_splash.h"
 #include "platform/testing/render_window.h"
 #include "platform/win32/commctrl.h"
 #include "platform/win32/messages.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -130,9 +132,9 @@ TEST_F(StartupTest, UpdateModes_BindNewObjects) {
 // The splash window stands centred without a caption over the starting frame; the first key or
 // click goes to it and takes it away, as does its timer; a program started for automation shows none.
 TEST_F(StartupTest, SplashWindow_GoesAtTheFirstPressOrItsTimer_AndNotForAutomation) {
-    CSplashWnd::EnableSplashScreen(TRUE);
+    CStartupSplash::EnableSplashScreen(TRUE);
     Start();
-    CSplashWnd* splash = CSplashWnd::Current();
+    CStartupSplash* splash = CStartupSplash::Current();
     ASSERT_NE(splash, nullptr);
     HWND window = splash->GetSafeHwnd();
     EXPECT_TRUE(IsWindowVisible(window));
@@ -142,26 +144,66 @@ TEST_F(StartupTest, SplashWindow_GoesAtTheFirstPressOrItsTimer_AndNotForAutomati
     EXPECT_EQ((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2);
     MSG move{app().m_pMainWnd->GetSafeHwnd(), WM_MOUSEMOVE, 0, 0, 0, {0, 0}};
     EXPECT_FALSE(app().PreTranslateMessage(&move)) << "a move passes";
-    EXPECT_EQ(CSplashWnd::Current(), splash);
+    EXPECT_EQ(CStartupSplash::Current(), splash);
     MSG click{app().m_pMainWnd->GetSafeHwnd(), WM_LBUTTONDOWN, 0, 0, 0, {0, 0}};
     EXPECT_TRUE(app().PreTranslateMessage(&click)) << "the click is swallowed";
-    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    EXPECT_EQ(CStartupSplash::Current(), nullptr);
     EXPECT_FALSE(IsWindow(window));
     MSG again = click;
     EXPECT_FALSE(app().PreTranslateMessage(&again)) << "the next click goes through";
 
     Restart();
-    CSplashWnd::EnableSplashScreen(TRUE);
+    CStartupSplash::EnableSplashScreen(TRUE);
     Start();
-    ASSERT_NE(CSplashWnd::Current(), nullptr);
-    SendMessageA(CSplashWnd::Current()->GetSafeHwnd(), WM_TIMER, 1, 0);
-    EXPECT_EQ(CSplashWnd::Current(), nullptr) << "the timer took it away";
+    ASSERT_NE(CStartupSplash::Current(), nullptr);
+    SendMessageA(CStartupSplash::Current()->GetSafeHwnd(), WM_TIMER, 1, 0);
+    EXPECT_EQ(CStartupSplash::Current(), nullptr) << "the timer took it away";
 
     Restart();
-    CSplashWnd::EnableSplashScreen(TRUE);
+    CStartupSplash::EnableSplashScreen(TRUE);
     Start("/Automation");
-    EXPECT_EQ(CSplashWnd::Current(), nullptr);
-    CSplashWnd::EnableSplashScreen(FALSE);
+    EXPECT_EQ(CStartupSplash::Current(), nullptr);
+    CStartupSplash::EnableSplashScreen(FALSE);
+}
+
+// The modeller's splash window: 360 by 200, "Classora" over the maker's name, both centred in white
+// on a blue band, and 1750 ms once the start-up is over.
+TEST_F(StartupTest, SplashWindow_ShowsClassoraAndItsMakerOnABlueBand_For1750ms) {
+    EnsureGuiForTests();
+    CStartupSplash::EnableSplashScreen(TRUE);
+    Start();
+    ASSERT_NE(CStartupSplash::Current(), nullptr);
+    EXPECT_EQ(1750u, CStartupSplash::Look().milliseconds);
+    const HWND window = CStartupSplash::Current()->GetSafeHwnd();
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.right - r.left, 360);
+    EXPECT_EQ(r.bottom - r.top, 200);
+    const RenderedImage image = RenderWindowToImage(window);
+    ASSERT_EQ(image.width(), 360);
+    ASSERT_EQ(image.height(), 200);
+    const COLORREF band = RGB(40, 70, 130);
+    const COLORREF white = RGB(255, 255, 255);
+    for (POINT p : {POINT{0, 0}, POINT{359, 0}, POINT{0, 199}, POINT{359, 199}, POINT{180, 30}, POINT{180, 170}})
+        EXPECT_EQ(image.pixel(p.x, p.y), band) << p.x << "," << p.y;
+    // The white text's columns on each line: some, and centred.
+    auto whiteColumns = [&](int top, int bottom) {
+        int left = 360, right = -1;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 360; ++x)
+                if (image.pixel(x, y) == white) left = std::min(left, x), right = std::max(right, x);
+        return std::pair{left, right};
+    };
+    const auto [titleLeft, titleRight] = whiteColumns(60, 100);
+    const auto [makerLeft, makerRight] = whiteColumns(110, 140);
+    ASSERT_LE(titleLeft, titleRight) << "no title";
+    ASSERT_LE(makerLeft, makerRight) << "no maker line";
+    EXPECT_NEAR(titleLeft + titleRight, 359, 4);
+    EXPECT_NEAR(makerLeft + makerRight, 359, 4);
+    EXPECT_LT(titleRight - titleLeft, makerRight - makerLeft) << "\"Classora\" is the shorter line";
+    for (auto [top, bottom] : {std::pair{0, 60}, std::pair{100, 110}, std::pair{140, 200}})
+        EXPECT_EQ(image.count(RECT{0, top, 360, bottom}, white), 0) << "rows " << top << " to " << bottom;
+    CStartupSplash::EnableSplashScreen(FALSE);
 }
 
 // Every press takes the splash window away: keys, system keys, and the three buttons in the client
@@ -171,38 +213,38 @@ TEST_F(StartupTest, SplashWindow_GoesAtEachKindOfPress) {
     const UINT presses[] = {0x0100, 0x0104, 0x0201, 0x0204, 0x0207, 0x00A1, 0x00A4, 0x00A7};
     for (UINT press : presses) {
         SCOPED_TRACE(press);
-        CSplashWnd::EnableSplashScreen(TRUE);
-        CSplashWnd::ShowSplashScreen(app().m_pMainWnd);
-        ASSERT_NE(CSplashWnd::Current(), nullptr);
+        CStartupSplash::EnableSplashScreen(TRUE);
+        CStartupSplash::ShowSplashScreen(app().m_pMainWnd);
+        ASSERT_NE(CStartupSplash::Current(), nullptr);
         MSG msg{app().m_pMainWnd->GetSafeHwnd(), press, 0, 0, 0, {0, 0}};
         EXPECT_TRUE(app().PreTranslateMessage(&msg)) << "the press is swallowed";
-        EXPECT_EQ(CSplashWnd::Current(), nullptr);
+        EXPECT_EQ(CStartupSplash::Current(), nullptr);
     }
-    CSplashWnd::EnableSplashScreen(FALSE);
+    CStartupSplash::EnableSplashScreen(FALSE);
 }
 
 // The splash window's time runs from the end of the start-up, not from its creation: a start-up
 // longer than that time would otherwise take it away before anything reached the screen.
 TEST_F(StartupTest, SplashWindow_CountsItsTimeFromTheEndOfTheStartUp) {
     Start();
-    ASSERT_EQ(CSplashWnd::Current(), nullptr);
-    CSplashWnd::EnableSplashScreen(TRUE);
-    CSplashWnd::ShowSplashScreen(app().m_pMainWnd);
-    ASSERT_NE(CSplashWnd::Current(), nullptr);
-    const HWND window = CSplashWnd::Current()->GetSafeHwnd();
+    ASSERT_EQ(CStartupSplash::Current(), nullptr);
+    CStartupSplash::EnableSplashScreen(TRUE);
+    CStartupSplash::ShowSplashScreen(app().m_pMainWnd);
+    ASSERT_NE(CStartupSplash::Current(), nullptr);
+    const HWND window = CStartupSplash::Current()->GetSafeHwnd();
     EXPECT_FALSE(KillTimer(window, 1)) << "no time runs while the program starts";
-    CSplashWnd::StartCountdown();
+    CStartupSplash::StartCountdown();
     EXPECT_TRUE(KillTimer(window, 1)) << "the time runs once the start-up is over";
     SendMessageA(window, WM_TIMER, 1, 0);
-    EXPECT_EQ(CSplashWnd::Current(), nullptr);
+    EXPECT_EQ(CStartupSplash::Current(), nullptr);
 
     // Through the whole start-up: the splash window is there when it ends, its time running.
     Restart();
-    CSplashWnd::EnableSplashScreen(TRUE);
+    CStartupSplash::EnableSplashScreen(TRUE);
     Start();
-    ASSERT_NE(CSplashWnd::Current(), nullptr);
-    EXPECT_TRUE(KillTimer(CSplashWnd::Current()->GetSafeHwnd(), 1));
-    CSplashWnd::EnableSplashScreen(FALSE);
+    ASSERT_NE(CStartupSplash::Current(), nullptr);
+    EXPECT_TRUE(KillTimer(CStartupSplash::Current()->GetSafeHwnd(), 1));
+    CStartupSplash::EnableSplashScreen(FALSE);
 }
 
 // Every button of the main tool bar shows a picture: each button's rectangle holds dark pixels, and

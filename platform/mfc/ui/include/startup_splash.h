@@ -17,6 +17,9 @@ struct SplashLook {
     void (*paint)(HDC dc, int width, int height) = nullptr;
 };
 
+// The usual painting: the program's name over its maker's, each centred in white on a blue band.
+void PaintSplashBand(HDC dc, int width, int height, const char* title, const char* maker);
+
 class CStartupSplash : public CWnd {
 public:
     static void SetLook(const SplashLook& look);
