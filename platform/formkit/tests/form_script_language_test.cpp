@@ -362,6 +362,40 @@ TEST(FormScriptLanguageTest, TheBytesTheValuesHoldTogetherAreBounded) {
     EXPECT_EQ("1000000", RunShown("For i = 1 To 12\ns = Space(1000000)\nt = s & \"\"\nNext\nMsgBox Len(t)", host));
 }
 
+// A text short enough to live inside its value holds no bytes beside it; a longer one holds its
+// characters and terminator on the heap. Measured as the bytes each item of the largest array a
+// 1-MB bound lets a script keep costs, beside an array of numbers.
+TEST(FormScriptLanguageTest, ATextHoldsItsHeapBytesOnlyWhenItIsLong) {
+    constexpr long kBound = long{1} << 20;
+    const auto fits = [&](const std::string& item, long items) {
+        FakeHost host;
+        host.mostHeld = kBound;
+        const std::string n = std::to_string(items - 1);
+        // The loop at the end makes enough to have the held bytes counted with the array full.
+        const std::string text = "x = " + item + "\nReDim a(" + n + ")\nFor i = 0 To " + n +
+                                 "\na(i) = x\nNext\nFor j = 1 To 60\nt = Space(20000)\nNext";
+        formscript::Script script;
+        formscript::Error error;
+        return script.Read(text, error) == 0 && script.Run(host, error) == 0;
+    };
+    const auto bytesPerItem = [&](const std::string& item) {
+        long low = kBound / 256, high = kBound / 48;  // fits(low), not fits(high)
+        while (high - low > 1) {
+            const long mid = low + (high - low) / 2;
+            (fits(item, mid) ? low : high) = mid;
+        }
+        return static_cast<double>(kBound) / static_cast<double>(low);
+    };
+    const double number = bytesPerItem("7");
+    struct Case {
+        int characters;
+        double heapBytes;
+    };
+    for (const Case& c : {Case{2, 0}, Case{15, 0}, Case{16, 17}, Case{40, 41}})
+        EXPECT_NEAR(c.heapBytes, bytesPerItem("\"" + std::string(c.characters, 'q') + "\"") - number, 1.5)
+            << c.characters << " characters";
+}
+
 // An allocation that fails while a script runs (here in the host's message box) ends the run with
 // the language's "Out of memory" on the statement that ran, not the program; the script runs again.
 TEST(FormScriptLanguageTest, AnAllocationThatFailsEndsTheRunNotTheProgram) {
