@@ -1017,13 +1017,14 @@ TEST_F(KvlStaffLinesTest, StarterOfAnotherActivity_NamedByItsQuotedName) {
 // Order of the staff fixture.
 class KvlDataConnectorsTest : public KvlStaffLinesTest {
 protected:
-    static void connection(int32_t key, int32_t from, int32_t to, uint8_t loop = 0, uint8_t noMapping = 0) {
+    static void connection(int32_t key, int32_t from, int32_t to, uint8_t loop = 0, uint8_t noMapping = 0, uint8_t global = 0) {
         auto r = Blank(75);
         bytes::store_i32(r.data(), 0, key);
         bytes::store_i32(r.data(), 8, from);
         bytes::store_i32(r.data(), 12, to);
         r[60] = noMapping;
         r[61] = loop;
+        r[62] = global;
         ASSERT_EQ(RunRepoRequest(repo_op::Add, 70, 1, 0, r.data()).status, 0);
     }
     static void step(int32_t key, int32_t connection, int32_t group, uint8_t side, int32_t number, int32_t member,
@@ -1384,6 +1385,43 @@ TEST_F(KvlDataConnectorsTest, ABlocksDataConnectors_FollowItsEndInBothDialects) 
         EXPECT_EQ(*(end + 2), "\tMAP 'Approver' TO 'Days'");
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("DATA FROM 'GR' TO ", 0) == 0; }), 1)
             << "written once";
+    }
+}
+
+// A block's mappings into the global container follow its END from release 30302 on, and not
+// before it.
+TEST_F(KvlDataConnectorsTest, ABlocksGlobalDataConnectors_FollowItsEndFromRelease30302) {
+    const int32_t b = blockProcess();
+    ASSERT_GT(b, 0);
+    const int32_t outer = bareProcess("Outer");
+    std::vector<uint8_t> record(734);
+    ASSERT_EQ(ReadOpenProcessRecord(outer, record.data()), 0);
+    bytes::store_i32(record.data(), 652, 701);  // the global container holds the members
+    ASSERT_EQ(WriteOpenProcessRecord(outer, record.data()), 0);
+    element(2, "Group", 4, "GR", b, [](uint8_t* r) {
+        bytes::store_i32(r, 379, 701);
+        bytes::store_i32(r, 404, 701);
+    });
+    connection(1, 2, 0, 0, 0, 1);  // from the block to the global container
+    step(1, 1, 0, 0, 0, 702);
+    step(2, 1, 0, 1, 0, 703);
+    const struct {
+        uint8_t choice;
+        int32_t release;
+        bool written;
+    } cases[] = {{2, 30300, false}, {3, 30302, true}, {6, 30500, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.release);
+        const Lines lines = written(13, 0, c.choice);
+        ASSERT_EQ(view->releaseCode, c.release);
+        const auto end = std::find(lines.begin(), lines.end(), "\tEND 'GR'");
+        ASSERT_NE(end, lines.end());
+        const auto global = std::find(lines.begin(), lines.end(), "DATA FROM 'GR' TO GLOBAL_CONTAINER 1");
+        EXPECT_EQ(global != lines.end(), c.written);
+        if (global == lines.end() || !c.written) continue;
+        EXPECT_EQ(global, end + 1);
+        ASSERT_LT(global + 1, lines.end());
+        EXPECT_EQ(*(global + 1), "\tMAP 'Approver' TO 'Days'");
     }
 }
 
