@@ -423,6 +423,50 @@ TEST_F(ItemWidgets, ListWidgetShowsColumnsAndClicksNotify) {
     EXPECT_TRUE(w->topLevelItem(0)->isSelected());
 }
 
+// A subitem's picture shows in its column when the list has LVS_EX_SUBITEMIMAGES; a row whose
+// subitems were never set shows none there, and without the style no column but the first has one.
+TEST_F(ItemWidgets, ListWidgetShowsSubitemPicturesOnlyWhereSetAndWithTheStyle) {
+    HWND list = make(WC_LISTVIEW, LVS_REPORT, 93);
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 1, 1);
+    std::vector<uint32_t> red(16 * 16, 0x00FF0000u);
+    HBITMAP picture = CreateBitmap(16, 16, 1, 32, red.data());
+    ImageList_Add(images, picture, 0);
+    DeleteObject(picture);
+    SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, static_cast<LPARAM>(images));
+    for (int c = 0; c < 2; ++c) {
+        LVCOLUMNA col{};
+        col.mask = LVCF_TEXT | LVCF_WIDTH;
+        col.pszText = const_cast<LPSTR>(c == 0 ? "Name" : "State");
+        col.cx = 90;
+        SendMessageA(list, LVM_INSERTCOLUMN, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col));
+    }
+    for (int i = 0; i < 2; ++i) {
+        LVITEMA it{};
+        it.mask = LVIF_TEXT | LVIF_IMAGE;
+        it.iItem = i;
+        it.pszText = const_cast<LPSTR>(i == 0 ? "pear" : "apple");
+        it.iImage = -1;
+        SendMessageA(list, LVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&it));
+    }
+    LVITEMA sub{};
+    sub.mask = LVIF_IMAGE;
+    sub.iItem = 0;
+    sub.iSubItem = 1;
+    sub.iImage = 0;
+    SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&sub));
+    auto* w = dynamic_cast<QTreeWidget*>(win32::NativeControlWidget(list));
+    ASSERT_NE(w, nullptr);
+    Pump();
+    ASSERT_EQ(w->topLevelItemCount(), 2);
+    EXPECT_TRUE(w->topLevelItem(0)->icon(1).isNull()) << "no LVS_EX_SUBITEMIMAGES yet";
+    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_SUBITEMIMAGES, LVS_EX_SUBITEMIMAGES);
+    Pump();
+    EXPECT_FALSE(w->topLevelItem(0)->icon(1).isNull());
+    EXPECT_TRUE(w->topLevelItem(1)->icon(1).isNull());
+    DestroyWindow(list);
+    ImageList_Destroy(images);
+}
+
 TEST_F(ItemWidgets, StandaloneHeaderShowsTitlesAndClicksNotify) {
     HWND header = make(WC_HEADER, HDS_BUTTONS, 93);
     HDITEMA item;
