@@ -118,6 +118,11 @@ TEST(FormScriptLanguageTest, With_Const_Exit_ByRefByVal_OptionExplicit) {
          "122|122|133"},
         {"a call in parentheses without Call passes by value", "Sub Add(n)\nn = n + 10\nEnd Sub\nv = 1\nAdd(v)\nMsgBox v\nAdd v\nMsgBox v", "1|11"},
         {"a ByRef parameter makes the variable it names", "Sub Put(t)\nt = \"made\"\nEnd Sub\nPut fresh\nMsgBox fresh", "made"},
+        // A control, a constant or a function of that name is no variable: none is made for it.
+        {"a control, a constant and a function named as ByRef arguments pass their values",
+         "Const Top = 7\nFunction Six\nSix = 6\nEnd Function\nSub Show(a, b, c)\nMsgBox a.Text & b & c\nEnd Sub\n"
+         "Edit1.Text = \"e\"\nShow Edit1, Top, Six",
+         "e76"},
         {"Exit Function, Exit For and Exit Do",
          "Function Find(t)\nFor i = 1 To 10\nIf i * i > t Then\nFind = i\nExit Function\nEnd If\nNext\nFind = -1\nEnd Function\n"
          "n = 0\nDo\nn = n + 1\nFor k = 1 To 5\nIf k = 2 Then Exit For\nNext\nIf n = 3 Then Exit Do\nLoop\nMsgBox Find(20) & Find(200) & \" \" & n & k",

@@ -58,6 +58,7 @@ TEST(FormScriptTest, EveryConstructRuns) {
          "43A972.5-3-23TrueFalse197121True"},
         {"option explicit with dim", "Option Explicit\nDim a, b\na = 2 : b = a * a\nMsgBox b", "4"},
         {"comments and continuation", "' a comment\nRem another\nx = 1 + _\n  2 ' the sum\nMsgBox x", "3"},
+        {"a continued line's first character", "x = 1 + _\n23\nMsgBox x", "24"},
         {"hexadecimal and constants", "MsgBox &HFF & \" \" & vbRed & \" \" & vbBlue", "255 255 16711680"},
         {"is", "Set a = Edit1 : Set b = edit1 : Set n = Nothing\nMsgBox (a Is b) & (a Is ViewHolder1) & (n Is Nothing)",
          "TrueFalseTrue"},
