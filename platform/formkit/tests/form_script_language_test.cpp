@@ -192,6 +192,9 @@ TEST(FormScriptLanguageTest, TypesTestsAndComparisons) {
         {"TypeName", "Dim e\nMsgBox TypeName(e) & \" \" & TypeName(Null) & \" \" & TypeName(True) & \" \" & TypeName(Nothing) & \" \" & "
                      "TypeName(Edit1) & \" \" & TypeName(#1/2/2024#) & \" \" & TypeName(CLng(1)) & \" \" & TypeName(\"\")",
          "Empty Null Boolean Nothing Object Date Long String"},
+        {"a sign, a point or a separator alone is no number",
+         "MsgBox IsNumeric(\"-\") & IsNumeric(\"+\") & IsNumeric(\".\") & IsNumeric(\",5\") & IsNumeric(\"-.5\") & IsNumeric(\"1,000.5\")",
+         "FalseFalseFalseFalseTrueTrue"},
         {"IsNumeric, IsEmpty, IsNull, IsArray",
          "MsgBox IsNumeric(\" 12 \") & IsNumeric(\"1e3\") & IsNumeric(\"12a\") & IsNumeric(Empty) & IsNumeric(Null) & IsNumeric(\"&HFF\") & "
          "\" \" & IsEmpty(Empty) & IsNull(Null) & IsArray(Array()) & IsArray(\"x\")",
