@@ -233,6 +233,10 @@ TEST(FormScriptLanguageTest, Dates_AddDiffPartFormatAndTheClock) {
         {"FormatDateTime", "d = #1/5/2024 3:04:05 PM#\nMsgBox FormatDateTime(d) & \" ~ \" & FormatDateTime(d, vbLongDate) & \" ~ \" & FormatDateTime(d, 2) & "
                            "\" ~ \" & FormatDateTime(d, vbLongTime) & \" ~ \" & FormatDateTime(d, vbShortTime) & \" ~ \" & FormatDateTime(#12:00:00 AM#)",
          "1/5/2024 3:04:05 PM ~ Friday, January 5, 2024 ~ 1/5/2024 ~ 3:04:05 PM ~ 15:04 ~ 12:00:00 AM"},
+        {"month names and their first three letters or more; another word is no month",
+         "MsgBox Month(CDate(\"Sep 9, 2024\")) & \" \" & Month(CDate(\"5 December 2024\")) & \" \" & Month(CDate(\"2 MARC 2024\")) & \" \" & "
+         "IsDate(\"5 Foo 2024\") & IsDate(\"5 Ja 2024\")",
+         "9 12 3 FalseFalse"},
         {"CDate and IsDate",
          "MsgBox CDate(\"2024-01-05\") & \" ~ \" & CDate(\"January 5, 2024\") & \" ~ \" & CDate(\"5 Jan 2024 10:30\") & \" ~ \" & CDate(45296) & \" ~ \" & "
          "(CDate(\"1/5/2024\") + 1) & \" ~ \" & IsDate(\"31/31/2024\") & IsDate(\"3:15 PM\") & IsDate(Now) & \" ~ \" & CDate(\"3:15 PM\")",
