@@ -194,11 +194,16 @@ int RunModelFileInput(const std::string& folder, const uint8_t* data, size_t siz
         }
         return 1;
     }
-    if (!app->m_bWritable) return 0;
-    const std::string first = app.SaveTo(folder + "first.kmd");
-    FuzzRequire(app->OpenModelFile((folder + "first.kmd").c_str()) == 1, "a file the modeller wrote opens");
-    app.RequireCountsInStep();
-    FuzzRequire(app.SaveTo(folder + "second.kmd") == first, "written, read and written again gives the same bytes");
+    if (app->m_bWritable) {
+        const std::string first = app.SaveTo(folder + "first.kmd");
+        FuzzRequire(app->OpenModelFile((folder + "first.kmd").c_str()) == 1, "a file the modeller wrote opens");
+        app.RequireCountsInStep();
+        FuzzRequire(app.SaveTo(folder + "second.kmd") == first, "written, read and written again gives the same bytes");
+    }
+    // Back to its own model before the input ends, not when the next begins: an input that leaves
+    // its model open ends holding more than it began with, and the fuzzer runs each such input a
+    // second time to look for a leak.
+    FuzzRequire(app->OpenModelFile((folder + "own.kmd").c_str()) == 1, "the modeller's own model reopens");
     return 0;
 }
 
